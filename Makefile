@@ -1,0 +1,37 @@
+# make run   — install what is missing, build, start Talvo (ARGS=... passes options)
+# make test  — install what is missing, build with AddressSanitizer and UBSan, run every test
+# make bench — release build of bench/ and a run of every benchmark
+# make fuzz  — clang build of the libFuzzer targets in fuzz/
+ARGS ?=
+JOBS ?= $(shell nproc)
+CMAKE_GEN := -G Ninja
+
+.PHONY: deps run test bench fuzz clean
+
+deps:
+	@bash scripts/install-deps
+
+run: deps
+	@cmake -S . -B build/release $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+	@cmake --build build/release --target talvo -j $(JOBS)
+	./build/release/src/talvo $(ARGS)
+
+test: deps
+	@cmake -S . -B build/test $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DTALVO_SANITIZE=ON > /dev/null
+	@cmake --build build/test -j $(JOBS)
+	cd build/test && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
+	  ctest --output-on-failure -j $(JOBS)
+
+bench: deps
+	@cmake -S . -B build/bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DTALVO_BENCH=ON > /dev/null
+	@cmake --build build/bench -j $(JOBS)
+	@for b in build/bench/bench/*_bench; do echo "== $$b"; (cd bench && ../$$b) || exit 1; done
+
+fuzz: deps
+	@cmake -S . -B build/fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVO_FUZZ=ON \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ > /dev/null
+	@cmake --build build/fuzz --target fuzzers -j $(JOBS)
+	@echo "fuzz targets are in build/fuzz/fuzz/"
+
+clean:
+	rm -rf build

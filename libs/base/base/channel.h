@@ -1,0 +1,136 @@
+#pragma once
+// The project's one channel: many senders, one receiver. The channel closes for
+// the receiver when the last sender is gone, and for senders when the receiver is.
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <expected>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <utility>
+
+namespace base {
+
+enum class RecvError { empty, timeout, closed };
+
+namespace channel_detail {
+template <class T>
+struct State {
+  std::mutex mutex;
+  std::condition_variable ready;
+  std::deque<T> queue;
+  std::size_t senders = 1;
+  bool receiver_alive = true;
+};
+}  // namespace channel_detail
+
+template <class T>
+class Receiver;
+
+template <class T>
+class Sender {
+ public:
+  Sender(const Sender& other) : state_(other.state_) {
+    if (state_) {
+      std::lock_guard lock(state_->mutex);
+      ++state_->senders;
+    }
+  }
+  Sender(Sender&& other) noexcept = default;
+  Sender& operator=(Sender other) noexcept {
+    std::swap(state_, other.state_);
+    return *this;
+  }
+  ~Sender() { release(); }
+
+  // False when the receiver is gone; the value is dropped then.
+  bool send(T value) const {
+    if (!state_) return false;
+    {
+      std::lock_guard lock(state_->mutex);
+      if (!state_->receiver_alive) return false;
+      state_->queue.push_back(std::move(value));
+    }
+    state_->ready.notify_one();
+    return true;
+  }
+
+ private:
+  template <class U>
+  friend std::pair<Sender<U>, Receiver<U>> channel();
+  explicit Sender(std::shared_ptr<channel_detail::State<T>> state) : state_(std::move(state)) {}
+
+  void release() {
+    if (!state_) return;
+    bool last;
+    {
+      std::lock_guard lock(state_->mutex);
+      last = --state_->senders == 0;
+    }
+    if (last) state_->ready.notify_all();
+    state_.reset();
+  }
+
+  std::shared_ptr<channel_detail::State<T>> state_;
+};
+
+template <class T>
+class Receiver {
+ public:
+  Receiver(Receiver&&) noexcept = default;
+  Receiver& operator=(Receiver&&) noexcept = default;
+  Receiver(const Receiver&) = delete;
+  Receiver& operator=(const Receiver&) = delete;
+  ~Receiver() {
+    if (!state_) return;
+    std::lock_guard lock(state_->mutex);
+    state_->receiver_alive = false;
+    state_->queue.clear();
+  }
+
+  // Blocks for the next value; none once every sender is gone and the queue is empty.
+  std::optional<T> recv() {
+    std::unique_lock lock(state_->mutex);
+    state_->ready.wait(lock, [&] { return !state_->queue.empty() || state_->senders == 0; });
+    return pop_locked();
+  }
+
+  std::expected<T, RecvError> try_recv() {
+    std::lock_guard lock(state_->mutex);
+    if (auto value = pop_locked()) return std::move(*value);
+    return std::unexpected(state_->senders == 0 ? RecvError::closed : RecvError::empty);
+  }
+
+  template <class Rep, class Period>
+  std::expected<T, RecvError> recv_for(std::chrono::duration<Rep, Period> timeout) {
+    std::unique_lock lock(state_->mutex);
+    state_->ready.wait_for(lock, timeout,
+                           [&] { return !state_->queue.empty() || state_->senders == 0; });
+    if (auto value = pop_locked()) return std::move(*value);
+    return std::unexpected(state_->senders == 0 ? RecvError::closed : RecvError::timeout);
+  }
+
+ private:
+  template <class U>
+  friend std::pair<Sender<U>, Receiver<U>> channel();
+  explicit Receiver(std::shared_ptr<channel_detail::State<T>> state) : state_(std::move(state)) {}
+
+  std::optional<T> pop_locked() {
+    if (state_->queue.empty()) return std::nullopt;
+    T value = std::move(state_->queue.front());
+    state_->queue.pop_front();
+    return value;
+  }
+
+  std::shared_ptr<channel_detail::State<T>> state_;
+};
+
+template <class T>
+std::pair<Sender<T>, Receiver<T>> channel() {
+  auto state = std::make_shared<channel_detail::State<T>>();
+  return {Sender<T>(state), Receiver<T>(state)};
+}
+
+}  // namespace base

@@ -1,0 +1,50 @@
+#include "base/channel.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace base {
+namespace {
+
+TEST(Channel, DeliversInOrderAcrossThreadsAndClosesWithTheLastSender) {
+  auto [tx, rx] = channel<int>();
+  std::vector<std::thread> producers;
+  for (int p = 0; p < 4; ++p) {
+    producers.emplace_back([tx, p] {
+      for (int i = 0; i < 100; ++i) ASSERT_TRUE(tx.send(p * 1000 + i));
+    });
+  }
+  { auto drop = std::move(tx); }
+  std::vector<int> last(4, -1);
+  int count = 0;
+  while (auto v = rx.recv()) {
+    const int p = *v / 1000, i = *v % 1000;
+    EXPECT_GT(i, last[p]) << "one producer's values arrive in order";
+    last[p] = i;
+    ++count;
+  }
+  for (auto& t : producers) t.join();
+  EXPECT_EQ(count, 400);
+  EXPECT_EQ(rx.try_recv().error(), RecvError::closed);
+}
+
+TEST(Channel, SendFailsOnceTheReceiverIsGone) {
+  auto [tx, rx] = channel<std::string>();
+  EXPECT_TRUE(tx.send("a"));
+  { auto drop = std::move(rx); }
+  EXPECT_FALSE(tx.send("b"));
+}
+
+TEST(Channel, TryAndTimedReceiveTellEmptyFromClosed) {
+  auto [tx, rx] = channel<int>();
+  EXPECT_EQ(rx.try_recv().error(), RecvError::empty);
+  EXPECT_EQ(rx.recv_for(std::chrono::milliseconds(5)).error(), RecvError::timeout);
+  tx.send(7);
+  EXPECT_EQ(rx.recv_for(std::chrono::milliseconds(5)).value(), 7);
+}
+
+}  // namespace
+}  // namespace base
