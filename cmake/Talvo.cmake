@@ -10,6 +10,10 @@ if(TALVO_SANITIZE)
   add_link_options(${TALVO_SANITIZER_FLAGS})
 endif()
 
+if(TALVO_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+endif()
+
 # talvo_pkg(<name> <pkg-config module>...): an imported target PkgConfig::<name>.
 function(talvo_pkg name)
   if(NOT TARGET PkgConfig::${name})
@@ -32,6 +36,7 @@ function(talvo_library target)
   if(A_EXCLUDE)
     list(FILTER srcs EXCLUDE REGEX "${A_EXCLUDE}")
   endif()
+  set_property(GLOBAL APPEND PROPERTY TALVO_LIBRARIES ${target})
   if(srcs)
     add_library(${target} STATIC ${srcs})
     target_include_directories(${target} PUBLIC ${A_INCLUDE_ROOT})
