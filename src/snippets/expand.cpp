@@ -45,17 +45,22 @@ std::string expand_snippets(std::string_view text,
 
   const std::vector<WordSpan> words = api::snippet_model::find_words(text);
   const std::size_t m = words.size();
+  std::vector<std::string> forms;
+  forms.reserve(m);
+  for (const WordSpan& w : words) {
+    forms.push_back(api::snippet_model::normalize_for_match(text.substr(w.begin, w.end - w.begin)));
+  }
+
   std::string out;
   out.reserve(text.size());
   std::size_t copied = 0;
   std::size_t i = 0;
+  std::vector<std::size_t> candidates;
   while (i < m) {
-    const std::string first =
-        api::snippet_model::normalize_for_match(text.substr(words[i].begin, words[i].end - words[i].begin));
+    prepared.candidates(std::span<const std::string>(forms).subspan(i), candidates);
     const PreparedSnippet* match = nullptr;
-    for (const std::size_t candidate : prepared.starting_with(first)) {
-      const PreparedSnippet& p = prepared.all()[candidate];
-      if (i + p.word_count > m) continue;
+    for (const std::size_t rank : candidates) {
+      const PreparedSnippet& p = prepared.all()[rank];
       const std::size_t begin = words[i].begin;
       const std::size_t end = words[i + p.word_count - 1].end;
       if (api::snippet_model::normalize_for_match(text.substr(begin, end - begin)) == p.key) {

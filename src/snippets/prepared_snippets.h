@@ -1,7 +1,7 @@
 #pragma once
 // Snippets made ready for one expansion: their match keys, ordered by
-// preference and indexed by their first word, so that each word of a
-// transcript is tried only against the snippets that can start there.
+// preference, and a trie over the words of the keys, so that each position of
+// a transcript is tried only against the snippets whose words follow there.
 
 #include <cstddef>
 #include <span>
@@ -28,13 +28,20 @@ class PreparedSnippets {
   bool empty() const { return prepared_.empty(); }
   // In order of preference: more words first, then longer keys, then list order.
   const std::vector<PreparedSnippet>& all() const { return prepared_; }
-  // Indices into all(), in order of preference, of the snippets whose key
-  // starts with `first_word` (already in match form).
-  std::span<const std::size_t> starting_with(std::string_view first_word) const;
+
+  // Ranks into all(), best first, of the snippets whose key words are the
+  // leading words of `words` (each in match form). Their keys may still
+  // differ from the text in the punctuation between the words.
+  void candidates(std::span<const std::string> words, std::vector<std::size_t>& out) const;
 
  private:
+  struct Node {
+    std::unordered_map<std::string, std::size_t> next;
+    std::vector<std::size_t> ending;  // ranks of the keys whose last word leads here
+  };
+
   std::vector<PreparedSnippet> prepared_;
-  std::unordered_map<std::string, std::vector<std::size_t>> by_first_word_;
+  std::vector<Node> trie_;
 };
 
 }  // namespace talvo::snippets
