@@ -69,13 +69,16 @@ TEST(CorrectionWatch, TakesRequestsReportsNothingAndEndsWhenDropped) {
 }
 
 TEST(CorrectionWatch, ReplacingAWatcherEndsOnlyTheOldOne) {
-  CorrectionWatch old_watch = start_correction_watch();
-  CorrectionWatch new_watch = start_correction_watch();
-  ASSERT_TRUE(wait_for_watchers(2));
-  old_watch = std::move(new_watch);  // the old ends drop here
-  ASSERT_TRUE(wait_for_watchers(1));
-  EXPECT_TRUE(old_watch.requests.send(TextRequest{"text", 7}));
-  EXPECT_EQ(old_watch.events.try_recv().error(), base::RecvError::empty);
+  {
+    CorrectionWatch old_watch = start_correction_watch();
+    CorrectionWatch new_watch = start_correction_watch();
+    ASSERT_TRUE(wait_for_watchers(2));
+    old_watch = std::move(new_watch);  // the old ends drop here
+    ASSERT_TRUE(wait_for_watchers(1));
+    EXPECT_TRUE(old_watch.requests.send(TextRequest{"text", 7}));
+    EXPECT_EQ(old_watch.events.try_recv().error(), base::RecvError::empty);
+  }
+  EXPECT_TRUE(wait_for_watchers(0));
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "api/snippet_model/unicode_text.h"
+
 namespace talvo::spoken {
 namespace {
 
@@ -97,6 +99,34 @@ TEST(TranscriptRules, ArbitraryBytesNeverLost) {
       }
     }
     EXPECT_EQ(apply_transcript_rules(bytes, on, SnippetSource(snippets)), bytes);
+  }
+}
+
+// Texts cut from a speech service's output at any byte: every byte that is not
+// part of well-formed UTF-8 must reach the output, in order, whatever fires.
+TEST(TranscriptRules, StrayBytesSurviveEveryRule) {
+  const char* const pieces[] = {"new ", "line", " comma", "\xFF", "\xC3", "\xE2\x80", "5",
+                                "twenty ", "one ", "at ", "three ", "oh ", "\n", ".", ",",
+                                "my email", " ", "\xE2\x80\x99", "1,234", "(", ")", "point ",
+                                "percent", "open quote ", "hashtag"};
+  const std::vector<Snippet> snippets = {{"", "my email", "A"}, {"", "one", "B"}};
+  std::uint32_t seed = 1;
+  const auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+  for (int round = 0; round < 2000; ++round) {
+    std::string text;
+    for (int n = static_cast<int>(next() % 12); n > 0; --n) text += pieces[next() % std::size(pieces)];
+    std::string stray;
+    for (const auto& s : api::snippet_model::decode_utf8(text)) {
+      if (s.value == api::snippet_model::invalid_scalar) stray += text.substr(s.offset, s.size);
+    }
+    const OutputSettings settings =
+        switches(next() % 2, next() % 2, static_cast<NumbersMode>(next() % 3));
+    const std::string out = apply_transcript_rules(text, settings, SnippetSource(snippets));
+    std::size_t found = 0;
+    for (char b : out) {
+      if (found < stray.size() && b == stray[found]) ++found;
+    }
+    EXPECT_EQ(found, stray.size()) << text;
   }
 }
 
