@@ -15,10 +15,10 @@ namespace {
 using api::snippet_model::Snippet;
 
 const char* const vocabulary[] = {
-    "the",   "meeting", "is",      "at",     "three", "thirty", "new",    "line", "please",
-    "send",  "my",      "email",   "comma",  "to",    "team",   "twenty", "five", "boxes",
-    "café",  "don\u2019t", "forget", "open",  "quote", "hello",  "close",  "23",   "hashtag",
-    "sign",  "off",     "project", "alpha",  "42",    "point",  "seven",  "and",  "slash"};
+    "the",  "meeting",    "is",      "at",    "three", "thirty", "new",    "line", "please",
+    "send", "my",         "email",   "comma", "to",    "team",   "twenty", "five", "boxes",
+    "café", "don\u2019t", "forget",  "open",  "quote", "hello",  "close",  "23",   "hashtag",
+    "sign", "off",        "project", "alpha", "42",    "point",  "seven",  "and",  "slash"};
 
 std::string transcript(std::size_t bytes) {
   std::string text;
@@ -71,14 +71,18 @@ BENCHMARK(BM_TranscriptRules64KiB1000Snippets)->Unit(benchmark::kMillisecond);
 void BM_TranscriptRulesByTextLength(benchmark::State& state) {
   run(state, static_cast<std::size_t>(state.range(0)), 1000);
 }
-BENCHMARK(BM_TranscriptRulesByTextLength)->RangeMultiplier(4)->Range(4 << 10, 256 << 10)
+BENCHMARK(BM_TranscriptRulesByTextLength)
+    ->RangeMultiplier(4)
+    ->Range(4 << 10, 256 << 10)
     ->Unit(benchmark::kMillisecond);
 
 // Growth with the number of snippets at 64 KiB.
 void BM_TranscriptRulesBySnippetCount(benchmark::State& state) {
   run(state, 64 * 1024, static_cast<std::size_t>(state.range(0)));
 }
-BENCHMARK(BM_TranscriptRulesBySnippetCount)->RangeMultiplier(10)->Range(1, 1000)
+BENCHMARK(BM_TranscriptRulesBySnippetCount)
+    ->RangeMultiplier(10)
+    ->Range(1, 1000)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

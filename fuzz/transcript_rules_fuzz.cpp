@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       (flags & 16) ? talvo::spoken::SnippetSource(snippets) : std::nullopt;
 
   const std::string out = talvo::spoken::apply_transcript_rules(text, settings, source);
-  if ((flags & 0x13) == 0 && settings.numbers == talvo::history::NumbersMode::auto_ && out != text) {
+  if ((flags & 0x13) == 0 && settings.numbers == talvo::history::NumbersMode::auto_ &&
+      out != text) {
     __builtin_trap();
   }
   (void)talvo::transcription::word_count(text);

@@ -56,7 +56,7 @@ TEST(ValidateDictionaryWord, Table) {
       {{"a\nb"}, characters},
       {{"a\rb"}, characters},
       {{"a\u0085b"}, characters},
-      {{"a\x7f" "b"}, characters},
+      {{"a\177b"}, characters},
       {{"a\u00A0b"}, std::nullopt},
       {{"a\u00A1b"}, std::nullopt},
       // Earlier entries are judged first, whatever the kind of fault.
@@ -84,15 +84,16 @@ TEST(DictionaryComparison, CollapseAndContains) {
 
   const std::vector<std::string> list = {"New  York", "Élan", "don't"};
   const std::pair<std::string, bool> lookups[] = {
-      {" new york ", true}, {"ÉLAN", true}, {"don't", true},
+      {" new york ", true},  {"ÉLAN", true}, {"don't", true},
       {"don\u2019t", false},  // no apostrophe mapping here, unlike snippet keys
-      {"newyork", false},     {"", false},
+      {"newyork", false},    {"", false},
   };
   for (const auto& [word, want] : lookups) EXPECT_EQ(contains_normalized(list, word), want) << word;
 }
 
 TEST(SyncConflicts, RecognisedByTypeWithTheirTexts) {
-  const base::Error dictionary = base::Error::of(DictionaryConflict{}).context("saving the dictionary");
+  const base::Error dictionary =
+      base::Error::of(DictionaryConflict{}).context("saving the dictionary");
   const base::Error snippets = base::Error::of(SnippetConflict{});
   EXPECT_TRUE(dictionary.is<DictionaryConflict>());
   EXPECT_FALSE(dictionary.is<SnippetConflict>());

@@ -16,7 +16,7 @@ TEST(NormalizePhrase, CutsToWordsCollapsesAndLowerCases) {
       {"...", ""},
       {"   ", ""},
       {"", ""},
-      {"a\xFF" "B", "a\xFF" "b"},
+      {"a\377B", "a\377b"},
   };
   for (const auto& [phrase, want] : cases) {
     EXPECT_EQ(normalize_phrase(phrase), want) << phrase;

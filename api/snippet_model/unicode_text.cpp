@@ -1,8 +1,8 @@
 #include "api/snippet_model/unicode_text.h"
 
 #include <unicode/ubrk.h>
-#include <unicode/uchar.h>
 #include <unicode/ucasemap.h>
+#include <unicode/uchar.h>
 #include <unicode/utext.h>
 
 #include <algorithm>
@@ -51,9 +51,9 @@ void lower_valid_utf8(std::string& out, std::string_view run) {
   std::size_t capacity = run.size() * 3 + 16;
   out.resize(start + capacity);
   UErrorCode status = U_ZERO_ERROR;
-  int32_t written = ucasemap_utf8ToLower(root_case_map(), out.data() + start,
-                                         static_cast<int32_t>(capacity), run.data(),
-                                         static_cast<int32_t>(run.size()), &status);
+  int32_t written =
+      ucasemap_utf8ToLower(root_case_map(), out.data() + start, static_cast<int32_t>(capacity),
+                           run.data(), static_cast<int32_t>(run.size()), &status);
   if (status == U_BUFFER_OVERFLOW_ERROR) {
     out.resize(start + static_cast<std::size_t>(written));
     status = U_ZERO_ERROR;
@@ -86,7 +86,8 @@ bool attaches_to_previous(char32_t c) {
 
 void push_if_word(std::vector<WordSpan>& words, std::string_view text, std::size_t begin,
                   std::size_t end) {
-  if (end > begin && has_alphanumeric(text.substr(begin, end - begin))) words.push_back({begin, end});
+  if (end > begin && has_alphanumeric(text.substr(begin, end - begin)))
+    words.push_back({begin, end});
 }
 
 void add_segment(std::vector<WordSpan>& words, std::string_view text, std::size_t begin,
@@ -224,7 +225,8 @@ std::string to_lower(std::string_view text) {
       // Lower the well-formed text before the stray byte, then keep the byte.
       std::string_view run = text.substr(run_start, i - run_start);
       if (ascii) {
-        for (char ch : run) out.push_back(ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch | 0x20) : ch);
+        for (char ch : run)
+          out.push_back(ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch | 0x20) : ch);
       } else {
         lower_valid_utf8(out, run);
       }

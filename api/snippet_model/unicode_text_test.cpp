@@ -10,13 +10,15 @@ namespace {
 
 std::vector<std::string> word_texts(std::string_view text) {
   std::vector<std::string> out;
-  for (const WordSpan& w : find_words(text)) out.emplace_back(text.substr(w.begin, w.end - w.begin));
+  for (const WordSpan& w : find_words(text))
+    out.emplace_back(text.substr(w.begin, w.end - w.begin));
   return out;
 }
 
 TEST(UnicodeText, DecodingKeepsEveryByteOfMalformedText) {
   // Truncated, overlong, surrogate, out-of-range and stray continuation bytes.
-  const std::string text = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80|\xC3|\xC0\xAF|\xED\xA0\x80|\xF4\x90\x80\x80|\x80z";
+  const std::string text =
+      "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80|\xC3|\xC0\xAF|\xED\xA0\x80|\xF4\x90\x80\x80|\x80z";
   const std::vector<Scalar> scalars = decode_utf8(text);
   std::string rebuilt;
   std::vector<char32_t> values;
@@ -43,9 +45,13 @@ TEST(UnicodeText, LastScalar) {
     std::size_t size;
   };
   const Case cases[] = {
-      {"ab", U'b', 1}, {"a\xC3\xA9", U'é', 2}, {"x\xE2\x80\x99", U'\u2019', 3},
-      {"\xF0\x9F\x98\x80", U'\U0001F600', 4}, {"a\x80", invalid_scalar, 1},
-      {"a\xE2\x80", invalid_scalar, 1}, {"\x80\x80\x80\x80\x80", invalid_scalar, 1},
+      {"ab", U'b', 1},
+      {"a\xC3\xA9", U'é', 2},
+      {"x\xE2\x80\x99", U'\u2019', 3},
+      {"\xF0\x9F\x98\x80", U'\U0001F600', 4},
+      {"a\x80", invalid_scalar, 1},
+      {"a\xE2\x80", invalid_scalar, 1},
+      {"\x80\x80\x80\x80\x80", invalid_scalar, 1},
   };
   for (const Case& c : cases) {
     const Scalar s = last_scalar(c.text);
@@ -79,8 +85,8 @@ TEST(UnicodeText, LowerCasing) {
       {"ÉCOLE", "école"},
       {"STRASSE straße", "strasse straße"},
       {"ΟΔΟΣ ΚΑΙ", "οδος και"},  // final sigma
-      {"İ", "i\u0307"},           // full lower-casing grows the text
-      {"A\xFF" "B\xC3", "a\xFF" "b\xC3"},
+      {"İ", "i\u0307"},          // full lower-casing grows the text
+      {"A\377B\xC3", "a\377b\xC3"},
       {"", ""},
   };
   for (const auto& [in, want] : cases) EXPECT_EQ(to_lower(in), want) << in;
@@ -88,7 +94,7 @@ TEST(UnicodeText, LowerCasing) {
 
 TEST(UnicodeText, JoinWhiteSpaceRuns) {
   const std::pair<std::string, std::string> cases[] = {
-      {"  a \t\n b  ", "a b"}, {"a\u00A0\u3000b", "a b"}, {"\r\n", ""}, {"", ""},
+      {"  a \t\n b  ", "a b"},  {"a\u00A0\u3000b", "a b"}, {"\r\n", ""}, {"", ""},
       {"a\u200Bb", "a\u200Bb"}, {"x\xFF  y", "x\xFF y"},
   };
   for (const auto& [in, want] : cases) EXPECT_EQ(join_white_space_runs(in), want) << in;
@@ -107,7 +113,7 @@ TEST(UnicodeText, WordsFollowUnicodeWordBoundaries) {
       {"café 中文", {"café", "中", "文"}},
       {"東京へ行く", {"東", "京", "へ", "行", "く"}},
       {"カタカナです", {"カタカナ", "で", "す"}},
-      {"a\xFF" "b c", {"a", "b", "c"}},
+      {"a\377b c", {"a", "b", "c"}},
   };
   for (const auto& [in, want] : cases) EXPECT_EQ(word_texts(in), want) << in;
 }

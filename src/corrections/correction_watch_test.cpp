@@ -39,8 +39,12 @@ bool wait_for_watchers(int count) {
 
 TEST(NormalizeLineBreaks, Table) {
   const std::pair<std::string, std::string> cases[] = {
-      {"", ""},           {"a\r\nb", "a\nb"},       {"a\rb", "a\nb"},
-      {"\r\r\n\n", "\n\n\n"}, {"a\n\rb", "a\n\nb"}, {"\xFF\r\xC3", "\xFF\n\xC3"},
+      {"", ""},
+      {"a\r\nb", "a\nb"},
+      {"a\rb", "a\nb"},
+      {"\r\r\n\n", "\n\n\n"},
+      {"a\n\rb", "a\n\nb"},
+      {"\xFF\r\xC3", "\xFF\n\xC3"},
   };
   for (const auto& [in, want] : cases) EXPECT_EQ(normalize_line_breaks(in), want) << in;
 }

@@ -77,7 +77,7 @@ TEST(SpokenNumbers, DigitsToWords) {
           {"5, 6", "Five, six"},
           {"3.14.15", "3.14.15"},
           {"\u0665 5", "\u0665 five"},  // only ASCII digits make a phone number
-          {"\xFF" "5 \xC3", "\xFF" "five \xC3"},
+          {"\3775 \xC3", "\377five \xC3"},
           {"!?.,;:", "!?.,;:"},
       });
 }
@@ -147,7 +147,7 @@ TEST(SpokenNumbers, WordsToDigits) {
                  {"one and one", "one and one"},
                  {"page one of two", "page one of 2"},
                  // Text around the numbers is untouched.
-                 {"\xFF" "five\xC3 six", "\xFF" "5\xC3 6"},
+                 {"\377five\xC3 six", "\3775\xC3 6"},
                  {"12 and 7", "12 and 7"},
                  {"!?.,;:", "!?.,;:"},
              });

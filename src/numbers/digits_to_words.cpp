@@ -37,7 +37,9 @@ std::optional<std::uint64_t> parse_decimal(std::string_view digits) {
 std::string spell(std::uint64_t value) {
   if (value < 1000) return spell_below_thousand(static_cast<std::uint32_t>(value));
   static constexpr std::pair<std::uint64_t, std::string_view> scales[] = {
-      {1'000'000'000'000, "trillion"}, {1'000'000'000, "billion"}, {1'000'000, "million"},
+      {1'000'000'000'000, "trillion"},
+      {1'000'000'000, "billion"},
+      {1'000'000, "million"},
       {1'000, "thousand"}};
   std::string out;
   const auto add = [&](std::string_view part) {
@@ -89,7 +91,9 @@ class Walker {
 
  private:
   bool digit(std::size_t i) const { return i < n_ && is_ascii_digit(c_[i].value); }
-  char32_t at(std::size_t i) const { return i < n_ ? c_[i].value : api::snippet_model::invalid_scalar; }
+  char32_t at(std::size_t i) const {
+    return i < n_ ? c_[i].value : api::snippet_model::invalid_scalar;
+  }
   std::string_view bytes(std::size_t from, std::size_t to) const {
     const std::size_t b = from < n_ ? c_[from].offset : text_.size();
     const std::size_t e = to < n_ ? c_[to].offset : text_.size();
@@ -145,8 +149,8 @@ class Walker {
     const bool has_after = end < n_;
     const char32_t after = at(end);
 
-    if (has_before && (is_alphanumeric(before) || in_symbol_set(before) || before == U'.' ||
-                       before == U',')) {
+    if (has_before &&
+        (is_alphanumeric(before) || in_symbol_set(before) || before == U'.' || before == U',')) {
       return true;
     }
     if (has_after && (is_alphanumeric(after) || in_symbol_set(after))) return true;

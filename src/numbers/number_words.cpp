@@ -9,11 +9,11 @@ namespace talvo::numbers {
 namespace {
 
 constexpr std::array<std::string_view, 20> below_twenty = {
-    "zero",    "one",     "two",       "three",    "four",     "five",    "six",
-    "seven",   "eight",   "nine",      "ten",      "eleven",   "twelve",  "thirteen",
+    "zero",     "one",     "two",     "three",     "four",     "five",    "six",
+    "seven",    "eight",   "nine",    "ten",       "eleven",   "twelve",  "thirteen",
     "fourteen", "fifteen", "sixteen", "seventeen", "eighteen", "nineteen"};
 constexpr std::array<std::string_view, 8> tens = {"twenty", "thirty",  "forty",  "fifty",
-                                                   "sixty",  "seventy", "eighty", "ninety"};
+                                                  "sixty",  "seventy", "eighty", "ninety"};
 
 std::optional<std::uint64_t> index_in(std::span<const std::string_view> list, std::string_view word,
                                       std::size_t first, std::size_t last) {
@@ -127,7 +127,8 @@ std::optional<std::pair<std::size_t, std::uint64_t>> parse_number_words(
       if (used == 0) return std::pair<std::size_t, std::uint64_t>{1, 0};
       break;
     }
-    if (auto unit_like = parse_unit_word(word).or_else([&] { return parse_teen_word(word); })
+    if (auto unit_like = parse_unit_word(word)
+                             .or_else([&] { return parse_teen_word(word); })
                              .or_else([&]() -> std::optional<std::uint64_t> {
                                return is_hyphenated_tens(word) ? parse_tens_word(word)
                                                                : std::nullopt;

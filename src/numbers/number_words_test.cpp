@@ -26,18 +26,24 @@ TEST(NumberWords, SingleWords) {
   EXPECT_EQ(parse_digit_word("ten"), std::nullopt);
   EXPECT_EQ(parse_digit_word("oh"), std::nullopt);
   const std::pair<std::string_view, std::optional<std::uint64_t>> tens[] = {
-      {"twenty", 20},      {"ninety", 90},       {"twenty-one", 21}, {"ninety-nine", 99},
-      {"twenty-zero", {}}, {"twenty-ten", {}},   {"ten", {}},        {"forty-", {}},
-      {"-one", {}},        {"fourty", {}},       {"Twenty", {}},
+      {"twenty", 20},      {"ninety", 90},     {"twenty-one", 21}, {"ninety-nine", 99},
+      {"twenty-zero", {}}, {"twenty-ten", {}}, {"ten", {}},        {"forty-", {}},
+      {"-one", {}},        {"fourty", {}},     {"Twenty", {}},
   };
   for (const auto& [word, want] : tens) EXPECT_EQ(parse_tens_word(word), want) << word;
 }
 
 TEST(NumberWords, SpellBelowThousand) {
   const std::pair<std::uint32_t, std::string> cases[] = {
-      {0, "zero"},         {7, "seven"},          {19, "nineteen"},
-      {20, "twenty"},      {42, "forty-two"},     {90, "ninety"},
-      {100, "one hundred"}, {101, "one hundred one"}, {999, "nine hundred ninety-nine"},
+      {0, "zero"},
+      {7, "seven"},
+      {19, "nineteen"},
+      {20, "twenty"},
+      {42, "forty-two"},
+      {90, "ninety"},
+      {100, "one hundred"},
+      {101, "one hundred one"},
+      {999, "nine hundred ninety-nine"},
       {310, "three hundred ten"},
   };
   for (const auto& [n, want] : cases) EXPECT_EQ(spell_below_thousand(n), want) << n;

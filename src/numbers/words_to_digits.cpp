@@ -2,8 +2,8 @@
 // years, decimals and percentages, while ordinals and a lone "one" stay words.
 #include <algorithm>
 #include <cstdint>
-#include <span>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "api/snippet_model/unicode_text.h"
@@ -178,8 +178,7 @@ class Walker {
     return r;
   }
 
-  std::optional<Replacement> time_at(std::size_t t,
-                                     std::span<const std::string_view> words) const {
+  std::optional<Replacement> time_at(std::size_t t, std::span<const std::string_view> words) const {
     if (t == 0 || lower_[t - 1] != "at") return std::nullopt;
     const auto hour = hour_word(words[0]);
     if (!hour) return std::nullopt;

@@ -14,6 +14,7 @@ namespace talvo::snippets {
 // longest key; when the whole transcript is one phrase (with only white space
 // around it and sentence marks after it) the result is exactly that snippet's
 // text. Inserted texts are not searched again.
-std::string expand_snippets(std::string_view text, std::span<const api::snippet_model::Snippet> snippets);
+std::string expand_snippets(std::string_view text,
+                            std::span<const api::snippet_model::Snippet> snippets);
 
 }  // namespace talvo::snippets

@@ -14,7 +14,9 @@ using api::snippet_model::Scalar;
 
 bool is_blank(char32_t c) { return c != U'\n' && is_white_space(c); }
 
-bool in_set(std::u32string_view set, char32_t c) { return set.find(c) != std::u32string_view::npos; }
+bool in_set(std::u32string_view set, char32_t c) {
+  return set.find(c) != std::u32string_view::npos;
+}
 
 // Where the matched phrase ends, or nothing.
 std::optional<std::size_t> match_rule(const std::vector<Scalar>& c, std::size_t i,
@@ -83,8 +85,7 @@ std::string apply_spoken_rules(std::string_view text, std::span<const SpokenRule
         out.resize(out.size() - last.size);
       }
     }
-    if (rule->space_before && !out.empty() &&
-        !opens(api::snippet_model::last_scalar(out).value)) {
+    if (rule->space_before && !out.empty() && !opens(api::snippet_model::last_scalar(out).value)) {
       out.push_back(' ');
     }
     out.append(rule->replacement);

@@ -75,10 +75,10 @@ TEST(SpokenRules, Symbols) {
 }
 
 TEST(SpokenRules, MalformedTextPassesThroughWhole) {
-  const std::string text = "\xFF" "comma \xC3 new line\xE2\x80 x\x80";
+  const std::string text = "\377comma \xC3 new line\xE2\x80 x\x80";
   EXPECT_EQ(apply_spoken_rules(text, line_breaks_and_quotes_rules()),
-            "\xFF" "comma \xC3\n\xE2\x80 x\x80");
-  EXPECT_EQ(apply_spoken_rules(text, symbol_rules()), "\xFF" ", \xC3 new line\xE2\x80 x\x80");
+            "\377comma \xC3\n\xE2\x80 x\x80");
+  EXPECT_EQ(apply_spoken_rules(text, symbol_rules()), "\377, \xC3 new line\xE2\x80 x\x80");
   const std::string only_marks = "!?.,;:--\"'";
   EXPECT_EQ(apply_spoken_rules(only_marks, symbol_rules()), only_marks);
 }

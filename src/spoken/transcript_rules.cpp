@@ -7,7 +7,8 @@
 
 namespace talvo::spoken {
 
-std::string apply_spoken_formatting(std::string_view text, const history::OutputSettings& settings) {
+std::string apply_spoken_formatting(std::string_view text,
+                                    const history::OutputSettings& settings) {
   std::string out(text);
   if (settings.spoken_formatting) out = apply_spoken_rules(out, line_breaks_and_quotes_rules());
   if (settings.spoken_symbols) out = apply_spoken_rules(out, symbol_rules());

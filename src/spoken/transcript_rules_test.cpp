@@ -105,16 +105,18 @@ TEST(TranscriptRules, ArbitraryBytesNeverLost) {
 // Texts cut from a speech service's output at any byte: every byte that is not
 // part of well-formed UTF-8 must reach the output, in order, whatever fires.
 TEST(TranscriptRules, StrayBytesSurviveEveryRule) {
-  const char* const pieces[] = {"new ", "line", " comma", "\xFF", "\xC3", "\xE2\x80", "5",
-                                "twenty ", "one ", "at ", "three ", "oh ", "\n", ".", ",",
-                                "my email", " ", "\xE2\x80\x99", "1,234", "(", ")", "point ",
-                                "percent", "open quote ", "hashtag"};
+  const char* const pieces[] = {"new ",     "line",   " comma",       "\xFF",        "\xC3",
+                                "\xE2\x80", "5",      "twenty ",      "one ",        "at ",
+                                "three ",   "oh ",    "\n",           ".",           ",",
+                                "my email", " ",      "\xE2\x80\x99", "1,234",       "(",
+                                ")",        "point ", "percent",      "open quote ", "hashtag"};
   const std::vector<Snippet> snippets = {{"", "my email", "A"}, {"", "one", "B"}};
   std::uint32_t seed = 1;
   const auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 16; };
   for (int round = 0; round < 2000; ++round) {
     std::string text;
-    for (int n = static_cast<int>(next() % 12); n > 0; --n) text += pieces[next() % std::size(pieces)];
+    for (int n = static_cast<int>(next() % 12); n > 0; --n)
+      text += pieces[next() % std::size(pieces)];
     std::string stray;
     for (const auto& s : api::snippet_model::decode_utf8(text)) {
       if (s.value == api::snippet_model::invalid_scalar) stray += text.substr(s.offset, s.size);
