@@ -85,6 +85,11 @@ BENCHMARK(BM_TranscriptRulesBySnippetCount)
     ->Range(1, 1000)
     ->Unit(benchmark::kMillisecond);
 
+// A typical dictation: the snippets are prepared on every call, so this is
+// mostly the cost of preparing 1,000 snippets.
+void BM_TranscriptRulesShortText1000Snippets(benchmark::State& state) { run(state, 120, 1000); }
+BENCHMARK(BM_TranscriptRulesShortText1000Snippets)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();
