@@ -49,6 +49,10 @@ TEST(NumberWords, SpellBelowThousand) {
   for (const auto& [n, want] : cases) EXPECT_EQ(spell_below_thousand(n), want) << n;
 }
 
+TEST(NumberWordsDeathTest, SpellingAboveNineHundredNinetyNineIsAFault) {
+  EXPECT_DEATH(spell_below_thousand(1000), "spell_below_thousand: value above 999");
+}
+
 TEST(NumberWords, ParseNumberWords) {
   struct Case {
     std::string words;
