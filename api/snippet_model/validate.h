@@ -15,10 +15,6 @@ inline constexpr std::size_t max_phrase_bytes = 512;
 inline constexpr std::size_t max_text_bytes = 65536;
 inline constexpr std::size_t max_snippets = 1000;
 
-// True for the standard text forms of a UUID: 32 hex digits, the hyphenated
-// 8-4-4-4-12 form, that form in curly brackets or after "urn:uuid:".
-bool is_uuid_text(std::string_view text);
-
 // Success, or the first rule the snippet breaks as a sentence for the user.
 std::expected<void, base::Error> validate_snippet(const Snippet& snippet);
 

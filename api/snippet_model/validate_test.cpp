@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/uuid.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,7 +35,7 @@ TEST(SnippetId, StandardUuidForms) {
       {"urn:uid:123e4567-e89b-12d3-a456-4266141740000", false},
       {"123e4567e89b12d3a45642661417400x", false},
   };
-  for (const auto& [id, valid] : cases) EXPECT_EQ(is_uuid_text(id), valid) << id;
+  for (const auto& [id, valid] : cases) EXPECT_EQ(base::parse_uuid(id).has_value(), valid) << id;
 }
 
 TEST(ValidateSnippet, RulesInOrderWithTheirSentences) {
