@@ -9,8 +9,14 @@ namespace talvo_audio::pcm {
 
 void BandLimitedResampler::Free::operator()(soxr* s) const { soxr_delete(s); }
 
-BandLimitedResampler::BandLimitedResampler(soxr* handle, double ratio, std::size_t chunk)
-    : handle_(handle), ratio_(ratio), chunk_(chunk), padded_(chunk, 0.0f) {}
+BandLimitedResampler::BandLimitedResampler(soxr* handle, std::uint32_t input_rate, std::uint32_t output_rate,
+                                           std::size_t chunk)
+    : handle_(handle),
+      input_rate_(input_rate),
+      output_rate_(output_rate),
+      ratio_(static_cast<double>(output_rate) / input_rate),
+      chunk_(chunk),
+      padded_(chunk, 0.0f) {}
 
 std::expected<BandLimitedResampler, base::Error> BandLimitedResampler::create(std::uint32_t input_rate,
                                                                               std::uint32_t output_rate,
@@ -27,7 +33,7 @@ std::expected<BandLimitedResampler, base::Error> BandLimitedResampler::create(st
     return std::unexpected(base::Error(std::string("could not create the resampler: ") +
                                        (error != nullptr ? error : "unknown failure")));
   }
-  return BandLimitedResampler(handle, static_cast<double>(output_rate) / input_rate, chunk);
+  return BandLimitedResampler(handle, input_rate, output_rate, chunk);
 }
 
 std::expected<void, base::Error> BandLimitedResampler::feed(const float* input, std::size_t frames,
@@ -73,7 +79,14 @@ std::expected<std::vector<float>, base::Error> BandLimitedResampler::process_all
     const std::size_t n = std::min(chunk_, input.size() - at);
     if (auto ok = feed(input.data() + at, n, out); !ok) return std::unexpected(ok.error());
   }
+  // The filter's flush rounds the output length down; a few frames of silence
+  // past the end make sure the last partial output frame is produced too.
+  const std::size_t wanted = static_cast<std::size_t>(
+      (input.size() * static_cast<std::uint64_t>(output_rate_) + input_rate_ - 1) / input_rate_);
+  const std::vector<float> silence(input_rate_ / output_rate_ + 2, 0.0f);
+  if (auto ok = feed(silence.data(), silence.size(), out); !ok) return std::unexpected(ok.error());
   if (auto ok = feed(nullptr, 0, out); !ok) return std::unexpected(ok.error());
+  if (out.size() > wanted) out.resize(wanted);
   return out;
 }
 

@@ -32,17 +32,20 @@ class BandLimitedResampler {
   // appended to `out`.
   std::expected<void, base::Error> process_chunk(std::span<const float> input, std::vector<float>& out);
 
-  // Resamples a whole signal and flushes the filter (no further use).
+  // Resamples a whole signal and flushes the filter (no further use); the
+  // result is exactly ceil(frames x output rate / input rate) frames long.
   std::expected<std::vector<float>, base::Error> process_all(std::span<const float> input);
 
  private:
   struct Free {
     void operator()(soxr* s) const;
   };
-  BandLimitedResampler(soxr* handle, double ratio, std::size_t chunk);
+  BandLimitedResampler(soxr* handle, std::uint32_t input_rate, std::uint32_t output_rate, std::size_t chunk);
   std::expected<void, base::Error> feed(const float* input, std::size_t frames, std::vector<float>& out);
 
   std::unique_ptr<soxr, Free> handle_;
+  std::uint32_t input_rate_;
+  std::uint32_t output_rate_;
   double ratio_;
   std::size_t chunk_;
   std::vector<float> padded_;
