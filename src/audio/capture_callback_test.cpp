@@ -1,4 +1,5 @@
 #include "audio/capture_callback.h"
+#include "audio/microphone.h"
 
 #include <gtest/gtest.h>
 
@@ -91,6 +92,15 @@ TEST(CaptureCallback, StopsAtCapacityAndCountsWhatItKept) {
   EXPECT_EQ(recorder->samples.lock()->size(), 5u);
   EXPECT_EQ(recorder->captured.load(), 5u);
   EXPECT_FALSE(recorder->check_running());
+}
+
+TEST(CaptureCallback, RecordingIsCutAt120Seconds) {
+  auto recorder = Recorder::create(48000 * 120);
+  const std::vector<std::int16_t> second(48000, 100);
+  for (int s = 0; s < 121; ++s) microphone_data_callback<std::int16_t>(*recorder, second, 1);
+  EXPECT_EQ(recorder->samples.lock()->size(), 5760000u);
+  EXPECT_EQ(recorder->captured.load(), 5760000u);
+  EXPECT_EQ(Microphone(nullptr, recorder, 48000).duration(), std::chrono::seconds(120));
 }
 
 TEST(CaptureCallback, LevelJumpsUpAndDecays) {

@@ -124,6 +124,24 @@ TEST(WavReader, RejectsOddContainersWithASentenceEach) {
   }
 }
 
+TEST(WavReader, ReadsExtensibleFormatChunks) {
+  // WAVE_FORMAT_EXTENSIBLE: 24 valid bits in 32-bit words, sub-format PCM; then float.
+  std::string fmt = fmt16(0xFFFE, 1, 4, 32);
+  fmt += std::string("\x16\0\x18\0\x04\0\0\0\x01\0", 10) + std::string(14, '\0');
+  const auto pcm = read_wav(wav_with(fmt, "abcd", 4));
+  ASSERT_TRUE(pcm) << pcm.error().message();
+  EXPECT_EQ(pcm->bits_per_sample, 24);
+  EXPECT_EQ(pcm->bytes_per_sample, 4);
+  EXPECT_FALSE(pcm->is_float);
+  fmt[24] = 3;
+  const auto floats = read_wav(wav_with(fmt, "abcd", 4));
+  ASSERT_TRUE(floats);
+  EXPECT_TRUE(floats->is_float);
+  const auto short_ext = read_wav(wav_with(fmt.substr(0, 30), "", 0));
+  ASSERT_FALSE(short_ext);
+  EXPECT_EQ(short_ext.error().message(), "malformed extensible fmt chunk");
+}
+
 TEST(WavReader, SampleDataMustBePresentAndTwoBytesWide) {
   const auto short_data = read_wav(wav_with(fmt16(1, 1, 2, 16), "ab", 0xfffffffe));
   ASSERT_TRUE(short_data);
