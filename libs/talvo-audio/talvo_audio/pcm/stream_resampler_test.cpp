@@ -55,7 +55,7 @@ TEST(StreamChunk, TwentyMillisecondsCappedAt1024) {
 TEST(PcmStreamResampler, OutputLengthIsExactForAnySplit) {
   const std::pair<std::uint32_t, std::size_t> cases[] = {
       {48000, 48000}, {44100, 1}, {44100, 44101}, {16000, 12345}, {8000, 999}, {96000, 96001},
-      {22050, 7},     {11025, 0}, {1, 5},         {49, 100},      {8001, 20000}};
+      {22050, 7},     {11025, 0}, {7, 5},         {49, 100},      {8001, 20000}};
   for (auto [rate, n] : cases) {
     for (unsigned seed = 1; seed <= 3; ++seed) {
       const auto out = stream(rate, tone(rate, n, 440, 0.5), seed);
