@@ -95,6 +95,8 @@ TEST(Microphone, SelectionErrorsNameTheProblem) {
        "USB Headset is unavailable. Connect it or select another microphone in Settings."},
       {{"alsa:talvo_stereo_mic ", "Test mic"},
        "Test mic is unavailable. Connect it or select another microphone in Settings."},
+      // Listed by a hint but not a capture device at all.
+      {{"alsa:talvo_speaker", "Speaker"}, "Could not read the microphone configuration"},
   };
   for (const Case& c : cases) {
     auto mic = open_microphone(c.device);
