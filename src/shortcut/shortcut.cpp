@@ -14,17 +14,25 @@ bool is_ascii_alnum(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
-// "f" followed by 1..24 in its plain decimal form: f01, f+1 and f25 are refused.
-bool is_function_key(std::string_view key) {
-  for (int n = 1; n <= 24; ++n) {
-    if (key == "f" + std::to_string(n)) return true;
+}  // namespace
+
+std::optional<int> function_key_number(std::string_view key) {
+  // "f" followed by 1..24 in its plain decimal form: f01, f+1 and f25 are refused.
+  if (key.size() < 2 || key.size() > 3 || key[0] != 'f' || key[1] == '0') return std::nullopt;
+  int n = 0;
+  for (char c : key.substr(1)) {
+    if (c < '0' || c > '9') return std::nullopt;
+    n = n * 10 + (c - '0');
   }
-  return false;
+  if (n < 1 || n > 24) return std::nullopt;
+  return n;
 }
+
+namespace {
 
 bool key_accepted(std::string_view key) {
   if (key.size() == 1 && is_ascii_alnum(key[0])) return true;
-  if (is_function_key(key)) return true;
+  if (function_key_number(key)) return true;
   for (std::string_view name : kNamedKeys) {
     if (key == name) return true;
   }

@@ -55,9 +55,7 @@ std::optional<std::uint32_t> keysym_for_key(std::string_view key) {
     if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return static_cast<std::uint32_t>(c);
     return std::nullopt;
   }
-  for (std::uint32_t n = 1; n <= 24; ++n) {
-    if (key == "f" + std::to_string(n)) return 0xffbd + n;
-  }
+  if (auto n = function_key_number(key)) return 0xffbd + static_cast<std::uint32_t>(*n);
   static constexpr std::array<std::pair<std::string_view, std::uint32_t>, 14> kNamed = {{
       {"space", 0x0020}, {"enter", 0xff0d}, {"tab", 0xff09}, {"backspace", 0xff08}, {"delete", 0xffff},
       {"insert", 0xff63}, {"home", 0xff50}, {"end", 0xff57}, {"pageup", 0xff55}, {"pagedown", 0xff56},

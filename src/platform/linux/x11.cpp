@@ -1,5 +1,7 @@
 #include "platform/linux/x11.h"
 
+#include <poll.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -64,6 +66,11 @@ std::expected<X11Connection, base::Error> open_x11_connection() {
                                        ". X11 integration requires a working X server"));
   }
   return conn;
+}
+
+void wait_readable(xcb_connection_t* conn, int step_ms) {
+  pollfd fd{xcb_get_file_descriptor(conn), POLLIN, 0};
+  ::poll(&fd, 1, step_ms);
 }
 
 xcb_screen_t* screen_of(xcb_connection_t* conn, int screen_number) {

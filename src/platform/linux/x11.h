@@ -47,6 +47,10 @@ bool connection_ok(xcb_connection_t* conn);
 std::expected<void, base::Error> check(xcb_connection_t* conn, xcb_void_cookie_t cookie,
                                        std::string send_text, std::string reject_text);
 
+// Waits until the connection has input or `step_ms` milliseconds passed, so a
+// polling loop wakes at once when the server answers.
+void wait_readable(xcb_connection_t* conn, int step_ms);
+
 // The window named by _NET_ACTIVE_WINDOW on `root`, or none.
 std::optional<std::uint32_t> active_window(xcb_connection_t* conn, xcb_window_t root);
 

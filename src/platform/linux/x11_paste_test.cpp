@@ -43,6 +43,29 @@ TEST_F(X11Paste, TargetReadsTheTranscriptAndTheClipboardComesBack) {
   EXPECT_TRUE(xclip_read("image/png").out == png);
 }
 
+TEST_F(X11Paste, PastesInARowKeepTheFirstClipboard) {
+  struct Case {
+    std::optional<std::string> earlier;  // none: nobody owned CLIPBOARD
+    std::string targets;
+  };
+  const Case cases[] = {{std::nullopt, "TARGETS\nTIMESTAMP\n"}, {"earlier", "TARGETS\nTIMESTAMP\nUTF8_STRING\n"}};
+  for (const Case& c : cases) {
+    std::optional<ClipboardPeer> peer;
+    if (c.earlier) peer.emplace(PeerOptions{.targets = {{"UTF8_STRING", "UTF8_STRING", 8, *c.earlier}}});
+    PasteTarget target;
+    for (const char* text : {"one", "two", "three"}) {
+      auto pasted = paste::paste_into_target(target.window(), text);
+      ASSERT_TRUE(pasted) << text << ": " << pasted.error().full();
+      EXPECT_EQ(target.received(), text);
+    }
+    EXPECT_EQ(xclip_read("TARGETS").out, c.targets);
+    if (c.earlier) {
+      EXPECT_EQ(xclip_read("UTF8_STRING").out, *c.earlier);
+    }
+    release_kept_clipboard_owner();
+  }
+}
+
 TEST_F(X11Paste, HeldModifierIsBusyUntilReleased) {
   PasteTarget target;
   for (const char* key : {"Shift_L", "Control_R", "Alt_L"}) {

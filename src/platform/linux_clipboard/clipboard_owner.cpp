@@ -11,7 +11,7 @@ namespace talvo::platform {
 namespace {
 
 constexpr auto kTimestampWait = std::chrono::seconds(3);
-constexpr auto kPollStep = std::chrono::milliseconds(4);
+constexpr int kPollStepMs = 4;
 constexpr std::size_t kMaxChunk = 65536;
 
 // ISO 8859-1 bytes of `text` when every character is below U+0100.
@@ -253,7 +253,7 @@ std::expected<xcb_timestamp_t, base::Error> server_timestamp(const ClipboardOwne
     xcb_generic_event_t* event = xcb_poll_for_event(c);
     if (event == nullptr) {
       if (!connection_ok(c)) return std::unexpected(send_error(c, "X11 clipboard owner connection closed"));
-      std::this_thread::sleep_for(kPollStep);
+      wait_readable(c, kPollStepMs);
       continue;
     }
     std::optional<xcb_timestamp_t> time;

@@ -12,7 +12,7 @@ namespace talvo::platform {
 namespace {
 
 constexpr auto kTargetWait = std::chrono::seconds(3);
-constexpr auto kPollStep = std::chrono::milliseconds(4);
+constexpr int kPollStepMs = 4;
 const char* const kChanged = "clipboard changed while it was being preserved; automatic paste was cancelled";
 
 struct FreeEvent {
@@ -143,7 +143,7 @@ std::expected<xcb_generic_event_t*, base::Error> next_reader_event(ClipboardRead
     xcb_generic_event_t* event = xcb_poll_for_event(c);
     if (event == nullptr) {
       if (!connection_ok(c)) return std::unexpected(send_error(c, "X11 clipboard connection closed during transfer"));
-      std::this_thread::sleep_for(kPollStep);
+      wait_readable(c, kPollStepMs);
       continue;
     }
     if (is_clipboard_notice(reader, event)) {
@@ -244,11 +244,16 @@ std::expected<PropertyValue, base::Error> materialize_target(ClipboardReader& re
   return finish_property(reply->type, reply->format, std::move(reply->bytes));
 }
 
-std::expected<std::vector<ClipboardEntry>, base::Error> snapshot_clipboard(ClipboardReader& reader) {
+std::expected<std::vector<ClipboardEntry>, base::Error> snapshot_clipboard(ClipboardReader& reader,
+                                                                           const std::optional<OwnServing>& own) {
   auto owner = selection_owner(reader);
   if (!owner) return std::unexpected(owner.error());
   std::vector<ClipboardEntry> entries;
-  if (*owner != XCB_NONE) {
+  if (own && *owner == own->window) {
+    // Reading back what we serve would fail on an empty kept clipboard (it offers
+    // only TARGETS and TIMESTAMP) and would copy every byte for nothing.
+    entries = own->entries;
+  } else if (*owner != XCB_NONE) {
     auto list = materialize_target(reader, reader.atoms.targets);
     if (!list) return std::unexpected(list.error().context("could not enumerate every X11 clipboard format"));
     if (list->type != XCB_ATOM_ATOM || list->format != 32) {

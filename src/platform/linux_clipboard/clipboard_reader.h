@@ -28,9 +28,17 @@ using Deadline = std::chrono::steady_clock::time_point;
 // Connects, creates the reader window, interns the atoms and starts XFixes monitoring.
 std::expected<ClipboardReader, base::Error> open_clipboard_reader();
 
+// Our own owner that serves the clipboard kept from an earlier paste.
+struct OwnServing {
+  xcb_window_t window = 0;
+  std::vector<ClipboardEntry> entries;
+};
+
 // Every target the current owner offers, in its order; empty when nobody owns CLIPBOARD.
+// When the owner is `own`, its entries are taken as they are, without a transfer.
 // Then checks that the owner did not change meanwhile.
-std::expected<std::vector<ClipboardEntry>, base::Error> snapshot_clipboard(ClipboardReader& reader);
+std::expected<std::vector<ClipboardEntry>, base::Error> snapshot_clipboard(ClipboardReader& reader,
+                                                                           const std::optional<OwnServing>& own);
 
 std::expected<PropertyValue, base::Error> materialize_target(ClipboardReader& reader, xcb_atom_t target);
 

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <mutex>
+#include <shared_mutex>
 
 #include "platform/linux_clipboard/clipboard_reader.h"
 
@@ -19,6 +20,17 @@ KeptOwner& kept_clipboard_owner() {
   return *kept;
 }
 
+// What the kept owner serves, while it still runs.
+std::optional<OwnServing> kept_serving() {
+  std::lock_guard guard(kept_clipboard_owner().lock);
+  const auto& handle = kept_clipboard_owner().handle;
+  if (!handle || handle->stopped()->load()) return std::nullopt;
+  OwnServing own{handle->owner()->window, {}};
+  std::shared_lock offer(handle->offer()->lock);
+  own.entries = handle->offer()->entries;
+  return own;
+}
+
 }  // namespace
 
 std::expected<ClipboardSnapshot, base::Error> x11_clipboard_service(std::string_view text) {
@@ -28,7 +40,7 @@ std::expected<ClipboardSnapshot, base::Error> x11_clipboard_service(std::string_
   if (!reader) return std::unexpected(reader.error());
   auto timestamp = server_timestamp(**owner);
   if (!timestamp) return std::unexpected(timestamp.error());
-  auto kept = snapshot_clipboard(*reader);
+  auto kept = snapshot_clipboard(*reader, kept_serving());
   if (!kept) return std::unexpected(kept.error());
   reader->conn.reset();
   auto offer = text_offer((*owner)->atoms, text);
