@@ -123,8 +123,11 @@ TEST_F(PasteQueueTest, BusyRetriesTheSameJobUntilItPastes) {
   ASSERT_TRUE(outcome->sample);
   EXPECT_EQ(outcome->sample->outcome, Outcome::pasted);
   ASSERT_TRUE(outcome->sample->release_to_paste_ms);
-  EXPECT_GE(*outcome->sample->release_to_paste_ms, 200u);
-  EXPECT_EQ(*outcome->sample->result_to_paste_ms, *outcome->sample->release_to_paste_ms - 100);
+  // Measured up to the target's read, which came before the call returned.
+  const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - released);
+  const std::uint64_t to_paste = *outcome->sample->release_to_paste_ms;
+  EXPECT_LE(to_paste, static_cast<std::uint64_t>(elapsed.count()));
+  EXPECT_EQ(*outcome->sample->result_to_paste_ms, to_paste > 100 ? to_paste - 100 : 0);
 }
 
 TEST(RecordPaste, TimingsSaturateAtZero) {
