@@ -98,14 +98,16 @@ TEST_F(X11Paste, TargetThatNeverReadsFailsAfterOneSecondAndTheClipboardIsRestore
 
 TEST_F(X11Paste, AnotherReaderCountsWhenTheTargetNeverReads) {
   PasteTarget target(/*reads=*/false);
-  // A clipboard manager that reads whatever is offered, while the paste waits.
-  std::thread manager([] {
-    for (int i = 0; i < 40; ++i) {
-      if (fixtures::xclip_read("UTF8_STRING").out == "for the manager") return;
+  // A clipboard manager that keeps reading whatever is offered while the paste waits.
+  std::atomic<bool> done = false;
+  std::thread manager([&done] {
+    while (!done) {
+      fixtures::xclip_read("UTF8_STRING");
       std::this_thread::sleep_for(20ms);
     }
   });
   auto pasted = paste::paste_into_target(target.window(), "for the manager");
+  done = true;
   manager.join();
   ASSERT_TRUE(pasted) << pasted.error().full();
   EXPECT_FALSE(target.received());

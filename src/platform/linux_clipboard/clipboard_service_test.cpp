@@ -214,7 +214,9 @@ TEST_F(ClipboardService, SecondRestorationReleasesTheFirstOwner) {
   auto second = x11_clipboard_service("two");
   ASSERT_TRUE(second) << second.error().full();
   ASSERT_TRUE(second->restore());
-  EXPECT_TRUE(first_stopped->load()) << "the first owner ended on its SelectionClear";
+  // The first owner ends on its SelectionClear, which its thread sees shortly.
+  for (int i = 0; i < 200 && !first_stopped->load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_TRUE(first_stopped->load());
   EXPECT_EQ(xclip_read("UTF8_STRING").out, "kept");
   release_kept_clipboard_owner();
 }
