@@ -99,6 +99,16 @@ TEST_F(Listener, EscapeCancelsOnce) {
   EXPECT_EQ(drain(), std::vector<std::string>{"Cancelled"});
 }
 
+TEST_F(Listener, LockKeysDoNotStopTheShortcut) {
+  start();
+  for (const char* lock : {"Caps_Lock", "Num_Lock"}) {
+    xdotool({"key", lock});  // on
+    xdotool({"key", "ctrl+shift+space"});
+    EXPECT_EQ(drain(), (std::vector<std::string>{"Pressed " + window(), "Released"})) << lock;
+    xdotool({"key", lock});  // off again
+  }
+}
+
 TEST_F(Listener, PasteLastCarriesTheActiveWindow) {
   start();
   xdotool({"key", "ctrl+shift+v"});
@@ -185,6 +195,26 @@ TEST_F(Listener, RebindToAComboHeldElsewhereKeepsTheOldOne) {
   EXPECT_EQ(result.error().message(), "Another app owns this shortcut");
   EXPECT_EQ(listener_->shortcut(), Shortcut::default_shortcut());
   xdotool({"key", "ctrl+shift+space"});
+  EXPECT_EQ(drain(), (std::vector<std::string>{"Pressed " + window(), "Released"}));
+  xcb_disconnect(other);
+}
+
+TEST_F(Listener, PushToTalkTakenAtStartCanBeRebound) {
+  xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(other)).data->root;
+  auto map = platform::read_keyboard_map(other);
+  ASSERT_TRUE(map);
+  const std::array<std::uint32_t, 1> space = {0x20};
+  xcb_grab_key(other, 1, root, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT,
+               platform::keycodes_for_keysyms(*map, space).front(), XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+  fixtures::sync(other);
+
+  auto [tx, rx] = base::channel<HotkeyEvent>();
+  events_.emplace(std::move(rx));
+  listener_.emplace(spawn_push_to_talk_thread(std::move(tx), Shortcut::default_shortcut()));
+  EXPECT_EQ(drain(), std::vector<std::string>{"Unavailable Another app owns this shortcut"});
+  ASSERT_TRUE(rebind_push_to_talk(*listener_, *Shortcut::create("k", true, true, false, false)));
+  xdotool({"key", "ctrl+alt+k"});
   EXPECT_EQ(drain(), (std::vector<std::string>{"Pressed " + window(), "Released"}));
   xcb_disconnect(other);
 }

@@ -1,5 +1,6 @@
 #include "shortcut/x11_hotkey_loop.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <thread>

@@ -145,6 +145,41 @@ TEST_F(ClipboardService, LargeOwnTargetsAreServedThroughIncr) {
   EXPECT_TRUE(value->bytes == big);
 }
 
+TEST_F(ClipboardService, RequestorGoneDuringIncrIsForgotten) {
+  const std::string big = pattern(17 * 1024 * 1024);
+  auto snapshot = x11_clipboard_service(big);
+  ASSERT_TRUE(snapshot) << snapshot.error().full();
+  {
+    auto quitter = open_clipboard_reader();
+    ASSERT_TRUE(quitter);
+    xcb_connection_t* c = quitter->conn.get();
+    const xcb_atom_t property = quitter->atoms.transfer_property;
+    xcb_convert_selection(c, quitter->window, quitter->atoms.clipboard, quitter->atoms.utf8_string, property,
+                          XCB_CURRENT_TIME);
+    xcb_flush(c);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    bool started = false;
+    while (!started) {
+      auto event = next_reader_event(*quitter, deadline);
+      ASSERT_TRUE(event) << event.error().full();
+      started = ((*event)->response_type & 0x7F) == XCB_SELECTION_NOTIFY;
+      std::free(*event);
+    }
+    // Take the INCR marker and one chunk, then go away mid-transfer.
+    xcb_delete_property(c, quitter->window, property);
+    fixtures::sync(c);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    xcb_destroy_window(c, quitter->window);
+    fixtures::sync(c);
+  }
+  EXPECT_FALSE(snapshot->owner()->stopped()->load());
+  auto reader = open_clipboard_reader();
+  ASSERT_TRUE(reader);
+  auto value = materialize_target(*reader, reader->atoms.utf8_string);
+  ASSERT_TRUE(value) << value.error().full();
+  EXPECT_TRUE(value->bytes == big);
+}
+
 TEST_F(ClipboardService, EmptyClipboardKeepsOnlyTheStandardTargets) {
   auto snapshot = x11_clipboard_service("text");
   ASSERT_TRUE(snapshot) << snapshot.error().full();
