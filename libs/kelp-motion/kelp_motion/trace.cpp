@@ -23,6 +23,12 @@ std::string format(F v) {
 double round_to(double v, double scale) { return std::round(v * scale) / scale; }
 float round2f(float v) { return std::round(v * 100.0f) / 100.0f; }
 
+// Appends every part in order (one call instead of chains of temporaries).
+template <class... Parts>
+void cat(std::string& out, const Parts&... parts) {
+  (out.append(std::string_view(parts)), ...);
+}
+
 // Equal as samples: NaN equals NaN here.
 bool same_sample(float a, float b) { return a == b || (std::isnan(a) && std::isnan(b)); }
 
@@ -105,14 +111,14 @@ void Trace::write_json(std::string& line) {
     const std::string id = std::to_string(i + 1);
     if (c.present && !c.declared) {
       if (!cm.empty()) cm.push_back(',');
-      cm += "{\"id\":" + id + ",\"name\":" + json_string(c.name) + ",\"kind\":" + json_string(c.kind);
-      if (c.unit) cm += ", \"owner\":" + std::to_string(c.owner) + ",\"unit\":" + json_string(*c.unit);
+      cat(cm, "{\"id\":", id, ",\"name\":", json_string(c.name), ",\"kind\":", json_string(c.kind));
+      if (c.unit) cat(cm, ", \"owner\":", std::to_string(c.owner), ",\"unit\":", json_string(*c.unit));
       cm.push_back('}');
       c.declared = true;
     }
     if (c.present && (!c.prev_present || c.prev_value != c.value)) {
       if (!cv.empty()) cv.push_back(',');
-      cv += "[" + id + "," + number(c.value) + "]";
+      cat(cv, "[", id, ",", number(c.value), "]");
     } else if (!c.present && c.prev_present) {
       if (!cg.empty()) cg.push_back(',');
       cg += id;
@@ -120,9 +126,9 @@ void Trace::write_json(std::string& line) {
     c.prev_present = c.present;
     c.prev_value = c.value;
   }
-  if (!cm.empty()) line += ",\"cm\":[" + cm + "]";
-  if (!cv.empty()) line += ",\"c\":[" + cv + "]";
-  if (!cg.empty()) line += ",\"cg\":[" + cg + "]";
+  if (!cm.empty()) cat(line, ",\"cm\":[", cm, "]");
+  if (!cv.empty()) cat(line, ",\"c\":[", cv, "]");
+  if (!cg.empty()) cat(line, ",\"cg\":[", cg, "]");
 }
 
 void Trace::set_name(NodeId id, std::optional<std::string> name) {
@@ -164,7 +170,7 @@ void Trace::frame_samples(double t, std::span<const ResolvedNode> nodes, std::sp
   last_time_ = now;
 
   line_.clear();
-  line_ += "{\"t\":" + number(round_to(now, 1000.0)) + ",\"n\":" + std::to_string(n) + ",\"sc\":" + number(scale_);
+  cat(line_, "{\"t\":", number(round_to(now, 1000.0)), ",\"n\":", std::to_string(n), ",\"sc\":", number(scale_));
 
   if (!events.empty() || !notes_.empty()) {
     line_ += ",\"ev\":[";
@@ -172,14 +178,16 @@ void Trace::frame_samples(double t, std::span<const ResolvedNode> nodes, std::sp
     auto put = [&](const std::string& s) {
       if (!first) line_.push_back(',');
       first = false;
-      line_ += json_string(s);
+      line_.append(json_string(s));
     };
     for (const MotionEvent& e : events) {
+      std::string text;
       if (e.kind == MotionEvent::Settled) {
-        put("settled " + std::to_string(e.node) + ":" + std::to_string(e.prop));
+        cat(text, "settled ", std::to_string(e.node), ":", std::to_string(e.prop));
       } else {
-        put("completed #" + std::to_string(e.token) + (e.completed == 0 ? " (replaced)" : ""));
+        cat(text, "completed #", std::to_string(e.token), e.completed == 0 ? " (replaced)" : "");
       }
+      put(text);
     }
     for (const std::string& note : notes_) put(note);
     notes_.clear();
@@ -199,9 +207,9 @@ void Trace::frame_samples(double t, std::span<const ResolvedNode> nodes, std::sp
       if (!m.empty()) m.push_back(',');
       const std::string& cls = ident.info ? ident.info->first : default_cls_;
       const std::string& host = ident.info ? ident.info->second : default_host_;
-      m += "{\"id\":" + std::to_string(num) + ",\"cls\":" + json_string(cls) +
-           ",\"nm\":" + json_string(ident.name ? *ident.name : std::to_string(r.id)) + ",\"host\":" + json_string(host);
-      if (r.parent) m += ",\"pv\":" + std::to_string(number_of(*r.parent));
+      cat(m, "{\"id\":", std::to_string(num), ",\"cls\":", json_string(cls), ",\"nm\":",
+          json_string(ident.name ? *ident.name : std::to_string(r.id)), ",\"host\":", json_string(host));
+      if (r.parent) cat(m, ",\"pv\":", std::to_string(number_of(*r.parent)));
       m.push_back('}');
     }
     const float x = r.rect[0], y = r.rect[1], w = r.rect[2], h = r.rect[3];
@@ -224,10 +232,9 @@ void Trace::frame_samples(double t, std::span<const ResolvedNode> nodes, std::sp
     last_samples_[num] = rounded;
     if (!e.empty()) e.push_back(',');
     auto r2 = [](float v) { return number(round_to(static_cast<double>(v), 100.0)); };
-    e += "[" + std::to_string(num) + "," + r2(x) + "," + r2(y) + "," + r2(w) + "," + r2(h) + "," +
-         number(round_to(static_cast<double>(r.opacity), 1000.0)) + "," + r2(r.radii[0]) + "," +
-         std::to_string(r.flags);
-    if (clipped) e += "," + r2(inner[0]) + "," + r2(inner[1]) + "," + r2(inner[2]) + "," + r2(inner[3]);
+    cat(e, "[", std::to_string(num), ",", r2(x), ",", r2(y), ",", r2(w), ",", r2(h), ",",
+        number(round_to(static_cast<double>(r.opacity), 1000.0)), ",", r2(r.radii[0]), ",", std::to_string(r.flags));
+    if (clipped) cat(e, ",", r2(inner[0]), ",", r2(inner[1]), ",", r2(inner[2]), ",", r2(inner[3]));
     e.push_back(']');
   }
 
@@ -243,21 +250,21 @@ void Trace::frame_samples(double t, std::span<const ResolvedNode> nodes, std::sp
       if (rec != nullptr) rect = rec->rect;
       if (!first) line_.push_back(',');
       first = false;
-      line_ += "[" + std::to_string(number_of(s.node));
-      for (float v : rect) line_ += "," + number(round_to(static_cast<double>(v), 100.0));
-      line_ += "," + std::to_string(s.bits) + "," + number(std::round(s.duration * 1000.0f)) + "]";
+      cat(line_, "[", std::to_string(number_of(s.node)));
+      for (float v : rect) cat(line_, ",", number(round_to(static_cast<double>(v), 100.0)));
+      cat(line_, ",", std::to_string(s.bits), ",", number(std::round(s.duration * 1000.0f)), "]");
     }
     line_.push_back(']');
   }
-  if (!m.empty()) line_ += ",\"m\":[" + m + "]";
-  if (!e.empty()) line_ += ",\"e\":[" + e + "]";
+  if (!m.empty()) cat(line_, ",\"m\":[", m, "]");
+  if (!e.empty()) cat(line_, ",\"e\":[", e, "]");
   if (!removed.empty()) {
     line_ += ",\"g\":[";
     for (std::size_t i = 0; i < removed.size(); ++i) {
       const std::uint32_t num = number_of(removed[i]);
       last_samples_.erase(num);
       if (i > 0) line_.push_back(',');
-      line_ += std::to_string(num);
+      line_.append(std::to_string(num));
     }
     line_.push_back(']');
   }

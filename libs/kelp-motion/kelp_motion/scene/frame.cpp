@@ -62,7 +62,7 @@ FrameOutput Scene::frame() {
       const float v = (*store.values(track, version))[0];
       if ((n.look_b[0] - n.look_a[0]) * v + n.look_a[0] < 0.003921569f) finished_exits_.push_back(*s);
     }
-    n.dirty = 1;
+    touch(n);
     if (rec.prop < 12) n.props[rec.prop] = PropSlot{track, version};
   }
 
@@ -119,8 +119,10 @@ void Scene::resolve_now() {
 }
 
 void Scene::resolve() {
+  if (!any_dirty_) return;
   for (std::uint32_t slot : order_) resolve_node(slot);
   for (std::uint32_t slot : order_) nodes_[slot].dirty = 0;
+  any_dirty_ = false;
 }
 
 void Scene::resolve_node(std::uint32_t slot) {

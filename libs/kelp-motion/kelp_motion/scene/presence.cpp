@@ -55,7 +55,7 @@ void Scene::finish_enter(std::uint32_t slot) {
   n.reveal_feather = enter.reveal_feather;
   n.reveal_edge = enter.reveal_edge;
   n.anchor = enter.anchor;
-  n.dirty = 1;
+  touch(n);
   record(slot, prop::Presence, store.jump1(n.id, prop::Presence, ValueKind::Presence, 1.0f));
 }
 
@@ -95,7 +95,7 @@ void Scene::reenter(std::uint32_t slot) {
     n.look_a = a;
   }
   n.look_b = kRestLook;
-  n.dirty = 1;
+  touch(n);
   Transition tr = Transition::of(MotionSpec::spring_or_jump(n.presence.enter_duration, n.presence.enter_bounce));
   const NodeId id = n.id;
   const float dur = n.presence.enter_duration;
@@ -159,7 +159,7 @@ void Scene::begin_exit(NodeId id) {
     n.reveal_feather = exit.reveal_feather;
     n.reveal_edge = exit.reveal_edge;
   }
-  n.dirty = 1;
+  touch(n);
   const NodeId nid = n.id;
   if (restart || (!n.props[prop::Presence] && !store.find(nid, prop::Presence))) {
     record(slot, prop::Presence, store.jump1(nid, prop::Presence, ValueKind::Presence, 1.0f));
@@ -240,7 +240,7 @@ void Scene::insert(NodeId id, const SceneNodeSpec& spec, bool animated, float de
   n.look_a = look_mix(enter);
   n.look_b = kRestLook;
   n.alive = 1;
-  n.dirty = 1;
+  touch(n);
   if (parent != kNoSlot) {
     n.prev = nodes_[parent].last_child;
     if (n.prev != kNoSlot) {

@@ -90,7 +90,7 @@ void Scene::set_trailing(NodeId id, bool trailing) {
   const std::uint8_t v = trailing ? 1 : 0;
   if (n.trailing != v) {
     n.trailing = v;
-    n.dirty = 1;
+    touch(n);
   }
 }
 
@@ -106,14 +106,14 @@ void Scene::set_label(NodeId id, std::optional<std::string_view> label) {
   }
   trace_->set_name(id, label ? std::optional<std::string>(std::string(*label)) : std::nullopt);
   if (changed) {
-    if (auto s = slot_of(id)) nodes_[*s].dirty = 1;
+    if (auto s = slot_of(id)) touch(nodes_[*s]);
   }
 }
 
 void Scene::set_trace_names(NodeId id, std::optional<std::pair<std::string, std::string>> names) {
   if (!trace_) return;
   if (trace_->set_names(id, std::move(names))) {
-    if (auto s = slot_of(id)) nodes_[*s].dirty = 1;
+    if (auto s = slot_of(id)) touch(nodes_[*s]);
   }
 }
 
@@ -145,7 +145,7 @@ void Scene::push_trace(NodeId id, std::uint32_t bits, float duration) {
 void Scene::record(std::uint32_t slot, PropId prop, TrackHandle h) {
   SceneNode& n = mut(slot);
   if (prop < 12) n.props[prop] = PropSlot{h.track, h.version};
-  if (h.changed) n.dirty = 1;
+  if (h.changed) touch(n);
 }
 
 // --- typed reads ---

@@ -270,6 +270,11 @@ class Scene {
 
  private:
   SceneNode& mut(std::uint32_t slot) { return nodes_.at(slot); }
+  // Marks a node for the next resolve; an untouched scene resolves nothing.
+  void touch(SceneNode& n) {
+    n.dirty = 1;
+    any_dirty_ = true;
+  }
   void record(std::uint32_t slot, PropId prop, TrackHandle h);
   void push_trace(NodeId id, std::uint32_t bits, float duration);
   bool is_tracked(const SceneNode& n, PropId prop) const;
@@ -294,6 +299,7 @@ class Scene {
   std::uint32_t first_root_ = kNoSlot;
   std::uint32_t last_root_ = kNoSlot;
   bool tree_changed_ = false;
+  bool any_dirty_ = false;
   std::vector<std::uint32_t> order_;
   std::vector<std::uint32_t> travelling_;
   std::vector<std::uint32_t> finished_exits_;

@@ -28,7 +28,7 @@ std::array<float, 2> Scene::ancestor_offset(std::uint32_t slot) const {
 
 void Scene::jump_frame(std::uint32_t slot, Rect r) {
   record(slot, prop::Frame, store.jump4(nodes_[slot].id, prop::Frame, ValueKind::Point, edges_of(r)));
-  mut(slot).dirty = 1;
+  touch(mut(slot));
 }
 
 void Scene::place(NodeId id, Rect r) {
@@ -143,7 +143,7 @@ void Scene::place_with(NodeId id, Rect r, const TravelSpec& spec, std::array<flo
     go({nl, nt, nr, nb}, down ? leading : trailing);
   }
   record(slot, prop::Frame, TrackHandle{t, store.record(t).version, false});
-  mut(slot).dirty = 1;
+  touch(mut(slot));
 }
 
 void Scene::start_travel(std::uint32_t slot, Edges from, const TravelSpec& spec) {
@@ -174,7 +174,7 @@ void Scene::start_travel(std::uint32_t slot, Edges from, const TravelSpec& spec)
   const float v[2] = {vx, vy};
   store.animate(h.track, goal, ty, std::span<const float>(v));
   if (nodes_[slot].props[prop::Frame]) jump_frame(slot, r);
-  mut(slot).dirty = 1;
+  touch(mut(slot));
 }
 
 void Scene::stop_travel(std::uint32_t slot) {
@@ -315,7 +315,7 @@ void Scene::propagate_trailing(std::uint32_t slot, float dw) {
     if (child.trailing == 0) continue;
     child.layout.x += dw;
     if (child.travel.active != 0) child.travel.to[0] += dw;
-    child.dirty = 1;
+    touch(child);
     if (slot_live(child.props[prop::Frame])) {
       const float d[4] = {dw, 0, dw, 0};
       store.shift(child.props[prop::Frame]->track, d);
@@ -387,7 +387,7 @@ void Scene::travel_to(NodeId source, NodeId target, const TravelSpec& spec, floa
     const bool started = store.animate(t, goal, tr);
     record(tslot, prop::Fill, TrackHandle{t, store.record(t).version, started});
   }
-  mut(tslot).dirty = 1;
+  touch(mut(tslot));
   push_trace(target, 11, spec.y.spec.duration());
   remove(sslot);
 }
