@@ -164,7 +164,10 @@ void Scene::start_travel(std::uint32_t slot, Edges from, const TravelSpec& spec)
   if (std::find(travelling_.begin(), travelling_.end(), slot) == travelling_.end()) travelling_.push_back(slot);
   const TrackHandle h = store.jump2(n.id, prop::Travel, ValueKind::Ratio, {0.0f, 0.0f});
   record(slot, prop::Travel, h);
-  // Horizontal progress first under x, then both lanes under y (see the header's note).
+  // Horizontal progress first under x, then both lanes under y. The second call
+  // names lane 0 again: a replacing motion (spring) then drives it under y from
+  // velocity vx, an adding one (tween) adds nothing and leaves x playing. With
+  // equal x and y motions both readings agree.
   Transition tx = spec.x;
   const float first_goal[2] = {1.0f, 0.0f};
   const float first_v[2] = {vx, 0.0f};

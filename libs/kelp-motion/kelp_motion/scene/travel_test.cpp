@@ -265,5 +265,34 @@ TEST_F(Travel, FrameSettledAndDestination) {
   EXPECT_FALSE(scene.frame_settled(1, {30, 50, 10, 10}));
 }
 
+TEST_F(Travel, ReinsertionUpdatesSpecAndRespectsTravel) {
+  SceneNodeSpec s = at({0, 0, 10, 10});
+  scene.insert(1, s, false, 0);
+  s.presence.exit_duration = 0.7f;
+  scene.insert(1, s, true, 0);  // same rect: only the presence spec changes
+  EXPECT_EQ(scene.node(slot(1)).presence.exit_duration, 0.7f);
+  EXPECT_FALSE(scene.store.find(1, prop::Frame).has_value());
+  TravelSpec t = springs();
+  t.travel = 1;
+  scene.place_with(1, {100, 0, 10, 10}, t, {0, 0, 0, 0});
+  scene.insert(1, at({0, 50, 10, 10}), false, 0);  // travelling: left alone
+  EXPECT_EQ(scene.node(slot(1)).layout, (Rect{100, 0, 10, 10}));
+  EXPECT_EQ(scene.travelling().size(), 1u);
+  scene.settle_travel(1);
+  scene.insert(1, at({0, 50, 10, 10}), false, 0);  // otherwise it springs to the new rect
+  EXPECT_TRUE(scene.store.is_running(1, prop::Frame));
+  EXPECT_EQ(scene.store.goal_rect(1, prop::Frame), (Rect{0, 50, 10, 10}));
+}
+
+TEST_F(Travel, LeavingNodeIsNeverFrameSettled) {
+  SceneNodeSpec s = at({0, 0, 10, 10});
+  s.presence.exit.opacity = 0;
+  s.presence.exit_duration = 0.3f;
+  scene.insert(1, s, false, 0);
+  scene.begin_exit(1);
+  EXPECT_FALSE(scene.frame_settled(1, {0, 0, 10, 10}));
+  EXPECT_FALSE(scene.frame_settled(42, {0, 0, 10, 10}));
+}
+
 }  // namespace
 }  // namespace kelp_motion
