@@ -15,6 +15,14 @@ std::uint32_t prop_bits(PropId prop) {
 }
 
 Scene::Scene() = default;
+
+std::uint32_t Scene::checked(std::uint32_t slot) const {
+  if (slot >= nodes_.size()) {
+    base::fatal("index out of bounds: the len is " + std::to_string(nodes_.size()) + " but the index is " +
+                std::to_string(slot));
+  }
+  return slot;
+}
 Scene::~Scene() = default;
 
 std::optional<std::uint32_t> Scene::slot_of(NodeId id) const {
@@ -33,7 +41,7 @@ void Scene::remove_from_travelling(std::uint32_t slot) {
 void Scene::remove(std::uint32_t slot) {
   SceneNode& n = mut(slot);
   for (std::uint32_t c = n.first_child; c != kNoSlot;) {
-    const std::uint32_t next = nodes_.at(c).next;
+    const std::uint32_t next = nodes_[checked(c)].next;
     remove(c);
     c = next;
   }
@@ -130,7 +138,8 @@ std::optional<ResolvedNode> Scene::resolved(NodeId id) const {
 }
 
 std::optional<std::span<const float>> Scene::prop_lanes(std::uint32_t slot, PropId prop) const {
-  const auto& p = nodes_.at(slot).props.at(prop);
+  if (prop >= 12) base::fatal("index out of bounds: the len is 12 but the index is " + std::to_string(prop));
+  const auto& p = nodes_[checked(slot)].props[prop];
   if (!slot_live(p)) return std::nullopt;
   return store.values(p->track, p->version);
 }

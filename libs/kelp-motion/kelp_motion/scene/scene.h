@@ -192,7 +192,7 @@ class Scene {
   void remove_id(NodeId id);
   void rebuild_order();
   std::optional<std::uint32_t> slot_of(NodeId id) const;
-  const SceneNode& node(std::uint32_t slot) const { return nodes_.at(slot); }
+  const SceneNode& node(std::uint32_t slot) const { return nodes_[checked(slot)]; }
   std::size_t node_count() const { return id_map_.size(); }
   void set_presence_spec(NodeId id, const PresenceSpec& spec);
   void set_trailing(NodeId id, bool trailing);
@@ -260,7 +260,7 @@ class Scene {
   std::optional<Rect> base_rect(NodeId id) const;
   std::pair<std::uint64_t, float> position_error() const;
   bool frame_settled(NodeId id, Rect r) const;
-  const NodeGoal& goal_of(std::uint32_t slot) const { return goals_.at(slot); }
+  const NodeGoal& goal_of(std::uint32_t slot) const { return goals_[checked(slot)]; }
 
   // --- trace ---
   void attach_trace(std::unique_ptr<trace::Trace> trace);
@@ -269,7 +269,9 @@ class Scene {
   std::span<const TraceEvent> trace_events() const { return trace_events_; }
 
  private:
-  SceneNode& mut(std::uint32_t slot) { return nodes_.at(slot); }
+  SceneNode& mut(std::uint32_t slot) { return nodes_[checked(slot)]; }
+  // A slot outside the node table is a broken invariant.
+  std::uint32_t checked(std::uint32_t slot) const;
   // Marks a node for the next resolve; an untouched scene resolves nothing.
   void touch(SceneNode& n) {
     n.dirty = 1;

@@ -220,7 +220,7 @@ Edges Scene::travel_rect(std::uint32_t slot, const TravelRecord& rec, std::array
 }
 
 Edges Scene::frame_rect(std::uint32_t slot) const {
-  const SceneNode& n = nodes_.at(slot);
+  const SceneNode& n = nodes_[checked(slot)];
   Edges e;
   float v[4], w[4];
   const auto& fs = n.props[prop::Frame];
@@ -253,13 +253,13 @@ Edges Scene::frame_rect(std::uint32_t slot) const {
 }
 
 Edges Scene::world_rect(std::uint32_t slot) const {
-  const SceneNode& n = nodes_.at(slot);
+  const SceneNode& n = nodes_[checked(slot)];
   if (n.travel.active != 0) return travel_rect(slot, n.travel, ancestor_offset(slot));
   return frame_rect(slot);
 }
 
 Origin Scene::visual_origin(std::uint32_t slot) const {
-  const SceneNode& n = nodes_.at(slot);
+  const SceneNode& n = nodes_[checked(slot)];
   const Edges e = world_rect(slot);
   float off[2] = {0, 0}, voff[2] = {0, 0};
   if (const auto& os = n.props[prop::Offset]) {

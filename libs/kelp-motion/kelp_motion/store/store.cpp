@@ -352,12 +352,12 @@ bool Store::sample(std::uint32_t track, std::uint32_t version, std::span<float> 
 
 std::size_t Store::stacked_count(std::uint32_t lane) const {
   std::size_t n = 0;
-  for (std::int32_t i = stack_head_.at(lane); i >= 0; i = stacked_[i].next) ++n;
+  for (std::int32_t i = stack_head_[lane_check(lane)]; i >= 0; i = stacked_[i].next) ++n;
   return n;
 }
 std::size_t Store::pending_count(std::uint32_t lane) const {
   std::size_t n = 0;
-  for (std::int32_t i = pending_head_.at(lane); i >= 0; i = pending_[i].next) ++n;
+  for (std::int32_t i = pending_head_[lane_check(lane)]; i >= 0; i = pending_[i].next) ++n;
   return n;
 }
 

@@ -151,14 +151,14 @@ class Store {
   std::span<const std::pair<std::uint32_t, std::uint32_t>> changes() const { return changes_; }
   std::size_t running_count() const { return running_.size(); }
   std::span<const std::uint32_t> running() const { return running_; }
-  const TrackRecord& record(std::uint32_t track) const { return tracks_.at(track).rec; }
+  const TrackRecord& record(std::uint32_t track) const { return slot(track).rec; }
   std::size_t track_count() const { return tracks_.size(); }
-  std::uint32_t first_lane(std::uint32_t track) const { return tracks_.at(track).first; }
-  std::uint32_t lane_count(std::uint32_t track) const { return tracks_.at(track).count; }
-  bool track_running(std::uint32_t track) const { return tracks_.at(track).running_pos >= 0; }
-  std::uint32_t track_clock(std::uint32_t track) const { return tracks_.at(track).clock; }
+  std::uint32_t first_lane(std::uint32_t track) const { return slot(track).first; }
+  std::uint32_t lane_count(std::uint32_t track) const { return slot(track).count; }
+  bool track_running(std::uint32_t track) const { return slot(track).running_pos >= 0; }
+  std::uint32_t track_clock(std::uint32_t track) const { return slot(track).clock; }
   std::span<const float> lane_values() const { return value_; }
-  const Segment& lane_segment(std::uint32_t lane) const { return segment_.at(lane); }
+  const Segment& lane_segment(std::uint32_t lane) const { return segment_[lane_check(lane)]; }
   std::size_t stacked_count(std::uint32_t lane) const;
   std::size_t pending_count(std::uint32_t lane) const;
   bool node_has_clock(NodeId node) const { return node_clock_.contains(node); }
