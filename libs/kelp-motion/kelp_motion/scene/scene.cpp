@@ -189,11 +189,13 @@ std::optional<std::array<float, 4>> lanes4(const Store& store, const Scene& scen
   auto slot = scene.slot_of(id);
   if (!slot) return std::nullopt;
   if (auto t = store.find(id, prop)) {
+    // Lanes the track does not have read as 0, as the built-in lanes are padded;
+    // never a neighbouring track's lanes.
     std::array<float, 4> out{};
     const std::uint32_t first = store.first_lane(*t);
+    const std::size_t have = std::min<std::size_t>(n, store.lane_count(*t));
     const auto values = store.lane_values();
-    if (first + n > values.size()) base::fatal("index out of bounds: lane read past the store");
-    for (std::size_t i = 0; i < n; ++i) out[i] = values[first + i];
+    for (std::size_t i = 0; i < have; ++i) out[i] = values[first + i];
     return out;
   }
   return scene.builtin_lanes(scene.node(*slot), prop);

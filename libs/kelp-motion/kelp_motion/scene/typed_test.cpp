@@ -71,6 +71,10 @@ TEST_F(Typed, TrackReadsAndNonNodes) {
   EXPECT_FALSE(scene.store.is_running(99, 0));
   scene.store.jump4(1, 64, ValueKind::Color, {0.5f, 0.1f, 0.1f, 0.0000005f});
   EXPECT_EQ(scene.color(1, 64), Color{});
+  // Reading more lanes than a track has never reaches into a neighbouring track.
+  scene.store.jump1(1, prop::Opacity, ValueKind::Fraction, 0.7f);
+  scene.store.jump1(1, prop::Scale, ValueKind::Ratio, 5.0f);
+  EXPECT_EQ(scene.value2(1, prop::Opacity), (std::array<float, 2>{0.7f, 0.0f}));
 }
 
 TEST_F(Typed, ShadowOrIconRunning) {
