@@ -43,6 +43,21 @@ TEST(Easing, CubicBezier) {
   }
 }
 
+// x(t) = 4t^3 - 6t^2 + 3t is flat at t = 0.5, where Newton crawls and bisection takes over.
+TEST(Easing, CubicBezierFallsBackToBisection) {
+  const float p[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+  for (float u : {0.3f, 0.45f, 0.49f, 0.499f, 0.5f, 0.501f, 0.55f, 0.7f}) {
+    double lo = 0.0, hi = 1.0;
+    for (int i = 0; i < 200; ++i) {
+      const double mid = (lo + hi) / 2;
+      const double x = ((4 * mid - 6) * mid + 3) * mid;
+      (x < u ? lo : hi) = mid;
+    }
+    const double y = (-2 * lo + 3) * lo * lo;
+    EXPECT_NEAR(easing::cubic_bezier(p, u).value, y, 2e-3) << u;
+  }
+}
+
 TEST(Easing, Steps) {
   struct Case {
     std::uint16_t count;
