@@ -219,6 +219,7 @@ void Scene::insert(NodeId id, const SceneNodeSpec& spec, bool animated, float de
   if (!free_slots_.empty()) {
     slot = free_slots_.back();
     free_slots_.pop_back();
+    goals_[slot] = NodeGoal{};  // nothing of the slot's previous node may show through
   } else {
     slot = static_cast<std::uint32_t>(nodes_.size());
     nodes_.emplace_back();

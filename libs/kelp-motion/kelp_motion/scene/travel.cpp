@@ -119,8 +119,8 @@ void Scene::place_with(NodeId id, Rect r, const TravelSpec& spec, std::array<flo
     Transition tr = Transition::of(MotionSpec::spring(0.5f, 0.0f));
     const std::uint32_t t = *store.find(id, prop::Frame);
     store.animate(t, at, tr, std::span<const float>(v));
-  } else if (!nodes_[slot].props[prop::Frame]) {
-    jump_frame(slot, nodes_[slot].layout);
+  } else if (!nodes_[slot].props[prop::Frame] || !store.find(id, prop::Frame)) {
+    jump_frame(slot, nodes_[slot].layout);  // the motion starts where the node was
   }
   mut(slot).layout = r;
   const std::uint32_t t = *store.find(id, prop::Frame);

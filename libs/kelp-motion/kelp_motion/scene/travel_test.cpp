@@ -284,6 +284,18 @@ TEST_F(Travel, ReinsertionUpdatesSpecAndRespectsTravel) {
   EXPECT_EQ(scene.store.goal_rect(1, prop::Frame), (Rect{0, 50, 10, 10}));
 }
 
+TEST_F(Travel, ReusedSlotStartsWithoutADestination) {
+  scene.insert(1, at({0, 0, 10, 10}), false, 0);
+  scene.place_with(1, {80, 0, 10, 10}, springs(), {0, 0, 0, 0});
+  frame();
+  ASSERT_TRUE(scene.destination_rect(1).has_value());
+  const std::uint32_t old = slot(1);
+  scene.remove_id(1);
+  scene.insert(2, at({0, 0, 10, 10}), false, 0);
+  ASSERT_EQ(slot(2), old);
+  EXPECT_FALSE(scene.destination_rect(2).has_value());
+}
+
 TEST_F(Travel, LeavingNodeIsNeverFrameSettled) {
   SceneNodeSpec s = at({0, 0, 10, 10});
   s.presence.exit.opacity = 0;
