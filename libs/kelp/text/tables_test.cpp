@@ -22,7 +22,7 @@ TEST(Tracking, EvaluationBetweenSizePoints) {
   EXPECT_FLOAT_EQ(trak::value_at(t, 4), 20);
   EXPECT_FLOAT_EQ(trak::value_at(t, 40), 0);
   // Sizes closer than 2^-23 give the mean of their values.
-  float close = 0.5f + 0x1p-25f;
+  float close = 0.5f + 0x1p-24f;
   trak::TrackTable same{{{0.5f, 10}, {close, 30}}, 1000};
   EXPECT_FLOAT_EQ(trak::value_at(same, close), 20);
   EXPECT_FLOAT_EQ(trak::value_at(trak::TrackTable{}, 9), 0);
