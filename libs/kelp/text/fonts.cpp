@@ -219,13 +219,21 @@ std::vector<std::string> monospace_families(FontCollection& collection, LoadedFi
 }
 
 std::vector<std::string> system_family_files(std::string_view family) {
+  // One enumeration of the system's fonts per thread, released when the thread ends.
+  struct SystemFonts {
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    ~SystemFonts() {
+      if (config) FcConfigDestroy(config);
+    }
+  };
+  thread_local SystemFonts system;
   std::vector<std::string> out;
-  if (!FcInit()) return out;
+  if (!system.config) return out;
   std::string name(family);
   FcPattern* pattern = FcPatternCreate();
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
   FcObjectSet* os = FcObjectSetBuild(FC_FILE, FC_INDEX, nullptr);
-  FcFontSet* set = FcFontList(nullptr, pattern, os);
+  FcFontSet* set = FcFontList(system.config, pattern, os);
   if (set) {
     for (int i = 0; i < set->nfont; ++i) {
       FcChar8* file = nullptr;
