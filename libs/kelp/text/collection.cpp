@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "kelp/text/sfnt.h"
 
@@ -94,7 +96,24 @@ std::uint64_t next_font_key() {
 }
 
 FontBlob make_blob(std::vector<std::uint8_t> bytes) {
-  return FontBlob{std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes)), next_font_key()};
+  auto owned = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
+  return FontBlob{owned, owned->data(), owned->size(), next_font_key()};
+}
+
+std::optional<FontBlob> map_file(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || st.st_size <= 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return std::nullopt;
+  }
+  auto size = static_cast<std::size_t>(st.st_size);
+  void* addr = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+  close(fd);
+  if (addr == MAP_FAILED) return std::nullopt;
+  std::shared_ptr<const void> owner(addr, [size](const void* p) { munmap(const_cast<void*>(p), size); });
+  return FontBlob{owner, static_cast<const std::uint8_t*>(addr), size, next_font_key()};
 }
 
 Face::Face(FontBlob blob, std::uint32_t index) : blob_(std::move(blob)), index_(index) {
@@ -173,11 +192,9 @@ std::vector<FamilyId> FontCollection::register_blob(const FontBlob& blob) {
 }
 
 std::vector<FamilyId> FontCollection::register_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {};
-  std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (bytes.empty()) return {};
-  return register_blob(make_blob(std::move(bytes)));
+  auto blob = map_file(path);
+  if (!blob) return {};
+  return register_blob(*blob);
 }
 
 std::vector<FamilyId> FontCollection::family_ids() const {

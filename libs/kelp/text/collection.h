@@ -21,17 +21,20 @@ struct hb_font_t;
 namespace kelp::text {
 
 // Font file bytes shared by every face and run that uses them, with a process-wide number.
+// The owner keeps the bytes alive (a vector, or a read-only mapping of the file).
 struct FontBlob {
-  std::shared_ptr<const std::vector<std::uint8_t>> bytes;
+  std::shared_ptr<const void> owner;
+  const std::uint8_t* data = nullptr;
+  std::size_t size = 0;
   std::uint64_t key = 0;
-  std::span<const std::uint8_t> span() const {
-    return bytes ? std::span<const std::uint8_t>(*bytes) : std::span<const std::uint8_t>();
-  }
+  std::span<const std::uint8_t> span() const { return {data, size}; }
 };
 
 // Numbers font data each time the text system opens some.
 std::uint64_t next_font_key();
 FontBlob make_blob(std::vector<std::uint8_t> bytes);
+// Maps a font file read-only; nothing when it cannot be opened or is empty.
+std::optional<FontBlob> map_file(const std::string& path);
 
 struct FontMetrics {
   float ascent = 0, descent = 0, line_gap = 0;  // font units, descent positive
