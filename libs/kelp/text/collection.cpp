@@ -143,6 +143,7 @@ Face::Face(FontBlob blob, std::uint32_t index) : blob_(std::move(blob)), index_(
     wght_max_ = axis.max_value;
     weight_ = axis.default_value;
   }
+  color_ = hb_ot_color_has_png(hb_face_) || hb_ot_color_has_layers(hb_face_);
   metrics_.units_per_em = static_cast<float>(upem);
   hb_font_extents_t ext;
   hb_font_get_h_extents(font_, &ext);

@@ -62,6 +62,8 @@ class Face {
   float weight_max() const { return wght_max_; }
   const FontMetrics& metrics() const { return metrics_; }
   bool has_glyph(char32_t c) const;
+  // Colour bitmaps or colour layers.
+  bool has_color() const { return color_; }
   // The HarfBuzz font, scaled to units per em; callers set its variations before use.
   hb_font_t* hb() const { return font_; }
 
@@ -73,6 +75,7 @@ class Face {
   bool italic_ = false;
   float wght_min_ = 0, wght_max_ = 0;
   FontMetrics metrics_;
+  bool color_ = false;
   hb_blob_t* hb_blob_ = nullptr;
   hb_face_t* hb_face_ = nullptr;
   hb_font_t* font_ = nullptr;

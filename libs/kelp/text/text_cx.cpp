@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "kelp/text/emit.h"
 #include "kelp/text/language.h"
 
 namespace kelp::text {
@@ -20,7 +21,7 @@ const char* const builtin_faces[] = {
 
 TextCx::TextCx(const std::vector<std::vector<std::uint8_t>>& app_fonts, std::string first,
                std::string second)
-    : first_family(std::move(first)), second_family(std::move(second)) {
+    : first_family(std::move(first)), second_family(std::move(second)), paint(std::make_unique<PaintState>()) {
   auto add_own = [&](std::vector<FamilyId> ids) {
     std::sort(ids.begin(), ids.end());
     own_families.insert(own_families.end(), ids.begin(), ids.end());

@@ -24,7 +24,7 @@ namespace kelp::text {
 using TextLayout = ParaLayout;
 struct ShapedStrip;
 struct GlyphCacheEntry;
-struct ColorGlyphImage;
+struct PaintState;
 
 struct PrimaryFont {
   const Face* face = nullptr;
@@ -80,6 +80,7 @@ struct TextCx {
   bool adaptive_contrast = false;
   std::uint64_t paint_frame = 0;
   std::uint64_t font_generation = 0;
+  std::unique_ptr<PaintState> paint;
 
   std::uint8_t raster_flags() const {
     return static_cast<std::uint8_t>((darken ? 1 : 0) | (reemit_curves ? 2 : 0) | (hint ? 4 : 0));
