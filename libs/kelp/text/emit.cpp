@@ -353,6 +353,7 @@ void begin_paint(TextCx& cx, std::uint64_t frame) {
     ps.color_images = std::move(kept);
   }
   for (auto& [k, e] : ps.color_glyphs) e.used = false;
+  ps.color_icons.frame_step();
 }
 
 std::size_t layout_glyph_cache_size(const TextCx& cx) { return cx.paint->layout_glyphs->entries.size(); }

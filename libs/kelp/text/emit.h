@@ -13,6 +13,7 @@
 #include "kelp/render/instance.h"
 #include "kelp/text/atlas.h"
 #include "kelp/text/glyph_cache.h"
+#include "kelp/text/icon.h"
 #include "kelp/text/para.h"
 #include "kelp/text/style.h"
 
@@ -78,6 +79,7 @@ struct PaintState {
   std::vector<glyph_cache::ColorImage> color_images;
   std::uint64_t color_bytes = 0;
   std::unique_ptr<LayoutGlyphCache> layout_glyphs;
+  ColorIconCache color_icons;
 };
 
 GlyphEmit emit_glyph(TextCx& cx, const RunFont& font, std::uint32_t glyph_id, float scale, float x, float y,
