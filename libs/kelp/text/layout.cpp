@@ -89,13 +89,19 @@ void append_unique(std::vector<FamilyId>& out, const std::vector<FamilyId>& more
 
 std::vector<FamilyId> family_part(TextCx& cx, std::uint32_t kind, std::string_view name) {
   std::vector<FamilyId> out;
+  auto setting = [&](const std::string& family) {
+    if (family.empty()) return;
+    if (auto id = cx.collection.find_family(family)) out.push_back(*id);
+  };
   if (kind == 1 || kind == 3) {
-    out = monospace_list(cx);
+    setting(cx.applied_mono);
+    append_unique(out, monospace_list(cx));
   } else if (kind == 2) {
     fonts::register_named_families(cx.collection, cx.loaded, cx.tried_families, name);
     if (auto id = cx.collection.find_family(name)) out.push_back(*id);
   } else {
-    out = cx.own_families;
+    setting(cx.applied_sans);
+    append_unique(out, cx.own_families);
   }
   return out;
 }
@@ -336,7 +342,7 @@ std::vector<Variation> font_variations(const TextStyle& style, float size) {
 }
 
 std::vector<FamilyId> monospace_stack(TextCx& cx) {
-  std::vector<FamilyId> out = monospace_list(cx);
+  std::vector<FamilyId> out = family_part(cx, 1, "");
   append_unique(out, fallback_tail(cx));
   return out;
 }

@@ -45,4 +45,39 @@ TextCx::TextCx(const std::vector<std::vector<std::uint8_t>>& app_fonts, std::str
 
 TextCx::~TextCx() = default;
 
+namespace {
+struct ThreadFontSetting {
+  std::uint64_t generation = 0;
+  bool present = false;
+  std::string sans, mono;
+};
+thread_local ThreadFontSetting thread_font_setting;
+}  // namespace
+
+void set_thread_font_setting(std::string sans, std::string mono) {
+  auto& s = thread_font_setting;
+  ++s.generation;
+  s.present = true;
+  s.sans = std::move(sans);
+  s.mono = std::move(mono);
+}
+
+void sync_thread_generation(TextCx& cx) {
+  const auto& s = thread_font_setting;
+  if (s.generation == cx.font_generation) return;
+  cx.font_generation = s.generation;
+  if (!s.present || (s.sans == cx.applied_sans && s.mono == cx.applied_mono)) return;
+  fonts::register_named_families(cx.collection, cx.loaded, cx.tried_families, s.sans);
+  fonts::register_named_families(cx.collection, cx.loaded, cx.tried_families, s.mono);
+  cx.applied_sans = s.sans;
+  cx.applied_mono = s.mono;
+  // Stacks change, so shaped text made with the old ones must go.
+  cx.layouts.clear();
+  cx.latest_layouts.clear();
+  cx.node_layouts.clear();
+  cx.strips.clear();
+  cx.primary_fonts.clear();
+  cx.hidden_axis_cache.clear();
+}
+
 }  // namespace kelp::text

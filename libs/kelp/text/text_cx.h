@@ -81,6 +81,8 @@ struct TextCx {
   std::uint64_t paint_frame = 0;
   std::uint64_t font_generation = 0;
   std::unique_ptr<PaintState> paint;
+  // Families of the thread's font setting, put in front of the sans and monospace stacks.
+  std::string applied_sans, applied_mono;
 
   std::uint8_t raster_flags() const {
     return static_cast<std::uint8_t>((darken ? 1 : 0) | (reemit_curves ? 2 : 0) | (hint ? 4 : 0));
@@ -89,5 +91,10 @@ struct TextCx {
 
 // The process-wide text language; contexts pick a change up at their next layout.
 void set_text_language(std::string tag);
+
+// The calling thread's font setting: the sans-serif and monospace family names.
+void set_thread_font_setting(std::string sans, std::string mono);
+// Applies the thread's font setting to the context when it changed since the last call.
+void sync_thread_generation(TextCx& cx);
 
 }  // namespace kelp::text
