@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "box_layout/detail/absolute.h"
@@ -133,6 +134,7 @@ LayoutOutput compute_flexbox_layout(Tree& tree, NodeId node, const LayoutInput& 
     it.style = &cs;
     it.b = box_model(cs, inner);
     const BoxModel& cb = it.b;
+    // Flex-relative sides: a reversed axis starts at the physical end.
     it.margin_main_start = row ? cb.margin.left : cb.margin.top;
     it.margin_main_end = row ? cb.margin.right : cb.margin.bottom;
     it.margin_cross_start = row ? cb.margin.top : cb.margin.left;
@@ -141,6 +143,14 @@ LayoutOutput compute_flexbox_layout(Tree& tree, NodeId node, const LayoutInput& 
     it.auto_main_end = row ? cb.margin_auto.right : cb.margin_auto.bottom;
     it.auto_cross_start = row ? cb.margin_auto.top : cb.margin_auto.left;
     it.auto_cross_end = row ? cb.margin_auto.bottom : cb.margin_auto.right;
+    if (main_reversed) {
+      std::swap(it.margin_main_start, it.margin_main_end);
+      std::swap(it.auto_main_start, it.auto_main_end);
+    }
+    if (cross_reversed) {
+      std::swap(it.margin_cross_start, it.margin_cross_end);
+      std::swap(it.auto_cross_start, it.auto_cross_end);
+    }
     if (it.auto_main_start) it.margin_main_start = 0;
     if (it.auto_main_end) it.margin_main_end = 0;
     if (it.auto_cross_start) it.margin_cross_start = 0;

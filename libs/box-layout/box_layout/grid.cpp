@@ -216,10 +216,11 @@ void size_tracks(std::vector<Track>& tracks, float gap, AvailableSpace avail, st
       }
     }
   }
-  // Items crossing flexible tracks grow those tracks' base sizes by their flex factors.
+  // Items in a single flexible track grow its base size to their minimum contribution
+  // (items spanning several tracks with a flexible one do not count, as in browsers).
   for (GridItem& it : items) {
     TrackSpan s = span_of(it);
-    if (!crosses_flexible(s)) continue;
+    if (s.span() != 1 || !crosses_flexible(s)) continue;
     float sum_base = gaps_in(s), sum_factor = 0;
     std::vector<Track*> flex;
     for (int i = s.start; i < s.end; ++i) {
@@ -330,6 +331,12 @@ void size_tracks(std::vector<Track>& tracks, float gap, AvailableSpace avail, st
   }
 }
 
+bool has_percent(const std::vector<Track>& tracks) {
+  for (const Track& t : tracks)
+    if (t.fn.min.unit == Unit::Percent || t.fn.max.unit == Unit::Percent) return true;
+  return false;
+}
+
 float tracks_total(const std::vector<Track>& tracks, float gap) {
   float sum = 0;
   int open = 0;
@@ -416,10 +423,10 @@ LayoutOutput compute_grid_layout(Tree& tree, NodeId node, const LayoutInput& in)
 
   // Explicit tracks (auto repetitions fill the container's size, or its max size).
   std::optional<float> col_space = inner.width;
-  if (!col_space && inherent && b.max.width) col_space = max0(*b.max.width - b.pb.width);
+  if (!col_space && b.max.width) col_space = max0(*b.max.width - b.pb.width);
   if (!col_space && avail.width.is_definite()) col_space = avail.width.value;
   std::optional<float> row_space = inner.height;
-  if (!row_space && inherent && b.max.height) row_space = max0(*b.max.height - b.pb.height);
+  if (!row_space && b.max.height) row_space = max0(*b.max.height - b.pb.height);
   std::vector<Track> cols = expand_tracks(s.grid_template_columns, col_space, column_gap);
   std::vector<Track> rows = expand_tracks(s.grid_template_rows, row_space, row_gap);
   const int explicit_cols = static_cast<int>(cols.size());
@@ -504,6 +511,11 @@ LayoutOutput compute_grid_layout(Tree& tree, NodeId node, const LayoutInput& in)
     }
     grid_width = tracks_total(cols, column_gap);
     if (inherent) grid_width = clamp_size(grid_width, opt_sub(b.min.width, b.pb.width), opt_sub(b.max.width, b.pb.width));
+    if (has_percent(cols_initial)) {
+      // Percentages count as auto for the intrinsic size, then resolve against it.
+      cols = cols_initial;
+      size_tracks(cols, column_gap, AvailableSpace::definite(grid_width), items, col_span, col_contribution, false);
+    }
   }
   if (in.run_mode == RunMode::ComputeSize && in.axis == RequestedAxis::Horizontal) {
     return LayoutOutput::of_size({k.width.value_or(grid_width + b.pb.width), k.height.value_or(0)});
@@ -526,6 +538,7 @@ LayoutOutput compute_grid_layout(Tree& tree, NodeId node, const LayoutInput& in)
     return sz.height + it.b.margin.top + it.b.margin.bottom;
   };
   float grid_height;
+  const std::vector<Track> rows_initial = rows;
   if (inner.height) {
     size_tracks(rows, row_gap, AvailableSpace::definite(*inner.height), items, row_span, row_contribution, stretch_rows);
     grid_height = *inner.height;
@@ -545,6 +558,10 @@ LayoutOutput compute_grid_layout(Tree& tree, NodeId node, const LayoutInput& in)
         size_tracks(rows, row_gap, AvailableSpace::definite(clamped), items, row_span, row_contribution, stretch_rows);
       }
       grid_height = clamped;
+    }
+    if (has_percent(rows_initial)) {
+      rows = rows_initial;
+      size_tracks(rows, row_gap, AvailableSpace::definite(grid_height), items, row_span, row_contribution, false);
     }
   }
   Size<float> final_size{k.width.value_or(grid_width + b.pb.width), k.height.value_or(grid_height + b.pb.height)};

@@ -176,6 +176,9 @@ inline void apply(Style& s, const std::string& prop, const std::string& v) {
   else if (prop == "border-width") s.border = sides(v);
   else if (prop == "border-top") s.border.top = border_width(v);
   else if (prop == "border-style") {}
+  else if (prop == "box-sizing") s.box_sizing = v == "content-box" ? BoxSizing::ContentBox : BoxSizing::BorderBox;
+  else if (prop == "column-gap") s.gap.width = length(v);
+  else if (prop == "row-gap") s.gap.height = length(v);
   else if (prop == "left") s.inset.left = length(v);
   else if (prop == "right") s.inset.right = length(v);
   else if (prop == "top") s.inset.top = length(v);

@@ -356,6 +356,146 @@ def overflow():
     return out
 
 
+def intrinsic():
+    out = []
+    W = lambda *ws, **st: n({k.replace('_', '-'): v for k, v in st.items()}, words=list(ws))
+    for d in ["row", "column"]:
+        for ai in ["stretch", "flex-start", "center"]:
+            out.append((f"{d}_{ai}_words", case(n({"width": "150px", "flex-direction": d, "align-items": ai},
+                W(40, 50, 60), W(30), W(100, 100)))))
+    for w in ["50px", "100px", "200px"]:
+        out.append((f"column_words_width_{w}", case(n({"width": w, "flex-direction": "column"}, W(40, 40, 40, 40)))))
+    out.append(("nested_shrink_to_fit", case(n({"align-items": "flex-start"}, n({"flex-direction": "column", "padding": "5px"}, W(30, 30), W(70)), box(10, 10)))))
+    out.append(("nested_row_in_column", case(n({"flex-direction": "column", "width": "120px"}, n({}, W(50, 50), W(40)), W(20, 20)))))
+    out.append(("row_words_grow_basis_0", case(n({"width": "200px"}, W(30, 30, 30, flex="1"), W(90, flex="1")))))
+    out.append(("row_words_overflow_shrink", case(n({"width": "100px"}, W(60, 60), W(60, 60)))))
+    out.append(("column_auto_height_words", case(n({"flex-direction": "column", "width": "80px"}, W(50, 50, 50), box(None, 10)))))
+    out.append(("block_shrink_in_abs", case(n({"width": "300px", "height": "100px"}, n({"display": "block", "position": "absolute", "left": "0", "top": "0"}, W(30, 40), n({"display": "block", "width": "50px", "height": "5px"}))))))
+    out.append(("wrap_words_grow", case(n({"width": "150px", "flex-wrap": "wrap"}, W(60, 60, flex_grow="1"), W(100, flex_grow="1"), W(30, flex_grow="1")))))
+    out.append(("min_content_flex_container", case(n({"width": "10px"}, n({"flex-shrink": "0"}, n({}, W(30, 30)), n({}, W(20)))))))
+    out.append(("max_content_flex_container", case(n({"align-items": "flex-start", "flex-direction": "column"}, n({}, W(30, 30), W(20, 20))))))
+    out.append(("grid_in_flex_shrink", case(n({"align-items": "flex-start", "flex-direction": "column"}, n({"display": "grid", "grid-template-columns": "1fr 1fr"}, W(30), W(60))))))
+    out.append(("percent_child_of_shrink", case(n({"align-items": "flex-start"}, n({"flex-direction": "column"}, box(80, 10), box("50%", 10))))))
+    out.append(("min_width_percent_item", case(n({"width": "200px"}, n({"min-width": "50%"}, W(20)), W(30)))))
+    out.append(("max_height_words", case(n({"width": "50px", "flex-direction": "column"}, W(40, 40, 40, max_height="15px")))))
+    return out
+
+
+def more_flex():
+    out = []
+    for d in ["row", "column"]:
+        for w in ["nowrap", "wrap"]:
+            for jc in ["center", "space-between"]:
+                out.append((f"{d}_{w}_{jc}_margins_gap", case(n(
+                    {"width": "220px", "height": "160px", "flex-direction": d, "flex-wrap": w, "justify-content": jc, "gap": "6px 4px", "padding": "3px"},
+                    box(50, 40, margin="2px 5px"), box(70, 30, margin_left="10px"), box(60, 50), box(40, 20, margin_top="8px")))))
+    for basis in ["10%", "100px", "content"]:
+        for g, sh in [("1", "1"), ("0", "0"), ("2", "0")]:
+            if basis == "content":
+                continue
+            out.append((f"basis_{basis.replace('%', 'pct')}_g{g}_s{sh}", case(n({"width": "250px", "height": "40px"},
+                box(None, 20, flex_basis=basis, flex_grow=g, flex_shrink=sh), box(80, 20), box(None, 20, flex_basis="120px", flex_grow="1", flex_shrink=sh)))))
+    for mn, mx in [("30px", "none"), ("0px", "50px"), ("60px", "60px"), ("10%", "40%")]:
+        out.append((f"grow_min_{mn.replace('%','pct')}_max_{mx.replace('%','pct')}", case(n({"width": "300px", "height": "40px"},
+            box(None, 20, flex_grow="1", min_width=mn, max_width=mx), box(None, 20, flex_grow="3"), box(50, 20, flex_grow="1")))))
+        out.append((f"shrink_min_{mn.replace('%','pct')}_max_{mx.replace('%','pct')}", case(n({"width": "120px", "height": "40px"},
+            box(100, 20, min_width=mn, max_width=mx), box(100, 20, flex_shrink="2"), box(50, 20)))))
+    for a in ["flex-start", "center", "flex-end", "stretch"]:
+        out.append((f"column_align_{a}_margins", case(n({"width": "200px", "flex-direction": "column", "align-items": a},
+            box(50, 20, margin="0 10px"), box(None, 20, margin_left="30px"), box(None, 20, margin="0 auto"), box(300, 10)))))
+    out.append(("reverse_auto_margin", case(n({"width": "300px", "height": "50px", "flex-direction": "row-reverse"}, box(40, 20), box(40, 20, margin_right="auto")))))
+    out.append(("column_reverse_wrap", case(n({"width": "200px", "height": "100px", "flex-direction": "column-reverse", "flex-wrap": "wrap"}, box(50, 40), box(60, 40), box(70, 40)))))
+    out.append(("row_reverse_wrap_reverse", case(n({"width": "100px", "height": "100px", "flex-direction": "row-reverse", "flex-wrap": "wrap-reverse"}, box(40, 20), box(40, 30), box(40, 10)))))
+    out.append(("stretch_with_max_cross", case(n({"width": "200px", "height": "100px"}, box(30, None, max_height="60px"), box(30, None, min_height="120px")))))
+    out.append(("wrap_align_self_mixed", case(n({"width": "100px", "height": "120px", "flex-wrap": "wrap"}, box(60, 20, align_self="flex-end"), box(60, 30, align_self="center"), box(60)))))
+    out.append(("empty_flex_items", case(n({"width": "100px", "height": "30px"}, n({}), n({"flex-grow": "1"}), n({})))))
+    out.append(("deep_nesting", case(n({"width": "300px", "padding": "5px"}, n({"flex-grow": "1", "padding": "5px"}, n({"flex-grow": "1", "padding": "5px", "flex-direction": "column"}, box(None, 20), box(40, 20))), box(50, 50)))))
+    out.append(("content_box_item", case(n({"width": "300px", "height": "60px"}, box(100, 20, padding="10px", box_sizing="content-box"), box(None, 20, flex_grow="1", padding="0 5px", border="2px solid")))))
+    out.append(("content_box_container", case(n({"width": "200px", "height": "50px", "padding": "10px", "box-sizing": "content-box"}, box(None, None, flex_grow="1")))))
+    out.append(("relative_percent_offset", case(n({"width": "200px", "height": "100px"}, box(50, 50, left="10%", top="-10%")))))
+    out.append(("zero_size_container", case(n({"width": "0px", "height": "0px"}, box(30, 30), box(20, 20)))))
+    out.append(("huge_shrink", case(n({"width": "100px", "height": "20px"}, box(1000, 10), box(3000, 10)))))
+    return out
+
+
+def more_block():
+    out = []
+    b = lambda style, *c: n(dict({"display": "block"}, **style), *c)
+    for m in [("0px", "0px"), ("10px", "10px"), ("-5px", "20px"), ("30px", "-40px")]:
+        out.append((f"nested_collapse_{m[0]}_{m[1]}".replace("-", "neg"), case(b({"width": "100px"},
+            b({"margin-top": m[0], "margin-bottom": m[1]}, b({"margin-top": m[1], "height": "10px", "margin-bottom": m[0]})),
+            b({"height": "10px", "margin-top": m[0]})))))
+    out.append(("three_level_collapse", case(b({"width": "100px", "padding-top": "1px"}, b({"margin-top": "5px"}, b({"margin-top": "15px"}, b({"margin-top": "10px", "height": "10px"})))))))
+    out.append(("collapse_with_grid_child", case(b({"width": "100px"}, b({"height": "10px", "margin-bottom": "20px"}), n({"display": "grid", "margin-top": "30px", "height": "10px"})))))
+    out.append(("flex_child_margin_no_collapse_inside", case(b({"width": "100px"}, n({"margin-top": "10px"}, b({"margin-top": "20px", "height": "10px"}))))))
+    out.append(("block_min_height_stops_through", case(b({"width": "100px"}, b({"height": "10px"}), b({"margin-top": "10px", "margin-bottom": "10px", "min-height": "5px"}), b({"height": "10px"})))))
+    out.append(("block_auto_margins_overflow", case(b({"width": "100px"}, b({"width": "150px", "height": "10px", "margin": "0 auto"})))))
+    out.append(("block_max_width_auto_margin", case(b({"width": "200px"}, b({"max-width": "120px", "height": "10px", "margin": "0 auto"})))))
+    out.append(("block_percent_margin", case(b({"width": "200px"}, b({"margin": "10% 5%", "height": "10px"})))))
+    out.append(("block_content_box", case(b({"width": "200px"}, b({"width": "100px", "padding": "10px", "border": "5px solid", "box-sizing": "content-box", "height": "20px"})))))
+    out.append(("block_height_percent_of_percent", case(b({"width": "200px", "height": "200px"}, b({"height": "50%"}, b({"height": "50%"}))))))
+    out.append(("block_relative", case(b({"width": "200px"}, b({"height": "20px", "top": "10px", "left": "-5px"}), b({"height": "20px"})))))
+    out.append(("block_abs_after_margin", case(b({"width": "200px", "height": "100px"}, b({"height": "20px", "margin-bottom": "10px"}), box(30, 20, position="absolute"), b({"height": "20px", "margin-top": "15px"})))))
+    out.append(("block_overflow_hidden_child_margins", case(b({"width": "100px"}, b({"overflow": "hidden", "margin-top": "10px"}, b({"margin-top": "20px", "height": "10px"}), b({"margin-bottom": "20px", "height": "10px"}))))))
+    out.append(("block_in_grid_cell", case(n({"display": "grid", "grid-template-columns": "100px 100px"}, b({}, b({"height": "10px", "margin-top": "10px"})), b({"height": "40px"})))))
+    out.append(("flow_root_children", case(n({"display": "flow-root", "width": "100px", "margin-top": "5px"}, b({"height": "10px", "margin-top": "10px"}), b({"height": "10px", "margin-bottom": "10px"})))))
+    return out
+
+
+def more_grid():
+    out = []
+    g = lambda style, *c: n(dict({"display": "grid"}, **style), *c)
+    W = lambda *ws, **st: n({k.replace('_', '-'): v for k, v in st.items()}, words=list(ws))
+    for cols in ["auto 1fr", "minmax(auto, 100px) 1fr", "fit-content(100px) fit-content(20px)", "min-content max-content", "1fr auto 1fr"]:
+        key = cols.replace(" ", "_").replace("(", "_").replace(")", "").replace(",", "")
+        out.append((f"words_cols_{key}", case(g({"width": "300px", "grid-template-columns": cols, "column-gap": "4px"}, W(30, 40, 50), W(20, 20), W(80)))))
+    for span in [2, 3]:
+        for cols in ["auto auto auto", "1fr 1fr 1fr", "50px auto 1fr", "min-content auto max-content"]:
+            key = cols.replace(" ", "_").replace("-", "")
+            out.append((f"span{span}_{key}", case(g({"width": "300px", "grid-template-columns": cols}, W(250, grid_column=f"span {span}"), W(20), W(10, 10), W(30)))))
+    for rows in ["auto", "1fr", "minmax(30px, auto)", "min-content", "20px"]:
+        out.append((f"auto_rows_{rows.replace('(', '_').replace(')', '').replace(',', '').replace(' ', '_')}", case(g({"width": "100px", "height": "150px", "grid-template-columns": "50px 50px", "grid-auto-rows": rows}, W(20, 20, 20), W(10), W(45, 45, 45, 45), W(5)))))
+    for gap in ["0px", "7px"]:
+        for rep in ["repeat(auto-fill, 50px)", "repeat(auto-fit, 50px)", "repeat(auto-fill, minmax(40px, 1fr))", "30px repeat(auto-fill, 40px) 30px"]:
+            key = rep.replace(" ", "_").replace("(", "_").replace(")", "").replace(",", "")
+            out.append((f"autorep_{key}_gap{gap}", case(g({"width": "230px", "gap": gap, "grid-template-columns": rep, "grid-auto-rows": "20px"}, box(), box(), box()))))
+    out.append(("auto_fill_max_width", case(n({"align-items": "flex-start"}, g({"max-width": "130px", "grid-template-columns": "repeat(auto-fill, 40px)", "grid-auto-rows": "10px"}, box(), box(), box(), box())))))
+    out.append(("negative_line_implicit_rows", case(g({"width": "100px", "grid-template-rows": "20px 20px", "grid-auto-rows": "5px"}, n({"grid-row": "-4"}), box()))))
+    out.append(("dense_fill_hole", case(g({"width": "300px", "grid-template-columns": "repeat(3, 1fr)", "grid-auto-rows": "20px", "grid-auto-flow": "dense"}, box(), n({"grid-column": "span 3"}), box(), box(), n({"grid-column": "span 2"}), box()))))
+    out.append(("sparse_hole", case(g({"width": "300px", "grid-template-columns": "repeat(3, 1fr)", "grid-auto-rows": "20px"}, box(), n({"grid-column": "span 3"}), box(), n({"grid-column": "span 2"}), box()))))
+    out.append(("locked_row_items", case(g({"width": "300px", "grid-template-columns": "repeat(3, 1fr)", "grid-auto-rows": "20px"}, n({"grid-row": "2"}), n({"grid-row": "2"}), box(), n({"grid-row": "1"})))))
+    out.append(("definite_col_cursor", case(g({"width": "300px", "grid-template-columns": "repeat(3, 1fr)", "grid-auto-rows": "20px"}, box(), box(), n({"grid-column": "1"}), box()))))
+    out.append(("overlap_explicit", case(g({"width": "100px", "grid-template-columns": "1fr 1fr", "grid-auto-rows": "20px"}, n({"grid-column": "1", "grid-row": "1"}), n({"grid-column": "1 / 3", "grid-row": "1"})))))
+    out.append(("percent_rows_indefinite", case(g({"width": "100px", "grid-template-rows": "50% 20px"}, box(None, 30), box()))))
+    out.append(("percent_columns", case(g({"width": "200px", "grid-template-columns": "25% 50%", "column-gap": "10%"}, box(None, 10), box(None, 10)))))
+    out.append(("items_max_width", case(g({"width": "200px", "grid-template-columns": "1fr 1fr"}, box(None, 10, max_width="30px"), box(None, 10, justify_self="end", max_width="30px")))))
+    out.append(("min_height_grid", case(g({"width": "100px", "min-height": "100px", "grid-template-rows": "auto 1fr"}, box(None, 10), box(None, 10)))))
+    out.append(("max_height_grid_rows", case(g({"width": "100px", "max-height": "50px", "grid-template-rows": "1fr 1fr"}, box(None, 40), box(None, 40)))))
+    out.append(("fr_with_min_content_item", case(g({"width": "200px", "grid-template-columns": "1fr 3fr"}, W(120), W(10)))))
+    out.append(("fr_sum_below_one", case(g({"width": "200px", "grid-template-columns": "0.2fr 0.3fr"}, box(None, 10), box(None, 10)))))
+    out.append(("flex_in_grid_stretch", case(g({"width": "200px", "height": "80px", "grid-template-columns": "1fr 1fr"}, n({"flex-direction": "column"}, box(None, 10, flex_grow="1")), n({}, box(20, None))))))
+    out.append(("grid_column_flow_auto_rows", case(g({"height": "60px", "grid-template-rows": "20px 20px", "grid-auto-flow": "column", "grid-auto-columns": "minmax(10px, auto)"}, W(30), W(10), W(50), box()))))
+    return out
+
+
+def more_absolute():
+    out = []
+    p = lambda *c: n({"width": "200px", "height": "100px", "padding": "10px"}, *c)
+    for ins in [{"left": "0", "right": "0"}, {"right": "10px", "width": "50px"}, {"bottom": "0"}, {"left": "50%", "top": "50%"},
+                {"left": "10px", "right": "10px", "width": "50px"}, {"top": "10px", "bottom": "10px", "height": "20px", "margin": "auto 0"},
+                {"left": "0", "right": "0", "width": "100px", "margin": "0 auto"}, {"left": "0", "right": "0", "width": "300px", "margin": "0 auto"},
+                {"left": "-10px", "top": "-10px", "width": "20px", "height": "20px"}, {"right": "0", "bottom": "0", "margin": "5px"}]:
+        key = "_".join(f"{k}{v}" for k, v in ins.items()).replace("%", "pct").replace("-", "neg").replace(" ", "")
+        style = dict({"position": "absolute"}, **ins)
+        out.append((f"insets_{key}", case(p(n(style, box(40, 15))))))
+    out.append(("abs_grid_container", case(p(n({"position": "absolute", "display": "grid", "grid-template-columns": "30px 30px", "left": "0", "top": "0"}, box(None, 10), box(None, 10), box(None, 10))))))
+    out.append(("abs_column_flex", case(p(n({"position": "absolute", "flex-direction": "column", "right": "0", "top": "0"}, box(40, 10), box(60, 10))))))
+    out.append(("abs_reverse_static", case(n({"width": "200px", "height": "100px", "flex-direction": "row-reverse", "align-items": "flex-end"}, box(30, 20, position="absolute")))))
+    out.append(("abs_column_static", case(n({"width": "200px", "height": "100px", "flex-direction": "column", "justify-content": "center", "align-items": "center"}, box(30, 20, position="absolute")))))
+    out.append(("abs_min_max_percent", case(p(box(None, None, position="absolute", left="0", right="0", top="0", bottom="0", max_width="50%", max_height="30%")))))
+    return out
+
+
 def all_groups():
     return {
         "flex_basic": flex_basic(),
@@ -368,4 +508,9 @@ def all_groups():
         "grid": grid(),
         "display_none": display_none(),
         "overflow": overflow(),
+        "intrinsic": intrinsic(),
+        "more_flex": more_flex(),
+        "more_block": more_block(),
+        "more_grid": more_grid(),
+        "more_absolute": more_absolute(),
     }
