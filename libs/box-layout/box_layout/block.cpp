@@ -197,6 +197,9 @@ LayoutOutput compute_block_layout(Tree& tree, NodeId node, const LayoutInput& in
     result.top_margin = own_top;
     result.bottom_margin = own_bottom;
   }
+  // Margins are reported only where the parent may collapse them.
+  if (!in.top_margin_collapsible) result.top_margin = {};
+  if (!in.bottom_margin_collapsible) result.bottom_margin = {};
   return result;
 }
 

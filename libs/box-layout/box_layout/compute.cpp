@@ -57,8 +57,9 @@ LayoutOutput compute_leaf_layout(const LayoutInput& in, const Style& style, cons
   size.height = std::max(size.height, pb.height);
   LayoutOutput out = LayoutOutput::of_size(size);
   out.content_size = {content.width + pb.width, content.height + pb.height};
-  out.top_margin = CollapsibleMargin::from(b.margin.top);
-  out.bottom_margin = CollapsibleMargin::from(b.margin.bottom);
+  // Margins are reported only where the parent may collapse them.
+  if (in.top_margin_collapsible) out.top_margin = CollapsibleMargin::from(b.margin.top);
+  if (in.bottom_margin_collapsible) out.bottom_margin = CollapsibleMargin::from(b.margin.bottom);
   // An empty block in a block parent lets its own margins collapse through it.
   if (style.display == Display::Block && in.top_margin_collapsible && in.bottom_margin_collapsible &&
       size.height == 0 && !is_scroll_container(style)) {
@@ -108,7 +109,9 @@ void compute_root_layout(Tree& tree, NodeId root, Size<AvailableSpace> available
     if (b.margin_auto.left && b.margin_auto.right) at.x = free > 0 ? free / 2 : 0;
     else if (b.margin_auto.left) at.x = free;
   }
-  if (s.display == Display::Block) at.y = out.top_margin.resolve();
+  if (s.display == Display::Block || (s.display == Display::FlowRoot && tree.child_count(root) == 0)) {
+    at.y = out.top_margin.resolve();
+  }
   Point<float> rel = relative_offset(s, parent);
   at.x += rel.x;
   at.y += rel.y;

@@ -622,8 +622,6 @@ LayoutOutput compute_grid_layout(Tree& tree, NodeId node, const LayoutInput& in)
 
   LayoutOutput out = LayoutOutput::of_size(final_size);
   out.content_size = {std::max(extent.width + pbr.right, final_size.width), std::max(extent.height + pbr.bottom, final_size.height)};
-  out.top_margin = CollapsibleMargin::from(b.margin.top);
-  out.bottom_margin = CollapsibleMargin::from(b.margin.bottom);
   return out;
 }
 
