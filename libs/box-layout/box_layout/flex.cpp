@@ -40,6 +40,8 @@ struct Item {
   float target_main;
   bool frozen = false;
   float violation = 0;
+  bool main_limited = false;  // a min or max size on the main axis
+  bool min_pending = false;   // the automatic minimum is measured only if the line shrinks
   float hypo_cross = 0;
   float target_cross = 0;
   std::uint8_t align = item_align::stretch;
@@ -160,6 +162,7 @@ LayoutOutput compute_flexbox_layout(Tree& tree, NodeId node, const LayoutInput& 
     it.grow = sane_factor(cs.flex_grow, 0);
     it.shrink = sane_factor(cs.flex_shrink, 1);
     it.min_main = main_of(cb.min, row);
+    it.main_limited = main_of(cb.min, row).has_value() || main_of(cb.max, row).has_value();
     it.max_main = main_of(cb.max, row);
     it.min_cross = cross_of(cb.min, row);
     it.max_cross = cross_of(cb.max, row);
@@ -201,29 +204,29 @@ LayoutOutput compute_flexbox_layout(Tree& tree, NodeId node, const LayoutInput& 
       if (auto c = cross_of(it.b.size, row)) basis = row ? *c * *it.b.aspect : *c / *it.b.aspect;
       else if (auto ec = early_cross(it); ec && !wraps) basis = row ? *ec * *it.b.aspect : *ec / *it.b.aspect;
     }
-    if (!basis) {
-      AvailableSpace space = row ? AvailableSpace::max_content() : avail_main;
-      if (!row) space = AvailableSpace::max_content();
-      basis = measure_main(it, space, SizingMode::ContentSize);
-    }
+    // Content measures ignore the item's main-axis limits. Without such limits the
+    // inherent mode gives the same size, and one mode per node keeps the node's cache
+    // (which holds a single mode) warm across relayouts.
+    const SizingMode content_mode =
+        it.main_limited ? SizingMode::ContentSize : SizingMode::InherentSize;
+    if (!basis) basis = measure_main(it, AvailableSpace::max_content(), content_mode);
     it.basis = std::max(*basis, it.pb_main);
     // The automatic minimum: an item without a min size and not a scroll container
     // does not shrink below its min-content size (or its set size, if smaller).
     if (!it.min_main && !is_scroll_container(cs) &&
         !(row ? cs.min_size.width.unit != Unit::Auto : cs.min_size.height.unit != Unit::Auto)) {
-      float content_min;
       std::optional<float> specified = main_of(it.b.size, row);
-      if (specified && *specified <= it.pb_main) {
-        content_min = *specified;
+      if (specified && *specified > it.pb_main) {
+        // Below its set size, so it only matters when the line shrinks: measured then.
+        it.min_pending = true;
       } else {
-        content_min = measure_main(it, AvailableSpace::min_content(), SizingMode::ContentSize);
-        if (it.b.aspect && !main_of(it.b.size, row)) {
+        float content_min = specified ? *specified : measure_main(it, AvailableSpace::min_content(), content_mode);
+        if (it.b.aspect && !specified) {
           if (auto c = cross_of(it.b.size, row)) content_min = row ? *c * *it.b.aspect : *c / *it.b.aspect;
         }
-        if (specified) content_min = std::min(content_min, *specified);
+        if (it.max_main) content_min = std::min(content_min, *it.max_main);
+        it.min_main = content_min;
       }
-      if (it.max_main) content_min = std::min(content_min, *it.max_main);
-      it.min_main = content_min;
     }
     it.hypo_main = std::max(clamp_size(it.basis, it.min_main, it.max_main), it.pb_main);
     it.target_main = it.hypo_main;
@@ -238,7 +241,8 @@ LayoutOutput compute_flexbox_layout(Tree& tree, NodeId node, const LayoutInput& 
     for (Item& it : items) {
       float contribution;
       if (auto sz = main_of(it.b.size, row)) contribution = *sz;
-      else contribution = measure_main(it, AvailableSpace::min_content(), SizingMode::ContentSize);
+      else contribution = measure_main(it, AvailableSpace::min_content(),
+                                       it.main_limited ? SizingMode::ContentSize : SizingMode::InherentSize);
       contribution = clamp_size(contribution, it.min_main, it.max_main);
       if (it.shrink == 0 || !row) contribution = std::max(contribution, it.hypo_main);
       contribution += it.margin_main_start + it.margin_main_end;
@@ -295,6 +299,17 @@ LayoutOutput compute_flexbox_layout(Tree& tree, NodeId node, const LayoutInput& 
     float sum = gaps;
     for (std::size_t i = line.begin; i < line.end; ++i) sum += items[i].outer_hypo_main();
     const bool growing = sum < main_size;
+    if (!growing) {
+      for (std::size_t i = line.begin; i < line.end; ++i) {
+        Item& it = items[i];
+        if (!it.min_pending) continue;
+        it.min_pending = false;
+        float content_min = std::min(measure_main(it, AvailableSpace::min_content(), SizingMode::ContentSize),
+                                     *main_of(it.b.size, row));
+        if (it.max_main) content_min = std::min(content_min, *it.max_main);
+        it.min_main = content_min;
+      }
+    }
     for (std::size_t i = line.begin; i < line.end; ++i) {
       Item& it = items[i];
       it.target_main = it.hypo_main;
