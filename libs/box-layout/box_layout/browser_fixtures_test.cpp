@@ -18,25 +18,20 @@ namespace {
 
 using nlohmann::json;
 
-struct Fixture {
-  std::string name;
-  json body;
+// One file of fixtures: the cases of one group.
+struct FixtureFile {
+  std::string group;
+  std::filesystem::path path;
 };
 
-void PrintTo(const Fixture& f, std::ostream* os) { *os << f.name; }
+void PrintTo(const FixtureFile& f, std::ostream* os) { *os << f.group; }
 
-std::vector<Fixture> load_fixtures() {
-  std::vector<Fixture> out;
+std::vector<FixtureFile> fixture_files() {
+  std::vector<FixtureFile> out;
   std::filesystem::path dir = std::filesystem::path(TALVO_SOURCE_DIR) / "libs/box-layout/fixtures";
-  std::vector<std::filesystem::path> files;
   for (const auto& e : std::filesystem::directory_iterator(dir))
-    if (e.path().extension() == ".json") files.push_back(e.path());
-  std::sort(files.begin(), files.end());
-  for (const auto& f : files) {
-    std::ifstream in(f);
-    json all = json::parse(in);
-    for (json& c : all) out.push_back({f.stem().string() + "_" + c["name"].get<std::string>(), std::move(c)});
-  }
+    if (e.path().extension() == ".json") out.push_back({e.path().stem().string(), e.path()});
+  std::sort(out.begin(), out.end(), [](const FixtureFile& a, const FixtureFile& b) { return a.group < b.group; });
   return out;
 }
 
@@ -95,10 +90,7 @@ NodeId build(NodeTree& tree, const json& node, std::vector<NodeId>& order, std::
 float browser_round(float v) { return std::floor(v * 64.0f + 1e-3f) / 64.0f; }
 constexpr float kTolerance = 1.0f / 64.0f + 1e-4f;
 
-class BrowserFixture : public ::testing::TestWithParam<Fixture> {};
-
-TEST_P(BrowserFixture, MatchesChromium) {
-  const json& c = GetParam().body;
+void check_case(const json& c) {
   NodeTree tree;
   std::vector<NodeId> order, parents;
   NodeId root = build(tree, c["tree"], order, parents, 0);
@@ -118,13 +110,21 @@ TEST_P(BrowserFixture, MatchesChromium) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Chromium, BrowserFixture, ::testing::ValuesIn(load_fixtures()),
-                         [](const ::testing::TestParamInfo<Fixture>& info) {
-                           std::string n = info.param.name;
-                           for (char& ch : n)
-                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           return n;
-                         });
+class BrowserFixtures : public ::testing::TestWithParam<FixtureFile> {};
+
+// Every case of the group, each a small tree showing one behaviour.
+TEST_P(BrowserFixtures, MatchChromium) {
+  std::ifstream in(GetParam().path);
+  json cases = json::parse(in);
+  ASSERT_FALSE(cases.empty());
+  for (const json& c : cases) {
+    SCOPED_TRACE(c["name"].get<std::string>());
+    check_case(c);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Chromium, BrowserFixtures, ::testing::ValuesIn(fixture_files()),
+                         [](const ::testing::TestParamInfo<FixtureFile>& info) { return info.param.group; });
 
 }  // namespace
 }  // namespace box_layout

@@ -31,11 +31,11 @@ struct Scene {
     nodes.resize(3);
     for (std::uint32_t i = 0; i < 3; ++i) {
       nodes[i].layout_slot = f.slots[i];
-      nodes[i].key_path = "/" + std::to_string(i);
+      nodes[i].key_path = std::to_string(i);
       if (i > 0) nodes[i].parent = 0u;
     }
-    nodes[1].own_key = "a";
-    nodes[2].anchor.key = anchor_key;
+    nodes[1].own_key.emplace(1, 'a');
+    nodes[2].anchor.key.emplace(anchor_key);
     nodes[2].anchor.side = kBottom;
     nodes[2].anchor.gap = 4;
   }
@@ -44,7 +44,7 @@ struct Scene {
 
 TEST(PositionNodes, AbsoluteRectanglesAndAnchoredPlacement) {
   Scene s("a");
-  s.nodes[0].anchor.key = "a";  // the root is never anchored
+  s.nodes[0].anchor.key.emplace(1, 'a');  // the root is never anchored
   PositionContext cx = s.context();
   position_nodes(cx, s.store, s.nodes);
   EXPECT_EQ(s.nodes[0].rect, (Rect{0, 0, 400, 80}));
@@ -64,8 +64,8 @@ TEST(PositionNodes, MissingOrLaterAnchorsKeepTheLaidOutPlace) {
 
   Scene later("a");
   later.nodes[2].anchor.key.reset();
-  later.nodes[2].own_key = "x";
-  later.nodes[1].anchor.key = "x";  // names a node that comes after it
+  later.nodes[2].own_key.emplace(1, 'x');
+  later.nodes[1].anchor.key.emplace(1, 'x');  // names a node that comes after it
   PositionContext cx2 = later.context();
   position_nodes(cx2, later.store, later.nodes);
   EXPECT_EQ(later.nodes[1].rect, (Rect{10, 10, 60, 30}));
@@ -73,14 +73,14 @@ TEST(PositionNodes, MissingOrLaterAnchorsKeepTheLaidOutPlace) {
 
 TEST(PositionNodes, IdsFromKeyPathsOrTheCounterAndARepeatChangesNothing) {
   Scene s("a");
-  s.paths["/1"] = 7;
+  s.paths["1"] = 7;
   s.nodes[0].id = 1;
   PositionContext cx = s.context();
   position_nodes(cx, s.store, s.nodes);
   EXPECT_EQ(s.nodes[1].id, 7u);
   EXPECT_EQ(s.nodes[2].id, 100u);
   EXPECT_EQ(s.next_id, 101u);
-  EXPECT_EQ(s.paths.at("/2"), 100u);
+  EXPECT_EQ(s.paths.at("2"), 100u);
   EXPECT_EQ(s.index.at(100), 2u);
   std::vector<PositionedNode> before = s.nodes;
   position_nodes(cx, s.store, s.nodes);
@@ -90,7 +90,7 @@ TEST(PositionNodes, IdsFromKeyPathsOrTheCounterAndARepeatChangesNothing) {
 
 TEST(PositionNodes, TheFirstOfTwoAnchorsWins) {
   Scene s("a");
-  s.nodes[0].own_key = "a";
+  s.nodes[0].own_key.emplace(1, 'a');
   PositionContext cx = s.context();
   position_nodes(cx, s.store, s.nodes);
   // Anchored to the root (0, 0, 400, 80): below it at 84.
