@@ -1,4 +1,12 @@
-MIT License
+#pragma once
+// The licence of the Silero voice-activity weights (MIT), written beside the
+// downloaded model and carried in the converted file's metadata.
+
+#include <string_view>
+
+namespace silero_vad {
+
+inline constexpr std::string_view kLicense = R"LICENSE(MIT License
 
 Copyright (c) 2020-present Silero Team
 
@@ -19,3 +27,6 @@ AUTHORS OR COPYRIGHT HOLDERS BE LIABLE FOR ANY CLAIM, DAMAGES OR OTHER
 LIABILITY, WHETHER IN AN ACTION OF CONTRACT, TORT OR OTHERWISE, ARISING FROM,
 OUT OF OR IN CONNECTION WITH THE SOFTWARE OR THE USE OR OTHER DEALINGS IN THE
 SOFTWARE.
+)LICENSE";
+
+}  // namespace silero_vad
