@@ -47,7 +47,7 @@ std::expected<std::vector<std::int16_t>, base::Error> decode_ogg_opus(std::span<
 
   std::unique_ptr<OpusDecoder, DecoderFree> decoder;
   std::vector<std::int16_t> samples;
-  std::uint64_t packets = 0, pre_skip = 0;
+  std::uint64_t pages = 0, packets = 0, pre_skip = 0;
   std::int64_t last_granule = -1;
   bool ended = false;
   ogg_page page;
@@ -55,6 +55,7 @@ std::expected<std::vector<std::int16_t>, base::Error> decode_ogg_opus(std::span<
     const int got = ogg_sync_pageout(&ogg.sync, &page);
     if (got == 0) break;
     if (got < 0) return std::unexpected(fail("invalid Ogg page or checksum"));
+    ++pages;
     if (!ogg.stream_ready) {
       ogg_stream_init(&ogg.stream, ogg_page_serialno(&page));
       ogg.stream_ready = true;
@@ -98,6 +99,9 @@ std::expected<std::vector<std::int16_t>, base::Error> decode_ogg_opus(std::span<
       }
       samples.insert(samples.end(), frame, frame + n);
     }
+  }
+  if (!ended && ogg.sync.fill > ogg.sync.returned) {
+    return std::unexpected(fail(pages == 0 ? "truncated Ogg page header" : "truncated Ogg page body"));
   }
   if (packets == 0) return std::unexpected(fail("missing OpusHead"));
   if (packets < 3) return std::unexpected(fail("Ogg Opus stream is incomplete"));

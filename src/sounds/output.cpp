@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -110,6 +111,11 @@ std::expected<snd_pcm_uframes_t, base::Error> open_stream(snd_pcm_t* pcm, const 
   if (rc >= 0) rc = snd_pcm_hw_params_set_format(pcm, raw, config.alsa_format);
   if (rc >= 0) rc = snd_pcm_hw_params_set_channels(pcm, raw, config.channels);
   if (rc >= 0) rc = snd_pcm_hw_params_set_rate(pcm, raw, config.rate, 0);
+  // Periods of about 20 ms keep a stop within one check of the waiting loop; some
+  // devices (the null device among them) would otherwise default to one frame.
+  unsigned int period_time = 20000, buffer_time = 80000;
+  if (rc >= 0) rc = snd_pcm_hw_params_set_period_time_near(pcm, raw, &period_time, nullptr);
+  if (rc >= 0) rc = snd_pcm_hw_params_set_buffer_time_near(pcm, raw, &buffer_time, nullptr);
   if (rc >= 0) rc = snd_pcm_hw_params(pcm, raw);
   snd_pcm_uframes_t period = 0;
   if (rc >= 0) rc = snd_pcm_hw_params_get_period_size(raw, &period, nullptr);
@@ -165,7 +171,13 @@ class Feeder {
 
 }  // namespace
 
+// ALSA writes its own diagnostics to standard error; our failures are reported
+// as one line by the caller, so the library's lines are discarded.
+void silent_alsa_errors(const char*, int, const char*, int, const char*, ...) {}
+
 std::expected<void, base::Error> play_on_default_output(const SignalMaker& make_signal, const std::atomic<bool>* stop) {
+  static std::once_flag quiet;
+  std::call_once(quiet, [] { snd_lib_error_set_handler(&silent_alsa_errors); });
   snd_pcm_t* raw = nullptr;
   if (snd_pcm_open(&raw, "default", SND_PCM_STREAM_PLAYBACK, 0) < 0) {
     return std::unexpected(base::Error("No speaker or headphones were found"));
