@@ -29,7 +29,7 @@ bench: deps
 
 fuzz: deps
 	@cmake -S . -B build/fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVO_FUZZ=ON \
-	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ > /dev/null
+	  -DCMAKE_C_COMPILER=clang-16 -DCMAKE_CXX_COMPILER=clang++-16 > /dev/null
 	@cmake --build build/fuzz --target fuzzers -j $(JOBS)
 	@echo "fuzz targets are in build/fuzz/fuzz/"
 

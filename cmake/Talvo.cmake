@@ -2,7 +2,8 @@
 # by globbing, tests beside the code as *_test.cpp in one test program per library.
 find_package(PkgConfig REQUIRED)
 
-set(TALVO_WARNINGS -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers)
+# -Wrestrict misfires on std::string concatenation at -O3 with g++ 12.
+set(TALVO_WARNINGS -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers -Wno-restrict)
 set(TALVO_CODEGEN -ffp-contract=off)
 if(TALVO_SANITIZE)
   set(TALVO_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
@@ -12,6 +13,9 @@ endif()
 
 if(TALVO_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  # libstdc++ 12 offers std::expected only when the compiler announces C++20
+  # concepts in full; clang 16 implements what it needs but announces less.
+  add_compile_options(-D__cpp_concepts=202002L -Wno-macro-redefined -Wno-builtin-macro-redefined)
 endif()
 
 # talvo_pkg(<name> <pkg-config module>...): an imported target PkgConfig::<name>.

@@ -22,7 +22,7 @@ struct Shortcut {
   std::optional<std::string> key;  // lower-case key name; none for modifiers only
 
   // Control and Shift with the key "space".
-  static Shortcut default_shortcut();
+  static Shortcut default_shortcut() { return Shortcut{true, false, true, false, "space"}; }
   // Lower-cases ASCII letters of `key`, then validates the combination.
   static std::expected<Shortcut, base::Error> create(std::string_view key, bool control, bool alt,
                                                      bool shift, bool platform);

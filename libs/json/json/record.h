@@ -1,0 +1,96 @@
+#pragma once
+// Reading a record: its object form (keys matched exactly, each at most once,
+// unknown keys skipped or refused, required keys checked in declared order) and
+// its array form (the values of the fields in declared order).
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "json/reader.h"
+
+namespace json {
+
+struct Field {
+  std::string_view key;
+  bool required;
+};
+
+enum class Strictness { lenient, strict };
+
+std::string expected_keys(std::span<const Field> fields);
+
+// `name` names the record in failures ("struct Saved"). `read_field(i)` reads the
+// value of field i into the record; fields never read keep their defaults.
+template <class F>
+Result<void> read_record(Reader& r, std::string_view name, std::span<const Field> fields,
+                         Strictness strictness, F&& read_field) {
+  const Type type = r.peek_type();
+  if (type == Type::array) {
+    if (auto ok = r.begin_array(name); !ok) return ok;
+    std::size_t count = 0;
+    while (true) {
+      auto more = r.next_element();
+      if (!more) return std::unexpected(more.error());
+      if (!*more) break;
+      if (count == fields.size()) {
+        return std::unexpected(r.fail(ReadErrorKind::wrong_length,
+                                      "invalid length " + std::to_string(count + 1) + ", expected " +
+                                          std::string(name) + " with " + std::to_string(fields.size()) +
+                                          " elements"));
+      }
+      if (auto ok = read_field(count); !ok) return ok;
+      ++count;
+    }
+    for (std::size_t i = count; i < fields.size(); ++i) {
+      if (fields[i].required) {
+        return std::unexpected(r.fail(ReadErrorKind::wrong_length,
+                                      "invalid length " + std::to_string(count) + ", expected " +
+                                          std::string(name) + " with " + std::to_string(fields.size()) +
+                                          " elements"));
+      }
+    }
+    return {};
+  }
+  if (type != Type::object) return std::unexpected(r.wrong_type(name));
+  if (auto ok = r.begin_object(name); !ok) return ok;
+  std::uint64_t seen = 0;
+  while (true) {
+    auto key = r.next_key();
+    if (!key) return std::unexpected(key.error());
+    if (!*key) break;
+    std::size_t index = fields.size();
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      if (fields[i].key == **key) {
+        index = i;
+        break;
+      }
+    }
+    if (index == fields.size()) {
+      if (strictness == Strictness::strict) {
+        return std::unexpected(r.fail(ReadErrorKind::unknown_key,
+                                      "unknown field `" + std::string(**key) + "`, expected " +
+                                          expected_keys(fields)));
+      }
+      if (auto ok = r.skip_value(); !ok) return ok;
+      continue;
+    }
+    const std::uint64_t bit = std::uint64_t{1} << index;
+    if (seen & bit) {
+      return std::unexpected(
+          r.fail(ReadErrorKind::duplicate_key, "duplicate field `" + std::string(fields[index].key) + "`"));
+    }
+    seen |= bit;
+    if (auto ok = read_field(index); !ok) return ok;
+  }
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (fields[i].required && !(seen & (std::uint64_t{1} << i))) {
+      return std::unexpected(
+          r.fail(ReadErrorKind::missing_key, "missing field `" + std::string(fields[i].key) + "`"));
+    }
+  }
+  return {};
+}
+
+}  // namespace json
