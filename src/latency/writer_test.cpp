@@ -29,7 +29,7 @@ std::vector<Stored> stored_in(const std::filesystem::path& path) {
 
 StoreCommand store(const std::string& scope, Sample s) { return {scope, std::make_unique<Sample>(std::move(s))}; }
 
-class Writer : public ::testing::Test {
+class LatencyStore : public ::testing::Test {
  protected:
   std::filesystem::path file() const { return dir.path() / "data" / "latency.json"; }
   LatencyWriter started() {
@@ -46,7 +46,7 @@ class Writer : public ::testing::Test {
   std::shared_ptr<testing::RecordingService> service = std::make_shared<testing::RecordingService>();
 };
 
-TEST_F(Writer, StoresAndReplacesBySameScopeAndAttempt) {
+TEST_F(LatencyStore, StoresAndReplacesBySameScopeAndAttempt) {
   LatencyWriter w = started();
   EXPECT_FALSE(std::filesystem::exists(file()));  // nothing to clean at start
   Sample first = sample_at(kNow, "1b4e28ba-2fa1-4d3b-a3f5-ef19b5a7633b");
@@ -66,7 +66,7 @@ TEST_F(Writer, StoresAndReplacesBySameScopeAndAttempt) {
   EXPECT_EQ(stored_in(file()), w.entries());
 }
 
-TEST_F(Writer, UploadsPendingSamplesInBatchesOfFiftyOldestFirst) {
+TEST_F(LatencyStore, UploadsPendingSamplesInBatchesOfFiftyOldestFirst) {
   LatencyWriter w = started();
   std::vector<std::string> ids;
   for (int i = 0; i < 130; ++i) {
@@ -92,7 +92,7 @@ TEST_F(Writer, UploadsPendingSamplesInBatchesOfFiftyOldestFirst) {
   EXPECT_FALSE(saved.back().uploaded);  // the other account's sample stays pending
 }
 
-TEST_F(Writer, FailedUploadWaitsThirtySecondsUnlessTheTargetChanges) {
+TEST_F(LatencyStore, FailedUploadWaitsThirtySecondsUnlessTheTargetChanges) {
   LatencyWriter w = started();
   w.handle(store(scope_of('a'), sample_at(kNow)));
   service->fail = true;
@@ -122,7 +122,7 @@ TEST_F(Writer, FailedUploadWaitsThirtySecondsUnlessTheTargetChanges) {
   EXPECT_EQ(service->accounts[3], "user_2");
 }
 
-TEST_F(Writer, RetentionKeepsSevenDaysBackAndOneDayAhead) {
+TEST_F(LatencyStore, RetentionKeepsSevenDaysBackAndOneDayAhead) {
   struct Case {
     std::string name;
     std::int64_t at;
@@ -150,7 +150,7 @@ TEST_F(Writer, RetentionKeepsSevenDaysBackAndOneDayAhead) {
   EXPECT_EQ(stored_in(file()).size(), 2u);
 }
 
-TEST_F(Writer, KeepsTheNewestThousand) {
+TEST_F(LatencyStore, KeepsTheNewestThousand) {
   std::vector<Stored> full;
   for (int i = 0; i < 1000; ++i) full.push_back({scope_of('a'), sample_at(kNow), false});
   ASSERT_TRUE(write_latency_file(file(), full));
@@ -162,7 +162,7 @@ TEST_F(Writer, KeepsTheNewestThousand) {
   EXPECT_EQ(stored_in(file()).size(), 1000u);
 }
 
-TEST_F(Writer, StartKeepsAnUnreadableFileAsideAndCleansAReadableOne) {
+TEST_F(LatencyStore, StartKeepsAnUnreadableFileAsideAndCleansAReadableOne) {
   std::string good_list;
   const Stored keep{scope_of('a'), sample_at(kNow), true};
   Stored bad_scope{std::string(63, 'a'), sample_at(kNow), false};
@@ -206,7 +206,7 @@ TEST_F(Writer, StartKeepsAnUnreadableFileAsideAndCleansAReadableOne) {
   }
 }
 
-TEST_F(Writer, WriteFailuresKeepTheListAndTheOldFile) {
+TEST_F(LatencyStore, WriteFailuresKeepTheListAndTheOldFile) {
   EXPECT_EQ(write_latency_file(std::nullopt, {}).error().message(), "no metrics folder");
 
   std::vector<Stored> huge;
@@ -226,7 +226,7 @@ TEST_F(Writer, WriteFailuresKeepTheListAndTheOldFile) {
   EXPECT_EQ(memory_only.entries().size(), 1u);
 }
 
-TEST_F(Writer, FileIsWrittenPrivatelyThroughItsTemporarySibling) {
+TEST_F(LatencyStore, FileIsWrittenPrivatelyThroughItsTemporarySibling) {
   LatencyWriter w = started();
   w.handle(store(scope_of('a'), sample_at(kNow)));
   EXPECT_TRUE(std::filesystem::exists(file()));

@@ -7,7 +7,7 @@
 namespace talvo::sounds {
 namespace {
 
-TEST(Cue, LengthsFollowTheLastToneAndItsTail) {
+TEST(CueSound, LengthsFollowTheLastToneAndItsTail) {
   struct Case {
     CueKind kind;
     std::string_view name;
@@ -24,7 +24,7 @@ TEST(Cue, LengthsFollowTheLastToneAndItsTail) {
   EXPECT_EQ(synthesize_cue(cue_definition(CueKind::Start), 48000).size(), 4992u);
 }
 
-TEST(Cue, StartsSecondToneAtItsOffset) {
+TEST(CueSound, StartsSecondToneAtItsOffset) {
   const auto s = synthesize_cue(cue_definition(CueKind::Start), 48000);
   // The first tone rings for round((0.032 + 0.014) x 48000) = 2208 samples; the
   // second starts at sample 2400 with an envelope of 0.
@@ -40,7 +40,7 @@ double crossings_per_second(const std::vector<float>& s, std::size_t from, std::
   return count * static_cast<double>(rate) / static_cast<double>(to - from) / 2.0;
 }
 
-TEST(Cue, TonesSoundAtTheirFrequencyAndGain) {
+TEST(CueSound, TonesSoundAtTheirFrequencyAndGain) {
   const std::uint32_t rate = 48000;
   const auto done = synthesize_cue(cue_definition(CueKind::Done), rate);
   EXPECT_NEAR(crossings_per_second(done, 480, 1920, rate), 440.0, 20.0);
@@ -60,7 +60,7 @@ TEST(Cue, TonesSoundAtTheirFrequencyAndGain) {
   EXPECT_LT(error_peak, 0.1581f * 1.2f + 0.001f);
 }
 
-TEST(Cue, EndsInSilence) {
+TEST(CueSound, EndsInSilence) {
   for (CueKind kind : {CueKind::Start, CueKind::End, CueKind::Done, CueKind::Error}) {
     const auto s = synthesize_cue(cue_definition(kind), 48000);
     EXPECT_LT(std::abs(s.back()), 1e-3f) << display_name(kind);

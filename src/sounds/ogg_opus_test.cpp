@@ -29,12 +29,12 @@ std::vector<std::uint8_t> encode(const std::filesystem::path& dir, double second
   return bytes_of(testing::read_file(ogg));
 }
 
-class OggOpus : public ::testing::Test {
+class PlaybackOggOpus : public ::testing::Test {
  protected:
   testing::AlsaConfig alsa{"file.asoundrc"};
 };
 
-TEST_F(OggOpus, DecodesToTheRecordingsLength) {
+TEST_F(PlaybackOggOpus, DecodesToTheRecordingsLength) {
   const auto file = encode(alsa.dir(), 1.0, 1);
   ASSERT_FALSE(file.empty());
   auto samples = decode_ogg_opus(file);
@@ -46,7 +46,7 @@ TEST_F(OggOpus, DecodesToTheRecordingsLength) {
   EXPECT_NEAR(crossings, 440, 10);
 }
 
-TEST_F(OggOpus, RefusesWhatIsNotAMonoOggOpusFile) {
+TEST_F(PlaybackOggOpus, RefusesWhatIsNotAMonoOggOpusFile) {
   const auto good = encode(alsa.dir(), 0.5, 1);
   ASSERT_FALSE(good.empty());
   std::vector<std::uint8_t> damaged = good;
@@ -73,7 +73,7 @@ TEST_F(OggOpus, RefusesWhatIsNotAMonoOggOpusFile) {
   EXPECT_FALSE(decode_ogg_opus(damaged)) << "a damaged page";
 }
 
-TEST_F(OggOpus, PlaybackStartsOnItsOwnThreadAndStopsOnTheFlag) {
+TEST_F(PlaybackOggOpus, PlaybackStartsOnItsOwnThreadAndStopsOnTheFlag) {
   const auto file = encode(alsa.dir(), 3.0, 1);
   ASSERT_FALSE(file.empty());
   const auto before = std::chrono::steady_clock::now();
@@ -97,7 +97,7 @@ TEST_F(OggOpus, PlaybackStartsOnItsOwnThreadAndStopsOnTheFlag) {
   EXPECT_EQ(testing::read_file(alsa.output()).size(), after_stop);
 }
 
-TEST_F(OggOpus, PlaybackOfABrokenFileReturnsTheDecodingError) {
+TEST_F(PlaybackOggOpus, PlaybackOfABrokenFileReturnsTheDecodingError) {
   auto playback = start_recording_playback("rec-2", bytes_of("nope"));
   ASSERT_FALSE(playback);
   EXPECT_EQ(playback.error().message(), "truncated Ogg page header");

@@ -33,7 +33,7 @@ void expect_signal_at(const std::vector<float>& written, std::size_t at, const s
   }
 }
 
-TEST(Output, CuePlaysWholeThenSilenceAndWaitsItsTime) {
+TEST(SoundOutput, CuePlaysWholeThenSilenceAndWaitsItsTime) {
   testing::AlsaConfig alsa("file.asoundrc");
   const auto started = Clock::now();
   auto played = play_cue(CueKind::Start);
@@ -49,7 +49,7 @@ TEST(Output, CuePlaysWholeThenSilenceAndWaitsItsTime) {
   for (std::size_t i = 2 * cue.size(); i < written.size(); ++i) ASSERT_EQ(written[i], 0.0f) << i;
 }
 
-TEST(Output, SoundThreadPlaysQueuedCuesInOrder) {
+TEST(SoundOutput, SoundThreadPlaysQueuedCuesInOrder) {
   testing::AlsaConfig alsa("file.asoundrc");
   {
     auto sender = start_sound_player();
@@ -68,7 +68,7 @@ TEST(Output, SoundThreadPlaysQueuedCuesInOrder) {
   expect_signal_at(written_frames(second), 0, end);
 }
 
-TEST(Output, FailuresAreReportedAndTheNextCueIsTried) {
+TEST(SoundOutput, FailuresAreReportedAndTheNextCueIsTried) {
   struct Case {
     std::string config;
     std::string error;
@@ -92,7 +92,7 @@ TEST(Output, FailuresAreReportedAndTheNextCueIsTried) {
   }
 }
 
-TEST(Playback, RecordingSignalLengths) {
+TEST(RecordingPlayback, RecordingSignalLengths) {
   struct Case {
     std::size_t samples;
     std::uint32_t rate;
@@ -108,7 +108,7 @@ TEST(Playback, RecordingSignalLengths) {
   EXPECT_EQ(recording_signal(two, 96000), (std::vector<float>{0.0f, 0.25f, 0.5f, 0.5f}));
 }
 
-TEST(Playback, StopFlagEndsPlaybackEarly) {
+TEST(RecordingPlayback, StopFlagEndsPlaybackEarly) {
   testing::AlsaConfig alsa("file.asoundrc");
   const std::vector<std::int16_t> ten_seconds(48000 * 10, 1000);
   std::atomic<bool> stop{false};

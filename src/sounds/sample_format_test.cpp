@@ -9,7 +9,7 @@
 namespace talvo::sounds {
 namespace {
 
-TEST(SampleFormat, Conversions) {
+TEST(OutputSampleFormat, Conversions) {
   struct Case {
     float x;
     std::int16_t i16;
@@ -42,7 +42,7 @@ std::vector<T> frames(SampleFormat format, std::uint32_t channels, const std::ve
   return out;
 }
 
-TEST(SampleFormat, CallbackWritesEverySampleToEveryChannelThenSilence) {
+TEST(OutputSampleFormat, CallbackWritesEverySampleToEveryChannelThenSilence) {
   const std::vector<float> signal = {0.5f, -0.25f};
   EXPECT_EQ(frames<std::int16_t>(SampleFormat::i16, 2, signal, 3),
             (std::vector<std::int16_t>{16384, 16384, -8192, -8192, 0, 0}));
@@ -53,7 +53,7 @@ TEST(SampleFormat, CallbackWritesEverySampleToEveryChannelThenSilence) {
   EXPECT_EQ(frames<std::int32_t>(SampleFormat::i32, 2, signal, 1), (std::vector<std::int32_t>{1073741824, 1073741824}));
 }
 
-TEST(SampleFormat, NamesAndSizes) {
+TEST(OutputSampleFormat, NamesAndSizes) {
   struct Case {
     SampleFormat format;
     std::string_view name;

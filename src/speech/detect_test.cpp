@@ -47,7 +47,7 @@ std::string read_file(const std::filesystem::path& path) {
 }
 
 // The detector with the real converted model, served by a loopback "hub".
-class Detection : public ::testing::Test {
+class SpeechDetection : public ::testing::Test {
  protected:
   void SetUp() override {
     dir = silero_vad::testing::reference_dir();
@@ -87,7 +87,7 @@ class Detection : public ::testing::Test {
   std::vector<float> speech, silence;
 };
 
-TEST_F(Detection, VerdictsOnInstalledModel) {
+TEST_F(SpeechDetection, VerdictsOnInstalledModel) {
   install_model(model);
   std::vector<float> tail(64000, 0.0f);  // speech only in the last 0.5 s of 4 s
   std::copy_n(speech.begin() + 8000, 8000, tail.end() - 8000);
@@ -110,14 +110,14 @@ TEST_F(Detection, VerdictsOnInstalledModel) {
   EXPECT_EQ(server.hits("/hub/model"), 0);
 }
 
-TEST_F(Detection, MissingModelIsUnavailableUntilTheDownloadLoadsIt) {
+TEST_F(SpeechDetection, MissingModelIsUnavailableUntilTheDownloadLoadsIt) {
   EXPECT_EQ(detect_speech(speech), SpeechVerdict::Unavailable);
   wait_for_download();
   EXPECT_EQ(server.hits("/hub/model"), 1);
   EXPECT_EQ(detect_speech(speech), SpeechVerdict::Speech);
 }
 
-TEST_F(Detection, DamagedModelIsReplacedNotLoaded) {
+TEST_F(SpeechDetection, DamagedModelIsReplacedNotLoaded) {
   struct Case {
     std::string name;
     std::string bytes;
@@ -139,7 +139,7 @@ TEST_F(Detection, DamagedModelIsReplacedNotLoaded) {
   }
 }
 
-TEST_F(Detection, ModelThatFailsToLoadIsFailedForTheProcessWithOneLine) {
+TEST_F(SpeechDetection, ModelThatFailsToLoadIsFailedForTheProcessWithOneLine) {
   // A file that matches the pin but is no model: the pin is the test's own.
   const std::string bad(2000, 'x');
   set_model_sources_for_tests({server.url("/hub/model"), "", bad.size(), testing::sha256_hex(bad)});
@@ -151,7 +151,7 @@ TEST_F(Detection, ModelThatFailsToLoadIsFailedForTheProcessWithOneLine) {
   EXPECT_EQ(server.hits("/hub/model"), 0);
 }
 
-TEST_F(Detection, AnyRateAndLengthGoesThrough) {
+TEST_F(SpeechDetection, AnyRateAndLengthGoesThrough) {
   install_model(model);
   struct Case {
     std::uint32_t rate;
@@ -165,7 +165,7 @@ TEST_F(Detection, AnyRateAndLengthGoesThrough) {
   }
 }
 
-TEST_F(Detection, WarmUpThreadDownloadsAndLoadsTheModel) {
+TEST_F(SpeechDetection, WarmUpThreadDownloadsAndLoadsTheModel) {
   start_speech_detector();
   for (int i = 0; i < 1000 && !std::filesystem::exists(home.model()); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -27,7 +27,7 @@ void write_file(const std::filesystem::path& path, const std::string& data) {
   std::ofstream(path, std::ios::binary) << data;
 }
 
-class Download : public ::testing::Test {
+class SpeechDownload : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(server.running()) << "could not start the loopback HTTP server";
@@ -43,7 +43,7 @@ class Download : public ::testing::Test {
   std::string payload;
 };
 
-TEST_F(Download, SourcesAreTriedInOrderUntilOneIsVerified) {
+TEST_F(SpeechDownload, SourcesAreTriedInOrderUntilOneIsVerified) {
   std::string wrong = payload;
   wrong[100] ^= 1;
   struct Case {
@@ -87,7 +87,7 @@ TEST_F(Download, SourcesAreTriedInOrderUntilOneIsVerified) {
   }
 }
 
-TEST_F(Download, LeftoverPartialFailureIsKeptOnlyWhenTheServiceFailsToo) {
+TEST_F(SpeechDownload, LeftoverPartialFailureIsKeptOnlyWhenTheServiceFailsToo) {
   write_file(home.partial(), "old");
   server.answer("/hub/model", {200, payload});
   auto result = ensure_speech_detector_model();
@@ -96,7 +96,7 @@ TEST_F(Download, LeftoverPartialFailureIsKeptOnlyWhenTheServiceFailsToo) {
                                        ": HTTP status 404");
 }
 
-TEST_F(Download, AVerifiedModelIsNotFetchedAgainAndTheLicenceIsKept) {
+TEST_F(SpeechDownload, AVerifiedModelIsNotFetchedAgainAndTheLicenceIsKept) {
   write_file(home.model(), payload);
   write_file(home.models() / "silero-vad-LICENSE", "ours");
   auto result = ensure_speech_detector_model();
@@ -105,7 +105,7 @@ TEST_F(Download, AVerifiedModelIsNotFetchedAgainAndTheLicenceIsKept) {
   EXPECT_EQ(read_file(home.models() / "silero-vad-LICENSE"), "ours");
 }
 
-TEST_F(Download, WritesTheLicenceBesideTheModel) {
+TEST_F(SpeechDownload, WritesTheLicenceBesideTheModel) {
   server.answer("/hub/model", {200, payload});
   ASSERT_TRUE(ensure_speech_detector_model());
   const std::string licence = read_file(home.models() / "silero-vad-LICENSE");
@@ -113,7 +113,7 @@ TEST_F(Download, WritesTheLicenceBesideTheModel) {
   EXPECT_TRUE(licence.starts_with("MIT License"));
 }
 
-TEST_F(Download, LicenceThatCannotBeWrittenStopsTheDownload) {
+TEST_F(SpeechDownload, LicenceThatCannotBeWrittenStopsTheDownload) {
   // A link into a missing folder has no readable metadata and cannot be written through.
   std::filesystem::create_directories(home.models());
   std::filesystem::create_symlink(home.root() / "missing" / "LICENSE", home.models() / "silero-vad-LICENSE");
@@ -124,14 +124,14 @@ TEST_F(Download, LicenceThatCannotBeWrittenStopsTheDownload) {
   EXPECT_EQ(server.hits("/hub/model"), 0);
 }
 
-TEST_F(Download, UnknownDataFolderIsTheError) {
+TEST_F(SpeechDownload, UnknownDataFolderIsTheError) {
   ::unsetenv("HOME");
   auto result = ensure_speech_detector_model();
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().message(), "HOME is not set.");
 }
 
-TEST_F(Download, AFailedDownloadThreadWritesOneLineAndMayBeStartedAgain) {
+TEST_F(SpeechDownload, AFailedDownloadThreadWritesOneLineAndMayBeStartedAgain) {
   reset_speech_detector_for_tests();
   ::testing::internal::CaptureStderr();
   for (int round = 0; round < 2; ++round) {
