@@ -87,6 +87,12 @@ class SpeechDetection : public ::testing::Test {
   std::vector<float> speech, silence;
 };
 
+TEST_F(SpeechDetection, BuiltInPinIsTheConvertedPublishedModel) {
+  const ModelSources pin = built_in_model_sources();
+  EXPECT_EQ(pin.size, model.size());
+  EXPECT_EQ(pin.sha256, testing::sha256_hex(model));
+}
+
 TEST_F(SpeechDetection, VerdictsOnInstalledModel) {
   install_model(model);
   std::vector<float> tail(64000, 0.0f);  // speech only in the last 0.5 s of 4 s

@@ -124,6 +124,13 @@ TEST_F(SpeechDownload, LicenceThatCannotBeWrittenStopsTheDownload) {
   EXPECT_EQ(server.hits("/hub/model"), 0);
 }
 
+TEST_F(SpeechDownload, NoConfiguredSourceIsAClearFailure) {
+  set_model_sources_for_tests({"", "", payload.size(), testing::sha256_hex(payload)});
+  auto result = ensure_speech_detector_model();
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().full(), "every speech detector source failed: no download address is configured");
+}
+
 TEST_F(SpeechDownload, UnknownDataFolderIsTheError) {
   ::unsetenv("HOME");
   auto result = ensure_speech_detector_model();

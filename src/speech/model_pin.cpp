@@ -9,7 +9,9 @@ namespace {
 std::mutex override_lock;
 std::optional<ModelSources> override_sources;
 
-ModelSources built_in() {
+}  // namespace
+
+ModelSources built_in_model_sources() {
   ModelSources s;
   const std::string hub = TALVO_SPEECH_MODEL_HUB;
   const std::string repository = TALVO_SPEECH_MODEL_REPOSITORY;
@@ -24,12 +26,10 @@ ModelSources built_in() {
   return s;
 }
 
-}  // namespace
-
 ModelSources model_sources() {
   std::lock_guard lock(override_lock);
   if (override_sources) return *override_sources;
-  return built_in();
+  return built_in_model_sources();
 }
 
 void set_model_sources_for_tests(ModelSources sources) {

@@ -21,6 +21,8 @@ struct ModelSources {
 
 // The built-in sources and pin (or those set for a test).
 ModelSources model_sources();
+// The built-in sources and pin, whatever a test set.
+ModelSources built_in_model_sources();
 
 // Test-only: replaces the sources and the pin for this process. The program itself
 // never calls this; call it before any speech-detector thread starts.
