@@ -1,0 +1,166 @@
+#include "http/client.h"
+
+#include <curl/curl.h>
+
+#include <memory>
+#include <mutex>
+
+#include "http/trusted_roots.h"
+
+namespace talvo::http {
+namespace {
+
+bool global_init() {
+  static const bool ok = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+  return ok;
+}
+
+const std::string& roots() {
+  static const std::string pem = trusted_roots_pem();
+  return pem;
+}
+
+bool iequals(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto l = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    if (l(a[i]) != l(b[i])) return false;
+  }
+  return true;
+}
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) s.remove_suffix(1);
+  return s;
+}
+
+struct Transfer {
+  std::size_t limit = 0;
+  bool too_large = false;
+  Response response;
+};
+
+std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
+  auto& t = *static_cast<Transfer*>(user);
+  std::string_view line(data, size * count);
+  if (line.starts_with("HTTP/")) {
+    t.response.headers.clear();  // a new response head (after an interim one)
+    return line.size();
+  }
+  auto colon = line.find(':');
+  if (colon == std::string_view::npos) return line.size();
+  Header h{std::string(trim(line.substr(0, colon))), std::string(trim(line.substr(colon + 1)))};
+  if (iequals(h.name, "content-length")) {
+    std::uint64_t n = 0;
+    bool digits = !h.value.empty();
+    for (char c : h.value) {
+      if (c < '0' || c > '9') {
+        digits = false;
+        break;
+      }
+      n = n > (1ull << 60) ? n : n * 10 + static_cast<unsigned>(c - '0');
+    }
+    // An announced length over the limit is refused before the body is read.
+    if (digits && n > t.limit) {
+      t.too_large = true;
+      return 0;
+    }
+  }
+  t.response.headers.push_back(std::move(h));
+  return line.size();
+}
+
+std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
+  auto& t = *static_cast<Transfer*>(user);
+  std::size_t n = size * count;
+  if (t.response.body.size() + n > t.limit) {
+    t.too_large = true;
+    return CURL_WRITEFUNC_ERROR;
+  }
+  t.response.body.append(data, n);
+  return n;
+}
+
+struct CurlDeleter {
+  void operator()(CURL* c) const { curl_easy_cleanup(c); }
+};
+struct ListDeleter {
+  void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+
+}  // namespace
+
+std::optional<std::string_view> Response::header(std::string_view name) const {
+  for (const auto& h : headers) {
+    if (iequals(h.name, name)) return std::string_view(h.value);
+  }
+  return std::nullopt;
+}
+
+bool http_available() { return global_init(); }
+
+Client::Client(ClientOptions options) : options_(options) {}
+
+std::expected<Response, SendFailure> Client::send(const Request& request) const {
+  if (!global_init()) return std::unexpected(SendFailure::transport);
+  std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+  if (!curl) return std::unexpected(SendFailure::transport);
+  CURL* c = curl.get();
+  Transfer transfer;
+  transfer.limit = options_.max_body;
+
+  std::unique_ptr<curl_slist, ListDeleter> headers;
+  auto add_header = [&](const std::string& line) {
+    curl_slist* next = curl_slist_append(headers.get(), line.c_str());
+    if (next == nullptr) return false;
+    (void)headers.release();
+    headers.reset(next);
+    return true;
+  };
+  for (const auto& h : request.headers) {
+    // A header that would split the request is malformed; nothing is sent.
+    if (h.name.empty() || h.name.find_first_of(":\r\n") != std::string::npos ||
+        h.value.find_first_of("\r\n") != std::string::npos) {
+      return std::unexpected(SendFailure::transport);
+    }
+    if (!add_header(h.name + ": " + h.value)) return std::unexpected(SendFailure::transport);
+  }
+  if (!add_header("Expect:")) return std::unexpected(SendFailure::transport);
+
+  const curl_blob blob{const_cast<char*>(roots().data()), roots().size(), CURL_BLOB_NOCOPY};
+  bool ok = curl_easy_setopt(c, CURLOPT_URL, request.url.c_str()) == CURLE_OK &&
+            curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, options_.https_only ? "https" : "http,https") == CURLE_OK &&
+            curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK &&
+            curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
+            curl_easy_setopt(c, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1) == CURLE_OK &&
+            curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.connect_timeout.count())) ==
+                CURLE_OK &&
+            curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(options_.total_timeout.count())) == CURLE_OK &&
+            curl_easy_setopt(c, CURLOPT_CAINFO_BLOB, &blob) == CURLE_OK &&
+            curl_easy_setopt(c, CURLOPT_CAPATH, nullptr) == CURLE_OK &&
+            curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get()) == CURLE_OK &&
+            curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, on_header) == CURLE_OK &&
+            curl_easy_setopt(c, CURLOPT_HEADERDATA, &transfer) == CURLE_OK &&
+            curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_body) == CURLE_OK &&
+            curl_easy_setopt(c, CURLOPT_WRITEDATA, &transfer) == CURLE_OK;
+  if (ok && !options_.use_proxy) ok = curl_easy_setopt(c, CURLOPT_NOPROXY, "*") == CURLE_OK;
+  if (ok && request.method == "GET") {
+    ok = curl_easy_setopt(c, CURLOPT_HTTPGET, 1L) == CURLE_OK;
+  } else if (ok) {
+    ok = curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size())) == CURLE_OK &&
+         curl_easy_setopt(c, CURLOPT_POSTFIELDS, request.body.data()) == CURLE_OK;
+    if (ok && request.method != "POST") ok = curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, request.method.c_str()) == CURLE_OK;
+  }
+  if (!ok) return std::unexpected(SendFailure::transport);
+
+  CURLcode code = curl_easy_perform(c);
+  if (transfer.too_large) return std::unexpected(SendFailure::too_large);
+  if (code != CURLE_OK) return std::unexpected(SendFailure::transport);
+  long status = 0;
+  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+  transfer.response.status = static_cast<std::uint16_t>(status);
+  return std::move(transfer.response);
+}
+
+}  // namespace talvo::http

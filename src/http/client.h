@@ -1,0 +1,65 @@
+#pragma once
+// A small blocking HTTP/1.1 client over libcurl: no redirects, no retries,
+// bounded bodies, the built-in root certificates, one request per call.
+
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace talvo::http {
+
+struct Header {
+  std::string name;
+  std::string value;
+};
+
+struct Request {
+  std::string method = "GET";
+  std::string url;
+  std::vector<Header> headers;
+  std::string body;
+};
+
+struct Response {
+  std::uint16_t status = 0;
+  std::vector<Header> headers;
+  std::string body;
+
+  // The first header of that name (compared without regard to case).
+  std::optional<std::string_view> header(std::string_view name) const;
+};
+
+enum class SendFailure {
+  transport,  // connection, TLS, time limit, refused scheme, read error
+  too_large,  // the body is, or is announced to be, over the limit
+};
+
+struct ClientOptions {
+  std::chrono::milliseconds connect_timeout{10'000};
+  std::chrono::milliseconds total_timeout{20'000};
+  std::size_t max_body = 262'144;
+  bool use_proxy = true;    // false: neither configured nor environment proxies
+  bool https_only = true;   // false also allows plain http
+};
+
+class Client {
+ public:
+  explicit Client(ClientOptions options);
+
+  // Sends one request and reads the whole answer, whatever its status.
+  std::expected<Response, SendFailure> send(const Request& request) const;
+
+  const ClientOptions& options() const { return options_; }
+
+ private:
+  ClientOptions options_;
+};
+
+// False when libcurl cannot be set up in this process.
+bool http_available();
+
+}  // namespace talvo::http
