@@ -41,14 +41,6 @@ bool key_accepted(std::string_view key) {
 
 }  // namespace
 
-Shortcut Shortcut::default_shortcut() {
-  Shortcut s;
-  s.control = true;
-  s.shift = true;
-  s.key = "space";
-  return s;
-}
-
 std::expected<Shortcut, base::Error> Shortcut::create(std::string_view key, bool control, bool alt,
                                                       bool shift, bool platform) {
   std::string lowered(key);
