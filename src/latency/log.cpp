@@ -6,7 +6,7 @@
 
 #include "base/fatal.h"
 #include "latency/account_scope.h"
-#include "speech/app_data_dir.h"
+#include "main/data_dir.h"
 
 namespace talvo::latency {
 
@@ -31,7 +31,7 @@ void LatencyLog::poll(const std::optional<std::string>& scope, std::shared_ptr<L
 LatencyLog start_latency_writer() {
   auto [sender, receiver] = bounded_channel<LatencyCommand>(kLatencyQueue);
   std::optional<std::filesystem::path> path;
-  if (auto dir = speech::app_data_dir()) path = *dir / "latency.json";
+  if (auto dir = main::app_data_dir()) path = *dir / "latency.json";
   try {
     std::thread(run_latency_writer, std::move(receiver), LatencyWriter(std::move(path), WriterClocks::system())).detach();
   } catch (const std::system_error&) {

@@ -8,7 +8,8 @@
 #include <string>
 #include <system_error>
 
-#include "speech/app_data_dir.h"
+#include "base/sha256.h"
+#include "main/data_dir.h"
 #include "speech/model_pin.h"
 
 namespace talvo::speech {
@@ -41,19 +42,13 @@ std::expected<std::string, base::Error> sha256_hex(const std::filesystem::path& 
   std::array<unsigned char, EVP_MAX_MD_SIZE> digest;
   unsigned int length = 0;
   EVP_DigestFinal_ex(ctx.get(), digest.data(), &length);
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string hex;
-  for (unsigned int i = 0; i < length; ++i) {
-    hex += kHex[digest[i] >> 4];
-    hex += kHex[digest[i] & 15];
-  }
-  return hex;
+  return base::hex_lower(digest.data(), length);
 }
 
 }  // namespace
 
 std::expected<std::filesystem::path, base::Error> speech_model_path() {
-  auto dir = app_data_dir();
+  auto dir = main::app_data_dir();
   if (!dir) return std::unexpected(dir.error());
   return *dir / "models" / kModelFileName;
 }
