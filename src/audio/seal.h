@@ -25,7 +25,7 @@ struct RecordingRejected {
 };
 
 std::expected<std::string, base::Error> seal_recording(Recorder& recorder, std::uint32_t rate,
-                                                       const SpeechCheck& speech = speech_unavailable);
+                                                       const SpeechCheck& speech = detector_verdict);
 
 // ceil(rate x 300 / 1000) samples.
 std::uint64_t shortest_recording(std::uint32_t rate);
