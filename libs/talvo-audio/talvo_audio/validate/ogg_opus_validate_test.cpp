@@ -19,6 +19,7 @@ using End = encode::OggPageWriter::PacketEnd;
 std::string encoded(std::uint32_t rate, std::size_t samples) {
   auto ogg = encode::encode_wav_to_ogg_opus(fx::wav_of(fx::speechy(rate, samples), rate));
   EXPECT_TRUE(ogg);
+  EXPECT_EQ(fx::opus_tools_verdict(*ogg, (std::uint64_t{samples} * 48000 + rate - 1) / rate), "");
   return *ogg;
 }
 
