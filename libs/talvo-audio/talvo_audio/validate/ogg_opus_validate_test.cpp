@@ -115,6 +115,22 @@ TEST(ValidateOggOpus, EncoderOutputValidatesWithTheGivenDuration) {
   }
 }
 
+TEST(ValidateOggOpus, AcceptsOtherWellFormedFilesFromOpusenc) {
+  for (auto [rate, n] : {std::pair{48000u, 24000u}, {16000u, 4800u}}) {
+    const auto wav = fx::temp_file("in.wav", fx::wav_of(fx::speechy(rate, n), rate));
+    const auto out = wav.parent_path() / "opusenc.opus";
+    const auto enc = fx::run("opusenc --quiet --comment TITLE=test " + wav.string() + " " + out.string());
+    ASSERT_EQ(enc.status, 0) << "opusenc (opus-tools) could not run: " << enc.output;
+    std::ifstream in(out, std::ios::binary);
+    const std::string ogg((std::istreambuf_iterator<char>(in)), {});
+    const auto info = validate_ogg_opus(ogg);
+    ASSERT_TRUE(info) << info.error().full();
+    EXPECT_EQ(info->duration, std::uint64_t{n} * 48000 / rate);
+    std::filesystem::remove(wav);
+    std::filesystem::remove(out);
+  }
+}
+
 TEST(ValidateOggOpus, DecodeGivesTheSignalWithoutPreSkipAndPadding) {
   for (auto [rate, n, expected] : {std::tuple{48000u, 48000u, 48000u}, {16000u, 1234u, 3702u}}) {
     const auto samples = decode_ogg_opus(encoded(rate, n));
