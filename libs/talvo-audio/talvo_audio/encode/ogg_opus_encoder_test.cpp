@@ -4,7 +4,6 @@
 #include <opus/opus.h>
 
 #include "talvo_audio/fixtures/ogg_pages.h"
-#include "talvo_audio/pcm/wav_reader.h"
 
 namespace talvo_audio::encode {
 namespace {
@@ -86,20 +85,7 @@ TEST(EncodeOggOpus, LayoutIsExactAndOpusToolsAgree) {
     ASSERT_TRUE(ogg) << ogg.error().full();
     check_layout(*ogg, c.rate, c.samples48);
 
-    const auto path = fx::temp_file("out.opus", *ogg);
-    const auto info = fx::run("opusinfo " + path.string());
-    EXPECT_EQ(info.status, 0) << info.output;
-    EXPECT_EQ(info.output.find("WARNING"), std::string::npos) << info.output;
-    EXPECT_EQ(info.output.find("ERROR"), std::string::npos) << info.output;
-
-    const auto decoded_path = path.parent_path() / "decoded.wav";
-    const auto dec = fx::run("opusdec --quiet --rate 48000 " + path.string() + " " + decoded_path.string());
-    ASSERT_EQ(dec.status, 0) << dec.output;
-    std::ifstream in(decoded_path, std::ios::binary);
-    const std::string decoded((std::istreambuf_iterator<char>(in)), {});
-    const auto wav = pcm::read_wav(decoded);
-    ASSERT_TRUE(wav);
-    EXPECT_EQ(wav->data.size() / 2, c.samples48);
+    EXPECT_EQ(fx::opus_tools_verdict(*ogg, c.samples48), "");
   }
 }
 
@@ -110,6 +96,7 @@ TEST(EncodeOggOpus, SecondPacketOfA960SampleSignalEndsTheStream) {
   ASSERT_EQ(pages.size(), 3u);
   EXPECT_EQ(pages[2].completed(), 2);
   EXPECT_EQ(pages[2].granule, 960 + expected_lookahead());
+  EXPECT_EQ(fx::opus_tools_verdict(*ogg, 960), "");
 }
 
 TEST(EncodeOggOpus, RefusesUnfitInput) {
@@ -160,6 +147,7 @@ TEST(EncodeOggOpus, ExactlyTheLongestRecordingIsAccepted) {
   const auto ogg = encode_wav_to_ogg_opus(fx::wav_of(std::vector<std::int16_t>(16000 * 120, 0), 16000));
   ASSERT_TRUE(ogg) << ogg.error().full();
   EXPECT_EQ(fx::pages(*ogg).back().granule, 48000u * 120 + expected_lookahead());
+  EXPECT_EQ(fx::opus_tools_verdict(*ogg, 48000u * 120), "");
 }
 
 TEST(EncodeOggOpus, OutputAboveTheSizeLimitIsRefused) {

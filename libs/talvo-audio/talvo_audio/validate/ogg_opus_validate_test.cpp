@@ -19,6 +19,7 @@ using End = encode::OggPageWriter::PacketEnd;
 std::string encoded(std::uint32_t rate, std::size_t samples) {
   auto ogg = encode::encode_wav_to_ogg_opus(fx::wav_of(fx::speechy(rate, samples), rate));
   EXPECT_TRUE(ogg);
+  EXPECT_EQ(fx::opus_tools_verdict(*ogg, (std::uint64_t{samples} * 48000 + rate - 1) / rate), "");
   return *ogg;
 }
 
@@ -111,6 +112,22 @@ TEST(ValidateOggOpus, EncoderOutputValidatesWithTheGivenDuration) {
     ASSERT_TRUE(info) << info.error().full();
     EXPECT_EQ(info->duration, (std::uint64_t{n} * 48000 + rate - 1) / rate) << rate;
     EXPECT_EQ(info->pre_skip, 312u);
+  }
+}
+
+TEST(ValidateOggOpus, AcceptsOtherWellFormedFilesFromOpusenc) {
+  for (auto [rate, n] : {std::pair{48000u, 24000u}, {16000u, 4800u}}) {
+    const auto wav = fx::temp_file("in.wav", fx::wav_of(fx::speechy(rate, n), rate));
+    const auto out = wav.parent_path() / "opusenc.opus";
+    const auto enc = fx::run("opusenc --quiet --comment TITLE=test " + wav.string() + " " + out.string());
+    ASSERT_EQ(enc.status, 0) << "opusenc (opus-tools) could not run: " << enc.output;
+    std::ifstream in(out, std::ios::binary);
+    const std::string ogg((std::istreambuf_iterator<char>(in)), {});
+    const auto info = validate_ogg_opus(ogg);
+    ASSERT_TRUE(info) << info.error().full();
+    EXPECT_EQ(info->duration, std::uint64_t{n} * 48000 / rate);
+    std::filesystem::remove(wav);
+    std::filesystem::remove(out);
   }
 }
 
