@@ -1,6 +1,7 @@
 // Speed of the speech detector's network and of the conversion to 16 kHz.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -10,13 +11,17 @@
 
 namespace {
 
-// The converted model, built by the network's test fixtures (run the tests first).
+// The converted model, built once by the network's fixture script.
 std::shared_ptr<const silero_vad::Model> model() {
-  const char* dir = std::getenv("TALVO_SILERO_FIXTURES");
-  const std::string path = std::string(dir ? dir : "../build/test/silero-vad-fixtures") + "/model.gguf";
-  auto loaded = silero_vad::Model::load(path);
+  const std::string dir = std::string(TALVO_SOURCE_DIR) + "/build/silero-vad-fixtures";
+  const std::string command = std::string(TALVO_SOURCE_DIR) + "/libs/silero-vad/fixtures/make_fixtures.sh '" + dir + "' >&2";
+  if (std::system(command.c_str()) != 0) {
+    std::fprintf(stderr, "could not build the model with make_fixtures.sh\n");
+    std::abort();
+  }
+  auto loaded = silero_vad::Model::load(dir + "/model.gguf");
   if (!loaded) {
-    std::fprintf(stderr, "%s (set TALVO_SILERO_FIXTURES)\n", loaded.error().full().c_str());
+    std::fprintf(stderr, "%s\n", loaded.error().full().c_str());
     std::abort();
   }
   return *loaded;

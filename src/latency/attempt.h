@@ -27,12 +27,4 @@ struct LatencyAttempt {
                              std::optional<transcription::Model> model = std::nullopt);
 };
 
-// Completes an attempt with how its transcript ended; `pasted` also sets the paste timings.
-Sample record_paste(LatencyAttempt attempt, Outcome outcome, MonoClock::time_point at);
-
-// Adds a streaming upload's figures.
-LatencyAttempt record_stream(LatencyAttempt attempt, std::uint32_t sample_rate,
-                             std::optional<MonoClock::time_point> sealed_at, std::uint64_t backlog_bytes,
-                             std::optional<MonoClock::time_point> upload_ended_at);
-
 }  // namespace talvo::latency

@@ -28,6 +28,30 @@ void LatencyLog::poll(const std::optional<std::string>& scope, std::shared_ptr<L
   if (sender_.try_send(TargetCommand{std::move(target), account_id})) last_scope_ = target_scope;
 }
 
+Sample LatencyLog::record_paste(LatencyAttempt attempt, Outcome outcome, MonoClock::time_point at) {
+  Sample s = std::move(attempt.sample);
+  s.outcome = outcome;
+  if (outcome == Outcome::pasted) {
+    if (!s.release_to_result_ms) base::fatal("successful transcript");
+    const std::uint64_t to_paste = elapsed_ms(attempt.released_at, at);
+    s.release_to_paste_ms = to_paste;
+    s.result_to_paste_ms = to_paste > *s.release_to_result_ms ? to_paste - *s.release_to_result_ms : 0;
+  }
+  return s;
+}
+
+LatencyAttempt LatencyLog::record_stream(LatencyAttempt attempt, std::uint32_t sample_rate,
+                                       std::optional<MonoClock::time_point> sealed_at, std::uint64_t backlog_bytes,
+                                       std::optional<MonoClock::time_point> upload_ended_at) {
+  Sample& s = attempt.sample;
+  s.sample_rate = sample_rate;
+  s.release_to_sealed_ms = sealed_at ? std::optional(elapsed_ms(attempt.released_at, *sealed_at)) : std::nullopt;
+  s.release_to_upload_end_ms =
+      upload_ended_at ? std::optional(elapsed_ms(attempt.released_at, *upload_ended_at)) : std::nullopt;
+  s.backlog_bytes_at_release = backlog_bytes;
+  return attempt;
+}
+
 LatencyLog start_latency_writer() {
   auto [sender, receiver] = bounded_channel<LatencyCommand>(kLatencyQueue);
   std::optional<std::filesystem::path> path;

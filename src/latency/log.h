@@ -14,6 +14,13 @@ class LatencyLog {
  public:
   explicit LatencyLog(BoundedSender<LatencyCommand> sender) : sender_(std::move(sender)) {}
 
+  // Completes an attempt with how its transcript ended; `pasted` also sets the paste timings.
+  static Sample record_paste(LatencyAttempt attempt, Outcome outcome, MonoClock::time_point at);
+  // Adds a streaming upload's figures.
+  static LatencyAttempt record_stream(LatencyAttempt attempt, std::uint32_t sample_rate,
+                                      std::optional<MonoClock::time_point> sealed_at, std::uint64_t backlog_bytes,
+                                      std::optional<MonoClock::time_point> upload_ended_at);
+
   // Queues a valid sample of a signed-in account for the writer; never blocks.
   void submit(Sample sample, const std::optional<std::string>& account_id);
   // Tells the writer which account and service to upload for, when the scope changed.

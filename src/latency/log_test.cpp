@@ -113,22 +113,22 @@ TEST(LatencyAttemptTest, TimingsFromTheRelease) {
   EXPECT_TRUE(ok.sample.validate());
 
   const auto result_ms = *ok.sample.release_to_result_ms;
-  const Sample pasted = record_paste(ok, Outcome::pasted, released + std::chrono::milliseconds(result_ms + 40));
+  const Sample pasted = LatencyLog::record_paste(ok, Outcome::pasted, released + std::chrono::milliseconds(result_ms + 40));
   EXPECT_EQ(pasted.release_to_paste_ms, result_ms + 40);
   EXPECT_EQ(pasted.result_to_paste_ms, 40u);
   EXPECT_TRUE(pasted.validate());
   // A paste instant before the result counts as no time at all.
-  EXPECT_EQ(record_paste(ok, Outcome::pasted, released - std::chrono::seconds(1)).result_to_paste_ms, 0u);
+  EXPECT_EQ(LatencyLog::record_paste(ok, Outcome::pasted, released - std::chrono::seconds(1)).result_to_paste_ms, 0u);
 
   const LatencyAttempt failed =
       LatencyAttempt::make("6fa459ea-ee8a-4ca4-894e-db77e160355e", 0, UploadMode::file, false, released, started);
   EXPECT_EQ(failed.sample.outcome, Outcome::transcription_failed);
   EXPECT_TRUE(failed.sample.release_to_failure_ms);
   EXPECT_FALSE(failed.sample.release_to_result_ms);
-  EXPECT_DEATH(record_paste(failed, Outcome::pasted, released), "successful transcript");
+  EXPECT_DEATH(LatencyLog::record_paste(failed, Outcome::pasted, released), "successful transcript");
 
   const LatencyAttempt streamed =
-      record_stream(ok, 48000, released + std::chrono::milliseconds(30), 9600, std::nullopt);
+      LatencyLog::record_stream(ok, 48000, released + std::chrono::milliseconds(30), 9600, std::nullopt);
   EXPECT_EQ(streamed.sample.sample_rate, 48000u);
   EXPECT_EQ(streamed.sample.release_to_sealed_ms, 30u);
   EXPECT_EQ(streamed.sample.backlog_bytes_at_release, 9600u);

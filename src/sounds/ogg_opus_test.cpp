@@ -73,9 +73,15 @@ TEST_F(PlaybackOggOpus, RefusesWhatIsNotAMonoOggOpusFile) {
   EXPECT_FALSE(decode_ogg_opus(damaged)) << "a damaged page";
 }
 
+std::size_t thread_count() {
+  const auto tasks = std::filesystem::directory_iterator("/proc/self/task");
+  return static_cast<std::size_t>(std::distance(begin(tasks), end(tasks)));
+}
+
 TEST_F(PlaybackOggOpus, PlaybackStartsOnItsOwnThreadAndStopsOnTheFlag) {
   const auto file = encode(alsa.dir(), 3.0, 1);
   ASSERT_FALSE(file.empty());
+  const std::size_t threads_before = thread_count();
   const auto before = std::chrono::steady_clock::now();
   auto playback = start_recording_playback("rec-1", file);
   ASSERT_TRUE(playback) << playback.error().full();
@@ -83,6 +89,8 @@ TEST_F(PlaybackOggOpus, PlaybackStartsOnItsOwnThreadAndStopsOnTheFlag) {
   EXPECT_DOUBLE_EQ(playback->duration.count(), 3.0);
   EXPECT_GE(playback->started, before);
   EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1));  // returns before playing out
+  EXPECT_GT(thread_count(), threads_before);
+
   std::string written;
   for (int i = 0; i < 100 && written.empty(); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -90,11 +98,12 @@ TEST_F(PlaybackOggOpus, PlaybackStartsOnItsOwnThreadAndStopsOnTheFlag) {
   }
   ASSERT_FALSE(written.empty()) << "nothing was played";
   playback->stop->store(true);
-  // Stopped well before its 3 seconds: the output stops growing at once.
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  const std::size_t after_stop = testing::read_file(alsa.output()).size();
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_EQ(testing::read_file(alsa.output()).size(), after_stop);
+  // The playing thread ends well before the recording's 3 seconds.
+  for (int i = 0; i < 100 && thread_count() > threads_before; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(thread_count(), threads_before);
+  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(2500));
 }
 
 TEST_F(PlaybackOggOpus, PlaybackOfABrokenFileReturnsTheDecodingError) {

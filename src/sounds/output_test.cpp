@@ -9,6 +9,7 @@
 #include "sounds/cue.h"
 #include "sounds/playback.h"
 #include "sounds/player.h"
+#include "sounds/sample_format.h"
 #include "sounds/testdata/alsa_env.h"
 
 namespace talvo::sounds {
@@ -47,6 +48,22 @@ TEST(SoundOutput, CuePlaysWholeThenSilenceAndWaitsItsTime) {
   expect_signal_at(written, 0, cue);
   EXPECT_GT(written.size(), 2 * cue.size());  // silence after the end
   for (std::size_t i = 2 * cue.size(); i < written.size(); ++i) ASSERT_EQ(written[i], 0.0f) << i;
+}
+
+TEST(SoundOutput, IntegerOnlyOutputGetsSixteenBitSamples) {
+  testing::AlsaConfig alsa("integer.asoundrc");
+  auto played = play_cue(CueKind::End);
+  ASSERT_TRUE(played) << played.error().full();
+  const std::string raw = testing::read_file(alsa.output());
+  std::vector<std::int32_t> written(raw.size() / 4);
+  if (!written.empty()) std::memcpy(written.data(), raw.data(), written.size() * 4);
+  const auto cue = synthesize_cue(cue_definition(CueKind::End), 48000);
+  ASSERT_GE(written.size(), 2 * cue.size());
+  for (std::size_t i = 0; i < cue.size(); ++i) {
+    const std::int32_t expected = static_cast<std::int32_t>(to_i16(cue[i])) * 65536;
+    ASSERT_EQ(written[2 * i], expected) << i;
+    ASSERT_EQ(written[2 * i + 1], expected) << i;
+  }
 }
 
 TEST(SoundOutput, SoundThreadPlaysQueuedCuesInOrder) {

@@ -157,6 +157,18 @@ TEST_F(SpeechDetection, ModelThatFailsToLoadIsFailedForTheProcessWithOneLine) {
   EXPECT_EQ(server.hits("/hub/model"), 0);
 }
 
+TEST_F(SpeechDetection, FailedRunIsUnavailableWithOneLine) {
+  install_model(model);
+  std::vector<float> broken = speech;
+  broken[100] = std::nanf("");
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(detect_speech(broken), SpeechVerdict::Unavailable);
+  EXPECT_EQ(detect_speech(broken), SpeechVerdict::Unavailable);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "speech detection failed: the audio holds a sample that is not a finite number\n");
+  EXPECT_EQ(detect_speech(speech), SpeechVerdict::Speech);  // the detector itself stays loaded
+}
+
 TEST_F(SpeechDetection, AnyRateAndLengthGoesThrough) {
   install_model(model);
   struct Case {

@@ -143,6 +143,7 @@ std::expected<std::filesystem::path, base::Error> ensure_speech_detector_model()
   curl_easy_setopt(curl.get(), CURLOPT_MAXREDIRS, 10L);
   curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, 120L);
   curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl.get(), CURLOPT_BUFFERSIZE, 64L * 1024);
   // Proxies from the environment apply, but never to this machine's own addresses.
   curl_easy_setopt(curl.get(), CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
   curl_easy_setopt(curl.get(), CURLOPT_PROTOCOLS_STR, "http,https");
