@@ -14,8 +14,8 @@ struct WaylandSlot {
 };
 
 WaylandSlot& wayland_slot() {
-  static WaylandSlot* slot = new WaylandSlot();  // lives until the process exits
-  return *slot;
+  static WaylandSlot slot;
+  return slot;
 }
 
 std::expected<Instant, base::Error> send_to_paste_service(std::string_view text) {

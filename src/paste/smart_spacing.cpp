@@ -3,7 +3,6 @@
 #include <unicode/uchar.h>
 
 #include <chrono>
-#include <mutex>
 #include <thread>
 
 #include "base/channel.h"
@@ -70,16 +69,15 @@ struct CaretRequest {
 // The process-wide caret-character service. This platform can't read the
 // character before another application's caret, so every answer is unknown.
 const base::Sender<CaretRequest>& caret_service() {
-  static std::once_flag started;
-  static base::Sender<CaretRequest>* sender = nullptr;
-  std::call_once(started, [] {
+  // The thread owns the receiving end and ends when this sender goes at exit.
+  static const base::Sender<CaretRequest> sender = [] {
     auto [tx, rx] = base::channel<CaretRequest>();
-    sender = new base::Sender<CaretRequest>(std::move(tx));  // lives until the process exits
     std::thread([rx = std::move(rx)]() mutable {
       while (auto request = rx.recv()) request->reply.send(kUnknown);
     }).detach();
-  });
-  return *sender;
+    return std::move(tx);
+  }();
+  return sender;
 }
 
 }  // namespace

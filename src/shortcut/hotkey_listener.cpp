@@ -18,8 +18,8 @@ struct PortalSlot {
 };
 
 PortalSlot& portal_slot() {
-  static PortalSlot* slot = new PortalSlot();  // lives until the process exits
-  return *slot;
+  static PortalSlot slot;
+  return slot;
 }
 
 std::expected<void, base::Error> run_portal(const base::Sender<HotkeyEvent>& events, const ListenerFlags& flags) {

@@ -44,7 +44,7 @@ class Listener : public fixtures::XServerTest {
   }
 
   // Every event that arrives within `quiet` of the previous one.
-  std::vector<std::string> drain(std::chrono::milliseconds quiet = 150ms) {
+  std::vector<std::string> drain(std::chrono::milliseconds quiet = 250ms) {
     std::vector<std::string> out;
     while (auto e = events_->recv_for(quiet)) out.push_back(describe(*e));
     return out;

@@ -14,6 +14,15 @@ bool is_ascii_alnum(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
+bool key_accepted(std::string_view key) {
+  if (key.size() == 1 && is_ascii_alnum(key[0])) return true;
+  if (function_key_number(key)) return true;
+  for (std::string_view name : kNamedKeys) {
+    if (key == name) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::optional<int> function_key_number(std::string_view key) {
@@ -27,19 +36,6 @@ std::optional<int> function_key_number(std::string_view key) {
   if (n < 1 || n > 24) return std::nullopt;
   return n;
 }
-
-namespace {
-
-bool key_accepted(std::string_view key) {
-  if (key.size() == 1 && is_ascii_alnum(key[0])) return true;
-  if (function_key_number(key)) return true;
-  for (std::string_view name : kNamedKeys) {
-    if (key == name) return true;
-  }
-  return false;
-}
-
-}  // namespace
 
 std::expected<Shortcut, base::Error> Shortcut::create(std::string_view key, bool control, bool alt,
                                                       bool shift, bool platform) {

@@ -136,6 +136,53 @@ TEST_F(X11Paste, TargetProblemsAreReportedBeforeTheClipboardIsTouched) {
   EXPECT_EQ(other.ctrl_v_count(), 0);
 }
 
+TEST_F(X11Paste, FocusLostWhileTheClipboardIsKeptStillRestoresIt) {
+  ClipboardPeer peer(PeerOptions{.targets = {{"UTF8_STRING", "UTF8_STRING", 8, "slow owner's text"}},
+                                 .answer_delay = 150ms});
+  PasteTarget target;
+  std::thread user([&target] {
+    std::this_thread::sleep_for(100ms);
+    target.set_active(0x200001);  // the user switched to another window
+  });
+  auto pasted = paste::paste_into_target(target.window(), "too late");
+  user.join();
+  ASSERT_FALSE(pasted);
+  EXPECT_EQ(pasted.error().message(), "focus changed");
+  EXPECT_EQ(target.ctrl_v_count(), 0);
+  EXPECT_TRUE(peer.lost_ownership()) << "the clipboard had been taken";
+  EXPECT_EQ(xclip_read("UTF8_STRING").out, "slow owner's text");
+}
+
+TEST_F(X11Paste, KeymapWithoutTheKeys) {
+  struct Case {
+    std::uint32_t removed_keysym;
+    std::string message;
+  };
+  const Case cases[] = {{0xffe3, "X11 keymap has no Control key"}, {0x76, "X11 keymap has no V key"}};
+  PasteTarget target;
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  auto original = read_keyboard_map(c);
+  ASSERT_TRUE(original);
+  for (const Case& k : cases) {
+    KeyboardMap map = *original;
+    for (std::uint32_t& sym : map.keysyms) {
+      if (sym == k.removed_keysym || (k.removed_keysym == 0xffe3 && sym == 0xffe4)) sym = 0;
+    }
+    const auto rows = static_cast<std::uint8_t>(map.keysyms.size() / map.keysyms_per_keycode);
+    xcb_change_keyboard_mapping(c, rows, map.min_keycode, map.keysyms_per_keycode, map.keysyms.data());
+    fixtures::sync(c);
+    auto pasted = paste::paste_into_target(target.window(), "text");
+    ASSERT_FALSE(pasted);
+    EXPECT_EQ(pasted.error().message(), k.message);
+    const auto rows_back = static_cast<std::uint8_t>(original->keysyms.size() / original->keysyms_per_keycode);
+    xcb_change_keyboard_mapping(c, rows_back, original->min_keycode, original->keysyms_per_keycode,
+                                original->keysyms.data());
+    fixtures::sync(c);
+  }
+  xcb_disconnect(c);
+  EXPECT_EQ(target.ctrl_v_count(), 0);
+}
+
 TEST_F(X11Paste, WaylandSessionNeedsTheWaylandTarget) {
   setenv("WAYLAND_DISPLAY", "wayland-7", 1);
   EXPECT_EQ(paste::current_paste_target(), paste::kWaylandTarget);

@@ -16,8 +16,8 @@ struct KeptOwner {
 };
 
 KeptOwner& kept_clipboard_owner() {
-  static KeptOwner* kept = new KeptOwner();  // lives until the process exits
-  return *kept;
+  static KeptOwner kept;
+  return kept;
 }
 
 // What the kept owner serves, while it still runs.

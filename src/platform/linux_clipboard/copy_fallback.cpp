@@ -48,8 +48,8 @@ struct Slot {
 };
 
 Slot& slot() {
-  static Slot* s = new Slot();  // lives until the process exits
-  return *s;
+  static Slot s;
+  return s;
 }
 
 std::expected<void, base::Error> library_attempt(std::string_view text) {
