@@ -50,6 +50,29 @@ MotionSpec spec_of(Reader& r) {
   }
 }
 
+// Invariants visible through the public interface.
+void check(const Scene& scene) {
+  std::size_t known = 0;
+  for (NodeId id = 1; id <= 12; ++id) {
+    if (auto slot = scene.slot_of(id)) {
+      ++known;
+      const SceneNode& n = scene.node(*slot);
+      if (n.id != id || n.alive != 1) __builtin_trap();
+    }
+  }
+  if (known != scene.node_count()) __builtin_trap();
+  const auto travelling = scene.travelling();
+  for (std::size_t i = 0; i < travelling.size(); ++i) {
+    if (scene.node(travelling[i]).travel.active != 1) __builtin_trap();
+    for (std::size_t j = i + 1; j < travelling.size(); ++j) {
+      if (travelling[i] == travelling[j]) __builtin_trap();
+    }
+  }
+  for (std::uint32_t t : scene.store.running()) {
+    if (!scene.store.track_running(t) || scene.store.record(t).live != 1) __builtin_trap();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -126,6 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         scene.store.set_time(t);
         scene.frame();
         (void)scene.position_error();
+        check(scene);
         (void)scene.destination_rect(id);
         break;
     }

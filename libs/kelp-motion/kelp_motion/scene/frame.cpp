@@ -133,23 +133,32 @@ void Scene::resolve_node(std::uint32_t slot) {
   if (n.dirty == 0) return;
   const SceneNode* parent = n.parent != kNoSlot ? &nodes_[n.parent] : nullptr;
 
-  auto lanes = [&](PropId p) -> std::optional<std::span<const float>> {
-    const auto& s = n.props[p];
-    if (!slot_live(s)) return std::nullopt;
-    return store.values(s->track, s->version);
-  };
-  auto running = [&](PropId p) {
-    const auto& s = n.props[p];
-    return slot_live(s) && store.track_running(s->track);
-  };
+  // One pass over the property slots: the live ones' lanes and which of them run.
+  std::array<const float*, 12> lane_of{};
+  std::uint32_t own = 0;
+  std::uint32_t running_mask = 0;
+  const float* all_lanes = store.lane_values().data();
+  for (PropId pid = 0; pid < 12; ++pid) {
+    const auto& s = n.props[pid];
+    // A track with fewer lanes than the property uses is read as absent.
+    static constexpr std::uint32_t needed[12] = {1, 4, 2, 1, 1, 1, 4, 4, 4, 1, 1, 2};
+    if (!s || !store.is_live(s->track, s->version) || store.lane_count(s->track) < needed[pid]) continue;
+    lane_of[pid] = all_lanes + store.first_lane(s->track);
+    if (store.track_running(s->track)) {
+      own |= prop_bits(pid);
+      running_mask |= 1u << pid;
+    }
+  }
+  auto lanes = [&](PropId p) -> const float* { return lane_of[p]; };
+  auto running = [&](PropId p) { return (running_mask >> p & 1u) != 0; };
 
   // 2. base position and size
   float bx, by, w, h;
   if (n.travel.active != 0) {
     float px = 1, py = 1;
     if (auto t = lanes(prop::Travel)) {
-      px = (*t)[0];
-      py = (*t)[1];
+      px = t[0];
+      py = t[1];
     }
     const auto anc = ancestor_offset(slot);
     const auto& r = n.travel;
@@ -163,10 +172,10 @@ void Scene::resolve_node(std::uint32_t slot) {
     bx = parent ? parent->resolved_pos[0] : 0.0f;
     by = parent ? parent->resolved_pos[1] : 0.0f;
     if (auto f = lanes(prop::Frame)) {
-      bx += (*f)[0];
-      by += (*f)[1];
-      w = (*f)[2] - (*f)[0];
-      h = (*f)[3] - (*f)[1];
+      bx += f[0];
+      by += f[1];
+      w = f[2] - f[0];
+      h = f[3] - f[1];
     } else {
       bx += n.layout.x;
       by += n.layout.y;
@@ -178,7 +187,7 @@ void Scene::resolve_node(std::uint32_t slot) {
 
   // 3, 4. presence and the look mix
   float p = 1.0f;
-  if (auto pr = lanes(prop::Presence)) p = (*pr)[0];
+  if (auto pr = lanes(prop::Presence)) p = pr[0];
   const float q = 1.0f - p;
   const LookMix& a = n.look_a;
   const LookMix& b = n.look_b;
@@ -202,22 +211,22 @@ void Scene::resolve_node(std::uint32_t slot) {
   r.exit_epoch = n.exit_epoch;
   r.id = n.id;
   float opacity = n.base_opacity, scale = 1.0f, ox = 0.0f, oy = 0.0f, rotation = 0.0f, blur = 0.0f;
-  if (auto v = lanes(prop::Opacity)) opacity = (*v)[0];
-  if (auto v = lanes(prop::Scale)) scale = (*v)[0];
+  if (auto v = lanes(prop::Opacity)) opacity = v[0];
+  if (auto v = lanes(prop::Scale)) scale = v[0];
   if (auto v = lanes(prop::Offset)) {
-    ox = (*v)[0];
-    oy = (*v)[1];
+    ox = v[0];
+    oy = v[1];
   }
-  if (auto v = lanes(prop::Rotation)) rotation = (*v)[0];
-  if (auto v = lanes(prop::Blur)) blur = (*v)[0];
+  if (auto v = lanes(prop::Rotation)) rotation = v[0];
+  if (auto v = lanes(prop::Blur)) blur = v[0];
   r.radii = n.base_radius;
-  if (auto v = lanes(prop::Radius)) r.radii = {(*v)[0], (*v)[1], (*v)[2], (*v)[3]};
+  if (auto v = lanes(prop::Radius)) r.radii = {v[0], v[1], v[2], v[3]};
   r.fill = {n.base_fill.r, n.base_fill.g, n.base_fill.b, n.base_fill.a};
   if (auto v = lanes(prop::Fill)) {
-    const Color c = value::from_oklab(*v);
+    const Color c = value::from_oklab(std::span<const float>(v, 4));
     r.fill = {c.r, c.g, c.b, c.a};
   }
-  if (auto v = lanes(prop::Mask)) r.mask = {(*v)[0], (*v)[1], (*v)[2], (*v)[3]};
+  if (auto v = lanes(prop::Mask)) r.mask = {v[0], v[1], v[2], v[3]};
 
   // 6. reveal mask
   if (n.reveal_edge != 255) {
@@ -246,10 +255,6 @@ void Scene::resolve_node(std::uint32_t slot) {
   if (r.blur < 1.0f / 64.0f) r.blur = 0.0f;
   r.fade = clamp01(look_fade);
   r.flag = (n.state == Leaving && n.presence.exit_flag != 0) ? 0 : 1;
-  std::uint32_t own = 0;
-  for (PropId pid = 0; pid < 12; ++pid) {
-    if (running(pid)) own |= prop_bits(pid);
-  }
   if (n.travel.active != 0) own |= 3;
   const bool own_moving = own != 0;
   std::uint32_t low = 1;
@@ -276,7 +281,7 @@ void Scene::resolve_node(std::uint32_t slot) {
   n.resolved_size = {w, h};
   n.resolved_pos = {px, py};
   n.resolved = r;
-  changed_.push_back(r);
+  changed_.push_back(*n.resolved);
 
   // 10. where the node will be once its motions settle
   NodeGoal& g = goals_[slot];
@@ -289,7 +294,7 @@ void Scene::resolve_node(std::uint32_t slot) {
     float gx, gy, gw, gh;
     if (n.travel.active != 0) {
       float gpx = 1, gpy = 1;
-      if (slot_live(n.props[prop::Travel])) {
+      if (lanes(prop::Travel)) {
         const std::uint32_t first = store.first_lane(n.props[prop::Travel]->track);
         gpx = store.effective_goal(first);
         gpy = store.effective_goal(first + 1);
@@ -305,7 +310,7 @@ void Scene::resolve_node(std::uint32_t slot) {
     } else {
       gx = parent ? goals_[n.parent].child_pos[0] : 0.0f;
       gy = parent ? goals_[n.parent].child_pos[1] : 0.0f;
-      if (slot_live(n.props[prop::Frame])) {
+      if (lanes(prop::Frame)) {
         const auto e = store.goal4(n.props[prop::Frame]->track);
         gx += e[0];
         gy += e[1];
@@ -320,12 +325,12 @@ void Scene::resolve_node(std::uint32_t slot) {
     }
     if (!reduced) {
       float gp = 1.0f;
-      if (slot_live(n.props[prop::Presence])) gp = store.effective_goal(store.first_lane(n.props[prop::Presence]->track));
+      if (lanes(prop::Presence)) gp = store.effective_goal(store.first_lane(n.props[prop::Presence]->track));
       const float gq = 1.0f - gp;
       gx += b[2] * gp + a[2] * gq + (b[4] * gp + a[4] * gq) * gw;
       gy += b[3] * gp + a[3] * gq + (b[5] * gp + a[5] * gq) * gh;
     }
-    if (slot_live(n.props[prop::Offset])) {
+    if (lanes(prop::Offset)) {
       const std::uint32_t first = store.first_lane(n.props[prop::Offset]->track);
       gx += store.effective_goal(first);
       gy += store.effective_goal(first + 1);
@@ -379,7 +384,7 @@ bool Scene::frame_settled(NodeId id, Rect want) const {
   const SceneNode& n = nodes_[*s];
   if (n.state != Present || n.travel.active != 0) return false;
   Rect cur = n.layout;
-  if (auto f = store.find(id, prop::Frame)) {
+  if (auto f = store.find(id, prop::Frame); f && store.lane_count(*f) >= 4) {
     const auto v = store.lane_values().subspan(store.first_lane(*f), 4);
     cur = Rect{v[0], v[1], v[2] - v[0], v[3] - v[1]};
   }

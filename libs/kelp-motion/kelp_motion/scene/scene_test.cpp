@@ -319,6 +319,17 @@ TEST_F(SceneTest, PixelSnapping) {
   }
 }
 
+TEST_F(SceneTest, ShortTracksOfBuiltInsReadAsAbsent) {
+  scene.insert(1, spec_at({5, 6, 10, 10}), false, 0);
+  scene.spring1(1, prop::Frame, ValueKind::Point, 99.0f, 0.3f, 0.0f);  // one lane where four are used
+  scene.spring1(1, prop::Radius, ValueKind::Length, 3.0f, 0.3f, 0.0f);
+  frame();
+  EXPECT_EQ(res(1).rect, (std::array<float, 4>{5, 6, 10, 10}));
+  EXPECT_EQ(res(1).radii, (std::array<float, 4>{0, 0, 0, 0}));
+  EXPECT_FALSE(scene.frame_settled(1, {99, 6, 10, 10}));
+  (void)scene.position_error();
+}
+
 TEST_F(SceneTest, ReducedMotionDropsLookOffsetsButMixesOpacity) {
   scene.store.set_reduced_motion(true);
   SceneNodeSpec s = spec_at({0, 0, 10, 10});

@@ -204,7 +204,7 @@ Edges Scene::travel_rect(std::uint32_t slot, const TravelRecord& rec, std::array
   float vp[2] = {0, 0};
   const auto& ts = nodes_[slot].props[prop::Travel];
   if (ts) {
-    float v[2], w[2];
+    float v[2] = {}, w[2] = {};
     if (store.sample(ts->track, ts->version, v, w)) {
       p[0] = v[0];
       p[1] = v[1];
@@ -222,7 +222,7 @@ Edges Scene::travel_rect(std::uint32_t slot, const TravelRecord& rec, std::array
 Edges Scene::frame_rect(std::uint32_t slot) const {
   const SceneNode& n = nodes_[checked(slot)];
   Edges e;
-  float v[4], w[4];
+  float v[4] = {}, w[4] = {};
   const auto& fs = n.props[prop::Frame];
   if (fs && store.sample(fs->track, fs->version, v, w)) {
     for (int i = 0; i < 4; ++i) e[i] = {v[i], w[i]};
@@ -263,7 +263,7 @@ Origin Scene::visual_origin(std::uint32_t slot) const {
   const Edges e = world_rect(slot);
   float off[2] = {0, 0}, voff[2] = {0, 0};
   if (const auto& os = n.props[prop::Offset]) {
-    float v[2], w[2];
+    float v[2] = {}, w[2] = {};
     if (store.sample(os->track, os->version, v, w)) {
       off[0] = v[0];
       off[1] = v[1];
@@ -273,7 +273,7 @@ Origin Scene::visual_origin(std::uint32_t slot) const {
   }
   float p = 1.0f, vp = 0.0f;
   if (const auto& ps = n.props[prop::Presence]) {
-    float v[1], w[1];
+    float v[1] = {}, w[1] = {};
     if (store.sample(ps->track, ps->version, v, w)) {
       p = v[0];
       vp = w[0];
@@ -357,12 +357,12 @@ void Scene::travel_to(NodeId source, NodeId target, const TravelSpec& spec, floa
   const SceneNode& src = nodes_[sslot];
   std::array<float, 4> radii = src.base_radius;
   if (const auto& rs = src.props[prop::Radius]) {
-    float v[4], w[4];
+    float v[4] = {}, w[4] = {};
     if (store.sample(rs->track, rs->version, v, w)) radii = {v[0], v[1], v[2], v[3]};
   }
   Color fill = src.base_fill;
   if (const auto& fs = src.props[prop::Fill]) {
-    float v[4], w[4];
+    float v[4] = {}, w[4] = {};
     if (store.sample(fs->track, fs->version, v, w)) fill = value::from_oklab(v);
   }
   record(tslot, prop::Presence, store.jump1(target, prop::Presence, ValueKind::Presence, 1.0f));

@@ -19,7 +19,7 @@ kelp_motion::Color window_clear_color(const ClearInputs& in) {
   const ClearNode& n = in.nodes[root];
   kelp_motion::Color c = n.fill;
   if (in.store.is_running(n.id, kelp_motion::prop::FillColor)) {
-    if (auto t = in.store.find(n.id, kelp_motion::prop::FillColor)) {
+    if (auto t = in.store.find(n.id, kelp_motion::prop::FillColor); t && in.store.lane_count(*t) >= 4) {
       const auto lanes = in.store.lane_values().subspan(in.store.first_lane(*t), 4);
       c = kelp_motion::color::from_oklab_linear(lanes);
     }
