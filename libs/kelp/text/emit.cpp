@@ -78,6 +78,15 @@ void visit_line_glyphs(const TextLayout& l, const Line& line, Visit&& visit) {
       }
       if (sg.id != no_glyph) visit(g.run, sg.id, pen + sg.x_offset, line.baseline + sg.y_offset, text_index);
       pen += sg.advance;
+      // Justified lines widen their white space after its last glyph.
+      if (line.justify_extra > 0) {
+        for (std::uint32_t k = g.cluster_start; k < g.cluster_end; ++k) {
+          const Cluster& c = l.clusters[k];
+          if (gi + 1 == c.glyph_end && (c.flags & ClusterFlag::whitespace) && k + 1 < line.cluster_end) {
+            pen += line.justify_extra;
+          }
+        }
+      }
     }
   }
 }
@@ -317,9 +326,9 @@ void set_run_colors(TextCx& cx, const Color& base, std::span<const TextSpan> spa
   for (const auto& s : spans) cx.luminance_levels.push_back(s.color ? luminance_level(*s.color) : bl);
 }
 
-void begin_paint(TextCx& cx, std::uint64_t frame) {
+void begin_paint(TextCx& cx, std::uint64_t frame, std::uint32_t retained_pages) {
   (void)frame;
-  atlas::trim(cx.atlas, 0);
+  atlas::trim(cx.atlas, retained_pages);
   ++cx.paint_frame;
   PaintState& ps = *cx.paint;
   LayoutGlyphCache& cache = *ps.layout_glyphs;

@@ -117,7 +117,8 @@ float contrast_exponent(bool adaptive, const Color& color);
 void set_run_colors(TextCx& cx, const Color& base, std::span<const TextSpan> spans);
 
 // The text upkeep at the start of a paint.
-void begin_paint(TextCx& cx, std::uint64_t frame);
+// `retained_pages` marks the atlas pages that drawing records kept from earlier frames use.
+void begin_paint(TextCx& cx, std::uint64_t frame, std::uint32_t retained_pages = 0);
 
 std::size_t layout_glyph_cache_size(const TextCx& cx);
 
