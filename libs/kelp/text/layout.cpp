@@ -313,9 +313,10 @@ std::vector<Feature> without_trak(const std::vector<Feature>& f) {
 }
 
 std::vector<Feature> set_features(std::vector<Feature> f, std::initializer_list<std::pair<std::uint32_t, std::uint16_t>> values) {
-  for (auto [t, v] : values) {
+  for (const auto& value : values) {
+    std::uint32_t t = value.first;
     std::erase_if(f, [t](const Feature& x) { return x.tag == t; });
-    f.push_back({t, v});
+    f.push_back({t, value.second});
   }
   return f;
 }
