@@ -85,6 +85,8 @@ TEST_F(Layout, WrappingKeepsLinesWithinWidth) {
   ASSERT_EQ(one->lines.size(), 3u);
   EXPECT_EQ(one->lines[0].reason, BreakReason::newline);
   EXPECT_EQ(one->lines[2].text_start, one->lines[2].text_end);
+  EXPECT_EQ(lay("crlf\r\nline")->lines.size(), 2u);
+  EXPECT_EQ(lay("cr\rlf\nboth\r\n")->lines.size(), 4u);
 }
 
 TEST_F(Layout, Alignment) {
