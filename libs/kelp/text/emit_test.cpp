@@ -249,3 +249,33 @@ TEST(Raster, CoverageRules) {
 
 }  // namespace
 }  // namespace kelp::text
+
+namespace kelp::text {
+namespace {
+
+TEST_F(Emission, PaintUpkeepTrimsGlyphCacheOldestFirst) {
+  TextStyle style;
+  begin_paint(*cx_, 0);
+  std::vector<std::shared_ptr<const TextLayout>> held;
+  std::vector<GlyphQuad> quads;
+  for (int i = 0; i < 5000; ++i) {
+    if (i == 2500) begin_paint(*cx_, 1);  // the first half is older
+    held.push_back(layout_plain(*cx_, std::to_string(i), {}, style, 0, 1, unbounded));
+    draw_layout_glyphs(*cx_, held.back(), 0, 0, quads, 1, -INFINITY, INFINITY);
+    quads.clear();
+  }
+  ASSERT_GE(layout_glyph_cache_size(*cx_), 5000u);
+  begin_paint(*cx_, 2);
+  EXPECT_EQ(layout_glyph_cache_size(*cx_), 3072u);
+  // The newest entries survived: the last layout is drawn from its entry.
+  auto allocations = cx_->atlas.allocations;
+  draw_layout_glyphs(*cx_, held.back(), 0, 0, quads, 1, -INFINITY, INFINITY);
+  EXPECT_EQ(cx_->atlas.allocations, allocations);
+  EXPECT_EQ(layout_glyph_cache_size(*cx_), 3072u);
+  // The oldest went: the first layout needs a new entry.
+  draw_layout_glyphs(*cx_, held.front(), 0, 0, quads, 1, -INFINITY, INFINITY);
+  EXPECT_EQ(layout_glyph_cache_size(*cx_), 3073u);
+}
+
+}  // namespace
+}  // namespace kelp::text
