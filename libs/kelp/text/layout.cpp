@@ -599,10 +599,13 @@ std::shared_ptr<const TextLayout> layout(TextCx& cx, const LayoutRequest& req) {
     }
     if (differs) {
       in.tracking = std::move(records);
+      // Assignment frees the first build's text without running its destructor.
+      if (!req.cacheable) std::fill(built.text.begin(), built.text.end(), '\0');
       built = build_layout(cx, in);
     }
   }
   align(built, req.alignment);
+  built.secret = !req.cacheable;
   std::uint32_t cost = text_cost(text.size());
   // The substituted copy may hold a secret text: clear it before it is freed.
   std::fill(text.begin(), text.end(), '\0');

@@ -98,7 +98,7 @@ hb_script_t hb_script_of(UScriptCode s) {
 
 ParaLayout ParaBuilder::build(const FontCollection& collection) {
   ParaLayout out;
-  out.text = text_;
+  out.text = std::move(text_);
   out.scale = scale_;
   const std::string& text = out.text;
   const auto n = static_cast<std::uint32_t>(text.size());
