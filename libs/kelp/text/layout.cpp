@@ -410,7 +410,20 @@ std::vector<std::vector<Variation>> span_axis_values(TextCx& cx, std::span<const
   return out;
 }
 
+namespace {
+std::shared_ptr<const TextLayout> layout_untimed(TextCx& cx, const LayoutRequest& req);
+}  // namespace
+
 std::shared_ptr<const TextLayout> layout(TextCx& cx, const LayoutRequest& req) {
+  if (!cx.text_phase) return layout_untimed(cx, req);
+  auto start = std::chrono::steady_clock::now();
+  auto out = layout_untimed(cx, req);
+  cx.text_phase(std::chrono::steady_clock::now() - start);
+  return out;
+}
+
+namespace {
+std::shared_ptr<const TextLayout> layout_untimed(TextCx& cx, const LayoutRequest& req) {
   static const TextStyle default_style;
   const TextStyle& style = req.style ? *req.style : default_style;
   sync_language(cx);
@@ -616,6 +629,7 @@ std::shared_ptr<const TextLayout> layout(TextCx& cx, const LayoutRequest& req) {
   }
   return shared;
 }
+}  // namespace
 
 TextLayout copy_layout(const TextLayout& layout) { return layout; }
 
