@@ -279,3 +279,35 @@ TEST_F(Emission, PaintUpkeepTrimsGlyphCacheOldestFirst) {
 
 }  // namespace
 }  // namespace kelp::text
+
+namespace kelp::text {
+namespace {
+
+TEST_F(Emission, VerticalSnappingPutsTheCapHeightOnARow) {
+  RunFont f = font_of("DejaVu Sans", 12);
+  auto top_row_peak = [&](bool hint) {
+    glyph_cache::ScalerContext scaler;
+    GlyphAtlas atlas;
+    glyph_cache::GlyphRequest req{f.blob, f.index, {}, 0, 0, 12, 0, 0, static_cast<std::uint16_t>(glyph(f, 'H')), 0};
+    auto r = glyph_cache::rasterize({false, true, hint}, scaler, atlas, req);
+    const auto& slot = std::get<AtlasSlot>(r);
+    const auto& px = atlas.page(0).pixels;
+    auto row_peak = [&](std::uint32_t row) {
+      int peak = 0;
+      for (std::uint32_t x = 0; x < slot.width; ++x) {
+        peak = std::max<int>(peak, px[std::size_t(slot.y + row) * page_side + slot.x + x]);
+      }
+      return peak;
+    };
+    // The top row against the stem rows below it.
+    return std::pair(row_peak(0), row_peak(1));
+  };
+  auto [plain_top, plain_stem] = top_row_peak(false);
+  auto [snapped_top, snapped_stem] = top_row_peak(true);
+  // The flat tops of H's stems: a partly covered row unsnapped, a full row once snapped.
+  EXPECT_GE(snapped_top, snapped_stem - 3);
+  EXPECT_LT(plain_top, plain_stem * 0.85);
+}
+
+}  // namespace
+}  // namespace kelp::text
