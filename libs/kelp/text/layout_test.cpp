@@ -268,3 +268,29 @@ TEST_F(Layout, PillMovesWholeToNextLine) {
 
 }  // namespace
 }  // namespace kelp::text
+
+namespace kelp::text {
+namespace {
+
+TEST_F(Layout, RightToLeftStartAndLongWords) {
+  std::string arabic = "\u0645\u0631\u062D\u0628\u0627 \u0628\u0643\u0645";
+  auto l = lay(arabic, 300, 1, 0);
+  ASSERT_EQ(l->lines.size(), 1u);
+  EXPECT_TRUE(l->rtl);
+  // Start alignment of a right-to-left paragraph is the right edge.
+  EXPECT_NEAR(l->lines[0].offset, 300 - l->lines[0].advance, 0.01);
+  // In visual order the first word is on the right.
+  float first_word_x = -1, second_word_x = -1;
+  for (const auto& g : l->lines[0].runs) {
+    if (g.text_start == 0) first_word_x = g.x;
+    if (g.text_start >= 11 && second_word_x < 0) second_word_x = g.x;
+  }
+  EXPECT_GT(first_word_x, second_word_x);
+  // A word longer than the line is cut where it overflows.
+  auto word = lay("abcdefghijklmnopqrstuvwxyz", 30, 1);
+  ASSERT_GT(word->lines.size(), 3u);
+  for (const auto& line : word->lines) EXPECT_LE(line.advance, 30.001f);
+}
+
+}  // namespace
+}  // namespace kelp::text
