@@ -294,3 +294,41 @@ TEST_F(Layout, RightToLeftStartAndLongWords) {
 
 }  // namespace
 }  // namespace kelp::text
+
+namespace kelp::text {
+namespace {
+
+TEST_F(Layout, OddInputsAreTakenAsTheyCome) {
+  TextSpan past;
+  past.start = 3;
+  past.end = 500;
+  past.weight = 700;
+  TextSpan reversed;
+  reversed.start = 9;
+  reversed.end = 2;
+  reversed.size = 40;
+  std::vector<TextSpan> spans = {past, reversed};
+  std::vector<InlineObject> objects = {{false, std::nullopt, 5, 2}, {false, std::nullopt, 1, 400}, {true, std::nullopt, 0, 2}};
+  struct Case {
+    std::string text;
+    float width;
+  } cases[] = {{"\xff\xfe" "abc \xc3", 100}, {"", 0}, {"abc def", -5}, {"\xe2\x80", 1}, {"line\n\n\nend", 10},
+               {std::string("nul\0byte", 8), 100}};
+  for (const auto& c : cases) {
+    LayoutRequest r;
+    r.text = c.text;
+    r.style = &style_;
+    r.spans = spans;
+    r.inline_objects = objects;
+    r.wrap = 1;
+    r.max_width = c.width;
+    auto l = layout(*cx_, r);
+    ASSERT_FALSE(l->lines.empty()) << c.text;
+    EXPECT_EQ(l->lines.back().text_end, c.text.size()) << c.text;
+    // Only the valid inline object became boxes.
+    EXPECT_LE(l->boxes.size(), 2u);
+  }
+}
+
+}  // namespace
+}  // namespace kelp::text
