@@ -28,6 +28,7 @@ struct Entry {
   std::weak_ptr<const TextLayout> layout;
   std::vector<std::uint8_t> classes;
   float scale = 0;
+  bool spacing_mode = false;
   std::uint64_t last_frame = 0;
   std::uint64_t resets = 0;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> lines;
@@ -220,7 +221,7 @@ void draw_layout_glyphs_uncached(TextCx& cx, const TextLayout& l, float ox, floa
 }
 
 void draw_layout_glyphs(TextCx& cx, const std::shared_ptr<const TextLayout>& layout, float ox, float oy,
-                        std::vector<GlyphQuad>& glyphs, float scale, float top, float bottom) {
+                        std::vector<GlyphQuad>& glyphs, float scale, float top, float bottom, bool spacing_mode) {
   const TextLayout& l = *layout;
   LayoutGlyphCache& cache = *cx.paint->layout_glyphs;
   std::uint64_t key = fx_step(fx_step(fx_step(0, reinterpret_cast<std::uintptr_t>(layout.get())),
@@ -234,7 +235,7 @@ void draw_layout_glyphs(TextCx& cx, const std::shared_ptr<const TextLayout>& lay
     e = Entry{};
     inserted = true;
   }
-  bool same = !inserted && e.scale == scale && e.classes == cx.contrast_classes;
+  bool same = !inserted && e.scale == scale && e.spacing_mode == spacing_mode && e.classes == cx.contrast_classes;
   if (!inserted && !same && cx.paint_frame - e.last_frame <= 1) {
     draw_layout_glyphs_uncached(cx, l, ox, oy, glyphs, scale, top, bottom);
     return;
@@ -245,6 +246,7 @@ void draw_layout_glyphs(TextCx& cx, const std::shared_ptr<const TextLayout>& lay
     e.layout = layout;
     e.classes = cx.contrast_classes;
     e.scale = scale;
+    e.spacing_mode = spacing_mode;
     e.lines.assign(l.lines.size(), {unbuilt, unbuilt});
     e.resets = cx.atlas.resets;
   }
