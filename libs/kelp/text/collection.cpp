@@ -71,11 +71,12 @@ std::optional<std::string> name_record(sfnt::Bytes name, std::uint16_t wanted) {
   return mac;
 }
 
-std::string fallback_key(std::string_view script, std::optional<std::string_view> language) {
+// The key of a fallback list; an empty language means none.
+std::string fallback_key(std::string_view script, std::string_view language) {
   std::string key(script);
-  if (language) {
+  if (!language.empty()) {
     key += '|';
-    key += *language;
+    key += language;
   }
   return key;
 }
@@ -215,23 +216,25 @@ std::optional<FamilyId> FontCollection::find_family(std::string_view name) const
 bool FontCollection::set_fallbacks(std::string_view script, std::optional<std::string_view> language,
                                    std::vector<FamilyId> families) {
   if (script.size() != 4) return false;
-  if (language && !valid_language(*language)) language.reset();
-  fallbacks_[fallback_key(script, language)] = std::move(families);
+  std::string_view lang = language.value_or(std::string_view());
+  if (!valid_language(lang)) lang = {};
+  fallbacks_[fallback_key(script, lang)] = std::move(families);
   return true;
 }
 
 const std::vector<FamilyId>* FontCollection::fallbacks(std::string_view script,
                                                        std::optional<std::string_view> language) const {
-  if (language) {
-    if (auto it = fallbacks_.find(fallback_key(script, language)); it != fallbacks_.end()) return &it->second;
+  std::string_view lang = language.value_or(std::string_view());
+  if (!lang.empty()) {
+    if (auto it = fallbacks_.find(fallback_key(script, lang)); it != fallbacks_.end()) return &it->second;
     // "ja-JP" falls back to "ja".
-    if (auto dash = language->find('-'); dash != std::string_view::npos) {
-      if (auto it = fallbacks_.find(fallback_key(script, language->substr(0, dash))); it != fallbacks_.end()) {
+    if (auto dash = lang.find('-'); dash != std::string_view::npos) {
+      if (auto it = fallbacks_.find(fallback_key(script, lang.substr(0, dash))); it != fallbacks_.end()) {
         return &it->second;
       }
     }
   }
-  auto it = fallbacks_.find(fallback_key(script, std::nullopt));
+  auto it = fallbacks_.find(fallback_key(script, {}));
   return it == fallbacks_.end() ? nullptr : &it->second;
 }
 

@@ -63,10 +63,19 @@ TEST_F(Context, FrameEndInvalidatesStaleOwnersAndTrims) {
   EXPECT_TRUE(cx_->stale_owners.empty());
 }
 
-TEST_F(Context, LabelsShareOneLayout) {
+TEST_F(Context, LabelsShareOneLayoutAndCallsAreTimed) {
+  int calls = 0;
+  std::chrono::nanoseconds total{0};
+  cx_->text_phase = [&](std::chrono::nanoseconds t) {
+    ++calls;
+    total += t;
+  };
   auto a = layout_label(*cx_, "Label", style_, 2);
   auto b = layout_label(*cx_, "Label", style_, 2);
+  cx_->text_phase = nullptr;
   EXPECT_EQ(a, b);
+  EXPECT_EQ(calls, 2);
+  EXPECT_GT(total.count(), 0);
 }
 
 TEST_F(Context, EditFlagBreaksAndBodyAlignment) {

@@ -132,3 +132,37 @@ TEST_F(Decorations, PillGeometry) {
 
 }  // namespace
 }  // namespace kelp::text
+
+namespace kelp::text {
+namespace {
+
+TEST_F(Decorations, RangeDecorationTakesOverMatchingBoxes) {
+  std::string text = "highlight me";
+  auto l = lay(text);
+  std::vector<DecorationBox> boxes;
+  std::vector<MarkBackground> marks = {{1, {0, 0, 0, 1}, 1, {1, 1, 0, 1}, 0, 9, 0}};
+  mark_backgrounds(1, *l, marks, static_cast<std::uint32_t>(text.size()), {0, 0}, boxes);
+  ASSERT_EQ(boxes.size(), 1u);
+  RangeDecoration d;
+  d.fill_flags = 1;
+  d.fill = {0, 1, 0, 1};
+  d.start = 0;
+  d.end = 9;
+  std::vector<RangeDecoration> records = {d};
+  range_decorations(1, records, *l, static_cast<std::uint32_t>(text.size()), {0, 0}, boxes);
+  ASSERT_EQ(boxes.size(), 1u);  // same place: taken over, not added
+  EXPECT_EQ(boxes[0].fill, (Color{0, 1, 0, 1}));
+  // A different range adds its own box, and an underline at the same place replaces the colour.
+  d.start = 10;
+  d.end = 12;
+  d.underline = true;
+  d.underline_color = {1, 0, 0, 1};
+  records = {d, d};
+  records[1].underline_color = {0, 0, 1, 1};
+  range_decorations(1, records, *l, static_cast<std::uint32_t>(text.size()), {0, 0}, boxes);
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_EQ(boxes[2].fill, (Color{0, 0, 1, 1}));
+}
+
+}  // namespace
+}  // namespace kelp::text

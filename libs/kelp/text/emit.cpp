@@ -28,6 +28,7 @@ struct Entry {
   std::weak_ptr<const TextLayout> layout;
   std::vector<std::uint8_t> classes;
   float scale = 0;
+  bool spacing_mode = false;
   std::uint64_t last_frame = 0;
   std::uint64_t resets = 0;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> lines;
@@ -78,6 +79,15 @@ void visit_line_glyphs(const TextLayout& l, const Line& line, Visit&& visit) {
       }
       if (sg.id != no_glyph) visit(g.run, sg.id, pen + sg.x_offset, line.baseline + sg.y_offset, text_index);
       pen += sg.advance;
+      // Justified lines widen their white space after its last glyph.
+      if (line.justify_extra > 0) {
+        for (std::uint32_t k = g.cluster_start; k < g.cluster_end; ++k) {
+          const Cluster& c = l.clusters[k];
+          if (gi + 1 == c.glyph_end && (c.flags & ClusterFlag::whitespace) && k + 1 < line.cluster_end) {
+            pen += line.justify_extra;
+          }
+        }
+      }
     }
   }
 }
@@ -211,7 +221,7 @@ void draw_layout_glyphs_uncached(TextCx& cx, const TextLayout& l, float ox, floa
 }
 
 void draw_layout_glyphs(TextCx& cx, const std::shared_ptr<const TextLayout>& layout, float ox, float oy,
-                        std::vector<GlyphQuad>& glyphs, float scale, float top, float bottom) {
+                        std::vector<GlyphQuad>& glyphs, float scale, float top, float bottom, bool spacing_mode) {
   const TextLayout& l = *layout;
   LayoutGlyphCache& cache = *cx.paint->layout_glyphs;
   std::uint64_t key = fx_step(fx_step(fx_step(0, reinterpret_cast<std::uintptr_t>(layout.get())),
@@ -225,7 +235,7 @@ void draw_layout_glyphs(TextCx& cx, const std::shared_ptr<const TextLayout>& lay
     e = Entry{};
     inserted = true;
   }
-  bool same = !inserted && e.scale == scale && e.classes == cx.contrast_classes;
+  bool same = !inserted && e.scale == scale && e.spacing_mode == spacing_mode && e.classes == cx.contrast_classes;
   if (!inserted && !same && cx.paint_frame - e.last_frame <= 1) {
     draw_layout_glyphs_uncached(cx, l, ox, oy, glyphs, scale, top, bottom);
     return;
@@ -236,6 +246,7 @@ void draw_layout_glyphs(TextCx& cx, const std::shared_ptr<const TextLayout>& lay
     e.layout = layout;
     e.classes = cx.contrast_classes;
     e.scale = scale;
+    e.spacing_mode = spacing_mode;
     e.lines.assign(l.lines.size(), {unbuilt, unbuilt});
     e.resets = cx.atlas.resets;
   }
@@ -317,9 +328,9 @@ void set_run_colors(TextCx& cx, const Color& base, std::span<const TextSpan> spa
   for (const auto& s : spans) cx.luminance_levels.push_back(s.color ? luminance_level(*s.color) : bl);
 }
 
-void begin_paint(TextCx& cx, std::uint64_t frame) {
+void begin_paint(TextCx& cx, std::uint64_t frame, std::uint32_t retained_pages) {
   (void)frame;
-  atlas::trim(cx.atlas, 0);
+  atlas::trim(cx.atlas, retained_pages);
   ++cx.paint_frame;
   PaintState& ps = *cx.paint;
   LayoutGlyphCache& cache = *ps.layout_glyphs;

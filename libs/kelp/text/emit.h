@@ -86,9 +86,11 @@ GlyphEmit emit_glyph(TextCx& cx, const RunFont& font, std::uint32_t glyph_id, fl
                      std::int32_t text_index, std::vector<GlyphQuad>& glyphs);
 
 // Every glyph of the lines meeting [visible_top, visible_bottom], through the layout cache.
+// Letter and word spacing are part of the shaped advances, so `spacing_mode` only keeps
+// the entries of callers that ask for it apart.
 void draw_layout_glyphs(TextCx& cx, const std::shared_ptr<const TextLayout>& layout, float origin_x,
                         float origin_y, std::vector<GlyphQuad>& glyphs, float scale, float visible_top,
-                        float visible_bottom);
+                        float visible_bottom, bool spacing_mode = false);
 // The same without the cache, for one-off texts.
 void draw_layout_glyphs_uncached(TextCx& cx, const TextLayout& layout, float origin_x, float origin_y,
                                  std::vector<GlyphQuad>& glyphs, float scale, float visible_top,
@@ -117,7 +119,8 @@ float contrast_exponent(bool adaptive, const Color& color);
 void set_run_colors(TextCx& cx, const Color& base, std::span<const TextSpan> spans);
 
 // The text upkeep at the start of a paint.
-void begin_paint(TextCx& cx, std::uint64_t frame);
+// `retained_pages` marks the atlas pages that drawing records kept from earlier frames use.
+void begin_paint(TextCx& cx, std::uint64_t frame, std::uint32_t retained_pages = 0);
 
 std::size_t layout_glyph_cache_size(const TextCx& cx);
 

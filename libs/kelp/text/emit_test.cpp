@@ -249,3 +249,65 @@ TEST(Raster, CoverageRules) {
 
 }  // namespace
 }  // namespace kelp::text
+
+namespace kelp::text {
+namespace {
+
+TEST_F(Emission, PaintUpkeepTrimsGlyphCacheOldestFirst) {
+  TextStyle style;
+  begin_paint(*cx_, 0);
+  std::vector<std::shared_ptr<const TextLayout>> held;
+  std::vector<GlyphQuad> quads;
+  for (int i = 0; i < 5000; ++i) {
+    if (i == 2500) begin_paint(*cx_, 1);  // the first half is older
+    held.push_back(layout_plain(*cx_, std::to_string(i), {}, style, 0, 1, unbounded));
+    draw_layout_glyphs(*cx_, held.back(), 0, 0, quads, 1, -INFINITY, INFINITY);
+    quads.clear();
+  }
+  ASSERT_GE(layout_glyph_cache_size(*cx_), 5000u);
+  begin_paint(*cx_, 2);
+  EXPECT_EQ(layout_glyph_cache_size(*cx_), 3072u);
+  // The newest entries survived: the last layout is drawn from its entry.
+  auto allocations = cx_->atlas.allocations;
+  draw_layout_glyphs(*cx_, held.back(), 0, 0, quads, 1, -INFINITY, INFINITY);
+  EXPECT_EQ(cx_->atlas.allocations, allocations);
+  EXPECT_EQ(layout_glyph_cache_size(*cx_), 3072u);
+  // The oldest went: the first layout needs a new entry.
+  draw_layout_glyphs(*cx_, held.front(), 0, 0, quads, 1, -INFINITY, INFINITY);
+  EXPECT_EQ(layout_glyph_cache_size(*cx_), 3073u);
+}
+
+}  // namespace
+}  // namespace kelp::text
+
+namespace kelp::text {
+namespace {
+
+TEST_F(Emission, VerticalSnappingPutsTheCapHeightOnARow) {
+  RunFont f = font_of("DejaVu Sans", 12);
+  auto top_row_peak = [&](bool hint) {
+    glyph_cache::ScalerContext scaler;
+    GlyphAtlas atlas;
+    glyph_cache::GlyphRequest req{f.blob, f.index, {}, 0, 0, 12, 0, 0, static_cast<std::uint16_t>(glyph(f, 'H')), 0};
+    auto r = glyph_cache::rasterize({false, true, hint}, scaler, atlas, req);
+    const auto& slot = std::get<AtlasSlot>(r);
+    const auto& px = atlas.page(0).pixels;
+    auto row_peak = [&](std::uint32_t row) {
+      int peak = 0;
+      for (std::uint32_t x = 0; x < slot.width; ++x) {
+        peak = std::max<int>(peak, px[std::size_t(slot.y + row) * page_side + slot.x + x]);
+      }
+      return peak;
+    };
+    // The top row against the stem rows below it.
+    return std::pair(row_peak(0), row_peak(1));
+  };
+  auto [plain_top, plain_stem] = top_row_peak(false);
+  auto [snapped_top, snapped_stem] = top_row_peak(true);
+  // The flat tops of H's stems: a partly covered row unsnapped, a full row once snapped.
+  EXPECT_GE(snapped_top, snapped_stem - 3);
+  EXPECT_LT(plain_top, plain_stem * 0.85);
+}
+
+}  // namespace
+}  // namespace kelp::text

@@ -149,35 +149,61 @@ outline::Path to_path(const std::vector<svg_path::PathElement>& els, const Affin
   return out;
 }
 
+// Appends each piece in turn (numbers in shortest round-trip form).
+struct PathText {
+  std::string text;
+  PathText& operator<<(std::string_view s) {
+    text.append(s);
+    return *this;
+  }
+  PathText& operator<<(float v) {
+    text.append(num(v));
+    return *this;
+  }
+};
+
 std::string shape_data(std::string_view name, std::string_view tag) {
+  PathText d;
   if (name == "path") return attribute(tag, "d").value_or("");
   if (name == "rect") {
     float x = length(tag, "x"), y = length(tag, "y"), w = length(tag, "width"), h = length(tag, "height");
     float r = std::min({length(tag, "rx"), w / 2, h / 2});
-    if (r <= 0) return "M" + num(x) + " " + num(y) + "h" + num(w) + "v" + num(h) + "h" + num(-w) + "Z";
-    std::string arc = "a" + num(r) + " " + num(r) + " 0 0 1 ";
-    return "M" + num(x + r) + " " + num(y) + "h" + num(w - 2 * r) + arc + num(r) + " " + num(r) + "v" +
-           num(h - 2 * r) + arc + num(-r) + " " + num(r) + "h" + num(-(w - 2 * r)) + arc + num(-r) + " " +
-           num(-r) + "v" + num(-(h - 2 * r)) + arc + num(r) + " " + num(-r) + "Z";
+    if (r <= 0) {
+      d << "M" << x << " " << y << "h" << w << "v" << h << "h" << -w << "Z";
+      return d.text;
+    }
+    auto arc = [&](float dx, float dy) { d << "a" << r << " " << r << " 0 0 1 " << dx << " " << dy; };
+    d << "M" << (x + r) << " " << y << "h" << (w - 2 * r);
+    arc(r, r);
+    d << "v" << (h - 2 * r);
+    arc(-r, r);
+    d << "h" << -(w - 2 * r);
+    arc(-r, -r);
+    d << "v" << -(h - 2 * r);
+    arc(r, -r);
+    d << "Z";
+    return d.text;
   }
   if (name == "line") {
-    return "M" + num(length(tag, "x1")) + " " + num(length(tag, "y1")) + "L" + num(length(tag, "x2")) + " " +
-           num(length(tag, "y2"));
+    d << "M" << length(tag, "x1") << " " << length(tag, "y1") << "L" << length(tag, "x2") << " " << length(tag, "y2");
+    return d.text;
   }
   if (name == "circle" || name == "ellipse") {
     float cx = length(tag, "cx"), cy = length(tag, "cy");
     float rx = name == "circle" ? length(tag, "r") : length(tag, "rx");
     float ry = name == "circle" ? rx : length(tag, "ry");
-    std::string arc = "a" + num(rx) + " " + num(ry) + " 0 1 0 ";
-    return "M" + num(cx - rx) + " " + num(cy) + arc + num(2 * rx) + " 0" + arc + num(-2 * rx) + " 0Z";
+    d << "M" << (cx - rx) << " " << cy;
+    d << "a" << rx << " " << ry << " 0 1 0 " << (2 * rx) << " 0";
+    d << "a" << rx << " " << ry << " 0 1 0 " << (-2 * rx) << " 0Z";
+    return d.text;
   }
   if (name == "polyline" || name == "polygon") {
     auto n = number_list(attribute(tag, "points").value_or(""));
     if (n.size() < 2) return "";
-    std::string d = "M" + num(n[0]) + " " + num(n[1]);
-    for (std::size_t k = 2; k + 1 < n.size(); k += 2) d += "L" + num(n[k]) + " " + num(n[k + 1]);
-    if (name == "polygon") d += "Z";
-    return d;
+    d << "M" << n[0] << " " << n[1];
+    for (std::size_t k = 2; k + 1 < n.size(); k += 2) d << "L" << n[k] << " " << n[k + 1];
+    if (name == "polygon") d << "Z";
+    return d.text;
   }
   return "";
 }

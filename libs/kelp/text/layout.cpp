@@ -50,9 +50,10 @@ float track_point_size(const TextStyle& style, float run_size) {
   return style.optical_size.value * run_size / style.font_size;
 }
 
+// Tracking is added only while the style's switch is on.
 float track_pixels(const PrimaryFont& pf, bool on, float px, float pt) {
-  if (!pf.track) return 0;
-  return trak::spacing_at(*pf.track, on ? 1 : 0, px, pt).pixels;
+  if (!pf.track || !on) return 0;
+  return trak::spacing_at(*pf.track, 1, px, pt).pixels;
 }
 
 std::uint64_t selection_key(std::uint32_t kind, std::string_view name, float weight, bool italic) {
@@ -312,9 +313,10 @@ std::vector<Feature> without_trak(const std::vector<Feature>& f) {
 }
 
 std::vector<Feature> set_features(std::vector<Feature> f, std::initializer_list<std::pair<std::uint32_t, std::uint16_t>> values) {
-  for (auto [t, v] : values) {
+  for (const auto& value : values) {
+    std::uint32_t t = value.first;
     std::erase_if(f, [t](const Feature& x) { return x.tag == t; });
-    f.push_back({t, v});
+    f.push_back({t, value.second});
   }
   return f;
 }
@@ -375,7 +377,53 @@ std::vector<Variation> hidden_axis_values(TextCx& cx, std::uint32_t kind, std::s
   return values;
 }
 
+std::vector<SpanSpacing> span_letter_spacing(TextCx& cx, std::span<const TextSpan> spans, const TextStyle& style,
+                                             float scale, float base) {
+  bool on = tracking_switch(style);
+  std::vector<SpanSpacing> out;
+  for (const auto& r : spans) {
+    if (!(r.code || r.italic || r.weight || r.size)) {
+      out.push_back({base, false});
+      continue;
+    }
+    bool italic = r.italic || style.italic;
+    float weight = r.weight.value_or(style.weight);
+    PrimaryFont pf = r.code ? primary_font(cx, 1, "", italic, weight)
+                            : primary_font(cx, style.family_kind, style.family_name, italic, weight);
+    float size = r.size.value_or(style.font_size);
+    float v = style.letter_spacing;
+    if (pf.face) v += track_pixels(pf, on, size * scale, track_point_size(style, size)) / scale;
+    out.push_back({v, v != base});
+  }
+  return out;
+}
+
+std::vector<std::vector<Variation>> span_axis_values(TextCx& cx, std::span<const TextSpan> spans,
+                                                     const TextStyle& style) {
+  std::vector<std::vector<Variation>> out;
+  for (const auto& r : spans) {
+    bool italic = r.italic || style.italic;
+    float weight = r.weight.value_or(style.weight);
+    out.push_back(r.code ? hidden_axis_values(cx, 1, "", italic, weight)
+                         : hidden_axis_values(cx, style.family_kind, style.family_name, italic, weight));
+  }
+  return out;
+}
+
+namespace {
+std::shared_ptr<const TextLayout> layout_untimed(TextCx& cx, const LayoutRequest& req);
+}  // namespace
+
 std::shared_ptr<const TextLayout> layout(TextCx& cx, const LayoutRequest& req) {
+  if (!cx.text_phase) return layout_untimed(cx, req);
+  auto start = std::chrono::steady_clock::now();
+  auto out = layout_untimed(cx, req);
+  cx.text_phase(std::chrono::steady_clock::now() - start);
+  return out;
+}
+
+namespace {
+std::shared_ptr<const TextLayout> layout_untimed(TextCx& cx, const LayoutRequest& req) {
   static const TextStyle default_style;
   const TextStyle& style = req.style ? *req.style : default_style;
   sync_language(cx);
@@ -404,7 +452,9 @@ std::shared_ptr<const TextLayout> layout(TextCx& cx, const LayoutRequest& req) {
         std::shared_ptr<const TextLayout> source = old->second.value;
         std::uint32_t cost = old->second.cost;
         if (old->second.last_used != cx.text_frame) cx.layouts.erase(old);
-        TextLayout copy = *source;  // the shared record is never changed in place
+        // A record nobody else holds is re-broken in place; a shared one is copied first.
+        TextLayout copy = source.use_count() == 1 ? std::move(const_cast<TextLayout&>(*source)) : copy_layout(*source);
+        source.reset();
         breaks.boxes = copy.boxes;
         line_break(breaks, copy);
         align(copy, req.alignment);
@@ -471,19 +521,9 @@ std::shared_ptr<const TextLayout> layout(TextCx& cx, const LayoutRequest& req) {
   in.base_stack = base_stack(cx, style.family_kind, style.family_name);
   in.base_letter_spacing = base_ls;
   bool any_spacing = false;
-  for (const auto& r : in.runs) {
-    std::optional<float> own;
-    if (r.code || r.italic || r.weight || r.size) {
-      PrimaryFont sf = r.code ? primary_font(cx, 1, "", r.italic || style.italic, r.weight.value_or(style.weight))
-                              : primary_font(cx, style.family_kind, style.family_name, r.italic || style.italic,
-                                             r.weight.value_or(style.weight));
-      float size = r.size.value_or(style.font_size);
-      float v = style.letter_spacing;
-      if (sf.face) v += track_pixels(sf, on, size * req.scale, track_point_size(style, size)) / req.scale;
-      if (v != base_ls) own = v;
-    }
-    if (own && *own != 0) any_spacing = true;
-    in.span_spacing.push_back(own);
+  for (const auto& sp : span_letter_spacing(cx, in.runs, style, req.scale, base_ls)) {
+    in.span_spacing.push_back(sp.own ? std::optional<float>(sp.value) : std::nullopt);
+    if (sp.own && sp.value != 0) any_spacing = true;
   }
   // Features: monospace text never ligates; tracking-only spacing keeps the standard ligatures.
   auto no_liga = set_features(without_trak(style.features), {{tag("liga"), 0}, {tag("clig"), 0}, {tag("calt"), 0}, {tag("dlig"), 0}});
@@ -498,14 +538,13 @@ std::shared_ptr<const TextLayout> layout(TextCx& cx, const LayoutRequest& req) {
   auto base_hidden = hidden_axis_values(cx, style.family_kind, style.family_name, style.italic, style.weight);
   in.base_variations = font_variations(style, style.font_size);
   in.base_variations.insert(in.base_variations.end(), base_hidden.begin(), base_hidden.end());
-  for (const auto& r : in.runs) {
+  auto span_axes = span_axis_values(cx, in.runs, style);
+  for (std::size_t n = 0; n < in.runs.size(); ++n) {
+    const TextSpan& r = in.runs[n];
     std::vector<Variation> v;
-    auto hidden = r.code ? hidden_axis_values(cx, 1, "", r.italic || style.italic, r.weight.value_or(style.weight))
-                         : hidden_axis_values(cx, style.family_kind, style.family_name, r.italic || style.italic,
-                                              r.weight.value_or(style.weight));
-    if ((r.size && style.optical_size.mode == OpticalSizeMode::automatic) || hidden != base_hidden) {
+    if ((r.size && style.optical_size.mode == OpticalSizeMode::automatic) || span_axes[n] != base_hidden) {
       v = font_variations(style, r.size.value_or(style.font_size));
-      v.insert(v.end(), hidden.begin(), hidden.end());
+      v.insert(v.end(), span_axes[n].begin(), span_axes[n].end());
     }
     in.run_variations.push_back(std::move(v));
   }
@@ -556,9 +595,6 @@ std::shared_ptr<const TextLayout> layout(TextCx& cx, const LayoutRequest& req) {
           auto table = trak::tracking(cx.track_cache, r.font.face->blob().span(), r.font.face->index());
           float pt = track_point_size(style, r.font.size / req.scale);
           if (table) v += trak::spacing_at(*table, 1, r.font.size, pt).pixels / req.scale;
-        } else if (r.font.face) {
-          auto table = trak::tracking(cx.track_cache, r.font.face->blob().span(), r.font.face->index());
-          if (table) v += trak::spacing_at(*table, 0, r.font.size, r.font.size / req.scale).pixels / req.scale;
         }
         float built_with = base_ls;
         for (std::size_t n = 0; n < in.runs.size(); ++n) {
@@ -576,10 +612,13 @@ std::shared_ptr<const TextLayout> layout(TextCx& cx, const LayoutRequest& req) {
     }
     if (differs) {
       in.tracking = std::move(records);
+      // Assignment frees the first build's text without running its destructor.
+      if (!req.cacheable) std::fill(built.text.begin(), built.text.end(), '\0');
       built = build_layout(cx, in);
     }
   }
   align(built, req.alignment);
+  built.secret = !req.cacheable;
   std::uint32_t cost = text_cost(text.size());
   // The substituted copy may hold a secret text: clear it before it is freed.
   std::fill(text.begin(), text.end(), '\0');
@@ -590,6 +629,9 @@ std::shared_ptr<const TextLayout> layout(TextCx& cx, const LayoutRequest& req) {
   }
   return shared;
 }
+}  // namespace
+
+TextLayout copy_layout(const TextLayout& layout) { return layout; }
 
 std::uint8_t body_alignment(const TextBody& body, bool wraps) {
   if (wraps && body.justify) return 5;

@@ -63,6 +63,17 @@ PrimaryFont primary_font(TextCx& cx, std::uint32_t family_kind, std::string_view
 std::vector<Variation> hidden_axis_values(TextCx& cx, std::uint32_t family_kind,
                                           std::string_view family_name, bool italic, float weight);
 
+// Each span's letter spacing in points; `own` when it differs from the base spacing.
+struct SpanSpacing {
+  float value = 0;
+  bool own = false;
+};
+std::vector<SpanSpacing> span_letter_spacing(TextCx& cx, std::span<const TextSpan> spans, const TextStyle& style,
+                                             float scale, float base);
+// Each span's hidden-axis values, compared with the base style's by the builder.
+std::vector<std::vector<Variation>> span_axis_values(TextCx& cx, std::span<const TextSpan> spans,
+                                                     const TextStyle& style);
+
 // The font stack of a family kind, followed by the context's fallbacks.
 std::vector<FamilyId> base_stack(TextCx& cx, std::uint32_t family_kind, std::string_view family_name);
 std::vector<FamilyId> monospace_stack(TextCx& cx);
@@ -94,6 +105,9 @@ std::shared_ptr<const TextLayout> layout_plain(TextCx& cx, std::string_view text
                                                std::uint32_t wrap, float scale, float max_width);
 std::shared_ptr<const TextLayout> layout_label(TextCx& cx, std::string_view text, const TextStyle& style,
                                                float scale);
+
+// An independent copy of a layout record, for re-breaking a shared cached layout.
+TextLayout copy_layout(const TextLayout& layout);
 
 // Invalidates, trims and advances the text frame.
 void end_frame(TextCx& cx);

@@ -85,6 +85,8 @@ TEST_F(Layout, WrappingKeepsLinesWithinWidth) {
   ASSERT_EQ(one->lines.size(), 3u);
   EXPECT_EQ(one->lines[0].reason, BreakReason::newline);
   EXPECT_EQ(one->lines[2].text_start, one->lines[2].text_end);
+  EXPECT_EQ(lay("crlf\r\nline")->lines.size(), 2u);
+  EXPECT_EQ(lay("cr\rlf\nboth\r\n")->lines.size(), 4u);
 }
 
 TEST_F(Layout, Alignment) {
@@ -262,6 +264,70 @@ TEST_F(Layout, PillMovesWholeToNextLine) {
     EXPECT_EQ(lead, trail) << "pill split across lines";
   }
   EXPECT_EQ(l->lines[1].text_start, 10u);
+}
+
+}  // namespace
+}  // namespace kelp::text
+
+namespace kelp::text {
+namespace {
+
+TEST_F(Layout, RightToLeftStartAndLongWords) {
+  std::string arabic = "\u0645\u0631\u062D\u0628\u0627 \u0628\u0643\u0645";
+  auto l = lay(arabic, 300, 1, 0);
+  ASSERT_EQ(l->lines.size(), 1u);
+  EXPECT_TRUE(l->rtl);
+  // Start alignment of a right-to-left paragraph is the right edge.
+  EXPECT_NEAR(l->lines[0].offset, 300 - l->lines[0].advance, 0.01);
+  // In visual order the first word is on the right.
+  float first_word_x = -1, second_word_x = -1;
+  for (const auto& g : l->lines[0].runs) {
+    if (g.text_start == 0) first_word_x = g.x;
+    if (g.text_start >= 11 && second_word_x < 0) second_word_x = g.x;
+  }
+  EXPECT_GT(first_word_x, second_word_x);
+  // A word longer than the line is cut where it overflows.
+  auto word = lay("abcdefghijklmnopqrstuvwxyz", 30, 1);
+  ASSERT_GT(word->lines.size(), 3u);
+  for (const auto& line : word->lines) EXPECT_LE(line.advance, 30.001f);
+}
+
+}  // namespace
+}  // namespace kelp::text
+
+namespace kelp::text {
+namespace {
+
+TEST_F(Layout, OddInputsAreTakenAsTheyCome) {
+  TextSpan past;
+  past.start = 3;
+  past.end = 500;
+  past.weight = 700;
+  TextSpan reversed;
+  reversed.start = 9;
+  reversed.end = 2;
+  reversed.size = 40;
+  std::vector<TextSpan> spans = {past, reversed};
+  std::vector<InlineObject> objects = {{false, std::nullopt, 5, 2}, {false, std::nullopt, 1, 400}, {true, std::nullopt, 0, 2}};
+  struct Case {
+    std::string text;
+    float width;
+  } cases[] = {{"\xff\xfe" "abc \xc3", 100}, {"", 0}, {"abc def", -5}, {"\xe2\x80", 1}, {"line\n\n\nend", 10},
+               {std::string("nul\0byte", 8), 100}};
+  for (const auto& c : cases) {
+    LayoutRequest r;
+    r.text = c.text;
+    r.style = &style_;
+    r.spans = spans;
+    r.inline_objects = objects;
+    r.wrap = 1;
+    r.max_width = c.width;
+    auto l = layout(*cx_, r);
+    ASSERT_FALSE(l->lines.empty()) << c.text;
+    EXPECT_EQ(l->lines.back().text_end, c.text.size()) << c.text;
+    // Only the valid inline object became boxes.
+    EXPECT_LE(l->boxes.size(), 2u);
+  }
 }
 
 }  // namespace

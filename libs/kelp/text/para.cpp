@@ -98,7 +98,7 @@ hb_script_t hb_script_of(UScriptCode s) {
 
 ParaLayout ParaBuilder::build(const FontCollection& collection) {
   ParaLayout out;
-  out.text = text_;
+  out.text = std::move(text_);
   out.scale = scale_;
   const std::string& text = out.text;
   const auto n = static_cast<std::uint32_t>(text.size());
@@ -189,7 +189,11 @@ ParaLayout ParaBuilder::build(const FontCollection& collection) {
   {
     std::vector<std::uint32_t> g = is_ascii(text) ? std::vector<std::uint32_t>() : boundaries(text, icu::BreakIterator::createCharacterInstance);
     if (g.empty()) {
-      for (std::uint32_t i = 0; i <= n; ++i) g.push_back(i);
+      // ASCII: one byte a cluster, except that CR LF stays one line break.
+      for (std::uint32_t i = 0; i <= n; ++i) {
+        if (i > 0 && i < n && text[i - 1] == '\r' && text[i] == '\n') continue;
+        g.push_back(i);
+      }
     }
     // Line breaks are always their own cluster (CR LF stays one).
     UScriptCode prev = USCRIPT_INVALID_CODE;
@@ -420,6 +424,18 @@ ParaLayout ParaBuilder::build(const FontCollection& collection) {
       run.line_height = out.default_line_height;
     }
     std::sort(groups.begin(), groups.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    // CR LF is one line break.
+    for (std::size_t gi = 1; gi < groups.size();) {
+      std::uint32_t at = groups[gi].first;
+      if (text[at] == '\n' && text[at - 1] == '\r' && groups[gi - 1].first == at - 1) {
+        auto& prev = groups[gi - 1].second;
+        prev[0] = std::min(prev[0], groups[gi].second[0]);
+        prev[1] = std::max(prev[1], groups[gi].second[1]);
+        groups.erase(groups.begin() + static_cast<std::ptrdiff_t>(gi));
+      } else {
+        ++gi;
+      }
+    }
     if (groups.empty() || groups.front().first != s) {
       // Text the font produced no glyph for still needs clusters for positions.
       groups.insert(groups.begin(), {s, {0, 0}});

@@ -3,6 +3,7 @@
 // bidi level, script and font fallback, shaping, line breaking one line at a time or all at
 // once, and alignment. Everything it produces is in physical pixels.
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -119,6 +120,17 @@ struct Line {
 };
 
 struct ParaLayout {
+  ParaLayout() = default;
+  ParaLayout(const ParaLayout&) = default;
+  ParaLayout(ParaLayout&&) noexcept = default;
+  ParaLayout& operator=(const ParaLayout&) = default;
+  ParaLayout& operator=(ParaLayout&&) noexcept = default;
+  // A secret text is overwritten with zeros before its memory is released.
+  ~ParaLayout() {
+    if (secret) std::fill(text.begin(), text.end(), '\0');
+  }
+
+  bool secret = false;
   std::string text;
   float scale = 1;
   std::vector<ShapedRun> runs;  // logical order

@@ -99,3 +99,27 @@ TEST(HiddenAxes, InterpolatesFromNamedInstances) {
 
 }  // namespace
 }  // namespace kelp::text
+
+#include "kelp/text/layout.h"
+
+namespace kelp::text {
+namespace {
+
+TEST(Tracking, LayoutAddsTrackingUnlessSwitchedOff) {
+  TextCx cx({testdata::crafted("trak.ttf")}, "Trak Test", "Trak Test");
+  auto width = [&](bool fixed, bool off) {
+    TextStyle s;
+    s.font_size = 10.5f;
+    if (fixed) s.optical_size = {OpticalSizeMode::fixed, 9};
+    if (off) s.features.push_back({tag("trak"), 0});
+    return layout_plain(cx, "aaaa", {}, s, 0, 1, unbounded)->width;
+  };
+  float plain = width(false, false);
+  // Read at 9 points: T2 = 20, T1 = round(10) = 10, so each cluster gains 10.5 x 10 / 2048.
+  float per_cluster = 10.5f * 10 / 2048;
+  EXPECT_NEAR(width(true, false) - plain, 4 * per_cluster, 1e-3);
+  EXPECT_NEAR(width(true, true), plain, 1e-4);
+}
+
+}  // namespace
+}  // namespace kelp::text

@@ -2,7 +2,9 @@
 // The per-thread text context: fonts and fallbacks, the text caches, the glyph atlas and
 // the raster switches. One per UI thread; nothing in it is shared across threads.
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -61,6 +63,9 @@ struct TextCx {
   std::unordered_set<std::uint64_t> stale_owners;
   std::uint32_t full_layouts = 0;
   std::uint32_t rewraps = 0;
+  // Receives the time of each layout call for the frame's "text" phase; set by the
+  // runtime while performance telemetry or tracing is on.
+  std::function<void(std::chrono::nanoseconds)> text_phase;
 
   // The process language as last copied, with its generation.
   std::string language;

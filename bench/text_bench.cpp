@@ -1,0 +1,137 @@
+// Text system speed: label layout cold and warm, re-wrap against full shaping, glyph
+// rasterisation, and the caches' size after many frames of changing text.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "kelp/text/emit.h"
+#include "kelp/text/glyph_cache.h"
+#include "kelp/text/layout.h"
+#include "kelp/text/text_cx.h"
+
+namespace {
+
+using namespace kelp::text;
+
+TextCx& context() {
+  static TextCx cx({}, "Inter", "Inter");
+  return cx;
+}
+
+std::vector<std::string> labels(int n, int salt) {
+  std::vector<std::string> out;
+  out.reserve(n);
+  for (int i = 0; i < n; ++i) out.push_back("Label " + std::to_string(i) + " #" + std::to_string(salt));
+  return out;
+}
+
+void BM_LabelsCold(benchmark::State& state) {
+  TextCx& cx = context();
+  TextStyle style;
+  int salt = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto texts = labels(10000, ++salt);
+    clear_caches(cx);
+    state.ResumeTiming();
+    for (const auto& t : texts) benchmark::DoNotOptimize(layout_label(cx, t, style, 1));
+  }
+  state.SetItemsProcessed(state.iterations() * 10000);
+}
+BENCHMARK(BM_LabelsCold)->Unit(benchmark::kMillisecond);
+
+void BM_LabelsWarm(benchmark::State& state) {
+  TextCx& cx = context();
+  TextStyle style;
+  auto texts = labels(10000, -1);
+  for (const auto& t : texts) layout_label(cx, t, style, 1);
+  for (auto _ : state) {
+    for (const auto& t : texts) benchmark::DoNotOptimize(layout_label(cx, t, style, 1));
+  }
+  state.SetItemsProcessed(state.iterations() * 10000);
+}
+BENCHMARK(BM_LabelsWarm)->Unit(benchmark::kMillisecond);
+
+std::string paragraph() {
+  static const char* words[] = {"quick", "brown", "fox", "jumps", "over", "the", "lazy", "dog", "while", "typing"};
+  std::string p;
+  for (int i = 0; i < 2000; ++i) {
+    if (i) p += ' ';
+    p += words[i % 10];
+  }
+  return p;
+}
+
+void BM_ParagraphFullShape(benchmark::State& state) {
+  TextCx& cx = context();
+  TextStyle style;
+  std::string text = paragraph();
+  for (auto _ : state) {
+    clear_caches(cx);
+    benchmark::DoNotOptimize(layout_plain(cx, text, {}, style, 1, 1, 600));
+  }
+}
+BENCHMARK(BM_ParagraphFullShape)->Unit(benchmark::kMillisecond);
+
+void BM_ParagraphRewrap(benchmark::State& state) {
+  TextCx& cx = context();
+  TextStyle style;
+  std::string text = paragraph();
+  int step = 0;
+  layout_plain(cx, text, {}, style, 1, 1, 400);
+  std::uint32_t rewraps = cx.rewraps;
+  for (auto _ : state) {
+    end_frame(cx);
+    // A width not seen before: the shaped layout is only broken again.
+    float width = 400 + static_cast<float>(++step % 4000) * 0.05f;
+    benchmark::DoNotOptimize(layout_plain(cx, text, {}, style, 1, 1, width));
+  }
+  state.counters["rewraps"] = static_cast<double>(cx.rewraps - rewraps);
+}
+BENCHMARK(BM_ParagraphRewrap)->Unit(benchmark::kMillisecond);
+
+void BM_RasterizeGlyph(benchmark::State& state) {
+  TextCx& cx = context();
+  auto id = cx.collection.find_family("Inter");
+  const Face* face = cx.collection.best_face(*id, 400, false);
+  glyph_cache::ScalerContext scaler;
+  std::uint16_t glyph = 1;
+  for (auto _ : state) {
+    GlyphAtlas atlas;  // outside the timing it would be reused; a fresh one keeps every call a miss
+    state.PauseTiming();
+    state.ResumeTiming();
+    for (int i = 0; i < 100; ++i) {
+      glyph_cache::GlyphRequest req{face->blob(), face->index(), {}, 0, 0.1, 14, 0, 0,
+                                    static_cast<std::uint16_t>(glyph++ % 400 + 1), 0};
+      benchmark::DoNotOptimize(glyph_cache::rasterize({true, true, false}, scaler, atlas, req));
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * 100);
+}
+BENCHMARK(BM_RasterizeGlyph)->Unit(benchmark::kMicrosecond);
+
+void BM_CacheBudgetAfterFrames(benchmark::State& state) {
+  TextCx& cx = context();
+  TextStyle style;
+  std::uint64_t layouts_cost = 0;
+  for (auto _ : state) {
+    clear_caches(cx);
+    for (int frame = 0; frame < 1000; ++frame) {
+      for (int i = 0; i < 20; ++i) {
+        layout_plain(cx, "Changing text " + std::to_string(frame) + "." + std::to_string(i), {}, style, 0, 1, unbounded);
+      }
+      end_frame(cx);
+    }
+    layouts_cost = 0;
+    for (const auto& [k, e] : cx.layouts) layouts_cost += e.cost;
+  }
+  state.counters["layout_cache_cost"] = static_cast<double>(layouts_cost);
+  state.counters["layout_entries"] = static_cast<double>(cx.layouts.size());
+  state.counters["within_budget"] = layouts_cost <= 2 * cache_budget ? 1 : 0;
+}
+BENCHMARK(BM_CacheBudgetAfterFrames)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();
