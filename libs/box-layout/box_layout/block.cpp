@@ -77,7 +77,7 @@ LayoutOutput compute_block_layout(Tree& tree, NodeId node, const LayoutInput& in
 
   const float content_width = max0(width - b.pb.width);
   std::optional<float> inner_height = k.height ? std::optional<float>(max0(*k.height - b.pb.height)) : std::nullopt;
-  Size<std::optional<float>> child_parent{content_width, inner_height};
+  Size<std::optional<float>> child_parent = percent_basis(in, {content_width, inner_height});
   const bool own_context = starts_formatting_context(s);
   const bool perform = in.run_mode == RunMode::PerformLayout;
   const bool collapse_top = in.top_margin_collapsible && !own_context && pb.top == 0;

@@ -96,8 +96,9 @@ LayoutOutput compute_flexbox_layout(Tree& tree, NodeId node, const LayoutInput& 
       avail.height.value = std::min(avail.height.value, max0(*b.max.height - b.pb.height));
   }
 
-  const float column_gap = resolve_spacing(s.gap.width, inner.width);
-  const float row_gap = resolve_spacing(s.gap.height, inner.height);
+  const Size<std::optional<float>> basis = percent_basis(in, inner);
+  const float column_gap = resolve_spacing(s.gap.width, basis.width);
+  const float row_gap = resolve_spacing(s.gap.height, basis.height);
   const float main_gap = row ? column_gap : row_gap;
   const float cross_gap = row ? row_gap : column_gap;
   const std::optional<float> inner_main = main_of(inner, row);
@@ -134,7 +135,7 @@ LayoutOutput compute_flexbox_layout(Tree& tree, NodeId node, const LayoutInput& 
     Item it{};
     it.node = c;
     it.style = &cs;
-    it.b = box_model(cs, inner);
+    it.b = box_model(cs, basis);
     const BoxModel& cb = it.b;
     // Flex-relative sides: a reversed axis starts at the physical end.
     it.margin_main_start = row ? cb.margin.left : cb.margin.top;
@@ -172,7 +173,9 @@ LayoutOutput compute_flexbox_layout(Tree& tree, NodeId node, const LayoutInput& 
 
   // Whether an item's cross size is stretched to a known line size.
   auto stretched = [&](const Item& it) {
-    return it.align == item_align::stretch && !cross_of(it.b.size, row) && !it.auto_cross_start &&
+    // Only an auto cross size stretches; a percentage that cannot resolve does not.
+    const Length cross_style = row ? it.style->size.height : it.style->size.width;
+    return it.align == item_align::stretch && cross_style.unit == Unit::Auto && !it.auto_cross_start &&
            !it.auto_cross_end && !(row ? it.b.height_is_content : it.b.width_is_content);
   };
   // The cross size known before the lines are built, for measuring the main size.
@@ -186,7 +189,7 @@ LayoutOutput compute_flexbox_layout(Tree& tree, NodeId node, const LayoutInput& 
   auto measure_main = [&](const Item& it, AvailableSpace main_space, SizingMode mode) {
     std::optional<float> cross = early_cross(it);
     AvailableSpace cross_space = avail_cross.minus(0);
-    Size<float> sz = measure_child(tree, it.node, to_opt(std::nullopt, cross), inner, to_avail(main_space, cross_space),
+    Size<float> sz = measure_child(tree, it.node, to_opt(std::nullopt, cross), basis, to_avail(main_space, cross_space),
                                    row ? RequestedAxis::Horizontal : RequestedAxis::Vertical, mode);
     return main_of(sz, row);
   };
@@ -216,11 +219,15 @@ LayoutOutput compute_flexbox_layout(Tree& tree, NodeId node, const LayoutInput& 
     if (!it.min_main && !is_scroll_container(cs) &&
         !(row ? cs.min_size.width.unit != Unit::Auto : cs.min_size.height.unit != Unit::Auto)) {
       std::optional<float> specified = main_of(it.b.size, row);
-      if (specified && *specified > it.pb_main) {
-        // Below its set size, so it only matters when the line shrinks: measured then.
+      if (specified && *specified > it.pb_main && it.basis >= *specified) {
+        // Not above the flex base size, so it only matters when the line shrinks:
+        // measured then.
         it.min_pending = true;
       } else {
-        float content_min = specified ? *specified : measure_main(it, AvailableSpace::min_content(), content_mode);
+        float content_min;
+        if (specified && *specified <= it.pb_main) content_min = *specified;
+        else if (specified) content_min = std::min(*specified, measure_main(it, AvailableSpace::min_content(), SizingMode::ContentSize));
+        else content_min = measure_main(it, AvailableSpace::min_content(), content_mode);
         if (it.b.aspect && !specified) {
           if (auto c = cross_of(it.b.size, row)) content_min = row ? *c * *it.b.aspect : *c / *it.b.aspect;
         }
@@ -382,7 +389,7 @@ LayoutOutput compute_flexbox_layout(Tree& tree, NodeId node, const LayoutInput& 
       if (ec) {
         it.hypo_cross = *ec;
       } else {
-        Size<float> sz = measure_child(tree, it.node, to_opt(it.target_main, std::nullopt), inner,
+        Size<float> sz = measure_child(tree, it.node, to_opt(it.target_main, std::nullopt), basis,
                                        to_avail(AvailableSpace::definite(it.target_main), avail_cross),
                                        row ? RequestedAxis::Vertical : RequestedAxis::Horizontal);
         it.hypo_cross = cross_of(sz, row);
@@ -516,11 +523,22 @@ LayoutOutput compute_flexbox_layout(Tree& tree, NodeId node, const LayoutInput& 
   Size<float> extent{};
   const float inner_main_start = row ? pbr.left : pbr.top;
   const float inner_cross_start = row ? pbr.top : pbr.left;
-  Size<std::optional<float>> item_parent = to_opt(main_size, inner_cross ? inner_cross : std::optional<float>(cross_size));
-  item_parent = inner;
+  // A flexed main size is definite for the item's children only when the container's
+  // main size is.
+  const bool main_indefinite = !main_of(basis, row).has_value();
   for (Item& it : items) {
-    LayoutOutput out = perform_child(tree, it.node, to_opt(it.target_main, it.target_cross), item_parent,
-                                     to_avail(AvailableSpace::definite(main_size), AvailableSpace::definite(cross_size)));
+    // A definite flex basis keeps the flexed size definite, as browsers do.
+    const bool definite_basis = resolve_size(it.style->flex_basis, main_of(basis, row)).has_value();
+    const bool indefinite = main_indefinite && !definite_basis;
+    // A cross size is definite when set or stretched (as browsers treat stretched
+    // items, whatever the container's own cross size).
+    const bool cross_definite = cross_of(it.b.size, row).has_value() || stretched(it);
+    // Widths are always definite for percentages once laid out; only heights can be
+    // indefinite.
+    const Size<bool> item_indefinite = row ? Size<bool>{false, !cross_definite} : Size<bool>{false, indefinite};
+    LayoutOutput out = perform_child(tree, it.node, to_opt(it.target_main, it.target_cross), basis,
+                                     to_avail(AvailableSpace::definite(main_size), AvailableSpace::definite(cross_size)),
+                                     false, false, item_indefinite);
     float m = it.main_pos;
     float sz_main = main_of(out.size, row);
     float sz_cross = cross_of(out.size, row);
@@ -529,7 +547,7 @@ LayoutOutput compute_flexbox_layout(Tree& tree, NodeId node, const LayoutInput& 
     if (cross_reversed) c = cross_size - c - sz_cross;
     Point<float> at = row ? Point<float>{inner_main_start + m, inner_cross_start + c}
                           : Point<float>{inner_cross_start + c, inner_main_start + m};
-    Point<float> rel = relative_offset(*it.style, inner);
+    Point<float> rel = relative_offset(*it.style, basis);
     at.x += rel.x;
     at.y += rel.y;
     set_child_layout(tree, it.node, at, out, it.b);

@@ -399,8 +399,9 @@ LayoutOutput compute_grid_layout(Tree& tree, NodeId node, const LayoutInput& in)
   if (inherent && b.width_is_content) avail.width = AvailableSpace::max_content();
   if (inner.width) avail.width = AvailableSpace::definite(*inner.width);
   if (inner.height) avail.height = AvailableSpace::definite(*inner.height);
-  const float column_gap = resolve_spacing(s.gap.width, inner.width);
-  const float row_gap = resolve_spacing(s.gap.height, inner.height);
+  const Size<std::optional<float>> basis = percent_basis(in, inner);
+  const float column_gap = resolve_spacing(s.gap.width, basis.width);
+  const float row_gap = resolve_spacing(s.gap.height, basis.height);
 
   // Items.
   std::vector<GridItem> items;
@@ -473,15 +474,15 @@ LayoutOutput compute_grid_layout(Tree& tree, NodeId node, const LayoutInput& in)
     }
     return sum + (open > 1 ? gap * static_cast<float>(open - 1) : 0.0f);
   };
-  Size<std::optional<float>> percent_basis = inner;
-  for (GridItem& it : items) it.b = box_model(*it.style, percent_basis);
+  for (GridItem& it : items) it.b = box_model(*it.style, basis);
 
   // Columns.
   auto col_contribution = [&](GridItem& it, bool min) {
     if (min && it.b.min.width && !it.b.size.width) {
       return *it.b.min.width + it.b.margin.left + it.b.margin.right;
     }
-    Size<float> sz = measure_child(tree, it.node, {}, percent_basis,
+    // The grid area is not known yet: a percentage width counts as auto here.
+    Size<float> sz = measure_child(tree, it.node, {}, {std::nullopt, basis.height},
                                    {min ? AvailableSpace::min_content() : AvailableSpace::max_content(), AvailableSpace::max_content()},
                                    RequestedAxis::Horizontal);
     return sz.width + it.b.margin.left + it.b.margin.right;
@@ -583,9 +584,11 @@ LayoutOutput compute_grid_layout(Tree& tree, NodeId node, const LayoutInput& in)
     std::optional<float> w = cb.size.width ? std::optional<float>(clamp_size(*cb.size.width, cb.min.width, cb.max.width)) : std::nullopt;
     std::optional<float> h = cb.size.height ? std::optional<float>(clamp_size(*cb.size.height, cb.min.height, cb.max.height)) : std::nullopt;
     std::uint8_t js = justify_of(it), as = align_of(it);
-    if (!w && js == item_align::stretch && !cb.margin_auto.left && !cb.margin_auto.right && !cb.width_is_content && !(cb.aspect && h))
+    if (!w && js == item_align::stretch && it.style->size.width.unit == Unit::Auto && !cb.margin_auto.left &&
+        !cb.margin_auto.right && !(cb.aspect && h))
       w = clamp_size(max0(aw - cb.margin.left - cb.margin.right), cb.min.width, cb.max.width);
-    if (!h && as == item_align::stretch && !cb.margin_auto.top && !cb.margin_auto.bottom && !cb.height_is_content && !(cb.aspect && w))
+    if (!h && as == item_align::stretch && it.style->size.height.unit == Unit::Auto && !cb.margin_auto.top &&
+        !cb.margin_auto.bottom && !(cb.aspect && w))
       h = clamp_size(max0(ah - cb.margin.top - cb.margin.bottom), cb.min.height, cb.max.height);
     Size<std::optional<float>> known = apply_aspect({w, h}, cb.aspect);
     LayoutOutput out = perform_child(tree, it.node, known, {aw, ah},

@@ -496,6 +496,77 @@ def more_absolute():
     return out
 
 
+def random_flex():
+    """Seeded random small flex trees: mixes of the properties above."""
+    import random
+    rnd = random.Random(11)
+    out = []
+    lens = ["auto", "20px", "35px", "50%", "0px"]
+    for i in range(60):
+        def item(depth):
+            st = {}
+            if rnd.random() < 0.5: st["width"] = rnd.choice(lens)
+            if rnd.random() < 0.4: st["height"] = rnd.choice(lens)
+            if rnd.random() < 0.3: st["flex-grow"] = rnd.choice(["1", "2", "0.5"])
+            if rnd.random() < 0.3: st["flex-shrink"] = rnd.choice(["0", "1", "3"])
+            if rnd.random() < 0.2: st["flex-basis"] = rnd.choice(["0px", "40px", "25%", "auto"])
+            if rnd.random() < 0.2: st["margin"] = rnd.choice(["4px", "0 auto", "3px 7px"])
+            if rnd.random() < 0.2: st["padding"] = rnd.choice(["3px", "5px 2px"])
+            if rnd.random() < 0.15: st["min-width"] = rnd.choice(["10px", "30px"])
+            if rnd.random() < 0.15: st["max-width"] = rnd.choice(["25px", "60px"])
+            if rnd.random() < 0.2: st["align-self"] = rnd.choice(["flex-start", "center", "flex-end", "stretch"])
+            if depth < 2 and rnd.random() < 0.3:
+                st["flex-direction"] = rnd.choice(["row", "column"])
+                return n(st, *[item(depth + 1) for _ in range(rnd.randint(1, 3))])
+            if rnd.random() < 0.3:
+                return n(st, words=[rnd.choice([10, 15, 20, 30]) for _ in range(rnd.randint(1, 4))])
+            return n(st)
+        root = {"width": rnd.choice(["120px", "200px", "300px"]), "height": rnd.choice(["80px", "150px", "auto"]),
+                "flex-direction": rnd.choice(["row", "column", "row-reverse"]), "flex-wrap": rnd.choice(["nowrap", "wrap"]),
+                "justify-content": rnd.choice(["flex-start", "center", "space-between", "flex-end"]),
+                "align-items": rnd.choice(["stretch", "flex-start", "center"]), "gap": rnd.choice(["0px", "5px"])}
+        c = case(n(root, *[item(0) for _ in range(rnd.randint(1, 5))]))
+        if i in DIVERGENT_RANDOM_FLEX:
+            c["divergent"] = DIVERGENT_RANDOM_FLEX[i]
+        out.append((f"case_{i}", c))
+    return out
+
+
+# Cases the engine does not lay out as Chromium does yet, kept apart (fixtures/divergent/)
+# so that they are not lost.
+DIVERGENT_RANDOM_FLEX = {
+    10: "column wrap with a definite height whose items mix percentage heights and percentage bases",
+}
+
+
+def random_grid():
+    import random
+    rnd = random.Random(23)
+    out = []
+    for i in range(40):
+        cols = rnd.choice(["1fr 1fr", "auto 1fr", "50px auto", "repeat(3, 1fr)", "minmax(30px, 1fr) 2fr", "auto auto auto", "fit-content(60px) 1fr"])
+        items = []
+        for _ in range(rnd.randint(1, 6)):
+            st = {}
+            if rnd.random() < 0.25: st["grid-column"] = rnd.choice(["span 2", "2", "1 / 3", "-1"])
+            if rnd.random() < 0.15: st["grid-row"] = rnd.choice(["span 2", "2"])
+            if rnd.random() < 0.3: st["height"] = rnd.choice(["20px", "35px"])
+            if rnd.random() < 0.2: st["width"] = rnd.choice(["20px", "50%"])
+            if rnd.random() < 0.2: st["justify-self"] = rnd.choice(["start", "center", "end"])
+            if rnd.random() < 0.2: st["align-self"] = rnd.choice(["start", "center", "end"])
+            if rnd.random() < 0.2: st["margin"] = rnd.choice(["3px", "auto"])
+            if rnd.random() < 0.4:
+                items.append(n(st, words=[rnd.choice([10, 20, 40]) for _ in range(rnd.randint(1, 3))]))
+            else:
+                items.append(n(st))
+        root = {"display": "grid", "width": rnd.choice(["150px", "240px"]), "grid-template-columns": cols,
+                "gap": rnd.choice(["0px", "4px", "6px 2px"]), "grid-auto-rows": rnd.choice(["auto", "25px", "minmax(20px, auto)"])}
+        if rnd.random() < 0.3: root["height"] = "150px"
+        if rnd.random() < 0.3: root["grid-auto-flow"] = rnd.choice(["row dense", "column"])
+        out.append((f"case_{i}", case(n(root, *items))))
+    return out
+
+
 def all_groups():
     return {
         "flex_basic": flex_basic(),
@@ -513,4 +584,6 @@ def all_groups():
         "more_block": more_block(),
         "more_grid": more_grid(),
         "more_absolute": more_absolute(),
+        "random_flex": random_flex(),
+        "random_grid": random_grid(),
     }

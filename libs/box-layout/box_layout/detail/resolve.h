@@ -127,6 +127,13 @@ inline Size<std::optional<float>> own_known_size(const LayoutInput& in, const Bo
 
 inline float max0(float v) { return v > 0 ? v : 0; }
 
+// The content-box size that children resolve percentages against.
+inline Size<std::optional<float>> percent_basis(const LayoutInput& in, Size<std::optional<float>> inner) {
+  if (in.known_indefinite.width && in.known_dimensions.width) inner.width = std::nullopt;
+  if (in.known_indefinite.height && in.known_dimensions.height) inner.height = std::nullopt;
+  return inner;
+}
+
 inline Size<float> measure_child(Tree& t, NodeId n, Size<std::optional<float>> known,
                                  Size<std::optional<float>> parent, Size<AvailableSpace> avail,
                                  RequestedAxis axis, SizingMode mode = SizingMode::InherentSize) {
@@ -142,8 +149,10 @@ inline Size<float> measure_child(Tree& t, NodeId n, Size<std::optional<float>> k
 
 inline LayoutOutput perform_child(Tree& t, NodeId n, Size<std::optional<float>> known,
                                   Size<std::optional<float>> parent, Size<AvailableSpace> avail,
-                                  bool collapse_top = false, bool collapse_bottom = false) {
+                                  bool collapse_top = false, bool collapse_bottom = false,
+                                  Size<bool> known_indefinite = {false, false}) {
   LayoutInput in;
+  in.known_indefinite = known_indefinite;
   in.run_mode = RunMode::PerformLayout;
   in.sizing_mode = SizingMode::InherentSize;
   in.axis = RequestedAxis::Both;
