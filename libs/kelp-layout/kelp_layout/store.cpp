@@ -102,6 +102,17 @@ SyncResult LayoutStore::sync_from_flat(NodeId id, std::uint32_t flat_index, styl
   return {slot, true};
 }
 
+bool LayoutStore::upsert(NodeId id, std::uint32_t flat_index, style::Style style, std::uint32_t scratch_start,
+                         bool force) {
+  bool has_measure = false;
+  std::uint64_t link = 0;
+  if (auto found = ids_.find(id); found != ids_.end()) {
+    has_measure = nodes_[found->second].has_measure();
+    link = nodes_[found->second].measure_link;
+  }
+  return sync_from_flat(id, flat_index, std::move(style), has_measure, link, false, scratch_start, force).changed;
+}
+
 void LayoutStore::release(std::uint32_t slot) {
   nodes_[slot] = LayoutNode{};
   flat_index_[slot] = kNoIndex;

@@ -65,6 +65,10 @@ class LayoutStore {
   // list from `scratch_start`). A secure text is measured again every commit.
   SyncResult sync_from_flat(NodeId id, std::uint32_t flat_index, style::Style style, bool has_measure,
                             std::uint64_t measure_link, bool secure, std::uint32_t scratch_start, bool child_changed);
+  // Brings a node without measured content up to date (a virtual stack's own node):
+  // like sync_from_flat, keeping the node's measure link; `force` clears its cache and
+  // answers true without marking it dirty. True when the node is new or changed.
+  bool upsert(NodeId id, std::uint32_t flat_index, style::Style style, std::uint32_t scratch_start, bool force);
   // Memo reuse took over the nodes of a previous subtree under (maybe) new ids.
   void rekey_range(std::span<const NodeId> previous_ids, std::span<const std::uint32_t> previous_slots,
                    std::span<const NodeId> new_ids, std::uint32_t first_flat_index);

@@ -209,3 +209,35 @@ TEST(LayoutStoreRekey, MovedSubtreeKeepsItsLayoutNodes) {
 
 }  // namespace
 }  // namespace kelp_layout::store
+
+namespace kelp_layout::store {
+namespace {
+
+TEST(LayoutStoreUpsert, AnswersAndForce) {
+  LayoutStore s = LayoutStore::with_capacity(8);
+  s.begin_commit();
+  EXPECT_TRUE(s.upsert(5, 0, style::Style(), 0, false));  // new
+  std::uint32_t none = kNoIndex;
+  s.end_commit(none, [](std::uint32_t, std::uint32_t) {});
+  std::uint32_t slot = s.ids().at(5);
+  auto fill = [&] {
+    testing::BoxText text;
+    tree::LayoutTree t(s, &text);
+    t.compute_root(slot, {box_layout::AvailableSpace::definite(100), box_layout::AvailableSpace::definite(100)});
+  };
+  fill();
+  s.begin_commit();
+  EXPECT_FALSE(s.upsert(5, 0, style::Style(), 0, false));  // same style, same children
+  EXPECT_FALSE(s.node(slot).cache.is_empty());
+  EXPECT_TRUE(s.upsert(5, 0, style::Style(), 0, true));  // forced: cache cleared, not dirty
+  EXPECT_TRUE(s.node(slot).cache.is_empty());
+  EXPECT_FALSE(s.node(slot).listed());
+  style::Style wider;
+  style::build_width(wider, Length::points(4));
+  EXPECT_TRUE(s.upsert(5, 0, std::move(wider), 0, false));
+  EXPECT_TRUE(s.node(slot).listed());
+  EXPECT_EQ(s.assigned(), 1u);  // visited three times, counted once
+}
+
+}  // namespace
+}  // namespace kelp_layout::store

@@ -63,9 +63,13 @@ struct BoxModel {
   bool width_is_content = false;  // width of the content kind: max-content, never stretched
   bool height_is_content = false;
 
+  Size<float> scrollbar;  // the gutter of a scroll container: beside (width) and below (height)
+
+  // Padding, border and scroll bar gutter: what lies between the border box and the
+  // content box.
   Rect<float> padding_border() const {
-    return {padding.left + border.left, padding.right + border.right, padding.top + border.top,
-            padding.bottom + border.bottom};
+    return {padding.left + border.left, padding.right + border.right + scrollbar.width, padding.top + border.top,
+            padding.bottom + border.bottom + scrollbar.height};
   }
   Size<float> margin_sum() const { return {margin.left + margin.right, margin.top + margin.bottom}; }
 };
@@ -81,8 +85,12 @@ inline BoxModel box_model(const Style& s, Size<std::optional<float>> parent) {
                resolve_spacing(s.padding.top, pw), resolve_spacing(s.padding.bottom, pw)};
   b.border = {resolve_spacing(s.border.left, pw), resolve_spacing(s.border.right, pw),
               resolve_spacing(s.border.top, pw), resolve_spacing(s.border.bottom, pw)};
-  b.pb = {b.padding.left + b.padding.right + b.border.left + b.border.right,
-          b.padding.top + b.padding.bottom + b.border.top + b.border.bottom};
+  // A scroll container keeps room for its bar: a vertical bar beside the content when
+  // it scrolls vertically, a horizontal one below it when it scrolls horizontally.
+  const float bar = finite(s.scrollbar_width) && s.scrollbar_width > 0 ? s.scrollbar_width : 0;
+  b.scrollbar = {s.overflow_y == Overflow::Scroll ? bar : 0, s.overflow_x == Overflow::Scroll ? bar : 0};
+  b.pb = {b.padding.left + b.padding.right + b.border.left + b.border.right + b.scrollbar.width,
+          b.padding.top + b.padding.bottom + b.border.top + b.border.bottom + b.scrollbar.height};
   float add_w = s.box_sizing == BoxSizing::ContentBox ? b.pb.width : 0;
   float add_h = s.box_sizing == BoxSizing::ContentBox ? b.pb.height : 0;
   b.size = {opt_add(resolve_size(s.size.width, parent.width), add_w),
@@ -177,6 +185,7 @@ inline void set_child_layout(Tree& t, NodeId n, Point<float> at, const LayoutOut
   l.content_size = out.content_size;
   l.border = b.border;
   l.padding = b.padding;
+  l.scrollbar_size = b.scrollbar;
   t.set_layout(n, l);
 }
 
