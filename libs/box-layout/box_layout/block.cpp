@@ -93,6 +93,7 @@ LayoutOutput compute_block_layout(Tree& tree, NodeId node, const LayoutInput& in
   float y = pb.top;
   Size<float> extent{};
   std::vector<std::pair<NodeId, float>> absolutes;  // child and its static top
+  std::optional<float> first_baseline;              // the first child's that has one
 
   for (std::size_t i = 0, n = tree.child_count(node); i < n; ++i) {
     NodeId c = tree.child(node, i);
@@ -154,6 +155,7 @@ LayoutOutput compute_block_layout(Tree& tree, NodeId node, const LayoutInput& in
       Point<float> at{x + rel.x, child_y + rel.y};
       set_child_layout(tree, c, at, out, cb);
       extend_content(extent, at, out, cs);
+      if (!first_baseline && out.first_baselines.y) first_baseline = at.y + *out.first_baselines.y;
       extent.width = std::max(extent.width, at.x + out.size.width + mr);
     }
   }
@@ -188,6 +190,7 @@ LayoutOutput compute_block_layout(Tree& tree, NodeId node, const LayoutInput& in
   }
 
   result.size = {width, height};
+  result.first_baselines.y = first_baseline;
   result.content_size = {std::max(extent.width + pb.right, width), std::max(content_end + pb.bottom, height)};
   result.top_margin = top_out;
   result.bottom_margin = through_self ? top_out : own_bottom;

@@ -42,6 +42,8 @@ struct Item {
   float violation = 0;
   bool main_limited = false;  // a min or max size on the main axis
   bool min_pending = false;   // the automatic minimum is measured only if the line shrinks
+  bool baseline_aligned = false;
+  float baseline = 0;  // from the border box's top edge
   float hypo_cross = 0;
   float target_cross = 0;
   std::uint8_t align = item_align::stretch;
@@ -55,6 +57,7 @@ struct Line {
   std::size_t begin, end;
   float cross = 0;
   float offset = 0;
+  float baseline = 0;  // the largest margin-top-plus-baseline of its baseline items
 };
 
 std::uint8_t flip_start_end(std::uint8_t k, bool reversed) {
@@ -398,14 +401,37 @@ LayoutOutput compute_flexbox_layout(Tree& tree, NodeId node, const LayoutInput& 
     it.target_cross = it.hypo_cross;
   }
 
+  // Baseline alignment (rows only: a column's cross axis has no baselines to share).
+  // An item without a baseline of its own has one made from its border box's bottom.
+  if (row) {
+    for (Item& it : items) {
+      if (it.align != item_align::baseline || it.auto_cross_start || it.auto_cross_end || cross_reversed) continue;
+      LayoutOutput probe = perform_child(tree, it.node, to_opt(it.target_main, it.hypo_cross), basis,
+                                         to_avail(AvailableSpace::definite(main_size), avail_cross));
+      it.baseline_aligned = true;
+      it.baseline = probe.first_baselines.y.value_or(it.hypo_cross);
+    }
+    for (Line& line : lines) {
+      for (std::size_t i = line.begin; i < line.end; ++i)
+        if (items[i].baseline_aligned) line.baseline = std::max(line.baseline, items[i].margin_cross_start + items[i].baseline);
+    }
+  }
+
   // Line cross sizes and the container's cross size.
   if (!wraps && inner_cross) {
     lines[0].cross = *inner_cross;
   } else {
     for (Line& line : lines) {
-      float c = 0;
-      for (std::size_t i = line.begin; i < line.end; ++i) c = std::max(c, items[i].hypo_cross + items[i].cross_margins());
-      line.cross = c;
+      float c = 0, descent = 0;
+      for (std::size_t i = line.begin; i < line.end; ++i) {
+        const Item& it = items[i];
+        if (it.baseline_aligned) {
+          descent = std::max(descent, it.hypo_cross + it.cross_margins() - it.margin_cross_start - it.baseline);
+        } else {
+          c = std::max(c, it.hypo_cross + it.cross_margins());
+        }
+      }
+      line.cross = std::max(c, line.baseline + descent);
     }
     if (!wraps && inherent) {
       auto mn = opt_sub(cross_of(b.min, row), cross_of(b.pb, row));
@@ -505,7 +531,9 @@ LayoutOutput compute_flexbox_layout(Tree& tree, NodeId node, const LayoutInput& 
       Item& it = items[i];
       float free = line.cross - it.target_cross - it.cross_margins();
       float off;
-      if (it.auto_cross_start || it.auto_cross_end) {
+      if (it.baseline_aligned) {
+        off = line.baseline - it.margin_cross_start - it.baseline;
+      } else if (it.auto_cross_start || it.auto_cross_end) {
         float f = max0(free);
         if (it.auto_cross_start && it.auto_cross_end) off = f / 2;
         else if (it.auto_cross_start) off = f;
@@ -521,6 +549,8 @@ LayoutOutput compute_flexbox_layout(Tree& tree, NodeId node, const LayoutInput& 
 
   // Final layout of the items, in physical coordinates.
   Size<float> extent{};
+  std::optional<float> first_baseline;
+  bool first_from_group = false;
   const float inner_main_start = row ? pbr.left : pbr.top;
   const float inner_cross_start = row ? pbr.top : pbr.left;
   // A flexed main size is definite for the item's children only when the container's
@@ -552,6 +582,13 @@ LayoutOutput compute_flexbox_layout(Tree& tree, NodeId node, const LayoutInput& 
     at.y += rel.y;
     set_child_layout(tree, it.node, at, out, it.b);
     extend_content(extent, at, out, *it.style);
+    // The container's first baseline: its first baseline-aligned item's, else its first
+    // item's (made from the border box when the item has none).
+    const bool first_line = &it - items.data() < static_cast<std::ptrdiff_t>(lines[0].end);
+    if (first_line && (!first_baseline || (it.baseline_aligned && !first_from_group))) {
+      first_baseline = at.y + out.first_baselines.y.value_or(out.size.height);
+      first_from_group = it.baseline_aligned;
+    }
     extent.width = std::max(extent.width, at.x + out.size.width + it.b.margin.right);
     extent.height = std::max(extent.height, at.y + out.size.height + it.b.margin.bottom);
   }
@@ -581,6 +618,7 @@ LayoutOutput compute_flexbox_layout(Tree& tree, NodeId node, const LayoutInput& 
 
   LayoutOutput out = LayoutOutput::of_size(final_size);
   out.content_size = {std::max(extent.width + pbr.right, final_size.width), std::max(extent.height + pbr.bottom, final_size.height)};
+  out.first_baselines.y = first_baseline;
   return out;
 }
 

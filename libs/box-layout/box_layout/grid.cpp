@@ -575,6 +575,10 @@ LayoutOutput compute_grid_layout(Tree& tree, NodeId node, const LayoutInput& in)
 
   // Items in their areas.
   Size<float> extent{};
+  std::optional<float> first_baseline;
+  std::optional<int> baseline_column;
+  int first_row = 1 << 30;
+  for (const GridItem& it : items) first_row = std::min(first_row, it.row.start);
   for (GridItem& it : items) {
     float ax = cols[static_cast<std::size_t>(it.col.start)].pos;
     float ay = rows[static_cast<std::size_t>(it.row.start)].pos;
@@ -612,6 +616,11 @@ LayoutOutput compute_grid_layout(Tree& tree, NodeId node, const LayoutInput& in)
     Point<float> at{x + rel.x, y + rel.y};
     set_child_layout(tree, it.node, at, out, cb);
     extend_content(extent, at, out, *it.style);
+    // The first baseline: the item of the first row that comes first in the columns.
+    if (it.row.start == first_row && (!baseline_column || it.col.start < *baseline_column)) {
+      baseline_column = it.col.start;
+      first_baseline = at.y + out.first_baselines.y.value_or(out.size.height);
+    }
   }
 
   if (!absolutes.empty()) {
@@ -625,6 +634,7 @@ LayoutOutput compute_grid_layout(Tree& tree, NodeId node, const LayoutInput& in)
 
   LayoutOutput out = LayoutOutput::of_size(final_size);
   out.content_size = {std::max(extent.width + pbr.right, final_size.width), std::max(extent.height + pbr.bottom, final_size.height)};
+  out.first_baselines.y = first_baseline;
   return out;
 }
 

@@ -567,6 +567,21 @@ def random_grid():
     return out
 
 
+def baseline():
+    out = []
+    out.append(("empty_boxes", case(n({"width": "300px", "align-items": "baseline"}, box(30, 20), box(30, 40), box(30, 10)))))
+    out.append(("margins", case(n({"width": "300px", "align-items": "baseline"}, box(30, 20, margin_top="10px"), box(30, 40, margin_bottom="15px"), box(30, 10)))))
+    out.append(("padding_border", case(n({"width": "300px", "align-items": "baseline"}, box(30, 20, padding="5px"), box(30, 40, border="3px solid")))))
+    out.append(("mixed_with_others", case(n({"width": "300px", "height": "100px", "align-items": "baseline"}, box(30, 20), box(30, 40, align_self="center"), box(30, 10), box(30, None, align_self="stretch")))))
+    out.append(("nested_flex_baseline", case(n({"width": "300px", "align-items": "baseline"}, n({"padding-top": "7px"}, box(20, 15), box(20, 30)), box(30, 10)))))
+    out.append(("nested_flex_inner_baseline", case(n({"width": "300px", "align-items": "baseline"}, n({"align-items": "baseline", "padding-top": "7px"}, box(20, 15), box(20, 30, margin_top="5px")), box(30, 10)))))
+    out.append(("wrap_lines", case(n({"width": "100px", "flex-wrap": "wrap", "align-items": "baseline"}, box(40, 20), box(40, 35), box(40, 10), box(40, 25)))))
+    out.append(("column_falls_back", case(n({"width": "100px", "flex-direction": "column", "align-items": "baseline"}, box(40, 20), box(60, 35)))))
+    out.append(("self_baseline", case(n({"width": "300px", "height": "80px"}, box(30, 20, align_self="baseline"), box(30, 40, align_self="baseline"), box(30, 10)))))
+    out.append(("grid_item_baseline_source", case(n({"width": "300px", "align-items": "baseline"}, n({"display": "grid", "grid-template-columns": "20px 20px", "padding-top": "4px"}, box(None, 12), box(None, 30)), box(30, 10)))))
+    return out
+
+
 def all_groups():
     return {
         "flex_basic": flex_basic(),
@@ -584,6 +599,7 @@ def all_groups():
         "more_block": more_block(),
         "more_grid": more_grid(),
         "more_absolute": more_absolute(),
+        "baseline": baseline(),
         "random_flex": random_flex(),
         "random_grid": random_grid(),
     }
