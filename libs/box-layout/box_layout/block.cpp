@@ -82,8 +82,9 @@ LayoutOutput compute_block_layout(Tree& tree, NodeId node, const LayoutInput& in
   const bool perform = in.run_mode == RunMode::PerformLayout;
   const bool collapse_top = in.top_margin_collapsible && !own_context && pb.top == 0;
   const bool height_auto = !k.height;
-  const bool collapse_bottom = in.bottom_margin_collapsible && !own_context && pb.bottom == 0 && height_auto &&
-                               !b.min.height.value_or(0);
+  // A min height does not stop the last child's bottom margin from adjoining ours
+  // (it only stops margins collapsing through an empty box).
+  const bool collapse_bottom = in.bottom_margin_collapsible && !own_context && pb.bottom == 0 && height_auto;
 
   CollapsibleMargin own_top = CollapsibleMargin::from(b.margin.top);
   CollapsibleMargin own_bottom = CollapsibleMargin::from(b.margin.bottom);
@@ -132,13 +133,15 @@ LayoutOutput compute_block_layout(Tree& tree, NodeId node, const LayoutInput& in
 
     float child_y;
     if (through) {
-      pending = pending.collapse(ctop).collapse(cbottom);
+      // An empty box sits where its top margin, collapsed with the margins before it,
+      // puts it; all of its margins then carry on to the next box.
       if (at_top && collapse_top) {
         top_out = top_out.collapse(ctop).collapse(cbottom);
         child_y = y;
       } else {
-        child_y = y + pending.resolve();
+        child_y = y + pending.collapse(CollapsibleMargin::from(cb.margin.top)).resolve();
       }
+      pending = pending.collapse(ctop).collapse(cbottom);
     } else {
       if (at_top && collapse_top) {
         top_out = top_out.collapse(pending).collapse(ctop);

@@ -628,7 +628,8 @@ LayoutOutput compute_grid_layout(Tree& tree, NodeId node, const LayoutInput& in)
     Size<float> area{max0(final_size.width - b.border.left - b.border.right),
                      max0(final_size.height - b.border.top - b.border.bottom)};
     for (NodeId c : absolutes) {
-      layout_absolute_child(tree, c, origin, area, [&](Size<float>) { return Point<float>{pbr.left, pbr.top}; });
+      // Without insets: as the sole item of an area that is the padding box.
+      layout_absolute_child(tree, c, origin, area, [&](Size<float>) { return origin; });
     }
   }
 

@@ -12,6 +12,9 @@ def n(style=None, *children, words=None, word_height=10):
     if children:
         node["children"] = list(children)
     if words is not None:
+        # The words stand in for text: they sit in lines, so their box is a block one.
+        if node["style"].get("display") in ("flex", "grid"):
+            node["style"]["display"] = "block"
         node["words"] = words
         node["word_height"] = word_height
     return node
@@ -582,6 +585,59 @@ def baseline():
     return out
 
 
+def random_block():
+    """Seeded random block trees: margins (collapsing), paddings, borders, sizes, nesting."""
+    import random
+    rnd = random.Random(5)
+    out = []
+    for i in range(50):
+        def node(depth):
+            st = {"display": rnd.choice(["block", "block", "block", "flow-root", "flex"])}
+            if rnd.random() < 0.4: st["margin-top"] = rnd.choice(["0px", "6px", "15px", "-5px"])
+            if rnd.random() < 0.4: st["margin-bottom"] = rnd.choice(["0px", "8px", "20px", "-3px"])
+            if rnd.random() < 0.2: st["margin-left"] = rnd.choice(["5px", "auto", "10%"])
+            if rnd.random() < 0.2: st["padding-top"] = rnd.choice(["0px", "4px"])
+            if rnd.random() < 0.2: st["padding-bottom"] = rnd.choice(["0px", "3px"])
+            if rnd.random() < 0.15: st["border-top"] = "2px solid"
+            if rnd.random() < 0.3: st["height"] = rnd.choice(["0px", "12px", "30px", "auto"])
+            if rnd.random() < 0.2: st["width"] = rnd.choice(["50px", "60%", "auto"])
+            if rnd.random() < 0.1: st["min-height"] = rnd.choice(["10px", "0px"])
+            if rnd.random() < 0.1: st["overflow"] = "hidden"
+            if depth < 3 and rnd.random() < 0.5:
+                return n(st, *[node(depth + 1) for _ in range(rnd.randint(1, 3))])
+            if rnd.random() < 0.2:
+                return n(st, words=[rnd.choice([20, 30, 50]) for _ in range(rnd.randint(1, 4))])
+            return n(st)
+        root = {"display": "block", "width": rnd.choice(["120px", "200px"])}
+        if rnd.random() < 0.3: root["padding"] = "3px"
+        out.append((f"case_{i}", case(n(root, *[node(0) for _ in range(rnd.randint(1, 4))]))))
+    return out
+
+
+def random_absolute():
+    import random
+    rnd = random.Random(7)
+    out = []
+    for i in range(30):
+        st = {"position": "absolute"}
+        for side in ["left", "right", "top", "bottom"]:
+            if rnd.random() < 0.45: st[side] = rnd.choice(["0px", "10px", "25%", "-5px"])
+        if rnd.random() < 0.5: st["width"] = rnd.choice(["40px", "50%", "auto"])
+        if rnd.random() < 0.5: st["height"] = rnd.choice(["30px", "20%", "auto"])
+        if rnd.random() < 0.3: st["margin"] = rnd.choice(["5px", "auto", "0 auto", "4px 8px"])
+        if rnd.random() < 0.2: st["max-width"] = "45px"
+        if rnd.random() < 0.2: st["min-height"] = "35px"
+        if rnd.random() < 0.2: st["padding"] = "4px"
+        child = n(st, words=[rnd.choice([15, 25, 40]) for _ in range(rnd.randint(1, 4))]) if rnd.random() < 0.4 else n(st)
+        parent = {"display": rnd.choice(["flex", "block", "grid"]), "width": "200px", "height": "120px",
+                  "padding": rnd.choice(["0px", "10px"]), "border": rnd.choice(["0px solid", "3px solid"])}
+        if parent["display"] == "flex" and rnd.random() < 0.5:
+            parent["justify-content"] = rnd.choice(["center", "flex-end"])
+            parent["align-items"] = rnd.choice(["center", "flex-end", "stretch"])
+        out.append((f"case_{i}", case(n(parent, box(30, 20), child))))
+    return out
+
+
 def all_groups():
     return {
         "flex_basic": flex_basic(),
@@ -602,4 +658,6 @@ def all_groups():
         "baseline": baseline(),
         "random_flex": random_flex(),
         "random_grid": random_grid(),
+        "random_block": random_block(),
+        "random_absolute": random_absolute(),
     }
