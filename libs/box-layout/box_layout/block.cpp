@@ -184,11 +184,11 @@ LayoutOutput compute_block_layout(Tree& tree, NodeId node, const LayoutInput& in
   if (perform && !absolutes.empty()) {
     Point<float> origin{b.border.left, b.border.top};
     Size<float> area{max0(width - b.border.left - b.border.right), max0(height - b.border.top - b.border.bottom)};
-    for (auto [c, static_y] : absolutes) {
-      Size<float> end = layout_absolute_child(tree, c, origin, area, [&](Size<float>) {
+    for (const auto& [c, top] : absolutes) {
+      const float static_y = top;  // a copy: lambdas may not capture bindings everywhere
+      layout_absolute_child(tree, c, origin, area, [&pb, static_y](Size<float>) {
         return Point<float>{pb.left, static_y};
       });
-      (void)end;
     }
   }
 

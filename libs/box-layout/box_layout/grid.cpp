@@ -153,7 +153,8 @@ void size_tracks(std::vector<Track>& tracks, float gap, AvailableSpace avail, st
     if (mx.unit == Unit::MinContent) c = contribution(it, true);
     else if (mx.unit == Unit::MaxContent || mx.unit == Unit::Auto) c = contribution(it, false);
     else if (mx.unit == Unit::FitContent || mx.unit == Unit::FitContentPercent) {
-      float cap = mx.unit == Unit::FitContent ? mx.value : resolve_spacing(Length::percent(mx.value), basis);
+      float cap = mx.unit == Unit::FitContent ? resolve_spacing(Length::points(mx.value), basis)
+                                              : resolve_spacing(Length::percent(mx.value), basis);
       c = std::min(contribution(it, false), cap);
       c = std::max(c, contribution(it, true));
     }

@@ -13,6 +13,11 @@ namespace box_layout::detail {
 
 inline bool finite(float v) { return std::isfinite(v); }
 
+// Lengths saturate where a browser's layout units do (about 2^25 px), so that sums
+// and products of huge values stay finite.
+inline constexpr float kMaxLength = 33554428.0f;
+inline float saturate(float v) { return v > kMaxLength ? kMaxLength : (v < -kMaxLength ? -kMaxLength : v); }
+
 // A length against a basis; auto, content and unresolvable percentages give nothing.
 inline std::optional<float> resolve(Length l, std::optional<float> basis) {
   float v;
@@ -25,7 +30,7 @@ inline std::optional<float> resolve(Length l, std::optional<float> basis) {
     default: return std::nullopt;
   }
   if (!finite(v)) return std::nullopt;
-  return v;
+  return saturate(v);
 }
 
 // Sizes: negative or invalid values are auto.
@@ -42,10 +47,10 @@ inline float resolve_spacing(Length l, std::optional<float> basis) {
 
 inline float resolve_margin(Length l, std::optional<float> basis) { return resolve(l, basis).value_or(0); }
 
-inline float sane_factor(float f, float fallback) { return finite(f) && f >= 0 ? f : fallback; }
+inline float sane_factor(float f, float fallback) { return finite(f) && f >= 0 ? saturate(f) : fallback; }
 
 inline std::optional<float> sane_ratio(std::optional<float> r) {
-  if (r && finite(*r) && *r > 0) return r;
+  if (r && finite(*r) && *r > 0) return std::clamp(*r, 1.0f / kMaxLength, kMaxLength);
   return std::nullopt;
 }
 
@@ -87,7 +92,7 @@ inline BoxModel box_model(const Style& s, Size<std::optional<float>> parent) {
               resolve_spacing(s.border.top, pw), resolve_spacing(s.border.bottom, pw)};
   // A scroll container keeps room for its bar: a vertical bar beside the content when
   // it scrolls vertically, a horizontal one below it when it scrolls horizontally.
-  const float bar = finite(s.scrollbar_width) && s.scrollbar_width > 0 ? s.scrollbar_width : 0;
+  const float bar = finite(s.scrollbar_width) && s.scrollbar_width > 0 ? saturate(s.scrollbar_width) : 0;
   b.scrollbar = {s.overflow_y == Overflow::Scroll ? bar : 0, s.overflow_x == Overflow::Scroll ? bar : 0};
   b.pb = {b.padding.left + b.padding.right + b.border.left + b.border.right + b.scrollbar.width,
           b.padding.top + b.padding.bottom + b.border.top + b.border.bottom + b.scrollbar.height};
@@ -111,8 +116,8 @@ inline BoxModel box_model(const Style& s, Size<std::optional<float>> parent) {
 // Fills in the other dimension from the aspect ratio when only one is known.
 inline Size<std::optional<float>> apply_aspect(Size<std::optional<float>> s, std::optional<float> ratio) {
   if (!ratio) return s;
-  if (s.width && !s.height) s.height = *s.width / *ratio;
-  else if (s.height && !s.width) s.width = *s.height * *ratio;
+  if (s.width && !s.height) s.height = saturate(*s.width / *ratio);
+  else if (s.height && !s.width) s.width = saturate(*s.height * *ratio);
   return s;
 }
 
