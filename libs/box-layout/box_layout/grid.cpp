@@ -431,10 +431,20 @@ LayoutOutput compute_grid_layout(Tree& tree, NodeId node, const LayoutInput& in)
   if (!row_space && b.max.height) row_space = max0(*b.max.height - b.pb.height);
   std::vector<Track> cols = expand_tracks(s.grid_template_columns, col_space, column_gap);
   std::vector<Track> rows = expand_tracks(s.grid_template_rows, row_space, row_gap);
+  // Template areas make the explicit grid at least as large as they are.
+  for (const GridArea& a : s.grid_template_areas) {
+    while (static_cast<int>(cols.size()) < a.column_end - 1)
+      cols.push_back(Track{s.grid_auto_columns.empty() ? TrackSize{} : s.grid_auto_columns.front()});
+    while (static_cast<int>(rows.size()) < a.row_end - 1)
+      rows.push_back(Track{s.grid_auto_rows.empty() ? TrackSize{} : s.grid_auto_rows.front()});
+  }
   const int explicit_cols = static_cast<int>(cols.size());
   const int explicit_rows = static_cast<int>(rows.size());
 
-  std::vector<PlacedItem> placed = place_items(styles, explicit_cols, explicit_rows, s.grid_auto_flow);
+  std::vector<PlacedItem> placed =
+      place_items(styles, explicit_cols, explicit_rows, s.grid_auto_flow,
+                  LineNames{&s.grid_column_names, &s.grid_template_areas, false},
+                  LineNames{&s.grid_row_names, &s.grid_template_areas, true});
   int col_lo = 0, col_hi = explicit_cols, row_lo = 0, row_hi = explicit_rows;
   for (const PlacedItem& p : placed) {
     col_lo = std::min(col_lo, p.column.start);

@@ -638,6 +638,23 @@ def random_absolute():
     return out
 
 
+def grid_names():
+    out = []
+    g = lambda style, *c: n(dict({"display": "grid"}, **style), *c)
+    areas = {"width": "300px", "grid-template-columns": "100px 1fr 50px", "grid-template-rows": "30px auto 20px",
+             "grid-template-areas": '"head head head" "side main main" "foot foot foot"'}
+    out.append(("areas", case(g(areas, n({"grid-area": "main"}), n({"grid-area": "head"}), n({"grid-area": "foot"}), box(None, 40, grid_area="side")))))
+    out.append(("areas_with_auto_items", case(g(areas, n({"grid-area": "foot"}), box(None, 10), box(None, 15), box(None, 5)))))
+    out.append(("area_lines", case(g(areas, n({"grid-column": "side-start / main-end", "grid-row": "foot"}), n({"grid-column": "main-start", "grid-row": "head-end"})))))
+    out.append(("areas_larger_than_template", case(g({"width": "200px", "grid-template-columns": "50px", "grid-auto-columns": "30px", "grid-auto-rows": "20px", "grid-template-areas": '"a b c" "d d d"'}, n({"grid-area": "c"}), n({"grid-area": "d"}), box()))))
+    cols = "[left] 60px [mid split] 1fr [right] 40px [end]"
+    for name, style in [("by_name", {"grid-column": "mid / right"}), ("second_name", {"grid-column": "split / end"}),
+                        ("name_start_only", {"grid-column": "right"}), ("named_and_number", {"grid-column": "left / 3"}),
+                        ("nth_name", {"grid-column": "1 left / right"})]:
+        out.append((f"lines_{name}", case(g({"width": "300px", "grid-template-columns": cols, "grid-auto-rows": "20px"}, n(style), box(), box()))))
+    return out
+
+
 def all_groups():
     return {
         "flex_basic": flex_basic(),
@@ -656,6 +673,7 @@ def all_groups():
         "more_grid": more_grid(),
         "more_absolute": more_absolute(),
         "baseline": baseline(),
+        "grid_names": grid_names(),
         "random_flex": random_flex(),
         "random_grid": random_grid(),
         "random_block": random_block(),
