@@ -655,6 +655,26 @@ def grid_names():
     return out
 
 
+def sizing():
+    """Aspect ratios, min and max sizes and content-box sizing across the three layouts."""
+    out = []
+    for disp in ["flex", "block", "grid"]:
+        parent = lambda *c: n({"display": disp, "width": "200px", "height": "150px", "align-items": "start", "justify-items": "start"} if disp == "grid" else {"display": disp, "width": "200px", "align-items": "flex-start"} if disp == "flex" else {"display": "block", "width": "200px"}, *c)
+        out.append((f"{disp}_ratio_from_width", case(parent(box(80, None, aspect_ratio="2")))))
+        out.append((f"{disp}_ratio_from_height", case(parent(box(None, 30, aspect_ratio="3")))))
+        out.append((f"{disp}_ratio_max_width", case(parent(box(None, 100, aspect_ratio="3", max_width="150px")))))
+        out.append((f"{disp}_ratio_min_height", case(parent(box(60, None, aspect_ratio="3", min_height="40px")))))
+        out.append((f"{disp}_ratio_padding", case(parent(box(80, None, aspect_ratio="2", padding="5px")))))
+        out.append((f"{disp}_content_box", case(parent(box(80, 20, padding="5px 10px", border="2px solid", box_sizing="content-box")))))
+        out.append((f"{disp}_content_box_minmax", case(parent(box(None, None, padding="5px", box_sizing="content-box", min_width="50px", min_height="20px", max_width="60px")))))
+        out.append((f"{disp}_min_over_width", case(parent(box(50, 20, min_width="70px")))))
+        out.append((f"{disp}_max_under_width", case(parent(box(90, 20, max_width="40px")))))
+        out.append((f"{disp}_max_height_over_content", case(parent(n({"max-height": "15px", "display": "block"}, words=[30, 30, 30]), box(10, 10)))))
+        out.append((f"{disp}_percent_min_height", case(n({"display": disp, "width": "200px", "height": "100px"}, box(50, 10, min_height="50%")))))
+        out.append((f"{disp}_padding_exceeds_width", case(parent(box(10, 10, padding="0 20px")))))
+    return out
+
+
 def all_groups():
     return {
         "flex_basic": flex_basic(),
@@ -674,6 +694,7 @@ def all_groups():
         "more_absolute": more_absolute(),
         "baseline": baseline(),
         "grid_names": grid_names(),
+        "sizing": sizing(),
         "random_flex": random_flex(),
         "random_grid": random_grid(),
         "random_block": random_block(),
