@@ -191,8 +191,7 @@ LayoutOutput compute_flexbox_layout(Tree& tree, NodeId node, const LayoutInput& 
   };
   auto measure_main = [&](const Item& it, AvailableSpace main_space, SizingMode mode) {
     std::optional<float> cross = early_cross(it);
-    AvailableSpace cross_space = avail_cross.minus(0);
-    Size<float> sz = measure_child(tree, it.node, to_opt(std::nullopt, cross), basis, to_avail(main_space, cross_space),
+    Size<float> sz = measure_child(tree, it.node, to_opt(std::nullopt, cross), basis, to_avail(main_space, avail_cross),
                                    row ? RequestedAxis::Horizontal : RequestedAxis::Vertical, mode);
     return main_of(sz, row);
   };
@@ -284,8 +283,7 @@ LayoutOutput compute_flexbox_layout(Tree& tree, NodeId node, const LayoutInput& 
   // Lines.
   std::vector<Line> lines;
   {
-    float break_at = main_size;
-    if (!inner_main && !row && avail_main.is_definite() && wraps) break_at = main_size;
+    const float break_at = main_size;
     std::size_t begin = 0;
     float used = 0;
     for (std::size_t i = 0; i < items.size(); ++i) {
