@@ -227,8 +227,8 @@ inline void apply(Style& s, const std::string& prop, const std::string& v) {
               : v == "none" ? Display::None : Display::Flex;
   } else if (prop == "position") {
     s.position = v == "absolute" ? Position::Absolute : v == "static" ? Position::Static : Position::Relative;
-  } else if (prop == "width") s.size.width = length(v);
-  else if (prop == "height") s.size.height = length(v);
+  } else if (prop == "width") s.size.width = v == "max-content" ? Length::content() : length(v);
+  else if (prop == "height") s.size.height = v == "max-content" ? Length::content() : length(v);
   else if (prop == "min-width") s.min_size.width = length(v);
   else if (prop == "min-height") s.min_size.height = length(v);
   else if (prop == "max-width") s.max_size.width = v == "none" ? Length::auto_() : length(v);

@@ -675,6 +675,19 @@ def sizing():
     return out
 
 
+def scroll_content():
+    """A scroll viewport's only child sized to its content but never narrower than the viewport."""
+    out = []
+    fit = {"width": "max-content", "min-width": "100%", "flex-shrink": "0"}
+    for d in ["column", "row"]:
+        for name, child in [("narrow", n(dict(fit), box(80, 30))), ("wide", n(dict(fit), box(300, 30))),
+                            ("words", n(dict(fit, display="block"), words=[120, 120])),
+                            ("end_aligned", n(dict(fit, **{"align-self": "flex-end"}), box(50, 20), box(40, 20))),
+                            ("grown_rows", n(dict(fit, **{"flex-direction": "column"}), box(60, 20), box(260, 20)))]:
+            out.append((f"{d}_{name}", case(n({"width": "200px", "height": "100px", "overflow": "scroll", "flex-direction": d}, child))))
+    return out
+
+
 def all_groups():
     return {
         "flex_basic": flex_basic(),
@@ -695,6 +708,7 @@ def all_groups():
         "baseline": baseline(),
         "grid_names": grid_names(),
         "sizing": sizing(),
+        "scroll_content": scroll_content(),
         "random_flex": random_flex(),
         "random_grid": random_grid(),
         "random_block": random_block(),
