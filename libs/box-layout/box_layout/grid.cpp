@@ -638,9 +638,33 @@ LayoutOutput compute_grid_layout(Tree& tree, NodeId node, const LayoutInput& in)
     Point<float> origin{b.border.left, b.border.top};
     Size<float> area{max0(final_size.width - b.border.left - b.border.right),
                      max0(final_size.height - b.border.top - b.border.bottom)};
+    // An absolutely positioned child's containing block is the area between the grid
+    // lines it names; an auto line, or one outside the grid, is the padding edge.
+    auto edges = [](const std::vector<Track>& tracks, int lo, AbsoluteLines lines, float near, float far) {
+      const int n = static_cast<int>(tracks.size());
+      auto pos = [&](std::optional<int> line, bool start_side) -> std::optional<float> {
+        if (!line) return std::nullopt;
+        int t = *line - lo;
+        if (t < 0 || t > n) return std::nullopt;
+        if (start_side) return t < n ? tracks[static_cast<std::size_t>(t)].pos : tracks.back().pos + tracks.back().base;
+        return t > 0 ? tracks[static_cast<std::size_t>(t - 1)].pos + tracks[static_cast<std::size_t>(t - 1)].base
+                     : tracks.front().pos;
+      };
+      float a = n > 0 ? pos(lines.start, true).value_or(near) : near;
+      float b = n > 0 ? pos(lines.end, false).value_or(far) : far;
+      return std::pair<float, float>{a, std::max(a, b)};
+    };
+    const LineNames column_names{&s.grid_column_names, &s.grid_template_areas, false};
+    const LineNames row_names{&s.grid_row_names, &s.grid_template_areas, true};
     for (NodeId c : absolutes) {
-      // Without insets: as the sole item of an area that is the padding box.
-      layout_absolute_child(tree, c, origin, area, [&](Size<float>) { return origin; });
+      const Style& cs = tree.style(c);
+      auto [x0, x1] = edges(cols, col_lo, absolute_lines(cs.grid_column, explicit_cols, column_names), origin.x,
+                            origin.x + area.width);
+      auto [y0, y1] = edges(rows, row_lo, absolute_lines(cs.grid_row, explicit_rows, row_names), origin.y,
+                            origin.y + area.height);
+      const Point<float> at{x0, y0};
+      // Without insets: as the sole item of that area.
+      layout_absolute_child(tree, c, at, {x1 - x0, y1 - y0}, [at](Size<float>) { return at; });
     }
   }
 

@@ -688,6 +688,23 @@ def scroll_content():
     return out
 
 
+def grid_absolute():
+    out = []
+    g = {"display": "grid", "width": "300px", "height": "200px", "padding": "10px", "border": "2px solid", "gap": "10px",
+         "grid-template-columns": "50px 1fr 60px", "grid-template-rows": "40px 1fr"}
+    for name, st in [("area_2_3", {"grid-column": "2 / 3", "grid-row": "2"}),
+                     ("col_only", {"grid-column": "2 / 4"}),
+                     ("span_from_end", {"grid-column": "span 2 / -1", "grid-row": "1 / 2"}),
+                     ("outside_grid", {"grid-column": "2 / 9"}),
+                     ("with_insets", {"grid-column": "2", "grid-row": "2", "left": "5px", "bottom": "5px"}),
+                     ("stretched", {"grid-column": "1 / 3", "grid-row": "1 / 3", "left": "0", "right": "0", "top": "0", "bottom": "0"})]:
+        child = dict({"position": "absolute"}, **st)
+        if "left" not in st:
+            child.update({"width": "30px", "height": "20px"})
+        out.append((name, case(n(dict(g), box(None, None), n(child)))))
+    return out
+
+
 def all_groups():
     return {
         "flex_basic": flex_basic(),
@@ -709,6 +726,7 @@ def all_groups():
         "grid_names": grid_names(),
         "sizing": sizing(),
         "scroll_content": scroll_content(),
+        "grid_absolute": grid_absolute(),
         "random_flex": random_flex(),
         "random_grid": random_grid(),
         "random_block": random_block(),

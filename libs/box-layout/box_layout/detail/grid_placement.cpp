@@ -101,6 +101,14 @@ class Occupancy {
 
 }  // namespace
 
+AbsoluteLines absolute_lines(const GridPlacement& p, int explicit_count, const LineNames& names) {
+  AbsoluteLines out{line_index(p.start, explicit_count, names, true), line_index(p.end, explicit_count, names, false)};
+  if (out.start && !out.end && p.end.kind == GridLine::Kind::Span) out.end = *out.start + span_of(p.end);
+  if (out.end && !out.start && p.start.kind == GridLine::Kind::Span) out.start = *out.end - span_of(p.start);
+  if (out.start && out.end && *out.end < *out.start) std::swap(out.start, out.end);
+  return out;
+}
+
 std::vector<PlacedItem> place_items(const std::vector<const Style*>& items, int explicit_columns, int explicit_rows,
                                     GridAutoFlow flow, const LineNames& column_names, const LineNames& row_names) {
   // Work in flow-relative axes: "major" is the axis the cursor advances across (rows for

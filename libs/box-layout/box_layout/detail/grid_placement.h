@@ -2,6 +2,7 @@
 // Placing grid items into cells: explicit lines, spans and the auto-placement cursor.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,14 @@ struct LineNames {
   const std::vector<GridArea>* areas = nullptr;
   bool rows = false;
 };
+
+// The lines an absolutely positioned child names on one axis (explicit line 1 = 0),
+// each absent when it is auto (then the padding edge bounds its area).
+struct AbsoluteLines {
+  std::optional<int> start;
+  std::optional<int> end;
+};
+AbsoluteLines absolute_lines(const GridPlacement& placement, int explicit_count, const LineNames& names);
 
 // Places items with the given column and row placements into a grid of
 // `explicit_columns` x `explicit_rows` tracks.
