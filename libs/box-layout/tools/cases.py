@@ -499,13 +499,14 @@ def more_absolute():
     return out
 
 
-def random_flex():
+def random_flex(seed=11, count=60, divergent=None):
     """Seeded random small flex trees: mixes of the properties above."""
     import random
-    rnd = random.Random(11)
+    rnd = random.Random(seed)
+    divergent = DIVERGENT_RANDOM_FLEX if divergent is None else divergent
     out = []
     lens = ["auto", "20px", "35px", "50%", "0px"]
-    for i in range(60):
+    for i in range(count):
         def item(depth):
             st = {}
             if rnd.random() < 0.5: st["width"] = rnd.choice(lens)
@@ -529,8 +530,8 @@ def random_flex():
                 "justify-content": rnd.choice(["flex-start", "center", "space-between", "flex-end"]),
                 "align-items": rnd.choice(["stretch", "flex-start", "center"]), "gap": rnd.choice(["0px", "5px"])}
         c = case(n(root, *[item(0) for _ in range(rnd.randint(1, 5))]))
-        if i in DIVERGENT_RANDOM_FLEX:
-            c["divergent"] = DIVERGENT_RANDOM_FLEX[i]
+        if i in divergent:
+            c["divergent"] = divergent[i]
         out.append((f"case_{i}", c))
     return out
 
@@ -540,13 +541,20 @@ def random_flex():
 DIVERGENT_RANDOM_FLEX = {
     10: "column wrap with a definite height whose items mix percentage heights and percentage bases",
 }
+DIVERGENT_RANDOM_FLEX_2 = {
+    5: "max-content width of a row whose items have percentage widths, inside a content-sized column",
+    17: "max-content sizes of nested rows with percentage widths in a centred column",
+    30: "percentage flex basis in a column of indefinite height",
+    56: "max-content contribution of a row whose item has a zero basis, a set width and a smaller max width",
+    79: "max-content contribution of a column whose row item has a flex basis above its max width",
+}
 
 
-def random_grid():
+def random_grid(seed=23, count=40):
     import random
-    rnd = random.Random(23)
+    rnd = random.Random(seed)
     out = []
-    for i in range(40):
+    for i in range(count):
         cols = rnd.choice(["1fr 1fr", "auto 1fr", "50px auto", "repeat(3, 1fr)", "minmax(30px, 1fr) 2fr", "auto auto auto", "fit-content(60px) 1fr"])
         items = []
         for _ in range(rnd.randint(1, 6)):
@@ -585,12 +593,12 @@ def baseline():
     return out
 
 
-def random_block():
+def random_block(seed=5, count=50):
     """Seeded random block trees: margins (collapsing), paddings, borders, sizes, nesting."""
     import random
-    rnd = random.Random(5)
+    rnd = random.Random(seed)
     out = []
-    for i in range(50):
+    for i in range(count):
         def node(depth):
             st = {"display": rnd.choice(["block", "block", "block", "flow-root", "flex"])}
             if rnd.random() < 0.4: st["margin-top"] = rnd.choice(["0px", "6px", "15px", "-5px"])
@@ -731,4 +739,7 @@ def all_groups():
         "random_grid": random_grid(),
         "random_block": random_block(),
         "random_absolute": random_absolute(),
+        "random_flex_2": random_flex(seed=97, count=80, divergent=DIVERGENT_RANDOM_FLEX_2),
+        "random_grid_2": random_grid(seed=98, count=60),
+        "random_block_2": random_block(seed=99, count=60),
     }
