@@ -100,6 +100,7 @@ LayoutOutput compute_flexbox_layout(Tree& tree, NodeId node, const LayoutInput& 
   }
 
   const Size<std::optional<float>> basis = percent_basis(in, inner);
+  const Size<std::optional<float>>& basis_size = basis;  // the item loop shadows `basis`
   const float column_gap = resolve_spacing(s.gap.width, basis.width);
   const float row_gap = resolve_spacing(s.gap.height, basis.height);
   const float main_gap = row ? column_gap : row_gap;
@@ -201,7 +202,7 @@ LayoutOutput compute_flexbox_layout(Tree& tree, NodeId node, const LayoutInput& 
     const Style& cs = *it.style;
     std::optional<float> basis;
     if (cs.flex_basis.unit == Unit::Points || cs.flex_basis.unit == Unit::Percent) {
-      basis = resolve_size(cs.flex_basis, inner_main);
+      basis = resolve_size(cs.flex_basis, main_of(basis_size, row));
       if (basis && cs.box_sizing == BoxSizing::ContentBox) *basis += it.pb_main;
     }
     if (!basis) basis = main_of(it.b.size, row);
