@@ -253,8 +253,11 @@ LayoutOutput compute_flexbox_layout(Tree& tree, NodeId node, const LayoutInput& 
       if (auto sz = main_of(it.b.size, row)) contribution = *sz;
       else contribution = measure_main(it, AvailableSpace::min_content(),
                                        it.main_limited ? SizingMode::ContentSize : SizingMode::InherentSize);
+      // An item that cannot grow contributes at most its flex base size; one that
+      // cannot shrink at least that size.
+      if (row && it.grow == 0) contribution = std::min(contribution, it.basis);
+      if (it.shrink == 0 || !row) contribution = std::max(contribution, it.basis);
       contribution = clamp_size(contribution, it.min_main, it.max_main);
-      if (it.shrink == 0 || !row) contribution = std::max(contribution, it.hypo_main);
       contribution += it.margin_main_start + it.margin_main_end;
       total += contribution;
       widest = std::max(widest, contribution);
