@@ -246,12 +246,12 @@ LayoutOutput compute_flexbox_layout(Tree& tree, NodeId node, const LayoutInput& 
   float gaps_total = items.size() > 1 ? main_gap * static_cast<float>(items.size() - 1) : 0;
   float sum_hypo = gaps_total;
   for (const Item& it : items) sum_hypo += it.outer_hypo_main();
-  auto min_content_main = [&]() {
+  auto intrinsic_main = [&](bool min) {
     float total = 0, widest = 0;
     for (Item& it : items) {
       float contribution;
       if (auto sz = main_of(it.b.size, row)) contribution = *sz;
-      else contribution = measure_main(it, AvailableSpace::min_content(),
+      else contribution = measure_main(it, min ? AvailableSpace::min_content() : AvailableSpace::max_content(),
                                        it.main_limited ? SizingMode::ContentSize : SizingMode::InherentSize);
       // An item that cannot grow contributes at most its flex base size; one that
       // cannot shrink at least that size.
@@ -262,8 +262,9 @@ LayoutOutput compute_flexbox_layout(Tree& tree, NodeId node, const LayoutInput& 
       total += contribution;
       widest = std::max(widest, contribution);
     }
-    return wraps ? widest : total + gaps_total;
+    return wraps && min ? widest : total + gaps_total;
   };
+  auto min_content_main = [&]() { return intrinsic_main(true); };
   float main_size;
   if (inner_main) {
     main_size = *inner_main;
@@ -272,10 +273,10 @@ LayoutOutput compute_flexbox_layout(Tree& tree, NodeId node, const LayoutInput& 
   } else if (avail_main.kind == AvailableSpace::Kind::MinContent) {
     main_size = min_content_main();
   } else if (avail_main.kind == AvailableSpace::Kind::MaxContent) {
-    main_size = sum_hypo;
+    main_size = intrinsic_main(false);
   } else {
-    main_size = sum_hypo;
-    if (avail_main.value < sum_hypo) main_size = std::max(min_content_main(), avail_main.value);
+    main_size = intrinsic_main(false);
+    if (avail_main.value < main_size) main_size = std::max(min_content_main(), avail_main.value);
   }
   if (!inner_main && inherent) {
     auto mn = opt_sub(main_of(b.min, row), main_of(b.pb, row));
