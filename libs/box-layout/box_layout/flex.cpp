@@ -285,6 +285,21 @@ LayoutOutput compute_flexbox_layout(Tree& tree, NodeId node, const LayoutInput& 
   }
   main_size = max0(main_size);
 
+  // Once a row's width is settled from its content, its items' percentage widths
+  // resolve against it: lay the row out again with that width fixed.
+  if (row && !inner_main) {
+    bool percent_items = false;
+    for (const Item& it : items) {
+      percent_items |= it.style->size.width.unit == Unit::Percent || it.style->flex_basis.unit == Unit::Percent ||
+                       it.style->min_size.width.unit == Unit::Percent || it.style->max_size.width.unit == Unit::Percent;
+    }
+    if (percent_items) {
+      LayoutInput fixed = in;
+      fixed.known_dimensions.width = main_size + b.pb.width;
+      return compute_flexbox_layout(tree, node, fixed);
+    }
+  }
+
   // Lines.
   std::vector<Line> lines;
   {

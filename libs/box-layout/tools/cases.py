@@ -543,7 +543,6 @@ DIVERGENT_RANDOM_FLEX = {
 }
 DIVERGENT_RANDOM_FLEX_2 = {
     5: "max-content width of a row whose items have percentage widths, inside a content-sized column",
-    17: "max-content sizes of nested rows with percentage widths in a centred column",
 }
 
 
