@@ -42,6 +42,7 @@ struct Item {
   float violation = 0;
   bool main_limited = false;  // a min or max size on the main axis
   bool min_pending = false;   // the automatic minimum is measured only if the line shrinks
+  std::optional<float> max_content;  // the max-content main size, when measured
   bool baseline_aligned = false;
   float baseline = 0;  // from the border box's top edge
   float hypo_cross = 0;
@@ -215,7 +216,10 @@ LayoutOutput compute_flexbox_layout(Tree& tree, NodeId node, const LayoutInput& 
     // (which holds a single mode) warm across relayouts.
     const SizingMode content_mode =
         it.main_limited ? SizingMode::ContentSize : SizingMode::InherentSize;
-    if (!basis) basis = measure_main(it, AvailableSpace::max_content(), content_mode);
+    if (!basis) {
+      basis = measure_main(it, AvailableSpace::max_content(), content_mode);
+      it.max_content = basis;
+    }
     it.basis = std::max(*basis, it.pb_main);
     // The automatic minimum: an item without a min size and not a scroll container
     // does not shrink below its min-content size (or its set size, if smaller).
@@ -251,6 +255,7 @@ LayoutOutput compute_flexbox_layout(Tree& tree, NodeId node, const LayoutInput& 
     for (Item& it : items) {
       float contribution;
       if (auto sz = main_of(it.b.size, row)) contribution = *sz;
+      else if (!min && it.max_content) contribution = *it.max_content;  // measured for the flex base size
       else contribution = measure_main(it, min ? AvailableSpace::min_content() : AvailableSpace::max_content(),
                                        it.main_limited ? SizingMode::ContentSize : SizingMode::InherentSize);
       // An item that cannot grow contributes at most its flex base size; one that
