@@ -54,8 +54,8 @@ struct Page {
   std::uint32_t add(Style style, const std::vector<std::uint32_t>& children, bool text, std::uint64_t link) {
     std::uint32_t start = store.scratch_height();
     for (std::uint32_t c : children) store.push_child(c);
-    auto r = store.sync_from_flat(next_id++, static_cast<std::uint32_t>(nodes++), std::move(style), text, link, false,
-                                  start, false);
+    auto r = store.upsert(next_id++, static_cast<std::uint32_t>(nodes++), std::move(style),
+                          kelp_layout::store::Measure{text, link, false}, start, false);
     for (std::uint32_t c : children) parent[c] = r.slot;
     return r.slot;
   }

@@ -77,13 +77,14 @@ LayoutOutput compute_block_layout(Tree& tree, NodeId node, const LayoutInput& in
 
   const float content_width = max0(width - b.pb.width);
   std::optional<float> inner_height = k.height ? std::optional<float>(max0(*k.height - b.pb.height)) : std::nullopt;
-  Size<std::optional<float>> child_parent{content_width, inner_height};
+  Size<std::optional<float>> child_parent = percent_basis(in, {content_width, inner_height});
   const bool own_context = starts_formatting_context(s);
   const bool perform = in.run_mode == RunMode::PerformLayout;
   const bool collapse_top = in.top_margin_collapsible && !own_context && pb.top == 0;
   const bool height_auto = !k.height;
-  const bool collapse_bottom = in.bottom_margin_collapsible && !own_context && pb.bottom == 0 && height_auto &&
-                               !b.min.height.value_or(0);
+  // A min height does not stop the last child's bottom margin from adjoining ours
+  // (it only stops margins collapsing through an empty box).
+  const bool collapse_bottom = in.bottom_margin_collapsible && !own_context && pb.bottom == 0 && height_auto;
 
   CollapsibleMargin own_top = CollapsibleMargin::from(b.margin.top);
   CollapsibleMargin own_bottom = CollapsibleMargin::from(b.margin.bottom);
@@ -93,6 +94,7 @@ LayoutOutput compute_block_layout(Tree& tree, NodeId node, const LayoutInput& in
   float y = pb.top;
   Size<float> extent{};
   std::vector<std::pair<NodeId, float>> absolutes;  // child and its static top
+  std::optional<float> first_baseline;              // the first child's that has one
 
   for (std::size_t i = 0, n = tree.child_count(node); i < n; ++i) {
     NodeId c = tree.child(node, i);
@@ -131,13 +133,15 @@ LayoutOutput compute_block_layout(Tree& tree, NodeId node, const LayoutInput& in
 
     float child_y;
     if (through) {
-      pending = pending.collapse(ctop).collapse(cbottom);
+      // An empty box sits where its top margin, collapsed with the margins before it,
+      // puts it; all of its margins then carry on to the next box.
       if (at_top && collapse_top) {
         top_out = top_out.collapse(ctop).collapse(cbottom);
         child_y = y;
       } else {
-        child_y = y + pending.resolve();
+        child_y = y + pending.collapse(CollapsibleMargin::from(cb.margin.top)).resolve();
       }
+      pending = pending.collapse(ctop).collapse(cbottom);
     } else {
       if (at_top && collapse_top) {
         top_out = top_out.collapse(pending).collapse(ctop);
@@ -154,6 +158,7 @@ LayoutOutput compute_block_layout(Tree& tree, NodeId node, const LayoutInput& in
       Point<float> at{x + rel.x, child_y + rel.y};
       set_child_layout(tree, c, at, out, cb);
       extend_content(extent, at, out, cs);
+      if (!first_baseline && out.first_baselines.y) first_baseline = at.y + *out.first_baselines.y;
       extent.width = std::max(extent.width, at.x + out.size.width + mr);
     }
   }
@@ -179,15 +184,16 @@ LayoutOutput compute_block_layout(Tree& tree, NodeId node, const LayoutInput& in
   if (perform && !absolutes.empty()) {
     Point<float> origin{b.border.left, b.border.top};
     Size<float> area{max0(width - b.border.left - b.border.right), max0(height - b.border.top - b.border.bottom)};
-    for (auto [c, static_y] : absolutes) {
-      Size<float> end = layout_absolute_child(tree, c, origin, area, [&](Size<float>) {
+    for (const auto& [c, top] : absolutes) {
+      const float static_y = top;  // a copy: lambdas may not capture bindings everywhere
+      layout_absolute_child(tree, c, origin, area, [&pb, static_y](Size<float>) {
         return Point<float>{pb.left, static_y};
       });
-      (void)end;
     }
   }
 
   result.size = {width, height};
+  result.first_baselines.y = first_baseline;
   result.content_size = {std::max(extent.width + pb.right, width), std::max(content_end + pb.bottom, height)};
   result.top_margin = top_out;
   result.bottom_margin = through_self ? top_out : own_bottom;

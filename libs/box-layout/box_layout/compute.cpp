@@ -42,8 +42,8 @@ LayoutOutput compute_leaf_layout(const LayoutInput& in, const Style& style, cons
     }
     content = measure({fitted ? fitted : inner.width, inner.height}, avail);
     if (fitted) content.width = *fitted;
-    if (!finite(content.width) || content.width < 0) content.width = 0;
-    if (!finite(content.height) || content.height < 0) content.height = 0;
+    content.width = finite(content.width) && content.width > 0 ? saturate(content.width) : 0;
+    content.height = finite(content.height) && content.height > 0 ? saturate(content.height) : 0;
   }
   Size<float> size{k.width.value_or(content.width + pb.width), k.height.value_or(content.height + pb.height)};
   if (in.sizing_mode == SizingMode::InherentSize) {
@@ -62,7 +62,7 @@ LayoutOutput compute_leaf_layout(const LayoutInput& in, const Style& style, cons
   if (in.bottom_margin_collapsible) out.bottom_margin = CollapsibleMargin::from(b.margin.bottom);
   // An empty block in a block parent lets its own margins collapse through it.
   if (style.display == Display::Block && in.top_margin_collapsible && in.bottom_margin_collapsible &&
-      size.height == 0 && !is_scroll_container(style)) {
+      size.height == 0 && content.height == 0 && !is_scroll_container(style)) {
     out.margins_can_collapse_through = true;
     out.top_margin = out.top_margin.collapse(out.bottom_margin);
     out.bottom_margin = out.top_margin;

@@ -42,6 +42,9 @@ struct Item {
   float violation = 0;
   bool main_limited = false;  // a min or max size on the main axis
   bool min_pending = false;   // the automatic minimum is measured only if the line shrinks
+  std::optional<float> max_content;  // the max-content main size, when measured
+  bool baseline_aligned = false;
+  float baseline = 0;  // from the border box's top edge
   float hypo_cross = 0;
   float target_cross = 0;
   std::uint8_t align = item_align::stretch;
@@ -55,6 +58,7 @@ struct Line {
   std::size_t begin, end;
   float cross = 0;
   float offset = 0;
+  float baseline = 0;  // the largest margin-top-plus-baseline of its baseline items
 };
 
 std::uint8_t flip_start_end(std::uint8_t k, bool reversed) {
@@ -96,8 +100,10 @@ LayoutOutput compute_flexbox_layout(Tree& tree, NodeId node, const LayoutInput& 
       avail.height.value = std::min(avail.height.value, max0(*b.max.height - b.pb.height));
   }
 
-  const float column_gap = resolve_spacing(s.gap.width, inner.width);
-  const float row_gap = resolve_spacing(s.gap.height, inner.height);
+  const Size<std::optional<float>> basis = percent_basis(in, inner);
+  const Size<std::optional<float>>& basis_size = basis;  // the item loop shadows `basis`
+  const float column_gap = resolve_spacing(s.gap.width, basis.width);
+  const float row_gap = resolve_spacing(s.gap.height, basis.height);
   const float main_gap = row ? column_gap : row_gap;
   const float cross_gap = row ? row_gap : column_gap;
   const std::optional<float> inner_main = main_of(inner, row);
@@ -134,7 +140,7 @@ LayoutOutput compute_flexbox_layout(Tree& tree, NodeId node, const LayoutInput& 
     Item it{};
     it.node = c;
     it.style = &cs;
-    it.b = box_model(cs, inner);
+    it.b = box_model(cs, basis);
     const BoxModel& cb = it.b;
     // Flex-relative sides: a reversed axis starts at the physical end.
     it.margin_main_start = row ? cb.margin.left : cb.margin.top;
@@ -172,7 +178,9 @@ LayoutOutput compute_flexbox_layout(Tree& tree, NodeId node, const LayoutInput& 
 
   // Whether an item's cross size is stretched to a known line size.
   auto stretched = [&](const Item& it) {
-    return it.align == item_align::stretch && !cross_of(it.b.size, row) && !it.auto_cross_start &&
+    // Only an auto cross size stretches; a percentage that cannot resolve does not.
+    const Length cross_style = row ? it.style->size.height : it.style->size.width;
+    return it.align == item_align::stretch && cross_style.unit == Unit::Auto && !it.auto_cross_start &&
            !it.auto_cross_end && !(row ? it.b.height_is_content : it.b.width_is_content);
   };
   // The cross size known before the lines are built, for measuring the main size.
@@ -185,8 +193,7 @@ LayoutOutput compute_flexbox_layout(Tree& tree, NodeId node, const LayoutInput& 
   };
   auto measure_main = [&](const Item& it, AvailableSpace main_space, SizingMode mode) {
     std::optional<float> cross = early_cross(it);
-    AvailableSpace cross_space = avail_cross.minus(0);
-    Size<float> sz = measure_child(tree, it.node, to_opt(std::nullopt, cross), inner, to_avail(main_space, cross_space),
+    Size<float> sz = measure_child(tree, it.node, to_opt(std::nullopt, cross), basis, to_avail(main_space, avail_cross),
                                    row ? RequestedAxis::Horizontal : RequestedAxis::Vertical, mode);
     return main_of(sz, row);
   };
@@ -196,7 +203,7 @@ LayoutOutput compute_flexbox_layout(Tree& tree, NodeId node, const LayoutInput& 
     const Style& cs = *it.style;
     std::optional<float> basis;
     if (cs.flex_basis.unit == Unit::Points || cs.flex_basis.unit == Unit::Percent) {
-      basis = resolve_size(cs.flex_basis, inner_main);
+      basis = resolve_size(cs.flex_basis, main_of(basis_size, row));
       if (basis && cs.box_sizing == BoxSizing::ContentBox) *basis += it.pb_main;
     }
     if (!basis) basis = main_of(it.b.size, row);
@@ -209,18 +216,25 @@ LayoutOutput compute_flexbox_layout(Tree& tree, NodeId node, const LayoutInput& 
     // (which holds a single mode) warm across relayouts.
     const SizingMode content_mode =
         it.main_limited ? SizingMode::ContentSize : SizingMode::InherentSize;
-    if (!basis) basis = measure_main(it, AvailableSpace::max_content(), content_mode);
+    if (!basis) {
+      basis = measure_main(it, AvailableSpace::max_content(), content_mode);
+      it.max_content = basis;
+    }
     it.basis = std::max(*basis, it.pb_main);
     // The automatic minimum: an item without a min size and not a scroll container
     // does not shrink below its min-content size (or its set size, if smaller).
     if (!it.min_main && !is_scroll_container(cs) &&
         !(row ? cs.min_size.width.unit != Unit::Auto : cs.min_size.height.unit != Unit::Auto)) {
       std::optional<float> specified = main_of(it.b.size, row);
-      if (specified && *specified > it.pb_main) {
-        // Below its set size, so it only matters when the line shrinks: measured then.
+      if (specified && *specified > it.pb_main && it.basis >= *specified) {
+        // Not above the flex base size, so it only matters when the line shrinks:
+        // measured then.
         it.min_pending = true;
       } else {
-        float content_min = specified ? *specified : measure_main(it, AvailableSpace::min_content(), content_mode);
+        float content_min;
+        if (specified && *specified <= it.pb_main) content_min = *specified;
+        else if (specified) content_min = std::min(*specified, measure_main(it, AvailableSpace::min_content(), SizingMode::ContentSize));
+        else content_min = measure_main(it, AvailableSpace::min_content(), content_mode);
         if (it.b.aspect && !specified) {
           if (auto c = cross_of(it.b.size, row)) content_min = row ? *c * *it.b.aspect : *c / *it.b.aspect;
         }
@@ -236,21 +250,26 @@ LayoutOutput compute_flexbox_layout(Tree& tree, NodeId node, const LayoutInput& 
   float gaps_total = items.size() > 1 ? main_gap * static_cast<float>(items.size() - 1) : 0;
   float sum_hypo = gaps_total;
   for (const Item& it : items) sum_hypo += it.outer_hypo_main();
-  auto min_content_main = [&]() {
+  auto intrinsic_main = [&](bool min) {
     float total = 0, widest = 0;
     for (Item& it : items) {
       float contribution;
       if (auto sz = main_of(it.b.size, row)) contribution = *sz;
-      else contribution = measure_main(it, AvailableSpace::min_content(),
+      else if (!min && it.max_content) contribution = *it.max_content;  // measured for the flex base size
+      else contribution = measure_main(it, min ? AvailableSpace::min_content() : AvailableSpace::max_content(),
                                        it.main_limited ? SizingMode::ContentSize : SizingMode::InherentSize);
+      // An item that cannot grow contributes at most its flex base size; one that
+      // cannot shrink at least that size.
+      if (row && it.grow == 0) contribution = std::min(contribution, it.basis);
+      if (it.shrink == 0 || !row) contribution = std::max(contribution, it.basis);
       contribution = clamp_size(contribution, it.min_main, it.max_main);
-      if (it.shrink == 0 || !row) contribution = std::max(contribution, it.hypo_main);
       contribution += it.margin_main_start + it.margin_main_end;
       total += contribution;
       widest = std::max(widest, contribution);
     }
-    return wraps ? widest : total + gaps_total;
+    return wraps && min ? widest : total + gaps_total;
   };
+  auto min_content_main = [&]() { return intrinsic_main(true); };
   float main_size;
   if (inner_main) {
     main_size = *inner_main;
@@ -259,10 +278,10 @@ LayoutOutput compute_flexbox_layout(Tree& tree, NodeId node, const LayoutInput& 
   } else if (avail_main.kind == AvailableSpace::Kind::MinContent) {
     main_size = min_content_main();
   } else if (avail_main.kind == AvailableSpace::Kind::MaxContent) {
-    main_size = sum_hypo;
+    main_size = intrinsic_main(false);
   } else {
-    main_size = sum_hypo;
-    if (avail_main.value < sum_hypo) main_size = std::max(min_content_main(), avail_main.value);
+    main_size = intrinsic_main(false);
+    if (avail_main.value < main_size) main_size = std::max(min_content_main(), avail_main.value);
   }
   if (!inner_main && inherent) {
     auto mn = opt_sub(main_of(b.min, row), main_of(b.pb, row));
@@ -271,11 +290,25 @@ LayoutOutput compute_flexbox_layout(Tree& tree, NodeId node, const LayoutInput& 
   }
   main_size = max0(main_size);
 
+  // Once a row's width is settled from its content, its items' percentage widths
+  // resolve against it: lay the row out again with that width fixed.
+  if (row && !inner_main) {
+    bool percent_items = false;
+    for (const Item& it : items) {
+      percent_items |= it.style->size.width.unit == Unit::Percent || it.style->flex_basis.unit == Unit::Percent ||
+                       it.style->min_size.width.unit == Unit::Percent || it.style->max_size.width.unit == Unit::Percent;
+    }
+    if (percent_items) {
+      LayoutInput fixed = in;
+      fixed.known_dimensions.width = main_size + b.pb.width;
+      return compute_flexbox_layout(tree, node, fixed);
+    }
+  }
+
   // Lines.
   std::vector<Line> lines;
   {
-    float break_at = main_size;
-    if (!inner_main && !row && avail_main.is_definite() && wraps) break_at = main_size;
+    const float break_at = main_size;
     std::size_t begin = 0;
     float used = 0;
     for (std::size_t i = 0; i < items.size(); ++i) {
@@ -382,7 +415,7 @@ LayoutOutput compute_flexbox_layout(Tree& tree, NodeId node, const LayoutInput& 
       if (ec) {
         it.hypo_cross = *ec;
       } else {
-        Size<float> sz = measure_child(tree, it.node, to_opt(it.target_main, std::nullopt), inner,
+        Size<float> sz = measure_child(tree, it.node, to_opt(it.target_main, std::nullopt), basis,
                                        to_avail(AvailableSpace::definite(it.target_main), avail_cross),
                                        row ? RequestedAxis::Vertical : RequestedAxis::Horizontal);
         it.hypo_cross = cross_of(sz, row);
@@ -391,14 +424,37 @@ LayoutOutput compute_flexbox_layout(Tree& tree, NodeId node, const LayoutInput& 
     it.target_cross = it.hypo_cross;
   }
 
+  // Baseline alignment (rows only: a column's cross axis has no baselines to share).
+  // An item without a baseline of its own has one made from its border box's bottom.
+  if (row) {
+    for (Item& it : items) {
+      if (it.align != item_align::baseline || it.auto_cross_start || it.auto_cross_end || cross_reversed) continue;
+      LayoutOutput probe = perform_child(tree, it.node, to_opt(it.target_main, it.hypo_cross), basis,
+                                         to_avail(AvailableSpace::definite(main_size), avail_cross));
+      it.baseline_aligned = true;
+      it.baseline = probe.first_baselines.y.value_or(it.hypo_cross);
+    }
+    for (Line& line : lines) {
+      for (std::size_t i = line.begin; i < line.end; ++i)
+        if (items[i].baseline_aligned) line.baseline = std::max(line.baseline, items[i].margin_cross_start + items[i].baseline);
+    }
+  }
+
   // Line cross sizes and the container's cross size.
   if (!wraps && inner_cross) {
     lines[0].cross = *inner_cross;
   } else {
     for (Line& line : lines) {
-      float c = 0;
-      for (std::size_t i = line.begin; i < line.end; ++i) c = std::max(c, items[i].hypo_cross + items[i].cross_margins());
-      line.cross = c;
+      float c = 0, descent = 0;
+      for (std::size_t i = line.begin; i < line.end; ++i) {
+        const Item& it = items[i];
+        if (it.baseline_aligned) {
+          descent = std::max(descent, it.hypo_cross + it.cross_margins() - it.margin_cross_start - it.baseline);
+        } else {
+          c = std::max(c, it.hypo_cross + it.cross_margins());
+        }
+      }
+      line.cross = std::max(c, line.baseline + descent);
     }
     if (!wraps && inherent) {
       auto mn = opt_sub(cross_of(b.min, row), cross_of(b.pb, row));
@@ -498,7 +554,9 @@ LayoutOutput compute_flexbox_layout(Tree& tree, NodeId node, const LayoutInput& 
       Item& it = items[i];
       float free = line.cross - it.target_cross - it.cross_margins();
       float off;
-      if (it.auto_cross_start || it.auto_cross_end) {
+      if (it.baseline_aligned) {
+        off = line.baseline - it.margin_cross_start - it.baseline;
+      } else if (it.auto_cross_start || it.auto_cross_end) {
         float f = max0(free);
         if (it.auto_cross_start && it.auto_cross_end) off = f / 2;
         else if (it.auto_cross_start) off = f;
@@ -514,13 +572,26 @@ LayoutOutput compute_flexbox_layout(Tree& tree, NodeId node, const LayoutInput& 
 
   // Final layout of the items, in physical coordinates.
   Size<float> extent{};
+  std::optional<float> first_baseline;
+  bool first_from_group = false;
   const float inner_main_start = row ? pbr.left : pbr.top;
   const float inner_cross_start = row ? pbr.top : pbr.left;
-  Size<std::optional<float>> item_parent = to_opt(main_size, inner_cross ? inner_cross : std::optional<float>(cross_size));
-  item_parent = inner;
+  // A flexed main size is definite for the item's children only when the container's
+  // main size is.
+  const bool main_indefinite = !main_of(basis, row).has_value();
   for (Item& it : items) {
-    LayoutOutput out = perform_child(tree, it.node, to_opt(it.target_main, it.target_cross), item_parent,
-                                     to_avail(AvailableSpace::definite(main_size), AvailableSpace::definite(cross_size)));
+    // A definite flex basis keeps the flexed size definite, as browsers do.
+    const bool definite_basis = resolve_size(it.style->flex_basis, main_of(basis, row)).has_value();
+    const bool indefinite = main_indefinite && !definite_basis;
+    // A cross size is definite when set or stretched (as browsers treat stretched
+    // items, whatever the container's own cross size).
+    const bool cross_definite = cross_of(it.b.size, row).has_value() || stretched(it);
+    // Widths are always definite for percentages once laid out; only heights can be
+    // indefinite.
+    const Size<bool> item_indefinite = row ? Size<bool>{false, !cross_definite} : Size<bool>{false, indefinite};
+    LayoutOutput out = perform_child(tree, it.node, to_opt(it.target_main, it.target_cross), basis,
+                                     to_avail(AvailableSpace::definite(main_size), AvailableSpace::definite(cross_size)),
+                                     false, false, item_indefinite);
     float m = it.main_pos;
     float sz_main = main_of(out.size, row);
     float sz_cross = cross_of(out.size, row);
@@ -529,11 +600,18 @@ LayoutOutput compute_flexbox_layout(Tree& tree, NodeId node, const LayoutInput& 
     if (cross_reversed) c = cross_size - c - sz_cross;
     Point<float> at = row ? Point<float>{inner_main_start + m, inner_cross_start + c}
                           : Point<float>{inner_cross_start + c, inner_main_start + m};
-    Point<float> rel = relative_offset(*it.style, inner);
+    Point<float> rel = relative_offset(*it.style, basis);
     at.x += rel.x;
     at.y += rel.y;
     set_child_layout(tree, it.node, at, out, it.b);
     extend_content(extent, at, out, *it.style);
+    // The container's first baseline: its first baseline-aligned item's, else its first
+    // item's (made from the border box when the item has none).
+    const bool first_line = &it - items.data() < static_cast<std::ptrdiff_t>(lines[0].end);
+    if (first_line && (!first_baseline || (it.baseline_aligned && !first_from_group))) {
+      first_baseline = at.y + out.first_baselines.y.value_or(out.size.height);
+      first_from_group = it.baseline_aligned;
+    }
     extent.width = std::max(extent.width, at.x + out.size.width + it.b.margin.right);
     extent.height = std::max(extent.height, at.y + out.size.height + it.b.margin.bottom);
   }
@@ -563,6 +641,7 @@ LayoutOutput compute_flexbox_layout(Tree& tree, NodeId node, const LayoutInput& 
 
   LayoutOutput out = LayoutOutput::of_size(final_size);
   out.content_size = {std::max(extent.width + pbr.right, final_size.width), std::max(extent.height + pbr.bottom, final_size.height)};
+  out.first_baselines.y = first_baseline;
   return out;
 }
 

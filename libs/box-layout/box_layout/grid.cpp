@@ -153,7 +153,8 @@ void size_tracks(std::vector<Track>& tracks, float gap, AvailableSpace avail, st
     if (mx.unit == Unit::MinContent) c = contribution(it, true);
     else if (mx.unit == Unit::MaxContent || mx.unit == Unit::Auto) c = contribution(it, false);
     else if (mx.unit == Unit::FitContent || mx.unit == Unit::FitContentPercent) {
-      float cap = mx.unit == Unit::FitContent ? mx.value : resolve_spacing(Length::percent(mx.value), basis);
+      float cap = mx.unit == Unit::FitContent ? resolve_spacing(Length::points(mx.value), basis)
+                                              : resolve_spacing(Length::percent(mx.value), basis);
       c = std::min(contribution(it, false), cap);
       c = std::max(c, contribution(it, true));
     }
@@ -399,8 +400,9 @@ LayoutOutput compute_grid_layout(Tree& tree, NodeId node, const LayoutInput& in)
   if (inherent && b.width_is_content) avail.width = AvailableSpace::max_content();
   if (inner.width) avail.width = AvailableSpace::definite(*inner.width);
   if (inner.height) avail.height = AvailableSpace::definite(*inner.height);
-  const float column_gap = resolve_spacing(s.gap.width, inner.width);
-  const float row_gap = resolve_spacing(s.gap.height, inner.height);
+  const Size<std::optional<float>> basis = percent_basis(in, inner);
+  const float column_gap = resolve_spacing(s.gap.width, basis.width);
+  const float row_gap = resolve_spacing(s.gap.height, basis.height);
 
   // Items.
   std::vector<GridItem> items;
@@ -429,10 +431,20 @@ LayoutOutput compute_grid_layout(Tree& tree, NodeId node, const LayoutInput& in)
   if (!row_space && b.max.height) row_space = max0(*b.max.height - b.pb.height);
   std::vector<Track> cols = expand_tracks(s.grid_template_columns, col_space, column_gap);
   std::vector<Track> rows = expand_tracks(s.grid_template_rows, row_space, row_gap);
+  // Template areas make the explicit grid at least as large as they are.
+  for (const GridArea& a : s.grid_template_areas) {
+    while (static_cast<int>(cols.size()) < a.column_end - 1)
+      cols.push_back(Track{s.grid_auto_columns.empty() ? TrackSize{} : s.grid_auto_columns.front()});
+    while (static_cast<int>(rows.size()) < a.row_end - 1)
+      rows.push_back(Track{s.grid_auto_rows.empty() ? TrackSize{} : s.grid_auto_rows.front()});
+  }
   const int explicit_cols = static_cast<int>(cols.size());
   const int explicit_rows = static_cast<int>(rows.size());
 
-  std::vector<PlacedItem> placed = place_items(styles, explicit_cols, explicit_rows, s.grid_auto_flow);
+  std::vector<PlacedItem> placed =
+      place_items(styles, explicit_cols, explicit_rows, s.grid_auto_flow,
+                  LineNames{&s.grid_column_names, &s.grid_template_areas, false},
+                  LineNames{&s.grid_row_names, &s.grid_template_areas, true});
   int col_lo = 0, col_hi = explicit_cols, row_lo = 0, row_hi = explicit_rows;
   for (const PlacedItem& p : placed) {
     col_lo = std::min(col_lo, p.column.start);
@@ -473,15 +485,15 @@ LayoutOutput compute_grid_layout(Tree& tree, NodeId node, const LayoutInput& in)
     }
     return sum + (open > 1 ? gap * static_cast<float>(open - 1) : 0.0f);
   };
-  Size<std::optional<float>> percent_basis = inner;
-  for (GridItem& it : items) it.b = box_model(*it.style, percent_basis);
+  for (GridItem& it : items) it.b = box_model(*it.style, basis);
 
   // Columns.
   auto col_contribution = [&](GridItem& it, bool min) {
     if (min && it.b.min.width && !it.b.size.width) {
       return *it.b.min.width + it.b.margin.left + it.b.margin.right;
     }
-    Size<float> sz = measure_child(tree, it.node, {}, percent_basis,
+    // The grid area is not known yet: a percentage width counts as auto here.
+    Size<float> sz = measure_child(tree, it.node, {}, {std::nullopt, basis.height},
                                    {min ? AvailableSpace::min_content() : AvailableSpace::max_content(), AvailableSpace::max_content()},
                                    RequestedAxis::Horizontal);
     return sz.width + it.b.margin.left + it.b.margin.right;
@@ -574,6 +586,10 @@ LayoutOutput compute_grid_layout(Tree& tree, NodeId node, const LayoutInput& in)
 
   // Items in their areas.
   Size<float> extent{};
+  std::optional<float> first_baseline;
+  std::optional<int> baseline_column;
+  int first_row = 1 << 30;
+  for (const GridItem& it : items) first_row = std::min(first_row, it.row.start);
   for (GridItem& it : items) {
     float ax = cols[static_cast<std::size_t>(it.col.start)].pos;
     float ay = rows[static_cast<std::size_t>(it.row.start)].pos;
@@ -583,9 +599,11 @@ LayoutOutput compute_grid_layout(Tree& tree, NodeId node, const LayoutInput& in)
     std::optional<float> w = cb.size.width ? std::optional<float>(clamp_size(*cb.size.width, cb.min.width, cb.max.width)) : std::nullopt;
     std::optional<float> h = cb.size.height ? std::optional<float>(clamp_size(*cb.size.height, cb.min.height, cb.max.height)) : std::nullopt;
     std::uint8_t js = justify_of(it), as = align_of(it);
-    if (!w && js == item_align::stretch && !cb.margin_auto.left && !cb.margin_auto.right && !cb.width_is_content && !(cb.aspect && h))
+    if (!w && js == item_align::stretch && it.style->size.width.unit == Unit::Auto && !cb.margin_auto.left &&
+        !cb.margin_auto.right && !(cb.aspect && h))
       w = clamp_size(max0(aw - cb.margin.left - cb.margin.right), cb.min.width, cb.max.width);
-    if (!h && as == item_align::stretch && !cb.margin_auto.top && !cb.margin_auto.bottom && !cb.height_is_content && !(cb.aspect && w))
+    if (!h && as == item_align::stretch && it.style->size.height.unit == Unit::Auto && !cb.margin_auto.top &&
+        !cb.margin_auto.bottom && !(cb.aspect && w))
       h = clamp_size(max0(ah - cb.margin.top - cb.margin.bottom), cb.min.height, cb.max.height);
     Size<std::optional<float>> known = apply_aspect({w, h}, cb.aspect);
     LayoutOutput out = perform_child(tree, it.node, known, {aw, ah},
@@ -609,19 +627,50 @@ LayoutOutput compute_grid_layout(Tree& tree, NodeId node, const LayoutInput& in)
     Point<float> at{x + rel.x, y + rel.y};
     set_child_layout(tree, it.node, at, out, cb);
     extend_content(extent, at, out, *it.style);
+    // The first baseline: the item of the first row that comes first in the columns.
+    if (it.row.start == first_row && (!baseline_column || it.col.start < *baseline_column)) {
+      baseline_column = it.col.start;
+      first_baseline = at.y + out.first_baselines.y.value_or(out.size.height);
+    }
   }
 
   if (!absolutes.empty()) {
     Point<float> origin{b.border.left, b.border.top};
     Size<float> area{max0(final_size.width - b.border.left - b.border.right),
                      max0(final_size.height - b.border.top - b.border.bottom)};
+    // An absolutely positioned child's containing block is the area between the grid
+    // lines it names; an auto line, or one outside the grid, is the padding edge.
+    auto edges = [](const std::vector<Track>& tracks, int lo, AbsoluteLines lines, float near, float far) {
+      const int n = static_cast<int>(tracks.size());
+      auto pos = [&](std::optional<int> line, bool start_side) -> std::optional<float> {
+        if (!line) return std::nullopt;
+        int t = *line - lo;
+        if (t < 0 || t > n) return std::nullopt;
+        if (start_side) return t < n ? tracks[static_cast<std::size_t>(t)].pos : tracks.back().pos + tracks.back().base;
+        return t > 0 ? tracks[static_cast<std::size_t>(t - 1)].pos + tracks[static_cast<std::size_t>(t - 1)].base
+                     : tracks.front().pos;
+      };
+      float a = n > 0 ? pos(lines.start, true).value_or(near) : near;
+      float b = n > 0 ? pos(lines.end, false).value_or(far) : far;
+      return std::pair<float, float>{a, std::max(a, b)};
+    };
+    const LineNames column_names{&s.grid_column_names, &s.grid_template_areas, false};
+    const LineNames row_names{&s.grid_row_names, &s.grid_template_areas, true};
     for (NodeId c : absolutes) {
-      layout_absolute_child(tree, c, origin, area, [&](Size<float>) { return Point<float>{pbr.left, pbr.top}; });
+      const Style& cs = tree.style(c);
+      auto [x0, x1] = edges(cols, col_lo, absolute_lines(cs.grid_column, explicit_cols, column_names), origin.x,
+                            origin.x + area.width);
+      auto [y0, y1] = edges(rows, row_lo, absolute_lines(cs.grid_row, explicit_rows, row_names), origin.y,
+                            origin.y + area.height);
+      const Point<float> at{x0, y0};
+      // Without insets: as the sole item of that area.
+      layout_absolute_child(tree, c, at, {x1 - x0, y1 - y0}, [at](Size<float>) { return at; });
     }
   }
 
   LayoutOutput out = LayoutOutput::of_size(final_size);
   out.content_size = {std::max(extent.width + pbr.right, final_size.width), std::max(extent.height + pbr.bottom, final_size.height)};
+  out.first_baselines.y = first_baseline;
   return out;
 }
 

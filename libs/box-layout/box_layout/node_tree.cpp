@@ -10,7 +10,6 @@ NodeId NodeTree::add(Style style, std::vector<NodeId> children, MeasureFn measur
 }
 
 LayoutOutput NodeTree::compute_child_layout(NodeId node, const LayoutInput& input) {
-  ++compute_calls_;
   return compute_layout_by_display(*this, node, input, nodes_.at(node).measure);
 }
 

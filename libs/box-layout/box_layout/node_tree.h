@@ -12,12 +12,8 @@ namespace box_layout {
 class NodeTree final : public Tree {
  public:
   NodeId add(Style style, std::vector<NodeId> children = {}, MeasureFn measure = {});
-  Style& style_mut(NodeId node) { return nodes_.at(node).style; }
   const Layout& layout(NodeId node) const { return nodes_.at(node).layout; }
   std::size_t size() const { return nodes_.size(); }
-  // How many times a node was laid out, in any run mode, since the last reset.
-  std::size_t compute_calls() const { return compute_calls_; }
-  void reset_counts() { compute_calls_ = 0; }
 
   std::size_t child_count(NodeId node) const override { return nodes_.at(node).children.size(); }
   NodeId child(NodeId node, std::size_t index) const override { return nodes_.at(node).children.at(index); }
@@ -33,7 +29,6 @@ class NodeTree final : public Tree {
     Layout layout;
   };
   std::vector<Node> nodes_;
-  std::size_t compute_calls_ = 0;
 };
 
 }  // namespace box_layout

@@ -43,6 +43,9 @@ struct LayoutInput {
   SizingMode sizing_mode = SizingMode::InherentSize;
   RequestedAxis axis = RequestedAxis::Both;
   Size<std::optional<float>> known_dimensions;  // border-box sizes the caller has fixed
+  // Per axis: the known size is fixed for this node but is not a definite size for
+  // its children's percentages (a flexed size in a content-sized container).
+  Size<bool> known_indefinite{false, false};
   Size<std::optional<float>> parent_size;       // the containing block, for percentages
   Size<AvailableSpace> available_space;         // room for the margin box
   bool top_margin_collapsible = false;

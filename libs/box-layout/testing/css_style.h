@@ -1,6 +1,8 @@
 #pragma once
 // Reads the CSS declarations of the fixture trees into engine styles (test support).
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -60,9 +62,33 @@ inline TrackSize track(const std::string& v) {
   return TrackSize::of(length(v));
 }
 
-inline std::vector<TrackEntry> track_list(const std::string& v) {
+// Track lists may name their lines: "[a] 1fr [b c] 1fr" (not inside repeat()).
+inline std::vector<TrackEntry> track_list(const std::string& v, std::vector<std::vector<std::string>>* names = nullptr) {
   std::vector<TrackEntry> out;
-  for (const std::string& part : split_ws(v)) {
+  std::size_t lines_before = 0;  // tracks so far: the line a name group belongs to
+  std::string rest = v;
+  while (!rest.empty()) {
+    rest = trim(rest);
+    if (rest.empty()) break;
+    if (rest.front() == '[') {
+      auto close = rest.find(']');
+      if (names) {
+        if (names->size() <= lines_before) names->resize(lines_before + 1);
+        for (auto& n : split_ws(rest.substr(1, close - 1))) (*names)[lines_before].push_back(n);
+      }
+      rest = rest.substr(close + 1);
+      continue;
+    }
+    // One track token, parentheses kept together.
+    std::size_t end = 0;
+    int depth = 0;
+    while (end < rest.size() && (depth > 0 || (rest[end] != ' ' && rest[end] != '['))) {
+      if (rest[end] == '(') ++depth;
+      if (rest[end] == ')') --depth;
+      ++end;
+    }
+    std::string part = rest.substr(0, end);
+    rest = rest.substr(end);
     if (part.starts_with("repeat(")) {
       auto args = split_ws(part.substr(7, part.size() - 8));
       TrackEntry e;
@@ -73,18 +99,62 @@ inline std::vector<TrackEntry> track_list(const std::string& v) {
         e.count = static_cast<std::uint16_t>(std::stoi(args.at(0)));
       }
       for (std::size_t i = 1; i < args.size(); ++i) e.tracks.push_back(track(args[i]));
+      lines_before += e.repeat == TrackEntry::Repeat::Count ? e.count * e.tracks.size() : e.tracks.size();
       out.push_back(e);
     } else {
       out.push_back(TrackEntry::single(track(part)));
+      ++lines_before;
     }
   }
   return out;
 }
 
+// "a a b" "c d d": each name's rectangle as lines (1-based).
+inline std::vector<GridArea> template_areas(const std::string& v) {
+  std::vector<std::vector<std::string>> rows;
+  std::string cur;
+  bool in = false;
+  for (char c : v) {
+    if (c == '"') {
+      if (in) rows.push_back(split_ws(cur));
+      cur.clear();
+      in = !in;
+      continue;
+    }
+    if (in) cur += c;
+  }
+  std::vector<GridArea> out;
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    for (std::size_t c = 0; c < rows[r].size(); ++c) {
+      const std::string& name = rows[r][c];
+      if (name == ".") continue;
+      GridArea* area = nullptr;
+      for (GridArea& a : out)
+        if (a.name == name) area = &a;
+      if (!area) {
+        out.push_back({name, static_cast<std::uint16_t>(r + 1), static_cast<std::uint16_t>(r + 2),
+                       static_cast<std::uint16_t>(c + 1), static_cast<std::uint16_t>(c + 2)});
+        continue;
+      }
+      area->row_end = std::max<std::uint16_t>(area->row_end, static_cast<std::uint16_t>(r + 2));
+      area->column_end = std::max<std::uint16_t>(area->column_end, static_cast<std::uint16_t>(c + 2));
+    }
+  }
+  return out;
+}
+
+inline bool is_number(const std::string& t) { return !t.empty() && (std::isdigit(static_cast<unsigned char>(t[0])) || t[0] == '-'); }
+
 inline GridLine grid_line(const std::string& v) {
   auto parts = split_ws(v);
   if (parts.at(0) == "auto") return GridLine::auto_();
   if (parts.at(0) == "span") return GridLine::span(static_cast<std::int16_t>(std::stoi(parts.at(1))));
+  if (!is_number(parts.at(0))) {
+    // A name, maybe with the n-th line of that name: "a" or "a 2".
+    std::int16_t nth = parts.size() > 1 ? static_cast<std::int16_t>(std::stoi(parts[1])) : 0;
+    return GridLine{GridLine::Kind::Named, nth, parts[0]};
+  }
+  if (parts.size() > 1) return GridLine{GridLine::Kind::Named, static_cast<std::int16_t>(std::stoi(parts[0])), parts[1]};
   return GridLine::line(static_cast<std::int16_t>(std::stoi(parts.at(0))));
 }
 
@@ -92,7 +162,8 @@ inline GridPlacement grid_placement(const std::string& v) {
   auto slash = v.find('/');
   if (slash == std::string::npos) {
     GridLine start = grid_line(trim(v));
-    return {start, GridLine::auto_()};
+    // A lone name stands for both edges.
+    return {start, start.kind == GridLine::Kind::Named ? start : GridLine::auto_()};
   }
   return {grid_line(trim(v.substr(0, slash))), grid_line(trim(v.substr(slash + 1)))};
 }
@@ -156,8 +227,8 @@ inline void apply(Style& s, const std::string& prop, const std::string& v) {
               : v == "none" ? Display::None : Display::Flex;
   } else if (prop == "position") {
     s.position = v == "absolute" ? Position::Absolute : v == "static" ? Position::Static : Position::Relative;
-  } else if (prop == "width") s.size.width = length(v);
-  else if (prop == "height") s.size.height = length(v);
+  } else if (prop == "width") s.size.width = v == "max-content" ? Length::content() : length(v);
+  else if (prop == "height") s.size.height = v == "max-content" ? Length::content() : length(v);
   else if (prop == "min-width") s.min_size.width = length(v);
   else if (prop == "min-height") s.min_size.height = length(v);
   else if (prop == "max-width") s.max_size.width = v == "none" ? Length::auto_() : length(v);
@@ -206,8 +277,14 @@ inline void apply(Style& s, const std::string& prop, const std::string& v) {
   else if (prop == "align-content") s.align_content = Align::of(content_keyword(v));
   else if (prop == "justify-content") s.justify_content = Align::of(content_keyword(v));
   else if (prop == "overflow") s.overflow_x = s.overflow_y = overflow(v);
-  else if (prop == "grid-template-columns") s.grid_template_columns = track_list(v);
-  else if (prop == "grid-template-rows") s.grid_template_rows = track_list(v);
+  else if (prop == "grid-template-columns") s.grid_template_columns = track_list(v, &s.grid_column_names);
+  else if (prop == "grid-template-rows") s.grid_template_rows = track_list(v, &s.grid_row_names);
+  else if (prop == "grid-template-areas") s.grid_template_areas = template_areas(v);
+  else if (prop == "grid-area") {
+    GridLine name{GridLine::Kind::Named, 0, trim(v)};
+    s.grid_row = {name, name};
+    s.grid_column = {name, name};
+  }
   else if (prop == "grid-auto-columns") { for (auto& t : split_ws(v)) s.grid_auto_columns.push_back(track(t)); }
   else if (prop == "grid-auto-rows") { for (auto& t : split_ws(v)) s.grid_auto_rows.push_back(track(t)); }
   else if (prop == "grid-auto-flow") {

@@ -12,6 +12,9 @@ def n(style=None, *children, words=None, word_height=10):
     if children:
         node["children"] = list(children)
     if words is not None:
+        # The words stand in for text: they sit in lines, so their box is a block one.
+        if node["style"].get("display") in ("flex", "grid"):
+            node["style"]["display"] = "block"
         node["words"] = words
         node["word_height"] = word_height
     return node
@@ -496,6 +499,216 @@ def more_absolute():
     return out
 
 
+def random_flex(seed=11, count=60, divergent=None):
+    """Seeded random small flex trees: mixes of the properties above."""
+    import random
+    rnd = random.Random(seed)
+    divergent = DIVERGENT_RANDOM_FLEX if divergent is None else divergent
+    out = []
+    lens = ["auto", "20px", "35px", "50%", "0px"]
+    for i in range(count):
+        def item(depth):
+            st = {}
+            if rnd.random() < 0.5: st["width"] = rnd.choice(lens)
+            if rnd.random() < 0.4: st["height"] = rnd.choice(lens)
+            if rnd.random() < 0.3: st["flex-grow"] = rnd.choice(["1", "2", "0.5"])
+            if rnd.random() < 0.3: st["flex-shrink"] = rnd.choice(["0", "1", "3"])
+            if rnd.random() < 0.2: st["flex-basis"] = rnd.choice(["0px", "40px", "25%", "auto"])
+            if rnd.random() < 0.2: st["margin"] = rnd.choice(["4px", "0 auto", "3px 7px"])
+            if rnd.random() < 0.2: st["padding"] = rnd.choice(["3px", "5px 2px"])
+            if rnd.random() < 0.15: st["min-width"] = rnd.choice(["10px", "30px"])
+            if rnd.random() < 0.15: st["max-width"] = rnd.choice(["25px", "60px"])
+            if rnd.random() < 0.2: st["align-self"] = rnd.choice(["flex-start", "center", "flex-end", "stretch"])
+            if depth < 2 and rnd.random() < 0.3:
+                st["flex-direction"] = rnd.choice(["row", "column"])
+                return n(st, *[item(depth + 1) for _ in range(rnd.randint(1, 3))])
+            if rnd.random() < 0.3:
+                return n(st, words=[rnd.choice([10, 15, 20, 30]) for _ in range(rnd.randint(1, 4))])
+            return n(st)
+        root = {"width": rnd.choice(["120px", "200px", "300px"]), "height": rnd.choice(["80px", "150px", "auto"]),
+                "flex-direction": rnd.choice(["row", "column", "row-reverse"]), "flex-wrap": rnd.choice(["nowrap", "wrap"]),
+                "justify-content": rnd.choice(["flex-start", "center", "space-between", "flex-end"]),
+                "align-items": rnd.choice(["stretch", "flex-start", "center"]), "gap": rnd.choice(["0px", "5px"])}
+        c = case(n(root, *[item(0) for _ in range(rnd.randint(1, 5))]))
+        if i in divergent:
+            c["divergent"] = divergent[i]
+        out.append((f"case_{i}", c))
+    return out
+
+
+# Cases the engine does not lay out as Chromium does yet, kept apart (fixtures/divergent/)
+# so that they are not lost.
+DIVERGENT_RANDOM_FLEX = {
+    10: "column wrap with a definite height whose items mix percentage heights and percentage bases",
+}
+DIVERGENT_RANDOM_FLEX_2 = {
+    5: "max-content width of a row whose items have percentage widths, inside a content-sized column",
+}
+
+
+def random_grid(seed=23, count=40):
+    import random
+    rnd = random.Random(seed)
+    out = []
+    for i in range(count):
+        cols = rnd.choice(["1fr 1fr", "auto 1fr", "50px auto", "repeat(3, 1fr)", "minmax(30px, 1fr) 2fr", "auto auto auto", "fit-content(60px) 1fr"])
+        items = []
+        for _ in range(rnd.randint(1, 6)):
+            st = {}
+            if rnd.random() < 0.25: st["grid-column"] = rnd.choice(["span 2", "2", "1 / 3", "-1"])
+            if rnd.random() < 0.15: st["grid-row"] = rnd.choice(["span 2", "2"])
+            if rnd.random() < 0.3: st["height"] = rnd.choice(["20px", "35px"])
+            if rnd.random() < 0.2: st["width"] = rnd.choice(["20px", "50%"])
+            if rnd.random() < 0.2: st["justify-self"] = rnd.choice(["start", "center", "end"])
+            if rnd.random() < 0.2: st["align-self"] = rnd.choice(["start", "center", "end"])
+            if rnd.random() < 0.2: st["margin"] = rnd.choice(["3px", "auto"])
+            if rnd.random() < 0.4:
+                items.append(n(st, words=[rnd.choice([10, 20, 40]) for _ in range(rnd.randint(1, 3))]))
+            else:
+                items.append(n(st))
+        root = {"display": "grid", "width": rnd.choice(["150px", "240px"]), "grid-template-columns": cols,
+                "gap": rnd.choice(["0px", "4px", "6px 2px"]), "grid-auto-rows": rnd.choice(["auto", "25px", "minmax(20px, auto)"])}
+        if rnd.random() < 0.3: root["height"] = "150px"
+        if rnd.random() < 0.3: root["grid-auto-flow"] = rnd.choice(["row dense", "column"])
+        out.append((f"case_{i}", case(n(root, *items))))
+    return out
+
+
+def baseline():
+    out = []
+    out.append(("empty_boxes", case(n({"width": "300px", "align-items": "baseline"}, box(30, 20), box(30, 40), box(30, 10)))))
+    out.append(("margins", case(n({"width": "300px", "align-items": "baseline"}, box(30, 20, margin_top="10px"), box(30, 40, margin_bottom="15px"), box(30, 10)))))
+    out.append(("padding_border", case(n({"width": "300px", "align-items": "baseline"}, box(30, 20, padding="5px"), box(30, 40, border="3px solid")))))
+    out.append(("mixed_with_others", case(n({"width": "300px", "height": "100px", "align-items": "baseline"}, box(30, 20), box(30, 40, align_self="center"), box(30, 10), box(30, None, align_self="stretch")))))
+    out.append(("nested_flex_baseline", case(n({"width": "300px", "align-items": "baseline"}, n({"padding-top": "7px"}, box(20, 15), box(20, 30)), box(30, 10)))))
+    out.append(("nested_flex_inner_baseline", case(n({"width": "300px", "align-items": "baseline"}, n({"align-items": "baseline", "padding-top": "7px"}, box(20, 15), box(20, 30, margin_top="5px")), box(30, 10)))))
+    out.append(("wrap_lines", case(n({"width": "100px", "flex-wrap": "wrap", "align-items": "baseline"}, box(40, 20), box(40, 35), box(40, 10), box(40, 25)))))
+    out.append(("column_falls_back", case(n({"width": "100px", "flex-direction": "column", "align-items": "baseline"}, box(40, 20), box(60, 35)))))
+    out.append(("self_baseline", case(n({"width": "300px", "height": "80px"}, box(30, 20, align_self="baseline"), box(30, 40, align_self="baseline"), box(30, 10)))))
+    out.append(("grid_item_baseline_source", case(n({"width": "300px", "align-items": "baseline"}, n({"display": "grid", "grid-template-columns": "20px 20px", "padding-top": "4px"}, box(None, 12), box(None, 30)), box(30, 10)))))
+    return out
+
+
+def random_block(seed=5, count=50):
+    """Seeded random block trees: margins (collapsing), paddings, borders, sizes, nesting."""
+    import random
+    rnd = random.Random(seed)
+    out = []
+    for i in range(count):
+        def node(depth):
+            st = {"display": rnd.choice(["block", "block", "block", "flow-root", "flex"])}
+            if rnd.random() < 0.4: st["margin-top"] = rnd.choice(["0px", "6px", "15px", "-5px"])
+            if rnd.random() < 0.4: st["margin-bottom"] = rnd.choice(["0px", "8px", "20px", "-3px"])
+            if rnd.random() < 0.2: st["margin-left"] = rnd.choice(["5px", "auto", "10%"])
+            if rnd.random() < 0.2: st["padding-top"] = rnd.choice(["0px", "4px"])
+            if rnd.random() < 0.2: st["padding-bottom"] = rnd.choice(["0px", "3px"])
+            if rnd.random() < 0.15: st["border-top"] = "2px solid"
+            if rnd.random() < 0.3: st["height"] = rnd.choice(["0px", "12px", "30px", "auto"])
+            if rnd.random() < 0.2: st["width"] = rnd.choice(["50px", "60%", "auto"])
+            if rnd.random() < 0.1: st["min-height"] = rnd.choice(["10px", "0px"])
+            if rnd.random() < 0.1: st["overflow"] = "hidden"
+            if depth < 3 and rnd.random() < 0.5:
+                return n(st, *[node(depth + 1) for _ in range(rnd.randint(1, 3))])
+            if rnd.random() < 0.2:
+                return n(st, words=[rnd.choice([20, 30, 50]) for _ in range(rnd.randint(1, 4))])
+            return n(st)
+        root = {"display": "block", "width": rnd.choice(["120px", "200px"])}
+        if rnd.random() < 0.3: root["padding"] = "3px"
+        out.append((f"case_{i}", case(n(root, *[node(0) for _ in range(rnd.randint(1, 4))]))))
+    return out
+
+
+def random_absolute():
+    import random
+    rnd = random.Random(7)
+    out = []
+    for i in range(30):
+        st = {"position": "absolute"}
+        for side in ["left", "right", "top", "bottom"]:
+            if rnd.random() < 0.45: st[side] = rnd.choice(["0px", "10px", "25%", "-5px"])
+        if rnd.random() < 0.5: st["width"] = rnd.choice(["40px", "50%", "auto"])
+        if rnd.random() < 0.5: st["height"] = rnd.choice(["30px", "20%", "auto"])
+        if rnd.random() < 0.3: st["margin"] = rnd.choice(["5px", "auto", "0 auto", "4px 8px"])
+        if rnd.random() < 0.2: st["max-width"] = "45px"
+        if rnd.random() < 0.2: st["min-height"] = "35px"
+        if rnd.random() < 0.2: st["padding"] = "4px"
+        child = n(st, words=[rnd.choice([15, 25, 40]) for _ in range(rnd.randint(1, 4))]) if rnd.random() < 0.4 else n(st)
+        parent = {"display": rnd.choice(["flex", "block", "grid"]), "width": "200px", "height": "120px",
+                  "padding": rnd.choice(["0px", "10px"]), "border": rnd.choice(["0px solid", "3px solid"])}
+        if parent["display"] == "flex" and rnd.random() < 0.5:
+            parent["justify-content"] = rnd.choice(["center", "flex-end"])
+            parent["align-items"] = rnd.choice(["center", "flex-end", "stretch"])
+        out.append((f"case_{i}", case(n(parent, box(30, 20), child))))
+    return out
+
+
+def grid_names():
+    out = []
+    g = lambda style, *c: n(dict({"display": "grid"}, **style), *c)
+    areas = {"width": "300px", "grid-template-columns": "100px 1fr 50px", "grid-template-rows": "30px auto 20px",
+             "grid-template-areas": '"head head head" "side main main" "foot foot foot"'}
+    out.append(("areas", case(g(areas, n({"grid-area": "main"}), n({"grid-area": "head"}), n({"grid-area": "foot"}), box(None, 40, grid_area="side")))))
+    out.append(("areas_with_auto_items", case(g(areas, n({"grid-area": "foot"}), box(None, 10), box(None, 15), box(None, 5)))))
+    out.append(("area_lines", case(g(areas, n({"grid-column": "side-start / main-end", "grid-row": "foot"}), n({"grid-column": "main-start", "grid-row": "head-end"})))))
+    out.append(("areas_larger_than_template", case(g({"width": "200px", "grid-template-columns": "50px", "grid-auto-columns": "30px", "grid-auto-rows": "20px", "grid-template-areas": '"a b c" "d d d"'}, n({"grid-area": "c"}), n({"grid-area": "d"}), box()))))
+    cols = "[left] 60px [mid split] 1fr [right] 40px [end]"
+    for name, style in [("by_name", {"grid-column": "mid / right"}), ("second_name", {"grid-column": "split / end"}),
+                        ("name_start_only", {"grid-column": "right"}), ("named_and_number", {"grid-column": "left / 3"}),
+                        ("nth_name", {"grid-column": "1 left / right"})]:
+        out.append((f"lines_{name}", case(g({"width": "300px", "grid-template-columns": cols, "grid-auto-rows": "20px"}, n(style), box(), box()))))
+    return out
+
+
+def sizing():
+    """Aspect ratios, min and max sizes and content-box sizing across the three layouts."""
+    out = []
+    for disp in ["flex", "block", "grid"]:
+        parent = lambda *c: n({"display": disp, "width": "200px", "height": "150px", "align-items": "start", "justify-items": "start"} if disp == "grid" else {"display": disp, "width": "200px", "align-items": "flex-start"} if disp == "flex" else {"display": "block", "width": "200px"}, *c)
+        out.append((f"{disp}_ratio_from_width", case(parent(box(80, None, aspect_ratio="2")))))
+        out.append((f"{disp}_ratio_from_height", case(parent(box(None, 30, aspect_ratio="3")))))
+        out.append((f"{disp}_ratio_max_width", case(parent(box(None, 100, aspect_ratio="3", max_width="150px")))))
+        out.append((f"{disp}_ratio_min_height", case(parent(box(60, None, aspect_ratio="3", min_height="40px")))))
+        out.append((f"{disp}_ratio_padding", case(parent(box(80, None, aspect_ratio="2", padding="5px")))))
+        out.append((f"{disp}_content_box", case(parent(box(80, 20, padding="5px 10px", border="2px solid", box_sizing="content-box")))))
+        out.append((f"{disp}_content_box_minmax", case(parent(box(None, None, padding="5px", box_sizing="content-box", min_width="50px", min_height="20px", max_width="60px")))))
+        out.append((f"{disp}_min_over_width", case(parent(box(50, 20, min_width="70px")))))
+        out.append((f"{disp}_max_under_width", case(parent(box(90, 20, max_width="40px")))))
+        out.append((f"{disp}_max_height_over_content", case(parent(n({"max-height": "15px", "display": "block"}, words=[30, 30, 30]), box(10, 10)))))
+        out.append((f"{disp}_percent_min_height", case(n({"display": disp, "width": "200px", "height": "100px"}, box(50, 10, min_height="50%")))))
+        out.append((f"{disp}_padding_exceeds_width", case(parent(box(10, 10, padding="0 20px")))))
+    return out
+
+
+def scroll_content():
+    """A scroll viewport's only child sized to its content but never narrower than the viewport."""
+    out = []
+    fit = {"width": "max-content", "min-width": "100%", "flex-shrink": "0"}
+    for d in ["column", "row"]:
+        for name, child in [("narrow", n(dict(fit), box(80, 30))), ("wide", n(dict(fit), box(300, 30))),
+                            ("words", n(dict(fit, display="block"), words=[120, 120])),
+                            ("end_aligned", n(dict(fit, **{"align-self": "flex-end"}), box(50, 20), box(40, 20))),
+                            ("grown_rows", n(dict(fit, **{"flex-direction": "column"}), box(60, 20), box(260, 20)))]:
+            out.append((f"{d}_{name}", case(n({"width": "200px", "height": "100px", "overflow": "scroll", "flex-direction": d}, child))))
+    return out
+
+
+def grid_absolute():
+    out = []
+    g = {"display": "grid", "width": "300px", "height": "200px", "padding": "10px", "border": "2px solid", "gap": "10px",
+         "grid-template-columns": "50px 1fr 60px", "grid-template-rows": "40px 1fr"}
+    for name, st in [("area_2_3", {"grid-column": "2 / 3", "grid-row": "2"}),
+                     ("col_only", {"grid-column": "2 / 4"}),
+                     ("span_from_end", {"grid-column": "span 2 / -1", "grid-row": "1 / 2"}),
+                     ("outside_grid", {"grid-column": "2 / 9"}),
+                     ("with_insets", {"grid-column": "2", "grid-row": "2", "left": "5px", "bottom": "5px"}),
+                     ("stretched", {"grid-column": "1 / 3", "grid-row": "1 / 3", "left": "0", "right": "0", "top": "0", "bottom": "0"})]:
+        child = dict({"position": "absolute"}, **st)
+        if "left" not in st:
+            child.update({"width": "30px", "height": "20px"})
+        out.append((name, case(n(dict(g), box(None, None), n(child)))))
+    return out
+
+
 def all_groups():
     return {
         "flex_basic": flex_basic(),
@@ -513,4 +726,16 @@ def all_groups():
         "more_block": more_block(),
         "more_grid": more_grid(),
         "more_absolute": more_absolute(),
+        "baseline": baseline(),
+        "grid_names": grid_names(),
+        "sizing": sizing(),
+        "scroll_content": scroll_content(),
+        "grid_absolute": grid_absolute(),
+        "random_flex": random_flex(),
+        "random_grid": random_grid(),
+        "random_block": random_block(),
+        "random_absolute": random_absolute(),
+        "random_flex_2": random_flex(seed=97, count=80, divergent=DIVERGENT_RANDOM_FLEX_2),
+        "random_grid_2": random_grid(seed=98, count=60),
+        "random_block_2": random_block(seed=99, count=60),
     }

@@ -109,14 +109,25 @@ def main():
     flat = [(f"{g}/{n}", c) for g, items in groups.items() for n, c in items]
     result = run_chromium(binary, page(flat))
     os.makedirs(OUT_DIR, exist_ok=True)
+    divergent_dir = os.path.join(OUT_DIR, "divergent")
     for g, items in groups.items():
-        out = []
+        out, apart = [], []
         for n, c in items:
-            out.append({"name": n, "viewport": c["viewport"], "tree": c["tree"],
-                        "expected": [[round(v, 4) for v in r] for r in result[f"{g}/{n}"]]})
-        with open(os.path.join(OUT_DIR, f"{g}.json"), "w") as f:
-            json.dump(out, f, indent=None, separators=(",", ":"))
-            f.write("\n")
+            entry = {"name": n, "viewport": c["viewport"], "tree": c["tree"],
+                     "expected": [[round(v, 4) for v in r] for r in result[f"{g}/{n}"]]}
+            if "divergent" in c:
+                entry["divergent"] = c["divergent"]
+                apart.append(entry)
+            else:
+                out.append(entry)
+        for path, entries in ((os.path.join(OUT_DIR, f"{g}.json"), out),
+                              (os.path.join(divergent_dir, f"{g}.json"), apart)):
+            if not entries:
+                continue
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "w") as f:
+                json.dump(entries, f, indent=None, separators=(",", ":"))
+                f.write("\n")
     print(f"wrote {len(flat)} cases in {len(groups)} groups to {OUT_DIR}")
 
 

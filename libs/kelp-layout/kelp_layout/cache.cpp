@@ -39,7 +39,8 @@ EntryKey key_of(const LayoutInput& in) {
   EntryKey k;
   k.size_key = (std::uint64_t{axis_value(in.known_dimensions.width, in.available_space.width)} << 32) |
                axis_value(in.known_dimensions.height, in.available_space.height);
-  k.kind = (in.known_dimensions.width ? 0u : 1u) | (in.known_dimensions.height ? 0u : 2u);
+  k.kind = (in.known_dimensions.width && !in.known_indefinite.width ? 0u : 1u) |
+           (in.known_dimensions.height && !in.known_indefinite.height ? 0u : 2u);
   std::uint64_t parent = (std::uint64_t{parent_half(in.parent_size.width)} << 32) | parent_half(in.parent_size.height);
   if (in.axis != RequestedAxis::Vertical) parent |= std::uint64_t{1} << 63;
   if (in.axis != RequestedAxis::Horizontal) parent |= std::uint64_t{1} << 31;

@@ -40,9 +40,12 @@ void LayoutStore::begin_commit() {
   assigned_ = 0;
 }
 
-SyncResult LayoutStore::sync_from_flat(NodeId id, std::uint32_t flat_index, style::Style style, bool has_measure,
-                                       std::uint64_t measure_link, bool secure, std::uint32_t scratch_start,
-                                       bool child_changed) {
+UpsertResult LayoutStore::upsert(NodeId id, std::uint32_t flat_index, style::Style style, const Measure& measure,
+                                 std::uint32_t scratch_start, bool force) {
+  const bool has_measure = measure.has;
+  const std::uint64_t measure_link = measure.link;
+  const bool secure = measure.secure;
+  const bool child_changed = force;
   if (scratch_start > scratch_.size()) base::fatal("layout store: children start beyond the scratch list");
   const auto first = static_cast<std::uint32_t>(current_children_.size());
   const auto count = static_cast<std::uint32_t>(scratch_.size() - scratch_start);
@@ -100,6 +103,17 @@ SyncResult LayoutStore::sync_from_flat(NodeId id, std::uint32_t flat_index, styl
   dirty_.push_back(slot);
   ids_[id] = slot;
   return {slot, true};
+}
+
+bool LayoutStore::upsert(NodeId id, std::uint32_t flat_index, style::Style style, std::uint32_t scratch_start,
+                         bool force) {
+  bool has_measure = false;
+  std::uint64_t link = 0;
+  if (auto found = ids_.find(id); found != ids_.end()) {
+    has_measure = nodes_[found->second].has_measure();
+    link = nodes_[found->second].measure_link;
+  }
+  return upsert(id, flat_index, std::move(style), Measure{has_measure, link, false}, scratch_start, force).changed;
 }
 
 void LayoutStore::release(std::uint32_t slot) {
@@ -164,7 +178,7 @@ void LayoutStore::clear_cache_upwards(std::uint32_t slot, const std::function<st
   }
 }
 
-void LayoutStore::end_commit(std::uint32_t& held_slot, const std::function<void(std::uint32_t, std::uint32_t)>& write_slot) {
+void LayoutStore::compact(std::uint32_t& held_slot, const std::function<void(std::uint32_t, std::uint32_t)>& write_slot) {
   for (std::uint32_t slot : dirty_)
     if (slot < nodes_.size()) nodes_[slot].count_word &= ~kDirtyBit;
   dirty_.clear();

@@ -50,7 +50,14 @@ struct IdHash {
   }
 };
 
-struct SyncResult {
+// The node's measured content: a text leaf's measure link, compared by identity.
+struct Measure {
+  bool has = false;
+  std::uint64_t link = 0;
+  bool secure = false;
+};
+
+struct UpsertResult {
   std::uint32_t slot;
   bool changed;  // the node or one of its descendants changed
 };
@@ -62,9 +69,14 @@ class LayoutStore {
   // Start of a commit that rebuilds the list: no slot owned yet.
   void begin_commit();
   // Brings one node up to date after its children (their slots pushed on the scratch
-  // list from `scratch_start`). A secure text is measured again every commit.
-  SyncResult sync_from_flat(NodeId id, std::uint32_t flat_index, style::Style style, bool has_measure,
-                            std::uint64_t measure_link, bool secure, std::uint32_t scratch_start, bool child_changed);
+  // list from `scratch_start`) and answers whether it or a descendant changed. A secure
+  // text is measured again every commit. `force` (a descendant changed) clears the
+  // node's cache and makes the answer true without marking the node dirty.
+  UpsertResult upsert(NodeId id, std::uint32_t flat_index, style::Style style, const Measure& measure,
+                      std::uint32_t scratch_start, bool force);
+  // The same for a node whose measured content does not change here (a virtual stack's
+  // own node): its measure link is kept. True when the node is new or changed.
+  bool upsert(NodeId id, std::uint32_t flat_index, style::Style style, std::uint32_t scratch_start, bool force);
   // Memo reuse took over the nodes of a previous subtree under (maybe) new ids.
   void rekey_range(std::span<const NodeId> previous_ids, std::span<const std::uint32_t> previous_slots,
                    std::span<const NodeId> new_ids, std::uint32_t first_flat_index);
@@ -73,9 +85,10 @@ class LayoutStore {
   void release_unclaimed();
   // Replaces a node's style outright and marks it dirty.
   void set_style(std::uint32_t slot, style::Style style);
-  // Clears the dirty marks and, when the store has become sparse, renumbers the live
-  // nodes; `write_slot(flat index, new slot)` updates the flat node that owns each one.
-  void end_commit(std::uint32_t& held_slot, const std::function<void(std::uint32_t, std::uint32_t)>& write_slot);
+  // Once per commit: clears the dirty marks and, when the store has become sparse,
+  // renumbers the live nodes; `held_slot` (all ones: none) follows its record and
+  // `write_slot(flat index, new slot)` updates the flat node that owns each one.
+  void compact(std::uint32_t& held_slot, const std::function<void(std::uint32_t, std::uint32_t)>& write_slot);
   void clear_all_caches();
   // Clears the cache of `slot`; then, following `parent_of`, of each ancestor until one
   // whose cache is already empty.

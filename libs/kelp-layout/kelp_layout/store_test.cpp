@@ -78,7 +78,7 @@ TEST(LayoutStoreSync, NewNodesAreDirtyAndListedOnce) {
   // The same node synced again in the same commit is compared with this commit's
   // children and counted once.
   s.push_child(f.slots[1]);
-  SyncResult again = s.sync_from_flat(1, 0, style::Style(), false, 0, false, s.scratch_height() - 1, false);
+  UpsertResult again = s.upsert(1, 0, style::Style(), Measure{}, s.scratch_height() - 1, false);
   EXPECT_EQ(again.slot, f.slots[0]);
   EXPECT_EQ(s.dirty().size(), 2u);
   EXPECT_EQ(s.assigned(), 2u);
@@ -87,11 +87,11 @@ TEST(LayoutStoreSync, NewNodesAreDirtyAndListedOnce) {
 TEST(LayoutStoreSync, SecureTextIsMeasuredAgainEveryCommit) {
   LayoutStore s = LayoutStore::with_capacity(8);
   s.begin_commit();
-  SyncResult a = s.sync_from_flat(9, 0, style::Style(), true, 5, true, 0, false);
+  UpsertResult a = s.upsert(9, 0, style::Style(), Measure{true, 5, true}, 0, false);
   std::uint32_t none = kNoIndex;
-  s.end_commit(none, [](std::uint32_t, std::uint32_t) {});
+  s.compact(none, [](std::uint32_t, std::uint32_t) {});
   s.begin_commit();
-  SyncResult b = s.sync_from_flat(9, 0, style::Style(), true, 5, true, 0, false);
+  UpsertResult b = s.upsert(9, 0, style::Style(), Measure{true, 5, true}, 0, false);
   EXPECT_EQ(a.slot, b.slot);
   EXPECT_TRUE(b.changed);
 }
@@ -178,9 +178,9 @@ TEST(LayoutStoreCompaction, HeldIndexFollowsItsRecord) {
   std::uint32_t held = f.slots[2];
   std::uint32_t none = kNoIndex;
   std::vector<std::uint32_t> slots = f.slots;
-  s.end_commit(held, [&](std::uint32_t flat, std::uint32_t slot) { slots.at(flat) = slot; });
+  s.compact(held, [&](std::uint32_t flat, std::uint32_t slot) { slots.at(flat) = slot; });
   EXPECT_EQ(held, slots[2]);
-  s.end_commit(none, [](std::uint32_t, std::uint32_t) {});
+  s.compact(none, [](std::uint32_t, std::uint32_t) {});
   EXPECT_EQ(none, kNoIndex);
 }
 
@@ -205,6 +205,60 @@ TEST(LayoutStoreRekey, MovedSubtreeKeepsItsLayoutNodes) {
   EXPECT_EQ(s.node(f.slots[2]).layout.width, width_before);
   EXPECT_EQ(s.node(f.slots[1]).child_count(), 1u);
   EXPECT_EQ(s.child(f.slots[1], 0), f.slots[2]);
+}
+
+}  // namespace
+}  // namespace kelp_layout::store
+
+namespace kelp_layout::store {
+namespace {
+
+TEST(LayoutStoreUpsert, AnswersAndForce) {
+  LayoutStore s = LayoutStore::with_capacity(8);
+  s.begin_commit();
+  EXPECT_TRUE(s.upsert(5, 0, style::Style(), 0, false));  // new
+  std::uint32_t none = kNoIndex;
+  s.compact(none, [](std::uint32_t, std::uint32_t) {});
+  std::uint32_t slot = s.ids().at(5);
+  auto fill = [&] {
+    testing::BoxText text;
+    tree::LayoutTree t(s, &text);
+    t.compute_root(slot, {box_layout::AvailableSpace::definite(100), box_layout::AvailableSpace::definite(100)});
+  };
+  fill();
+  s.begin_commit();
+  EXPECT_FALSE(s.upsert(5, 0, style::Style(), 0, false));  // same style, same children
+  EXPECT_FALSE(s.node(slot).cache.is_empty());
+  EXPECT_TRUE(s.upsert(5, 0, style::Style(), 0, true));  // forced: cache cleared, not dirty
+  EXPECT_TRUE(s.node(slot).cache.is_empty());
+  EXPECT_FALSE(s.node(slot).listed());
+  style::Style wider;
+  style::build_width(wider, Length::points(4));
+  EXPECT_TRUE(s.upsert(5, 0, std::move(wider), 0, false));
+  EXPECT_TRUE(s.node(slot).listed());
+  EXPECT_EQ(s.assigned(), 1u);  // visited three times, counted once
+}
+
+}  // namespace
+}  // namespace kelp_layout::store
+
+namespace kelp_layout::store {
+namespace {
+
+TEST(LayoutStoreDeathTest, BrokenInvariantsStopTheProgram) {
+  EXPECT_DEATH(
+      {
+        LayoutStore s = LayoutStore::with_capacity(4);
+        s.set_style(3, style::Style());
+      },
+      "layout store: slot out of range");
+  EXPECT_DEATH(
+      {
+        LayoutStore s = LayoutStore::with_capacity(4);
+        s.begin_commit();
+        s.upsert(1, 0, style::Style(), Measure{}, 2, false);
+      },
+      "layout store: children start beyond the scratch list");
 }
 
 }  // namespace

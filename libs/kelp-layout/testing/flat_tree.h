@@ -45,7 +45,7 @@ inline Synced sync(store::LayoutStore& s, const Spec& spec, Flattened& out, std:
   }
   style::Style st;
   if (spec.style) spec.style(st);
-  store::SyncResult r = s.sync_from_flat(spec.id, flat, std::move(st), spec.text, spec.link, false, start, child_changed);
+  store::UpsertResult r = s.upsert(spec.id, flat, std::move(st), store::Measure{spec.text, spec.link, false}, start, child_changed);
   out.slots[flat] = r.slot;
   out.changed[flat] = r.changed;
   return {r.slot, r.changed};
@@ -58,7 +58,7 @@ inline Flattened commit(store::LayoutStore& s, const Spec& root) {
   sync(s, root, f, store::kNoIndex);
   if (s.held() != s.assigned()) s.release_unclaimed();
   std::uint32_t none = store::kNoIndex;
-  s.end_commit(none, [&](std::uint32_t flat, std::uint32_t slot) { f.slots.at(flat) = slot; });
+  s.compact(none, [&](std::uint32_t flat, std::uint32_t slot) { f.slots.at(flat) = slot; });
   return f;
 }
 

@@ -15,7 +15,44 @@ struct AxisPlacement {
   int span = 1;
 };
 
-std::optional<int> line_index(const GridLine& l, int explicit_count) {
+// Whether explicit line `index` (0 is line 1) carries `name`.
+bool line_has_name(const LineNames& names, int index, const std::string& name) {
+  if (names.explicit_names && index >= 0 && index < static_cast<int>(names.explicit_names->size())) {
+    for (const std::string& n : (*names.explicit_names)[static_cast<std::size_t>(index)])
+      if (n == name) return true;
+  }
+  if (names.areas) {
+    for (const GridArea& a : *names.areas) {
+      int start = (names.rows ? a.row_start : a.column_start) - 1;
+      int end = (names.rows ? a.row_end : a.column_end) - 1;
+      if ((index == start && name == a.name + "-start") || (index == end && name == a.name + "-end")) return true;
+    }
+  }
+  return false;
+}
+
+// A named line: an area's own edge for a bare area name, else the n-th line of that
+// name (counted from the end when n is negative). Unknown names place nothing.
+std::optional<int> named_index(const GridLine& l, int explicit_count, const LineNames& names, bool start_side) {
+  const int nth = l.value == 0 ? 1 : l.value;
+  if (nth == 1) {
+    const std::string edge = l.name + (start_side ? "-start" : "-end");
+    for (int i = 0; i <= explicit_count; ++i)
+      if (line_has_name(names, i, edge)) return i;
+  }
+  int seen = 0;
+  if (nth > 0) {
+    for (int i = 0; i <= explicit_count; ++i)
+      if (line_has_name(names, i, l.name) && ++seen == nth) return i;
+  } else {
+    for (int i = explicit_count; i >= 0; --i)
+      if (line_has_name(names, i, l.name) && --seen == nth) return i;
+  }
+  return std::nullopt;
+}
+
+std::optional<int> line_index(const GridLine& l, int explicit_count, const LineNames& names, bool start_side) {
+  if (l.kind == GridLine::Kind::Named) return named_index(l, explicit_count, names, start_side);
   if (l.kind != GridLine::Kind::Line || l.value == 0) return std::nullopt;
   if (l.value > 0) return l.value - 1;
   return explicit_count + 1 + l.value;
@@ -23,9 +60,9 @@ std::optional<int> line_index(const GridLine& l, int explicit_count) {
 
 int span_of(const GridLine& l) { return l.kind == GridLine::Kind::Span && l.value > 0 ? l.value : 1; }
 
-AxisPlacement resolve_axis(const GridPlacement& p, int explicit_count) {
-  auto s = line_index(p.start, explicit_count);
-  auto e = line_index(p.end, explicit_count);
+AxisPlacement resolve_axis(const GridPlacement& p, int explicit_count, const LineNames& names) {
+  auto s = line_index(p.start, explicit_count, names, true);
+  auto e = line_index(p.end, explicit_count, names, false);
   AxisPlacement out;
   if (s && e) {
     int a = std::min(*s, *e), b = std::max(*s, *e);
@@ -64,8 +101,16 @@ class Occupancy {
 
 }  // namespace
 
+AbsoluteLines absolute_lines(const GridPlacement& p, int explicit_count, const LineNames& names) {
+  AbsoluteLines out{line_index(p.start, explicit_count, names, true), line_index(p.end, explicit_count, names, false)};
+  if (out.start && !out.end && p.end.kind == GridLine::Kind::Span) out.end = *out.start + span_of(p.end);
+  if (out.end && !out.start && p.start.kind == GridLine::Kind::Span) out.start = *out.end - span_of(p.start);
+  if (out.start && out.end && *out.end < *out.start) std::swap(out.start, out.end);
+  return out;
+}
+
 std::vector<PlacedItem> place_items(const std::vector<const Style*>& items, int explicit_columns, int explicit_rows,
-                                    GridAutoFlow flow) {
+                                    GridAutoFlow flow, const LineNames& column_names, const LineNames& row_names) {
   // Work in flow-relative axes: "major" is the axis the cursor advances across (rows for
   // row flow), "minor" the axis it fills first (columns for row flow).
   const bool row_flow = flow == GridAutoFlow::Row || flow == GridAutoFlow::RowDense;
@@ -73,8 +118,8 @@ std::vector<PlacedItem> place_items(const std::vector<const Style*>& items, int 
   const std::size_t n = items.size();
   std::vector<AxisPlacement> major(n), minor(n);
   for (std::size_t i = 0; i < n; ++i) {
-    AxisPlacement c = resolve_axis(items[i]->grid_column, explicit_columns);
-    AxisPlacement r = resolve_axis(items[i]->grid_row, explicit_rows);
+    AxisPlacement c = resolve_axis(items[i]->grid_column, explicit_columns, column_names);
+    AxisPlacement r = resolve_axis(items[i]->grid_row, explicit_rows, row_names);
     major[i] = row_flow ? r : c;
     minor[i] = row_flow ? c : r;
   }

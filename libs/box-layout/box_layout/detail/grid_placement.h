@@ -2,6 +2,8 @@
 // Placing grid items into cells: explicit lines, spans and the auto-placement cursor.
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "box_layout/style.h"
@@ -21,9 +23,26 @@ struct PlacedItem {
   TrackSpan row;
 };
 
+// The named lines of one axis: explicit line names (index 0 is line 1) and the lines
+// that template areas name (area-start, area-end).
+struct LineNames {
+  const std::vector<std::vector<std::string>>* explicit_names = nullptr;
+  const std::vector<GridArea>* areas = nullptr;
+  bool rows = false;
+};
+
+// The lines an absolutely positioned child names on one axis (explicit line 1 = 0),
+// each absent when it is auto (then the padding edge bounds its area).
+struct AbsoluteLines {
+  std::optional<int> start;
+  std::optional<int> end;
+};
+AbsoluteLines absolute_lines(const GridPlacement& placement, int explicit_count, const LineNames& names);
+
 // Places items with the given column and row placements into a grid of
 // `explicit_columns` x `explicit_rows` tracks.
 std::vector<PlacedItem> place_items(const std::vector<const Style*>& items, int explicit_columns, int explicit_rows,
-                                    GridAutoFlow flow);
+                                    GridAutoFlow flow, const LineNames& column_names = {},
+                                    const LineNames& row_names = {});
 
 }  // namespace box_layout::detail

@@ -13,6 +13,11 @@ namespace box_layout::detail {
 
 inline bool finite(float v) { return std::isfinite(v); }
 
+// Lengths saturate where a browser's layout units do (about 2^25 px), so that sums
+// and products of huge values stay finite.
+inline constexpr float kMaxLength = 33554428.0f;
+inline float saturate(float v) { return v > kMaxLength ? kMaxLength : (v < -kMaxLength ? -kMaxLength : v); }
+
 // A length against a basis; auto, content and unresolvable percentages give nothing.
 inline std::optional<float> resolve(Length l, std::optional<float> basis) {
   float v;
@@ -25,7 +30,7 @@ inline std::optional<float> resolve(Length l, std::optional<float> basis) {
     default: return std::nullopt;
   }
   if (!finite(v)) return std::nullopt;
-  return v;
+  return saturate(v);
 }
 
 // Sizes: negative or invalid values are auto.
@@ -42,10 +47,10 @@ inline float resolve_spacing(Length l, std::optional<float> basis) {
 
 inline float resolve_margin(Length l, std::optional<float> basis) { return resolve(l, basis).value_or(0); }
 
-inline float sane_factor(float f, float fallback) { return finite(f) && f >= 0 ? f : fallback; }
+inline float sane_factor(float f, float fallback) { return finite(f) && f >= 0 ? saturate(f) : fallback; }
 
 inline std::optional<float> sane_ratio(std::optional<float> r) {
-  if (r && finite(*r) && *r > 0) return r;
+  if (r && finite(*r) && *r > 0) return std::clamp(*r, 1.0f / kMaxLength, kMaxLength);
   return std::nullopt;
 }
 
@@ -63,9 +68,13 @@ struct BoxModel {
   bool width_is_content = false;  // width of the content kind: max-content, never stretched
   bool height_is_content = false;
 
+  Size<float> scrollbar;  // the gutter of a scroll container: beside (width) and below (height)
+
+  // Padding, border and scroll bar gutter: what lies between the border box and the
+  // content box.
   Rect<float> padding_border() const {
-    return {padding.left + border.left, padding.right + border.right, padding.top + border.top,
-            padding.bottom + border.bottom};
+    return {padding.left + border.left, padding.right + border.right + scrollbar.width, padding.top + border.top,
+            padding.bottom + border.bottom + scrollbar.height};
   }
   Size<float> margin_sum() const { return {margin.left + margin.right, margin.top + margin.bottom}; }
 };
@@ -81,8 +90,12 @@ inline BoxModel box_model(const Style& s, Size<std::optional<float>> parent) {
                resolve_spacing(s.padding.top, pw), resolve_spacing(s.padding.bottom, pw)};
   b.border = {resolve_spacing(s.border.left, pw), resolve_spacing(s.border.right, pw),
               resolve_spacing(s.border.top, pw), resolve_spacing(s.border.bottom, pw)};
-  b.pb = {b.padding.left + b.padding.right + b.border.left + b.border.right,
-          b.padding.top + b.padding.bottom + b.border.top + b.border.bottom};
+  // A scroll container keeps room for its bar: a vertical bar beside the content when
+  // it scrolls vertically, a horizontal one below it when it scrolls horizontally.
+  const float bar = finite(s.scrollbar_width) && s.scrollbar_width > 0 ? saturate(s.scrollbar_width) : 0;
+  b.scrollbar = {s.overflow_y == Overflow::Scroll ? bar : 0, s.overflow_x == Overflow::Scroll ? bar : 0};
+  b.pb = {b.padding.left + b.padding.right + b.border.left + b.border.right + b.scrollbar.width,
+          b.padding.top + b.padding.bottom + b.border.top + b.border.bottom + b.scrollbar.height};
   float add_w = s.box_sizing == BoxSizing::ContentBox ? b.pb.width : 0;
   float add_h = s.box_sizing == BoxSizing::ContentBox ? b.pb.height : 0;
   b.size = {opt_add(resolve_size(s.size.width, parent.width), add_w),
@@ -103,8 +116,8 @@ inline BoxModel box_model(const Style& s, Size<std::optional<float>> parent) {
 // Fills in the other dimension from the aspect ratio when only one is known.
 inline Size<std::optional<float>> apply_aspect(Size<std::optional<float>> s, std::optional<float> ratio) {
   if (!ratio) return s;
-  if (s.width && !s.height) s.height = *s.width / *ratio;
-  else if (s.height && !s.width) s.width = *s.height * *ratio;
+  if (s.width && !s.height) s.height = saturate(*s.width / *ratio);
+  else if (s.height && !s.width) s.width = saturate(*s.height * *ratio);
   return s;
 }
 
@@ -127,6 +140,13 @@ inline Size<std::optional<float>> own_known_size(const LayoutInput& in, const Bo
 
 inline float max0(float v) { return v > 0 ? v : 0; }
 
+// The content-box size that children resolve percentages against.
+inline Size<std::optional<float>> percent_basis(const LayoutInput& in, Size<std::optional<float>> inner) {
+  if (in.known_indefinite.width && in.known_dimensions.width) inner.width = std::nullopt;
+  if (in.known_indefinite.height && in.known_dimensions.height) inner.height = std::nullopt;
+  return inner;
+}
+
 inline Size<float> measure_child(Tree& t, NodeId n, Size<std::optional<float>> known,
                                  Size<std::optional<float>> parent, Size<AvailableSpace> avail,
                                  RequestedAxis axis, SizingMode mode = SizingMode::InherentSize) {
@@ -142,8 +162,10 @@ inline Size<float> measure_child(Tree& t, NodeId n, Size<std::optional<float>> k
 
 inline LayoutOutput perform_child(Tree& t, NodeId n, Size<std::optional<float>> known,
                                   Size<std::optional<float>> parent, Size<AvailableSpace> avail,
-                                  bool collapse_top = false, bool collapse_bottom = false) {
+                                  bool collapse_top = false, bool collapse_bottom = false,
+                                  Size<bool> known_indefinite = {false, false}) {
   LayoutInput in;
+  in.known_indefinite = known_indefinite;
   in.run_mode = RunMode::PerformLayout;
   in.sizing_mode = SizingMode::InherentSize;
   in.axis = RequestedAxis::Both;
@@ -168,6 +190,7 @@ inline void set_child_layout(Tree& t, NodeId n, Point<float> at, const LayoutOut
   l.content_size = out.content_size;
   l.border = b.border;
   l.padding = b.padding;
+  l.scrollbar_size = b.scrollbar;
   t.set_layout(n, l);
 }
 

@@ -63,20 +63,37 @@ std::optional<std::uint32_t> find_anchor(const std::vector<ScaleNode>& nodes, st
   return std::nullopt;
 }
 
-float effective_scale(const std::vector<ScaleNode>& nodes, std::uint32_t index) {
+namespace {
+
+float inherited_scale(const std::vector<ScaleNode>& nodes, std::uint32_t index,
+                      const std::function<std::optional<float>(std::uint32_t)>* animated) {
   const ScaleNode& n = nodes.at(index);
   if (!n.anchor || !n.anchor->key || n.anchor->keep_own_scale || n.scale_animated || n.scale != 1.0f) return 1.0f;
   auto anchor = find_anchor(nodes, index);
   if (!anchor) return 1.0f;
   float s = 1.0f;
   for (auto p = nodes[*anchor].parent; p; p = nodes.at(*p).parent) {
-    s *= nodes.at(*p).scale;
+    const ScaleNode& a = nodes.at(*p);
+    float scale = a.scale;
+    if (animated && a.scale_animated) scale = (*animated)(*p).value_or(a.scale);
+    s *= scale;
     if (find_anchor(nodes, *p)) {
-      s *= effective_scale(nodes, *p);
+      s *= inherited_scale(nodes, *p, animated);
       break;
     }
   }
   return s;
+}
+
+}  // namespace
+
+float effective_scale(const std::vector<ScaleNode>& nodes, std::uint32_t index) {
+  return inherited_scale(nodes, index, nullptr);
+}
+
+float effective_scale_animated(const std::vector<ScaleNode>& nodes, std::uint32_t index,
+                               const std::function<std::optional<float>(std::uint32_t)>& animated_scale) {
+  return inherited_scale(nodes, index, &animated_scale);
 }
 
 std::vector<std::uint32_t> ancestor_chain(const std::vector<ScaleNode>& nodes, std::uint32_t index) {

@@ -55,6 +55,10 @@ struct ScaleNode {
 // The first node before `index` whose own key is the anchor key, if any.
 std::optional<std::uint32_t> find_anchor(const std::vector<ScaleNode>& nodes, std::uint32_t index);
 float effective_scale(const std::vector<ScaleNode>& nodes, std::uint32_t index);
+// The same for paint: an ancestor whose scale is animated contributes the motion
+// store's current value (`animated_scale(i)`, nothing when it holds none) instead.
+float effective_scale_animated(const std::vector<ScaleNode>& nodes, std::uint32_t index,
+                               const std::function<std::optional<float>(std::uint32_t)>& animated_scale);
 std::vector<std::uint32_t> ancestor_chain(const std::vector<ScaleNode>& nodes, std::uint32_t index);
 // `rect` of node `index` mapped through the scalings of the node and its ancestors;
 // `visual_rect(i)` is node i's rectangle as shown.

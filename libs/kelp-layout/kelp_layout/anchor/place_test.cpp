@@ -113,6 +113,15 @@ TEST(AnchorScale, InheritedScaleAndResolve) {
 
   EXPECT_EQ(ancestor_chain(nodes, 4), (std::vector<std::uint32_t>{4, 3, 0}));
 
+  // Paint reads an animated ancestor's current scale from the motion store.
+  nodes[4].anchor = &anchored;
+  nodes[1].scale_animated = true;
+  auto store = [](std::uint32_t i) { return i == 1 ? std::optional<float>(0.5f) : std::nullopt; };
+  EXPECT_FLOAT_EQ(effective_scale_animated(nodes, 4, store), 0.5f);
+  EXPECT_FLOAT_EQ(effective_scale_animated(nodes, 4, [](std::uint32_t) { return std::optional<float>(); }), 0.9f);
+  EXPECT_FLOAT_EQ(effective_scale(nodes, 4), 0.9f);
+  nodes[1].scale_animated = false;
+
   // A parent of scale 2 about its centre doubles a child's distance from that centre.
   std::vector<ScaleNode> scaled(2);
   scaled[0].scale = 2;

@@ -99,3 +99,56 @@ TEST(PositionNodes, TheFirstOfTwoAnchorsWins) {
 
 }  // namespace
 }  // namespace kelp_layout::anchor
+
+namespace kelp_layout::anchor {
+namespace {
+
+// A popup too tall for either side of its anchor gets the larger room as its maximum
+// height, and the second layout run gives it that height.
+TEST(PositionNodes, FitLimitThenRelayout) {
+  store::LayoutStore st = store::LayoutStore::with_capacity(16);
+  auto sized = [](float w, float h) {
+    return [w, h](style::Style& s) { style::build_width(s, Length::points(w)); style::build_height(s, Length::points(h)); };
+  };
+  auto popup_style = [](style::Style& s) {
+    style::build_width(s, Length::points(80));
+    s.set_absolute(Length::auto_(), Length::auto_(), Length::auto_(), Length::auto_());
+    s.set_min_height(Length::auto_());
+  };
+  Spec root{1, {}, {{2, sized(50, 20), {}}, {3, popup_style, {{4, sized(80, 500), {}}}}}};
+  testing::Flattened f = testing::commit(st, root);
+  testing::BoxText text;
+  using box_layout::AvailableSpace;
+  const box_layout::Size<AvailableSpace> window{AvailableSpace::definite(400), AvailableSpace::definite(300)};
+  tree::LayoutTree(st, &text).compute_root(f.slots[0], window);
+
+  AnchorSpec spec;
+  spec.key = std::string(1, 'a');
+  spec.side = kBottom;
+  spec.gap = 4;
+  spec.size_limit = 1;
+  const store::NodeLayout& popup = st.node(f.slots[2]).layout;
+  Rect anchor{0, 100, 50, 120};
+  auto limit = fit_limit(spec, anchor, popup.width, popup.height, 1, 400, 300);
+  ASSERT_TRUE(limit);  // 500 high: fits neither below (168) nor above (88)
+  EXPECT_EQ(*limit, 167);
+
+  style::Style limited = st.node(f.slots[2]).style.clone();
+  limited.set_max_height(Length::points(*limit));
+  st.set_style(f.slots[2], std::move(limited));
+  st.clear_cache_upwards(f.slots[2], [&](std::uint32_t slot) {
+    for (std::size_t i = 0; i < f.slots.size(); ++i)
+      if (f.slots[i] == slot) return f.parents[i] == store::kNoIndex ? store::kNoIndex : f.slots[f.parents[i]];
+    return store::kNoIndex;
+  });
+  tree::LayoutTree again(st, &text);
+  again.compute_root(f.slots[0], window);
+  EXPECT_EQ(st.node(f.slots[2]).layout.height, 167);
+  // Only the root (once), the popup and its content (measured, then laid out) ran
+  // again; the button kept its cached result.
+  EXPECT_LE(again.algorithm_runs(), 5u);
+  EXPECT_EQ(place(spec, anchor, 80, 167, 400, 300), (Point{8, 124}));
+}
+
+}  // namespace
+}  // namespace kelp_layout::anchor

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -270,6 +271,55 @@ TEST(StyleConvert, FitScrollContent) {
   Style off;
   off.fit_scroll_content(false);
   EXPECT_FALSE(off.expand().align_self.is_set());
+}
+
+}  // namespace
+}  // namespace kelp_layout::style
+
+namespace kelp_layout::style {
+namespace {
+
+TEST(StyleConvert, PackingIsBitExact) {
+  FullStyle f = Style().expand();
+  f.size = {Length::percent(0.5f), Length::content()};                 // codes 1, 3
+  f.min_size = {Length::points(2), Length::auto_()};                   // codes 0, 2
+  f.max_size = {Length::content(), Length::percent(1)};                // codes 3, 1
+  f.padding = {Length::percent(0.1f), Length::points(1), Length::points(2), Length::percent(0.2f)};  // bits 12, 15
+  f.gap = {Length::percent(0.5f), Length::points(8)};
+  f.flex_grow = 2;
+  f.flex_shrink = 0.5f;
+  f.flex_basis = Length::points(0);
+  f.flex_direction = box_layout::FlexDirection::RowReverse;  // 2
+  f.flex_wrap = box_layout::FlexWrap::Wrap;                  // 1
+  f.overflow_x = box_layout::Overflow::Hidden;               // 2
+  f.overflow_y = box_layout::Overflow::Scroll;               // 3
+  f.display = Display::Block;                                // code 1
+  f.position = Position::Absolute;                           // 2
+  f.align_items = {4, 1};
+  f.align_self = {2, 2};
+  f.justify_content = {6, 0};
+  f.align_content = {8, 1};
+  Style s = Style::compact(f);
+  ASSERT_FALSE(s.has_full());
+  EXPECT_EQ(s.kinds, (1u << 0) | (3u << 2) | (0u << 4) | (2u << 6) | (3u << 8) | (1u << 10) | (1u << 12) | (1u << 15));
+  EXPECT_EQ(s.flow, 2u | (1u << 2) | (2u << 4) | (3u << 6));
+  EXPECT_EQ(s.mode, 1u | (2u << 3) | (1u << 5) | (1u << 7));
+  EXPECT_EQ(s.align_items, 0x14);
+  EXPECT_EQ(s.align_self, 0x22);
+  EXPECT_EQ(s.justify_content, 0x06);
+  EXPECT_EQ(s.align_content, 0x18);
+  EXPECT_EQ(s.column_gap, 0x3f00);  // 0.5f is 0x3f000000
+  EXPECT_EQ(s.row_gap, 0x4100);     // 8.0f is 0x41000000
+  EXPECT_EQ(s.flex_grow, 0x4000);   // 2.0f is 0x40000000
+  EXPECT_EQ(s.flex_shrink, 0x3f00);
+  EXPECT_EQ(std::bit_cast<std::uint32_t>(s.width), std::bit_cast<std::uint32_t>(0.5f));
+  EXPECT_EQ(std::bit_cast<std::uint32_t>(s.padding_left), std::bit_cast<std::uint32_t>(0.1f));
+  // The element default.
+  Style d;
+  EXPECT_EQ(d.kinds, 0x0aaa);
+  EXPECT_EQ(d.mode, 1u << 3);
+  EXPECT_EQ(d.align_self, 255);
+  EXPECT_EQ(d.align_items, 9);
 }
 
 }  // namespace
