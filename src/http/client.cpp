@@ -100,13 +100,41 @@ std::optional<std::string_view> Response::header(std::string_view name) const {
 
 bool http_available() { return global_init(); }
 
-Client::Client(ClientOptions options) : options_(options) {}
+struct Client::Pool {
+  std::mutex mutex;
+  std::vector<std::unique_ptr<CURL, CurlDeleter>> idle;
+};
+
+Client::Client(ClientOptions options) : options_(options), pool_(std::make_shared<Pool>()) {}
 
 std::expected<Response, SendFailure> Client::send(const Request& request) const {
   if (!global_init()) return std::unexpected(SendFailure::transport);
-  std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+  std::unique_ptr<CURL, CurlDeleter> curl;
+  {
+    std::lock_guard guard(pool_->mutex);
+    if (!pool_->idle.empty()) {
+      curl = std::move(pool_->idle.back());
+      pool_->idle.pop_back();
+    }
+  }
+  if (curl) {
+    curl_easy_reset(curl.get());  // options go; open connections stay
+  } else {
+    curl.reset(curl_easy_init());
+  }
   if (!curl) return std::unexpected(SendFailure::transport);
   CURL* c = curl.get();
+  // Handed back for reuse on every way out (only after a complete, successful transfer).
+  struct GiveBack {
+    std::unique_ptr<CURL, CurlDeleter>& curl;
+    Pool& pool;
+    bool reusable = false;
+    ~GiveBack() {
+      if (!reusable || !curl) return;
+      std::lock_guard guard(pool.mutex);
+      if (pool.idle.size() < 4) pool.idle.push_back(std::move(curl));
+    }
+  } give_back{curl, *pool_};
   Transfer transfer;
   transfer.limit = options_.max_body;
 
@@ -159,6 +187,7 @@ std::expected<Response, SendFailure> Client::send(const Request& request) const 
   if (code != CURLE_OK) return std::unexpected(SendFailure::transport);
   long status = 0;
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+  give_back.reusable = true;
   transfer.response.status = static_cast<std::uint16_t>(status);
   return std::move(transfer.response);
 }

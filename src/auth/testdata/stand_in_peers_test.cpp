@@ -187,10 +187,14 @@ ProviderProcess& provider_process() {
 const Provider& provider() { return provider_process().provider; }
 
 http::Client Provider::client() const {
-  http::ClientOptions options;
-  options.max_body = 1 << 20;
-  options.use_proxy = false;
-  return http::Client(options);
+  // One client for the whole process, so its connections are reused.
+  static const http::Client shared = [] {
+    http::ClientOptions options;
+    options.max_body = 1 << 20;
+    options.use_proxy = false;
+    return http::Client(options);
+  }();
+  return shared;
 }
 
 void Provider::control(const std::string& json) const {
