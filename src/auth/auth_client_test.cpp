@@ -195,5 +195,27 @@ TEST_F(SignInClient, DiscardsOnlyTheTokenTheServiceRefused) {
   EXPECT_EQ(provider().counter("refresh_requests"), 1);
 }
 
+TEST_F(SignInClient, ARefreshThatRanAcrossASignInIsThrownAway) {
+  ASSERT_TRUE(sign_in(*client_).has_value());
+  offset_ = 4000;
+  provider().control(R"({"refresh_delay": 4.0})");
+  auto stale = std::async(std::launch::async, [this] {
+    std::optional<std::string> account;
+    return client_->access_token(account);
+  });
+  // Wait until the refresh request has reached the provider, then sign in again.
+  for (int i = 0; i < 200 && provider().counter("refresh_requests") == 0; ++i) std::this_thread::sleep_for(10ms);
+  ASSERT_EQ(provider().counter("refresh_requests"), 1);
+  ASSERT_TRUE(sign_in(*client_).has_value());
+  std::string stored_after_sign_in = stored_text().value_or("");
+  auto token = stale.get();
+  ASSERT_TRUE(token.has_value()) << token.error().message();
+  // The caller got the new session's token; the stale refresh changed nothing.
+  std::optional<std::string> account;
+  EXPECT_TRUE(client_->access_token(account).value() == *token);
+  EXPECT_EQ(provider().counter("refresh_requests"), 1);
+  EXPECT_TRUE(stored_text() == stored_after_sign_in);
+}
+
 }  // namespace
 }  // namespace talvo::auth
