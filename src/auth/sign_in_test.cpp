@@ -120,17 +120,22 @@ TEST_F(BrowserSignIn, AFailedExchangeShowsTheFailurePageAndKeepsTheSession) {
 TEST(OpenInBrowser, HandsOnlyHttpsAddressesToTheBrowser) {
   auto log = testing::browser_folder() / "log";
   std::filesystem::remove(log);
-  std::ofstream(testing::browser_folder() / "mode") << "ignore";
   for (const char* address : {"http://example.com/", "file:///etc/passwd", "mailto:a@example.com", "not a url"}) {
     EXPECT_EQ(auth_error_of(open_in_browser(address).error()), AuthError::browser()) << address;
   }
-  EXPECT_TRUE(open_in_browser("https://example.com/billing").has_value());
-
   ::testing::internal::CaptureStdout();
   EXPECT_TRUE(show_sign_in_url("http://127.0.0.1/not-https").has_value());
+  EXPECT_TRUE(show_sign_in_url("https://billing.example.com/portal").has_value());
   EXPECT_EQ(::testing::internal::GetCapturedStdout(),
             "Could not open a browser. Open this address to sign in:\nhttp://127.0.0.1/not-https\n");
-  std::filesystem::remove(testing::browser_folder() / "mode");
+  // Only the https address reached the browser program.
+  std::string seen;
+  for (int i = 0; i < 200 && seen.empty(); ++i) {
+    std::this_thread::sleep_for(25ms);
+    std::ifstream in(log);
+    seen.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  EXPECT_EQ(seen, "elsewhere https://billing.example.com\n");
 }
 
 }  // namespace

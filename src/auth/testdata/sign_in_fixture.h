@@ -34,7 +34,6 @@ class SignInClient : public ::testing::Test {
     provider().control(R"({"reset": true})");
     browser_folder();
     std::filesystem::remove(browser_folder() / "log");
-    std::filesystem::remove(browser_folder() / "mode");
     static int counter = 0;
     config_ = {provider().issuer, "talvo-" + std::to_string(::getpid()) + "-" + std::to_string(++counter),
                provider().service};

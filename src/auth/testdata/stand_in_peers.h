@@ -58,7 +58,7 @@ struct Provider {
 const Provider& provider();
 // Starts the private bus and secret service of this process on first use.
 void secret_service();
-// The stand-in browser's folder: its "log" and "mode" files.
+// The stand-in browser's folder, with the "log" of what it saw.
 const std::filesystem::path& browser_folder();
 // A fresh empty folder under the process's temporary folder.
 std::filesystem::path fresh_folder(const std::string& name);
