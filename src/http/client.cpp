@@ -15,11 +15,6 @@ bool global_init() {
   return ok;
 }
 
-const std::string& roots() {
-  static const std::string pem = trusted_roots_pem();
-  return pem;
-}
-
 bool iequals(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
@@ -101,6 +96,7 @@ std::optional<std::string_view> Response::header(std::string_view name) const {
 bool http_available() { return global_init(); }
 
 struct Client::Pool {
+  std::string roots = trusted_roots_pem();  // read once per client, shared by its transfers
   std::mutex mutex;
   std::vector<std::unique_ptr<CURL, CurlDeleter>> idle;
 };
@@ -156,7 +152,7 @@ std::expected<Response, SendFailure> Client::send(const Request& request) const 
   }
   if (!add_header("Expect:")) return std::unexpected(SendFailure::transport);
 
-  const curl_blob blob{const_cast<char*>(roots().data()), roots().size(), CURL_BLOB_NOCOPY};
+  const curl_blob blob{pool_->roots.data(), pool_->roots.size(), CURL_BLOB_NOCOPY};
   bool ok = curl_easy_setopt(c, CURLOPT_URL, request.url.c_str()) == CURLE_OK &&
             curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, options_.https_only ? "https" : "http,https") == CURLE_OK &&
             curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK &&

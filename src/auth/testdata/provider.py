@@ -201,6 +201,8 @@ class Provider(http.server.BaseHTTPRequestHandler):
             with lock:
                 if update.pop("reset", False):
                     switches.clear()
+                    stats.update({"token_requests": 0, "refresh_requests": 0, "discovery_requests": 0,
+                                  "logouts": [], "authorize_query": ""})
                 switches.update(update)
             return self.send(200, {})
         if url.path == "/v1/session/logout":
