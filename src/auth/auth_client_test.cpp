@@ -1,3 +1,4 @@
+#include "auth/testdata/outcome.h"
 #include "auth/auth_client.h"
 
 #include <gtest/gtest.h>
@@ -130,7 +131,7 @@ TEST_F(SignInClient, SavedRecordsOfAnotherConfigurationAreIgnoredAndKept) {
     EXPECT_EQ(client->stored_account().value(), std::nullopt);
     EXPECT_TRUE(stored_text() == text);
     std::optional<std::string> account;
-    EXPECT_EQ(auth_error_of(client->access_token(account).error()), AuthError::signed_out());
+    EXPECT_EQ(testing::failure_of(client->access_token(account)), AuthError::signed_out());
   }
   store_text(base.to_json());
   EXPECT_EQ(make_client()->stored_account().value(), "user_x");
@@ -147,7 +148,7 @@ TEST_F(SignInClient, SignOutRemovesTheSessionAndTellsTheService) {
   ASSERT_TRUE(token.has_value());
   auto session = client_->forget_session();
   ASSERT_TRUE(session.has_value() && session->has_value());
-  EXPECT_EQ(stored_text(), std::nullopt);
+  EXPECT_FALSE(stored_text().has_value());
   EXPECT_EQ(client_->stored_account().value(), std::nullopt);
   ASSERT_TRUE(client_->logout_on_server(std::move(**session)).has_value());
   std::string stats = provider().stats();
@@ -174,13 +175,13 @@ TEST_F(SignInClient, ARefusedRefreshTokenEndsTheSession) {
   offset_ = 4000;
   std::optional<std::string> account;
   provider().control(R"({"token_error": "invalid_request"})");
-  EXPECT_EQ(client_->access_token(account).error().message(), "Sign-in could not be verified: the token request was rejected.");
+  EXPECT_EQ(testing::failure_text(client_->access_token(account)), "Sign-in could not be verified: the token request was rejected.");
   EXPECT_EQ(client_->stored_account().value(), kSubject);
   provider().control(R"({"token_error": "invalid_grant"})");
-  EXPECT_EQ(auth_error_of(client_->access_token(account).error()), AuthError::sign_in_expired());
-  EXPECT_EQ(stored_text(), std::nullopt);
+  EXPECT_EQ(testing::failure_of(client_->access_token(account)), AuthError::sign_in_expired());
+  EXPECT_FALSE(stored_text().has_value());
   EXPECT_EQ(client_->stored_account().value(), std::nullopt);
-  EXPECT_EQ(auth_error_of(client_->access_token(account).error()), AuthError::signed_out());
+  EXPECT_EQ(testing::failure_of(client_->access_token(account)), AuthError::signed_out());
 }
 
 TEST_F(SignInClient, DiscardsOnlyTheTokenTheServiceRefused) {

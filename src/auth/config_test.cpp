@@ -1,3 +1,4 @@
+#include "auth/testdata/outcome.h"
 #include "auth/config.h"
 
 #include <gtest/gtest.h>
@@ -64,7 +65,7 @@ TEST(ClerkConfig, ReadsTheEnvironment) {
   unsetenv("TALVO_CLERK_CLIENT_ID");
   ASSERT_TRUE(config.has_value());
   EXPECT_EQ(*config, (ClerkConfig{"https://clerk.example.com", "client-1", "https://api.talvo.example"}));
-  EXPECT_EQ(clerk_config_from_env("x").error().message(),
+  EXPECT_EQ(testing::failure_text(clerk_config_from_env("x")),
             "Set TALVO_CLERK_ISSUER to your Clerk Frontend API URL for sign-in.");
 }
 

@@ -2,6 +2,7 @@
 
 #include <future>
 
+#include "auth/testdata/outcome.h"
 #include "auth/auth_client.h"
 #include "auth/browser.h"
 #include "auth/callback.h"
@@ -37,7 +38,7 @@ TEST_F(BrowserSignIn, SignOutDuringTheWaitCancelsIt) {
   auto result = attempt.get();
   ASSERT_FALSE(result.has_value());
   EXPECT_EQ(result.error().message(), "Sign-in cancelled.");
-  EXPECT_EQ(stored_text(), std::nullopt);
+  EXPECT_FALSE(stored_text().has_value());
   EXPECT_EQ(client_->stored_account().value(), std::nullopt);
 }
 
@@ -67,7 +68,7 @@ TEST_F(BrowserSignIn, ACancelledFlagEndsBeforeAnythingHappens) {
     presented = true;
     return {};
   });
-  EXPECT_EQ(auth_error_of(result.error()), AuthError::cancelled());
+  EXPECT_EQ(testing::failure_of(result), AuthError::cancelled());
   EXPECT_FALSE(presented);
   EXPECT_EQ(provider().counter("requests"), before + 1);  // the statistics request only
 }
@@ -92,17 +93,17 @@ TEST_F(BrowserSignIn, EndingsOfTheBrowserWait) {
   std::promise<void> shown;
   CancelFlag cancel;
   auto timed_out = client_->sign_in(cancel, waiting_presenter(shown));
-  EXPECT_EQ(timed_out.error().message(), "Sign-in timed out. Click Sign in to try again.");
+  EXPECT_EQ(testing::failure_text(timed_out), "Sign-in timed out. Click Sign in to try again.");
 
   client_->set_sign_in_wait(20s);
   auto refused = client_->sign_in(CancelFlag(), [](std::string_view) { return open_in_browser("http://example.com/"); });
-  EXPECT_EQ(refused.error().message(), "Could not open your browser to sign in.");
+  EXPECT_EQ(testing::failure_text(refused), "Could not open your browser to sign in.");
 
   provider().control(R"({"deny": true})");
   auto denied = sign_in(*client_);
-  EXPECT_EQ(denied.error().message(), "Sign-in was declined in the browser.");
+  EXPECT_EQ(testing::failure_text(denied), "Sign-in was declined in the browser.");
   EXPECT_NE(browser_log(3).find("callback 400 " + std::string(kFailurePage)), std::string::npos);
-  EXPECT_EQ(stored_text(), std::nullopt);
+  EXPECT_FALSE(stored_text().has_value());
 }
 
 TEST_F(BrowserSignIn, AFailedExchangeShowsTheFailurePageAndKeepsTheSession) {
@@ -111,7 +112,7 @@ TEST_F(BrowserSignIn, AFailedExchangeShowsTheFailurePageAndKeepsTheSession) {
   std::filesystem::remove(testing::browser_folder() / "log");
   provider().control(R"({"wrong_audience": true})");
   auto result = sign_in(*client_);
-  EXPECT_EQ(result.error().message(), "Sign-in could not be verified: the ID token is for another client.");
+  EXPECT_EQ(testing::failure_text(result), "Sign-in could not be verified: the ID token is for another client.");
   EXPECT_NE(browser_log(3).find("callback 400 " + std::string(kFailurePage)), std::string::npos);
   EXPECT_TRUE(stored_text() == before);
   EXPECT_EQ(client_->stored_account().value(), kSubject);
