@@ -118,6 +118,22 @@ TEST_F(BrowserSignIn, AFailedExchangeShowsTheFailurePageAndKeepsTheSession) {
   EXPECT_EQ(client_->stored_account().value(), kSubject);
 }
 
+TEST_F(BrowserSignIn, ASessionThatCannotBeSavedShowsTheFailurePageAndKeepsThePreviousOne) {
+  ASSERT_TRUE(sign_in(*client_).has_value());
+  std::filesystem::remove(testing::browser_folder() / "log");
+  testing::lock_secret_store();
+  auto result = sign_in(*client_);
+  std::string log = browser_log(3);
+  testing::unlock_secret_store();
+  EXPECT_EQ(testing::failure_text(result),
+            "Could not save your sign-in in Linux Secret Service. Unlock or start it, then sign in again.");
+  EXPECT_NE(log.find("callback 400 " + std::string(kFailurePage)), std::string::npos);
+  EXPECT_EQ(client_->stored_account().value(), kSubject);
+  std::optional<std::string> account;
+  EXPECT_TRUE(client_->access_token(account).has_value());
+  EXPECT_TRUE(stored_text().has_value());
+}
+
 TEST(OpenInBrowser, HandsOnlyHttpsAddressesToTheBrowser) {
   auto log = testing::browser_folder() / "log";
   std::filesystem::remove(log);
