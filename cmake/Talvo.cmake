@@ -2,8 +2,11 @@
 # by globbing, tests beside the code as *_test.cpp in one test program per library.
 find_package(PkgConfig REQUIRED)
 
-# -Wrestrict misfires on std::string concatenation at -O3 with g++ 12.
-set(TALVO_WARNINGS -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers -Wno-restrict)
+set(TALVO_WARNINGS -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # -Wrestrict misfires on std::string concatenation at -O3 with g++ 12.
+  list(APPEND TALVO_WARNINGS -Wno-restrict)
+endif()
 set(TALVO_CODEGEN -ffp-contract=off)
 if(TALVO_SANITIZE)
   set(TALVO_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)

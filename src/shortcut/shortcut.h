@@ -41,4 +41,10 @@ struct Shortcut {
 // The display text of one key name: "pageup" is "Page Up", "f5" is "F5".
 std::string key_display_name(std::string_view key);
 
+// The number of a function key name "f1" to "f24", none for any other text.
+std::optional<int> function_key_number(std::string_view key);
+
+// Ctrl+Shift+V, reserved for Paste last.
+bool is_paste_last_combination(const Shortcut& s);
+
 }  // namespace talvo::shortcut

@@ -80,15 +80,17 @@ template <class T>
 class Receiver {
  public:
   Receiver(Receiver&&) noexcept = default;
-  Receiver& operator=(Receiver&&) noexcept = default;
+  // Replacing a receiver closes the channel it had, as dropping it would.
+  Receiver& operator=(Receiver&& other) noexcept {
+    if (this != &other) {
+      release();
+      state_ = std::move(other.state_);
+    }
+    return *this;
+  }
   Receiver(const Receiver&) = delete;
   Receiver& operator=(const Receiver&) = delete;
-  ~Receiver() {
-    if (!state_) return;
-    std::lock_guard lock(state_->mutex);
-    state_->receiver_alive = false;
-    state_->queue.clear();
-  }
+  ~Receiver() { release(); }
 
   // Blocks for the next value; none once every sender is gone and the queue is empty.
   std::optional<T> recv() {
@@ -116,6 +118,17 @@ class Receiver {
   template <class U>
   friend std::pair<Sender<U>, Receiver<U>> channel();
   explicit Receiver(std::shared_ptr<channel_detail::State<T>> state) : state_(std::move(state)) {}
+
+  void release() {
+    if (!state_) return;
+    std::deque<T> dropped;  // destroyed outside the lock
+    {
+      std::lock_guard lock(state_->mutex);
+      state_->receiver_alive = false;
+      dropped.swap(state_->queue);
+    }
+    state_.reset();
+  }
 
   std::optional<T> pop_locked() {
     if (state_->queue.empty()) return std::nullopt;

@@ -38,6 +38,15 @@ TEST(Channel, SendFailsOnceTheReceiverIsGone) {
   EXPECT_FALSE(tx.send("b"));
 }
 
+TEST(Channel, AssigningOverAReceiverClosesItsChannel) {
+  auto [old_tx, old_rx] = channel<int>();
+  auto [new_tx, new_rx] = channel<int>();
+  old_rx = std::move(new_rx);
+  EXPECT_FALSE(old_tx.send(1)) << "nobody can receive on the replaced channel";
+  EXPECT_TRUE(new_tx.send(2));
+  EXPECT_EQ(old_rx.try_recv().value(), 2);
+}
+
 TEST(Channel, TryAndTimedReceiveTellEmptyFromClosed) {
   auto [tx, rx] = channel<int>();
   EXPECT_EQ(rx.try_recv().error(), RecvError::empty);

@@ -1,0 +1,125 @@
+// NaN, infinities and negative values in styles never crash or hang the engine: they
+// read as a browser reads an invalid declaration.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "box_layout/node_tree.h"
+
+namespace box_layout {
+namespace {
+
+constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+struct BadCase {
+  std::string name;
+  std::function<void(Style&, float)> set;
+};
+
+// A 100 x 100 container (of each display) holding the bad child and a 10 x 10 sibling.
+void lay_out(Display display, const std::function<void(Style&)>& bad, NodeTree& tree, NodeId& root, NodeId& child,
+             NodeId& sibling) {
+  Style cs;
+  bad(cs);
+  child = tree.add(cs);
+  Style ss;
+  ss.size = {Length::points(10), Length::points(10)};
+  ss.flex_shrink = 0;
+  sibling = tree.add(ss);
+  Style rs;
+  rs.display = display;
+  rs.size = {Length::points(100), Length::points(100)};
+  if (display == Display::Grid) rs.grid_template_columns = {TrackEntry::single(TrackSize::of(Length::fr(1)))};
+  root = tree.add(rs, {child, sibling});
+  compute_root_layout(tree, root, {AvailableSpace::definite(400), AvailableSpace::definite(300)});
+}
+
+bool finite_layout(const Layout& l) {
+  return std::isfinite(l.location.x) && std::isfinite(l.location.y) && std::isfinite(l.size.width) &&
+         std::isfinite(l.size.height) && l.size.width >= 0 && l.size.height >= 0;
+}
+
+TEST(BadInput, EveryFieldWithNanInfinityOrNegativeLaysOutFinite) {
+  std::vector<BadCase> cases = {
+      {"width", [](Style& s, float v) { s.size.width = Length::points(v); }},
+      {"height percent", [](Style& s, float v) { s.size.height = Length::percent(v); }},
+      {"min width", [](Style& s, float v) { s.min_size.width = Length::points(v); }},
+      {"max height", [](Style& s, float v) { s.max_size.height = Length::points(v); }},
+      {"margin", [](Style& s, float v) { s.margin = {Length::points(v), Length::points(v), Length::points(v), Length::points(v)}; }},
+      {"padding", [](Style& s, float v) { s.padding = {Length::points(v), Length::points(v), Length::points(v), Length::points(v)}; }},
+      {"border", [](Style& s, float v) { s.border.left = Length::points(v); }},
+      {"gap", [](Style& s, float v) { s.gap = {Length::points(v), Length::percent(v)}; }},
+      {"flex grow", [](Style& s, float v) { s.flex_grow = v; }},
+      {"flex shrink", [](Style& s, float v) { s.flex_shrink = v; s.size.width = Length::points(500); }},
+      {"flex basis", [](Style& s, float v) { s.flex_basis = Length::points(v); }},
+      {"aspect ratio", [](Style& s, float v) { s.aspect_ratio = v; s.size.width = Length::points(20); }},
+      {"inset", [](Style& s, float v) { s.position = Position::Absolute; s.inset = {Length::points(v), Length::points(v), Length::percent(v), Length::auto_()}; }},
+      {"grid track", [](Style& s, float v) { s.display = Display::Grid; s.grid_template_columns = {TrackEntry::single(TrackSize::of(Length::points(v))), TrackEntry::single(TrackSize::of(Length::fr(v)))}; }},
+      {"auto-fill track", [](Style& s, float v) { s.display = Display::Grid; s.grid_template_columns = {TrackEntry{TrackEntry::Repeat::AutoFill, 1, {TrackSize::of(Length::points(v))}}}; }},
+  };
+  for (Display display : {Display::Flex, Display::Block, Display::Grid}) {
+    for (const BadCase& c : cases) {
+      for (float v : {kNan, kInf, -kInf, -25.0f}) {
+        NodeTree tree;
+        NodeId root, child, sibling;
+        lay_out(display, [&](Style& s) { c.set(s, v); }, tree, root, child, sibling);
+        SCOPED_TRACE(c.name + " = " + std::to_string(v) + " in display " + std::to_string(static_cast<int>(display)));
+        EXPECT_TRUE(finite_layout(tree.layout(child)));
+        EXPECT_TRUE(finite_layout(tree.layout(sibling)));
+        EXPECT_EQ(tree.layout(root).size, (Size<float>{100, 100}));
+        EXPECT_EQ(tree.layout(sibling).size, (Size<float>{10, 10}));
+      }
+    }
+  }
+}
+
+TEST(BadInput, InvalidSizesReadAsAuto) {
+  // In a 100-wide flex row a child of width auto (any invalid value) takes its content
+  // width, zero, and stretches to the row's height.
+  for (float v : {kNan, kInf, -10.0f}) {
+    NodeTree tree;
+    NodeId root, child, sibling;
+    lay_out(Display::Flex, [&](Style& s) { s.size.width = Length::points(v); s.padding.left = Length::points(v); }, tree,
+            root, child, sibling);
+    EXPECT_EQ(tree.layout(child).size, (Size<float>{0, 100})) << v;
+    EXPECT_EQ(tree.layout(sibling).location.x, 0) << v;
+  }
+}
+
+TEST(BadInput, NonFiniteAvailableSpaceAndMeasureResults) {
+  NodeTree tree;
+  NodeId leaf = tree.add(Style{}, {}, [](Size<std::optional<float>>, Size<AvailableSpace>) {
+    return Size<float>{kNan, -kInf};
+  });
+  Style rs;
+  rs.display = Display::Block;
+  NodeId root = tree.add(rs, {leaf});
+  compute_root_layout(tree, root, {AvailableSpace::definite(kNan), AvailableSpace::definite(kInf)});
+  EXPECT_TRUE(finite_layout(tree.layout(root)));
+  EXPECT_EQ(tree.layout(leaf).size, (Size<float>{0, 0}));
+}
+
+TEST(BadInput, HugeGridSpansAndLinesFinishQuickly) {
+  NodeTree tree;
+  Style a;
+  a.grid_column = {GridLine::span(30000), GridLine::auto_()};
+  Style b;
+  b.grid_row = {GridLine::line(-32768), GridLine::line(32767)};
+  NodeId ca = tree.add(a), cb = tree.add(b);
+  Style rs;
+  rs.display = Display::Grid;
+  rs.size.width = Length::points(100);
+  NodeId root = tree.add(rs, {ca, cb});
+  compute_root_layout(tree, root, {AvailableSpace::definite(400), AvailableSpace::definite(300)});
+  EXPECT_TRUE(finite_layout(tree.layout(ca)));
+  EXPECT_TRUE(finite_layout(tree.layout(cb)));
+}
+
+}  // namespace
+}  // namespace box_layout

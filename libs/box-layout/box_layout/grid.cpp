@@ -1,0 +1,628 @@
+// Grid layout: explicit and implicit tracks, item placement, the track sizing algorithm
+// (intrinsic sizes, maximising, flexible tracks, stretching) and alignment.
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "box_layout/detail/absolute.h"
+#include "box_layout/detail/align.h"
+#include "box_layout/detail/grid_placement.h"
+#include "box_layout/detail/resolve.h"
+#include "box_layout/tree.h"
+
+namespace box_layout {
+
+using namespace detail;
+
+namespace {
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+struct Track {
+  TrackSize fn;
+  float base = 0;
+  float limit = 0;
+  bool collapsed = false;  // an empty auto-fit track
+  float pos = 0;
+  bool flexible() const { return fn.max.unit == Unit::Fraction; }
+  float factor() const { return sane_factor(fn.max.value, 0); }
+};
+
+struct GridItem {
+  NodeId node;
+  const Style* style;
+  BoxModel b;
+  TrackSpan col, row;  // indexes into the track vectors
+};
+
+// The track list with repetitions written out; auto repetitions take as many tracks as fit.
+std::vector<Track> expand_tracks(const std::vector<TrackEntry>& list, std::optional<float> space, float gap) {
+  auto fixed = [&](const TrackSize& t) -> float {
+    if (auto v = resolve(t.max, space)) return *v;
+    if (auto v = resolve(t.min, space)) return *v;
+    return 0;
+  };
+  int auto_count = 1;
+  const TrackEntry* auto_entry = nullptr;
+  float others = 0;
+  int other_tracks = 0;
+  for (const TrackEntry& e : list) {
+    if (e.repeat == TrackEntry::Repeat::AutoFill || e.repeat == TrackEntry::Repeat::AutoFit) {
+      auto_entry = &e;
+      continue;
+    }
+    int times = e.repeat == TrackEntry::Repeat::Count ? std::max<int>(e.count, 1) : 1;
+    for (int i = 0; i < times; ++i)
+      for (const TrackSize& t : e.tracks) {
+        others += fixed(t);
+        ++other_tracks;
+      }
+  }
+  if (auto_entry && space && !auto_entry->tracks.empty()) {
+    float one = 0;
+    for (const TrackSize& t : auto_entry->tracks) one += fixed(t);
+    int per = static_cast<int>(auto_entry->tracks.size());
+    if (one > 0) {
+      auto_count = 1;
+      for (int c = 2; c < 10000; ++c) {
+        float total = others + one * static_cast<float>(c) + gap * static_cast<float>(other_tracks + per * c - 1);
+        if (total > *space + 1e-3f) break;
+        auto_count = c;
+      }
+    }
+  }
+  std::vector<Track> out;
+  for (const TrackEntry& e : list) {
+    int times = 1;
+    bool fit = false;
+    if (e.repeat == TrackEntry::Repeat::Count) times = std::max<int>(e.count, 1);
+    if (e.repeat == TrackEntry::Repeat::AutoFill || e.repeat == TrackEntry::Repeat::AutoFit) {
+      times = auto_count;
+      fit = e.repeat == TrackEntry::Repeat::AutoFit;
+    }
+    for (int i = 0; i < times; ++i)
+      for (const TrackSize& t : e.tracks) {
+        Track tr;
+        tr.fn = t;
+        tr.collapsed = fit;  // cleared below for tracks that hold an item
+        out.push_back(tr);
+      }
+  }
+  return out;
+}
+
+bool is_intrinsic(Length l) {
+  return l.unit == Unit::Auto || l.unit == Unit::MinContent || l.unit == Unit::MaxContent ||
+         l.unit == Unit::FitContent || l.unit == Unit::FitContentPercent;
+}
+
+// Sizes the tracks of one axis. `contribution(item, min)` gives an item's outer
+// min-content (min = true) or max-content contribution on this axis.
+template <class Contribution, class Spans>
+void size_tracks(std::vector<Track>& tracks, float gap, AvailableSpace avail, std::vector<GridItem>& items,
+                 Spans span_of, Contribution contribution, bool stretch_auto) {
+  std::optional<float> basis = avail.as_definite();
+  for (Track& t : tracks) {
+    if (t.collapsed) {
+      t.base = t.limit = 0;
+      continue;
+    }
+    Length mn = t.fn.min;
+    if (mn.unit == Unit::Percent && !basis) mn = Length::auto_();
+    t.base = is_intrinsic(mn) || mn.unit == Unit::Fraction ? 0 : resolve_spacing(mn, basis);
+    Length mx = t.fn.max;
+    if (mx.unit == Unit::Percent && !basis) mx = Length::auto_();
+    if (mx.unit == Unit::Points || mx.unit == Unit::Percent) t.limit = std::max(resolve_spacing(mx, basis), t.base);
+    else t.limit = kInf;
+  }
+  auto gaps_in = [&](TrackSpan s) {
+    int open = 0;
+    for (int i = s.start; i < s.end; ++i) open += !tracks[i].collapsed;
+    return open > 1 ? gap * static_cast<float>(open - 1) : 0.0f;
+  };
+  auto min_fn_of = [&](const Track& t) {
+    Length m = t.fn.min;
+    if (m.unit == Unit::Percent && !basis) m = Length::auto_();
+    return m;
+  };
+  auto crosses_flexible = [&](TrackSpan s) {
+    for (int i = s.start; i < s.end; ++i)
+      if (tracks[i].flexible()) return true;
+    return false;
+  };
+  // The minimum contribution: a set min size, else the min-content contribution.
+  auto minimum = [&](GridItem& it) { return contribution(it, true); };
+
+  // Items spanning one track.
+  int max_span = 1;
+  for (GridItem& it : items) {
+    TrackSpan s = span_of(it);
+    max_span = std::max(max_span, s.span());
+    if (s.span() != 1 || crosses_flexible(s)) continue;
+    Track& t = tracks[s.start];
+    if (t.collapsed) continue;
+    Length mn = min_fn_of(t);
+    if (mn.unit == Unit::MinContent) t.base = std::max(t.base, contribution(it, true));
+    else if (mn.unit == Unit::MaxContent) t.base = std::max(t.base, contribution(it, false));
+    else if (is_intrinsic(mn)) t.base = std::max(t.base, avail.kind == AvailableSpace::Kind::MaxContent && t.fn.max.unit == Unit::MaxContent ? contribution(it, false) : minimum(it));
+    Length mx = t.fn.max;
+    if (mx.unit == Unit::Percent && !basis) mx = Length::auto_();
+    float c = -1;
+    if (mx.unit == Unit::MinContent) c = contribution(it, true);
+    else if (mx.unit == Unit::MaxContent || mx.unit == Unit::Auto) c = contribution(it, false);
+    else if (mx.unit == Unit::FitContent || mx.unit == Unit::FitContentPercent) {
+      float cap = mx.unit == Unit::FitContent ? mx.value : resolve_spacing(Length::percent(mx.value), basis);
+      c = std::min(contribution(it, false), cap);
+      c = std::max(c, contribution(it, true));
+    }
+    if (c >= 0) t.limit = std::isinf(t.limit) ? c : std::max(t.limit, c);
+  }
+  for (Track& t : tracks)
+    if (!std::isinf(t.limit) && t.limit < t.base) t.limit = t.base;
+
+  // Items spanning several tracks, by increasing span: grow intrinsic tracks equally.
+  for (int span = 2; span <= max_span; ++span) {
+    for (GridItem& it : items) {
+      TrackSpan s = span_of(it);
+      if (s.span() != span || crosses_flexible(s)) continue;
+      std::vector<Track*> targets;
+      float sum_base = gaps_in(s);
+      for (int i = s.start; i < s.end; ++i) {
+        sum_base += tracks[i].base;
+        if (!tracks[i].collapsed && is_intrinsic(min_fn_of(tracks[i]))) targets.push_back(&tracks[i]);
+      }
+      float extra = minimum(it) - sum_base;
+      if (extra > 0 && !targets.empty()) {
+        // First up to the growth limits, then equally beyond them.
+        std::vector<float> give(targets.size(), 0);
+        float left = extra;
+        for (int round = 0; round < 8 && left > 1e-4f; ++round) {
+          int open = 0;
+          for (std::size_t i = 0; i < targets.size(); ++i)
+            if (targets[i]->base + give[i] < targets[i]->limit) ++open;
+          if (open == 0) break;
+          float share = left / static_cast<float>(open);
+          for (std::size_t i = 0; i < targets.size(); ++i) {
+            float room = targets[i]->limit - targets[i]->base - give[i];
+            if (room <= 0) continue;
+            float g = std::min(share, room);
+            give[i] += g;
+            left -= g;
+          }
+        }
+        if (left > 1e-4f) {
+          for (std::size_t i = 0; i < targets.size(); ++i) give[i] += left / static_cast<float>(targets.size());
+        }
+        for (std::size_t i = 0; i < targets.size(); ++i) targets[i]->base += give[i];
+      }
+      for (int i = s.start; i < s.end; ++i)
+        if (!std::isinf(tracks[i].limit) && tracks[i].limit < tracks[i].base) tracks[i].limit = tracks[i].base;
+      // Growth limits of tracks with an intrinsic maximum.
+      std::vector<Track*> grow;
+      float sum_limit = gaps_in(s);
+      for (int i = s.start; i < s.end; ++i) {
+        Track& t = tracks[i];
+        sum_limit += std::isinf(t.limit) ? t.base : t.limit;
+        if (!t.collapsed && is_intrinsic(t.fn.max)) grow.push_back(&t);
+      }
+      float extra_limit = contribution(it, false) - sum_limit;
+      if (extra_limit > 0 && !grow.empty()) {
+        for (Track* t : grow) {
+          float cur = std::isinf(t->limit) ? t->base : t->limit;
+          t->limit = cur + extra_limit / static_cast<float>(grow.size());
+        }
+      }
+    }
+  }
+  // Items in a single flexible track grow its base size to their minimum contribution
+  // (items spanning several tracks with a flexible one do not count, as in browsers).
+  for (GridItem& it : items) {
+    TrackSpan s = span_of(it);
+    if (s.span() != 1 || !crosses_flexible(s)) continue;
+    float sum_base = gaps_in(s), sum_factor = 0;
+    std::vector<Track*> flex;
+    for (int i = s.start; i < s.end; ++i) {
+      sum_base += tracks[i].base;
+      if (tracks[i].flexible() && !tracks[i].collapsed && is_intrinsic(min_fn_of(tracks[i]))) {
+        flex.push_back(&tracks[i]);
+        sum_factor += tracks[i].factor();
+      }
+    }
+    float extra = minimum(it) - sum_base;
+    if (extra <= 0 || flex.empty()) continue;
+    for (Track* t : flex) {
+      float share = sum_factor > 0 ? t->factor() / sum_factor : 1.0f / static_cast<float>(flex.size());
+      t->base += extra * share;
+    }
+  }
+  for (Track& t : tracks) {
+    if (std::isinf(t.limit)) t.limit = t.base;
+    if (t.limit < t.base) t.limit = t.base;
+  }
+
+  auto total = [&]() {
+    float sum = 0;
+    int open = 0;
+    for (const Track& t : tracks) {
+      sum += t.base;
+      open += !t.collapsed;
+    }
+    return sum + (open > 1 ? gap * static_cast<float>(open - 1) : 0.0f);
+  };
+
+  // Maximise: grow every track towards its growth limit.
+  if (avail.kind == AvailableSpace::Kind::MaxContent) {
+    for (Track& t : tracks)
+      if (!t.flexible()) t.base = t.limit;
+  } else if (avail.is_definite()) {
+    float free = avail.value - total();
+    for (int round = 0; round < 16 && free > 1e-4f; ++round) {
+      int open = 0;
+      for (const Track& t : tracks)
+        if (!t.collapsed && !t.flexible() && t.base < t.limit) ++open;
+      if (open == 0) break;
+      float share = free / static_cast<float>(open);
+      for (Track& t : tracks) {
+        if (t.collapsed || t.flexible() || t.base >= t.limit) continue;
+        float g = std::min(share, t.limit - t.base);
+        t.base += g;
+        free -= g;
+      }
+    }
+  }
+
+  // Flexible tracks.
+  bool any_flex = false;
+  for (const Track& t : tracks) any_flex |= t.flexible() && !t.collapsed;
+  if (any_flex) {
+    float fr = 0;
+    if (avail.is_definite()) {
+      std::vector<bool> inflexible(tracks.size(), false);
+      for (int round = 0; round < 64; ++round) {
+        float leftover = avail.value - (total() - [&] {
+          float s = 0;
+          for (std::size_t i = 0; i < tracks.size(); ++i)
+            if (tracks[i].flexible() && !inflexible[i]) s += tracks[i].base;
+          return s;
+        }());
+        float factors = 0;
+        for (std::size_t i = 0; i < tracks.size(); ++i)
+          if (tracks[i].flexible() && !inflexible[i] && !tracks[i].collapsed) factors += tracks[i].factor();
+        fr = leftover / std::max(factors, 1.0f);
+        bool changed = false;
+        for (std::size_t i = 0; i < tracks.size(); ++i) {
+          if (!tracks[i].flexible() || inflexible[i] || tracks[i].collapsed) continue;
+          if (tracks[i].base > fr * tracks[i].factor()) {
+            inflexible[i] = true;
+            changed = true;
+          }
+        }
+        if (!changed) break;
+      }
+    } else {
+      for (const Track& t : tracks)
+        if (t.flexible() && !t.collapsed) fr = std::max(fr, t.factor() > 1 ? t.base / t.factor() : t.base);
+      for (GridItem& it : items) {
+        TrackSpan s = span_of(it);
+        if (!crosses_flexible(s)) continue;
+        float fixed_sum = gaps_in(s), factors = 0;
+        for (int i = s.start; i < s.end; ++i) {
+          if (tracks[i].flexible()) factors += tracks[i].factor();
+          else fixed_sum += tracks[i].base;
+        }
+        float c = contribution(it, avail.kind == AvailableSpace::Kind::MinContent);
+        fr = std::max(fr, (c - fixed_sum) / std::max(factors, 1.0f));
+      }
+    }
+    for (Track& t : tracks)
+      if (t.flexible() && !t.collapsed) t.base = std::max(t.base, fr * t.factor());
+  }
+
+  // Stretch auto tracks into the free space.
+  if (stretch_auto && avail.is_definite()) {
+    float free = avail.value - total();
+    int autos = 0;
+    for (const Track& t : tracks) autos += !t.collapsed && t.fn.max.unit == Unit::Auto;
+    if (free > 0 && autos > 0)
+      for (Track& t : tracks)
+        if (!t.collapsed && t.fn.max.unit == Unit::Auto) t.base += free / static_cast<float>(autos);
+  }
+}
+
+bool has_percent(const std::vector<Track>& tracks) {
+  for (const Track& t : tracks)
+    if (t.fn.min.unit == Unit::Percent || t.fn.max.unit == Unit::Percent) return true;
+  return false;
+}
+
+float tracks_total(const std::vector<Track>& tracks, float gap) {
+  float sum = 0;
+  int open = 0;
+  for (const Track& t : tracks) {
+    sum += t.base;
+    open += !t.collapsed;
+  }
+  return sum + (open > 1 ? gap * static_cast<float>(open - 1) : 0.0f);
+}
+
+// Positions tracks from `start` with the content alignment's free-space distribution.
+void position_tracks(std::vector<Track>& tracks, float gap, float start, float size, std::uint8_t keyword) {
+  int open = 0;
+  for (const Track& t : tracks) open += !t.collapsed;
+  float free = size - tracks_total(tracks, gap);
+  if (keyword == content_align::stretch || keyword == 9) keyword = content_align::start;
+  Distribution d = distribute(keyword, free, static_cast<std::size_t>(open));
+  float pos = start + d.first;
+  bool first = true;
+  for (Track& t : tracks) {
+    if (t.collapsed) {
+      t.pos = pos;
+      continue;
+    }
+    if (!first) pos += gap + d.between;
+    first = false;
+    t.pos = pos;
+    pos += t.base;
+  }
+}
+
+std::vector<Track> implicit_tracks(const std::vector<TrackSize>& pattern, int before, int after_start, int count) {
+  // Implicit tracks repeat the auto-track pattern forwards after the explicit grid and
+  // backwards before it.
+  std::vector<Track> out(static_cast<std::size_t>(count));
+  std::vector<TrackSize> pat = pattern.empty() ? std::vector<TrackSize>{TrackSize{}} : pattern;
+  int n = static_cast<int>(pat.size());
+  for (int i = 0; i < count; ++i) {
+    int idx = i < before ? ((before - i) % n == 0 ? 0 : n - (before - i) % n) : (i - after_start) % n;
+    if (idx < 0) idx += n;
+    out[static_cast<std::size_t>(i)].fn = pat[static_cast<std::size_t>(idx)];
+  }
+  return out;
+}
+
+}  // namespace
+
+LayoutOutput compute_grid_layout(Tree& tree, NodeId node, const LayoutInput& in) {
+  const Style& s = tree.style(node);
+  BoxModel b = box_model(s, in.parent_size);
+  Rect<float> pbr = b.padding_border();
+  Size<std::optional<float>> k = own_known_size(in, b);
+  if (in.run_mode == RunMode::ComputeSize && k.width && k.height) return LayoutOutput::of_size({*k.width, *k.height});
+  const bool inherent = in.sizing_mode == SizingMode::InherentSize;
+  const bool perform = in.run_mode == RunMode::PerformLayout;
+  Size<std::optional<float>> inner{k.width ? std::optional<float>(max0(*k.width - b.pb.width)) : std::nullopt,
+                                   k.height ? std::optional<float>(max0(*k.height - b.pb.height)) : std::nullopt};
+  Size<AvailableSpace> avail{in.available_space.width.minus(b.margin_sum().width + b.pb.width),
+                             in.available_space.height.minus(b.margin_sum().height + b.pb.height)};
+  if (inherent && b.width_is_content) avail.width = AvailableSpace::max_content();
+  if (inner.width) avail.width = AvailableSpace::definite(*inner.width);
+  if (inner.height) avail.height = AvailableSpace::definite(*inner.height);
+  const float column_gap = resolve_spacing(s.gap.width, inner.width);
+  const float row_gap = resolve_spacing(s.gap.height, inner.height);
+
+  // Items.
+  std::vector<GridItem> items;
+  std::vector<NodeId> absolutes;
+  std::vector<const Style*> styles;
+  for (std::size_t i = 0, n = tree.child_count(node); i < n; ++i) {
+    NodeId c = tree.child(node, i);
+    const Style& cs = tree.style(c);
+    if (cs.display == Display::None) {
+      if (perform) hide_child(tree, c);
+      continue;
+    }
+    if (is_absolute(cs)) {
+      absolutes.push_back(c);
+      continue;
+    }
+    items.push_back(GridItem{c, &cs, {}, {}, {}});
+    styles.push_back(&cs);
+  }
+
+  // Explicit tracks (auto repetitions fill the container's size, or its max size).
+  std::optional<float> col_space = inner.width;
+  if (!col_space && b.max.width) col_space = max0(*b.max.width - b.pb.width);
+  if (!col_space && avail.width.is_definite()) col_space = avail.width.value;
+  std::optional<float> row_space = inner.height;
+  if (!row_space && b.max.height) row_space = max0(*b.max.height - b.pb.height);
+  std::vector<Track> cols = expand_tracks(s.grid_template_columns, col_space, column_gap);
+  std::vector<Track> rows = expand_tracks(s.grid_template_rows, row_space, row_gap);
+  const int explicit_cols = static_cast<int>(cols.size());
+  const int explicit_rows = static_cast<int>(rows.size());
+
+  std::vector<PlacedItem> placed = place_items(styles, explicit_cols, explicit_rows, s.grid_auto_flow);
+  int col_lo = 0, col_hi = explicit_cols, row_lo = 0, row_hi = explicit_rows;
+  for (const PlacedItem& p : placed) {
+    col_lo = std::min(col_lo, p.column.start);
+    col_hi = std::max(col_hi, p.column.end);
+    row_lo = std::min(row_lo, p.row.start);
+    row_hi = std::max(row_hi, p.row.end);
+  }
+  auto build = [](std::vector<Track>& explicit_tracks, const std::vector<TrackSize>& pattern, int lo, int hi, int count) {
+    std::vector<Track> all = implicit_tracks(pattern, -lo, count - lo, hi - lo);
+    for (int i = 0; i < count; ++i) all[static_cast<std::size_t>(i - lo)] = explicit_tracks[static_cast<std::size_t>(i)];
+    explicit_tracks = std::move(all);
+  };
+  build(cols, s.grid_auto_columns, col_lo, col_hi, explicit_cols);
+  build(rows, s.grid_auto_rows, row_lo, row_hi, explicit_rows);
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    items[i].col = {placed[i].column.start - col_lo, placed[i].column.end - col_lo};
+    items[i].row = {placed[i].row.start - row_lo, placed[i].row.end - row_lo};
+    for (int c = items[i].col.start; c < items[i].col.end; ++c) cols[static_cast<std::size_t>(c)].collapsed = false;
+    for (int r = items[i].row.start; r < items[i].row.end; ++r) rows[static_cast<std::size_t>(r)].collapsed = false;
+  }
+
+  const std::uint8_t justify_items = s.justify_items.is_set() ? s.justify_items.keyword : item_align::stretch;
+  const std::uint8_t align_items = s.align_items.is_set() ? s.align_items.keyword : item_align::stretch;
+  auto justify_of = [&](const GridItem& it) {
+    return it.style->justify_self.is_set() ? it.style->justify_self.keyword : justify_items;
+  };
+  auto align_of = [&](const GridItem& it) {
+    std::uint8_t k = it.style->align_self.is_set() ? it.style->align_self.keyword : align_items;
+    if (!it.style->align_self.is_set() && !s.align_items.is_set() && it.b.aspect) k = item_align::start;
+    return k;
+  };
+  auto area_size = [](const std::vector<Track>& tracks, TrackSpan sp, float gap) {
+    float sum = 0;
+    int open = 0;
+    for (int i = sp.start; i < sp.end; ++i) {
+      sum += tracks[static_cast<std::size_t>(i)].base;
+      open += !tracks[static_cast<std::size_t>(i)].collapsed;
+    }
+    return sum + (open > 1 ? gap * static_cast<float>(open - 1) : 0.0f);
+  };
+  Size<std::optional<float>> percent_basis = inner;
+  for (GridItem& it : items) it.b = box_model(*it.style, percent_basis);
+
+  // Columns.
+  auto col_contribution = [&](GridItem& it, bool min) {
+    if (min && it.b.min.width && !it.b.size.width) {
+      return *it.b.min.width + it.b.margin.left + it.b.margin.right;
+    }
+    Size<float> sz = measure_child(tree, it.node, {}, percent_basis,
+                                   {min ? AvailableSpace::min_content() : AvailableSpace::max_content(), AvailableSpace::max_content()},
+                                   RequestedAxis::Horizontal);
+    return sz.width + it.b.margin.left + it.b.margin.right;
+  };
+  const std::uint8_t jc = s.justify_content.is_set() ? s.justify_content.keyword : 9;
+  const std::uint8_t ac = s.align_content.is_set() ? s.align_content.keyword : 9;
+  const bool stretch_cols = jc == 9 || jc == content_align::stretch;
+  const bool stretch_rows = ac == 9 || ac == content_align::stretch;
+  auto col_span = [](const GridItem& it) { return it.col; };
+  auto row_span = [](const GridItem& it) { return it.row; };
+  std::vector<Track> cols_initial = cols;
+  float grid_width;
+  if (inner.width) {
+    size_tracks(cols, column_gap, AvailableSpace::definite(*inner.width), items, col_span, col_contribution, stretch_cols);
+    grid_width = *inner.width;
+  } else {
+    AvailableSpace aw = avail.width;
+    if (aw.is_definite()) {
+      size_tracks(cols, column_gap, AvailableSpace::max_content(), items, col_span, col_contribution, false);
+      float max_total = tracks_total(cols, column_gap);
+      if (max_total > aw.value) {
+        cols = cols_initial;
+        size_tracks(cols, column_gap, aw, items, col_span, col_contribution, stretch_cols);
+      }
+    } else {
+      size_tracks(cols, column_gap, aw, items, col_span, col_contribution, false);
+    }
+    grid_width = tracks_total(cols, column_gap);
+    if (inherent) grid_width = clamp_size(grid_width, opt_sub(b.min.width, b.pb.width), opt_sub(b.max.width, b.pb.width));
+    if (has_percent(cols_initial)) {
+      // Percentages count as auto for the intrinsic size, then resolve against it.
+      cols = cols_initial;
+      size_tracks(cols, column_gap, AvailableSpace::definite(grid_width), items, col_span, col_contribution, false);
+    }
+  }
+  if (in.run_mode == RunMode::ComputeSize && in.axis == RequestedAxis::Horizontal) {
+    return LayoutOutput::of_size({k.width.value_or(grid_width + b.pb.width), k.height.value_or(0)});
+  }
+
+  // Rows, with each item's width known from its columns.
+  auto item_width = [&](GridItem& it) -> std::optional<float> {
+    float area = area_size(cols, it.col, column_gap);
+    if (it.b.size.width) return clamp_size(*it.b.size.width, it.b.min.width, it.b.max.width);
+    if (justify_of(it) == item_align::stretch && !it.b.margin_auto.left && !it.b.margin_auto.right && !it.b.width_is_content) {
+      return clamp_size(max0(area - it.b.margin.left - it.b.margin.right), it.b.min.width, it.b.max.width);
+    }
+    return std::nullopt;
+  };
+  auto row_contribution = [&](GridItem& it, bool min) {
+    (void)min;
+    float area = area_size(cols, it.col, column_gap);
+    Size<float> sz = measure_child(tree, it.node, {item_width(it), std::nullopt}, {area, std::nullopt},
+                                   {AvailableSpace::definite(area), AvailableSpace::max_content()}, RequestedAxis::Vertical);
+    return sz.height + it.b.margin.top + it.b.margin.bottom;
+  };
+  float grid_height;
+  const std::vector<Track> rows_initial = rows;
+  if (inner.height) {
+    size_tracks(rows, row_gap, AvailableSpace::definite(*inner.height), items, row_span, row_contribution, stretch_rows);
+    grid_height = *inner.height;
+  } else {
+    size_tracks(rows, row_gap, AvailableSpace::max_content(), items, row_span, row_contribution, false);
+    grid_height = tracks_total(rows, row_gap);
+    if (inherent) {
+      float clamped = clamp_size(grid_height, opt_sub(b.min.height, b.pb.height), opt_sub(b.max.height, b.pb.height));
+      if (clamped != grid_height && stretch_rows) {
+        // A min or max height gives the rows a definite size to fill.
+        rows = expand_tracks(s.grid_template_rows, clamped, row_gap);
+        std::vector<Track> all = rows;
+        build(all, s.grid_auto_rows, row_lo, row_hi, explicit_rows);
+        for (GridItem& it : items)
+          for (int r = it.row.start; r < it.row.end; ++r) all[static_cast<std::size_t>(r)].collapsed = false;
+        rows = std::move(all);
+        size_tracks(rows, row_gap, AvailableSpace::definite(clamped), items, row_span, row_contribution, stretch_rows);
+      }
+      grid_height = clamped;
+    }
+    if (has_percent(rows_initial)) {
+      rows = rows_initial;
+      size_tracks(rows, row_gap, AvailableSpace::definite(grid_height), items, row_span, row_contribution, false);
+    }
+  }
+  Size<float> final_size{k.width.value_or(grid_width + b.pb.width), k.height.value_or(grid_height + b.pb.height)};
+  final_size.width = std::max(final_size.width, b.pb.width);
+  final_size.height = std::max(final_size.height, b.pb.height);
+  if (in.run_mode == RunMode::ComputeSize) return LayoutOutput::of_size(final_size);
+
+  position_tracks(cols, column_gap, pbr.left, grid_width, jc);
+  position_tracks(rows, row_gap, pbr.top, grid_height, ac);
+
+  // Items in their areas.
+  Size<float> extent{};
+  for (GridItem& it : items) {
+    float ax = cols[static_cast<std::size_t>(it.col.start)].pos;
+    float ay = rows[static_cast<std::size_t>(it.row.start)].pos;
+    float aw = area_size(cols, it.col, column_gap);
+    float ah = area_size(rows, it.row, row_gap);
+    BoxModel cb = box_model(*it.style, {aw, ah});
+    std::optional<float> w = cb.size.width ? std::optional<float>(clamp_size(*cb.size.width, cb.min.width, cb.max.width)) : std::nullopt;
+    std::optional<float> h = cb.size.height ? std::optional<float>(clamp_size(*cb.size.height, cb.min.height, cb.max.height)) : std::nullopt;
+    std::uint8_t js = justify_of(it), as = align_of(it);
+    if (!w && js == item_align::stretch && !cb.margin_auto.left && !cb.margin_auto.right && !cb.width_is_content && !(cb.aspect && h))
+      w = clamp_size(max0(aw - cb.margin.left - cb.margin.right), cb.min.width, cb.max.width);
+    if (!h && as == item_align::stretch && !cb.margin_auto.top && !cb.margin_auto.bottom && !cb.height_is_content && !(cb.aspect && w))
+      h = clamp_size(max0(ah - cb.margin.top - cb.margin.bottom), cb.min.height, cb.max.height);
+    Size<std::optional<float>> known = apply_aspect({w, h}, cb.aspect);
+    LayoutOutput out = perform_child(tree, it.node, known, {aw, ah},
+                                     {AvailableSpace::definite(aw), AvailableSpace::definite(ah)});
+    float free_x = aw - out.size.width - cb.margin.left - cb.margin.right;
+    float free_y = ah - out.size.height - cb.margin.top - cb.margin.bottom;
+    float x = ax + cb.margin.left, y = ay + cb.margin.top;
+    if (cb.margin_auto.left || cb.margin_auto.right) {
+      float f = max0(free_x);
+      x += cb.margin_auto.left && cb.margin_auto.right ? f / 2 : (cb.margin_auto.left ? f : 0);
+    } else {
+      x += align_offset(js, free_x);
+    }
+    if (cb.margin_auto.top || cb.margin_auto.bottom) {
+      float f = max0(free_y);
+      y += cb.margin_auto.top && cb.margin_auto.bottom ? f / 2 : (cb.margin_auto.top ? f : 0);
+    } else {
+      y += align_offset(as, free_y);
+    }
+    Point<float> rel = relative_offset(*it.style, {aw, ah});
+    Point<float> at{x + rel.x, y + rel.y};
+    set_child_layout(tree, it.node, at, out, cb);
+    extend_content(extent, at, out, *it.style);
+  }
+
+  if (!absolutes.empty()) {
+    Point<float> origin{b.border.left, b.border.top};
+    Size<float> area{max0(final_size.width - b.border.left - b.border.right),
+                     max0(final_size.height - b.border.top - b.border.bottom)};
+    for (NodeId c : absolutes) {
+      layout_absolute_child(tree, c, origin, area, [&](Size<float>) { return Point<float>{pbr.left, pbr.top}; });
+    }
+  }
+
+  LayoutOutput out = LayoutOutput::of_size(final_size);
+  out.content_size = {std::max(extent.width + pbr.right, final_size.width), std::max(extent.height + pbr.bottom, final_size.height)};
+  return out;
+}
+
+}  // namespace box_layout

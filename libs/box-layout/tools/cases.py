@@ -1,0 +1,516 @@
+"""The fixture trees, by group. Each case is one small tree showing one behaviour.
+
+A node is {"style": {css property: value}, "children": [...]}; a node with "words" is a leaf
+whose content is a row of unbreakable boxes of those widths and "word_height" (its min-content
+width is the widest box, its max-content width their sum), standing in for text.
+"""
+import itertools
+
+
+def n(style=None, *children, words=None, word_height=10):
+    node = {"style": style or {}}
+    if children:
+        node["children"] = list(children)
+    if words is not None:
+        node["words"] = words
+        node["word_height"] = word_height
+    return node
+
+
+def box(w=None, h=None, **more):
+    style = {}
+    if w is not None:
+        style["width"] = w if isinstance(w, str) else f"{w}px"
+    if h is not None:
+        style["height"] = h if isinstance(h, str) else f"{h}px"
+    for k, v in more.items():
+        style[k.replace("_", "-")] = v
+    return n(style)
+
+
+def with_children(node, *children):
+    node = dict(node)
+    node["children"] = list(children)
+    return node
+
+
+def case(tree, viewport=(400, 300)):
+    return {"tree": tree, "viewport": list(viewport)}
+
+
+def flex_basic():
+    out = []
+    for d in ["row", "column", "row-reverse", "column-reverse"]:
+        for jc in ["flex-start", "flex-end", "center", "space-between", "space-around", "space-evenly", "start", "end"]:
+            out.append((f"dir_{d}_justify_{jc}", case(n(
+                {"width": "300px", "height": "200px", "flex-direction": d, "justify-content": jc},
+                box(40, 30), box(60, 20), box(30, 50)))))
+        for ai in ["flex-start", "flex-end", "center", "stretch", "start", "end"]:
+            out.append((f"dir_{d}_align_{ai}", case(n(
+                {"width": "300px", "height": "200px", "flex-direction": d, "align-items": ai},
+                box(40, 30), box(60), box(None, 50), n({})))))
+    for gap in ["0px", "10px", "15%"]:
+        for d in ["row", "column"]:
+            out.append((f"gap_{gap.replace('%', 'pct')}_{d}", case(n(
+                {"width": "300px", "height": "200px", "flex-direction": d, "gap": gap},
+                box(40, 30), box(60, 20), box(30, 50)))))
+    out.append(("auto_size_row", case(n({"flex-direction": "row"}, box(40, 30), box(60, 20)))))
+    out.append(("auto_size_column", case(n({"flex-direction": "column"}, box(40, 30), box(60, 20)))))
+    out.append(("auto_size_column_fixed_width", case(n({"flex-direction": "column", "width": "200px"}, box(40, 30), box(None, 20)))))
+    out.append(("padding_border", case(n(
+        {"width": "300px", "height": "200px", "padding": "10px 20px 30px 5px", "border-style": "solid",
+         "border-width": "1px 2px 3px 4px"}, box(40, 30), box(None, 20)))))
+    out.append(("padding_percent", case(n(
+        {"width": "300px", "height": "200px", "padding": "10%"}, box(40, 30)))))
+    out.append(("empty_container_padding", case(n({"padding": "7px", "width": "50px"}))))
+    out.append(("nested_rows", case(n({"width": "300px"}, n({"flex-grow": "1"}, box(20, 20), box(30, 40)), box(50, 10)))))
+    out.append(("align_self_mix", case(n(
+        {"width": "300px", "height": "100px", "align-items": "center"},
+        box(20, 20, align_self="flex-start"), box(20, 20, align_self="flex-end"), box(20, None, align_self="stretch"),
+        box(20, 20)))))
+    return out
+
+
+def flex_grow_shrink():
+    out = []
+    grows = [("0", "0"), ("1", "1"), ("1", "2"), ("2", "3"), ("0.5", "0.25"), ("0.2", "0.2")]
+    for g1, g2 in grows:
+        out.append((f"grow_{g1}_{g2}".replace(".", "p"), case(n(
+            {"width": "300px", "height": "50px"},
+            box(40, 20, flex_grow=g1), box(60, 20, flex_grow=g2)))))
+    shrinks = [("1", "1"), ("0", "1"), ("1", "3"), ("0.5", "0.5"), ("2", "0")]
+    for s1, s2 in shrinks:
+        out.append((f"shrink_{s1}_{s2}".replace(".", "p"), case(n(
+            {"width": "200px", "height": "50px"},
+            box(150, 20, flex_shrink=s1), box(100, 20, flex_shrink=s2)))))
+    for basis in ["0px", "50px", "auto", "30%", "0%"]:
+        out.append((f"basis_{basis.replace('%', 'pct')}", case(n(
+            {"width": "300px", "height": "50px"},
+            box(80, 20, flex_basis=basis, flex_grow="1"), box(None, 20, flex_basis=basis, flex_grow="2")))))
+    for basis in ["0px", "40px", "auto"]:
+        out.append((f"column_basis_{basis}", case(n(
+            {"width": "100px", "height": "300px", "flex-direction": "column"},
+            box(None, 30, flex_basis=basis, flex_grow="1"), box(None, 60, flex_basis=basis, flex_grow="1")))))
+    out.append(("grow_with_max", case(n(
+        {"width": "300px", "height": "50px"},
+        box(None, 20, flex_grow="1", max_width="50px"), box(None, 20, flex_grow="1"), box(None, 20, flex_grow="1")))))
+    out.append(("grow_with_min", case(n(
+        {"width": "300px", "height": "50px"},
+        box(None, 20, flex_grow="1", min_width="200px"), box(None, 20, flex_grow="1"), box(None, 20, flex_grow="1")))))
+    out.append(("shrink_with_min", case(n(
+        {"width": "200px", "height": "50px"},
+        box(150, 20, min_width="140px"), box(150, 20)))))
+    out.append(("shrink_with_max_basis", case(n(
+        {"width": "200px", "height": "50px"},
+        box(None, 20, flex_basis="300px", max_width="100px"), box(150, 20)))))
+    out.append(("shrink_zero_overflow", case(n(
+        {"width": "200px", "height": "50px"},
+        box(150, 20, flex_shrink="0"), box(150, 20, flex_shrink="0")))))
+    out.append(("shrink_words_min_content", case(n(
+        {"width": "100px", "height": "50px"},
+        n({}, words=[30, 40, 20]), n({}, words=[50, 50])))))
+    out.append(("shrink_words_min_width_zero", case(n(
+        {"width": "100px", "height": "50px"},
+        n({"min-width": "0"}, words=[30, 40, 20]), n({"min-width": "0"}, words=[50, 50])))))
+    out.append(("grow_words", case(n(
+        {"width": "300px"},
+        n({"flex-grow": "1"}, words=[30, 40]), n({"flex-grow": "1"}, words=[50])))))
+    out.append(("column_shrink", case(n(
+        {"width": "100px", "height": "100px", "flex-direction": "column"},
+        box(None, 80), box(None, 60)))))
+    out.append(("column_grow_max_height", case(n(
+        {"width": "100px", "height": "200px", "flex-direction": "column"},
+        box(None, None, flex_grow="1", max_height="40px"), box(None, None, flex_grow="1")))))
+    out.append(("flex_shorthand_1", case(n(
+        {"width": "300px", "height": "50px"},
+        box(100, 20, flex="1"), box(None, 20, flex="1"), box(None, 20, flex="2")))))
+    out.append(("grow_padding_item", case(n(
+        {"width": "300px", "height": "50px"},
+        box(None, 20, flex_grow="1", padding_left="50px"), box(None, 20, flex_grow="1")))))
+    out.append(("percent_width_items", case(n(
+        {"width": "300px", "height": "50px"},
+        box("50%", 20), box("30%", 20), box("40%", 20)))))
+    out.append(("percent_height_in_definite", case(n(
+        {"width": "300px", "height": "100px", "align-items": "flex-start"},
+        box(20, "50%"), box(20, "100%")))))
+    return out
+
+
+def flex_wrap():
+    out = []
+    for wrap in ["wrap", "wrap-reverse"]:
+        for ac in ["normal", "flex-start", "flex-end", "center", "space-between", "space-around", "space-evenly", "stretch"]:
+            out.append((f"{wrap}_content_{ac}", case(n(
+                {"width": "200px", "height": "200px", "flex-wrap": wrap, "align-content": ac},
+                box(80, 30), box(80, 40), box(80, 20), box(80, None), box(150, 10)))))
+    for d in ["row", "column"]:
+        out.append((f"wrap_{d}_gap", case(n(
+            {"width": "200px", "height": "150px", "flex-wrap": "wrap", "flex-direction": d, "gap": "10px 5px"},
+            box(60, 40), box(60, 40), box(60, 40), box(60, 40), box(60, 40)))))
+    out.append(("wrap_auto_height", case(n(
+        {"width": "200px", "flex-wrap": "wrap"},
+        box(80, 30), box(80, 40), box(80, 20), box(80, 50)))))
+    out.append(("wrap_grow", case(n(
+        {"width": "200px", "flex-wrap": "wrap"},
+        box(80, 30, flex_grow="1"), box(80, 40, flex_grow="1"), box(80, 20, flex_grow="1")))))
+    out.append(("wrap_column_auto_width", case(n(
+        {"height": "100px", "flex-wrap": "wrap", "flex-direction": "column", "align-items": "flex-start"},
+        box(30, 40), box(50, 40), box(20, 40)))))
+    out.append(("wrap_single_line_align_content", case(n(
+        {"width": "200px", "height": "100px", "flex-wrap": "wrap", "align-content": "center"},
+        box(50, 30), box(50, 20)))))
+    out.append(("nowrap_align_content_ignored", case(n(
+        {"width": "200px", "height": "100px", "align-content": "center"},
+        box(50, 30), box(50, 20)))))
+    out.append(("wrap_stretch_lines", case(n(
+        {"width": "100px", "height": "100px", "flex-wrap": "wrap"},
+        box(60), box(60, 20), box(60)))))
+    out.append(("wrap_words", case(n(
+        {"width": "120px", "flex-wrap": "wrap"},
+        n({}, words=[50, 40]), n({}, words=[60]), n({}, words=[30])))))
+    return out
+
+
+def flex_margins():
+    out = []
+    for m in ["10px", "10px 20px", "5px 10px 15px 20px", "-10px", "10%", "auto"]:
+        for d in ["row", "column"]:
+            out.append((f"{d}_margin_{m.replace(' ', '_').replace('%', 'pct').replace('-', 'neg')}", case(n(
+                {"width": "300px", "height": "200px", "flex-direction": d},
+                box(40, 30, margin=m), box(60, 20)))))
+    out.append(("auto_margin_left_push", case(n(
+        {"width": "300px", "height": "100px"}, box(40, 30), box(40, 30, margin_left="auto"), box(40, 30)))))
+    out.append(("auto_margin_both_center", case(n(
+        {"width": "300px", "height": "100px"}, box(40, 30, margin="auto")))))
+    out.append(("auto_margin_top", case(n(
+        {"width": "300px", "height": "100px"}, box(40, 30, margin_top="auto"), box(40, 30)))))
+    out.append(("auto_margin_overrides_justify", case(n(
+        {"width": "300px", "height": "100px", "justify-content": "center"}, box(40, 30, margin_right="auto"), box(40, 30)))))
+    out.append(("auto_margin_negative_space", case(n(
+        {"width": "100px", "height": "100px"}, box(150, 30, margin_left="auto", flex_shrink="0")))))
+    out.append(("margin_stretch_cross", case(n(
+        {"width": "300px", "height": "100px"}, box(40, None, margin="10px")))))
+    return out
+
+
+def flex_minmax():
+    out = []
+    out.append(("min_width_container", case(n({"min-width": "200px", "width": "100px", "height": "40px"}, box(30, 30)))))
+    out.append(("max_width_container", case(n({"max-width": "100px", "width": "300px", "height": "40px"}, box(30, 30)))))
+    out.append(("min_over_max", case(n({"min-width": "200px", "max-width": "100px", "height": "40px"}, box(30, 30)))))
+    out.append(("max_height_item", case(n({"width": "200px", "height": "100px"}, box(30, None, max_height="50px")))))
+    out.append(("min_height_item", case(n({"width": "200px", "height": "100px", "align-items": "flex-start"}, box(30, 10, min_height="50px")))))
+    out.append(("min_height_auto_column", case(n({"flex-direction": "column", "min-height": "100px", "width": "50px"}, box(30, 10)))))
+    out.append(("max_height_column_shrink", case(n({"flex-direction": "column", "max-height": "50px", "width": "50px"}, box(30, 40), box(30, 40)))))
+    out.append(("percent_min_max", case(n({"width": "200px", "height": "100px"}, box(None, 20, flex_grow="1", max_width="25%"), box(None, 20, min_width="40%")))))
+    out.append(("min_content_overflow_item", case(n({"width": "50px", "height": "50px"}, n({"overflow": "hidden"}, words=[80]), box(20, 20)))))
+    out.append(("max_width_words", case(n({"width": "300px"}, n({"max-width": "60px"}, words=[30, 30, 30])))))
+    for name, style in [("ratio_w", {"width": "100px", "aspect-ratio": "2"}), ("ratio_h", {"height": "40px", "aspect-ratio": "0.5"}),
+                        ("ratio_grow", {"flex-grow": "1", "aspect-ratio": "4"}), ("ratio_min", {"width": "50px", "aspect-ratio": "1", "min-height": "80px"})]:
+        out.append((f"aspect_{name}", case(n({"width": "300px", "align-items": "flex-start"}, n(style)))))
+    out.append(("aspect_column_stretch", case(n({"width": "120px", "flex-direction": "column"}, n({"aspect-ratio": "3"})))))
+    return out
+
+
+def block():
+    out = []
+    b = lambda style, *c: n(dict({"display": "block"}, **style), *c)
+    out.append(("stack", case(b({"width": "200px"}, b({"height": "20px"}), b({"height": "30px", "width": "50px"}), b({"height": "10px"})))))
+    out.append(("auto_width_fill", case(b({}, b({"height": "20px"}), b({"height": "20px", "margin": "0 10px"})))))
+    out.append(("auto_height", case(b({"width": "100px", "padding": "5px"}, b({"height": "20px"}), b({"height": "20px"})))))
+    for m1, m2 in [("10px", "20px"), ("20px", "-5px"), ("-10px", "-20px"), ("0px", "15px"), ("10%", "5px")]:
+        out.append((f"sibling_collapse_{m1}_{m2}".replace("-", "neg").replace("%", "pct"), case(b({"width": "200px"},
+            b({"height": "20px", "margin-bottom": m1}), b({"height": "20px", "margin-top": m2})))))
+    out.append(("parent_child_top_collapse", case(b({"width": "200px"}, b({"margin-top": "10px"}, b({"height": "20px", "margin-top": "30px"}))))))
+    out.append(("parent_child_blocked_by_padding", case(b({"width": "200px"}, b({"margin-top": "10px", "padding-top": "1px"}, b({"height": "20px", "margin-top": "30px"}))))))
+    out.append(("parent_child_blocked_by_border", case(b({"width": "200px"}, b({"margin-top": "10px", "border-top": "2px solid"}, b({"height": "20px", "margin-top": "30px"}))))))
+    out.append(("parent_child_blocked_by_overflow", case(b({"width": "200px"}, b({"margin-top": "10px", "overflow": "hidden"}, b({"height": "20px", "margin-top": "30px"}))))))
+    out.append(("parent_child_blocked_by_flow_root", case(b({"width": "200px"}, b({"margin-top": "10px", "display": "flow-root"}, b({"height": "20px", "margin-top": "30px"}))))))
+    out.append(("bottom_collapse", case(b({"width": "200px"}, b({}, b({"height": "20px", "margin-bottom": "30px"})), b({"height": "10px", "margin-top": "5px"})))))
+    out.append(("bottom_blocked_by_height", case(b({"width": "200px"}, b({"height": "50px"}, b({"height": "20px", "margin-bottom": "30px"})), b({"height": "10px", "margin-top": "5px"})))))
+    out.append(("empty_collapse_through", case(b({"width": "200px"}, b({"height": "10px", "margin-bottom": "10px"}), b({"margin-top": "20px", "margin-bottom": "15px"}), b({"height": "10px", "margin-top": "5px"})))))
+    out.append(("auto_margins_center", case(b({"width": "200px"}, b({"height": "20px", "width": "100px", "margin": "0 auto"})))))
+    out.append(("auto_margin_left", case(b({"width": "200px"}, b({"height": "20px", "width": "100px", "margin-left": "auto"})))))
+    out.append(("percent_width", case(b({"width": "200px"}, b({"height": "20px", "width": "25%"}), b({"height": "20px", "width": "150%"})))))
+    out.append(("percent_height_definite", case(b({"width": "200px", "height": "100px"}, b({"height": "50%"})))))
+    out.append(("percent_height_indefinite", case(b({"width": "200px"}, b({"height": "50%"}), b({"height": "10px"})))))
+    out.append(("min_max_width", case(b({"width": "200px"}, b({"height": "10px", "max-width": "50px"}), b({"height": "10px", "width": "10px", "min-width": "80px"})))))
+    out.append(("min_height_parent", case(b({"width": "200px", "min-height": "80px"}, b({"height": "10px"})))))
+    out.append(("max_height_parent", case(b({"width": "200px", "max-height": "15px"}, b({"height": "30px"}), b({"height": "10px"})))))
+    out.append(("flex_child_in_block", case(b({"width": "200px"}, n({"height": "30px"}, box(20, 20)), n({}, box(30, 10))))))
+    out.append(("block_in_flex", case(n({"width": "200px"}, b({}, b({"height": "20px", "width": "40px"}), b({"height": "10px", "width": "70px"}))))))
+    out.append(("block_in_flex_column_stretch", case(n({"width": "200px", "flex-direction": "column"}, b({}, b({"height": "20px"}))))))
+    out.append(("block_padding_border", case(b({"width": "200px", "padding": "10px", "border": "3px solid"}, b({"height": "20px"})))))
+    out.append(("block_negative_margins", case(b({"width": "200px"}, b({"height": "20px", "margin": "0 -10px"})))))
+    out.append(("block_words_wrap", case(b({"width": "100px"}, n({"display": "block"}, words=[40, 40, 40])))))
+    out.append(("block_in_shrinkwrap_flex", case(n({"width": "300px", "align-items": "flex-start"}, b({}, n({"display": "block"}, words=[40, 30]))))))
+    out.append(("block_aspect_ratio", case(b({"width": "200px"}, b({"aspect-ratio": "4"})))))
+    out.append(("block_padding_percent", case(b({"width": "200px"}, b({"padding": "5%"})))))
+    out.append(("root_margin", case(b({"margin": "10px 20px"}, b({"height": "20px"})))))
+    out.append(("root_collapse_child_margin", case(b({"width": "100px"}, b({"height": "20px", "margin-top": "10px"})))))
+    return out
+
+
+def absolute():
+    out = []
+    for d in ["flex", "block"]:
+        p = lambda *c: n({"display": d, "width": "200px", "height": "150px", "padding": "10px", "border": "2px solid"}, *c)
+        out.append((f"{d}_insets_lt", case(p(box(30, 20, position="absolute", left="5px", top="7px")))))
+        out.append((f"{d}_insets_rb", case(p(box(30, 20, position="absolute", right="5px", bottom="7px")))))
+        out.append((f"{d}_insets_stretch", case(p(box(None, None, position="absolute", left="5px", right="15px", top="7px", bottom="3px")))))
+        out.append((f"{d}_insets_percent", case(p(box("50%", "10%", position="absolute", left="10%", top="20%")))))
+        out.append((f"{d}_auto_margins_center", case(p(box(30, 20, position="absolute", left="0", right="0", top="0", bottom="0", margin="auto")))))
+        out.append((f"{d}_shrink_to_fit", case(p(n({"position": "absolute", "left": "5px", "top": "5px"}, box(40, 10), box(30, 10))))))
+        out.append((f"{d}_words_shrink", case(p(n({"position": "absolute", "left": "150px", "top": "5px", "display": "block"}, words=[20, 20, 20])))))
+        out.append((f"{d}_margins", case(p(box(30, 20, position="absolute", left="5px", top="7px", margin="3px 6px")))))
+        out.append((f"{d}_minmax", case(p(box(None, None, position="absolute", left="5px", right="5px", top="7px", max_width="50px", min_height="30px")))))
+        out.append((f"{d}_aspect", case(p(box(60, None, position="absolute", left="5px", top="5px", aspect_ratio="3")))))
+        out.append((f"{d}_not_in_flow", case(p(box(30, 20), box(50, 50, position="absolute", left="0", top="0"), box(30, 20)))))
+    for jc, ai in [("flex-start", "flex-start"), ("center", "center"), ("flex-end", "flex-end"), ("space-between", "stretch")]:
+        out.append((f"flex_static_position_{jc}_{ai}", case(n(
+            {"width": "200px", "height": "100px", "justify-content": jc, "align-items": ai, "padding": "5px"},
+            box(30, 20, position="absolute")))))
+    out.append(("block_static_position", case(n(
+        {"display": "block", "width": "200px", "height": "100px", "padding": "5px"},
+        n({"display": "block", "height": "20px"}), box(30, 20, position="absolute")))))
+    out.append(("relative_offset", case(n(
+        {"width": "200px", "height": "100px"}, box(30, 20, left="10px", top="5px"), box(30, 20, right="10px", bottom="5px")))))
+    out.append(("nested_absolute", case(n(
+        {"width": "200px", "height": "100px"},
+        n({"width": "100px", "height": "50px", "position": "absolute", "left": "20px", "top": "20px"},
+          box(10, 10, position="absolute", right="0", bottom="0"))))))
+    return out
+
+
+def grid():
+    out = []
+    g = lambda style, *c: n(dict({"display": "grid"}, **style), *c)
+    items = lambda k, w=None, h=None: [box(w, h) for _ in range(k)]
+    templates = ["100px 50px", "1fr 2fr", "1fr 100px 1fr", "auto auto", "25% 1fr", "repeat(3, 1fr)", "repeat(2, 40px 1fr)",
+                 "minmax(50px, 1fr) 2fr", "minmax(100px, 200px) 1fr", "fit-content(40px) 1fr", "min-content 1fr", "max-content 1fr",
+                 "repeat(auto-fill, 60px)", "repeat(auto-fit, 60px)", "repeat(auto-fill, minmax(70px, 1fr))", "repeat(auto-fit, minmax(70px, 1fr))",
+                 "0.5fr 0.25fr", "auto 1fr auto"]
+    for t in templates:
+        key = t.replace(" ", "_").replace("(", "_").replace(")", "").replace(",", "").replace("%", "pct").replace(".", "p")
+        out.append((f"columns_{key}", case(g({"width": "300px", "grid-template-columns": t},
+            n({}, words=[20, 30]), box(None, 20), box(10, 30), n({}, words=[50]), box(None, 10)))))
+    for t in ["50px 1fr", "1fr 1fr", "auto 1fr", "30% 20px", "repeat(2, 1fr) 30px"]:
+        key = t.replace(" ", "_").replace("(", "_").replace(")", "").replace(",", "").replace("%", "pct")
+        out.append((f"rows_{key}", case(g({"width": "200px", "height": "200px", "grid-template-columns": "1fr 1fr", "grid-template-rows": t},
+            *items(4), box(None, 70)))))
+    for gap in ["10px", "10px 20px", "5%"]:
+        out.append((f"gap_{gap.replace(' ', '_').replace('%', 'pct')}", case(g({"width": "300px", "height": "200px", "gap": gap, "grid-template-columns": "repeat(3, 1fr)", "grid-template-rows": "1fr 1fr"}, *items(6)))))
+    placements = [("col_2", {"grid-column": "2"}), ("col_span_2", {"grid-column": "span 2"}), ("col_1_3", {"grid-column": "1 / 3"}),
+                  ("col_neg", {"grid-column": "-2 / -1"}), ("row_2_col_3", {"grid-row": "2", "grid-column": "3"}),
+                  ("row_span_2", {"grid-row": "span 2"}), ("col_4_implicit", {"grid-column": "4"}), ("col_span_5", {"grid-column": "span 5"}),
+                  ("row_3_implicit", {"grid-row": "3 / 5"}), ("col_end_only", {"grid-column-end": "3"}), ("col_2_span_2", {"grid-column": "2 / span 2"}),
+                  ("neg_span", {"grid-column": "span 2 / -1"})]
+    for name, style in placements:
+        out.append((f"place_{name}", case(g({"width": "300px", "grid-template-columns": "repeat(3, 1fr)", "grid-auto-rows": "30px"},
+            box(None, None), n(dict(style)), box(None, None), box(None, None)))))
+    for flow in ["row", "column", "row dense", "column dense"]:
+        out.append((f"flow_{flow.replace(' ', '_')}", case(g({"width": "300px", "height": "200px", "grid-template-columns": "repeat(3, 1fr)", "grid-template-rows": "repeat(3, 40px)", "grid-auto-flow": flow, "grid-auto-columns": "50px", "grid-auto-rows": "20px"},
+            box(), n({"grid-column": "span 2", "grid-row": "span 2"}), box(), n({"grid-column": "span 3"}), box(), box(), box()))))
+    out.append(("auto_rows_mixed", case(g({"width": "200px", "grid-template-columns": "1fr", "grid-auto-rows": "20px 40px"}, *items(4)))))
+    out.append(("auto_columns", case(g({"height": "100px", "grid-auto-flow": "column", "grid-auto-columns": "30px"}, *items(3)))))
+    out.append(("auto_columns_implicit_before", case(g({"width": "300px", "grid-template-columns": "50px 50px", "grid-auto-columns": "20px", "grid-auto-rows": "20px"}, n({"grid-column": "-4"}), box()))))
+    for ji in ["start", "end", "center", "stretch"]:
+        out.append((f"justify_items_{ji}", case(g({"width": "200px", "grid-template-columns": "100px 100px", "grid-auto-rows": "50px", "justify-items": ji, "align-items": ji}, box(30, 20), box(None, None), n({}, words=[20, 20])))))
+    for ac in ["start", "end", "center", "space-between", "space-around", "space-evenly", "stretch"]:
+        out.append((f"content_{ac}", case(g({"width": "300px", "height": "200px", "grid-template-columns": "50px 50px auto", "grid-template-rows": "40px auto", "justify-content": ac, "align-content": ac}, *items(5, None, 10)))))
+    out.append(("self_alignment", case(g({"width": "200px", "height": "100px", "grid-template-columns": "1fr 1fr", "grid-template-rows": "1fr"},
+        box(30, 20, justify_self="end", align_self="center"), box(30, 20, justify_self="center", align_self="end")))))
+    out.append(("auto_margins", case(g({"width": "200px", "height": "100px", "grid-template-columns": "1fr 1fr"}, box(30, 20, margin="auto"), box(30, 20, margin_left="auto")))))
+    out.append(("item_margins_padding", case(g({"width": "200px", "padding": "10px", "grid-template-columns": "1fr 1fr"}, box(None, 20, margin="5px"), box(None, 20, padding="5px")))))
+    out.append(("auto_height_content", case(g({"width": "200px", "grid-template-columns": "1fr 1fr"}, box(None, 20), box(None, 50), box(None, 10)))))
+    out.append(("span_intrinsic", case(g({"grid-template-columns": "auto auto", "width": "300px"}, n({"grid-column": "span 2"}, words=[200]), n({}, words=[30]), n({}, words=[40])))))
+    out.append(("fr_min_content", case(g({"grid-template-columns": "1fr 1fr", "width": "100px"}, n({}, words=[80]), n({}, words=[10])))))
+    out.append(("fr_minmax_zero", case(g({"grid-template-columns": "minmax(0, 1fr) minmax(0, 1fr)", "width": "100px"}, n({}, words=[80]), n({}, words=[10])))))
+    out.append(("shrinkwrap_grid", case(n({"align-items": "flex-start"}, g({"grid-template-columns": "auto auto", "gap": "5px"}, box(30, 20), n({}, words=[40, 40]))))))
+    out.append(("aspect_item", case(g({"width": "200px", "grid-template-columns": "1fr 1fr", "align-items": "start"}, n({"aspect-ratio": "2"}), box(None, 10)))))
+    out.append(("percent_item_size", case(g({"width": "200px", "height": "100px", "grid-template-columns": "100px 100px"}, box("50%", "50%"), box(None, None)))))
+    out.append(("min_size_item", case(g({"width": "100px", "grid-template-columns": "1fr"}, box(None, 10, min_width="150px")))))
+    out.append(("abs_in_grid", case(g({"width": "200px", "height": "100px", "grid-template-columns": "1fr 1fr"}, box(), box(30, 20, position="absolute", right="0", top="10px")))))
+    out.append(("padding_border", case(g({"width": "200px", "height": "100px", "padding": "10px 5px", "border": "3px solid", "grid-template-columns": "1fr 50px"}, box(), box()))))
+    out.append(("nested_grid_flex", case(g({"width": "300px", "grid-template-columns": "1fr 2fr", "gap": "10px"}, n({}, box(40, 40), box(20, 20)), g({"grid-template-columns": "1fr 1fr"}, box(None, 15), box(None, 25))))))
+    return out
+
+
+def display_none():
+    out = []
+    out.append(("flex_item_none", case(n({"width": "200px", "height": "50px"}, box(40, 20), n({"display": "none", "width": "30px", "height": "30px"}, box(10, 10)), box(40, 20)))))
+    out.append(("none_in_grid", case(n({"display": "grid", "width": "200px", "grid-template-columns": "1fr 1fr", "grid-auto-rows": "20px"}, box(), n({"display": "none"}), box()))))
+    out.append(("none_in_block", case(n({"display": "block", "width": "200px"}, n({"display": "block", "height": "10px", "margin-bottom": "10px"}), n({"display": "none", "height": "30px"}), n({"display": "block", "height": "10px", "margin-top": "5px"})))))
+    out.append(("none_with_gap", case(n({"width": "200px", "height": "50px", "gap": "10px"}, box(40, 20), n({"display": "none"}), box(40, 20)))))
+    out.append(("none_absolute", case(n({"width": "200px", "height": "50px"}, box(40, 20, position="absolute", display="none", left="10px")))))
+    return out
+
+
+def overflow():
+    out = []
+    for ov in ["hidden", "scroll", "clip"]:
+        out.append((f"{ov}_item_min_size", case(n({"width": "100px", "height": "50px"}, n({"overflow": ov, "flex-basis": "200px"}), box(50, 20)))))
+        out.append((f"{ov}_container_content", case(n({"width": "100px", "height": "50px", "overflow": ov, "flex-direction": "column"}, box(50, 40, flex_shrink="0"), box(80, 40, flex_shrink="0")))))
+        out.append((f"{ov}_block", case(n({"display": "block", "width": "100px", "height": "50px", "overflow": ov}, n({"display": "block", "height": "80px", "width": "150px"})))))
+    out.append(("overflow_column_min_height", case(n({"width": "100px", "height": "100px", "flex-direction": "column"}, n({"overflow": "hidden", "flex-grow": "1"}, box(50, 300)), box(50, 20)))))
+    return out
+
+
+def intrinsic():
+    out = []
+    W = lambda *ws, **st: n({k.replace('_', '-'): v for k, v in st.items()}, words=list(ws))
+    for d in ["row", "column"]:
+        for ai in ["stretch", "flex-start", "center"]:
+            out.append((f"{d}_{ai}_words", case(n({"width": "150px", "flex-direction": d, "align-items": ai},
+                W(40, 50, 60), W(30), W(100, 100)))))
+    for w in ["50px", "100px", "200px"]:
+        out.append((f"column_words_width_{w}", case(n({"width": w, "flex-direction": "column"}, W(40, 40, 40, 40)))))
+    out.append(("nested_shrink_to_fit", case(n({"align-items": "flex-start"}, n({"flex-direction": "column", "padding": "5px"}, W(30, 30), W(70)), box(10, 10)))))
+    out.append(("nested_row_in_column", case(n({"flex-direction": "column", "width": "120px"}, n({}, W(50, 50), W(40)), W(20, 20)))))
+    out.append(("row_words_grow_basis_0", case(n({"width": "200px"}, W(30, 30, 30, flex="1"), W(90, flex="1")))))
+    out.append(("row_words_overflow_shrink", case(n({"width": "100px"}, W(60, 60), W(60, 60)))))
+    out.append(("column_auto_height_words", case(n({"flex-direction": "column", "width": "80px"}, W(50, 50, 50), box(None, 10)))))
+    out.append(("block_shrink_in_abs", case(n({"width": "300px", "height": "100px"}, n({"display": "block", "position": "absolute", "left": "0", "top": "0"}, W(30, 40), n({"display": "block", "width": "50px", "height": "5px"}))))))
+    out.append(("wrap_words_grow", case(n({"width": "150px", "flex-wrap": "wrap"}, W(60, 60, flex_grow="1"), W(100, flex_grow="1"), W(30, flex_grow="1")))))
+    out.append(("min_content_flex_container", case(n({"width": "10px"}, n({"flex-shrink": "0"}, n({}, W(30, 30)), n({}, W(20)))))))
+    out.append(("max_content_flex_container", case(n({"align-items": "flex-start", "flex-direction": "column"}, n({}, W(30, 30), W(20, 20))))))
+    out.append(("grid_in_flex_shrink", case(n({"align-items": "flex-start", "flex-direction": "column"}, n({"display": "grid", "grid-template-columns": "1fr 1fr"}, W(30), W(60))))))
+    out.append(("percent_child_of_shrink", case(n({"align-items": "flex-start"}, n({"flex-direction": "column"}, box(80, 10), box("50%", 10))))))
+    out.append(("min_width_percent_item", case(n({"width": "200px"}, n({"min-width": "50%"}, W(20)), W(30)))))
+    out.append(("max_height_words", case(n({"width": "50px", "flex-direction": "column"}, W(40, 40, 40, max_height="15px")))))
+    return out
+
+
+def more_flex():
+    out = []
+    for d in ["row", "column"]:
+        for w in ["nowrap", "wrap"]:
+            for jc in ["center", "space-between"]:
+                out.append((f"{d}_{w}_{jc}_margins_gap", case(n(
+                    {"width": "220px", "height": "160px", "flex-direction": d, "flex-wrap": w, "justify-content": jc, "gap": "6px 4px", "padding": "3px"},
+                    box(50, 40, margin="2px 5px"), box(70, 30, margin_left="10px"), box(60, 50), box(40, 20, margin_top="8px")))))
+    for basis in ["10%", "100px", "content"]:
+        for g, sh in [("1", "1"), ("0", "0"), ("2", "0")]:
+            if basis == "content":
+                continue
+            out.append((f"basis_{basis.replace('%', 'pct')}_g{g}_s{sh}", case(n({"width": "250px", "height": "40px"},
+                box(None, 20, flex_basis=basis, flex_grow=g, flex_shrink=sh), box(80, 20), box(None, 20, flex_basis="120px", flex_grow="1", flex_shrink=sh)))))
+    for mn, mx in [("30px", "none"), ("0px", "50px"), ("60px", "60px"), ("10%", "40%")]:
+        out.append((f"grow_min_{mn.replace('%','pct')}_max_{mx.replace('%','pct')}", case(n({"width": "300px", "height": "40px"},
+            box(None, 20, flex_grow="1", min_width=mn, max_width=mx), box(None, 20, flex_grow="3"), box(50, 20, flex_grow="1")))))
+        out.append((f"shrink_min_{mn.replace('%','pct')}_max_{mx.replace('%','pct')}", case(n({"width": "120px", "height": "40px"},
+            box(100, 20, min_width=mn, max_width=mx), box(100, 20, flex_shrink="2"), box(50, 20)))))
+    for a in ["flex-start", "center", "flex-end", "stretch"]:
+        out.append((f"column_align_{a}_margins", case(n({"width": "200px", "flex-direction": "column", "align-items": a},
+            box(50, 20, margin="0 10px"), box(None, 20, margin_left="30px"), box(None, 20, margin="0 auto"), box(300, 10)))))
+    out.append(("reverse_auto_margin", case(n({"width": "300px", "height": "50px", "flex-direction": "row-reverse"}, box(40, 20), box(40, 20, margin_right="auto")))))
+    out.append(("column_reverse_wrap", case(n({"width": "200px", "height": "100px", "flex-direction": "column-reverse", "flex-wrap": "wrap"}, box(50, 40), box(60, 40), box(70, 40)))))
+    out.append(("row_reverse_wrap_reverse", case(n({"width": "100px", "height": "100px", "flex-direction": "row-reverse", "flex-wrap": "wrap-reverse"}, box(40, 20), box(40, 30), box(40, 10)))))
+    out.append(("stretch_with_max_cross", case(n({"width": "200px", "height": "100px"}, box(30, None, max_height="60px"), box(30, None, min_height="120px")))))
+    out.append(("wrap_align_self_mixed", case(n({"width": "100px", "height": "120px", "flex-wrap": "wrap"}, box(60, 20, align_self="flex-end"), box(60, 30, align_self="center"), box(60)))))
+    out.append(("empty_flex_items", case(n({"width": "100px", "height": "30px"}, n({}), n({"flex-grow": "1"}), n({})))))
+    out.append(("deep_nesting", case(n({"width": "300px", "padding": "5px"}, n({"flex-grow": "1", "padding": "5px"}, n({"flex-grow": "1", "padding": "5px", "flex-direction": "column"}, box(None, 20), box(40, 20))), box(50, 50)))))
+    out.append(("content_box_item", case(n({"width": "300px", "height": "60px"}, box(100, 20, padding="10px", box_sizing="content-box"), box(None, 20, flex_grow="1", padding="0 5px", border="2px solid")))))
+    out.append(("content_box_container", case(n({"width": "200px", "height": "50px", "padding": "10px", "box-sizing": "content-box"}, box(None, None, flex_grow="1")))))
+    out.append(("relative_percent_offset", case(n({"width": "200px", "height": "100px"}, box(50, 50, left="10%", top="-10%")))))
+    out.append(("zero_size_container", case(n({"width": "0px", "height": "0px"}, box(30, 30), box(20, 20)))))
+    out.append(("huge_shrink", case(n({"width": "100px", "height": "20px"}, box(1000, 10), box(3000, 10)))))
+    return out
+
+
+def more_block():
+    out = []
+    b = lambda style, *c: n(dict({"display": "block"}, **style), *c)
+    for m in [("0px", "0px"), ("10px", "10px"), ("-5px", "20px"), ("30px", "-40px")]:
+        out.append((f"nested_collapse_{m[0]}_{m[1]}".replace("-", "neg"), case(b({"width": "100px"},
+            b({"margin-top": m[0], "margin-bottom": m[1]}, b({"margin-top": m[1], "height": "10px", "margin-bottom": m[0]})),
+            b({"height": "10px", "margin-top": m[0]})))))
+    out.append(("three_level_collapse", case(b({"width": "100px", "padding-top": "1px"}, b({"margin-top": "5px"}, b({"margin-top": "15px"}, b({"margin-top": "10px", "height": "10px"})))))))
+    out.append(("collapse_with_grid_child", case(b({"width": "100px"}, b({"height": "10px", "margin-bottom": "20px"}), n({"display": "grid", "margin-top": "30px", "height": "10px"})))))
+    out.append(("flex_child_margin_no_collapse_inside", case(b({"width": "100px"}, n({"margin-top": "10px"}, b({"margin-top": "20px", "height": "10px"}))))))
+    out.append(("block_min_height_stops_through", case(b({"width": "100px"}, b({"height": "10px"}), b({"margin-top": "10px", "margin-bottom": "10px", "min-height": "5px"}), b({"height": "10px"})))))
+    out.append(("block_auto_margins_overflow", case(b({"width": "100px"}, b({"width": "150px", "height": "10px", "margin": "0 auto"})))))
+    out.append(("block_max_width_auto_margin", case(b({"width": "200px"}, b({"max-width": "120px", "height": "10px", "margin": "0 auto"})))))
+    out.append(("block_percent_margin", case(b({"width": "200px"}, b({"margin": "10% 5%", "height": "10px"})))))
+    out.append(("block_content_box", case(b({"width": "200px"}, b({"width": "100px", "padding": "10px", "border": "5px solid", "box-sizing": "content-box", "height": "20px"})))))
+    out.append(("block_height_percent_of_percent", case(b({"width": "200px", "height": "200px"}, b({"height": "50%"}, b({"height": "50%"}))))))
+    out.append(("block_relative", case(b({"width": "200px"}, b({"height": "20px", "top": "10px", "left": "-5px"}), b({"height": "20px"})))))
+    out.append(("block_abs_after_margin", case(b({"width": "200px", "height": "100px"}, b({"height": "20px", "margin-bottom": "10px"}), box(30, 20, position="absolute"), b({"height": "20px", "margin-top": "15px"})))))
+    out.append(("block_overflow_hidden_child_margins", case(b({"width": "100px"}, b({"overflow": "hidden", "margin-top": "10px"}, b({"margin-top": "20px", "height": "10px"}), b({"margin-bottom": "20px", "height": "10px"}))))))
+    out.append(("block_in_grid_cell", case(n({"display": "grid", "grid-template-columns": "100px 100px"}, b({}, b({"height": "10px", "margin-top": "10px"})), b({"height": "40px"})))))
+    out.append(("flow_root_children", case(n({"display": "flow-root", "width": "100px", "margin-top": "5px"}, b({"height": "10px", "margin-top": "10px"}), b({"height": "10px", "margin-bottom": "10px"})))))
+    return out
+
+
+def more_grid():
+    out = []
+    g = lambda style, *c: n(dict({"display": "grid"}, **style), *c)
+    W = lambda *ws, **st: n({k.replace('_', '-'): v for k, v in st.items()}, words=list(ws))
+    for cols in ["auto 1fr", "minmax(auto, 100px) 1fr", "fit-content(100px) fit-content(20px)", "min-content max-content", "1fr auto 1fr"]:
+        key = cols.replace(" ", "_").replace("(", "_").replace(")", "").replace(",", "")
+        out.append((f"words_cols_{key}", case(g({"width": "300px", "grid-template-columns": cols, "column-gap": "4px"}, W(30, 40, 50), W(20, 20), W(80)))))
+    for span in [2, 3]:
+        for cols in ["auto auto auto", "1fr 1fr 1fr", "50px auto 1fr", "min-content auto max-content"]:
+            key = cols.replace(" ", "_").replace("-", "")
+            out.append((f"span{span}_{key}", case(g({"width": "300px", "grid-template-columns": cols}, W(250, grid_column=f"span {span}"), W(20), W(10, 10), W(30)))))
+    for rows in ["auto", "1fr", "minmax(30px, auto)", "min-content", "20px"]:
+        out.append((f"auto_rows_{rows.replace('(', '_').replace(')', '').replace(',', '').replace(' ', '_')}", case(g({"width": "100px", "height": "150px", "grid-template-columns": "50px 50px", "grid-auto-rows": rows}, W(20, 20, 20), W(10), W(45, 45, 45, 45), W(5)))))
+    for gap in ["0px", "7px"]:
+        for rep in ["repeat(auto-fill, 50px)", "repeat(auto-fit, 50px)", "repeat(auto-fill, minmax(40px, 1fr))", "30px repeat(auto-fill, 40px) 30px"]:
+            key = rep.replace(" ", "_").replace("(", "_").replace(")", "").replace(",", "")
+            out.append((f"autorep_{key}_gap{gap}", case(g({"width": "230px", "gap": gap, "grid-template-columns": rep, "grid-auto-rows": "20px"}, box(), box(), box()))))
+    out.append(("auto_fill_max_width", case(n({"align-items": "flex-start"}, g({"max-width": "130px", "grid-template-columns": "repeat(auto-fill, 40px)", "grid-auto-rows": "10px"}, box(), box(), box(), box())))))
+    out.append(("negative_line_implicit_rows", case(g({"width": "100px", "grid-template-rows": "20px 20px", "grid-auto-rows": "5px"}, n({"grid-row": "-4"}), box()))))
+    out.append(("dense_fill_hole", case(g({"width": "300px", "grid-template-columns": "repeat(3, 1fr)", "grid-auto-rows": "20px", "grid-auto-flow": "dense"}, box(), n({"grid-column": "span 3"}), box(), box(), n({"grid-column": "span 2"}), box()))))
+    out.append(("sparse_hole", case(g({"width": "300px", "grid-template-columns": "repeat(3, 1fr)", "grid-auto-rows": "20px"}, box(), n({"grid-column": "span 3"}), box(), n({"grid-column": "span 2"}), box()))))
+    out.append(("locked_row_items", case(g({"width": "300px", "grid-template-columns": "repeat(3, 1fr)", "grid-auto-rows": "20px"}, n({"grid-row": "2"}), n({"grid-row": "2"}), box(), n({"grid-row": "1"})))))
+    out.append(("definite_col_cursor", case(g({"width": "300px", "grid-template-columns": "repeat(3, 1fr)", "grid-auto-rows": "20px"}, box(), box(), n({"grid-column": "1"}), box()))))
+    out.append(("overlap_explicit", case(g({"width": "100px", "grid-template-columns": "1fr 1fr", "grid-auto-rows": "20px"}, n({"grid-column": "1", "grid-row": "1"}), n({"grid-column": "1 / 3", "grid-row": "1"})))))
+    out.append(("percent_rows_indefinite", case(g({"width": "100px", "grid-template-rows": "50% 20px"}, box(None, 30), box()))))
+    out.append(("percent_columns", case(g({"width": "200px", "grid-template-columns": "25% 50%", "column-gap": "10%"}, box(None, 10), box(None, 10)))))
+    out.append(("items_max_width", case(g({"width": "200px", "grid-template-columns": "1fr 1fr"}, box(None, 10, max_width="30px"), box(None, 10, justify_self="end", max_width="30px")))))
+    out.append(("min_height_grid", case(g({"width": "100px", "min-height": "100px", "grid-template-rows": "auto 1fr"}, box(None, 10), box(None, 10)))))
+    out.append(("max_height_grid_rows", case(g({"width": "100px", "max-height": "50px", "grid-template-rows": "1fr 1fr"}, box(None, 40), box(None, 40)))))
+    out.append(("fr_with_min_content_item", case(g({"width": "200px", "grid-template-columns": "1fr 3fr"}, W(120), W(10)))))
+    out.append(("fr_sum_below_one", case(g({"width": "200px", "grid-template-columns": "0.2fr 0.3fr"}, box(None, 10), box(None, 10)))))
+    out.append(("flex_in_grid_stretch", case(g({"width": "200px", "height": "80px", "grid-template-columns": "1fr 1fr"}, n({"flex-direction": "column"}, box(None, 10, flex_grow="1")), n({}, box(20, None))))))
+    out.append(("grid_column_flow_auto_rows", case(g({"height": "60px", "grid-template-rows": "20px 20px", "grid-auto-flow": "column", "grid-auto-columns": "minmax(10px, auto)"}, W(30), W(10), W(50), box()))))
+    return out
+
+
+def more_absolute():
+    out = []
+    p = lambda *c: n({"width": "200px", "height": "100px", "padding": "10px"}, *c)
+    for ins in [{"left": "0", "right": "0"}, {"right": "10px", "width": "50px"}, {"bottom": "0"}, {"left": "50%", "top": "50%"},
+                {"left": "10px", "right": "10px", "width": "50px"}, {"top": "10px", "bottom": "10px", "height": "20px", "margin": "auto 0"},
+                {"left": "0", "right": "0", "width": "100px", "margin": "0 auto"}, {"left": "0", "right": "0", "width": "300px", "margin": "0 auto"},
+                {"left": "-10px", "top": "-10px", "width": "20px", "height": "20px"}, {"right": "0", "bottom": "0", "margin": "5px"}]:
+        key = "_".join(f"{k}{v}" for k, v in ins.items()).replace("%", "pct").replace("-", "neg").replace(" ", "")
+        style = dict({"position": "absolute"}, **ins)
+        out.append((f"insets_{key}", case(p(n(style, box(40, 15))))))
+    out.append(("abs_grid_container", case(p(n({"position": "absolute", "display": "grid", "grid-template-columns": "30px 30px", "left": "0", "top": "0"}, box(None, 10), box(None, 10), box(None, 10))))))
+    out.append(("abs_column_flex", case(p(n({"position": "absolute", "flex-direction": "column", "right": "0", "top": "0"}, box(40, 10), box(60, 10))))))
+    out.append(("abs_reverse_static", case(n({"width": "200px", "height": "100px", "flex-direction": "row-reverse", "align-items": "flex-end"}, box(30, 20, position="absolute")))))
+    out.append(("abs_column_static", case(n({"width": "200px", "height": "100px", "flex-direction": "column", "justify-content": "center", "align-items": "center"}, box(30, 20, position="absolute")))))
+    out.append(("abs_min_max_percent", case(p(box(None, None, position="absolute", left="0", right="0", top="0", bottom="0", max_width="50%", max_height="30%")))))
+    return out
+
+
+def all_groups():
+    return {
+        "flex_basic": flex_basic(),
+        "flex_grow_shrink": flex_grow_shrink(),
+        "flex_wrap": flex_wrap(),
+        "flex_margins": flex_margins(),
+        "flex_minmax": flex_minmax(),
+        "block": block(),
+        "absolute": absolute(),
+        "grid": grid(),
+        "display_none": display_none(),
+        "overflow": overflow(),
+        "intrinsic": intrinsic(),
+        "more_flex": more_flex(),
+        "more_block": more_block(),
+        "more_grid": more_grid(),
+        "more_absolute": more_absolute(),
+    }

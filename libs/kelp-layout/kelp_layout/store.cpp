@@ -1,0 +1,219 @@
+#include "kelp_layout/store.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "base/fatal.h"
+
+namespace kelp_layout::store {
+
+LayoutStore LayoutStore::with_capacity(std::size_t n) {
+  LayoutStore s;
+  s.nodes_.reserve(n);
+  s.flat_index_.reserve(n);
+  s.previous_children_.reserve(n);
+  s.current_children_.reserve(n);
+  s.scratch_.reserve(64);
+  s.ids_.reserve(n);
+  return s;
+}
+
+LayoutNode& LayoutStore::node(std::uint32_t slot) {
+  if (slot >= nodes_.size()) base::fatal("layout store: slot out of range");
+  return nodes_[slot];
+}
+
+const LayoutNode& LayoutStore::node(std::uint32_t slot) const {
+  if (slot >= nodes_.size()) base::fatal("layout store: slot out of range");
+  return nodes_[slot];
+}
+
+std::uint32_t LayoutStore::child(std::uint32_t slot, std::uint32_t i) const {
+  return current_children_.at(node(slot).first_child + i);
+}
+
+void LayoutStore::begin_commit() {
+  std::fill(flat_index_.begin(), flat_index_.end(), kNoIndex);
+  std::swap(previous_children_, current_children_);
+  current_children_.clear();
+  held_ = ids_.size();
+  assigned_ = 0;
+}
+
+SyncResult LayoutStore::sync_from_flat(NodeId id, std::uint32_t flat_index, style::Style style, bool has_measure,
+                                       std::uint64_t measure_link, bool secure, std::uint32_t scratch_start,
+                                       bool child_changed) {
+  if (scratch_start > scratch_.size()) base::fatal("layout store: children start beyond the scratch list");
+  const auto first = static_cast<std::uint32_t>(current_children_.size());
+  const auto count = static_cast<std::uint32_t>(scratch_.size() - scratch_start);
+  current_children_.insert(current_children_.end(), scratch_.begin() + scratch_start, scratch_.end());
+  scratch_.resize(scratch_start);
+
+  auto found = ids_.find(id);
+  if (found != ids_.end()) {
+    const std::uint32_t slot = found->second;
+    LayoutNode& n = node(slot);
+    // Children: against the last commit's list, or this commit's when re-keyed already.
+    const std::vector<std::uint32_t>& old_list = flat_index_[slot] == kNoIndex ? previous_children_ : current_children_;
+    if (flat_index_[slot] == kNoIndex) ++assigned_;
+    flat_index_[slot] = flat_index;
+    bool children_differ = n.child_count() != count;
+    for (std::uint32_t i = 0; !children_differ && i < count; ++i) {
+      children_differ = n.first_child + i >= old_list.size() || old_list[n.first_child + i] != current_children_[first + i];
+    }
+    const bool style_differs = (n.style.has_full() || style.has_full()) ? !n.style.equals(style)
+                                                                         : !n.style.compact_fields_equal(style);
+    if (style_differs) {
+      n.style = std::move(style);
+      n.extra.reset();
+    }
+    n.first_child = first;
+    bool measure_changed;
+    if (n.has_measure() && has_measure) measure_changed = secure || n.measure_link != measure_link;
+    else measure_changed = n.has_measure() != has_measure;
+    n.measure_link = measure_link;
+    const bool changed = children_differ || style_differs || measure_changed;
+    const bool was_listed = n.listed();
+    n.count_word = count | (has_measure ? kMeasureBit : 0) | ((changed || was_listed) ? kDirtyBit : 0);
+    if (changed && !was_listed) dirty_.push_back(slot);
+    if (changed || child_changed) n.cache.clear();
+    return {slot, changed || child_changed};
+  }
+
+  LayoutNode fresh;
+  fresh.style = std::move(style);
+  fresh.measure_link = measure_link;
+  fresh.first_child = first;
+  fresh.count_word = count | kDirtyBit | (has_measure ? kMeasureBit : 0);
+  std::uint32_t slot;
+  if (!free_.empty()) {
+    slot = free_.back();
+    free_.pop_back();
+    nodes_[slot] = std::move(fresh);
+    flat_index_[slot] = flat_index;
+  } else {
+    slot = static_cast<std::uint32_t>(nodes_.size());
+    nodes_.push_back(std::move(fresh));
+    flat_index_.push_back(flat_index);
+  }
+  ++assigned_;
+  dirty_.push_back(slot);
+  ids_[id] = slot;
+  return {slot, true};
+}
+
+void LayoutStore::release(std::uint32_t slot) {
+  nodes_[slot] = LayoutNode{};
+  flat_index_[slot] = kNoIndex;
+  free_.push_back(slot);
+}
+
+void LayoutStore::rekey_range(std::span<const NodeId> previous_ids, std::span<const std::uint32_t> previous_slots,
+                              std::span<const NodeId> new_ids, std::uint32_t first_flat_index) {
+  for (NodeId id : previous_ids) ids_.erase(id);
+  for (std::size_t i = 0; i < previous_slots.size(); ++i) {
+    const std::uint32_t slot = previous_slots[i];
+    if (slot >= nodes_.size()) base::fatal("layout store: slot out of range");
+    auto taken = ids_.find(new_ids[i]);
+    if (taken != ids_.end() && taken->second != slot) {
+      release(taken->second);
+      if (held_ > 0) --held_;
+    }
+    ids_[new_ids[i]] = slot;
+    if (flat_index_[slot] == kNoIndex) ++assigned_;
+    flat_index_[slot] = first_flat_index + static_cast<std::uint32_t>(i);
+    LayoutNode& n = node(slot);
+    const auto first = static_cast<std::uint32_t>(current_children_.size());
+    for (std::uint32_t c = 0; c < n.child_count(); ++c) current_children_.push_back(previous_children_.at(n.first_child + c));
+    n.first_child = first;
+  }
+}
+
+void LayoutStore::release_unclaimed() {
+  for (auto it = ids_.begin(); it != ids_.end();) {
+    if (flat_index_[it->second] == kNoIndex) {
+      release(it->second);
+      it = ids_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void LayoutStore::set_style(std::uint32_t slot, style::Style style) {
+  LayoutNode& n = node(slot);
+  if (!n.listed()) {
+    n.count_word |= kDirtyBit;
+    dirty_.push_back(slot);
+  }
+  n.style = std::move(style);
+  n.extra.reset();
+  n.cache.clear();
+}
+
+void LayoutStore::clear_all_caches() {
+  for (auto& [id, slot] : ids_) nodes_[slot].cache.clear();
+}
+
+void LayoutStore::clear_cache_upwards(std::uint32_t slot, const std::function<std::uint32_t(std::uint32_t)>& parent_of) {
+  node(slot).cache.clear();
+  for (std::uint32_t p = parent_of(slot); p != kNoIndex; p = parent_of(p)) {
+    LayoutNode& n = node(p);
+    if (n.cache.is_empty()) break;
+    n.cache.clear();
+  }
+}
+
+void LayoutStore::end_commit(std::uint32_t& held_slot, const std::function<void(std::uint32_t, std::uint32_t)>& write_slot) {
+  for (std::uint32_t slot : dirty_)
+    if (slot < nodes_.size()) nodes_[slot].count_word &= ~kDirtyBit;
+  dirty_.clear();
+
+  const std::size_t live_count = ids_.size();
+  if (nodes_.capacity() <= 64 || nodes_.capacity() < 4 * live_count) return;
+  const std::size_t n = std::max<std::size_t>(32, 2 * live_count);
+  std::vector<std::uint32_t> remap(nodes_.size(), kNoIndex);
+  std::vector<LayoutNode> moved;
+  moved.reserve(n);
+  std::vector<std::uint32_t> moved_flat;
+  moved_flat.reserve(n);
+  for (auto& [id, slot] : ids_) {
+    const auto m = static_cast<std::uint32_t>(moved.size());
+    remap[slot] = m;
+    LayoutNode record = std::move(nodes_[slot]);
+    nodes_[slot] = LayoutNode{};
+    record.cache.clear();
+    const std::uint32_t f = flat_index_[slot];
+    if (f == kNoIndex) base::fatal("layout store: a live node was not visited in this commit");
+    write_slot(f, m);
+    slot = m;
+    moved.push_back(std::move(record));
+    moved_flat.push_back(f);
+  }
+  if (held_slot < remap.size() && remap[held_slot] != kNoIndex) held_slot = remap[held_slot];
+  for (std::uint32_t& c : current_children_) {
+    if (c >= remap.size()) base::fatal("layout store: a child names no record");
+    c = remap[c];
+  }
+  nodes_ = std::move(moved);
+  flat_index_ = std::move(moved_flat);
+  free_ = std::vector<std::uint32_t>();
+  std::unordered_map<NodeId, std::uint32_t, IdHash> rebuilt;
+  rebuilt.reserve(n);
+  for (auto& [id, slot] : ids_) rebuilt.emplace(id, slot);
+  ids_ = std::move(rebuilt);
+  if (current_children_.capacity() > n) {
+    current_children_.shrink_to_fit();
+    current_children_.reserve(std::max(current_children_.size(), n));
+  }
+  previous_children_ = std::vector<std::uint32_t>();
+  previous_children_.reserve(n);
+  if (scratch_.capacity() > 64) {
+    std::vector<std::uint32_t> s;
+    s.reserve(std::max<std::size_t>(scratch_.size(), 64));
+    s.assign(scratch_.begin(), scratch_.end());
+    scratch_ = std::move(s);
+  }
+}
+
+}  // namespace kelp_layout::store

@@ -1,0 +1,116 @@
+#pragma once
+// The layout nodes of one window, kept in slots across commits so that a node whose
+// style, children and measured content did not change keeps its cached layout.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <unordered_map>
+#include <vector>
+
+#include "kelp_layout/cache.h"
+#include "kelp_layout/style/convert.h"
+
+namespace kelp_layout::store {
+
+using NodeId = std::uint64_t;
+inline constexpr std::uint32_t kNoIndex = 0xffffffffu;
+inline constexpr std::uint32_t kCountMask = 0x3fffffffu;
+inline constexpr std::uint32_t kDirtyBit = 1u << 30;
+inline constexpr std::uint32_t kMeasureBit = 1u << 31;
+
+// The engine's last layout of a node, unrounded, in points.
+struct NodeLayout {
+  float inset_left = 0, inset_top = 0, inset_right = 0, inset_bottom = 0;  // padding plus border
+  float x = 0, y = 0;
+  float width = 0, height = 0;
+};
+
+struct LayoutNode {
+  style::Style style;
+  cache::LayoutCache cache;
+  NodeLayout layout;
+  std::uint64_t measure_link = 0;  // identity of the measured content; compared only
+  // The style expanded for the engine, made on first need and dropped with the style.
+  std::unique_ptr<box_layout::Style> extra;
+  std::uint32_t first_child = 0;
+  std::uint32_t count_word = 0;
+
+  std::uint32_t child_count() const { return count_word & kCountMask; }
+  bool listed() const { return count_word & kDirtyBit; }
+  bool has_measure() const { return count_word & kMeasureBit; }
+};
+
+// Hash of a 64-bit node id: one multiplication, the high bits folded down.
+struct IdHash {
+  std::size_t operator()(std::uint64_t id) const noexcept {
+    std::uint64_t h = id * 0x9e3779b97f4a7c15ull;
+    return static_cast<std::size_t>(h ^ (h >> 32));
+  }
+};
+
+struct SyncResult {
+  std::uint32_t slot;
+  bool changed;  // the node or one of its descendants changed
+};
+
+class LayoutStore {
+ public:
+  static LayoutStore with_capacity(std::size_t n);
+
+  // Start of a commit that rebuilds the list: no slot owned yet.
+  void begin_commit();
+  // Brings one node up to date after its children (their slots pushed on the scratch
+  // list from `scratch_start`). A secure text is measured again every commit.
+  SyncResult sync_from_flat(NodeId id, std::uint32_t flat_index, style::Style style, bool has_measure,
+                            std::uint64_t measure_link, bool secure, std::uint32_t scratch_start, bool child_changed);
+  // Memo reuse took over the nodes of a previous subtree under (maybe) new ids.
+  void rekey_range(std::span<const NodeId> previous_ids, std::span<const std::uint32_t> previous_slots,
+                   std::span<const NodeId> new_ids, std::uint32_t first_flat_index);
+  // Releases the slots that no node of this commit took over (needed only when the
+  // held and assigned counters differ).
+  void release_unclaimed();
+  // Replaces a node's style outright and marks it dirty.
+  void set_style(std::uint32_t slot, style::Style style);
+  // Clears the dirty marks and, when the store has become sparse, renumbers the live
+  // nodes; `write_slot(flat index, new slot)` updates the flat node that owns each one.
+  void end_commit(std::uint32_t& held_slot, const std::function<void(std::uint32_t, std::uint32_t)>& write_slot);
+  void clear_all_caches();
+  // Clears the cache of `slot`; then, following `parent_of`, of each ancestor until one
+  // whose cache is already empty.
+  void clear_cache_upwards(std::uint32_t slot, const std::function<std::uint32_t(std::uint32_t)>& parent_of);
+
+  void push_child(std::uint32_t slot) { scratch_.push_back(slot); }
+  std::uint32_t scratch_height() const { return static_cast<std::uint32_t>(scratch_.size()); }
+
+  LayoutNode& node(std::uint32_t slot);
+  const LayoutNode& node(std::uint32_t slot) const;
+  std::uint32_t child(std::uint32_t slot, std::uint32_t i) const;
+  std::size_t room() const { return nodes_.capacity(); }
+  std::size_t live() const { return ids_.size(); }
+  std::size_t slot_count() const { return nodes_.size(); }
+  std::uint32_t flat_index(std::uint32_t slot) const { return flat_index_.at(slot); }
+  const std::vector<std::uint32_t>& dirty() const { return dirty_; }
+  std::uint64_t held() const { return held_; }
+  std::uint64_t assigned() const { return assigned_; }
+  std::size_t free_count() const { return free_.size(); }
+  std::size_t scratch_room() const { return scratch_.capacity(); }
+  const std::unordered_map<NodeId, std::uint32_t, IdHash>& ids() const { return ids_; }
+
+ private:
+  void release(std::uint32_t slot);
+
+  std::vector<LayoutNode> nodes_;
+  std::vector<std::uint32_t> flat_index_;
+  std::vector<std::uint32_t> free_;
+  std::vector<std::uint32_t> previous_children_;
+  std::vector<std::uint32_t> current_children_;
+  std::vector<std::uint32_t> scratch_;
+  std::vector<std::uint32_t> dirty_;
+  std::unordered_map<NodeId, std::uint32_t, IdHash> ids_;
+  std::uint64_t held_ = 0;
+  std::uint64_t assigned_ = 0;
+};
+
+}  // namespace kelp_layout::store

@@ -1,0 +1,211 @@
+#include "kelp_layout/store.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../testing/flat_tree.h"
+
+namespace kelp_layout::store {
+namespace {
+
+using testing::Spec;
+using style::Length;
+
+Spec leaf(NodeId id, float w) {
+  return {id, [w](style::Style& s) { style::build_width(s, Length::points(w)); }, {}};
+}
+
+Spec row(NodeId id, std::vector<Spec> children) { return {id, {}, std::move(children)}; }
+
+// Fills every node's caches by laying the tree out.
+void lay_out(LayoutStore& s, std::uint32_t root) {
+  testing::BoxText text;
+  tree::LayoutTree t(s, &text);
+  t.compute_root(root, {box_layout::AvailableSpace::definite(800), box_layout::AvailableSpace::definite(600)});
+}
+
+TEST(LayoutStoreSync, ResyncingAnUnchangedTreeKeepsEverything) {
+  LayoutStore s = LayoutStore::with_capacity(32);
+  Spec tree = row(1, {leaf(2, 10), row(3, {leaf(4, 5), leaf(5, 6)})});
+  testing::Flattened first = testing::commit(s, tree);
+  lay_out(s, first.slots[0]);
+  testing::Flattened second = testing::commit(s, tree);
+  EXPECT_EQ(first.slots, second.slots);
+  for (bool c : second.changed) EXPECT_FALSE(c);
+  for (std::uint32_t slot : second.slots) EXPECT_FALSE(s.node(slot).cache.is_empty());
+  EXPECT_TRUE(s.dirty().empty());
+}
+
+TEST(LayoutStoreSync, AChangeClearsOnlyItsOwnAndItsAncestorsCaches) {
+  struct ChangeCase {
+    std::string name;
+    Spec changed_tree;
+    std::vector<bool> want_changed;  // by flat index
+  };
+  Spec base = row(1, {row(2, {leaf(3, 10), {4, {}, {}, true, 7}}), row(5, {leaf(6, 10)})});
+  std::vector<ChangeCase> cases = {
+      {"text link", row(1, {row(2, {leaf(3, 10), {4, {}, {}, true, 8}}), row(5, {leaf(6, 10)})}),
+       {true, true, false, true, false, false}},
+      {"leaf style", row(1, {row(2, {leaf(3, 11), {4, {}, {}, true, 7}}), row(5, {leaf(6, 10)})}),
+       {true, true, true, false, false, false}},
+      {"children reordered", row(1, {row(2, {{4, {}, {}, true, 7}, leaf(3, 10)}), row(5, {leaf(6, 10)})}),
+       {true, true, false, false, false, false}},
+  };
+  for (const ChangeCase& c : cases) {
+    LayoutStore s = LayoutStore::with_capacity(32);
+    testing::Flattened before = testing::commit(s, base);
+    lay_out(s, before.slots[0]);
+    s.begin_commit();
+    testing::Flattened after;
+    testing::sync(s, c.changed_tree, after, kNoIndex);
+    EXPECT_EQ(after.changed, c.want_changed) << c.name;
+    for (std::size_t i = 0; i < after.slots.size(); ++i) {
+      EXPECT_EQ(s.node(after.slots[i]).cache.is_empty(), c.want_changed[i]) << c.name << " node " << i;
+    }
+  }
+}
+
+TEST(LayoutStoreSync, NewNodesAreDirtyAndListedOnce) {
+  LayoutStore s = LayoutStore::with_capacity(32);
+  s.begin_commit();
+  testing::Flattened f;
+  testing::sync(s, row(1, {leaf(2, 1)}), f, kNoIndex);
+  EXPECT_EQ(f.changed, (std::vector<bool>{true, true}));
+  EXPECT_EQ(s.dirty().size(), 2u);
+  for (std::uint32_t slot : f.slots) EXPECT_TRUE(s.node(slot).listed());
+  // The same node synced again in the same commit is compared with this commit's
+  // children and counted once.
+  s.push_child(f.slots[1]);
+  SyncResult again = s.sync_from_flat(1, 0, style::Style(), false, 0, false, s.scratch_height() - 1, false);
+  EXPECT_EQ(again.slot, f.slots[0]);
+  EXPECT_EQ(s.dirty().size(), 2u);
+  EXPECT_EQ(s.assigned(), 2u);
+}
+
+TEST(LayoutStoreSync, SecureTextIsMeasuredAgainEveryCommit) {
+  LayoutStore s = LayoutStore::with_capacity(8);
+  s.begin_commit();
+  SyncResult a = s.sync_from_flat(9, 0, style::Style(), true, 5, true, 0, false);
+  std::uint32_t none = kNoIndex;
+  s.end_commit(none, [](std::uint32_t, std::uint32_t) {});
+  s.begin_commit();
+  SyncResult b = s.sync_from_flat(9, 0, style::Style(), true, 5, true, 0, false);
+  EXPECT_EQ(a.slot, b.slot);
+  EXPECT_TRUE(b.changed);
+}
+
+TEST(LayoutStoreSync, SetStyleAlwaysMarksDirtyAndClearsTheCache) {
+  LayoutStore s = LayoutStore::with_capacity(8);
+  testing::Flattened f = testing::commit(s, row(1, {leaf(2, 3)}));
+  lay_out(s, f.slots[0]);
+  style::Style same;
+  style::build_width(same, Length::points(3));
+  s.set_style(f.slots[1], std::move(same));
+  EXPECT_TRUE(s.node(f.slots[1]).listed());
+  EXPECT_TRUE(s.node(f.slots[1]).cache.is_empty());
+  EXPECT_FALSE(s.node(f.slots[0]).cache.is_empty());
+  s.set_style(f.slots[1], style::Style());
+  EXPECT_EQ(s.dirty().size(), 1u);
+}
+
+TEST(LayoutStoreSync, ClearCacheUpwardsStopsAtAnEmptyCache) {
+  LayoutStore s = LayoutStore::with_capacity(8);
+  testing::Flattened f = testing::commit(s, row(1, {row(2, {row(3, {leaf(4, 1)})})}));
+  lay_out(s, f.slots[0]);
+  s.node(f.slots[1]).cache.clear();  // an ancestor already empty stops the walk
+  auto parent_of = [&](std::uint32_t slot) {
+    for (std::size_t i = 0; i < f.slots.size(); ++i)
+      if (f.slots[i] == slot) return f.parents[i] == kNoIndex ? kNoIndex : f.slots[f.parents[i]];
+    return kNoIndex;
+  };
+  s.clear_cache_upwards(f.slots[3], parent_of);
+  EXPECT_TRUE(s.node(f.slots[3]).cache.is_empty());
+  EXPECT_TRUE(s.node(f.slots[2]).cache.is_empty());
+  EXPECT_FALSE(s.node(f.slots[0]).cache.is_empty());
+}
+
+TEST(LayoutStoreCompaction, Thresholds) {
+  struct CompactCase {
+    std::size_t room, before, after;
+    std::size_t want_room;
+  };
+  std::vector<CompactCase> cases = {
+      {64, 64, 1, 64},    // room 64 never compacts
+      {65, 65, 16, 32},   // 65 with 16 live: to 32
+      {200, 200, 50, 100},
+      {200, 200, 51, 200},
+  };
+  for (const CompactCase& c : cases) {
+    LayoutStore s = LayoutStore::with_capacity(c.room);
+    auto flat_row = [](std::size_t count, NodeId first) {
+      std::vector<Spec> kids;
+      for (std::size_t i = 1; i < count; ++i) kids.push_back(leaf(first + i, 1));
+      return row(first, std::move(kids));
+    };
+    testing::commit(s, flat_row(c.before, 1));
+    ASSERT_EQ(s.room(), c.room);
+    testing::Flattened f = testing::commit(s, flat_row(c.after, 1));  // the first ids live on
+    EXPECT_EQ(s.room(), c.want_room) << c.room << "/" << c.after;
+    EXPECT_EQ(s.live(), c.after);
+    EXPECT_TRUE(s.dirty().empty());
+    if (c.want_room != c.room) {
+      EXPECT_EQ(s.free_count(), 0u);
+      // Slots are 0 .. live-1 and every flat node names its record.
+      std::vector<bool> seen(c.after, false);
+      for (auto& [id, slot] : s.ids()) {
+        ASSERT_LT(slot, c.after);
+        seen[slot] = true;
+        EXPECT_EQ(f.slots.at(s.flat_index(slot)), slot);
+      }
+      for (bool b : seen) EXPECT_TRUE(b);
+      for (std::uint32_t i = 0; i < s.node(f.slots[0]).child_count(); ++i)
+        EXPECT_EQ(s.child(f.slots[0], i), f.slots[i + 1]);
+    }
+  }
+}
+
+TEST(LayoutStoreCompaction, HeldIndexFollowsItsRecord) {
+  LayoutStore s = LayoutStore::with_capacity(80);
+  std::vector<Spec> kids;
+  for (NodeId i = 2; i <= 80; ++i) kids.push_back(leaf(i, 1));
+  testing::commit(s, row(1, kids));
+  s.begin_commit();
+  testing::Flattened f;
+  testing::sync(s, row(500, {leaf(501, 1), leaf(502, 1)}), f, kNoIndex);
+  s.release_unclaimed();
+  std::uint32_t held = f.slots[2];
+  std::uint32_t none = kNoIndex;
+  std::vector<std::uint32_t> slots = f.slots;
+  s.end_commit(held, [&](std::uint32_t flat, std::uint32_t slot) { slots.at(flat) = slot; });
+  EXPECT_EQ(held, slots[2]);
+  s.end_commit(none, [](std::uint32_t, std::uint32_t) {});
+  EXPECT_EQ(none, kNoIndex);
+}
+
+TEST(LayoutStoreRekey, MovedSubtreeKeepsItsLayoutNodes) {
+  LayoutStore s = LayoutStore::with_capacity(32);
+  testing::Flattened f = testing::commit(s, row(1, {row(2, {leaf(3, 4)}), leaf(7, 9)}));
+  lay_out(s, f.slots[0]);
+  const float width_before = s.node(f.slots[2]).layout.width;
+  // The subtree 2 > 3 moves under the new ids 20 > 7; the node that held id 7 until
+  // now gives its slot up.
+  s.begin_commit();
+  const std::uint64_t held_before = s.held();
+  std::vector<NodeId> prev_ids = {2, 3};
+  std::vector<std::uint32_t> prev_slots = {f.slots[1], f.slots[2]};
+  std::vector<NodeId> new_ids = {20, 7};
+  s.rekey_range(prev_ids, prev_slots, new_ids, 1);
+  EXPECT_EQ(s.ids().at(20), f.slots[1]);
+  EXPECT_EQ(s.ids().at(7), f.slots[2]);
+  EXPECT_EQ(s.free_count(), 1u);  // id 7's old slot released
+  EXPECT_EQ(s.held(), held_before - 1);
+  EXPECT_EQ(s.flat_index(f.slots[2]), 2u);
+  EXPECT_EQ(s.node(f.slots[2]).layout.width, width_before);
+  EXPECT_EQ(s.node(f.slots[1]).child_count(), 1u);
+  EXPECT_EQ(s.child(f.slots[1], 0), f.slots[2]);
+}
+
+}  // namespace
+}  // namespace kelp_layout::store

@@ -1,0 +1,94 @@
+#include "kelp_layout/tree.h"
+
+#include <cmath>
+#include <memory>
+
+namespace kelp_layout::tree {
+
+using box_layout::NodeId;
+
+std::size_t LayoutTree::child_count(NodeId node) const { return store_.node(node).child_count(); }
+
+NodeId LayoutTree::child(NodeId node, std::size_t index) const {
+  return store_.child(node, static_cast<std::uint32_t>(index));
+}
+
+const box_layout::Style& LayoutTree::style(NodeId node) const {
+  store::LayoutNode& n = store_.node(node);
+  if (n.style.full) return *n.style.full;
+  if (!n.extra) n.extra = std::make_unique<box_layout::Style>(n.style.expand());
+  return *n.extra;
+}
+
+void LayoutTree::set_layout(NodeId node, const box_layout::Layout& l) {
+  store::NodeLayout& out = store_.node(node).layout;
+  out.inset_left = l.padding.left + l.border.left;
+  out.inset_top = l.padding.top + l.border.top;
+  out.inset_right = l.padding.right + l.border.right;
+  out.inset_bottom = l.padding.bottom + l.border.bottom;
+  out.x = l.location.x;
+  out.y = l.location.y;
+  out.width = l.size.width;
+  out.height = l.size.height;
+}
+
+void LayoutTree::hide(std::uint32_t slot) {
+  store::LayoutNode& n = store_.node(slot);
+  n.cache.clear();
+  n.layout = store::NodeLayout{};
+  for (std::uint32_t i = 0, c = n.child_count(); i < c; ++i) hide(store_.child(slot, i));
+}
+
+LayoutOutput LayoutTree::compute_child_layout(NodeId node, const LayoutInput& input) {
+  if (input.run_mode == box_layout::RunMode::PerformHiddenLayout) {
+    hide(node);
+    return LayoutOutput{};
+  }
+  store::LayoutNode& n = store_.node(node);
+  if (auto hit = n.cache.get(input)) return *hit;
+  const std::uint8_t code = n.style.display_code();
+  if (code & 4) {
+    hide(node);
+    return LayoutOutput{};
+  }
+  ++runs_;
+  LayoutOutput out;
+  if (n.child_count() == 0) {
+    box_layout::MeasureFn measure;
+    if (n.has_measure() && text_) {
+      const std::uint64_t link = n.measure_link;
+      const auto slot = static_cast<std::uint32_t>(node);
+      measure = [this, slot, link](Size<std::optional<float>> known, Size<AvailableSpace> avail) {
+        return text_->measure(slot, link, known, avail);
+      };
+    }
+    out = box_layout::compute_leaf_layout(input, style(node), measure);
+  } else if (code == 0) {
+    out = box_layout::compute_flexbox_layout(*this, node, input);
+  } else if (code == 2) {
+    out = box_layout::compute_grid_layout(*this, node, input);
+  } else {
+    out = box_layout::compute_block_layout(*this, node, input);
+  }
+  store_.node(node).cache.store(input, out);
+  return out;
+}
+
+void LayoutTree::compute_root(std::uint32_t root, Size<AvailableSpace> available) {
+  box_layout::compute_root_layout(*this, root, available);
+}
+
+float text_width_points(float device_width, float scale) {
+  float w = std::ceil(device_width - 0.001f) / scale;
+  return w > 0 ? w : 0;
+}
+
+float text_height_points(float explicit_line_height, float font_size, float laid_out_height, float scale,
+                         bool fractional_metrics) {
+  float line = (explicit_line_height > 0 ? explicit_line_height : 1.25f * font_size) * scale;
+  float h = line > laid_out_height ? line : laid_out_height;
+  h = fractional_metrics ? std::round(h * 64.0f) / 64.0f : std::ceil(h);
+  return h / scale;
+}
+
+}  // namespace kelp_layout::tree

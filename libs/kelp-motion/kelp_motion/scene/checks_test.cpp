@@ -1,0 +1,92 @@
+#include "kelp_motion/scene/checks.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "kelp_motion/store/queries.h"
+
+namespace kelp_motion::scene {
+namespace {
+
+TEST(SamePlacement, EveryConditionCanForbidKeeping) {
+  Scene s;
+  SceneNodeSpec spec;
+  spec.rect = {0, 0, 10, 10};
+  s.insert(1, spec, false, 0);
+  spec.presence.exit.opacity = 0;
+  spec.presence.exit_duration = 0.3f;
+  s.insert(2, spec, false, 0);
+  s.begin_exit(2);
+  s.insert(3, spec, false, 0);
+  s.spring1(3, prop::Opacity, ValueKind::Fraction, 0.0f, 0.3f, 0.0f);
+
+  const PlacementNode base{1, {0, 0, 10, 10}, 0, std::nullopt, false};
+  std::vector<MovingEntry> moving;
+  std::vector<NodeId> commit_ids;
+  bool text_same = true;
+  PlacementContext cx{s, moving, commit_ids, [&](NodeId) { return text_same; }};
+  EXPECT_TRUE(same_placement(cx, base, base, true));
+
+  struct Case {
+    const char* what;
+    PlacementNode old_node;
+    PlacementNode new_node;
+    bool check_motion;
+    bool want;
+  };
+  auto with = [&](auto f) {
+    PlacementNode n = base;
+    f(n);
+    return n;
+  };
+  const Case cases[] = {
+      {"other id", base, with([](PlacementNode& n) { n.id = 9; }), false, false},
+      {"moved", base, with([](PlacementNode& n) { n.rect.x = 1; }), false, false},
+      {"NaN rect", with([](PlacementNode& n) { n.rect.y = NAN; }), with([](PlacementNode& n) { n.rect.y = NAN; }),
+       false, false},
+      {"leaving", with([](PlacementNode& n) { n.id = 2; }), with([](PlacementNode& n) { n.id = 2; }), false, false},
+      {"running, checked", with([](PlacementNode& n) { n.id = 3; }), with([](PlacementNode& n) { n.id = 3; }), true,
+       false},
+      {"running, unchecked", with([](PlacementNode& n) { n.id = 3; }), with([](PlacementNode& n) { n.id = 3; }),
+       false, true},
+      {"not in scene", with([](PlacementNode& n) { n.id = 8; }), with([](PlacementNode& n) { n.id = 8; }), false,
+       false},
+      {"forbidden", base, with([](PlacementNode& n) { n.forbid_keep = 1; }), false, false},
+      {"default visual", with([](PlacementNode& n) { n.visual = std::pair{2u, 0ull}; }), base, false, true},
+      {"other visual", with([](PlacementNode& n) { n.visual = std::pair{2u, 1ull}; }), base, false, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(same_placement(cx, c.old_node, c.new_node, c.check_motion), c.want) << c.what;
+
+  moving.push_back({1, {}});
+  PlacementContext with_moving{s, moving, commit_ids, cx.text_unchanged};
+  EXPECT_FALSE(same_placement(with_moving, base, base, false));
+  commit_ids.push_back(1);
+  PlacementContext with_commit{s, {}, commit_ids, cx.text_unchanged};
+  EXPECT_FALSE(same_placement(with_commit, base, base, false));
+  const PlacementNode text = with([](PlacementNode& n) { n.has_text = true; });
+  EXPECT_TRUE(same_placement(cx, text, base, false));
+  text_same = false;
+  EXPECT_FALSE(same_placement(cx, text, base, false));
+}
+
+TEST(NodeInMotion, TracksThenLoops) {
+  Store store;
+  Loops loops;
+  EXPECT_FALSE(node_in_motion(store, loops, false, 1));
+  loops.emplace(1, looping::Loop::create({curve::Spin{}, 1.0, 0.0}, 0.0));
+  loops.at(1).intensity().goals[0] = 1.0f;
+  EXPECT_TRUE(node_in_motion(store, loops, false, 1));
+  EXPECT_FALSE(node_in_motion(store, loops, true, 1));  // a loop alone never counts under reduced motion
+  const auto h = store.jump1(2, 91, ValueKind::Length, 0.0f);
+  Transition tr = Transition::of(MotionSpec::spring(0.3f, 0));
+  const float one[1] = {1};
+  store.animate(h.track, one, tr);
+  EXPECT_FALSE(node_in_motion(store, loops, true, 2));
+  const auto r = store.jump1(2, prop::Rotation, ValueKind::Turn, 0.0f);
+  store.animate(r.track, one, tr);
+  EXPECT_TRUE(node_in_motion(store, loops, true, 2));
+}
+
+}  // namespace
+}  // namespace kelp_motion::scene

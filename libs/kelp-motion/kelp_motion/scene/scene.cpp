@@ -1,0 +1,230 @@
+// Scene tree, property slots and typed reads.
+#include "kelp_motion/scene/scene.h"
+
+#include <algorithm>
+
+#include "base/fatal.h"
+#include "kelp_motion/color.h"
+#include "kelp_motion/trace.h"
+
+namespace kelp_motion {
+
+std::uint32_t prop_bits(PropId prop) {
+  static constexpr std::uint32_t bits[12] = {4, 3, 1, 18, 1, 16, 8, 64, 32, 1, 20, 3};
+  return prop < 12 ? bits[prop] : 64;
+}
+
+Scene::Scene() = default;
+
+std::uint32_t Scene::checked(std::uint32_t slot) const {
+  if (slot >= nodes_.size()) {
+    base::fatal("index out of bounds: the len is " + std::to_string(nodes_.size()) + " but the index is " +
+                std::to_string(slot));
+  }
+  return slot;
+}
+Scene::~Scene() = default;
+
+std::optional<std::uint32_t> Scene::slot_of(NodeId id) const {
+  auto it = id_map_.find(id);
+  if (it == id_map_.end()) return std::nullopt;
+  return it->second;
+}
+
+bool Scene::slot_live(const std::optional<PropSlot>& s) const { return s && store.is_live(s->track, s->version); }
+
+void Scene::remove_from_travelling(std::uint32_t slot) {
+  auto it = std::find(travelling_.begin(), travelling_.end(), slot);
+  if (it != travelling_.end()) travelling_.erase(it);
+}
+
+void Scene::remove(std::uint32_t slot) {
+  SceneNode& n = mut(slot);
+  for (std::uint32_t c = n.first_child; c != kNoSlot;) {
+    const std::uint32_t next = nodes_[checked(c)].next;
+    remove(c);
+    c = next;
+  }
+  SceneNode& node = mut(slot);
+  if (node.prev != kNoSlot) {
+    nodes_[node.prev].next = node.next;
+  } else if (node.parent != kNoSlot) {
+    nodes_[node.parent].first_child = node.next;
+  } else {
+    first_root_ = node.next;
+  }
+  if (node.next != kNoSlot) {
+    nodes_[node.next].prev = node.prev;
+  } else if (node.parent != kNoSlot) {
+    nodes_[node.parent].last_child = node.prev;
+  } else {
+    last_root_ = node.prev;
+  }
+  remove_from_travelling(slot);
+  store.release_node(node.id);
+  id_map_.erase(node.id);
+  node.alive = 0;
+  node.dirty = 0;
+  node.first_child = node.last_child = node.next = node.prev = kNoSlot;
+  node.resolved.reset();
+  free_slots_.push_back(slot);
+  removed_.push_back(node.id);
+  tree_changed_ = true;
+}
+
+void Scene::remove_id(NodeId id) {
+  if (auto s = slot_of(id)) remove(*s);
+}
+
+void Scene::rebuild_order() {
+  order_.clear();
+  for (std::uint32_t r = first_root_; r != kNoSlot; r = nodes_[r].next) order_.push_back(r);
+  for (std::size_t i = 0; i < order_.size(); ++i) {
+    for (std::uint32_t c = nodes_[order_[i]].first_child; c != kNoSlot; c = nodes_[c].next) order_.push_back(c);
+  }
+  tree_changed_ = false;
+}
+
+void Scene::set_presence_spec(NodeId id, const PresenceSpec& spec) {
+  auto s = slot_of(id);
+  if (!s || nodes_[*s].state == Leaving) return;
+  nodes_[*s].presence = spec;
+}
+
+void Scene::set_trailing(NodeId id, bool trailing) {
+  auto s = slot_of(id);
+  if (!s) return;
+  SceneNode& n = nodes_[*s];
+  const std::uint8_t v = trailing ? 1 : 0;
+  if (n.trailing != v) {
+    n.trailing = v;
+    touch(n);
+  }
+}
+
+void Scene::set_label(NodeId id, std::optional<std::string_view> label) {
+  if (!trace_) return;
+  bool changed;
+  if (!label) {
+    changed = labels_.erase(id) > 0;
+  } else {
+    auto it = labels_.find(id);
+    changed = it == labels_.end() || it->second != *label;
+    labels_[id] = *label;
+  }
+  trace_->set_name(id, label ? std::optional<std::string>(std::string(*label)) : std::nullopt);
+  if (changed) {
+    if (auto s = slot_of(id)) touch(nodes_[*s]);
+  }
+}
+
+void Scene::set_trace_names(NodeId id, std::optional<std::pair<std::string, std::string>> names) {
+  if (!trace_) return;
+  if (trace_->set_names(id, std::move(names))) {
+    if (auto s = slot_of(id)) touch(nodes_[*s]);
+  }
+}
+
+std::pair<std::int32_t, std::uint32_t> Scene::presence_state(NodeId id) const {
+  auto s = slot_of(id);
+  if (!s) return {-1, 0};
+  return {nodes_[*s].state, nodes_[*s].exit_epoch};
+}
+
+std::optional<ResolvedNode> Scene::resolved(NodeId id) const {
+  auto s = slot_of(id);
+  if (!s) return std::nullopt;
+  return nodes_[*s].resolved;
+}
+
+std::optional<std::span<const float>> Scene::prop_lanes(std::uint32_t slot, PropId prop) const {
+  if (prop >= 12) base::fatal("index out of bounds: the len is 12 but the index is " + std::to_string(prop));
+  const auto& p = nodes_[checked(slot)].props[prop];
+  if (!slot_live(p)) return std::nullopt;
+  return store.values(p->track, p->version);
+}
+
+void Scene::attach_trace(std::unique_ptr<trace::Trace> t) { trace_ = std::move(t); }
+std::unique_ptr<trace::Trace> Scene::detach_trace() { return std::move(trace_); }
+
+void Scene::push_trace(NodeId id, std::uint32_t bits, float duration) {
+  if (trace_) trace_events_.push_back(TraceEvent{id, bits, duration});
+}
+
+void Scene::record(std::uint32_t slot, PropId prop, TrackHandle h) {
+  SceneNode& n = mut(slot);
+  if (prop < 12) n.props[prop] = PropSlot{h.track, h.version};
+  if (h.changed) touch(n);
+}
+
+// --- typed reads ---
+
+std::optional<std::array<float, 4>> Scene::builtin_lanes(const SceneNode& n, PropId prop) const {
+  switch (prop) {
+    case prop::Opacity:
+      return std::array<float, 4>{n.base_opacity, 0, 0, 0};
+    case prop::Frame:
+      return std::array<float, 4>{n.layout.x, n.layout.y, n.layout.x + n.layout.width, n.layout.y + n.layout.height};
+    case prop::Offset:
+    case prop::Rotation:
+    case prop::Blur:
+    case prop::Mask:
+      return std::array<float, 4>{0, 0, 0, 0};
+    case prop::Scale:
+    case prop::Presence:
+      return std::array<float, 4>{1, 0, 0, 0};
+    case prop::Radius:
+      return n.base_radius;
+    case prop::Fill:
+      return color::lanes_srgb(n.base_fill);
+    default:
+      return std::nullopt;
+  }
+}
+
+namespace {
+
+std::optional<std::array<float, 4>> lanes4(const Store& store, const Scene& scene, NodeId id, PropId prop,
+                                           std::size_t n) {
+  auto slot = scene.slot_of(id);
+  if (!slot) return std::nullopt;
+  if (auto t = store.find(id, prop)) {
+    // Lanes the track does not have read as 0, as the built-in lanes are padded;
+    // never a neighbouring track's lanes.
+    std::array<float, 4> out{};
+    const std::uint32_t first = store.first_lane(*t);
+    const std::size_t have = std::min<std::size_t>(n, store.lane_count(*t));
+    const auto values = store.lane_values();
+    for (std::size_t i = 0; i < have; ++i) out[i] = values[first + i];
+    return out;
+  }
+  return scene.builtin_lanes(scene.node(*slot), prop);
+}
+
+}  // namespace
+
+std::optional<float> Scene::scalar(NodeId id, PropId prop) const {
+  auto l = lanes4(store, *this, id, prop, 1);
+  if (!l) return std::nullopt;
+  return (*l)[0];
+}
+
+std::optional<std::array<float, 2>> Scene::value2(NodeId id, PropId prop) const {
+  auto l = lanes4(store, *this, id, prop, 2);
+  if (!l) return std::nullopt;
+  return std::array<float, 2>{(*l)[0], (*l)[1]};
+}
+
+std::optional<Rect> Scene::rect(NodeId id, PropId prop) const {
+  auto l = lanes4(store, *this, id, prop, 4);
+  if (!l) return std::nullopt;
+  return Rect{(*l)[0], (*l)[1], (*l)[2] - (*l)[0], (*l)[3] - (*l)[1]};
+}
+
+std::optional<Color> Scene::color(NodeId id, PropId prop) const {
+  auto l = lanes4(store, *this, id, prop, 4);
+  if (!l) return std::nullopt;
+  return color::from_oklab_linear(*l);
+}
+
+}  // namespace kelp_motion

@@ -1,0 +1,318 @@
+#pragma once
+// The scene: animated nodes with a tree, layout rectangles, presence (entry and
+// exit looks) and travel between rectangles, resolved once per frame into the
+// records paint draws with. All animated values are tracks of the owned store.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "kelp_motion/store/store.h"
+#include "kelp_motion/value.h"
+
+namespace kelp_motion {
+
+namespace trace {
+class Trace;
+}
+
+inline constexpr std::uint32_t kNoSlot = 0xFFFFFFFFu;
+
+enum PresenceState : std::int32_t { Entering = 0, Present = 1, Leaving = 2 };
+
+struct Look {
+  float reveal_feather = 0.0f;
+  std::uint8_t reveal_edge = 255;
+  float opacity = 1.0f;
+  float scale = 1.0f;
+  std::array<float, 2> anchor{0.5f, 0.5f};
+  std::array<float, 4> offset{};  // dx, dy in points; fx, fy as fractions of the size
+  float blur = 0.0f;
+  float fade = 1.0f;
+  std::uint8_t wide = 0;
+};
+
+// A node's look as nine numbers: opacity, scale, dx, dy, fx, fy, blur, reveal amount, fade.
+using LookMix = std::array<float, 9>;
+inline constexpr LookMix kRestLook{1, 1, 0, 0, 0, 0, 0, 0, 1};
+
+struct PresenceSpec {
+  float enter_duration = 0.000001f;
+  float enter_bounce = 0.0f;
+  float exit_duration = 0.000001f;
+  float exit_bounce = 0.0f;
+  Look enter{};
+  Look exit{};
+  std::uint8_t exit_flag = 0;
+
+  // The look limited to ranges that read well; `transparent` forces opacity 0.
+  static Look clamped(const Look& look, bool transparent);
+};
+
+LookMix look_mix(const Look& clamped_look);
+bool look_visible(const Look& clamped_look);
+
+struct TravelSpec {
+  Transition x{};
+  Transition y{};
+  std::optional<std::pair<Transition, Transition>> edges;  // leading, trailing
+  std::uint8_t travel = 0;
+
+  static TravelSpec instant() {
+    TravelSpec s;
+    s.x = Transition::of(MotionSpec::jump());
+    s.y = Transition::of(MotionSpec::jump());
+    return s;
+  }
+  bool is_instant() const;
+};
+
+struct TravelRecord {
+  std::uint32_t active = 0;
+  std::array<float, 4> from{};
+  std::array<float, 4> to{};
+  std::array<float, 2> ancestor{};
+};
+
+struct ResolvedNode {
+  std::optional<NodeId> parent;
+  std::int32_t state = Present;
+  std::uint32_t exit_epoch = 0;
+  NodeId id = 0;
+  std::array<float, 4> rect{};
+  std::array<float, 2> origin{};
+  std::array<float, 4> radii{};
+  std::array<float, 4> fill{};
+  std::array<float, 4> mask{};
+  std::array<float, 4> feathers{};
+  float opacity = 1.0f;
+  float scale_x = 1.0f;
+  float scale_y = 1.0f;
+  float rotation = 0.0f;
+  float blur = 0.0f;
+  std::uint32_t flags = 0;
+  float fade = 1.0f;
+  std::uint8_t flag = 1;
+};
+
+struct PropSlot {
+  std::uint32_t track;
+  std::uint32_t version;
+};
+
+struct SceneNode {
+  std::optional<ResolvedNode> resolved;
+  std::array<std::optional<PropSlot>, 12> props;
+  std::int32_t state = Present;
+  std::uint32_t exit_epoch = 0;
+  float reveal_feather = 0.0f;
+  std::uint8_t reveal_edge = 255;
+  NodeId id = 0;
+  Rect layout{};
+  std::array<float, 4> base_radius{};
+  Color base_fill{};
+  std::array<float, 2> anchor{0.5f, 0.5f};
+  std::array<float, 2> resolved_base{};
+  std::array<float, 2> resolved_size{};
+  std::array<float, 2> resolved_pos{};
+  TravelRecord travel{};
+  PresenceSpec presence{};
+  std::uint32_t parent = kNoSlot, first_child = kNoSlot, last_child = kNoSlot, next = kNoSlot, prev = kNoSlot;
+  float base_opacity = 1.0f;
+  std::uint32_t epoch = 0;
+  LookMix look_a = kRestLook;
+  LookMix look_b = kRestLook;
+  std::uint8_t alive = 0;
+  std::uint8_t trailing = 0;
+  std::uint8_t dirty = 0;
+};
+
+struct SceneNodeSpec {
+  std::optional<NodeId> parent;
+  Rect rect{};
+  std::array<float, 4> radius{};
+  Color fill{};  // sRGB-encoded
+  PresenceSpec presence{};
+  float opacity = 1.0f;
+};
+
+struct NodeGoal {
+  std::array<float, 2> pos{};
+  std::array<float, 2> size{};
+  std::array<float, 2> child_pos{};
+  std::uint8_t moved = 0;
+};
+
+struct FrameOutput {
+  std::span<const ResolvedNode> changed;
+  std::span<const NodeId> removed;
+  std::span<const MotionEvent> events;
+  bool animating = false;
+};
+
+struct TraceEvent {
+  NodeId node;
+  std::uint32_t bits;
+  float duration;
+};
+
+// One edge with its velocity; edge sets are left, top, right, bottom.
+struct EdgeValue {
+  float value = 0.0f;
+  float velocity = 0.0f;
+};
+using Edges = std::array<EdgeValue, 4>;
+
+struct Origin {
+  float x, vx, y, vy;
+};
+
+// Change bits of a property in the resolved flags and in trace events.
+std::uint32_t prop_bits(PropId prop);
+
+class Scene {
+ public:
+  Scene();
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  Store store;
+
+  // --- tree ---
+  void insert(NodeId id, const SceneNodeSpec& spec, bool animated, float delay);
+  void remove(std::uint32_t slot);
+  void remove_id(NodeId id);
+  void rebuild_order();
+  std::optional<std::uint32_t> slot_of(NodeId id) const;
+  const SceneNode& node(std::uint32_t slot) const { return nodes_[checked(slot)]; }
+  std::size_t node_count() const { return id_map_.size(); }
+  void set_presence_spec(NodeId id, const PresenceSpec& spec);
+  void set_trailing(NodeId id, bool trailing);
+  void set_label(NodeId id, std::optional<std::string_view> label);
+  void set_trace_names(NodeId id, std::optional<std::pair<std::string, std::string>> names);
+  std::pair<std::int32_t, std::uint32_t> presence_state(NodeId id) const;
+  std::optional<ResolvedNode> resolved(NodeId id) const;
+  std::optional<std::span<const float>> prop_lanes(std::uint32_t slot, PropId prop) const;
+  bool slot_live(const std::optional<PropSlot>& s) const;
+  bool goal_guard = false;
+  std::span<const std::uint32_t> resolve_order() const { return order_; }
+  std::span<const std::uint32_t> travelling() const { return travelling_; }
+
+  // --- presence ---
+  void finish_enter(std::uint32_t slot);
+  void skip_unseen_enter(NodeId id);
+  void reenter(std::uint32_t slot);
+  void restart_enter(NodeId id);
+  void ensure_entered(NodeId id);
+  void begin_exit(NodeId id);
+
+  // --- placement and travel ---
+  void place(NodeId id, Rect rect);
+  void place_with(NodeId id, Rect rect, const TravelSpec& spec, std::array<float, 4> shift);
+  void start_travel(std::uint32_t slot, Edges from, const TravelSpec& spec);
+  void stop_travel(std::uint32_t slot);
+  void settle_travel(NodeId id);
+  Edges travel_rect(std::uint32_t slot, const TravelRecord& record, std::array<float, 2> ancestor) const;
+  Edges frame_rect(std::uint32_t slot) const;
+  Edges world_rect(std::uint32_t slot) const;
+  Origin visual_origin(std::uint32_t slot) const;
+  std::optional<std::array<float, 4>> visual_offset(NodeId id) const;
+  void propagate_trailing(std::uint32_t slot, float dw);
+  void travel_from(NodeId id, Rect rect, const TravelSpec& spec);
+  void travel_to(NodeId source, NodeId target, const TravelSpec& spec, float dx, float dy);
+
+  // --- typed reads (linear colours) ---
+  std::optional<float> scalar(NodeId id, PropId prop) const;
+  std::optional<std::array<float, 2>> value2(NodeId id, PropId prop) const;
+  std::optional<Rect> rect(NodeId id, PropId prop) const;
+  std::optional<Color> color(NodeId id, PropId prop) const;
+  // The node's lanes for a property without a track; none where it has none.
+  std::optional<std::array<float, 4>> builtin_lanes(const SceneNode& n, PropId prop) const;
+
+  // --- typed writes ---
+  void set1(NodeId id, PropId prop, ValueKind kind, float v);
+  void set2(NodeId id, PropId prop, ValueKind kind, std::array<float, 2> v);
+  void set4(NodeId id, PropId prop, ValueKind kind, std::array<float, 4> v);
+  void set_rect(NodeId id, PropId prop, ValueKind kind, Rect r);
+  void set_color(NodeId id, PropId prop, ValueKind kind, Color c);
+  void animate1(NodeId id, PropId prop, ValueKind kind, const Transition& tr, float v);
+  void animate2(NodeId id, PropId prop, ValueKind kind, const Transition& tr, std::array<float, 2> v);
+  void animate_color(NodeId id, PropId prop, ValueKind kind, Color c, const Transition& tr);
+  void spring1(NodeId id, PropId prop, ValueKind kind, float v, float duration, float bounce);
+  void spring2(NodeId id, PropId prop, ValueKind kind, std::array<float, 2> v, float duration, float bounce);
+  void spring4(NodeId id, PropId prop, ValueKind kind, std::array<float, 4> v, float duration, float bounce);
+  void spring_rect(NodeId id, PropId prop, ValueKind kind, Rect r, float duration, float bounce);
+  void spring_color(NodeId id, PropId prop, ValueKind kind, Color c, float duration, float bounce);
+
+  // --- frame ---
+  FrameOutput frame();
+  void resolve();
+  void resolve_now();
+  std::optional<Rect> destination_rect(NodeId id) const;
+  std::optional<Rect> base_rect(NodeId id) const;
+  std::pair<std::uint64_t, float> position_error() const;
+  bool frame_settled(NodeId id, Rect r) const;
+  const NodeGoal& goal_of(std::uint32_t slot) const { return goals_[checked(slot)]; }
+
+  // --- trace ---
+  void attach_trace(std::unique_ptr<trace::Trace> trace);
+  std::unique_ptr<trace::Trace> detach_trace();
+  trace::Trace* trace() { return trace_.get(); }
+  std::span<const TraceEvent> trace_events() const { return trace_events_; }
+
+ private:
+  SceneNode& mut(std::uint32_t slot) { return nodes_[checked(slot)]; }
+  // A slot outside the node table is a broken invariant.
+  std::uint32_t checked(std::uint32_t slot) const;
+  // Marks a node for the next resolve; an untouched scene resolves nothing.
+  void touch(SceneNode& n) {
+    n.dirty = 1;
+    any_dirty_ = true;
+  }
+  void record(std::uint32_t slot, PropId prop, TrackHandle h);
+  void push_trace(NodeId id, std::uint32_t bits, float duration);
+  bool is_tracked(const SceneNode& n, PropId prop) const;
+  void write_lanes_record(std::uint32_t slot, PropId prop, ValueKind kind, std::span<const float> lanes);
+  bool builtin_equal(const SceneNode& n, PropId prop, std::span<const float> lanes, int form) const;
+  void seed(std::uint32_t slot, PropId prop, ValueKind kind, std::size_t n, int form);
+  void move(std::uint32_t slot, PropId prop, ValueKind kind, std::span<const float> goal, const Transition& tr);
+  void jump_write(NodeId id, PropId prop, ValueKind kind, std::span<const float> lanes, int form);
+  void motion_write(NodeId id, PropId prop, ValueKind kind, std::span<const float> lanes, int form,
+                    const Transition& tr, float trace_duration);
+  void jump_frame(std::uint32_t slot, Rect r);
+  std::array<float, 2> ancestor_offset(std::uint32_t slot) const;
+  bool travelling_now(std::uint32_t slot) const { return nodes_[slot].travel.active != 0; }
+  bool ancestor_moving(std::uint32_t slot) const;
+  void resolve_node(std::uint32_t slot);
+  Rect snap(float x, float y, float w, float h) const;
+  void remove_from_travelling(std::uint32_t slot);
+
+  std::vector<SceneNode> nodes_;
+  std::vector<std::uint32_t> free_slots_;
+  std::unordered_map<NodeId, std::uint32_t> id_map_;
+  std::uint32_t first_root_ = kNoSlot;
+  std::uint32_t last_root_ = kNoSlot;
+  bool tree_changed_ = false;
+  bool any_dirty_ = false;
+  std::vector<std::uint32_t> order_;
+  std::vector<std::uint32_t> travelling_;
+  std::vector<std::uint32_t> finished_exits_;
+  std::vector<NodeId> removed_;
+  std::uint64_t reported_ = 0;
+  std::vector<ResolvedNode> changed_;
+  std::vector<ResolvedNode> pending_records_;
+  std::vector<NodeGoal> goals_;
+  std::unordered_map<NodeId, std::string_view> labels_;
+  std::vector<TraceEvent> trace_events_;
+  std::unique_ptr<trace::Trace> trace_;
+};
+
+}  // namespace kelp_motion

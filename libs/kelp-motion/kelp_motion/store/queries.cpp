@@ -1,0 +1,16 @@
+#include "kelp_motion/store/queries.h"
+
+namespace kelp_motion {
+
+bool node_in_motion(const Store& store, const Loops& loops, bool reduced_motion, NodeId node) {
+  for (PropId p : {prop::Frame, prop::Travel, prop::Presence, prop::Offset, prop::Scale, prop::PressScale,
+                   prop::ElementScale, prop::Rotation}) {
+    if (store.is_running(node, p)) return true;
+  }
+  if (store.shadow_or_icon_running(node)) return true;
+  if (reduced_motion) return false;
+  auto it = loops.find(node);
+  return it != loops.end() && it->second.is_active(store.clock_time(node));
+}
+
+}  // namespace kelp_motion

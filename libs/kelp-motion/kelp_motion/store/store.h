@@ -1,0 +1,259 @@
+#pragma once
+// The motion store of one window: one track per (node, property), each a block
+// of 1..16 lanes. Lanes of every track live side by side in parallel arrays so
+// the per-frame step walks plain arrays, and freed blocks and slots are reused.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "kelp_motion/segment.h"
+#include "kelp_motion/value.h"
+
+namespace kelp_motion {
+
+// A request to move a track.
+struct Transition {
+  enum VelocityMode : std::uint32_t { Inherit = 0, FromRest = 1, Explicit = 2 };
+  enum Blend : std::uint8_t { Auto = 0, Replace = 1, Add = 2 };
+
+  std::uint32_t velocity_mode = Inherit;
+  float velocity = 0.0f;
+  MotionSpec spec{};
+  std::uint64_t token = 0;
+  float delay = 0.0f;
+  std::uint8_t blend = Auto;
+
+  static Transition of(MotionSpec s) {
+    Transition t;
+    t.spec = s;
+    return t;
+  }
+  static bool same(const Transition& a, const Transition& b);
+};
+
+// What the step reports; each event is visible for one frame.
+struct MotionEvent {
+  enum Kind : std::uint8_t { Settled, Done };
+  Kind kind;
+  PropId prop;
+  std::uint32_t track;    // Settled
+  std::uint32_t version;  // Settled
+  NodeId node;
+  std::uint64_t token;    // Done
+  std::uint8_t completed; // Done: 1 reached its end, 0 cut short
+};
+
+struct TrackRecord {
+  NodeId node = 0;
+  std::uint64_t token = 0;
+  double expected_end = 0.0;
+  std::uint32_t version = 0;
+  std::uint32_t serial = 0;
+  std::int32_t next = -1;
+  PropId prop = 0;
+  ValueKind kind = ValueKind::Point;
+  std::uint8_t live = 0;
+};
+
+struct Clock {
+  double time = 0.0;
+  float rate = 1.0f;
+  std::uint32_t users = 0;
+};
+
+struct RetargetProbe {
+  std::uint64_t count = 0;
+  float largest_jump = 0.0f;
+};
+
+struct TrackHandle {
+  std::uint32_t track;
+  std::uint32_t version;
+  bool changed;
+};
+
+struct Rect {
+  float x = 0, y = 0, width = 0, height = 0;
+  bool operator==(const Rect&) const = default;
+};
+
+struct LaneState {
+  float value;
+  float velocity;
+};
+
+class Store {
+ public:
+  Store();
+
+  // --- tracks ---
+  std::uint32_t track(NodeId node, PropId prop, ValueKind kind, std::span<const float> initial, std::size_t n);
+  void jump(std::uint32_t track, std::span<const float> values);
+  TrackHandle jump1(NodeId node, PropId prop, ValueKind kind, float v);
+  TrackHandle jump2(NodeId node, PropId prop, ValueKind kind, std::array<float, 2> v);
+  TrackHandle jump4(NodeId node, PropId prop, ValueKind kind, std::array<float, 4> v);
+  void release_track(std::uint32_t track);
+  void unlink(NodeId node, std::uint32_t track);
+  void release_node(NodeId node);
+  bool settled_at(std::uint32_t track, std::span<const float> values) const;
+  void shift(std::uint32_t track, std::span<const float> deltas);
+
+  // --- reads ---
+  std::optional<std::uint32_t> find(NodeId node, PropId prop) const;
+  bool is_live(std::uint32_t track, std::uint32_t version) const;
+  bool goals(std::uint32_t track, std::uint32_t version, std::span<float> out) const;
+  std::array<float, 4> goal4(std::uint32_t track) const;
+  std::optional<Rect> goal_rect_of(NodeId node, PropId prop) const;
+  std::optional<std::span<const float>> values(std::uint32_t track, std::uint32_t version) const;
+  bool sample(std::uint32_t track, std::uint32_t version, std::span<float> values_out,
+              std::span<float> velocities_out) const;
+  float effective_goal(std::uint32_t lane) const;
+  LaneState sample_at(std::uint32_t lane, double t) const;
+
+  std::optional<float> value1(NodeId node, PropId prop) const;
+  std::optional<float> goal1(NodeId node, PropId prop) const;
+  std::optional<std::array<float, 2>> goal2(NodeId node, PropId prop) const;
+  std::optional<Rect> goal_rect(NodeId node, PropId prop) const;
+  std::optional<std::array<float, 2>> velocity2(NodeId node, PropId prop) const;
+  bool is_running(NodeId node, PropId prop) const;
+  bool shadow_or_icon_running(NodeId node) const;
+  bool has_motion(NodeId node) const;
+
+  // --- clocks ---
+  // Sets the store clock to t and advances every node clock by its rate.
+  void set_time(double t);
+  double time() const { return time_; }
+  float clock_rate(NodeId node) const;
+  double clock_time(NodeId node) const;
+  void set_node_rate(NodeId node, float rate);
+  std::optional<double> next_wake() const;
+
+  // --- motion ---
+  bool animate(std::uint32_t track, std::span<const float> targets, Transition& transition,
+               std::optional<std::span<const float>> velocities = std::nullopt);
+  TrackHandle animate1_or_create(NodeId node, PropId prop, ValueKind kind, Transition transition, float goal);
+  void step();
+
+  // --- settings and outputs ---
+  float scale() const { return scale_; }
+  void set_scale(float s) { scale_ = s; }
+  bool reduced_motion() const { return reduced_ != 0; }
+  void set_reduced_motion(bool on) { reduced_ = on ? 1 : 0; }
+  void enable_probe() { probe_ = RetargetProbe{}; }
+  const std::optional<RetargetProbe>& probe() const { return probe_; }
+
+  std::span<const MotionEvent> events() const { return {events_.data(), visible_}; }
+  std::span<const std::pair<std::uint32_t, std::uint32_t>> changes() const { return changes_; }
+  std::size_t running_count() const { return running_.size(); }
+  std::span<const std::uint32_t> running() const { return running_; }
+  const TrackRecord& record(std::uint32_t track) const { return slot(track).rec; }
+  std::size_t track_count() const { return tracks_.size(); }
+  std::uint32_t first_lane(std::uint32_t track) const { return slot(track).first; }
+  std::uint32_t lane_count(std::uint32_t track) const { return slot(track).count; }
+  bool track_running(std::uint32_t track) const { return slot(track).running_pos >= 0; }
+  std::uint32_t track_clock(std::uint32_t track) const { return slot(track).clock; }
+  std::span<const float> lane_values() const { return value_; }
+  const Segment& lane_segment(std::uint32_t lane) const { return segment_[lane_check(lane)]; }
+  std::size_t stacked_count(std::uint32_t lane) const;
+  std::size_t pending_count(std::uint32_t lane) const;
+  bool node_has_clock(NodeId node) const { return node_clock_.contains(node); }
+  bool any_node_clock() const { return !node_clock_.empty(); }
+  std::uint32_t clock_users(std::uint32_t clock) const { return clocks_.at(clock).users; }
+  std::optional<std::uint32_t> node_clock(NodeId node) const;
+  const Clock& clock(std::uint32_t id) const { return clocks_.at(id); }
+  // The node's tracks, newest first.
+  std::vector<std::uint32_t> node_tracks(NodeId node) const;
+
+ private:
+  struct TrackSlot {
+    std::uint32_t first = 0;
+    std::uint8_t count = 0;
+    double busy_until = 0.0;
+    double next_due = 0.0;
+    std::int32_t running_pos = -1;
+    TrackRecord rec;
+    std::uint32_t clock = 0;
+    std::uint8_t idle_reported = 0;
+  };
+  struct Stacked {
+    Segment seg;
+    std::int32_t next = -1;
+  };
+  struct Pending {
+    MotionSpec spec;
+    double start = 0.0;
+    float target = 0.0f;
+    float velocity = 0.0f;
+    std::int32_t next = -1;
+    std::uint8_t blend = 0;
+  };
+  struct Key {
+    NodeId node;
+    PropId prop;
+    bool operator==(const Key&) const = default;
+  };
+  struct KeyHash {
+    std::size_t operator()(const Key& k) const noexcept {
+      return std::hash<std::uint64_t>{}(k.node * 0x9E3779B97F4A7C15ull ^ k.prop);
+    }
+  };
+
+  TrackSlot& slot(std::uint32_t track);
+  const TrackSlot& slot(std::uint32_t track) const;
+  std::uint32_t lane_check(std::uint32_t lane) const;
+  TrackHandle jump_n(NodeId node, PropId prop, ValueKind kind, std::span<const float> v);
+  void check_lanes(NodeId node, PropId prop, std::uint32_t have, std::size_t want) const;
+  void drop_stack(std::uint32_t lane);
+  void drop_pending(std::uint32_t lane);
+  void emit_done(const TrackSlot& t, std::uint64_t token, std::uint8_t completed);
+  void remove_running(std::uint32_t track);
+  void add_running(std::uint32_t track);
+  double track_time(const TrackSlot& t) const;
+  float clock_rate_of(std::uint32_t clock) const;
+  void retarget(std::uint32_t lane, const MotionSpec& spec, std::uint8_t blend, bool has_velocity, double t,
+                float goal, float velocity, float tol, float speed_tol);
+  void queue_pending(std::uint32_t lane, const Pending& p);
+  void apply_due(std::uint32_t track, double t);
+  void refresh_window(std::uint32_t track);
+  void on_animated(std::uint32_t track, std::uint64_t token, double expected_end);
+  std::uint32_t clock_for_rate(float rate);
+
+  // lanes
+  std::vector<float> goal_;
+  std::vector<float> value_;
+  std::vector<float> velocity_;
+  std::vector<Segment> segment_;
+  std::vector<std::int32_t> stack_head_;
+  std::vector<std::int32_t> pending_head_;
+  std::vector<MotionSpec> lane_spec_;
+  // tracks
+  std::vector<TrackSlot> tracks_;
+  // pools
+  std::vector<Stacked> stacked_;
+  std::int32_t stacked_free_ = -1;
+  std::vector<Pending> pending_;
+  std::int32_t pending_free_ = -1;
+  std::array<std::vector<std::uint32_t>, MAX_LANES + 1> free_blocks_;
+  std::vector<std::uint32_t> free_tracks_;
+  std::vector<std::uint32_t> running_;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> changes_;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> pending_changes_;
+  std::vector<MotionEvent> events_;
+  std::size_t visible_ = 0;
+  std::vector<Clock> clocks_;
+  std::vector<std::uint32_t> free_clocks_;
+  std::unordered_map<Key, std::uint32_t, KeyHash> track_map_;
+  std::unordered_map<NodeId, std::uint32_t> node_first_;
+  std::unordered_map<NodeId, std::uint32_t> node_clock_;
+  double time_ = 0.0;
+  float scale_ = 2.0f;
+  std::uint8_t reduced_ = 0;
+  std::optional<RetargetProbe> probe_;
+};
+
+}  // namespace kelp_motion

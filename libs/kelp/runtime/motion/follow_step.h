@@ -1,0 +1,55 @@
+#pragma once
+// One fixed 1/240 s step of a scroll follower: an animated scroll extent that
+// chases its target by a chase from below, a spring, or a speed-capped spring,
+// never overshooting in its direction of travel.
+
+#include <cstdint>
+#include <limits>
+
+namespace kelp::runtime::scroll {
+
+struct ScrollFollower {
+  std::uint32_t mode = 0;  // 1: spring with the follower's own duration and bounce
+  float own_duration = 0.3f;
+  float own_bounce = 0.0f;
+  float speed_scale = std::numeric_limits<float>::quiet_NaN();  // NaN: absent
+  std::uint8_t own_limit = 0;
+  float level_limit = 0.0f;
+  std::uint32_t jump_pending = 0;
+  float jump_target = 0.0f;
+  std::uint32_t ramp = 0;  // bit 0: speed at x is a1 * x + a0
+  float a0 = 0.0f;
+  float a1 = 0.0f;
+  float value = 0.0f;
+  float velocity = 0.0f;
+  float target = 0.0f;
+  float elapsed = 0.0f;
+  float level = 0.0f;
+  float distance = 0.0f;
+  float total = 0.0f;
+  float recent_speed = 0.0f;
+  float chase_time = 0.0f;
+  std::uint8_t pinned = 0;
+  std::uint8_t spring = 0;
+  std::uint8_t chasing = 0;
+};
+
+struct FollowerSettings {
+  float level_limit = 0.0f;
+  float level_floor = 0.0f;
+  float level_fall_rate = 0.0f;
+  float pinned_speed_factor = 1.0f;
+  float base_duration = 0.3f;
+};
+
+struct StepResult {
+  std::uint8_t pinned;
+  float target;
+};
+
+inline constexpr float kFollowStep = 1.0f / 240.0f;
+
+StepResult follow_step(ScrollFollower& f, const FollowerSettings& settings, bool speed_cap, float duration_factor,
+                       float bounce);
+
+}  // namespace kelp::runtime::scroll

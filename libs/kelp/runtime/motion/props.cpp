@@ -1,0 +1,19 @@
+#include "kelp/runtime/motion/props.h"
+
+namespace kelp::runtime::motion::props {
+
+std::vector<std::size_t> find_group_rest(std::span<const kelp_motion::MotionEvent> events, const NodeMap& node_map,
+                                         std::span<const FlatView> nodes, const kelp_motion::Store& store) {
+  std::vector<std::size_t> out;
+  for (const kelp_motion::MotionEvent& e : events) {
+    if (e.kind != kelp_motion::MotionEvent::Settled || e.prop != kelp_motion::prop::GroupRest) continue;
+    auto it = node_map.find(e.node);
+    if (it == node_map.end() || it->second >= nodes.size()) continue;
+    if (nodes[it->second].group_rest && !store.is_running(e.node, kelp_motion::prop::GroupRest)) {
+      out.push_back(it->second);
+    }
+  }
+  return out;
+}
+
+}  // namespace kelp::runtime::motion::props

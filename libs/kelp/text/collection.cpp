@@ -1,0 +1,266 @@
+#include "kelp/text/collection.h"
+
+#include <hb-ot.h>
+#include <hb.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "kelp/text/sfnt.h"
+
+namespace kelp::text {
+namespace {
+
+std::string lower_ascii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+// A name record decoded from UTF-16BE (Windows) or Latin-1 (Macintosh).
+std::optional<std::string> name_record(sfnt::Bytes name, std::uint16_t wanted) {
+  auto count = sfnt::u16(name, 2);
+  auto storage = sfnt::u16(name, 4);
+  if (!count || !storage) return std::nullopt;
+  std::optional<std::string> mac;
+  for (std::size_t i = 0; i < *count; ++i) {
+    std::size_t rec = 6 + 12 * i;
+    auto platform = sfnt::u16(name, rec), lang = sfnt::u16(name, rec + 4), id = sfnt::u16(name, rec + 6);
+    auto len = sfnt::u16(name, rec + 8), off = sfnt::u16(name, rec + 10);
+    if (!platform || !lang || !id || !len || !off || *id != wanted) continue;
+    std::size_t at = std::size_t(*storage) + *off;
+    if (at + *len > name.size()) continue;
+    if (*platform == 3 || *platform == 0) {
+      std::string out;
+      for (std::size_t k = 0; k + 1 < *len; k += 2) {
+        char32_t c = (name[at + k] << 8) | name[at + k + 1];
+        if (c >= 0xD800 && c <= 0xDBFF && k + 3 < *len) {
+          char32_t lo = (name[at + k + 2] << 8) | name[at + k + 3];
+          c = 0x10000 + ((c - 0xD800) << 10) + (lo - 0xDC00);
+          k += 2;
+        }
+        if (c < 0x80) {
+          out += static_cast<char>(c);
+        } else if (c < 0x800) {
+          out += static_cast<char>(0xC0 | (c >> 6));
+          out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+          out += static_cast<char>(0xE0 | (c >> 12));
+          out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+          out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+          out += static_cast<char>(0xF0 | (c >> 18));
+          out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+          out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+          out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+      }
+      if (*platform == 3 && *lang == 0x409) return out;
+      if (!mac) mac = out;
+    } else if (*platform == 1 && !mac) {
+      mac = std::string(reinterpret_cast<const char*>(name.data() + at), *len);
+    }
+  }
+  return mac;
+}
+
+std::string fallback_key(std::string_view script, std::optional<std::string_view> language) {
+  std::string key(script);
+  if (language) {
+    key += '|';
+    key += *language;
+  }
+  return key;
+}
+
+// A BCP 47 tag as the fallback keys use it: letters, digits and hyphens, 2..35 bytes.
+bool valid_language(std::string_view tag) {
+  if (tag.size() < 2 || tag.size() > 35) return false;
+  return std::all_of(tag.begin(), tag.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
+  });
+}
+
+}  // namespace
+
+std::uint64_t next_font_key() {
+  static std::atomic<std::uint64_t> counter{0};
+  return ++counter;
+}
+
+FontBlob make_blob(std::vector<std::uint8_t> bytes) {
+  auto owned = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
+  return FontBlob{owned, owned->data(), owned->size(), next_font_key()};
+}
+
+std::optional<FontBlob> map_file(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || st.st_size <= 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return std::nullopt;
+  }
+  auto size = static_cast<std::size_t>(st.st_size);
+  void* addr = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+  close(fd);
+  if (addr == MAP_FAILED) return std::nullopt;
+  std::shared_ptr<const void> owner(addr, [size](const void* p) { munmap(const_cast<void*>(p), size); });
+  return FontBlob{owner, static_cast<const std::uint8_t*>(addr), size, next_font_key()};
+}
+
+Face::Face(FontBlob blob, std::uint32_t index) : blob_(std::move(blob)), index_(index) {
+  auto file = blob_.span();
+  auto dir = sfnt::face_offset(file, index_);
+  if (!dir) return;
+  hb_blob_ = hb_blob_create(reinterpret_cast<const char*>(file.data()),
+                            static_cast<unsigned>(file.size()), HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+  hb_face_ = hb_face_create(hb_blob_, index_);
+  if (hb_face_get_glyph_count(hb_face_) == 0) return;
+  font_ = hb_font_create(hb_face_);
+  unsigned upem = hb_face_get_upem(hb_face_);
+  hb_font_set_scale(font_, static_cast<int>(upem), static_cast<int>(upem));
+  if (auto name = sfnt::table(file, *dir, tag("name"))) {
+    family_ = name_record(*name, 16).value_or(name_record(*name, 1).value_or(""));
+  }
+  if (auto os2 = sfnt::table(file, *dir, tag("OS/2"))) {
+    if (auto w = sfnt::u16(*os2, 4)) weight_ = *w;
+    if (auto sel = sfnt::u16(*os2, 62)) italic_ = (*sel & 1) != 0;
+  }
+  if (auto head = sfnt::table(file, *dir, tag("head"))) {
+    if (auto mac = sfnt::u16(*head, 44)) italic_ = italic_ || (*mac & 2) != 0;
+  }
+  hb_ot_var_axis_info_t axis;
+  if (hb_ot_var_find_axis_info(hb_face_, HB_OT_TAG_VAR_AXIS_WEIGHT, &axis)) {
+    wght_min_ = axis.min_value;
+    wght_max_ = axis.max_value;
+    weight_ = axis.default_value;
+  }
+  color_ = hb_ot_color_has_png(hb_face_) || hb_ot_color_has_layers(hb_face_);
+  metrics_.units_per_em = static_cast<float>(upem);
+  hb_font_extents_t ext;
+  hb_font_get_h_extents(font_, &ext);
+  metrics_.ascent = static_cast<float>(ext.ascender);
+  metrics_.descent = static_cast<float>(-ext.descender);
+  metrics_.line_gap = static_cast<float>(ext.line_gap);
+  hb_position_t v;
+  if (hb_ot_metrics_get_position(font_, HB_OT_METRICS_TAG_UNDERLINE_OFFSET, &v)) metrics_.underline_offset = static_cast<float>(v);
+  if (hb_ot_metrics_get_position(font_, HB_OT_METRICS_TAG_UNDERLINE_SIZE, &v)) metrics_.underline_size = static_cast<float>(v);
+  if (hb_ot_metrics_get_position(font_, HB_OT_METRICS_TAG_STRIKEOUT_OFFSET, &v)) metrics_.strike_offset = static_cast<float>(v);
+  if (hb_ot_metrics_get_position(font_, HB_OT_METRICS_TAG_STRIKEOUT_SIZE, &v)) metrics_.strike_size = static_cast<float>(v);
+  if (hb_ot_metrics_get_position(font_, HB_OT_METRICS_TAG_CAP_HEIGHT, &v) && v > 0) metrics_.cap_height = static_cast<float>(v);
+}
+
+Face::~Face() {
+  if (font_) hb_font_destroy(font_);
+  if (hb_face_) hb_face_destroy(hb_face_);
+  if (hb_blob_) hb_blob_destroy(hb_blob_);
+}
+
+bool Face::has_glyph(char32_t c) const {
+  hb_codepoint_t g;
+  return font_ && hb_font_get_nominal_glyph(font_, c, &g);
+}
+
+std::vector<FamilyId> FontCollection::register_blob(const FontBlob& blob) {
+  std::vector<FamilyId> added;
+  auto file = blob.span();
+  std::uint32_t count = 1;
+  if (auto head = sfnt::u32(file, 0); head && *head == 0x74746366u) count = sfnt::u32(file, 8).value_or(0);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    auto face = std::make_unique<Face>(blob, i);
+    if (!face->valid() || face->family().empty()) continue;
+    auto existing = find_family(face->family());
+    FamilyId id;
+    if (existing) {
+      id = *existing;
+    } else {
+      id = static_cast<FamilyId>(families_.size());
+      families_.push_back({face->family(), {}});
+      added.push_back(id);
+    }
+    families_[id].faces.push_back(faces_.size());
+    faces_.push_back(std::move(face));
+  }
+  return added;
+}
+
+std::vector<FamilyId> FontCollection::register_file(const std::string& path) {
+  auto blob = map_file(path);
+  if (!blob) return {};
+  return register_blob(*blob);
+}
+
+std::vector<FamilyId> FontCollection::family_ids() const {
+  std::vector<FamilyId> ids(families_.size());
+  for (std::size_t i = 0; i < ids.size(); ++i) ids[i] = static_cast<FamilyId>(i);
+  return ids;
+}
+
+std::optional<FamilyId> FontCollection::find_family(std::string_view name) const {
+  std::string wanted = lower_ascii(name);
+  for (std::size_t i = 0; i < families_.size(); ++i) {
+    if (lower_ascii(families_[i].name) == wanted) return static_cast<FamilyId>(i);
+  }
+  return std::nullopt;
+}
+
+bool FontCollection::set_fallbacks(std::string_view script, std::optional<std::string_view> language,
+                                   std::vector<FamilyId> families) {
+  if (script.size() != 4) return false;
+  if (language && !valid_language(*language)) language.reset();
+  fallbacks_[fallback_key(script, language)] = std::move(families);
+  return true;
+}
+
+const std::vector<FamilyId>* FontCollection::fallbacks(std::string_view script,
+                                                       std::optional<std::string_view> language) const {
+  if (language) {
+    if (auto it = fallbacks_.find(fallback_key(script, language)); it != fallbacks_.end()) return &it->second;
+    // "ja-JP" falls back to "ja".
+    if (auto dash = language->find('-'); dash != std::string_view::npos) {
+      if (auto it = fallbacks_.find(fallback_key(script, language->substr(0, dash))); it != fallbacks_.end()) {
+        return &it->second;
+      }
+    }
+  }
+  auto it = fallbacks_.find(fallback_key(script, std::nullopt));
+  return it == fallbacks_.end() ? nullptr : &it->second;
+}
+
+const Face* FontCollection::best_face(FamilyId family, float weight, bool italic) const {
+  if (family >= families_.size() || families_[family].faces.empty()) return nullptr;
+  const Face* best = nullptr;
+  float best_score = 0;
+  for (std::size_t fi : families_[family].faces) {
+    const Face* f = faces_[fi].get();
+    float w = f->weight();
+    if (f->has_weight_axis()) w = std::clamp(weight, f->weight_min(), f->weight_max());
+    // Slant first, then weight distance; when the wanted weight is not present, lighter
+    // faces win below 400 and heavier ones above 500, as in CSS.
+    float d = std::fabs(w - weight);
+    bool wrong_side = (weight < 400 && w > weight) || (weight > 500 && w < weight);
+    float score = (f->italic() != italic ? 1e6f : 0.0f) + (wrong_side ? 1e4f : 0.0f) + d;
+    if (!best || score < best_score) {
+      best = f;
+      best_score = score;
+    }
+  }
+  return best;
+}
+
+const Face* FontCollection::query(std::span<const FamilyId> stack, float weight, bool italic) const {
+  for (FamilyId id : stack) {
+    if (const Face* f = best_face(id, weight, italic)) return f;
+  }
+  return nullptr;
+}
+
+}  // namespace kelp::text

@@ -1,0 +1,118 @@
+#pragma once
+// The font collection of a text context: registered faces grouped into families, family
+// lookup by name, ordered fallback lists per script and language, and face matching by
+// weight and slant. Faces carry their HarfBuzz font for shaping.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kelp/text/style.h"
+
+struct hb_blob_t;
+struct hb_face_t;
+struct hb_font_t;
+
+namespace kelp::text {
+
+// Font file bytes shared by every face and run that uses them, with a process-wide number.
+// The owner keeps the bytes alive (a vector, or a read-only mapping of the file).
+struct FontBlob {
+  std::shared_ptr<const void> owner;
+  const std::uint8_t* data = nullptr;
+  std::size_t size = 0;
+  std::uint64_t key = 0;
+  std::span<const std::uint8_t> span() const { return {data, size}; }
+};
+
+// Numbers font data each time the text system opens some.
+std::uint64_t next_font_key();
+FontBlob make_blob(std::vector<std::uint8_t> bytes);
+// Maps a font file read-only; nothing when it cannot be opened or is empty.
+std::optional<FontBlob> map_file(const std::string& path);
+
+struct FontMetrics {
+  float ascent = 0, descent = 0, line_gap = 0;  // font units, descent positive
+  float underline_offset = 0, underline_size = 0;
+  float strike_offset = 0, strike_size = 0;
+  std::optional<float> cap_height;
+  float units_per_em = 1000;
+};
+
+class Face {
+ public:
+  Face(FontBlob blob, std::uint32_t index);
+  ~Face();
+  Face(const Face&) = delete;
+  Face& operator=(const Face&) = delete;
+
+  bool valid() const { return font_ != nullptr; }
+  const FontBlob& blob() const { return blob_; }
+  std::uint32_t index() const { return index_; }
+  const std::string& family() const { return family_; }
+  float weight() const { return weight_; }
+  bool italic() const { return italic_; }
+  bool has_weight_axis() const { return wght_max_ > wght_min_; }
+  float weight_min() const { return wght_min_; }
+  float weight_max() const { return wght_max_; }
+  const FontMetrics& metrics() const { return metrics_; }
+  bool has_glyph(char32_t c) const;
+  // Colour bitmaps or colour layers.
+  bool has_color() const { return color_; }
+  // The HarfBuzz font, scaled to units per em; callers set its variations before use.
+  hb_font_t* hb() const { return font_; }
+
+ private:
+  FontBlob blob_;
+  std::uint32_t index_;
+  std::string family_;
+  float weight_ = 400;
+  bool italic_ = false;
+  float wght_min_ = 0, wght_max_ = 0;
+  FontMetrics metrics_;
+  bool color_ = false;
+  hb_blob_t* hb_blob_ = nullptr;
+  hb_face_t* hb_face_ = nullptr;
+  hb_font_t* font_ = nullptr;
+};
+
+using FamilyId = std::uint32_t;
+
+class FontCollection {
+ public:
+  // Registers every face of the data; returns the families this added, ascending.
+  std::vector<FamilyId> register_blob(const FontBlob& blob);
+  std::vector<FamilyId> register_file(const std::string& path);
+
+  std::vector<FamilyId> family_ids() const;
+  std::optional<FamilyId> find_family(std::string_view name) const;
+  const std::string& family_name(FamilyId id) const { return families_[id].name; }
+  std::size_t family_count() const { return families_.size(); }
+
+  // The installed fallback list for a script tag ("Hani") and an optional language.
+  bool set_fallbacks(std::string_view script, std::optional<std::string_view> language,
+                     std::vector<FamilyId> families);
+  const std::vector<FamilyId>* fallbacks(std::string_view script,
+                                         std::optional<std::string_view> language) const;
+
+  // The face of a family closest to a weight and slant.
+  const Face* best_face(FamilyId family, float weight, bool italic) const;
+  // The first family of the stack that has faces gives the matched face.
+  const Face* query(std::span<const FamilyId> stack, float weight, bool italic) const;
+
+ private:
+  struct Family {
+    std::string name;
+    std::vector<std::size_t> faces;
+  };
+  std::vector<std::unique_ptr<Face>> faces_;
+  std::vector<Family> families_;
+  std::map<std::string, std::vector<FamilyId>> fallbacks_;
+};
+
+}  // namespace kelp::text

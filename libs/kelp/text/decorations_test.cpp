@@ -1,0 +1,134 @@
+// Decoration boxes over real layouts.
+#include "kelp/text/decorations.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "kelp/text/icon.h"
+#include "kelp/text/layout.h"
+
+namespace kelp::text {
+namespace {
+
+class Decorations : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { cx_ = new TextCx({}, "Inter", "Inter"); }
+  static void TearDownTestSuite() {
+    delete cx_;
+    cx_ = nullptr;
+  }
+  std::shared_ptr<const TextLayout> lay(std::string_view text, std::span<const TextSpan> spans = {},
+                                        float width = unbounded, std::span<const InlineObject> objects = {},
+                                        float size = 14, float scale = 1) {
+    style_.font_size = size;
+    LayoutRequest r;
+    r.text = text;
+    r.spans = spans;
+    r.style = &style_;
+    r.max_width = width;
+    r.wrap = width < unbounded ? 1 : 0;
+    r.inline_objects = objects;
+    r.scale = scale;
+    return layout(*cx_, r);
+  }
+  static TextCx* cx_;
+  TextStyle style_;
+};
+TextCx* Decorations::cx_ = nullptr;
+
+TEST_F(Decorations, StrikeThrough) {
+  auto l = lay("strike me");
+  std::vector<DecorationBox> boxes;
+  std::vector<StrikeRange> strikes = {{3, 3, 0, {}}, {0, 6, 0, {}}};
+  decorations(1, *l, {}, strikes, {1, 0, 0, 1}, {10, 20}, boxes);
+  ASSERT_EQ(boxes.size(), 1u);
+  const ShapedRun& run = l->runs[l->lines[0].runs[0].run];
+  float offset = run.strike_offset != 0 ? run.strike_offset : 0.32f * run.ascent;
+  EXPECT_EQ(boxes[0].y, std::round(l->lines[0].baseline + 20 - offset));
+  EXPECT_EQ(boxes[0].x, 10);
+  EXPECT_EQ(boxes[0].fill, (Color{1, 0, 0, 1}));
+  EXPECT_GE(boxes[0].height, 1);
+}
+
+TEST_F(Decorations, SpanBackgroundsMergeUnlessBordersDiffer) {
+  TextSpan a, b;
+  a.start = 0;
+  a.end = 5;
+  b.start = 5;
+  b.end = 10;
+  a.background = b.background = Color{0, 0, 1, 1};
+  a.weight = 400;
+  b.weight = 401;  // different runs, same background
+  std::vector<TextSpan> spans = {a, b};
+  auto l = lay("abcdefghij", spans);
+  std::vector<DecorationBox> boxes;
+  span_backgrounds(1, *l, spans, {}, {0, 0}, boxes);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].last_index, 9u);
+  boxes.clear();
+  std::vector<RingRange> rings = {{{0, 0, 0, 1}, 0, 5, 1}, {{0, 0, 0, 1}, 5, 10, 2}};
+  span_backgrounds(1, *l, spans, rings, {0, 0}, boxes);
+  EXPECT_EQ(boxes.size(), 2u);
+}
+
+TEST_F(Decorations, UnderlineEndsOnNextPixelForLastRun) {
+  TextSpan a, b;
+  a.start = 0;
+  a.end = 3;
+  b.start = 3;
+  b.end = 7;
+  a.underline = b.underline = Color{0, 0, 0, 1};
+  a.weight = 700;
+  std::vector<TextSpan> spans = {a, b};
+  auto l = lay("abcdefg", spans);
+  std::vector<DecorationBox> boxes;
+  span_backgrounds(1, *l, spans, {}, {0.3f, 0}, boxes);
+  ASSERT_EQ(boxes.size(), 2u);
+  const auto& runs = l->lines[0].runs;
+  float inner_end = runs[0].x + runs[0].advance, last_end = runs[1].x + runs[1].advance;
+  EXPECT_EQ(boxes[0].x + boxes[0].width, std::round(std::round(inner_end) + 0.3f));
+  EXPECT_EQ(boxes[1].x + boxes[1].width, std::round(std::ceil(last_end - 0.001f) + 0.3f));
+}
+
+TEST_F(Decorations, MarkOverTwoLinesGivesTwoBoxes) {
+  std::string text = "one two three four five six";
+  auto l = lay(text, {}, 70);
+  ASSERT_GE(l->lines.size(), 2u);
+  std::vector<MarkBackground> marks = {{0, {}, 0, {1, 1, 0, 1}, 0, static_cast<std::uint32_t>(l->lines[1].text_end), 2}};
+  std::vector<DecorationBox> boxes;
+  mark_backgrounds(1, *l, marks, static_cast<std::uint32_t>(text.size()), {0, 0}, boxes);
+  EXPECT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].radius, 4);
+  EXPECT_LT(boxes[0].y, boxes[1].y);
+}
+
+TEST_F(Decorations, PillGeometry) {
+  static const IconSource icon{"<rect width=\"16\" height=\"16\"/>", 16};
+  std::string text = "see pill here";
+  std::vector<InlineObject> objects = {{true, std::nullopt, 4, 8}};
+  auto l = lay(text, {}, unbounded, objects, 10, 2);
+  std::vector<InlineItem> items(1);
+  items[0].icon = &icon;
+  items[0].start = 4;
+  items[0].end = 8;
+  std::vector<DecorationBox> boxes;
+  std::vector<InlineIconPlace> icons;
+  inline_pill_boxes(10, 2, *l, items, {0, 0}, {0.5f, 0.5f, 0.5f, 1}, boxes, icons);
+  ASSERT_EQ(boxes.size(), 1u);
+  ASSERT_EQ(icons.size(), 1u);
+  EXPECT_EQ(icons[0].size, 20u);
+  EXPECT_EQ(icons[0].x, std::round(boxes[0].x + 7.2f));
+  EXPECT_FLOAT_EQ(boxes[0].radius, std::min(boxes[0].height * 0.5f, 10.0f));
+  // The pill box spans from the lead box (plus the gap) to the end box (minus the gap).
+  const LineItem* lead = nullptr;
+  const LineItem* end = nullptr;
+  for (const auto& it : l->lines[0].items) {
+    if (it.is_box) (l->boxes[it.index].id == 0 ? lead : end) = &it;
+  }
+  ASSERT_TRUE(lead && end);
+  EXPECT_EQ(boxes[0].x + boxes[0].width, std::round(lead->x + 3 - 0) + std::round(end->x + end->width - 3 - (lead->x + 3)) );
+}
+
+}  // namespace
+}  // namespace kelp::text

@@ -1,0 +1,361 @@
+#include "kelp/text/emit.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+#include "kelp/text/color.h"
+#include "kelp/text/hash.h"
+#include "kelp/text/sfnt.h"
+#include "kelp/text/text_cx.h"
+
+namespace kelp::text {
+namespace {
+
+struct CachedGlyph {
+  std::uint32_t id = 0;
+  float x = 0, y = 0;
+  std::uint32_t run = 0;
+  std::int32_t text_index = 0;
+  bool stored = false;
+  Phases phases;
+  GlyphEmit result = EmitDone{};
+};
+
+constexpr std::uint32_t unbuilt = 0xFFFFFFFFu;
+
+struct Entry {
+  std::weak_ptr<const TextLayout> layout;
+  std::vector<std::uint8_t> classes;
+  float scale = 0;
+  std::uint64_t last_frame = 0;
+  std::uint64_t resets = 0;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> lines;
+  std::vector<CachedGlyph> glyphs;
+  std::uint64_t cost = 0;
+};
+
+std::uint64_t entry_cost(const Entry& e, const TextLayout* l) {
+  std::uint64_t coords = 0;
+  if (l) {
+    for (const auto& r : l->runs) coords += r.font.coords.size();
+  }
+  return 528 + e.classes.size() + 8 * e.lines.size() + 64 * (l ? l->runs.size() : 0) + 56 * e.glyphs.size() + 2 * coords;
+}
+
+std::uint64_t fnv(std::span<const std::uint8_t> bytes) {
+  std::uint64_t h = 0xcbf29ce484222325ull;
+  for (std::uint8_t b : bytes) h = (h ^ b) * 0x100000001b3ull;
+  return h;
+}
+
+bool valid_font_data(std::span<const std::uint8_t> data, std::uint32_t index) {
+  return sfnt::face_offset(data, index).has_value();
+}
+
+void append_slot(TextCx& cx, const AtlasSlot& slot, const Phases& ph, std::int32_t text_index, std::uint16_t style,
+                 std::vector<GlyphQuad>& glyphs) {
+  cx.atlas.touch(slot);
+  glyphs.push_back({static_cast<float>(ph.pixel_x + slot.left), static_cast<float>(ph.pixel_y - slot.top),
+                    static_cast<float>(slot.width), static_cast<float>(slot.height), static_cast<float>(slot.x),
+                    static_cast<float>(slot.page * page_side + slot.y), text_index, 0, style});
+}
+
+template <class Visit>
+void visit_line_glyphs(const TextLayout& l, const Line& line, Visit&& visit) {
+  for (const GlyphRun& g : line.runs) {
+    const ShapedRun& r = l.runs[g.run];
+    float pen = g.x;
+    // The cluster of each glyph, for its text index.
+    for (std::uint32_t gi = g.glyph_start; gi < g.glyph_end; ++gi) {
+      const ShapedGlyph& sg = r.glyphs[gi];
+      std::int32_t text_index = static_cast<std::int32_t>(g.text_start);
+      for (std::uint32_t k = g.cluster_start; k < g.cluster_end; ++k) {
+        if (gi >= l.clusters[k].glyph_start && gi < l.clusters[k].glyph_end) {
+          text_index = static_cast<std::int32_t>(l.clusters[k].start);
+          break;
+        }
+      }
+      if (sg.id != no_glyph) visit(g.run, sg.id, pen + sg.x_offset, line.baseline + sg.y_offset, text_index);
+      pen += sg.advance;
+    }
+  }
+}
+
+std::pair<std::size_t, std::size_t> visible_lines(const TextLayout& l, float top, float bottom) {
+  std::size_t first = 0;
+  if (top > 0) {
+    first = static_cast<std::size_t>(
+        std::partition_point(l.lines.begin(), l.lines.end(), [&](const Line& ln) { return ln.bottom < top; }) -
+        l.lines.begin());
+  }
+  std::size_t end = first;
+  while (end < l.lines.size() && !(l.lines[end].top > bottom)) ++end;
+  return {first, end};
+}
+
+}  // namespace
+
+struct LayoutGlyphCache {
+  std::unordered_map<std::uint64_t, Entry> entries;
+  std::uint64_t cost = 0;
+};
+
+PaintState::PaintState() : layout_glyphs(std::make_unique<LayoutGlyphCache>()) {}
+PaintState::~PaintState() = default;
+
+std::size_t ColorGlyphKeyHash::operator()(const ColorGlyphKey& k) const {
+  std::uint64_t h = 0;
+  for (std::uint64_t f : {k.font_key, std::uint64_t(k.font_index), std::uint64_t(k.glyph_id),
+                          std::uint64_t(k.ppem_bits), k.instance_key, std::uint64_t(0)}) {
+    h = fx_step(h, f);
+  }
+  return h;
+}
+
+int phase_count(float ppem) {
+  if (ppem <= 0) return 5;
+  return std::min(static_cast<int>(std::floor(33.333332f / ppem)) + 1, 5);
+}
+
+Phases snap_position(float x, float y, float ppem, float pox, float poy) {
+  int n = phase_count(ppem);
+  double X = std::round(256.0 * double(x));
+  double q = std::floor(X / 256.0 * n) / n;
+  double i = std::floor(q);
+  double b = std::round((q - i) * n);
+  double p;
+  if (b >= n) {
+    i += 1;
+    p = 0;
+  } else {
+    p = std::trunc(std::clamp(60.0 / n * b, 0.0, 255.0));
+  }
+  double t = i * 60 + p + std::round(double(pox) * 4) * 15;
+  double px = std::floor(t / 60);
+  Phases out;
+  out.pixel_x = static_cast<std::int32_t>(px);
+  out.offset_x = static_cast<std::uint8_t>(t - 60 * px);
+  double ty = std::round(double(y)) * 4 + std::round(double(poy) * 4);
+  double py = std::floor(ty / 4);
+  out.pixel_y = static_cast<std::int32_t>(py);
+  out.offset_y = static_cast<std::uint8_t>(ty - 4 * py);
+  return out;
+}
+
+GlyphEmit emit_glyph(TextCx& cx, const RunFont& font, std::uint32_t glyph_id, float scale, float x, float y,
+                     std::int32_t text_index, std::vector<GlyphQuad>& glyphs) {
+  float ppem = font.size * scale;
+  double dark = cx.darken ? darkening(cx.contrast_classes, font.style, ppem) : 0.0;
+  Phases ph = snap_position(x, y, ppem, cx.pixel_offset_x, cx.pixel_offset_y);
+  GlyphKey key{font.blob.key, font.index, glyph_id, std::bit_cast<std::uint32_t>(ppem), font.instance_key,
+               ph.offset_x, ph.offset_y, std::bit_cast<std::uint32_t>(static_cast<float>(dark)), cx.raster_flags(),
+               font.oblique};
+  if (!cx.atlas.glyph_slots.empty()) {
+    if (auto it = cx.atlas.glyph_slots.find(key); it != cx.atlas.glyph_slots.end()) {
+      if (std::holds_alternative<NoImage>(it->second)) return EmitBlank{ph.offset_x, ph.offset_y};
+      const AtlasSlot slot = std::get<AtlasSlot>(it->second);
+      append_slot(cx, slot, ph, text_index, font.style, glyphs);
+      return EmitSlot{slot, ph.offset_x, ph.offset_y};
+    }
+  }
+  PaintState& ps = *cx.paint;
+  ColorGlyphKey ck{font.blob.key, font.index, glyph_id, std::bit_cast<std::uint32_t>(ppem), font.instance_key};
+  auto color_quad = [&](ColorGlyphEntry& e) {
+    e.used = true;
+    glyphs.push_back({cx.pixel_offset_x + std::round(x) + static_cast<float>(e.left),
+                      cx.pixel_offset_y + std::round(y) - static_cast<float>(e.top), static_cast<float>(e.width),
+                      static_cast<float>(e.height), 0, 0, text_index, e.image, font.style});
+  };
+  if (auto it = ps.color_glyphs.find(ck); it != ps.color_glyphs.end()) {
+    color_quad(it->second);
+    return EmitDone{};
+  }
+  if (!valid_font_data(font.blob.span(), font.index)) return EmitDone{};
+  if (font.face && font.face->has_color()) {
+    if (auto img = glyph_cache::render_color(ps.scaler, font.blob, font.index, glyph_id, ppem > 0 ? ppem : 0)) {
+      if (img->rgba.size() == std::size_t(img->width) * img->height * 4) {
+        ps.color_bytes += img->rgba.size();
+        ColorGlyphEntry e{static_cast<std::uint32_t>(ps.color_images.size() + 1), img->left, img->top, img->width,
+                          img->height, false};
+        ps.color_images.push_back(std::move(*img));
+        color_quad(ps.color_glyphs[ck] = e);
+        return EmitDone{};
+      }
+    }
+  }
+  glyph_cache::GlyphRequest req{font.blob, font.index, font.coords, font.instance_key, dark, ppem > 0 ? ppem : 0,
+                                ph.offset_x / 60.0f, ph.offset_y * 0.25f, static_cast<std::uint16_t>(glyph_id),
+                                font.oblique};
+  auto result = glyph_cache::rasterize({cx.darken, cx.reemit_curves, cx.hint}, ps.scaler, cx.atlas, req);
+  if (std::holds_alternative<glyph_cache::Empty>(result)) {
+    cx.atlas.glyph_slots[key] = NoImage{};
+    return EmitBlank{ph.offset_x, ph.offset_y};
+  }
+  if (const auto* slot = std::get_if<AtlasSlot>(&result)) {
+    cx.atlas.glyph_slots[key] = *slot;
+    append_slot(cx, *slot, ph, text_index, font.style, glyphs);
+    return EmitSlot{*slot, ph.offset_x, ph.offset_y};
+  }
+  return EmitDone{};
+}
+
+void draw_layout_glyphs_uncached(TextCx& cx, const TextLayout& l, float ox, float oy, std::vector<GlyphQuad>& glyphs,
+                                 float scale, float top, float bottom) {
+  auto [first, end] = visible_lines(l, top, bottom);
+  for (std::size_t li = first; li < end; ++li) {
+    visit_line_glyphs(l, l.lines[li], [&](std::uint32_t run, std::uint32_t id, float x, float y, std::int32_t ti) {
+      emit_glyph(cx, l.runs[run].font, id, scale, ox + x, oy + y, ti, glyphs);
+    });
+  }
+}
+
+void draw_layout_glyphs(TextCx& cx, const std::shared_ptr<const TextLayout>& layout, float ox, float oy,
+                        std::vector<GlyphQuad>& glyphs, float scale, float top, float bottom) {
+  const TextLayout& l = *layout;
+  LayoutGlyphCache& cache = *cx.paint->layout_glyphs;
+  std::uint64_t key = fx_step(fx_step(fx_step(0, reinterpret_cast<std::uintptr_t>(layout.get())),
+                                      fnv(cx.contrast_classes)),
+                              cx.raster_flags());
+  auto [it, inserted] = cache.entries.try_emplace(key);
+  Entry& e = it->second;
+  if (!inserted && e.layout.lock() != layout) {
+    // A new layout at a released layout's address.
+    cache.cost -= e.cost;
+    e = Entry{};
+    inserted = true;
+  }
+  bool same = !inserted && e.scale == scale && e.classes == cx.contrast_classes;
+  if (!inserted && !same && cx.paint_frame - e.last_frame <= 1) {
+    draw_layout_glyphs_uncached(cx, l, ox, oy, glyphs, scale, top, bottom);
+    return;
+  }
+  if (inserted || !same || e.glyphs.size() > 37449) {
+    cache.cost -= std::min(cache.cost, e.cost);
+    e = Entry{};
+    e.layout = layout;
+    e.classes = cx.contrast_classes;
+    e.scale = scale;
+    e.lines.assign(l.lines.size(), {unbuilt, unbuilt});
+    e.resets = cx.atlas.resets;
+  }
+  e.last_frame = cx.paint_frame;
+  if (e.resets != cx.atlas.resets) {
+    for (auto& g : e.glyphs) g.stored = false;
+    e.resets = cx.atlas.resets;
+  }
+  auto [first, end] = visible_lines(l, top, bottom);
+  for (std::size_t li = first; li < end; ++li) {
+    if (e.lines[li].first == unbuilt) {
+      auto start = static_cast<std::uint32_t>(e.glyphs.size());
+      visit_line_glyphs(l, l.lines[li], [&](std::uint32_t run, std::uint32_t id, float x, float y, std::int32_t ti) {
+        e.glyphs.push_back({id, x, y, run, ti, false, {}, EmitDone{}});
+      });
+      e.lines[li] = {start, static_cast<std::uint32_t>(e.glyphs.size())};
+    }
+    for (std::uint32_t gi = e.lines[li].first; gi < e.lines[li].second; ++gi) {
+      CachedGlyph& g = e.glyphs[gi];
+      const RunFont& font = l.runs[g.run].font;
+      float ppem = font.size * scale;
+      Phases ph = snap_position(ox + g.x, oy + g.y, ppem, cx.pixel_offset_x, cx.pixel_offset_y);
+      if (g.stored && g.phases.offset_x == ph.offset_x && g.phases.offset_y == ph.offset_y) {
+        if (const auto* s = std::get_if<EmitSlot>(&g.result)) {
+          append_slot(cx, s->slot, ph, g.text_index, font.style, glyphs);
+          continue;
+        }
+        if (std::holds_alternative<EmitBlank>(g.result)) continue;
+      }
+      GlyphEmit r = emit_glyph(cx, font, g.id, scale, ox + g.x, oy + g.y, g.text_index, glyphs);
+      g.stored = !std::holds_alternative<EmitDone>(r);
+      g.phases = ph;
+      g.result = r;
+    }
+  }
+  std::uint64_t cost = entry_cost(e, &l);
+  cache.cost = cache.cost - std::min(cache.cost, e.cost) + cost;
+  e.cost = cost;
+}
+
+float contrast_exponent(bool adaptive, const Color& c) {
+  if (!adaptive || !(c.a > 0)) return 1.0f;
+  float lum = std::clamp((0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b) / c.a, 0.0f, 1.0f);
+  return 1.12f - 0.67f * lum;
+}
+
+std::optional<render::Instance> glyph_instance(const GlyphQuad& q, const TextCx& cx, ImageStore* images,
+                                               const Color& color, const render::Vec4& clip,
+                                               const std::array<float, 4>& fades, const render::Vec4& fade_origin) {
+  render::Instance in;
+  in.rect = {q.x, q.y, q.width, q.height};
+  in.clip = clip;
+  in.fade = render::pack_clip_fade(fades, fade_origin, clip);
+  if (q.image == 0) {
+    auto vt = static_cast<std::uint32_t>(q.v);
+    std::uint32_t page = vt / page_side;
+    float v_in_page = q.v - static_cast<float>(page * page_side);
+    in.fill = {color.r, color.g, color.b, color.a};
+    in.params = {0, 2, static_cast<float>(page), contrast_exponent(cx.adaptive_contrast, color)};
+    in.uv = {q.u, v_in_page, 0, 0};
+    return in;
+  }
+  if (!images || q.image > cx.paint->color_images.size()) return std::nullopt;
+  auto placed = images->place(cx.paint->color_images[q.image - 1], q.width, q.height);
+  if (!placed) return std::nullopt;
+  in.fill = {0, 0, 0, color.a};
+  in.params = {placed->layer, 7, placed->premultiplied ? 1.0f : 0.0f, 1.0f};
+  in.uv = placed->rect;
+  return in;
+}
+
+void set_run_colors(TextCx& cx, const Color& base, std::span<const TextSpan> spans) {
+  cx.contrast_classes.clear();
+  cx.luminance_levels.clear();
+  std::uint8_t bc = contrast_class(base), bl = luminance_level(base);
+  cx.contrast_classes.push_back(bc);
+  for (const auto& s : spans) cx.contrast_classes.push_back(s.color ? contrast_class(*s.color) : bc);
+  cx.luminance_levels.push_back(bl);
+  for (const auto& s : spans) cx.luminance_levels.push_back(s.color ? luminance_level(*s.color) : bl);
+}
+
+void begin_paint(TextCx& cx, std::uint64_t frame) {
+  (void)frame;
+  atlas::trim(cx.atlas, 0);
+  ++cx.paint_frame;
+  PaintState& ps = *cx.paint;
+  LayoutGlyphCache& cache = *ps.layout_glyphs;
+  std::size_t before = cache.entries.size();
+  std::erase_if(cache.entries, [](const auto& kv) { return kv.second.layout.expired(); });
+  if (cache.entries.size() != before) {
+    cache.cost = 0;
+    for (const auto& [k, e] : cache.entries) cache.cost += e.cost;
+  }
+  std::uint64_t cost = cache.entries.size() > 4096 ? UINT64_MAX : cache.cost;
+  if (cache.entries.size() > 4096 || cost > 8388608) {
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> order;  // (last frame, key)
+    for (const auto& [k, e] : cache.entries) order.emplace_back(e.last_frame, k);
+    std::sort(order.begin(), order.end());
+    for (const auto& [frame_used, k] : order) {
+      if (cache.cost <= 6291456 && cache.entries.size() <= 3072) break;
+      auto it = cache.entries.find(k);
+      cache.cost -= std::min(cache.cost, it->second.cost);
+      cache.entries.erase(it);
+    }
+  }
+  if (ps.color_bytes > 16777216) {
+    std::vector<glyph_cache::ColorImage> kept;
+    std::erase_if(ps.color_glyphs, [](const auto& kv) { return !kv.second.used; });
+    ps.color_bytes = 0;
+    for (auto& [k, e] : ps.color_glyphs) {
+      kept.push_back(std::move(ps.color_images[e.image - 1]));
+      e.image = static_cast<std::uint32_t>(kept.size());
+      ps.color_bytes += std::uint64_t(kept.back().width) * kept.back().height * 4;
+    }
+    ps.color_images = std::move(kept);
+  }
+  for (auto& [k, e] : ps.color_glyphs) e.used = false;
+  ps.color_icons.frame_step();
+}
+
+std::size_t layout_glyph_cache_size(const TextCx& cx) { return cx.paint->layout_glyphs->entries.size(); }
+
+}  // namespace kelp::text

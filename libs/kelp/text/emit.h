@@ -1,0 +1,124 @@
+#pragma once
+// Glyph emission: laid-out text becomes atlas slots and glyph quads, snapped to the pixel
+// grid with a few subpixel phases; quads become kind-2 (or kind-7 colour) instances.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+#include "kelp/render/instance.h"
+#include "kelp/text/atlas.h"
+#include "kelp/text/glyph_cache.h"
+#include "kelp/text/icon.h"
+#include "kelp/text/para.h"
+#include "kelp/text/style.h"
+
+namespace kelp::text {
+
+struct TextCx;
+using TextLayout = ParaLayout;
+
+struct GlyphQuad {
+  float x = 0, y = 0, width = 0, height = 0;
+  float u = 0, v = 0;
+  std::int32_t text_index = 0;
+  std::uint32_t image = 0;  // 0 atlas glyph, else 1 + colour image index
+  std::uint16_t style = 0;
+  friend bool operator==(const GlyphQuad&, const GlyphQuad&) = default;
+};
+
+struct EmitSlot {
+  AtlasSlot slot;
+  std::uint8_t offset_x = 0, offset_y = 0;
+};
+struct EmitBlank {
+  std::uint8_t offset_x = 0, offset_y = 0;
+};
+struct EmitDone {};
+using GlyphEmit = std::variant<EmitSlot, EmitBlank, EmitDone>;
+
+struct Phases {
+  std::int32_t pixel_x = 0, pixel_y = 0;
+  std::uint8_t offset_x = 0, offset_y = 0;
+  friend bool operator==(const Phases&, const Phases&) = default;
+};
+
+// The snapped pixel and subpixel phases of a pen position at a size.
+Phases snap_position(float x, float y, float ppem, float pixel_offset_x, float pixel_offset_y);
+// The number of horizontal phases at a size.
+int phase_count(float ppem);
+
+struct ColorGlyphKey {
+  std::uint64_t font_key = 0;
+  std::uint32_t font_index = 0, glyph_id = 0, ppem_bits = 0;
+  std::uint64_t instance_key = 0;
+  friend bool operator==(const ColorGlyphKey&, const ColorGlyphKey&) = default;
+};
+struct ColorGlyphKeyHash {
+  std::size_t operator()(const ColorGlyphKey& k) const;
+};
+struct ColorGlyphEntry {
+  std::uint32_t image = 0;  // 1-based into the image list
+  std::int32_t left = 0, top = 0;
+  std::uint32_t width = 0, height = 0;
+  bool used = false;
+};
+
+struct LayoutGlyphCache;
+
+// The paint-side state of a text context.
+struct PaintState {
+  PaintState();
+  ~PaintState();
+  glyph_cache::ScalerContext scaler;
+  std::unordered_map<ColorGlyphKey, ColorGlyphEntry, ColorGlyphKeyHash> color_glyphs;
+  std::vector<glyph_cache::ColorImage> color_images;
+  std::uint64_t color_bytes = 0;
+  std::unique_ptr<LayoutGlyphCache> layout_glyphs;
+  ColorIconCache color_icons;
+};
+
+GlyphEmit emit_glyph(TextCx& cx, const RunFont& font, std::uint32_t glyph_id, float scale, float x, float y,
+                     std::int32_t text_index, std::vector<GlyphQuad>& glyphs);
+
+// Every glyph of the lines meeting [visible_top, visible_bottom], through the layout cache.
+void draw_layout_glyphs(TextCx& cx, const std::shared_ptr<const TextLayout>& layout, float origin_x,
+                        float origin_y, std::vector<GlyphQuad>& glyphs, float scale, float visible_top,
+                        float visible_bottom);
+// The same without the cache, for one-off texts.
+void draw_layout_glyphs_uncached(TextCx& cx, const TextLayout& layout, float origin_x, float origin_y,
+                                 std::vector<GlyphQuad>& glyphs, float scale, float visible_top,
+                                 float visible_bottom);
+
+// Images the colour glyph instances are placed through.
+class ImageStore {
+ public:
+  virtual ~ImageStore() = default;
+  struct Placement {
+    float layer = 0;
+    bool premultiplied = false;
+    render::Vec4 rect;
+  };
+  virtual std::optional<Placement> place(const glyph_cache::ColorImage& image, float width, float height) = 0;
+};
+
+std::optional<render::Instance> glyph_instance(const GlyphQuad& quad, const TextCx& cx, ImageStore* images,
+                                               const Color& color, const render::Vec4& clip,
+                                               const std::array<float, 4>& clip_fades, const render::Vec4& fade_origin);
+
+// The coverage exponent of a colour when adaptive contrast is on.
+float contrast_exponent(bool adaptive, const Color& color);
+
+// Rebuilds the contrast classes and luminance levels of the text painted next.
+void set_run_colors(TextCx& cx, const Color& base, std::span<const TextSpan> spans);
+
+// The text upkeep at the start of a paint.
+void begin_paint(TextCx& cx, std::uint64_t frame);
+
+std::size_t layout_glyph_cache_size(const TextCx& cx);
+
+}  // namespace kelp::text

@@ -1,0 +1,251 @@
+// Glyph snapping, rasterisation into the atlas, the layout glyph cache and instances.
+#include "kelp/text/emit.h"
+
+#include <gtest/gtest.h>
+
+#include <hb.h>
+
+#include <cmath>
+
+#include "kelp/text/layout.h"
+#include "kelp/text/raster.h"
+#include "kelp/text/testdata/crafted.h"
+#include "kelp/text/text_cx.h"
+
+namespace kelp::text {
+namespace {
+
+TEST(Snapping, PhasesAndPixels) {
+  struct Case {
+    float x, y, ppem, pox, poy;
+    std::int32_t px, py;
+    int ox, oy;
+  } cases[] = {
+      {10.99f, 5, 12, 0, 0, 10, 5, 40, 0},  {10.9999f, 5, 12, 0, 0, 11, 5, 0, 0},
+      {10.4f, 5, 40, 0, 0, 10, 5, 0, 0},    {10.7f, 5, 40, 0, 0, 10, 5, 0, 0},
+      {10.0f, 5.4f, 12, 0.3f, 0.6f, 10, 5, 15, 2},
+  };
+  for (const auto& c : cases) {
+    Phases p = snap_position(c.x, c.y, c.ppem, c.pox, c.poy);
+    EXPECT_EQ(p.pixel_x, c.px) << c.x;
+    EXPECT_EQ(p.pixel_y, c.py) << c.x;
+    EXPECT_EQ(p.offset_x, c.ox) << c.x;
+    EXPECT_EQ(p.offset_y, c.oy) << c.x;
+  }
+  EXPECT_EQ(phase_count(7), 5);
+  EXPECT_EQ(phase_count(12), 3);
+  EXPECT_EQ(phase_count(20), 2);
+  EXPECT_EQ(phase_count(33.34f), 1);
+  EXPECT_EQ(phase_count(0), 5);
+}
+
+TEST(Darkening, GrowsTheGlyphWhateverItsWinding) {
+  using namespace outline;
+  Path ccw = {{Verb::move, {Point{0, 0}}}, {Verb::line, {Point{10, 0}}}, {Verb::line, {Point{10, 10}}},
+              {Verb::line, {Point{0, 10}}}, {Verb::close, {}}};
+  Path cw = {{Verb::move, {Point{0, 0}}}, {Verb::line, {Point{0, 10}}}, {Verb::line, {Point{10, 10}}},
+             {Verb::line, {Point{10, 0}}}, {Verb::close, {}}};
+  EXPECT_GT(glyph_cache::signed_area(ccw), 0);
+  EXPECT_LT(glyph_cache::signed_area(cw), 0);
+  for (const Path& p : {ccw, cw}) {
+    double grown = glyph_cache::signed_area(glyph_cache::darken(p, 0.25));
+    EXPECT_GT(grown, 100);
+  }
+}
+
+class Emission : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { cx_ = new TextCx({}, "Inter", "Inter"); }
+  static void TearDownTestSuite() {
+    delete cx_;
+    cx_ = nullptr;
+  }
+  RunFont font_of(std::string_view family, float size) {
+    auto id = cx_->collection.find_family(family);
+    EXPECT_TRUE(id) << family;
+    RunFont f;
+    f.face = cx_->collection.best_face(*id, 400, false);
+    f.blob = f.face->blob();
+    f.index = f.face->index();
+    f.size = size;
+    return f;
+  }
+  std::uint32_t glyph(const RunFont& f, char32_t c) {
+    hb_codepoint_t g = 0;
+    hb_font_get_nominal_glyph(f.face->hb(), c, &g);
+    return g;
+  }
+  static TextCx* cx_;
+};
+TextCx* Emission::cx_ = nullptr;
+
+TEST_F(Emission, RasterisesOnceAndRemembersBlanks) {
+  RunFont f = font_of("Inter", 12);
+  std::vector<GlyphQuad> quads;
+  auto allocations = cx_->atlas.allocations;
+  auto r = emit_glyph(*cx_, f, glyph(f, 'o'), 1, 10, 20, 3, quads);
+  ASSERT_TRUE(std::holds_alternative<EmitSlot>(r));
+  ASSERT_EQ(quads.size(), 1u);
+  EXPECT_EQ(quads[0].text_index, 3);
+  EXPECT_GT(quads[0].width, 4);
+  EXPECT_EQ(cx_->atlas.allocations, allocations + 1);
+  // The same glyph at the same phase comes from the slot table.
+  emit_glyph(*cx_, f, glyph(f, 'o'), 1, 10, 20, 3, quads);
+  EXPECT_EQ(cx_->atlas.allocations, allocations + 1);
+  EXPECT_EQ(quads[1].x, quads[0].x);
+  // A space has no pixels: remembered as blank, no quad.
+  auto space = emit_glyph(*cx_, f, glyph(f, ' '), 1, 10, 20, 0, quads);
+  EXPECT_TRUE(std::holds_alternative<EmitBlank>(space));
+  EXPECT_EQ(quads.size(), 2u);
+  EXPECT_TRUE(std::holds_alternative<EmitBlank>(emit_glyph(*cx_, f, glyph(f, ' '), 1, 10, 20, 0, quads)));
+  // Font data that is not an sfnt draws nothing and records nothing.
+  RunFont woff = f;
+  woff.blob = make_blob({'w', 'O', 'F', '2', 0, 0, 0, 0});
+  woff.face = nullptr;
+  std::size_t slots = cx_->atlas.glyph_slots.size();
+  EXPECT_TRUE(std::holds_alternative<EmitDone>(emit_glyph(*cx_, woff, 5, 1, 0, 0, 0, quads)));
+  EXPECT_EQ(cx_->atlas.glyph_slots.size(), slots);
+  // A mask wider than a page side fails and is not stored.
+  RunFont huge = font_of("DejaVu Sans", 3000);
+  EXPECT_TRUE(std::holds_alternative<EmitDone>(emit_glyph(*cx_, huge, glyph(huge, 'W'), 1, 0, 0, 0, quads)));
+  EXPECT_EQ(cx_->atlas.glyph_slots.size(), slots);
+}
+
+TEST_F(Emission, ObliqueAndSnappingConditions) {
+  RunFont f = font_of("DejaVu Sans", 12);
+  glyph_cache::ScalerContext scaler;
+  GlyphAtlas atlas;
+  glyph_cache::GlyphRequest req{f.blob, f.index, {}, 0, 0, 12, 0, 0, static_cast<std::uint16_t>(glyph(f, 'l')), 0};
+  auto upright = glyph_cache::rasterize({}, scaler, atlas, req);
+  req.oblique = 12;
+  auto slanted = glyph_cache::rasterize({}, scaler, atlas, req);
+  ASSERT_TRUE(std::holds_alternative<AtlasSlot>(upright));
+  ASSERT_TRUE(std::holds_alternative<AtlasSlot>(slanted));
+  EXPECT_GT(std::get<AtlasSlot>(slanted).width, std::get<AtlasSlot>(upright).width);
+  // Snapping reads font metrics only for whole sizes from 7 to 18, for glyf fonts.
+  glyph_cache::RasterOptions hint{false, true, true};
+  for (float ppem : {12.5f, 19.0f}) {
+    req.oblique = 0;
+    req.ppem = ppem;
+    glyph_cache::rasterize(hint, scaler, atlas, req);
+    EXPECT_TRUE(scaler.metrics.empty()) << ppem;
+  }
+  req.ppem = 12;
+  glyph_cache::rasterize(hint, scaler, atlas, req);
+  ASSERT_EQ(scaler.metrics.size(), 1u);
+  EXPECT_TRUE(scaler.metrics.begin()->second.valid);
+  EXPECT_GT(scaler.metrics.begin()->second.cap_height, scaler.metrics.begin()->second.x_height);
+  RunFont inter = font_of("Inter", 12);  // CFF outlines: never snapped
+  glyph_cache::GlyphRequest cff{inter.blob, inter.index, {}, 1, 0, 12, 0, 0, static_cast<std::uint16_t>(glyph(inter, 'l')), 0};
+  glyph_cache::rasterize(hint, scaler, atlas, cff);
+  for (const auto& [k, m] : scaler.metrics) {
+    if (m.upem == 0) {
+      EXPECT_FALSE(m.valid);
+    }
+  }
+  EXPECT_EQ(scaler.metrics.size(), 2u);
+}
+
+TEST_F(Emission, SymbolMapFindsLettersInPrivateUse) {
+  auto bytes = testdata::crafted("symbol.ttf");
+  glyph_cache::ScalerContext scaler;
+  auto blob = make_blob(bytes);
+  auto top = glyph_cache::char_top(scaler, blob, 0, 'o');
+  ASSERT_TRUE(top);
+  EXPECT_EQ(*top, 1100);
+  EXPECT_FALSE(glyph_cache::char_top(scaler, blob, 0, 'q'));
+}
+
+TEST_F(Emission, LayoutGlyphCacheAndRelease) {
+  TextStyle style;
+  auto l = layout_plain(*cx_, "Hello you", {}, style, 0, 1, unbounded);
+  std::vector<GlyphQuad> first, second;
+  draw_layout_glyphs(*cx_, l, 3.25f, 10, first, 1, -INFINITY, INFINITY);
+  EXPECT_EQ(first.size(), 8u);
+  auto allocations = cx_->atlas.allocations;
+  draw_layout_glyphs(*cx_, l, 3.25f, 10, second, 1, -INFINITY, INFINITY);
+  EXPECT_EQ(first, second);
+  EXPECT_EQ(cx_->atlas.allocations, allocations);
+  std::vector<GlyphQuad> none;
+  draw_layout_glyphs(*cx_, l, 0, 0, none, 1, 500, 600);  // no visible line
+  EXPECT_TRUE(none.empty());
+  EXPECT_GE(layout_glyph_cache_size(*cx_), 1u);
+  std::size_t before = layout_glyph_cache_size(*cx_);
+  clear_caches(*cx_);
+  l.reset();
+  begin_paint(*cx_, 1);
+  EXPECT_EQ(layout_glyph_cache_size(*cx_), before - 1);
+}
+
+TEST_F(Emission, ColourEmojiBecomesAnImageQuad) {
+  TextStyle style;
+  auto l = layout_plain(*cx_, "\U0001F600", {}, style, 0, 1, unbounded);
+  std::vector<GlyphQuad> quads;
+  draw_layout_glyphs_uncached(*cx_, *l, 0, 20, quads, 1, -INFINITY, INFINITY);
+  ASSERT_EQ(quads.size(), 1u);
+  EXPECT_GT(quads[0].image, 0u);
+  EXPECT_NEAR(quads[0].width, 14 * 1.2, 6);
+}
+
+TEST_F(Emission, InstancesAndContrast) {
+  GlyphQuad q{10, 20, 7, 9, 33, 3 * 2048 + 17, 0, 0, 0};
+  render::Vec4 clip = render::CLIP_UNBOUNDED;
+  auto in = glyph_instance(q, *cx_, nullptr, {1, 1, 1, 1}, clip, {0, 0, 0, 0}, clip);
+  ASSERT_TRUE(in);
+  EXPECT_EQ(in->params.y, 2);
+  EXPECT_EQ(in->params.z, 3);
+  EXPECT_EQ(in->uv.x, 33);
+  EXPECT_EQ(in->uv.y, 17);
+  EXPECT_EQ(in->params.w, 1.0f);
+  EXPECT_NEAR(contrast_exponent(true, {1, 1, 1, 1}), 0.45f, 1e-6);
+  EXPECT_NEAR(contrast_exponent(true, {0, 0, 0, 1}), 1.12f, 1e-6);
+  EXPECT_EQ(contrast_exponent(true, {1, 1, 1, 0}), 1.0f);
+  q.image = 1;
+  EXPECT_FALSE(glyph_instance(q, *cx_, nullptr, {1, 1, 1, 1}, clip, {0, 0, 0, 0}, clip));
+  TextSpan red;
+  red.color = Color{1, 1, 1, 1};
+  TextSpan plain;
+  set_run_colors(*cx_, {0, 0, 0, 1}, std::vector{red, plain});
+  EXPECT_EQ(cx_->contrast_classes, (std::vector<std::uint8_t>{0, 4, 0}));
+  EXPECT_EQ(cx_->luminance_levels, (std::vector<std::uint8_t>{0, 7, 0}));
+}
+
+TEST(Raster, CoverageRules) {
+  using namespace outline;
+  auto square = [](double x0, double y0, double x1, double y1, bool reverse) {
+    Path p = {{Verb::move, {Point{x0, y0}}}};
+    if (!reverse) {
+      p.push_back({Verb::line, {Point{x1, y0}}});
+      p.push_back({Verb::line, {Point{x1, y1}}});
+      p.push_back({Verb::line, {Point{x0, y1}}});
+    } else {
+      p.push_back({Verb::line, {Point{x0, y1}}});
+      p.push_back({Verb::line, {Point{x1, y1}}});
+      p.push_back({Verb::line, {Point{x1, y0}}});
+    }
+    p.push_back({Verb::close, {}});
+    return p;
+  };
+  Path two = square(0, 0, 8, 8, false);
+  Path inner = square(2, 2, 6, 6, false);
+  two.insert(two.end(), inner.begin(), inner.end());
+  auto nz = raster::fill_canvas(two, raster::FillRule::nonzero, 8, 8);
+  auto eo = raster::fill_canvas(two, raster::FillRule::evenodd, 8, 8);
+  EXPECT_EQ(nz[3 * 8 + 3], 255);
+  EXPECT_EQ(eo[3 * 8 + 3], 0);
+  EXPECT_EQ(eo[0], 255);
+  auto half = raster::fill_canvas(square(0, 0, 2.5, 1, false), raster::FillRule::nonzero, 4, 1);
+  EXPECT_EQ(half[1], 255);
+  EXPECT_NEAR(half[2], 128, 1);
+  EXPECT_EQ(half[3], 0);
+  // A stroke of width 2 along a line covers one pixel on each side.
+  Path line = {{Verb::move, {Point{0, 4}}}, {Verb::line, {Point{8, 4}}}};
+  auto stroked = raster::fill_canvas(raster::stroke(line, {2, raster::Cap::butt, raster::Join::miter, 4}),
+                                     raster::FillRule::nonzero, 8, 8);
+  EXPECT_EQ(stroked[3 * 8 + 4], 255);
+  EXPECT_EQ(stroked[4 * 8 + 4], 255);
+  EXPECT_EQ(stroked[2 * 8 + 4], 0);
+}
+
+}  // namespace
+}  // namespace kelp::text

@@ -1,0 +1,77 @@
+#pragma once
+// Icons: SVG markup rasterised by kelp's own subset parser into coverage masks in the
+// atlas, and colour icons rendered through librsvg with the element's colour.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+#include "kelp/text/atlas.h"
+#include "kelp/text/style.h"
+
+namespace kelp::text {
+
+struct TextCx;
+
+// Declared statically; its address is its identity.
+struct IconSource {
+  std::string_view markup;
+  float size = 16;
+};
+
+namespace icon {
+
+struct Empty {};
+struct Failed {};
+using Result = std::variant<Empty, AtlasSlot, Failed>;
+
+Result rasterize(const IconSource& icon, std::uint32_t size, GlyphAtlas& atlas);
+std::vector<std::uint8_t> parse_svg(const IconSource& icon, std::uint32_t size);
+std::optional<std::string> attribute(std::string_view tag, std::string_view name);
+std::vector<float> number_list(std::string_view text);
+
+// 0: no fixed colour (a mask icon); 1: fixed colours only; 2: fixed colours and currentColor.
+std::uint8_t classify(std::string_view markup);
+
+}  // namespace icon
+
+struct RgbaImage {
+  std::vector<std::uint8_t> rgba;
+  std::uint32_t width = 0, height = 0;
+};
+
+// The colour icon image cache of a text context, bounded by bytes.
+struct ColorIconCache {
+  struct Key {
+    const IconSource* icon;
+    std::uint32_t size;
+    std::string color;
+    friend bool operator==(const Key&, const Key&) = default;
+  };
+  struct KeyHash {
+    std::size_t operator()(const Key& k) const;
+  };
+  struct Entry {
+    std::shared_ptr<const RgbaImage> image;
+    std::uint64_t last_used = 0;
+  };
+  std::unordered_map<Key, Entry, KeyHash> images;
+  std::unordered_map<const IconSource*, std::uint8_t> classes;
+  std::uint64_t bytes = 0;
+  std::uint64_t frame = 0;
+  std::uint64_t budget = 16u << 20;
+
+  // Drops the least recently used images while the cache is over its budget.
+  void frame_step();
+};
+
+// The RGBA image of a colour icon at a size in a tint; nothing for a mask icon.
+std::shared_ptr<const RgbaImage> recolor_svg(ColorIconCache& cache, const IconSource& icon, std::uint32_t size,
+                                             const Color& tint, bool one_color);
+
+}  // namespace kelp::text

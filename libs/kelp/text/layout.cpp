@@ -1,0 +1,676 @@
+#include "kelp/text/layout.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+
+#include "kelp/text/hash.h"
+#include "kelp/text/hidden_axes.h"
+#include "kelp/text/keys.h"
+#include "kelp/text/language.h"
+#include "kelp/text/span.h"
+
+namespace kelp::text {
+namespace {
+
+std::mutex language_mutex;
+std::string language_record;
+std::atomic<std::uint64_t> language_generation{1};
+
+void sync_language(TextCx& cx) {
+  std::uint64_t g = language_generation.load(std::memory_order_acquire);
+  if (g == cx.language_generation) return;
+  std::string copy;
+  {
+    std::lock_guard lock(language_mutex);
+    copy = language_record;
+  }
+  cx.language_generation = g;
+  if (copy != cx.language) {
+    cx.language = std::move(copy);
+    clear_caches(cx);
+  }
+}
+
+bool tracking_switch(const TextStyle& style) {
+  for (const auto& f : style.features) {
+    if (f.tag == tag("trak") && f.value == 0) return false;
+  }
+  return true;
+}
+
+// The point size at which a run reads its tracking table.
+float track_point_size(const TextStyle& style, float run_size) {
+  bool fixed = style.optical_size.mode == OpticalSizeMode::fixed && style.font_size > 0 &&
+               style.optical_size.value > 0 && std::isfinite(style.optical_size.value);
+  if (!fixed) return run_size;
+  if (std::fabs(run_size - style.font_size) <= style.font_size * 1e-6f) return style.optical_size.value;
+  return style.optical_size.value * run_size / style.font_size;
+}
+
+float track_pixels(const PrimaryFont& pf, bool on, float px, float pt) {
+  if (!pf.track) return 0;
+  return trak::spacing_at(*pf.track, on ? 1 : 0, px, pt).pixels;
+}
+
+std::uint64_t selection_key(std::uint32_t kind, std::string_view name, float weight, bool italic) {
+  KeyHasher h;
+  h.write(kind);
+  h.write_str(kind == 2 ? name : std::string_view());
+  h.write_f32(weight);
+  h.write_bool(italic);
+  return h.finish();
+}
+
+std::vector<FamilyId> fallback_tail(TextCx& cx) {
+  std::vector<FamilyId> tail = cx.own_families;
+  if (cx.symbol_stack) tail.insert(tail.end(), cx.symbol_stack->begin(), cx.symbol_stack->end());
+  return tail;
+}
+
+const std::vector<FamilyId>& monospace_list(TextCx& cx) {
+  if (!cx.monospace) {
+    std::vector<FamilyId> ids;
+    for (const auto& name : fonts::monospace_families(cx.collection, cx.loaded)) {
+      if (auto id = cx.collection.find_family(name)) ids.push_back(*id);
+    }
+    cx.monospace = std::move(ids);
+  }
+  return *cx.monospace;
+}
+
+void append_unique(std::vector<FamilyId>& out, const std::vector<FamilyId>& more) {
+  for (FamilyId id : more) {
+    if (std::find(out.begin(), out.end(), id) == out.end()) out.push_back(id);
+  }
+}
+
+std::vector<FamilyId> family_part(TextCx& cx, std::uint32_t kind, std::string_view name) {
+  std::vector<FamilyId> out;
+  auto setting = [&](const std::string& family) {
+    if (family.empty()) return;
+    if (auto id = cx.collection.find_family(family)) out.push_back(*id);
+  };
+  if (kind == 1 || kind == 3) {
+    setting(cx.applied_mono);
+    append_unique(out, monospace_list(cx));
+  } else if (kind == 2) {
+    fonts::register_named_families(cx.collection, cx.loaded, cx.tried_families, name);
+    if (auto id = cx.collection.find_family(name)) out.push_back(*id);
+  } else {
+    setting(cx.applied_sans);
+    append_unique(out, cx.own_families);
+  }
+  return out;
+}
+
+// Registers the fallbacks of scripts seen for the first time, and the symbol stack.
+void register_scripts(TextCx& cx, std::string_view text) {
+  std::uint32_t seen = 0;
+  bool symbol = false;
+  const auto& table = script_fallbacks();
+  for (std::size_t i = 0; i < text.size();) {
+    char32_t c = next_code_point(text, i);
+    if (c < 0x0590) continue;
+    for (const auto& s : table) {
+      if (cx.registered_scripts & s.flag) continue;
+      for (auto [a, b] : s.ranges) {
+        if (c >= a && c <= b) seen |= s.flag;
+      }
+    }
+    if (!cx.symbol_stack &&
+        ((c >= 0x2100 && c <= 0x2BFF) || (c >= 0x2E00 && c <= 0x2E7F) || (c >= 0x1D000 && c <= 0x1D7FF) ||
+         (c >= 0x1F000 && c <= 0x1F0FF) || (c >= 0x1F100 && c <= 0x1F1E5) || (c >= 0x1F650 && c <= 0x1F67F) ||
+         (c >= 0x1F700 && c <= 0x1F8FF) || (c >= 0x1FA00 && c <= 0x1FA6F) || (c >= 0x1FB00 && c <= 0x1FBFF))) {
+      symbol = true;
+    }
+  }
+  for (const auto& s : table) {
+    if (seen & s.flag) {
+      cx.registered_scripts |= s.flag;
+      script_fallback(cx.collection, cx.loaded, s);
+    }
+  }
+  if (symbol) {
+    fonts::register_files(cx.collection, cx.loaded, fonts::files_matching(math_patterns));
+    std::vector<FamilyId> stack;
+    for (const auto& name : math_families) {
+      if (auto id = cx.collection.find_family(name)) stack.push_back(*id);
+    }
+    cx.symbol_stack = std::move(stack);
+  }
+}
+
+struct TabRange {
+  std::uint32_t start, end;
+  float extra;
+};
+
+struct Spacing {
+  std::uint32_t start, end;
+  float value;
+};
+
+// Tab handling: widths by column in monospace ranges; every tab byte becomes a space.
+std::vector<TabRange> expand_tabs(TextCx& cx, std::string& text, std::span<const TextSpan> spans,
+                                  const TextStyle& style, float scale) {
+  std::vector<TabRange> out;
+  if (text.find('\t') == std::string::npos) return out;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges;
+  if (style.monospace_kind()) {
+    ranges.emplace_back(0, static_cast<std::uint32_t>(text.size()));
+  } else {
+    for (const auto& s : spans) {
+      if (s.code && s.start < s.end) ranges.emplace_back(s.start, std::min<std::uint32_t>(s.end, static_cast<std::uint32_t>(text.size())));
+    }
+    std::stable_sort(ranges.begin(), ranges.end());
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> merged;
+    for (auto r : ranges) {
+      if (!merged.empty() && r.first <= merged.back().second) merged.back().second = std::max(merged.back().second, r.second);
+      else merged.push_back(r);
+    }
+    ranges = std::move(merged);
+  }
+  struct Tab {
+    std::uint32_t at, width;
+  };
+  std::vector<Tab> tabs;
+  for (auto [a, b] : ranges) {
+    std::uint32_t col = 0;
+    for (std::size_t i = a; i < b;) {
+      std::size_t at = i;
+      char32_t c = next_code_point(text, i);
+      if (c == '\t') {
+        std::uint32_t w = 4 - col % 4;
+        tabs.push_back({static_cast<std::uint32_t>(at), w});
+        col += w;
+      } else if (c == '\n') {
+        col = 0;
+      } else {
+        ++col;
+      }
+    }
+  }
+  TextStyle last_style;
+  bool have_last = false;
+  float space = 0;
+  std::uint32_t saved_full = cx.full_layouts, saved_rewraps = cx.rewraps;
+  for (const Tab& t : tabs) {
+    if (t.width <= 1) continue;
+    TextStyle st;
+    st.family_kind = style.monospace_kind() ? style.family_kind : 1;
+    st.family_name = style.family_name;
+    st.font_size = style.font_size;
+    st.weight = style.weight;
+    st.italic = style.italic;
+    for (const auto& s : spans) {
+      if (s.start <= t.at && t.at < s.end) {
+        if (s.size) st.font_size = *s.size;
+        if (s.weight) st.weight = *s.weight;
+        if (s.italic) st.italic = true;
+      }
+    }
+    if (!have_last || !(st == last_style)) {
+      LayoutRequest r;
+      r.text = " ";
+      r.scale = scale;
+      r.style = &st;
+      auto l = layout(cx, r);
+      space = l->lines.empty() ? 0 : l->lines[0].full_advance / scale;
+      last_style = st;
+      have_last = true;
+    }
+    if (space <= 0) continue;
+    float extra = static_cast<float>(t.width - 1) * space;
+    if (!out.empty() && out.back().end == t.at && std::fabs(out.back().extra - extra) < 0.0001f) {
+      out.back().end += 1;
+    } else {
+      out.push_back({t.at, t.at + 1, extra});
+    }
+  }
+  cx.full_layouts = saved_full;
+  cx.rewraps = saved_rewraps;
+  std::replace(text.begin(), text.end(), '\t', ' ');
+  return out;
+}
+
+struct BuildInputs {
+  std::string_view text;
+  float scale = 1;
+  const TextStyle* style = nullptr;
+  std::vector<FamilyId> base_stack, mono_stack;
+  float base_letter_spacing = 0;
+  std::vector<std::optional<float>> span_spacing;  // own letter spacing of each run
+  std::vector<Feature> features, features_no_liga;
+  std::vector<Variation> base_variations;
+  std::vector<std::vector<Variation>> run_variations;  // empty = none of its own
+  std::uint8_t edit_flag = 0;
+  std::vector<TextSpan> runs;
+  struct Special {
+    std::uint32_t start, end;
+    std::vector<FamilyId> stack;
+  };
+  std::vector<Special> specials;
+  std::vector<Spacing> tracking;
+  std::vector<TabRange> tabs;
+  std::vector<InlineBoxSpec> boxes;
+  BreakInputs breaks;
+};
+
+TextLayout build_layout(TextCx& cx, const BuildInputs& in) {
+  const TextStyle& style = *in.style;
+  auto len = static_cast<std::uint32_t>(in.text.size());
+  ParaBuilder b{std::string(in.text), in.scale};
+  b.push_default(prop::FontStack{std::make_shared<const Stack>(in.base_stack)});
+  if (!cx.language.empty()) b.push_default(prop::Locale{cx.language});
+  b.push_default(prop::Size{style.font_size});
+  b.push_default(prop::Weight{style.weight});
+  if (style.italic) b.push_default(prop::Italic{true});
+  if (!in.features.empty()) b.push_default(prop::Features{in.features});
+  if (!in.base_variations.empty()) b.push_default(prop::Variations{in.base_variations});
+  b.push_default(prop::LineHeightAbsolute{style.resolved_line_height()});
+  if (in.edit_flag) b.push_default(prop::BreakAnywhere{true});
+  if (in.base_letter_spacing != 0) b.push_default(prop::LetterSpacing{in.base_letter_spacing});
+  auto mono = std::make_shared<const Stack>(in.mono_stack);
+  for (std::size_t n = 0; n < in.runs.size(); ++n) {
+    const TextSpan& r = in.runs[n];
+    std::uint32_t s = std::min(r.start, len), e = std::min(r.end, len);
+    b.push(prop::Brush{static_cast<std::uint16_t>(n + 1)}, s, e);
+    if (r.code) {
+      b.push(prop::FontStack{mono}, s, e);
+      b.push(prop::Features{in.features_no_liga}, s, e);
+    }
+    if (r.weight) b.push(prop::Weight{*r.weight}, s, e);
+    if (r.italic) b.push(prop::Italic{true}, s, e);
+    if (r.size) {
+      b.push(prop::Size{*r.size}, s, e);
+      if (style.font_size > 0) b.push(prop::LineHeightRelative{style.resolved_line_height() / style.font_size}, s, e);
+    }
+    if (n < in.run_variations.size() && !in.run_variations[n].empty()) b.push(prop::Variations{in.run_variations[n]}, s, e);
+    if (n < in.span_spacing.size() && in.span_spacing[n]) b.push(prop::LetterSpacing{*in.span_spacing[n]}, s, e);
+  }
+  for (const auto& sp : in.specials) {
+    b.push(prop::FontStack{std::make_shared<const Stack>(sp.stack)}, std::min(sp.start, len), std::min(sp.end, len));
+  }
+  for (const auto& t : in.tracking) b.push(prop::LetterSpacing{t.value}, std::min(t.start, len), std::min(t.end, len));
+  for (const auto& t : in.tabs) b.push(prop::WordSpacing{t.extra}, std::min(t.start, len), std::min(t.end, len));
+  for (const auto& box : in.boxes) b.push_inline_box(box);
+  b.set_last_resort(cx.emoji_family, cx.symbol_emoji_families);
+  TextLayout out = b.build(cx.collection);
+  line_break(in.breaks, out);
+  return out;
+}
+
+std::vector<Feature> without_trak(const std::vector<Feature>& f) {
+  std::vector<Feature> out;
+  for (const auto& x : f) {
+    if (x.tag != tag("trak")) out.push_back(x);
+  }
+  return out;
+}
+
+std::vector<Feature> set_features(std::vector<Feature> f, std::initializer_list<std::pair<std::uint32_t, std::uint16_t>> values) {
+  for (auto [t, v] : values) {
+    std::erase_if(f, [t](const Feature& x) { return x.tag == t; });
+    f.push_back({t, v});
+  }
+  return f;
+}
+
+}  // namespace
+
+void set_text_language(std::string tag_text) {
+  std::lock_guard lock(language_mutex);
+  language_record = std::move(tag_text);
+  language_generation.fetch_add(1, std::memory_order_release);
+}
+
+std::vector<Variation> font_variations(const TextStyle& style, float size) {
+  std::vector<Variation> out = style.variations;
+  auto opsz = tag("opsz");
+  if (style.optical_size.mode == OpticalSizeMode::automatic) {
+    bool has = std::any_of(out.begin(), out.end(), [&](const Variation& v) { return v.tag == opsz; });
+    if (!has && size > 0 && std::isfinite(size)) out.push_back({opsz, size});
+  } else if (style.optical_size.mode == OpticalSizeMode::fixed) {
+    std::erase_if(out, [&](const Variation& v) { return v.tag == opsz; });
+    float v = style.optical_size.value;
+    if (v > 0 && std::isfinite(v)) out.push_back({opsz, v});
+  }
+  return out;
+}
+
+std::vector<FamilyId> monospace_stack(TextCx& cx) {
+  std::vector<FamilyId> out = family_part(cx, 1, "");
+  append_unique(out, fallback_tail(cx));
+  return out;
+}
+
+std::vector<FamilyId> base_stack(TextCx& cx, std::uint32_t kind, std::string_view name) {
+  std::vector<FamilyId> out = family_part(cx, kind, name);
+  append_unique(out, fallback_tail(cx));
+  return out;
+}
+
+PrimaryFont primary_font(TextCx& cx, std::uint32_t kind, std::string_view name, bool italic, float weight) {
+  std::uint64_t key = selection_key(kind, name, weight, italic);
+  if (auto it = cx.primary_fonts.find(key); it != cx.primary_fonts.end()) return it->second;
+  PrimaryFont pf;
+  auto stack = base_stack(cx, kind, name);
+  pf.face = cx.collection.query(stack, weight, italic);
+  if (pf.face) pf.track = trak::tracking(cx.track_cache, pf.face->blob().span(), pf.face->index());
+  cx.primary_fonts.emplace(key, pf);
+  return pf;
+}
+
+std::vector<Variation> hidden_axis_values(TextCx& cx, std::uint32_t kind, std::string_view name, bool italic,
+                                          float weight) {
+  std::uint64_t key = selection_key(kind, name, weight, italic);
+  if (auto it = cx.hidden_axis_cache.find(key); it != cx.hidden_axis_cache.end()) return it->second;
+  std::vector<Variation> values;
+  PrimaryFont pf = primary_font(cx, kind, name, italic, weight);
+  if (pf.face) values = hidden_axes::apply(pf.face->blob().span(), pf.face->index(), weight);
+  cx.hidden_axis_cache.emplace(key, values);
+  return values;
+}
+
+std::shared_ptr<const TextLayout> layout(TextCx& cx, const LayoutRequest& req) {
+  static const TextStyle default_style;
+  const TextStyle& style = req.style ? *req.style : default_style;
+  sync_language(cx);
+  bool has_blocks = std::any_of(req.blocks.begin(), req.blocks.end(), [](const BlockKind& b) { return b.kind != 0; });
+  std::uint64_t content_key = req.key_given ? req.content_key
+                                            : cache_key(req.text, req.spans, style, req.scale, req.edit_flag, 0, req.inline_objects);
+  std::span<const BlockKind> block_span = req.blocks;
+  std::uint64_t full_key = layout_key(content_key, req.wrap, req.max_width, req.alignment, has_blocks ? &block_span : nullptr);
+  BreakInputs breaks;
+  breaks.has_blocks = has_blocks;
+  breaks.blocks.assign(req.blocks.begin(), req.blocks.end());
+  breaks.font_size = style.font_size;
+  breaks.scale = req.scale;
+  breaks.wrap = req.wrap;
+  breaks.max_width = req.max_width;
+
+  if (req.cacheable) {
+    if (auto it = cx.layouts.find(full_key); it != cx.layouts.end()) {
+      it->second.last_used = cx.text_frame;
+      cx.latest_layouts[content_key] = full_key;
+      return std::const_pointer_cast<const TextLayout>(it->second.value);
+    }
+    if (auto idx = cx.latest_layouts.find(content_key); idx != cx.latest_layouts.end()) {
+      if (auto old = cx.layouts.find(idx->second); old != cx.layouts.end()) {
+        ++cx.rewraps;
+        std::shared_ptr<const TextLayout> source = old->second.value;
+        std::uint32_t cost = old->second.cost;
+        if (old->second.last_used != cx.text_frame) cx.layouts.erase(old);
+        TextLayout copy = *source;  // the shared record is never changed in place
+        breaks.boxes = copy.boxes;
+        line_break(breaks, copy);
+        align(copy, req.alignment);
+        auto shared = std::make_shared<const TextLayout>(std::move(copy));
+        cx.layouts[full_key] = CacheEntry<TextLayout>{shared, content_key, cx.text_frame, cost};
+        cx.latest_layouts[content_key] = full_key;
+        return shared;
+      }
+    }
+    ++cx.full_layouts;
+  }
+
+  std::string text(req.text);
+  auto tabs = expand_tabs(cx, text, req.spans, style, req.scale);
+  bool ascii = is_ascii(text);
+  std::vector<ScriptRun> special_runs = ascii ? std::vector<ScriptRun>() : script_runs(text);
+
+  // Inline boxes, two per valid object.
+  std::vector<InlineBoxSpec> boxes;
+  {
+    float s = style.font_size;
+    float gap = std::max(0.12f * s, 1.5f), padding = std::max(0.36f * s, 3.0f);
+    float icon = std::round(0.95f * s), icon_gap = std::max(0.22f * s, 2.0f);
+    auto px = [&](float w) {
+      float v = std::round(w * req.scale);
+      return std::clamp(v, 0.0f, 4294967295.0f);
+    };
+    auto boundary = [&](std::uint32_t at) {
+      return at == text.size() || (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80);
+    };
+    for (std::size_t i = 0; i < req.inline_objects.size(); ++i) {
+      const InlineObject& o = req.inline_objects[i];
+      if (!(o.start < o.end) || o.end > text.size() || !boundary(o.start) || !boundary(o.end)) continue;
+      if (std::memchr(text.data() + o.start, '\n', o.end - o.start)) continue;
+      float lead, trail;
+      if (o.label) {
+        lead = o.label->width + o.label->extra;
+        trail = 0;
+      } else {
+        lead = (o.leading_icon ? icon + icon_gap : 0.0f) + gap + padding;
+        trail = gap + padding;
+      }
+      auto id = static_cast<std::uint32_t>(2 * i);
+      boxes.push_back({id, o.start, px(lead)});
+      boxes.push_back({id + 1, o.end, px(trail)});
+    }
+  }
+  breaks.boxes = boxes;
+  if (!ascii) register_scripts(cx, text);
+
+  // Letter spacing: the style's own plus the primary font's tracking.
+  bool on = tracking_switch(style);
+  PrimaryFont pf = primary_font(cx, style.family_kind, style.family_name, style.italic, style.weight);
+  float track_pt = track_point_size(style, style.font_size);
+  float base_ls = style.letter_spacing;
+  if (pf.face) base_ls += track_pixels(pf, on, style.font_size * req.scale, track_pt) / req.scale;
+
+  BuildInputs in;
+  in.text = text;
+  in.scale = req.scale;
+  in.style = &style;
+  in.edit_flag = req.edit_flag;
+  in.runs.assign(req.spans.begin(), req.spans.end());
+  in.base_stack = base_stack(cx, style.family_kind, style.family_name);
+  in.base_letter_spacing = base_ls;
+  bool any_spacing = false;
+  for (const auto& r : in.runs) {
+    std::optional<float> own;
+    if (r.code || r.italic || r.weight || r.size) {
+      PrimaryFont sf = r.code ? primary_font(cx, 1, "", r.italic || style.italic, r.weight.value_or(style.weight))
+                              : primary_font(cx, style.family_kind, style.family_name, r.italic || style.italic,
+                                             r.weight.value_or(style.weight));
+      float size = r.size.value_or(style.font_size);
+      float v = style.letter_spacing;
+      if (sf.face) v += track_pixels(sf, on, size * req.scale, track_point_size(style, size)) / req.scale;
+      if (v != base_ls) own = v;
+    }
+    if (own && *own != 0) any_spacing = true;
+    in.span_spacing.push_back(own);
+  }
+  // Features: monospace text never ligates; tracking-only spacing keeps the standard ligatures.
+  auto no_liga = set_features(without_trak(style.features), {{tag("liga"), 0}, {tag("clig"), 0}, {tag("calt"), 0}, {tag("dlig"), 0}});
+  in.features_no_liga = no_liga;
+  if (style.monospace_kind()) {
+    in.features = no_liga;
+  } else if (style.letter_spacing == 0 && (base_ls != 0 || any_spacing)) {
+    in.features = set_features(without_trak(style.features), {{tag("liga"), 1}, {tag("clig"), 1}});
+  } else {
+    in.features = without_trak(style.features);
+  }
+  auto base_hidden = hidden_axis_values(cx, style.family_kind, style.family_name, style.italic, style.weight);
+  in.base_variations = font_variations(style, style.font_size);
+  in.base_variations.insert(in.base_variations.end(), base_hidden.begin(), base_hidden.end());
+  for (const auto& r : in.runs) {
+    std::vector<Variation> v;
+    auto hidden = r.code ? hidden_axis_values(cx, 1, "", r.italic || style.italic, r.weight.value_or(style.weight))
+                         : hidden_axis_values(cx, style.family_kind, style.family_name, r.italic || style.italic,
+                                              r.weight.value_or(style.weight));
+    if ((r.size && style.optical_size.mode == OpticalSizeMode::automatic) || hidden != base_hidden) {
+      v = font_variations(style, r.size.value_or(style.font_size));
+      v.insert(v.end(), hidden.begin(), hidden.end());
+    }
+    in.run_variations.push_back(std::move(v));
+  }
+  // Emoji and mathematical ranges with their combined stacks, built at most once each.
+  if (!special_runs.empty()) {
+    std::optional<std::vector<FamilyId>> stacks[4];
+    for (const auto& sr : special_runs) {
+      bool code = std::any_of(in.runs.begin(), in.runs.end(), [&](const TextSpan& r) {
+        return r.code && r.start <= sr.start && sr.start < r.end;
+      });
+      if (!code && style.monospace_kind()) code = true;
+      int which = (sr.is_emoji ? 2 : 0) + (code ? 1 : 0);
+      if (!stacks[which]) {
+        std::vector<FamilyId> first;
+        if (sr.is_emoji) {
+          if (cx.emoji_family) first.push_back(*cx.emoji_family);
+        } else if (cx.symbol_stack) {
+          first = *cx.symbol_stack;
+        }
+        if (first.empty()) {
+          stacks[which] = std::vector<FamilyId>();
+        } else {
+          if (code && in.mono_stack.empty()) in.mono_stack = monospace_stack(cx);
+          append_unique(first, code ? in.mono_stack : in.base_stack);
+          stacks[which] = std::move(first);
+        }
+      }
+      in.specials.push_back({sr.start, sr.end, *stacks[which]});
+    }
+  }
+  if (std::any_of(in.runs.begin(), in.runs.end(), [](const TextSpan& r) { return r.code; }) && in.mono_stack.empty()) {
+    in.mono_stack = monospace_stack(cx);
+  }
+  for (const auto& t : tabs) in.tabs.push_back(t);
+  in.boxes = boxes;
+  in.breaks = breaks;
+  TextLayout built = build_layout(cx, in);
+
+  // Per-run tracking: a second build when a run's font wants other spacing than it got.
+  if (!built.lines.empty()) {
+    std::vector<Spacing> records;
+    bool differs = false;
+    for (const auto& line : built.lines) {
+      for (const auto& g : line.runs) {
+        const ShapedRun& r = built.runs[g.run];
+        float v = style.letter_spacing;
+        if (r.font.face && on) {
+          auto table = trak::tracking(cx.track_cache, r.font.face->blob().span(), r.font.face->index());
+          float pt = track_point_size(style, r.font.size / req.scale);
+          if (table) v += trak::spacing_at(*table, 1, r.font.size, pt).pixels / req.scale;
+        } else if (r.font.face) {
+          auto table = trak::tracking(cx.track_cache, r.font.face->blob().span(), r.font.face->index());
+          if (table) v += trak::spacing_at(*table, 0, r.font.size, r.font.size / req.scale).pixels / req.scale;
+        }
+        float built_with = base_ls;
+        for (std::size_t n = 0; n < in.runs.size(); ++n) {
+          if (in.span_spacing[n] && in.runs[n].start <= g.text_start && g.text_start < in.runs[n].end) {
+            built_with = *in.span_spacing[n];
+          }
+        }
+        if (std::fabs(v - built_with) > 0.0001f) differs = true;
+        if (!records.empty() && records.back().end == g.text_start && records.back().value == v) {
+          records.back().end = g.text_end;
+        } else {
+          records.push_back({g.text_start, g.text_end, v});
+        }
+      }
+    }
+    if (differs) {
+      in.tracking = std::move(records);
+      built = build_layout(cx, in);
+    }
+  }
+  align(built, req.alignment);
+  std::uint32_t cost = text_cost(text.size());
+  // The substituted copy may hold a secret text: clear it before it is freed.
+  std::fill(text.begin(), text.end(), '\0');
+  auto shared = std::make_shared<const TextLayout>(std::move(built));
+  if (req.cacheable) {
+    cx.layouts[full_key] = CacheEntry<TextLayout>{shared, content_key, cx.text_frame, cost};
+    cx.latest_layouts[content_key] = full_key;
+  }
+  return shared;
+}
+
+std::uint8_t body_alignment(const TextBody& body, bool wraps) {
+  if (wraps && body.justify) return 5;
+  switch (body.alignment) {
+    case 1: return wraps ? 3 : 0;
+    case 2: return wraps ? 1 : 0;
+    default: return 0;
+  }
+}
+
+std::shared_ptr<const TextLayout> layout_with_style(TextCx& cx, const TextBody& body, std::uint32_t wrap,
+                                                    std::uint8_t alignment, float scale, float max_width) {
+  LayoutRequest r;
+  r.key_given = body.key_valid && std::bit_cast<std::uint32_t>(body.key_scale) == std::bit_cast<std::uint32_t>(scale);
+  r.content_key = body.content_key;
+  r.text = body.text;
+  r.spans = body.spans;
+  r.scale = scale;
+  r.max_width = max_width;
+  r.blocks = body.blocks;
+  r.inline_objects = body.inline_objects;
+  r.style = &body.style;
+  r.wrap = wrap;
+  r.alignment = alignment;
+  r.edit_flag = body.edit_flag;
+  r.cacheable = !body.uncached;
+  return layout(cx, r);
+}
+
+std::shared_ptr<const TextLayout> layout_plain(TextCx& cx, std::string_view text, std::span<const TextSpan> spans,
+                                               const TextStyle& style, std::uint32_t wrap, float scale,
+                                               float max_width) {
+  LayoutRequest r;
+  r.text = text;
+  r.spans = spans;
+  r.style = &style;
+  r.wrap = wrap;
+  r.scale = scale;
+  r.max_width = max_width;
+  return layout(cx, r);
+}
+
+std::shared_ptr<const TextLayout> layout_label(TextCx& cx, std::string_view text, const TextStyle& style, float scale) {
+  std::uint64_t key = cache_key(text, {}, style, scale, 0, 0, {});
+  LayoutRequest r;
+  r.key_given = true;
+  r.content_key = key;
+  r.text = text;
+  r.style = &style;
+  r.scale = scale;
+  auto out = layout(cx, r);
+  if (!cx.layouts.contains(key)) {
+    cx.layouts[key] = CacheEntry<TextLayout>{out, key, cx.text_frame, text_cost(text.size())};
+  }
+  cx.latest_layouts[key] = key;
+  return out;
+}
+
+void end_frame(TextCx& cx) {
+  std::uint32_t f = cx.text_frame;
+  if (!cx.stale_owners.empty()) {
+    auto stale = [&](const auto& kv) { return kv.second.last_used != f && cx.stale_owners.contains(kv.second.owner); };
+    std::erase_if(cx.layouts, stale);
+    std::erase_if(cx.node_layouts, stale);
+    cx.stale_owners.clear();
+  }
+  layout_cache::trim(cx.layouts, f);
+  std::erase_if(cx.latest_layouts, [&](const auto& kv) { return !cx.layouts.contains(kv.second); });
+  layout_cache::trim(cx.node_layouts, f);
+  layout_cache::trim(cx.strips, f);
+  cx.text_frame = f + 1;
+}
+
+void clear_caches(TextCx& cx) {
+  cx.layouts.clear();
+  cx.latest_layouts.clear();
+  cx.stale_owners.clear();
+  cx.node_layouts.clear();
+  cx.strips.clear();
+  cx.primary_fonts.clear();
+  cx.hidden_axis_cache.clear();
+}
+
+}  // namespace kelp::text

@@ -1,0 +1,102 @@
+#pragma once
+// Text layout: the one operation that turns a text into a shared TextLayout, with its
+// cache protocol (reuse, re-wrap, full layout), tabs, fallbacks, tracking and boxes.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "kelp/text/style.h"
+#include "kelp/text/text_cx.h"
+
+namespace kelp::text {
+
+struct LayoutRequest {
+  bool key_given = false;
+  std::uint64_t content_key = 0;
+  std::string_view text;
+  std::span<const TextSpan> spans;
+  float scale = 1;
+  float max_width = unbounded;
+  std::span<const BlockKind> blocks;
+  std::span<const InlineObject> inline_objects;
+  const TextStyle* style = nullptr;
+  std::uint32_t wrap = 0;
+  std::uint8_t alignment = 0;
+  std::uint8_t edit_flag = 0;
+  bool cacheable = true;
+};
+
+std::shared_ptr<const TextLayout> layout(TextCx& cx, const LayoutRequest& request);
+
+// Line-breaking inputs of one layout.
+struct BreakInputs {
+  bool has_blocks = false;
+  std::vector<InlineBoxSpec> boxes;
+  std::vector<BlockKind> blocks;
+  float font_size = 14;
+  float scale = 1;
+  std::uint32_t wrap = 0;
+  float max_width = unbounded;
+};
+
+// Breaks every line of a built layout, with paragraph indents and whole pills.
+void line_break(const BreakInputs& in, TextLayout& layout);
+
+struct Indents {
+  float list_step = 0;    // points
+  float quote_indent = 0; // points
+  float code_inset = 0;   // physical pixels
+};
+Indents indents(float font_size, float scale);
+// The indent of a paragraph's lines in physical pixels.
+float line_indent(const BlockKind& block, const Indents& in, float scale);
+
+// The variation settings of a style at a size, with the optical-size rule.
+std::vector<Variation> font_variations(const TextStyle& style, float size);
+
+// The primary font and hidden-axis values of a family selection.
+PrimaryFont primary_font(TextCx& cx, std::uint32_t family_kind, std::string_view family_name,
+                         bool italic, float weight);
+std::vector<Variation> hidden_axis_values(TextCx& cx, std::uint32_t family_kind,
+                                          std::string_view family_name, bool italic, float weight);
+
+// The font stack of a family kind, followed by the context's fallbacks.
+std::vector<FamilyId> base_stack(TextCx& cx, std::uint32_t family_kind, std::string_view family_name);
+std::vector<FamilyId> monospace_stack(TextCx& cx);
+
+// Entry points.
+struct TextBody {
+  bool key_valid = false;
+  float key_scale = 0;
+  std::uint64_t content_key = 0;
+  TextStyle style;
+  std::string text;
+  std::vector<TextSpan> spans;
+  std::vector<BlockKind> blocks;
+  std::vector<InlineObject> inline_objects;
+  std::uint8_t wrap = 1;
+  bool justify = false;
+  bool uncached = false;
+  std::uint8_t edit_flag = 0;
+  std::uint8_t alignment = 0;  // 0 start, 1 centre, 2 end
+};
+
+// The layout alignment of a text record: justify when wrapping with the flag, else by record.
+std::uint8_t body_alignment(const TextBody& body, bool wraps);
+
+std::shared_ptr<const TextLayout> layout_with_style(TextCx& cx, const TextBody& body, std::uint32_t wrap,
+                                                    std::uint8_t alignment, float scale, float max_width);
+std::shared_ptr<const TextLayout> layout_plain(TextCx& cx, std::string_view text,
+                                               std::span<const TextSpan> spans, const TextStyle& style,
+                                               std::uint32_t wrap, float scale, float max_width);
+std::shared_ptr<const TextLayout> layout_label(TextCx& cx, std::string_view text, const TextStyle& style,
+                                               float scale);
+
+// Invalidates, trims and advances the text frame.
+void end_frame(TextCx& cx);
+void clear_caches(TextCx& cx);
+
+}  // namespace kelp::text

@@ -1,0 +1,73 @@
+#pragma once
+// The shared record of the text caches: last-use stamp, cost and the frame-end trim.
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace kelp::text {
+
+inline constexpr std::uint64_t cache_budget = 0x300000;
+
+// min(2048 + 64 x n, u32 max) for a text of n bytes.
+inline std::uint32_t text_cost(std::uint64_t n) {
+  std::uint64_t c = 2048 + 64 * n;
+  return c > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<std::uint32_t>(c);
+}
+
+template <class T>
+struct CacheEntry {
+  std::shared_ptr<const T> value;
+  std::uint64_t owner = 0;
+  std::uint32_t last_used = 0;
+  std::uint32_t cost = 0;
+};
+
+template <class T>
+using Cache = std::unordered_map<std::uint64_t, CacheEntry<T>>;
+
+namespace layout_cache {
+
+// Keeps everything used in this or the previous frame; of the older entries keeps the
+// most recently used up to the budget.
+template <class T>
+void trim(Cache<T>& cache, std::uint32_t frame) {
+  std::uint64_t stale = 0;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> list;  // (age, cost)
+  for (const auto& [key, e] : cache) {
+    std::uint32_t age = frame - e.last_used;
+    if (age >= 2) {
+      stale += e.cost;
+      list.emplace_back(age, e.cost);
+    }
+  }
+  if (stale <= cache_budget) return;
+  std::stable_sort(list.begin(), list.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::uint64_t running = 0;
+  std::uint64_t younger = 0;
+  std::uint32_t threshold = 0;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (i > 0 && list[i].first != list[i - 1].first) younger = running;
+    running += list[i].second;
+    if (running > cache_budget) {
+      threshold = list[i].first;
+      break;
+    }
+  }
+  std::uint64_t budget = cache_budget - younger;
+  for (auto it = cache.begin(); it != cache.end();) {
+    std::uint32_t age = frame - it->second.last_used;
+    bool keep = age < threshold;
+    if (age == threshold) {
+      keep = it->second.cost <= budget;
+      if (keep) budget -= it->second.cost;
+    }
+    it = keep ? std::next(it) : cache.erase(it);
+  }
+}
+
+}  // namespace layout_cache
+}  // namespace kelp::text

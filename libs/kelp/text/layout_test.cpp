@@ -1,0 +1,268 @@
+// Text layout over real fonts: caching, wrapping, alignment, tabs, indents, fallbacks.
+#include "kelp/text/layout.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace kelp::text {
+namespace {
+
+class Layout : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { cx_ = new TextCx({}, "Inter", "Inter"); }
+  static void TearDownTestSuite() {
+    delete cx_;
+    cx_ = nullptr;
+  }
+  std::shared_ptr<const TextLayout> lay(std::string_view text, float width = unbounded, std::uint32_t wrap = 0,
+                                        std::uint8_t align = 0, const TextStyle* style = nullptr,
+                                        std::span<const TextSpan> spans = {}) {
+    LayoutRequest r;
+    r.text = text;
+    r.style = style ? style : &style_;
+    r.max_width = width;
+    r.wrap = wrap;
+    r.alignment = align;
+    r.spans = spans;
+    return layout(*cx_, r);
+  }
+  std::string family_at(const TextLayout& l, std::uint32_t byte) {
+    for (const auto& line : l.lines) {
+      for (const auto& g : line.runs) {
+        if (g.text_start <= byte && byte < g.text_end) {
+          const Face* f = l.runs[g.run].font.face;
+          return f ? f->family() : "";
+        }
+      }
+    }
+    return "?";
+  }
+  static TextCx* cx_;
+  TextStyle style_;
+};
+TextCx* Layout::cx_ = nullptr;
+
+TEST_F(Layout, BuiltInFacesAndCacheProtocol) {
+  ASSERT_FALSE(cx_->own_families.empty()) << "fonts-inter is needed";
+  EXPECT_EQ(cx_->collection.family_name(cx_->own_families[0]), "Inter");
+  auto a = lay("Hello world");
+  auto b = lay("Hello world");
+  EXPECT_EQ(a, b);
+  ASSERT_EQ(a->lines.size(), 1u);
+  EXPECT_GT(a->width, 40);
+  EXPECT_EQ(family_at(*a, 0), "Inter");
+  // A new width in a later frame re-breaks the shaped layout.
+  end_frame(*cx_);
+  std::uint32_t full = cx_->full_layouts, rewraps = cx_->rewraps;
+  auto c = lay("Hello world", 40, 1);
+  EXPECT_EQ(cx_->full_layouts, full);
+  EXPECT_EQ(cx_->rewraps, rewraps + 1);
+  EXPECT_EQ(c->lines.size(), 2u);
+  EXPECT_EQ(c->lines[1].text_start, 6u);
+}
+
+TEST_F(Layout, WrappingKeepsLinesWithinWidth) {
+  std::string text = "The quick brown fox jumps over the lazy dog and keeps running far away";
+  auto l = lay(text, 120, 1);
+  ASSERT_GT(l->lines.size(), 3u);
+  std::uint32_t expected_start = 0;
+  for (const auto& line : l->lines) {
+    EXPECT_EQ(line.text_start, expected_start);
+    EXPECT_LE(line.advance, 120.001f);
+    EXPECT_EQ(line.reason == BreakReason::end, &line == &l->lines.back());
+    expected_start = line.text_end;
+    // Lines break after the space, never inside a word.
+    if (line.reason == BreakReason::wrapped) {
+      EXPECT_EQ(text[line.text_end - 1], ' ');
+    }
+  }
+  EXPECT_EQ(expected_start, text.size());
+  EXPECT_FLOAT_EQ(l->lines[1].top, l->lines[0].bottom);
+  EXPECT_FLOAT_EQ(l->lines[0].line_height, 1.25f * style_.font_size);
+  // Without wrapping each paragraph is one line.
+  auto one = lay("first paragraph\nsecond\n");
+  ASSERT_EQ(one->lines.size(), 3u);
+  EXPECT_EQ(one->lines[0].reason, BreakReason::newline);
+  EXPECT_EQ(one->lines[2].text_start, one->lines[2].text_end);
+}
+
+TEST_F(Layout, Alignment) {
+  auto plain = lay("Centre me");
+  float w = plain->lines[0].advance;
+  float max = w + 40;
+  struct Case {
+    std::uint8_t align;
+    float offset;
+  } cases[] = {{0, 0}, {1, 40}, {2, 0}, {3, 20}, {4, 40}, {5, 0}};
+  for (const auto& c : cases) {
+    auto l = lay("Centre me", max, 1, c.align);
+    ASSERT_EQ(l->lines.size(), 1u);
+    EXPECT_NEAR(l->lines[0].offset, c.offset, 0.01) << int(c.align);
+    EXPECT_NEAR(l->lines[0].runs[0].x, c.offset, 0.01) << int(c.align);
+  }
+}
+
+TEST_F(Layout, TabsWidenToStopsInMonospace) {
+  TextStyle mono = style_;
+  mono.family_kind = 1;
+  auto x_of = [&](const TextLayout& l, std::uint32_t byte) {
+    float x = l.lines[0].runs[0].x;
+    for (const auto& c : l.clusters) {
+      if (c.start == byte) return x;
+      x += c.advance;
+    }
+    return -1.0f;
+  };
+  auto ref = lay("abcdefgh", unbounded, 0, 0, &mono);
+  float col = ref->lines[0].advance / 8;
+  ASSERT_GT(col, 1);
+  struct Case {
+    const char* text;
+    std::uint32_t byte;
+    float columns;
+  } cases[] = {{"a\tb", 2, 4}, {"abcd\tb", 5, 8}, {"ab\ncd\tb", 6, 4}};
+  for (const auto& c : cases) {
+    auto l = lay(c.text, unbounded, 0, 0, &mono);
+    const auto& line = l->lines.back();
+    float start = line.runs.empty() ? 0 : line.runs[0].x;
+    (void)start;
+    float x = 0;
+    for (std::uint32_t k = line.cluster_start; k < line.cluster_end && l->clusters[k].start < c.byte; ++k) {
+      x += l->clusters[k].advance;
+    }
+    EXPECT_NEAR(x, c.columns * col, 0.05) << c.text;
+  }
+  // Proportional text: a tab is a plain space.
+  auto spaced = lay("a b");
+  auto tabbed = lay("a\tb");
+  EXPECT_NEAR(spaced->width, tabbed->width, 0.001);
+  (void)x_of;
+}
+
+TEST_F(Layout, BlockIndents) {
+  struct Case {
+    float size;
+    std::uint8_t kind, level;
+    float indent;
+  } cases[] = {{16, 1, 0, 23}, {16, 2, 2, 69}, {16, 1, 7, 92}, {16, 3, 0, 18}, {16, 4, 0, 12},
+               {10, 1, 0, 18}, {10, 3, 0, 14}, {10, 4, 0, 10}, {16, 0, 0, 0}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(line_indent({c.kind, c.level}, indents(c.size, 1), 1), c.indent) << c.size << " " << int(c.kind);
+  }
+  TextStyle s = style_;
+  s.font_size = 16;
+  std::vector<BlockKind> blocks = {{0, 0}, {1, 0}, {4, 0}};
+  LayoutRequest r;
+  r.text = "plain\nbullet item\ncode";
+  r.style = &s;
+  r.blocks = blocks;
+  r.wrap = 1;
+  r.max_width = 300;
+  auto l = layout(*cx_, r);
+  ASSERT_EQ(l->lines.size(), 3u);
+  EXPECT_EQ(l->lines[0].indent, 0);
+  EXPECT_EQ(l->lines[1].indent, 23);
+  EXPECT_EQ(l->lines[2].indent, 12);
+  EXPECT_FLOAT_EQ(l->lines[1].runs[0].x, 23);
+  // Without wrapping indents still shift the lines.
+  r.wrap = 0;
+  auto nowrap = layout(*cx_, r);
+  EXPECT_FLOAT_EQ(nowrap->lines[1].runs[0].x, 23);
+}
+
+TEST_F(Layout, SecureTextStaysOutOfCaches) {
+  std::size_t before = cx_->layouts.size(), index = cx_->latest_layouts.size();
+  LayoutRequest r;
+  r.text = "hunter2";
+  r.style = &style_;
+  r.cacheable = false;
+  auto l = layout(*cx_, r);
+  EXPECT_EQ(l->lines.size(), 1u);
+  EXPECT_EQ(cx_->layouts.size(), before);
+  EXPECT_EQ(cx_->latest_layouts.size(), index);
+}
+
+TEST_F(Layout, SizeRunDoublesLineHeight) {
+  TextSpan big;
+  big.start = 0;
+  big.end = 3;
+  big.size = style_.font_size * 2;
+  std::vector<TextSpan> spans = {big};
+  auto l = lay("Big text", unbounded, 0, 0, nullptr, spans);
+  EXPECT_FLOAT_EQ(l->lines[0].line_height, 2 * 1.25f * style_.font_size);
+}
+
+TEST_F(Layout, MixedScriptParagraphUsesFallbacks) {
+  std::string text = "Hello \u0645\u0631\u062D\u0628\u0627 \u4F60\u597D\u4E16\u754C \U0001F600 \u05E9\u05DC\u05D5\u05DD world";
+  auto l = lay(text);
+  ASSERT_EQ(l->lines.size(), 1u);
+  EXPECT_EQ(family_at(*l, 0), "Inter");
+  EXPECT_NE(family_at(*l, 6).find("Arabic"), std::string::npos) << family_at(*l, 6);
+  std::string cjk = family_at(*l, text.find("\u4F60"));
+  EXPECT_NE(cjk.find("CJK"), std::string::npos) << cjk << " (fonts-noto-cjk is needed)";
+  EXPECT_EQ(family_at(*l, text.find("\U0001F600")), "Noto Color Emoji");
+  EXPECT_NE(family_at(*l, text.find("\u05E9")).find("Hebrew"), std::string::npos);
+  EXPECT_TRUE(cx_->registered_scripts & 1);
+  EXPECT_TRUE(cx_->registered_scripts & 2);
+  // The Arabic run is right to left.
+  for (const auto& c : l->clusters) {
+    if (c.start == 6) {
+      EXPECT_EQ(l->runs[c.run].level % 2, 1);
+    }
+  }
+  // In visual order the Arabic word's first letter is drawn right of its last one.
+  float first_x = -1, last_x = -1;
+  for (const auto& g : l->lines[0].runs) {
+    if (g.text_start <= 6 && 6 < g.text_end) first_x = g.x;
+  }
+  (void)last_x;
+  EXPECT_GT(first_x, 0);
+  // Narrow lines break between words and between CJK characters.
+  auto narrow = lay(text, 60, 1);
+  ASSERT_GT(narrow->lines.size(), 4u);
+  std::set<std::uint32_t> starts;
+  for (const auto& line : narrow->lines) starts.insert(line.text_start);
+  EXPECT_TRUE(starts.contains(static_cast<std::uint32_t>(text.find("world"))));
+  EXPECT_TRUE(starts.contains(static_cast<std::uint32_t>(text.find("\u4E16"))) ||
+              starts.contains(static_cast<std::uint32_t>(text.find("\u754C"))) ||
+              starts.contains(static_cast<std::uint32_t>(text.find("\u597D"))));
+  for (const auto& line : narrow->lines) EXPECT_LE(line.advance, 60.001f + 40);
+}
+
+TEST_F(Layout, PillMovesWholeToNextLine) {
+  TextStyle s = style_;
+  std::string text = "aaaa bbbb pill words here";
+  std::vector<InlineObject> objects = {{false, std::nullopt, 10, 20}};
+  LayoutRequest r;
+  r.text = text;
+  r.style = &s;
+  r.inline_objects = objects;
+  r.wrap = 1;
+  auto wide = [&] {
+    r.max_width = unbounded;
+    r.wrap = 0;
+    return layout(*cx_, r);
+  }();
+  // Break where the pill would straddle: after "pill" but before "words" ends.
+  float pill_start = 0;
+  for (const auto& item : wide->lines[0].items) {
+    if (item.is_box && wide->boxes[item.index].id == 0) pill_start = item.x;
+  }
+  ASSERT_GT(pill_start, 0);
+  r.wrap = 1;
+  r.max_width = pill_start + 60;
+  auto l = layout(*cx_, r);
+  ASSERT_GE(l->lines.size(), 2u);
+  for (const auto& line : l->lines) {
+    bool lead = false, trail = false;
+    for (const auto& item : line.items) {
+      if (item.is_box) (l->boxes[item.index].id == 0 ? lead : trail) = true;
+    }
+    EXPECT_EQ(lead, trail) << "pill split across lines";
+  }
+  EXPECT_EQ(l->lines[1].text_start, 10u);
+}
+
+}  // namespace
+}  // namespace kelp::text

@@ -1,0 +1,104 @@
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "kelp/text/layout.h"
+
+namespace kelp::text {
+
+Indents indents(float s, float k) {
+  Indents in;
+  in.list_step = std::max(std::round(1.45f * s), 18.0f);
+  in.quote_indent = std::max(std::round(1.1f * s), 14.0f);
+  in.code_inset = std::round(std::max(std::round(0.75f * s), 10.0f) * k);
+  return in;
+}
+
+float line_indent(const BlockKind& block, const Indents& in, float k) {
+  switch (block.kind) {
+    case 1:
+    case 2:
+      return std::round(static_cast<float>(std::min<int>(block.level, 3) + 1) * in.list_step * k);
+    case 3:
+      return std::round(in.quote_indent * k);
+    case 4:
+      return in.code_inset;
+    default:
+      return 0;
+  }
+}
+
+void line_break(const BreakInputs& in, TextLayout& layout) {
+  bool any_kind = std::any_of(in.blocks.begin(), in.blocks.end(), [](const BlockKind& b) { return b.kind != 0; });
+  float wrap_width = in.wrap ? in.max_width : unbounded;
+  if (!any_kind && in.boxes.empty()) {
+    break_all_lines(layout, wrap_width);
+    return;
+  }
+  Indents ind = indents(in.font_size, in.scale);
+  std::map<std::pair<std::uint32_t, std::uint32_t>, float> overrides;
+  std::size_t rounds = 0;
+  while (true) {
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> records;
+    LineBreaker breaker(layout);
+    std::uint32_t p = 0, l = 0;
+    while (true) {
+      BlockKind block = p < in.blocks.size() ? in.blocks[p] : BlockKind{};
+      if (block.kind > 4) block.kind = 0;
+      float indent = line_indent(block, ind, in.scale);
+      float right = block.kind == 4 ? ind.code_inset : 0.0f;
+      float max_adv = in.wrap ? std::max(in.max_width - indent - right, 1.0f) : unbounded;
+      float k = std::min(wrap_width, max_adv);
+      records.emplace_back(p, l);
+      if (auto it = overrides.find({p, l}); it != overrides.end()) k = it->second;
+      auto reason = breaker.break_next(indent, k, std::max(k, wrap_width));
+      if (!reason) break;
+      if (*reason == BreakReason::newline) {
+        ++p;
+        l = 0;
+      } else {
+        ++l;
+      }
+    }
+    breaker.finish();
+    if (!in.wrap || in.boxes.size() < 2 || ++rounds > in.boxes.size()) break;
+    bool added = false;
+    for (std::size_t li = 0; li < layout.lines.size() && li < records.size(); ++li) {
+      const Line& line = layout.lines[li];
+      const auto& items = line.items;
+      auto box_on_line = [&](std::uint32_t id) {
+        return std::any_of(items.begin(), items.end(), [&](const LineItem& it) {
+          return it.is_box && layout.boxes[it.index].id == id;
+        });
+      };
+      for (std::size_t ii = 0; ii < items.size(); ++ii) {
+        if (!items[ii].is_box) continue;
+        std::uint32_t id = layout.boxes[items[ii].index].id;
+        if (id % 2 != 0 || box_on_line(id + 1)) continue;
+        // Split pill: end the line before its leading box, and before touching pills too.
+        std::size_t lead = ii;
+        while (lead >= 2 && items[lead - 1].is_box && layout.boxes[items[lead - 1].index].id % 2 == 1 &&
+               std::fabs(items[lead - 1].x + items[lead - 1].width - items[lead].x) < 0.5f) {
+          std::uint32_t prev_lead = layout.boxes[items[lead - 1].index].id - 1;
+          std::size_t j = lead - 1;
+          while (j > 0 && !(items[j - 1].is_box && layout.boxes[items[j - 1].index].id == prev_lead)) --j;
+          if (j == 0) break;
+          lead = j - 1;
+        }
+        float pos = items[lead].x - line.offset - line.indent;
+        if (pos < 0.5f) continue;
+        float width = pos + items[lead].width / 2;
+        auto key = records[li];
+        auto it = overrides.find(key);
+        if (it == overrides.end() || it->second != width) {
+          overrides[key] = width;
+          added = true;
+        }
+        break;
+      }
+    }
+    if (!added) break;
+  }
+}
+
+}  // namespace kelp::text

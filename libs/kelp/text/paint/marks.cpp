@@ -1,0 +1,353 @@
+#include "kelp/text/paint/marks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <shared_mutex>
+#include <string>
+
+#include "kelp/text/color.h"
+#include "kelp/text/icon.h"
+#include "kelp/text/layout.h"
+#include "kelp/text/text_cx.h"
+
+namespace kelp::text::paint {
+namespace {
+
+float rnd(float v) { return std::round(v); }
+
+Color encoded(const Color& c, bool encode) {
+  if (!encode) return c;
+  return {encode_srgb(c.r), encode_srgb(c.g), encode_srgb(c.b), c.a};
+}
+
+std::shared_mutex alias_lock;
+std::function<const IconSource*(const IconSource*)> alias_resolver;
+
+render::Instance rect_instance(float x, float y, float w, float h, float radius, const Color& premul,
+                               const MarkerRecord& rec) {
+  render::Instance in;
+  in.rect = {x, y, w, h};
+  in.radii = {radius, radius, radius, radius};
+  in.fill = {premul.r, premul.g, premul.b, premul.a};
+  in.params = {0, 0, 0, 1};
+  in.clip = rec.clip;
+  in.fade = render::pack_clip_fade(rec.fades.widths, rec.fades.origin, rec.clip);
+  return in;
+}
+
+Color premultiplied(const Color& c, float alpha, bool encode) {
+  Color e = encoded(c, encode);
+  return {e.r * alpha, e.g * alpha, e.b * alpha, alpha};
+}
+
+}  // namespace
+
+void push_box(std::vector<render::Instance>& out, const BoxShadow& sh, const Color& color, const ShadowBox& box,
+              const PushBanded& banded) {
+  float s = sh.spread * box.scale;
+  float sx = box.x + sh.offset_x * box.scale - s, sy = box.y + sh.offset_y * box.scale - s;
+  float sw = box.width + 2 * s, shh = box.height + 2 * s;
+  std::array<float, 4> radii{};
+  for (int i = 0; i < 4; ++i) radii[i] = box.radii[i] > 0 ? std::max(box.radii[i] + s, 0.0f) : 0.0f;
+  float o = box.opacity * color.a;
+  Color c = encoded(color, box.encode_srgb);
+  render::Vec4 fill{c.r * o, c.g * o, c.b * o, o};
+  bool zero_offset = sh.offset_x == 0 && sh.offset_y == 0;
+  render::Instance in;
+  in.rect = {sx, sy, sw, shh};
+  in.radii = {radii[0], radii[1], radii[2], radii[3]};
+  in.clip = box.clip;
+  in.fade = render::pack_clip_fade(box.fades.widths, box.fades.origin, box.clip);
+  if (sh.blur <= 0 && (box.cut_out == 0 || zero_offset)) {
+    if (zero_offset && s <= 0) return;
+    if (zero_offset) {
+      in.border = fill;
+      in.params = {s, 0, 0, 1};
+    } else {
+      in.fill = fill;
+      in.params = {0, 0, 0, 1};
+    }
+    out.push_back(in);
+    return;
+  }
+  float sigma = std::max(sh.blur * box.blur_scale * 0.5f, 0.5f);
+  in.fill = fill;
+  in.params = {0, 1, sigma, 1};
+  if (box.cut_out) {
+    in.uv = {box.x - sx, box.y - sy, box.width, box.height};
+    in.radii.w = box.cut_out_radius;
+  }
+  if (box.banded && banded) {
+    float m = 0;
+    for (float r : box.declared_radii) m = std::max(m, r < 0 ? -1.5286648f * r : r);
+    m += 1;
+    render::Vec4 inner{box.x - sx + m, box.y - sy + m, box.x - sx + box.width - m, box.y - sy + box.height - m};
+    banded(out, in, inner, sigma * 3 + 1);
+    return;
+  }
+  out.push_back(in);
+}
+
+std::optional<CaretRect> caret_rect(float k, float p, const CaretInput& in, const render::Vec4& rect, bool snap) {
+  if (!in.layout) return std::nullopt;
+  const TextLayout& l = *in.layout;
+  float left = rect.x + in.padding_left * k * p, right = rect.z - in.padding_right * k * p;
+  float top_pad = in.padding_top * k * p;
+  float start = left;
+  if (!in.wraps) {
+    float w = std::ceil(l.width * k);
+    if (in.alignment == 1) start = left + (right - left - w) * 0.5f;
+    if (in.alignment == 2) start = right - w;
+    start -= in.scroll_x * k;
+  }
+  std::uint32_t caret = std::min<std::uint32_t>(in.caret, static_cast<std::uint32_t>(l.text.size()));
+  // Cursor geometry: the x of the caret's cluster boundary on its line.
+  float x0 = 0, y0 = 0, y1 = 0;
+  bool found = false;
+  for (std::size_t li = 0; li < l.lines.size() && !found; ++li) {
+    const Line& line = l.lines[li];
+    bool last = li + 1 == l.lines.size();
+    // A caret at the end of a wrapped line belongs to the next line.
+    if (!(caret >= line.text_start && (caret < line.text_end || last))) continue;
+    y0 = line.top;
+    y1 = line.bottom;
+    x0 = line.indent + line.offset;
+    for (const LineItem& item : line.items) {
+      if (item.is_box) continue;
+      const GlyphRun& g = line.runs[item.index];
+      float x = g.x;
+      for (std::uint32_t c = g.cluster_start; c < g.cluster_end; ++c) {
+        if (l.clusters[c].start >= caret) break;
+        x += l.clusters[c].advance;
+      }
+      if (g.text_start <= caret) x0 = x;
+    }
+    found = true;
+  }
+  float h;
+  if (y1 <= y0) {
+    float lh = in.line_height > 0 ? in.line_height : 1.25f * in.font_size;
+    h = lh * p;
+  } else {
+    h = y1 - y0;
+  }
+  h *= k;
+  float x = start + k * x0, y = rect.y + top_pad + k * y0;
+  float logical_x = x;
+  float width;
+  if (std::fabs(k - 1) <= 0.00001f) {
+    float frac = snap ? rect.x - rnd(rect.x) : 0.0f;
+    if (std::fabs(frac) < 1.0f / 64) frac = 0;
+    x = rnd(x - frac) + frac;
+    width = rnd(1.5f * p);
+  } else {
+    width = 1.5f * p * k;
+  }
+  width = std::max(width, 1.0f);
+  return CaretRect{x, y + 0.1f * h, width, 0.8f * h, logical_x / p, y / p, 2 * k, h / p};
+}
+
+void set_icon_alias_resolver(std::function<const IconSource*(const IconSource*)> resolver) {
+  std::unique_lock lock(alias_lock);
+  alias_resolver = std::move(resolver);
+}
+
+std::optional<GlyphQuad> icon_instance(TextCx& cx, const IconSource& icon_in, std::uint32_t size, float x, float y) {
+  const IconSource* icon = &icon_in;
+  {
+    std::shared_lock lock(alias_lock);
+    if (alias_resolver) {
+      if (const IconSource* other = alias_resolver(icon)) icon = other;
+    }
+  }
+  IconKey key{icon, size};
+  auto quad = [&](const AtlasSlot& s) {
+    cx.atlas.touch(s);
+    return GlyphQuad{x, y, float(size), float(size), float(s.x + 1), float(s.page * page_side + s.y + 1), 0, 0, 0};
+  };
+  if (auto it = cx.atlas.icon_slots.find(key); it != cx.atlas.icon_slots.end()) {
+    if (std::holds_alternative<NoImage>(it->second)) return std::nullopt;
+    return quad(std::get<AtlasSlot>(it->second));
+  }
+  auto r = icon::rasterize(*icon, size, cx.atlas);
+  if (std::holds_alternative<icon::Empty>(r)) {
+    cx.atlas.icon_slots[key] = NoImage{};
+    return std::nullopt;
+  }
+  if (const auto* slot = std::get_if<AtlasSlot>(&r)) {
+    cx.atlas.icon_slots[key] = *slot;
+    // Allocation already marked the page; the quad samples inside the one-pixel margin.
+    return GlyphQuad{x, y, float(size), float(size), float(slot->x + 1), float(slot->page * page_side + slot->y + 1), 0, 0, 0};
+  }
+  return std::nullopt;
+}
+
+std::vector<ListMarker> list_marker_positions(const RichText& text, const TextLayout& layout, float zoom, float scale,
+                                              float origin_y) {
+  float fs = text.style.font_size;
+  float step = std::max(rnd(1.45f * fs), 18.0f);
+  std::vector<ListMarker> markers;
+  std::array<std::uint32_t, 4> counters{};
+  auto block_of = [&](std::size_t p) { return p < text.blocks.size() ? text.blocks[p] : BlockKind{}; };
+  auto add_marker = [&](std::size_t p, float y) {
+    BlockKind b = block_of(p);
+    int lv = std::min<int>(b.level, 3);
+    float x = rnd(static_cast<float>(lv + 1) * step * zoom);
+    if (b.kind == 1) {
+      for (int d = lv + 1; d < 4; ++d) counters[d] = 0;
+      counters[lv] = 0;
+      markers.push_back({x, y, 1, b.level, 0});
+    } else if (b.kind == 2) {
+      for (int d = lv + 1; d < 4; ++d) counters[d] = 0;
+      ++counters[lv];
+      markers.push_back({x, y, 2, b.level, counters[lv]});
+    } else {
+      counters = {};
+    }
+  };
+  if (layout.lines.empty()) {
+    BlockKind b = block_of(0);
+    if (b.kind == 1 || b.kind == 2) {
+      int lv = std::min<int>(b.level, 3);
+      markers.push_back({rnd(step * static_cast<float>(lv + 1) * zoom), origin_y + 0.8f * fs * zoom * scale, b.kind,
+                         b.level, 1});
+    }
+    return markers;
+  }
+  std::size_t paragraph = 0;
+  bool para_start = true;
+  for (const Line& line : layout.lines) {
+    if (para_start && !text.continuing.contains(paragraph)) add_marker(paragraph, origin_y + line.baseline * scale);
+    para_start = line.reason == BreakReason::newline;
+    if (para_start) ++paragraph;
+  }
+  return markers;
+}
+
+void list_markers(std::vector<render::Instance>& out, TextCx& cx, ImageStore* images, const RichText& text,
+                  const TextLayout& layout, float left, float right, float zoom, float scale, float glyph_scale,
+                  float opacity, const MarkerRecord& rec) {
+  const TextStyle& st = text.style;
+  float fs = st.font_size;
+  float default_lh = (st.line_height > 0 ? st.line_height : 1.25f * fs) * zoom * scale;
+  bool unit = scale == 1.0f;
+  Color marker = text.marker_color ? *text.marker_color : Color{rec.default_color.r, rec.default_color.g, rec.default_color.b, 0.68f};
+  float band_width = std::max({right - left, layout.width * scale, 40 * zoom * scale});
+  struct Band {
+    bool open = false;
+    float top = 0, bottom = 0;
+  } quote, code;
+  auto close_code = [&] {
+    if (!code.open) return;
+    code.open = false;
+    float g = unit ? rnd(2 * zoom) : 2 * zoom * scale;
+    float a = text.code_band.a * opacity;
+    out.push_back(rect_instance(left + rec.pixel_offset_x, code.top - g + rec.pixel_offset_y, band_width,
+                                code.bottom - code.top + 2 * g, 6 * zoom * scale,
+                                premultiplied(text.code_band, a, rec.encode_srgb), rec));
+  };
+  auto close_quote = [&] {
+    if (!quote.open) return;
+    quote.open = false;
+    float w, g, x;
+    if (unit) {
+      w = std::max(rnd(3 * zoom), 2.0f);
+      g = rnd(2 * zoom);
+      x = rnd(rec.origin_x + 2 * zoom) + rec.pixel_offset_x;
+    } else {
+      w = std::max(3 * zoom * scale, 2 * scale);
+      g = 2 * zoom * scale;
+      x = rec.origin_x + g + rec.pixel_offset_x;
+    }
+    float y = quote.top + g + rec.pixel_offset_y;
+    float h = std::max(quote.bottom - quote.top - 2 * g, 4 * zoom * scale);
+    float a = text.quote_bar.a * opacity;
+    out.push_back(rect_instance(x, y, w, h, w / 2, premultiplied(text.quote_bar, a, rec.encode_srgb), rec));
+  };
+  auto extend = [](Band& b, float top, float bottom) {
+    if (!b.open) {
+      b.open = true;
+      b.top = top;
+    }
+    b.bottom = bottom;
+  };
+  auto block_of = [&](std::size_t p) { return p < text.blocks.size() ? text.blocks[p] : BlockKind{}; };
+  std::vector<ListMarker> markers = list_marker_positions(text, layout, zoom, scale, rec.origin_y);
+  if (layout.lines.empty()) {
+    BlockKind b = block_of(0);
+    if (b.kind == 3 || b.kind == 4) extend(b.kind == 3 ? quote : code, rec.origin_y, rec.origin_y + default_lh);
+  }
+  std::size_t paragraph = 0;
+  bool para_start = true;
+  for (const Line& line : layout.lines) {
+    BlockKind b = block_of(paragraph);
+    float top = line.top * scale + rec.origin_y;
+    float bottom = line.bottom > line.top ? line.bottom * scale + rec.origin_y : top + default_lh;
+    if (b.kind == 3) {
+      close_code();
+      extend(quote, top, bottom);
+    } else if (b.kind == 4) {
+      close_quote();
+      extend(code, top, bottom);
+    } else {
+      close_code();
+      close_quote();
+    }
+    para_start = line.reason == BreakReason::newline;
+    if (para_start) ++paragraph;
+  }
+  close_code();
+  close_quote();
+  Color mc = encoded(marker, rec.encode_srgb);
+  for (const ListMarker& m : markers) {
+    if (m.kind == 1) {
+      float d, x, y;
+      if (unit) {
+        d = std::max(rnd(4.5f * zoom), 3.0f);
+        x = rnd(m.x - rnd(7 * zoom) + rec.origin_x - d);
+        y = rnd(m.y - 0.34f * fs * zoom - d / 2);
+      } else {
+        d = std::max(4.5f * zoom * scale, 3 * scale);
+        x = (m.x - rnd(7 * zoom)) * scale + rec.origin_x - d;
+        y = m.y - 0.34f * fs * zoom * scale - d / 2;
+      }
+      float a = marker.a * opacity * (m.level == 1 ? 0.65f : 1.0f);
+      float radius = m.level >= 2 ? zoom * scale : d / 2;
+      out.push_back(rect_instance(x, y, d, d, radius, {mc.r * a, mc.g * a, mc.b * a, a}, rec));
+      continue;
+    }
+    TextStyle ns = st;
+    ns.font_size = st.font_size * zoom;
+    std::string label = std::to_string(m.number) + ".";
+    auto nl = layout_plain(cx, label, {}, ns, 0, glyph_scale, unbounded);
+    float first_baseline = nl->lines.empty() ? 0.8f * fs * zoom : nl->lines[0].baseline / glyph_scale;
+    float x = (m.x - rnd(5 * zoom) - nl->width / glyph_scale) * scale + rec.origin_x;
+    float y = m.y - first_baseline * scale;
+    if (unit) {
+      x = rnd(x);
+      y = rnd(y);
+    }
+    std::vector<GlyphQuad> quads;
+    cx.pixel_offset_x = rec.pixel_offset_x;
+    cx.pixel_offset_y = rec.pixel_offset_y;
+    draw_layout_glyphs_uncached(cx, *nl, x, y, quads, 1, -INFINITY, INFINITY);
+    cx.pixel_offset_x = cx.pixel_offset_y = 0;
+    float a = marker.a * opacity;
+    Color color{mc.r * a, mc.g * a, mc.b * a, a};
+    float ratio = scale / glyph_scale;
+    for (GlyphQuad q : quads) {
+      auto in = glyph_instance(q, cx, images, color, rec.clip, rec.fades.widths, rec.fades.origin);
+      if (!in) continue;
+      if (ratio != 1.0f) {
+        in->uv.z = q.width;
+        in->uv.w = q.height;
+        in->rect = {rec.origin_x + (q.x - rec.origin_x) * ratio, rec.origin_y + (q.y - rec.origin_y) * ratio,
+                    q.width * ratio, q.height * ratio};
+      }
+      out.push_back(*in);
+    }
+  }
+}
+
+}  // namespace kelp::text::paint

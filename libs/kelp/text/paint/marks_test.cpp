@@ -1,0 +1,136 @@
+#include "kelp/text/paint/marks.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "kelp/text/icon.h"
+#include "kelp/text/layout.h"
+#include "kelp/text/text_cx.h"
+
+namespace kelp::text::paint {
+namespace {
+
+TEST(BoxShadow, HardRingBlurAndCutOut) {
+  std::vector<render::Instance> out;
+  ShadowBox box;
+  box.x = 10;
+  box.y = 10;
+  box.width = 20;
+  box.height = 10;
+  box.scale = 2;
+  push_box(out, {0, 0, 0, 0}, {0, 0, 0, 1}, box);
+  EXPECT_TRUE(out.empty());
+  push_box(out, {0, 0, 0, 2}, {0, 0, 0, 1}, box);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].params.x, 4);
+  EXPECT_EQ(out[0].border.w, 1);
+  EXPECT_EQ(out[0].rect, (render::Vec4{6, 6, 28, 18}));
+  out.clear();
+  push_box(out, {1, 1, 0, 0}, {0, 0, 0, 0.5f}, box);
+  EXPECT_EQ(out[0].fill.w, 0.5f);
+  EXPECT_EQ(out[0].rect.x, 12);
+  out.clear();
+  box.cut_out = 1;
+  box.cut_out_radius = 6;
+  push_box(out, {0, 2, 8, 0}, {0, 0, 0, 1}, box);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].params.y, 1);
+  EXPECT_EQ(out[0].params.z, 4);
+  EXPECT_EQ(out[0].uv, (render::Vec4{0, -4, 20, 10}));
+  EXPECT_EQ(out[0].radii.w, 6);
+}
+
+class Paint : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { cx_ = new TextCx({}, "Inter", "Inter"); }
+  static void TearDownTestSuite() {
+    delete cx_;
+    cx_ = nullptr;
+  }
+  static TextCx* cx_;
+};
+TextCx* Paint::cx_ = nullptr;
+
+TEST_F(Paint, CaretWidthAndEmptyText) {
+  TextStyle style;
+  style.font_size = 16;
+  auto empty = layout_plain(*cx_, "", {}, style, 1, 1, 100);
+  CaretInput in;
+  in.layout = empty.get();
+  in.font_size = 16;
+  auto c = caret_rect(1, 2, in, {0, 0, 100, 40}, true);
+  ASSERT_TRUE(c);
+  EXPECT_EQ(c->width, 3);
+  EXPECT_NEAR(c->height, 0.8f * 1.25f * 16, 0.01);
+  auto half = caret_rect(0.5f, 2, in, {0, 0, 100, 40}, true);
+  EXPECT_FLOAT_EQ(half->width, 1.5f);
+  auto text = layout_plain(*cx_, "abc", {}, style, 1, 1, 100);
+  in.layout = text.get();
+  in.caret = 3;
+  auto end = caret_rect(1, 1, in, {0, 0, 100, 40}, false);
+  EXPECT_NEAR(end->x, std::round(text->lines[0].advance), 0.5);
+}
+
+TEST_F(Paint, IconQuadsComeFromTheAtlas) {
+  static const IconSource square{"<rect width=\"16\" height=\"16\"/>", 16};
+  static const IconSource blank{"<g/>", 16};
+  static const IconSource alias_target{"<circle cx=\"8\" cy=\"8\" r=\"8\"/>", 16};
+  auto q = icon_instance(*cx_, square, 16, 5, 6);
+  ASSERT_TRUE(q);
+  const auto& slot = std::get<AtlasSlot>(cx_->atlas.icon_slots.at(IconKey{&square, 16}));
+  EXPECT_EQ(q->u, slot.x + 1);
+  EXPECT_EQ(q->width, 16);
+  auto allocations = cx_->atlas.allocations;
+  EXPECT_EQ(icon_instance(*cx_, square, 16, 5, 6), q);
+  EXPECT_EQ(cx_->atlas.allocations, allocations);
+  EXPECT_FALSE(icon_instance(*cx_, blank, 16, 0, 0));
+  EXPECT_TRUE(std::holds_alternative<NoImage>(cx_->atlas.icon_slots.at(IconKey{&blank, 16})));
+  set_icon_alias_resolver([](const IconSource* s) { return s == &blank ? &alias_target : nullptr; });
+  EXPECT_TRUE(icon_instance(*cx_, blank, 16, 0, 0));
+  set_icon_alias_resolver(nullptr);
+}
+
+TEST_F(Paint, ListNumbersAndBands) {
+  RichText rt;
+  rt.style.font_size = 14;
+  rt.style.line_height = 20;
+  rt.blocks = {{2, 0}, {2, 0}, {1, 1}, {2, 0}};
+  auto l = layout_plain(*cx_, "one\ntwo\nnested\nthree", {}, rt.style, 1, 1, 300);
+  auto markers = list_marker_positions(rt, *l, 1, 1, 0);
+  ASSERT_EQ(markers.size(), 4u);
+  EXPECT_EQ(markers[0].number, 1u);
+  EXPECT_EQ(markers[1].number, 2u);
+  EXPECT_EQ(markers[2].kind, 1);
+  EXPECT_EQ(markers[3].number, 3u);
+  EXPECT_EQ(markers[2].x, std::round(2 * 20.0f));  // level 1: (1 + 1) x step 20 (round(20.3))
+  // A quote line 20 pixels tall: a bar 3 wide and 16 high, 2 right of the origin; then code.
+  RichText q = rt;
+  q.blocks = {{3, 0}, {4, 0}};
+  q.quote_bar = {1, 1, 1, 1};
+  q.code_band = {0.5f, 0.5f, 0.5f, 1};
+  auto ql = layout_plain(*cx_, "quote\ncode", {}, q.style, 1, 1, 300);
+  std::vector<render::Instance> out;
+  list_markers(out, *cx_, nullptr, q, *ql, 0, 100, 1, 1, 1, 1, {});
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[0].rect, (render::Vec4{2, 2, 3, 16}));
+  EXPECT_EQ(out[0].radii.x, 1.5f);
+  EXPECT_EQ(out[1].rect.w, 24);
+  EXPECT_GE(out[1].rect.z, 100);
+  EXPECT_EQ(out[1].radii.x, 6);
+  // No lines and a code block first: one band one default line tall.
+  RichText c = q;
+  c.blocks = {{4, 0}};
+  TextLayout none;
+  out.clear();
+  list_markers(out, *cx_, nullptr, c, none, 0, 100, 1, 1, 1, 1, {});
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].rect.w, 24);
+  // Numbers become glyph instances.
+  out.clear();
+  list_markers(out, *cx_, nullptr, rt, *l, 0, 100, 1, 1, 1, 1, {});
+  EXPECT_GE(out.size(), 7u);  // three numbers of two glyphs, one bullet
+}
+
+}  // namespace
+}  // namespace kelp::text::paint

@@ -1,0 +1,185 @@
+#pragma once
+// kelp's paragraph engine over HarfBuzz and ICU: a ranged style builder, itemisation by
+// bidi level, script and font fallback, shaping, line breaking one line at a time or all at
+// once, and alignment. Everything it produces is in physical pixels.
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "kelp/text/collection.h"
+#include "kelp/text/style.h"
+
+namespace kelp::text {
+
+using Stack = std::vector<FamilyId>;
+
+inline constexpr float unbounded = std::numeric_limits<float>::max();
+
+// Properties given to the builder, for the whole text or a byte range; later ones win.
+namespace prop {
+struct FontStack { std::shared_ptr<const Stack> stack; };
+struct Size { float points; };
+struct Weight { float value; };
+struct Italic { bool on; };
+struct Locale { std::string tag; };
+struct Features { std::vector<Feature> list; };
+struct Variations { std::vector<Variation> list; };
+struct LineHeightAbsolute { float points; };
+struct LineHeightRelative { float factor; };
+struct LetterSpacing { float points; };
+struct WordSpacing { float points; };
+struct Brush { std::uint16_t index; };
+struct BreakAnywhere { bool on; };
+}  // namespace prop
+
+using Property = std::variant<prop::FontStack, prop::Size, prop::Weight, prop::Italic, prop::Locale,
+                              prop::Features, prop::Variations, prop::LineHeightAbsolute,
+                              prop::LineHeightRelative, prop::LetterSpacing, prop::WordSpacing,
+                              prop::Brush, prop::BreakAnywhere>;
+
+struct InlineBoxSpec {
+  std::uint32_t id = 0;
+  std::uint32_t index = 0;  // byte offset it stands at
+  float width = 0;          // physical pixels
+};
+
+struct RunFont {
+  FontBlob blob;
+  std::uint32_t index = 0;
+  std::uint64_t instance_key = 0;
+  float size = 0;  // pixels per em
+  std::uint16_t style = 0;
+  std::uint8_t oblique = 0;
+  std::vector<std::int16_t> coords;
+  const Face* face = nullptr;
+};
+
+struct ShapedGlyph {
+  std::uint32_t id = 0;  // no_glyph: nothing to draw (line breaks)
+  float x_offset = 0, y_offset = 0, advance = 0;
+};
+inline constexpr std::uint32_t no_glyph = 0xFFFFFFFFu;
+
+enum ClusterFlag : std::uint8_t { whitespace = 1, newline = 2, box = 4 };
+
+struct Cluster {
+  std::uint32_t start = 0, end = 0;
+  float advance = 0;
+  std::uint8_t flags = 0;
+  std::uint32_t run = 0;  // shaped run, or the box index for boxes
+  std::uint32_t glyph_start = 0, glyph_end = 0;
+  bool break_before = false;
+};
+
+struct ShapedRun {
+  RunFont font;
+  float ascent = 0, descent = 0;  // pixels, descent positive
+  float underline_offset = 0, underline_size = 0, strike_offset = 0, strike_size = 0;
+  std::optional<float> cap_height;
+  float line_height = 0;  // pixels
+  float letter_spacing = 0, word_spacing = 0;  // pixels, already in the advances
+  std::uint8_t level = 0;
+  std::uint32_t cluster_start = 0, cluster_end = 0;
+  std::vector<ShapedGlyph> glyphs;  // visual order
+};
+
+enum class BreakReason : std::uint8_t { wrapped, newline, end };
+
+// A piece of a shaped run placed on a line.
+struct GlyphRun {
+  std::uint32_t run = 0;
+  std::uint32_t cluster_start = 0, cluster_end = 0;
+  std::uint32_t glyph_start = 0, glyph_end = 0;
+  std::uint32_t text_start = 0, text_end = 0;
+  float x = 0;  // from the layout's left edge
+  float advance = 0;
+};
+
+struct LineItem {
+  bool is_box = false;
+  std::uint32_t index = 0;  // glyph run of the line, or the box
+  float x = 0, width = 0;
+};
+
+struct Line {
+  std::uint32_t text_start = 0, text_end = 0;
+  std::uint32_t cluster_start = 0, cluster_end = 0;
+  BreakReason reason = BreakReason::end;
+  float ascent = 0, descent = 0, line_height = 0, baseline = 0, top = 0, bottom = 0;
+  float advance = 0, full_advance = 0, max_advance = 0, offset = 0, indent = 0;
+  float justify_extra = 0;
+  std::uint32_t whitespace_clusters = 0;
+  std::vector<GlyphRun> runs;    // visual order
+  std::vector<LineItem> items;   // visual order
+};
+
+struct ParaLayout {
+  std::string text;
+  float scale = 1;
+  std::vector<ShapedRun> runs;  // logical order
+  std::vector<Cluster> clusters;
+  std::vector<InlineBoxSpec> boxes;
+  std::vector<Line> lines;
+  bool rtl = false;
+  std::uint8_t alignment = 0;
+  float width = 0, full_width = 0, height = 0;
+  float default_ascent = 0, default_descent = 0, default_line_height = 0;
+};
+
+struct FallbackSource {
+  const FontCollection* collection = nullptr;
+  std::optional<std::string> language;
+};
+
+class ParaBuilder {
+ public:
+  ParaBuilder(std::string text, float scale) : text_(std::move(text)), scale_(scale) {}
+  void push_default(Property p) { defaults_.push_back(std::move(p)); }
+  void push(Property p, std::uint32_t start, std::uint32_t end) {
+    if (start < end) ranged_.push_back({std::move(p), start, end});
+  }
+  void push_inline_box(InlineBoxSpec box) { boxes_.push_back(box); }
+  // Families tried after the script fallbacks: the emoji family first for pictographs.
+  void set_last_resort(std::optional<FamilyId> emoji, std::vector<FamilyId> families) {
+    emoji_ = emoji;
+    last_resort_ = std::move(families);
+  }
+  ParaLayout build(const FontCollection& collection);
+
+ private:
+  struct Ranged {
+    Property p;
+    std::uint32_t start, end;
+  };
+  std::string text_;
+  float scale_;
+  std::vector<Property> defaults_;
+  std::vector<Ranged> ranged_;
+  std::vector<InlineBoxSpec> boxes_;
+  std::optional<FamilyId> emoji_;
+  std::vector<FamilyId> last_resort_;
+};
+
+class LineBreaker {
+ public:
+  explicit LineBreaker(ParaLayout& layout);
+  // Breaks the next line; nothing once the text is used up.
+  std::optional<BreakReason> break_next(float start_offset, float max_advance, float align_width);
+  void finish();
+
+ private:
+  ParaLayout& layout_;
+  std::uint32_t cursor_ = 0;
+  bool done_ = false;
+  float y_ = 0;
+};
+
+void break_all_lines(ParaLayout& layout, float max_advance);
+void align(ParaLayout& layout, std::uint8_t alignment);
+
+}  // namespace kelp::text

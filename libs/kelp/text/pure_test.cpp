@@ -1,0 +1,237 @@
+// Worked cases of the pure pieces: keys, cache trim, spans, colours, outline and path ops.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "kelp/text/color.h"
+#include "kelp/text/keys.h"
+#include "kelp/text/layout_cache.h"
+#include "kelp/text/outline.h"
+#include "kelp/text/span.h"
+#include "kelp/text/svg_path.h"
+
+namespace kelp::text {
+namespace {
+
+TextSpan sp(std::uint32_t s, std::uint32_t e) {
+  TextSpan x;
+  x.start = s;
+  x.end = e;
+  return x;
+}
+
+TEST(SpanRuns, OverlapsSplitIntoMergedRuns) {
+  TextSpan bold = sp(0, 10);
+  bold.weight = 700;
+  TextSpan red = sp(5, 15);
+  red.color = Color{1, 0, 0, 1};
+  auto runs = span_runs(std::vector{bold, red});
+  ASSERT_EQ(runs.size(), 3u);
+  EXPECT_EQ(std::pair(runs[0].start, runs[0].end), std::pair(0u, 5u));
+  EXPECT_EQ(runs[0].weight, 700.0f);
+  EXPECT_FALSE(runs[0].color);
+  EXPECT_EQ(std::pair(runs[1].start, runs[1].end), std::pair(5u, 10u));
+  EXPECT_EQ(runs[1].weight, 700.0f);
+  EXPECT_TRUE(runs[1].color);
+  EXPECT_EQ(std::pair(runs[2].start, runs[2].end), std::pair(10u, 15u));
+  EXPECT_FALSE(runs[2].weight);
+}
+
+TEST(SpanRuns, MergingEmptyAndOverrides) {
+  TextSpan a = sp(0, 5), b = sp(5, 9), c = sp(3, 3), d = sp(8, 4);
+  a.weight = b.weight = 600;
+  // Out of order input forces the sweep; equal styles merge, empty/reversed spans drop.
+  auto runs = span_runs(std::vector{b, c, a, d});
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(std::pair(runs[0].start, runs[0].end), std::pair(0u, 9u));
+  a.background = b.background = Color{0, 0, 1, 1};
+  a.background_padding = 1;
+  b.background_padding = 2;
+  EXPECT_EQ(span_runs(std::vector{b, a, c}).size(), 2u);
+  TextSpan code = sp(0, 10), link = sp(2, 6);
+  code.code = true;
+  code.color = Color{0, 1, 0, 1};
+  link.color = Color{0, 0, 1, 1};
+  runs = span_runs(std::vector{code, link});
+  ASSERT_EQ(runs.size(), 3u);
+  EXPECT_TRUE(runs[1].code);
+  EXPECT_EQ(runs[1].color, (Color{0, 0, 1, 1}));
+}
+
+TEST(ScriptRuns, EmojiAndMath) {
+  EXPECT_TRUE(script_runs("plain ascii").empty());
+  std::string t = "a\u2764\uFE0F b \U0001D400\U0001D401 \u2102";
+  auto runs = script_runs(t);
+  ASSERT_EQ(runs.size(), 3u);
+  EXPECT_EQ(runs[0], (ScriptRun{1, 7, true}));
+  EXPECT_EQ(runs[1], (ScriptRun{10, 18, false}));
+  EXPECT_EQ(runs[2], (ScriptRun{19, 22, false}));
+}
+
+TEST(RemapSpansElided, CutTenToTwenty) {
+  struct Case {
+    std::uint32_t s, e, ws, we;
+  } cases[] = {{2, 12, 2, 13}, {12, 18, 13, 13}, {15, 30, 13, 23}, {25, 30, 18, 23}, {0, 5, 0, 5}};
+  for (const auto& c : cases) {
+    auto out = remap_spans_elided(std::vector{sp(c.s, c.e)}, 10, 20);
+    EXPECT_EQ(std::pair(out[0].start, out[0].end), std::pair(c.ws, c.we)) << c.s << ".." << c.e;
+  }
+}
+
+TEST(Colors, IconHexAndContrast) {
+  EXPECT_EQ(icon_color_hex({1, 1, 1, 1}), "#ffffff");
+  EXPECT_EQ(icon_color_hex({0, 0, 0, 1}), "#000000");
+  EXPECT_EQ(icon_color_hex({0.5f, 0.5f, 0.5f, 1}), "#bcbcbc");
+  EXPECT_EQ(icon_color_hex({-1, 2, 0, 1}), "#00ff00");
+  EXPECT_EQ(icon_color_hex({0.5f, 0.5f, 0.5f, 0.5f}), icon_color_hex({0.5f, 0.5f, 0.5f, 1}));
+  struct Case {
+    float v;
+    int cls, level;
+  } cases[] = {{0, 0, 0}, {1, 4, 7}, {0.5f, 2, 5}, {0.125f, 1, -1}, {0.2158605f, -1, 4}};
+  for (const auto& c : cases) {
+    Color col{c.v, c.v, c.v, 1};
+    if (c.cls >= 0) {
+      EXPECT_EQ(contrast_class(col), c.cls) << c.v;
+    }
+    if (c.level >= 0) {
+      EXPECT_EQ(luminance_level(col), c.level) << c.v;
+    }
+  }
+  EXPECT_NEAR(darkening({}, 0, 20), 0.116, 1e-9);
+  std::uint8_t four[] = {4};
+  EXPECT_EQ(darkening(four, 0, 20), 0.30000001192092896);
+}
+
+TEST(Keys, LayoutKeyShortcutAndWrapNormalised) {
+  TextStyle style;
+  auto k = cache_key("hello", {}, style, 1, 0, 0, {});
+  EXPECT_EQ(layout_key(k, 0, 100, 0, nullptr), k);
+  EXPECT_NE(layout_key(k, 1, 100, 0, nullptr), k);
+  EXPECT_EQ(layout_key(k, 1, 100, 0, nullptr), layout_key(k, 7, 100, 0, nullptr));
+  EXPECT_NE(layout_key(k, 1, 100, 0, nullptr), layout_key(k, 1, 101, 0, nullptr));
+  EXPECT_NE(cache_key("hello", {}, style, 2, 0, 0, {}), k);
+  TextSpan colored = sp(0, 2);
+  colored.color = Color{1, 0, 0, 1};
+  TextSpan plain = sp(0, 2);
+  EXPECT_EQ(style_key("hello", std::vector{colored}, style, 1, 0, 0),
+            style_key("hello", std::vector{plain}, style, 1, 0, 0));
+}
+
+struct Item {};
+
+TEST(CacheTrim, KeepsRecentAndBudget) {
+  Cache<Item> c;
+  auto add = [&](std::uint64_t k, std::uint32_t last, std::uint32_t cost) {
+    c[k] = CacheEntry<Item>{std::make_shared<Item>(), 0, last, cost};
+  };
+  // Everything recent: untouched whatever the cost.
+  add(1, 10, 0xFFFFFFFF);
+  add(2, 9, 0xFFFFFFFF);
+  layout_cache::trim(c, 10);
+  EXPECT_EQ(c.size(), 2u);
+  c.clear();
+  add(1, 8, 0x300001);
+  layout_cache::trim(c, 10);
+  EXPECT_TRUE(c.empty());
+  add(1, 8, 0x300000);
+  layout_cache::trim(c, 10);
+  EXPECT_EQ(c.size(), 1u);
+  c.clear();
+  add(2, 8, 0x200000);
+  add(3, 7, 0x200000);
+  add(4, 6, 0x200000);
+  layout_cache::trim(c, 10);
+  EXPECT_EQ(c.size(), 1u);
+  EXPECT_TRUE(c.contains(2));
+  // Ages wrap with the frame counter.
+  c.clear();
+  add(5, 0xFFFFFFFF, 0x400000);
+  layout_cache::trim(c, 0);
+  EXPECT_EQ(c.size(), 1u);
+  layout_cache::trim(c, 1);
+  EXPECT_TRUE(c.empty());
+}
+
+using outline::Point;
+using outline::Verb;
+
+TEST(Outline, Flattening) {
+  outline::Path out;
+  outline::flatten_quad({0, 0}, {5, 0}, {10, 0}, 0, out);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].p[0], (Point{10, 0}));
+  out.clear();
+  outline::flatten_quad({0, 0}, {5, 1}, {10, 0}, 0, out);
+  EXPECT_EQ(out.size(), 2u);  // second difference 2 halves to 0.5
+  EXPECT_EQ(out.back().p[0], (Point{10, 0}));
+  out.clear();
+  outline::flatten_cubic({3, 3}, {3, 3}, {3, 3}, {3, 3}, 0, out);
+  EXPECT_EQ(out.size(), 1u);
+}
+
+TEST(Outline, ReverseAndSplit) {
+  std::vector<outline::Segment> buf = {
+      {{0, 0}, {Verb::line, {Point{10, 0}}}},
+      {{10, 0}, {Verb::line, {Point{10, 10}}}},
+  };
+  outline::Path out;
+  outline::reverse_contour({10, 10}, buf, out);
+  ASSERT_EQ(out.size(), 3u);
+  EXPECT_EQ(out[0].verb, Verb::move);
+  EXPECT_EQ(out[0].p[0], (Point{10, 10}));
+  EXPECT_EQ(out[1].p[0], (Point{10, 0}));
+  EXPECT_EQ(out[2].p[0], (Point{0, 0}));
+  EXPECT_TRUE(buf.empty());
+  outline::Cubic mono{{{0, 0}, {1, 1}, {2, 2}, {3, 3}}};
+  EXPECT_EQ(outline::split_at_turns(mono, 1).size(), 1u);
+  outline::Cubic s_shape{{{0, 0}, {1, 10}, {2, -10}, {3, 0}}};
+  auto pieces = outline::split_at_turns(s_shape, 1);
+  EXPECT_EQ(pieces.size(), 3u);
+  EXPECT_EQ(pieces.back()[3], (Point{3, 0}));
+}
+
+using svg_path::Kind;
+using svg_path::Pt;
+
+TEST(SvgPath, Commands) {
+  auto p = svg_path::parse("M0 0L10 0 10 10z");
+  ASSERT_EQ(p.size(), 4u);
+  EXPECT_EQ(p[2].kind, Kind::line);
+  EXPECT_EQ(p[3].kind, Kind::close);
+  p = svg_path::parse("m1 1 2 2");
+  ASSERT_EQ(p.size(), 2u);
+  EXPECT_EQ(p[1].p[0], (Pt{3, 3}));
+  p = svg_path::parse("M0 0 Q 5 5 10 0 T 20 0");
+  ASSERT_EQ(p.size(), 3u);
+  EXPECT_EQ(p[2].p[0], (Pt{15, -5}));
+  p = svg_path::parse("M0 0 L 1e2 0");
+  EXPECT_EQ(p[1].p[0], (Pt{100, 0}));
+  EXPECT_EQ(svg_path::parse("M0 0 L 1e 0").size(), 1u);
+  EXPECT_TRUE(svg_path::parse("L 1 1").empty());
+}
+
+TEST(SvgPath, Arcs) {
+  auto p = svg_path::parse("M0 0 A 5 5 0 1 0 10 0");
+  ASSERT_EQ(p.size(), 3u);
+  EXPECT_EQ(p[1].kind, Kind::cubic);
+  EXPECT_EQ(p[2].p[2], (Pt{10, 0}));
+  // Sweep 0 from (0,0) to (10,0) with centre (5,0) goes through y = +5 (counter-clockwise in y-down).
+  EXPECT_NEAR(p[1].p[2].x, 5, 1e-4);
+  EXPECT_NEAR(std::fabs(p[1].p[2].y), 5, 1e-4);
+  p = svg_path::parse("M0 0 A 0 5 0 1 0 10 0");
+  ASSERT_EQ(p.size(), 2u);
+  EXPECT_EQ(p[1].kind, Kind::line);
+  // Compact flags.
+  p = svg_path::parse("M0 0 a1 1 0 00 1 1");
+  ASSERT_EQ(p.size(), 2u);
+  EXPECT_EQ(p[1].p[2], (Pt{1, 1}));
+  // A quarter circle uses the least-radial-error constant.
+  std::vector<svg_path::PathElement> q;
+  svg_path::arc_to(q, {10, 0}, false, true, 10, 10, 0, {0, 10});
+  ASSERT_EQ(q.size(), 1u);
+  EXPECT_NEAR(q[0].p[0].y, 10 * 0.5519150495529175, 1e-3);
+}
+
+}  // namespace
+}  // namespace kelp::text

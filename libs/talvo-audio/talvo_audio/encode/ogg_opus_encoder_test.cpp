@@ -1,0 +1,173 @@
+#include "talvo_audio/encode/ogg_opus_encoder.h"
+
+#include <gtest/gtest.h>
+#include <opus/opus.h>
+
+#include "talvo_audio/fixtures/ogg_pages.h"
+#include "talvo_audio/pcm/wav_reader.h"
+
+namespace talvo_audio::encode {
+namespace {
+
+namespace fx = fixtures;
+
+std::uint32_t expected_lookahead() {
+  int code = 0;
+  OpusEncoder* e = opus_encoder_create(48000, 1, OPUS_APPLICATION_AUDIO, &code);
+  opus_int32 lookahead = 0;
+  opus_encoder_ctl(e, OPUS_GET_LOOKAHEAD(&lookahead));
+  opus_encoder_destroy(e);
+  return static_cast<std::uint32_t>(lookahead);
+}
+
+// Checks the stream's layout page by page for a signal of n48 samples at 48 kHz.
+void check_layout(const std::string& ogg, std::uint32_t input_rate, std::uint64_t n48) {
+  const auto pages = fx::pages(ogg);
+  ASSERT_GE(pages.size(), 3u);
+  ASSERT_EQ(pages.back().end(), ogg.size()) << "bytes after the last page";
+  const std::uint32_t pre_skip = expected_lookahead();
+
+  // Identification header alone on a BOS page with granule 0.
+  EXPECT_EQ(pages[0].flags, 2u);
+  EXPECT_EQ(pages[0].granule, 0u);
+  ASSERT_EQ(pages[0].lacing, std::vector<unsigned>{19});
+  const std::size_t head = pages[0].offset + pages[0].header_len;
+  EXPECT_EQ(ogg.substr(head, 8), "OpusHead");
+  EXPECT_EQ(ogg[head + 8], 1);
+  EXPECT_EQ(ogg[head + 9], 1);
+  EXPECT_EQ(fx::le(ogg, head + 10, 2), pre_skip);
+  EXPECT_EQ(fx::le(ogg, head + 12, 4), input_rate);
+  EXPECT_EQ(fx::le(ogg, head + 16, 2), 0u);
+  EXPECT_EQ(ogg[head + 18], 0);
+
+  // Comment header alone on the second page: vendor string and no comments.
+  EXPECT_EQ(pages[1].flags, 0u);
+  EXPECT_EQ(pages[1].granule, 0u);
+  ASSERT_EQ(pages[1].completed(), 1);
+  const std::size_t tags = pages[1].offset + pages[1].header_len;
+  const std::string vendor = opus_vendor_string();
+  EXPECT_EQ(ogg.substr(tags, 8), "OpusTags");
+  EXPECT_EQ(fx::le(ogg, tags + 8, 4), vendor.size());
+  EXPECT_EQ(ogg.substr(tags + 12, vendor.size()), vendor);
+  EXPECT_EQ(fx::le(ogg, tags + 12 + vendor.size(), 4), 0u);
+  EXPECT_EQ(pages[1].body_len, 16 + vendor.size());
+
+  std::uint64_t audio_packets = 0;
+  const std::uint64_t total = n48 + pre_skip;
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    EXPECT_EQ(pages[i].sequence, i);
+    EXPECT_EQ(pages[i].serial, kOggSerial);
+    EXPECT_EQ(fx::le(ogg, pages[i].offset + 22, 4), fx::checksum_of(ogg, pages[i])) << "page " << i;
+    if (i < 2) continue;
+    EXPECT_EQ(pages[i].flags & 2u, 0u);
+    EXPECT_EQ((pages[i].flags & 4u) != 0, i + 1 == pages.size()) << "EOS on page " << i;
+    audio_packets += pages[i].completed();
+    if (i + 1 < pages.size()) {
+      EXPECT_EQ(pages[i].granule, audio_packets * 960) << "page " << i;
+    } else {
+      EXPECT_EQ(pages[i].granule, total);
+      EXPECT_EQ(audio_packets, std::max<std::uint64_t>(1, (total + 959) / 960));
+    }
+  }
+}
+
+TEST(EncodeOggOpus, LayoutIsExactAndOpusToolsAgree) {
+  struct Case {
+    std::uint32_t rate;
+    std::size_t samples;
+    std::uint64_t samples48;
+  };
+  const Case cases[] = {{48000, 0, 0},        {48000, 960, 960},         {16000, 16000, 48000},
+                        {44100, 44100, 48000}, {8000, 12345, 74070},     {96000, 1001, 501},
+                        {48000, 48000 * 3, 48000 * 3}, {11025, 1, 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.rate) + " Hz, " + std::to_string(c.samples) + " samples");
+    const auto ogg = encode_wav_to_ogg_opus(fx::wav_of(fx::speechy(c.rate, c.samples), c.rate));
+    ASSERT_TRUE(ogg) << ogg.error().full();
+    check_layout(*ogg, c.rate, c.samples48);
+
+    const auto path = fx::temp_file("out.opus", *ogg);
+    const auto info = fx::run("opusinfo " + path.string());
+    EXPECT_EQ(info.status, 0) << info.output;
+    EXPECT_EQ(info.output.find("WARNING"), std::string::npos) << info.output;
+    EXPECT_EQ(info.output.find("ERROR"), std::string::npos) << info.output;
+
+    const auto decoded_path = path.parent_path() / "decoded.wav";
+    const auto dec = fx::run("opusdec --quiet --rate 48000 " + path.string() + " " + decoded_path.string());
+    ASSERT_EQ(dec.status, 0) << dec.output;
+    std::ifstream in(decoded_path, std::ios::binary);
+    const std::string decoded((std::istreambuf_iterator<char>(in)), {});
+    const auto wav = pcm::read_wav(decoded);
+    ASSERT_TRUE(wav);
+    EXPECT_EQ(wav->data.size() / 2, c.samples48);
+  }
+}
+
+TEST(EncodeOggOpus, SecondPacketOfA960SampleSignalEndsTheStream) {
+  const auto ogg = encode_wav_to_ogg_opus(fx::wav_of(fx::speechy(48000, 960), 48000));
+  ASSERT_TRUE(ogg);
+  const auto pages = fx::pages(*ogg);
+  ASSERT_EQ(pages.size(), 3u);
+  EXPECT_EQ(pages[2].completed(), 2);
+  EXPECT_EQ(pages[2].granule, 960 + expected_lookahead());
+}
+
+TEST(EncodeOggOpus, RefusesUnfitInput) {
+  const auto wav16 = [](std::uint16_t channels, std::uint16_t tag, std::uint16_t bits, std::uint32_t rate,
+                        std::size_t frames) {
+    std::string w = fx::wav_of(std::vector<std::int16_t>(frames * channels, 3), 96000);
+    const std::uint16_t bytes = static_cast<std::uint16_t>((bits + 7) / 8);
+    fx::put_le(w, 20, tag, 2);
+    fx::put_le(w, 22, channels, 2);
+    fx::put_le(w, 24, rate, 4);
+    fx::put_le(w, 32, channels * bytes, 2);
+    fx::put_le(w, 34, bits, 2);
+    if (bytes != 2) {
+      const std::size_t data = frames * channels * bytes;
+      w.resize(44 + data);
+      fx::put_le(w, 40, data, 4);
+    }
+    return w;
+  };
+  struct Case {
+    std::string wav;
+    const char* error;
+    const char* cause;
+  };
+  std::string truncated = fx::wav_of(std::vector<std::int16_t>(100, 1), 8000);
+  truncated.resize(100);
+  const Case cases[] = {
+      {"just some text, not audio", "invalid WAV container", "no RIFF tag found"},
+      {wav16(2, 1, 16, 8000, 10), "WAV must be mono", nullptr},
+      {wav16(1, 1, 8, 8000, 10), "WAV must contain 16-bit PCM", nullptr},
+      {wav16(1, 3, 32, 8000, 10), "WAV must contain 16-bit PCM", nullptr},
+      {wav16(1, 1, 16, 0, 10), "WAV sample rate must be between 1 and 96000 Hz", nullptr},
+      {wav16(1, 1, 16, 96001, 10), "WAV sample rate must be between 1 and 96000 Hz", nullptr},
+      {wav16(1, 1, 16, 16000, 16000 * 120 + 1), "WAV exceeds 120 seconds", nullptr},
+      {truncated, "invalid PCM16 sample data", "sample data ends early"},
+  };
+  for (const Case& c : cases) {
+    const auto ogg = encode_wav_to_ogg_opus(c.wav);
+    ASSERT_FALSE(ogg) << c.error;
+    EXPECT_EQ(ogg.error().message(), c.error);
+    if (c.cause != nullptr) {
+      EXPECT_EQ(ogg.error().causes(), std::vector<std::string>{c.cause});
+    }
+  }
+}
+
+TEST(EncodeOggOpus, ExactlyTheLongestRecordingIsAccepted) {
+  const auto ogg = encode_wav_to_ogg_opus(fx::wav_of(std::vector<std::int16_t>(16000 * 120, 0), 16000));
+  ASSERT_TRUE(ogg) << ogg.error().full();
+  EXPECT_EQ(fx::pages(*ogg).back().granule, 48000u * 120 + expected_lookahead());
+}
+
+TEST(EncodeOggOpus, OutputAboveTheSizeLimitIsRefused) {
+  EXPECT_TRUE(within_ogg_opus_limit(std::string(kMaxOggOpusBytes, 'x')));
+  const auto over = within_ogg_opus_limit(std::string(kMaxOggOpusBytes + 1, 'x'));
+  ASSERT_FALSE(over);
+  EXPECT_EQ(over.error().message(), "encoded Opus exceeds 2000000 bytes");
+}
+
+}  // namespace
+}  // namespace talvo_audio::encode

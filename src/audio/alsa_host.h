@@ -1,0 +1,80 @@
+#pragma once
+// The small audio layer over ALSA that capture and the device listing use:
+// device enumeration (hints plus the cards' hardware devices), a device's
+// default input configuration, and an input stream whose capture thread hands
+// every buffer to a data callback and every stream error to the recorder.
+
+#include <atomic>
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "audio/capture_callback.h"
+#include "audio/recorder.h"
+#include "audio/sample_format.h"
+#include "base/error.h"
+
+namespace talvo::audio::alsa {
+
+inline constexpr const char* kHostName = "alsa";
+
+enum class Direction { Input, Output, Unknown };
+
+struct Device {
+  std::string name;  // the ALSA device name, e.g. "default" or "hw:CARD=PCH,DEV=0"
+  std::optional<std::string> description;
+  Direction direction = Direction::Unknown;
+};
+
+std::expected<std::vector<Device>, base::Error> enumerate_devices();
+// The host's default input device, when one can be opened for capture.
+std::optional<Device> default_input_device();
+
+struct StreamConfig {
+  std::uint32_t rate = 0;
+  std::uint16_t channels = 0;
+  SampleFormat format = SampleFormat::I16;
+};
+
+// The configuration the device would capture with: its smallest channel count,
+// 48 kHz or the nearest rate it accepts, and its most common native format.
+std::expected<StreamConfig, base::Error> default_input_config(const std::string& device);
+
+struct PcmHandle;
+
+class InputStream {
+  struct Key {
+    explicit Key() = default;
+  };
+
+ public:
+  static std::expected<std::unique_ptr<InputStream>, base::Error> open(const std::string& device,
+                                                                       const StreamConfig& config,
+                                                                       DataCallback callback,
+                                                                       std::shared_ptr<Recorder> recorder);
+  InputStream(Key, std::unique_ptr<PcmHandle> pcm, StreamConfig config, DataCallback callback,
+              std::shared_ptr<Recorder> recorder, std::size_t period_frames);
+  ~InputStream();
+  InputStream(const InputStream&) = delete;
+  InputStream& operator=(const InputStream&) = delete;
+
+  void start();
+
+ private:
+  void run();
+
+  std::unique_ptr<PcmHandle> pcm_;
+  StreamConfig config_;
+  DataCallback callback_;
+  std::shared_ptr<Recorder> recorder_;
+  std::vector<unsigned char> buffer_;
+  std::size_t period_frames_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+}  // namespace talvo::audio::alsa

@@ -1,0 +1,80 @@
+#pragma once
+// The latency writer: owns the stored samples and latency.json, and uploads
+// pending samples for the current account.
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "base/error.h"
+#include "latency/attempt.h"
+#include "latency/bounded_queue.h"
+#include "latency/records.h"
+#include "latency/upload.h"
+
+namespace talvo::latency {
+
+struct UploadTarget {
+  std::string scope;
+  std::shared_ptr<LatencyService> service;
+};
+
+struct StoreCommand {
+  std::string scope;
+  std::unique_ptr<Sample> sample;
+};
+
+struct TargetCommand {
+  std::optional<UploadTarget> target;
+  std::optional<std::string> account_id;
+};
+
+using LatencyCommand = std::variant<StoreCommand, TargetCommand>;
+
+// The clocks the writer reads; tests move them by hand.
+struct WriterClocks {
+  std::function<std::int64_t()> wall_ms;  // milliseconds since the Unix epoch
+  std::function<MonoClock::time_point()> monotonic;
+  static WriterClocks system();
+};
+
+// Writes the list to `path` through its temporary sibling latency.json.tmp.
+std::expected<void, base::Error> write_latency_file(const std::optional<std::filesystem::path>& path,
+                                                    const std::vector<Stored>& list);
+
+class LatencyWriter {
+ public:
+  LatencyWriter(std::optional<std::filesystem::path> path, WriterClocks clocks);
+
+  // Loads and cleans the list; a file that does not read is moved aside to
+  // latency.json.corrupt (kept, never overwritten) and the list starts empty.
+  void start();
+  void handle(LatencyCommand command);
+  // Retention with the current time, then an upload when one is due.
+  void finish_round();
+
+  const std::vector<Stored>& entries() const { return list_; }
+
+ private:
+  void retain();
+  void save();
+  void upload();
+
+  std::optional<std::filesystem::path> path_;
+  WriterClocks clocks_;
+  std::vector<Stored> list_;
+  std::optional<UploadTarget> target_;
+  std::optional<std::string> account_id_;
+  MonoClock::time_point next_upload_at_{};
+};
+
+// The writer thread's body: runs until every sender is gone.
+void run_latency_writer(BoundedReceiver<LatencyCommand> commands, LatencyWriter writer);
+
+}  // namespace talvo::latency

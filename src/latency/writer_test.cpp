@@ -1,0 +1,239 @@
+#include "latency/writer.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "latency/testdata/latency_fixtures.h"
+
+namespace talvo::latency {
+namespace {
+
+using testing::kNow;
+using testing::sample_at;
+using testing::scope_of;
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void write_file(const std::filesystem::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+std::vector<Stored> stored_in(const std::filesystem::path& path) {
+  auto list = read_stored_list(read_file(path));
+  EXPECT_TRUE(list) << path;
+  return list ? *list : std::vector<Stored>{};
+}
+
+StoreCommand store(const std::string& scope, Sample s) { return {scope, std::make_unique<Sample>(std::move(s))}; }
+
+class LatencyStore : public ::testing::Test {
+ protected:
+  std::filesystem::path file() const { return dir.path() / "data" / "latency.json"; }
+  LatencyWriter started() {
+    LatencyWriter w(file(), clocks.get());
+    w.start();
+    return w;
+  }
+  void target(LatencyWriter& w, const std::string& scope, std::optional<std::string> account = "user_1") {
+    w.handle(TargetCommand{UploadTarget{scope, service}, std::move(account)});
+  }
+
+  testing::TempDir dir;
+  testing::Clocks clocks;
+  std::shared_ptr<testing::RecordingService> service = std::make_shared<testing::RecordingService>();
+};
+
+TEST_F(LatencyStore, StoresAndReplacesBySameScopeAndAttempt) {
+  LatencyWriter w = started();
+  EXPECT_FALSE(std::filesystem::exists(file()));  // nothing to clean at start
+  Sample first = sample_at(kNow, "1b4e28ba-2fa1-4d3b-a3f5-ef19b5a7633b");
+  w.handle(store(scope_of('a'), first));
+  w.handle(store(scope_of('b'), first));  // the same attempt under another account is another entry
+  target(w, scope_of('a'));
+  w.finish_round();
+  ASSERT_EQ(service->batches.size(), 1u);
+  ASSERT_TRUE(w.entries()[0].uploaded);
+
+  Sample later = first;
+  later.attempt_ms = 1234;
+  w.handle(store(scope_of('a'), later));
+  ASSERT_EQ(w.entries().size(), 2u);
+  EXPECT_EQ(w.entries()[0].sample, later);
+  EXPECT_FALSE(w.entries()[0].uploaded);
+  EXPECT_EQ(stored_in(file()), w.entries());
+}
+
+TEST_F(LatencyStore, UploadsPendingSamplesInBatchesOfFiftyOldestFirst) {
+  LatencyWriter w = started();
+  std::vector<std::string> ids;
+  for (int i = 0; i < 130; ++i) {
+    Sample s = sample_at(kNow - 1000 + i);
+    ids.push_back(s.attempt_id);
+    w.handle(store(scope_of('a'), s));
+  }
+  w.handle(store(scope_of('b'), sample_at(kNow)));
+  target(w, scope_of('a'));
+  for (int round = 0; round < 4; ++round) w.finish_round();
+  ASSERT_EQ(service->batches.size(), 3u);
+  std::vector<std::size_t> sizes;
+  std::vector<std::string> sent;
+  for (const auto& batch : service->batches) {
+    sizes.push_back(batch.size());
+    for (const auto& s : batch) sent.push_back(s.attempt_id);
+  }
+  EXPECT_EQ(sizes, (std::vector<std::size_t>{50, 50, 30}));
+  EXPECT_EQ(sent, ids);
+  EXPECT_EQ(service->accounts.front(), "user_1");
+  const auto saved = stored_in(file());
+  EXPECT_EQ(std::count_if(saved.begin(), saved.end(), [](const Stored& s) { return s.uploaded; }), 130);
+  EXPECT_FALSE(saved.back().uploaded);  // the other account's sample stays pending
+}
+
+TEST_F(LatencyStore, FailedUploadWaitsThirtySecondsUnlessTheTargetChanges) {
+  LatencyWriter w = started();
+  w.handle(store(scope_of('a'), sample_at(kNow)));
+  service->fail = true;
+  target(w, scope_of('a'));
+  w.finish_round();
+  ASSERT_EQ(service->batches.size(), 1u);
+
+  service->fail = false;
+  w.handle(store(scope_of('a'), sample_at(kNow)));
+  clocks.mono += std::chrono::seconds(29);
+  w.finish_round();
+  EXPECT_EQ(service->batches.size(), 1u);
+  clocks.mono += std::chrono::seconds(1);
+  w.finish_round();
+  ASSERT_EQ(service->batches.size(), 2u);
+  EXPECT_EQ(service->batches[1].size(), 2u);
+
+  // Another account's target uploads its own samples at once, even after a failure.
+  w.handle(store(scope_of('b'), sample_at(kNow)));
+  service->fail = true;
+  w.handle(store(scope_of('a'), sample_at(kNow)));
+  w.finish_round();
+  target(w, scope_of('b'), "user_2");
+  w.finish_round();
+  ASSERT_EQ(service->batches.size(), 4u);
+  ASSERT_EQ(service->batches[3].size(), 1u);
+  EXPECT_EQ(service->accounts[3], "user_2");
+}
+
+TEST_F(LatencyStore, RetentionKeepsSevenDaysBackAndOneDayAhead) {
+  struct Case {
+    std::string name;
+    std::int64_t at;
+    bool kept;
+  };
+  const std::vector<Case> cases = {
+      {"eight days ago", kNow - 8 * 86400000LL, false},
+      {"exactly seven days ago", kNow - 7 * 86400000LL, true},
+      {"now", kNow, true},
+      {"exactly one day ahead", kNow + 86400000LL, true},
+      {"two days ahead", kNow + 2 * 86400000LL, false},
+  };
+  LatencyWriter w = started();
+  for (const auto& c : cases) w.handle(store(scope_of('a'), sample_at(c.at)));
+  ASSERT_EQ(w.entries().size(), 3u);
+  for (const auto& c : cases) {
+    const bool found = std::any_of(w.entries().begin(), w.entries().end(),
+                                   [&](const Stored& s) { return s.sample.recorded_at_ms == c.at; });
+    EXPECT_EQ(found, c.kept) << c.name;
+  }
+  // A day later the sample of exactly seven days ago ages out at the next pass and the file follows.
+  clocks.wall += 86400000LL;
+  w.finish_round();
+  EXPECT_EQ(w.entries().size(), 2u);
+  EXPECT_EQ(stored_in(file()).size(), 2u);
+}
+
+TEST_F(LatencyStore, KeepsTheNewestThousand) {
+  std::vector<Stored> full;
+  for (int i = 0; i < 1000; ++i) full.push_back({scope_of('a'), sample_at(kNow), false});
+  ASSERT_TRUE(write_latency_file(file(), full));
+  LatencyWriter w = started();
+  ASSERT_EQ(w.entries(), full);
+  w.handle(store(scope_of('a'), sample_at(kNow)));
+  ASSERT_EQ(w.entries().size(), 1000u);
+  EXPECT_EQ(w.entries().front(), full[1]);
+  EXPECT_EQ(stored_in(file()).size(), 1000u);
+}
+
+TEST_F(LatencyStore, StartKeepsAnUnreadableFileAsideAndCleansAReadableOne) {
+  std::string good_list;
+  const Stored keep{scope_of('a'), sample_at(kNow), true};
+  Stored bad_scope{std::string(63, 'a'), sample_at(kNow), false};
+  Stored invalid{scope_of('a'), sample_at(kNow), false};
+  invalid.sample.attempt_id = "not-a-uuid";
+  write_stored_list(good_list, std::vector<Stored>{keep, bad_scope, invalid});
+  std::string unknown_key = good_list;
+  unknown_key.insert(unknown_key.rfind('}'), ",\"extra\":1");
+
+  struct Case {
+    std::string name;
+    std::string content;
+    std::vector<Stored> expected;
+    bool set_aside;
+  };
+  const std::vector<Case> cases = {
+      {"readable with bad entries", good_list, {keep}, false},
+      {"an entry with an unknown key", unknown_key, {}, true},
+      {"not JSON", "{{{", {}, true},
+      {"two megabytes", "[" + std::string(2 * 1024 * 1024, ' ') + "]", {}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(file().parent_path());
+    std::filesystem::create_directories(file().parent_path());
+    write_file(file(), c.content);
+    LatencyWriter w = started();
+    EXPECT_EQ(w.entries(), c.expected);
+    auto aside = file();
+    aside += ".corrupt";
+    if (c.set_aside) {
+      EXPECT_EQ(read_file(aside), c.content);
+      EXPECT_FALSE(std::filesystem::exists(file()));
+      w.handle(store(scope_of('a'), sample_at(kNow)));  // diagnostics go on in a fresh file
+      EXPECT_EQ(stored_in(file()).size(), 1u);
+      EXPECT_EQ(read_file(aside), c.content);
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(aside));
+      EXPECT_EQ(stored_in(file()), c.expected);
+    }
+  }
+}
+
+TEST_F(LatencyStore, WriteFailuresKeepTheListAndTheOldFile) {
+  EXPECT_EQ(write_latency_file(std::nullopt, {}).error().message(), "no metrics folder");
+
+  std::vector<Stored> huge;
+  for (int i = 0; i < 3000; ++i) huge.push_back({scope_of('a'), sample_at(kNow), false});
+  std::filesystem::create_directories(file().parent_path());
+  write_file(file(), "[]");
+  auto result = write_latency_file(file(), huge);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().message(), "metrics file limit");
+  EXPECT_EQ(read_file(file()), "[]");
+
+  ::testing::internal::CaptureStderr();
+  LatencyWriter memory_only(std::nullopt, clocks.get());
+  memory_only.start();
+  memory_only.handle(store(scope_of('a'), sample_at(kNow)));
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Could not save local latency diagnostics.\n");
+  EXPECT_EQ(memory_only.entries().size(), 1u);
+}
+
+TEST_F(LatencyStore, FileIsWrittenPrivatelyThroughItsTemporarySibling) {
+  LatencyWriter w = started();
+  w.handle(store(scope_of('a'), sample_at(kNow)));
+  EXPECT_TRUE(std::filesystem::exists(file()));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "data" / "latency.json.tmp"));
+  EXPECT_EQ(std::filesystem::status(file()).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+}  // namespace
+}  // namespace talvo::latency

@@ -1,0 +1,73 @@
+#pragma once
+// The X11 connection and keyboard helpers shared by the paste and the shortcut
+// listener. Each caller opens its own connection; nothing here keeps state.
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "base/error.h"
+
+namespace talvo::platform {
+
+// An xcb connection, closed when the last holder lets go. libxcb is safe for
+// use by several threads at once, which the clipboard owner relies on.
+using XConnection = std::shared_ptr<xcb_connection_t>;
+
+struct X11Connection {
+  XConnection conn;
+  int screen_number = 0;
+};
+
+// Connects to DISPLAY; the error reads "could not connect to DISPLAY: <cause>. X11 integration
+// requires a working X server".
+std::expected<X11Connection, base::Error> open_x11_connection();
+
+// Connects to DISPLAY; the cause of a failure is the connection error's text.
+std::expected<X11Connection, base::Error> connect_display();
+
+// The screen with the given number, or null when the server has none.
+xcb_screen_t* screen_of(xcb_connection_t* conn, int screen_number);
+
+// The text of a connection failure, for error causes.
+std::string connection_error_text(xcb_connection_t* conn);
+// The text of an X11 protocol error, for error causes; frees the error.
+base::Error x11_error(xcb_generic_error_t* error);
+// An error for a request that could not be sent, with the connection failure as cause.
+base::Error send_error(xcb_connection_t* conn, std::string text);
+// True when the connection is still usable after sending.
+bool connection_ok(xcb_connection_t* conn);
+// Checks a request made with an xcb *_checked call: the server's error as cause.
+std::expected<void, base::Error> check(xcb_connection_t* conn, xcb_void_cookie_t cookie,
+                                       std::string send_text, std::string reject_text);
+
+// Waits until the connection has input or `step_ms` milliseconds passed, so a
+// polling loop wakes at once when the server answers.
+void wait_readable(xcb_connection_t* conn, int step_ms);
+
+// The window named by _NET_ACTIVE_WINDOW on `root`, or none.
+std::optional<std::uint32_t> active_window(xcb_connection_t* conn, xcb_window_t root);
+
+struct KeyboardMap {
+  std::vector<std::uint32_t> keysyms;  // one row per keycode from min_keycode
+  std::uint8_t keysyms_per_keycode = 0;
+  std::uint8_t min_keycode = 0;
+};
+
+std::expected<KeyboardMap, base::Error> read_keyboard_map(xcb_connection_t* conn);
+
+// Keycodes whose row holds any of `keysyms`, ascending.
+std::vector<std::uint8_t> keycodes_for_keysyms(const KeyboardMap& map,
+                                               std::span<const std::uint32_t> keysyms);
+
+// Whether any of `keycodes` is down now.
+std::expected<bool, base::Error> keys_down(xcb_connection_t* conn,
+                                           std::span<const std::uint8_t> keycodes);
+
+}  // namespace talvo::platform

@@ -1,0 +1,34 @@
+#pragma once
+// Typing a transcript into the X11 window that had the focus at the press:
+// the clipboard hand-off, a synthetic Ctrl+V and the wait for the target's read.
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <expected>
+#include <string_view>
+
+#include "base/error.h"
+#include "platform/linux_clipboard/clipboard_service.h"
+
+namespace talvo::platform {
+
+// The X11 window that is active now, 0 when none (or the display can't be read).
+std::uint32_t x11_active_target();
+
+// Pastes `text` into `target` (an X11 window id) and returns the instant the text was read.
+std::expected<Instant, base::Error> x11_paste_into_target(std::uint32_t target, std::string_view text);
+
+struct InjectContext {
+  xcb_connection_t* conn;
+  xcb_window_t root;
+  xcb_window_t target;
+  const ClipboardSnapshot& snapshot;
+  std::uint8_t control_keycode;
+  std::uint8_t v_keycode;
+};
+
+// Ctrl+V through XTest, then the wait for the target's client to read the text.
+std::expected<Instant, base::Error> inject_ctrl_v(const InjectContext& context);
+
+}  // namespace talvo::platform

@@ -1,0 +1,304 @@
+#include "platform/linux_clipboard/clipboard_reader.h"
+
+#include <xcb/xfixes.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <thread>
+
+namespace talvo::platform {
+namespace {
+
+constexpr auto kTargetWait = std::chrono::seconds(3);
+constexpr int kPollStepMs = 4;
+const char* const kChanged = "clipboard changed while it was being preserved; automatic paste was cancelled";
+
+struct FreeEvent {
+  void operator()(void* p) const { std::free(p); }
+};
+using EventPtr = std::unique_ptr<xcb_generic_event_t, FreeEvent>;
+
+bool is_clipboard_notice(const ClipboardReader& reader, const xcb_generic_event_t* event) {
+  if ((event->response_type & 0x7F) != reader.xfixes_event_base + XCB_XFIXES_SELECTION_NOTIFY) return false;
+  const auto* notice = reinterpret_cast<const xcb_xfixes_selection_notify_event_t*>(event);
+  return notice->selection == reader.atoms.clipboard;
+}
+
+base::Error reply_error(xcb_connection_t* c, xcb_generic_error_t* error, std::string text) {
+  base::Error cause = error != nullptr ? x11_error(error) : base::Error(connection_error_text(c));
+  return std::move(cause).context(std::move(text));
+}
+
+std::expected<xcb_window_t, base::Error> selection_owner(ClipboardReader& reader) {
+  xcb_connection_t* c = reader.conn.get();
+  auto cookie = xcb_get_selection_owner(c, reader.atoms.clipboard);
+  if (!connection_ok(c)) return std::unexpected(send_error(c, "could not query the X11 clipboard owner"));
+  xcb_generic_error_t* error = nullptr;
+  xcb_get_selection_owner_reply_t* reply = xcb_get_selection_owner_reply(c, cookie, &error);
+  if (reply == nullptr) return std::unexpected(reply_error(c, error, "could not read the X11 clipboard owner"));
+  const xcb_window_t owner = reply->owner;
+  std::free(reply);
+  return owner;
+}
+
+std::expected<void, base::Error> delete_property(ClipboardReader& reader, xcb_atom_t property,
+                                                 const char* send_text, const char* reject_text) {
+  xcb_connection_t* c = reader.conn.get();
+  return check(c, xcb_delete_property_checked(c, reader.window, property), send_text, reject_text);
+}
+
+struct PropertyReply {
+  std::uint32_t type;
+  std::uint8_t format;
+  std::string bytes;
+};
+
+std::expected<PropertyReply, base::Error> get_property(ClipboardReader& reader, xcb_atom_t property, bool remove,
+                                                       const char* send_text, const char* read_text) {
+  xcb_connection_t* c = reader.conn.get();
+  auto cookie = xcb_get_property(c, remove ? 1 : 0, reader.window, property, XCB_GET_PROPERTY_TYPE_ANY, 0,
+                                 0xFFFFFFFFu);
+  if (!connection_ok(c)) return std::unexpected(send_error(c, send_text));
+  xcb_generic_error_t* error = nullptr;
+  xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, &error);
+  if (reply == nullptr) return std::unexpected(reply_error(c, error, read_text));
+  PropertyReply out{reply->type, reply->format,
+                    std::string(static_cast<const char*>(xcb_get_property_value(reply)),
+                                static_cast<std::size_t>(xcb_get_property_value_length(reply)))};
+  std::free(reply);
+  return out;
+}
+
+bool skipped(const ClipboardAtoms& a, xcb_atom_t atom) {
+  return atom == a.targets || atom == a.timestamp || atom == a.multiple || atom == a.save_targets ||
+         atom == a.delete_ || atom == a.insert_selection || atom == a.incr;
+}
+
+}  // namespace
+
+std::expected<ClipboardReader, base::Error> open_clipboard_reader() {
+  auto connected = connect_display();
+  if (!connected) {
+    return std::unexpected(connected.error().context("could not connect to DISPLAY for clipboard snapshot"));
+  }
+  xcb_connection_t* c = connected->conn.get();
+  xcb_screen_t* screen = screen_of(c, connected->screen_number);
+  if (screen == nullptr) return std::unexpected(base::Error("X11 server has no default screen"));
+  ClipboardReader reader;
+  reader.conn = connected->conn;
+  reader.window = xcb_generate_id(c);
+  if (reader.window == static_cast<xcb_window_t>(-1)) {
+    return std::unexpected(send_error(c, "could not allocate an X11 clipboard reader window"));
+  }
+  const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+  auto cookie = xcb_create_window_checked(c, XCB_COPY_FROM_PARENT, reader.window, screen->root, 0, 0, 1, 1, 0,
+                                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_EVENT_MASK,
+                                          &mask);
+  if (auto ok = check(c, cookie, "could not create the X11 clipboard reader window",
+                      "the X11 server rejected the clipboard reader window");
+      !ok) {
+    return std::unexpected(ok.error());
+  }
+  auto atoms = load_clipboard_atoms(c);
+  if (!atoms) return std::unexpected(atoms.error());
+  reader.atoms = *atoms;
+
+  auto version = xcb_xfixes_query_version(c, 5, 0);
+  if (!connection_ok(c)) {
+    return std::unexpected(send_error(c, "could not query XFixes for clipboard change detection"));
+  }
+  xcb_generic_error_t* error = nullptr;
+  xcb_xfixes_query_version_reply_t* reply = xcb_xfixes_query_version_reply(c, version, &error);
+  if (reply == nullptr) {
+    return std::unexpected(reply_error(c, error, "XFixes is required for lossless automatic paste"));
+  }
+  std::free(reply);
+  const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c, &xcb_xfixes_id);
+  if (ext == nullptr || !ext->present) {
+    return std::unexpected(base::Error("XFixes is required for lossless automatic paste"));
+  }
+  reader.xfixes_event_base = ext->first_event;
+
+  const std::uint32_t events = XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
+                               XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
+                               XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE;
+  auto select = xcb_xfixes_select_selection_input_checked(c, screen->root, reader.atoms.clipboard, events);
+  if (auto ok = check(c, select, "could not monitor X11 clipboard ownership",
+                      "the X11 server rejected clipboard ownership monitoring");
+      !ok) {
+    return std::unexpected(ok.error());
+  }
+  if (xcb_flush(c) <= 0) return std::unexpected(send_error(c, "could not start X11 clipboard ownership monitoring"));
+  return reader;
+}
+
+std::expected<xcb_generic_event_t*, base::Error> next_reader_event(ClipboardReader& reader, Deadline deadline) {
+  xcb_connection_t* c = reader.conn.get();
+  while (true) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      return std::unexpected(base::Error("timed out after three seconds while materializing an X11 clipboard target"));
+    }
+    xcb_generic_event_t* event = xcb_poll_for_event(c);
+    if (event == nullptr) {
+      if (!connection_ok(c)) return std::unexpected(send_error(c, "X11 clipboard connection closed during transfer"));
+      wait_readable(c, kPollStepMs);
+      continue;
+    }
+    if (is_clipboard_notice(reader, event)) {
+      reader.changed = true;
+      std::free(event);
+      continue;
+    }
+    return event;
+  }
+}
+
+std::expected<PropertyValue, base::Error> read_incr_transfer(ClipboardReader& reader, xcb_atom_t property,
+                                                             Deadline deadline) {
+  std::string bytes;
+  std::optional<std::pair<std::uint32_t, std::uint8_t>> kind;
+  while (true) {
+    auto next = next_reader_event(reader, deadline);
+    if (!next) return std::unexpected(next.error());
+    EventPtr event(*next);
+    if ((event->response_type & 0x7F) != XCB_PROPERTY_NOTIFY) continue;
+    const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event.get());
+    if (notify->window != reader.window || notify->atom != property || notify->state != XCB_PROPERTY_NEW_VALUE) {
+      continue;
+    }
+    auto chunk = get_property(reader, property, true, "could not request an X11 INCR chunk",
+                              "could not read an X11 INCR chunk");
+    if (!chunk) return std::unexpected(chunk.error());
+    if (chunk->bytes.empty()) {
+      const auto [type, format] = kind.value_or(std::pair{chunk->type, chunk->format});
+      return finish_property(type, format, std::move(bytes));
+    }
+    if (chunk->type == XCB_NONE || chunk->type == reader.atoms.incr) {
+      return std::unexpected(base::Error("X11 clipboard owner returned an invalid INCR chunk type"));
+    }
+    if (!kind) {
+      kind = std::pair{chunk->type, chunk->format};
+    } else if (kind->first != chunk->type || kind->second != chunk->format) {
+      return std::unexpected(base::Error("X11 clipboard owner changed type during an INCR transfer"));
+    }
+    if (bytes.size() + chunk->bytes.size() > kClipboardTargetLimit) {
+      return std::unexpected(base::Error("clipboard target exceeds the 256 MiB safety limit"));
+    }
+    bytes += chunk->bytes;
+  }
+}
+
+std::expected<PropertyValue, base::Error> materialize_target(ClipboardReader& reader, xcb_atom_t target) {
+  xcb_connection_t* c = reader.conn.get();
+  const xcb_atom_t property = reader.atoms.transfer_property;
+  if (auto ok = delete_property(reader, property, "could not reset the X11 clipboard transfer property",
+                                "the X11 server rejected the clipboard transfer reset");
+      !ok) {
+    return std::unexpected(ok.error());
+  }
+  auto convert = xcb_convert_selection_checked(c, reader.window, reader.atoms.clipboard, target, property,
+                                               XCB_CURRENT_TIME);
+  if (auto ok = check(c, convert, "could not request an X11 clipboard target",
+                      "the X11 clipboard target request was rejected");
+      !ok) {
+    return std::unexpected(ok.error());
+  }
+  if (xcb_flush(c) <= 0) return std::unexpected(send_error(c, "could not flush the X11 clipboard target request"));
+  const Deadline deadline = std::chrono::steady_clock::now() + kTargetWait;
+  xcb_atom_t answered = XCB_NONE;
+  while (true) {
+    auto next = next_reader_event(reader, deadline);
+    if (!next) return std::unexpected(next.error());
+    EventPtr event(*next);
+    if ((event->response_type & 0x7F) != XCB_SELECTION_NOTIFY) continue;
+    const auto* notify = reinterpret_cast<const xcb_selection_notify_event_t*>(event.get());
+    if (notify->requestor == reader.window && notify->selection == reader.atoms.clipboard &&
+        notify->target == target) {
+      answered = notify->property;
+      break;
+    }
+  }
+  if (answered != property) {
+    return std::unexpected(base::Error("X11 clipboard owner declined target atom " + std::to_string(target)));
+  }
+  auto reply = get_property(reader, property, false, "could not request the X11 clipboard property",
+                            "could not read the X11 clipboard property");
+  if (!reply) return std::unexpected(reply.error());
+  if (reply->type == reader.atoms.incr) {
+    if (reply->format != 32) return std::unexpected(base::Error("X11 clipboard owner returned an invalid INCR marker"));
+    if (auto ok = delete_property(reader, property, "could not begin the X11 INCR transfer",
+                                  "the X11 server rejected the INCR transfer handshake");
+        !ok) {
+      return std::unexpected(ok.error());
+    }
+    if (xcb_flush(c) <= 0) return std::unexpected(send_error(c, "could not flush the X11 INCR transfer handshake"));
+    return read_incr_transfer(reader, property, deadline);
+  }
+  if (auto ok = delete_property(reader, property, "could not finish the X11 clipboard transfer",
+                                "the X11 server rejected clipboard transfer cleanup");
+      !ok) {
+    return std::unexpected(ok.error());
+  }
+  return finish_property(reply->type, reply->format, std::move(reply->bytes));
+}
+
+std::expected<std::vector<ClipboardEntry>, base::Error> snapshot_clipboard(ClipboardReader& reader,
+                                                                           const std::optional<OwnServing>& own) {
+  auto owner = selection_owner(reader);
+  if (!owner) return std::unexpected(owner.error());
+  std::vector<ClipboardEntry> entries;
+  if (own && *owner == own->window) {
+    // Reading back what we serve would fail on an empty kept clipboard (it offers
+    // only TARGETS and TIMESTAMP) and would copy every byte for nothing.
+    entries = own->entries;
+  } else if (*owner != XCB_NONE) {
+    auto list = materialize_target(reader, reader.atoms.targets);
+    if (!list) return std::unexpected(list.error().context("could not enumerate every X11 clipboard format"));
+    if (list->type != XCB_ATOM_ATOM || list->format != 32) {
+      return std::unexpected(base::Error("X11 clipboard owner returned an invalid TARGETS list"));
+    }
+    if (list->bytes.size() % 4 != 0) {
+      return std::unexpected(base::Error("32-bit X11 property has a partial value")
+                                 .context("X11 clipboard owner returned a malformed TARGETS list"));
+    }
+    if (list->bytes.empty()) return std::unexpected(base::Error("X11 clipboard owner advertised no targets"));
+    std::vector<xcb_atom_t> atoms(list->bytes.size() / 4);
+    std::memcpy(atoms.data(), list->bytes.data(), list->bytes.size());
+    std::vector<xcb_atom_t> seen;
+    for (xcb_atom_t atom : atoms) {
+      if (atom == XCB_NONE) return std::unexpected(base::Error("X11 clipboard owner advertised an invalid target"));
+      if (skipped(reader.atoms, atom) || std::find(seen.begin(), seen.end(), atom) != seen.end()) continue;
+      seen.push_back(atom);
+      const std::string number = std::to_string(atom);
+      auto value = materialize_target(reader, atom);
+      if (!value) {
+        return std::unexpected(value.error().context("could not materialize X11 clipboard target atom " + number));
+      }
+      if (value->type == XCB_NONE || value->type == reader.atoms.incr) {
+        return std::unexpected(
+            base::Error("X11 clipboard target atom " + number + " returned an invalid property type"));
+      }
+      auto entry = snapshot_entry(atom, value->type, value->format, std::move(value->bytes));
+      if (!entry) return std::unexpected(entry.error());
+      entries.push_back(std::move(*entry));
+    }
+    if (entries.empty()) return std::unexpected(base::Error("X11 clipboard had no materializable formats"));
+  }
+
+  // The change check: queued XFixes notices first, then the owner once more.
+  xcb_connection_t* c = reader.conn.get();
+  while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
+    if (is_clipboard_notice(reader, event)) reader.changed = true;
+    std::free(event);
+  }
+  if (!connection_ok(c)) return std::unexpected(send_error(c, "X11 clipboard monitor closed unexpectedly"));
+  if (reader.changed) return std::unexpected(base::Error(kChanged));
+  auto again = selection_owner(reader);
+  if (!again) return std::unexpected(again.error());
+  if (*again != *owner) return std::unexpected(base::Error(kChanged));
+  return entries;
+}
+
+}  // namespace talvo::platform

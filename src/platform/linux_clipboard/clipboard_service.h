@@ -1,0 +1,42 @@
+#pragma once
+// One X11 paste's clipboard hand-off: keep every target of the current
+// clipboard, offer the transcript from our own owner, then serve the kept
+// targets again.
+
+#include <expected>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "base/error.h"
+#include "platform/linux_clipboard/clipboard_entry.h"
+#include "platform/linux_clipboard/clipboard_owner.h"
+
+namespace talvo::platform {
+
+class ClipboardSnapshot {
+ public:
+  ClipboardSnapshot(std::vector<ClipboardEntry> entries, std::optional<OwnerHandle> owner)
+      : entries_(std::move(entries)), owner_(std::move(owner)) {}
+
+  // The targets kept from the previous owner; none once restored.
+  const std::optional<std::vector<ClipboardEntry>>& entries() const { return entries_; }
+  const std::optional<OwnerHandle>& owner() const { return owner_; }
+
+  // Serves the kept targets in place of the transcript; the owner is kept
+  // alive while it still holds CLIPBOARD.
+  std::expected<void, base::Error> restore();
+
+ private:
+  std::optional<std::vector<ClipboardEntry>> entries_;
+  std::optional<OwnerHandle> owner_;
+};
+
+// Takes CLIPBOARD with `text` after keeping what it held; fails before touching
+// the clipboard when any target can't be kept exactly.
+std::expected<ClipboardSnapshot, base::Error> x11_clipboard_service(std::string_view text);
+
+// Drops the owner that serves a restored clipboard (for a clean shutdown).
+void release_kept_clipboard_owner();
+
+}  // namespace talvo::platform

@@ -1,0 +1,156 @@
+#include "speech/download.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "speech/detector.h"
+#include "speech/model_files.h"
+#include "speech/model_pin.h"
+#include "speech/testdata/data_home.h"
+#include "speech/testdata/loopback_server.h"
+#include "speech/testdata/sha256.h"
+
+namespace talvo::speech {
+namespace {
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void write_file(const std::filesystem::path& path, const std::string& data) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << data;
+}
+
+class SpeechDownload : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(server.running()) << "could not start the loopback HTTP server";
+    for (int i = 0; i < 4096; ++i) payload += static_cast<char>((i * 131 + 7) % 251);
+    set_model_sources_for_tests({server.url("/hub/model"), server.url("/service/model"), payload.size(),
+                                 testing::sha256_hex(payload)});
+  }
+  std::string hub() const { return server.url("/hub/model"); }
+  std::string service() const { return server.url("/service/model"); }
+
+  testing::DataHome home;
+  testing::LoopbackServer server;
+  std::string payload;
+};
+
+TEST_F(SpeechDownload, SourcesAreTriedInOrderUntilOneIsVerified) {
+  std::string wrong = payload;
+  wrong[100] ^= 1;
+  struct Case {
+    std::string name;
+    testing::Answer hub, service;
+    bool leftover_partial = false;
+    std::string error;  // empty: the model is installed
+  };
+  const std::vector<Case> cases = {
+      {"hub serves the file", {200, payload}, {404}, false, ""},
+      {"hub 404, then the service", {404}, {200, payload}, false, ""},
+      {"a redirect is followed", {302, "", "/service/model"}, {200, payload}, false, ""},
+      {"a leftover partial fails the hub, the service starts clean", {200, payload}, {200, payload}, true, ""},
+      {"every source fails",
+       {200, payload + "x"},
+       {200, wrong},
+       false,
+       "every speech detector source failed: " + hub() + ": download is larger than the pinned file; " + service() +
+           ": download failed checksum verification"},
+      {"a short body fails the checksum", {500}, {200, payload.substr(1)}, false,
+       "every speech detector source failed: " + hub() + ": HTTP status 500; " + service() +
+           ": download failed checksum verification"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(home.models());
+    server.answer("/hub/model", c.hub);
+    server.answer("/service/model", c.service);
+    if (c.leftover_partial) write_file(home.partial(), "old");
+    auto result = ensure_speech_detector_model();
+    EXPECT_FALSE(std::filesystem::exists(home.partial()));
+    if (c.error.empty()) {
+      ASSERT_TRUE(result) << result.error().full();
+      EXPECT_EQ(*result, home.model());
+      EXPECT_EQ(read_file(home.model()), payload);
+    } else {
+      ASSERT_FALSE(result);
+      EXPECT_EQ(result.error().full(), c.error);
+      EXPECT_FALSE(std::filesystem::exists(home.model()));
+    }
+  }
+}
+
+TEST_F(SpeechDownload, LeftoverPartialFailureIsKeptOnlyWhenTheServiceFailsToo) {
+  write_file(home.partial(), "old");
+  server.answer("/hub/model", {200, payload});
+  auto result = ensure_speech_detector_model();
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().full(), "every speech detector source failed: " + hub() + ": File exists; " + service() +
+                                       ": HTTP status 404");
+}
+
+TEST_F(SpeechDownload, AVerifiedModelIsNotFetchedAgainAndTheLicenceIsKept) {
+  write_file(home.model(), payload);
+  write_file(home.models() / "silero-vad-LICENSE", "ours");
+  auto result = ensure_speech_detector_model();
+  ASSERT_TRUE(result);
+  EXPECT_EQ(server.hits("/hub/model") + server.hits("/service/model"), 0);
+  EXPECT_EQ(read_file(home.models() / "silero-vad-LICENSE"), "ours");
+}
+
+TEST_F(SpeechDownload, WritesTheLicenceBesideTheModel) {
+  server.answer("/hub/model", {200, payload});
+  ASSERT_TRUE(ensure_speech_detector_model());
+  const std::string licence = read_file(home.models() / "silero-vad-LICENSE");
+  EXPECT_EQ(licence.size(), 1076u);
+  EXPECT_TRUE(licence.starts_with("MIT License"));
+}
+
+TEST_F(SpeechDownload, LicenceThatCannotBeWrittenStopsTheDownload) {
+  // A link into a missing folder has no readable metadata and cannot be written through.
+  std::filesystem::create_directories(home.models());
+  std::filesystem::create_symlink(home.root() / "missing" / "LICENSE", home.models() / "silero-vad-LICENSE");
+  server.answer("/hub/model", {200, payload});
+  auto result = ensure_speech_detector_model();
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().full(), "could not write the Silero VAD license: No such file or directory");
+  EXPECT_EQ(server.hits("/hub/model"), 0);
+}
+
+TEST_F(SpeechDownload, NoConfiguredSourceIsAClearFailure) {
+  set_model_sources_for_tests({"", "", payload.size(), testing::sha256_hex(payload)});
+  auto result = ensure_speech_detector_model();
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().full(), "every speech detector source failed: no download address is configured");
+}
+
+TEST_F(SpeechDownload, UnknownDataFolderIsTheError) {
+  ::unsetenv("HOME");
+  auto result = ensure_speech_detector_model();
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().message(), "HOME is not set.");
+}
+
+TEST_F(SpeechDownload, AFailedDownloadThreadWritesOneLineAndMayBeStartedAgain) {
+  reset_speech_detector_for_tests();
+  ::testing::internal::CaptureStderr();
+  for (int round = 0; round < 2; ++round) {
+    start_speech_download();
+    for (int i = 0; i < 500 && speech_download_started(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(speech_download_started());
+  }
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err, "could not download the speech detector: every speech detector source failed: " + hub() +
+                     ": HTTP status 404; " + service() + ": HTTP status 404\n");
+  EXPECT_EQ(server.hits("/hub/model"), 2);
+}
+
+}  // namespace
+}  // namespace talvo::speech
