@@ -76,8 +76,12 @@ TEST(AuthClientHelpers, CreationChecksTheConfigurationAgain) {
     ASSERT_FALSE(client.has_value());
     EXPECT_EQ(std::string(auth_error_of(client.error()).name()) + ": " + client.error().message(), c.expected);
   }
-  auto no_home = AuthClient::create({"https://clerk.example.com", "client", "https://api.example"},
-                                    std::unexpected(base::Error("HOME is not set.")));
+  // The data folder's own failure, as the program meets it without HOME.
+  std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+  unsetenv("HOME");
+  auto no_home = AuthClient::create({"https://clerk.example.com", "client", "https://api.example"});
+  setenv("HOME", home.c_str(), 1);
+  ASSERT_FALSE(no_home.has_value());
   EXPECT_EQ(auth_error_of(no_home.error()), AuthError::storage("HOME is not set."));
 }
 
