@@ -4,6 +4,7 @@
 #include "auth/stored_session.h"
 #include "base/sha256.h"
 #include "http/utf8.h"
+#include "main/data_dir.h"
 
 namespace talvo::auth {
 namespace {
@@ -43,6 +44,10 @@ AuthClient::AuthClient(std::string issuer, std::string client_id, std::string ap
       issuer_http_(std::move(issuer_http)),
       api_http_(std::move(api_http)),
       store_(std::move(store)) {}
+
+AuthResult<std::shared_ptr<AuthClient>> AuthClient::create(const ClerkConfig& config) {
+  return create(config, main::app_data_dir());
+}
 
 AuthResult<std::shared_ptr<AuthClient>> AuthClient::create(
     const ClerkConfig& config, const std::expected<std::filesystem::path, base::Error>& data_dir) {

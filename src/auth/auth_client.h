@@ -48,6 +48,8 @@ class AuthClient {
  public:
   using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
+  // The lock file lives in the application's data folder.
+  static AuthResult<std::shared_ptr<AuthClient>> create(const ClerkConfig& config);
   // `data_dir` is the application's data folder (or why it is unknown); it holds the lock file.
   static AuthResult<std::shared_ptr<AuthClient>> create(
       const ClerkConfig& config, const std::expected<std::filesystem::path, base::Error>& data_dir);

@@ -1,91 +1,21 @@
+#include "auth/testdata/outcome.h"
 #include "auth/auth_client.h"
 
 #include <gtest/gtest.h>
-#include <libsecret/secret.h>
 
-#include <fstream>
 #include <future>
-#include <thread>
 
 #include "auth/callback.h"
 #include "auth/stored_session.h"
-#include "auth/testdata/stand_in_peers.h"
+#include "auth/testdata/sign_in_fixture.h"
 
 namespace talvo::auth {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::kSubject;
 using testing::provider;
-constexpr std::string_view kSubject = "user_2abcdefghijkLMNOP";
-
-const SecretSchema* names() {
-  static const SecretSchema s = {
-      "org.freedesktop.Secret.Generic",
-      SECRET_SCHEMA_DONT_MATCH_NAME,
-      {{"service", SECRET_SCHEMA_ATTRIBUTE_STRING}, {"username", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, {}}},
-      0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
-  return &s;
-}
-
-// A sign-in client against the stand-ins, with a clock that moves only when told.
-class SignInClient : public ::testing::Test {
- protected:
-  void SetUp() override {
-    testing::secret_service();
-    provider().control(R"({"reset": true})");
-    testing::browser_folder();
-    std::filesystem::remove(testing::browser_folder() / "log");
-    std::filesystem::remove(testing::browser_folder() / "mode");
-    static int counter = 0;
-    config_ = {provider().issuer, "talvo-" + std::to_string(::getpid()) + "-" + std::to_string(++counter),
-               provider().service};
-    data_ = testing::fresh_folder("data");
-    client_ = make_client();
-  }
-
-  std::shared_ptr<AuthClient> make_client() {
-    auto client = AuthClient::create(config_, std::expected<std::filesystem::path, base::Error>(data_));
-    EXPECT_TRUE(client.has_value());
-    (*client)->set_clock([this] { return base_ + std::chrono::seconds(offset_.load()); });
-    return *client;
-  }
-
-  std::string entry_name() const { return "clerk-session-" + session_key(config_); }
-  std::optional<std::string> stored_text(const std::string& service = "Talvo") const {
-    gchar* v = secret_password_lookup_sync(names(), nullptr, nullptr, "service", service.c_str(), "username",
-                                           entry_name().c_str(), nullptr);
-    if (v == nullptr) return std::nullopt;
-    std::string out(v);
-    secret_password_free(v);
-    return out;
-  }
-  void store_text(const std::string& text) const {
-    ASSERT_TRUE(secret_password_store_sync(names(), SECRET_COLLECTION_DEFAULT, "test", text.c_str(), nullptr, nullptr,
-                                           "service", "Talvo", "username", entry_name().c_str(), nullptr));
-  }
-
-  // A browser sign-in through the stand-in browser.
-  AuthResult<std::string> sign_in(AuthClient& client) {
-    CancelFlag cancel;
-    return client.sign_in(cancel, present_in_browser);
-  }
-
-  std::string browser_log(std::size_t lines) const {
-    for (int i = 0; i < 200; ++i) {
-      std::ifstream in(testing::browser_folder() / "log");
-      std::string text(std::istreambuf_iterator<char>(in), {});
-      if (static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) >= lines) return text;
-      std::this_thread::sleep_for(25ms);
-    }
-    return {};
-  }
-
-  ClerkConfig config_;
-  std::filesystem::path data_;
-  std::shared_ptr<AuthClient> client_;
-  std::chrono::steady_clock::time_point base_ = std::chrono::steady_clock::now();
-  std::atomic<long> offset_{0};
-};
+using testing::SignInClient;
 
 TEST_F(SignInClient, BrowserSignInStoresTheSessionAndAnswersTheBrowser) {
   auto account = sign_in(*client_);
@@ -201,7 +131,7 @@ TEST_F(SignInClient, SavedRecordsOfAnotherConfigurationAreIgnoredAndKept) {
     EXPECT_EQ(client->stored_account().value(), std::nullopt);
     EXPECT_TRUE(stored_text() == text);
     std::optional<std::string> account;
-    EXPECT_EQ(auth_error_of(client->access_token(account).error()), AuthError::signed_out());
+    EXPECT_EQ(testing::failure_of(client->access_token(account)), AuthError::signed_out());
   }
   store_text(base.to_json());
   EXPECT_EQ(make_client()->stored_account().value(), "user_x");
@@ -218,7 +148,7 @@ TEST_F(SignInClient, SignOutRemovesTheSessionAndTellsTheService) {
   ASSERT_TRUE(token.has_value());
   auto session = client_->forget_session();
   ASSERT_TRUE(session.has_value() && session->has_value());
-  EXPECT_EQ(stored_text(), std::nullopt);
+  EXPECT_FALSE(stored_text().has_value());
   EXPECT_EQ(client_->stored_account().value(), std::nullopt);
   ASSERT_TRUE(client_->logout_on_server(std::move(**session)).has_value());
   std::string stats = provider().stats();
@@ -245,13 +175,13 @@ TEST_F(SignInClient, ARefusedRefreshTokenEndsTheSession) {
   offset_ = 4000;
   std::optional<std::string> account;
   provider().control(R"({"token_error": "invalid_request"})");
-  EXPECT_EQ(client_->access_token(account).error().message(), "Sign-in could not be verified: the token request was rejected.");
+  EXPECT_EQ(testing::failure_text(client_->access_token(account)), "Sign-in could not be verified: the token request was rejected.");
   EXPECT_EQ(client_->stored_account().value(), kSubject);
   provider().control(R"({"token_error": "invalid_grant"})");
-  EXPECT_EQ(auth_error_of(client_->access_token(account).error()), AuthError::sign_in_expired());
-  EXPECT_EQ(stored_text(), std::nullopt);
+  EXPECT_EQ(testing::failure_of(client_->access_token(account)), AuthError::sign_in_expired());
+  EXPECT_FALSE(stored_text().has_value());
   EXPECT_EQ(client_->stored_account().value(), std::nullopt);
-  EXPECT_EQ(auth_error_of(client_->access_token(account).error()), AuthError::signed_out());
+  EXPECT_EQ(testing::failure_of(client_->access_token(account)), AuthError::signed_out());
 }
 
 TEST_F(SignInClient, DiscardsOnlyTheTokenTheServiceRefused) {
@@ -264,6 +194,28 @@ TEST_F(SignInClient, DiscardsOnlyTheTokenTheServiceRefused) {
   client_->discard_access_token(token);
   EXPECT_FALSE(client_->access_token(account).value() == token);
   EXPECT_EQ(provider().counter("refresh_requests"), 1);
+}
+
+TEST_F(SignInClient, ARefreshThatRanAcrossASignInIsThrownAway) {
+  ASSERT_TRUE(sign_in(*client_).has_value());
+  offset_ = 4000;
+  provider().control(R"({"refresh_delay": 4.0})");
+  auto stale = std::async(std::launch::async, [this] {
+    std::optional<std::string> account;
+    return client_->access_token(account);
+  });
+  // Wait until the refresh request has reached the provider, then sign in again.
+  for (int i = 0; i < 200 && provider().counter("refresh_requests") == 0; ++i) std::this_thread::sleep_for(10ms);
+  ASSERT_EQ(provider().counter("refresh_requests"), 1);
+  ASSERT_TRUE(sign_in(*client_).has_value());
+  std::string stored_after_sign_in = stored_text().value_or("");
+  auto token = stale.get();
+  ASSERT_TRUE(token.has_value()) << token.error().message();
+  // The caller got the new session's token; the stale refresh changed nothing.
+  std::optional<std::string> account;
+  EXPECT_TRUE(client_->access_token(account).value() == *token);
+  EXPECT_EQ(provider().counter("refresh_requests"), 1);
+  EXPECT_TRUE(stored_text() == stored_after_sign_in);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <openssl/evp.h>
 #include <openssl/param_build.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "auth/encoding.h"
@@ -173,7 +174,9 @@ std::optional<Claims> read_claims(std::string_view text) {
       if (r.peek_type() != json::Type::number) return std::nullopt;
       auto v = r.read_f64();
       if (!v) return std::nullopt;
-      c.exp = static_cast<std::int64_t>(*v);
+      // Clamped before the conversion: a number outside the integer range is far past or future.
+      double seconds = std::clamp(*v, -9.0e18, 9.0e18);
+      c.exp = static_cast<std::int64_t>(seconds);
     } else {
       if (!r.skip_value()) return std::nullopt;
     }

@@ -41,6 +41,21 @@ struct ReadResult {
   std::string value;
 };
 
+// Whether an item with these names exists, readable or not. A locked collection
+// hides its items from lookups and deletions without reporting an error.
+bool entry_exists(const std::string& service, const std::string& user) {
+  GHashTable* attributes = secret_attributes_build(schema(), "service", service.c_str(), "username", user.c_str(), nullptr);
+  if (attributes == nullptr) return false;
+  GError* error = nullptr;
+  GList* items = secret_service_search_sync(nullptr, schema(), attributes, SECRET_SEARCH_ALL, nullptr, &error);
+  g_hash_table_unref(attributes);
+  // An error here says nothing certain about the item; the caller keeps its outcome.
+  if (error != nullptr) g_error_free(error);
+  bool found = items != nullptr;
+  g_list_free_full(items, g_object_unref);
+  return found;
+}
+
 ReadResult read_entry(std::string_view service, const std::string& user) {
   GError* error = nullptr;
   std::string s(service);
@@ -50,7 +65,7 @@ ReadResult read_entry(std::string_view service, const std::string& user) {
     g_error_free(error);
     return {Outcome::failed, {}};
   }
-  if (value == nullptr) return {Outcome::missing, {}};
+  if (value == nullptr) return {entry_exists(s, user) ? Outcome::failed : Outcome::missing, {}};
   ReadResult r{Outcome::ok, value};
   secret_password_free(value);
   return r;
@@ -79,7 +94,8 @@ Outcome delete_entry(std::string_view service, const std::string& user) {
     g_error_free(error);
     return Outcome::failed;
   }
-  return removed ? Outcome::ok : Outcome::missing;
+  if (removed) return Outcome::ok;
+  return entry_exists(s, user) ? Outcome::failed : Outcome::missing;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <fstream>
 
+#include "auth/testdata/outcome.h"
 #include "auth/testdata/stand_in_peers.h"
 
 namespace talvo::auth {
@@ -131,6 +132,24 @@ TEST_F(SessionStorage, OneProcessAtATimeUsesTheStorage) {
   KeyringSessionStore again(loc);
   EXPECT_EQ(again.load().value(), "mine");
   EXPECT_TRUE(again.remove().has_value());
+}
+
+TEST_F(SessionStorage, ALockedSecretStoreIsAFailureNotAnEmptyOne) {
+  StorageLocation loc = location(key_ + "-locked");
+  KeyringSessionStore store(loc);
+  ASSERT_TRUE(store.save("kept").has_value());
+  testing::lock_secret_store();
+  auto loaded = store.load();
+  auto removed = store.remove();
+  auto saved = store.save("other");
+  testing::unlock_secret_store();
+  EXPECT_EQ(testing::failure_text(loaded),
+            "Could not read your saved sign-in from Linux Secret Service. Unlock or start it, then sign in again.");
+  EXPECT_EQ(testing::failure_text(removed), "You are still signed in. Unlock Linux Secret Service, then try again.");
+  EXPECT_EQ(testing::failure_text(saved),
+            "Could not save your sign-in in Linux Secret Service. Unlock or start it, then sign in again.");
+  EXPECT_EQ(store.load().value(), "kept");
+  EXPECT_TRUE(store.remove().has_value());
 }
 
 TEST_F(SessionStorage, LockFailuresAreStorageErrors) {

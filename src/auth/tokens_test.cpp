@@ -175,7 +175,7 @@ TEST_F(Tokens, RefreshChecksTheIdentityAndRotates) {
     auto grant = refresh_tokens(*issuer_, refresh_token, kSubject, tokens->nonce, *http_);
     EXPECT_EQ(grant ? std::string("success") : shown(grant.error()), c.expected) << c.switches;
     if (grant && grant->refresh_token) {
-      EXPECT_NE(*grant->refresh_token, refresh_token);
+      EXPECT_TRUE(*grant->refresh_token != refresh_token);  // compared without printing tokens
       refresh_token = *grant->refresh_token;
     }
   }

@@ -15,11 +15,6 @@ bool global_init() {
   return ok;
 }
 
-const std::string& roots() {
-  static const std::string pem = trusted_roots_pem();
-  return pem;
-}
-
 bool iequals(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
@@ -100,13 +95,42 @@ std::optional<std::string_view> Response::header(std::string_view name) const {
 
 bool http_available() { return global_init(); }
 
-Client::Client(ClientOptions options) : options_(options) {}
+struct Client::Pool {
+  std::string roots = trusted_roots_pem();  // read once per client, shared by its transfers
+  std::mutex mutex;
+  std::vector<std::unique_ptr<CURL, CurlDeleter>> idle;
+};
+
+Client::Client(ClientOptions options) : options_(options), pool_(std::make_shared<Pool>()) {}
 
 std::expected<Response, SendFailure> Client::send(const Request& request) const {
   if (!global_init()) return std::unexpected(SendFailure::transport);
-  std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+  std::unique_ptr<CURL, CurlDeleter> curl;
+  {
+    std::lock_guard guard(pool_->mutex);
+    if (!pool_->idle.empty()) {
+      curl = std::move(pool_->idle.back());
+      pool_->idle.pop_back();
+    }
+  }
+  if (curl) {
+    curl_easy_reset(curl.get());  // options go; open connections stay
+  } else {
+    curl.reset(curl_easy_init());
+  }
   if (!curl) return std::unexpected(SendFailure::transport);
   CURL* c = curl.get();
+  // Handed back for reuse on every way out (only after a complete, successful transfer).
+  struct GiveBack {
+    std::unique_ptr<CURL, CurlDeleter>& curl;
+    Pool& pool;
+    bool reusable = false;
+    ~GiveBack() {
+      if (!reusable || !curl) return;
+      std::lock_guard guard(pool.mutex);
+      if (pool.idle.size() < 4) pool.idle.push_back(std::move(curl));
+    }
+  } give_back{curl, *pool_};
   Transfer transfer;
   transfer.limit = options_.max_body;
 
@@ -128,7 +152,7 @@ std::expected<Response, SendFailure> Client::send(const Request& request) const 
   }
   if (!add_header("Expect:")) return std::unexpected(SendFailure::transport);
 
-  const curl_blob blob{const_cast<char*>(roots().data()), roots().size(), CURL_BLOB_NOCOPY};
+  const curl_blob blob{pool_->roots.data(), pool_->roots.size(), CURL_BLOB_NOCOPY};
   bool ok = curl_easy_setopt(c, CURLOPT_URL, request.url.c_str()) == CURLE_OK &&
             curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, options_.https_only ? "https" : "http,https") == CURLE_OK &&
             curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK &&
@@ -159,6 +183,7 @@ std::expected<Response, SendFailure> Client::send(const Request& request) const 
   if (code != CURLE_OK) return std::unexpected(SendFailure::transport);
   long status = 0;
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+  give_back.reusable = true;
   transfer.response.status = static_cast<std::uint16_t>(status);
   return std::move(transfer.response);
 }

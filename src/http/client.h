@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -56,7 +57,10 @@ class Client {
   const ClientOptions& options() const { return options_; }
 
  private:
+  struct Pool;  // idle transfer handles: their open connections are reused
+
   ClientOptions options_;
+  std::shared_ptr<Pool> pool_;
 };
 
 // False when libcurl cannot be set up in this process.

@@ -70,10 +70,4 @@ std::string_view trim_unicode_space(std::string_view s) {
   return s.substr(start, keep - start);
 }
 
-std::size_t count_code_points(std::string_view s) {
-  std::size_t n = 0;
-  for (std::size_t i = 0; i < s.size(); ++n) decode(s, i);
-  return n;
-}
-
 }  // namespace talvo::http

@@ -8,7 +8,5 @@ namespace talvo::http {
 bool valid_utf8(std::string_view text);
 // Removes Unicode White_Space characters from both ends of valid UTF-8.
 std::string_view trim_unicode_space(std::string_view text);
-// The number of code points of valid UTF-8.
-std::size_t count_code_points(std::string_view text);
 
 }  // namespace talvo::http

@@ -14,7 +14,7 @@ import urllib.parse
 import jwt
 from cryptography import x509
 from cryptography.hazmat.primitives import hashes, serialization
-from cryptography.hazmat.primitives.asymmetric import rsa
+from cryptography.hazmat.primitives.asymmetric import ec, rsa
 from cryptography.x509.oid import NameOID
 import ipaddress
 
@@ -23,7 +23,7 @@ workdir = sys.argv[1]
 
 def make_ca_and_cert():
     now = datetime.datetime.now(datetime.timezone.utc)
-    ca_key = rsa.generate_private_key(public_exponent=65537, key_size=2048)
+    ca_key = ec.generate_private_key(ec.SECP256R1())
     ca_name = x509.Name([x509.NameAttribute(NameOID.COMMON_NAME, "Talvo test CA")])
     ca = (x509.CertificateBuilder().subject_name(ca_name).issuer_name(ca_name)
           .public_key(ca_key.public_key()).serial_number(x509.random_serial_number())
@@ -34,7 +34,7 @@ def make_ca_and_cert():
                                        crl_sign=True, encipher_only=False, decipher_only=False), critical=True)
           .add_extension(x509.SubjectKeyIdentifier.from_public_key(ca_key.public_key()), critical=False)
           .sign(ca_key, hashes.SHA256()))
-    key = rsa.generate_private_key(public_exponent=65537, key_size=2048)
+    key = ec.generate_private_key(ec.SECP256R1())
     cert = (x509.CertificateBuilder()
             .subject_name(x509.Name([x509.NameAttribute(NameOID.COMMON_NAME, "127.0.0.1")]))
             .issuer_name(ca_name).public_key(key.public_key()).serial_number(x509.random_serial_number())
@@ -201,6 +201,8 @@ class Provider(http.server.BaseHTTPRequestHandler):
             with lock:
                 if update.pop("reset", False):
                     switches.clear()
+                    stats.update({"token_requests": 0, "refresh_requests": 0, "discovery_requests": 0,
+                                  "logouts": [], "authorize_query": ""})
                 switches.update(update)
             return self.send(200, {})
         if url.path == "/v1/session/logout":
@@ -216,6 +218,8 @@ class Provider(http.server.BaseHTTPRequestHandler):
                 stats["refresh_requests"] += 1
         if switches.get("token_delay"):
             time.sleep(switches["token_delay"])
+        if switches.get("refresh_delay") and form.get("grant_type") == "refresh_token":
+            time.sleep(switches["refresh_delay"])
         if switches.get("oversized"):
             return self.send(200, b"{" + b" " * 262200 + b"}")
         if "token_error" in switches:

@@ -58,7 +58,11 @@ struct Provider {
 const Provider& provider();
 // Starts the private bus and secret service of this process on first use.
 void secret_service();
-// The stand-in browser's folder: its "log" and "mode" files.
+// Locks every collection of the secret service (writes then fail), and unlocks
+// them again with the test password.
+void lock_secret_store();
+void unlock_secret_store();
+// The stand-in browser's folder, with the "log" of what it saw.
 const std::filesystem::path& browser_folder();
 // A fresh empty folder under the process's temporary folder.
 std::filesystem::path fresh_folder(const std::string& name);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gio/gio.h>
+#include <libsecret/secret.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -187,10 +188,14 @@ ProviderProcess& provider_process() {
 const Provider& provider() { return provider_process().provider; }
 
 http::Client Provider::client() const {
-  http::ClientOptions options;
-  options.max_body = 1 << 20;
-  options.use_proxy = false;
-  return http::Client(options);
+  // One client for the whole process, so its connections are reused.
+  static const http::Client shared = [] {
+    http::ClientOptions options;
+    options.max_body = 1 << 20;
+    options.use_proxy = false;
+    return http::Client(options);
+  }();
+  return shared;
 }
 
 void Provider::control(const std::string& json) const {
@@ -263,6 +268,45 @@ void secret_service() {
   }
   g_object_unref(connection);
   ASSERT_TRUE(owned) << "gnome-keyring-daemon did not take the secret service name within 5 s";
+}
+
+void lock_secret_store() {
+  secret_service();
+  GError* error = nullptr;
+  SecretService* service = secret_service_get_sync(SECRET_SERVICE_LOAD_COLLECTIONS, nullptr, &error);
+  ASSERT_NE(service, nullptr) << (error ? error->message : "");
+  GList* collections = secret_service_get_collections(service);
+  int locked = secret_service_lock_sync(service, collections, nullptr, nullptr, &error);
+  g_list_free_full(collections, g_object_unref);
+  g_object_unref(service);
+  ASSERT_GT(locked, 0) << (error ? error->message : "nothing was locked");
+}
+
+void unlock_secret_store() {
+  // gnome-keyring unlocks with the password over D-Bus, so no prompt is needed.
+  GError* error = nullptr;
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+  ASSERT_NE(bus, nullptr) << (error ? error->message : "");
+  GVariant* opened = g_dbus_connection_call_sync(
+      bus, "org.freedesktop.secrets", "/org/freedesktop/secrets", "org.freedesktop.Secret.Service", "OpenSession",
+      g_variant_new("(sv)", "plain", g_variant_new_string("")), nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error);
+  ASSERT_NE(opened, nullptr) << (error ? error->message : "");
+  GVariant* output = nullptr;
+  const gchar* session = nullptr;
+  g_variant_get(opened, "(v&o)", &output, &session);
+  static constexpr char kPassword[] = "test-password";
+  GVariant* secret = g_variant_new(
+      "(o@ay@ays)", session, g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, "", 0, 1),
+      g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, kPassword, sizeof kPassword - 1, 1), "text/plain");
+  GVariant* unlocked = g_dbus_connection_call_sync(
+      bus, "org.freedesktop.secrets", "/org/freedesktop/secrets", "org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface",
+      "UnlockWithMasterPassword", g_variant_new("(o@(oayays))", "/org/freedesktop/secrets/collection/login", secret),
+      nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error);
+  EXPECT_NE(unlocked, nullptr) << (error ? error->message : "");
+  if (unlocked) g_variant_unref(unlocked);
+  g_variant_unref(output);
+  g_variant_unref(opened);
+  g_object_unref(bus);
 }
 
 const std::filesystem::path& browser_folder() {
