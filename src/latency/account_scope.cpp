@@ -1,6 +1,6 @@
 #include "latency/account_scope.h"
 
-#include <openssl/evp.h>
+#include "base/sha256.h"
 
 #include <cstdlib>
 
@@ -22,16 +22,7 @@ std::optional<std::string> account_scope(const std::optional<std::string>& accou
   text += client != nullptr ? client : "";
   text += '\0';
   text += *account_id;
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha256(), nullptr);
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string hex;
-  for (unsigned int i = 0; i < length; ++i) {
-    hex += kHex[digest[i] >> 4];
-    hex += kHex[digest[i] & 15];
-  }
-  return hex;
+  return base::sha256_hex(text);
 }
 
 }  // namespace talvo::latency

@@ -13,7 +13,7 @@
 #include "speech/model_pin.h"
 #include "speech/testdata/data_home.h"
 #include "speech/testdata/loopback_server.h"
-#include "speech/testdata/sha256.h"
+#include "base/sha256.h"
 
 namespace talvo::speech {
 namespace {
@@ -55,7 +55,7 @@ class SpeechDetection : public ::testing::Test {
     ASSERT_TRUE(server.running()) << "could not start the loopback HTTP server";
     model = read_file(dir + "/model.gguf");
     server.answer("/hub/model", {200, model});
-    set_model_sources_for_tests({server.url("/hub/model"), "", model.size(), testing::sha256_hex(model)});
+    set_model_sources_for_tests({server.url("/hub/model"), "", model.size(), base::sha256_hex(model)});
     reset_speech_detector_for_tests();
     speech = silero_vad::testing::read_f32(dir + "/speech.f32");
     silence.assign(3 * 16000, 0.0f);
@@ -90,7 +90,7 @@ class SpeechDetection : public ::testing::Test {
 TEST_F(SpeechDetection, BuiltInPinIsTheConvertedPublishedModel) {
   const ModelSources pin = built_in_model_sources();
   EXPECT_EQ(pin.size, model.size());
-  EXPECT_EQ(pin.sha256, testing::sha256_hex(model));
+  EXPECT_EQ(pin.sha256, base::sha256_hex(model));
 }
 
 TEST_F(SpeechDetection, VerdictsOnInstalledModel) {
@@ -148,7 +148,7 @@ TEST_F(SpeechDetection, DamagedModelIsReplacedNotLoaded) {
 TEST_F(SpeechDetection, ModelThatFailsToLoadIsFailedForTheProcessWithOneLine) {
   // A file that matches the pin but is no model: the pin is the test's own.
   const std::string bad(2000, 'x');
-  set_model_sources_for_tests({server.url("/hub/model"), "", bad.size(), testing::sha256_hex(bad)});
+  set_model_sources_for_tests({server.url("/hub/model"), "", bad.size(), base::sha256_hex(bad)});
   install_model(bad);
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(detect_speech(speech), SpeechVerdict::Unavailable);

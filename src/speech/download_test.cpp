@@ -12,7 +12,7 @@
 #include "speech/model_pin.h"
 #include "speech/testdata/data_home.h"
 #include "speech/testdata/loopback_server.h"
-#include "speech/testdata/sha256.h"
+#include "base/sha256.h"
 
 namespace talvo::speech {
 namespace {
@@ -33,7 +33,7 @@ class SpeechDownload : public ::testing::Test {
     ASSERT_TRUE(server.running()) << "could not start the loopback HTTP server";
     for (int i = 0; i < 4096; ++i) payload += static_cast<char>((i * 131 + 7) % 251);
     set_model_sources_for_tests({server.url("/hub/model"), server.url("/service/model"), payload.size(),
-                                 testing::sha256_hex(payload)});
+                                 base::sha256_hex(payload)});
   }
   std::string hub() const { return server.url("/hub/model"); }
   std::string service() const { return server.url("/service/model"); }
@@ -125,7 +125,7 @@ TEST_F(SpeechDownload, LicenceThatCannotBeWrittenStopsTheDownload) {
 }
 
 TEST_F(SpeechDownload, NoConfiguredSourceIsAClearFailure) {
-  set_model_sources_for_tests({"", "", payload.size(), testing::sha256_hex(payload)});
+  set_model_sources_for_tests({"", "", payload.size(), base::sha256_hex(payload)});
   auto result = ensure_speech_detector_model();
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().full(), "every speech detector source failed: no download address is configured");
