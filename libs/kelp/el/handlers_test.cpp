@@ -168,3 +168,42 @@ TEST(Handlers, DragScratchAndArguments) {
 
 }  // namespace
 }  // namespace kelp::el
+
+namespace kelp::el {
+namespace {
+
+struct Holder {
+  Rc<Handlers> table;
+};
+
+TEST(Handlers, HandlerMayReplaceItsOwnSlotWhileRunning) {
+  // The call holds its own reference: replacing the slot from inside the
+  // handler must not free the running callable or what it captured.
+  Holder holder;
+  auto captured = std::make_shared<std::string>("still here");
+  holder.table.make_mut().on_press = TxHandler([&holder, captured](HS, Tx& tx) {
+    holder.table = Rc<Handlers>();  // releases the table and its slot
+    tx.request_commit();
+    EXPECT_EQ(*captured, "still here");
+  });
+  Tx tx;
+  App app;
+  holder.table->on_press(HandlerStates{StateRef::of(app), std::nullopt}, tx);
+  EXPECT_TRUE(tx.commit);
+  EXPECT_FALSE(holder.table);
+  EXPECT_EQ(captured.use_count(), 1);  // released once the call ended
+}
+
+TEST(Handlers, CallOnceReleasesCapturesWhenLast) {
+  auto token = std::make_shared<int>(5);
+  TxHandler fn([token](HS, Tx& tx) { tx.commit = *token == 5; });
+  token.reset();
+  App app;
+  Tx tx;
+  std::move(fn).call_once(HandlerStates{StateRef::of(app), std::nullopt}, tx);
+  EXPECT_TRUE(tx.commit);
+  EXPECT_FALSE(fn);
+}
+
+}  // namespace
+}  // namespace kelp::el
