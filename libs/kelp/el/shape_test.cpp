@@ -101,8 +101,11 @@ TEST(Triangulate, Cases) {
       // A concave outline: vertex 3 lies inside the first two candidate ears
       // and is reflex itself, so the clipping starts at vertex 2.
       {"concave", {{0, 0}, {4, 0}, {4, 4}, {2, 1}, {0, 4}}, {{1, 2, 3, 3}, {3, 4, 0, 3}, {0, 1, 3, 1}}},
-      // A bow tie runs out of ears and ends in a fan.
+      // A bow tie (zero area, so read as clockwise) still has an ear at vertex 1.
       {"bow tie", {{0, 0}, {2, 2}, {2, 0}, {0, 2}}, {{0, 1, 2, 3}, {0, 2, 3, 6}}},
+      // A self-intersecting outline that runs out of ears after two: the four
+      // remaining vertices become a fan from the first of them, 2.
+      {"fan", {{2, 1}, {2, 0}, {0, 1}, {1, 0}, {1, 3}, {0, 2}}, {{5, 0, 1, 3}, {5, 1, 2, 2}, {2, 3, 4, 3}, {2, 4, 5, 2}}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(shape::triangulate(c.points), c.want) << c.name;
