@@ -1,0 +1,2 @@
+# The preferences are one JSON object.
+list(APPEND kelp_deps json)

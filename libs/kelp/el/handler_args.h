@@ -1,0 +1,37 @@
+#pragma once
+// What handlers receive after their states. The event records of keyboard,
+// wheel, gesture, file-drop and selection handling belong to the input and
+// selection code; here they are named only.
+
+#include <cstdint>
+
+namespace kelp::el {
+
+struct KeyEvent;
+struct WheelEvent;
+struct FileDropEvent;
+struct SelectionChange;
+// What a drag out of the window carries.
+struct DragPayload;
+
+// The frame's transaction: what a handler asks of the runtime. The runtime's
+// request queues (focus, menus, dialogs) join it with the frame code.
+struct Tx {
+  bool commit = false;  // the view must be built again this frame
+  void request_commit() { commit = true; }
+};
+
+struct Rect {
+  float x = 0, y = 0, width = 0, height = 0;
+  bool operator==(const Rect&) const = default;
+};
+
+// One drag that started on an element, as `on_drag` sees it.
+struct DragRecord {
+  std::uint8_t phase = 0;  // 0 start, 1 move, 2 end
+  bool cancelled = false;  // meaningful at the end
+  float dx = 0;            // pointer displacement from the press along x
+  float scratch = 0;       // 0 at the start; kept from call to call of one drag
+};
+
+}  // namespace kelp::el

@@ -1,0 +1,119 @@
+#pragma once
+// An element's handler table: optional shared callables, each taking the
+// erased states first, and the pointer options of elements that take input.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "kelp/el/cursor.h"
+#include "kelp/el/handler_args.h"
+#include "kelp/el/states.h"
+
+namespace kelp::el {
+
+using HS = const HandlerStates&;
+using TxHandler = SharedFn<void(HS, Tx&)>;
+using BoolTxHandler = SharedFn<void(HS, bool, Tx&)>;
+using PointTxHandler = SharedFn<void(HS, Point, Tx&)>;
+using RectTxHandler = SharedFn<void(HS, const Rect&, Tx&)>;
+using BoolHandler = SharedFn<void(HS, bool)>;
+
+// A value that lives in its own allocation and is copied whole: keeps the
+// rarely used groups out of the table's size.
+template <class T>
+class Boxed {
+ public:
+  Boxed() = default;
+  Boxed(const Boxed& o) : p_(o.p_ ? std::make_unique<T>(*o.p_) : nullptr) {}
+  Boxed(Boxed&&) noexcept = default;
+  Boxed& operator=(const Boxed& o) {
+    p_ = o.p_ ? std::make_unique<T>(*o.p_) : nullptr;
+    return *this;
+  }
+  Boxed& operator=(Boxed&&) noexcept = default;
+  explicit operator bool() const { return p_ != nullptr; }
+  const T* get() const { return p_.get(); }
+  T& get_or_create() {
+    if (!p_) p_ = std::make_unique<T>();
+    return *p_;
+  }
+
+ private:
+  std::unique_ptr<T> p_;
+};
+
+struct GestureHandlers {
+  SharedFn<void(HS, const WheelEvent&, Tx&)> on_wheel;
+  SharedFn<void(HS, float, Tx&)> on_magnify;  // magnification delta
+  SharedFn<void(HS, float, Tx&)> on_rotate;   // rotation delta
+  TxHandler on_smart_magnify;
+  // Extra mouse buttons accepted: bits 1, 2, 4, 8 for buttons 2, 3, 4, 5.
+  std::uint8_t extra_buttons = 0;
+};
+
+struct DropHandlers {
+  using Slot = SharedFn<void(HS, const FileDropEvent&, Tx&)>;
+  Slot on_drop_enter, on_drop_move, on_drop_leave, on_drop_accept, on_drop_reject, on_drop_files;
+};
+
+template <class F>
+struct Flagged {
+  F fn;
+  std::uint8_t flag = 0;
+};
+
+struct FarFromEnd {
+  float threshold = 0;
+  BoolHandler fn;
+};
+
+inline constexpr float kDefaultDragOutThreshold = 8.0f;
+
+// Fields in declaration order, which is also the order `same` compares them.
+struct Handlers {
+  std::optional<Flagged<TxHandler>> on_dismiss;  // flag: `dismiss_flag`
+  std::optional<Flagged<SharedFn<bool(HS, const KeyEvent&, Tx&)>>> on_window_key;
+  BoolTxHandler on_window_focus;
+  std::optional<Flagged<TxHandler>> tagged;  // flag: the tag
+  TxHandler on_press;
+  TxHandler on_double_press;
+  PointTxHandler on_secondary_press;
+  TxHandler on_hover;
+  BoolTxHandler on_hover_change;
+  std::array<float, 2> hover_delays{0.0f, 0.0f};  // seconds: becoming hovered, ceasing
+  PointTxHandler on_pointer_move_local;
+  Boxed<GestureHandlers> gestures;
+  SharedFn<void(HS, DragRecord&, Tx&)> on_drag;
+  SharedFn<std::shared_ptr<const DragPayload>(HS)> drag_out;  // null: no drag-out
+  std::optional<float> drag_out_threshold;
+  TxHandler on_drag_start;
+  BoolTxHandler on_drag_end;
+  Boxed<DropHandlers> drops;
+  BoolHandler on_at_end;
+  std::optional<FarFromEnd> on_far_from_end;
+  SharedFn<void(HS, std::size_t, std::size_t)> on_visible_rows;  // first row, past-the-end row
+  RectTxHandler on_layout_tx;
+  SharedFn<void(HS, const Rect&)> on_layout;
+  RectTxHandler on_drawn_layout_tx;
+  BoolTxHandler on_visible;
+  std::shared_ptr<const void> shared_object;  // counted atomically; compared by identity
+  TxHandler further_first;
+  TxHandler further_second;
+  SharedFn<void(HS, const SelectionChange&, Tx&)> on_selection_change;
+  std::optional<Cursor> cursor;
+  std::optional<float> last_number;
+
+  float drag_out_threshold_or_default() const { return drag_out_threshold.value_or(kDefaultDragOutThreshold); }
+
+  // The table every element without one reads.
+  static const Handlers& empty();
+
+  // Whether two tables (null: the empty table) are the same for reusing a
+  // memoised subtree: callables by identity, numbers by value.
+  static bool same(const Handlers* a, const Handlers* b);
+};
+
+}  // namespace kelp::el

@@ -1,0 +1,70 @@
+#include "kelp/el/prefs.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+
+namespace kelp::el {
+namespace {
+
+// json::Value keeps its number kinds private; its text keeps them apart
+// exactly: integers are written without a fraction, doubles in their shortest
+// round-tripping form.
+std::optional<float> number_to_f32(const json::Value& value) {
+  if (!value.is_number()) return std::nullopt;
+  std::string text;
+  value.to_json(text);
+  const char* first = text.data();
+  const char* last = text.data() + text.size();
+  if (text.find_first_of(".eE") != std::string::npos) {
+    double d = 0;
+    if (std::from_chars(first, last, d).ec != std::errc{}) return std::nullopt;
+    return static_cast<float>(d);
+  }
+  if (text.starts_with('-')) {
+    std::int64_t i = 0;
+    if (std::from_chars(first, last, i).ec != std::errc{}) return std::nullopt;
+    return static_cast<float>(i);
+  }
+  std::uint64_t u = 0;
+  if (std::from_chars(first, last, u).ec != std::errc{}) return std::nullopt;
+  return static_cast<float>(u);
+}
+
+}  // namespace
+
+std::optional<float> Prefs::get_f32(std::string_view key) const {
+  const auto it = values.find(std::string(key));
+  if (it == values.end()) return std::nullopt;
+  return number_to_f32(it->second);
+}
+
+std::expected<void, base::Error> Prefs::set_f32(std::string_view key, float value) {
+  values.insert_or_assign(std::string(key),
+                          std::isfinite(value) ? json::Value(static_cast<double>(value)) : json::Value(nullptr));
+  return save();
+}
+
+std::expected<void, base::Error> Prefs::save() const {
+  std::string text;
+  json::Value(values).to_json(text);
+  // Written beside the file and renamed over it, so a failed write never leaves half a file.
+  std::filesystem::path tmp = file_;
+  tmp += ".tmp";
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.flush();
+    if (!out) return std::unexpected(base::Error("Could not write the preferences to " + tmp.string() + "."));
+  }
+  std::error_code ec;
+  std::filesystem::rename(tmp, file_, ec);
+  if (ec) {
+    std::filesystem::remove(tmp, ec);
+    return std::unexpected(base::Error("Could not save the preferences to " + file_.string() + "."));
+  }
+  return {};
+}
+
+}  // namespace kelp::el
