@@ -74,8 +74,12 @@ TEST_F(StoreSettingsSync, KeysFromAnEarlierRunArePushedAndAFailureWaits) {
   on_disk.output_unsynced = {"numbers"};
   on_disk.output_unsynced_scope = kScope;
   service_->answer_settings(std::unexpected(base::Error("Talvo could not sync settings (HTTP 500).")));
+  ::testing::internal::CaptureStderr();
   start(on_disk);
   exchanges(1);
+  const std::string stderr_text = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(stderr_text.find("Settings sync failed: Talvo could not sync settings (HTTP 500).\n"), std::string::npos)
+      << stderr_text;
   EXPECT_EQ(call(0), object({{"numbers", "digits"}}));
   EXPECT_EQ(store_->saved().output_unsynced, Keys{"numbers"});
   now_ += std::chrono::seconds(29);

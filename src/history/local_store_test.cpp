@@ -176,12 +176,17 @@ TEST_F(LocalStoreTest, ScopeChangesDropTheAccountsExchanges) {
   ASSERT_TRUE(store.account_service());
   EXPECT_TRUE(store.stats() && store.snippets_sync() && store.settings_sync().due);
   const std::uint64_t revision = store.revision();
+  const std::uint64_t generations[] = {store.stats_generation(), store.account_generation()};
   store.set_scope(kScopeA);
   EXPECT_EQ(store.revision(), revision) << "the same scope changes nothing";
+  EXPECT_EQ(store.stats_generation(), generations[0]);
+  EXPECT_EQ(store.account_generation(), generations[1]);
   EXPECT_TRUE(store.account_service());
 
   for (const auto& scope : {kScopeB, kScopeA}) {
+    const std::uint64_t before = store.account_generation();
     store.set_scope(scope);
+    EXPECT_EQ(store.account_generation(), before + 1);
     EXPECT_FALSE(store.account_service());
     EXPECT_FALSE(store.stats());
     EXPECT_FALSE(store.snippets_sync());
