@@ -184,6 +184,23 @@ TEST_F(StatsRefresh, BackfillUntilTheFirstSuccessThenEveryThirtySeconds) {
   EXPECT_TRUE(calls[2].backfill.empty());
 }
 
+TEST_F(StatsRefresh, AnAnswerThatFailsTheCheckKeepsTheLastGoodStatistics) {
+  AccountUsage gap = week(Plan::free);
+  gap.days[3].date = "2024-03-05";
+  service_->answer_stats(week(Plan::free));
+  service_->answer_stats(gap);
+  store_->set_account_service(service_, "user_1");
+  store_->poll();
+  refresh_done();
+  const auto good = store_->account_stats();
+  ASSERT_TRUE(good);
+  now_ += std::chrono::seconds(30);
+  store_->poll();
+  refresh_done();
+  EXPECT_EQ(store_->stats_error(), stats_failed_sentence) << "the check's own sentence is not shown";
+  EXPECT_EQ(store_->account_stats(), good);
+}
+
 TEST_F(StatsRefresh, CheckoutRefreshesEveryThreeSecondsUntilUnlimited) {
   service_->answer_stats(week(Plan::free));
   service_->answer_stats(week(Plan::free));
