@@ -3,13 +3,18 @@
 // that report back to the store.
 
 #include <cstdint>
+#include <expected>
 #include <memory>
 #include <optional>
 #include <string>
 #include <variant>
 
+#include "api/snippet_model/snippet_json.h"
 #include "base/channel.h"
+#include "history/account_stats.h"
 #include "history/saved.h"
+#include "history/snippet_sync_state.h"
+#include "json/value.h"
 
 namespace talvo::history {
 
@@ -37,6 +42,30 @@ struct Written {
   std::uint64_t seq = 0;
   std::optional<std::string> failure;
 };
-using StoreEvent = std::variant<Loaded, LoadFailed, Written>;
+// The statistics after check_account_usage, or the sentence of a failed refresh.
+struct StatsRefreshed {
+  std::expected<AccountStats, std::string> result;
+  std::uint64_t generation = 0;
+};
+// A billing page was opened (no failure) or could not be.
+struct BillingPageDone {
+  std::optional<std::string> failure;
+  bool portal = false;
+  std::uint64_t generation = 0;
+};
+struct SnippetsSynced {
+  SnippetSyncKind kind = SnippetSyncKind::fetch;
+  std::expected<api::snippet_model::SnippetSnapshot, SnippetSyncFailure> result;
+  std::uint64_t generation = 0;
+};
+// The object that was pushed (none for a fetch) and the service's settings
+// object or the failure's text in full form.
+struct SettingsSynced {
+  std::optional<json::Value> pushed;
+  std::expected<json::Value, std::string> answer;
+  std::uint64_t generation = 0;
+};
+using StoreEvent =
+    std::variant<Loaded, LoadFailed, Written, StatsRefreshed, BillingPageDone, SnippetsSynced, SettingsSynced>;
 
 }  // namespace talvo::history
