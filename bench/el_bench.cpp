@@ -18,6 +18,11 @@ std::atomic<std::size_t> g_allocations{0};
 
 }  // namespace
 
+// The global operators are replaced with malloc and free on purpose, to count
+// heap blocks; g++ takes the pairing inside them for a mismatch.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
 void* operator new(std::size_t size) {
   g_allocations.fetch_add(1, std::memory_order_relaxed);
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
