@@ -4,8 +4,10 @@ find_package(PkgConfig REQUIRED)
 
 set(TALVO_WARNINGS -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-  # -Wrestrict misfires on std::string concatenation at -O3 with g++ 12.
-  list(APPEND TALVO_WARNINGS -Wno-restrict)
+  # g++ 12 at -O3 misreports std::string concatenation (-Wrestrict) and the
+  # members of std::optional<std::variant> (-Wmaybe-uninitialized); the latter
+  # stays a warning, shown but not fatal.
+  list(APPEND TALVO_WARNINGS -Wno-restrict -Wno-error=maybe-uninitialized)
 endif()
 set(TALVO_CODEGEN -ffp-contract=off)
 if(TALVO_SANITIZE)
