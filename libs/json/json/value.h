@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -38,6 +39,13 @@ class Value {
   bool is_number() const {
     return std::holds_alternative<std::uint64_t>(data_) || std::holds_alternative<std::int64_t>(data_) ||
            std::holds_alternative<double>(data_);
+  }
+  // Any number as a double (large integers round); none for other kinds.
+  std::optional<double> as_f64() const {
+    if (const auto* u = std::get_if<std::uint64_t>(&data_)) return static_cast<double>(*u);
+    if (const auto* i = std::get_if<std::int64_t>(&data_)) return static_cast<double>(*i);
+    if (const auto* d = std::get_if<double>(&data_)) return *d;
+    return std::nullopt;
   }
 
   // Compact text; object members in ascending key order.

@@ -1,6 +1,5 @@
 #include "kelp/el/prefs.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -8,28 +7,10 @@
 namespace kelp::el {
 namespace {
 
-// json::Value keeps its number kinds private; its text keeps them apart
-// exactly: integers are written without a fraction, doubles in their shortest
-// round-tripping form.
 std::optional<float> number_to_f32(const json::Value& value) {
-  if (!value.is_number()) return std::nullopt;
-  std::string text;
-  value.to_json(text);
-  const char* first = text.data();
-  const char* last = text.data() + text.size();
-  if (text.find_first_of(".eE") != std::string::npos) {
-    double d = 0;
-    if (std::from_chars(first, last, d).ec != std::errc{}) return std::nullopt;
-    return static_cast<float>(d);
-  }
-  if (text.starts_with('-')) {
-    std::int64_t i = 0;
-    if (std::from_chars(first, last, i).ec != std::errc{}) return std::nullopt;
-    return static_cast<float>(i);
-  }
-  std::uint64_t u = 0;
-  if (std::from_chars(first, last, u).ec != std::errc{}) return std::nullopt;
-  return static_cast<float>(u);
+  const std::optional<double> number = value.as_f64();
+  if (!number) return std::nullopt;
+  return static_cast<float>(*number);
 }
 
 }  // namespace
