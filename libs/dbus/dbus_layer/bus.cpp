@@ -85,7 +85,10 @@ bool is_match_word(const std::string& text) {
 
 std::expected<Subscription, base::Error> Bus::subscribe(const SignalMatch& match,
                                                         std::function<void(sdbus::Message&)> handler) {
-  if (!is_match_word(match.sender) || match.sender[0] != ':' || !is_match_word(match.interface) ||
+  // Only unique names, and the bus itself, cannot be taken over by another client.
+  const bool trusted_sender =
+      is_match_word(match.sender) && (match.sender[0] == ':' || match.sender == "org.freedesktop.DBus");
+  if (!trusted_sender || !is_match_word(match.interface) ||
       !is_match_word(match.member) || (!match.path.empty() && !is_object_path(match.path))) {
     return std::unexpected(base::Error("invalid signal match"));
   }

@@ -36,7 +36,7 @@ class Pending {
 };
 
 struct SignalMatch {
-  std::string sender;  // a unique bus name such as ":1.4"
+  std::string sender;  // a unique bus name such as ":1.4", or the bus itself
   std::string path;    // empty: any object
   std::string interface;
   std::string member;
