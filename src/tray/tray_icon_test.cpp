@@ -38,7 +38,7 @@ TEST(TrayIcon, PixelsFollowTheDesign) {
   EXPECT_GT(edge[0], 90);
   EXPECT_LT(edge[0], 255);
   // The corner arc: partial square coverage gives partial alpha.
-  const auto corner = pixel(rgba, 4, 4);
+  const auto corner = pixel(rgba, 5, 5);
   EXPECT_GT(corner[3], 0);
   EXPECT_LT(corner[3], 255);
 }
