@@ -1,0 +1,124 @@
+#include "platform/linux_wayland/portal_client.h"
+
+#include <algorithm>
+#include <random>
+
+namespace talvo::platform {
+namespace {
+using namespace std::chrono_literals;
+
+bool element_char(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+}
+}  // namespace
+
+bool is_portal_app_id(const std::string& id) {
+  if (id.empty() || id.size() > 255) return false;
+  std::size_t elements = 0;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t end = std::min(id.find('.', start), id.size());
+    const std::string_view element(id.data() + start, end - start);
+    if (element.empty() || (element[0] >= '0' && element[0] <= '9') ||
+        !std::all_of(element.begin(), element.end(), element_char)) {
+      return false;
+    }
+    ++elements;
+    if (end == id.size()) break;
+    start = end + 1;
+  }
+  return elements >= 2;
+}
+
+std::expected<std::unique_ptr<PortalClient>, base::Error> PortalClient::connect(std::function<bool()> stop) {
+  auto bus = dbus_layer::Bus::session();
+  if (!bus) return std::unexpected(bus.error());
+  auto owner = (*bus)->name_owner(kPortalName);
+  if (!owner) return std::unexpected(owner.error());
+  std::unique_ptr<PortalClient> client(new PortalClient());
+  client->bus_ = std::move(*bus);
+  client->portal_ = *owner;
+  client->stop_ = std::move(stop);
+  client->bus_->attach(client->reactor_);
+  auto* raw = client.get();
+  auto watch = client->bus_->subscribe(
+      {"org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameOwnerChanged"},
+      [raw](sdbus::Message& m) {
+        std::string name, old_owner, new_owner;
+        m >> name >> old_owner >> new_owner;
+        if (old_owner == raw->portal_ && new_owner != raw->portal_) raw->portal_gone_ = true;
+      });
+  if (!watch) return std::unexpected(watch.error());
+  client->owner_watch_ = std::move(*watch);
+  return client;
+}
+
+std::string PortalClient::token() {
+  static thread_local std::mt19937_64 random{std::random_device{}()};
+  return "talvo" + std::to_string(++next_token_) + "_" + std::to_string(random() % 1'000'000'000);
+}
+
+std::string PortalClient::request_path(const std::string& token) const {
+  std::string sender = bus_->unique_name();
+  if (!sender.empty() && sender[0] == ':') sender.erase(0, 1);
+  std::replace(sender.begin(), sender.end(), '.', '_');
+  return std::string(kPortalPath) + "/request/" + sender + "/" + token;
+}
+
+dbus_layer::Bus::Call PortalClient::method(const std::string& interface, const std::string& member,
+                                           const std::string& path) {
+  return bus_->method(kPortalName, path, interface, member);
+}
+
+std::expected<void, base::Error> PortalClient::run_until(const std::function<bool()>& done) {
+  // The stop flag is looked at, then the thread waits at most 50 ms, again and again.
+  while (!done()) {
+    if (stop_ && stop_()) return std::unexpected(base::Error::of(PortalStopped{}));
+    reactor_.run_once(50ms);
+  }
+  return {};
+}
+
+std::expected<sdbus::MethodReply, base::Error> PortalClient::call(dbus_layer::Bus::Call call,
+                                                                  std::chrono::milliseconds timeout) {
+  auto pending = bus_->send(std::move(call), timeout);
+  if (auto ran = run_until([&] { return pending->done(); }); !ran) return std::unexpected(ran.error());
+  return std::move(pending->result());
+}
+
+std::expected<PortalResponse, base::Error> PortalClient::request(dbus_layer::Bus::Call call, const std::string& token,
+                                                                 const std::string& call_failed) {
+  std::optional<PortalResponse> response;
+  auto on_response = [&response](sdbus::Message& m) {
+    PortalResponse r;
+    m >> r.code >> r.results;
+    response = std::move(r);
+  };
+  std::string path = request_path(token);
+  auto subscription = bus_->subscribe({portal_, path, "org.freedesktop.portal.Request", "Response"}, on_response);
+  if (!subscription) return std::unexpected(subscription.error().context(call_failed));
+  auto reply = this->call(std::move(call));
+  if (!reply) {
+    if (reply.error().is<PortalStopped>()) return std::unexpected(reply.error());
+    return std::unexpected(reply.error().context(call_failed));
+  }
+  sdbus::ObjectPath handle;
+  try {
+    *reply >> handle;
+  } catch (const sdbus::Error& e) {
+    return std::unexpected(dbus_layer::from_sdbus(e).context(call_failed));
+  }
+  if (handle != path && !response) {
+    // An older portal chose its own request path: listen there instead.
+    auto moved = bus_->subscribe({portal_, handle, "org.freedesktop.portal.Request", "Response"}, on_response);
+    if (!moved) return std::unexpected(moved.error().context(call_failed));
+    subscription = std::move(moved);
+  }
+  if (auto ran = run_until([&] { return response.has_value() || portal_gone_; }); !ran) {
+    return std::unexpected(ran.error());
+  }
+  if (!response) return std::unexpected(base::Error("the desktop portal left the bus").context(call_failed));
+  return std::move(*response);
+}
+
+}  // namespace talvo::platform
