@@ -1,5 +1,7 @@
 #include "paste/paste_queue.h"
 
+#include "latency/log.h"
+
 #include "paste/paste_errors.h"
 #include "paste/paste_target.h"
 #include "paste/smart_spacing.h"
@@ -10,12 +12,12 @@ namespace {
 PasteOutcome take_failed(PasteQueue& queue) {
   PasteJob job = std::move(queue.front());
   queue.pop_front();
+  std::optional<latency::Sample> sample;
   if (job.sample) {
-    job.sample->outcome = Outcome::paste_failed;
-    job.sample->release_to_paste_ms.reset();
-    job.sample->result_to_paste_ms.reset();
+    sample = latency::LatencyLog::record_paste(std::move(*job.sample), latency::Outcome::paste_failed,
+                                               latency::MonoClock::now());
   }
-  return PasteOutcome{std::move(job.account), std::move(job.sample), std::move(job.text), std::move(job.failure),
+  return PasteOutcome{std::move(job.account), std::move(sample), std::move(job.text), std::move(job.failure),
                       job.target};
 }
 
@@ -48,8 +50,11 @@ std::optional<PasteOutcome> paste_next(PasteQueue& queue, std::optional<std::str
   if (pasted) {
     PasteJob done = std::move(queue.front());
     queue.pop_front();
-    if (done.sample) done.sample = record_paste(std::move(*done.sample), Outcome::pasted, *pasted);
-    return PasteOutcome{std::move(done.account), std::move(done.sample), std::move(done.text), std::nullopt,
+    std::optional<latency::Sample> sample;
+    if (done.sample) {
+      sample = latency::LatencyLog::record_paste(std::move(*done.sample), latency::Outcome::pasted, *pasted);
+    }
+    return PasteOutcome{std::move(done.account), std::move(sample), std::move(done.text), std::nullopt,
                         done.target};
   }
   if (pasted.error().is<PasteBusy>()) return std::nullopt;

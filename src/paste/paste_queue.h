@@ -8,12 +8,13 @@
 #include <string_view>
 
 #include "base/error.h"
-#include "paste/latency_sample.h"
+#include "latency/attempt.h"
+#include "latency/records.h"
 
 namespace talvo::paste {
 
 struct PasteJob {
-  std::optional<Sample> sample;  // none for a paste-last job
+  std::optional<latency::LatencyAttempt> sample;  // none for a paste-last job
   std::string text;              // without a space that smart spacing adds
   std::optional<std::string> account;
   std::optional<base::Error> failure;  // a failure whose report waits for the end of Writing
@@ -22,7 +23,7 @@ struct PasteJob {
 
 struct PasteOutcome {
   std::optional<std::string> account;
-  std::optional<Sample> sample;
+  std::optional<latency::Sample> sample;
   std::string text;
   std::optional<base::Error> error;  // none when the text was pasted
   std::uint32_t target = 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "latency/log.h"
 #include "paste/paste_errors.h"
 #include "platform/fixtures/x_clients.h"
 #include "platform/fixtures/x_server_test.h"
@@ -12,8 +13,19 @@ namespace {
 using fixtures::PasteTarget;
 using namespace std::chrono_literals;
 
+using latency::Outcome;
+
+// A transcribed attempt released at `released`, its result `to_result` ms later.
+latency::LatencyAttempt attempt(std::chrono::steady_clock::time_point released, std::uint64_t to_result) {
+  latency::LatencyAttempt a;
+  a.sample.outcome = Outcome::transcribed;
+  a.sample.release_to_result_ms = to_result;
+  a.released_at = released;
+  return a;
+}
+
 PasteJob job(std::string text, std::optional<std::string> account, std::uint32_t target,
-             std::optional<Sample> sample = std::nullopt) {
+             std::optional<latency::LatencyAttempt> sample = std::nullopt) {
   return PasteJob{std::move(sample), std::move(text), std::move(account), std::nullopt, target};
 }
 
@@ -80,8 +92,7 @@ TEST_F(PasteQueueTest, FailureWhileWritingIsHeldAndReportedOnce) {
   PasteTarget target;
   PasteTarget other;  // the focus moved away
   PasteQueue queue;
-  Sample sample{std::chrono::steady_clock::now(), 500};
-  queue.push_back(job("held", std::nullopt, target.window(), sample));
+  queue.push_back(job("held", std::nullopt, target.window(), attempt(std::chrono::steady_clock::now(), 500)));
   EXPECT_FALSE(paste_next(queue, std::nullopt, PastePhase::writing, false));
   ASSERT_EQ(queue.size(), 1u);
   ASSERT_TRUE(queue.front().failure);
@@ -107,7 +118,7 @@ TEST_F(PasteQueueTest, BusyRetriesTheSameJobUntilItPastes) {
   PasteTarget target;
   PasteQueue queue;
   const auto released = std::chrono::steady_clock::now();
-  queue.push_back(job("after the keys", "acct", target.window(), Sample{released, 100}));
+  queue.push_back(job("after the keys", "acct", target.window(), attempt(released, 100)));
   ASSERT_EQ(fixtures::run_program({"xdotool", "keydown", "Control_L"}).status, 0);
   for (int i = 0; i < 3; ++i) {
     EXPECT_FALSE(paste_next(queue, "acct", PastePhase::idle, true));
@@ -138,7 +149,8 @@ TEST(RecordPaste, TimingsSaturateAtZero) {
   };
   const Case cases[] = {{1500ms, 400, 1500, 1100}, {300ms, 400, 300, 0}, {-5ms, 0, 0, 0}};
   for (const Case& c : cases) {
-    const Sample s = record_paste(Sample{released, c.to_result}, Outcome::pasted, released + c.delivered_after);
+    const latency::Sample s =
+        latency::LatencyLog::record_paste(attempt(released, c.to_result), Outcome::pasted, released + c.delivered_after);
     EXPECT_EQ(s.outcome, Outcome::pasted);
     EXPECT_EQ(s.release_to_paste_ms, c.to_paste);
     EXPECT_EQ(s.result_to_paste_ms, c.result_to_paste);

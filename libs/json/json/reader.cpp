@@ -391,12 +391,11 @@ Result<std::string_view> Reader::read_key() {
   return std::string_view(key_);
 }
 
-Result<void> Reader::enter(char open) {
+Result<void> Reader::enter() {
   if (--depth_ == 0) {
     ++depth_;
     return std::unexpected(fail(ReadErrorKind::too_deep, "recursion limit exceeded"));
   }
-  (void)open;
   ++pos_;
   first_ = true;
   return {};
@@ -404,12 +403,12 @@ Result<void> Reader::enter(char open) {
 
 Result<void> Reader::begin_object(std::string_view expected) {
   if (peek_type() != Type::object) return std::unexpected(wrong_type(expected));
-  return enter('{');
+  return enter();
 }
 
 Result<void> Reader::begin_array(std::string_view expected) {
   if (peek_type() != Type::array) return std::unexpected(wrong_type(expected));
-  return enter('[');
+  return enter();
 }
 
 Result<std::optional<std::string_view>> Reader::next_key() {

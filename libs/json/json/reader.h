@@ -75,7 +75,7 @@ class Reader {
   Result<void> expect_literal(std::string_view word);
   Result<Number> scan_number();
   Result<void> scan_string(std::string* out);  // out may be null: validate only
-  Result<void> enter(char open);
+  Result<void> enter();  // steps into the array or object at the position
   void leave() { ++depth_; first_ = false; }
   std::string describe_next();
 

@@ -47,7 +47,6 @@ Result<Value> Value::from_json(Reader& r) {
     }
     case Type::number: {
       // Integers keep their exact value; anything with a fraction or exponent is a double.
-      const std::size_t start = r.position();
       Reader probe = r;
       if (auto u = probe.read_unsigned(UINT64_MAX, "u64")) {
         r = std::move(probe);
@@ -58,7 +57,6 @@ Result<Value> Value::from_json(Reader& r) {
         r = std::move(probe);
         return Value(*i);
       }
-      (void)start;
       auto d = r.read_f64();
       if (!d) return std::unexpected(d.error());
       return Value(*d);
