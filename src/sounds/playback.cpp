@@ -6,8 +6,8 @@
 #include <thread>
 
 #include "base/fatal.h"
-#include "sounds/ogg_opus.h"
 #include "sounds/output.h"
+#include "talvo_audio/validate/ogg_opus_validate.h"
 
 namespace talvo::sounds {
 
@@ -33,7 +33,8 @@ std::expected<void, base::Error> play_recording(std::span<const std::int16_t> sa
 
 std::expected<RecordingPlayback, base::Error> start_recording_playback(std::string id,
                                                                        std::span<const std::uint8_t> ogg_opus) {
-  auto samples = decode_ogg_opus(ogg_opus);
+  auto samples = talvo_audio::validate::decode_ogg_opus(
+      std::string_view(reinterpret_cast<const char*>(ogg_opus.data()), ogg_opus.size()));
   if (!samples) return std::unexpected(samples.error());
   RecordingPlayback playback{std::move(id), std::chrono::steady_clock::time_point{},
                              std::chrono::duration<double>(static_cast<double>(samples->size()) / 48000.0),

@@ -12,8 +12,8 @@ set(TALVO_SPEECH_MODEL_HUB "" CACHE STRING "Origin of the public model hub that 
 set(TALVO_SPEECH_MODEL_REPOSITORY "" CACHE STRING "Repository path of the speech detector model on the hub")
 set(TALVO_SPEECH_MODEL_REVISION "" CACHE STRING "Pinned 40-character commit id of that repository")
 set(TALVO_SPEECH_MODEL_FOLDER "" CACHE STRING "Address of the service's model folder")
-set(TALVO_SPEECH_MODEL_SIZE "1240868" CACHE STRING "Pinned size of the speech detector model in bytes")
-set(TALVO_SPEECH_MODEL_SHA256 "a86655e645b2c14a863e19eab26a7f7225ac3ce7ecaefb90c077d21e6be57b35"
+set(TALVO_SPEECH_MODEL_SIZE "1241056" CACHE STRING "Pinned size of the speech detector model in bytes")
+set(TALVO_SPEECH_MODEL_SHA256 "195bbe91952848130150929a5ca94e2b0e2c7f7ecf2dc17f811b28deb9420f21"
     CACHE STRING "Pinned SHA-256 digest of the speech detector model, lower-case hexadecimal")
 set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/model_pin.cpp PROPERTIES COMPILE_DEFINITIONS
   "TALVO_SPEECH_MODEL_HUB=\"${TALVO_SPEECH_MODEL_HUB}\";TALVO_SPEECH_MODEL_REPOSITORY=\"${TALVO_SPEECH_MODEL_REPOSITORY}\";TALVO_SPEECH_MODEL_REVISION=\"${TALVO_SPEECH_MODEL_REVISION}\";TALVO_SPEECH_MODEL_FOLDER=\"${TALVO_SPEECH_MODEL_FOLDER}\";TALVO_SPEECH_MODEL_SIZE=${TALVO_SPEECH_MODEL_SIZE}ull;TALVO_SPEECH_MODEL_SHA256=\"${TALVO_SPEECH_MODEL_SHA256}\"")

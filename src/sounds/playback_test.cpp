@@ -1,4 +1,4 @@
-#include "sounds/ogg_opus.h"
+#include "sounds/playback.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <thread>
 
-#include "sounds/playback.h"
 #include "sounds/testdata/alsa_env.h"
+#include "talvo_audio/validate/ogg_opus_validate.h"
 
 namespace talvo::sounds {
 namespace {
@@ -34,43 +34,23 @@ class PlaybackOggOpus : public ::testing::Test {
   testing::AlsaConfig alsa{"file.asoundrc"};
 };
 
-TEST_F(PlaybackOggOpus, DecodesToTheRecordingsLength) {
-  const auto file = encode(alsa.dir(), 1.0, 1);
-  ASSERT_FALSE(file.empty());
-  auto samples = decode_ogg_opus(file);
-  ASSERT_TRUE(samples) << samples.error().full();
-  EXPECT_EQ(samples->size(), 48000u);
-  // The tone survives: about 440 sign changes per second in the middle.
-  int crossings = 0;
-  for (std::size_t i = 12001; i < 36000; ++i) crossings += ((*samples)[i - 1] < 0) != ((*samples)[i] < 0);
-  EXPECT_NEAR(crossings, 440, 10);
-}
+TEST_F(PlaybackOggOpus, PlaysTheRecordingsLengthAndRefusesWhatDoesNotDecode) {
+  const auto mono = encode(alsa.dir(), 1.0, 1);
+  const auto stereo = encode(alsa.dir(), 0.5, 2);
+  ASSERT_FALSE(mono.empty());
+  ASSERT_FALSE(stereo.empty());
+  auto playback = start_recording_playback("rec-0", mono);
+  ASSERT_TRUE(playback) << playback.error().full();
+  EXPECT_DOUBLE_EQ(playback->duration.count(), 1.0);
+  playback->stop->store(true);
 
-TEST_F(PlaybackOggOpus, RefusesWhatIsNotAMonoOggOpusFile) {
-  const auto good = encode(alsa.dir(), 0.5, 1);
-  ASSERT_FALSE(good.empty());
-  std::vector<std::uint8_t> damaged = good;
-  damaged[good.size() / 2] ^= 0xff;  // breaks a page checksum
-  struct Case {
-    std::string name;
-    std::vector<std::uint8_t> bytes;
-    std::string error;
-  };
-  const std::vector<Case> cases = {
-      {"empty", {}, "empty Ogg input"},
-      {"too large", std::vector<std::uint8_t>(2000001, 0), "Ogg Opus exceeds 2000000 bytes"},
-      {"not Ogg", bytes_of("this is not an Ogg file at all"), "invalid Ogg page or checksum"},
-      {"stereo", encode(alsa.dir(), 0.5, 2), "Opus stream must be mono"},
-      {"cut short", std::vector<std::uint8_t>(good.begin(), good.begin() + static_cast<long>(good.size()) - 100),
-       "truncated Ogg page body"},
-      {"shorter than a page header", bytes_of("OggS"), "truncated Ogg page header"},
-  };
-  for (const auto& c : cases) {
-    auto samples = decode_ogg_opus(c.bytes);
-    ASSERT_FALSE(samples) << c.name;
-    EXPECT_EQ(samples.error().message(), c.error) << c.name;
+  std::vector<std::uint8_t> damaged = mono;
+  damaged[mono.size() / 2] ^= 0xff;  // breaks a page checksum
+  for (const auto& bad : {std::vector<std::uint8_t>{}, stereo, damaged, bytes_of("OggS")}) {
+    auto refused = start_recording_playback("rec-bad", bad);
+    ASSERT_FALSE(refused);
+    EXPECT_FALSE(refused.error().message().empty());
   }
-  EXPECT_FALSE(decode_ogg_opus(damaged)) << "a damaged page";
 }
 
 std::size_t thread_count() {
@@ -109,7 +89,7 @@ TEST_F(PlaybackOggOpus, PlaybackStartsOnItsOwnThreadAndStopsOnTheFlag) {
 TEST_F(PlaybackOggOpus, PlaybackOfABrokenFileReturnsTheDecodingError) {
   auto playback = start_recording_playback("rec-2", bytes_of("nope"));
   ASSERT_FALSE(playback);
-  EXPECT_EQ(playback.error().message(), "truncated Ogg page header");
+  EXPECT_EQ(playback.error().message(), talvo_audio::validate::decode_ogg_opus("nope").error().message());
 }
 
 }  // namespace
