@@ -69,6 +69,12 @@ function(talvo_tests target)
   add_executable(${target} ${tests})
   target_link_libraries(${target} PRIVATE ${A_DEPS} GTest::gmock GTest::gtest GTest::gtest_main)
   target_compile_options(${target} PRIVATE ${TALVO_WARNINGS} ${TALVO_CODEGEN})
+  if(TALVO_SANITIZE)
+    # Test files are mostly assertion macros: optimising them doubles their
+    # compile time and speeds up nothing that matters, since the code under
+    # test lives in the libraries, which keep -O1.
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
   target_compile_definitions(${target} PRIVATE TALVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                                TALVO_BINARY_DIR="${CMAKE_BINARY_DIR}")
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
