@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "kelp/text/bidi.h"
 #include "kelp/text/collection.h"
 #include "kelp/text/style.h"
 
@@ -114,7 +115,17 @@ struct Line {
   float ascent = 0, descent = 0, line_height = 0, baseline = 0, top = 0, bottom = 0;
   float advance = 0, full_advance = 0, max_advance = 0, offset = 0, indent = 0;
   float justify_extra = 0;
+  // White-space clusters before the trailing white space: the gaps justification widens.
   std::uint32_t whitespace_clusters = 0;
+  // The first cluster of the trailing white space (cluster_end when there is none).
+  std::uint32_t content_end = 0;
+  // The paragraph's embedding level: odd for a right-to-left paragraph.
+  std::uint8_t level = 0;
+  bool rtl() const { return (level & 1) != 0; }
+  // Whether justification widens cluster k of this line.
+  bool justify_gap(std::uint32_t k, std::uint8_t flags) const {
+    return (flags & 1) != 0 && k < content_end;
+  }
   std::vector<GlyphRun> runs;    // visual order
   std::vector<LineItem> items;   // visual order
 };
@@ -137,6 +148,8 @@ struct ParaLayout {
   std::vector<Cluster> clusters;
   std::vector<InlineBoxSpec> boxes;
   std::vector<Line> lines;
+  // The paragraphs' directions; `rtl` is the base direction, the first paragraph's.
+  std::vector<BidiParagraph> paragraphs;
   bool rtl = false;
   std::uint8_t alignment = 0;
   float width = 0, full_width = 0, height = 0;
@@ -161,6 +174,8 @@ class ParaBuilder {
     emoji_ = emoji;
     last_resort_ = std::move(families);
   }
+  // A secret text is shaped so that no copy of it outlives the build unwiped.
+  void set_secret(bool on) { secret_ = on; }
   ParaLayout build(const FontCollection& collection);
 
  private:
@@ -175,6 +190,7 @@ class ParaBuilder {
   std::vector<InlineBoxSpec> boxes_;
   std::optional<FamilyId> emoji_;
   std::vector<FamilyId> last_resort_;
+  bool secret_ = false;
 };
 
 class LineBreaker {
