@@ -46,12 +46,10 @@ std::vector<std::uint32_t> visual_order(std::span<const std::uint8_t> levels) {
   if (levels.empty()) return order;
   // Reverse every maximal sequence at or above each level, from the highest level down
   // to the lowest odd one.
-  std::uint8_t high = *std::max_element(levels.begin(), levels.end());
-  std::uint8_t low_odd = 255;
-  for (auto l : levels) {
-    if (l & 1) low_odd = std::min(low_odd, l);
-  }
-  if (low_odd == 255) return order;
+  // Intermediate levels count even when absent: the lowest odd level is the lowest level
+  // rounded up to odd.
+  int high = *std::max_element(levels.begin(), levels.end());
+  int low_odd = *std::min_element(levels.begin(), levels.end()) | 1;
   for (int lv = high; lv >= low_odd; --lv) {
     for (std::size_t a = 0; a < order.size();) {
       if (levels[order[a]] < lv) {

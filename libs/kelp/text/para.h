@@ -15,6 +15,7 @@
 #include "kelp/text/bidi.h"
 #include "kelp/text/collection.h"
 #include "kelp/text/style.h"
+#include "kelp/text/wipe.h"
 
 namespace kelp::text {
 
@@ -138,7 +139,7 @@ struct ParaLayout {
   ParaLayout& operator=(ParaLayout&&) noexcept = default;
   // A secret text is overwritten with zeros before its memory is released.
   ~ParaLayout() {
-    if (secret) std::fill(text.begin(), text.end(), '\0');
+    if (secret) wipe(text);
   }
 
   bool secret = false;
@@ -163,7 +164,11 @@ struct FallbackSource {
 
 class ParaBuilder {
  public:
-  ParaBuilder(std::string text, float scale) : text_(std::move(text)), scale_(scale) {}
+  // A short text moved out of `text` leaves its bytes in the moved-from object: wiped.
+  ParaBuilder(std::string text, float scale) : text_(std::move(text)), scale_(scale) { wipe(text); }
+  ~ParaBuilder() { wipe(text_); }
+  ParaBuilder(const ParaBuilder&) = delete;
+  ParaBuilder& operator=(const ParaBuilder&) = delete;
   void push_default(Property p) { defaults_.push_back(std::move(p)); }
   void push(Property p, std::uint32_t start, std::uint32_t end) {
     if (start < end) ranged_.push_back({std::move(p), start, end});
