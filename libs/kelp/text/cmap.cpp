@@ -10,6 +10,7 @@ std::optional<CharMap> find(sfnt::Bytes file, std::uint32_t dir) {
   auto count = sfnt::u16(*table, 2);
   if (!count) return std::nullopt;
   std::optional<CharMap> bmp, full;
+  sfnt::Bytes variations;
   for (std::uint32_t i = 0; i < *count; ++i) {
     std::size_t rec = 4 + 8 * static_cast<std::size_t>(i);
     auto platform = sfnt::u16(*table, rec), encoding = sfnt::u16(*table, rec + 2);
@@ -22,12 +23,17 @@ std::optional<CharMap> find(sfnt::Bytes file, std::uint32_t dir) {
     if (format == 12 && !full) {
       auto length = sfnt::u32(sub, 4);
       if (length && *length <= sub.size()) full = CharMap{sub.first(*length), 12};
+    } else if (format == 14 && *platform == 0 && *encoding == 5 && variations.empty()) {
+      auto length = sfnt::u32(sub, 2);
+      if (length && *length <= sub.size()) variations = sub.first(*length);
     } else if (format == 4 && !bmp) {
       auto length = sfnt::u16(sub, 2);
       if (length && *length <= sub.size()) bmp = CharMap{sub.first(*length), 4};
     }
   }
-  return full ? full : bmp;
+  std::optional<CharMap> out = full ? full : bmp;
+  if (out) out->variations = variations;
+  return out;
 }
 
 namespace {
@@ -86,7 +92,46 @@ std::optional<std::uint32_t> lookup12(sfnt::Bytes t, char32_t c) {
   return std::nullopt;
 }
 
+std::optional<std::uint32_t> u24(sfnt::Bytes b, std::size_t at) {
+  auto hi = sfnt::u16(b, at);
+  if (!hi || at + 2 >= b.size()) return std::nullopt;
+  return (static_cast<std::uint32_t>(*hi) << 8) | b[at + 2];
+}
+
 }  // namespace
+
+std::optional<std::uint32_t> lookup_variation(const CharMap& map, char32_t c, char32_t selector) {
+  sfnt::Bytes t = map.variations;
+  auto records = sfnt::u32(t, 6);
+  if (!records) return std::nullopt;
+  for (std::size_t r = 0; r < *records; ++r) {
+    std::size_t at = 10 + 11 * r;
+    auto vs = u24(t, at);
+    if (!vs) return std::nullopt;
+    if (*vs != selector) continue;
+    // Default sequences use the base character's own glyph.
+    if (auto offset = sfnt::u32(t, at + 3); offset && *offset) {
+      auto ranges = sfnt::u32(t, *offset);
+      for (std::size_t i = 0; ranges && i < *ranges; ++i) {
+        auto start = u24(t, *offset + 4 + 4 * i);
+        if (!start || *offset + 4 + 4 * i + 3 >= t.size()) break;
+        std::uint32_t count = t[*offset + 4 + 4 * i + 3];
+        if (c >= *start && c <= *start + count) return lookup(map, c);
+      }
+    }
+    if (auto offset = sfnt::u32(t, at + 7); offset && *offset) {
+      auto mappings = sfnt::u32(t, *offset);
+      for (std::size_t i = 0; mappings && i < *mappings; ++i) {
+        auto value = u24(t, *offset + 4 + 5 * i);
+        auto glyph = sfnt::u16(t, *offset + 4 + 5 * i + 3);
+        if (!value || !glyph) break;
+        if (*value == c) return *glyph ? std::optional<std::uint32_t>(*glyph) : std::nullopt;
+      }
+    }
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
 
 std::optional<std::uint32_t> lookup(const CharMap& map, char32_t c) {
   return map.format == 12 ? lookup12(map.table, c) : map.format == 4 ? lookup4(map.table, c) : std::nullopt;

@@ -12,6 +12,7 @@ namespace kelp::text::cmap {
 struct CharMap {
   sfnt::Bytes table;  // the chosen subtable
   std::uint16_t format = 0;
+  sfnt::Bytes variations;  // the format 14 subtable of variation sequences, when any
 };
 
 // The Unicode subtable of the face whose directory starts at `dir`: a full-repertoire
@@ -20,5 +21,9 @@ std::optional<CharMap> find(sfnt::Bytes file, std::uint32_t dir);
 
 // The glyph of a code point; nothing when the font has none (glyph 0).
 std::optional<std::uint32_t> lookup(const CharMap& map, char32_t c);
+
+// The glyph of a variation sequence (a base character and a selector); nothing when the
+// font does not list the sequence.
+std::optional<std::uint32_t> lookup_variation(const CharMap& map, char32_t c, char32_t selector);
 
 }  // namespace kelp::text::cmap

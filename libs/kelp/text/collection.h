@@ -68,6 +68,9 @@ class Face {
   std::optional<std::uint32_t> glyph_uncached(char32_t c) const {
     return cmap_ ? cmap::lookup(*cmap_, c) : std::nullopt;
   }
+  std::optional<std::uint32_t> variation_glyph_uncached(char32_t c, char32_t selector) const {
+    return cmap_ ? cmap::lookup_variation(*cmap_, c, selector) : std::nullopt;
+  }
   // Colour bitmaps or colour layers.
   bool has_color() const { return color_; }
   // The HarfBuzz font, scaled to units per em; callers set its variations before use.

@@ -66,10 +66,12 @@ unsigned nominal_glyphs(hb_font_t*, void* data, unsigned count, const hb_codepoi
   return count;
 }
 
-// Variation sequences are not looked up for secret texts: the base character's nominal
-// glyph is used and the selector is ignored.
-hb_bool_t variation_glyph(hb_font_t*, void*, hb_codepoint_t, hb_codepoint_t, hb_codepoint_t*, void*) {
-  return false;
+hb_bool_t variation_glyph(hb_font_t*, void* data, hb_codepoint_t u, hb_codepoint_t selector, hb_codepoint_t* glyph,
+                          void*) {
+  auto g = static_cast<const Face*>(data)->variation_glyph_uncached(u, selector);
+  if (!g) return false;
+  *glyph = *g;
+  return true;
 }
 
 hb_font_funcs_t* secret_funcs() {
