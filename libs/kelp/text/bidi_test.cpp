@@ -8,6 +8,7 @@
 #include <cmath>
 #include <map>
 
+#include "kelp/text/decorations.h"
 #include "kelp/text/layout.h"
 #include "kelp/text/positions.h"
 
@@ -285,6 +286,35 @@ TEST_F(Bidi, CaretPositionsInMixedText) {
   auto w = lay(ltr, 40, 1);
   ASSERT_GT(w->lines.size(), 1u);
   EXPECT_EQ(caret_position(*w, w->lines[1].text_start).line, 1u);
+}
+
+TEST_F(Bidi, RangeRectanglesFollowTheVisualPieces) {
+  std::string text = "abc \u05E9\u05DC\u05D5\u05DD def";
+  auto l = lay(text);
+  auto at = places(*l, 0);
+  auto left = [&](std::uint32_t b) { return at.at(b).x; };
+  auto right = [&](std::uint32_t b) { return at.at(b).x + at.at(b).width; };
+  struct Case {
+    std::uint32_t start, end;
+    std::vector<std::pair<float, float>> rects;
+  } cases[] = {
+      {0, 3, {{left(0), right(2)}}},
+      // "c ש": the Latin end and the Hebrew word's first (rightmost) letter are apart.
+      {2, 6, {{left(2), right(3)}, {left(4), right(4)}}},
+      // The whole Hebrew word is one piece.
+      {4, 12, {{left(10), right(4)}}},
+      // "לום d": the Hebrew word's last three letters, then the space and "d".
+      {6, 14, {{left(10), right(6)}, {left(12), right(13)}}},
+  };
+  for (const auto& c : cases) {
+    auto rects = range_rects(*l, c.start, c.end);
+    ASSERT_EQ(rects.size(), c.rects.size()) << c.start << ".." << c.end;
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+      EXPECT_NEAR(rects[i].x0, c.rects[i].first, 0.01f) << c.start << ".." << c.end;
+      EXPECT_NEAR(rects[i].x1, c.rects[i].second, 0.01f) << c.start << ".." << c.end;
+      EXPECT_EQ(rects[i].line, 0u);
+    }
+  }
 }
 
 TEST_F(Bidi, SecretLayoutMatchesTheSharedOne) {
