@@ -521,11 +521,16 @@ std::optional<BreakReason> LineBreaker::break_next(float start_offset, float max
   // The level of every cluster on the line. White space at the end of the line (and the
   // line break itself) takes the paragraph's level, so it sits at the paragraph's end
   // side; a box takes the level of the text it is attached to.
-  std::vector<std::uint8_t> levels(end - start, line.level);
-  for (std::uint32_t k = start; k < content_end; ++k) {
+  // A line of left-to-right text only (the common case) keeps its logical order.
+  bool mixed = line.level != 0;
+  for (std::uint32_t k = start; k < end && !mixed; ++k) {
+    if (!(cl[k].flags & ClusterFlag::box) && layout_.runs[cl[k].run].level != 0) mixed = true;
+  }
+  std::vector<std::uint8_t> levels(mixed ? end - start : 0, line.level);
+  for (std::uint32_t k = start; mixed && k < content_end; ++k) {
     if (!(cl[k].flags & ClusterFlag::box)) levels[k - start] = layout_.runs[cl[k].run].level;
   }
-  for (std::uint32_t k = start; k < content_end; ++k) {
+  for (std::uint32_t k = start; mixed && k < content_end; ++k) {
     if (!(cl[k].flags & ClusterFlag::box)) continue;
     bool leading = layout_.boxes[cl[k].run].id % 2 == 0;
     std::optional<std::uint8_t> near;
@@ -550,7 +555,7 @@ std::optional<BreakReason> LineBreaker::break_next(float start_offset, float max
   std::vector<std::uint8_t> piece_levels;
   for (std::uint32_t k = start; k < end; ++k) {
     const Cluster& c = cl[k];
-    std::uint8_t lv = levels[k - start];
+    std::uint8_t lv = mixed ? levels[k - start] : 0;
     if (c.flags & ClusterFlag::box) {
       pieces.push_back({true, c.run, k, k + 1});
       piece_levels.push_back(lv);
@@ -561,9 +566,11 @@ std::optional<BreakReason> LineBreaker::break_next(float start_offset, float max
       piece_levels.push_back(lv);
     }
   }
-  std::vector<Piece> logical = std::move(pieces);
-  pieces.clear();
-  for (std::uint32_t i : visual_order(piece_levels)) pieces.push_back(logical[i]);
+  if (mixed) {
+    std::vector<Piece> logical = std::move(pieces);
+    pieces.clear();
+    for (std::uint32_t i : visual_order(piece_levels)) pieces.push_back(logical[i]);
+  }
   float x = start_offset;
   float ascent = 0, descent = 0, lh = 0;
   bool any_run = false;

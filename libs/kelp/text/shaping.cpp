@@ -28,6 +28,11 @@ ShapeBuffer::~ShapeBuffer() {
 void ShapeBuffer::wipe() {
   if (!secret_) return;
   hb_buffer_clear_contents(buf_);
+  // The buffer keeps up to five code points on each side of the shaped item as context,
+  // and emptying it only forgets their count: overwrite them with an all-zero text.
+  static constexpr std::uint32_t zeros[16] = {};
+  hb_buffer_add_utf32(buf_, zeros, 16, 8, 0);
+  hb_buffer_clear_contents(buf_);
   // Growing the length zero-fills the new slots; then both arrays are cleared by hand,
   // whatever the buffer's content type says.
   hb_buffer_set_length(buf_, capacity_);
