@@ -125,7 +125,7 @@ struct Line {
   bool rtl() const { return (level & 1) != 0; }
   // Whether justification widens cluster k of this line.
   bool justify_gap(std::uint32_t k, std::uint8_t flags) const {
-    return (flags & 1) != 0 && k < content_end;
+    return (flags & ClusterFlag::whitespace) != 0 && k < content_end;
   }
   std::vector<GlyphRun> runs;    // visual order
   std::vector<LineItem> items;   // visual order
