@@ -1,5 +1,6 @@
-// Text system speed: label layout cold and warm, re-wrap against full shaping, glyph
-// rasterisation, and the caches' size after many frames of changing text.
+// Text system speed: label layout cold and warm, re-wrap against full shaping (also for a
+// mixed-direction paragraph), glyph rasterisation, and the caches' size after many frames
+// of changing text.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -90,6 +91,44 @@ void BM_ParagraphRewrap(benchmark::State& state) {
   state.counters["rewraps"] = static_cast<double>(cx.rewraps - rewraps);
 }
 BENCHMARK(BM_ParagraphRewrap)->Unit(benchmark::kMillisecond);
+
+// A right-to-left paragraph with Latin words and numbers: bidi levels, fallback fonts
+// and visual reordering of every line.
+std::string mixed_paragraph() {
+  static const char* words[] = {"\u05E9\u05DC\u05D5\u05DD", "\u05E2\u05D5\u05DC\u05DD", "kelp", "2024",
+                                "\u0645\u0631\u062D\u0628\u0627", "text", "\u05D8\u05E7\u05E1\u05D8"};
+  std::string p;
+  for (int i = 0; i < 2000; ++i) {
+    if (i) p += ' ';
+    p += words[i % 7];
+  }
+  return p;
+}
+
+void BM_MixedParagraphFullShape(benchmark::State& state) {
+  TextCx& cx = context();
+  TextStyle style;
+  std::string text = mixed_paragraph();
+  for (auto _ : state) {
+    clear_caches(cx);
+    benchmark::DoNotOptimize(layout_plain(cx, text, {}, style, 1, 1, 600));
+  }
+}
+BENCHMARK(BM_MixedParagraphFullShape)->Unit(benchmark::kMillisecond);
+
+void BM_MixedParagraphRewrap(benchmark::State& state) {
+  TextCx& cx = context();
+  TextStyle style;
+  std::string text = mixed_paragraph();
+  int step = 0;
+  layout_plain(cx, text, {}, style, 1, 1, 400);
+  for (auto _ : state) {
+    end_frame(cx);
+    float width = 400 + static_cast<float>(++step % 4000) * 0.05f;
+    benchmark::DoNotOptimize(layout_plain(cx, text, {}, style, 1, 1, width));
+  }
+}
+BENCHMARK(BM_MixedParagraphRewrap)->Unit(benchmark::kMillisecond);
 
 void BM_RasterizeGlyph(benchmark::State& state) {
   TextCx& cx = context();

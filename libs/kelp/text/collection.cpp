@@ -125,6 +125,7 @@ Face::Face(FontBlob blob, std::uint32_t index) : blob_(std::move(blob)), index_(
                             static_cast<unsigned>(file.size()), HB_MEMORY_MODE_READONLY, nullptr, nullptr);
   hb_face_ = hb_face_create(hb_blob_, index_);
   if (hb_face_get_glyph_count(hb_face_) == 0) return;
+  cmap_ = cmap::find(file, *dir);
   font_ = hb_font_create(hb_face_);
   unsigned upem = hb_face_get_upem(hb_face_);
   hb_font_set_scale(font_, static_cast<int>(upem), static_cast<int>(upem));

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kelp/text/cmap.h"
 #include "kelp/text/style.h"
 
 struct hb_blob_t;
@@ -62,6 +63,14 @@ class Face {
   float weight_max() const { return wght_max_; }
   const FontMetrics& metrics() const { return metrics_; }
   bool has_glyph(char32_t c) const;
+  // The glyph of a code point through kelp's own character-map reader, which keeps no
+  // cache: the lookup for secret texts.
+  std::optional<std::uint32_t> glyph_uncached(char32_t c) const {
+    return cmap_ ? cmap::lookup(*cmap_, c) : std::nullopt;
+  }
+  std::optional<std::uint32_t> variation_glyph_uncached(char32_t c, char32_t selector) const {
+    return cmap_ ? cmap::lookup_variation(*cmap_, c, selector) : std::nullopt;
+  }
   // Colour bitmaps or colour layers.
   bool has_color() const { return color_; }
   // The HarfBuzz font, scaled to units per em; callers set its variations before use.
@@ -76,6 +85,7 @@ class Face {
   float wght_min_ = 0, wght_max_ = 0;
   FontMetrics metrics_;
   bool color_ = false;
+  std::optional<cmap::CharMap> cmap_;
   hb_blob_t* hb_blob_ = nullptr;
   hb_face_t* hb_face_ = nullptr;
   hb_font_t* font_ = nullptr;

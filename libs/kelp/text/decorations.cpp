@@ -72,16 +72,27 @@ void underline_box(float x0, float x1, float baseline, const Line& line, float s
 std::vector<RangeRect> range_rects(const TextLayout& l, std::uint32_t start, std::uint32_t end) {
   std::vector<RangeRect> out;
   if (start >= end) return out;
+  // In mixed-direction text a logical range can fall apart into several visual pieces on
+  // one line: one rectangle for each run of touching clusters, left to right.
   for (std::size_t li = 0; li < l.lines.size(); ++li) {
     const Line& line = l.lines[li];
-    float x0 = 1e30f, x1 = -1e30f;
+    bool open = false;
+    auto add = [&](bool in, float x, float w) {
+      if (!in) {
+        open = false;
+        return;
+      }
+      if (open && std::fabs(out.back().x1 - x) < 0.01f) {
+        out.back().x1 = std::max(out.back().x1, x + w);
+      } else {
+        out.push_back({x, line.top, x + w, line.bottom, li});
+        open = true;
+      }
+    };
     for (const LineItem& item : line.items) {
       if (item.is_box) {
         std::uint32_t at = l.boxes[item.index].index;
-        if (at >= start && at < end) {
-          x0 = std::min(x0, item.x);
-          x1 = std::max(x1, item.x + item.width);
-        }
+        add(at >= start && at < end, item.x, item.width);
         continue;
       }
       const GlyphRun& g = line.runs[item.index];
@@ -90,14 +101,11 @@ std::vector<RangeRect> range_rects(const TextLayout& l, std::uint32_t start, std
       for (std::uint32_t n = 0; n < g.cluster_end - g.cluster_start; ++n) {
         std::uint32_t k = rtl ? g.cluster_end - 1 - n : g.cluster_start + n;
         const Cluster& c = l.clusters[k];
-        if (c.start < end && c.end > start) {
-          x0 = std::min(x0, x);
-          x1 = std::max(x1, x + c.advance);
-        }
-        x += c.advance;
+        float w = c.advance + (line.justify_gap(k, c.flags) ? line.justify_extra : 0.0f);
+        add(c.start < end && c.end > start, x, w);
+        x += w;
       }
     }
-    if (x0 <= x1) out.push_back({x0, line.top, x1, line.bottom, li});
   }
   return out;
 }

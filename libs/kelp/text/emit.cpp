@@ -83,7 +83,7 @@ void visit_line_glyphs(const TextLayout& l, const Line& line, Visit&& visit) {
       if (line.justify_extra > 0) {
         for (std::uint32_t k = g.cluster_start; k < g.cluster_end; ++k) {
           const Cluster& c = l.clusters[k];
-          if (gi + 1 == c.glyph_end && (c.flags & ClusterFlag::whitespace) && k + 1 < line.cluster_end) {
+          if (gi + 1 == c.glyph_end && line.justify_gap(k, c.flags)) {
             pen += line.justify_extra;
           }
         }

@@ -11,6 +11,7 @@
 #include "kelp/text/keys.h"
 #include "kelp/text/language.h"
 #include "kelp/text/span.h"
+#include "kelp/text/wipe.h"
 
 namespace kelp::text {
 namespace {
@@ -248,6 +249,7 @@ struct BuildInputs {
   std::vector<Variation> base_variations;
   std::vector<std::vector<Variation>> run_variations;  // empty = none of its own
   std::uint8_t edit_flag = 0;
+  bool secret = false;
   std::vector<TextSpan> runs;
   struct Special {
     std::uint32_t start, end;
@@ -299,7 +301,9 @@ TextLayout build_layout(TextCx& cx, const BuildInputs& in) {
   for (const auto& t : in.tabs) b.push(prop::WordSpacing{t.extra}, std::min(t.start, len), std::min(t.end, len));
   for (const auto& box : in.boxes) b.push_inline_box(box);
   b.set_last_resort(cx.emoji_family, cx.symbol_emoji_families);
+  b.set_secret(in.secret);
   TextLayout out = b.build(cx.collection);
+  out.secret = in.secret;
   line_break(in.breaks, out);
   return out;
 }
@@ -415,10 +419,22 @@ std::shared_ptr<const TextLayout> layout_untimed(TextCx& cx, const LayoutRequest
 }  // namespace
 
 std::shared_ptr<const TextLayout> layout(TextCx& cx, const LayoutRequest& req) {
-  if (!cx.text_phase) return layout_untimed(cx, req);
+  if (!cx.text_phase && !cx.span_sink) return layout_untimed(cx, req);
+  std::uint32_t full = cx.full_layouts, rewraps = cx.rewraps;
   auto start = std::chrono::steady_clock::now();
   auto out = layout_untimed(cx, req);
-  cx.text_phase(std::chrono::steady_clock::now() - start);
+  auto elapsed = std::chrono::steady_clock::now() - start;
+  if (cx.text_phase) cx.text_phase(elapsed);
+  if (cx.span_sink) {
+    TraceSpan span{"text.layout", start, elapsed, {}};
+    // A secret text's length is not recorded.
+    if (req.cacheable) span.fields.emplace_back("bytes", req.text.size());
+    span.fields.emplace_back("lines", out->lines.size());
+    span.fields.emplace_back("full", cx.full_layouts != full ? 1 : 0);
+    span.fields.emplace_back("rewrap", cx.rewraps != rewraps ? 1 : 0);
+    span.fields.emplace_back("cacheable", req.cacheable ? 1 : 0);
+    cx.span_sink(span);
+  }
   return out;
 }
 
@@ -517,6 +533,7 @@ std::shared_ptr<const TextLayout> layout_untimed(TextCx& cx, const LayoutRequest
   in.scale = req.scale;
   in.style = &style;
   in.edit_flag = req.edit_flag;
+  in.secret = !req.cacheable;
   in.runs.assign(req.spans.begin(), req.spans.end());
   in.base_stack = base_stack(cx, style.family_kind, style.family_name);
   in.base_letter_spacing = base_ls;
@@ -613,7 +630,7 @@ std::shared_ptr<const TextLayout> layout_untimed(TextCx& cx, const LayoutRequest
     if (differs) {
       in.tracking = std::move(records);
       // Assignment frees the first build's text without running its destructor.
-      if (!req.cacheable) std::fill(built.text.begin(), built.text.end(), '\0');
+      if (!req.cacheable) wipe(built.text);
       built = build_layout(cx, in);
     }
   }
@@ -621,7 +638,7 @@ std::shared_ptr<const TextLayout> layout_untimed(TextCx& cx, const LayoutRequest
   built.secret = !req.cacheable;
   std::uint32_t cost = text_cost(text.size());
   // The substituted copy may hold a secret text: clear it before it is freed.
-  std::fill(text.begin(), text.end(), '\0');
+  wipe(text);
   auto shared = std::make_shared<const TextLayout>(std::move(built));
   if (req.cacheable) {
     cx.layouts[full_key] = CacheEntry<TextLayout>{shared, content_key, cx.text_frame, cost};

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
+
+#include "kelp/text/positions.h"
 
 namespace kelp::text {
 namespace {
@@ -197,39 +200,55 @@ TEST_F(Layout, SizeRunDoublesLineHeight) {
 
 TEST_F(Layout, MixedScriptParagraphUsesFallbacks) {
   std::string text = "Hello \u0645\u0631\u062D\u0628\u0627 \u4F60\u597D\u4E16\u754C \U0001F600 \u05E9\u05DC\u05D5\u05DD world";
+  const auto arabic = static_cast<std::uint32_t>(text.find("\u0645")), arabic_last = static_cast<std::uint32_t>(text.find("\u0627"));
+  const auto cjk = static_cast<std::uint32_t>(text.find("\u4F60")), emoji = static_cast<std::uint32_t>(text.find("\U0001F600"));
+  const auto hebrew = static_cast<std::uint32_t>(text.find("\u05E9")), world = static_cast<std::uint32_t>(text.find("world"));
   auto l = lay(text);
   ASSERT_EQ(l->lines.size(), 1u);
+  EXPECT_FALSE(l->rtl) << "the first strong character is Latin";
   EXPECT_EQ(family_at(*l, 0), "Inter");
-  EXPECT_NE(family_at(*l, 6).find("Arabic"), std::string::npos) << family_at(*l, 6);
-  std::string cjk = family_at(*l, text.find("\u4F60"));
-  EXPECT_NE(cjk.find("CJK"), std::string::npos) << cjk << " (fonts-noto-cjk is needed)";
-  EXPECT_EQ(family_at(*l, text.find("\U0001F600")), "Noto Color Emoji");
-  EXPECT_NE(family_at(*l, text.find("\u05E9")).find("Hebrew"), std::string::npos);
+  EXPECT_NE(family_at(*l, arabic).find("Arabic"), std::string::npos) << family_at(*l, arabic);
+  EXPECT_NE(family_at(*l, cjk).find("CJK"), std::string::npos) << family_at(*l, cjk) << " (fonts-noto-cjk is needed)";
+  EXPECT_EQ(family_at(*l, emoji), "Noto Color Emoji");
+  EXPECT_NE(family_at(*l, hebrew).find("Hebrew"), std::string::npos) << family_at(*l, hebrew);
+  EXPECT_EQ(family_at(*l, world), "Inter");
   EXPECT_TRUE(cx_->registered_scripts & 1);
   EXPECT_TRUE(cx_->registered_scripts & 2);
-  // The Arabic run is right to left.
-  for (const auto& c : l->clusters) {
-    if (c.start == 6) {
-      EXPECT_EQ(l->runs[c.run].level % 2, 1);
-    }
+  // Every glyph was found: no run draws the missing glyph.
+  for (const auto& run : l->runs) {
+    for (const auto& g : run.glyphs) EXPECT_NE(g.id, 0u);
   }
-  // In visual order the Arabic word's first letter is drawn right of its last one.
-  float first_x = -1, last_x = -1;
-  for (const auto& g : l->lines[0].runs) {
-    if (g.text_start <= 6 && 6 < g.text_end) first_x = g.x;
+  // Visual order: the scripts keep their logical order along the left-to-right line, and
+  // inside the Arabic and Hebrew words the first letter is drawn right of the last one.
+  std::map<std::uint32_t, float> x;
+  visit_clusters(*l, l->lines[0], [&](const ClusterPlace& p) { x[l->clusters[p.cluster].start] = p.x; });
+  EXPECT_LT(x[0], x[arabic_last]);
+  EXPECT_GT(x[arabic], x[arabic_last]);
+  EXPECT_LT(x[arabic], x[cjk]);
+  EXPECT_LT(x[cjk], x[emoji]);
+  EXPECT_LT(x[emoji], x[hebrew + 6]);
+  EXPECT_GT(x[hebrew], x[hebrew + 6]);
+  EXPECT_LT(x[hebrew], x[world]);
+  // Narrow lines break after spaces or between two ideographs, never inside a word, and
+  // stay within the width.
+  const float width = 40;
+  auto narrow = lay(text, width, 1);
+  ASSERT_GT(narrow->lines.size(), 5u);
+  bool inside_cjk = false;
+  std::uint32_t expected_start = 0;
+  for (const auto& line : narrow->lines) {
+    EXPECT_EQ(line.text_start, expected_start);
+    expected_start = line.text_end;
+    EXPECT_LE(line.advance, width + 0.001f) << line.text_start;
+    if (line.text_start == 0) continue;
+    bool after_space = text[line.text_start - 1] == ' ';
+    // Each ideograph is three bytes.
+    bool between_ideographs = line.text_start == cjk + 3 || line.text_start == cjk + 6 || line.text_start == cjk + 9;
+    EXPECT_TRUE(after_space || between_ideographs) << line.text_start;
+    inside_cjk = inside_cjk || between_ideographs;
   }
-  (void)last_x;
-  EXPECT_GT(first_x, 0);
-  // Narrow lines break between words and between CJK characters.
-  auto narrow = lay(text, 60, 1);
-  ASSERT_GT(narrow->lines.size(), 4u);
-  std::set<std::uint32_t> starts;
-  for (const auto& line : narrow->lines) starts.insert(line.text_start);
-  EXPECT_TRUE(starts.contains(static_cast<std::uint32_t>(text.find("world"))));
-  EXPECT_TRUE(starts.contains(static_cast<std::uint32_t>(text.find("\u4E16"))) ||
-              starts.contains(static_cast<std::uint32_t>(text.find("\u754C"))) ||
-              starts.contains(static_cast<std::uint32_t>(text.find("\u597D"))));
-  for (const auto& line : narrow->lines) EXPECT_LE(line.advance, 60.001f + 40);
+  EXPECT_EQ(expected_start, text.size());
+  EXPECT_TRUE(inside_cjk) << "the four ideographs are wider than a line";
 }
 
 TEST_F(Layout, PillMovesWholeToNextLine) {

@@ -2,17 +2,16 @@
 
 #include <hb-ot.h>
 #include <hb.h>
-#include <unicode/brkiter.h>
-#include <unicode/ubidi.h>
 #include <unicode/uchar.h>
 #include <unicode/uscript.h>
-#include <unicode/utext.h>
 
 #include <algorithm>
 #include <cmath>
 #include <map>
 
 #include "kelp/text/hash.h"
+#include "kelp/text/segment.h"
+#include "kelp/text/shaping.h"
 #include "kelp/text/span.h"
 
 namespace kelp::text {
@@ -74,21 +73,6 @@ struct Grapheme {
   bool common;
 };
 
-std::vector<std::uint32_t> boundaries(const std::string& text, icu::BreakIterator* (*make)(const icu::Locale&, UErrorCode&)) {
-  std::vector<std::uint32_t> out;
-  UErrorCode status = U_ZERO_ERROR;
-  UText* ut = utext_openUTF8(nullptr, text.data(), static_cast<std::int64_t>(text.size()), &status);
-  std::unique_ptr<icu::BreakIterator> it(make(icu::Locale::getRoot(), status));
-  if (U_SUCCESS(status)) {
-    it->setText(ut, status);
-    for (std::int32_t b = it->first(); b != icu::BreakIterator::DONE; b = it->next()) {
-      out.push_back(static_cast<std::uint32_t>(b));
-    }
-  }
-  utext_close(ut);
-  return out;
-}
-
 hb_script_t hb_script_of(UScriptCode s) {
   const char* name = uscript_getShortName(s);
   return name ? hb_script_from_string(name, -1) : HB_SCRIPT_COMMON;
@@ -148,46 +132,21 @@ ParaLayout ParaBuilder::build(const FontCollection& collection) {
     out.default_line_height = lh;
   }
 
-  // Bidi levels by byte.
+  // Embedding levels by byte, and each paragraph's direction. ICU reads a UTF-16 copy
+  // that we own and wipe.
+  Utf16Text u16(text);
   std::vector<std::uint8_t> level(n, 0);
   if (!is_ascii(text)) {
-    std::u16string u16;
-    std::vector<std::uint32_t> u16_to_byte;
-    for (std::size_t i = 0; i < text.size();) {
-      std::size_t at = i;
-      char32_t c = next_code_point(text, i);
-      if (c >= 0x10000) {
-        u16.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
-        u16.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
-        u16_to_byte.push_back(static_cast<std::uint32_t>(at));
-        u16_to_byte.push_back(static_cast<std::uint32_t>(at));
-      } else {
-        u16.push_back(static_cast<char16_t>(c));
-        u16_to_byte.push_back(static_cast<std::uint32_t>(at));
-      }
-    }
-    UErrorCode status = U_ZERO_ERROR;
-    UBiDi* bidi = ubidi_openSized(static_cast<std::int32_t>(u16.size()), 0, &status);
-    ubidi_setPara(bidi, reinterpret_cast<const UChar*>(u16.data()), static_cast<std::int32_t>(u16.size()),
-                  UBIDI_DEFAULT_LTR, nullptr, &status);
-    if (U_SUCCESS(status)) {
-      const UBiDiLevel* levels = ubidi_getLevels(bidi, &status);
-      if (U_SUCCESS(status)) {
-        for (std::size_t k = 0; k < u16.size(); ++k) {
-          std::uint32_t b = u16_to_byte[k];
-          std::size_t e = k + 1 < u16.size() ? u16_to_byte[k + 1] : n;
-          for (std::size_t j = b; j < e && j < n; ++j) level[j] = levels[k];
-        }
-      }
-      out.rtl = (ubidi_getParaLevel(bidi) & 1) != 0;
-    }
-    ubidi_close(bidi);
+    BidiLevels bidi = resolve_bidi(u16, n);
+    if (bidi.levels.size() == n) level = std::move(bidi.levels);
+    out.paragraphs = std::move(bidi.paragraphs);
+    out.rtl = !out.paragraphs.empty() && (out.paragraphs.front().level & 1) != 0;
   }
 
   // Graphemes with their scripts.
   std::vector<Grapheme> graphemes;
   {
-    std::vector<std::uint32_t> g = is_ascii(text) ? std::vector<std::uint32_t>() : boundaries(text, icu::BreakIterator::createCharacterInstance);
+    std::vector<std::uint32_t> g = is_ascii(text) ? std::vector<std::uint32_t>() : boundaries(u16, Boundary::grapheme);
     if (g.empty()) {
       // ASCII: one byte a cluster, except that CR LF stays one line break.
       for (std::uint32_t i = 0; i <= n; ++i) {
@@ -226,7 +185,7 @@ ParaLayout ParaBuilder::build(const FontCollection& collection) {
     for (std::size_t i = g.start; i < g.end;) {
       char32_t c = next_code_point(text, i);
       if (ignorable(c)) continue;
-      if (!f->has_glyph(c)) return false;
+      if (secret_ ? !f->glyph_uncached(c) : !f->has_glyph(c)) return false;
     }
     return true;
   };
@@ -295,7 +254,7 @@ ParaLayout ParaBuilder::build(const FontCollection& collection) {
   }
 
   // Line-break opportunities.
-  std::vector<std::uint32_t> line_breaks = boundaries(text, icu::BreakIterator::createLineInstance);
+  std::vector<std::uint32_t> line_breaks = secret_ ? secret_line_boundaries(text) : boundaries(u16, Boundary::line);
   std::vector<bool> can_break(n + 1, false);
   for (std::uint32_t b : line_breaks) {
     if (b <= n) can_break[b] = true;
@@ -325,7 +284,8 @@ ParaLayout ParaBuilder::build(const FontCollection& collection) {
   };
 
   // Items: graphemes with one face, level, script and property interval; shape each.
-  hb_buffer_t* buf = hb_buffer_create();
+  ShapeBuffer shape_buffer(secret_, n);
+  hb_buffer_t* buf = shape_buffer.get();
   std::size_t k = 0;
   while (k < graphemes.size()) {
     std::size_t e = k + 1;
@@ -405,7 +365,9 @@ ParaLayout ParaBuilder::build(const FontCollection& collection) {
       for (const auto& f : p.features) {
         feats.push_back({f.tag, f.value, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END});
       }
-      hb_shape(font, buf, feats.data(), static_cast<unsigned>(feats.size()));
+      std::optional<SecretFont> secret_font;
+      if (secret_) secret_font.emplace(*face);
+      hb_shape(secret_font ? secret_font->get() : font, buf, feats.data(), static_cast<unsigned>(feats.size()));
       unsigned count = 0;
       hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &count);
       hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &count);
@@ -418,6 +380,7 @@ ParaLayout ParaBuilder::build(const FontCollection& collection) {
           groups.back().second[1] = gi + 1;
         }
       }
+      shape_buffer.wipe();
     } else {
       run.ascent = out.default_ascent;
       run.descent = out.default_descent;
@@ -487,7 +450,6 @@ ParaLayout ParaBuilder::build(const FontCollection& collection) {
     k = e;
   }
   emit_boxes_at(n);
-  hb_buffer_destroy(buf);
   return out;
 }
 
@@ -543,51 +505,71 @@ std::optional<BreakReason> LineBreaker::break_next(float start_offset, float max
   float full = 0;
   for (std::uint32_t k = start; k < end; ++k) full += cl[k].advance;
   float trailing = 0;
-  for (std::uint32_t k = end; k > start; --k) {
-    if (!(cl[k - 1].flags & ClusterFlag::whitespace)) break;
-    trailing += cl[k - 1].advance;
+  std::uint32_t content_end = end;
+  for (; content_end > start; --content_end) {
+    const Cluster& c = cl[content_end - 1];
+    if (!(c.flags & ClusterFlag::whitespace) || (c.flags & ClusterFlag::box)) break;
+    trailing += c.advance;
   }
   line.full_advance = full;
   line.advance = full - trailing;
-  for (std::uint32_t k = start; k < end; ++k) {
+  line.content_end = content_end;
+  line.level = paragraph_level(layout_.paragraphs, line.text_start);
+  for (std::uint32_t k = start; k < content_end; ++k) {
     if ((cl[k].flags & ClusterFlag::whitespace) && !(cl[k].flags & ClusterFlag::newline)) ++line.whitespace_clusters;
   }
-  // Logical pieces: runs cut at the line, boxes.
+  // The level of every cluster on the line. White space at the end of the line (and the
+  // line break itself) takes the paragraph's level, so it sits at the paragraph's end
+  // side; a box takes the level of the text it is attached to.
+  // A line of left-to-right text only (the common case) keeps its logical order.
+  bool mixed = line.level != 0;
+  for (std::uint32_t k = start; k < end && !mixed; ++k) {
+    if (!(cl[k].flags & ClusterFlag::box) && layout_.runs[cl[k].run].level != 0) mixed = true;
+  }
+  std::vector<std::uint8_t> levels(mixed ? end - start : 0, line.level);
+  for (std::uint32_t k = start; mixed && k < content_end; ++k) {
+    if (!(cl[k].flags & ClusterFlag::box)) levels[k - start] = layout_.runs[cl[k].run].level;
+  }
+  for (std::uint32_t k = start; mixed && k < content_end; ++k) {
+    if (!(cl[k].flags & ClusterFlag::box)) continue;
+    bool leading = layout_.boxes[cl[k].run].id % 2 == 0;
+    std::optional<std::uint8_t> near;
+    if (leading) {
+      for (std::uint32_t j = k + 1; j < content_end && !near; ++j) {
+        if (!(cl[j].flags & ClusterFlag::box)) near = levels[j - start];
+      }
+    } else {
+      for (std::uint32_t j = k; j > start && !near; --j) {
+        if (!(cl[j - 1].flags & ClusterFlag::box)) near = levels[j - 1 - start];
+      }
+    }
+    levels[k - start] = std::max(near.value_or(line.level), line.level);
+  }
+  // Logical pieces: clusters of one shaped run at one level, and boxes.
   struct Piece {
     bool is_box;
     std::uint32_t index;  // run or box
     std::uint32_t c0, c1;
-    std::uint8_t level;
   };
   std::vector<Piece> pieces;
-  std::uint8_t para_level = layout_.rtl ? 1 : 0;
+  std::vector<std::uint8_t> piece_levels;
   for (std::uint32_t k = start; k < end; ++k) {
     const Cluster& c = cl[k];
+    std::uint8_t lv = mixed ? levels[k - start] : 0;
     if (c.flags & ClusterFlag::box) {
-      pieces.push_back({true, c.run, k, k + 1, para_level});
-    } else if (!pieces.empty() && !pieces.back().is_box && pieces.back().index == c.run) {
+      pieces.push_back({true, c.run, k, k + 1});
+      piece_levels.push_back(lv);
+    } else if (!pieces.empty() && !pieces.back().is_box && pieces.back().index == c.run && piece_levels.back() == lv) {
       pieces.back().c1 = k + 1;
     } else {
-      pieces.push_back({false, c.run, k, k + 1, layout_.runs[c.run].level});
+      pieces.push_back({false, c.run, k, k + 1});
+      piece_levels.push_back(lv);
     }
   }
-  // Visual order: reverse runs of pieces at each level from the highest down to the lowest odd one.
-  std::uint8_t hi = 0, lo_odd = 255;
-  for (const auto& p : pieces) {
-    hi = std::max(hi, p.level);
-    if (p.level & 1) lo_odd = std::min(lo_odd, p.level);
-  }
-  for (int lv = hi; lv >= lo_odd && lv > 0; --lv) {
-    for (std::size_t a = 0; a < pieces.size();) {
-      if (pieces[a].level < lv) {
-        ++a;
-        continue;
-      }
-      std::size_t b = a;
-      while (b < pieces.size() && pieces[b].level >= lv) ++b;
-      std::reverse(pieces.begin() + static_cast<std::ptrdiff_t>(a), pieces.begin() + static_cast<std::ptrdiff_t>(b));
-      a = b;
-    }
+  if (mixed) {
+    std::vector<Piece> logical = std::move(pieces);
+    pieces.clear();
+    for (std::uint32_t i : visual_order(piece_levels)) pieces.push_back(logical[i]);
   }
   float x = start_offset;
   float ascent = 0, descent = 0, lh = 0;
@@ -672,10 +654,14 @@ void break_all_lines(ParaLayout& layout, float max_advance) {
 void align(ParaLayout& layout, std::uint8_t alignment) {
   layout.alignment = alignment;
   for (auto& l : layout.lines) {
+    // The visible part of the line (without its trailing white space) is placed; the
+    // trailing white space hangs past the paragraph's end edge: right of a left-to-right
+    // line, left of a right-to-left one.
     float free = l.max_advance - l.indent - l.advance;
+    float trailing = l.full_advance - l.advance;
     float offset = 0;
     l.justify_extra = 0;
-    bool rtl = layout.rtl;
+    bool rtl = l.rtl();
     if (free > 0) {
       switch (alignment) {
         case 0: offset = rtl ? free : 0; break;
@@ -693,25 +679,24 @@ void align(ParaLayout& layout, std::uint8_t alignment) {
         default: break;
       }
     }
-    if (rtl && free <= 0) offset = -(l.full_advance - l.advance);
+    if (rtl) offset -= trailing;
     float delta = offset - l.offset;
     l.offset = offset;
     // Move the items; justification widens white-space clusters in place.
     float shift = 0;
     for (auto& item : l.items) {
       item.x += delta + shift;
-      if (!item.is_box && l.justify_extra > 0) {
-        GlyphRun& g = l.runs[item.index];
-        g.x = item.x;
+      if (item.is_box) continue;
+      GlyphRun& g = l.runs[item.index];
+      g.x = item.x;
+      if (l.justify_extra > 0) {
         float extra = 0;
         for (std::uint32_t k = g.cluster_start; k < g.cluster_end; ++k) {
-          if ((layout.clusters[k].flags & ClusterFlag::whitespace) && k + 1 < l.cluster_end) extra += l.justify_extra;
+          if (l.justify_gap(k, layout.clusters[k].flags)) extra += l.justify_extra;
         }
         item.width += extra;
         g.advance += extra;
         shift += extra;
-      } else if (!item.is_box) {
-        l.runs[item.index].x = item.x;
       }
     }
   }

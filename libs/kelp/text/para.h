@@ -12,8 +12,10 @@
 #include <variant>
 #include <vector>
 
+#include "kelp/text/bidi.h"
 #include "kelp/text/collection.h"
 #include "kelp/text/style.h"
+#include "kelp/text/wipe.h"
 
 namespace kelp::text {
 
@@ -114,7 +116,17 @@ struct Line {
   float ascent = 0, descent = 0, line_height = 0, baseline = 0, top = 0, bottom = 0;
   float advance = 0, full_advance = 0, max_advance = 0, offset = 0, indent = 0;
   float justify_extra = 0;
+  // White-space clusters before the trailing white space: the gaps justification widens.
   std::uint32_t whitespace_clusters = 0;
+  // The first cluster of the trailing white space (cluster_end when there is none).
+  std::uint32_t content_end = 0;
+  // The paragraph's embedding level: odd for a right-to-left paragraph.
+  std::uint8_t level = 0;
+  bool rtl() const { return (level & 1) != 0; }
+  // Whether justification widens cluster k of this line.
+  bool justify_gap(std::uint32_t k, std::uint8_t flags) const {
+    return (flags & ClusterFlag::whitespace) != 0 && k < content_end;
+  }
   std::vector<GlyphRun> runs;    // visual order
   std::vector<LineItem> items;   // visual order
 };
@@ -127,7 +139,7 @@ struct ParaLayout {
   ParaLayout& operator=(ParaLayout&&) noexcept = default;
   // A secret text is overwritten with zeros before its memory is released.
   ~ParaLayout() {
-    if (secret) std::fill(text.begin(), text.end(), '\0');
+    if (secret) wipe(text);
   }
 
   bool secret = false;
@@ -137,6 +149,8 @@ struct ParaLayout {
   std::vector<Cluster> clusters;
   std::vector<InlineBoxSpec> boxes;
   std::vector<Line> lines;
+  // The paragraphs' directions; `rtl` is the base direction, the first paragraph's.
+  std::vector<BidiParagraph> paragraphs;
   bool rtl = false;
   std::uint8_t alignment = 0;
   float width = 0, full_width = 0, height = 0;
@@ -150,7 +164,11 @@ struct FallbackSource {
 
 class ParaBuilder {
  public:
-  ParaBuilder(std::string text, float scale) : text_(std::move(text)), scale_(scale) {}
+  // A short text moved out of `text` leaves its bytes in the moved-from object: wiped.
+  ParaBuilder(std::string text, float scale) : text_(std::move(text)), scale_(scale) { wipe(text); }
+  ~ParaBuilder() { wipe(text_); }
+  ParaBuilder(const ParaBuilder&) = delete;
+  ParaBuilder& operator=(const ParaBuilder&) = delete;
   void push_default(Property p) { defaults_.push_back(std::move(p)); }
   void push(Property p, std::uint32_t start, std::uint32_t end) {
     if (start < end) ranged_.push_back({std::move(p), start, end});
@@ -161,6 +179,8 @@ class ParaBuilder {
     emoji_ = emoji;
     last_resort_ = std::move(families);
   }
+  // A secret text is shaped so that no copy of it outlives the build unwiped.
+  void set_secret(bool on) { secret_ = on; }
   ParaLayout build(const FontCollection& collection);
 
  private:
@@ -175,6 +195,7 @@ class ParaBuilder {
   std::vector<InlineBoxSpec> boxes_;
   std::optional<FamilyId> emoji_;
   std::vector<FamilyId> last_resort_;
+  bool secret_ = false;
 };
 
 class LineBreaker {

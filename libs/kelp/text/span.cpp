@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <memory>
-#include <unicode/brkiter.h>
-#include <unicode/utext.h>
+
+#include "kelp/text/segment.h"
 
 namespace kelp::text {
 namespace {
@@ -134,17 +134,9 @@ std::vector<TextSpan> span_runs(std::span<const TextSpan> spans) {
 std::vector<ScriptRun> script_runs(std::string_view text) {
   std::vector<ScriptRun> runs;
   if (is_ascii(text)) return runs;
-  UErrorCode status = U_ZERO_ERROR;
-  UText* ut = utext_openUTF8(nullptr, text.data(), static_cast<std::int64_t>(text.size()), &status);
-  std::unique_ptr<icu::BreakIterator> it(
-      icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-  if (U_FAILURE(status)) {
-    utext_close(ut);
-    return runs;
-  }
-  it->setText(ut, status);
-  std::int32_t start = it->first();
-  for (std::int32_t end = it->next(); end != icu::BreakIterator::DONE; start = end, end = it->next()) {
+  auto bounds = boundaries(Utf16Text(text), Boundary::grapheme);
+  for (std::size_t k = 0; k + 1 < bounds.size(); ++k) {
+    std::uint32_t start = bounds[k], end = bounds[k + 1];
     std::size_t i = static_cast<std::size_t>(start);
     bool emoji = false;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> math;
@@ -162,7 +154,6 @@ std::vector<ScriptRun> script_runs(std::string_view text) {
       for (auto [s, e] : math) add_run(runs, s, e, false);
     }
   }
-  utext_close(ut);
   return runs;
 }
 

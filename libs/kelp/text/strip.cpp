@@ -1,8 +1,5 @@
 #include "kelp/text/strip.h"
 
-#include <unicode/brkiter.h>
-#include <unicode/utext.h>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -10,23 +7,16 @@
 #include "kelp/text/hash.h"
 #include "kelp/text/keys.h"
 #include "kelp/text/layout.h"
+#include "kelp/text/segment.h"
 
 namespace kelp::text {
 namespace {
 
-std::vector<std::uint32_t> opportunities(std::string_view text) {
+std::vector<std::uint32_t> opportunities(std::string_view text, bool secret) {
   std::vector<std::uint32_t> out;
   if (text.empty()) return out;
-  UErrorCode status = U_ZERO_ERROR;
-  UText* ut = utext_openUTF8(nullptr, text.data(), static_cast<std::int64_t>(text.size()), &status);
-  std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createLineInstance(icu::Locale::getRoot(), status));
-  if (U_SUCCESS(status)) {
-    it->setText(ut, status);
-    for (std::int32_t b = it->first(); b != icu::BreakIterator::DONE; b = it->next()) {
-      if (static_cast<std::size_t>(b) < text.size()) out.push_back(static_cast<std::uint32_t>(b));
-    }
-  }
-  utext_close(ut);
+  out = secret ? secret_line_boundaries(text) : boundaries(Utf16Text(text), Boundary::line);
+  std::erase_if(out, [&](std::uint32_t b) { return b >= text.size(); });
   return out;
 }
 
@@ -54,7 +44,7 @@ std::pair<std::shared_ptr<const ShapedStrip>, std::uint64_t> shaped_strip(TextCx
   r.cacheable = !text.secret;
   strip->layout = layout(cx, r);
   const TextLayout& l = *strip->layout;
-  auto ops = opportunities(text.text);
+  auto ops = opportunities(text.text, text.secret);
   if (ops.empty() && !text.text.empty()) ops.push_back(0);
   const float inf = std::numeric_limits<float>::infinity();
   strip->segments.resize(ops.size());

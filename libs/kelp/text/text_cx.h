@@ -18,6 +18,7 @@
 #include "kelp/text/fonts.h"
 #include "kelp/text/layout_cache.h"
 #include "kelp/text/para.h"
+#include "kelp/text/trace_span.h"
 #include "kelp/text/trak.h"
 
 namespace kelp::text {
@@ -66,6 +67,8 @@ struct TextCx {
   // Receives the time of each layout call for the frame's "text" phase; set by the
   // runtime while performance telemetry or tracing is on.
   std::function<void(std::chrono::nanoseconds)> text_phase;
+  // Receives a "text.layout" span for each layout call; empty unless telemetry is on.
+  SpanSink span_sink = span_sink_for_context();
 
   // The process language as last copied, with its generation.
   std::string language;

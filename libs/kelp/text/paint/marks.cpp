@@ -9,6 +9,7 @@
 #include "kelp/text/color.h"
 #include "kelp/text/icon.h"
 #include "kelp/text/layout.h"
+#include "kelp/text/positions.h"
 #include "kelp/text/text_cx.h"
 
 namespace kelp::text::paint {
@@ -102,28 +103,13 @@ std::optional<CaretRect> caret_rect(float k, float p, const CaretInput& in, cons
     start -= in.scroll_x * k;
   }
   std::uint32_t caret = std::min<std::uint32_t>(in.caret, static_cast<std::uint32_t>(l.text.size()));
-  // Cursor geometry: the x of the caret's cluster boundary on its line.
+  // Cursor geometry: the caret's place on its line, in visual order.
   float x0 = 0, y0 = 0, y1 = 0;
-  bool found = false;
-  for (std::size_t li = 0; li < l.lines.size() && !found; ++li) {
-    const Line& line = l.lines[li];
-    bool last = li + 1 == l.lines.size();
-    // A caret at the end of a wrapped line belongs to the next line.
-    if (!(caret >= line.text_start && (caret < line.text_end || last))) continue;
-    y0 = line.top;
-    y1 = line.bottom;
-    x0 = line.indent + line.offset;
-    for (const LineItem& item : line.items) {
-      if (item.is_box) continue;
-      const GlyphRun& g = line.runs[item.index];
-      float x = g.x;
-      for (std::uint32_t c = g.cluster_start; c < g.cluster_end; ++c) {
-        if (l.clusters[c].start >= caret) break;
-        x += l.clusters[c].advance;
-      }
-      if (g.text_start <= caret) x0 = x;
-    }
-    found = true;
+  if (!l.lines.empty()) {
+    CaretPosition pos = caret_position(l, caret);
+    x0 = pos.x;
+    y0 = l.lines[pos.line].top;
+    y1 = l.lines[pos.line].bottom;
   }
   float h;
   if (y1 <= y0) {
