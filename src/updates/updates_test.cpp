@@ -254,6 +254,33 @@ TEST_F(UpdatesTest, PackageAddressesFollowTheSameRule) {
   EXPECT_EQ(updates.pending_update_version(), std::nullopt);
 }
 
+TEST_F(UpdatesTest, APackageOfAnotherSizeThanAnnouncedIsRefused) {
+  const std::string package = installer("1.5.0");
+  server_.put("p/1.5.0.run", package);
+  struct Case {
+    std::size_t announced;
+    std::string error;
+  };
+  const Case cases[] = {
+      {package.size() - 1,
+       "could not download update 1.5.0: the answer is larger than " + std::to_string(package.size() - 1) + " bytes"},
+      {package.size() + 1, "the package does not match the SHA-256 digest that the feed gave"},
+  };
+  Updates updates(setup(feed()));
+  updates.run();
+  for (const auto& c : cases) {
+    // The digest is right; only the announced size differs.
+    const std::string release = R"({"version":"1.5.0","url":")" + server_.https_origin() + R"(/p/1.5.0.run","sha256":")" +
+                                base::sha256_hex(package) + R"(","size":)" + std::to_string(c.announced) + "}";
+    publish("linux-stable", {release});
+    auto checked = updates.check_and_download_update();
+    ASSERT_FALSE(checked);
+    EXPECT_EQ(checked.error().full(), c.error);
+    EXPECT_EQ(updates.pending_update_version(), std::nullopt);
+    EXPECT_FALSE(fs::exists(install_ / "packages" / "pending.pkg"));
+  }
+}
+
 TEST_F(UpdatesTest, NoNewerReleaseAndBrokenFeedsChangeNothing) {
   Updates updates(setup(feed()));
   updates.run();
