@@ -450,3 +450,34 @@ TEST_F(UpdatesTest, AFailedChannelSaveKeepsTheChoiceForThisRun) {
 
 }  // namespace
 }  // namespace talvo::updates
+
+namespace talvo::updates {
+namespace {
+
+TEST(UpdateSetupFromProcess, FeedComesFromTheEnvironmentWhenItIsText) {
+  struct Case {
+    const char* value;  // null: unset
+    std::string feed;
+  };
+  const Case cases[] = {
+      {"https://feed.example.test/linux", "https://feed.example.test/linux"},
+      {nullptr, default_feed_url()},
+      {"https://feed.example.test/\xff", default_feed_url()},
+  };
+  for (const auto& c : cases) {
+    if (c.value != nullptr) {
+      setenv("TALVO_UPDATE_URL", c.value, 1);
+    } else {
+      unsetenv("TALVO_UPDATE_URL");
+    }
+    const auto setup = UpdateSetup::from_process();
+    EXPECT_EQ(setup.feed_url, c.feed) << (c.value ? c.value : "unset");
+    EXPECT_EQ(setup.updater.filename(), "talvo_app_tests");
+    EXPECT_EQ(setup.install_dir, setup.updater.parent_path());
+  }
+  unsetenv("TALVO_UPDATE_URL");
+  EXPECT_TRUE(std::string_view(default_feed_url()).starts_with("https://"));
+}
+
+}  // namespace
+}  // namespace talvo::updates
