@@ -1,0 +1,17 @@
+#pragma once
+// The update framework's way to the network, over the application's HTTP
+// client: HTTPS only, except plain HTTP to a loopback IP during development
+// (the same rule as for the service). Proxies from the environment are used,
+// except for a loopback address.
+
+#include "talvo_update/fetcher.h"
+
+namespace talvo::updates {
+
+class FeedFetcher final : public talvo_update::Fetcher {
+ public:
+  std::expected<std::string, base::Error> get(const std::string& url, std::size_t max_bytes) const override;
+  std::expected<void, base::Error> check_address(const std::string& url) const override;
+};
+
+}  // namespace talvo::updates
