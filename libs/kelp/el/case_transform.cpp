@@ -1,9 +1,11 @@
 #include "kelp/el/case_transform.h"
 
-#include <algorithm>
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
+
+#include "kelp/el/wipe.h"
 #include "kelp/text/span.h"
 
 namespace kelp::el::text_case {
@@ -36,19 +38,33 @@ std::string map_char(TextCase to, char32_t c) {
 
 CaseResult case_transform(TextCase to, std::string written) {
   CaseResult r;
-  std::string by_char;
+  // First the map and the shown length, then the shown text into a buffer of
+  // exactly that size: no buffer holding part of the text is ever grown and
+  // dropped, and the one discarded at the end is zero-filled.
+  std::uint32_t shown_length = 0;
   std::size_t i = 0;
   while (i < written.size()) {
     const std::size_t at = i;
     const char32_t c = text::next_code_point(written, i);
-    r.map.emplace_back(static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(by_char.size()));
+    r.map.emplace_back(static_cast<std::uint32_t>(at), shown_length);
+    shown_length += static_cast<std::uint32_t>(to == TextCase::AsWritten ? i - at : map_char(to, c).size());
+  }
+  r.map.emplace_back(static_cast<std::uint32_t>(written.size()), shown_length);
+
+  std::string by_char;
+  by_char.reserve(shown_length);
+  for (std::size_t k = 0; k + 1 < r.map.size(); ++k) {
+    const std::size_t at = r.map[k].first;
+    std::size_t next = at;
+    const char32_t c = text::next_code_point(written, next);
     if (to == TextCase::AsWritten) {
-      by_char.append(written, at, i - at);
+      by_char.append(written, at, next - at);
     } else {
-      by_char += map_char(to, c);
+      std::string mapped = map_char(to, c);
+      by_char += mapped;
+      wipe(mapped);
     }
   }
-  r.map.emplace_back(static_cast<std::uint32_t>(written.size()), static_cast<std::uint32_t>(by_char.size()));
   if (to == TextCase::AsWritten || text::is_ascii(written)) {
     r.shown = std::move(by_char);
   } else {
@@ -61,8 +77,16 @@ CaseResult case_transform(TextCase to, std::string written) {
     } else {
       whole.toLower(icu::Locale::getRoot());
     }
-    std::string converted = utf8(whole);
-    r.shown = converted.size() == by_char.size() ? std::move(converted) : std::move(by_char);
+    std::string converted;
+    converted.reserve(by_char.size());
+    whole.toUTF8String(converted);
+    if (converted.size() == by_char.size()) {
+      r.shown = std::move(converted);
+      wipe(by_char);
+    } else {
+      r.shown = std::move(by_char);
+      wipe(converted);
+    }
   }
   r.written = std::move(written);
   return r;
