@@ -58,8 +58,7 @@ El row(int i, bool selected) {
 }
 
 El tree(const App& app) {
-  return El::column().gap(2).children_map(std::views::iota(0, kRows),
-                                          [&](int i) { return row(i, i == app.selected); });
+  return El::column().gap(2).children_map(std::views::iota(0, kRows), [&](int i) { return row(i, i == app.selected); });
 }
 
 void BM_BuildTree(benchmark::State& state) {
