@@ -73,6 +73,8 @@ TEST(TextSpec, CaseTransform) {
       {TextCase::Lower, "\u00c0\u00d7", "\u00e0\u00d7", {{0, 0}, {2, 2}, {4, 4}}},
       {TextCase::Lower, "12 + 3!", "12 + 3!", {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 7}}},
       {TextCase::Lower, "\u039f\u03a3", "\u03bf\u03c2", {{0, 0}, {2, 2}, {4, 4}}},  // final sigma
+      {TextCase::Upper, "a\xff" "b", "A\ufffd" "B", {{0, 0}, {1, 1}, {2, 4}, {3, 5}}},  // a stray byte
+      {TextCase::Upper, "", "", {{0, 0}}},
   };
   for (const Case& c : cases) {
     const auto r = text_case::case_transform(c.to, c.written);
