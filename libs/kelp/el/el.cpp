@@ -33,8 +33,6 @@ El::El(const El& o)
     : children_(o.children_),
       key_(o.key_),
       role_(o.role_),
-      label_(o.label_),
-      further_texts_(o.further_texts_),
       style_(o.style_.clone()),
       paint_(o.paint_),
       control_(o.control_),
@@ -42,10 +40,9 @@ El::El(const El& o)
       text_(o.text_),
       edit_(o.edit_ ? std::make_unique<EditField>(*o.edit_) : nullptr),
       memo_(o.memo_),
-      bindings_(o.bindings_),
       disabled_(o.disabled_),
       expand_(o.expand_),
-      presence_(o.presence_ ? std::make_unique<kelp_motion::PresenceSpec>(*o.presence_) : nullptr),
+      rare_(o.rare_ ? std::make_unique<ElRare>(*o.rare_) : nullptr),
       virtual_rows_(o.virtual_rows_),
       options_(o.options_),
       late_options_(o.late_options_) {}
@@ -53,6 +50,21 @@ El::El(const El& o)
 El& El::operator=(const El& o) {
   if (this != &o) *this = El(o);
   return *this;
+}
+
+const std::optional<std::string>& El::label() const {
+  static const std::optional<std::string> none;
+  return rare_ ? rare_->label : none;
+}
+
+const std::array<std::optional<std::string>, 2>& El::further_texts() const {
+  static const std::array<std::optional<std::string>, 2> none;
+  return rare_ ? rare_->further_texts : none;
+}
+
+const std::vector<Binding>& El::bindings() const {
+  static const std::vector<Binding> none;
+  return rare_ ? rare_->bindings : none;
 }
 
 El El::column() { return El().direction(FlexDirection::Column); }
@@ -97,7 +109,7 @@ El El::key(std::string k) && {
 }
 
 El El::label(std::string l) && {
-  label_ = std::move(l);
+  rare_mut().label = std::move(l);
   return std::move(*this);
 }
 
@@ -107,22 +119,23 @@ El El::role(std::string_view r) && {
 }
 
 El El::further_text(std::size_t index, std::string t) && {
-  further_texts_.at(index) = std::move(t);
+  rare_mut().further_texts.at(index) = std::move(t);
   return std::move(*this);
 }
 
 El El::set_binding(Binding b) && {
-  auto same = std::find_if(bindings_.begin(), bindings_.end(), [&](const Binding& e) { return e.kind == b.kind; });
-  if (same != bindings_.end()) {
+  std::vector<Binding>& bindings = rare_mut().bindings;
+  auto same = std::find_if(bindings.begin(), bindings.end(), [&](const Binding& e) { return e.kind == b.kind; });
+  if (same != bindings.end()) {
     *same = std::move(b);  // releases the earlier source
   } else {
-    bindings_.push_back(std::move(b));
+    bindings.push_back(std::move(b));
   }
   return std::move(*this);
 }
 
 El El::presence(kelp_motion::PresenceSpec spec) && {
-  presence_ = std::make_unique<kelp_motion::PresenceSpec>(spec);
+  rare_mut().presence = spec;
   return std::move(*this);
 }
 

@@ -48,6 +48,15 @@ struct VirtualRows {
   std::optional<std::uint32_t> count;
 };
 
+// Members that few elements set, kept out of line so that the common element
+// stays small.
+struct ElRare {
+  std::optional<std::string> label;
+  std::array<std::optional<std::string>, 2> further_texts;
+  std::vector<Binding> bindings;
+  std::optional<kelp_motion::PresenceSpec> presence;
+};
+
 // Index of the secure option among the element's eleven option bytes.
 inline constexpr std::size_t kSecureOption = 0;
 
@@ -86,8 +95,8 @@ class El {
   // ----- reading -----
   std::string_view role() const { return role_; }
   const std::optional<std::string>& key() const { return key_; }
-  const std::optional<std::string>& label() const { return label_; }
-  const std::array<std::optional<std::string>, 2>& further_texts() const { return further_texts_; }
+  const std::optional<std::string>& label() const;
+  const std::array<std::optional<std::string>, 2>& further_texts() const;
   const std::vector<El>& children() const { return children_; }
   const Style& style() const { return style_; }
   const PaintProps& paint() const { return paint_; }
@@ -101,10 +110,12 @@ class El {
   const Rc<TextBody>& text_record() const { return text_; }
   const EditField* edit() const { return edit_.get(); }
   const std::shared_ptr<const void>& memo() const { return memo_; }
-  const std::vector<Binding>& bindings() const { return bindings_; }
+  const std::vector<Binding>& bindings() const;
   bool disabled() const { return disabled_ != 0; }
   bool expand() const { return expand_ != 0; }
-  const kelp_motion::PresenceSpec* presence() const { return presence_.get(); }
+  const kelp_motion::PresenceSpec* presence() const {
+    return rare_ && rare_->presence ? &*rare_->presence : nullptr;
+  }
   const Rc<VirtualRows>& virtual_rows() const { return virtual_rows_; }
   const std::array<std::uint8_t, 11>& options() const { return options_; }
   const std::array<std::uint8_t, 4>& late_options() const { return late_options_; }
@@ -273,6 +284,11 @@ class El {
   }
 
  private:
+  ElRare& rare_mut() {
+    if (!rare_) rare_ = std::make_unique<ElRare>();
+    return *rare_;
+  }
+
   // Passes the child's expand flag up, then appends it.
   void append(El child) {
     expand_ |= child.expand_;
@@ -282,8 +298,6 @@ class El {
   std::vector<El> children_;
   std::optional<std::string> key_;
   std::string_view role_ = "group";
-  std::optional<std::string> label_;
-  std::array<std::optional<std::string>, 2> further_texts_;
   Style style_;
   PaintProps paint_;
   Rc<ControlRecord> control_;
@@ -291,10 +305,9 @@ class El {
   Rc<TextBody> text_;
   std::unique_ptr<EditField> edit_;
   std::shared_ptr<const void> memo_;
-  std::vector<Binding> bindings_;
   std::uint8_t disabled_ = 0;
   std::uint8_t expand_ = 0;
-  std::unique_ptr<kelp_motion::PresenceSpec> presence_;
+  std::unique_ptr<ElRare> rare_;
   Rc<VirtualRows> virtual_rows_;
   std::array<std::uint8_t, 11> options_{};
   std::array<std::uint8_t, 4> late_options_{2, 0, 0, 2};
