@@ -1,36 +1,242 @@
 #pragma once
-// The element value every view returns, built by chained builder calls. This
-// holds the role text and the shared handler table; the layout style, paint
-// properties and the other shared records join it with the element builders.
+// The element value every view returns. A view builds it by value, starting
+// from a constructor and passing it through a chain of builder calls, each of
+// which takes the element, changes it and gives it back:
+//
+//   El::column().gap(8).padding(12).child(El::text("Hello").color(ink))
+//
+// The rarer parts (decoration, control record, handler table, text record)
+// are shared records, counted and copied on write: copying an element costs a
+// reference per record, and only a builder that really changes a shared
+// record pays for a private copy. Builders fail only by running out of
+// memory, which ends the program; builders that only clear a value of a
+// record never create the record.
 
+#include <array>
 #include <cstdint>
+#include <memory>
+#include <optional>
+#include <ranges>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
+#include "box_layout/style.h"
+#include "kelp/el/binding.h"
+#include "kelp/el/control.h"
+#include "kelp/el/edit_field.h"
 #include "kelp/el/handlers.h"
+#include "kelp/el/paint.h"
 #include "kelp/el/rc.h"
 #include "kelp/el/states.h"
+#include "kelp/el/text_body.h"
+#include "kelp_layout/style/convert.h"
+#include "kelp_motion/scene/scene.h"
 
 namespace kelp::el {
 
+using Style = kelp_layout::style::Style;
+using Length = kelp_layout::style::Length;
+using FlexDirection = box_layout::FlexDirection;
+using Overflow = box_layout::Overflow;
+namespace item_align = box_layout::item_align;
+namespace content_align = box_layout::content_align;
+
+// Set by the virtual-rows builder; the number, when present, is at least 1.
+struct VirtualRows {
+  std::optional<std::uint32_t> count;
+};
+
+// Index of the secure option among the element's eleven option bytes.
+inline constexpr std::size_t kSecureOption = 0;
+
 class El {
  public:
-  explicit El(std::string role) : role_(std::move(role)) {}
-  static El group() { return El("group"); }
+  // Every field at its default: role "group", the default style, opacity 1,
+  // no shared record.
+  El();
+  // `role` must live for the whole run (a literal): the element keeps a view of it.
+  explicit El(std::string_view role);
+  El(const El& other);
+  El(El&&) noexcept = default;
+  El& operator=(const El& other);
+  El& operator=(El&&) noexcept = default;
+  ~El();
 
-  const std::string& role() const { return role_; }
+  static El group() { return El(); }
+  // A group whose children stack vertically.
+  static El column();
+  // Text elements: role "text" and a fresh text record. A view or a C string
+  // is copied; an owned string is taken without copying.
+  static El text(std::string_view text);
+  static El text(const char* text) { return El::text(std::string_view(text)); }
+  static El text(const std::string& text) { return El::text(std::string_view(text)); }
+  static El text(std::string&& text);
+  // A wrapping text with styled spans (normalised when out of order or overlapping).
+  static El rich_text(std::string text, std::vector<TextSpan> spans);
+  // Role "icon", a square of `size` points drawing `icon` in opaque white.
+  static El icon(const text::IconSource& icon, float size);
+  // A text input ("textbox") over a copy of the application's edit state.
+  static El text_input(const EditState& state, const TextStyle& style);
+  // Wraps a text element in a vertical scroll area between `min_lines` and
+  // `max_lines` lines tall.
+  static El scroll_lines(El text, std::uint32_t min_lines, std::uint32_t max_lines);
 
+  // ----- reading -----
+  std::string_view role() const { return role_; }
+  const std::optional<std::string>& key() const { return key_; }
+  const std::optional<std::string>& label() const { return label_; }
+  const std::array<std::optional<std::string>, 2>& further_texts() const { return further_texts_; }
+  const std::vector<El>& children() const { return children_; }
+  const Style& style() const { return style_; }
+  const PaintProps& paint() const { return paint_; }
+  const Decoration* decoration() const { return paint_.decoration.get(); }
+  const ControlRecord* control() const { return control_.get(); }
+  const Rc<ControlRecord>& control_record() const { return control_; }
   // The table to read: the empty table when the element has none.
   const Handlers& handlers() const { return handlers_ ? *handlers_ : Handlers::empty(); }
-  // The shared record itself (absent when no handler was ever set).
   const Rc<Handlers>& handlers_record() const { return handlers_; }
-  // The table to change: created when absent and copied when shared, so that
-  // nothing outside this element sees the change.
-  Handlers& handlers_mut() { return handlers_.make_mut(); }
+  const TextBody* text_body() const { return text_.get(); }
+  const Rc<TextBody>& text_record() const { return text_; }
+  const EditField* edit() const { return edit_.get(); }
+  const std::shared_ptr<const void>& memo() const { return memo_; }
+  const std::vector<Binding>& bindings() const { return bindings_; }
+  bool disabled() const { return disabled_ != 0; }
+  bool expand() const { return expand_ != 0; }
+  const kelp_motion::PresenceSpec* presence() const { return presence_.get(); }
+  const Rc<VirtualRows>& virtual_rows() const { return virtual_rows_; }
+  const std::array<std::uint8_t, 11>& options() const { return options_; }
+  const std::array<std::uint8_t, 4>& late_options() const { return late_options_; }
 
-  // Handler builders: each takes a handler over the caller's state type, e.g.
+  // ----- write access to the records: created with their defaults when
+  // absent, copied when shared, so nothing outside this element sees it -----
+  Decoration& decor_mut() { return paint_.decoration.make_mut(); }
+  ControlRecord& control_mut() { return control_.make_mut(); }
+  Handlers& handlers_mut() { return handlers_.make_mut(); }
+  TextBody& text_mut() { return text_.make_mut(); }
+  Style& style_mut() { return style_; }
+  PaintProps& paint_mut() { return paint_; }
+  EditField* edit_mut() { return edit_.get(); }
+  std::array<std::uint8_t, 11>& options_mut() { return options_; }
+
+  // The memo of a cached earlier element; appending a child drops it.
+  El memo(std::shared_ptr<const void> record) &&;
+  // Marks the element as a virtual stack that the measure pass expands.
+  El virtual_rows(VirtualRows rows) &&;
+
+  // ----- children -----
+  El child(El child) &&;
+  El children(std::vector<El> children) &&;
+  template <std::size_t N>
+    requires(N == 3 || N == 5)
+  El children(std::array<El, N> children) && {
+    memo_.reset();
+    children_.reserve(children_.size() + N);
+    for (El& c : children) append(std::move(c));
+    return std::move(*this);
+  }
+  El child_opt(std::optional<El> child) &&;
+  // One child per item, built by `view`; room is reserved once when the
+  // number of items is known.
+  template <std::ranges::input_range R, class F>
+  El children_map(R&& items, F view) && {
+    memo_.reset();
+    if constexpr (std::ranges::sized_range<R>) children_.reserve(children_.size() + std::ranges::size(items));
+    for (auto&& item : items) append(view(std::forward<decltype(item)>(item)));
+    return std::move(*this);
+  }
+
+  // ----- identity and plain fields -----
+  El key(std::string key) &&;
+  El label(std::string label) &&;
+  El role(std::string_view role) &&;
+  El further_text(std::size_t index, std::string text) &&;
+  El set_binding(Binding binding) &&;
+  El presence(kelp_motion::PresenceSpec spec) &&;
+
+  // ----- paint -----
+  // The foreground colour: the text colour (then kept against inheritance),
+  // the icon tint, and the display of an edit state.
+  El color(Color color) &&;
+  El background(Color color) &&;
+  El radius(float all) &&;
+  El radii(Radii radii) &&;
+  El opacity(float opacity) &&;
+  El further_color(std::size_t index, Color color) &&;
+  El shadow(BoxShadow shadow) &&;
+  El border(float width, Color color) &&;
+  El border_sides(float top, float right, float bottom, float left, Color color) &&;
+  El border_in_layout() &&;
+  El decor_point(float first, float second) &&;
+  El shape(std::vector<Stroke> strokes) &&;
+  El gradient(Color first, Color second) &&;
+
+  // ----- layout (points unless named otherwise) -----
+  El width(float v) &&;
+  El height(float v) &&;
+  El size(float width, float height) &&;
+  El width_percent(float fraction) &&;   // 1.0 is 100 percent
+  El height_percent(float fraction) &&;
+  El min_width(float v) &&;
+  El min_height(float v) &&;
+  El max_height(float v) &&;
+  El padding(float all) &&;
+  El padding_left(float v) &&;
+  El padding_right(float v) &&;
+  El padding_top(float v) &&;
+  El padding_bottom(float v) &&;
+  El padding_x(float v) &&;
+  El padding_y(float v) &&;
+  El margin_right(float v) &&;
+  El gap(float v) &&;
+  El flex(float grow) &&;  // grow, shrink 1, basis zero points
+  El flex_shrink(float shrink) &&;
+  // Position absolute; each given inset in points, each absent one auto.
+  El absolute(std::optional<float> left, std::optional<float> top, std::optional<float> right,
+              std::optional<float> bottom) &&;
+  El grid_columns(std::uint32_t count) &&;
+  El grid_cell(std::uint32_t index) &&;
+  El direction(FlexDirection direction) &&;
+  El align_items(std::uint8_t keyword) &&;       // item_align keywords
+  El justify_content(std::uint8_t keyword) &&;   // content_align keywords
+  El overflow(Overflow x, Overflow y) &&;
+
+  // ----- control record -----
+  El interaction_flag(bool on) &&;  // focusable
+  El element_flag(bool on) &&;      // disabled; disabling also clears focusable
+  El interaction_values(Color ring, float width, float offset) &&;
+  El focus_ring_within(Color ring, float width, float offset) &&;
+  El interaction_flag_pair() &&;
+  El composite() &&;
+  El control_byte(std::uint8_t value) &&;
+  El interaction_value(ControlValue value) &&;
+  El track_focus_within() &&;
+  // A key-up handler over the caller's state, e.g.
+  // `[](AppState& s, const KeyEvent& k, Tx& tx) { return true; }` (true: consumed).
+  template <class F>
+  El on_key_up(F f) && {
+    control_mut().on_key_up = states::erase<bool(const KeyEvent&, Tx&)>(std::move(f));
+    return std::move(*this);
+  }
+  // Sets the flag byte of the table's flagged dismiss handler, when it has one.
+  El handler_option(std::uint8_t value) &&;
+
+  // ----- text (no effect on an element without a text record) -----
+  El text_style(TextStyle style) &&;
+  El wrap() &&;
+  // Single line, cut with an ellipsis, allowed to shrink; a text input is
+  // left unchanged.
+  El truncate(std::uint8_t mode = 0) &&;
+  // A single-line text input; without an edit record nothing changes.
+  El single_line() &&;
+  // Rebuild the text record's display and decoration runs from the edit record.
+  void sync_edit_display();
+  void sync_edit_decorations();
+
+  // ----- handlers: each takes a handler over the caller's state type, e.g.
   // `[](AppState& s, Tx& tx) {...}`, and installs it erased, releasing
-  // whatever the slot held.
+  // whatever the slot held -----
 
   // Primary press; an element whose role is "group" becomes a "button".
   template <class F>
@@ -68,8 +274,31 @@ class El {
   }
 
  private:
-  std::string role_;
+  // Passes the child's expand flag up, then appends it.
+  void append(El child) {
+    expand_ |= child.expand_;
+    children_.push_back(std::move(child));
+  }
+
+  std::vector<El> children_;
+  std::optional<std::string> key_;
+  std::string_view role_ = "group";
+  std::optional<std::string> label_;
+  std::array<std::optional<std::string>, 2> further_texts_;
+  Style style_;
+  PaintProps paint_;
+  Rc<ControlRecord> control_;
   Rc<Handlers> handlers_;
+  Rc<TextBody> text_;
+  std::unique_ptr<EditField> edit_;
+  std::shared_ptr<const void> memo_;
+  std::vector<Binding> bindings_;
+  std::uint8_t disabled_ = 0;
+  std::uint8_t expand_ = 0;
+  std::unique_ptr<kelp_motion::PresenceSpec> presence_;
+  Rc<VirtualRows> virtual_rows_;
+  std::array<std::uint8_t, 11> options_{};
+  std::array<std::uint8_t, 4> late_options_{2, 0, 0, 2};
 };
 
 }  // namespace kelp::el

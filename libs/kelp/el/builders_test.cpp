@@ -1,0 +1,336 @@
+// Layout, border, decoration and control builders, and the composite builders.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "kelp/el/composites.h"
+#include "kelp/el/el.h"
+
+namespace kelp::el {
+namespace {
+
+using kelp_layout::style::FullStyle;
+
+// Each builder's fast path gives exactly what the style setter gives.
+TEST(Builders, FastPathsMatchTheSetters) {
+  struct Case {
+    const char* name;
+    El (*build)();
+    void (*set)(Style&);
+  };
+  const Case cases[] = {
+      {"width", [] { return El::group().width(30); }, [](Style& s) { s.set_width(Length::points(30)); }},
+      {"height", [] { return El::group().height(20); }, [](Style& s) { s.set_height(Length::points(20)); }},
+      {"width percent", [] { return El::group().width_percent(0.5f); },
+       [](Style& s) { s.set_width(Length::percent(0.5f)); }},
+      {"min width", [] { return El::group().min_width(22); }, [](Style& s) { s.set_min_width(Length::points(22)); }},
+      {"padding left", [] { return El::group().padding_left(6); }, [](Style& s) { s.set_padding_left(6); }},
+      {"padding x", [] { return El::group().padding_x(6); },
+       [](Style& s) {
+         s.set_padding_left(6);
+         s.set_padding_right(6);
+       }},
+      {"gap 8", [] { return El::group().gap(8); }, [](Style& s) { s.set_gap_xy(8, 8); }},
+      {"gap 8.3", [] { return El::group().gap(8.3f); }, [](Style& s) { s.set_gap_xy(8.3f, 8.3f); }},
+      {"flex 1", [] { return El::group().flex(1); }, [](Style& s) { s.set_flex(1); }},
+      {"flex 0.3", [] { return El::group().flex(0.3f); }, [](Style& s) { s.set_flex(0.3f); }},
+      {"absolute, no insets", [] { return El::group().absolute({}, {}, {}, {}); },
+       [](Style& s) { s.set_absolute(Length::auto_(), Length::auto_(), Length::auto_(), Length::auto_()); }},
+      {"absolute left 5 top 7", [] { return El::group().absolute(5, 7, {}, {}); },
+       [](Style& s) { s.set_absolute(Length::points(5), Length::auto_(), Length::points(7), Length::auto_()); }},
+      {"margin right 4", [] { return El::group().margin_right(4); }, [](Style& s) { s.set_margin_right(4); }},
+      {"grid columns 0", [] { return El::group().grid_columns(0); }, [](Style& s) { s.set_grid_columns(1); }},
+  };
+  for (const Case& c : cases) {
+    Style expected;
+    c.set(expected);
+    const El el = c.build();
+    EXPECT_TRUE(el.style().equals(expected)) << c.name;
+    EXPECT_EQ(el.style().has_full(), expected.has_full()) << c.name;
+  }
+}
+
+TEST(Builders, CompactFormIsKeptWhereItFits) {
+  EXPECT_FALSE(El::group().gap(8).style().has_full());
+  EXPECT_TRUE(El::group().gap(8.3f).style().has_full());
+  EXPECT_FALSE(El::group().gap(8.3f).gap(8).style().has_full());
+  EXPECT_TRUE(El::group().margin_right(4).style().has_full());
+  // Zero margin on a compact style leaves the style as it was.
+  EXPECT_TRUE(El::group().margin_right(0).style().compact_fields_equal(El::group().style()));
+  // Only the position changes when no inset is given.
+  const El abs = El::group().absolute({}, {}, {}, {});
+  EXPECT_EQ(abs.style().position_code(), 2);
+  EXPECT_EQ(abs.style().kinds, El::group().style().kinds);
+  EXPECT_EQ(abs.style().flow, El::group().style().flow);
+}
+
+TEST(Builders, BorderSides) {
+  const Color c{1, 0, 0, 1};
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    std::array<float, 4> widths;  // top, right, bottom, left
+    float border_width;
+    bool decoration;
+    std::array<float, 4> stored;
+  };
+  const Case cases[] = {
+      {{1, 1, 1, 1}, 1, false, {}},
+      {{1, 2, 1, 2}, 2, true, {1, 2, 1, 2}},
+      {{nan, 3, -1, 0}, 3, true, {0, 3, 0, 0}},
+      {{nan, -1, 0, std::numeric_limits<float>::infinity()}, 0, false, {}},
+  };
+  for (const Case& k : cases) {
+    const auto& w = k.widths;
+    const El el = El::group().border_sides(w[0], w[1], w[2], w[3], c);
+    EXPECT_EQ(el.paint().border_width, k.border_width);
+    EXPECT_EQ(el.paint().border_color, c);
+    ASSERT_EQ(el.decoration() != nullptr, k.decoration) << k.border_width;
+    if (k.decoration) {
+      EXPECT_TRUE(el.decoration()->per_side);
+      EXPECT_EQ(el.decoration()->side_widths, k.stored);
+    }
+  }
+  // Equal widths over an existing decoration: uniform, dash cleared, widths kept.
+  El dashed = El::group().border_sides(1, 2, 1, 2, c);
+  dashed.decor_mut().border_dash = std::array<float, 4>{2, 2, 0, 0};
+  dashed = std::move(dashed).border_sides(3, 3, 3, 3, c);
+  EXPECT_FALSE(dashed.decoration()->per_side);
+  EXPECT_FALSE(dashed.decoration()->border_dash);
+  EXPECT_EQ(dashed.decoration()->side_widths, (std::array<float, 4>{3, 3, 3, 3}));
+}
+
+TEST(Builders, BorderClearsDashOnlyOnAnExistingDecoration) {
+  El el = El::group().border_sides(1, 2, 1, 2, Color{});
+  el.decor_mut().border_dash = std::array<float, 4>{1, 1, 0, 0};
+  const El shared = el;
+  el = std::move(el).border(2, Color{0, 1, 0, 1});
+  EXPECT_FALSE(el.decoration()->per_side);
+  EXPECT_FALSE(el.decoration()->border_dash);
+  EXPECT_TRUE(shared.decoration()->per_side);  // the other holder keeps its record
+  EXPECT_EQ(el.paint().border_width, 2.0f);
+}
+
+TEST(Builders, Shape) {
+  const Stroke line{{{0, 0}, {4, 4}}, Color{1, 1, 1, 1}, 2};
+  El el = El::group().shape({line});
+  ASSERT_TRUE(el.decoration()->shape);
+  EXPECT_EQ(el.decoration()->shape->items.size(), 1u);
+  el = std::move(el).shape({});
+  ASSERT_TRUE(el.decoration());
+  EXPECT_FALSE(el.decoration()->shape);
+}
+
+TEST(Builders, ControlRecord) {
+  const Color ring{0, 0, 1, 1};
+  EXPECT_EQ(El::group().element_flag(true).control()->focusable, 0);
+  EXPECT_TRUE(El::group().element_flag(true).disabled());
+  EXPECT_FALSE(El::group().element_flag(false).control());
+  EXPECT_EQ(El::group().interaction_flag(true).element_flag(true).control()->focusable, 0);
+  EXPECT_EQ(El::group().interaction_flag(true).element_flag(false).control()->focusable, 1);
+
+  const El values = El::group().interaction_values(ring, 2, 1);
+  EXPECT_EQ(values.control()->focus_ring, (FocusRing{ring, 2, 1}));
+  EXPECT_EQ(values.control()->ring_within, 0);
+  const El within = El::group().focus_ring_within(ring, 1, 0);
+  EXPECT_EQ(within.control()->ring_within, 1);
+  const El pair = El::group().focus_ring_within(ring, 1, 0).interaction_flag_pair();
+  EXPECT_FALSE(pair.control()->focus_ring);
+  EXPECT_EQ(pair.control()->ring_within, 0);
+  EXPECT_EQ(pair.control()->ring_flag, 1);
+
+  const El misc = El::group().composite().control_byte(3).interaction_value({7, 9}).track_focus_within();
+  EXPECT_EQ(misc.control()->composite, 1);
+  EXPECT_EQ(misc.control()->value_byte, 3);
+  EXPECT_EQ(misc.control()->value, (ControlValue{7, 9}));
+  EXPECT_EQ(misc.control()->focus_within, 1);
+}
+
+struct App {};
+
+TEST(Builders, OnKeyUpWritesOnlyItsOwnCopy) {
+  El a = El::group().interaction_flag(true);
+  const El b = a;
+  a = std::move(a).on_key_up([](App&, const KeyEvent&, Tx&) { return true; });
+  EXPECT_TRUE(a.control()->on_key_up);
+  EXPECT_FALSE(b.control()->on_key_up);
+  EXPECT_EQ(a.control()->focusable, 1);
+
+  const El fresh = El::group().on_key_up([](App&, const KeyEvent&, Tx&) { return false; });
+  const ControlRecord& r = *fresh.control();
+  EXPECT_TRUE(r.on_key_up);
+  EXPECT_FALSE(r.on_key);
+  EXPECT_EQ(r.focusable, 0);
+  EXPECT_FALSE(r.focus_ring);
+
+  // Replacing the handler releases the callable the slot held.
+  auto token = std::make_shared<int>(0);
+  El c = El::group().on_key_up([token](App&, const KeyEvent&, Tx&) { return true; });
+  EXPECT_EQ(token.use_count(), 2);
+  c = std::move(c).on_key_up([](App&, const KeyEvent&, Tx&) { return false; });
+  EXPECT_EQ(token.use_count(), 1);
+}
+
+TEST(Builders, HandlerOption) {
+  auto noop = [](App&, Tx&) {};
+  EXPECT_FALSE(El::group().handler_option(1).handlers_record());
+  EXPECT_FALSE(El::group().on_press(noop).handler_option(1).handlers().on_dismiss);
+  const El layer = El::group().on_dismiss(0, noop);
+  const El changed = El(layer).handler_option(1);
+  EXPECT_EQ(changed.handlers().on_dismiss->flag, 1);
+  EXPECT_EQ(layer.handlers().on_dismiss->flag, 0);
+}
+
+TEST(Composites, KeyCap) {
+  const KeyCapColors theme{Color{0.1f, 0.1f, 0.1f, 1}, Color{0.9f, 0.9f, 0.9f, 1}};
+  const El cap = key_cap(theme, "K");
+  EXPECT_EQ(*cap.key(), "cap");
+  EXPECT_EQ(cap.style().height, 20.0f);
+  EXPECT_EQ(cap.style().min_width, 22.0f);
+  EXPECT_EQ(cap.style().padding_left, 6.0f);
+  EXPECT_EQ(cap.style().padding_right, 6.0f);
+  EXPECT_EQ(cap.style().align_items, item_align::center);
+  EXPECT_EQ(cap.paint().radii, (Radii{4, 4, 4, 4}));
+  EXPECT_EQ(cap.paint().background, theme.fill);
+  ASSERT_EQ(cap.children().size(), 1u);
+  const TextBody& label = *cap.children()[0].text_body();
+  EXPECT_EQ(label.text, "K");
+  EXPECT_EQ(label.style.size, 12.0f);
+  EXPECT_EQ(label.style.weight, 500.0f);
+  EXPECT_EQ(label.color, theme.text);
+  EXPECT_EQ(label.color_set, 1);
+}
+
+TEST(Composites, ScrollLines) {
+  struct Case {
+    float line_height;
+    std::uint32_t min, max;
+    float min_height, max_height;
+  };
+  const Case cases[] = {
+      {20, 0, 3, 20, 60},     // min 0 counts as 1
+      {20, 4, 2, 80, 80},     // max below min: min for both
+      {0, 2, 2, 32.5f, 32.5f},  // unset line height: 1.25 x 13
+      {-3, 1, 1, 16.25f, 16.25f},
+  };
+  for (const Case& c : cases) {
+    TextStyle style;
+    style.line_height = c.line_height;
+    const El area = El::scroll_lines(El::text("t").text_style(style), c.min, c.max);
+    EXPECT_EQ(*area.key(), "scroll");
+    EXPECT_EQ(area.style().min_height, c.min_height);
+    EXPECT_EQ(area.style().max_height, c.max_height);
+    const auto full = area.style().expand();
+    EXPECT_EQ(full.flex_direction, FlexDirection::Column);
+    EXPECT_EQ(full.overflow_x, Overflow::Hidden);
+    EXPECT_EQ(full.overflow_y, Overflow::Scroll);
+    EXPECT_EQ(full.size.width, Length::percent(1.0f));
+    EXPECT_EQ(full.min_size.width, Length::points(0));
+    EXPECT_EQ(full.flex_shrink, 1.0f);
+    EXPECT_EQ(area.children().size(), 1u);
+  }
+  const El field = El::scroll_lines(El::text_input(EditState::from_text("x"), TextStyle{}), 1, 3);
+  EXPECT_EQ(field.children()[0].edit()->scrolled, 1);
+  EXPECT_EQ(El::scroll_lines(El::group(), 1, 3).style().max_height, 0.0f);
+}
+
+TEST(Composites, RailStatusBlock) {
+  RailTheme theme;
+  theme.title_style.line_height = 19;
+  theme.title_style.weight = 600;
+  theme.detail_style.line_height = 22;
+  theme.title_color = Color{1, 1, 1, 1};
+  const Color detail_color{0.5f, 0.5f, 0.5f, 1};
+  const El block = rail_status_block("Update ready", "Restart to finish.", detail_color, theme);
+  ASSERT_EQ(block.children().size(), 2u);
+  const TextBody& title = *block.children()[0].text_body();
+  const TextBody& detail = *block.children()[1].text_body();
+  EXPECT_EQ(title.style, theme.title_style);
+  EXPECT_EQ(title.wrap, 1);
+  EXPECT_EQ(title.color, theme.title_color);
+  EXPECT_EQ(detail.style.line_height, 16.0f);
+  EXPECT_EQ(detail.wrap, 1);
+  EXPECT_EQ(detail.color, detail_color);
+  EXPECT_EQ(block.style().expand().flex_direction, FlexDirection::Column);
+}
+
+TEST(Composites, LevelBars) {
+  const float levels[] = {2, 9.5f, 0};
+  const Color c{0, 1, 0, 1};
+  const El meter = El::group().gap(2).children(level_bars(levels, c));
+  ASSERT_EQ(meter.children().size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    const El& bar = meter.children()[i];
+    EXPECT_EQ(bar.style().width, 3.0f);
+    EXPECT_EQ(bar.style().height, levels[i]);
+    EXPECT_EQ(bar.paint().radii[0], 1.5f);
+    EXPECT_EQ(bar.paint().background, c);
+  }
+}
+
+struct Playground {
+  std::size_t selected = 0;
+};
+
+TEST(Composites, PlaygroundRows) {
+  const PlaygroundRowTheme theme{Color{0, 0, 1, 1}, Color{1, 1, 1, 1}, Color{0.7f, 0.7f, 0.7f, 1},
+                                 Color{0.3f, 0.3f, 0.3f, 1}, KeyCapColors{}};
+  const std::vector<std::string> labels = {"Default", "Disabled"};
+  std::size_t i = 0;
+  const El list = El::column().children_map(labels, [&](const std::string& label) {
+    const std::size_t index = i++;
+    const PlaygroundRow row{PlaygroundList::Variants, index, index == 1, variant_shortcut(index), label, {5, 6}};
+    return playground_row(row, theme, [index](Playground& p, Tx&) { p.selected = index; });
+  });
+  ASSERT_EQ(list.children().size(), 2u);
+  const El& second = list.children()[1];
+  EXPECT_EQ(*second.key(), "playground-variant-1");
+  EXPECT_EQ(second.role(), "button");
+  EXPECT_EQ(*second.label(), "Disabled");
+  EXPECT_EQ(second.paint().background, theme.selection);
+  EXPECT_EQ(list.children()[0].paint().background, Color{});
+  EXPECT_EQ(second.paint().further_colors[1], theme.row);
+  EXPECT_EQ(second.control()->focusable, 1);
+  EXPECT_EQ(second.control()->value, (ControlValue{5, 6}));
+  EXPECT_EQ(second.children()[0].children()[0].text_body()->text, "2");
+  EXPECT_EQ(second.children()[1].text_body()->color, theme.selected_text);
+  EXPECT_EQ(second.children()[1].text_body()->truncate, 1);
+  EXPECT_EQ(second.style().height, 28.0f);
+
+  Playground p;
+  Tx tx;
+  second.handlers().on_press(HandlerStates{StateRef::of(p), std::nullopt}, tx);
+  EXPECT_EQ(p.selected, 1u);
+
+  EXPECT_EQ(trigger_shortcut(" "), "Space");
+  EXPECT_EQ(trigger_shortcut("k"), "K");
+  const PlaygroundRow trigger{PlaygroundList::Triggers, 3, false, trigger_shortcut("k"), "Press", {}};
+  EXPECT_EQ(*playground_row_base(trigger, theme).key(), "playground-trigger-3");
+}
+
+TEST(Composites, LinkTargetNormalisation) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"HTTPS://Example.COM/A", "https://example.com/a"},
+      {" java\tscript:alert(1)", "javascript:alert(1)"},
+      {"ma\x01il\u00a0to:x@Y.z", "mailto:x@y.z"},
+      {"h\u2003ttp://\u00c9", "http://\u00c9"},  // only A to Z are lower-cased
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(normalize_link_target(in), out) << in;
+}
+
+TEST(Composites, DuplicateRowKeysAndSuggestions) {
+  const std::vector<std::string> keys = {"a", "b", "a", "c", "b", "a"};
+  const auto messages = duplicate_row_key_messages(keys, "root/list");
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[0].first, "duplicate virtual row key a under root/list; give rows unique keys");
+  EXPECT_EQ(messages[0].second, "a");
+  EXPECT_EQ(messages[1].second, "b");
+  EXPECT_TRUE(duplicate_row_key_messages(std::vector<std::string>{"x", "y"}, "p").empty());
+
+  const std::vector<std::string> words = {"their", "there"};
+  EXPECT_EQ(suggestion_items(words),
+            (std::vector<MenuItemSpec>{{"suggestion-0", "their"}, {"suggestion-1", "there"}}));
+}
+
+}  // namespace
+}  // namespace kelp::el

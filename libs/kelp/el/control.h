@@ -1,0 +1,48 @@
+#pragma once
+// The control record of an interactive element: focus, keyboard and value
+// state that input, focus and paint read from the flat node. Shared between
+// elements and copied on write.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "kelp/el/color.h"
+#include "kelp/el/handlers.h"
+
+namespace kelp::el {
+
+using KeyHandler = SharedFn<bool(HS, const KeyEvent&, Tx&)>;  // true: the key was consumed
+
+struct FocusRing {
+  Color color;
+  float width = 0;
+  float offset = 0;
+  bool operator==(const FocusRing&) const = default;
+};
+
+// A 16-byte value a control carries for key handling (Space on a focused element).
+using ControlValue = std::array<std::uint64_t, 2>;
+
+struct ControlRecord {
+  std::optional<std::string> text;
+  std::array<TxHandler, 3> callbacks;  // read by the input, focus and accessibility code
+  KeyHandler on_key_up;
+  KeyHandler on_key;
+  std::optional<FocusRing> focus_ring;
+  std::optional<ControlValue> value;
+  std::int32_t tab_index = 0;  // negative: out of the Tab order
+  std::array<std::uint8_t, 2> press_bytes{};
+  std::uint8_t focusable = 0;
+  std::uint8_t composite = 0;  // arrow keys move between its items
+  std::uint8_t value_byte = 0;
+  std::uint8_t spare = 0;
+  std::uint8_t ring_within = 0;  // the ring shows while focus lies inside this element
+  std::uint8_t ring_flag = 0;    // set with an absent ring by `interaction_flag_pair`
+  std::uint8_t focus_within = 0;
+  std::uint8_t default_action = 0;  // Enter with no handler presses the topmost element marked so
+  std::uint8_t key_byte = 0;
+};
+
+}  // namespace kelp::el

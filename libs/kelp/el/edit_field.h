@@ -1,0 +1,32 @@
+#pragma once
+// The owned edit record of a text input: its own copy of the application's
+// edit state and the settings that decide how it is displayed.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "kelp/el/edit_state.h"
+
+namespace kelp::el {
+
+struct EditField {
+  EditState state;
+  std::string placeholder;
+  std::vector<TextSpan> spans;  // styled ranges over the field's text
+  FieldPaint field_paint;
+  Color placeholder_color{1, 1, 1, 0.4f};
+  Color text_color{1, 1, 1, 1};
+  Color third_color{1, 1, 1, 0.2f};
+  // In order: two that take part in building decoration runs, the four
+  // text-input bindings, a seventh slot.
+  std::array<TxHandler, 7> field_callbacks;
+  std::uint8_t scrolled = 0;     // the field sits in a line-sized scroll area
+  std::uint8_t single_line = 0;
+  std::uint8_t placeholder_color_set = 0;
+  std::uint8_t text_color_set = 0;
+  std::array<std::uint8_t, 2> options{0, 2};
+};
+
+}  // namespace kelp::el

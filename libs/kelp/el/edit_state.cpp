@@ -1,0 +1,209 @@
+#include "kelp/el/edit_state.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "kelp/el/wipe.h"
+
+namespace kelp::el {
+namespace {
+
+constexpr std::string_view kBullet = "\u2022";
+
+bool continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// `offset` capped at the length and moved back to the start of its character.
+std::uint32_t char_start(std::string_view text, std::uint32_t offset) {
+  std::size_t o = std::min<std::size_t>(offset, text.size());
+  while (o > 0 && o < text.size() && continuation(text[o])) --o;
+  return static_cast<std::uint32_t>(o);
+}
+
+std::size_t char_count(std::string_view text) {
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) { return !continuation(c); }));
+}
+
+std::vector<std::uint16_t> plain_lines(std::string_view text) {
+  return std::vector<std::uint16_t>(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1, 0);
+}
+
+}  // namespace
+
+EditHistory::~EditHistory() {
+  for (std::string& s : snapshots) wipe(s);
+}
+
+std::shared_ptr<EditHistory> EditHistory::snapshot(std::string_view text) {
+  auto h = std::make_shared<EditHistory>();
+  h->snapshots.emplace_back(text);
+  return h;
+}
+
+EditState::EditState() { history = std::make_shared<EditHistory>(); }
+EditState::EditState(const EditState& other) = default;
+EditState::EditState(EditState&& other) noexcept : EditFields(std::move(other)) {}
+EditState& EditState::operator=(const EditState& other) {
+  if (this != &other) {
+    wipe_texts();
+    EditFields::operator=(other);
+  }
+  return *this;
+}
+EditState& EditState::operator=(EditState&& other) noexcept {
+  if (this != &other) {
+    wipe_texts();
+    EditFields::operator=(std::move(other));
+  }
+  return *this;
+}
+// A moved-from state still zero-fills what its objects hold inline.
+EditState::~EditState() { wipe_texts(); }
+
+void EditState::wipe_texts() {
+  wipe(text);
+  if (composition) wipe(composition->text);
+}
+
+EditState EditState::from_text(std::string_view t) {
+  EditState s;
+  s.text.assign(t);
+  s.line_kinds = plain_lines(t);
+  s.anchor = s.caret = static_cast<std::uint32_t>(t.size());
+  return s;
+}
+
+void EditState::after_edit() {
+  const std::string_view t = text;
+  for (Mark& m : marks) {
+    m.range.start = char_start(t, m.range.start);
+    m.range.end = char_start(t, m.range.end);
+  }
+  std::erase_if(marks, [](const Mark& m) { return m.range.start >= m.range.end; });
+  std::stable_sort(marks.begin(), marks.end(),
+                   [](const Mark& a, const Mark& b) { return a.range.start < b.range.start; });
+  anchor = char_start(t, anchor);
+  caret = char_start(t, caret);
+  if (line_kinds.empty() && !hidden()) line_kinds = plain_lines(t);
+  ++changes;
+}
+
+DisplayText EditState::display_text() const {
+  if (secure == 1) {
+    if (revealed == 1) return {text, std::nullopt};
+    if (text.empty()) return {};
+    if (mode == 2) return {std::string(kSecureMask), std::nullopt};
+    std::string mask;
+    mask.reserve(char_count(text) * kBullet.size());
+    for (std::size_t i = char_count(text); i > 0; --i) mask += kBullet;
+    return {std::move(mask), std::nullopt};
+  }
+  if (!composition) return {text, std::nullopt};
+  const std::string_view t = text;
+  const std::uint32_t s0 = char_start(t, std::min(anchor, caret));
+  const std::uint32_t s1 = char_start(t, std::max(anchor, caret));
+  std::string shown;
+  shown.reserve(t.size() + composition->text.size());
+  shown.append(t.substr(0, s0)).append(composition->text).append(t.substr(s1));
+  return {std::move(shown), TextRange{s0, static_cast<std::uint32_t>(s0 + composition->text.size())}};
+}
+
+std::vector<TextRange> EditState::display_ranges(std::uint32_t a, std::uint32_t b) const {
+  if (a >= b || hidden()) return {};
+  const std::string_view t = text;
+  a = char_start(t, a);
+  b = char_start(t, b);
+  if (a >= b) return {};
+  if (!composition || secure == 1) return {{a, b}};
+  const std::uint32_t s0 = char_start(t, std::min(anchor, caret));
+  const std::uint32_t s1 = char_start(t, std::max(anchor, caret));
+  const auto len = static_cast<std::int64_t>(composition->text.size());
+  const std::int64_t delta = len - (static_cast<std::int64_t>(s1) - s0);
+  auto shift = [&](std::uint32_t v) { return static_cast<std::uint32_t>(v + delta); };
+  if (b <= s0) return {{a, b}};
+  if (a >= s1) return {{shift(a), shift(b)}};
+  std::vector<TextRange> out;
+  if (a < s0) out.push_back({a, s0});
+  if (b > s1) out.push_back({static_cast<std::uint32_t>(s0 + len), shift(b)});
+  return out;
+}
+
+StyledRuns EditState::styled_runs(const TextStyle& style, const FieldPaint& paint) const {
+  StyledRuns runs;
+  if (secure == 1) return runs;
+  for (const Mark& m : marks) {
+    for (const TextRange r : display_ranges(m.range.start, m.range.end)) {
+      TextSpan span;
+      span.start = r.start;
+      span.end = r.end;
+      switch (m.kind) {
+        case MarkKind::Bold: span.weight = std::clamp(style.weight + 250.0f, 600.0f, 900.0f); break;
+        case MarkKind::Italic: span.italic = 1; break;
+        case MarkKind::Underline: span.underline = Color{0, 0, 0, 0}; break;
+        case MarkKind::Strike: runs.edit_ranges.push_back(WordRecord{r.start, r.end}); continue;
+        case MarkKind::Code:
+          span.mono = 1;
+          span.color = paint.code_text;
+          span.background = paint.colors[0];
+          span.pad = 2;
+          break;
+        case MarkKind::Link: {
+          Color c = paint.colors[2];
+          span.color = c;
+          c.a = 0.65f;
+          span.underline = c;
+          runs.links.push_back(TextLink{.target = m.value.value_or(std::string()), .range = r});
+          break;
+        }
+        case MarkKind::Pill: continue;
+      }
+      runs.spans.push_back(span);
+    }
+  }
+  runs.line_kinds = line_kinds;
+  const std::string shown = composition ? display_text().text : std::string();
+  const std::string_view t = composition ? std::string_view(shown) : std::string_view(text);
+  runs.line_kinds.resize(std::max(runs.line_kinds.size(), plain_lines(t).size()), 0);
+  return runs;
+}
+
+std::vector<DecorationRun> EditState::mark_runs() const {
+  std::vector<DecorationRun> runs;
+  if (secure == 1) return runs;
+  for (const Mark& m : marks) {
+    for (const TextRange r : display_ranges(m.range.start, m.range.end)) {
+      runs.push_back({RunStyle{static_cast<std::uint8_t>(m.kind)}, std::nullopt, r});
+    }
+  }
+  return runs;
+}
+
+void EditState::set_secure(bool on) {
+  const bool was = secure == 1;
+  secure = on ? 1 : 0;
+  if (on && !was) {
+    history = std::make_shared<EditHistory>();
+    undo.snapshot.reset();
+    if (composition) {
+      wipe(composition->text);
+      composition.reset();
+    }
+  }
+}
+
+void EditState::reset_text(std::string next) {
+  wipe_assign(text, std::move(next));
+  anchor = caret = static_cast<std::uint32_t>(text.size());
+  marks.clear();
+  line_kinds = secure == 1 ? std::vector<std::uint16_t>{} : plain_lines(text);
+  line_values.clear();
+  pending_marks.reset();
+  if (composition) {
+    wipe(composition->text);
+    composition.reset();
+  }
+  composing = 0;
+  history = std::make_shared<EditHistory>();
+  if (undo.on) undo.snapshot = secure == 1 ? nullptr : EditHistory::snapshot(text);
+}
+
+}  // namespace kelp::el

@@ -1,0 +1,120 @@
+#pragma once
+// The editable state of a text field as the application keeps it: its text,
+// marks, lines, selection and secure flags, with the operations that element
+// building needs (display text, display ranges, style runs). Editing itself
+// belongs to the rich-text editing code. Every text this state holds is
+// zero-filled before its memory is released or replaced.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kelp/el/text_body.h"
+
+namespace kelp::el {
+
+enum class MarkKind : std::uint8_t { Bold = 0, Italic = 1, Underline = 2, Strike = 3, Code = 4, Link = 5, Pill = 6 };
+
+struct Mark {
+  MarkKind kind = MarkKind::Bold;
+  TextRange range;
+  std::optional<std::string> value;  // links and pills
+};
+
+struct PendingMark {
+  MarkKind kind = MarkKind::Bold;
+  std::optional<std::string> value;
+};
+
+// An input-method pre-edit shown in place of the selection.
+struct Composition {
+  std::string text;
+  std::optional<TextRange> cursor;
+};
+
+// Undo history, shared between the application's state and the elements
+// built from it. Its snapshots are texts of the field and are zero-filled
+// when the history goes.
+struct EditHistory {
+  std::vector<std::string> snapshots;
+  EditHistory() = default;
+  EditHistory(const EditHistory&) = default;
+  EditHistory& operator=(const EditHistory&) = delete;
+  ~EditHistory();
+  // A new history holding a copy of `text`.
+  static std::shared_ptr<EditHistory> snapshot(std::string_view text);
+};
+
+struct UndoSlot {
+  bool on = false;
+  std::shared_ptr<EditHistory> snapshot;  // null: on, holding nothing
+};
+
+struct DisplayText {
+  std::string text;
+  std::optional<TextRange> composition_range;
+};
+
+// What a field's display needs of its marks: spans, strike ranges (as edit
+// range records), line kinds and link records.
+struct StyledRuns {
+  std::vector<TextSpan> spans;
+  std::vector<WordRecord> edit_ranges;
+  std::vector<std::uint16_t> line_kinds;
+  std::vector<TextLink> links;
+};
+
+// The state's fields, copied and moved member by member; `EditState` adds
+// the zero-fill around those operations.
+struct EditFields {
+  std::string text;
+  std::optional<Composition> composition;
+  std::vector<Mark> marks;
+  std::vector<std::uint16_t> line_kinds{0};  // one per line; 0 plain
+  std::vector<std::uint32_t> line_values;
+  std::optional<std::vector<PendingMark>> pending_marks;
+  UndoSlot undo;
+  std::shared_ptr<EditHistory> history;
+  std::uint32_t anchor = 0, caret = 0;  // byte offsets
+  std::uint8_t secure = 0;
+  std::uint8_t revealed = 0;
+  std::uint8_t composing = 0;  // a flag byte that a reset clears
+  std::uint8_t mode = 0;       // 1 single line, 2 multi-line (as text inputs set it)
+  std::uint64_t changes = 0;   // bumped by every normalisation after an edit
+};
+
+class EditState : public EditFields {
+ public:
+  EditState();
+  EditState(const EditState& other);
+  EditState(EditState&& other) noexcept;
+  EditState& operator=(const EditState& other);
+  EditState& operator=(EditState&& other) noexcept;
+  ~EditState();
+
+  static EditState from_text(std::string_view text);
+
+  bool hidden() const { return secure == 1 && revealed == 0; }
+
+  // Marks clamped to the text and snapped to character starts (empty ones
+  // dropped), the selection snapped likewise, the change count bumped.
+  void after_edit();
+  DisplayText display_text() const;
+  // The display ranges a text range occupies, split around a pre-edit; none
+  // for a hidden secure state.
+  std::vector<TextRange> display_ranges(std::uint32_t start, std::uint32_t end) const;
+  StyledRuns styled_runs(const TextStyle& style, const FieldPaint& paint) const;
+  std::vector<DecorationRun> mark_runs() const;
+  // Switching secure on drops the history, the undo snapshot and the pre-edit.
+  void set_secure(bool on);
+  // Replaces the whole content; the old texts are zero-filled.
+  void reset_text(std::string next);
+
+ private:
+  void wipe_texts();
+};
+
+}  // namespace kelp::el

@@ -1,0 +1,46 @@
+#pragma once
+// The overlay that the headless tooling draws over recorded frames: a cap for
+// each scripted key or chord and a ripple where the script presses. Only the
+// element tree lives here; the tooling keeps the lists and places the overlay.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kelp/el/el.h"
+
+namespace kelp::el::overlay {
+
+enum class CapTheme : std::uint8_t { Dark, Light };
+
+// Placement bytes: 0 bottom-left (the default), 1 bottom, 2 bottom-right,
+// 3 top-left, 4 top, 5 top-right.
+inline constexpr std::uint8_t kBottomLeft = 0, kBottom = 1, kBottomRight = 2, kTopLeft = 3, kTop = 4, kTopRight = 5;
+
+struct RecentKey {
+  std::uint64_t number = 0;
+  std::string label;
+};
+
+struct RecentPress {
+  std::uint64_t number = 0;
+  float x = 0, y = 0;  // points
+};
+
+struct OverlayState {
+  std::vector<RecentKey> keys;
+  std::vector<RecentPress> presses;
+  CapTheme theme = CapTheme::Dark;
+  std::uint8_t placement = kBottomLeft;
+};
+
+El input_overlay(const OverlayState& state);
+El keycap_bubble(std::uint64_t number, std::string label, CapTheme theme);
+El click_ripple(std::uint64_t number, float x, float y);
+
+// The text with its first character upper-cased by the Unicode rules (the
+// sharp s becomes "SS") and the rest unchanged: how keys are named on caps.
+std::string capitalize_first(std::string_view text);
+
+}  // namespace kelp::el::overlay

@@ -1,0 +1,156 @@
+// No byte of a secret survives in memory that kelp frees: every heap block
+// released while a secret is watched is searched for it before it goes back.
+//
+// This program's global operator new and delete pass through to malloc and
+// free; while a watch is active on the calling thread, delete first searches
+// the whole block for any four consecutive bytes of the secret (a partly
+// overwritten secret still counts as surviving).
+#include <gtest/gtest.h>
+#include <malloc.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string_view>
+
+#include "kelp/el/el.h"
+#include "kelp/el/text_spec.h"
+
+namespace {
+
+thread_local std::string_view t_watched;
+thread_local std::size_t t_found = 0;
+
+void inspect(void* p) {
+  if (p == nullptr || t_watched.empty()) return;
+  const std::size_t size = malloc_usable_size(p);
+  for (std::size_t i = 0; i + 4 <= t_watched.size(); ++i) {
+    if (memmem(p, size, t_watched.data() + i, 4) != nullptr) {
+      ++t_found;
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+// Every unaligned form, so that no block passes between these and the
+// library's own operators.
+void* operator new(std::size_t size) {
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return std::malloc(size == 0 ? 1 : size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return std::malloc(size == 0 ? 1 : size); }
+void operator delete(void* p) noexcept {
+  inspect(p);
+  std::free(p);
+}
+void operator delete[](void* p) noexcept { operator delete(p); }
+void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { operator delete(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { operator delete(p); }
+
+namespace kelp::el {
+namespace {
+
+// Counts the freed blocks that held the secret while alive.
+class Watch {
+ public:
+  explicit Watch(std::string_view secret) {
+    t_watched = secret;
+    t_found = 0;
+  }
+  ~Watch() { t_watched = {}; }
+  std::size_t found() const { return t_found; }
+};
+
+// Short enough to live inside a string object, and long enough to live in a
+// buffer of its own.
+constexpr std::string_view kShort = "Zq7#kP2~vX";
+constexpr std::string_view kLong = "Zq7#kP2~vX9$mW4&bN8*hJ3^tR6!yL5@";
+
+EditState secure(std::string_view text, bool revealed) {
+  EditState s = EditState::from_text(text);
+  s.set_secure(true);
+  s.revealed = revealed ? 1 : 0;
+  return s;
+}
+
+TEST(SecureMemory, TheSearchFindsAnUnwipedCopy) {
+  for (const std::string_view secret : {kShort, kLong}) {
+    Watch watch(secret);
+    { auto leaked = std::make_unique<std::string>(secret); }
+    EXPECT_EQ(watch.found(), 1u) << secret;
+  }
+}
+
+TEST(SecureMemory, NoSecretSurvivesInFreedMemory) {
+  struct Case {
+    const char* name;
+    void (*run)(std::string_view secret);
+  };
+  const Case cases[] = {
+      {"hidden input, single line, copies",
+       [](std::string_view secret) {
+         auto state = std::make_unique<EditState>(secure(secret, false));
+         auto input = std::make_unique<El>(El::text_input(*state, TextStyle{}));
+         auto line = std::make_unique<El>(El(*input).single_line());
+         auto copy = std::make_unique<El>(*line);
+       }},
+      {"revealed input and its text record copied on write",
+       [](std::string_view secret) {
+         auto state = std::make_unique<EditState>(secure(secret, true));
+         auto input = std::make_unique<El>(El::text_input(*state, TextStyle{}));
+         auto other = std::make_unique<El>(*input);
+         *other = std::move(*other).wrap().color(Color{1, 0, 0, 1});  // clones the shared record
+         auto line = std::make_unique<El>(std::move(*input).single_line());
+       }},
+      {"reset text replaces the secret",
+       [](std::string_view secret) {
+         auto state = std::make_unique<EditState>(EditState::from_text(secret));
+         state->undo.on = true;
+         state->reset_text("replacement");
+         state->reset_text(std::string(secret));
+         state->set_secure(true);
+       }},
+      {"pre-edit dropped when secure mode starts",
+       [](std::string_view secret) {
+         auto state = std::make_unique<EditState>(EditState::from_text("x"));
+         state->composition = Composition{std::string(secret), std::nullopt};
+         state->set_secure(true);
+       }},
+      {"secure text record: masked, replaced, prepared and released",
+       [](std::string_view secret) {
+         El el = El::text(secret);
+         el.text_mut().secure = 1;
+         El shared = el;
+         shared.text_mut().wrap = 1;
+         text_spec::prepare(shared.text_mut());
+         shared.text_mut().mask_secure();
+         el.text_mut().replace_text("other");
+       }},
+      {"case-transformed record made secure",
+       [](std::string_view secret) {
+         El el = El::text(secret);
+         el.text_mut().text_case = TextCase::Lower;
+         text_spec::prepare(el.text_mut());
+         el.text_mut().secure = 1;
+       }},
+  };
+  for (const std::string_view secret : {kShort, kLong}) {
+    for (const Case& c : cases) {
+      Watch watch(secret);
+      c.run(secret);
+      EXPECT_EQ(watch.found(), 0u) << c.name << " / " << secret;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kelp::el

@@ -1,0 +1,168 @@
+#pragma once
+// The text record of a text element: the text, its style and spans, and the
+// records that links, text inputs and live texts attach to it. Shared between
+// elements and retained nodes, copied on write; a secure record never lets
+// its text be copied out and zero-fills it when released.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "kelp/el/color.h"
+#include "kelp/el/handlers.h"
+#include "kelp/el/text_style.h"
+
+namespace kelp::el {
+
+// Byte offsets into the record's text; start <= end.
+struct TextRange {
+  std::uint32_t start = 0, end = 0;
+  bool operator==(const TextRange&) const = default;
+};
+
+struct TextLink {
+  std::string target;
+  std::optional<std::string> title;
+  std::optional<std::string> tooltip;
+  std::optional<Color> color;  // paint data
+  std::uint64_t hit = 0;       // hit data of the link code
+  TextRange range;
+};
+
+// Records of seven words; a split record's fifth and sixth words are its range,
+// an edit record's first two.
+using WordRecord = std::array<std::uint32_t, 7>;
+inline TextRange split_range_of(const WordRecord& r) { return {r[4], r[5]}; }
+inline TextRange edit_range_of(const WordRecord& r) { return {r[0], r[1]}; }
+
+struct RangeNote {
+  std::optional<std::string> text;
+  TextRange range;
+};
+
+// How a decoration run of a text input is drawn: the mark kind that made it.
+struct RunStyle {
+  std::uint8_t mark_kind = 0;
+  bool operator==(const RunStyle&) const = default;
+};
+
+struct DecorationRun {
+  std::optional<RunStyle> style;
+  std::optional<Color> color;
+  TextRange range;
+  bool operator==(const DecorationRun&) const = default;
+};
+
+// Mark colours of a text input: the text colour of code marks (absent: the
+// text colour), a second option, then the code background, two further
+// colours and the link colour third.
+struct FieldPaint {
+  std::optional<Color> code_text;
+  std::optional<Color> second;
+  std::array<Color, 4> colors{Color{0.146532834f, 0.16828993f, 0.207154155f, 0.16f},
+                              Color{0.108639397f, 0.126546204f, 0.158860907f, 0.12f},
+                              Color{0.0441228598f, 0.334699184f, 0.922464371f, 1.0f},
+                              Color{0.163340271f, 0.222418696f, 0.315232754f, 0.45f}};
+  bool operator==(const FieldPaint&) const = default;
+};
+
+struct LayoutKey {
+  float width = 0;
+  std::uint64_t key = 0;
+};
+
+// The text as the view wrote it, with one (written offset, shown offset) pair
+// per written character and a final (written length, shown length) pair.
+struct AsWritten {
+  std::string text;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> map;
+};
+
+struct RollingBinding {
+  std::shared_ptr<const void> state;
+  std::array<std::uint32_t, 2> words{};
+  std::uint64_t value = 0;
+};
+
+struct MarkPaint {
+  std::array<std::uint8_t, 16> value{};
+  std::optional<Color> color;
+};
+
+enum class TextCase : std::uint8_t { Upper = 0, Lower = 1, AsWritten = 2 };
+
+using LinkHandler = SharedFn<void(HS, std::string_view target, std::uint32_t modifiers, Point, Tx&)>;
+
+struct TextBody {
+  explicit TextBody(std::string t = {}) : text(std::move(t)) {}
+  TextBody(const TextBody&) = default;
+  TextBody(TextBody&&) = default;
+  // Not assignable: an assignment would release the old text without the
+  // zero-fill that a secure record owes it.
+  TextBody& operator=(const TextBody&) = delete;
+  TextBody& operator=(TextBody&&) = delete;
+  // A secure record zero-fills its text and its written copy first.
+  ~TextBody();
+
+  std::optional<LayoutKey> layout_key;
+  TextStyle style;
+  std::string text;
+  std::vector<TextSpan> spans;  // sorted by start, not overlapping
+  std::vector<TextLink> links;
+  std::vector<TextRange> copy_skips;
+  std::vector<WordRecord> split_ranges;
+  std::vector<WordRecord> edit_ranges;
+  std::vector<RangeNote> range_notes;
+  std::vector<std::uint16_t> line_kinds;
+  std::vector<std::uint32_t> line_values;
+  std::vector<DecorationRun> decoration_runs;
+  FieldPaint field_paint;
+  Color color{1, 1, 1, 1};
+  std::uint64_t line_limit = 0;
+  std::optional<std::pair<std::shared_ptr<const void>, std::shared_ptr<const void>>> live_source;
+  TxHandler callback;
+  LinkHandler link_handler;
+  std::optional<RollingBinding> rolling;
+  std::optional<AsWritten> as_written;
+  Color selection_color{1, 1, 1, 0.2f};
+  std::optional<MarkPaint> mark_paint;
+  float fade_limit = -1.0f;   // negative: unset
+  float fade_length = 1.5f;   // in multiples of the font size
+  std::uint8_t color_set = 0;  // the inherited colour no longer replaces `color`
+  std::uint8_t wrap = 0;
+  std::uint8_t truncate = 0;
+  std::uint8_t fade = 0;
+  std::uint8_t justify = 0;
+  std::uint8_t selectable = 0;
+  std::uint8_t secure = 0;
+  std::uint8_t revealed = 0;
+  std::uint8_t break_anywhere = 0;
+  std::uint8_t option = 1;
+  std::uint8_t align = 0;  // 0 start, 1 centre, 2 end
+  std::uint8_t truncate_mode = 0;
+  TextCase text_case = TextCase::AsWritten;
+
+  // The written text behind a shown range, without the `copy_skips` ranges;
+  // nothing for a secure record or a range off character boundaries.
+  std::optional<std::string> copy_text(std::uint32_t start, std::uint32_t end) const;
+  // The slice of written text behind a shown range; a range that covers part
+  // of a character's transformed form widens to the whole written character.
+  std::optional<std::string_view> written_slice(std::uint32_t start, std::uint32_t end) const;
+  // Replaces the text, zero-filling the old bytes, and clears `layout_key`.
+  void replace_text(std::string next);
+  // Reduces a hidden secure record to its mask: twelve bullets, or nothing
+  // for an empty text.
+  void mask_secure();
+};
+
+// Twelve U+2022 BULLET characters: how a hidden secure text of a multi-line
+// field or a plain record is shown, whatever its length.
+inline constexpr std::string_view kSecureMask =
+    "\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022";
+
+}  // namespace kelp::el

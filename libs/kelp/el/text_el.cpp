@@ -1,0 +1,56 @@
+// Text elements: constructors and the builders of the text record.
+#include "kelp/el/el.h"
+#include "kelp/text/icon.h"
+
+namespace kelp::el {
+
+El El::text(std::string_view t) { return El::text(std::string(t)); }
+
+El El::text(std::string&& t) {
+  El el("text");
+  el.text_ = Rc<TextBody>::make(TextBody(std::move(t)));
+  return el;
+}
+
+El El::rich_text(std::string t, std::vector<TextSpan> spans) {
+  El el = El::text(std::move(t));
+  TextBody& body = el.text_mut();
+  body.spans = spans_ordered(spans) ? std::move(spans) : normalize_spans(spans);
+  body.wrap = 1;
+  return el;
+}
+
+El El::icon(const text::IconSource& icon, float size) {
+  El el = El("icon").size(size, size);
+  Decoration& d = el.decor_mut();
+  d.icon = &icon;
+  d.icon_tint = Color{1, 1, 1, 1};
+  return el;
+}
+
+El El::text_style(TextStyle style) && {
+  if (text_) text_mut().style = style;
+  if (edit_) sync_edit_display();
+  return std::move(*this);
+}
+
+El El::wrap() && {
+  if (text_) text_mut().wrap = 1;
+  return std::move(*this);
+}
+
+El El::truncate(std::uint8_t mode) && {
+  if (edit_) return std::move(*this);
+  if (text_) {
+    TextBody& t = text_mut();
+    t.wrap = 0;
+    t.break_anywhere = 0;
+    t.line_limit = 0;
+    t.truncate = 1;
+    t.fade = 0;
+    t.truncate_mode = mode;
+  }
+  return std::move(*this).flex_shrink(1).min_width(0);
+}
+
+}  // namespace kelp::el

@@ -1,0 +1,132 @@
+// Text inputs: the element built over a copy of the application's edit state
+// and the synchronisation of its displayed text.
+#include <algorithm>
+
+#include "kelp/el/el.h"
+#include "kelp/el/wipe.h"
+
+namespace kelp::el {
+namespace {
+
+bool plain_state(const EditState& s) {
+  return s.marks.empty() && (!s.pending_marks || s.pending_marks->empty()) &&
+         std::all_of(s.line_kinds.begin(), s.line_kinds.end(), [](std::uint16_t k) { return k == 0; });
+}
+
+}  // namespace
+
+El El::text_input(const EditState& app_state, const TextStyle& style) {
+  // The element's own copy: the history is shared, the undo snapshot is not taken.
+  EditState state(app_state);
+  state.undo = UndoSlot{};
+  state.mode = 2;
+  state.after_edit();
+  DisplayText shown = state.display_text();
+
+  El el = El::text(std::move(shown.text));
+  el.role_ = "textbox";
+  el.options_[kSecureOption] = state.secure;
+  TextBody& body = el.text_mut();
+  body.style = style;
+  body.wrap = 1;
+  body.break_anywhere = state.secure;
+  body.secure = state.secure;
+
+  el.edit_ = std::make_unique<EditField>(EditField{.state = std::move(state)});
+  el.sync_edit_decorations();
+  el.sync_edit_display();
+  return el;
+}
+
+El El::single_line() && {
+  if (!edit_) return std::move(*this);
+  edit_->single_line = 1;
+  EditState& state = edit_->state;
+  state.mode = 1;
+  if (text_) {
+    TextBody& body = text_mut();
+    body.wrap = 0;
+    body.break_anywhere = 0;
+    if (state.hidden()) {
+      body.replace_text(state.display_text().text);
+    }
+  }
+  return std::move(*this);
+}
+
+void El::sync_edit_decorations() {
+  if (!edit_ || !text_) return;
+  const EditState& state = edit_->state;
+  TextBody& body = text_mut();
+  if (plain_state(state)) {
+    body.decoration_runs.clear();
+    return;
+  }
+  body.decoration_runs = state.mark_runs();
+}
+
+void El::sync_edit_display() {
+  if (!edit_ || !text_) return;
+  const EditField& field = *edit_;
+  const EditState& state = field.state;
+  TextBody& body = text_mut();
+  body.field_paint = field.field_paint;
+  if (plain_state(state) && field.spans.empty()) {
+    body.spans.clear();
+    body.edit_ranges.clear();
+    body.line_kinds.clear();
+    body.line_values.clear();
+    body.decoration_runs.clear();
+    return;
+  }
+  StyledRuns runs = state.styled_runs(body.style, body.field_paint);
+  std::vector<TextSpan> spans = std::move(runs.spans);
+  for (const TextSpan& own : field.spans) {
+    for (const TextRange r : state.display_ranges(own.start, own.end)) {
+      TextSpan copy = own;
+      copy.start = r.start;
+      copy.end = r.end;
+      spans.push_back(copy);
+    }
+  }
+  for (const DecorationRun& run : body.decoration_runs) {
+    std::optional<Color> c = run.color;
+    if (!c && body.mark_paint) c = body.mark_paint->color;
+    if (!c) continue;
+    TextSpan s;
+    s.start = run.range.start;
+    s.end = run.range.end;
+    s.color = c;
+    spans.push_back(s);
+  }
+  spans = normalize_spans(spans);
+  for (TextSpan& s : spans) {
+    if (s.underline && *s.underline == Color{0, 0, 0, 0}) s.underline = s.color.value_or(body.color);
+  }
+  body.spans = std::move(spans);
+  body.edit_ranges = std::move(runs.edit_ranges);
+  body.line_kinds = std::move(runs.line_kinds);
+  body.line_values = state.line_values;
+  body.links = std::move(runs.links);
+}
+
+El El::scroll_lines(El text, std::uint32_t min_lines, std::uint32_t max_lines) {
+  float line = 0;
+  if (const TextBody* body = text.text_body()) {
+    line = body->style.line_height > 0 ? body->style.line_height : 1.25f * body->style.size;
+  }
+  min_lines = std::max<std::uint32_t>(min_lines, 1);
+  max_lines = std::max(max_lines, min_lines);
+  if (text.edit_) text.edit_->scrolled = 1;
+  return El::column()
+      .key("scroll")
+      .width_percent(1.0f)
+      .flex_shrink(1)
+      .min_width(0)
+      .min_height(static_cast<float>(min_lines) * line)
+      .max_height(static_cast<float>(max_lines) * line)
+      .overflow(Overflow::Hidden, Overflow::Scroll)
+      .child(std::move(text));
+}
+
+}  // namespace kelp::el

@@ -1,0 +1,75 @@
+#include "kelp/el/text_spec.h"
+
+#include <algorithm>
+
+#include "kelp/el/case_transform.h"
+
+namespace kelp::el::text_spec {
+namespace {
+
+void sort_cuts(std::vector<std::uint32_t>& cuts) {
+  // Cut points are few: insertion sort while they are.
+  if (cuts.size() <= 20) {
+    for (std::size_t i = 1; i < cuts.size(); ++i) {
+      for (std::size_t j = i; j > 0 && cuts[j] < cuts[j - 1]; --j) std::swap(cuts[j], cuts[j - 1]);
+    }
+  } else {
+    std::sort(cuts.begin(), cuts.end());
+  }
+  cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+}
+
+void split_spans(TextBody& body) {
+  std::vector<TextSpan> out;
+  out.reserve(body.spans.size());
+  std::vector<std::uint32_t> cuts;
+  for (const TextSpan& span : body.spans) {
+    cuts.assign({span.start, span.end});
+    for (const WordRecord& r : body.split_ranges) {
+      const TextRange range = split_range_of(r);
+      for (const std::uint32_t bound : {range.start, range.end}) {
+        if (span.start < bound && bound < span.end) cuts.push_back(bound);
+      }
+    }
+    sort_cuts(cuts);
+    split_span(cuts, span, out);
+  }
+  body.spans = std::move(out);
+}
+
+void transform_case(TextBody& body) {
+  text_case::CaseResult r = text_case::case_transform(body.text_case, std::move(body.text));
+  const auto& map = r.map;
+  auto move = [&](std::uint32_t& offset) { offset = text_case::map_offset(map, offset); };
+  for (TextSpan& s : body.spans) move(s.start), move(s.end);
+  for (TextLink& l : body.links) move(l.range.start), move(l.range.end);
+  for (TextRange& k : body.copy_skips) move(k.start), move(k.end);
+  for (WordRecord& w : body.split_ranges) move(w[4]), move(w[5]);
+  for (WordRecord& w : body.edit_ranges) move(w[0]), move(w[1]);
+  for (RangeNote& n : body.range_notes) move(n.range.start), move(n.range.end);
+  body.text = std::move(r.shown);
+  body.as_written = AsWritten{std::move(r.written), std::move(r.map)};
+}
+
+}  // namespace
+
+void split_span(std::span<const std::uint32_t> cuts, const TextSpan& span, std::vector<TextSpan>& out) {
+  for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
+    TextSpan piece = span;
+    piece.start = cuts[i];
+    piece.end = cuts[i + 1];
+    out.push_back(piece);
+  }
+}
+
+void prepare(TextBody& body) {
+  body.layout_key.reset();
+  if (body.secure == 1) {
+    body.text_case = TextCase::AsWritten;
+    return;
+  }
+  if (!body.split_ranges.empty()) split_spans(body);
+  if (body.text_case != TextCase::AsWritten) transform_case(body);
+}
+
+}  // namespace kelp::el::text_spec

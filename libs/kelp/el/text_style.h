@@ -1,0 +1,75 @@
+#pragma once
+// The font style of an element's text and its styled byte ranges, as views
+// write them. Text layout has its own forms; the conversions at the bottom
+// are the boundary between the two.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "kelp/el/color.h"
+#include "kelp/text/style.h"
+
+namespace kelp::el {
+
+enum class FontFamilyKind : std::uint8_t { Sans = 0, Mono = 1, Named = 2 };
+
+// Sans and Mono stand for the application's declared families; Named carries
+// a family name that lives for the whole run.
+struct FontFamily {
+  FontFamilyKind kind = FontFamilyKind::Sans;
+  std::string_view name;
+  static FontFamily named(std::string_view name) { return {FontFamilyKind::Named, name}; }
+  bool operator==(const FontFamily&) const = default;
+};
+
+enum class OpticalSizeKind : std::uint8_t { Auto = 0, Off = 1, Fixed = 2 };
+
+struct OpticalSize {
+  OpticalSizeKind kind = OpticalSizeKind::Auto;
+  float value = 0;  // Fixed only
+  bool operator==(const OpticalSize&) const = default;
+};
+
+struct TextStyle {
+  FontFamily family;
+  OpticalSize optical_size;
+  std::string_view variations;  // axis tags with values
+  std::string_view settings;
+  float size = 13.0f;
+  float weight = 400.0f;
+  float line_height = 0.0f;  // 0 or less: 1.25 x size
+  float letter_spacing = 0.0f;
+  std::uint8_t italic = 0;
+
+  float resolved_line_height() const { return line_height > 0 ? line_height : 1.25f * size; }
+  bool operator==(const TextStyle&) const = default;
+};
+
+struct TextSpan {
+  std::optional<float> weight;
+  std::optional<float> size;
+  std::optional<Color> color;
+  std::optional<Color> background;  // padded horizontally by `pad`
+  std::optional<Color> underline;   // all four components 0: the text colour
+  std::uint32_t start = 0, end = 0;
+  float pad = 0;
+  std::uint8_t mono = 0;
+  std::uint8_t italic = 0;
+  bool operator==(const TextSpan&) const = default;
+};
+
+// Whether a span list is already sorted, non-empty per span and free of
+// overlaps, so that it can be stored as given.
+bool spans_ordered(std::span<const TextSpan> spans);
+
+// Sorted, overlaps resolved into runs of merged style, empty ranges dropped:
+// text layout's span normaliser, over the element's span form.
+std::vector<TextSpan> normalize_spans(std::span<const TextSpan> spans);
+
+text::TextSpan to_layout_span(const TextSpan& span);
+TextSpan from_layout_span(const text::TextSpan& span);
+
+}  // namespace kelp::el
