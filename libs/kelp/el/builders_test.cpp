@@ -208,8 +208,8 @@ TEST(Composites, ScrollLines) {
     float min_height, max_height;
   };
   const Case cases[] = {
-      {20, 0, 3, 20, 60},     // min 0 counts as 1
-      {20, 4, 2, 80, 80},     // max below min: min for both
+      {20, 0, 3, 20, 60},       // min 0 counts as 1
+      {20, 4, 2, 80, 80},       // max below min: min for both
       {0, 2, 2, 32.5f, 32.5f},  // unset line height: 1.25 x 13
       {-3, 1, 1, 16.25f, 16.25f},
   };
@@ -328,8 +328,7 @@ TEST(Composites, DuplicateRowKeysAndSuggestions) {
   EXPECT_TRUE(duplicate_row_key_messages(std::vector<std::string>{"x", "y"}, "p").empty());
 
   const std::vector<std::string> words = {"their", "there"};
-  EXPECT_EQ(suggestion_items(words),
-            (std::vector<MenuItemSpec>{{"suggestion-0", "their"}, {"suggestion-1", "there"}}));
+  EXPECT_EQ(suggestion_items(words), (std::vector<MenuItemSpec>{{"suggestion-0", "their"}, {"suggestion-1", "there"}}));
 }
 
 }  // namespace

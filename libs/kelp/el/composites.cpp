@@ -1,7 +1,8 @@
 #include "kelp/el/composites.h"
 
-#include <algorithm>
 #include <unicode/uchar.h>
+
+#include <algorithm>
 
 #include "kelp/text/span.h"
 
@@ -65,7 +66,8 @@ El playground_row_base(const PlaygroundRow& row, const PlaygroundRowTheme& theme
       .interaction_flag(true)
       .interaction_value(row.list_value)
       .child(key_cap(theme.cap, row.shortcut))
-      .child(El::text(row.label).text_style(label_style).color(row.selected ? theme.selected_text : theme.text).truncate())
+      .child(
+          El::text(row.label).text_style(label_style).color(row.selected ? theme.selected_text : theme.text).truncate())
       .role("button")
       .label(row.label)
       .further_color(1, theme.row);
@@ -97,9 +99,9 @@ std::vector<std::pair<std::string, std::string>> duplicate_row_key_messages(std:
     const bool repeated = std::find(first + 1, keys.end(), keys[i]) != keys.end();
     // Reported once, at the key's first occurrence.
     if (!repeated || first != keys.begin() + static_cast<std::ptrdiff_t>(i)) continue;
-    out.emplace_back("duplicate virtual row key " + keys[i] + " under " + std::string(stack_path) +
-                         "; give rows unique keys",
-                     keys[i]);
+    out.emplace_back(
+        "duplicate virtual row key " + keys[i] + " under " + std::string(stack_path) + "; give rows unique keys",
+        keys[i]);
   }
   return out;
 }

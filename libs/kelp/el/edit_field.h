@@ -22,7 +22,7 @@ struct EditField {
   // In order: two that take part in building decoration runs, the four
   // text-input bindings, a seventh slot.
   std::array<TxHandler, 7> field_callbacks;
-  std::uint8_t scrolled = 0;     // the field sits in a line-sized scroll area
+  std::uint8_t scrolled = 0;  // the field sits in a line-sized scroll area
   std::uint8_t single_line = 0;
   std::uint8_t placeholder_color_set = 0;
   std::uint8_t text_color_set = 0;

@@ -136,10 +136,18 @@ StyledRuns EditState::styled_runs(const TextStyle& style, const FieldPaint& pain
       span.start = r.start;
       span.end = r.end;
       switch (m.kind) {
-        case MarkKind::Bold: span.weight = std::clamp(style.weight + 250.0f, 600.0f, 900.0f); break;
-        case MarkKind::Italic: span.italic = 1; break;
-        case MarkKind::Underline: span.underline = Color{0, 0, 0, 0}; break;
-        case MarkKind::Strike: runs.edit_ranges.push_back(WordRecord{r.start, r.end}); continue;
+        case MarkKind::Bold:
+          span.weight = std::clamp(style.weight + 250.0f, 600.0f, 900.0f);
+          break;
+        case MarkKind::Italic:
+          span.italic = 1;
+          break;
+        case MarkKind::Underline:
+          span.underline = Color{0, 0, 0, 0};
+          break;
+        case MarkKind::Strike:
+          runs.edit_ranges.push_back(WordRecord{r.start, r.end});
+          continue;
         case MarkKind::Code:
           span.mono = 1;
           span.color = paint.code_text;
@@ -154,7 +162,8 @@ StyledRuns EditState::styled_runs(const TextStyle& style, const FieldPaint& pain
           runs.links.push_back(TextLink{.target = m.value.value_or(std::string()), .range = r});
           break;
         }
-        case MarkKind::Pill: continue;
+        case MarkKind::Pill:
+          continue;
       }
       runs.spans.push_back(span);
     }

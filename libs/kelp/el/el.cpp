@@ -290,10 +290,18 @@ namespace {
 void build_one_padding(Style& s, int side, float v) {
   if (s.full) {
     switch (side) {
-      case 0: s.set_padding_left(v); break;
-      case 1: s.set_padding_right(v); break;
-      case 2: s.set_padding_top(v); break;
-      default: s.set_padding_bottom(v); break;
+      case 0:
+        s.set_padding_left(v);
+        break;
+      case 1:
+        s.set_padding_right(v);
+        break;
+      case 2:
+        s.set_padding_top(v);
+        break;
+      default:
+        s.set_padding_bottom(v);
+        break;
     }
     return;
   }

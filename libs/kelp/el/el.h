@@ -138,8 +138,7 @@ class El {
   El child(El child) &&;
   El children(std::vector<El> children) &&;
   template <std::size_t N>
-    requires(N == 3 || N == 5)
-  El children(std::array<El, N> children) && {
+  requires(N == 3 || N == 5) El children(std::array<El, N> children) && {
     memo_.reset();
     children_.reserve(children_.size() + N);
     for (El& c : children) append(std::move(c));
@@ -185,7 +184,7 @@ class El {
   El width(float v) &&;
   El height(float v) &&;
   El size(float width, float height) &&;
-  El width_percent(float fraction) &&;   // 1.0 is 100 percent
+  El width_percent(float fraction) &&;  // 1.0 is 100 percent
   El height_percent(float fraction) &&;
   El min_width(float v) &&;
   El min_height(float v) &&;
@@ -207,8 +206,8 @@ class El {
   El grid_columns(std::uint32_t count) &&;
   El grid_cell(std::uint32_t index) &&;
   El direction(FlexDirection direction) &&;
-  El align_items(std::uint8_t keyword) &&;       // item_align keywords
-  El justify_content(std::uint8_t keyword) &&;   // content_align keywords
+  El align_items(std::uint8_t keyword) &&;      // item_align keywords
+  El justify_content(std::uint8_t keyword) &&;  // content_align keywords
   El overflow(Overflow x, Overflow y) &&;
 
   // ----- control record -----

@@ -28,16 +28,15 @@ El input_overlay(const OverlayState& state) {
   if (column == 1) left = right = 0.0f;
   const std::optional<float> top_inset = top ? std::optional<float>(24.0f) : std::nullopt;
   const std::optional<float> bottom_inset = top ? std::nullopt : std::optional<float>(24.0f);
-  const std::uint8_t align = column == 0 ? item_align::flex_start
+  const std::uint8_t align = column == 0   ? item_align::flex_start
                              : column == 2 ? item_align::flex_end
                                            : item_align::center;
-  El caps = El::column()
-                .gap(8)
-                .children_map(state.keys, [&](const RecentKey& k) {
-                  return keycap_bubble(k.number, k.label, state.theme);
-                })
-                .absolute(left, top_inset, right, bottom_inset)
-                .align_items(align);
+  El caps =
+      El::column()
+          .gap(8)
+          .children_map(state.keys, [&](const RecentKey& k) { return keycap_bubble(k.number, k.label, state.theme); })
+          .absolute(left, top_inset, right, bottom_inset)
+          .align_items(align);
   return El::group()
       .width_percent(1.0f)
       .height_percent(1.0f)

@@ -29,11 +29,11 @@ struct BoxShadow {
 
 // Rarer paint properties, shared between elements and copied on write.
 struct Decoration {
-  std::vector<BoxShadow> shadows;               // painted in list order
+  std::vector<BoxShadow> shadows;                // painted in list order
   std::optional<std::array<Color, 2>> gradient;  // the two stops
   Rc<Shape> shape;
   const text::IconSource* icon = nullptr;  // static icon data; its address is its identity
-  Color icon_tint;                          // opaque white once an icon is set
+  Color icon_tint;                         // opaque white once an icon is set
   std::optional<std::array<float, 4>> border_dash;
   bool per_side = false;
   std::array<float, 4> side_widths{};  // top, right, bottom, left

@@ -1,15 +1,20 @@
 #pragma once
-// A shared record with a plain count, copied on write: the form in which
+// A shared record with plain counts, copied on write: the form in which
 // elements and committed nodes share their handler table, decoration, control
-// and text records on the UI thread.
+// and text records on the UI thread. Observers that must not keep a record
+// alive hold a `Weak` to it.
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "base/fatal.h"
 
 namespace kelp::el {
+
+template <class T>
+class Weak;
 
 template <class T>
 class Rc {
@@ -36,29 +41,39 @@ class Rc {
   ~Rc() { release(); }
 
   explicit operator bool() const { return node_ != nullptr; }
-  const T& operator*() const { return node_->value; }
-  const T* operator->() const { return &node_->value; }
-  const T* get() const { return node_ != nullptr ? &node_->value : nullptr; }
+  const T& operator*() const { return *node_->value; }
+  const T* operator->() const { return &*node_->value; }
+  const T* get() const { return node_ != nullptr ? &*node_->value : nullptr; }
   std::uint32_t use_count() const { return node_ != nullptr ? node_->count : 0; }
+  std::uint32_t weak_count() const { return node_ != nullptr ? node_->weak : 0; }
   bool same_record(const Rc& other) const { return node_ == other.node_; }
 
-  // The record to change: created with its defaults when absent, copied when
-  // shared, so no other holder sees the change.
+  // The record to change: created with its defaults when absent, written in
+  // place when this is its only holder, moved into a fresh record when only
+  // weak observers share it (they see it gone), copied when shared, so no
+  // other holder sees the change.
   T& make_mut() {
     if (node_ == nullptr) {
       *this = make(T{});
     } else if (node_->count > 1) {
-      *this = make(T(node_->value));
+      *this = make(T(*node_->value));
+    } else if (node_->weak > 0) {
+      *this = make(T(std::move(*node_->value)));
     }
-    return node_->value;
+    return *node_->value;
   }
 
  private:
+  friend class Weak<T>;
+
   struct Node {
     explicit Node(T v) : value(std::move(v)) {}
     std::uint32_t count = 1;
-    T value;
+    std::uint32_t weak = 0;
+    std::optional<T> value;  // emptied when the last strong reference goes
   };
+
+  explicit Rc(Node* node) : node_(node) { retain(); }
 
   void retain() {
     if (node_ == nullptr) return;
@@ -66,8 +81,46 @@ class Rc {
     ++node_->count;
   }
   void release() {
-    if (node_ != nullptr && --node_->count == 0) std::unique_ptr<Node>{node_}.reset();
-    node_ = nullptr;
+    Node* node = std::exchange(node_, nullptr);
+    if (node == nullptr || --node->count > 0) return;
+    node->value.reset();
+    if (node->weak == 0) std::unique_ptr<Node>{node}.reset();
+  }
+
+  Node* node_ = nullptr;
+};
+
+// An observer of a record that does not keep its value alive.
+template <class T>
+class Weak {
+ public:
+  Weak() = default;
+  explicit Weak(const Rc<T>& rc) : node_(rc.node_) { retain(); }
+  Weak(const Weak& other) : node_(other.node_) { retain(); }
+  Weak(Weak&& other) noexcept : node_(std::exchange(other.node_, nullptr)) {}
+  Weak& operator=(Weak other) noexcept {
+    std::swap(node_, other.node_);
+    return *this;
+  }
+  ~Weak() { release(); }
+
+  // The record while some element still holds it; empty otherwise.
+  Rc<T> lock() const {
+    if (node_ == nullptr || node_->count == 0) return Rc<T>();
+    return Rc<T>(node_);
+  }
+
+ private:
+  using Node = typename Rc<T>::Node;
+
+  void retain() {
+    if (node_ == nullptr) return;
+    if (node_->weak == UINT32_MAX) base::fatal("record reference count overflow");
+    ++node_->weak;
+  }
+  void release() {
+    Node* node = std::exchange(node_, nullptr);
+    if (node != nullptr && --node->weak == 0 && node->count == 0) std::unique_ptr<Node>{node}.reset();
   }
 
   Node* node_ = nullptr;

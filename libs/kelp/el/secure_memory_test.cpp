@@ -135,6 +135,13 @@ TEST(SecureMemory, NoSecretSurvivesInFreedMemory) {
          shared.text_mut().mask_secure();
          el.text_mut().replace_text("other");
        }},
+      {"secure text record moved away from an observer",
+       [](std::string_view secret) {
+         El el = El::text(secret);
+         el.text_mut().secure = 1;
+         const Weak<TextBody> observer(el.text_record());
+         el.text_mut().wrap = 1;  // moves the value into a fresh record
+       }},
       {"case-transformed record made secure",
        [](std::string_view secret) {
          El el = El::text(secret);

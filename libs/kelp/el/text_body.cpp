@@ -33,8 +33,8 @@ std::optional<std::string_view> TextBody::written_slice(std::uint32_t start, std
                                 [](std::uint32_t v, const auto& pair) { return v < pair.second; });
   const std::uint32_t ws = after == map.begin() ? 0 : std::prev(after)->first;
   // End: the first pair whose shown offset is not below `end`.
-  auto at = std::lower_bound(map.begin(), map.end(), end,
-                             [](const auto& pair, std::uint32_t v) { return pair.second < v; });
+  auto at =
+      std::lower_bound(map.begin(), map.end(), end, [](const auto& pair, std::uint32_t v) { return pair.second < v; });
   const std::uint32_t we = at == map.end() ? static_cast<std::uint32_t>(written.size()) : at->first;
   if (start > end || ws > we || we > written.size() || !on_boundary(written, ws) || !on_boundary(written, we)) {
     return std::nullopt;

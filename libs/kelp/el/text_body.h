@@ -64,10 +64,9 @@ struct DecorationRun {
 struct FieldPaint {
   std::optional<Color> code_text;
   std::optional<Color> second;
-  std::array<Color, 4> colors{Color{0.146532834f, 0.16828993f, 0.207154155f, 0.16f},
-                              Color{0.108639397f, 0.126546204f, 0.158860907f, 0.12f},
-                              Color{0.0441228598f, 0.334699184f, 0.922464371f, 1.0f},
-                              Color{0.163340271f, 0.222418696f, 0.315232754f, 0.45f}};
+  std::array<Color, 4> colors{
+      Color{0.146532834f, 0.16828993f, 0.207154155f, 0.16f}, Color{0.108639397f, 0.126546204f, 0.158860907f, 0.12f},
+      Color{0.0441228598f, 0.334699184f, 0.922464371f, 1.0f}, Color{0.163340271f, 0.222418696f, 0.315232754f, 0.45f}};
   bool operator==(const FieldPaint&) const = default;
 };
 
@@ -131,8 +130,8 @@ struct TextBody {
   std::optional<AsWritten> as_written;
   Color selection_color{1, 1, 1, 0.2f};
   std::optional<MarkPaint> mark_paint;
-  float fade_limit = -1.0f;   // negative: unset
-  float fade_length = 1.5f;   // in multiples of the font size
+  float fade_limit = -1.0f;    // negative: unset
+  float fade_length = 1.5f;    // in multiples of the font size
   std::uint8_t color_set = 0;  // the inherited colour no longer replaces `color`
   std::uint8_t wrap = 0;
   std::uint8_t truncate = 0;

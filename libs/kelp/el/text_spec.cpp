@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "base/fatal.h"
 #include "kelp/el/case_transform.h"
+#include "kelp/el/wipe.h"
 
 namespace kelp::el::text_spec {
 namespace {
@@ -70,6 +72,34 @@ void prepare(TextBody& body) {
   }
   if (!body.split_ranges.empty()) split_spans(body);
   if (body.text_case != TextCase::AsWritten) transform_case(body);
+}
+
+void prepare_for_commit(TextBody& body, const EditField* edit) {
+  if (body.secure == 1) {
+    for (TextLink& link : body.links) {
+      wipe(link.target);
+      if (link.title) wipe(*link.title);
+      if (link.tooltip) wipe(*link.tooltip);
+    }
+    body.links.clear();
+    body.split_ranges.clear();
+    body.selectable = 0;
+    body.rolling.reset();
+    body.live_source.reset();
+  }
+  if (edit != nullptr) {
+    const EditState& state = edit->state;
+    if (state.secure == 1 && state.revealed == 0 && state.mode == 2) body.wrap = 0;
+  } else if (body.secure == 1) {
+    body.text_case = TextCase::AsWritten;
+    if (body.revealed == 0) body.mask_secure();
+  }
+  if (body.live_source && (edit != nullptr || body.secure == 1 || body.wrap != 0 || !body.spans.empty() ||
+                           body.fade_limit >= 0 || body.truncate != 0)) {
+    base::fatal(kLiveTextNotPlain);
+  }
+  const bool plain = body.secure != 1 && body.text_case == TextCase::AsWritten && body.split_ranges.empty();
+  if (edit == nullptr && !plain) prepare(body);
 }
 
 }  // namespace kelp::el::text_spec

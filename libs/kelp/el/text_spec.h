@@ -7,12 +7,24 @@
 #include <span>
 #include <vector>
 
+#include "kelp/el/edit_field.h"
 #include "kelp/el/text_body.h"
 
 namespace kelp::el::text_spec {
 
 // Clears the layout key; a secure record only goes back to its written case.
 void prepare(TextBody& body);
+
+// What the commit does to each text record of a new tree before layout:
+// strips a secure record of what may not travel with it (link texts,
+// selection, rolling and live sources), masks a hidden secure record without
+// an edit record, stops on a live text that is not plain single-line text,
+// then prepares the record when it needs it. `edit` is the element's edit
+// record, if any.
+void prepare_for_commit(TextBody& body, const EditField* edit);
+
+inline constexpr const char* kLiveTextNotPlain =
+    "live_text requires plain single-line text; use truncate_fade for overflow";
 
 // Appends one copy of `span` per pair of consecutive cut points, with the pair
 // as its range.

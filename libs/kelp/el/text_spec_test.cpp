@@ -73,6 +73,8 @@ TEST(TextSpec, CaseTransform) {
       {TextCase::Lower, "\u00c0\u00d7", "\u00e0\u00d7", {{0, 0}, {2, 2}, {4, 4}}},
       {TextCase::Lower, "12 + 3!", "12 + 3!", {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 7}}},
       {TextCase::Lower, "\u039f\u03a3", "\u03bf\u03c2", {{0, 0}, {2, 2}, {4, 4}}},  // final sigma
+      {TextCase::Upper, "a\xff" "b", "A\ufffd" "B", {{0, 0}, {1, 1}, {2, 4}, {3, 5}}},  // a stray byte
+      {TextCase::Upper, "", "", {{0, 0}}},
   };
   for (const Case& c : cases) {
     const auto r = text_case::case_transform(c.to, c.written);
@@ -173,6 +175,88 @@ TEST(TextSpec, CapitalizeFirst) {
   const std::pair<std::string, std::string> cases[] = {
       {"enter", "Enter"}, {"\u00dfe", "SSe"}, {"", ""}, {"\u00e9t\u00e9", "\u00c9t\u00e9"}, {"1a", "1a"}};
   for (const auto& [in, out] : cases) EXPECT_EQ(text_case::capitalize_first(in), out) << in;
+}
+
+}  // namespace
+}  // namespace kelp::el
+
+namespace kelp::el {
+namespace {
+
+TEST(TextAtCommit, SecureRecordsAreStrippedAndMasked) {
+  TextBody body("pin 1234");
+  body.secure = 1;
+  body.selectable = 1;
+  body.text_case = TextCase::Upper;
+  body.links = {TextLink{.target = "https://x", .range = {0, 3}}};
+  body.split_ranges = {split(1, 2)};
+  body.rolling = RollingBinding{};
+  text_spec::prepare_for_commit(body, nullptr);
+  EXPECT_EQ(body.text, std::string(kSecureMask));
+  EXPECT_TRUE(body.links.empty());
+  EXPECT_TRUE(body.split_ranges.empty());
+  EXPECT_EQ(body.selectable, 0);
+  EXPECT_FALSE(body.rolling);
+  EXPECT_EQ(body.text_case, TextCase::AsWritten);
+
+  TextBody revealed("pin 1234");
+  revealed.secure = 1;
+  revealed.revealed = 1;
+  text_spec::prepare_for_commit(revealed, nullptr);
+  EXPECT_EQ(revealed.text, "pin 1234");
+}
+
+TEST(TextAtCommit, InputsAreNotPrepared) {
+  EditState state = EditState::from_text("abc");
+  state.set_secure(true);
+  state.mode = 2;
+  EditField field{.state = state};
+  TextBody body("abc");
+  body.secure = 1;
+  body.wrap = 1;
+  body.text_case = TextCase::Upper;
+  text_spec::prepare_for_commit(body, &field);
+  EXPECT_EQ(body.wrap, 0);  // hidden secure multi-line field
+  EXPECT_EQ(body.text, "abc");
+  EXPECT_FALSE(body.as_written);
+
+  TextBody upper("abc");
+  upper.text_case = TextCase::Upper;
+  text_spec::prepare_for_commit(upper, nullptr);
+  EXPECT_EQ(upper.text, "ABC");
+}
+
+TEST(TextAtCommit, LiveTextMustBePlainSingleLine) {
+  auto live = [] {
+    TextBody b("12 s");
+    b.live_source = std::make_pair(std::make_shared<int>(0), std::shared_ptr<const void>());
+    return b;
+  };
+  TextBody fine = live();
+  fine.fade = 1;
+  text_spec::prepare_for_commit(fine, nullptr);
+  EXPECT_EQ(fine.text, "12 s");
+
+  struct Case {
+    const char* name;
+    void (*spoil)(TextBody&);
+  };
+  const Case cases[] = {
+      {"wrap", [](TextBody& b) { b.wrap = 1; }},
+      {"spans", [](TextBody& b) { b.spans = {span(0, 2)}; }},
+      {"fade limit", [](TextBody& b) { b.fade_limit = 20; }},
+      {"truncate", [](TextBody& b) { b.truncate = 1; }},
+  };
+  for (const Case& c : cases) {
+    EXPECT_DEATH(
+        {
+          TextBody b = live();
+          c.spoil(b);
+          text_spec::prepare_for_commit(b, nullptr);
+        },
+        "live_text requires plain single-line text")
+        << c.name;
+  }
 }
 
 }  // namespace

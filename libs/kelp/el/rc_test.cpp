@@ -1,0 +1,71 @@
+// Shared records: copy on write with strong holders and weak observers.
+#include "kelp/el/rc.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace kelp::el {
+namespace {
+
+struct Record {
+  std::string text = "default";
+};
+
+TEST(SharedRecord, CopyOnWrite) {
+  struct Case {
+    const char* name;
+    int other_strong;  // further strong holders
+    int observers;     // weak observers
+    bool same_record;  // written in place
+    bool observer_sees_it;
+  };
+  const Case cases[] = {
+      {"sole holder", 0, 0, true, false},
+      {"sole holder with observers", 0, 2, false, false},
+      {"shared", 1, 1, false, true},
+  };
+  for (const Case& c : cases) {
+    Rc<Record> mine = Rc<Record>::make(Record{"kept"});
+    std::vector<Rc<Record>> strong(static_cast<std::size_t>(c.other_strong), mine);
+    std::vector<Weak<Record>> weak(static_cast<std::size_t>(c.observers), Weak<Record>(mine));
+    const Record* before = mine.get();
+    mine.make_mut().text = "changed";
+    EXPECT_EQ(mine.get() == before, c.same_record) << c.name;
+    EXPECT_EQ(mine.use_count(), 1u) << c.name;
+    EXPECT_EQ(mine.weak_count(), 0u) << c.name;
+    for (const Weak<Record>& w : weak) {
+      const Rc<Record> seen = w.lock();
+      EXPECT_EQ(bool(seen), c.observer_sees_it) << c.name;
+      if (seen) {
+        EXPECT_EQ(seen->text, "kept") << c.name;
+      }
+    }
+    for (const Rc<Record>& s : strong) EXPECT_EQ(s->text, "kept") << c.name;
+  }
+}
+
+TEST(SharedRecord, AbsentRecordIsCreatedWithItsDefaults) {
+  Rc<Record> none;
+  EXPECT_FALSE(none);
+  EXPECT_EQ(none.make_mut().text, "default");
+  EXPECT_EQ(none.use_count(), 1u);
+}
+
+TEST(SharedRecord, ObserversOutliveTheValueOnly) {
+  auto token = std::make_shared<int>(0);
+  struct Holder {
+    std::shared_ptr<int> token;
+  };
+  Weak<Holder> observer;
+  {
+    const Rc<Holder> rc = Rc<Holder>::make(Holder{token});
+    observer = Weak<Holder>(rc);
+    EXPECT_TRUE(observer.lock());
+  }
+  EXPECT_EQ(token.use_count(), 1);  // the value went with the last strong holder
+  EXPECT_FALSE(observer.lock());
+}
+
+}  // namespace
+}  // namespace kelp::el
