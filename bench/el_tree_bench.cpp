@@ -2,6 +2,10 @@
 // handlers, heap blocks counted. Every element block that is not a shared
 // record (handler table, handler callable, text record) is counted apart: a
 // steady-state builder chain may allocate at most one such block per element.
+// The tree takes some 10 MB; with glibc's default thresholds the time is
+// dominated by the heap being given back to the kernel after each iteration and
+// faulted in again (GLIBC_TUNABLES=glibc.malloc.trim_threshold=100000000:
+// glibc.malloc.mmap_threshold=100000000 shows the building alone).
 #include <benchmark/benchmark.h>
 
 #include <atomic>

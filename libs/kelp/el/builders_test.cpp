@@ -328,7 +328,7 @@ TEST(Composites, DuplicateRowKeysAndSuggestions) {
   EXPECT_TRUE(duplicate_row_key_messages(std::vector<std::string>{"x", "y"}, "p").empty());
 
   const std::vector<std::string> words = {"their", "there"};
-  EXPECT_EQ(suggestion_items(words), (std::vector<MenuItemSpec>{{"suggestion-0", "their"}, {"suggestion-1", "there"}}));
+  EXPECT_EQ(suggestion_items(words), (std::vector<SuggestionItem>{{"suggestion-0", "their"}, {"suggestion-1", "there"}}));
 }
 
 }  // namespace

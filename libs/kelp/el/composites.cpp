@@ -106,8 +106,8 @@ std::vector<std::pair<std::string, std::string>> duplicate_row_key_messages(std:
   return out;
 }
 
-std::vector<MenuItemSpec> suggestion_items(std::span<const std::string> words) {
-  std::vector<MenuItemSpec> items;
+std::vector<SuggestionItem> suggestion_items(std::span<const std::string> words) {
+  std::vector<SuggestionItem> items;
   items.reserve(words.size());
   for (std::size_t i = 0; i < words.size(); ++i) items.push_back({"suggestion-" + std::to_string(i), words[i]});
   return items;

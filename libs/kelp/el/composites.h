@@ -77,13 +77,13 @@ std::string normalize_link_target(std::string_view target);
 std::vector<std::pair<std::string, std::string>> duplicate_row_key_messages(std::span<const std::string> keys,
                                                                             std::string_view stack_path);
 
-struct MenuItemSpec {
+struct SuggestionItem {
   std::string id;
   std::string label;
-  bool operator==(const MenuItemSpec&) const = default;
+  bool operator==(const SuggestionItem&) const = default;
 };
 
 // The text field menu's suggestions: ids "suggestion-0", "suggestion-1", ...
-std::vector<MenuItemSpec> suggestion_items(std::span<const std::string> words);
+std::vector<SuggestionItem> suggestion_items(std::span<const std::string> words);
 
 }  // namespace kelp::el
