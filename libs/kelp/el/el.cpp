@@ -44,6 +44,7 @@ El::El(const El& o)
       expand_(o.expand_),
       rare_(o.rare_ ? std::make_unique<ElRare>(*o.rare_) : nullptr),
       virtual_rows_(o.virtual_rows_),
+      estimated_row_extent_(o.estimated_row_extent_),
       options_(o.options_),
       late_options_(o.late_options_) {}
 
@@ -71,12 +72,6 @@ El El::column() { return El().direction(FlexDirection::Column); }
 
 El El::memo(std::shared_ptr<const void> record) && {
   memo_ = std::move(record);
-  return std::move(*this);
-}
-
-El El::virtual_rows(VirtualRows rows) && {
-  virtual_rows_ = Rc<VirtualRows>::make(rows);
-  expand_ = 1;
   return std::move(*this);
 }
 

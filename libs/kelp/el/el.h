@@ -31,6 +31,7 @@
 #include "kelp/el/rc.h"
 #include "kelp/el/states.h"
 #include "kelp/el/text_body.h"
+#include "kelp/el/virtual_rows.h"
 #include "kelp_layout/style/convert.h"
 #include "kelp_motion/scene/scene.h"
 
@@ -42,11 +43,6 @@ using FlexDirection = box_layout::FlexDirection;
 using Overflow = box_layout::Overflow;
 namespace item_align = box_layout::item_align;
 namespace content_align = box_layout::content_align;
-
-// Set by the virtual-rows builder; the number, when present, is at least 1.
-struct VirtualRows {
-  std::optional<std::uint32_t> count;
-};
 
 // Members that few elements set, kept out of line so that the common element
 // stays small.
@@ -117,6 +113,8 @@ class El {
     return rare_ && rare_->presence ? &*rare_->presence : nullptr;
   }
   const Rc<VirtualRows>& virtual_rows() const { return virtual_rows_; }
+  // Points per row assumed until rows are measured; set with the rows.
+  std::optional<float> estimated_row_extent() const { return estimated_row_extent_; }
   const std::array<std::uint8_t, 11>& options() const { return options_; }
   const std::array<std::uint8_t, 4>& late_options() const { return late_options_; }
 
@@ -133,8 +131,19 @@ class El {
 
   // The memo of a cached earlier element; appending a child drops it.
   El memo(std::shared_ptr<const void> record) &&;
-  // Marks the element as a virtual stack that the measure pass expands.
-  El virtual_rows(VirtualRows rows) &&;
+  // Makes the element a virtual stack whose rows are built on demand, only
+  // those near the visible part: `row_key` and `row_view` take the view's
+  // state and a row index below `row_count`, e.g.
+  //   .virtual_rows([](const Feed& f, std::uint64_t i) { return f.rows[i].id; },
+  //                 [](const Feed& f, std::uint64_t i) { return row(f.rows[i]); }, feed.rows.size(), 45)
+  // The estimate is at least 1 point; the measure pass expands the stack.
+  template <class KeyFn, class ViewFn>
+  El virtual_rows(KeyFn row_key, ViewFn row_view, std::uint64_t row_count, float estimated_row_extent) && {
+    return std::move(*this).virtual_rows(
+        ::kelp::el::virtual_rows::make(std::move(row_key), std::move(row_view), row_count), estimated_row_extent);
+  }
+  // The same with a record already made.
+  El virtual_rows(VirtualRows rows, float estimated_row_extent) &&;
 
   // ----- children -----
   El child(El child) &&;
@@ -309,6 +318,7 @@ class El {
   std::uint8_t expand_ = 0;
   std::unique_ptr<ElRare> rare_;
   Rc<VirtualRows> virtual_rows_;
+  std::optional<float> estimated_row_extent_;
   std::array<std::uint8_t, 11> options_{};
   std::array<std::uint8_t, 4> late_options_{2, 0, 0, 2};
 };

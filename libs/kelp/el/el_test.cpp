@@ -107,7 +107,7 @@ TEST(Element, AppendingDropsTheMemoAndPassesExpandUp) {
   EXPECT_FALSE(El::group().memo(memo).child_opt(std::nullopt).memo());
   EXPECT_EQ(El::group().child_opt(std::nullopt).children().size(), 0u);
 
-  const El stack = El::group().virtual_rows({});
+  const El stack = El::group().virtual_rows(VirtualRows{}, 45.0f);
   EXPECT_TRUE(stack.expand());
   EXPECT_TRUE(El::group().child(stack).expand());
   std::vector<El> plain;

@@ -1,0 +1,17 @@
+#include "kelp/el/virtual_rows.h"
+
+#include <cmath>
+
+#include "kelp/el/el.h"
+
+namespace kelp::el {
+
+El El::virtual_rows(VirtualRows rows, float estimated_row_extent) && {
+  // An earlier record is released; a NaN, zero or negative estimate is 1.
+  virtual_rows_ = Rc<VirtualRows>::make(std::move(rows));
+  estimated_row_extent_ = std::fmax(estimated_row_extent, 1.0f);
+  expand_ = 1;
+  return std::move(*this);
+}
+
+}  // namespace kelp::el
