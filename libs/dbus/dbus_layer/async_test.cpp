@@ -1,0 +1,61 @@
+#include "dbus_layer/async.h"
+
+#include <gtest/gtest.h>
+
+namespace dbus_layer {
+namespace {
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+Op<int> now_with(int value) {
+  return Op<int>([value]() -> Poll<int> { return value; });
+}
+
+TEST(Race, WhenBothSidesAreReadyEitherMayWinAndNoneIsPolledAfter) {
+  int first = 0, second = 0;
+  for (int i = 0; i < 200; ++i) {
+    auto r = race(now_with(1), now_with(2));
+    auto polled = r.poll();
+    ASSERT_TRUE(polled && *polled);
+    (**polled == 1 ? first : second) += 1;
+  }
+  EXPECT_GT(first, 0);
+  EXPECT_GT(second, 0);
+}
+
+TEST(Race, AgainstATimeLimit) {
+  Reactor reactor;
+  struct Case {
+    std::chrono::milliseconds sleep;
+    std::chrono::milliseconds limit;
+    bool slept;
+  };
+  for (const auto& c : std::vector<Case>{{20ms, 400ms, true}, {400ms, 20ms, false}}) {
+    auto op = race(map<int>(sleep_until(reactor, Clock::now() + c.sleep), []() -> std::expected<int, base::Error> { return 7; }),
+                   fail_after<int>(reactor, c.limit, base::Error("too late")));
+    const auto start = Clock::now();
+    auto result = block_on(reactor, op);
+    const auto took = Clock::now() - start;
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->has_value(), c.slept);
+    if (!c.slept) {
+      EXPECT_EQ(result->error().message(), "too late");
+    }
+    EXPECT_GE(took, std::min(c.sleep, c.limit));
+    EXPECT_LT(took, std::max(c.sleep, c.limit));
+  }
+}
+
+TEST(BlockOn, AStopRequestEndsTheWait) {
+  Reactor reactor;
+  auto never = sleep_until(reactor, Clock::time_point::max());
+  const auto start = Clock::now();
+  int asked = 0;
+  EXPECT_FALSE(block_on(reactor, never, [&] { return ++asked > 2; }).has_value());
+  EXPECT_LT(Clock::now() - start, 1s);
+  auto overflow = fail_after<int>(reactor, std::chrono::nanoseconds::max(), base::Error("never"));
+  EXPECT_FALSE(block_on(reactor, overflow, [&] { return ++asked > 4; }).has_value());
+}
+
+}  // namespace
+}  // namespace dbus_layer
