@@ -106,7 +106,8 @@ TEST_F(WaylandPaste, BusyUntilReadyThenPastesAndRestoresEveryFormat) {
 }
 
 TEST_F(WaylandPaste, AnEmptyClipboardComesBackAsEmptyText) {
-  start({.target_reads = {"text/plain"}}, {});
+  // A desktop whose host registry refuses Talvo still pastes.
+  start({.refuse_register = true, .target_reads = {"text/plain"}}, {});
   auto answer = paste("only plain text is read");
   ASSERT_TRUE(answer) << answer.error().full();
   EXPECT_EQ(desktop->received(), (std::map<std::string, std::string>{{"text/plain", "only plain text is read"}}));
@@ -119,13 +120,14 @@ TEST_F(WaylandPaste, SessionFailuresStopTheServiceWithTheirText) {
   struct Case {
     StandInPaste::Behaviour behaviour;
     std::string reason;
+    std::size_t closed = 1;  // the session is closed once it was created
   };
   const std::vector<Case> cases{
       {{.devices = 0, .clipboard_enabled = false}, "keyboard control was not allowed"},
       {{.clipboard_enabled = false}, "clipboard access was not allowed"},
       {{.hold_start = true}, "the desktop clipboard operation timed out"},
       {{.start_response = 1}, "the desktop did not start the automatic paste session"},
-      {{.remote_desktop = false}, "the desktop has no Remote Desktop portal"},
+      {{.remote_desktop = false}, "the desktop has no Remote Desktop portal", 0},
   };
   timings.start = 300ms;
   for (const auto& c : cases) {
@@ -139,6 +141,10 @@ TEST_F(WaylandPaste, SessionFailuresStopTheServiceWithTheirText) {
               "automatic paste is unavailable. Install wl-clipboard, restart Talvo, and allow access");
     EXPECT_EQ(err.rfind("Wayland automatic paste stopped: " + c.reason, 0), 0u) << err;
     EXPECT_EQ(count("SetSelection"), 0u) << c.reason;
+    if (c.closed > 0) {
+      EXPECT_TRUE(calls_reach("Close", 1)) << c.reason;
+    }
+    EXPECT_EQ(count("Close"), c.closed) << c.reason;
     desktop.reset();
   }
 }
@@ -155,19 +161,23 @@ TEST_F(WaylandPaste, EachPasteFailureGivesItsTextAndTheServiceGoesOn) {
     StandInPaste::Content clipboard;
     std::string text;
     std::vector<std::string> causes;
-    bool offered;  // the transcript reached the clipboard and the old one was restored
+    bool offered;   // the transcript reached the clipboard
+    bool restored;  // and the old one was offered again
   };
   const std::vector<Case> cases{
       {"too many formats", {}, too_many, "could not preserve the clipboard",
-       {"the clipboard advertises too many formats to preserve safely"}, false},
+       {"the clipboard advertises too many formats to preserve safely"}, false, false},
       {"file transfer", {}, {{"text/plain", bytes("a")}, {"application/vnd.portal.filetransfer", bytes("b")}},
        "could not preserve the clipboard",
-       {"the clipboard contains a file-transfer session that cannot be restored safely"}, false},
+       {"the clipboard contains a file-transfer session that cannot be restored safely"}, false, false},
       {"owner change during a read", {.change_during_read_of = "image/png"}, usual, "could not preserve the clipboard",
-       {"the clipboard changed"}, false},
-      {"nothing read", {.target_reads = {}}, usual, "the app did not read the transcript", {}, true},
-      {"only html read", {.target_reads = {"text/html"}}, usual, "the app did not read the transcript", {}, true},
-      {"keyboard refused", {.fail_control_press = true}, usual, "the keyboard is not available", {}, true},
+       {"the clipboard changed"}, false, false},
+      {"nothing read", {.target_reads = {}}, usual, "the app did not read the transcript", {}, true, true},
+      {"only html read", {.target_reads = {"text/html"}}, usual, "the app did not read the transcript", {}, true, true},
+      {"keyboard refused", {.fail_control_press = true}, usual, "the keyboard is not available", {}, true, true},
+      // The other client's copy stays: nothing is offered over it.
+      {"copied over the offer", {.steal_on_offer = true}, usual, "the clipboard changed before automatic paste", {},
+       true, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -177,7 +187,8 @@ TEST_F(WaylandPaste, EachPasteFailureGivesItsTextAndTheServiceGoesOn) {
     EXPECT_EQ(answer.error().message(), c.text);
     EXPECT_EQ(answer.error().causes(), c.causes);
     EXPECT_EQ(count(kOfferTranscript), c.offered ? 1u : 0u);
-    if (c.offered) {
+    EXPECT_EQ(desktop->clipboard().second, c.restored);
+    if (c.restored) {
       EXPECT_EQ(desktop->paste_everything(), (std::map<std::string, std::string>{{"image/png", "\x89PNG"}, {"text/plain", "old"}}));
     }
     // The service goes on: the next paste is taken.
@@ -254,6 +265,35 @@ TEST_F(WaylandPaste, AnOlderGenerationsAnswerIsDroppedAndTheTextPastedAgain) {
   auto answer = paste("first");
   ASSERT_TRUE(answer) << answer.error().full();
   EXPECT_EQ(count(kOfferTranscript), 3u);
+}
+
+TEST_F(WaylandPaste, ADifferentTextWaitsForTheRunningPasteThenReplacesItsAnswer) {
+  start({}, {{"text/plain", bytes("old")}});
+  ASSERT_TRUE(paste("warm-up"));
+  ASSERT_TRUE(service->send("first").error().is<paste::PasteBusy>());
+  auto answer = paste("other");
+  ASSERT_TRUE(answer) << answer.error().full();
+  EXPECT_EQ(count(kOfferTranscript), 3u);
+  EXPECT_EQ(desktop->received().at("text/plain;charset=utf-8"), "other");
+}
+
+TEST_F(WaylandPaste, ThePortalLeavingTheBusStopsTheService) {
+  start({}, {{"text/plain", bytes("old")}});
+  ASSERT_TRUE(paste("one"));
+  testing::internal::CaptureStderr();
+  desktop->leave();
+  auto answer = paste("two");
+  if (!answer && answer.error().message() == "Could not restore the clipboard after paste") {
+    // The request reached the service before it noticed: its answer comes first.
+    EXPECT_EQ(answer.error().causes(), std::vector<std::string>{"clipboard session closed"});
+    answer = paste("two");
+  }
+  service.reset();
+  const std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_FALSE(answer);
+  EXPECT_EQ(answer.error().message(),
+            "automatic paste is unavailable. Install wl-clipboard, restart Talvo, and allow access");
+  EXPECT_EQ(err, "Wayland automatic paste stopped: clipboard session closed\n");
 }
 
 TEST_F(WaylandPaste, RecordingHoldsThePasteUntilReleased) {
