@@ -151,17 +151,17 @@ Op<T> fail_after(Reactor& reactor, std::chrono::nanoseconds duration, base::Erro
 Op<sdbus::MethodReply> call(Bus& bus, Bus::Call call);
 
 // Polls `op` after every reactor round until it completes; none when `stop`
-// holds first (looked at least every 50 ms).
+// holds first. `stop` is looked at after every round, so whoever sets it wakes
+// the reactor (an idle wait takes no time limit of its own).
 template <class T>
 Poll<T> block_on(Reactor& reactor, Op<T>& op, const std::function<bool()>& stop = {}) {
-  using namespace std::chrono_literals;
   while (true) {
     if (auto polled = op.poll()) {
       op.drop();
       return polled;
     }
     if (stop && stop()) return std::nullopt;
-    reactor.run_once(stop ? std::optional<std::chrono::milliseconds>(50ms) : std::nullopt);
+    reactor.run_once(std::nullopt);
   }
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace dbus_layer {
 namespace {
 using namespace std::chrono_literals;
@@ -46,15 +49,25 @@ TEST(Race, AgainstATimeLimit) {
   }
 }
 
-TEST(BlockOn, AStopRequestEndsTheWait) {
+TEST(BlockOn, AStopRequestWithAWakeUpEndsTheWait) {
   Reactor reactor;
-  auto never = sleep_until(reactor, Clock::time_point::max());
-  const auto start = Clock::now();
-  int asked = 0;
-  EXPECT_FALSE(block_on(reactor, never, [&] { return ++asked > 2; }).has_value());
-  EXPECT_LT(Clock::now() - start, 1s);
-  auto overflow = fail_after<int>(reactor, std::chrono::nanoseconds::max(), base::Error("never"));
-  EXPECT_FALSE(block_on(reactor, overflow, [&] { return ++asked > 4; }).has_value());
+  std::atomic<bool> stop{false};
+  // A deadline the clock never reaches, and a time limit too long to add to the clock.
+  for (int kind = 0; kind < 2; ++kind) {
+    auto never = kind == 0 ? sleep_until(reactor, Clock::time_point::max())
+                           : map<void>(fail_after<int>(reactor, std::chrono::nanoseconds::max(), base::Error("never")),
+                                       [](int) -> std::expected<void, base::Error> { return {}; });
+    stop = false;
+    std::thread stopper([&] {
+      std::this_thread::sleep_for(50ms);
+      stop = true;
+      reactor.wake();
+    });
+    const auto start = Clock::now();
+    EXPECT_FALSE(block_on(reactor, never, [&] { return stop.load(); }).has_value());
+    EXPECT_LT(Clock::now() - start, 2s);
+    stopper.join();
+  }
 }
 
 }  // namespace
