@@ -110,8 +110,12 @@ std::expected<std::optional<paste::Instant>, base::Error> wait_for_read(PasteLoo
 
 PasteAnswer restore(PasteLoop& loop, OfferedFormats preserved, PasteAnswer answer) {
   auto restored = wait(loop, restore_selection(loop.session, std::move(preserved)));
-  if (!restored) return std::unexpected(restored.error().context("Could not restore the clipboard after paste"));
-  return answer;
+  if (restored) return answer;
+  auto failed = restored.error().context("Could not restore the clipboard after paste");
+  // Only a paste that reached the target is the restoration's failure alone; otherwise
+  // the text was not pasted and the caller must still offer to copy it.
+  if (answer) return std::unexpected(paste::as_restore_failure(failed));
+  return std::unexpected(std::move(failed));
 }
 
 void deliver(SharedPasteSlot& shared, PasteAnswer answer) {

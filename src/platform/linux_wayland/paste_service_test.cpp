@@ -200,6 +200,25 @@ TEST_F(WaylandPaste, EachPasteFailureGivesItsTextAndTheServiceGoesOn) {
   }
 }
 
+TEST_F(WaylandPaste, AFailedRestorationIsReportedAndThePreservedFormatsAreStillServed) {
+  for (const bool read : {true, false}) {
+    SCOPED_TRACE(read ? "the target read the transcript" : "the target read nothing");
+    StandInPaste::Behaviour behaviour{.fail_restore = true};
+    if (!read) behaviour.target_reads = {};
+    start(behaviour, {{"text/plain", bytes("old")}, {"image/png", bytes("\x89PNG")}});
+    auto answer = paste("transcript");
+    ASSERT_FALSE(answer);
+    EXPECT_EQ(answer.error().full(), "Could not restore the clipboard after paste: the selection cannot be set");
+    // Only a pasted text makes it the restoration's failure alone; otherwise the text may still be copied.
+    EXPECT_EQ(answer.error().is<paste::ClipboardRestoreFailed>(), read);
+    desktop->transfer("image/png");
+    EXPECT_EQ(desktop->received("image/png"), "\x89PNG");
+    EXPECT_TRUE(desktop->wait_for_call("SelectionWriteDone image/png true"));
+    service.reset();
+    desktop.reset();
+  }
+}
+
 TEST_F(WaylandPaste, AFailedControlPressStillReleasesTheKeys) {
   start({.fail_control_press = true}, {});
   ASSERT_FALSE(paste("text"));
@@ -274,7 +293,7 @@ TEST_F(WaylandPaste, ADifferentTextWaitsForTheRunningPasteThenReplacesItsAnswer)
   auto answer = paste("other");
   ASSERT_TRUE(answer) << answer.error().full();
   EXPECT_EQ(count(kOfferTranscript), 3u);
-  EXPECT_EQ(desktop->received().at("text/plain;charset=utf-8"), "other");
+  EXPECT_EQ(desktop->received("text/plain;charset=utf-8"), "other");
 }
 
 TEST_F(WaylandPaste, ThePortalLeavingTheBusStopsTheService) {
@@ -307,7 +326,7 @@ TEST_F(WaylandPaste, RecordingHoldsThePasteUntilReleased) {
   recording_flag() = false;
   auto answer = paste("later");
   ASSERT_TRUE(answer) << answer.error().full();
-  EXPECT_EQ(desktop->received().at("text/plain;charset=utf-8"), "later");
+  EXPECT_EQ(desktop->received("text/plain;charset=utf-8"), "later");
 }
 
 TEST_F(WaylandPaste, TransfersBetweenPastesAskingForOtherTypesFailAndServiceGoesOn) {
