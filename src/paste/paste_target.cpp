@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "platform/linux/x11_paste.h"
+#include "platform/linux_wayland/paste_service.h"
 #include "platform/session.h"
 
 namespace talvo::paste {
@@ -24,7 +25,7 @@ std::expected<Instant, base::Error> send_to_paste_service(std::string_view text)
     std::lock_guard guard(wayland_slot().lock);
     service = wayland_slot().service;
   }
-  if (!service) return std::unexpected(base::Error("Wayland automatic paste is not available; use Copy to copy the transcript"));
+  if (!service) return platform::send_to_paste_service(text);
   return service(text);
 }
 
