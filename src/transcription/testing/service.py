@@ -209,7 +209,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     if import_id is not None:
                         state["imports"].append(import_id)
                     return self.answer(200, json.dumps(state[name]))
-            if route in ("POST /v1/reports", "DELETE /v1/reports/", "POST /v1/latency"):
+            if route in ("POST /v1/reports", "DELETE /v1/reports/", "POST /v1/latency", "POST /v1/session/logout"):
                 return self.answer(204)
             if route in ("POST /v1/billing/portal", "POST /v1/billing/checkout"):
                 return self.answer(200, json.dumps({"url": "https://billing.invalid/" + route.split("/")[-1]}))
