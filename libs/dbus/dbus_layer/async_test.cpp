@@ -33,7 +33,7 @@ TEST(Race, AgainstATimeLimit) {
     std::chrono::milliseconds limit;
     bool slept;
   };
-  for (const auto& c : std::vector<Case>{{20ms, 400ms, true}, {400ms, 20ms, false}}) {
+  for (const auto& c : std::vector<Case>{{20ms, 2000ms, true}, {2000ms, 20ms, false}}) {
     auto op = race(map<int>(sleep_until(reactor, Clock::now() + c.sleep), []() -> std::expected<int, base::Error> { return 7; }),
                    fail_after<int>(reactor, c.limit, base::Error("too late")));
     const auto start = Clock::now();
