@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "base/fatal.h"
+#include "platform/linux_wayland/paste_service.h"
 #include "platform/session.h"
 #include "shortcut/x11_hotkey_loop.h"
 
@@ -59,6 +60,9 @@ HotkeyListener::~HotkeyListener() {
 }
 
 HotkeyListener spawn_push_to_talk_thread(base::Sender<HotkeyEvent> events, Shortcut initial) {
+  // On Wayland the paste service opens its portal session now, so the desktop
+  // asks for permission at start-up rather than at the first paste.
+  if (platform::session_is_wayland()) platform::paste_service();
   ListenerFlags flags;
   auto [rebind_tx, rebind_rx] = base::channel<RebindRequest>();
   std::thread thread;
