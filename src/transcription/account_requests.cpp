@@ -66,6 +66,23 @@ std::optional<base::Error> status_failure(const ApiClient& client, std::string_v
   return std::nullopt;
 }
 
+// The dictionary and the snippets are each one revisioned set: a GET reads it,
+// a PUT with a JSON body changes it. Both send the same headers in the same order.
+http::Request set_request(const ApiClient& client, std::string_view path, std::string body, std::size_t max_body,
+                          std::string_view token) {
+  const bool change = !body.empty();
+  auto r = request(client, change ? "PUT" : "GET", path);
+  if (change) {
+    r.headers.push_back({"Content-Type", "application/json"});
+    r.body = std::move(body);
+  }
+  add_time_zone(r.headers);
+  r.timeout = kAccountDataTimeLimit;
+  r.headers.push_back(bearer(token));
+  r.max_body = max_body;
+  return r;
+}
+
 }  // namespace
 
 std::expected<std::string, base::Error> ApiClient::session_status() const {
@@ -171,16 +188,7 @@ std::expected<DictionarySnapshot, base::Error> ApiClient::sync_dictionary(
   }
   auto bearer_token = token(account);
   if (!bearer_token) return fail(bearer_token.error());
-  auto r = request(*this, update ? "PUT" : "GET", "/v1/dictionary");
-  if (update) {
-    r.headers.push_back({"Content-Type", "application/json"});
-    r.body = std::move(body);
-  }
-  add_time_zone(r.headers);
-  r.timeout = kAccountDataTimeLimit;
-  r.headers.push_back(bearer(*bearer_token));
-  r.max_body = kDictionaryLimit;
-  auto sent = http_.send(r);
+  auto sent = http_.send(set_request(*this, "/v1/dictionary", std::move(body), kDictionaryLimit, *bearer_token));
   if (!sent && sent.error() == http::SendFailure::too_large) return fail(kDictionaryUnreadable);
   if (!sent) return fail(kDictionaryUnreachable);
   if (sent->status == 401) return fail(session_expired(*bearer_token));
@@ -224,16 +232,7 @@ std::expected<SnippetSnapshot, base::Error> ApiClient::sync_snippets(std::option
   }
   auto bearer_token = token(account);
   if (!bearer_token) return fail(bearer_token.error());
-  auto r = request(*this, update ? "PUT" : "GET", "/v1/snippets");
-  if (update) {
-    r.headers.push_back({"Content-Type", "application/json"});
-    r.body = std::move(body);
-  }
-  add_time_zone(r.headers);
-  r.timeout = kAccountDataTimeLimit;
-  r.headers.push_back(bearer(*bearer_token));
-  r.max_body = kSnippetsLimit;
-  auto sent = http_.send(r);
+  auto sent = http_.send(set_request(*this, "/v1/snippets", std::move(body), kSnippetsLimit, *bearer_token));
   if (!sent && sent.error() == http::SendFailure::too_large) return fail(kSnippetsUnreadable);
   if (!sent) return fail(kSnippetsUnreachable);
   if (sent->status == 401) return fail(session_expired(*bearer_token));

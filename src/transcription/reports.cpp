@@ -84,6 +84,26 @@ std::expected<Page, base::Error> Page::from_json(std::string_view body) {
   });
 }
 
+namespace {
+
+// Reports are sent and taken back without reading the answer's body, so only a
+// lost connection counts as unreachable; a failing status names its code.
+std::expected<void, base::Error> report_answer(const ApiClient& client, std::string_view token,
+                                               const std::expected<http::Response, http::SendFailure>& sent,
+                                               std::string_view failed, std::string_view tail) {
+  if (!sent && sent.error() == http::SendFailure::transport) {
+    return fail(with_cause(kReportUnreachable, sent.error()));
+  }
+  if (!sent) return {};
+  if (sent->status == 401) return fail(client.session_expired(token));
+  if (!successful(*sent)) {
+    return fail(plain(std::string(failed) + " (HTTP " + std::to_string(sent->status) + ")" + std::string(tail)));
+  }
+  return {};
+}
+
+}  // namespace
+
 std::expected<void, base::Error> ApiClient::send_report(std::optional<std::string> account,
                                                         const Report& report) const {
   auto bearer_token = token(account);
@@ -91,17 +111,7 @@ std::expected<void, base::Error> ApiClient::send_report(std::optional<std::strin
   auto r = request(*this, "POST", "/v1/reports", kReportTimeLimit, *bearer_token);
   r.headers.push_back({"Content-Type", "application/json"});
   report.to_json(r.body);
-  auto sent = http_.send(r);
-  // The body of a success is not read, so only a lost connection counts here.
-  if (!sent && sent.error() == http::SendFailure::transport) {
-    return fail(with_cause(kReportUnreachable, sent.error()));
-  }
-  if (!sent) return {};
-  if (sent->status == 401) return fail(session_expired(*bearer_token));
-  if (!successful(*sent)) {
-    return fail(plain("Talvo could not save the report (HTTP " + std::to_string(sent->status) + "). Try again."));
-  }
-  return {};
+  return report_answer(*this, *bearer_token, http_.send(r), "Talvo could not save the report", ". Try again.");
 }
 
 std::expected<void, base::Error> ApiClient::take_back_report(std::optional<std::string> account,
@@ -110,16 +120,7 @@ std::expected<void, base::Error> ApiClient::take_back_report(std::optional<std::
   if (!bearer_token) return fail(bearer_token.error());
   auto r = request(*this, "DELETE", "/v1/reports/" + base::format_uuid(request_id), kTakeBackTimeLimit,
                    *bearer_token);
-  auto sent = http_.send(r);
-  if (!sent && sent.error() == http::SendFailure::transport) {
-    return fail(with_cause(kReportUnreachable, sent.error()));
-  }
-  if (!sent) return {};
-  if (sent->status == 401) return fail(session_expired(*bearer_token));
-  if (!successful(*sent)) {
-    return fail(plain("Talvo could not take back the report (HTTP " + std::to_string(sent->status) + ")."));
-  }
-  return {};
+  return report_answer(*this, *bearer_token, http_.send(r), "Talvo could not take back the report", ".");
 }
 
 std::expected<Page, base::Error> ApiClient::billing_page(std::optional<std::string> account,
