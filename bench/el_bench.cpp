@@ -12,24 +12,7 @@
 #include "kelp/el/el.h"
 #include "kelp/el/shape.h"
 
-namespace {
-
-std::atomic<std::size_t> g_allocations{0};
-
-}  // namespace
-
-// The global operators are replaced with malloc and free on purpose, to count
-// heap blocks; g++ takes the pairing inside them for a mismatch.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "counting_new.h"
 
 namespace {
 
@@ -66,11 +49,11 @@ void BM_BuildHandlerElements(benchmark::State& state) {
   for (auto _ : state) {
     std::vector<El> els;
     els.reserve(10000);
-    const std::size_t before = g_allocations.load();
+    const std::size_t before = bench_support::heap_blocks();
     for (int i = 0; i < 10000; ++i) {
       els.push_back(El::group().on_press([i](App& app, Tx&) { app.presses += i; }));
     }
-    blocks = g_allocations.load() - before;
+    blocks = bench_support::heap_blocks() - before;
     benchmark::DoNotOptimize(els.data());
   }
   state.counters["blocks_per_element"] = static_cast<double>(blocks) / 10000.0;

@@ -16,24 +16,7 @@
 
 #include "kelp/el/el.h"
 
-namespace {
-
-std::atomic<std::size_t> g_blocks{0};
-
-}  // namespace
-
-// The global operators are replaced with malloc and free on purpose, to count
-// heap blocks; g++ takes the pairing inside them for a mismatch.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-void* operator new(std::size_t size) {
-  g_blocks.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "counting_new.h"
 
 namespace {
 
@@ -69,9 +52,9 @@ void BM_BuildTree(benchmark::State& state) {
   App app{42};
   std::size_t blocks = 0;
   for (auto _ : state) {
-    const std::size_t before = g_blocks.load(std::memory_order_relaxed);
+    const std::size_t before = bench_support::heap_blocks();
     El root = tree(app);
-    blocks = g_blocks.load(std::memory_order_relaxed) - before;
+    blocks = bench_support::heap_blocks() - before;
     benchmark::DoNotOptimize(root);
   }
   // Shared records per row: the handler table, its callable and the text record.
@@ -89,9 +72,9 @@ void BM_CopyTree(benchmark::State& state) {
   const El root = tree(App{});
   std::size_t blocks = 0;
   for (auto _ : state) {
-    const std::size_t before = g_blocks.load(std::memory_order_relaxed);
+    const std::size_t before = bench_support::heap_blocks();
     El copy = root;
-    blocks = g_blocks.load(std::memory_order_relaxed) - before;
+    blocks = bench_support::heap_blocks() - before;
     benchmark::DoNotOptimize(copy);
   }
   state.counters["blocks_per_element"] = static_cast<double>(blocks) / (2.0 * kRows + 1);

@@ -56,15 +56,4 @@ std::vector<std::uint8_t> draw_tray_icon() {
   return rgba;
 }
 
-std::vector<std::uint8_t> to_argb32(const std::vector<std::uint8_t>& rgba) {
-  std::vector<std::uint8_t> argb(rgba.size());
-  for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
-    argb[i] = rgba[i + 3];
-    argb[i + 1] = rgba[i];
-    argb[i + 2] = rgba[i + 1];
-    argb[i + 3] = rgba[i + 2];
-  }
-  return argb;
-}
-
 }  // namespace talvo::tray

@@ -12,7 +12,4 @@ inline constexpr int kIconSize = 64;
 // Rows top to bottom, each pixel red, green, blue, alpha.
 std::vector<std::uint8_t> draw_tray_icon();
 
-// The same pixels as a StatusNotifierItem pixmap: ARGB32 in network byte order.
-std::vector<std::uint8_t> to_argb32(const std::vector<std::uint8_t>& rgba);
-
 }  // namespace talvo::tray

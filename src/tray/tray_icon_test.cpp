@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "dbus_layer/tray/status_item.h"
+
 #include <array>
 
 namespace talvo::tray {
@@ -45,7 +47,9 @@ TEST(TrayIcon, PixelsFollowTheDesign) {
 
 TEST(TrayIcon, PixmapRotatesEachPixelToArgb) {
   const std::vector<std::uint8_t> rgba{1, 2, 3, 4, 10, 20, 30, 40};
-  EXPECT_EQ(to_argb32(rgba), (std::vector<std::uint8_t>{4, 1, 2, 3, 40, 10, 20, 30}));
+  auto icon = dbus_layer::tray::Icon::from_rgba(2, 1, rgba);
+  ASSERT_TRUE(icon) << icon.error().full();
+  EXPECT_EQ(icon->argb32(), (std::vector<std::uint8_t>{4, 1, 2, 3, 40, 10, 20, 30}));
 }
 
 }  // namespace

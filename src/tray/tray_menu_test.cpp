@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "dbus_layer/tray/status_item.h"
+
 #include <chrono>
 
 #include "dbus_layer/fixtures/private_bus.h"
@@ -52,7 +54,7 @@ TEST_F(Tray, BuildRegistersTheItemWithItsIconAndMenu) {
   ASSERT_EQ(pixmaps.size(), 1u);
   EXPECT_EQ(pixmaps[0].width, 64);
   EXPECT_EQ(pixmaps[0].height, 64);
-  EXPECT_EQ(pixmaps[0].argb, to_argb32(draw_tray_icon()));
+  EXPECT_EQ(pixmaps[0].argb, dbus_layer::tray::Icon::from_rgba(kIconSize, kIconSize, draw_tray_icon())->argb32());
 
   const auto entries = reader.menu();
   EXPECT_EQ(shown(entries), (std::vector<std::string>{"Open Talvo", "-", "Quit"}));
