@@ -20,18 +20,6 @@ using BoundShortcut = sdbus::Struct<std::string, Options>;
 
 base::Error fail(const base::Error& cause, const char* text) { return cause.context(text); }
 
-// The session handle arrives as a string in some portals and as an object path in others.
-std::optional<std::string> session_handle(const PortalResponse& response) {
-  auto it = response.results.find("session_handle");
-  if (it == response.results.end()) return std::nullopt;
-  try {
-    if (it->second.containsValueOfType<std::string>()) return it->second.get<std::string>();
-    if (it->second.containsValueOfType<sdbus::ObjectPath>()) return std::string(it->second.get<sdbus::ObjectPath>());
-  } catch (const sdbus::Error&) {
-  }
-  return std::nullopt;
-}
-
 std::vector<std::string> bound_ids(const PortalResponse& response) {
   std::vector<std::string> ids;
   auto it = response.results.find("shortcuts");

@@ -121,4 +121,15 @@ std::expected<PortalResponse, base::Error> PortalClient::request(dbus_layer::Bus
   return std::move(*response);
 }
 
+std::optional<std::string> session_handle(const PortalResponse& response) {
+  auto it = response.results.find("session_handle");
+  if (it == response.results.end()) return std::nullopt;
+  try {
+    if (it->second.containsValueOfType<std::string>()) return it->second.get<std::string>();
+    if (it->second.containsValueOfType<sdbus::ObjectPath>()) return std::string(it->second.get<sdbus::ObjectPath>());
+  } catch (const sdbus::Error&) {
+  }
+  return std::nullopt;
+}
+
 }  // namespace talvo::platform

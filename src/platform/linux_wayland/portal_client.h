@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "base/error.h"
@@ -31,6 +32,9 @@ struct PortalResponse {
   std::uint32_t code = 2;
   std::map<std::string, sdbus::Variant> results;
 };
+
+// The answer's "session_handle": a string in some portals, an object path in others.
+std::optional<std::string> session_handle(const PortalResponse& response);
 
 // True when `id` has the portal's application-id syntax: two or more dot-separated
 // elements of ASCII letters, digits, '_' or '-', none empty or starting with a digit,

@@ -33,17 +33,6 @@ std::expected<PortalResponse, base::Error> ask(PortalClient& portal, dbus_layer:
   return response;
 }
 
-std::optional<std::string> session_handle_of(const PortalResponse& response) {
-  auto it = response.results.find("session_handle");
-  if (it == response.results.end()) return std::nullopt;
-  try {
-    if (it->second.containsValueOfType<std::string>()) return it->second.get<std::string>();
-    if (it->second.containsValueOfType<sdbus::ObjectPath>()) return std::string(it->second.get<sdbus::ObjectPath>());
-  } catch (const sdbus::Error&) {
-  }
-  return std::nullopt;
-}
-
 template <class T>
 T result_or(const PortalResponse& response, const char* key, T fallback) {
   auto it = response.results.find(key);
@@ -151,7 +140,7 @@ std::expected<void, base::Error> open_portal_paste_session(RequestReceiver& requ
     const char* what = "could not create a Remote Desktop session";
     auto response = ask(portal, request_op(portal, std::move(call), token, what), what, stop);
     if (!response) return std::unexpected(response.error());
-    auto found = session_handle_of(*response);
+    auto found = session_handle(*response);
     if (!found || !dbus_layer::is_object_path(*found)) {
       return std::unexpected(base::Error("the answer had no session handle").context(what));
     }
