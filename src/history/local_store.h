@@ -18,6 +18,7 @@
 #include "base/channel.h"
 #include "history/account_api.h"
 #include "history/account_stats.h"
+#include "history/billing_kind.h"
 #include "history/saved.h"
 #include "history/snippet_sync_state.h"
 #include "history/storage_messages.h"
@@ -84,6 +85,9 @@ class LocalStore {
   std::expected<std::uint64_t, std::string> delete_snippet(const api::snippet_model::Snippet& snippet);
 
   std::optional<AccountStats> account_stats() const;
+  // Asks the service for the billing page on a worker and opens it in the
+  // browser; nothing while no account service is set or a request runs.
+  void open_billing_page(BillingKind kind);
 
   // For workers started from outside the store (the billing page): where
   // they report, and the generation their answer must carry.

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 
@@ -32,15 +33,38 @@ std::string_view trim(std::string_view s) {
 
 struct Transfer {
   std::size_t limit = 0;
+  std::optional<std::size_t> error_keep;
+  long status = 0;         // of the latest response head
+  bool head_done = false;  // a final (non-1xx) head was read completely
   bool too_large = false;
+  bool cut = false;        // an error body was cut at error_keep on purpose
   Response response;
+
+  bool keeps_error_body() const { return error_keep.has_value() && (status < 200 || status > 299); }
 };
+
+long status_of(std::string_view line) {
+  // "HTTP/1.1 200 OK"
+  auto space = line.find(' ');
+  if (space == std::string_view::npos) return 0;
+  long status = 0;
+  for (std::size_t i = space + 1; i < line.size() && i < space + 4; ++i) {
+    if (line[i] < '0' || line[i] > '9') return 0;
+    status = status * 10 + (line[i] - '0');
+  }
+  return status;
+}
 
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
   auto& t = *static_cast<Transfer*>(user);
   std::string_view line(data, size * count);
   if (line.starts_with("HTTP/")) {
     t.response.headers.clear();  // a new response head (after an interim one)
+    t.status = status_of(line);
+    return line.size();
+  }
+  if (line == "\r\n" || line == "\n") {
+    if (t.status >= 200) t.head_done = true;
     return line.size();
   }
   auto colon = line.find(':');
@@ -57,7 +81,7 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
       n = n > (1ull << 60) ? n : n * 10 + static_cast<unsigned>(c - '0');
     }
     // An announced length over the limit is refused before the body is read.
-    if (digits && n > t.limit) {
+    if (digits && n > t.limit && !t.keeps_error_body()) {
       t.too_large = true;
       return 0;
     }
@@ -69,12 +93,27 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
   auto& t = *static_cast<Transfer*>(user);
   std::size_t n = size * count;
+  if (t.keeps_error_body()) {
+    // Only the first bytes of an error answer matter; the rest is not read.
+    std::size_t room = *t.error_keep - t.response.body.size();
+    t.response.body.append(data, std::min(room, n));
+    if (n <= room) return n;
+    t.cut = true;
+    return CURL_WRITEFUNC_ERROR;
+  }
   if (t.response.body.size() + n > t.limit) {
     t.too_large = true;
     return CURL_WRITEFUNC_ERROR;
   }
   t.response.body.append(data, n);
   return n;
+}
+
+std::size_t on_read(char* buffer, std::size_t size, std::size_t count, void* user) {
+  auto& source = *static_cast<BodySource*>(user);
+  auto n = source(std::span<char>(buffer, size * count));
+  if (!n) return CURL_READFUNC_ABORT;
+  return *n;
 }
 
 struct CurlDeleter {
@@ -132,7 +171,9 @@ std::expected<Response, SendFailure> Client::send(const Request& request) const 
     }
   } give_back{curl, *pool_};
   Transfer transfer;
-  transfer.limit = options_.max_body;
+  transfer.limit = request.max_body.value_or(options_.max_body);
+  transfer.error_keep = request.error_body_keep;
+  BodySource source = request.body_source;
 
   std::unique_ptr<curl_slist, ListDeleter> headers;
   auto add_header = [&](const std::string& line) {
@@ -151,6 +192,8 @@ std::expected<Response, SendFailure> Client::send(const Request& request) const 
     if (!add_header(h.name + ": " + h.value)) return std::unexpected(SendFailure::transport);
   }
   if (!add_header("Expect:")) return std::unexpected(SendFailure::transport);
+  if (source && !add_header("Transfer-Encoding: chunked")) return std::unexpected(SendFailure::transport);
+  const auto timeout = request.timeout.value_or(options_.total_timeout);
 
   const curl_blob blob{pool_->roots.data(), pool_->roots.size(), CURL_BLOB_NOCOPY};
   bool ok = curl_easy_setopt(c, CURLOPT_URL, request.url.c_str()) == CURLE_OK &&
@@ -160,7 +203,7 @@ std::expected<Response, SendFailure> Client::send(const Request& request) const 
             curl_easy_setopt(c, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1) == CURLE_OK &&
             curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.connect_timeout.count())) ==
                 CURLE_OK &&
-            curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(options_.total_timeout.count())) == CURLE_OK &&
+            curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.count())) == CURLE_OK &&
             curl_easy_setopt(c, CURLOPT_CAINFO_BLOB, &blob) == CURLE_OK &&
             curl_easy_setopt(c, CURLOPT_CAPATH, nullptr) == CURLE_OK &&
             curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get()) == CURLE_OK &&
@@ -169,20 +212,33 @@ std::expected<Response, SendFailure> Client::send(const Request& request) const 
             curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_body) == CURLE_OK &&
             curl_easy_setopt(c, CURLOPT_WRITEDATA, &transfer) == CURLE_OK;
   if (ok && !options_.use_proxy) ok = curl_easy_setopt(c, CURLOPT_NOPROXY, "*") == CURLE_OK;
+  const std::string& body = request.shared_body ? *request.shared_body : request.body;
   if (ok && request.method == "GET") {
     ok = curl_easy_setopt(c, CURLOPT_HTTPGET, 1L) == CURLE_OK;
+  } else if (ok && source) {
+    ok = curl_easy_setopt(c, CURLOPT_POST, 1L) == CURLE_OK &&
+         curl_easy_setopt(c, CURLOPT_READFUNCTION, on_read) == CURLE_OK &&
+         curl_easy_setopt(c, CURLOPT_READDATA, &source) == CURLE_OK;
+    if (ok && request.method != "POST") ok = curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, request.method.c_str()) == CURLE_OK;
   } else if (ok) {
-    ok = curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size())) == CURLE_OK &&
-         curl_easy_setopt(c, CURLOPT_POSTFIELDS, request.body.data()) == CURLE_OK;
+    ok = curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size())) == CURLE_OK &&
+         curl_easy_setopt(c, CURLOPT_POSTFIELDS, body.data()) == CURLE_OK;
     if (ok && request.method != "POST") ok = curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, request.method.c_str()) == CURLE_OK;
   }
   if (!ok) return std::unexpected(SendFailure::transport);
 
   CURLcode code = curl_easy_perform(c);
   if (transfer.too_large) return std::unexpected(SendFailure::too_large);
-  if (code != CURLE_OK) return std::unexpected(SendFailure::transport);
   long status = 0;
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+  if (transfer.cut) {
+    // The connection still holds the unread rest: it is not reused.
+    transfer.response.status = static_cast<std::uint16_t>(status);
+    return std::move(transfer.response);
+  }
+  if (code != CURLE_OK) {
+    return std::unexpected(transfer.head_done ? SendFailure::body : SendFailure::transport);
+  }
   give_back.reusable = true;
   transfer.response.status = static_cast<std::uint16_t>(status);
   return std::move(transfer.response);

@@ -5,8 +5,10 @@
 #include <chrono>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,11 +20,26 @@ struct Header {
   std::string value;
 };
 
+// Hands out the next bytes of a streamed request body: the count written
+// (0 ends the body), or none when the body failed (the request is aborted).
+using BodySource = std::function<std::optional<std::size_t>(std::span<char>)>;
+
 struct Request {
   std::string method = "GET";
   std::string url;
   std::vector<Header> headers;
   std::string body;
+  // A body shared with its owner instead of `body` (large uploads are not copied).
+  std::shared_ptr<const std::string> shared_body;
+  // A body of unknown length, sent with chunked transfer coding as it is produced.
+  BodySource body_source;
+  // Replaces the client's time limit of the whole request.
+  std::optional<std::chrono::milliseconds> timeout;
+  // Replaces the client's body limit for this request.
+  std::optional<std::size_t> max_body;
+  // When set, an answer outside 200 to 299 keeps only this many bytes of its
+  // body and the rest is not read (instead of failing as too large).
+  std::optional<std::size_t> error_body_keep;
 };
 
 struct Response {
@@ -35,8 +52,9 @@ struct Response {
 };
 
 enum class SendFailure {
-  transport,  // connection, TLS, time limit, refused scheme, read error
+  transport,  // connection, TLS, time limit, refused scheme: no complete response head
   too_large,  // the body is, or is announced to be, over the limit
+  body,       // the head arrived, then reading the body failed (time limit included)
 };
 
 struct ClientOptions {

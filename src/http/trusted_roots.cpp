@@ -12,6 +12,8 @@ std::string_view built_in_roots();
 // Defined only by the test programs (to trust the CA of their stand-in peers);
 // the shipped program has no definition, so the address is null.
 extern "C" __attribute__((weak)) const char* talvo_http_test_roots();
+// A second test hook, for the stand-in service of the service client's tests.
+extern "C" __attribute__((weak)) const char* talvo_http_test_service_roots();
 
 namespace talvo::http {
 
@@ -19,6 +21,12 @@ std::string trusted_roots_pem() {
   std::string pem(built_in_roots());
   if (&talvo_http_test_roots != nullptr) {
     if (const char* extra = talvo_http_test_roots()) {
+      pem += "\n";
+      pem += extra;
+    }
+  }
+  if (&talvo_http_test_service_roots != nullptr) {
+    if (const char* extra = talvo_http_test_service_roots()) {
       pem += "\n";
       pem += extra;
     }

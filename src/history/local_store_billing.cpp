@@ -1,0 +1,26 @@
+#include "auth/browser.h"
+#include "history/local_store.h"
+#include "history/store_workers.h"
+
+namespace talvo::history {
+
+void LocalStore::open_billing_page(BillingKind kind) {
+  if (!stats_) return;  // no account service
+  if (std::holds_alternative<billing::Opening>(billing_)) return;  // one request at a time
+  billing_ = billing::Opening{};
+  const bool portal = kind == BillingKind::portal;
+  spawn_detached([client = stats_->client, account = stats_->account, events = events_tx_, portal,
+                  generation = stats_generation_]() mutable {
+    auto address = client->billing_page(std::move(account), portal);
+    std::optional<std::string> failure;
+    if (!address) {
+      failure = address.error().message();
+    } else if (!auth::open_in_browser(*address)) {
+      failure = "Could not open your browser.";
+    }
+    events.send(BillingPageDone{std::move(failure), portal, generation});
+  });
+  ++revision_;
+}
+
+}  // namespace talvo::history

@@ -1,0 +1,22 @@
+#pragma once
+// The service's error answers as sentences: every status and error code has
+// one; the user never sees codes or statuses.
+
+#include <string>
+
+#include "base/error.h"
+#include "http/client.h"
+
+namespace talvo::transcription {
+
+inline constexpr std::size_t kErrorBodyLimit = 8192;
+inline constexpr unsigned kDailyWordAllowance = 500;
+
+// The `error.code` text of an error answer (its first 8,192 bytes); empty when there is none.
+std::string read_error_code(const http::Response& response);
+
+// The error of a transcription, session or statistics answer outside 200 to 299
+// (not 401): a RetryableError for 429 and 5xx without an upstream code, else plain.
+base::Error map_api_error(const http::Response& response);
+
+}  // namespace talvo::transcription

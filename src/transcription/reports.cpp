@@ -1,0 +1,151 @@
+#include "transcription/reports.h"
+
+#include "json/read_into.h"
+#include "json/record.h"
+#include "json/writer.h"
+#include "transcription/api_client.h"
+#include "transcription/error_mapping.h"
+#include "transcription/request_steps.h"
+
+namespace talvo::transcription {
+namespace {
+
+constexpr std::chrono::seconds kReportTimeLimit{30};
+constexpr std::chrono::seconds kTakeBackTimeLimit{10};
+constexpr std::chrono::seconds kBillingTimeLimit{20};
+constexpr std::size_t kPageLimit = 8192;
+constexpr std::string_view kReportUnreachable = "Could not reach Talvo. Try again.";
+constexpr std::string_view kBillingUnreachable = "Could not reach Talvo. Check your connection and try again.";
+constexpr std::string_view kPageUnreadable = "Talvo returned an unreadable billing page.";
+
+// Standard alphabet with "=" padding, no line breaks.
+std::string base64(std::string_view bytes) {
+  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  std::size_t i = 0;
+  for (; i + 3 <= bytes.size(); i += 3) {
+    const std::uint32_t v = (std::uint32_t(std::uint8_t(bytes[i])) << 16) |
+                            (std::uint32_t(std::uint8_t(bytes[i + 1])) << 8) | std::uint8_t(bytes[i + 2]);
+    out += {kAlphabet[v >> 18], kAlphabet[(v >> 12) & 63], kAlphabet[(v >> 6) & 63], kAlphabet[v & 63]};
+  }
+  if (const std::size_t rest = bytes.size() - i; rest > 0) {
+    std::uint32_t v = std::uint32_t(std::uint8_t(bytes[i])) << 16;
+    if (rest == 2) v |= std::uint32_t(std::uint8_t(bytes[i + 1])) << 8;
+    out += kAlphabet[v >> 18];
+    out += kAlphabet[(v >> 12) & 63];
+    out += rest == 2 ? kAlphabet[(v >> 6) & 63] : '=';
+    out += '=';
+  }
+  return out;
+}
+
+std::unexpected<base::Error> fail(base::Error e) { return std::unexpected(std::move(e)); }
+
+http::Request request(const ApiClient& client, std::string method, std::string_view path,
+                      std::chrono::seconds limit, std::string_view token) {
+  http::Request r;
+  r.method = std::move(method);
+  r.url = client.url(path);
+  r.timeout = limit;
+  r.headers.push_back(bearer(token));
+  r.max_body = kPageLimit;
+  r.error_body_keep = kErrorBodyLimit;
+  return r;
+}
+
+}  // namespace
+
+void Report::to_json(std::string& out) const {
+  json::JsonObject o(out);
+  o.field_str("request_id", base::format_uuid(request_id));
+  o.field_opt_str("heard", heard);
+  o.field_str("pasted", pasted);
+  o.field_str("meant", meant);
+  o.field_str("reason", reason);
+  o.field_str_list("rules", rules);
+  o.field_str("app_version", app_version);
+  o.field_opt_str("audio", audio ? std::optional<std::string>(base64(*audio)) : std::nullopt);
+  o.end();
+}
+
+std::string_view billing_path(BillingKind kind) { return kind == BillingKind::portal ? "portal" : "checkout"; }
+
+std::expected<Page, base::Error> Page::from_json(std::string_view body) {
+  return json::read_document(body, [](json::Reader& r) -> std::expected<Page, base::Error> {
+    static constexpr json::Field kFields[] = {{"url", true}};
+    Page page;
+    auto ok = json::read_record(r, "struct Page", kFields, json::Strictness::lenient,
+                                [&](std::size_t) { return json::read_into(r, page.url); });
+    if (!ok) return std::unexpected(ok.error());
+    return page;
+  });
+}
+
+std::expected<void, base::Error> ApiClient::send_report(std::optional<std::string> account,
+                                                        const Report& report) const {
+  auto bearer_token = token(account);
+  if (!bearer_token) return fail(bearer_token.error());
+  auto r = request(*this, "POST", "/v1/reports", kReportTimeLimit, *bearer_token);
+  r.headers.push_back({"Content-Type", "application/json"});
+  report.to_json(r.body);
+  auto sent = http_.send(r);
+  // The body of a success is not read, so only a lost connection counts here.
+  if (!sent && sent.error() == http::SendFailure::transport) {
+    return fail(with_cause(kReportUnreachable, sent.error()));
+  }
+  if (!sent) return {};
+  if (sent->status == 401) return fail(session_expired(*bearer_token));
+  if (!successful(*sent)) {
+    return fail(plain("Talvo could not save the report (HTTP " + std::to_string(sent->status) + "). Try again."));
+  }
+  return {};
+}
+
+std::expected<void, base::Error> ApiClient::take_back_report(std::optional<std::string> account,
+                                                             const base::Uuid& request_id) const {
+  auto bearer_token = token(account);
+  if (!bearer_token) return fail(bearer_token.error());
+  auto r = request(*this, "DELETE", "/v1/reports/" + base::format_uuid(request_id), kTakeBackTimeLimit,
+                   *bearer_token);
+  auto sent = http_.send(r);
+  if (!sent && sent.error() == http::SendFailure::transport) {
+    return fail(with_cause(kReportUnreachable, sent.error()));
+  }
+  if (!sent) return {};
+  if (sent->status == 401) return fail(session_expired(*bearer_token));
+  if (!successful(*sent)) {
+    return fail(plain("Talvo could not take back the report (HTTP " + std::to_string(sent->status) + ")."));
+  }
+  return {};
+}
+
+std::expected<Page, base::Error> ApiClient::billing_page(std::optional<std::string> account,
+                                                         BillingKind kind) const {
+  auto bearer_token = token(account);
+  if (!bearer_token) return fail(bearer_token.error());
+  auto r = request(*this, "POST", "/v1/billing/" + std::string(billing_path(kind)), kBillingTimeLimit,
+                   *bearer_token);
+  auto sent = http_.send(r);
+  if (!sent && sent.error() == http::SendFailure::transport) return fail(plain(kBillingUnreachable));
+  if (!sent) return fail(with_cause(kPageUnreadable, sent.error()));
+  if (sent->status == 401) return fail(session_expired(*bearer_token));
+  if (successful(*sent)) {
+    auto page = Page::from_json(sent->body);
+    if (!page) return fail(page.error().context(std::string(kPageUnreadable)));
+    return std::move(*page);
+  }
+  const std::string code = read_error_code(*sent);
+  if (code == "billing_disabled" || code == "purchases_off") return fail(plain("Unlimited is not available right now."));
+  if (code == "no_subscription") return fail(plain("There is no subscription to manage."));
+  if (code == "already_subscribed") return fail(plain("You already have Unlimited."));
+  return fail(plain("Could not open the billing page. Try again."));
+}
+
+std::expected<std::string, base::Error> ApiClient::billing_page(std::optional<std::string> account, bool portal) {
+  auto page = billing_page(std::move(account), portal ? BillingKind::portal : BillingKind::checkout);
+  if (!page) return std::unexpected(page.error());
+  return std::move(page->url);
+}
+
+}  // namespace talvo::transcription
