@@ -7,9 +7,16 @@
 namespace talvo::main {
 
 std::optional<ModeFunction> find_mode(std::string_view option) {
-  static constexpr std::array<std::pair<std::string_view, ModeFunction>, 3> kModes{{
+  static constexpr std::array<std::pair<std::string_view, ModeFunction>, 10> kModes{{
+      {"--check", &modes::check},
+      {"--stats", &modes::stats},
+      {"--sign-in", &modes::sign_in},
+      {"--sign-out", &modes::sign_out},
+      {"--account", &modes::account},
       {"--list-inputs", &modes::list_inputs},
       {"--check-microphone", &modes::check_microphone},
+      {"--transcribe-file", &modes::transcribe_file},
+      {"--transcribe-stream-file", &modes::transcribe_stream_file},
       {"--encode-opus", &modes::encode_opus},
   }};
   for (const auto& [name, run] : kModes) {
