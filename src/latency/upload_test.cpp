@@ -75,6 +75,17 @@ TEST_F(LatencyUpload, ARejectedTokenIsDiscardedAndTheNextUploadGetsANewOne) {
   EXPECT_NE(got[1].header("Authorization"), "Bearer " + first);
 }
 
+TEST_F(LatencyUpload, ASlowAnswerEndsAtTheFiveSecondLimit) {
+  stand_in_service().script("POST /v1/latency", R"({"status": 204, "delay": 7})");
+  const auto start = std::chrono::steady_clock::now();
+  auto result = api_->upload_latency(std::string(auth::testing::kSubject), std::vector<Sample>{sample_at(kNow)});
+  const auto took = std::chrono::steady_clock::now() - start;
+  ASSERT_FALSE(result);
+  EXPECT_NE(result.error().message(), "Latency upload failed.") << "a lost answer is the HTTP client's error";
+  EXPECT_GE(took, std::chrono::milliseconds(4'900));
+  EXPECT_LT(took, std::chrono::milliseconds(6'500));
+}
+
 TEST_F(LatencyUpload, TheWriterUploadsWhatItStoresAndMarksIt) {
   testing::TempDir dir;
   const auto path = dir.path() / "latency.json";

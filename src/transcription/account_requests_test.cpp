@@ -298,6 +298,41 @@ TEST_F(AccountData, SnippetAnswersBecomeTheirSentences) {
   EXPECT_EQ(stand_in_service().received().size(), std::size(cases)) << "an invalid update is not sent";
 }
 
+TEST_F(AccountData, EachRequestSendsItsHeadersInItsOrder) {
+  ASSERT_TRUE(api_->account_stats(account_, {{"0f8e2c3a-57b1-4c4e-9a43-2b9c7f0d1e65", 1}}).has_value());
+  ASSERT_TRUE(api_->sync_settings(account_, json::Value(json::Value::Object{{"numbers", json::Value("words")}})));
+  ASSERT_TRUE(api_->sync_dictionary(account_, DictionaryUpdate{0, {"Talvo"}}).has_value());
+  ASSERT_TRUE(api_->sync_snippets(account_, SnippetsUpdate{0, {}, std::nullopt}).has_value());
+  ASSERT_TRUE(api_->session_status().has_value());
+  const std::vector<std::string> zone = system_time_zone() ? std::vector<std::string>{"talvo-time-zone"}
+                                                           : std::vector<std::string>{};
+  auto with = [&](std::vector<std::string> before, std::vector<std::string> after) {
+    before.insert(before.end(), after.begin(), after.end());
+    return before;
+  };
+  struct Expect {
+    std::string route;
+    std::vector<std::string> names;
+  } expected[] = {
+      {"POST /v1/stats/backfill", with(zone, {"Authorization", "Content-Type"})},
+      {"GET /v1/stats", with(zone, {"Authorization"})},
+      {"PUT /v1/settings", {"Content-Type", "Authorization"}},
+      {"PUT /v1/dictionary", with(with({"Content-Type"}, zone), {"Authorization"})},
+      {"PUT /v1/snippets", with(with({"Content-Type"}, zone), {"Authorization"})},
+      {"GET /v1/session", with(zone, {"Authorization"})},
+  };
+  auto got = stand_in_service().received();
+  ASSERT_EQ(got.size(), std::size(expected));
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].method + " " + got[i].path, expected[i].route);
+    std::vector<std::string> names;
+    for (const auto& name : got[i].header_names()) {
+      if (name == "talvo-time-zone" || name == "Authorization" || name == "Content-Type") names.push_back(name);
+    }
+    EXPECT_EQ(names, expected[i].names) << expected[i].route;
+  }
+}
+
 TEST_F(AccountData, AnUnreachableServiceGivesEachRequestsSentence) {
   auto closed = ApiClient::create("http://127.0.0.1:9", client_);
   ASSERT_TRUE(closed.has_value());

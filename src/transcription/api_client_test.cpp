@@ -124,7 +124,9 @@ TEST_F(ApiClientProxy, ALoopbackOriginBypassesTheProxyAndAnyOtherGoesThroughIt) 
   auto proxied = (*named)->session_status();
   EXPECT_TRUE(proxied.has_value()) << proxied.error().full();
   EXPECT_NE(proxy.log().find("CONNECT localhost:" + port), std::string::npos) << proxy.log();
-  EXPECT_EQ(stand_in_service().received().size(), 2u);
+  auto got = stand_in_service().received();
+  ASSERT_EQ(got.size(), 2u);
+  for (const auto& r : got) EXPECT_EQ(r.alpn, "http/1.1") << "only HTTP/1.1 is offered, though the service prefers h2";
   set_env("HTTPS_PROXY", std::nullopt);
 }
 

@@ -25,7 +25,7 @@ std::unexpected<base::Error> fail(std::string_view text, std::string cause) {
 std::expected<std::string, base::Error> api_origin_from(const std::optional<std::string>& value) {
   if (!value) return fail(kUnset, "environment variable not found");
   auto url = http::Url::parse(*value);
-  if (!url || !url->special()) return fail(kNotAbsolute, "not an absolute URL");
+  if (!url) return fail(kNotAbsolute, "not an absolute URL");
   const bool https = url->scheme() == "https";
   const bool local_http = url->scheme() == "http" && url->host() && auth::is_loopback_url(*url);
   if (!https && !local_http) return fail(kNeedsHttps);

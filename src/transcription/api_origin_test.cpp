@@ -41,6 +41,7 @@ TEST(ApiOrigin, RefusedValuesGiveTheirSentence) {
       {"http://localhost:8080", kNeedsHttps},
       {"http://192.168.1.5", kNeedsHttps},
       {"ftp://127.0.0.1", kNeedsHttps},
+      {"mailto:ops@example.com", kNeedsHttps},
       {"https://api.example.com/v1", kOriginOnly},
       {"https://api.example.com/?", kOriginOnly},
       {"https://api.example.com/#", kOriginOnly},

@@ -74,6 +74,8 @@ std::string_view billing_path(BillingKind kind) { return kind == BillingKind::po
 std::expected<Page, base::Error> Page::from_json(std::string_view body) {
   return json::read_document(body, [](json::Reader& r) -> std::expected<Page, base::Error> {
     static constexpr json::Field kFields[] = {{"url", true}};
+    // An object only: the array form that other records accept is no page.
+    if (r.peek_type() != json::Type::object) return std::unexpected(r.wrong_type("struct Page"));
     Page page;
     auto ok = json::read_record(r, "struct Page", kFields, json::Strictness::lenient,
                                 [&](std::size_t) { return json::read_into(r, page.url); });

@@ -56,6 +56,7 @@ TEST(ReportRecord, BillingPages) {
       {R"({"url":"a","url":"b"})", std::nullopt},
       {R"({})", std::nullopt},
       {R"({"url":7})", std::nullopt},
+      {R"(["https://pay.example/a"])", std::nullopt},
       {R"({"url":"a"} x)", std::nullopt},
   };
   for (const auto& c : cases) {

@@ -113,7 +113,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def record(self, body):
         entry = {"method": self.command, "path": self.path,
                  "headers": [[k, v] for k, v in self.headers.items()],
-                 "body": body.decode("latin-1"), "size": len(body)}
+                 "body": body.decode("latin-1"), "size": len(body),
+                 "alpn": getattr(self.connection, "selected_alpn_protocol", lambda: None)()}
         with lock:
             requests.append(entry)
 
@@ -208,7 +209,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     if import_id is not None:
                         state["imports"].append(import_id)
                     return self.answer(200, json.dumps(state[name]))
-            if route in ("POST /v1/reports", "DELETE /v1/reports/", "POST /v1/latency"):
+            if route in ("POST /v1/reports", "DELETE /v1/reports/", "POST /v1/latency", "POST /v1/session/logout"):
                 return self.answer(204)
             if route in ("POST /v1/billing/portal", "POST /v1/billing/checkout"):
                 return self.answer(200, json.dumps({"url": "https://billing.invalid/" + route.split("/")[-1]}))
@@ -242,7 +243,8 @@ plain = Server(("127.0.0.1", 0), Handler)
 secure = Server(("127.0.0.1", 0), Handler)
 context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
 context.load_cert_chain(os.path.join(workdir, "server.pem"))
-context.set_alpn_protocols(["http/1.1"])
+# HTTP/2 is preferred when offered, so a client that offered it would be caught speaking it.
+context.set_alpn_protocols(["h2", "http/1.1"])
 secure.socket = context.wrap_socket(secure.socket, server_side=True)
 for server in (plain, secure):
     threading.Thread(target=server.serve_forever, daemon=True).start()

@@ -22,6 +22,7 @@ struct Received {
   std::string path;
   std::vector<std::pair<std::string, std::string>> headers;  // in the order they arrived
   std::string body;
+  std::string alpn;  // the protocol agreed by ALPN on TLS connections; empty otherwise
 
   std::optional<std::string> header(std::string_view name) const;
   std::vector<std::string> header_names() const;

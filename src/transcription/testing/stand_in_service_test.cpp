@@ -97,6 +97,7 @@ std::vector<Received> StandInService::received() const {
       }
     }
     rec.body = std::move(bytes);
+    if (const auto* alpn = o.at("alpn").as_string()) rec.alpn = *alpn;
     out.push_back(std::move(rec));
   }
   return out;
