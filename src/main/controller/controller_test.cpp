@@ -350,3 +350,66 @@ TEST_F(ControllerTest, AStaleResultIsNeitherShownNorPasted) {
 
 }  // namespace
 }  // namespace talvo::main::controller
+
+namespace talvo::main::controller {
+namespace {
+
+TEST_F(ControllerTest, SetupRefusesABusyDictationAndGatesThePress) {
+  sign_in();
+  c().paste_queue.push_back(paste::PasteJob{std::nullopt, "queued", kAccount, std::nullopt, 0});
+  const auto busy = c().begin_setup(0);
+  ASSERT_FALSE(busy);
+  EXPECT_EQ(busy.error().message(), "Finish the current dictation before setup.");
+  c().paste_queue.clear();
+
+  ASSERT_TRUE(c().begin_setup(1));
+  c().press(0, false);
+  EXPECT_TRUE(std::holds_alternative<phase::Idle>(c().phase)) << "a press outside the try-it step does nothing";
+  c().set_setup_step(kTryItStep);
+  c().window_focused = false;
+  c().press(0, false);
+  ASSERT_TRUE(c().notice);
+  EXPECT_EQ(c().notice->message, "Click inside Talvo to try dictation.");
+  c().window_focused = true;
+  c().press(0, false);
+  EXPECT_TRUE(std::holds_alternative<phase::Recording>(c().phase));
+  EXPECT_TRUE(c().setup->practiced_with_shortcut);
+  EXPECT_TRUE(std::holds_alternative<practice::Recording>(c().setup->practice));
+
+  const auto shortcut = c().set_shortcut(shortcut::Shortcut::default_shortcut());
+  ASSERT_FALSE(shortcut);
+  EXPECT_EQ(shortcut.error().message(), "Wait for dictation to finish.");
+
+  // A tap in the try-it step is explained, since the user is learning.
+  c().finish_recording(MonoClock::now());
+  ASSERT_TRUE(std::holds_alternative<practice::Failed>(c().setup->practice));
+  EXPECT_EQ(std::get<practice::Failed>(c().setup->practice).text,
+            "Recording is too short. Hold the shortcut while you speak, then release.");
+  c().end_setup();
+  EXPECT_FALSE(c().setup);
+}
+
+TEST_F(ControllerTest, TheMicrophoneCheckHearsTheUser) {
+  ASSERT_TRUE(c().begin_setup(1));
+  c().start_mic_check(std::nullopt);
+  ASSERT_TRUE(std::holds_alternative<mic_check::Listening>(c().setup->mic_check));
+  std::vector<std::int16_t> loud(48000 / 2);
+  for (std::size_t i = 0; i < loud.size(); ++i) {
+    loud[i] = static_cast<std::int16_t>(20000 * std::sin(2 * std::numbers::pi * 300 * double(i) / 48000));
+  }
+  mic_->play(loud);
+  ASSERT_TRUE(poll_until([&] { return std::holds_alternative<mic_check::Heard>(c().setup->mic_check); }, 5s));
+  EXPECT_GE(c().setup->peak, kHeardLevel);
+  EXPECT_FALSE(c().setup->mic_stream);
+
+  // The shortcut step lists the parts of Ctrl+Shift+Space.
+  c().set_setup_step(2);
+  c().poll();
+  EXPECT_EQ(c().setup->shortcut_parts, std::vector<bool>(3, false));
+  c().key_capture = true;
+  c().poll();
+  EXPECT_TRUE(c().setup->shortcut_parts.empty());
+}
+
+}  // namespace
+}  // namespace talvo::main::controller
