@@ -65,6 +65,18 @@ TEST_F(ServiceModes, CheckAndAccountDescribeTheSession) {
   EXPECT_EQ(account.out, "Signed in to " + config_.issuer + " as " + auth::short_account_id(auth::testing::kSubject) + ".\n");
 }
 
+TEST_F(ServiceModes, SignInWaitsForTheBrowserAndChecksTheSession) {
+  ASSERT_TRUE(client_->forget_session());
+  EXPECT_EQ(run({"--account"}).out, "Signed out. Run talvo --sign-in.\n");
+  // The stand-in browser on PATH follows the address to the stand-in provider.
+  const auto signed_in = run({"--sign-in"});
+  EXPECT_EQ(signed_in.status, 0) << signed_in.err;
+  EXPECT_EQ(signed_in.out, "Continue in your browser to sign in. Waiting up to 5 minutes.\nSigned in.\nSigned in (account " +
+                               auth::short_account_id(auth::testing::kSubject) + "). Talvo is ready.\n");
+  EXPECT_EQ(run({"--account"}).out,
+            "Signed in to " + config_.issuer + " as " + auth::short_account_id(auth::testing::kSubject) + ".\n");
+}
+
 TEST_F(ServiceModes, StatsPrintsTheUsageOnOneLine) {
   const auto stats = run({"--stats"});
   EXPECT_EQ(stats.status, 0) << stats.err;
