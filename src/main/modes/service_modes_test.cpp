@@ -178,3 +178,26 @@ TEST_F(ServiceModes, TranscribeStreamFileStreamsInRealTimeAndReportsTheRelease) 
 
 }  // namespace
 }  // namespace talvo::main
+
+namespace talvo::main {
+namespace {
+
+// The program settles its configuration from a .env above its working folder
+// when the environment has no service origin.
+TEST(CommandLineConfiguration, ADotenvFileNamesTheService) {
+  testing::TempDir dir("dotenv-program");
+  std::filesystem::create_directories(dir.path() / "work");
+  std::ofstream(dir.path() / ".env") << "TALVO_API_URL=http://example.com\nTALVO_CLERK_ISSUER=https://issuer.example\n";
+  const auto from_file = testing::run_talvo({"--check"}, {{"TALVO_API_URL", std::nullopt}}, dir.path() / "work");
+  EXPECT_EQ(from_file.status, 1);
+  EXPECT_EQ(from_file.err,
+            error_line("TALVO_API_URL requires HTTPS, except for a loopback IP during local development."));
+
+  // A service origin in the environment, even empty, leaves the file unread.
+  const auto from_env = testing::run_talvo({"--check"}, {{"TALVO_API_URL", ""}}, dir.path() / "work");
+  EXPECT_EQ(from_env.status, 1);
+  EXPECT_TRUE(from_env.err.starts_with("Error: TALVO_API_URL must be an absolute URL.")) << from_env.err;
+}
+
+}  // namespace
+}  // namespace talvo::main
