@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <numbers>
 #include <thread>
 
@@ -130,6 +131,7 @@ class ControllerTest : public transcription::testing::ServiceTest {
   std::shared_ptr<AppHandle> app_;
   std::optional<base::Receiver<sounds::CueKind>> cues_;
   std::optional<Controller> controller_;
+  std::optional<base::Sender<shortcut::HotkeyEvent>> events_;
 };
 
 TEST_F(ControllerTest, PressGatesShowTheirNotice) {
@@ -409,6 +411,69 @@ TEST_F(ControllerTest, TheMicrophoneCheckHearsTheUser) {
   c().key_capture = true;
   c().poll();
   EXPECT_TRUE(c().setup->shortcut_parts.empty());
+}
+
+}  // namespace
+}  // namespace talvo::main::controller
+
+namespace talvo::main::controller {
+namespace {
+
+TEST_F(ControllerTest, SignOutEndsTheDictationAndForgetsTheAccountsData) {
+  sign_in();
+  c().poll();
+  const auto kept = home_.data_dir() / "recordings";
+  std::filesystem::create_directories(kept);
+  std::ofstream(kept / "kept.opus") << "x";
+  c().last_transcript = "earlier text";
+  c().pending_job = job_for(kAccount);
+
+  c().sign_out();
+  EXPECT_TRUE(c().signing_out);
+  EXPECT_FALSE(c().last_transcript);
+  c().press(0, false);
+  ASSERT_TRUE(c().notice);
+  EXPECT_EQ(c().notice->message, "Signing out...");
+
+  ASSERT_TRUE(poll_until([&] { return !c().signing_out; }));
+  EXPECT_EQ(c().auth, AuthState::SignedOut);
+  EXPECT_FALSE(c().account_id);
+  EXPECT_FALSE(c().pending_job);
+  ASSERT_TRUE(c().notice);
+  EXPECT_EQ(c().notice->message, "Signed out.");
+  EXPECT_FALSE(std::filesystem::exists(kept));
+  EXPECT_EQ(c().store->scope(), std::nullopt);
+}
+
+TEST_F(ControllerTest, PasteLastRepeatsTheLastTextOnlyWhenNothingElseIsUnderWay) {
+  sign_in();
+  c().hotkey_events = [&] {
+    auto [tx, rx] = base::channel<shortcut::HotkeyEvent>();
+    events_ = std::move(tx);
+    return std::move(rx);
+  }();
+  events_->send(shortcut::PasteLast{7});
+  c().poll();
+  EXPECT_TRUE(c().paste_queue.empty()) << "nothing was dictated yet";
+
+  c().last_transcript = "again";
+  c().pending_job = job_for(kAccount);
+  events_->send(shortcut::PasteLast{7});
+  c().poll();
+  EXPECT_TRUE(c().paste_queue.empty()) << "a kept recording waits";
+
+  c().pending_job.reset();
+  c().auth = AuthState::SignedOut;
+  events_->send(shortcut::PasteLast{7});
+  c().poll();
+  EXPECT_TRUE(c().paste_queue.empty()) << "signed out";
+
+  fixtures::PasteTarget target;
+  c().auth = AuthState::SignedIn;
+  events_->send(shortcut::PasteLast{target.window()});
+  ASSERT_TRUE(poll_until([&] { return target.received().has_value(); }));
+  EXPECT_EQ(target.received(), "again");
+  EXPECT_TRUE(c().paste_queue.empty());
 }
 
 }  // namespace
