@@ -1,0 +1,56 @@
+// Building the controller, and the small helpers its operations share.
+#include "main/controller/controller.h"
+
+#include <uuid/uuid.h>
+
+namespace talvo::main::controller {
+
+base::Uuid new_request_id() {
+  base::Uuid id{};
+  uuid_generate_random(id.data());
+  return id;
+}
+
+Controller::Controller(ControllerParts parts)
+    : Controller(std::move(parts), base::channel<UploadResult>(), base::channel<AccountEvent>()) {}
+
+Controller::Controller(ControllerParts parts, ResultsChannel results_channel, AccountChannel account_channel)
+    : cue_sender(std::move(parts.cue_sender)),
+      hotkey_events(std::move(parts.hotkey_events)),
+      hotkey_listener(std::move(parts.hotkey_listener)),
+      results(std::move(results_channel.second)),
+      results_sender(std::move(results_channel.first)),
+      correction_watch(std::move(parts.correction_watch.requests)),
+      corrections(std::move(parts.correction_watch.events)),
+      latency(std::move(parts.latency)),
+      account_events(std::move(account_channel.second)),
+      account_sender(std::move(account_channel.first)),
+      store(std::move(parts.store)),
+      app(std::move(parts.app)) {}
+
+void Controller::set_notice(std::string message, NoticeKind kind) { notice = Notice::make(std::move(message), kind); }
+
+void Controller::fail(std::string message) { phase = phase::Failed{std::move(message), MonoClock::now()}; }
+
+void Controller::cue(sounds::CueKind kind) {
+  const sounds::Settings& sounds = store->sounds();
+  const bool on = kind == sounds::CueKind::Error  ? sounds.error
+                  : kind == sounds::CueKind::Done ? sounds.done
+                                                  : sounds.start_end;
+  if (on) cue_sender.send(kind);
+}
+
+bool Controller::setup_at_try_it() const { return setup && setup->step == kTryItStep; }
+
+void Controller::set_practice(PracticeState state) {
+  if (setup_at_try_it()) setup->practice = std::move(state);
+}
+
+bool Controller::dictation_busy() const {
+  if (std::holds_alternative<phase::Recording>(phase) || std::holds_alternative<phase::Writing>(phase)) return true;
+  if (pending_job) return true;
+  if (const auto* np = std::get_if<phase::NotPasted>(&phase); np && !np->copied) return true;
+  return !paste_queue.empty();
+}
+
+}  // namespace talvo::main::controller

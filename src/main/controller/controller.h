@@ -1,0 +1,156 @@
+#pragma once
+// The dictation controller. It lives on the UI thread and drives one
+// dictation at a time: shortcut events become recordings, recordings go to
+// streaming workers, transcripts come back through the rules into the paste
+// queue. It also holds the sign-in state, the notice and the setup session.
+// Worker threads never touch it; they report through its channels, which
+// poll() drains once per frame.
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "auth/cancel_flag.h"
+#include "base/channel.h"
+#include "corrections/correction_watch.h"
+#include "history/local_store.h"
+#include "latency/log.h"
+#include "main/controller/app_handle.h"
+#include "main/controller/types.h"
+#include "paste/paste_queue.h"
+#include "shortcut/hotkey_event.h"
+#include "shortcut/hotkey_listener.h"
+#include "sounds/cue.h"
+
+namespace talvo::main::controller {
+
+// What application assembly hands the controller.
+struct ControllerParts {
+  base::Sender<sounds::CueKind> cue_sender;
+  base::Receiver<shortcut::HotkeyEvent> hotkey_events;
+  shortcut::HotkeyListener hotkey_listener;
+  corrections::CorrectionWatch correction_watch;
+  latency::LatencyLog latency;
+  std::shared_ptr<history::LocalStore> store;
+  std::shared_ptr<AppHandle> app;
+};
+
+class Controller {
+ public:
+  explicit Controller(ControllerParts parts);
+  Controller(const Controller&) = delete;
+  Controller& operator=(const Controller&) = delete;
+
+  // Dictation.
+  void init_api_client();
+  void press(std::uint32_t target, bool in_app);
+  void finish_recording(Instant released_at);
+  void cancel_dictation();
+  void start_upload(RecordingJob job);
+
+  // The per-frame pump.
+  void poll();
+  void show_main_window();
+  void quit();
+
+  // Sign-in and the pill's buttons: 1 cancel sign-in, 2 sign in, 3 retry, other copy.
+  void begin_sign_in();
+  void sign_out();
+  void pill_action(std::uint8_t action);
+
+  // Setup and settings.
+  std::expected<void, base::Error> begin_setup(std::uint8_t step);
+  void set_setup_step(std::uint8_t step);
+  void start_mic_check(std::optional<audio::InputDevice> device);
+  void set_practice_state(PracticeState state);
+  void reset_practice();
+  void restart_setup();
+  void end_setup();
+  std::optional<SetupSnapshot> setup_snapshot() const;
+  std::expected<void, base::Error> set_shortcut(shortcut::Shortcut shortcut);
+  void add_spelling();
+  void dismiss_suggestion();
+  void reset_correction_watch();
+
+  // Applies a message posted through the application handle.
+  void apply_message(AppMessage message);
+
+  // Recording, Writing, a kept job, an uncopied NotPasted, or queued pastes.
+  bool dictation_busy() const;
+
+  // Fields, read directly by the views.
+  base::Sender<sounds::CueKind> cue_sender;
+  base::Receiver<shortcut::HotkeyEvent> hotkey_events;
+  shortcut::HotkeyListener hotkey_listener;
+  base::Receiver<UploadResult> results;
+  base::Sender<UploadResult> results_sender;
+  base::Sender<corrections::WatchRequest> correction_watch;
+  base::Receiver<corrections::CorrectionEvent> corrections;
+  latency::LatencyLog latency;
+  base::Receiver<AccountEvent> account_events;
+  base::Sender<AccountEvent> account_sender;
+  // Nothing attaches a controller of other programs' audio on Linux, so every
+  // request to it is skipped.
+  bool audio_control = false;
+  std::optional<base::Sender<RecordingFinished>> stream_job_sender;
+  std::optional<RecordingJob> pending_job;
+  paste::PasteQueue paste_queue;
+  std::deque<corrections::CorrectionSuggestion> suggestions;
+  std::optional<SetupSession> setup;
+  std::optional<std::string> last_transcript;
+  std::optional<corrections::CorrectionSuggestion> suggestion;
+  Instant suggestion_shown_at{};
+  std::optional<std::string> account_id;
+  std::optional<std::string> recording_account;
+  std::optional<Notice> notice;
+  std::optional<std::string> update_ready;
+  std::optional<shortcut::Shortcut> applied_shortcut;  // none while pending
+  DictationPhase phase = phase::Idle{};
+  std::shared_ptr<history::LocalStore> store;
+  std::shared_ptr<AppHandle> app;
+  std::optional<audio::Microphone> microphone;
+  SharedClient client;
+  std::uint64_t polls = 0;
+  std::optional<auth::CancelFlag> sign_in_cancel;
+  std::uint64_t sign_in_attempt = 0;
+  std::uint32_t paste_target = 0;
+  bool tray_tried = false;
+  bool window_focused = false;
+  bool key_capture = false;
+  bool window_shown = false;
+  bool client_starting = false;
+  bool awaiting_result = false;
+  base::Uuid awaited_request{};
+  bool signing_out = false;
+  bool restart_requested = false;
+  std::optional<bool> started_in_app;
+  AuthState auth = AuthState::Starting;
+
+  // How many times the main window was asked to show; the window joins later.
+  std::uint64_t main_window_requests = 0;
+
+ private:
+  using ResultsChannel = std::pair<base::Sender<UploadResult>, base::Receiver<UploadResult>>;
+  using AccountChannel = std::pair<base::Sender<AccountEvent>, base::Receiver<AccountEvent>>;
+  Controller(ControllerParts parts, ResultsChannel results_channel, AccountChannel account_channel);
+
+  void set_notice(std::string message, NoticeKind kind);
+  void fail(std::string message);
+  void cue(sounds::CueKind kind);
+  bool setup_at_try_it() const;
+  void set_practice(PracticeState state);
+  void handle_hotkey(shortcut::HotkeyEvent event);
+  void handle_account(AccountEvent event);
+  void handle_result(UploadResult result);
+  void handle_transcript(RecordingJob job, latency::LatencyAttempt sample, transcription::Transcript transcript);
+  void handle_upload_error(RecordingJob job, const base::Error& error);
+  void paste_step();
+  void poll_setup();
+  void sign_out_locally();
+  void apply_scope();
+  bool signed_in_or_starting() const { return auth == AuthState::Starting || auth == AuthState::SignedIn; }
+};
+
+}  // namespace talvo::main::controller

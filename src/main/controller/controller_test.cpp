@@ -1,0 +1,480 @@
+#include "main/controller/controller.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <numbers>
+#include <thread>
+
+#include "auth/auth_client.h"
+#include "latency/account_scope.h"
+#include "main/testdata/paced_microphone.h"
+#include "main/testdata/scoped_env.h"
+#include "platform/fixtures/x_clients.h"
+#include "platform/fixtures/xvfb.h"
+#include "talvo_audio/pcm/sample.h"
+#include "talvo_audio/pcm/wav.h"
+#include "transcription/api_client.h"
+#include "spoken/transcript_rules.h"
+#include "transcription/retryable_error.h"
+#include "transcription/testing/stand_in_service.h"
+
+namespace talvo::main::controller {
+namespace {
+
+using namespace std::chrono_literals;
+
+// One second of a spoken-level tone at 16 kHz.
+std::string tone_wav() {
+  std::vector<std::int16_t> samples(16000);
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    samples[i] = static_cast<std::int16_t>(9000 * std::sin(2 * std::numbers::pi * 220 * double(i) / 16000));
+  }
+  return *talvo_audio::pcm::pcm16_to_wav(talvo_audio::pcm::samples_to_bytes(samples), 16000);
+}
+
+// A controller with its real parts: the store on its storage thread, the
+// shortcut listener on a private X server, a microphone that delivers at its real pace, the correction watcher, the
+// latency writer, and a client of the stand-in service signed in through the
+// stand-in identity provider. The test holds the cue channel's receiving end
+// to hear the cues.
+class ControllerTest : public transcription::testing::ServiceTest {
+ protected:
+  void SetUp() override {
+    ServiceTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(xvfb_.start(), "") << "the test needs its own X server";
+    mic_.emplace(mic_dir_.path());
+    ASSERT_TRUE(mic_->ready()) << "the paced microphone's pipe could not be made";
+    ::setenv("ALSA_CONFIG_PATH", mic_->config().c_str(), 1);
+    ::setenv("TALVO_API_URL", config_.api_origin.c_str(), 1);
+    ::setenv("TALVO_CLERK_ISSUER", config_.issuer.c_str(), 1);
+    ::setenv("TALVO_CLERK_CLIENT_ID", config_.client_id.c_str(), 1);
+    auto store = std::make_shared<history::LocalStore>(history::LocalStore::start());
+    store->settle();
+    ASSERT_FALSE(store->loading());
+    auto [cue_tx, cue_rx] = base::channel<sounds::CueKind>();
+    cues_.emplace(std::move(cue_rx));
+    auto [hotkey_tx, hotkey_rx] = base::channel<shortcut::HotkeyEvent>();
+    app_ = std::make_shared<AppHandle>();
+    controller_.emplace(ControllerParts{
+        std::move(cue_tx),
+        std::move(hotkey_rx),
+        shortcut::spawn_push_to_talk_thread(std::move(hotkey_tx), shortcut::Shortcut::default_shortcut()),
+        corrections::start_correction_watch(),
+        latency::start_latency_writer(),
+        store,
+        app_,
+    });
+  }
+
+  void TearDown() override {
+    controller_.reset();
+    mic_.reset();
+    ServiceTest::TearDown();
+  }
+
+  // Signed in as the stand-in's account, with the stand-in's client.
+  void sign_in() {
+    c().client = api_;
+    c().auth = AuthState::SignedIn;
+    c().account_id = kAccount;
+  }
+
+  std::vector<sounds::CueKind> heard() {
+    std::vector<sounds::CueKind> out;
+    while (auto cue = cues_->try_recv()) out.push_back(*cue);
+    return out;
+  }
+
+  // Polls until `done` holds, at most `limit`.
+  template <class F>
+  bool poll_until(F done, std::chrono::milliseconds limit = 10s) {
+    const auto until = MonoClock::now() + limit;
+    while (MonoClock::now() < until) {
+      c().poll();
+      if (done()) return true;
+      std::this_thread::sleep_for(20ms);
+    }
+    return false;
+  }
+
+  RecordingJob job_for(const std::optional<std::string>& account) {
+    RecordingJob job;
+    job.audio = recordings::RecordedAudio::of(recordings::AudioKind::Stream, tone_wav());
+    job.account = account;
+    job.released_at = MonoClock::now();
+    job.duration_ms = 1000;
+    job.sample_rate = 16000;
+    job.request_id = new_request_id();
+    return job;
+  }
+
+  // Delivers a worker's answer for `job` as the one the controller waits for.
+  void deliver(RecordingJob job, TranscriptResult result) {
+    c().awaiting_result = true;
+    c().awaited_request = job.request_id;
+    auto sample = latency::LatencyAttempt::make(base::format_uuid(job.request_id), job.retry_number,
+                                                latency::UploadMode::streaming, result.has_value(),
+                                                job.released_at, job.released_at);
+    c().results_sender.send(UploadResult{std::move(sample), std::move(job), std::move(result)});
+  }
+
+  Controller& c() { return *controller_; }
+
+  static constexpr const char* kAccount = "user_2abcdefghijkLMNOP";
+  fixtures::Xvfb xvfb_;
+  main::testing::DataHome home_;
+  main::testing::TempDir mic_dir_{"mic"};
+  std::optional<main::testing::PacedMicrophone> mic_;
+  std::shared_ptr<AppHandle> app_;
+  std::optional<base::Receiver<sounds::CueKind>> cues_;
+  std::optional<Controller> controller_;
+  std::optional<base::Sender<shortcut::HotkeyEvent>> events_;
+};
+
+TEST_F(ControllerTest, PressGatesShowTheirNotice) {
+  struct Case {
+    const char* name;
+    AuthState auth;
+    bool signing_out;
+    const char* notice;
+  };
+  const Case cases[] = {
+      {"checking", AuthState::Checking, false, "Checking sign-in..."},
+      {"signed out", AuthState::SignedOut, false, "Sign in to start dictating."},
+      {"signing in", AuthState::SigningIn, false, "Continue in your browser to sign in."},
+      {"signing out", AuthState::SignedIn, true, "Signing out..."},
+  };
+  sign_in();
+  for (const Case& k : cases) {
+    c().auth = k.auth;
+    c().signing_out = k.signing_out;
+    c().press(0, false);
+    ASSERT_TRUE(c().notice) << k.name;
+    EXPECT_EQ(c().notice->message, k.notice) << k.name;
+    EXPECT_EQ(c().notice->kind, NoticeKind::Info) << k.name;
+    EXPECT_TRUE(std::holds_alternative<phase::Idle>(c().phase)) << k.name;
+    EXPECT_FALSE(c().microphone) << k.name;
+  }
+}
+
+TEST_F(ControllerTest, APressWithoutClientStartsItOnce) {
+  c().press(0, false);
+  EXPECT_TRUE(c().client_starting);
+  ASSERT_TRUE(c().notice);
+  EXPECT_EQ(c().notice->message, "Preparing dictation...");
+  c().press(0, false);
+  EXPECT_EQ(c().notice->message, "Preparing dictation...");
+  // The client worker answers; the stored sign-in is read next.
+  ASSERT_TRUE(poll_until([&] { return !c().client_starting; }));
+  EXPECT_TRUE(c().client);
+  EXPECT_EQ(c().auth, AuthState::Checking);
+}
+
+TEST_F(ControllerTest, AShortTapIsSilentFromTheShortcutAndExplainedFromTheButton) {
+  sign_in();
+  c().press(0, false);
+  ASSERT_TRUE(std::holds_alternative<phase::Recording>(c().phase));
+  EXPECT_TRUE(c().awaiting_result);
+  c().finish_recording(MonoClock::now());
+  EXPECT_TRUE(std::holds_alternative<phase::Idle>(c().phase));
+  EXPECT_FALSE(c().notice);
+  EXPECT_FALSE(c().awaiting_result);
+  EXPECT_EQ(heard(), (std::vector<sounds::CueKind>{sounds::CueKind::Start, sounds::CueKind::End}));
+
+  c().press(0, true);
+  ASSERT_TRUE(std::holds_alternative<phase::Recording>(c().phase));
+  c().finish_recording(MonoClock::now());
+  const auto* failed = std::get_if<phase::Failed>(&c().phase);
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(failed->message, "Recording is too short. Hold the shortcut while you speak, then release.");
+  EXPECT_EQ(heard(), (std::vector<sounds::CueKind>{sounds::CueKind::Start, sounds::CueKind::End,
+                                                   sounds::CueKind::Error}));
+  // A release after the dictation ended changes nothing.
+  c().finish_recording(MonoClock::now());
+  EXPECT_TRUE(std::holds_alternative<phase::Failed>(c().phase));
+}
+
+TEST_F(ControllerTest, ATemporaryFailureIsRetriedOnceAfterASecondWithTheSameRequest) {
+  fixtures::PasteTarget target;
+  sign_in();
+  c().poll();
+  c().paste_target = target.window();
+  RecordingJob job = job_for(kAccount);
+  const base::Uuid request = job.request_id;
+  deliver(std::move(job), std::unexpected(base::Error::of(transcription::RetryableError{"The service is busy."})));
+  c().poll();
+  ASSERT_TRUE(c().pending_job);
+  ASSERT_TRUE(c().pending_job->retry_at);
+  EXPECT_FALSE(c().pending_job->retry_allowed);
+  EXPECT_EQ(c().pending_job->retry_number, 1);
+  const auto* failed = std::get_if<phase::Failed>(&c().phase);
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(failed->message, "The service is busy.");
+  EXPECT_EQ(heard(), std::vector<sounds::CueKind>{}) << "a scheduled retry stays silent";
+
+  c().poll();
+  EXPECT_TRUE(c().pending_job) << "not due before one second";
+  std::this_thread::sleep_until(*c().pending_job->retry_at);
+  c().poll();
+  EXPECT_FALSE(c().pending_job);
+  EXPECT_TRUE(std::holds_alternative<phase::Writing>(c().phase));
+  EXPECT_TRUE(c().awaiting_result);
+  EXPECT_EQ(c().awaited_request, request);
+
+  // The retried upload reaches the service with the same idempotency key and is pasted.
+  ASSERT_TRUE(poll_until([&] { return target.received().has_value(); }));
+  EXPECT_FALSE(c().pending_job);
+  EXPECT_TRUE(std::holds_alternative<phase::Idle>(c().phase));
+  const auto received = transcription::testing::stand_in_service().received();
+  ASSERT_FALSE(received.empty());
+  EXPECT_EQ(received.back().path, "/v1/transcriptions");
+  EXPECT_EQ(received.back().header("idempotency-key"), base::format_uuid(request));
+}
+
+TEST_F(ControllerTest, ASecondTemporaryFailureWaitsForRetryWithTheErrorCue) {
+  sign_in();
+  transcription::testing::stand_in_service().script("POST /v1/transcriptions", R"({"status": 503, "body": "{}"})");
+  RecordingJob job = job_for(kAccount);
+  const base::Uuid request = job.request_id;
+  deliver(std::move(job), std::unexpected(base::Error::of(transcription::RetryableError{"The service is busy."})));
+  c().poll();
+  ASSERT_TRUE(c().pending_job && c().pending_job->retry_at);
+  std::this_thread::sleep_until(*c().pending_job->retry_at);
+  ASSERT_TRUE(poll_until([&] { return c().pending_job && !c().awaiting_result; }));
+  EXPECT_EQ(c().pending_job->request_id, request);
+  EXPECT_FALSE(c().pending_job->retry_at) << "one automatic retry at most";
+  EXPECT_EQ(c().pending_job->retry_number, 2);
+  EXPECT_TRUE(std::holds_alternative<phase::Failed>(c().phase));
+  EXPECT_EQ(heard(), std::vector<sounds::CueKind>{sounds::CueKind::Error});
+
+  // A kept failure stays past its display time until the user retries.
+  c().phase = phase::Failed{"kept", MonoClock::now() - 5s};
+  c().poll();
+  EXPECT_TRUE(std::holds_alternative<phase::Failed>(c().phase));
+  c().pill_action(3);
+  EXPECT_EQ(c().awaited_request, request);
+  EXPECT_TRUE(std::holds_alternative<phase::Writing>(c().phase));
+}
+
+TEST_F(ControllerTest, AFailureWithoutKeptJobFadesAfterItsTime) {
+  c().phase = phase::Failed{"gone", MonoClock::now() - 3200ms};
+  c().poll();
+  EXPECT_TRUE(std::holds_alternative<phase::Failed>(c().phase));
+  c().phase = phase::Failed{"gone", MonoClock::now() - 3300ms};
+  c().poll();
+  EXPECT_TRUE(std::holds_alternative<phase::Idle>(c().phase));
+}
+
+TEST_F(ControllerTest, AnswersOfAnOldSignInAttemptAreDropped) {
+  c().auth = AuthState::SigningIn;
+  c().sign_in_cancel = auth::CancelFlag();
+  c().sign_in_attempt = 7;
+  c().account_sender.send(account_event::SignInFinished{std::string("user_old"), 6});
+  c().poll();
+  EXPECT_EQ(c().auth, AuthState::SigningIn);
+  EXPECT_FALSE(c().account_id);
+
+  c().account_sender.send(account_event::SignInFinished{std::string("user_new"), 7});
+  c().poll();
+  EXPECT_EQ(c().auth, AuthState::SignedIn);
+  EXPECT_EQ(c().account_id, "user_new");
+  ASSERT_TRUE(c().notice);
+  EXPECT_EQ(c().notice->message, "Signed in");
+  EXPECT_EQ(c().notice->kind, NoticeKind::Success);
+  EXPECT_FALSE(c().sign_in_cancel);
+  EXPECT_EQ(c().store->scope(), latency::account_scope("user_new"));
+
+  // "Signed in" lasts 2.3 s.
+  c().notice->created = MonoClock::now() - 2300ms;
+  c().poll();
+  EXPECT_FALSE(c().notice);
+}
+
+TEST_F(ControllerTest, ACancelledSignInSaysNothingAndAFailedOneSaysWhy) {
+  for (const bool cancelled : {true, false}) {
+    c().auth = AuthState::SigningIn;
+    c().sign_in_cancel = auth::CancelFlag();
+    c().sign_in_attempt = 3;
+    c().notice.reset();
+    const base::Error error =
+        base::Error::of(cancelled ? auth::AuthError::cancelled() : auth::AuthError::timed_out());
+    c().account_sender.send(account_event::SignInFinished{std::unexpected(error), 3});
+    c().poll();
+    EXPECT_EQ(c().auth, AuthState::SignedOut);
+    EXPECT_EQ(c().notice.has_value(), !cancelled);
+    if (!cancelled) {
+      EXPECT_EQ(c().notice->message, error.message());
+    }
+  }
+}
+
+TEST_F(ControllerTest, ATranscriptIsFormattedKeptInHistoryAndPasted) {
+  fixtures::PasteTarget target;
+  sign_in();
+  c().poll();  // the first poll ties the store to the account
+  ASSERT_EQ(c().store->scope(), latency::account_scope(kAccount));
+  c().paste_target = target.window();
+
+  RecordingJob job = job_for(kAccount);
+  const std::string id = base::format_uuid(job.request_id);
+  deliver(std::move(job), transcription::Transcript{"hello comma world new line bye", "hello, world"});
+  ASSERT_TRUE(poll_until([&] { return target.received().has_value(); }));
+  const std::string expected = spoken::apply_transcript_rules("hello comma world new line bye",
+                                                              c().store->output(), std::nullopt);
+  EXPECT_EQ(target.received(), expected);
+  EXPECT_EQ(c().last_transcript, expected);
+  EXPECT_TRUE(std::holds_alternative<phase::Idle>(c().phase));
+
+  const auto& entries = c().store->saved().entries;
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].id, id);
+  EXPECT_EQ(entries[0].text, expected);
+  EXPECT_EQ(entries[0].scope, *latency::account_scope(kAccount));
+}
+
+TEST_F(ControllerTest, AStaleResultIsNeitherShownNorPasted) {
+  sign_in();
+  RecordingJob awaited = job_for(kAccount);
+  RecordingJob stale = job_for(kAccount);
+  c().awaiting_result = true;
+  c().awaited_request = awaited.request_id;
+  auto sample = latency::LatencyAttempt::make("x", 0, latency::UploadMode::streaming, true, MonoClock::now(),
+                                              MonoClock::now());
+  c().results_sender.send(UploadResult{sample, std::move(stale), transcription::Transcript{"old", std::nullopt}});
+  c().poll();
+  EXPECT_TRUE(c().awaiting_result);
+  EXPECT_TRUE(c().paste_queue.empty());
+  EXPECT_FALSE(c().last_transcript);
+}
+
+}  // namespace
+}  // namespace talvo::main::controller
+
+namespace talvo::main::controller {
+namespace {
+
+TEST_F(ControllerTest, SetupRefusesABusyDictationAndGatesThePress) {
+  sign_in();
+  c().paste_queue.push_back(paste::PasteJob{std::nullopt, "queued", kAccount, std::nullopt, 0});
+  const auto busy = c().begin_setup(0);
+  ASSERT_FALSE(busy);
+  EXPECT_EQ(busy.error().message(), "Finish the current dictation before setup.");
+  c().paste_queue.clear();
+
+  ASSERT_TRUE(c().begin_setup(1));
+  c().press(0, false);
+  EXPECT_TRUE(std::holds_alternative<phase::Idle>(c().phase)) << "a press outside the try-it step does nothing";
+  c().set_setup_step(kTryItStep);
+  c().window_focused = false;
+  c().press(0, false);
+  ASSERT_TRUE(c().notice);
+  EXPECT_EQ(c().notice->message, "Click inside Talvo to try dictation.");
+  c().window_focused = true;
+  c().press(0, false);
+  EXPECT_TRUE(std::holds_alternative<phase::Recording>(c().phase));
+  EXPECT_TRUE(c().setup->practiced_with_shortcut);
+  EXPECT_TRUE(std::holds_alternative<practice::Recording>(c().setup->practice));
+
+  const auto shortcut = c().set_shortcut(shortcut::Shortcut::default_shortcut());
+  ASSERT_FALSE(shortcut);
+  EXPECT_EQ(shortcut.error().message(), "Wait for dictation to finish.");
+
+  // A tap in the try-it step is explained, since the user is learning.
+  c().finish_recording(MonoClock::now());
+  ASSERT_TRUE(std::holds_alternative<practice::Failed>(c().setup->practice));
+  EXPECT_EQ(std::get<practice::Failed>(c().setup->practice).text,
+            "Recording is too short. Hold the shortcut while you speak, then release.");
+  c().end_setup();
+  EXPECT_FALSE(c().setup);
+}
+
+TEST_F(ControllerTest, TheMicrophoneCheckHearsTheUser) {
+  ASSERT_TRUE(c().begin_setup(1));
+  c().start_mic_check(std::nullopt);
+  ASSERT_TRUE(std::holds_alternative<mic_check::Listening>(c().setup->mic_check));
+  std::vector<std::int16_t> loud(48000 / 2);
+  for (std::size_t i = 0; i < loud.size(); ++i) {
+    loud[i] = static_cast<std::int16_t>(20000 * std::sin(2 * std::numbers::pi * 300 * double(i) / 48000));
+  }
+  mic_->play(loud);
+  ASSERT_TRUE(poll_until([&] { return std::holds_alternative<mic_check::Heard>(c().setup->mic_check); }, 5s));
+  EXPECT_GE(c().setup->peak, kHeardLevel);
+  EXPECT_FALSE(c().setup->mic_stream);
+
+  // The shortcut step lists the parts of Ctrl+Shift+Space.
+  c().set_setup_step(2);
+  c().poll();
+  EXPECT_EQ(c().setup->shortcut_parts, std::vector<bool>(3, false));
+  c().key_capture = true;
+  c().poll();
+  EXPECT_TRUE(c().setup->shortcut_parts.empty());
+}
+
+}  // namespace
+}  // namespace talvo::main::controller
+
+namespace talvo::main::controller {
+namespace {
+
+TEST_F(ControllerTest, SignOutEndsTheDictationAndForgetsTheAccountsData) {
+  sign_in();
+  c().poll();
+  const auto kept = home_.data_dir() / "recordings";
+  std::filesystem::create_directories(kept);
+  std::ofstream(kept / "kept.opus") << "x";
+  c().last_transcript = "earlier text";
+  c().pending_job = job_for(kAccount);
+
+  c().sign_out();
+  EXPECT_TRUE(c().signing_out);
+  EXPECT_FALSE(c().last_transcript);
+  c().press(0, false);
+  ASSERT_TRUE(c().notice);
+  EXPECT_EQ(c().notice->message, "Signing out...");
+
+  ASSERT_TRUE(poll_until([&] { return !c().signing_out; }));
+  EXPECT_EQ(c().auth, AuthState::SignedOut);
+  EXPECT_FALSE(c().account_id);
+  EXPECT_FALSE(c().pending_job);
+  ASSERT_TRUE(c().notice);
+  EXPECT_EQ(c().notice->message, "Signed out.");
+  EXPECT_FALSE(std::filesystem::exists(kept));
+  EXPECT_EQ(c().store->scope(), std::nullopt);
+}
+
+TEST_F(ControllerTest, PasteLastRepeatsTheLastTextOnlyWhenNothingElseIsUnderWay) {
+  sign_in();
+  c().hotkey_events = [&] {
+    auto [tx, rx] = base::channel<shortcut::HotkeyEvent>();
+    events_ = std::move(tx);
+    return std::move(rx);
+  }();
+  events_->send(shortcut::PasteLast{7});
+  c().poll();
+  EXPECT_TRUE(c().paste_queue.empty()) << "nothing was dictated yet";
+
+  c().last_transcript = "again";
+  c().pending_job = job_for(kAccount);
+  events_->send(shortcut::PasteLast{7});
+  c().poll();
+  EXPECT_TRUE(c().paste_queue.empty()) << "a kept recording waits";
+
+  c().pending_job.reset();
+  c().auth = AuthState::SignedOut;
+  events_->send(shortcut::PasteLast{7});
+  c().poll();
+  EXPECT_TRUE(c().paste_queue.empty()) << "signed out";
+
+  fixtures::PasteTarget target;
+  c().auth = AuthState::SignedIn;
+  events_->send(shortcut::PasteLast{target.window()});
+  ASSERT_TRUE(poll_until([&] { return target.received().has_value(); }));
+  EXPECT_EQ(target.received(), "again");
+  EXPECT_TRUE(c().paste_queue.empty());
+}
+
+}  // namespace
+}  // namespace talvo::main::controller

@@ -1,0 +1,58 @@
+#pragma once
+// The bodies of the controller's worker threads. Each is given everything it
+// needs, reports once through a channel or the application handle (or a line
+// on standard error), and ends; nobody waits for it. A thread that cannot be
+// started stops the program.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "audio_stream/recording_stream.h"
+#include "auth/auth_client.h"
+#include "auth/cancel_flag.h"
+#include "base/channel.h"
+#include "corrections/correction_watch.h"
+#include "history/local_store.h"
+#include "main/controller/app_handle.h"
+#include "main/controller/types.h"
+#include "recordings/recorded_audio.h"
+
+namespace talvo::main::controller {
+
+// Runs `body` on a detached thread; stops the program with "failed to spawn thread" when it can't.
+void spawn_detached(std::function<void()> body);
+
+struct StreamingWork {
+  audio_stream::RecordingStream stream;
+  base::Uuid request_id{};
+  std::optional<std::string> account;
+  history::OutputSettings output;
+  SharedClient client;
+  base::Sender<UploadResult> results;
+  base::Receiver<RecordingFinished> finished;
+};
+
+// Streams the live recording, then waits for the sealed audio; no result when the dictation ended without it.
+void start_streaming_worker(StreamingWork work);
+// Sends a kept recording again.
+void start_upload_worker(RecordingJob job, base::Sender<UploadResult> results, SharedClient client);
+
+void start_client_worker(base::Sender<AccountEvent> events);
+void start_stored_account_worker(base::Sender<AccountEvent> events, std::shared_ptr<auth::AuthClient> auth);
+void start_sign_in_worker(base::Sender<AccountEvent> events, std::shared_ptr<auth::AuthClient> auth,
+                          auth::CancelFlag cancel, std::uint64_t attempt);
+void start_sign_out_worker(base::Sender<AccountEvent> events, std::shared_ptr<auth::AuthClient> auth);
+
+// Drops the pairs whose corrected spelling the dictionary holds and posts the rest.
+void start_suggestion_check(std::vector<corrections::CorrectionSuggestion> pairs, history::AccountService link,
+                            std::shared_ptr<AppHandle> app);
+// Adds a spelling to the dictionary and posts the notice of how that went.
+void start_spelling_worker(history::AccountService link, std::string spelling, std::shared_ptr<AppHandle> app);
+// Keeps the audio as the history entry's recording.
+void start_recording_save(recordings::RecordedAudio audio, std::string entry_id, std::uint64_t generation);
+
+}  // namespace talvo::main::controller

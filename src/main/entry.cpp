@@ -1,0 +1,58 @@
+#include "main/entry.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/error.h"
+#include "main/app/build_app.h"
+#include "main/command_line.h"
+#include "main/configuration.h"
+#include "main/instance_lock.h"
+
+namespace talvo::main {
+namespace {
+
+std::expected<void, base::Error> run_windowed(bool inspect) {
+  auto lock = acquire_instance_lock();
+  if (!lock) return std::unexpected(lock.error());
+  const AppExit exit = build_app(inspect);
+  // The store is on disk and the lock is let go before an update replaces
+  // the program, so the restarted instance can take the lock and finds every
+  // change. Applying a downloaded update (and restarting when asked) belongs
+  // here once the updater is part of the program.
+  lock->release();
+  (void)exit.restart_requested;
+  return {};
+}
+
+std::expected<void, base::Error> dispatch(const std::vector<std::string>& args) {
+  if (args.size() < 2) return run_windowed(false);
+  const std::string& option = args[1];
+  if (option == "--inspect") return run_windowed(true);
+  if (auto mode = find_mode(option)) return (*mode)(modes::Args(args).subspan(2));
+  if (is_tooling_option(option)) {
+    return std::unexpected(base::Error("UI tooling runs need the interface framework, which this build does not have."));
+  }
+  return std::unexpected(base::Error(std::string(kOptionsMessage)));
+}
+
+}  // namespace
+
+int run_program(int argc, char** argv) {
+  std::error_code ec;
+  const std::filesystem::path cwd = std::filesystem::current_path(ec);
+  settle_configuration(ec ? std::filesystem::path(".") : cwd);
+
+  const std::vector<std::string> args(argv, argv + argc);
+  auto result = dispatch(args);
+  std::fflush(stdout);
+  if (!result) {
+    std::fprintf(stderr, "Error: %s\n", result.error().debug().c_str());
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace talvo::main

@@ -1,0 +1,49 @@
+#include "main/instance_lock.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "main/testdata/scoped_env.h"
+
+namespace talvo::main {
+namespace {
+
+TEST(InstanceLock, ASecondHolderIsRefusedUntilTheFirstReleases) {
+  testing::DataHome home;
+  auto first = acquire_instance_lock();
+  ASSERT_TRUE(first) << first.error().message();
+  EXPECT_TRUE(std::filesystem::is_regular_file(home.data_dir() / "app.lock"));
+
+  auto second = acquire_instance_lock();
+  ASSERT_FALSE(second);
+  EXPECT_EQ(second.error().message(), "Talvo is already running or its lock is unavailable: " +
+                                          std::system_category().message(EWOULDBLOCK));
+
+  first->release();
+  auto third = acquire_instance_lock();
+  EXPECT_TRUE(third) << "the lock file left behind is reused";
+}
+
+TEST(InstanceLock, WithoutHomeTheDataFolderErrorIsReturned) {
+  testing::ScopedEnv home("HOME", std::nullopt);
+  auto lock = acquire_instance_lock();
+  ASSERT_FALSE(lock);
+  EXPECT_EQ(lock.error().message(), "HOME is not set.");
+}
+
+TEST(InstanceLock, AFolderThatCannotBeMadeGivesTheSystemError) {
+  testing::TempDir dir("lock");
+  std::ofstream(dir.path() / "file") << "x";
+  testing::ScopedEnv home("HOME", dir.path().string());
+  testing::ScopedEnv data("XDG_DATA_HOME", (dir.path() / "file").string());
+  auto lock = acquire_instance_lock();
+  ASSERT_FALSE(lock);
+  EXPECT_EQ(lock.error().message(), std::make_error_code(std::errc::not_a_directory).message());
+}
+
+}  // namespace
+}  // namespace talvo::main

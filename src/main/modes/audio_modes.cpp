@@ -1,0 +1,61 @@
+// The modes that need no service: microphone listing and check, Opus encoding.
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "audio/microphone.h"
+#include "audio/microphone_list.h"
+#include "main/modes/file_bytes.h"
+#include "main/modes/modes.h"
+#include "talvo_audio/encode/ogg_opus_encoder.h"
+
+namespace talvo::main::modes {
+
+ModeResult list_inputs(Args) {
+  auto devices = audio::list_microphones();
+  if (!devices) return std::unexpected(devices.error());
+  std::printf("%s\n", audio::InputDevice::list_to_pretty_json(*devices).c_str());
+  return {};
+}
+
+ModeResult check_microphone(Args args) {
+  std::optional<audio::InputDevice> device;
+  if (!args.empty()) {
+    auto devices = audio::list_microphones();
+    if (!devices) return std::unexpected(devices.error());
+    for (const audio::InputDevice& d : *devices) {
+      if (d.id == args[0]) {
+        device = d;
+        break;
+      }
+    }
+    if (!device) {
+      return std::unexpected(
+          base::Error("The selected microphone is unavailable. Run --list-inputs to see available devices."));
+    }
+  }
+  auto microphone = audio::open_microphone(device);
+  if (!microphone) return std::unexpected(microphone.error());
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  if (auto failure = microphone->recorder()->check_running()) {
+    base::Error stopped = audio::Recorder::stopped_error();
+    if (*failure != stopped.message()) stopped = base::Error(*failure).context(stopped.message());
+    return std::unexpected(stopped);
+  }
+  const auto captured = microphone->duration();
+  const float seconds = static_cast<float>(std::chrono::duration_cast<std::chrono::seconds>(captured).count()) +
+                        static_cast<float>((captured % std::chrono::seconds(1)).count()) / 1e9f;
+  std::printf("Microphone opened successfully (%.1fs captured).\n", static_cast<double>(seconds));
+  return {};
+}
+
+ModeResult encode_opus(Args args) {
+  if (args.size() != 2) return std::unexpected(base::Error("Usage: talvo --encode-opus input.wav output.opus"));
+  auto wav = read_whole_file(args[0]);
+  if (!wav) return std::unexpected(wav.error());
+  auto ogg = talvo_audio::encode::encode_wav_to_ogg_opus(*wav);
+  if (!ogg) return std::unexpected(ogg.error());
+  return write_whole_file(args[1], *ogg);
+}
+
+}  // namespace talvo::main::modes

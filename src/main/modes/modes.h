@@ -1,0 +1,28 @@
+#pragma once
+// The command-line modes: each prints its result on standard output and
+// succeeds, or returns the error that the entry prints after "Error: ".
+// `args` are the process arguments after the mode's own option.
+
+#include <expected>
+#include <span>
+#include <string>
+
+#include "base/error.h"
+
+namespace talvo::main::modes {
+
+using Args = std::span<const std::string>;
+using ModeResult = std::expected<void, base::Error>;
+
+ModeResult check(Args args);
+ModeResult stats(Args args);
+ModeResult sign_in(Args args);
+ModeResult sign_out(Args args);
+ModeResult account(Args args);
+ModeResult list_inputs(Args args);
+ModeResult check_microphone(Args args);
+ModeResult transcribe_file(Args args);
+ModeResult transcribe_stream_file(Args args);
+ModeResult encode_opus(Args args);
+
+}  // namespace talvo::main::modes
