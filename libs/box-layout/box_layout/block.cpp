@@ -93,7 +93,7 @@ LayoutOutput compute_block_layout(Tree& tree, NodeId node, const LayoutInput& in
   bool at_top = true;  // nothing in flow placed yet
   float y = pb.top;
   Size<float> extent{};
-  std::vector<std::pair<NodeId, float>> absolutes;  // child and its static top
+  std::vector<EscapedBox> absolutes;  // our own, with their static positions, and our children's
   std::optional<float> first_baseline;              // the first child's that has one
 
   for (std::size_t i = 0, n = tree.child_count(node); i < n; ++i) {
@@ -104,7 +104,10 @@ LayoutOutput compute_block_layout(Tree& tree, NodeId node, const LayoutInput& in
       continue;
     }
     if (is_absolute(cs)) {
-      absolutes.emplace_back(c, y + (at_top && collapse_top ? 0 : pending.resolve()));
+      if (perform) {
+        const float static_y = y + (at_top && collapse_top ? 0 : pending.resolve());
+        absolutes.push_back({c, {}, {{pb.left, static_y}}, cs.position == Position::Fixed});
+      }
       continue;
     }
     BoxModel cb = box_model(cs, child_parent);
@@ -157,6 +160,7 @@ LayoutOutput compute_block_layout(Tree& tree, NodeId node, const LayoutInput& in
       Point<float> rel = relative_offset(cs, child_parent);
       Point<float> at{x + rel.x, child_y + rel.y};
       set_child_layout(tree, c, at, out, cb);
+      adopt_escaped(absolutes, out.escaped, at);
       extend_content(extent, at, out, cs);
       if (!first_baseline && out.first_baselines.y) first_baseline = at.y + *out.first_baselines.y;
       extent.width = std::max(extent.width, at.x + out.size.width + mr);
@@ -181,23 +185,13 @@ LayoutOutput compute_block_layout(Tree& tree, NodeId node, const LayoutInput& in
   if (!k.height && in.sizing_mode == SizingMode::InherentSize) height = clamp_size(height, b.min.height, b.max.height);
   height = std::max(height, b.pb.height);
 
-  if (perform && !absolutes.empty()) {
-    Point<float> origin{b.border.left, b.border.top};
-    Size<float> area{max0(width - b.border.left - b.border.right), max0(height - b.border.top - b.border.bottom)};
-    for (const auto& [c, top] : absolutes) {
-      const float static_y = top;  // a copy: lambdas may not capture bindings everywhere
-      layout_absolute_child(tree, c, origin, area, [&pb, static_y](Size<float>) {
-        return Point<float>{pb.left, static_y};
-      });
-    }
-  }
-
   result.size = {width, height};
   result.first_baselines.y = first_baseline;
   result.content_size = {std::max(extent.width + pb.right, width), std::max(content_end + pb.bottom, height)};
   result.top_margin = top_out;
   result.bottom_margin = through_self ? top_out : own_bottom;
   result.margins_can_collapse_through = through_self && height == 0;
+  if (perform) finish_absolutes(tree, s, padding_box(b, result.size), absolutes, result);
   if (!result.margins_can_collapse_through && through_self) {
     // A min height or fixed height stops the collapse: margins stay apart.
     result.top_margin = own_top;

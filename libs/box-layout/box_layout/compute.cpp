@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "box_layout/detail/absolute.h"
 #include "box_layout/detail/resolve.h"
 #include "box_layout/tree.h"
 
@@ -116,6 +117,19 @@ void compute_root_layout(Tree& tree, NodeId root, Size<AvailableSpace> available
   at.x += rel.x;
   at.y += rel.y;
   set_child_layout(tree, root, at, out, b);
+
+  // What no positioned box held (fixed boxes, and absolute ones without a positioned
+  // ancestor) is laid out in the initial containing block: the available space, whose
+  // origin is the root's parent's.
+  const ContainingBlock icb{{-at.x, -at.y},
+                            {available.width.as_definite().value_or(out.size.width),
+                             available.height.as_definite().value_or(out.size.height)}};
+  std::vector<EscapedBox> pending = std::move(out.escaped);
+  while (!pending.empty()) {
+    EscapedBox e = pending.back();
+    pending.pop_back();
+    layout_absolute_child(tree, e.node, icb, e.static_position, e.parent_origin, pending);
+  }
 }
 
 }  // namespace box_layout

@@ -572,6 +572,7 @@ LayoutOutput compute_flexbox_layout(Tree& tree, NodeId node, const LayoutInput& 
 
   // Final layout of the items, in physical coordinates.
   Size<float> extent{};
+  std::vector<EscapedBox> escaped;  // absolutely positioned boxes for us or our ancestors
   std::optional<float> first_baseline;
   bool first_from_group = false;
   const float inner_main_start = row ? pbr.left : pbr.top;
@@ -604,6 +605,7 @@ LayoutOutput compute_flexbox_layout(Tree& tree, NodeId node, const LayoutInput& 
     at.x += rel.x;
     at.y += rel.y;
     set_child_layout(tree, it.node, at, out, it.b);
+    adopt_escaped(escaped, out.escaped, at);
     extend_content(extent, at, out, *it.style);
     // The container's first baseline: its first baseline-aligned item's, else its first
     // item's (made from the border box when the item has none).
@@ -616,32 +618,39 @@ LayoutOutput compute_flexbox_layout(Tree& tree, NodeId node, const LayoutInput& 
     extent.height = std::max(extent.height, at.y + out.size.height + it.b.margin.bottom);
   }
 
-  // Absolutely positioned children: their static position is that of a sole item.
-  if (!absolutes.empty()) {
-    Point<float> origin{b.border.left, b.border.top};
-    Size<float> area{max0(final_size.width - b.border.left - b.border.right),
-                     max0(final_size.height - b.border.top - b.border.bottom)};
-    for (NodeId c : absolutes) {
-      const Style& cs = tree.style(c);
-      std::uint8_t a = cs.align_self.is_set() ? cs.align_self.keyword : default_align;
-      layout_absolute_child(tree, c, origin, area, [&](Size<float> outer) {
-        float free_main = main_size - main_of(outer, row);
-        float free_cross = cross_size - cross_of(outer, row);
-        std::uint8_t j = justify;
-        if (j == content_align::space_between || j == content_align::stretch) j = content_align::flex_start;
-        if (j == content_align::space_around || j == content_align::space_evenly) j = content_align::center;
-        float m = distribute(j, free_main, 1).first;
-        if (main_reversed) m = free_main - m;
-        float cpos = align_offset(flip_start_end(a, cross_reversed), free_cross);
-        if (cross_reversed) cpos = free_cross - cpos;
-        return row ? Point<float>{pbr.left + m, pbr.top + cpos} : Point<float>{pbr.left + cpos, pbr.top + m};
-      });
-    }
+  // Absolutely positioned children: their static position is that of a sole item in
+  // the content box, held by the edge the alignment puts there.
+  for (NodeId c : absolutes) {
+    const Style& cs = tree.style(c);
+    using Edge = StaticPosition::Edge;
+    std::uint8_t j = justify;
+    if (j == content_align::space_between || j == content_align::stretch) j = content_align::flex_start;
+    if (j == content_align::space_around || j == content_align::space_evenly) j = content_align::center;
+    Edge main_edge = j == content_align::center                                   ? Edge::Center
+                     : (j == content_align::end || j == content_align::flex_end) ? Edge::End
+                                                                                   : Edge::Start;
+    if (main_reversed && main_edge != Edge::Center) main_edge = main_edge == Edge::Start ? Edge::End : Edge::Start;
+    const std::uint8_t a = flip_start_end(cs.align_self.is_set() ? cs.align_self.keyword : default_align, cross_reversed);
+    Edge cross_edge = a == item_align::center                               ? Edge::Center
+                      : (a == item_align::end || a == item_align::flex_end) ? Edge::End
+                                                                            : Edge::Start;
+    if (cross_reversed && cross_edge != Edge::Center) cross_edge = cross_edge == Edge::Start ? Edge::End : Edge::Start;
+    auto point = [](Edge e, float start, float size) {
+      return e == Edge::Start ? start : e == Edge::End ? start + size : start + size / 2;
+    };
+    StaticPosition sp;
+    const float main_at = point(main_edge, inner_main_start, main_size);
+    const float cross_at = point(cross_edge, inner_cross_start, cross_size);
+    sp.at = row ? Point<float>{main_at, cross_at} : Point<float>{cross_at, main_at};
+    sp.x = row ? main_edge : cross_edge;
+    sp.y = row ? cross_edge : main_edge;
+    escaped.push_back({c, {}, sp, cs.position == Position::Fixed});
   }
 
   LayoutOutput out = LayoutOutput::of_size(final_size);
   out.content_size = {std::max(extent.width + pbr.right, final_size.width), std::max(extent.height + pbr.bottom, final_size.height)};
   out.first_baselines.y = first_baseline;
+  finish_absolutes(tree, s, padding_box(b, final_size), escaped, out);
   return out;
 }
 

@@ -586,6 +586,7 @@ LayoutOutput compute_grid_layout(Tree& tree, NodeId node, const LayoutInput& in)
 
   // Items in their areas.
   Size<float> extent{};
+  std::vector<EscapedBox> escaped;  // absolutely positioned boxes for our ancestors
   std::optional<float> first_baseline;
   std::optional<int> baseline_column;
   int first_row = 1 << 30;
@@ -626,6 +627,7 @@ LayoutOutput compute_grid_layout(Tree& tree, NodeId node, const LayoutInput& in)
     Point<float> rel = relative_offset(*it.style, {aw, ah});
     Point<float> at{x + rel.x, y + rel.y};
     set_child_layout(tree, it.node, at, out, cb);
+    adopt_escaped(escaped, out.escaped, at);
     extend_content(extent, at, out, *it.style);
     // The first baseline: the item of the first row that comes first in the columns.
     if (it.row.start == first_row && (!baseline_column || it.col.start < *baseline_column)) {
@@ -634,10 +636,8 @@ LayoutOutput compute_grid_layout(Tree& tree, NodeId node, const LayoutInput& in)
     }
   }
 
-  if (!absolutes.empty()) {
-    Point<float> origin{b.border.left, b.border.top};
-    Size<float> area{max0(final_size.width - b.border.left - b.border.right),
-                     max0(final_size.height - b.border.top - b.border.bottom)};
+  if (!absolutes.empty() && is_positioned(s)) {
+    const ContainingBlock pad = padding_box(b, final_size);
     // An absolutely positioned child's containing block is the area between the grid
     // lines it names; an auto line, or one outside the grid, is the padding edge.
     auto edges = [](const std::vector<Track>& tracks, int lo, AbsoluteLines lines, float near, float far) {
@@ -658,19 +658,29 @@ LayoutOutput compute_grid_layout(Tree& tree, NodeId node, const LayoutInput& in)
     const LineNames row_names{&s.grid_row_names, &s.grid_template_areas, true};
     for (NodeId c : absolutes) {
       const Style& cs = tree.style(c);
-      auto [x0, x1] = edges(cols, col_lo, absolute_lines(cs.grid_column, explicit_cols, column_names), origin.x,
-                            origin.x + area.width);
-      auto [y0, y1] = edges(rows, row_lo, absolute_lines(cs.grid_row, explicit_rows, row_names), origin.y,
-                            origin.y + area.height);
-      const Point<float> at{x0, y0};
+      if (cs.position == Position::Fixed) {
+        escaped.push_back({c, {}, {pad.origin}, true});
+        continue;
+      }
+      auto [x0, x1] = edges(cols, col_lo, absolute_lines(cs.grid_column, explicit_cols, column_names), pad.origin.x,
+                            pad.origin.x + pad.size.width);
+      auto [y0, y1] = edges(rows, row_lo, absolute_lines(cs.grid_row, explicit_rows, row_names), pad.origin.y,
+                            pad.origin.y + pad.size.height);
       // Without insets: as the sole item of that area.
-      layout_absolute_child(tree, c, at, {x1 - x0, y1 - y0}, [at](Size<float>) { return at; });
+      layout_absolute_child(tree, c, {{x0, y0}, {x1 - x0, y1 - y0}}, {{x0, y0}}, {}, escaped);
+    }
+  } else {
+    // The containing block lies further up: the static position is the content box's
+    // start, whatever lines the child names.
+    for (NodeId c : absolutes) {
+      escaped.push_back({c, {}, {{pbr.left, pbr.top}}, tree.style(c).position == Position::Fixed});
     }
   }
 
   LayoutOutput out = LayoutOutput::of_size(final_size);
   out.content_size = {std::max(extent.width + pbr.right, final_size.width), std::max(extent.height + pbr.bottom, final_size.height)};
   out.first_baselines.y = first_baseline;
+  finish_absolutes(tree, s, padding_box(b, final_size), escaped, out);
   return out;
 }
 

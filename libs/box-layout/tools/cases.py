@@ -709,6 +709,38 @@ def grid_absolute():
     return out
 
 
+def absolute_containing_block():
+    """Absolutely positioned boxes inside static boxes: laid out in the nearest positioned ancestor."""
+    out = []
+    S = {"position": "static"}
+    b = lambda style, *c: n(dict({"display": "block"}, **style), *c)
+    sb = lambda style, *c: b(dict(S, **style), *c)
+    root = lambda *c, **st: b(dict({"width": "200px", "height": "150px", "padding": "10px", "border": "2px solid"}, **st), *c)
+    W = lambda *ws, **st: n(dict({k.replace('_', '-'): v for k, v in st.items()}, display="block"), words=list(ws))
+    out.append(("grandchild_left_top", case(root(sb({"margin": "15px", "padding": "5px"}, box(30, 20, position="absolute", left="5px", top="7px"))))))
+    out.append(("grandchild_right_bottom", case(root(sb({"margin": "15px", "padding": "5px", "height": "40px"}, box(30, 20, position="absolute", right="5px", bottom="7px"))))))
+    out.append(("grandchild_static_block", case(root(sb({"margin-left": "15px", "padding": "5px"}, b({"height": "12px"}), box(30, 20, position="absolute"))))))
+    out.append(("grandchild_stretch_percent", case(root(sb({"margin": "20px", "height": "30px"}, box("50%", None, position="absolute", left="10%", top="0", bottom="20%"))))))
+    out.append(("two_static_levels", case(root(sb({"padding": "4px"}, sb({"margin-top": "10px", "padding-left": "6px"}, box(20, 20, position="absolute", right="0", top="3px")))))))
+    out.append(("static_flex_center", case(root(n(dict(S, **{"width": "100px", "height": "60px", "margin-left": "30px", "justify-content": "center", "align-items": "center"}), box(30, 20, position="absolute"))))))
+    out.append(("static_flex_end_column", case(root(n(dict(S, **{"width": "100px", "height": "60px", "flex-direction": "column", "align-items": "flex-end", "justify-content": "flex-end"}), box(30, 20, position="absolute"))))))
+    out.append(("static_flex_only_left", case(root(n(dict(S, **{"height": "60px", "margin-top": "9px", "align-items": "center"}), box(30, 20, position="absolute", left="3px"))))))
+    out.append(("relative_middle_holds", case(root(sb({"padding": "5px"}, b({"margin": "10px", "left": "7px", "height": "50px"}, box(20, 20, position="absolute", right="0", bottom="0")))))))
+    out.append(("inside_static_grid_item", case(root(n({"display": "grid", "position": "static", "grid-template-columns": "50px 1fr", "margin-top": "5px"}, box(None, 30), sb({"padding": "3px"}, box(10, 10, position="absolute", left="0", bottom="0")))))))
+    out.append(("static_grid_child", case(root(n({"display": "grid", "position": "static", "grid-template-columns": "50px 1fr", "padding": "6px", "margin": "8px"}, box(None, 30), box(20, 10, position="absolute", grid_column="2"))))))
+    out.append(("static_grid_child_insets", case(root(n({"display": "grid", "position": "static", "grid-template-columns": "50px 1fr", "padding": "6px"}, box(None, 30), box(20, 10, position="absolute", grid_column="2", right="4px"))))))
+    out.append(("abs_inside_abs", case(root(n({"position": "absolute", "left": "20px", "top": "20px", "width": "100px", "height": "80px", "border": "3px solid"}, sb({"margin": "10px"}, box(10, 10, position="absolute", right="0", bottom="0")))))))
+    out.append(("words_static_room", case(root(sb({"margin-left": "150px"}, W(20, 20, 20, position="absolute"))))))
+    out.append(("words_insets_room", case(root(sb({"margin-left": "150px"}, W(20, 20, 20, position="absolute", left="100px"))))))
+    out.append(("center_static_narrow_room", case(root(n(dict(S, **{"width": "60px", "height": "40px", "margin-left": "120px", "justify-content": "center"}), W(30, 30, 30, 30, position="absolute"))))))
+    out.append(("auto_margins_in_ancestor", case(root(sb({"margin": "10px"}, box(40, 20, position="absolute", left="0", right="0", top="0", bottom="0", margin="auto"))))))
+    out.append(("static_root_viewport", case(sb({"width": "200px", "height": "100px", "margin": "10px"}, sb({"padding": "5px"}, box(30, 20, position="absolute", right="0", bottom="0")), box(40, 10, position="absolute", left="50%", top="50%")))))
+    out.append(("static_root_static_position", case(sb({"width": "200px", "padding": "10px"}, b({"height": "20px"}), box(30, 20, position="absolute")))))
+    out.append(("static_flex_item_holder", case(root(n({"display": "flex", "position": "static", "padding": "8px"}, box(40, 40), sb({"width": "50px", "height": "30px"}, box(10, 10, position="absolute", left="0", top="0")))))))
+    out.append(("abs_static_position_after_margin", case(root(sb({"padding-top": "4px"}, b({"height": "10px", "margin-bottom": "12px"}), box(25, 15, position="absolute", margin_top="3px"), b({"height": "10px", "margin-top": "20px"}))))))
+    return out
+
+
 def all_groups():
     return {
         "flex_basic": flex_basic(),
@@ -731,6 +763,7 @@ def all_groups():
         "sizing": sizing(),
         "scroll_content": scroll_content(),
         "grid_absolute": grid_absolute(),
+        "absolute_containing_block": absolute_containing_block(),
         "random_flex": random_flex(),
         "random_grid": random_grid(),
         "random_block": random_block(),
