@@ -80,8 +80,8 @@ struct LayoutOutput {
   CollapsibleMargin top_margin;
   CollapsibleMargin bottom_margin;
   bool margins_can_collapse_through = false;
-  // Only from a final layout run; a tree that caches results must not answer a run
-  // with escaped boxes from its cache, since the boxes' layout belongs to an ancestor.
+  // Only from a final layout run; a tree that caches final results must give these
+  // back with a cached answer, since the boxes are laid out by an ancestor.
   std::vector<EscapedBox> escaped;
 
   static LayoutOutput of_size(Size<float> s) {

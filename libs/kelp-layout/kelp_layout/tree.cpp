@@ -70,9 +70,7 @@ LayoutOutput LayoutTree::compute_child_layout(NodeId node, const LayoutInput& in
   } else {
     out = box_layout::compute_block_layout(*this, node, input);
   }
-  // Escaped absolutely positioned boxes belong to an ancestor's layout: a result that
-  // hands some up is not kept, so that the ancestor always receives them.
-  if (out.escaped.empty()) store_.node(node).cache.store(input, out);
+  store_.node(node).cache.store(input, out);
   return out;
 }
 
