@@ -35,6 +35,11 @@ struct GridItem {
   const Style* style;
   BoxModel b;
   TrackSpan col, row;  // indexes into the track vectors
+  // Baseline alignment in its row: 0 none, 1 first baseline, 2 last baseline; the shim
+  // is the room before (first) or after (last) its margin box that lines it up.
+  std::uint8_t baseline = 0;
+  float shim = 0;
+  float baseline_offset = 0;  // first: margin top plus baseline; last: baseline to margin bottom
 };
 
 // The track list with repetitions written out; auto repetitions take as many tracks as fit.
@@ -547,8 +552,50 @@ LayoutOutput compute_grid_layout(Tree& tree, NodeId node, const LayoutInput& in)
     float area = area_size(cols, it.col, column_gap);
     Size<float> sz = measure_child(tree, it.node, {item_width(it), std::nullopt}, {area, std::nullopt},
                                    {AvailableSpace::definite(area), AvailableSpace::max_content()}, RequestedAxis::Vertical);
-    return sz.height + it.b.margin.top + it.b.margin.bottom;
+    return sz.height + it.b.margin.top + it.b.margin.bottom + it.shim;
   };
+
+  // Baseline alignment: items sharing a row (their first one for first baselines, their
+  // last for last baselines) line their baselines up; the shims add to their rows.
+  {
+    struct Group {
+      std::uint8_t kind;
+      int row;
+      float offset;
+    };
+    std::vector<Group> groups;
+    for (GridItem& it : items) {
+      const std::uint8_t a = align_of(it);
+      if ((a != item_align::baseline && a != item_align::last_baseline) || it.b.margin_auto.top ||
+          it.b.margin_auto.bottom)
+        continue;
+      it.baseline = a == item_align::baseline ? 1 : 2;
+      const float area = area_size(cols, it.col, column_gap);
+      std::optional<float> h = it.b.size.height ? clamp_opt(it.b.size.height, it.b.min.height, it.b.max.height) : std::nullopt;
+      LayoutOutput probe = perform_child(tree, it.node, apply_aspect({item_width(it), h}, it.b.aspect), {area, std::nullopt},
+                                         {AvailableSpace::definite(area), AvailableSpace::max_content()});
+      if (it.baseline == 1) {
+        it.baseline_offset = it.b.margin.top + probe.first_baselines.y.value_or(probe.size.height);
+      } else {
+        // Without a last baseline of its own, the box's bottom edge stands for one.
+        it.baseline_offset = it.b.margin.bottom;
+      }
+      const int row = it.baseline == 1 ? it.row.start : it.row.end;
+      bool found = false;
+      for (Group& g : groups)
+        if (g.kind == it.baseline && g.row == row) {
+          g.offset = std::max(g.offset, it.baseline_offset);
+          found = true;
+        }
+      if (!found) groups.push_back({it.baseline, row, it.baseline_offset});
+    }
+    for (GridItem& it : items) {
+      if (!it.baseline) continue;
+      const int row = it.baseline == 1 ? it.row.start : it.row.end;
+      for (const Group& g : groups)
+        if (g.kind == it.baseline && g.row == row) it.shim = g.offset - it.baseline_offset;
+    }
+  }
   float grid_height;
   const std::vector<Track> rows_initial = rows;
   if (inner.height) {
@@ -589,6 +636,7 @@ LayoutOutput compute_grid_layout(Tree& tree, NodeId node, const LayoutInput& in)
   std::vector<EscapedBox> escaped;  // absolutely positioned boxes for our ancestors
   std::optional<float> first_baseline;
   std::optional<int> baseline_column;
+  bool first_from_group = false;
   int first_row = 1 << 30;
   for (const GridItem& it : items) first_row = std::min(first_row, it.row.start);
   for (GridItem& it : items) {
@@ -621,6 +669,10 @@ LayoutOutput compute_grid_layout(Tree& tree, NodeId node, const LayoutInput& in)
     if (cb.margin_auto.top || cb.margin_auto.bottom) {
       float f = max0(free_y);
       y += cb.margin_auto.top && cb.margin_auto.bottom ? f / 2 : (cb.margin_auto.top ? f : 0);
+    } else if (it.baseline == 1) {
+      y += it.shim;
+    } else if (it.baseline == 2) {
+      y += free_y - it.shim;
     } else {
       y += align_offset(as, free_y);
     }
@@ -629,8 +681,13 @@ LayoutOutput compute_grid_layout(Tree& tree, NodeId node, const LayoutInput& in)
     set_child_layout(tree, it.node, at, out, cb);
     adopt_escaped(escaped, out.escaped, at);
     extend_content(extent, at, out, *it.style);
-    // The first baseline: the item of the first row that comes first in the columns.
-    if (it.row.start == first_row && (!baseline_column || it.col.start < *baseline_column)) {
+    // The first baseline: that of the items of the first row aligned by their first
+    // baselines, else of the item of the first row that comes first in the columns.
+    if (it.row.start == first_row && it.baseline == 1 && !first_from_group) {
+      first_from_group = true;
+      first_baseline = at.y + (it.baseline_offset - cb.margin.top);
+    } else if (!first_from_group && it.row.start == first_row &&
+               (!baseline_column || it.col.start < *baseline_column)) {
       baseline_column = it.col.start;
       first_baseline = at.y + out.first_baselines.y.value_or(out.size.height);
     }

@@ -62,7 +62,7 @@ struct Align {
 // Keywords of align-items, align-self, justify-items and justify-self.
 namespace item_align {
 inline constexpr std::uint8_t start = 0, end = 1, flex_start = 2, flex_end = 3, center = 4,
-                              baseline = 5, stretch = 6;
+                              baseline = 5, stretch = 6, last_baseline = 7;
 }
 // Keywords of align-content and justify-content.
 namespace content_align {

@@ -187,7 +187,8 @@ inline std::uint8_t item_keyword(const std::string& v) {
   if (v == "flex-start") return item_align::flex_start;
   if (v == "flex-end") return item_align::flex_end;
   if (v == "center") return item_align::center;
-  if (v == "baseline") return item_align::baseline;
+  if (v == "baseline" || v == "first baseline") return item_align::baseline;
+  if (v == "last baseline") return item_align::last_baseline;
   if (v == "stretch") return item_align::stretch;
   if (v == "normal") return 9;
   throw std::runtime_error("unknown alignment " + v);

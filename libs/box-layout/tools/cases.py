@@ -741,6 +741,27 @@ def absolute_containing_block():
     return out
 
 
+def grid_baseline():
+    """Baseline alignment of grid items within their rows."""
+    out = []
+    g = lambda style, *c: n(dict({"display": "grid", "width": "300px", "grid-template-columns": "repeat(3, 1fr)"}, **style), *c)
+    nested = lambda pad: n({"padding-top": pad, "align-items": "flex-start"}, box(20, 15), box(20, 30))
+    for kw in ["baseline", "first baseline", "last baseline"]:
+        key = kw.replace(" ", "_")
+        out.append((f"{key}_boxes", case(g({"align-items": kw}, box(None, 20), box(None, 40, margin_top="5px"), box(None, 10, margin_bottom="7px")))))
+        out.append((f"{key}_nested_flex", case(g({"align-items": kw}, nested("7px"), box(None, 10), nested("0px")))))
+        out.append((f"{key}_two_rows", case(g({"align-items": kw, "row-gap": "4px"}, box(None, 20), box(None, 35, margin_bottom="3px"), box(None, 10), box(None, 5, margin_top="8px"), nested("2px")))))
+        out.append((f"{key}_fixed_rows", case(g({"align-items": kw, "grid-auto-rows": "60px"}, box(None, 20, margin_top="4px"), box(None, 40), nested("9px")))))
+        out.append((f"{key}_self_mixed", case(g({"height": "100px"}, box(None, 20, align_self=kw), box(None, 40, align_self=kw, margin_bottom="6px"), box(None, 10, align_self="center"), box(None, 15, align_self=kw, margin="auto 0")))))
+        out.append((f"{key}_row_span", case(g({"align-items": kw}, box(None, 30, grid_row="span 2"), box(None, 10, margin_top="12px"), box(None, 20), box(None, 25)))))
+    out.append(("grid_baseline_in_flex", case(n({"width": "300px", "align-items": "baseline"},
+        g({"width": "150px", "align-items": "baseline", "padding-top": "3px"}, box(None, 12), nested("6px"), box(None, 8)), box(30, 10)))))
+    out.append(("grid_second_row_baseline_not_used", case(n({"width": "300px", "align-items": "baseline"},
+        g({"width": "150px"}, box(None, 12), n({"grid-row": "2", "align-self": "baseline"}, box(None, 30))), box(30, 10)))))
+    out.append(("baseline_percent_rows", case(g({"height": "120px", "grid-template-rows": "1fr 2fr", "align-items": "baseline"}, box(None, 20), box(None, 30, margin_top="5px"), box(None, 10)))))
+    return out
+
+
 def all_groups():
     return {
         "flex_basic": flex_basic(),
@@ -764,6 +785,7 @@ def all_groups():
         "scroll_content": scroll_content(),
         "grid_absolute": grid_absolute(),
         "absolute_containing_block": absolute_containing_block(),
+        "grid_baseline": grid_baseline(),
         "random_flex": random_flex(),
         "random_grid": random_grid(),
         "random_block": random_block(),
