@@ -43,7 +43,8 @@ struct GridItem {
 };
 
 // The track list with repetitions written out; auto repetitions take as many tracks as fit.
-std::vector<Track> expand_tracks(const std::vector<TrackEntry>& list, std::optional<float> space, float gap) {
+std::vector<Track> expand_tracks(const std::vector<TrackEntry>& list, std::optional<float> space, float gap,
+                                 int* repetitions = nullptr) {
   auto fixed = [&](const TrackSize& t) -> float {
     if (auto v = resolve(t.max, space)) return *v;
     if (auto v = resolve(t.min, space)) return *v;
@@ -78,6 +79,7 @@ std::vector<Track> expand_tracks(const std::vector<TrackEntry>& list, std::optio
       }
     }
   }
+  if (repetitions) *repetitions = auto_count;
   std::vector<Track> out;
   for (const TrackEntry& e : list) {
     int times = 1;
@@ -434,8 +436,13 @@ LayoutOutput compute_grid_layout(Tree& tree, NodeId node, const LayoutInput& in)
   if (!col_space && avail.width.is_definite()) col_space = avail.width.value;
   std::optional<float> row_space = inner.height;
   if (!row_space && b.max.height) row_space = max0(*b.max.height - b.pb.height);
-  std::vector<Track> cols = expand_tracks(s.grid_template_columns, col_space, column_gap);
-  std::vector<Track> rows = expand_tracks(s.grid_template_rows, row_space, row_gap);
+  int col_repetitions = 1, row_repetitions = 1;
+  std::vector<Track> cols = expand_tracks(s.grid_template_columns, col_space, column_gap, &col_repetitions);
+  std::vector<Track> rows = expand_tracks(s.grid_template_rows, row_space, row_gap, &row_repetitions);
+  const std::vector<std::vector<std::string>> col_line_names =
+      explicit_line_names(s.grid_template_columns, s.grid_column_names, col_repetitions);
+  const std::vector<std::vector<std::string>> row_line_names =
+      explicit_line_names(s.grid_template_rows, s.grid_row_names, row_repetitions);
   // Template areas make the explicit grid at least as large as they are.
   for (const GridArea& a : s.grid_template_areas) {
     while (static_cast<int>(cols.size()) < a.column_end - 1)
@@ -448,8 +455,8 @@ LayoutOutput compute_grid_layout(Tree& tree, NodeId node, const LayoutInput& in)
 
   std::vector<PlacedItem> placed =
       place_items(styles, explicit_cols, explicit_rows, s.grid_auto_flow,
-                  LineNames{&s.grid_column_names, &s.grid_template_areas, false},
-                  LineNames{&s.grid_row_names, &s.grid_template_areas, true});
+                  LineNames{&col_line_names, &s.grid_template_areas, false},
+                  LineNames{&row_line_names, &s.grid_template_areas, true});
   int col_lo = 0, col_hi = explicit_cols, row_lo = 0, row_hi = explicit_rows;
   for (const PlacedItem& p : placed) {
     col_lo = std::min(col_lo, p.column.start);
@@ -711,8 +718,8 @@ LayoutOutput compute_grid_layout(Tree& tree, NodeId node, const LayoutInput& in)
       float b = n > 0 ? pos(lines.end, false).value_or(far) : far;
       return std::pair<float, float>{a, std::max(a, b)};
     };
-    const LineNames column_names{&s.grid_column_names, &s.grid_template_areas, false};
-    const LineNames row_names{&s.grid_row_names, &s.grid_template_areas, true};
+    const LineNames column_names{&col_line_names, &s.grid_template_areas, false};
+    const LineNames row_names{&row_line_names, &s.grid_template_areas, true};
     for (NodeId c : absolutes) {
       const Style& cs = tree.style(c);
       if (cs.position == Position::Fixed) {

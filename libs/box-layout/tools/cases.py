@@ -762,6 +762,35 @@ def grid_baseline():
     return out
 
 
+def grid_named_repeat():
+    """Line names inside repeat(), named spans, and names the explicit grid lacks."""
+    out = []
+    g = lambda style, *c: n(dict({"display": "grid", "width": "300px", "grid-auto-rows": "20px", "grid-auto-columns": "15px"}, **style), *c)
+    lists = [("count", "repeat(3, [col] 50px)"), ("mixed", "[a] 40px repeat(2, [b] 30px [c]) [d] 1fr [e]"),
+             ("two_tracks", "repeat(2, [p] 30px [q] 20px)"), ("auto_fill", "repeat(auto-fill, [x] 40px [y])"),
+             ("fixed_then_auto", "[s] 25px repeat(auto-fit, [x] 50px) [t]")]
+    places = {
+        "count": ["col 2", "col -1", "col 2 / col 3", "col / span 2", "span col / 3", "col 3 / span col 2"],
+        "mixed": ["c", "b 2 / d", "c / e", "2 / span b", "span b / 5", "1 / span 2 b", "b / span c", "a / span d"],
+        "two_tracks": ["q", "p 2 / q 2", "q -1", "span q / -1", "p / span p 2"],
+        "auto_fill": ["x 3", "x -1", "y 2 / y 4", "span x / -1", "1 / span y 2"],
+        "fixed_then_auto": ["x 2", "t", "s / x 3", "span x 2 / t", "x -1"],
+    }
+    for key, cols in lists:
+        for i, place in enumerate(places[key]):
+            out.append((f"{key}_{i}", case(g({"grid-template-columns": cols}, box(), n({"grid-column": place, "height": "10px"}), box(), box()))))
+    for i, place in enumerate(["zz", "zz -1", "1 / span zz", "span zz / 2", "zz 2 / zz 3", "span zz"]):
+        out.append((f"missing_name_{i}", case(g({"grid-template-columns": "[a] 50px [b] 50px [c]"}, box(), n({"grid-column": place, "height": "10px"}), box()))))
+    out.append(("rows_named_repeat", case(g({"grid-template-columns": "50px 50px", "grid-template-rows": "repeat(3, [r] 25px)"},
+        n({"grid-row": "r 2", "grid-column": "2"}), n({"grid-row": "r 3 / span r 1"}), box()))))
+    out.append(("named_span_with_areas", case(g({"grid-template-columns": "repeat(4, 40px)", "grid-template-areas": '"a a b b"'},
+        n({"grid-column": "a / span b-end"}), n({"grid-column": "span a-start / b"}), box()))))
+    pos = {"display": "grid", "width": "300px", "height": "100px", "grid-template-columns": "repeat(3, [c] 60px [d])", "grid-template-rows": "repeat(2, [r] 30px)"}
+    for i, (col, row) in enumerate([("c 2 / d 3", "r 2"), ("span c / d 2", "r / span r 2"), ("c -1", "auto")]):
+        out.append((f"absolute_named_{i}", case(n(pos, box(), box(None, None, position="absolute", grid_column=col, grid_row=row, left="0", right="0", top="0", bottom="0")))))
+    return out
+
+
 def all_groups():
     return {
         "flex_basic": flex_basic(),
@@ -786,6 +815,7 @@ def all_groups():
         "grid_absolute": grid_absolute(),
         "absolute_containing_block": absolute_containing_block(),
         "grid_baseline": grid_baseline(),
+        "grid_named_repeat": grid_named_repeat(),
         "random_flex": random_flex(),
         "random_grid": random_grid(),
         "random_block": random_block(),
