@@ -136,13 +136,14 @@ LayoutOutput compute_block_layout(Tree& tree, NodeId node, const LayoutInput& in
 
     float child_y;
     if (through) {
-      // An empty box sits where its top margin, collapsed with the margins before it,
-      // puts it; all of its margins then carry on to the next box.
+      // An empty box sits where its top margins (its own and those inside it, not its
+      // own bottom one), collapsed with the margins before it, put it; all of its
+      // margins then carry on to the next box.
       if (at_top && collapse_top) {
         top_out = top_out.collapse(ctop).collapse(cbottom);
         child_y = y;
       } else {
-        child_y = y + pending.collapse(CollapsibleMargin::from(cb.margin.top)).resolve();
+        child_y = y + pending.collapse(ctop).resolve();
       }
       pending = pending.collapse(ctop).collapse(cbottom);
     } else {
@@ -174,7 +175,7 @@ LayoutOutput compute_block_layout(Tree& tree, NodeId node, const LayoutInput& in
     // Nothing in flow: the box is empty and its margins collapse through it.
     through_self = true;
     content_end = y;
-    top_out = top_out.collapse(pending).collapse(own_bottom);
+    top_out = top_out.collapse(pending);
   } else if (collapse_bottom) {
     content_end = y;
     own_bottom = own_bottom.collapse(pending);
@@ -189,7 +190,7 @@ LayoutOutput compute_block_layout(Tree& tree, NodeId node, const LayoutInput& in
   result.first_baselines.y = first_baseline;
   result.content_size = {std::max(extent.width + pb.right, width), std::max(content_end + pb.bottom, height)};
   result.top_margin = top_out;
-  result.bottom_margin = through_self ? top_out : own_bottom;
+  result.bottom_margin = through_self ? top_out.collapse(own_bottom) : own_bottom;
   result.margins_can_collapse_through = through_self && height == 0;
   if (perform) finish_absolutes(tree, s, padding_box(b, result.size), absolutes, result);
   if (!result.margins_can_collapse_through && through_self) {

@@ -64,9 +64,9 @@ LayoutOutput compute_leaf_layout(const LayoutInput& in, const Style& style, cons
   // An empty block in a block parent lets its own margins collapse through it.
   if (style.display == Display::Block && in.top_margin_collapsible && in.bottom_margin_collapsible &&
       size.height == 0 && content.height == 0 && !is_scroll_container(style)) {
+    // The top margin alone places the box; the bottom one carries everything on.
     out.margins_can_collapse_through = true;
-    out.top_margin = out.top_margin.collapse(out.bottom_margin);
-    out.bottom_margin = out.top_margin;
+    out.bottom_margin = out.top_margin.collapse(out.bottom_margin);
   }
   return out;
 }

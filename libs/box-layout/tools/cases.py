@@ -791,6 +791,30 @@ def grid_named_repeat():
     return out
 
 
+def block_collapse_through():
+    """Empty boxes whose margins collapse through them, placed by their top margins and those inside."""
+    out = []
+    b = lambda style, *c: n(dict({"display": "block"}, **style), *c)
+    root = lambda *c: b({"width": "200px"}, *c)
+    out.append(("inner_top_margin", case(root(n({"margin-bottom": "8px"}), b({"margin-top": "6px"}), b({"min-height": "0px"}, b({"margin-top": "15px"})), b({"height": "10px"})))))
+    out.append(("inner_negative_top", case(root(b({"height": "10px", "margin-bottom": "10px"}), b({}, b({"margin-top": "-5px"})), b({"height": "10px"})))))
+    out.append(("inner_bottom_margin", case(root(b({"height": "10px", "margin-bottom": "4px"}), b({"margin-top": "2px"}, b({"margin-bottom": "20px"})), b({"height": "10px"})))))
+    out.append(("own_negative_inner_positive", case(root(b({"height": "10px"}), b({"margin-top": "-6px", "margin-bottom": "3px"}, b({"margin-top": "9px"}), b({"margin-top": "-2px"})), b({"height": "10px", "margin-top": "1px"})))))
+    out.append(("two_levels", case(root(b({"height": "10px", "margin-bottom": "5px"}), b({}, b({"margin-bottom": "-8px"}, b({"margin-top": "12px"}))), b({"height": "10px"})))))
+    out.append(("at_parent_top", case(root(b({"padding-top": "1px"}, b({"margin-top": "-4px"}, b({"margin-top": "7px"})), b({"height": "10px", "margin-top": "3px"}))))))
+    return out
+
+
+def flex_min_content():
+    """Min-content sizes of flex rows whose items cannot shrink: the items' own min-content sizes count."""
+    out = []
+    W = lambda *ws, **st: n({k.replace('_', '-'): v for k, v in st.items()}, words=list(ws))
+    out.append(("percent_sibling_of_rigid_row", case(n({}, n({}, box("50%"), n({}, W(15, 20, flex_shrink="0")))))))
+    out.append(("rigid_item_in_min_content_row", case(n({"width": "10px"}, n({"flex-shrink": "0", "flex-direction": "column"}, n({}, W(15, 20, flex_shrink="0"), W(10, 5)))))))
+    out.append(("rigid_items_shrinking_parent", case(n({"width": "60px"}, n({}, W(30, 30, flex_shrink="0"), W(25, 5, flex_shrink="0")), box(40, 10)))))
+    return out
+
+
 def all_groups():
     return {
         "flex_basic": flex_basic(),
@@ -816,6 +840,8 @@ def all_groups():
         "absolute_containing_block": absolute_containing_block(),
         "grid_baseline": grid_baseline(),
         "grid_named_repeat": grid_named_repeat(),
+        "block_collapse_through": block_collapse_through(),
+        "flex_min_content": flex_min_content(),
         "random_flex": random_flex(),
         "random_grid": random_grid(),
         "random_block": random_block(),
