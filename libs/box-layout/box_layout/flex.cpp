@@ -206,8 +206,11 @@ LayoutOutput compute_flexbox_layout(Tree& tree, NodeId node, const LayoutInput& 
       basis = resolve_size(cs.flex_basis, main_of(basis_size, row));
       if (basis && cs.box_sizing == BoxSizing::ContentBox) *basis += it.pb_main;
     }
-    if (!basis) basis = main_of(it.b.size, row);
-    if (!basis && it.b.aspect) {
+    // A percentage basis against a column of indefinite height is content: the content's
+    // size, whatever size the item itself sets.
+    const bool content_basis = !basis && !row && cs.flex_basis.unit == Unit::Percent;
+    if (!basis && !content_basis) basis = main_of(it.b.size, row);
+    if (!basis && !content_basis && it.b.aspect) {
       if (auto c = cross_of(it.b.size, row)) basis = row ? *c * *it.b.aspect : *c / *it.b.aspect;
       else if (auto ec = early_cross(it); ec && !wraps) basis = row ? *ec * *it.b.aspect : *ec / *it.b.aspect;
     }
@@ -217,8 +220,8 @@ LayoutOutput compute_flexbox_layout(Tree& tree, NodeId node, const LayoutInput& 
     const SizingMode content_mode =
         it.main_limited ? SizingMode::ContentSize : SizingMode::InherentSize;
     if (!basis) {
-      basis = measure_main(it, AvailableSpace::max_content(), content_mode);
-      it.max_content = basis;
+      basis = measure_main(it, AvailableSpace::max_content(), content_basis ? SizingMode::ContentSize : content_mode);
+      if (!content_basis) it.max_content = basis;
     }
     it.basis = std::max(*basis, it.pb_main);
     // The automatic minimum: an item without a min size and not a scroll container
@@ -582,7 +585,8 @@ LayoutOutput compute_flexbox_layout(Tree& tree, NodeId node, const LayoutInput& 
   const bool main_indefinite = !main_of(basis, row).has_value();
   for (Item& it : items) {
     // A definite flex basis keeps the flexed size definite, as browsers do.
-    const bool definite_basis = resolve_size(it.style->flex_basis, main_of(basis, row)).has_value();
+    const bool definite_basis = resolve_size(it.style->flex_basis, main_of(basis, row)).has_value() ||
+                                (it.style->flex_basis.unit == Unit::Auto && main_of(it.b.size, row).has_value());
     const bool indefinite = main_indefinite && !definite_basis;
     // A cross size is definite when set or stretched (as browsers treat stretched
     // items, whatever the container's own cross size).

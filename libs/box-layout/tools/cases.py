@@ -815,6 +815,18 @@ def flex_min_content():
     return out
 
 
+def flex_definite_items():
+    """A column item with a set height is definite for its children's percentages, the container's height aside."""
+    out = []
+    out.append(("column_item_fixed_height", case(n({"flex-direction": "column", "width": "35px", "padding": "5px 2px"},
+        n({"height": "35px", "padding": "3px"}, box("50%", "50%"))))))
+    out.append(("column_item_fixed_height_siblings", case(n({"flex-direction": "column", "width": "100px"},
+        box(None, 20), n({"height": "40px", "flex-direction": "column"}, box(None, "25%"), box("50%", "50%"))))))
+    out.append(("column_item_percent_basis_indefinite", case(n({"flex-direction": "column", "width": "100px"},
+        n({"flex-basis": "50%", "height": "40px"}, box(20, "50%"))))))
+    return out
+
+
 def all_groups():
     return {
         "flex_basic": flex_basic(),
@@ -842,6 +854,7 @@ def all_groups():
         "grid_named_repeat": grid_named_repeat(),
         "block_collapse_through": block_collapse_through(),
         "flex_min_content": flex_min_content(),
+        "flex_definite_items": flex_definite_items(),
         "random_flex": random_flex(),
         "random_grid": random_grid(),
         "random_block": random_block(),
