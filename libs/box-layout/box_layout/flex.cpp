@@ -522,7 +522,8 @@ LayoutOutput compute_flexbox_layout(Tree& tree, NodeId node, const LayoutInput& 
         if (items[i].auto_main_start) items[i].margin_main_start = each;
         if (items[i].auto_main_end) items[i].margin_main_end = each;
       }
-    } else if (auto_count == 0) {
+    } else {
+      // Auto margins take no negative space: the items are justified instead.
       Distribution d = distribute(justify, free, n);
       pos = d.first;
       between += d.between;

@@ -189,6 +189,10 @@ def flex_margins():
         {"width": "300px", "height": "100px"}, box(40, 30, margin_top="auto"), box(40, 30)))))
     out.append(("auto_margin_overrides_justify", case(n(
         {"width": "300px", "height": "100px", "justify-content": "center"}, box(40, 30, margin_right="auto"), box(40, 30)))))
+    out.append(("auto_margins_overflow_justified", case(n(
+        {"width": "120px", "justify-content": "center"}, box(35, 20, flex_shrink="0"), box(60, 20, flex_shrink="0"), box(40, 20, margin="0 auto", flex_shrink="0")))))
+    out.append(("auto_margins_overflow_end", case(n(
+        {"width": "100px", "justify-content": "flex-end", "flex-direction": "row-reverse"}, box(70, 20, flex_shrink="0"), box(50, 20, margin_left="auto", flex_shrink="0")))))
     out.append(("auto_margin_negative_space", case(n(
         {"width": "100px", "height": "100px"}, box(150, 30, margin_left="auto", flex_shrink="0")))))
     out.append(("margin_stretch_cross", case(n(
@@ -537,13 +541,9 @@ def random_flex(seed=11, count=60, divergent=None):
 
 
 # Cases the engine does not lay out as Chromium does yet, kept apart (fixtures/divergent/)
-# so that they are not lost.
-DIVERGENT_RANDOM_FLEX = {
-    10: "column wrap with a definite height whose items mix percentage heights and percentage bases",
-}
-DIVERGENT_RANDOM_FLEX_2 = {
-    5: "max-content width of a row whose items have percentage widths, inside a content-sized column",
-}
+# so that they are not lost: none at present.
+DIVERGENT_RANDOM_FLEX = {}
+DIVERGENT_RANDOM_FLEX_2 = {}
 
 
 def random_grid(seed=23, count=40):
