@@ -548,9 +548,11 @@ LayoutOutput compute_grid_layout(Tree& tree, NodeId node, const LayoutInput& in)
   // Rows, with each item's width known from its columns.
   auto item_width = [&](GridItem& it) -> std::optional<float> {
     float area = area_size(cols, it.col, column_gap);
-    if (it.b.size.width) return clamp_size(*it.b.size.width, it.b.min.width, it.b.max.width);
-    if (justify_of(it) == item_align::stretch && !it.b.margin_auto.left && !it.b.margin_auto.right && !it.b.width_is_content) {
-      return clamp_size(max0(area - it.b.margin.left - it.b.margin.right), it.b.min.width, it.b.max.width);
+    // Percentages resolve against the item's columns, now that they are sized.
+    const BoxModel ab = box_model(*it.style, {area, basis.height});
+    if (ab.size.width) return clamp_size(*ab.size.width, ab.min.width, ab.max.width);
+    if (justify_of(it) == item_align::stretch && !ab.margin_auto.left && !ab.margin_auto.right && !ab.width_is_content) {
+      return clamp_size(max0(area - ab.margin.left - ab.margin.right), ab.min.width, ab.max.width);
     }
     return std::nullopt;
   };

@@ -827,6 +827,17 @@ def flex_definite_items():
     return out
 
 
+def grid_percent_items():
+    """Items whose percentage widths resolve against their columns: their rows fit the wrapped content."""
+    out = []
+    W = lambda *ws, **st: n({k.replace('_', '-'): v for k, v in st.items()}, words=list(ws))
+    g = lambda cols, *c: n({"display": "grid", "width": "150px", "grid-template-columns": cols, "gap": "4px"}, *c)
+    out.append(("auto_columns_wrap", case(g("auto auto auto", W(10, 10, 40, width="50%"), n({"grid-column": "2"}), box(20)))))
+    out.append(("fixed_and_auto", case(g("50px auto", W(10, 10, 40, width="50%"), W(20, 10, 40, justify_self="end")))))
+    out.append(("spanning_percent", case(g("40px 40px", W(30, 30, width="75%", grid_column="span 2"), box(None, 10)))))
+    return out
+
+
 def all_groups():
     return {
         "flex_basic": flex_basic(),
@@ -855,6 +866,7 @@ def all_groups():
         "block_collapse_through": block_collapse_through(),
         "flex_min_content": flex_min_content(),
         "flex_definite_items": flex_definite_items(),
+        "grid_percent_items": grid_percent_items(),
         "random_flex": random_flex(),
         "random_grid": random_grid(),
         "random_block": random_block(),
