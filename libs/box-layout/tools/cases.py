@@ -838,6 +838,18 @@ def grid_percent_items():
     return out
 
 
+def block_min_height_margins():
+    """A min height that moves a box's bottom edge drops its last child's bottom margin."""
+    out = []
+    b = lambda style, *c: n(dict({"display": "block"}, **style), *c)
+    for mh, mb, disp in [("10px", "20px", "block"), ("10px", "-3px", "flex"), ("1px", "20px", "block"), ("30px", "5px", "block")]:
+        out.append((f"min_{mh}_margin_{mb}_{disp}".replace("-", "neg"), case(b({"width": "100px"},
+            b({"min-height": mh}, n({"display": disp, "height": "4px", "margin-bottom": mb})), b({"height": "10px"})))))
+    out.append(("max_height_cuts", case(b({"width": "100px"}, b({"max-height": "10px"}, b({"height": "30px", "margin-bottom": "8px"})), b({"height": "10px"})))))
+    out.append(("in_flex_item", case(n({}, b({}, b({"min-height": "10px"}, n({"margin-bottom": "-3px"})))))))
+    return out
+
+
 def all_groups():
     return {
         "flex_basic": flex_basic(),
@@ -867,6 +879,7 @@ def all_groups():
         "flex_min_content": flex_min_content(),
         "flex_definite_items": flex_definite_items(),
         "grid_percent_items": grid_percent_items(),
+        "block_min_height_margins": block_min_height_margins(),
         "random_flex": random_flex(),
         "random_grid": random_grid(),
         "random_block": random_block(),
