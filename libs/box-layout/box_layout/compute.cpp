@@ -41,6 +41,15 @@ LayoutOutput compute_leaf_layout(const LayoutInput& in, const Style& style, cons
         avail.width = AvailableSpace::definite(*fitted);
       }
     }
+    if (in.sizing_mode == SizingMode::InherentSize && !inner.width && (b.min.width || b.max.width)) {
+      // The content wraps at the width the min and max widths leave it.
+      const float w = fitted ? *fitted : measure(inner, avail).width;
+      const float limited = max0(clamp_size(w + pb.width, b.min.width, b.max.width) - pb.width);
+      if (finite(w) && limited != w) {
+        fitted = limited;
+        avail.width = AvailableSpace::definite(limited);
+      }
+    }
     content = measure({fitted ? fitted : inner.width, inner.height}, avail);
     if (fitted) content.width = *fitted;
     content.width = finite(content.width) && content.width > 0 ? saturate(content.width) : 0;

@@ -850,6 +850,17 @@ def block_min_height_margins():
     return out
 
 
+def leaf_width_limits():
+    """Text wraps at the width a max or min width leaves it, wherever the box is measured."""
+    out = []
+    W = lambda *ws, **st: n({k.replace('_', '-'): v for k, v in st.items()}, words=list(ws))
+    out.append(("column_wrap_max_width", case(n({"flex-direction": "column", "flex-wrap": "wrap"}, W(20, 15, max_width="25px")))))
+    out.append(("column_max_width_start", case(n({"flex-direction": "column", "align-items": "flex-start", "width": "200px"}, W(30, 30, 30, max_width="70px"), box(10, 10)))))
+    out.append(("column_min_width_wide", case(n({"flex-direction": "column", "flex-wrap": "wrap", "height": "100px"}, W(20, 20, 20, min_width="45px", max_width="50px")))))
+    out.append(("absolute_max_width", case(n({"width": "200px", "height": "100px"}, W(30, 30, 30, position="absolute", left="0", top="0", max_width="40px")))))
+    return out
+
+
 def all_groups():
     return {
         "flex_basic": flex_basic(),
@@ -880,6 +891,7 @@ def all_groups():
         "flex_definite_items": flex_definite_items(),
         "grid_percent_items": grid_percent_items(),
         "block_min_height_margins": block_min_height_margins(),
+        "leaf_width_limits": leaf_width_limits(),
         "random_flex": random_flex(),
         "random_grid": random_grid(),
         "random_block": random_block(),
