@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Compares the engine with Chromium on cases that are not fixtures, to find what differs.
 
-  probe.py random [--rounds R]      seeded random trees (new seeds), mismatches listed per group
+  probe.py random [--first F] [--rounds R]   seeded random trees (seeds the fixtures do not use)
   probe.py reduce FILE NAME         shrinks one case of a fixture file while it still differs
 
 Needs Debian's chromium and a built box_layout_tests (--binary, default build/test/...).
@@ -43,9 +43,9 @@ def engine_mismatches(entries, binary):
     return set(re.findall(r"MISMATCH (\S+) ", run.stdout))
 
 
-def random_cases(rounds):
+def random_cases(first, rounds):
     groups = {}
-    for r in range(rounds):
+    for r in range(first, first + rounds):
         base = 1000 + 17 * r
         groups[f"flex_{r}"] = cases.random_flex(seed=base, count=80, divergent={})
         groups[f"grid_{r}"] = cases.random_grid(seed=base + 1, count=60)
@@ -54,7 +54,7 @@ def random_cases(rounds):
 
 
 def cmd_random(args):
-    named = random_cases(args.rounds)
+    named = random_cases(args.first, args.rounds)
     entries = browser(named, args.chromium)
     bad = engine_mismatches(entries, args.binary)
     os.makedirs(OUT, exist_ok=True)
@@ -130,6 +130,7 @@ def main():
     sub = p.add_subparsers(dest="cmd", required=True)
     r = sub.add_parser("random")
     r.add_argument("--rounds", type=int, default=3)
+    r.add_argument("--first", type=int, default=0, help="first round: later rounds use other seeds")
     d = sub.add_parser("reduce")
     d.add_argument("file")
     d.add_argument("name")
