@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <set>
 #include <utility>
 
 namespace box_layout::detail {
@@ -93,22 +92,23 @@ AxisPlacement resolve_axis(const GridPlacement& p, int explicit_count, const Lin
   return out;
 }
 
-// Cells taken so far, as (major, minor) pairs in flow-relative axes.
+// Areas taken so far, as rectangles of (major, minor) track spans in flow-relative
+// axes: the cost follows the number of items, not the cells they cover.
 class Occupancy {
  public:
-  bool free(TrackSpan major, TrackSpan minor) const {
-    for (int a = major.start; a < major.end; ++a)
-      for (int b = minor.start; b < minor.end; ++b)
-        if (cells_.count({a, b})) return false;
-    return true;
+  // The first taken area that overlaps, if any: the cursor skips past it at once.
+  const std::pair<TrackSpan, TrackSpan>* overlap(TrackSpan major, TrackSpan minor) const {
+    for (const auto& r : taken_)
+      if (r.first.start < major.end && major.start < r.first.end && r.second.start < minor.end &&
+          minor.start < r.second.end)
+        return &r;
+    return nullptr;
   }
-  void take(TrackSpan major, TrackSpan minor) {
-    for (int a = major.start; a < major.end; ++a)
-      for (int b = minor.start; b < minor.end; ++b) cells_.insert({a, b});
-  }
+  bool free(TrackSpan major, TrackSpan minor) const { return overlap(major, minor) == nullptr; }
+  void take(TrackSpan major, TrackSpan minor) { taken_.emplace_back(major, minor); }
 
  private:
-  std::set<std::pair<int, int>> cells_;
+  std::vector<std::pair<TrackSpan, TrackSpan>> taken_;
 };
 
 }  // namespace
@@ -198,7 +198,7 @@ std::vector<PlacedItem> place_items(const std::vector<const Style*>& items, int 
     }
     int span = minor[i].span;
     int b = start;
-    while (!occ.free(mj, {b, b + span})) ++b;
+    while (const auto* r = occ.overlap(mj, {b, b + span})) b = std::max(b + 1, r->second.end);
     TrackSpan mn{b, b + span};
     placed[i] = {mj, mn};
     occ.take(mj, mn);
@@ -227,7 +227,7 @@ std::vector<PlacedItem> place_items(const std::vector<const Style*>& items, int 
       TrackSpan mn = *minor[i].definite;
       if (!dense && mn.start < cur_minor) ++cur_major;
       cur_minor = mn.start;
-      while (!occ.free({cur_major, cur_major + mspan}, mn)) ++cur_major;
+      while (const auto* r = occ.overlap({cur_major, cur_major + mspan}, mn)) cur_major = std::max(cur_major + 1, r->first.end);
       placed[i] = {TrackSpan{cur_major, cur_major + mspan}, mn};
     } else {
       int span = std::min(minor[i].span, minor_hi - minor_lo);
@@ -238,8 +238,9 @@ std::vector<PlacedItem> place_items(const std::vector<const Style*>& items, int 
           ++cur_major;
           continue;
         }
-        if (occ.free({cur_major, cur_major + mspan}, {cur_minor, cur_minor + span})) break;
-        ++cur_minor;
+        const auto* r = occ.overlap({cur_major, cur_major + mspan}, {cur_minor, cur_minor + span});
+        if (!r) break;
+        cur_minor = std::max(cur_minor + 1, r->second.end);
       }
       placed[i] = {TrackSpan{cur_major, cur_major + mspan}, TrackSpan{cur_minor, cur_minor + minor[i].span}};
     }
