@@ -182,10 +182,11 @@ LayoutOutput compute_block_layout(Tree& tree, NodeId node, const LayoutInput& in
   } else {
     content_end = y + (at_top && collapse_top ? 0 : pending.resolve());
   }
+  const float content_height = std::max(content_end + pb.bottom, b.pb.height);
   float height = k.height.value_or(content_end + pb.bottom);
   if (!k.height && in.sizing_mode == SizingMode::InherentSize) height = clamp_size(height, b.min.height, b.max.height);
   height = std::max(height, b.pb.height);
-  if (collapse_bottom && !through_self && height != content_end + pb.bottom) {
+  if (collapse_bottom && !through_self && height != content_height) {
     // A min or max height moved the bottom edge away from the content: the last
     // child's bottom margin no longer adjoins ours, and browsers drop it.
     own_bottom = CollapsibleMargin::from(b.margin.bottom);

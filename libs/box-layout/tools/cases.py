@@ -847,6 +847,11 @@ def block_min_height_margins():
             b({"min-height": mh}, n({"display": disp, "height": "4px", "margin-bottom": mb})), b({"height": "10px"})))))
     out.append(("max_height_cuts", case(b({"width": "100px"}, b({"max-height": "10px"}, b({"height": "30px", "margin-bottom": "8px"})), b({"height": "10px"})))))
     out.append(("in_flex_item", case(n({}, b({}, b({"min-height": "10px"}, n({"margin-bottom": "-3px"})))))))
+    # Content pulled above the padding by a negative margin: the padding, not a min
+    # height, sets the bottom edge, and the last bottom margin still carries on.
+    out.append(("negative_content_keeps_margin", case(n({}, b({}, b({"padding-top": "4px"}, n({"margin-top": "-5px", "margin-bottom": "20px"})))))))
+    out.append(("negative_content_negative_margin", case(b({}, b({"padding-top": "4px"}, n({"margin-top": "-5px", "margin-bottom": "-3px"})), n({})))))
+    out.append(("content_above_top_keeps_margin", case(n({}, b({}, b({}, n({"margin-bottom": "-3px"}), n({"margin-bottom": "8px"})))))))
     return out
 
 
