@@ -264,7 +264,9 @@ LayoutOutput compute_flexbox_layout(Tree& tree, NodeId node, const LayoutInput& 
       // An item that cannot grow contributes at most its flex base size; one that
       // cannot shrink at least that size.
       if (row && it.grow == 0) contribution = std::min(contribution, it.basis);
-      if ((it.shrink == 0 && !min) || !row) contribution = std::max(contribution, it.basis);
+      // (For min-content, only a basis set by flex-basis itself counts.)
+      const bool set_basis = it.style->flex_basis.unit == Unit::Points || it.style->flex_basis.unit == Unit::Percent;
+      if ((it.shrink == 0 && (!min || set_basis)) || !row) contribution = std::max(contribution, it.basis);
       contribution = clamp_size(contribution, it.min_main, it.max_main);
       contribution += it.margin_main_start + it.margin_main_end;
       total += contribution;

@@ -216,6 +216,12 @@ void size_tracks(std::vector<Track>& tracks, float gap, AvailableSpace avail, st
         if (!t.collapsed && is_intrinsic(t.fn.max)) grow.push_back(&t);
       }
       float extra_limit = contribution(it, false) - sum_limit;
+      // Tracks whose growth limit is still infinite take the space first; one that an
+      // item already capped keeps its limit.
+      std::vector<Track*> open;
+      for (Track* t : grow)
+        if (std::isinf(t->limit)) open.push_back(t);
+      if (!open.empty()) grow = std::move(open);
       if (extra_limit > 0 && !grow.empty()) {
         for (Track* t : grow) {
           float cur = std::isinf(t->limit) ? t->base : t->limit;

@@ -811,6 +811,8 @@ def flex_min_content():
     W = lambda *ws, **st: n({k.replace('_', '-'): v for k, v in st.items()}, words=list(ws))
     out.append(("percent_sibling_of_rigid_row", case(n({}, n({}, box("50%"), n({}, W(15, 20, flex_shrink="0")))))))
     out.append(("rigid_item_in_min_content_row", case(n({"width": "10px"}, n({"flex-shrink": "0", "flex-direction": "column"}, n({}, W(15, 20, flex_shrink="0"), W(10, 5)))))))
+    out.append(("rigid_set_basis_keeps_size", case(n({"width": "200px"}, n({}, W(15, flex_basis="40px", flex_shrink="0")), box("50%"), W(15, 30, 15, 30)))))
+    out.append(("rigid_set_basis_min_content", case(n({"width": "10px"}, n({"flex-shrink": "0", "flex-direction": "column"}, n({}, W(10, flex_basis="30px", flex_shrink="0"), W(5, 5)))))))
     out.append(("rigid_items_shrinking_parent", case(n({"width": "60px"}, n({}, W(30, 30, flex_shrink="0"), W(25, 5, flex_shrink="0")), box(40, 10)))))
     return out
 
@@ -866,6 +868,15 @@ def leaf_width_limits():
     return out
 
 
+def grid_span_growth():
+    """A spanning item's max-content grows only the tracks no item has capped yet."""
+    out = []
+    W = lambda *ws, **st: n({k.replace('_', '-'): v for k, v in st.items()}, words=list(ws))
+    out.append(("empty_first_track", case(n({"display": "grid"}, n({}), W(10, 20, grid_column="1 / 3")))))
+    out.append(("content_sized_grid", case(n({"align-items": "flex-start"}, n({"display": "grid"}, W(20), W(10, 30, grid_column="1 / 3"))))))
+    return out
+
+
 def all_groups():
     return {
         "flex_basic": flex_basic(),
@@ -897,6 +908,7 @@ def all_groups():
         "grid_percent_items": grid_percent_items(),
         "block_min_height_margins": block_min_height_margins(),
         "leaf_width_limits": leaf_width_limits(),
+        "grid_span_growth": grid_span_growth(),
         "random_flex": random_flex(),
         "random_grid": random_grid(),
         "random_block": random_block(),
