@@ -171,7 +171,11 @@ LayoutOutput compute_block_layout(Tree& tree, NodeId node, const LayoutInput& in
   LayoutOutput result;
   float content_end;
   bool through_self = false;
-  if (at_top && collapse_top && collapse_bottom && !b.min.height.value_or(0) && b.pb.height == 0) {
+  // A zero height, like an auto one, lets the margins of an empty box collapse through.
+  const bool zero_height = k.height && *k.height == 0;
+  const bool through_bottom =
+      collapse_bottom || (zero_height && in.bottom_margin_collapsible && !own_context && pb.bottom == 0);
+  if (at_top && collapse_top && through_bottom && !b.min.height.value_or(0) && b.pb.height == 0) {
     // Nothing in flow: the box is empty and its margins collapse through it.
     through_self = true;
     content_end = y;

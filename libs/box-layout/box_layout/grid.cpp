@@ -109,7 +109,7 @@ bool is_intrinsic(Length l) {
 // min-content (min = true) or max-content contribution on this axis.
 template <class Contribution, class Spans>
 void size_tracks(std::vector<Track>& tracks, float gap, AvailableSpace avail, std::vector<GridItem>& items,
-                 Spans span_of, Contribution contribution, bool stretch_auto) {
+                 Spans span_of, Contribution contribution, bool stretch_auto, bool horizontal) {
   std::optional<float> basis = avail.as_definite();
   for (Track& t : tracks) {
     if (t.collapsed) {
@@ -230,11 +230,11 @@ void size_tracks(std::vector<Track>& tracks, float gap, AvailableSpace avail, st
       }
     }
   }
-  // Items in a single flexible track grow its base size to their minimum contribution
-  // (items spanning several tracks with a flexible one do not count, as in browsers).
+  // Items crossing a flexible track grow the base sizes of the flexible tracks they
+  // span (with an intrinsic minimum) to their minimum contribution, by flex factor.
   for (GridItem& it : items) {
     TrackSpan s = span_of(it);
-    if (s.span() != 1 || !crosses_flexible(s)) continue;
+    if (!crosses_flexible(s)) continue;
     float sum_base = gaps_in(s), sum_factor = 0;
     std::vector<Track*> flex;
     for (int i = s.start; i < s.end; ++i) {
@@ -244,7 +244,17 @@ void size_tracks(std::vector<Track>& tracks, float gap, AvailableSpace avail, st
         sum_factor += tracks[i].factor();
       }
     }
-    float extra = minimum(it) - sum_base;
+    // An item spanning several tracks with a flexible one has no content-based minimum:
+    // without a set size it asks for its min size (or nothing) and its margins.
+    float needed;
+    const Length preferred = horizontal ? it.style->size.width : it.style->size.height;
+    if (s.span() > 1 && (preferred.unit != Unit::Points || !resolve_size(preferred, std::nullopt))) {
+      const std::optional<float> min_size = horizontal ? it.b.min.width : it.b.min.height;
+      needed = min_size.value_or(0) + (horizontal ? it.b.margin.left + it.b.margin.right : it.b.margin.top + it.b.margin.bottom);
+    } else {
+      needed = minimum(it);
+    }
+    float extra = needed - sum_base;
     if (extra <= 0 || flex.empty()) continue;
     for (Track* t : flex) {
       float share = sum_factor > 0 ? t->factor() / sum_factor : 1.0f / static_cast<float>(flex.size());
@@ -525,26 +535,26 @@ LayoutOutput compute_grid_layout(Tree& tree, NodeId node, const LayoutInput& in)
   std::vector<Track> cols_initial = cols;
   float grid_width;
   if (inner.width) {
-    size_tracks(cols, column_gap, AvailableSpace::definite(*inner.width), items, col_span, col_contribution, stretch_cols);
+    size_tracks(cols, column_gap, AvailableSpace::definite(*inner.width), items, col_span, col_contribution, stretch_cols, true);
     grid_width = *inner.width;
   } else {
     AvailableSpace aw = avail.width;
     if (aw.is_definite()) {
-      size_tracks(cols, column_gap, AvailableSpace::max_content(), items, col_span, col_contribution, false);
+      size_tracks(cols, column_gap, AvailableSpace::max_content(), items, col_span, col_contribution, false, true);
       float max_total = tracks_total(cols, column_gap);
       if (max_total > aw.value) {
         cols = cols_initial;
-        size_tracks(cols, column_gap, aw, items, col_span, col_contribution, stretch_cols);
+        size_tracks(cols, column_gap, aw, items, col_span, col_contribution, stretch_cols, true);
       }
     } else {
-      size_tracks(cols, column_gap, aw, items, col_span, col_contribution, false);
+      size_tracks(cols, column_gap, aw, items, col_span, col_contribution, false, true);
     }
     grid_width = tracks_total(cols, column_gap);
     if (inherent) grid_width = clamp_size(grid_width, opt_sub(b.min.width, b.pb.width), opt_sub(b.max.width, b.pb.width));
     if (has_percent(cols_initial)) {
       // Percentages count as auto for the intrinsic size, then resolve against it.
       cols = cols_initial;
-      size_tracks(cols, column_gap, AvailableSpace::definite(grid_width), items, col_span, col_contribution, false);
+      size_tracks(cols, column_gap, AvailableSpace::definite(grid_width), items, col_span, col_contribution, false, true);
     }
   }
   if (in.run_mode == RunMode::ComputeSize && in.axis == RequestedAxis::Horizontal) {
@@ -614,10 +624,10 @@ LayoutOutput compute_grid_layout(Tree& tree, NodeId node, const LayoutInput& in)
   float grid_height;
   const std::vector<Track> rows_initial = rows;
   if (inner.height) {
-    size_tracks(rows, row_gap, AvailableSpace::definite(*inner.height), items, row_span, row_contribution, stretch_rows);
+    size_tracks(rows, row_gap, AvailableSpace::definite(*inner.height), items, row_span, row_contribution, stretch_rows, false);
     grid_height = *inner.height;
   } else {
-    size_tracks(rows, row_gap, AvailableSpace::max_content(), items, row_span, row_contribution, false);
+    size_tracks(rows, row_gap, AvailableSpace::max_content(), items, row_span, row_contribution, false, false);
     grid_height = tracks_total(rows, row_gap);
     if (inherent) {
       float clamped = clamp_size(grid_height, opt_sub(b.min.height, b.pb.height), opt_sub(b.max.height, b.pb.height));
@@ -629,13 +639,13 @@ LayoutOutput compute_grid_layout(Tree& tree, NodeId node, const LayoutInput& in)
         for (GridItem& it : items)
           for (int r = it.row.start; r < it.row.end; ++r) all[static_cast<std::size_t>(r)].collapsed = false;
         rows = std::move(all);
-        size_tracks(rows, row_gap, AvailableSpace::definite(clamped), items, row_span, row_contribution, stretch_rows);
+        size_tracks(rows, row_gap, AvailableSpace::definite(clamped), items, row_span, row_contribution, stretch_rows, false);
       }
       grid_height = clamped;
     }
     if (has_percent(rows_initial)) {
       rows = rows_initial;
-      size_tracks(rows, row_gap, AvailableSpace::definite(grid_height), items, row_span, row_contribution, false);
+      size_tracks(rows, row_gap, AvailableSpace::definite(grid_height), items, row_span, row_contribution, false, false);
     }
   }
   Size<float> final_size{k.width.value_or(grid_width + b.pb.width), k.height.value_or(grid_height + b.pb.height)};

@@ -801,6 +801,8 @@ def block_collapse_through():
     out.append(("inner_bottom_margin", case(root(b({"height": "10px", "margin-bottom": "4px"}), b({"margin-top": "2px"}, b({"margin-bottom": "20px"})), b({"height": "10px"})))))
     out.append(("own_negative_inner_positive", case(root(b({"height": "10px"}), b({"margin-top": "-6px", "margin-bottom": "3px"}, b({"margin-top": "9px"}), b({"margin-top": "-2px"})), b({"height": "10px", "margin-top": "1px"})))))
     out.append(("two_levels", case(root(b({"height": "10px", "margin-bottom": "5px"}), b({}, b({"margin-bottom": "-8px"}, b({"margin-top": "12px"}))), b({"height": "10px"})))))
+    out.append(("zero_height_box", case(n({}, b({}, b({"border-top": "2px solid"}, b({"margin-top": "15px", "height": "0px"}, b({}))))))))
+    out.append(("zero_height_negative_inner", case(n({}, b({}, b({}, n({}, box(None, 30)), b({"height": "0px"}, b({"margin-top": "-5px"}))))))))
     out.append(("at_parent_top", case(root(b({"padding-top": "1px"}, b({"margin-top": "-4px"}, b({"margin-top": "7px"})), b({"height": "10px", "margin-top": "3px"}))))))
     return out
 
@@ -873,6 +875,10 @@ def grid_span_growth():
     out = []
     W = lambda *ws, **st: n({k.replace('_', '-'): v for k, v in st.items()}, words=list(ws))
     out.append(("empty_first_track", case(n({"display": "grid"}, n({}), W(10, 20, grid_column="1 / 3")))))
+    out.append(("set_width_across_fr", case(n({"display": "grid", "width": "150px", "grid-template-columns": "1fr 1fr", "gap": "4px", "grid-auto-flow": "column"},
+        W(20, 10), W(40, 10, 10), W(20, 10), W(20, grid_column="1 / 3", width="20px")))))
+    out.append(("auto_width_across_fr", case(n({"display": "grid", "width": "150px", "grid-template-columns": "1fr 1fr", "gap": "4px", "grid-auto-flow": "column"},
+        W(20, 10), W(40, 10, 10), W(20, 10), W(20, grid_column="1 / 3")))))
     out.append(("content_sized_grid", case(n({"align-items": "flex-start"}, n({"display": "grid"}, W(20), W(10, 30, grid_column="1 / 3"))))))
     return out
 
