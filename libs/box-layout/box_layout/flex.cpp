@@ -489,6 +489,21 @@ LayoutOutput compute_flexbox_layout(Tree& tree, NodeId node, const LayoutInput& 
     sum_lines = cross_size;
   }
 
+  // Likewise a column whose width is settled from its content lays its items out again
+  // with that width fixed, for their percentage widths.
+  if (!row && !inner_cross) {
+    bool percent_items = false;
+    for (const Item& it : items) {
+      percent_items |= it.style->size.width.unit == Unit::Percent || it.style->min_size.width.unit == Unit::Percent ||
+                       it.style->max_size.width.unit == Unit::Percent;
+    }
+    if (percent_items) {
+      LayoutInput fixed = in;
+      fixed.known_dimensions.width = cross_size + b.pb.width;
+      return compute_flexbox_layout(tree, node, fixed);
+    }
+  }
+
   Size<float> final_size = to_size(main_size + main_of(b.pb, row), cross_size + cross_of(b.pb, row));
   if (k.width) final_size.width = *k.width;
   if (k.height) final_size.height = *k.height;

@@ -171,10 +171,15 @@ void size_tracks(std::vector<Track>& tracks, float gap, AvailableSpace avail, st
     if (!std::isinf(t.limit) && t.limit < t.base) t.limit = t.base;
 
   // Items spanning several tracks, by increasing span: grow intrinsic tracks equally.
+  // All items of one span size work from the same sizes; each track takes the largest
+  // increase any of them asks of it (base sizes first, then growth limits).
   for (int span = 2; span <= max_span; ++span) {
+    std::vector<float> planned(tracks.size(), -1);
+    bool any = false;
     for (GridItem& it : items) {
       TrackSpan s = span_of(it);
       if (s.span() != span || crosses_flexible(s)) continue;
+      any = true;
       std::vector<Track*> targets;
       float sum_base = gaps_in(s);
       for (int i = s.start; i < s.end; ++i) {
@@ -182,32 +187,42 @@ void size_tracks(std::vector<Track>& tracks, float gap, AvailableSpace avail, st
         if (!tracks[i].collapsed && is_intrinsic(min_fn_of(tracks[i]))) targets.push_back(&tracks[i]);
       }
       float extra = minimum(it) - sum_base;
-      if (extra > 0 && !targets.empty()) {
-        // First up to the growth limits, then equally beyond them.
-        std::vector<float> give(targets.size(), 0);
-        float left = extra;
-        for (int round = 0; round < 8 && left > 1e-4f; ++round) {
-          int open = 0;
-          for (std::size_t i = 0; i < targets.size(); ++i)
-            if (targets[i]->base + give[i] < targets[i]->limit) ++open;
-          if (open == 0) break;
-          float share = left / static_cast<float>(open);
-          for (std::size_t i = 0; i < targets.size(); ++i) {
-            float room = targets[i]->limit - targets[i]->base - give[i];
-            if (room <= 0) continue;
-            float g = std::min(share, room);
-            give[i] += g;
-            left -= g;
-          }
+      if (extra <= 0 || targets.empty()) continue;
+      // First up to the growth limits, then equally beyond them.
+      std::vector<float> give(targets.size(), 0);
+      float left = extra;
+      for (int round = 0; round < 8 && left > 1e-4f; ++round) {
+        int open = 0;
+        for (std::size_t i = 0; i < targets.size(); ++i)
+          if (targets[i]->base + give[i] < targets[i]->limit) ++open;
+        if (open == 0) break;
+        float share = left / static_cast<float>(open);
+        for (std::size_t i = 0; i < targets.size(); ++i) {
+          float room = targets[i]->limit - targets[i]->base - give[i];
+          if (room <= 0) continue;
+          float g = std::min(share, room);
+          give[i] += g;
+          left -= g;
         }
-        if (left > 1e-4f) {
-          for (std::size_t i = 0; i < targets.size(); ++i) give[i] += left / static_cast<float>(targets.size());
-        }
-        for (std::size_t i = 0; i < targets.size(); ++i) targets[i]->base += give[i];
       }
-      for (int i = s.start; i < s.end; ++i)
-        if (!std::isinf(tracks[i].limit) && tracks[i].limit < tracks[i].base) tracks[i].limit = tracks[i].base;
-      // Growth limits of tracks with an intrinsic maximum.
+      if (left > 1e-4f) {
+        for (std::size_t i = 0; i < targets.size(); ++i) give[i] += left / static_cast<float>(targets.size());
+      }
+      for (std::size_t i = 0; i < targets.size(); ++i) {
+        float& p = planned[static_cast<std::size_t>(targets[i] - tracks.data())];
+        p = std::max(p, targets[i]->base + give[i]);
+      }
+    }
+    if (!any) continue;
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+      if (planned[i] >= 0) tracks[i].base = std::max(tracks[i].base, planned[i]);
+      if (!std::isinf(tracks[i].limit) && tracks[i].limit < tracks[i].base) tracks[i].limit = tracks[i].base;
+    }
+    // Growth limits of tracks with an intrinsic maximum.
+    std::fill(planned.begin(), planned.end(), -1);
+    for (GridItem& it : items) {
+      TrackSpan s = span_of(it);
+      if (s.span() != span || crosses_flexible(s)) continue;
       std::vector<Track*> grow;
       float sum_limit = gaps_in(s);
       for (int i = s.start; i < s.end; ++i) {
@@ -222,13 +237,15 @@ void size_tracks(std::vector<Track>& tracks, float gap, AvailableSpace avail, st
       for (Track* t : grow)
         if (std::isinf(t->limit)) open.push_back(t);
       if (!open.empty()) grow = std::move(open);
-      if (extra_limit > 0 && !grow.empty()) {
-        for (Track* t : grow) {
-          float cur = std::isinf(t->limit) ? t->base : t->limit;
-          t->limit = cur + extra_limit / static_cast<float>(grow.size());
-        }
+      if (extra_limit <= 0 || grow.empty()) continue;
+      for (Track* t : grow) {
+        float cur = std::isinf(t->limit) ? t->base : t->limit;
+        float& p = planned[static_cast<std::size_t>(t - tracks.data())];
+        p = std::max(p, cur + extra_limit / static_cast<float>(grow.size()));
       }
     }
+    for (std::size_t i = 0; i < tracks.size(); ++i)
+      if (planned[i] >= 0) tracks[i].limit = std::isinf(tracks[i].limit) ? planned[i] : std::max(tracks[i].limit, planned[i]);
   }
   // Items crossing a flexible track grow the base sizes of the flexible tracks they
   // span (with an intrinsic minimum) to their minimum contribution, by flex factor.

@@ -826,6 +826,10 @@ def flex_definite_items():
         n({"height": "35px", "padding": "3px"}, box("50%", "50%"))))))
     out.append(("column_item_fixed_height_siblings", case(n({"flex-direction": "column", "width": "100px"},
         box(None, 20), n({"height": "40px", "flex-direction": "column"}, box(None, "25%"), box("50%", "50%"))))))
+    out.append(("content_sized_column_percent_width", case(n({"flex-direction": "column", "align-items": "flex-start"},
+        n({"flex-direction": "column"}, n({"width": "50%"}, words=[20, 20]))))))
+    out.append(("wrapped_column_percent_width", case(n({"flex-direction": "column", "flex-wrap": "wrap"},
+        n({"flex-direction": "column"}, n({"width": "50%"}, words=[30, 30]))))))
     out.append(("column_item_percent_basis_indefinite", case(n({"flex-direction": "column", "width": "100px"},
         n({"flex-basis": "50%", "height": "40px"}, box(20, "50%"))))))
     return out
@@ -879,6 +883,7 @@ def grid_span_growth():
         W(20, 10), W(40, 10, 10), W(20, 10), W(20, grid_column="1 / 3", width="20px")))))
     out.append(("auto_width_across_fr", case(n({"display": "grid", "width": "150px", "grid-template-columns": "1fr 1fr", "gap": "4px", "grid-auto-flow": "column"},
         W(20, 10), W(40, 10, 10), W(20, 10), W(20, grid_column="1 / 3")))))
+    out.append(("same_span_items_together", case(n({"display": "grid"}, n({}), W(10, 10, grid_column="span 2"), W(40, grid_column="1 / 3")))))
     out.append(("content_sized_grid", case(n({"align-items": "flex-start"}, n({"display": "grid"}, W(20), W(10, 30, grid_column="1 / 3"))))))
     return out
 
