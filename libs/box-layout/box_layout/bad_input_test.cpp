@@ -60,6 +60,9 @@ TEST(BadInput, EveryFieldWithNanInfinityOrNegativeLaysOutFinite) {
       {"flex basis", [](Style& s, float v) { s.flex_basis = Length::points(v); }},
       {"aspect ratio", [](Style& s, float v) { s.aspect_ratio = v; s.size.width = Length::points(20); }},
       {"inset", [](Style& s, float v) { s.position = Position::Absolute; s.inset = {Length::points(v), Length::points(v), Length::percent(v), Length::auto_()}; }},
+      {"fixed inset", [](Style& s, float v) { s.position = Position::Fixed; s.inset = {Length::auto_(), Length::percent(v), Length::auto_(), Length::points(v)}; }},
+      {"baseline margin", [](Style& s, float v) { s.align_self = Align::of(item_align::baseline); s.margin.top = Length::points(v); }},
+      {"last baseline margin", [](Style& s, float v) { s.align_self = Align::of(item_align::last_baseline); s.margin.bottom = Length::percent(v); }},
       {"grid track", [](Style& s, float v) { s.display = Display::Grid; s.grid_template_columns = {TrackEntry::single(TrackSize::of(Length::points(v))), TrackEntry::single(TrackSize::of(Length::fr(v)))}; }},
       {"auto-fill track", [](Style& s, float v) { s.display = Display::Grid; s.grid_template_columns = {TrackEntry{TrackEntry::Repeat::AutoFill, 1, {TrackSize::of(Length::points(v))}}}; }},
   };
@@ -111,14 +114,19 @@ TEST(BadInput, HugeGridSpansAndLinesFinishQuickly) {
   a.grid_column = {GridLine::span(30000), GridLine::auto_()};
   Style b;
   b.grid_row = {GridLine::line(-32768), GridLine::line(32767)};
-  NodeId ca = tree.add(a), cb = tree.add(b);
+  // Spans by a name no line has count implicit lines, as many as they ask for.
+  Style c;
+  c.grid_column = {GridLine::line(1), GridLine{GridLine::Kind::Span, 32767, "none"}};
+  c.grid_row = {GridLine{GridLine::Kind::Span, 32767, "none"}, GridLine{GridLine::Kind::Named, -32768, "none"}};
+  NodeId ca = tree.add(a), cb = tree.add(b), cc = tree.add(c);
   Style rs;
   rs.display = Display::Grid;
   rs.size.width = Length::points(100);
-  NodeId root = tree.add(rs, {ca, cb});
+  NodeId root = tree.add(rs, {ca, cb, cc});
   compute_root_layout(tree, root, {AvailableSpace::definite(400), AvailableSpace::definite(300)});
   EXPECT_TRUE(finite_layout(tree.layout(ca)));
   EXPECT_TRUE(finite_layout(tree.layout(cb)));
+  EXPECT_TRUE(finite_layout(tree.layout(cc)));
 }
 
 }  // namespace

@@ -93,7 +93,7 @@ LayoutOutput compute_block_layout(Tree& tree, NodeId node, const LayoutInput& in
   bool at_top = true;  // nothing in flow placed yet
   float y = pb.top;
   Size<float> extent{};
-  std::vector<std::pair<NodeId, float>> absolutes;  // child and its static top
+  std::vector<EscapedBox> absolutes;  // our own, with their static positions, and our children's
   std::optional<float> first_baseline;              // the first child's that has one
 
   for (std::size_t i = 0, n = tree.child_count(node); i < n; ++i) {
@@ -104,7 +104,10 @@ LayoutOutput compute_block_layout(Tree& tree, NodeId node, const LayoutInput& in
       continue;
     }
     if (is_absolute(cs)) {
-      absolutes.emplace_back(c, y + (at_top && collapse_top ? 0 : pending.resolve()));
+      if (perform) {
+        const float static_y = y + (at_top && collapse_top ? 0 : pending.resolve());
+        absolutes.push_back({c, {}, {{pb.left, static_y}}, cs.position == Position::Fixed});
+      }
       continue;
     }
     BoxModel cb = box_model(cs, child_parent);
@@ -133,13 +136,14 @@ LayoutOutput compute_block_layout(Tree& tree, NodeId node, const LayoutInput& in
 
     float child_y;
     if (through) {
-      // An empty box sits where its top margin, collapsed with the margins before it,
-      // puts it; all of its margins then carry on to the next box.
+      // An empty box sits where its top margins (its own and those inside it, not its
+      // own bottom one), collapsed with the margins before it, put it; all of its
+      // margins then carry on to the next box.
       if (at_top && collapse_top) {
         top_out = top_out.collapse(ctop).collapse(cbottom);
         child_y = y;
       } else {
-        child_y = y + pending.collapse(CollapsibleMargin::from(cb.margin.top)).resolve();
+        child_y = y + pending.collapse(ctop).resolve();
       }
       pending = pending.collapse(ctop).collapse(cbottom);
     } else {
@@ -157,6 +161,7 @@ LayoutOutput compute_block_layout(Tree& tree, NodeId node, const LayoutInput& in
       Point<float> rel = relative_offset(cs, child_parent);
       Point<float> at{x + rel.x, child_y + rel.y};
       set_child_layout(tree, c, at, out, cb);
+      adopt_escaped(absolutes, out.escaped, at);
       extend_content(extent, at, out, cs);
       if (!first_baseline && out.first_baselines.y) first_baseline = at.y + *out.first_baselines.y;
       extent.width = std::max(extent.width, at.x + out.size.width + mr);
@@ -166,38 +171,38 @@ LayoutOutput compute_block_layout(Tree& tree, NodeId node, const LayoutInput& in
   LayoutOutput result;
   float content_end;
   bool through_self = false;
-  if (at_top && collapse_top && collapse_bottom && !b.min.height.value_or(0) && b.pb.height == 0) {
+  // A zero height, like an auto one, lets the margins of an empty box collapse through.
+  const bool zero_height = k.height && *k.height == 0;
+  const bool through_bottom =
+      collapse_bottom || (zero_height && in.bottom_margin_collapsible && !own_context && pb.bottom == 0);
+  if (at_top && collapse_top && through_bottom && !b.min.height.value_or(0) && b.pb.height == 0) {
     // Nothing in flow: the box is empty and its margins collapse through it.
     through_self = true;
     content_end = y;
-    top_out = top_out.collapse(pending).collapse(own_bottom);
+    top_out = top_out.collapse(pending);
   } else if (collapse_bottom) {
     content_end = y;
     own_bottom = own_bottom.collapse(pending);
   } else {
     content_end = y + (at_top && collapse_top ? 0 : pending.resolve());
   }
+  const float content_height = std::max(content_end + pb.bottom, b.pb.height);
   float height = k.height.value_or(content_end + pb.bottom);
   if (!k.height && in.sizing_mode == SizingMode::InherentSize) height = clamp_size(height, b.min.height, b.max.height);
   height = std::max(height, b.pb.height);
-
-  if (perform && !absolutes.empty()) {
-    Point<float> origin{b.border.left, b.border.top};
-    Size<float> area{max0(width - b.border.left - b.border.right), max0(height - b.border.top - b.border.bottom)};
-    for (const auto& [c, top] : absolutes) {
-      const float static_y = top;  // a copy: lambdas may not capture bindings everywhere
-      layout_absolute_child(tree, c, origin, area, [&pb, static_y](Size<float>) {
-        return Point<float>{pb.left, static_y};
-      });
-    }
+  if (collapse_bottom && !through_self && height != content_height) {
+    // A min or max height moved the bottom edge away from the content: the last
+    // child's bottom margin no longer adjoins ours, and browsers drop it.
+    own_bottom = CollapsibleMargin::from(b.margin.bottom);
   }
 
   result.size = {width, height};
   result.first_baselines.y = first_baseline;
   result.content_size = {std::max(extent.width + pb.right, width), std::max(content_end + pb.bottom, height)};
   result.top_margin = top_out;
-  result.bottom_margin = through_self ? top_out : own_bottom;
+  result.bottom_margin = through_self ? top_out.collapse(own_bottom) : own_bottom;
   result.margins_can_collapse_through = through_self && height == 0;
+  if (perform) finish_absolutes(tree, s, padding_box(b, result.size), absolutes, result);
   if (!result.margins_can_collapse_through && through_self) {
     // A min height or fixed height stops the collapse: margins stay apart.
     result.top_margin = own_top;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -28,7 +29,10 @@ void PrintTo(const FixtureFile& f, std::ostream* os) { *os << f.group; }
 
 std::vector<FixtureFile> fixture_files() {
   std::vector<FixtureFile> out;
-  std::filesystem::path dir = std::filesystem::path(TALVO_SOURCE_DIR) / "libs/box-layout/fixtures";
+  // The probe tool points this at a folder of freshly generated cases.
+  const char* override_dir = std::getenv("BOX_LAYOUT_FIXTURES");
+  std::filesystem::path dir = override_dir ? std::filesystem::path(override_dir)
+                                           : std::filesystem::path(TALVO_SOURCE_DIR) / "libs/box-layout/fixtures";
   for (const auto& e : std::filesystem::directory_iterator(dir))
     if (e.path().extension() == ".json") out.push_back({e.path().stem().string(), e.path()});
   std::sort(out.begin(), out.end(), [](const FixtureFile& a, const FixtureFile& b) { return a.group < b.group; });
@@ -98,16 +102,20 @@ void check_case(const json& c) {
   compute_root_layout(tree, root, {AvailableSpace::definite(vw), AvailableSpace::definite(vh)});
   const json& expected = c["expected"];
   ASSERT_EQ(expected.size(), order.size());
+  // One failure per case, naming every node that differs.
+  std::string diff;
   for (std::size_t i = 0; i < order.size(); ++i) {
     const Layout& l = tree.layout(order[i]);
     const json& e = expected[i];
     float got[4] = {l.location.x, l.location.y, l.size.width, l.size.height};
-    const char* what[4] = {"x", "y", "width", "height"};
-    for (int k = 0; k < 4; ++k) {
-      EXPECT_NEAR(browser_round(got[k]), e[k].get<float>(), kTolerance)
-          << "node " << i << " " << what[k] << " in " << c["tree"].dump();
+    bool same = true;
+    for (int k = 0; k < 4; ++k) same &= std::fabs(browser_round(got[k]) - e[k].get<float>()) <= kTolerance;
+    if (!same) {
+      diff += "  node " + std::to_string(i) + ": got [" + std::to_string(got[0]) + ", " + std::to_string(got[1]) + ", " +
+              std::to_string(got[2]) + ", " + std::to_string(got[3]) + "], browser " + e.dump() + "\n";
     }
   }
+  if (!diff.empty()) ADD_FAILURE() << "MISMATCH " << c["name"].get<std::string>() << " " << c["tree"].dump() << "\n" << diff;
 }
 
 class BrowserFixtures : public ::testing::TestWithParam<FixtureFile> {};
@@ -117,10 +125,7 @@ TEST_P(BrowserFixtures, MatchChromium) {
   std::ifstream in(GetParam().path);
   json cases = json::parse(in);
   ASSERT_FALSE(cases.empty());
-  for (const json& c : cases) {
-    SCOPED_TRACE(c["name"].get<std::string>());
-    check_case(c);
-  }
+  for (const json& c : cases) check_case(c);
 }
 
 INSTANTIATE_TEST_SUITE_P(Chromium, BrowserFixtures, ::testing::ValuesIn(fixture_files()),

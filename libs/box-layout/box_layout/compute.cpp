@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "box_layout/detail/absolute.h"
 #include "box_layout/detail/resolve.h"
 #include "box_layout/tree.h"
 
@@ -40,6 +41,15 @@ LayoutOutput compute_leaf_layout(const LayoutInput& in, const Style& style, cons
         avail.width = AvailableSpace::definite(*fitted);
       }
     }
+    if (in.sizing_mode == SizingMode::InherentSize && !inner.width && (b.min.width || b.max.width)) {
+      // The content wraps at the width the min and max widths leave it.
+      const float w = fitted ? *fitted : measure(inner, avail).width;
+      const float limited = max0(clamp_size(w + pb.width, b.min.width, b.max.width) - pb.width);
+      if (finite(w) && limited != w) {
+        fitted = limited;
+        avail.width = AvailableSpace::definite(limited);
+      }
+    }
     content = measure({fitted ? fitted : inner.width, inner.height}, avail);
     if (fitted) content.width = *fitted;
     content.width = finite(content.width) && content.width > 0 ? saturate(content.width) : 0;
@@ -63,9 +73,9 @@ LayoutOutput compute_leaf_layout(const LayoutInput& in, const Style& style, cons
   // An empty block in a block parent lets its own margins collapse through it.
   if (style.display == Display::Block && in.top_margin_collapsible && in.bottom_margin_collapsible &&
       size.height == 0 && content.height == 0 && !is_scroll_container(style)) {
+    // The top margin alone places the box; the bottom one carries everything on.
     out.margins_can_collapse_through = true;
-    out.top_margin = out.top_margin.collapse(out.bottom_margin);
-    out.bottom_margin = out.top_margin;
+    out.bottom_margin = out.top_margin.collapse(out.bottom_margin);
   }
   return out;
 }
@@ -116,6 +126,19 @@ void compute_root_layout(Tree& tree, NodeId root, Size<AvailableSpace> available
   at.x += rel.x;
   at.y += rel.y;
   set_child_layout(tree, root, at, out, b);
+
+  // What no positioned box held (fixed boxes, and absolute ones without a positioned
+  // ancestor) is laid out in the initial containing block: the available space, whose
+  // origin is the root's parent's.
+  const ContainingBlock icb{{-at.x, -at.y},
+                            {available.width.as_definite().value_or(out.size.width),
+                             available.height.as_definite().value_or(out.size.height)}};
+  std::vector<EscapedBox> pending = std::move(out.escaped);
+  while (!pending.empty()) {
+    EscapedBox e = pending.back();
+    pending.pop_back();
+    layout_absolute_child(tree, e.node, icb, e.static_position, e.parent_origin, pending);
+  }
 }
 
 }  // namespace box_layout

@@ -206,8 +206,11 @@ LayoutOutput compute_flexbox_layout(Tree& tree, NodeId node, const LayoutInput& 
       basis = resolve_size(cs.flex_basis, main_of(basis_size, row));
       if (basis && cs.box_sizing == BoxSizing::ContentBox) *basis += it.pb_main;
     }
-    if (!basis) basis = main_of(it.b.size, row);
-    if (!basis && it.b.aspect) {
+    // A percentage basis against a column of indefinite height is content: the content's
+    // size, whatever size the item itself sets.
+    const bool content_basis = !basis && !row && cs.flex_basis.unit == Unit::Percent;
+    if (!basis && !content_basis) basis = main_of(it.b.size, row);
+    if (!basis && !content_basis && it.b.aspect) {
       if (auto c = cross_of(it.b.size, row)) basis = row ? *c * *it.b.aspect : *c / *it.b.aspect;
       else if (auto ec = early_cross(it); ec && !wraps) basis = row ? *ec * *it.b.aspect : *ec / *it.b.aspect;
     }
@@ -217,8 +220,8 @@ LayoutOutput compute_flexbox_layout(Tree& tree, NodeId node, const LayoutInput& 
     const SizingMode content_mode =
         it.main_limited ? SizingMode::ContentSize : SizingMode::InherentSize;
     if (!basis) {
-      basis = measure_main(it, AvailableSpace::max_content(), content_mode);
-      it.max_content = basis;
+      basis = measure_main(it, AvailableSpace::max_content(), content_basis ? SizingMode::ContentSize : content_mode);
+      if (!content_basis) it.max_content = basis;
     }
     it.basis = std::max(*basis, it.pb_main);
     // The automatic minimum: an item without a min size and not a scroll container
@@ -261,7 +264,9 @@ LayoutOutput compute_flexbox_layout(Tree& tree, NodeId node, const LayoutInput& 
       // An item that cannot grow contributes at most its flex base size; one that
       // cannot shrink at least that size.
       if (row && it.grow == 0) contribution = std::min(contribution, it.basis);
-      if (it.shrink == 0 || !row) contribution = std::max(contribution, it.basis);
+      // (For min-content, only a basis set by flex-basis itself counts.)
+      const bool set_basis = it.style->flex_basis.unit == Unit::Points || it.style->flex_basis.unit == Unit::Percent;
+      if ((it.shrink == 0 && (!min || set_basis)) || !row) contribution = std::max(contribution, it.basis);
       contribution = clamp_size(contribution, it.min_main, it.max_main);
       contribution += it.margin_main_start + it.margin_main_end;
       total += contribution;
@@ -484,6 +489,21 @@ LayoutOutput compute_flexbox_layout(Tree& tree, NodeId node, const LayoutInput& 
     sum_lines = cross_size;
   }
 
+  // Likewise a column whose width is settled from its content lays its items out again
+  // with that width fixed, for their percentage widths.
+  if (!row && !inner_cross) {
+    bool percent_items = false;
+    for (const Item& it : items) {
+      percent_items |= it.style->size.width.unit == Unit::Percent || it.style->min_size.width.unit == Unit::Percent ||
+                       it.style->max_size.width.unit == Unit::Percent;
+    }
+    if (percent_items) {
+      LayoutInput fixed = in;
+      fixed.known_dimensions.width = cross_size + b.pb.width;
+      return compute_flexbox_layout(tree, node, fixed);
+    }
+  }
+
   Size<float> final_size = to_size(main_size + main_of(b.pb, row), cross_size + cross_of(b.pb, row));
   if (k.width) final_size.width = *k.width;
   if (k.height) final_size.height = *k.height;
@@ -519,7 +539,8 @@ LayoutOutput compute_flexbox_layout(Tree& tree, NodeId node, const LayoutInput& 
         if (items[i].auto_main_start) items[i].margin_main_start = each;
         if (items[i].auto_main_end) items[i].margin_main_end = each;
       }
-    } else if (auto_count == 0) {
+    } else {
+      // Auto margins take no negative space: the items are justified instead.
       Distribution d = distribute(justify, free, n);
       pos = d.first;
       between += d.between;
@@ -572,6 +593,7 @@ LayoutOutput compute_flexbox_layout(Tree& tree, NodeId node, const LayoutInput& 
 
   // Final layout of the items, in physical coordinates.
   Size<float> extent{};
+  std::vector<EscapedBox> escaped;  // absolutely positioned boxes for us or our ancestors
   std::optional<float> first_baseline;
   bool first_from_group = false;
   const float inner_main_start = row ? pbr.left : pbr.top;
@@ -581,7 +603,8 @@ LayoutOutput compute_flexbox_layout(Tree& tree, NodeId node, const LayoutInput& 
   const bool main_indefinite = !main_of(basis, row).has_value();
   for (Item& it : items) {
     // A definite flex basis keeps the flexed size definite, as browsers do.
-    const bool definite_basis = resolve_size(it.style->flex_basis, main_of(basis, row)).has_value();
+    const bool definite_basis = resolve_size(it.style->flex_basis, main_of(basis, row)).has_value() ||
+                                (it.style->flex_basis.unit == Unit::Auto && main_of(it.b.size, row).has_value());
     const bool indefinite = main_indefinite && !definite_basis;
     // A cross size is definite when set or stretched (as browsers treat stretched
     // items, whatever the container's own cross size).
@@ -604,6 +627,7 @@ LayoutOutput compute_flexbox_layout(Tree& tree, NodeId node, const LayoutInput& 
     at.x += rel.x;
     at.y += rel.y;
     set_child_layout(tree, it.node, at, out, it.b);
+    adopt_escaped(escaped, out.escaped, at);
     extend_content(extent, at, out, *it.style);
     // The container's first baseline: its first baseline-aligned item's, else its first
     // item's (made from the border box when the item has none).
@@ -616,32 +640,39 @@ LayoutOutput compute_flexbox_layout(Tree& tree, NodeId node, const LayoutInput& 
     extent.height = std::max(extent.height, at.y + out.size.height + it.b.margin.bottom);
   }
 
-  // Absolutely positioned children: their static position is that of a sole item.
-  if (!absolutes.empty()) {
-    Point<float> origin{b.border.left, b.border.top};
-    Size<float> area{max0(final_size.width - b.border.left - b.border.right),
-                     max0(final_size.height - b.border.top - b.border.bottom)};
-    for (NodeId c : absolutes) {
-      const Style& cs = tree.style(c);
-      std::uint8_t a = cs.align_self.is_set() ? cs.align_self.keyword : default_align;
-      layout_absolute_child(tree, c, origin, area, [&](Size<float> outer) {
-        float free_main = main_size - main_of(outer, row);
-        float free_cross = cross_size - cross_of(outer, row);
-        std::uint8_t j = justify;
-        if (j == content_align::space_between || j == content_align::stretch) j = content_align::flex_start;
-        if (j == content_align::space_around || j == content_align::space_evenly) j = content_align::center;
-        float m = distribute(j, free_main, 1).first;
-        if (main_reversed) m = free_main - m;
-        float cpos = align_offset(flip_start_end(a, cross_reversed), free_cross);
-        if (cross_reversed) cpos = free_cross - cpos;
-        return row ? Point<float>{pbr.left + m, pbr.top + cpos} : Point<float>{pbr.left + cpos, pbr.top + m};
-      });
-    }
+  // Absolutely positioned children: their static position is that of a sole item in
+  // the content box, held by the edge the alignment puts there.
+  for (NodeId c : absolutes) {
+    const Style& cs = tree.style(c);
+    using Edge = StaticPosition::Edge;
+    std::uint8_t j = justify;
+    if (j == content_align::space_between || j == content_align::stretch) j = content_align::flex_start;
+    if (j == content_align::space_around || j == content_align::space_evenly) j = content_align::center;
+    Edge main_edge = j == content_align::center                                   ? Edge::Center
+                     : (j == content_align::end || j == content_align::flex_end) ? Edge::End
+                                                                                   : Edge::Start;
+    if (main_reversed && main_edge != Edge::Center) main_edge = main_edge == Edge::Start ? Edge::End : Edge::Start;
+    const std::uint8_t a = flip_start_end(cs.align_self.is_set() ? cs.align_self.keyword : default_align, cross_reversed);
+    Edge cross_edge = a == item_align::center                               ? Edge::Center
+                      : (a == item_align::end || a == item_align::flex_end) ? Edge::End
+                                                                            : Edge::Start;
+    if (cross_reversed && cross_edge != Edge::Center) cross_edge = cross_edge == Edge::Start ? Edge::End : Edge::Start;
+    auto point = [](Edge e, float start, float size) {
+      return e == Edge::Start ? start : e == Edge::End ? start + size : start + size / 2;
+    };
+    StaticPosition sp;
+    const float main_at = point(main_edge, inner_main_start, main_size);
+    const float cross_at = point(cross_edge, inner_cross_start, cross_size);
+    sp.at = row ? Point<float>{main_at, cross_at} : Point<float>{cross_at, main_at};
+    sp.x = row ? main_edge : cross_edge;
+    sp.y = row ? cross_edge : main_edge;
+    escaped.push_back({c, {}, sp, cs.position == Position::Fixed});
   }
 
   LayoutOutput out = LayoutOutput::of_size(final_size);
   out.content_size = {std::max(extent.width + pbr.right, final_size.width), std::max(extent.height + pbr.bottom, final_size.height)};
   out.first_baselines.y = first_baseline;
+  finish_absolutes(tree, s, padding_box(b, final_size), escaped, out);
   return out;
 }
 

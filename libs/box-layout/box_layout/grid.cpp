@@ -35,10 +35,16 @@ struct GridItem {
   const Style* style;
   BoxModel b;
   TrackSpan col, row;  // indexes into the track vectors
+  // Baseline alignment in its row: 0 none, 1 first baseline, 2 last baseline; the shim
+  // is the room before (first) or after (last) its margin box that lines it up.
+  std::uint8_t baseline = 0;
+  float shim = 0;
+  float baseline_offset = 0;  // first: margin top plus baseline; last: baseline to margin bottom
 };
 
 // The track list with repetitions written out; auto repetitions take as many tracks as fit.
-std::vector<Track> expand_tracks(const std::vector<TrackEntry>& list, std::optional<float> space, float gap) {
+std::vector<Track> expand_tracks(const std::vector<TrackEntry>& list, std::optional<float> space, float gap,
+                                 int* repetitions = nullptr) {
   auto fixed = [&](const TrackSize& t) -> float {
     if (auto v = resolve(t.max, space)) return *v;
     if (auto v = resolve(t.min, space)) return *v;
@@ -73,6 +79,7 @@ std::vector<Track> expand_tracks(const std::vector<TrackEntry>& list, std::optio
       }
     }
   }
+  if (repetitions) *repetitions = auto_count;
   std::vector<Track> out;
   for (const TrackEntry& e : list) {
     int times = 1;
@@ -102,7 +109,7 @@ bool is_intrinsic(Length l) {
 // min-content (min = true) or max-content contribution on this axis.
 template <class Contribution, class Spans>
 void size_tracks(std::vector<Track>& tracks, float gap, AvailableSpace avail, std::vector<GridItem>& items,
-                 Spans span_of, Contribution contribution, bool stretch_auto) {
+                 Spans span_of, Contribution contribution, bool stretch_auto, bool horizontal) {
   std::optional<float> basis = avail.as_definite();
   for (Track& t : tracks) {
     if (t.collapsed) {
@@ -164,10 +171,15 @@ void size_tracks(std::vector<Track>& tracks, float gap, AvailableSpace avail, st
     if (!std::isinf(t.limit) && t.limit < t.base) t.limit = t.base;
 
   // Items spanning several tracks, by increasing span: grow intrinsic tracks equally.
+  // All items of one span size work from the same sizes; each track takes the largest
+  // increase any of them asks of it (base sizes first, then growth limits).
   for (int span = 2; span <= max_span; ++span) {
+    std::vector<float> planned(tracks.size(), -1);
+    bool any = false;
     for (GridItem& it : items) {
       TrackSpan s = span_of(it);
       if (s.span() != span || crosses_flexible(s)) continue;
+      any = true;
       std::vector<Track*> targets;
       float sum_base = gaps_in(s);
       for (int i = s.start; i < s.end; ++i) {
@@ -175,32 +187,42 @@ void size_tracks(std::vector<Track>& tracks, float gap, AvailableSpace avail, st
         if (!tracks[i].collapsed && is_intrinsic(min_fn_of(tracks[i]))) targets.push_back(&tracks[i]);
       }
       float extra = minimum(it) - sum_base;
-      if (extra > 0 && !targets.empty()) {
-        // First up to the growth limits, then equally beyond them.
-        std::vector<float> give(targets.size(), 0);
-        float left = extra;
-        for (int round = 0; round < 8 && left > 1e-4f; ++round) {
-          int open = 0;
-          for (std::size_t i = 0; i < targets.size(); ++i)
-            if (targets[i]->base + give[i] < targets[i]->limit) ++open;
-          if (open == 0) break;
-          float share = left / static_cast<float>(open);
-          for (std::size_t i = 0; i < targets.size(); ++i) {
-            float room = targets[i]->limit - targets[i]->base - give[i];
-            if (room <= 0) continue;
-            float g = std::min(share, room);
-            give[i] += g;
-            left -= g;
-          }
+      if (extra <= 0 || targets.empty()) continue;
+      // First up to the growth limits, then equally beyond them.
+      std::vector<float> give(targets.size(), 0);
+      float left = extra;
+      for (int round = 0; round < 8 && left > 1e-4f; ++round) {
+        int open = 0;
+        for (std::size_t i = 0; i < targets.size(); ++i)
+          if (targets[i]->base + give[i] < targets[i]->limit) ++open;
+        if (open == 0) break;
+        float share = left / static_cast<float>(open);
+        for (std::size_t i = 0; i < targets.size(); ++i) {
+          float room = targets[i]->limit - targets[i]->base - give[i];
+          if (room <= 0) continue;
+          float g = std::min(share, room);
+          give[i] += g;
+          left -= g;
         }
-        if (left > 1e-4f) {
-          for (std::size_t i = 0; i < targets.size(); ++i) give[i] += left / static_cast<float>(targets.size());
-        }
-        for (std::size_t i = 0; i < targets.size(); ++i) targets[i]->base += give[i];
       }
-      for (int i = s.start; i < s.end; ++i)
-        if (!std::isinf(tracks[i].limit) && tracks[i].limit < tracks[i].base) tracks[i].limit = tracks[i].base;
-      // Growth limits of tracks with an intrinsic maximum.
+      if (left > 1e-4f) {
+        for (std::size_t i = 0; i < targets.size(); ++i) give[i] += left / static_cast<float>(targets.size());
+      }
+      for (std::size_t i = 0; i < targets.size(); ++i) {
+        float& p = planned[static_cast<std::size_t>(targets[i] - tracks.data())];
+        p = std::max(p, targets[i]->base + give[i]);
+      }
+    }
+    if (!any) continue;
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+      if (planned[i] >= 0) tracks[i].base = std::max(tracks[i].base, planned[i]);
+      if (!std::isinf(tracks[i].limit) && tracks[i].limit < tracks[i].base) tracks[i].limit = tracks[i].base;
+    }
+    // Growth limits of tracks with an intrinsic maximum.
+    std::fill(planned.begin(), planned.end(), -1);
+    for (GridItem& it : items) {
+      TrackSpan s = span_of(it);
+      if (s.span() != span || crosses_flexible(s)) continue;
       std::vector<Track*> grow;
       float sum_limit = gaps_in(s);
       for (int i = s.start; i < s.end; ++i) {
@@ -209,19 +231,27 @@ void size_tracks(std::vector<Track>& tracks, float gap, AvailableSpace avail, st
         if (!t.collapsed && is_intrinsic(t.fn.max)) grow.push_back(&t);
       }
       float extra_limit = contribution(it, false) - sum_limit;
-      if (extra_limit > 0 && !grow.empty()) {
-        for (Track* t : grow) {
-          float cur = std::isinf(t->limit) ? t->base : t->limit;
-          t->limit = cur + extra_limit / static_cast<float>(grow.size());
-        }
+      // Tracks whose growth limit is still infinite take the space first; one that an
+      // item already capped keeps its limit.
+      std::vector<Track*> open;
+      for (Track* t : grow)
+        if (std::isinf(t->limit)) open.push_back(t);
+      if (!open.empty()) grow = std::move(open);
+      if (extra_limit <= 0 || grow.empty()) continue;
+      for (Track* t : grow) {
+        float cur = std::isinf(t->limit) ? t->base : t->limit;
+        float& p = planned[static_cast<std::size_t>(t - tracks.data())];
+        p = std::max(p, cur + extra_limit / static_cast<float>(grow.size()));
       }
     }
+    for (std::size_t i = 0; i < tracks.size(); ++i)
+      if (planned[i] >= 0) tracks[i].limit = std::isinf(tracks[i].limit) ? planned[i] : std::max(tracks[i].limit, planned[i]);
   }
-  // Items in a single flexible track grow its base size to their minimum contribution
-  // (items spanning several tracks with a flexible one do not count, as in browsers).
+  // Items crossing a flexible track grow the base sizes of the flexible tracks they
+  // span (with an intrinsic minimum) to their minimum contribution, by flex factor.
   for (GridItem& it : items) {
     TrackSpan s = span_of(it);
-    if (s.span() != 1 || !crosses_flexible(s)) continue;
+    if (!crosses_flexible(s)) continue;
     float sum_base = gaps_in(s), sum_factor = 0;
     std::vector<Track*> flex;
     for (int i = s.start; i < s.end; ++i) {
@@ -231,7 +261,17 @@ void size_tracks(std::vector<Track>& tracks, float gap, AvailableSpace avail, st
         sum_factor += tracks[i].factor();
       }
     }
-    float extra = minimum(it) - sum_base;
+    // An item spanning several tracks with a flexible one has no content-based minimum:
+    // without a set size it asks for its min size (or nothing) and its margins.
+    float needed;
+    const Length preferred = horizontal ? it.style->size.width : it.style->size.height;
+    if (s.span() > 1 && (preferred.unit != Unit::Points || !resolve_size(preferred, std::nullopt))) {
+      const std::optional<float> min_size = horizontal ? it.b.min.width : it.b.min.height;
+      needed = min_size.value_or(0) + (horizontal ? it.b.margin.left + it.b.margin.right : it.b.margin.top + it.b.margin.bottom);
+    } else {
+      needed = minimum(it);
+    }
+    float extra = needed - sum_base;
     if (extra <= 0 || flex.empty()) continue;
     for (Track* t : flex) {
       float share = sum_factor > 0 ? t->factor() / sum_factor : 1.0f / static_cast<float>(flex.size());
@@ -429,8 +469,13 @@ LayoutOutput compute_grid_layout(Tree& tree, NodeId node, const LayoutInput& in)
   if (!col_space && avail.width.is_definite()) col_space = avail.width.value;
   std::optional<float> row_space = inner.height;
   if (!row_space && b.max.height) row_space = max0(*b.max.height - b.pb.height);
-  std::vector<Track> cols = expand_tracks(s.grid_template_columns, col_space, column_gap);
-  std::vector<Track> rows = expand_tracks(s.grid_template_rows, row_space, row_gap);
+  int col_repetitions = 1, row_repetitions = 1;
+  std::vector<Track> cols = expand_tracks(s.grid_template_columns, col_space, column_gap, &col_repetitions);
+  std::vector<Track> rows = expand_tracks(s.grid_template_rows, row_space, row_gap, &row_repetitions);
+  const std::vector<std::vector<std::string>> col_line_names =
+      explicit_line_names(s.grid_template_columns, s.grid_column_names, col_repetitions);
+  const std::vector<std::vector<std::string>> row_line_names =
+      explicit_line_names(s.grid_template_rows, s.grid_row_names, row_repetitions);
   // Template areas make the explicit grid at least as large as they are.
   for (const GridArea& a : s.grid_template_areas) {
     while (static_cast<int>(cols.size()) < a.column_end - 1)
@@ -443,8 +488,8 @@ LayoutOutput compute_grid_layout(Tree& tree, NodeId node, const LayoutInput& in)
 
   std::vector<PlacedItem> placed =
       place_items(styles, explicit_cols, explicit_rows, s.grid_auto_flow,
-                  LineNames{&s.grid_column_names, &s.grid_template_areas, false},
-                  LineNames{&s.grid_row_names, &s.grid_template_areas, true});
+                  LineNames{&col_line_names, &s.grid_template_areas, false},
+                  LineNames{&row_line_names, &s.grid_template_areas, true});
   int col_lo = 0, col_hi = explicit_cols, row_lo = 0, row_hi = explicit_rows;
   for (const PlacedItem& p : placed) {
     col_lo = std::min(col_lo, p.column.start);
@@ -507,26 +552,26 @@ LayoutOutput compute_grid_layout(Tree& tree, NodeId node, const LayoutInput& in)
   std::vector<Track> cols_initial = cols;
   float grid_width;
   if (inner.width) {
-    size_tracks(cols, column_gap, AvailableSpace::definite(*inner.width), items, col_span, col_contribution, stretch_cols);
+    size_tracks(cols, column_gap, AvailableSpace::definite(*inner.width), items, col_span, col_contribution, stretch_cols, true);
     grid_width = *inner.width;
   } else {
     AvailableSpace aw = avail.width;
     if (aw.is_definite()) {
-      size_tracks(cols, column_gap, AvailableSpace::max_content(), items, col_span, col_contribution, false);
+      size_tracks(cols, column_gap, AvailableSpace::max_content(), items, col_span, col_contribution, false, true);
       float max_total = tracks_total(cols, column_gap);
       if (max_total > aw.value) {
         cols = cols_initial;
-        size_tracks(cols, column_gap, aw, items, col_span, col_contribution, stretch_cols);
+        size_tracks(cols, column_gap, aw, items, col_span, col_contribution, stretch_cols, true);
       }
     } else {
-      size_tracks(cols, column_gap, aw, items, col_span, col_contribution, false);
+      size_tracks(cols, column_gap, aw, items, col_span, col_contribution, false, true);
     }
     grid_width = tracks_total(cols, column_gap);
     if (inherent) grid_width = clamp_size(grid_width, opt_sub(b.min.width, b.pb.width), opt_sub(b.max.width, b.pb.width));
     if (has_percent(cols_initial)) {
       // Percentages count as auto for the intrinsic size, then resolve against it.
       cols = cols_initial;
-      size_tracks(cols, column_gap, AvailableSpace::definite(grid_width), items, col_span, col_contribution, false);
+      size_tracks(cols, column_gap, AvailableSpace::definite(grid_width), items, col_span, col_contribution, false, true);
     }
   }
   if (in.run_mode == RunMode::ComputeSize && in.axis == RequestedAxis::Horizontal) {
@@ -536,9 +581,11 @@ LayoutOutput compute_grid_layout(Tree& tree, NodeId node, const LayoutInput& in)
   // Rows, with each item's width known from its columns.
   auto item_width = [&](GridItem& it) -> std::optional<float> {
     float area = area_size(cols, it.col, column_gap);
-    if (it.b.size.width) return clamp_size(*it.b.size.width, it.b.min.width, it.b.max.width);
-    if (justify_of(it) == item_align::stretch && !it.b.margin_auto.left && !it.b.margin_auto.right && !it.b.width_is_content) {
-      return clamp_size(max0(area - it.b.margin.left - it.b.margin.right), it.b.min.width, it.b.max.width);
+    // Percentages resolve against the item's columns, now that they are sized.
+    const BoxModel ab = box_model(*it.style, {area, basis.height});
+    if (ab.size.width) return clamp_size(*ab.size.width, ab.min.width, ab.max.width);
+    if (justify_of(it) == item_align::stretch && !ab.margin_auto.left && !ab.margin_auto.right && !ab.width_is_content) {
+      return clamp_size(max0(area - ab.margin.left - ab.margin.right), ab.min.width, ab.max.width);
     }
     return std::nullopt;
   };
@@ -547,15 +594,57 @@ LayoutOutput compute_grid_layout(Tree& tree, NodeId node, const LayoutInput& in)
     float area = area_size(cols, it.col, column_gap);
     Size<float> sz = measure_child(tree, it.node, {item_width(it), std::nullopt}, {area, std::nullopt},
                                    {AvailableSpace::definite(area), AvailableSpace::max_content()}, RequestedAxis::Vertical);
-    return sz.height + it.b.margin.top + it.b.margin.bottom;
+    return sz.height + it.b.margin.top + it.b.margin.bottom + it.shim;
   };
+
+  // Baseline alignment: items sharing a row (their first one for first baselines, their
+  // last for last baselines) line their baselines up; the shims add to their rows.
+  {
+    struct Group {
+      std::uint8_t kind;
+      int row;
+      float offset;
+    };
+    std::vector<Group> groups;
+    for (GridItem& it : items) {
+      const std::uint8_t a = align_of(it);
+      if ((a != item_align::baseline && a != item_align::last_baseline) || it.b.margin_auto.top ||
+          it.b.margin_auto.bottom)
+        continue;
+      it.baseline = a == item_align::baseline ? 1 : 2;
+      const float area = area_size(cols, it.col, column_gap);
+      std::optional<float> h = it.b.size.height ? clamp_opt(it.b.size.height, it.b.min.height, it.b.max.height) : std::nullopt;
+      LayoutOutput probe = perform_child(tree, it.node, apply_aspect({item_width(it), h}, it.b.aspect), {area, std::nullopt},
+                                         {AvailableSpace::definite(area), AvailableSpace::max_content()});
+      if (it.baseline == 1) {
+        it.baseline_offset = it.b.margin.top + probe.first_baselines.y.value_or(probe.size.height);
+      } else {
+        // Without a last baseline of its own, the box's bottom edge stands for one.
+        it.baseline_offset = it.b.margin.bottom;
+      }
+      const int row = it.baseline == 1 ? it.row.start : it.row.end;
+      bool found = false;
+      for (Group& g : groups)
+        if (g.kind == it.baseline && g.row == row) {
+          g.offset = std::max(g.offset, it.baseline_offset);
+          found = true;
+        }
+      if (!found) groups.push_back({it.baseline, row, it.baseline_offset});
+    }
+    for (GridItem& it : items) {
+      if (!it.baseline) continue;
+      const int row = it.baseline == 1 ? it.row.start : it.row.end;
+      for (const Group& g : groups)
+        if (g.kind == it.baseline && g.row == row) it.shim = g.offset - it.baseline_offset;
+    }
+  }
   float grid_height;
   const std::vector<Track> rows_initial = rows;
   if (inner.height) {
-    size_tracks(rows, row_gap, AvailableSpace::definite(*inner.height), items, row_span, row_contribution, stretch_rows);
+    size_tracks(rows, row_gap, AvailableSpace::definite(*inner.height), items, row_span, row_contribution, stretch_rows, false);
     grid_height = *inner.height;
   } else {
-    size_tracks(rows, row_gap, AvailableSpace::max_content(), items, row_span, row_contribution, false);
+    size_tracks(rows, row_gap, AvailableSpace::max_content(), items, row_span, row_contribution, false, false);
     grid_height = tracks_total(rows, row_gap);
     if (inherent) {
       float clamped = clamp_size(grid_height, opt_sub(b.min.height, b.pb.height), opt_sub(b.max.height, b.pb.height));
@@ -567,13 +656,13 @@ LayoutOutput compute_grid_layout(Tree& tree, NodeId node, const LayoutInput& in)
         for (GridItem& it : items)
           for (int r = it.row.start; r < it.row.end; ++r) all[static_cast<std::size_t>(r)].collapsed = false;
         rows = std::move(all);
-        size_tracks(rows, row_gap, AvailableSpace::definite(clamped), items, row_span, row_contribution, stretch_rows);
+        size_tracks(rows, row_gap, AvailableSpace::definite(clamped), items, row_span, row_contribution, stretch_rows, false);
       }
       grid_height = clamped;
     }
     if (has_percent(rows_initial)) {
       rows = rows_initial;
-      size_tracks(rows, row_gap, AvailableSpace::definite(grid_height), items, row_span, row_contribution, false);
+      size_tracks(rows, row_gap, AvailableSpace::definite(grid_height), items, row_span, row_contribution, false, false);
     }
   }
   Size<float> final_size{k.width.value_or(grid_width + b.pb.width), k.height.value_or(grid_height + b.pb.height)};
@@ -586,8 +675,10 @@ LayoutOutput compute_grid_layout(Tree& tree, NodeId node, const LayoutInput& in)
 
   // Items in their areas.
   Size<float> extent{};
+  std::vector<EscapedBox> escaped;  // absolutely positioned boxes for our ancestors
   std::optional<float> first_baseline;
   std::optional<int> baseline_column;
+  bool first_from_group = false;
   int first_row = 1 << 30;
   for (const GridItem& it : items) first_row = std::min(first_row, it.row.start);
   for (GridItem& it : items) {
@@ -620,24 +711,32 @@ LayoutOutput compute_grid_layout(Tree& tree, NodeId node, const LayoutInput& in)
     if (cb.margin_auto.top || cb.margin_auto.bottom) {
       float f = max0(free_y);
       y += cb.margin_auto.top && cb.margin_auto.bottom ? f / 2 : (cb.margin_auto.top ? f : 0);
+    } else if (it.baseline == 1) {
+      y += it.shim;
+    } else if (it.baseline == 2) {
+      y += free_y - it.shim;
     } else {
       y += align_offset(as, free_y);
     }
     Point<float> rel = relative_offset(*it.style, {aw, ah});
     Point<float> at{x + rel.x, y + rel.y};
     set_child_layout(tree, it.node, at, out, cb);
+    adopt_escaped(escaped, out.escaped, at);
     extend_content(extent, at, out, *it.style);
-    // The first baseline: the item of the first row that comes first in the columns.
-    if (it.row.start == first_row && (!baseline_column || it.col.start < *baseline_column)) {
+    // The first baseline: that of the items of the first row aligned by their first
+    // baselines, else of the item of the first row that comes first in the columns.
+    if (it.row.start == first_row && it.baseline == 1 && !first_from_group) {
+      first_from_group = true;
+      first_baseline = at.y + (it.baseline_offset - cb.margin.top);
+    } else if (!first_from_group && it.row.start == first_row &&
+               (!baseline_column || it.col.start < *baseline_column)) {
       baseline_column = it.col.start;
       first_baseline = at.y + out.first_baselines.y.value_or(out.size.height);
     }
   }
 
-  if (!absolutes.empty()) {
-    Point<float> origin{b.border.left, b.border.top};
-    Size<float> area{max0(final_size.width - b.border.left - b.border.right),
-                     max0(final_size.height - b.border.top - b.border.bottom)};
+  if (!absolutes.empty() && is_positioned(s)) {
+    const ContainingBlock pad = padding_box(b, final_size);
     // An absolutely positioned child's containing block is the area between the grid
     // lines it names; an auto line, or one outside the grid, is the padding edge.
     auto edges = [](const std::vector<Track>& tracks, int lo, AbsoluteLines lines, float near, float far) {
@@ -654,23 +753,33 @@ LayoutOutput compute_grid_layout(Tree& tree, NodeId node, const LayoutInput& in)
       float b = n > 0 ? pos(lines.end, false).value_or(far) : far;
       return std::pair<float, float>{a, std::max(a, b)};
     };
-    const LineNames column_names{&s.grid_column_names, &s.grid_template_areas, false};
-    const LineNames row_names{&s.grid_row_names, &s.grid_template_areas, true};
+    const LineNames column_names{&col_line_names, &s.grid_template_areas, false};
+    const LineNames row_names{&row_line_names, &s.grid_template_areas, true};
     for (NodeId c : absolutes) {
       const Style& cs = tree.style(c);
-      auto [x0, x1] = edges(cols, col_lo, absolute_lines(cs.grid_column, explicit_cols, column_names), origin.x,
-                            origin.x + area.width);
-      auto [y0, y1] = edges(rows, row_lo, absolute_lines(cs.grid_row, explicit_rows, row_names), origin.y,
-                            origin.y + area.height);
-      const Point<float> at{x0, y0};
+      if (cs.position == Position::Fixed) {
+        escaped.push_back({c, {}, {pad.origin}, true});
+        continue;
+      }
+      auto [x0, x1] = edges(cols, col_lo, absolute_lines(cs.grid_column, explicit_cols, column_names), pad.origin.x,
+                            pad.origin.x + pad.size.width);
+      auto [y0, y1] = edges(rows, row_lo, absolute_lines(cs.grid_row, explicit_rows, row_names), pad.origin.y,
+                            pad.origin.y + pad.size.height);
       // Without insets: as the sole item of that area.
-      layout_absolute_child(tree, c, at, {x1 - x0, y1 - y0}, [at](Size<float>) { return at; });
+      layout_absolute_child(tree, c, {{x0, y0}, {x1 - x0, y1 - y0}}, {{x0, y0}}, {}, escaped);
+    }
+  } else {
+    // The containing block lies further up: the static position is the content box's
+    // start, whatever lines the child names.
+    for (NodeId c : absolutes) {
+      escaped.push_back({c, {}, {{pbr.left, pbr.top}}, tree.style(c).position == Position::Fixed});
     }
   }
 
   LayoutOutput out = LayoutOutput::of_size(final_size);
   out.content_size = {std::max(extent.width + pbr.right, final_size.width), std::max(extent.height + pbr.bottom, final_size.height)};
   out.first_baselines.y = first_baseline;
+  finish_absolutes(tree, s, padding_box(b, final_size), escaped, out);
   return out;
 }
 

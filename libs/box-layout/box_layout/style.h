@@ -62,7 +62,7 @@ struct Align {
 // Keywords of align-items, align-self, justify-items and justify-self.
 namespace item_align {
 inline constexpr std::uint8_t start = 0, end = 1, flex_start = 2, flex_end = 3, center = 4,
-                              baseline = 5, stretch = 6;
+                              baseline = 5, stretch = 6, last_baseline = 7;
 }
 // Keywords of align-content and justify-content.
 namespace content_align {
@@ -88,7 +88,10 @@ struct TrackEntry {
   Repeat repeat = Repeat::None;
   std::uint16_t count = 1;
   std::vector<TrackSize> tracks;  // one track when repeat is None
-  static TrackEntry single(TrackSize t) { return {Repeat::None, 1, {t}}; }
+  // Names of the lines of one repetition: index 0 before its first track, index
+  // tracks.size() after its last (repeats only).
+  std::vector<std::vector<std::string>> names;
+  static TrackEntry single(TrackSize t) { return {Repeat::None, 1, {t}, {}}; }
   bool operator==(const TrackEntry&) const = default;
 };
 
@@ -96,7 +99,7 @@ struct GridLine {
   enum class Kind : std::uint8_t { Auto, Line, Span, Named };
   Kind kind = Kind::Auto;
   std::int16_t value = 0;  // the line number (may be negative) or the span
-  std::string name;
+  std::string name;        // a named line, or for a span the name of the lines it counts
   static GridLine auto_() { return {}; }
   static GridLine line(std::int16_t v) { return {Kind::Line, v, {}}; }
   static GridLine span(std::int16_t v) { return {Kind::Span, v, {}}; }
@@ -154,6 +157,9 @@ struct Style {
   std::vector<TrackSize> grid_auto_columns;
   GridAutoFlow grid_auto_flow = GridAutoFlow::Row;
   std::vector<GridArea> grid_template_areas;
+  // Line names written between the entries of the track list: index i holds those
+  // before entry i (the last index those after the last entry). For a list without
+  // repetitions, index i names explicit line i + 1.
   std::vector<std::vector<std::string>> grid_row_names;
   std::vector<std::vector<std::string>> grid_column_names;
   GridPlacement grid_row;

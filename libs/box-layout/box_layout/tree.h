@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "box_layout/geometry.h"
 #include "box_layout/style.h"
@@ -52,6 +53,25 @@ struct LayoutInput {
   bool bottom_margin_collapsible = false;
 };
 
+// Where an absolutely positioned box would sit were it in flow: per axis, the edge of
+// its margin box (start, center or end) that lies on the point.
+struct StaticPosition {
+  enum class Edge : std::uint8_t { Start, Center, End };
+  Point<float> at;
+  Edge x = Edge::Start;
+  Edge y = Edge::Start;
+};
+
+// An absolutely positioned descendant whose containing block lies further up: static
+// boxes hand it to their parent until a positioned box (or the root) lays it out.
+// Points are relative to the border box of the node reporting it.
+struct EscapedBox {
+  NodeId node = 0;
+  Point<float> parent_origin;  // where the box's own parent's border box is
+  StaticPosition static_position;
+  bool fixed = false;  // position: fixed: only the root's containing block holds it
+};
+
 struct LayoutOutput {
   Size<float> size;
   Size<float> content_size;  // the largest extent of the content, from the border box origin
@@ -60,6 +80,9 @@ struct LayoutOutput {
   CollapsibleMargin top_margin;
   CollapsibleMargin bottom_margin;
   bool margins_can_collapse_through = false;
+  // Only from a final layout run; a tree that caches final results must give these
+  // back with a cached answer, since the boxes are laid out by an ancestor.
+  std::vector<EscapedBox> escaped;
 
   static LayoutOutput of_size(Size<float> s) {
     LayoutOutput o;

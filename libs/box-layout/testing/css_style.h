@@ -62,48 +62,63 @@ inline TrackSize track(const std::string& v) {
   return TrackSize::of(length(v));
 }
 
-// Track lists may name their lines: "[a] 1fr [b c] 1fr" (not inside repeat()).
-inline std::vector<TrackEntry> track_list(const std::string& v, std::vector<std::vector<std::string>>* names = nullptr) {
-  std::vector<TrackEntry> out;
-  std::size_t lines_before = 0;  // tracks so far: the line a name group belongs to
-  std::string rest = v;
-  while (!rest.empty()) {
-    rest = trim(rest);
-    if (rest.empty()) break;
-    if (rest.front() == '[') {
-      auto close = rest.find(']');
-      if (names) {
-        if (names->size() <= lines_before) names->resize(lines_before + 1);
-        for (auto& n : split_ws(rest.substr(1, close - 1))) (*names)[lines_before].push_back(n);
-      }
-      rest = rest.substr(close + 1);
+// Tokens of a track list: "[names]" groups, and tracks with their parentheses kept.
+inline std::vector<std::string> track_tokens(const std::string& v) {
+  std::vector<std::string> out;
+  std::size_t i = 0;
+  while (i < v.size()) {
+    if (v[i] == ' ' || v[i] == ',') {
+      ++i;
       continue;
     }
-    // One track token, parentheses kept together.
-    std::size_t end = 0;
-    int depth = 0;
-    while (end < rest.size() && (depth > 0 || (rest[end] != ' ' && rest[end] != '['))) {
-      if (rest[end] == '(') ++depth;
-      if (rest[end] == ')') --depth;
-      ++end;
+    std::size_t end = i;
+    if (v[i] == '[') {
+      end = v.find(']', i) + 1;
+    } else {
+      int depth = 0;
+      while (end < v.size() && (depth > 0 || (v[end] != ' ' && v[end] != '[' && v[end] != ','))) {
+        if (v[end] == '(') ++depth;
+        if (v[end] == ')') --depth;
+        ++end;
+      }
     }
-    std::string part = rest.substr(0, end);
-    rest = rest.substr(end);
+    out.push_back(v.substr(i, end - i));
+    i = end;
+  }
+  return out;
+}
+
+// Adds the names of a "[a b]" group to a list of name groups at `index`.
+inline void add_names(std::vector<std::vector<std::string>>& names, std::size_t index, const std::string& group) {
+  if (names.size() <= index) names.resize(index + 1);
+  for (auto& n : split_ws(group.substr(1, group.size() - 2))) names[index].push_back(n);
+}
+
+// Track lists may name their lines: "[a] 1fr [b c] repeat(2, [d] 10px)". Names between
+// entries go to `names` by the entry they precede; names inside a repetition to the entry.
+inline std::vector<TrackEntry> track_list(const std::string& v, std::vector<std::vector<std::string>>* names = nullptr) {
+  std::vector<TrackEntry> out;
+  for (const std::string& part : track_tokens(v)) {
+    if (part.front() == '[') {
+      if (names) add_names(*names, out.size(), part);
+      continue;
+    }
     if (part.starts_with("repeat(")) {
-      auto args = split_ws(part.substr(7, part.size() - 8));
+      auto inner = track_tokens(part.substr(7, part.size() - 8));
       TrackEntry e;
-      if (args.at(0) == "auto-fill") e.repeat = TrackEntry::Repeat::AutoFill;
-      else if (args.at(0) == "auto-fit") e.repeat = TrackEntry::Repeat::AutoFit;
+      if (inner.at(0) == "auto-fill") e.repeat = TrackEntry::Repeat::AutoFill;
+      else if (inner.at(0) == "auto-fit") e.repeat = TrackEntry::Repeat::AutoFit;
       else {
         e.repeat = TrackEntry::Repeat::Count;
-        e.count = static_cast<std::uint16_t>(std::stoi(args.at(0)));
+        e.count = static_cast<std::uint16_t>(std::stoi(inner.at(0)));
       }
-      for (std::size_t i = 1; i < args.size(); ++i) e.tracks.push_back(track(args[i]));
-      lines_before += e.repeat == TrackEntry::Repeat::Count ? e.count * e.tracks.size() : e.tracks.size();
+      for (std::size_t i = 1; i < inner.size(); ++i) {
+        if (inner[i].front() == '[') add_names(e.names, e.tracks.size(), inner[i]);
+        else e.tracks.push_back(track(inner[i]));
+      }
       out.push_back(e);
     } else {
       out.push_back(TrackEntry::single(track(part)));
-      ++lines_before;
     }
   }
   return out;
@@ -148,7 +163,15 @@ inline bool is_number(const std::string& t) { return !t.empty() && (std::isdigit
 inline GridLine grid_line(const std::string& v) {
   auto parts = split_ws(v);
   if (parts.at(0) == "auto") return GridLine::auto_();
-  if (parts.at(0) == "span") return GridLine::span(static_cast<std::int16_t>(std::stoi(parts.at(1))));
+  if (parts.at(0) == "span") {
+    // "span 2", "span name", "span 2 name" or "span name 2".
+    GridLine l = GridLine::span(1);
+    for (std::size_t i = 1; i < parts.size(); ++i) {
+      if (is_number(parts[i])) l.value = static_cast<std::int16_t>(std::stoi(parts[i]));
+      else l.name = parts[i];
+    }
+    return l;
+  }
   if (!is_number(parts.at(0))) {
     // A name, maybe with the n-th line of that name: "a" or "a 2".
     std::int16_t nth = parts.size() > 1 ? static_cast<std::int16_t>(std::stoi(parts[1])) : 0;
@@ -162,8 +185,8 @@ inline GridPlacement grid_placement(const std::string& v) {
   auto slash = v.find('/');
   if (slash == std::string::npos) {
     GridLine start = grid_line(trim(v));
-    // A lone name stands for both edges.
-    return {start, start.kind == GridLine::Kind::Named ? start : GridLine::auto_()};
+    // A lone name (without a count) stands for both edges.
+    return {start, start.kind == GridLine::Kind::Named && start.value == 0 ? start : GridLine::auto_()};
   }
   return {grid_line(trim(v.substr(0, slash))), grid_line(trim(v.substr(slash + 1)))};
 }
@@ -187,7 +210,8 @@ inline std::uint8_t item_keyword(const std::string& v) {
   if (v == "flex-start") return item_align::flex_start;
   if (v == "flex-end") return item_align::flex_end;
   if (v == "center") return item_align::center;
-  if (v == "baseline") return item_align::baseline;
+  if (v == "baseline" || v == "first baseline") return item_align::baseline;
+  if (v == "last baseline") return item_align::last_baseline;
   if (v == "stretch") return item_align::stretch;
   if (v == "normal") return 9;
   throw std::runtime_error("unknown alignment " + v);

@@ -189,6 +189,10 @@ def flex_margins():
         {"width": "300px", "height": "100px"}, box(40, 30, margin_top="auto"), box(40, 30)))))
     out.append(("auto_margin_overrides_justify", case(n(
         {"width": "300px", "height": "100px", "justify-content": "center"}, box(40, 30, margin_right="auto"), box(40, 30)))))
+    out.append(("auto_margins_overflow_justified", case(n(
+        {"width": "120px", "justify-content": "center"}, box(35, 20, flex_shrink="0"), box(60, 20, flex_shrink="0"), box(40, 20, margin="0 auto", flex_shrink="0")))))
+    out.append(("auto_margins_overflow_end", case(n(
+        {"width": "100px", "justify-content": "flex-end", "flex-direction": "row-reverse"}, box(70, 20, flex_shrink="0"), box(50, 20, margin_left="auto", flex_shrink="0")))))
     out.append(("auto_margin_negative_space", case(n(
         {"width": "100px", "height": "100px"}, box(150, 30, margin_left="auto", flex_shrink="0")))))
     out.append(("margin_stretch_cross", case(n(
@@ -537,13 +541,9 @@ def random_flex(seed=11, count=60, divergent=None):
 
 
 # Cases the engine does not lay out as Chromium does yet, kept apart (fixtures/divergent/)
-# so that they are not lost.
-DIVERGENT_RANDOM_FLEX = {
-    10: "column wrap with a definite height whose items mix percentage heights and percentage bases",
-}
-DIVERGENT_RANDOM_FLEX_2 = {
-    5: "max-content width of a row whose items have percentage widths, inside a content-sized column",
-}
+# so that they are not lost: none at present.
+DIVERGENT_RANDOM_FLEX = {}
+DIVERGENT_RANDOM_FLEX_2 = {}
 
 
 def random_grid(seed=23, count=40):
@@ -709,6 +709,185 @@ def grid_absolute():
     return out
 
 
+def absolute_containing_block():
+    """Absolutely positioned boxes inside static boxes: laid out in the nearest positioned ancestor."""
+    out = []
+    S = {"position": "static"}
+    b = lambda style, *c: n(dict({"display": "block"}, **style), *c)
+    sb = lambda style, *c: b(dict(S, **style), *c)
+    root = lambda *c, **st: b(dict({"width": "200px", "height": "150px", "padding": "10px", "border": "2px solid"}, **st), *c)
+    W = lambda *ws, **st: n(dict({k.replace('_', '-'): v for k, v in st.items()}, display="block"), words=list(ws))
+    out.append(("grandchild_left_top", case(root(sb({"margin": "15px", "padding": "5px"}, box(30, 20, position="absolute", left="5px", top="7px"))))))
+    out.append(("grandchild_right_bottom", case(root(sb({"margin": "15px", "padding": "5px", "height": "40px"}, box(30, 20, position="absolute", right="5px", bottom="7px"))))))
+    out.append(("grandchild_static_block", case(root(sb({"margin-left": "15px", "padding": "5px"}, b({"height": "12px"}), box(30, 20, position="absolute"))))))
+    out.append(("grandchild_stretch_percent", case(root(sb({"margin": "20px", "height": "30px"}, box("50%", None, position="absolute", left="10%", top="0", bottom="20%"))))))
+    out.append(("two_static_levels", case(root(sb({"padding": "4px"}, sb({"margin-top": "10px", "padding-left": "6px"}, box(20, 20, position="absolute", right="0", top="3px")))))))
+    out.append(("static_flex_center", case(root(n(dict(S, **{"width": "100px", "height": "60px", "margin-left": "30px", "justify-content": "center", "align-items": "center"}), box(30, 20, position="absolute"))))))
+    out.append(("static_flex_end_column", case(root(n(dict(S, **{"width": "100px", "height": "60px", "flex-direction": "column", "align-items": "flex-end", "justify-content": "flex-end"}), box(30, 20, position="absolute"))))))
+    out.append(("static_flex_only_left", case(root(n(dict(S, **{"height": "60px", "margin-top": "9px", "align-items": "center"}), box(30, 20, position="absolute", left="3px"))))))
+    out.append(("relative_middle_holds", case(root(sb({"padding": "5px"}, b({"margin": "10px", "left": "7px", "height": "50px"}, box(20, 20, position="absolute", right="0", bottom="0")))))))
+    out.append(("inside_static_grid_item", case(root(n({"display": "grid", "position": "static", "grid-template-columns": "50px 1fr", "margin-top": "5px"}, box(None, 30), sb({"padding": "3px"}, box(10, 10, position="absolute", left="0", bottom="0")))))))
+    out.append(("static_grid_child", case(root(n({"display": "grid", "position": "static", "grid-template-columns": "50px 1fr", "padding": "6px", "margin": "8px"}, box(None, 30), box(20, 10, position="absolute", grid_column="2"))))))
+    out.append(("static_grid_child_insets", case(root(n({"display": "grid", "position": "static", "grid-template-columns": "50px 1fr", "padding": "6px"}, box(None, 30), box(20, 10, position="absolute", grid_column="2", right="4px"))))))
+    out.append(("abs_inside_abs", case(root(n({"position": "absolute", "left": "20px", "top": "20px", "width": "100px", "height": "80px", "border": "3px solid"}, sb({"margin": "10px"}, box(10, 10, position="absolute", right="0", bottom="0")))))))
+    out.append(("words_static_room", case(root(sb({"margin-left": "150px"}, W(20, 20, 20, position="absolute"))))))
+    out.append(("words_insets_room", case(root(sb({"margin-left": "150px"}, W(20, 20, 20, position="absolute", left="100px"))))))
+    out.append(("center_static_narrow_room", case(root(n(dict(S, **{"width": "60px", "height": "40px", "margin-left": "120px", "justify-content": "center"}), W(30, 30, 30, 30, position="absolute"))))))
+    out.append(("auto_margins_in_ancestor", case(root(sb({"margin": "10px"}, box(40, 20, position="absolute", left="0", right="0", top="0", bottom="0", margin="auto"))))))
+    out.append(("static_root_viewport", case(sb({"width": "200px", "height": "100px", "margin": "10px"}, sb({"padding": "5px"}, box(30, 20, position="absolute", right="0", bottom="0")), box(40, 10, position="absolute", left="50%", top="50%")))))
+    out.append(("static_root_static_position", case(sb({"width": "200px", "padding": "10px"}, b({"height": "20px"}), box(30, 20, position="absolute")))))
+    out.append(("static_flex_item_holder", case(root(n({"display": "flex", "position": "static", "padding": "8px"}, box(40, 40), sb({"width": "50px", "height": "30px"}, box(10, 10, position="absolute", left="0", top="0")))))))
+    out.append(("abs_static_position_after_margin", case(root(sb({"padding-top": "4px"}, b({"height": "10px", "margin-bottom": "12px"}), box(25, 15, position="absolute", margin_top="3px"), b({"height": "10px", "margin-top": "20px"}))))))
+    return out
+
+
+def grid_baseline():
+    """Baseline alignment of grid items within their rows."""
+    out = []
+    g = lambda style, *c: n(dict({"display": "grid", "width": "300px", "grid-template-columns": "repeat(3, 1fr)"}, **style), *c)
+    nested = lambda pad: n({"padding-top": pad, "align-items": "flex-start"}, box(20, 15), box(20, 30))
+    for kw in ["baseline", "first baseline", "last baseline"]:
+        key = kw.replace(" ", "_")
+        out.append((f"{key}_boxes", case(g({"align-items": kw}, box(None, 20), box(None, 40, margin_top="5px"), box(None, 10, margin_bottom="7px")))))
+        out.append((f"{key}_nested_flex", case(g({"align-items": kw}, nested("7px"), box(None, 10), nested("0px")))))
+        out.append((f"{key}_two_rows", case(g({"align-items": kw, "row-gap": "4px"}, box(None, 20), box(None, 35, margin_bottom="3px"), box(None, 10), box(None, 5, margin_top="8px"), nested("2px")))))
+        out.append((f"{key}_fixed_rows", case(g({"align-items": kw, "grid-auto-rows": "60px"}, box(None, 20, margin_top="4px"), box(None, 40), nested("9px")))))
+        out.append((f"{key}_self_mixed", case(g({"height": "100px"}, box(None, 20, align_self=kw), box(None, 40, align_self=kw, margin_bottom="6px"), box(None, 10, align_self="center"), box(None, 15, align_self=kw, margin="auto 0")))))
+        out.append((f"{key}_row_span", case(g({"align-items": kw}, box(None, 30, grid_row="span 2"), box(None, 10, margin_top="12px"), box(None, 20), box(None, 25)))))
+    out.append(("grid_baseline_in_flex", case(n({"width": "300px", "align-items": "baseline"},
+        g({"width": "150px", "align-items": "baseline", "padding-top": "3px"}, box(None, 12), nested("6px"), box(None, 8)), box(30, 10)))))
+    out.append(("grid_second_row_baseline_not_used", case(n({"width": "300px", "align-items": "baseline"},
+        g({"width": "150px"}, box(None, 12), n({"grid-row": "2", "align-self": "baseline"}, box(None, 30))), box(30, 10)))))
+    out.append(("baseline_percent_rows", case(g({"height": "120px", "grid-template-rows": "1fr 2fr", "align-items": "baseline"}, box(None, 20), box(None, 30, margin_top="5px"), box(None, 10)))))
+    return out
+
+
+def grid_named_repeat():
+    """Line names inside repeat(), named spans, and names the explicit grid lacks."""
+    out = []
+    g = lambda style, *c: n(dict({"display": "grid", "width": "300px", "grid-auto-rows": "20px", "grid-auto-columns": "15px"}, **style), *c)
+    lists = [("count", "repeat(3, [col] 50px)"), ("mixed", "[a] 40px repeat(2, [b] 30px [c]) [d] 1fr [e]"),
+             ("two_tracks", "repeat(2, [p] 30px [q] 20px)"), ("auto_fill", "repeat(auto-fill, [x] 40px [y])"),
+             ("fixed_then_auto", "[s] 25px repeat(auto-fit, [x] 50px) [t]")]
+    places = {
+        "count": ["col 2", "col -1", "col 2 / col 3", "col / span 2", "span col / 3", "col 3 / span col 2"],
+        "mixed": ["c", "b 2 / d", "c / e", "2 / span b", "span b / 5", "1 / span 2 b", "b / span c", "a / span d"],
+        "two_tracks": ["q", "p 2 / q 2", "q -1", "span q / -1", "p / span p 2"],
+        "auto_fill": ["x 3", "x -1", "y 2 / y 4", "span x / -1", "1 / span y 2"],
+        "fixed_then_auto": ["x 2", "t", "s / x 3", "span x 2 / t", "x -1"],
+    }
+    for key, cols in lists:
+        for i, place in enumerate(places[key]):
+            out.append((f"{key}_{i}", case(g({"grid-template-columns": cols}, box(), n({"grid-column": place, "height": "10px"}), box(), box()))))
+    for i, place in enumerate(["zz", "zz -1", "1 / span zz", "span zz / 2", "zz 2 / zz 3", "span zz"]):
+        out.append((f"missing_name_{i}", case(g({"grid-template-columns": "[a] 50px [b] 50px [c]"}, box(), n({"grid-column": place, "height": "10px"}), box()))))
+    out.append(("rows_named_repeat", case(g({"grid-template-columns": "50px 50px", "grid-template-rows": "repeat(3, [r] 25px)"},
+        n({"grid-row": "r 2", "grid-column": "2"}), n({"grid-row": "r 3 / span r 1"}), box()))))
+    out.append(("named_span_with_areas", case(g({"grid-template-columns": "repeat(4, 40px)", "grid-template-areas": '"a a b b"'},
+        n({"grid-column": "a / span b-end"}), n({"grid-column": "span a-start / b"}), box()))))
+    pos = {"display": "grid", "width": "300px", "height": "100px", "grid-template-columns": "repeat(3, [c] 60px [d])", "grid-template-rows": "repeat(2, [r] 30px)"}
+    for i, (col, row) in enumerate([("c 2 / d 3", "r 2"), ("span c / d 2", "r / span r 2"), ("c -1", "auto")]):
+        out.append((f"absolute_named_{i}", case(n(pos, box(), box(None, None, position="absolute", grid_column=col, grid_row=row, left="0", right="0", top="0", bottom="0")))))
+    return out
+
+
+def block_collapse_through():
+    """Empty boxes whose margins collapse through them, placed by their top margins and those inside."""
+    out = []
+    b = lambda style, *c: n(dict({"display": "block"}, **style), *c)
+    root = lambda *c: b({"width": "200px"}, *c)
+    out.append(("inner_top_margin", case(root(n({"margin-bottom": "8px"}), b({"margin-top": "6px"}), b({"min-height": "0px"}, b({"margin-top": "15px"})), b({"height": "10px"})))))
+    out.append(("inner_negative_top", case(root(b({"height": "10px", "margin-bottom": "10px"}), b({}, b({"margin-top": "-5px"})), b({"height": "10px"})))))
+    out.append(("inner_bottom_margin", case(root(b({"height": "10px", "margin-bottom": "4px"}), b({"margin-top": "2px"}, b({"margin-bottom": "20px"})), b({"height": "10px"})))))
+    out.append(("own_negative_inner_positive", case(root(b({"height": "10px"}), b({"margin-top": "-6px", "margin-bottom": "3px"}, b({"margin-top": "9px"}), b({"margin-top": "-2px"})), b({"height": "10px", "margin-top": "1px"})))))
+    out.append(("two_levels", case(root(b({"height": "10px", "margin-bottom": "5px"}), b({}, b({"margin-bottom": "-8px"}, b({"margin-top": "12px"}))), b({"height": "10px"})))))
+    out.append(("zero_height_box", case(n({}, b({}, b({"border-top": "2px solid"}, b({"margin-top": "15px", "height": "0px"}, b({}))))))))
+    out.append(("zero_height_negative_inner", case(n({}, b({}, b({}, n({}, box(None, 30)), b({"height": "0px"}, b({"margin-top": "-5px"}))))))))
+    out.append(("at_parent_top", case(root(b({"padding-top": "1px"}, b({"margin-top": "-4px"}, b({"margin-top": "7px"})), b({"height": "10px", "margin-top": "3px"}))))))
+    return out
+
+
+def flex_min_content():
+    """Min-content sizes of flex rows whose items cannot shrink: the items' own min-content sizes count."""
+    out = []
+    W = lambda *ws, **st: n({k.replace('_', '-'): v for k, v in st.items()}, words=list(ws))
+    out.append(("percent_sibling_of_rigid_row", case(n({}, n({}, box("50%"), n({}, W(15, 20, flex_shrink="0")))))))
+    out.append(("rigid_item_in_min_content_row", case(n({"width": "10px"}, n({"flex-shrink": "0", "flex-direction": "column"}, n({}, W(15, 20, flex_shrink="0"), W(10, 5)))))))
+    out.append(("rigid_set_basis_keeps_size", case(n({"width": "200px"}, n({}, W(15, flex_basis="40px", flex_shrink="0")), box("50%"), W(15, 30, 15, 30)))))
+    out.append(("rigid_set_basis_min_content", case(n({"width": "10px"}, n({"flex-shrink": "0", "flex-direction": "column"}, n({}, W(10, flex_basis="30px", flex_shrink="0"), W(5, 5)))))))
+    out.append(("rigid_items_shrinking_parent", case(n({"width": "60px"}, n({}, W(30, 30, flex_shrink="0"), W(25, 5, flex_shrink="0")), box(40, 10)))))
+    return out
+
+
+def flex_definite_items():
+    """A column item with a set height is definite for its children's percentages, the container's height aside."""
+    out = []
+    out.append(("column_item_fixed_height", case(n({"flex-direction": "column", "width": "35px", "padding": "5px 2px"},
+        n({"height": "35px", "padding": "3px"}, box("50%", "50%"))))))
+    out.append(("column_item_fixed_height_siblings", case(n({"flex-direction": "column", "width": "100px"},
+        box(None, 20), n({"height": "40px", "flex-direction": "column"}, box(None, "25%"), box("50%", "50%"))))))
+    out.append(("content_sized_column_percent_width", case(n({"flex-direction": "column", "align-items": "flex-start"},
+        n({"flex-direction": "column"}, n({"width": "50%"}, words=[20, 20]))))))
+    out.append(("wrapped_column_percent_width", case(n({"flex-direction": "column", "flex-wrap": "wrap"},
+        n({"flex-direction": "column"}, n({"width": "50%"}, words=[30, 30]))))))
+    out.append(("column_item_percent_basis_indefinite", case(n({"flex-direction": "column", "width": "100px"},
+        n({"flex-basis": "50%", "height": "40px"}, box(20, "50%"))))))
+    return out
+
+
+def grid_percent_items():
+    """Items whose percentage widths resolve against their columns: their rows fit the wrapped content."""
+    out = []
+    W = lambda *ws, **st: n({k.replace('_', '-'): v for k, v in st.items()}, words=list(ws))
+    g = lambda cols, *c: n({"display": "grid", "width": "150px", "grid-template-columns": cols, "gap": "4px"}, *c)
+    out.append(("auto_columns_wrap", case(g("auto auto auto", W(10, 10, 40, width="50%"), n({"grid-column": "2"}), box(20)))))
+    out.append(("fixed_and_auto", case(g("50px auto", W(10, 10, 40, width="50%"), W(20, 10, 40, justify_self="end")))))
+    out.append(("spanning_percent", case(g("40px 40px", W(30, 30, width="75%", grid_column="span 2"), box(None, 10)))))
+    return out
+
+
+def block_min_height_margins():
+    """A min height that moves a box's bottom edge drops its last child's bottom margin."""
+    out = []
+    b = lambda style, *c: n(dict({"display": "block"}, **style), *c)
+    for mh, mb, disp in [("10px", "20px", "block"), ("10px", "-3px", "flex"), ("1px", "20px", "block"), ("30px", "5px", "block")]:
+        out.append((f"min_{mh}_margin_{mb}_{disp}".replace("-", "neg"), case(b({"width": "100px"},
+            b({"min-height": mh}, n({"display": disp, "height": "4px", "margin-bottom": mb})), b({"height": "10px"})))))
+    out.append(("max_height_cuts", case(b({"width": "100px"}, b({"max-height": "10px"}, b({"height": "30px", "margin-bottom": "8px"})), b({"height": "10px"})))))
+    out.append(("in_flex_item", case(n({}, b({}, b({"min-height": "10px"}, n({"margin-bottom": "-3px"})))))))
+    # Content pulled above the padding by a negative margin: the padding, not a min
+    # height, sets the bottom edge, and the last bottom margin still carries on.
+    out.append(("negative_content_keeps_margin", case(n({}, b({}, b({"padding-top": "4px"}, n({"margin-top": "-5px", "margin-bottom": "20px"})))))))
+    out.append(("negative_content_negative_margin", case(b({}, b({"padding-top": "4px"}, n({"margin-top": "-5px", "margin-bottom": "-3px"})), n({})))))
+    out.append(("content_above_top_keeps_margin", case(n({}, b({}, b({}, n({"margin-bottom": "-3px"}), n({"margin-bottom": "8px"})))))))
+    return out
+
+
+def leaf_width_limits():
+    """Text wraps at the width a max or min width leaves it, wherever the box is measured."""
+    out = []
+    W = lambda *ws, **st: n({k.replace('_', '-'): v for k, v in st.items()}, words=list(ws))
+    out.append(("column_wrap_max_width", case(n({"flex-direction": "column", "flex-wrap": "wrap"}, W(20, 15, max_width="25px")))))
+    out.append(("column_max_width_start", case(n({"flex-direction": "column", "align-items": "flex-start", "width": "200px"}, W(30, 30, 30, max_width="70px"), box(10, 10)))))
+    out.append(("column_min_width_wide", case(n({"flex-direction": "column", "flex-wrap": "wrap", "height": "100px"}, W(20, 20, 20, min_width="45px", max_width="50px")))))
+    out.append(("absolute_max_width", case(n({"width": "200px", "height": "100px"}, W(30, 30, 30, position="absolute", left="0", top="0", max_width="40px")))))
+    return out
+
+
+def grid_span_growth():
+    """A spanning item's max-content grows only the tracks no item has capped yet."""
+    out = []
+    W = lambda *ws, **st: n({k.replace('_', '-'): v for k, v in st.items()}, words=list(ws))
+    out.append(("empty_first_track", case(n({"display": "grid"}, n({}), W(10, 20, grid_column="1 / 3")))))
+    out.append(("set_width_across_fr", case(n({"display": "grid", "width": "150px", "grid-template-columns": "1fr 1fr", "gap": "4px", "grid-auto-flow": "column"},
+        W(20, 10), W(40, 10, 10), W(20, 10), W(20, grid_column="1 / 3", width="20px")))))
+    out.append(("auto_width_across_fr", case(n({"display": "grid", "width": "150px", "grid-template-columns": "1fr 1fr", "gap": "4px", "grid-auto-flow": "column"},
+        W(20, 10), W(40, 10, 10), W(20, 10), W(20, grid_column="1 / 3")))))
+    out.append(("same_span_items_together", case(n({"display": "grid"}, n({}), W(10, 10, grid_column="span 2"), W(40, grid_column="1 / 3")))))
+    out.append(("content_sized_grid", case(n({"align-items": "flex-start"}, n({"display": "grid"}, W(20), W(10, 30, grid_column="1 / 3"))))))
+    return out
+
+
 def all_groups():
     return {
         "flex_basic": flex_basic(),
@@ -731,6 +910,16 @@ def all_groups():
         "sizing": sizing(),
         "scroll_content": scroll_content(),
         "grid_absolute": grid_absolute(),
+        "absolute_containing_block": absolute_containing_block(),
+        "grid_baseline": grid_baseline(),
+        "grid_named_repeat": grid_named_repeat(),
+        "block_collapse_through": block_collapse_through(),
+        "flex_min_content": flex_min_content(),
+        "flex_definite_items": flex_definite_items(),
+        "grid_percent_items": grid_percent_items(),
+        "block_min_height_margins": block_min_height_margins(),
+        "leaf_width_limits": leaf_width_limits(),
+        "grid_span_growth": grid_span_growth(),
         "random_flex": random_flex(),
         "random_grid": random_grid(),
         "random_block": random_block(),

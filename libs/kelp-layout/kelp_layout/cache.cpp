@@ -85,6 +85,7 @@ void LayoutCache::clear() {
   if (overflow_) {
     overflow_->slot_kinds = 0;
     overflow_->tag = kRareAbsent;
+    overflow_->deferred.clear();
   }
 }
 
@@ -109,6 +110,7 @@ std::optional<LayoutOutput> LayoutCache::get(const LayoutInput& in) {
         out.top_margin = {overflow_->top_positive, overflow_->top_negative};
         out.bottom_margin = {overflow_->bottom_positive, overflow_->bottom_negative};
         out.margins_can_collapse_through = overflow_->collapse_through != 0;
+        out.escaped = overflow_->deferred;
       }
     }
     return out;
@@ -146,7 +148,8 @@ void LayoutCache::store(const LayoutInput& in, const LayoutOutput& out) {
     final_.baseline_y = out.first_baselines.y ? *out.first_baselines.y : std::numeric_limits<float>::quiet_NaN();
     word_ = (word_ & ~(3u << 30)) | kFinalBit | (k.kind << 30);
     bool rare = out.first_baselines.x.has_value() || out.content_min.width != 0 || out.content_min.height != 0 ||
-                !out.top_margin.is_zero() || !out.bottom_margin.is_zero() || out.margins_can_collapse_through;
+                !out.top_margin.is_zero() || !out.bottom_margin.is_zero() || out.margins_can_collapse_through ||
+                !out.escaped.empty();
     if (rare) {
       OverflowRecord& o = overflow_mut();
       o.tag = out.first_baselines.x ? 1 : 0;
@@ -158,8 +161,10 @@ void LayoutCache::store(const LayoutInput& in, const LayoutOutput& out) {
       o.bottom_positive = out.bottom_margin.positive;
       o.bottom_negative = out.bottom_margin.negative;
       o.collapse_through = out.margins_can_collapse_through ? 1 : 0;
+      o.deferred = out.escaped;
     } else if (overflow_) {
       overflow_->tag = kRareAbsent;
+      overflow_->deferred.clear();
       overflow_->content_min_width = overflow_->content_min_height = 0;
     }
     return;

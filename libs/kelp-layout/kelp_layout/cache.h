@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "box_layout/tree.h"
 
@@ -38,6 +39,8 @@ struct OverflowRecord {
   float baseline_x = 0;
   float content_min_width = 0, content_min_height = 0;
   float top_positive = 0, top_negative = 0, bottom_positive = 0, bottom_negative = 0;
+  // Absolutely positioned descendants handed up to an ancestor's containing block.
+  std::vector<box_layout::EscapedBox> deferred;
   std::uint8_t collapse_through = 0;
   MeasureSlot slots[7];
   std::uint16_t slot_kinds = 0;  // two bits per slot 2..8

@@ -114,6 +114,38 @@ TEST(LayoutTreeAdapter, RelayoutTouchesOnlyTheChangedPath) {
   EXPECT_EQ(s.node(changed.slots[leaf_flat]).layout.width, 800.0f / 6 - 4 * 5.0f / 6);
 }
 
+TEST(LayoutTreeAdapter, BoxesHandedUpAreLaidOutAgainWhenTheirHolderChanges) {
+  // The root holds an absolutely positioned box inside a static child of fixed size: a
+  // taller root moves the box although the static child's own input is unchanged.
+  auto edit = [](auto change) {
+    return [change](style::Style& st) {
+      box_layout::Style f = st.expand();
+      change(f);
+      st = style::Style::compact(f);
+    };
+  };
+  Spec abs{3, edit([](box_layout::Style& f) {
+             f.position = box_layout::Position::Absolute;
+             f.size = {Length::points(10), Length::points(10)};
+             f.inset.right = Length::points(0);
+             f.inset.bottom = Length::points(0);
+           }), {}};
+  Spec middle{2, edit([](box_layout::Style& f) {
+                f.position = box_layout::Position::Static;
+                f.size = {Length::points(50), Length::points(50)};
+              }), {abs}};
+  store::LayoutStore s = store::LayoutStore::with_capacity(8);
+  for (float pad : {0.0f, 100.0f}) {
+    Spec root{1, edit([pad](box_layout::Style& f) { f.padding.bottom = Length::points(pad); }), {middle}};
+    testing::Flattened f = testing::commit(s, root);
+    LayoutTree t(s, nullptr);
+    t.compute_root(f.slots[0], kWindow);
+    const store::NodeLayout& l = s.node(f.slots[2]).layout;
+    EXPECT_EQ(l.x, 790) << pad;
+    EXPECT_EQ(l.y, 40 + pad) << pad;
+  }
+}
+
 TEST(TextMetrics, WidthsAndHeightsRoundToDevicePixels) {
   struct WidthCase {
     float device, scale, points;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <set>
 #include <utility>
 
 namespace box_layout::detail {
@@ -31,24 +30,28 @@ bool line_has_name(const LineNames& names, int index, const std::string& name) {
   return false;
 }
 
+// The n-th line named `name` from line `from` (exclusive) in direction `dir` (+1 or -1).
+// When the explicit grid has too few, every implicit line beyond it counts as named.
+int nth_named_line(const LineNames& names, const std::string& name, int from, int nth, int dir, int explicit_count) {
+  int seen = 0;
+  const int first = dir > 0 ? std::max(from + 1, 0) : std::min(from - 1, explicit_count);
+  for (int i = first; i >= 0 && i <= explicit_count; i += dir)
+    if (line_has_name(names, i, name) && ++seen == nth) return i;
+  const int remaining = nth - seen;
+  return dir > 0 ? std::max(from, explicit_count) + remaining : std::min(from, 0) - remaining;
+}
+
 // A named line: an area's own edge for a bare area name, else the n-th line of that
-// name (counted from the end when n is negative). Unknown names place nothing.
-std::optional<int> named_index(const GridLine& l, int explicit_count, const LineNames& names, bool start_side) {
+// name (counted from the end when n is negative).
+int named_index(const GridLine& l, int explicit_count, const LineNames& names, bool start_side) {
   const int nth = l.value == 0 ? 1 : l.value;
-  if (nth == 1) {
+  if (l.value == 0) {
     const std::string edge = l.name + (start_side ? "-start" : "-end");
     for (int i = 0; i <= explicit_count; ++i)
       if (line_has_name(names, i, edge)) return i;
   }
-  int seen = 0;
-  if (nth > 0) {
-    for (int i = 0; i <= explicit_count; ++i)
-      if (line_has_name(names, i, l.name) && ++seen == nth) return i;
-  } else {
-    for (int i = explicit_count; i >= 0; --i)
-      if (line_has_name(names, i, l.name) && --seen == nth) return i;
-  }
-  return std::nullopt;
+  if (nth > 0) return nth_named_line(names, l.name, -1, nth, 1, explicit_count);
+  return nth_named_line(names, l.name, explicit_count + 1, -nth, -1, explicit_count);
 }
 
 std::optional<int> line_index(const GridLine& l, int explicit_count, const LineNames& names, bool start_side) {
@@ -60,6 +63,14 @@ std::optional<int> line_index(const GridLine& l, int explicit_count, const LineN
 
 int span_of(const GridLine& l) { return l.kind == GridLine::Kind::Span && l.value > 0 ? l.value : 1; }
 
+// The far line of a span from a definite line: a count of tracks, or of lines with
+// the span's name.
+int span_end(const GridLine& span, int from, int dir, int explicit_count, const LineNames& names) {
+  if (span.kind == GridLine::Kind::Span && !span.name.empty())
+    return nth_named_line(names, span.name, from, span_of(span), dir, explicit_count);
+  return from + dir * (span.kind == GridLine::Kind::Span ? span_of(span) : 1);
+}
+
 AxisPlacement resolve_axis(const GridPlacement& p, int explicit_count, const LineNames& names) {
   auto s = line_index(p.start, explicit_count, names, true);
   auto e = line_index(p.end, explicit_count, names, false);
@@ -69,43 +80,75 @@ AxisPlacement resolve_axis(const GridPlacement& p, int explicit_count, const Lin
     if (a == b) b = a + 1;
     out.definite = TrackSpan{a, b};
   } else if (s) {
-    out.definite = TrackSpan{*s, *s + (p.end.kind == GridLine::Kind::Span ? span_of(p.end) : 1)};
+    out.definite = TrackSpan{*s, span_end(p.end, *s, 1, explicit_count, names)};
   } else if (e) {
-    int span = p.start.kind == GridLine::Kind::Span ? span_of(p.start) : 1;
-    out.definite = TrackSpan{*e - span, *e};
+    out.definite = TrackSpan{span_end(p.start, *e, -1, explicit_count, names), *e};
   } else {
-    out.span = std::max(p.start.kind == GridLine::Kind::Span ? span_of(p.start) : 1,
-                        p.end.kind == GridLine::Kind::Span ? span_of(p.end) : 1);
+    // Without a definite line a span counts tracks; one by name spans a single track.
+    auto count = [](const GridLine& l) { return l.kind == GridLine::Kind::Span && l.name.empty() ? span_of(l) : 1; };
+    out.span = std::max(count(p.start), count(p.end));
   }
   if (out.definite) out.span = out.definite->span();
   return out;
 }
 
-// Cells taken so far, as (major, minor) pairs in flow-relative axes.
+// Areas taken so far, as rectangles of (major, minor) track spans in flow-relative
+// axes: the cost follows the number of items, not the cells they cover.
 class Occupancy {
  public:
-  bool free(TrackSpan major, TrackSpan minor) const {
-    for (int a = major.start; a < major.end; ++a)
-      for (int b = minor.start; b < minor.end; ++b)
-        if (cells_.count({a, b})) return false;
-    return true;
+  // The first taken area that overlaps, if any: the cursor skips past it at once.
+  const std::pair<TrackSpan, TrackSpan>* overlap(TrackSpan major, TrackSpan minor) const {
+    for (const auto& r : taken_)
+      if (r.first.start < major.end && major.start < r.first.end && r.second.start < minor.end &&
+          minor.start < r.second.end)
+        return &r;
+    return nullptr;
   }
-  void take(TrackSpan major, TrackSpan minor) {
-    for (int a = major.start; a < major.end; ++a)
-      for (int b = minor.start; b < minor.end; ++b) cells_.insert({a, b});
-  }
+  bool free(TrackSpan major, TrackSpan minor) const { return overlap(major, minor) == nullptr; }
+  void take(TrackSpan major, TrackSpan minor) { taken_.emplace_back(major, minor); }
 
  private:
-  std::set<std::pair<int, int>> cells_;
+  std::vector<std::pair<TrackSpan, TrackSpan>> taken_;
 };
 
 }  // namespace
 
 AbsoluteLines absolute_lines(const GridPlacement& p, int explicit_count, const LineNames& names) {
   AbsoluteLines out{line_index(p.start, explicit_count, names, true), line_index(p.end, explicit_count, names, false)};
-  if (out.start && !out.end && p.end.kind == GridLine::Kind::Span) out.end = *out.start + span_of(p.end);
-  if (out.end && !out.start && p.start.kind == GridLine::Kind::Span) out.start = *out.end - span_of(p.start);
+  if (out.start && !out.end && p.end.kind == GridLine::Kind::Span)
+    out.end = span_end(p.end, *out.start, 1, explicit_count, names);
+  if (out.end && !out.start && p.start.kind == GridLine::Kind::Span)
+    out.start = span_end(p.start, *out.end, -1, explicit_count, names);
   if (out.start && out.end && *out.end < *out.start) std::swap(out.start, out.end);
+  // The same line twice bounds nothing on the end side.
+  if (out.start && out.end && *out.end == *out.start) out.end.reset();
+  return out;
+}
+
+std::vector<std::vector<std::string>> explicit_line_names(const std::vector<TrackEntry>& list,
+                                                          const std::vector<std::vector<std::string>>& between,
+                                                          int auto_count) {
+  std::vector<std::vector<std::string>> out;
+  auto add = [&out](std::size_t line, const std::vector<std::string>& names) {
+    if (names.empty()) return;
+    if (out.size() <= line) out.resize(line + 1);
+    out[line].insert(out[line].end(), names.begin(), names.end());
+  };
+  std::size_t line = 0;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (i < between.size()) add(line, between[i]);
+    const TrackEntry& e = list[i];
+    if (e.repeat == TrackEntry::Repeat::None) {
+      line += e.tracks.size();
+      continue;
+    }
+    const int times = e.repeat == TrackEntry::Repeat::Count ? std::max<int>(e.count, 1) : auto_count;
+    for (int r = 0; r < times; ++r) {
+      for (std::size_t k = 0; k < e.names.size() && k <= e.tracks.size(); ++k) add(line + k, e.names[k]);
+      line += e.tracks.size();
+    }
+  }
+  for (std::size_t i = list.size(); i < between.size(); ++i) add(line, between[i]);
   return out;
 }
 
@@ -155,7 +198,7 @@ std::vector<PlacedItem> place_items(const std::vector<const Style*>& items, int 
     }
     int span = minor[i].span;
     int b = start;
-    while (!occ.free(mj, {b, b + span})) ++b;
+    while (const auto* r = occ.overlap(mj, {b, b + span})) b = std::max(b + 1, r->second.end);
     TrackSpan mn{b, b + span};
     placed[i] = {mj, mn};
     occ.take(mj, mn);
@@ -184,7 +227,7 @@ std::vector<PlacedItem> place_items(const std::vector<const Style*>& items, int 
       TrackSpan mn = *minor[i].definite;
       if (!dense && mn.start < cur_minor) ++cur_major;
       cur_minor = mn.start;
-      while (!occ.free({cur_major, cur_major + mspan}, mn)) ++cur_major;
+      while (const auto* r = occ.overlap({cur_major, cur_major + mspan}, mn)) cur_major = std::max(cur_major + 1, r->first.end);
       placed[i] = {TrackSpan{cur_major, cur_major + mspan}, mn};
     } else {
       int span = std::min(minor[i].span, minor_hi - minor_lo);
@@ -195,8 +238,9 @@ std::vector<PlacedItem> place_items(const std::vector<const Style*>& items, int 
           ++cur_major;
           continue;
         }
-        if (occ.free({cur_major, cur_major + mspan}, {cur_minor, cur_minor + span})) break;
-        ++cur_minor;
+        const auto* r = occ.overlap({cur_major, cur_major + mspan}, {cur_minor, cur_minor + span});
+        if (!r) break;
+        cur_minor = std::max(cur_minor + 1, r->second.end);
       }
       placed[i] = {TrackSpan{cur_major, cur_major + mspan}, TrackSpan{cur_minor, cur_minor + minor[i].span}};
     }

@@ -31,6 +31,13 @@ struct LineNames {
   bool rows = false;
 };
 
+// The names of each explicit line (index 0 is line 1): those written between the
+// entries of a track list and those inside its repetitions, which an auto repetition
+// repeats `auto_count` times.
+std::vector<std::vector<std::string>> explicit_line_names(const std::vector<TrackEntry>& list,
+                                                          const std::vector<std::vector<std::string>>& between,
+                                                          int auto_count);
+
 // The lines an absolutely positioned child names on one axis (explicit line 1 = 0),
 // each absent when it is auto (then the padding edge bounds its area).
 struct AbsoluteLines {
