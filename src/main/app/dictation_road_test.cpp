@@ -36,6 +36,10 @@ class DictationRoad : public transcription::testing::ServiceTest {
     ServiceTest::SetUp();
     if (HasFatalFailure()) return;
     ASSERT_EQ(xvfb_.start(), "") << "the test needs its own X server";
+    // libXau builds the default authority path in a shared buffer without a
+    // lock; X connections opened on several threads at once then lose one.
+    // Naming the file spares that path (the private server asks for no authority).
+    ::setenv("XAUTHORITY", (home_.root() / "Xauthority").c_str(), 1);
     std::ofstream(dir_.path() / "ca.pem") << auth::testing::provider().ca_pem;
     mic_.emplace(dir_.path());
     ASSERT_TRUE(mic_->ready()) << "the paced microphone's pipe could not be made";

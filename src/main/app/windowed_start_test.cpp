@@ -27,8 +27,11 @@ bool locked_elsewhere(const std::filesystem::path& path) {
 
 class WindowedStart : public fixtures::XServerTest {
  protected:
+  // XAUTHORITY: libXau builds the default authority path in a shared buffer
+  // without a lock, which loses one when several threads connect at once.
   std::map<std::string, std::optional<std::string>> env() const {
-    return {{"TALVO_API_URL", "http://127.0.0.1:9"}, {"TALVO_CLERK_ISSUER", "https://127.0.0.1:9"},
+    return {{"XAUTHORITY", (home_.root() / "Xauthority").string()},
+            {"TALVO_API_URL", "http://127.0.0.1:9"}, {"TALVO_CLERK_ISSUER", "https://127.0.0.1:9"},
             {"TALVO_CLERK_CLIENT_ID", "talvo-test"}};
   }
   testing::DataHome home_;
