@@ -10,6 +10,7 @@
 #include "main/command_line.h"
 #include "main/configuration.h"
 #include "main/instance_lock.h"
+#include "updates/updates.h"
 
 namespace talvo::main {
 namespace {
@@ -17,13 +18,13 @@ namespace {
 std::expected<void, base::Error> run_windowed(bool inspect) {
   auto lock = acquire_instance_lock();
   if (!lock) return std::unexpected(lock.error());
+  updates::run_updates();
   const AppExit exit = build_app(inspect);
   // The store is on disk and the lock is let go before an update replaces
   // the program, so the restarted instance can take the lock and finds every
-  // change. Applying a downloaded update (and restarting when asked) belongs
-  // here once the updater is part of the program.
+  // change.
   lock->release();
-  (void)exit.restart_requested;
+  updates::apply_pending_update(exit.restart_requested);
   return {};
 }
 
@@ -41,6 +42,8 @@ std::expected<void, base::Error> dispatch(const std::vector<std::string>& args) 
 }  // namespace
 
 int run_program(int argc, char** argv) {
+  // First of all: an updater run of this program ends here.
+  updates::init_update_framework(argc, argv);
   std::error_code ec;
   const std::filesystem::path cwd = std::filesystem::current_path(ec);
   settle_configuration(ec ? std::filesystem::path(".") : cwd);

@@ -23,6 +23,7 @@
 #include "shortcut/hotkey_event.h"
 #include "shortcut/hotkey_listener.h"
 #include "sounds/cue.h"
+#include "tray/tray_menu.h"
 
 namespace talvo::main::controller {
 
@@ -116,6 +117,7 @@ class Controller {
   std::optional<auth::CancelFlag> sign_in_cancel;
   std::uint64_t sign_in_attempt = 0;
   std::uint32_t paste_target = 0;
+  std::optional<tray::TrayMenu> tray;
   bool tray_tried = false;
   bool window_focused = false;
   bool key_capture = false;

@@ -71,6 +71,8 @@ class ControllerTest : public transcription::testing::ServiceTest {
         store,
         app_,
     });
+    // These tests run without a tray host; the tray's own case sets this back.
+    c().tray_tried = true;
   }
 
   void TearDown() override {
@@ -295,6 +297,28 @@ TEST_F(ControllerTest, AnswersOfAnOldSignInAttemptAreDropped) {
   c().notice->created = MonoClock::now() - 2300ms;
   c().poll();
   EXPECT_FALSE(c().notice);
+}
+
+TEST_F(ControllerTest, WithoutATrayHostTheMainWindowKeepsTheApplicationReachable) {
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/talvo-test-bus", 1);
+  c().tray_tried = false;
+  c().notice.reset();
+  (void)app_->take_messages();
+  ::testing::internal::CaptureStderr();
+  c().poll();
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(c().tray.has_value());
+  ASSERT_TRUE(c().notice.has_value());
+  EXPECT_EQ(c().notice->message, "Could not add the tray icon.");
+  EXPECT_NE(err.find("Could not add the tray icon: "), std::string::npos) << err;
+  const auto messages = app_->take_messages();
+  EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [](const AppMessage& m) {
+    return std::holds_alternative<app_message::ShowMainWindow>(m);
+  }));
+  // Tried once: the next poll does not try again.
+  c().notice.reset();
+  c().poll();
+  EXPECT_FALSE(c().notice.has_value());
 }
 
 TEST_F(ControllerTest, ACancelledSignInSaysNothingAndAFailedOneSaysWhy) {

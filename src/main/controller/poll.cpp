@@ -15,6 +15,7 @@
 #include "transcription/api_client.h"
 #include "transcription/retryable_error.h"
 #include "transcription/word_count.h"
+#include "updates/updates.h"
 #include "auth/auth_error.h"
 
 namespace talvo::main::controller {
@@ -60,9 +61,18 @@ void Controller::quit() {
 void Controller::poll() {
   bool changed = polls == 0;
 
-  // 1. The tray joins once its menu is built; until then the application is
-  // reached through the shortcut and the main window.
-  tray_tried = true;
+  // 1. The tray, built once; without it the main window keeps the
+  // application reachable.
+  if (!tray_tried) {
+    tray_tried = true;
+    if (auto built = tray::TrayMenu::build()) {
+      tray = std::move(*built);
+    } else {
+      std::fprintf(stderr, "Could not add the tray icon: %s\n", built.error().full().c_str());
+      notice = Notice::make("Could not add the tray icon.", NoticeKind::Error);
+      show_main_window();
+    }
+  }
 
   // 2. Store.
   store->poll();
@@ -91,7 +101,37 @@ void Controller::poll() {
     if (auto link = store->account_service()) start_suggestion_check(std::move(pairs), std::move(*link), app);
   }
 
-  // 5 and 6. The tray menu and the update state join with the tray and the updater.
+  // 5. Tray menu: the events drained into their one action.
+  const bool busy = dictation_busy();
+  if (tray) {
+    if (auto action = tray::poll_tray_menu_events()) {
+      switch (*action) {
+        case tray::TrayAction::Open:
+          show_main_window();
+          break;
+        case tray::TrayAction::Quit:
+          quit();
+          return;
+        case tray::TrayAction::Restart:
+          if (update_ready && !busy) {
+            restart_requested = true;
+            quit();
+            return;
+          }
+          break;
+      }
+    }
+  }
+
+  // 6. Update state.
+  if (auto waiting = updates::pending_update_version(); waiting != update_ready) {
+    update_ready = std::move(waiting);
+    changed = true;
+  }
+  if (tray) {
+    tray->update(update_ready ? std::optional<tray::ReadyUpdate>(tray::ReadyUpdate{*update_ready, busy})
+                              : std::nullopt);
+  }
 
   // 7. Hotkey events.
   while (auto event = hotkey_events.try_recv()) {

@@ -5,7 +5,7 @@
 #include "audio/seal.h"
 #include "base/fatal.h"
 #include "main/controller/controller.h"
-#include "main/controller/dictation_flags.h"
+#include "platform/linux_wayland/paste_flags.h"
 #include "main/controller/workers.h"
 
 namespace talvo::main::controller {
@@ -94,7 +94,7 @@ void Controller::press(std::uint32_t target, bool in_app) {
   microphone = std::move(*opened);
   started_in_app = in_app;
   notice.reset();
-  recording_flag().store(true);
+  platform::recording_flag().store(true);
   phase = phase::Recording{};
   set_practice_state(practice::Recording{!in_app, 0});
 }
@@ -105,7 +105,7 @@ void Controller::finish_recording(Instant released_at) {
   microphone.reset();
 
   cue(sounds::CueKind::End);
-  recording_flag().store(false);
+  platform::recording_flag().store(false);
   recording_account.reset();
   std::optional<base::Sender<RecordingFinished>> sender = std::move(stream_job_sender);
   stream_job_sender.reset();
@@ -152,7 +152,7 @@ void Controller::finish_recording(Instant released_at) {
 }
 
 void Controller::cancel_dictation() {
-  recording_flag().store(false);
+  platform::recording_flag().store(false);
   if (microphone) {
     if (auto recorder = microphone->recorder()) recorder->finish_recording(audio::RecorderState::Cancelled);
     microphone.reset();

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "main/controller/controller.h"
-#include "main/controller/dictation_flags.h"
+#include "platform/linux_wayland/paste_flags.h"
 #include "main/controller/workers.h"
 
 namespace talvo::main::controller {
@@ -193,7 +193,7 @@ void Controller::dismiss_suggestion() {
 }
 
 void Controller::reset_correction_watch() {
-  paste_generation().fetch_add(1);
+  platform::paste_generation().fetch_add(1);
   while (!paste_queue.empty()) {
     paste::PasteJob job = std::move(paste_queue.front());
     paste_queue.pop_front();
