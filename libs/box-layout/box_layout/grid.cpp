@@ -143,10 +143,8 @@ void size_tracks(std::vector<Track>& tracks, float gap, AvailableSpace avail, st
   auto minimum = [&](GridItem& it) { return contribution(it, true); };
 
   // Items spanning one track.
-  int max_span = 1;
   for (GridItem& it : items) {
     TrackSpan s = span_of(it);
-    max_span = std::max(max_span, s.span());
     if (s.span() != 1 || crosses_flexible(s)) continue;
     Track& t = tracks[s.start];
     if (t.collapsed) continue;
@@ -173,8 +171,18 @@ void size_tracks(std::vector<Track>& tracks, float gap, AvailableSpace avail, st
   // Items spanning several tracks, by increasing span: grow intrinsic tracks equally.
   // All items of one span size work from the same sizes; each track takes the largest
   // increase any of them asks of it (base sizes first, then growth limits).
-  for (int span = 2; span <= max_span; ++span) {
-    std::vector<float> planned(tracks.size(), -1);
+  // Only the span sizes that items have: a grid of tens of thousands of
+  // implicit tracks must not walk every size in between.
+  std::vector<int> spans;
+  for (GridItem& it : items) {
+    const TrackSpan s = span_of(it);
+    if (s.span() >= 2 && !crosses_flexible(s)) spans.push_back(s.span());
+  }
+  std::sort(spans.begin(), spans.end());
+  spans.erase(std::unique(spans.begin(), spans.end()), spans.end());
+  std::vector<float> planned;
+  for (const int span : spans) {
+    planned.assign(tracks.size(), -1);
     bool any = false;
     for (GridItem& it : items) {
       TrackSpan s = span_of(it);
