@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "api/snippet_model/validate.h"
+#include "base/write_all.h"
 #include "history/local_time.h"
 #include "main/data_dir.h"
 
@@ -44,18 +45,6 @@ ReadOutcome read_file(const std::filesystem::path& path, std::string& out) {
   }
   ::close(fd);
   return ReadOutcome::ok;
-}
-
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
 }
 
 }  // namespace
@@ -99,7 +88,7 @@ std::optional<std::string> write_history(const std::filesystem::path& history_pa
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) return kWriteFailed;
   const std::string text = saved.to_json();
-  const bool written = write_all(fd, text) && ::fsync(fd) == 0;
+  const bool written = base::write_all(fd, text) == 0 && ::fsync(fd) == 0;
   if (::close(fd) != 0 || !written) return kWriteFailed;
   if (::rename(temp.c_str(), history_path.c_str()) != 0) return kWriteFailed;
   return std::nullopt;

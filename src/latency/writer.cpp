@@ -9,6 +9,8 @@
 #include <fstream>
 #include <system_error>
 
+#include "base/write_all.h"
+
 namespace talvo::latency {
 namespace {
 
@@ -22,12 +24,7 @@ constexpr auto kRetryAfter = std::chrono::seconds(30);
 base::Error system_error(int code) { return base::Error(std::error_code(code, std::generic_category()).message()); }
 
 std::expected<void, base::Error> write_all(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return std::unexpected(system_error(errno));
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
+  if (const int code = base::write_all(fd, text); code != 0) return std::unexpected(system_error(code));
   return {};
 }
 

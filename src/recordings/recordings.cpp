@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "base/uuid.h"
+#include "base/write_all.h"
 #include "main/data_dir.h"
 #include "talvo_audio/encode/ogg_opus_encoder.h"
 
@@ -53,16 +54,9 @@ std::expected<void, base::Error> create_private_dirs(const fs::path& dir) {
 std::expected<void, base::Error> write_new_file(const fs::path& path, const std::string& bytes) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) return std::unexpected(os_error(errno));
-  std::size_t written = 0;
-  while (written < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int code = errno;
-      ::close(fd);
-      return std::unexpected(os_error(code));
-    }
-    written += static_cast<std::size_t>(n);
+  if (const int code = base::write_all(fd, bytes); code != 0) {
+    ::close(fd);
+    return std::unexpected(os_error(code));
   }
   if (::close(fd) != 0) return std::unexpected(os_error(errno));
   return {};

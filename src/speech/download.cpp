@@ -11,6 +11,7 @@
 #include <system_error>
 #include <vector>
 
+#include "base/write_all.h"
 #include "silero_vad/license.h"
 #include "speech/model_files.h"
 #include "speech/model_pin.h"
@@ -102,16 +103,9 @@ std::expected<void, base::Error> write_license(const std::filesystem::path& dir)
   if (!ec && status.type() != std::filesystem::file_type::not_found) return {};
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return std::unexpected(system_error(errno).context("could not write the Silero VAD license"));
-  std::string_view rest = silero_vad::kLicense;
-  while (!rest.empty()) {
-    const ssize_t n = ::write(fd, rest.data(), rest.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int code = errno;
-      ::close(fd);
-      return std::unexpected(system_error(code).context("could not write the Silero VAD license"));
-    }
-    rest.remove_prefix(static_cast<std::size_t>(n));
+  if (const int code = base::write_all(fd, silero_vad::kLicense); code != 0) {
+    ::close(fd);
+    return std::unexpected(system_error(code).context("could not write the Silero VAD license"));
   }
   if (::close(fd) != 0) return std::unexpected(system_error(errno).context("could not write the Silero VAD license"));
   return {};

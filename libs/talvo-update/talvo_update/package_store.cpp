@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "base/sha256.h"
+#include "base/write_all.h"
 #include "json/reader.h"
 #include "json/value.h"
 
@@ -25,17 +26,12 @@ std::expected<void, base::Error> write_whole(const std::filesystem::path& path, 
   const std::string tmp = path.string() + ".tmp";
   const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return std::unexpected(os_error("could not create " + tmp));
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      auto err = os_error("could not write " + tmp);
-      ::close(fd);
-      ::unlink(tmp.c_str());
-      return std::unexpected(err);
-    }
-    done += static_cast<std::size_t>(n);
+  if (const int code = base::write_all(fd, bytes); code != 0) {
+    errno = code;
+    auto err = os_error("could not write " + tmp);
+    ::close(fd);
+    ::unlink(tmp.c_str());
+    return std::unexpected(err);
   }
   if (::fsync(fd) != 0 || ::close(fd) != 0) {
     auto err = os_error("could not write " + tmp);

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <system_error>
 
+#include "base/write_all.h"
+
 namespace talvo::main::modes {
 namespace {
 
@@ -38,16 +40,9 @@ std::expected<std::string, base::Error> read_whole_file(const std::filesystem::p
 std::expected<void, base::Error> write_whole_file(const std::filesystem::path& path, std::string_view bytes) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return os_error(errno);
-  std::size_t written = 0;
-  while (written < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int code = errno;
-      ::close(fd);
-      return os_error(code);
-    }
-    written += static_cast<std::size_t>(n);
+  if (const int code = base::write_all(fd, bytes); code != 0) {
+    ::close(fd);
+    return os_error(code);
   }
   if (::close(fd) != 0) return os_error(errno);
   return {};
