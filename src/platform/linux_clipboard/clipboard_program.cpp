@@ -182,7 +182,10 @@ std::expected<std::vector<std::string>, base::Error> clipboard_types_from(
     const auto space = " \t\n\r\f\v";
     const auto first = err.find_first_not_of(space);
     err = first == std::string_view::npos ? std::string_view() : err.substr(first, err.find_last_not_of(space) - first + 1);
-    if (err == "Nothing is copied") return std::vector<std::string>{};
+    // Older wl-paste says "Nothing is copied" of an empty clipboard; the one
+    // Debian ships (2.1) says "No selection". Either is an empty clipboard,
+    // not a desktop that failed to answer.
+    if (err == "Nothing is copied" || err == "No selection") return std::vector<std::string>{};
     return std::unexpected(
         base::Error("the desktop did not identify the existing clipboard; install wl-clipboard and restart Talvo"));
   }

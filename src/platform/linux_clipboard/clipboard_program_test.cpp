@@ -25,6 +25,7 @@ TEST(ClipboardTypes, ReadsTheListing) {
       {output(0, " spaced \n"), {" spaced "}},
       {output(0, ""), {}},
       {output(1, "", "Nothing is copied\n"), {}},
+      {output(1, "", "No selection\n"), {}},
   };
   for (const Case& c : cases) {
     auto types = clipboard_types_from(c.listing);
