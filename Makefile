@@ -4,9 +4,6 @@
 # make fuzz  — clang build of the libFuzzer targets in fuzz/
 ARGS ?=
 JOBS ?= $(shell nproc)
-# Most tests wait on real servers and time limits rather than compute, so twice
-# as many run at once as there are cores.
-TEST_JOBS ?= $(shell echo $$(( $$(nproc) * 2 )))
 CMAKE_GEN := -G Ninja
 
 .PHONY: deps run test bench fuzz clean
@@ -25,7 +22,7 @@ test: deps
 	# A test that fails is run once more: the X11, D-Bus and audio tests race real
 	# servers against time limits, which a loaded machine can miss once.
 	cd build/test && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
-	  ctest --output-on-failure -j $(TEST_JOBS) --repeat until-pass:2
+	  ctest --output-on-failure -j $(JOBS) --repeat until-pass:2
 
 bench: deps
 	@cmake -S . -B build/bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DTALVO_BENCH=ON > /dev/null

@@ -34,15 +34,26 @@ class PlaybackOggOpus : public ::testing::Test {
   testing::AlsaConfig alsa{"file.asoundrc"};
 };
 
+std::size_t thread_count() {
+  const auto tasks = std::filesystem::directory_iterator("/proc/self/task");
+  return static_cast<std::size_t>(std::distance(begin(tasks), end(tasks)));
+}
+
 TEST_F(PlaybackOggOpus, PlaysTheRecordingsLengthAndRefusesWhatDoesNotDecode) {
   const auto mono = encode(alsa.dir(), 1.0, 1);
   const auto stereo = encode(alsa.dir(), 0.5, 2);
   ASSERT_FALSE(mono.empty());
   ASSERT_FALSE(stereo.empty());
+  const std::size_t threads_before = thread_count();
   auto playback = start_recording_playback("rec-0", mono);
   ASSERT_TRUE(playback) << playback.error().full();
   EXPECT_DOUBLE_EQ(playback->duration.count(), 1.0);
   playback->stop->store(true);
+  // The playing thread is detached: let it end before the test's sound device goes.
+  for (int i = 0; i < 200 && thread_count() > threads_before; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(thread_count(), threads_before);
 
   std::vector<std::uint8_t> damaged = mono;
   damaged[mono.size() / 2] ^= 0xff;  // breaks a page checksum
@@ -51,11 +62,6 @@ TEST_F(PlaybackOggOpus, PlaysTheRecordingsLengthAndRefusesWhatDoesNotDecode) {
     ASSERT_FALSE(refused);
     EXPECT_FALSE(refused.error().message().empty());
   }
-}
-
-std::size_t thread_count() {
-  const auto tasks = std::filesystem::directory_iterator("/proc/self/task");
-  return static_cast<std::size_t>(std::distance(begin(tasks), end(tasks)));
 }
 
 TEST_F(PlaybackOggOpus, PlaybackStartsOnItsOwnThreadAndStopsOnTheFlag) {

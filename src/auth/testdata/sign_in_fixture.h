@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <fstream>
+#include <memory>
 #include <thread>
 
 #include "auth/auth_client.h"
@@ -44,7 +45,9 @@ class SignInClient : public ::testing::Test {
   std::shared_ptr<AuthClient> make_client() {
     auto client = AuthClient::create(config_, std::expected<std::filesystem::path, base::Error>(data_));
     EXPECT_TRUE(client.has_value());
-    (*client)->set_clock([this] { return base_ + std::chrono::seconds(offset_.load()); });
+    // The clock is shared with the client, not borrowed from the test: a worker
+    // thread that still holds the client when the test ends may read it.
+    (*client)->set_clock([clock = clock_] { return clock->base + std::chrono::seconds(clock->offset.load()); });
     return *client;
   }
 
@@ -81,8 +84,12 @@ class SignInClient : public ::testing::Test {
   ClerkConfig config_;
   std::filesystem::path data_;
   std::shared_ptr<AuthClient> client_;
-  std::chrono::steady_clock::time_point base_ = std::chrono::steady_clock::now();
-  std::atomic<long> offset_{0};
+  struct TestClock {
+    std::chrono::steady_clock::time_point base = std::chrono::steady_clock::now();
+    std::atomic<long> offset{0};
+  };
+  std::shared_ptr<TestClock> clock_ = std::make_shared<TestClock>();
+  std::atomic<long>& offset_ = clock_->offset;  // seconds the tests move the clock on
 };
 
 }  // namespace talvo::auth::testing
