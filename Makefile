@@ -19,10 +19,8 @@ run: deps
 test: deps
 	@cmake -S . -B build/test $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DTALVO_SANITIZE=ON > /dev/null
 	@cmake --build build/test -j $(JOBS)
-	# A test that fails is run once more: the X11, D-Bus and audio tests race real
-	# servers against time limits, which a loaded machine can miss once.
 	cd build/test && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
-	  ctest --output-on-failure -j $(JOBS) --repeat until-pass:2
+	  ctest --output-on-failure -j $(JOBS)
 
 bench: deps
 	@cmake -S . -B build/bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DTALVO_BENCH=ON > /dev/null
