@@ -6,7 +6,7 @@
 
 #include "base/fatal.h"
 #include "latency/account_scope.h"
-#include "main/data_dir.h"
+#include "base/data_dir.h"
 
 namespace talvo::latency {
 
@@ -55,7 +55,7 @@ LatencyAttempt LatencyLog::record_stream(LatencyAttempt attempt, std::uint32_t s
 LatencyLog start_latency_writer() {
   auto [sender, receiver] = bounded_channel<LatencyCommand>(kLatencyQueue);
   std::optional<std::filesystem::path> path;
-  if (auto dir = main::app_data_dir()) path = *dir / "latency.json";
+  if (auto dir = base::app_data_dir()) path = *dir / "latency.json";
   try {
     std::thread(run_latency_writer, std::move(receiver), LatencyWriter(std::move(path), WriterClocks::system())).detach();
   } catch (const std::system_error&) {

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "auth/auth_error.h"
+#include "base/testing/temp_dir.h"
 #include "latency/account_scope.h"
 #include "latency/testdata/latency_fixtures.h"
 #include "latency/writer.h"
@@ -87,7 +88,7 @@ TEST_F(LatencyUpload, ASlowAnswerEndsAtTheFiveSecondLimit) {
 }
 
 TEST_F(LatencyUpload, TheWriterUploadsWhatItStoresAndMarksIt) {
-  testing::TempDir dir;
+  base::testing::TempDir dir{"latency"};
   const auto path = dir.path() / "latency.json";
   LatencyWriter writer(path, WriterClocks::system());
   writer.start();

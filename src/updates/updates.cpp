@@ -12,7 +12,7 @@
 
 #include "base/channel.h"
 #include "http/utf8.h"
-#include "main/data_dir.h"
+#include "base/data_dir.h"
 #include "talvo_update/updater.h"
 #include "updates/feed_fetcher.h"
 
@@ -106,7 +106,7 @@ UpdateSetup UpdateSetup::from_process() {
     setup.updater = program;
     setup.install_dir = program.parent_path();
   }
-  setup.data_dir = main::app_data_dir();
+  setup.data_dir = base::app_data_dir();
   setup.restarted = g_restarted.load();
   setup.fetcher = std::make_shared<FeedFetcher>();
   return setup;

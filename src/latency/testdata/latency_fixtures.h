@@ -1,9 +1,6 @@
 #pragma once
 // Test helpers: valid samples, hand-moved clocks and a service that records batches.
 
-#include <stdlib.h>
-
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -48,22 +45,6 @@ class RecordingService : public LatencyService {
   bool fail = false;
   std::vector<std::vector<Sample>> batches;
   std::vector<std::optional<std::string>> accounts;
-};
-
-class TempDir {
- public:
-  TempDir() {
-    char pattern[] = "/tmp/talvo-latency-XXXXXX";
-    path_ = ::mkdtemp(pattern);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
 };
 
 }  // namespace talvo::latency::testing

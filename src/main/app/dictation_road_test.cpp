@@ -17,7 +17,8 @@
 #include "main/modes/file_bytes.h"
 #include "main/testdata/run_talvo.h"
 #include "main/testdata/paced_microphone.h"
-#include "main/testdata/scoped_env.h"
+#include "base/testing/data_home.h"
+#include "base/testing/temp_dir.h"
 #include "platform/fixtures/x_clients.h"
 #include "platform/fixtures/x_server_test.h"
 #include "spoken/transcript_rules.h"
@@ -76,8 +77,8 @@ class DictationRoad : public transcription::testing::ServiceTest {
   }
 
   fixtures::Xvfb xvfb_;
-  testing::DataHome home_;
-  testing::TempDir dir_{"road"};
+  base::testing::DataHome home_;
+  base::testing::TempDir dir_{"road"};
   std::optional<testing::PacedMicrophone> mic_;
   std::vector<std::int16_t> speech_;
 };

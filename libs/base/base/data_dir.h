@@ -8,8 +8,8 @@
 
 #include "base/error.h"
 
-namespace talvo::main {
+namespace base {
 
 std::expected<std::filesystem::path, base::Error> app_data_dir();
 
-}  // namespace talvo::main
+}  // namespace base
