@@ -5,7 +5,7 @@
 
 #include "latency/account_scope.h"
 #include "latency/attempt.h"
-#include "latency/testdata/latency_fixtures.h"
+#include "latency/testing/latency_fixtures.h"
 
 namespace talvo::latency {
 namespace {

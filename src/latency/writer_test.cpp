@@ -6,7 +6,7 @@
 #include <iterator>
 
 #include "base/testing/temp_dir.h"
-#include "latency/testdata/latency_fixtures.h"
+#include "latency/testing/latency_fixtures.h"
 
 namespace talvo::latency {
 namespace {

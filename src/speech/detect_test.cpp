@@ -8,11 +8,11 @@
 #include <iterator>
 #include <thread>
 
-#include "fixtures/reference_fixture.h"
+#include "silero_vad/testing/reference_fixture.h"
 #include "speech/detector.h"
 #include "speech/model_pin.h"
-#include "speech/testdata/model_home.h"
-#include "speech/testdata/loopback_server.h"
+#include "speech/testing/model_home.h"
+#include "speech/testing/loopback_server.h"
 #include "base/sha256.h"
 
 namespace talvo::speech {

@@ -10,8 +10,8 @@
 #include "speech/detector.h"
 #include "speech/model_files.h"
 #include "speech/model_pin.h"
-#include "speech/testdata/model_home.h"
-#include "speech/testdata/loopback_server.h"
+#include "speech/testing/model_home.h"
+#include "speech/testing/loopback_server.h"
 #include "base/sha256.h"
 
 namespace talvo::speech {

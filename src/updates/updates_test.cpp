@@ -11,10 +11,10 @@
 #include <fstream>
 #include <thread>
 
-#include "auth/testdata/stand_in_peers.h"
+#include "auth/testing/stand_in_peers.h"
 #include "base/sha256.h"
 #include "updates/feed_fetcher.h"
-#include "updates/testdata/feed_fixture.h"
+#include "updates/testing/feed_fixture.h"
 
 extern char** environ;
 

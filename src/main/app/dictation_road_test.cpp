@@ -12,15 +12,15 @@
 #include <thread>
 
 #include "api/snippet_model/snippet.h"
-#include "history/output_settings.h"
+#include "history/records/output_settings.h"
 #include "latency/account_scope.h"
 #include "main/modes/file_bytes.h"
-#include "main/testdata/run_talvo.h"
-#include "main/testdata/paced_microphone.h"
+#include "main/testing/run_talvo.h"
+#include "main/testing/paced_microphone.h"
 #include "base/testing/data_home.h"
 #include "base/testing/temp_dir.h"
-#include "platform/fixtures/x_clients.h"
-#include "platform/fixtures/x_server_test.h"
+#include "platform/testing/x_clients.h"
+#include "platform/testing/x_server_test.h"
 #include "spoken/transcript_rules.h"
 #include "transcription/testing/stand_in_service.h"
 

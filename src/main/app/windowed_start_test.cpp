@@ -7,9 +7,9 @@
 
 #include <thread>
 
-#include "main/testdata/run_talvo.h"
+#include "main/testing/run_talvo.h"
 #include "base/testing/data_home.h"
-#include "platform/fixtures/x_server_test.h"
+#include "platform/testing/x_server_test.h"
 
 namespace talvo::main {
 namespace {

@@ -8,7 +8,7 @@
 #include "audio/microphone_list.h"
 #include "main/command_line.h"
 #include "main/modes/file_bytes.h"
-#include "main/testdata/run_talvo.h"
+#include "main/testing/run_talvo.h"
 #include "base/testing/temp_dir.h"
 #include "talvo_audio/pcm/sample.h"
 #include "talvo_audio/pcm/wav.h"

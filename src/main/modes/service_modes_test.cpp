@@ -10,7 +10,7 @@
 #include "auth/auth_client.h"
 #include "main/command_line.h"
 #include "main/modes/file_bytes.h"
-#include "main/testdata/run_talvo.h"
+#include "main/testing/run_talvo.h"
 #include "base/testing/temp_dir.h"
 #include "talvo_audio/pcm/sample.h"
 #include "talvo_audio/pcm/wav.h"

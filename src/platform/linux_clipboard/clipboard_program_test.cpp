@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/fixtures/stand_in.h"
+#include "platform/testing/stand_in.h"
 
 namespace talvo::platform {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "talvo_audio/encode/ogg_opus_encoder.h"
 #include "talvo_audio/encode/ogg_page_writer.h"
-#include "talvo_audio/fixtures/ogg_pages.h"
+#include "talvo_audio/testing/ogg_pages.h"
 #include "talvo_audio/validate/utf8.h"
 
 namespace talvo_audio::validate {
