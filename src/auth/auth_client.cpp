@@ -3,7 +3,6 @@
 #include "auth/callback.h"
 #include "auth/stored_session.h"
 #include "base/sha256.h"
-#include "http/utf8.h"
 #include "base/data_dir.h"
 
 namespace talvo::auth {

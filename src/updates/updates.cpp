@@ -11,7 +11,7 @@
 #include <variant>
 
 #include "base/channel.h"
-#include "http/utf8.h"
+#include "base/utf8.h"
 #include "base/data_dir.h"
 #include "talvo_update/updater.h"
 #include "updates/feed_fetcher.h"
@@ -99,7 +99,7 @@ void updater_thread(UpdateSetup setup, std::weak_ptr<Updates::State> weak, base:
 UpdateSetup UpdateSetup::from_process() {
   UpdateSetup setup;
   const char* feed = std::getenv("TALVO_UPDATE_URL");
-  setup.feed_url = feed != nullptr && http::valid_utf8(feed) ? feed : default_feed_url();
+  setup.feed_url = feed != nullptr && base::is_valid_utf8(feed) ? feed : default_feed_url();
   std::error_code ec;
   const auto program = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (!ec) {
