@@ -4,6 +4,7 @@
 #include <cctype>
 #include <fstream>
 
+#include "base/ascii.h"
 #include "json/reader.h"
 #include "transcription/api_origin.h"
 
@@ -46,9 +47,7 @@ const std::string* text_of(const json::Value::Object& o, const std::string& key)
 
 std::optional<std::string> Received::header(std::string_view name) const {
   for (const auto& [k, v] : headers) {
-    if (k.size() == name.size() && std::equal(k.begin(), k.end(), name.begin(), [](char a, char b) {
-          return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-        })) {
+    if (base::equals_ignoring_ascii_case(k, name)) {
       return v;
     }
   }
