@@ -12,7 +12,7 @@
 #include <mutex>
 #include <unordered_set>
 
-#include "kelp/text/process.h"
+#include "base/run_program.h"
 
 namespace kelp::text::fonts {
 namespace {
@@ -130,7 +130,8 @@ std::vector<FontFile> discover_in(const std::vector<std::string>& roots, std::st
 const std::vector<FontFile>& discover() {
   static const std::vector<FontFile> files = [] {
     auto roots = discovery_roots(std::getenv("HOME"), std::getenv("XDG_DATA_HOME"), std::getenv("XDG_DATA_DIRS"));
-    auto listed = run_program({"fc-list", "--format=%{file}\n"}, program_limit);
+    auto listed = base::run_program({.argv = {"fc-list", "--format=%{file}\n"},
+                                     .deadline = std::chrono::steady_clock::now() + program_limit});
     return discover_in(roots, listed ? std::string_view(listed->out) : std::string_view());
   }();
   return files;
@@ -180,7 +181,8 @@ std::optional<MonospaceAnswer> parse_monospace_answer(std::string_view output) {
 
 const std::optional<MonospaceAnswer>& monospace_family() {
   static const std::optional<MonospaceAnswer> answer = []() -> std::optional<MonospaceAnswer> {
-    auto out = run_program({"fc-match", "--format=%{family[0]}\n%{file}", "monospace"}, program_limit);
+    auto out = base::run_program({.argv = {"fc-match", "--format=%{family[0]}\n%{file}", "monospace"},
+                                  .deadline = std::chrono::steady_clock::now() + program_limit});
     if (!out) return std::nullopt;
     return parse_monospace_answer(out->out);
   }();
