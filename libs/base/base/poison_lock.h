@@ -8,7 +8,7 @@
 #include <mutex>
 #include <utility>
 
-namespace talvo::audio {
+namespace base {
 
 template <class T>
 class PoisonLock {
@@ -45,4 +45,4 @@ class PoisonLock {
   T value_{};
 };
 
-}  // namespace talvo::audio
+}  // namespace base
