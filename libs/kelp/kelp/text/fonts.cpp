@@ -13,6 +13,7 @@
 #include <unordered_set>
 
 #include "base/run_program.h"
+#include "base/utf8.h"
 
 namespace kelp::text::fonts {
 namespace {
@@ -75,10 +76,7 @@ std::vector<std::string> discovery_roots(const char* home, const char* xdg_data_
   }
   if (home) roots.push_back(join(home, ".fonts"));
   std::string dirs = xdg_data_dirs && *xdg_data_dirs ? xdg_data_dirs : "";
-  icu::UnicodeString check = icu::UnicodeString::fromUTF8(dirs);
-  std::string round;
-  check.toUTF8String(round);
-  if (dirs.empty() || round != dirs) dirs = "/usr/local/share:/usr/share";
+  if (dirs.empty() || !base::is_valid_utf8(dirs)) dirs = "/usr/local/share:/usr/share";
   std::size_t start = 0;
   while (start <= dirs.size()) {
     std::size_t colon = dirs.find(':', start);
@@ -162,12 +160,7 @@ std::vector<std::string> files_matching(const std::vector<std::string>& patterns
 }
 
 std::optional<MonospaceAnswer> parse_monospace_answer(std::string_view output) {
-  UErrorCode status = U_ZERO_ERROR;
-  icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(output.data(), static_cast<std::int32_t>(output.size())));
-  std::string round;
-  u.toUTF8String(round);
-  (void)status;
-  if (round != output) return std::nullopt;  // not valid UTF-8
+  if (!base::is_valid_utf8(output)) return std::nullopt;
   std::size_t nl = output.find('\n');
   if (nl == std::string_view::npos) return std::nullopt;
   std::string family(output.substr(0, nl));
