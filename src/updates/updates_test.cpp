@@ -472,7 +472,7 @@ TEST(UpdateSetupFromProcess, FeedComesFromTheEnvironmentWhenItIsText) {
     }
     const auto setup = UpdateSetup::from_process();
     EXPECT_EQ(setup.feed_url, c.feed) << (c.value ? c.value : "unset");
-    EXPECT_EQ(setup.updater.filename(), "talvo_app_tests");
+    EXPECT_EQ(setup.updater.filename(), "app_updates_tests") << "the running program";
     EXPECT_EQ(setup.install_dir, setup.updater.parent_path());
   }
   unsetenv("TALVO_UPDATE_URL");
