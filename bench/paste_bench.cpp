@@ -6,8 +6,8 @@
 #include <iostream>
 
 #include "paste/paste_target.h"
-#include "platform/fixtures/x_clients.h"
-#include "platform/fixtures/xvfb.h"
+#include "platform/testing/x_clients.h"
+#include "platform/testing/xvfb.h"
 #include "platform/linux_clipboard/clipboard_service.h"
 
 namespace {

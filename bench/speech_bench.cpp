@@ -14,7 +14,7 @@ namespace {
 // The converted model, built once by the network's fixture script.
 std::shared_ptr<const silero_vad::Model> model() {
   const std::string dir = std::string(TALVO_SOURCE_DIR) + "/build/silero-vad-fixtures";
-  const std::string command = std::string(TALVO_SOURCE_DIR) + "/libs/silero-vad/fixtures/make_fixtures.sh '" + dir + "' >&2";
+  const std::string command = std::string(TALVO_SOURCE_DIR) + "/libs/silero-vad/silero_vad/testing/make_fixtures.sh '" + dir + "' >&2";
   if (std::system(command.c_str()) != 0) {
     std::fprintf(stderr, "could not build the model with make_fixtures.sh\n");
     std::abort();

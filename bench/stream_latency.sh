@@ -6,6 +6,6 @@
 set -e
 build=${BUILD:-build/test}
 seconds=${SECONDS_OF_AUDIO:-10}
-TALVO_STREAM_SECONDS=$seconds "$build/src/talvo_app_tests" \
+TALVO_STREAM_SECONDS=$seconds "$build/src/main/app_main_tests" \
   --gtest_filter='ServiceModes.TranscribeStreamFileStreamsInRealTimeAndReportsTheRelease' |
   sed -n 's/^stream figures: //p'

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "api/snippet_model/snippet.h"
-#include "history/output_settings.h"
+#include "history/records/output_settings.h"
 #include "spoken/transcript_rules.h"
 
 namespace {

@@ -1,5 +1,15 @@
-# Build conventions shared by every folder: one library per folder, sources found
-# by globbing, tests beside the code as *_test.cpp in one test program per library.
+# Build conventions shared by every folder.
+#
+# A library folder (libs/*, api) is one library whose headers sit under a folder
+# named as their include prefix. An application module is a folder under src/
+# with a CMakeLists.txt of its own (nested module folders included): one
+# library that names the modules and system libraries it uses, and whose
+# headers are reached through an include folder of its own, so a module sees
+# the headers of the libraries it links and no others.
+#
+# Tests sit beside the code as *_test.cpp, one test program per library. Test
+# helpers sit in folders named testing/: they are built into a test-support
+# library that only test programs link, never into the library itself.
 find_package(PkgConfig REQUIRED)
 
 set(TALVO_WARNINGS -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers)
@@ -30,31 +40,119 @@ function(talvo_pkg name)
   endif()
 endfunction()
 
-function(_talvo_sources out dir)
-  file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
-  list(FILTER found EXCLUDE REGEX "(_test|_fuzz|_bench)\\.cpp$")
-  list(FILTER found EXCLUDE REGEX "/(testdata|tools|fixtures)/")
+# The files of the current folder of one kind, as paths relative to it, leaving
+# out nested module folders (those with a CMakeLists.txt of their own).
+#   sources         *.cpp, *.c of the library: no tests, no test helpers, no tools
+#   headers         *.h of the library
+#   tests           *_test.cpp outside testing/
+#   helper_sources  *.cpp in testing/
+#   helper_headers  *.h in testing/
+# EXCLUDE <regex> leaves out the paths it matches as well.
+function(_talvo_files out kind)
+  cmake_parse_arguments(A "" "EXCLUDE" "" ${ARGN})
+  set(dir ${CMAKE_CURRENT_SOURCE_DIR})
+  if(kind MATCHES "headers$")
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS RELATIVE ${dir} ${dir}/*.h)
+  else()
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS RELATIVE ${dir} ${dir}/*.cpp ${dir}/*.c)
+  endif()
+  file(GLOB_RECURSE nested CONFIGURE_DEPENDS RELATIVE ${dir} ${dir}/*/CMakeLists.txt)
+  foreach(list_file IN LISTS nested)
+    get_filename_component(nested_dir ${list_file} DIRECTORY)
+    list(FILTER found EXCLUDE REGEX "^${nested_dir}/")
+  endforeach()
+  set(helpers "(^|/)testing/")
+  if(kind STREQUAL "sources")
+    list(FILTER found EXCLUDE REGEX "(_test|_fuzz|_bench)\\.cpp$")
+    list(FILTER found EXCLUDE REGEX "${helpers}|(^|/)tools/")
+  elseif(kind STREQUAL "headers")
+    list(FILTER found EXCLUDE REGEX "${helpers}|(^|/)tools/")
+  elseif(kind STREQUAL "tests")
+    list(FILTER found INCLUDE REGEX "_test\\.cpp$")
+    list(FILTER found EXCLUDE REGEX "${helpers}")
+  elseif(kind MATCHES "^helper_")
+    list(FILTER found INCLUDE REGEX "${helpers}")
+  endif()
+  if(A_EXCLUDE)
+    list(FILTER found EXCLUDE REGEX "${A_EXCLUDE}")
+  endif()
   set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# An include folder for <target> holding links to the given headers of the
+# current folder under <prefix>/, rebuilt at every configure.
+function(_talvo_include_root out target prefix)
+  set(root ${CMAKE_BINARY_DIR}/include/${target})
+  file(REMOVE_RECURSE ${root})
+  file(MAKE_DIRECTORY ${root})
+  foreach(header IN LISTS ARGN)
+    get_filename_component(folder ${root}/${prefix}/${header} DIRECTORY)
+    file(MAKE_DIRECTORY ${folder})
+    file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR}/${header} ${root}/${prefix}/${header} SYMBOLIC)
+  endforeach()
+  set(${out} ${root} PARENT_SCOPE)
+endfunction()
+
+# The include folder of an application module's headers of one kind (headers
+# or helper_headers), included as "<folder under src>/<header>".
+function(_talvo_module_root out target kind)
+  _talvo_files(headers ${kind})
+  file(RELATIVE_PATH prefix ${CMAKE_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
+  _talvo_include_root(root ${target} ${prefix} ${headers})
+  set(${out} ${root} PARENT_SCOPE)
+endfunction()
+
+# One library of <sources> (relative to the current folder), or an interface
+# library when there are none.
+function(_talvo_add_library target include_root)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  list(TRANSFORM A_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+  if(A_SOURCES)
+    add_library(${target} STATIC ${A_SOURCES})
+    target_include_directories(${target} PUBLIC ${include_root})
+    target_link_libraries(${target} PUBLIC ${A_DEPS})
+    target_compile_options(${target} PRIVATE ${TALVO_WARNINGS} ${TALVO_CODEGEN})
+  else()
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${include_root})
+    target_link_libraries(${target} INTERFACE ${A_DEPS})
+  endif()
 endfunction()
 
 # talvo_library(<target> INCLUDE_ROOT <dir> [EXCLUDE <regex>] [DEPS <targets>...])
 # Builds every source under the current folder (not tests) into one static library.
 function(talvo_library target)
   cmake_parse_arguments(A "" "INCLUDE_ROOT;EXCLUDE" "DEPS" ${ARGN})
-  _talvo_sources(srcs ${CMAKE_CURRENT_SOURCE_DIR})
-  if(A_EXCLUDE)
-    list(FILTER srcs EXCLUDE REGEX "${A_EXCLUDE}")
-  endif()
+  _talvo_files(srcs sources EXCLUDE "${A_EXCLUDE}")
   set_property(GLOBAL APPEND PROPERTY TALVO_LIBRARIES ${target})
+  _talvo_add_library(${target} ${A_INCLUDE_ROOT} SOURCES ${srcs} DEPS ${A_DEPS})
+endfunction()
+
+# talvo_module(<target> [EXCLUDE <regex>] [DEPS <targets>...])
+# The library of an application module: its headers are included as
+# "<folder under src>/<header>".
+function(talvo_module target)
+  cmake_parse_arguments(A "" "EXCLUDE" "DEPS" ${ARGN})
+  _talvo_files(srcs sources EXCLUDE "${A_EXCLUDE}")
+  _talvo_module_root(root ${target} headers)
+  set_property(GLOBAL APPEND PROPERTY TALVO_LIBRARIES ${target})
+  _talvo_add_library(${target} ${root} SOURCES ${srcs} DEPS ${A_DEPS})
+endfunction()
+
+# talvo_test_support(<target> [INCLUDE_ROOT <dir>] [EXCLUDE <regex>] [DEPS <targets>...])
+# The test helpers in the current folder's testing/ folders. A library passes
+# its include root; an application module's helpers get one of their own.
+function(talvo_test_support target)
+  cmake_parse_arguments(A "" "INCLUDE_ROOT;EXCLUDE" "DEPS" ${ARGN})
+  _talvo_files(srcs helper_sources EXCLUDE "${A_EXCLUDE}")
+  set(root ${A_INCLUDE_ROOT})
+  if(NOT root)
+    _talvo_module_root(root ${target} helper_headers)
+  endif()
+  _talvo_add_library(${target} ${root} SOURCES ${srcs} DEPS ${A_DEPS} GTest::gtest)
   if(srcs)
-    add_library(${target} STATIC ${srcs})
-    target_include_directories(${target} PUBLIC ${A_INCLUDE_ROOT})
-    target_link_libraries(${target} PUBLIC ${A_DEPS})
-    target_compile_options(${target} PRIVATE ${TALVO_WARNINGS} ${TALVO_CODEGEN})
-  else()
-    add_library(${target} INTERFACE)
-    target_include_directories(${target} INTERFACE ${A_INCLUDE_ROOT})
-    target_link_libraries(${target} INTERFACE ${A_DEPS})
+    target_compile_definitions(${target} PRIVATE TALVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+                                                 TALVO_BINARY_DIR="${CMAKE_BINARY_DIR}")
   endif()
 endfunction()
 
@@ -62,10 +160,11 @@ endfunction()
 # One GoogleTest program from every *_test.cpp under the current folder.
 function(talvo_tests target)
   cmake_parse_arguments(A "" "" "DEPS;ENVIRONMENT" ${ARGN})
-  file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  _talvo_files(tests tests)
   if(NOT tests)
     return()
   endif()
+  list(TRANSFORM tests PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
   add_executable(${target} ${tests})
   target_link_libraries(${target} PRIVATE ${A_DEPS} GTest::gmock GTest::gtest GTest::gtest_main)
   target_compile_options(${target} PRIVATE ${TALVO_WARNINGS} ${TALVO_CODEGEN})

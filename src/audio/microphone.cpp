@@ -2,20 +2,13 @@
 
 #include <cctype>
 
+#include "base/ascii.h"
 #include "talvo_audio/pcm/sample.h"
 
 namespace talvo::audio {
 namespace {
 
 std::unexpected<base::Error> fail(std::string text) { return std::unexpected(base::Error(std::move(text))); }
-
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -32,7 +25,7 @@ std::expected<std::string, base::Error> parse_device_id(std::string_view id) {
     return std::unexpected(base::Error("the device id has no host part")
                                .context("The selected microphone ID is invalid. Select it again in Settings."));
   }
-  if (!equal_ignoring_ascii_case(id.substr(0, colon), alsa::kHostName)) {
+  if (!base::equals_ignoring_ascii_case(id.substr(0, colon), alsa::kHostName)) {
     return std::unexpected(base::Error("unknown audio host \"" + std::string(id.substr(0, colon)) + "\"")
                                .context("The selected microphone ID is invalid. Select it again in Settings."));
   }

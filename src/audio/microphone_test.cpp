@@ -15,7 +15,7 @@ namespace {
 // The test ALSA configuration's default device is a stereo 16-bit capture fed
 // from this file.
 std::vector<std::int16_t> fixture_interleaved() {
-  std::ifstream in(std::string(TALVO_SOURCE_DIR) + "/src/audio/fixtures/mic_stereo_s16.raw", std::ios::binary);
+  std::ifstream in(std::string(TALVO_SOURCE_DIR) + "/src/audio/testing/mic_stereo_s16.raw", std::ios::binary);
   std::vector<std::int16_t> out;
   unsigned char b[2];
   while (in.read(reinterpret_cast<char*>(b), 2)) out.push_back(static_cast<std::int16_t>(b[0] | b[1] << 8));

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/poison_lock.h"
+#include "base/poison_lock.h"
 #include "base/error.h"
 
 namespace talvo::audio {
@@ -60,8 +60,8 @@ class Recorder {
   // Recording becomes `to`; a Sealed or Cancelled state is kept.
   bool finish_recording(RecorderState to);
 
-  PoisonLock<std::vector<std::int16_t>> samples;
-  PoisonLock<std::optional<std::string>> failure;
+  base::PoisonLock<std::vector<std::int16_t>> samples;
+  base::PoisonLock<std::optional<std::string>> failure;
   std::atomic<std::uint64_t> consumed{0};
   SetOnceInstant speech_confirmed_at;
   SetOnceInstant drained_at;

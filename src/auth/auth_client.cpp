@@ -3,8 +3,7 @@
 #include "auth/callback.h"
 #include "auth/stored_session.h"
 #include "base/sha256.h"
-#include "http/utf8.h"
-#include "main/data_dir.h"
+#include "base/data_dir.h"
 
 namespace talvo::auth {
 namespace {
@@ -46,7 +45,7 @@ AuthClient::AuthClient(std::string issuer, std::string client_id, std::string ap
       store_(std::move(store)) {}
 
 AuthResult<std::shared_ptr<AuthClient>> AuthClient::create(const ClerkConfig& config) {
-  return create(config, main::app_data_dir());
+  return create(config, base::app_data_dir());
 }
 
 AuthResult<std::shared_ptr<AuthClient>> AuthClient::create(

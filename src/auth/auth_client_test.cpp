@@ -1,4 +1,4 @@
-#include "auth/testdata/outcome.h"
+#include "auth/testing/outcome.h"
 #include "auth/auth_client.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +7,7 @@
 
 #include "auth/callback.h"
 #include "auth/stored_session.h"
-#include "auth/testdata/sign_in_fixture.h"
+#include "auth/testing/sign_in_fixture.h"
 
 namespace talvo::auth {
 namespace {

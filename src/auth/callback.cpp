@@ -12,7 +12,7 @@
 #include "base/sha256.h"
 #include "http/form.h"
 #include "http/url.h"
-#include "http/utf8.h"
+#include "base/utf8.h"
 
 namespace talvo::auth {
 namespace {
@@ -55,7 +55,7 @@ std::optional<std::string> read_head(int fd) {
 
 // The request target of an acceptable "GET <target> HTTP/1.x" line.
 std::optional<std::string> request_target(const std::string& head) {
-  if (!http::valid_utf8(head)) return std::nullopt;
+  if (!base::is_valid_utf8(head)) return std::nullopt;
   std::string_view line = head;
   line = line.substr(0, line.find('\n'));
   if (line.ends_with('\r')) line.remove_suffix(1);

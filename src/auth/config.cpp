@@ -5,7 +5,8 @@
 #include <array>
 #include <cstdlib>
 
-#include "http/utf8.h"
+#include "base/utf8.h"
+#include "base/white_space.h"
 
 namespace talvo::auth {
 namespace {
@@ -17,7 +18,7 @@ constexpr std::string_view kClientBad = "TALVO_CLERK_CLIENT_ID must be a Clerk O
 
 std::optional<std::string> unicode_env(const char* name) {
   const char* value = std::getenv(name);
-  if (value == nullptr || !http::valid_utf8(value)) return std::nullopt;
+  if (value == nullptr || !base::is_valid_utf8(value)) return std::nullopt;
   return std::string(value);
 }
 
@@ -50,11 +51,11 @@ bool valid_client_id(std::string_view id) {
 std::expected<ClerkConfig, base::Error> clerk_config_from(const std::optional<std::string>& issuer,
                                                           const std::optional<std::string>& client_id,
                                                           std::string_view api_origin) {
-  if (!issuer || !http::valid_utf8(*issuer)) return error(kIssuerUnset);
-  if (!client_id || !http::valid_utf8(*client_id)) return error(kClientUnset);
-  auto normalised = validate_issuer_url(http::trim_unicode_space(*issuer));
+  if (!issuer || !base::is_valid_utf8(*issuer)) return error(kIssuerUnset);
+  if (!client_id || !base::is_valid_utf8(*client_id)) return error(kClientUnset);
+  auto normalised = validate_issuer_url(base::trim_white_space(*issuer));
   if (!normalised) return std::unexpected(normalised.error());
-  std::string_view id = http::trim_unicode_space(*client_id);
+  std::string_view id = base::trim_white_space(*client_id);
   if (!valid_client_id(id)) return error(kClientBad);
   return ClerkConfig{std::move(*normalised), std::string(id), std::string(api_origin)};
 }

@@ -1,4 +1,4 @@
-#include "auth/testdata/outcome.h"
+#include "auth/testing/outcome.h"
 #include "auth/config.h"
 
 #include <gtest/gtest.h>

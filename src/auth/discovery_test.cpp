@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "auth/testdata/stand_in_peers.h"
+#include "auth/testing/stand_in_peers.h"
 
 namespace talvo::auth {
 namespace {

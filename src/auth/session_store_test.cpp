@@ -7,8 +7,8 @@
 
 #include <fstream>
 
-#include "auth/testdata/outcome.h"
-#include "auth/testdata/stand_in_peers.h"
+#include "auth/testing/outcome.h"
+#include "auth/testing/stand_in_peers.h"
 
 namespace talvo::auth {
 namespace {

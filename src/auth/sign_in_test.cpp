@@ -2,11 +2,11 @@
 
 #include <future>
 
-#include "auth/testdata/outcome.h"
+#include "auth/testing/outcome.h"
 #include "auth/auth_client.h"
 #include "auth/browser.h"
 #include "auth/callback.h"
-#include "auth/testdata/sign_in_fixture.h"
+#include "auth/testing/sign_in_fixture.h"
 
 namespace talvo::auth {
 namespace {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "auth/encoding.h"
+#include "base/ascii.h"
 #include "base/sha256.h"
 #include "http/form.h"
 #include "json/reader.h"
@@ -74,18 +75,7 @@ bool json_content_type(std::optional<std::string_view> type) {
   std::string_view t = *type;
   t = t.substr(0, t.find(';'));
   while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
-  std::string lower;
-  for (char c : t) lower.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c);
-  return lower == "application/json";
-}
-
-bool iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto l = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    if (l(a[i]) != l(b[i])) return false;
-  }
-  return true;
+  return base::equals_ignoring_ascii_case(t, "application/json");
 }
 
 }  // namespace
@@ -135,7 +125,7 @@ base::Error token_error(const TokenRequestFailure& failure) {
 }
 
 AuthResult<TokenGrant> check_bearer_token(const TokenAnswer& answer) {
-  if (!iequals(answer.token_type, "bearer")) return protocol("the access token is not a bearer token");
+  if (!base::equals_ignoring_ascii_case(answer.token_type, "bearer")) return protocol("the access token is not a bearer token");
   if (answer.access_token.empty()) return protocol("the access token is malformed");
   for (char c : answer.access_token) {
     if (c < 0x21 || c > 0x7E) return protocol("the access token is malformed");

@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "auth/testdata/stand_in_peers.h"
+#include "auth/testing/stand_in_peers.h"
 #include "http/form.h"
 
 namespace talvo::auth {

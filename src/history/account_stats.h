@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "history/account_usage.h"
+#include "history/records/account_usage.h"
 #include "history/history_entry.h"
 
 namespace talvo::history {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "base/testing/temp_dir.h"
 #include "history/history_time.h"
 #include "history/local_store.h"
 #include "history/testing/scripted_service.h"
@@ -125,9 +126,6 @@ AccountUsage week(Plan plan) {
 class StatsRefresh : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/talvo-stats-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
     store_.emplace(LocalStore::start_at(dir_ / "history.json"));
     store_->set_clock([this] { return now_; });
     store_->settle();
@@ -137,8 +135,6 @@ class StatsRefresh : public ::testing::Test {
   void TearDown() override {
     if (store_) store_->flush();  // no write may still be under way
     store_.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
   }
   // Waits until the statistics worker's answer was applied.
   void refresh_done() {
@@ -146,7 +142,8 @@ class StatsRefresh : public ::testing::Test {
   }
 
   const std::string kScope = std::string(64, 'c');
-  std::filesystem::path dir_;
+  base::testing::TempDir temp_{"stats"};
+  const std::filesystem::path dir_ = temp_.path();
   Instant now_{std::chrono::hours(10)};
   std::shared_ptr<ScriptedService> service_ = std::make_shared<ScriptedService>();
   std::optional<LocalStore> store_;

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "base/channel.h"
-#include "history/account_api.h"
+#include "history/records/account_api.h"
 #include "history/account_stats.h"
-#include "history/billing_kind.h"
+#include "history/records/billing_kind.h"
 #include "history/saved.h"
 #include "history/snippet_sync_state.h"
 #include "history/storage_messages.h"

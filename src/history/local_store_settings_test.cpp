@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "base/testing/temp_dir.h"
 #include "history/local_store.h"
 #include "history/storage_thread.h"
 #include "history/testing/scripted_service.h"
@@ -20,15 +21,10 @@ json::Value object(json::Value::Object members) { return json::Value(std::move(m
 class StoreSettingsSync : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/talvo-settings-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
   }
   void TearDown() override {
     if (store_) store_->flush();  // no write may still be under way
     store_.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
   }
   void start(const Saved& on_disk) {
     ASSERT_FALSE(write_history(dir_ / "history.json", on_disk));
@@ -46,7 +42,8 @@ class StoreSettingsSync : public ::testing::Test {
   }
   std::optional<json::Value> call(std::size_t i) { return service_->settings_calls().at(i); }
 
-  std::filesystem::path dir_;
+  base::testing::TempDir temp_{"settings"};
+  const std::filesystem::path dir_ = temp_.path();
   Instant now_{std::chrono::hours(10)};
   std::shared_ptr<ScriptedService> service_ = std::make_shared<ScriptedService>();
   std::optional<LocalStore> store_;

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "api/dictionary_model/conflicts.h"
+#include "base/testing/temp_dir.h"
 #include "history/local_store.h"
 #include "history/storage_thread.h"
 #include "history/testing/scripted_service.h"
@@ -86,15 +87,10 @@ TEST(ConfirmSnippetChange, TheSnapshotMustShowTheChange) {
 class StoreSnippets : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/talvo-snippets-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
   }
   void TearDown() override {
     if (store_) store_->flush();  // no write may still be under way
     store_.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
   }
   void start(const Saved& on_disk = Saved::new_installation()) {
     ASSERT_FALSE(write_history(dir_ / "history.json", on_disk));
@@ -110,7 +106,8 @@ class StoreSnippets : public ::testing::Test {
   }
   const SnippetCache& cache() { return store_->saved().snippet_cache.at(kScope); }
 
-  std::filesystem::path dir_;
+  base::testing::TempDir temp_{"snippets"};
+  const std::filesystem::path dir_ = temp_.path();
   Instant now_{std::chrono::hours(10)};
   std::shared_ptr<ScriptedService> service_ = std::make_shared<ScriptedService>();
   std::optional<LocalStore> store_;

@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "base/testing/temp_dir.h"
 #include "history/storage_thread.h"
 #include "history/testing/scripted_service.h"
 
@@ -20,14 +21,9 @@ const std::string kScopeB(64, 'b');
 class LocalStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/talvo-store-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
     path_ = dir_ / "history.json";
   }
   void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
   }
   std::string contents() const {
     std::ifstream in(path_, std::ios::binary);
@@ -45,7 +41,8 @@ class LocalStoreTest : public ::testing::Test {
     store.poll();
   }
 
-  fs::path dir_;
+  base::testing::TempDir temp_{"store"};
+  const std::filesystem::path dir_ = temp_.path();
   fs::path path_;
 };
 

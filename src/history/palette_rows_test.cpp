@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "base/testing/temp_dir.h"
 #include "history/storage_thread.h"
 
 namespace talvo::history {
@@ -50,9 +51,6 @@ class PaletteRows : public ::testing::Test {
   void SetUp() override {
     ::setenv("TZ", "UTC", 1);
     ::tzset();
-    char pattern[] = "/tmp/talvo-palette-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
     Saved saved = Saved::new_installation();
     for (int i = 1; i <= 8; ++i) {
       saved.entries.push_back(HistoryEntry{"e" + std::to_string(i), ms_at(i, 15), 1, "Meeting notes " + std::to_string(i),
@@ -70,10 +68,9 @@ class PaletteRows : public ::testing::Test {
   }
   void TearDown() override {
     store_.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
   }
-  std::filesystem::path dir_;
+  base::testing::TempDir temp_{"palette"};
+  const std::filesystem::path dir_ = temp_.path();
   std::optional<LocalStore> store_;
 };
 

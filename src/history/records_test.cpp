@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "audio/input_device.h"
-#include "history/account_usage.h"
+#include "history/records/account_usage.h"
 #include "history/history_entry.h"
-#include "history/output_settings.h"
+#include "history/records/output_settings.h"
 #include "history/settings.h"
 #include "json/read_error.h"
 #include "json/reader.h"
@@ -13,7 +13,7 @@
 #include "json/writer.h"
 #include "shortcut/shortcut.h"
 #include "sounds/settings.h"
-#include "transcription/model.h"
+#include "transcription/records/model.h"
 #include "transcription/service_responses.h"
 
 namespace talvo {

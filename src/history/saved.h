@@ -12,7 +12,7 @@
 #include "audio/input_device.h"
 #include "base/error.h"
 #include "history/history_entry.h"
-#include "history/output_settings.h"
+#include "history/records/output_settings.h"
 #include "history/settings.h"
 #include "history/snippet_cache.h"
 #include "shortcut/shortcut.h"

@@ -13,7 +13,7 @@
 #include "api/snippet_model/validate.h"
 #include "base/write_all.h"
 #include "history/local_time.h"
-#include "main/data_dir.h"
+#include "base/data_dir.h"
 
 namespace talvo::history {
 namespace {
@@ -96,7 +96,7 @@ std::optional<std::string> write_history(const std::filesystem::path& history_pa
 
 void run_storage_thread(base::Receiver<StorageRequest> requests, base::Sender<StoreEvent> events) {
   std::optional<std::filesystem::path> path;
-  if (auto dir = main::app_data_dir()) path = *dir / "history.json";
+  if (auto dir = base::app_data_dir()) path = *dir / "history.json";
   run_storage_thread_at(std::move(path), std::move(requests), std::move(events));
 }
 

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <thread>
 
+#include "base/testing/temp_dir.h"
+
 namespace talvo::history {
 namespace {
 
@@ -16,15 +18,11 @@ namespace fs = std::filesystem;
 class StorageThread : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/talvo-storage-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
     path_ = dir_ / "talvo" / "history.json";
   }
   void TearDown() override {
     std::error_code ignored;
     fs::permissions(dir_ / "talvo", fs::perms::owner_all, ignored);
-    fs::remove_all(dir_, ignored);
   }
   void put(const std::string& text) {
     fs::create_directories(path_.parent_path());
@@ -35,7 +33,8 @@ class StorageThread : public ::testing::Test {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
-  fs::path dir_;
+  base::testing::TempDir temp_{"storage"};
+  const std::filesystem::path dir_ = temp_.path();
   fs::path path_;
 };
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/channel.h"
-#include "history/account_api.h"
+#include "history/records/account_api.h"
 #include "history/storage_messages.h"
 
 namespace talvo::history {

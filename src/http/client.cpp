@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 
+#include "base/ascii.h"
 #include "http/trusted_roots.h"
 
 namespace talvo::http {
@@ -14,15 +15,6 @@ namespace {
 bool global_init() {
   static const bool ok = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
   return ok;
-}
-
-bool iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto l = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    if (l(a[i]) != l(b[i])) return false;
-  }
-  return true;
 }
 
 std::string_view trim(std::string_view s) {
@@ -70,7 +62,7 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
   auto colon = line.find(':');
   if (colon == std::string_view::npos) return line.size();
   Header h{std::string(trim(line.substr(0, colon))), std::string(trim(line.substr(colon + 1)))};
-  if (iequals(h.name, "content-length")) {
+  if (base::equals_ignoring_ascii_case(h.name, "content-length")) {
     std::uint64_t n = 0;
     bool digits = !h.value.empty();
     for (char c : h.value) {
@@ -127,7 +119,7 @@ struct ListDeleter {
 
 std::optional<std::string_view> Response::header(std::string_view name) const {
   for (const auto& h : headers) {
-    if (iequals(h.name, name)) return std::string_view(h.value);
+    if (base::equals_ignoring_ascii_case(h.name, name)) return std::string_view(h.value);
   }
   return std::nullopt;
 }

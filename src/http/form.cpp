@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "base/utf8.h"
+
 namespace talvo::http {
 namespace {
 
@@ -12,45 +14,32 @@ int hex_value(char c) {
   return -1;
 }
 
-// Copies valid UTF-8 and replaces every maximal invalid piece by U+FFFD.
+// The length of the sequence a byte starts, as its high bits announce it.
+std::size_t announced_size(unsigned char lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 1;
+}
+
+// Copies valid UTF-8 and replaces every maximal invalid piece by U+FFFD: a
+// broken sequence takes the continuation bytes its lead byte announced with it.
 std::string replace_invalid_utf8(std::string_view in) {
   std::string out;
   out.reserve(in.size());
   std::size_t i = 0;
   while (i < in.size()) {
-    auto b = static_cast<unsigned char>(in[i]);
-    std::size_t len = 0;
-    std::uint32_t min = 0;
-    if (b < 0x80) {
-      out.push_back(static_cast<char>(b));
-      ++i;
+    if (const auto c = base::decode_utf8_char(in.substr(i))) {
+      out.append(in.substr(i, c->size));
+      i += c->size;
       continue;
-    } else if (b >= 0xC2 && b <= 0xDF) {
-      len = 2, min = 0x80;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      len = 3, min = 0x800;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      len = 4, min = 0x10000;
     }
-    bool ok = len != 0 && i + len <= in.size();
-    std::uint32_t cp = len == 2 ? b & 0x1F : len == 3 ? b & 0x0F : b & 0x07;
-    for (std::size_t k = 1; ok && k < len; ++k) {
-      auto c = static_cast<unsigned char>(in[i + k]);
-      if ((c & 0xC0) != 0x80) ok = false;
-      cp = (cp << 6) | (c & 0x3F);
-    }
-    if (ok && (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
-    if (ok) {
-      out.append(in.substr(i, len));
-      i += len;
-    } else {
-      out += "\xEF\xBF\xBD";
+    std::size_t announced = announced_size(static_cast<unsigned char>(in[i]));
+    out += "\xEF\xBF\xBD";
+    ++i;
+    while (i < in.size() && (static_cast<unsigned char>(in[i]) & 0xC0) == 0x80 && announced > 1) {
       ++i;
-      // Skip the continuation bytes that belong to this broken sequence.
-      while (i < in.size() && (static_cast<unsigned char>(in[i]) & 0xC0) == 0x80 && len > 1) {
-        ++i;
-        --len;
-      }
+      --announced;
     }
   }
   return out;

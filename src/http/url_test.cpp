@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "http/form.h"
-#include "http/utf8.h"
 
 namespace talvo::http {
 namespace {
@@ -66,14 +65,6 @@ TEST(FormEncoding, RoundTripsAndDecodesLikeBrowsers) {
   auto url = Url::parse("https://a.example/authorize?x=1");
   url->append_query_pair("scope", "a b");
   EXPECT_EQ(url->serialize(), "https://a.example/authorize?x=1&scope=a+b");
-}
-
-TEST(Utf8, ValidityAndTrimming) {
-  EXPECT_TRUE(valid_utf8("plain \xC3\xA4 \xE2\x80\xA6 \xF0\x9F\x98\x80"));
-  for (std::string bad : {"\xFF", "\xC3", "\xC0\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80"}) {
-    EXPECT_FALSE(valid_utf8(bad));
-  }
-  EXPECT_EQ(trim_unicode_space("\xC2\xA0\t x y\xE3\x80\x80\n"), "x y");
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 
 #include "base/fatal.h"
 #include "latency/account_scope.h"
-#include "main/data_dir.h"
+#include "base/data_dir.h"
 
 namespace talvo::latency {
 
@@ -14,7 +14,7 @@ void LatencyLog::submit(Sample sample, const std::optional<std::string>& account
   if (!sample.validate()) return;
   auto scope = account_scope(account_id);
   if (!scope) return;
-  if (!sender_.try_send(StoreCommand{std::move(*scope), std::make_unique<Sample>(std::move(sample))})) {
+  if (!sender_.send(StoreCommand{std::move(*scope), std::make_unique<Sample>(std::move(sample))})) {
     std::fprintf(stderr, "Latency queue is full; one diagnostic sample was dropped.\n");
   }
 }
@@ -25,7 +25,7 @@ void LatencyLog::poll(const std::optional<std::string>& scope, std::shared_ptr<L
   if (scope && service) target = UploadTarget{*scope, std::move(service)};
   const std::optional<std::string> target_scope = target ? std::optional(target->scope) : std::nullopt;
   if (target_scope == last_scope_) return;
-  if (sender_.try_send(TargetCommand{std::move(target), account_id})) last_scope_ = target_scope;
+  if (sender_.send(TargetCommand{std::move(target), account_id})) last_scope_ = target_scope;
 }
 
 Sample LatencyLog::record_paste(LatencyAttempt attempt, Outcome outcome, MonoClock::time_point at) {
@@ -53,9 +53,9 @@ LatencyAttempt LatencyLog::record_stream(LatencyAttempt attempt, std::uint32_t s
 }
 
 LatencyLog start_latency_writer() {
-  auto [sender, receiver] = bounded_channel<LatencyCommand>(kLatencyQueue);
+  auto [sender, receiver] = base::bounded_channel<LatencyCommand>(kLatencyQueue);
   std::optional<std::filesystem::path> path;
-  if (auto dir = main::app_data_dir()) path = *dir / "latency.json";
+  if (auto dir = base::app_data_dir()) path = *dir / "latency.json";
   try {
     std::thread(run_latency_writer, std::move(receiver), LatencyWriter(std::move(path), WriterClocks::system())).detach();
   } catch (const std::system_error&) {

@@ -5,14 +5,14 @@
 #include <optional>
 #include <string>
 
-#include "latency/bounded_queue.h"
+#include "base/channel.h"
 #include "latency/writer.h"
 
 namespace talvo::latency {
 
 class LatencyLog {
  public:
-  explicit LatencyLog(BoundedSender<LatencyCommand> sender) : sender_(std::move(sender)) {}
+  explicit LatencyLog(base::Sender<LatencyCommand> sender) : sender_(std::move(sender)) {}
 
   // Completes an attempt with how its transcript ended; `pasted` also sets the paste timings.
   static Sample record_paste(LatencyAttempt attempt, Outcome outcome, MonoClock::time_point at);
@@ -28,7 +28,7 @@ class LatencyLog {
             const std::optional<std::string>& account_id);
 
  private:
-  BoundedSender<LatencyCommand> sender_;
+  base::Sender<LatencyCommand> sender_;
   std::optional<std::string> last_scope_;
 };
 

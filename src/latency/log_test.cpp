@@ -5,7 +5,7 @@
 
 #include "latency/account_scope.h"
 #include "latency/attempt.h"
-#include "latency/testdata/latency_fixtures.h"
+#include "latency/testing/latency_fixtures.h"
 
 namespace talvo::latency {
 namespace {
@@ -35,14 +35,14 @@ TEST_F(LatencyLogTest, AccountScope) {
   EXPECT_EQ(account_scope("user_42"), std::nullopt);
 }
 
-std::vector<LatencyCommand> drain(BoundedReceiver<LatencyCommand>& receiver) {
+std::vector<LatencyCommand> drain(base::Receiver<LatencyCommand>& receiver) {
   std::vector<LatencyCommand> out;
   while (auto c = receiver.recv_for(std::chrono::milliseconds(0))) out.push_back(std::move(*c));
   return out;
 }
 
 TEST_F(LatencyLogTest, SubmitQueuesOnlyValidSamplesOfASignedInAccount) {
-  auto [sender, receiver] = bounded_channel<LatencyCommand>(kLatencyQueue);
+  auto [sender, receiver] = base::bounded_channel<LatencyCommand>(kLatencyQueue);
   LatencyLog log(std::move(sender));
   Sample invalid = sample_at(kNow);
   invalid.attempt_ms = 604800001;
@@ -60,7 +60,7 @@ TEST_F(LatencyLogTest, SubmitQueuesOnlyValidSamplesOfASignedInAccount) {
 }
 
 TEST_F(LatencyLogTest, FullQueueDropsWithOneLineAndNeverWaits) {
-  auto [sender, receiver] = bounded_channel<LatencyCommand>(kLatencyQueue);
+  auto [sender, receiver] = base::bounded_channel<LatencyCommand>(kLatencyQueue);
   LatencyLog log(std::move(sender));
   ::testing::internal::CaptureStderr();
   for (std::size_t i = 0; i < kLatencyQueue + 1; ++i) log.submit(sample_at(kNow), "user_42");
@@ -69,7 +69,7 @@ TEST_F(LatencyLogTest, FullQueueDropsWithOneLineAndNeverWaits) {
 }
 
 TEST_F(LatencyLogTest, PollSendsATargetOnlyWhenTheScopeChanges) {
-  auto [sender, receiver] = bounded_channel<LatencyCommand>(1);
+  auto [sender, receiver] = base::bounded_channel<LatencyCommand>(1);
   LatencyLog log(std::move(sender));
   auto service = std::make_shared<testing::RecordingService>();
   const std::string a(64, 'a'), b(64, 'b');

@@ -12,7 +12,7 @@
 
 #include "base/error.h"
 #include "json/enum_field.h"
-#include "transcription/model.h"
+#include "transcription/records/model.h"
 
 namespace talvo::latency {
 

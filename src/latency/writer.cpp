@@ -162,7 +162,7 @@ void LatencyWriter::upload() {
   save();
 }
 
-void run_latency_writer(BoundedReceiver<LatencyCommand> commands, LatencyWriter writer) {
+void run_latency_writer(base::Receiver<LatencyCommand> commands, LatencyWriter writer) {
   writer.start();
   while (true) {
     auto command = commands.recv_for(std::chrono::seconds(10));

@@ -12,9 +12,9 @@
 #include <variant>
 #include <vector>
 
+#include "base/channel.h"
 #include "base/error.h"
 #include "latency/attempt.h"
-#include "latency/bounded_queue.h"
 #include "latency/records.h"
 #include "latency/upload.h"
 
@@ -75,6 +75,6 @@ class LatencyWriter {
 };
 
 // The writer thread's body: runs until every sender is gone.
-void run_latency_writer(BoundedReceiver<LatencyCommand> commands, LatencyWriter writer);
+void run_latency_writer(base::Receiver<LatencyCommand> commands, LatencyWriter writer);
 
 }  // namespace talvo::latency

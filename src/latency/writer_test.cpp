@@ -5,7 +5,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "latency/testdata/latency_fixtures.h"
+#include "base/testing/temp_dir.h"
+#include "latency/testing/latency_fixtures.h"
 
 namespace talvo::latency {
 namespace {
@@ -41,7 +42,7 @@ class LatencyStore : public ::testing::Test {
     w.handle(TargetCommand{UploadTarget{scope, service}, std::move(account)});
   }
 
-  testing::TempDir dir;
+  base::testing::TempDir dir{"latency"};
   testing::Clocks clocks;
   std::shared_ptr<testing::RecordingService> service = std::make_shared<testing::RecordingService>();
 };

@@ -9,7 +9,8 @@
 #include <string>
 
 #include "main/dotenv.h"
-#include "main/testdata/scoped_env.h"
+#include "base/testing/scoped_env.h"
+#include "base/testing/temp_dir.h"
 
 namespace talvo::main {
 namespace {
@@ -62,11 +63,11 @@ TEST(SettleConfiguration, TheThreeVariablesComeFromOneSource) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    testing::TempDir root("config");
+    base::testing::TempDir root("config");
     const auto start = root.path() / "a" / "b";
     std::filesystem::create_directories(start);
     if (c.dotenv) std::ofstream(root.path() / ".env") << *c.dotenv;
-    testing::ScopedEnv api("TALVO_API_URL", std::nullopt), issuer("TALVO_CLERK_ISSUER", std::nullopt),
+    base::testing::ScopedEnv api("TALVO_API_URL", std::nullopt), issuer("TALVO_CLERK_ISSUER", std::nullopt),
         client("TALVO_CLERK_CLIENT_ID", std::nullopt), other("OTHER", std::nullopt);
     for (const auto& [name, value] : c.shell) {
       if (value) ::setenv(name.c_str(), value->c_str(), 1);
@@ -111,7 +112,7 @@ TEST(Dotenv, ANulByteInAValueSkipsTheEntry) {
 }
 
 TEST(Dotenv, TheNearestRegularFileIsUsed) {
-  testing::TempDir root("dotenv");
+  base::testing::TempDir root("dotenv");
   std::filesystem::create_directories(root.path() / "a" / "b" / ".env");  // a folder named .env is skipped
   std::ofstream(root.path() / "a" / ".env") << "NEAR=1\n";
   std::ofstream(root.path() / ".env") << "FAR=1\n";

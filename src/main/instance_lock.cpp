@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "main/data_dir.h"
+#include "base/data_dir.h"
 
 namespace talvo::main {
 
@@ -20,7 +20,7 @@ void InstanceLock::release() {
 }
 
 std::expected<InstanceLock, base::Error> acquire_instance_lock() {
-  auto dir = app_data_dir();
+  auto dir = base::app_data_dir();
   if (!dir) return std::unexpected(dir.error());
   std::error_code ec;
   std::filesystem::create_directories(*dir, ec);

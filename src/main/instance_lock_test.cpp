@@ -7,13 +7,15 @@
 #include <fstream>
 #include <system_error>
 
-#include "main/testdata/scoped_env.h"
+#include "base/testing/data_home.h"
+#include "base/testing/scoped_env.h"
+#include "base/testing/temp_dir.h"
 
 namespace talvo::main {
 namespace {
 
 TEST(InstanceLock, ASecondHolderIsRefusedUntilTheFirstReleases) {
-  testing::DataHome home;
+  base::testing::DataHome home;
   auto first = acquire_instance_lock();
   ASSERT_TRUE(first) << first.error().message();
   EXPECT_TRUE(std::filesystem::is_regular_file(home.data_dir() / "app.lock"));
@@ -29,17 +31,17 @@ TEST(InstanceLock, ASecondHolderIsRefusedUntilTheFirstReleases) {
 }
 
 TEST(InstanceLock, WithoutHomeTheDataFolderErrorIsReturned) {
-  testing::ScopedEnv home("HOME", std::nullopt);
+  base::testing::ScopedEnv home("HOME", std::nullopt);
   auto lock = acquire_instance_lock();
   ASSERT_FALSE(lock);
   EXPECT_EQ(lock.error().message(), "HOME is not set.");
 }
 
 TEST(InstanceLock, AFolderThatCannotBeMadeGivesTheSystemError) {
-  testing::TempDir dir("lock");
+  base::testing::TempDir dir("lock");
   std::ofstream(dir.path() / "file") << "x";
-  testing::ScopedEnv home("HOME", dir.path().string());
-  testing::ScopedEnv data("XDG_DATA_HOME", (dir.path() / "file").string());
+  base::testing::ScopedEnv home("HOME", dir.path().string());
+  base::testing::ScopedEnv data("XDG_DATA_HOME", (dir.path() / "file").string());
   auto lock = acquire_instance_lock();
   ASSERT_FALSE(lock);
   EXPECT_EQ(lock.error().message(), std::make_error_code(std::errc::not_a_directory).message());

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "history/output_settings.h"
+#include "history/records/output_settings.h"
 
 namespace talvo::numbers {
 

@@ -2,7 +2,7 @@
 
 #include "latency/log.h"
 
-#include "paste/paste_errors.h"
+#include "paste/errors/paste_errors.h"
 #include "paste/paste_target.h"
 #include "paste/smart_spacing.h"
 

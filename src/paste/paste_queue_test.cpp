@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "latency/log.h"
-#include "paste/paste_errors.h"
-#include "platform/fixtures/x_clients.h"
-#include "platform/fixtures/x_server_test.h"
+#include "paste/errors/paste_errors.h"
+#include "platform/testing/x_clients.h"
+#include "platform/testing/x_server_test.h"
 
 namespace talvo::paste {
 namespace {

@@ -6,18 +6,14 @@
 #include <thread>
 
 #include "base/channel.h"
+#include "base/utf8.h"
+#include "base/white_space.h"
 
 namespace talvo::paste {
 namespace {
 
 constexpr char32_t kUnknown = 0xFFFFFFFF;
 constexpr auto kCaretWait = std::chrono::milliseconds(150);
-
-bool is_white_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-         c == 0x3000;
-}
 
 bool is_closing_mark(char32_t c) {
   switch (c) {
@@ -41,24 +37,10 @@ bool is_ideographic_or_kana(char32_t c) {
          (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF66 && c <= 0xFF9F) || (c >= 0x20000 && c <= 0x3FFFF);
 }
 
-// The first character of a non-empty text; none when it is not valid UTF-8.
-std::optional<char32_t> first_char(std::string_view s) {
-  const auto b0 = static_cast<unsigned char>(s[0]);
-  std::size_t len = b0 < 0x80 ? 1 : (b0 >> 5) == 0x6 ? 2 : (b0 >> 4) == 0xE ? 3 : (b0 >> 3) == 0x1E ? 4 : 0;
-  if (len == 0 || len > s.size()) return std::nullopt;
-  char32_t c = len == 1 ? b0 : len == 2 ? (b0 & 0x1F) : len == 3 ? (b0 & 0x0F) : (b0 & 0x07);
-  for (std::size_t i = 1; i < len; ++i) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    if ((b & 0xC0) != 0x80) return std::nullopt;
-    c = (c << 6) | (b & 0x3F);
-  }
-  return c;
-}
-
 bool starts_without_gap_question(std::string_view text) {
   if (text.empty()) return true;
-  const auto c = first_char(text);
-  return !c || is_white_space(*c) || is_closing_mark(*c);
+  const auto c = base::decode_utf8_char(text);
+  return !c || base::is_white_space(c->value) || is_closing_mark(c->value);
 }
 
 struct CaretRequest {

@@ -13,7 +13,7 @@
 
 #include "base/uuid.h"
 #include "base/write_all.h"
-#include "main/data_dir.h"
+#include "base/data_dir.h"
 #include "talvo_audio/encode/ogg_opus_encoder.h"
 
 namespace talvo::recordings {
@@ -80,7 +80,7 @@ void expire_in(const fs::path& dir, SystemClock::time_point now) {
 }  // namespace
 
 std::optional<fs::path> recordings_dir() {
-  auto data = main::app_data_dir();
+  auto data = base::app_data_dir();
   if (!data) return std::nullopt;
   return *data / "recordings";
 }
@@ -117,7 +117,7 @@ std::expected<void, base::Error> save_recording(const RecordedAudio& audio, std:
 
   std::lock_guard lock(folder_lock());
   if (generation_counter().load() != generation) return {};
-  auto data = main::app_data_dir();
+  auto data = base::app_data_dir();
   if (!data) return std::unexpected(data.error());
   const fs::path dir = *data / "recordings";
   const auto name = recording_file_name(id);

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "base/uuid.h"
-#include "main/testdata/scoped_env.h"
+#include "base/testing/data_home.h"
+#include "base/testing/scoped_env.h"
 #include "talvo_audio/encode/ogg_opus_encoder.h"
 #include "talvo_audio/pcm/sample.h"
 #include "talvo_audio/pcm/wav.h"
@@ -45,7 +46,7 @@ class Recordings : public ::testing::Test {
   fs::path dir() const { return home_.data_dir() / "recordings"; }
   fs::path file_of(const std::string& id) const { return dir() / (id + ".opus"); }
 
-  main::testing::DataHome home_;
+  base::testing::DataHome home_;
 };
 
 TEST_F(Recordings, SavesWavAsPrivateOggOpusAndReadsItBack) {
@@ -154,7 +155,7 @@ TEST_F(Recordings, DeleteRemovesOneRecordingAndIgnoresErrors) {
 }
 
 TEST(RecordingsWithoutHome, ClearAndExpireAreSilentAndSaveFails) {
-  main::testing::ScopedEnv home("HOME", std::nullopt);
+  base::testing::ScopedEnv home("HOME", std::nullopt);
   clear_recordings();
   expire_recordings();
   const auto saved = save_recording(RecordedAudio::of(AudioKind::Ogg, "ogg"), base::new_uuid_v4(),

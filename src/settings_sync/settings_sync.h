@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "history/output_settings.h"
+#include "history/records/output_settings.h"
 #include "json/value.h"
 
 namespace talvo::settings_sync {

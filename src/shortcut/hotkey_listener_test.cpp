@@ -3,8 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "platform/fixtures/x_clients.h"
-#include "platform/fixtures/x_server_test.h"
+#include "platform/testing/x_clients.h"
+#include "platform/testing/x_server_test.h"
 
 namespace talvo::shortcut {
 namespace {

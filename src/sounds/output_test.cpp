@@ -10,7 +10,7 @@
 #include "sounds/playback.h"
 #include "sounds/player.h"
 #include "sounds/sample_format.h"
-#include "sounds/testdata/alsa_env.h"
+#include "sounds/testing/alsa_env.h"
 
 namespace talvo::sounds {
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "sounds/testdata/alsa_env.h"
+#include "sounds/testing/alsa_env.h"
 #include "talvo_audio/validate/ogg_opus_validate.h"
 
 namespace talvo::sounds {

@@ -8,11 +8,11 @@
 #include <iterator>
 #include <thread>
 
-#include "fixtures/reference_fixture.h"
+#include "silero_vad/testing/reference_fixture.h"
 #include "speech/detector.h"
 #include "speech/model_pin.h"
-#include "speech/testdata/data_home.h"
-#include "speech/testdata/loopback_server.h"
+#include "speech/testing/model_home.h"
+#include "speech/testing/loopback_server.h"
 #include "base/sha256.h"
 
 namespace talvo::speech {
@@ -81,7 +81,7 @@ class SpeechDetection : public ::testing::Test {
     std::ofstream(home.model(), std::ios::binary) << bytes;
   }
 
-  testing::DataHome home;
+  testing::ModelHome home;
   testing::LoopbackServer server;
   std::string dir, model;
   std::vector<float> speech, silence;

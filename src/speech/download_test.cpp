@@ -10,8 +10,8 @@
 #include "speech/detector.h"
 #include "speech/model_files.h"
 #include "speech/model_pin.h"
-#include "speech/testdata/data_home.h"
-#include "speech/testdata/loopback_server.h"
+#include "speech/testing/model_home.h"
+#include "speech/testing/loopback_server.h"
 #include "base/sha256.h"
 
 namespace talvo::speech {
@@ -38,7 +38,7 @@ class SpeechDownload : public ::testing::Test {
   std::string hub() const { return server.url("/hub/model"); }
   std::string service() const { return server.url("/service/model"); }
 
-  testing::DataHome home;
+  testing::ModelHome home;
   testing::LoopbackServer server;
   std::string payload;
 };

@@ -9,7 +9,7 @@
 #include <system_error>
 
 #include "base/sha256.h"
-#include "main/data_dir.h"
+#include "base/data_dir.h"
 #include "speech/model_pin.h"
 
 namespace talvo::speech {
@@ -48,7 +48,7 @@ std::expected<std::string, base::Error> sha256_hex(const std::filesystem::path& 
 }  // namespace
 
 std::expected<std::filesystem::path, base::Error> speech_model_path() {
-  auto dir = main::app_data_dir();
+  auto dir = base::app_data_dir();
   if (!dir) return std::unexpected(dir.error());
   return *dir / "models" / kModelFileName;
 }

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "api/snippet_model/snippet.h"
-#include "history/output_settings.h"
+#include "history/records/output_settings.h"
 
 namespace talvo::spoken {
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "auth/config.h"
-#include "http/utf8.h"
+#include "base/utf8.h"
 #include "transcription/api_origin.h"
 #include "transcription/time_zone.h"
 
@@ -11,7 +11,7 @@ namespace talvo::transcription {
 
 std::expected<std::shared_ptr<ApiClient>, base::Error> ApiClient::from_env() {
   std::optional<std::string> value;
-  if (const char* text = std::getenv("TALVO_API_URL"); text != nullptr && http::valid_utf8(text)) value = text;
+  if (const char* text = std::getenv("TALVO_API_URL"); text != nullptr && base::is_valid_utf8(text)) value = text;
   auto origin = api_origin_from(value);
   if (!origin) return std::unexpected(origin.error());
   auto config = auth::clerk_config_from_env(*origin);

@@ -9,7 +9,7 @@
 
 #include "base/error.h"
 #include "base/uuid.h"
-#include "history/billing_kind.h"
+#include "history/records/billing_kind.h"
 
 namespace talvo::transcription {
 

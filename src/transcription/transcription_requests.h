@@ -13,10 +13,10 @@
 #include "audio_stream/recording_stream.h"
 #include "base/error.h"
 #include "base/uuid.h"
-#include "history/output_settings.h"
+#include "history/records/output_settings.h"
 #include "http/client.h"
 #include "transcription/api_client.h"
-#include "transcription/model.h"
+#include "transcription/records/model.h"
 #include "transcription/service_responses.h"
 
 namespace talvo::transcription {

@@ -6,9 +6,9 @@
 
 #include <chrono>
 
-#include "dbus_layer/fixtures/private_bus.h"
-#include "dbus_layer/fixtures/stand_in_watcher.h"
-#include "dbus_layer/fixtures/tray_reader.h"
+#include "dbus_layer/testing/private_bus.h"
+#include "dbus_layer/testing/stand_in_watcher.h"
+#include "dbus_layer/testing/tray_reader.h"
 #include "dbus_layer/tray/events.h"
 #include "tray/tray_host.h"
 #include "tray/tray_icon.h"

@@ -11,8 +11,8 @@
 #include <variant>
 
 #include "base/channel.h"
-#include "http/utf8.h"
-#include "main/data_dir.h"
+#include "base/utf8.h"
+#include "base/data_dir.h"
 #include "talvo_update/updater.h"
 #include "updates/feed_fetcher.h"
 
@@ -99,14 +99,14 @@ void updater_thread(UpdateSetup setup, std::weak_ptr<Updates::State> weak, base:
 UpdateSetup UpdateSetup::from_process() {
   UpdateSetup setup;
   const char* feed = std::getenv("TALVO_UPDATE_URL");
-  setup.feed_url = feed != nullptr && http::valid_utf8(feed) ? feed : default_feed_url();
+  setup.feed_url = feed != nullptr && base::is_valid_utf8(feed) ? feed : default_feed_url();
   std::error_code ec;
   const auto program = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (!ec) {
     setup.updater = program;
     setup.install_dir = program.parent_path();
   }
-  setup.data_dir = main::app_data_dir();
+  setup.data_dir = base::app_data_dir();
   setup.restarted = g_restarted.load();
   setup.fetcher = std::make_shared<FeedFetcher>();
   return setup;

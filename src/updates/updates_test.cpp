@@ -11,10 +11,10 @@
 #include <fstream>
 #include <thread>
 
-#include "auth/testdata/stand_in_peers.h"
+#include "auth/testing/stand_in_peers.h"
 #include "base/sha256.h"
 #include "updates/feed_fetcher.h"
-#include "updates/testdata/feed_fixture.h"
+#include "updates/testing/feed_fixture.h"
 
 extern char** environ;
 
@@ -472,7 +472,7 @@ TEST(UpdateSetupFromProcess, FeedComesFromTheEnvironmentWhenItIsText) {
     }
     const auto setup = UpdateSetup::from_process();
     EXPECT_EQ(setup.feed_url, c.feed) << (c.value ? c.value : "unset");
-    EXPECT_EQ(setup.updater.filename(), "talvo_app_tests");
+    EXPECT_EQ(setup.updater.filename(), "app_updates_tests") << "the running program";
     EXPECT_EQ(setup.install_dir, setup.updater.parent_path());
   }
   unsetenv("TALVO_UPDATE_URL");

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "base/fatal.h"
+#include "base/utf8.h"
 
 namespace api::snippet_model {
 
@@ -115,31 +116,9 @@ void add_segment(std::vector<WordSpan>& words, std::string_view text, std::size_
 }  // namespace
 
 Scalar decode_at(std::string_view text, std::size_t offset) {
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  const std::size_t n = text.size();
-  const unsigned char b0 = p[offset];
-  if (b0 < 0x80) return {b0, offset, 1};
-  std::size_t len;
-  char32_t value;
-  char32_t min;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    len = 2, value = b0 & 0x1F, min = 0x80;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    len = 3, value = b0 & 0x0F, min = 0x800;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    len = 4, value = b0 & 0x07, min = 0x10000;
-  } else {
-    return {invalid_scalar, offset, 1};
-  }
-  if (offset + len > n) return {invalid_scalar, offset, 1};
-  for (std::size_t k = 1; k < len; ++k) {
-    if (!is_continuation(p[offset + k])) return {invalid_scalar, offset, 1};
-    value = (value << 6) | (p[offset + k] & 0x3F);
-  }
-  if (value < min || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
-    return {invalid_scalar, offset, 1};
-  }
-  return {value, offset, len};
+  const auto c = base::decode_utf8_char(text.substr(offset));
+  if (!c) return {invalid_scalar, offset, 1};
+  return {c->value, offset, c->size};
 }
 
 std::vector<Scalar> decode_utf8(std::string_view text) {
@@ -167,31 +146,6 @@ Scalar last_scalar(std::string_view text) {
     break;
   }
   return {invalid_scalar, n - 1, 1};
-}
-
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-
-bool is_white_space(char32_t c) {
-  if (c <= 0x20) return c == 0x20 || (c >= 0x09 && c <= 0x0D);
-  if (c < 0x85) return false;
-  return c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 ||
-         c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
 bool is_ascii_digit(char32_t c) { return c >= '0' && c <= '9'; }

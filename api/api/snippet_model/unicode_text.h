@@ -11,6 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/utf8.h"
+#include "base/white_space.h"
+
 namespace api::snippet_model {
 
 // The value given to a byte that is not part of well-formed UTF-8. It belongs
@@ -31,10 +34,10 @@ std::vector<Scalar> decode_utf8(std::string_view text);
 // The character that ends `text` (size 0 when `text` is empty).
 Scalar last_scalar(std::string_view text);
 // Appends the UTF-8 form of a character.
-void append_utf8(std::string& out, char32_t c);
+using base::append_utf8;
 
 // The Unicode White_Space property.
-bool is_white_space(char32_t c);
+using base::is_white_space;
 // Unicode Alphabetic or a numeric general category (Nd, Nl, No).
 bool is_alphanumeric(char32_t c);
 bool has_alphanumeric(std::string_view text);

@@ -1,6 +1,7 @@
 #pragma once
 // The project's one channel: many senders, one receiver. The channel closes for
 // the receiver when the last sender is gone, and for senders when the receiver is.
+// Sending never waits: a bounded channel refuses a value while it is full.
 
 #include <chrono>
 #include <condition_variable>
@@ -23,6 +24,7 @@ struct State {
   std::deque<T> queue;
   std::size_t senders = 1;
   bool receiver_alive = true;
+  std::optional<std::size_t> capacity;  // none: unbounded
 };
 }  // namespace channel_detail
 
@@ -45,12 +47,13 @@ class Sender {
   }
   ~Sender() { release(); }
 
-  // False when the receiver is gone; the value is dropped then.
+  // False when the receiver is gone or a bounded channel is full; the value is dropped then.
   bool send(T value) const {
     if (!state_) return false;
     {
       std::lock_guard lock(state_->mutex);
       if (!state_->receiver_alive) return false;
+      if (state_->capacity && state_->queue.size() >= *state_->capacity) return false;
       state_->queue.push_back(std::move(value));
     }
     state_->ready.notify_one();
@@ -60,6 +63,8 @@ class Sender {
  private:
   template <class U>
   friend std::pair<Sender<U>, Receiver<U>> channel();
+  template <class U>
+  friend std::pair<Sender<U>, Receiver<U>> bounded_channel(std::size_t capacity);
   explicit Sender(std::shared_ptr<channel_detail::State<T>> state) : state_(std::move(state)) {}
 
   void release() {
@@ -117,6 +122,8 @@ class Receiver {
  private:
   template <class U>
   friend std::pair<Sender<U>, Receiver<U>> channel();
+  template <class U>
+  friend std::pair<Sender<U>, Receiver<U>> bounded_channel(std::size_t capacity);
   explicit Receiver(std::shared_ptr<channel_detail::State<T>> state) : state_(std::move(state)) {}
 
   void release() {
@@ -143,6 +150,14 @@ class Receiver {
 template <class T>
 std::pair<Sender<T>, Receiver<T>> channel() {
   auto state = std::make_shared<channel_detail::State<T>>();
+  return {Sender<T>(state), Receiver<T>(state)};
+}
+
+// A channel that holds at most `capacity` values not yet received.
+template <class T>
+std::pair<Sender<T>, Receiver<T>> bounded_channel(std::size_t capacity) {
+  auto state = std::make_shared<channel_detail::State<T>>();
+  state->capacity = capacity;
   return {Sender<T>(state), Receiver<T>(state)};
 }
 

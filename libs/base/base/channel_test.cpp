@@ -55,5 +55,18 @@ TEST(Channel, TryAndTimedReceiveTellEmptyFromClosed) {
   EXPECT_EQ(rx.recv_for(std::chrono::milliseconds(5)).value(), 7);
 }
 
+TEST(Channel, ABoundedChannelRefusesValuesWhileFullWithoutWaiting) {
+  auto [tx, rx] = bounded_channel<int>(2);
+  EXPECT_TRUE(tx.send(1));
+  EXPECT_TRUE(tx.send(2));
+  EXPECT_FALSE(tx.send(3)) << "full: refused, not queued";
+  EXPECT_EQ(rx.try_recv(), 1);
+  EXPECT_TRUE(tx.send(4));
+  EXPECT_FALSE(tx.send(5));
+  EXPECT_EQ(rx.try_recv(), 2);
+  EXPECT_EQ(rx.try_recv(), 4);
+  EXPECT_EQ(rx.try_recv(), std::unexpected(RecvError::empty));
+}
+
 }  // namespace
 }  // namespace base

@@ -2,6 +2,8 @@
 
 #include <uuid/uuid.h>
 
+#include "base/ascii.h"
+
 namespace base {
 namespace {
 
@@ -10,15 +12,6 @@ int hex_digit(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
-}
-
-bool iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const char x = (a[i] >= 'A' && a[i] <= 'Z') ? static_cast<char>(a[i] - 'A' + 'a') : a[i];
-    if (x != b[i]) return false;
-  }
-  return true;
 }
 
 std::optional<Uuid> parse_hex(std::string_view text, bool hyphenated) {
@@ -48,7 +41,7 @@ std::optional<Uuid> parse_uuid(std::string_view text) {
       if (text.front() != '{' || text.back() != '}') return std::nullopt;
       return parse_hex(text.substr(1, 36), true);
     case 45:
-      if (!iequals(text.substr(0, 9), "urn:uuid:")) return std::nullopt;
+      if (!equals_ignoring_ascii_case(text.substr(0, 9), "urn:uuid:")) return std::nullopt;
       return parse_hex(text.substr(9), true);
     default: return std::nullopt;
   }

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "../testing/css_style.h"
+#include "box_layout/testing/css_style.h"
 #include "box_layout/node_tree.h"
 
 namespace box_layout {
@@ -32,7 +32,7 @@ std::vector<FixtureFile> fixture_files() {
   // The probe tool points this at a folder of freshly generated cases.
   const char* override_dir = std::getenv("BOX_LAYOUT_FIXTURES");
   std::filesystem::path dir = override_dir ? std::filesystem::path(override_dir)
-                                           : std::filesystem::path(TALVO_SOURCE_DIR) / "libs/box-layout/fixtures";
+                                           : std::filesystem::path(TALVO_SOURCE_DIR) / "libs/box-layout/box_layout/testing";
   for (const auto& e : std::filesystem::directory_iterator(dir))
     if (e.path().extension() == ".json") out.push_back({e.path().stem().string(), e.path()});
   std::sort(out.begin(), out.end(), [](const FixtureFile& a, const FixtureFile& b) { return a.group < b.group; });

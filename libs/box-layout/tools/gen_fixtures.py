@@ -5,7 +5,7 @@ Usage: libs/box-layout/tools/gen_fixtures.py [chromium-binary]
 
 Each case from cases.py becomes a block of absolutely sized HTML with inline styles; a script in
 the page reads every node's border box relative to its parent's border box and the result is
-stored in libs/box-layout/fixtures/<group>.json. The tests read those files; Chromium is only
+stored in libs/box-layout/box_layout/testing/<group>.json. The tests read those files; Chromium is only
 needed to regenerate them.
 """
 import html
@@ -19,7 +19,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import cases  # noqa: E402
 
-OUT_DIR = os.path.join(os.path.dirname(HERE), "fixtures")
+OUT_DIR = os.path.join(os.path.dirname(HERE), "box_layout", "testing")
 
 # The engine's defaults, written for the browser: border-box sizing, relative position,
 # flex display with CSS's own flex factors.

@@ -6,7 +6,7 @@
 #include <atomic>
 #include <thread>
 
-#include "dbus_layer/fixtures/private_bus.h"
+#include "dbus_layer/testing/private_bus.h"
 
 namespace dbus_layer {
 namespace {

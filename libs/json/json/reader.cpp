@@ -5,6 +5,8 @@
 #include <cstring>
 #include <limits>
 
+#include "base/utf8.h"
+
 namespace json {
 namespace {
 
@@ -15,50 +17,6 @@ int hex_value(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
-}
-
-void append_utf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
-
-// Length of the well-formed UTF-8 sequence at `s` (lead byte >= 0x80), or 0.
-std::size_t utf8_sequence(const unsigned char* s, std::size_t avail) {
-  const unsigned char b0 = s[0];
-  std::size_t len;
-  unsigned char lo = 0x80, hi = 0xBF;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    len = 2;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    len = 3;
-    if (b0 == 0xE0) lo = 0xA0;
-    if (b0 == 0xED) hi = 0x9F;  // no surrogates
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    len = 4;
-    if (b0 == 0xF0) lo = 0x90;
-    if (b0 == 0xF4) hi = 0x8F;
-  } else {
-    return 0;
-  }
-  if (avail < len) return 0;
-  if (s[1] < lo || s[1] > hi) return 0;
-  for (std::size_t i = 2; i < len; ++i) {
-    if (s[i] < 0x80 || s[i] > 0xBF) return 0;
-  }
-  return len;
 }
 
 }  // namespace
@@ -300,11 +258,10 @@ Result<void> Reader::scan_string(std::string* out) {
       return std::unexpected(fail(ReadErrorKind::syntax, "control character (\\u0000-\\u001F) found while parsing a string"));
     }
     if (c >= 0x80) {
-      const std::size_t len =
-          utf8_sequence(reinterpret_cast<const unsigned char*>(data + pos_), size - pos_);
-      if (len == 0) return std::unexpected(fail(ReadErrorKind::syntax, "invalid unicode code point"));
-      if (out != nullptr) out->append(data + pos_, len);
-      pos_ += len;
+      const auto character = base::decode_utf8_char(std::string_view(data + pos_, size - pos_));
+      if (!character) return std::unexpected(fail(ReadErrorKind::syntax, "invalid unicode code point"));
+      if (out != nullptr) out->append(data + pos_, character->size);
+      pos_ += character->size;
       continue;
     }
     // An escape.
@@ -361,7 +318,7 @@ Result<void> Reader::scan_string(std::string* out) {
       cp = 0x10000 + ((cp - 0xD800) << 10) + (static_cast<std::uint32_t>(low) - 0xDC00);
       consumed = 12;
     }
-    if (out != nullptr) append_utf8(*out, cp);
+    if (out != nullptr) base::append_utf8(*out, cp);
     pos_ += consumed;
   }
 }

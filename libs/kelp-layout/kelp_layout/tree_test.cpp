@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "../testing/flat_tree.h"
+#include "kelp_layout/testing/flat_tree.h"
 
 namespace kelp_layout::tree {
 namespace {

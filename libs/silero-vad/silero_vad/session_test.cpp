@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "fixtures/reference_fixture.h"
+#include "silero_vad/testing/reference_fixture.h"
 
 namespace silero_vad {
 namespace {

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <thread>
 
-#include "history/account_api.h"
+#include "history/records/account_api.h"
 #include "history/local_store.h"
 
 namespace talvo::history::testing {

@@ -9,7 +9,7 @@
 #include "latency/log.h"
 #include "main/controller/controller.h"
 #include "main/controller/workers.h"
-#include "platform/linux_wayland/global_shortcuts.h"
+#include "platform/linux_wayland/shortcuts/global_shortcuts.h"
 #include "platform/session.h"
 #include "recordings/recordings.h"
 #include "shortcut/hotkey_listener.h"

@@ -12,14 +12,15 @@
 #include <thread>
 
 #include "api/snippet_model/snippet.h"
-#include "history/output_settings.h"
+#include "history/records/output_settings.h"
 #include "latency/account_scope.h"
 #include "main/modes/file_bytes.h"
-#include "main/testdata/run_talvo.h"
-#include "main/testdata/paced_microphone.h"
-#include "main/testdata/scoped_env.h"
-#include "platform/fixtures/x_clients.h"
-#include "platform/fixtures/x_server_test.h"
+#include "main/testing/run_talvo.h"
+#include "main/testing/paced_microphone.h"
+#include "base/testing/data_home.h"
+#include "base/testing/temp_dir.h"
+#include "platform/testing/x_clients.h"
+#include "platform/testing/x_server_test.h"
 #include "spoken/transcript_rules.h"
 #include "transcription/testing/stand_in_service.h"
 
@@ -76,8 +77,8 @@ class DictationRoad : public transcription::testing::ServiceTest {
   }
 
   fixtures::Xvfb xvfb_;
-  testing::DataHome home_;
-  testing::TempDir dir_{"road"};
+  base::testing::DataHome home_;
+  base::testing::TempDir dir_{"road"};
   std::optional<testing::PacedMicrophone> mic_;
   std::vector<std::int16_t> speech_;
 };

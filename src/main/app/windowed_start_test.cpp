@@ -7,9 +7,9 @@
 
 #include <thread>
 
-#include "main/testdata/run_talvo.h"
-#include "main/testdata/scoped_env.h"
-#include "platform/fixtures/x_server_test.h"
+#include "main/testing/run_talvo.h"
+#include "base/testing/data_home.h"
+#include "platform/testing/x_server_test.h"
 
 namespace talvo::main {
 namespace {
@@ -34,7 +34,7 @@ class WindowedStart : public fixtures::XServerTest {
             {"TALVO_API_URL", "http://127.0.0.1:9"}, {"TALVO_CLERK_ISSUER", "https://127.0.0.1:9"},
             {"TALVO_CLERK_CLIENT_ID", "talvo-test"}};
   }
-  testing::DataHome home_;
+  base::testing::DataHome home_;
 };
 
 TEST_F(WindowedStart, ASecondInstanceIsRefusedWhileModesStillRun) {

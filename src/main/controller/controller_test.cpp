@@ -9,10 +9,11 @@
 
 #include "auth/auth_client.h"
 #include "latency/account_scope.h"
-#include "main/testdata/paced_microphone.h"
-#include "main/testdata/scoped_env.h"
-#include "platform/fixtures/x_clients.h"
-#include "platform/fixtures/xvfb.h"
+#include "main/testing/paced_microphone.h"
+#include "base/testing/data_home.h"
+#include "base/testing/temp_dir.h"
+#include "platform/testing/x_clients.h"
+#include "platform/testing/xvfb.h"
 #include "talvo_audio/pcm/sample.h"
 #include "talvo_audio/pcm/wav.h"
 #include "transcription/api_client.h"
@@ -131,8 +132,8 @@ class ControllerTest : public transcription::testing::ServiceTest {
 
   static constexpr const char* kAccount = "user_2abcdefghijkLMNOP";
   fixtures::Xvfb xvfb_;
-  main::testing::DataHome home_;
-  main::testing::TempDir mic_dir_{"mic"};
+  base::testing::DataHome home_;
+  base::testing::TempDir mic_dir_{"mic"};
   std::optional<main::testing::PacedMicrophone> mic_;
   std::shared_ptr<AppHandle> app_;
   std::optional<base::Receiver<sounds::CueKind>> cues_;

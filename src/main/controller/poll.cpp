@@ -8,7 +8,7 @@
 #include "latency/account_scope.h"
 #include "main/controller/controller.h"
 #include "main/controller/workers.h"
-#include "paste/paste_errors.h"
+#include "paste/errors/paste_errors.h"
 #include "platform/linux_clipboard/copy_fallback.h"
 #include "recordings/recordings.h"
 #include "spoken/transcript_rules.h"

@@ -15,7 +15,7 @@
 #include "audio/microphone.h"
 #include "base/error.h"
 #include "base/uuid.h"
-#include "history/output_settings.h"
+#include "history/records/output_settings.h"
 #include "latency/attempt.h"
 #include "recordings/recorded_audio.h"
 #include "transcription/service_responses.h"

@@ -8,8 +8,8 @@
 #include "audio/microphone_list.h"
 #include "main/command_line.h"
 #include "main/modes/file_bytes.h"
-#include "main/testdata/run_talvo.h"
-#include "main/testdata/scoped_env.h"
+#include "main/testing/run_talvo.h"
+#include "base/testing/temp_dir.h"
 #include "talvo_audio/pcm/sample.h"
 #include "talvo_audio/pcm/wav.h"
 #include "talvo_audio/validate/ogg_opus_validate.h"
@@ -53,7 +53,7 @@ TEST(CommandLine, EncodeOpusTakesExactlyTwoPaths) {
 }
 
 TEST(CommandLine, EncodeOpusWritesOggOpusOverAnExistingFile) {
-  testing::TempDir dir("encode");
+  base::testing::TempDir dir("encode");
   std::vector<std::int16_t> samples(24000);
   for (std::size_t i = 0; i < samples.size(); ++i) {
     samples[i] = static_cast<std::int16_t>(6000 * std::sin(2 * std::numbers::pi * 300 * double(i) / 24000));
@@ -74,7 +74,7 @@ TEST(CommandLine, EncodeOpusWritesOggOpusOverAnExistingFile) {
 }
 
 TEST(CommandLine, EncodeOpusReportsWhatWentWrong) {
-  testing::TempDir dir("encode-bad");
+  base::testing::TempDir dir("encode-bad");
   std::ofstream(dir.path() / "text.wav") << "not a wav file";
   const auto missing = run_talvo({"--encode-opus", "missing.wav", "out.opus"}, {}, dir.path());
   EXPECT_EQ(missing.status, 1);

@@ -10,8 +10,8 @@
 #include "auth/auth_client.h"
 #include "main/command_line.h"
 #include "main/modes/file_bytes.h"
-#include "main/testdata/run_talvo.h"
-#include "main/testdata/scoped_env.h"
+#include "main/testing/run_talvo.h"
+#include "base/testing/temp_dir.h"
 #include "talvo_audio/pcm/sample.h"
 #include "talvo_audio/pcm/wav.h"
 #include "transcription/testing/stand_in_service.h"
@@ -52,7 +52,7 @@ class ServiceModes : public transcription::testing::ServiceTest {
                                       dir_.path());
   }
 
-  testing::TempDir dir_{"service-modes"};
+  base::testing::TempDir dir_{"service-modes"};
 };
 
 TEST_F(ServiceModes, CheckAndAccountDescribeTheSession) {
@@ -185,7 +185,7 @@ namespace {
 // The program settles its configuration from a .env above its working folder
 // when the environment has no service origin.
 TEST(CommandLineConfiguration, ADotenvFileNamesTheService) {
-  testing::TempDir dir("dotenv-program");
+  base::testing::TempDir dir("dotenv-program");
   std::filesystem::create_directories(dir.path() / "work");
   std::ofstream(dir.path() / ".env") << "TALVO_API_URL=http://example.com\nTALVO_CLERK_ISSUER=https://issuer.example\n";
   const auto from_file = testing::run_talvo({"--check"}, {{"TALVO_API_URL", std::nullopt}}, dir.path() / "work");

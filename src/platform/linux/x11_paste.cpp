@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdlib>
 
-#include "paste/paste_errors.h"
+#include "paste/errors/paste_errors.h"
 #include "platform/linux/x11.h"
 
 namespace talvo::platform {

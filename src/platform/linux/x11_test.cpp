@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 
-#include "platform/fixtures/x_clients.h"
-#include "platform/fixtures/x_server_test.h"
+#include "platform/testing/x_clients.h"
+#include "platform/testing/x_server_test.h"
 
 namespace talvo::platform {
 namespace {

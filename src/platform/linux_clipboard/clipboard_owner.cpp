@@ -8,6 +8,8 @@
 #include <random>
 #include <unordered_map>
 
+#include "base/utf8.h"
+
 namespace talvo::platform {
 namespace {
 
@@ -20,19 +22,10 @@ std::optional<std::string> latin1(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-      ++i;
-    } else if ((c & 0xE0) == 0xC0 && i + 1 < text.size() &&
-               (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80) {
-      const unsigned cp = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3Fu);
-      if (cp < 0x80 || cp > 0xFF) return std::nullopt;
-      out.push_back(static_cast<char>(cp));
-      i += 2;
-    } else {
-      return std::nullopt;
-    }
+    const auto c = base::decode_utf8_char(text.substr(i));
+    if (!c || c->value > 0xFF) return std::nullopt;
+    out.push_back(static_cast<char>(c->value));
+    i += c->size;
   }
   return out;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "base/run_program.h"
 
 namespace talvo::platform {
 
@@ -16,20 +17,9 @@ namespace talvo::platform {
 // with LC_ALL=C when `c_locale` is set (for wl-paste).
 std::vector<std::string> clipboard_program_environment(bool c_locale);
 
-// How a child ended: "exit status: N" or "signal: N".
-struct ExitStatus {
-  bool exited = false;
-  int code = 0;  // the exit code, or the signal number
-  bool success() const { return exited && code == 0; }
-  std::string text() const;
-};
-ExitStatus exit_status_of(int wait_status);
-
-struct ProgramOutput {
-  ExitStatus status;
-  std::string out;
-  std::string err;
-};
+// How wl-paste ended and what it wrote.
+using base::ExitStatus;
+using base::ProgramOutput;
 
 // Runs `wl-paste --list-types` to its end; a child still running at `deadline` is killed.
 std::expected<ProgramOutput, base::Error> list_clipboard_types(std::chrono::steady_clock::time_point deadline);

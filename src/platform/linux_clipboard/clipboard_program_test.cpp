@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/fixtures/stand_in.h"
+#include "platform/testing/stand_in.h"
 
 namespace talvo::platform {
 namespace {
@@ -45,6 +45,10 @@ TEST(ClipboardTypes, FailuresNameTheRemedy) {
       {output(1, "", "No suitable type of content copied\n"),
        "the desktop did not identify the existing clipboard; install wl-clipboard and restart Talvo"},
       {output(0, "bad \xFF byte\n"), "invalid utf-8 sequence at byte 4"},
+      // Well-formed UTF-8 only: no overlong form, surrogate or value past U+10FFFF.
+      {output(0, "text/plain\n\xC0\xAF\n"), "invalid utf-8 sequence at byte 11"},
+      {output(0, "a\xED\xA0\x80\n"), "invalid utf-8 sequence at byte 1"},
+      {output(0, "ab\xF4\x90\x80\x80\n"), "invalid utf-8 sequence at byte 2"},
   };
   for (const Case& c : cases) {
     auto types = clipboard_types_from(c.listing);
@@ -68,7 +72,7 @@ TEST_F(WlPaste, RunsWithTheCLocaleAndWithoutSecrets) {
   bin_.program("wl-paste", "env > \"$OUT/env\"; read line; echo \"[$line]\" >&2; printf '%s\\n' \"$@\"");
   auto listing = list_clipboard_types(std::chrono::steady_clock::now() + 3s);
   ASSERT_TRUE(listing) << listing.error().full();
-  EXPECT_TRUE(listing->status.success());
+  EXPECT_TRUE(listing->status && listing->status->success());
   EXPECT_EQ(listing->out, "--list-types\n");
   EXPECT_EQ(listing->err, "[]\n") << "standard input is the null device";
   const std::string env = bin_.read("env");

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/fixtures/x_clients.h"
-#include "platform/fixtures/x_server_test.h"
+#include "platform/testing/x_clients.h"
+#include "platform/testing/x_server_test.h"
 #include "platform/linux_clipboard/clipboard_reader.h"
 
 namespace talvo::platform {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/fixtures/stand_in.h"
-#include "platform/fixtures/x_server_test.h"
+#include "platform/testing/stand_in.h"
+#include "platform/testing/x_server_test.h"
 
 namespace talvo::platform {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "dbus_layer/fixtures/private_bus.h"
+#include "dbus_layer/testing/private_bus.h"
 
 namespace talvo::platform {
 namespace {

@@ -5,11 +5,11 @@
 #include <optional>
 #include <thread>
 
-#include "dbus_layer/fixtures/private_bus.h"
-#include "paste/paste_errors.h"
-#include "platform/fixtures/stand_in.h"
-#include "platform/linux_wayland/fixtures/headless_sway.h"
-#include "platform/linux_wayland/fixtures/stand_in_paste.h"
+#include "dbus_layer/testing/private_bus.h"
+#include "paste/errors/paste_errors.h"
+#include "platform/testing/stand_in.h"
+#include "platform/linux_wayland/testing/headless_sway.h"
+#include "platform/linux_wayland/testing/stand_in_paste.h"
 #include "platform/linux_wayland/paste_service.h"
 
 namespace talvo::platform {

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "paste/paste_errors.h"
+#include "paste/errors/paste_errors.h"
 #include "platform/linux_wayland/clipboard_transfers.h"
 #include "platform/linux_wayland/paste_flags.h"
 #include "platform/linux_wayland/paste_waits.h"
@@ -89,9 +89,9 @@ std::optional<base::Error> press_ctrl_v(PasteLoop& loop) {
 }
 
 // Serves the desktop until the deadline; the first read of a text type, or an error.
-std::expected<std::optional<paste::Instant>, base::Error> wait_for_read(PasteLoop& loop) {
+std::expected<std::optional<Clock::time_point>, base::Error> wait_for_read(PasteLoop& loop) {
   const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(loop.timings.read_wait);
-  std::optional<paste::Instant> read;
+  std::optional<Clock::time_point> read;
   while (Clock::now() < deadline) {
     auto event = wait(loop, wait_paste_event(loop.session, deadline));
     if (!event) return std::unexpected(event.error());

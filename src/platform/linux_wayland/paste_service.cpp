@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "base/fatal.h"
-#include "paste/paste_errors.h"
+#include "paste/errors/paste_errors.h"
 #include "platform/linux_wayland/paste_flags.h"
 #include "platform/linux_wayland/portal_client.h"
 #include "platform/linux_wayland/portal_paste_session.h"

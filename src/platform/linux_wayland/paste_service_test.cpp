@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <thread>
 
-#include "dbus_layer/fixtures/private_bus.h"
-#include "paste/paste_errors.h"
-#include "platform/linux_wayland/fixtures/stand_in_paste.h"
+#include "dbus_layer/testing/private_bus.h"
+#include "paste/errors/paste_errors.h"
+#include "platform/linux_wayland/testing/stand_in_paste.h"
 #include "platform/linux_wayland/paste_flags.h"
 
 namespace talvo::platform {

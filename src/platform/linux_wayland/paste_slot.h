@@ -10,12 +10,11 @@
 #include <string>
 
 #include "base/error.h"
-#include "paste/paste_target.h"
 
 namespace talvo::platform {
 
 // The instant the target first read the transcript, or why the paste failed.
-using PasteAnswer = std::expected<paste::Instant, base::Error>;
+using PasteAnswer = std::expected<std::chrono::steady_clock::time_point, base::Error>;
 
 struct PendingPaste {
   std::string text;

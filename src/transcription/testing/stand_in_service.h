@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "auth/testdata/sign_in_fixture.h"
+#include "auth/testing/sign_in_fixture.h"
 #include "json/value.h"
 #include "transcription/api_client.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../../testing/flat_tree.h"
+#include "kelp_layout/testing/flat_tree.h"
 
 namespace kelp_layout::anchor {
 namespace {

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/utf8.h"
 #include "kelp/text/sfnt.h"
 
 namespace kelp::text {
@@ -46,21 +47,7 @@ std::optional<std::string> name_record(sfnt::Bytes name, std::uint16_t wanted) {
           c = 0x10000 + ((c - 0xD800) << 10) + (lo - 0xDC00);
           k += 2;
         }
-        if (c < 0x80) {
-          out += static_cast<char>(c);
-        } else if (c < 0x800) {
-          out += static_cast<char>(0xC0 | (c >> 6));
-          out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-          out += static_cast<char>(0xE0 | (c >> 12));
-          out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-          out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-          out += static_cast<char>(0xF0 | (c >> 18));
-          out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-          out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-          out += static_cast<char>(0x80 | (c & 0x3F));
-        }
+        base::append_utf8(out, c);
       }
       if (*platform == 3 && *lang == 0x409) return out;
       if (!mac) mac = out;

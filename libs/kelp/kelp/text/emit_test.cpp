@@ -9,7 +9,7 @@
 
 #include "kelp/text/layout.h"
 #include "kelp/text/raster.h"
-#include "kelp/text/testdata/crafted.h"
+#include "kelp/text/testing/crafted.h"
 #include "kelp/text/text_cx.h"
 
 namespace kelp::text {

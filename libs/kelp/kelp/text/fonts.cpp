@@ -12,7 +12,8 @@
 #include <mutex>
 #include <unordered_set>
 
-#include "kelp/text/process.h"
+#include "base/run_program.h"
+#include "base/utf8.h"
 
 namespace kelp::text::fonts {
 namespace {
@@ -75,10 +76,7 @@ std::vector<std::string> discovery_roots(const char* home, const char* xdg_data_
   }
   if (home) roots.push_back(join(home, ".fonts"));
   std::string dirs = xdg_data_dirs && *xdg_data_dirs ? xdg_data_dirs : "";
-  icu::UnicodeString check = icu::UnicodeString::fromUTF8(dirs);
-  std::string round;
-  check.toUTF8String(round);
-  if (dirs.empty() || round != dirs) dirs = "/usr/local/share:/usr/share";
+  if (dirs.empty() || !base::is_valid_utf8(dirs)) dirs = "/usr/local/share:/usr/share";
   std::size_t start = 0;
   while (start <= dirs.size()) {
     std::size_t colon = dirs.find(':', start);
@@ -130,7 +128,8 @@ std::vector<FontFile> discover_in(const std::vector<std::string>& roots, std::st
 const std::vector<FontFile>& discover() {
   static const std::vector<FontFile> files = [] {
     auto roots = discovery_roots(std::getenv("HOME"), std::getenv("XDG_DATA_HOME"), std::getenv("XDG_DATA_DIRS"));
-    auto listed = run_program({"fc-list", "--format=%{file}\n"}, program_limit);
+    auto listed = base::run_program({.argv = {"fc-list", "--format=%{file}\n"},
+                                     .deadline = std::chrono::steady_clock::now() + program_limit});
     return discover_in(roots, listed ? std::string_view(listed->out) : std::string_view());
   }();
   return files;
@@ -161,12 +160,7 @@ std::vector<std::string> files_matching(const std::vector<std::string>& patterns
 }
 
 std::optional<MonospaceAnswer> parse_monospace_answer(std::string_view output) {
-  UErrorCode status = U_ZERO_ERROR;
-  icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(output.data(), static_cast<std::int32_t>(output.size())));
-  std::string round;
-  u.toUTF8String(round);
-  (void)status;
-  if (round != output) return std::nullopt;  // not valid UTF-8
+  if (!base::is_valid_utf8(output)) return std::nullopt;
   std::size_t nl = output.find('\n');
   if (nl == std::string_view::npos) return std::nullopt;
   std::string family(output.substr(0, nl));
@@ -180,7 +174,8 @@ std::optional<MonospaceAnswer> parse_monospace_answer(std::string_view output) {
 
 const std::optional<MonospaceAnswer>& monospace_family() {
   static const std::optional<MonospaceAnswer> answer = []() -> std::optional<MonospaceAnswer> {
-    auto out = run_program({"fc-match", "--format=%{family[0]}\n%{file}", "monospace"}, program_limit);
+    auto out = base::run_program({.argv = {"fc-match", "--format=%{family[0]}\n%{file}", "monospace"},
+                                  .deadline = std::chrono::steady_clock::now() + program_limit});
     if (!out) return std::nullopt;
     return parse_monospace_answer(out->out);
   }();

@@ -8,7 +8,6 @@
 
 #include "kelp/text/fonts.h"
 #include "kelp/text/language.h"
-#include "kelp/text/process.h"
 
 namespace kelp::text {
 namespace {
@@ -107,18 +106,6 @@ TEST(FontDiscovery, MonospaceAnswer) {
   EXPECT_FALSE(fonts::parse_monospace_answer("\n/x.ttf"));
   EXPECT_FALSE(fonts::parse_monospace_answer("Mono\n   "));
   EXPECT_FALSE(fonts::parse_monospace_answer("Mono\xff\n/x.ttf"));
-}
-
-TEST(HelperPrograms, OutputMissingProgramAndTimeLimit) {
-  auto out = run_program({"printf", "a\\nb"}, std::chrono::milliseconds(5000));
-  ASSERT_TRUE(out);
-  EXPECT_EQ(out->out, "a\nb");
-  EXPECT_FALSE(run_program({"kelp-no-such-program-here"}, std::chrono::milliseconds(1000)));
-  auto start = std::chrono::steady_clock::now();
-  auto hung = run_program({"sleep", "30"}, std::chrono::milliseconds(200));
-  ASSERT_TRUE(hung);
-  EXPECT_TRUE(hung->timed_out);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
 TEST(Fallbacks, PreferenceOrder) {

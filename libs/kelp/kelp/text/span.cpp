@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "base/utf8.h"
 #include "kelp/text/segment.h"
 
 namespace kelp::text {
@@ -41,35 +42,9 @@ bool is_ascii(std::string_view text) {
 }
 
 char32_t next_code_point(std::string_view t, std::size_t& i) {
-  auto c = static_cast<unsigned char>(t[i]);
-  if (c < 0x80) {
-    ++i;
-    return c;
-  }
-  int n;
-  char32_t cp;
-  if (c >= 0xC2 && c <= 0xDF) {
-    n = 1;
-    cp = c & 0x1F;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    n = 2;
-    cp = c & 0x0F;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    n = 3;
-    cp = c & 0x07;
-  } else {
-    ++i;
-    return 0xFFFD;
-  }
-  for (int k = 1; k <= n; ++k) {
-    if (i + k >= t.size() || (static_cast<unsigned char>(t[i + k]) & 0xC0) != 0x80) {
-      ++i;
-      return 0xFFFD;
-    }
-    cp = (cp << 6) | (static_cast<unsigned char>(t[i + k]) & 0x3F);
-  }
-  i += static_cast<std::size_t>(n) + 1;
-  return cp;
+  const auto c = base::decode_utf8_char(t.substr(i)).value_or(base::Utf8Char{.value = 0xFFFD, .size = 1});
+  i += c.size;
+  return c.value;
 }
 
 std::vector<TextSpan> span_runs(std::span<const TextSpan> spans) {

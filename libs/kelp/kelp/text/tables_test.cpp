@@ -3,7 +3,7 @@
 
 #include "kelp/text/hidden_axes.h"
 #include "kelp/text/sfnt.h"
-#include "kelp/text/testdata/crafted.h"
+#include "kelp/text/testing/crafted.h"
 #include "kelp/text/trak.h"
 
 namespace kelp::text {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <ogg/ogg.h>
 
-#include "talvo_audio/fixtures/ogg_pages.h"
+#include "talvo_audio/testing/ogg_pages.h"
 
 namespace talvo_audio::encode {
 namespace {

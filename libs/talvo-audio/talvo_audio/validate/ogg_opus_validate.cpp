@@ -9,10 +9,10 @@
 #include <memory>
 #include <string>
 
+#include "base/utf8.h"
 #include "talvo_audio/encode/ogg_opus_encoder.h"
 #include "talvo_audio/encode/opus_error.h"
 #include "talvo_audio/validate/ogg_structure.h"
-#include "talvo_audio/validate/utf8.h"
 
 namespace talvo_audio::validate {
 namespace {
@@ -131,7 +131,7 @@ std::expected<void, base::Error> check_tags(const Packet& p) {
   if (!vendor_len) return std::unexpected(vendor_len.error());
   auto vendor = field(le(*vendor_len, 0, 4), "OpusTags vendor");
   if (!vendor) return std::unexpected(vendor.error());
-  if (!is_utf8(*vendor)) return fail("OpusTags vendor is not UTF-8");
+  if (!base::is_valid_utf8(*vendor)) return fail("OpusTags vendor is not UTF-8");
   auto count = field(4, "OpusTags comment count");
   if (!count) return std::unexpected(count.error());
   const std::uint64_t comments = le(*count, 0, 4);
@@ -141,7 +141,7 @@ std::expected<void, base::Error> check_tags(const Packet& p) {
     if (!len) return std::unexpected(len.error());
     auto comment = field(le(*len, 0, 4), "OpusTags comment");
     if (!comment) return std::unexpected(comment.error());
-    if (!is_utf8(*comment)) return fail("OpusTags comment is not UTF-8");
+    if (!base::is_valid_utf8(*comment)) return fail("OpusTags comment is not UTF-8");
   }
   return {};
 }

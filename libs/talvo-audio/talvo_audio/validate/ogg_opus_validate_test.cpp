@@ -7,8 +7,7 @@
 
 #include "talvo_audio/encode/ogg_opus_encoder.h"
 #include "talvo_audio/encode/ogg_page_writer.h"
-#include "talvo_audio/fixtures/ogg_pages.h"
-#include "talvo_audio/validate/utf8.h"
+#include "talvo_audio/testing/ogg_pages.h"
 
 namespace talvo_audio::validate {
 namespace {
@@ -305,13 +304,6 @@ TEST(ValidateOggOpus, EachFaultGivesItsMessage) {
     EXPECT_FALSE(info) << c.name;
     if (info) continue;
     EXPECT_EQ(info.error().message(), c.error) << c.name;
-  }
-}
-
-TEST(Utf8, AcceptsWellFormedAndRejectsTheRest) {
-  EXPECT_TRUE(is_utf8("plain, caf\xc3\xa9, \xe2\x82\xac, \xf0\x9f\x8e\xa4"));
-  for (const char* bad : {"\x80", "\xc0\xaf", "\xe0\x80\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xe2\x82", "\xff"}) {
-    EXPECT_FALSE(is_utf8(bad)) << bad;
   }
 }
 

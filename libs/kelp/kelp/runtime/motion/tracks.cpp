@@ -4,27 +4,13 @@
 #include <string>
 
 #include "base/fatal.h"
+#include "base/utf8.h"
+#include "base/white_space.h"
 
 namespace kelp::runtime::motion {
 namespace {
 
-bool white_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
 bool continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
-
-// Decodes one UTF-8 character at i (the text is valid UTF-8); returns its length.
-std::size_t decode(std::string_view s, std::size_t i, char32_t& out) {
-  const unsigned char c = static_cast<unsigned char>(s[i]);
-  std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : 4;
-  if (i + len > s.size()) len = s.size() - i;
-  char32_t v = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
-  for (std::size_t k = 1; k < len; ++k) v = (v << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-  out = v;
-  return len;
-}
 
 }  // namespace
 
@@ -52,12 +38,12 @@ void word_starts(std::string_view text, std::size_t start, std::vector<std::size
   }
   bool prev_space = true;
   for (std::size_t i = start; i < text.size();) {
-    char32_t c;
-    const std::size_t len = decode(text, i, c);
-    const bool space = white_space(c);
+    // Texts are valid UTF-8; a stray byte would count as one character.
+    const auto c = base::decode_utf8_char(text.substr(i)).value_or(base::Utf8Char{.value = 0xFFFD, .size = 1});
+    const bool space = base::is_white_space(c.value);
     if (!space && prev_space) out.push_back(i);
     prev_space = space;
-    i += len;
+    i += c.size;
   }
 }
 
