@@ -199,7 +199,7 @@ TEST_F(SignInClient, DiscardsOnlyTheTokenTheServiceRefused) {
 TEST_F(SignInClient, ARefreshThatRanAcrossASignInIsThrownAway) {
   ASSERT_TRUE(sign_in(*client_).has_value());
   offset_ = 4000;
-  provider().control(R"({"refresh_delay": 4.0})");
+  provider().control(R"({"hold_refresh": true})");
   auto stale = std::async(std::launch::async, [this] {
     std::optional<std::string> account;
     return client_->access_token(account);
@@ -207,7 +207,9 @@ TEST_F(SignInClient, ARefreshThatRanAcrossASignInIsThrownAway) {
   // Wait until the refresh request has reached the provider, then sign in again.
   for (int i = 0; i < 200 && provider().counter("refresh_requests") == 0; ++i) std::this_thread::sleep_for(10ms);
   ASSERT_EQ(provider().counter("refresh_requests"), 1);
-  ASSERT_TRUE(sign_in(*client_).has_value());
+  const bool signed_in = sign_in(*client_).has_value();
+  provider().control(R"({"release_refresh": true})");  // the stale answer arrives only now
+  ASSERT_TRUE(signed_in);
   std::string stored_after_sign_in = stored_text().value_or("");
   auto token = stale.get();
   ASSERT_TRUE(token.has_value()) << token.error().message();

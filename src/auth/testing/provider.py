@@ -40,6 +40,7 @@ make_ca_and_cert()
 signing_key = rsa.generate_private_key(public_exponent=65537, key_size=2048)
 other_key = rsa.generate_private_key(public_exponent=65537, key_size=2048)
 lock = threading.Lock()
+refresh_released = threading.Event()  # "hold_refresh" holds refresh requests until "release_refresh"
 switches = {}
 codes = {}      # code -> dict(client_id, redirect_uri, challenge, nonce)
 refresh = {}    # refresh token -> dict(sub, nonce, client_id)
@@ -178,6 +179,10 @@ class Provider(http.server.BaseHTTPRequestHandler):
                     switches.clear()
                     stats.update({"token_requests": 0, "refresh_requests": 0, "discovery_requests": 0,
                                   "logouts": [], "authorize_query": ""})
+                if update.pop("release_refresh", False):
+                    refresh_released.set()
+                if update.get("hold_refresh"):
+                    refresh_released.clear()
                 switches.update(update)
             return self.send(200, {})
         if url.path == "/v1/session/logout":
@@ -193,8 +198,8 @@ class Provider(http.server.BaseHTTPRequestHandler):
                 stats["refresh_requests"] += 1
         if switches.get("token_delay"):
             time.sleep(switches["token_delay"])
-        if switches.get("refresh_delay") and form.get("grant_type") == "refresh_token":
-            time.sleep(switches["refresh_delay"])
+        if switches.get("hold_refresh") and form.get("grant_type") == "refresh_token":
+            refresh_released.wait(60)
         if switches.get("oversized"):
             return self.send(200, b"{" + b" " * 262200 + b"}")
         if "token_error" in switches:

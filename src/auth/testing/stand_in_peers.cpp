@@ -16,6 +16,7 @@
 #include <map>
 #include <thread>
 
+#include "base/testing/temp_dir.h"
 #include "json/reader.h"
 #include "json/value.h"
 
@@ -31,19 +32,10 @@ extern "C" const char* talvo_http_test_roots() { return g_test_roots.empty() ? n
 namespace talvo::auth::testing {
 namespace {
 
+// One folder for the whole test program, removed when it ends.
 const std::filesystem::path& temp_root() {
-  static const std::filesystem::path root = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "talvo-signin-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "cannot make a temporary folder";
-    return std::filesystem::path(pattern);
-  }();
-  static const struct Cleanup {
-    ~Cleanup() {
-      std::error_code ec;
-      std::filesystem::remove_all(root, ec);
-    }
-  } cleanup;
-  return root;
+  static const base::testing::TempDir root("signin");
+  return root.path();
 }
 
 std::string source_dir() { return std::string(TALVO_SOURCE_DIR) + "/src/auth/testing"; }
