@@ -23,6 +23,11 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
+// Returning non-zero makes curl abort the transfer.
+int on_progress(void* cancel, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<std::atomic<bool>*>(cancel)->load() ? 1 : 0;
+}
+
 struct Transfer {
   std::size_t limit = 0;
   std::optional<std::size_t> error_keep;
@@ -206,6 +211,12 @@ std::expected<Response, SendFailure> Client::send(const Request& request) const 
             curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_body) == CURLE_OK &&
             curl_easy_setopt(c, CURLOPT_WRITEDATA, &transfer) == CURLE_OK;
   if (ok && !options_.use_proxy) ok = curl_easy_setopt(c, CURLOPT_NOPROXY, "*") == CURLE_OK;
+  if (ok && options_.cancel) {
+    if (options_.cancel->load()) return std::unexpected(SendFailure::transport);
+    ok = curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L) == CURLE_OK &&
+         curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, on_progress) == CURLE_OK &&
+         curl_easy_setopt(c, CURLOPT_XFERINFODATA, options_.cancel.get()) == CURLE_OK;
+  }
   const std::string& body = request.shared_body ? *request.shared_body : request.body;
   if (ok && request.method == "GET") {
     ok = curl_easy_setopt(c, CURLOPT_HTTPGET, 1L) == CURLE_OK;

@@ -2,6 +2,7 @@
 // A small blocking HTTP/1.1 client over libcurl: no redirects, no retries,
 // bounded bodies, the built-in root certificates, one request per call.
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <expected>
@@ -63,6 +64,9 @@ struct ClientOptions {
   std::size_t max_body = 262'144;
   bool use_proxy = true;    // false: neither configured nor environment proxies
   bool https_only = true;   // false also allows plain http
+  // When set and true, a transfer in progress gives up within about a second
+  // (curl's progress callback), so a thread ending at exit is not kept waiting.
+  std::shared_ptr<std::atomic<bool>> cancel;
 };
 
 class Client {

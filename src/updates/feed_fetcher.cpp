@@ -41,6 +41,7 @@ std::expected<std::string, base::Error> FeedFetcher::get(const std::string& url,
   options.max_body = max_bytes;
   options.https_only = !address->loopback;
   options.use_proxy = !address->loopback;
+  options.cancel = stop_;
   // A feed document is small; a package may take a while on a slow line.
   options.total_timeout = max_bytes <= talvo_update::kMaxFeedBytes ? std::chrono::milliseconds{20'000}
                                                                    : std::chrono::milliseconds{900'000};

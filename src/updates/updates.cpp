@@ -14,6 +14,7 @@
 #include "base/utf8.h"
 #include "base/data_dir.h"
 #include "talvo_update/updater.h"
+#include "http/client.h"
 #include "updates/feed_fetcher.h"
 
 namespace talvo::updates {
@@ -90,7 +91,8 @@ void updater_thread(UpdateSetup setup, std::weak_ptr<Updates::State> weak, base:
     limit = setup.check_interval;
     auto state = weak.lock();
     if (!state) return;
-    if (auto done = check(setup, *state); !done) error_line("Could not check for updates: ", done.error());
+    auto done = check(setup, *state);
+    if (!done && !setup.stop->load()) error_line("Could not check for updates: ", done.error());
   }
 }
 
@@ -108,16 +110,23 @@ UpdateSetup UpdateSetup::from_process() {
   }
   setup.data_dir = base::app_data_dir();
   setup.restarted = g_restarted.load();
-  setup.fetcher = std::make_shared<FeedFetcher>();
+  // The network libraries are set up before the process's one Updates exists,
+  // so they are torn down only after it has joined its thread at exit.
+  (void)http::http_available();
+  setup.fetcher = std::make_shared<FeedFetcher>(setup.stop);
   return setup;
 }
 
 Updates::Updates(UpdateSetup setup) : setup_(std::move(setup)), state_(std::make_shared<State>()) {}
 
 Updates::~Updates() {
-  // Without a sender left the updater thread ends at its next wake-up.
-  std::lock_guard lock(state_->mutex);
-  state_->wake.reset();
+  setup_.stop->store(true);
+  {
+    // Without a sender left the updater thread ends at its next wake-up.
+    std::lock_guard lock(state_->mutex);
+    state_->wake.reset();
+  }
+  if (thread_.joinable()) thread_.join();
 }
 
 std::expected<talvo_update::UpdateManager, base::Error> Updates::update_manager(UpdateChannel channel) const {
@@ -154,7 +163,7 @@ Updates::Start Updates::run() {
     state_->wake = std::move(sender);
   }
   try {
-    std::thread(updater_thread, setup_, std::weak_ptr<State>(state_), std::move(receiver)).detach();
+    thread_ = std::thread(updater_thread, setup_, std::weak_ptr<State>(state_), std::move(receiver));
   } catch (const std::system_error&) {
     // Without the thread nothing is checked this run; everything else goes on.
   }

@@ -8,12 +8,14 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <chrono>
 #include <expected>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "base/error.h"
 #include "talvo_update/fetcher.h"
@@ -35,6 +37,8 @@ struct UpdateSetup {
   std::chrono::milliseconds first_check{30'000};
   std::chrono::milliseconds check_interval{14'400'000};
   std::shared_ptr<const talvo_update::Fetcher> fetcher;
+  // Set when the run ends; the fetcher above gives up its requests then.
+  std::shared_ptr<std::atomic<bool>> stop = std::make_shared<std::atomic<bool>>(false);
 
   static UpdateSetup from_process();
 };
@@ -72,6 +76,9 @@ class Updates {
  private:
   UpdateSetup setup_;
   std::shared_ptr<State> state_;
+  // Joined when the run ends, so that no check is still using the network
+  // libraries while the process tears them down.
+  std::thread thread_;
 };
 
 // The framework's start-up handling, first thing in main: an updater run ends
