@@ -1,5 +1,6 @@
 # make run   — install what is missing, build, start Talvo (ARGS=... passes options)
 # make test  — install what is missing, build with AddressSanitizer and UBSan, run every test
+#              (a test still running after 300 s fails by name instead of stalling the run)
 # make bench — release build of bench/ and a run of every benchmark
 # make fuzz  — clang build of the libFuzzer targets in fuzz/
 ARGS ?=
@@ -20,7 +21,7 @@ test: deps
 	@cmake -S . -B build/test $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DTALVO_SANITIZE=ON > /dev/null
 	@cmake --build build/test -j $(JOBS)
 	cd build/test && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
-	  ctest --output-on-failure -j $(JOBS)
+	  ctest --output-on-failure --timeout 300 -j $(JOBS)
 
 bench: deps
 	@cmake -S . -B build/bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DTALVO_BENCH=ON > /dev/null

@@ -108,8 +108,14 @@ class UpdatesTest : public ::testing::Test {
     fs::permissions(install_ / "talvo", fs::perms::owner_all);
     char* argv[] = {const_cast<char*>("/bin/true"), nullptr};
     // A process that has already ended stands for the application the updater waits for.
+    // It stays unreaped until the test ends, so its number cannot pass to another process
+    // that the updater would then wait for.
     ASSERT_EQ(posix_spawn(&app_, argv[0], nullptr, nullptr, argv, environ), 0);
-    waitpid(app_, nullptr, 0);
+    siginfo_t info{};
+    ASSERT_EQ(waitid(P_PID, static_cast<id_t>(app_), &info, WEXITED | WNOWAIT), 0);
+  }
+  void TearDown() override {
+    if (app_ != 0) waitpid(app_, nullptr, 0);
   }
   UpdateSetup setup(const std::string& feed_url) {
     UpdateSetup s;
