@@ -24,7 +24,8 @@ base::Error system_error(int code) { return base::Error(std::error_code(code, st
 // One GET streamed into the exclusively created partial file.
 class Transfer {
  public:
-  Transfer(const std::filesystem::path& partial, std::uint64_t limit) : partial_(partial), limit_(limit) {}
+  Transfer(const std::filesystem::path& partial, std::uint64_t limit, const std::atomic<bool>* stop)
+      : partial_(partial), limit_(limit), stop_(stop) {}
   ~Transfer() {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -33,6 +34,9 @@ class Transfer {
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Transfer::on_body);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &Transfer::on_progress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_ = curl;
     const CURLcode code = curl_easy_perform(curl);
     if (failure_) return std::unexpected(*failure_);
@@ -88,8 +92,14 @@ class Transfer {
     return size;
   }
 
+  static int on_progress(void* self_ptr, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    const auto* self = static_cast<Transfer*>(self_ptr);
+    return self->stop_ != nullptr && self->stop_->load() ? 1 : 0;
+  }
+
   std::filesystem::path partial_;
   std::uint64_t limit_;
+  const std::atomic<bool>* stop_;
   CURL* curl_ = nullptr;
   int fd_ = -1;
   std::uint64_t total_ = 0;
@@ -111,13 +121,14 @@ std::expected<void, base::Error> write_license(const std::filesystem::path& dir)
   return {};
 }
 
-struct CurlGlobal {
-  CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
-};
-
 }  // namespace
 
-std::expected<std::filesystem::path, base::Error> ensure_speech_detector_model() {
+void prepare_downloads() {
+  static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+  (void)ready;
+}
+
+std::expected<std::filesystem::path, base::Error> ensure_speech_detector_model(const std::atomic<bool>* stop) {
   auto path = speech_model_path();
   if (!path) return std::unexpected(path.error());
   if (path->has_parent_path()) {
@@ -130,7 +141,7 @@ std::expected<std::filesystem::path, base::Error> ensure_speech_detector_model()
   if (!verified) return std::unexpected(verified.error());
   if (*verified) return *path;
 
-  static CurlGlobal global;
+  prepare_downloads();
   std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
   if (!curl) return std::unexpected(base::Error("could not start the speech detector download"));
   curl_easy_setopt(curl.get(), CURLOPT_FOLLOWLOCATION, 1L);
@@ -149,7 +160,8 @@ std::expected<std::filesystem::path, base::Error> ensure_speech_detector_model()
   std::vector<std::string> failures;
   for (const std::string& url : {sources.hub_url, sources.service_url}) {
     if (url.empty()) continue;
-    std::expected<void, base::Error> fetched = Transfer(partial, sources.size).run(curl.get(), url);
+    if (stop != nullptr && stop->load()) return std::unexpected(base::Error("the download was stopped"));
+    std::expected<void, base::Error> fetched = Transfer(partial, sources.size, stop).run(curl.get(), url);
     if (fetched) {
       auto good = verify_speech_model(partial);
       if (!good) {

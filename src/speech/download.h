@@ -1,6 +1,7 @@
 #pragma once
 // Fetching the speech detector model into the data folder.
 
+#include <atomic>
 #include <expected>
 #include <filesystem>
 
@@ -9,7 +10,14 @@
 namespace talvo::speech {
 
 // The model's path once a verified model is in place, downloading it from the
-// hub, then from the service, when it is not; or the error.
-std::expected<std::filesystem::path, base::Error> ensure_speech_detector_model();
+// hub, then from the service, when it is not; or the error. A transfer ends early
+// once `stop` is set.
+std::expected<std::filesystem::path, base::Error> ensure_speech_detector_model(
+    const std::atomic<bool>* stop = nullptr);
+
+// Sets libcurl (and the TLS library under it) up for this process; idempotent.
+// Whatever calls it before creating a long-lived object is torn down after
+// that object, since both tear-downs run in reverse order of set-up.
+void prepare_downloads();
 
 }  // namespace talvo::speech

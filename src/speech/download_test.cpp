@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -150,6 +156,38 @@ TEST_F(SpeechDownload, AFailedDownloadThreadWritesOneLineAndMayBeStartedAgain) {
   EXPECT_EQ(err, "could not download the speech detector: every speech detector source failed: " + hub() +
                      ": HTTP status 404; " + service() + ": HTTP status 404\n");
   EXPECT_EQ(server.hits("/hub/model"), 2);
+}
+
+bool a_download_thread_runs() {
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    if (read_file(task.path() / "comm") == "talvo-speech-d\n") return true;  // 15 bytes kept
+  }
+  return false;
+}
+
+TEST_F(SpeechDownload, LeavingTheProcessStopsARunningDownloadAndWaitsForIt) {
+  // A server that takes the connection and never answers.
+  const int silent = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{.sin_family = AF_INET, .sin_port = 0, .sin_addr = {htonl(INADDR_LOOPBACK)}, .sin_zero = {}};
+  ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(silent, 4), 0);
+  socklen_t length = sizeof address;
+  ::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length);
+  const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/model";
+
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process, whose exit is the one under test
+  EXPECT_EXIT(
+      {
+        set_model_sources_for_tests({url, "", payload.size(), base::sha256_hex(payload)});
+        // Registered before the download starts, so it runs after the detector's own exit step.
+        std::atexit([] {
+          if (a_download_thread_runs()) std::_Exit(3);
+        });
+        start_speech_download();
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "^$");
+  ::close(silent);
 }
 
 }  // namespace
