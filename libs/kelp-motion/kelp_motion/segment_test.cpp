@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "kelp_motion/value.h"
+
 namespace kelp_motion {
 namespace {
 

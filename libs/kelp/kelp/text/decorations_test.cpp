@@ -7,6 +7,7 @@
 
 #include "kelp/text/icon.h"
 #include "kelp/text/layout.h"
+#include "kelp/text/testing/crafted.h"
 
 namespace kelp::text {
 namespace {
@@ -37,18 +38,37 @@ class Decorations : public ::testing::Test {
 };
 TextCx* Decorations::cx_ = nullptr;
 
-TEST_F(Decorations, StrikeThrough) {
-  auto l = lay("strike me");
-  std::vector<DecorationBox> boxes;
-  std::vector<StrikeRange> strikes = {{3, 3, 0, {}}, {0, 6, 0, {}}};
-  decorations(1, *l, {}, strikes, {1, 0, 0, 1}, {10, 20}, boxes);
-  ASSERT_EQ(boxes.size(), 1u);
-  const ShapedRun& run = l->runs[l->lines[0].runs[0].run];
-  float offset = run.strike_offset != 0 ? run.strike_offset : 0.32f * run.ascent;
-  EXPECT_EQ(boxes[0].y, std::round(l->lines[0].baseline + 20 - offset));
-  EXPECT_EQ(boxes[0].x, 10);
-  EXPECT_EQ(boxes[0].fill, (Color{1, 0, 0, 1}));
-  EXPECT_GE(boxes[0].height, 1);
+// The strike-out line over four "a" glyphs (1200 units wide) of the crafted
+// fonts, whose em is 2048 units and ascent 1900, worked out by hand: the font's
+// own strike-out position and size when it has them, else 0.32 of the ascent
+// and the minimum thickness of 1 pixel.
+TEST(StrikeThrough, PlacedByTheFontOrItsAscent) {
+  struct Case {
+    const char* file;
+    const char* family;
+    float size;
+    float above_baseline, thickness, width;
+  };
+  const Case cases[] = {
+      {"strike.ttf", "Strike Test", 16, 8, 1, 37.5f},  // 1024 / 2048 x 16; 128 / 2048 x 16; 4 x 1200 / 2048 x 16
+      {"strike.ttf", "Strike Test", 32, 16, 2, 75},
+      {"trak.ttf", "Trak Test", 64, 19, 1, 150},       // 0.32 x 1900 / 2048 x 64
+  };
+  for (const Case& c : cases) {
+    TextCx cx({testdata::crafted(c.file)}, c.family, c.family);
+    TextStyle style;
+    style.font_size = c.size;
+    const auto l = layout_plain(cx, "aaaa", {}, style, 0, 1, unbounded);
+    std::vector<DecorationBox> boxes;
+    const std::vector<StrikeRange> strikes = {{2, 2, 0, {}}, {0, 4, 0, {}}};  // the empty range draws nothing
+    decorations(1, *l, {}, strikes, {1, 0, 0, 1}, {10, 20}, boxes);
+    ASSERT_EQ(boxes.size(), 1u) << c.file;
+    EXPECT_EQ(boxes[0].y, std::round(l->lines[0].baseline + 20 - c.above_baseline)) << c.file << " " << c.size;
+    EXPECT_EQ(boxes[0].height, c.thickness) << c.file << " " << c.size;
+    EXPECT_EQ(boxes[0].x, 10);
+    EXPECT_FLOAT_EQ(boxes[0].width, c.width) << c.file << " " << c.size;
+    EXPECT_EQ(boxes[0].fill, (Color{1, 0, 0, 1}));
+  }
 }
 
 TEST_F(Decorations, SpanBackgroundsMergeUnlessBordersDiffer) {
