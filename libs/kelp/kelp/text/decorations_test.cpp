@@ -92,23 +92,30 @@ TEST_F(Decorations, SpanBackgroundsMergeUnlessBordersDiffer) {
   EXPECT_EQ(boxes.size(), 2u);
 }
 
-TEST_F(Decorations, UnderlineEndsOnNextPixelForLastRun) {
+// Six "a" glyphs of the crafted strike-out font at 16 px, 9.375 px each, in two
+// runs: the inner run ends at 28.125 and its underline at the nearest pixel,
+// 28; the last run ends at 56.25 and its underline reaches the next whole
+// pixel, 57. The origin's 0.3 px rounds away.
+TEST(Underline, EndsOnTheNextPixelForTheLastRun) {
+  TextCx cx({testdata::crafted("strike.ttf")}, "Strike Test", "Strike Test");
   TextSpan a, b;
   a.start = 0;
   a.end = 3;
   b.start = 3;
-  b.end = 7;
+  b.end = 6;
   a.underline = b.underline = Color{0, 0, 0, 1};
-  a.weight = 700;
-  std::vector<TextSpan> spans = {a, b};
-  auto l = lay("abcdefg", spans);
+  a.weight = 700;  // a run of its own
+  const std::vector<TextSpan> spans = {a, b};
+  TextStyle style;
+  style.font_size = 16;
+  const auto l = layout_plain(cx, "aaaaaa", spans, style, 0, 1, unbounded);
   std::vector<DecorationBox> boxes;
   span_backgrounds(1, *l, spans, {}, {0.3f, 0}, boxes);
   ASSERT_EQ(boxes.size(), 2u);
-  const auto& runs = l->lines[0].runs;
-  float inner_end = runs[0].x + runs[0].advance, last_end = runs[1].x + runs[1].advance;
-  EXPECT_EQ(boxes[0].x + boxes[0].width, std::round(std::round(inner_end) + 0.3f));
-  EXPECT_EQ(boxes[1].x + boxes[1].width, std::round(std::ceil(last_end - 0.001f) + 0.3f));
+  EXPECT_EQ(boxes[0].x, 0);
+  EXPECT_EQ(boxes[0].x + boxes[0].width, 28);
+  EXPECT_EQ(boxes[1].x, 28);
+  EXPECT_EQ(boxes[1].x + boxes[1].width, 57);
 }
 
 TEST_F(Decorations, MarkOverTwoLinesGivesTwoBoxes) {
