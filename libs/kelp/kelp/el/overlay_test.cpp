@@ -65,18 +65,18 @@ class Laid {
 // "Ctrl+K" is 84 x 32. Stacked 8 apart they make a column 84 wide and 72 tall.
 TEST(Overlay, CapColumnSitsWhereItsPlacementSays) {
   struct Case {
-    std::uint8_t placement;
+    Placement placement;
     Box column;
     float esc_x, ctrl_x;
   };
   const Case cases[] = {
-      {kBottomLeft, {24, 204, 84, 72}, 24, 24},  // 24 from the left and bottom edges, caps flush left
-      {kBottom, {0, 204, 400, 72}, 173, 158},    // across the window, caps centred
-      {kBottomRight, {292, 204, 84, 72}, 322, 292},
-      {kTopLeft, {24, 24, 84, 72}, 24, 24},
-      {kTop, {0, 24, 400, 72}, 173, 158},
-      {kTopRight, {292, 24, 84, 72}, 322, 292},
-      {9, {24, 204, 84, 72}, 24, 24},  // an unknown placement is the default, bottom-left
+      {Placement::bottom_left, {24, 204, 84, 72}, 24, 24},  // 24 from the left and bottom edges, caps flush left
+      {Placement::bottom, {0, 204, 400, 72}, 173, 158},    // across the window, caps centred
+      {Placement::bottom_right, {292, 204, 84, 72}, 322, 292},
+      {Placement::top_left, {24, 24, 84, 72}, 24, 24},
+      {Placement::top, {0, 24, 400, 72}, 173, 158},
+      {Placement::top_right, {292, 24, 84, 72}, 322, 292},
+      {Placement{9}, {24, 204, 84, 72}, 24, 24},  // an unknown placement is the default, bottom-left
   };
   for (const Case& c : cases) {
     OverlayState state;
