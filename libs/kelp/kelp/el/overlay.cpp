@@ -82,9 +82,7 @@ El input_overlay(const OverlayState& state) {
 
 El keycap_bubble(std::uint64_t number, std::string label, CapTheme theme) {
   const bool dark = theme == CapTheme::Dark;
-  TextStyle style;
-  style.size = 18;
-  style.weight = 600;
+  const TextStyle style{.size = 18, .weight = 600};
   return El::group()
       .key("cap-" + std::to_string(number))
       .padding_x(12)
@@ -92,7 +90,7 @@ El keycap_bubble(std::uint64_t number, std::string label, CapTheme theme) {
       .radius(9)
       .background(dark ? Color{0.01065f, 0.01065f, 0.01065f, 0.96f} : Color{0.9703f, 0.9703f, 0.9703f, 0.96f})
       .border(1, dark ? Color{1, 1, 1, 0.16f} : Color{0, 0, 0, 0.12f})
-      .shadow(BoxShadow{0, 4, 14, 0, Color{0, 0, 0, dark ? 0.4f : 0.18f}, false})
+      .shadow(BoxShadow{.y = 4, .blur = 14, .color = Color{0, 0, 0, dark ? 0.4f : 0.18f}})
       .presence(pop_in())
       .child(El::text(std::move(label))
                  .text_style(style)
@@ -107,7 +105,7 @@ El click_ripple(std::uint64_t number, float x, float y) {
       .radius(14)
       .background(Color{0.125f, 0.125f, 0.12499999f, 0.3f})
       .border(2, Color{1, 1, 0.99999994f, 0.95f})
-      .shadow(BoxShadow{0, 0, 6, 0, Color{0, 0, 0, 0.55f}, false})
+      .shadow(BoxShadow{.blur = 6, .color = Color{0, 0, 0, 0.55f}})
       .presence(pop_in());
 }
 
