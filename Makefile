@@ -2,12 +2,13 @@
 # make test  — install what is missing, build with AddressSanitizer and UBSan, run every test
 #              (a test still running after 300 s fails by name instead of stalling the run)
 # make bench — release build of bench/ and a run of every benchmark
+# make release-check — compile every target, bench/ included, as `make bench` does
 # make fuzz  — clang build of the libFuzzer targets in fuzz/
 ARGS ?=
 JOBS ?= $(shell nproc)
 CMAKE_GEN := -G Ninja
 
-.PHONY: deps run test bench fuzz clean
+.PHONY: deps run test bench release-check fuzz clean
 
 deps:
 	@bash scripts/install-deps
@@ -27,6 +28,13 @@ bench: deps
 	@cmake -S . -B build/bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DTALVO_BENCH=ON > /dev/null
 	@cmake --build build/bench -j $(JOBS)
 	@for b in build/bench/bench/*_bench; do echo "== $$b"; (cd bench && ../$$b) || exit 1; done
+
+# Optimisation turns on warnings that the sanitizer build never sees (g++ 12's
+# use-after-free and array-bounds analyses), so CI compiles every target the
+# way `make bench` does, in a folder of its own.
+release-check: deps
+	@cmake -S . -B build/release-check $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DTALVO_BENCH=ON > /dev/null
+	@cmake --build build/release-check -j $(JOBS)
 
 fuzz: deps
 	@cmake -S . -B build/fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVO_FUZZ=ON \

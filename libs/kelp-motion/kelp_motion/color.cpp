@@ -33,18 +33,19 @@ float tolerance(ValueKind kind, float scale) {
 namespace color {
 namespace {
 
-float decode_srgb(float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); }
-
 struct Linear {
   float r, g, b;
 };
 
-// Lanes to linear light without clamping; false for a transparent colour.
-bool unpremultiply(std::span<const float> lanes, Linear& out) {
-  if (lanes.size() < 4) base::fatal("index out of bounds: the len is " + std::to_string(lanes.size()) +
-                                    " but the index is 3");
-  const float alpha = lanes[3];
-  if (alpha <= 0.000001f) return false;
+void check_lanes(std::span<const float> lanes) {
+  if (lanes.size() < 4) {
+    base::fatal("index out of bounds: the len is " + std::to_string(lanes.size()) + " but the index is 3");
+  }
+}
+
+// Premultiplied lanes divided by `alpha` and taken from OKLab to linear light,
+// without clamping.
+Linear oklab_to_linear(std::span<const float> lanes, float alpha) {
   const float l = lanes[0] / alpha;
   const float a = lanes[1] / alpha;
   const float b = lanes[2] / alpha;
@@ -54,17 +55,19 @@ bool unpremultiply(std::span<const float> lanes, Linear& out) {
   l_ = l_ * l_ * l_;
   m_ = m_ * m_ * m_;
   s_ = s_ * s_ * s_;
-  out.r = 4.0767416621f * l_ - 3.3077115913f * m_ + 0.2309699292f * s_;
-  out.g = -1.2684380046f * l_ + 2.6097574011f * m_ - 0.3413193965f * s_;
-  out.b = -0.0041960863f * l_ - 0.7034186147f * m_ + 1.7076147010f * s_;
-  return true;
+  return {.r = 4.0767416621f * l_ - 3.3077115913f * m_ + 0.2309699292f * s_,
+          .g = -1.2684380046f * l_ + 2.6097574011f * m_ - 0.3413193965f * s_,
+          .b = -0.0041960863f * l_ - 0.7034186147f * m_ + 1.7076147010f * s_};
 }
 
-float clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
+// NaN fails both comparisons and so becomes 0.
+float clamp_unit(float v) { return v >= 0.0f ? (v <= 1.0f ? v : 1.0f) : 0.0f; }
 
 }  // namespace
 
 float encode_srgb(float c) { return c <= 0.0031308f ? 12.92f * c : 1.055f * std::pow(c, 0.41666666f) - 0.055f; }
+
+float decode_srgb(float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); }
 
 std::array<float, 3> linear_to_oklab(float r, float g, float b) {
   const float l = 0.41222146f * r + 0.53633255f * g + 0.051445995f * b;
@@ -93,10 +96,11 @@ std::array<float, 4> lanes_srgb(const Color& c) {
 }
 
 Color from_oklab_linear(std::span<const float> lanes) {
-  Linear lin{};
-  if (lanes.size() >= 4 && clamp01(lanes[3]) <= 0.000001f) return {};
-  if (!unpremultiply(lanes, lin)) return {};
-  return {clamp01(lin.r), clamp01(lin.g), clamp01(lin.b), clamp01(lanes[3])};
+  check_lanes(lanes);
+  const float alpha = clamp_unit(lanes[3]);
+  if (alpha <= 0.000001f) return {};
+  const Linear lin = oklab_to_linear(lanes, alpha);
+  return {clamp_unit(lin.r), clamp_unit(lin.g), clamp_unit(lin.b), alpha};
 }
 
 }  // namespace color
@@ -104,11 +108,12 @@ Color from_oklab_linear(std::span<const float> lanes) {
 namespace value {
 
 Color from_oklab(std::span<const float> lanes) {
-  color::Linear lin{};
-  if (!color::unpremultiply(lanes, lin)) return {};
-  const float alpha = lanes[3] < 1.0f ? lanes[3] : 1.0f;
-  return {color::encode_srgb(color::clamp01(lin.r)), color::encode_srgb(color::clamp01(lin.g)),
-          color::encode_srgb(color::clamp01(lin.b)), alpha};
+  color::check_lanes(lanes);
+  const float alpha = lanes[3];
+  if (alpha <= 0.000001f) return {};
+  const color::Linear lin = color::oklab_to_linear(lanes, alpha);
+  return {color::encode_srgb(color::clamp_unit(lin.r)), color::encode_srgb(color::clamp_unit(lin.g)),
+          color::encode_srgb(color::clamp_unit(lin.b)), alpha < 1.0f ? alpha : 1.0f};
 }
 
 }  // namespace value

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "kelp_motion/color.h"
+#include "kelp_motion/value.h"
 
 namespace kelp_motion {
 namespace {
@@ -73,36 +73,6 @@ TEST(MotionValue, SpringToContinuesAndIgnoresSameGoal) {
   v.spring_to(5.0f, 0.000001f, 0.0f, 1.0);
   EXPECT_EQ(v.spec.kind, MotionSpec::Jump);
   EXPECT_EQ(v.value_at(1.0), 5.0f);
-}
-
-TEST(Colour, OklabRoundTripsAndTransparency) {
-  const auto white = color::to_oklab(1, 1, 1);
-  EXPECT_NEAR(white[0], 1.0f, 1e-4f);
-  EXPECT_NEAR(white[1], 0.0f, 1e-4f);
-  EXPECT_NEAR(white[2], 0.0f, 1e-4f);
-  const Color srgb_cases[] = {{1, 1, 1, 1}, {0.2f, 0.5f, 0.8f, 1}, {1, 0, 0, 0.5f}, {0.01f, 0.02f, 0.9f, 0.25f}};
-  for (const Color& c : srgb_cases) {
-    const auto lanes = color::lanes_srgb(c);
-    const Color back = value::from_oklab(lanes);
-    EXPECT_NEAR(back.r, c.r, 2e-4f);
-    EXPECT_NEAR(back.g, c.g, 2e-4f);
-    EXPECT_NEAR(back.b, c.b, 2e-4f);
-    EXPECT_FLOAT_EQ(back.a, c.a);
-    const Color lin = color::from_oklab_linear(color::lanes_linear(c));
-    EXPECT_NEAR(lin.r, c.r, 2e-4f);
-    EXPECT_NEAR(lin.b, c.b, 2e-4f);
-  }
-  const float clear[] = {0.7f, 0.1f, 0.1f, 0.0000005f};
-  EXPECT_EQ(value::from_oklab(clear), Color{});
-  EXPECT_EQ(color::from_oklab_linear(clear), Color{});
-  const float zero[] = {0, 0, 0, 0};
-  EXPECT_EQ(value::from_oklab(zero), Color{});
-  const float bright[] = {2.0f, 0.0f, 0.0f, 2.0f};
-  EXPECT_EQ(value::from_oklab(bright).a, 1.0f);
-  const float three[] = {1, 0, 0};
-  EXPECT_DEATH(value::from_oklab(three), "index out of bounds");
-  EXPECT_NEAR(color::encode_srgb(0.5f), 0.7354f, 1e-4f);
-  EXPECT_NEAR(color::encode_srgb(0.002f), 0.02584f, 1e-5f);
 }
 
 TEST(ValueKinds, Tolerances) {

@@ -1,11 +1,11 @@
 #pragma once
 // Colours of elements: red, green and blue in linear light, straight alpha.
 // The colour value itself is the motion library's, so animated and static
-// colours are one type; this file adds the transfer functions, the drawing
-// record form and the per-thread sRGB-blend flag that view builders read.
+// colours are one type, and so are its transfer functions and OKLab
+// conversions (kelp_motion/color.h); this file adds the drawing record form
+// and the per-thread sRGB-blend flag that view builders read.
 
 #include <array>
-#include <span>
 
 #include "kelp_motion/value.h"
 
@@ -13,18 +13,9 @@ namespace kelp::el {
 
 using Color = kelp_motion::Color;
 
-// sRGB transfer of one linear channel; no clamping.
-float srgb_encode(float x);
-// Inverse sRGB transfer of one encoded channel; no clamping.
-float srgb_decode(float x);
-
 // The colour of one drawing record: premultiplied by alpha × opacity, the
 // channels sRGB-encoded first when `encode` is set.
 std::array<float, 4> premultiplied_for_target(const Color& color, bool encode, float opacity);
-
-// Premultiplied OKLab lanes (L·α, a·α, b·α, α) back to a linear colour. Fewer
-// than four lanes is a programming error and stops the program.
-Color from_oklab(std::span<const float> lanes);
 
 namespace color {
 

@@ -45,8 +45,7 @@ El::El(const El& o)
       rare_(o.rare_ ? std::make_unique<ElRare>(*o.rare_) : nullptr),
       virtual_rows_(o.virtual_rows_),
       estimated_row_extent_(o.estimated_row_extent_),
-      options_(o.options_),
-      late_options_(o.late_options_) {}
+      secure_(o.secure_) {}
 
 El& El::operator=(const El& o) {
   if (this != &o) *this = El(o);

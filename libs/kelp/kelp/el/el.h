@@ -53,9 +53,6 @@ struct ElRare {
   std::optional<kelp_motion::PresenceSpec> presence;
 };
 
-// Index of the secure option among the element's eleven option bytes.
-inline constexpr std::size_t kSecureOption = 0;
-
 class El {
  public:
   // Every field at its default: role "group", the default style, opacity 1,
@@ -115,8 +112,8 @@ class El {
   const Rc<VirtualRows>& virtual_rows() const { return virtual_rows_; }
   // Points per row assumed until rows are measured; set with the rows.
   std::optional<float> estimated_row_extent() const { return estimated_row_extent_; }
-  const std::array<std::uint8_t, 11>& options() const { return options_; }
-  const std::array<std::uint8_t, 4>& late_options() const { return late_options_; }
+  // A text input over a secure edit state: its text is masked and kept out of copies.
+  bool secure() const { return secure_; }
 
   // ----- write access to the records: created with their defaults when
   // absent, copied when shared, so nothing outside this element sees it -----
@@ -127,7 +124,6 @@ class El {
   Style& style_mut() { return style_; }
   PaintProps& paint_mut() { return paint_; }
   EditField* edit_mut() { return edit_.get(); }
-  std::array<std::uint8_t, 11>& options_mut() { return options_; }
 
   // The memo of a cached earlier element; appending a child drops it.
   El memo(std::shared_ptr<const void> record) &&;
@@ -319,8 +315,7 @@ class El {
   std::unique_ptr<ElRare> rare_;
   Rc<VirtualRows> virtual_rows_;
   std::optional<float> estimated_row_extent_;
-  std::array<std::uint8_t, 11> options_{};
-  std::array<std::uint8_t, 4> late_options_{2, 0, 0, 2};
+  bool secure_ = false;
 };
 
 }  // namespace kelp::el

@@ -25,7 +25,7 @@ TEST(Element, GroupDefaults) {
   EXPECT_FALSE(el.edit());
   EXPECT_FALSE(el.expand());
   EXPECT_FALSE(el.disabled());
-  EXPECT_EQ(el.late_options(), (std::array<std::uint8_t, 4>{2, 0, 0, 2}));
+  EXPECT_FALSE(el.secure());
   EXPECT_FALSE(el.style().has_full());
   const auto full = el.style().expand();
   EXPECT_EQ(full.flex_direction, FlexDirection::Row);

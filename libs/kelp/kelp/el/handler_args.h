@@ -26,9 +26,12 @@ struct Rect {
   bool operator==(const Rect&) const = default;
 };
 
+// Where a drag stands when its handler is called.
+enum class DragPhase : std::uint8_t { start, move, end };
+
 // One drag that started on an element, as `on_drag` sees it.
 struct DragRecord {
-  std::uint8_t phase = 0;  // 0 start, 1 move, 2 end
+  DragPhase phase = DragPhase::start;
   bool cancelled = false;  // meaningful at the end
   float dx = 0;            // pointer displacement from the press along x
   float scratch = 0;       // 0 at the start; kept from call to call of one drag

@@ -154,13 +154,13 @@ TEST(Handlers, Same) {
 
 TEST(Handlers, DragScratchAndArguments) {
   const El handle = El::group().on_drag([](App& app, DragRecord& drag, Tx&) {
-    if (drag.phase == 0) drag.scratch = 200;
+    if (drag.phase == DragPhase::start) drag.scratch = 200;
     app.presses = static_cast<int>(drag.scratch + drag.dx);
   });
   Call call;
   DragRecord drag;
   handle.handlers().on_drag(call.states, drag, call.tx);
-  drag.phase = 1;
+  drag.phase = DragPhase::move;
   drag.dx = 15;
   handle.handlers().on_drag(call.states, drag, call.tx);
   EXPECT_EQ(call.app.presses, 215);

@@ -16,27 +16,63 @@ kelp_motion::PresenceSpec pop_in() {
   return spec;
 }
 
+enum class Side : std::uint8_t { left, centre, right };
+
+struct Anchor {
+  Side side;
+  bool top;
+};
+
+Anchor anchor_of(Placement placement) {
+  switch (placement) {
+    case Placement::bottom_left: break;
+    case Placement::bottom: return {.side = Side::centre, .top = false};
+    case Placement::bottom_right: return {.side = Side::right, .top = false};
+    case Placement::top_left: return {.side = Side::left, .top = true};
+    case Placement::top: return {.side = Side::centre, .top = true};
+    case Placement::top_right: return {.side = Side::right, .top = true};
+  }
+  return {.side = Side::left, .top = false};
+}
+
+struct Insets {
+  std::optional<float> left, top, right, bottom;
+};
+
+// 24 points from the anchored edges; a centred column spans the width.
+Insets insets_of(Anchor a) {
+  constexpr float kEdge = 24.0f;
+  Insets at{.top = a.top ? std::optional(kEdge) : std::nullopt,
+            .bottom = a.top ? std::nullopt : std::optional(kEdge)};
+  switch (a.side) {
+    case Side::left: at.left = kEdge; break;
+    case Side::centre: at.left = at.right = 0.0f; break;
+    case Side::right: at.right = kEdge; break;
+  }
+  return at;
+}
+
+// The caps line up on the anchored side.
+std::uint8_t cap_alignment(Side side) {
+  switch (side) {
+    case Side::left: return item_align::flex_start;
+    case Side::centre: return item_align::center;
+    case Side::right: return item_align::flex_end;
+  }
+  return item_align::flex_start;
+}
+
 }  // namespace
 
 El input_overlay(const OverlayState& state) {
-  const std::uint8_t p = state.placement <= kTopRight ? state.placement : kBottomLeft;
-  const std::uint8_t column = p % 3;  // 0 left, 1 centred, 2 right
-  const bool top = p >= kTopLeft;
-  std::optional<float> left, right;
-  if (column == 0) left = 24.0f;
-  if (column == 2) right = 24.0f;
-  if (column == 1) left = right = 0.0f;
-  const std::optional<float> top_inset = top ? std::optional<float>(24.0f) : std::nullopt;
-  const std::optional<float> bottom_inset = top ? std::nullopt : std::optional<float>(24.0f);
-  const std::uint8_t align = column == 0   ? item_align::flex_start
-                             : column == 2 ? item_align::flex_end
-                                           : item_align::center;
+  const Anchor anchor = anchor_of(state.placement);
+  const Insets at = insets_of(anchor);
   El caps =
       El::column()
           .gap(8)
           .children_map(state.keys, [&](const RecentKey& k) { return keycap_bubble(k.number, k.label, state.theme); })
-          .absolute(left, top_inset, right, bottom_inset)
-          .align_items(align);
+          .absolute(at.left, at.top, at.right, at.bottom)
+          .align_items(cap_alignment(anchor.side));
   return El::group()
       .width_percent(1.0f)
       .height_percent(1.0f)
@@ -46,9 +82,7 @@ El input_overlay(const OverlayState& state) {
 
 El keycap_bubble(std::uint64_t number, std::string label, CapTheme theme) {
   const bool dark = theme == CapTheme::Dark;
-  TextStyle style;
-  style.size = 18;
-  style.weight = 600;
+  const TextStyle style{.size = 18, .weight = 600};
   return El::group()
       .key("cap-" + std::to_string(number))
       .padding_x(12)
@@ -56,7 +90,7 @@ El keycap_bubble(std::uint64_t number, std::string label, CapTheme theme) {
       .radius(9)
       .background(dark ? Color{0.01065f, 0.01065f, 0.01065f, 0.96f} : Color{0.9703f, 0.9703f, 0.9703f, 0.96f})
       .border(1, dark ? Color{1, 1, 1, 0.16f} : Color{0, 0, 0, 0.12f})
-      .shadow(BoxShadow{0, 4, 14, 0, Color{0, 0, 0, dark ? 0.4f : 0.18f}, false})
+      .shadow(BoxShadow{.y = 4, .blur = 14, .color = Color{0, 0, 0, dark ? 0.4f : 0.18f}})
       .presence(pop_in())
       .child(El::text(std::move(label))
                  .text_style(style)
@@ -71,7 +105,7 @@ El click_ripple(std::uint64_t number, float x, float y) {
       .radius(14)
       .background(Color{0.125f, 0.125f, 0.12499999f, 0.3f})
       .border(2, Color{1, 1, 0.99999994f, 0.95f})
-      .shadow(BoxShadow{0, 0, 6, 0, Color{0, 0, 0, 0.55f}, false})
+      .shadow(BoxShadow{.blur = 6, .color = Color{0, 0, 0, 0.55f}})
       .presence(pop_in());
 }
 

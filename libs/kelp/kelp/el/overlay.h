@@ -14,9 +14,8 @@ namespace kelp::el::overlay {
 
 enum class CapTheme : std::uint8_t { Dark, Light };
 
-// Placement bytes: 0 bottom-left (the default), 1 bottom, 2 bottom-right,
-// 3 top-left, 4 top, 5 top-right.
-inline constexpr std::uint8_t kBottomLeft = 0, kBottom = 1, kBottomRight = 2, kTopLeft = 3, kTop = 4, kTopRight = 5;
+// Where the caps sit; a byte past the last reads as the default, bottom-left.
+enum class Placement : std::uint8_t { bottom_left, bottom, bottom_right, top_left, top, top_right };
 
 struct RecentKey {
   std::uint64_t number = 0;
@@ -32,7 +31,7 @@ struct OverlayState {
   std::vector<RecentKey> keys;
   std::vector<RecentPress> presses;
   CapTheme theme = CapTheme::Dark;
-  std::uint8_t placement = kBottomLeft;
+  Placement placement = Placement::bottom_left;
 };
 
 El input_overlay(const OverlayState& state);

@@ -3,6 +3,12 @@
 // elements and committed nodes share their handler table, decoration, control
 // and text records on the UI thread. Observers that must not keep a record
 // alive hold a `Weak` to it.
+//
+// The counts work as the standard shared pointer's do: the strong holders
+// together own one weak count. The last strong release destroys the value and
+// then drops that weak count, so a value that holds the last observer of its
+// own node cannot free the node while the release still reads it; whichever
+// release drops the last weak count deletes the node.
 
 #include <cstdint>
 #include <memory>
@@ -45,7 +51,8 @@ class Rc {
   const T* operator->() const { return &*node_->value; }
   const T* get() const { return node_ != nullptr ? &*node_->value : nullptr; }
   std::uint32_t use_count() const { return node_ != nullptr ? node_->count : 0; }
-  std::uint32_t weak_count() const { return node_ != nullptr ? node_->weak : 0; }
+  // The weak observers, leaving out the count the strong holders share.
+  std::uint32_t weak_count() const { return node_ != nullptr ? node_->weak - 1 : 0; }
   bool same_record(const Rc& other) const { return node_ == other.node_; }
 
   // The record to change: created with its defaults when absent, written in
@@ -57,7 +64,7 @@ class Rc {
       *this = make(T{});
     } else if (node_->count > 1) {
       *this = make(T(*node_->value));
-    } else if (node_->weak > 0) {
+    } else if (node_->weak > 1) {
       *this = make(T(std::move(*node_->value)));
     }
     return *node_->value;
@@ -69,9 +76,14 @@ class Rc {
   struct Node {
     explicit Node(T v) : value(std::move(v)) {}
     std::uint32_t count = 1;
-    std::uint32_t weak = 0;
+    std::uint32_t weak = 1;  // the observers, plus one while any strong holder remains
     std::optional<T> value;  // emptied when the last strong reference goes
   };
+
+  // The one place a node is deleted: when its last weak count goes.
+  static void release_weak(Node* node) {
+    if (--node->weak == 0) std::unique_ptr<Node>{node}.reset();
+  }
 
   explicit Rc(Node* node) : node_(node) { retain(); }
 
@@ -84,7 +96,7 @@ class Rc {
     Node* node = std::exchange(node_, nullptr);
     if (node == nullptr || --node->count > 0) return;
     node->value.reset();
-    if (node->weak == 0) std::unique_ptr<Node>{node}.reset();
+    release_weak(node);
   }
 
   Node* node_ = nullptr;
@@ -120,7 +132,7 @@ class Weak {
   }
   void release() {
     Node* node = std::exchange(node_, nullptr);
-    if (node != nullptr && --node->weak == 0 && node->count == 0) std::unique_ptr<Node>{node}.reset();
+    if (node != nullptr) Rc<T>::release_weak(node);
   }
 
   Node* node_ = nullptr;

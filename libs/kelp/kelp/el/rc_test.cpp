@@ -67,5 +67,23 @@ TEST(SharedRecord, ObserversOutliveTheValueOnly) {
   EXPECT_FALSE(observer.lock());
 }
 
+// A record whose value holds the last observer of its own node: destroying the
+// value drops that observer while the node must still outlive the release.
+TEST(SharedRecord, RecordThatObservesItselfIsFreedOnce) {
+  auto token = std::make_shared<int>(0);
+  struct SelfObserver {
+    Weak<SelfObserver> self;
+    std::shared_ptr<int> token;
+  };
+  {
+    Rc<SelfObserver> rc = Rc<SelfObserver>::make(SelfObserver{.self = {}, .token = token});
+    SelfObserver& value = rc.make_mut();  // written in place: the only holder
+    value.self = Weak<SelfObserver>(rc);
+    EXPECT_EQ(rc.weak_count(), 1u);
+    EXPECT_TRUE(rc->self.lock().same_record(rc));
+  }
+  EXPECT_EQ(token.use_count(), 1);
+}
+
 }  // namespace
 }  // namespace kelp::el

@@ -142,7 +142,7 @@ struct TextBody {
   std::uint8_t revealed = 0;
   std::uint8_t break_anywhere = 0;
   std::uint8_t option = 1;
-  std::uint8_t align = 0;  // 0 start, 1 centre, 2 end
+  TextAlign align = TextAlign::start;
   std::uint8_t truncate_mode = 0;
   TextCase text_case = TextCase::AsWritten;
 

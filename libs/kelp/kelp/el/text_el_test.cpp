@@ -24,7 +24,7 @@ TEST(TextElement, EveryConstructorGivesTheDefaults) {
     EXPECT_EQ(t.style.family.kind, FontFamilyKind::Sans);
     EXPECT_EQ(t.color, (Color{1, 1, 1, 1}));
     EXPECT_EQ(t.wrap, 0);
-    EXPECT_EQ(t.align, 0);
+    EXPECT_EQ(t.align, TextAlign::start);
     EXPECT_EQ(t.text_case, TextCase::AsWritten);
     EXPECT_EQ(t.fade_length, 1.5f);
     EXPECT_EQ(t.fade_limit, -1.0f);

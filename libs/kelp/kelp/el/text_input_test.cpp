@@ -43,7 +43,7 @@ TEST(TextInput, BuildsATextboxOverACopy) {
   EXPECT_EQ(body.wrap, 1);
   EXPECT_EQ(body.secure, 0);
   EXPECT_EQ(body.break_anywhere, 0);
-  EXPECT_EQ(input.options()[kSecureOption], 0);
+  EXPECT_FALSE(input.secure());
   EXPECT_EQ(input.edit()->placeholder_color, (Color{1, 1, 1, 0.4f}));
   EXPECT_EQ(input.edit()->options, (std::array<std::uint8_t, 2>{0, 2}));
 }
@@ -65,7 +65,7 @@ TEST(TextInput, SecureDisplay) {
     EXPECT_EQ(input.text_body()->text, c.input_shows) << c.text;
     EXPECT_EQ(input.text_body()->secure, 1);
     EXPECT_EQ(input.text_body()->break_anywhere, 1);
-    EXPECT_EQ(input.options()[kSecureOption], 1);
+    EXPECT_TRUE(input.secure());
     const El line = El(input).single_line();
     EXPECT_EQ(line.text_body()->text, c.single_line_shows) << c.text;
     EXPECT_EQ(line.edit()->single_line, 1);

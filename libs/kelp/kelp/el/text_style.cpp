@@ -3,19 +3,6 @@
 #include "kelp/text/span.h"
 
 namespace kelp::el {
-namespace {
-
-std::optional<text::Color> to_layout(const std::optional<Color>& c) {
-  if (!c) return std::nullopt;
-  return text::Color{c->r, c->g, c->b, c->a};
-}
-
-std::optional<Color> from_layout(const std::optional<text::Color>& c) {
-  if (!c) return std::nullopt;
-  return Color{c->r, c->g, c->b, c->a};
-}
-
-}  // namespace
 
 bool spans_ordered(std::span<const TextSpan> spans) {
   if (spans.size() < 2) return true;
@@ -40,9 +27,9 @@ text::TextSpan to_layout_span(const TextSpan& s) {
   text::TextSpan t;
   t.weight = s.weight;
   t.size = s.size;
-  t.color = to_layout(s.color);
-  t.background = to_layout(s.background);
-  t.underline = to_layout(s.underline);
+  t.color = s.color;
+  t.background = s.background;
+  t.underline = s.underline;
   t.start = s.start;
   t.end = s.end;
   t.background_padding = s.pad;
@@ -55,9 +42,9 @@ TextSpan from_layout_span(const text::TextSpan& t) {
   TextSpan s;
   s.weight = t.weight;
   s.size = t.size;
-  s.color = from_layout(t.color);
-  s.background = from_layout(t.background);
-  s.underline = from_layout(t.underline);
+  s.color = t.color;
+  s.background = t.background;
+  s.underline = t.underline;
   s.start = t.start;
   s.end = t.end;
   s.pad = t.background_padding;

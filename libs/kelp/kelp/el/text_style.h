@@ -14,6 +14,8 @@
 
 namespace kelp::el {
 
+using TextAlign = text::TextAlign;
+
 enum class FontFamilyKind : std::uint8_t { Sans = 0, Mono = 1, Named = 2 };
 
 // Sans and Mono stand for the application's declared families; Named carries

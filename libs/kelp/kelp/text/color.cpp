@@ -14,11 +14,6 @@ std::uint32_t to_byte(float v) {
 
 }  // namespace
 
-float encode_srgb(float c) {
-  if (c <= 0.0031308f) return 12.92f * c;
-  return 1.055f * std::pow(c, 0.41666666f) - 0.055f;
-}
-
 std::string icon_color_hex(const Color& color) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "#%02x%02x%02x%02x", to_byte(encode_srgb(color.r)),

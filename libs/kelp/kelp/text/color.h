@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "kelp/text/style.h"
+#include "kelp_motion/color.h"
 
 namespace kelp::text {
 
-// Linear to sRGB-encoded, in f32.
-float encode_srgb(float c);
+using kelp_motion::color::encode_srgb;
 
 // Rounds half away from zero.
 inline float round_half_away(float v) { return std::round(v); }

@@ -87,10 +87,12 @@ TEST_F(Context, EditFlagBreaksAndBodyAlignment) {
   // Breaking anywhere: a long word still wraps within the width.
   for (const auto& line : l->lines) EXPECT_LE(line.advance, 30.001f);
   struct Case {
-    std::uint8_t align;
+    TextAlign align;
     bool justify, wraps;
     std::uint8_t want;
-  } cases[] = {{1, false, false, 0}, {1, false, true, 3}, {2, false, true, 1}, {2, false, false, 0}, {0, true, true, 5}, {2, true, false, 0}};
+  } cases[] = {{TextAlign::centre, false, false, 0}, {TextAlign::centre, false, true, 3},
+               {TextAlign::end, false, true, 1},     {TextAlign::end, false, false, 0},
+               {TextAlign::start, true, true, 5},    {TextAlign::end, true, false, 0}};
   for (const auto& c : cases) {
     TextBody b;
     b.alignment = c.align;

@@ -7,6 +7,7 @@
 
 #include "kelp/text/icon.h"
 #include "kelp/text/layout.h"
+#include "kelp/text/testing/crafted.h"
 
 namespace kelp::text {
 namespace {
@@ -37,18 +38,37 @@ class Decorations : public ::testing::Test {
 };
 TextCx* Decorations::cx_ = nullptr;
 
-TEST_F(Decorations, StrikeThrough) {
-  auto l = lay("strike me");
-  std::vector<DecorationBox> boxes;
-  std::vector<StrikeRange> strikes = {{3, 3, 0, {}}, {0, 6, 0, {}}};
-  decorations(1, *l, {}, strikes, {1, 0, 0, 1}, {10, 20}, boxes);
-  ASSERT_EQ(boxes.size(), 1u);
-  const ShapedRun& run = l->runs[l->lines[0].runs[0].run];
-  float offset = run.strike_offset != 0 ? run.strike_offset : 0.32f * run.ascent;
-  EXPECT_EQ(boxes[0].y, std::round(l->lines[0].baseline + 20 - offset));
-  EXPECT_EQ(boxes[0].x, 10);
-  EXPECT_EQ(boxes[0].fill, (Color{1, 0, 0, 1}));
-  EXPECT_GE(boxes[0].height, 1);
+// The strike-out line over four "a" glyphs (1200 units wide) of the crafted
+// fonts, whose em is 2048 units and ascent 1900, worked out by hand: the font's
+// own strike-out position and size when it has them, else 0.32 of the ascent
+// and the minimum thickness of 1 pixel.
+TEST(StrikeThrough, PlacedByTheFontOrItsAscent) {
+  struct Case {
+    const char* file;
+    const char* family;
+    float size;
+    float above_baseline, thickness, width;
+  };
+  const Case cases[] = {
+      {"strike.ttf", "Strike Test", 16, 8, 1, 37.5f},  // 1024 / 2048 x 16; 128 / 2048 x 16; 4 x 1200 / 2048 x 16
+      {"strike.ttf", "Strike Test", 32, 16, 2, 75},
+      {"trak.ttf", "Trak Test", 64, 19, 1, 150},       // 0.32 x 1900 / 2048 x 64
+  };
+  for (const Case& c : cases) {
+    TextCx cx({testdata::crafted(c.file)}, c.family, c.family);
+    TextStyle style;
+    style.font_size = c.size;
+    const auto l = layout_plain(cx, "aaaa", {}, style, 0, 1, unbounded);
+    std::vector<DecorationBox> boxes;
+    const std::vector<StrikeRange> strikes = {{2, 2, 0, {}}, {0, 4, 0, {}}};  // the empty range draws nothing
+    decorations(1, *l, {}, strikes, {1, 0, 0, 1}, {10, 20}, boxes);
+    ASSERT_EQ(boxes.size(), 1u) << c.file;
+    EXPECT_EQ(boxes[0].y, std::round(l->lines[0].baseline + 20 - c.above_baseline)) << c.file << " " << c.size;
+    EXPECT_EQ(boxes[0].height, c.thickness) << c.file << " " << c.size;
+    EXPECT_EQ(boxes[0].x, 10);
+    EXPECT_FLOAT_EQ(boxes[0].width, c.width) << c.file << " " << c.size;
+    EXPECT_EQ(boxes[0].fill, (Color{1, 0, 0, 1}));
+  }
 }
 
 TEST_F(Decorations, SpanBackgroundsMergeUnlessBordersDiffer) {
@@ -72,23 +92,30 @@ TEST_F(Decorations, SpanBackgroundsMergeUnlessBordersDiffer) {
   EXPECT_EQ(boxes.size(), 2u);
 }
 
-TEST_F(Decorations, UnderlineEndsOnNextPixelForLastRun) {
+// Six "a" glyphs of the crafted strike-out font at 16 px, 9.375 px each, in two
+// runs: the inner run ends at 28.125 and its underline at the nearest pixel,
+// 28; the last run ends at 56.25 and its underline reaches the next whole
+// pixel, 57. The origin's 0.3 px rounds away.
+TEST(Underline, EndsOnTheNextPixelForTheLastRun) {
+  TextCx cx({testdata::crafted("strike.ttf")}, "Strike Test", "Strike Test");
   TextSpan a, b;
   a.start = 0;
   a.end = 3;
   b.start = 3;
-  b.end = 7;
+  b.end = 6;
   a.underline = b.underline = Color{0, 0, 0, 1};
-  a.weight = 700;
-  std::vector<TextSpan> spans = {a, b};
-  auto l = lay("abcdefg", spans);
+  a.weight = 700;  // a run of its own
+  const std::vector<TextSpan> spans = {a, b};
+  TextStyle style;
+  style.font_size = 16;
+  const auto l = layout_plain(cx, "aaaaaa", spans, style, 0, 1, unbounded);
   std::vector<DecorationBox> boxes;
   span_backgrounds(1, *l, spans, {}, {0.3f, 0}, boxes);
   ASSERT_EQ(boxes.size(), 2u);
-  const auto& runs = l->lines[0].runs;
-  float inner_end = runs[0].x + runs[0].advance, last_end = runs[1].x + runs[1].advance;
-  EXPECT_EQ(boxes[0].x + boxes[0].width, std::round(std::round(inner_end) + 0.3f));
-  EXPECT_EQ(boxes[1].x + boxes[1].width, std::round(std::ceil(last_end - 0.001f) + 0.3f));
+  EXPECT_EQ(boxes[0].x, 0);
+  EXPECT_EQ(boxes[0].x + boxes[0].width, 28);
+  EXPECT_EQ(boxes[1].x, 28);
+  EXPECT_EQ(boxes[1].x + boxes[1].width, 57);
 }
 
 TEST_F(Decorations, MarkOverTwoLinesGivesTwoBoxes) {

@@ -653,10 +653,11 @@ TextLayout copy_layout(const TextLayout& layout) { return layout; }
 std::uint8_t body_alignment(const TextBody& body, bool wraps) {
   if (wraps && body.justify) return 5;
   switch (body.alignment) {
-    case 1: return wraps ? 3 : 0;
-    case 2: return wraps ? 1 : 0;
-    default: return 0;
+    case TextAlign::centre: return wraps ? 3 : 0;
+    case TextAlign::end: return wraps ? 1 : 0;
+    case TextAlign::start: return 0;
   }
+  return 0;
 }
 
 std::shared_ptr<const TextLayout> layout_with_style(TextCx& cx, const TextBody& body, std::uint32_t wrap,

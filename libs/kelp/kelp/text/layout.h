@@ -92,7 +92,7 @@ struct TextBody {
   bool justify = false;
   bool uncached = false;
   std::uint8_t edit_flag = 0;
-  std::uint8_t alignment = 0;  // 0 start, 1 centre, 2 end
+  TextAlign alignment = TextAlign::start;
 };
 
 // The layout alignment of a text record: justify when wrapping with the flag, else by record.

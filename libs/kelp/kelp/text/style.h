@@ -7,13 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "kelp_motion/value.h"
+
 namespace kelp::text {
 
-// Four f32 components in linear light: red, green, blue, alpha.
-struct Color {
-  float r = 0, g = 0, b = 0, a = 0;
-  friend bool operator==(const Color&, const Color&) = default;
-};
+// Four f32 components in linear light: red, green, blue, alpha; the one colour
+// type of kelp and its motion library.
+using Color = kelp_motion::Color;
+
+// Where a line that does not fill its box sits across it. Start and end follow
+// the paragraph's direction, except for the caret of a single-line field, which
+// reads end as the right edge.
+enum class TextAlign : std::uint8_t { start, centre, end };
 
 constexpr std::uint32_t tag(const char (&s)[5]) {
   return (std::uint32_t(std::uint8_t(s[0])) << 24) | (std::uint32_t(std::uint8_t(s[1])) << 16) |

@@ -38,7 +38,8 @@ void arrive(ScrollFollower& f, float gap, float goal, kelp_motion::spring::State
 StepResult follow_step(ScrollFollower& f, const FollowerSettings& settings, bool speed_cap, float duration_factor,
                        float bounce) {
   constexpr float dt = kFollowStep;
-  const float d = std::fmax(settings.base_duration, 0.05f) * std::fmax(duration_factor, f.speed_scale);
+  const float factor = f.speed_scale ? std::fmax(duration_factor, *f.speed_scale) : duration_factor;
+  const float d = std::fmax(settings.base_duration, 0.05f) * factor;
   check_spring(d, bounce);
   const float g0 = f.jump_pending != 0 ? f.jump_target : f.target;
   const float gap = g0 - f.value;

@@ -4,7 +4,7 @@
 // never overshooting in its direction of travel.
 
 #include <cstdint>
-#include <limits>
+#include <optional>
 
 namespace kelp::runtime::scroll {
 
@@ -12,7 +12,7 @@ struct ScrollFollower {
   std::uint32_t mode = 0;  // 1: spring with the follower's own duration and bounce
   float own_duration = 0.3f;
   float own_bounce = 0.0f;
-  float speed_scale = std::numeric_limits<float>::quiet_NaN();  // NaN: absent
+  std::optional<float> speed_scale;  // raises the duration factor to at least this
   std::uint8_t own_limit = 0;
   float level_limit = 0.0f;
   std::uint32_t jump_pending = 0;

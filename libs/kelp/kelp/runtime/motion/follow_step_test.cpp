@@ -119,10 +119,10 @@ TEST(FollowStep, BadSpringsStop) {
   EXPECT_DEATH(follow_step(f, settings(), false, 0.0f, 0.0f), "spring duration must be positive seconds");
   ScrollFollower g;
   EXPECT_DEATH(follow_step(g, settings(), false, 1.0f, 1.0f), "spring bounce must be in \\(-1, 1\\)");
-  ScrollFollower nan_scale;  // a NaN speed scale counts as absent
-  nan_scale.target = 10.0f;
-  follow_step(nan_scale, settings(), false, 1.0f, 0.0f);
-  EXPECT_GT(nan_scale.value, 0.0f);
+  ScrollFollower no_scale;  // without a speed scale the duration factor stands alone
+  no_scale.target = 10.0f;
+  follow_step(no_scale, settings(), false, 1.0f, 0.0f);
+  EXPECT_GT(no_scale.value, 0.0f);
 }
 
 }  // namespace

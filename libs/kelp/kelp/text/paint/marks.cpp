@@ -98,8 +98,8 @@ std::optional<CaretRect> caret_rect(float k, float p, const CaretInput& in, cons
   float start = left;
   if (!in.wraps) {
     float w = std::ceil(l.width * k);
-    if (in.alignment == 1) start = left + (right - left - w) * 0.5f;
-    if (in.alignment == 2) start = right - w;
+    if (in.alignment == TextAlign::centre) start = left + (right - left - w) * 0.5f;
+    if (in.alignment == TextAlign::end) start = right - w;
     start -= in.scroll_x * k;
   }
   std::uint32_t caret = std::min<std::uint32_t>(in.caret, static_cast<std::uint32_t>(l.text.size()));

@@ -53,7 +53,7 @@ struct CaretInput {
   const TextLayout* layout = nullptr;
   float padding_left = 0, padding_right = 0, padding_top = 0;
   bool wraps = true;
-  std::uint8_t alignment = 0;  // 0 start, 1 centre, 2 end
+  TextAlign alignment = TextAlign::start;
   float scroll_x = 0;          // horizontal scroll of a single-line field, in layout units
   std::uint32_t caret = 0;     // byte offset, clamped to the text
   float line_height = 0;       // points; 0 or less: 1.25 x font size

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Crafts the small fonts of the text tests: tracking tables, STAT, hidden axes, symbol cmaps."""
+"""Crafts the small fonts of the text tests: tracking tables, STAT, hidden axes, symbol cmaps,
+strike-out metrics. The test helper looks for the last font written to tell that the set is complete."""
 import sys
 from fontTools.fontBuilder import FontBuilder
 from fontTools.pens.ttGlyphPen import TTGlyphPen
@@ -85,3 +86,9 @@ fb.save(f"{out}/hidden.ttf")
 
 fb = base("Symbol Map", cmap={0xF06F: "o", 0xF058: "X", 0xF020: "space"}, symbol=True)
 fb.save(f"{out}/symbol.ttf")
+
+# The other fonts have no strike-out metrics; this one puts the line half an em up, 1/16 em thick.
+fb = base("Strike Test")
+fb.font["OS/2"].yStrikeoutPosition = 1024
+fb.font["OS/2"].yStrikeoutSize = 128
+fb.save(f"{out}/strike.ttf")
