@@ -460,17 +460,16 @@ std::shared_ptr<const TextLayout> layout_untimed(TextCx& cx, const LayoutRequest
     if (auto it = cx.layouts.find(full_key); it != cx.layouts.end()) {
       it->second.last_used = cx.text_frame;
       cx.latest_layouts[content_key] = full_key;
-      return std::const_pointer_cast<const TextLayout>(it->second.value);
+      return it->second.value;
     }
     if (auto idx = cx.latest_layouts.find(content_key); idx != cx.latest_layouts.end()) {
       if (auto old = cx.layouts.find(idx->second); old != cx.layouts.end()) {
         ++cx.rewraps;
-        std::shared_ptr<const TextLayout> source = old->second.value;
+        // A cached layout is a shared record that never changes: the new width
+        // is broken on a copy.
+        TextLayout copy = copy_layout(*old->second.value);
         std::uint32_t cost = old->second.cost;
         if (old->second.last_used != cx.text_frame) cx.layouts.erase(old);
-        // A record nobody else holds is re-broken in place; a shared one is copied first.
-        TextLayout copy = source.use_count() == 1 ? std::move(const_cast<TextLayout&>(*source)) : copy_layout(*source);
-        source.reset();
         breaks.boxes = copy.boxes;
         line_break(breaks, copy);
         align(copy, req.alignment);
