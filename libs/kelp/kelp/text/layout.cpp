@@ -276,12 +276,13 @@ TextLayout build_layout(TextCx& cx, const BuildInputs& in) {
   b.push_default(prop::LineHeightAbsolute{style.resolved_line_height()});
   if (in.edit_flag) b.push_default(prop::BreakAnywhere{true});
   if (in.base_letter_spacing != 0) b.push_default(prop::LetterSpacing{in.base_letter_spacing});
-  auto mono = std::make_shared<const Stack>(in.mono_stack);
+  std::shared_ptr<const Stack> mono;  // made for the first code span
   for (std::size_t n = 0; n < in.runs.size(); ++n) {
     const TextSpan& r = in.runs[n];
     std::uint32_t s = std::min(r.start, len), e = std::min(r.end, len);
     b.push(prop::Brush{static_cast<std::uint16_t>(n + 1)}, s, e);
     if (r.code) {
+      if (!mono) mono = std::make_shared<const Stack>(in.mono_stack);
       b.push(prop::FontStack{mono}, s, e);
       b.push(prop::Features{in.features_no_liga}, s, e);
     }
@@ -317,6 +318,7 @@ std::vector<Feature> without_trak(const std::vector<Feature>& f) {
 }
 
 std::vector<Feature> set_features(std::vector<Feature> f, std::initializer_list<std::pair<std::uint32_t, std::uint16_t>> values) {
+  f.reserve(f.size() + values.size());
   for (const auto& value : values) {
     std::uint32_t t = value.first;
     std::erase_if(f, [t](const Feature& x) { return x.tag == t; });

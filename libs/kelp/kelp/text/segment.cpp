@@ -56,20 +56,24 @@ icu::BreakIterator* thread_iterator(Boundary kind) {
 void detach(icu::BreakIterator& it) {
   static const char16_t empty[1] = {0};
   UErrorCode status = U_ZERO_ERROR;
-  UText* ut = utext_openUChars(nullptr, empty, 0, &status);
-  it.setText(ut, status);
-  utext_close(ut);
+  UText ut = UTEXT_INITIALIZER;
+  utext_openUChars(&ut, empty, 0, &status);
+  it.setText(&ut, status);
+  utext_close(&ut);
 }
 
 }  // namespace
 
 std::vector<std::uint32_t> boundaries(const Utf16Text& text, Boundary kind) {
   std::vector<std::uint32_t> out;
+  // At most one boundary a code unit, and the end; the list lives only while a layout is built.
+  out.reserve(static_cast<std::size_t>(text.size()) + 1);
   UErrorCode status = U_ZERO_ERROR;
-  UText* ut = utext_openUChars(nullptr, text.data(), text.size(), &status);
+  UText ut = UTEXT_INITIALIZER;  // on the stack: opening it allocates nothing
+  utext_openUChars(&ut, text.data(), text.size(), &status);
   icu::BreakIterator* it = thread_iterator(kind);
   if (it != nullptr && U_SUCCESS(status)) {
-    it->setText(ut, status);
+    it->setText(&ut, status);
     if (U_SUCCESS(status)) {
       for (std::int32_t b = it->first(); b != icu::BreakIterator::DONE; b = it->next()) {
         std::uint32_t byte = text.byte_at(std::clamp(b, 0, text.size()));
@@ -79,7 +83,7 @@ std::vector<std::uint32_t> boundaries(const Utf16Text& text, Boundary kind) {
     }
     detach(*it);
   }
-  utext_close(ut);
+  utext_close(&ut);
   if (out.empty()) out = {0, text.byte_at(text.size())};
   return out;
 }
