@@ -111,5 +111,3 @@ void BM_StreamResample48kTo24k(benchmark::State& state) {
 BENCHMARK(BM_StreamResample48kTo24k)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
-
-BENCHMARK_MAIN();

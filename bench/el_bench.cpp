@@ -61,5 +61,3 @@ void BM_BuildHandlerElements(benchmark::State& state) {
 BENCHMARK(BM_BuildHandlerElements)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -2,10 +2,10 @@
 // handlers, heap blocks counted. Every element block that is not a shared
 // record (handler table, handler callable, text record) is counted apart: a
 // steady-state builder chain may allocate at most one such block per element.
-// The tree takes several MB; with glibc's default thresholds the time is
+// The tree takes several MB: with glibc's default settings the time was
 // dominated by the heap being given back to the kernel after each iteration and
-// faulted in again (GLIBC_TUNABLES=glibc.malloc.trim_threshold=100000000:
-// glibc.malloc.mmap_threshold=100000000 shows the building alone).
+// faulted in again. The benchmarks' main configures the heap as the application
+// does; `page_faults` per rebuild shows whether the heap is kept.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -13,6 +13,8 @@
 #include <new>
 #include <ranges>
 #include <string>
+
+#include <sys/resource.h>
 
 #include "kelp/el/el.h"
 
@@ -25,6 +27,12 @@ using namespace kelp::el;
 struct App {
   int selected = -1;
 };
+
+long minor_faults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
 
 constexpr int kRows = 5000;  // each row: a pressable group and its text: 10,000 elements
 const Color kInk{0.9f, 0.9f, 0.9f, 1};
@@ -51,12 +59,15 @@ El tree(const App& app) {
 void BM_BuildTree(benchmark::State& state) {
   App app{42};
   std::size_t blocks = 0;
+  const long faults_before = minor_faults();
   for (auto _ : state) {
     const std::size_t before = bench_support::heap_blocks();
     El root = tree(app);
     blocks = bench_support::heap_blocks() - before;
     benchmark::DoNotOptimize(root);
   }
+  state.counters["page_faults"] =
+      benchmark::Counter(static_cast<double>(minor_faults() - faults_before), benchmark::Counter::kAvgIterations);
   // Shared records per row: the handler table, its callable and the text record.
   const double elements = 2.0 * kRows + 1;
   const double shared = 3.0 * kRows;
@@ -82,5 +93,3 @@ void BM_CopyTree(benchmark::State& state) {
 BENCHMARK(BM_CopyTree)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -86,5 +86,3 @@ void BM_SimdjsonParse(benchmark::State& state) {
 BENCHMARK(BM_SimdjsonParse)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

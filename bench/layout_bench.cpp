@@ -143,5 +143,3 @@ void BM_RelayoutOneLeaf10k(benchmark::State& state) {
 BENCHMARK(BM_RelayoutOneLeaf10k)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -107,5 +107,3 @@ void BM_SceneFrameIdle(benchmark::State& state) {
 BENCHMARK(BM_SceneFrameIdle)->Unit(benchmark::kNanosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -68,5 +68,3 @@ void BM_Snapshot100MB(benchmark::State& state) {
 BENCHMARK(BM_Snapshot100MB)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
-
-BENCHMARK_MAIN();

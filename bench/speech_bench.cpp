@@ -55,5 +55,3 @@ void ConvertTo16k(benchmark::State& state) {
 BENCHMARK(ConvertTo16k)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -98,5 +98,3 @@ void BM_PersistOnTheUiThread(benchmark::State& state) {
 BENCHMARK(BM_PersistOnTheUiThread)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

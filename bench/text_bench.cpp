@@ -172,5 +172,3 @@ void BM_CacheBudgetAfterFrames(benchmark::State& state) {
 BENCHMARK(BM_CacheBudgetAfterFrames)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -91,5 +91,3 @@ void BM_TranscriptRulesShortText1000Snippets(benchmark::State& state) { run(stat
 BENCHMARK(BM_TranscriptRulesShortText1000Snippets)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -74,5 +74,3 @@ void BM_OffsetsAfterMeasure(benchmark::State& state) {
 BENCHMARK(BM_OffsetsAfterMeasure)->Arg(10000);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -276,12 +276,13 @@ TextLayout build_layout(TextCx& cx, const BuildInputs& in) {
   b.push_default(prop::LineHeightAbsolute{style.resolved_line_height()});
   if (in.edit_flag) b.push_default(prop::BreakAnywhere{true});
   if (in.base_letter_spacing != 0) b.push_default(prop::LetterSpacing{in.base_letter_spacing});
-  auto mono = std::make_shared<const Stack>(in.mono_stack);
+  std::shared_ptr<const Stack> mono;  // made for the first code span
   for (std::size_t n = 0; n < in.runs.size(); ++n) {
     const TextSpan& r = in.runs[n];
     std::uint32_t s = std::min(r.start, len), e = std::min(r.end, len);
     b.push(prop::Brush{static_cast<std::uint16_t>(n + 1)}, s, e);
     if (r.code) {
+      if (!mono) mono = std::make_shared<const Stack>(in.mono_stack);
       b.push(prop::FontStack{mono}, s, e);
       b.push(prop::Features{in.features_no_liga}, s, e);
     }
@@ -317,6 +318,7 @@ std::vector<Feature> without_trak(const std::vector<Feature>& f) {
 }
 
 std::vector<Feature> set_features(std::vector<Feature> f, std::initializer_list<std::pair<std::uint32_t, std::uint16_t>> values) {
+  f.reserve(f.size() + values.size());
   for (const auto& value : values) {
     std::uint32_t t = value.first;
     std::erase_if(f, [t](const Feature& x) { return x.tag == t; });
@@ -460,17 +462,16 @@ std::shared_ptr<const TextLayout> layout_untimed(TextCx& cx, const LayoutRequest
     if (auto it = cx.layouts.find(full_key); it != cx.layouts.end()) {
       it->second.last_used = cx.text_frame;
       cx.latest_layouts[content_key] = full_key;
-      return std::const_pointer_cast<const TextLayout>(it->second.value);
+      return it->second.value;
     }
     if (auto idx = cx.latest_layouts.find(content_key); idx != cx.latest_layouts.end()) {
       if (auto old = cx.layouts.find(idx->second); old != cx.layouts.end()) {
         ++cx.rewraps;
-        std::shared_ptr<const TextLayout> source = old->second.value;
+        // A cached layout is a shared record that never changes: the new width
+        // is broken on a copy.
+        TextLayout copy = copy_layout(*old->second.value);
         std::uint32_t cost = old->second.cost;
         if (old->second.last_used != cx.text_frame) cx.layouts.erase(old);
-        // A record nobody else holds is re-broken in place; a shared one is copied first.
-        TextLayout copy = source.use_count() == 1 ? std::move(const_cast<TextLayout&>(*source)) : copy_layout(*source);
-        source.reset();
         breaks.boxes = copy.boxes;
         line_break(breaks, copy);
         align(copy, req.alignment);

@@ -63,6 +63,34 @@ TEST_F(Layout, BuiltInFacesAndCacheProtocol) {
   EXPECT_EQ(cx_->rewraps, rewraps + 1);
   EXPECT_EQ(c->lines.size(), 2u);
   EXPECT_EQ(c->lines[1].text_start, 6u);
+  // The layout held from before is a shared record: the re-break left it as it was.
+  ASSERT_EQ(a->lines.size(), 1u);
+  EXPECT_EQ(a->lines[0].text_end, 11u);
+}
+
+TEST_F(Layout, ReBreakingMatchesAFullLayoutAtTheSameWidth) {
+  const std::string text = "The quick brown fox jumps over the lazy dog";
+  for (float width : {40.0f, 90.0f, 150.0f}) {
+    clear_caches(*cx_);
+    lay(text);  // shaped and cached, held by no one
+    end_frame(*cx_);
+    const std::uint32_t rewraps = cx_->rewraps;
+    auto rebroken = lay(text, width, 1);
+    EXPECT_EQ(cx_->rewraps, rewraps + 1);
+    clear_caches(*cx_);
+    const std::uint32_t full = cx_->full_layouts;
+    auto fresh = lay(text, width, 1);
+    EXPECT_EQ(cx_->full_layouts, full + 1);
+    ASSERT_EQ(rebroken->lines.size(), fresh->lines.size()) << width;
+    for (std::size_t i = 0; i < fresh->lines.size(); ++i) {
+      EXPECT_EQ(rebroken->lines[i].text_start, fresh->lines[i].text_start) << width;
+      EXPECT_EQ(rebroken->lines[i].text_end, fresh->lines[i].text_end) << width;
+      EXPECT_EQ(rebroken->lines[i].advance, fresh->lines[i].advance) << width;
+      EXPECT_EQ(rebroken->lines[i].top, fresh->lines[i].top) << width;
+    }
+    EXPECT_EQ(rebroken->width, fresh->width) << width;
+    EXPECT_EQ(rebroken->height, fresh->height) << width;
+  }
 }
 
 TEST_F(Layout, WrappingKeepsLinesWithinWidth) {

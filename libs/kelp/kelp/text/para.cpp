@@ -149,12 +149,14 @@ ParaLayout ParaBuilder::build(const FontCollection& collection) {
     std::vector<std::uint32_t> g = is_ascii(text) ? std::vector<std::uint32_t>() : boundaries(u16, Boundary::grapheme);
     if (g.empty()) {
       // ASCII: one byte a cluster, except that CR LF stays one line break.
+      g.reserve(n + 1);
       for (std::uint32_t i = 0; i <= n; ++i) {
         if (i > 0 && i < n && text[i - 1] == '\r' && text[i] == '\n') continue;
         g.push_back(i);
       }
     }
     // Line breaks are always their own cluster (CR LF stays one).
+    graphemes.reserve(g.size());
     UScriptCode prev = USCRIPT_INVALID_CODE;
     for (std::size_t k = 0; k + 1 < g.size(); ++k) {
       std::size_t i = g[k];
@@ -284,6 +286,8 @@ ParaLayout ParaBuilder::build(const FontCollection& collection) {
   };
 
   // Items: graphemes with one face, level, script and property interval; shape each.
+  // A cluster holds at least one grapheme or is a box.
+  out.clusters.reserve(graphemes.size() + out.boxes.size());
   ShapeBuffer shape_buffer(secret_, n);
   hb_buffer_t* buf = shape_buffer.get();
   std::size_t k = 0;
@@ -371,6 +375,8 @@ ParaLayout ParaBuilder::build(const FontCollection& collection) {
       unsigned count = 0;
       hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &count);
       hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &count);
+      run.glyphs.reserve(count);
+      groups.reserve(count);
       for (unsigned gi = 0; gi < count; ++gi) {
         run.glyphs.push_back({info[gi].codepoint, pos[gi].x_offset * k_px, -pos[gi].y_offset * k_px,
                               pos[gi].x_advance * k_px});

@@ -165,7 +165,10 @@ struct FallbackSource {
 class ParaBuilder {
  public:
   // A short text moved out of `text` leaves its bytes in the moved-from object: wiped.
-  ParaBuilder(std::string text, float scale) : text_(std::move(text)), scale_(scale) { wipe(text); }
+  ParaBuilder(std::string text, float scale) : text_(std::move(text)), scale_(scale) {
+    wipe(text);
+    defaults_.reserve(std::variant_size_v<Property>);  // one default of each kind at most
+  }
   ~ParaBuilder() { wipe(text_); }
   ParaBuilder(const ParaBuilder&) = delete;
   ParaBuilder& operator=(const ParaBuilder&) = delete;

@@ -34,22 +34,56 @@ Utf16Text::~Utf16Text() {
   wipe(units_);
 }
 
+namespace {
+
+// Creating a break iterator loads and compiles ICU's rules, which took a third of
+// a cold label layout; each thread keeps one iterator per kind (over the root
+// locale, the only one segmented with) and hands it each text in turn.
+icu::BreakIterator* thread_iterator(Boundary kind) {
+  thread_local std::unique_ptr<icu::BreakIterator> grapheme, line;
+  std::unique_ptr<icu::BreakIterator>& slot = kind == Boundary::grapheme ? grapheme : line;
+  if (slot == nullptr) {
+    UErrorCode status = U_ZERO_ERROR;
+    slot.reset(kind == Boundary::grapheme ? icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status)
+                                          : icu::BreakIterator::createLineInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status)) slot.reset();
+  }
+  return slot.get();
+}
+
+// Points a kept iterator at an empty text, so that it holds no reference to a
+// buffer that is about to be wiped and freed.
+void detach(icu::BreakIterator& it) {
+  static const char16_t empty[1] = {0};
+  UErrorCode status = U_ZERO_ERROR;
+  UText ut = UTEXT_INITIALIZER;
+  utext_openUChars(&ut, empty, 0, &status);
+  it.setText(&ut, status);
+  utext_close(&ut);
+}
+
+}  // namespace
+
 std::vector<std::uint32_t> boundaries(const Utf16Text& text, Boundary kind) {
   std::vector<std::uint32_t> out;
+  // At most one boundary a code unit, and the end; the list lives only while a layout is built.
+  out.reserve(static_cast<std::size_t>(text.size()) + 1);
   UErrorCode status = U_ZERO_ERROR;
-  UText* ut = utext_openUChars(nullptr, text.data(), text.size(), &status);
-  std::unique_ptr<icu::BreakIterator> it(kind == Boundary::grapheme
-                                             ? icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status)
-                                             : icu::BreakIterator::createLineInstance(icu::Locale::getRoot(), status));
-  if (U_SUCCESS(status)) {
-    it->setText(ut, status);
-    for (std::int32_t b = it->first(); b != icu::BreakIterator::DONE; b = it->next()) {
-      std::uint32_t byte = text.byte_at(std::clamp(b, 0, text.size()));
-      // A boundary inside a surrogate pair maps to the code point's start; keep it once.
-      if (out.empty() || out.back() != byte) out.push_back(byte);
+  UText ut = UTEXT_INITIALIZER;  // on the stack: opening it allocates nothing
+  utext_openUChars(&ut, text.data(), text.size(), &status);
+  icu::BreakIterator* it = thread_iterator(kind);
+  if (it != nullptr && U_SUCCESS(status)) {
+    it->setText(&ut, status);
+    if (U_SUCCESS(status)) {
+      for (std::int32_t b = it->first(); b != icu::BreakIterator::DONE; b = it->next()) {
+        std::uint32_t byte = text.byte_at(std::clamp(b, 0, text.size()));
+        // A boundary inside a surrogate pair maps to the code point's start; keep it once.
+        if (out.empty() || out.back() != byte) out.push_back(byte);
+      }
     }
+    detach(*it);
   }
-  utext_close(ut);
+  utext_close(&ut);
   if (out.empty()) out = {0, text.byte_at(text.size())};
   return out;
 }

@@ -9,7 +9,39 @@
 
 namespace kelp::text {
 
-ShapeBuffer::ShapeBuffer(bool secret, std::size_t text_bytes) : buf_(hb_buffer_create()), secret_(secret) {
+namespace {
+
+// Creating a buffer and growing its arrays again for each short label adds up:
+// each thread keeps one buffer for the texts that are neither secret nor long
+// (whose arrays it would keep), lent to one build at a time.
+constexpr std::size_t kLentBufferBytes = 4096;
+
+struct LentBuffer {
+  hb_buffer_t* buf = hb_buffer_create();
+  bool lent = false;
+  LentBuffer() = default;
+  LentBuffer(const LentBuffer&) = delete;
+  LentBuffer& operator=(const LentBuffer&) = delete;
+  ~LentBuffer() { hb_buffer_destroy(buf); }
+};
+
+LentBuffer& thread_buffer() {
+  thread_local LentBuffer buffer;
+  return buffer;
+}
+
+}  // namespace
+
+ShapeBuffer::ShapeBuffer(bool secret, std::size_t text_bytes) : secret_(secret) {
+  LentBuffer& lent = thread_buffer();
+  borrowed_ = !secret_ && text_bytes <= kLentBufferBytes && !lent.lent;
+  if (borrowed_) {
+    lent.lent = true;
+    buf_ = lent.buf;
+    hb_buffer_clear_contents(buf_);
+    return;
+  }
+  buf_ = hb_buffer_create();
   if (!secret_) return;
   // Normalisation and multiple substitutions may grow a text; eight glyphs a byte is far
   // more than any font asks.
@@ -21,6 +53,11 @@ ShapeBuffer::ShapeBuffer(bool secret, std::size_t text_bytes) : buf_(hb_buffer_c
 }
 
 ShapeBuffer::~ShapeBuffer() {
+  if (borrowed_) {
+    hb_buffer_clear_contents(buf_);
+    thread_buffer().lent = false;
+    return;
+  }
   wipe();
   hb_buffer_destroy(buf_);
 }

@@ -15,7 +15,8 @@ class Face;
 
 // A shaping buffer. A secret one is allocated up front, large enough that shaping never
 // has to move it (a move would leave a copy behind in freed memory), and its arrays and
-// context are zeroed after every shaping and before it is destroyed.
+// context are zeroed after every shaping and before it is destroyed. Any other text up
+// to 4 KB borrows its thread's buffer.
 class ShapeBuffer {
  public:
   ShapeBuffer(bool secret, std::size_t text_bytes);
@@ -35,6 +36,7 @@ class ShapeBuffer {
  private:
   hb_buffer_t* buf_ = nullptr;
   bool secret_ = false;
+  bool borrowed_ = false;  // the thread's buffer, given back when done
   unsigned capacity_ = 0;
   const void* arrays_ = nullptr;
 };

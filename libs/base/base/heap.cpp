@@ -1,0 +1,23 @@
+#include "base/heap.h"
+
+#include <malloc.h>
+
+namespace base {
+
+void configure_heap() {
+#if defined(__GLIBC__)
+  // A tree of 10,000 elements takes about 7 MB. With glibc's defaults, freeing
+  // it trims the heap back to the kernel, and the next rebuild spends more time
+  // in page faults than in building. 16 MB of padding stay at the top instead.
+  constexpr int kTopPad = 16 << 20;
+  // Setting the pad fixes glibc's mmap threshold, which otherwise slides up as
+  // large blocks are freed; it is fixed at the sliding rule's own ceiling, so
+  // large buffers (a JSON file, its output) are still reused from the heap
+  // rather than mapped and faulted in at every use.
+  constexpr int kMmapThreshold = 32 << 20;
+  mallopt(M_MMAP_THRESHOLD, kMmapThreshold);
+  mallopt(M_TOP_PAD, kTopPad);
+#endif
+}
+
+}  // namespace base
