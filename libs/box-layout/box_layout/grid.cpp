@@ -127,7 +127,7 @@ std::vector<Track> with_implicit_tracks(const std::vector<Track>& explicit_track
 
 // Places the items, grows the grid by the implicit tracks they need, and opens the
 // auto-fit tracks that hold an item.
-void place_items(const Style& s, Grid& g, std::vector<GridItem>& items, const std::vector<const Style*>& styles) {
+void place_on_grid(const Style& s, Grid& g, std::vector<GridItem>& items, const std::vector<const Style*>& styles) {
   const std::vector<PlacedItem> placed =
       detail::place_items(styles, g.explicit_cols, g.explicit_rows, s.grid_auto_flow,
                           LineNames{&g.col_line_names, &s.grid_template_areas, false},
@@ -447,7 +447,7 @@ LayoutOutput compute_grid_layout(Tree& tree, NodeId node, const LayoutInput& in)
   Children children = collect_children(tree, node, c);
   std::vector<GridItem>& items = children.items;
   Grid g = explicit_grid(s, c);
-  place_items(s, g, items, children.styles);
+  place_on_grid(s, g, items, children.styles);
   for (GridItem& it : items) it.b = box_model(*it.style, c.basis);
 
   const float grid_width = size_columns(tree, s, c, g.cols, items);
