@@ -202,7 +202,8 @@ float size_columns(Tree& tree, const Style& s, const GridContainer& c, std::vect
     size_tracks(cols, axis(aw, false), items, contribution);
   }
   float grid_width = tracks_total(cols, c.column_gap);
-  if (c.inherent) grid_width = clamp_size(grid_width, opt_sub(c.b.min.width, c.b.pb.width), opt_sub(c.b.max.width, c.b.pb.width));
+  // A max width below the padding and border leaves a content box of zero, not less.
+  if (c.inherent) grid_width = max0(clamp_size(grid_width, opt_sub(c.b.min.width, c.b.pb.width), opt_sub(c.b.max.width, c.b.pb.width)));
   if (has_percent(cols_initial)) {
     // Percentages count as auto for the intrinsic size, then resolve against it.
     cols = cols_initial;
@@ -295,7 +296,7 @@ float size_rows(Tree& tree, const Style& s, const GridContainer& c, Grid& g, std
   float grid_height = tracks_total(rows, c.row_gap);
   if (c.inherent) {
     const float clamped =
-        clamp_size(grid_height, opt_sub(c.b.min.height, c.b.pb.height), opt_sub(c.b.max.height, c.b.pb.height));
+        max0(clamp_size(grid_height, opt_sub(c.b.min.height, c.b.pb.height), opt_sub(c.b.max.height, c.b.pb.height)));
     if (clamped != grid_height && stretch) {
       // A min or max height gives the rows a definite size to fill.
       rows = with_implicit_tracks(expand_tracks(s.grid_template_rows, clamped, c.row_gap).tracks, s.grid_auto_rows,

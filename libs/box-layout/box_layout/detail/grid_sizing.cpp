@@ -323,7 +323,9 @@ void stretch_auto_tracks(Tracks& t) {
 
 void size_tracks(std::vector<Track>& tracks, const SizingAxis& axis, std::vector<GridItem>& items,
                  const Contribution& contribution) {
-  Tracks t{tracks, axis, axis.avail.as_definite()};
+  // Room below zero (margins wider than the space) is no room: percentages of it are zero.
+  const std::optional<float> basis = axis.avail.is_definite() ? std::optional<float>(max0(axis.avail.value)) : std::nullopt;
+  Tracks t{tracks, axis, basis};
   initialise(t);
   size_single_spans(t, items, contribution);
   size_multiple_spans(t, items, contribution);
