@@ -108,6 +108,107 @@ TEST(BadInput, NonFiniteAvailableSpaceAndMeasureResults) {
   EXPECT_EQ(tree.layout(leaf).size, (Size<float>{0, 0}));
 }
 
+TEST(BadInput, NegativeAvailableWidthNeverGivesNegativeSizes) {
+  // A node of each display and position, with a huge percentage or a huge or infinite
+  // value, under a root laid out in a negative width: percentages of the negative
+  // containing block turned into negative paddings, sizes and insets.
+  struct Case {
+    std::string name;
+    std::function<void(Style&)> set;
+  };
+  const std::vector<Case> cases = {
+      {"1e30% padding", [](Style& s) { s.padding.left = Length::percent(1e28f); }},
+      {"1e30% padding on every side",
+       [](Style& s) { s.padding = {Length::percent(1e28f), Length::percent(1e28f), Length::percent(1e28f), Length::percent(1e28f)}; }},
+      {"1e30% border", [](Style& s) { s.border.left = Length::percent(1e28f); }},
+      {"1e30% width", [](Style& s) { s.size.width = Length::percent(1e28f); }},
+      {"1e30% min width", [](Style& s) { s.min_size.width = Length::percent(1e28f); }},
+      {"1e30% max width", [](Style& s) { s.max_size.width = Length::percent(1e28f); }},
+      {"50% width", [](Style& s) { s.size.width = Length::percent(0.5f); }},
+      {"1e30% gap", [](Style& s) { s.gap = {Length::percent(1e28f), Length::percent(1e28f)}; }},
+      {"1e30% insets", [](Style& s) { s.inset = {Length::percent(1e28f), Length::percent(1e28f), Length::auto_(), Length::auto_()}; }},
+      {"1e30% flex basis", [](Style& s) { s.flex_basis = Length::percent(1e28f); }},
+      {"infinite width", [](Style& s) { s.size.width = Length::points(kInf); }},
+      {"1e30 width", [](Style& s) { s.size.width = Length::points(1e30f); }},
+      {"infinite margin", [](Style& s) { s.margin.left = Length::points(kInf); }},
+      {"infinite grow", [](Style& s) { s.flex_grow = kInf; }},
+  };
+  for (Display display : {Display::Flex, Display::Block, Display::Grid, Display::FlowRoot}) {
+    for (Position position : {Position::Static, Position::Relative, Position::Absolute, Position::Fixed}) {
+      for (const Case& c : cases) {
+        for (float root_width : {-20.0f, -1e30f}) {
+          NodeTree tree;
+          Style inner;
+          inner.size.width = Length::percent(1);
+          const NodeId grandchild = tree.add(inner);
+          Style cs;
+          cs.display = display;
+          cs.position = position;
+          c.set(cs);
+          const NodeId child = tree.add(cs, {grandchild});
+          const NodeId root = tree.add(Style{}, {child});
+          compute_root_layout(tree, root, {AvailableSpace::definite(root_width), AvailableSpace::definite(-20)});
+          SCOPED_TRACE(c.name + " in display " + std::to_string(static_cast<int>(display)) + ", position " +
+                       std::to_string(static_cast<int>(position)) + ", root width " + std::to_string(root_width));
+          for (NodeId n : {root, child, grandchild}) {
+            EXPECT_TRUE(finite_layout(tree.layout(n))) << "node " << n << ": " << tree.layout(n).size.width << " x "
+                                                       << tree.layout(n).size.height;
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(BadInput, GridContentBoxAndTracksNeverNegative) {
+  // A grid whose content box comes out below zero (a max size smaller than its padding,
+  // or no room at all) sized percentage tracks against that negative size, and its
+  // items' areas, paddings and sizes followed.
+  struct Case {
+    std::string name;
+    std::function<void(Style&)> set;
+    float root_width;
+  };
+  const auto tracks = [](Style& s) {
+    s.grid_template_columns = {TrackEntry::single(TrackSize::of(Length::percent(0.5f))),
+                               TrackEntry{TrackEntry::Repeat::AutoFit, 1, {TrackSize::of(Length::percent(0.01f))}}};
+    s.grid_template_rows = {TrackEntry::single(TrackSize::of(Length::percent(0.5f)))};
+  };
+  const std::vector<Case> cases = {
+      {"max width below the padding",
+       [&](Style& s) { tracks(s); s.max_size.width = Length::points(7.5f); s.padding.left = Length::points(150); }, 400},
+      {"max height below the padding",
+       [&](Style& s) { tracks(s); s.max_size.height = Length::points(1); s.padding.top = Length::points(40); }, 400},
+      {"margins wider than the room", [&](Style& s) { tracks(s); s.margin.left = Length::points(300); }, 100},
+      {"huge margin", [&](Style& s) { tracks(s); s.margin.left = Length::points(1e30f); }, 400},
+      {"negative room", [&](Style& s) { tracks(s); }, -20},
+  };
+  for (const Case& c : cases) {
+    NodeTree tree;
+    Style is;
+    is.border.left = Length::percent(1e28f);
+    is.size.width = Length::percent(1);
+    const NodeId item = tree.add(is);
+    Style gs;
+    gs.display = Display::Grid;
+    c.set(gs);
+    const NodeId grid = tree.add(gs, {item});
+    // Centred in the root's grid area, the grid is sized in the room its margins leave.
+    Style rs;
+    rs.display = Display::Grid;
+    rs.justify_items = Align::of(item_align::center);
+    rs.grid_template_columns = {TrackEntry::single(TrackSize::of(Length::points(100)))};
+    const NodeId root = tree.add(rs, {grid});
+    compute_root_layout(tree, root, {AvailableSpace::definite(c.root_width), AvailableSpace::definite(300)});
+    SCOPED_TRACE(c.name);
+    for (NodeId n : {root, grid, item}) {
+      EXPECT_TRUE(finite_layout(tree.layout(n))) << "node " << n << ": " << tree.layout(n).size.width << " x "
+                                                 << tree.layout(n).size.height;
+      EXPECT_GE(tree.layout(n).border.left, 0) << "node " << n;
+    }
+  }
+}
+
 TEST(BadInput, HugeGridSpansAndLinesFinishQuickly) {
   NodeTree tree;
   Style a;

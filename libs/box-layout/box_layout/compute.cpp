@@ -105,7 +105,13 @@ void compute_root_layout(Tree& tree, NodeId root, Size<AvailableSpace> available
     hide_child(tree, root);
     return;
   }
-  Size<std::optional<float>> parent{available.width.as_definite(), available.height.as_definite()};
+  // The available space is the root's containing block, and a containing block is never
+  // smaller than nothing: a negative amount (a window narrower than its margins) would
+  // turn percentages of it into negative paddings and sizes.
+  const auto containing = [](AvailableSpace a) {
+    return a.is_definite() ? std::optional<float>(max0(a.value)) : std::nullopt;
+  };
+  const Size<std::optional<float>> parent{containing(available.width), containing(available.height)};
   BoxModel b = box_model(s, parent);
   Size<std::optional<float>> known{};
   // The root is a block-level box: an auto width fills the available width.
@@ -130,9 +136,7 @@ void compute_root_layout(Tree& tree, NodeId root, Size<AvailableSpace> available
   // What no positioned box held (fixed boxes, and absolute ones without a positioned
   // ancestor) is laid out in the initial containing block: the available space, whose
   // origin is the root's parent's.
-  const ContainingBlock icb{{-at.x, -at.y},
-                            {available.width.as_definite().value_or(out.size.width),
-                             available.height.as_definite().value_or(out.size.height)}};
+  const ContainingBlock icb{{-at.x, -at.y}, {parent.width.value_or(out.size.width), parent.height.value_or(out.size.height)}};
   std::vector<EscapedBox> pending = std::move(out.escaped);
   while (!pending.empty()) {
     EscapedBox e = pending.back();

@@ -1,793 +1,478 @@
-// Grid layout: explicit and implicit tracks, item placement, the track sizing algorithm
-// (intrinsic sizes, maximising, flexible tracks, stretching) and alignment.
+// Grid layout: explicit and implicit tracks, item placement, track sizing on both axes
+// (detail/grid_sizing.cpp), baseline alignment and the items in their areas.
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
+#include <utility>
 #include <vector>
 
 #include "box_layout/detail/absolute.h"
 #include "box_layout/detail/align.h"
 #include "box_layout/detail/grid_placement.h"
+#include "box_layout/detail/grid_tracks.h"
 #include "box_layout/detail/resolve.h"
 #include "box_layout/tree.h"
 
 namespace box_layout {
 
 using namespace detail;
+using namespace detail::grid;
 
 namespace {
 
-constexpr float kInf = std::numeric_limits<float>::infinity();
-
-struct Track {
-  TrackSize fn;
-  float base = 0;
-  float limit = 0;
-  bool collapsed = false;  // an empty auto-fit track
-  float pos = 0;
-  bool flexible() const { return fn.max.unit == Unit::Fraction; }
-  float factor() const { return sane_factor(fn.max.value, 0); }
-};
-
-struct GridItem {
-  NodeId node;
-  const Style* style;
+// The container's box, own size, and the room and percentage basis of its content.
+struct GridContainer {
   BoxModel b;
-  TrackSpan col, row;  // indexes into the track vectors
-  // Baseline alignment in its row: 0 none, 1 first baseline, 2 last baseline; the shim
-  // is the room before (first) or after (last) its margin box that lines it up.
-  std::uint8_t baseline = 0;
-  float shim = 0;
-  float baseline_offset = 0;  // first: margin top plus baseline; last: baseline to margin bottom
+  Rect<float> pbr;                  // padding, border and scroll bar gutter
+  Size<std::optional<float>> known;  // the container's own border box, where known
+  bool inherent = true;
+  bool perform = true;
+  Size<std::optional<float>> inner;  // the content box, where known
+  Size<AvailableSpace> avail;        // room for the content box
+  Size<std::optional<float>> basis;  // what the items' percentages resolve against
+  float column_gap = 0, row_gap = 0;
 };
 
-// The track list with repetitions written out; auto repetitions take as many tracks as fit.
-std::vector<Track> expand_tracks(const std::vector<TrackEntry>& list, std::optional<float> space, float gap,
-                                 int* repetitions = nullptr) {
-  auto fixed = [&](const TrackSize& t) -> float {
-    if (auto v = resolve(t.max, space)) return *v;
-    if (auto v = resolve(t.min, space)) return *v;
-    return 0;
-  };
-  int auto_count = 1;
-  const TrackEntry* auto_entry = nullptr;
-  float others = 0;
-  int other_tracks = 0;
-  for (const TrackEntry& e : list) {
-    if (e.repeat == TrackEntry::Repeat::AutoFill || e.repeat == TrackEntry::Repeat::AutoFit) {
-      auto_entry = &e;
-      continue;
-    }
-    int times = e.repeat == TrackEntry::Repeat::Count ? std::max<int>(e.count, 1) : 1;
-    for (int i = 0; i < times; ++i)
-      for (const TrackSize& t : e.tracks) {
-        others += fixed(t);
-        ++other_tracks;
-      }
-  }
-  if (auto_entry && space && !auto_entry->tracks.empty()) {
-    float one = 0;
-    for (const TrackSize& t : auto_entry->tracks) one += fixed(t);
-    int per = static_cast<int>(auto_entry->tracks.size());
-    if (one > 0) {
-      auto_count = 1;
-      for (int c = 2; c < 10000; ++c) {
-        float total = others + one * static_cast<float>(c) + gap * static_cast<float>(other_tracks + per * c - 1);
-        if (total > *space + 1e-3f) break;
-        auto_count = c;
-      }
-    }
-  }
-  if (repetitions) *repetitions = auto_count;
-  std::vector<Track> out;
-  for (const TrackEntry& e : list) {
-    int times = 1;
-    bool fit = false;
-    if (e.repeat == TrackEntry::Repeat::Count) times = std::max<int>(e.count, 1);
-    if (e.repeat == TrackEntry::Repeat::AutoFill || e.repeat == TrackEntry::Repeat::AutoFit) {
-      times = auto_count;
-      fit = e.repeat == TrackEntry::Repeat::AutoFit;
-    }
-    for (int i = 0; i < times; ++i)
-      for (const TrackSize& t : e.tracks) {
-        Track tr;
-        tr.fn = t;
-        tr.collapsed = fit;  // cleared below for tracks that hold an item
-        out.push_back(tr);
-      }
-  }
-  return out;
+GridContainer container_of(const Style& s, const LayoutInput& in) {
+  GridContainer c;
+  c.b = box_model(s, in.parent_size);
+  const BoxModel& b = c.b;
+  c.pbr = b.padding_border();
+  c.known = own_known_size(in, b);
+  c.inherent = in.sizing_mode == SizingMode::InherentSize;
+  c.perform = in.run_mode == RunMode::PerformLayout;
+  c.inner = {c.known.width ? std::optional<float>(max0(*c.known.width - b.pb.width)) : std::nullopt,
+             c.known.height ? std::optional<float>(max0(*c.known.height - b.pb.height)) : std::nullopt};
+  c.avail = {in.available_space.width.minus(b.margin_sum().width + b.pb.width),
+             in.available_space.height.minus(b.margin_sum().height + b.pb.height)};
+  if (c.inherent && b.width_is_content) c.avail.width = AvailableSpace::max_content();
+  if (c.inner.width) c.avail.width = AvailableSpace::definite(*c.inner.width);
+  if (c.inner.height) c.avail.height = AvailableSpace::definite(*c.inner.height);
+  c.basis = percent_basis(in, c.inner);
+  c.column_gap = resolve_spacing(s.gap.width, c.basis.width);
+  c.row_gap = resolve_spacing(s.gap.height, c.basis.height);
+  return c;
 }
 
-bool is_intrinsic(Length l) {
-  return l.unit == Unit::Auto || l.unit == Unit::MinContent || l.unit == Unit::MaxContent ||
-         l.unit == Unit::FitContent || l.unit == Unit::FitContentPercent;
-}
-
-// Sizes the tracks of one axis. `contribution(item, min)` gives an item's outer
-// min-content (min = true) or max-content contribution on this axis.
-template <class Contribution, class Spans>
-void size_tracks(std::vector<Track>& tracks, float gap, AvailableSpace avail, std::vector<GridItem>& items,
-                 Spans span_of, Contribution contribution, bool stretch_auto, bool horizontal) {
-  std::optional<float> basis = avail.as_definite();
-  for (Track& t : tracks) {
-    if (t.collapsed) {
-      t.base = t.limit = 0;
-      continue;
-    }
-    Length mn = t.fn.min;
-    if (mn.unit == Unit::Percent && !basis) mn = Length::auto_();
-    t.base = is_intrinsic(mn) || mn.unit == Unit::Fraction ? 0 : resolve_spacing(mn, basis);
-    Length mx = t.fn.max;
-    if (mx.unit == Unit::Percent && !basis) mx = Length::auto_();
-    if (mx.unit == Unit::Points || mx.unit == Unit::Percent) t.limit = std::max(resolve_spacing(mx, basis), t.base);
-    else t.limit = kInf;
-  }
-  auto gaps_in = [&](TrackSpan s) {
-    int open = 0;
-    for (int i = s.start; i < s.end; ++i) open += !tracks[i].collapsed;
-    return open > 1 ? gap * static_cast<float>(open - 1) : 0.0f;
-  };
-  auto min_fn_of = [&](const Track& t) {
-    Length m = t.fn.min;
-    if (m.unit == Unit::Percent && !basis) m = Length::auto_();
-    return m;
-  };
-  auto crosses_flexible = [&](TrackSpan s) {
-    for (int i = s.start; i < s.end; ++i)
-      if (tracks[i].flexible()) return true;
-    return false;
-  };
-  // The minimum contribution: a set min size, else the min-content contribution.
-  auto minimum = [&](GridItem& it) { return contribution(it, true); };
-
-  // Items spanning one track.
-  for (GridItem& it : items) {
-    TrackSpan s = span_of(it);
-    if (s.span() != 1 || crosses_flexible(s)) continue;
-    Track& t = tracks[s.start];
-    if (t.collapsed) continue;
-    Length mn = min_fn_of(t);
-    if (mn.unit == Unit::MinContent) t.base = std::max(t.base, contribution(it, true));
-    else if (mn.unit == Unit::MaxContent) t.base = std::max(t.base, contribution(it, false));
-    else if (is_intrinsic(mn)) t.base = std::max(t.base, avail.kind == AvailableSpace::Kind::MaxContent && t.fn.max.unit == Unit::MaxContent ? contribution(it, false) : minimum(it));
-    Length mx = t.fn.max;
-    if (mx.unit == Unit::Percent && !basis) mx = Length::auto_();
-    float c = -1;
-    if (mx.unit == Unit::MinContent) c = contribution(it, true);
-    else if (mx.unit == Unit::MaxContent || mx.unit == Unit::Auto) c = contribution(it, false);
-    else if (mx.unit == Unit::FitContent || mx.unit == Unit::FitContentPercent) {
-      float cap = mx.unit == Unit::FitContent ? resolve_spacing(Length::points(mx.value), basis)
-                                              : resolve_spacing(Length::percent(mx.value), basis);
-      c = std::min(contribution(it, false), cap);
-      c = std::max(c, contribution(it, true));
-    }
-    if (c >= 0) t.limit = std::isinf(t.limit) ? c : std::max(t.limit, c);
-  }
-  for (Track& t : tracks)
-    if (!std::isinf(t.limit) && t.limit < t.base) t.limit = t.base;
-
-  // Items spanning several tracks, by increasing span: grow intrinsic tracks equally.
-  // All items of one span size work from the same sizes; each track takes the largest
-  // increase any of them asks of it (base sizes first, then growth limits).
-  // Only the span sizes that items have: a grid of tens of thousands of
-  // implicit tracks must not walk every size in between.
-  std::vector<int> spans;
-  for (GridItem& it : items) {
-    const TrackSpan s = span_of(it);
-    if (s.span() >= 2 && !crosses_flexible(s)) spans.push_back(s.span());
-  }
-  std::sort(spans.begin(), spans.end());
-  spans.erase(std::unique(spans.begin(), spans.end()), spans.end());
-  std::vector<float> planned;
-  for (const int span : spans) {
-    planned.assign(tracks.size(), -1);
-    bool any = false;
-    for (GridItem& it : items) {
-      TrackSpan s = span_of(it);
-      if (s.span() != span || crosses_flexible(s)) continue;
-      any = true;
-      std::vector<Track*> targets;
-      float sum_base = gaps_in(s);
-      for (int i = s.start; i < s.end; ++i) {
-        sum_base += tracks[i].base;
-        if (!tracks[i].collapsed && is_intrinsic(min_fn_of(tracks[i]))) targets.push_back(&tracks[i]);
-      }
-      float extra = minimum(it) - sum_base;
-      if (extra <= 0 || targets.empty()) continue;
-      // First up to the growth limits, then equally beyond them.
-      std::vector<float> give(targets.size(), 0);
-      float left = extra;
-      for (int round = 0; round < 8 && left > 1e-4f; ++round) {
-        int open = 0;
-        for (std::size_t i = 0; i < targets.size(); ++i)
-          if (targets[i]->base + give[i] < targets[i]->limit) ++open;
-        if (open == 0) break;
-        float share = left / static_cast<float>(open);
-        for (std::size_t i = 0; i < targets.size(); ++i) {
-          float room = targets[i]->limit - targets[i]->base - give[i];
-          if (room <= 0) continue;
-          float g = std::min(share, room);
-          give[i] += g;
-          left -= g;
-        }
-      }
-      if (left > 1e-4f) {
-        for (std::size_t i = 0; i < targets.size(); ++i) give[i] += left / static_cast<float>(targets.size());
-      }
-      for (std::size_t i = 0; i < targets.size(); ++i) {
-        float& p = planned[static_cast<std::size_t>(targets[i] - tracks.data())];
-        p = std::max(p, targets[i]->base + give[i]);
-      }
-    }
-    if (!any) continue;
-    for (std::size_t i = 0; i < tracks.size(); ++i) {
-      if (planned[i] >= 0) tracks[i].base = std::max(tracks[i].base, planned[i]);
-      if (!std::isinf(tracks[i].limit) && tracks[i].limit < tracks[i].base) tracks[i].limit = tracks[i].base;
-    }
-    // Growth limits of tracks with an intrinsic maximum.
-    std::fill(planned.begin(), planned.end(), -1);
-    for (GridItem& it : items) {
-      TrackSpan s = span_of(it);
-      if (s.span() != span || crosses_flexible(s)) continue;
-      std::vector<Track*> grow;
-      float sum_limit = gaps_in(s);
-      for (int i = s.start; i < s.end; ++i) {
-        Track& t = tracks[i];
-        sum_limit += std::isinf(t.limit) ? t.base : t.limit;
-        if (!t.collapsed && is_intrinsic(t.fn.max)) grow.push_back(&t);
-      }
-      float extra_limit = contribution(it, false) - sum_limit;
-      // Tracks whose growth limit is still infinite take the space first; one that an
-      // item already capped keeps its limit.
-      std::vector<Track*> open;
-      for (Track* t : grow)
-        if (std::isinf(t->limit)) open.push_back(t);
-      if (!open.empty()) grow = std::move(open);
-      if (extra_limit <= 0 || grow.empty()) continue;
-      for (Track* t : grow) {
-        float cur = std::isinf(t->limit) ? t->base : t->limit;
-        float& p = planned[static_cast<std::size_t>(t - tracks.data())];
-        p = std::max(p, cur + extra_limit / static_cast<float>(grow.size()));
-      }
-    }
-    for (std::size_t i = 0; i < tracks.size(); ++i)
-      if (planned[i] >= 0) tracks[i].limit = std::isinf(tracks[i].limit) ? planned[i] : std::max(tracks[i].limit, planned[i]);
-  }
-  // Items crossing a flexible track grow the base sizes of the flexible tracks they
-  // span (with an intrinsic minimum) to their minimum contribution, by flex factor.
-  for (GridItem& it : items) {
-    TrackSpan s = span_of(it);
-    if (!crosses_flexible(s)) continue;
-    float sum_base = gaps_in(s), sum_factor = 0;
-    std::vector<Track*> flex;
-    for (int i = s.start; i < s.end; ++i) {
-      sum_base += tracks[i].base;
-      if (tracks[i].flexible() && !tracks[i].collapsed && is_intrinsic(min_fn_of(tracks[i]))) {
-        flex.push_back(&tracks[i]);
-        sum_factor += tracks[i].factor();
-      }
-    }
-    // An item spanning several tracks with a flexible one has no content-based minimum:
-    // without a set size it asks for its min size (or nothing) and its margins.
-    float needed;
-    const Length preferred = horizontal ? it.style->size.width : it.style->size.height;
-    if (s.span() > 1 && (preferred.unit != Unit::Points || !resolve_size(preferred, std::nullopt))) {
-      const std::optional<float> min_size = horizontal ? it.b.min.width : it.b.min.height;
-      needed = min_size.value_or(0) + (horizontal ? it.b.margin.left + it.b.margin.right : it.b.margin.top + it.b.margin.bottom);
-    } else {
-      needed = minimum(it);
-    }
-    float extra = needed - sum_base;
-    if (extra <= 0 || flex.empty()) continue;
-    for (Track* t : flex) {
-      float share = sum_factor > 0 ? t->factor() / sum_factor : 1.0f / static_cast<float>(flex.size());
-      t->base += extra * share;
-    }
-  }
-  for (Track& t : tracks) {
-    if (std::isinf(t.limit)) t.limit = t.base;
-    if (t.limit < t.base) t.limit = t.base;
-  }
-
-  auto total = [&]() {
-    float sum = 0;
-    int open = 0;
-    for (const Track& t : tracks) {
-      sum += t.base;
-      open += !t.collapsed;
-    }
-    return sum + (open > 1 ? gap * static_cast<float>(open - 1) : 0.0f);
-  };
-
-  // Maximise: grow every track towards its growth limit.
-  if (avail.kind == AvailableSpace::Kind::MaxContent) {
-    for (Track& t : tracks)
-      if (!t.flexible()) t.base = t.limit;
-  } else if (avail.is_definite()) {
-    float free = avail.value - total();
-    for (int round = 0; round < 16 && free > 1e-4f; ++round) {
-      int open = 0;
-      for (const Track& t : tracks)
-        if (!t.collapsed && !t.flexible() && t.base < t.limit) ++open;
-      if (open == 0) break;
-      float share = free / static_cast<float>(open);
-      for (Track& t : tracks) {
-        if (t.collapsed || t.flexible() || t.base >= t.limit) continue;
-        float g = std::min(share, t.limit - t.base);
-        t.base += g;
-        free -= g;
-      }
-    }
-  }
-
-  // Flexible tracks.
-  bool any_flex = false;
-  for (const Track& t : tracks) any_flex |= t.flexible() && !t.collapsed;
-  if (any_flex) {
-    float fr = 0;
-    if (avail.is_definite()) {
-      std::vector<bool> inflexible(tracks.size(), false);
-      for (int round = 0; round < 64; ++round) {
-        float leftover = avail.value - (total() - [&] {
-          float s = 0;
-          for (std::size_t i = 0; i < tracks.size(); ++i)
-            if (tracks[i].flexible() && !inflexible[i]) s += tracks[i].base;
-          return s;
-        }());
-        float factors = 0;
-        for (std::size_t i = 0; i < tracks.size(); ++i)
-          if (tracks[i].flexible() && !inflexible[i] && !tracks[i].collapsed) factors += tracks[i].factor();
-        fr = leftover / std::max(factors, 1.0f);
-        bool changed = false;
-        for (std::size_t i = 0; i < tracks.size(); ++i) {
-          if (!tracks[i].flexible() || inflexible[i] || tracks[i].collapsed) continue;
-          if (tracks[i].base > fr * tracks[i].factor()) {
-            inflexible[i] = true;
-            changed = true;
-          }
-        }
-        if (!changed) break;
-      }
-    } else {
-      for (const Track& t : tracks)
-        if (t.flexible() && !t.collapsed) fr = std::max(fr, t.factor() > 1 ? t.base / t.factor() : t.base);
-      for (GridItem& it : items) {
-        TrackSpan s = span_of(it);
-        if (!crosses_flexible(s)) continue;
-        float fixed_sum = gaps_in(s), factors = 0;
-        for (int i = s.start; i < s.end; ++i) {
-          if (tracks[i].flexible()) factors += tracks[i].factor();
-          else fixed_sum += tracks[i].base;
-        }
-        float c = contribution(it, avail.kind == AvailableSpace::Kind::MinContent);
-        fr = std::max(fr, (c - fixed_sum) / std::max(factors, 1.0f));
-      }
-    }
-    for (Track& t : tracks)
-      if (t.flexible() && !t.collapsed) t.base = std::max(t.base, fr * t.factor());
-  }
-
-  // Stretch auto tracks into the free space.
-  if (stretch_auto && avail.is_definite()) {
-    float free = avail.value - total();
-    int autos = 0;
-    for (const Track& t : tracks) autos += !t.collapsed && t.fn.max.unit == Unit::Auto;
-    if (free > 0 && autos > 0)
-      for (Track& t : tracks)
-        if (!t.collapsed && t.fn.max.unit == Unit::Auto) t.base += free / static_cast<float>(autos);
-  }
-}
-
-bool has_percent(const std::vector<Track>& tracks) {
-  for (const Track& t : tracks)
-    if (t.fn.min.unit == Unit::Percent || t.fn.max.unit == Unit::Percent) return true;
-  return false;
-}
-
-float tracks_total(const std::vector<Track>& tracks, float gap) {
-  float sum = 0;
-  int open = 0;
-  for (const Track& t : tracks) {
-    sum += t.base;
-    open += !t.collapsed;
-  }
-  return sum + (open > 1 ? gap * static_cast<float>(open - 1) : 0.0f);
-}
-
-// Positions tracks from `start` with the content alignment's free-space distribution.
-void position_tracks(std::vector<Track>& tracks, float gap, float start, float size, std::uint8_t keyword) {
-  int open = 0;
-  for (const Track& t : tracks) open += !t.collapsed;
-  float free = size - tracks_total(tracks, gap);
-  if (keyword == content_align::stretch || keyword == 9) keyword = content_align::start;
-  Distribution d = distribute(keyword, free, static_cast<std::size_t>(open));
-  float pos = start + d.first;
-  bool first = true;
-  for (Track& t : tracks) {
-    if (t.collapsed) {
-      t.pos = pos;
-      continue;
-    }
-    if (!first) pos += gap + d.between;
-    first = false;
-    t.pos = pos;
-    pos += t.base;
-  }
-}
-
-std::vector<Track> implicit_tracks(const std::vector<TrackSize>& pattern, int before, int after_start, int count) {
-  // Implicit tracks repeat the auto-track pattern forwards after the explicit grid and
-  // backwards before it.
-  std::vector<Track> out(static_cast<std::size_t>(count));
-  std::vector<TrackSize> pat = pattern.empty() ? std::vector<TrackSize>{TrackSize{}} : pattern;
-  int n = static_cast<int>(pat.size());
-  for (int i = 0; i < count; ++i) {
-    int idx = i < before ? ((before - i) % n == 0 ? 0 : n - (before - i) % n) : (i - after_start) % n;
-    if (idx < 0) idx += n;
-    out[static_cast<std::size_t>(i)].fn = pat[static_cast<std::size_t>(idx)];
-  }
-  return out;
-}
-
-}  // namespace
-
-LayoutOutput compute_grid_layout(Tree& tree, NodeId node, const LayoutInput& in) {
-  const Style& s = tree.style(node);
-  BoxModel b = box_model(s, in.parent_size);
-  Rect<float> pbr = b.padding_border();
-  Size<std::optional<float>> k = own_known_size(in, b);
-  if (in.run_mode == RunMode::ComputeSize && k.width && k.height) return LayoutOutput::of_size({*k.width, *k.height});
-  const bool inherent = in.sizing_mode == SizingMode::InherentSize;
-  const bool perform = in.run_mode == RunMode::PerformLayout;
-  Size<std::optional<float>> inner{k.width ? std::optional<float>(max0(*k.width - b.pb.width)) : std::nullopt,
-                                   k.height ? std::optional<float>(max0(*k.height - b.pb.height)) : std::nullopt};
-  Size<AvailableSpace> avail{in.available_space.width.minus(b.margin_sum().width + b.pb.width),
-                             in.available_space.height.minus(b.margin_sum().height + b.pb.height)};
-  if (inherent && b.width_is_content) avail.width = AvailableSpace::max_content();
-  if (inner.width) avail.width = AvailableSpace::definite(*inner.width);
-  if (inner.height) avail.height = AvailableSpace::definite(*inner.height);
-  const Size<std::optional<float>> basis = percent_basis(in, inner);
-  const float column_gap = resolve_spacing(s.gap.width, basis.width);
-  const float row_gap = resolve_spacing(s.gap.height, basis.height);
-
-  // Items.
+struct Children {
   std::vector<GridItem> items;
+  std::vector<const Style*> styles;  // the items' styles, for placement
   std::vector<NodeId> absolutes;
-  std::vector<const Style*> styles;
+};
+
+Children collect_children(Tree& tree, NodeId node, const GridContainer& c) {
+  Children out;
   for (std::size_t i = 0, n = tree.child_count(node); i < n; ++i) {
-    NodeId c = tree.child(node, i);
-    const Style& cs = tree.style(c);
+    const NodeId child = tree.child(node, i);
+    const Style& cs = tree.style(child);
     if (cs.display == Display::None) {
-      if (perform) hide_child(tree, c);
+      if (c.perform) hide_child(tree, child);
       continue;
     }
     if (is_absolute(cs)) {
-      absolutes.push_back(c);
+      out.absolutes.push_back(child);
       continue;
     }
-    items.push_back(GridItem{c, &cs, {}, {}, {}});
-    styles.push_back(&cs);
+    out.items.push_back(GridItem{child, &cs, {}, {}, {}});
+    out.styles.push_back(&cs);
   }
+  return out;
+}
 
-  // Explicit tracks (auto repetitions fill the container's size, or its max size).
-  std::optional<float> col_space = inner.width;
+// The grid's tracks on both axes, explicit and implicit, with the explicit lines' names.
+struct Grid {
+  std::vector<Track> cols, rows;
+  std::vector<std::vector<std::string>> col_line_names, row_line_names;
+  int explicit_cols = 0, explicit_rows = 0;
+  int col_lo = 0, row_lo = 0;  // the first track's index (negative with implicit tracks before)
+  int col_hi = 0, row_hi = 0;  // one past the last track's index
+};
+
+// The explicit grid: the track lists (auto repetitions fill the container's size, or
+// its max size), and at least as many tracks as the template areas take.
+Grid explicit_grid(const Style& s, const GridContainer& c) {
+  const BoxModel& b = c.b;
+  std::optional<float> col_space = c.inner.width;
   if (!col_space && b.max.width) col_space = max0(*b.max.width - b.pb.width);
-  if (!col_space && avail.width.is_definite()) col_space = avail.width.value;
-  std::optional<float> row_space = inner.height;
+  if (!col_space && c.avail.width.is_definite()) col_space = c.avail.width.value;
+  std::optional<float> row_space = c.inner.height;
   if (!row_space && b.max.height) row_space = max0(*b.max.height - b.pb.height);
-  int col_repetitions = 1, row_repetitions = 1;
-  std::vector<Track> cols = expand_tracks(s.grid_template_columns, col_space, column_gap, &col_repetitions);
-  std::vector<Track> rows = expand_tracks(s.grid_template_rows, row_space, row_gap, &row_repetitions);
-  const std::vector<std::vector<std::string>> col_line_names =
-      explicit_line_names(s.grid_template_columns, s.grid_column_names, col_repetitions);
-  const std::vector<std::vector<std::string>> row_line_names =
-      explicit_line_names(s.grid_template_rows, s.grid_row_names, row_repetitions);
-  // Template areas make the explicit grid at least as large as they are.
+  ExpandedTracks cols = expand_tracks(s.grid_template_columns, col_space, c.column_gap);
+  ExpandedTracks rows = expand_tracks(s.grid_template_rows, row_space, c.row_gap);
+  Grid g;
+  g.col_line_names = explicit_line_names(s.grid_template_columns, s.grid_column_names, cols.repetitions);
+  g.row_line_names = explicit_line_names(s.grid_template_rows, s.grid_row_names, rows.repetitions);
+  g.cols = std::move(cols.tracks);
+  g.rows = std::move(rows.tracks);
   for (const GridArea& a : s.grid_template_areas) {
-    while (static_cast<int>(cols.size()) < a.column_end - 1)
-      cols.push_back(Track{s.grid_auto_columns.empty() ? TrackSize{} : s.grid_auto_columns.front()});
-    while (static_cast<int>(rows.size()) < a.row_end - 1)
-      rows.push_back(Track{s.grid_auto_rows.empty() ? TrackSize{} : s.grid_auto_rows.front()});
+    while (static_cast<int>(g.cols.size()) < a.column_end - 1)
+      g.cols.push_back(Track{s.grid_auto_columns.empty() ? TrackSize{} : s.grid_auto_columns.front()});
+    while (static_cast<int>(g.rows.size()) < a.row_end - 1)
+      g.rows.push_back(Track{s.grid_auto_rows.empty() ? TrackSize{} : s.grid_auto_rows.front()});
   }
-  const int explicit_cols = static_cast<int>(cols.size());
-  const int explicit_rows = static_cast<int>(rows.size());
+  g.explicit_cols = static_cast<int>(g.cols.size());
+  g.explicit_rows = static_cast<int>(g.rows.size());
+  g.col_hi = g.explicit_cols;
+  g.row_hi = g.explicit_rows;
+  return g;
+}
 
-  std::vector<PlacedItem> placed =
-      place_items(styles, explicit_cols, explicit_rows, s.grid_auto_flow,
-                  LineNames{&col_line_names, &s.grid_template_areas, false},
-                  LineNames{&row_line_names, &s.grid_template_areas, true});
-  int col_lo = 0, col_hi = explicit_cols, row_lo = 0, row_hi = explicit_rows;
+// The explicit tracks within the implicit ones the placement asks for, from track `lo`
+// to `hi`.
+std::vector<Track> with_implicit_tracks(const std::vector<Track>& explicit_tracks, const std::vector<TrackSize>& pattern,
+                                        int lo, int hi, int count) {
+  std::vector<Track> all = implicit_tracks(pattern, -lo, count - lo, hi - lo);
+  for (int i = 0; i < count; ++i) all[static_cast<std::size_t>(i - lo)] = explicit_tracks[static_cast<std::size_t>(i)];
+  return all;
+}
+
+// Places the items, grows the grid by the implicit tracks they need, and opens the
+// auto-fit tracks that hold an item.
+void place_on_grid(const Style& s, Grid& g, std::vector<GridItem>& items, const std::vector<const Style*>& styles) {
+  const std::vector<PlacedItem> placed =
+      detail::place_items(styles, g.explicit_cols, g.explicit_rows, s.grid_auto_flow,
+                          LineNames{&g.col_line_names, &s.grid_template_areas, false},
+                          LineNames{&g.row_line_names, &s.grid_template_areas, true});
   for (const PlacedItem& p : placed) {
-    col_lo = std::min(col_lo, p.column.start);
-    col_hi = std::max(col_hi, p.column.end);
-    row_lo = std::min(row_lo, p.row.start);
-    row_hi = std::max(row_hi, p.row.end);
+    g.col_lo = std::min(g.col_lo, p.column.start);
+    g.col_hi = std::max(g.col_hi, p.column.end);
+    g.row_lo = std::min(g.row_lo, p.row.start);
+    g.row_hi = std::max(g.row_hi, p.row.end);
   }
-  auto build = [](std::vector<Track>& explicit_tracks, const std::vector<TrackSize>& pattern, int lo, int hi, int count) {
-    std::vector<Track> all = implicit_tracks(pattern, -lo, count - lo, hi - lo);
-    for (int i = 0; i < count; ++i) all[static_cast<std::size_t>(i - lo)] = explicit_tracks[static_cast<std::size_t>(i)];
-    explicit_tracks = std::move(all);
-  };
-  build(cols, s.grid_auto_columns, col_lo, col_hi, explicit_cols);
-  build(rows, s.grid_auto_rows, row_lo, row_hi, explicit_rows);
+  g.cols = with_implicit_tracks(g.cols, s.grid_auto_columns, g.col_lo, g.col_hi, g.explicit_cols);
+  g.rows = with_implicit_tracks(g.rows, s.grid_auto_rows, g.row_lo, g.row_hi, g.explicit_rows);
   for (std::size_t i = 0; i < items.size(); ++i) {
-    items[i].col = {placed[i].column.start - col_lo, placed[i].column.end - col_lo};
-    items[i].row = {placed[i].row.start - row_lo, placed[i].row.end - row_lo};
-    for (int c = items[i].col.start; c < items[i].col.end; ++c) cols[static_cast<std::size_t>(c)].collapsed = false;
-    for (int r = items[i].row.start; r < items[i].row.end; ++r) rows[static_cast<std::size_t>(r)].collapsed = false;
+    items[i].col = {placed[i].column.start - g.col_lo, placed[i].column.end - g.col_lo};
+    items[i].row = {placed[i].row.start - g.row_lo, placed[i].row.end - g.row_lo};
+    for (int c = items[i].col.start; c < items[i].col.end; ++c) g.cols[static_cast<std::size_t>(c)].collapsed = false;
+    for (int r = items[i].row.start; r < items[i].row.end; ++r) g.rows[static_cast<std::size_t>(r)].collapsed = false;
   }
+}
 
+std::uint8_t justify_of(const Style& s, const GridItem& it) {
   const std::uint8_t justify_items = s.justify_items.is_set() ? s.justify_items.keyword : item_align::stretch;
-  const std::uint8_t align_items = s.align_items.is_set() ? s.align_items.keyword : item_align::stretch;
-  auto justify_of = [&](const GridItem& it) {
-    return it.style->justify_self.is_set() ? it.style->justify_self.keyword : justify_items;
-  };
-  auto align_of = [&](const GridItem& it) {
-    std::uint8_t k = it.style->align_self.is_set() ? it.style->align_self.keyword : align_items;
-    if (!it.style->align_self.is_set() && !s.align_items.is_set() && it.b.aspect) k = item_align::start;
-    return k;
-  };
-  auto area_size = [](const std::vector<Track>& tracks, TrackSpan sp, float gap) {
-    float sum = 0;
-    int open = 0;
-    for (int i = sp.start; i < sp.end; ++i) {
-      sum += tracks[static_cast<std::size_t>(i)].base;
-      open += !tracks[static_cast<std::size_t>(i)].collapsed;
-    }
-    return sum + (open > 1 ? gap * static_cast<float>(open - 1) : 0.0f);
-  };
-  for (GridItem& it : items) it.b = box_model(*it.style, basis);
+  return it.style->justify_self.is_set() ? it.style->justify_self.keyword : justify_items;
+}
 
-  // Columns.
-  auto col_contribution = [&](GridItem& it, bool min) {
+std::uint8_t align_of(const Style& s, const GridItem& it) {
+  const std::uint8_t align_items = s.align_items.is_set() ? s.align_items.keyword : item_align::stretch;
+  std::uint8_t k = it.style->align_self.is_set() ? it.style->align_self.keyword : align_items;
+  // An item with an aspect ratio keeps it rather than stretch (unless asked to).
+  if (!it.style->align_self.is_set() && !s.align_items.is_set() && it.b.aspect) k = item_align::start;
+  return k;
+}
+
+// Whether tracks stretch into the free space: content alignment normal or stretch.
+bool stretches(Align content) { return !content.is_set() || content.keyword == content_align::stretch; }
+
+// The keyword that distributes the tracks: start when unset.
+std::uint8_t content_keyword(Align content) { return content.is_set() ? content.keyword : content_align::start; }
+
+// Sizes the columns and gives the grid's inner width.
+float size_columns(Tree& tree, const Style& s, const GridContainer& c, std::vector<Track>& cols,
+                   std::vector<GridItem>& items) {
+  const Contribution contribution = [&](GridItem& it, bool min) {
     if (min && it.b.min.width && !it.b.size.width) {
       return *it.b.min.width + it.b.margin.left + it.b.margin.right;
     }
     // The grid area is not known yet: a percentage width counts as auto here.
-    Size<float> sz = measure_child(tree, it.node, {}, {std::nullopt, basis.height},
-                                   {min ? AvailableSpace::min_content() : AvailableSpace::max_content(), AvailableSpace::max_content()},
-                                   RequestedAxis::Horizontal);
+    const Size<float> sz = measure_child(
+        tree, it.node, {}, {std::nullopt, c.basis.height},
+        {min ? AvailableSpace::min_content() : AvailableSpace::max_content(), AvailableSpace::max_content()},
+        RequestedAxis::Horizontal);
     return sz.width + it.b.margin.left + it.b.margin.right;
   };
-  const std::uint8_t jc = s.justify_content.is_set() ? s.justify_content.keyword : 9;
-  const std::uint8_t ac = s.align_content.is_set() ? s.align_content.keyword : 9;
-  const bool stretch_cols = jc == 9 || jc == content_align::stretch;
-  const bool stretch_rows = ac == 9 || ac == content_align::stretch;
-  auto col_span = [](const GridItem& it) { return it.col; };
-  auto row_span = [](const GridItem& it) { return it.row; };
-  std::vector<Track> cols_initial = cols;
-  float grid_width;
-  if (inner.width) {
-    size_tracks(cols, column_gap, AvailableSpace::definite(*inner.width), items, col_span, col_contribution, stretch_cols, true);
-    grid_width = *inner.width;
-  } else {
-    AvailableSpace aw = avail.width;
-    if (aw.is_definite()) {
-      size_tracks(cols, column_gap, AvailableSpace::max_content(), items, col_span, col_contribution, false, true);
-      float max_total = tracks_total(cols, column_gap);
-      if (max_total > aw.value) {
-        cols = cols_initial;
-        size_tracks(cols, column_gap, aw, items, col_span, col_contribution, stretch_cols, true);
-      }
-    } else {
-      size_tracks(cols, column_gap, aw, items, col_span, col_contribution, false, true);
-    }
-    grid_width = tracks_total(cols, column_gap);
-    if (inherent) grid_width = clamp_size(grid_width, opt_sub(b.min.width, b.pb.width), opt_sub(b.max.width, b.pb.width));
-    if (has_percent(cols_initial)) {
-      // Percentages count as auto for the intrinsic size, then resolve against it.
-      cols = cols_initial;
-      size_tracks(cols, column_gap, AvailableSpace::definite(grid_width), items, col_span, col_contribution, false, true);
-    }
-  }
-  if (in.run_mode == RunMode::ComputeSize && in.axis == RequestedAxis::Horizontal) {
-    return LayoutOutput::of_size({k.width.value_or(grid_width + b.pb.width), k.height.value_or(0)});
-  }
-
-  // Rows, with each item's width known from its columns.
-  auto item_width = [&](GridItem& it) -> std::optional<float> {
-    float area = area_size(cols, it.col, column_gap);
-    // Percentages resolve against the item's columns, now that they are sized.
-    const BoxModel ab = box_model(*it.style, {area, basis.height});
-    if (ab.size.width) return clamp_size(*ab.size.width, ab.min.width, ab.max.width);
-    if (justify_of(it) == item_align::stretch && !ab.margin_auto.left && !ab.margin_auto.right && !ab.width_is_content) {
-      return clamp_size(max0(area - ab.margin.left - ab.margin.right), ab.min.width, ab.max.width);
-    }
-    return std::nullopt;
+  const bool stretch = stretches(s.justify_content);
+  const auto axis = [&](AvailableSpace avail, bool stretch_auto) {
+    return SizingAxis{.columns = true, .gap = c.column_gap, .avail = avail, .stretch_auto = stretch_auto};
   };
-  auto row_contribution = [&](GridItem& it, bool min) {
-    (void)min;
-    float area = area_size(cols, it.col, column_gap);
-    Size<float> sz = measure_child(tree, it.node, {item_width(it), std::nullopt}, {area, std::nullopt},
-                                   {AvailableSpace::definite(area), AvailableSpace::max_content()}, RequestedAxis::Vertical);
+  if (c.inner.width) {
+    size_tracks(cols, axis(AvailableSpace::definite(*c.inner.width), stretch), items, contribution);
+    return *c.inner.width;
+  }
+  const std::vector<Track> cols_initial = cols;
+  const AvailableSpace aw = c.avail.width;
+  if (aw.is_definite()) {
+    // Max-content columns when they fit, else sized in the space there is.
+    size_tracks(cols, axis(AvailableSpace::max_content(), false), items, contribution);
+    if (tracks_total(cols, c.column_gap) > aw.value) {
+      cols = cols_initial;
+      size_tracks(cols, axis(aw, stretch), items, contribution);
+    }
+  } else {
+    size_tracks(cols, axis(aw, false), items, contribution);
+  }
+  float grid_width = tracks_total(cols, c.column_gap);
+  // A max width below the padding and border leaves a content box of zero, not less.
+  if (c.inherent) grid_width = max0(clamp_size(grid_width, opt_sub(c.b.min.width, c.b.pb.width), opt_sub(c.b.max.width, c.b.pb.width)));
+  if (has_percent(cols_initial)) {
+    // Percentages count as auto for the intrinsic size, then resolve against it.
+    cols = cols_initial;
+    size_tracks(cols, axis(AvailableSpace::definite(grid_width), false), items, contribution);
+  }
+  return grid_width;
+}
+
+// An item's width once its columns are sized: set, or stretched to its area.
+std::optional<float> item_width(const Style& s, const GridContainer& c, const std::vector<Track>& cols,
+                                const GridItem& it) {
+  const float area = area_size(cols, it.col, c.column_gap);
+  // Percentages resolve against the item's columns, now that they are sized.
+  const BoxModel ab = box_model(*it.style, {area, c.basis.height});
+  if (ab.size.width) return clamp_size(*ab.size.width, ab.min.width, ab.max.width);
+  if (justify_of(s, it) == item_align::stretch && !ab.margin_auto.left && !ab.margin_auto.right && !ab.width_is_content) {
+    return clamp_size(max0(area - ab.margin.left - ab.margin.right), ab.min.width, ab.max.width);
+  }
+  return std::nullopt;
+}
+
+// Baseline alignment: items sharing a row (their first one for first baselines, their
+// last for last baselines) line their baselines up; the shims add to their rows.
+void baseline_shims(Tree& tree, const Style& s, const GridContainer& c, const std::vector<Track>& cols,
+                    std::vector<GridItem>& items) {
+  struct Group {
+    BaselineKind kind;
+    int row;
+    float offset;
+  };
+  const auto row_of = [](const GridItem& it) { return it.baseline == BaselineKind::First ? it.row.start : it.row.end; };
+  std::vector<Group> groups;
+  for (GridItem& it : items) {
+    const std::uint8_t a = align_of(s, it);
+    if ((a != item_align::baseline && a != item_align::last_baseline) || it.b.margin_auto.top ||
+        it.b.margin_auto.bottom)
+      continue;
+    it.baseline = a == item_align::baseline ? BaselineKind::First : BaselineKind::Last;
+    const float area = area_size(cols, it.col, c.column_gap);
+    const std::optional<float> h =
+        it.b.size.height ? clamp_opt(it.b.size.height, it.b.min.height, it.b.max.height) : std::nullopt;
+    const LayoutOutput probe =
+        perform_child(tree, it.node, apply_aspect({item_width(s, c, cols, it), h}, it.b.aspect), {area, std::nullopt},
+                      {AvailableSpace::definite(area), AvailableSpace::max_content()});
+    if (it.baseline == BaselineKind::First) {
+      it.baseline_offset = it.b.margin.top + probe.first_baselines.y.value_or(probe.size.height);
+    } else {
+      // Without a last baseline of its own, the box's bottom edge stands for one.
+      it.baseline_offset = it.b.margin.bottom;
+    }
+    const int row = row_of(it);
+    bool found = false;
+    for (Group& g : groups)
+      if (g.kind == it.baseline && g.row == row) {
+        g.offset = std::max(g.offset, it.baseline_offset);
+        found = true;
+      }
+    if (!found) groups.push_back({it.baseline, row, it.baseline_offset});
+  }
+  for (GridItem& it : items) {
+    if (it.baseline == BaselineKind::None) continue;
+    const int row = row_of(it);
+    for (const Group& g : groups)
+      if (g.kind == it.baseline && g.row == row) it.shim = g.offset - it.baseline_offset;
+  }
+}
+
+// Sizes the rows, with each item's width known from its columns, and gives the grid's
+// inner height.
+float size_rows(Tree& tree, const Style& s, const GridContainer& c, Grid& g, std::vector<GridItem>& items) {
+  const std::vector<Track>& cols = g.cols;
+  std::vector<Track>& rows = g.rows;
+  const Contribution contribution = [&](GridItem& it, bool) {
+    const float area = area_size(cols, it.col, c.column_gap);
+    const Size<float> sz =
+        measure_child(tree, it.node, {item_width(s, c, cols, it), std::nullopt}, {area, std::nullopt},
+                      {AvailableSpace::definite(area), AvailableSpace::max_content()}, RequestedAxis::Vertical);
     return sz.height + it.b.margin.top + it.b.margin.bottom + it.shim;
   };
-
-  // Baseline alignment: items sharing a row (their first one for first baselines, their
-  // last for last baselines) line their baselines up; the shims add to their rows.
-  {
-    struct Group {
-      std::uint8_t kind;
-      int row;
-      float offset;
-    };
-    std::vector<Group> groups;
-    for (GridItem& it : items) {
-      const std::uint8_t a = align_of(it);
-      if ((a != item_align::baseline && a != item_align::last_baseline) || it.b.margin_auto.top ||
-          it.b.margin_auto.bottom)
-        continue;
-      it.baseline = a == item_align::baseline ? 1 : 2;
-      const float area = area_size(cols, it.col, column_gap);
-      std::optional<float> h = it.b.size.height ? clamp_opt(it.b.size.height, it.b.min.height, it.b.max.height) : std::nullopt;
-      LayoutOutput probe = perform_child(tree, it.node, apply_aspect({item_width(it), h}, it.b.aspect), {area, std::nullopt},
-                                         {AvailableSpace::definite(area), AvailableSpace::max_content()});
-      if (it.baseline == 1) {
-        it.baseline_offset = it.b.margin.top + probe.first_baselines.y.value_or(probe.size.height);
-      } else {
-        // Without a last baseline of its own, the box's bottom edge stands for one.
-        it.baseline_offset = it.b.margin.bottom;
-      }
-      const int row = it.baseline == 1 ? it.row.start : it.row.end;
-      bool found = false;
-      for (Group& g : groups)
-        if (g.kind == it.baseline && g.row == row) {
-          g.offset = std::max(g.offset, it.baseline_offset);
-          found = true;
-        }
-      if (!found) groups.push_back({it.baseline, row, it.baseline_offset});
-    }
-    for (GridItem& it : items) {
-      if (!it.baseline) continue;
-      const int row = it.baseline == 1 ? it.row.start : it.row.end;
-      for (const Group& g : groups)
-        if (g.kind == it.baseline && g.row == row) it.shim = g.offset - it.baseline_offset;
-    }
+  const bool stretch = stretches(s.align_content);
+  const auto axis = [&](AvailableSpace avail, bool stretch_auto) {
+    return SizingAxis{.columns = false, .gap = c.row_gap, .avail = avail, .stretch_auto = stretch_auto};
+  };
+  if (c.inner.height) {
+    size_tracks(rows, axis(AvailableSpace::definite(*c.inner.height), stretch), items, contribution);
+    return *c.inner.height;
   }
-  float grid_height;
   const std::vector<Track> rows_initial = rows;
-  if (inner.height) {
-    size_tracks(rows, row_gap, AvailableSpace::definite(*inner.height), items, row_span, row_contribution, stretch_rows, false);
-    grid_height = *inner.height;
-  } else {
-    size_tracks(rows, row_gap, AvailableSpace::max_content(), items, row_span, row_contribution, false, false);
-    grid_height = tracks_total(rows, row_gap);
-    if (inherent) {
-      float clamped = clamp_size(grid_height, opt_sub(b.min.height, b.pb.height), opt_sub(b.max.height, b.pb.height));
-      if (clamped != grid_height && stretch_rows) {
-        // A min or max height gives the rows a definite size to fill.
-        rows = expand_tracks(s.grid_template_rows, clamped, row_gap);
-        std::vector<Track> all = rows;
-        build(all, s.grid_auto_rows, row_lo, row_hi, explicit_rows);
-        for (GridItem& it : items)
-          for (int r = it.row.start; r < it.row.end; ++r) all[static_cast<std::size_t>(r)].collapsed = false;
-        rows = std::move(all);
-        size_tracks(rows, row_gap, AvailableSpace::definite(clamped), items, row_span, row_contribution, stretch_rows, false);
-      }
-      grid_height = clamped;
+  size_tracks(rows, axis(AvailableSpace::max_content(), false), items, contribution);
+  float grid_height = tracks_total(rows, c.row_gap);
+  if (c.inherent) {
+    const float clamped =
+        max0(clamp_size(grid_height, opt_sub(c.b.min.height, c.b.pb.height), opt_sub(c.b.max.height, c.b.pb.height)));
+    if (clamped != grid_height && stretch) {
+      // A min or max height gives the rows a definite size to fill.
+      rows = with_implicit_tracks(expand_tracks(s.grid_template_rows, clamped, c.row_gap).tracks, s.grid_auto_rows,
+                                  g.row_lo, g.row_hi, g.explicit_rows);
+      for (GridItem& it : items)
+        for (int r = it.row.start; r < it.row.end; ++r) rows[static_cast<std::size_t>(r)].collapsed = false;
+      size_tracks(rows, axis(AvailableSpace::definite(clamped), stretch), items, contribution);
     }
-    if (has_percent(rows_initial)) {
-      rows = rows_initial;
-      size_tracks(rows, row_gap, AvailableSpace::definite(grid_height), items, row_span, row_contribution, false, false);
-    }
+    grid_height = clamped;
   }
-  Size<float> final_size{k.width.value_or(grid_width + b.pb.width), k.height.value_or(grid_height + b.pb.height)};
-  final_size.width = std::max(final_size.width, b.pb.width);
-  final_size.height = std::max(final_size.height, b.pb.height);
-  if (in.run_mode == RunMode::ComputeSize) return LayoutOutput::of_size(final_size);
+  if (has_percent(rows_initial)) {
+    rows = rows_initial;
+    size_tracks(rows, axis(AvailableSpace::definite(grid_height), false), items, contribution);
+  }
+  return grid_height;
+}
 
-  position_tracks(cols, column_gap, pbr.left, grid_width, jc);
-  position_tracks(rows, row_gap, pbr.top, grid_height, ac);
-
-  // Items in their areas.
-  Size<float> extent{};
+// What laying the items out in their areas leaves for the container.
+struct Placed {
+  Size<float> extent;               // of the items and their visible content
   std::vector<EscapedBox> escaped;  // absolutely positioned boxes for our ancestors
   std::optional<float> first_baseline;
-  std::optional<int> baseline_column;
-  bool first_from_group = false;
+};
+
+// Where an item goes in its area on one axis: after its start margin, moved by auto
+// margins, else by its alignment.
+float offset_in_area(float free, bool auto_start, bool auto_end, float aligned) {
+  if (!auto_start && !auto_end) return aligned;
+  const float f = max0(free);
+  return auto_start && auto_end ? f / 2 : (auto_start ? f : 0);
+}
+
+// The first baseline: that of the items of the first row aligned by their first
+// baselines, else of the item of the first row that comes first in the columns.
+struct FirstBaseline {
   int first_row = 1 << 30;
-  for (const GridItem& it : items) first_row = std::min(first_row, it.row.start);
+  std::optional<float> at;
+  std::optional<int> column;  // of the item it comes from, when not from a group
+  bool from_group = false;
+
+  void offer(const GridItem& it, Point<float> item_at, const LayoutOutput& out, float margin_top) {
+    if (it.row.start == first_row && it.baseline == BaselineKind::First && !from_group) {
+      from_group = true;
+      at = item_at.y + (it.baseline_offset - margin_top);
+    } else if (!from_group && it.row.start == first_row && (!column || it.col.start < *column)) {
+      column = it.col.start;
+      at = item_at.y + out.first_baselines.y.value_or(out.size.height);
+    }
+  }
+};
+
+// Lays out every item in its area, sized and aligned by its own style.
+Placed place_in_areas(Tree& tree, const Style& s, const GridContainer& c, const Grid& g, std::vector<GridItem>& items) {
+  Placed placed;
+  FirstBaseline first;
+  for (const GridItem& it : items) first.first_row = std::min(first.first_row, it.row.start);
   for (GridItem& it : items) {
-    float ax = cols[static_cast<std::size_t>(it.col.start)].pos;
-    float ay = rows[static_cast<std::size_t>(it.row.start)].pos;
-    float aw = area_size(cols, it.col, column_gap);
-    float ah = area_size(rows, it.row, row_gap);
-    BoxModel cb = box_model(*it.style, {aw, ah});
+    const float ax = g.cols[static_cast<std::size_t>(it.col.start)].pos;
+    const float ay = g.rows[static_cast<std::size_t>(it.row.start)].pos;
+    const float aw = area_size(g.cols, it.col, c.column_gap);
+    const float ah = area_size(g.rows, it.row, c.row_gap);
+    const BoxModel cb = box_model(*it.style, {aw, ah});
     std::optional<float> w = cb.size.width ? std::optional<float>(clamp_size(*cb.size.width, cb.min.width, cb.max.width)) : std::nullopt;
     std::optional<float> h = cb.size.height ? std::optional<float>(clamp_size(*cb.size.height, cb.min.height, cb.max.height)) : std::nullopt;
-    std::uint8_t js = justify_of(it), as = align_of(it);
+    const std::uint8_t js = justify_of(s, it), as = align_of(s, it);
     if (!w && js == item_align::stretch && it.style->size.width.unit == Unit::Auto && !cb.margin_auto.left &&
         !cb.margin_auto.right && !(cb.aspect && h))
       w = clamp_size(max0(aw - cb.margin.left - cb.margin.right), cb.min.width, cb.max.width);
     if (!h && as == item_align::stretch && it.style->size.height.unit == Unit::Auto && !cb.margin_auto.top &&
         !cb.margin_auto.bottom && !(cb.aspect && w))
       h = clamp_size(max0(ah - cb.margin.top - cb.margin.bottom), cb.min.height, cb.max.height);
-    Size<std::optional<float>> known = apply_aspect({w, h}, cb.aspect);
-    LayoutOutput out = perform_child(tree, it.node, known, {aw, ah},
+    LayoutOutput out = perform_child(tree, it.node, apply_aspect({w, h}, cb.aspect), {aw, ah},
                                      {AvailableSpace::definite(aw), AvailableSpace::definite(ah)});
-    float free_x = aw - out.size.width - cb.margin.left - cb.margin.right;
-    float free_y = ah - out.size.height - cb.margin.top - cb.margin.bottom;
+    const float free_x = aw - out.size.width - cb.margin.left - cb.margin.right;
+    const float free_y = ah - out.size.height - cb.margin.top - cb.margin.bottom;
+    const float aligned_y = it.baseline == BaselineKind::First  ? it.shim
+                            : it.baseline == BaselineKind::Last ? free_y - it.shim
+                                                                : align_offset(as, free_y);
     float x = ax + cb.margin.left, y = ay + cb.margin.top;
-    if (cb.margin_auto.left || cb.margin_auto.right) {
-      float f = max0(free_x);
-      x += cb.margin_auto.left && cb.margin_auto.right ? f / 2 : (cb.margin_auto.left ? f : 0);
-    } else {
-      x += align_offset(js, free_x);
-    }
-    if (cb.margin_auto.top || cb.margin_auto.bottom) {
-      float f = max0(free_y);
-      y += cb.margin_auto.top && cb.margin_auto.bottom ? f / 2 : (cb.margin_auto.top ? f : 0);
-    } else if (it.baseline == 1) {
-      y += it.shim;
-    } else if (it.baseline == 2) {
-      y += free_y - it.shim;
-    } else {
-      y += align_offset(as, free_y);
-    }
-    Point<float> rel = relative_offset(*it.style, {aw, ah});
-    Point<float> at{x + rel.x, y + rel.y};
+    x += offset_in_area(free_x, cb.margin_auto.left, cb.margin_auto.right, align_offset(js, free_x));
+    y += offset_in_area(free_y, cb.margin_auto.top, cb.margin_auto.bottom, aligned_y);
+    const Point<float> rel = relative_offset(*it.style, {aw, ah});
+    const Point<float> at{x + rel.x, y + rel.y};
     set_child_layout(tree, it.node, at, out, cb);
-    adopt_escaped(escaped, out.escaped, at);
-    extend_content(extent, at, out, *it.style);
-    // The first baseline: that of the items of the first row aligned by their first
-    // baselines, else of the item of the first row that comes first in the columns.
-    if (it.row.start == first_row && it.baseline == 1 && !first_from_group) {
-      first_from_group = true;
-      first_baseline = at.y + (it.baseline_offset - cb.margin.top);
-    } else if (!first_from_group && it.row.start == first_row &&
-               (!baseline_column || it.col.start < *baseline_column)) {
-      baseline_column = it.col.start;
-      first_baseline = at.y + out.first_baselines.y.value_or(out.size.height);
-    }
+    adopt_escaped(placed.escaped, out.escaped, at);
+    extend_content(placed.extent, at, out, *it.style);
+    first.offer(it, at, out, cb.margin.top);
   }
+  placed.first_baseline = first.at;
+  return placed;
+}
 
-  if (!absolutes.empty() && is_positioned(s)) {
-    const ContainingBlock pad = padding_box(b, final_size);
-    // An absolutely positioned child's containing block is the area between the grid
-    // lines it names; an auto line, or one outside the grid, is the padding edge.
-    auto edges = [](const std::vector<Track>& tracks, int lo, AbsoluteLines lines, float near, float far) {
-      const int n = static_cast<int>(tracks.size());
-      auto pos = [&](std::optional<int> line, bool start_side) -> std::optional<float> {
-        if (!line) return std::nullopt;
-        int t = *line - lo;
-        if (t < 0 || t > n) return std::nullopt;
-        if (start_side) return t < n ? tracks[static_cast<std::size_t>(t)].pos : tracks.back().pos + tracks.back().base;
-        return t > 0 ? tracks[static_cast<std::size_t>(t - 1)].pos + tracks[static_cast<std::size_t>(t - 1)].base
-                     : tracks.front().pos;
-      };
-      float a = n > 0 ? pos(lines.start, true).value_or(near) : near;
-      float b = n > 0 ? pos(lines.end, false).value_or(far) : far;
-      return std::pair<float, float>{a, std::max(a, b)};
-    };
-    const LineNames column_names{&col_line_names, &s.grid_template_areas, false};
-    const LineNames row_names{&row_line_names, &s.grid_template_areas, true};
-    for (NodeId c : absolutes) {
-      const Style& cs = tree.style(c);
-      if (cs.position == Position::Fixed) {
-        escaped.push_back({c, {}, {pad.origin}, true});
-        continue;
-      }
-      auto [x0, x1] = edges(cols, col_lo, absolute_lines(cs.grid_column, explicit_cols, column_names), pad.origin.x,
-                            pad.origin.x + pad.size.width);
-      auto [y0, y1] = edges(rows, row_lo, absolute_lines(cs.grid_row, explicit_rows, row_names), pad.origin.y,
-                            pad.origin.y + pad.size.height);
-      // Without insets: as the sole item of that area.
-      layout_absolute_child(tree, c, {{x0, y0}, {x1 - x0, y1 - y0}}, {{x0, y0}}, {}, escaped);
+// One axis of an absolutely positioned child's containing block: the area between the
+// grid lines it names; an auto line, or one outside the grid, is the padding edge.
+std::pair<float, float> absolute_edges(const std::vector<Track>& tracks, int lo, AbsoluteLines lines, float near,
+                                       float far) {
+  const int n = static_cast<int>(tracks.size());
+  const auto pos = [&](std::optional<int> line, bool start_side) -> std::optional<float> {
+    if (!line) return std::nullopt;
+    const int t = *line - lo;
+    if (t < 0 || t > n) return std::nullopt;
+    if (start_side) return t < n ? tracks[static_cast<std::size_t>(t)].pos : tracks.back().pos + tracks.back().base;
+    return t > 0 ? tracks[static_cast<std::size_t>(t - 1)].pos + tracks[static_cast<std::size_t>(t - 1)].base
+                 : tracks.front().pos;
+  };
+  const float a = n > 0 ? pos(lines.start, true).value_or(near) : near;
+  const float b = n > 0 ? pos(lines.end, false).value_or(far) : far;
+  return {a, std::max(a, b)};
+}
+
+// Absolutely positioned children: a positioned grid lays them out in the areas their
+// lines name (as the sole item there when they have no insets); otherwise their
+// containing block lies further up, and their static position is the content box's
+// start, whatever lines they name.
+void absolutes(Tree& tree, const Style& s, const GridContainer& c, const Grid& g, const std::vector<NodeId>& children,
+               Size<float> final_size, std::vector<EscapedBox>& escaped) {
+  if (children.empty()) return;
+  if (!is_positioned(s)) {
+    for (NodeId child : children) {
+      escaped.push_back({child, {}, {{c.pbr.left, c.pbr.top}}, tree.style(child).position == Position::Fixed});
     }
-  } else {
-    // The containing block lies further up: the static position is the content box's
-    // start, whatever lines the child names.
-    for (NodeId c : absolutes) {
-      escaped.push_back({c, {}, {{pbr.left, pbr.top}}, tree.style(c).position == Position::Fixed});
-    }
+    return;
   }
+  const ContainingBlock pad = padding_box(c.b, final_size);
+  const LineNames column_names{&g.col_line_names, &s.grid_template_areas, false};
+  const LineNames row_names{&g.row_line_names, &s.grid_template_areas, true};
+  for (NodeId child : children) {
+    const Style& cs = tree.style(child);
+    if (cs.position == Position::Fixed) {
+      escaped.push_back({child, {}, {pad.origin}, true});
+      continue;
+    }
+    const auto [x0, x1] = absolute_edges(g.cols, g.col_lo, absolute_lines(cs.grid_column, g.explicit_cols, column_names),
+                                         pad.origin.x, pad.origin.x + pad.size.width);
+    const auto [y0, y1] = absolute_edges(g.rows, g.row_lo, absolute_lines(cs.grid_row, g.explicit_rows, row_names),
+                                         pad.origin.y, pad.origin.y + pad.size.height);
+    layout_absolute_child(tree, child, {{x0, y0}, {x1 - x0, y1 - y0}}, {{x0, y0}}, {}, escaped);
+  }
+}
+
+}  // namespace
+
+LayoutOutput compute_grid_layout(Tree& tree, NodeId node, const LayoutInput& in) {
+  const Style& s = tree.style(node);
+  const GridContainer c = container_of(s, in);
+  if (in.run_mode == RunMode::ComputeSize && c.known.width && c.known.height) {
+    return LayoutOutput::of_size({*c.known.width, *c.known.height});
+  }
+  Children children = collect_children(tree, node, c);
+  std::vector<GridItem>& items = children.items;
+  Grid g = explicit_grid(s, c);
+  place_on_grid(s, g, items, children.styles);
+  for (GridItem& it : items) it.b = box_model(*it.style, c.basis);
+
+  const float grid_width = size_columns(tree, s, c, g.cols, items);
+  if (in.run_mode == RunMode::ComputeSize && in.axis == RequestedAxis::Horizontal) {
+    return LayoutOutput::of_size({c.known.width.value_or(grid_width + c.b.pb.width), c.known.height.value_or(0)});
+  }
+  baseline_shims(tree, s, c, g.cols, items);
+  const float grid_height = size_rows(tree, s, c, g, items);
+  Size<float> final_size{c.known.width.value_or(grid_width + c.b.pb.width),
+                         c.known.height.value_or(grid_height + c.b.pb.height)};
+  final_size.width = std::max(final_size.width, c.b.pb.width);
+  final_size.height = std::max(final_size.height, c.b.pb.height);
+  if (in.run_mode == RunMode::ComputeSize) return LayoutOutput::of_size(final_size);
+
+  position_tracks(g.cols, c.column_gap, c.pbr.left, grid_width, content_keyword(s.justify_content));
+  position_tracks(g.rows, c.row_gap, c.pbr.top, grid_height, content_keyword(s.align_content));
+  Placed placed = place_in_areas(tree, s, c, g, items);
+  absolutes(tree, s, c, g, children.absolutes, final_size, placed.escaped);
 
   LayoutOutput out = LayoutOutput::of_size(final_size);
-  out.content_size = {std::max(extent.width + pbr.right, final_size.width), std::max(extent.height + pbr.bottom, final_size.height)};
-  out.first_baselines.y = first_baseline;
-  finish_absolutes(tree, s, padding_box(b, final_size), escaped, out);
+  out.content_size = {std::max(placed.extent.width + c.pbr.right, final_size.width),
+                      std::max(placed.extent.height + c.pbr.bottom, final_size.height)};
+  out.first_baselines.y = placed.first_baseline;
+  finish_absolutes(tree, s, padding_box(c.b, final_size), placed.escaped, out);
   return out;
 }
 

@@ -61,68 +61,141 @@ std::optional<float> number(std::string_view d, std::size_t& cursor) {
   return value;
 }
 
-void arc_to(std::vector<PathElement>& out, Pt from, bool large_arc, bool sweep, float rx, float ry,
-            float phi, Pt to) {
-  const float pi = std::numbers::pi_v<float>;
-  float cs = std::cos(phi), sn = std::sin(phi);
-  float hx = (from.x - to.x) / 2, hy = (from.y - to.y) / 2;
-  float x1 = cs * hx + sn * hy;
-  float y1 = -sn * hx + cs * hy;
-  if (x1 == 0 && y1 == 0) return;
+namespace {
+
+// An arc in centre form, in double: the squares below overflow float for points as far
+// apart as 1e23, and an overflowed square turns into NaN a few lines later.
+struct CentreArc {
+  double cx = 0, cy = 0;    // centre
+  double rx = 0, ry = 0;    // radii, grown when the given ones cannot reach the end point
+  double cos_phi = 1, sin_phi = 0;
+  double start = 0;         // angle of `from` on the unit circle of the ellipse
+  double sweep = 0;         // signed, at most one full turn
+};
+
+double angle_between(double ux, double uy, double vx, double vy) {
+  const double dot = ux * vx + uy * vy;
+  const double len = std::hypot(ux, uy) * std::hypot(vx, vy);
+  const double a = std::acos(len == 0 ? 1 : std::clamp(dot / len, -1.0, 1.0));
+  return (ux * vy - uy * vx) < 0 ? -a : a;
+}
+
+// Endpoint to centre form. The radius check uses the ratios x1/rx and y1/ry, never their
+// products, so every intermediate stays finite for finite float inputs.
+std::optional<CentreArc> centre_form(Pt from, Pt to, bool large_arc, bool sweep, double rx, double ry, double phi) {
+  const double pi = std::numbers::pi;
+  const double cs = std::cos(phi), sn = std::sin(phi);
+  const double hx = (double{from.x} - to.x) / 2, hy = (double{from.y} - to.y) / 2;
+  const double x1 = cs * hx + sn * hy;
+  const double y1 = -sn * hx + cs * hy;
+  if (x1 == 0 && y1 == 0) return std::nullopt;
   rx = std::fabs(rx);
   ry = std::fabs(ry);
-  float lambda = (x1 * x1) / (rx * rx) + (y1 * y1) / (ry * ry);
+  const double lambda = (x1 / rx) * (x1 / rx) + (y1 / ry) * (y1 / ry);
+  double coef = 0;  // radii too small to reach: grown until they just do, centre at the midpoint
   if (lambda > 1) {
-    float s = std::sqrt(lambda);
+    const double s = std::sqrt(lambda);
     rx *= s;
     ry *= s;
+  } else {
+    coef = std::sqrt((1 - lambda) / lambda);
+    if (large_arc == sweep) coef = -coef;
   }
-  float rx2 = rx * rx, ry2 = ry * ry;
-  float den = rx2 * y1 * y1 + ry2 * x1 * x1;
-  float num = std::max(0.0f, rx2 * ry2 - rx2 * y1 * y1 - ry2 * x1 * x1);
-  float coef = den == 0 ? 0 : std::sqrt(num / den);
-  if (large_arc == sweep) coef = -coef;
-  float cxp = coef * (rx * y1 / ry);
-  float cyp = coef * -(ry * x1 / rx);
-  float cx = cs * cxp - sn * cyp + (from.x + to.x) / 2;
-  float cy = sn * cxp + cs * cyp + (from.y + to.y) / 2;
-  auto angle = [](float ux, float uy, float vx, float vy) {
-    float dot = ux * vx + uy * vy;
-    float len = std::sqrt(ux * ux + uy * uy) * std::sqrt(vx * vx + vy * vy);
-    float c = len == 0 ? 1 : std::clamp(dot / len, -1.0f, 1.0f);
-    float a = std::acos(c);
-    return (ux * vy - uy * vx) < 0 ? -a : a;
-  };
-  float ux = (x1 - cxp) / rx, uy = (y1 - cyp) / ry;
-  float vx = (-x1 - cxp) / rx, vy = (-y1 - cyp) / ry;
-  float theta1 = angle(1, 0, ux, uy);
-  float delta = angle(ux, uy, vx, vy);
+  const double cxp = coef * rx * (y1 / ry);
+  const double cyp = -coef * ry * (x1 / rx);
+  const double ux = (x1 - cxp) / rx, uy = (y1 - cyp) / ry;
+  const double vx = (-x1 - cxp) / rx, vy = (-y1 - cyp) / ry;
+  double delta = angle_between(ux, uy, vx, vy);
   if (!sweep && delta > 0) delta -= 2 * pi;
   if (sweep && delta < 0) delta += 2 * pi;
-  float ratio = std::fabs(delta) / (pi / 2);
-  int n = std::fabs(ratio - 1) < 1e-7f ? 1 : std::max(1, static_cast<int>(std::ceil(ratio)));
-  float step = delta / static_cast<float>(n);
-  float k;
-  if (step == pi / 2) {
-    k = 0.5519150495529175f;
-  } else if (step == -pi / 2) {
-    k = -0.5519150495529175f;
-  } else {
-    k = 4.0f / 3.0f * std::tan(step / 4);
-  }
-  auto map = [&](float ex, float ey) {
-    return Pt{cs * ex - sn * ey + cx, sn * ex + cs * ey + cy};
+  const CentreArc arc{
+      .cx = cs * cxp - sn * cyp + (double{from.x} + to.x) / 2,
+      .cy = sn * cxp + cs * cyp + (double{from.y} + to.y) / 2,
+      .rx = rx,
+      .ry = ry,
+      .cos_phi = cs,
+      .sin_phi = sn,
+      .start = angle_between(1, 0, ux, uy),
+      .sweep = delta,
   };
-  float a = theta1;
+  const bool finite = std::isfinite(arc.cx) && std::isfinite(arc.cy) && std::isfinite(arc.rx) &&
+                      std::isfinite(arc.ry) && std::isfinite(arc.start) && std::isfinite(arc.sweep);
+  if (!finite) return std::nullopt;
+  return arc;
+}
+
+// A point of the ellipse in the path's coordinates, for a point (ex, ey) of its own frame.
+struct DPoint {
+  double x = 0, y = 0;
+};
+
+DPoint on_ellipse(const CentreArc& arc, double ex, double ey) {
+  return {arc.cos_phi * ex - arc.sin_phi * ey + arc.cx, arc.sin_phi * ex + arc.cos_phi * ey + arc.cy};
+}
+
+DPoint at_angle(const CentreArc& arc, double a) { return on_ellipse(arc, arc.rx * std::cos(a), arc.ry * std::sin(a)); }
+
+// A centre far beyond the end points (a radius of 1e38 over a chord of 1) leaves no
+// precision for the arc: the centre form no longer leads back to the end points, and the
+// arc, flat or far outside any drawing, is drawn as its chord.
+bool reaches_ends(const CentreArc& arc, Pt from, Pt to) {
+  const double chord = std::hypot(double{to.x} - from.x, double{to.y} - from.y);
+  const auto off = [](DPoint p, Pt want) { return std::hypot(p.x - want.x, p.y - want.y); };
+  const double tolerance = 1e-4 * chord;
+  return off(at_angle(arc, arc.start), from) <= tolerance && off(at_angle(arc, arc.start + arc.sweep), to) <= tolerance;
+}
+
+// One cubic per quarter turn or part of one.
+std::vector<PathElement> cubics(const CentreArc& arc) {
+  const double quarter = std::numbers::pi / 2;
+  const double ratio = std::fabs(arc.sweep) / quarter;  // at most 4
+  const int n = std::fabs(ratio - 1) < 1e-7 ? 1 : std::max(1, static_cast<int>(std::ceil(ratio)));
+  const double step = arc.sweep / n;
+  // A quarter turn uses the least-radial-error constant rather than 4/3 tan(step / 4).
+  const double least_error = 0.5519150495529175;
+  const double k = std::fabs(std::fabs(step) - quarter) < 1e-7 ? std::copysign(least_error, step)
+                                                                 : 4.0 / 3.0 * std::tan(step / 4);
+  const auto point = [&](double ex, double ey) {
+    const DPoint p = on_ellipse(arc, ex, ey);
+    return Pt{static_cast<float>(p.x), static_cast<float>(p.y)};
+  };
+  std::vector<PathElement> out;
+  double a = arc.start;
   for (int i = 0; i < n; ++i) {
-    float b = a + step;
-    float ca = std::cos(a), sa = std::sin(a), cb = std::cos(b), sb = std::sin(b);
-    Pt c1 = map(rx * (ca - k * sa), ry * (sa + k * ca));
-    Pt c2 = map(rx * (cb + k * sb), ry * (sb - k * cb));
-    Pt e = map(rx * cb, ry * sb);
-    out.push_back({Kind::cubic, {c1, c2, e}});
+    const double b = a + step;
+    const double ca = std::cos(a), sa = std::sin(a), cb = std::cos(b), sb = std::sin(b);
+    out.push_back({Kind::cubic,
+                   {point(arc.rx * (ca - k * sa), arc.ry * (sa + k * ca)),
+                    point(arc.rx * (cb + k * sb), arc.ry * (sb - k * cb)), point(arc.rx * cb, arc.ry * sb)}});
     a = b;
   }
+  return out;
+}
+
+bool all_finite(const std::vector<PathElement>& els) {
+  return std::ranges::all_of(els, [](const PathElement& e) {
+    return std::ranges::all_of(e.p, [](Pt p) { return std::isfinite(p.x) && std::isfinite(p.y); });
+  });
+}
+
+}  // namespace
+
+void arc_to(std::vector<PathElement>& out, Pt from, bool large_arc, bool sweep, float rx, float ry,
+            float phi, Pt to) {
+  const auto arc = centre_form(from, to, large_arc, sweep, rx, ry, phi);
+  if (!arc) {
+    // Points that coincide draw nothing; numbers too large or not finite draw the chord.
+    if (!(from == to)) out.push_back({Kind::line, {to}});
+    return;
+  }
+  auto segments = reaches_ends(*arc, from, to) ? cubics(*arc) : std::vector<PathElement>{};
+  if (segments.empty() || !all_finite(segments)) {
+    out.push_back({Kind::line, {to}});
+    return;
+  }
+  // The last end point is the given one exactly, not its rounded recomputation.
+  segments.back().p[2] = to;
+  out.insert(out.end(), segments.begin(), segments.end());
 }
 
 std::vector<PathElement> parse(std::string_view d) {
@@ -243,9 +316,7 @@ std::vector<PathElement> parse(std::string_view d) {
         if (*rx == 0 || *ry == 0) {
           out.push_back({Kind::line, {p}});
         } else if (!(p == cur)) {
-          std::size_t before = out.size();
           arc_to(out, cur, *large, *sweep, *rx, *ry, *rot * std::numbers::pi_v<float> / 180.0f, p);
-          if (out.size() > before) out.back().p[2] = p;
         }
         cur = p;
         last = other;

@@ -28,7 +28,9 @@ std::vector<PathElement> parse(std::string_view data);
 // One number at `cursor` and the separator after it; the cursor is kept when none starts.
 std::optional<float> number(std::string_view data, std::size_t& cursor);
 
-// Appends the cubics of an elliptical arc from `from` to `to` (rotation in radians).
+// Appends the cubics of an elliptical arc from `from` to `to` (rotation in radians), ending
+// exactly at `to`; a straight line when the arc has no finite form (a zero, infinite or NaN
+// radius or end point, or an ellipse too large for float coordinates).
 void arc_to(std::vector<PathElement>& out, Pt from, bool large_arc, bool sweep, float rx, float ry,
             float rotation, Pt to);
 

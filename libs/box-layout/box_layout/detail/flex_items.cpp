@@ -1,0 +1,149 @@
+// The flex container as its items see it, and its children sorted into items.
+
+#include <algorithm>
+#include <utility>
+
+#include "box_layout/detail/flex.h"
+
+namespace box_layout::detail::flex {
+
+std::uint8_t flip_start_end(std::uint8_t keyword, bool reversed) {
+  if (!reversed) return keyword;
+  if (keyword == content_align::start) return content_align::flex_end;
+  if (keyword == content_align::end) return content_align::flex_start;
+  return keyword;
+}
+
+std::uint8_t justify_keyword(const Container& c) {
+  const Style& s = *c.style;
+  return flip_start_end(s.justify_content.is_set() ? s.justify_content.keyword : content_align::flex_start,
+                        c.main_reversed);
+}
+
+std::uint8_t align_content_keyword(const Container& c) {
+  return c.style->align_content.is_set() ? c.style->align_content.keyword : content_align::stretch;
+}
+
+Container container_of(const Style& s, const LayoutInput& in) {
+  Container c;
+  c.style = &s;
+  c.row = s.flex_direction == FlexDirection::Row || s.flex_direction == FlexDirection::RowReverse;
+  c.main_reversed = s.flex_direction == FlexDirection::RowReverse || s.flex_direction == FlexDirection::ColumnReverse;
+  c.wraps = s.flex_wrap != FlexWrap::NoWrap;
+  c.cross_reversed = s.flex_wrap == FlexWrap::WrapReverse;
+  c.b = box_model(s, in.parent_size);
+  const BoxModel& b = c.b;
+  c.pbr = b.padding_border();
+  c.known = own_known_size(in, b);
+  const Size<std::optional<float>>& k = c.known;
+  c.inherent = in.sizing_mode == SizingMode::InherentSize;
+  c.perform = in.run_mode == RunMode::PerformLayout;
+  c.inner = {k.width ? std::optional<float>(max0(*k.width - b.pb.width)) : std::nullopt,
+             k.height ? std::optional<float>(max0(*k.height - b.pb.height)) : std::nullopt};
+  Size<AvailableSpace>& avail = c.avail;
+  avail = {in.available_space.width.minus(b.margin_sum().width + b.pb.width),
+           in.available_space.height.minus(b.margin_sum().height + b.pb.height)};
+  if (c.inherent && b.width_is_content) avail.width = AvailableSpace::max_content();
+  if (c.inner.width) avail.width = AvailableSpace::definite(*c.inner.width);
+  if (c.inner.height) avail.height = AvailableSpace::definite(*c.inner.height);
+  if (c.inherent) {
+    // A max size limits the room the content may take.
+    if (b.max.width && !c.inner.width && avail.width.is_definite())
+      avail.width.value = std::min(avail.width.value, max0(*b.max.width - b.pb.width));
+    if (b.max.height && !c.inner.height && avail.height.is_definite())
+      avail.height.value = std::min(avail.height.value, max0(*b.max.height - b.pb.height));
+  }
+  c.basis = percent_basis(in, c.inner);
+  const float column_gap = resolve_spacing(s.gap.width, c.basis.width);
+  const float row_gap = resolve_spacing(s.gap.height, c.basis.height);
+  c.main_gap = c.row ? column_gap : row_gap;
+  c.cross_gap = c.row ? row_gap : column_gap;
+  c.inner_main = main_of(c.inner, c.row);
+  c.inner_cross = cross_of(c.inner, c.row);
+  c.avail_main = main_of(avail, c.row);
+  c.avail_cross = cross_of(avail, c.row);
+  c.default_align = s.align_items.is_set() ? s.align_items.keyword : item_align::stretch;
+  return c;
+}
+
+namespace {
+
+Item item_of(const Container& c, NodeId node, const Style& cs) {
+  const bool row = c.row;
+  Item it{};
+  it.node = node;
+  it.style = &cs;
+  it.b = box_model(cs, c.basis);
+  const BoxModel& cb = it.b;
+  // Flex-relative sides: a reversed axis starts at the physical end.
+  it.margin_main_start = row ? cb.margin.left : cb.margin.top;
+  it.margin_main_end = row ? cb.margin.right : cb.margin.bottom;
+  it.margin_cross_start = row ? cb.margin.top : cb.margin.left;
+  it.margin_cross_end = row ? cb.margin.bottom : cb.margin.right;
+  it.auto_main_start = row ? cb.margin_auto.left : cb.margin_auto.top;
+  it.auto_main_end = row ? cb.margin_auto.right : cb.margin_auto.bottom;
+  it.auto_cross_start = row ? cb.margin_auto.top : cb.margin_auto.left;
+  it.auto_cross_end = row ? cb.margin_auto.bottom : cb.margin_auto.right;
+  if (c.main_reversed) {
+    std::swap(it.margin_main_start, it.margin_main_end);
+    std::swap(it.auto_main_start, it.auto_main_end);
+  }
+  if (c.cross_reversed) {
+    std::swap(it.margin_cross_start, it.margin_cross_end);
+    std::swap(it.auto_cross_start, it.auto_cross_end);
+  }
+  if (it.auto_main_start) it.margin_main_start = 0;
+  if (it.auto_main_end) it.margin_main_end = 0;
+  if (it.auto_cross_start) it.margin_cross_start = 0;
+  if (it.auto_cross_end) it.margin_cross_end = 0;
+  it.pb_main = main_of(cb.pb, row);
+  it.pb_cross = cross_of(cb.pb, row);
+  it.grow = sane_factor(cs.flex_grow, 0);
+  it.shrink = sane_factor(cs.flex_shrink, 1);
+  it.min_main = main_of(cb.min, row);
+  it.main_limited = main_of(cb.min, row).has_value() || main_of(cb.max, row).has_value();
+  it.max_main = main_of(cb.max, row);
+  it.min_cross = cross_of(cb.min, row);
+  it.max_cross = cross_of(cb.max, row);
+  it.align = cs.align_self.is_set() ? cs.align_self.keyword : c.default_align;
+  return it;
+}
+
+}  // namespace
+
+Children collect_children(Tree& tree, NodeId node, const Container& c) {
+  Children out;
+  const std::size_t child_count = tree.child_count(node);
+  out.items.reserve(child_count);
+  for (std::size_t i = 0; i < child_count; ++i) {
+    const NodeId child = tree.child(node, i);
+    const Style& cs = tree.style(child);
+    if (cs.display == Display::None) {
+      if (c.perform) hide_child(tree, child);
+      continue;
+    }
+    if (is_absolute(cs)) {
+      out.absolutes.push_back(child);
+      continue;
+    }
+    out.items.push_back(item_of(c, child, cs));
+  }
+  return out;
+}
+
+bool stretched(const Item& it, const Container& c) {
+  // Only an auto cross size stretches; a percentage that cannot resolve does not.
+  const Length cross_style = c.row ? it.style->size.height : it.style->size.width;
+  return it.align == item_align::stretch && cross_style.unit == Unit::Auto && !it.auto_cross_start &&
+         !it.auto_cross_end && !(c.row ? it.b.height_is_content : it.b.width_is_content);
+}
+
+std::optional<float> early_cross(const Item& it, const Container& c) {
+  if (auto size = cross_of(it.b.size, c.row)) return clamp_size(*size, it.min_cross, it.max_cross);
+  if (!c.wraps && c.inner_cross && stretched(it, c)) {
+    return clamp_size(max0(*c.inner_cross - it.cross_margins()), it.min_cross, it.max_cross);
+  }
+  return std::nullopt;
+}
+
+}  // namespace box_layout::detail::flex
