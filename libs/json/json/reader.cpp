@@ -1,7 +1,9 @@
 #include "json/reader.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -11,6 +13,32 @@ namespace json {
 namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The first byte at or after `from` that a string cannot copy as it stands: a
+// quote, a backslash, a control byte or the start of a multi-byte character.
+// Eight bytes are tested at once: each test leaves the high bit set in a byte
+// that matches, and a borrow only ever runs from a matching byte towards later
+// ones, so the lowest marked byte is always a true match.
+std::size_t plain_run_end(const char* data, std::size_t from, std::size_t size) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+  auto zero_bytes = [](std::uint64_t w) { return (w - kOnes) & ~w & kHigh; };
+  std::size_t i = from;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; i + 8 <= size; i += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, data + i, 8);
+      const std::uint64_t special = zero_bytes(w ^ (kOnes * '"')) | zero_bytes(w ^ (kOnes * '\\')) |
+                                    ((w - kOnes * 0x20) & ~w & kHigh) | (w & kHigh);
+      if (special != 0) return i + static_cast<std::size_t>(std::countr_zero(special)) / 8;
+    }
+  }
+  for (; i < size; ++i) {
+    const unsigned char c = static_cast<unsigned char>(data[i]);
+    if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) return i;
+  }
+  return size;
+}
 
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -238,12 +266,7 @@ Result<void> Reader::scan_string(std::string* out) {
   const char* data = text_.data();
   while (true) {
     // Copy the longest run of plain ASCII in one step.
-    std::size_t run = pos_;
-    while (run < size) {
-      const unsigned char c = static_cast<unsigned char>(data[run]);
-      if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
-      ++run;
-    }
+    const std::size_t run = plain_run_end(data, pos_, size);
     if (out != nullptr) out->append(data + pos_, run - pos_);
     pos_ = run;
     if (pos_ >= size) {
@@ -329,25 +352,6 @@ Result<void> Reader::read_string(std::string& out, std::string_view expected) {
   return scan_string(&out);
 }
 
-Result<std::string_view> Reader::read_key() {
-  const std::size_t start = pos_;
-  const char* data = text_.data();
-  std::size_t i = pos_ + 1;
-  while (i < text_.size()) {
-    const unsigned char c = static_cast<unsigned char>(data[i]);
-    if (c == '"') {
-      pos_ = i + 1;
-      return text_.substr(start + 1, i - start - 1);
-    }
-    if (c == '\\' || c < 0x20 || c >= 0x80) break;
-    ++i;
-  }
-  // Escapes or non-ASCII bytes: decode (and validate) into the scratch buffer.
-  key_.clear();
-  if (auto ok = scan_string(&key_); !ok) return std::unexpected(ok.error());
-  return std::string_view(key_);
-}
-
 Result<void> Reader::enter() {
   if (--depth_ == 0) {
     ++depth_;
@@ -390,8 +394,19 @@ Result<std::optional<std::string_view>> Reader::next_key() {
     if (c == '}') return std::unexpected(fail(ReadErrorKind::syntax, "trailing comma"));
   }
   if (c != '"') return std::unexpected(fail(ReadErrorKind::syntax, "key must be a string"));
-  auto key = read_key();
-  if (!key) return std::unexpected(key.error());
+  // A plain name is a view of the text; one with escapes or non-ASCII bytes is
+  // decoded (and validated) into the scratch buffer. Kept inline so that the
+  // view stays in registers on the common path.
+  std::string_view key;
+  const std::size_t end = plain_run_end(text_.data(), pos_ + 1, text_.size());
+  if (end < text_.size() && text_[end] == '"') {
+    key = text_.substr(pos_ + 1, end - pos_ - 1);
+    pos_ = end + 1;
+  } else {
+    key_.clear();
+    if (auto ok = scan_string(&key_); !ok) return std::unexpected(ok.error());
+    key = key_;
+  }
   skip_ws();
   if (pos_ >= text_.size()) {
     return std::unexpected(fail_at(text_.size(), ReadErrorKind::end_of_input, "EOF while parsing an object"));
@@ -399,7 +414,7 @@ Result<std::optional<std::string_view>> Reader::next_key() {
   if (text_[pos_] != ':') return std::unexpected(fail(ReadErrorKind::syntax, "expected `:`"));
   ++pos_;
   first_ = false;
-  return std::optional<std::string_view>(*key);
+  return std::optional<std::string_view>(key);
 }
 
 Result<bool> Reader::next_element() {

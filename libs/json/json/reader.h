@@ -43,8 +43,6 @@ class Reader {
   Result<float> read_f32();
   Result<double> read_f64();
   Result<void> read_string(std::string& out, std::string_view expected = "a string");
-  // A member name, valid until the next read.
-  Result<std::string_view> read_key();
 
   // Checks the next value is well-formed JSON and steps over it, at any depth.
   Result<void> skip_value();

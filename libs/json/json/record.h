@@ -21,6 +21,10 @@ enum class Strictness { lenient, strict };
 
 std::string expected_keys(std::span<const Field> fields);
 
+// The index of the field named `key`, or fields.size(). Records are mostly
+// written in declared order, so the search starts at `hint` and wraps round.
+std::size_t field_index(std::span<const Field> fields, std::string_view key, std::size_t hint);
+
 // `name` names the record in failures ("struct Saved"). `read_field(i)` reads the
 // value of field i into the record; fields never read keep their defaults.
 template <class F>
@@ -56,17 +60,12 @@ Result<void> read_record(Reader& r, std::string_view name, std::span<const Field
   if (type != Type::object) return std::unexpected(r.wrong_type(name));
   if (auto ok = r.begin_object(name); !ok) return ok;
   std::uint64_t seen = 0;
+  std::size_t index = fields.size();
   while (true) {
     auto key = r.next_key();
     if (!key) return std::unexpected(key.error());
     if (!*key) break;
-    std::size_t index = fields.size();
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-      if (fields[i].key == **key) {
-        index = i;
-        break;
-      }
-    }
+    index = field_index(fields, **key, index + 1);
     if (index == fields.size()) {
       if (strictness == Strictness::strict) {
         return std::unexpected(r.fail(ReadErrorKind::unknown_key,
