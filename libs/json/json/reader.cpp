@@ -348,8 +348,18 @@ Result<void> Reader::scan_string(std::string* out) {
 
 Result<void> Reader::read_string(std::string& out, std::string_view expected) {
   if (peek_type() != Type::string) return std::unexpected(wrong_type(expected));
-  out.clear();
-  return scan_string(&out);
+  const std::size_t end = plain_run_end(text_.data(), pos_ + 1, text_.size());
+  if (end < text_.size() && text_[end] == '"') {
+    out.assign(text_.data() + pos_ + 1, end - pos_ - 1);
+    pos_ = end + 1;
+    return {};
+  }
+  // Escapes or multi-byte characters: decoded into a buffer that keeps its
+  // capacity, then copied once, so that `out` is not grown step by step.
+  decoded_.clear();
+  if (auto ok = scan_string(&decoded_); !ok) return ok;
+  out.assign(decoded_);
+  return {};
 }
 
 Result<void> Reader::enter() {

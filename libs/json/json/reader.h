@@ -81,7 +81,8 @@ class Reader {
   std::size_t pos_ = 0;
   int depth_ = kDepthBudget;
   bool first_ = false;
-  std::string key_;  // scratch for member names with escapes
+  std::string key_;      // scratch for member names with escapes
+  std::string decoded_;  // scratch for string values with escapes
 };
 
 // Reads a whole text with `read` and requires that only white space follows.
