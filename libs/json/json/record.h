@@ -3,10 +3,13 @@
 // unknown keys skipped or refused, required keys checked in declared order) and
 // its array form (the values of the fields in declared order).
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "json/reader.h"
 
@@ -17,7 +20,11 @@ struct Field {
   bool required;
 };
 
-enum class Strictness { lenient, strict };
+enum class Strictness {
+  lenient,         // unknown keys are skipped
+  lenient_unique,  // unknown keys are skipped, but no key, known or not, may come twice
+  strict,          // an unknown key fails the read
+};
 
 std::string expected_keys(std::span<const Field> fields);
 
@@ -60,6 +67,7 @@ Result<void> read_record(Reader& r, std::string_view name, std::span<const Field
   if (type != Type::object) return std::unexpected(r.wrong_type(name));
   if (auto ok = r.begin_object(name); !ok) return ok;
   std::uint64_t seen = 0;
+  std::vector<std::string> unknown_seen;  // only for Strictness::lenient_unique
   std::size_t index = fields.size();
   while (true) {
     auto key = r.next_key();
@@ -71,6 +79,13 @@ Result<void> read_record(Reader& r, std::string_view name, std::span<const Field
         return std::unexpected(r.fail(ReadErrorKind::unknown_key,
                                       "unknown field `" + std::string(**key) + "`, expected " +
                                           expected_keys(fields)));
+      }
+      if (strictness == Strictness::lenient_unique) {
+        if (std::find(unknown_seen.begin(), unknown_seen.end(), **key) != unknown_seen.end()) {
+          return std::unexpected(
+              r.fail(ReadErrorKind::duplicate_key, "duplicate field `" + std::string(**key) + "`"));
+        }
+        unknown_seen.emplace_back(**key);
       }
       if (auto ok = r.skip_value(); !ok) return ok;
       continue;
@@ -90,6 +105,15 @@ Result<void> read_record(Reader& r, std::string_view name, std::span<const Field
     }
   }
   return {};
+}
+
+// The object form only: documents of other programs (protocol answers) are
+// objects, and the array form is this program's own shorthand.
+template <class F>
+Result<void> read_object(Reader& r, std::string_view name, std::span<const Field> fields, Strictness strictness,
+                         F&& read_field) {
+  if (r.peek_type() != Type::object) return std::unexpected(r.wrong_type(name));
+  return read_record(r, name, fields, strictness, std::forward<F>(read_field));
 }
 
 }  // namespace json
