@@ -16,20 +16,21 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // The first byte at or after `from` that a string cannot copy as it stands: a
 // quote, a backslash, a control byte or the start of a multi-byte character.
-// Eight bytes are tested at once: each test leaves the high bit set in a byte
-// that matches, and a borrow only ever runs from a matching byte towards later
-// ones, so the lowest marked byte is always a true match.
-std::size_t plain_run_end(const char* data, std::size_t from, std::size_t size) {
+// Eight bytes are tested at once. A byte of 0x80 or more is marked by its own
+// high bit; below that, subtracting one from (byte ^ '"') or (byte ^ '\\'),
+// or 0x20 from the byte, sets the high bit only for a match. A borrow runs only
+// from a matching byte towards later ones, so the lowest marked byte is a match.
+[[gnu::always_inline]] inline std::size_t plain_run_end(const char* data, std::size_t from, std::size_t size) {
   constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
   constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
-  auto zero_bytes = [](std::uint64_t w) { return (w - kOnes) & ~w & kHigh; };
   std::size_t i = from;
   if constexpr (std::endian::native == std::endian::little) {
     for (; i + 8 <= size; i += 8) {
       std::uint64_t w;
       std::memcpy(&w, data + i, 8);
-      const std::uint64_t special = zero_bytes(w ^ (kOnes * '"')) | zero_bytes(w ^ (kOnes * '\\')) |
-                                    ((w - kOnes * 0x20) & ~w & kHigh) | (w & kHigh);
+      const std::uint64_t special = (((w ^ (kOnes * '"')) - kOnes) | ((w ^ (kOnes * '\\')) - kOnes) |
+                                     (w - kOnes * 0x20) | w) &
+                                    kHigh;
       if (special != 0) return i + static_cast<std::size_t>(std::countr_zero(special)) / 8;
     }
   }
@@ -382,7 +383,24 @@ Result<void> Reader::begin_array(std::string_view expected) {
   return enter();
 }
 
+std::optional<std::string_view> Reader::compact_key() {
+  const char* data = text_.data();
+  const std::size_t size = text_.size();
+  std::size_t at = pos_;
+  if (!first_) {
+    if (at >= size || data[at] != ',') return std::nullopt;
+    ++at;
+  }
+  if (at >= size || data[at] != '"') return std::nullopt;
+  const std::size_t end = plain_run_end(data, at + 1, size);
+  if (end + 1 >= size || data[end] != '"' || data[end + 1] != ':') return std::nullopt;
+  pos_ = end + 2;
+  first_ = false;
+  return std::string_view(data + at + 1, end - at - 1);
+}
+
 Result<std::optional<std::string_view>> Reader::next_key() {
+  if (const auto key = compact_key()) return key;
   skip_ws();
   if (pos_ >= text_.size()) {
     return std::unexpected(fail_at(text_.size(), ReadErrorKind::end_of_input, "EOF while parsing an object"));

@@ -73,6 +73,10 @@ class Reader {
   Result<void> expect_literal(std::string_view word);
   Result<Number> scan_number();
   Result<void> scan_string(std::string* out);  // out may be null: validate only
+  // The next member name when it comes as this program writes it, without white
+  // space and escapes (`,"name":` or `"name":`), stepping past the colon; none,
+  // with nothing consumed, for any other text.
+  std::optional<std::string_view> compact_key();
   Result<void> enter();  // steps into the array or object at the position
   void leave() { ++depth_; first_ = false; }
   std::string describe_next();

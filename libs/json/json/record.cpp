@@ -13,16 +13,4 @@ std::string expected_keys(std::span<const Field> fields) {
   return out;
 }
 
-std::size_t field_index(std::span<const Field> fields, std::string_view key, std::size_t hint) {
-  const std::size_t n = fields.size();
-  const std::size_t start = hint < n ? hint : 0;
-  for (std::size_t i = start; i < n; ++i) {
-    if (fields[i].key == key) return i;
-  }
-  for (std::size_t i = 0; i < start; ++i) {
-    if (fields[i].key == key) return i;
-  }
-  return n;
-}
-
 }  // namespace json

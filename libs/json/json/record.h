@@ -30,7 +30,25 @@ std::string expected_keys(std::span<const Field> fields);
 
 // The index of the field named `key`, or fields.size(). Records are mostly
 // written in declared order, so the search starts at `hint` and wraps round.
-std::size_t field_index(std::span<const Field> fields, std::string_view key, std::size_t hint);
+// Inline, and comparing short names byte by byte, because it runs once per member.
+inline std::size_t field_index(std::span<const Field> fields, std::string_view key, std::size_t hint) {
+  auto same = [key](std::string_view name) {
+    if (name.size() != key.size()) return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+      if (name[i] != key[i]) return false;
+    }
+    return true;
+  };
+  const std::size_t n = fields.size();
+  const std::size_t start = hint < n ? hint : 0;
+  for (std::size_t i = start; i < n; ++i) {
+    if (same(fields[i].key)) return i;
+  }
+  for (std::size_t i = 0; i < start; ++i) {
+    if (same(fields[i].key)) return i;
+  }
+  return n;
+}
 
 // `name` names the record in failures ("struct Saved"). `read_field(i)` reads the
 // value of field i into the record; fields never read keep their defaults.

@@ -58,6 +58,14 @@ TEST(Record, UnknownKeysAndFormsFollowTheChosenRules) {
       {R"({"a":"x"})", Strictness::lenient, true, {}, "x"},
       {R"({"a":"\u0078"})", Strictness::lenient, true, {}, "x"},
       {R"({"\u0061":"x"})", Strictness::lenient, true, {}, "x"},
+      // Member names with white space around them, and the separators' faults.
+      {" { \"b\" :\t2 ,\n \"a\" : \"x\" } ", Strictness::lenient, true, {}, "x"},
+      {R"({"a":"x",})", Strictness::lenient, true, K::syntax, ""},
+      {R"({"a":"x" "b":2})", Strictness::lenient, true, K::syntax, ""},
+      {R"({"a":"x",,"b":2})", Strictness::lenient, true, K::syntax, ""},
+      {R"({"a" "x"})", Strictness::lenient, true, K::syntax, ""},
+      {R"({"a":"x","b")", Strictness::lenient, true, K::end_of_input, ""},
+      {R"({"a":"x")", Strictness::lenient, true, K::end_of_input, ""},
   };
   for (const Case& c : cases) {
     const Outcome out = read_pair(c.text, c.strictness, c.object_only);
