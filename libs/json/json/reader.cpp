@@ -1,6 +1,5 @@
 #include "json/reader.h"
 
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -8,38 +7,12 @@
 #include <limits>
 
 #include "base/utf8.h"
+#include "json/plain_run.h"
 
 namespace json {
 namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-// The first byte at or after `from` that a string cannot copy as it stands: a
-// quote, a backslash, a control byte or the start of a multi-byte character.
-// Eight bytes are tested at once. A byte of 0x80 or more is marked by its own
-// high bit; below that, subtracting one from (byte ^ '"') or (byte ^ '\\'),
-// or 0x20 from the byte, sets the high bit only for a match. A borrow runs only
-// from a matching byte towards later ones, so the lowest marked byte is a match.
-[[gnu::always_inline]] inline std::size_t plain_run_end(const char* data, std::size_t from, std::size_t size) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-  constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
-  std::size_t i = from;
-  if constexpr (std::endian::native == std::endian::little) {
-    for (; i + 8 <= size; i += 8) {
-      std::uint64_t w;
-      std::memcpy(&w, data + i, 8);
-      const std::uint64_t special = (((w ^ (kOnes * '"')) - kOnes) | ((w ^ (kOnes * '\\')) - kOnes) |
-                                     (w - kOnes * 0x20) | w) &
-                                    kHigh;
-      if (special != 0) return i + static_cast<std::size_t>(std::countr_zero(special)) / 8;
-    }
-  }
-  for (; i < size; ++i) {
-    const unsigned char c = static_cast<unsigned char>(data[i]);
-    if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) return i;
-  }
-  return size;
-}
 
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -52,28 +25,6 @@ int hex_value(char c) {
 
 base::Error Reader::fail_at(std::size_t offset, ReadErrorKind kind, std::string detail) const {
   return base::Error::of(make_read_error(text_, offset, kind, std::move(detail)));
-}
-
-void Reader::skip_ws() {
-  while (pos_ < text_.size()) {
-    const char c = text_[pos_];
-    if (c != ' ' && c != '\n' && c != '\r' && c != '\t') return;
-    ++pos_;
-  }
-}
-
-Type Reader::peek_type() {
-  skip_ws();
-  if (pos_ >= text_.size()) return Type::end;
-  switch (text_[pos_]) {
-    case 'n': return Type::null;
-    case 't':
-    case 'f': return Type::boolean;
-    case '"': return Type::string;
-    case '[': return Type::array;
-    case '{': return Type::object;
-    default: return (text_[pos_] == '-' || is_digit(text_[pos_])) ? Type::number : Type::invalid;
-  }
 }
 
 bool Reader::consume_null() {
@@ -143,8 +94,28 @@ Result<Reader::Number> Reader::scan_number() {
   return n;
 }
 
+std::optional<std::uint64_t> Reader::plain_integer(std::uint64_t max) {
+  // Up to 19 digits always fit; longer numbers, fractions, exponents, signs and
+  // leading zeros take the full path, which also words every failure.
+  constexpr std::size_t kSafeDigits = 19;
+  const char* data = text_.data();
+  const std::size_t size = text_.size();
+  std::size_t at = pos_;
+  std::uint64_t value = 0;
+  while (at < size && is_digit(data[at]) && at - pos_ < kSafeDigits) {
+    value = value * 10 + static_cast<std::uint64_t>(data[at] - '0');
+    ++at;
+  }
+  const std::size_t digits = at - pos_;
+  if (digits == 0 || (data[pos_] == '0' && digits > 1) || value > max) return std::nullopt;
+  if (at < size && (is_digit(data[at]) || data[at] == '.' || data[at] == 'e' || data[at] == 'E')) return std::nullopt;
+  pos_ = at;
+  return value;
+}
+
 Result<std::uint64_t> Reader::read_unsigned(std::uint64_t max, std::string_view expected) {
   if (peek_type() != Type::number) return std::unexpected(wrong_type(expected));
+  if (const auto plain = plain_integer(max)) return *plain;
   const std::size_t start = pos_;
   auto number = scan_number();
   if (!number) return std::unexpected(number.error());
@@ -167,6 +138,9 @@ Result<std::uint64_t> Reader::read_unsigned(std::uint64_t max, std::string_view 
 
 Result<std::int64_t> Reader::read_signed(std::string_view expected) {
   if (peek_type() != Type::number) return std::unexpected(wrong_type(expected));
+  if (const auto plain = plain_integer(std::numeric_limits<std::int64_t>::max())) {
+    return static_cast<std::int64_t>(*plain);
+  }
   const std::size_t start = pos_;
   auto number = scan_number();
   if (!number) return std::unexpected(number.error());
@@ -267,7 +241,7 @@ Result<void> Reader::scan_string(std::string* out) {
   const char* data = text_.data();
   while (true) {
     // Copy the longest run of plain ASCII in one step.
-    const std::size_t run = plain_run_end(data, pos_, size);
+    const std::size_t run = detail::plain_run_end(data, pos_, size);
     if (out != nullptr) out->append(data + pos_, run - pos_);
     pos_ = run;
     if (pos_ >= size) {
@@ -349,7 +323,7 @@ Result<void> Reader::scan_string(std::string* out) {
 
 Result<void> Reader::read_string(std::string& out, std::string_view expected) {
   if (peek_type() != Type::string) return std::unexpected(wrong_type(expected));
-  const std::size_t end = plain_run_end(text_.data(), pos_ + 1, text_.size());
+  const std::size_t end = detail::plain_run_end(text_.data(), pos_ + 1, text_.size());
   if (end < text_.size() && text_[end] == '"') {
     out.assign(text_.data() + pos_ + 1, end - pos_ - 1);
     pos_ = end + 1;
@@ -383,22 +357,6 @@ Result<void> Reader::begin_array(std::string_view expected) {
   return enter();
 }
 
-std::optional<std::string_view> Reader::compact_key() {
-  const char* data = text_.data();
-  const std::size_t size = text_.size();
-  std::size_t at = pos_;
-  if (!first_) {
-    if (at >= size || data[at] != ',') return std::nullopt;
-    ++at;
-  }
-  if (at >= size || data[at] != '"') return std::nullopt;
-  const std::size_t end = plain_run_end(data, at + 1, size);
-  if (end + 1 >= size || data[end] != '"' || data[end + 1] != ':') return std::nullopt;
-  pos_ = end + 2;
-  first_ = false;
-  return std::string_view(data + at + 1, end - at - 1);
-}
-
 Result<std::optional<std::string_view>> Reader::next_key() {
   if (const auto key = compact_key()) return key;
   skip_ws();
@@ -426,7 +384,7 @@ Result<std::optional<std::string_view>> Reader::next_key() {
   // decoded (and validated) into the scratch buffer. Kept inline so that the
   // view stays in registers on the common path.
   std::string_view key;
-  const std::size_t end = plain_run_end(text_.data(), pos_ + 1, text_.size());
+  const std::size_t end = detail::plain_run_end(text_.data(), pos_ + 1, text_.size());
   if (end < text_.size() && text_[end] == '"') {
     key = text_.substr(pos_ + 1, end - pos_ - 1);
     pos_ = end + 1;

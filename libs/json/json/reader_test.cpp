@@ -36,6 +36,11 @@ TEST(Reader, IntegerKindsRejectFractionsExponentsAndSigns) {
       {"null", UINT64_MAX, std::nullopt, ReadErrorKind::wrong_type},
       {"01", UINT64_MAX, std::nullopt, ReadErrorKind::syntax},
       {"", UINT64_MAX, std::nullopt, ReadErrorKind::end_of_input},
+      {"1234567890123456789", UINT64_MAX, 1234567890123456789u, {}},
+      {"12345678901234567890", UINT64_MAX, 12345678901234567890u, {}},
+      {"7,", UINT64_MAX, 7, {}},
+      {"1E2", UINT64_MAX, std::nullopt, ReadErrorKind::wrong_type},
+      {"00", UINT64_MAX, std::nullopt, ReadErrorKind::syntax},
   };
   for (const Case& c : cases) {
     Reader r(c.text);
@@ -52,6 +57,11 @@ TEST(Reader, IntegerKindsRejectFractionsExponentsAndSigns) {
   EXPECT_EQ(signed_min.read_signed("i64").value(), INT64_MIN);
   Reader signed_over("9223372036854775808");
   EXPECT_EQ(kind_of(signed_over.read_signed("i64").error()), ReadErrorKind::out_of_range);
+  Reader signed_max("9223372036854775807");
+  EXPECT_EQ(signed_max.read_signed("i64").value(), INT64_MAX);
+  Reader signed_negative("-42]");
+  EXPECT_EQ(signed_negative.read_signed("i64").value(), -42);
+  EXPECT_EQ(signed_negative.position(), 3u);
 }
 
 TEST(Reader, FloatsRoundToNearestSinglePrecision) {

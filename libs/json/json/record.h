@@ -88,22 +88,26 @@ Result<void> read_record(Reader& r, std::string_view name, std::span<const Field
   std::vector<std::string> unknown_seen;  // only for Strictness::lenient_unique
   std::size_t index = fields.size();
   while (true) {
-    auto key = r.next_key();
-    if (!key) return std::unexpected(key.error());
-    if (!*key) break;
-    index = field_index(fields, **key, index + 1);
+    std::optional<std::string_view> key = r.compact_key();
+    if (!key) {
+      auto next = r.next_key();
+      if (!next) return std::unexpected(next.error());
+      if (!*next) break;
+      key = *next;
+    }
+    index = field_index(fields, *key, index + 1);
     if (index == fields.size()) {
       if (strictness == Strictness::strict) {
         return std::unexpected(r.fail(ReadErrorKind::unknown_key,
-                                      "unknown field `" + std::string(**key) + "`, expected " +
+                                      "unknown field `" + std::string(*key) + "`, expected " +
                                           expected_keys(fields)));
       }
       if (strictness == Strictness::lenient_unique) {
-        if (std::find(unknown_seen.begin(), unknown_seen.end(), **key) != unknown_seen.end()) {
+        if (std::find(unknown_seen.begin(), unknown_seen.end(), *key) != unknown_seen.end()) {
           return std::unexpected(
-              r.fail(ReadErrorKind::duplicate_key, "duplicate field `" + std::string(**key) + "`"));
+              r.fail(ReadErrorKind::duplicate_key, "duplicate field `" + std::string(*key) + "`"));
         }
-        unknown_seen.emplace_back(**key);
+        unknown_seen.emplace_back(*key);
       }
       if (auto ok = r.skip_value(); !ok) return ok;
       continue;
