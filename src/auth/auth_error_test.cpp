@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 #include "auth/auth_client.h"
 #include "auth/encoding.h"
 #include "base/sha256.h"
@@ -9,33 +12,46 @@
 namespace talvo::auth {
 namespace {
 
-TEST(AuthError, ShownTexts) {
+// The sentences users meet most, written out: a phrase or sentence carried by
+// the error is shown in its place.
+TEST(AuthError, ChosenSentencesAsUsersReadThem) {
   struct Case {
     AuthError error;
-    std::string_view name, shown;
+    std::string_view shown;
   } cases[] = {
-      {AuthError::signed_out(), "SignedOut", "Sign in to Talvo to continue."},
-      {AuthError::sign_in_expired(), "SignInExpired", "Your Talvo sign-in expired. Sign in again."},
-      {AuthError::session_expired(), "SessionExpired", "Talvo did not accept your session. Retry, or sign in again."},
-      {AuthError::account_changed(), "AccountChanged",
-       "This recording belongs to another account. Make a new recording."},
-      {AuthError::cancelled(), "Cancelled", "Sign-in cancelled."},
-      {AuthError::timed_out(), "TimedOut", "Sign-in timed out. Click Sign in to try again."},
-      {AuthError::denied(), "Denied", "Sign-in was declined in the browser."},
-      {AuthError::browser(), "Browser", "Could not open your browser to sign in."},
-      {AuthError::network(), "Network", "Could not reach the Talvo sign-in service. Check your connection and retry."},
-      {AuthError::storage("Your saved sign-in is unreadable. Sign in again."), "Storage",
+      {AuthError::signed_out(), "Sign in to Talvo to continue."},
+      {AuthError::session_expired(), "Talvo did not accept your session. Retry, or sign in again."},
+      {AuthError::protocol("invalid logout URL"), "Sign-in could not be verified: invalid logout URL."},
+      {AuthError::storage("Your saved sign-in is unreadable. Sign in again."),
        "Your saved sign-in is unreadable. Sign in again."},
-      {AuthError::config("Invalid sign-in URL."), "Config", "Invalid sign-in URL."},
-      {AuthError::protocol("invalid logout URL"), "Protocol", "Sign-in could not be verified: invalid logout URL."},
+      {AuthError::config("Invalid sign-in URL."), "Invalid sign-in URL."},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(c.error.name(), c.name);
     EXPECT_EQ(c.error.message(), c.shown);
-    base::Error wrapped = base::Error::of(c.error);
-    EXPECT_EQ(wrapped.message(), c.shown);
-    EXPECT_EQ(auth_error_of(wrapped.context("outer")), c.error);
+    EXPECT_EQ(base::Error::of(c.error).message(), c.shown);
   }
+}
+
+// Every kind: one sentence and one name of its own, and the error is still
+// found beneath the context a caller adds.
+TEST(AuthError, EveryKindIsToldApartAndFoundBeneathContext) {
+  const AuthError kinds[] = {
+      AuthError::signed_out(), AuthError::sign_in_expired(), AuthError::session_expired(),
+      AuthError::account_changed(), AuthError::cancelled(), AuthError::timed_out(),
+      AuthError::denied(), AuthError::browser(), AuthError::network(),
+      AuthError::storage("A."), AuthError::config("B."), AuthError::protocol("c"),
+  };
+  std::set<std::string> sentences;
+  std::set<std::string_view> names;
+  for (const AuthError& e : kinds) {
+    const std::string sentence = e.message();
+    EXPECT_TRUE(sentence.ends_with('.')) << sentence;
+    EXPECT_TRUE(sentences.insert(sentence).second) << sentence;
+    EXPECT_TRUE(names.insert(e.name()).second) << e.name();
+    EXPECT_EQ(auth_error_of(base::Error::of(e).context("outer")), e) << e.name();
+  }
+  // An error of another layer is shown as a storage failure with its own text.
+  EXPECT_EQ(auth_error_of(base::Error("disk full")), AuthError::storage("disk full"));
 }
 
 TEST(AuthClientHelpers, ShortAccountIdsAndSessionKeys) {

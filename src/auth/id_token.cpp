@@ -9,7 +9,8 @@
 
 #include "auth/encoding.h"
 #include "base/sha256.h"
-#include "json/reader.h"
+#include "json/read_into.h"
+#include "json/record.h"
 
 namespace talvo::auth {
 namespace {
@@ -18,30 +19,15 @@ std::unexpected<base::Error> protocol(std::string_view phrase) { return fail(Aut
 
 constexpr std::string_view kInvalid = "the ID token is invalid";
 
+// The members of a key are texts; a null is refused like any other kind.
 std::optional<SigningKey> read_key(json::Reader& r, bool& is_rsa) {
-  if (!r.begin_object("a JSON Web Key")) return std::nullopt;
+  static constexpr json::Field kFields[] = {
+      {"kty", true}, {"kid", false}, {"alg", false}, {"n", false}, {"e", false}};
   std::optional<std::string> kty, kid, alg, n, e;
-  while (true) {
-    auto key = r.next_key();
-    if (!key) return std::nullopt;
-    if (!*key) break;
-    std::string name(**key);
-    std::optional<std::string>* slot = name == "kty"   ? &kty
-                                       : name == "kid" ? &kid
-                                       : name == "alg" ? &alg
-                                       : name == "n"   ? &n
-                                       : name == "e"   ? &e
-                                                       : nullptr;
-    if (slot == nullptr) {
-      if (!r.skip_value()) return std::nullopt;
-      continue;
-    }
-    if (slot->has_value()) return std::nullopt;
-    std::string value;
-    if (!r.read_string(value)) return std::nullopt;
-    *slot = std::move(value);
-  }
-  if (!kty) return std::nullopt;
+  std::optional<std::string>* const slots[] = {&kty, &kid, &alg, &n, &e};
+  auto read = json::read_object(r, "a JSON Web Key", kFields, json::Strictness::lenient,
+                                [&](std::size_t i) { return json::read_into(r, slots[i]->emplace()); });
+  if (!read || !kty) return std::nullopt;
   is_rsa = *kty == "RSA";
   if (!is_rsa) return SigningKey{};
   if (!n || !e) return std::nullopt;
@@ -104,26 +90,22 @@ struct Header {
 };
 
 std::optional<Header> read_header(std::string_view text) {
-  json::Reader r(text);
+  static constexpr json::Field kFields[] = {{"alg", false}, {"kid", false}, {"enc", false}};
   Header h;
-  if (!r.begin_object("a JOSE header")) return std::nullopt;
-  while (true) {
-    auto key = r.next_key();
-    if (!key) return std::nullopt;
-    if (!*key) break;
-    std::string name(**key);
-    if (name == "alg" || name == "kid") {
-      auto& slot = name == "alg" ? h.alg : h.kid;
-      if (slot) return std::nullopt;
-      std::string v;
-      if (!r.read_string(v)) return std::nullopt;
-      slot = std::move(v);
-    } else {
-      if (name == "enc") h.encrypted = true;
-      if (!r.skip_value()) return std::nullopt;
-    }
-  }
-  if (!r.finish()) return std::nullopt;
+  auto read = json::read_document(text, [&](json::Reader& r) {
+    return json::read_object(r, "a JOSE header", kFields, json::Strictness::lenient,
+                             [&](std::size_t i) -> json::Result<void> {
+                               switch (i) {
+                                 case 0: return json::read_into(r, h.alg.emplace());
+                                 case 1: return json::read_into(r, h.kid.emplace());
+                                 default:
+                                   // Any content-encryption member marks a token this client cannot verify.
+                                   h.encrypted = true;
+                                   return r.skip_value();
+                               }
+                             });
+  });
+  if (!read) return std::nullopt;
   return h;
 }
 
@@ -134,91 +116,66 @@ struct Claims {
   std::optional<std::int64_t> exp;
 };
 
+// Any claim, known or not, may be named once only.
 std::optional<Claims> read_claims(std::string_view text) {
-  json::Reader r(text);
+  static constexpr json::Field kFields[] = {{"iss", false},     {"sub", false}, {"nonce", false},
+                                            {"at_hash", false}, {"aud", false}, {"exp", false}};
   Claims c;
-  if (!r.begin_object("ID token claims")) return std::nullopt;
-  std::vector<std::string> seen;
-  while (true) {
-    auto key = r.next_key();
-    if (!key) return std::nullopt;
-    if (!*key) break;
-    std::string name(**key);
-    for (const auto& s : seen) {
-      if (s == name) return std::nullopt;
-    }
-    seen.push_back(name);
-    if (name == "iss" || name == "sub" || name == "nonce" || name == "at_hash") {
-      auto& slot = name == "iss" ? c.iss : name == "sub" ? c.sub : name == "nonce" ? c.nonce : c.at_hash;
-      std::string v;
-      if (!r.read_string(v)) return std::nullopt;
-      slot = std::move(v);
-    } else if (name == "aud") {
-      c.has_aud = true;
-      if (r.peek_type() == json::Type::string) {
-        std::string v;
-        if (!r.read_string(v)) return std::nullopt;
-        c.aud.push_back(std::move(v));
-      } else {
-        if (!r.begin_array("an audience list")) return std::nullopt;
-        while (true) {
-          auto more = r.next_element();
-          if (!more) return std::nullopt;
-          if (!*more) break;
-          std::string v;
-          if (!r.read_string(v)) return std::nullopt;
-          c.aud.push_back(std::move(v));
-        }
-      }
-    } else if (name == "exp") {
-      if (r.peek_type() != json::Type::number) return std::nullopt;
-      auto v = r.read_f64();
-      if (!v) return std::nullopt;
-      // Clamped before the conversion: a number outside the integer range is far past or future.
-      double seconds = std::clamp(*v, -9.0e18, 9.0e18);
-      c.exp = static_cast<std::int64_t>(seconds);
-    } else {
-      if (!r.skip_value()) return std::nullopt;
-    }
-  }
-  if (!r.finish()) return std::nullopt;
+  auto read_audience = [&](json::Reader& r) -> json::Result<void> {
+    c.has_aud = true;
+    // One audience as a text, or a list of them.
+    if (r.peek_type() == json::Type::string) return json::read_into(r, c.aud.emplace_back());
+    return json::read_into(r, c.aud);
+  };
+  auto read_expiry = [&](json::Reader& r) -> json::Result<void> {
+    auto v = r.read_f64();
+    if (!v) return std::unexpected(v.error());
+    // Clamped before the conversion: a number outside the integer range is far past or future.
+    const double seconds = std::clamp(*v, -9.0e18, 9.0e18);
+    c.exp = static_cast<std::int64_t>(seconds);
+    return {};
+  };
+  auto read = json::read_document(text, [&](json::Reader& r) {
+    return json::read_object(r, "ID token claims", kFields, json::Strictness::lenient_unique,
+                             [&](std::size_t i) -> json::Result<void> {
+                               switch (i) {
+                                 case 0: return json::read_into(r, c.iss.emplace());
+                                 case 1: return json::read_into(r, c.sub.emplace());
+                                 case 2: return json::read_into(r, c.nonce.emplace());
+                                 case 3: return json::read_into(r, c.at_hash.emplace());
+                                 case 4: return read_audience(r);
+                                 default: return read_expiry(r);
+                               }
+                             });
+  });
+  if (!read) return std::nullopt;
   return c;
 }
 
 }  // namespace
 
+// Any member, known or not, may be named once only.
 std::optional<SigningKeys> read_signing_keys(std::string_view text) {
-  json::Reader r(text);
+  static constexpr json::Field kFields[] = {{"keys", true}};
   SigningKeys out;
-  bool have_keys = false;
-  if (!r.begin_object("a JSON Web Key Set")) return std::nullopt;
-  std::vector<std::string> seen;
-  while (true) {
-    auto key = r.next_key();
-    if (!key) return std::nullopt;
-    if (!*key) break;
-    std::string name(**key);
-    for (const auto& s : seen) {
-      if (s == name) return std::nullopt;
-    }
-    seen.push_back(name);
-    if (name != "keys") {
-      if (!r.skip_value()) return std::nullopt;
-      continue;
-    }
-    have_keys = true;
-    if (!r.begin_array("a key list")) return std::nullopt;
+  auto read_keys = [&](json::Reader& r) -> json::Result<void> {
+    if (auto ok = r.begin_array("a key list"); !ok) return ok;
     while (true) {
       auto more = r.next_element();
-      if (!more) return std::nullopt;
-      if (!*more) break;
+      if (!more) return std::unexpected(more.error());
+      if (!*more) return {};
       bool is_rsa = false;
+      const std::size_t start = r.position();
       auto k = read_key(r, is_rsa);
-      if (!k) return std::nullopt;
+      if (!k) return std::unexpected(r.fail_at(start, json::ReadErrorKind::syntax, "unreadable key"));
       if (is_rsa) out.keys.push_back(std::move(*k));
     }
-  }
-  if (!have_keys || !r.finish()) return std::nullopt;
+  };
+  auto read = json::read_document(text, [&](json::Reader& r) {
+    return json::read_object(r, "a JSON Web Key Set", kFields, json::Strictness::lenient_unique,
+                             [&](std::size_t) { return read_keys(r); });
+  });
+  if (!read) return std::nullopt;
   return out;
 }
 

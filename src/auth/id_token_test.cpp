@@ -25,6 +25,16 @@ TEST(IdToken, MalformedTokensAndClaimOrder) {
       {rs + ".@@@." + sig, invalid},
       {rs + "." + part("[1]") + "." + sig, invalid},
       {rs + "." + part(R"({"iss":"https://i.example","iss":"https://i.example"})") + "." + sig, invalid},
+      {rs + "." + part(R"({"iss":"https://i.example","aud":"c","x":1,"x":1})") + "." + sig, invalid},
+      {rs + "." + part(R"({"iss":null,"aud":"c"})") + "." + sig, invalid},
+      {rs + "." + part(R"({"iss":"https://i.example","aud":"c","exp":"1"})") + "." + sig, invalid},
+      {rs + "." + part(R"({"iss":"https://i.example","aud":"c"} 1)") + "." + sig, invalid},
+      {part(R"({"alg":"RS256","alg":"RS256"})") + "." + part(good_claims) + "." + sig, invalid},
+      {part(R"({"alg":"RS256","enc":null})") + "." + part(good_claims) + "." + sig, invalid},
+      {part(R"(["RS256"])") + "." + part(good_claims) + "." + sig, invalid},
+      // Other header members may repeat.
+      {part(R"({"alg":"RS256","typ":"JWT","typ":"JWT"})") + "." + part(good_claims) + "." + sig,
+       "the ID token signature is invalid"},
       {rs + "." + part(R"({"iss":"https://other.example","aud":"c"})") + "." + sig, "the ID token is from another issuer"},
       {rs + "." + part(R"({"iss":"https://i.example","aud":["c","d"]})") + "." + sig, "the ID token is for another client"},
       {rs + "." + part(R"({"iss":"https://i.example","aud":[]})") + "." + sig, "the ID token is for another client"},
@@ -55,6 +65,13 @@ TEST(IdToken, KeySetsKeepUsableRsaKeys) {
       {R"({"keys":[],"keys":[]})", std::nullopt},
       {R"({})", std::nullopt},
       {R"({"keys":[]} [])", std::nullopt},
+      {R"({"keys":[],"x":1,"x":1})", std::nullopt},
+      {R"([[]])", std::nullopt},
+      {R"({"keys":[["RSA","AQAB","AQAB"]]})", std::nullopt},
+      {R"({"keys":[{"kty":"RSA","kid":null,"n":"AQAB","e":"AQAB"}]})", std::nullopt},
+      {R"({"keys":[{"kty":"RSA","kty":"RSA","n":"AQAB","e":"AQAB"}]})", std::nullopt},
+      // Other members of one key may repeat.
+      {R"({"keys":[{"kty":"EC","x":"AA","x":"AA"},{"kty":"RSA","n":"AQAB","e":"AQAB","use":"sig","use":"sig"}]})", 1},
   };
   for (const auto& c : cases) {
     auto keys = read_signing_keys(c.text);

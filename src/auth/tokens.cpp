@@ -1,72 +1,50 @@
 #include "auth/tokens.h"
 
-#include <algorithm>
-
 #include "auth/encoding.h"
 #include "base/ascii.h"
 #include "base/sha256.h"
 #include "http/form.h"
-#include "json/reader.h"
+#include "json/read_into.h"
+#include "json/record.h"
 
 namespace talvo::auth {
 namespace {
 
 std::unexpected<base::Error> protocol(std::string_view phrase) { return fail(AuthError::protocol(std::string(phrase))); }
 
+// Any member, known or not, may be named once only.
 std::optional<TokenAnswer> read_token_answer(std::string_view text) {
-  json::Reader r(text);
+  static constexpr json::Field kFields[] = {{"access_token", true},
+                                            {"token_type", true},
+                                            {"refresh_token", false},
+                                            {"id_token", false},
+                                            {"expires_in", false}};
   TokenAnswer a;
-  bool have_access = false, have_type = false;
-  std::vector<std::string> seen;
-  if (!r.begin_object("a token response")) return std::nullopt;
-  while (true) {
-    auto key = r.next_key();
-    if (!key) return std::nullopt;
-    if (!*key) break;
-    std::string name(**key);
-    if (std::find(seen.begin(), seen.end(), name) != seen.end()) return std::nullopt;
-    seen.push_back(name);
-    if (name == "access_token" || name == "token_type") {
-      if (!r.read_string(name == "access_token" ? a.access_token : a.token_type)) return std::nullopt;
-      (name == "access_token" ? have_access : have_type) = true;
-    } else if (name == "refresh_token" || name == "id_token") {
-      auto& slot = name == "refresh_token" ? a.refresh_token : a.id_token;
-      if (r.consume_null()) continue;
-      std::string v;
-      if (!r.read_string(v)) return std::nullopt;
-      slot = std::move(v);
-    } else if (name == "expires_in") {
-      if (r.consume_null()) continue;
-      auto v = r.read_unsigned(UINT64_MAX, "seconds");
-      if (!v) return std::nullopt;
-      a.expires_in = *v;
-    } else {
-      if (!r.skip_value()) return std::nullopt;
-    }
-  }
-  if (!have_access || !have_type || !r.finish()) return std::nullopt;
+  auto read = json::read_document(text, [&](json::Reader& r) {
+    return json::read_object(r, "a token response", kFields, json::Strictness::lenient_unique,
+                             [&](std::size_t i) -> json::Result<void> {
+                               switch (i) {
+                                 case 0: return json::read_into(r, a.access_token);
+                                 case 1: return json::read_into(r, a.token_type);
+                                 case 2: return json::read_into(r, a.refresh_token);
+                                 case 3: return json::read_into(r, a.id_token);
+                                 default: return json::read_into(r, a.expires_in);
+                               }
+                             });
+  });
+  if (!read) return std::nullopt;
   return a;
 }
 
 // The `error` member of an OAuth error response.
 std::optional<std::string> read_error_answer(std::string_view text) {
-  json::Reader r(text);
-  std::optional<std::string> error;
-  if (!r.begin_object("an error response")) return std::nullopt;
-  while (true) {
-    auto key = r.next_key();
-    if (!key) return std::nullopt;
-    if (!*key) break;
-    if (**key == "error") {
-      if (error) return std::nullopt;
-      std::string v;
-      if (!r.read_string(v)) return std::nullopt;
-      error = std::move(v);
-    } else if (!r.skip_value()) {
-      return std::nullopt;
-    }
-  }
-  if (!r.finish()) return std::nullopt;
+  static constexpr json::Field kFields[] = {{"error", true}};
+  std::string error;
+  auto read = json::read_document(text, [&](json::Reader& r) {
+    return json::read_object(r, "an error response", kFields, json::Strictness::lenient,
+                             [&](std::size_t) { return json::read_into(r, error); });
+  });
+  if (!read) return std::nullopt;
   return error;
 }
 

@@ -134,6 +134,23 @@ TEST_F(Tokens, EveryFaultOfTheCodeExchangeIsItsError) {
       {R"({"token_raw": "", "token_raw_status": 400})", network},
       {R"({"token_raw": "{\"access_token\":\"a\",\"token_type\":\"Bearer\"}", "token_raw_type": "text/plain"})",
        network},
+      // What a token answer may hold: read answers go on to the ID-token check.
+      {R"({"token_raw": "{\"access_token\":\"a\",\"token_type\":\"Bearer\",\"refresh_token\":null,\"expires_in\":null,\"x\":[{}]}"})",
+       p + "no ID token was issued."},
+      {R"({"token_raw": "{\"access_token\":\"a\",\"token_type\":\"Bearer\",\"x\":1,\"x\":1}"})",
+       p + "the token response is unreadable."},
+      {R"({"token_raw": "{\"access_token\":\"a\",\"token_type\":\"Bearer\",\"id_token\":null,\"id_token\":null}"})",
+       p + "the token response is unreadable."},
+      {R"({"token_raw": "{\"access_token\":null,\"token_type\":\"Bearer\"}"})", p + "the token response is unreadable."},
+      {R"({"token_raw": "{\"access_token\":\"a\"}"})", p + "the token response is unreadable."},
+      {R"({"token_raw": "[\"a\",\"Bearer\"]"})", p + "the token response is unreadable."},
+      {R"({"token_raw": "{\"access_token\":\"a\",\"token_type\":\"Bearer\"} {}"})",
+       p + "the token response is unreadable."},
+      // Error answers: only `error` is read, and it must be a text.
+      {R"({"token_raw": "{\"error\":\"invalid_grant\",\"x\":1,\"x\":1}", "token_raw_status": 400})",
+       "SignInExpired: Your Talvo sign-in expired. Sign in again."},
+      {R"({"token_raw": "{\"error\":null}", "token_raw_status": 400})", p + "the token response is unreadable."},
+      {R"({"token_raw": "[\"invalid_grant\"]", "token_raw_status": 400})", p + "the token response is unreadable."},
   };
   for (const auto& c : cases) {
     auto tokens = sign_in_with(c.switches);

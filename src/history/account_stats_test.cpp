@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "base/testing/scoped_time_zone.h"
 #include "base/testing/temp_dir.h"
 #include "history/history_time.h"
 #include "history/local_store.h"
@@ -88,8 +89,7 @@ TEST(StatsBackfill, UuidEntriesOfTheScopeWithTheirWords) {
 }
 
 TEST(FormatHistoryTime, LabelsInTheLocalZone) {
-  ::setenv("TZ", "XYZ-3", 1);  // three hours east of UTC, no daylight saving
-  ::tzset();
+  const base::testing::ScopedTimeZone zone("XYZ-3");  // three hours east of UTC, no daylight saving
   using namespace std::chrono;
   const year_month_day today{year(2024), month(3), std::chrono::day(10)};
   auto at = [](int y, unsigned m, unsigned d, int hour, int minute) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "base/testing/scoped_time_zone.h"
 #include "base/testing/temp_dir.h"
 #include "history/storage_thread.h"
 
@@ -49,8 +50,6 @@ std::int64_t ms_at(int day_of_march, int hour) {
 class PaletteRows : public ::testing::Test {
  protected:
   void SetUp() override {
-    ::setenv("TZ", "UTC", 1);
-    ::tzset();
     Saved saved = Saved::new_installation();
     for (int i = 1; i <= 8; ++i) {
       saved.entries.push_back(HistoryEntry{"e" + std::to_string(i), ms_at(i, 15), 1, "Meeting notes " + std::to_string(i),
@@ -69,6 +68,7 @@ class PaletteRows : public ::testing::Test {
   void TearDown() override {
     store_.reset();
   }
+  base::testing::ScopedTimeZone zone_{"UTC"};
   base::testing::TempDir temp_{"palette"};
   const std::filesystem::path dir_ = temp_.path();
   std::optional<LocalStore> store_;

@@ -1,12 +1,12 @@
 #include "latency/writer.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
 #include <system_error>
 
 #include "base/write_all.h"
@@ -28,18 +28,59 @@ std::expected<void, base::Error> write_all(int fd, std::string_view text) {
   return {};
 }
 
-// The file's list, or nothing when it is missing; an error when it does not read.
+// At most `limit` bytes of the open file; an error when a read fails.
+std::expected<std::string, base::Error> read_at_most(int fd, std::size_t limit) {
+  std::string text(limit, '\0');
+  std::size_t filled = 0;
+  while (filled < limit) {
+    const ssize_t n = ::read(fd, text.data() + filled, limit - filled);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::unexpected(system_error(errno));
+    if (n == 0) break;
+    filled += static_cast<std::size_t>(n);
+  }
+  text.resize(filled);
+  return text;
+}
+
+// The file's list, or nothing when there is no file; an error when something is
+// there that does not read, including a file that cannot be opened: only a
+// missing file may be replaced without a copy.
 std::expected<std::optional<std::vector<Stored>>, base::Error> load(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string text(kMaxFile + 1, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  if (in.bad()) return std::unexpected(base::Error("could not read the metrics file"));
-  text.resize(static_cast<std::size_t>(in.gcount()));
-  if (text.size() > kMaxFile) return std::unexpected(base::Error("metrics file limit"));
-  auto list = read_stored_list(text);
+  // Non-blocking, so that a pipe in the file's place cannot stall the writer.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    if (errno == ENOENT) return std::nullopt;
+    return std::unexpected(system_error(errno));
+  }
+  auto text = read_at_most(fd, kMaxFile + 1);
+  ::close(fd);
+  if (!text) return std::unexpected(text.error());
+  if (text->size() > kMaxFile) return std::unexpected(base::Error("metrics file limit"));
+  auto list = read_stored_list(*text);
   if (!list) return std::unexpected(list.error());
   return std::optional(std::move(*list));
+}
+
+// Moves the file at `path` to the first free name of latency.json.corrupt,
+// latency.json.corrupt.2, ...: a kept copy never replaces an earlier one.
+bool keep_aside(const std::filesystem::path& path) {
+  constexpr int kMaxCopies = 1000;
+  for (int n = 1; n <= kMaxCopies; ++n) {
+    auto aside = path;
+    aside += n == 1 ? std::string(".corrupt") : ".corrupt." + std::to_string(n);
+    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno == EEXIST) continue;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system without the no-replace rename: look first. Only this
+    // thread of the one running instance moves files here.
+    std::error_code ec;
+    if (std::filesystem::symlink_status(aside, ec).type() != std::filesystem::file_type::not_found) continue;
+    if (ec && ec != std::errc::no_such_file_or_directory) return false;
+    std::filesystem::rename(path, aside, ec);
+    return !ec;
+  }
+  return false;
 }
 
 }  // namespace
@@ -85,12 +126,10 @@ void LatencyWriter::start() {
   if (path_) {
     auto loaded = load(*path_);
     if (!loaded) {
-      // A file we cannot read may still be worth a look; keep it aside, untouched.
-      auto aside = *path_;
-      aside += ".corrupt";
-      std::error_code ec;
-      std::filesystem::rename(*path_, aside, ec);
-      exists = ec.value() != 0;  // could not move it: overwrite rather than stop
+      // A file we cannot read may still be worth a look: keep it aside,
+      // untouched. When even that fails, never write over it: the samples
+      // stay in memory only.
+      if (!keep_aside(*path_)) path_.reset();
     } else if (*loaded) {
       exists = true;
       list_ = std::move(**loaded);

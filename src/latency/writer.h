@@ -52,8 +52,10 @@ class LatencyWriter {
  public:
   LatencyWriter(std::optional<std::filesystem::path> path, WriterClocks clocks);
 
-  // Loads and cleans the list; a file that does not read is moved aside to
-  // latency.json.corrupt (kept, never overwritten) and the list starts empty.
+  // Loads and cleans the list. Anything at the path that does not read (a file
+  // that cannot be opened included) is moved aside to the first free name of
+  // latency.json.corrupt, latency.json.corrupt.2, ..., and the list starts
+  // empty; when it cannot be moved, nothing is ever written over it.
   void start();
   void handle(LatencyCommand command);
   // Retention with the current time, then an upload when one is due.

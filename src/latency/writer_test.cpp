@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "base/testing/temp_dir.h"
@@ -205,6 +211,78 @@ TEST_F(LatencyStore, StartKeepsAnUnreadableFileAsideAndCleansAReadableOne) {
       EXPECT_EQ(stored_in(file()), c.expected);
     }
   }
+}
+
+// Things at the path that cannot be opened or read, made so that this holds
+// for any user, root included: root reads a mode-000 file, so that case only
+// counts for other users.
+TEST_F(LatencyStore, StartNeverReplacesWhatItCouldNotRead) {
+  namespace fs = std::filesystem;
+  struct Case {
+    std::string name;
+    std::function<void(const fs::path&)> make;
+    std::function<bool(const fs::path&)> is_the_one_made;
+    bool only_without_root;
+  };
+  const std::vector<Case> cases = {
+      {"a link that leads to itself",
+       [](const fs::path& p) { fs::create_symlink(p.filename(), p); },
+       [](const fs::path& p) { return fs::is_symlink(p) && fs::read_symlink(p) == "latency.json"; }, false},
+      {"a socket",
+       [](const fs::path& p) {
+         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+         ASSERT_GE(fd, 0);
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         ASSERT_LT(p.native().size(), sizeof(address.sun_path));
+         std::strcpy(address.sun_path, p.c_str());
+         ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+         ::close(fd);
+       },
+       [](const fs::path& p) { return fs::is_socket(fs::symlink_status(p)); }, false},
+      {"a folder",
+       [](const fs::path& p) {
+         fs::create_directory(p);
+         write_file(p / "note", "mine");
+       },
+       [](const fs::path& p) { return read_file(p / "note") == "mine"; }, false},
+      {"a file without read permission",
+       [](const fs::path& p) {
+         write_file(p, "[]");
+         fs::permissions(p, fs::perms::none);
+       },
+       [](const fs::path& p) { return fs::status(p).permissions() == fs::perms::none && fs::file_size(p) == 2; },
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.only_without_root && ::geteuid() == 0) continue;
+    fs::remove_all(file().parent_path());
+    fs::create_directories(file().parent_path());
+    c.make(file());
+    LatencyWriter w = started();
+    EXPECT_TRUE(w.entries().empty());
+    w.handle(store(scope_of('a'), sample_at(kNow)));
+    auto aside = file();
+    aside += ".corrupt";
+    EXPECT_TRUE(c.is_the_one_made(aside));
+    EXPECT_EQ(stored_in(file()).size(), 1u);  // diagnostics go on in a fresh file
+  }
+}
+
+TEST_F(LatencyStore, EachFileKeptAsideHasItsOwnName) {
+  std::filesystem::create_directories(file().parent_path());
+  const std::string unreadable[] = {"{{{", "[1]", "not JSON"};
+  for (const std::string& content : unreadable) {
+    write_file(file(), content);
+    LatencyWriter w = started();
+    w.handle(store(scope_of('a'), sample_at(kNow)));
+  }
+  const auto kept = [&](const std::string& suffix) { return read_file(file().string() + suffix); };
+  EXPECT_EQ(kept(".corrupt"), "{{{");
+  EXPECT_EQ(kept(".corrupt.2"), "[1]");
+  EXPECT_EQ(kept(".corrupt.3"), "not JSON");
+  EXPECT_EQ(stored_in(file()).size(), 1u);
 }
 
 TEST_F(LatencyStore, WriteFailuresKeepTheListAndTheOldFile) {

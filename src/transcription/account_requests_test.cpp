@@ -64,6 +64,11 @@ TEST_F(AccountData, SessionStatusNamesTheAccount) {
        "Signed in (account " + auth::short_account_id("user_1") +
            "), but this Talvo account is not ready to transcribe."},
       {R"({"ready":"yes"})", std::nullopt, "Talvo returned an unreadable session status."},
+      // Answers of another shape are unreadable, never an account's state.
+      {R"([null,true])", std::nullopt, "Talvo returned an unreadable session status."},
+      {R"([])", std::nullopt, "Talvo returned an unreadable session status."},
+      {R"(true)", std::nullopt, "Talvo returned an unreadable session status."},
+      {R"({"ready":true} {})", std::nullopt, "Talvo returned an unreadable session status."},
   };
   for (const auto& c : cases) {
     stand_in_service().script("GET /v1/session", answer(200, c.body));

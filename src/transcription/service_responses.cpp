@@ -23,7 +23,9 @@ std::expected<SessionStatus, base::Error> SessionStatus::from_json(std::string_v
   return json::read_document(body, [](json::Reader& r) -> std::expected<SessionStatus, base::Error> {
     static constexpr json::Field kFields[] = {{"account_id", false}, {"ready", false}};
     SessionStatus s;
-    auto ok = json::read_record(r, "struct SessionStatus", kFields, json::Strictness::lenient,
+    // Only the object form: an array, such as [null,true], is no session the
+    // service describes and must not read as an account that is ready.
+    auto ok = json::read_object(r, "struct SessionStatus", kFields, json::Strictness::lenient,
                                 [&](std::size_t i) -> json::Result<void> {
                                   if (i == 0) return json::read_into(r, s.account_id);
                                   return json::read_into(r, s.ready);

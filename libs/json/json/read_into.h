@@ -92,9 +92,11 @@ Result<void> read_into(Reader& r, std::vector<T>& out) {
     auto more = r.next_element();
     if (!more) return std::unexpected(more.error());
     if (!*more) return {};
-    T value{};
-    if (auto ok = read_into(r, value); !ok) return ok;
-    out.push_back(std::move(value));
+    // Read in place: a record is not moved once more into the list.
+    if (auto ok = read_into(r, out.emplace_back()); !ok) {
+      out.pop_back();
+      return ok;
+    }
   }
 }
 

@@ -2,10 +2,12 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
 #include "base/utf8.h"
+#include "json/plain_run.h"
 
 namespace json {
 namespace {
@@ -23,28 +25,6 @@ int hex_value(char c) {
 
 base::Error Reader::fail_at(std::size_t offset, ReadErrorKind kind, std::string detail) const {
   return base::Error::of(make_read_error(text_, offset, kind, std::move(detail)));
-}
-
-void Reader::skip_ws() {
-  while (pos_ < text_.size()) {
-    const char c = text_[pos_];
-    if (c != ' ' && c != '\n' && c != '\r' && c != '\t') return;
-    ++pos_;
-  }
-}
-
-Type Reader::peek_type() {
-  skip_ws();
-  if (pos_ >= text_.size()) return Type::end;
-  switch (text_[pos_]) {
-    case 'n': return Type::null;
-    case 't':
-    case 'f': return Type::boolean;
-    case '"': return Type::string;
-    case '[': return Type::array;
-    case '{': return Type::object;
-    default: return (text_[pos_] == '-' || is_digit(text_[pos_])) ? Type::number : Type::invalid;
-  }
 }
 
 bool Reader::consume_null() {
@@ -114,8 +94,28 @@ Result<Reader::Number> Reader::scan_number() {
   return n;
 }
 
+std::optional<std::uint64_t> Reader::plain_integer(std::uint64_t max) {
+  // Up to 19 digits always fit; longer numbers, fractions, exponents, signs and
+  // leading zeros take the full path, which also words every failure.
+  constexpr std::size_t kSafeDigits = 19;
+  const char* data = text_.data();
+  const std::size_t size = text_.size();
+  std::size_t at = pos_;
+  std::uint64_t value = 0;
+  while (at < size && is_digit(data[at]) && at - pos_ < kSafeDigits) {
+    value = value * 10 + static_cast<std::uint64_t>(data[at] - '0');
+    ++at;
+  }
+  const std::size_t digits = at - pos_;
+  if (digits == 0 || (data[pos_] == '0' && digits > 1) || value > max) return std::nullopt;
+  if (at < size && (is_digit(data[at]) || data[at] == '.' || data[at] == 'e' || data[at] == 'E')) return std::nullopt;
+  pos_ = at;
+  return value;
+}
+
 Result<std::uint64_t> Reader::read_unsigned(std::uint64_t max, std::string_view expected) {
   if (peek_type() != Type::number) return std::unexpected(wrong_type(expected));
+  if (const auto plain = plain_integer(max)) return *plain;
   const std::size_t start = pos_;
   auto number = scan_number();
   if (!number) return std::unexpected(number.error());
@@ -138,6 +138,9 @@ Result<std::uint64_t> Reader::read_unsigned(std::uint64_t max, std::string_view 
 
 Result<std::int64_t> Reader::read_signed(std::string_view expected) {
   if (peek_type() != Type::number) return std::unexpected(wrong_type(expected));
+  if (const auto plain = plain_integer(std::numeric_limits<std::int64_t>::max())) {
+    return static_cast<std::int64_t>(*plain);
+  }
   const std::size_t start = pos_;
   auto number = scan_number();
   if (!number) return std::unexpected(number.error());
@@ -238,12 +241,7 @@ Result<void> Reader::scan_string(std::string* out) {
   const char* data = text_.data();
   while (true) {
     // Copy the longest run of plain ASCII in one step.
-    std::size_t run = pos_;
-    while (run < size) {
-      const unsigned char c = static_cast<unsigned char>(data[run]);
-      if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
-      ++run;
-    }
+    const std::size_t run = detail::plain_run_end(data, pos_, size);
     if (out != nullptr) out->append(data + pos_, run - pos_);
     pos_ = run;
     if (pos_ >= size) {
@@ -325,27 +323,18 @@ Result<void> Reader::scan_string(std::string* out) {
 
 Result<void> Reader::read_string(std::string& out, std::string_view expected) {
   if (peek_type() != Type::string) return std::unexpected(wrong_type(expected));
-  out.clear();
-  return scan_string(&out);
-}
-
-Result<std::string_view> Reader::read_key() {
-  const std::size_t start = pos_;
-  const char* data = text_.data();
-  std::size_t i = pos_ + 1;
-  while (i < text_.size()) {
-    const unsigned char c = static_cast<unsigned char>(data[i]);
-    if (c == '"') {
-      pos_ = i + 1;
-      return text_.substr(start + 1, i - start - 1);
-    }
-    if (c == '\\' || c < 0x20 || c >= 0x80) break;
-    ++i;
+  const std::size_t end = detail::plain_run_end(text_.data(), pos_ + 1, text_.size());
+  if (end < text_.size() && text_[end] == '"') {
+    out.assign(text_.data() + pos_ + 1, end - pos_ - 1);
+    pos_ = end + 1;
+    return {};
   }
-  // Escapes or non-ASCII bytes: decode (and validate) into the scratch buffer.
-  key_.clear();
-  if (auto ok = scan_string(&key_); !ok) return std::unexpected(ok.error());
-  return std::string_view(key_);
+  // Escapes or multi-byte characters: decoded into a buffer that keeps its
+  // capacity, then copied once, so that `out` is not grown step by step.
+  decoded_.clear();
+  if (auto ok = scan_string(&decoded_); !ok) return ok;
+  out.assign(decoded_);
+  return {};
 }
 
 Result<void> Reader::enter() {
@@ -369,6 +358,7 @@ Result<void> Reader::begin_array(std::string_view expected) {
 }
 
 Result<std::optional<std::string_view>> Reader::next_key() {
+  if (const auto key = compact_key()) return key;
   skip_ws();
   if (pos_ >= text_.size()) {
     return std::unexpected(fail_at(text_.size(), ReadErrorKind::end_of_input, "EOF while parsing an object"));
@@ -390,8 +380,19 @@ Result<std::optional<std::string_view>> Reader::next_key() {
     if (c == '}') return std::unexpected(fail(ReadErrorKind::syntax, "trailing comma"));
   }
   if (c != '"') return std::unexpected(fail(ReadErrorKind::syntax, "key must be a string"));
-  auto key = read_key();
-  if (!key) return std::unexpected(key.error());
+  // A plain name is a view of the text; one with escapes or non-ASCII bytes is
+  // decoded (and validated) into the scratch buffer. Kept inline so that the
+  // view stays in registers on the common path.
+  std::string_view key;
+  const std::size_t end = detail::plain_run_end(text_.data(), pos_ + 1, text_.size());
+  if (end < text_.size() && text_[end] == '"') {
+    key = text_.substr(pos_ + 1, end - pos_ - 1);
+    pos_ = end + 1;
+  } else {
+    key_.clear();
+    if (auto ok = scan_string(&key_); !ok) return std::unexpected(ok.error());
+    key = key_;
+  }
   skip_ws();
   if (pos_ >= text_.size()) {
     return std::unexpected(fail_at(text_.size(), ReadErrorKind::end_of_input, "EOF while parsing an object"));
@@ -399,7 +400,7 @@ Result<std::optional<std::string_view>> Reader::next_key() {
   if (text_[pos_] != ':') return std::unexpected(fail(ReadErrorKind::syntax, "expected `:`"));
   ++pos_;
   first_ = false;
-  return std::optional<std::string_view>(*key);
+  return std::optional<std::string_view>(key);
 }
 
 Result<bool> Reader::next_element() {

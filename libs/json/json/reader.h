@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "base/error.h"
+#include "json/plain_run.h"
 #include "json/read_error.h"
 
 namespace json {
@@ -30,8 +31,21 @@ class Reader {
   std::string_view text() const { return text_; }
   std::size_t position() const { return pos_; }
 
-  // The JSON type of the next value (white space skipped).
-  Type peek_type();
+  // The JSON type of the next value (white space skipped). Inline: every read starts with it.
+  Type peek_type() {
+    skip_ws();
+    if (pos_ >= text_.size()) return Type::end;
+    const char c = text_[pos_];
+    switch (c) {
+      case 'n': return Type::null;
+      case 't':
+      case 'f': return Type::boolean;
+      case '"': return Type::string;
+      case '[': return Type::array;
+      case '{': return Type::object;
+      default: return (c == '-' || (c >= '0' && c <= '9')) ? Type::number : Type::invalid;
+    }
+  }
   // Consumes a null and answers true, or leaves anything else in place.
   bool consume_null();
 
@@ -43,8 +57,6 @@ class Reader {
   Result<float> read_f32();
   Result<double> read_f64();
   Result<void> read_string(std::string& out, std::string_view expected = "a string");
-  // A member name, valid until the next read.
-  Result<std::string_view> read_key();
 
   // Checks the next value is well-formed JSON and steps over it, at any depth.
   Result<void> skip_value();
@@ -52,6 +64,25 @@ class Reader {
   // Objects: begin_object, then next_key until it answers none (the closing brace).
   Result<void> begin_object(std::string_view expected);
   Result<std::optional<std::string_view>> next_key();
+  // A short path to the next member name when it comes as this program writes
+  // it, without white space or escapes (`,"name":` or `"name":`): the name,
+  // with the colon consumed. None, with nothing consumed, for anything else,
+  // which next_key then reads by the full rules.
+  std::optional<std::string_view> compact_key() {
+    const char* data = text_.data();
+    const std::size_t size = text_.size();
+    std::size_t at = pos_;
+    if (!first_) {
+      if (at >= size || data[at] != ',') return std::nullopt;
+      ++at;
+    }
+    if (at >= size || data[at] != '"') return std::nullopt;
+    const std::size_t end = detail::plain_run_end(data, at + 1, size);
+    if (end + 1 >= size || data[end] != '"' || data[end + 1] != ':') return std::nullopt;
+    pos_ = end + 2;
+    first_ = false;
+    return std::string_view(data + at + 1, end - at - 1);
+  }
   // Arrays: begin_array, then next_element until it answers false (the closing bracket).
   Result<void> begin_array(std::string_view expected);
   Result<bool> next_element();
@@ -71,7 +102,17 @@ class Reader {
     bool integral = true;  // neither fraction nor exponent
   };
 
-  void skip_ws();
+  void skip_ws() {
+    while (pos_ < text_.size()) {
+      const char c = text_[pos_];
+      if (c != ' ' && c != '\n' && c != '\r' && c != '\t') return;
+      ++pos_;
+    }
+  }
+  // A non-negative integer of at most `max` in its plain form (digits only, no
+  // leading zero, nothing number-like after it), consumed; none, with nothing
+  // consumed, for anything else.
+  std::optional<std::uint64_t> plain_integer(std::uint64_t max);
   Result<void> expect_literal(std::string_view word);
   Result<Number> scan_number();
   Result<void> scan_string(std::string* out);  // out may be null: validate only
@@ -83,7 +124,8 @@ class Reader {
   std::size_t pos_ = 0;
   int depth_ = kDepthBudget;
   bool first_ = false;
-  std::string key_;  // scratch for member names with escapes
+  std::string key_;      // scratch for member names with escapes
+  std::string decoded_;  // scratch for string values with escapes
 };
 
 // Reads a whole text with `read` and requires that only white space follows.

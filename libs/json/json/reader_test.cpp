@@ -36,6 +36,11 @@ TEST(Reader, IntegerKindsRejectFractionsExponentsAndSigns) {
       {"null", UINT64_MAX, std::nullopt, ReadErrorKind::wrong_type},
       {"01", UINT64_MAX, std::nullopt, ReadErrorKind::syntax},
       {"", UINT64_MAX, std::nullopt, ReadErrorKind::end_of_input},
+      {"1234567890123456789", UINT64_MAX, 1234567890123456789u, {}},
+      {"12345678901234567890", UINT64_MAX, 12345678901234567890u, {}},
+      {"7,", UINT64_MAX, 7, {}},
+      {"1E2", UINT64_MAX, std::nullopt, ReadErrorKind::wrong_type},
+      {"00", UINT64_MAX, std::nullopt, ReadErrorKind::syntax},
   };
   for (const Case& c : cases) {
     Reader r(c.text);
@@ -52,6 +57,11 @@ TEST(Reader, IntegerKindsRejectFractionsExponentsAndSigns) {
   EXPECT_EQ(signed_min.read_signed("i64").value(), INT64_MIN);
   Reader signed_over("9223372036854775808");
   EXPECT_EQ(kind_of(signed_over.read_signed("i64").error()), ReadErrorKind::out_of_range);
+  Reader signed_max("9223372036854775807");
+  EXPECT_EQ(signed_max.read_signed("i64").value(), INT64_MAX);
+  Reader signed_negative("-42]");
+  EXPECT_EQ(signed_negative.read_signed("i64").value(), -42);
+  EXPECT_EQ(signed_negative.position(), 3u);
 }
 
 TEST(Reader, FloatsRoundToNearestSinglePrecision) {
@@ -84,6 +94,70 @@ TEST(Reader, StringsResolveEscapesAndRefuseBrokenText) {
                           std::string("\"\xed\xa0\x80\""), std::string("\"abc")}) {
     Reader r(bad);
     EXPECT_FALSE(r.read_string(out)) << bad;
+  }
+}
+
+// Strings and member names are scanned several bytes at a time: every ASCII
+// byte, at every place within and across those groups, must keep its meaning.
+TEST(Reader, EveryAsciiByteKeepsItsMeaningAtEveryPlaceInAString) {
+  for (int byte = 0; byte < 0x80; ++byte) {
+    const char c = static_cast<char>(byte);
+    for (std::size_t at = 0; at < 19; ++at) {
+      const std::string body = std::string(at, 'a') + c + std::string(21 - at, 'b');
+      const std::string text = "\"" + body + "\"";
+      const std::string where = "byte " + std::to_string(byte) + " at " + std::to_string(at);
+      std::string out;
+      Reader as_value(text);
+      auto value = as_value.read_string(out);
+      const std::string object = "{" + text + ":0}";
+      Reader as_key(object);
+      ASSERT_TRUE(as_key.begin_object("map"));
+      auto key = as_key.next_key();
+      if (byte < 0x20) {
+        ASSERT_FALSE(value) << where;
+        EXPECT_EQ(kind_of(value.error()), ReadErrorKind::syntax) << where;
+        EXPECT_EQ(value.error().find<ReadError>()->offset, at + 1) << where;
+        EXPECT_FALSE(key) << where;
+      } else if (c == '"') {
+        // The string ends there and the rest of the text follows it.
+        ASSERT_TRUE(value) << where;
+        EXPECT_EQ(out, std::string(at, 'a')) << where;
+        EXPECT_EQ(as_value.position(), at + 2) << where;
+        // As a member name it is followed by a letter instead of the colon.
+        ASSERT_FALSE(key) << where;
+        EXPECT_EQ(key.error().find<ReadError>()->offset, at + 3) << where;
+        EXPECT_EQ(key.error().find<ReadError>()->detail, "expected `:`") << where;
+      } else if (c == '\\') {
+        // "\\b" is a backspace.
+        ASSERT_TRUE(value) << where;
+        EXPECT_EQ(out, std::string(at, 'a') + '\b' + std::string(20 - at, 'b')) << where;
+        ASSERT_TRUE(key && *key) << where;
+        EXPECT_EQ(**key, out) << where;
+      } else {
+        ASSERT_TRUE(value) << where;
+        EXPECT_EQ(out, body) << where;
+        EXPECT_EQ(as_value.position(), text.size()) << where;
+        ASSERT_TRUE(key && *key) << where;
+        EXPECT_EQ(**key, body) << where;
+      }
+    }
+  }
+}
+
+TEST(Reader, MultiByteCharactersAreCheckedAtEveryPlaceInAString) {
+  for (std::size_t at = 0; at < 19; ++at) {
+    const std::string before(at, 'a');
+    const std::string after(12, 'b');
+    std::string out;
+    const std::string good_text = "\"" + before + "\xc3\xa9" + after + "\"";
+    Reader good(good_text);
+    ASSERT_TRUE(good.read_string(out)) << at;
+    EXPECT_EQ(out, before + "\xc3\xa9" + after) << at;
+    const std::string broken_text = "\"" + before + "\xc3(" + after + "\"";
+    Reader broken(broken_text);
+    auto failure = broken.read_string(out);
+    ASSERT_FALSE(failure) << at;
+    EXPECT_EQ(failure.error().find<ReadError>()->offset, at + 1) << at;
   }
 }
 

@@ -3,10 +3,13 @@
 // unknown keys skipped or refused, required keys checked in declared order) and
 // its array form (the values of the fields in declared order).
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "json/reader.h"
 
@@ -17,9 +20,35 @@ struct Field {
   bool required;
 };
 
-enum class Strictness { lenient, strict };
+enum class Strictness {
+  lenient,         // unknown keys are skipped
+  lenient_unique,  // unknown keys are skipped, but no key, known or not, may come twice
+  strict,          // an unknown key fails the read
+};
 
 std::string expected_keys(std::span<const Field> fields);
+
+// The index of the field named `key`, or fields.size(). Records are mostly
+// written in declared order, so the search starts at `hint` and wraps round.
+// Inline, and comparing short names byte by byte, because it runs once per member.
+inline std::size_t field_index(std::span<const Field> fields, std::string_view key, std::size_t hint) {
+  auto same = [key](std::string_view name) {
+    if (name.size() != key.size()) return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+      if (name[i] != key[i]) return false;
+    }
+    return true;
+  };
+  const std::size_t n = fields.size();
+  const std::size_t start = hint < n ? hint : 0;
+  for (std::size_t i = start; i < n; ++i) {
+    if (same(fields[i].key)) return i;
+  }
+  for (std::size_t i = 0; i < start; ++i) {
+    if (same(fields[i].key)) return i;
+  }
+  return n;
+}
 
 // `name` names the record in failures ("struct Saved"). `read_field(i)` reads the
 // value of field i into the record; fields never read keep their defaults.
@@ -56,22 +85,29 @@ Result<void> read_record(Reader& r, std::string_view name, std::span<const Field
   if (type != Type::object) return std::unexpected(r.wrong_type(name));
   if (auto ok = r.begin_object(name); !ok) return ok;
   std::uint64_t seen = 0;
+  std::vector<std::string> unknown_seen;  // only for Strictness::lenient_unique
+  std::size_t index = fields.size();
   while (true) {
-    auto key = r.next_key();
-    if (!key) return std::unexpected(key.error());
-    if (!*key) break;
-    std::size_t index = fields.size();
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-      if (fields[i].key == **key) {
-        index = i;
-        break;
-      }
+    std::optional<std::string_view> key = r.compact_key();
+    if (!key) {
+      auto next = r.next_key();
+      if (!next) return std::unexpected(next.error());
+      if (!*next) break;
+      key = *next;
     }
+    index = field_index(fields, *key, index + 1);
     if (index == fields.size()) {
       if (strictness == Strictness::strict) {
         return std::unexpected(r.fail(ReadErrorKind::unknown_key,
-                                      "unknown field `" + std::string(**key) + "`, expected " +
+                                      "unknown field `" + std::string(*key) + "`, expected " +
                                           expected_keys(fields)));
+      }
+      if (strictness == Strictness::lenient_unique) {
+        if (std::find(unknown_seen.begin(), unknown_seen.end(), *key) != unknown_seen.end()) {
+          return std::unexpected(
+              r.fail(ReadErrorKind::duplicate_key, "duplicate field `" + std::string(*key) + "`"));
+        }
+        unknown_seen.emplace_back(*key);
       }
       if (auto ok = r.skip_value(); !ok) return ok;
       continue;
@@ -91,6 +127,15 @@ Result<void> read_record(Reader& r, std::string_view name, std::span<const Field
     }
   }
   return {};
+}
+
+// The object form only: documents of other programs (protocol answers) are
+// objects, and the array form is this program's own shorthand.
+template <class F>
+Result<void> read_object(Reader& r, std::string_view name, std::span<const Field> fields, Strictness strictness,
+                         F&& read_field) {
+  if (r.peek_type() != Type::object) return std::unexpected(r.wrong_type(name));
+  return read_record(r, name, fields, strictness, std::forward<F>(read_field));
 }
 
 }  // namespace json
