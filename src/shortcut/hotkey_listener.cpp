@@ -56,6 +56,7 @@ HotkeyListener::HotkeyListener(base::Sender<RebindRequest> rebind, Shortcut shor
 
 HotkeyListener::~HotkeyListener() {
   if (flags_.stop) flags_.stop->store(true);
+  if (flags_.wake) flags_.wake->notify();
   if (thread_.joinable()) thread_.join();
 }
 
@@ -88,6 +89,7 @@ std::expected<void, base::Error> rebind_push_to_talk(HotkeyListener& listener, S
   if (!listener.rebind_.send(RebindRequest{shortcut, std::move(reply_tx)})) {
     return std::unexpected(base::Error("The shortcut listener stopped. Restart Talvo."));
   }
+  listener.flags_.wake->notify();
   auto reply = reply_rx.recv();
   if (!reply) return std::unexpected(base::Error("The shortcut listener stopped"));
   if (!*reply) return std::unexpected(base::Error(reply->error()));
