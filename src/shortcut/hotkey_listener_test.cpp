@@ -8,6 +8,9 @@
 #include <mutex>
 #include <sstream>
 
+#include "paste/errors/paste_errors.h"
+#include "paste/paste_target.h"
+#include "platform/linux_clipboard/clipboard_service.h"
 #include "platform/testing/x_clients.h"
 #include "platform/testing/x_server_test.h"
 
@@ -271,6 +274,25 @@ TEST_P(HeldKey, NeverReachesTheFocusedWindow) {
 
 INSTANTIATE_TEST_SUITE_P(Keys, HeldKey, testing::ValuesIn(kLetGo),
                          [](const testing::TestParamInfo<LetGo>& info) { return info.param.name; });
+
+// Keys that a paste synthesises while the listener still holds the keyboard
+// would reach the listener, not the target: the paste waits until the keys are up.
+TEST_F(Listener, PasteWaitsWhileTheShortcutKeyIsStillDown) {
+  start();
+  act("keydown ctrl+shift+space");
+  act("keyup ctrl+shift");
+  expect_events({"Pressed <window>", "Released"});
+  auto busy = paste::paste_into_target(target_->window(), "later");
+  ASSERT_FALSE(busy);
+  EXPECT_TRUE(busy.error().is<paste::PasteBusy>()) << busy.error().full();
+  EXPECT_EQ(target_->ctrl_v_count(), 0);
+  act("keyup space");
+  settle();
+  auto pasted = paste::paste_into_target(target_->window(), "now");
+  ASSERT_TRUE(pasted) << pasted.error().full();
+  EXPECT_EQ(target_->received(), "now");
+  platform::release_kept_clipboard_owner();
+}
 
 TEST_F(Listener, PasteLastTakenByAnotherClient) {
   GrabElsewhere other(0x76, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT);

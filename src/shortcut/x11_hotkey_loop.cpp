@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/linux/shortcut_grab.h"
 #include "platform/linux/x11.h"
 #include "shortcut/x11_grabs.h"
 #include "shortcut/x11_key_presses.h"
@@ -139,10 +140,16 @@ class Loop {
     if (due || !requests.empty() || (was_capturing && !capturing_now_)) {
       if (auto step = read_keys(); !step || *step == Flow::UiGone) return step;
     }
+    platform::shortcut_grab_held().store(grab_held());
     for (std::size_t i = 0; i < requests.size(); ++i) requests[i].reply.send(std::move(answers[i]));
     // Replies read while waiting for the server may have queued events behind them.
-    return take_events(Events::QueuedOnly);
+    auto step = take_events(Events::QueuedOnly);
+    platform::shortcut_grab_held().store(grab_held());
+    return step;
   }
+
+  // The keyboard is grabbed by a press of a shortcut until the loop lets it go.
+  bool grab_held() const { return held_ || draining_ || paste_held_; }
 
   void wait() {
     xcb_flush(c());
@@ -258,7 +265,11 @@ class Loop {
     return Flow::Continue;
   }
 
-  Flow sent(HotkeyEvent event) { return events_.send(std::move(event)) ? Flow::Continue : Flow::UiGone; }
+  // The grab flag is up to date before the UI thread hears of the press or release.
+  Flow sent(HotkeyEvent event) {
+    platform::shortcut_grab_held().store(grab_held());
+    return events_.send(std::move(event)) ? Flow::Continue : Flow::UiGone;
+  }
 
   Result ungrab_keyboard() {
     auto cookie = xcb_ungrab_keyboard_checked(c(), XCB_CURRENT_TIME);
@@ -312,8 +323,14 @@ class Loop {
 
 std::expected<void, base::Error> x11_hotkey_loop(const base::Sender<HotkeyEvent>& events, const ListenerFlags& flags,
                                                  base::Receiver<RebindRequest>& rebinds, Shortcut initial) {
-  Loop loop(events, flags, rebinds);
-  return loop.run(std::move(initial));
+  std::expected<void, base::Error> result;
+  {
+    Loop loop(events, flags, rebinds);
+    result = loop.run(std::move(initial));
+  }
+  // The connection is closed, and with it every grab.
+  platform::shortcut_grab_held().store(false);
+  return result;
 }
 
 }  // namespace talvo::shortcut
