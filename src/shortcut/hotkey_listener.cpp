@@ -55,8 +55,7 @@ HotkeyListener::HotkeyListener(base::Sender<RebindRequest> rebind, Shortcut shor
     : rebind_(std::move(rebind)), shortcut_(std::move(shortcut)), flags_(std::move(flags)), thread_(std::move(thread)) {}
 
 HotkeyListener::~HotkeyListener() {
-  if (flags_.stop) flags_.stop->store(true);
-  if (flags_.wake) flags_.wake->notify();
+  if (flags_.stop) flags_.request_stop();
   if (thread_.joinable()) thread_.join();
 }
 

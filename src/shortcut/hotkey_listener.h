@@ -28,6 +28,12 @@ struct ListenerFlags {
   // Notified after every change of the flags and every rebind request; the
   // listener sleeps until then or until its connection has something.
   std::shared_ptr<ListenerWake> wake = std::make_shared<ListenerWake>();
+
+  // Asks the listener to end; it does so as soon as its wait returns.
+  void request_stop() const {
+    stop->store(true);
+    wake->notify();
+  }
 };
 
 // The capturing flag as the UI thread sets it: a change wakes the listener.
