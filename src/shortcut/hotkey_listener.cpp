@@ -55,7 +55,7 @@ HotkeyListener::HotkeyListener(base::Sender<RebindRequest> rebind, Shortcut shor
     : rebind_(std::move(rebind)), shortcut_(std::move(shortcut)), flags_(std::move(flags)), thread_(std::move(thread)) {}
 
 HotkeyListener::~HotkeyListener() {
-  if (flags_.stop) flags_.stop->store(true);
+  if (flags_.stop) flags_.request_stop();
   if (thread_.joinable()) thread_.join();
 }
 
@@ -88,6 +88,7 @@ std::expected<void, base::Error> rebind_push_to_talk(HotkeyListener& listener, S
   if (!listener.rebind_.send(RebindRequest{shortcut, std::move(reply_tx)})) {
     return std::unexpected(base::Error("The shortcut listener stopped. Restart Talvo."));
   }
+  listener.flags_.wake->notify();
   auto reply = reply_rx.recv();
   if (!reply) return std::unexpected(base::Error("The shortcut listener stopped"));
   if (!*reply) return std::unexpected(base::Error(reply->error()));

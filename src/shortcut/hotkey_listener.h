@@ -11,6 +11,7 @@
 #include "base/channel.h"
 #include "base/error.h"
 #include "shortcut/hotkey_event.h"
+#include "shortcut/listener_wake.h"
 #include "shortcut/shortcut.h"
 
 namespace talvo::shortcut {
@@ -24,6 +25,29 @@ struct ListenerFlags {
   std::shared_ptr<std::atomic<bool>> stop = std::make_shared<std::atomic<bool>>(false);
   // Set while a view records a new combination; no presses are reported then.
   std::shared_ptr<std::atomic<bool>> capturing = std::make_shared<std::atomic<bool>>(false);
+  // Notified after every change of the flags and every rebind request; the
+  // listener sleeps until then or until its connection has something.
+  std::shared_ptr<ListenerWake> wake = std::make_shared<ListenerWake>();
+
+  // Asks the listener to end; it does so as soon as its wait returns.
+  void request_stop() const {
+    stop->store(true);
+    wake->notify();
+  }
+};
+
+// The capturing flag as the UI thread sets it: a change wakes the listener.
+class CapturingSwitch {
+ public:
+  explicit CapturingSwitch(const ListenerFlags& flags) : flags_(flags) {}
+  void store(bool on) const {
+    flags_.capturing->store(on);
+    flags_.wake->notify();
+  }
+  bool load() const { return flags_.capturing->load(); }
+
+ private:
+  const ListenerFlags& flags_;
 };
 
 class HotkeyListener {
@@ -34,7 +58,7 @@ class HotkeyListener {
   ~HotkeyListener();
 
   const Shortcut& shortcut() const { return shortcut_; }
-  std::atomic<bool>& capturing() const { return *flags_.capturing; }
+  CapturingSwitch capturing() const { return CapturingSwitch(flags_); }
 
  private:
   friend std::expected<void, base::Error> rebind_push_to_talk(HotkeyListener& listener, Shortcut shortcut);

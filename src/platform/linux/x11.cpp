@@ -2,6 +2,7 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -142,8 +143,11 @@ std::vector<std::uint8_t> keycodes_for_keysyms(const KeyboardMap& map,
   return out;
 }
 
-std::expected<bool, base::Error> keys_down(xcb_connection_t* conn,
-                                           std::span<const std::uint8_t> keycodes) {
+bool KeyState::any_down(std::span<const std::uint8_t> keycodes) const {
+  return std::any_of(keycodes.begin(), keycodes.end(), [this](std::uint8_t k) { return ((bits[k / 8] >> (k % 8)) & 1) != 0; });
+}
+
+std::expected<KeyState, base::Error> read_key_state(xcb_connection_t* conn) {
   auto cookie = xcb_query_keymap(conn);
   if (!connection_ok(conn)) return std::unexpected(send_error(conn, "could not query X11 key state"));
   xcb_generic_error_t* error = nullptr;
@@ -152,10 +156,17 @@ std::expected<bool, base::Error> keys_down(xcb_connection_t* conn,
     base::Error cause = error != nullptr ? x11_error(error) : base::Error(connection_error_text(conn));
     return std::unexpected(std::move(cause).context("could not read X11 key state"));
   }
-  bool down = false;
-  for (std::uint8_t k : keycodes) down = down || ((reply->keys[k / 8] >> (k % 8)) & 1) != 0;
+  KeyState state;
+  std::copy(std::begin(reply->keys), std::end(reply->keys), state.bits.begin());
   std::free(reply);
-  return down;
+  return state;
+}
+
+std::expected<bool, base::Error> keys_down(xcb_connection_t* conn,
+                                           std::span<const std::uint8_t> keycodes) {
+  auto state = read_key_state(conn);
+  if (!state) return std::unexpected(state.error());
+  return state->any_down(keycodes);
 }
 
 }  // namespace talvo::platform

@@ -4,6 +4,7 @@
 
 #include <xcb/xcb.h>
 
+#include <array>
 #include <cstdint>
 #include <expected>
 #include <memory>
@@ -65,6 +66,15 @@ std::expected<KeyboardMap, base::Error> read_keyboard_map(xcb_connection_t* conn
 // Keycodes whose row holds any of `keysyms`, ascending.
 std::vector<std::uint8_t> keycodes_for_keysyms(const KeyboardMap& map,
                                                std::span<const std::uint32_t> keysyms);
+
+// The keyboard as one QueryKeymap saw it: bit k of the vector is keycode k.
+struct KeyState {
+  std::array<std::uint8_t, 32> bits{};
+  // Whether any of `keycodes` is down (false for an empty list).
+  bool any_down(std::span<const std::uint8_t> keycodes) const;
+};
+
+std::expected<KeyState, base::Error> read_key_state(xcb_connection_t* conn);
 
 // Whether any of `keycodes` is down now.
 std::expected<bool, base::Error> keys_down(xcb_connection_t* conn,

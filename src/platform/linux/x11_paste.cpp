@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "paste/errors/paste_errors.h"
+#include "platform/linux/shortcut_grab.h"
 #include "platform/linux/x11.h"
 
 namespace talvo::platform {
@@ -125,7 +126,7 @@ std::expected<Instant, base::Error> x11_paste_into_target(std::uint32_t target, 
   const auto modifiers = keycodes_for_keysyms(*map, kModifiers);
   auto held = keys_down(c, modifiers);
   if (!held) return std::unexpected(held.error());
-  if (*held) return std::unexpected(base::Error::of(paste::PasteBusy{}));
+  if (*held || shortcut_grab_held().load()) return std::unexpected(base::Error::of(paste::PasteBusy{}));
   if (active_window(c, root) != std::optional<std::uint32_t>(target)) {
     return std::unexpected(base::Error("focus changed"));
   }

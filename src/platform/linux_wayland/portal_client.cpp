@@ -1,6 +1,10 @@
 #include "platform/linux_wayland/portal_client.h"
 
+#include <sys/epoll.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <random>
 
 namespace talvo::platform {
@@ -30,7 +34,8 @@ bool is_portal_app_id(const std::string& id) {
   return elements >= 2;
 }
 
-std::expected<std::unique_ptr<PortalClient>, base::Error> PortalClient::connect(std::function<bool()> stop) {
+std::expected<std::unique_ptr<PortalClient>, base::Error> PortalClient::connect(std::function<bool()> stop,
+                                                                               std::optional<int> wake) {
   auto bus = dbus_layer::Bus::session();
   if (!bus) return std::unexpected(bus.error());
   auto owner = (*bus)->name_owner(kPortalName);
@@ -39,6 +44,15 @@ std::expected<std::unique_ptr<PortalClient>, base::Error> PortalClient::connect(
   client->bus_ = std::move(*bus);
   client->portal_ = *owner;
   client->stop_ = std::move(stop);
+  if (wake) {
+    const int fd = *wake;
+    client->reactor_.watch(fd, EPOLLIN, [fd](std::uint32_t) {
+      std::uint64_t count = 0;
+      [[maybe_unused]] const auto read = ::read(fd, &count, sizeof count);
+    });
+  } else {
+    client->wait_limit_ = 50ms;
+  }
   client->bus_->attach(client->reactor_);
   auto* raw = client.get();
   auto watch = client->bus_->subscribe(
@@ -71,10 +85,9 @@ dbus_layer::Bus::Call PortalClient::method(const std::string& interface, const s
 }
 
 std::expected<void, base::Error> PortalClient::run_until(const std::function<bool()>& done) {
-  // The stop flag is looked at, then the thread waits at most 50 ms, again and again.
   while (!done()) {
     if (stop_ && stop_()) return std::unexpected(base::Error::of(PortalStopped{}));
-    reactor_.run_once(50ms);
+    reactor_.run_once(wait_limit_);
   }
   return {};
 }

@@ -43,8 +43,12 @@ bool is_portal_app_id(const std::string& id);
 
 class PortalClient {
  public:
-  // Connects to the session bus and finds the portal's owner.
-  static std::expected<std::unique_ptr<PortalClient>, base::Error> connect(std::function<bool()> stop);
+  // Connects to the session bus and finds the portal's owner. `stop` is looked
+  // at after every wake-up; with a `wake` descriptor (an eventfd that whoever
+  // sets the stop request notifies) the waits are not limited, otherwise they
+  // end every 50 ms to look at it.
+  static std::expected<std::unique_ptr<PortalClient>, base::Error> connect(std::function<bool()> stop,
+                                                                          std::optional<int> wake = std::nullopt);
 
   dbus_layer::Bus& bus() { return *bus_; }
   dbus_layer::Reactor& reactor() { return reactor_; }
@@ -79,6 +83,7 @@ class PortalClient {
   std::unique_ptr<dbus_layer::Bus> bus_;
   std::string portal_;
   std::function<bool()> stop_;
+  std::optional<std::chrono::milliseconds> wait_limit_;
   dbus_layer::Subscription owner_watch_;
   bool portal_gone_ = false;
   std::uint64_t next_token_ = 0;

@@ -156,7 +156,8 @@ std::expected<void, base::Error> start_portal_shortcuts(const base::Sender<short
                                                         const shortcut::ListenerFlags& flags) {
   if (!is_portal_app_id(kAppId)) return std::unexpected(base::Error("invalid portal application ID"));
   auto stop = flags.stop;
-  auto portal = PortalClient::connect([stop] { return stop->load(); });
+  // The listener's wake-up ends the reactor's wait when the UI thread asks it to stop.
+  auto portal = PortalClient::connect([stop] { return stop->load(); }, flags.wake->fd());
   if (!portal) return std::unexpected(fail(portal.error(), "could not register Talvo with the desktop portal"));
   auto result = converse(**portal, events, flags);
   // Stopping drops the conversation wherever it waited; that is not a failure.

@@ -26,7 +26,7 @@ class PortalShortcuts : public ::testing::Test {
 
   void SetUp() override { setenv("WAYLAND_DISPLAY", "wayland-test", 1); }
   void TearDown() override {
-    flags.stop->store(true);
+    flags.request_stop();
     if (result.valid()) result.wait();
     unsetenv("WAYLAND_DISPLAY");
   }
@@ -83,7 +83,7 @@ TEST_F(PortalShortcuts, BindsBothShortcutsAndTurnsSignalsIntoEvents) {
   EXPECT_EQ(next(), HotkeyEvent(shortcut::PasteLast{paste::kWaylandTarget}));
   EXPECT_EQ(next(100ms), std::nullopt);
 
-  flags.stop->store(true);
+  flags.request_stop();
   EXPECT_TRUE(finished().has_value());
 }
 
@@ -121,7 +121,7 @@ TEST_F(PortalShortcuts, StoppingDuringTheBindDialogEndsQuietly) {
   for (int i = 0; i < 200 && portal->calls().size() < 3; ++i) std::this_thread::sleep_for(10ms);
   ASSERT_EQ(portal->calls().back(), "BindShortcuts");
   const auto asked = std::chrono::steady_clock::now();
-  flags.stop->store(true);
+  flags.request_stop();
   EXPECT_TRUE(finished().has_value());
   EXPECT_LT(std::chrono::steady_clock::now() - asked, 1s);
   EXPECT_EQ(next(50ms), std::nullopt);
