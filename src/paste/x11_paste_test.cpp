@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "paste/errors/paste_errors.h"
 #include "paste/paste_target.h"
 #include "platform/testing/x_clients.h"
@@ -137,19 +139,19 @@ TEST_F(X11Paste, TargetProblemsAreReportedBeforeTheClipboardIsTouched) {
 }
 
 TEST_F(X11Paste, FocusLostWhileTheClipboardIsKeptStillRestoresIt) {
-  ClipboardPeer peer(PeerOptions{.targets = {{"UTF8_STRING", "UTF8_STRING", 8, "slow owner's text"}},
-                                 .answer_delay = 150ms});
   PasteTarget target;
-  std::thread user([&target] {
-    std::this_thread::sleep_for(100ms);
-    target.set_active(0x200001);  // the user switched to another window
-  });
+  // The user switches to another window while the old clipboard is being read:
+  // after the focus check before the hand-off, before the keystrokes.
+  ClipboardPeer peer(PeerOptions{.targets = {{"UTF8_STRING", "UTF8_STRING", 8, "slow owner's text"}},
+                                 .on_request = [&target, switched = false]() mutable {
+                                   if (std::exchange(switched, true)) return;
+                                   target.set_active(0x200001);
+                                 }});
   auto pasted = paste::paste_into_target(target.window(), "too late");
-  user.join();
   ASSERT_FALSE(pasted);
   EXPECT_EQ(pasted.error().message(), "focus changed");
   EXPECT_EQ(target.ctrl_v_count(), 0);
-  EXPECT_TRUE(peer.lost_ownership()) << "the clipboard had been taken";
+  EXPECT_TRUE(peer.saw_ownership_lost()) << "the clipboard had been taken";
   EXPECT_EQ(xclip_read("UTF8_STRING").out, "slow owner's text");
 }
 

@@ -114,7 +114,7 @@ TEST_F(ClipboardService, RestoresEveryTargetByteForByte) {
   EXPECT_EQ(*snapshot->entries()->at(1).data, png) << "read through INCR";
   EXPECT_EQ(snapshot->entries()->at(2).format, 32);
   EXPECT_EQ(xclip_read("UTF8_STRING").out, "the transcript");
-  EXPECT_TRUE(peer.lost_ownership());
+  EXPECT_TRUE(peer.saw_ownership_lost());
 
   ASSERT_TRUE(snapshot->restore());
   EXPECT_EQ(lines(xclip_read("TARGETS").out),
