@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -80,6 +81,19 @@ bool xclip_reads_image() {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+struct ThreadUsage {
+  long faults = 0;     // minor page faults
+  double cpu_ms = 0;  // user and system time
+};
+
+// What the calling thread has used so far.
+ThreadUsage thread_usage() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  const auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
+  return {.faults = usage.ru_minflt, .cpu_ms = ms(usage.ru_utime) + ms(usage.ru_stime)};
+}
+
 double seconds_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -87,7 +101,8 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
 // The snapshot that precedes a paste, and xclip reading the same 100 MB from
 // a fresh owner of the same kind in the same iteration, so that load on the
 // machine hits both alike. The time is the snapshot's (with the rest of the
-// clipboard hand-off); `xclip_ms` and `ratio` (snapshot / xclip) sit beside it.
+// clipboard hand-off); `xclip_ms`, `ratio` (snapshot / xclip) and the page
+// faults and processor time of the snapshot's thread sit beside it.
 void BM_Snapshot100MBAgainstXclip(benchmark::State& state) {
   server();
   const std::string& bytes = hundred_megabytes();
@@ -100,6 +115,8 @@ void BM_Snapshot100MBAgainstXclip(benchmark::State& state) {
     }
   }
   double snapshot_total = 0, xclip_total = 0;
+  long faults = 0;
+  double cpu_ms = 0;
   for (auto _ : state) {
     auto peer = hundred_megabyte_owner();
     const auto xclip_start = std::chrono::steady_clock::now();
@@ -109,9 +126,13 @@ void BM_Snapshot100MBAgainstXclip(benchmark::State& state) {
     }
     const double xclip = seconds_since(xclip_start);
     peer = hundred_megabyte_owner();
+    const ThreadUsage used_before = thread_usage();
     const auto start = std::chrono::steady_clock::now();
     auto snapshot = platform::x11_clipboard_service("transcript");
     const double taken = seconds_since(start);
+    const ThreadUsage used_after = thread_usage();
+    faults += used_after.faults - used_before.faults;
+    cpu_ms += used_after.cpu_ms - used_before.cpu_ms;
     if (!snapshot) {
       state.SkipWithError(snapshot.error().full().c_str());
       break;
@@ -126,10 +147,12 @@ void BM_Snapshot100MBAgainstXclip(benchmark::State& state) {
     xclip_total += xclip;
   }
   state.counters["xclip_ms"] = benchmark::Counter(xclip_total * 1000, benchmark::Counter::kAvgIterations);
+  state.counters["snapshot_faults"] = benchmark::Counter(static_cast<double>(faults), benchmark::Counter::kAvgIterations);
+  state.counters["snapshot_cpu_ms"] = benchmark::Counter(cpu_ms, benchmark::Counter::kAvgIterations);
   state.counters["ratio"] = xclip_total > 0 ? snapshot_total / xclip_total : 0;
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
-BENCHMARK(BM_Snapshot100MBAgainstXclip)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Snapshot100MBAgainstXclip)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 
