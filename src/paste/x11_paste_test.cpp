@@ -46,23 +46,22 @@ TEST_F(X11Paste, TargetReadsTheTranscriptAndTheClipboardComesBack) {
 }
 
 TEST_F(X11Paste, PastesInARowKeepTheFirstClipboard) {
-  struct Case {
-    std::optional<std::string> earlier;  // none: nobody owned CLIPBOARD
-    std::string targets;
-  };
-  const Case cases[] = {{std::nullopt, "TARGETS\nTIMESTAMP\n"}, {"earlier", "TARGETS\nTIMESTAMP\nUTF8_STRING\n"}};
-  for (const Case& c : cases) {
+  // None: nobody owned CLIPBOARD, and nobody owns it after the pastes.
+  const std::optional<std::string> cases[] = {std::nullopt, "earlier"};
+  for (const auto& earlier : cases) {
     std::optional<ClipboardPeer> peer;
-    if (c.earlier) peer.emplace(PeerOptions{.targets = {{"UTF8_STRING", "UTF8_STRING", 8, *c.earlier}}});
+    if (earlier) peer.emplace(PeerOptions{.targets = {{"UTF8_STRING", "UTF8_STRING", 8, *earlier}}});
     PasteTarget target;
     for (const char* text : {"one", "two", "three"}) {
       auto pasted = paste::paste_into_target(target.window(), text);
       ASSERT_TRUE(pasted) << text << ": " << pasted.error().full();
       EXPECT_EQ(target.received(), text);
     }
-    EXPECT_EQ(xclip_read("TARGETS").out, c.targets);
-    if (c.earlier) {
-      EXPECT_EQ(xclip_read("UTF8_STRING").out, *c.earlier);
+    if (earlier) {
+      EXPECT_EQ(xclip_read("TARGETS").out, "TARGETS\nTIMESTAMP\nUTF8_STRING\n");
+      EXPECT_EQ(xclip_read("UTF8_STRING").out, *earlier);
+    } else {
+      EXPECT_EQ(fixtures::selection_owner("CLIPBOARD"), XCB_NONE);
     }
     release_kept_clipboard_owner();
   }

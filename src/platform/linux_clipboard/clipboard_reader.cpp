@@ -268,8 +268,7 @@ std::expected<std::vector<ClipboardEntry>, base::Error> snapshot_clipboard(Clipb
   if (!owner) return std::unexpected(owner.error());
   std::vector<ClipboardEntry> entries;
   if (own && *owner == own->window) {
-    // Reading back what we serve would fail on an empty kept clipboard (it offers
-    // only TARGETS and TIMESTAMP) and would copy every byte for nothing.
+    // Reading back what we serve would copy every byte for nothing.
     entries = own->entries;
   } else if (*owner != XCB_NONE) {
     auto list = materialize_target(reader, reader.atoms.targets);
