@@ -1,9 +1,17 @@
 // X11 paste timings against a private Xvfb: from the call to the target's
-// read of the transcript, and the snapshot of a 100 MB clipboard.
+// read of the transcript, and the snapshot of a 100 MB clipboard beside
+// xclip reading the same target.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 
 #include "paste/paste_target.h"
 #include "platform/testing/x_clients.h"
@@ -43,28 +51,107 @@ void BM_PasteUntilTargetRead(benchmark::State& state) {
 }
 BENCHMARK(BM_PasteUntilTargetRead)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
-void BM_Snapshot100MB(benchmark::State& state) {
+// The bytes of a 100 MB image-like target, the same in every run.
+const std::string& hundred_megabytes() {
+  static const std::string bytes = [] {
+    std::string b(100u * 1000u * 1000u, '\0');
+    for (std::size_t i = 0; i < b.size(); ++i) b[i] = static_cast<char>(i * 131u >> 7);
+    return b;
+  }();
+  return bytes;
+}
+
+std::unique_ptr<fixtures::ClipboardPeer> hundred_megabyte_owner() {
+  return std::make_unique<fixtures::ClipboardPeer>(
+      fixtures::PeerOptions{.targets = {{"image/png", "image/png", 8, hundred_megabytes()}}});
+}
+
+// xclip reading the target to /dev/null; false when it failed.
+bool xclip_reads_image() {
+  pid_t pid = 0;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  const char* argv[] = {"xclip", "-o", "-selection", "clipboard", "-t", "image/png", nullptr};
+  const int rc = posix_spawnp(&pid, "xclip", &actions, nullptr, const_cast<char**>(argv), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return false;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+struct ThreadUsage {
+  long faults = 0;     // minor page faults
+  double cpu_ms = 0;  // user and system time
+};
+
+// What the calling thread has used so far.
+ThreadUsage thread_usage() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  const auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
+  return {.faults = usage.ru_minflt, .cpu_ms = ms(usage.ru_utime) + ms(usage.ru_stime)};
+}
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The snapshot that precedes a paste, and xclip reading the same 100 MB from
+// a fresh owner of the same kind in the same iteration, so that load on the
+// machine hits both alike. The time is the snapshot's (with the rest of the
+// clipboard hand-off); `xclip_ms`, `ratio` (snapshot / xclip) and the page
+// faults and processor time of the snapshot's thread sit beside it.
+void BM_Snapshot100MBAgainstXclip(benchmark::State& state) {
   server();
-  std::string bytes(100u * 1000u * 1000u, '\0');
-  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 131u >> 7);
+  const std::string& bytes = hundred_megabytes();
+  {
+    auto peer = hundred_megabyte_owner();
+    const auto check = fixtures::run_program({"xclip", "-o", "-selection", "clipboard", "-t", "image/png"});
+    if (check.status != 0 || check.out != bytes) {
+      state.SkipWithError("xclip could not read the 100 MB target");
+      return;
+    }
+  }
+  double snapshot_total = 0, xclip_total = 0;
+  long faults = 0;
+  double cpu_ms = 0;
   for (auto _ : state) {
-    state.PauseTiming();
-    auto peer = std::make_unique<fixtures::ClipboardPeer>(
-        fixtures::PeerOptions{.targets = {{"image/png", "image/png", 8, bytes}}});
-    state.ResumeTiming();
+    auto peer = hundred_megabyte_owner();
+    const auto xclip_start = std::chrono::steady_clock::now();
+    if (!xclip_reads_image()) {
+      state.SkipWithError("xclip failed");
+      break;
+    }
+    const double xclip = seconds_since(xclip_start);
+    peer = hundred_megabyte_owner();
+    const ThreadUsage used_before = thread_usage();
+    const auto start = std::chrono::steady_clock::now();
     auto snapshot = platform::x11_clipboard_service("transcript");
+    const double taken = seconds_since(start);
+    const ThreadUsage used_after = thread_usage();
+    faults += used_after.faults - used_before.faults;
+    cpu_ms += used_after.cpu_ms - used_before.cpu_ms;
     if (!snapshot) {
       state.SkipWithError(snapshot.error().full().c_str());
       break;
     }
-    state.PauseTiming();
-    benchmark::DoNotOptimize(snapshot->entries()->front().data->size());
-    snapshot->restore();
-    peer.reset();
-    state.ResumeTiming();
+    if (*snapshot->entries()->front().data != bytes) {
+      state.SkipWithError("the snapshot differs from the owner's bytes");
+      break;
+    }
+    (void)snapshot->restore();
+    state.SetIterationTime(taken);
+    snapshot_total += taken;
+    xclip_total += xclip;
   }
+  state.counters["xclip_ms"] = benchmark::Counter(xclip_total * 1000, benchmark::Counter::kAvgIterations);
+  state.counters["snapshot_faults"] = benchmark::Counter(static_cast<double>(faults), benchmark::Counter::kAvgIterations);
+  state.counters["snapshot_cpu_ms"] = benchmark::Counter(cpu_ms, benchmark::Counter::kAvgIterations);
+  state.counters["ratio"] = xclip_total > 0 ? snapshot_total / xclip_total : 0;
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
-BENCHMARK(BM_Snapshot100MB)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Snapshot100MBAgainstXclip)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace

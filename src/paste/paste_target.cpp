@@ -1,40 +1,10 @@
 #include "paste/paste_target.h"
 
-#include <mutex>
-
 #include "platform/linux/x11_paste.h"
 #include "platform/linux_wayland/paste_service.h"
 #include "platform/session.h"
 
 namespace talvo::paste {
-namespace {
-
-struct WaylandSlot {
-  std::mutex lock;
-  WaylandPaste service;
-};
-
-WaylandSlot& wayland_slot() {
-  static WaylandSlot slot;
-  return slot;
-}
-
-std::expected<Instant, base::Error> send_to_paste_service(std::string_view text) {
-  WaylandPaste service;
-  {
-    std::lock_guard guard(wayland_slot().lock);
-    service = wayland_slot().service;
-  }
-  if (!service) return platform::send_to_paste_service(text);
-  return service(text);
-}
-
-}  // namespace
-
-void set_wayland_paste_service(WaylandPaste service) {
-  std::lock_guard guard(wayland_slot().lock);
-  wayland_slot().service = std::move(service);
-}
 
 std::uint32_t current_paste_target() {
   if (platform::session_is_wayland()) return kWaylandTarget;
@@ -43,7 +13,7 @@ std::uint32_t current_paste_target() {
 
 std::expected<Instant, base::Error> paste_into_target(std::uint32_t target, std::string_view text) {
   if (platform::session_is_wayland()) {
-    if (target == kWaylandTarget) return send_to_paste_service(text);
+    if (target == kWaylandTarget) return platform::send_to_paste_service(text);
     return std::unexpected(base::Error("no Wayland paste target; use Copy to copy the transcript"));
   }
   return platform::x11_paste_into_target(target, text);

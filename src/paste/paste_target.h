@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cstdint>
 #include <expected>
-#include <functional>
 #include <string_view>
 
 #include "base/error.h"
@@ -22,9 +21,5 @@ std::uint32_t current_paste_target();
 
 // Pastes `text` into `target` and returns the instant it was delivered.
 std::expected<Instant, base::Error> paste_into_target(std::uint32_t target, std::string_view text);
-
-// The Wayland paste service's entry point; installed by that service when it starts.
-using WaylandPaste = std::function<std::expected<Instant, base::Error>(std::string_view text)>;
-void set_wayland_paste_service(WaylandPaste service);
 
 }  // namespace talvo::paste

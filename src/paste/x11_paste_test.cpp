@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "paste/errors/paste_errors.h"
 #include "paste/paste_target.h"
 #include "platform/testing/x_clients.h"
@@ -44,23 +46,22 @@ TEST_F(X11Paste, TargetReadsTheTranscriptAndTheClipboardComesBack) {
 }
 
 TEST_F(X11Paste, PastesInARowKeepTheFirstClipboard) {
-  struct Case {
-    std::optional<std::string> earlier;  // none: nobody owned CLIPBOARD
-    std::string targets;
-  };
-  const Case cases[] = {{std::nullopt, "TARGETS\nTIMESTAMP\n"}, {"earlier", "TARGETS\nTIMESTAMP\nUTF8_STRING\n"}};
-  for (const Case& c : cases) {
+  // None: nobody owned CLIPBOARD, and nobody owns it after the pastes.
+  const std::optional<std::string> cases[] = {std::nullopt, "earlier"};
+  for (const auto& earlier : cases) {
     std::optional<ClipboardPeer> peer;
-    if (c.earlier) peer.emplace(PeerOptions{.targets = {{"UTF8_STRING", "UTF8_STRING", 8, *c.earlier}}});
+    if (earlier) peer.emplace(PeerOptions{.targets = {{"UTF8_STRING", "UTF8_STRING", 8, *earlier}}});
     PasteTarget target;
     for (const char* text : {"one", "two", "three"}) {
       auto pasted = paste::paste_into_target(target.window(), text);
       ASSERT_TRUE(pasted) << text << ": " << pasted.error().full();
       EXPECT_EQ(target.received(), text);
     }
-    EXPECT_EQ(xclip_read("TARGETS").out, c.targets);
-    if (c.earlier) {
-      EXPECT_EQ(xclip_read("UTF8_STRING").out, *c.earlier);
+    if (earlier) {
+      EXPECT_EQ(xclip_read("TARGETS").out, "TARGETS\nTIMESTAMP\nUTF8_STRING\n");
+      EXPECT_EQ(xclip_read("UTF8_STRING").out, *earlier);
+    } else {
+      EXPECT_EQ(fixtures::selection_owner("CLIPBOARD"), XCB_NONE);
     }
     release_kept_clipboard_owner();
   }
@@ -137,19 +138,19 @@ TEST_F(X11Paste, TargetProblemsAreReportedBeforeTheClipboardIsTouched) {
 }
 
 TEST_F(X11Paste, FocusLostWhileTheClipboardIsKeptStillRestoresIt) {
-  ClipboardPeer peer(PeerOptions{.targets = {{"UTF8_STRING", "UTF8_STRING", 8, "slow owner's text"}},
-                                 .answer_delay = 150ms});
   PasteTarget target;
-  std::thread user([&target] {
-    std::this_thread::sleep_for(100ms);
-    target.set_active(0x200001);  // the user switched to another window
-  });
+  // The user switches to another window while the old clipboard is being read:
+  // after the focus check before the hand-off, before the keystrokes.
+  ClipboardPeer peer(PeerOptions{.targets = {{"UTF8_STRING", "UTF8_STRING", 8, "slow owner's text"}},
+                                 .on_request = [&target, switched = false]() mutable {
+                                   if (std::exchange(switched, true)) return;
+                                   target.set_active(0x200001);
+                                 }});
   auto pasted = paste::paste_into_target(target.window(), "too late");
-  user.join();
   ASSERT_FALSE(pasted);
   EXPECT_EQ(pasted.error().message(), "focus changed");
   EXPECT_EQ(target.ctrl_v_count(), 0);
-  EXPECT_TRUE(peer.lost_ownership()) << "the clipboard had been taken";
+  EXPECT_TRUE(peer.saw_ownership_lost()) << "the clipboard had been taken";
   EXPECT_EQ(xclip_read("UTF8_STRING").out, "slow owner's text");
 }
 

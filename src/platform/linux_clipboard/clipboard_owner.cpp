@@ -175,12 +175,14 @@ void continue_incr(const ClipboardOwner& owner, IncrMap& sends, xcb_window_t win
 
 OwnerHandle::OwnerHandle(std::shared_ptr<const ClipboardOwner> owner, std::shared_ptr<ClipboardOffer> offer,
                          std::shared_ptr<std::atomic<bool>> stopped,
-                         std::shared_ptr<PasteReadState> read_state, std::thread thread)
+                         std::shared_ptr<PasteReadState> read_state, std::thread thread,
+                         xcb_timestamp_t claimed_at)
     : owner_(std::move(owner)),
       offer_(std::move(offer)),
       stopped_(std::move(stopped)),
       read_state_(std::move(read_state)),
-      thread_(std::move(thread)) {}
+      thread_(std::move(thread)),
+      claimed_at_(claimed_at) {}
 
 OwnerHandle& OwnerHandle::operator=(OwnerHandle&& other) noexcept {
   if (thread_.joinable()) thread_.detach();
@@ -189,6 +191,7 @@ OwnerHandle& OwnerHandle::operator=(OwnerHandle&& other) noexcept {
   stopped_ = std::move(other.stopped_);
   read_state_ = std::move(other.read_state_);
   thread_ = std::move(other.thread_);
+  claimed_at_ = other.claimed_at_;
   return *this;
 }
 
@@ -329,6 +332,23 @@ void serve_clipboard_transfer(std::shared_ptr<const ClipboardOwner> owner, std::
     if (end) break;
   }
   stopped->store(true);
+  stopped->notify_all();
+}
+
+std::expected<xcb_window_t, base::Error> current_clipboard_owner(const ClipboardOwner& owner, std::string send_text,
+                                                                 std::string read_text) {
+  xcb_connection_t* c = owner.conn.get();
+  auto cookie = xcb_get_selection_owner(c, owner.atoms.clipboard);
+  if (!connection_ok(c)) return std::unexpected(send_error(c, std::move(send_text)));
+  xcb_generic_error_t* error = nullptr;
+  xcb_get_selection_owner_reply_t* reply = xcb_get_selection_owner_reply(c, cookie, &error);
+  if (reply == nullptr) {
+    base::Error cause = error != nullptr ? x11_error(error) : base::Error(connection_error_text(c));
+    return std::unexpected(std::move(cause).context(std::move(read_text)));
+  }
+  const xcb_window_t current = reply->owner;
+  std::free(reply);
+  return current;
 }
 
 std::expected<OwnerHandle, base::Error> start_clipboard_owner(std::shared_ptr<const ClipboardOwner> owner,
@@ -348,7 +368,7 @@ std::expected<OwnerHandle, base::Error> start_clipboard_owner(std::shared_ptr<co
   }
   // Linux keeps 15 bytes of a thread name.
   pthread_setname_np(thread.native_handle(), "x11-clipboard-o");
-  OwnerHandle handle(owner, offer, stopped, read_state, std::move(thread));
+  OwnerHandle handle(owner, offer, stopped, read_state, std::move(thread), timestamp);
 
   xcb_connection_t* c = owner->conn.get();
   auto fail = [&](base::Error error) -> std::expected<OwnerHandle, base::Error> {
@@ -362,17 +382,10 @@ std::expected<OwnerHandle, base::Error> start_clipboard_owner(std::shared_ptr<co
       !ok) {
     return fail(ok.error());
   }
-  auto cookie = xcb_get_selection_owner(c, owner->atoms.clipboard);
-  if (!connection_ok(c)) return fail(send_error(c, "could not verify X11 clipboard ownership"));
-  xcb_generic_error_t* error = nullptr;
-  xcb_get_selection_owner_reply_t* reply = xcb_get_selection_owner_reply(c, cookie, &error);
-  if (reply == nullptr) {
-    base::Error cause = error != nullptr ? x11_error(error) : base::Error(connection_error_text(c));
-    return fail(std::move(cause).context("could not read back X11 clipboard ownership"));
-  }
-  const xcb_window_t current = reply->owner;
-  std::free(reply);
-  if (current != owner->window) {
+  auto current = current_clipboard_owner(*owner, "could not verify X11 clipboard ownership",
+                                         "could not read back X11 clipboard ownership");
+  if (!current) return fail(current.error());
+  if (*current != owner->window) {
     return fail(base::Error("clipboard changed while it was being preserved; automatic paste was cancelled"));
   }
   return handle;

@@ -57,7 +57,7 @@ class OwnerHandle {
  public:
   OwnerHandle(std::shared_ptr<const ClipboardOwner> owner, std::shared_ptr<ClipboardOffer> offer,
               std::shared_ptr<std::atomic<bool>> stopped, std::shared_ptr<PasteReadState> read_state,
-              std::thread thread);
+              std::thread thread, xcb_timestamp_t claimed_at);
   OwnerHandle(OwnerHandle&&) noexcept = default;
   OwnerHandle& operator=(OwnerHandle&&) noexcept;
   ~OwnerHandle();
@@ -66,6 +66,8 @@ class OwnerHandle {
   const std::shared_ptr<ClipboardOffer>& offer() const { return offer_; }
   const std::shared_ptr<std::atomic<bool>>& stopped() const { return stopped_; }
   const std::shared_ptr<PasteReadState>& read_state() const { return read_state_; }
+  // The server time of the claim: giving CLIPBOARD up at that time can't undo a newer owner's claim.
+  xcb_timestamp_t claimed_at() const { return claimed_at_; }
 
  private:
   std::shared_ptr<const ClipboardOwner> owner_;
@@ -73,6 +75,7 @@ class OwnerHandle {
   std::shared_ptr<std::atomic<bool>> stopped_;
   std::shared_ptr<PasteReadState> read_state_;
   std::thread thread_;
+  xcb_timestamp_t claimed_at_ = 0;
 };
 
 // Opens the owner connection and window and interns the atoms. `connect_text`
@@ -87,12 +90,17 @@ std::expected<xcb_timestamp_t, base::Error> server_timestamp(const ClipboardOwne
 std::expected<std::vector<ClipboardEntry>, base::Error> text_offer(const ClipboardAtoms& atoms,
                                                                    std::string_view text);
 
+// The window that owns CLIPBOARD now, asked on the owner's connection.
+std::expected<xcb_window_t, base::Error> current_clipboard_owner(const ClipboardOwner& owner, std::string send_text,
+                                                                 std::string read_text);
+
 // Starts the owner thread, claims CLIPBOARD at `timestamp` and checks the claim.
 std::expected<OwnerHandle, base::Error> start_clipboard_owner(std::shared_ptr<const ClipboardOwner> owner,
                                                               std::vector<ClipboardEntry> entries,
                                                               xcb_timestamp_t timestamp);
 
-// The body of x11-clipboard-owner.
+// The body of x11-clipboard-owner. `stopped` is set, and waiters on it woken,
+// when the thread ends.
 void serve_clipboard_transfer(std::shared_ptr<const ClipboardOwner> owner,
                               std::shared_ptr<ClipboardOffer> offer,
                               std::shared_ptr<std::atomic<bool>> stopped,

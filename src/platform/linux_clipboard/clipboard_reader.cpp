@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string_view>
 #include <thread>
 
 namespace talvo::platform {
@@ -49,14 +50,16 @@ std::expected<void, base::Error> delete_property(ClipboardReader& reader, xcb_at
   return check(c, xcb_delete_property_checked(c, reader.window, property), send_text, reject_text);
 }
 
-struct PropertyReply {
-  std::uint32_t type;
-  std::uint8_t format;
-  std::string bytes;
+struct FreeReply {
+  void operator()(xcb_get_property_reply_t* p) const { std::free(p); }
 };
+using PropertyReplyPtr = std::unique_ptr<xcb_get_property_reply_t, FreeReply>;
 
-std::expected<PropertyReply, base::Error> get_property(ClipboardReader& reader, xcb_atom_t property, bool remove,
-                                                       const char* send_text, const char* read_text) {
+// The reply as xcb gave it: an INCR chunk is copied from it once, straight into
+// the target's bytes.
+std::expected<PropertyReplyPtr, base::Error> get_property(ClipboardReader& reader, xcb_atom_t property,
+                                                          bool remove, const char* send_text,
+                                                          const char* read_text) {
   xcb_connection_t* c = reader.conn.get();
   auto cookie = xcb_get_property(c, remove ? 1 : 0, reader.window, property, XCB_GET_PROPERTY_TYPE_ANY, 0,
                                  0xFFFFFFFFu);
@@ -64,11 +67,21 @@ std::expected<PropertyReply, base::Error> get_property(ClipboardReader& reader, 
   xcb_generic_error_t* error = nullptr;
   xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, &error);
   if (reply == nullptr) return std::unexpected(reply_error(c, error, read_text));
-  PropertyReply out{reply->type, reply->format,
-                    std::string(static_cast<const char*>(xcb_get_property_value(reply)),
-                                static_cast<std::size_t>(xcb_get_property_value_length(reply)))};
-  std::free(reply);
-  return out;
+  return PropertyReplyPtr(reply);
+}
+
+std::string_view value_of(const xcb_get_property_reply_t& reply) {
+  return {static_cast<const char*>(xcb_get_property_value(&reply)),
+          static_cast<std::size_t>(xcb_get_property_value_length(&reply))};
+}
+
+// The size an INCR marker announces (a lower bound the owner may exceed), as
+// much of it as a target may hold.
+std::size_t announced_size(const xcb_get_property_reply_t& marker) {
+  const std::string_view value = value_of(marker);
+  std::uint32_t size = 0;
+  if (value.size() >= sizeof size) std::memcpy(&size, value.data(), sizeof size);
+  return std::min<std::size_t>(size, kClipboardTargetLimit);
 }
 
 bool skipped(const ClipboardAtoms& a, xcb_atom_t atom) {
@@ -156,8 +169,10 @@ std::expected<xcb_generic_event_t*, base::Error> next_reader_event(ClipboardRead
 }
 
 std::expected<PropertyValue, base::Error> read_incr_transfer(ClipboardReader& reader, xcb_atom_t property,
-                                                             Deadline deadline) {
+                                                             std::size_t announced, Deadline deadline) {
+  // Growing by doubling would copy and fault in every byte again at each step.
   std::string bytes;
+  bytes.reserve(announced);
   std::optional<std::pair<std::uint32_t, std::uint8_t>> kind;
   while (true) {
     auto next = next_reader_event(reader, deadline);
@@ -171,22 +186,24 @@ std::expected<PropertyValue, base::Error> read_incr_transfer(ClipboardReader& re
     auto chunk = get_property(reader, property, true, "could not request an X11 INCR chunk",
                               "could not read an X11 INCR chunk");
     if (!chunk) return std::unexpected(chunk.error());
-    if (chunk->bytes.empty()) {
-      const auto [type, format] = kind.value_or(std::pair{chunk->type, chunk->format});
+    const xcb_get_property_reply_t& reply = **chunk;
+    const std::string_view value = value_of(reply);
+    if (value.empty()) {
+      const auto [type, format] = kind.value_or(std::pair{reply.type, reply.format});
       return finish_property(type, format, std::move(bytes));
     }
-    if (chunk->type == XCB_NONE || chunk->type == reader.atoms.incr) {
+    if (reply.type == XCB_NONE || reply.type == reader.atoms.incr) {
       return std::unexpected(base::Error("X11 clipboard owner returned an invalid INCR chunk type"));
     }
     if (!kind) {
-      kind = std::pair{chunk->type, chunk->format};
-    } else if (kind->first != chunk->type || kind->second != chunk->format) {
+      kind = std::pair{reply.type, reply.format};
+    } else if (kind->first != reply.type || kind->second != reply.format) {
       return std::unexpected(base::Error("X11 clipboard owner changed type during an INCR transfer"));
     }
-    if (bytes.size() + chunk->bytes.size() > kClipboardTargetLimit) {
+    if (bytes.size() + value.size() > kClipboardTargetLimit) {
       return std::unexpected(base::Error("clipboard target exceeds the 256 MiB safety limit"));
     }
-    bytes += chunk->bytes;
+    bytes.append(value);
   }
 }
 
@@ -226,22 +243,23 @@ std::expected<PropertyValue, base::Error> materialize_target(ClipboardReader& re
   auto reply = get_property(reader, property, false, "could not request the X11 clipboard property",
                             "could not read the X11 clipboard property");
   if (!reply) return std::unexpected(reply.error());
-  if (reply->type == reader.atoms.incr) {
-    if (reply->format != 32) return std::unexpected(base::Error("X11 clipboard owner returned an invalid INCR marker"));
+  const xcb_get_property_reply_t& value = **reply;
+  if (value.type == reader.atoms.incr) {
+    if (value.format != 32) return std::unexpected(base::Error("X11 clipboard owner returned an invalid INCR marker"));
     if (auto ok = delete_property(reader, property, "could not begin the X11 INCR transfer",
                                   "the X11 server rejected the INCR transfer handshake");
         !ok) {
       return std::unexpected(ok.error());
     }
     if (xcb_flush(c) <= 0) return std::unexpected(send_error(c, "could not flush the X11 INCR transfer handshake"));
-    return read_incr_transfer(reader, property, deadline);
+    return read_incr_transfer(reader, property, announced_size(value), deadline);
   }
   if (auto ok = delete_property(reader, property, "could not finish the X11 clipboard transfer",
                                 "the X11 server rejected clipboard transfer cleanup");
       !ok) {
     return std::unexpected(ok.error());
   }
-  return finish_property(reply->type, reply->format, std::move(reply->bytes));
+  return finish_property(value.type, value.format, std::string(value_of(value)));
 }
 
 std::expected<std::vector<ClipboardEntry>, base::Error> snapshot_clipboard(ClipboardReader& reader,
@@ -250,8 +268,7 @@ std::expected<std::vector<ClipboardEntry>, base::Error> snapshot_clipboard(Clipb
   if (!owner) return std::unexpected(owner.error());
   std::vector<ClipboardEntry> entries;
   if (own && *owner == own->window) {
-    // Reading back what we serve would fail on an empty kept clipboard (it offers
-    // only TARGETS and TIMESTAMP) and would copy every byte for nothing.
+    // Reading back what we serve would copy every byte for nothing.
     entries = own->entries;
   } else if (*owner != XCB_NONE) {
     auto list = materialize_target(reader, reader.atoms.targets);

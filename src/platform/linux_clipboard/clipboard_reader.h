@@ -45,7 +45,8 @@ std::expected<PropertyValue, base::Error> materialize_target(ClipboardReader& re
 // The next event other than an XFixes notice about CLIPBOARD (which sets `changed`).
 std::expected<xcb_generic_event_t*, base::Error> next_reader_event(ClipboardReader& reader, Deadline deadline);
 
+// The chunks of an INCR transfer; `announced` is the size the owner's marker gave.
 std::expected<PropertyValue, base::Error> read_incr_transfer(ClipboardReader& reader, xcb_atom_t property,
-                                                             Deadline deadline);
+                                                             std::size_t announced, Deadline deadline);
 
 }  // namespace talvo::platform

@@ -31,6 +31,16 @@ std::optional<OwnServing> kept_serving() {
   return own;
 }
 
+// Leaves CLIPBOARD without an owner, as it was before the paste. At the time of
+// our own claim, so that a newer owner's claim stands; the owner thread ends on
+// the SelectionClear that follows.
+std::expected<void, base::Error> give_up_clipboard(const OwnerHandle& handle) {
+  const ClipboardOwner& owner = *handle.owner();
+  xcb_connection_t* c = owner.conn.get();
+  auto cookie = xcb_set_selection_owner_checked(c, XCB_NONE, owner.atoms.clipboard, handle.claimed_at());
+  return check(c, cookie, "could not give up the X11 clipboard", "the X11 server refused to give up the clipboard");
+}
+
 }  // namespace
 
 std::expected<ClipboardSnapshot, base::Error> x11_clipboard_service(std::string_view text) {
@@ -57,6 +67,7 @@ std::expected<void, base::Error> ClipboardSnapshot::restore() {
   if (!entries_) return std::unexpected(base::Error("clipboard snapshot was already restored"));
   std::vector<ClipboardEntry> kept = std::move(*entries_);
   entries_.reset();
+  const bool nobody_owned = kept.empty();
   {
     std::unique_lock guard(handle.offer()->lock);
     std::swap(handle.offer()->entries, kept);
@@ -64,18 +75,11 @@ std::expected<void, base::Error> ClipboardSnapshot::restore() {
   kept.clear();  // the transcript's entries
 
   const ClipboardOwner& owner = *handle.owner();
-  xcb_connection_t* c = owner.conn.get();
-  auto cookie = xcb_get_selection_owner(c, owner.atoms.clipboard);
-  if (!connection_ok(c)) return std::unexpected(send_error(c, "could not query the X11 clipboard before restoration"));
-  xcb_generic_error_t* error = nullptr;
-  xcb_get_selection_owner_reply_t* reply = xcb_get_selection_owner_reply(c, cookie, &error);
-  if (reply == nullptr) {
-    base::Error cause = error != nullptr ? x11_error(error) : base::Error(connection_error_text(c));
-    return std::unexpected(std::move(cause).context("could not verify the X11 clipboard before restoration"));
-  }
-  const xcb_window_t current = reply->owner;
-  std::free(reply);
-  if (handle.stopped()->load() || current != owner.window) return {};  // someone copied since
+  auto current = current_clipboard_owner(owner, "could not query the X11 clipboard before restoration",
+                                         "could not verify the X11 clipboard before restoration");
+  if (!current) return std::unexpected(current.error());
+  if (handle.stopped()->load() || *current != owner.window) return {};  // someone copied since
+  if (nobody_owned) return give_up_clipboard(handle);
   std::optional<OwnerHandle> previous;
   {
     std::lock_guard guard(kept_clipboard_owner().lock);
@@ -90,6 +94,25 @@ void release_kept_clipboard_owner() {
   std::lock_guard guard(kept_clipboard_owner().lock);
   previous = std::move(kept_clipboard_owner().handle);
   kept_clipboard_owner().handle.reset();
+}
+
+std::expected<ManagerHandOff, base::Error> hand_clipboard_to_manager(std::chrono::nanoseconds limit) {
+  std::shared_ptr<const ClipboardOwner> owner;
+  std::vector<xcb_atom_t> targets;
+  {
+    std::lock_guard guard(kept_clipboard_owner().lock);
+    const auto& handle = kept_clipboard_owner().handle;
+    if (!handle || handle->stopped()->load()) return ManagerHandOff::not_owner;
+    owner = handle->owner();
+    std::shared_lock offer(handle->offer()->lock);
+    for (const ClipboardEntry& entry : handle->offer()->entries) targets.push_back(entry.target);
+  }
+  auto current = current_clipboard_owner(*owner, "could not query the X11 clipboard before exit",
+                                         "could not verify the X11 clipboard before exit");
+  if (!current) return std::unexpected(current.error());
+  if (*current != owner->window) return ManagerHandOff::not_owner;
+  // The owner thread goes on serving while the manager copies the targets.
+  return ask_manager_to_save(targets, limit);
 }
 
 }  // namespace talvo::platform

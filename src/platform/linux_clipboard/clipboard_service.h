@@ -3,6 +3,7 @@
 // clipboard, offer the transcript from our own owner, then serve the kept
 // targets again.
 
+#include <chrono>
 #include <expected>
 #include <optional>
 #include <string_view>
@@ -10,6 +11,7 @@
 
 #include "base/error.h"
 #include "platform/linux_clipboard/clipboard_entry.h"
+#include "platform/linux_clipboard/clipboard_manager.h"
 #include "platform/linux_clipboard/clipboard_owner.h"
 
 namespace talvo::platform {
@@ -24,7 +26,8 @@ class ClipboardSnapshot {
   const std::optional<OwnerHandle>& owner() const { return owner_; }
 
   // Serves the kept targets in place of the transcript; the owner is kept
-  // alive while it still holds CLIPBOARD.
+  // alive while it still holds CLIPBOARD. A clipboard that nobody owned before
+  // the paste is given up instead, so that it has no owner again.
   std::expected<void, base::Error> restore();
 
  private:
@@ -38,5 +41,10 @@ std::expected<ClipboardSnapshot, base::Error> x11_clipboard_service(std::string_
 
 // Drops the owner that serves a restored clipboard (for a clean shutdown).
 void release_kept_clipboard_owner();
+
+// At exit: while this program serves the restored clipboard, asks a running
+// clipboard manager to keep it, waiting for the answer at most `limit`.
+std::expected<ManagerHandOff, base::Error> hand_clipboard_to_manager(
+    std::chrono::nanoseconds limit = kManagerWait);
 
 }  // namespace talvo::platform

@@ -114,7 +114,7 @@ TEST_F(ClipboardService, RestoresEveryTargetByteForByte) {
   EXPECT_EQ(*snapshot->entries()->at(1).data, png) << "read through INCR";
   EXPECT_EQ(snapshot->entries()->at(2).format, 32);
   EXPECT_EQ(xclip_read("UTF8_STRING").out, "the transcript");
-  EXPECT_TRUE(peer.lost_ownership());
+  EXPECT_TRUE(peer.saw_ownership_lost());
 
   ASSERT_TRUE(snapshot->restore());
   EXPECT_EQ(lines(xclip_read("TARGETS").out),
@@ -180,12 +180,15 @@ TEST_F(ClipboardService, RequestorGoneDuringIncrIsForgotten) {
   EXPECT_TRUE(value->bytes == big);
 }
 
-TEST_F(ClipboardService, EmptyClipboardKeepsOnlyTheStandardTargets) {
+TEST_F(ClipboardService, AClipboardNobodyOwnedIsLeftWithoutAnOwner) {
   auto snapshot = x11_clipboard_service("text");
   ASSERT_TRUE(snapshot) << snapshot.error().full();
   EXPECT_TRUE(snapshot->entries()->empty());
+  const auto stopped = snapshot->owner()->stopped();
+  EXPECT_NE(fixtures::selection_owner("CLIPBOARD"), XCB_NONE) << "the transcript is offered";
   ASSERT_TRUE(snapshot->restore());
-  EXPECT_EQ(lines(xclip_read("TARGETS").out), (std::vector<std::string>{"TARGETS", "TIMESTAMP"}));
+  EXPECT_EQ(fixtures::selection_owner("CLIPBOARD"), XCB_NONE);
+  stopped->wait(false);  // the owner thread ends on its SelectionClear
 }
 
 TEST_F(ClipboardService, SnapshotFailuresLeaveTheClipboardAlone) {
@@ -249,9 +252,8 @@ TEST_F(ClipboardService, SecondRestorationReleasesTheFirstOwner) {
   auto second = x11_clipboard_service("two");
   ASSERT_TRUE(second) << second.error().full();
   ASSERT_TRUE(second->restore());
-  // The first owner ends on its SelectionClear, which its thread sees shortly.
-  for (int i = 0; i < 200 && !first_stopped->load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  EXPECT_TRUE(first_stopped->load());
+  // The first owner ends on its SelectionClear, which the server has sent.
+  first_stopped->wait(false);
   EXPECT_EQ(xclip_read("UTF8_STRING").out, "kept");
   release_kept_clipboard_owner();
 }
