@@ -26,7 +26,25 @@ Controller::Controller(ControllerParts parts, ResultsChannel results_channel, Ac
       account_events(std::move(account_channel.second)),
       account_sender(std::move(account_channel.first)),
       store(std::move(parts.store)),
-      app(std::move(parts.app)) {}
+      app(std::move(parts.app)) {
+  results.on_send(waker());
+  account_events.on_send(waker());
+  hotkey_events.on_send(waker());
+  corrections.on_send(waker());
+}
+
+std::function<void()> Controller::waker() const {
+  return [weak = std::weak_ptr<AppHandle>(app)] {
+    if (auto handle = weak.lock()) handle->wake();
+  };
+}
+
+bool Controller::wants_tick() const {
+  const bool failure_fades = std::holds_alternative<phase::Failed>(phase) && !pending_job;
+  const bool retry_waits = pending_job && pending_job->retry_at;
+  return !tray_tried || microphone || setup || retry_waits || failure_fades || notice || suggestion ||
+         !suggestions.empty() || !paste_queue.empty();
+}
 
 void Controller::set_notice(std::string message, NoticeKind kind) { notice = Notice::make(std::move(message), kind); }
 
@@ -40,7 +58,7 @@ void Controller::cue(sounds::CueKind kind) {
   if (on) cue_sender.send(kind);
 }
 
-bool Controller::setup_at_try_it() const { return setup && setup->step == kTryItStep; }
+bool Controller::setup_at_try_it() const { return setup && setup->step == SetupStep::try_it; }
 
 void Controller::set_practice(PracticeState state) {
   if (setup_at_try_it()) setup->practice = std::move(state);

@@ -261,7 +261,7 @@ TEST_F(ControllerTest, ASecondTemporaryFailureWaitsForRetryWithTheErrorCue) {
   c().phase = phase::Failed{"kept", MonoClock::now() - 5s};
   c().poll();
   EXPECT_TRUE(std::holds_alternative<phase::Failed>(c().phase));
-  c().pill_action(3);
+  c().pill_action(PillAction::Retry);
   EXPECT_EQ(c().awaited_request, request);
   EXPECT_TRUE(std::holds_alternative<phase::Writing>(c().phase));
 }
@@ -388,15 +388,15 @@ namespace {
 TEST_F(ControllerTest, SetupRefusesABusyDictationAndGatesThePress) {
   sign_in();
   c().paste_queue.push_back(paste::PasteJob{std::nullopt, "queued", kAccount, std::nullopt, 0});
-  const auto busy = c().begin_setup(0);
+  const auto busy = c().begin_setup(SetupStep::account);
   ASSERT_FALSE(busy);
   EXPECT_EQ(busy.error().message(), "Finish the current dictation before setup.");
   c().paste_queue.clear();
 
-  ASSERT_TRUE(c().begin_setup(1));
+  ASSERT_TRUE(c().begin_setup(SetupStep::microphone));
   c().press(0, false);
   EXPECT_TRUE(std::holds_alternative<phase::Idle>(c().phase)) << "a press outside the try-it step does nothing";
-  c().set_setup_step(kTryItStep);
+  c().set_setup_step(SetupStep::try_it);
   c().window_focused = false;
   c().press(0, false);
   ASSERT_TRUE(c().notice);
@@ -421,7 +421,7 @@ TEST_F(ControllerTest, SetupRefusesABusyDictationAndGatesThePress) {
 }
 
 TEST_F(ControllerTest, TheMicrophoneCheckHearsTheUser) {
-  ASSERT_TRUE(c().begin_setup(1));
+  ASSERT_TRUE(c().begin_setup(SetupStep::microphone));
   c().start_mic_check(std::nullopt);
   ASSERT_TRUE(std::holds_alternative<mic_check::Listening>(c().setup->mic_check));
   std::vector<std::int16_t> loud(48000 / 2);
@@ -434,7 +434,7 @@ TEST_F(ControllerTest, TheMicrophoneCheckHearsTheUser) {
   EXPECT_FALSE(c().setup->mic_stream);
 
   // The shortcut step lists the parts of Ctrl+Shift+Space.
-  c().set_setup_step(2);
+  c().set_setup_step(SetupStep::shortcut);
   c().poll();
   EXPECT_EQ(c().setup->shortcut_parts, std::vector<bool>(3, false));
   c().key_capture = true;
