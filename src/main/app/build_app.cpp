@@ -78,7 +78,6 @@ AppExit build_app(bool inspect) {
   const auto wake = [weak_app] {
     if (auto handle = weak_app.lock()) handle->wake();
   };
-  store->set_waker(wake);
   tray::on_tray_event(wake);
   updates::on_pending_update(wake);
 

@@ -36,7 +36,7 @@ void Controller::handle_account(AccountEvent event) {
           if (auth != AuthState::Checking) return;
           if (!e.account) {
             auth = AuthState::SignedOut;
-            notice = Notice::from_error(e.account.error());
+            show_notice(Notice::from_error(e.account.error()));
           } else if (!*e.account) {
             auth = AuthState::SignedOut;
           } else {
@@ -50,7 +50,7 @@ void Controller::handle_account(AccountEvent event) {
             const auto* err = e.account.error().template find<auth::AuthError>();
             auth = AuthState::SignedOut;
             if (err == nullptr || err->kind() != auth::AuthError::Kind::Cancelled) {
-              notice = Notice::from_error(e.account.error());
+              show_notice(Notice::from_error(e.account.error()));
             }
             return;
           }
@@ -67,7 +67,7 @@ void Controller::handle_account(AccountEvent event) {
         } else if constexpr (std::is_same_v<E, account_event::SignedOutLocally>) {
           signing_out = false;
           if (!e.result) {
-            notice = Notice::from_error(e.result.error());
+            show_notice(Notice::from_error(e.result.error()));
             return;
           }
           sign_out_locally();

@@ -3,6 +3,9 @@
 
 #include <uuid/uuid.h>
 
+#include <algorithm>
+#include <cstdio>
+
 namespace talvo::main::controller {
 
 base::Uuid new_request_id() {
@@ -31,6 +34,7 @@ Controller::Controller(ControllerParts parts, ResultsChannel results_channel, Ac
   account_events.on_send(waker());
   hotkey_events.on_send(waker());
   corrections.on_send(waker());
+  store->set_waker(waker());
 }
 
 std::function<void()> Controller::waker() const {
@@ -46,9 +50,43 @@ bool Controller::wants_tick() const {
          !suggestions.empty() || !paste_queue.empty();
 }
 
-void Controller::set_notice(std::string message, NoticeKind kind) { notice = Notice::make(std::move(message), kind); }
+namespace {
 
-void Controller::fail(std::string message) { phase = phase::Failed{std::move(message), MonoClock::now()}; }
+// Without a window, standard error is where a terminal user reads what the
+// pill would say: one line per message, whatever it holds.
+void report_line(std::string_view text) {
+  std::string line(text);
+  std::replace(line.begin(), line.end(), '\n', ' ');
+  std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+}  // namespace
+
+void Controller::show_notice(Notice shown) {
+  report_line(shown.message);
+  notice = std::move(shown);
+}
+
+void Controller::set_notice(std::string message, NoticeKind kind) {
+  show_notice(Notice::make(std::move(message), kind));
+}
+
+void Controller::fail(std::string message) {
+  report_line(message);
+  phase = phase::Failed{std::move(message), MonoClock::now()};
+}
+
+void Controller::not_pasted(std::string reason) {
+  report_line(reason);
+  phase = phase::NotPasted{std::move(reason), false};
+}
+
+void Controller::report_store_notice() {
+  const std::optional<std::string>& current = store->notice();
+  if (current == reported_store_notice) return;
+  reported_store_notice = current;
+  if (current) report_line(*current);
+}
 
 void Controller::cue(sounds::CueKind kind) {
   const sounds::Settings& sounds = store->sounds();

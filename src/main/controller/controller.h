@@ -111,6 +111,7 @@ class Controller {
   std::optional<std::string> account_id;
   std::optional<std::string> recording_account;
   std::optional<Notice> notice;
+  std::optional<std::string> reported_store_notice;  // the store's notice last written to standard error
   std::optional<std::string> update_ready;
   std::optional<shortcut::Shortcut> applied_shortcut;  // none while pending
   DictationPhase phase = phase::Idle{};
@@ -145,8 +146,12 @@ class Controller {
 
   // Wakes the loop from a worker's thread when a value waits in one of the channels.
   std::function<void()> waker() const;
+  // Each message the pill will show is also written to standard error.
+  void show_notice(Notice shown);
   void set_notice(std::string message, NoticeKind kind);
   void fail(std::string message);
+  void not_pasted(std::string reason);
+  void report_store_notice();
   void cue(sounds::CueKind kind);
   bool setup_at_try_it() const;
   void set_practice(PracticeState state);

@@ -63,7 +63,7 @@ void Controller::apply_message(AppMessage message) {
       [&](auto& m) {
         using M = std::decay_t<decltype(m)>;
         if constexpr (std::is_same_v<M, app_message::ShowNotice>) {
-          notice = std::move(m.notice);
+          show_notice(std::move(m.notice));
         } else if constexpr (std::is_same_v<M, app_message::Suggestions>) {
           if (m.account != account_id || !store->learn_corrections()) return;
           for (auto& pair : m.pairs) {

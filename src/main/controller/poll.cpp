@@ -25,6 +25,7 @@ void Controller::poll() {
   build_tray_once();
   store->poll();
   ++polls;
+  report_store_notice();
   changed |= apply_saved_shortcut();
   take_correction_pairs();
   const bool busy = dictation_busy();
@@ -54,6 +55,7 @@ void Controller::build_tray_once() {
     tray = std::move(*built);
     return;
   }
+  // The line with the causes stands for the notice's shorter sentence.
   std::fprintf(stderr, "Could not add the tray icon: %s\n", built.error().full().c_str());
   notice = Notice::make("Could not add the tray icon.", NoticeKind::Error);
   show_main_window();
@@ -65,7 +67,7 @@ bool Controller::apply_saved_shortcut() {
   const shortcut::Shortcut saved = store->shortcut();
   bool changed = false;
   if (auto rebound = shortcut::rebind_push_to_talk(hotkey_listener, saved); !rebound) {
-    notice = Notice::from_error(rebound.error());
+    show_notice(Notice::from_error(rebound.error()));
     changed = true;
   }
   applied_shortcut = saved;

@@ -134,7 +134,7 @@ void Controller::paste_step() {
       std::fprintf(stderr, "%s\n", e.full().c_str());
       fail("Could not restore the clipboard after paste.");
     } else {
-      phase = phase::NotPasted{e.message(), false};
+      not_pasted(e.message());
     }
     return;
   }
