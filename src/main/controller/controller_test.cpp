@@ -96,16 +96,17 @@ class ControllerTest : public transcription::testing::ServiceTest {
     return out;
   }
 
-  // Polls until `done` holds, at most `limit`.
+  // Polls until `done` holds, as the application's loop does: again whenever
+  // a worker wakes the loop, and every 20 ms for what only time changes (the
+  // paste target's own thread). No time limit: a slow stand-in on a loaded
+  // machine is waited for, and a hang is the test runner's to report.
   template <class F>
-  bool poll_until(F done, std::chrono::milliseconds limit = 10s) {
-    const auto until = MonoClock::now() + limit;
-    while (MonoClock::now() < until) {
+  bool poll_until(F done) {
+    for (;;) {
       c().poll();
       if (done()) return true;
-      std::this_thread::sleep_for(20ms);
+      app_->wait(MonoClock::now() + 20ms);
     }
-    return false;
   }
 
   RecordingJob job_for(const std::optional<std::string>& account) {
@@ -557,7 +558,8 @@ TEST_F(ControllerTest, TheMicrophoneCheckHearsTheUser) {
     loud[i] = static_cast<std::int16_t>(20000 * std::sin(2 * std::numbers::pi * 300 * double(i) / 48000));
   }
   mic_->play(loud);
-  ASSERT_TRUE(poll_until([&] { return std::holds_alternative<mic_check::Heard>(c().setup->mic_check); }, 5s));
+  ASSERT_TRUE(poll_until([&] { return !std::holds_alternative<mic_check::Listening>(c().setup->mic_check); }));
+  ASSERT_TRUE(std::holds_alternative<mic_check::Heard>(c().setup->mic_check));
   EXPECT_GE(c().setup->peak, kHeardLevel);
   EXPECT_FALSE(c().setup->mic_stream);
 
