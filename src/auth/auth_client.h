@@ -69,6 +69,9 @@ class AuthClient {
   AuthResult<void> logout_on_server(Session session);
   AuthResult<std::string> store_session(const CancelFlag& cancel, SignInTokens tokens);
   AuthResult<std::shared_ptr<const DiscoveredIssuer>> discovery();
+  // Takes the storage's lock between Talvo processes (kept for this client's
+  // life), as every sign-in step does first; fails while another process holds it.
+  AuthResult<void> lock_session_storage() { return store_->lock(); }
   // The whole browser sign-in; the result is the signed-in account.
   AuthResult<std::string> sign_in(const CancelFlag& cancel, const Presenter& presenter);
 

@@ -217,6 +217,32 @@ TEST_F(StatsRefresh, CheckoutRefreshesEveryThreeSecondsUntilUnlimited) {
   EXPECT_EQ(store_->stats()->next_refresh, now_ + std::chrono::seconds(3)) << "scheduled before the wait ended";
 }
 
+// A loop that sleeps between polls learns from next_due when to poll again.
+TEST_F(StatsRefresh, TheNextDueInstantIsTheNextTimedStartAndNeverPast) {
+  EXPECT_EQ(store_->next_due(), std::nullopt) << "without an account service only an event starts anything";
+  service_->answer_stats(week(Plan::free));
+  service_->answer_stats(week(Plan::free));
+  store_->set_account_service(service_, "user_1");
+  store_->poll();
+  refresh_done();
+  const auto due = store_->next_due();
+  ASSERT_TRUE(due);
+  EXPECT_GT(*due, now_);
+  EXPECT_LE(*due, now_ + std::chrono::seconds(30)) << "the statistics refresh again after 30 seconds";
+
+  now_ += std::chrono::seconds(30);
+  store_->poll();
+  refresh_done();
+  EXPECT_EQ(service_->stats_calls().size(), 2u);
+  ASSERT_TRUE(store_->next_due());
+  EXPECT_GT(*store_->next_due(), now_) << "work that is due was started by the poll";
+
+  store_->event_sender().send(BillingPageDone{std::nullopt, false, store_->stats_generation()});
+  store_->poll();
+  refresh_done();
+  EXPECT_LE(*store_->next_due(), now_ + std::chrono::seconds(3)) << "a purchase is awaited with refreshes every 3 s";
+}
+
 TEST_F(StatsRefresh, BillingOutcomesAndOldAnswers) {
   store_->set_account_service(service_, "user_1");
   service_->answer_stats(week(Plan::free));

@@ -241,6 +241,22 @@ void LocalStore::poll() {
   start_settings_push();
 }
 
+std::optional<Instant> LocalStore::next_due() const {
+  const Instant at = now();
+  std::optional<Instant> due;
+  const auto consider = [&](Instant t) {
+    if (t > at && (!due || t < *due)) due = t;
+  };
+  if (stats_ && !stats_->in_flight) consider(stats_->next_refresh);
+  if (snippets_sync_ && !snippets_sync_->running) {
+    consider(snippets_sync_->next_attempt);
+    consider(snippets_sync_->import_retry);
+  }
+  if (settings_sync_.due && !settings_sync_.running) consider(*settings_sync_.due);
+  if (const auto* waiting = std::get_if<billing::AwaitingPurchase>(&billing_)) consider(waiting->until);
+  return due;
+}
+
 void LocalStore::apply(StoreEvent event) {
   std::visit(
       [this](auto&& e) {

@@ -56,6 +56,13 @@ class LocalStore {
 
   // Applies every waiting event, then starts the background work that is due.
   void poll();
+  // For a loop that sleeps between polls: `wake` runs on the sending thread
+  // whenever an event starts waiting for poll().
+  void set_waker(std::function<void()> wake) { events_rx_.on_send(std::move(wake)); }
+  // The earliest instant still ahead at which poll() has timed work to start
+  // (a refresh, a sync, the end of the wait for a purchase); none when only
+  // an event can start anything.
+  std::optional<Instant> next_due() const;
   // Polls until the saved state arrived, for at most 2 seconds.
   void settle();
   // Waits at most 2 seconds for the storage thread to handle every earlier snapshot.

@@ -84,4 +84,6 @@ std::optional<TrayAction> poll_tray_menu_events() {
   return action;
 }
 
+void on_tray_event(std::function<void()> wake) { dt::set_event_waker(std::move(wake)); }
+
 }  // namespace talvo::tray

@@ -4,6 +4,7 @@
 // updated on its polls, and the events drained into one action.
 
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,6 +48,8 @@ class TrayMenu {
 
 // Drains the menu and icon events; the highest-priority action, or none.
 std::optional<TrayAction> poll_tray_menu_events();
+// `wake` runs on the tray's thread whenever an event waits for the drain above.
+void on_tray_event(std::function<void()> wake);
 
 // The restart item's text for a ready update.
 std::string restart_text(const ReadyUpdate& ready);

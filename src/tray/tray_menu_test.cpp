@@ -4,6 +4,7 @@
 
 #include "dbus_layer/tray/status_item.h"
 
+#include <atomic>
 #include <chrono>
 
 #include "dbus_layer/testing/private_bus.h"
@@ -169,9 +170,13 @@ TEST_F(Tray, DrainingKeepsTheStrongestAction) {
   reader.click(restart);
   EXPECT_EQ(poll_after_host(), std::nullopt);
 
-  // Events of another icon identifier are not the tray's.
+  // Events of another icon identifier are not the tray's, though they wake the loop as any event does.
+  std::atomic<int> wakes{0};
+  on_tray_event([&wakes] { ++wakes; });
   dbus_layer::tray::push_icon_event({dbus_layer::tray::TrayIconEvent::Kind::click, "other"});
   dbus_layer::tray::push_menu_event({"other.open"});
+  on_tray_event({});
+  EXPECT_EQ(wakes.load(), 2) << "each event wakes the loop that drains them";
   EXPECT_EQ(poll_tray_menu_events(), std::nullopt);
 }
 

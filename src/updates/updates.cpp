@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <variant>
@@ -46,6 +47,7 @@ struct Updates::State {
   std::optional<Pending> pending;
   std::optional<base::Sender<Wake>> wake;
   std::optional<pid_t> updater;
+  std::function<void()> on_pending;  // wakes the loop that shows the update
 };
 
 namespace {
@@ -74,9 +76,15 @@ std::expected<void, base::Error> check(const UpdateSetup& setup, Updates::State&
   if (!*release) return {};
   auto package = manager->download(**release);
   if (!package) return std::unexpected(package.error());
-  std::lock_guard lock(state.mutex);
-  // A package fetched while the user switched channels is of no use now.
-  if (state.channel == channel) state.pending = Updates::State::Pending{std::move(*manager), std::move(*package)};
+  std::function<void()> on_pending;
+  {
+    std::lock_guard lock(state.mutex);
+    // A package fetched while the user switched channels is of no use now.
+    if (state.channel != channel) return {};
+    state.pending = Updates::State::Pending{std::move(*manager), std::move(*package)};
+    on_pending = state.on_pending;
+  }
+  if (on_pending) on_pending();
   return {};
 }
 
@@ -214,6 +222,11 @@ void Updates::apply_pending_update(bool restart) {
   state_->updater = *updater;
 }
 
+void Updates::on_pending_update(std::function<void()> wake) {
+  std::lock_guard lock(state_->mutex);
+  state_->on_pending = std::move(wake);
+}
+
 std::optional<pid_t> Updates::updater_pid() const {
   std::lock_guard lock(state_->mutex);
   return state_->updater;
@@ -237,6 +250,7 @@ void run_updates() {
 }
 
 std::optional<std::string> pending_update_version() { return process_updates().pending_update_version(); }
+void on_pending_update(std::function<void()> wake) { process_updates().on_pending_update(std::move(wake)); }
 ChannelInfo update_channel_info() { return process_updates().update_channel_info(); }
 void set_update_channel(bool nightly) { process_updates().set_update_channel(nightly); }
 std::expected<void, base::Error> check_and_download_update() { return process_updates().check_and_download_update(); }

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -64,6 +65,8 @@ class Updates {
   // One check of the updater thread.
   std::expected<void, base::Error> check_and_download_update();
   std::optional<std::string> pending_update_version() const;
+  // `wake` runs on the updater thread whenever a downloaded update starts waiting.
+  void on_pending_update(std::function<void()> wake);
   ChannelInfo update_channel_info() const;
   void set_update_channel(bool nightly);
   void apply_pending_update(bool restart);
@@ -87,6 +90,7 @@ void init_update_framework(int argc, char** argv);
 // The update step of the windowed start, after the single-instance lock.
 void run_updates();
 std::optional<std::string> pending_update_version();
+void on_pending_update(std::function<void()> wake);
 ChannelInfo update_channel_info();
 void set_update_channel(bool nightly);
 std::expected<void, base::Error> check_and_download_update();

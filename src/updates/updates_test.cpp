@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -219,9 +220,12 @@ TEST_F(UpdatesTest, DownloadsTheNewestReleaseOverHttpsAndKeepsItForTheEnd) {
   EXPECT_FALSE(updates.update_channel_info().installed_is_nightly);
   EXPECT_TRUE(eventually(has_updater_thread));
   EXPECT_EQ(updates.pending_update_version(), std::nullopt);
+  std::atomic<int> wakes{0};
+  updates.on_pending_update([&wakes] { ++wakes; });
   auto checked = updates.check_and_download_update();
   ASSERT_TRUE(checked) << checked.error().full();
   EXPECT_EQ(updates.pending_update_version(), "1.5.0");
+  EXPECT_EQ(wakes.load(), 1) << "the loop that shows the update is woken once";
   EXPECT_EQ(read(install_ / "packages" / "pending.pkg"), package);
   EXPECT_EQ(server_.requests(), (std::vector<std::string>{"/feed/linux-stable.json", "/p/1.5.0.run"}));
   // Nothing is applied while the application runs.

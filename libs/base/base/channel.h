@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <deque>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -25,6 +26,7 @@ struct State {
   std::size_t senders = 1;
   bool receiver_alive = true;
   std::optional<std::size_t> capacity;  // none: unbounded
+  std::function<void()> on_send;         // the receiver's wake, if it sleeps elsewhere
 };
 }  // namespace channel_detail
 
@@ -50,13 +52,16 @@ class Sender {
   // False when the receiver is gone or a bounded channel is full; the value is dropped then.
   bool send(T value) const {
     if (!state_) return false;
+    std::function<void()> wake;
     {
       std::lock_guard lock(state_->mutex);
       if (!state_->receiver_alive) return false;
       if (state_->capacity && state_->queue.size() >= *state_->capacity) return false;
       state_->queue.push_back(std::move(value));
+      wake = state_->on_send;
     }
     state_->ready.notify_one();
+    if (wake) wake();
     return true;
   }
 
@@ -102,6 +107,13 @@ class Receiver {
     std::unique_lock lock(state_->mutex);
     state_->ready.wait(lock, [&] { return !state_->queue.empty() || state_->senders == 0; });
     return pop_locked();
+  }
+
+  // A receiver drained by an event loop rather than by recv(): `wake` runs on
+  // the sending thread after every value sent from now on, outside the lock.
+  void on_send(std::function<void()> wake) {
+    std::lock_guard lock(state_->mutex);
+    state_->on_send = std::move(wake);
   }
 
   std::expected<T, RecvError> try_recv() {

@@ -31,6 +31,24 @@ TEST(Channel, DeliversInOrderAcrossThreadsAndClosesWithTheLastSender) {
   EXPECT_EQ(rx.try_recv().error(), RecvError::closed);
 }
 
+TEST(Channel, TheReceiversWakeRunsAfterEachValueIsQueuedAndNotForARefusedOne) {
+  auto [tx, rx] = bounded_channel<int>(1);
+  std::vector<std::expected<int, RecvError>> seen;
+  rx.on_send([&rx = rx, &seen] { seen.push_back(rx.try_recv()); });
+  EXPECT_TRUE(tx.send(7));
+  std::thread([&tx = tx] { EXPECT_TRUE(tx.send(8)); }).join();
+  ASSERT_EQ(seen.size(), 2u) << "one wake per value, also from another thread";
+  EXPECT_EQ(seen[0], 7) << "the value is there when the wake runs";
+  EXPECT_EQ(seen[1], 8);
+
+  EXPECT_TRUE(tx.send(9));
+  EXPECT_EQ(seen.size(), 3u);
+  rx.on_send([&seen] { seen.push_back(std::unexpected(RecvError::empty)); });
+  EXPECT_TRUE(tx.send(10));
+  EXPECT_FALSE(tx.send(11)) << "full";
+  EXPECT_EQ(seen.size(), 4u) << "a refused value wakes nobody";
+}
+
 TEST(Channel, SendFailsOnceTheReceiverIsGone) {
   auto [tx, rx] = channel<std::string>();
   EXPECT_TRUE(tx.send("a"));

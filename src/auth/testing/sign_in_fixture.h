@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 #include <libsecret/secret.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -71,14 +73,26 @@ class SignInClient : public ::testing::Test {
     return client.sign_in(cancel, present_in_browser);
   }
 
+  // The stand-in browser's log once it has `lines` lines. The browser runs
+  // on its own, so this waits for the folder to change between reads, with no
+  // time limit: a slow start on a loaded machine is waited for.
   std::string browser_log(std::size_t lines) const {
-    for (int i = 0; i < 200; ++i) {
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    if (watch < 0 || ::inotify_add_watch(watch, browser_folder().c_str(), IN_CLOSE_WRITE | IN_MODIFY | IN_MOVED_TO) < 0) {
+      ADD_FAILURE() << "cannot watch the stand-in browser's folder";
+      if (watch >= 0) ::close(watch);
+      return {};
+    }
+    for (;;) {
       std::ifstream in(browser_folder() / "log");
       std::string text(std::istreambuf_iterator<char>(in), {});
-      if (static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) >= lines) return text;
-      std::this_thread::sleep_for(25ms);
+      if (static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) >= lines) {
+        ::close(watch);
+        return text;
+      }
+      alignas(inotify_event) char changes[4096];
+      (void)!::read(watch, changes, sizeof changes);  // blocks until the folder changes
     }
-    return {};
   }
 
   ClerkConfig config_;

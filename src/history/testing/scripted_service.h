@@ -4,6 +4,7 @@
 // asked. The store's workers call it on their own threads.
 
 #include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -80,16 +81,34 @@ class ScriptedService : public AccountApi {
   std::vector<std::optional<api::snippet_model::SnippetsUpdate>> snippets_calls_;
 };
 
-// Polls the store until `done` holds; false after five seconds.
+// Polls the store until `done` holds: again whenever a worker's event
+// arrives, and every 20 ms for what the store's clock starts. No time limit:
+// a slow worker on a loaded machine is waited for, and a hang is the test
+// runner's to report. True once `done` holds.
 template <class Done>
 bool poll_until(LocalStore& store, Done done) {
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  struct Arrivals {
+    std::mutex mutex;
+    std::condition_variable ready;
+    bool arrived = false;
+  };
+  const auto arrivals = std::make_shared<Arrivals>();
+  store.set_waker([arrivals] {
+    {
+      std::lock_guard lock(arrivals->mutex);
+      arrivals->arrived = true;
+    }
+    arrivals->ready.notify_all();
+  });
   for (;;) {
     store.poll();
-    if (done()) return true;
-    if (std::chrono::steady_clock::now() > give_up) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (done()) break;
+    std::unique_lock lock(arrivals->mutex);
+    arrivals->ready.wait_for(lock, std::chrono::milliseconds(20), [&] { return arrivals->arrived; });
+    arrivals->arrived = false;
   }
+  store.set_waker({});
+  return true;
 }
 
 }  // namespace talvo::history::testing

@@ -1,6 +1,9 @@
 #include "main/app/build_app.h"
 
+#include <unistd.h>
+
 #include <csignal>
+#include <cstdint>
 #include <thread>
 
 #include "audio/speech_check.h"
@@ -15,6 +18,8 @@
 #include "shortcut/hotkey_listener.h"
 #include "sounds/player.h"
 #include "speech/detector.h"
+#include "tray/tray_menu.h"
+#include "updates/updates.h"
 
 namespace talvo::main {
 namespace {
@@ -23,8 +28,14 @@ using namespace std::chrono_literals;
 constexpr auto kTick = 33ms;
 
 volatile std::sig_atomic_t g_stop_signal = 0;
+volatile int g_wake_fd = -1;
 
-void on_stop_signal(int) { g_stop_signal = 1; }
+void on_stop_signal(int) {
+  g_stop_signal = 1;
+  // The loop may sleep with no time limit: wake it (write is async-signal-safe).
+  const std::uint64_t one = 1;
+  if (g_wake_fd >= 0) (void)!::write(g_wake_fd, &one, sizeof one);
+}
 
 // SIGINT and SIGTERM end the loop like Quit, so the store is flushed and the lock released.
 void install_stop_signals() {
@@ -41,11 +52,34 @@ void sleep_full(std::chrono::steady_clock::duration period) {
   while (std::chrono::steady_clock::now() < until) std::this_thread::sleep_until(until);
 }
 
+// When the loop next has to poll without being woken: at the next 33 ms tick
+// while something time-driven is pending, else at the store's next timed
+// work; none while only an event can change anything.
+std::optional<controller::Instant> next_turn(const controller::Controller& controller,
+                                             const history::LocalStore& store,
+                                             std::optional<controller::Instant>& next_tick) {
+  const controller::Instant now = controller::MonoClock::now();
+  if (!controller.wants_tick()) next_tick.reset();
+  else if (!next_tick || *next_tick <= now) next_tick = now + kTick;
+  const std::optional<controller::Instant> due = store.next_due();
+  if (!next_tick) return due;
+  if (!due) return next_tick;
+  return std::min(*next_tick, *due);
+}
+
 }  // namespace
 
 AppExit build_app(bool inspect) {
+  auto app = std::make_shared<controller::AppHandle>();
+  g_wake_fd = app->wake_fd();
   install_stop_signals();
   auto store = std::make_shared<history::LocalStore>(history::LocalStore::start());
+  const std::weak_ptr<controller::AppHandle> weak_app = app;
+  const auto wake = [weak_app] {
+    if (auto handle = weak_app.lock()) handle->wake();
+  };
+  tray::on_tray_event(wake);
+  updates::on_pending_update(wake);
 
   controller::spawn_detached([] {
     while (true) {
@@ -53,8 +87,6 @@ AppExit build_app(bool inspect) {
       sleep_full(recordings::kCleanerPeriod);
     }
   });
-
-  auto app = std::make_shared<controller::AppHandle>();
 
   auto [hotkey_tx, hotkey_rx] = base::channel<shortcut::HotkeyEvent>();
   if (platform::session_is_wayland()) platform::install_portal_shortcuts();
@@ -70,27 +102,22 @@ AppExit build_app(bool inspect) {
       std::move(cues), std::move(hotkey_rx), std::move(listener), std::move(watch), std::move(latency), store, app});
   controller.init_api_client();
 
-  controller::spawn_detached([app] {
-    while (true) {
-      sleep_full(kTick);
-      app->post(controller::app_message::Tick{});
-    }
-  });
-
   if (inspect) app->post(controller::app_message::ShowMainWindow{});
 
-  // The UI thread's loop: the messages of workers and the tick, until quit.
+  // The UI thread's loop: a turn whenever a worker, the store, the tray or a
+  // signal wakes it, and every 33 ms while something time-driven is pending.
+  std::optional<controller::Instant> next_tick;
   while (!app->quit_requested()) {
-    if (g_stop_signal) controller.quit();
-    app->wait(kTick);
-    bool ticked = false;
-    for (controller::AppMessage& message : app->take_messages()) {
-      // Ticks that piled up while a poll blocked (an X11 paste) make one poll.
-      if (std::holds_alternative<controller::app_message::Tick>(message)) ticked = true;
-      else controller.apply_message(std::move(message));
+    if (g_stop_signal) {
+      controller.quit();
+      break;
     }
-    if (ticked) controller.poll();
+    for (controller::AppMessage& message : app->take_messages()) controller.apply_message(std::move(message));
+    controller.poll();
+    if (app->quit_requested()) break;
+    app->wait(next_turn(controller, *store, next_tick));
   }
+  g_wake_fd = -1;
 
   // Everything changed so far reaches the disk before the lock is let go.
   store->flush();

@@ -1,17 +1,27 @@
 // The whole road of one dictation through the talvo program, without a
-// window: the shortcut held and released with xdotool on a private X server,
+// window: the shortcut held and released through XTEST on a private X server,
 // an ALSA file capture fed in real time with a recording made by espeak-ng, the live stream to the
 // stand-in service under a session that the stand-in identity provider
 // issued into the private secret store, the transcript rules with a snippet
 // of the account, the paste into the focused window with the clipboard kept,
 // and the history and latency files under the account scope.
+//
+// With TALVO_ROAD_RUNS=n it dictates n more times and prints, for each, the
+// time from the key release (handled by the X server) to the text read by the
+// target window: bench/paste_latency.sh reports their median.
+#include <xcb/xtest.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <thread>
 
 #include "api/snippet_model/snippet.h"
+#include "history/saved.h"
+#include "latency/records.h"
 #include "history/records/output_settings.h"
 #include "latency/account_scope.h"
 #include "main/modes/file_bytes.h"
@@ -31,6 +41,50 @@ using namespace std::chrono_literals;
 
 constexpr const char* kAccount = "user_2abcdefghijkLMNOP";
 
+// Ctrl+Shift+Space pressed and released through XTEST on a connection of its
+// own; each call returns once the X server has handled the keys.
+class ShortcutKeys {
+ public:
+  ShortcutKeys() : conn_(xcb_connect(nullptr, nullptr)) {
+    const auto map = platform::read_keyboard_map(conn_);
+    if (!map) return;
+    for (const std::uint32_t keysym : {0xffe3u, 0xffe1u, 0x20u}) {  // Control_L, Shift_L, space
+      const std::array<std::uint32_t, 1> one{keysym};
+      const auto codes = platform::keycodes_for_keysyms(*map, one);
+      if (!codes.empty()) keycodes_.push_back(codes.front());
+    }
+  }
+  ~ShortcutKeys() { xcb_disconnect(conn_); }
+  ShortcutKeys(const ShortcutKeys&) = delete;
+  ShortcutKeys& operator=(const ShortcutKeys&) = delete;
+
+  bool ready() const { return keycodes_.size() == 3; }
+  fixtures::Clock::time_point press() { return send(XCB_KEY_PRESS, keycodes_); }
+  fixtures::Clock::time_point release() {
+    return send(XCB_KEY_RELEASE, std::vector<std::uint8_t>(keycodes_.rbegin(), keycodes_.rend()));
+  }
+
+ private:
+  fixtures::Clock::time_point send(std::uint8_t type, const std::vector<std::uint8_t>& keys) {
+    for (const std::uint8_t key : keys) xcb_test_fake_input(conn_, type, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    fixtures::sync(conn_);
+    return fixtures::Clock::now();
+  }
+
+  xcb_connection_t* conn_;
+  std::vector<std::uint8_t> keycodes_;
+};
+
+// One dictation as the test saw it.
+struct Dictation {
+  std::chrono::milliseconds held{};
+  std::optional<std::chrono::milliseconds> release_to_text;  // none when no text arrived
+};
+
+std::chrono::milliseconds ms_between(fixtures::Clock::time_point from, fixtures::Clock::time_point to) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(to - from);
+}
+
 class DictationRoad : public transcription::testing::ServiceTest {
  protected:
   void SetUp() override {
@@ -44,6 +98,8 @@ class DictationRoad : public transcription::testing::ServiceTest {
     std::ofstream(dir_.path() / "ca.pem") << auth::testing::provider().ca_pem;
     mic_.emplace(dir_.path());
     ASSERT_TRUE(mic_->ready()) << "the paced microphone's pipe could not be made";
+    keys_.emplace();
+    ASSERT_TRUE(keys_->ready()) << "the keyboard map lacks Ctrl, Shift or Space";
     speech_ = spoken_samples("My address, new line, thanks.");
     ASSERT_GT(speech_.size(), 48000u / 2) << "espeak-ng made no recording";
     ::setenv("TALVO_API_URL", config_.api_origin.c_str(), 1);
@@ -71,15 +127,26 @@ class DictationRoad : public transcription::testing::ServiceTest {
     return samples;
   }
 
-  static void xdotool(std::vector<std::string> args) {
-    args.insert(args.begin(), "xdotool");
-    ASSERT_EQ(fixtures::run_program(args).status, 0);
+  // Holds the shortcut while the speech plays, releases it and waits at most
+  // `wait` for the target to read a text.
+  Dictation dictate(fixtures::PasteTarget& target, std::chrono::milliseconds wait) {
+    target.reset();
+    target.activate();
+    const auto down = keys_->press();
+    mic_->play(speech_);
+    std::this_thread::sleep_for(std::chrono::milliseconds(speech_.size() * 1000 / 48000 + 300));
+    const auto up = keys_->release();
+    const auto until = fixtures::Clock::now() + wait;
+    while (!target.read_at() && fixtures::Clock::now() < until) std::this_thread::sleep_for(5ms);
+    const auto read_at = target.read_at();
+    return Dictation{ms_between(down, up), read_at ? std::optional(ms_between(up, *read_at)) : std::nullopt};
   }
 
   fixtures::Xvfb xvfb_;
   base::testing::DataHome home_;
   base::testing::TempDir dir_{"road"};
   std::optional<testing::PacedMicrophone> mic_;
+  std::optional<ShortcutKeys> keys_;
   std::vector<std::int16_t> speech_;
 };
 
@@ -88,7 +155,9 @@ TEST_F(DictationRoad, HoldingTheShortcutDictatesIntoTheFocusedWindow) {
   const api::snippet_model::Snippet snippet{"0b6f7d5e-3c1a-4f7e-9a3b-2d8c5e6f7a10", "my address", "1 Main Street"};
   service.control(R"({"state": {"snippets": {"revision": 1, "snippets": [{"id": "0b6f7d5e-3c1a-4f7e-9a3b-2d8c5e6f7a10", "phrase": "my address", "text": "1 Main Street"}]}}})");
   const std::string spoken = "my address new line thanks";
-  for (int i = 0; i < 5; ++i) {
+  const char* runs = std::getenv("TALVO_ROAD_RUNS");
+  const int measured_runs = runs ? std::atoi(runs) : 0;
+  for (int i = 0; i < 5 + measured_runs; ++i) {
     service.script("POST /v1/transcriptions",
                    R"({"status": 200, "body": "{\"text\": \")" + spoken + R"(\", \"heard\": \"raw\"}"})");
   }
@@ -100,15 +169,9 @@ TEST_F(DictationRoad, HoldingTheShortcutDictatesIntoTheFocusedWindow) {
   testing::TalvoProcess app({}, env(), std::nullopt, testing::talvo_test_program());
   // The program reads its sign-in on a worker; the shortcut does nothing
   // before that, so it is held again until a text arrives.
+  std::vector<Dictation> dictations;
   const auto until = std::chrono::steady_clock::now() + 60s;
-  while (!target.received() && std::chrono::steady_clock::now() < until) {
-    target.activate();
-    xdotool({"keydown", "ctrl+shift+space"});
-    mic_->play(speech_);
-    std::this_thread::sleep_for(std::chrono::milliseconds(speech_.size() * 1000 / 48000 + 300));
-    xdotool({"keyup", "ctrl+shift+space"});
-    for (int i = 0; i < 40 && !target.received(); ++i) std::this_thread::sleep_for(100ms);
-  }
+  while (!target.received() && std::chrono::steady_clock::now() < until) dictations.push_back(dictate(target, 4s));
   if (!target.received()) {
     app.signal(SIGTERM);
     const auto ended = app.finish(30s);
@@ -130,6 +193,15 @@ TEST_F(DictationRoad, HoldingTheShortcutDictatesIntoTheFocusedWindow) {
   const auto clipboard = fixtures::xclip_read("UTF8_STRING");
   EXPECT_EQ(clipboard.out, "earlier") << "the earlier clipboard is back";
 
+  for (int i = 0; i < measured_runs; ++i) {
+    const Dictation measured = dictate(target, 30s);
+    ASSERT_TRUE(measured.release_to_text) << "dictation " << i << " pasted nothing";
+    EXPECT_EQ(target.received(), expected);
+    std::printf("paste figures: {\"release_to_text_ms\": %lld}\n",
+                static_cast<long long>(measured.release_to_text->count()));
+    dictations.push_back(measured);
+  }
+
   app.signal(SIGTERM);
   const auto ended = app.finish(30s);
   EXPECT_EQ(ended.status, 0) << ended.err;
@@ -139,9 +211,36 @@ TEST_F(DictationRoad, HoldingTheShortcutDictatesIntoTheFocusedWindow) {
   ASSERT_TRUE(history) << history.error().message();
   EXPECT_NE(history->find(scope), std::string::npos);
   EXPECT_NE(history->find("1 Main Street"), std::string::npos);
+
+  // Each recording lasts as long as the key was held: the microphone delivers
+  // in real time, so a recording can start late but never outlast the hold
+  // by more than the periods that waited in the pipe.
+  const auto saved = history::Saved::from_json(*history);
+  ASSERT_TRUE(saved) << saved.error().message();
+  ASSERT_FALSE(saved->entries.empty());
+  const auto [shortest, longest] = std::minmax_element(
+      dictations.begin(), dictations.end(), [](const Dictation& a, const Dictation& b) { return a.held < b.held; });
+  for (const auto& entry : saved->entries) {
+    EXPECT_LE(entry.duration_ms, static_cast<std::uint64_t>((longest->held + 150ms).count()));
+    EXPECT_GE(entry.duration_ms, static_cast<std::uint64_t>((shortest->held / 2).count()));
+  }
   const auto latency = modes::read_whole_file(home_.data_dir() / "latency.json");
   ASSERT_TRUE(latency) << latency.error().message();
   EXPECT_NE(latency->find(scope), std::string::npos);
+  // The program's own view of the same dictations, for the benchmark.
+  if (runs) {
+    const auto stored = latency::read_stored_list(*latency);
+    ASSERT_TRUE(stored) << stored.error().message();
+    for (const latency::Stored& s : *stored) {
+      std::printf(
+          "latency sample: {\"release_to_upload_end_ms\": %lld, \"release_to_result_ms\": %lld, "
+          "\"result_to_paste_ms\": %lld, \"release_to_paste_ms\": %lld}\n",
+          static_cast<long long>(s.sample.release_to_upload_end_ms.value_or(0)),
+          static_cast<long long>(s.sample.release_to_result_ms.value_or(0)),
+          static_cast<long long>(s.sample.result_to_paste_ms.value_or(0)),
+          static_cast<long long>(s.sample.release_to_paste_ms.value_or(0)));
+    }
+  }
 }
 
 }  // namespace

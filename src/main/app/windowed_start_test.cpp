@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <thread>
 
+#include "main/modes/file_bytes.h"
 #include "main/testing/run_talvo.h"
 #include "base/testing/data_home.h"
 #include "platform/testing/x_server_test.h"
@@ -57,6 +59,21 @@ TEST_F(WindowedStart, ASecondInstanceIsRefusedWhileModesStillRun) {
   const auto ended = first.finish(30s);
   EXPECT_EQ(ended.status, 0) << ended.err;
   EXPECT_FALSE(locked_elsewhere(lock));
+}
+
+// Without a window, a user who started talvo from a terminal reads there what
+// the interface would have shown.
+TEST_F(WindowedStart, AnUnreadableHistoryIsReportedOnStandardError) {
+  std::filesystem::create_directories(home_.data_dir());
+  std::ofstream(home_.data_dir() / "history.json") << "not JSON";
+  testing::TalvoProcess app({}, env());
+  const std::string line = "Saved history is unreadable. The file was kept. Changes are in memory only.\n";
+  EXPECT_TRUE(app.wait_for_err(line));
+  app.signal(SIGTERM);
+  const auto ended = app.finish(30s);
+  EXPECT_EQ(ended.status, 0) << ended.err;
+  EXPECT_NE(ended.err.find(line), std::string::npos) << ended.err;
+  EXPECT_EQ(*modes::read_whole_file(home_.data_dir() / "history.json"), "not JSON") << "the file was kept";
 }
 
 }  // namespace

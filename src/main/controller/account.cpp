@@ -36,7 +36,7 @@ void Controller::handle_account(AccountEvent event) {
           if (auth != AuthState::Checking) return;
           if (!e.account) {
             auth = AuthState::SignedOut;
-            notice = Notice::from_error(e.account.error());
+            show_notice(Notice::from_error(e.account.error()));
           } else if (!*e.account) {
             auth = AuthState::SignedOut;
           } else {
@@ -50,7 +50,7 @@ void Controller::handle_account(AccountEvent event) {
             const auto* err = e.account.error().template find<auth::AuthError>();
             auth = AuthState::SignedOut;
             if (err == nullptr || err->kind() != auth::AuthError::Kind::Cancelled) {
-              notice = Notice::from_error(e.account.error());
+              show_notice(Notice::from_error(e.account.error()));
             }
             return;
           }
@@ -67,7 +67,7 @@ void Controller::handle_account(AccountEvent event) {
         } else if constexpr (std::is_same_v<E, account_event::SignedOutLocally>) {
           signing_out = false;
           if (!e.result) {
-            notice = Notice::from_error(e.result.error());
+            show_notice(Notice::from_error(e.result.error()));
             return;
           }
           sign_out_locally();
@@ -120,21 +120,21 @@ void Controller::sign_out() {
   start_sign_out_worker(account_sender, client->auth());
 }
 
-void Controller::pill_action(std::uint8_t action) {
+void Controller::pill_action(PillAction action) {
   switch (action) {
-    case 1:
+    case PillAction::Cancel:
       if (sign_in_cancel) sign_in_cancel->cancel();
       if (auth == AuthState::SigningIn) auth = AuthState::SignedOut;
       return;
-    case 2: begin_sign_in(); return;
-    case 3:
+    case PillAction::SignIn: begin_sign_in(); return;
+    case PillAction::Retry:
       if (pending_job) {
         RecordingJob job = std::move(*pending_job);
         pending_job.reset();
         start_upload(std::move(job));
       }
       return;
-    default: {
+    case PillAction::Copy: {
       if (!last_transcript) return;
       const bool copied = platform::copy_with_wl_copy(*last_transcript).has_value();
       if (auto* np = std::get_if<phase::NotPasted>(&phase)) np->copied = copied;

@@ -3,6 +3,9 @@
 
 #include <uuid/uuid.h>
 
+#include <algorithm>
+#include <cstdio>
+
 namespace talvo::main::controller {
 
 base::Uuid new_request_id() {
@@ -26,11 +29,64 @@ Controller::Controller(ControllerParts parts, ResultsChannel results_channel, Ac
       account_events(std::move(account_channel.second)),
       account_sender(std::move(account_channel.first)),
       store(std::move(parts.store)),
-      app(std::move(parts.app)) {}
+      app(std::move(parts.app)) {
+  results.on_send(waker());
+  account_events.on_send(waker());
+  hotkey_events.on_send(waker());
+  corrections.on_send(waker());
+  store->set_waker(waker());
+}
 
-void Controller::set_notice(std::string message, NoticeKind kind) { notice = Notice::make(std::move(message), kind); }
+std::function<void()> Controller::waker() const {
+  return [weak = std::weak_ptr<AppHandle>(app)] {
+    if (auto handle = weak.lock()) handle->wake();
+  };
+}
 
-void Controller::fail(std::string message) { phase = phase::Failed{std::move(message), MonoClock::now()}; }
+bool Controller::wants_tick() const {
+  const bool failure_fades = std::holds_alternative<phase::Failed>(phase) && !pending_job;
+  const bool retry_waits = pending_job && pending_job->retry_at;
+  return !tray_tried || microphone || setup || retry_waits || failure_fades || notice || suggestion ||
+         !suggestions.empty() || !paste_queue.empty();
+}
+
+namespace {
+
+// Without a window, standard error is where a terminal user reads what the
+// pill would say: one line per message, whatever it holds.
+void report_line(std::string_view text) {
+  std::string line(text);
+  std::replace(line.begin(), line.end(), '\n', ' ');
+  std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+}  // namespace
+
+void Controller::show_notice(Notice shown) {
+  report_line(shown.message);
+  notice = std::move(shown);
+}
+
+void Controller::set_notice(std::string message, NoticeKind kind) {
+  show_notice(Notice::make(std::move(message), kind));
+}
+
+void Controller::fail(std::string message) {
+  report_line(message);
+  phase = phase::Failed{std::move(message), MonoClock::now()};
+}
+
+void Controller::not_pasted(std::string reason) {
+  report_line(reason);
+  phase = phase::NotPasted{std::move(reason), false};
+}
+
+void Controller::report_store_notice() {
+  const std::optional<std::string>& current = store->notice();
+  if (current == reported_store_notice) return;
+  reported_store_notice = current;
+  if (current) report_line(*current);
+}
 
 void Controller::cue(sounds::CueKind kind) {
   const sounds::Settings& sounds = store->sounds();
@@ -40,7 +96,7 @@ void Controller::cue(sounds::CueKind kind) {
   if (on) cue_sender.send(kind);
 }
 
-bool Controller::setup_at_try_it() const { return setup && setup->step == kTryItStep; }
+bool Controller::setup_at_try_it() const { return setup && setup->step == SetupStep::try_it; }
 
 void Controller::set_practice(PracticeState state) {
   if (setup_at_try_it()) setup->practice = std::move(state);

@@ -4,10 +4,11 @@
 // streaming workers, transcripts come back through the rules into the paste
 // queue. It also holds the sign-in state, the notice and the setup session.
 // Worker threads never touch it; they report through its channels, which
-// poll() drains once per frame.
+// wake the loop through the application handle, and poll() drains them.
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -56,14 +57,14 @@ class Controller {
   void show_main_window();
   void quit();
 
-  // Sign-in and the pill's buttons: 1 cancel sign-in, 2 sign in, 3 retry, other copy.
+  // Sign-in and the pill's buttons.
   void begin_sign_in();
   void sign_out();
-  void pill_action(std::uint8_t action);
+  void pill_action(PillAction action);
 
   // Setup and settings.
-  std::expected<void, base::Error> begin_setup(std::uint8_t step);
-  void set_setup_step(std::uint8_t step);
+  std::expected<void, base::Error> begin_setup(SetupStep step);
+  void set_setup_step(SetupStep step);
   void start_mic_check(std::optional<audio::InputDevice> device);
   void set_practice_state(PracticeState state);
   void reset_practice();
@@ -80,6 +81,10 @@ class Controller {
 
   // Recording, Writing, a kept job, an uncopied NotPasted, or queued pastes.
   bool dictation_busy() const;
+  // Whether poll() has timed work to do (a recording, a retry, a display that
+  // fades, the paste queue, setup), so the loop must keep polling every tick;
+  // otherwise only a wake through the application handle can change anything.
+  bool wants_tick() const;
 
   // Fields, read directly by the views.
   base::Sender<sounds::CueKind> cue_sender;
@@ -106,6 +111,7 @@ class Controller {
   std::optional<std::string> account_id;
   std::optional<std::string> recording_account;
   std::optional<Notice> notice;
+  std::optional<std::string> reported_store_notice;  // the store's notice last written to standard error
   std::optional<std::string> update_ready;
   std::optional<shortcut::Shortcut> applied_shortcut;  // none while pending
   DictationPhase phase = phase::Idle{};
@@ -138,8 +144,14 @@ class Controller {
   using AccountChannel = std::pair<base::Sender<AccountEvent>, base::Receiver<AccountEvent>>;
   Controller(ControllerParts parts, ResultsChannel results_channel, AccountChannel account_channel);
 
+  // Wakes the loop from a worker's thread when a value waits in one of the channels.
+  std::function<void()> waker() const;
+  // Each message the pill will show is also written to standard error.
+  void show_notice(Notice shown);
   void set_notice(std::string message, NoticeKind kind);
   void fail(std::string message);
+  void not_pasted(std::string reason);
+  void report_store_notice();
   void cue(sounds::CueKind kind);
   bool setup_at_try_it() const;
   void set_practice(PracticeState state);
@@ -150,6 +162,25 @@ class Controller {
   void handle_upload_error(RecordingJob job, const base::Error& error);
   void paste_step();
   void poll_setup();
+
+  // The steps of poll(), in their order; those that return a bool say whether
+  // the sign-in or the settings may have changed the account scope.
+  enum class TrayOutcome : std::uint8_t { Running, Quitting };
+  void build_tray_once();
+  bool apply_saved_shortcut();
+  void take_correction_pairs();
+  TrayOutcome take_tray_action(bool busy);
+  bool follow_update_state(bool busy);
+  bool take_hotkey_events();
+  bool take_account_events();
+  void watch_recording();
+  void take_results();
+  void retry_when_due();
+  void expire_failure();
+  void expire_notice();
+  void expire_suggestion();
+  void show_next_suggestion();
+  void show_window_first_time();
   void sign_out_locally();
   void apply_scope();
   bool signed_in_or_starting() const { return auth == AuthState::Starting || auth == AuthState::SignedIn; }

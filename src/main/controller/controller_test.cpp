@@ -1,6 +1,7 @@
 #include "main/controller/controller.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 
 #include <cmath>
 #include <fstream>
@@ -95,16 +96,17 @@ class ControllerTest : public transcription::testing::ServiceTest {
     return out;
   }
 
-  // Polls until `done` holds, at most `limit`.
+  // Polls until `done` holds, as the application's loop does: again whenever
+  // a worker wakes the loop, and every 20 ms for what only time changes (the
+  // paste target's own thread). No time limit: a slow stand-in on a loaded
+  // machine is waited for, and a hang is the test runner's to report.
   template <class F>
-  bool poll_until(F done, std::chrono::milliseconds limit = 10s) {
-    const auto until = MonoClock::now() + limit;
-    while (MonoClock::now() < until) {
+  bool poll_until(F done) {
+    for (;;) {
       c().poll();
       if (done()) return true;
-      std::this_thread::sleep_for(20ms);
+      app_->wait(MonoClock::now() + 20ms);
     }
-    return false;
   }
 
   RecordingJob job_for(const std::optional<std::string>& account) {
@@ -164,6 +166,133 @@ TEST_F(ControllerTest, PressGatesShowTheirNotice) {
     EXPECT_EQ(c().notice->kind, NoticeKind::Info) << k.name;
     EXPECT_TRUE(std::holds_alternative<phase::Idle>(c().phase)) << k.name;
     EXPECT_FALSE(c().microphone) << k.name;
+  }
+}
+
+// Whether the loop's eventfd has a wake waiting, without waiting for one.
+bool woken(const AppHandle& app) {
+  pollfd fd{app.wake_fd(), POLLIN, 0};
+  const bool ready = ::poll(&fd, 1, 0) == 1;
+  if (ready) app.wait(std::nullopt);  // takes the wake
+  return ready;
+}
+
+TEST_F(ControllerTest, EveryChannelThatPollDrainsWakesTheSleepingLoop) {
+
+  const std::vector<std::pair<const char*, std::function<void()>>> senders = {
+      {"a transcription result", [&] { deliver(job_for(kAccount), transcription::Transcript{"x", std::nullopt}); }},
+      {"an account event", [&] { c().account_sender.send(account_event::ServerLogout{{}}); }},
+      {"a store event", [&] { c().store->event_sender().send(history::Written{0, std::nullopt}); }},
+      {"a posted message", [&] { app_->post(app_message::ShowMainWindow{}); }},
+  };
+  for (const auto& [name, send] : senders) {
+    (void)woken(*app_);
+    send();
+    EXPECT_TRUE(woken(*app_)) << name;
+  }
+}
+
+TEST_F(ControllerTest, TheTickRunsOnlyWhileSomethingTimedIsPending) {
+  sign_in();
+  c().poll();
+  struct Case {
+    const char* name;
+    std::function<void(Controller&)> set;
+    bool ticks;
+  };
+  const Case cases[] = {
+      {"idle", [](Controller&) {}, false},
+      {"waiting for a result", [](Controller& k) { k.phase = phase::Writing{}; k.awaiting_result = true; }, false},
+      {"a notice fades", [](Controller& k) { k.notice = Notice::make("n", NoticeKind::Info); }, true},
+      {"a failure fades", [](Controller& k) { k.phase = phase::Failed{"f", MonoClock::now()}; }, true},
+      {"a kept failure waits for the user",
+       [this](Controller& k) {
+         k.phase = phase::Failed{"f", MonoClock::now()};
+         k.pending_job = job_for(kAccount);
+       },
+       false},
+      {"a retry is due later",
+       [this](Controller& k) {
+         k.pending_job = job_for(kAccount);
+         k.pending_job->retry_at = MonoClock::now() + 1s;
+       },
+       true},
+      {"a text waits to be pasted",
+       [](Controller& k) { k.paste_queue.push_back(paste::PasteJob{std::nullopt, "t", kAccount, std::nullopt, 0}); },
+       true},
+      {"a suggestion is shown", [](Controller& k) { k.suggestion = corrections::CorrectionSuggestion{}; }, true},
+      {"setup is open", [](Controller& k) { ASSERT_TRUE(k.begin_setup(SetupStep::account)); }, true},
+  };
+  for (const Case& k : cases) {
+    c().phase = phase::Idle{};
+    c().awaiting_result = false;
+    c().notice.reset();
+    c().pending_job.reset();
+    c().paste_queue.clear();
+    c().suggestion.reset();
+    c().end_setup();
+    k.set(c());
+    EXPECT_EQ(c().wants_tick(), k.ticks) << k.name;
+  }
+}
+
+// A user who runs talvo from a terminal reads there what the pill would show.
+TEST_F(ControllerTest, EveryNoticeAndFailedDictationIsAlsoALineOnStandardError) {
+  sign_in();
+  c().poll();
+  fixtures::PasteTarget target;
+  struct Case {
+    const char* name;
+    std::function<void()> act;
+    std::function<std::optional<std::string>()> shown;  // the pill's text once it is there
+  };
+  const auto notice = [&]() -> std::optional<std::string> {
+    return c().notice ? std::optional(c().notice->message) : std::nullopt;
+  };
+  const auto failed = [&]() -> std::optional<std::string> {
+    if (const auto* f = std::get_if<phase::Failed>(&c().phase)) return f->message;
+    return std::nullopt;
+  };
+  const Case cases[] = {
+      {"a press while signed out",
+       [&] {
+         c().auth = AuthState::SignedOut;
+         c().press(0, false);
+         c().auth = AuthState::SignedIn;
+       },
+       notice},
+      {"a service error",
+       [&] { deliver(job_for(kAccount), std::unexpected(base::Error("The service could not read the recording."))); },
+       failed},
+      {"a focus that moved away",
+       [&] {
+         target.set_active(0x200001);  // the user switched to another window
+         c().paste_target = target.window();
+         deliver(job_for(kAccount), transcription::Transcript{"hello", std::nullopt});
+       },
+       [&]() -> std::optional<std::string> {
+         if (const auto* np = std::get_if<phase::NotPasted>(&c().phase)) return np->reason;
+         return std::nullopt;
+       }},
+      {"an unreadable history file",
+       [&] {
+         const auto path = mic_dir_.path() / "history.json";
+         std::ofstream(path) << "not JSON";
+         c().store = std::make_shared<history::LocalStore>(history::LocalStore::start_at(path));
+         c().store->settle();
+       },
+       [&]() -> std::optional<std::string> { return c().store->notice(); }},
+  };
+  for (const Case& k : cases) {
+    c().notice.reset();
+    c().phase = phase::Idle{};
+    c().pending_job.reset();
+    ::testing::internal::CaptureStderr();
+    k.act();
+    const bool shown = poll_until([&] { return k.shown().has_value(); });
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(shown) << k.name;
+    EXPECT_NE(err.find(*k.shown() + "\n"), std::string::npos) << k.name << ": " << err;
   }
 }
 
@@ -261,7 +390,7 @@ TEST_F(ControllerTest, ASecondTemporaryFailureWaitsForRetryWithTheErrorCue) {
   c().phase = phase::Failed{"kept", MonoClock::now() - 5s};
   c().poll();
   EXPECT_TRUE(std::holds_alternative<phase::Failed>(c().phase));
-  c().pill_action(3);
+  c().pill_action(PillAction::Retry);
   EXPECT_EQ(c().awaited_request, request);
   EXPECT_TRUE(std::holds_alternative<phase::Writing>(c().phase));
 }
@@ -388,15 +517,15 @@ namespace {
 TEST_F(ControllerTest, SetupRefusesABusyDictationAndGatesThePress) {
   sign_in();
   c().paste_queue.push_back(paste::PasteJob{std::nullopt, "queued", kAccount, std::nullopt, 0});
-  const auto busy = c().begin_setup(0);
+  const auto busy = c().begin_setup(SetupStep::account);
   ASSERT_FALSE(busy);
   EXPECT_EQ(busy.error().message(), "Finish the current dictation before setup.");
   c().paste_queue.clear();
 
-  ASSERT_TRUE(c().begin_setup(1));
+  ASSERT_TRUE(c().begin_setup(SetupStep::microphone));
   c().press(0, false);
   EXPECT_TRUE(std::holds_alternative<phase::Idle>(c().phase)) << "a press outside the try-it step does nothing";
-  c().set_setup_step(kTryItStep);
+  c().set_setup_step(SetupStep::try_it);
   c().window_focused = false;
   c().press(0, false);
   ASSERT_TRUE(c().notice);
@@ -421,7 +550,7 @@ TEST_F(ControllerTest, SetupRefusesABusyDictationAndGatesThePress) {
 }
 
 TEST_F(ControllerTest, TheMicrophoneCheckHearsTheUser) {
-  ASSERT_TRUE(c().begin_setup(1));
+  ASSERT_TRUE(c().begin_setup(SetupStep::microphone));
   c().start_mic_check(std::nullopt);
   ASSERT_TRUE(std::holds_alternative<mic_check::Listening>(c().setup->mic_check));
   std::vector<std::int16_t> loud(48000 / 2);
@@ -429,12 +558,13 @@ TEST_F(ControllerTest, TheMicrophoneCheckHearsTheUser) {
     loud[i] = static_cast<std::int16_t>(20000 * std::sin(2 * std::numbers::pi * 300 * double(i) / 48000));
   }
   mic_->play(loud);
-  ASSERT_TRUE(poll_until([&] { return std::holds_alternative<mic_check::Heard>(c().setup->mic_check); }, 5s));
+  ASSERT_TRUE(poll_until([&] { return !std::holds_alternative<mic_check::Listening>(c().setup->mic_check); }));
+  ASSERT_TRUE(std::holds_alternative<mic_check::Heard>(c().setup->mic_check));
   EXPECT_GE(c().setup->peak, kHeardLevel);
   EXPECT_FALSE(c().setup->mic_stream);
 
   // The shortcut step lists the parts of Ctrl+Shift+Space.
-  c().set_setup_step(2);
+  c().set_setup_step(SetupStep::shortcut);
   c().poll();
   EXPECT_EQ(c().setup->shortcut_parts, std::vector<bool>(3, false));
   c().key_capture = true;

@@ -34,7 +34,7 @@ void Controller::press(std::uint32_t target, bool in_app) {
   suggestion.reset();
 
   if (setup) {
-    if (setup->step != kTryItStep) return;
+    if (setup->step != SetupStep::try_it) return;
     if (!window_focused) {
       set_notice("Click inside Talvo to try dictation.", NoticeKind::Info);
       return;

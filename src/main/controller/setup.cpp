@@ -14,7 +14,7 @@ using namespace std::chrono_literals;
 
 constexpr auto kSilentAfter = 10s;
 
-SetupSession fresh_session(std::uint8_t step) {
+SetupSession fresh_session(SetupStep step) {
   SetupSession s;
   s.mic_check = mic_check::Idle{};
   s.practice = practice::None{};
@@ -43,7 +43,7 @@ void end_mic_check(SetupSession& s) {
 
 }  // namespace
 
-std::expected<void, base::Error> Controller::begin_setup(std::uint8_t step) {
+std::expected<void, base::Error> Controller::begin_setup(SetupStep step) {
   if (setup) return {};
   if (dictation_busy()) return std::unexpected(base::Error("Finish the current dictation before setup."));
   setup = fresh_session(step);
@@ -51,7 +51,7 @@ std::expected<void, base::Error> Controller::begin_setup(std::uint8_t step) {
   return {};
 }
 
-void Controller::set_setup_step(std::uint8_t step) {
+void Controller::set_setup_step(SetupStep step) {
   if (!setup || setup->step == step) return;
   cancel_dictation();
   end_mic_check(*setup);
@@ -62,7 +62,7 @@ void Controller::set_setup_step(std::uint8_t step) {
 }
 
 void Controller::start_mic_check(std::optional<audio::InputDevice> device) {
-  if (!setup || setup->step != 1) return;
+  if (!setup || setup->step != SetupStep::microphone) return;
   setup->mic_stream.reset();
   setup->peak = 0;
   setup->mic_check_started = MonoClock::now();
@@ -96,7 +96,7 @@ void Controller::poll_setup() {
   }
 
   s.shortcut_parts.clear();
-  if (!key_capture && s.step >= 2) {
+  if (!key_capture && s.step >= SetupStep::shortcut) {
     const shortcut::Shortcut& saved = store->shortcut();
     for (bool part : {saved.control, saved.alt, saved.shift, saved.platform, saved.key.has_value()}) {
       if (part) s.shortcut_parts.push_back(false);
@@ -129,7 +129,7 @@ void Controller::restart_setup() {
   if (!setup) return;
   cancel_dictation();
   setup->mic_stream.reset();
-  setup = fresh_session(0);
+  setup = fresh_session(SetupStep::account);
 }
 
 void Controller::end_setup() {
@@ -202,6 +202,7 @@ void Controller::reset_correction_watch() {
   corrections::CorrectionWatch watch = corrections::start_correction_watch();
   correction_watch = std::move(watch.requests);
   corrections = std::move(watch.events);
+  corrections.on_send(waker());
   suggestions.clear();
   suggestion.reset();
 }

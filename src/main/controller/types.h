@@ -16,6 +16,7 @@
 #include "base/error.h"
 #include "base/uuid.h"
 #include "history/records/output_settings.h"
+#include "history/settings.h"
 #include "latency/attempt.h"
 #include "recordings/recorded_audio.h"
 #include "transcription/service_responses.h"
@@ -188,7 +189,11 @@ using PracticeState = std::variant<practice::None, practice::Recording, practice
                                    practice::Failed>;
 
 inline constexpr float kHeardLevel = 0.12f;
-inline constexpr std::uint8_t kTryItStep = 3;
+
+using history::SetupStep;
+
+// The one button the pill may show.
+enum class PillAction : std::uint8_t { Copy, Cancel, SignIn, Retry };
 
 // The live part of the setup flow.
 struct SetupSession {
@@ -197,7 +202,7 @@ struct SetupSession {
   PracticeState practice;
   base::Uuid practice_id{};
   bool practiced_with_shortcut = false;
-  std::uint8_t step = 0;  // 0 account, 1 microphone, 2 shortcut, 3 try it
+  SetupStep step = SetupStep::account;
   Instant mic_check_started;
   std::optional<audio::Microphone> mic_stream;
   float peak = 0;
@@ -210,7 +215,7 @@ struct SetupSnapshot {
   PracticeState practice;
   base::Uuid practice_id{};
   bool practiced_with_shortcut = false;
-  std::uint8_t step = 0;
+  SetupStep step = SetupStep::account;
 };
 
 // A new random version 4 UUID.

@@ -41,6 +41,8 @@ ModeResult stats(Args) {
 ModeResult sign_in(Args) {
   auto client = transcription::ApiClient::from_env();
   if (!client) return std::unexpected(client.error());
+  // A running application holds the sign-in: say so before promising a browser.
+  if (auto locked = (*client)->auth()->lock_session_storage(); !locked) return std::unexpected(locked.error());
   print_line("Continue in your browser to sign in. Waiting up to 5 minutes.");
   const auth::CancelFlag cancel;
   auto account = (*client)->auth()->sign_in(cancel, auth::show_sign_in_url);

@@ -1,5 +1,9 @@
 // The command line's service modes, run as the talvo program against the
 // stand-in service, identity provider and secret store.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -75,6 +79,20 @@ TEST_F(ServiceModes, SignInWaitsForTheBrowserAndChecksTheSession) {
                                auth::short_account_id(auth::testing::kSubject) + "). Talvo is ready.\n");
   EXPECT_EQ(run({"--account"}).out,
             "Signed in to " + config_.issuer + " as " + auth::short_account_id(auth::testing::kSubject) + ".\n");
+}
+
+TEST_F(ServiceModes, SignInRefusesAtOnceWhileTheApplicationHoldsTheSignIn) {
+  const auto folder = data_ / "talvo";
+  std::filesystem::create_directories(folder);
+  const auto lock = folder / ("session-" + auth::session_key(config_) + ".lock");
+  const int held = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+  const auto refused = run({"--sign-in"});
+  ::close(held);
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.out, "") << "no browser is promised";
+  EXPECT_EQ(refused.err, error_line("Sign-in is in use by another Talvo process. Close it, then try again."));
 }
 
 TEST_F(ServiceModes, StatsPrintsTheUsageOnOneLine) {

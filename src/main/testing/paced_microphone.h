@@ -1,9 +1,12 @@
 #pragma once
 // A microphone that delivers audio at its real pace, for tests that hold a
 // shortcut for a given time: an ALSA "file" PCM over "null" whose input is a
-// named pipe that this fixture fills with 48 kHz mono 16-bit samples, 10 ms
-// at a time on the clock, with silence between what is played. The test ALSA
-// PCMs that read plain files deliver faster than real time.
+// named pipe that this fixture fills with 48 kHz mono 16-bit samples, one
+// 20 ms period at a time on the clock, with silence between what is played.
+// The file plugin reports a whole period for every read, whatever the pipe
+// held, so anything shorter than the capture's period would be recorded with
+// a stale rest and faster than real time. The test ALSA PCMs that read plain
+// files deliver faster than real time too.
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -26,6 +29,8 @@ namespace talvo::main::testing {
 class PacedMicrophone {
  public:
   static constexpr std::uint32_t kRate = 48000;
+  // The capture's period (20 ms); a write this small is atomic on a pipe.
+  static constexpr std::size_t kPeriodFrames = kRate / 50;
 
   explicit PacedMicrophone(const std::filesystem::path& dir) : fifo_(dir / "mic.fifo"), config_(dir / "asoundrc") {
     ::mkfifo(fifo_.c_str(), 0600);
@@ -57,7 +62,7 @@ class PacedMicrophone {
 
  private:
   void feed() {
-    constexpr std::size_t chunk = kRate / 100;
+    constexpr std::size_t chunk = kPeriodFrames;
     auto due = std::chrono::steady_clock::now();
     std::vector<std::int16_t> frame(chunk);
     while (!stop_) {
@@ -79,7 +84,7 @@ class PacedMicrophone {
       if (waiting < static_cast<int>(2 * chunk * sizeof(std::int16_t))) {
         (void)!::write(fd_, frame.data(), frame.size() * sizeof(std::int16_t));
       }
-      due += std::chrono::milliseconds(10);
+      due += std::chrono::milliseconds(20);
       std::this_thread::sleep_until(due);
     }
   }

@@ -59,8 +59,9 @@ class TalvoProcess {
     }
     ::close(out_pipe[1]);
     ::close(err_pipe[1]);
-    fds_[0] = out_pipe[0];
-    fds_[1] = err_pipe[0];
+    fds_[0].fd = out_pipe[0];
+    fds_[1].fd = err_pipe[0];
+    open_fds_ = 2;
   }
   TalvoProcess(const TalvoProcess&) = delete;
   TalvoProcess& operator=(const TalvoProcess&) = delete;
@@ -75,36 +76,30 @@ class TalvoProcess {
     if (pid_ > 0) ::kill(pid_, sig);
   }
 
+  // Reads the output as it comes until standard error holds `text`; false
+  // when the program ended (or `limit` passed) first. finish() keeps what was read.
+  bool wait_for_err(const std::string& text, std::chrono::seconds limit = std::chrono::seconds(60)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (result_.err.find(text) == std::string::npos) {
+      if (open_fds_ == 0 || !read_some(deadline)) return false;
+    }
+    return true;
+  }
+
   // Collects the output until the program exits; kills it after `limit`.
   ProcessResult finish(std::chrono::seconds limit = std::chrono::seconds(60)) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
-    pollfd fds[2] = {{fds_[0], POLLIN, 0}, {fds_[1], POLLIN, 0}};
-    int open_fds = 2;
     bool killed = false;
-    while (open_fds > 0) {
-      const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-      if (left.count() <= 0) {
+    while (open_fds_ > 0) {
+      if (!read_some(deadline)) {
         ::kill(pid_, SIGKILL);
         killed = true;
         break;
       }
-      if (::poll(fds, 2, static_cast<int>(left.count())) <= 0) continue;
-      for (int i = 0; i < 2; ++i) {
-        if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP))) continue;
-        char buffer[4096];
-        const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
-        if (n <= 0) {
-          ::close(fds[i].fd);
-          fds[i].fd = -1;
-          --open_fds;
-        } else {
-          (i == 0 ? result_.out : result_.err).append(buffer, static_cast<std::size_t>(n));
-        }
-      }
     }
-    for (pollfd& f : fds) {
+    for (pollfd& f : fds_) {
       if (f.fd >= 0) ::close(f.fd);
+      f.fd = -1;
     }
     int wstatus = 0;
     ::waitpid(pid_, &wstatus, 0);
@@ -114,8 +109,30 @@ class TalvoProcess {
   }
 
  private:
+  // One read from whichever pipe is ready; false once `deadline` passed.
+  bool read_some(std::chrono::steady_clock::time_point deadline) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    if (::poll(fds_, 2, static_cast<int>(left.count())) <= 0) return true;
+    for (int i = 0; i < 2; ++i) {
+      if (fds_[i].fd < 0 || !(fds_[i].revents & (POLLIN | POLLHUP))) continue;
+      char buffer[4096];
+      const ssize_t n = ::read(fds_[i].fd, buffer, sizeof buffer);
+      if (n <= 0) {
+        ::close(fds_[i].fd);
+        fds_[i].fd = -1;
+        --open_fds_;
+      } else {
+        (i == 0 ? result_.out : result_.err).append(buffer, static_cast<std::size_t>(n));
+      }
+    }
+    return true;
+  }
+
   pid_t pid_ = -1;
-  int fds_[2] = {-1, -1};
+  pollfd fds_[2] = {{-1, POLLIN, 0}, {-1, POLLIN, 0}};
+  int open_fds_ = 0;
   bool done_ = false;
   ProcessResult result_;
 };

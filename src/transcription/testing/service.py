@@ -55,6 +55,10 @@ def seven_days():
 
 class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
+    # The head and the body are separate writes: with Nagle's algorithm the
+    # body would wait for the client's delayed acknowledgement of the head
+    # (about 40 ms), which no real service makes its clients wait.
+    disable_nagle_algorithm = True
 
     def log_message(self, *args):
         pass

@@ -34,10 +34,40 @@ Queue<TrayIconEvent>& icon_queue() {
   return queue;
 }
 
+struct Waker {
+  std::mutex mutex;
+  std::function<void()> wake;
+
+  void operator()() {
+    std::function<void()> copy;
+    {
+      std::lock_guard lock(mutex);
+      copy = wake;
+    }
+    if (copy) copy();
+  }
+};
+
+Waker& waker() {
+  static Waker w;
+  return w;
+}
+
 }  // namespace
 
-void push_menu_event(MenuEvent event) { menu_queue().push(std::move(event)); }
-void push_icon_event(TrayIconEvent event) { icon_queue().push(std::move(event)); }
+void set_event_waker(std::function<void()> wake) {
+  std::lock_guard lock(waker().mutex);
+  waker().wake = std::move(wake);
+}
+
+void push_menu_event(MenuEvent event) {
+  menu_queue().push(std::move(event));
+  waker()();
+}
+void push_icon_event(TrayIconEvent event) {
+  icon_queue().push(std::move(event));
+  waker()();
+}
 std::optional<MenuEvent> next_menu_event() { return menu_queue().pop(); }
 std::optional<TrayIconEvent> next_icon_event() { return icon_queue().pop(); }
 

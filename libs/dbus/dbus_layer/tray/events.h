@@ -2,6 +2,7 @@
 // The process-wide queues of tray events: the publishing threads fill them as
 // the desktop reports clicks, the application drains them when it likes.
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -24,6 +25,10 @@ struct TrayIconEvent {
   MouseButton button = MouseButton::left;
   ButtonState state = ButtonState::up;
 };
+
+// `wake` runs on the pushing thread after every event, for an application
+// that sleeps until something happens; none by default.
+void set_event_waker(std::function<void()> wake);
 
 void push_menu_event(MenuEvent event);
 void push_icon_event(TrayIconEvent event);
