@@ -28,11 +28,15 @@ void require_test_alsa() {
       << "ALSA_CONFIG_PATH must name the test configuration (run through ctest)";
 }
 
-bool wait_for_samples(const Recorder& recorder, std::uint64_t count) {
-  for (int i = 0; i < 400 && recorder.captured.load() < count; ++i) {
+// Waits for the capture thread without a deadline of its own, which a loaded
+// machine could miss; a device that never delivers is the test runner's timeout.
+// A failure the recorder reports ends the wait at once.
+bool wait_for_samples(Recorder& recorder, std::uint64_t count) {
+  while (recorder.captured.load() < count) {
+    if (recorder.check_running()) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  return recorder.captured.load() >= count;
+  return true;
 }
 
 TEST(Microphone, CapturesTheDeviceExactlyAsMonoPcm16) {

@@ -88,20 +88,25 @@ std::expected<std::size_t, base::Error> RecordingStream::read(std::span<char> de
   }
 }
 
+std::expected<std::vector<std::int16_t>, base::Error> streamable_samples(const talvo_audio::pcm::WavFile& wav) {
+  if (wav.channels != 1 || wav.bits_per_sample != 16 || wav.is_float ||
+      !talvo_audio::pcm::rate_in_range(wav.sample_rate)) {
+    return std::unexpected(base::Error("Invalid streaming recording"));
+  }
+  auto samples = talvo_audio::pcm::read_pcm16_samples(wav);
+  if (!samples) return std::unexpected(samples.error());
+  if (samples->size() > std::uint64_t{wav.sample_rate} * talvo_audio::pcm::kMaxSeconds) {
+    return std::unexpected(base::Error("Recording is too long"));
+  }
+  return samples;
+}
+
 std::expected<RecordingStream, base::Error> decode_stream_recording(std::string_view bytes) {
   auto wav = talvo_audio::pcm::read_wav(bytes);
   if (!wav) return std::unexpected(wav.error());
-  if (wav->channels != 1 || wav->bits_per_sample != 16 || wav->is_float ||
-      !talvo_audio::pcm::rate_in_range(wav->sample_rate)) {
-    return std::unexpected(base::Error("Invalid streaming recording"));
-  }
-  auto samples = talvo_audio::pcm::read_pcm16_samples(*wav);
+  auto samples = streamable_samples(*wav);
   if (!samples) return std::unexpected(samples.error());
-  if (samples->size() > std::uint64_t{wav->sample_rate} * talvo_audio::pcm::kMaxSeconds) {
-    return std::unexpected(base::Error("Recording is too long"));
-  }
-  const std::uint32_t rate = wav->sample_rate;
-  return RecordingStream::create(audio::Recorder::from_samples(std::move(*samples)), rate);
+  return RecordingStream::create(audio::Recorder::from_samples(std::move(*samples)), wav->sample_rate);
 }
 
 }  // namespace talvo::audio_stream

@@ -13,10 +13,12 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "audio/recorder.h"
 #include "base/error.h"
 #include "talvo_audio/pcm/stream_resampler.h"
+#include "talvo_audio/pcm/wav_reader.h"
 
 namespace talvo::audio_stream {
 
@@ -52,5 +54,10 @@ class RecordingStream {
 // A finished WAV recording (mono, 16-bit, 1 to 96000 Hz, at most 120 s) as a
 // finished live stream.
 std::expected<RecordingStream, base::Error> decode_stream_recording(std::string_view wav);
+
+// The samples of a WAV file that the live stream takes: mono 16-bit integer
+// samples at 1 to 96000 Hz ("Invalid streaming recording" otherwise), at most
+// 120 s ("Recording is too long"); the WAV reader's errors are passed on.
+std::expected<std::vector<std::int16_t>, base::Error> streamable_samples(const talvo_audio::pcm::WavFile& wav);
 
 }  // namespace talvo::audio_stream

@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "base/testing/file_size_limit.h"
 #include "base/testing/temp_dir.h"
 #include "history/storage_thread.h"
 #include "history/testing/scripted_service.h"
@@ -198,20 +199,21 @@ TEST_F(LocalStoreTest, ScopeChangesDropTheAccountsExchanges) {
 
 TEST_F(LocalStoreTest, OnlyTheNewestWriteSetsTheNotice) {
   LocalStore store = loaded_store();
-  const fs::path blocker = dir_ / "history.json.tmp";
-  fs::create_directory(blocker);  // the temporary file can't be created, even as root
-  store.dismiss_correction("one");
-  store.flush();
-  fs::remove(blocker);
+  {
+    const base::testing::FileSizeLimit full_disk(0);  // no file can be written, even by root
+    store.dismiss_correction("one");
+    store.flush();
+  }
   store.dismiss_correction("two");
   settle_writes(store);
   EXPECT_FALSE(store.notice()) << "the failure answered an older snapshot";
 
-  fs::create_directory(blocker);
-  store.dismiss_correction("three");
-  settle_writes(store);
+  {
+    const base::testing::FileSizeLimit full_disk(0);
+    store.dismiss_correction("three");
+    settle_writes(store);
+  }
   EXPECT_EQ(store.notice(), "Could not save local data. New changes are in memory only.");
-  fs::remove(blocker);
   store.dismiss_correction("four");
   settle_writes(store);
   EXPECT_FALSE(store.notice());

@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "api/snippet_model/validate.h"
-#include "base/write_all.h"
+#include "base/file_replacement.h"
 #include "history/local_time.h"
 #include "base/data_dir.h"
 
@@ -83,14 +83,7 @@ std::optional<std::string> write_history(const std::filesystem::path& history_pa
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   if (ec) return kWriteFailed;
-  std::filesystem::path temp = history_path;
-  temp.replace_extension("json.tmp");
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return kWriteFailed;
-  const std::string text = saved.to_json();
-  const bool written = base::write_all(fd, text) == 0 && ::fsync(fd) == 0;
-  if (::close(fd) != 0 || !written) return kWriteFailed;
-  if (::rename(temp.c_str(), history_path.c_str()) != 0) return kWriteFailed;
+  if (!base::replace_file(history_path, saved.to_json(), 0600)) return kWriteFailed;
   return std::nullopt;
 }
 

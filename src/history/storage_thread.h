@@ -18,7 +18,7 @@ namespace talvo::history {
 // With no path (no data folder) the failure is the no-folder sentence.
 std::expected<Saved, std::string> load_history(const std::optional<std::filesystem::path>& history_path);
 
-// Writes through history.json.tmp (mode 0600), fsync, then rename over the file.
+// Replaces the file whole (mode 0600): a failed write leaves the old file.
 // The failure is the sentence for the user; the underlying error is not shown.
 std::optional<std::string> write_history(const std::filesystem::path& history_path, const Saved& saved);
 

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <thread>
 
+#include "base/testing/file_size_limit.h"
 #include "base/testing/temp_dir.h"
 
 namespace talvo::history {
@@ -19,10 +20,6 @@ class StorageThread : public ::testing::Test {
  protected:
   void SetUp() override {
     path_ = dir_ / "talvo" / "history.json";
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::permissions(dir_ / "talvo", fs::perms::owner_all, ignored);
   }
   void put(const std::string& text) {
     fs::create_directories(path_.parent_path());
@@ -118,8 +115,10 @@ TEST_F(StorageThread, WritesInOrderAndAnswersFlushAfterThem) {
     EXPECT_FALSE(written.failure);
   }
   EXPECT_EQ(load_history(path_)->lower_level, 0.75f);
+  for (const auto& entry : fs::directory_iterator(path_.parent_path())) {
+    EXPECT_EQ(entry.path(), path_) << "the temporary was renamed away";
+  }
   struct stat st {};
-  ASSERT_EQ(::stat((path_.parent_path() / "history.json.tmp").c_str(), &st), -1) << "renamed away";
   ASSERT_EQ(::stat(path_.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   { auto drop = std::move(requests_tx); }
@@ -127,14 +126,8 @@ TEST_F(StorageThread, WritesInOrderAndAnswersFlushAfterThem) {
 }
 
 TEST_F(StorageThread, AFailedWriteKeepsTheOldFile) {
-  if (::geteuid() == 0) {
-    // Permissions do not stop root: make the temporary name a folder instead.
-    put(file_with(R"("entries":[])"));
-    fs::create_directories(path_.parent_path() / "history.json.tmp");
-  } else {
-    put(file_with(R"("entries":[])"));
-    fs::permissions(path_.parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
-  }
+  put(file_with(R"("entries":[])"));
+  const base::testing::FileSizeLimit full_disk(8);  // binds root too, unlike permission bits
   const std::string before = contents();
   EXPECT_EQ(write_history(path_, Saved::new_installation()),
             "Could not save local data. New changes are in memory only.");

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <numbers>
@@ -11,6 +13,7 @@
 #include "base/uuid.h"
 #include "base/testing/data_home.h"
 #include "base/testing/scoped_env.h"
+#include "base/testing/temp_dir.h"
 #include "talvo_audio/encode/ogg_opus_encoder.h"
 #include "talvo_audio/pcm/sample.h"
 #include "talvo_audio/pcm/wav.h"
@@ -112,14 +115,21 @@ TEST_F(Recordings, ExpiryDeletesOpusFilesOfOneDayAndMore) {
     std::chrono::seconds age;
     bool kept;
   };
-  const std::string fresh = base::new_uuid_v4(), edge = base::new_uuid_v4(), old = base::new_uuid_v4();
+  const std::string fresh = base::new_uuid_v4(), edge = base::new_uuid_v4(), old = base::new_uuid_v4(),
+                    future = base::new_uuid_v4();
+  std::string upper = base::new_uuid_v4();
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   const std::vector<Case> cases = {
       {fresh + ".opus", 86399s, true},
       {edge + ".opus", 86400s, false},
       {old + ".opus", 200000s, false},
-      {"future.opus", -3600s, true},
+      {future + ".opus", -3600s, true},
       {"notes.txt", 200000s, true},
       {"archive.opus.bak", 200000s, true},
+      // Only the names the program gives its recordings are ever removed.
+      {"song.opus", 200000s, true},
+      {upper + ".opus", 200000s, true},
+      {old + ".opus.opus", 200000s, true},
   };
   for (const Case& c : cases) {
     std::ofstream(dir() / c.name) << "x";
@@ -152,6 +162,63 @@ TEST_F(Recordings, DeleteRemovesOneRecordingAndIgnoresErrors) {
   delete_recording(base::new_uuid_v4());
   EXPECT_FALSE(fs::exists(file_of(a)));
   EXPECT_TRUE(fs::exists(file_of(b)));
+}
+
+// A recordings folder that is a link to a user's folder, or that belongs to
+// someone else, is never cleaned, written or cleared; it is reported once.
+TEST_F(Recordings, AFolderThatIsALinkOrAnotherUsersIsLeftAlone) {
+  base::testing::TempDir music("music");
+  fs::create_directories(dir().parent_path());
+  fs::create_directory_symlink(music.path(), dir());
+  const std::string old = base::new_uuid_v4();
+  for (const std::string& name : {old + ".opus", std::string("song.opus")}) {
+    std::ofstream(music.path() / name) << "x";
+    age_file(music.path() / name, 200000s);
+  }
+  ::testing::internal::CaptureStderr();
+  expire_recordings();
+  const auto saved =
+      save_recording(RecordedAudio::of(AudioKind::Wav, tone_wav()), base::new_uuid_v4(), recordings_generation());
+  delete_recording(old);
+  EXPECT_FALSE(read_recording(old));
+  clear_recordings();
+  const std::string reported = ::testing::internal::GetCapturedStderr();
+
+  EXPECT_FALSE(saved);
+  EXPECT_TRUE(fs::exists(music.path() / (old + ".opus")));
+  EXPECT_TRUE(fs::exists(music.path() / "song.opus"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(music.path()), fs::directory_iterator()), 2);
+  EXPECT_TRUE(fs::is_symlink(dir()));
+  EXPECT_EQ(std::count(reported.begin(), reported.end(), '\n'), 1) << reported;
+  EXPECT_NE(reported.find(dir().string()), std::string::npos) << reported;
+}
+
+TEST_F(Recordings, AFolderOfAnotherUserIsLeftAlone) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a folder away needs root";
+  fs::create_directories(dir());
+  const std::string old = base::new_uuid_v4();
+  std::ofstream(file_of(old)) << "x";
+  age_file(file_of(old), 200000s);
+  ASSERT_EQ(::chown(dir().c_str(), 12345, 12345), 0);
+  ::testing::internal::CaptureStderr();
+  expire_recordings();
+  clear_recordings();
+  const std::string reported = ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(fs::exists(file_of(old)));
+  EXPECT_EQ(std::count(reported.begin(), reported.end(), '\n'), 1) << reported;
+}
+
+// A link inside the folder that carries a recording's name is not followed.
+TEST_F(Recordings, ExpiryNeverFollowsALinkInTheFolder) {
+  base::testing::TempDir elsewhere("elsewhere");
+  fs::create_directories(dir());
+  const std::string id = base::new_uuid_v4();
+  std::ofstream(elsewhere.path() / "kept") << "x";
+  age_file(elsewhere.path() / "kept", 200000s);
+  fs::create_symlink(elsewhere.path() / "kept", file_of(id));
+  expire_recordings();
+  EXPECT_TRUE(fs::exists(elsewhere.path() / "kept"));
+  EXPECT_EQ(read_recording(id), std::nullopt);
 }
 
 TEST(RecordingsWithoutHome, ClearAndExpireAreSilentAndSaveFails) {

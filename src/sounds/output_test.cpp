@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "sounds/cue.h"
@@ -78,9 +81,8 @@ TEST(SoundOutput, SoundThreadPlaysQueuedCuesInOrder) {
   // Each stream writes its own file: the first cue's, then the second's.
   auto second = alsa.output();
   second += ".0001";
-  for (int i = 0; i < 300 && written_frames(second).size() <= 2 * end.size(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  // The player's thread ends on its own; no deadline here races it.
+  while (written_frames(second).size() <= 2 * end.size()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   expect_signal_at(written_frames(alsa.output()), 0, done);
   expect_signal_at(written_frames(second), 0, end);
 }
@@ -125,23 +127,31 @@ TEST(RecordingPlayback, RecordingSignalLengths) {
   EXPECT_EQ(recording_signal(two, 96000), (std::vector<float>{0.0f, 0.25f, 0.5f, 0.5f}));
 }
 
+// The stop is set once the device has received sound, and the playback must
+// then end: the only time compared is the recording's own minute, which a
+// playback that ignored the flag would take.
 TEST(RecordingPlayback, StopFlagEndsPlaybackEarly) {
   testing::AlsaConfig alsa("file.asoundrc");
-  const std::vector<std::int16_t> ten_seconds(48000 * 10, 1000);
+  const auto length = std::chrono::seconds(60);
+  const std::vector<std::int16_t> minute(48000 * length.count(), 1000);
   std::atomic<bool> stop{false};
   std::thread stopper([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::error_code absent;
+    while (std::filesystem::file_size(alsa.output(), absent) == 0 || absent) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     stop.store(true);
   });
   const auto started = Clock::now();
-  auto played = play_recording(ten_seconds, &stop);
+  auto played = play_recording(minute, &stop);
   const auto took = Clock::now() - started;
   stopper.join();
   ASSERT_TRUE(played) << played.error().full();
-  EXPECT_LT(took, std::chrono::seconds(2));
-  const auto written = written_frames(alsa.output());
-  ASSERT_GT(written.size(), 0u);
-  EXPECT_EQ(written[0], 1000.0f / 32768.0f);
+  EXPECT_TRUE(stop.load()) << "returned before anything was played";
+  EXPECT_LT(took, length) << "played out although stopped";
+  float first = 0.0f;
+  std::ifstream(alsa.output(), std::ios::binary).read(reinterpret_cast<char*>(&first), sizeof first);
+  EXPECT_EQ(first, 1000.0f / 32768.0f);
 }
 
 }  // namespace

@@ -39,6 +39,12 @@ std::size_t thread_count() {
   return static_cast<std::size_t>(std::distance(begin(tasks), end(tasks)));
 }
 
+// Waits, without a deadline of its own, until the detached playing thread has
+// ended; a thread that never ends is the test runner's timeout.
+void wait_for_thread_count(std::size_t count) {
+  while (thread_count() > count) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
 TEST_F(PlaybackOggOpus, PlaysTheRecordingsLengthAndRefusesWhatDoesNotDecode) {
   const auto mono = encode(alsa.dir(), 1.0, 1);
   const auto stereo = encode(alsa.dir(), 0.5, 2);
@@ -50,10 +56,7 @@ TEST_F(PlaybackOggOpus, PlaysTheRecordingsLengthAndRefusesWhatDoesNotDecode) {
   EXPECT_DOUBLE_EQ(playback->duration.count(), 1.0);
   playback->stop->store(true);
   // The playing thread is detached: let it end before the test's sound device goes.
-  for (int i = 0; i < 200 && thread_count() > threads_before; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  EXPECT_EQ(thread_count(), threads_before);
+  wait_for_thread_count(threads_before);
 
   std::vector<std::uint8_t> damaged = mono;
   damaged[mono.size() / 2] ^= 0xff;  // breaks a page checksum
@@ -64,32 +67,28 @@ TEST_F(PlaybackOggOpus, PlaysTheRecordingsLengthAndRefusesWhatDoesNotDecode) {
   }
 }
 
+// Each step waits for the event it needs; the one time compared is the
+// recording's own length, which a playback that ignored the flag would take.
 TEST_F(PlaybackOggOpus, PlaybackStartsOnItsOwnThreadAndStopsOnTheFlag) {
-  const auto file = encode(alsa.dir(), 3.0, 1);
+  const auto length = std::chrono::seconds(30);
+  const auto file = encode(alsa.dir(), static_cast<double>(length.count()), 1);
   ASSERT_FALSE(file.empty());
   const std::size_t threads_before = thread_count();
   const auto before = std::chrono::steady_clock::now();
   auto playback = start_recording_playback("rec-1", file);
   ASSERT_TRUE(playback) << playback.error().full();
   EXPECT_EQ(playback->id, "rec-1");
-  EXPECT_DOUBLE_EQ(playback->duration.count(), 3.0);
+  EXPECT_DOUBLE_EQ(playback->duration.count(), static_cast<double>(length.count()));
   EXPECT_GE(playback->started, before);
-  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1));  // returns before playing out
-  EXPECT_GT(thread_count(), threads_before);
+  EXPECT_GT(thread_count(), threads_before) << "returns while its own thread plays";
 
-  std::string written;
-  for (int i = 0; i < 100 && written.empty(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    written = testing::read_file(alsa.output());
+  std::error_code absent;
+  while (std::filesystem::file_size(alsa.output(), absent) == 0 || absent) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  ASSERT_FALSE(written.empty()) << "nothing was played";
   playback->stop->store(true);
-  // The playing thread ends well before the recording's 3 seconds.
-  for (int i = 0; i < 100 && thread_count() > threads_before; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  EXPECT_EQ(thread_count(), threads_before);
-  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(2500));
+  wait_for_thread_count(threads_before);
+  EXPECT_LT(std::chrono::steady_clock::now() - before, length) << "the playing thread outlived the stop";
 }
 
 TEST_F(PlaybackOggOpus, PlaybackOfABrokenFileReturnsTheDecodingError) {

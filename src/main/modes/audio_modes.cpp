@@ -1,11 +1,12 @@
 // The modes that need no service: microphone listing and check, Opus encoding.
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <thread>
 
 #include "audio/microphone.h"
 #include "audio/microphone_list.h"
-#include "main/modes/file_bytes.h"
+#include "base/file_replacement.h"
 #include "main/modes/modes.h"
 #include "talvo_audio/encode/ogg_opus_encoder.h"
 
@@ -49,13 +50,22 @@ ModeResult check_microphone(Args args) {
   return {};
 }
 
+// The input is read and encoded 20 ms at a time and each page written as it is
+// completed; the output replaces the destination only once it is whole.
 ModeResult encode_opus(Args args) {
   if (args.size() != 2) return std::unexpected(base::Error("Usage: talvo --encode-opus input.wav output.opus"));
-  auto wav = read_whole_file(args[0]);
-  if (!wav) return std::unexpected(wav.error());
-  auto ogg = talvo_audio::encode::encode_wav_to_ogg_opus(*wav);
-  if (!ogg) return std::unexpected(ogg.error());
-  return write_whole_file(args[1], *ogg);
+  std::optional<base::FileReplacement> output;
+  auto encoded =
+      talvo_audio::encode::encode_wav_file_to_ogg_opus(args[0], [&](std::string_view pages) -> ModeResult {
+        if (!output) {
+          auto begun = base::FileReplacement::begin(args[1]);
+          if (!begun) return std::unexpected(begun.error());
+          output.emplace(std::move(*begun));
+        }
+        return output->write(pages);
+      });
+  if (!encoded) return encoded;
+  return output->commit();
 }
 
 }  // namespace talvo::main::modes

@@ -1,15 +1,19 @@
 // The command line's modes that need no service, run as the talvo program.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <numbers>
 
 #include "audio/microphone_list.h"
 #include "main/command_line.h"
+#include "base/file_replacement.h"
 #include "main/modes/file_bytes.h"
 #include "main/testing/run_talvo.h"
+#include "base/testing/file_size_limit.h"
 #include "base/testing/temp_dir.h"
+#include "talvo_audio/encode/ogg_opus_encoder.h"
 #include "talvo_audio/pcm/sample.h"
 #include "talvo_audio/pcm/wav.h"
 #include "talvo_audio/validate/ogg_opus_validate.h"
@@ -60,7 +64,7 @@ TEST(CommandLine, EncodeOpusWritesOggOpusOverAnExistingFile) {
   }
   const auto wav = talvo_audio::pcm::pcm16_to_wav(talvo_audio::pcm::samples_to_bytes(samples), 24000);
   ASSERT_TRUE(wav);
-  ASSERT_TRUE(modes::write_whole_file(dir.path() / "in.wav", *wav));
+  ASSERT_TRUE(base::replace_file(dir.path() / "in.wav", *wav));
   std::ofstream(dir.path() / "out.opus") << std::string(5000000, 'x');
 
   const auto run = run_talvo({"--encode-opus", "in.wav", "out.opus"}, {}, dir.path());
@@ -83,6 +87,59 @@ TEST(CommandLine, EncodeOpusReportsWhatWentWrong) {
   EXPECT_EQ(bad.status, 1);
   EXPECT_TRUE(bad.err.starts_with("Error: ")) << bad.err;
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "out.opus"));
+}
+
+// A tone of `seconds` at `rate`, as a WAV file.
+std::string tone_wav(double seconds, std::uint32_t rate) {
+  std::vector<std::int16_t> samples(static_cast<std::size_t>(seconds * rate));
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    samples[i] = static_cast<std::int16_t>(6000 * std::sin(2 * std::numbers::pi * 300 * double(i) / rate));
+  }
+  return *talvo_audio::pcm::pcm16_to_wav(talvo_audio::pcm::samples_to_bytes(samples), rate);
+}
+
+std::vector<std::string> names_in(const std::filesystem::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Read and written a piece at a time, the program's output is the library's, byte for byte.
+TEST(CommandLine, EncodeOpusWritesWhatTheEncoderMakesOfTheWholeFile) {
+  base::testing::TempDir dir("encode-same");
+  for (const std::uint32_t rate : {44100u, 48000u}) {
+    const std::string wav = tone_wav(7.3, rate);
+    ASSERT_TRUE(base::replace_file(dir.path() / "in.wav", wav));
+    const auto run = run_talvo({"--encode-opus", "in.wav", "out.opus"}, {}, dir.path());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(modes::read_whole_file(dir.path() / "out.opus"),
+              talvo_audio::encode::encode_wav_to_ogg_opus(wav).value()) << rate;
+  }
+}
+
+// A full disk (a file size limit that binds root too) fails the write: an
+// existing output keeps its bytes, a new one is never made, and no temporary stays.
+TEST(CommandLine, EncodeOpusOnAFullDiskLeavesTheOutputAsItWas) {
+  base::testing::TempDir dir("encode-full");
+  ASSERT_TRUE(base::replace_file(dir.path() / "in.wav", tone_wav(3.0, 16000)));
+  ASSERT_TRUE(base::replace_file(dir.path() / "kept.opus", "the user's earlier file"));
+  for (const std::string output : {"kept.opus", "new.opus"}) {
+    const auto before = modes::read_whole_file(dir.path() / output);
+    testing::ProcessResult run;
+    {
+      const base::testing::FileSizeLimit full_disk(4096);
+      run = run_talvo({"--encode-opus", "in.wav", output}, {}, dir.path());
+    }
+    EXPECT_EQ(run.status, 1) << output;
+    EXPECT_EQ(run.err, error_line(std::make_error_code(std::errc::file_too_large).message())) << output;
+    const auto after = modes::read_whole_file(dir.path() / output);
+    EXPECT_EQ(after.has_value(), before.has_value()) << output;
+    if (before && after) {
+      EXPECT_EQ(*after, *before);
+    }
+  }
+  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"in.wav", "kept.opus"}));
 }
 
 TEST(CommandLine, ListInputsPrintsTheDevicesAsIndentedJson) {

@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <system_error>
 
-#include "base/write_all.h"
 
 namespace talvo::main::modes {
 namespace {
@@ -35,17 +34,6 @@ std::expected<std::string, base::Error> read_whole_file(const std::filesystem::p
   }
   ::close(fd);
   return bytes;
-}
-
-std::expected<void, base::Error> write_whole_file(const std::filesystem::path& path, std::string_view bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return os_error(errno);
-  if (const int code = base::write_all(fd, bytes); code != 0) {
-    ::close(fd);
-    return os_error(code);
-  }
-  if (::close(fd) != 0) return os_error(errno);
-  return {};
 }
 
 }  // namespace talvo::main::modes

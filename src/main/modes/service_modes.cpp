@@ -5,9 +5,9 @@
 #include "auth/auth_client.h"
 #include "auth/browser.h"
 #include "auth/cancel_flag.h"
-#include "main/modes/file_bytes.h"
 #include "main/modes/modes.h"
 #include "recordings/recordings.h"
+#include "talvo_audio/pcm/wav_file.h"
 #include "transcription/api_client.h"
 #include "transcription/transcription_requests.h"
 
@@ -92,7 +92,7 @@ ModeResult transcribe_file(Args args) {
   if (args.empty()) return std::unexpected(base::Error("Usage: talvo --transcribe-file path.wav"));
   auto client = transcription::ApiClient::from_env();
   if (!client) return std::unexpected(client.error());
-  auto wav = read_whole_file(args[0]);
+  auto wav = talvo_audio::pcm::read_wav_file(args[0]);
   if (!wav) return std::unexpected(wav.error());
   auto text = transcription::transcribe_wav_file(**client, *wav);
   if (!text) return std::unexpected(text.error());

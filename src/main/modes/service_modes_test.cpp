@@ -1,10 +1,12 @@
 // The command line's service modes, run as the talvo program against the
 // stand-in service, identity provider and secret store.
+#include <arpa/inet.h>
 #include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <fstream>
@@ -13,6 +15,7 @@
 
 #include "auth/auth_client.h"
 #include "main/command_line.h"
+#include "base/file_replacement.h"
 #include "main/modes/file_bytes.h"
 #include "main/testing/run_talvo.h"
 #include "base/testing/temp_dir.h"
@@ -45,9 +48,10 @@ class ServiceModes : public transcription::testing::ServiceTest {
   }
 
   // The program with the stand-in configuration and this test's data folder.
-  ProcessResult run(const std::vector<std::string>& args) const {
+  ProcessResult run(const std::vector<std::string>& args) const { return run_against(config_.api_origin, args); }
+  ProcessResult run_against(const std::string& api_origin, const std::vector<std::string>& args) const {
     return testing::run_talvo_program(testing::talvo_test_program(), args,
-                                      {{"TALVO_API_URL", config_.api_origin},
+                                      {{"TALVO_API_URL", api_origin},
                                        {"TALVO_CLERK_ISSUER", config_.issuer},
                                        {"TALVO_CLERK_CLIENT_ID", config_.client_id},
                                        {"TALVO_TEST_ROOTS", (dir_.path() / "ca.pem").string()},
@@ -124,7 +128,7 @@ TEST_F(ServiceModes, SignOutForgetsTheSessionAndKeptRecordings) {
 }
 
 TEST_F(ServiceModes, TranscribeFileSendsOggOpusAndPrintsTheText) {
-  ASSERT_TRUE(modes::write_whole_file(dir_.path() / "speech.wav", tone_wav(1.0, 16000)));
+  ASSERT_TRUE(base::replace_file(dir_.path() / "speech.wav", tone_wav(1.0, 16000)));
   transcription::testing::stand_in_service().script(
       "POST /v1/transcriptions", R"({"status": 200, "body": "{\"text\": \"hello there\", \"heard\": \"hello there\"}"})");
   const auto run_ = run({"--transcribe-file", "speech.wav"});
@@ -160,7 +164,7 @@ TEST_F(ServiceModes, TranscribeStreamFileStreamsInRealTimeAndReportsTheRelease) 
   const char* seconds_text = std::getenv("TALVO_STREAM_SECONDS");
   const int seconds = seconds_text ? std::atoi(seconds_text) : 1;
   ASSERT_GT(seconds, 0);
-  ASSERT_TRUE(modes::write_whole_file(dir_.path() / "speech.wav", tone_wav(seconds, 24000)));
+  ASSERT_TRUE(base::replace_file(dir_.path() / "speech.wav", tone_wav(seconds, 24000)));
   for (const bool rewrite : {false, true}) {
     const auto started = std::chrono::steady_clock::now();
     const auto r = run(rewrite ? std::vector<std::string>{"--transcribe-stream-file", "speech.wav", "--rewrite", "x"}
@@ -192,6 +196,91 @@ TEST_F(ServiceModes, TranscribeStreamFileStreamsInRealTimeAndReportsTheRelease) 
     EXPECT_EQ(received.back().header("content-type"), "application/vnd.talvo.pcm-stream");
     EXPECT_EQ(received.back().header("talvo-rewrite").has_value(), rewrite);
   }
+}
+
+// Inputs are checked from their first bytes and never read past the largest
+// WAV file the modes take, whatever the file claims or holds.
+TEST_F(ServiceModes, InputFilesAreRefusedBeforeTheyAreReadWhole) {
+  // A RIFF header whose data chunk claims 100 MB, the rest of the file a hole.
+  std::string header = *talvo_audio::pcm::pcm16_to_wav("", 16000);
+  const std::uint32_t claimed = 100u << 20;
+  for (int i = 0; i < 4; ++i) header[40 + i] = static_cast<char>(claimed >> (8 * i));
+  const auto huge = dir_.path() / "huge.wav";
+  std::ofstream(huge, std::ios::binary) << header;
+  std::filesystem::resize_file(huge, header.size() + claimed);
+
+  const std::string too_large = error_line("WAV file is larger than 120 seconds of 96 kHz 16-bit mono audio");
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"--encode-opus", huge.string(), "out.opus"}, too_large},
+      {{"--transcribe-file", huge.string()}, too_large},
+      {{"--transcribe-stream-file", huge.string()}, too_large},
+      {{"--encode-opus", "/dev/zero", "out.opus"},
+       error_line(base::Error("no RIFF tag found").context("invalid WAV container").debug())},
+      {{"--transcribe-file", "/dev/zero"}, error_line("no RIFF tag found")},
+      {{"--transcribe-stream-file", "/dev/zero"}, error_line("no RIFF tag found")},
+  };
+  for (const Case& c : cases) {
+    const auto r = run(c.args);
+    EXPECT_EQ(r.status, 1) << c.args[0] << " " << c.args[1];
+    EXPECT_EQ(r.err, c.err) << c.args[0] << " " << c.args[1];
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir_.path() / "out.opus"));
+}
+
+// The stream takes what a recording holds: 16-bit mono. A stereo file would
+// otherwise be streamed as mono audio of twice its length.
+TEST_F(ServiceModes, TranscribeStreamFileRefusesAudioThatIsNot16BitMono) {
+  const auto wav_with = [](std::uint16_t channels, std::uint16_t tag, std::uint16_t bits) {
+    const std::uint16_t bytes = bits / 8;
+    std::string w = *talvo_audio::pcm::pcm16_to_wav(std::string(16000 * channels * bytes, '\x01'), 16000);
+    const auto put = [&](std::size_t at, std::uint32_t v, int n) {
+      for (int i = 0; i < n; ++i) w[at + i] = static_cast<char>(v >> (8 * i));
+    };
+    put(20, tag, 2);
+    put(22, channels, 2);
+    put(28, 16000u * channels * bytes, 4);
+    put(32, channels * bytes, 2);
+    put(34, bits, 2);
+    return w;
+  };
+  struct Case {
+    const char* name;
+    std::string wav;
+  };
+  const Case cases[] = {{"stereo", wav_with(2, 1, 16)}, {"8-bit", wav_with(1, 1, 8)}, {"float", wav_with(1, 3, 32)}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(base::replace_file(dir_.path() / "in.wav", c.wav));
+    const auto r = run({"--transcribe-stream-file", "in.wav"});
+    EXPECT_EQ(r.status, 1) << c.name;
+    EXPECT_EQ(r.err, error_line("Invalid streaming recording")) << c.name;
+    EXPECT_EQ(r.out, "") << c.name;
+  }
+}
+
+// A service that refuses the connection ends the mode at once: the run would
+// otherwise last the file's two minutes and be cut off by the harness.
+TEST_F(ServiceModes, TranscribeStreamFileFailsAtOnceWhenTheServiceRefusesTheConnection) {
+  // A bound port that does not listen refuses every connection for as long as it is held.
+  const int held = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(held, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(held, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(::getsockname(held, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  const std::string refusing = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+
+  ASSERT_TRUE(base::replace_file(dir_.path() / "long.wav", tone_wav(120, 8000)));
+  const auto r = run_against(refusing, {"--transcribe-stream-file", "long.wav"});
+  ::close(held);
+  EXPECT_EQ(r.status, 1) << "killed after the harness's limit: " << r.err;
+  EXPECT_TRUE(r.err.starts_with("Error: Could not reach Talvo.")) << r.err;
+  EXPECT_EQ(r.out, "");
 }
 
 }  // namespace

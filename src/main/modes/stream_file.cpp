@@ -1,9 +1,11 @@
 // --transcribe-stream-file: a WAV file played into the live streaming path as
 // if a microphone delivered it, with the latency figures of the release.
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -13,8 +15,8 @@
 #include "base/fatal.h"
 #include "base/uuid.h"
 #include "json/writer.h"
-#include "main/modes/file_bytes.h"
 #include "main/modes/modes.h"
+#include "talvo_audio/pcm/wav_file.h"
 #include "talvo_audio/pcm/wav_reader.h"
 #include "transcription/api_client.h"
 #include "transcription/transcription_requests.h"
@@ -29,6 +31,7 @@ struct FeederReport {
   std::uint64_t seal_ms = 0;
   std::uint64_t backlog_bytes = 0;
   std::expected<std::string, base::Error> sealed = std::string();
+  bool stopped = false;  // the upload ended first: nothing was released or sealed
 };
 
 std::uint64_t whole_ms(MonoClock::time_point from, MonoClock::time_point to) {
@@ -36,14 +39,38 @@ std::uint64_t whole_ms(MonoClock::time_point from, MonoClock::time_point to) {
   return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(to - from).count());
 }
 
+// Set when the upload has ended before the file was played: a refused
+// connection must not wait for the rest of the file.
+class StopSignal {
+ public:
+  void stop() {
+    {
+      std::lock_guard guard(lock_);
+      stopped_ = true;
+    }
+    changed_.notify_all();
+  }
+  // Sleeps until `due` unless stopped first; true when stopped.
+  bool wait_until(MonoClock::time_point due) {
+    std::unique_lock guard(lock_);
+    return changed_.wait_until(guard, due, [&] { return stopped_; });
+  }
+
+ private:
+  std::mutex lock_;
+  std::condition_variable changed_;
+  bool stopped_ = false;
+};
+
 // Appends the samples in 10 ms chunks at their real pace, then releases and seals.
-FeederReport feed(const std::vector<std::int16_t>& samples, audio::Recorder& recorder, std::uint32_t rate) {
+FeederReport feed(const std::vector<std::int16_t>& samples, audio::Recorder& recorder, std::uint32_t rate,
+                  StopSignal& stop) {
   const auto start = MonoClock::now();
   const std::size_t chunk = std::max<std::size_t>(rate / 100, 1);
   for (std::size_t k = 0, at = 0; at < samples.size(); ++k, at += chunk) {
     const auto due = start + std::chrono::duration_cast<MonoClock::duration>(
                                  std::chrono::duration<double>(double(k) * double(chunk) / double(rate)));
-    std::this_thread::sleep_until(due);
+    if (stop.wait_until(due)) return FeederReport{.stopped = true};
     const std::size_t n = std::min(chunk, samples.size() - at);
     {
       auto guard = recorder.samples.lock();
@@ -67,15 +94,15 @@ ModeResult transcribe_stream_file(Args args) {
   if (args.empty()) return std::unexpected(base::Error("Usage: talvo --transcribe-stream-file path.wav [--rewrite]"));
   const bool rewrite = args.size() >= 2 && args[1] == "--rewrite";
 
-  auto bytes = read_whole_file(args[0]);
+  auto bytes = talvo_audio::pcm::read_wav_file(args[0]);
   if (!bytes) return std::unexpected(bytes.error());
   auto wav = talvo_audio::pcm::read_wav(*bytes);
   if (!wav) return std::unexpected(wav.error());
-  auto samples = talvo_audio::pcm::read_pcm16_samples(*wav);
+  // The checks of a recording streamed again: a stereo file must not pass as
+  // mono audio of twice its length.
+  auto samples = audio_stream::streamable_samples(*wav);
   if (!samples) return std::unexpected(samples.error());
   const std::uint32_t rate = wav->sample_rate;
-  // The live stream takes 1 to 96,000 Hz.
-  if (rate == 0 || rate > 96000) return std::unexpected(base::Error("Invalid streaming recording"));
   const std::uint64_t audio_ms = std::uint64_t{samples->size()} * 1000 / rate;
 
   auto client = transcription::ApiClient::from_env();
@@ -83,11 +110,12 @@ ModeResult transcribe_stream_file(Args args) {
 
   auto recorder = audio::Recorder::create(samples->size());
   std::optional<FeederReport> report;
+  StopSignal stop;
   std::thread feeder;
   try {
     feeder = std::thread([&] {
       try {
-        report = feed(*samples, *recorder, rate);
+        report = feed(*samples, *recorder, rate, stop);
       } catch (...) {
         report.reset();  // reported as the feeder failing below
       }
@@ -103,9 +131,12 @@ ModeResult transcribe_stream_file(Args args) {
   std::optional<transcription::Model> model;
   auto transcript = transcription::upload_pcm_stream(**client, std::move(stream), request_id, account, model, output);
   const auto result_at = MonoClock::now();
+  // A failed upload ends the mode now; a transcript means the file was all sent.
+  if (!transcript) stop.stop();
 
   feeder.join();
   if (!report) base::fatal("fixture feeder");
+  if (report->stopped) return std::unexpected(transcript.error());
   if (!report->sealed) return std::unexpected(report->sealed.error());
   if (!transcript) return std::unexpected(transcript.error());
 

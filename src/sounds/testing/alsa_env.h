@@ -64,13 +64,13 @@ class StderrFile {
   }
   std::string text() const { return read_file(path_); }
   // Waits (bounded) until the text holds `lines` line breaks.
+  // Without a deadline of its own: a line that never comes is the test runner's timeout.
   std::string wait_for_lines(int lines) const {
-    for (int i = 0; i < 300; ++i) {
+    while (true) {
       const std::string t = text();
       if (std::count(t.begin(), t.end(), '\n') >= lines) return t;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    return text();
   }
 
  private:

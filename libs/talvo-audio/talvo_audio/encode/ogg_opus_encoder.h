@@ -4,10 +4,13 @@
 
 #include <cstdint>
 #include <expected>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
 #include "base/error.h"
+#include "talvo_audio/encode/ogg_opus_stream_encoder.h"
+#include "talvo_audio/pcm/wav_reader.h"
 
 namespace talvo_audio::encode {
 
@@ -15,6 +18,13 @@ inline constexpr std::size_t kMaxOggOpusBytes = 2000000;
 inline constexpr std::uint32_t kOggSerial = 0x54414C56;  // "TALV"
 
 std::expected<std::string, base::Error> encode_wav_to_ogg_opus(std::string_view wav);
+
+// The same from a WAV file on disk, read 20 ms at a time, each page handed to
+// `sink` as it is completed. The header is checked before any sample is read.
+std::expected<void, base::Error> encode_wav_file_to_ogg_opus(const std::filesystem::path& wav, PageSink sink);
+
+// Whether the encoder takes a WAV of this form and length, with its sentence when not.
+std::expected<void, base::Error> check_encodable(const pcm::WavFile& wav);
 
 // The encoder's last step: output above the size limit is refused.
 std::expected<std::string, base::Error> within_ogg_opus_limit(std::string encoded);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <opus/opus.h>
 
+#include "base/sha256.h"
 #include "talvo_audio/testing/ogg_pages.h"
 
 namespace talvo_audio::encode {
@@ -86,6 +87,32 @@ TEST(EncodeOggOpus, LayoutIsExactAndOpusToolsAgree) {
     check_layout(*ogg, c.rate, c.samples48);
 
     EXPECT_EQ(fx::opus_tools_verdict(*ogg, c.samples48), "");
+  }
+}
+
+// The exact bytes of the encoder's output, pinned by digest so that a change in
+// how the input is read, resampled or paged cannot alter a single byte. The
+// digests hold for the libopus and libsoxr of the build environment; the vendor
+// string (checked above) names the libopus version.
+TEST(EncodeOggOpus, OutputBytesAreUnchanged) {
+  struct Case {
+    std::uint32_t rate;
+    std::size_t samples;
+    const char* digest;
+  };
+  // Lengths that end inside a resampler chunk, an Opus frame and a 255-packet page.
+  const Case cases[] = {
+      {48000, 48000 * 6 + 123, "f4f402a99c7f27792e45cc3e4cb930b4fe86195733ed94ede59134eae060902c"},
+      {44100, 44100 * 6 + 777, "6a0147aaa353c3bdaf6cbaa14c0783220753428266920833b7431057f360b2c9"},
+      {16000, 16000 * 2 + 5, "559902420af4ac03481545dfbaf2f2e9a2bb397e7b3af08218e78e46e364bb67"},
+      {96000, 96000 + 1, "20e85e57037089ad0792fcc9e41d9f136f5feeea53ee938a0f75db4647d02dfb"},
+      {8000, 1, "1c1a96fb4c5084c8bfc02ac070b12cac3bc336a076dbf549b30de17c9846104d"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.rate) + " Hz, " + std::to_string(c.samples) + " samples");
+    const auto ogg = encode_wav_to_ogg_opus(fx::wav_of(fx::speechy(c.rate, c.samples, 7), c.rate));
+    ASSERT_TRUE(ogg) << ogg.error().full();
+    EXPECT_EQ(base::sha256_hex(*ogg), c.digest);
   }
 }
 

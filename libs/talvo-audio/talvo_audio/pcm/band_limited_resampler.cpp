@@ -77,17 +77,27 @@ std::expected<std::vector<float>, base::Error> BandLimitedResampler::process_all
   out.reserve(static_cast<std::size_t>(std::ceil(input.size() * ratio_)) + 64);
   for (std::size_t at = 0; at < input.size(); at += chunk_) {
     const std::size_t n = std::min(chunk_, input.size() - at);
-    if (auto ok = feed(input.data() + at, n, out); !ok) return std::unexpected(ok.error());
+    if (auto ok = process(input.subspan(at, n), out); !ok) return std::unexpected(ok.error());
   }
-  // The filter's flush rounds the output length down; a few frames of silence
-  // past the end make sure the last partial output frame is produced too.
+  if (auto ok = drain(out); !ok) return std::unexpected(ok.error());
   const std::size_t wanted = static_cast<std::size_t>(
       (input.size() * static_cast<std::uint64_t>(output_rate_) + input_rate_ - 1) / input_rate_);
-  const std::vector<float> silence(input_rate_ / output_rate_ + 2, 0.0f);
-  if (auto ok = feed(silence.data(), silence.size(), out); !ok) return std::unexpected(ok.error());
-  if (auto ok = feed(nullptr, 0, out); !ok) return std::unexpected(ok.error());
   if (out.size() > wanted) out.resize(wanted);
   return out;
+}
+
+std::expected<void, base::Error> BandLimitedResampler::process(std::span<const float> input,
+                                                               std::vector<float>& out) {
+  if (input.empty()) return {};
+  return feed(input.data(), input.size(), out);
+}
+
+std::expected<void, base::Error> BandLimitedResampler::drain(std::vector<float>& out) {
+  // The filter's flush rounds the output length down; a few frames of silence
+  // past the end make sure the last partial output frame is produced too.
+  const std::vector<float> silence(input_rate_ / output_rate_ + 2, 0.0f);
+  if (auto ok = feed(silence.data(), silence.size(), out); !ok) return ok;
+  return feed(nullptr, 0, out);
 }
 
 }  // namespace talvo_audio::pcm

@@ -58,10 +58,15 @@ std::expected<void, base::Error> read_format(std::string_view chunk, WavFile& wa
 
 }  // namespace
 
-std::expected<WavFile, base::Error> read_wav(std::string_view bytes) {
-  if (bytes.size() < 12) return fail("truncated WAV header");
+std::expected<void, base::Error> check_riff_header(std::string_view bytes) {
+  if (bytes.size() < kRiffHeaderBytes) return fail("truncated WAV header");
   if (bytes.substr(0, 4) != "RIFF") return fail("no RIFF tag found");
   if (bytes.substr(8, 4) != "WAVE") return fail("no WAVE tag found");
+  return {};
+}
+
+std::expected<WavFile, base::Error> read_wav(std::string_view bytes) {
+  if (auto riff = check_riff_header(bytes); !riff) return std::unexpected(riff.error());
   WavFile wav;
   bool have_format = false;
   std::size_t at = 12;

@@ -27,6 +27,12 @@ struct WavFile {
 // Errors are lower-case phrases that say what is wrong with the container.
 std::expected<WavFile, base::Error> read_wav(std::string_view bytes);
 
+// The first bytes of a WAV file: "RIFF", a length and "WAVE".
+inline constexpr std::size_t kRiffHeaderBytes = 12;
+// read_wav's verdict on those bytes alone, so that a reader can refuse a file
+// that is not WAV before reading any more of it.
+std::expected<void, base::Error> check_riff_header(std::string_view first_bytes);
+
 // Every sample as a 16-bit integer; fails when samples are stored with another
 // width or when the data chunk ends before its declared length.
 std::expected<std::vector<std::int16_t>, base::Error> read_pcm16_samples(const WavFile& wav);
