@@ -71,7 +71,7 @@ StepResult follow_step(ScrollFollower& f, const FollowerSettings& settings, bool
     }
     f.elapsed += dt;
   } else {
-    if (f.mode == 1 && f.pinned == 0) {
+    if (f.mode == FollowMode::own_spring && f.pinned == 0) {
       arrive(f, gap, g0, kelp_motion::spring::solve(f.own_duration, f.own_bounce, f.value, f.velocity, g0, dt));
     } else if (f.spring != 0) {
       const float d2 = d * std::fmax(std::sqrt(f.distance / 300.0f), 1.0f);
@@ -105,7 +105,7 @@ StepResult follow_step(ScrollFollower& f, const FollowerSettings& settings, bool
   }
 
   const float r = f.target - f.value;
-  if (f.mode == 0 || f.pinned != 0) {
+  if (f.mode == FollowMode::shared || f.pinned != 0) {
     const float goal = r > 0.25f ? std::fmin(settings.level_limit, std::fmax(settings.level_floor, 1.5f * r)) : 0.0f;
     if (goal > f.level) {
       f.level = std::fmin(f.level + 1.2500001f, goal);

@@ -8,8 +8,12 @@
 
 namespace kelp::runtime::scroll {
 
+// Whose spring and level limit a follower uses: the scroll settings' shared
+// ones, or its own duration, bounce and (when set) level limit.
+enum class FollowMode : std::uint32_t { shared, own_spring };
+
 struct ScrollFollower {
-  std::uint32_t mode = 0;  // 1: spring with the follower's own duration and bounce
+  FollowMode mode = FollowMode::shared;
   float own_duration = 0.3f;
   float own_bounce = 0.0f;
   std::optional<float> speed_scale;  // raises the duration factor to at least this

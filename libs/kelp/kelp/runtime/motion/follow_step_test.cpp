@@ -8,13 +8,11 @@ namespace kelp::runtime::scroll {
 namespace {
 
 FollowerSettings settings() {
-  FollowerSettings s;
-  s.level_limit = 24.0f;
-  s.level_floor = 6.0f;
-  s.level_fall_rate = 60.0f;
-  s.pinned_speed_factor = 1.0f;
-  s.base_duration = 0.3f;
-  return s;
+  return {.level_limit = 24.0f,
+          .level_floor = 6.0f,
+          .level_fall_rate = 60.0f,
+          .pinned_speed_factor = 1.0f,
+          .base_duration = 0.3f};
 }
 
 TEST(FollowStep, SettlesAndLands) {
@@ -63,7 +61,7 @@ TEST(FollowStep, ChaseSpeedLimits) {
 }
 
 TEST(FollowStep, SpringsNeverOvershoot) {
-  for (std::uint32_t mode : {0u, 1u}) {
+  for (const FollowMode mode : {FollowMode::shared, FollowMode::own_spring}) {
     ScrollFollower f;
     f.mode = mode;
     f.own_duration = 0.2f;
@@ -101,7 +99,7 @@ TEST(FollowStep, TrailingLevelRisesByBoundedSteps) {
   follow_step(f, s, false, 1.0f, 0.0f);
   EXPECT_NEAR(f.level, 1.2500001f, 1e-6f);
   ScrollFollower own;
-  own.mode = 1;
+  own.mode = FollowMode::own_spring;
   own.value = 0.0f;
   own.target = 100.0f;
   own.own_limit = 1;
@@ -113,9 +111,7 @@ TEST(FollowStep, TrailingLevelRisesByBoundedSteps) {
 }
 
 TEST(FollowStep, BadSpringsStop) {
-  ScrollFollower f;
-  f.target = 10.0f;
-  f.speed_scale = 0.0f;
+  ScrollFollower f{.speed_scale = 0.0f, .target = 10.0f};
   EXPECT_DEATH(follow_step(f, settings(), false, 0.0f, 0.0f), "spring duration must be positive seconds");
   ScrollFollower g;
   EXPECT_DEATH(follow_step(g, settings(), false, 1.0f, 1.0f), "spring bounce must be in \\(-1, 1\\)");
