@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kelp/text/emit.h"
@@ -20,27 +21,34 @@ TextCx& context() {
   return cx;
 }
 
-std::vector<std::string> labels(int n, int salt) {
+std::vector<std::string> labels(int n, int salt, std::string_view word = "Label") {
   std::vector<std::string> out;
   out.reserve(n);
-  for (int i = 0; i < n; ++i) out.push_back("Label " + std::to_string(i) + " #" + std::to_string(salt));
+  for (int i = 0; i < n; ++i) out.push_back(std::string(word) + " " + std::to_string(i) + " #" + std::to_string(salt));
   return out;
 }
 
-void BM_LabelsCold(benchmark::State& state) {
+// 10,000 labels never laid out before: each is segmented, shaped and broken.
+void labels_cold(benchmark::State& state, std::string_view word) {
   TextCx& cx = context();
   TextStyle style;
   int salt = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    auto texts = labels(10000, ++salt);
+    auto texts = labels(10000, ++salt, word);
     clear_caches(cx);
     state.ResumeTiming();
     for (const auto& t : texts) benchmark::DoNotOptimize(layout_label(cx, t, style, 1));
   }
   state.SetItemsProcessed(state.iterations() * 10000);
 }
+
+void BM_LabelsCold(benchmark::State& state) { labels_cold(state, "Label"); }
 BENCHMARK(BM_LabelsCold)->Unit(benchmark::kMillisecond);
+
+// Labels outside ASCII are also split into graphemes.
+void BM_LabelsColdAccented(benchmark::State& state) { labels_cold(state, "\u00C9tiquette"); }
+BENCHMARK(BM_LabelsColdAccented)->Unit(benchmark::kMillisecond);
 
 void BM_LabelsWarm(benchmark::State& state) {
   TextCx& cx = context();
