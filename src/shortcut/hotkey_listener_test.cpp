@@ -203,7 +203,7 @@ const Script kScripts[] = {
      {"keydown ctrl+shift+space", "hold", "keyup space", "keyup ctrl+shift"},
      {"Pressed <window>", "Released"}},
     {"ModifierLetGoFirstNeedsEverythingUpBeforeTheNextPress",
-     {"keydown ctrl+shift+space", "keyup ctrl", "keydown ctrl", "keyup space", "keydown space", "settle",
+     {"keydown ctrl+shift+space", "keyup ctrl", "keydown ctrl", "keyup space", "keydown space",
       "keyup ctrl+shift+space", "settle", "key ctrl+shift+space"},
      {"Pressed <window>", "Released", "Pressed <window>", "Released"}},
     {"EscapeWhileHeldCancelsOnce",
