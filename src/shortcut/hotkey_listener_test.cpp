@@ -203,7 +203,7 @@ const Script kScripts[] = {
      {"keydown ctrl+shift+space", "hold", "keyup space", "keyup ctrl+shift"},
      {"Pressed <window>", "Released"}},
     {"ModifierLetGoFirstNeedsEverythingUpBeforeTheNextPress",
-     {"keydown ctrl+shift+space", "keyup ctrl", "keydown ctrl", "keyup space", "keydown space", "settle",
+     {"keydown ctrl+shift+space", "keyup ctrl", "keydown ctrl", "keyup space", "keydown space",
       "keyup ctrl+shift+space", "settle", "key ctrl+shift+space"},
      {"Pressed <window>", "Released", "Pressed <window>", "Released"}},
     {"EscapeWhileHeldCancelsOnce",
@@ -241,18 +241,22 @@ TEST_P(Scripted, ReportsTheEvents) {
 INSTANTIATE_TEST_SUITE_P(Keys, Scripted, testing::ValuesIn(kScripts),
                          [](const testing::TestParamInfo<Script>& info) { return info.param.name; });
 
-// However the user lets go, the keys still down after the release belong to
-// the listener until they are all up: none of them, nor its auto-repeat,
+// However the user lets go of a shortcut, the keys still down after it belong
+// to the listener until they are all up: none of them, nor its auto-repeat,
 // reaches the focused window.
 struct LetGo {
   std::string name;
-  std::string_view first;  // the keys released first
+  std::string_view shortcut;  // xdotool's name of the combination
+  std::string_view first;     // the keys released first
+  std::uint32_t held;         // the keysym still down, which repeats
+  std::vector<std::string> events;
 };
 void PrintTo(const LetGo& l, std::ostream* out) { *out << l.name; }
 
 const LetGo kLetGo[] = {
-    {"ModifiersFirst", "keyup ctrl+shift"},
-    {"ControlFirst", "keyup ctrl"},
+    {"ModifiersFirst", "ctrl+shift+space", "keyup ctrl+shift", 0x20, {"Pressed <window>", "Released"}},
+    {"ControlFirst", "ctrl+shift+space", "keyup ctrl", 0x20, {"Pressed <window>", "Released"}},
+    {"PasteLastModifiersFirst", "ctrl+shift+v", "keyup ctrl+shift", 0x76, {"PasteLast <window>"}},
 };
 
 class HeldKey : public Listener, public testing::WithParamInterface<LetGo> {};
@@ -260,16 +264,18 @@ class HeldKey : public Listener, public testing::WithParamInterface<LetGo> {};
 TEST_P(HeldKey, NeverReachesTheFocusedWindow) {
   start();
   KeyLog log;
-  const auto space = keycodes_of(0x20);
+  const auto held = keycodes_of(GetParam().held);
   const auto marker = keycodes_of(0x61);  // a
-  ASSERT_FALSE(space.empty());
+  ASSERT_FALSE(held.empty());
   ASSERT_FALSE(marker.empty());
-  act("keydown ctrl+shift+space");
+  act("keydown " + std::string(GetParam().shortcut));
   act(GetParam().first);
-  expect_events({"Pressed <window>", "Released"});
-  // Space is still down and repeats; then everything is up and a marker key goes to the window.
-  for (std::string_view step : {"hold", "keyup ctrl+shift+space", "key a"}) act(step);
-  for (std::uint8_t key : log.presses_before(marker.front())) EXPECT_THAT(space, testing::Not(testing::Contains(key)));
+  expect_events(GetParam().events);
+  // The key is still down and repeats; then everything is up and a marker key goes to the window.
+  act("hold");
+  act("keyup " + std::string(GetParam().shortcut));
+  act("key a");
+  for (std::uint8_t key : log.presses_before(marker.front())) EXPECT_THAT(held, testing::Not(testing::Contains(key)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, HeldKey, testing::ValuesIn(kLetGo),

@@ -41,13 +41,6 @@ bool combination_up(const platform::KeyState& keys, const GrabSet& set) {
                       [&keys](const auto& codes) { return keys.any_down(codes); });
 }
 
-// V is up, or a required modifier has all its keys up.
-bool paste_released(const platform::KeyState& keys, const GrabSet& set) {
-  if (!keys.any_down(set.key_keycodes)) return true;
-  return std::any_of(set.modifier_keycodes.begin(), set.modifier_keycodes.end(),
-                     [&keys](const auto& codes) { return !keys.any_down(codes); });
-}
-
 bool matches(const std::optional<GrabSet>& set, std::uint8_t keycode, std::uint16_t state) {
   if (!set) return false;
   return std::any_of(set->grabs.begin(), set->grabs.end(),
@@ -242,7 +235,8 @@ class Loop {
     next_cycle_ = Clock::now() + kCycle;
     auto keys = platform::read_key_state(c());
     if (!keys) return std::unexpected(keys.error());
-    if (paste_held_ && paste_grabs_ && paste_released(*keys, *paste_grabs_)) {
+    // Paste last keeps the keyboard, as push-to-talk does, until all its keys are up.
+    if (paste_held_ && paste_grabs_ && combination_up(*keys, *paste_grabs_)) {
       paste_held_ = false;
       if (!held_ && !draining_) {
         if (auto ok = ungrab_keyboard(); !ok) return std::unexpected(ok.error());
