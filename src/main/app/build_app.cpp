@@ -12,6 +12,7 @@
 #include "latency/log.h"
 #include "main/controller/controller.h"
 #include "main/controller/workers.h"
+#include "platform/linux_clipboard/clipboard_service.h"
 #include "platform/linux_wayland/shortcuts/global_shortcuts.h"
 #include "platform/session.h"
 #include "recordings/recordings.h"
@@ -121,6 +122,9 @@ AppExit build_app(bool inspect) {
 
   // Everything changed so far reaches the disk before the lock is let go.
   store->flush();
+  // A clipboard restored after a paste is served by this process; a running
+  // clipboard manager keeps it once the process is gone.
+  (void)platform::hand_clipboard_to_manager();
   return AppExit{controller.restart_requested};
 }
 

@@ -45,10 +45,13 @@ class InitialClipboard : public ::testing::Test {
   }
   void start(StandInPaste::Content clipboard) {
     desktop = std::make_unique<StandInPaste>(StandInPaste::Behaviour{.initial_owner_change = false}, std::move(clipboard));
-    service = std::make_unique<PasteService>(PasteTimings{.start = 5s, .clipboard = 500ms, .read_wait = 600ms});
+    // The desktop never says what the clipboard holds, so that wait runs out
+    // and wl-paste is asked; the limits a loaded machine could reach are long.
+    service = std::make_unique<PasteService>(
+        PasteTimings{.start = 10min, .clipboard = 10min, .announcement = 500ms, .read_wait = 600ms});
   }
   PasteAnswer paste(const std::string& text) {
-    const auto end = std::chrono::steady_clock::now() + 15s;
+    const auto end = std::chrono::steady_clock::now() + 10min;
     while (true) {
       auto answer = service->send(text);
       if (answer || !answer.error().is<paste::PasteBusy>() || std::chrono::steady_clock::now() > end) return answer;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "dbus_layer/bus.h"
 #include "dbus_layer/testing/private_bus.h"
 #include "paste/errors/paste_errors.h"
 #include "platform/linux_wayland/testing/stand_in_paste.h"
@@ -26,7 +27,9 @@ class WaylandPaste : public ::testing::Test {
   dbus_layer::fixtures::PrivateBus bus;
   std::unique_ptr<StandInPaste> desktop;
   std::unique_ptr<PasteService> service;
-  PasteTimings timings{.start = 5s, .clipboard = 2s, .read_wait = 1s};
+  // Limits that a loaded machine never reaches, except where a test waits for
+  // one to pass; the wait for the target's read always runs out, so it is short.
+  PasteTimings timings{.start = 10min, .clipboard = 10min, .announcement = 10min, .read_wait = 1s};
 
   void SetUp() override {
     // A pipe whose reader left must give an error, not end the test program.
@@ -43,7 +46,7 @@ class WaylandPaste : public ::testing::Test {
     service = std::make_unique<PasteService>(timings);
   }
   // Asks again while the service answers PasteBusy, as the paste queue does.
-  PasteAnswer paste(const std::string& text, std::chrono::milliseconds limit = 15s) {
+  PasteAnswer paste(const std::string& text, std::chrono::milliseconds limit = 10min) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (true) {
       auto answer = service->send(text);
@@ -58,11 +61,12 @@ class WaylandPaste : public ::testing::Test {
   }
   // Waits until `n` calls start with `prefix`.
   bool calls_reach(const std::string& prefix, std::size_t n) const {
-    for (int i = 0; i < 2000; ++i) {
-      if (count(prefix) >= n) return true;
+    const auto end = std::chrono::steady_clock::now() + 10min;
+    while (count(prefix) < n) {
+      if (std::chrono::steady_clock::now() > end) return false;
       std::this_thread::sleep_for(5ms);
     }
-    return false;
+    return true;
   }
   std::size_t count(const std::string& prefix) const {
     auto calls = desktop->calls();
@@ -129,8 +133,9 @@ TEST_F(WaylandPaste, SessionFailuresStopTheServiceWithTheirText) {
       {{.start_response = 1}, "the desktop did not start the automatic paste session"},
       {{.remote_desktop = false}, "the desktop has no Remote Desktop portal", 0},
   };
-  timings.start = 300ms;
   for (const auto& c : cases) {
+    // Only the Start that is never answered waits for its limit.
+    timings.start = c.behaviour.hold_start ? 300ms : 10min;
     testing::internal::CaptureStderr();
     start(c.behaviour, {{"text/plain", bytes("kept")}});
     auto answer = paste("never pasted");
@@ -229,6 +234,8 @@ TEST_F(WaylandPaste, AFailedControlPressStillReleasesTheKeys) {
 }
 
 TEST_F(WaylandPaste, StalledReadersTimeOutWithTheirDescriptorClosed) {
+  // The stalled exchange must run out; the others on the way are quick.
+  timings.clipboard = 2s;
   {
     SCOPED_TRACE("a writer that never writes SelectionRead's pipe");
     start({.stall_read_of = "text/plain"}, {{"text/plain", bytes("old")}});
@@ -260,7 +267,7 @@ TEST_F(WaylandPaste, ABumpedGenerationCancelsThePasteAndRestores) {
     if (call == kOfferTranscript) paste_generation().fetch_add(1);
   };
   start(std::move(behaviour), {{"text/plain", bytes("old")}});
-  for (int i = 0; i < 2000 && count("SelectionRead") == 0; ++i) {
+  while (count("SelectionRead") == 0) {
     ASSERT_TRUE(service->send("transcript").error().is<paste::PasteBusy>());
     std::this_thread::sleep_for(5ms);
   }
@@ -300,10 +307,16 @@ TEST_F(WaylandPaste, ThePortalLeavingTheBusStopsTheService) {
   start({}, {{"text/plain", bytes("old")}});
   ASSERT_TRUE(paste("one"));
   testing::internal::CaptureStderr();
+  const std::string app = desktop->app_name();
   desktop->leave();
+  // A paste asked before the service noticed would race its end; ask once its
+  // session's connection has left the bus.
+  auto watcher = dbus_layer::Bus::session();
+  ASSERT_TRUE(watcher);
+  while ((*watcher)->name_owner(app)) std::this_thread::sleep_for(5ms);
   auto answer = paste("two");
   if (!answer && answer.error().message() == "Could not restore the clipboard after paste") {
-    // The request reached the service before it noticed: its answer comes first.
+    // Sent between the end of the session and the stop being recorded: its answer comes first.
     EXPECT_EQ(answer.error().causes(), std::vector<std::string>{"clipboard session closed"});
     answer = paste("two");
   }
@@ -368,7 +381,6 @@ TEST_F(WaylandPaste, ClipboardsOver128MiBAreNotPreserved) {
       {{{"a/one", half}, {"b/two", half}}, true},
       {{{"a/one", half}, {"b/two", half}, {"c/three", bytes("!")}}, false},
   };
-  timings.clipboard = 5s;
   for (const auto& c : cases) {
     start({}, c.clipboard);
     auto answer = paste("small");

@@ -37,6 +37,9 @@ struct SharedPasteSlot {
 struct PasteTimings {
   std::chrono::nanoseconds start = std::chrono::seconds(120);    // the desktop's permission dialog
   std::chrono::nanoseconds clipboard = std::chrono::seconds(3);  // each clipboard exchange
+  // For the desktop to say what the clipboard holds once the session starts;
+  // the same three seconds, apart so that a test can let it run out alone.
+  std::chrono::nanoseconds announcement = std::chrono::seconds(3);
   std::chrono::nanoseconds read_wait = std::chrono::seconds(2);  // for the target to read the transcript
 };
 

@@ -89,7 +89,7 @@ std::expected<void, base::Error> wayland_paste_task(PortalClient& portal, const 
   }
   auto initial = await(portal,
                        dbus_layer::race(record_next_owner_change(session),
-                                        clipboard_timeout<void>(portal.reactor(), timings.clipboard)),
+                                        clipboard_timeout<void>(portal.reactor(), timings.announcement)),
                        stop);
   if (!initial) {
     if (initial.error().is<PortalStopped>()) return initial;

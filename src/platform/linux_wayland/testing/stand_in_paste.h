@@ -83,7 +83,7 @@ class StandInPaste {
     return calls_;
   }
   // Waits until `call` has been made; false after `limit`.
-  bool wait_for_call(const std::string& call, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+  bool wait_for_call(const std::string& call, std::chrono::milliseconds limit = std::chrono::minutes(10)) {
     std::unique_lock guard(mutex_);
     return changed_.wait_for(guard, limit, [&] { return std::find(calls_.begin(), calls_.end(), call) != calls_.end(); });
   }
@@ -195,6 +195,11 @@ class StandInPaste {
     std::lock_guard guard(mutex_);
     return session_;
   }
+  // The bus name of the connection that created the session.
+  std::string app_name() const {
+    std::lock_guard guard(mutex_);
+    return app_;
+  }
 
  private:
   void record(std::string call) {
@@ -258,6 +263,7 @@ class StandInPaste {
       {
         std::lock_guard guard(mutex_);
         session_ = session;
+        app_ = call.getSender();
         session_objects_.push_back(std::move(object));
       }
       respond(call, options, 0, Options{{"session_handle", sdbus::Variant(session)}});
@@ -439,6 +445,7 @@ class StandInPaste {
   std::map<std::string, Bytes> data_;
   bool session_owns_ = false;
   std::string session_;
+  std::string app_;
   std::vector<std::unique_ptr<sdbus::IObject>> session_objects_;
   std::function<void()> held_start_;
   std::uint32_t next_serial_ = 1;
