@@ -3,6 +3,9 @@
 // folder as one Ogg Opus file per history entry id, so that a transcript can be
 // reported with its recording. Clears, saves and expiry passes are serialised
 // by one process-wide lock; a save made before a clear never lands after it.
+// A folder that is a symbolic link or belongs to another user is never
+// touched (and is reported once on standard error); within the folder only
+// regular files named as recordings are ever removed.
 
 #include <chrono>
 #include <cstdint>

@@ -274,6 +274,10 @@ TEST_F(ServiceModes, TranscribeStreamFileFailsAtOnceWhenTheServiceRefusesTheConn
   socklen_t length = sizeof address;
   ASSERT_EQ(::getsockname(held, reinterpret_cast<sockaddr*>(&address), &length), 0);
   const std::string refusing = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+  // The session belongs to a service origin: sign in for the refusing one.
+  config_.api_origin = refusing;
+  client_ = make_client();
+  ASSERT_TRUE(sign_in(*client_).has_value());
 
   ASSERT_TRUE(base::replace_file(dir_.path() / "long.wav", tone_wav(120, 8000)));
   const auto r = run_against(refusing, {"--transcribe-stream-file", "long.wav"});

@@ -61,11 +61,9 @@ std::expected<void, base::Error> encode_wav_file_to_ogg_opus(const std::filesyst
   return (*encoder)->finish();
 }
 
-std::expected<std::string, base::Error> within_ogg_opus_limit(std::string encoded) {
-  if (encoded.size() > kMaxOggOpusBytes) {
-    return fail("encoded Opus exceeds " + std::to_string(kMaxOggOpusBytes) + " bytes");
-  }
-  return encoded;
+std::expected<void, base::Error> check_ogg_opus_size(std::uint64_t bytes) {
+  if (bytes > kMaxOggOpusBytes) return fail("encoded Opus exceeds " + std::to_string(kMaxOggOpusBytes) + " bytes");
+  return {};
 }
 
 }  // namespace talvo_audio::encode

@@ -26,8 +26,9 @@ std::expected<void, base::Error> encode_wav_file_to_ogg_opus(const std::filesyst
 // Whether the encoder takes a WAV of this form and length, with its sentence when not.
 std::expected<void, base::Error> check_encodable(const pcm::WavFile& wav);
 
-// The encoder's last step: output above the size limit is refused.
-std::expected<std::string, base::Error> within_ogg_opus_limit(std::string encoded);
+// Whether `bytes` of output are within the size limit; the encoder refuses a
+// page that would take its output past it.
+std::expected<void, base::Error> check_ogg_opus_size(std::uint64_t bytes);
 
 // "talvo-audio " and the libopus version in use.
 std::string opus_vendor_string();

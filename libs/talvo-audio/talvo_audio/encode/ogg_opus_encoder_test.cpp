@@ -116,6 +116,35 @@ TEST(EncodeOggOpus, OutputBytesAreUnchanged) {
   }
 }
 
+// From a file, the pages reach the sink while the file is read, whole pages
+// at a time, and together they are the in-memory encoding.
+TEST(EncodeOggOpus, AFileIsEncodedPageByPage) {
+  const std::string wav = fx::wav_of(fx::speechy(16000, 16000 * 12), 16000);
+  std::vector<std::string> deliveries;
+  const auto encoded =
+      encode_wav_file_to_ogg_opus(fx::temp_file("pages.wav", wav), [&](std::string_view pages) {
+        deliveries.emplace_back(pages);
+        return std::expected<void, base::Error>();
+      });
+  ASSERT_TRUE(encoded) << encoded.error().full();
+  EXPECT_GT(deliveries.size(), 3u) << "pages were held back until the end";
+  std::string joined;
+  for (const std::string& d : deliveries) {
+    EXPECT_TRUE(d.starts_with("OggS"));
+    joined += d;
+  }
+  EXPECT_EQ(joined, *encode_wav_to_ogg_opus(wav));
+
+  int calls = 0;
+  const auto refused = encode_wav_file_to_ogg_opus(fx::temp_file("pages.wav", wav), [&](std::string_view) {
+    ++calls;
+    return std::expected<void, base::Error>(std::unexpect, base::Error("disk full"));
+  });
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message(), "disk full");
+  EXPECT_EQ(calls, 1) << "nothing is encoded after the sink fails";
+}
+
 TEST(EncodeOggOpus, SecondPacketOfA960SampleSignalEndsTheStream) {
   const auto ogg = encode_wav_to_ogg_opus(fx::wav_of(fx::speechy(48000, 960), 48000));
   ASSERT_TRUE(ogg);
@@ -178,8 +207,8 @@ TEST(EncodeOggOpus, ExactlyTheLongestRecordingIsAccepted) {
 }
 
 TEST(EncodeOggOpus, OutputAboveTheSizeLimitIsRefused) {
-  EXPECT_TRUE(within_ogg_opus_limit(std::string(kMaxOggOpusBytes, 'x')));
-  const auto over = within_ogg_opus_limit(std::string(kMaxOggOpusBytes + 1, 'x'));
+  EXPECT_TRUE(check_ogg_opus_size(kMaxOggOpusBytes));
+  const auto over = check_ogg_opus_size(kMaxOggOpusBytes + 1);
   ASSERT_FALSE(over);
   EXPECT_EQ(over.error().message(), "encoded Opus exceeds 2000000 bytes");
 }

@@ -194,9 +194,7 @@ std::expected<void, base::Error> OggOpusStreamEncoder::encode_frame(std::span<co
 
 std::expected<void, base::Error> OggOpusStreamEncoder::send_pages() {
   if (pages_.empty()) return {};
-  if (bytes_sent_ + pages_.size() > kMaxOggOpusBytes) {
-    return fail("encoded Opus exceeds " + std::to_string(kMaxOggOpusBytes) + " bytes");
-  }
+  if (auto fits = check_ogg_opus_size(bytes_sent_ + pages_.size()); !fits) return fits;
   bytes_sent_ += pages_.size();
   auto sent = sink_(pages_);
   pages_.clear();
