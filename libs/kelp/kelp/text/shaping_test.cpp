@@ -1,5 +1,6 @@
 // Shaping secret texts: kelp's own character map agrees with HarfBuzz's, and a secret
-// shaping buffer holds nothing of the text once it is wiped. Fonts from Debian packages.
+// shaping buffer holds nothing of the text once it is wiped, and never borrows the thread's
+// buffer. Fonts from Debian packages.
 #include "kelp/text/shaping.h"
 
 #include <gtest/gtest.h>
@@ -115,6 +116,28 @@ TEST(SecretShaping, BufferHoldsNothingOnceWiped) {
     EXPECT_EQ(hb_buffer_get_length(secret.get()), 0u);
     EXPECT_EQ(dirty(), 0u) << c.text;
   }
+}
+
+// The thread's buffer keeps what it shaped in its arrays and context, so a
+// secret text never borrows it; nor does a long text, whose arrays it would
+// keep, nor a second build while it is lent.
+TEST(ShapeBufferLending, OnlyShortTextsThatAreNotSecretBorrowTheThreadsBuffer) {
+  hb_buffer_t* lent = nullptr;
+  {
+    ShapeBuffer first(false, 16);
+    lent = first.get();
+    ShapeBuffer while_lent(false, 16);
+    EXPECT_NE(while_lent.get(), lent);
+  }
+  {
+    ShapeBuffer again(false, 16);
+    EXPECT_EQ(again.get(), lent);
+    EXPECT_EQ(hb_buffer_get_length(again.get()), 0u);
+  }
+  ShapeBuffer secret(true, 16);
+  EXPECT_NE(secret.get(), lent);
+  ShapeBuffer long_text(false, 64 * 1024);
+  EXPECT_NE(long_text.get(), lent);
 }
 
 }  // namespace
