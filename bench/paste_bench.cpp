@@ -1,6 +1,7 @@
 // X11 paste timings against a private Xvfb: from the call to the target's
 // read of the transcript, and the snapshot of a 100 MB clipboard beside
-// xclip reading the same target.
+// xclip reading the same target. Run from bench/ in a Release build:
+//   ../build/bench/bench/paste_bench --benchmark_filter=Snapshot
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
