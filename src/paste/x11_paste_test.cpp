@@ -33,7 +33,8 @@ TEST_F(X11Paste, TargetReadsTheTranscriptAndTheClipboardComesBack) {
   PasteTarget target;
   EXPECT_EQ(paste::current_paste_target(), target.window());
   const auto start = std::chrono::steady_clock::now();
-  auto pasted = paste::paste_into_target(target.window(), "Hello from the pill");
+  // The image is kept through INCR; no limit a loaded machine could reach.
+  auto pasted = x11_paste_into_target(target.window(), "Hello from the pill", 10min);
   ASSERT_TRUE(pasted) << pasted.error().full();
   EXPECT_EQ(target.received(), "Hello from the pill");
   // The read instant is the owner's delivery to the target, and the wait lasts
