@@ -43,7 +43,7 @@ void BM_PasteUntilTargetRead(benchmark::State& state) {
     target.reset();
     const auto start = std::chrono::steady_clock::now();
     auto pasted = paste::paste_into_target(target.window(), "A transcript of a few words, pasted.");
-    if (!pasted || !target.read_at()) {
+    if (!pasted || !target.wait_for_read()) {
       state.SkipWithError(pasted ? "the target did not read" : pasted.error().full().c_str());
       break;
     }
