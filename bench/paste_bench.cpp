@@ -1,6 +1,7 @@
 // X11 paste timings against a private Xvfb: from the call to the target's
 // read of the transcript, and the snapshot of a 100 MB clipboard beside
-// xclip reading the same target.
+// xclip reading the same target. Run from bench/ in a Release build:
+//   ../build/bench/bench/paste_bench --benchmark_filter=Snapshot
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -42,7 +43,7 @@ void BM_PasteUntilTargetRead(benchmark::State& state) {
     target.reset();
     const auto start = std::chrono::steady_clock::now();
     auto pasted = paste::paste_into_target(target.window(), "A transcript of a few words, pasted.");
-    if (!pasted || !target.read_at()) {
+    if (!pasted || !target.wait_for_read()) {
       state.SkipWithError(pasted ? "the target did not read" : pasted.error().full().c_str());
       break;
     }

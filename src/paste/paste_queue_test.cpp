@@ -54,6 +54,7 @@ TEST_F(PasteQueueTest, PhaseGateKeepsJobsWaiting) {
   ASSERT_TRUE(outcome);
   EXPECT_FALSE(outcome->error) << outcome->error->full();
   EXPECT_EQ(outcome->text, "first");
+  ASSERT_TRUE(target.wait_for_read());
   EXPECT_EQ(target.received(), "first");
   EXPECT_EQ(texts(queue), std::vector<std::string>{"second"});
 }
@@ -130,6 +131,7 @@ TEST_F(PasteQueueTest, BusyRetriesTheSameJobUntilItPastes) {
   ASSERT_TRUE(outcome);
   ASSERT_FALSE(outcome->error) << outcome->error->full();
   // Smart spacing never adds a space on this platform: the caret is unknown.
+  ASSERT_TRUE(target.wait_for_read());
   EXPECT_EQ(target.received(), "after the keys");
   ASSERT_TRUE(outcome->sample);
   EXPECT_EQ(outcome->sample->outcome, Outcome::pasted);

@@ -33,8 +33,10 @@ TEST_F(X11Paste, TargetReadsTheTranscriptAndTheClipboardComesBack) {
   PasteTarget target;
   EXPECT_EQ(paste::current_paste_target(), target.window());
   const auto start = std::chrono::steady_clock::now();
-  auto pasted = paste::paste_into_target(target.window(), "Hello from the pill");
+  // The image is kept through INCR; no limit a loaded machine could reach.
+  auto pasted = x11_paste_into_target(target.window(), "Hello from the pill", 10min);
   ASSERT_TRUE(pasted) << pasted.error().full();
+  ASSERT_TRUE(target.wait_for_read());
   EXPECT_EQ(target.received(), "Hello from the pill");
   // The read instant is the owner's delivery to the target, and the wait lasts
   // at least the settle time after the keystrokes.
@@ -53,8 +55,10 @@ TEST_F(X11Paste, PastesInARowKeepTheFirstClipboard) {
     if (earlier) peer.emplace(PeerOptions{.targets = {{"UTF8_STRING", "UTF8_STRING", 8, *earlier}}});
     PasteTarget target;
     for (const char* text : {"one", "two", "three"}) {
+      target.reset();
       auto pasted = paste::paste_into_target(target.window(), text);
       ASSERT_TRUE(pasted) << text << ": " << pasted.error().full();
+      ASSERT_TRUE(target.wait_for_read()) << text;
       EXPECT_EQ(target.received(), text);
     }
     if (earlier) {
@@ -79,6 +83,7 @@ TEST_F(X11Paste, HeldModifierIsBusyUntilReleased) {
   }
   auto pasted = paste::paste_into_target(target.window(), "released");
   ASSERT_TRUE(pasted) << pasted.error().full();
+  ASSERT_TRUE(target.wait_for_read());
   EXPECT_EQ(target.received(), "released");
 }
 

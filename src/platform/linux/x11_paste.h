@@ -17,7 +17,9 @@ namespace talvo::platform {
 std::uint32_t x11_active_target();
 
 // Pastes `text` into `target` (an X11 window id) and returns the instant the text was read.
-std::expected<Instant, base::Error> x11_paste_into_target(std::uint32_t target, std::string_view text);
+// `target_wait` bounds each target's transfer while the clipboard is kept.
+std::expected<Instant, base::Error> x11_paste_into_target(std::uint32_t target, std::string_view text,
+                                                          std::chrono::nanoseconds target_wait = kTargetWait);
 
 struct InjectContext {
   xcb_connection_t* conn;

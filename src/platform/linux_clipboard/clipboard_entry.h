@@ -2,6 +2,7 @@
 // One clipboard target with its bytes, shared without copying between the
 // snapshot, the offer and the owner thread.
 
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <memory>
@@ -13,6 +14,8 @@ namespace talvo::platform {
 
 // The most bytes one target may hold, read or offered.
 inline constexpr std::size_t kClipboardTargetLimit = 256u * 1024u * 1024u;
+// The longest another owner may take to hand over one target.
+inline constexpr std::chrono::nanoseconds kTargetWait = std::chrono::seconds(3);
 
 struct ClipboardEntry {
   std::shared_ptr<const std::string> data;

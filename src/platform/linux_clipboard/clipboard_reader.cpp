@@ -12,7 +12,6 @@
 namespace talvo::platform {
 namespace {
 
-constexpr auto kTargetWait = std::chrono::seconds(3);
 constexpr int kPollStepMs = 4;
 const char* const kChanged = "clipboard changed while it was being preserved; automatic paste was cancelled";
 
@@ -223,7 +222,8 @@ std::expected<PropertyValue, base::Error> materialize_target(ClipboardReader& re
     return std::unexpected(ok.error());
   }
   if (xcb_flush(c) <= 0) return std::unexpected(send_error(c, "could not flush the X11 clipboard target request"));
-  const Deadline deadline = std::chrono::steady_clock::now() + kTargetWait;
+  const Deadline deadline =
+      std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(reader.target_wait);
   xcb_atom_t answered = XCB_NONE;
   while (true) {
     auto next = next_reader_event(reader, deadline);

@@ -21,6 +21,9 @@ struct ClipboardReader {
   ClipboardAtoms atoms;
   std::uint8_t xfixes_event_base = 0;
   bool changed = false;  // XFixes saw a new CLIPBOARD owner
+  // For each target's transfer; longer only in tests, where a loaded machine
+  // must not decide the outcome.
+  std::chrono::nanoseconds target_wait = kTargetWait;
 };
 
 using Deadline = std::chrono::steady_clock::time_point;

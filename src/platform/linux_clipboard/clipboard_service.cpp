@@ -43,11 +43,13 @@ std::expected<void, base::Error> give_up_clipboard(const OwnerHandle& handle) {
 
 }  // namespace
 
-std::expected<ClipboardSnapshot, base::Error> x11_clipboard_service(std::string_view text) {
+std::expected<ClipboardSnapshot, base::Error> x11_clipboard_service(std::string_view text,
+                                                                    std::chrono::nanoseconds target_wait) {
   auto owner = open_clipboard_owner("could not connect to DISPLAY for clipboard ownership");
   if (!owner) return std::unexpected(owner.error());
   auto reader = open_clipboard_reader();
   if (!reader) return std::unexpected(reader.error());
+  reader->target_wait = target_wait;
   auto timestamp = server_timestamp(**owner);
   if (!timestamp) return std::unexpected(timestamp.error());
   auto kept = snapshot_clipboard(*reader, kept_serving());

@@ -36,8 +36,10 @@ class ClipboardSnapshot {
 };
 
 // Takes CLIPBOARD with `text` after keeping what it held; fails before touching
-// the clipboard when any target can't be kept exactly.
-std::expected<ClipboardSnapshot, base::Error> x11_clipboard_service(std::string_view text);
+// the clipboard when any target can't be kept exactly. `target_wait` bounds
+// each target's transfer from the earlier owner.
+std::expected<ClipboardSnapshot, base::Error> x11_clipboard_service(std::string_view text,
+                                                                    std::chrono::nanoseconds target_wait = kTargetWait);
 
 // Drops the owner that serves a restored clipboard (for a clean shutdown).
 void release_kept_clipboard_owner();

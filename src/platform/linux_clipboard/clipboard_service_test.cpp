@@ -12,6 +12,11 @@ namespace {
 using fixtures::ClipboardPeer;
 using fixtures::PeerOptions;
 using fixtures::xclip_read;
+using namespace std::chrono_literals;
+
+// Long enough that a loaded machine never runs out of it: these tests are
+// about the bytes, not the limit.
+constexpr auto kPatient = 10min;
 
 // Bytes that look like nothing in particular, so a lost or moved chunk shows.
 std::string pattern(std::size_t size) {
@@ -107,7 +112,7 @@ TEST_F(ClipboardService, RestoresEveryTargetByteForByte) {
                                              {"image/png", "image/png", 8, png},
                                              {"application/x-words", "INTEGER", 32, pattern(64)}},
                                  .also_listed = {"TIMESTAMP", "MULTIPLE"}});
-  auto snapshot = x11_clipboard_service("the transcript");
+  auto snapshot = x11_clipboard_service("the transcript", kPatient);
   ASSERT_TRUE(snapshot) << snapshot.error().full();
   ASSERT_TRUE(snapshot->entries());
   ASSERT_EQ(snapshot->entries()->size(), 3u);
@@ -140,6 +145,7 @@ TEST_F(ClipboardService, LargeOwnTargetsAreServedThroughIncr) {
   ASSERT_TRUE(snapshot) << snapshot.error().full();
   auto reader = open_clipboard_reader();
   ASSERT_TRUE(reader);
+  reader->target_wait = kPatient;
   auto value = materialize_target(*reader, reader->atoms.utf8_string);
   ASSERT_TRUE(value) << value.error().full();
   EXPECT_TRUE(value->bytes == big);
@@ -157,7 +163,7 @@ TEST_F(ClipboardService, RequestorGoneDuringIncrIsForgotten) {
     xcb_convert_selection(c, quitter->window, quitter->atoms.clipboard, quitter->atoms.utf8_string, property,
                           XCB_CURRENT_TIME);
     xcb_flush(c);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    const auto deadline = std::chrono::steady_clock::now() + kPatient;
     bool started = false;
     while (!started) {
       auto event = next_reader_event(*quitter, deadline);
@@ -175,6 +181,7 @@ TEST_F(ClipboardService, RequestorGoneDuringIncrIsForgotten) {
   EXPECT_FALSE(snapshot->owner()->stopped()->load());
   auto reader = open_clipboard_reader();
   ASSERT_TRUE(reader);
+  reader->target_wait = kPatient;
   auto value = materialize_target(*reader, reader->atoms.utf8_string);
   ASSERT_TRUE(value) << value.error().full();
   EXPECT_TRUE(value->bytes == big);
