@@ -34,4 +34,8 @@ struct HistoryEntry {
   bool operator==(const HistoryEntry&) const = default;
 };
 
+// from_json's reading into a default-constructed entry, so that the list of
+// entries reads each one in its place.
+std::expected<void, base::Error> read_in_place(json::Reader& reader, HistoryEntry& fresh);
+
 }  // namespace talvo::history

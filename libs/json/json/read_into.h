@@ -20,6 +20,14 @@ concept ReadableRecord = requires(Reader& r) {
   { R::from_json(r) } -> std::same_as<Result<R>>;
 };
 
+// A record that also reads itself into a default-constructed object, found by
+// argument-dependent lookup. Lists and optionals use it to fill their new
+// element where it lies instead of moving a finished record into it twice.
+template <class R>
+concept InPlaceRecord = requires(Reader& r, R& fresh) {
+  { read_in_place(r, fresh) } -> std::same_as<Result<void>>;
+};
+
 template <class E>
 concept TextEnum = std::is_enum_v<E> && requires { EnumTexts<E>::texts; };
 
@@ -65,12 +73,35 @@ Result<void> read_into(Reader& r, E& out) {
 }
 
 template <ReadableRecord R>
+  requires(!InPlaceRecord<R>)
 Result<void> read_into(Reader& r, R& out) {
   auto v = R::from_json(r);
   if (!v) return std::unexpected(v.error());
   out = std::move(*v);
   return {};
 }
+
+// Replaces the whole record, as the moving form does: fields absent from the
+// text take their defaults.
+template <InPlaceRecord R>
+Result<void> read_into(Reader& r, R& out) {
+  out = R{};
+  return read_in_place(r, out);
+}
+
+namespace detail {
+
+// Reads into an element that was just default-constructed.
+template <class T>
+Result<void> read_fresh(Reader& r, T& fresh) {
+  if constexpr (InPlaceRecord<T>) {
+    return read_in_place(r, fresh);
+  } else {
+    return read_into(r, fresh);
+  }
+}
+
+}  // namespace detail
 
 template <class T>
 Result<void> read_into(Reader& r, std::optional<T>& out) {
@@ -79,7 +110,7 @@ Result<void> read_into(Reader& r, std::optional<T>& out) {
     return {};
   }
   T value{};
-  if (auto ok = read_into(r, value); !ok) return ok;
+  if (auto ok = detail::read_fresh(r, value); !ok) return ok;
   out = std::move(value);
   return {};
 }
@@ -93,7 +124,7 @@ Result<void> read_into(Reader& r, std::vector<T>& out) {
     if (!more) return std::unexpected(more.error());
     if (!*more) return {};
     // Read in place: a record is not moved once more into the list.
-    if (auto ok = read_into(r, out.emplace_back()); !ok) {
+    if (auto ok = detail::read_fresh(r, out.emplace_back()); !ok) {
       out.pop_back();
       return ok;
     }

@@ -237,6 +237,10 @@ Result<double> Reader::read_f64() {
 
 Result<void> Reader::scan_string(std::string* out) {
   ++pos_;  // opening quote
+  return scan_string_rest(out);
+}
+
+Result<void> Reader::scan_string_rest(std::string* out) {
   const std::size_t size = text_.size();
   const char* data = text_.data();
   while (true) {
@@ -330,9 +334,11 @@ Result<void> Reader::read_string(std::string& out, std::string_view expected) {
     return {};
   }
   // Escapes or multi-byte characters: decoded into a buffer that keeps its
-  // capacity, then copied once, so that `out` is not grown step by step.
-  decoded_.clear();
-  if (auto ok = scan_string(&decoded_); !ok) return ok;
+  // capacity, then copied once, so that `out` is not grown step by step. The
+  // plain start is taken as found rather than scanned again.
+  decoded_.assign(text_.data() + pos_ + 1, end - pos_ - 1);
+  pos_ = end;
+  if (auto ok = scan_string_rest(&decoded_); !ok) return ok;
   out.assign(decoded_);
   return {};
 }

@@ -116,6 +116,7 @@ class Reader {
   Result<void> expect_literal(std::string_view word);
   Result<Number> scan_number();
   Result<void> scan_string(std::string* out);  // out may be null: validate only
+  Result<void> scan_string_rest(std::string* out);  // from inside the string, after its opening quote
   Result<void> enter();  // steps into the array or object at the position
   void leave() { ++depth_; first_ = false; }
   std::string describe_next();
