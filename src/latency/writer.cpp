@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <system_error>
 
-#include "base/write_all.h"
+#include "base/file_replacement.h"
 
 namespace talvo::latency {
 namespace {
@@ -22,11 +22,6 @@ constexpr std::size_t kBatch = 50;
 constexpr auto kRetryAfter = std::chrono::seconds(30);
 
 base::Error system_error(int code) { return base::Error(std::error_code(code, std::generic_category()).message()); }
-
-std::expected<void, base::Error> write_all(int fd, std::string_view text) {
-  if (const int code = base::write_all(fd, text); code != 0) return std::unexpected(system_error(code));
-  return {};
-}
 
 // At most `limit` bytes of the open file; an error when a read fails.
 std::expected<std::string, base::Error> read_at_most(int fd, std::size_t limit) {
@@ -105,17 +100,7 @@ std::expected<void, base::Error> write_latency_file(const std::optional<std::fil
   std::string text;
   write_stored_list(text, list);
   if (text.size() > kMaxFile) return std::unexpected(base::Error("metrics file limit"));
-  auto temporary = *path;
-  temporary.replace_extension("json.tmp");
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return std::unexpected(system_error(errno));
-  auto written = write_all(fd, text);
-  if (written && ::fsync(fd) != 0) written = std::unexpected(system_error(errno));
-  if (::close(fd) != 0 && written) written = std::unexpected(system_error(errno));
-  if (!written) return written;
-  std::filesystem::rename(temporary, *path, ec);
-  if (ec) return std::unexpected(base::Error(ec.message()));
-  return {};
+  return base::replace_file(*path, text, 0600);
 }
 
 LatencyWriter::LatencyWriter(std::optional<std::filesystem::path> path, WriterClocks clocks)

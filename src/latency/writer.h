@@ -44,7 +44,8 @@ struct WriterClocks {
   static WriterClocks system();
 };
 
-// Writes the list to `path` through its temporary sibling latency.json.tmp.
+// Replaces the file at `path` whole with the list, readable by the user only:
+// a failed write leaves the old file as it was.
 std::expected<void, base::Error> write_latency_file(const std::optional<std::filesystem::path>& path,
                                                     const std::vector<Stored>& list);
 

@@ -11,6 +11,7 @@
 #include <functional>
 #include <iterator>
 
+#include "base/testing/file_size_limit.h"
 #include "base/testing/temp_dir.h"
 #include "latency/testing/latency_fixtures.h"
 
@@ -303,6 +304,27 @@ TEST_F(LatencyStore, WriteFailuresKeepTheListAndTheOldFile) {
   memory_only.handle(store(scope_of('a'), sample_at(kNow)));
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Could not save local latency diagnostics.\n");
   EXPECT_EQ(memory_only.entries().size(), 1u);
+}
+
+// A full disk in the middle of a save: the old file stays whole, the samples
+// stay in memory and no temporary is left beside the file.
+TEST_F(LatencyStore, AFullDiskKeepsTheOldFileWhole) {
+  LatencyWriter w = started();
+  w.handle(store(scope_of('a'), sample_at(kNow)));
+  const std::string before = read_file(file());
+  ::testing::internal::CaptureStderr();
+  {
+    const base::testing::FileSizeLimit full_disk(before.size());  // binds root too, unlike permission bits
+    w.handle(store(scope_of('b'), sample_at(kNow)));
+  }
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Could not save local latency diagnostics.\n");
+  EXPECT_EQ(read_file(file()), before);
+  EXPECT_EQ(w.entries().size(), 2u);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(file().parent_path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"latency.json"});
 }
 
 TEST_F(LatencyStore, FileIsWrittenPrivatelyThroughItsTemporarySibling) {

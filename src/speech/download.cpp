@@ -11,7 +11,7 @@
 #include <system_error>
 #include <vector>
 
-#include "base/write_all.h"
+#include "base/file_replacement.h"
 #include "silero_vad/license.h"
 #include "speech/model_files.h"
 #include "speech/model_pin.h"
@@ -111,13 +111,10 @@ std::expected<void, base::Error> write_license(const std::filesystem::path& dir)
   std::error_code ec;
   const auto status = std::filesystem::status(path, ec);
   if (!ec && status.type() != std::filesystem::file_type::not_found) return {};
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return std::unexpected(system_error(errno).context("could not write the Silero VAD license"));
-  if (const int code = base::write_all(fd, silero_vad::kLicense); code != 0) {
-    ::close(fd);
-    return std::unexpected(system_error(code).context("could not write the Silero VAD license"));
+  // Whole or not at all: a license file that exists is never written again.
+  if (auto written = base::replace_file(path, silero_vad::kLicense); !written) {
+    return std::unexpected(written.error().context("could not write the Silero VAD license"));
   }
-  if (::close(fd) != 0) return std::unexpected(system_error(errno).context("could not write the Silero VAD license"));
   return {};
 }
 

@@ -19,6 +19,7 @@
 #include "speech/testing/model_home.h"
 #include "speech/testing/loopback_server.h"
 #include "base/sha256.h"
+#include "base/testing/file_size_limit.h"
 
 namespace talvo::speech {
 namespace {
@@ -119,15 +120,20 @@ TEST_F(SpeechDownload, WritesTheLicenceBesideTheModel) {
   EXPECT_TRUE(licence.starts_with("MIT License"));
 }
 
+// A full disk while the license is written: no part of a license is left (one
+// that exists is never written again), and the model is not fetched.
 TEST_F(SpeechDownload, LicenceThatCannotBeWrittenStopsTheDownload) {
-  // A link into a missing folder has no readable metadata and cannot be written through.
-  std::filesystem::create_directories(home.models());
-  std::filesystem::create_symlink(home.root() / "missing" / "LICENSE", home.models() / "silero-vad-LICENSE");
   server.answer("/hub/model", {200, payload});
-  auto result = ensure_speech_detector_model();
+  std::expected<std::filesystem::path, base::Error> result;
+  {
+    const base::testing::FileSizeLimit full_disk(100);  // binds root too, unlike permission bits
+    result = ensure_speech_detector_model();
+  }
   ASSERT_FALSE(result);
-  EXPECT_EQ(result.error().full(), "could not write the Silero VAD license: No such file or directory");
+  EXPECT_EQ(result.error().full(), "could not write the Silero VAD license: " +
+                                       std::make_error_code(std::errc::file_too_large).message());
   EXPECT_EQ(server.hits("/hub/model"), 0);
+  EXPECT_TRUE(std::filesystem::is_empty(home.models()));
 }
 
 TEST_F(SpeechDownload, NoConfiguredSourceIsAClearFailure) {

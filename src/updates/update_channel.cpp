@@ -1,12 +1,9 @@
 #include "updates/update_channel.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <string_view>
+
+#include "base/file_replacement.h"
 
 namespace talvo::updates {
 namespace {
@@ -49,20 +46,8 @@ std::expected<void, base::Error> write_channel_choice(const std::filesystem::pat
   std::filesystem::create_directories(data_dir, ec);
   if (ec) return std::unexpected(base::Error("could not create " + data_dir.string() + ": " + ec.message()));
   const auto path = data_dir / kFileName;
-  const std::string tmp = path.string() + ".tmp";
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return std::unexpected(base::Error("could not create " + tmp + ": " + std::strerror(errno)));
-  const std::size_t size = std::strlen(word);
-  const bool written = ::write(fd, word, size) == static_cast<ssize_t>(size) && ::fsync(fd) == 0;
-  const int saved = errno;
-  if (::close(fd) != 0 || !written) {
-    ::unlink(tmp.c_str());
-    return std::unexpected(base::Error("could not write " + tmp + ": " + std::strerror(written ? errno : saved)));
-  }
-  if (::rename(tmp.c_str(), path.c_str()) != 0) {
-    const int e = errno;
-    ::unlink(tmp.c_str());
-    return std::unexpected(base::Error("could not replace " + path.string() + ": " + std::strerror(e)));
+  if (auto written = base::replace_file(path, word, 0600); !written) {
+    return std::unexpected(base::Error("could not write " + path.string() + ": " + written.error().message()));
   }
   return {};
 }

@@ -14,6 +14,7 @@
 
 #include "auth/testing/stand_in_peers.h"
 #include "base/sha256.h"
+#include "base/testing/file_size_limit.h"
 #include "updates/feed_fetcher.h"
 #include "updates/testing/feed_fixture.h"
 
@@ -177,6 +178,25 @@ TEST(UpdateChannelFile, ReadsExactlyTheTwoWords) {
   EXPECT_EQ(feed_channel_name(UpdateChannel::stable), "linux-stable");
   EXPECT_EQ(feed_channel_name(UpdateChannel::nightly), "linux-nightly");
   EXPECT_EQ(feed_channel_name(UpdateChannel::unavailable), std::nullopt);
+}
+
+// A full disk while the choice is saved: the earlier choice stays whole and
+// nothing else is left in the folder.
+TEST(UpdateChannelFile, AFailedWriteKeepsTheEarlierChoice) {
+  const auto dir = auth::testing::fresh_folder("channel-full");
+  ASSERT_TRUE(write_channel_choice(dir, UpdateChannel::stable));
+  std::expected<void, base::Error> written;
+  {
+    const base::testing::FileSizeLimit full_disk(3);  // binds root too, unlike permission bits
+    written = write_channel_choice(dir, UpdateChannel::nightly);
+  }
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error().message(), "could not write " + (dir / "update-channel").string() + ": " +
+                                           std::make_error_code(std::errc::file_too_large).message());
+  EXPECT_EQ(read(dir / "update-channel"), "stable");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+  EXPECT_EQ(fs::status(dir / "update-channel").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST_F(UpdatesTest, WithoutAnInstallationNothingRunsAndNothingIsWritten) {

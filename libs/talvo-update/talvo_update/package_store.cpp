@@ -1,15 +1,9 @@
 #include "talvo_update/package_store.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <fstream>
 
+#include "base/file_replacement.h"
 #include "base/sha256.h"
-#include "base/write_all.h"
 #include "json/reader.h"
 #include "json/value.h"
 
@@ -19,31 +13,8 @@ namespace {
 constexpr const char* kPackage = "pending.pkg";
 constexpr const char* kRecord = "pending.json";
 
-base::Error os_error(const std::string& what) { return base::Error(what + ": " + std::strerror(errno)); }
-
-// Written whole to a temporary sibling, flushed and renamed over the old file.
-std::expected<void, base::Error> write_whole(const std::filesystem::path& path, std::string_view bytes) {
-  const std::string tmp = path.string() + ".tmp";
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return std::unexpected(os_error("could not create " + tmp));
-  if (const int code = base::write_all(fd, bytes); code != 0) {
-    errno = code;
-    auto err = os_error("could not write " + tmp);
-    ::close(fd);
-    ::unlink(tmp.c_str());
-    return std::unexpected(err);
-  }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
-    auto err = os_error("could not write " + tmp);
-    ::unlink(tmp.c_str());
-    return std::unexpected(err);
-  }
-  if (::rename(tmp.c_str(), path.c_str()) != 0) {
-    auto err = os_error("could not replace " + path.string());
-    ::unlink(tmp.c_str());
-    return std::unexpected(err);
-  }
-  return {};
+base::Error write_error(const std::filesystem::path& path, const base::Error& cause) {
+  return base::Error("could not write " + path.string() + ": " + cause.message());
 }
 
 std::expected<std::string, base::Error> read_bounded(const std::filesystem::path& path, std::uint64_t limit) {
@@ -89,17 +60,29 @@ std::expected<DownloadedPackage, base::Error> store_package(const Installation& 
   std::error_code ec;
   std::filesystem::create_directories(installation.packages(), ec);
   if (ec) return std::unexpected(base::Error("could not create " + installation.packages().string() + ": " + ec.message()));
-  // The old pair goes first and the record is written last, so a package is never
-  // paired with another's digest: an interrupted store leaves no waiting package.
-  remove_downloaded(installation);
-  auto file = installation.packages() / kPackage;
-  if (auto w = write_whole(file, bytes); !w) return std::unexpected(w.error());
+  // The new package is written whole beside the old one before anything else
+  // changes, so a full disk leaves the earlier waiting package as it was. Then
+  // the old record goes and the new one is written last, so a package is never
+  // paired with another's digest: an interruption after that point leaves no
+  // waiting package.
+  const auto file = installation.packages() / kPackage;
+  const auto record_file = installation.packages() / kRecord;
+  auto package = base::FileReplacement::begin(file, 0600);
+  if (!package) return std::unexpected(write_error(file, package.error()));
+  if (auto w = package->write(bytes); !w) return std::unexpected(write_error(file, w.error()));
+  if (std::filesystem::remove(record_file, ec); ec) {
+    return std::unexpected(base::Error("could not remove " + record_file.string() + ": " + ec.message()));
+  }
+  if (auto w = package->commit(); !w) {
+    std::filesystem::remove(file, ec);
+    return std::unexpected(write_error(file, w.error()));
+  }
   json::Value::Object record{{"sha256", release.sha256}, {"version", release.version.text()}};
   std::string text;
   json::Value(std::move(record)).to_json(text);
-  if (auto w = write_whole(installation.packages() / kRecord, text); !w) {
+  if (auto w = base::replace_file(record_file, text, 0600); !w) {
     std::filesystem::remove(file, ec);
-    return std::unexpected(w.error());
+    return std::unexpected(write_error(record_file, w.error()));
   }
   return DownloadedPackage{release.version.text(), release.sha256, file};
 }

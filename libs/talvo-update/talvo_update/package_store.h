@@ -31,7 +31,8 @@ struct DownloadedPackage {
 std::optional<DownloadedPackage> find_downloaded(const Installation& installation);
 
 // Checks `bytes` against the release's size and digest, then stores them as the
-// waiting package, replacing an earlier one. Nothing is stored on a mismatch.
+// waiting package, replacing an earlier one. Nothing is stored on a mismatch,
+// and a package that cannot be written whole leaves the earlier one waiting.
 std::expected<DownloadedPackage, base::Error> store_package(const Installation& installation, const Release& release,
                                                             std::string_view bytes);
 

@@ -7,11 +7,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include "base/sha256.h"
+#include "base/testing/file_size_limit.h"
 #include "talvo_update/package_store.h"
 
 extern char** environ;
@@ -128,6 +131,31 @@ TEST_F(Updater, StoresOnlyAPackageThatMatchesItsDigest) {
   auto tampered = read_verified(*found);
   ASSERT_FALSE(tampered);
   EXPECT_TRUE(tampered.error().is<DigestMismatch>());
+}
+
+// A full disk while a newer package is stored: the earlier package stays
+// waiting, whole and paired with its own digest, and nothing else is left.
+TEST_F(Updater, AFailedStoreKeepsTheEarlierPackage) {
+  ASSERT_TRUE(store_package(installation_, release("1.5.0", kInstaller), kInstaller));
+  const std::string newer = kInstaller + "# the next version\n";
+  std::expected<DownloadedPackage, base::Error> stored;
+  {
+    const base::testing::FileSizeLimit full_disk(kInstaller.size());  // binds root too, unlike permission bits
+    stored = store_package(installation_, release("1.6.0", newer), newer);
+  }
+  ASSERT_FALSE(stored);
+  EXPECT_EQ(stored.error().message(), "could not write " + (installation_.packages() / "pending.pkg").string() +
+                                          ": " + std::make_error_code(std::errc::file_too_large).message());
+  auto found = find_downloaded(installation_);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->version, "1.5.0");
+  EXPECT_EQ(read_verified(*found).value_or(""), kInstaller);
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(installation_.packages())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"pending.json", "pending.pkg"}));
 }
 
 TEST_F(Updater, AppliesAfterTheApplicationExitsAndStartsItAgain) {

@@ -2,7 +2,8 @@
 
 #include <cmath>
 #include <cstdint>
-#include <fstream>
+
+#include "base/file_replacement.h"
 
 namespace kelp::el {
 namespace {
@@ -30,20 +31,8 @@ std::expected<void, base::Error> Prefs::set_f32(std::string_view key, float valu
 std::expected<void, base::Error> Prefs::save() const {
   std::string text;
   json::Value(values).to_json(text);
-  // Written beside the file and renamed over it, so a failed write never leaves half a file.
-  std::filesystem::path tmp = file_;
-  tmp += ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.flush();
-    if (!out) return std::unexpected(base::Error("Could not write the preferences to " + tmp.string() + "."));
-  }
-  std::error_code ec;
-  std::filesystem::rename(tmp, file_, ec);
-  if (ec) {
-    std::filesystem::remove(tmp, ec);
-    return std::unexpected(base::Error("Could not save the preferences to " + file_.string() + "."));
+  if (auto written = base::replace_file(file_, text); !written) {
+    return std::unexpected(written.error().context("Could not save the preferences to " + file_.string() + "."));
   }
   return {};
 }

@@ -8,6 +8,8 @@
 #include <limits>
 #include <sstream>
 
+#include "base/testing/file_size_limit.h"
+
 namespace kelp::el {
 namespace {
 
@@ -56,6 +58,23 @@ TEST_F(PrefsTest, SetStoresWidenedValueAndWrites) {
   EXPECT_EQ(prefs.get_f32("playground_sidebar_w"), 240.5f);
   EXPECT_EQ(prefs.get_f32("z"), std::nullopt);
   EXPECT_EQ(file_text(), R"({"playground_side_w":0.10000000149011612,"playground_sidebar_w":240.5,"z":null})");
+}
+
+// A full disk while saving: the earlier file stays whole, nothing is left
+// beside it, and the error names the file.
+TEST_F(PrefsTest, AFailedSaveKeepsTheEarlierFile) {
+  Prefs prefs(dir_ / "prefs.json");
+  ASSERT_TRUE(prefs.set_f32("playground_side_w", 264.0f));
+  const std::string before = file_text();
+  std::expected<void, base::Error> saved;
+  {
+    const base::testing::FileSizeLimit full_disk(before.size());  // binds root too, unlike permission bits
+    saved = prefs.set_f32("playground_sidebar_w", 200.0f);
+  }
+  ASSERT_FALSE(saved);
+  EXPECT_EQ(saved.error().message(), "Could not save the preferences to " + (dir_ / "prefs.json").string() + ".");
+  EXPECT_EQ(file_text(), before);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), std::filesystem::directory_iterator()), 1);
 }
 
 TEST_F(PrefsTest, UnwritableFolderIsAnError) {
