@@ -13,6 +13,7 @@
 #include "main/testing/paced_microphone.h"
 #include "base/testing/data_home.h"
 #include "base/testing/temp_dir.h"
+#include "platform/linux/x11_paste.h"
 #include "platform/testing/x_clients.h"
 #include "platform/testing/xvfb.h"
 #include "talvo_audio/pcm/sample.h"
@@ -57,6 +58,9 @@ class ControllerTest : public transcription::testing::ServiceTest {
     ::setenv("TALVO_API_URL", config_.api_origin.c_str(), 1);
     ::setenv("TALVO_CLERK_ISSUER", config_.issuer.c_str(), 1);
     ::setenv("TALVO_CLERK_CLIENT_ID", config_.client_id.c_str(), 1);
+    // The stand-in paste target, the X server and the clipboard owner share a
+    // loaded machine: the paste waits for the read itself, not for one second.
+    platform::set_x11_paste_read_wait(10min);
     auto store = std::make_shared<history::LocalStore>(history::LocalStore::start());
     store->settle();
     ASSERT_FALSE(store->loading());
@@ -78,6 +82,7 @@ class ControllerTest : public transcription::testing::ServiceTest {
   }
 
   void TearDown() override {
+    platform::set_x11_paste_read_wait(1s);
     controller_.reset();
     mic_.reset();
     ServiceTest::TearDown();
@@ -97,16 +102,27 @@ class ControllerTest : public transcription::testing::ServiceTest {
   }
 
   // Polls until `done` holds, as the application's loop does: again whenever
-  // a worker wakes the loop, and every 20 ms for what only time changes (the
-  // paste target's own thread). No time limit: a slow stand-in on a loaded
-  // machine is waited for, and a hang is the test runner's to report.
+  // a worker wakes the loop, and every 20 ms for what only time changes. No
+  // time limit: a slow stand-in on a loaded machine is waited for. A dictation
+  // that ended in a failure the test did not wait for ends the wait at once
+  // with the controller's reason, since nothing would change after it.
   template <class F>
-  bool poll_until(F done) {
+  ::testing::AssertionResult poll_until(F done) {
     for (;;) {
       c().poll();
-      if (done()) return true;
+      if (done()) return ::testing::AssertionSuccess();
+      if (auto reason = ended_in_failure()) return ::testing::AssertionFailure() << "the controller reported: " << *reason;
       app_->wait(MonoClock::now() + 20ms);
     }
+  }
+
+  // The reason shown for a text that was not pasted or a dictation that
+  // failed with nothing left to retry on its own.
+  std::optional<std::string> ended_in_failure() {
+    if (const auto* np = std::get_if<phase::NotPasted>(&c().phase)) return "not pasted: " + np->reason;
+    const auto* failed = std::get_if<phase::Failed>(&c().phase);
+    if (failed && !(c().pending_job && c().pending_job->retry_at)) return "failed: " + failed->message;
+    return std::nullopt;
   }
 
   RecordingJob job_for(const std::optional<std::string>& account) {
@@ -289,7 +305,7 @@ TEST_F(ControllerTest, EveryNoticeAndFailedDictationIsAlsoALineOnStandardError) 
     c().pending_job.reset();
     ::testing::internal::CaptureStderr();
     k.act();
-    const bool shown = poll_until([&] { return k.shown().has_value(); });
+    const ::testing::AssertionResult shown = poll_until([&] { return k.shown().has_value(); });
     const std::string err = ::testing::internal::GetCapturedStderr();
     ASSERT_TRUE(shown) << k.name;
     EXPECT_NE(err.find(*k.shown() + "\n"), std::string::npos) << k.name << ": " << err;
@@ -341,9 +357,13 @@ TEST_F(ControllerTest, ATemporaryFailureIsRetriedOnceAfterASecondWithTheSameRequ
   RecordingJob job = job_for(kAccount);
   const base::Uuid request = job.request_id;
   deliver(std::move(job), std::unexpected(base::Error::of(transcription::RetryableError{"The service is busy."})));
+  const Instant before = MonoClock::now();
   c().poll();
+  const Instant after = MonoClock::now();
   ASSERT_TRUE(c().pending_job);
   ASSERT_TRUE(c().pending_job->retry_at);
+  EXPECT_GE(*c().pending_job->retry_at, before + 1s);
+  EXPECT_LE(*c().pending_job->retry_at, after + 1s);
   EXPECT_FALSE(c().pending_job->retry_allowed);
   EXPECT_EQ(c().pending_job->retry_number, 1);
   const auto* failed = std::get_if<phase::Failed>(&c().phase);
@@ -351,9 +371,14 @@ TEST_F(ControllerTest, ATemporaryFailureIsRetriedOnceAfterASecondWithTheSameRequ
   EXPECT_EQ(failed->message, "The service is busy.");
   EXPECT_EQ(heard(), std::vector<sounds::CueKind>{}) << "a scheduled retry stays silent";
 
+  // Whether a poll falls inside that second depends on the machine's load;
+  // a retry time still ahead is what the poll must leave alone.
+  const Instant due = *c().pending_job->retry_at;
+  c().pending_job->retry_at = MonoClock::now() + 1h;
   c().poll();
-  EXPECT_TRUE(c().pending_job) << "not due before one second";
-  std::this_thread::sleep_until(*c().pending_job->retry_at);
+  EXPECT_TRUE(c().pending_job) << "not due before its time";
+  c().pending_job->retry_at = due;
+  std::this_thread::sleep_until(due);
   c().poll();
   EXPECT_FALSE(c().pending_job);
   EXPECT_TRUE(std::holds_alternative<phase::Writing>(c().phase));
