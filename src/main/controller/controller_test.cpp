@@ -1,9 +1,15 @@
 #include "main/controller/controller.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <numbers>
 #include <thread>
@@ -19,6 +25,7 @@
 #include "talvo_audio/pcm/sample.h"
 #include "talvo_audio/pcm/wav.h"
 #include "transcription/api_client.h"
+#include "transcription/api_origin.h"
 #include "spoken/transcript_rules.h"
 #include "transcription/retryable_error.h"
 #include "transcription/testing/stand_in_service.h"
@@ -658,6 +665,75 @@ TEST_F(ControllerTest, PasteLastRepeatsTheLastTextOnlyWhenNothingElseIsUnderWay)
   ASSERT_TRUE(poll_until([&] { return target.received().has_value(); }));
   EXPECT_EQ(target.received(), "again");
   EXPECT_TRUE(c().paste_queue.empty());
+}
+
+}  // namespace
+}  // namespace talvo::main::controller
+
+namespace talvo::main::controller {
+namespace {
+
+// A loopback server that takes connections and never answers.
+class SilentServer {
+ public:
+  SilentServer() : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in address{.sin_family = AF_INET, .sin_port = 0, .sin_addr = {htonl(INADDR_LOOPBACK)}, .sin_zero = {}};
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(fd_, 4);
+    socklen_t length = sizeof address;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+  }
+  ~SilentServer() { ::close(fd_); }
+  SilentServer(const SilentServer&) = delete;
+  SilentServer& operator=(const SilentServer&) = delete;
+
+  std::string origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  // Waits for the next connection and returns this end of it.
+  int accept() const { return ::accept(fd_, nullptr, nullptr); }
+
+ private:
+  int fd_;
+  std::uint16_t port_ = 0;
+};
+
+// Whether the other end has closed the connection: what it sent is read, and the end follows.
+bool closed_by_peer(int connection) {
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::recv(connection, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (n == 0) return true;
+    if (n < 0) return errno == ECONNRESET;  // otherwise nothing more yet: still open
+  }
+}
+
+bool a_worker_runs() {
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    if (name == "talvo-worker") return true;
+  }
+  return false;
+}
+
+// The controller goes with the application, before the process's exit-time
+// clean-up of libcurl and the TLS library: no worker may still be inside them.
+TEST_F(ControllerTest, ClosingTheControllerStopsARunningUploadAndWaitsForIt) {
+  const SilentServer silent;
+  auto held = transcription::ApiClient::create(*transcription::api_origin_from(silent.origin()), client_,
+                                               c().workers.cancel());
+  ASSERT_TRUE(held) << held.error().message();
+  sign_in();
+  c().client = *held;
+  c().start_upload(job_for(kAccount));
+  const int connection = silent.accept();  // the upload is under way, and stays so
+  ASSERT_GE(connection, 0);
+
+  controller_.reset();
+  EXPECT_FALSE(a_worker_runs());
+  EXPECT_TRUE(closed_by_peer(connection)) << "the upload was stopped, not left to run to its time limit";
+  ::close(connection);
 }
 
 }  // namespace
