@@ -9,7 +9,8 @@
 
 namespace talvo::transcription {
 
-std::expected<std::shared_ptr<ApiClient>, base::Error> ApiClient::from_env() {
+std::expected<std::shared_ptr<ApiClient>, base::Error> ApiClient::from_env(
+    std::shared_ptr<std::atomic<bool>> cancel) {
   std::optional<std::string> value;
   if (const char* text = std::getenv("TALVO_API_URL"); text != nullptr && base::is_valid_utf8(text)) value = text;
   auto origin = api_origin_from(value);
@@ -18,11 +19,12 @@ std::expected<std::shared_ptr<ApiClient>, base::Error> ApiClient::from_env() {
   if (!config) return std::unexpected(config.error());
   auto auth = auth::AuthClient::create(*config);
   if (!auth) return std::unexpected(auth.error());
-  return create(std::move(*origin), std::move(*auth));
+  return create(std::move(*origin), std::move(*auth), std::move(cancel));
 }
 
 std::expected<std::shared_ptr<ApiClient>, base::Error> ApiClient::create(std::string api_origin,
-                                                                         std::shared_ptr<auth::AuthClient> auth) {
+                                                                         std::shared_ptr<auth::AuthClient> auth,
+                                                                         std::shared_ptr<std::atomic<bool>> cancel) {
   if (!http::http_available()) return std::unexpected(base::Error("the HTTP client could not be set up"));
   http::ClientOptions options;
   options.connect_timeout = std::chrono::seconds(10);
@@ -30,6 +32,7 @@ std::expected<std::shared_ptr<ApiClient>, base::Error> ApiClient::create(std::st
   // A proxy never sees requests to this machine's own service.
   options.use_proxy = !is_loopback_origin(api_origin);
   options.https_only = api_origin.starts_with("https:");
+  options.cancel = std::move(cancel);
   return std::make_shared<ApiClient>(std::move(api_origin), http::Client(options), std::move(auth));
 }
 

@@ -5,6 +5,7 @@
 // sign-in client that gives every request its bearer token. Every request
 // blocks; callers run them on worker threads.
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <expected>
@@ -31,10 +32,14 @@ namespace talvo::transcription {
 class ApiClient : public history::AccountApi, public latency::LatencyService {
  public:
   // Reads TALVO_API_URL (and the sign-in variables) and builds the client.
-  static std::expected<std::shared_ptr<ApiClient>, base::Error> from_env();
+  // When `cancel` is given, setting it stops the service requests under way
+  // (see http::ClientOptions::cancel), and any later one.
+  static std::expected<std::shared_ptr<ApiClient>, base::Error> from_env(
+      std::shared_ptr<std::atomic<bool>> cancel = nullptr);
   // A client for an origin already checked by api_origin_from, with a given sign-in client.
-  static std::expected<std::shared_ptr<ApiClient>, base::Error> create(std::string api_origin,
-                                                                       std::shared_ptr<auth::AuthClient> auth);
+  static std::expected<std::shared_ptr<ApiClient>, base::Error> create(
+      std::string api_origin, std::shared_ptr<auth::AuthClient> auth,
+      std::shared_ptr<std::atomic<bool>> cancel = nullptr);
 
   const std::string& api_origin() const { return api_origin_; }
   const std::shared_ptr<auth::AuthClient>& auth() const { return auth_; }

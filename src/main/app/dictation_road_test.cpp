@@ -108,7 +108,11 @@ class DictationRoad : public transcription::testing::ServiceTest {
   }
 
   std::map<std::string, std::optional<std::string>> env() const {
-    return {{"TALVO_TEST_ROOTS", (dir_.path() / "ca.pem").string()}, {"ALSA_CONFIG_PATH", mic_->config().string()}};
+    // The stand-in target, the X server and the program share a loaded
+    // machine: the paste waits for the read itself, not for one second.
+    return {{"TALVO_TEST_ROOTS", (dir_.path() / "ca.pem").string()},
+            {"ALSA_CONFIG_PATH", mic_->config().string()},
+            {"TALVO_TEST_PASTE_READ_WAIT_MS", "600000"}};
   }
 
   // The text spoken by espeak-ng as 48 kHz mono samples.
@@ -189,9 +193,9 @@ TEST_F(DictationRoad, HoldingTheShortcutDictatesIntoTheFocusedWindow) {
   }
   EXPECT_TRUE(streamed) << "the recording went as a live stream";
 
-  std::this_thread::sleep_for(500ms);
-  const auto clipboard = fixtures::xclip_read("UTF8_STRING");
-  EXPECT_EQ(clipboard.out, "earlier") << "the earlier clipboard is back";
+  // The program puts the earlier clipboard back once the paste has settled,
+  // after the target's read: that is waited for, however loaded the machine.
+  while (fixtures::xclip_read("UTF8_STRING").out != "earlier") std::this_thread::sleep_for(20ms);
 
   for (int i = 0; i < measured_runs; ++i) {
     const Dictation measured = dictate(target, 30s);

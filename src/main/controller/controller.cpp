@@ -37,6 +37,13 @@ Controller::Controller(ControllerParts parts, ResultsChannel results_channel, Ac
   store->set_waker(waker());
 }
 
+Controller::~Controller() {
+  // The streaming worker ends with its recording; the others' requests stop.
+  // They are waited for while the channels they report to are still here.
+  cancel_dictation();
+  workers.stop();
+}
+
 std::function<void()> Controller::waker() const {
   return [weak = std::weak_ptr<AppHandle>(app)] {
     if (auto handle = weak.lock()) handle->wake();

@@ -20,6 +20,7 @@
 #include "latency/log.h"
 #include "main/controller/app_handle.h"
 #include "main/controller/types.h"
+#include "main/controller/worker_threads.h"
 #include "paste/paste_queue.h"
 #include "shortcut/hotkey_event.h"
 #include "shortcut/hotkey_listener.h"
@@ -44,6 +45,8 @@ class Controller {
   explicit Controller(ControllerParts parts);
   Controller(const Controller&) = delete;
   Controller& operator=(const Controller&) = delete;
+  // Ends a recording still open and waits for the workers, their requests stopped.
+  ~Controller();
 
   // Dictation.
   void init_api_client();
@@ -138,6 +141,10 @@ class Controller {
 
   // How many times the main window was asked to show; the window joins later.
   std::uint64_t main_window_requests = 0;
+
+  // The workers that talk to the service or write files; the service client
+  // built by init_api_client() stops its requests when they stop.
+  WorkerThreads workers;
 
  private:
   using ResultsChannel = std::pair<base::Sender<UploadResult>, base::Receiver<UploadResult>>;

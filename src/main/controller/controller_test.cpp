@@ -1,9 +1,15 @@
 #include "main/controller/controller.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <numbers>
 #include <thread>
@@ -13,11 +19,13 @@
 #include "main/testing/paced_microphone.h"
 #include "base/testing/data_home.h"
 #include "base/testing/temp_dir.h"
+#include "platform/linux/x11_paste.h"
 #include "platform/testing/x_clients.h"
 #include "platform/testing/xvfb.h"
 #include "talvo_audio/pcm/sample.h"
 #include "talvo_audio/pcm/wav.h"
 #include "transcription/api_client.h"
+#include "transcription/api_origin.h"
 #include "spoken/transcript_rules.h"
 #include "transcription/retryable_error.h"
 #include "transcription/testing/stand_in_service.h"
@@ -57,6 +65,9 @@ class ControllerTest : public transcription::testing::ServiceTest {
     ::setenv("TALVO_API_URL", config_.api_origin.c_str(), 1);
     ::setenv("TALVO_CLERK_ISSUER", config_.issuer.c_str(), 1);
     ::setenv("TALVO_CLERK_CLIENT_ID", config_.client_id.c_str(), 1);
+    // The stand-in paste target, the X server and the clipboard owner share a
+    // loaded machine: the paste waits for the read itself, not for one second.
+    platform::set_x11_paste_read_wait(10min);
     auto store = std::make_shared<history::LocalStore>(history::LocalStore::start());
     store->settle();
     ASSERT_FALSE(store->loading());
@@ -78,6 +89,7 @@ class ControllerTest : public transcription::testing::ServiceTest {
   }
 
   void TearDown() override {
+    platform::set_x11_paste_read_wait(1s);
     controller_.reset();
     mic_.reset();
     ServiceTest::TearDown();
@@ -97,16 +109,27 @@ class ControllerTest : public transcription::testing::ServiceTest {
   }
 
   // Polls until `done` holds, as the application's loop does: again whenever
-  // a worker wakes the loop, and every 20 ms for what only time changes (the
-  // paste target's own thread). No time limit: a slow stand-in on a loaded
-  // machine is waited for, and a hang is the test runner's to report.
+  // a worker wakes the loop, and every 20 ms for what only time changes. No
+  // time limit: a slow stand-in on a loaded machine is waited for. A dictation
+  // that ended in a failure the test did not wait for ends the wait at once
+  // with the controller's reason, since nothing would change after it.
   template <class F>
-  bool poll_until(F done) {
+  ::testing::AssertionResult poll_until(F done) {
     for (;;) {
       c().poll();
-      if (done()) return true;
+      if (done()) return ::testing::AssertionSuccess();
+      if (auto reason = ended_in_failure()) return ::testing::AssertionFailure() << "the controller reported: " << *reason;
       app_->wait(MonoClock::now() + 20ms);
     }
+  }
+
+  // The reason shown for a text that was not pasted or a dictation that
+  // failed with nothing left to retry on its own.
+  std::optional<std::string> ended_in_failure() {
+    if (const auto* np = std::get_if<phase::NotPasted>(&c().phase)) return "not pasted: " + np->reason;
+    const auto* failed = std::get_if<phase::Failed>(&c().phase);
+    if (failed && !(c().pending_job && c().pending_job->retry_at)) return "failed: " + failed->message;
+    return std::nullopt;
   }
 
   RecordingJob job_for(const std::optional<std::string>& account) {
@@ -289,7 +312,7 @@ TEST_F(ControllerTest, EveryNoticeAndFailedDictationIsAlsoALineOnStandardError) 
     c().pending_job.reset();
     ::testing::internal::CaptureStderr();
     k.act();
-    const bool shown = poll_until([&] { return k.shown().has_value(); });
+    const ::testing::AssertionResult shown = poll_until([&] { return k.shown().has_value(); });
     const std::string err = ::testing::internal::GetCapturedStderr();
     ASSERT_TRUE(shown) << k.name;
     EXPECT_NE(err.find(*k.shown() + "\n"), std::string::npos) << k.name << ": " << err;
@@ -341,9 +364,13 @@ TEST_F(ControllerTest, ATemporaryFailureIsRetriedOnceAfterASecondWithTheSameRequ
   RecordingJob job = job_for(kAccount);
   const base::Uuid request = job.request_id;
   deliver(std::move(job), std::unexpected(base::Error::of(transcription::RetryableError{"The service is busy."})));
+  const Instant before = MonoClock::now();
   c().poll();
+  const Instant after = MonoClock::now();
   ASSERT_TRUE(c().pending_job);
   ASSERT_TRUE(c().pending_job->retry_at);
+  EXPECT_GE(*c().pending_job->retry_at, before + 1s);
+  EXPECT_LE(*c().pending_job->retry_at, after + 1s);
   EXPECT_FALSE(c().pending_job->retry_allowed);
   EXPECT_EQ(c().pending_job->retry_number, 1);
   const auto* failed = std::get_if<phase::Failed>(&c().phase);
@@ -351,9 +378,14 @@ TEST_F(ControllerTest, ATemporaryFailureIsRetriedOnceAfterASecondWithTheSameRequ
   EXPECT_EQ(failed->message, "The service is busy.");
   EXPECT_EQ(heard(), std::vector<sounds::CueKind>{}) << "a scheduled retry stays silent";
 
+  // Whether a poll falls inside that second depends on the machine's load;
+  // a retry time still ahead is what the poll must leave alone.
+  const Instant due = *c().pending_job->retry_at;
+  c().pending_job->retry_at = MonoClock::now() + 1h;
   c().poll();
-  EXPECT_TRUE(c().pending_job) << "not due before one second";
-  std::this_thread::sleep_until(*c().pending_job->retry_at);
+  EXPECT_TRUE(c().pending_job) << "not due before its time";
+  c().pending_job->retry_at = due;
+  std::this_thread::sleep_until(due);
   c().poll();
   EXPECT_FALSE(c().pending_job);
   EXPECT_TRUE(std::holds_alternative<phase::Writing>(c().phase));
@@ -633,6 +665,75 @@ TEST_F(ControllerTest, PasteLastRepeatsTheLastTextOnlyWhenNothingElseIsUnderWay)
   ASSERT_TRUE(poll_until([&] { return target.received().has_value(); }));
   EXPECT_EQ(target.received(), "again");
   EXPECT_TRUE(c().paste_queue.empty());
+}
+
+}  // namespace
+}  // namespace talvo::main::controller
+
+namespace talvo::main::controller {
+namespace {
+
+// A loopback server that takes connections and never answers.
+class SilentServer {
+ public:
+  SilentServer() : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in address{.sin_family = AF_INET, .sin_port = 0, .sin_addr = {htonl(INADDR_LOOPBACK)}, .sin_zero = {}};
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(fd_, 4);
+    socklen_t length = sizeof address;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+  }
+  ~SilentServer() { ::close(fd_); }
+  SilentServer(const SilentServer&) = delete;
+  SilentServer& operator=(const SilentServer&) = delete;
+
+  std::string origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  // Waits for the next connection and returns this end of it.
+  int accept() const { return ::accept(fd_, nullptr, nullptr); }
+
+ private:
+  int fd_;
+  std::uint16_t port_ = 0;
+};
+
+// Whether the other end has closed the connection: what it sent is read, and the end follows.
+bool closed_by_peer(int connection) {
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::recv(connection, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (n == 0) return true;
+    if (n < 0) return errno == ECONNRESET;  // otherwise nothing more yet: still open
+  }
+}
+
+bool a_worker_runs() {
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    if (name == "talvo-worker") return true;
+  }
+  return false;
+}
+
+// The controller goes with the application, before the process's exit-time
+// clean-up of libcurl and the TLS library: no worker may still be inside them.
+TEST_F(ControllerTest, ClosingTheControllerStopsARunningUploadAndWaitsForIt) {
+  const SilentServer silent;
+  auto held = transcription::ApiClient::create(*transcription::api_origin_from(silent.origin()), client_,
+                                               c().workers.cancel());
+  ASSERT_TRUE(held) << held.error().message();
+  sign_in();
+  c().client = *held;
+  c().start_upload(job_for(kAccount));
+  const int connection = silent.accept();  // the upload is under way, and stays so
+  ASSERT_GE(connection, 0);
+
+  controller_.reset();
+  EXPECT_FALSE(a_worker_runs());
+  EXPECT_TRUE(closed_by_peer(connection)) << "the upload was stopped, not left to run to its time limit";
+  ::close(connection);
 }
 
 }  // namespace

@@ -85,7 +85,7 @@ void Controller::take_correction_pairs() {
       return std::find(dismissed.begin(), dismissed.end(), lowered) != dismissed.end();
     });
     if (pairs.empty()) continue;
-    if (auto link = store->account_service()) start_suggestion_check(std::move(pairs), std::move(*link), app);
+    if (auto link = store->account_service()) start_suggestion_check(workers, std::move(pairs), std::move(*link), app);
   }
 }
 

@@ -22,7 +22,7 @@ std::uint64_t wall_clock_ms() {
 void Controller::init_api_client() {
   if (client_starting) return;
   client_starting = true;
-  start_client_worker(account_sender);
+  start_client_worker(workers, account_sender);
 }
 
 void Controller::press(std::uint32_t target, bool in_app) {
@@ -81,7 +81,7 @@ void Controller::press(std::uint32_t target, bool in_app) {
   awaiting_result = true;
   awaited_request = request_id;
 
-  start_streaming_worker(StreamingWork{
+  start_streaming_worker(workers, StreamingWork{
       audio_stream::RecordingStream::create(opened->recorder(), opened->sample_rate()),
       request_id,
       recording_account,
@@ -174,7 +174,7 @@ void Controller::start_upload(RecordingJob job) {
   phase = phase::Writing{};
   set_practice(practice::Writing{});
   if (!client) base::fatal("client initialized before recording");
-  start_upload_worker(std::move(job), results_sender, client);
+  start_upload_worker(workers, std::move(job), results_sender, client);
 }
 
 }  // namespace talvo::main::controller

@@ -105,7 +105,7 @@ void Controller::handle_transcript(RecordingJob job, latency::LatencyAttempt sam
     if (job.output_flags.formatting) rules.emplace_back("formatting");
     store->add_entry(history::FinishedDictation{entry_id, static_cast<std::int64_t>(job.recorded_at_ms),
                                                 job.duration_ms, text, words, transcript.heard, std::move(rules)});
-    if (store->save_history()) start_recording_save(job.audio, entry_id, recordings::recordings_generation());
+    if (store->save_history()) start_recording_save(workers, job.audio, entry_id, recordings::recordings_generation());
   }
   paste_queue.push_back(paste::PasteJob{std::move(sample), std::move(text), job.account, std::nullopt, paste_target});
   phase = phase::Idle{};

@@ -182,7 +182,7 @@ void Controller::add_spelling() {
     return;
   }
   set_notice("Adding " + spelling + " to Spellings...", NoticeKind::Info);
-  start_spelling_worker(std::move(*link), spelling, app);
+  start_spelling_worker(workers, std::move(*link), spelling, app);
 }
 
 void Controller::dismiss_suggestion() {

@@ -54,9 +54,9 @@ void spawn_detached(std::function<void()> body) {
   }
 }
 
-void start_streaming_worker(StreamingWork work) {
+void start_streaming_worker(WorkerThreads& threads, StreamingWork work) {
   auto shared = std::make_shared<StreamingWork>(std::move(work));
-  spawn_detached([w = std::move(shared)] {
+  threads.start([w = std::move(shared)] {
     const Instant t0 = MonoClock::now();
     const std::shared_ptr<audio::Recorder> recorder = w->stream.recorder();
     std::optional<std::string> account = w->account;
@@ -90,8 +90,9 @@ void start_streaming_worker(StreamingWork work) {
   });
 }
 
-void start_upload_worker(RecordingJob job, base::Sender<UploadResult> results, SharedClient client) {
-  spawn_detached([job = std::move(job), results = std::move(results), client = std::move(client)]() mutable {
+void start_upload_worker(WorkerThreads& threads, RecordingJob job, base::Sender<UploadResult> results,
+                         SharedClient client) {
+  threads.start([job = std::move(job), results = std::move(results), client = std::move(client)]() mutable {
     const Instant t0 = MonoClock::now();
     transcription::UploadAudio audio = upload_audio_of(job.audio);
     std::optional<transcription::Model> model;
@@ -113,9 +114,9 @@ void start_upload_worker(RecordingJob job, base::Sender<UploadResult> results, S
   });
 }
 
-void start_client_worker(base::Sender<AccountEvent> events) {
-  spawn_detached([events = std::move(events)] {
-    auto client = transcription::ApiClient::from_env();
+void start_client_worker(WorkerThreads& threads, base::Sender<AccountEvent> events) {
+  threads.start([events = std::move(events), cancel = threads.cancel()] {
+    auto client = transcription::ApiClient::from_env(cancel);
     account_event::ClientReady ready{client ? std::expected<SharedClient, base::Error>(std::move(*client))
                                             : std::unexpected(client.error())};
     events.send(std::move(ready));
@@ -148,9 +149,9 @@ void start_sign_out_worker(base::Sender<AccountEvent> events, std::shared_ptr<au
   });
 }
 
-void start_suggestion_check(std::vector<corrections::CorrectionSuggestion> pairs, history::AccountService link,
-                            std::shared_ptr<AppHandle> app) {
-  spawn_detached([pairs = std::move(pairs), link = std::move(link), app = std::move(app)]() mutable {
+void start_suggestion_check(WorkerThreads& threads, std::vector<corrections::CorrectionSuggestion> pairs,
+                            history::AccountService link, std::shared_ptr<AppHandle> app) {
+  threads.start([pairs = std::move(pairs), link = std::move(link), app = std::move(app)]() mutable {
     const auto client = service_of(link);
     if (!client) return;
     auto dictionary = client->sync_dictionary(link.account, std::nullopt);
@@ -162,8 +163,9 @@ void start_suggestion_check(std::vector<corrections::CorrectionSuggestion> pairs
   });
 }
 
-void start_spelling_worker(history::AccountService link, std::string spelling, std::shared_ptr<AppHandle> app) {
-  spawn_detached([link = std::move(link), spelling = std::move(spelling), app = std::move(app)] {
+void start_spelling_worker(WorkerThreads& threads, history::AccountService link, std::string spelling,
+                           std::shared_ptr<AppHandle> app) {
+  threads.start([link = std::move(link), spelling = std::move(spelling), app = std::move(app)] {
     const auto client = service_of(link);
     std::expected<void, base::Error> added =
         client ? add_word(*client, link.account, spelling)
@@ -174,8 +176,9 @@ void start_spelling_worker(history::AccountService link, std::string spelling, s
   });
 }
 
-void start_recording_save(recordings::RecordedAudio audio, std::string entry_id, std::uint64_t generation) {
-  spawn_detached([audio = std::move(audio), id = std::move(entry_id), generation] {
+void start_recording_save(WorkerThreads& threads, recordings::RecordedAudio audio, std::string entry_id,
+                          std::uint64_t generation) {
+  threads.start([audio = std::move(audio), id = std::move(entry_id), generation] {
     if (auto saved = recordings::save_recording(audio, id, generation); !saved) {
       std::fprintf(stderr, "Could not keep the recording: %s\n", saved.error().full().c_str());
     }

@@ -3,6 +3,7 @@
 #include <xcb/xtest.h>
 
 #include <array>
+#include <atomic>
 #include <cstdlib>
 
 #include "paste/errors/paste_errors.h"
@@ -15,7 +16,7 @@ namespace {
 constexpr std::uint32_t kControlL = 0xffe3, kControlR = 0xffe4;
 constexpr std::array<std::uint32_t, 6> kModifiers = {0xffe3, 0xffe4, 0xffe1, 0xffe2, 0xffe9, 0xffea};
 constexpr std::uint32_t kV = 0x0076;
-constexpr auto kReadWait = std::chrono::seconds(1);
+std::atomic<std::chrono::milliseconds::rep> read_wait_ms{1000};
 constexpr auto kSettle = std::chrono::milliseconds(200);
 const char* const kNotRead = "the app did not read the transcript";
 
@@ -27,6 +28,8 @@ std::expected<void, base::Error> fake_key(xcb_connection_t* c, xcb_window_t root
 }
 
 }  // namespace
+
+void set_x11_paste_read_wait(std::chrono::milliseconds wait) { read_wait_ms.store(wait.count()); }
 
 std::uint32_t x11_active_target() {
   auto connected = open_x11_connection();
@@ -83,7 +86,7 @@ std::expected<Instant, base::Error> inject_ctrl_v(const InjectContext& ctx) {
   PasteReadState& state = *owner->read_state();
   std::unique_lock guard(state.lock);
   if (!state.armed_at) return std::unexpected(base::Error(kNotRead));
-  const Instant read_deadline = *state.armed_at + kReadWait;
+  const Instant read_deadline = *state.armed_at + std::chrono::milliseconds(read_wait_ms.load());
   const Instant settle_deadline = *state.armed_at + kSettle;
   while (true) {
     const Instant now = std::chrono::steady_clock::now();

@@ -4,6 +4,7 @@
 
 #include <xcb/xcb.h>
 
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <string_view>
@@ -20,6 +21,12 @@ std::uint32_t x11_active_target();
 // `target_wait` bounds each target's transfer while the clipboard is kept.
 std::expected<Instant, base::Error> x11_paste_into_target(std::uint32_t target, std::string_view text,
                                                           std::chrono::nanoseconds target_wait = kTargetWait);
+
+// How long the target's client has to read the transcript after Ctrl+V; one
+// second unless set. Tests whose stand-in target runs on a loaded machine set
+// a long one: the wait still ends at the read, so only a target that never
+// reads costs the whole limit.
+void set_x11_paste_read_wait(std::chrono::milliseconds wait);
 
 struct InjectContext {
   xcb_connection_t* conn;
