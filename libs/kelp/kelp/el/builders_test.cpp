@@ -139,9 +139,9 @@ TEST(Builders, ControlRecord) {
   EXPECT_EQ(pair.control()->ring_within, 0);
   EXPECT_EQ(pair.control()->ring_flag, 1);
 
-  const El misc = El::group().composite().control_byte(3).interaction_value({7, 9}).track_focus_within();
+  const El misc = El::group().composite().control_byte(ControlState::Focus).interaction_value({7, 9}).track_focus_within();
   EXPECT_EQ(misc.control()->composite, 1);
-  EXPECT_EQ(misc.control()->value_byte, 3);
+  EXPECT_EQ(misc.control()->value_byte, ControlState::Focus);
   EXPECT_EQ(misc.control()->value, (ControlValue{7, 9}));
   EXPECT_EQ(misc.control()->focus_within, 1);
 }
@@ -173,12 +173,12 @@ TEST(Builders, OnKeyUpWritesOnlyItsOwnCopy) {
 
 TEST(Builders, HandlerOption) {
   auto noop = [](App&, Tx&) {};
-  EXPECT_FALSE(El::group().handler_option(1).handlers_record());
-  EXPECT_FALSE(El::group().on_press(noop).handler_option(1).handlers().on_dismiss);
-  const El layer = El::group().on_dismiss(0, noop);
-  const El changed = El(layer).handler_option(1);
-  EXPECT_EQ(changed.handlers().on_dismiss->flag, 1);
-  EXPECT_EQ(layer.handlers().on_dismiss->flag, 0);
+  EXPECT_FALSE(El::group().handler_option(DismissFlag::OutsidePress).handlers_record());
+  EXPECT_FALSE(El::group().on_press(noop).handler_option(DismissFlag::OutsidePress).handlers().on_dismiss);
+  const El layer = El::group().on_dismiss(DismissFlag::Off, noop);
+  const El changed = El(layer).handler_option(DismissFlag::OutsidePress);
+  EXPECT_EQ(changed.handlers().on_dismiss->dismiss_flag, DismissFlag::OutsidePress);
+  EXPECT_EQ(layer.handlers().on_dismiss->dismiss_flag, DismissFlag::Off);
 }
 
 TEST(Composites, KeyCap) {

@@ -15,6 +15,11 @@ namespace kelp::el {
 
 using KeyHandler = SharedFn<bool(HS, const KeyEvent&, Tx&)>;  // true: the key was consumed
 
+// The state of a kit control: `Normal` leaves hover, press and focus to the
+// runtime; `Hover`, `Pressed` and `Focus` force that look; `Disabled` dims
+// and disables.
+enum class ControlState : std::uint8_t { Normal = 0, Hover = 1, Pressed = 2, Focus = 3, Disabled = 4 };
+
 struct FocusRing {
   Color color;
   float width = 0;
@@ -36,7 +41,7 @@ struct ControlRecord {
   std::array<std::uint8_t, 2> press_bytes{};
   std::uint8_t focusable = 0;
   std::uint8_t composite = 0;  // arrow keys move between its items
-  std::uint8_t value_byte = 0;
+  ControlState value_byte = ControlState::Normal;
   std::uint8_t spare = 0;
   std::uint8_t ring_within = 0;  // the ring shows while focus lies inside this element
   std::uint8_t ring_flag = 0;    // set with an absent ring by `interaction_flag_pair`

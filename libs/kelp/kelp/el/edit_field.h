@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,10 @@ struct EditField {
   std::uint8_t single_line = 0;
   std::uint8_t placeholder_color_set = 0;
   std::uint8_t text_color_set = 0;
-  std::array<std::uint8_t, 2> options{0, 2};
+  std::uint8_t option = 0;  // read by the keyboard dispatch
+  // The field's reveal setting, copied into the edit state's `revealed` when
+  // input is routed to it; absent leaves the state's own.
+  std::optional<bool> reveal;
 };
 
 }  // namespace kelp::el

@@ -471,8 +471,8 @@ El El::composite() && {
   return std::move(*this);
 }
 
-El El::control_byte(std::uint8_t value) && {
-  control_mut().value_byte = value;
+El El::control_byte(ControlState state) && {
+  control_mut().value_byte = state;
   return std::move(*this);
 }
 
@@ -486,10 +486,10 @@ El El::track_focus_within() && {
   return std::move(*this);
 }
 
-El El::handler_option(std::uint8_t value) && {
+El El::handler_option(DismissFlag flag) && {
   if (!handlers_) return std::move(*this);
   Handlers& h = handlers_mut();
-  if (h.on_dismiss) h.on_dismiss->flag = value;
+  if (h.on_dismiss) h.on_dismiss->dismiss_flag = flag;
   return std::move(*this);
 }
 

@@ -224,7 +224,7 @@ class El {
   El focus_ring_within(Color ring, float width, float offset) &&;
   El interaction_flag_pair() &&;
   El composite() &&;
-  El control_byte(std::uint8_t value) &&;
+  El control_byte(ControlState state) &&;  // the control's state, e.g. of a radio item
   El interaction_value(ControlValue value) &&;
   El track_focus_within() &&;
   // A key-up handler over the caller's state, e.g.
@@ -234,15 +234,15 @@ class El {
     control_mut().on_key_up = states::erase<bool(const KeyEvent&, Tx&)>(std::move(f));
     return std::move(*this);
   }
-  // Sets the flag byte of the table's flagged dismiss handler, when it has one.
-  El handler_option(std::uint8_t value) &&;
+  // Sets the dismiss flag of the table's dismiss handler, when it has one.
+  El handler_option(DismissFlag flag) &&;
 
   // ----- text (no effect on an element without a text record) -----
   El text_style(TextStyle style) &&;
   El wrap() &&;
   // Single line, cut with an ellipsis, allowed to shrink; a text input is
   // left unchanged.
-  El truncate(std::uint8_t mode = 0) &&;
+  El truncate(TruncateMode mode = TruncateMode::EndEllipsis) &&;
   // A single-line text input; without an edit record nothing changes.
   El single_line() &&;
   // Rebuild the text record's display and decoration runs from the edit record.
@@ -283,8 +283,8 @@ class El {
   // A dismissable layer; `dismiss_flag` tells the pointer dispatch how a press
   // outside it is treated.
   template <class F>
-  El on_dismiss(std::uint8_t dismiss_flag, F f) && {
-    handlers_mut().on_dismiss = Flagged<TxHandler>{states::erase<void(Tx&)>(std::move(f)), dismiss_flag};
+  El on_dismiss(DismissFlag dismiss_flag, F f) && {
+    handlers_mut().on_dismiss = DismissHandler{.fn = states::erase<void(Tx&)>(std::move(f)), .dismiss_flag = dismiss_flag};
     return std::move(*this);
   }
 

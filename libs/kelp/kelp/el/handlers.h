@@ -59,6 +59,15 @@ struct DropHandlers {
   Slot on_drop_enter, on_drop_move, on_drop_leave, on_drop_accept, on_drop_reject, on_drop_files;
 };
 
+// Whether a press outside an open dismissable layer dismisses it; with `Off`
+// the press is swallowed and the layer stays open.
+enum class DismissFlag : std::uint8_t { Off = 0, OutsidePress = 1 };
+
+struct DismissHandler {
+  TxHandler fn;
+  DismissFlag dismiss_flag = DismissFlag::Off;
+};
+
 template <class F>
 struct Flagged {
   F fn;
@@ -74,7 +83,7 @@ inline constexpr float kDefaultDragOutThreshold = 8.0f;
 
 // Fields in declaration order, which is also the order `same` compares them.
 struct Handlers {
-  std::optional<Flagged<TxHandler>> on_dismiss;  // flag: `dismiss_flag`
+  std::optional<DismissHandler> on_dismiss;
   std::optional<Flagged<SharedFn<bool(HS, const KeyEvent&, Tx&)>>> on_window_key;
   BoolTxHandler on_window_focus;
   std::optional<Flagged<TxHandler>> tagged;  // flag: the tag

@@ -54,7 +54,7 @@ TEST(Handlers, RoleRule) {
   EXPECT_EQ(El::group().on_double_press(noop).role(), "group");
   EXPECT_EQ(El::group().on_hover_change([](App&, bool, Tx&) {}).role(), "group");
   EXPECT_EQ(El::group().on_drag([](App&, DragRecord&, Tx&) {}).role(), "group");
-  EXPECT_EQ(El::group().on_dismiss(1, noop).role(), "group");
+  EXPECT_EQ(El::group().on_dismiss(DismissFlag::OutsidePress, noop).role(), "group");
 }
 
 TEST(Handlers, EmptyTableDefaults) {
@@ -146,7 +146,7 @@ TEST(Handlers, Same) {
   EXPECT_FALSE(Handlers::same(&img1, &img3));
 
   // A dismissable layer is never the same as another record, even an equal copy.
-  const El layer = El::group().on_dismiss(0, [](App&, Tx&) {});
+  const El layer = El::group().on_dismiss(DismissFlag::Off, [](App&, Tx&) {});
   const Handlers copy = layer.handlers();
   EXPECT_FALSE(Handlers::same(layer.handlers_record().get(), &copy));
   EXPECT_TRUE(Handlers::same(layer.handlers_record().get(), layer.handlers_record().get()));

@@ -95,6 +95,10 @@ struct MarkPaint {
 
 enum class TextCase : std::uint8_t { Upper = 0, Lower = 1, AsWritten = 2 };
 
+// How `El::truncate` cuts a text that does not fit its one line: at the end,
+// with an ellipsis, the only way the system cuts.
+enum class TruncateMode : std::uint8_t { EndEllipsis = 0 };
+
 using LinkHandler = SharedFn<void(HS, std::string_view target, std::uint32_t modifiers, Point, Tx&)>;
 
 struct TextBody {
@@ -143,7 +147,7 @@ struct TextBody {
   std::uint8_t break_anywhere = 0;
   std::uint8_t option = 1;
   TextAlign align = TextAlign::start;
-  std::uint8_t truncate_mode = 0;
+  TruncateMode truncate_mode = TruncateMode::EndEllipsis;
   TextCase text_case = TextCase::AsWritten;
 
   // The written text behind a shown range, without the `copy_skips` ranges;

@@ -39,7 +39,7 @@ El El::wrap() && {
   return std::move(*this);
 }
 
-El El::truncate(std::uint8_t mode) && {
+El El::truncate(TruncateMode mode) && {
   if (edit_) return std::move(*this);
   if (text_) {
     TextBody& t = text_mut();

@@ -87,7 +87,7 @@ TEST(TextElement, Truncate) {
   El el = El::text("a long label").wrap();
   el.text_mut().line_limit = 2;
   el.text_mut().fade = 1;
-  el = std::move(el).truncate(0);
+  el = std::move(el).truncate(TruncateMode::EndEllipsis);
   const TextBody& t = *el.text_body();
   EXPECT_EQ(t.wrap, 0);
   EXPECT_EQ(t.line_limit, 0u);

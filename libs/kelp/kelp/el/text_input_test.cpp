@@ -45,7 +45,8 @@ TEST(TextInput, BuildsATextboxOverACopy) {
   EXPECT_EQ(body.break_anywhere, 0);
   EXPECT_FALSE(input.secure());
   EXPECT_EQ(input.edit()->placeholder_color, (Color{1, 1, 1, 0.4f}));
-  EXPECT_EQ(input.edit()->options, (std::array<std::uint8_t, 2>{0, 2}));
+  EXPECT_EQ(input.edit()->option, 0);
+  EXPECT_FALSE(input.edit()->reveal);
 }
 
 TEST(TextInput, SecureDisplay) {

@@ -4,6 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "kelp/text/icon.h"
 #include "kelp/text/layout.h"
@@ -130,7 +135,9 @@ TEST_F(Decorations, MarkOverTwoLinesGivesTwoBoxes) {
   EXPECT_LT(boxes[0].y, boxes[1].y);
 }
 
-TEST_F(Decorations, PillGeometry) {
+// Through a real layout: the pill's two boxes are found and one box and one
+// icon come out; the icon is round(round(0.95 x 10) x 2) = 20 pixels.
+TEST_F(Decorations, PillOverARealLayout) {
   static const IconSource icon{"<rect width=\"16\" height=\"16\"/>", 16};
   std::string text = "see pill here";
   std::vector<InlineObject> objects = {{true, std::nullopt, 4, 8}};
@@ -145,16 +152,98 @@ TEST_F(Decorations, PillGeometry) {
   ASSERT_EQ(boxes.size(), 1u);
   ASSERT_EQ(icons.size(), 1u);
   EXPECT_EQ(icons[0].size, 20u);
-  EXPECT_EQ(icons[0].x, std::round(boxes[0].x + 7.2f));
-  EXPECT_FLOAT_EQ(boxes[0].radius, std::min(boxes[0].height * 0.5f, 10.0f));
-  // The pill box spans from the lead box (plus the gap) to the end box (minus the gap).
-  const LineItem* lead = nullptr;
-  const LineItem* end = nullptr;
-  for (const auto& it : l->lines[0].items) {
-    if (it.is_box) (l->boxes[it.index].id == 0 ? lead : end) = &it;
+}
+
+// A pill over the text [4, 8) of one hand-built line (baseline 50, 200 wide),
+// with its lead box (id 0) and end box (id 1) where a case puts them. Worked
+// out by hand: at size 20 and scale 2 the icon is round(19) x 2 = 38, the
+// padding 0.36 x 20 x 2 = 14.4, the gap 0.12 x 20 x 2 = 4.8 and the corner
+// radius at most 5 x 2 = 10; at size 5 and scale 1 the floors hold: padding 3,
+// gap 1.5, icon round(4.75) = 5, radius at most 5. The box runs from the
+// ascent plus one scale unit above the baseline to the descent plus one below.
+TEST(PillGeometry, WorkedOutBoxesAndIcons) {
+  struct Part {
+    float x, width;
+  };
+  struct Case {
+    const char* name;
+    float size, scale;
+    Origin origin;
+    std::optional<Part> lead, end, text;
+    float ascent, descent;  // of the text's run
+    bool own_colour;
+    DecorationBox box;  // x, y, width, height, radius
+    InlineIconPlace icon;  // x, y, size
+  };
+  const Color grey{0.5f, 0.5f, 0.5f, 1};
+  const Color red{1, 0, 0, 1};
+  const auto box = [](float x, float y, float width, float height, float radius, Color fill) {
+    return DecorationBox{.x = x, .y = y, .width = width, .height = height, .fill = fill, .radius = radius};
+  };
+  const auto icon_at = [](float x, float y, std::uint32_t size) {
+    return InlineIconPlace{.x = x, .y = y, .size = size};
+  };
+  const Case cases[] = {
+      // left max(60 - (24 - 4.8), 36 + 4.8) = 40.8 -> 141 with the origin; right
+      // 110 + 20 - 4.8 = 125.2, width round(84.4) = 84; top round(250 - 30 - 2) =
+      // 218, bottom round(250 + 8 + 2) = 260; icon round(141 + 14.4) = 155,
+      // round((218 + 260 - 38) / 2) = 220.
+      {"text between its boxes", 20, 2, {100, 200}, Part{36, 24}, Part{110, 20}, Part{60, 50}, 30, 8, false,
+       box(141, 218, 84, 42, 10, grey), icon_at(155, 220, 38)},
+      // The lead box right after the text puts the icon at the end: left 20 -
+      // 14.4 = 5.6 -> 6, right 70 + 24 - 4.8 = 89.2, width round(83.6) = 84; top
+      // round(50 - 6 - 2) = 42, bottom 54, radius 6; icon round(6 + 84 - 14.4 -
+      // 38) = 38, round((42 + 54 - 38) / 2) = 29.
+      {"icon after the text", 20, 2, {0, 0}, Part{70, 24}, std::nullopt, Part{20, 50}, 6, 2, true,
+       box(6, 42, 84, 12, 6, red), icon_at(38, 29, 38)},
+      // No text: from 10 + 4.8 = 14.8 -> 15 to 34 + 24 - 4.8 = 53.2, width
+      // round(38.4) = 38; ascent 0.95 x 20 x 2 = 38 and descent 0.25 x 20 x 2 =
+      // 10 stand in, top round(50 - 38 - 2) = 10, bottom round(50 + 10 + 2) = 62;
+      // icon round(15 + 14.4) = 29, round((10 + 62 - 38) / 2) = 17.
+      {"empty pill", 20, 2, {0, 0}, Part{10, 24}, Part{34, 24}, std::nullopt, 0, 0, false,
+       box(15, 10, 38, 52, 10, grey), icon_at(29, 17, 38)},
+      // Small text: from 10 + 1.5 = 11.5 -> 12 to 58 - 1.5 = 56.5, width 45; top
+      // round(50 - 4.75 - 1) = 44, bottom round(50 + 1.25 + 1) = 52, radius 4;
+      // icon 12 + 3 = 15, round((44 + 52 - 5) / 2) = 46.
+      {"small empty pill", 5, 1, {0, 0}, Part{10, 24}, Part{34, 24}, std::nullopt, 0, 0, false,
+       box(12, 44, 45, 8, 4, grey), icon_at(15, 46, 5)},
+  };
+  static const IconSource icon{"<rect width=\"16\" height=\"16\"/>", 16};
+  for (const Case& c : cases) {
+    TextLayout l;
+    l.runs.resize(1);
+    l.runs[0].ascent = c.ascent;
+    l.runs[0].descent = c.descent;
+    Line line;
+    line.baseline = 50;
+    line.advance = 200;
+    line.text_end = 13;
+    if (c.text) line.runs.push_back({.text_start = 4, .text_end = 8, .x = c.text->x, .advance = c.text->width});
+    for (const auto& [id, part] : {std::pair{0u, c.lead}, std::pair{1u, c.end}}) {
+      if (!part) continue;
+      line.items.push_back({.is_box = true, .index = static_cast<std::uint32_t>(l.boxes.size()), .x = part->x,
+                            .width = part->width});
+      l.boxes.push_back({.id = id, .index = id == 0 ? 4u : 8u, .width = part->width});
+    }
+    l.lines.push_back(std::move(line));
+    const std::vector<InlineItem> items = {
+        {.icon = &icon, .flags = c.own_colour ? 1u : 0u, .color = red, .start = 4, .end = 8}};
+    std::vector<DecorationBox> boxes;
+    std::vector<InlineIconPlace> icons;
+    inline_pill_boxes(c.size, c.scale, l, items, c.origin, grey, boxes, icons);
+    ASSERT_EQ(boxes.size(), 1u) << c.name;
+    EXPECT_EQ(boxes[0].x, c.box.x) << c.name;
+    EXPECT_EQ(boxes[0].y, c.box.y) << c.name;
+    EXPECT_EQ(boxes[0].width, c.box.width) << c.name;
+    EXPECT_EQ(boxes[0].height, c.box.height) << c.name;
+    EXPECT_EQ(boxes[0].radius, c.box.radius) << c.name;
+    EXPECT_EQ(boxes[0].fill, c.box.fill) << c.name;
+    ASSERT_EQ(icons.size(), 1u) << c.name;
+    EXPECT_EQ(icons[0].icon, &icon) << c.name;
+    EXPECT_EQ(icons[0].x, c.icon.x) << c.name;
+    EXPECT_EQ(icons[0].y, c.icon.y) << c.name;
+    EXPECT_EQ(icons[0].size, c.icon.size) << c.name;
   }
-  ASSERT_TRUE(lead && end);
-  EXPECT_EQ(boxes[0].x + boxes[0].width, std::round(lead->x + 3 - 0) + std::round(end->x + end->width - 3 - (lead->x + 3)) );
 }
 
 }  // namespace

@@ -41,20 +41,20 @@ StepResult follow_step(ScrollFollower& f, const FollowerSettings& settings, bool
   const float factor = f.speed_scale ? std::fmax(duration_factor, *f.speed_scale) : duration_factor;
   const float d = std::fmax(settings.base_duration, 0.05f) * factor;
   check_spring(d, bounce);
-  const float g0 = f.jump_pending != 0 ? f.jump_target : f.target;
+  const float g0 = f.jump_target.value_or(f.target);
   const float gap = g0 - f.value;
 
-  if (f.jump_pending != 0 && std::fabs(gap) < 1.0f) {
-    if ((f.ramp & 1u) != 0) f.total += std::fmax(f.a1 * f.value + f.a0, 0.0f);
-    f.ramp &= ~1u;
+  if (f.jump_target && std::fabs(gap) < 1.0f) {
+    if (f.ramp) f.total += std::fmax(f.ramp->slope * f.value + f.ramp->intercept, 0.0f);
+    f.ramp.reset();
     f.value = f.target;
     f.velocity = 0.0f;
-    f.jump_pending = 0;
+    f.jump_target.reset();
   } else if (std::fabs(gap) <= 1.0f / 128.0f && std::fabs(f.velocity) < 0.5f) {
     f.value = f.target;
     f.velocity = 0.0f;
-  } else if (gap > 0.0f && f.chasing != 0) {
-    f.chase_time = f.pinned != 0 ? 0.0f : f.chase_time + dt;
+  } else if (gap > 0.0f && f.chasing) {
+    f.chase_time = f.pinned ? 0.0f : f.chase_time + dt;
     const float fr = std::fmin(f.chase_time / 0.15f, 1.0f);
     const float e = 15.5f * fr + 2.5f;
     const float k = std::fmin(std::fmax(e, f.recent_speed / 4.0f), 40.0f);
@@ -71,9 +71,9 @@ StepResult follow_step(ScrollFollower& f, const FollowerSettings& settings, bool
     }
     f.elapsed += dt;
   } else {
-    if (f.mode == FollowMode::own_spring && f.pinned == 0) {
+    if (f.mode == FollowMode::own_spring && !f.pinned) {
       arrive(f, gap, g0, kelp_motion::spring::solve(f.own_duration, f.own_bounce, f.value, f.velocity, g0, dt));
-    } else if (f.spring != 0) {
+    } else if (f.spring) {
       const float d2 = d * std::fmax(std::sqrt(f.distance / 300.0f), 1.0f);
       check_spring(d2, bounce);
       arrive(f, gap, f.target, kelp_motion::spring::solve(d2, bounce, f.value, f.velocity, f.target, dt));
@@ -82,7 +82,7 @@ StepResult follow_step(ScrollFollower& f, const FollowerSettings& settings, bool
       const float top = top_speed(gap, speed_cap);
       const float ramp = 112.5f * kelp_motion::math::exp(28.2f * f.elapsed);
       float limit = std::isnan(ramp) ? top : std::fmin(top, ramp);
-      if (gap > 0.0f && gap < 36.0f && f.pinned != 0) {
+      if (gap > 0.0f && gap < 36.0f && f.pinned) {
         limit = std::fmin(limit, (std::fmin(gap / 4.0f, 1.0f) * 0.65f + 0.085f * gap) * 60.0f *
                                      settings.pinned_speed_factor);
       }
@@ -105,7 +105,7 @@ StepResult follow_step(ScrollFollower& f, const FollowerSettings& settings, bool
   }
 
   const float r = f.target - f.value;
-  if (f.mode == FollowMode::shared || f.pinned != 0) {
+  if (f.mode == FollowMode::shared || f.pinned) {
     const float goal = r > 0.25f ? std::fmin(settings.level_limit, std::fmax(settings.level_floor, 1.5f * r)) : 0.0f;
     if (goal > f.level) {
       f.level = std::fmin(f.level + 1.2500001f, goal);
@@ -114,9 +114,9 @@ StepResult follow_step(ScrollFollower& f, const FollowerSettings& settings, bool
     }
   } else {
     const float dist = std::fabs(r);
-    const float limit = f.own_limit != 0 ? f.level_limit : settings.level_limit;
+    const float limit = f.level_limit.value_or(settings.level_limit);
     float goal = 0.0f;
-    if (dist > 0.25f) goal = ((f.ramp & 1u) != 0 && f.a1 == -1.0f) ? 0.0f : std::fmin(limit, 1.5f * dist);
+    if (dist > 0.25f) goal = (f.ramp && f.ramp->slope == -1.0f) ? 0.0f : std::fmin(limit, 1.5f * dist);
     if (f.level < goal) {
       f.level = std::fmin(f.level + 2.5000002f, goal);
     } else {
@@ -125,9 +125,9 @@ StepResult follow_step(ScrollFollower& f, const FollowerSettings& settings, bool
   }
   f.recent_speed *= 0.9917013f;
   if (std::fabs(f.value - f.target) <= 1.0f / 128.0f && std::fabs(f.velocity) <= 0.5f && f.level <= 0.01f) {
-    f.ramp &= ~1u;
-    if (f.pinned == 0) {
-      f.chasing = 0;
+    f.ramp.reset();
+    if (!f.pinned) {
+      f.chasing = false;
       f.recent_speed = 0.0f;
       f.chase_time = 0.0f;
     }

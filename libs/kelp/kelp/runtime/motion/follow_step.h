@@ -12,18 +12,20 @@ namespace kelp::runtime::scroll {
 // ones, or its own duration, bounce and (when set) level limit.
 enum class FollowMode : std::uint32_t { shared, own_spring };
 
+// Speed at extent x: slope * x + intercept.
+struct SpeedLine {
+  float intercept = 0.0f;
+  float slope = 0.0f;
+};
+
 struct ScrollFollower {
   FollowMode mode = FollowMode::shared;
   float own_duration = 0.3f;
   float own_bounce = 0.0f;
   std::optional<float> speed_scale;  // raises the duration factor to at least this
-  std::uint8_t own_limit = 0;
-  float level_limit = 0.0f;
-  std::uint32_t jump_pending = 0;
-  float jump_target = 0.0f;
-  std::uint32_t ramp = 0;  // bit 0: speed at x is a1 * x + a0
-  float a0 = 0.0f;
-  float a1 = 0.0f;
+  std::optional<float> level_limit;  // own level limit; absent: the settings' one
+  std::optional<float> jump_target;  // a pending jump: land on the target once this near
+  std::optional<SpeedLine> ramp;
   float value = 0.0f;
   float velocity = 0.0f;
   float target = 0.0f;
@@ -33,9 +35,9 @@ struct ScrollFollower {
   float total = 0.0f;
   float recent_speed = 0.0f;
   float chase_time = 0.0f;
-  std::uint8_t pinned = 0;
-  std::uint8_t spring = 0;
-  std::uint8_t chasing = 0;
+  bool pinned = false;
+  bool spring = false;
+  bool chasing = false;
 };
 
 struct FollowerSettings {
@@ -47,7 +49,7 @@ struct FollowerSettings {
 };
 
 struct StepResult {
-  std::uint8_t pinned;
+  bool pinned;
   float target;
 };
 

@@ -27,16 +27,13 @@ TEST(FollowStep, SettlesAndLands) {
   ScrollFollower jump;
   jump.value = 49.5f;
   jump.target = 80.0f;
-  jump.jump_pending = 1;
   jump.jump_target = 50.0f;
-  jump.ramp = 1;
-  jump.a1 = 0.0f;
-  jump.a0 = 3.0f;
+  jump.ramp = SpeedLine{.intercept = 3.0f, .slope = 0.0f};
   follow_step(jump, settings(), false, 1.0f, 0.0f);
   EXPECT_EQ(jump.value, 80.0f);  // lands on the target, not the jump target
-  EXPECT_EQ(jump.jump_pending, 0u);
+  EXPECT_FALSE(jump.jump_target);
   EXPECT_EQ(jump.total, 3.0f);
-  EXPECT_EQ(jump.ramp & 1u, 0u);
+  EXPECT_FALSE(jump.ramp);
 }
 
 TEST(FollowStep, ChaseSpeedLimits) {
@@ -47,7 +44,7 @@ TEST(FollowStep, ChaseSpeedLimits) {
   for (const Case c : {Case{false, 960.0f}, Case{true, 450.0f}}) {
     ScrollFollower f;
     f.target = 1000.0f;
-    f.chasing = 1;
+    f.chasing = true;
     float fastest = 0.0f;
     for (int i = 0; i < 2000 && f.value < f.target; ++i) {
       const float before = f.value;
@@ -66,7 +63,7 @@ TEST(FollowStep, SpringsNeverOvershoot) {
     f.mode = mode;
     f.own_duration = 0.2f;
     f.own_bounce = 0.6f;
-    f.spring = 1;
+    f.spring = true;
     f.distance = 500.0f;
     f.target = 500.0f;
     float prev = f.value;
@@ -94,7 +91,7 @@ TEST(FollowStep, TrailingLevelRisesByBoundedSteps) {
   ScrollFollower f;
   f.value = 0.0f;
   f.target = 20.0f;
-  f.pinned = 1;  // held: neither chase nor far movement dominates the level check
+  f.pinned = true;  // held: neither chase nor far movement dominates the level check
   const FollowerSettings s = settings();
   follow_step(f, s, false, 1.0f, 0.0f);
   EXPECT_NEAR(f.level, 1.2500001f, 1e-6f);
@@ -102,7 +99,6 @@ TEST(FollowStep, TrailingLevelRisesByBoundedSteps) {
   own.mode = FollowMode::own_spring;
   own.value = 0.0f;
   own.target = 100.0f;
-  own.own_limit = 1;
   own.level_limit = 3.0f;
   follow_step(own, s, false, 1.0f, 0.0f);
   EXPECT_NEAR(own.level, 2.5000002f, 1e-6f);
