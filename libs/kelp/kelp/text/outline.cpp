@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 namespace kelp::text::outline {
 namespace {
@@ -21,12 +22,34 @@ std::pair<Cubic, Cubic> split(const Cubic& c, double t) {
 
 Point f32(Point p) { return {double(float(p.x)), double(float(p.y))}; }
 
+// No mask kelp draws is larger than an atlas page (2048 px), and no outline it draws lies this far
+// from its origin. A piece of curve whose control points all lie beyond this reach on one side is
+// drawn as its chord: the piece and the chord together enclose only points beyond the reach, so
+// the chord leaves the winding, and thus the coverage, of every point within it unchanged. Without
+// this, a curve with control points far out (easy to write in path data) would be split to the
+// full depth, into millions of lines, nearly all of them out of sight.
+constexpr double reach = 65536;
+
+bool beyond_reach(std::initializer_list<Point> hull) {
+  auto all = [&](auto beyond) { return std::all_of(hull.begin(), hull.end(), beyond); };
+  return all([](Point p) { return p.x > reach; }) || all([](Point p) { return p.x < -reach; }) ||
+         all([](Point p) { return p.y > reach; }) || all([](Point p) { return p.y < -reach; });
+}
+
+// Halving a piece whose second differences are not finite (infinite or NaN points) can never make
+// it flat; it is drawn as its chord at once.
+bool splittable(std::initializer_list<double> second_differences) {
+  return std::all_of(second_differences.begin(), second_differences.end(),
+                     [](double d) { return std::isfinite(d); });
+}
+
 }  // namespace
 
 void flatten_quad(Point p0, Point p1, Point p2, int depth, Path& out) {
   double dx = p0.x + p2.x - 2 * p1.x, dy = p0.y + p2.y - 2 * p1.y;
   constexpr double limit = 0.8 * 0.8;
-  if (depth > 22 || (dx * dx <= limit && dy * dy <= limit)) {
+  if (depth > 22 || (dx * dx <= limit && dy * dy <= limit) || !splittable({dx, dy}) ||
+      beyond_reach({p0, p1, p2})) {
     out.push_back(line_to(p2));
     return;
   }
@@ -39,8 +62,9 @@ void flatten_cubic(Point p0, Point p1, Point p2, Point p3, int depth, Path& out)
   double d1x = p0.x + p2.x - 2 * p1.x, d1y = p0.y + p2.y - 2 * p1.y;
   double d2x = p1.x + p3.x - 2 * p2.x, d2y = p1.y + p3.y - 2 * p2.y;
   constexpr double limit = (0.8 / 3) * (0.8 / 3);
-  if (depth > 22 || (d1x * d1x <= limit && d1y * d1y <= limit && d2x * d2x <= limit &&
-                     d2y * d2y <= limit)) {
+  if (depth > 22 ||
+      (d1x * d1x <= limit && d1y * d1y <= limit && d2x * d2x <= limit && d2y * d2y <= limit) ||
+      !splittable({d1x, d1y, d2x, d2y}) || beyond_reach({p0, p1, p2, p3})) {
     out.push_back(line_to(p3));
     return;
   }

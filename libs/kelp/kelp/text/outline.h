@@ -30,6 +30,9 @@ struct Segment {
 
 using Cubic = std::array<Point, 4>;
 
+// Curves become line-to commands by halving until flat (second differences within 0.8 px) or 23
+// halvings deep. A piece far out of any drawable reach, or with points that are not finite, is
+// drawn as its chord without further halving, which bounds the lines a curve can give.
 void flatten_quad(Point p0, Point p1, Point p2, int depth, Path& out);
 void flatten_cubic(Point p0, Point p1, Point p2, Point p3, int depth, Path& out);
 // Writes the buffered contour backwards, starting at `current`, and empties the buffer.

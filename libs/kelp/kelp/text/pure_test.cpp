@@ -1,7 +1,9 @@
 // Worked cases of the pure pieces: keys, cache trim, spans, colours, outline and path ops.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "kelp/text/color.h"
@@ -168,6 +170,38 @@ TEST(Outline, Flattening) {
   out.clear();
   outline::flatten_cubic({3, 3}, {3, 3}, {3, 3}, {3, 3}, 0, out);
   EXPECT_EQ(out.size(), 1u);
+}
+
+// Curves with control points far out of sight, or not finite, as path data can give them: each
+// is still drawn as lines ending at its end point, in a few hundred lines at most rather than the
+// millions that splitting to the full depth gives.
+TEST(Outline, FlatteningWorkIsBoundedForFarOrBrokenPoints) {
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* name;
+    std::vector<Point> curve;  // three points a quadratic, four a cubic
+  };
+  const Case cases[] = {
+      // "h1333333333333333333333333336 8 8 S10 10 12 12" drawn at 24 px of a 16-unit icon
+      {"smooth cubic back from far right", {{2e27, 4.5}, {2e27, 4.5}, {15, 15}, {18, 18}}},
+      {"cubic looping far out and back", {{0, 0}, {1e20, -1e20}, {-1e20, 1e20}, {24, 24}}},
+      {"quadratic with a far control point", {{0, 0}, {1e20, 1e20}, {24, 0}}},
+      {"quadratic far out on every side", {{-1e30, -1e30}, {1e30, 1e30}, {-1e30, 1e30}}},
+      {"cubic through an infinite point", {{0, 0}, {inf, 0}, {10, 10}, {20, 0}}},
+      {"quadratic through a NaN point", {{0, 0}, {nan, nan}, {10, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    outline::Path out;
+    const auto& p = c.curve;
+    if (p.size() == 3) outline::flatten_quad(p[0], p[1], p[2], 0, out);
+    else outline::flatten_cubic(p[0], p[1], p[2], p[3], 0, out);
+    ASSERT_FALSE(out.empty());
+    EXPECT_LE(out.size(), 400u);
+    EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](const auto& cmd) { return cmd.verb == Verb::line; }));
+    EXPECT_EQ(out.back().p[0], p.back());
+  }
 }
 
 TEST(Outline, ReverseAndSplit) {
