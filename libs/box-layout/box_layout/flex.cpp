@@ -16,9 +16,7 @@ using namespace detail::flex;
 LayoutOutput compute_flexbox_layout(Tree& tree, NodeId node, const LayoutInput& in) {
   const Style& s = tree.style(node);
   const Container c = container_of(s, in);
-  if (in.run_mode == RunMode::ComputeSize && c.known.width && c.known.height) {
-    return LayoutOutput::of_size({*c.known.width, *c.known.height});
-  }
+  if (auto size = size_only(c, in)) return *size;
   Children children = collect_children(tree, node, c);
   std::vector<Item>& items = children.items;
 

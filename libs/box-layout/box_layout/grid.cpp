@@ -395,9 +395,7 @@ void absolutes(Tree& tree, const Style& s, const ContainerBox& c, const Grid& g,
 LayoutOutput compute_grid_layout(Tree& tree, NodeId node, const LayoutInput& in) {
   const Style& s = tree.style(node);
   const ContainerBox c = container_box(s, in);
-  if (in.run_mode == RunMode::ComputeSize && c.known.width && c.known.height) {
-    return LayoutOutput::of_size({*c.known.width, *c.known.height});
-  }
+  if (auto size = size_only(c, in)) return *size;
   Children children = collect_children(tree, node, c);
   std::vector<GridItem>& items = children.items;
   Grid g = explicit_grid(s, c);

@@ -29,6 +29,11 @@ ContainerBox container_box(const Style& s, const LayoutInput& in) {
   return c;
 }
 
+std::optional<LayoutOutput> size_only(const ContainerBox& c, const LayoutInput& in) {
+  if (in.run_mode != RunMode::ComputeSize || !c.known.width || !c.known.height) return std::nullopt;
+  return LayoutOutput::of_size({*c.known.width, *c.known.height});
+}
+
 ChildPartition partition_children(Tree& tree, NodeId node, bool perform) {
   ChildPartition out;
   const std::size_t child_count = tree.child_count(node);

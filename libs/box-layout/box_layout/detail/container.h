@@ -26,6 +26,10 @@ struct ContainerBox {
 
 ContainerBox container_box(const Style& s, const LayoutInput& in);
 
+// The output of a run that asks only for the size of a container whose size is known:
+// nothing needs laying out for it.
+std::optional<LayoutOutput> size_only(const ContainerBox& c, const LayoutInput& in);
+
 // A container's children in order: the in-flow ones, and the absolutely positioned ones
 // set aside. display: none children are in neither (and hidden in a final run).
 struct ChildPartition {
