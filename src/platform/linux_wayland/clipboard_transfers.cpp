@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/unique_fd.h"
+
 namespace talvo::platform {
 namespace {
 using dbus_layer::Op;
@@ -17,33 +19,10 @@ base::Error os_error(int code) {
   return base::Error(std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")");
 }
 
-class Fd {
- public:
-  Fd() = default;
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(Fd&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
-  Fd& operator=(Fd&& o) noexcept {
-    if (this != &o) {
-      reset();
-      fd_ = std::exchange(o.fd_, -1);
-    }
-    return *this;
-  }
-  ~Fd() { reset(); }
-  int get() const { return fd_; }
-  void reset() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_ = -1;
-};
-
 // The descriptor of a transfer, non-blocking and watched by the reactor. The
 // watch is dropped before the descriptor is closed.
 struct Transfer {
-  Fd fd;
+  base::UniqueFd fd;
   dbus_layer::Registration watch;
   ~Transfer() { watch.reset(); }
   Transfer() = default;
@@ -69,7 +48,7 @@ std::expected<int, base::Error> take_fd(sdbus::MethodReply& reply) {
 
 std::expected<Transfer, base::Error> open_transfer(dbus_layer::Reactor& reactor, int raw, std::uint32_t events) {
   Transfer t;
-  t.fd = Fd(raw);
+  t.fd = base::UniqueFd(raw);
   const int flags = ::fcntl(raw, F_GETFL);
   if (flags < 0 || ::fcntl(raw, F_SETFL, flags | O_NONBLOCK) < 0) return std::unexpected(os_error(errno));
   t.watch = dbus_layer::Registration(reactor, reactor.watch(raw, events, [](std::uint32_t) {}));
