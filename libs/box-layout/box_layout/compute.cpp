@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "box_layout/detail/absolute.h"
+#include "box_layout/detail/container.h"
 #include "box_layout/detail/resolve.h"
 #include "box_layout/tree.h"
 
@@ -11,21 +12,18 @@ namespace box_layout {
 using namespace detail;
 
 LayoutOutput compute_leaf_layout(const LayoutInput& in, const Style& style, const MeasureFn& measure) {
-  BoxModel b = box_model(style, in.parent_size);
-  Size<std::optional<float>> k = own_known_size(in, b);
-  Size<float> pb = b.pb;
+  // A leaf's box is a container's, its content measured instead of laid out.
+  const ContainerBox box = container_box(style, in);
+  const BoxModel& b = box.b;
+  const Size<std::optional<float>>& k = box.known;
+  const Size<float> pb = b.pb;
   if (in.run_mode == RunMode::ComputeSize && k.width && k.height) {
     return LayoutOutput::of_size({std::max(*k.width, pb.width), std::max(*k.height, pb.height)});
   }
-  Size<AvailableSpace> avail{in.available_space.width.minus(b.margin_sum().width + pb.width),
-                             in.available_space.height.minus(b.margin_sum().height + pb.height)};
-  if (in.sizing_mode == SizingMode::InherentSize && b.width_is_content) avail.width = AvailableSpace::max_content();
   Size<float> content{};
   if (measure) {
-    Size<std::optional<float>> inner{k.width ? std::optional<float>(max0(*k.width - pb.width)) : std::nullopt,
-                                     k.height ? std::optional<float>(max0(*k.height - pb.height)) : std::nullopt};
-    if (inner.width) avail.width = AvailableSpace::definite(*inner.width);
-    if (inner.height) avail.height = AvailableSpace::definite(*inner.height);
+    const Size<std::optional<float>>& inner = box.inner;
+    Size<AvailableSpace> avail = box.avail;
     std::optional<float> fitted;
     if (!inner.width && avail.width.is_definite()) {
       // Shrink-to-fit: the max-content width when it fits, else the available width

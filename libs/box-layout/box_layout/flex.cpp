@@ -16,9 +16,7 @@ using namespace detail::flex;
 LayoutOutput compute_flexbox_layout(Tree& tree, NodeId node, const LayoutInput& in) {
   const Style& s = tree.style(node);
   const Container c = container_of(s, in);
-  if (in.run_mode == RunMode::ComputeSize && c.known.width && c.known.height) {
-    return LayoutOutput::of_size({*c.known.width, *c.known.height});
-  }
+  if (auto size = size_only(c, in)) return *size;
   Children children = collect_children(tree, node, c);
   std::vector<Item>& items = children.items;
 
@@ -63,12 +61,7 @@ LayoutOutput compute_flexbox_layout(Tree& tree, NodeId node, const LayoutInput& 
         {child, {}, absolute_static_position(c, cs, main_size, cross.size), cs.position == Position::Fixed});
   }
 
-  LayoutOutput out = LayoutOutput::of_size(final_size);
-  out.content_size = {std::max(placed.extent.width + c.pbr.right, final_size.width),
-                      std::max(placed.extent.height + c.pbr.bottom, final_size.height)};
-  out.first_baselines.y = placed.first_baseline;
-  finish_absolutes(tree, s, padding_box(c.b, final_size), placed.escaped, out);
-  return out;
+  return container_output(tree, s, c, final_size, placed);
 }
 
 }  // namespace box_layout

@@ -7,6 +7,7 @@
 
 #include "box_layout/detail/absolute.h"
 #include "box_layout/detail/align.h"
+#include "box_layout/detail/container.h"
 #include "box_layout/detail/grid_placement.h"
 #include "box_layout/detail/grid_tracks.h"
 #include "box_layout/detail/resolve.h"
@@ -19,62 +20,21 @@ using namespace detail::grid;
 
 namespace {
 
-// The container's box, own size, and the room and percentage basis of its content.
-struct GridContainer {
-  BoxModel b;
-  Rect<float> pbr;                  // padding, border and scroll bar gutter
-  Size<std::optional<float>> known;  // the container's own border box, where known
-  bool inherent = true;
-  bool perform = true;
-  Size<std::optional<float>> inner;  // the content box, where known
-  Size<AvailableSpace> avail;        // room for the content box
-  Size<std::optional<float>> basis;  // what the items' percentages resolve against
-  float column_gap = 0, row_gap = 0;
-};
-
-GridContainer container_of(const Style& s, const LayoutInput& in) {
-  GridContainer c;
-  c.b = box_model(s, in.parent_size);
-  const BoxModel& b = c.b;
-  c.pbr = b.padding_border();
-  c.known = own_known_size(in, b);
-  c.inherent = in.sizing_mode == SizingMode::InherentSize;
-  c.perform = in.run_mode == RunMode::PerformLayout;
-  c.inner = {c.known.width ? std::optional<float>(max0(*c.known.width - b.pb.width)) : std::nullopt,
-             c.known.height ? std::optional<float>(max0(*c.known.height - b.pb.height)) : std::nullopt};
-  c.avail = {in.available_space.width.minus(b.margin_sum().width + b.pb.width),
-             in.available_space.height.minus(b.margin_sum().height + b.pb.height)};
-  if (c.inherent && b.width_is_content) c.avail.width = AvailableSpace::max_content();
-  if (c.inner.width) c.avail.width = AvailableSpace::definite(*c.inner.width);
-  if (c.inner.height) c.avail.height = AvailableSpace::definite(*c.inner.height);
-  c.basis = percent_basis(in, c.inner);
-  c.column_gap = resolve_spacing(s.gap.width, c.basis.width);
-  c.row_gap = resolve_spacing(s.gap.height, c.basis.height);
-  return c;
-}
-
 struct Children {
   std::vector<GridItem> items;
   std::vector<const Style*> styles;  // the items' styles, for placement
   std::vector<NodeId> absolutes;
 };
 
-Children collect_children(Tree& tree, NodeId node, const GridContainer& c) {
+Children collect_children(Tree& tree, NodeId node, const ContainerBox& c) {
+  ChildPartition children = partition_children(tree, node, c.perform);
   Children out;
-  for (std::size_t i = 0, n = tree.child_count(node); i < n; ++i) {
-    const NodeId child = tree.child(node, i);
+  for (NodeId child : children.in_flow) {
     const Style& cs = tree.style(child);
-    if (cs.display == Display::None) {
-      if (c.perform) hide_child(tree, child);
-      continue;
-    }
-    if (is_absolute(cs)) {
-      out.absolutes.push_back(child);
-      continue;
-    }
     out.items.push_back(GridItem{child, &cs, {}, {}, {}});
     out.styles.push_back(&cs);
   }
+  out.absolutes = std::move(children.absolutes);
   return out;
 }
 
@@ -89,7 +49,7 @@ struct Grid {
 
 // The explicit grid: the track lists (auto repetitions fill the container's size, or
 // its max size), and at least as many tracks as the template areas take.
-Grid explicit_grid(const Style& s, const GridContainer& c) {
+Grid explicit_grid(const Style& s, const ContainerBox& c) {
   const BoxModel& b = c.b;
   std::optional<float> col_space = c.inner.width;
   if (!col_space && b.max.width) col_space = max0(*b.max.width - b.pb.width);
@@ -168,7 +128,7 @@ bool stretches(Align content) { return !content.is_set() || content.keyword == c
 std::uint8_t content_keyword(Align content) { return content.is_set() ? content.keyword : content_align::start; }
 
 // Sizes the columns and gives the grid's inner width.
-float size_columns(Tree& tree, const Style& s, const GridContainer& c, std::vector<Track>& cols,
+float size_columns(Tree& tree, const Style& s, const ContainerBox& c, std::vector<Track>& cols,
                    std::vector<GridItem>& items) {
   const Contribution contribution = [&](GridItem& it, bool min) {
     if (min && it.b.min.width && !it.b.size.width) {
@@ -213,7 +173,7 @@ float size_columns(Tree& tree, const Style& s, const GridContainer& c, std::vect
 }
 
 // An item's width once its columns are sized: set, or stretched to its area.
-std::optional<float> item_width(const Style& s, const GridContainer& c, const std::vector<Track>& cols,
+std::optional<float> item_width(const Style& s, const ContainerBox& c, const std::vector<Track>& cols,
                                 const GridItem& it) {
   const float area = area_size(cols, it.col, c.column_gap);
   // Percentages resolve against the item's columns, now that they are sized.
@@ -227,7 +187,7 @@ std::optional<float> item_width(const Style& s, const GridContainer& c, const st
 
 // Baseline alignment: items sharing a row (their first one for first baselines, their
 // last for last baselines) line their baselines up; the shims add to their rows.
-void baseline_shims(Tree& tree, const Style& s, const GridContainer& c, const std::vector<Track>& cols,
+void baseline_shims(Tree& tree, const Style& s, const ContainerBox& c, const std::vector<Track>& cols,
                     std::vector<GridItem>& items) {
   struct Group {
     BaselineKind kind;
@@ -273,7 +233,7 @@ void baseline_shims(Tree& tree, const Style& s, const GridContainer& c, const st
 
 // Sizes the rows, with each item's width known from its columns, and gives the grid's
 // inner height.
-float size_rows(Tree& tree, const Style& s, const GridContainer& c, Grid& g, std::vector<GridItem>& items) {
+float size_rows(Tree& tree, const Style& s, const ContainerBox& c, Grid& g, std::vector<GridItem>& items) {
   const std::vector<Track>& cols = g.cols;
   std::vector<Track>& rows = g.rows;
   const Contribution contribution = [&](GridItem& it, bool) {
@@ -314,13 +274,6 @@ float size_rows(Tree& tree, const Style& s, const GridContainer& c, Grid& g, std
   return grid_height;
 }
 
-// What laying the items out in their areas leaves for the container.
-struct Placed {
-  Size<float> extent;               // of the items and their visible content
-  std::vector<EscapedBox> escaped;  // absolutely positioned boxes for our ancestors
-  std::optional<float> first_baseline;
-};
-
 // Where an item goes in its area on one axis: after its start margin, moved by auto
 // margins, else by its alignment.
 float offset_in_area(float free, bool auto_start, bool auto_end, float aligned) {
@@ -349,7 +302,7 @@ struct FirstBaseline {
 };
 
 // Lays out every item in its area, sized and aligned by its own style.
-Placed place_in_areas(Tree& tree, const Style& s, const GridContainer& c, const Grid& g, std::vector<GridItem>& items) {
+Placed place_in_areas(Tree& tree, const Style& s, const ContainerBox& c, const Grid& g, std::vector<GridItem>& items) {
   Placed placed;
   FirstBaseline first;
   for (const GridItem& it : items) first.first_row = std::min(first.first_row, it.row.start);
@@ -411,7 +364,7 @@ std::pair<float, float> absolute_edges(const std::vector<Track>& tracks, int lo,
 // lines name (as the sole item there when they have no insets); otherwise their
 // containing block lies further up, and their static position is the content box's
 // start, whatever lines they name.
-void absolutes(Tree& tree, const Style& s, const GridContainer& c, const Grid& g, const std::vector<NodeId>& children,
+void absolutes(Tree& tree, const Style& s, const ContainerBox& c, const Grid& g, const std::vector<NodeId>& children,
                Size<float> final_size, std::vector<EscapedBox>& escaped) {
   if (children.empty()) return;
   if (!is_positioned(s)) {
@@ -441,10 +394,8 @@ void absolutes(Tree& tree, const Style& s, const GridContainer& c, const Grid& g
 
 LayoutOutput compute_grid_layout(Tree& tree, NodeId node, const LayoutInput& in) {
   const Style& s = tree.style(node);
-  const GridContainer c = container_of(s, in);
-  if (in.run_mode == RunMode::ComputeSize && c.known.width && c.known.height) {
-    return LayoutOutput::of_size({*c.known.width, *c.known.height});
-  }
+  const ContainerBox c = container_box(s, in);
+  if (auto size = size_only(c, in)) return *size;
   Children children = collect_children(tree, node, c);
   std::vector<GridItem>& items = children.items;
   Grid g = explicit_grid(s, c);
@@ -468,12 +419,7 @@ LayoutOutput compute_grid_layout(Tree& tree, NodeId node, const LayoutInput& in)
   Placed placed = place_in_areas(tree, s, c, g, items);
   absolutes(tree, s, c, g, children.absolutes, final_size, placed.escaped);
 
-  LayoutOutput out = LayoutOutput::of_size(final_size);
-  out.content_size = {std::max(placed.extent.width + c.pbr.right, final_size.width),
-                      std::max(placed.extent.height + c.pbr.bottom, final_size.height)};
-  out.first_baselines.y = placed.first_baseline;
-  finish_absolutes(tree, s, padding_box(c.b, final_size), placed.escaped, out);
-  return out;
+  return container_output(tree, s, c, final_size, placed);
 }
 
 }  // namespace box_layout

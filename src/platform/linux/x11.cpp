@@ -45,6 +45,11 @@ std::expected<void, base::Error> check(xcb_connection_t* conn, xcb_void_cookie_t
   return {};
 }
 
+base::Error reply_error(xcb_connection_t* conn, xcb_generic_error_t* error, std::string text) {
+  base::Error cause = error != nullptr ? x11_error(error) : base::Error(connection_error_text(conn));
+  return std::move(cause).context(std::move(text));
+}
+
 std::expected<X11Connection, base::Error> connect_display() {
   int screen = 0;
   xcb_connection_t* raw = xcb_connect(nullptr, &screen);
@@ -107,20 +112,15 @@ std::expected<KeyboardMap, base::Error> read_keyboard_map(xcb_connection_t* conn
   const xcb_setup_t* setup = xcb_get_setup(conn);
   const int span = int(setup->max_keycode) - int(setup->min_keycode);
   const auto count = static_cast<std::uint8_t>((span < 0 ? 0 : span) + 1);
-  auto cookie = xcb_get_keyboard_mapping(conn, setup->min_keycode, count);
-  if (!connection_ok(conn)) return std::unexpected(send_error(conn, "could not request the X11 keyboard map"));
-  xcb_generic_error_t* error = nullptr;
-  xcb_get_keyboard_mapping_reply_t* reply = xcb_get_keyboard_mapping_reply(conn, cookie, &error);
-  if (reply == nullptr) {
-    base::Error cause = error != nullptr ? x11_error(error) : base::Error(connection_error_text(conn));
-    return std::unexpected(std::move(cause).context("could not read the X11 keyboard map"));
-  }
+  auto reply = reply_of(conn, xcb_get_keyboard_mapping(conn, setup->min_keycode, count),
+                        xcb_get_keyboard_mapping_reply, "could not request the X11 keyboard map",
+                        "could not read the X11 keyboard map");
+  if (!reply) return std::unexpected(reply.error());
   KeyboardMap map;
-  map.keysyms_per_keycode = reply->keysyms_per_keycode;
+  map.keysyms_per_keycode = (*reply)->keysyms_per_keycode;
   map.min_keycode = setup->min_keycode;
-  const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(reply);
-  map.keysyms.assign(syms, syms + xcb_get_keyboard_mapping_keysyms_length(reply));
-  std::free(reply);
+  const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(reply->get());
+  map.keysyms.assign(syms, syms + xcb_get_keyboard_mapping_keysyms_length(reply->get()));
   if (map.keysyms_per_keycode == 0) return std::unexpected(base::Error("X11 keyboard map is empty"));
   return map;
 }
@@ -148,17 +148,11 @@ bool KeyState::any_down(std::span<const std::uint8_t> keycodes) const {
 }
 
 std::expected<KeyState, base::Error> read_key_state(xcb_connection_t* conn) {
-  auto cookie = xcb_query_keymap(conn);
-  if (!connection_ok(conn)) return std::unexpected(send_error(conn, "could not query X11 key state"));
-  xcb_generic_error_t* error = nullptr;
-  xcb_query_keymap_reply_t* reply = xcb_query_keymap_reply(conn, cookie, &error);
-  if (reply == nullptr) {
-    base::Error cause = error != nullptr ? x11_error(error) : base::Error(connection_error_text(conn));
-    return std::unexpected(std::move(cause).context("could not read X11 key state"));
-  }
+  auto reply = reply_of(conn, xcb_query_keymap(conn), xcb_query_keymap_reply, "could not query X11 key state",
+                        "could not read X11 key state");
+  if (!reply) return std::unexpected(reply.error());
   KeyState state;
-  std::copy(std::begin(reply->keys), std::end(reply->keys), state.bits.begin());
-  std::free(reply);
+  std::copy(std::begin((*reply)->keys), std::end((*reply)->keys), state.bits.begin());
   return state;
 }
 

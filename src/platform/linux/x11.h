@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <expected>
 #include <memory>
 #include <optional>
@@ -47,6 +48,30 @@ bool connection_ok(xcb_connection_t* conn);
 // Checks a request made with an xcb *_checked call: the server's error as cause.
 std::expected<void, base::Error> check(xcb_connection_t* conn, xcb_void_cookie_t cookie,
                                        std::string send_text, std::string reject_text);
+// The error for a reply that did not come: the server's error (freed here) or, without
+// one, the connection failure as cause.
+base::Error reply_error(xcb_connection_t* conn, xcb_generic_error_t* error, std::string text);
+
+struct FreeReply {
+  void operator()(void* p) const { std::free(p); }
+};
+// A reply xcb allocated, freed with it.
+template <class Reply>
+using ReplyPtr = std::unique_ptr<Reply, FreeReply>;
+
+// The reply to the request `cookie` stands for, read with `read` (an xcb *_reply call).
+// A request the connection could not send fails with `send_text`, a reply that did not
+// come with `reply_text`.
+template <class Reply, class Cookie>
+std::expected<ReplyPtr<Reply>, base::Error> reply_of(xcb_connection_t* conn, Cookie cookie,
+                                                     Reply* (*read)(xcb_connection_t*, Cookie, xcb_generic_error_t**),
+                                                     std::string send_text, std::string reply_text) {
+  if (!connection_ok(conn)) return std::unexpected(send_error(conn, std::move(send_text)));
+  xcb_generic_error_t* error = nullptr;
+  Reply* reply = read(conn, cookie, &error);
+  if (reply == nullptr) return std::unexpected(reply_error(conn, error, std::move(reply_text)));
+  return ReplyPtr<Reply>(reply);
+}
 
 // Waits until the connection has input or `step_ms` milliseconds passed, so a
 // polling loop wakes at once when the server answers.

@@ -113,15 +113,12 @@ std::expected<Instant, base::Error> x11_paste_into_target(std::uint32_t target, 
   if (screen == nullptr) return std::unexpected(base::Error("X11 server has no default screen"));
   const xcb_window_t root = screen->root;
 
-  auto attributes = xcb_get_window_attributes(c, target);
-  if (!connection_ok(c)) return std::unexpected(send_error(c, "could not inspect the X11 paste target"));
-  xcb_generic_error_t* error = nullptr;
-  xcb_get_window_attributes_reply_t* reply = xcb_get_window_attributes_reply(c, attributes, &error);
-  if (reply == nullptr) {
-    base::Error cause = error != nullptr ? x11_error(error) : base::Error(connection_error_text(c));
-    return std::unexpected(std::move(cause).context("paste target closed before automatic paste"));
+  // The target is still there.
+  if (auto attributes = reply_of(c, xcb_get_window_attributes(c, target), xcb_get_window_attributes_reply,
+                                 "could not inspect the X11 paste target", "paste target closed before automatic paste");
+      !attributes) {
+    return std::unexpected(attributes.error());
   }
-  std::free(reply);
 
   auto map = read_keyboard_map(c);
   if (!map) return std::unexpected(map.error().context("could not read the X11 keymap"));

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
+#include <string>
 
 #include "platform/testing/x_clients.h"
 #include "platform/testing/x_server_test.h"
@@ -59,6 +61,35 @@ TEST_F(X11Helpers, ActiveWindowReadsTheRootProperty) {
     fixtures::sync(c);
     EXPECT_EQ(active_window(c, root), value == 0 ? std::nullopt : std::optional(value));
   }
+}
+
+// A request's reply, or the server's error, or the connection's failure, each under the
+// caller's text.
+TEST_F(X11Helpers, ReplyOfGivesTheReplyOrWhyThereIsNone) {
+  auto conn = open_x11_connection();
+  ASSERT_TRUE(conn) << conn.error().full();
+  xcb_connection_t* c = conn->conn.get();
+  const auto attributes = [](xcb_connection_t* on, xcb_window_t window) {
+    return reply_of(on, xcb_get_window_attributes(on, window), xcb_get_window_attributes_reply, "not sent",
+                    "no reply");
+  };
+
+  const auto root = attributes(c, screen_of(c, conn->screen_number)->root);
+  ASSERT_TRUE(root) << root.error().full();
+  EXPECT_EQ((*root)->map_state, XCB_MAP_STATE_VIEWABLE);
+
+  const xcb_window_t never_made = xcb_generate_id(c);
+  const auto gone = attributes(c, never_made);
+  ASSERT_FALSE(gone);
+  // BadWindow (3) from GetWindowAttributes (3).
+  EXPECT_EQ(gone.error().full(), "no reply: X11 error 3 (request 3.0, value " + std::to_string(never_made) + ")");
+
+  const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> broken(xcb_connect(":999", nullptr),
+                                                                            &xcb_disconnect);
+  ASSERT_NE(xcb_connection_has_error(broken.get()), 0);
+  const auto unsent = attributes(broken.get(), 1);
+  ASSERT_FALSE(unsent);
+  EXPECT_EQ(unsent.error().full(), "not sent: the X11 connection failed");
 }
 
 TEST_F(X11Helpers, KeysDownFollowsTheKeyboard) {

@@ -46,8 +46,7 @@ std::expected<ClipboardAtoms, base::Error> load_clipboard_atoms(xcb_connection_t
     xcb_generic_error_t* error = nullptr;
     xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(conn, cookies[i], &error);
     if (reply == nullptr) {
-      base::Error cause = error != nullptr ? x11_error(error) : base::Error(connection_error_text(conn));
-      failure = std::move(cause).context("could not load X11 clipboard atoms");
+      failure = reply_error(conn, error, "could not load X11 clipboard atoms");
       continue;
     }
     *table[i].second = reply->atom;

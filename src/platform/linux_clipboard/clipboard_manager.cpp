@@ -29,9 +29,9 @@ std::expected<ManagerAtoms, base::Error> intern_manager_atoms(xcb_connection_t* 
     xcb_generic_error_t* error = nullptr;
     xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, cookies[i], &error);
     if (reply == nullptr) {
-      base::Error cause = error != nullptr ? x11_error(error) : base::Error(connection_error_text(c));
+      base::Error failure = reply_error(c, error, "could not load the X11 clipboard manager atoms");
       for (std::size_t j = i + 1; j < names.size(); ++j) xcb_discard_reply(c, cookies[j].sequence);
-      return std::unexpected(std::move(cause).context("could not load the X11 clipboard manager atoms"));
+      return std::unexpected(std::move(failure));
     }
     atoms[i] = reply->atom;
     std::free(reply);
@@ -40,17 +40,10 @@ std::expected<ManagerAtoms, base::Error> intern_manager_atoms(xcb_connection_t* 
 }
 
 std::expected<xcb_window_t, base::Error> manager_window(xcb_connection_t* c, xcb_atom_t manager) {
-  auto cookie = xcb_get_selection_owner(c, manager);
-  if (!connection_ok(c)) return std::unexpected(send_error(c, "could not look for a clipboard manager"));
-  xcb_generic_error_t* error = nullptr;
-  xcb_get_selection_owner_reply_t* reply = xcb_get_selection_owner_reply(c, cookie, &error);
-  if (reply == nullptr) {
-    base::Error cause = error != nullptr ? x11_error(error) : base::Error(connection_error_text(c));
-    return std::unexpected(std::move(cause).context("could not look for a clipboard manager"));
-  }
-  const xcb_window_t owner = reply->owner;
-  std::free(reply);
-  return owner;
+  auto reply = reply_of(c, xcb_get_selection_owner(c, manager), xcb_get_selection_owner_reply,
+                        "could not look for a clipboard manager", "could not look for a clipboard manager");
+  if (!reply) return std::unexpected(reply.error());
+  return (*reply)->owner;
 }
 
 // The requestor window, with the targets to save in its property.

@@ -338,17 +338,10 @@ void serve_clipboard_transfer(std::shared_ptr<const ClipboardOwner> owner, std::
 std::expected<xcb_window_t, base::Error> current_clipboard_owner(const ClipboardOwner& owner, std::string send_text,
                                                                  std::string read_text) {
   xcb_connection_t* c = owner.conn.get();
-  auto cookie = xcb_get_selection_owner(c, owner.atoms.clipboard);
-  if (!connection_ok(c)) return std::unexpected(send_error(c, std::move(send_text)));
-  xcb_generic_error_t* error = nullptr;
-  xcb_get_selection_owner_reply_t* reply = xcb_get_selection_owner_reply(c, cookie, &error);
-  if (reply == nullptr) {
-    base::Error cause = error != nullptr ? x11_error(error) : base::Error(connection_error_text(c));
-    return std::unexpected(std::move(cause).context(std::move(read_text)));
-  }
-  const xcb_window_t current = reply->owner;
-  std::free(reply);
-  return current;
+  auto reply = reply_of(c, xcb_get_selection_owner(c, owner.atoms.clipboard), xcb_get_selection_owner_reply,
+                        std::move(send_text), std::move(read_text));
+  if (!reply) return std::unexpected(reply.error());
+  return (*reply)->owner;
 }
 
 std::expected<OwnerHandle, base::Error> start_clipboard_owner(std::shared_ptr<const ClipboardOwner> owner,

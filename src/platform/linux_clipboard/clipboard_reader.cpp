@@ -26,21 +26,12 @@ bool is_clipboard_notice(const ClipboardReader& reader, const xcb_generic_event_
   return notice->selection == reader.atoms.clipboard;
 }
 
-base::Error reply_error(xcb_connection_t* c, xcb_generic_error_t* error, std::string text) {
-  base::Error cause = error != nullptr ? x11_error(error) : base::Error(connection_error_text(c));
-  return std::move(cause).context(std::move(text));
-}
-
 std::expected<xcb_window_t, base::Error> selection_owner(ClipboardReader& reader) {
   xcb_connection_t* c = reader.conn.get();
-  auto cookie = xcb_get_selection_owner(c, reader.atoms.clipboard);
-  if (!connection_ok(c)) return std::unexpected(send_error(c, "could not query the X11 clipboard owner"));
-  xcb_generic_error_t* error = nullptr;
-  xcb_get_selection_owner_reply_t* reply = xcb_get_selection_owner_reply(c, cookie, &error);
-  if (reply == nullptr) return std::unexpected(reply_error(c, error, "could not read the X11 clipboard owner"));
-  const xcb_window_t owner = reply->owner;
-  std::free(reply);
-  return owner;
+  auto reply = reply_of(c, xcb_get_selection_owner(c, reader.atoms.clipboard), xcb_get_selection_owner_reply,
+                        "could not query the X11 clipboard owner", "could not read the X11 clipboard owner");
+  if (!reply) return std::unexpected(reply.error());
+  return (*reply)->owner;
 }
 
 std::expected<void, base::Error> delete_property(ClipboardReader& reader, xcb_atom_t property,
@@ -49,10 +40,7 @@ std::expected<void, base::Error> delete_property(ClipboardReader& reader, xcb_at
   return check(c, xcb_delete_property_checked(c, reader.window, property), send_text, reject_text);
 }
 
-struct FreeReply {
-  void operator()(xcb_get_property_reply_t* p) const { std::free(p); }
-};
-using PropertyReplyPtr = std::unique_ptr<xcb_get_property_reply_t, FreeReply>;
+using PropertyReplyPtr = ReplyPtr<xcb_get_property_reply_t>;
 
 // The reply as xcb gave it: an INCR chunk is copied from it once, straight into
 // the target's bytes.
@@ -62,11 +50,7 @@ std::expected<PropertyReplyPtr, base::Error> get_property(ClipboardReader& reade
   xcb_connection_t* c = reader.conn.get();
   auto cookie = xcb_get_property(c, remove ? 1 : 0, reader.window, property, XCB_GET_PROPERTY_TYPE_ANY, 0,
                                  0xFFFFFFFFu);
-  if (!connection_ok(c)) return std::unexpected(send_error(c, send_text));
-  xcb_generic_error_t* error = nullptr;
-  xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, &error);
-  if (reply == nullptr) return std::unexpected(reply_error(c, error, read_text));
-  return PropertyReplyPtr(reply);
+  return reply_of(c, cookie, xcb_get_property_reply, send_text, read_text);
 }
 
 std::string_view value_of(const xcb_get_property_reply_t& reply) {
@@ -117,16 +101,12 @@ std::expected<ClipboardReader, base::Error> open_clipboard_reader() {
   if (!atoms) return std::unexpected(atoms.error());
   reader.atoms = *atoms;
 
-  auto version = xcb_xfixes_query_version(c, 5, 0);
-  if (!connection_ok(c)) {
-    return std::unexpected(send_error(c, "could not query XFixes for clipboard change detection"));
+  if (auto version = reply_of(c, xcb_xfixes_query_version(c, 5, 0), xcb_xfixes_query_version_reply,
+                              "could not query XFixes for clipboard change detection",
+                              "XFixes is required for lossless automatic paste");
+      !version) {
+    return std::unexpected(version.error());
   }
-  xcb_generic_error_t* error = nullptr;
-  xcb_xfixes_query_version_reply_t* reply = xcb_xfixes_query_version_reply(c, version, &error);
-  if (reply == nullptr) {
-    return std::unexpected(reply_error(c, error, "XFixes is required for lossless automatic paste"));
-  }
-  std::free(reply);
   const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c, &xcb_xfixes_id);
   if (ext == nullptr || !ext->present) {
     return std::unexpected(base::Error("XFixes is required for lossless automatic paste"));

@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "box_layout/detail/container.h"
 #include "box_layout/detail/resolve.h"
 #include "box_layout/tree.h"
 
@@ -30,21 +31,13 @@ Size<T> physical(bool row, std::type_identity_t<T> main, std::type_identity_t<T>
 // start and end are physical; in a reversed axis they swap in flex-relative terms.
 std::uint8_t flip_start_end(std::uint8_t keyword, bool reversed);
 
-// The container as its items see it.
-struct Container {
+// The container as its items see it: its box, and its axes.
+struct Container : ContainerBox {
   const Style* style = nullptr;
   bool row = true;
   bool main_reversed = false;
   bool wraps = false;
   bool cross_reversed = false;
-  BoxModel b;
-  Rect<float> pbr;                  // padding, border and scroll bar gutter
-  Size<std::optional<float>> known;  // the container's own border box, where known
-  bool inherent = true;
-  bool perform = true;
-  Size<std::optional<float>> inner;  // the content box, where known
-  Size<AvailableSpace> avail;        // room for the content box
-  Size<std::optional<float>> basis;  // what the items' percentages resolve against
   float main_gap = 0, cross_gap = 0;
   std::optional<float> inner_main, inner_cross;
   AvailableSpace avail_main, avail_cross;
@@ -162,13 +155,6 @@ void position_lines(const Container& c, std::vector<Line>& lines, CrossSize cros
 
 // Cross positions of the items within their lines.
 void align_cross_axis(const Container& c, std::vector<Item>& items, const std::vector<Line>& lines);
-
-// What laying the items out in their final places leaves for the container.
-struct Placed {
-  Size<float> extent;               // of the items and their visible content
-  std::vector<EscapedBox> escaped;  // absolutely positioned boxes for us or our ancestors
-  std::optional<float> first_baseline;
-};
 
 // Lays out every item at its place, in physical coordinates.
 Placed place_items(Tree& tree, const Container& c, std::vector<Item>& items, const std::vector<Line>& lines,

@@ -25,27 +25,14 @@ std::uint8_t align_content_keyword(const Container& c) {
 }
 
 Container container_of(const Style& s, const LayoutInput& in) {
-  Container c;
+  Container c{container_box(s, in)};
   c.style = &s;
   c.row = s.flex_direction == FlexDirection::Row || s.flex_direction == FlexDirection::RowReverse;
   c.main_reversed = s.flex_direction == FlexDirection::RowReverse || s.flex_direction == FlexDirection::ColumnReverse;
   c.wraps = s.flex_wrap != FlexWrap::NoWrap;
   c.cross_reversed = s.flex_wrap == FlexWrap::WrapReverse;
-  c.b = box_model(s, in.parent_size);
   const BoxModel& b = c.b;
-  c.pbr = b.padding_border();
-  c.known = own_known_size(in, b);
-  const Size<std::optional<float>>& k = c.known;
-  c.inherent = in.sizing_mode == SizingMode::InherentSize;
-  c.perform = in.run_mode == RunMode::PerformLayout;
-  c.inner = {k.width ? std::optional<float>(max0(*k.width - b.pb.width)) : std::nullopt,
-             k.height ? std::optional<float>(max0(*k.height - b.pb.height)) : std::nullopt};
   Size<AvailableSpace>& avail = c.avail;
-  avail = {in.available_space.width.minus(b.margin_sum().width + b.pb.width),
-           in.available_space.height.minus(b.margin_sum().height + b.pb.height)};
-  if (c.inherent && b.width_is_content) avail.width = AvailableSpace::max_content();
-  if (c.inner.width) avail.width = AvailableSpace::definite(*c.inner.width);
-  if (c.inner.height) avail.height = AvailableSpace::definite(*c.inner.height);
   if (c.inherent) {
     // A max size limits the room the content may take.
     if (b.max.width && !c.inner.width && avail.width.is_definite())
@@ -53,11 +40,8 @@ Container container_of(const Style& s, const LayoutInput& in) {
     if (b.max.height && !c.inner.height && avail.height.is_definite())
       avail.height.value = std::min(avail.height.value, max0(*b.max.height - b.pb.height));
   }
-  c.basis = percent_basis(in, c.inner);
-  const float column_gap = resolve_spacing(s.gap.width, c.basis.width);
-  const float row_gap = resolve_spacing(s.gap.height, c.basis.height);
-  c.main_gap = c.row ? column_gap : row_gap;
-  c.cross_gap = c.row ? row_gap : column_gap;
+  c.main_gap = c.row ? c.column_gap : c.row_gap;
+  c.cross_gap = c.row ? c.row_gap : c.column_gap;
   c.inner_main = main_of(c.inner, c.row);
   c.inner_cross = cross_of(c.inner, c.row);
   c.avail_main = main_of(avail, c.row);
@@ -112,22 +96,11 @@ Item item_of(const Container& c, NodeId node, const Style& cs) {
 }  // namespace
 
 Children collect_children(Tree& tree, NodeId node, const Container& c) {
+  ChildPartition children = partition_children(tree, node, c.perform);
   Children out;
-  const std::size_t child_count = tree.child_count(node);
-  out.items.reserve(child_count);
-  for (std::size_t i = 0; i < child_count; ++i) {
-    const NodeId child = tree.child(node, i);
-    const Style& cs = tree.style(child);
-    if (cs.display == Display::None) {
-      if (c.perform) hide_child(tree, child);
-      continue;
-    }
-    if (is_absolute(cs)) {
-      out.absolutes.push_back(child);
-      continue;
-    }
-    out.items.push_back(item_of(c, child, cs));
-  }
+  out.items.reserve(children.in_flow.size());
+  for (NodeId child : children.in_flow) out.items.push_back(item_of(c, child, tree.style(child)));
+  out.absolutes = std::move(children.absolutes);
   return out;
 }
 
