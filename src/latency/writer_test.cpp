@@ -40,6 +40,13 @@ StoreCommand store(const std::string& scope, Sample s) { return {scope, std::mak
 class LatencyStore : public ::testing::Test {
  protected:
   std::filesystem::path file() const { return dir.path() / "data" / "latency.json"; }
+  std::vector<std::string> names_in_folder() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(file().parent_path())) {
+      names.push_back(entry.path().filename().string());
+    }
+    return names;
+  }
   LatencyWriter started() {
     LatencyWriter w(file(), clocks.get());
     w.start();
@@ -320,18 +327,13 @@ TEST_F(LatencyStore, AFullDiskKeepsTheOldFileWhole) {
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Could not save local latency diagnostics.\n");
   EXPECT_EQ(read_file(file()), before);
   EXPECT_EQ(w.entries().size(), 2u);
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(file().parent_path())) {
-    names.push_back(entry.path().filename().string());
-  }
-  EXPECT_EQ(names, std::vector<std::string>{"latency.json"});
+  EXPECT_EQ(names_in_folder(), std::vector<std::string>{"latency.json"});
 }
 
-TEST_F(LatencyStore, FileIsWrittenPrivatelyThroughItsTemporarySibling) {
+TEST_F(LatencyStore, FileIsWrittenPrivatelyAndNothingIsLeftBesideIt) {
   LatencyWriter w = started();
   w.handle(store(scope_of('a'), sample_at(kNow)));
-  EXPECT_TRUE(std::filesystem::exists(file()));
-  EXPECT_FALSE(std::filesystem::exists(dir.path() / "data" / "latency.json.tmp"));
+  EXPECT_EQ(names_in_folder(), std::vector<std::string>{"latency.json"});
   EXPECT_EQ(std::filesystem::status(file()).permissions() & std::filesystem::perms::all,
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
