@@ -1,6 +1,6 @@
 #pragma once
 // What flex and grid containers share: their own box and the room they give their
-// content, their children sorted into in-flow items and absolutely positioned boxes, and
+// content (a leaf's box is the same), their children sorted into in-flow items and absolutely positioned boxes, and
 // their output once the items are placed.
 
 #include <optional>
@@ -24,6 +24,8 @@ struct ContainerBox {
   float column_gap = 0, row_gap = 0;
 };
 
+// The box of a node laid out with `in`: its own size from the input and its size styles,
+// and the content box's room set to that size where it is known.
 ContainerBox container_box(const Style& s, const LayoutInput& in);
 
 // The output of a run that asks only for the size of a container whose size is known:
