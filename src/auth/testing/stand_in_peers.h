@@ -26,7 +26,7 @@ class Child {
   // Standard output is read through read_line(); standard error is inherited.
   void start(const std::vector<std::string>& argv, const std::vector<std::string>& environment = {},
              bool capture_stdout = true);
-  // One line of standard output, waiting at most 20 s; fails the test otherwise.
+  // One line of standard output, waited for until the peer prints it; fails the test if the peer ends first.
   std::string read_line();
   void write_stdin(const std::string& text);
   void close_stdin();

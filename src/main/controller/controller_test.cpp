@@ -396,10 +396,13 @@ TEST_F(ControllerTest, ATemporaryFailureIsRetriedOnceAfterASecondWithTheSameRequ
   ASSERT_TRUE(poll_until([&] { return target.received().has_value(); }));
   EXPECT_FALSE(c().pending_job);
   EXPECT_TRUE(std::holds_alternative<phase::Idle>(c().phase));
-  const auto received = transcription::testing::stand_in_service().received();
-  ASSERT_FALSE(received.empty());
-  EXPECT_EQ(received.back().path, "/v1/transcriptions");
-  EXPECT_EQ(received.back().header("idempotency-key"), base::format_uuid(request));
+  // The store's own requests (settings, snippets) reach the same service at
+  // their own pace, before or after the upload: the upload is looked for.
+  std::vector<std::optional<std::string>> keys;
+  for (const auto& r : transcription::testing::stand_in_service().received()) {
+    if (r.path == "/v1/transcriptions") keys.push_back(r.header("idempotency-key"));
+  }
+  EXPECT_EQ(keys, std::vector<std::optional<std::string>>{base::format_uuid(request)});
 }
 
 TEST_F(ControllerTest, ASecondTemporaryFailureWaitsForRetryWithTheErrorCue) {
