@@ -81,6 +81,11 @@ void Child::start(const std::vector<std::string>& argv, const std::vector<std::s
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+  static int started = 0;
+  stderr_path_ = (temp_root() / (std::filesystem::path(argv[0]).filename().string() + "-" +
+                                 std::to_string(++started) + ".stderr"))
+                     .string();
+  posix_spawn_file_actions_addopen(&actions, 2, stderr_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   if (capture_stdout) {
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
   } else {
@@ -109,7 +114,7 @@ std::string Child::read_line() {
     char buf[4096];
     ssize_t n = ::read(out_, buf, sizeof buf);
     if (n <= 0) {
-      ADD_FAILURE() << "peer " << pid_ << " ended before printing its line";
+      ADD_FAILURE() << "peer " << pid_ << " ended before printing its line; its standard error: " << read_file(stderr_path_);
       return {};
     }
     buffered_.append(buf, static_cast<std::size_t>(n));

@@ -23,7 +23,9 @@ class Child {
   ~Child() { stop(); }
 
   // Starts `argv`; `environment` entries are added to (or replace) the parent's.
-  // Standard output is read through read_line(); standard error is inherited.
+  // Standard output is read through read_line(); standard error goes to a file
+  // in the test program's folder, so that a peer outliving a crashed test does
+  // not hold the test runner's output open.
   void start(const std::vector<std::string>& argv, const std::vector<std::string>& environment = {},
              bool capture_stdout = true);
   // One line of standard output, waited for until the peer prints it; fails the test if the peer ends first.
@@ -35,6 +37,7 @@ class Child {
 
  private:
   pid_t pid_ = -1;
+  std::string stderr_path_;
   int in_ = -1;
   int out_ = -1;
   std::string buffered_;
