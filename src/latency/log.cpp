@@ -1,5 +1,7 @@
 #include "latency/log.h"
 
+#include <pthread.h>
+
 #include <cstdio>
 #include <system_error>
 #include <thread>
@@ -56,12 +58,17 @@ LatencyLog start_latency_writer() {
   auto [sender, receiver] = base::bounded_channel<LatencyCommand>(kLatencyQueue);
   std::optional<std::filesystem::path> path;
   if (auto dir = base::app_data_dir()) path = *dir / "latency.json";
+  std::jthread writer;
   try {
-    std::thread(run_latency_writer, std::move(receiver), LatencyWriter(std::move(path), WriterClocks::system())).detach();
+    writer = std::jthread([receiver = std::move(receiver),
+                           writer = LatencyWriter(std::move(path), WriterClocks::system())]() mutable {
+      run_latency_writer(std::move(receiver), std::move(writer));
+    });
+    pthread_setname_np(writer.native_handle(), "talvo-latency");
   } catch (const std::system_error&) {
     base::fatal("failed to spawn thread");
   }
-  return LatencyLog(std::move(sender));
+  return LatencyLog(std::move(sender), std::move(writer));
 }
 
 }  // namespace talvo::latency

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "base/channel.h"
 #include "latency/writer.h"
@@ -12,7 +13,11 @@ namespace talvo::latency {
 
 class LatencyLog {
  public:
-  explicit LatencyLog(base::Sender<LatencyCommand> sender) : sender_(std::move(sender)) {}
+  // `writer`, when given, is the thread draining the channel: it ends once this
+  // handle (the channel's only sender) is gone, and is waited for then, so it is
+  // never inside an upload or a file write while the process tears down.
+  explicit LatencyLog(base::Sender<LatencyCommand> sender, std::jthread writer = {})
+      : writer_(std::move(writer)), sender_(std::move(sender)) {}
 
   // Completes an attempt with how its transcript ended; `pasted` also sets the paste timings.
   static Sample record_paste(LatencyAttempt attempt, Outcome outcome, MonoClock::time_point at);
@@ -28,13 +33,14 @@ class LatencyLog {
             const std::optional<std::string>& account_id);
 
  private:
+  std::jthread writer_;  // declared first: joined after `sender_` has closed the channel
   base::Sender<LatencyCommand> sender_;
   std::optional<std::string> last_scope_;
 };
 
 inline constexpr std::size_t kLatencyQueue = 128;
 
-// Starts the detached writer thread for latency.json in the data folder.
+// Starts the "talvo-latency" writer thread for latency.json in the data folder.
 LatencyLog start_latency_writer();
 
 }  // namespace talvo::latency

@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "base/testing/data_home.h"
 #include "latency/account_scope.h"
 #include "latency/attempt.h"
 #include "latency/testing/latency_fixtures.h"
@@ -33,6 +38,25 @@ TEST_F(LatencyLogTest, AccountScope) {
   EXPECT_EQ(account_scope("user_42"), "fc156a46dfe4a5d7125b6e968eb988354c289ffb7691dc86ab2d5a58ed61b9d4");
   ::unsetenv("TALVO_API_URL");
   EXPECT_EQ(account_scope("user_42"), std::nullopt);
+}
+
+bool writer_thread_runs() {
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    if (std::string(std::istreambuf_iterator<char>(comm), {}) == "talvo-latency\n") return true;
+  }
+  return false;
+}
+
+TEST_F(LatencyLogTest, TheWriterThreadEndsWithTheLogAndIsWaitedFor) {
+  const base::testing::DataHome home;
+  {
+    LatencyLog log = start_latency_writer();
+    EXPECT_TRUE(writer_thread_runs());
+    LatencyLog moved = std::move(log);  // the app hands the log to its controller
+    EXPECT_TRUE(writer_thread_runs());
+  }
+  EXPECT_FALSE(writer_thread_runs()) << "the writer outlived its log";
 }
 
 std::vector<LatencyCommand> drain(base::Receiver<LatencyCommand>& receiver) {
