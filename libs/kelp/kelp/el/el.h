@@ -284,7 +284,8 @@ class El {
   // outside it is treated.
   template <class F>
   El on_dismiss(DismissFlag dismiss_flag, F f) && {
-    handlers_mut().on_dismiss = DismissHandler{.fn = states::erase<void(Tx&)>(std::move(f)), .dismiss_flag = dismiss_flag};
+    handlers_mut().on_dismiss =
+        DismissHandler{.fn = states::erase<void(Tx&)>(std::move(f)), .dismiss_flag = dismiss_flag};
     return std::move(*this);
   }
 
