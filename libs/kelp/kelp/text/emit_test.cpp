@@ -256,7 +256,7 @@ namespace {
 TEST_F(Emission, PaintUpkeepTrimsGlyphCacheOldestFirst) {
   TextStyle style;
   begin_paint(*cx_, 0);
-  std::vector<std::shared_ptr<const TextLayout>> held;
+  std::vector<base::Rc<TextLayout>> held;
   std::vector<GlyphQuad> quads;
   for (int i = 0; i < 5000; ++i) {
     if (i == 2500) begin_paint(*cx_, 1);  // the first half is older
