@@ -662,7 +662,7 @@ std::uint8_t body_alignment(const TextBody& body, bool wraps) {
 }
 
 base::Rc<TextLayout> layout_with_style(TextCx& cx, const TextBody& body, std::uint32_t wrap,
-                                                    std::uint8_t alignment, float scale, float max_width) {
+                                       std::uint8_t alignment, float scale, float max_width) {
   LayoutRequest r;
   r.key_given = body.key_valid && std::bit_cast<std::uint32_t>(body.key_scale) == std::bit_cast<std::uint32_t>(scale);
   r.content_key = body.content_key;
@@ -681,8 +681,7 @@ base::Rc<TextLayout> layout_with_style(TextCx& cx, const TextBody& body, std::ui
 }
 
 base::Rc<TextLayout> layout_plain(TextCx& cx, std::string_view text, std::span<const TextSpan> spans,
-                                               const TextStyle& style, std::uint32_t wrap, float scale,
-                                               float max_width) {
+                                  const TextStyle& style, std::uint32_t wrap, float scale, float max_width) {
   LayoutRequest r;
   r.text = text;
   r.spans = spans;

@@ -3,7 +3,6 @@
 // cache protocol (reuse, re-wrap, full layout), tabs, fallbacks, tracking and boxes.
 
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -100,12 +99,10 @@ struct TextBody {
 std::uint8_t body_alignment(const TextBody& body, bool wraps);
 
 base::Rc<TextLayout> layout_with_style(TextCx& cx, const TextBody& body, std::uint32_t wrap,
-                                                    std::uint8_t alignment, float scale, float max_width);
-base::Rc<TextLayout> layout_plain(TextCx& cx, std::string_view text,
-                                               std::span<const TextSpan> spans, const TextStyle& style,
-                                               std::uint32_t wrap, float scale, float max_width);
-base::Rc<TextLayout> layout_label(TextCx& cx, std::string_view text, const TextStyle& style,
-                                               float scale);
+                                       std::uint8_t alignment, float scale, float max_width);
+base::Rc<TextLayout> layout_plain(TextCx& cx, std::string_view text, std::span<const TextSpan> spans,
+                                  const TextStyle& style, std::uint32_t wrap, float scale, float max_width);
+base::Rc<TextLayout> layout_label(TextCx& cx, std::string_view text, const TextStyle& style, float scale);
 
 // Invalidates, trims and advances the text frame.
 void end_frame(TextCx& cx);

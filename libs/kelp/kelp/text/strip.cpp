@@ -25,7 +25,7 @@ float round64(float v) { return std::round(v * 64) / 64; }
 }  // namespace
 
 std::pair<base::Rc<ShapedStrip>, std::uint64_t> shaped_strip(TextCx& cx, const StripText& text,
-                                                                          const TextStyle& style, float scale) {
+                                                             const TextStyle& style, float scale) {
   KeyHasher kh;
   kh.write(text.identity);
   kh.write(style_key("", {}, style, scale, 0, 0));

@@ -43,7 +43,7 @@ struct StripText {
 };
 
 std::pair<base::Rc<ShapedStrip>, std::uint64_t> shaped_strip(TextCx& cx, const StripText& text,
-                                                            const TextStyle& style, float scale);
+                                                             const TextStyle& style, float scale);
 
 // Draws the glyphs of the segment that starts exactly at `text_index`.
 void draw_strip_segment(TextCx& cx, const ShapedStrip& strip, std::uint32_t text_index, float origin_x,
