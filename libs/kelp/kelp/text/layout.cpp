@@ -11,6 +11,7 @@
 #include "kelp/text/keys.h"
 #include "kelp/text/language.h"
 #include "kelp/text/span.h"
+#include "kelp/text/strip.h"  // the strip cache trims its records
 #include "kelp/text/wipe.h"
 
 namespace kelp::text {
