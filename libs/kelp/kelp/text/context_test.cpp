@@ -51,7 +51,7 @@ TEST_F(Context, FrameEndInvalidatesStaleOwnersAndTrims) {
   auto a = layout_plain(*cx_, "owner text", {}, style_, 0, 1, unbounded);
   std::uint64_t owner = cx_->layouts.begin()->second.owner;
   for (const auto& [k, e] : cx_->layouts) {
-    if (e.value == a) owner = e.owner;
+    if (e.value.same_record(a)) owner = e.owner;
   }
   // Used in the current frame: survives its invalidation.
   cx_->stale_owners.insert(owner);
