@@ -172,7 +172,7 @@ TEST_F(Emission, LayoutGlyphCacheAndRelease) {
   EXPECT_GE(layout_glyph_cache_size(*cx_), 1u);
   std::size_t before = layout_glyph_cache_size(*cx_);
   clear_caches(*cx_);
-  l.reset();
+  l = {};
   begin_paint(*cx_, 1);
   EXPECT_EQ(layout_glyph_cache_size(*cx_), before - 1);
 }
