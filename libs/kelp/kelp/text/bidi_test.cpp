@@ -72,7 +72,7 @@ class Bidi : public ::testing::Test {
     delete cx_;
     cx_ = nullptr;
   }
-  std::shared_ptr<const TextLayout> lay(std::string_view text, float width = unbounded, std::uint32_t wrap = 0,
+  base::Rc<TextLayout> lay(std::string_view text, float width = unbounded, std::uint32_t wrap = 0,
                                         std::uint8_t align = 0, bool cacheable = true) {
     LayoutRequest r;
     r.text = text;

@@ -51,7 +51,7 @@ TEST_F(Context, FrameEndInvalidatesStaleOwnersAndTrims) {
   auto a = layout_plain(*cx_, "owner text", {}, style_, 0, 1, unbounded);
   std::uint64_t owner = cx_->layouts.begin()->second.owner;
   for (const auto& [k, e] : cx_->layouts) {
-    if (e.value == a) owner = e.owner;
+    if (e.value.same_record(a)) owner = e.owner;
   }
   // Used in the current frame: survives its invalidation.
   cx_->stale_owners.insert(owner);
@@ -73,7 +73,7 @@ TEST_F(Context, LabelsShareOneLayoutAndCallsAreTimed) {
   auto a = layout_label(*cx_, "Label", style_, 2);
   auto b = layout_label(*cx_, "Label", style_, 2);
   cx_->text_phase = nullptr;
-  EXPECT_EQ(a, b);
+  EXPECT_TRUE(a.same_record(b));
   EXPECT_EQ(calls, 2);
   EXPECT_GT(total.count(), 0);
 }
@@ -113,7 +113,7 @@ TEST_F(Context, StripsSegmentsAndSecureBypass) {
   EXPECT_EQ(two->segments[2].x, std::ceil(two->layout->width - 0.001f));
   EXPECT_EQ(two->segments[2].first_glyph, two->glyphs.size());
   auto [again, k2] = shaped_strip(*cx_, {"hello world", 2, false}, style_, 1);
-  EXPECT_EQ(again, two);
+  EXPECT_TRUE(again.same_record(two));
   auto [scaled, k3] = shaped_strip(*cx_, {"hello world", 2, false}, style_, 2);
   EXPECT_NE(k3, k1);
   std::size_t strips = cx_->strips.size(), layouts = cx_->layouts.size();

@@ -24,7 +24,7 @@ class Decorations : public ::testing::Test {
     delete cx_;
     cx_ = nullptr;
   }
-  std::shared_ptr<const TextLayout> lay(std::string_view text, std::span<const TextSpan> spans = {},
+  base::Rc<TextLayout> lay(std::string_view text, std::span<const TextSpan> spans = {},
                                         float width = unbounded, std::span<const InlineObject> objects = {},
                                         float size = 14, float scale = 1) {
     style_.font_size = size;

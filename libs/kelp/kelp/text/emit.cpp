@@ -25,7 +25,7 @@ struct CachedGlyph {
 constexpr std::uint32_t unbuilt = 0xFFFFFFFFu;
 
 struct Entry {
-  std::weak_ptr<const TextLayout> layout;
+  base::Weak<TextLayout> layout;
   std::vector<std::uint8_t> classes;
   float scale = 0;
   bool spacing_mode = false;
@@ -220,7 +220,7 @@ void draw_layout_glyphs_uncached(TextCx& cx, const TextLayout& l, float ox, floa
   }
 }
 
-void draw_layout_glyphs(TextCx& cx, const std::shared_ptr<const TextLayout>& layout, float ox, float oy,
+void draw_layout_glyphs(TextCx& cx, const base::Rc<TextLayout>& layout, float ox, float oy,
                         std::vector<GlyphQuad>& glyphs, float scale, float top, float bottom, bool spacing_mode) {
   const TextLayout& l = *layout;
   LayoutGlyphCache& cache = *cx.paint->layout_glyphs;
@@ -229,7 +229,7 @@ void draw_layout_glyphs(TextCx& cx, const std::shared_ptr<const TextLayout>& lay
                               cx.raster_flags());
   auto [it, inserted] = cache.entries.try_emplace(key);
   Entry& e = it->second;
-  if (!inserted && e.layout.lock() != layout) {
+  if (!inserted && !e.layout.lock().same_record(layout)) {
     // A new layout at a released layout's address.
     cache.cost -= e.cost;
     e = Entry{};
@@ -243,7 +243,7 @@ void draw_layout_glyphs(TextCx& cx, const std::shared_ptr<const TextLayout>& lay
   if (inserted || !same || e.glyphs.size() > 37449) {
     cache.cost -= std::min(cache.cost, e.cost);
     e = Entry{};
-    e.layout = layout;
+    e.layout = base::Weak<TextLayout>(layout);
     e.classes = cx.contrast_classes;
     e.scale = scale;
     e.spacing_mode = spacing_mode;
@@ -335,7 +335,7 @@ void begin_paint(TextCx& cx, std::uint64_t frame, std::uint32_t retained_pages) 
   PaintState& ps = *cx.paint;
   LayoutGlyphCache& cache = *ps.layout_glyphs;
   std::size_t before = cache.entries.size();
-  std::erase_if(cache.entries, [](const auto& kv) { return kv.second.layout.expired(); });
+  std::erase_if(cache.entries, [](const auto& kv) { return !kv.second.layout.lock(); });
   if (cache.entries.size() != before) {
     cache.cost = 0;
     for (const auto& [k, e] : cache.entries) cache.cost += e.cost;

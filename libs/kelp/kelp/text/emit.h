@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/rc.h"
 #include "kelp/render/instance.h"
 #include "kelp/text/atlas.h"
 #include "kelp/text/glyph_cache.h"
@@ -88,7 +89,7 @@ GlyphEmit emit_glyph(TextCx& cx, const RunFont& font, std::uint32_t glyph_id, fl
 // Every glyph of the lines meeting [visible_top, visible_bottom], through the layout cache.
 // Letter and word spacing are part of the shaped advances, so `spacing_mode` only keeps
 // the entries of callers that ask for it apart.
-void draw_layout_glyphs(TextCx& cx, const std::shared_ptr<const TextLayout>& layout, float origin_x,
+void draw_layout_glyphs(TextCx& cx, const base::Rc<TextLayout>& layout, float origin_x,
                         float origin_y, std::vector<GlyphQuad>& glyphs, float scale, float visible_top,
                         float visible_bottom, bool spacing_mode = false);
 // The same without the cache, for one-off texts.

@@ -172,7 +172,7 @@ TEST_F(Emission, LayoutGlyphCacheAndRelease) {
   EXPECT_GE(layout_glyph_cache_size(*cx_), 1u);
   std::size_t before = layout_glyph_cache_size(*cx_);
   clear_caches(*cx_);
-  l.reset();
+  l = {};
   begin_paint(*cx_, 1);
   EXPECT_EQ(layout_glyph_cache_size(*cx_), before - 1);
 }
@@ -256,7 +256,7 @@ namespace {
 TEST_F(Emission, PaintUpkeepTrimsGlyphCacheOldestFirst) {
   TextStyle style;
   begin_paint(*cx_, 0);
-  std::vector<std::shared_ptr<const TextLayout>> held;
+  std::vector<base::Rc<TextLayout>> held;
   std::vector<GlyphQuad> quads;
   for (int i = 0; i < 5000; ++i) {
     if (i == 2500) begin_paint(*cx_, 1);  // the first half is older

@@ -11,6 +11,7 @@
 #include "kelp/text/keys.h"
 #include "kelp/text/language.h"
 #include "kelp/text/span.h"
+#include "kelp/text/strip.h"  // the strip cache trims its records
 #include "kelp/text/wipe.h"
 
 namespace kelp::text {
@@ -417,10 +418,10 @@ std::vector<std::vector<Variation>> span_axis_values(TextCx& cx, std::span<const
 }
 
 namespace {
-std::shared_ptr<const TextLayout> layout_untimed(TextCx& cx, const LayoutRequest& req);
+base::Rc<TextLayout> layout_untimed(TextCx& cx, const LayoutRequest& req);
 }  // namespace
 
-std::shared_ptr<const TextLayout> layout(TextCx& cx, const LayoutRequest& req) {
+base::Rc<TextLayout> layout(TextCx& cx, const LayoutRequest& req) {
   if (!cx.text_phase && !cx.span_sink) return layout_untimed(cx, req);
   std::uint32_t full = cx.full_layouts, rewraps = cx.rewraps;
   auto start = std::chrono::steady_clock::now();
@@ -441,7 +442,7 @@ std::shared_ptr<const TextLayout> layout(TextCx& cx, const LayoutRequest& req) {
 }
 
 namespace {
-std::shared_ptr<const TextLayout> layout_untimed(TextCx& cx, const LayoutRequest& req) {
+base::Rc<TextLayout> layout_untimed(TextCx& cx, const LayoutRequest& req) {
   static const TextStyle default_style;
   const TextStyle& style = req.style ? *req.style : default_style;
   sync_language(cx);
@@ -467,18 +468,20 @@ std::shared_ptr<const TextLayout> layout_untimed(TextCx& cx, const LayoutRequest
     if (auto idx = cx.latest_layouts.find(content_key); idx != cx.latest_layouts.end()) {
       if (auto old = cx.layouts.find(idx->second); old != cx.layouts.end()) {
         ++cx.rewraps;
-        // A cached layout is a shared record that never changes: the new width
-        // is broken on a copy.
-        TextLayout copy = copy_layout(*old->second.value);
-        std::uint32_t cost = old->second.cost;
+        // The shaped layout is broken again at the new width. An entry not used this
+        // frame gives its record up, so a layout nobody else holds is re-broken in
+        // place; one still held or observed elsewhere is left as it is (copied or
+        // moved out by make_mut).
+        const std::uint32_t cost = old->second.cost;
+        base::Rc<TextLayout> record = old->second.value;
         if (old->second.last_used != cx.text_frame) cx.layouts.erase(old);
-        breaks.boxes = copy.boxes;
-        line_break(breaks, copy);
-        align(copy, req.alignment);
-        auto shared = std::make_shared<const TextLayout>(std::move(copy));
-        cx.layouts[full_key] = CacheEntry<TextLayout>{shared, content_key, cx.text_frame, cost};
+        TextLayout& rebroken = record.make_mut();
+        breaks.boxes = rebroken.boxes;
+        line_break(breaks, rebroken);
+        align(rebroken, req.alignment);
+        cx.layouts[full_key] = CacheEntry<TextLayout>{record, content_key, cx.text_frame, cost};
         cx.latest_layouts[content_key] = full_key;
-        return shared;
+        return record;
       }
     }
     ++cx.full_layouts;
@@ -640,7 +643,7 @@ std::shared_ptr<const TextLayout> layout_untimed(TextCx& cx, const LayoutRequest
   std::uint32_t cost = text_cost(text.size());
   // The substituted copy may hold a secret text: clear it before it is freed.
   wipe(text);
-  auto shared = std::make_shared<const TextLayout>(std::move(built));
+  auto shared = base::Rc<TextLayout>::make(std::move(built));
   if (req.cacheable) {
     cx.layouts[full_key] = CacheEntry<TextLayout>{shared, content_key, cx.text_frame, cost};
     cx.latest_layouts[content_key] = full_key;
@@ -648,8 +651,6 @@ std::shared_ptr<const TextLayout> layout_untimed(TextCx& cx, const LayoutRequest
   return shared;
 }
 }  // namespace
-
-TextLayout copy_layout(const TextLayout& layout) { return layout; }
 
 std::uint8_t body_alignment(const TextBody& body, bool wraps) {
   if (wraps && body.justify) return 5;
@@ -661,8 +662,8 @@ std::uint8_t body_alignment(const TextBody& body, bool wraps) {
   return 0;
 }
 
-std::shared_ptr<const TextLayout> layout_with_style(TextCx& cx, const TextBody& body, std::uint32_t wrap,
-                                                    std::uint8_t alignment, float scale, float max_width) {
+base::Rc<TextLayout> layout_with_style(TextCx& cx, const TextBody& body, std::uint32_t wrap,
+                                       std::uint8_t alignment, float scale, float max_width) {
   LayoutRequest r;
   r.key_given = body.key_valid && std::bit_cast<std::uint32_t>(body.key_scale) == std::bit_cast<std::uint32_t>(scale);
   r.content_key = body.content_key;
@@ -680,9 +681,8 @@ std::shared_ptr<const TextLayout> layout_with_style(TextCx& cx, const TextBody& 
   return layout(cx, r);
 }
 
-std::shared_ptr<const TextLayout> layout_plain(TextCx& cx, std::string_view text, std::span<const TextSpan> spans,
-                                               const TextStyle& style, std::uint32_t wrap, float scale,
-                                               float max_width) {
+base::Rc<TextLayout> layout_plain(TextCx& cx, std::string_view text, std::span<const TextSpan> spans,
+                                  const TextStyle& style, std::uint32_t wrap, float scale, float max_width) {
   LayoutRequest r;
   r.text = text;
   r.spans = spans;
@@ -693,7 +693,7 @@ std::shared_ptr<const TextLayout> layout_plain(TextCx& cx, std::string_view text
   return layout(cx, r);
 }
 
-std::shared_ptr<const TextLayout> layout_label(TextCx& cx, std::string_view text, const TextStyle& style, float scale) {
+base::Rc<TextLayout> layout_label(TextCx& cx, std::string_view text, const TextStyle& style, float scale) {
   std::uint64_t key = cache_key(text, {}, style, scale, 0, 0, {});
   LayoutRequest r;
   r.key_given = true;

@@ -1,13 +1,13 @@
 #pragma once
-// Text layout: the one operation that turns a text into a shared TextLayout, with its
+// Text layout: the one operation that turns a text into a shared TextLayout record, with its
 // cache protocol (reuse, re-wrap, full layout), tabs, fallbacks, tracking and boxes.
 
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
 
+#include "base/rc.h"
 #include "kelp/text/style.h"
 #include "kelp/text/text_cx.h"
 
@@ -29,7 +29,7 @@ struct LayoutRequest {
   bool cacheable = true;
 };
 
-std::shared_ptr<const TextLayout> layout(TextCx& cx, const LayoutRequest& request);
+base::Rc<TextLayout> layout(TextCx& cx, const LayoutRequest& request);
 
 // Line-breaking inputs of one layout.
 struct BreakInputs {
@@ -98,16 +98,11 @@ struct TextBody {
 // The layout alignment of a text record: justify when wrapping with the flag, else by record.
 std::uint8_t body_alignment(const TextBody& body, bool wraps);
 
-std::shared_ptr<const TextLayout> layout_with_style(TextCx& cx, const TextBody& body, std::uint32_t wrap,
-                                                    std::uint8_t alignment, float scale, float max_width);
-std::shared_ptr<const TextLayout> layout_plain(TextCx& cx, std::string_view text,
-                                               std::span<const TextSpan> spans, const TextStyle& style,
-                                               std::uint32_t wrap, float scale, float max_width);
-std::shared_ptr<const TextLayout> layout_label(TextCx& cx, std::string_view text, const TextStyle& style,
-                                               float scale);
-
-// An independent copy of a layout record, for re-breaking a shared cached layout.
-TextLayout copy_layout(const TextLayout& layout);
+base::Rc<TextLayout> layout_with_style(TextCx& cx, const TextBody& body, std::uint32_t wrap,
+                                       std::uint8_t alignment, float scale, float max_width);
+base::Rc<TextLayout> layout_plain(TextCx& cx, std::string_view text, std::span<const TextSpan> spans,
+                                  const TextStyle& style, std::uint32_t wrap, float scale, float max_width);
+base::Rc<TextLayout> layout_label(TextCx& cx, std::string_view text, const TextStyle& style, float scale);
 
 // Invalidates, trims and advances the text frame.
 void end_frame(TextCx& cx);

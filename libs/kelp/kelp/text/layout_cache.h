@@ -1,11 +1,13 @@
 #pragma once
-// The shared record of the text caches: last-use stamp, cost and the frame-end trim.
+// The entries of the text caches: a shared record with its last-use stamp and cost, and
+// the frame-end trim.
 
 #include <algorithm>
 #include <cstdint>
-#include <memory>
 #include <unordered_map>
 #include <vector>
+
+#include "base/rc.h"
 
 namespace kelp::text {
 
@@ -19,7 +21,7 @@ inline std::uint32_t text_cost(std::uint64_t n) {
 
 template <class T>
 struct CacheEntry {
-  std::shared_ptr<const T> value;
+  base::Rc<T> value;
   std::uint64_t owner = 0;
   std::uint32_t last_used = 0;
   std::uint32_t cost = 0;

@@ -3,9 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <set>
+#include <string>
+#include <vector>
 
+#include "kelp/text/emit.h"
 #include "kelp/text/positions.h"
 
 namespace kelp::text {
@@ -18,9 +22,9 @@ class Layout : public ::testing::Test {
     delete cx_;
     cx_ = nullptr;
   }
-  std::shared_ptr<const TextLayout> lay(std::string_view text, float width = unbounded, std::uint32_t wrap = 0,
-                                        std::uint8_t align = 0, const TextStyle* style = nullptr,
-                                        std::span<const TextSpan> spans = {}) {
+  base::Rc<TextLayout> lay(std::string_view text, float width = unbounded, std::uint32_t wrap = 0,
+                           std::uint8_t align = 0, const TextStyle* style = nullptr,
+                           std::span<const TextSpan> spans = {}) {
     LayoutRequest r;
     r.text = text;
     r.style = style ? style : &style_;
@@ -51,7 +55,7 @@ TEST_F(Layout, BuiltInFacesAndCacheProtocol) {
   EXPECT_EQ(cx_->collection.family_name(cx_->own_families[0]), "Inter");
   auto a = lay("Hello world");
   auto b = lay("Hello world");
-  EXPECT_EQ(a, b);
+  EXPECT_TRUE(a.same_record(b));
   ASSERT_EQ(a->lines.size(), 1u);
   EXPECT_GT(a->width, 40);
   EXPECT_EQ(family_at(*a, 0), "Inter");
@@ -90,6 +94,49 @@ TEST_F(Layout, ReBreakingMatchesAFullLayoutAtTheSameWidth) {
     }
     EXPECT_EQ(rebroken->width, fresh->width) << width;
     EXPECT_EQ(rebroken->height, fresh->height) << width;
+  }
+}
+
+// A re-break writes the shaped record in place only when nothing else can see it: a
+// layout still held keeps its lines, and one the glyph cache has drawn gets a new
+// record, so the cache never draws the old lines for the new ones.
+TEST_F(Layout, ReBreakingRewritesOnlyARecordNobodyElseSees) {
+  enum class Other { nobody, holder, glyph_cache };
+  struct Case {
+    const char* name;
+    Other other;
+    bool same_record;
+  };
+  const Case cases[] = {
+      {"held by nobody", Other::nobody, true},
+      {"held by a caller", Other::holder, false},
+      {"drawn through the glyph cache", Other::glyph_cache, false},
+  };
+  const std::string text = "The quick brown fox jumps over the lazy dog";
+  std::vector<GlyphQuad> quads;
+  for (const Case& c : cases) {
+    clear_caches(*cx_);
+    begin_paint(*cx_, 0);
+    base::Rc<TextLayout> first = lay(text);
+    const TextLayout* shaped = first.get();
+    if (c.other == Other::glyph_cache) draw_layout_glyphs(*cx_, first, 0, 0, quads, 1, -INFINITY, INFINITY);
+    if (c.other != Other::holder) first = {};
+    end_frame(*cx_);
+    const std::uint32_t rewraps = cx_->rewraps;
+    const base::Rc<TextLayout> rebroken = lay(text, 90, 1);
+    EXPECT_EQ(cx_->rewraps, rewraps + 1) << c.name;
+    ASSERT_GT(rebroken->lines.size(), 1u) << c.name;
+    EXPECT_EQ(rebroken.get() == shaped, c.same_record) << c.name;
+    if (first) {
+      ASSERT_EQ(first->lines.size(), 1u) << c.name;
+      EXPECT_EQ(first->lines[0].text_end, text.size()) << c.name;
+    }
+    quads.clear();
+    draw_layout_glyphs(*cx_, rebroken, 0, 0, quads, 1, -INFINITY, INFINITY);
+    std::vector<GlyphQuad> uncached;
+    draw_layout_glyphs_uncached(*cx_, *rebroken, 0, 0, uncached, 1, -INFINITY, INFINITY);
+    EXPECT_EQ(quads, uncached) << c.name;
+    quads.clear();
   }
 }
 

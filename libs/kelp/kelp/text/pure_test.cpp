@@ -125,7 +125,7 @@ struct Item {};
 TEST(CacheTrim, KeepsRecentAndBudget) {
   Cache<Item> c;
   auto add = [&](std::uint64_t k, std::uint32_t last, std::uint32_t cost) {
-    c[k] = CacheEntry<Item>{std::make_shared<Item>(), 0, last, cost};
+    c[k] = CacheEntry<Item>{base::Rc<Item>::make(Item{}), 0, last, cost};
   };
   // Everything recent: untouched whatever the cost.
   add(1, 10, 0xFFFFFFFF);

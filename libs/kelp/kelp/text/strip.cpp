@@ -24,8 +24,8 @@ float round64(float v) { return std::round(v * 64) / 64; }
 
 }  // namespace
 
-std::pair<std::shared_ptr<const ShapedStrip>, std::uint64_t> shaped_strip(TextCx& cx, const StripText& text,
-                                                                          const TextStyle& style, float scale) {
+std::pair<base::Rc<ShapedStrip>, std::uint64_t> shaped_strip(TextCx& cx, const StripText& text,
+                                                             const TextStyle& style, float scale) {
   KeyHasher kh;
   kh.write(text.identity);
   kh.write(style_key("", {}, style, scale, 0, 0));
@@ -36,27 +36,27 @@ std::pair<std::shared_ptr<const ShapedStrip>, std::uint64_t> shaped_strip(TextCx
       return {it->second.value, key};
     }
   }
-  auto strip = std::make_shared<ShapedStrip>();
+  ShapedStrip strip;
   LayoutRequest r;
   r.text = text.text;
   r.style = &style;
   r.scale = scale;
   r.cacheable = !text.secret;
-  strip->layout = layout(cx, r);
-  const TextLayout& l = *strip->layout;
+  strip.layout = layout(cx, r);
+  const TextLayout& l = *strip.layout;
   auto ops = opportunities(text.text, text.secret);
   if (ops.empty() && !text.text.empty()) ops.push_back(0);
   const float inf = std::numeric_limits<float>::infinity();
-  strip->segments.resize(ops.size());
-  for (std::size_t i = 0; i < ops.size(); ++i) strip->segments[i] = {ops[i], inf, 0};
+  strip.segments.resize(ops.size());
+  for (std::size_t i = 0; i < ops.size(); ++i) strip.segments[i] = {ops[i], inf, 0};
   std::vector<std::pair<std::size_t, ShapedStrip::Glyph>> tagged;
   for (const Line& line : l.lines) {
     for (const GlyphRun& g : line.runs) {
       const ShapedRun& run = l.runs[g.run];
-      auto run_index = static_cast<std::uint16_t>(strip->runs.size());
+      auto run_index = static_cast<std::uint16_t>(strip.runs.size());
       std::uint64_t h = 0;
       for (std::int16_t c : run.font.coords) h = h * 31 + static_cast<std::uint16_t>(c);
-      strip->runs.push_back({run.font, h, run.font.size, line.baseline});
+      strip.runs.push_back({run.font, h, run.font.size, line.baseline});
       bool rtl = run.level & 1;
       float x = g.x;
       for (std::uint32_t n = 0; n < g.cluster_end - g.cluster_start; ++n) {
@@ -64,7 +64,7 @@ std::pair<std::shared_ptr<const ShapedStrip>, std::uint64_t> shaped_strip(TextCx
         const Cluster& c = l.clusters[k];
         auto seg = static_cast<std::size_t>(std::upper_bound(ops.begin(), ops.end(), c.start) - ops.begin());
         seg = seg == 0 ? 0 : seg - 1;
-        strip->segments[seg].x = std::min(strip->segments[seg].x, x);
+        strip.segments[seg].x = std::min(strip.segments[seg].x, x);
         float pen = x;
         for (std::uint32_t gi = c.glyph_start; gi < c.glyph_end; ++gi) {
           const ShapedGlyph& sg = run.glyphs[gi];
@@ -76,18 +76,18 @@ std::pair<std::shared_ptr<const ShapedStrip>, std::uint64_t> shaped_strip(TextCx
     }
   }
   std::stable_sort(tagged.begin(), tagged.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (const auto& t : tagged) strip->glyphs.push_back(t.second);
+  for (const auto& t : tagged) strip.glyphs.push_back(t.second);
   float prev_x = 0;
-  for (std::size_t s = 0; s < strip->segments.size(); ++s) {
+  for (std::size_t s = 0; s < strip.segments.size(); ++s) {
     auto first = std::lower_bound(tagged.begin(), tagged.end(), s, [](const auto& a, std::size_t v) { return a.first < v; });
-    strip->segments[s].first_glyph = static_cast<std::uint32_t>(first - tagged.begin());
-    float x = strip->segments[s].x == inf ? prev_x : round64(strip->segments[s].x);
-    strip->segments[s].x = x;
+    strip.segments[s].first_glyph = static_cast<std::uint32_t>(first - tagged.begin());
+    float x = strip.segments[s].x == inf ? prev_x : round64(strip.segments[s].x);
+    strip.segments[s].x = x;
     prev_x = x;
   }
-  strip->segments.push_back({static_cast<std::uint32_t>(text.text.size()), std::ceil(l.width - 0.001f),
-                             static_cast<std::uint32_t>(strip->glyphs.size())});
-  std::shared_ptr<const ShapedStrip> shared = strip;
+  strip.segments.push_back({static_cast<std::uint32_t>(text.text.size()), std::ceil(l.width - 0.001f),
+                             static_cast<std::uint32_t>(strip.glyphs.size())});
+  auto shared = base::Rc<ShapedStrip>::make(std::move(strip));
   if (!text.secret) {
     cx.strips[key] = CacheEntry<ShapedStrip>{shared, 0, cx.text_frame, text_cost(text.text.size())};
   }

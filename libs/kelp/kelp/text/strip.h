@@ -3,11 +3,11 @@
 // line-break opportunities, so it can be measured and laid out at any width.
 
 #include <cstdint>
-#include <memory>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "base/rc.h"
 #include "kelp/text/emit.h"
 #include "kelp/text/text_cx.h"
 
@@ -30,7 +30,7 @@ struct ShapedStrip {
     float size = 0;
     float baseline = 0;
   };
-  std::shared_ptr<const TextLayout> layout;
+  base::Rc<TextLayout> layout;
   std::vector<Segment> segments;  // opportunities in text order, then the closing entry
   std::vector<Glyph> glyphs;
   std::vector<Run> runs;
@@ -42,8 +42,8 @@ struct StripText {
   bool secret = false;         // secure text: never cached
 };
 
-std::pair<std::shared_ptr<const ShapedStrip>, std::uint64_t> shaped_strip(TextCx& cx, const StripText& text,
-                                                                          const TextStyle& style, float scale);
+std::pair<base::Rc<ShapedStrip>, std::uint64_t> shaped_strip(TextCx& cx, const StripText& text,
+                                                             const TextStyle& style, float scale);
 
 // Draws the glyphs of the segment that starts exactly at `text_index`.
 void draw_strip_segment(TextCx& cx, const ShapedStrip& strip, std::uint32_t text_index, float origin_x,

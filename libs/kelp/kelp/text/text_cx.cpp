@@ -5,6 +5,7 @@
 
 #include "kelp/text/emit.h"
 #include "kelp/text/language.h"
+#include "kelp/text/strip.h"  // the strip cache destroys its records
 
 namespace kelp::text {
 namespace {

@@ -1,11 +1,12 @@
 // Shared records: copy on write with strong holders and weak observers.
-#include "kelp/el/rc.h"
+#include "base/rc.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
-namespace kelp::el {
+namespace base {
 namespace {
 
 struct Record {
@@ -86,4 +87,4 @@ TEST(SharedRecord, RecordThatObservesItselfIsFreedOnce) {
 }
 
 }  // namespace
-}  // namespace kelp::el
+}  // namespace base

@@ -1,0 +1,142 @@
+#pragma once
+// A shared record with plain counts, copied on write: the form in which one
+// thread's structures share records that change by replacement, such as the
+// UI elements' handler tables and the text caches' layouts. The counts are not
+// atomic, so a record never crosses threads. Observers that must not keep a
+// record alive hold a `Weak` to it.
+//
+// The counts work as the standard shared pointer's do: the strong holders
+// together own one weak count. The last strong release destroys the value and
+// then drops that weak count, so a value that holds the last observer of its
+// own node cannot free the node while the release still reads it; whichever
+// release drops the last weak count deletes the node.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include "base/fatal.h"
+
+namespace base {
+
+template <class T>
+class Weak;
+
+template <class T>
+class Rc {
+ public:
+  Rc() = default;
+  static Rc make(T value) {
+    Rc rc;
+    rc.node_ = std::make_unique<Node>(std::move(value)).release();
+    return rc;
+  }
+
+  Rc(const Rc& other) : node_(other.node_) { retain(); }
+  Rc(Rc&& other) noexcept : node_(std::exchange(other.node_, nullptr)) {}
+  Rc& operator=(const Rc& other) {
+    Rc copy(other);
+    std::swap(node_, copy.node_);
+    return *this;
+  }
+  Rc& operator=(Rc&& other) noexcept {
+    Rc moved(std::move(other));
+    std::swap(node_, moved.node_);
+    return *this;
+  }
+  ~Rc() { release(); }
+
+  explicit operator bool() const { return node_ != nullptr; }
+  const T& operator*() const { return *node_->value; }
+  const T* operator->() const { return &*node_->value; }
+  const T* get() const { return node_ != nullptr ? &*node_->value : nullptr; }
+  std::uint32_t use_count() const { return node_ != nullptr ? node_->count : 0; }
+  // The weak observers, leaving out the count the strong holders share.
+  std::uint32_t weak_count() const { return node_ != nullptr ? node_->weak - 1 : 0; }
+  bool same_record(const Rc& other) const { return node_ == other.node_; }
+
+  // The record to change: created with its defaults when absent, written in
+  // place when this is its only holder, moved into a fresh record when only
+  // weak observers share it (they see it gone), copied when shared, so no
+  // other holder sees the change.
+  T& make_mut() {
+    if (node_ == nullptr) {
+      *this = make(T{});
+    } else if (node_->count > 1) {
+      *this = make(T(*node_->value));
+    } else if (node_->weak > 1) {
+      *this = make(T(std::move(*node_->value)));
+    }
+    return *node_->value;
+  }
+
+ private:
+  friend class Weak<T>;
+
+  struct Node {
+    explicit Node(T v) : value(std::move(v)) {}
+    std::uint32_t count = 1;
+    std::uint32_t weak = 1;  // the observers, plus one while any strong holder remains
+    std::optional<T> value;  // emptied when the last strong reference goes
+  };
+
+  // The one place a node is deleted: when its last weak count goes.
+  static void release_weak(Node* node) {
+    if (--node->weak == 0) std::unique_ptr<Node>{node}.reset();
+  }
+
+  explicit Rc(Node* node) : node_(node) { retain(); }
+
+  void retain() {
+    if (node_ == nullptr) return;
+    if (node_->count == UINT32_MAX) base::fatal("record reference count overflow");
+    ++node_->count;
+  }
+  void release() {
+    Node* node = std::exchange(node_, nullptr);
+    if (node == nullptr || --node->count > 0) return;
+    node->value.reset();
+    release_weak(node);
+  }
+
+  Node* node_ = nullptr;
+};
+
+// An observer of a record that does not keep its value alive.
+template <class T>
+class Weak {
+ public:
+  Weak() = default;
+  explicit Weak(const Rc<T>& rc) : node_(rc.node_) { retain(); }
+  Weak(const Weak& other) : node_(other.node_) { retain(); }
+  Weak(Weak&& other) noexcept : node_(std::exchange(other.node_, nullptr)) {}
+  Weak& operator=(Weak other) noexcept {
+    std::swap(node_, other.node_);
+    return *this;
+  }
+  ~Weak() { release(); }
+
+  // The record while some holder still has it; empty otherwise.
+  Rc<T> lock() const {
+    if (node_ == nullptr || node_->count == 0) return Rc<T>();
+    return Rc<T>(node_);
+  }
+
+ private:
+  using Node = typename Rc<T>::Node;
+
+  void retain() {
+    if (node_ == nullptr) return;
+    if (node_->weak == UINT32_MAX) base::fatal("record reference count overflow");
+    ++node_->weak;
+  }
+  void release() {
+    Node* node = std::exchange(node_, nullptr);
+    if (node != nullptr) Rc<T>::release_weak(node);
+  }
+
+  Node* node_ = nullptr;
+};
+
+}  // namespace base
