@@ -123,6 +123,10 @@ Result<void> read_into(Reader& r, std::vector<T>& out) {
     auto more = r.next_element();
     if (!more) return std::unexpected(more.error());
     if (!*more) return {};
+    // Room for a few elements once there is one: most lists are short, and
+    // growing one by one would allocate and move at the second and third.
+    constexpr std::size_t kFirstCapacity = 4;
+    if (out.capacity() < kFirstCapacity) out.reserve(kFirstCapacity);
     // Read in place: a record is not moved once more into the list.
     if (auto ok = detail::read_fresh(r, out.emplace_back()); !ok) {
       out.pop_back();

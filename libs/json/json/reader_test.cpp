@@ -97,13 +97,14 @@ TEST(Reader, StringsResolveEscapesAndRefuseBrokenText) {
   }
 }
 
-// Strings and member names are scanned several bytes at a time: every ASCII
-// byte, at every place within and across those groups, must keep its meaning.
+// Strings and member names are scanned several bytes at a time (groups of 16,
+// then 8, then single bytes): every ASCII byte, at every place within and
+// across those groups, must keep its meaning.
 TEST(Reader, EveryAsciiByteKeepsItsMeaningAtEveryPlaceInAString) {
   for (int byte = 0; byte < 0x80; ++byte) {
     const char c = static_cast<char>(byte);
-    for (std::size_t at = 0; at < 19; ++at) {
-      const std::string body = std::string(at, 'a') + c + std::string(21 - at, 'b');
+    for (std::size_t at = 0; at < 43; ++at) {
+      const std::string body = std::string(at, 'a') + c + std::string(45 - at, 'b');
       const std::string text = "\"" + body + "\"";
       const std::string where = "byte " + std::to_string(byte) + " at " + std::to_string(at);
       std::string out;
@@ -130,7 +131,7 @@ TEST(Reader, EveryAsciiByteKeepsItsMeaningAtEveryPlaceInAString) {
       } else if (c == '\\') {
         // "\\b" is a backspace.
         ASSERT_TRUE(value) << where;
-        EXPECT_EQ(out, std::string(at, 'a') + '\b' + std::string(20 - at, 'b')) << where;
+        EXPECT_EQ(out, std::string(at, 'a') + '\b' + std::string(44 - at, 'b')) << where;
         ASSERT_TRUE(key && *key) << where;
         EXPECT_EQ(**key, out) << where;
       } else {
@@ -145,9 +146,9 @@ TEST(Reader, EveryAsciiByteKeepsItsMeaningAtEveryPlaceInAString) {
 }
 
 TEST(Reader, MultiByteCharactersAreCheckedAtEveryPlaceInAString) {
-  for (std::size_t at = 0; at < 19; ++at) {
+  for (std::size_t at = 0; at < 43; ++at) {
     const std::string before(at, 'a');
-    const std::string after(12, 'b');
+    const std::string after(24, 'b');
     std::string out;
     const std::string good_text = "\"" + before + "\xc3\xa9" + after + "\"";
     Reader good(good_text);

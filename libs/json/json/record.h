@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -30,12 +31,30 @@ std::string expected_keys(std::span<const Field> fields);
 
 // The index of the field named `key`, or fields.size(). Records are mostly
 // written in declared order, so the search starts at `hint` and wraps round.
-// Inline, and comparing short names byte by byte, because it runs once per member.
+// Inline because it runs once per member.
 inline std::size_t field_index(std::span<const Field> fields, std::string_view key, std::size_t hint) {
+  // Names are compared a word at a time; the last word may overlap the one before.
   auto same = [key](std::string_view name) {
-    if (name.size() != key.size()) return false;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-      if (name[i] != key[i]) return false;
+    const std::size_t n = name.size();
+    if (n != key.size()) return false;
+    const char* a = name.data();
+    const char* b = key.data();
+    auto word_equal = [a, b]<class W>(std::size_t at, W) {
+      W x;
+      W y;
+      std::memcpy(&x, a + at, sizeof(W));
+      std::memcpy(&y, b + at, sizeof(W));
+      return x == y;
+    };
+    if (n >= 8) {
+      for (std::size_t i = 0; i + 8 < n; i += 8) {
+        if (!word_equal(i, std::uint64_t{})) return false;
+      }
+      return word_equal(n - 8, std::uint64_t{});
+    }
+    if (n >= 4) return word_equal(0, std::uint32_t{}) && word_equal(n - 4, std::uint32_t{});
+    for (std::size_t i = 0; i < n; ++i) {
+      if (a[i] != b[i]) return false;
     }
     return true;
   };

@@ -76,3 +76,26 @@ TEST(Record, UnknownKeysAndFormsFollowTheChosenRules) {
 
 }  // namespace
 }  // namespace json
+
+namespace json {
+namespace {
+
+// Names are compared several bytes at a time: a difference in any one byte, at
+// any length, must still tell two names apart.
+TEST(FieldIndex, ADifferenceInAnyByteOfANameIsSeen) {
+  for (std::size_t length = 1; length <= 24; ++length) {
+    std::string name;
+    for (std::size_t i = 0; i < length; ++i) name += static_cast<char>('a' + i);
+    const Field fields[] = {{"other", false}, {name, false}};
+    EXPECT_EQ(field_index(fields, name, 0), 1u) << name;
+    EXPECT_EQ(field_index(fields, name + "z", 0), 2u) << name;
+    for (std::size_t at = 0; at < length; ++at) {
+      std::string changed = name;
+      changed[at] = 'Z';
+      EXPECT_EQ(field_index(fields, changed, 0), 2u) << changed;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace json
