@@ -259,13 +259,16 @@ TEST_F(Emission, PaintUpkeepTrimsGlyphCacheOldestFirst) {
   std::vector<base::Rc<TextLayout>> held;
   std::vector<GlyphQuad> quads;
   for (int i = 0; i < 5000; ++i) {
-    if (i == 2500) begin_paint(*cx_, 1);  // the first half is older
+    // The first layout is the oldest of all, the rest of the first half older
+    // than the second: entries of one paint go in no particular order.
+    if (i == 1) begin_paint(*cx_, 1);
+    if (i == 2500) begin_paint(*cx_, 2);
     held.push_back(layout_plain(*cx_, std::to_string(i), {}, style, 0, 1, unbounded));
     draw_layout_glyphs(*cx_, held.back(), 0, 0, quads, 1, -INFINITY, INFINITY);
     quads.clear();
   }
   ASSERT_GE(layout_glyph_cache_size(*cx_), 5000u);
-  begin_paint(*cx_, 2);
+  begin_paint(*cx_, 3);
   EXPECT_EQ(layout_glyph_cache_size(*cx_), 3072u);
   // The newest entries survived: the last layout is drawn from its entry.
   auto allocations = cx_->atlas.allocations;
