@@ -162,14 +162,14 @@ TEST_F(Decorations, PillOverARealLayout) {
 // gap 1.5, icon round(4.75) = 5, radius at most 5. The box runs from the
 // ascent plus one scale unit above the baseline to the descent plus one below.
 TEST(PillGeometry, WorkedOutBoxesAndIcons) {
-  struct Part {
+  struct Stretch {
     float x, width;
   };
   struct Case {
     const char* name;
     float size, scale;
     Origin origin;
-    std::optional<Part> lead, end, text;
+    std::optional<Stretch> lead, end, text;
     float ascent, descent;  // of the text's run
     bool own_colour;
     DecorationBox box;  // x, y, width, height, radius
@@ -188,24 +188,24 @@ TEST(PillGeometry, WorkedOutBoxesAndIcons) {
       // 110 + 20 - 4.8 = 125.2, width round(84.4) = 84; top round(250 - 30 - 2) =
       // 218, bottom round(250 + 8 + 2) = 260; icon round(141 + 14.4) = 155,
       // round((218 + 260 - 38) / 2) = 220.
-      {"text between its boxes", 20, 2, {100, 200}, Part{36, 24}, Part{110, 20}, Part{60, 50}, 30, 8, false,
+      {"text between its boxes", 20, 2, {100, 200}, Stretch{36, 24}, Stretch{110, 20}, Stretch{60, 50}, 30, 8, false,
        box(141, 218, 84, 42, 10, grey), icon_at(155, 220, 38)},
       // The lead box right after the text puts the icon at the end: left 20 -
       // 14.4 = 5.6 -> 6, right 70 + 24 - 4.8 = 89.2, width round(83.6) = 84; top
       // round(50 - 6 - 2) = 42, bottom 54, radius 6; icon round(6 + 84 - 14.4 -
       // 38) = 38, round((42 + 54 - 38) / 2) = 29.
-      {"icon after the text", 20, 2, {0, 0}, Part{70, 24}, std::nullopt, Part{20, 50}, 6, 2, true,
+      {"icon after the text", 20, 2, {0, 0}, Stretch{70, 24}, std::nullopt, Stretch{20, 50}, 6, 2, true,
        box(6, 42, 84, 12, 6, red), icon_at(38, 29, 38)},
       // No text: from 10 + 4.8 = 14.8 -> 15 to 34 + 24 - 4.8 = 53.2, width
       // round(38.4) = 38; ascent 0.95 x 20 x 2 = 38 and descent 0.25 x 20 x 2 =
       // 10 stand in, top round(50 - 38 - 2) = 10, bottom round(50 + 10 + 2) = 62;
       // icon round(15 + 14.4) = 29, round((10 + 62 - 38) / 2) = 17.
-      {"empty pill", 20, 2, {0, 0}, Part{10, 24}, Part{34, 24}, std::nullopt, 0, 0, false,
+      {"empty pill", 20, 2, {0, 0}, Stretch{10, 24}, Stretch{34, 24}, std::nullopt, 0, 0, false,
        box(15, 10, 38, 52, 10, grey), icon_at(29, 17, 38)},
       // Small text: from 10 + 1.5 = 11.5 -> 12 to 58 - 1.5 = 56.5, width 45; top
       // round(50 - 4.75 - 1) = 44, bottom round(50 + 1.25 + 1) = 52, radius 4;
       // icon 12 + 3 = 15, round((44 + 52 - 5) / 2) = 46.
-      {"small empty pill", 5, 1, {0, 0}, Part{10, 24}, Part{34, 24}, std::nullopt, 0, 0, false,
+      {"small empty pill", 5, 1, {0, 0}, Stretch{10, 24}, Stretch{34, 24}, std::nullopt, 0, 0, false,
        box(12, 44, 45, 8, 4, grey), icon_at(15, 46, 5)},
   };
   static const IconSource icon{"<rect width=\"16\" height=\"16\"/>", 16};
