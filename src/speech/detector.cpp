@@ -1,16 +1,12 @@
 #include "speech/detector.h"
 
-#include <pthread.h>
-
-#include <algorithm>
 #include <atomic>
-#include <string>
 #include <filesystem>
 #include <mutex>
-#include <thread>
-#include <utility>
+#include <string>
 
-#include "base/fatal.h"
+#include "base/owned_threads.h"
+#include "http/client.h"
 #include "speech/diagnostics.h"
 #include "speech/download.h"
 #include "speech/model_files.h"
@@ -24,75 +20,20 @@ std::atomic<bool> download_started{false};
 // The detector's threads, joined when the process ends: a thread still inside
 // libcurl or the TLS library while their exit-time clean-up runs would read
 // freed state. Exit asks a running download to stop first.
-class DetectorThreads {
- public:
-  ~DetectorThreads() {
-    stop_.store(true);
-    join_all();
+struct DetectorThreads {
+  base::OwnedThreads download{"talvo-speech-download"};
+  base::OwnedThreads warm_up{"talvo-speech-detector"};  // goes first: it may start a download
+
+  void wait_all() {
+    warm_up.wait_all();
+    download.wait_all();
   }
-
-  const std::atomic<bool>& stop() const { return stop_; }
-
-  template <class F>
-  void start_download(F body) {
-    join(take(download_));  // the previous download has ended: `download_started` was cleared
-    std::lock_guard guard(mutex_);
-    download_ = named("talvo-speech-download", std::move(body));
-  }
-
-  template <class F>
-  void start_warm_up(F body) {
-    join(take(warm_up_));
-    std::lock_guard guard(mutex_);
-    warm_up_ = named("talvo-speech-detector", std::move(body));
-  }
-
-  // Joins outside the lock: a warm-up thread may itself start a download.
-  void join_all() {
-    for (;;) {
-      std::thread warm_up = take(warm_up_);
-      std::thread download = take(download_);
-      if (!warm_up.joinable() && !download.joinable()) return;
-      join(std::move(warm_up));
-      join(std::move(download));
-    }
-  }
-
- private:
-  // Linux keeps the first 15 bytes of a thread name.
-  template <class F>
-  static std::thread named(std::string name, F body) {
-    name.resize(std::min<std::size_t>(name.size(), 15));
-    return std::thread([name, body = std::move(body)]() mutable {
-      pthread_setname_np(pthread_self(), name.c_str());
-      body();
-    });
-  }
-
-  std::thread take(std::thread& slot) {
-    std::lock_guard guard(mutex_);
-    return std::exchange(slot, std::thread());
-  }
-
-  static void join(std::thread thread) {
-    if (!thread.joinable()) return;
-    if (thread.get_id() == std::this_thread::get_id()) {
-      thread.detach();  // a thread cannot wait for itself; it is ending anyway
-      return;
-    }
-    thread.join();
-  }
-
-  std::mutex mutex_;
-  std::atomic<bool> stop_{false};
-  std::thread download_;
-  std::thread warm_up_;
 };
 
 // Set up before the threads' owner, so both are torn down only after the
 // threads are joined: the detector the threads use, and libcurl.
 DetectorThreads& detector_threads() {
-  prepare_downloads();
+  (void)http::http_available();
   (void)SpeechDetector::instance();
   static DetectorThreads threads;
   return threads;
@@ -138,7 +79,7 @@ silero_vad::Session* SpeechDetector::load() {
 }
 
 void reset_speech_detector_for_tests() {
-  detector_threads().join_all();
+  detector_threads().wait_all();
   SpeechDetector& detector = SpeechDetector::instance();
   std::lock_guard lock(detector.lock());
   detector.state_ = SpeechDetector::State::untried;
@@ -151,10 +92,10 @@ bool speech_download_started() { return download_started.load(); }
 
 void start_speech_download() {
   if (download_started.exchange(true)) return;
-  DetectorThreads& threads = detector_threads();
-  threads.start_download([&threads] {
-    auto model = ensure_speech_detector_model(&threads.stop());
-    if (threads.stop().load()) return;  // the process is ending: nothing to report
+  base::OwnedThreads& threads = detector_threads().download;
+  threads.start([stop = threads.cancel()] {
+    auto model = ensure_speech_detector_model(stop.get());
+    if (stop->load()) return;  // the process is ending: nothing to report
     if (!model) {
       write_speech_diagnostic("could not download the speech detector: " + model.error().full());
       download_started.store(false);
@@ -167,7 +108,7 @@ void start_speech_download() {
 }
 
 void start_speech_detector() {
-  detector_threads().start_warm_up([] {
+  detector_threads().warm_up.start([] {
     if (!speech_model_ready()) start_speech_download();
     SpeechDetector& detector = SpeechDetector::instance();
     std::lock_guard lock(detector.lock());

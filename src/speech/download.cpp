@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/file_replacement.h"
+#include "http/client.h"
 #include "silero_vad/license.h"
 #include "speech/model_files.h"
 #include "speech/model_pin.h"
@@ -120,11 +121,6 @@ std::expected<void, base::Error> write_license(const std::filesystem::path& dir)
 
 }  // namespace
 
-void prepare_downloads() {
-  static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-  (void)ready;
-}
-
 std::expected<std::filesystem::path, base::Error> ensure_speech_detector_model(const std::atomic<bool>* stop) {
   auto path = speech_model_path();
   if (!path) return std::unexpected(path.error());
@@ -138,7 +134,7 @@ std::expected<std::filesystem::path, base::Error> ensure_speech_detector_model(c
   if (!verified) return std::unexpected(verified.error());
   if (*verified) return *path;
 
-  prepare_downloads();
+  if (!http::http_available()) return std::unexpected(base::Error("could not start the speech detector download"));
   std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
   if (!curl) return std::unexpected(base::Error("could not start the speech detector download"));
   curl_easy_setopt(curl.get(), CURLOPT_FOLLOWLOCATION, 1L);

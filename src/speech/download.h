@@ -15,9 +15,4 @@ namespace talvo::speech {
 std::expected<std::filesystem::path, base::Error> ensure_speech_detector_model(
     const std::atomic<bool>* stop = nullptr);
 
-// Sets libcurl (and the TLS library under it) up for this process; idempotent.
-// Whatever calls it before creating a long-lived object is torn down after
-// that object, since both tear-downs run in reverse order of set-up.
-void prepare_downloads();
-
 }  // namespace talvo::speech

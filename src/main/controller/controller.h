@@ -20,7 +20,7 @@
 #include "latency/log.h"
 #include "main/controller/app_handle.h"
 #include "main/controller/types.h"
-#include "main/controller/worker_threads.h"
+#include "base/owned_threads.h"
 #include "paste/paste_queue.h"
 #include "shortcut/hotkey_event.h"
 #include "shortcut/hotkey_listener.h"
@@ -144,7 +144,7 @@ class Controller {
 
   // The workers that talk to the service or write files; the service client
   // built by init_api_client() stops its requests when they stop.
-  WorkerThreads workers;
+  base::OwnedThreads workers{"talvo-worker"};
 
  private:
   using ResultsChannel = std::pair<base::Sender<UploadResult>, base::Receiver<UploadResult>>;

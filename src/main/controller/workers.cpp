@@ -54,7 +54,7 @@ void spawn_detached(std::function<void()> body) {
   }
 }
 
-void start_streaming_worker(WorkerThreads& threads, StreamingWork work) {
+void start_streaming_worker(base::OwnedThreads& threads, StreamingWork work) {
   auto shared = std::make_shared<StreamingWork>(std::move(work));
   threads.start([w = std::move(shared)] {
     const Instant t0 = MonoClock::now();
@@ -90,7 +90,7 @@ void start_streaming_worker(WorkerThreads& threads, StreamingWork work) {
   });
 }
 
-void start_upload_worker(WorkerThreads& threads, RecordingJob job, base::Sender<UploadResult> results,
+void start_upload_worker(base::OwnedThreads& threads, RecordingJob job, base::Sender<UploadResult> results,
                          SharedClient client) {
   threads.start([job = std::move(job), results = std::move(results), client = std::move(client)]() mutable {
     const Instant t0 = MonoClock::now();
@@ -114,7 +114,7 @@ void start_upload_worker(WorkerThreads& threads, RecordingJob job, base::Sender<
   });
 }
 
-void start_client_worker(WorkerThreads& threads, base::Sender<AccountEvent> events) {
+void start_client_worker(base::OwnedThreads& threads, base::Sender<AccountEvent> events) {
   threads.start([events = std::move(events), cancel = threads.cancel()] {
     auto client = transcription::ApiClient::from_env(cancel);
     account_event::ClientReady ready{client ? std::expected<SharedClient, base::Error>(std::move(*client))
@@ -149,7 +149,7 @@ void start_sign_out_worker(base::Sender<AccountEvent> events, std::shared_ptr<au
   });
 }
 
-void start_suggestion_check(WorkerThreads& threads, std::vector<corrections::CorrectionSuggestion> pairs,
+void start_suggestion_check(base::OwnedThreads& threads, std::vector<corrections::CorrectionSuggestion> pairs,
                             history::AccountService link, std::shared_ptr<AppHandle> app) {
   threads.start([pairs = std::move(pairs), link = std::move(link), app = std::move(app)]() mutable {
     const auto client = service_of(link);
@@ -163,7 +163,7 @@ void start_suggestion_check(WorkerThreads& threads, std::vector<corrections::Cor
   });
 }
 
-void start_spelling_worker(WorkerThreads& threads, history::AccountService link, std::string spelling,
+void start_spelling_worker(base::OwnedThreads& threads, history::AccountService link, std::string spelling,
                            std::shared_ptr<AppHandle> app) {
   threads.start([link = std::move(link), spelling = std::move(spelling), app = std::move(app)] {
     const auto client = service_of(link);
@@ -176,7 +176,7 @@ void start_spelling_worker(WorkerThreads& threads, history::AccountService link,
   });
 }
 
-void start_recording_save(WorkerThreads& threads, recordings::RecordedAudio audio, std::string entry_id,
+void start_recording_save(base::OwnedThreads& threads, recordings::RecordedAudio audio, std::string entry_id,
                           std::uint64_t generation) {
   threads.start([audio = std::move(audio), id = std::move(entry_id), generation] {
     if (auto saved = recordings::save_recording(audio, id, generation); !saved) {

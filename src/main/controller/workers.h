@@ -2,7 +2,7 @@
 // The bodies of the controller's worker threads. Each is given everything it
 // needs, reports once through a channel or the application handle (or a line
 // on standard error), and ends. Those that talk to the service or write files
-// run on the controller's WorkerThreads, which wait for them when the
+// run on the controller's owned threads, which wait for them when the
 // controller goes; the sign-in workers are detached (they wait on the user's
 // browser or on the sign-in client, which has no way to stop them). A thread
 // that cannot be started stops the program.
@@ -22,7 +22,7 @@
 #include "history/local_store.h"
 #include "main/controller/app_handle.h"
 #include "main/controller/types.h"
-#include "main/controller/worker_threads.h"
+#include "base/owned_threads.h"
 #include "recordings/recorded_audio.h"
 
 namespace talvo::main::controller {
@@ -41,26 +41,26 @@ struct StreamingWork {
 };
 
 // Streams the live recording, then waits for the sealed audio; no result when the dictation ended without it.
-void start_streaming_worker(WorkerThreads& threads, StreamingWork work);
+void start_streaming_worker(base::OwnedThreads& threads, StreamingWork work);
 // Sends a kept recording again.
-void start_upload_worker(WorkerThreads& threads, RecordingJob job, base::Sender<UploadResult> results,
+void start_upload_worker(base::OwnedThreads& threads, RecordingJob job, base::Sender<UploadResult> results,
                          SharedClient client);
 
 // Builds the service client; its requests stop when `threads` stops.
-void start_client_worker(WorkerThreads& threads, base::Sender<AccountEvent> events);
+void start_client_worker(base::OwnedThreads& threads, base::Sender<AccountEvent> events);
 void start_stored_account_worker(base::Sender<AccountEvent> events, std::shared_ptr<auth::AuthClient> auth);
 void start_sign_in_worker(base::Sender<AccountEvent> events, std::shared_ptr<auth::AuthClient> auth,
                           auth::CancelFlag cancel, std::uint64_t attempt);
 void start_sign_out_worker(base::Sender<AccountEvent> events, std::shared_ptr<auth::AuthClient> auth);
 
 // Drops the pairs whose corrected spelling the dictionary holds and posts the rest.
-void start_suggestion_check(WorkerThreads& threads, std::vector<corrections::CorrectionSuggestion> pairs,
+void start_suggestion_check(base::OwnedThreads& threads, std::vector<corrections::CorrectionSuggestion> pairs,
                             history::AccountService link, std::shared_ptr<AppHandle> app);
 // Adds a spelling to the dictionary and posts the notice of how that went.
-void start_spelling_worker(WorkerThreads& threads, history::AccountService link, std::string spelling,
+void start_spelling_worker(base::OwnedThreads& threads, history::AccountService link, std::string spelling,
                            std::shared_ptr<AppHandle> app);
 // Keeps the audio as the history entry's recording.
-void start_recording_save(WorkerThreads& threads, recordings::RecordedAudio audio, std::string entry_id,
+void start_recording_save(base::OwnedThreads& threads, recordings::RecordedAudio audio, std::string entry_id,
                           std::uint64_t generation);
 
 }  // namespace talvo::main::controller
