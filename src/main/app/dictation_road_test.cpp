@@ -24,7 +24,7 @@
 #include "latency/records.h"
 #include "history/records/output_settings.h"
 #include "latency/account_scope.h"
-#include "main/modes/file_bytes.h"
+#include "main/testing/file_bytes.h"
 #include "main/testing/run_talvo.h"
 #include "main/testing/paced_microphone.h"
 #include "base/testing/data_home.h"
@@ -124,7 +124,7 @@ class DictationRoad : public transcription::testing::ServiceTest {
             .status != 0) {
       return {};
     }
-    const auto bytes = modes::read_whole_file(raw);
+    const auto bytes = testing::read_whole_file(raw);
     if (!bytes) return {};
     std::vector<std::int16_t> samples(bytes->size() / 2);
     std::memcpy(samples.data(), bytes->data(), samples.size() * 2);
@@ -211,7 +211,7 @@ TEST_F(DictationRoad, HoldingTheShortcutDictatesIntoTheFocusedWindow) {
   EXPECT_EQ(ended.status, 0) << ended.err;
 
   const std::string scope = *latency::account_scope(kAccount);
-  const auto history = modes::read_whole_file(home_.data_dir() / "history.json");
+  const auto history = testing::read_whole_file(home_.data_dir() / "history.json");
   ASSERT_TRUE(history) << history.error().message();
   EXPECT_NE(history->find(scope), std::string::npos);
   EXPECT_NE(history->find("1 Main Street"), std::string::npos);
@@ -228,7 +228,7 @@ TEST_F(DictationRoad, HoldingTheShortcutDictatesIntoTheFocusedWindow) {
     EXPECT_LE(entry.duration_ms, static_cast<std::uint64_t>((longest->held + 150ms).count()));
     EXPECT_GE(entry.duration_ms, static_cast<std::uint64_t>((shortest->held / 2).count()));
   }
-  const auto latency = modes::read_whole_file(home_.data_dir() / "latency.json");
+  const auto latency = testing::read_whole_file(home_.data_dir() / "latency.json");
   ASSERT_TRUE(latency) << latency.error().message();
   EXPECT_NE(latency->find(scope), std::string::npos);
   // The program's own view of the same dictations, for the benchmark.

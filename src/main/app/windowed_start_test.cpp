@@ -8,7 +8,7 @@
 #include <fstream>
 #include <thread>
 
-#include "main/modes/file_bytes.h"
+#include "main/testing/file_bytes.h"
 #include "main/testing/run_talvo.h"
 #include "base/testing/data_home.h"
 #include "platform/testing/x_server_test.h"
@@ -73,7 +73,7 @@ TEST_F(WindowedStart, AnUnreadableHistoryIsReportedOnStandardError) {
   const auto ended = app.finish(30s);
   EXPECT_EQ(ended.status, 0) << ended.err;
   EXPECT_NE(ended.err.find(line), std::string::npos) << ended.err;
-  EXPECT_EQ(*modes::read_whole_file(home_.data_dir() / "history.json"), "not JSON") << "the file was kept";
+  EXPECT_EQ(*testing::read_whole_file(home_.data_dir() / "history.json"), "not JSON") << "the file was kept";
 }
 
 }  // namespace

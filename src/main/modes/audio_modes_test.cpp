@@ -9,7 +9,7 @@
 #include "audio/microphone_list.h"
 #include "main/command_line.h"
 #include "base/file_replacement.h"
-#include "main/modes/file_bytes.h"
+#include "main/testing/file_bytes.h"
 #include "main/testing/run_talvo.h"
 #include "base/testing/file_size_limit.h"
 #include "base/testing/temp_dir.h"
@@ -70,7 +70,7 @@ TEST(CommandLine, EncodeOpusWritesOggOpusOverAnExistingFile) {
   const auto run = run_talvo({"--encode-opus", "in.wav", "out.opus"}, {}, dir.path());
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "");
-  const auto ogg = modes::read_whole_file(dir.path() / "out.opus");
+  const auto ogg = testing::read_whole_file(dir.path() / "out.opus");
   ASSERT_TRUE(ogg);
   const auto info = talvo_audio::validate::validate_ogg_opus(*ogg);
   ASSERT_TRUE(info) << info.error().full();
@@ -113,7 +113,7 @@ TEST(CommandLine, EncodeOpusWritesWhatTheEncoderMakesOfTheWholeFile) {
     ASSERT_TRUE(base::replace_file(dir.path() / "in.wav", wav));
     const auto run = run_talvo({"--encode-opus", "in.wav", "out.opus"}, {}, dir.path());
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(modes::read_whole_file(dir.path() / "out.opus"),
+    EXPECT_EQ(testing::read_whole_file(dir.path() / "out.opus"),
               talvo_audio::encode::encode_wav_to_ogg_opus(wav).value()) << rate;
   }
 }
@@ -125,7 +125,7 @@ TEST(CommandLine, EncodeOpusOnAFullDiskLeavesTheOutputAsItWas) {
   ASSERT_TRUE(base::replace_file(dir.path() / "in.wav", tone_wav(3.0, 16000)));
   ASSERT_TRUE(base::replace_file(dir.path() / "kept.opus", "the user's earlier file"));
   for (const std::string output : {"kept.opus", "new.opus"}) {
-    const auto before = modes::read_whole_file(dir.path() / output);
+    const auto before = testing::read_whole_file(dir.path() / output);
     testing::ProcessResult run;
     {
       const base::testing::FileSizeLimit full_disk(4096);
@@ -133,7 +133,7 @@ TEST(CommandLine, EncodeOpusOnAFullDiskLeavesTheOutputAsItWas) {
     }
     EXPECT_EQ(run.status, 1) << output;
     EXPECT_EQ(run.err, error_line(std::make_error_code(std::errc::file_too_large).message())) << output;
-    const auto after = modes::read_whole_file(dir.path() / output);
+    const auto after = testing::read_whole_file(dir.path() / output);
     EXPECT_EQ(after.has_value(), before.has_value()) << output;
     if (before && after) {
       EXPECT_EQ(*after, *before);

@@ -16,7 +16,7 @@
 #include "auth/auth_client.h"
 #include "main/command_line.h"
 #include "base/file_replacement.h"
-#include "main/modes/file_bytes.h"
+#include "main/testing/file_bytes.h"
 #include "main/testing/run_talvo.h"
 #include "base/testing/temp_dir.h"
 #include "talvo_audio/pcm/sample.h"

@@ -1,4 +1,4 @@
-#include "main/modes/file_bytes.h"
+#include "main/testing/file_bytes.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <system_error>
 
 
-namespace talvo::main::modes {
+namespace talvo::main::testing {
 namespace {
 
 std::unexpected<base::Error> os_error(int code) {
@@ -36,4 +36,4 @@ std::expected<std::string, base::Error> read_whole_file(const std::filesystem::p
   return bytes;
 }
 
-}  // namespace talvo::main::modes
+}  // namespace talvo::main::testing

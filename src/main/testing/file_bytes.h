@@ -1,5 +1,5 @@
 #pragma once
-// A whole file in, with the operating system's error text on failure.
+// Test helper: a whole file in, with the operating system's error text on failure.
 
 #include <expected>
 #include <filesystem>
@@ -8,8 +8,8 @@
 
 #include "base/error.h"
 
-namespace talvo::main::modes {
+namespace talvo::main::testing {
 
 std::expected<std::string, base::Error> read_whole_file(const std::filesystem::path& path);
 
-}  // namespace talvo::main::modes
+}  // namespace talvo::main::testing
