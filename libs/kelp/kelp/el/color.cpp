@@ -1,5 +1,7 @@
 #include "kelp/el/color.h"
 
+#include <cmath>
+
 #include "kelp_motion/color.h"
 
 namespace kelp::el {
@@ -18,6 +20,15 @@ std::array<float, 4> premultiplied_for_target(const Color& color, bool encode, f
     b = encode_srgb(b);
   }
   return {r * a, g * a, b * a, a};
+}
+
+std::array<std::uint8_t, 4> to_srgb8(const Color& color) {
+  const auto byte = [](float unit) {
+    const float v = std::round(unit * 255.0f);
+    // NaN fails both comparisons and lands on 0.
+    return static_cast<std::uint8_t>(v >= 255.0f ? 255.0f : v > 0.0f ? v : 0.0f);
+  };
+  return {byte(encode_srgb(color.r)), byte(encode_srgb(color.g)), byte(encode_srgb(color.b)), byte(color.a)};
 }
 
 namespace color {

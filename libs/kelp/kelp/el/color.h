@@ -6,6 +6,7 @@
 // and the per-thread sRGB-blend flag that view builders read.
 
 #include <array>
+#include <cstdint>
 
 #include "kelp_motion/value.h"
 
@@ -16,6 +17,10 @@ using Color = kelp_motion::Color;
 // The colour of one drawing record: premultiplied by alpha × opacity, the
 // channels sRGB-encoded first when `encode` is set.
 std::array<float, 4> premultiplied_for_target(const Color& color, bool encode, float opacity);
+
+// Eight-bit red, green, blue (sRGB-encoded) and alpha, each rounded half away
+// from zero and clamped to 0..255.
+std::array<std::uint8_t, 4> to_srgb8(const Color& color);
 
 namespace color {
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "kelp/el/color.h"
@@ -27,6 +28,43 @@ struct BoxShadow {
   bool operator==(const BoxShadow&) const = default;
 };
 
+// How an image is fitted into its element's box.
+enum class ImageFit : std::uint8_t { Contain = 0, Cover = 1, Fill = 2 };
+
+// An image the element shows from a source address.
+struct ImageSource {
+  std::string source;
+  std::optional<std::string> srcset;  // candidate sources with their widths or densities
+  ImageFit fit = ImageFit::Contain;
+  bool operator==(const ImageSource&) const = default;
+};
+
+struct GradientStop {
+  float position = 0;  // 0..1 along the gradient
+  Color color;
+  bool operator==(const GradientStop&) const = default;
+};
+
+enum class GradientKind : std::uint8_t { Linear = 0, Radial = 1 };
+
+// A fill gradient of any number of stops: linear at an angle, or radial
+// around a centre given as fractions of the box with radii in points.
+struct Gradient {
+  GradientKind kind = GradientKind::Linear;
+  float angle = 0;  // radians, linear only
+  std::array<float, 2> center{0.5f, 0.5f};
+  std::array<float, 2> radii{};
+  std::vector<GradientStop> stops;
+  bool operator==(const Gradient&) const = default;
+};
+
+// Fade lengths of the edges, in points: horizontal start and end, vertical
+// start and end.
+struct EdgeFade {
+  float left = 0, right = 0, top = 0, bottom = 0;
+  bool operator==(const EdgeFade&) const = default;
+};
+
 // Rarer paint properties, shared between elements and copied on write.
 struct Decoration {
   std::vector<BoxShadow> shadows;                // painted in list order
@@ -40,6 +78,11 @@ struct Decoration {
   std::optional<std::array<float, 2>> point;
   bool border_in_layout = false;  // the border widths also take space in layout
   bool tint_set = false;          // an inherited foreground colour no longer replaces the tint
+  std::optional<ImageSource> image;
+  std::optional<Gradient> fill_gradient;  // painted under the two-stop gradient
+  std::optional<EdgeFade> edge_fade;      // the content fades out towards the edges
+  bool clip = false;                      // children are clipped to the box
+  float backdrop_blur = 0;                // radius in points of the blur behind the box
 };
 
 // Corner radii in the order top-left, top-right, bottom-right, bottom-left; a
@@ -55,6 +98,7 @@ struct PaintProps {
   Rc<Decoration> decoration;
   float opacity = 1.0f;
   std::array<float, 2> factors{1.0f, 1.0f};
+  float blur = 0;  // radius in points of a blur over the whole element
 };
 
 }  // namespace kelp::el
