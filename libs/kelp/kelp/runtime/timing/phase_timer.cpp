@@ -18,7 +18,6 @@ ThreadTiming& thread_timing() {
 
 PhaseTable& frame_phase_ms() { return thread_timing().frame_phase_ms; }
 PhaseTable& perf_phase_ms() { return thread_timing().perf_phase_ms; }
-std::optional<Instant>& input_stamp_slot() { return thread_timing().input_stamp; }
 
 void frame_phase_add(Phase phase, double ms) { thread_timing().frame_phase_ms[slot(phase)] += ms; }
 

@@ -30,15 +30,12 @@ struct ThreadTiming {
   // Whether a commit budget is configured: `perf_phase_ms` collects. Copied
   // from the process setting when the thread first times something.
   bool commit_budget_on = false;
-  // The arrival time of the input that the work of the moment belongs to.
-  std::optional<Instant> input_stamp;
 };
 
 ThreadTiming& thread_timing();
 
 PhaseTable& frame_phase_ms();
 PhaseTable& perf_phase_ms();
-std::optional<Instant>& input_stamp_slot();
 
 // Adds to the phase's slot of `frame_phase_ms`, checking nothing: for a
 // phase whose owner ends the timing itself.
