@@ -386,26 +386,28 @@ class El {
   // `[](AppState& s) -> EditState& { return s.draft; }`.
   template <class F>
   El bind_edit(F f) && {
-    if (edit_) edit_->field_callbacks.binding = states::erase<EditState&()>(std::move(f));
+    if (EditField* e = edit_mut()) e->field_callbacks.binding = states::erase<EditState&()>(std::move(f));
     return std::move(*this);
   }
   // After an edit that changed the text: `[](AppState& s, Tx& tx) {...}`.
   template <class F>
   El on_edit_change(F f) && {
-    if (edit_) edit_->field_callbacks.on_change = states::erase<void(Tx&)>(std::move(f));
+    if (EditField* e = edit_mut()) e->field_callbacks.on_change = states::erase<void(Tx&)>(std::move(f));
     return std::move(*this);
   }
   // A key offered to the field before editing:
   // `[](AppState& s, const KeyEvent& k, Tx& tx) { return consumed; }`.
   template <class F>
   El on_edit_key(F f) && {
-    if (edit_) edit_->field_callbacks.key_filter = states::erase<bool(const KeyEvent&, Tx&)>(std::move(f));
+    if (EditField* e = edit_mut()) {
+      e->field_callbacks.key_filter = states::erase<bool(const KeyEvent&, Tx&)>(std::move(f));
+    }
     return std::move(*this);
   }
   // An edit asked to submit the field: `[](AppState& s, Tx& tx) {...}`.
   template <class F>
   El on_edit_submit(F f) && {
-    if (edit_) edit_->field_callbacks.on_submit = states::erase<void(Tx&)>(std::move(f));
+    if (EditField* e = edit_mut()) e->field_callbacks.on_submit = states::erase<void(Tx&)>(std::move(f));
     return std::move(*this);
   }
 

@@ -21,8 +21,8 @@ El El::rich_text(std::string t, std::vector<TextSpan> spans) {
 }
 
 El El::spans(std::vector<TextSpan> list) && {
-  if (edit_) {
-    edit_->spans = std::move(list);
+  if (EditField* e = edit_mut()) {
+    e->spans = std::move(list);
     sync_edit_display();
     return std::move(*this);
   }
