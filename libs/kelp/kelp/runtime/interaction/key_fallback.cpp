@@ -3,7 +3,9 @@
 namespace kelp::runtime::interaction {
 namespace {
 
-bool secure_field(const commit::FlatNode* node) { return node != nullptr && node->edit && node->edit->state.secure != 0; }
+bool secure_field(const commit::FlatNode* node) {
+  return node != nullptr && node->edit && node->edit->state.secure != 0;
+}
 
 bool run_hook(const KeyFallbackScope& scope, const el::KeyEvent& event, el::Tx& tx) {
   if (scope.story_has_state || scope.hook == nullptr) return false;
