@@ -38,6 +38,10 @@ void install(Retained& r, Flattened f) {
   r.id_map.clear();
   r.id_map.reserve(r.list.size());
   for (std::uint32_t i = 0; i < r.list.size(); ++i) r.id_map.emplace(r.list[i].id, i);
+  // The layout records this commit synced are settled (a no-op when the
+  // layout phase did this already).
+  std::uint32_t no_slot = 0xffffffffu;
+  r.store.compact(no_slot, [&](std::uint32_t flat, std::uint32_t slot) { r.list.at(flat).layout_slot = slot; });
   record_placements(r.placements, r.list, produced, &f.placements, std::move(f.runs), std::move(f.pairs));
 }
 
