@@ -167,6 +167,7 @@ class El {
 
   // Moving parts out for the commit, which consumes the element.
   std::vector<El> take_children() { return std::move(children_); }
+  std::vector<El>& children_mut() { return children_; }
   Style take_style() { return std::move(style_); }
   void set_style(Style style) { style_ = std::move(style); }
   void set_key(std::optional<std::string> key) { key_ = std::move(key); }
