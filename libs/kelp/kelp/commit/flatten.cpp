@@ -191,6 +191,7 @@ FlattenResult flatten(el::El element, const FlattenArgs& args, std::string& path
   if (pre_fill) el::visual_mut(visual).pre_fill = std::move(pre_fill);
   if (visual && visual->matched_id && element.spring()) el::visual_mut(visual).matched_spring = element.spring();
   if (element.growth()) el::visual_mut(visual).growth = element.growth();
+  if (!element.bindings().empty()) el::visual_mut(visual).bindings = element.bindings();
   if (visual && visual->is_default()) visual = Rc<el::VisualRecord>();
 
   // 14. The node.

@@ -177,7 +177,7 @@ TEST(Flatten, ASecureTextIsMaskedInAPrivateCopy) {
 
 TEST(FlattenDeathTest, ALiveTextWithStyledSpansStops) {
   El e = El::rich_text("live", {el::TextSpan{.start = 0, .end = 2}});
-  e.text_mut().live_source.emplace(std::make_shared<int>(0), nullptr);
+  e.text_mut().live_source = std::make_shared<runtime::live::Live<std::string>>();
   Window w;
   EXPECT_DEATH(w.commit(std::move(e)), "live_text requires plain single-line text; use truncate_fade for overflow");
 }

@@ -42,7 +42,9 @@ bool same_decoration(const el::Decoration& a, const el::Decoration& b) {
 bool same_bindings(const std::vector<el::Binding>& a, const std::vector<el::Binding>& b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (a[i].source != b[i].source || a[i].kind != b[i].kind || a[i].params != b[i].params) return false;
+    if (a[i].source != b[i].source || a[i].kind != b[i].kind || a[i].spring != b[i].spring ||
+        a[i].second_spring != b[i].second_spring)
+      return false;
   }
   return true;
 }
