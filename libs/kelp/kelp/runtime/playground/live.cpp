@@ -24,6 +24,12 @@ el::StateRef staged_state(el::StateRef app, const LivePlayground& pg) {
 
 }  // namespace
 
+bool story_carries_state(const LivePlayground& pg) {
+  if (!pg.live || pg.selected < pg.first_story) return false;
+  const std::size_t i = pg.selected - pg.first_story;
+  return i < pg.story_states.size() && pg.story_states[i].state != nullptr;
+}
+
 el::HandlerStates state_ref(el::StateRef app, LivePlayground* playground) {
   if (playground == nullptr) return {.primary = app, .secondary = std::nullopt};
   return {.primary = staged_state(app, *playground), .secondary = el::StateRef::of(*playground)};
