@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "kelp/commit/memo_equal.h"
 #include "kelp/el/el.h"
 
 namespace kelp::el {
@@ -133,6 +134,10 @@ TEST(FieldBuilders, DecorationPairIsSharedAndReplaced) {
   EXPECT_EQ((*c.decor_pair<Inset>())[0].y, 6.0f);
   EXPECT_EQ((*b.decor_pair<Inset>())[0].y, 2.0f);  // the copy it came from keeps its pair
   EXPECT_EQ(El::group().decor_pair<Inset>(), nullptr);
+
+  // A memoised element with another pair is not reused.
+  EXPECT_TRUE(commit::memo_reuse::same_element(b, a));
+  EXPECT_FALSE(commit::memo_reuse::same_element(c, b));
 }
 
 }  // namespace
