@@ -30,11 +30,13 @@ std::unique_ptr<Runtime> runtime_with(std::size_t n) {
 void BM_SteadyFrame(benchmark::State& state) {
   auto rt = runtime_with(static_cast<std::size_t>(state.range(0)));
   const std::uint64_t commits = rt->commit_count;
-  const std::size_t blocks = bench_support::heap_blocks();
+  // Counted around frames alone: the benchmark loop's own bookkeeping takes blocks too.
+  const std::size_t before = bench_support::heap_blocks();
+  for (int i = 0; i < 1000; ++i) benchmark::DoNotOptimize(rt->frame(0.0, 1.0 / 60));
+  const std::size_t blocks = bench_support::heap_blocks() - before;
   for (auto _ : state) benchmark::DoNotOptimize(rt->frame(0.0, 1.0 / 60));
   state.counters["commits"] = static_cast<double>(rt->commit_count - commits);
-  state.counters["heap_blocks_per_frame"] =
-      static_cast<double>(bench_support::heap_blocks() - blocks) / static_cast<double>(state.iterations());
+  state.counters["heap_blocks_in_1000_frames"] = static_cast<double>(blocks);
 }
 BENCHMARK(BM_SteadyFrame)->Arg(1000)->Arg(10000);
 

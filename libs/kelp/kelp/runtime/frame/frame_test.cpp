@@ -123,6 +123,19 @@ TEST(FrameClock, InputOnlyFrameKeepsAnimationTimeAndStillRoutesAndCommits) {
   EXPECT_EQ(watch.commit_reasons, std::vector<std::uint16_t>{reason::input});
 }
 
+TEST(FrameTimers, DueHoversAreDeliveredAndRoutedAndTheHeldPressIsConsumed) {
+  FrameWatch watch;
+  auto rt = make_runtime(watch);
+  rt->delayed_hovers = {{.key = "late", .entered = true, .due = 0.5},
+                        {.key = "due", .entered = true, .due = 0.1 + 0.0000005}};  // within the slack
+  rt->held_press = HeldPress{.key = "button", .due = 0.1};
+  rt->frame(0.0, 0.1);
+  EXPECT_EQ(watch.routed, std::vector<std::string>{"7@0"});
+  ASSERT_EQ(rt->delayed_hovers.size(), 1u);
+  EXPECT_EQ(rt->delayed_hovers[0].key, "late");
+  EXPECT_FALSE(rt->held_press.has_value());  // consumed whether or not the press is still on it
+}
+
 TEST(FrameOrder, StepsRunInTheirFixedOrder) {
   FrameWatch watch;
   auto rt = make_runtime(watch);

@@ -70,6 +70,22 @@ TEST(LiveRuntime, SetActiveWakesForAWriteMadeWhileInactive) {
   EXPECT_EQ(wakes, 1);
 }
 
+TEST(LiveRuntime, AnInactiveRuntimeLeavesItsNodesAlone) {
+  auto rt = make_runtime();
+  auto cell = std::make_shared<Live<Lanes>>();
+  commit::FlatNode node = node_with_scene(*rt, 2);
+  bind(node, binding(cell, 0));
+  rt->nodes.push_back(std::move(node));
+  rt->rebind_nodes();
+  rt->set_active(false);
+  cell->set({0.4f});
+  EXPECT_FALSE(rt->apply_live_values(true));
+  EXPECT_FALSE(rt->motion->store.goal1(2, kelp_motion::prop::Opacity).has_value());
+  rt->set_active(true);
+  rt->apply_live_values(true);
+  EXPECT_FLOAT_EQ(*rt->motion->store.goal1(2, kelp_motion::prop::Opacity), 0.4f);
+}
+
 TEST(LiveRuntime, ReplacingTheWakerLeavesNothingOnTheOldHandle) {
   auto rt = make_runtime();
   int old_wakes = 0, new_wakes = 0;
