@@ -5,6 +5,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <iostream>
 
 namespace kelp::runtime::timing {
 namespace {
@@ -74,5 +75,43 @@ std::optional<std::string> BudgetWarner::over_budget(Instant now, const PhaseTab
   suppressed_ = 0;
   return line;
 }
+
+namespace {
+
+struct ThreadCommits {
+  std::uint32_t depth = 0;
+  BudgetWarner warner;
+};
+
+ThreadCommits& thread_commits() {
+  thread_local ThreadCommits commits;
+  return commits;
+}
+
+}  // namespace
+
+CommitBudgetGuard::CommitBudgetGuard(std::optional<double> budget_ms) : budget_ms_(budget_ms) {
+  outermost_ = thread_commits().depth++ == 0;
+  if (!outermost_) return;
+  perf_phase_ms() = PhaseTable{};
+  start_ = monotonic_now();
+}
+
+CommitBudgetGuard::~CommitBudgetGuard() {
+  if (!finished_) --thread_commits().depth;
+}
+
+std::optional<std::string> CommitBudgetGuard::finish(std::span<const std::string_view> reasons) {
+  if (finished_) return std::nullopt;
+  finished_ = true;
+  --thread_commits().depth;
+  if (!outermost_ || !budget_ms_) return std::nullopt;
+  const Instant end = monotonic_now();
+  const double total = elapsed_ms(start_, end);
+  if (!(total > *budget_ms_)) return std::nullopt;
+  return thread_commits().warner.over_budget(end, perf_phase_ms(), reasons, total, *budget_ms_);
+}
+
+void print_budget_warning(const std::string& line) { std::cerr << line << '\n' << std::flush; }
 
 }  // namespace kelp::runtime::timing

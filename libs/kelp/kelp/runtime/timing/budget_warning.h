@@ -12,6 +12,7 @@
 
 #include "kelp/runtime/timing/clock.h"
 #include "kelp/runtime/timing/phase_timer.h"
+#include "kelp/runtime/timing/settings.h"
 
 namespace kelp::runtime::timing {
 
@@ -35,5 +36,31 @@ class BudgetWarner {
   std::optional<Instant> last_line_;
   std::uint32_t suppressed_ = 0;
 };
+
+// Around one commit on the UI thread. The outermost commit of the thread
+// zeroes `perf_phase_ms` when it starts; when it ends over the budget, its
+// warning line is given (at most one a second per thread). Nested commits
+// neither reset the table nor warn.
+class CommitBudgetGuard {
+ public:
+  explicit CommitBudgetGuard(std::optional<double> budget_ms = commit_budget_ms());
+  CommitBudgetGuard(const CommitBudgetGuard&) = delete;
+  CommitBudgetGuard& operator=(const CommitBudgetGuard&) = delete;
+  ~CommitBudgetGuard();
+
+  bool outermost() const { return outermost_; }
+  // Ends the commit: the line to print, when it is the outermost, a budget is
+  // set, it ran over it and the thread printed no line in the last second.
+  std::optional<std::string> finish(std::span<const std::string_view> reasons);
+
+ private:
+  std::optional<double> budget_ms_;
+  bool outermost_ = false;
+  bool finished_ = false;
+  Instant start_{};
+};
+
+// Writes the line and a line feed to standard error.
+void print_budget_warning(const std::string& line);
 
 }  // namespace kelp::runtime::timing

@@ -51,3 +51,55 @@ TEST(CommitBudget, OneLineASecond) {
 
 }  // namespace
 }  // namespace kelp::runtime::timing
+
+namespace kelp::runtime::timing {
+namespace {
+
+class StepClock : public MonotonicClock {
+ public:
+  Instant now() const override { return at; }
+  Instant at{};
+};
+
+TEST(CommitBudget, OnlyTheOutermostCommitResetsAndWarns) {
+  using std::chrono::milliseconds;
+  StepClock clock;
+  const ThreadClockScope scope(clock);
+  clock.at += std::chrono::hours(1);  // well past any line an earlier test printed
+  perf_phase_ms() = PhaseTable{9, 9, 9, 9, 9, 9};
+  CommitBudgetGuard outer(8.0);
+  EXPECT_TRUE(outer.outermost());
+  EXPECT_EQ(perf_phase_ms(), PhaseTable{});  // zeroed at the outermost start
+  perf_phase_ms()[0] = 3.0;
+  {
+    CommitBudgetGuard inner(8.0);
+    EXPECT_FALSE(inner.outermost());
+    EXPECT_EQ(perf_phase_ms()[0], 3.0);  // a nested commit keeps the table
+    clock.at += milliseconds(20);
+    EXPECT_FALSE(inner.finish({}));  // nested: never warns
+  }
+  const std::vector<std::string_view> reasons = {"input"};
+  const std::optional<std::string> line = outer.finish(reasons);
+  ASSERT_TRUE(line);
+  EXPECT_EQ(*line,
+            "kelp: commit took 20.0 ms, over KELP_COMMIT_BUDGET_MS=8: view 3.0, layout 0.0 (text 0.0), apply 0.0 ms"
+            "; most in the view (15%); committed for input");
+
+  // Under budget, or with no budget: nothing.
+  auto commit = [&](std::optional<double> budget, int ms) {
+    CommitBudgetGuard g(budget);
+    clock.at += milliseconds(ms);
+    return g.finish({});
+  };
+  EXPECT_FALSE(commit(8.0, 2));
+  EXPECT_FALSE(commit(std::nullopt, 20));
+  // Over budget again within the second: counted, then named in the next line.
+  EXPECT_FALSE(commit(8.0, 10));
+  clock.at += milliseconds(1000);
+  const std::optional<std::string> next = commit(8.0, 10);
+  ASSERT_TRUE(next);
+  EXPECT_TRUE(next->ends_with("(1 more over budget since the last line)")) << *next;
+}
+
+}  // namespace
+}  // namespace kelp::runtime::timing
