@@ -44,6 +44,12 @@ struct InteractionLabel {
   std::uint8_t priority = 0;
 };
 
+// One interaction keeps one label: a later event's label replaces it only
+// when it matters more (a press after a hover; not a second press).
+inline bool replaces(const InteractionLabel& later, const InteractionLabel& current) {
+  return later.priority > current.priority;
+}
+
 // What labelling reads of the runtime.
 struct LabelScope {
   const commit::FlatList& nodes;

@@ -96,6 +96,19 @@ TEST(InteractionLabel, NamesRouteControlAndAction) {
   }
 }
 
+TEST(InteractionLabel, AnInteractionKeepsItsWeightiestFirstLabel) {
+  const Window w;
+  names::NameInterner names;
+  const std::string del = w.nodes[w.del].key_path;
+  const InteractionLabel hover = *label_event(6, del, w.scope(std::nullopt, std::nullopt), names);
+  const InteractionLabel press = *label_event(16, del, w.scope(std::nullopt, std::nullopt), names);
+  const InteractionLabel drag = *label_event(21, del, w.scope(std::nullopt, std::nullopt), names);
+  EXPECT_TRUE(replaces(press, hover));
+  EXPECT_FALSE(replaces(press, press));
+  EXPECT_FALSE(replaces(drag, press));
+  EXPECT_TRUE(replaces(drag, hover));
+}
+
 TEST(InteractionLabel, KindsWithoutALabel) {
   for (std::uint8_t kind : {0, 2, 3, 8, 9, 10, 11, 12, 13, 14, 15, 27}) {
     EXPECT_FALSE(action_of_kind(kind)) << int(kind);
