@@ -112,6 +112,25 @@ TEST(FrameClock, LoopClocksFollowTheAnimationTimeAtTheirRate) {
   EXPECT_EQ(rt->loop_clocks[3].time, 0.0);
 }
 
+TEST(FrameClock, MotionCatchesUpToItsWakeAfterAnIdleStretch) {
+  FrameWatch watch;
+  auto rt = make_runtime(watch);
+  rt->loop_clocks = {{}, {.time = 0, .rate = 2, .active = true}};
+  rt->motion_wake = MotionWake{.wake_at = 0.5, .motion_target = 1.0};
+  rt->frame(0.0, 0.1);
+  // Animations must reach 1.0 at clock 0.5: 0.4 s of clock and this frame's 0.1 s remain.
+  EXPECT_NEAR(rt->anim_t, 0.5, 1e-12);
+  EXPECT_NEAR(rt->loop_clocks[1].time, 1.0, 1e-12);
+  ASSERT_TRUE(rt->motion_wake.has_value());
+  rt->frame(0.0, 0.5);  // the wake splits the step
+  EXPECT_EQ(watch.paint_clocks.size(), 3u);
+  EXPECT_NEAR(watch.paint_clocks[1], 0.5, 1e-12);
+  EXPECT_FALSE(rt->motion_wake.has_value());
+  rt->motion_wake = MotionWake{.wake_at = 9.0, .motion_target = 9.0};
+  rt->set_active(false);
+  EXPECT_FALSE(rt->motion_wake.has_value());
+}
+
 TEST(FrameClock, InputOnlyFrameKeepsAnimationTimeAndStillRoutesAndCommits) {
   FrameWatch watch;
   auto rt = make_runtime(watch);
@@ -278,6 +297,37 @@ TEST(FrameResult, ZeroTimeScaleNeverAsksForAnimation) {
   EXPECT_EQ(rt->frame_requests & ~frame_request::unsettled, 0);
   rt->time_scale = 1.0f;
   EXPECT_TRUE(rt->frame(0.0, 1.0 / 60));
+}
+
+}  // namespace
+}  // namespace kelp::runtime
+
+namespace kelp::runtime {
+namespace {
+
+TEST(IdlePoll, RunsTheTickOutsideAFrameAndKeepsItsRequestsForTheNext) {
+  FrameWatch watch;
+  auto rt = make_runtime(watch);
+  bool change = false;
+  rt->tick = [&](el::StateRef, Tx& tx, double) {
+    tx.wake_after(1, 0);
+    return change;
+  };
+  rt->pending_tx.wake_after(0, 250'000'000);
+  rt->wake_deadlines = {0.0};
+  rt->poll_skip = 0.0;
+  EXPECT_TRUE(rt->idle_poll());  // the tick left a wake request
+  EXPECT_FALSE(rt->poll_skip.has_value());
+  EXPECT_EQ(rt->wake_deadlines, std::vector<double>{0.25});  // the due one is gone
+  EXPECT_EQ(rt->pending_tx.wakes.size(), 1u);                // the tick's, for the host
+  EXPECT_FALSE(rt->needs_commit);
+  rt->tick = [&](el::StateRef, Tx&, double) { return true; };
+  EXPECT_TRUE(rt->idle_poll());
+  EXPECT_TRUE(rt->needs_commit);
+  rt->frame(0.0, 0.0);
+  rt->tick = [&](el::StateRef, Tx&, double) { return false; };
+  rt->pending_tx = Tx{};
+  EXPECT_FALSE(rt->idle_poll());
 }
 
 }  // namespace
