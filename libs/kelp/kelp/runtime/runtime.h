@@ -132,10 +132,6 @@ class Runtime {
   // One sub-frame of `span` seconds; only `frame` calls it.
   bool drive_frame(double span, double advance, double paint_advance);
 
-  // Runs the application tick outside a frame (the host's idle poll at its
-  // pacing deadline); true when a frame is needed.
-  bool idle_poll();
-
   // --- wake-up and live values ---
   void set_waker(live::WakeHandle::Waker waker);
   void set_active(bool active);

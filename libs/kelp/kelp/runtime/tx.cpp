@@ -40,18 +40,6 @@ bool Tx::has_scroll_requests() const {
   return !reveals.empty() || !scroll_to_ends.empty() || !page_requests.empty() || !scroll_to_keys.empty();
 }
 
-bool Tx::has_requests() const {
-  const bool lists = !deferred.empty() || !point_queries.empty() || !text_flights.empty() || !text_captures.empty() ||
-                     !text_snapshots.empty() || has_scroll_requests() || !dirty_keys.empty() || !sticky_keys.empty() ||
-                     !events.empty() || !requeue.empty() || !menus.empty() || !file_dialogs.empty() ||
-                     !input_records.empty() || !urls.empty() || !wakes.empty() || !playground.empty();
-  const bool slots = clipboard || title || text_config || trace || selection || motion || paint_spring;
-  const bool flags = commit || instant_flag || settle || relayout_only || relayout_second || end_request || reset ||
-                     clear_clipboard || user_scroll || release_focus || selection_flag || remember_focus;
-  const bool settings = bool_setting != kUnset || srgb_text != kUnset || text_rendering != kUnsetByte;
-  return lists || slots || flags || settings;
-}
-
 void Tx::append(Tx b) {
   append_list(deferred, b.deferred);
   append_list(point_queries, b.point_queries);

@@ -57,8 +57,6 @@ class Tx {
 
   // True when any of the four scroll request lists holds an item.
   bool has_scroll_requests() const;
-  // True when any list holds an item, any slot a value or any flag is set.
-  bool has_requests() const;
 
   // --- header, not merged ---
   InputStamp context;

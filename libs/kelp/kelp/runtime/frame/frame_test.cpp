@@ -301,34 +301,3 @@ TEST(FrameResult, ZeroTimeScaleNeverAsksForAnimation) {
 
 }  // namespace
 }  // namespace kelp::runtime
-
-namespace kelp::runtime {
-namespace {
-
-TEST(IdlePoll, RunsTheTickOutsideAFrameAndKeepsItsRequestsForTheNext) {
-  FrameWatch watch;
-  auto rt = make_runtime(watch);
-  bool change = false;
-  rt->tick = [&](el::StateRef, Tx& tx, double) {
-    tx.wake_after(1, 0);
-    return change;
-  };
-  rt->pending_tx.wake_after(0, 250'000'000);
-  rt->wake_deadlines = {0.0};
-  rt->poll_skip = 0.0;
-  EXPECT_TRUE(rt->idle_poll());  // the tick left a wake request
-  EXPECT_FALSE(rt->poll_skip.has_value());
-  EXPECT_EQ(rt->wake_deadlines, std::vector<double>{0.25});  // the due one is gone
-  EXPECT_EQ(rt->pending_tx.wakes.size(), 1u);                // the tick's, for the host
-  EXPECT_FALSE(rt->needs_commit);
-  rt->tick = [&](el::StateRef, Tx&, double) { return true; };
-  EXPECT_TRUE(rt->idle_poll());
-  EXPECT_TRUE(rt->needs_commit);
-  rt->frame(0.0, 0.0);
-  rt->tick = [&](el::StateRef, Tx&, double) { return false; };
-  rt->pending_tx = Tx{};
-  EXPECT_FALSE(rt->idle_poll());
-}
-
-}  // namespace
-}  // namespace kelp::runtime
