@@ -36,7 +36,7 @@ bool same_decoration(const el::Decoration& a, const el::Decoration& b) {
   return a.shadows == b.shadows && a.gradient == b.gradient && same_rc(a.shape, b.shape) && a.icon == b.icon &&
          a.icon_tint == b.icon_tint && a.border_dash == b.border_dash && a.per_side == b.per_side &&
          a.side_widths == b.side_widths && a.point == b.point && a.border_in_layout == b.border_in_layout &&
-         a.tint_set == b.tint_set;
+         a.tint_set == b.tint_set && a.pair == b.pair;
 }
 
 bool same_bindings(const std::vector<el::Binding>& a, const std::vector<el::Binding>& b) {

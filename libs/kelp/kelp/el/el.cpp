@@ -121,9 +121,18 @@ El El::role(std::string_view r) && {
   return std::move(*this);
 }
 
-El El::further_text(std::size_t index, std::string t) && {
+El El::further_text(std::size_t index, std::optional<std::string> t) && {
+  if (t && t->empty()) t.reset();
+  if (!t && !rare_) {
+    if (index >= 2) base::fatal("further text index out of range");
+    return std::move(*this);
+  }
   rare_mut().further_texts.at(index) = std::move(t);
   return std::move(*this);
+}
+
+El El::further_text(std::size_t index, std::string_view t) && {
+  return std::move(*this).further_text(index, t.empty() ? std::nullopt : std::optional<std::string>(t));
 }
 
 El El::set_binding(Binding b) && {

@@ -19,6 +19,7 @@
 #include <ranges>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -222,7 +223,15 @@ class El {
   El key(std::string key) &&;
   El label(std::string label) &&;
   El role(std::string_view role) &&;
-  El further_text(std::size_t index, std::string text) &&;
+  // One of the two further texts; an empty or absent text leaves it absent.
+  El further_text(std::size_t index, std::optional<std::string> text) &&;
+  El further_text(std::size_t index, std::string_view text) &&;
+  El further_text(std::size_t index, std::string text) && {
+    return std::move(*this).further_text(index, std::optional<std::string>(std::move(text)));
+  }
+  El further_text(std::size_t index, const char* text) && {
+    return std::move(*this).further_text(index, std::string_view(text));
+  }
   El set_binding(Binding binding) &&;
   El presence(kelp_motion::PresenceSpec spec) &&;
   El shared_children(Rc<SharedChildren> children) &&;
@@ -268,6 +277,19 @@ class El {
   El decor_point(float first, float second) &&;
   El shape(std::vector<Stroke> strokes) &&;
   El gradient(Color first, Color second) &&;
+  // Shares the two records with the decoration, replacing its earlier pair.
+  template <class R>
+    requires std::is_trivially_copyable_v<R>
+  El decor_pair(R first, R second) && {
+    decor_mut().pair = std::make_shared<const std::array<R, 2>>(std::array<R, 2>{first, second});
+    return std::move(*this);
+  }
+  // The pair set by `decor_pair`, read as records of type R.
+  template <class R>
+  const std::array<R, 2>* decor_pair() const {
+    const Decoration* d = decoration();
+    return d != nullptr ? static_cast<const std::array<R, 2>*>(d->pair.get()) : nullptr;
+  }
 
   // ----- layout (points unless named otherwise) -----
   El width(float v) &&;
@@ -327,6 +349,10 @@ class El {
   El truncate(TruncateMode mode = TruncateMode::EndEllipsis) &&;
   // A single-line text input; without an edit record nothing changes.
   El single_line() &&;
+  // The styled ranges of the text: a text input keeps them over its own text
+  // and shows them at once; another text element gets them ordered and
+  // disjoint in its text record. No effect on an element with neither.
+  El spans(std::vector<TextSpan> spans) &&;
   // Rebuild the text record's display and decoration runs from the edit record.
   void sync_edit_display();
   void sync_edit_decorations();
@@ -362,6 +388,38 @@ class El {
     handlers_mut().on_drag = states::erase<void(DragRecord&, Tx&)>(std::move(f));
     return std::move(*this);
   }
+  // ----- text-input bindings, each over the caller's state type and set only
+  // on an element that already has an edit record -----
+
+  // The application's edit state the field edits, e.g.
+  // `[](AppState& s) -> EditState& { return s.draft; }`.
+  template <class F>
+  El bind_edit(F f) && {
+    if (EditField* e = edit_mut()) e->field_callbacks.binding = states::erase<EditState&()>(std::move(f));
+    return std::move(*this);
+  }
+  // After an edit that changed the text: `[](AppState& s, Tx& tx) {...}`.
+  template <class F>
+  El on_edit_change(F f) && {
+    if (EditField* e = edit_mut()) e->field_callbacks.on_change = states::erase<void(Tx&)>(std::move(f));
+    return std::move(*this);
+  }
+  // A key offered to the field before editing:
+  // `[](AppState& s, const KeyEvent& k, Tx& tx) { return consumed; }`.
+  template <class F>
+  El on_edit_key(F f) && {
+    if (EditField* e = edit_mut()) {
+      e->field_callbacks.key_filter = states::erase<bool(const KeyEvent&, Tx&)>(std::move(f));
+    }
+    return std::move(*this);
+  }
+  // An edit asked to submit the field: `[](AppState& s, Tx& tx) {...}`.
+  template <class F>
+  El on_edit_submit(F f) && {
+    if (EditField* e = edit_mut()) e->field_callbacks.on_submit = states::erase<void(Tx&)>(std::move(f));
+    return std::move(*this);
+  }
+
   // A dismissable layer; `dismiss_flag` tells the pointer dispatch how a press
   // outside it is treated.
   template <class F>

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -40,6 +41,9 @@ struct Decoration {
   std::optional<std::array<float, 2>> point;
   bool border_in_layout = false;  // the border widths also take space in layout
   bool tint_set = false;          // an inherited foreground colour no longer replaces the tint
+  // Two plain records of one type, shared (counted atomically) and replaced
+  // whole by `El::decor_pair`.
+  std::shared_ptr<const void> pair;
 };
 
 // Corner radii in the order top-left, top-right, bottom-right, bottom-left; a

@@ -25,8 +25,13 @@
 #include "kelp/runtime/commit_reason.h"
 #include "kelp/runtime/events/event_queue.h"
 #include "kelp/runtime/events/inbox.h"
+#include "kelp/runtime/interaction/key_fallback.h"
+#include "kelp/runtime/interaction/log.h"
+#include "kelp/runtime/interaction/names.h"
+#include "kelp/runtime/interaction/rebuilt.h"
 #include "kelp/runtime/live/live_cell.h"
 #include "kelp/runtime/live/wake_handle.h"
+#include "kelp/runtime/playground/live.h"
 #include "kelp/runtime/services.h"
 #include "kelp/runtime/tx.h"
 #include "kelp/runtime/virtual/stack_state.h"
@@ -103,6 +108,9 @@ class PlaygroundLive {
   // appended to `presses`.
   virtual bool tick(Runtime& rt, Tx& tx, double clock, std::vector<std::string>& presses) = 0;
   virtual void take_requests(std::vector<PlaygroundRequest> requests) = 0;
+
+  // What the runtime reads and writes of the playground: focus and handler states.
+  playground::LivePlayground record;
 };
 
 // Frame-request bits read by the host.
@@ -152,7 +160,10 @@ class Runtime {
   // what the scroll requests run while virtual lists re-window.
   void settle_commit();
   el::StateRef state_ref() { return state->ref(); }
-  el::HandlerStates handler_states() { return {.primary = state_ref(), .secondary = std::nullopt}; }
+  // The application's state, or the staged story's under a live playground.
+  el::HandlerStates handler_states() {
+    return playground::state_ref(state_ref(), playground_live ? &playground_live->record : nullptr);
+  }
   bool on_virtual_time() const { return !start_instant.has_value(); }
 
   // --- construction ---
@@ -232,9 +243,22 @@ class Runtime {
   // The generation of each node's live text last shown, by node id.
   std::unordered_map<commit::NodeId, std::uint64_t> live_text_seen;
 
+  // --- interaction ---
+  interaction::InteractionLog interaction_log;
+  bool log_lines = true;        // input paths write their trace lines
+  bool trace_attached = false;  // a tooling trace takes the log
+  interaction::names::NameInterner names;
+  std::vector<interaction::ReusedRange> reused_ranges;  // refilled by each commit apply
+  interaction::WindowKeyHook key_hook = nullptr;
+  bool keyboard_ready = true;  // keyboard dispatch lets keys fall back to the hook
+  // The host holds the frame callback back; the frame time it was held at.
+  std::optional<double> callback_hold;
+  bool callback_held = false;
+
   // --- retained state ---
   commit::FlatList nodes;
   std::optional<std::string> focused_key;
+  bool pointer_focus = false;  // the focus came from the input dispatcher
   bool opens_links = false;
   std::vector<std::string> opened_urls;
 };

@@ -1,5 +1,7 @@
 #include "kelp/runtime/services_minimal.h"
 
+#include "kelp/runtime/timing/frame_timing.h"
+
 namespace kelp::runtime {
 
 Services minimal_services() {
@@ -10,7 +12,7 @@ Services minimal_services() {
       .scroll = std::make_unique<MinimalScroll>(),
       .selection = std::make_unique<MinimalSelection>(),
       .reads = std::make_unique<MinimalReads>(),
-      .timing = std::make_unique<MinimalTiming>(),
+      .timing = std::make_unique<RuntimeTiming>(),
   };
 }
 
