@@ -112,6 +112,25 @@ TEST(FrameClock, LoopClocksFollowTheAnimationTimeAtTheirRate) {
   EXPECT_EQ(rt->loop_clocks[3].time, 0.0);
 }
 
+TEST(FrameClock, MotionCatchesUpToItsWakeAfterAnIdleStretch) {
+  FrameWatch watch;
+  auto rt = make_runtime(watch);
+  rt->loop_clocks = {{}, {.time = 0, .rate = 2, .active = true}};
+  rt->motion_wake = MotionWake{.wake_at = 0.5, .motion_target = 1.0};
+  rt->frame(0.0, 0.1);
+  // Animations must reach 1.0 at clock 0.5: 0.4 s of clock and this frame's 0.1 s remain.
+  EXPECT_NEAR(rt->anim_t, 0.5, 1e-12);
+  EXPECT_NEAR(rt->loop_clocks[1].time, 1.0, 1e-12);
+  ASSERT_TRUE(rt->motion_wake.has_value());
+  rt->frame(0.0, 0.5);  // the wake splits the step
+  EXPECT_EQ(watch.paint_clocks.size(), 3u);
+  EXPECT_NEAR(watch.paint_clocks[1], 0.5, 1e-12);
+  EXPECT_FALSE(rt->motion_wake.has_value());
+  rt->motion_wake = MotionWake{.wake_at = 9.0, .motion_target = 9.0};
+  rt->set_active(false);
+  EXPECT_FALSE(rt->motion_wake.has_value());
+}
+
 TEST(FrameClock, InputOnlyFrameKeepsAnimationTimeAndStillRoutesAndCommits) {
   FrameWatch watch;
   auto rt = make_runtime(watch);

@@ -260,6 +260,9 @@ TEST(LiveStress, AtMostOneWakePerFrameFromOtherThreads) {
     const std::lock_guard lock(m);
     EXPECT_GE(wakes, 1u);
     EXPECT_LE(wakes, frames + reactivations + 1);
+    RecordProperty("wakes", static_cast<int>(wakes));
+    RecordProperty("frames", static_cast<int>(frames));
+    RecordProperty("reactivations", static_cast<int>(reactivations));
   }
   for (int i = 0; i < kCells; ++i) {
     const float last = cells[i]->read().first[0];
