@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <thread>
 
@@ -145,6 +147,31 @@ TEST_F(PortalAppearance, WithoutAPortalThereIsNoPreferenceAndTheWatchEnds) {
   watcher.join();
   EXPECT_EQ(appearance::preference(state), SystemTheme::none);
   EXPECT_EQ(window->count(), 0);
+}
+
+// Names of the process's threads.
+std::vector<std::string> thread_names() {
+  std::vector<std::string> names;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::string name;
+    std::getline(std::ifstream(task.path() / "comm"), name);
+    names.push_back(name);
+  }
+  return names;
+}
+
+TEST_F(PortalAppearance, TheWatcherRunsOnItsOwnNamedThread) {
+  portal = std::make_unique<fixtures::StandInSettingsPortal>(fixtures::StandInSettingsPortal::Behaviour{.color_scheme = 2});
+  // The watcher outlives the test until the bus closes, so its state is the process's own.
+  static std::vector<std::unique_ptr<AppearanceState>> kept;
+  AppearanceState& watched = *kept.emplace_back(std::make_unique<AppearanceState>(nullptr));
+  auto w = std::make_shared<Window>();
+  appearance::is_dark(w, std::nullopt, watched);
+  portal_appearance::watch(watched);
+  ASSERT_TRUE(w->wait_for_redraws(1));
+  EXPECT_EQ(appearance::preference(watched), SystemTheme::light);
+  const auto names = thread_names();
+  EXPECT_NE(std::find(names.begin(), names.end(), "kelp-appearance"), names.end());
 }
 
 }  // namespace

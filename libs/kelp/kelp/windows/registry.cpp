@@ -1,5 +1,6 @@
 #include "kelp/windows/registry.h"
 
+#include <atomic>
 #include <cstdio>
 #include <utility>
 
@@ -30,6 +31,11 @@ class EventScope {
 };
 
 }  // namespace
+
+std::uint64_t next_hidden_stamp() {
+  static std::atomic<std::uint64_t> counter{1};
+  return counter.fetch_add(1);
+}
 
 std::optional<Instant> last_input_instant() { return last_input_slot(); }
 std::optional<Instant> current_event_instant() { return current_event_slot(); }

@@ -5,6 +5,7 @@
 // and decides when the application exits.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -86,6 +87,10 @@ class Windows {
   std::optional<std::string> preferred_key_;
   bool exit_asked_ = false;
 };
+
+// The next stamp of a window hidden while visible (1, 2, ...): a larger stamp
+// was hidden more recently.
+std::uint64_t next_hidden_stamp();
 
 // The monotonic instant of the last input event the registry routed on this
 // thread, and of the input event being handled now (absent outside one).

@@ -365,6 +365,12 @@ TEST(WindowRegistry, WindowEventsGoToTheFirstOwnerWithTheInputInstant) {
   EXPECT_EQ(h.take(), (Log{"b.window_event"}));
 }
 
+TEST(WindowRegistry, HiddenStampsGrow) {
+  const std::uint64_t first = next_hidden_stamp();
+  EXPECT_GE(first, 1u);
+  EXPECT_EQ(next_hidden_stamp(), first + 1);
+}
+
 TEST(WindowRegistry, NewEventsReachEveryHost) {
   Harness h;
   h.start({"a", "b"});
