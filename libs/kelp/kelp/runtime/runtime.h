@@ -251,9 +251,6 @@ class Runtime {
   std::vector<interaction::ReusedRange> reused_ranges;  // refilled by each commit apply
   interaction::WindowKeyHook key_hook = nullptr;
   bool keyboard_ready = true;  // keyboard dispatch lets keys fall back to the hook
-  // The host holds the frame callback back; the frame time it was held at.
-  std::optional<double> callback_hold;
-  bool callback_held = false;
 
   // --- retained state ---
   commit::FlatList nodes;

@@ -189,6 +189,43 @@ TEST(LiveRuntime, OpacityBindingClampsAndChoosesItsSpring) {
   }
 }
 
+TEST(LiveRuntime, TwoPointSampleStartsItsSecondLegAfterItsTime) {
+  struct Case {
+    const char* name;
+    SpringSpec spring;
+    std::optional<SpringSpec> second;
+    float time;
+    double end;  // of the second leg, after the sample's time
+  };
+  const std::vector<Case> cases = {
+      {"the first spring carries on", {0.3f, 0.0f}, std::nullopt, 0.5f, 0.5 + 0.3},
+      {"the second spring leads the second leg", {0.3f, 0.0f}, SpringSpec{0.2f, 0.1f}, 0.5f, 0.5 + 0.2},
+      {"a spring of a microsecond is instant", {0.000001f, 0.0f}, std::nullopt, 0.5f, 0.5},
+      {"a time of zero becomes 0.0001", {0.3f, 0.0f}, std::nullopt, 0.0f, 0.0001 + 0.3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto rt = make_runtime();
+    auto cell = std::make_shared<Live<Lanes>>(Lanes{0.1f});
+    commit::FlatNode node = node_with_scene(*rt, 6);
+    el::Binding b;
+    b.source = std::make_shared<BindingSource>(BindingSource{.cell = cell, .mode = 2, .duration = c.time});
+    b.kind = 0;
+    b.spring = c.spring;
+    b.second_spring = c.second;
+    bind(node, std::move(b));
+    rt->nodes.push_back(std::move(node));
+    rt->rebind_nodes();
+    cell->set({0.1f});
+    rt->apply_live_values(true);  // the first value read: nothing to move from yet
+    cell->set({0.9f});
+    rt->apply_live_values(true);
+    const kelp_motion::Store& store = rt->motion->store;
+    const std::uint32_t track = *store.find(6, kelp_motion::prop::Opacity);
+    EXPECT_NEAR(store.record(track).expected_end - store.time(), c.end, 1e-6);
+  }
+}
+
 TEST(LiveRuntime, FillColourSampleOfModeTwoWritesItsTarget) {
   auto rt = make_runtime();
   auto cell = std::make_shared<Live<Lanes>>(Lanes{0, 0, 0, 1});

@@ -60,8 +60,8 @@ bool work_pending(const Runtime& rt) {
 }  // namespace
 
 bool tick(Runtime& rt) {
-  rt.callback_hold.reset();
-  rt.callback_held = false;
+  rt.poll_skip.reset();
+  rt.poll_skipped = {};
   if (rt.start_instant) rt.clock = now_of(rt);
   take_wakes(rt, rt.clock);
   drop_due_wakes(rt);
@@ -79,8 +79,8 @@ bool tick(Runtime& rt) {
 
 bool poll_wake(Runtime& rt) {
   const double now = now_of(rt);
-  if (rt.callback_hold && (rt.wake_deadlines.empty() || total_less(now, rt.wake_deadlines.front()))) {
-    const double held = *std::exchange(rt.callback_hold, std::nullopt);
+  if (rt.poll_skip && (rt.wake_deadlines.empty() || total_less(now, rt.wake_deadlines.front()))) {
+    const double held = *std::exchange(rt.poll_skip, std::nullopt);
     take_wakes(rt, held);
     return rt.needs_commit || requests_pending(rt.pending_tx);
   }
@@ -102,14 +102,14 @@ bool is_idle(const Runtime& rt) {
 
 void hold_callback(Runtime& rt, bool hold) {
   if (hold) {
-    rt.callback_hold = rt.clock;
+    rt.poll_skip = rt.clock;
   } else {
     take_wakes(rt, rt.clock);
   }
 }
 
 void release_callback_hold(Runtime& rt) {
-  if (const std::optional<double> held = std::exchange(rt.callback_hold, std::nullopt)) take_wakes(rt, *held);
+  if (const std::optional<double> held = std::exchange(rt.poll_skip, std::nullopt)) take_wakes(rt, *held);
 }
 
 }  // namespace kelp::runtime

@@ -58,7 +58,7 @@ TEST(HostGlue, WakesHeldWithTheCallbackCountFromTheHeldTime) {
   rt->clock = 10.2;  // the hold is at 10.0 whatever the clock does later
   release_callback_hold(*rt);
   EXPECT_EQ(rt->wake_deadlines, (std::vector<double>{10.5}));
-  EXPECT_FALSE(rt->callback_hold);
+  EXPECT_FALSE(rt->poll_skip);
 }
 
 TEST(HostGlue, WakePollDoesNotRunAHeldCallbackBeforeTheFirstWakeTime) {
