@@ -112,26 +112,48 @@ void report(ViewCx& cx, std::vector<DuplicateKey> records) {
   }
 }
 
-// The rows of the window, built by the row builder, each under a memo scope
-// of its own and checked for repeated keys inside.
+// One row from the row builder, under a memo scope of its own, keyed, and
+// checked for repeated keys inside.
+el::El build_row(ViewCx& cx, std::string_view path, VirtualStackState& state, std::uint64_t i) {
+  const std::string& key = state.list.row_keys[i];
+  el::El row = memo_scoped(text::hash_str(key), [&] { return state.builder->row_view_fn(*cx.states, i); });
+  row.set_key(key);
+  if (!subtree_check(row)) report(cx, duplicate_key_error(row, key_path::join(path, key, 0)));
+  return row;
+}
+
+bool outside_window(const VirtualList& list, std::uint64_t row) { return row < list.start || row >= list.end; }
+
+// The row holding the focus is built even outside the window, so that its
+// live edit states are kept while it is not shown.
+void keep_focused_row(ViewCx& cx, std::string_view path, VirtualStackState& state) {
+  if (!cx.focused_path || !cx.focused_path->starts_with(std::string(path) + "/")) return;
+  const std::string_view rest = std::string_view(*cx.focused_path).substr(path.size() + 1);
+  state.focused_row_key = std::string(rest.substr(0, rest.find('/')));
+  const auto row = state.list.row_index_for_key(*state.focused_row_key);
+  if (!row || !outside_window(state.list, *row)) return;
+  const el::El built = build_row(cx, path, state, *row);
+  collect_edit_states(built, path, 0, state.hidden, cx.kept_edits);
+}
+
+// The rows of the window, built by the row builder.
 void build_rows(ViewCx& cx, el::El& stack, std::string_view path, VirtualStackState& state) {
+  keep_focused_row(cx, path, state);
   VirtualList& list = state.list;
   std::vector<el::El> rows;
   rows.reserve(list.end - list.start);
   for (std::uint64_t i = list.start; i < list.end; ++i) {
-    const std::string& key = list.row_keys[i];
-    el::El row = memo_scoped(text::hash_str(key), [&] { return state.builder->row_view_fn(*cx.states, i); });
-    row.set_key(key);
+    el::El row = build_row(cx, path, state, i);
     row.flags_mut().quiet_entry = list.row_settled(i, cx.generation);
-    if (!subtree_check(row)) report(cx, duplicate_key_error(row, key_path::join(path, key, 0)));
     rows.push_back(std::move(row));
   }
   stack.take_children();
   stack = std::move(stack).children(std::move(rows));
 }
 
-// Children inside the window stay; the others are parked in the state.
-void partition_rows(ViewCx& cx, el::El& stack, VirtualStackState& state) {
+// Children inside the window stay; the others are parked in the state, their
+// live edit states kept.
+void partition_rows(ViewCx& cx, el::El& stack, std::string_view path, VirtualStackState& state) {
   VirtualList& list = state.list;
   std::vector<el::El> all = stack.take_children();
   std::vector<el::El> kept;
@@ -141,6 +163,7 @@ void partition_rows(ViewCx& cx, el::El& stack, VirtualStackState& state) {
       all[i].flags_mut().quiet_entry = list.row_settled(i, cx.generation);
       kept.push_back(std::move(all[i]));
     } else {
+      collect_edit_states(all[i], path, i, state.hidden, cx.kept_edits);
       state.parked.insert_or_assign(i, std::move(all[i]));
     }
   }
@@ -153,7 +176,7 @@ void materialise_rows(ViewCx& cx, el::El& stack, std::string_view path, VirtualS
   if (state.builder) {
     build_rows(cx, stack, path, state);
   } else {
-    partition_rows(cx, stack, state);
+    partition_rows(cx, stack, path, state);
   }
 }
 
