@@ -70,20 +70,57 @@ void BM_SiblingKeyCheck(benchmark::State& state) {
 }
 BENCHMARK(BM_SiblingKeyCheck)->Unit(benchmark::kMillisecond);
 
+// A tree without virtual stacks: the pass looks at the root only.
 void BM_MeasurePass(benchmark::State& state) {
   commit::Retained retained;
   commit::VirtualStacks stacks;
   commit::ScrollStates scroll;
   commit::ViewCx cx{.retained = retained, .stacks = stacks, .scroll_states = scroll, .window_height = 600};
+  El tree = frame(view());
   for (auto _ : state) {
-    state.PauseTiming();
-    El tree = frame(view());
-    state.ResumeTiming();
     commit::measure::expand(cx, tree, "", 0, {.extent = 600}, 600, {}, false);
     benchmark::DoNotOptimize(tree);
   }
 }
-BENCHMARK(BM_MeasurePass)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MeasurePass)->Unit(benchmark::kMicrosecond);
+
+struct Feed {
+  std::uint64_t rows = 100000;
+};
+
+// A stack of 100,000 built-on-demand rows whose keys are unchanged (same
+// rows version): the pass chooses the window and builds its rows.
+void BM_MeasureVirtualStack(benchmark::State& state) {
+  Feed feed;
+  const el::HandlerStates states{el::StateRef::of(feed), std::nullopt};
+  commit::Retained retained;
+  commit::VirtualStacks stacks;
+  commit::ScrollStates scroll;
+  const auto stack_view = [&] {
+    return frame(El::column().key("scroller").scroll(el::ScrollKind::Plain).height(600).child(
+        El::column()
+            .key("rows")
+            .virtual_rows([](const Feed&, std::uint64_t i) { return "r" + std::to_string(i); },
+                          [](const Feed&, std::uint64_t i) { return row(static_cast<int>(i)); }, feed.rows, 24)
+            .rows_version(1)
+            .growth({})));
+  };
+  std::size_t built = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    El tree = stack_view();
+    state.ResumeTiming();
+    commit::ViewCx cx{.retained = retained,
+                      .stacks = stacks,
+                      .scroll_states = scroll,
+                      .states = &states,
+                      .window_height = 600};
+    commit::measure::expand(cx, tree, "", 0, {.extent = 600}, 600, {}, false);
+    built = tree.children()[0].children()[0].children().size();
+  }
+  state.counters["rows_built"] = static_cast<double>(built);
+}
+BENCHMARK(BM_MeasureVirtualStack)->Unit(benchmark::kMicrosecond);
 
 void BM_FlattenFirst(benchmark::State& state) {
   for (auto _ : state) {
