@@ -112,18 +112,6 @@ void report(ViewCx& cx, std::vector<DuplicateKey> records) {
   }
 }
 
-// One row from the row builder, under a memo scope of its own, keyed, and
-// checked for repeated keys inside.
-el::El build_row(ViewCx& cx, std::string_view path, VirtualStackState& state, std::uint64_t i) {
-  const std::string& key = state.list.row_keys[i];
-  el::El row = memo_scoped(text::hash_str(key), [&] { return state.builder->row_view_fn(*cx.states, i); });
-  row.set_key(key);
-  if (!subtree_check(row)) report(cx, duplicate_key_error(row, key_path::join(path, key, 0)));
-  return row;
-}
-
-bool outside_window(const VirtualList& list, std::uint64_t row) { return row < list.start || row >= list.end; }
-
 // The row holding the focus is built even outside the window, so that its
 // live edit states are kept while it is not shown.
 void keep_focused_row(ViewCx& cx, std::string_view path, VirtualStackState& state) {
@@ -131,20 +119,25 @@ void keep_focused_row(ViewCx& cx, std::string_view path, VirtualStackState& stat
   const std::string_view rest = std::string_view(*cx.focused_path).substr(path.size() + 1);
   state.focused_row_key = std::string(rest.substr(0, rest.find('/')));
   const auto row = state.list.row_index_for_key(*state.focused_row_key);
-  if (!row || !outside_window(state.list, *row)) return;
-  const el::El built = build_row(cx, path, state, *row);
+  if (!row || (*row >= state.list.start && *row < state.list.end)) return;
+  el::El built = memo_scoped(text::hash_str(*state.focused_row_key),
+                             [&] { return state.builder->row_view_fn(*cx.states, *row); });
+  built.set_key(*state.focused_row_key);
   collect_edit_states(built, path, 0, state.hidden, cx.kept_edits);
 }
 
-// The rows of the window, built by the row builder.
+// The rows of the window, built by the row builder, each under a memo scope
+// of its own and checked for repeated keys inside.
 void build_rows(ViewCx& cx, el::El& stack, std::string_view path, VirtualStackState& state) {
-  keep_focused_row(cx, path, state);
   VirtualList& list = state.list;
   std::vector<el::El> rows;
   rows.reserve(list.end - list.start);
   for (std::uint64_t i = list.start; i < list.end; ++i) {
-    el::El row = build_row(cx, path, state, i);
+    const std::string& key = list.row_keys[i];
+    el::El row = memo_scoped(text::hash_str(key), [&] { return state.builder->row_view_fn(*cx.states, i); });
+    row.set_key(key);
     row.flags_mut().quiet_entry = list.row_settled(i, cx.generation);
+    if (!subtree_check(row)) report(cx, duplicate_key_error(row, key_path::join(path, key, 0)));
     rows.push_back(std::move(row));
   }
   stack.take_children();
@@ -174,6 +167,7 @@ void materialise_rows(ViewCx& cx, el::El& stack, std::string_view path, VirtualS
   state.hidden = hidden;
   state.parked.clear();
   if (state.builder) {
+    keep_focused_row(cx, path, state);
     build_rows(cx, stack, path, state);
   } else {
     partition_rows(cx, stack, path, state);
