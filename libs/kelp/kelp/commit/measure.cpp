@@ -13,7 +13,7 @@ namespace kelp::commit {
 
 std::optional<std::uint32_t> node_index_for_path(const Retained& r, std::string_view path) {
   if (!r.path_map.empty()) {
-    if (auto id = r.path_map.find(std::string(path)); id != r.path_map.end()) {
+    if (auto id = r.path_map.find(path); id != r.path_map.end()) {
       if (auto at = r.id_map.find(id->second); at != r.id_map.end()) {
         if (at->second < r.list.size() && r.list[at->second].id == id->second) return at->second;
       }
@@ -40,7 +40,7 @@ struct Viewport {
 
 Viewport viewport_of(ViewCx& cx, std::string_view viewport_path, el::ScrollKind kind, bool pin) {
   Viewport v;
-  if (auto id = cx.retained.path_map.find(std::string(viewport_path)); id != cx.retained.path_map.end()) {
+  if (auto id = cx.retained.path_map.find(viewport_path); id != cx.retained.path_map.end()) {
     if (auto s = cx.scroll_states.find(id->second); s != cx.scroll_states.end()) v.state = &s->second;
   }
   const bool stick = kind == el::ScrollKind::StickToEnd;
