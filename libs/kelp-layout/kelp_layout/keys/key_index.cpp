@@ -33,6 +33,19 @@ void index_anchors(KeyIndex& index, const KeyedNodes& nodes, std::uint32_t i) {
   }
 }
 
+// The first node below `bound` on the key chain of `candidate` that `query` names.
+std::optional<std::uint32_t> walk_below(const KeyIndex& index, const KeyedNodes& nodes, std::string_view candidate,
+                                        std::string_view query, std::uint32_t bound) {
+  const auto head = index.key_heads.find(NodeKey::hash(candidate));
+  if (head == index.key_heads.end()) return std::nullopt;
+  for (std::int32_t i = static_cast<std::int32_t>(head->second); i != -1 && static_cast<std::uint32_t>(i) < bound;
+       i = index.next_same_key[static_cast<std::size_t>(i)]) {
+    const auto node = static_cast<std::size_t>(i);
+    if (path_matches_key(query, nodes.key_path(node), nodes.own_key(node))) return static_cast<std::uint32_t>(i);
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 namespace key_index {
@@ -52,21 +65,15 @@ void build(KeyIndex& index, const KeyedNodes& nodes) {
 
 std::optional<std::uint32_t> lookup(const KeyIndex& index, const KeyedNodes& nodes, std::string_view candidate,
                                     std::string_view query) {
-  const auto head = index.key_heads.find(NodeKey::hash(candidate));
-  if (head == index.key_heads.end()) return std::nullopt;
-  for (std::int32_t i = static_cast<std::int32_t>(head->second); i != -1;
-       i = index.next_same_key[static_cast<std::size_t>(i)]) {
-    const auto node = static_cast<std::size_t>(i);
-    if (path_matches_key(query, nodes.key_path(node), nodes.own_key(node))) return static_cast<std::uint32_t>(i);
-  }
-  return std::nullopt;
+  return walk_below(index, nodes, candidate, query, static_cast<std::uint32_t>(nodes.size()));
 }
 
 std::optional<std::uint32_t> find(const KeyIndex& index, const KeyedNodes& nodes, std::string_view query) {
   std::optional<std::uint32_t> first;
   for_each_candidate(query, [&](std::string_view candidate) {
-    const std::optional<std::uint32_t> found = lookup(index, nodes, candidate, query);
-    if (found && (!first || *found < *first)) first = found;
+    // Chains are ascending: a walk past the best node so far cannot improve on it.
+    const std::uint32_t bound = first.value_or(static_cast<std::uint32_t>(nodes.size()));
+    if (const std::optional<std::uint32_t> found = walk_below(index, nodes, candidate, query, bound)) first = found;
     return false;
   });
   return first;
