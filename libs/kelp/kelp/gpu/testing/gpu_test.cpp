@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "base/fatal.h"
@@ -19,6 +20,10 @@ const GpuContext& context() {
     if (!made) base::fatal("GPU tests: " + made.error());
     return *made;
   }();
+  // Work still in flight at exit holds the device through what it keeps alive: let
+  // it finish first, so the device and everything it kept are released.
+  static const bool drained_at_exit = [] { return std::atexit([] { ctx.device->poll(true); }) == 0; }();
+  (void)drained_at_exit;
   return ctx;
 }
 

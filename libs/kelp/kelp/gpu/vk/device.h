@@ -37,6 +37,8 @@ struct DeviceRequest {
   Limits limits;
 };
 
+// Work in flight keeps what it uses alive, and those objects keep the device: whoever
+// drops the last context polls (waiting) first, so that the device is released too.
 class Device : public std::enable_shared_from_this<Device> {
   struct Key {};
 

@@ -17,7 +17,7 @@ VkFormat to_vk(TextureFormat format) {
     case TextureFormat::Rgba16Float: return VK_FORMAT_R16G16B16A16_SFLOAT;
     case TextureFormat::Rgba32Float: return VK_FORMAT_R32G32B32A32_SFLOAT;
     case TextureFormat::Depth16Unorm: return VK_FORMAT_D16_UNORM;
-    case TextureFormat::Depth24Plus: return VK_FORMAT_X8_D24_UNORM_PACK32;
+    case TextureFormat::Depth24Plus: return VK_FORMAT_D32_SFLOAT;  // "at least 24 bits": every device has D32
     case TextureFormat::Depth32Float: return VK_FORMAT_D32_SFLOAT;
   }
   return VK_FORMAT_UNDEFINED;
