@@ -72,4 +72,55 @@ TurnedRect turned_rect(std::vector<TurnedLayer>& layers, std::uint32_t current, 
   return {.layer = own, .index = static_cast<std::uint32_t>(layers.size())};
 }
 
+namespace {
+
+bool inside(const render::Vec4& inner, const render::Vec4& outer) {
+  return inner.x >= outer.x && inner.y >= outer.y && inner.z <= outer.z && inner.w <= outer.w;
+}
+
+void reset(ClipState& c) {
+  c.clip = render::CLIP_UNBOUNDED;
+  c.fade_rect = render::CLIP_UNBOUNDED;
+  c.fade_widths = {};
+  c.corner.reset();
+}
+
+void append_composite(std::vector<render::Instance>& instances, std::vector<LayerOwner>& owners, std::uint32_t node,
+                      std::uint32_t scope, const render::Vec4& rect, const render::Vec4& border, const ClipState& c,
+                      const std::array<float, 4>& radii) {
+  render::UVec4 fade = render::pack_clip_fade(c.fade_widths, c.fade_rect, c.clip);
+  fade.w = render::pack_clip_radii(c.clip, radii);
+  instances.push_back({.rect = rect,
+                       .radii = {},
+                       .fill = {0, 0, 0, 1},
+                       .border = border,
+                       .params = {0, static_cast<float>(render::InstanceKind::Layer), 0, 0},
+                       .uv = {},
+                       .clip = c.clip,
+                       .fade = fade});
+  owners.push_back({.node = node, .instance = static_cast<std::uint32_t>(instances.size() - 1), .scope = scope});
+}
+
+}  // namespace
+
+void paint_turned(std::vector<render::Instance>& instances, std::vector<LayerOwner>& owners, std::uint32_t node,
+                  std::uint32_t scope, const render::Vec4& rect, const Turn& turn, ClipState& clip) {
+  std::array<float, 4> radii{};
+  if (clip.corner) {
+    radii = clip.corner->radii;
+    if (inside(clip.corner->rect, clip.clip)) {
+      clip.clip = intersect(clip.clip, clip.corner->rect);
+    } else {
+      // The corner clip reaches outside the clip in force: an upright composite keeps
+      // that clip, and the turned one inside it carries the corner clip alone.
+      append_composite(instances, owners, node, scope, rect, {}, clip, {});
+      const render::Vec4 corner_rect = clip.corner->rect;
+      reset(clip);
+      clip.clip = corner_rect;
+    }
+  }
+  append_composite(instances, owners, node, scope, rect, {0, turn.angle, turn.pivot_x, turn.pivot_y}, clip, radii);
+  reset(clip);
+}
+
 }  // namespace kelp::runtime::turn

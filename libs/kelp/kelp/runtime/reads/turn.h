@@ -3,6 +3,7 @@
 // layer of its own; every node painted inside keeps the layer, so that hit testing,
 // clipping and the tooling map between the layer's space and the window. Device pixels.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -46,6 +47,37 @@ struct TurnedRect {
 // to `layers`. Otherwise the current layer's record, and nothing appended.
 TurnedRect turned_rect(std::vector<TurnedLayer>& layers, std::uint32_t current, bool turned, const TurnParams& params,
                        float angle);
+
+// The clip state of paint that opening a turned layer hands over to the layer's
+// composite and resets: what is painted inside the layer starts unclipped.
+struct CornerClip {
+  render::Vec4 rect;            // x0, y0, x1, y1
+  std::array<float, 4> radii{};  // top-left, top-right, bottom-right, bottom-left
+};
+struct ClipState {
+  render::Vec4 clip = render::CLIP_UNBOUNDED;
+  std::array<float, 4> fade_widths{};  // left, top, right, bottom
+  render::Vec4 fade_rect = render::CLIP_UNBOUNDED;
+  std::optional<CornerClip> corner;  // a pending clip with rounded corners
+};
+
+// Which node, and which scope of the caller, an appended composite belongs to.
+struct LayerOwner {
+  std::uint32_t node = 0;
+  std::uint32_t instance = 0;  // index in the instance list
+  std::uint32_t scope = 0;
+  bool operator==(const LayerOwner&) const = default;
+};
+
+struct Turn {
+  float angle = 0;
+  float pivot_x = 0, pivot_y = 0;
+};
+
+// Appends the composite that opens the turned layer of `node` (preceded by an unturned
+// one when a pending corner clip reaches outside the current clip) and resets `clip`.
+void paint_turned(std::vector<render::Instance>& instances, std::vector<LayerOwner>& owners, std::uint32_t node,
+                  std::uint32_t scope, const render::Vec4& rect, const Turn& turn, ClipState& clip);
 
 // The map of a turn by `angle` about the pivot.
 Affine rotation_about(float angle, float pivot_x, float pivot_y);
