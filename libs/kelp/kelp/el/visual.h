@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "kelp/el/binding.h"
 #include "kelp/el/rc.h"
 #include "kelp/text/para.h"
 #include "kelp_layout/anchor/place.h"
@@ -121,6 +122,7 @@ struct VisualRecord {
   std::string_view scene_label;
   std::array<std::string_view, 2> inherited_scene_labels{};
   std::vector<PaintTrack> paint_tracks;
+  std::vector<Binding> bindings;  // live values the runtime copies into the node
   std::optional<std::string> label;
   kelp_layout::anchor::AnchorSpec anchor;  // anchored when its key is present
   std::optional<std::string> second_text;
