@@ -137,10 +137,10 @@ struct Pinned {
   std::optional<float> velocity;
 };
 
-void scroll_to_end(ScrollPort& port, const std::vector<ScrollToEnd>& requests, const FrameFlags& flags) {
+void scroll_to_end(ScrollPort& port, const std::vector<ScrollToEndRequest>& requests, const FrameFlags& flags) {
   port.step();
   std::vector<Pinned> pinned;
-  for (const ScrollToEnd& r : requests) {
+  for (const ScrollToEndRequest& r : requests) {
     const std::optional<std::uint32_t> t = resolve_target(port, r.key);
     if (!t) continue;
     const std::optional<std::uint32_t> c = container_of(port.nodes(), *t, false, true);
@@ -149,7 +149,7 @@ void scroll_to_end(ScrollPort& port, const std::vector<ScrollToEnd>& requests, c
     ContainerScroll* s = port.state(cn.id);
     if (!s) continue;
     pinned.push_back(
-        {.container = cn.id, .height = cn.height(), .before = s->y.offset, .animated = r.animated, .velocity = s->y.velocity});
+        {.container = cn.id, .height = cn.height(), .before = s->y.offset, .animated = r.animate, .velocity = s->y.velocity});
     s->y.offset = s->y.max;
     s->pinned = true;
     s->y.velocity.reset();
@@ -182,10 +182,10 @@ void scroll_to_end(ScrollPort& port, const std::vector<ScrollToEnd>& requests, c
   remount_check(port);
 }
 
-bool page(ScrollPort& port, const std::vector<Page>& requests) {
+bool page(ScrollPort& port, const std::vector<PageRequest>& requests) {
   port.step();
   bool motion_active = false;
-  for (const Page& r : requests) {
+  for (const PageRequest& r : requests) {
     const std::optional<std::uint32_t> t = resolve_target(port, r.key);
     if (!t) continue;
     const std::optional<std::uint32_t> c = container_of(port.nodes(), *t, false, true);
@@ -233,7 +233,7 @@ std::optional<ElementTarget> element_target(ScrollPort& port, std::string_view k
 }
 
 // An animated part is left to the physics unless it is already within half a point.
-bool animate_part(ContainerScroll& s, AxisScroll& axis, double target, double extent, const Spring& spring) {
+bool animate_part(ContainerScroll& s, AxisScroll& axis, double target, double extent, const SpringSpec& spring) {
   target = std::min(target, axis.max);
   if (!(std::fabs(target - axis.offset) > 0.5)) return false;
   axis.offset = std::clamp(axis.offset, target - 2 * extent, target + 2 * extent);
@@ -265,8 +265,11 @@ void apply_targets(ScrollPort& port, const std::vector<OffsetTarget>& targets) {
   }
 }
 
-void plain_offset(ScrollPort& port, const Offset& r, bool animate, std::vector<OffsetTarget>& targets) {
-  const std::optional<std::uint32_t> c = offset_target(port, r.key, r.horizontal, r.with_vertical);
+bool horizontal_of(const ScrollToKeyRequest& r) { return r.axes != ScrollAxes::vertical; }
+bool vertical_of(const ScrollToKeyRequest& r) { return r.axes != ScrollAxes::horizontal; }
+
+void plain_offset(ScrollPort& port, const ScrollToKeyRequest& r, bool animate, std::vector<OffsetTarget>& targets) {
+  const std::optional<std::uint32_t> c = offset_target(port, r.key, horizontal_of(r), vertical_of(r));
   if (!c) return;
   const FlatNode& cn = port.nodes()[*c];
   ContainerScroll* s = port.state(cn.id);
@@ -274,24 +277,24 @@ void plain_offset(ScrollPort& port, const Offset& r, bool animate, std::vector<O
   auto part = [&](bool horizontal, float value, double extent) {
     const double target = std::max(static_cast<double>(value), 0.0);
     AxisScroll& axis = horizontal ? s->x : s->y;
-    if (r.animated && animate && animate_part(*s, axis, target, extent, r.spring)) return;
+    if (r.animate && animate && animate_part(*s, axis, target, extent, r.spring)) return;
     targets.push_back({.container = cn.id, .horizontal = horizontal, .target = target});
   };
-  if (r.horizontal && fits(cn, true, false)) part(true, r.horizontal_value, cn.width());
-  if (r.with_vertical && fits(cn, false, true)) part(false, r.vertical_value, cn.height());
+  if (horizontal_of(r) && fits(cn, true, false)) part(true, r.x, cn.width());
+  if (vertical_of(r) && fits(cn, false, true)) part(false, r.y, cn.height());
 }
 
-void offsets(ScrollPort& port, const std::vector<Offset>& requests, const FrameFlags& flags) {
+void offsets(ScrollPort& port, const std::vector<ScrollToKeyRequest>& requests, const FrameFlags& flags) {
   port.step();
   const bool animate = !flags.motion_reduced && !flags.paint_instant;
   std::vector<OffsetTarget> targets;
   std::vector<FollowUp> follow_ups;
-  for (const Offset& r : requests) {
+  for (const ScrollToKeyRequest& r : requests) {
     if (!r.to_element) {
       plain_offset(port, r, animate, targets);
       continue;
     }
-    const float margin = r.with_vertical ? r.vertical_value : 0;
+    const float margin = vertical_of(r) ? r.y : 0;
     const std::optional<ElementTarget> t = element_target(port, r.key, margin);
     if (!t) continue;
     if (ContainerScroll* s = port.state(t->container)) {
@@ -314,6 +317,13 @@ void offsets(ScrollPort& port, const std::vector<Offset>& requests, const FrameF
 }
 
 }  // namespace
+
+Requests Requests::take(Tx& tx) {
+  return {.reveals = std::exchange(tx.reveals, {}),
+          .to_end = std::exchange(tx.scroll_to_ends, {}),
+          .pages = std::exchange(tx.page_requests, {}),
+          .offsets = std::exchange(tx.scroll_to_keys, {})};
+}
 
 std::string row_reveal_key(std::string_view stack_key_path, std::string_view row_key) {
   std::string out;
@@ -353,12 +363,14 @@ std::optional<std::uint32_t> container_of(std::span<const FlatNode> nodes, std::
 bool apply_frame_scroll_requests(ScrollPort& port, Requests requests, std::vector<RowReveal> row_reveals,
                                  FrameFlags flags) {
   if (!flags.hover_dispatched) {
-    for (const RowReveal& r : row_reveals) requests.reveals.push_back({.key = row_reveal_key(r.stack_key_path, r.row_key)});
+    for (const RowReveal& r : row_reveals) {
+      requests.reveals.push_back({.key = row_reveal_key(r.stack_key_path, r.row_key), .instant = false});
+    }
   }
   const bool keyed = !requests.to_end.empty() || !requests.pages.empty() || !requests.offsets.empty();
   if (requests.reveals.empty() && !keyed && !flags.reveal_caret) return false;
   port.clear_requests();
-  for (const Reveal& r : requests.reveals) port.reveal(r);
+  for (const RevealRequest& r : requests.reveals) port.reveal(r);
   if (keyed || flags.reveal_caret) port.step();
   if (flags.reveal_caret) reveal_caret(port, flags);
   if (!requests.to_end.empty()) scroll_to_end(port, requests.to_end, flags);

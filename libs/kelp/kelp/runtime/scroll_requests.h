@@ -14,6 +14,7 @@
 
 #include "kelp/commit/flat_node.h"
 #include "kelp/el/handler_args.h"
+#include "kelp/runtime/tx.h"
 
 namespace kelp::runtime::scroll_requests {
 
@@ -25,49 +26,23 @@ struct AxisScroll {
   std::optional<double> target;  // animation target
 };
 
-struct Spring {
-  float duration = 0.32f;
-  float bounce = 0;
-};
-
 struct ContainerScroll {
   AxisScroll x, y;
-  std::optional<Spring> spring;  // the request's spring; none: the physics' default
-  bool pinned = false;           // pinned to the end
+  std::optional<SpringSpec> spring;  // the request's spring; none: the physics' default
+  bool pinned = false;               // pinned to the end
   bool moved_by_request = false;
   std::uint8_t moved_state = 0;  // 2: a request moved it by more than 0.001
   bool animating = false;        // springs toward its maximum
 };
 
-struct Reveal {
-  std::string key;
-};
-struct ScrollToEnd {
-  std::string key;
-  bool animated = false;
-};
-struct Page {
-  std::string key;
-  std::int32_t pages = 0;  // negative pages scroll back
-};
-struct Offset {
-  std::string key;
-  bool horizontal = false;
-  float horizontal_value = 0;
-  bool with_vertical = false;
-  float vertical_value = 0;  // the margin of a to-element request
-  bool animated = false;
-  Spring spring;
-  // Scroll so that the element (or text anchor) lands at the container's top less the
-  // margin, instead of setting the offsets of its container.
-  bool to_element = false;
-};
-
+// The request lists of a frame's transaction, moved out of it after the main commit.
 struct Requests {
-  std::vector<Reveal> reveals;
-  std::vector<ScrollToEnd> to_end;
-  std::vector<Page> pages;
-  std::vector<Offset> offsets;
+  std::vector<RevealRequest> reveals;
+  std::vector<ScrollToEndRequest> to_end;
+  std::vector<PageRequest> pages;
+  std::vector<ScrollToKeyRequest> offsets;
+
+  static Requests take(Tx& tx);
 };
 
 // A virtual stack's pending row reveal.
@@ -84,7 +59,7 @@ class ScrollPort {
   virtual ContainerScroll* state(commit::NodeId container) = 0;
   virtual void step() = 0;  // the scroll step with a zero time step
   virtual void clear_requests() = 0;
-  virtual void reveal(const Reveal& request) = 0;
+  virtual void reveal(const RevealRequest& request) = 0;
   virtual bool needs_rows() = 0;  // some virtual stack needs rows it has not built
   virtual void commit() = 0;      // with an empty transaction
   virtual bool is_exiting(std::uint32_t node) = 0;

@@ -53,7 +53,7 @@ class Port final : public ScrollPort {
   }
   void step() override { ++steps; }
   void clear_requests() override { ++clears; }
-  void reveal(const Reveal& r) override { reveals.push_back(r.key); }
+  void reveal(const RevealRequest& r) override { reveals.push_back(r.key); }
   bool needs_rows() override { return rows_missing > 0; }
   void commit() override {
     ++commits;
@@ -98,14 +98,14 @@ TEST(ScrollRequests, ScrollToEndCommitsAtMostThreeTimesWhileRowsAreMissing) {
   Port p(el::ScrollKind::StickToEnd);
   p.rows_missing = 3;
   p.grow = 1000;
-  run(p, {.to_end = {{.key = "list", .animated = false}}});
+  run(p, {.to_end = {{.key = "list", .animate = false}}});
   EXPECT_EQ(p.commits, 3);
   EXPECT_EQ(p.scroll().y.offset, 3300);
   EXPECT_TRUE(p.scroll().pinned);
 
   Port more;
   more.rows_missing = 10;
-  run(more, {.to_end = {{.key = "list", .animated = false}}});
+  run(more, {.to_end = {{.key = "list", .animate = false}}});
   EXPECT_EQ(more.commits, 4);  // three passes and the closing check
 }
 
@@ -113,14 +113,14 @@ TEST(ScrollRequests, AnimatedScrollToEndStartsTwoHeightsBeforeTheEnd) {
   Port p;
   p.scroll().y.max = 10000;
   p.scroll().y.velocity = 40;
-  run(p, {.to_end = {{.key = "list", .animated = true}}});
+  run(p, {.to_end = {{.key = "list", .animate = true}}});
   EXPECT_EQ(p.scroll().y.offset, 9000);
   EXPECT_TRUE(p.scroll().animating);
   EXPECT_EQ(p.scroll().y.velocity, 40);
   EXPECT_FALSE(p.scroll().pinned);
   Port reduced;
   reduced.scroll().y.max = 10000;
-  run(reduced, {.to_end = {{.key = "list", .animated = true}}}, {.motion_reduced = true});
+  run(reduced, {.to_end = {{.key = "list", .animate = true}}}, {.motion_reduced = true});
   EXPECT_EQ(reduced.scroll().y.offset, 10000);
   EXPECT_FALSE(reduced.scroll().animating);
 }
@@ -129,7 +129,7 @@ TEST(ScrollRequests, OffsetRequests) {
   Port p;
   p.scroll().y.max = 10000;
   p.scroll().y.offset = 100;
-  const Offset near{.key = "list", .with_vertical = true, .vertical_value = 100.3f, .animated = true};
+  const ScrollToKeyRequest near{.key = "list", .y = 100.3f, .animate = true};
   run(p, {.offsets = {near}});
   EXPECT_FLOAT_EQ(static_cast<float>(p.scroll().y.offset), 100.3f);  // applied at once
   EXPECT_FALSE(p.scroll().y.target);
@@ -138,13 +138,13 @@ TEST(ScrollRequests, OffsetRequests) {
   p.scroll().moved_state = 0;
   run(p, {.offsets = {near}});  // the same offset again: not moved
   EXPECT_EQ(p.scroll().moved_state, 0);
-  const Offset far{.key = "list", .with_vertical = true, .vertical_value = 5000, .animated = true, .spring = {0.5f, 0}};
+  const ScrollToKeyRequest far{.key = "list", .y = 5000, .animate = true, .spring = {0.5f, 0}};
   p.scroll().y.velocity = 1e6f;  // heading for the target too fast
   run(p, {.offsets = {far}});
   EXPECT_DOUBLE_EQ(p.scroll().y.offset, 4000);  // two extents away
   EXPECT_EQ(p.scroll().y.target, 5000);
   EXPECT_NEAR(*p.scroll().y.velocity, 2 * std::numbers::pi / 0.5 * 1000, 0.1);
-  const Offset negative{.key = "x", .with_vertical = true, .vertical_value = -50};
+  const ScrollToKeyRequest negative{.key = "x", .y = -50};
   run(p, {.offsets = {negative}});
   EXPECT_EQ(p.scroll().y.offset, 0);
   EXPECT_EQ(p.scroll().moved_state, 2);
@@ -155,7 +155,7 @@ TEST(ScrollRequests, ToElementRequestsLandAfterRowsAreBuilt) {
   p.scroll().y.max = 10000;
   p.rows_missing = 2;
   p.grow = 100;  // every commit moves the row down
-  run(p, {.offsets = {{.key = "list/x", .with_vertical = true, .vertical_value = 10, .to_element = true}}});
+  run(p, {.offsets = {{.key = "list/x", .y = 10, .to_element = true}}});
   EXPECT_EQ(p.commits, 2);
   EXPECT_EQ(p.scroll().y.offset, 990);  // 800 + 200 - 10
   // A text anchor when no element matches; a leaving element gives way to the next.

@@ -61,8 +61,8 @@ std::optional<std::uint32_t> hit_at(const HitScene& scene, const PointQuery& q) 
   return std::nullopt;
 }
 
-void resolve_point_queries(std::vector<PointQuery>& queries, const HitScene& scene, el::HS states, el::Tx& tx,
-                           std::vector<PointQuery>& pending, bool& needs_commit) {
+void resolve_point_queries(std::vector<PointQuery>& queries, const HitScene& scene, const el::HandlerStates& states,
+                           Tx& tx, std::vector<PointQuery>& pending, bool& needs_commit) {
   std::vector<PointQuery> now = std::exchange(queries, {});
   for (PointQuery& q : now) {
     if (!q.reply || !q.reply->has_value()) continue;  // already answered through a shared cell

@@ -19,28 +19,10 @@
 #include "kelp/el/handler_args.h"
 #include "kelp/el/states.h"
 #include "kelp/runtime/reads/paint_entry.h"
+#include "kelp/runtime/tx.h"
 #include "kelp_layout/anchor/positions.h"
 
 namespace kelp::runtime {
-
-// The element an element-at-point query hit: copies of its key path and own key.
-struct PointAnswer {
-  std::string key_path;
-  std::optional<std::string> key;
-  bool operator==(const PointAnswer&) const = default;
-};
-
-using PointReply = std::move_only_function<void(el::HS, el::Tx&, std::optional<PointAnswer>)>;
-// Shared between copies of a query: the callback is taken out when answered, so a query
-// is answered at most once.
-using PointReplyCell = std::shared_ptr<std::optional<PointReply>>;
-
-struct PointQuery {
-  std::optional<std::string> scope;  // a key path pattern; none: the whole window
-  PointReplyCell reply;
-  float x = 0, y = 0;                // window points
-  bool include_transparent = false;  // elements of opacity 0 can be hit
-};
 
 // What the last paint left, for hit testing.
 struct HitScene {
@@ -61,8 +43,8 @@ std::optional<std::uint32_t> hit_at(const HitScene& scene, const PointQuery& que
 // Answers every query queued in `queries`, in order, calling each reply once with the
 // handler states, `tx` and the answer; `needs_commit` is set for each reply called.
 // Queries queued by the replies wait at the end of `pending` for a later pass.
-void resolve_point_queries(std::vector<PointQuery>& queries, const HitScene& scene, el::HS states, el::Tx& tx,
-                           std::vector<PointQuery>& pending, bool& needs_commit);
+void resolve_point_queries(std::vector<PointQuery>& queries, const HitScene& scene, const el::HandlerStates& states,
+                           Tx& tx, std::vector<PointQuery>& pending, bool& needs_commit);
 
 // Whether the selector's segments match the path's in order, index segments ("#" and
 // digits) of the path skipped; what is left of the path does not matter.

@@ -90,17 +90,18 @@ TEST(PointQueries, Scopes) {
 
 TEST(PointQueries, RepliesOnceAndQueriesFromRepliesWait) {
   Painted p;
-  el::Tx tx;
-  std::vector<PointQuery> queries, pending;
+  Tx tx;
+  std::vector<PointQuery>& queries = tx.point_queries;  // replies queue onto the same list
+  std::vector<PointQuery> pending;
   std::vector<std::optional<PointAnswer>> answers;
   auto cell = [](PointReply r) { return std::make_shared<std::optional<PointReply>>(std::move(r)); };
-  const PointReplyCell shared = cell([&](el::HS, el::Tx&, std::optional<PointAnswer> a) { answers.push_back(a); });
+  const PointReplyCell shared = cell([&](const el::HandlerStates&, Tx&, std::optional<PointAnswer> a) { answers.push_back(a); });
   queries.push_back({.scope = {}, .reply = shared, .x = 15, .y = 15});
   queries.push_back({.scope = {}, .reply = shared, .x = 30, .y = 30});  // the same cell: dropped
   queries.push_back({.scope = "nothing",
-                     .reply = cell([&](el::HS, el::Tx&, std::optional<PointAnswer> a) {
+                     .reply = cell([&](const el::HandlerStates&, Tx&, std::optional<PointAnswer> a) {
                        answers.push_back(a);
-                       queries.push_back({.scope = {}, .reply = cell([](el::HS, el::Tx&, auto) {}), .x = 1, .y = 1});
+                       queries.push_back({.scope = {}, .reply = cell([](const el::HandlerStates&, Tx&, auto) {}), .x = 1, .y = 1});
                      }),
                      .x = 15,
                      .y = 15});

@@ -41,6 +41,8 @@ bool LayoutRead::changed(const Answer& before, const Answer& after) const {
   return !custom_equal(compare, *before, *after);
 }
 
+bool LayoutRead::same(const LayoutRead& other) const { return key == other.key && same_compare(compare, other.compare); }
+
 void LayoutRead::merge(std::vector<LayoutRead>& list, std::string_view key, ReadCompare compare, std::uint64_t tag) {
   const bool present = std::ranges::any_of(
       list, [&](const LayoutRead& r) { return r.key == key && same_compare(r.compare, compare); });

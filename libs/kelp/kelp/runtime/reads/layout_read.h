@@ -46,6 +46,8 @@ struct LayoutRead {
   std::uint64_t tag = 0;  // the registering side's, carried unchanged
 
   bool changed(const Answer& before, const Answer& after) const;
+  // The same key and comparison: merging keeps one of them.
+  bool same(const LayoutRead& other) const;
   // Appends unless the list holds a read of the same key and comparison.
   static void merge(std::vector<LayoutRead>& list, std::string_view key, ReadCompare compare, std::uint64_t tag);
 };

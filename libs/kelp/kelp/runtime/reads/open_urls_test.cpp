@@ -4,6 +4,8 @@
 
 #include <sstream>
 
+#include "kelp/runtime/runtime.h"
+
 namespace kelp::runtime {
 namespace {
 
@@ -65,6 +67,16 @@ TEST(OpenUrls, WithoutOpeningLinksEveryUrlIsKept) {
   EXPECT_EQ(opened, (std::vector<std::string>{"https://a.example", "-x", "file"}));
   EXPECT_TRUE(opener.urls.empty());
   EXPECT_TRUE(err.str().empty());
+}
+
+TEST(OpenUrls, TheRuntimeHandsOnlyAbsoluteUrlsToItsOpener) {
+  // The least input service records what reaches its opener in `opened_urls`.
+  Runtime rt(WindowDescription{}, [](el::StateRef) { return el::El(); }, app_state(0), true, nullptr, 100, 100, 1);
+  rt.opens_links = true;
+  ::testing::internal::CaptureStderr();
+  rt.open_urls({"--option", "https://a.example/"});
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "kelp: open_url(--option): not an absolute URL\n");
+  EXPECT_EQ(rt.opened_urls, (std::vector<std::string>{"https://a.example/"}));
 }
 
 }  // namespace
