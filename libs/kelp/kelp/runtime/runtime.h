@@ -27,6 +27,7 @@
 #include "kelp/runtime/events/inbox.h"
 #include "kelp/runtime/live/live_cell.h"
 #include "kelp/runtime/live/wake_handle.h"
+#include "kelp/runtime/reads/layout_reads.h"
 #include "kelp/runtime/services.h"
 #include "kelp/runtime/tx.h"
 #include "kelp/runtime/virtual/stack_state.h"
@@ -237,6 +238,11 @@ class Runtime {
   std::optional<std::string> focused_key;
   bool opens_links = false;
   std::vector<std::string> opened_urls;
+
+  // --- key index and layout reads ---
+  kelp_layout::KeyIndex key_index;
+  LayoutReads layout_reads;
+  layout_read::LayoutChanges layout_changes;
 };
 
 }  // namespace kelp::runtime
