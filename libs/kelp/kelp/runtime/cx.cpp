@@ -39,10 +39,21 @@ Cx Cx::fork(const Cx& parent) {
   child.shared_word = parent.shared_word;
   child.second = parent.second;
   child.reads->reads_ = parent.reads->copy();
+  child.answers = parent.answers;
+  child.selection_rects = parent.selection_rects;
   child.result_float = parent.result_float;
   child.result_byte = parent.result_byte;
   child.sticky = parent.sticky;
   return child;
+}
+
+Answer Cx::read_rect(std::string_view key, ReadCompare compare, std::uint64_t tag) {
+  {
+    ReadList::WriteBorrow held(*reads);
+    LayoutRead::merge(*held, key, std::move(compare), tag);
+  }
+  const auto found = answers.find(key);
+  return found == answers.end() ? std::nullopt : found->second;
 }
 
 void Cx::join(Cx& parent, Cx child) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -89,6 +90,10 @@ class Cx {
   // layout reads into the parent's.
   static void join(Cx& parent, Cx child);
 
+  // The rectangle of the element at `key` as the previous pass answered it (none when
+  // it answered none), registering the read so that a changed answer runs the view again.
+  Answer read_rect(std::string_view key, ReadCompare compare = Tolerance{}, std::uint64_t tag = 0);
+
   ViewOutput output;
   std::optional<StagedKey> staged;
   WindowValues window;
@@ -97,6 +102,9 @@ class Cx {
   std::uint64_t shared_word = 0;
   WindowValues second;
   std::unique_ptr<ReadList> reads = std::make_unique<ReadList>();
+  // The runtime's layout-read answers and selection rectangles when the context was made.
+  AnswerMap answers;
+  SelectionRects selection_rects = std::make_shared<const std::vector<el::Rect>>();
   float result_float = 0.0f;
   std::uint8_t result_byte = 0;
   bool sticky = false;

@@ -88,3 +88,26 @@ TEST(LayoutReads, SelectionRectsMoveByCountOrHalfAPoint) {
 
 }  // namespace
 }  // namespace kelp::runtime
+
+#include "kelp/runtime/cx.h"
+
+namespace kelp::runtime {
+namespace {
+
+TEST(ReadRect, AnswersFromTheContextAndRegistersTheRead) {
+  Cx cx;
+  cx.answers.emplace("card", el::Rect{1, 2, 3, 4});
+  EXPECT_EQ(cx.read_rect("card"), (el::Rect{1, 2, 3, 4}));
+  EXPECT_EQ(cx.read_rect("missing"), std::nullopt);
+  EXPECT_EQ(cx.read_rect("card"), (el::Rect{1, 2, 3, 4}));  // registered once
+  EXPECT_EQ(cx.reads->size(), 2u);
+  // A nested view call sees the same answers; its reads come back to the parent.
+  Cx child = Cx::fork(cx);
+  EXPECT_EQ(child.read_rect("card"), (el::Rect{1, 2, 3, 4}));
+  EXPECT_EQ(child.read_rect("other"), std::nullopt);
+  Cx::join(cx, std::move(child));
+  EXPECT_EQ(cx.reads->size(), 3u);
+}
+
+}  // namespace
+}  // namespace kelp::runtime
