@@ -366,6 +366,12 @@ std::optional<float> Store::value1(NodeId node, PropId prop) const {
   if (!id) return std::nullopt;
   return value_[tracks_[*id].first];
 }
+std::optional<std::array<float, 4>> Store::value4(NodeId node, PropId prop) const {
+  auto id = find(node, prop);
+  if (!id || tracks_[*id].count < 4) return std::nullopt;
+  const std::uint32_t first = tracks_[*id].first;
+  return std::array<float, 4>{value_[first], value_[first + 1], value_[first + 2], value_[first + 3]};
+}
 std::optional<float> Store::goal1(NodeId node, PropId prop) const {
   auto id = find(node, prop);
   if (!id) return std::nullopt;

@@ -116,6 +116,8 @@ class Store {
   LaneState sample_at(std::uint32_t lane, double t) const;
 
   std::optional<float> value1(NodeId node, PropId prop) const;
+  // The current values of a four-lane track (a colour).
+  std::optional<std::array<float, 4>> value4(NodeId node, PropId prop) const;
   std::optional<float> goal1(NodeId node, PropId prop) const;
   std::optional<std::array<float, 2>> goal2(NodeId node, PropId prop) const;
   std::optional<Rect> goal_rect(NodeId node, PropId prop) const;

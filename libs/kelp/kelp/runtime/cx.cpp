@@ -6,7 +6,7 @@
 
 namespace kelp::runtime {
 
-std::vector<LayoutRead> LayoutReads::copy() const {
+std::vector<LayoutRead> ReadList::copy() const {
   if (borrows_ < 0) base::fatal("already mutably borrowed");
   ++borrows_;
   std::vector<LayoutRead> out = reads_;
@@ -14,14 +14,14 @@ std::vector<LayoutRead> LayoutReads::copy() const {
   return out;
 }
 
-LayoutReads::WriteBorrow::WriteBorrow(LayoutReads& r) : reads_(r) {
+ReadList::WriteBorrow::WriteBorrow(ReadList& r) : reads_(r) {
   if (reads_.borrows_ != 0) base::fatal("already borrowed");
   reads_.borrows_ = -1;
 }
 
-LayoutReads::WriteBorrow LayoutReads::borrow_mut() { return WriteBorrow(*this); }
+ReadList::WriteBorrow ReadList::borrow_mut() { return WriteBorrow(*this); }
 
-void LayoutReads::merge(const std::vector<LayoutRead>& reads) {
+void ReadList::merge(const std::vector<LayoutRead>& reads) {
   WriteBorrow held(*this);
   std::vector<LayoutRead>& list = *held;
   for (const LayoutRead& r : reads) {
@@ -39,10 +39,21 @@ Cx Cx::fork(const Cx& parent) {
   child.shared_word = parent.shared_word;
   child.second = parent.second;
   child.reads->reads_ = parent.reads->copy();
+  child.answers = parent.answers;
+  child.selection_rects = parent.selection_rects;
   child.result_float = parent.result_float;
   child.result_byte = parent.result_byte;
   child.sticky = parent.sticky;
   return child;
+}
+
+Answer Cx::read_rect(std::string_view key, ReadCompare compare, std::uint64_t tag) {
+  {
+    ReadList::WriteBorrow held(*reads);
+    LayoutRead::merge(*held, key, std::move(compare), tag);
+  }
+  const auto found = answers.find(key);
+  return found == answers.end() ? std::nullopt : found->second;
 }
 
 void Cx::join(Cx& parent, Cx child) {

@@ -32,6 +32,8 @@
 #include "kelp/runtime/live/live_cell.h"
 #include "kelp/runtime/live/wake_handle.h"
 #include "kelp/runtime/playground/live.h"
+#include "kelp/runtime/reads/layout_reads.h"
+#include "kelp/runtime/reads/wheel_gesture.h"
 #include "kelp/runtime/services.h"
 #include "kelp/runtime/tx.h"
 #include "kelp/runtime/virtual/stack_state.h"
@@ -153,6 +155,14 @@ class Runtime {
   // Opens the URLs, or records them for the host when the runtime does not
   // open links itself.
   void open_urls(std::vector<std::string> urls);
+  // Wheel gestures: the id of the gesture a wheel event starts (the previous one's when
+  // it continues it), its end, and its abandonment.
+  std::uint64_t wheel_begin();
+  void wheel_end();
+  void wheel_cancel();
+  // Whether the frame root's background is dark; none for a transparent window, a
+  // missing root or a background that is not opaque enough.
+  std::optional<bool> frame_root_is_dark() const;
   // Runs one commit carrying `reasons`, recording them for the frame and
   // the open interaction.
   void run_commit(std::uint16_t reasons, Tx& tx);
@@ -258,6 +268,12 @@ class Runtime {
   bool pointer_focus = false;  // the focus came from the input dispatcher
   bool opens_links = false;
   std::vector<std::string> opened_urls;
+
+  // --- key index and layout reads ---
+  kelp_layout::KeyIndex key_index;
+  LayoutReads layout_reads;
+  layout_read::LayoutChanges layout_changes;
+  WheelGesture wheel;
 };
 
 }  // namespace kelp::runtime
