@@ -233,5 +233,46 @@ TEST_F(RendererTest, DrawRangeMustNotSplitAScope) {
       "draw_range must not split a layer scope");
 }
 
+// In a release build a GPU error or a lost device is reported once and the frames it
+// touches are dropped; the process goes on and later frames draw again.
+TEST(RendererErrors, ReportedOnceAndTheFrameDropped) {
+#ifdef NDEBUG
+  EXPECT_EQ(gpu::testing::context().device->error_policy(), vk::ErrorPolicy::ReportOnce);
+#endif
+  (void)gpu::testing::context();  // validation messages fail the test here too
+  auto made = gpu::init(gpu::shared(), nullptr, 0, 0, false);
+  ASSERT_TRUE(made.has_value());
+  const gpu::GpuContext ctx = *made;
+  ctx.device->set_error_policy(vk::ErrorPolicy::ReportOnce);
+  {
+    Renderer renderer(ctx, vk::TextureFormat::Rgba8Unorm, testing::flat_uber());
+    FrameResources resources;
+    const gpu::OffscreenTarget target = renderer.offscreen_target(8, 8, vk::TextureFormat::Rgba8Unorm);
+    const std::vector<Instance> frame{rect(0, 0, 4, 4, {1, 0, 0, 1})};
+    auto draw_frame = [&](bool with_error) {
+      renderer.prepare(resources, frame, 8, 8);
+      vk::CommandEncoder encoder(ctx.device, "frame");
+      if (with_error) {
+        // A texture no device can hold: the GPU layer reports it.
+        vk::Texture impossible(ctx.device, {.label = "impossible", .width = 1u << 30, .height = 1,
+                                            .usage = vk::texture_usage::TEXTURE_BINDING});
+      }
+      renderer.render(encoder, target.view, vk::LoadClear{});
+      return renderer.submit(*ctx.queue, std::move(encoder));
+    };
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(draw_frame(true));
+    EXPECT_TRUE(draw_frame(false));
+    EXPECT_FALSE(draw_frame(true));
+    ctx.device->mark_lost("device lost");
+    EXPECT_FALSE(draw_frame(false));
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err,
+              "kelp: GPU error: texture \"impossible\" of 1073741824 x 1 is outside the device's limits; frames that "
+              "meet it are dropped\n");
+  }
+  ctx.device->poll(true);
+}
+
 }  // namespace
 }  // namespace kelp::render
