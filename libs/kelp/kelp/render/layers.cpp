@@ -246,7 +246,7 @@ void Renderer::assign_targets() {
     t.drawn_width = s.layer.z;
     t.drawn_height = s.layer.w;
     const float projection[4] = {s.layer.x, s.layer.y, s.layer.z, s.layer.w};
-    belt().write_buffer(t.projection, 0, {reinterpret_cast<const std::byte*>(projection), sizeof projection});
+    staging().write_buffer(t.projection, 0, {reinterpret_cast<const std::byte*>(projection), sizeof projection});
     const Instance composite{
         .rect = s.layer,
         .radii = s.hole,
@@ -256,7 +256,7 @@ void Renderer::assign_targets() {
         .clip = s.clip,
         .fade = s.fade,
     };
-    belt().write_buffer(t.composite, 0, {reinterpret_cast<const std::byte*>(&composite), sizeof composite});
+    staging().write_buffer(t.composite, 0, {reinterpret_cast<const std::byte*>(&composite), sizeof composite});
   }
 }
 
@@ -292,7 +292,7 @@ void Renderer::reuse_cached() {
     if (std::fabs(t.drawn_width - s.layer.z) > 0.5f || std::fabs(t.drawn_height - s.layer.w) > 0.5f) {
       composite.uv = {0, 0, t.drawn_width, t.drawn_height};
     }
-    belt().write_buffer(t.composite, 0, {reinterpret_cast<const std::byte*>(&composite), sizeof composite});
+    staging().write_buffer(t.composite, 0, {reinterpret_cast<const std::byte*>(&composite), sizeof composite});
     targets_[i] = std::move(t);
   }
 }

@@ -19,7 +19,7 @@ std::span<const std::byte> bytes_of(const void* data, std::size_t n) {
 
 }  // namespace
 
-gpu::StagingBelt& Renderer::belt() {
+gpu::StagingBelt& Renderer::staging() {
   if (!belt_) belt_ = std::make_shared<gpu::StagingBelt>(context_.device, context_.queue);
   return *belt_;
 }
@@ -33,7 +33,7 @@ void Renderer::forget_uploads() {
 
 void Renderer::prepare(FrameResources& resources, std::span<const Instance> instances, std::uint32_t width,
                        std::uint32_t height) {
-  gpu::StagingBelt& staging = belt();
+  gpu::StagingBelt& staging = this->staging();
   if (belt_epoch_ != staging.epoch()) {
     // Staged data may never have reached the GPU: upload everything again.
     const bool first = !belt_epoch_.has_value();
@@ -106,7 +106,7 @@ void Renderer::upload_glyphs(FrameResources& resources) {
     const std::size_t to = rows->end * row;
     if (to > page.pixels.size()) base::fatal("dirty rows beyond the atlas page");
     const auto& texture = i == 0 ? glyph_atlas_ : glyph_pages_[i - 1].texture;
-    belt().write_texture(texture, rows->first, bytes_of(page.pixels.data() + from, to - from));
+    staging().write_texture(texture, rows->first, bytes_of(page.pixels.data() + from, to - from));
   }
 }
 
@@ -132,7 +132,7 @@ void Renderer::upload_instances(std::span<const Instance> instances) {
     }
     std::copy(instances.begin() + a, instances.begin() + b, mirror_.begin() + a);
     const std::size_t size = static_cast<std::size_t>(b - a) * sizeof(Instance);
-    belt().write_buffer(instances_, static_cast<std::uint64_t>(a) * sizeof(Instance),
+    staging().write_buffer(instances_, static_cast<std::uint64_t>(a) * sizeof(Instance),
                         bytes_of(instances.data() + a, size));
     uploaded_instance_bytes_ += size;
   };
@@ -162,12 +162,12 @@ void Renderer::upload_instances(std::span<const Instance> instances) {
 void Renderer::write_globals(std::uint32_t width, std::uint32_t height) {
   if (viewport_ != std::pair{width, height}) {
     const float viewport[2] = {static_cast<float>(width), static_cast<float>(height)};
-    belt().write_buffer(globals_, 0, bytes_of(viewport, sizeof viewport));
+    staging().write_buffer(globals_, 0, bytes_of(viewport, sizeof viewport));
     viewport_ = std::pair{width, height};
   }
   if (flags_ != srgb_encode_) {
     const float flags[4] = {srgb_encode_ ? 1.0f : 0.0f, 0, 0, 0};
-    belt().write_buffer(globals_, 16, bytes_of(flags, sizeof flags));
+    staging().write_buffer(globals_, 16, bytes_of(flags, sizeof flags));
     flags_ = srgb_encode_;
   }
 }
@@ -219,7 +219,7 @@ void Renderer::upload_images(std::vector<ImagePage>& pages) {
     refresh_layer_groups();
     return;
   }
-  gpu::StagingBelt& staging = belt();
+  gpu::StagingBelt& staging = this->staging();
   if (image_epoch_ != staging.epoch()) {
     image_epoch_ = staging.epoch();
     for (auto& p : pages) {

@@ -176,7 +176,7 @@ class Renderer {
 
   std::shared_ptr<vk::RenderPipeline> make_uber(vk::TextureFormat format, const std::string& vertex_entry,
                                                 const vk::BlendState& blend) const;
-  gpu::StagingBelt& belt();
+  gpu::StagingBelt& staging();
   void forget_uploads();
   void upload_glyphs(FrameResources& resources);
   void upload_instances(std::span<const Instance> instances);

@@ -276,3 +276,69 @@ TEST(RendererErrors, ReportedOnceAndTheFrameDropped) {
 
 }  // namespace
 }  // namespace kelp::render
+
+namespace kelp::render {
+namespace {
+
+// Glyph atlas pages: dirty rows are taken and cleared, further pages get textures.
+TEST_F(RendererTest, GlyphAtlasDirtyRowsAreTaken) {
+  text::GlyphAtlas atlas;
+  resources.atlas = &atlas;
+  std::vector<std::uint8_t> mask(4 * 4, 200);
+  ASSERT_TRUE(text::atlas::allocate(atlas, 4, 4, mask, 0, 0).has_value());
+  ASSERT_TRUE(atlas.page(0).dirty_rows.has_value());
+  prepare({glyph(0)});
+  EXPECT_FALSE(atlas.page(0).dirty_rows.has_value());
+  const auto pending = renderer->belt()->pending();
+  const auto uploads = std::count_if(pending.begin(), pending.end(), [](const gpu::PendingCopy& c) {
+    const auto* t = std::get_if<gpu::TextureCopy>(&c);
+    return t != nullptr && t->target->label() == "glyph atlas";
+  });
+  EXPECT_EQ(uploads, 1);
+}
+
+// A cached layer whose keys match a pooled target is composited from it without drawing
+// its contents again; a new content key draws it again.
+TEST_F(RendererTest, CachedLayerIsReusedWhileItsKeysMatch) {
+  auto cached = [](float content) {
+    Instance l{.rect = {0, 0, 20, 10}, .radii = {7, 0, 0, 0}, .fill = {0, 0, 0, 1}, .params = {0, 8, 0, 1},
+               .uv = {content, 0, 0, 0}, .clip = CLIP_UNBOUNDED};
+    return l;
+  };
+  const std::vector<Instance> frame{cached(1), rect(0, 0, 20, 10, {1, 0, 0, 1}), end()};
+  std::vector<std::string> passes;
+  draw(frame, 64, 32, &passes);
+  EXPECT_EQ(passes, (std::vector<std::string>{"isolated group", "frame"}));
+  EXPECT_EQ(resources.retained_layers.at(7), 1u);
+  const auto texture = renderer->targets()[0]->texture;
+  const auto pixels = draw(frame, 64, 32, &passes);
+  EXPECT_EQ(passes, std::vector<std::string>{"frame"});
+  EXPECT_FALSE(renderer->scopes()[0].isolated);
+  EXPECT_EQ(renderer->targets()[0]->texture, texture);
+  EXPECT_EQ(at(pixels, 64, 5, 5), (std::array<int, 4>{255, 0, 0, 255}));
+  draw({cached(2), rect(0, 0, 20, 10, {1, 0, 0, 1}), end()}, 64, 32, &passes);
+  EXPECT_EQ(passes, (std::vector<std::string>{"isolated group", "frame"}));
+  EXPECT_EQ(renderer->targets()[0]->texture, texture);
+  EXPECT_EQ(resources.retained_layers.at(7), 2u);
+}
+
+TEST_F(RendererTest, ImagePagesGetTexturesAndDirtyRowsUpload) {
+  std::vector<ImagePage> pages(2);
+  pages[1] = ImagePage{.pixels = std::vector<std::uint8_t>(16 * 8 * 4, 255), .dirty = true, .dirty_start = 0,
+                       .dirty_end = 8, .width = 16, .height = 8};
+  renderer->upload_images(pages);
+  EXPECT_FALSE(pages[1].dirty);
+  pages[1].dirty = true;
+  pages[1].dirty_start = 2;
+  pages[1].dirty_end = 4;
+  renderer->upload_images(pages);
+  const auto pending = renderer->belt()->pending();
+  ASSERT_FALSE(pending.empty());
+  const auto& copy = std::get<gpu::TextureCopy>(pending.back());
+  EXPECT_EQ(copy.first_row, 2u);
+  EXPECT_EQ(copy.rows, 2u);
+  EXPECT_EQ(copy.target->label(), "image atlas");
+}
+
+}  // namespace
+}  // namespace kelp::render
