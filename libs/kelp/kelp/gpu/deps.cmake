@@ -7,7 +7,5 @@ kelp_spirv(straight_alpha_vs vert ${CMAKE_CURRENT_LIST_DIR}/straight_alpha.vert)
 kelp_spirv(straight_alpha_fs frag ${CMAKE_CURRENT_LIST_DIR}/straight_alpha.frag)
 kelp_spirv(flat_uber_vs vert ${CMAKE_CURRENT_LIST_DIR}/../render/testing/flat_uber.vert)
 kelp_spirv(flat_uber_fs frag ${CMAKE_CURRENT_LIST_DIR}/../render/testing/flat_uber.frag)
-# Tests turn the validation layers on (any validation message fails the test) and
-# leave the loader's own start-up allocation out of the leak report.
-list(APPEND kelp_test_env KELP_GPU_VALIDATION=1
-     "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/testing/lsan.supp")
+# Tests turn the validation layers on: any validation message fails the test.
+list(APPEND kelp_test_env KELP_GPU_VALIDATION=1)
