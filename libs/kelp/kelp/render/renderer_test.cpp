@@ -291,6 +291,15 @@ TEST_F(RendererTest, GlyphAtlasDirtyRowsAreTaken) {
   ASSERT_TRUE(atlas.page(0).dirty_rows.has_value());
   prepare({glyph(0)});
   EXPECT_FALSE(atlas.page(0).dirty_rows.has_value());
+  // A renderer's first frame uploads whole pages: rows taken earlier by another reader count too.
+  std::size_t rows = 0;
+  for (const auto& c : renderer->belt()->pending()) {
+    if (const auto* t = std::get_if<gpu::TextureCopy>(&c)) rows += t->rows;
+  }
+  EXPECT_EQ(rows, GLYPH_PAGE_SIDE);
+  renderer->belt()->flush();
+  ASSERT_TRUE(text::atlas::allocate(atlas, 4, 4, mask, 0, 0).has_value());
+  prepare({glyph(0)});
   const auto pending = renderer->belt()->pending();
   const auto uploads = std::count_if(pending.begin(), pending.end(), [](const gpu::PendingCopy& c) {
     const auto* t = std::get_if<gpu::TextureCopy>(&c);
