@@ -32,6 +32,7 @@
 #include "kelp/el/states.h"
 #include "kelp/el/text_body.h"
 #include "kelp/el/virtual_rows.h"
+#include "kelp/el/visual.h"
 #include "kelp_layout/style/convert.h"
 #include "kelp_motion/scene/scene.h"
 
@@ -46,6 +47,27 @@ namespace content_align = box_layout::content_align;
 
 // Members that few elements set, kept out of line so that the common element
 // stays small.
+class El;
+struct SharedChildren;
+struct MemoHandle;
+
+// Flags the commit copies into the flat node (`hidden`, `inert` and `instant`
+// are also inherited by the node's descendants there).
+struct ElFlags {
+  bool hidden = false;
+  bool inert = false;    // no hit testing, focus, keys, drops or selection
+  bool instant = false;  // changes without animation
+  bool streaming = false;
+  bool growth_hold = false;
+  bool quiet_entry = false;
+  bool selection_scope = false;
+  bool secondary_mark = false;
+  bool virtualize = false;  // a virtual stack: only the rows near the visible part are kept
+  std::uint8_t mark = 0;
+  std::uint8_t mark_b = 0;
+  bool operator==(const ElFlags&) const = default;
+};
+
 struct ElRare {
   std::optional<std::string> label;
   std::array<std::optional<std::string>, 2> further_texts;
@@ -102,7 +124,20 @@ class El {
   const TextBody* text_body() const { return text_.get(); }
   const Rc<TextBody>& text_record() const { return text_; }
   const EditField* edit() const { return edit_.get(); }
-  const std::shared_ptr<const void>& memo() const { return memo_; }
+  const Rc<EditField>& edit_record() const { return edit_; }
+  const std::shared_ptr<const MemoHandle>& memo() const { return memo_; }
+  // Children held aside in a list that several elements may share; they come
+  // before the own children.
+  const Rc<SharedChildren>& shared_children() const { return shared_children_; }
+  const VisualRecord* visual() const { return visual_.get(); }
+  const Rc<VisualRecord>& visual_record() const { return visual_; }
+  const ElFlags& flags() const { return flags_; }
+  const std::optional<Spring>& spring() const { return spring_; }
+  const std::optional<std::uint64_t>& rows_version() const { return rows_version_; }
+  float fill_weight() const { return fill_weight_; }
+  float scale() const { return scale_; }
+  float loop_rate() const { return loop_rate_; }
+  const std::optional<GrowthSpec>& growth() const { return growth_; }
   const std::vector<Binding>& bindings() const;
   bool disabled() const { return disabled_ != 0; }
   bool expand() const { return expand_ != 0; }
@@ -123,10 +158,22 @@ class El {
   TextBody& text_mut() { return text_.make_mut(); }
   Style& style_mut() { return style_; }
   PaintProps& paint_mut() { return paint_; }
-  EditField* edit_mut() { return edit_.get(); }
+  EditField* edit_mut() { return edit_ ? &edit_.make_mut() : nullptr; }
+  VisualRecord& visual_mut() { return visual_mut(visual_); }
+  ElFlags& flags_mut() { return flags_; }
+  // The same rule for a visual record held elsewhere (a flat node's).
+  static VisualRecord& visual_mut(Rc<VisualRecord>& slot) { return ::kelp::el::visual_mut(slot); }
+  static Rc<VisualRecord> clone_visual(const VisualRecord& record) { return ::kelp::el::clone_visual(record); }
+
+  // Moving parts out for the commit, which consumes the element.
+  std::vector<El> take_children() { return std::move(children_); }
+  Style take_style() { return std::move(style_); }
+  void set_style(Style style) { style_ = std::move(style); }
+  void set_key(std::optional<std::string> key) { key_ = std::move(key); }
+  std::optional<std::string> take_key() { return std::move(key_); }
 
   // The memo of a cached earlier element; appending a child drops it.
-  El memo(std::shared_ptr<const void> record) &&;
+  El memo(std::shared_ptr<const MemoHandle> record) &&;
   // Makes the element a virtual stack whose rows are built on demand, only
   // those near the visible part: `row_key` and `row_view` take the view's
   // state and a row index below `row_count`, e.g.
@@ -169,6 +216,32 @@ class El {
   El further_text(std::size_t index, std::string text) &&;
   El set_binding(Binding binding) &&;
   El presence(kelp_motion::PresenceSpec spec) &&;
+  El shared_children(Rc<SharedChildren> children) &&;
+
+  // ----- commit and motion attributes -----
+  El hidden(bool on = true) &&;
+  El inert(bool on = true) &&;
+  El instant(bool on = true) &&;
+  El selection_scope(bool on = true) &&;
+  // The spring with which this node and its descendants move.
+  El spring(float duration, float bounce) &&;
+  El scroll(ScrollKind kind, ScrollAxes axes = ScrollAxes::Vertical) &&;
+  // Placed against the element keyed `spec.key` instead of where layout puts
+  // it, e.g. a menu under its button: `.anchored({.key = "menu-button", .gap = 4})`.
+  El anchored(kelp_layout::anchor::AnchorSpec spec) &&;
+  El matched_id(std::string id) &&;
+  El loop(kelp_motion::LoopSpec spec) &&;
+  El loop_rate(float rate) &&;
+  El scale(float scale) &&;
+  El follow(FollowSpec spec) &&;
+  // Fills the parent's main axis by weight, within the element's max sizes.
+  El fill(float weight) &&;
+  // A vertical stack inside a scroll viewport that keeps only the rows near
+  // the visible part; needs `growth`.
+  El virtualize() &&;
+  El growth(GrowthSpec spec) &&;
+  // Rows whose version is unchanged are not asked for their keys again.
+  El rows_version(std::uint64_t version) &&;
 
   // ----- paint -----
   // The foreground colour: the text colour (then kept against inheritance),
@@ -309,14 +382,40 @@ class El {
   Rc<ControlRecord> control_;
   Rc<Handlers> handlers_;
   Rc<TextBody> text_;
-  std::unique_ptr<EditField> edit_;
-  std::shared_ptr<const void> memo_;
+  Rc<EditField> edit_;
+  std::shared_ptr<const MemoHandle> memo_;
+  Rc<SharedChildren> shared_children_;
+  Rc<VisualRecord> visual_;
+  std::optional<Spring> spring_;
+  std::optional<std::uint64_t> rows_version_;
+  std::optional<GrowthSpec> growth_;
+  float fill_weight_ = 0;
+  float scale_ = 1.0f;
+  float loop_rate_ = 1.0f;
+  ElFlags flags_;
   std::uint8_t disabled_ = 0;
   std::uint8_t expand_ = 0;
   std::unique_ptr<ElRare> rare_;
   Rc<VirtualRows> virtual_rows_;
   std::optional<float> estimated_row_extent_;
   bool secure_ = false;
+};
+
+// A list of elements several element values share (templates, memoised
+// subtrees). `repeated_keys`: known to hold repeated sibling keys;
+// `live_edits`: its entries may hold live edit states.
+struct SharedChildren {
+  std::vector<El> items;
+  bool repeated_keys = false;
+  bool live_edits = false;
+};
+
+// What an element remembers of its memoised build: the memo key, whether the
+// record may be used, and the element as it was memoised.
+struct MemoHandle {
+  std::uint64_t key = 0;
+  bool valid = false;
+  El element;
 };
 
 }  // namespace kelp::el

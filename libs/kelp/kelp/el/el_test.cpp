@@ -102,7 +102,7 @@ TEST(Element, ClearingBuildersNeverCreateADecoration) {
 }
 
 TEST(Element, AppendingDropsTheMemoAndPassesExpandUp) {
-  auto memo = std::make_shared<int>(1);
+  auto memo = std::make_shared<const MemoHandle>();
   EXPECT_FALSE(El::group().memo(memo).child(El::group()).memo());
   EXPECT_FALSE(El::group().memo(memo).child_opt(std::nullopt).memo());
   EXPECT_EQ(El::group().child_opt(std::nullopt).children().size(), 0u);
