@@ -28,7 +28,7 @@ struct Window {
 struct Inputs {
   Window window;
   text::TextCx& text;
-  IdTables& ids;
+  IdTables ids;
   VisualRect visual_rect;
   // The aspect-fit rule of a node, when it has one.
   std::function<const AspectFit*(const FlatNode&)> aspect_fit;

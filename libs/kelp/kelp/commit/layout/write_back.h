@@ -14,11 +14,11 @@
 
 namespace kelp::commit::relayout {
 
-// The window's stable-id tables: ids are never reused, a key path keeps its id.
+// The window's stable-id tables, borrowed: ids are never reused, a key path keeps its id.
 struct IdTables {
-  std::unordered_map<std::string, NodeId> key_paths;
-  NodeId next_id = 1;
-  std::unordered_map<NodeId, std::uint32_t> node_index;
+  std::unordered_map<std::string, NodeId>& key_paths;
+  NodeId& next_id;
+  std::unordered_map<NodeId, std::uint32_t>& node_index;
 };
 
 // A node's rectangle as shown (scroll offsets applied); its `rect` when empty.

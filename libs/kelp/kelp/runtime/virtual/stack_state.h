@@ -7,6 +7,8 @@
 #include <map>
 #include <string>
 
+#include "kelp/el/rc.h"
+#include "kelp/el/virtual_rows.h"
 #include "kelp/runtime/virtual/list.h"
 
 namespace kelp::runtime::virtual_list {
@@ -14,6 +16,9 @@ namespace kelp::runtime::virtual_list {
 struct VirtualStackState {
   std::string key_path;
   VirtualList list;
+  // The stack's row source when its rows are built on demand; absent when the
+  // view gives the rows as children.
+  el::Rc<el::VirtualRows> builder;
 };
 
 // Stacks by key path, in key order so every walk over them is reproducible.

@@ -1,0 +1,314 @@
+#include "kelp/commit/remount/remount.h"
+
+#include <algorithm>
+
+#include "base/fatal.h"
+#include "kelp/commit/remount/windows_stale.h"
+
+namespace kelp::commit::remount {
+namespace {
+
+constexpr const char* kNoEntry = "no entry found for key";
+constexpr const char* kUnwrapNone = "called `Option::unwrap()` on a `None` value";
+
+template <class Map, class Key>
+const auto& at(const Map& map, const Key& key) {
+  const auto it = map.find(key);
+  if (it == map.end()) base::fatal(kNoEntry);
+  return it->second;
+}
+
+std::uint32_t resolve(const Context& cx, const std::string& key_path) {
+  const std::uint32_t i = at(cx.id_map, at(cx.path_map, key_path));
+  if (i >= cx.previous.size()) base::fatal(kNoEntry);
+  return i;
+}
+
+// What a moved node leaves in the previous list: its place in the tree and its layout.
+FlatNode placeholder(const FlatNode& n) {
+  FlatNode p;
+  p.parent = n.parent;
+  p.id = n.id;
+  p.layout_slot = n.layout_slot;
+  p.rect = n.rect;
+  p.frame = n.frame;
+  p.insets = n.insets;
+  p.taken = true;
+  return p;
+}
+
+// The parts of a moved node that the remount changes, kept so that a give-up can
+// return the node exactly as it was.
+struct Kept {
+  std::uint32_t old_index = 0;
+  std::optional<std::uint32_t> parent;
+  Rect rect;
+  Frame frame;
+  Insets insets;
+  Rc<text::ParaLayout> text_layout;
+  std::optional<TextCut> text_fit;
+  Rc<el::VisualRecord> visual;
+  bool quiet_entry = false;
+};
+
+// The splice of one remount: the new list, the store and what was moved.
+class Splice {
+ public:
+  Splice(Context& cx, kelp_layout::store::LayoutStore& store, FlatList& out)
+      : cx_(cx), store_(store), out_(out), old_to_new_(cx.previous.size(), kelp_layout::store::kNoIndex) {}
+
+  // Moves [first, end) over as one run. `row_flag`: the run is a row, and its root
+  // enters quietly when set.
+  void move_nodes(std::uint32_t first, std::uint32_t end, std::optional<bool> row_flag, bool claim) {
+    const auto new_start = static_cast<std::uint32_t>(out_.size());
+    std::vector<NodeId> ids;
+    std::vector<std::uint32_t> slots;
+    for (std::uint32_t k = first; k < end; ++k) {
+      FlatNode& old = cx_.previous.at(k);
+      old_to_new_[k] = static_cast<std::uint32_t>(out_.size());
+      kept_.push_back(Kept{k, old.parent, old.rect, old.frame, old.insets, old.text_layout, old.text_fit, old.visual,
+                           old.quiet_entry});
+      FlatNode n = std::move(old);
+      old = placeholder(n);
+      if (n.parent) n.parent = old_to_new_.at(*n.parent);
+      // What a fresh flatten leaves empty: the layout phase makes it again.
+      n.text_layout = {};
+      n.text_fit.reset();
+      if (n.visual && n.visual->text_layout) el::visual_mut(n.visual).text_layout = {};
+      n.quiet_entry = k == first && row_flag && *row_flag;
+      ids.push_back(n.id);
+      slots.push_back(n.layout_slot);
+      out_.push_back(std::move(n));
+    }
+    if (claim) store_.rekey_range(ids, slots, ids, new_start);
+    runs_.push_back(SpliceRun{new_start, first, end - first, true, true});
+  }
+
+  void splice_stack(RemountPlan& plan, const VirtualStackState& state, FlattenContext& fcx) {
+    // The stack's own node: moved alone, its layout record brought up to date below.
+    move_nodes(plan.stack_index, plan.stack_index + 1, std::nullopt, false);
+    const auto stack_new = static_cast<std::uint32_t>(out_.size() - 1);
+    const FlatNode& stack = out_.back();
+    kelp_layout::style::Style style = store_.node(stack.layout_slot).style.clone();
+    style.set_padding_top(plan.padding_top);
+    style.set_padding_bottom(plan.padding_bottom);
+    std::string path = plan.stack_key_path;
+    path.reserve(path.size() + 128);
+    const std::uint32_t scratch_start = store_.scratch_height();
+    bool changed = false;
+    auto next_new = plan.new_rows.begin();
+    const FlattenArgs base{.parent = stack_new,
+                           .presence_mode = stack.presence_mode,
+                           .spring_duration = stack.spring_duration,
+                           .spring_bounce = stack.spring_bounce,
+                           .scale = cx_.window.scale,
+                           .parent_row = false};
+    for (std::uint64_t p = 0; p < plan.window_end - plan.window_start; ++p) {
+      if (next_new != plan.new_rows.end() && next_new->first == p) {
+        FlattenArgs args = base;
+        args.sibling_index = p;
+        const FlattenResult r = flatten(std::move(next_new->second), args, path, store_, out_, fcx);
+        store_.push_child(r.slot);
+        changed = changed || r.changed;
+        ++next_new;
+        continue;
+      }
+      const std::string& key = state.list.row_keys.at(plan.window_start + p);
+      const auto& range = at(plan.old_rows, key);
+      const auto root = static_cast<std::uint32_t>(out_.size());
+      move_nodes(range.first, range.second, plan.row_flags.at(p) != 0, true);
+      store_.push_child(out_[root].layout_slot);
+    }
+    const FlatNode& stack_node = out_[stack_new];
+    const bool restyled = store_.upsert(stack_node.id, stack_new, std::move(style), scratch_start, changed);
+    if (restyled || changed) {
+      store_.clear_cache_upwards(stack_node.layout_slot, [&](std::uint32_t slot) {
+        const std::optional<std::uint32_t> parent = out_[store_.flat_index(slot)].parent;
+        return parent ? out_[*parent].layout_slot : kelp_layout::store::kNoIndex;
+      });
+    }
+  }
+
+  // Gives every moved node back to the previous list, whole and as it was.
+  void restore(FlatList& laid) {
+    for (const SpliceRun& run : runs_) {
+      for (std::uint32_t k = 0; k < run.count; ++k) std::swap(cx_.previous.at(run.old_start + k), laid.at(run.new_start + k));
+    }
+    for (Kept& k : kept_) {
+      FlatNode& n = cx_.previous[k.old_index];
+      n.parent = k.parent;
+      n.rect = k.rect;
+      n.frame = k.frame;
+      n.insets = k.insets;
+      n.text_layout = std::move(k.text_layout);
+      n.text_fit = k.text_fit;
+      n.visual = std::move(k.visual);
+      n.quiet_entry = k.quiet_entry;
+    }
+  }
+
+  std::vector<SpliceRun>& runs() { return runs_; }
+
+ private:
+  Context& cx_;
+  kelp_layout::store::LayoutStore& store_;
+  FlatList& out_;
+  std::vector<std::uint32_t> old_to_new_;
+  std::vector<Kept> kept_;
+  std::vector<SpliceRun> runs_;
+};
+
+// Marks every planned stack and its ancestors.
+std::vector<bool> covered(std::span<const FlatNode> nodes, std::span<const RemountPlan> plans) {
+  std::vector<bool> marks(nodes.size(), false);
+  for (const RemountPlan& p : plans) {
+    std::optional<std::uint32_t> i = p.stack_index;
+    while (i && !marks[*i]) {
+      marks[*i] = true;
+      i = nodes[*i].parent;
+    }
+  }
+  return marks;
+}
+
+}  // namespace
+
+std::uint32_t subtree_end(std::span<const FlatNode> nodes, std::uint32_t index) {
+  std::uint32_t j = index + 1;
+  while (j < nodes.size() && nodes[j].parent && *nodes[j].parent >= index) ++j;
+  return j;
+}
+
+RemountPlan plan_stack(Context& cx, VirtualStackState& state) {
+  runtime::virtual_list::VirtualList& list = state.list;
+  RemountPlan plan;
+  plan.stack_key_path = state.key_path;
+  plan.stack_index = resolve(cx, state.key_path);
+  const std::uint32_t viewport = resolve(cx, list.viewport_key);
+  plan.subtree_end = subtree_end(cx.previous, plan.stack_index);
+  for (std::uint32_t c = plan.stack_index + 1; c < plan.subtree_end;) {
+    const std::uint32_t end = subtree_end(cx.previous, c);
+    if (cx.previous[c].key) plan.old_rows.emplace(*cx.previous[c].key, std::pair{c, end});
+    c = end;
+  }
+  const FlatNode& vp = cx.previous[viewport];
+  if (!vp.visual || !vp.visual->scrolls()) base::fatal(kUnwrapNone);
+  bool pinned = vp.visual->scroll_kind == el::ScrollKind::StickToEnd;
+  const auto rec = cx.scroll_states.find(vp.id);
+  float offset = 0;
+  if (rec != cx.scroll_states.end()) {
+    pinned = rec->second.pinned;
+    offset = static_cast<float>(rec->second.offset);
+  }
+  list.viewport_extent = vp.height();
+  const float relative = std::max(offset - list.origin, 0.0f);
+  list.anchor = pinned ? std::nullopt : list.row_at_offset(relative);
+  const float shift = list.anchor ? list.anchor_shift() : 0.0f;
+  if (rec != cx.scroll_states.end() && !pinned) {
+    rec->second.offset = std::max(rec->second.offset + static_cast<double>(shift), 0.0);
+  }
+  runtime::virtual_list::KeySet built = std::move(list.built_keys);
+  list.built_keys = {};
+  list.window(pinned, &built, std::max(relative + shift, 0.0f));
+  for (const std::string& key : built) {
+    const std::optional<std::uint64_t> r = list.row_index_for_key(key);
+    if (r && (*r < list.start || *r >= list.end)) cx.left_rows.insert(state.key_path + "/" + key);
+  }
+  list.built_keys = std::move(built);
+  if (!state.builder) base::fatal(kUnwrapNone);
+  plan.row_builder = state.builder;
+  plan.window_start = list.start;
+  plan.window_end = list.end;
+  plan.padding_top = list.top_spacer + list.padding_start;
+  plan.padding_bottom = list.bottom_spacer + list.padding_end;
+  return plan;
+}
+
+el::El build_row(const el::VirtualRows& rows, const el::HandlerStates& states, std::string_view row_key,
+                 std::uint64_t index) {
+  el::El row = rows.row_view_fn(states, index);
+  row.set_key(std::string(row_key));
+  return row;
+}
+
+RemountResult remount(Context& cx) {
+  // Phase 1: re-window every stack.
+  cx.left_rows.clear();
+  std::vector<RemountPlan> plans;
+  plans.reserve(cx.stacks.size());
+  for (auto& [path, state] : cx.stacks) plans.push_back(plan_stack(cx, state));
+  std::stable_sort(plans.begin(), plans.end(),
+                   [](const RemountPlan& a, const RemountPlan& b) { return a.stack_index < b.stack_index; });
+
+  // Phase 2: build the rows that enter a window.
+  std::uint64_t built = 0;
+  for (RemountPlan& plan : plans) {
+    const VirtualStackState& state = at(cx.stacks, plan.stack_key_path);
+    for (std::uint64_t r = plan.window_start; r < plan.window_end; ++r) {
+      const std::string& key = state.list.row_keys.at(r);
+      if (plan.old_rows.contains(key)) continue;
+      el::El row = build_row(*plan.row_builder, cx.states, key, r);
+      ++built;
+      // A nested virtual stack needs the measure pass of the full view step.
+      if (row.expand()) return Abandoned{};
+      plan.new_rows.emplace_back(r - plan.window_start, std::move(row));
+    }
+  }
+  for (RemountPlan& plan : plans) {
+    VirtualStackState& state = cx.stacks.find(plan.stack_key_path)->second;
+    plan.row_flags.resize(plan.window_end - plan.window_start);
+    for (std::uint64_t r = plan.window_start; r < plan.window_end; ++r) {
+      plan.row_flags[r - plan.window_start] = state.list.row_settled(r, cx.generation) ? 1 : 0;
+    }
+    for (auto& [p, row] : plan.new_rows) row.flags_mut().quiet_entry = plan.row_flags[p] != 0;
+  }
+
+  // Phase 3: splice the new flat list.
+  const std::vector<bool> marks = covered(cx.previous, plans);
+  kelp_layout::store::LayoutStore store = std::move(cx.store);
+  cx.store = kelp_layout::store::LayoutStore::with_capacity(0);
+  store.begin_commit();
+  FlatList out = std::move(cx.spare);
+  out.clear();
+  out.reserve(std::max<std::size_t>(32, cx.previous.size()));
+  FlattenContext fcx{.previous = cx.previous, .id_map = cx.id_map, .path_map = cx.path_map, .id_counter = cx.id_counter};
+  fcx.reuse = false;
+  Splice splice(cx, store, out);
+  auto next_plan = plans.begin();
+  for (std::uint32_t i = 0; i < cx.previous.size();) {
+    if (next_plan != plans.end() && next_plan->stack_index == i) {
+      splice.splice_stack(*next_plan, at(cx.stacks, next_plan->stack_key_path), fcx);
+      i = next_plan->subtree_end;
+      ++next_plan;
+    } else if (marks[i]) {
+      splice.move_nodes(i, i + 1, std::nullopt, true);
+      ++i;
+    } else {
+      const std::uint32_t end = subtree_end(cx.previous, i);
+      splice.move_nodes(i, end, std::nullopt, true);
+      i = end;
+    }
+  }
+  if (store.held() != store.assigned()) store.release_unclaimed();
+  if (out.empty()) base::fatal("a remount made an empty flat list");
+
+  // Layout, then the check that the windows now cover their viewports.
+  IdMap node_index;
+  relayout::Inputs layout{.window = cx.window,
+                          .text = cx.text,
+                          .ids = {cx.path_map, cx.id_counter, node_index},
+                          .visual_rect = cx.visual_rect};
+  const std::uint32_t root = out.front().layout_slot;
+  relayout::Laid laid = relayout::run(layout, std::move(store), root, std::move(out));
+  if (measure::windows_stale(cx.scroll_states, cx.stacks, laid.nodes, false)) {
+    splice.restore(laid.nodes);
+    laid.nodes.clear();
+    cx.spare = std::move(laid.nodes);
+    cx.store = std::move(laid.store);
+    return Stale{};
+  }
+  return Done{Outcome{std::move(laid.store), std::move(laid.nodes), std::move(splice.runs()), std::move(node_index),
+                      built}};
+}
+
+}  // namespace kelp::commit::remount
