@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/fatal.h"
+#include "kelp/commit/remount/moves.h"
 #include "kelp/commit/remount/windows_stale.h"
 
 namespace kelp::commit::remount {
@@ -24,64 +25,14 @@ std::uint32_t resolve(const Context& cx, const std::string& key_path) {
   return i;
 }
 
-// What a moved node leaves in the previous list: its place in the tree and its layout.
-FlatNode placeholder(const FlatNode& n) {
-  FlatNode p;
-  p.parent = n.parent;
-  p.id = n.id;
-  p.layout_slot = n.layout_slot;
-  p.rect = n.rect;
-  p.frame = n.frame;
-  p.insets = n.insets;
-  p.taken = true;
-  return p;
-}
-
-// The parts of a moved node that the remount changes, kept so that a give-up can
-// return the node exactly as it was.
-struct Kept {
-  std::uint32_t old_index = 0;
-  std::optional<std::uint32_t> parent;
-  Rect rect;
-  Frame frame;
-  Insets insets;
-  Rc<text::ParaLayout> text_layout;
-  std::optional<TextCut> text_fit;
-  Rc<el::VisualRecord> visual;
-  bool quiet_entry = false;
-};
-
 // The splice of one remount: the new list, the store and what was moved.
 class Splice {
  public:
   Splice(Context& cx, kelp_layout::store::LayoutStore& store, FlatList& out)
-      : cx_(cx), store_(store), out_(out), old_to_new_(cx.previous.size(), kelp_layout::store::kNoIndex) {}
+      : cx_(cx), store_(store), out_(out), moves_(cx.previous, out) {}
 
-  // Moves [first, end) over as one run. `row_flag`: the run is a row, and its root
-  // enters quietly when set.
   void move_nodes(std::uint32_t first, std::uint32_t end, std::optional<bool> row_flag, bool claim) {
-    const auto new_start = static_cast<std::uint32_t>(out_.size());
-    std::vector<NodeId> ids;
-    std::vector<std::uint32_t> slots;
-    for (std::uint32_t k = first; k < end; ++k) {
-      FlatNode& old = cx_.previous.at(k);
-      old_to_new_[k] = static_cast<std::uint32_t>(out_.size());
-      kept_.push_back(Kept{k, old.parent, old.rect, old.frame, old.insets, old.text_layout, old.text_fit, old.visual,
-                           old.quiet_entry});
-      FlatNode n = std::move(old);
-      old = placeholder(n);
-      if (n.parent) n.parent = old_to_new_.at(*n.parent);
-      // What a fresh flatten leaves empty: the layout phase makes it again.
-      n.text_layout = {};
-      n.text_fit.reset();
-      if (n.visual && n.visual->text_layout) el::visual_mut(n.visual).text_layout = {};
-      n.quiet_entry = k == first && row_flag && *row_flag;
-      ids.push_back(n.id);
-      slots.push_back(n.layout_slot);
-      out_.push_back(std::move(n));
-    }
-    if (claim) store_.rekey_range(ids, slots, ids, new_start);
-    runs_.push_back(SpliceRun{new_start, first, end - first, true, true});
+    moves_.move_nodes(first, end, row_flag, claim ? &store_ : nullptr);
   }
 
   void splice_stack(RemountPlan& plan, const VirtualStackState& state, FlattenContext& fcx) {
@@ -129,33 +80,15 @@ class Splice {
     }
   }
 
-  // Gives every moved node back to the previous list, whole and as it was.
-  void restore(FlatList& laid) {
-    for (const SpliceRun& run : runs_) {
-      for (std::uint32_t k = 0; k < run.count; ++k) std::swap(cx_.previous.at(run.old_start + k), laid.at(run.new_start + k));
-    }
-    for (Kept& k : kept_) {
-      FlatNode& n = cx_.previous[k.old_index];
-      n.parent = k.parent;
-      n.rect = k.rect;
-      n.frame = k.frame;
-      n.insets = k.insets;
-      n.text_layout = std::move(k.text_layout);
-      n.text_fit = k.text_fit;
-      n.visual = std::move(k.visual);
-      n.quiet_entry = k.quiet_entry;
-    }
-  }
+  void restore(FlatList& laid) { moves_.restore(laid); }
 
-  std::vector<SpliceRun>& runs() { return runs_; }
+  std::vector<SpliceRun>& runs() { return moves_.runs(); }
 
  private:
   Context& cx_;
   kelp_layout::store::LayoutStore& store_;
   FlatList& out_;
-  std::vector<std::uint32_t> old_to_new_;
-  std::vector<Kept> kept_;
-  std::vector<SpliceRun> runs_;
+  NodeMoves moves_;
 };
 
 // Marks every planned stack and its ancestors.
