@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +32,10 @@ struct EditField {
   // The field's reveal setting, copied into the edit state's `revealed` when
   // input is routed to it; absent leaves the state's own.
   std::optional<bool> reveal;
+  // A live field is edited across commits through the editor it links to;
+  // the commit keeps its state when its element leaves a virtual window.
+  bool live = false;
+  std::shared_ptr<const void> editor;
 };
 
 }  // namespace kelp::el

@@ -167,10 +167,19 @@ class El {
 
   // Moving parts out for the commit, which consumes the element.
   std::vector<El> take_children() { return std::move(children_); }
+  std::vector<El>& children_mut() { return children_; }
   Style take_style() { return std::move(style_); }
   void set_style(Style style) { style_ = std::move(style); }
   void set_key(std::optional<std::string> key) { key_ = std::move(key); }
   std::optional<std::string> take_key() { return std::move(key_); }
+  Rc<TextBody> take_text() { return std::move(text_); }
+  Rc<EditField> take_edit() { return std::move(edit_); }
+  Rc<ControlRecord> take_control() { return std::move(control_); }
+  Rc<Handlers> take_handlers() { return std::move(handlers_); }
+  Rc<VisualRecord> take_visual() { return std::move(visual_); }
+  PaintProps take_paint() { return std::move(paint_); }
+  Rc<SharedChildren> take_shared_children() { return std::move(shared_children_); }
+  std::shared_ptr<const MemoHandle> take_memo() { return std::move(memo_); }
 
   // The memo of a cached earlier element; appending a child drops it.
   El memo(std::shared_ptr<const MemoHandle> record) &&;
