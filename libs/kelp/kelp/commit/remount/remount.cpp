@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "base/fatal.h"
+#include "kelp/commit/sibling_keys.h"
+#include "kelp/text/hash.h"
 #include "kelp/commit/remount/moves.h"
 #include "kelp/commit/remount/windows_stale.h"
 
@@ -157,10 +159,27 @@ RemountPlan plan_stack(Context& cx, VirtualStackState& state) {
   return plan;
 }
 
-el::El build_row(const el::VirtualRows& rows, const el::HandlerStates& states, std::string_view row_key,
-                 std::uint64_t index) {
-  el::El row = rows.row_view_fn(states, index);
+std::uint64_t row_scope_id(std::string_view stack_path, std::string_view row_key) {
+  text::KeyHasher h;
+  h.write_str(stack_path);
+  h.write_str(row_key);
+  const std::uint64_t key = h.finish();
+  return key == 0 ? 1 : key;
+}
+
+el::El build_row(const el::VirtualRows& rows, const el::HandlerStates& states, std::string_view stack_path,
+                 std::string_view row_key, std::uint64_t index, std::vector<std::string>* key_problems) {
+  el::El row = memo_scoped(row_scope_id(stack_path, row_key), [&] { return rows.row_view_fn(states, index); });
   row.set_key(std::string(row_key));
+  if (subtree_check(row)) return row;
+  std::string path(stack_path);
+  path.append("/").append(row_key);
+  std::vector<DuplicateKey> found = duplicate_key_error(row, path);
+  if (key_problems) {
+    for (DuplicateKey& d : found) key_problems->push_back(std::move(d.message));
+  } else if (!found.empty()) {
+    dedupe_keys(found);
+  }
   return row;
 }
 
@@ -173,20 +192,30 @@ RemountResult remount(Context& cx) {
   std::stable_sort(plans.begin(), plans.end(),
                    [](const RemountPlan& a, const RemountPlan& b) { return a.stack_index < b.stack_index; });
 
-  // Phase 2: build the rows that enter a window.
+  // Phase 2: build the rows that enter a window, inside a view scope over the window's
+  // memo table when there is one.
+  std::optional<MemoScopeGuard> guard;
+  if (cx.memo) guard.emplace(open_view_scope(std::move(*cx.memo), cx.env));
   std::uint64_t built = 0;
+  bool nested = false;
   for (RemountPlan& plan : plans) {
     const VirtualStackState& state = at(cx.stacks, plan.stack_key_path);
-    for (std::uint64_t r = plan.window_start; r < plan.window_end; ++r) {
+    for (std::uint64_t r = plan.window_start; r < plan.window_end && !nested; ++r) {
       const std::string& key = state.list.row_keys.at(r);
       if (plan.old_rows.contains(key)) continue;
-      el::El row = build_row(*plan.row_builder, cx.states, key, r);
+      el::El row = build_row(*plan.row_builder, cx.states, plan.stack_key_path, key, r, cx.key_problems);
       ++built;
       // A nested virtual stack needs the measure pass of the full view step.
-      if (row.expand()) return Abandoned{};
-      plan.new_rows.emplace_back(r - plan.window_start, std::move(row));
+      nested = row.expand();
+      if (!nested) plan.new_rows.emplace_back(r - plan.window_start, std::move(row));
     }
   }
+  MemoScope scope;
+  if (guard) {
+    scope = close_scope(*guard);
+    if (scope.table) *cx.memo = std::move(*scope.table);
+  }
+  if (nested) return Abandoned{};
   for (RemountPlan& plan : plans) {
     VirtualStackState& state = cx.stacks.find(plan.stack_key_path)->second;
     plan.row_flags.resize(plan.window_end - plan.window_start);
@@ -241,7 +270,7 @@ RemountResult remount(Context& cx) {
     return Stale{};
   }
   return Done{Outcome{std::move(laid.store), std::move(laid.nodes), std::move(splice.runs()), std::move(node_index),
-                      built}};
+                      built, std::move(scope.records), scope.rerun}};
 }
 
 }  // namespace kelp::commit::remount

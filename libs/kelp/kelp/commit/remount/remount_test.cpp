@@ -90,5 +90,36 @@ TEST_F(Remount, StaleWindowGivesTheRetainedListBackWhole) {
   EXPECT_GT(store_.slot_count(), 0u) << "the laid-out store is back in its slot";
 }
 
+struct Rows {
+  std::uint64_t seen_scope = 0;
+};
+
+TEST(BuildRow, KeyScopeAndRepeatedKeys) {
+  Rows state;
+  el::VirtualRows rows = el::virtual_rows::make([](Rows&, std::uint64_t i) { return key_of(i); },
+                                                [](Rows& s, std::uint64_t) {
+                                                  s.seen_scope = current_scope_key();
+                                                  return el::El().key("own").child(el::El().key("a")).child(el::El().key("a"));
+                                                },
+                                                3);
+  const el::HandlerStates states{.primary = el::StateRef::of(state), .secondary = std::nullopt};
+  memo::MemoTable table;
+  MemoScopeGuard guard = open_view_scope(std::move(table), ViewEnv{});
+  std::vector<std::string> problems;
+  el::El row = build_row(rows, states, "app/list", "row-1", 1, &problems);
+  close_scope(guard);
+  EXPECT_EQ(row.key(), "row-1") << "the row key replaces the builder's own";
+  EXPECT_EQ(state.seen_scope, row_scope_id("app/list", "row-1")) << "built under the row's scope key";
+  ASSERT_EQ(row.children().size(), 2u);
+  EXPECT_EQ(row.children()[1].key(), "a#dup1");
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_NE(problems[0].find("duplicate sibling key a under app/list/row-1"), std::string::npos) << problems[0];
+  // Without an open scope the builder still runs.
+  EXPECT_EQ(build_row(rows, states, "app/list", "row-2", 2, &problems).key(), "row-2");
+  EXPECT_EQ(row_scope_id("app/list", "row-1"), row_scope_id("app/list", "row-1"));
+  EXPECT_NE(row_scope_id("app/list", "row-1"), row_scope_id("app/list", "row-2"));
+  EXPECT_NE(row_scope_id("", ""), 0u);
+}
+
 }  // namespace
 }  // namespace kelp::commit::remount

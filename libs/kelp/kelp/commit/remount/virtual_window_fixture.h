@@ -74,7 +74,7 @@ class VirtualWindow : public ::testing::Test {
     el::El stack = el::El::column().key("rows").padding_top(list.top_spacer).padding_bottom(list.bottom_spacer);
     list.built_keys.clear();
     for (std::uint64_t r = list.start; r < list.end; ++r) {
-      stack = std::move(stack).child(remount::build_row(*s.builder, states(), key_of(r), r));
+      stack = std::move(stack).child(remount::build_row(*s.builder, states(), "app/vp/rows", key_of(r), r, nullptr));
       list.built_keys.insert(key_of(r));
     }
     el::El secret = el::El::text("pin 1234").key("secret");

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/fatal.h"
+#include "kelp/text/hash.h"
 #include "kelp/text/segment.h"
 #include "kelp/text/wipe.h"
 
@@ -16,13 +17,6 @@ namespace {
 
 constexpr std::uint8_t kFitLines = 1;
 constexpr std::uint8_t kFitLine = 0;
-
-__extension__ using u128 = unsigned __int128;
-
-std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
-  const u128 p = static_cast<u128>(h ^ v) * 0x9e3779b97f4a7c15ull;
-  return (static_cast<std::uint64_t>(p) ^ static_cast<std::uint64_t>(p >> 64)) ^ 0x243f6a8885a308d3ull;
-}
 
 bool on_boundary(std::string_view t, std::uint32_t at) {
   return at == t.size() || (at < t.size() && (static_cast<unsigned char>(t[at]) & 0xC0) != 0x80);
@@ -134,20 +128,21 @@ Keys keys_for(const BodyInputs& in, std::uint8_t kind, std::uint64_t parameter, 
 
 std::uint64_t fit_key(std::uint64_t base, std::uint8_t kind, std::uint64_t parameter, std::uint8_t mode,
                       std::span<const std::uint16_t> pairs, float extent) {
-  std::uint64_t h = mix(0, base);
-  h = mix(h, kind);
-  h = mix(h, parameter);
-  h = mix(h, mode);
-  const bool any = std::any_of(pairs.begin(), pairs.end(), [](std::uint16_t p) { return (p & 0xff) != 0; });
-  if (any) {
-    h = mix(h, pairs.size());
+  text::KeyHasher h;
+  h.write(base);
+  h.write(kind);
+  h.write(parameter);
+  h.write(mode);
+  if (std::any_of(pairs.begin(), pairs.end(), [](std::uint16_t p) { return (p & 0xff) != 0; })) {
+    h.write(pairs.size());
     for (std::uint16_t p : pairs) {
       const std::uint8_t first = p & 0xff;
-      h = mix(h, first);
-      if (first == 1 || first == 2) h = mix(h, p >> 8);
+      h.write(first);
+      if (first == 1 || first == 2) h.write(p >> 8);
     }
   }
-  return mix(h, std::bit_cast<std::uint32_t>(extent));
+  h.write_f32(extent);
+  return h.finish();
 }
 
 std::vector<std::uint32_t> grapheme_boundaries(std::string_view text, bool secret) {
