@@ -9,7 +9,7 @@
 #include "kelp/commit/flatten.h"
 #include "kelp/commit/layout/relayout.h"
 #include "kelp/commit/remount/remount.h"
-#include "kelp/commit/remount/windows_stale.h"
+#include "kelp/commit/measure.h"
 
 namespace {
 
@@ -56,7 +56,7 @@ struct Window {
     for (std::uint64_t r = s.list.start; r < s.list.end; ++r) {
       const std::string key = s.list.row_keys[r];
       stack = std::move(stack).child(remount::build_row(*s.builder, states(), s.key_path, key, r, nullptr));
-      s.list.built_keys.insert(key);
+      s.window_keys.insert(key);
     }
     el::El root = el::El::column().key("app").width_percent(1).height_percent(1).child(el::El().key("header").height(50)).child(
         el::El::column().key("vp").height(kViewport).overflow(el::Overflow::Visible, el::Overflow::Scroll).scroll(el::ScrollKind::Plain).child(std::move(stack)));
@@ -68,7 +68,7 @@ struct Window {
     relayout::Inputs in{.window = window, .text = text, .ids = {paths, next_id, index}};
     relayout::Laid laid = relayout::run(in, std::move(store), r.slot, std::move(previous));
     install(std::move(laid.store), std::move(laid.nodes));
-    measure::windows_stale(scrolls, stacks, previous, false);
+    measure::update_virtual_stacks(scrolls, stacks, previous, false);
   }
 
   el::HandlerStates states() { return {.primary = el::StateRef::of(feed), .secondary = std::nullopt}; }
@@ -84,7 +84,7 @@ struct Window {
 
   // One frame: scroll, remount, and install the result as the apply would.
   std::variant<remount::Done, remount::Stale, remount::Abandoned> frame(double offset) {
-    scrolls[paths.at("app/vp")] = ScrollState{offset, false};
+    scrolls[paths.at("app/vp")] = ScrollState{.offset = offset, .follows_end = false};
     remount::Context cx{.previous = previous,
                         .path_map = paths,
                         .id_map = index,
@@ -102,9 +102,9 @@ struct Window {
     if (auto* done = std::get_if<remount::Done>(&result)) {
       index = std::move(done->outcome.node_index);
       install(std::move(done->outcome.store), std::move(done->outcome.nodes));
-      auto& list = stacks.at("app/vp/rows").list;
-      list.built_keys.clear();
-      for (std::uint64_t r = list.start; r < list.end; ++r) list.built_keys.insert(list.row_keys[r]);
+      remount::VirtualStackState& s = stacks.at("app/vp/rows");
+      s.window_keys.clear();
+      for (std::uint64_t r = s.list.start; r < s.list.end; ++r) s.window_keys.insert(s.list.row_keys[r]);
     }
     return result;
   }

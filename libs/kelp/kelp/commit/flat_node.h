@@ -90,6 +90,7 @@ struct FlatNode {
   bool inert = false;  // the element or an ancestor is inert
   bool hidden = false;
   bool scale_tracked = false;  // set by the apply
+  bool paint_tracked = false;  // set by the apply: the node holds paint tracks
   bool group_rest = false;     // set by the apply
   bool quiet_entry = false;    // enters without entrance motion
   bool selection_scope = false;

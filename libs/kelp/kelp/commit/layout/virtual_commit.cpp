@@ -4,7 +4,7 @@
 
 #include "base/fatal.h"
 #include "kelp/commit/remount/moves.h"
-#include "kelp/commit/remount/windows_stale.h"
+#include "kelp/commit/measure.h"
 
 namespace kelp::commit::virtual_list {
 namespace {
@@ -38,7 +38,7 @@ void capture_anchors(remount::Context& cx) {
     runtime::virtual_list::VirtualList& list = state.list;
     float offset = 0;
     if (const ScrollState* rec = scroll_of(cx, list.viewport_key)) {
-      if (rec->pinned) {
+      if (rec->follows_end) {
         list.anchor.reset();
         continue;
       }
@@ -59,7 +59,7 @@ bool windows_cover(const remount::Context& cx) {
     const ScrollState* rec = scroll_of(cx, list.viewport_key);
     if (!rec) continue;
     const float y = std::max(0.0f, static_cast<float>(rec->offset) - list.origin);
-    if (list.needs_rewindow(rec->pinned, y) || list.surplus_extent(rec->pinned, y).total > list.viewport_extent) {
+    if (list.needs_rewindow(rec->follows_end, y) || list.surplus_extent(rec->follows_end, y).total > list.viewport_extent) {
       return false;
     }
   }
@@ -122,7 +122,7 @@ std::optional<remount::Outcome> commit(remount::Context& cx) {
                           .ids = {cx.path_map, cx.id_counter, node_index},
                           .visual_rect = cx.visual_rect};
   relayout::Laid laid = relayout::run(layout, std::move(store), root, std::move(out));
-  const bool stale = measure::windows_stale(cx.scroll_states, cx.stacks, laid.nodes, false);
+  const bool stale = measure::update_virtual_stacks(cx.scroll_states, cx.stacks, laid.nodes, false);
   if (stale || !windows_cover(cx)) {
     moves.restore(laid.nodes);
     laid.nodes.clear();

@@ -3,10 +3,8 @@
 #include <algorithm>
 
 #include "base/fatal.h"
-#include "kelp/commit/sibling_keys.h"
-#include "kelp/text/hash.h"
 #include "kelp/commit/remount/moves.h"
-#include "kelp/commit/remount/windows_stale.h"
+#include "kelp/commit/measure.h"
 
 namespace kelp::commit::remount {
 namespace {
@@ -132,7 +130,7 @@ RemountPlan plan_stack(Context& cx, VirtualStackState& state) {
   const auto rec = cx.scroll_states.find(vp.id);
   float offset = 0;
   if (rec != cx.scroll_states.end()) {
-    pinned = rec->second.pinned;
+    pinned = rec->second.follows_end;
     offset = static_cast<float>(rec->second.offset);
   }
   list.viewport_extent = vp.height();
@@ -142,14 +140,14 @@ RemountPlan plan_stack(Context& cx, VirtualStackState& state) {
   if (rec != cx.scroll_states.end() && !pinned) {
     rec->second.offset = std::max(rec->second.offset + static_cast<double>(shift), 0.0);
   }
-  runtime::virtual_list::KeySet built = std::move(list.built_keys);
-  list.built_keys = {};
+  runtime::virtual_list::KeySet built = std::move(state.window_keys);
+  state.window_keys = {};
   list.window(pinned, &built, std::max(relative + shift, 0.0f));
   for (const std::string& key : built) {
     const std::optional<std::uint64_t> r = list.row_index_for_key(key);
     if (r && (*r < list.start || *r >= list.end)) cx.left_rows.insert(state.key_path + "/" + key);
   }
-  list.built_keys = std::move(built);
+  state.window_keys = std::move(built);
   if (!state.builder) base::fatal(kUnwrapNone);
   plan.row_builder = state.builder;
   plan.window_start = list.start;
@@ -157,30 +155,6 @@ RemountPlan plan_stack(Context& cx, VirtualStackState& state) {
   plan.padding_top = list.top_spacer + list.padding_start;
   plan.padding_bottom = list.bottom_spacer + list.padding_end;
   return plan;
-}
-
-std::uint64_t row_scope_id(std::string_view stack_path, std::string_view row_key) {
-  text::KeyHasher h;
-  h.write_str(stack_path);
-  h.write_str(row_key);
-  const std::uint64_t key = h.finish();
-  return key == 0 ? 1 : key;
-}
-
-el::El build_row(const el::VirtualRows& rows, const el::HandlerStates& states, std::string_view stack_path,
-                 std::string_view row_key, std::uint64_t index, std::vector<std::string>* key_problems) {
-  el::El row = memo_scoped(row_scope_id(stack_path, row_key), [&] { return rows.row_view_fn(states, index); });
-  row.set_key(std::string(row_key));
-  if (subtree_check(row)) return row;
-  std::string path(stack_path);
-  path.append("/").append(row_key);
-  std::vector<DuplicateKey> found = duplicate_key_error(row, path);
-  if (key_problems) {
-    for (DuplicateKey& d : found) key_problems->push_back(std::move(d.message));
-  } else if (!found.empty()) {
-    dedupe_keys(found);
-  }
-  return row;
 }
 
 RemountResult remount(Context& cx) {
@@ -203,7 +177,7 @@ RemountResult remount(Context& cx) {
     for (std::uint64_t r = plan.window_start; r < plan.window_end && !nested; ++r) {
       const std::string& key = state.list.row_keys.at(r);
       if (plan.old_rows.contains(key)) continue;
-      el::El row = build_row(*plan.row_builder, cx.states, plan.stack_key_path, key, r, cx.key_problems);
+      el::El row = build_row(*plan.row_builder, cx.states, plan.stack_key_path, key, r, cx.duplicates);
       ++built;
       // A nested virtual stack needs the measure pass of the full view step.
       nested = row.expand();
@@ -262,7 +236,7 @@ RemountResult remount(Context& cx) {
                           .visual_rect = cx.visual_rect};
   const std::uint32_t root = out.front().layout_slot;
   relayout::Laid laid = relayout::run(layout, std::move(store), root, std::move(out));
-  if (measure::windows_stale(cx.scroll_states, cx.stacks, laid.nodes, false)) {
+  if (measure::update_virtual_stacks(cx.scroll_states, cx.stacks, laid.nodes, false)) {
     splice.restore(laid.nodes);
     laid.nodes.clear();
     cx.spare = std::move(laid.nodes);

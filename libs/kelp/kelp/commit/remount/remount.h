@@ -20,7 +20,8 @@
 #include "kelp/commit/flatten.h"
 #include "kelp/commit/layout/relayout.h"
 #include "kelp/commit/memo_scope.h"
-#include "kelp/commit/remount/scroll_state.h"
+#include "kelp/commit/remount/build_row.h"
+#include "kelp/commit/view_cx.h"
 #include "kelp/el/el.h"
 #include "kelp/runtime/virtual/stack_state.h"
 
@@ -45,7 +46,7 @@ struct Context {
   relayout::Window window;
   text::TextCx& text;
   relayout::VisualRect visual_rect;
-  std::vector<std::string>* key_problems = nullptr;  // absent: reported on standard error
+  std::vector<DuplicateKey>* duplicates = nullptr;  // absent: reported on standard error
   // The window's memo table and view environment: rows are built inside a view scope.
   memo::MemoTable* memo = nullptr;
   ViewEnv env;
@@ -90,13 +91,4 @@ RemountResult remount(Context& cx);
 std::uint32_t subtree_end(std::span<const FlatNode> nodes, std::uint32_t index);
 // Re-windows one stack from its viewport's scroll offset and makes its plan.
 RemountPlan plan_stack(Context& cx, VirtualStackState& state);
-// The memo scope key of a stack's row: never 0, the same for the same pair in every run.
-std::uint64_t row_scope_id(std::string_view stack_path, std::string_view row_key);
-// Builds one row of a stack: the builder's element for the index, run under the row's
-// memo scope key and keyed by the row key. Repeated sibling keys inside the row are
-// renamed and reported: appended to `key_problems` when given, else written once per
-// key path to standard error.
-el::El build_row(const el::VirtualRows& rows, const el::HandlerStates& states, std::string_view stack_path,
-                 std::string_view row_key, std::uint64_t index, std::vector<std::string>* key_problems);
-
 }  // namespace kelp::commit::remount

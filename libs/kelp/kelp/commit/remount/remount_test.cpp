@@ -105,7 +105,7 @@ TEST(BuildRow, KeyScopeAndRepeatedKeys) {
   const el::HandlerStates states{.primary = el::StateRef::of(state), .secondary = std::nullopt};
   memo::MemoTable table;
   MemoScopeGuard guard = open_view_scope(std::move(table), ViewEnv{});
-  std::vector<std::string> problems;
+  std::vector<DuplicateKey> problems;
   el::El row = build_row(rows, states, "app/list", "row-1", 1, &problems);
   close_scope(guard);
   EXPECT_EQ(row.key(), "row-1") << "the row key replaces the builder's own";
@@ -113,7 +113,9 @@ TEST(BuildRow, KeyScopeAndRepeatedKeys) {
   ASSERT_EQ(row.children().size(), 2u);
   EXPECT_EQ(row.children()[1].key(), "a#dup1");
   ASSERT_EQ(problems.size(), 1u);
-  EXPECT_NE(problems[0].find("duplicate sibling key a under app/list/row-1"), std::string::npos) << problems[0];
+  EXPECT_EQ(problems[0].key, "a");
+  EXPECT_NE(problems[0].message.find("duplicate sibling key a under app/list/row-1"), std::string::npos)
+      << problems[0].message;
   // Without an open scope the builder still runs.
   EXPECT_EQ(build_row(rows, states, "app/list", "row-2", 2, &problems).key(), "row-2");
   EXPECT_EQ(row_scope_id("app/list", "row-1"), row_scope_id("app/list", "row-1"));

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "kelp/commit/remount/remount.h"
-#include "kelp/commit/remount/windows_stale.h"
+#include "kelp/commit/measure.h"
 
 namespace kelp::commit::testing {
 
@@ -72,9 +72,10 @@ class VirtualWindow : public ::testing::Test {
     VirtualStackState& s = stacks_.at("app/vp/rows");
     VirtualList& list = s.list;
     el::El stack = el::El::column().key("rows").padding_top(list.top_spacer).padding_bottom(list.bottom_spacer);
-    list.built_keys.clear();
+    s.window_keys.clear();
     for (std::uint64_t r = list.start; r < list.end; ++r) {
       stack = std::move(stack).child(remount::build_row(*s.builder, states(), "app/vp/rows", key_of(r), r, nullptr));
+      s.window_keys.insert(key_of(r));
       list.built_keys.insert(key_of(r));
     }
     el::El secret = el::El::text("pin 1234").key("secret");
@@ -96,7 +97,7 @@ class VirtualWindow : public ::testing::Test {
     previous_ = std::move(laid.nodes);
     std::uint32_t none = kelp_layout::store::kNoIndex;
     store_.compact(none, [&](std::uint32_t flat, std::uint32_t slot) { previous_.at(flat).layout_slot = slot; });
-    measure::windows_stale(scrolls_, stacks_, previous_, false);
+    measure::update_virtual_stacks(scrolls_, stacks_, previous_, false);
   }
 
   el::HandlerStates states() { return {.primary = el::StateRef::of(feed_), .secondary = std::nullopt}; }
@@ -117,7 +118,7 @@ class VirtualWindow : public ::testing::Test {
                    .text = *cx_};
   }
 
-  void scroll_to(double offset) { scrolls_[path_map_.at("app/vp")] = ScrollState{offset, false}; }
+  void scroll_to(double offset) { scrolls_[path_map_.at("app/vp")] = ScrollState{.offset = offset, .follows_end = false}; }
 
   const VirtualList& list() const { return stacks_.at("app/vp/rows").list; }
 
