@@ -152,6 +152,12 @@ RemountPlan plan_stack(Context& cx, VirtualStackState& state) {
   plan.row_builder = state.builder;
   plan.window_start = list.start;
   plan.window_end = list.end;
+  plan.hidden = state.hidden;
+  if (state.focused_row_key && cx.focused_key && cx.focused_key->size() > state.key_path.size() + 1 &&
+      cx.focused_key->starts_with(state.key_path) && (*cx.focused_key)[state.key_path.size()] == '/') {
+    const std::optional<std::uint64_t> r = list.row_index_for_key(*state.focused_row_key);
+    if (r && (*r < list.start || *r >= list.end)) plan.focus_row = r;
+  }
   plan.padding_top = list.top_spacer + list.padding_start;
   plan.padding_bottom = list.bottom_spacer + list.padding_end;
   return plan;
@@ -160,6 +166,7 @@ RemountPlan plan_stack(Context& cx, VirtualStackState& state) {
 RemountResult remount(Context& cx) {
   // Phase 1: re-window every stack.
   cx.left_rows.clear();
+  if (cx.kept_edit_states) cx.kept_edit_states->clear();
   std::vector<RemountPlan> plans;
   plans.reserve(cx.stacks.size());
   for (auto& [path, state] : cx.stacks) plans.push_back(plan_stack(cx, state));
@@ -174,6 +181,12 @@ RemountResult remount(Context& cx) {
   bool nested = false;
   for (RemountPlan& plan : plans) {
     const VirtualStackState& state = at(cx.stacks, plan.stack_key_path);
+    if (plan.focus_row && cx.kept_edit_states) {
+      // Built for its live edit states only; it is not mounted.
+      const std::string& key = state.list.row_keys.at(*plan.focus_row);
+      const el::El row = build_row(*plan.row_builder, cx.states, plan.stack_key_path, key, *plan.focus_row, cx.duplicates);
+      collect_edit_states(row, plan.stack_key_path, 0, plan.hidden, *cx.kept_edit_states);
+    }
     for (std::uint64_t r = plan.window_start; r < plan.window_end && !nested; ++r) {
       const std::string& key = state.list.row_keys.at(r);
       if (plan.old_rows.contains(key)) continue;

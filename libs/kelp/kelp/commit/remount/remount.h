@@ -47,6 +47,10 @@ struct Context {
   text::TextCx& text;
   relayout::VisualRect visual_rect;
   std::vector<DuplicateKey>* duplicates = nullptr;  // absent: reported on standard error
+  // The focused element's key path; a focused row scrolled out of its window is built
+  // for its live edit states only, which are kept here by key path.
+  std::optional<std::string> focused_key;
+  EditStates* kept_edit_states = nullptr;
   // The window's memo table and view environment: rows are built inside a view scope.
   memo::MemoTable* memo = nullptr;
   ViewEnv env;
@@ -62,6 +66,9 @@ struct RemountPlan {
   // Row key -> its subtree's range in the previous list, for each keyed child.
   std::unordered_map<std::string, std::pair<std::uint32_t, std::uint32_t>> old_rows;
   el::Rc<el::VirtualRows> row_builder;
+  // The row that holds the focused element, when it lies outside the new window.
+  std::optional<std::uint64_t> focus_row;
+  bool hidden = false;
   // Rows built in this commit: (position in the window, element), ascending.
   std::vector<std::pair<std::uint64_t, el::El>> new_rows;
   std::vector<std::uint8_t> row_flags;  // per window position: enters quietly

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "kelp/commit/remount/virtual_window_fixture.h"
+#include "kelp/el/edit_state.h"
 
 namespace kelp::commit::remount {
 namespace {
@@ -88,6 +89,39 @@ TEST_F(Remount, StaleWindowGivesTheRetainedListBackWhole) {
   EXPECT_TRUE(spare_.empty());
   EXPECT_GT(spare_.capacity(), 0u) << "the new list's storage is kept";
   EXPECT_GT(store_.slot_count(), 0u) << "the laid-out store is back in its slot";
+}
+
+TEST_F(Remount, FocusedRowOutsideTheWindowKeepsItsEditStatesOnly) {
+  // Row 2 holds a live field; it scrolls out of the window while focused.
+  VirtualStackState& state = stacks_.at("app/vp/rows");
+  el::VirtualRows rows = el::virtual_rows::make(
+      [](Feed&, std::uint64_t i) { return key_of(i); },
+      [](Feed& f, std::uint64_t i) {
+        el::El row = row_of(f, i);
+        if (i == 2) {
+          el::El field = el::El::text_input(el::EditState::from_text("draft"), el::TextStyle{}).key("field");
+          field.edit_mut()->live = true;
+          field.edit_mut()->editor = std::make_shared<int>(1);
+          row = std::move(row).child(std::move(field));
+        }
+        return row;
+      },
+      feed_.count);
+  state.builder = el::Rc<el::VirtualRows>::make(std::move(rows));
+  state.focused_row_key = key_of(2);
+  EditStates kept;
+  scroll_to(1000);
+  Context cx = context();
+  cx.focused_key = "app/vp/rows/row-2/field";
+  cx.kept_edit_states = &kept;
+  RemountResult result = remount(cx);
+  ASSERT_TRUE(std::holds_alternative<Done>(result));
+  ASSERT_GT(list().start, 2u);
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept.begin()->first, "app/vp/rows/row-2/field");
+  EXPECT_EQ(kept.begin()->second->state.text, "draft");
+  const std::vector<std::string> mounted = stack_rows(std::get<Done>(result).outcome.nodes);
+  EXPECT_EQ(std::count(mounted.begin(), mounted.end(), key_of(2)), 0) << "the focused row is not mounted";
 }
 
 struct Rows {
