@@ -101,6 +101,13 @@ enum class TruncateMode : std::uint8_t { EndEllipsis = 0 };
 
 using LinkHandler = SharedFn<void(HS, std::string_view target, std::uint32_t modifiers, Point, Tx&)>;
 
+// A piece of a text shaped once for several nodes (one long text cut into pieces): the
+// whole text, shared by the pieces, and the byte offset where this node's piece starts.
+struct SharedRuns {
+  std::shared_ptr<const std::string> text;
+  std::uint32_t entry = 0;
+};
+
 struct TextBody {
   explicit TextBody(std::string t = {}) : text(std::move(t)) {}
   TextBody(const TextBody&) = default;
@@ -127,6 +134,7 @@ struct TextBody {
   FieldPaint field_paint;
   Color color{1, 1, 1, 1};
   std::uint64_t line_limit = 0;
+  std::optional<SharedRuns> shared_runs;
   std::optional<std::pair<std::shared_ptr<const void>, std::shared_ptr<const void>>> live_source;
   TxHandler callback;
   LinkHandler link_handler;

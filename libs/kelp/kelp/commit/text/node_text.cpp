@@ -1,5 +1,6 @@
 #include "kelp/commit/text/node_text.h"
 
+#include "kelp/commit/text/shared_runs.h"
 #include "kelp_layout/leaf_measure.h"
 
 namespace kelp::commit::text_layout {
@@ -34,6 +35,11 @@ box_layout::Size<float> measure_body(TextCx& cx, const el::TextBody& body,
       .font_size = body.style.size,
       .fractional_metrics = false,
   };
+  if (const std::optional<SharedPiece> piece = shared_piece(cx, in)) {
+    const kelp_layout::leaf::LaidOut shared{.height = piece->runs->layout->height};
+    return {known.width ? *known.width : piece->width,
+            known.height ? *known.height : kelp_layout::leaf::measured_height(shared, rules, scale)};
+  }
   const std::optional<float> wrap = kelp_layout::leaf::wrap_width(rules.wraps, known.width, available.width, scale);
   const base::Rc<TextLayout> laid = layout_text(cx, in, body.text, body.spans, wrap, alignment_mode(body), true);
   kelp_layout::leaf::LaidOut out{.width = laid->width, .height = laid->height, .lines = laid->lines.size()};
