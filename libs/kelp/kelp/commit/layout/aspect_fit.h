@@ -5,18 +5,13 @@
 
 #include <optional>
 
+#include "kelp/el/visual.h"
 #include "kelp_layout/style/convert.h"
 
 namespace kelp::commit::relayout {
 
+using el::AspectFit;
 using kelp_layout::style::Style;
-
-// What a node asks for: the ratio (width over height) and the style the fitted box
-// starts from.
-struct AspectFit {
-  float ratio = 1;
-  Style style;
-};
 
 // `style` with width = min(w, h x ratio) (w when that is NaN; not below 0) and
 // height = width / ratio, in points, with no aspect ratio of its own, flex basis auto,

@@ -50,11 +50,10 @@ void restyle(LayoutStore& store, std::span<const FlatNode> nodes, std::uint32_t 
   });
 }
 
-bool fit_aspects(const Inputs& in, LayoutStore& store, std::span<const FlatNode> nodes) {
-  if (!in.aspect_fit) return false;
+bool fit_aspects(LayoutStore& store, std::span<const FlatNode> nodes) {
   bool any = false;
   for (std::uint32_t i = 0; i < nodes.size(); ++i) {
-    const AspectFit* fit = in.aspect_fit(nodes[i]);
+    const AspectFit* fit = nodes[i].visual ? nodes[i].visual->aspect_fit.get() : nullptr;
     if (!fit) continue;
     const kelp_layout::store::NodeLayout& l = store.node(nodes[i].layout_slot).layout;
     std::optional<Style> fitted = expand_scaled(fit->style, fit->ratio, l.width, l.height);
@@ -107,7 +106,7 @@ void lay_texts(const Inputs& in, const LayoutStore& store, std::span<FlatNode> n
 Laid run(Inputs& in, LayoutStore store, std::uint32_t root, FlatList nodes) {
   if (!nodes.empty()) {
     lay_out(in, store, root, nodes);
-    if (fit_aspects(in, store, nodes)) lay_out(in, store, root, nodes);
+    if (fit_aspects(store, nodes)) lay_out(in, store, root, nodes);
   }
   if (in.layout_node_count) *in.layout_node_count = nodes.size();
   place(in, store, nodes);

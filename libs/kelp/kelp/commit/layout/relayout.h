@@ -30,8 +30,6 @@ struct Inputs {
   text::TextCx& text;
   IdTables ids;
   VisualRect visual_rect;
-  // The aspect-fit rule of a node, when it has one.
-  std::function<const AspectFit*(const FlatNode&)> aspect_fit;
   // Receives the flat node count before the write-back.
   std::uint64_t* layout_node_count = nullptr;
 };
@@ -49,7 +47,7 @@ Laid run(Inputs& in, LayoutStore store, std::uint32_t root, FlatList nodes);
 // up to the first ancestor whose cache is already empty.
 void restyle(LayoutStore& store, std::span<const FlatNode> nodes, std::uint32_t flat, Style style);
 // Gives every aspect-fitted node its box; true when one changed.
-bool fit_aspects(const Inputs& in, LayoutStore& store, std::span<const FlatNode> nodes);
+bool fit_aspects(LayoutStore& store, std::span<const FlatNode> nodes);
 // Limits anchored boxes that fit beside their anchor on neither side; true when one changed.
 bool limit_anchored(const Inputs& in, LayoutStore& store, std::span<const FlatNode> nodes);
 // Lays every text out at its content width.

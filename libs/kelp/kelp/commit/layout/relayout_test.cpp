@@ -76,10 +76,10 @@ TEST_F(Relayout, AspectFitGivesTheLargestBoxOfTheRatio) {
     // The fitted child sits in a column that gives it the first box by stretching.
     const Spec spec{1, [](auto& s) { s.set_width(Length::points(600)); s.set_height(Length::points(600)); },
                     {Spec{2, sized(c.w, c.h)}}};
-    AspectFit fit{c.ratio, kelp_layout::style::Style()};
-    Tree t = build(spec);
+    Tree t = build(spec, [&](std::uint32_t i, FlatNode& n) {
+      if (i == 1) visual_mut(n).aspect_fit = Rc<AspectFit>::make(AspectFit{c.ratio, kelp_layout::style::Style()});
+    });
     Inputs in = inputs(600, 600);
-    in.aspect_fit = [&](const FlatNode& n) { return n.key_path == "n1" ? &fit : nullptr; };
     Laid out = run(in, std::move(t.store), t.root, std::move(t.nodes));
     const Frame f = out.nodes[1].frame;
     const auto want = c.fitted.value_or(std::pair{c.w, c.h});
