@@ -117,3 +117,17 @@ using FlatList = std::vector<FlatNode>;
 inline el::VisualRecord& visual_mut(FlatNode& node) { return el::visual_mut(node.visual); }
 
 }  // namespace kelp::commit
+
+// Anchored placement reads the flat node itself.
+template <>
+struct kelp_layout::anchor::NodeAccess<kelp::commit::FlatNode> {
+  using FlatNode = kelp::commit::FlatNode;
+  static std::optional<std::uint32_t> parent(const FlatNode& n) { return n.parent; }
+  static const std::optional<std::string>& own_key(const FlatNode& n) { return n.key; }
+  static const AnchorSpec* anchor(const FlatNode& n) {
+    return n.visual && n.visual->anchor.key ? &n.visual->anchor : nullptr;
+  }
+  static float scale(const FlatNode& n) { return n.scale; }
+  static bool scale_animated(const FlatNode& n) { return n.scale_tracked; }
+  static std::optional<Point> transform_origin(const FlatNode&) { return std::nullopt; }
+};

@@ -14,7 +14,7 @@ namespace kelp::commit {
 
 std::optional<std::uint32_t> node_index_for_path(const Retained& r, std::string_view path) {
   if (!r.path_map.empty()) {
-    if (auto id = r.path_map.find(std::string(path)); id != r.path_map.end()) {
+    if (auto id = r.path_map.find(path); id != r.path_map.end()) {
       if (auto at = r.id_map.find(id->second); at != r.id_map.end()) {
         if (at->second < r.list.size() && r.list[at->second].id == id->second) return at->second;
       }
@@ -41,7 +41,7 @@ struct Viewport {
 
 Viewport viewport_of(ViewCx& cx, std::string_view viewport_path, el::ScrollKind kind, bool pin) {
   Viewport v;
-  if (auto id = cx.retained.path_map.find(std::string(viewport_path)); id != cx.retained.path_map.end()) {
+  if (auto id = cx.retained.path_map.find(viewport_path); id != cx.retained.path_map.end()) {
     if (auto s = cx.scroll_states.find(id->second); s != cx.scroll_states.end()) v.state = &s->second;
   }
   const bool stick = kind == el::ScrollKind::StickToEnd;
@@ -113,6 +113,20 @@ void report(ViewCx& cx, std::vector<DuplicateKey> records) {
   }
 }
 
+// The row holding the focus is built even outside the window, so that its
+// live edit states are kept while it is not shown.
+void keep_focused_row(ViewCx& cx, std::string_view path, VirtualStackState& state) {
+  if (!cx.focused_path || !cx.focused_path->starts_with(std::string(path) + "/")) return;
+  const std::string_view rest = std::string_view(*cx.focused_path).substr(path.size() + 1);
+  state.focused_row_key = std::string(rest.substr(0, rest.find('/')));
+  const auto row = state.list.row_index_for_key(*state.focused_row_key);
+  if (!row || (*row >= state.list.start && *row < state.list.end)) return;
+  el::El built = memo_scoped(text::hash_str(*state.focused_row_key),
+                             [&] { return state.builder->row_view_fn(*cx.states, *row); });
+  built.set_key(*state.focused_row_key);
+  collect_edit_states(built, path, 0, state.hidden, cx.kept_edits);
+}
+
 // The rows of the window, built by the row builder, each under a memo scope
 // of its own and checked for repeated keys inside.
 void build_rows(ViewCx& cx, el::El& stack, std::string_view path, VirtualStackState& state) {
@@ -129,8 +143,9 @@ void build_rows(ViewCx& cx, el::El& stack, std::string_view path, VirtualStackSt
   stack = std::move(stack).children(std::move(rows));
 }
 
-// Children inside the window stay; the others are parked in the state.
-void partition_rows(ViewCx& cx, el::El& stack, VirtualStackState& state) {
+// Children inside the window stay; the others are parked in the state, their
+// live edit states kept.
+void partition_rows(ViewCx& cx, el::El& stack, std::string_view path, VirtualStackState& state) {
   VirtualList& list = state.list;
   std::vector<el::El> all = stack.take_children();
   std::vector<el::El> kept;
@@ -140,6 +155,7 @@ void partition_rows(ViewCx& cx, el::El& stack, VirtualStackState& state) {
       all[i].flags_mut().quiet_entry = list.row_settled(i, cx.generation);
       kept.push_back(std::move(all[i]));
     } else {
+      collect_edit_states(all[i], path, i, state.hidden, cx.kept_edits);
       state.parked.insert_or_assign(i, std::move(all[i]));
     }
   }
@@ -150,9 +166,10 @@ void materialise_rows(ViewCx& cx, el::El& stack, std::string_view path, VirtualS
   state.hidden = hidden;
   state.parked.clear();
   if (state.builder) {
+    keep_focused_row(cx, path, state);
     build_rows(cx, stack, path, state);
   } else {
-    partition_rows(cx, stack, state);
+    partition_rows(cx, stack, path, state);
   }
 }
 

@@ -2,6 +2,7 @@
 // What one view step reads of the window and keeps for the next commit.
 
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -42,6 +43,11 @@ struct ViewCx {
   std::uint64_t generation = 0;
   // Rows that left their stack's window: stack key path, "/", row key.
   std::set<std::string> left_rows;
+  // The key path of the focused element, if any.
+  std::optional<std::string> focused_path;
+  // Live edit states of rows outside their windows, by key path: they keep
+  // editing while their rows are not built.
+  EditStates kept_edits;
   // Where duplicate keys are reported; absent: standard error, once per key.
   std::vector<DuplicateKey>* duplicates = nullptr;
 };

@@ -47,6 +47,7 @@ PreparedCommit rebuild_view(ViewCx& cx, const ViewStep& step, std::uint32_t star
     ++pass;
     cx.repeated_pass = pass > 1;
     cx.left_rows.clear();
+    cx.kept_edits.clear();
     el::El root = run_view(cx.retained, step);
     if (!step.frameless) root = wrap_root(std::move(root), cx.window_width, cx.height_from_content, cx.scale, step.caption);
     repair_keys(cx, root);

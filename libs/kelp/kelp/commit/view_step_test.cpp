@@ -25,6 +25,9 @@ struct Window {
   std::vector<DuplicateKey> duplicates;
   float width = 300, height = 200;
 
+  std::optional<std::string> focused;
+  EditStates kept;
+
   PreparedCommit commit(std::function<El()> view) {
     ViewCx cx{.retained = retained,
               .stacks = stacks,
@@ -32,11 +35,13 @@ struct Window {
               .states = &states,
               .window_width = width,
               .window_height = height,
+              .focused_path = focused,
               .duplicates = &duplicates};
     const ViewStep step{.view = std::move(view),
                         .layout = [&](kelp_layout::store::LayoutStore& store,
                                       FlatList& list) { testing::layout_boxes(store, list, width, height); }};
     PreparedCommit prepared = rebuild_view(cx, step, 0);
+    kept = std::move(cx.kept_edits);
     install(retained, Flattened{.list = prepared.flat.list,
                                 .placements = prepared.flat.placements,
                                 .runs = prepared.flat.runs,
@@ -167,6 +172,48 @@ TEST(ViewStep, RepeatedRowKeysAreRenamedAndReported) {
   ASSERT_EQ(w.duplicates.size(), 1u);
   EXPECT_EQ(w.duplicates[0].message, "duplicate virtual row key a under kelp-frame/scroller/rows; give rows unique keys");
   EXPECT_EQ(w.at("kelp-frame/scroller/rows/a#dup2").parent, w.retained.id_map.at(w.at("kelp-frame/scroller/rows").id));
+}
+
+El live_field() {
+  El e = El::text_input(el::EditState{}, el::TextStyle{}).key("field").height(20);
+  e.edit_mut()->live = true;
+  e.edit_mut()->editor = std::make_shared<int>(0);
+  return e;
+}
+
+TEST(ViewStep, LiveEditStatesOfRowsOutsideTheWindowAreKept) {
+  Window w;
+  w.feed = {.rows = 100, .row_height = 40};
+  // The focused field sits in row 60, far below the window.
+  w.focused = "kelp-frame/scroller/rows/r60/field";
+  w.commit([&] {
+    return El::column().key("scroller").scroll(el::ScrollKind::Plain).height(200).child(
+        El::column()
+            .key("rows")
+            .virtual_rows([](const Feed&, std::uint64_t i) { return "r" + std::to_string(i); },
+                          [](const Feed&, std::uint64_t) { return El::group().height(40).child(live_field()); },
+                          w.feed.rows, 40)
+            .growth({}));
+  });
+  EXPECT_EQ(w.rows_built("kelp-frame/scroller/rows"), 8u);
+  EXPECT_EQ(w.stacks.at("kelp-frame/scroller/rows").focused_row_key, "r60");
+  ASSERT_EQ(w.kept.size(), 1u);
+  EXPECT_TRUE(w.kept.contains("kelp-frame/scroller/rows/r60/field"));
+
+  // Rows given as children: those outside the window are parked with their states kept.
+  w.focused.reset();
+  w.commit([] {
+    El rows = El::column().key("rows");
+    for (int i = 0; i < 40; ++i) {
+      rows = std::move(rows).child(El::group().key("c" + std::to_string(i)).height(40).child(live_field()));
+    }
+    return El::column().key("scroller").scroll(el::ScrollKind::Plain).height(200).child(
+        std::move(rows).virtualize(40).growth({}));
+  });
+  const VirtualStackState& state = w.stacks.at("kelp-frame/scroller/rows");
+  EXPECT_EQ(state.parked.size(), 40u - (state.list.end - state.list.start));
+  EXPECT_EQ(w.kept.size(), state.parked.size());
+  EXPECT_TRUE(w.kept.contains("kelp-frame/scroller/rows/c39/field"));
 }
 
 TEST(ViewStepDeathTest, VirtualStacksOutsideAViewportOrWithPercentPaddingStop) {
