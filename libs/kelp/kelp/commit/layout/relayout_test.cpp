@@ -53,9 +53,9 @@ class Relayout : public ::testing::Test {
   }
   Inputs inputs(float w, float h) { return Inputs{.window = {1, w, h, false}, .text = *cx_, .ids = ids_}; }
   static text::TextCx* cx_;
-  std::unordered_map<std::string, NodeId> paths_;
+  PathMap paths_;
   NodeId next_id_ = 1;
-  std::unordered_map<NodeId, std::uint32_t> index_;
+  IdMap index_;
   IdTables ids_{paths_, next_id_, index_};
 };
 text::TextCx* Relayout::cx_ = nullptr;

@@ -10,15 +10,16 @@
 #include <unordered_map>
 
 #include "kelp/commit/flat_node.h"
+#include "kelp/commit/flatten.h"
 #include "kelp_layout/store.h"
 
 namespace kelp::commit::relayout {
 
 // The window's stable-id tables, borrowed: ids are never reused, a key path keeps its id.
 struct IdTables {
-  std::unordered_map<std::string, NodeId>& key_paths;
+  PathMap& key_paths;
   NodeId& next_id;
-  std::unordered_map<NodeId, std::uint32_t>& node_index;
+  IdMap& node_index;
 };
 
 // A node's rectangle as shown (scroll offsets applied); its `rect` when empty.
