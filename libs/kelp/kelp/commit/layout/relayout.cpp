@@ -26,19 +26,6 @@ void place(Inputs& in, const LayoutStore& store, std::span<FlatNode> nodes) {
   write_back(in.ids, store, nodes, in.window.width, in.window.height, in.visual_rect);
 }
 
-// The scale records of the nodes, for the anchored boxes' effective scale.
-std::vector<kelp_layout::anchor::ScaleNode> scale_nodes(std::span<const FlatNode> nodes) {
-  std::vector<kelp_layout::anchor::ScaleNode> out;
-  out.reserve(nodes.size());
-  for (const FlatNode& n : nodes) {
-    out.push_back({.parent = n.parent,
-                   .own_key = n.key,
-                   .anchor = n.visual && n.visual->anchor.key ? &n.visual->anchor : nullptr,
-                   .scale = n.scale});
-  }
-  return out;
-}
-
 }  // namespace
 
 void restyle(LayoutStore& store, std::span<const FlatNode> nodes, std::uint32_t flat, Style style) {
@@ -66,18 +53,16 @@ bool fit_aspects(LayoutStore& store, std::span<const FlatNode> nodes) {
 
 bool limit_anchored(const Inputs& in, LayoutStore& store, std::span<const FlatNode> nodes) {
   bool any = false;
-  std::vector<kelp_layout::anchor::ScaleNode> scales;
   for (std::uint32_t i = 1; i < nodes.size(); ++i) {
     const FlatNode& n = nodes[i];
     if (!n.visual || !n.visual->anchor.key || n.visual->anchor.size_limit != 1) continue;
     const kelp_layout::anchor::AnchorSpec& spec = n.visual->anchor;
     const std::optional<std::uint32_t> anchor = find_anchor(nodes, i, *spec.key);
     if (!anchor) continue;
-    if (scales.empty()) scales = scale_nodes(nodes);
     auto shown = [&](std::uint32_t j) { return in.visual_rect ? in.visual_rect(nodes, j) : nodes[j].rect; };
     Rect rect = shown(*anchor);
-    const float s = std::max(kelp_layout::anchor::effective_scale(scales, i), 0.001f);
-    if (s != 1.0f) rect = kelp_layout::anchor::resolve(scales, *anchor, rect, shown);
+    const float s = std::max(kelp_layout::anchor::effective_scale(nodes, i), 0.001f);
+    if (s != 1.0f) rect = kelp_layout::anchor::resolve(nodes, *anchor, rect, shown);
     const std::optional<float> limit = kelp_layout::anchor::fit_limit(spec, rect, n.frame.width, n.frame.height, s,
                                                                       in.window.width, in.window.height);
     if (!limit) continue;
