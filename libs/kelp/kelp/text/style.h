@@ -76,6 +76,8 @@ struct TextSpan {
   float background_padding = 0;
   bool code = false;
   bool italic = false;
+  // The name under which the span is found by key path, as a child of its node.
+  std::optional<std::string> anchor;
 
   bool same_style(const TextSpan& o) const {
     return weight == o.weight && size == o.size && color == o.color &&
