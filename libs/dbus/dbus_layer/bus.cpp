@@ -124,7 +124,7 @@ void Bus::detach() {
   reactor_ = nullptr;
 }
 
-int Bus::fd() const { return connection_->getEventLoopPollData().fd; }
+int Bus::fd() const { return fd_; }
 
 std::uint32_t Bus::prepare(std::optional<std::chrono::milliseconds>& timeout) {
   // Everything already queued (replies, signals, pending writes) is handled now;

@@ -90,8 +90,12 @@ class Bus final : public Source {
   void dispatch(std::uint32_t events) override;
 
  private:
-  explicit Bus(std::unique_ptr<sdbus::IConnection> connection) : connection_(std::move(connection)) {}
+  explicit Bus(std::unique_ptr<sdbus::IConnection> connection)
+      : connection_(std::move(connection)), fd_(connection_->getEventLoopPollData().fd) {}
   std::unique_ptr<sdbus::IConnection> connection_;
+  // Kept from the start: a closed connection can no longer be asked for it,
+  // and the reactor still needs it to stop watching.
+  int fd_;
   Reactor* reactor_ = nullptr;
 };
 

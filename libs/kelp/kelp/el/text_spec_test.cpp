@@ -67,6 +67,8 @@ TEST(TextSpec, CaseTransform) {
   };
   const std::vector<Case> cases = {
       {TextCase::Upper, "a\u00dfb", "ASSB", {{0, 0}, {1, 1}, {3, 3}, {4, 4}}},
+      {TextCase::Upper, "\u00df", "SS", {{0, 0}, {2, 2}}},
+      {TextCase::Lower, "\u00c0B", "\u00e0b", {{0, 0}, {2, 2}, {3, 3}}},
       {TextCase::Upper, "\ufb01x", "FIX", {{0, 0}, {3, 2}, {4, 3}}},  // a ligature: 3 bytes to 2
       {TextCase::Upper, "\u00b5\u00ff", "\u039c\u0178", {{0, 0}, {2, 2}, {4, 4}}},
       {TextCase::Lower, "\u0130a", "i\u0307a", {{0, 0}, {2, 3}, {3, 4}}},

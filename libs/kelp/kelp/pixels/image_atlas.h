@@ -1,0 +1,66 @@
+#pragma once
+// The image atlas: CPU-side RGBA8 pages into which paint packs every drawn
+// image on shelves, remembering which rows changed so that the renderer
+// uploads only those. Images not drawn in the last frame give up their place;
+// emptied pages larger than the standard size give their memory back.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "kelp/pixels/pixels.h"
+
+namespace kelp::pixels {
+
+inline constexpr std::uint32_t standard_page = 1024;
+inline constexpr std::uint32_t largest_image = 8192;
+
+struct AtlasPage {
+  std::vector<std::uint8_t> rgba;  // empty once the page's memory was released
+  bool dirty = false;
+  std::pair<std::uint32_t, std::uint32_t> dirty_rows{0, 0};  // first, end (exclusive)
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::uint32_t shelf_x = 0;
+  std::uint32_t shelf_y = 0;
+  std::uint32_t shelf_height = 0;
+  bool used_last_frame = false;
+  bool used_this_frame = false;
+};
+
+struct AtlasEntry {
+  std::size_t page = 0;
+  std::uint64_t version = 0;  // the picture's version last copied in
+  std::uint32_t x = 0;
+  std::uint32_t y = 0;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+};
+
+struct AtlasPlacement {
+  std::uint32_t x = 0;
+  std::uint32_t y = 0;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::size_t page = 0;
+  bool operator==(const AtlasPlacement&) const = default;
+};
+
+class ImageAtlas {
+ public:
+  // None for an empty image or one larger than 8192 on a side.
+  std::optional<AtlasPlacement> place(const Pixels& image);
+  // Once per frame, before anything is placed.
+  void begin_frame();
+
+  std::vector<AtlasPage> pages;
+  std::unordered_map<std::uint64_t, AtlasEntry> entries;
+
+ private:
+  AtlasEntry find_place(std::uint32_t w, std::uint32_t h);
+};
+
+}  // namespace kelp::pixels

@@ -1,0 +1,129 @@
+#pragma once
+// A window runtime's frame clock: stamps each frame with monotonic and thread
+// CPU time, gathers the input one frame handles into one interaction span,
+// closes it when the frame reaches the screen (or when the next frame starts),
+// classifies slow interactions, limits how many are reported and hands the
+// per-minute rollup to the telemetry exporter. Callers skip every call while
+// telemetry is off.
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "kelp/windows/any_host.h"
+#include "kelp/windows/interaction_rollup.h"
+
+namespace kelp::windows {
+
+inline constexpr std::size_t phase_count = 6;  // view, commit, layout, text, paint, apply
+using PhaseTable = std::array<double, phase_count>;
+
+struct SharedName {
+  std::shared_ptr<const std::string> text;
+  std::uint64_t hash = 0;
+  std::string_view view() const { return text ? std::string_view(*text) : std::string_view(); }
+};
+
+struct InteractionSummary {
+  SharedName route;
+  SharedName control;
+  std::string_view action;  // a fixed text: "on_press", "key", ...
+  std::uint8_t rank = 0;
+};
+
+// The fast hash of action texts (64-bit FNV-1a).
+std::uint64_t action_hash(std::string_view action);
+// route ^ rotl(control, 21) ^ rotl(action hash, 4).
+std::uint64_t interaction_signature(const InteractionSummary& summary);
+
+enum class SlowCause : std::uint8_t { cpu = 0, blocked = 1, scheduler_wait = 2, queued = 3 };
+std::string_view text_of(SlowCause cause);
+
+struct InteractionSpan {
+  std::optional<double> cpu_start_ms;
+  std::optional<double> cpu_used_ms;
+  Instant input_start;
+  Instant frame_input_start;
+  std::optional<Instant> frame_end;
+  PhaseTable phase_ms{};
+  std::uint32_t shaped_count = 0;
+  InteractionSummary summary;
+  double handler_ms = 0.0;
+  std::uint32_t commit_count = 0;
+  std::uint16_t commit_why = 0;
+};
+
+struct ClosedInteraction {
+  InteractionSpan span;
+  Instant frame_end;
+  Instant presented_at;
+  PhaseTable phase_ms{};
+  std::uint32_t shaped_count = 0;
+  bool report = false;
+  std::optional<SlowCause> cause;
+};
+
+struct RollupBatch {
+  rollup::Table entries;
+  Instant start;
+  Instant end;
+};
+
+// What the clock reads and hands on outside itself; the runtime supplies it
+// from the frame timers, the tooling's settings and the exporter.
+class ClockEnv {
+ public:
+  virtual ~ClockEnv() = default;
+  virtual Instant now() = 0;
+  virtual double thread_cpu_ms() = 0;
+  // The system is overloaded (the run-queue sample).
+  virtual bool overloaded() = 0;
+  virtual double slow_ms() = 0;
+  // The thread's frame phase table and its interaction-open mark.
+  virtual PhaseTable& phase_table() = 0;
+  virtual void set_interaction_open(bool open) = 0;
+  virtual void send_rollup(RollupBatch batch) = 0;
+};
+
+// The calling thread's CPU time in milliseconds; stops the program when the
+// clock cannot be read.
+double read_thread_cpu_ms();
+
+// Milliseconds from `from` to `to`; zero when the difference is negative.
+double ms_between(Instant from, Instant to);
+
+class HostClock {
+ public:
+  std::optional<ClosedInteraction> frame_start(ClockEnv& env, bool has_queued_input);
+  void begin_interaction(ClockEnv& env, InteractionSummary summary, std::optional<Instant> received_at,
+                         Instant dispatch_start, std::chrono::nanoseconds handler_time);
+  void frame_end(ClockEnv& env, std::uint32_t shaped_count);
+  std::optional<ClosedInteraction> end_interaction(ClockEnv& env, Instant at);
+  void maybe_rollup(ClockEnv& env, bool force);
+
+  struct OpenFrame {
+    Instant frame_start;
+    std::optional<double> frame_cpu_start_ms;
+  };
+
+  std::optional<InteractionSpan> span;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> rebuilt_ranges;
+  std::optional<OpenFrame> frame;
+  std::optional<Instant> rollup_start;
+  std::optional<Instant> input_frame_start;
+  std::optional<Instant> slow_window_start;
+  std::uint32_t slow_reports = 0;
+  rollup::Table rollup_table;
+  std::set<std::uint64_t> slow_signatures;
+  std::uint16_t frame_commit_why = 0;
+  std::uint16_t commit_why_now = 0;
+};
+
+}  // namespace kelp::windows

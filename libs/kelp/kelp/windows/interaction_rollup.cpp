@@ -1,0 +1,27 @@
+#include "kelp/windows/interaction_rollup.h"
+
+#include <algorithm>
+
+namespace kelp::windows::rollup {
+
+std::size_t bucket_of(double total_ms) {
+  double upper = 0.1;
+  double width = 0.1;
+  for (std::size_t b = 0; b + 1 < bucket_count; ++b) {
+    if (total_ms <= upper) return b;
+    width *= 1.15;
+    upper += width;
+  }
+  return bucket_count - 1;
+}
+
+void add(Table& table, const Key& key, bool slow, bool scheduler_wait, double total_ms) {
+  Entry& e = table[key];
+  ++e.count;
+  if (slow) ++e.slow;
+  if (scheduler_wait) ++e.scheduler_wait;
+  e.max_ms = std::max(e.max_ms, total_ms);
+  ++e.histogram[bucket_of(total_ms)];
+}
+
+}  // namespace kelp::windows::rollup
