@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "kelp_layout/anchor/place.h"
+#include "kelp_layout/keys/key_index.h"
+#include "kelp_layout/keys/node_key.h"
 #include "kelp_layout/store.h"
 
 namespace kelp_layout::anchor {
@@ -28,10 +30,16 @@ struct PositionedNode {
   float inset_left = 0, inset_top = 0, inset_right = 0, inset_bottom = 0;
 };
 
+// Key path to stable node id, hashed as every key string of the runtime.
+using KeyPathIds = std::unordered_map<std::string, std::uint64_t, NodeKeyHash, std::equal_to<>>;
+
 struct PositionContext {
-  std::unordered_map<std::string, std::uint64_t>& key_paths;
+  KeyPathIds& key_paths;
   std::uint64_t& next_id;
   std::unordered_map<std::uint64_t, std::uint32_t>& node_index;
+  // The own keys of the nodes, indexed when the first anchored node needs its anchor;
+  // its storage is kept from pass to pass.
+  KeyIndex& own_keys;
   float window_width;
   float window_height;
   // A node's rectangle as shown (scroll offsets, sticky placement); by default its rect.

@@ -13,9 +13,10 @@ using testing::Spec;
 struct Scene {
   store::LayoutStore store = store::LayoutStore::with_capacity(16);
   std::vector<PositionedNode> nodes;
-  std::unordered_map<std::string, std::uint64_t> paths;
+  KeyPathIds paths;
   std::uint64_t next_id = 100;
   std::unordered_map<std::uint64_t, std::uint32_t> index;
+  KeyIndex own_keys;
 
   // Root (column, padding 10) > [button "a" 50x20, popup 80x40 anchored to `anchor_key`].
   explicit Scene(const char* anchor_key) {
@@ -39,7 +40,7 @@ struct Scene {
     nodes[2].anchor.side = kBottom;
     nodes[2].anchor.gap = 4;
   }
-  PositionContext context() { return {paths, next_id, index, 400, 300, {}}; }
+  PositionContext context() { return {paths, next_id, index, own_keys, 400, 300, {}}; }
 };
 
 TEST(PositionNodes, AbsoluteRectanglesAndAnchoredPlacement) {
@@ -95,6 +96,20 @@ TEST(PositionNodes, TheFirstOfTwoAnchorsWins) {
   position_nodes(cx, s.store, s.nodes);
   // Anchored to the root (0, 0, 400, 80): below it at 84.
   EXPECT_EQ(s.nodes[2].rect.y0, 84);
+}
+
+TEST(PositionNodes, AnchorsAreFoundByTheirBytesAcrossPasses) {
+  // The anchor key is looked up through the own-key index: keys that share no bytes
+  // with it are passed over, and a second pass over changed keys sees the change.
+  Scene s("a");
+  s.nodes[0].own_key = "ab";
+  PositionContext cx = s.context();
+  position_nodes(cx, s.store, s.nodes);
+  EXPECT_EQ(s.nodes[2].rect, (Rect{10, 34, 90, 74}));  // below the button "a"
+  s.nodes[1].own_key = "b";
+  s.nodes[0].own_key = "a";
+  position_nodes(cx, s.store, s.nodes);
+  EXPECT_EQ(s.nodes[2].rect.y0, 84);  // now below the root
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -60,6 +61,8 @@ struct TextSpan {
   float pad = 0;
   std::uint8_t mono = 0;
   std::uint8_t italic = 0;
+  // The name under which the span is found by key path, as a child of its node.
+  std::optional<std::string> anchor;
   bool operator==(const TextSpan&) const = default;
 };
 

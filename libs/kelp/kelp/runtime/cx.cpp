@@ -6,7 +6,7 @@
 
 namespace kelp::runtime {
 
-std::vector<LayoutRead> LayoutReads::copy() const {
+std::vector<LayoutRead> ReadList::copy() const {
   if (borrows_ < 0) base::fatal("already mutably borrowed");
   ++borrows_;
   std::vector<LayoutRead> out = reads_;
@@ -14,14 +14,14 @@ std::vector<LayoutRead> LayoutReads::copy() const {
   return out;
 }
 
-LayoutReads::WriteBorrow::WriteBorrow(LayoutReads& r) : reads_(r) {
+ReadList::WriteBorrow::WriteBorrow(ReadList& r) : reads_(r) {
   if (reads_.borrows_ != 0) base::fatal("already borrowed");
   reads_.borrows_ = -1;
 }
 
-LayoutReads::WriteBorrow LayoutReads::borrow_mut() { return WriteBorrow(*this); }
+ReadList::WriteBorrow ReadList::borrow_mut() { return WriteBorrow(*this); }
 
-void LayoutReads::merge(const std::vector<LayoutRead>& reads) {
+void ReadList::merge(const std::vector<LayoutRead>& reads) {
   WriteBorrow held(*this);
   std::vector<LayoutRead>& list = *held;
   for (const LayoutRead& r : reads) {

@@ -15,28 +15,17 @@
 
 #include "kelp/el/handler_args.h"
 #include "kelp/el/shared_fn.h"
+#include "kelp/runtime/reads/layout_read.h"
 
 namespace kelp::runtime {
 
-// A layout read a view registers: the rectangle of the element at `key`, and
-// when an answer counts as changed (the 0.5-point tolerance when `compare` is
-// empty, otherwise the callable, compared by identity).
-struct LayoutRead {
-  std::string key;
-  el::SharedFn<bool(const el::Rect&, const el::Rect&)> compare;
-
-  bool same(const LayoutRead& other) const {
-    return key == other.key && (compare ? compare.same(other.compare) : !other.compare);
-  }
-};
-
 // The layout reads of a view run, behind a borrow flag: free, shared by
 // readers, or held by one writer. Misuse stops the program.
-class LayoutReads {
+class ReadList {
  public:
-  LayoutReads() = default;
-  LayoutReads(const LayoutReads&) = delete;
-  LayoutReads& operator=(const LayoutReads&) = delete;
+  ReadList() = default;
+  ReadList(const ReadList&) = delete;
+  ReadList& operator=(const ReadList&) = delete;
 
   // A copy of the reads (a shared borrow for the copy).
   std::vector<LayoutRead> copy() const;
@@ -55,16 +44,16 @@ class LayoutReads {
   mutable std::int32_t borrows_ = 0;  // > 0 readers, -1 one writer
 };
 
-class LayoutReads::WriteBorrow {
+class ReadList::WriteBorrow {
  public:
-  explicit WriteBorrow(LayoutReads& r);
+  explicit WriteBorrow(ReadList& r);
   ~WriteBorrow() { reads_.borrows_ = 0; }
   WriteBorrow(const WriteBorrow&) = delete;
   WriteBorrow& operator=(const WriteBorrow&) = delete;
   std::vector<LayoutRead>& operator*() { return reads_.reads_; }
 
  private:
-  LayoutReads& reads_;
+  ReadList& reads_;
 };
 
 // What a view run produces, moved as one block.
@@ -107,7 +96,7 @@ class Cx {
   std::shared_ptr<const void> shared;
   std::uint64_t shared_word = 0;
   WindowValues second;
-  std::unique_ptr<LayoutReads> reads = std::make_unique<LayoutReads>();
+  std::unique_ptr<ReadList> reads = std::make_unique<ReadList>();
   float result_float = 0.0f;
   std::uint8_t result_byte = 0;
   bool sticky = false;

@@ -29,12 +29,11 @@ TEST(CxForkJoin, ReadsOfTheNestedCallMergeOnce) {
 TEST(CxForkJoin, CustomComparisonsAreToldApartByIdentity) {
   Cx parent;
   const el::SharedFn<bool(const el::Rect&, const el::Rect&)> cmp([](const el::Rect&, const el::Rect&) { return true; });
-  parent.reads->push({.key = "k", .compare = cmp});
+  parent.reads->push({.compare = cmp, .key = "k"});
   Cx child = Cx::fork(parent);
-  child.reads->push({.key = "k", .compare = cmp});
+  child.reads->push({.compare = cmp, .key = "k"});
   child.reads->push({.key = "k"});
-  child.reads->push({.key = "k", .compare = el::SharedFn<bool(const el::Rect&, const el::Rect&)>(
-                                     [](const el::Rect&, const el::Rect&) { return false; })});
+  child.reads->push({.compare = SharedCompare([](const el::Rect&, const el::Rect&) { return false; }), .key = "k"});
   Cx::join(parent, std::move(child));
   EXPECT_EQ(parent.reads->size(), 3u);
 }

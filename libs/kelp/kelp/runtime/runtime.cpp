@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <iostream>
 
 #include "kelp/runtime/media_clock.h"
+#include "kelp/runtime/reads/open_urls.h"
 
 namespace kelp::runtime {
 
@@ -56,11 +58,20 @@ Runtime::~Runtime() {
 }
 
 void Runtime::open_urls(std::vector<std::string> urls) {
-  if (!opens_links) {
-    std::move(urls.begin(), urls.end(), std::back_inserter(opened_urls));
-    return;
-  }
-  for (const std::string& url : urls) services.input->open_url(*this, url);
+  // The input service's opener, behind the check that only absolute URLs reach it.
+  class ServiceOpener final : public UrlOpener {
+   public:
+    explicit ServiceOpener(Runtime& rt) : rt_(rt) {}
+    std::expected<void, base::Error> open(const std::string& url) override {
+      rt_.services.input->open_url(rt_, url);
+      return {};
+    }
+
+   private:
+    Runtime& rt_;
+  };
+  ServiceOpener opener(*this);
+  runtime::open_urls(std::move(urls), opens_links, opened_urls, opener, std::cerr);
 }
 
 }  // namespace kelp::runtime

@@ -32,6 +32,7 @@
 #include "kelp/runtime/live/live_cell.h"
 #include "kelp/runtime/live/wake_handle.h"
 #include "kelp/runtime/playground/live.h"
+#include "kelp/runtime/reads/layout_reads.h"
 #include "kelp/runtime/services.h"
 #include "kelp/runtime/tx.h"
 #include "kelp/runtime/virtual/stack_state.h"
@@ -261,6 +262,11 @@ class Runtime {
   bool pointer_focus = false;  // the focus came from the input dispatcher
   bool opens_links = false;
   std::vector<std::string> opened_urls;
+
+  // --- key index and layout reads ---
+  kelp_layout::KeyIndex key_index;
+  LayoutReads layout_reads;
+  layout_read::LayoutChanges layout_changes;
 };
 
 }  // namespace kelp::runtime

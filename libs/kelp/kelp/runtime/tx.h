@@ -44,6 +44,14 @@ class Tx {
   void instant() { instant_flag = true; }
   void wake_after(std::uint64_t seconds, std::int32_t nanos) { wakes.push_back({seconds, nanos}); }
   void open_url(std::string url) { urls.push_back(std::move(url)); }
+  // Asks which element is at a point; `reply` is called once with the answer.
+  void query_point(std::optional<std::string> scope, float x, float y, bool include_transparent, PointReply reply) {
+    point_queries.push_back({.scope = std::move(scope),
+                             .reply = std::make_shared<std::optional<PointReply>>(std::move(reply)),
+                             .x = x,
+                             .y = y,
+                             .include_transparent = include_transparent});
+  }
   void reveal(std::string key) { reveals.push_back({.key = std::move(key)}); }
   void scroll_to_end(std::string key, bool animate) { scroll_to_ends.push_back({std::move(key), animate}); }
   void page(std::string key, std::int32_t pages) { page_requests.push_back({std::move(key), pages}); }

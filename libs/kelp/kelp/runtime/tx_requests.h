@@ -4,6 +4,7 @@
 // records need beyond the fields named here.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,17 +49,34 @@ enum class ScrollAxes : std::uint8_t { vertical, horizontal, both };
 
 struct ScrollToKeyRequest {
   std::string key;  // element key, or a text anchor
-  float x = 0.0f, y = 0.0f;
+  float x = 0.0f, y = 0.0f;  // to an element: y is the margin above it
   ScrollAxes axes = ScrollAxes::vertical;
   bool animate = false;
   SpringSpec spring;
+  // Scroll so that the element lands at its container's top less the margin, instead
+  // of setting the offsets of its container.
+  bool to_element = false;
 };
 
-// Answered with the key of the topmost element at `point`, within `scope`.
+// The element an element-at-point query hit: copies of its key path and own key.
+struct PointAnswer {
+  std::string key_path;
+  std::optional<std::string> key;
+  bool operator==(const PointAnswer&) const = default;
+};
+
+using PointReply = std::move_only_function<void(const el::HandlerStates&, Tx&, std::optional<PointAnswer>)>;
+// Shared between copies of a query: the callback is taken out when answered, so a
+// query is answered at most once.
+using PointReplyCell = std::shared_ptr<std::optional<PointReply>>;
+
+// Answered with the topmost element at the point (window points), within the element
+// that `scope` names when given.
 struct PointQuery {
   std::optional<std::string> scope;
-  el::Point point;
-  el::SharedFn<void(el::HandlerStates, std::optional<std::string>, Tx&)> answer;
+  PointReplyCell reply;
+  float x = 0, y = 0;
+  bool include_transparent = false;  // elements of opacity 0 can be hit
 };
 
 struct TextFlightRequest {

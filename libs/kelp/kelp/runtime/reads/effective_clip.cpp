@@ -1,0 +1,16 @@
+#include "kelp/runtime/reads/effective_clip.h"
+
+namespace kelp::runtime {
+
+render::Vec4 effective_clip_rect(std::optional<std::size_t> node, std::span<const PaintEntry> entries,
+                                 std::span<const TurnedLayer> layers) {
+  if (!node || *node >= entries.size()) return render::CLIP_UNBOUNDED;
+  const PaintEntry& e = entries[*node];
+  if (e.layer == 0 || e.layer > layers.size()) return e.clip;
+  const TurnedLayer& layer = layers[e.layer - 1];
+  const render::Vec4 mapped =
+      e.clip == render::CLIP_UNBOUNDED ? render::CLIP_UNBOUNDED : turn::map_bounds(layer.transform, e.clip);
+  return turn::intersect(layer.clip, mapped);
+}
+
+}  // namespace kelp::runtime

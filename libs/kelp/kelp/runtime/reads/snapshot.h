@@ -1,0 +1,71 @@
+#pragma once
+// The per-element record that the tooling trace and headless runs read: where the
+// element was painted, what part of it is visible, what it shows and its state.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "kelp/commit/flat_node.h"
+#include "kelp/el/handler_args.h"
+#include "kelp/runtime/reads/paint_entry.h"
+#include "kelp/runtime/reads/turn.h"
+
+namespace kelp::runtime {
+
+// Motion-store properties the snapshot reads.
+namespace snapshot_prop {
+inline constexpr std::uint32_t fill_color = 64;
+inline constexpr std::uint32_t text_color = 66;
+inline constexpr std::uint32_t hover = 73;
+inline constexpr std::uint32_t press = 74;
+}  // namespace snapshot_prop
+
+struct SnapshotScene {
+  std::span<const commit::FlatNode> nodes;
+  std::span<const el::Rect> drawn;  // per node, as the last paint placed it
+  std::span<const PaintEntry> paint;
+  std::span<const TurnedLayer> layers;
+  float scale = 1;  // device pixels per point
+  std::optional<std::string> focused_key;
+  bool focus_rings = false;
+  std::function<bool(std::uint32_t)> is_exiting;
+  // Outside an open modal.
+  std::function<bool(std::uint32_t)> outside_modal;
+  std::function<bool(commit::NodeId)> is_travelling;
+  // The rectangle of the node's scene node; none when it has none.
+  std::function<std::optional<el::Rect>(commit::NodeId)> scene_rect;
+  std::function<std::optional<el::Color>(commit::NodeId, std::uint32_t prop)> motion_color;
+  std::function<std::optional<float>(commit::NodeId, std::uint32_t prop)> motion_value;
+};
+
+struct ElementSnapshot {
+  std::optional<std::uint32_t> parent;
+  std::string key_path;
+  std::optional<std::string> key;
+  std::optional<std::string> label;
+  std::optional<std::string> text;  // never for secure text
+  std::string_view role;
+  el::Rect rect;         // drawn, points
+  el::Rect layout_rect;  // laid out, points
+  el::Rect visible_rect;  // the part of `rect` inside the node's effective clip
+  el::Color fill;
+  bool has_text_color = false;
+  el::Color text_color;
+  float opacity = 1;
+  float paint_scale = 1;
+  float hover = 0, press = 0;
+  bool focused = false, focus_visible = false, inert = false, leaving = false;
+};
+
+namespace elements {
+
+// The record of node `index`; none when its stable id has no scene node.
+std::optional<ElementSnapshot> snapshot(const SnapshotScene& scene, std::uint32_t index);
+
+}  // namespace elements
+
+}  // namespace kelp::runtime
