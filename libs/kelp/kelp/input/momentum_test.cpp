@@ -57,10 +57,12 @@ TEST(Momentum, PulledBeyondTheEndSpringsBackWithoutOvershoot) {
   GestureState g = released();
   AxisScroll s{.offset = 540, .velocity = 0};
   EXPECT_EQ(scroll::gesture_momentum_step(g, kList, GestureAxis::vertical, &s, 500, kFrame), MomentumOutcome::moving);
-  // a = 40, g = 560, f = e^(-14 / 60).
-  const double f = std::exp(-14.0 / 60.0);
-  EXPECT_NEAR(s.offset, 500 + (40 + 560.0 / 60.0) * f, 1e-9);
-  EXPECT_NEAR(s.velocity, -14 * 560.0 / 60.0 * f, 1e-3);
+  // a = 40, g = 560, f = e^(-14 dt).
+  const double dt = kFrame;
+  const double f = std::exp(-14.0 * dt);
+  EXPECT_NEAR(s.offset, 500 + (40 + 560.0 * dt) * f, 1e-9);
+  EXPECT_NEAR(s.offset, 539.0666, 1e-3);
+  EXPECT_NEAR(s.velocity, -14 * 560.0 * dt * f, 1e-3);
   double previous = s.offset;
   MomentumOutcome last = MomentumOutcome::moving;
   for (int i = 0; i < 600 && last == MomentumOutcome::moving; ++i) {
