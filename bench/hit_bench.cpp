@@ -102,8 +102,9 @@ void pointer_move(benchmark::State& state, bool turned) {
     found += top.has_value();
     benchmark::DoNotOptimize(press);
   }
+  const auto taken = static_cast<double>(bench_support::heap_blocks() - blocks);
+  state.counters["heap_blocks"] = taken;
   state.counters["hit_share"] = static_cast<double>(found) / static_cast<double>(state.iterations());
-  state.counters["heap_blocks"] = static_cast<double>(bench_support::heap_blocks() - blocks);
 }
 
 // The point under no region: the whole list is walked, twice.
