@@ -3,13 +3,6 @@
 #include "kelp/runtime/runtime.h"
 
 namespace kelp::input {
-namespace {
-
-// The scene's presence state of a node on its way out.
-constexpr std::int32_t kLeaving = 2;
-
-}  // namespace
-
 HitView hit_view(const runtime::Runtime& rt) {
   const kelp_motion::Scene* scene = rt.motion.get();
   const commit::FlatList& nodes = rt.nodes;
@@ -19,7 +12,7 @@ HitView hit_view(const runtime::Runtime& rt) {
           .modal = rt.input.modal ? &*rt.input.modal : nullptr,
           .is_exiting =
               [scene, &nodes](std::uint32_t i) {
-                return scene != nullptr && scene->presence_state(nodes[i].id).first == kLeaving;
+                return scene != nullptr && scene->presence_state(nodes[i].id).first == kelp_motion::Leaving;
               },
           .retained = [scene](NodeId id) { return scene != nullptr && scene->slot_of(id).has_value(); },
           .link_at = {},
