@@ -89,6 +89,8 @@ struct FlatNode {
   bool growth_hold = false;
   bool inert = false;  // the element or an ancestor is inert
   bool hidden = false;
+  bool pressable = false;       // with the role "button": takes presses
+  bool pointer_target = false;  // stops pointer searches although it has no handler
   bool scale_tracked = false;  // set by the apply
   bool paint_tracked = false;  // set by the apply: the node holds paint tracks
   bool group_rest = false;     // set by the apply

@@ -48,6 +48,7 @@ struct ControlRecord {
   std::uint8_t focus_within = 0;
   std::uint8_t default_action = 0;  // Enter with no handler presses the topmost element marked so
   std::uint8_t key_byte = 0;
+  std::uint8_t interactive = 0;  // an interactive control: takes presses that land on its text
 };
 
 }  // namespace kelp::el

@@ -29,6 +29,7 @@ struct FieldCallbacks {
   EditKeyFilter key_filter;
   TxHandler on_submit;  // an edit asked to submit the field
   TxHandler seventh;
+  PasteHandler on_paste;  // the field takes pastes itself
 };
 
 struct EditField {
@@ -45,6 +46,7 @@ struct EditField {
   std::uint8_t placeholder_color_set = 0;
   std::uint8_t text_color_set = 0;
   std::uint8_t option = 0;  // read by the keyboard dispatch
+  std::uint8_t rich = 0;    // keeps styled text: pastes may carry HTML
   // The field's reveal setting, copied into the edit state's `revealed` when
   // input is routed to it; absent leaves the state's own.
   std::optional<bool> reveal;

@@ -10,6 +10,7 @@
 
 #include "kelp/el/cursor.h"
 #include "kelp/el/handler_args.h"
+#include "kelp/el/paste_request.h"
 #include "kelp/el/states.h"
 
 namespace kelp::el {
@@ -20,6 +21,8 @@ using BoolTxHandler = SharedFn<void(HS, bool, Tx&)>;
 using PointTxHandler = SharedFn<void(HS, Point, Tx&)>;
 using RectTxHandler = SharedFn<void(HS, const Rect&, Tx&)>;
 using BoolHandler = SharedFn<void(HS, bool)>;
+// Takes a paste; true when the application state changed.
+using PasteHandler = SharedFn<bool(HS, const PasteRequest&, Tx&)>;
 
 // A value that lives in its own allocation and is copied whole: keeps the
 // rarely used groups out of the table's size.
@@ -114,6 +117,8 @@ struct Handlers {
   SharedFn<void(HS, const SelectionChange&, Tx&)> on_selection_change;
   std::optional<Cursor> cursor;
   std::optional<float> last_number;
+  // The window's text receiver on its content root; flag 1: it takes rich pastes.
+  std::optional<Flagged<PasteHandler>> on_paste;
 
   float drag_out_threshold_or_default() const { return drag_out_threshold.value_or(kDefaultDragOutThreshold); }
 

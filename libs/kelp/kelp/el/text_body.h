@@ -152,6 +152,7 @@ struct TextBody {
   std::uint8_t fade = 0;
   std::uint8_t justify = 0;
   std::uint8_t selectable = 0;
+  std::uint8_t click_select_off = 0;  // selectable, but a press does not start a selection
   std::uint8_t secure = 0;
   std::uint8_t revealed = 0;
   std::uint8_t break_anywhere = 0;

@@ -21,6 +21,7 @@
 #include "kelp/commit/flat_node.h"
 #include "kelp/el/color.h"
 #include "kelp/el/el.h"
+#include "kelp/input/state.h"
 #include "kelp/memo/memo_table.h"
 #include "kelp/runtime/commit_reason.h"
 #include "kelp/runtime/events/event_queue.h"
@@ -268,6 +269,7 @@ class Runtime {
   bool pointer_focus = false;  // the focus came from the input dispatcher
   bool opens_links = false;
   std::vector<std::string> opened_urls;
+  input::InputState input;  // hit records, modal mask, retained fields, gesture
 
   // --- key index and layout reads ---
   kelp_layout::KeyIndex key_index;

@@ -1,0 +1,64 @@
+#include "kelp/input/queue.h"
+
+#include "kelp/el/wipe.h"
+#include "kelp/runtime/runtime.h"
+
+namespace kelp::input {
+namespace {
+
+using runtime::EventKind;
+using runtime::InputEvent;
+
+bool is_escape(const el::KeyEvent& k) {
+  const auto* named = std::get_if<el::NamedKey>(&k.key);
+  return named != nullptr && *named == el::NamedKey::Escape;
+}
+
+void push_key(runtime::Runtime& rt, el::KeyEvent key, std::uint8_t platform_byte, std::uint8_t caller_byte) {
+  InputEvent e(EventKind::host_key);
+  e.sub_kind = platform_byte;
+  e.flag = caller_byte;
+  e.payload = std::make_unique<KeyPayload>(std::move(key));
+  rt.events.push(std::move(e));
+}
+
+void push_payload(runtime::Runtime& rt, std::unique_ptr<runtime::EventPayload> payload) {
+  InputEvent e(EventKind::payload);
+  e.payload = std::move(payload);
+  rt.events.push(std::move(e));
+}
+
+}  // namespace
+
+void queue_event(runtime::Runtime& rt, el::KeyEvent key, std::uint8_t caller_byte) {
+  HelpState& help = rt.input.help;
+  if (help.current) {
+    help.suppressed = true;
+    help.shown_key.reset();
+  }
+  if (is_escape(key) && rt.input.end_drag && rt.input.end_drag(rt)) return;
+  push_key(rt, std::move(key), 0, caller_byte);
+}
+
+void push_window_event(runtime::Runtime& rt, el::KeyEvent key) { push_key(rt, std::move(key), 1, 0); }
+
+void push_ime_event(runtime::Runtime& rt, ImeEvent event) {
+  push_payload(rt, std::make_unique<ImePayload>(std::move(event)));
+}
+
+void push_ime_reset(runtime::Runtime& rt) {
+  push_ime_event(rt, ImeEvent{.kind = ImeKind::preedit, .text = {}, .range = std::nullopt});
+  rt.input.text_input_changed = true;
+}
+
+void queue_paste(runtime::Runtime& rt, el::PasteRequest request) {
+  if (request.html) {
+    std::optional<std::string> clean;
+    if (rt.input.sanitize_html) clean = rt.input.sanitize_html(*request.html);
+    el::wipe(*request.html);
+    request.html = std::move(clean);
+  }
+  push_payload(rt, std::make_unique<PastePayload>(std::move(request)));
+}
+
+}  // namespace kelp::input

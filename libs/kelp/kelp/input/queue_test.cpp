@@ -1,0 +1,96 @@
+#include "kelp/input/queue.h"
+
+#include <gtest/gtest.h>
+
+#include "kelp/runtime/runtime.h"
+
+namespace kelp::input {
+namespace {
+
+using runtime::EventKind;
+using runtime::InputStamp;
+using runtime::StampScope;
+
+std::unique_ptr<runtime::Runtime> make_runtime() {
+  return std::make_unique<runtime::Runtime>(runtime::WindowDescription{}, [](el::StateRef) { return el::El(); },
+                                            runtime::app_state(0), true, nullptr, 400.0f, 300.0f, 1.0f);
+}
+
+el::KeyEvent key(el::Key k) { return el::KeyEvent{.key = std::move(k)}; }
+
+TEST(InputQueue, EventsKeepTheirOrderAndTheStampOfTheirInput) {
+  const auto rt = make_runtime();
+  {
+    const StampScope first(InputStamp{.seconds = 5, .nanos = 100});
+    queue_event(*rt, key(el::TextKey{"a"}), 3);
+    push_window_event(*rt, key(el::NamedKey::Enter));
+  }
+  {
+    const StampScope second(InputStamp{.seconds = 6, .nanos = 0});
+    push_ime_event(*rt, ImeEvent{.kind = ImeKind::commit, .text = "é", .range = std::nullopt});
+    queue_paste(*rt, el::PasteRequest{.text = "pasted", .html = std::nullopt, .mode = 0});
+  }
+  push_ime_reset(*rt);  // outside any input: no stamp
+  const auto& q = rt->events.records();
+  ASSERT_EQ(q.size(), 5u);
+  struct Want {
+    EventKind kind;
+    std::uint8_t platform, caller;
+    InputStamp stamp;
+  } want[] = {{EventKind::host_key, 0, 3, {5, 100}},
+              {EventKind::host_key, 1, 0, {5, 100}},
+              {EventKind::payload, 0, 0, {6, 0}},
+              {EventKind::payload, 0, 0, {6, 0}},
+              {EventKind::payload, 0, 0, {0, -1}}};
+  for (std::size_t i = 0; i < q.size(); ++i) {
+    EXPECT_EQ(q[i].event.kind, want[i].kind) << i;
+    EXPECT_EQ(q[i].event.sub_kind, want[i].platform) << i;
+    EXPECT_EQ(q[i].event.flag, want[i].caller) << i;
+    EXPECT_EQ(q[i].stamp, want[i].stamp) << i;
+  }
+  EXPECT_EQ(dynamic_cast<const KeyPayload&>(*q[0].event.payload).key.key, el::Key(el::TextKey{"a"}));
+  EXPECT_EQ(dynamic_cast<const ImePayload&>(*q[2].event.payload).event.text, "é");
+  EXPECT_EQ(dynamic_cast<const PastePayload&>(*q[3].event.payload).request.text, "pasted");
+  const ImeEvent& reset = dynamic_cast<const ImePayload&>(*q[4].event.payload).event;
+  EXPECT_EQ(reset.kind, ImeKind::preedit);
+  EXPECT_TRUE(reset.text.empty());
+  EXPECT_TRUE(rt->input.text_input_changed);
+}
+
+TEST(InputQueue, EscapeEndsADragInsteadOfBeingQueued) {
+  struct Case {
+    el::Key k;
+    bool dragging;
+    bool queued;
+  } cases[] = {{el::NamedKey::Escape, true, false},
+               {el::NamedKey::Escape, false, true},
+               {el::NamedKey::Enter, true, true}};
+  for (const Case& c : cases) {
+    const auto rt = make_runtime();
+    int ended = 0;
+    rt->input.end_drag = [&](runtime::Runtime&) { return c.dragging && ++ended > 0; };
+    queue_event(*rt, key(c.k), 0);
+    EXPECT_EQ(rt->events.size(), c.queued ? 1u : 0u);
+  }
+}
+
+TEST(InputQueue, AnyKeyDismissesTheHelpTooltip) {
+  const auto rt = make_runtime();
+  rt->input.help = {.current = true, .suppressed = false, .shown_key = "toolbar/save"};
+  queue_event(*rt, key(el::TextKey{"x"}), 0);
+  EXPECT_TRUE(rt->input.help.suppressed);
+  EXPECT_FALSE(rt->input.help.shown_key);
+}
+
+TEST(InputQueue, PastedHtmlIsSanitisedOrDropped) {
+  const auto rt = make_runtime();
+  const auto html_of = [&](std::size_t i) { return dynamic_cast<const PastePayload&>(*rt->events.records()[i].event.payload).request.html; };
+  queue_paste(*rt, el::PasteRequest{.text = "t", .html = "<b onclick=x>t</b>", .mode = 1});
+  EXPECT_EQ(html_of(0), std::nullopt);  // nothing to clean it with: plain text only
+  rt->input.sanitize_html = [](std::string_view) { return std::string("<b>t</b>"); };
+  queue_paste(*rt, el::PasteRequest{.text = "t", .html = "<b onclick=x>t</b>", .mode = 1});
+  EXPECT_EQ(html_of(1), "<b>t</b>");
+}
+
+}  // namespace
+}  // namespace kelp::input

@@ -1,0 +1,105 @@
+#include "kelp/input/text_target.h"
+
+#include <algorithm>
+
+#include "kelp/input/view.h"
+#include "kelp/runtime/reads/elements.h"
+#include "kelp/runtime/runtime.h"
+
+namespace kelp::input {
+namespace {
+
+// The field record of the element with this key path: the live node's, else the retained one.
+const el::EditField* field_for(const runtime::Runtime& rt, std::string_view key) {
+  if (const std::optional<std::uint32_t> n = hit::find_by_key(hit_view(rt), key); n && rt.nodes[*n].edit)
+    return rt.nodes[*n].edit.get();
+  const auto& retained = rt.input.retained_fields;
+  if (retained.empty()) return nullptr;
+  const auto it = retained.find(std::string(key));
+  return it == retained.end() ? nullptr : &it->second;
+}
+
+std::optional<std::size_t> playground_root(const runtime::Runtime& rt) {
+  if (!rt.playground_live || !rt.playground_live->open()) return std::nullopt;
+  return rt.playground_live->record.root_node;
+}
+
+}  // namespace
+
+std::optional<std::uint32_t> content_root(const runtime::Runtime& rt) {
+  if (const auto& modal = rt.input.modal) {
+    const auto first = std::find_if(modal->begin(), modal->end(), [](std::uint8_t f) { return f != 0; });
+    if (first == modal->end()) return std::nullopt;
+    const auto root = static_cast<std::uint32_t>(first - modal->begin());
+    return root < rt.nodes.size() ? std::optional(root) : std::nullopt;
+  }
+  const std::optional<std::size_t> root = runtime::frame_root(rt.nodes, playground_root(rt));
+  if (!root) return std::nullopt;
+  return static_cast<std::uint32_t>(*root);
+}
+
+std::optional<TextReceiver> text_receiver(const runtime::Runtime& rt) {
+  const std::optional<std::uint32_t> root = content_root(rt);
+  if (!root) return std::nullopt;
+  const el::Handlers* h = rt.nodes[*root].handlers.get();
+  if (h == nullptr || !h->on_paste) return std::nullopt;
+  return TextReceiver{.handler = h->on_paste->fn, .rich = h->on_paste->flag == 1};
+}
+
+PasteTaker accepts_paste(const runtime::Runtime& rt) {
+  const el::EditField* field = elements::current_handlers(rt);
+  if (field != nullptr && field->field_callbacks.binding)
+    return {.accepted = true, .field_key = rt.focused_key, .receiver = std::nullopt};
+  std::optional<TextReceiver> receiver = text_receiver(rt);
+  const bool accepted = receiver.has_value();
+  return {.accepted = accepted, .field_key = std::nullopt, .receiver = std::move(receiver)};
+}
+
+std::uint8_t text_input_purpose(const runtime::Runtime& rt, const std::optional<std::string>& key) {
+  if (!key) {
+    const std::optional<TextReceiver> receiver = text_receiver(rt);
+    return receiver && receiver->rich ? 2 : 0;
+  }
+  const el::EditField* field = field_for(rt, *key);
+  if (field == nullptr) return 0;
+  if (field->field_callbacks.on_paste) return 2;
+  if (field->rich != 0) return field->state.secure != 0 ? 0 : 1;
+  return 0;
+}
+
+std::optional<std::string> control_name(const runtime::Runtime& rt) {
+  if (!rt.focused_key) return std::nullopt;
+  const std::string& focused = *rt.focused_key;
+  const auto node = std::find_if(rt.nodes.begin(), rt.nodes.end(),
+                                 [&](const commit::FlatNode& n) { return n.key_path == focused; });
+  if (node != rt.nodes.end() && node->key) return node->key;
+  const std::size_t slash = focused.rfind('/');
+  return slash == std::string::npos ? focused : focused.substr(slash + 1);
+}
+
+void arm_press_timer(runtime::Runtime& rt, const std::string& key, std::uint64_t secs, std::uint32_t nanos) {
+  if (!rt.input.pressed || *rt.input.pressed != key) return;
+  const double due = rt.clock + static_cast<double>(secs) + static_cast<double>(nanos) / 1e9;
+  rt.held_press = runtime::HeldPress{.key = key, .due = due};
+  rt.add_wake_deadlines(std::array{runtime::WakeAfter{}}, due);
+}
+
+}  // namespace kelp::input
+
+namespace kelp::input::elements {
+
+const el::EditField* current_handlers(const runtime::Runtime& rt) {
+  if (!rt.focused_key) return nullptr;
+  return field_for(rt, *rt.focused_key);
+}
+
+}  // namespace kelp::input::elements
+
+namespace kelp::input::keys {
+
+bool is_scroll_target(const HitView& v, std::uint32_t node, std::optional<double> vertical_range) {
+  const commit::FlatNode& n = hit::node_at(v, node);
+  return n.visual && n.visual->scrolls() && hit::eligible(v, node) && vertical_range && *vertical_range > 0.5;
+}
+
+}  // namespace kelp::input::keys

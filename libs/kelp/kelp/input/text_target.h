@@ -1,0 +1,68 @@
+#pragma once
+// Who takes text input in a window: the focused text field (live, or kept
+// while its element is not mounted) or the content root's text receiver;
+// whether a paste has a taker and in which mode it is delivered; and small
+// questions the keyboard code asks about the focused element.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "kelp/el/handlers.h"
+#include "kelp/input/hit.h"
+
+namespace kelp::runtime {
+class Runtime;
+}  // namespace kelp::runtime
+
+namespace kelp::input {
+
+// The modal root with a modal, else the staged story's root while the
+// playground shows one, else the node after the "kelp-frame" wrapper, else
+// the first node.
+std::optional<std::uint32_t> content_root(const runtime::Runtime& rt);
+
+struct TextReceiver {
+  el::PasteHandler handler;  // a new reference
+  bool rich = false;         // the flag stored with it
+};
+std::optional<TextReceiver> text_receiver(const runtime::Runtime& rt);
+
+// Whether a paste shortcut has a taker: the focused field when it is bound
+// to the application's edit state (its key is where the paste goes), else
+// the content root's text receiver.
+struct PasteTaker {
+  bool accepted = false;
+  std::optional<std::string> field_key;
+  std::optional<TextReceiver> receiver;
+};
+PasteTaker accepts_paste(const runtime::Runtime& rt);
+
+// How a paste reaches its target: 0 plain text only, 1 rich text, 2 the
+// target's own paste handler. No key: the window's text receiver.
+std::uint8_t text_input_purpose(const runtime::Runtime& rt, const std::optional<std::string>& key);
+
+// The telemetry name of the focused control: its own element key, else the
+// last segment of the focused key path.
+std::optional<std::string> control_name(const runtime::Runtime& rt);
+
+// Arms the held-press timer of the element a press is on.
+void arm_press_timer(runtime::Runtime& rt, const std::string& key, std::uint64_t secs, std::uint32_t nanos);
+
+}  // namespace kelp::input
+
+namespace kelp::input::elements {
+
+// The field record of the focused element: the live node's, else the one
+// kept for it while it is not mounted.
+const el::EditField* current_handlers(const runtime::Runtime& rt);
+
+}  // namespace kelp::input::elements
+
+namespace kelp::input::keys {
+
+// A node that takes keyboard scrolling: a scroll container that may take
+// input and can move vertically (`vertical_range`: its scroll state's range).
+bool is_scroll_target(const HitView& v, std::uint32_t node, std::optional<double> vertical_range);
+
+}  // namespace kelp::input::keys

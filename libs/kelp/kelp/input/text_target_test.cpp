@@ -1,0 +1,194 @@
+#include "kelp/input/text_target.h"
+
+#include <gtest/gtest.h>
+
+#include "kelp/runtime/runtime.h"
+
+namespace kelp::input {
+namespace {
+
+using commit::FlatNode;
+
+std::unique_ptr<runtime::Runtime> make_runtime() {
+  return std::make_unique<runtime::Runtime>(runtime::WindowDescription{}, [](el::StateRef) { return el::El(); },
+                                            runtime::app_state(0), true, nullptr, 400.0f, 300.0f, 1.0f);
+}
+
+FlatNode node(std::string path, std::optional<std::uint32_t> parent = std::nullopt) {
+  FlatNode n;
+  n.key_path = std::move(path);
+  n.id = std::hash<std::string>{}(n.key_path);
+  n.parent = parent;
+  return n;
+}
+
+el::PasteHandler paste_handler() {
+  return el::PasteHandler([](const el::HandlerStates&, const el::PasteRequest&, el::Tx&) { return true; });
+}
+
+FlatNode receiver(std::string path, std::uint8_t flag, std::optional<std::uint32_t> parent = std::nullopt) {
+  FlatNode n = node(std::move(path), parent);
+  el::Handlers h;
+  h.on_paste = el::Flagged<el::PasteHandler>{.fn = paste_handler(), .flag = flag};
+  n.handlers = el::Rc<el::Handlers>::make(std::move(h));
+  return n;
+}
+
+struct FieldKind {
+  bool bound = true, own_paste = false, rich = false, secure = false;
+};
+el::EditField field_record(FieldKind k) {
+  el::EditField f;
+  if (k.bound)
+    f.field_callbacks.binding = el::EditBinding([](const el::HandlerStates&) -> el::EditState& {
+      static el::EditState s;
+      return s;
+    });
+  if (k.own_paste) f.field_callbacks.on_paste = paste_handler();
+  f.rich = k.rich ? 1 : 0;
+  f.state.secure = k.secure ? 1 : 0;
+  return f;
+}
+FlatNode field(std::string path, std::uint32_t parent, FieldKind k) {
+  FlatNode n = node(std::move(path), parent);
+  n.edit = el::Rc<el::EditField>::make(field_record(k));
+  return n;
+}
+
+// Installs nodes and places every one in the motion scene, so key lookups find them.
+void install(runtime::Runtime& rt, commit::FlatList nodes) {
+  for (const FlatNode& n : nodes) rt.motion->insert(n.id, kelp_motion::SceneNodeSpec{}, false, 0.0f);
+  rt.nodes = std::move(nodes);
+}
+
+TEST(ContentRoot, FrameWrapperModalAndEmptyList) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> first_key;
+    std::optional<std::vector<std::uint8_t>> modal;
+    std::optional<std::uint32_t> want;
+  } cases[] = {
+      {"frame wrapper", "kelp-frame", std::nullopt, 1},
+      {"one character more", "kelp-frame2", std::nullopt, 0},
+      {"one character less", "kelp-fram", std::nullopt, 0},
+      {"no key", std::nullopt, std::nullopt, 0},
+      {"modal root", "kelp-frame", std::vector<std::uint8_t>{0, 0, 1}, 2},
+      {"empty modal", "kelp-frame", std::vector<std::uint8_t>{0, 0, 0}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const auto rt = make_runtime();
+    commit::FlatList nodes = {node("kelp-frame"), node("kelp-frame/app", 0), node("kelp-frame/app/dialog", 1)};
+    nodes[0].key = c.first_key;
+    install(*rt, std::move(nodes));
+    rt->input.modal = c.modal;
+    EXPECT_EQ(content_root(*rt), c.want) << c.name;
+  }
+  const auto empty = make_runtime();
+  EXPECT_EQ(content_root(*empty), std::nullopt);
+  EXPECT_EQ(text_input_purpose(*empty, std::nullopt), 0);
+}
+
+TEST(PasteMode, FollowsTheTargetsHandlerRichnessAndSecrecy) {
+  struct Case {
+    const char* name;
+    FieldKind kind;
+    std::uint8_t want;
+  } cases[] = {
+      {"plain field", {}, 0},
+      {"rich field", {.rich = true}, 1},
+      {"rich secure field", {.rich = true, .secure = true}, 0},
+      {"own paste handler", {.own_paste = true}, 2},
+      {"own paste handler, secure", {.own_paste = true, .rich = true, .secure = true}, 2},
+  };
+  for (const Case& c : cases) {
+    const auto rt = make_runtime();
+    install(*rt, {receiver("root", 0), field("root/field", 0, c.kind)});
+    EXPECT_EQ(text_input_purpose(*rt, "root/field"), c.want) << c.name;
+  }
+}
+
+TEST(PasteMode, WindowPastesAskTheContentRoot) {
+  const auto rt = make_runtime();
+  install(*rt, {receiver("root", 1), receiver("root/dialog", 0, 0)});
+  EXPECT_EQ(text_input_purpose(*rt, std::nullopt), 2);
+  EXPECT_EQ(text_input_purpose(*rt, "root/none"), 0);
+  rt->input.modal = std::vector<std::uint8_t>{0, 1};  // only the modal's root is asked
+  EXPECT_EQ(text_input_purpose(*rt, std::nullopt), 0);
+  const std::optional<TextReceiver> r = text_receiver(*rt);
+  ASSERT_TRUE(r);
+  EXPECT_TRUE(r->handler.same(rt->nodes[1].handlers->on_paste->fn));
+}
+
+TEST(PasteTaker, BoundFieldFirstThenTheWindowsReceiver) {
+  const auto rt = make_runtime();
+  install(*rt, {receiver("root", 0), field("root/bound", 0, {}), field("root/unbound", 0, {.bound = false})});
+  rt->focused_key = "root/bound";
+  PasteTaker t = accepts_paste(*rt);
+  EXPECT_TRUE(t.accepted);
+  EXPECT_EQ(t.field_key, "root/bound");
+  EXPECT_FALSE(t.receiver);
+  rt->focused_key = "root/unbound";
+  t = accepts_paste(*rt);
+  EXPECT_TRUE(t.accepted);
+  EXPECT_EQ(t.field_key, std::nullopt);
+  EXPECT_TRUE(t.receiver);
+  rt->nodes[0].handlers = {};
+  EXPECT_FALSE(accepts_paste(*rt).accepted);
+}
+
+TEST(FocusedField, UnmountedFieldAnswersFromItsRetainedRecord) {
+  const auto rt = make_runtime();
+  install(*rt, {node("root")});
+  rt->focused_key = "root/rows/#40/note";
+  EXPECT_EQ(elements::current_handlers(*rt), nullptr);
+  rt->input.retained_fields.emplace("root/rows/#40/note", field_record({.rich = true}));
+  const el::EditField* f = elements::current_handlers(*rt);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->rich, 1);
+  EXPECT_EQ(text_input_purpose(*rt, rt->focused_key), 1);
+  EXPECT_EQ(accepts_paste(*rt).field_key, "root/rows/#40/note");
+}
+
+TEST(ControlName, OwnKeyElseLastSegment) {
+  const auto rt = make_runtime();
+  install(*rt, {node("root"), node("root/save", 0), node("root/plain", 0)});
+  rt->nodes[1].key = "save-button";
+  EXPECT_EQ(control_name(*rt), std::nullopt);
+  rt->focused_key = "root/save";
+  EXPECT_EQ(control_name(*rt), "save-button");
+  rt->focused_key = "root/plain";
+  EXPECT_EQ(control_name(*rt), "plain");
+  rt->focused_key = "alone";
+  EXPECT_EQ(control_name(*rt), "alone");
+}
+
+TEST(PressTimer, ArmedOnlyForThePressedElementAndWokenOnce) {
+  const auto rt = make_runtime();
+  rt->clock = 2.0;
+  arm_press_timer(*rt, "root/button", 0, 500'000'000);
+  EXPECT_FALSE(rt->held_press);  // no press
+  rt->input.pressed = "root/button";
+  arm_press_timer(*rt, "root/other", 0, 500'000'000);
+  EXPECT_FALSE(rt->held_press);
+  arm_press_timer(*rt, "root/button", 0, 500'000'000);
+  arm_press_timer(*rt, "root/button", 0, 500'000'000);
+  ASSERT_TRUE(rt->held_press);
+  EXPECT_EQ(rt->held_press->key, "root/button");
+  EXPECT_EQ(rt->held_press->due, 2.5);
+  EXPECT_EQ(std::count(rt->wake_deadlines.begin(), rt->wake_deadlines.end(), 2.5), 1);
+}
+
+TEST(ScrollTarget, ScrollingContainerThatCanMove) {
+  commit::FlatList nodes = {node("list")};
+  el::visual_mut(nodes[0].visual).scroll_kind = el::ScrollKind::Plain;
+  PaintedInput painted;
+  HitView v{.nodes = nodes, .painted = &painted};
+  EXPECT_TRUE(keys::is_scroll_target(v, 0, 0.6));
+  EXPECT_FALSE(keys::is_scroll_target(v, 0, 0.5));
+  EXPECT_FALSE(keys::is_scroll_target(v, 0, std::nullopt));
+  nodes[0].hidden = true;
+  EXPECT_FALSE(keys::is_scroll_target(v, 0, 10));
+}
+
+}  // namespace
+}  // namespace kelp::input

@@ -1,0 +1,22 @@
+#include "kelp/input/view.h"
+
+#include "kelp/runtime/runtime.h"
+
+namespace kelp::input {
+HitView hit_view(const runtime::Runtime& rt) {
+  const kelp_motion::Scene* scene = rt.motion.get();
+  const commit::FlatList& nodes = rt.nodes;
+  return {.nodes = nodes,
+          .painted = &rt.input.painted,
+          .scale = rt.scale,
+          .modal = rt.input.modal ? &*rt.input.modal : nullptr,
+          .is_exiting =
+              [scene, &nodes](std::uint32_t i) {
+                return scene != nullptr && scene->presence_state(nodes[i].id).first == kelp_motion::Leaving;
+              },
+          .retained = [scene](NodeId id) { return scene != nullptr && scene->slot_of(id).has_value(); },
+          .link_at = {},
+          .is_focusable = {}};
+}
+
+}  // namespace kelp::input
