@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace kelp::paint::shape {
 namespace {
 
@@ -36,7 +38,7 @@ TEST(PushShape, ConvexQuadIsTwoTrianglesWithOutlineEdgesMarked) {
     EXPECT_EQ(in.fill, (Vec4{0.5f, 0, 0, 0.5f}));
     EXPECT_EQ(in.clip, kClip.clip);
     // Every corner is a transformed polygon point, inside the covering box.
-    for (const auto [x, y] : {std::pair{in.radii.x, in.radii.y}, {in.radii.z, in.radii.w}, {in.uv.x, in.uv.y}}) {
+    for (const auto& [x, y] : {std::pair{in.radii.x, in.radii.y}, {in.radii.z, in.radii.w}, {in.uv.x, in.uv.y}}) {
       EXPECT_TRUE(x == 100 || x == 120) << x;
       EXPECT_TRUE(y == 50 || y == 80) << y;
       EXPECT_GE(x, in.rect.x);

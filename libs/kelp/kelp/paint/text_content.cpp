@@ -1,0 +1,227 @@
+#include "kelp/paint/text_content.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "kelp/paint/zigzag.h"
+#include "kelp/text/decorations.h"
+#include "kelp/text/text_cx.h"
+
+namespace kelp::paint {
+namespace {
+
+using render::Instance;
+using render::Vec4;
+
+struct Pt {
+  float x = 0, y = 0;
+  bool operator==(const Pt&) const = default;
+};
+
+// Where the text goes and how it is mapped, worked out once per node.
+struct TextFrame {
+  float x = 0, x0 = 0, x1 = 0, y0 = 0;
+  Pt snap;    // b
+  Pt origin;  // o
+  Pt glyph_origin;  // E'
+  ClipSource clip;
+};
+
+TextFrame text_frame(const ContentFrame& f, const TextContent& t, const ContentParams& p, float c) {
+  const float ds = f.device_scale;
+  float k, x1;
+  Pt box;
+  if (p.box_scaled) {
+    k = p.box_scale;
+    box = {p.content_box.x0 + ds * p.box_offset[0], p.content_box.y0 + ds * p.box_offset[1]};
+    x1 = (t.laid_out_width * p.box_scale + p.box_offset[0]) * ds + p.content_box.x0;
+  } else {
+    k = p.scale;
+    box = {p.content_box.x0, p.content_box.y0};
+    x1 = p.content_box.x1;
+  }
+  TextFrame tf;
+  tf.x0 = box.x + t.insets[0] * k * ds;
+  tf.x1 = x1 - t.insets[2] * k * ds;
+  tf.y0 = box.y + t.insets[1] * k * ds;
+  tf.x = tf.x0;
+  if (t.line_alignment_mode == 0) {
+    const float w = std::ceil(t.layout->width * c);
+    if (t.alignment == text::TextAlign::centre) tf.x = tf.x0 + (tf.x1 - tf.x0 - w) * 0.5f;
+    if (t.alignment == text::TextAlign::end) tf.x = tf.x1 - w;
+  }
+  if (!p.box_scaled && p.scale_mode == 0 && p.snap_text) {
+    tf.snap = {text_snap_offset(p.content_box.x0), text_snap_offset(p.content_box.y0)};
+  }
+  tf.clip = p.clip;
+  if (t.edit && t.edit->single_line) {
+    tf.x -= t.edit->scroll_x * c;
+    if (tf.x1 - tf.x0 < t.layout->width * c) {
+      tf.clip.clip.x = std::max(tf.clip.clip.x, tf.x0);
+      tf.clip.clip.z = std::min(tf.clip.clip.z, tf.x1);
+    }
+  }
+  tf.origin = {tf.x - tf.snap.x, tf.y0 - tf.snap.y};
+  tf.glyph_origin = p.scale_mode == 0 ? tf.origin : Pt{};
+  return tf;
+}
+
+Instance plain_rect(const Vec4& rect, const Vec4& colour, const ClipSource& clip) {
+  Instance in;
+  in.rect = rect;
+  in.fill = colour;
+  in.params = {0, 0, 0, 1};
+  in.clip = clip.clip;
+  in.fade = clip.fade();
+  return in;
+}
+
+// A bar one point high along the bottom of each composed cluster.
+void composition_underline(ContentFrame& f, const TextContent& t, const TextFrame& tf, const Vec4& colour, float c) {
+  const auto [start, end] = *t.edit->composition;
+  for (const text::RangeRect& r : text::range_rects(*t.layout, start, end)) {
+    const Vec4 rect{tf.x + r.x0 * c, tf.y0 + r.y1 * c - f.device_scale, (r.x1 - r.x0) * c, f.device_scale};
+    f.instances->push_back(plain_rect(rect, colour, tf.clip));
+  }
+}
+
+bool holds_collapsed_caret(const EditView& e, std::uint32_t start, std::uint32_t end) {
+  return e.focused && e.anchor == e.caret && start <= e.caret && e.caret <= end;
+}
+
+// Red waves under misspelt words, one pixel column per instance.
+void misspelling_waves(ContentFrame& f, const TextContent& t, const TextFrame& tf, float c) {
+  const EditView& e = *t.edit;
+  const float step = f.device_scale * c;
+  const Vec4 red = prepared({1, 0, 0, 1}, f.encode_srgb, 1);
+  for (const auto& [start, end] : e.misspelt) {
+    if (holds_collapsed_caret(e, start, end)) continue;
+    for (const text::RangeRect& r : text::range_rects(*t.layout, start, end)) {
+      if (r.line >= t.layout->lines.size()) continue;
+      const float xs = std::round(tf.x + r.x0 * c);
+      const float columns = std::max(std::round(tf.x + r.x1 * c) - xs, 0.0f);
+      const float baseline = (t.layout->lines[r.line].baseline + f.device_scale) * c + tf.y0;
+      const ZigzagStrip strip{.step = step,
+                              .x0 = xs,
+                              .y0 = baseline,
+                              .height = std::round(std::max(step, 1.0f)),
+                              .color = red,
+                              .clip = tf.clip};
+      zigzag_columns(*f.instances, strip, 0, static_cast<std::uint32_t>(columns));
+    }
+  }
+}
+
+// The lines worth emitting, in layout units around the clip's vertical band.
+std::pair<float, float> vertical_band(const ContentFrame& f, const TextContent& t, const TextFrame& tf, float c,
+                                      float r) {
+  if (!(c > 0.0001f)) return {-std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity()};
+  float h = std::max(t.font_size, t.line_height > 0 ? t.line_height : 1.25f * t.font_size);
+  for (const auto& s : t.spans) {
+    if (s.size) h = std::max(h, *s.size);
+  }
+  const float m = 2.0f / std::max(r, 0.0001f) + 2.0f * h * f.device_scale;
+  return {(tf.clip.clip.y - tf.origin.y) / c - m, (tf.clip.clip.w - tf.origin.y) / c + m};
+}
+
+bool outside(const Vec4& q, const Vec4& clip) {
+  return q.x + q.z < clip.x || q.y + q.w < clip.y || q.x > clip.z || q.y > clip.w;
+}
+
+el::Color glyph_colour(const TextContent& t, const text::GlyphQuad& q, const el::Color& base) {
+  if (q.style != 0 && q.style <= t.spans.size()) {
+    if (const auto& c = t.spans[q.style - 1].color) return *c;
+  }
+  return base;
+}
+
+void glyphs(ContentFrame& f, const TextContent& t, const TextFrame& tf, const el::Color& colour, float opacity,
+            float c, float r, std::uint32_t& glyph_count) {
+  text::TextCx& cx = *f.text;
+  std::vector<text::GlyphQuad> quads;
+  text::set_run_colors(cx, colour, t.spans);
+  const auto [lo, hi] = vertical_band(f, t, tf, c, r);
+  cx.pixel_offset_x = tf.snap.x;
+  cx.pixel_offset_y = tf.snap.y;
+  const Pt e = tf.glyph_origin;
+  if (t.direct_glyphs || (t.edit && t.edit->secure)) {
+    text::draw_layout_glyphs_uncached(cx, *t.layout, e.x, e.y, quads, r, lo, hi);
+  } else {
+    text::draw_layout_glyphs(cx, t.layout, e.x, e.y, quads, r, lo, hi);
+  }
+  cx.pixel_offset_x = 0;
+  cx.pixel_offset_y = 0;
+  if (t.flight_target) return;  // the flight draws these glyphs
+  // The emitter places pens at layout positions and rasterises at R: positions map by C,
+  // sizes by C / R.
+  const bool mapped = !(c == 1.0f && r == 1.0f && tf.origin == e);
+  const float size_scale = c / r;
+  auto map = [&](Vec4 q) {
+    return Vec4{(q.x - e.x) * c + tf.origin.x, (q.y - e.y) * c + tf.origin.y, q.z * size_scale, q.w * size_scale};
+  };
+  const Vec4& clip = tf.clip.clip;
+  for (const text::GlyphQuad& q : quads) {
+    const Vec4 quad = mapped ? map({q.x, q.y, q.width, q.height}) : Vec4{q.x, q.y, q.width, q.height};
+    if (outside(quad, clip)) continue;
+    Vec4 pm = prepared(glyph_colour(t, q, colour), f.encode_srgb, opacity);
+    if (t.reveal && !t.reveal->marks.empty()) {
+      const float factor = reveal_factor(*t.reveal, static_cast<std::uint32_t>(std::max(q.text_index, 0)), f.now);
+      if (factor <= 0.0f) continue;
+      pm = {pm.x * factor, pm.y * factor, pm.z * factor, pm.w * factor};
+    }
+    ++glyph_count;
+    auto in = text::glyph_instance(q, cx, f.glyph_images, el::Color{pm.x, pm.y, pm.z, pm.w}, clip,
+                                   tf.clip.fade_widths, clip);
+    if (!in) continue;
+    if (mapped) {
+      if (in->params.y == 2.0f && in->uv.z == 0.0f) in->uv = {in->uv.x, in->uv.y, in->rect.z, in->rect.w};
+      in->rect = quad;
+    }
+    f.instances->push_back(*in);
+  }
+}
+
+}  // namespace
+
+float text_snap_offset(float v) {
+  const float fraction = v - std::round(v);
+  return std::fabs(fraction) >= 1.0f / 64.0f ? fraction : 0.0f;
+}
+
+float reveal_factor(const RevealMark& reveal, std::uint32_t i, double now_frame) {
+  const auto& m = reveal.marks;
+  const auto it = std::upper_bound(m.begin(), m.end(), i, [](std::uint32_t v, const auto& e) { return v < e.first; });
+  if (it == m.begin()) return 1.0f;
+  const double t0 = std::prev(it)->second;
+  const double now = reveal.clock.value_or(now_frame);
+  if (reveal.duration <= 0.0f) return now >= t0 ? 1.0f : 0.0f;
+  const float u = static_cast<float>(std::clamp((now - t0) / reveal.duration, 0.0, 1.0));
+  const float rest = 1.0f - u;
+  return 1.0f - rest * rest * rest;
+}
+
+void paint_text(ContentFrame& f, const TextContent& t, const el::Color& colour, const ContentParams& p,
+                const RasterScale& rs, std::uint32_t& glyph_count) {
+  if (!f.text || !t.layout) return;
+  const float c = rs.current;
+  const TextFrame tf = text_frame(f, t, p, c);
+  const Vec4 text_colour = prepared(colour, f.encode_srgb, p.opacity);
+  bool caret = false;
+  if (t.edit && !t.edit->hidden_by_flight) {
+    const EditView& e = *t.edit;
+    if (e.focused) {
+      if (e.composition && !e.secure) composition_underline(f, t, tf, text_colour, c);
+      caret = p.caret_visible;
+    }
+    if (!e.secure && !e.composition) misspelling_waves(f, t, tf, c);
+  }
+  glyphs(f, t, tf, colour, p.opacity, c, rs.raster, glyph_count);
+  if (caret) {
+    const auto& r = p.caret_rect;
+    f.instances->push_back(
+        plain_rect({r[0], r[1], r[2], r[3]}, prepared(t.edit->caret_color, f.encode_srgb, p.opacity), tf.clip));
+  }
+}
+
+}  // namespace kelp::paint

@@ -1,0 +1,65 @@
+#pragma once
+// The text branch of content painting: an already laid-out text becomes glyph instances
+// in their colours, with the pieces of an editable field around them (composition
+// underline, misspelling waves, caret) and the character-by-character reveal.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "base/rc.h"
+#include "kelp/el/color.h"
+#include "kelp/paint/content.h"
+#include "kelp/text/emit.h"
+#include "kelp/text/style.h"
+
+namespace kelp::paint {
+
+// Characters that show up one by one: (byte offset, time) marks in increasing offset order.
+struct RevealMark {
+  std::vector<std::pair<std::uint32_t, double>> marks;
+  float duration = 0;  // seconds
+  std::optional<double> clock;  // the node's subtree clock, when it runs on one
+};
+
+// What painting reads of an editable field; byte ranges are in displayed-text offsets.
+struct EditView {
+  bool focused = false;
+  bool secure = false;
+  bool single_line = false;
+  bool hidden_by_flight = false;
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> composition;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> misspelt;  // waved unless they hold a collapsed caret
+  std::uint32_t anchor = 0, caret = 0;
+  float scroll_x = 0;  // horizontal scroll of a single-line field, layout units
+  el::Color caret_color{0, 0, 0, 1};
+};
+
+struct TextContent {
+  base::Rc<text::TextLayout> layout;  // laid out at the device scale: its font sizes carry it
+  el::Color color{0, 0, 0, 1};
+  std::vector<text::TextSpan> spans;  // a glyph's style number n > 0 takes span n − 1's colour
+  float font_size = 14;               // points
+  float line_height = 0;              // points; 0: 1.25 × font size
+  std::array<float, 3> insets{};      // left, top, right; points
+  float laid_out_width = 0;           // points
+  text::TextAlign alignment = text::TextAlign::start;
+  std::uint8_t line_alignment_mode = 0;
+  bool direct_glyphs = false;
+  bool flight_target = false;  // a text flight draws this text's glyphs
+  std::optional<EditView> edit;
+  std::optional<RevealMark> reveal;
+};
+
+void paint_text(ContentFrame& frame, const TextContent& text, const el::Color& colour, const ContentParams& params,
+                const RasterScale& scales, std::uint32_t& glyph_count);
+
+// How far the character at byte offset i has been revealed (0..1).
+float reveal_factor(const RevealMark& reveal, std::uint32_t i, double now);
+
+// The snap offset of a text origin coordinate: its fraction when at least 1/64.
+float text_snap_offset(float v);
+
+}  // namespace kelp::paint
