@@ -26,7 +26,11 @@ struct TextFrame {
   Pt origin;  // o
   Pt glyph_origin;  // E'
   ClipSource clip;
+  std::uint8_t scale_mode = 0;
+  float opacity = 1;
 };
+
+bool p_scale_mode_zero(const TextFrame& tf) { return tf.scale_mode == 0; }
 
 TextFrame text_frame(const ContentFrame& f, const TextContent& t, const ContentParams& p, float c) {
   const float ds = f.device_scale;
@@ -64,6 +68,8 @@ TextFrame text_frame(const ContentFrame& f, const TextContent& t, const ContentP
   }
   tf.origin = {tf.x - tf.snap.x, tf.y0 - tf.snap.y};
   tf.glyph_origin = p.scale_mode == 0 ? tf.origin : Pt{};
+  tf.scale_mode = p.scale_mode;
+  tf.opacity = p.opacity;
   return tf;
 }
 
@@ -125,19 +131,97 @@ std::pair<float, float> vertical_band(const ContentFrame& f, const TextContent& 
   return {(tf.clip.clip.y - tf.origin.y) / c - m, (tf.clip.clip.w - tf.origin.y) / c + m};
 }
 
+text::RangeDecoration link_decoration(const LinkLook& l) {
+  text::RangeDecoration d;
+  if (l.look.background) {
+    d.fill_flags = 1;
+    d.fill = *l.look.background;
+  }
+  if (l.look.border) {
+    d.border_flags = 1;
+    d.border_color = l.look.border->first;
+    d.border_width = l.look.border->second;
+  }
+  if (l.look.underline) {
+    d.underline = true;
+    d.underline_color = *l.look.underline;
+  }
+  d.start = l.start;
+  d.end = l.end;
+  d.padding = l.padding;
+  d.merge = l.merge;
+  return d;
+}
+
+// Boxes behind ranges, decoration boxes and lines, link backgrounds, rings and
+// underlines, drawn in layout units from the emitter origin and then placed.
+void text_boxes(ContentFrame& f, const TextContent& t, const TextFrame& tf, const el::Color& colour, float c,
+                const std::vector<LinkLook>& looks, const std::optional<RevealMark>& reveal) {
+  const float ds = f.device_scale;
+  const Pt e = (p_scale_mode_zero(tf) && c == 1.0f) ? tf.origin : Pt{};
+  const text::Origin origin{e.x, e.y};
+  const text::TextLayout& layout = *t.layout;
+  const auto text_len = static_cast<std::uint32_t>(layout.text.size());
+  std::vector<text::DecorationBox> boxes;
+  text::span_backgrounds(ds, layout, t.spans, t.box_ranges, origin, boxes);
+  text::mark_backgrounds(ds, layout, t.marks, text_len, origin, boxes);
+  text::decorations(ds, layout, t.spans, t.line_decorations, colour, origin, boxes);
+  std::vector<text::RangeDecoration> links;
+  for (const LinkLook& l : looks) links.push_back(link_decoration(l));
+  text::range_decorations(ds, links, layout, text_len, origin, boxes);
+  if ((!t.box_ranges.empty() || t.marks_boxed) && boxes.size() >= 2) {
+    auto key = [](const text::DecorationBox& b) { return b.radius == 0 ? 2 : (b.has_border ? 1 : 0); };
+    std::stable_sort(boxes.begin(), boxes.end(), [&](const auto& a, const auto& b) { return key(a) < key(b); });
+  }
+  const bool mapped = !(e == tf.origin && c == 1.0f);
+  for (text::DecorationBox& b : boxes) {
+    if (mapped) {
+      b.x = (b.x - e.x) * c + tf.origin.x;
+      b.y = (b.y - e.y) * c + tf.origin.y;
+      b.width *= c;
+      b.height *= c;
+      b.radius *= c;
+      if (b.has_border) b.border_width *= c;
+    }
+    b.x += tf.snap.x;
+    b.y += tf.snap.y;
+    float alpha = tf.opacity;
+    if (b.has_border && reveal && !reveal->marks.empty()) alpha *= reveal_factor(*reveal, b.last_index, f.now);
+    Instance in;
+    in.rect = {b.x, b.y, b.width, b.height};
+    in.radii = {b.radius, b.radius, b.radius, b.radius};
+    in.fill = prepared(b.fill, f.encode_srgb, alpha);
+    if (b.has_border) {
+      in.border = prepared(b.border_color, f.encode_srgb, alpha);
+      in.params = {b.border_width, 0, 0, alpha};
+    } else {
+      in.params = {0, 0, 0, 1};
+    }
+    in.clip = tf.clip.clip;
+    in.fade = tf.clip.fade();
+    f.instances->push_back(in);
+  }
+}
+
 bool outside(const Vec4& q, const Vec4& clip) {
   return q.x + q.z < clip.x || q.y + q.w < clip.y || q.x > clip.z || q.y > clip.w;
 }
 
-el::Color glyph_colour(const TextContent& t, const text::GlyphQuad& q, const el::Color& base) {
+el::Color glyph_colour(const TextContent& t, const std::vector<LinkLook>& looks, const text::GlyphQuad& q,
+                       const el::Color& base) {
+  el::Color out = base;
   if (q.style != 0 && q.style <= t.spans.size()) {
-    if (const auto& c = t.spans[q.style - 1].color) return *c;
+    if (const auto& c = t.spans[q.style - 1].color) out = *c;
   }
-  return base;
+  const auto at = static_cast<std::uint32_t>(std::max(q.text_index, 0));
+  for (const LinkLook& l : looks) {
+    if (l.look.text_color && l.start <= at && at < l.end) return *l.look.text_color;
+  }
+  return out;
 }
 
-void glyphs(ContentFrame& f, const TextContent& t, const TextFrame& tf, const el::Color& colour, float opacity,
-            float c, float r, std::uint32_t& glyph_count) {
+void glyphs(ContentFrame& f, const TextContent& t, const TextFrame& tf, const std::vector<LinkLook>& looks,
+            const el::Color& colour, float opacity, float c, float r, std::uint32_t& glyph_count) {
   text::TextCx& cx = *f.text;
   std::vector<text::GlyphQuad> quads;
   text::set_run_colors(cx, colour, t.spans);
@@ -164,7 +248,7 @@ void glyphs(ContentFrame& f, const TextContent& t, const TextFrame& tf, const el
   for (const text::GlyphQuad& q : quads) {
     const Vec4 quad = mapped ? map({q.x, q.y, q.width, q.height}) : Vec4{q.x, q.y, q.width, q.height};
     if (outside(quad, clip)) continue;
-    Vec4 pm = prepared(glyph_colour(t, q, colour), f.encode_srgb, opacity);
+    Vec4 pm = prepared(glyph_colour(t, looks, q, colour), f.encode_srgb, opacity);
     if (t.reveal && !t.reveal->marks.empty()) {
       const float factor = reveal_factor(*t.reveal, static_cast<std::uint32_t>(std::max(q.text_index, 0)), f.now);
       if (factor <= 0.0f) continue;
@@ -205,6 +289,9 @@ void paint_text(ContentFrame& f, const TextContent& t, const el::Color& colour, 
                 const RasterScale& rs, std::uint32_t& glyph_count) {
   if (!f.text || !t.layout) return;
   const float c = rs.current;
+  const std::vector<LinkLook> looks =
+      t.links.empty() ? std::vector<LinkLook>{}
+                      : link_looks(t.links, t.link_state, t.spans, t.color, !t.box_ranges.empty(), t.elided);
   const TextFrame tf = text_frame(f, t, p, c);
   const Vec4 text_colour = prepared(colour, f.encode_srgb, p.opacity);
   bool caret = false;
@@ -216,7 +303,8 @@ void paint_text(ContentFrame& f, const TextContent& t, const el::Color& colour, 
     }
     if (!e.secure && !e.composition) misspelling_waves(f, t, tf, c);
   }
-  glyphs(f, t, tf, colour, p.opacity, c, rs.raster, glyph_count);
+  text_boxes(f, t, tf, colour, c, looks, t.reveal);
+  glyphs(f, t, tf, looks, colour, p.opacity, c, rs.raster, glyph_count);
   if (caret) {
     const auto& r = p.caret_rect;
     f.instances->push_back(

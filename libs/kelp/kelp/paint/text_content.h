@@ -12,6 +12,8 @@
 #include "base/rc.h"
 #include "kelp/el/color.h"
 #include "kelp/paint/content.h"
+#include "kelp/paint/link_looks.h"
+#include "kelp/text/decorations.h"
 #include "kelp/text/emit.h"
 #include "kelp/text/style.h"
 
@@ -51,6 +53,14 @@ struct TextContent {
   bool flight_target = false;  // a text flight draws this text's glyphs
   std::optional<EditView> edit;
   std::optional<RevealMark> reveal;
+  // Boxes drawn with the text, in displayed-text offsets.
+  std::vector<text::RingRange> box_ranges;     // ranges drawn as boxes behind the text
+  std::vector<text::MarkBackground> marks;     // the text's decoration records
+  bool marks_boxed = false;                    // a decoration record asks for box ordering
+  std::vector<text::StrikeRange> line_decorations;
+  std::vector<TextLink> links;
+  LinkPaintState link_state;
+  std::optional<Elision> elided;
 };
 
 void paint_text(ContentFrame& frame, const TextContent& text, const el::Color& colour, const ContentParams& params,

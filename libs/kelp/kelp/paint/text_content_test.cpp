@@ -166,6 +166,27 @@ TEST_F(TextPaint, MisspeltWordsGetWavesUnlessTheCaretIsInThem) {
   }
 }
 
+TEST_F(TextPaint, LinkBoxesComeBeforeTheGlyphsAndKeepTheExactOrigin) {
+  TextContent t = text_at("go here now", 1);
+  t.links = {{.start = 3, .end = 7, .hover = {.text_color = el::Color{0, 0, 1, 1}, .background = el::Color{1, 1, 0, 1}}}};
+  t.link_state = {.hovered = 0};
+  ContentParams p = at(10.3f, 20);
+  p.snap_text = true;
+  const auto out = paint(t, 1, p);
+  ASSERT_GT(out.size(), 1u);
+  EXPECT_EQ(out[0].params.y, 0.0f);               // the link's background box
+  EXPECT_EQ(out[0].fill, (Vec4{1, 1, 0, 1}));
+  EXPECT_NE(out[0].rect.x, std::round(out[0].rect.x));  // boxes keep the 0.3 fraction
+  std::size_t blue = 0;
+  for (std::size_t i = 1; i < out.size(); ++i) {
+    EXPECT_EQ(out[i].params.y, 2.0f);
+    if (out[i].fill == Vec4{0, 0, 1, 1}) ++blue;
+  }
+  EXPECT_EQ(blue, 4u);  // "here" in the link's text colour
+  t.link_state = {};
+  EXPECT_EQ(paint(t, 1, p).size(), out.size() - 1);  // no state: no look, no box
+}
+
 TEST(Reveal, Factor) {
   const RevealMark reveal{.marks = {{0, 1.0}, {4, 2.0}}, .duration = 0.3f};
   EXPECT_FLOAT_EQ(reveal_factor(reveal, 2, 1.15), 0.875f);  // 1 − 0.5³
