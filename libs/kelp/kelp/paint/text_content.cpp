@@ -4,7 +4,9 @@
 #include <cmath>
 #include <limits>
 
+#include "kelp/paint/raster_scale.h"
 #include "kelp/paint/zigzag.h"
+#include "kelp/text/layout.h"
 #include "kelp/text/decorations.h"
 #include "kelp/text/text_cx.h"
 
@@ -123,7 +125,7 @@ void misspelling_waves(ContentFrame& f, const TextContent& t, const TextFrame& t
 std::pair<float, float> vertical_band(const ContentFrame& f, const TextContent& t, const TextFrame& tf, float c,
                                       float r) {
   if (!(c > 0.0001f)) return {-std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity()};
-  float h = std::max(t.font_size, t.line_height > 0 ? t.line_height : 1.25f * t.font_size);
+  float h = std::max(t.style.font_size, t.style.resolved_line_height());
   for (const auto& s : t.spans) {
     if (s.size) h = std::max(h, *s.size);
   }
@@ -203,6 +205,40 @@ void text_boxes(ContentFrame& f, const TextContent& t, const TextFrame& tf, cons
   }
 }
 
+// The placeholder of an empty field, laid out here and dropped after drawing.
+void placeholder(ContentFrame& f, const TextContent& t, const TextFrame& tf, const ContentParams& p, float c,
+                 float r) {
+  const EditView& e = *t.edit;
+  text::TextCx& cx = *f.text;
+  const float ds = f.device_scale;
+  const float wrap_width = std::max(p.content_box.width() - ds, 1.0f) / std::max(c, 0.0001f);
+  const auto layout = text::layout_plain(cx, e.placeholder, {}, t.style, e.single_line ? 0 : 1, ds,
+                                         e.single_line ? text::unbounded : wrap_width);
+  text::set_run_colors(cx, e.placeholder_color, {});
+  const Pt at{tf.origin.x + block_indent(t.first_block, t.style.font_size, ds, c), tf.origin.y};
+  const Pt emitter = tf.scale_mode == 0 ? at : Pt{};
+  std::vector<text::GlyphQuad> quads;
+  cx.pixel_offset_x = tf.snap.x;
+  cx.pixel_offset_y = tf.snap.y;
+  text::draw_layout_glyphs_uncached(cx, *layout, emitter.x, emitter.y, quads, r,
+                                    -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity());
+  cx.pixel_offset_x = 0;
+  cx.pixel_offset_y = 0;
+  const Vec4 colour = prepared(e.placeholder_color, f.encode_srgb, p.opacity);
+  const bool as_is = tf.scale_mode == 0 && c == r;
+  for (const text::GlyphQuad& q : quads) {
+    auto in = text::glyph_instance(q, cx, f.glyph_images, el::Color{colour.x, colour.y, colour.z, colour.w},
+                                   tf.clip.clip, tf.clip.fade_widths, tf.clip.clip);
+    if (!in) continue;
+    if (!as_is) {
+      if (in->params.y == 2.0f && in->uv.z == 0.0f) in->uv = {in->uv.x, in->uv.y, in->rect.z, in->rect.w};
+      in->rect = {at.x + (in->rect.x - emitter.x) * c, at.y + (in->rect.y - emitter.y) * c, in->rect.z * c / r,
+                  in->rect.w * c / r};
+    }
+    f.instances->push_back(*in);
+  }
+}
+
 bool outside(const Vec4& q, const Vec4& clip) {
   return q.x + q.z < clip.x || q.y + q.w < clip.y || q.x > clip.z || q.y > clip.w;
 }
@@ -268,6 +304,13 @@ void glyphs(ContentFrame& f, const TextContent& t, const TextFrame& tf, const st
 
 }  // namespace
 
+float leaving_flight_weight(const LeavingFlight& flight, double now, bool reduced_motion) {
+  if (reduced_motion) return 1.0f - static_cast<float>(std::clamp((now - flight.start) / 0.15, 0.0, 1.0));
+  const float v = std::clamp(flight.progress, 0.0f, 1.0f);
+  if (std::fabs(flight.destination_height - flight.old_height) > 2.0f) return 1.0f - 4.0f * v;
+  return 1.0f - v / 0.4f;
+}
+
 float text_snap_offset(float v) {
   const float fraction = v - std::round(v);
   return std::fabs(fraction) >= 1.0f / 64.0f ? fraction : 0.0f;
@@ -297,6 +340,7 @@ void paint_text(ContentFrame& f, const TextContent& t, const el::Color& colour, 
   bool caret = false;
   if (t.edit && !t.edit->hidden_by_flight) {
     const EditView& e = *t.edit;
+    if (e.text_empty && !e.composition && !e.placeholder.empty()) placeholder(f, t, tf, p, c, rs.raster);
     if (e.focused) {
       if (e.composition && !e.secure) composition_underline(f, t, tf, text_colour, c);
       caret = p.caret_visible;

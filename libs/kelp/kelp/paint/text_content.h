@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -37,14 +38,26 @@ struct EditView {
   std::uint32_t anchor = 0, caret = 0;
   float scroll_x = 0;  // horizontal scroll of a single-line field, layout units
   el::Color caret_color{0, 0, 0, 1};
+  bool text_empty = false;
+  std::string placeholder;
+  el::Color placeholder_color{0.5f, 0.5f, 0.5f, 1};
 };
+
+// A text flight leaving a field: how much of the old text still shows (above 0 hides
+// the field's placeholder, selection and caret).
+struct LeavingFlight {
+  double start = 0;
+  float progress = 0;  // the flight's motion segment sampled at the frame time
+  float old_height = 0, destination_height = 0;  // points
+};
+float leaving_flight_weight(const LeavingFlight& flight, double now, bool reduced_motion);
 
 struct TextContent {
   base::Rc<text::TextLayout> layout;  // laid out at the device scale: its font sizes carry it
   el::Color color{0, 0, 0, 1};
   std::vector<text::TextSpan> spans;  // a glyph's style number n > 0 takes span n − 1's colour
-  float font_size = 14;               // points
-  float line_height = 0;              // points; 0: 1.25 × font size
+  text::TextStyle style;              // font size and line height in points
+  std::optional<text::BlockKind> first_block;
   std::array<float, 3> insets{};      // left, top, right; points
   float laid_out_width = 0;           // points
   text::TextAlign alignment = text::TextAlign::start;

@@ -28,7 +28,7 @@ class TextPaint : public ::testing::Test {
     style.font_size = 16;
     return TextContent{.layout = text::layout_plain(*cx_, s, {}, style, 0, device_scale, text::unbounded),
                        .color = {0, 0, 0, 1},
-                       .font_size = 16};
+                       .style = style};
   }
 
   static std::vector<Instance> paint(const TextContent& t, float device_scale, ContentParams p,
@@ -185,6 +185,36 @@ TEST_F(TextPaint, LinkBoxesComeBeforeTheGlyphsAndKeepTheExactOrigin) {
   EXPECT_EQ(blue, 4u);  // "here" in the link's text colour
   t.link_state = {};
   EXPECT_EQ(paint(t, 1, p).size(), out.size() - 1);  // no state: no look, no box
+}
+
+TEST_F(TextPaint, EmptyFieldShowsItsPlaceholderIndentedByItsFirstBlock) {
+  auto first_x = [&](std::optional<text::BlockKind> block) {
+    TextContent t = text_at("", 1);
+    t.first_block = block;
+    t.edit = EditView{.text_empty = true, .placeholder = "Type", .placeholder_color = {0.5f, 0.5f, 0.5f, 1}};
+    const auto out = paint(t, 1, at(0, 0));
+    EXPECT_FALSE(out.empty());
+    float x = 1e9f;
+    for (const auto& in : out) {
+      EXPECT_EQ(in.fill, (Vec4{0.5f, 0.5f, 0.5f, 1}));
+      x = std::min(x, in.rect.x);
+    }
+    return x;
+  };
+  EXPECT_NEAR(first_x(text::BlockKind{1, 0}) - first_x(std::nullopt), 23.0f, 0.5f);
+  TextContent hidden = text_at("", 1);
+  hidden.edit = EditView{.hidden_by_flight = true, .text_empty = true, .placeholder = "Type"};
+  EXPECT_TRUE(paint(hidden, 1, at(0, 0)).empty());
+}
+
+TEST(LeavingFlight, WeightHidesTheFieldUntilItsShare) {
+  const LeavingFlight resized{.progress = 0.2f, .old_height = 20, .destination_height = 30};
+  EXPECT_GT(leaving_flight_weight(resized, 0, false), 0.0f);
+  EXPECT_LE(leaving_flight_weight({.progress = 0.25f, .old_height = 20, .destination_height = 30}, 0, false), 0.0f);
+  EXPECT_GT(leaving_flight_weight({.progress = 0.39f, .old_height = 20, .destination_height = 22}, 0, false), 0.0f);
+  EXPECT_LE(leaving_flight_weight({.progress = 0.4f, .old_height = 20, .destination_height = 22}, 0, false), 0.0f);
+  EXPECT_GT(leaving_flight_weight({.start = 1.0}, 1.1, true), 0.0f);
+  EXPECT_EQ(leaving_flight_weight({.start = 1.0}, 1.15, true), 0.0f);
 }
 
 TEST(Reveal, Factor) {
