@@ -337,6 +337,18 @@ void paint_text(ContentFrame& f, const TextContent& t, const el::Color& colour, 
                       : link_looks(t.links, t.link_state, t.spans, t.color, !t.box_ranges.empty(), t.elided);
   const TextFrame tf = text_frame(f, t, p, c);
   const Vec4 text_colour = prepared(colour, f.encode_srgb, p.opacity);
+  if (t.rich && std::any_of(t.rich->blocks.begin(), t.rich->blocks.end(), [](const auto& b) { return b.kind != 0; })) {
+    const text::paint::MarkerRecord record{.origin_x = tf.origin.x,
+                                           .origin_y = tf.origin.y,
+                                           .default_color = colour,
+                                           .encode_srgb = f.encode_srgb,
+                                           .pixel_offset_x = tf.snap.x,
+                                           .pixel_offset_y = tf.snap.y,
+                                           .clip = tf.clip.clip,
+                                           .fades = {tf.clip.fade_widths, tf.clip.clip}};
+    text::paint::list_markers(*f.instances, *f.text, f.glyph_images, *t.rich, *t.layout, tf.x0 - tf.snap.x,
+                              tf.x1 - tf.snap.x, f.device_scale, c, rs.raster, p.opacity, record);
+  }
   bool caret = false;
   if (t.edit && !t.edit->hidden_by_flight) {
     const EditView& e = *t.edit;

@@ -15,6 +15,7 @@
 #include "kelp/paint/content.h"
 #include "kelp/paint/link_looks.h"
 #include "kelp/text/decorations.h"
+#include "kelp/text/paint/marks.h"
 #include "kelp/text/emit.h"
 #include "kelp/text/style.h"
 
@@ -71,6 +72,8 @@ struct TextContent {
   std::vector<text::MarkBackground> marks;     // the text's decoration records
   bool marks_boxed = false;                    // a decoration record asks for box ordering
   std::vector<text::StrikeRange> line_decorations;
+  // Blocks of rich text: markers, quote bars and code backgrounds drawn with it.
+  std::optional<text::paint::RichText> rich;
   std::vector<TextLink> links;
   LinkPaintState link_state;
   std::optional<Elision> elided;

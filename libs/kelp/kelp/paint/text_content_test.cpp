@@ -217,6 +217,19 @@ TEST(LeavingFlight, WeightHidesTheFieldUntilItsShare) {
   EXPECT_EQ(leaving_flight_weight({.start = 1.0}, 1.15, true), 0.0f);
 }
 
+TEST_F(TextPaint, BulletedBlockDrawsItsMarkerBeforeTheText) {
+  text::TextStyle style;
+  style.font_size = 16;
+  const std::vector<text::BlockKind> blocks = {{1, 0}};
+  const text::LayoutRequest request{.text = "item", .scale = 1, .blocks = blocks, .style = &style};
+  TextContent t = text_at("item", 1);
+  t.layout = text::layout(*cx_, request);
+  t.rich = text::paint::RichText{.style = style, .blocks = blocks};
+  const auto plain = paint(text_at("item", 1), 1, at(0, 0));
+  const auto with_marker = paint(t, 1, at(0, 0));
+  EXPECT_GT(with_marker.size(), plain.size());
+}
+
 TEST(Reveal, Factor) {
   const RevealMark reveal{.marks = {{0, 1.0}, {4, 2.0}}, .duration = 0.3f};
   EXPECT_FLOAT_EQ(reveal_factor(reveal, 2, 1.15), 0.875f);  // 1 − 0.5³
