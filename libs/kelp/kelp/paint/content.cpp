@@ -7,6 +7,8 @@
 #include "kelp/paint/shape.h"
 #include "kelp/paint/text_content.h"
 #include "kelp/text/atlas.h"
+#include "kelp/text/emit.h"
+#include "kelp/text/icon.h"
 #include "kelp/text/paint/marks.h"
 #include "kelp/text/text_cx.h"
 
@@ -96,6 +98,22 @@ void paint_icon(ContentFrame& f, const ContentNode& node, const ContentIcon& ico
   const std::uint32_t size = raster_size(n);
   const float x = (p.content_box.x0 + p.content_box.x1 - side) * 0.5f;
   const float y = (p.content_box.y0 + p.content_box.y1 - side) * 0.5f;
+  // An icon whose SVG carries its own colours is a raster image, and never turns.
+  if (auto raster = text::recolor_svg(f.text->paint->color_icons, *icon.source, size, colour, icon.recolour)) {
+    if (!f.images) return;
+    const ContentImage image{.pixels = raster, .width = raster->width, .height = raster->height};
+    const auto placed = f.images->place(image, side, side);
+    if (!placed) return;
+    Instance in;
+    in.rect = {x, y, side, side};
+    in.fill = {0, 0, 0, p.opacity * colour.a};
+    in.params = {placed->page, 7, placed->premultiplied ? 1.0f : 0.0f, 1};
+    in.uv = placed->texels;
+    in.clip = p.clip.clip;
+    in.fade = p.clip.fade();
+    f.instances->push_back(in);
+    return;
+  }
   const auto quad = text::paint::icon_instance(*f.text, *icon.source, size, x, y);
   if (!quad) return;
   f.instances->push_back(icon_glyph_instance({.atlas_x = quad->u,

@@ -54,6 +54,7 @@ struct ContentIcon {
   const text::IconSource* source = nullptr;
   el::Color tint{1, 1, 1, 1};
   float rotation = 0;  // radians
+  bool recolour = false;  // a multi-colour icon takes the foreground colour too
 };
 
 struct ContentNode {

@@ -130,6 +130,28 @@ TEST(Content, IconTakesTheContentBoxSideAtRestAndTurns) {
   EXPECT_EQ(out[0].rect, (Vec4{10, 10, 48, 48}));  // 24 points at device scale 2, exact
 }
 
+TEST(Content, MultiColourIconIsAnImageThatDoesNotTurn) {
+  text::TextCx cx({}, "Inter", "Inter");
+  static const text::IconSource flag{
+      "<rect width=\"12\" height=\"24\" fill=\"#ff0000\"/><rect x=\"12\" width=\"12\" height=\"24\" "
+      "fill=\"#0000ff\"/>",
+      24};
+  std::vector<Instance> out;
+  FixedPlacer placer;
+  ContentFrame frame{.instances = &out, .text = &cx, .images = &placer};
+  ContentParams p = box_params(0, 0, 24, 24);
+  p.layout_size = {24, 24};
+  p.opacity = 0.5f;
+  const ContentNode node{.icon = ContentIcon{.source = &flag, .tint = {1, 1, 1, 1}, .rotation = 1}};
+  std::uint32_t glyphs = 0;
+  content(frame, node, p, glyphs);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].params, (Vec4{1, 7, 0, 1}));
+  EXPECT_EQ(out[0].rect, (Vec4{0, 0, 24, 24}));
+  EXPECT_EQ(out[0].fill, (Vec4{0, 0, 0, 0.5f}));
+  EXPECT_EQ(placer.asked, (std::pair{24.0f, 24.0f}));
+}
+
 TEST(Content, ForegroundAndAlternateBlend) {
   const ContentIcon icon{.tint = {1, 1, 1, 1}};
   ContentNode node{.icon = icon};

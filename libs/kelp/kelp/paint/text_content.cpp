@@ -7,6 +7,7 @@
 #include "kelp/paint/raster_scale.h"
 #include "kelp/paint/zigzag.h"
 #include "kelp/text/layout.h"
+#include "kelp/text/paint/marks.h"
 #include "kelp/text/decorations.h"
 #include "kelp/text/text_cx.h"
 
@@ -32,7 +33,70 @@ struct TextFrame {
   float opacity = 1;
 };
 
-bool p_scale_mode_zero(const TextFrame& tf) { return tf.scale_mode == 0; }
+// E: the origin the box painters and pill placers work from.
+Pt emitter_origin(const TextFrame& tf, float c) { return tf.scale_mode == 0 && c == 1.0f ? tf.origin : Pt{}; }
+
+// A point of the painters' space in device pixels, with the glyph snap offset.
+Pt placed(const TextFrame& tf, float c, float x, float y) {
+  const Pt e = emitter_origin(tf, c);
+  return {(x - e.x) * c + tf.origin.x + tf.snap.x, (y - e.y) * c + tf.origin.y + tf.snap.y};
+}
+
+void pill_icon(ContentFrame& f, const text::IconSource& icon, Pt at, float side, float size, float r,
+               const el::Color& colour, float opacity, const ClipSource& clip) {
+  const std::uint32_t n = static_cast<std::uint32_t>(std::max(std::round(size * r), 1.0f));
+  const auto quad = text::paint::icon_instance(*f.text, icon, n, at.x, at.y);
+  if (!quad) return;
+  f.instances->push_back(icon_glyph_instance({.atlas_x = quad->u,
+                                              .atlas_y = quad->v,
+                                              .footprint = quad->width,
+                                              .x = at.x,
+                                              .y = at.y,
+                                              .side = side,
+                                              .colour = prepared(colour, f.encode_srgb, opacity)},
+                                             clip, f.filtered_footprints));
+}
+
+// Icons of pills, then the images (or icons) of inline objects.
+void pills(ContentFrame& f, const TextContent& t, const TextFrame& tf, const el::Color& colour, float c, float r,
+           const std::vector<text::InlineIconPlace>& icons) {
+  for (const auto& icon : icons) {
+    if (!icon.icon) continue;
+    // An item's own colour is not carried on its place: the style's foreground or T.
+    const el::Color tint = t.pill_style.tag == 1 ? t.pill_style.foreground : colour;
+    pill_icon(f, *icon.icon, placed(tf, c, icon.x, icon.y), static_cast<float>(icon.size) * c,
+              static_cast<float>(icon.size), r, tint, tf.opacity, tf.clip);
+  }
+  std::vector<text::InlineObjectPlace> places;
+  const Pt e = emitter_origin(tf, c);
+  text::place_inline_objects(f.device_scale, *t.layout, t.pills, {e.x, e.y}, places);
+  for (const auto& place : places) {
+    const text::InlineItem& item = t.pills[place.item];
+    const Pt at = placed(tf, c, place.x, place.y);
+    const float side = place.size * c;
+    const PillImage* pi = item.object && *item.object < t.pill_images.size() ? &t.pill_images[*item.object] : nullptr;
+    if (pi && pi->image && pi->image->width > 0 && pi->image->height > 0) {
+      if (!f.images) continue;
+      const float w = static_cast<float>(pi->image->width), h = static_cast<float>(pi->image->height);
+      const float lambda = side / std::max(w, h);
+      const auto where = f.images->place(*pi->image, w * lambda, h * lambda);
+      if (!where) continue;
+      const float radius = std::min(pi->corner_radius * f.device_scale * c, std::min(w, h) * lambda * 0.5f);
+      Instance in;
+      in.rect = {at.x + (side - w * lambda) * 0.5f, at.y + (side - h * lambda) * 0.5f, w * lambda, h * lambda};
+      in.radii = {radius, radius, radius, radius};
+      in.fill = {0, 0, 0, tf.opacity};
+      in.params = {where->page, 7, where->premultiplied ? 1.0f : 0.0f, 1};
+      in.uv = where->texels;
+      in.clip = tf.clip.clip;
+      in.fade = tf.clip.fade();
+      f.instances->push_back(in);
+    } else if (item.icon) {
+      const el::Color tint = (item.flags & 1u) ? item.color : colour;
+      pill_icon(f, *item.icon, at, side, place.size, r, tint, tf.opacity, tf.clip);
+    }
+  }
+}
 
 TextFrame text_frame(const ContentFrame& f, const TextContent& t, const ContentParams& p, float c) {
   const float ds = f.device_scale;
@@ -158,13 +222,20 @@ text::RangeDecoration link_decoration(const LinkLook& l) {
 // Boxes behind ranges, decoration boxes and lines, link backgrounds, rings and
 // underlines, drawn in layout units from the emitter origin and then placed.
 void text_boxes(ContentFrame& f, const TextContent& t, const TextFrame& tf, const el::Color& colour, float c,
-                const std::vector<LinkLook>& looks, const std::optional<RevealMark>& reveal) {
+                const std::vector<LinkLook>& looks, const std::optional<RevealMark>& reveal,
+                std::vector<text::InlineIconPlace>& pill_icons) {
   const float ds = f.device_scale;
-  const Pt e = (p_scale_mode_zero(tf) && c == 1.0f) ? tf.origin : Pt{};
+  const Pt e = emitter_origin(tf, c);
   const text::Origin origin{e.x, e.y};
   const text::TextLayout& layout = *t.layout;
   const auto text_len = static_cast<std::uint32_t>(layout.text.size());
   std::vector<text::DecorationBox> boxes;
+  if (!t.pills.empty()) {
+    const el::Color tint = t.default_pill_tint;
+    const el::Color background =
+        t.pill_style.tag == 2 ? el::Color{tint.r, tint.g, tint.b, 0.2f} : t.pill_style.background;
+    text::inline_pill_boxes(t.style.font_size, ds, layout, t.pills, origin, background, boxes, pill_icons);
+  }
   text::span_backgrounds(ds, layout, t.spans, t.box_ranges, origin, boxes);
   text::mark_backgrounds(ds, layout, t.marks, text_len, origin, boxes);
   text::decorations(ds, layout, t.spans, t.line_decorations, colour, origin, boxes);
@@ -359,7 +430,9 @@ void paint_text(ContentFrame& f, const TextContent& t, const el::Color& colour, 
     }
     if (!e.secure && !e.composition) misspelling_waves(f, t, tf, c);
   }
-  text_boxes(f, t, tf, colour, c, looks, t.reveal);
+  std::vector<text::InlineIconPlace> pill_icons;
+  text_boxes(f, t, tf, colour, c, looks, t.reveal, pill_icons);
+  if (!t.pills.empty()) pills(f, t, tf, colour, c, rs.raster, pill_icons);
   glyphs(f, t, tf, looks, colour, p.opacity, c, rs.raster, glyph_count);
   if (caret) {
     const auto& r = p.caret_rect;

@@ -53,6 +53,18 @@ struct LeavingFlight {
 };
 float leaving_flight_weight(const LeavingFlight& flight, double now, bool reduced_motion);
 
+// The look of a text's pills: tag 0 a background, 1 a background and a foreground, 2 none.
+struct PillStyle {
+  std::uint8_t tag = 2;
+  el::Color background;
+  el::Color foreground;
+};
+
+struct PillImage {
+  std::optional<ContentImage> image;
+  float corner_radius = 0;  // points
+};
+
 struct TextContent {
   base::Rc<text::TextLayout> layout;  // laid out at the device scale: its font sizes carry it
   el::Color color{0, 0, 0, 1};
@@ -76,6 +88,11 @@ struct TextContent {
   std::optional<text::paint::RichText> rich;
   std::vector<TextLink> links;
   LinkPaintState link_state;
+  // Inline pills: their backgrounds, icons and images.
+  std::vector<text::InlineItem> pills;
+  PillStyle pill_style;
+  el::Color default_pill_tint{0.5f, 0.5f, 0.5f, 1};
+  std::vector<PillImage> pill_images;  // indexed by a pill's object number
   std::optional<Elision> elided;
 };
 

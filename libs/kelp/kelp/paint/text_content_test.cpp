@@ -230,6 +230,26 @@ TEST_F(TextPaint, BulletedBlockDrawsItsMarkerBeforeTheText) {
   EXPECT_GT(with_marker.size(), plain.size());
 }
 
+TEST_F(TextPaint, PillDrawsItsBackgroundAndIcon) {
+  static const text::IconSource icon{"<rect width=\"16\" height=\"16\"/>", 16};
+  text::TextStyle style;
+  style.font_size = 16;
+  const std::vector<text::InlineObject> objects = {{true, std::nullopt, 4, 8}};
+  const text::LayoutRequest request{.text = "see pill here", .scale = 1, .inline_objects = objects, .style = &style};
+  TextContent t = text_at("see pill here", 1);
+  t.layout = text::layout(*cx_, request);
+  t.pills = {text::InlineItem{.icon = &icon, .start = 4, .end = 8}};
+  t.pill_style = {.tag = 1, .background = {0, 1, 0, 1}, .foreground = {1, 0, 1, 1}};
+  const auto out = paint(t, 1, at(0, 0));
+  std::size_t backgrounds = 0, icons = 0;
+  for (const auto& in : out) {
+    backgrounds += in.params.y == 0.0f && in.fill == Vec4{0, 1, 0, 1};
+    icons += in.params.y == 2.0f && in.fill == Vec4{1, 0, 1, 1};
+  }
+  EXPECT_EQ(backgrounds, 1u);
+  EXPECT_EQ(icons, 1u);  // in the style's foreground colour
+}
+
 TEST(Reveal, Factor) {
   const RevealMark reveal{.marks = {{0, 1.0}, {4, 2.0}}, .duration = 0.3f};
   EXPECT_FLOAT_EQ(reveal_factor(reveal, 2, 1.15), 0.875f);  // 1 − 0.5³
