@@ -115,12 +115,7 @@ TextFrame text_frame(const ContentFrame& f, const TextContent& t, const ContentP
   tf.x0 = box.x + t.insets[0] * k * ds;
   tf.x1 = x1 - t.insets[2] * k * ds;
   tf.y0 = box.y + t.insets[1] * k * ds;
-  tf.x = tf.x0;
-  if (t.line_alignment_mode == 0) {
-    const float w = std::ceil(t.layout->width * c);
-    if (t.alignment == text::TextAlign::centre) tf.x = tf.x0 + (tf.x1 - tf.x0 - w) * 0.5f;
-    if (t.alignment == text::TextAlign::end) tf.x = tf.x1 - w;
-  }
+  tf.x = aligned_x(tf.x0, tf.x1, t.layout->width, c, t.alignment, t.line_alignment_mode);
   if (!p.box_scaled && p.scale_mode == 0 && p.snap_text) {
     tf.snap = {text_snap_offset(p.content_box.x0), text_snap_offset(p.content_box.y0)};
   }
@@ -321,6 +316,9 @@ el::Color glyph_colour(const TextContent& t, const std::vector<LinkLook>& looks,
     if (const auto& c = t.spans[q.style - 1].color) out = *c;
   }
   const auto at = static_cast<std::uint32_t>(std::max(q.text_index, 0));
+  for (const ColouredRange& r : t.record_colours) {
+    if (r.start <= at && at < r.end) out = r.color;
+  }
   for (const LinkLook& l : looks) {
     if (l.look.text_color && l.start <= at && at < l.end) return *l.look.text_color;
   }
@@ -374,6 +372,14 @@ void glyphs(ContentFrame& f, const TextContent& t, const TextFrame& tf, const st
 }
 
 }  // namespace
+
+float aligned_x(float x0, float x1, float layout_width, float c, text::TextAlign alignment, std::uint8_t mode) {
+  if (mode != 0) return x0;
+  const float w = std::ceil(layout_width * c);
+  if (alignment == text::TextAlign::centre) return x0 + (x1 - x0 - w) * 0.5f;
+  if (alignment == text::TextAlign::end) return x1 - w;
+  return x0;
+}
 
 float leaving_flight_weight(const LeavingFlight& flight, double now, bool reduced_motion) {
   if (reduced_motion) return 1.0f - static_cast<float>(std::clamp((now - flight.start) / 0.15, 0.0, 1.0));

@@ -65,6 +65,11 @@ struct PillImage {
   float corner_radius = 0;  // points
 };
 
+struct ColouredRange {
+  std::uint32_t start = 0, end = 0;  // displayed-text offsets
+  el::Color color;
+};
+
 struct TextContent {
   base::Rc<text::TextLayout> layout;  // laid out at the device scale: its font sizes carry it
   el::Color color{0, 0, 0, 1};
@@ -82,6 +87,7 @@ struct TextContent {
   // Boxes drawn with the text, in displayed-text offsets.
   std::vector<text::RingRange> box_ranges;     // ranges drawn as boxes behind the text
   std::vector<text::MarkBackground> marks;     // the text's decoration records
+  std::vector<ColouredRange> record_colours;   // decoration records that colour their glyphs
   bool marks_boxed = false;                    // a decoration record asks for box ordering
   std::vector<text::StrikeRange> line_decorations;
   // Blocks of rich text: markers, quote bars and code backgrounds drawn with it.
@@ -95,6 +101,10 @@ struct TextContent {
   std::vector<PillImage> pill_images;  // indexed by a pill's object number
   std::optional<Elision> elided;
 };
+
+// The left edge of a text's lines in its box [x0, x1]: aligned only when the line
+// alignment mode byte is 0, by the layout's width at scale C rounded up to a pixel.
+float aligned_x(float x0, float x1, float layout_width, float c, text::TextAlign alignment, std::uint8_t mode);
 
 void paint_text(ContentFrame& frame, const TextContent& text, const el::Color& colour, const ContentParams& params,
                 const RasterScale& scales, std::uint32_t& glyph_count);

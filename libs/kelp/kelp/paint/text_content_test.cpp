@@ -183,6 +183,10 @@ TEST_F(TextPaint, LinkBoxesComeBeforeTheGlyphsAndKeepTheExactOrigin) {
     if (out[i].fill == Vec4{0, 0, 1, 1}) ++blue;
   }
   EXPECT_EQ(blue, 4u);  // "here" in the link's text colour
+  t.record_colours = {{0, 2, el::Color{0, 1, 0, 1}}};
+  std::size_t green = 0;
+  for (const auto& in : paint(t, 1, p)) green += in.fill == Vec4{0, 1, 0, 1};
+  EXPECT_EQ(green, 2u);  // "go" in its decoration record's colour
   t.link_state = {};
   EXPECT_EQ(paint(t, 1, p).size(), out.size() - 1);  // no state: no look, no box
 }
@@ -248,6 +252,14 @@ TEST_F(TextPaint, PillDrawsItsBackgroundAndIcon) {
   }
   EXPECT_EQ(backgrounds, 1u);
   EXPECT_EQ(icons, 1u);  // in the style's foreground colour
+}
+
+TEST(TextAlignment, CentredByTheRoundedUpLayoutWidth) {
+  using text::TextAlign;
+  EXPECT_EQ(aligned_x(10, 210, 150.2f, 1, TextAlign::centre, 0), 10 + 24.5f);
+  EXPECT_EQ(aligned_x(10, 210, 150.2f, 1, TextAlign::end, 0), 210 - 151.0f);
+  EXPECT_EQ(aligned_x(10, 210, 150.2f, 1, TextAlign::centre, 1), 10.0f);
+  EXPECT_EQ(aligned_x(10, 210, 100, 1.5f, TextAlign::centre, 0), 10 + 25.0f);
 }
 
 TEST(Reveal, Factor) {
