@@ -9,8 +9,9 @@
 namespace kelp::gpu::shaders {
 namespace {
 
-// GLSL names its stage entries main; they call vs and fs.
-constexpr const char* entry_point = "main";
+// The entry points of the two stage modules.
+constexpr const char* vertex_entry_point = "vs";
+constexpr const char* fragment_entry_point = "fs";
 
 }  // namespace
 
@@ -46,7 +47,7 @@ std::shared_ptr<vk::RenderPipeline> uber_pipeline(const std::shared_ptr<vk::Devi
       device, vk::RenderPipelineDesc{.label = "uber",
                                      .layout = layout,
                                      .vertex = {modules.vertex, vertex_entry},
-                                     .fragment = {modules.fragment, entry_point},
+                                     .fragment = {modules.fragment, fragment_entry_point},
                                      .buffers = {instance_layout()},
                                      .topology = vk::Topology::TriangleStrip,
                                      .format = format,
@@ -85,7 +86,7 @@ bool instances_equal(std::span<const render::Instance> a, std::span<const render
 }
 
 UberPipelines::UberPipelines(std::shared_ptr<vk::Device> device, vk::TextureFormat format)
-    : device_(std::move(device)), group_layout_(uber_bind_group_layout(device_)), vertex_entry_(entry_point),
+    : device_(std::move(device)), group_layout_(uber_bind_group_layout(device_)), vertex_entry_(vertex_entry_point),
       format_(format) {
   layout_ = std::make_shared<vk::PipelineLayout>(device_, "", std::vector{group_layout_});
   BuiltUber built = build_uber_shader(device_, layout_, format, vertex_entry_);
