@@ -15,7 +15,7 @@ foreach(pair uber.vert.inc:vert:KELP_VERTEX uber.frag.inc:frag:KELP_FRAGMENT)
   add_custom_command(
     OUTPUT ${kelp_shader_out}/${out_name}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${kelp_shader_out}
-    COMMAND ${KELP_GLSLC} -Werror --target-env=vulkan1.1 -fshader-stage=${stage} -D${define}
+    COMMAND ${KELP_GLSLC} -Werror -O --target-env=vulkan1.1 -fshader-stage=${stage} -D${define}
             -I${kelp_shader_dir} -mfmt=num -o ${kelp_shader_out}/${out_name} ${kelp_shader_dir}/uber_module.glsl
     DEPENDS ${kelp_shader_sources}
     COMMENT "glslc ${out_name}"
