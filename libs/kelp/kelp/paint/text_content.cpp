@@ -120,7 +120,7 @@ TextFrame text_frame(const ContentFrame& f, const TextContent& t, const ContentP
     tf.snap = {text_snap_offset(p.content_box.x0), text_snap_offset(p.content_box.y0)};
   }
   tf.clip = p.clip;
-  if (t.edit && t.edit->single_line) {
+  if (t.edit && t.edit->state->mode == 1) {
     tf.x -= t.edit->scroll_x * c;
     if (tf.x1 - tf.x0 < t.layout->width * c) {
       tf.clip.clip.x = std::max(tf.clip.clip.x, tf.x0);
@@ -146,15 +146,17 @@ Instance plain_rect(const Vec4& rect, const Vec4& colour, const ClipSource& clip
 
 // A bar one point high along the bottom of each composed cluster.
 void composition_underline(ContentFrame& f, const TextContent& t, const TextFrame& tf, const Vec4& colour, float c) {
-  const auto [start, end] = *t.edit->composition;
-  for (const text::RangeRect& r : text::range_rects(*t.layout, start, end)) {
+  const auto range = t.edit->state->display_text().composition_range;
+  if (!range) return;
+  for (const text::RangeRect& r : text::range_rects(*t.layout, range->start, range->end)) {
     const Vec4 rect{tf.x + r.x0 * c, tf.y0 + r.y1 * c - f.device_scale, (r.x1 - r.x0) * c, f.device_scale};
     f.instances->push_back(plain_rect(rect, colour, tf.clip));
   }
 }
 
-bool holds_collapsed_caret(const EditView& e, std::uint32_t start, std::uint32_t end) {
-  return e.focused && e.anchor == e.caret && start <= e.caret && e.caret <= end;
+bool holds_collapsed_caret(const EditView& e, const el::TextRange& r) {
+  const el::EditState& s = *e.state;
+  return e.focused && s.anchor == s.caret && r.start <= s.caret && s.caret <= r.end;
 }
 
 // Red waves under misspelt words, one pixel column per instance.
@@ -162,9 +164,15 @@ void misspelling_waves(ContentFrame& f, const TextContent& t, const TextFrame& t
   const EditView& e = *t.edit;
   const float step = f.device_scale * c;
   const Vec4 red = prepared({1, 0, 0, 1}, f.encode_srgb, 1);
-  for (const auto& [start, end] : e.misspelt) {
-    if (holds_collapsed_caret(e, start, end)) continue;
-    for (const text::RangeRect& r : text::range_rects(*t.layout, start, end)) {
+  std::vector<text::RangeRect> rects;
+  for (const el::TextRange& word : e.misspelt) {
+    if (holds_collapsed_caret(e, word)) continue;
+    rects.clear();
+    for (const el::TextRange& shown : e.state->display_ranges(word.start, word.end)) {
+      const auto part = text::range_rects(*t.layout, shown.start, shown.end);
+      rects.insert(rects.end(), part.begin(), part.end());
+    }
+    for (const text::RangeRect& r : rects) {
       if (r.line >= t.layout->lines.size()) continue;
       const float xs = std::round(tf.x + r.x0 * c);
       const float columns = std::max(std::round(tf.x + r.x1 * c) - xs, 0.0f);
@@ -278,8 +286,9 @@ void placeholder(ContentFrame& f, const TextContent& t, const TextFrame& tf, con
   text::TextCx& cx = *f.text;
   const float ds = f.device_scale;
   const float wrap_width = std::max(p.content_box.width() - ds, 1.0f) / std::max(c, 0.0001f);
-  const auto layout = text::layout_plain(cx, e.placeholder, {}, t.style, e.single_line ? 0 : 1, ds,
-                                         e.single_line ? text::unbounded : wrap_width);
+  const bool single_line = e.state->mode == 1;
+  const auto layout = text::layout_plain(cx, e.placeholder, {}, t.style, single_line ? 0 : 1, ds,
+                                         single_line ? text::unbounded : wrap_width);
   text::set_run_colors(cx, e.placeholder_color, {});
   const Pt at{tf.origin.x + block_indent(t.first_block, t.style.font_size, ds, c), tf.origin.y};
   const Pt emitter = tf.scale_mode == 0 ? at : Pt{};
@@ -334,7 +343,7 @@ void glyphs(ContentFrame& f, const TextContent& t, const TextFrame& tf, const st
   cx.pixel_offset_x = tf.snap.x;
   cx.pixel_offset_y = tf.snap.y;
   const Pt e = tf.glyph_origin;
-  if (t.direct_glyphs || (t.edit && t.edit->secure)) {
+  if (t.direct_glyphs || (t.edit && t.edit->state->secure != 0)) {
     text::draw_layout_glyphs_uncached(cx, *t.layout, e.x, e.y, quads, r, lo, hi);
   } else {
     text::draw_layout_glyphs(cx, t.layout, e.x, e.y, quads, r, lo, hi);
@@ -407,7 +416,7 @@ float reveal_factor(const RevealMark& reveal, std::uint32_t i, double now_frame)
 
 void paint_text(ContentFrame& f, const TextContent& t, const el::Color& colour, const ContentParams& p,
                 const RasterScale& rs, std::uint32_t& glyph_count) {
-  if (!f.text || !t.layout) return;
+  if (!f.text || !t.layout || (t.edit && !t.edit->state)) return;
   const float c = rs.current;
   const std::vector<LinkLook> looks =
       t.links.empty() ? std::vector<LinkLook>{}
@@ -429,12 +438,13 @@ void paint_text(ContentFrame& f, const TextContent& t, const el::Color& colour, 
   bool caret = false;
   if (t.edit && !t.edit->hidden_by_flight) {
     const EditView& e = *t.edit;
-    if (e.text_empty && !e.composition && !e.placeholder.empty()) placeholder(f, t, tf, p, c, rs.raster);
+    const el::EditState& s = *e.state;
+    if (s.text.empty() && !s.composition && !e.placeholder.empty()) placeholder(f, t, tf, p, c, rs.raster);
     if (e.focused) {
-      if (e.composition && !e.secure) composition_underline(f, t, tf, text_colour, c);
+      if (s.composition && s.secure == 0) composition_underline(f, t, tf, text_colour, c);
       caret = p.caret_visible;
     }
-    if (!e.secure && !e.composition) misspelling_waves(f, t, tf, c);
+    if (e.spell_check && s.secure == 0 && !s.composition) misspelling_waves(f, t, tf, c);
   }
   std::vector<text::InlineIconPlace> pill_icons;
   text_boxes(f, t, tf, colour, c, looks, t.reveal, pill_icons);

@@ -12,6 +12,7 @@
 
 #include "base/rc.h"
 #include "kelp/el/color.h"
+#include "kelp/el/edit_state.h"
 #include "kelp/paint/content.h"
 #include "kelp/paint/link_looks.h"
 #include "kelp/text/decorations.h"
@@ -28,18 +29,16 @@ struct RevealMark {
   std::optional<double> clock;  // the node's subtree clock, when it runs on one
 };
 
-// What painting reads of an editable field; byte ranges are in displayed-text offsets.
+// An editable field as painting sees it: its edit state (text, selection, composition,
+// secure and single-line flags) and what the runtime knows around it.
 struct EditView {
+  const el::EditState* state = nullptr;
   bool focused = false;
-  bool secure = false;
-  bool single_line = false;
   bool hidden_by_flight = false;
-  std::optional<std::pair<std::uint32_t, std::uint32_t>> composition;
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> misspelt;  // waved unless they hold a collapsed caret
-  std::uint32_t anchor = 0, caret = 0;
-  float scroll_x = 0;  // horizontal scroll of a single-line field, layout units
+  bool spell_check = false;
+  std::vector<el::TextRange> misspelt;  // in the field's text; waved unless they hold a collapsed caret
+  float scroll_x = 0;                   // horizontal scroll of a single-line field, layout units
   el::Color caret_color{0, 0, 0, 1};
-  bool text_empty = false;
   std::string placeholder;
   el::Color placeholder_color{0.5f, 0.5f, 0.5f, 1};
 };

@@ -91,7 +91,8 @@ TEST_F(TextPaint, DeviceScaleTwoDoublesGlyphsAndRastersAtTwiceThePixelsPerEm) {
 TEST_F(TextPaint, GlyphQuadsLandOnWholePixelsWhileTheCaretKeepsItsPlace) {
   // The origin's fraction (0.3) goes into the glyphs' subpixel phase, not their quads.
   TextContent t = text_at("Snap", 1);
-  t.edit = EditView{.focused = true};
+  const auto state = el::EditState::from_text("Snap");
+  t.edit = EditView{.state = &state, .focused = true};
   ContentParams p = at(10.3f, 20.6f);
   p.snap_text = true;
   p.caret_visible = true;
@@ -123,7 +124,8 @@ TEST_F(TextPaint, GlyphsOutsideTheClipAreCulledAndCounted) {
 TEST_F(TextPaint, FlightTargetDrawsNoGlyphsButItsCaret) {
   TextContent t = text_at("Fly", 1);
   t.flight_target = true;
-  t.edit = EditView{.focused = true, .caret_color = {0, 0, 1, 1}};
+  const auto state = el::EditState::from_text("Fly");
+  t.edit = EditView{.state = &state, .focused = true, .caret_color = {0, 0, 1, 1}};
   ContentParams p = at(0, 0);
   p.caret_visible = true;
   p.caret_rect = {5, 6, 1, 20};
@@ -149,7 +151,9 @@ TEST_F(TextPaint, MisspeltWordsGetWavesUnlessTheCaretIsInThem) {
   for (const auto& c : cases) {
     TextContent t = text_at("teh cat", 2);
     t.flight_target = true;  // waves only
-    t.edit = EditView{.focused = c.focused, .misspelt = {{0, 3}}, .anchor = c.caret, .caret = c.caret};
+    auto state = el::EditState::from_text("teh cat");
+    state.anchor = state.caret = c.caret;
+    t.edit = EditView{.state = &state, .focused = c.focused, .spell_check = true, .misspelt = {{0, 3}}};
     const auto out = paint(t, 2, at(0, 0));
     EXPECT_EQ(!out.empty(), c.waved) << c.name;
     if (!c.waved) continue;
@@ -192,10 +196,11 @@ TEST_F(TextPaint, LinkBoxesComeBeforeTheGlyphsAndKeepTheExactOrigin) {
 }
 
 TEST_F(TextPaint, EmptyFieldShowsItsPlaceholderIndentedByItsFirstBlock) {
+  const el::EditState empty;
   auto first_x = [&](std::optional<text::BlockKind> block) {
     TextContent t = text_at("", 1);
     t.first_block = block;
-    t.edit = EditView{.text_empty = true, .placeholder = "Type", .placeholder_color = {0.5f, 0.5f, 0.5f, 1}};
+    t.edit = EditView{.state = &empty, .placeholder = "Type", .placeholder_color = {0.5f, 0.5f, 0.5f, 1}};
     const auto out = paint(t, 1, at(0, 0));
     EXPECT_FALSE(out.empty());
     float x = 1e9f;
@@ -207,7 +212,7 @@ TEST_F(TextPaint, EmptyFieldShowsItsPlaceholderIndentedByItsFirstBlock) {
   };
   EXPECT_NEAR(first_x(text::BlockKind{1, 0}) - first_x(std::nullopt), 23.0f, 0.5f);
   TextContent hidden = text_at("", 1);
-  hidden.edit = EditView{.hidden_by_flight = true, .text_empty = true, .placeholder = "Type"};
+  hidden.edit = EditView{.state = &empty, .hidden_by_flight = true, .placeholder = "Type"};
   EXPECT_TRUE(paint(hidden, 1, at(0, 0)).empty());
 }
 
@@ -260,6 +265,30 @@ TEST(TextAlignment, CentredByTheRoundedUpLayoutWidth) {
   EXPECT_EQ(aligned_x(10, 210, 150.2f, 1, TextAlign::end, 0), 210 - 151.0f);
   EXPECT_EQ(aligned_x(10, 210, 150.2f, 1, TextAlign::centre, 1), 10.0f);
   EXPECT_EQ(aligned_x(10, 210, 100, 1.5f, TextAlign::centre, 0), 10 + 25.0f);
+}
+
+TEST_F(TextPaint, CompositionUnderlineIsOnePointOnTheClusterBottoms) {
+  auto state = el::EditState::from_text("hi");
+  state.anchor = state.caret = 2;
+  state.composition = el::Composition{.text = "xy"};
+  TextContent t = text_at("hixy", 2);  // the displayed text, pre-edit in place
+  t.edit = EditView{.state = &state, .focused = true, .spell_check = true, .misspelt = {{0, 2}}};
+  auto bars = [&] {
+    std::vector<Instance> out;
+    for (const auto& in : paint(t, 2, at(0, 0))) {
+      if (in.params.y == 0.0f) out.push_back(in);
+    }
+    return out;
+  };
+  const auto composed = bars();
+  ASSERT_FALSE(composed.empty());  // and no waves while composing
+  for (const auto& in : composed) {
+    EXPECT_EQ(in.rect.w, 2.0f);  // one point at device scale 2
+    EXPECT_EQ(in.fill, (Vec4{0, 0, 0, 1}));
+  }
+  state.secure = 1;  // a secure field shows no composition and is never spell-checked
+  state.composition.reset();
+  EXPECT_TRUE(bars().empty());
 }
 
 TEST(Reveal, Factor) {
