@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <cstdlib>
 #include <string>
 
@@ -18,6 +20,10 @@ const GpuContext& context() {
     if (!instance->validation()) ADD_FAILURE() << "KELP_GPU_VALIDATION is not set: tests run with validation on";
     auto made = init(std::move(instance), nullptr, 0, 0, false);
     if (!made) base::fatal("GPU tests: " + made.error());
+    // Keep the software driver mapped until exit: the driver leaves a few allocations
+    // of its own behind, and a leak report can only name (and the suppressions only
+    // match) a module that is still mapped.
+    (void)dlopen("libvulkan_lvp.so", RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
     return *made;
   }();
   // Work still in flight at exit holds the device through what it keeps alive: let

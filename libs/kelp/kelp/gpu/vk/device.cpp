@@ -227,6 +227,9 @@ void Device::report_error(std::string_view what) {
 }
 
 void Device::mark_lost(std::string_view why) {
+  // Work still running finishes (or fails at once on a lost device) before it is
+  // released as failed.
+  vkDeviceWaitIdle(device_);
   lost_.store(true, std::memory_order_release);
   report_error(why);
 }
