@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <vector>
 
 #include "base/fatal.h"
 #include "kelp/render/renderer.h"
@@ -160,6 +161,13 @@ void Renderer::upload_instances(std::span<const Instance> instances) {
 }
 
 void Renderer::write_globals(std::uint32_t width, std::uint32_t height) {
+  if (!viewport_) {
+    // A new buffer's memory holds whatever it held before (often another object's bytes):
+    // the spring time and the window projection, zero meaning the whole target, are
+    // written with the first upload like the rest, never read as found.
+    const std::vector<std::byte> zeros(globals_->size());
+    staging().write_buffer(globals_, 0, zeros);
+  }
   if (viewport_ != std::pair{width, height}) {
     const float viewport[2] = {static_cast<float>(width), static_cast<float>(height)};
     staging().write_buffer(globals_, 0, bytes_of(viewport, sizeof viewport));

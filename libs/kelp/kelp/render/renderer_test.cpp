@@ -128,6 +128,38 @@ TEST_F(RendererTest, RectsArePaintedWhereTheyLie) {
   EXPECT_EQ(at(pixels, 64, 0, 31), (std::array<int, 4>{0, 0, 0, 0}));
 }
 
+// Leaves freed GPU memory of `size` bytes holding a large positive float everywhere, so
+// the next small allocations likely start with it: what a renderer reads back from such
+// memory without writing it first draws everything somewhere else.
+void litter_freed_memory(const gpu::GpuContext& ctx, std::uint64_t size) {
+  std::vector<std::shared_ptr<vk::Buffer>> litter;
+  for (int i = 0; i < 64; ++i) {
+    auto b = std::make_shared<vk::Buffer>(
+        ctx.device, vk::BufferDesc{.label = "litter", .size = size, .usage = vk::buffer_usage::MAP_WRITE,
+                                   .mapped_at_creation = true});
+    const auto bytes = b->mapped_range();
+    const float junk = 1e30f;
+    for (std::size_t at = 0; at + sizeof junk <= bytes.size(); at += sizeof junk) {
+      std::memcpy(bytes.data() + at, &junk, sizeof junk);
+    }
+    litter.push_back(std::move(b));
+  }
+}
+
+// Each new renderer's first frame is drawn in full, whatever its buffers' memory held
+// before: the window projection it reads beside the globals is written, not inherited.
+TEST_F(RendererTest, NewRendererOnReusedMemoryDrawsItsFirstFrame) {
+  const std::uint64_t globals_size =
+      std::max<std::uint64_t>(32, ctx.device->limits().min_uniform_buffer_offset_alignment) + 16;
+  for (int round = 0; round < 8; ++round) {
+    renderer.reset();
+    litter_freed_memory(ctx, globals_size);
+    renderer = testing::flat_renderer(vk::TextureFormat::Rgba8Unorm);
+    const auto pixels = draw({rect(4, 2, 8, 4, {1, 0, 0, 1})});
+    ASSERT_EQ(at(pixels, 64, 6, 4), (std::array<int, 4>{255, 0, 0, 255})) << "round " << round;
+  }
+}
+
 TEST_F(RendererTest, IsolatedGroupTargetIsRoundedTo64) {
   prepare({layer({10, 5, 70, 20}, 0.5f), rect(10, 5, 70, 20, {1, 0, 0, 1}), end()}, 200, 100);
   ASSERT_EQ(renderer->targets().size(), 1u);
