@@ -173,10 +173,10 @@ void Renderer::write_globals(std::uint32_t width, std::uint32_t height) {
     staging().write_buffer(globals_, 0, bytes_of(viewport, sizeof viewport));
     viewport_ = std::pair{width, height};
   }
-  if (flags_ != srgb_encode_) {
-    const float flags[4] = {srgb_encode_ ? 1.0f : 0.0f, 0, 0, 0};
+  if (flags_ != srgb_encode()) {
+    const float flags[4] = {srgb_encode() ? 1.0f : 0.0f, 0, 0, 0};
     staging().write_buffer(globals_, 16, bytes_of(flags, sizeof flags));
-    flags_ = srgb_encode_;
+    flags_ = srgb_encode();
   }
 }
 
@@ -306,8 +306,7 @@ void Renderer::prepare_backdrops() {
     return e.instance.params.y == 13.0f || (e.instance.params.y == 12.0f && e.instance.params.x != 0);
   });
   if (!wanted) return;
-  effect_backdrop(format_, width_, height_);
-  for (const auto& f : other_formats_) effect_backdrop(f.format, width_, height_);
+  for (const auto format : pipelines_.formats()) effect_backdrop(format, width_, height_);
   if (memory_stats().targets > 0) effect_backdrop(vk::TextureFormat::Rgba16Float, width_, height_);
 }
 

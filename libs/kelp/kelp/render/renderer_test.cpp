@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "kelp/gpu/testing/gpu_test.h"
-#include "kelp/render/testing/flat_renderer.h"
 
 namespace kelp::render {
 namespace {
@@ -35,7 +34,7 @@ Instance end() { return Instance{.params = {0, 9, 0, 0}}; }
 class RendererTest : public ::testing::Test {
  protected:
   const gpu::GpuContext& ctx = gpu::testing::context();
-  std::unique_ptr<Renderer> renderer = testing::flat_renderer(vk::TextureFormat::Rgba8Unorm);
+  std::unique_ptr<Renderer> renderer = std::make_unique<Renderer>(ctx, vk::TextureFormat::Rgba8Unorm);
   FrameResources resources;
 
   void prepare(const std::vector<Instance>& instances, std::uint32_t w = 64, std::uint32_t h = 32) {
@@ -154,7 +153,7 @@ TEST_F(RendererTest, NewRendererOnReusedMemoryDrawsItsFirstFrame) {
   for (int round = 0; round < 8; ++round) {
     renderer.reset();
     litter_freed_memory(ctx, globals_size);
-    renderer = testing::flat_renderer(vk::TextureFormat::Rgba8Unorm);
+    renderer = std::make_unique<Renderer>(ctx, vk::TextureFormat::Rgba8Unorm);
     const auto pixels = draw({rect(4, 2, 8, 4, {1, 0, 0, 1})});
     ASSERT_EQ(at(pixels, 64, 6, 4), (std::array<int, 4>{255, 0, 0, 255})) << "round " << round;
   }
@@ -279,7 +278,7 @@ TEST(RendererErrors, ReportedOnceAndTheFrameDropped) {
   const gpu::GpuContext ctx = *made;
   ctx.device->set_error_policy(vk::ErrorPolicy::ReportOnce);
   {
-    Renderer renderer(ctx, vk::TextureFormat::Rgba8Unorm, testing::flat_uber());
+    Renderer renderer(ctx, vk::TextureFormat::Rgba8Unorm);
     FrameResources resources;
     const gpu::OffscreenTarget target = renderer.offscreen_target(8, 8, vk::TextureFormat::Rgba8Unorm);
     const std::vector<Instance> frame{rect(0, 0, 4, 4, {1, 0, 0, 1})};

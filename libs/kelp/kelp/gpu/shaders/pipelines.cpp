@@ -7,13 +7,6 @@
 #include "kelp/gpu/shaders/spirv.h"
 
 namespace kelp::gpu::shaders {
-namespace {
-
-// The entry points of the two stage modules.
-constexpr const char* vertex_entry_point = "vs";
-constexpr const char* fragment_entry_point = "fs";
-
-}  // namespace
 
 std::uint64_t window_projection_offset(std::uint64_t alignment) { return std::max<std::uint64_t>(32, alignment); }
 
@@ -39,29 +32,7 @@ vk::VertexBufferLayout instance_layout() {
   return out;
 }
 
-std::shared_ptr<vk::RenderPipeline> uber_pipeline(const std::shared_ptr<vk::Device>& device,
-                                                  const std::shared_ptr<vk::PipelineLayout>& layout,
-                                                  const UberModules& modules, const std::string& vertex_entry,
-                                                  vk::TextureFormat format, const vk::BlendState& blend) {
-  return std::make_shared<vk::RenderPipeline>(
-      device, vk::RenderPipelineDesc{.label = "uber",
-                                     .layout = layout,
-                                     .vertex = {modules.vertex, vertex_entry},
-                                     .fragment = {modules.fragment, fragment_entry_point},
-                                     .buffers = {instance_layout()},
-                                     .topology = vk::Topology::TriangleStrip,
-                                     .format = format,
-                                     .blend = blend});
-}
-
-BuiltUber build_uber_shader(const std::shared_ptr<vk::Device>& device,
-                            const std::shared_ptr<vk::PipelineLayout>& layout, vk::TextureFormat format,
-                            const std::string& vertex_entry) {
-  UberModules modules{std::make_shared<vk::ShaderModule>(device, "uber", uber_vertex_spirv()),
-                      std::make_shared<vk::ShaderModule>(device, "uber", uber_fragment_spirv())};
-  auto pipeline = uber_pipeline(device, layout, modules, vertex_entry, format, vk::BLEND_PREMULTIPLIED);
-  return {std::move(modules), std::move(pipeline)};
-}
+UberShader uber_shader() { return {.vertex = uber_vertex_spirv(), .fragment = uber_fragment_spirv()}; }
 
 std::shared_ptr<vk::BindGroup> make_bind_group(const std::shared_ptr<vk::BindGroupLayout>& layout,
                                                const std::shared_ptr<vk::Buffer>& globals,
@@ -85,18 +56,33 @@ bool instances_equal(std::span<const render::Instance> a, std::span<const render
   return n == 0 || std::memcmp(a.data(), b.data(), n * sizeof(render::Instance)) == 0;
 }
 
-UberPipelines::UberPipelines(std::shared_ptr<vk::Device> device, vk::TextureFormat format)
-    : device_(std::move(device)), group_layout_(uber_bind_group_layout(device_)), vertex_entry_(vertex_entry_point),
-      format_(format) {
+UberPipelines::UberPipelines(std::shared_ptr<vk::Device> device, vk::TextureFormat format, const UberShader& shader)
+    : device_(std::move(device)), group_layout_(uber_bind_group_layout(device_)), vertex_entry_(shader.vertex_entry),
+      fragment_entry_(shader.fragment_entry), format_(format), srgb_encode_(!vk::is_srgb(format)) {
   layout_ = std::make_shared<vk::PipelineLayout>(device_, "", std::vector{group_layout_});
-  BuiltUber built = build_uber_shader(device_, layout_, format, vertex_entry_);
-  modules_ = std::move(built.modules);
-  pipeline_ = std::move(built.pipeline);
-  srgb_encode_ = !vk::is_srgb(format);
+  modules_.vertex = std::make_shared<vk::ShaderModule>(device_, "uber", shader.vertex);
+  modules_.fragment = shader.fragment.data() == shader.vertex.data()
+                          ? modules_.vertex
+                          : std::make_shared<vk::ShaderModule>(device_, "uber", shader.fragment);
+  pipeline_ = make(format, vk::BLEND_PREMULTIPLIED);
 }
 
 std::shared_ptr<vk::RenderPipeline> UberPipelines::make(vk::TextureFormat format, const vk::BlendState& blend) const {
-  return uber_pipeline(device_, layout_, modules_, vertex_entry_, format, blend);
+  return std::make_shared<vk::RenderPipeline>(
+      device_, vk::RenderPipelineDesc{.label = "uber",
+                                      .layout = layout_,
+                                      .vertex = {modules_.vertex, vertex_entry_},
+                                      .fragment = {modules_.fragment, fragment_entry_},
+                                      .buffers = {instance_layout()},
+                                      .topology = vk::Topology::TriangleStrip,
+                                      .format = format,
+                                      .blend = blend});
+}
+
+std::vector<vk::TextureFormat> UberPipelines::formats() const {
+  std::vector<vk::TextureFormat> out{format_};
+  for (const auto& [f, p] : others_) out.push_back(f);
+  return out;
 }
 
 bool UberPipelines::add_format(vk::TextureFormat format) {

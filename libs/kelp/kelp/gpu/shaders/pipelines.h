@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -41,25 +42,22 @@ std::shared_ptr<vk::BindGroupLayout> uber_bind_group_layout(const std::shared_pt
 // The per-instance vertex buffer: stride 128, the eight lanes at locations 0 to 7.
 vk::VertexBufferLayout instance_layout();
 
+// The uber module's SPIR-V words with their entry points; the vertex and fragment words
+// may be one module.
+struct UberShader {
+  std::span<const std::uint32_t> vertex;
+  std::span<const std::uint32_t> fragment;
+  std::string vertex_entry = "vs";
+  std::string fragment_entry = "fs";
+};
+
+// The uber shader compiled from the GLSL in this folder.
+UberShader uber_shader();
+
 struct UberModules {
   std::shared_ptr<vk::ShaderModule> vertex;
   std::shared_ptr<vk::ShaderModule> fragment;
 };
-
-struct BuiltUber {
-  UberModules modules;
-  std::shared_ptr<vk::RenderPipeline> pipeline;
-};
-
-// Creates the "uber" module and its pipeline for `format` with the given vertex entry.
-BuiltUber build_uber_shader(const std::shared_ptr<vk::Device>& device,
-                            const std::shared_ptr<vk::PipelineLayout>& layout, vk::TextureFormat format,
-                            const std::string& vertex_entry);
-
-std::shared_ptr<vk::RenderPipeline> uber_pipeline(const std::shared_ptr<vk::Device>& device,
-                                                  const std::shared_ptr<vk::PipelineLayout>& layout,
-                                                  const UberModules& modules, const std::string& vertex_entry,
-                                                  vk::TextureFormat format, const vk::BlendState& blend);
 
 // Group 0 of an uber draw; without a projection buffer binding 3 reads the window
 // projection inside the globals buffer.
@@ -78,7 +76,8 @@ bool instances_equal(std::span<const render::Instance> a, std::span<const render
 // dissolve pair.
 class UberPipelines {
  public:
-  UberPipelines(std::shared_ptr<vk::Device> device, vk::TextureFormat format);
+  // The "uber" module from `shader` and its pipeline for a first target format.
+  UberPipelines(std::shared_ptr<vk::Device> device, vk::TextureFormat format, const UberShader& shader = uber_shader());
 
   // Makes `format` current; false when it already was.
   bool add_format(vk::TextureFormat format);
@@ -94,6 +93,8 @@ class UberPipelines {
   const std::shared_ptr<vk::RenderPipeline>& pipeline_for(vk::TextureFormat format) const;
 
   vk::TextureFormat format() const { return format_; }
+  // Every format with a pipeline, the current one first.
+  std::vector<vk::TextureFormat> formats() const;
   // True when the current format is not sRGB: colours arrive encoded, texels are re-encoded.
   bool srgb_encode() const { return srgb_encode_; }
   const std::shared_ptr<vk::BindGroupLayout>& bind_group_layout() const { return group_layout_; }
@@ -107,6 +108,7 @@ class UberPipelines {
   std::shared_ptr<vk::BindGroupLayout> group_layout_;
   std::shared_ptr<vk::PipelineLayout> layout_;
   std::string vertex_entry_;
+  std::string fragment_entry_;
   UberModules modules_;
   vk::TextureFormat format_;
   std::shared_ptr<vk::RenderPipeline> pipeline_;

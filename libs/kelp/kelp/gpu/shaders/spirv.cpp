@@ -9,6 +9,13 @@ namespace {
 constexpr std::uint32_t op_entry_point = 15;
 constexpr std::size_t header_words = 5;
 
+const std::uint32_t uber_vertex_words[] = {
+#include <uber_vs.spv.inc>
+};
+const std::uint32_t uber_fragment_words[] = {
+#include <uber_fs.spv.inc>
+};
+
 // A literal string as SPIR-V words: UTF-8 with a terminating zero, padded to a word.
 std::vector<std::uint32_t> literal(std::string_view s) {
   std::vector<std::uint32_t> out(s.size() / 4 + 1, 0);
@@ -25,6 +32,9 @@ std::size_t literal_words(std::span<const std::uint32_t> words) {
 }
 
 }  // namespace
+
+std::span<const std::uint32_t> compiled_uber_vertex() { return uber_vertex_words; }
+std::span<const std::uint32_t> compiled_uber_fragment() { return uber_fragment_words; }
 
 std::span<const std::uint32_t> uber_vertex_spirv() {
   static const std::vector<std::uint32_t> words = with_entry_name(compiled_uber_vertex(), "vs");
