@@ -150,7 +150,7 @@ void litter_freed_memory(const gpu::GpuContext& ctx, std::uint64_t size) {
 TEST_F(RendererTest, NewRendererOnReusedMemoryDrawsItsFirstFrame) {
   const std::uint64_t globals_size =
       std::max<std::uint64_t>(32, ctx.device->limits().min_uniform_buffer_offset_alignment) + 16;
-  for (int round = 0; round < 8; ++round) {
+  for (int round = 0; round < 16; ++round) {
     renderer.reset();
     litter_freed_memory(ctx, globals_size);
     renderer = std::make_unique<Renderer>(ctx, vk::TextureFormat::Rgba8Unorm);
