@@ -1,7 +1,7 @@
 // The renderer on lavapipe with a steady list of 10,000 instances: bytes uploaded and
 // draw calls per frame (nothing is uploaded while the list does not change), the CPU
 // time of preparation and of encoding, and whole frames per second into a 1280 x 800
-// offscreen target. Drawn with the flat stand-in of the uber shader.
+// offscreen target, drawn with the uber shader.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -10,7 +10,6 @@
 
 #include "kelp/gpu/context.h"
 #include "kelp/render/renderer.h"
-#include "kelp/render/testing/flat_renderer.h"
 
 namespace {
 
@@ -43,7 +42,7 @@ std::vector<render::Instance> steady_list() {
 }
 
 struct Fixture {
-  render::Renderer renderer{context(), gpu::vk::TextureFormat::Rgba8Unorm, render::testing::flat_uber()};
+  render::Renderer renderer{context(), gpu::vk::TextureFormat::Rgba8Unorm};
   render::FrameResources resources;
   std::vector<render::Instance> list = steady_list();
   gpu::OffscreenTarget target = renderer.offscreen_target(1280, 800, gpu::vk::TextureFormat::Rgba8Unorm);

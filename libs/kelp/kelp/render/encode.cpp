@@ -28,7 +28,7 @@ void Renderer::render(vk::CommandEncoder& encoder, const std::shared_ptr<vk::Tex
     };
   }
   vk::RenderPass pass = encoder.begin_render_pass({.label = "frame", .view = view, .load = load, .timestamps = main_writes});
-  draw_range(pass, format_, 0, count_);
+  draw_range(pass, pipelines_.format(), 0, count_);
   pass.end();
 }
 
@@ -122,16 +122,9 @@ void Renderer::draw_scopes(Ctx& ctx, vk::TextureFormat format, std::uint32_t sta
     } else {
       const LayerTarget& t = *targets_[index];
       if (ctx.pass == nullptr || !ctx.pass->open()) base::fatal("active pass");
-      std::shared_ptr<vk::RenderPipeline> pipeline;
-      if (layer && scopes_[*layer].dissolve) {
-        if (!dissolve_vs_) base::fatal("prepared dissolve");
-        pipeline = dissolve_vs_;
-      } else {
-        const auto found = std::find_if(composite_pipelines_.begin(), composite_pipelines_.end(),
-                                        [format](const FormatPipeline& f) { return f.format == format; });
-        if (found == composite_pipelines_.end()) base::fatal("Renderer::add_format first");
-        pipeline = found->pipeline;
-      }
+      const std::shared_ptr<vk::RenderPipeline> pipeline = layer && scopes_[*layer].dissolve
+                                                               ? pipelines_.dissolve_pipeline()
+                                                               : pipelines_.layer_pipeline(format);
       ctx.pass->set_pipeline(pipeline);
       ctx.pass->set_bind_group(0, t.composite_group);
       ctx.pass->set_vertex_buffer(0, t.composite);
@@ -164,13 +157,8 @@ std::shared_ptr<vk::BindGroup> Renderer::page_group(const PageRun& run, const La
 void Renderer::draw_instances(vk::RenderPass& pass, vk::TextureFormat format, std::uint32_t start, std::uint32_t end,
                               std::optional<std::size_t> layer) {
   if (end <= start) return;
-  std::shared_ptr<vk::RenderPipeline> pipeline;
-  if (layer && scopes_[*layer].dissolve) {
-    if (!dissolve_) base::fatal("prepared dissolve");
-    pipeline = dissolve_;
-  } else {
-    pipeline = pipeline_for(format);
-  }
+  const std::shared_ptr<vk::RenderPipeline>& pipeline =
+      layer && scopes_[*layer].dissolve ? pipelines_.dissolve_pipeline() : pipelines_.pipeline_for(format);
   const LayerTarget* target = nullptr;
   if (layer) {
     if (!targets_.at(*layer)) base::fatal("drawing inside a layer without a target");

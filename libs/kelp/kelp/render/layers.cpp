@@ -332,14 +332,10 @@ void Renderer::make_pipelines_for_layers() {
   const bool any_target = std::any_of(targets_.begin(), targets_.end(), [](const auto& t) { return t.has_value(); });
   if (any_target) {
     ensure_format(vk::TextureFormat::Rgba16Float);
-    layer_pipeline(format_);
-    for (std::size_t i = 0; i < other_formats_.size(); ++i) layer_pipeline(other_formats_[i].format);
+    for (const auto format : pipelines_.formats()) layer_pipeline(format);
   }
   const bool any_dissolve = std::any_of(scopes_.begin(), scopes_.end(), [](const LayerScope& s) { return s.dissolve; });
-  if (any_dissolve && !dissolve_) {
-    dissolve_ = make_uber(vk::TextureFormat::Rgba16Float, vertex_entry_, vk::BLEND_ADDITIVE);
-    dissolve_vs_ = make_uber(vk::TextureFormat::Rgba16Float, vertex_entry_, vk::BLEND_ADDITIVE);
-  }
+  if (any_dissolve) pipelines_.ensure_dissolve();
 }
 
 void Renderer::refresh_layer_groups() {

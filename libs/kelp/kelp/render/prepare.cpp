@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <vector>
 
 #include "base/fatal.h"
 #include "kelp/render/renderer.h"
@@ -160,15 +161,22 @@ void Renderer::upload_instances(std::span<const Instance> instances) {
 }
 
 void Renderer::write_globals(std::uint32_t width, std::uint32_t height) {
+  if (!viewport_) {
+    // A new buffer's memory holds whatever it held before (often another object's bytes):
+    // the spring time and the window projection, zero meaning the whole target, are
+    // written with the first upload like the rest, never read as found.
+    const std::vector<std::byte> zeros(globals_->size());
+    staging().write_buffer(globals_, 0, zeros);
+  }
   if (viewport_ != std::pair{width, height}) {
     const float viewport[2] = {static_cast<float>(width), static_cast<float>(height)};
     staging().write_buffer(globals_, 0, bytes_of(viewport, sizeof viewport));
     viewport_ = std::pair{width, height};
   }
-  if (flags_ != srgb_encode_) {
-    const float flags[4] = {srgb_encode_ ? 1.0f : 0.0f, 0, 0, 0};
+  if (flags_ != srgb_encode()) {
+    const float flags[4] = {srgb_encode() ? 1.0f : 0.0f, 0, 0, 0};
     staging().write_buffer(globals_, 16, bytes_of(flags, sizeof flags));
-    flags_ = srgb_encode_;
+    flags_ = srgb_encode();
   }
 }
 
@@ -298,8 +306,7 @@ void Renderer::prepare_backdrops() {
     return e.instance.params.y == 13.0f || (e.instance.params.y == 12.0f && e.instance.params.x != 0);
   });
   if (!wanted) return;
-  effect_backdrop(format_, width_, height_);
-  for (const auto& f : other_formats_) effect_backdrop(f.format, width_, height_);
+  for (const auto format : pipelines_.formats()) effect_backdrop(format, width_, height_);
   if (memory_stats().targets > 0) effect_backdrop(vk::TextureFormat::Rgba16Float, width_, height_);
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The renderer of one window: pipelines per target format, frame preparation (uploads
+// The renderer of one window: the uber pipelines per target format, frame preparation (uploads
 // of what changed, page runs, layer scopes and their targets) and frame encoding.
 
 #include <atomic>
@@ -12,6 +12,7 @@
 
 #include "kelp/gpu/context.h"
 #include "kelp/gpu/offscreen.h"
+#include "kelp/gpu/shaders/pipelines.h"
 #include "kelp/gpu/staging_belt.h"
 #include "kelp/gpu/vk/encoder.h"
 #include "kelp/gpu/vk/format.h"
@@ -30,13 +31,7 @@ inline constexpr std::uint64_t LAYER_BUDGET = 0x4000000;  // 64 MiB of cached la
 inline constexpr std::uint32_t LARGEST_LAYER_SIDE = 4096;
 inline constexpr std::uint32_t INITIAL_INSTANCE_CAPACITY = 256;
 
-// The uber module: SPIR-V words with the entry points "vs" and "fs" (or one module per stage).
-struct UberShader {
-  std::span<const std::uint32_t> vertex;
-  std::span<const std::uint32_t> fragment;
-  std::string vertex_entry = "vs";
-  std::string fragment_entry = "fs";
-};
+using gpu::shaders::UberShader;
 
 struct PageRun {
   std::uint32_t first = 0;
@@ -108,8 +103,10 @@ struct MemoryStats {
 
 class Renderer {
  public:
-  // A renderer for a first target format, drawing with `shader`.
-  Renderer(const gpu::GpuContext& context, vk::TextureFormat format, const UberShader& shader);
+  // A renderer for a first target format, drawing with `shader`: the uber shader unless
+  // given another module with its bindings and vertex layout.
+  Renderer(const gpu::GpuContext& context, vk::TextureFormat format,
+           const UberShader& shader = gpu::shaders::uber_shader());
   ~Renderer();
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
@@ -149,16 +146,12 @@ class Renderer {
   std::uint64_t uploaded_instance_bytes() const { return uploaded_instance_bytes_; }
   std::uint32_t draw_calls() const { return draw_calls_; }
   std::uint32_t instance_capacity() const { return capacity_; }
-  vk::TextureFormat format() const { return format_; }
-  bool srgb_encode() const { return srgb_encode_; }
+  vk::TextureFormat format() const { return pipelines_.format(); }
+  bool srgb_encode() const { return pipelines_.srgb_encode(); }
   const std::shared_ptr<gpu::StagingBelt>& belt() const { return belt_; }
   std::uint32_t largest_side() const;
 
  private:
-  struct FormatPipeline {
-    vk::TextureFormat format;
-    std::shared_ptr<vk::RenderPipeline> pipeline;
-  };
   struct ImageEntry {
     std::shared_ptr<vk::Texture> texture;
     std::shared_ptr<vk::BindGroup> group;
@@ -174,8 +167,6 @@ class Renderer {
   };
   struct Ctx;  // the pass context of one encoding
 
-  std::shared_ptr<vk::RenderPipeline> make_uber(vk::TextureFormat format, const std::string& vertex_entry,
-                                                const vk::BlendState& blend) const;
   gpu::StagingBelt& staging();
   void forget_uploads();
   void upload_glyphs(FrameResources& resources);
@@ -206,25 +197,12 @@ class Renderer {
 
   gpu::GpuContext context_;
   std::uint64_t serial_ = 0;
-  // Pipelines.
-  std::shared_ptr<vk::ShaderModule> vertex_module_;
-  std::shared_ptr<vk::ShaderModule> fragment_module_;
-  std::string vertex_entry_;
-  std::string fragment_entry_;
-  std::shared_ptr<vk::BindGroupLayout> group_layout_;
-  std::shared_ptr<vk::PipelineLayout> pipeline_layout_;
+  gpu::shaders::UberPipelines pipelines_;
+  std::uint64_t uniform_alignment_ = 0;
   std::shared_ptr<vk::Buffer> globals_;
-  std::uint64_t projection_offset_ = 32;
   std::shared_ptr<vk::Texture> glyph_atlas_;
   std::shared_ptr<vk::Texture> image_atlas_;
   std::shared_ptr<vk::BindGroup> default_group_;
-  vk::TextureFormat format_;
-  std::shared_ptr<vk::RenderPipeline> pipeline_;
-  bool srgb_encode_ = false;
-  std::vector<FormatPipeline> other_formats_;
-  std::vector<FormatPipeline> composite_pipelines_;
-  std::shared_ptr<vk::RenderPipeline> dissolve_;     // the renderer's vertex entry
-  std::shared_ptr<vk::RenderPipeline> dissolve_vs_;  // "vs"
   // Preparation.
   std::shared_ptr<gpu::StagingBelt> belt_;
   std::optional<std::uint64_t> belt_epoch_;

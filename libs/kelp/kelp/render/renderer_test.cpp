@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "kelp/gpu/testing/gpu_test.h"
-#include "kelp/render/testing/flat_renderer.h"
 
 namespace kelp::render {
 namespace {
@@ -35,7 +34,7 @@ Instance end() { return Instance{.params = {0, 9, 0, 0}}; }
 class RendererTest : public ::testing::Test {
  protected:
   const gpu::GpuContext& ctx = gpu::testing::context();
-  std::unique_ptr<Renderer> renderer = testing::flat_renderer(vk::TextureFormat::Rgba8Unorm);
+  std::unique_ptr<Renderer> renderer = std::make_unique<Renderer>(ctx, vk::TextureFormat::Rgba8Unorm);
   FrameResources resources;
 
   void prepare(const std::vector<Instance>& instances, std::uint32_t w = 64, std::uint32_t h = 32) {
@@ -126,6 +125,38 @@ TEST_F(RendererTest, RectsArePaintedWhereTheyLie) {
   EXPECT_EQ(at(pixels, 64, 12, 5), (std::array<int, 4>{0, 0, 0, 0}));
   EXPECT_EQ(at(pixels, 64, 31, 11), (std::array<int, 4>{255, 0, 0, 255}));
   EXPECT_EQ(at(pixels, 64, 0, 31), (std::array<int, 4>{0, 0, 0, 0}));
+}
+
+// Leaves freed GPU memory of `size` bytes holding a large positive float everywhere, so
+// the next small allocations likely start with it: what a renderer reads back from such
+// memory without writing it first draws everything somewhere else.
+void litter_freed_memory(const gpu::GpuContext& ctx, std::uint64_t size) {
+  std::vector<std::shared_ptr<vk::Buffer>> litter;
+  for (int i = 0; i < 64; ++i) {
+    auto b = std::make_shared<vk::Buffer>(
+        ctx.device, vk::BufferDesc{.label = "litter", .size = size, .usage = vk::buffer_usage::MAP_WRITE,
+                                   .mapped_at_creation = true});
+    const auto bytes = b->mapped_range();
+    const float junk = 1e30f;
+    for (std::size_t at = 0; at + sizeof junk <= bytes.size(); at += sizeof junk) {
+      std::memcpy(bytes.data() + at, &junk, sizeof junk);
+    }
+    litter.push_back(std::move(b));
+  }
+}
+
+// Each new renderer's first frame is drawn in full, whatever its buffers' memory held
+// before: the window projection it reads beside the globals is written, not inherited.
+TEST_F(RendererTest, NewRendererOnReusedMemoryDrawsItsFirstFrame) {
+  const std::uint64_t globals_size =
+      std::max<std::uint64_t>(32, ctx.device->limits().min_uniform_buffer_offset_alignment) + 16;
+  for (int round = 0; round < 16; ++round) {
+    renderer.reset();
+    litter_freed_memory(ctx, globals_size);
+    renderer = std::make_unique<Renderer>(ctx, vk::TextureFormat::Rgba8Unorm);
+    const auto pixels = draw({rect(4, 2, 8, 4, {1, 0, 0, 1})});
+    ASSERT_EQ(at(pixels, 64, 6, 4), (std::array<int, 4>{255, 0, 0, 255})) << "round " << round;
+  }
 }
 
 TEST_F(RendererTest, IsolatedGroupTargetIsRoundedTo64) {
@@ -247,7 +278,7 @@ TEST(RendererErrors, ReportedOnceAndTheFrameDropped) {
   const gpu::GpuContext ctx = *made;
   ctx.device->set_error_policy(vk::ErrorPolicy::ReportOnce);
   {
-    Renderer renderer(ctx, vk::TextureFormat::Rgba8Unorm, testing::flat_uber());
+    Renderer renderer(ctx, vk::TextureFormat::Rgba8Unorm);
     FrameResources resources;
     const gpu::OffscreenTarget target = renderer.offscreen_target(8, 8, vk::TextureFormat::Rgba8Unorm);
     const std::vector<Instance> frame{rect(0, 0, 4, 4, {1, 0, 0, 1})};

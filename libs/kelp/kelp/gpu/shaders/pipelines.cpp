@@ -1,0 +1,140 @@
+#include "kelp/gpu/shaders/pipelines.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "base/fatal.h"
+#include "kelp/gpu/shaders/spirv.h"
+
+namespace kelp::gpu::shaders {
+
+std::uint64_t window_projection_offset(std::uint64_t alignment) { return std::max<std::uint64_t>(32, alignment); }
+
+std::uint64_t globals_buffer_size(std::uint64_t alignment) { return window_projection_offset(alignment) + 16; }
+
+std::shared_ptr<vk::BindGroupLayout> uber_bind_group_layout(const std::shared_ptr<vk::Device>& device) {
+  using vk::BindingType;
+  constexpr std::uint32_t both = vk::shader_stage::VERTEX | vk::shader_stage::FRAGMENT;
+  return std::make_shared<vk::BindGroupLayout>(
+      device, "", std::vector<vk::LayoutEntry>{{0, both, BindingType::UniformBuffer},
+                                               {1, vk::shader_stage::FRAGMENT, BindingType::SampledTexture},
+                                               {2, vk::shader_stage::FRAGMENT, BindingType::SampledTexture},
+                                               {3, both, BindingType::UniformBuffer}});
+}
+
+vk::VertexBufferLayout instance_layout() {
+  vk::VertexBufferLayout out{.stride = sizeof(render::Instance), .step = vk::StepMode::Instance, .attributes = {}};
+  for (std::uint32_t i = 0; i < 8; ++i) {
+    out.attributes.push_back({.format = i == 7 ? vk::VertexFormat::Uint32x4 : vk::VertexFormat::Float32x4,
+                              .offset = 16 * i,
+                              .location = i});
+  }
+  return out;
+}
+
+UberShader uber_shader() { return {.vertex = uber_vertex_spirv(), .fragment = uber_fragment_spirv()}; }
+
+std::shared_ptr<vk::BindGroup> make_bind_group(const std::shared_ptr<vk::BindGroupLayout>& layout,
+                                               const std::shared_ptr<vk::Buffer>& globals,
+                                               const std::shared_ptr<vk::TextureView>& glyph_page,
+                                               const std::shared_ptr<vk::TextureView>& image_page,
+                                               const std::shared_ptr<vk::Buffer>& projection,
+                                               std::uint64_t alignment) {
+  const vk::BufferBinding projection_binding =
+      projection ? vk::BufferBinding{projection, 0, 16}
+                 : vk::BufferBinding{globals, window_projection_offset(alignment), 16};
+  return std::make_shared<vk::BindGroup>(
+      layout, "",
+      std::vector<vk::BindEntry>{{0, vk::BufferBinding{globals, 0, std::nullopt}},
+                                 {1, glyph_page},
+                                 {2, image_page},
+                                 {3, projection_binding}});
+}
+
+bool instances_equal(std::span<const render::Instance> a, std::span<const render::Instance> b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  return n == 0 || std::memcmp(a.data(), b.data(), n * sizeof(render::Instance)) == 0;
+}
+
+UberPipelines::UberPipelines(std::shared_ptr<vk::Device> device, vk::TextureFormat format, const UberShader& shader)
+    : device_(std::move(device)), group_layout_(uber_bind_group_layout(device_)), vertex_entry_(shader.vertex_entry),
+      fragment_entry_(shader.fragment_entry), format_(format), srgb_encode_(!vk::is_srgb(format)) {
+  layout_ = std::make_shared<vk::PipelineLayout>(device_, "", std::vector{group_layout_});
+  modules_.vertex = std::make_shared<vk::ShaderModule>(device_, "uber", shader.vertex);
+  modules_.fragment = shader.fragment.data() == shader.vertex.data()
+                          ? modules_.vertex
+                          : std::make_shared<vk::ShaderModule>(device_, "uber", shader.fragment);
+  pipeline_ = make(format, vk::BLEND_PREMULTIPLIED);
+}
+
+std::shared_ptr<vk::RenderPipeline> UberPipelines::make(vk::TextureFormat format, const vk::BlendState& blend) const {
+  return std::make_shared<vk::RenderPipeline>(
+      device_, vk::RenderPipelineDesc{.label = "uber",
+                                      .layout = layout_,
+                                      .vertex = {modules_.vertex, vertex_entry_},
+                                      .fragment = {modules_.fragment, fragment_entry_},
+                                      .buffers = {instance_layout()},
+                                      .topology = vk::Topology::TriangleStrip,
+                                      .format = format,
+                                      .blend = blend});
+}
+
+std::vector<vk::TextureFormat> UberPipelines::formats() const {
+  std::vector<vk::TextureFormat> out{format_};
+  for (const auto& [f, p] : others_) out.push_back(f);
+  return out;
+}
+
+bool UberPipelines::add_format(vk::TextureFormat format) {
+  if (format == format_) return false;
+  std::shared_ptr<vk::RenderPipeline> next;
+  const auto it = std::find_if(others_.begin(), others_.end(), [&](const auto& e) { return e.first == format; });
+  if (it != others_.end()) {
+    next = std::move(it->second);
+    *it = std::move(others_.back());  // the last entry moves into the slot
+    others_.pop_back();
+  } else {
+    next = make(format, vk::BLEND_PREMULTIPLIED);
+  }
+  others_.emplace_back(format_, std::move(pipeline_));
+  format_ = format;
+  pipeline_ = std::move(next);
+  srgb_encode_ = !vk::is_srgb(format);
+  return true;
+}
+
+void UberPipelines::ensure_format(vk::TextureFormat format) {
+  if (format == format_) return;
+  if (std::any_of(others_.begin(), others_.end(), [&](const auto& e) { return e.first == format; })) return;
+  others_.emplace_back(format, make(format, vk::BLEND_PREMULTIPLIED));
+}
+
+const std::shared_ptr<vk::RenderPipeline>& UberPipelines::layer_pipeline(vk::TextureFormat format) {
+  for (const auto& [f, p] : composites_) {
+    if (f == format) return p;
+  }
+  composites_.emplace_back(format, make(format, vk::BLEND_PREMULTIPLIED));
+  return composites_.back().second;
+}
+
+void UberPipelines::ensure_dissolve() {
+  if (dissolve_) return;
+  // Without GPU springs the renderer's vertex entry is the plain one, so both are alike.
+  dissolve_ = std::pair{make(vk::TextureFormat::Rgba16Float, vk::BLEND_ADDITIVE),
+                        make(vk::TextureFormat::Rgba16Float, vk::BLEND_ADDITIVE)};
+}
+
+const std::shared_ptr<vk::RenderPipeline>& UberPipelines::dissolve_pipeline() const {
+  if (!dissolve_) base::fatal("prepared dissolve");
+  return dissolve_->first;
+}
+
+const std::shared_ptr<vk::RenderPipeline>& UberPipelines::pipeline_for(vk::TextureFormat format) const {
+  if (format == format_) return pipeline_;
+  for (const auto& [f, p] : others_) {
+    if (f == format) return p;
+  }
+  base::fatal("Renderer::add_format first");
+}
+
+}  // namespace kelp::gpu::shaders

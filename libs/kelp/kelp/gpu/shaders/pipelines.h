@@ -1,0 +1,121 @@
+#pragma once
+// The uber shader's GPU objects: its module (the clip maths followed by the body, one
+// SPIR-V module per stage), the bind-group-0 layout, the per-instance vertex layout and
+// the render pipelines per target format, plus the uniforms it reads.
+//
+// Every uber pipeline: label "uber", premultiplied source-over blending, a strip of four
+// vertices per instance, no culling, no depth. The dissolve pair accumulates additively
+// into rgba16float.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kelp/gpu/vk/device.h"
+#include "kelp/gpu/vk/format.h"
+#include "kelp/gpu/vk/pipeline.h"
+#include "kelp/gpu/vk/resources.h"
+#include "kelp/render/instance.h"
+
+namespace kelp::gpu::shaders {
+
+// The uniform block every uber draw reads at binding 0 (32 bytes).
+struct Globals {
+  float viewport[2] = {0, 0};  // window target size in pixels
+  float pad[2] = {0, 0};       // GPU spring time; zero otherwise
+  float flags[4] = {0, 0, 0, 0};  // x: 1 when the target format is not sRGB
+};
+static_assert(sizeof(Globals) == 32);
+
+// The globals buffer holds Globals at 0 and the window projection (16 bytes, zero) at
+// max(32, the uniform offset alignment).
+std::uint64_t window_projection_offset(std::uint64_t uniform_alignment);
+std::uint64_t globals_buffer_size(std::uint64_t uniform_alignment);
+
+// Bindings 0 globals, 1 glyph atlas, 2 images (or the layer being composited), 3 projection.
+std::shared_ptr<vk::BindGroupLayout> uber_bind_group_layout(const std::shared_ptr<vk::Device>& device);
+
+// The per-instance vertex buffer: stride 128, the eight lanes at locations 0 to 7.
+vk::VertexBufferLayout instance_layout();
+
+// The uber module's SPIR-V words with their entry points; the vertex and fragment words
+// may be one module.
+struct UberShader {
+  std::span<const std::uint32_t> vertex;
+  std::span<const std::uint32_t> fragment;
+  std::string vertex_entry = "vs";
+  std::string fragment_entry = "fs";
+};
+
+// The uber shader compiled from the GLSL in this folder.
+UberShader uber_shader();
+
+struct UberModules {
+  std::shared_ptr<vk::ShaderModule> vertex;
+  std::shared_ptr<vk::ShaderModule> fragment;
+};
+
+// Group 0 of an uber draw; without a projection buffer binding 3 reads the window
+// projection inside the globals buffer.
+std::shared_ptr<vk::BindGroup> make_bind_group(const std::shared_ptr<vk::BindGroupLayout>& layout,
+                                               const std::shared_ptr<vk::Buffer>& globals,
+                                               const std::shared_ptr<vk::TextureView>& glyph_page,
+                                               const std::shared_ptr<vk::TextureView>& image_page,
+                                               const std::shared_ptr<vk::Buffer>& projection,
+                                               std::uint64_t uniform_alignment);
+
+// Whether the first min(len a, len b) instances are bytewise equal.
+bool instances_equal(std::span<const render::Instance> a, std::span<const render::Instance> b);
+
+// The uber pipelines of a renderer: the current target format's, those of formats used
+// before (kept for when they come back), the layer composites per format and the
+// dissolve pair.
+class UberPipelines {
+ public:
+  // The "uber" module from `shader` and its pipeline for a first target format.
+  UberPipelines(std::shared_ptr<vk::Device> device, vk::TextureFormat format, const UberShader& shader = uber_shader());
+
+  // Makes `format` current; false when it already was.
+  bool add_format(vk::TextureFormat format);
+  // A pipeline for `format` without changing the current one.
+  void ensure_format(vk::TextureFormat format);
+  const std::shared_ptr<vk::RenderPipeline>& layer_pipeline(vk::TextureFormat format);
+  // The two additive rgba16float pipelines of dissolve layers, made on first need.
+  void ensure_dissolve();
+  bool has_dissolve() const { return dissolve_.has_value(); }
+  const std::shared_ptr<vk::RenderPipeline>& dissolve_pipeline() const;
+
+  // The pipeline for a format; stops with "Renderer::add_format first" when there is none.
+  const std::shared_ptr<vk::RenderPipeline>& pipeline_for(vk::TextureFormat format) const;
+
+  vk::TextureFormat format() const { return format_; }
+  // Every format with a pipeline, the current one first.
+  std::vector<vk::TextureFormat> formats() const;
+  // True when the current format is not sRGB: colours arrive encoded, texels are re-encoded.
+  bool srgb_encode() const { return srgb_encode_; }
+  const std::shared_ptr<vk::BindGroupLayout>& bind_group_layout() const { return group_layout_; }
+  const std::shared_ptr<vk::PipelineLayout>& pipeline_layout() const { return layout_; }
+  const UberModules& modules() const { return modules_; }
+
+ private:
+  std::shared_ptr<vk::RenderPipeline> make(vk::TextureFormat format, const vk::BlendState& blend) const;
+
+  std::shared_ptr<vk::Device> device_;
+  std::shared_ptr<vk::BindGroupLayout> group_layout_;
+  std::shared_ptr<vk::PipelineLayout> layout_;
+  std::string vertex_entry_;
+  std::string fragment_entry_;
+  UberModules modules_;
+  vk::TextureFormat format_;
+  std::shared_ptr<vk::RenderPipeline> pipeline_;
+  bool srgb_encode_ = false;
+  std::vector<std::pair<vk::TextureFormat, std::shared_ptr<vk::RenderPipeline>>> others_;
+  std::vector<std::pair<vk::TextureFormat, std::shared_ptr<vk::RenderPipeline>>> composites_;
+  std::optional<std::pair<std::shared_ptr<vk::RenderPipeline>, std::shared_ptr<vk::RenderPipeline>>> dissolve_;
+};
+
+}  // namespace kelp::gpu::shaders

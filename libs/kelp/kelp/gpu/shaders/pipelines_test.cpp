@@ -1,0 +1,66 @@
+#include "kelp/gpu/shaders/pipelines.h"
+
+#include <gtest/gtest.h>
+
+#include "kelp/gpu/testing/gpu_test.h"
+
+namespace kelp::gpu::shaders {
+namespace {
+
+using vk::TextureFormat;
+
+TEST(UberPipelines, FormatsComeAndGoWithoutRebuilding) {
+  const GpuContext& ctx = gpu::testing::context();
+  UberPipelines p(ctx.device, TextureFormat::Bgra8UnormSrgb);
+  EXPECT_FALSE(p.srgb_encode());
+  const auto first = p.pipeline_for(TextureFormat::Bgra8UnormSrgb);
+  EXPECT_EQ(first->label(), "uber");
+  EXPECT_FALSE(p.add_format(TextureFormat::Bgra8UnormSrgb));
+  EXPECT_TRUE(p.add_format(TextureFormat::Bgra8Unorm));
+  EXPECT_TRUE(p.srgb_encode());  // a non-sRGB target blends encoded colours
+  EXPECT_EQ(p.format(), TextureFormat::Bgra8Unorm);
+  EXPECT_TRUE(p.add_format(TextureFormat::Bgra8UnormSrgb));
+  EXPECT_EQ(p.pipeline_for(TextureFormat::Bgra8UnormSrgb), first);  // kept, not rebuilt
+  EXPECT_FALSE(p.srgb_encode());
+  p.ensure_format(TextureFormat::Rgba16Float);
+  EXPECT_EQ(p.format(), TextureFormat::Bgra8UnormSrgb);
+  EXPECT_EQ(p.pipeline_for(TextureFormat::Rgba16Float)->format(), TextureFormat::Rgba16Float);
+  const auto composite = p.layer_pipeline(TextureFormat::Rgba8Unorm);
+  EXPECT_EQ(p.layer_pipeline(TextureFormat::Rgba8Unorm), composite);
+  EXPECT_FALSE(p.has_dissolve());
+  p.ensure_dissolve();
+  EXPECT_EQ(p.dissolve_pipeline()->format(), TextureFormat::Rgba16Float);
+}
+
+TEST(UberPipelinesDeath, DrawingAnUnknownFormat) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // the GPU driver runs threads
+  const GpuContext& ctx = gpu::testing::context();
+  UberPipelines p(ctx.device, TextureFormat::Rgba8Unorm);
+  EXPECT_DEATH(p.pipeline_for(TextureFormat::Bgra8Unorm), "Renderer::add_format first");
+  EXPECT_DEATH(p.dissolve_pipeline(), "prepared dissolve");
+}
+
+TEST(UberPipelines, GlobalsLayout) {
+  EXPECT_EQ(window_projection_offset(256), 256u);
+  EXPECT_EQ(globals_buffer_size(256), 272u);
+  EXPECT_EQ(window_projection_offset(16), 32u);
+  EXPECT_EQ(globals_buffer_size(16), 48u);
+  const auto layout = instance_layout();
+  EXPECT_EQ(layout.stride, 128u);
+  ASSERT_EQ(layout.attributes.size(), 8u);
+  EXPECT_EQ(layout.attributes[7].format, vk::VertexFormat::Uint32x4);
+  EXPECT_EQ(layout.attributes[7].offset, 112u);
+}
+
+TEST(InstancesEqual, ComparesTheCommonPrefix) {
+  std::vector<render::Instance> a(3), b(2);
+  EXPECT_TRUE(instances_equal(a, b));
+  EXPECT_TRUE(instances_equal({}, a));
+  b[1].fill.x = 1;
+  EXPECT_FALSE(instances_equal(a, b));
+  a[1].fill.x = 1;
+  EXPECT_TRUE(instances_equal(a, b));
+}
+
+}  // namespace
+}  // namespace kelp::gpu::shaders

@@ -1,0 +1,34 @@
+#pragma once
+// Draws a list of instances with the uber pipeline into an offscreen target and reads
+// the pixels back: the test bench of the shader's kinds.
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "kelp/gpu/vk/format.h"
+#include "kelp/render/instance.h"
+
+namespace kelp::gpu::shaders::testing {
+
+struct UberScene {
+  std::uint32_t width = 32, height = 32;
+  vk::TextureFormat format = vk::TextureFormat::Rgba8Unorm;
+  std::vector<render::Instance> instances;
+  // The first glyph atlas page, 2048 × 2048 coverage bytes (empty: all zero).
+  std::vector<std::uint8_t> atlas;
+  // The image atlas: straight-alpha sRGB-encoded RGBA texels (empty: one clear texel).
+  std::uint32_t image_width = 0, image_height = 0;
+  std::vector<std::uint8_t> image;
+};
+
+// Pixels as four floats each, premultiplied, whatever the target format.
+struct Pixels {
+  std::uint32_t width = 0, height = 0;
+  std::vector<std::array<float, 4>> values;
+  const std::array<float, 4>& at(std::uint32_t x, std::uint32_t y) const { return values.at(y * width + x); }
+};
+
+Pixels draw(const UberScene& scene);
+
+}  // namespace kelp::gpu::shaders::testing

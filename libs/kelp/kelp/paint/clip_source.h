@@ -1,0 +1,19 @@
+#pragma once
+// The clip that every instance a node's content emits carries: a hard clip rectangle and
+// four soft-edge widths whose ramps start at the rectangle itself.
+
+#include <array>
+
+#include "kelp/render/instance.h"
+
+namespace kelp::paint {
+
+struct ClipSource {
+  render::Vec4 clip = render::CLIP_UNBOUNDED;  // x0, y0, x1, y1
+  std::array<float, 4> fade_widths{};          // left, top, right, bottom
+
+  // The fade words, with the clip as both the fade origin and the clip (fade.w is 0).
+  render::UVec4 fade() const { return render::pack_clip_fade(fade_widths, clip, clip); }
+};
+
+}  // namespace kelp::paint

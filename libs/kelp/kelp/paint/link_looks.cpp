@@ -1,0 +1,76 @@
+#include "kelp/paint/link_looks.h"
+
+#include <algorithm>
+
+namespace kelp::paint {
+namespace {
+
+constexpr std::uint32_t ellipsis_bytes = 3;
+
+bool paints_nothing(const LinkStyle& s) { return !s.text_color && !s.background && !s.border && !s.underline; }
+
+std::optional<LinkStyle> state_look(const TextLink& link, std::size_t i, const LinkPaintState& state) {
+  const bool hovered = state.hovered == i;
+  if (hovered && state.pressed) return link.press.value_or(link.hover);
+  if (hovered) return link.hover;
+  if (state.focused == i) return link.focus.value_or(link.hover);
+  return std::nullopt;
+}
+
+// The colour of the first span with a colour that covers `byte`, else the text's own.
+el::Color colour_at(std::span<const text::TextSpan> spans, std::uint32_t byte, const el::Color& text_color) {
+  for (const auto& s : spans) {
+    if (s.color && s.start <= byte && byte < s.end) return *s.color;
+  }
+  return text_color;
+}
+
+float padding_of(std::span<const text::TextSpan> spans, std::uint32_t start, std::uint32_t end) {
+  for (const auto& s : spans) {
+    if (s.background_padding != 0 && s.start < end && start < s.end) return s.background_padding;
+  }
+  return 2.0f;
+}
+
+}  // namespace
+
+std::pair<std::uint32_t, std::uint32_t> displayed_link_range(std::uint32_t s, std::uint32_t e,
+                                                             const std::optional<Elision>& elided) {
+  if (!elided || e <= elided->start) return {s, e};
+  const std::uint32_t a = elided->start, b = elided->end;
+  const std::uint32_t start = s < a ? s : (s < b ? a + ellipsis_bytes : s + ellipsis_bytes - (b - a));
+  const std::uint32_t end = e > b ? e + ellipsis_bytes - (b - a) : a;
+  return {start, std::max(end, start)};
+}
+
+std::pair<std::uint32_t, std::uint32_t> displayed_selection_range(std::uint32_t s, std::uint32_t e,
+                                                                  const std::optional<Elision>& elided) {
+  if (!elided) return {s, e};
+  const std::uint32_t a = elided->start, b = elided->end;
+  auto shift = [&](std::uint32_t v) { return v + ellipsis_bytes - (b - a); };
+  const std::uint32_t start = (a < s && s < b) ? a : (s >= b ? shift(s) : s);
+  const std::uint32_t end = (a < e && e < b) ? a + ellipsis_bytes : (e >= b ? shift(e) : e);
+  return {start, end};
+}
+
+std::vector<LinkLook> link_looks(std::span<const TextLink> links, const LinkPaintState& state,
+                                 std::span<const text::TextSpan> spans, const el::Color& text_color,
+                                 bool has_box_ranges, const std::optional<Elision>& elided) {
+  std::vector<LinkLook> out;
+  for (std::size_t i = 0; i < links.size(); ++i) {
+    const TextLink& link = links[i];
+    std::optional<LinkStyle> look = state_look(link, i, state);
+    if (!look) continue;
+    const bool focused_only = state.hovered != i && state.focused == i;
+    if (focused_only && paints_nothing(*look)) look->underline = colour_at(spans, link.start, text_color);
+    const auto [start, end] = displayed_link_range(link.start, link.end, elided);
+    out.push_back({.look = *look,
+                   .start = start,
+                   .end = end,
+                   .padding = padding_of(spans, link.start, link.end),
+                   .merge = has_box_ranges});
+  }
+  return out;
+}
+
+}  // namespace kelp::paint

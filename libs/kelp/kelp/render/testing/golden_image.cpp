@@ -1,0 +1,88 @@
+#include "kelp/render/testing/golden_image.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace kelp::render::testing {
+
+Difference difference(const RgbaImage& actual, const RgbaImage& golden, int tolerance) {
+  Difference out{.image = {.width = golden.width, .height = golden.height, .pixels = golden.pixels}};
+  for (std::size_t i = 0; i + 3 < golden.pixels.size(); i += 4) {
+    int worst = 0;
+    for (std::size_t c = 0; c < 4; ++c) {
+      worst = std::max(worst, std::abs(int{actual.pixels[i + c]} - int{golden.pixels[i + c]}));
+    }
+    out.largest = std::max(out.largest, worst);
+    std::uint8_t* px = out.image.pixels.data() + i;
+    if (worst > tolerance) {
+      ++out.pixels_over;
+      px[0] = 255;
+      px[1] = 0;
+      px[2] = 0;
+      px[3] = 255;
+    } else {
+      for (std::size_t c = 0; c < 3; ++c) px[c] = static_cast<std::uint8_t>(px[c] / 4);
+      px[3] = 255;
+    }
+  }
+  return out;
+}
+
+std::expected<RgbaImage, std::string> read_png(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::unexpected("no file " + path.string());
+  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return el::cursor::decode(bytes, 1u << 14);
+}
+
+std::expected<void, std::string> write_png(const std::filesystem::path& path, const RgbaImage& image) {
+  std::error_code ec;
+  std::filesystem::create_directories(path.parent_path(), ec);
+  png_image info{};
+  info.version = PNG_IMAGE_VERSION;
+  info.width = image.width;
+  info.height = image.height;
+  info.format = PNG_FORMAT_RGBA;
+  if (png_image_write_to_file(&info, path.c_str(), 0, image.pixels.data(), 0, nullptr) == 0) {
+    std::string message = info.message;
+    png_image_free(&info);
+    return std::unexpected(message);
+  }
+  return {};
+}
+
+void expect_golden(const RgbaImage& actual, const std::filesystem::path& golden_folder, const std::string& name,
+                   const std::filesystem::path& output_folder, int tolerance) {
+  const std::filesystem::path golden_path = golden_folder / (name + ".png");
+  if (std::getenv("KELP_UPDATE_GOLDENS") != nullptr) {
+    const auto written = write_png(golden_path, actual);
+    EXPECT_TRUE(written.has_value()) << golden_path << ": " << (written ? "" : written.error());
+    return;
+  }
+  const auto golden = read_png(golden_path);
+  const bool same_size = golden && golden->width == actual.width && golden->height == actual.height;
+  const Difference diff = same_size ? difference(actual, *golden, tolerance) : Difference{};
+  if (same_size && diff.pixels_over == 0) return;
+  const std::filesystem::path actual_path = output_folder / (name + ".actual.png");
+  const std::filesystem::path difference_path = output_folder / (name + ".difference.png");
+  (void)write_png(actual_path, actual);
+  if (same_size) (void)write_png(difference_path, diff.image);
+  if (!golden) {
+    ADD_FAILURE() << "golden image " << name << ": " << golden.error() << "; the frame is in " << actual_path;
+  } else if (!same_size) {
+    ADD_FAILURE() << "golden image " << name << " is " << golden->width << " x " << golden->height << ", the frame "
+                  << actual.width << " x " << actual.height << "; the frame is in " << actual_path;
+  } else {
+    ADD_FAILURE() << "golden image " << name << ": " << diff.pixels_over << " pixels differ by more than "
+                  << tolerance << " levels (largest " << diff.largest << "); see " << actual_path << " and "
+                  << difference_path;
+  }
+}
+
+}  // namespace kelp::render::testing
