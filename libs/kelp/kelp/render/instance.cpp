@@ -40,7 +40,37 @@ std::uint32_t offset_byte(float width, float d) {
   return static_cast<std::uint32_t>(ratio * 255.0f + 0.5f);
 }
 
+float round_half_away(float v) { return v < 0 ? -std::floor(-v + 0.5f) : std::floor(v + 0.5f); }
+
 }  // namespace
+
+std::uint32_t pack_clip_radii(const Vec4& clip, const std::array<float, 4>& radii) {
+  const float width = clip.z - clip.x;
+  const float height = clip.w - clip.y;
+  // std::min keeps its first argument when the second is NaN: a NaN height gives the width.
+  const float limit = std::max(0.0f, std::min(width, height) * 0.5f);
+  constexpr float largest = 3.6893486e19f;  // 0x5FFFFFFF: a plain radius never carries the tag
+  std::array<float, 4> c{};
+  std::array<float, 4> r{};
+  for (int i = 0; i < 4; ++i) {
+    const float m = std::isnan(radii[i]) ? limit : std::min(std::fabs(radii[i]), limit);
+    c[i] = std::min(m, largest);
+    r[i] = radii[i] < 0 && c[i] > 0 ? -c[i] : c[i];
+  }
+  if (r[0] == r[1] && r[1] == r[2] && r[2] == r[3]) {
+    return c[0] == 0 ? 0u : std::bit_cast<std::uint32_t>(r[0]);
+  }
+  const float m = std::max({c[0], c[1], c[2], c[3]});
+  const bool coarse = m > 63.5f;
+  const float scale = coarse ? 0.5f : 2.0f;
+  std::uint32_t word = 0x60000000u | (coarse ? 0x10000000u : 0u);
+  if (r[0] < 0 || r[1] < 0 || r[2] < 0 || r[3] < 0) word |= 0x80000000u;
+  for (int i = 0; i < 4; ++i) {
+    const float count = std::clamp(round_half_away(c[i] * scale), 0.0f, 127.0f);
+    word |= static_cast<std::uint32_t>(count) << (7 * i);
+  }
+  return word;
+}
 
 UVec4 pack_clip_fade(const std::array<float, 4>& widths, const Vec4& origin, const Vec4& clip) {
   std::array<std::uint32_t, 4> h{};

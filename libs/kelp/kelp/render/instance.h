@@ -52,6 +52,10 @@ static_assert(sizeof(Instance) == 128, "an instance is 128 bytes");
 // No clip at all.
 inline constexpr Vec4 CLIP_UNBOUNDED{-1e6f, -1e6f, 1e6f, 1e6f};
 
+// The clip radius word (fade.w) of a clip rectangle (x0, y0, x1, y1) with corner radii
+// top-left, top-right, bottom-right, bottom-left: 0, one f32 radius, or four packed counts.
+std::uint32_t pack_clip_radii(const Vec4& clip, const std::array<float, 4>& radii);
+
 // The fade words of a soft-edged clip: widths left, top, right, bottom; the rectangle the
 // ramps start from and the hard clip rectangle (both x0, y0, x1, y1). fade.w stays 0.
 UVec4 pack_clip_fade(const std::array<float, 4>& widths, const Vec4& origin, const Vec4& clip);

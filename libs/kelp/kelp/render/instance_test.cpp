@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstddef>
 
 namespace kelp::render {
@@ -34,6 +35,31 @@ TEST(PackClipFade, HalfFloatsAndOffsets) {
   EXPECT_EQ((inside.z >> 24) & 0xFF, 0u);
   auto huge = pack_clip_fade({1e9f, 0, 0, 0}, origin, origin);
   EXPECT_EQ(huge.x & 0xFFFF, 0x7BFFu);  // clamped to the largest half
+}
+
+}  // namespace
+}  // namespace kelp::render
+
+namespace kelp::render {
+namespace {
+
+TEST(PackClipRadii, WordsForEqualAndMixedCorners) {
+  const Vec4 big{0, 0, 1000, 1000};
+  struct Case {
+    Vec4 clip;
+    std::array<float, 4> radii;
+    std::uint32_t word;
+  };
+  const Case cases[] = {
+      {{0, 0, 100, 40}, {8, 8, 8, 8}, 0x41000000u},
+      {{0, 0, 100, 40}, {-8, -8, -8, -8}, std::bit_cast<std::uint32_t>(-8.0f)},
+      {{0, 0, 100, 40}, {0, 0, 0, 0}, 0u},
+      {big, {10, 0, 0, 0}, 0x60000000u | 20u},
+      {big, {100, 0, 0, 0}, 0x70000000u | 50u},
+      {{0, 0, 100, 40}, {30, 30, 30, 30}, std::bit_cast<std::uint32_t>(20.0f)},  // cut to half the shorter side
+      {big, {-4, 4, 4, 4}, 0xE0000000u | 8u | (8u << 7) | (8u << 14) | (8u << 21)},
+  };
+  for (const auto& c : cases) EXPECT_EQ(pack_clip_radii(c.clip, c.radii), c.word);
 }
 
 }  // namespace

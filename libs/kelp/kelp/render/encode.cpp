@@ -1,0 +1,196 @@
+// Frame encoding: layer targets innermost first, then the main pass with composites,
+// inline scopes under scissors and one instanced draw per page run.
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "base/fatal.h"
+#include "kelp/render/renderer.h"
+
+namespace kelp::render {
+
+struct Renderer::Ctx {
+  vk::RenderPass* pass = nullptr;
+  std::optional<std::array<std::uint32_t, 4>> scissor;  // x, y, width, height
+};
+
+void Renderer::render(vk::CommandEncoder& encoder, const std::shared_ptr<vk::TextureView>& view,
+                      const vk::LoadOp& load, const std::optional<vk::TimestampWrites>& timestamps) {
+  draw_calls_ = 0;
+  const bool passes_before = memory_stats().passes > 0;
+  draw_layers(encoder, timestamps);
+  std::optional<vk::TimestampWrites> main_writes;
+  if (timestamps) {
+    main_writes = vk::TimestampWrites{
+        .query_set = timestamps->query_set,
+        .beginning = passes_before ? std::nullopt : timestamps->beginning,
+        .end = timestamps->end,
+    };
+  }
+  vk::RenderPass pass = encoder.begin_render_pass({.label = "frame", .view = view, .load = load, .timestamps = main_writes});
+  draw_range(pass, format_, 0, count_);
+  pass.end();
+}
+
+void Renderer::render_to_view(vk::CommandEncoder& encoder, const std::shared_ptr<vk::TextureView>& view,
+                              const std::array<float, 4>& clear) {
+  render(encoder, view, vk::LoadClear{{clear[0], clear[1], clear[2], clear[3]}});
+}
+
+void Renderer::draw_layers(vk::CommandEncoder& encoder, std::optional<vk::TimestampWrites> timestamps) {
+  if (belt_) belt_->finish(encoder);
+  bool first = true;
+  for (std::size_t i = scopes_.size(); i-- > 0;) {
+    const LayerScope& s = scopes_[i];
+    if (!s.isolated || !targets_.at(i)) continue;
+    std::optional<vk::TimestampWrites> writes;
+    if (first && timestamps && timestamps->beginning) {
+      writes = vk::TimestampWrites{.query_set = timestamps->query_set, .beginning = timestamps->beginning};
+    }
+    first = false;
+    vk::RenderPass pass = encoder.begin_render_pass({
+        .label = "isolated group",
+        .view = targets_[i]->view,
+        .load = vk::LoadClear{{0, 0, 0, 0}},
+        .timestamps = writes,
+    });
+    pass.set_viewport(0, 0, s.layer.z, s.layer.w);
+    Ctx ctx{.pass = &pass};
+    draw_scopes(ctx, vk::TextureFormat::Rgba16Float, s.start + 1, s.end, i);
+    pass.end();
+  }
+}
+
+void Renderer::draw_range(vk::RenderPass& pass, vk::TextureFormat format, std::uint32_t start, std::uint32_t end) {
+  if (start >= end && end != count_) return;
+  if (belt_) belt_->flush();
+  for (const auto& s : scopes_) {
+    if ((s.start < start && start <= s.end) || (s.start < end && end <= s.end)) {
+      base::fatal("draw_range must not split a layer scope");
+    }
+  }
+  Ctx ctx{.pass = &pass};
+  draw_scopes(ctx, format, start, end, std::nullopt);
+}
+
+void Renderer::draw_scopes(Ctx& ctx, vk::TextureFormat format, std::uint32_t start, std::uint32_t end,
+                           std::optional<std::size_t> layer) {
+  std::uint32_t cur = start;
+  while (true) {
+    const auto next = std::find_if(scopes_.begin(), scopes_.end(),
+                                   [&](const LayerScope& s) { return cur <= s.start && s.start < end; });
+    if (next == scopes_.end()) {
+      const bool final_run =
+          end == count_ || std::any_of(scopes_.begin(), scopes_.end(), [&](const LayerScope& s) { return s.end == end; });
+      draw_run(ctx, format, cur, end, final_run, layer);
+      return;
+    }
+    const LayerScope& s = *next;
+    const std::size_t index = static_cast<std::size_t>(next - scopes_.begin());
+    if (s.end >= end) base::fatal("draw_range must not split a layer scope");
+    draw_run(ctx, format, cur, s.start, true, layer);
+    if (!targets_.at(index)) {
+      if (s.opacity == 1.0f) {
+        if (s.clip == CLIP_UNBOUNDED) {
+          draw_scopes(ctx, format, s.start + 1, s.end, layer);
+        } else {
+          float ox = 0, oy = 0, w = static_cast<float>(width_), h = static_cast<float>(height_);
+          if (layer) {
+            const Vec4& l = scopes_[*layer].layer;
+            ox = l.x;
+            oy = l.y;
+            w = l.z;
+            h = l.w;
+          }
+          auto edge = [](float v, float size) { return static_cast<std::uint32_t>(std::clamp(v, 0.0f, size)); };
+          const std::uint32_t left = edge(std::floor(s.clip.x) - ox, w);
+          const std::uint32_t top = edge(std::floor(s.clip.y) - oy, h);
+          const std::uint32_t right = edge(std::ceil(s.clip.z) - ox, w);
+          const std::uint32_t bottom = edge(std::ceil(s.clip.w) - oy, h);
+          if (left < right && top < bottom) {
+            const auto saved = ctx.scissor;
+            ctx.scissor = {left, top, right - left, bottom - top};
+            ctx.pass->set_scissor(left, top, right - left, bottom - top);
+            draw_scopes(ctx, format, s.start + 1, s.end, layer);
+            const auto whole = std::array<std::uint32_t, 4>{0, 0, static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h)};
+            const auto back = saved.value_or(whole);
+            ctx.scissor = saved;
+            ctx.pass->set_scissor(back[0], back[1], back[2], back[3]);
+          }
+        }
+      }
+    } else {
+      const LayerTarget& t = *targets_[index];
+      if (ctx.pass == nullptr || !ctx.pass->open()) base::fatal("active pass");
+      std::shared_ptr<vk::RenderPipeline> pipeline;
+      if (layer && scopes_[*layer].dissolve) {
+        if (!dissolve_vs_) base::fatal("prepared dissolve");
+        pipeline = dissolve_vs_;
+      } else {
+        const auto found = std::find_if(composite_pipelines_.begin(), composite_pipelines_.end(),
+                                        [format](const FormatPipeline& f) { return f.format == format; });
+        if (found == composite_pipelines_.end()) base::fatal("Renderer::add_format first");
+        pipeline = found->pipeline;
+      }
+      ctx.pass->set_pipeline(pipeline);
+      ctx.pass->set_bind_group(0, t.composite_group);
+      ctx.pass->set_vertex_buffer(0, t.composite);
+      ctx.pass->draw(4, 1);
+      ++draw_calls_;
+    }
+    cur = s.end + 1;
+  }
+}
+
+void Renderer::draw_run(Ctx& ctx, vk::TextureFormat format, std::uint32_t start, std::uint32_t end, bool,
+                        std::optional<std::size_t> layer) {
+  // Without native surfaces or a backdrop-blur step, a run is one plain stretch.
+  draw_instances(*ctx.pass, format, start, end, layer);
+}
+
+std::shared_ptr<vk::BindGroup> Renderer::page_group(const PageRun& run, const LayerTarget* layer) const {
+  if (layer == nullptr) {
+    if (run.kind == 0 && run.index < image_pages_.size() && image_pages_[run.index].group) {
+      return image_pages_[run.index].group;
+    }
+    if (run.kind == 1 && run.index < glyph_pages_.size()) return glyph_pages_[run.index].group;
+    return default_group_;
+  }
+  const auto& groups = run.kind == 0 ? layer->image_groups : layer->glyph_groups;
+  if (run.index < groups.size() && groups[run.index]) return groups[run.index];
+  return layer->default_group;
+}
+
+void Renderer::draw_instances(vk::RenderPass& pass, vk::TextureFormat format, std::uint32_t start, std::uint32_t end,
+                              std::optional<std::size_t> layer) {
+  if (end <= start) return;
+  std::shared_ptr<vk::RenderPipeline> pipeline;
+  if (layer && scopes_[*layer].dissolve) {
+    if (!dissolve_) base::fatal("prepared dissolve");
+    pipeline = dissolve_;
+  } else {
+    pipeline = pipeline_for(format);
+  }
+  const LayerTarget* target = nullptr;
+  if (layer) {
+    if (!targets_.at(*layer)) base::fatal("drawing inside a layer without a target");
+    target = &*targets_[*layer];
+  }
+  pass.set_pipeline(pipeline);
+  pass.set_vertex_buffer(0, instances_);
+  auto run = std::partition_point(runs_.begin(), runs_.end(), [start](const PageRun& r) { return r.end <= start; });
+  for (; run != runs_.end() && run->first < end; ++run) {
+    const std::uint32_t a = std::max(run->first, start);
+    const std::uint32_t b = std::min(run->end, end);
+    pass.set_bind_group(0, page_group(*run, target));
+    pass.draw(4, b - a, 0, a);
+    ++draw_calls_;
+  }
+}
+
+bool Renderer::submit(const vk::Queue& queue, vk::CommandEncoder encoder) {
+  if (belt_) belt_->flush();
+  return queue.submit(encoder.finish());
+}
+
+}  // namespace kelp::render

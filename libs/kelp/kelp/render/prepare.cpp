@@ -1,0 +1,306 @@
+// Frame preparation: uploads of what changed, the globals, and the page-run scan.
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "base/fatal.h"
+#include "kelp/render/renderer.h"
+
+namespace kelp::render {
+namespace {
+
+constexpr std::uint32_t BLOCK = 64;
+
+bool same(const Instance* a, const Instance* b, std::size_t n) { return std::memcmp(a, b, n * sizeof(Instance)) == 0; }
+
+std::span<const std::byte> bytes_of(const void* data, std::size_t n) {
+  return {static_cast<const std::byte*>(data), n};
+}
+
+}  // namespace
+
+gpu::StagingBelt& Renderer::staging() {
+  if (!belt_) belt_ = std::make_shared<gpu::StagingBelt>(context_.device, context_.queue);
+  return *belt_;
+}
+
+void Renderer::forget_uploads() {
+  mirror_.clear();
+  scan_valid_ = false;
+  viewport_.reset();
+  flags_.reset();
+}
+
+void Renderer::prepare(FrameResources& resources, std::span<const Instance> instances, std::uint32_t width,
+                       std::uint32_t height) {
+  gpu::StagingBelt& staging = this->staging();
+  if (belt_epoch_ != staging.epoch()) {
+    // Staged data may never have reached the GPU: upload everything again.
+    const bool first = !belt_epoch_.has_value();
+    belt_epoch_ = staging.epoch();
+    forget_uploads();
+    if (!first && resources.atlas != nullptr) {
+      for (std::size_t i = 0; i < resources.atlas->page_count(); ++i) {
+        resources.atlas->page(i).dirty_rows = text::RowRange{0, GLYPH_PAGE_SIDE};
+      }
+    }
+  }
+  upload_glyphs(resources);
+  upload_instances(instances);
+  write_globals(width, height);
+  if (!scan_valid_) {
+    scan(instances);
+  } else {
+    for (auto& e : effects_) {
+      if (e.index >= instances.size()) base::fatal("effect record beyond the instance stream");
+      e.instance = instances[e.index];
+    }
+  }
+  width_ = width;
+  height_ = height;
+  for (auto& slot : targets_) {
+    if (slot && slot->cached) {
+      pool_.push_back(std::move(*slot));
+      slot.reset();
+    }
+  }
+  scopes_.clear();
+  stack_.clear();
+  if (has_layers_) parse_scopes(instances);
+  assign_targets();
+  evict_pool();
+  route_composites();
+  make_pipelines_for_layers();
+  refresh_layer_groups();
+  had_scopes_ = !scopes_.empty();
+  publish_cached(resources);
+  prepare_backdrops();
+}
+
+void Renderer::upload_glyphs(FrameResources& resources) {
+  if (resources.atlas == nullptr) return;
+  text::GlyphAtlas& atlas = *resources.atlas;
+  const std::size_t further = atlas.page_count() - 1;
+  bool changed = false;
+  if (glyph_pages_.size() > further) {
+    glyph_pages_.resize(further);
+    changed = true;
+  }
+  while (glyph_pages_.size() < further) {
+    auto texture = std::make_shared<vk::Texture>(
+        context_.device, vk::TextureDesc{.label = "glyph atlas",
+                                         .width = GLYPH_PAGE_SIDE,
+                                         .height = GLYPH_PAGE_SIDE,
+                                         .format = vk::TextureFormat::R8Unorm,
+                                         .usage = vk::texture_usage::TEXTURE_BINDING | vk::texture_usage::COPY_DST});
+    glyph_pages_.push_back({texture, make_bind_group(texture, texture, nullptr)});
+    changed = true;
+  }
+  if (changed) ++generation_;
+  for (std::size_t i = 0; i < atlas.page_count(); ++i) {
+    text::AtlasPage& page = atlas.page(i);
+    const auto rows = std::exchange(page.dirty_rows, std::nullopt);
+    if (!rows || rows->first >= rows->end) continue;
+    const std::size_t row = GLYPH_PAGE_SIDE;  // one byte a texel
+    const std::size_t from = rows->first * row;
+    const std::size_t to = rows->end * row;
+    if (to > page.pixels.size()) base::fatal("dirty rows beyond the atlas page");
+    const auto& texture = i == 0 ? glyph_atlas_ : glyph_pages_[i - 1].texture;
+    staging().write_texture(texture, rows->first, bytes_of(page.pixels.data() + from, to - from));
+  }
+}
+
+void Renderer::upload_instances(std::span<const Instance> instances) {
+  const auto n = static_cast<std::uint32_t>(instances.size());
+  if (n > capacity_) {
+    capacity_ = std::bit_ceil(n);
+    instances_ = std::make_shared<vk::Buffer>(
+        context_.device, vk::BufferDesc{.label = "instances",
+                                        .size = static_cast<std::uint64_t>(capacity_) * sizeof(Instance),
+                                        .usage = vk::buffer_usage::VERTEX | vk::buffer_usage::COPY_DST});
+    mirror_.clear();
+    scan_valid_ = false;
+  }
+  const auto old_length = static_cast<std::uint32_t>(mirror_.size());
+  const std::uint32_t m = std::min(n, old_length);
+  mirror_.resize(n);
+  bool structure = n != old_length;
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> pending;
+  auto flush = [&](std::uint32_t a, std::uint32_t b) {
+    for (std::uint32_t i = a; i < b && !structure; ++i) {
+      structure = std::memcmp(&instances[i].params, &mirror_[i].params, sizeof(Vec4)) != 0;
+    }
+    std::copy(instances.begin() + a, instances.begin() + b, mirror_.begin() + a);
+    const std::size_t size = static_cast<std::size_t>(b - a) * sizeof(Instance);
+    staging().write_buffer(instances_, static_cast<std::uint64_t>(a) * sizeof(Instance),
+                        bytes_of(instances.data() + a, size));
+    uploaded_instance_bytes_ += size;
+  };
+  auto add = [&](std::uint32_t a, std::uint32_t b) {
+    if (pending && a <= pending->second + BLOCK) {
+      pending->second = b;
+      return;
+    }
+    if (pending) flush(pending->first, pending->second);
+    pending = {a, b};
+  };
+  for (std::uint32_t block = 0; block < m; block += BLOCK) {
+    const std::uint32_t end = std::min(block + BLOCK, m);
+    if (same(&instances[block], &mirror_[block], 1) && same(&instances[block], &mirror_[block], end - block)) continue;
+    std::uint32_t first = block;
+    while (same(&instances[first], &mirror_[first], 1)) ++first;
+    std::uint32_t last = end - 1;
+    while (same(&instances[last], &mirror_[last], 1)) --last;
+    add(first, last + 1);
+  }
+  if (n > old_length) add(old_length, n);
+  if (pending) flush(pending->first, pending->second);
+  if (structure) scan_valid_ = false;
+  count_ = n;
+}
+
+void Renderer::write_globals(std::uint32_t width, std::uint32_t height) {
+  if (viewport_ != std::pair{width, height}) {
+    const float viewport[2] = {static_cast<float>(width), static_cast<float>(height)};
+    staging().write_buffer(globals_, 0, bytes_of(viewport, sizeof viewport));
+    viewport_ = std::pair{width, height};
+  }
+  if (flags_ != srgb_encode_) {
+    const float flags[4] = {srgb_encode_ ? 1.0f : 0.0f, 0, 0, 0};
+    staging().write_buffer(globals_, 16, bytes_of(flags, sizeof flags));
+    flags_ = srgb_encode_;
+  }
+}
+
+void Renderer::scan(std::span<const Instance> instances) {
+  runs_.clear();
+  effects_.clear();
+  has_layers_ = false;
+  PageRun current{.first = 0, .kind = 0, .index = 0};
+  const auto n = static_cast<std::uint32_t>(instances.size());
+  for (std::uint32_t i = 0; i < n; ++i) {
+    const Instance& in = instances[i];
+    const float k = in.params.y;
+    std::optional<std::pair<std::uint8_t, std::uint32_t>> request;
+    if (k == 12.0f || k == 13.0f) {
+      effects_.push_back({i, in});
+    } else if (k == 8.0f) {
+      has_layers_ = true;
+    } else if (k == 7.0f) {
+      // Saturating conversion: a negative or NaN page is 0, a huge one the largest index.
+      const float page = in.params.x;
+      const std::uint32_t index =
+          !(page > 0) ? 0u : (page >= 4294967295.0f ? 0xFFFFFFFFu : static_cast<std::uint32_t>(page));
+      request = {0, index};
+    } else if (k == 2.0f) {
+      if (in.params.z > 0) {
+        request = {1, static_cast<std::uint32_t>(in.params.z - 1)};
+      } else if (current.kind == 1) {
+        request = {0, 0};
+      }
+    }
+    if (request && (request->first != current.kind || request->second != current.index)) {
+      if (i > current.first) {
+        current.end = i;
+        runs_.push_back(current);
+      }
+      current = PageRun{.first = i, .kind = request->first, .index = request->second};
+    }
+  }
+  if (n > current.first) {
+    current.end = n;
+    runs_.push_back(current);
+  }
+  scan_valid_ = true;
+}
+
+void Renderer::upload_images(std::vector<ImagePage>& pages) {
+  if (pages.empty() && image_pages_.empty()) {
+    refresh_layer_groups();
+    return;
+  }
+  gpu::StagingBelt& staging = this->staging();
+  if (image_epoch_ != staging.epoch()) {
+    image_epoch_ = staging.epoch();
+    for (auto& p : pages) {
+      p.dirty = true;
+      p.dirty_start = 0;
+      p.dirty_end = p.height;
+    }
+  }
+  bool changed = image_pages_.size() != pages.size();
+  image_pages_.resize(pages.size());
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    ImagePage& page = pages[i];
+    ImageEntry& entry = image_pages_[i];
+    if (page.pixels.empty()) {
+      if (entry.texture) changed = true;
+      entry = {};
+      continue;
+    }
+    const std::size_t row = static_cast<std::size_t>(page.width) * 4;
+    if (entry.texture && entry.width == page.width && entry.height == page.height) {
+      if (page.dirty && page.dirty_start < page.dirty_end) {
+        const std::size_t to = page.dirty_end * row;
+        if (to > page.pixels.size()) base::fatal("dirty rows beyond the image page");
+        staging.write_texture(entry.texture, page.dirty_start,
+                              bytes_of(page.pixels.data() + page.dirty_start * row, to - page.dirty_start * row));
+      }
+      page.dirty = false;
+      continue;
+    }
+    entry.texture = std::make_shared<vk::Texture>(
+        context_.device, vk::TextureDesc{.label = "image atlas",
+                                         .width = page.width,
+                                         .height = page.height,
+                                         .format = vk::TextureFormat::Rgba8UnormSrgb,
+                                         .usage = vk::texture_usage::TEXTURE_BINDING | vk::texture_usage::COPY_DST});
+    entry.width = page.width;
+    entry.height = page.height;
+    entry.group = make_bind_group(glyph_atlas_, entry.texture, nullptr);
+    page.dirty = false;
+    staging.write_texture(entry.texture, 0, bytes_of(page.pixels.data(), std::min(page.pixels.size(), row * page.height)));
+    changed = true;
+  }
+  if (changed) ++generation_;
+  refresh_layer_groups();
+}
+
+std::shared_ptr<vk::TextureView> Renderer::effect_backdrop(vk::TextureFormat format, std::uint32_t width,
+                                                           std::uint32_t height) {
+  width = std::max(width, 1u);
+  height = std::max(height, 1u);
+  for (auto& b : backdrops_) {
+    if (b.format != format) continue;
+    const auto& t = *b.view->texture();
+    if (t.width() == width && t.height() == height) return b.view;
+  }
+  auto texture = std::make_shared<vk::Texture>(
+      context_.device, vk::TextureDesc{.label = "effect backdrop",
+                                       .width = width,
+                                       .height = height,
+                                       .format = format,
+                                       .usage = vk::texture_usage::COPY_DST | vk::texture_usage::TEXTURE_BINDING |
+                                                vk::texture_usage::RENDER_ATTACHMENT});
+  auto view = std::make_shared<vk::TextureView>(texture);
+  for (auto& b : backdrops_) {
+    if (b.format == format) {
+      b.view = view;
+      return view;
+    }
+  }
+  backdrops_.push_back({format, view});
+  return view;
+}
+
+void Renderer::prepare_backdrops() {
+  const bool wanted = std::any_of(effects_.begin(), effects_.end(), [](const EffectRecord& e) {
+    return e.instance.params.y == 13.0f || (e.instance.params.y == 12.0f && e.instance.params.x != 0);
+  });
+  if (!wanted) return;
+  effect_backdrop(format_, width_, height_);
+  for (const auto& f : other_formats_) effect_backdrop(f.format, width_, height_);
+  if (memory_stats().targets > 0) effect_backdrop(vk::TextureFormat::Rgba16Float, width_, height_);
+}
+
+}  // namespace kelp::render

@@ -1,0 +1,260 @@
+#pragma once
+// The renderer of one window: pipelines per target format, frame preparation (uploads
+// of what changed, page runs, layer scopes and their targets) and frame encoding.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "kelp/gpu/context.h"
+#include "kelp/gpu/offscreen.h"
+#include "kelp/gpu/staging_belt.h"
+#include "kelp/gpu/vk/encoder.h"
+#include "kelp/gpu/vk/format.h"
+#include "kelp/gpu/vk/pipeline.h"
+#include "kelp/gpu/vk/resources.h"
+#include "kelp/render/display_list.h"
+#include "kelp/render/frame_resources.h"
+#include "kelp/render/instance.h"
+
+namespace kelp::render {
+
+namespace vk = gpu::vk;
+
+inline constexpr std::uint32_t GLYPH_PAGE_SIDE = 2048;
+inline constexpr std::uint64_t LAYER_BUDGET = 0x4000000;  // 64 MiB of cached layers
+inline constexpr std::uint32_t LARGEST_LAYER_SIDE = 4096;
+inline constexpr std::uint32_t INITIAL_INSTANCE_CAPACITY = 256;
+
+// The uber module: SPIR-V words with the entry points "vs" and "fs" (or one module per stage).
+struct UberShader {
+  std::span<const std::uint32_t> vertex;
+  std::span<const std::uint32_t> fragment;
+  std::string vertex_entry = "vs";
+  std::string fragment_entry = "fs";
+};
+
+struct PageRun {
+  std::uint32_t first = 0;
+  std::uint32_t end = 0;
+  std::uint8_t kind = 0;  // 0 image page (and glyph page 0), 1 further glyph page
+  std::uint32_t index = 0;
+  friend bool operator==(const PageRun&, const PageRun&) = default;
+};
+
+struct EffectRecord {
+  std::uint32_t index = 0;
+  Instance instance;
+};
+
+struct LayerScope {
+  std::optional<std::size_t> parent;
+  bool cached = false;
+  std::uint64_t cache_key = 0;
+  std::uint64_t content_key = 0;
+  bool turned = false;
+  float angle = 0;
+  float centre_x = 0, centre_y = 0;
+  Vec4 layer;   // bounds (x0, y0, x1, y1) while parsing; origin and size from the target pass on
+  Vec4 target;  // whole pixels, x0, y0, x1, y1
+  Vec4 clip;
+  Vec4 outer_clip;
+  UVec4 fade;
+  Vec4 limit;
+  bool limited = false;
+  Vec4 hole;
+  std::uint32_t start = 0;
+  std::uint32_t end = 0;
+  float opacity = 1;
+  float sigma = 0;
+  float margin = 0;  // cumulative
+  bool dissolve = false;
+  bool isolated = true;
+};
+
+struct LayerTarget {
+  enum class State : std::uint8_t { Frame, Layer, Absent };
+  State state = State::Absent;
+  std::shared_ptr<vk::Texture> texture;  // "isolated group"
+  std::shared_ptr<vk::TextureView> view;
+  std::shared_ptr<vk::Buffer> projection;  // "layer projection"
+  std::uint64_t id = 0;
+  std::shared_ptr<vk::BindGroup> default_group;
+  std::shared_ptr<vk::BindGroup> composite_group;
+  std::optional<std::uint64_t> composite_destination;  // id of the target it lands in; 0 = the frame
+  std::vector<std::shared_ptr<vk::BindGroup>> image_groups;
+  std::vector<std::shared_ptr<vk::BindGroup>> glyph_groups;
+  std::uint64_t generation = 0;
+  std::shared_ptr<vk::Buffer> composite;  // "instances": one kind 8 record
+  bool cached = false;
+  std::uint64_t cache_key = 0;
+  std::uint64_t content_key = 0;
+  std::uint64_t last_used = 0;
+  float drawn_width = 0, drawn_height = 0;
+
+  std::uint64_t bytes() const;
+};
+
+struct MemoryStats {
+  std::size_t targets = 0;
+  std::uint64_t bytes = 0;
+  std::size_t passes = 0;
+  std::uint64_t created = 0;
+};
+
+class Renderer {
+ public:
+  // A renderer for a first target format, drawing with `shader`.
+  Renderer(const gpu::GpuContext& context, vk::TextureFormat format, const UberShader& shader);
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  // Pipelines per format.
+  void add_format(vk::TextureFormat format);
+  void ensure_format(vk::TextureFormat format);
+  std::shared_ptr<vk::RenderPipeline> layer_pipeline(vk::TextureFormat format);
+  std::shared_ptr<vk::BindGroup> make_bind_group(const std::shared_ptr<vk::Texture>& glyph_page,
+                                                 const std::shared_ptr<vk::Texture>& image_page,
+                                                 const std::shared_ptr<vk::Buffer>& projection) const;
+
+  // Frame preparation.
+  void upload_images(std::vector<ImagePage>& pages);
+  void prepare(FrameResources& resources, std::span<const Instance> instances, std::uint32_t width,
+               std::uint32_t height);
+  MemoryStats memory_stats() const;
+  std::shared_ptr<vk::TextureView> effect_backdrop(vk::TextureFormat format, std::uint32_t width,
+                                                   std::uint32_t height);
+
+  // Frame encoding.
+  void render(vk::CommandEncoder& encoder, const std::shared_ptr<vk::TextureView>& view, const vk::LoadOp& load,
+              const std::optional<vk::TimestampWrites>& timestamps = std::nullopt);
+  void render_to_view(vk::CommandEncoder& encoder, const std::shared_ptr<vk::TextureView>& view,
+                      const std::array<float, 4>& clear);
+  void draw_range(vk::RenderPass& pass, vk::TextureFormat format, std::uint32_t start, std::uint32_t end);
+  // Submits the frame; false when it was dropped (a GPU error met the frame, or the device failed).
+  bool submit(const vk::Queue& queue, vk::CommandEncoder encoder);
+  gpu::OffscreenTarget offscreen_target(std::uint32_t width, std::uint32_t height, vk::TextureFormat format) const;
+
+  // What tests and the host read.
+  const std::vector<PageRun>& page_runs() const { return runs_; }
+  const std::vector<EffectRecord>& effects() const { return effects_; }
+  const std::vector<LayerScope>& scopes() const { return scopes_; }
+  const std::vector<std::optional<LayerTarget>>& targets() const { return targets_; }
+  bool scan_valid() const { return scan_valid_; }
+  std::uint64_t uploaded_instance_bytes() const { return uploaded_instance_bytes_; }
+  std::uint32_t draw_calls() const { return draw_calls_; }
+  std::uint32_t instance_capacity() const { return capacity_; }
+  vk::TextureFormat format() const { return format_; }
+  bool srgb_encode() const { return srgb_encode_; }
+  const std::shared_ptr<gpu::StagingBelt>& belt() const { return belt_; }
+  std::uint32_t largest_side() const;
+
+ private:
+  struct FormatPipeline {
+    vk::TextureFormat format;
+    std::shared_ptr<vk::RenderPipeline> pipeline;
+  };
+  struct ImageEntry {
+    std::shared_ptr<vk::Texture> texture;
+    std::shared_ptr<vk::BindGroup> group;
+    std::uint32_t width = 0, height = 0;
+  };
+  struct GlyphEntry {
+    std::shared_ptr<vk::Texture> texture;
+    std::shared_ptr<vk::BindGroup> group;
+  };
+  struct Backdrop {
+    vk::TextureFormat format;
+    std::shared_ptr<vk::TextureView> view;
+  };
+  struct Ctx;  // the pass context of one encoding
+
+  std::shared_ptr<vk::RenderPipeline> make_uber(vk::TextureFormat format, const std::string& vertex_entry,
+                                                const vk::BlendState& blend) const;
+  gpu::StagingBelt& staging();
+  void forget_uploads();
+  void upload_glyphs(FrameResources& resources);
+  void upload_instances(std::span<const Instance> instances);
+  void write_globals(std::uint32_t width, std::uint32_t height);
+  void scan(std::span<const Instance> instances);
+  void parse_scopes(std::span<const Instance> instances);
+  void open_scope(const Instance& record, std::uint32_t index);
+  void close_scope(std::size_t index);
+  void reuse_cached();
+  void assign_targets();
+  void evict_pool();
+  void route_composites();
+  void make_pipelines_for_layers();
+  void refresh_layer_groups();
+  void publish_cached(FrameResources& resources);
+  void prepare_backdrops();
+  std::shared_ptr<vk::BindGroup> page_group(const PageRun& run, const LayerTarget* layer) const;
+  std::shared_ptr<vk::RenderPipeline> pipeline_for(vk::TextureFormat format) const;
+
+  void draw_layers(vk::CommandEncoder& encoder, std::optional<vk::TimestampWrites> timestamps);
+  void draw_scopes(Ctx& ctx, vk::TextureFormat format, std::uint32_t start, std::uint32_t end,
+                   std::optional<std::size_t> layer);
+  void draw_run(Ctx& ctx, vk::TextureFormat format, std::uint32_t start, std::uint32_t end, bool final_run,
+                std::optional<std::size_t> layer);
+  void draw_instances(vk::RenderPass& pass, vk::TextureFormat format, std::uint32_t start, std::uint32_t end,
+                      std::optional<std::size_t> layer);
+
+  gpu::GpuContext context_;
+  std::uint64_t serial_ = 0;
+  // Pipelines.
+  std::shared_ptr<vk::ShaderModule> vertex_module_;
+  std::shared_ptr<vk::ShaderModule> fragment_module_;
+  std::string vertex_entry_;
+  std::string fragment_entry_;
+  std::shared_ptr<vk::BindGroupLayout> group_layout_;
+  std::shared_ptr<vk::PipelineLayout> pipeline_layout_;
+  std::shared_ptr<vk::Buffer> globals_;
+  std::uint64_t projection_offset_ = 32;
+  std::shared_ptr<vk::Texture> glyph_atlas_;
+  std::shared_ptr<vk::Texture> image_atlas_;
+  std::shared_ptr<vk::BindGroup> default_group_;
+  vk::TextureFormat format_;
+  std::shared_ptr<vk::RenderPipeline> pipeline_;
+  bool srgb_encode_ = false;
+  std::vector<FormatPipeline> other_formats_;
+  std::vector<FormatPipeline> composite_pipelines_;
+  std::shared_ptr<vk::RenderPipeline> dissolve_;     // the renderer's vertex entry
+  std::shared_ptr<vk::RenderPipeline> dissolve_vs_;  // "vs"
+  // Preparation.
+  std::shared_ptr<gpu::StagingBelt> belt_;
+  std::optional<std::uint64_t> belt_epoch_;
+  std::optional<std::uint64_t> image_epoch_;
+  std::vector<GlyphEntry> glyph_pages_;  // further pages
+  std::vector<ImageEntry> image_pages_;
+  std::uint64_t generation_ = 1;  // targets start at 0, so their groups are built once
+  std::shared_ptr<vk::Buffer> instances_;
+  std::uint32_t capacity_ = INITIAL_INSTANCE_CAPACITY;
+  std::vector<Instance> mirror_;
+  std::uint32_t count_ = 0;
+  std::uint32_t width_ = 0, height_ = 0;
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> viewport_;
+  std::optional<bool> flags_;
+  bool scan_valid_ = false;
+  bool has_layers_ = false;
+  std::vector<PageRun> runs_;
+  std::vector<EffectRecord> effects_;
+  std::vector<LayerScope> scopes_;
+  std::vector<std::size_t> stack_;
+  std::vector<std::optional<LayerTarget>> targets_;
+  std::vector<LayerTarget> pool_;
+  std::uint64_t frame_ = 0;
+  std::uint64_t created_ = 0;
+  std::uint64_t taken_bytes_ = 0;
+  bool had_scopes_ = false;
+  std::vector<Backdrop> backdrops_;
+  // Measures.
+  std::uint64_t uploaded_instance_bytes_ = 0;
+  std::uint32_t draw_calls_ = 0;
+};
+
+}  // namespace kelp::render

@@ -1,0 +1,344 @@
+#include "kelp/render/renderer.h"
+
+#include <gtest/gtest.h>
+
+#include "kelp/gpu/testing/gpu_test.h"
+#include "kelp/render/testing/flat_renderer.h"
+
+namespace kelp::render {
+namespace {
+
+Instance rect(float x, float y, float w, float h, Vec4 fill) {
+  return Instance{.rect = {x, y, w, h}, .fill = fill, .params = {0, 0, 0, 1}, .clip = CLIP_UNBOUNDED};
+}
+
+Instance glyph(float page) {
+  Instance g = rect(0, 0, 1, 1, {1, 1, 1, 1});
+  g.params = {0, 2, page, 1};
+  return g;
+}
+
+Instance image(float page) {
+  Instance i = rect(0, 0, 1, 1, {1, 1, 1, 1});
+  i.params = {page, 7, 0, 0};
+  return i;
+}
+
+Instance layer(Vec4 rect_, float opacity, Vec4 clip = CLIP_UNBOUNDED) {
+  return Instance{.rect = rect_, .fill = {0, 0, 0, opacity}, .params = {0, 8, 0, 0}, .clip = clip};
+}
+
+Instance end() { return Instance{.params = {0, 9, 0, 0}}; }
+
+class RendererTest : public ::testing::Test {
+ protected:
+  const gpu::GpuContext& ctx = gpu::testing::context();
+  std::unique_ptr<Renderer> renderer = testing::flat_renderer(vk::TextureFormat::Rgba8Unorm);
+  FrameResources resources;
+
+  void prepare(const std::vector<Instance>& instances, std::uint32_t w = 64, std::uint32_t h = 32) {
+    renderer->prepare(resources, instances, w, h);
+  }
+
+  // Draws a frame into a fresh offscreen target cleared to transparent and returns its pixels.
+  std::vector<std::uint8_t> draw(const std::vector<Instance>& instances, std::uint32_t w = 64, std::uint32_t h = 32,
+                                 std::vector<std::string>* passes = nullptr) {
+    prepare(instances, w, h);
+    const gpu::OffscreenTarget target = renderer->offscreen_target(w, h, vk::TextureFormat::Rgba8Unorm);
+    vk::CommandEncoder encoder(ctx.device, "frame");
+    renderer->render(encoder, target.view, vk::LoadClear{});
+    if (passes != nullptr) *passes = encoder.pass_labels();
+    target.encode_copy(encoder);
+    EXPECT_TRUE(renderer->submit(*ctx.queue, std::move(encoder)));
+    return target.read_pixels(ctx);
+  }
+
+  static std::array<int, 4> at(const std::vector<std::uint8_t>& pixels, std::uint32_t w, std::uint32_t x,
+                               std::uint32_t y) {
+    const std::size_t i = (static_cast<std::size_t>(y) * w + x) * 4;
+    return {pixels[i], pixels[i + 1], pixels[i + 2], pixels[i + 3]};
+  }
+};
+
+TEST_F(RendererTest, OnlyChangedInstancesAreUploaded) {
+  std::vector<Instance> frame;
+  for (int i = 0; i < 300; ++i) frame.push_back(rect(static_cast<float>(i % 60), 0, 2, 2, {0, 0, 1, 1}));
+  prepare(frame);
+  EXPECT_EQ(renderer->uploaded_instance_bytes(), 300u * 128u);
+  const auto runs = renderer->page_runs();
+
+  auto uploaded = [&](const std::vector<Instance>& next) {
+    const auto before = renderer->uploaded_instance_bytes();
+    prepare(next);
+    return renderer->uploaded_instance_bytes() - before;
+  };
+  EXPECT_EQ(uploaded(frame), 0u);
+  EXPECT_TRUE(renderer->scan_valid());
+  EXPECT_EQ(renderer->page_runs(), runs);
+
+  frame[150].fill = {1, 0, 0, 1};
+  EXPECT_EQ(uploaded(frame), 128u);
+  EXPECT_TRUE(renderer->scan_valid());
+
+  frame[10].params.y = 5;  // a kind change is a change of structure
+  frame[12].fill = {1, 1, 0, 1};
+  prepare(frame);
+  EXPECT_TRUE(renderer->scan_valid());  // scanned again in the same preparation
+  EXPECT_EQ(uploaded(frame), 0u);
+}
+
+TEST_F(RendererTest, GrowingPastTheCapacityUploadsEverything) {
+  std::vector<Instance> frame(256, rect(0, 0, 1, 1, {1, 1, 1, 1}));
+  prepare(frame);
+  EXPECT_EQ(renderer->instance_capacity(), 256u);
+  frame.push_back(rect(1, 1, 1, 1, {1, 1, 1, 1}));
+  const auto before = renderer->uploaded_instance_bytes();
+  prepare(frame);
+  EXPECT_EQ(renderer->instance_capacity(), 512u);
+  EXPECT_EQ(renderer->uploaded_instance_bytes() - before, 257u * 128u);
+}
+
+TEST_F(RendererTest, PageRunsFollowAtlasPages) {
+  struct Case {
+    std::vector<Instance> stream;
+    std::vector<PageRun> runs;
+  };
+  const Instance r = rect(0, 0, 1, 1, {1, 1, 1, 1});
+  const Case cases[] = {
+      {{r, glyph(0), r}, {{0, 3, 0, 0}}},
+      {{glyph(0), glyph(1), glyph(0), glyph(1)}, {{0, 1, 0, 0}, {1, 2, 1, 0}, {2, 3, 0, 0}, {3, 4, 1, 0}}},
+      {{image(2), glyph(0), image(2), r}, {{0, 4, 0, 2}}},
+      {{r, image(1), glyph(2)}, {{0, 1, 0, 0}, {1, 2, 0, 1}, {2, 3, 1, 1}}},
+      {{}, {}},
+  };
+  for (const auto& c : cases) {
+    prepare(c.stream);
+    EXPECT_EQ(renderer->page_runs(), c.runs);
+  }
+}
+
+TEST_F(RendererTest, RectsArePaintedWhereTheyLie) {
+  const auto pixels = draw({rect(4, 2, 8, 4, {0, 0.5f, 0, 0.5f}), rect(30, 10, 2, 2, {1, 0, 0, 1})});
+  EXPECT_EQ(at(pixels, 64, 4, 2), (std::array<int, 4>{0, 128, 0, 128}));
+  EXPECT_EQ(at(pixels, 64, 11, 5), (std::array<int, 4>{0, 128, 0, 128}));
+  EXPECT_EQ(at(pixels, 64, 12, 5), (std::array<int, 4>{0, 0, 0, 0}));
+  EXPECT_EQ(at(pixels, 64, 31, 11), (std::array<int, 4>{255, 0, 0, 255}));
+  EXPECT_EQ(at(pixels, 64, 0, 31), (std::array<int, 4>{0, 0, 0, 0}));
+}
+
+TEST_F(RendererTest, IsolatedGroupTargetIsRoundedTo64) {
+  prepare({layer({10, 5, 70, 20}, 0.5f), rect(10, 5, 70, 20, {1, 0, 0, 1}), end()}, 200, 100);
+  ASSERT_EQ(renderer->targets().size(), 1u);
+  const auto& target = renderer->targets()[0];
+  ASSERT_TRUE(target.has_value());
+  EXPECT_EQ(target->texture->width(), 128u);
+  EXPECT_EQ(target->texture->height(), 64u);
+  EXPECT_EQ(target->texture->label(), "isolated group");
+  EXPECT_EQ(target->projection->label(), "layer projection");
+  // The target rectangle: content bounds grown by a pixel for the anti-aliased edge.
+  const LayerScope& scope = renderer->scopes()[0];
+  EXPECT_EQ(scope.layer, (Vec4{9, 4, 72, 22}));
+  EXPECT_EQ(renderer->memory_stats().targets, 1u);
+}
+
+TEST_F(RendererTest, PlainScopeAtFullOpacityIsDrawnInline) {
+  std::vector<std::string> passes;
+  const auto pixels = draw({layer({0, 0, 10, 10}, 1.0f), rect(0, 0, 10, 10, {1, 0, 0, 1}), end(),
+                            rect(20, 0, 4, 4, {0, 0, 1, 1})},
+                           64, 32, &passes);
+  EXPECT_FALSE(renderer->targets()[0].has_value());
+  EXPECT_EQ(passes, std::vector<std::string>{"frame"});
+  EXPECT_EQ(at(pixels, 64, 4, 4), (std::array<int, 4>{255, 0, 0, 255}));
+  EXPECT_EQ(at(pixels, 64, 21, 1), (std::array<int, 4>{0, 0, 255, 255}));
+}
+
+// A clipped scope is isolated; its composite clips what it lands.
+TEST_F(RendererTest, ClippedScopeGetsATargetAndIsClipped) {
+  std::vector<std::string> passes;
+  const auto pixels = draw({layer({0, 0, 10, 10}, 1.0f, {0, 0, 5, 32}), rect(0, 0, 10, 10, {1, 0, 0, 1}), end()},
+                           64, 32, &passes);
+  EXPECT_TRUE(renderer->targets()[0].has_value());
+  EXPECT_EQ(passes, (std::vector<std::string>{"isolated group", "frame"}));
+  EXPECT_EQ(at(pixels, 64, 4, 4), (std::array<int, 4>{255, 0, 0, 255}));
+  EXPECT_EQ(at(pixels, 64, 6, 4), (std::array<int, 4>{0, 0, 0, 0}));
+}
+
+TEST_F(RendererTest, NestedGroupsCompositeInnermostFirst) {
+  std::vector<std::string> passes;
+  const auto pixels = draw({layer({0, 0, 16, 16}, 0.5f), layer({0, 0, 16, 16}, 0.5f), rect(2, 2, 8, 8, {1, 0, 0, 1}),
+                            end(), end(), rect(40, 0, 4, 4, {0, 1, 0, 1})},
+                           64, 32, &passes);
+  EXPECT_EQ(passes, (std::vector<std::string>{"isolated group", "isolated group", "frame"}));
+  const auto p = at(pixels, 64, 5, 5);
+  EXPECT_NEAR(p[0], 64, 1);
+  EXPECT_NEAR(p[3], 64, 1);
+  EXPECT_EQ(at(pixels, 64, 12, 12), (std::array<int, 4>{0, 0, 0, 0}));
+  EXPECT_EQ(at(pixels, 64, 41, 1), (std::array<int, 4>{0, 255, 0, 255}));
+}
+
+TEST_F(RendererTest, ScopeOfOpacityZeroDrawsNothing) {
+  const auto pixels = draw({layer({0, 0, 16, 16}, 0.0f), rect(0, 0, 8, 8, {1, 0, 0, 1}), end()});
+  EXPECT_FALSE(renderer->targets()[0].has_value());
+  EXPECT_EQ(at(pixels, 64, 2, 2), (std::array<int, 4>{0, 0, 0, 0}));
+}
+
+TEST_F(RendererTest, EmptyFrameStillClears) {
+  prepare({});
+  const gpu::OffscreenTarget target = renderer->offscreen_target(8, 8, vk::TextureFormat::Rgba8Unorm);
+  vk::CommandEncoder encoder(ctx.device, "frame");
+  renderer->render_to_view(encoder, target.view, {0, 0, 1, 1});
+  target.encode_copy(encoder);
+  ASSERT_TRUE(renderer->submit(*ctx.queue, std::move(encoder)));
+  const auto pixels = target.read_pixels(ctx);
+  EXPECT_EQ(at(pixels, 8, 7, 7), (std::array<int, 4>{0, 0, 255, 255}));
+}
+
+// Nested blurred scopes over a frame wider than the device allows a texture to be:
+// every isolated target stays within the largest side, so no invalid texture is asked for.
+TEST_F(RendererTest, IsolatedTargetsAreCappedAtTheLargestSide) {
+  const std::uint32_t huge = ctx.device->adapter().info.limits.max_texture_dimension_2d;
+  std::vector<Instance> frame;
+  for (int i = 0; i < 3; ++i) {
+    Instance l = layer({0, 0, static_cast<float>(huge), 100}, 0.5f);
+    l.params.z = 64;  // blur sigma: a 192 px margin at each level
+    frame.push_back(l);
+  }
+  frame.push_back(rect(-500, 0, static_cast<float>(huge) + 1000, 50, {1, 0, 0, 1}));
+  for (int i = 0; i < 3; ++i) frame.push_back(end());
+  const auto errors = ctx.device->error_count();
+  prepare(frame, huge, 100);
+  EXPECT_EQ(ctx.device->error_count(), errors);
+  for (const auto& t : renderer->targets()) {
+    ASSERT_TRUE(t.has_value());
+    EXPECT_LE(t->texture->width(), renderer->largest_side());
+    EXPECT_LE(t->texture->height(), renderer->largest_side());
+  }
+}
+
+TEST_F(RendererTest, ScopeErrorsStopTheProgram) {
+  EXPECT_DEATH(prepare({rect(0, 0, 1, 1, {1, 1, 1, 1}), layer({0, 0, 1, 1}, 0.5f), end(), end()}),
+               "unbalanced layer end");
+  EXPECT_DEATH(prepare({layer({0, 0, 1, 1}, 0.5f), rect(0, 0, 1, 1, {1, 1, 1, 1})}), "unclosed layer scope");
+}
+
+TEST_F(RendererTest, DrawRangeMustNotSplitAScope) {
+  prepare({layer({0, 0, 4, 4}, 0.5f), rect(0, 0, 1, 1, {1, 1, 1, 1}), end(), rect(0, 0, 1, 1, {1, 1, 1, 1})});
+  const gpu::OffscreenTarget target = renderer->offscreen_target(8, 8, vk::TextureFormat::Rgba8Unorm);
+  EXPECT_DEATH(
+      {
+        vk::CommandEncoder encoder(ctx.device, "frame");
+        vk::RenderPass pass = encoder.begin_render_pass({.label = "frame", .view = target.view});
+        renderer->draw_range(pass, vk::TextureFormat::Rgba8Unorm, 1, 4);
+      },
+      "draw_range must not split a layer scope");
+}
+
+// In a release build a GPU error or a lost device is reported once and the frames it
+// touches are dropped; the process goes on and later frames draw again.
+TEST(RendererErrors, ReportedOnceAndTheFrameDropped) {
+#ifdef NDEBUG
+  EXPECT_EQ(gpu::testing::context().device->error_policy(), vk::ErrorPolicy::ReportOnce);
+#endif
+  (void)gpu::testing::context();  // validation messages fail the test here too
+  auto made = gpu::init(gpu::shared(), nullptr, 0, 0, false);
+  ASSERT_TRUE(made.has_value());
+  const gpu::GpuContext ctx = *made;
+  ctx.device->set_error_policy(vk::ErrorPolicy::ReportOnce);
+  {
+    Renderer renderer(ctx, vk::TextureFormat::Rgba8Unorm, testing::flat_uber());
+    FrameResources resources;
+    const gpu::OffscreenTarget target = renderer.offscreen_target(8, 8, vk::TextureFormat::Rgba8Unorm);
+    const std::vector<Instance> frame{rect(0, 0, 4, 4, {1, 0, 0, 1})};
+    auto draw_frame = [&](bool with_error) {
+      renderer.prepare(resources, frame, 8, 8);
+      vk::CommandEncoder encoder(ctx.device, "frame");
+      if (with_error) {
+        // A texture no device can hold: the GPU layer reports it.
+        vk::Texture impossible(ctx.device, {.label = "impossible", .width = 1u << 30, .height = 1,
+                                            .usage = vk::texture_usage::TEXTURE_BINDING});
+      }
+      renderer.render(encoder, target.view, vk::LoadClear{});
+      return renderer.submit(*ctx.queue, std::move(encoder));
+    };
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(draw_frame(true));
+    EXPECT_TRUE(draw_frame(false));
+    EXPECT_FALSE(draw_frame(true));
+    ctx.device->mark_lost("device lost");
+    EXPECT_FALSE(draw_frame(false));
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err,
+              "kelp: GPU error: texture \"impossible\" of 1073741824 x 1 is outside the device's limits; frames that "
+              "meet it are dropped\n");
+  }
+  ctx.device->poll(true);
+}
+
+}  // namespace
+}  // namespace kelp::render
+
+namespace kelp::render {
+namespace {
+
+// Glyph atlas pages: dirty rows are taken and cleared, further pages get textures.
+TEST_F(RendererTest, GlyphAtlasDirtyRowsAreTaken) {
+  text::GlyphAtlas atlas;
+  resources.atlas = &atlas;
+  std::vector<std::uint8_t> mask(4 * 4, 200);
+  ASSERT_TRUE(text::atlas::allocate(atlas, 4, 4, mask, 0, 0).has_value());
+  ASSERT_TRUE(atlas.page(0).dirty_rows.has_value());
+  prepare({glyph(0)});
+  EXPECT_FALSE(atlas.page(0).dirty_rows.has_value());
+  const auto pending = renderer->belt()->pending();
+  const auto uploads = std::count_if(pending.begin(), pending.end(), [](const gpu::PendingCopy& c) {
+    const auto* t = std::get_if<gpu::TextureCopy>(&c);
+    return t != nullptr && t->target->label() == "glyph atlas";
+  });
+  EXPECT_EQ(uploads, 1);
+}
+
+// A cached layer whose keys match a pooled target is composited from it without drawing
+// its contents again; a new content key draws it again.
+TEST_F(RendererTest, CachedLayerIsReusedWhileItsKeysMatch) {
+  auto cached = [](float content) {
+    Instance l{.rect = {0, 0, 20, 10}, .radii = {7, 0, 0, 0}, .fill = {0, 0, 0, 1}, .params = {0, 8, 0, 1},
+               .uv = {content, 0, 0, 0}, .clip = CLIP_UNBOUNDED};
+    return l;
+  };
+  const std::vector<Instance> frame{cached(1), rect(0, 0, 20, 10, {1, 0, 0, 1}), end()};
+  std::vector<std::string> passes;
+  draw(frame, 64, 32, &passes);
+  EXPECT_EQ(passes, (std::vector<std::string>{"isolated group", "frame"}));
+  EXPECT_EQ(resources.retained_layers.at(7), 1u);
+  const auto texture = renderer->targets()[0]->texture;
+  const auto pixels = draw(frame, 64, 32, &passes);
+  EXPECT_EQ(passes, std::vector<std::string>{"frame"});
+  EXPECT_FALSE(renderer->scopes()[0].isolated);
+  EXPECT_EQ(renderer->targets()[0]->texture, texture);
+  EXPECT_EQ(at(pixels, 64, 5, 5), (std::array<int, 4>{255, 0, 0, 255}));
+  draw({cached(2), rect(0, 0, 20, 10, {1, 0, 0, 1}), end()}, 64, 32, &passes);
+  EXPECT_EQ(passes, (std::vector<std::string>{"isolated group", "frame"}));
+  EXPECT_EQ(renderer->targets()[0]->texture, texture);
+  EXPECT_EQ(resources.retained_layers.at(7), 2u);
+}
+
+TEST_F(RendererTest, ImagePagesGetTexturesAndDirtyRowsUpload) {
+  std::vector<ImagePage> pages(2);
+  pages[1] = ImagePage{.pixels = std::vector<std::uint8_t>(16 * 8 * 4, 255), .dirty = true, .dirty_start = 0,
+                       .dirty_end = 8, .width = 16, .height = 8};
+  renderer->upload_images(pages);
+  EXPECT_FALSE(pages[1].dirty);
+  pages[1].dirty = true;
+  pages[1].dirty_start = 2;
+  pages[1].dirty_end = 4;
+  renderer->upload_images(pages);
+  const auto pending = renderer->belt()->pending();
+  ASSERT_FALSE(pending.empty());
+  const auto& copy = std::get<gpu::TextureCopy>(pending.back());
+  EXPECT_EQ(copy.first_row, 2u);
+  EXPECT_EQ(copy.rows, 2u);
+  EXPECT_EQ(copy.target->label(), "image atlas");
+}
+
+}  // namespace
+}  // namespace kelp::render
