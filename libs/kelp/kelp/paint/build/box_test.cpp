@@ -41,7 +41,7 @@ Border solid_border(float width) {
 
 TEST(BoxInstances, BorderOnlyRingsSplitIntoBandsWhenLarge) {
   std::vector<render::Instance> big, small;
-  push_box(big, box_at(300, 200), {.border = solid_border(1)});
+  push_box(big, box_at(300, 200), {.colours = {.folded = true}, .border = solid_border(1)});
   ASSERT_EQ(big.size(), 4u);
   // m = 0 radii + 1 border + 0.5 + 1 = 2.5; grow 2 * 0 + 1 = 1.
   EXPECT_EQ(big[0].uv, (Vec4{-1, -1, -301, 2.5f}));
@@ -49,7 +49,7 @@ TEST(BoxInstances, BorderOnlyRingsSplitIntoBandsWhenLarge) {
   EXPECT_EQ(big[2].uv, (Vec4{297.5f, 2.5f, -301, 197.5f}));
   EXPECT_EQ(big[3].uv, (Vec4{-1, 197.5f, -301, 201}));
   for (const auto& b : big) EXPECT_EQ(b.params, (Vec4{1, 0, 0, 1}));
-  push_box(small, box_at(50, 50), {.border = solid_border(1)});
+  push_box(small, box_at(50, 50), {.colours = {.folded = true}, .border = solid_border(1)});
   ASSERT_EQ(small.size(), 1u);
   EXPECT_EQ(small[0].uv, Vec4{});
 }
@@ -58,7 +58,7 @@ TEST(BoxInstances, PerSideOrBottomColourBordersAreNeverBanded) {
   std::vector<render::Instance> out;
   Border b = solid_border(1);
   b.per_side = true;
-  push_box(out, box_at(300, 200), {.border = b});
+  push_box(out, box_at(300, 200), {.colours = {.folded = true}, .border = b});
   EXPECT_EQ(out.size(), 1u);
 }
 

@@ -372,8 +372,9 @@ void paint_node(Walk& w, std::size_t i) {
                   .gpu_springs = in.gpu_springs});
 
   // What the children inherit.
-  const bool shift_kept = true;
-  st.snap_reference = (snap_word && shift_kept && paints_a_box(n)) ? reference : std::nullopt;
+  // No step here shifts the children (scrolling does), so a snapped box hands on its
+  // reference whenever it paints one.
+  st.snap_reference = (snap_word && paints_a_box(n)) ? reference : std::nullopt;
   st.snap_layer = 0;
   st.opacity = op.node_opacity;
   st.layer_opacity = group.opened ? 1.0f : std::clamp(st.layer_opacity * op.passed_on, 0.0f, 1.0f);

@@ -32,6 +32,7 @@ struct View {
     return n.props.decoration.make_mut();
   }
   BuildInputs inputs(float scale) {
+    scene.rebuild_order();
     scene.resolve();
     return {.nodes = nodes, .scene = &scene, .scale = scale, .viewport = {200, 100}};
   }
@@ -214,6 +215,29 @@ TEST(Build, ClippingParentClipsItsChildren) {
   build(v.inputs(1), t);
   ASSERT_EQ(t.list.instances.size(), 1u);
   EXPECT_EQ(t.list.instances[0].clip, (Vec4{0, 0, 100, 100}));
+}
+
+TEST(Build, AnchoredNodeDrawnBelowItsAnchor) {
+  View v;
+  v.add(1, std::nullopt, {0, 0, 200, 100});
+  v.add(2, 0, {20, 20, 60, 40}).key = "btn";
+  FlatNode& pop = v.add(3, 0, {0, 0, 50, 30});
+  commit::visual_mut(pop).anchor = {.key = "btn", .gap = 4, .side = kelp_layout::anchor::kBottom};
+  PaintTables t;
+  build(v.inputs(1), t);
+  EXPECT_EQ(t.drawn_rect[2], (DrawnRect{20, 44, 50, 30}));
+}
+
+TEST(Build, RootUnderAViewOffsetStartsShifted) {
+  View v;
+  v.add(1, std::nullopt, {0, 120, 100, 150}).props.background = {1, 1, 1, 1};
+  BuildInputs in = v.inputs(1);
+  in.view_offset_y = 120;
+  PaintTables t;
+  build(in, t);
+  EXPECT_EQ(t.states[0].translation, (std::array<float, 2>{0, -120}));
+  EXPECT_EQ(t.states[0].layout_shift, (std::array<float, 2>{0, -120}));
+  EXPECT_EQ(t.drawn_rect[0], (DrawnRect{0, 0, 100, 30}));
 }
 
 }  // namespace

@@ -66,8 +66,10 @@ ClipOutcome apply_clip(Stream& out, LayerScopeStack& stack, PaintState& st, cons
   merge_fades(st.child_clip, st.clip.fades, st.clip.origin);
 
   if (st.pending_rounded_clip) {
+    // The rounding matters only where the node draws: the region tested is the
+    // intersection narrowed to the node's own rectangle.
     const Vec4 i = intersect(st.clip.rect, st.pending_rounded_clip->rect);
-    if (sees_no_rounding(i, st.pending_rounded_clip->rect, st.pending_rounded_clip->radii)) {
+    if (sees_no_rounding(intersect(i, in.node_rect), st.pending_rounded_clip->rect, st.pending_rounded_clip->radii)) {
       st.clip.rect = i;
       st.pending_rounded_clip.reset();
     }
