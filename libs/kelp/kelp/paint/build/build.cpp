@@ -363,13 +363,28 @@ void paint_node(Walk& w, std::size_t i) {
       in.content->paint(i, cx, in.selected_ranges, out.cached_instances, out.list.instances);
     }
   }
+  std::optional<TextOverflow> overflow;
+  if (n.text && n.text_layout) {
+    overflow = TextOverflow{.box = snapped,
+                            .device_box = g.device_rect,
+                            .scale = g.total_scale,
+                            .device_scale = ds,
+                            .paddings = {n.insets.left, n.insets.top, n.insets.right, n.insets.bottom},
+                            .layout_width = n.text_layout->width,
+                            .node_width = n.width(),
+                            .font_size = n.text->style.size,
+                            .fade_factor = n.text->fade_length,
+                            .fade = n.text->fade != 0,
+                            .end_aligned = n.text->align == el::TextAlign::end};
+  }
   finish_content(out.list, out.spring_ids,
                  {.first_instance = first_instance,
                   .first_surface = first_surface,
                   .clip = st.clip,
                   .pending_rounded_clip = st.pending_rounded_clip,
                   .spring_node = st.spring_node,
-                  .gpu_springs = in.gpu_springs});
+                  .gpu_springs = in.gpu_springs,
+                  .text = overflow});
 
   // What the children inherit.
   // No step here shifts the children (scrolling does), so a snapped box hands on its

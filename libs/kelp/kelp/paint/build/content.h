@@ -53,6 +53,29 @@ class ContentPainter {
                      std::uint64_t& cached_instances, std::vector<render::Instance>& out) = 0;
 };
 
+
+// A single-line text that may not fit its box: its glyphs are clipped to the padding
+// box and, with the fade option, faded out at the cut end.
+struct TextOverflow {
+  Vec4 box;         // snapped corners, device pixels
+  Vec4 device_box;  // corners before snapping
+  float scale = 1;  // the node's total scale
+  float device_scale = 1;
+  std::array<float, 4> paddings{};  // left, top, right, bottom, points
+  float layout_width = 0;           // device pixels at scale 1
+  float node_width = 0;             // points
+  float font_size = 0;              // points
+  float fade_factor = 0;            // fade length in font sizes
+  bool fade = false;
+  bool clip_trigger = false;
+  bool end_aligned = false;
+};
+
+// Clips (and fades) the glyph instances from `first_instance` on; other kinds keep the
+// node's words.
+void clip_overflowing_text(std::vector<render::Instance>& instances, std::size_t first_instance, const ClipSet& clip,
+                           const TextOverflow& text);
+
 struct Finishing {
   std::size_t first_instance = 0;  // the node's own instances start here
   std::size_t first_surface = 0;
@@ -60,6 +83,7 @@ struct Finishing {
   std::optional<RoundedClip> pending_rounded_clip;
   std::uint32_t spring_node = 0;
   bool gpu_springs = false;
+  std::optional<TextOverflow> text;  // a single-line text that may be cut
 };
 
 // Stamps the node's clip and fade words on its own instances (the clip lane stays as
