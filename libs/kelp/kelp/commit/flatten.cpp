@@ -86,7 +86,7 @@ NodeIdentity node_id_for_path(std::string_view path, std::uint32_t new_index, Fl
     const FlatNode& p = cx.previous[cx.cursor];
     if (node_free(p) && p.key_path == path) return take(cx.cursor);
   }
-  if (auto known = cx.path_map.find(std::string(path)); known != cx.path_map.end()) {
+  if (auto known = cx.path_map.find(path); known != cx.path_map.end()) {
     const NodeId id = known->second;
     if (matchable) {
       if (auto at = cx.id_map.find(id); at != cx.id_map.end() && at->second < limit) {

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,7 +21,12 @@
 
 namespace kelp::commit {
 
-using PathMap = std::unordered_map<std::string, NodeId>;
+// Key paths hash without building a string from a borrowed path.
+struct PathHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view path) const noexcept { return std::hash<std::string_view>{}(path); }
+};
+using PathMap = std::unordered_map<std::string, NodeId, PathHash, std::equal_to<>>;
 using IdMap = std::unordered_map<NodeId, std::uint32_t>;
 
 // What a memoised subtree inherits from above it. Two environments are equal

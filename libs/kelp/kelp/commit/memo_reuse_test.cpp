@@ -66,14 +66,15 @@ TEST(MemoReuse, AnyDifferenceRebuilds) {
     El (*change)(El);
     bool inert_parent;
     std::size_t runs;
+    bool placed;  // the table knows where the subtree lies after the commit
   };
   const Case cases[] = {
-      {"unchanged", 0.5f, [](El e) { return e; }, false, 1},
-      {"opacity", 0.5f, [](El e) { return std::move(e).opacity(0.4f); }, false, 0},
-      {"NaN opacity", nan, [](El e) { return e; }, false, 0},
-      {"inherited inert", 0.5f, [](El e) { return e; }, true, 0},
-      {"anchor", 0.5f, [](El e) { return std::move(e).anchored({.key = "x"}); }, false, 0},
-      {"key", 0.5f, [](El e) { return std::move(e).key("other"); }, false, 0},
+      {"unchanged", 0.5f, [](El e) { return e; }, false, 1, true},
+      {"opacity", 0.5f, [](El e) { return std::move(e).opacity(0.4f); }, false, 0, false},
+      {"NaN opacity", nan, [](El e) { return e; }, false, 0, false},
+      {"inherited inert", 0.5f, [](El e) { return e; }, true, 0, true},
+      {"anchor", 0.5f, [](El e) { return std::move(e).anchored({.key = "x"}); }, false, 0, false},
+      {"key", 0.5f, [](El e) { return std::move(e).key("other"); }, false, 0, false},
   };
   for (const Case& c : cases) {
     Window w;
@@ -81,6 +82,7 @@ TEST(MemoReuse, AnyDifferenceRebuilds) {
     w.commit(El::column().child(El(cached)));
     w.commit(El::column().child(c.change(El(cached))), c.inert_parent);
     EXPECT_EQ(w.last.runs.size(), c.runs) << c.what;
+    EXPECT_EQ(w.r.placements.map.contains(1), c.placed) << c.what;
   }
 }
 

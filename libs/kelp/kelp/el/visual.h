@@ -42,11 +42,9 @@ struct GrowthSpec {
   bool operator==(const GrowthSpec&) const = default;
 };
 
-// A stack whose rows' extents the apply animates; only its presence matters
-// to the commit, the follower step reads its settings.
+// Marks a stack whose rows' extents the apply animates; only its presence
+// matters to the commit. The follower step adds its settings.
 struct FollowSpec {
-  float duration = 0.3f;
-  float bounce = 0.0f;
   bool operator==(const FollowSpec&) const = default;
 };
 
