@@ -6,10 +6,10 @@ namespace kelp::gpu {
 namespace {
 
 const std::uint32_t vertex_words[] = {
-#include "straight_alpha_vs.spv.inc"
+#include <straight_alpha_vs.spv.inc>
 };
 const std::uint32_t fragment_words[] = {
-#include "straight_alpha_fs.spv.inc"
+#include <straight_alpha_fs.spv.inc>
 };
 
 }  // namespace

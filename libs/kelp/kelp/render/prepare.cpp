@@ -35,11 +35,11 @@ void Renderer::prepare(FrameResources& resources, std::span<const Instance> inst
                        std::uint32_t height) {
   gpu::StagingBelt& staging = this->staging();
   if (belt_epoch_ != staging.epoch()) {
-    // Staged data may never have reached the GPU: upload everything again.
-    const bool first = !belt_epoch_.has_value();
+    // Staged data may never have reached the GPU (or, on the first frame, nothing was
+    // uploaded yet while the atlas may already hold glyphs): upload everything again.
     belt_epoch_ = staging.epoch();
     forget_uploads();
-    if (!first && resources.atlas != nullptr) {
+    if (resources.atlas != nullptr) {
       for (std::size_t i = 0; i < resources.atlas->page_count(); ++i) {
         resources.atlas->page(i).dirty_rows = text::RowRange{0, GLYPH_PAGE_SIDE};
       }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "kelp/gpu/testing/gpu_test.h"
 #include "kelp/render/testing/flat_renderer.h"
 
@@ -289,6 +291,15 @@ TEST_F(RendererTest, GlyphAtlasDirtyRowsAreTaken) {
   ASSERT_TRUE(atlas.page(0).dirty_rows.has_value());
   prepare({glyph(0)});
   EXPECT_FALSE(atlas.page(0).dirty_rows.has_value());
+  // A renderer's first frame uploads whole pages: rows taken earlier by another reader count too.
+  std::size_t rows = 0;
+  for (const auto& c : renderer->belt()->pending()) {
+    if (const auto* t = std::get_if<gpu::TextureCopy>(&c)) rows += t->rows;
+  }
+  EXPECT_EQ(rows, GLYPH_PAGE_SIDE);
+  renderer->belt()->flush();
+  ASSERT_TRUE(text::atlas::allocate(atlas, 4, 4, mask, 0, 0).has_value());
+  prepare({glyph(0)});
   const auto pending = renderer->belt()->pending();
   const auto uploads = std::count_if(pending.begin(), pending.end(), [](const gpu::PendingCopy& c) {
     const auto* t = std::get_if<gpu::TextureCopy>(&c);
@@ -338,6 +349,47 @@ TEST_F(RendererTest, ImagePagesGetTexturesAndDirtyRowsUpload) {
   EXPECT_EQ(copy.first_row, 2u);
   EXPECT_EQ(copy.rows, 2u);
   EXPECT_EQ(copy.target->label(), "image atlas");
+}
+
+}  // namespace
+}  // namespace kelp::render
+
+namespace kelp::render {
+namespace {
+
+// A dissolve layer accumulates additively and its composite clamps to 0..1.
+TEST_F(RendererTest, DissolveLayerAddsAndClamps) {
+  Instance dissolve = layer({0, 0, 16, 16}, 1.0f);
+  dissolve.params.x = 1;
+  const Vec4 red{0.6f, 0, 0, 0.6f};
+  const auto added = draw({dissolve, rect(0, 0, 8, 8, red), rect(0, 0, 8, 8, red), end()});
+  EXPECT_EQ(at(added, 64, 2, 2), (std::array<int, 4>{255, 0, 0, 255}));
+  const auto over = draw({layer({0, 0, 16, 16}, 0.5f), rect(0, 0, 8, 8, red), rect(0, 0, 8, 8, red), end()});
+  EXPECT_NEAR(at(over, 64, 2, 2)[0], 107, 1);  // (0.6 + 0.6 x 0.4) x 0.5
+}
+
+// With an isolated group, the beginning timestamp lands on its pass and the end on the
+// main pass; both resolve.
+TEST_F(RendererTest, TimestampWritesSpanTheFrame) {
+  if ((ctx.device->web_features() & vk::FEATURE_TIMESTAMP_QUERY) == 0) GTEST_FAIL() << "no timestamp queries";
+  prepare({layer({0, 0, 16, 16}, 0.5f), rect(0, 0, 8, 8, {1, 0, 0, 1}), end()});
+  auto queries = std::make_shared<vk::QuerySet>(ctx.device, "frame timestamps", 2);
+  auto resolved = std::make_shared<vk::Buffer>(
+      ctx.device, vk::BufferDesc{.label = "timestamps", .size = 16,
+                                 .usage = vk::buffer_usage::QUERY_RESOLVE | vk::buffer_usage::MAP_READ});
+  const gpu::OffscreenTarget target = renderer->offscreen_target(64, 32, vk::TextureFormat::Rgba8Unorm);
+  vk::CommandEncoder encoder(ctx.device, "frame");
+  renderer->render(encoder, target.view, vk::LoadClear{}, vk::TimestampWrites{queries, 0, 1});
+  encoder.resolve_query_set(queries, 0, 2, resolved, 0);
+  ASSERT_TRUE(renderer->submit(*ctx.queue, std::move(encoder)));
+  bool mapped = false;
+  vk::Buffer::map_async(resolved, vk::MapMode::Read, [&](vk::WorkResult r) { mapped = r == vk::WorkResult::Done; });
+  ctx.device->poll(true);
+  ASSERT_TRUE(mapped);
+  std::uint64_t stamps[2];
+  std::memcpy(stamps, resolved->mapped_range().data(), sizeof stamps);
+  EXPECT_GT(stamps[0], 0u);
+  EXPECT_GE(stamps[1], stamps[0]);
 }
 
 }  // namespace

@@ -9,6 +9,13 @@
 
 #include "base/fatal.h"
 
+// The Vulkan loader and the software driver (lavapipe) keep a few small allocations of
+// their own that they never free; nothing of kelp's own is in those traces. Every test
+// program that draws links this file, so the leak checker reads these from here.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libvulkan.so.1\nleak:libvulkan_lvp.so\n";
+}
+
 namespace kelp::gpu::testing {
 
 const GpuContext& context() {

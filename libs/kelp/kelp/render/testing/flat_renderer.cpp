@@ -8,10 +8,10 @@ namespace kelp::render::testing {
 namespace {
 
 const std::uint32_t vertex_words[] = {
-#include "flat_uber_vs.spv.inc"
+#include <flat_uber_vs.spv.inc>
 };
 const std::uint32_t fragment_words[] = {
-#include "flat_uber_fs.spv.inc"
+#include <flat_uber_fs.spv.inc>
 };
 
 }  // namespace

@@ -1,0 +1,107 @@
+// The renderer on lavapipe with a steady list of 10,000 instances: bytes uploaded and
+// draw calls per frame (nothing is uploaded while the list does not change), the CPU
+// time of preparation and of encoding, and whole frames per second into a 1280 x 800
+// offscreen target. Drawn with the flat stand-in of the uber shader.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "kelp/gpu/context.h"
+#include "kelp/render/renderer.h"
+#include "kelp/render/testing/flat_renderer.h"
+
+namespace {
+
+using namespace kelp;
+
+const gpu::GpuContext& context() {
+  static const gpu::GpuContext ctx = [] {
+    auto made = gpu::init(gpu::shared(), nullptr, 0, 0, false);
+    if (!made) {
+      std::fprintf(stderr, "gpu_render_bench: %s\n", made.error().c_str());
+      std::exit(1);
+    }
+    return *made;
+  }();
+  return ctx;
+}
+
+// Rows of small boxes and glyph-sized quads over the whole target, 10,000 in all.
+std::vector<render::Instance> steady_list() {
+  std::vector<render::Instance> out;
+  for (int i = 0; i < 10000; ++i) {
+    const float x = static_cast<float>((i % 100) * 12 + 20);
+    const float y = static_cast<float>((i / 100) * 8);
+    out.push_back(render::Instance{.rect = {x, y, 10, 6},
+                                   .fill = {0.1f, 0.2f, 0.3f + 0.0001f * static_cast<float>(i % 100), 1},
+                                   .params = {0, 0, 0, 1},
+                                   .clip = render::CLIP_UNBOUNDED});
+  }
+  return out;
+}
+
+struct Fixture {
+  render::Renderer renderer{context(), gpu::vk::TextureFormat::Rgba8Unorm, render::testing::flat_uber()};
+  render::FrameResources resources;
+  std::vector<render::Instance> list = steady_list();
+  gpu::OffscreenTarget target = renderer.offscreen_target(1280, 800, gpu::vk::TextureFormat::Rgba8Unorm);
+};
+
+void BM_PrepareSteadyList(benchmark::State& state) {
+  Fixture f;
+  f.renderer.prepare(f.resources, f.list, 1280, 800);
+  const auto start = f.renderer.uploaded_instance_bytes();
+  for (auto _ : state) f.renderer.prepare(f.resources, f.list, 1280, 800);
+  state.counters["bytes_uploaded/frame"] = benchmark::Counter(
+      static_cast<double>(f.renderer.uploaded_instance_bytes() - start), benchmark::Counter::kAvgIterations);
+  context().device->poll(true);
+}
+BENCHMARK(BM_PrepareSteadyList)->Unit(benchmark::kMicrosecond);
+
+void BM_PrepareOneColourChange(benchmark::State& state) {
+  Fixture f;
+  f.renderer.prepare(f.resources, f.list, 1280, 800);
+  const auto start = f.renderer.uploaded_instance_bytes();
+  int i = 0;
+  for (auto _ : state) {
+    f.list[5000].fill.x = static_cast<float>(++i % 2);
+    f.renderer.prepare(f.resources, f.list, 1280, 800);
+  }
+  state.counters["bytes_uploaded/frame"] = benchmark::Counter(
+      static_cast<double>(f.renderer.uploaded_instance_bytes() - start), benchmark::Counter::kAvgIterations);
+  // The staged copies are never encoded here: let the belt submit them.
+  f.renderer.belt()->flush();
+  context().device->poll(true);
+}
+BENCHMARK(BM_PrepareOneColourChange)->Unit(benchmark::kMicrosecond);
+
+void BM_EncodeSteadyList(benchmark::State& state) {
+  Fixture f;
+  f.renderer.prepare(f.resources, f.list, 1280, 800);
+  for (auto _ : state) {
+    gpu::vk::CommandEncoder encoder(context().device, "frame");
+    f.renderer.render(encoder, f.target.view, gpu::vk::LoadClear{});
+    benchmark::DoNotOptimize(encoder);
+  }
+  state.counters["draw_calls/frame"] = f.renderer.draw_calls();
+  context().device->poll(true);
+}
+BENCHMARK(BM_EncodeSteadyList)->Unit(benchmark::kMicrosecond);
+
+// Whole frames: prepare, encode, submit and wait for the GPU (lavapipe renders on the CPU).
+void BM_OffscreenFrame1280x800(benchmark::State& state) {
+  Fixture f;
+  for (auto _ : state) {
+    f.renderer.prepare(f.resources, f.list, 1280, 800);
+    gpu::vk::CommandEncoder encoder(context().device, "frame");
+    f.renderer.render(encoder, f.target.view, gpu::vk::LoadClear{});
+    f.renderer.submit(*context().queue, std::move(encoder));
+    context().device->poll(true);
+  }
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_OffscreenFrame1280x800)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
