@@ -109,6 +109,20 @@ TEST(Build, GroupScopesCloseWhenTheWalkLeavesTheSubtreeAndAtTheEnd) {
   EXPECT_TRUE(t.scope_storage.empty());
 }
 
+TEST(Build, AnimatedOpacityAppliedOnceByTheGroupLayer) {
+  View v;
+  v.add(1, std::nullopt, {0, 0, 100, 100}).props.background = {1, 1, 1, 1};
+  v.add(2, 0, {0, 0, 50, 50}).props.background = {0, 0, 0, 1};
+  v.scene.set1(1, kelp_motion::prop::Opacity, kelp_motion::ValueKind::Ratio, 0.5f);
+  PaintTables t;
+  build(v.inputs(1), t);
+  ASSERT_EQ(kinds(t), (std::vector<int>{8, 0, 0, 9}));
+  EXPECT_FLOAT_EQ(t.list.instances[0].fill.w, 0.5f);  // the layer applies the 0.5
+  EXPECT_FLOAT_EQ(t.list.instances[1].fill.w, 1.0f);  // the node's own fill inside it
+  EXPECT_FLOAT_EQ(t.list.instances[2].fill.w, 1.0f);  // and its child's
+  EXPECT_FLOAT_EQ(t.states[1].opacity, 0.5f);         // what visibility tests read
+}
+
 TEST(Build, FillOnlyNodeTakesItsOpacityIntoTheFill) {
   View v;
   v.add(1, std::nullopt, {0, 0, 100, 100}).props.background = {1, 1, 1, 1};
