@@ -1,0 +1,77 @@
+// The display-list build of a steady frame: a list of rows, each a rounded, bordered
+// box holding a label with text, inside a clipping container; 1,000 and 10,000 nodes.
+// Counted: heap blocks taken after warm-up, instances per node, time per node.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "counting_new.h"
+#include "kelp/paint/build/build.h"
+
+namespace {
+
+using kelp::commit::FlatNode;
+
+struct Frame {
+  kelp::commit::FlatList nodes;
+  std::unique_ptr<kelp_motion::Scene> scene = std::make_unique<kelp_motion::Scene>();
+
+  void add(kelp::commit::NodeId id, std::optional<std::uint32_t> parent, kelp::commit::Rect r) {
+    FlatNode n;
+    n.id = id;
+    n.parent = parent;
+    n.rect = r;
+    nodes.push_back(std::move(n));
+    kelp_motion::SceneNodeSpec spec;
+    spec.rect = {r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0};
+    scene->insert(id, spec, false, 0);
+  }
+};
+
+// Rows of two nodes (box and label) under a clipping container.
+std::unique_ptr<Frame> frame_of(std::size_t count) {
+  auto f = std::make_unique<Frame>();
+  f->add(1, std::nullopt, {0, 0, 800, 600});
+  f->add(2, 0, {0, 0, 800, 600});
+  f->nodes[1].props.decoration = kelp::el::Rc<kelp::el::Decoration>::make({});
+  f->nodes[1].props.decoration.make_mut().clip = true;
+  kelp::commit::NodeId id = 3;
+  for (std::size_t row = 0; f->nodes.size() + 2 <= count; ++row) {
+    const float y = static_cast<float>(row % 20) * 30.0f;
+    f->add(id++, 1, {8, y, 792, y + 28});
+    FlatNode& box = f->nodes.back();
+    box.props.background = {0.95f, 0.95f, 0.97f, 1};
+    box.props.border_width = 1;
+    box.props.border_color = {0.8f, 0.8f, 0.85f, 1};
+    box.props.radii = {6, 6, 6, 6};
+    const auto box_index = static_cast<std::uint32_t>(f->nodes.size() - 1);
+    f->add(id++, box_index, {16, y + 6, 400, y + 22});
+    f->nodes.back().text = kelp::el::Rc<kelp::el::TextBody>::make(kelp::el::TextBody("row " + std::to_string(row)));
+  }
+  f->scene->rebuild_order();
+  f->scene->resolve();
+  return f;
+}
+
+void BM_SteadyBuild(benchmark::State& state) {
+  const auto f = frame_of(static_cast<std::size_t>(state.range(0)));
+  kelp::paint::PaintTables tables;
+  const kelp::paint::BuildInputs in{
+      .nodes = f->nodes, .scene = f->scene.get(), .scale = 2, .viewport = {800, 600}, .srgb_blend = true};
+  for (int i = 0; i < 3; ++i) kelp::paint::build(in, tables);  // warm-up: the lists reach their size
+  const std::size_t before = bench_support::heap_blocks();
+  for (int i = 0; i < 100; ++i) benchmark::DoNotOptimize(kelp::paint::build(in, tables));
+  const std::size_t blocks = bench_support::heap_blocks() - before;
+  for (auto _ : state) benchmark::DoNotOptimize(kelp::paint::build(in, tables));
+  const auto nodes = static_cast<double>(f->nodes.size());
+  state.counters["heap_blocks_in_100_builds"] = static_cast<double>(blocks);
+  state.counters["instances_per_node"] = static_cast<double>(tables.list.instances.size()) / nodes;
+  state.counters["nodes"] = nodes;
+  state.counters["time_per_node"] = benchmark::Counter(nodes, benchmark::Counter::kIsIterationInvariantRate |
+                                                                  benchmark::Counter::kInvert);
+}
+
+}  // namespace
+
+BENCHMARK(BM_SteadyBuild)->Arg(1000)->Arg(10000);

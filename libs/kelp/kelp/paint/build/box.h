@@ -1,0 +1,64 @@
+#pragma once
+// The instances of a node's box: outer shadows, the fill, the border (a combined box
+// instance, or a ring split into bands around its empty interior) and the state
+// overlay, in their fixed order.
+
+#include <array>
+#include <vector>
+
+#include "kelp/el/paint.h"
+#include "kelp/paint/build/border.h"
+#include "kelp/paint/build/colours.h"
+#include "kelp/render/instance.h"
+
+namespace kelp::paint {
+
+using render::Instance;
+
+// The box casting shadows and carrying the fill, the same for all parts of one node.
+struct BoxRecord {
+  bool hole = false;
+  float hole_radius = 0;  // device pixels, negative for continuous corners
+  Vec4 rect;              // x, y, width, height in device pixels
+  std::array<float, 4> radii{};         // not negative
+  std::array<float, 4> signed_radii{};  // negated for continuous corners
+  float geometry_scale = 1;             // device scale × node scale
+  float device_scale = 1;
+  float paint_opacity = 1;
+  Vec4 clip = render::CLIP_UNBOUNDED;
+  std::array<float, 4> fades{};
+  bool srgb_blend = false;
+  bool solid = false;
+};
+
+// The fade words every box part carries: its clip as both origin and hard edge.
+render::UVec4 box_fade(const BoxRecord& box);
+
+// Appends one outer shadow.
+void push_shadow(std::vector<Instance>& out, const el::BoxShadow& shadow, const el::Color& colour,
+                 const BoxRecord& box);
+
+// Four copies of `in` that each cover one band around `window` (relative to the rect's
+// origin), or `in` itself when the window is smaller than 96 px either way or the
+// instance already carries a window.
+void push_banded(std::vector<Instance>& out, const Instance& in, const Vec4& window, float grow);
+
+// A border ring split around its interior.
+void push_ring(std::vector<Instance>& out, const Instance& ring);
+
+// The fill-only copy of a bordered box: inset by half the border under an opaque,
+// uniform, rounded border.
+Instance fill_under_border(const Instance& box, bool flag);
+
+// Appends the box's fill, border and overlay. With `defer_border` (inset shadows
+// follow) the ring is left for `push_deferred_ring`.
+struct BoxParts {
+  BoxColours colours;
+  Border border;
+  bool has_gradient = false;
+  bool defer_border = false;
+};
+void push_box(std::vector<Instance>& out, const BoxRecord& box, const BoxParts& parts);
+void push_deferred_ring(std::vector<Instance>& out, const BoxRecord& box, const Border& border);
+
+}  // namespace kelp::paint

@@ -1,0 +1,84 @@
+#pragma once
+// The display-list build of one window's frame: walks the laid-out flat nodes in paint
+// order and turns every visible node into instances (shadows, fill, border, layer
+// scopes, content), recording beside them each node's inherited paint state, drawn
+// rectangle, on-screen flag and the regions input is routed against.
+//
+// Everything the build leaves lives in `PaintTables`, which the runtime keeps from frame
+// to frame so that a steady frame reuses every list's storage.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "kelp/commit/flat_node.h"
+#include "kelp/paint/build/anchor_step.h"
+#include "kelp/paint/build/content.h"
+#include "kelp/paint/build/paint_state.h"
+#include "kelp/paint/build/regions.h"
+#include "kelp/paint/build/scope_stack.h"
+#include "kelp/render/display_list.h"
+#include "kelp_motion/scene/scene.h"
+
+namespace kelp::paint {
+
+// Recomputes hover against the frame just built; true when hover changed.
+class HoverRefresh {
+ public:
+  virtual ~HoverRefresh() = default;
+  virtual bool update() = 0;
+};
+
+struct BuildInputs {
+  std::span<const commit::FlatNode> nodes;
+  const kelp_motion::Scene* scene = nullptr;
+  float scale = 1;                    // device pixels per point
+  std::array<float, 2> viewport{};    // points
+  double frame_time = 0;
+  bool srgb_blend = false;
+  bool gpu_springs = false;
+  bool dark = false;
+  std::optional<float> view_offset_y;
+  // Flat indices in paint order, or empty; followed at once when flying, sticky or
+  // top-layer nodes exist, else only when a listed parent needs its own group.
+  std::span<const std::uint32_t> paint_order;
+  bool paint_order_forced = false;
+  std::optional<std::string_view> focused_key;
+  bool focus_visible = false;
+  bool programmatic_focus = false;
+  std::span<const SelectedRange> selected_ranges;
+  std::span<const std::uint8_t> modal_mask;  // empty: no modal restriction
+  bool pointer_known = false;
+  ContentPainter* content = nullptr;
+  HoverRefresh* hover = nullptr;
+};
+
+struct ImeArea {
+  float x = 0, y = 0, w = 0, h = 0;  // points
+};
+
+struct PaintTables {
+  render::DisplayList list;
+  std::vector<std::uint32_t> spring_ids;  // per instance while GPU springs are on
+  std::vector<PaintState> states;
+  std::vector<std::uint8_t> stored;  // the node's state was stored this build
+  std::vector<DrawnRect> drawn_rect;
+  std::vector<float> drawn_scale;
+  std::vector<std::uint8_t> on_screen;
+  Regions regions;
+  std::vector<LayerScopeEntry> scope_storage;
+  std::optional<ImeArea> ime_area;
+  std::vector<commit::NodeId> node_ids;
+  std::uint64_t cached_instances = 0;
+  bool painted = false;
+};
+
+// One build; true when another input and paint pass is needed (hover changed). The
+// thread's sRGB-blend flag holds `srgb_blend` for the build's duration and gets its
+// earlier value back however the build ends.
+bool build(const BuildInputs& in, PaintTables& out);
+
+}  // namespace kelp::paint

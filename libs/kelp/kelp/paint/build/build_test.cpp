@@ -1,0 +1,279 @@
+#include "kelp/paint/build/build.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "kelp/el/color.h"
+
+namespace kelp::paint {
+namespace {
+
+using commit::FlatNode;
+
+// A laid-out view: flat nodes with their window rectangles and a scene node for each.
+struct View {
+  commit::FlatList nodes;
+  kelp_motion::Scene scene;
+
+  FlatNode& add(commit::NodeId id, std::optional<std::uint32_t> parent, commit::Rect rect) {
+    FlatNode n;
+    n.id = id;
+    n.parent = parent;
+    n.rect = rect;
+    nodes.push_back(std::move(n));
+    kelp_motion::SceneNodeSpec spec;
+    spec.rect = {rect.x0, rect.y0, rect.x1 - rect.x0, rect.y1 - rect.y0};
+    scene.insert(id, spec, false, 0);
+    return nodes.back();
+  }
+  el::Decoration& decoration(FlatNode& n) {
+    if (!n.props.decoration) n.props.decoration = el::Rc<el::Decoration>::make({});
+    return n.props.decoration.make_mut();
+  }
+  BuildInputs inputs(float scale) {
+    scene.rebuild_order();
+    scene.resolve();
+    return {.nodes = nodes, .scene = &scene, .scale = scale, .viewport = {200, 100}};
+  }
+};
+
+render::UVec4 unclipped_fade() { return render::pack_clip_fade({}, render::CLIP_UNBOUNDED, render::CLIP_UNBOUNDED); }
+
+TEST(Build, SmallViewInstanceLanesByHand) {
+  View v;
+  FlatNode& root = v.add(1, std::nullopt, {0, 0, 200, 100});
+  root.props.background = {0.2f, 0.4f, 0.6f, 1};
+  FlatNode& child = v.add(2, 0, {10.25f, 20, 60.25f, 50});
+  child.props.background = {1, 0, 0, 0.5f};
+  child.props.border_width = 1;
+  child.props.border_color = {0, 0, 1, 1};
+  child.props.radii = {4, 4, 4, 4};
+  child.handlers = el::Rc<el::Handlers>::make({});
+  child.handlers.make_mut().on_press = el::TxHandler([](auto&&...) {});
+  PaintTables t;
+  build(v.inputs(2), t);
+
+  ASSERT_EQ(t.list.instances.size(), 2u);
+  render::Instance want_root{};
+  want_root.rect = {0, 0, 400, 200};
+  want_root.fill = {0.2f, 0.4f, 0.6f, 1};
+  want_root.params = {0, 0, 0, 1};
+  want_root.clip = render::CLIP_UNBOUNDED;
+  want_root.fade = unclipped_fade();
+  EXPECT_EQ(t.list.instances[0], want_root);
+
+  // Device rect 20.5..120.5 x 40..100, snapped to 21..121; radius 4 pt at scale 2 is 8.
+  render::Instance want_child{};
+  want_child.rect = {21, 40, 100, 60};
+  want_child.radii = {8, 8, 8, 8};
+  want_child.fill = {0.5f, 0, 0, 0.5f};
+  want_child.border = {0, 0, 1, 1};
+  want_child.params = {2, 0, 0, 1};
+  want_child.clip = render::CLIP_UNBOUNDED;
+  want_child.fade = unclipped_fade();
+  EXPECT_EQ(t.list.instances[1], want_child);
+
+  EXPECT_EQ(t.drawn_rect[1], (DrawnRect{10.5f, 20, 50, 30}));
+  EXPECT_EQ(t.on_screen, (std::vector<std::uint8_t>{1, 1}));
+  const std::vector<HitRegion> hits{{2, {10.25f, 20, 60.25f, 50}}};
+  EXPECT_EQ(t.regions.hits, hits);
+  EXPECT_EQ(t.node_ids, (std::vector<commit::NodeId>{1, 2}));
+  EXPECT_TRUE(t.painted);
+}
+
+// The kinds of the instance list, to read the scope structure.
+std::vector<int> kinds(const PaintTables& t) {
+  std::vector<int> out;
+  for (const auto& i : t.list.instances) out.push_back(render::kind_of(i));
+  return out;
+}
+
+TEST(Build, GroupScopesCloseWhenTheWalkLeavesTheSubtreeAndAtTheEnd) {
+  View v;
+  v.add(1, std::nullopt, {0, 0, 200, 100});
+  FlatNode& a = v.add(2, 0, {0, 0, 100, 50});  // a translucent group with two children
+  a.props.opacity = 0.5f;
+  for (commit::NodeId id : {3, 4}) v.add(id, 1, {0, 0, 20, 20}).props.background = {1, 1, 1, 1};
+  FlatNode& b = v.add(5, 0, {100, 0, 200, 50});  // its sibling, itself a group holding its child
+  b.props.opacity = 0.25f;
+  v.add(6, 4, {100, 0, 120, 20}).props.background = {0, 0, 0, 1};
+  v.add(7, 4, {100, 20, 120, 40}).props.background = {0, 0, 0, 1};
+  PaintTables t;
+  build(v.inputs(1), t);
+  // a: composite, two fills, end (closed at b's entry); b: composite, two fills, end (closed at the end).
+  EXPECT_EQ(kinds(t), (std::vector<int>{8, 0, 0, 9, 8, 0, 0, 9}));
+  EXPECT_FLOAT_EQ(t.list.instances[0].fill.w, 0.5f);
+  EXPECT_FLOAT_EQ(t.list.instances[4].fill.w, 0.25f);
+  for (int k : {1, 2, 5, 6}) EXPECT_FLOAT_EQ(t.list.instances[static_cast<std::size_t>(k)].fill.w, 1.0f);
+  EXPECT_TRUE(t.scope_storage.empty());
+}
+
+TEST(Build, AnimatedOpacityAppliedOnceByTheGroupLayer) {
+  View v;
+  v.add(1, std::nullopt, {0, 0, 100, 100}).props.background = {1, 1, 1, 1};
+  v.add(2, 0, {0, 0, 50, 50}).props.background = {0, 0, 0, 1};
+  v.scene.set1(1, kelp_motion::prop::Opacity, kelp_motion::ValueKind::Ratio, 0.5f);
+  PaintTables t;
+  build(v.inputs(1), t);
+  ASSERT_EQ(kinds(t), (std::vector<int>{8, 0, 0, 9}));
+  EXPECT_FLOAT_EQ(t.list.instances[0].fill.w, 0.5f);  // the layer applies the 0.5
+  EXPECT_FLOAT_EQ(t.list.instances[1].fill.w, 1.0f);  // the node's own fill inside it
+  EXPECT_FLOAT_EQ(t.list.instances[2].fill.w, 1.0f);  // and its child's
+  EXPECT_FLOAT_EQ(t.states[1].opacity, 0.5f);         // what visibility tests read
+}
+
+TEST(Build, FillOnlyNodeTakesItsOpacityIntoTheFill) {
+  View v;
+  v.add(1, std::nullopt, {0, 0, 100, 100}).props.background = {1, 1, 1, 1};
+  v.nodes[0].props.opacity = 0.5f;
+  PaintTables t;
+  build(v.inputs(1), t);
+  ASSERT_EQ(kinds(t), (std::vector<int>{0}));
+  EXPECT_EQ(t.list.instances[0].fill, (Vec4{0.5f, 0.5f, 0.5f, 0.5f}));
+}
+
+TEST(Build, ScopesCloseInnermostFirst) {
+  // Stack entries owned by node 1 (two nested) and by the root; node 3's entry closes
+  // node 1's scopes, innermost first, and keeps the root's.
+  commit::FlatList nodes(4);
+  nodes[1].parent = 0;
+  nodes[2].parent = 1;
+  nodes[3].parent = 0;
+  render::DisplayList list;
+  std::vector<std::uint32_t> springs;
+  std::vector<LayerScopeEntry> storage;
+  Stream out{list, springs};
+  LayerScopeStack stack(storage);
+  const auto open = [&](std::uint64_t owner, std::uint32_t spring) {
+    render::Instance c{};
+    c.params = {0, 8, 0, 0};
+    c.fill = {0, 0, 0, 0.5f};
+    stack.push({.owner = owner, .composite = list.instances.size(), .surfaces = 0});
+    list.instances.push_back(c);
+    springs.push_back(spring);
+    for (int k = 0; k < 2; ++k) {  // two inner instances: never folded
+      list.instances.push_back(render::Instance{});
+      springs.push_back(spring);
+    }
+  };
+  open(0, 10);
+  open(1, 11);
+  open(1, 12);
+  stack.close_for_entry(out, nodes, 3, false);
+  ASSERT_EQ(stack.size(), 1u);
+  EXPECT_EQ(stack.entries()[0].owner, 0u);
+  // Each scope end carries its composite's spring id: 12 closed before 11.
+  EXPECT_EQ(springs.back(), 11u);
+  EXPECT_EQ(springs[springs.size() - 2], 12u);
+  stack.close_all(out);
+  EXPECT_EQ(springs.back(), 10u);
+  EXPECT_TRUE(stack.empty());
+}
+
+class ThrowingContent final : public ContentPainter {
+ public:
+  void paint(std::size_t, const ContentContext&, std::span<const SelectedRange>, std::uint64_t&,
+             std::vector<render::Instance>&) override {
+    flag_seen = el::color::srgb_blend_flag();
+    throw std::runtime_error("content failed");
+  }
+  bool flag_seen = false;
+};
+
+TEST(Build, BlendFlagRestoredWhenTheBuildLeavesByAnException) {
+  View v;
+  v.add(1, std::nullopt, {0, 0, 100, 100}).props.background = {1, 1, 1, 1};
+  ThrowingContent content;
+  BuildInputs in = v.inputs(1);
+  in.srgb_blend = true;
+  in.content = &content;
+  el::color::srgb_blend_flag() = false;
+  PaintTables t;
+  EXPECT_THROW(build(in, t), std::runtime_error);
+  EXPECT_TRUE(content.flag_seen);
+  EXPECT_FALSE(el::color::srgb_blend_flag());
+  el::color::srgb_blend_flag() = true;
+}
+
+TEST(Build, NodeWithoutSceneNodeIsSkippedAndItsChildrenStartFresh) {
+  View v;
+  v.add(1, std::nullopt, {0, 0, 100, 100});
+  FlatNode& clipper = v.add(2, 0, {0, 0, 50, 50});
+  v.decoration(clipper).clip = true;
+  v.add(3, 1, {0, 0, 80, 80}).props.background = {1, 1, 1, 1};
+  v.scene.remove_id(2);
+  PaintTables t;
+  build(v.inputs(1), t);
+  EXPECT_EQ(t.stored, (std::vector<std::uint8_t>{1, 0, 1}));
+  ASSERT_EQ(t.list.instances.size(), 1u);
+  EXPECT_EQ(t.list.instances[0].clip, render::CLIP_UNBOUNDED);  // the skipped parent's clip is not inherited
+}
+
+TEST(Build, EmptyFrame) {
+  View v;
+  PaintTables t;
+  t.node_ids = {9};
+  EXPECT_FALSE(build(v.inputs(1), t));
+  EXPECT_TRUE(t.list.instances.empty());
+  EXPECT_TRUE(t.node_ids.empty());
+  EXPECT_TRUE(t.states.empty());
+}
+
+TEST(Build, ClippingParentClipsItsChildren) {
+  View v;
+  FlatNode& root = v.add(1, std::nullopt, {0, 0, 100, 100});
+  v.decoration(root).clip = true;
+  v.add(2, 0, {50, 50, 150, 150}).props.background = {1, 1, 1, 1};
+  PaintTables t;
+  build(v.inputs(1), t);
+  ASSERT_EQ(t.list.instances.size(), 1u);
+  EXPECT_EQ(t.list.instances[0].clip, (Vec4{0, 0, 100, 100}));
+}
+
+TEST(Build, AnchoredNodeDrawnBelowItsAnchor) {
+  View v;
+  v.add(1, std::nullopt, {0, 0, 200, 100});
+  v.add(2, 0, {20, 20, 60, 40}).key = "btn";
+  FlatNode& pop = v.add(3, 0, {0, 0, 50, 30});
+  commit::visual_mut(pop).anchor = {.key = "btn", .gap = 4, .side = kelp_layout::anchor::kBottom};
+  PaintTables t;
+  build(v.inputs(1), t);
+  EXPECT_EQ(t.drawn_rect[2], (DrawnRect{20, 44, 50, 30}));
+}
+
+TEST(Build, PaintOrderListFollowedOnlyWhenItMatters) {
+  View v;
+  v.add(1, std::nullopt, {0, 0, 100, 100});
+  v.add(2, 0, {0, 0, 10, 10}).props.background = {1, 0, 0, 1};
+  v.add(3, 0, {20, 0, 30, 10}).props.background = {0, 1, 0, 1};
+  const std::vector<std::uint32_t> order{0, 2, 1};
+  BuildInputs in = v.inputs(1);
+  in.paint_order = order;
+  PaintTables t;
+  build(in, t);  // no listed parent needs a group of its own: document order
+  ASSERT_EQ(t.list.instances.size(), 2u);
+  EXPECT_EQ(t.list.instances[0].fill, (Vec4{1, 0, 0, 1}));
+  in.paint_order_forced = true;  // a flying, sticky or top-layer node exists
+  build(in, t);
+  EXPECT_EQ(t.list.instances[0].fill, (Vec4{0, 1, 0, 1}));
+  v.nodes[0].props.opacity = 0.5f;  // the parent of a listed pair needs its own group
+  in.paint_order_forced = false;
+  build(in, t);
+  EXPECT_EQ(t.list.instances[1].fill, (Vec4{0, 1, 0, 1}));
+}
+
+TEST(Build, RootUnderAViewOffsetStartsShifted) {
+  View v;
+  v.add(1, std::nullopt, {0, 120, 100, 150}).props.background = {1, 1, 1, 1};
+  BuildInputs in = v.inputs(1);
+  in.view_offset_y = 120;
+  PaintTables t;
+  build(in, t);
+  EXPECT_EQ(t.states[0].translation, (std::array<float, 2>{0, -120}));
+  EXPECT_EQ(t.states[0].layout_shift, (std::array<float, 2>{0, -120}));
+  EXPECT_EQ(t.drawn_rect[0], (DrawnRect{0, 0, 100, 30}));
+}
+
+}  // namespace
+}  // namespace kelp::paint

@@ -1,0 +1,72 @@
+#pragma once
+// The rectangles at which nodes take pointer input, recorded while the walk paints, so a
+// later entry lies above an earlier one. Help regions and drop targets note how many hit
+// regions came before their node. Window points, (x0, y0, x1, y1).
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "kelp/commit/flat_node.h"
+#include "kelp/paint/build/clip_math.h"
+
+namespace kelp::paint {
+
+struct HitRegion {
+  commit::NodeId node = 0;
+  Vec4 rect;
+  bool operator==(const HitRegion&) const = default;
+};
+
+enum class HelpKind : std::uint8_t { Element = 0, Link = 1 };
+
+struct HelpRegion {
+  Vec4 rect;
+  commit::NodeId node = 0;
+  std::uint64_t hits_before = 0;
+  HelpKind kind = HelpKind::Element;
+  std::uint64_t sub_index = 0;  // the link span, for links
+  bool operator==(const HelpRegion&) const = default;
+};
+
+struct DropTarget {
+  Vec4 rect;
+  commit::NodeId node = 0;
+  std::uint64_t hits_before = 0;
+  bool operator==(const DropTarget&) const = default;
+};
+
+struct Regions {
+  std::vector<HitRegion> hits;
+  std::vector<Vec4> pointer_rects;
+  std::vector<HelpRegion> help;
+  std::vector<DropTarget> drops;
+  void clear() {
+    hits.clear();
+    pointer_rects.clear();
+    help.clear();
+    drops.clear();
+  }
+};
+
+struct RegionInputs {
+  commit::NodeId node = 0;
+  Vec4 painted;                // the painted rectangle, points
+  float press_scale = 1;       // a pressed element keeps its unpressed target
+  std::array<float, 2> origin{};  // transformed origin the press scales about
+  std::optional<Vec4> clip;    // the inherited children's clip in points; none for a root
+  bool takes_input = false;    // not exiting, not inert, inside the modal mask, on screen, visible
+  bool hit_target = false;
+  bool pointer_region = false;
+  bool has_help = false;
+  bool drop_target = false;
+};
+
+void record_regions(Regions& out, const RegionInputs& in);
+
+// Whether a node takes pointer input at all: pointer handlers, a drag record, an edit
+// state or the "textbox" role.
+bool is_hit_target(const commit::FlatNode& node);
+bool is_drop_target(const commit::FlatNode& node);
+
+}  // namespace kelp::paint
