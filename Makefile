@@ -4,11 +4,12 @@
 # make bench — release build of bench/ and a run of every benchmark
 # make release-check — compile every target, bench/ included, as `make bench` does
 # make fuzz  — clang build of the libFuzzer targets in fuzz/
+# make tsan  — ThreadSanitizer build of kelp_tests in build/tsan, running the live-value tests
 ARGS ?=
 JOBS ?= $(shell nproc)
 CMAKE_GEN := -G Ninja
 
-.PHONY: deps run test bench release-check fuzz clean
+.PHONY: deps run test bench release-check fuzz tsan clean
 
 deps:
 	@bash scripts/install-deps
@@ -41,6 +42,15 @@ fuzz: deps
 	  -DCMAKE_C_COMPILER=clang-16 -DCMAKE_CXX_COMPILER=clang++-16 > /dev/null
 	@cmake --build build/fuzz --target fuzzers -j $(JOBS)
 	@echo "fuzz targets are in build/fuzz/fuzz/"
+
+# Live values are written on other threads; the race detector watches their
+# wake-up path while writers hammer the cells.
+tsan: deps
+	@cmake -S . -B build/tsan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DTALVO_TSAN=ON \
+	  "-DTALVO_COMPONENTS=libs/kelp;libs/kelp-layout;libs/kelp-motion;libs/box-layout" > /dev/null
+	@cmake --build build/tsan --target kelp_tests -j $(JOBS)
+	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ./build/tsan/libs/kelp/kelp_tests \
+	  --gtest_filter='Live*:WakeHandle*'
 
 clean:
 	rm -rf build

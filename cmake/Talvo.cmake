@@ -26,6 +26,11 @@ if(TALVO_SANITIZE)
   add_link_options(${TALVO_SANITIZER_FLAGS})
 endif()
 
+if(TALVO_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -O1)
+  add_link_options(-fsanitize=thread)
+endif()
+
 if(TALVO_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
   # libstdc++ 12 offers std::expected only when the compiler announces C++20

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +12,24 @@
 #include "kelp/el/edit_state.h"
 
 namespace kelp::el {
+
+// Yields the application's edit state that a text input edits.
+using EditBinding = SharedFn<EditState&(HS)>;
+// A key offered to the field first; true: the key was consumed.
+using EditKeyFilter = SharedFn<bool(HS, const KeyEvent&, Tx&)>;
+
+// The state-bound callables of a text input, in order: two that take part in
+// building decoration runs, the four text-input bindings (the keyboard and
+// pointer dispatch call them), a seventh slot.
+struct FieldCallbacks {
+  TxHandler decoration_first;
+  TxHandler decoration_second;
+  EditBinding binding;
+  TxHandler on_change;  // after an edit that changed the text
+  EditKeyFilter key_filter;
+  TxHandler on_submit;  // an edit asked to submit the field
+  TxHandler seventh;
+};
 
 struct EditField {
   EditState state;
@@ -20,9 +39,7 @@ struct EditField {
   Color placeholder_color{1, 1, 1, 0.4f};
   Color text_color{1, 1, 1, 1};
   Color third_color{1, 1, 1, 0.2f};
-  // In order: two that take part in building decoration runs, the four
-  // text-input bindings, a seventh slot.
-  std::array<TxHandler, 7> field_callbacks;
+  FieldCallbacks field_callbacks;
   std::uint8_t scrolled = 0;  // the field sits in a line-sized scroll area
   std::uint8_t single_line = 0;
   std::uint8_t placeholder_color_set = 0;
@@ -31,6 +48,10 @@ struct EditField {
   // The field's reveal setting, copied into the edit state's `revealed` when
   // input is routed to it; absent leaves the state's own.
   std::optional<bool> reveal;
+  // A live field is edited across commits through the editor it links to;
+  // the commit keeps its state when its element leaves a virtual window.
+  bool live = false;
+  std::shared_ptr<const void> editor;
 };
 
 }  // namespace kelp::el

@@ -38,8 +38,17 @@ El::El(const El& o)
       control_(o.control_),
       handlers_(o.handlers_),
       text_(o.text_),
-      edit_(o.edit_ ? std::make_unique<EditField>(*o.edit_) : nullptr),
+      edit_(o.edit_),
       memo_(o.memo_),
+      shared_children_(o.shared_children_),
+      visual_(o.visual_),
+      spring_(o.spring_),
+      rows_version_(o.rows_version_),
+      growth_(o.growth_),
+      fill_weight_(o.fill_weight_),
+      scale_(o.scale_),
+      loop_rate_(o.loop_rate_),
+      flags_(o.flags_),
       disabled_(o.disabled_),
       expand_(o.expand_),
       rare_(o.rare_ ? std::make_unique<ElRare>(*o.rare_) : nullptr),
@@ -69,7 +78,7 @@ const std::vector<Binding>& El::bindings() const {
 
 El El::column() { return El().direction(FlexDirection::Column); }
 
-El El::memo(std::shared_ptr<const void> record) && {
+El El::memo(std::shared_ptr<const MemoHandle> record) && {
   memo_ = std::move(record);
   return std::move(*this);
 }
@@ -112,9 +121,18 @@ El El::role(std::string_view r) && {
   return std::move(*this);
 }
 
-El El::further_text(std::size_t index, std::string t) && {
+El El::further_text(std::size_t index, std::optional<std::string> t) && {
+  if (t && t->empty()) t.reset();
+  if (!t && !rare_) {
+    if (index >= 2) base::fatal("further text index out of range");
+    return std::move(*this);
+  }
   rare_mut().further_texts.at(index) = std::move(t);
   return std::move(*this);
+}
+
+El El::further_text(std::size_t index, std::string_view t) && {
+  return std::move(*this).further_text(index, t.empty() ? std::nullopt : std::optional<std::string>(t));
 }
 
 El El::set_binding(Binding b) && {

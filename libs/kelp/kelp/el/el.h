@@ -19,6 +19,7 @@
 #include <ranges>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -32,6 +33,7 @@
 #include "kelp/el/states.h"
 #include "kelp/el/text_body.h"
 #include "kelp/el/virtual_rows.h"
+#include "kelp/el/visual.h"
 #include "kelp_layout/style/convert.h"
 #include "kelp_motion/scene/scene.h"
 
@@ -46,6 +48,27 @@ namespace content_align = box_layout::content_align;
 
 // Members that few elements set, kept out of line so that the common element
 // stays small.
+class El;
+struct SharedChildren;
+struct MemoHandle;
+
+// Flags the commit copies into the flat node (`hidden`, `inert` and `instant`
+// are also inherited by the node's descendants there).
+struct ElFlags {
+  bool hidden = false;
+  bool inert = false;    // no hit testing, focus, keys, drops or selection
+  bool instant = false;  // changes without animation
+  bool streaming = false;
+  bool growth_hold = false;
+  bool quiet_entry = false;
+  bool selection_scope = false;
+  bool secondary_mark = false;
+  bool virtualize = false;  // a virtual stack: only the rows near the visible part are kept
+  std::uint8_t mark = 0;
+  std::uint8_t mark_b = 0;
+  bool operator==(const ElFlags&) const = default;
+};
+
 struct ElRare {
   std::optional<std::string> label;
   std::array<std::optional<std::string>, 2> further_texts;
@@ -102,7 +125,20 @@ class El {
   const TextBody* text_body() const { return text_.get(); }
   const Rc<TextBody>& text_record() const { return text_; }
   const EditField* edit() const { return edit_.get(); }
-  const std::shared_ptr<const void>& memo() const { return memo_; }
+  const Rc<EditField>& edit_record() const { return edit_; }
+  const std::shared_ptr<const MemoHandle>& memo() const { return memo_; }
+  // Children held aside in a list that several elements may share; they come
+  // before the own children.
+  const Rc<SharedChildren>& shared_children() const { return shared_children_; }
+  const VisualRecord* visual() const { return visual_.get(); }
+  const Rc<VisualRecord>& visual_record() const { return visual_; }
+  const ElFlags& flags() const { return flags_; }
+  const std::optional<Spring>& spring() const { return spring_; }
+  const std::optional<std::uint64_t>& rows_version() const { return rows_version_; }
+  float fill_weight() const { return fill_weight_; }
+  float scale() const { return scale_; }
+  float loop_rate() const { return loop_rate_; }
+  const std::optional<GrowthSpec>& growth() const { return growth_; }
   const std::vector<Binding>& bindings() const;
   bool disabled() const { return disabled_ != 0; }
   bool expand() const { return expand_ != 0; }
@@ -123,10 +159,31 @@ class El {
   TextBody& text_mut() { return text_.make_mut(); }
   Style& style_mut() { return style_; }
   PaintProps& paint_mut() { return paint_; }
-  EditField* edit_mut() { return edit_.get(); }
+  EditField* edit_mut() { return edit_ ? &edit_.make_mut() : nullptr; }
+  VisualRecord& visual_mut() { return visual_mut(visual_); }
+  ElFlags& flags_mut() { return flags_; }
+  // The same rule for a visual record held elsewhere (a flat node's).
+  static VisualRecord& visual_mut(Rc<VisualRecord>& slot) { return ::kelp::el::visual_mut(slot); }
+  static Rc<VisualRecord> clone_visual(const VisualRecord& record) { return ::kelp::el::clone_visual(record); }
+
+  // Moving parts out for the commit, which consumes the element.
+  std::vector<El> take_children() { return std::move(children_); }
+  std::vector<El>& children_mut() { return children_; }
+  Style take_style() { return std::move(style_); }
+  void set_style(Style style) { style_ = std::move(style); }
+  void set_key(std::optional<std::string> key) { key_ = std::move(key); }
+  std::optional<std::string> take_key() { return std::move(key_); }
+  Rc<TextBody> take_text() { return std::move(text_); }
+  Rc<EditField> take_edit() { return std::move(edit_); }
+  Rc<ControlRecord> take_control() { return std::move(control_); }
+  Rc<Handlers> take_handlers() { return std::move(handlers_); }
+  Rc<VisualRecord> take_visual() { return std::move(visual_); }
+  PaintProps take_paint() { return std::move(paint_); }
+  Rc<SharedChildren> take_shared_children() { return std::move(shared_children_); }
+  std::shared_ptr<const MemoHandle> take_memo() { return std::move(memo_); }
 
   // The memo of a cached earlier element; appending a child drops it.
-  El memo(std::shared_ptr<const void> record) &&;
+  El memo(std::shared_ptr<const MemoHandle> record) &&;
   // Makes the element a virtual stack whose rows are built on demand, only
   // those near the visible part: `row_key` and `row_view` take the view's
   // state and a row index below `row_count`, e.g.
@@ -166,9 +223,43 @@ class El {
   El key(std::string key) &&;
   El label(std::string label) &&;
   El role(std::string_view role) &&;
-  El further_text(std::size_t index, std::string text) &&;
+  // One of the two further texts; an empty or absent text leaves it absent.
+  El further_text(std::size_t index, std::optional<std::string> text) &&;
+  El further_text(std::size_t index, std::string_view text) &&;
+  El further_text(std::size_t index, std::string text) && {
+    return std::move(*this).further_text(index, std::optional<std::string>(std::move(text)));
+  }
+  El further_text(std::size_t index, const char* text) && {
+    return std::move(*this).further_text(index, std::string_view(text));
+  }
   El set_binding(Binding binding) &&;
   El presence(kelp_motion::PresenceSpec spec) &&;
+  El shared_children(Rc<SharedChildren> children) &&;
+
+  // ----- commit and motion attributes -----
+  El hidden(bool on = true) &&;
+  El inert(bool on = true) &&;
+  El instant(bool on = true) &&;
+  El selection_scope(bool on = true) &&;
+  // The spring with which this node and its descendants move.
+  El spring(float duration, float bounce) &&;
+  El scroll(ScrollKind kind, ScrollAxes axes = ScrollAxes::Vertical) &&;
+  // Placed against the element keyed `spec.key` instead of where layout puts
+  // it, e.g. a menu under its button: `.anchored({.key = "menu-button", .gap = 4})`.
+  El anchored(kelp_layout::anchor::AnchorSpec spec) &&;
+  El matched_id(std::string id) &&;
+  El loop(kelp_motion::LoopSpec spec) &&;
+  El loop_rate(float rate) &&;
+  El scale(float scale) &&;
+  El follow(FollowSpec spec) &&;
+  // Fills the parent's main axis by weight, within the element's max sizes.
+  El fill(float weight) &&;
+  // A vertical stack inside a scroll viewport that keeps only the rows near
+  // the visible part; needs `growth`.
+  El virtualize() &&;
+  El growth(GrowthSpec spec) &&;
+  // Rows whose version is unchanged are not asked for their keys again.
+  El rows_version(std::uint64_t version) &&;
 
   // ----- paint -----
   // The foreground colour: the text colour (then kept against inheritance),
@@ -186,6 +277,19 @@ class El {
   El decor_point(float first, float second) &&;
   El shape(std::vector<Stroke> strokes) &&;
   El gradient(Color first, Color second) &&;
+  // Shares the two records with the decoration, replacing its earlier pair.
+  template <class R>
+    requires std::is_trivially_copyable_v<R>
+  El decor_pair(R first, R second) && {
+    decor_mut().pair = std::make_shared<const std::array<R, 2>>(std::array<R, 2>{first, second});
+    return std::move(*this);
+  }
+  // The pair set by `decor_pair`, read as records of type R.
+  template <class R>
+  const std::array<R, 2>* decor_pair() const {
+    const Decoration* d = decoration();
+    return d != nullptr ? static_cast<const std::array<R, 2>*>(d->pair.get()) : nullptr;
+  }
 
   // ----- layout (points unless named otherwise) -----
   El width(float v) &&;
@@ -245,6 +349,10 @@ class El {
   El truncate(TruncateMode mode = TruncateMode::EndEllipsis) &&;
   // A single-line text input; without an edit record nothing changes.
   El single_line() &&;
+  // The styled ranges of the text: a text input keeps them over its own text
+  // and shows them at once; another text element gets them ordered and
+  // disjoint in its text record. No effect on an element with neither.
+  El spans(std::vector<TextSpan> spans) &&;
   // Rebuild the text record's display and decoration runs from the edit record.
   void sync_edit_display();
   void sync_edit_decorations();
@@ -280,6 +388,38 @@ class El {
     handlers_mut().on_drag = states::erase<void(DragRecord&, Tx&)>(std::move(f));
     return std::move(*this);
   }
+  // ----- text-input bindings, each over the caller's state type and set only
+  // on an element that already has an edit record -----
+
+  // The application's edit state the field edits, e.g.
+  // `[](AppState& s) -> EditState& { return s.draft; }`.
+  template <class F>
+  El bind_edit(F f) && {
+    if (EditField* e = edit_mut()) e->field_callbacks.binding = states::erase<EditState&()>(std::move(f));
+    return std::move(*this);
+  }
+  // After an edit that changed the text: `[](AppState& s, Tx& tx) {...}`.
+  template <class F>
+  El on_edit_change(F f) && {
+    if (EditField* e = edit_mut()) e->field_callbacks.on_change = states::erase<void(Tx&)>(std::move(f));
+    return std::move(*this);
+  }
+  // A key offered to the field before editing:
+  // `[](AppState& s, const KeyEvent& k, Tx& tx) { return consumed; }`.
+  template <class F>
+  El on_edit_key(F f) && {
+    if (EditField* e = edit_mut()) {
+      e->field_callbacks.key_filter = states::erase<bool(const KeyEvent&, Tx&)>(std::move(f));
+    }
+    return std::move(*this);
+  }
+  // An edit asked to submit the field: `[](AppState& s, Tx& tx) {...}`.
+  template <class F>
+  El on_edit_submit(F f) && {
+    if (EditField* e = edit_mut()) e->field_callbacks.on_submit = states::erase<void(Tx&)>(std::move(f));
+    return std::move(*this);
+  }
+
   // A dismissable layer; `dismiss_flag` tells the pointer dispatch how a press
   // outside it is treated.
   template <class F>
@@ -309,14 +449,40 @@ class El {
   Rc<ControlRecord> control_;
   Rc<Handlers> handlers_;
   Rc<TextBody> text_;
-  std::unique_ptr<EditField> edit_;
-  std::shared_ptr<const void> memo_;
+  Rc<EditField> edit_;
+  std::shared_ptr<const MemoHandle> memo_;
+  Rc<SharedChildren> shared_children_;
+  Rc<VisualRecord> visual_;
+  std::optional<Spring> spring_;
+  std::optional<std::uint64_t> rows_version_;
+  std::optional<GrowthSpec> growth_;
+  float fill_weight_ = 0;
+  float scale_ = 1.0f;
+  float loop_rate_ = 1.0f;
+  ElFlags flags_;
   std::uint8_t disabled_ = 0;
   std::uint8_t expand_ = 0;
   std::unique_ptr<ElRare> rare_;
   Rc<VirtualRows> virtual_rows_;
   std::optional<float> estimated_row_extent_;
   bool secure_ = false;
+};
+
+// A list of elements several element values share (templates, memoised
+// subtrees). `repeated_keys`: known to hold repeated sibling keys;
+// `live_edits`: its entries may hold live edit states.
+struct SharedChildren {
+  std::vector<El> items;
+  bool repeated_keys = false;
+  bool live_edits = false;
+};
+
+// What an element remembers of its memoised build: the memo key, whether the
+// record may be used, and the element as it was memoised.
+struct MemoHandle {
+  std::uint64_t key = 0;
+  bool valid = false;
+  El element;
 };
 
 }  // namespace kelp::el

@@ -102,7 +102,7 @@ TEST(Element, ClearingBuildersNeverCreateADecoration) {
 }
 
 TEST(Element, AppendingDropsTheMemoAndPassesExpandUp) {
-  auto memo = std::make_shared<int>(1);
+  auto memo = std::make_shared<const MemoHandle>();
   EXPECT_FALSE(El::group().memo(memo).child(El::group()).memo());
   EXPECT_FALSE(El::group().memo(memo).child_opt(std::nullopt).memo());
   EXPECT_EQ(El::group().child_opt(std::nullopt).children().size(), 0u);
@@ -133,16 +133,25 @@ TEST(Element, ChildrenKeepTheirOrder) {
 }
 
 TEST(Element, BindingsHoldOneEntryPerKind) {
-  auto track = std::make_shared<int>(0), thumb = std::make_shared<int>(1), other = std::make_shared<int>(2);
-  El el = El::group().set_binding({track, 4, {}}).set_binding({other, 1, {}});
-  el = std::move(el).set_binding({thumb, 4, {1, 0, 0, 0}});
+  using runtime::live::BindingSource;
+  auto source = [] { return std::make_shared<const BindingSource>(); };
+  auto track = source(), thumb = source(), other = source();
+  auto entry = [](std::shared_ptr<const BindingSource> s, std::uint8_t kind, std::optional<runtime::SpringSpec> spring = {}) {
+    Binding b;
+    b.source = std::move(s);
+    b.kind = kind;
+    b.spring = spring;
+    return b;
+  };
+  El el = El::group().set_binding(entry(track, 4)).set_binding(entry(other, 1));
+  el = std::move(el).set_binding(entry(thumb, 4, runtime::SpringSpec{1, 0}));
   ASSERT_EQ(el.bindings().size(), 2u);
   EXPECT_EQ(el.bindings()[0].kind, 4);
   EXPECT_EQ(el.bindings()[0].source, thumb);
-  EXPECT_EQ(el.bindings()[0].params[0], 1.0f);
+  EXPECT_EQ(el.bindings()[0].spring->duration, 1.0f);
   EXPECT_EQ(el.bindings()[1].kind, 1);
   EXPECT_EQ(track.use_count(), 1);  // the replaced source was released
-  el = std::move(el).set_binding({track, 7, {}});
+  el = std::move(el).set_binding(entry(track, 7));
   EXPECT_EQ(el.bindings().back().kind, 7);
 }
 

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "kelp/runtime/tx.h"
+
 namespace kelp::el {
 
 struct KeyEvent;
@@ -14,12 +16,8 @@ struct SelectionChange;
 // What a drag out of the window carries.
 struct DragPayload;
 
-// The frame's transaction: what a handler asks of the runtime. The runtime's
-// request queues (focus, menus, dialogs) join it with the frame code.
-struct Tx {
-  bool commit = false;  // the view must be built again this frame
-  void request_commit() { commit = true; }
-};
+// The frame's transaction: what a handler asks of the runtime.
+using Tx = runtime::Tx;
 
 struct Rect {
   float x = 0, y = 0, width = 0, height = 0;

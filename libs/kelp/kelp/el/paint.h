@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -83,6 +84,9 @@ struct Decoration {
   std::optional<EdgeFade> edge_fade;      // the content fades out towards the edges
   bool clip = false;                      // children are clipped to the box
   float backdrop_blur = 0;                // radius in points of the blur behind the box
+  // Two plain records of one type, shared (counted atomically) and replaced
+  // whole by `El::decor_pair`.
+  std::shared_ptr<const void> pair;
 };
 
 // Corner radii in the order top-left, top-right, bottom-right, bottom-left; a

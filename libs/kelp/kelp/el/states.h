@@ -27,6 +27,9 @@ class StateRef {
 
   TypeId type_id() const { return identity_(); }
 
+  // Another object of this reference's type: the caller vouches for its type.
+  StateRef at(void* object) const { return StateRef(object, identity_); }
+
   // The state viewed as an S; the conversion repeats the identity test.
   template <class S>
   S& as() const {

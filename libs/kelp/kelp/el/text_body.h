@@ -16,6 +16,7 @@
 #include "kelp/el/color.h"
 #include "kelp/el/handlers.h"
 #include "kelp/el/text_style.h"
+#include "kelp/runtime/live/live_cell.h"
 
 namespace kelp::el {
 
@@ -127,7 +128,8 @@ struct TextBody {
   FieldPaint field_paint;
   Color color{1, 1, 1, 1};
   std::uint64_t line_limit = 0;
-  std::optional<std::pair<std::shared_ptr<const void>, std::shared_ptr<const void>>> live_source;
+  // A live text: the node shows the cell's value, kept current by the runtime.
+  std::shared_ptr<const runtime::live::Live<std::string>> live_source;
   TxHandler callback;
   LinkHandler link_handler;
   std::optional<RollingBinding> rolling;

@@ -20,6 +20,19 @@ El El::rich_text(std::string t, std::vector<TextSpan> spans) {
   return el;
 }
 
+El El::spans(std::vector<TextSpan> list) && {
+  if (EditField* e = edit_mut()) {
+    e->spans = std::move(list);
+    sync_edit_display();
+    return std::move(*this);
+  }
+  if (!text_) return std::move(*this);
+  TextBody& body = text_mut();
+  body.spans = spans_ordered(list) ? std::move(list) : normalize_spans(list);
+  body.layout_key.reset();  // a layout cached for the old spans no longer fits
+  return std::move(*this);
+}
+
 El El::icon(const text::IconSource& icon, float size) {
   El el = El("icon").size(size, size);
   Decoration& d = el.decor_mut();

@@ -32,7 +32,7 @@ El El::text_input(const EditState& app_state, const TextStyle& style) {
   body.break_anywhere = state.secure;
   body.secure = state.secure;
 
-  el.edit_ = std::make_unique<EditField>(EditField{.state = std::move(state)});
+  el.edit_ = Rc<EditField>::make(EditField{.state = std::move(state)});
   el.sync_edit_decorations();
   el.sync_edit_display();
   return el;
@@ -40,8 +40,9 @@ El El::text_input(const EditState& app_state, const TextStyle& style) {
 
 El El::single_line() && {
   if (!edit_) return std::move(*this);
-  edit_->single_line = 1;
-  EditState& state = edit_->state;
+  EditField& field = edit_.make_mut();
+  field.single_line = 1;
+  EditState& state = field.state;
   state.mode = 1;
   if (text_) {
     TextBody& body = text_mut();
@@ -117,7 +118,7 @@ El El::scroll_lines(El text, std::uint32_t min_lines, std::uint32_t max_lines) {
   }
   min_lines = std::max<std::uint32_t>(min_lines, 1);
   max_lines = std::max(max_lines, min_lines);
-  if (text.edit_) text.edit_->scrolled = 1;
+  if (text.edit_) text.edit_.make_mut().scrolled = 1;
   return El::column()
       .key("scroll")
       .width_percent(1.0f)

@@ -229,7 +229,7 @@ TEST(TextAtCommit, InputsAreNotPrepared) {
 TEST(TextAtCommit, LiveTextMustBePlainSingleLine) {
   auto live = [] {
     TextBody b("12 s");
-    b.live_source = std::make_pair(std::make_shared<int>(0), std::shared_ptr<const void>());
+    b.live_source = std::make_shared<runtime::live::Live<std::string>>();
     return b;
   };
   TextBody fine = live();

@@ -1,0 +1,58 @@
+#include "kelp/commit/flat_node.h"
+
+#include <gtest/gtest.h>
+
+#include "kelp/el/el.h"
+
+namespace kelp::commit {
+namespace {
+
+TEST(FlatNodeVisual, FirstWriteCreatesTheRecordAndLaterWritesReuseIt) {
+  FlatNode node;
+  EXPECT_FALSE(node.visual);
+  visual_mut(node).label = "a";
+  const el::VisualRecord* first = node.visual.get();
+  visual_mut(node).second_text = "b";
+  EXPECT_EQ(node.visual.get(), first);
+  EXPECT_EQ(node.visual->label, "a");
+}
+
+TEST(FlatNodeVisual, AWriteToASharedRecordCopiesItAndLeavesTheOtherHolder) {
+  FlatNode node;
+  visual_mut(node).label = "before";
+  const Rc<el::VisualRecord> other = node.visual;
+  visual_mut(node).label = "after";
+  EXPECT_FALSE(node.visual.same_record(other));
+  EXPECT_EQ(other->label, "before");
+  EXPECT_EQ(node.visual->label, "after");
+}
+
+TEST(FlatNodeVisual, AWriteToARecordOnlyWeaklyObservedMovesItAway) {
+  FlatNode node;
+  visual_mut(node).label = "x";
+  const el::Weak<el::VisualRecord> observer(node.visual);
+  visual_mut(node).label = "y";
+  EXPECT_FALSE(observer.lock());
+  EXPECT_EQ(node.visual->label, "y");
+}
+
+TEST(ElementRecords, ACopiedElementGetsItsOwnHandlerTableWhenOneIsSet) {
+  const el::El first = el::El::group().on_press([](int&, el::Tx&) {});
+  el::El second = first;
+  second = std::move(second).on_double_press([](int&, el::Tx&) {});
+  EXPECT_FALSE(first.handlers_record().same_record(second.handlers_record()));
+  EXPECT_TRUE(second.handlers().on_press.same(first.handlers().on_press));
+  EXPECT_FALSE(first.handlers().on_double_press);
+}
+
+TEST(ElementRecords, TheVisualRecordOfAnElementIsAbsentUntilAnAttributeIsSet) {
+  EXPECT_FALSE(el::El::group().visual());
+  const el::El anchored = el::El::group().anchored({.key = "button", .gap = 4});
+  ASSERT_TRUE(anchored.visual());
+  EXPECT_EQ(anchored.visual()->anchor.key, "button");
+  EXPECT_FALSE(anchored.visual()->is_default());
+  EXPECT_TRUE(el::VisualRecord{}.is_default());
+}
+
+}  // namespace
+}  // namespace kelp::commit

@@ -1,0 +1,273 @@
+#include "kelp/commit/flatten.h"
+
+#include <algorithm>
+
+#include "kelp/commit/key_path.h"
+#include "kelp/commit/memo_reuse.h"
+#include "kelp/commit/node_style.h"
+#include "kelp/commit/node_text.h"
+
+namespace kelp::commit {
+namespace {
+
+using box_layout::FlexDirection;
+using kelp_layout::style::Style;
+
+FlexDirection direction_of(const Style& style) {
+  return style.full ? style.full->flex_direction : static_cast<FlexDirection>(style.flow & 3);
+}
+
+void set_direction_row(Style& style) {
+  kelp_layout::style::FullStyle f = style.expand();
+  f.flex_direction = FlexDirection::Row;
+  style = Style::compact(std::move(f));
+}
+
+// A previous node may hand its id and path string over when nothing else has
+// taken it and no live editing or interaction state rides on it.
+bool node_free(const FlatNode& n) { return !n.taken && !n.edit && (!n.interaction || !n.interaction->text); }
+
+bool same_context(const Rc<NodeContext>& a, const Rc<NodeContext>& b) {
+  if (!a || !b) return !a && !b;
+  return a.same_record(b) || *a == *b;
+}
+
+const std::array<std::string_view, 2> kNoLabels{};
+
+// What a subtree inherits when it is flattened under `args`.
+MemoEnv env_of(const FlattenArgs& args, const FlatList& list, const FlattenContext& cx) {
+  MemoEnv env{.spring_duration = args.spring_duration,
+              .spring_bounce = args.spring_bounce,
+              .scale = args.scale,
+              .foreground = cx.foreground,
+              .presence_mode = args.presence_mode};
+  if (args.parent) {
+    const FlatNode& p = list[*args.parent];
+    env.context = p.context;
+    env.scene_labels = p.visual ? p.visual->inherited_scene_labels : kNoLabels;
+    env.parent_follows = p.has_follow();
+    env.parent_instant = p.instant;
+    env.parent_inert = p.inert;
+  }
+  return env;
+}
+
+std::uint8_t presence_mode_of(std::uint8_t received, bool presence, bool anchored) {
+  if (anchored) return (received == 2 || presence) ? 0 : received;
+  return (received == 1 && presence) ? 2 : received;
+}
+
+std::size_t child_count(const el::El& e) {
+  const el::SharedChildren* shared = e.shared_children().get();
+  return e.children().size() + (shared ? shared->items.size() : 0);
+}
+
+}  // namespace
+
+bool same_env(const MemoEnv& a, const MemoEnv& b) {
+  return same_context(a.context, b.context) && a.scene_labels == b.scene_labels &&
+         a.spring_duration == b.spring_duration && a.spring_bounce == b.spring_bounce && a.scale == b.scale &&
+         a.foreground == b.foreground && a.presence_mode == b.presence_mode && a.parent_follows == b.parent_follows &&
+         a.parent_instant == b.parent_instant && a.parent_inert == b.parent_inert;
+}
+
+FlattenArgs root_args(float scale) { return FlattenArgs{.scale = scale}; }
+
+NodeIdentity node_id_for_path(std::string_view path, std::uint32_t new_index, FlattenContext& cx) {
+  const auto limit = static_cast<std::uint32_t>(std::min<std::size_t>(cx.previous.size(), cx.position_limit));
+  const auto take = [&](std::uint32_t previous_index) {
+    FlatNode& p = cx.previous[previous_index];
+    cx.pairs.emplace_back(previous_index, new_index);
+    cx.cursor = previous_index + 1;
+    return NodeIdentity{.key_path = std::exchange(p.key_path, std::string()), .id = p.id};
+  };
+  const bool matchable = cx.reuse && !path.empty();
+  if (matchable && cx.cursor < limit) {
+    const FlatNode& p = cx.previous[cx.cursor];
+    if (node_free(p) && p.key_path == path) return take(cx.cursor);
+  }
+  if (auto known = cx.path_map.find(std::string(path)); known != cx.path_map.end()) {
+    const NodeId id = known->second;
+    if (matchable) {
+      if (auto at = cx.id_map.find(id); at != cx.id_map.end() && at->second < limit) {
+        const FlatNode& p = cx.previous[at->second];
+        if (p.id == id && node_free(p) && p.key_path == path) return take(at->second);
+      }
+    }
+    return {.key_path = std::string(path), .id = id};
+  }
+  const NodeId id = cx.id_counter++;
+  cx.path_map.emplace(std::string(path), id);
+  return {.key_path = std::string(path), .id = id};
+}
+
+Rc<NodeContext> context_for_node(const std::optional<std::string>& anchor_key, std::optional<std::uint32_t> parent,
+                                 const FlatList& list) {
+  if (anchor_key) {
+    for (const FlatNode& n : list) {
+      if (n.key == anchor_key) {
+        if (n.context) return n.context;
+        break;
+      }
+    }
+  }
+  return parent ? list[*parent].context : Rc<NodeContext>();
+}
+
+FlattenResult flatten(el::El element, const FlattenArgs& args, std::string& path, kelp_layout::store::LayoutStore& store,
+                      FlatList& list, FlattenContext& cx) {
+  // 1. Memo reuse, and whether a placement is to be recorded.
+  std::optional<MemoPlacement> placement;
+  if (args.content_mode == 2 && element.memo() && element.memo()->valid) {
+    MemoEnv env = env_of(args, list, cx);
+    if (auto slot = memo_reuse::try_reuse(element, env, args, path, store, list, cx)) return {*slot, false};
+    if (memo_reuse::same_element(element, element.memo()->element)) {
+      placement = MemoPlacement{.memo_key = element.memo()->key, .env = std::move(env)};
+    }
+  }
+
+  // 2, 3. Key path and identity.
+  const std::size_t path_mark = path.size();
+  key_path::push(path, element.key(), args.sibling_index);
+  const auto index = static_cast<std::uint32_t>(list.size());
+  NodeIdentity identity = node_id_for_path(path, index, cx);
+
+  // 4 to 6. What the node inherits.
+  const FlatNode* parent = args.parent ? &list[*args.parent] : nullptr;
+  const el::Spring spring = element.spring().value_or(el::Spring{args.spring_duration, args.spring_bounce});
+  Rc<el::VisualRecord> visual = element.take_visual();
+  const bool anchored = visual && visual->anchor.key.has_value();
+  const bool presence = element.presence() != nullptr;
+  const std::uint8_t mode = presence_mode_of(args.presence_mode, presence, anchored);
+  const bool parent_follows = parent != nullptr && parent->has_follow();
+  const auto children_mode = static_cast<std::uint8_t>(mode == 0 && parent_follows ? (presence ? 2 : 1) : mode);
+  const el::ElFlags& flags = element.flags();
+  const bool instant = flags.instant || (parent != nullptr && parent->instant);
+  const bool inert = flags.inert || (parent != nullptr && parent->inert);
+  const bool hidden = flags.hidden || (parent != nullptr && parent->hidden);
+  const bool own_labels = visual && visual->inherited_scene_labels != kNoLabels;
+  const std::array<std::string_view, 2> parent_labels =
+      parent != nullptr && parent->visual ? parent->visual->inherited_scene_labels : kNoLabels;
+
+  // 7. The content of a horizontally scrolling viewport.
+  Style style = element.take_style();
+  if (args.content_mode == 0) style.fit_scroll_content(args.content_align);
+  if (args.content_mode == 1) node_style::fit_scroll_content_loose(style, args.content_align);
+
+  // 8. Text, colours and borders.
+  Rc<el::TextBody> text = element.take_text();
+  Rc<el::EditField> edit = element.take_edit();
+  el::PaintProps props = element.take_paint();
+  const node_text::Prepared prepared = node_text::prepare_node(text, edit);
+  node_text::apply_window_color(text, edit, props, cx.foreground);
+  if (props.decoration && props.decoration->border_in_layout) {
+    node_style::snap_borders(style, props.decoration.get(), props.border_width, args.scale);
+  }
+
+  // 9. Context.
+  Rc<NodeContext> context = context_for_node(anchored ? visual->anchor.key : std::nullopt, args.parent, list);
+
+  // 11. Fill elements.
+  std::optional<el::PreFill> pre_fill;
+  if (element.fill_weight() > 0) {
+    pre_fill.emplace(element.fill_weight(), style.clone());
+    style = node_style::fill_style(style, args.parent_row);
+  }
+
+  // 12. Horizontally scrolling viewports.
+  std::uint8_t content_mode = 2;
+  bool content_align = false;
+  if (visual && visual->scrolls_x()) {
+    const bool only_child = child_count(element) == 1;
+    if (only_child || visual->scroll_axes == el::ScrollAxes::Horizontal) set_direction_row(style);
+    content_mode = only_child ? 0 : 1;
+    content_align = visual->scroll_axes != el::ScrollAxes::Horizontal;
+  }
+
+  // 13. The visual record; none when every attribute is at its default.
+  if (!own_labels && parent_labels != kNoLabels) el::visual_mut(visual).inherited_scene_labels = parent_labels;
+  if (element.label()) el::visual_mut(visual).label = element.label();
+  if (element.further_texts()[0]) el::visual_mut(visual).second_text = element.further_texts()[0];
+  if (pre_fill) el::visual_mut(visual).pre_fill = std::move(pre_fill);
+  if (visual && visual->matched_id && element.spring()) el::visual_mut(visual).matched_spring = element.spring();
+  if (element.growth()) el::visual_mut(visual).growth = element.growth();
+  if (!element.bindings().empty()) el::visual_mut(visual).bindings = element.bindings();
+  if (visual && visual->is_default()) visual = Rc<el::VisualRecord>();
+
+  // 14. The node.
+  const bool row_children =
+      direction_of(style) != FlexDirection::Column && direction_of(style) != FlexDirection::ColumnReverse;
+  list.push_back(FlatNode{
+      .parent = args.parent,
+      .key_path = std::move(identity.key_path),
+      .key = element.take_key(),
+      .props = std::move(props),
+      .role = element.role(),
+      .id = identity.id,
+      .text = std::move(text),
+      .edit = std::move(edit),
+      .interaction = element.take_control(),
+      .handlers = element.take_handlers(),
+      .visual = std::move(visual),
+      .context = std::move(context),
+      .spring_duration = spring.duration,
+      .spring_bounce = spring.bounce,
+      .scale = element.scale(),
+      .loop_rate = element.loop_rate(),
+      .mark = flags.mark,
+      .instant = instant,
+      .streaming = flags.streaming,
+      .growth_hold = flags.growth_hold,
+      .inert = inert,
+      .hidden = hidden,
+      .quiet_entry = flags.quiet_entry,
+      .selection_scope = flags.selection_scope,
+      .mark_b = flags.mark_b,
+      .presence_mode = mode,
+      .secondary_mark = flags.secondary_mark,
+  });
+
+  // 15, 16. Children: the shared list (borrowed) first, then the own children.
+  const std::uint32_t scratch_start = store.scratch_height();
+  bool changed = false;
+  FlattenArgs child_args{.parent = index,
+                         .presence_mode = children_mode,
+                         .spring_duration = spring.duration,
+                         .spring_bounce = spring.bounce,
+                         .scale = args.scale,
+                         .parent_row = row_children,
+                         .content_mode = content_mode,
+                         .content_align = content_align};
+  if (const Rc<el::SharedChildren> shared = element.take_shared_children()) {
+    for (const el::El& child : shared->items) {
+      const FlattenResult r = flatten(child, child_args, path, store, list, cx);
+      store.push_child(r.slot);
+      changed |= r.changed;
+      ++child_args.sibling_index;
+    }
+  }
+  for (el::El& child : element.take_children()) {
+    const FlattenResult r = flatten(std::move(child), child_args, path, store, list, cx);
+    store.push_child(r.slot);
+    changed |= r.changed;
+    ++child_args.sibling_index;
+  }
+  path.resize(path_mark);
+
+  // 17. Layout store.
+  const kelp_layout::store::UpsertResult synced = store.upsert(
+      list[index].id, index, std::move(style),
+      kelp_layout::store::Measure{.has = prepared.has_key, .link = prepared.key, .secure = prepared.secure},
+      scratch_start, changed);
+  list[index].layout_slot = synced.slot;
+
+  // 18. Where the memoised subtree landed.
+  if (placement) {
+    placement->first = index;
+    placement->count = static_cast<std::uint32_t>(list.size()) - index;
+    cx.placements.push_back(std::move(*placement));
+  }
+  return {synced.slot, synced.changed};
+}
+
+}  // namespace kelp::commit

@@ -1,0 +1,132 @@
+#pragma once
+// The flatten: one pass over the element tree a view built that makes the
+// commit's flat node list. Each element becomes one node; in the same pass
+// the node gets its key path and stable id, its text is prepared, its layout
+// style adjusted and synced into the layout store, its visual record built,
+// and memoised subtrees record where they landed.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "kelp/commit/flat_node.h"
+#include "kelp/el/el.h"
+#include "kelp_layout/store.h"
+
+namespace kelp::commit {
+
+using PathMap = std::unordered_map<std::string, NodeId>;
+using IdMap = std::unordered_map<NodeId, std::uint32_t>;
+
+// What a memoised subtree inherits from above it. Two environments are equal
+// when every field is: the context by value, floats by value (a NaN is never
+// equal), labels by content.
+struct MemoEnv {
+  Rc<NodeContext> context;
+  std::array<std::string_view, 2> scene_labels{};
+  float spring_duration = 0.3f;
+  float spring_bounce = 0.0f;
+  float scale = 1.0f;
+  std::optional<el::Color> foreground;
+  std::uint8_t presence_mode = 0;
+  bool parent_follows = false;
+  bool parent_instant = false;
+  bool parent_inert = false;
+};
+bool same_env(const MemoEnv& a, const MemoEnv& b);
+
+// Where a memoised subtree that was flattened afresh landed in the new list.
+struct MemoPlacement {
+  std::uint64_t memo_key = 0;
+  std::uint32_t first = 0;
+  std::uint32_t count = 0;
+  MemoEnv env;
+};
+
+// A run of nodes carried over from the previous list into the new one.
+// `same_paths`: the nodes kept their key paths and ids unchanged; `moved`:
+// they were moved out of the previous list (which holds placeholders there
+// until the commit is applied or thrown away), not copied.
+struct SpliceRun {
+  std::uint32_t new_start = 0;
+  std::uint32_t old_start = 0;
+  std::uint32_t count = 0;
+  bool same_paths = false;
+  bool moved = false;
+};
+
+// Where a memoised subtree lies in the current flat list.
+struct PlacementEntry {
+  std::uint32_t first = 0;
+  std::uint32_t count = 0;
+  NodeId first_id = 0;
+  NodeId last_id = 0;
+  MemoEnv env;
+};
+using PlacementMap = std::unordered_map<std::uint64_t, PlacementEntry>;
+
+// What every flatten call of one commit shares.
+struct FlattenContext {
+  FlatList& previous;  // taken-over nodes are marked (and, when moved, emptied)
+  const IdMap& id_map;
+  PathMap& path_map;  // outlives commits: an id once given to a path stays with it
+  NodeId& id_counter;
+  const PlacementMap* placement_map = nullptr;
+  // Previous nodes at or beyond this index are never matched by position.
+  std::uint32_t position_limit = 0;
+  std::uint32_t cursor = 0;
+  std::optional<el::Color> foreground;  // the window's default text colour
+  bool reuse = true;                    // previous nodes may be taken over
+  bool move_nodes = true;               // memo reuse moves nodes rather than copying them
+  std::vector<MemoPlacement> placements;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;  // (previous index, new index)
+  std::vector<SpliceRun> runs;
+};
+
+// How a parent hands down to one child.
+struct FlattenArgs {
+  std::optional<std::uint32_t> parent;
+  std::uint64_t sibling_index = 0;
+  std::uint8_t presence_mode = 0;
+  float spring_duration = 0.3f;
+  float spring_bounce = 0.0f;
+  float scale = 1.0f;
+  bool parent_row = true;  // the parent lays children out along a horizontal axis
+  // 0 or 1: the element is the content of a horizontally scrolling viewport
+  // (its only child, or one of several); 2: neither, and memo reuse is tried.
+  std::uint8_t content_mode = 2;
+  bool content_align = false;
+};
+
+struct FlattenResult {
+  std::uint32_t slot = 0;
+  bool changed = false;  // the node's layout input or a descendant's changed
+};
+
+// The arguments of the window root: parent none, spring 0.3 s without bounce.
+FlattenArgs root_args(float scale);
+
+// Flattens `element` and its subtree onto `list`; `path` is the key path of
+// the parent and is left as it was received.
+FlattenResult flatten(el::El element, const FlattenArgs& args, std::string& path, kelp_layout::store::LayoutStore& store,
+                      FlatList& list, FlattenContext& cx);
+
+// The key path and id of a new node at index `new_index`, taking over the
+// previous node of the same path when it is free for that.
+struct NodeIdentity {
+  std::string key_path;
+  NodeId id = 0;
+};
+NodeIdentity node_id_for_path(std::string_view path, std::uint32_t new_index, FlattenContext& cx);
+
+// The context a node inherits: its decoration's own (none here), that of the
+// node it is anchored to, else its parent's.
+Rc<NodeContext> context_for_node(const std::optional<std::string>& anchor_key, std::optional<std::uint32_t> parent,
+                                 const FlatList& list);
+
+}  // namespace kelp::commit

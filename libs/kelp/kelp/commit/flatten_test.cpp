@@ -1,0 +1,186 @@
+#include "kelp/commit/flatten.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <set>
+
+#include "kelp/commit/node_text.h"
+#include "kelp/commit/retained.h"
+
+namespace kelp::commit {
+namespace {
+
+using el::El;
+
+// One window's commits: flatten against the retained list, then install.
+struct Window {
+  Retained retained;
+  const FlatList& commit(El root) {
+    install(retained, flatten_root(retained, El::group().key("kelp-frame").child(std::move(root)), 1.0f, {}));
+    return retained.list;
+  }
+  const FlatNode& at(std::string_view path) const {
+    for (const FlatNode& n : retained.list) {
+      if (n.key_path == path) return n;
+    }
+    ADD_FAILURE() << "no node " << path;
+    static const FlatNode none;
+    return none;
+  }
+};
+
+el::Rc<el::SharedChildren> shared(std::vector<El> items) {
+  return el::Rc<el::SharedChildren>::make(el::SharedChildren{.items = std::move(items)});
+}
+
+TEST(Flatten, KeyPathsFollowKeysAndSiblingIndexes) {
+  Window w;
+  const FlatList& list = w.commit(El::group()
+                                      .key("sidebar")
+                                      .shared_children(shared({El::group(), El::group().key("s")}))
+                                      .child(El::group())
+                                      .child(El::group().child(El::group())));
+  std::vector<std::string> paths;
+  for (const FlatNode& n : list) paths.push_back(n.key_path);
+  EXPECT_EQ(paths, (std::vector<std::string>{"kelp-frame", "kelp-frame/sidebar", "kelp-frame/sidebar/#0",
+                                             "kelp-frame/sidebar/s", "kelp-frame/sidebar/#2", "kelp-frame/sidebar/#3",
+                                             "kelp-frame/sidebar/#3/#0"}));
+  EXPECT_EQ(list[3].parent, 1u);
+  EXPECT_EQ(list[6].parent, 5u);
+  EXPECT_FALSE(list[0].parent);
+}
+
+TEST(Flatten, IdsStayWithTheirKeyPathsAcrossCommits) {
+  Window w;
+  const auto view = [](bool inserted) {
+    El col = El::column();
+    if (inserted) col = std::move(col).child(El::group().key("new")).child(El::group());
+    return std::move(col).child(El::group().key("kept")).child(El::text("unkeyed"));
+  };
+  w.commit(view(false));
+  const NodeId root = w.at("kelp-frame/#0").id;
+  const NodeId kept = w.at("kelp-frame/#0/kept").id;
+  const NodeId unkeyed = w.at("kelp-frame/#0/#1").id;
+
+  w.commit(view(false));
+  EXPECT_EQ(w.at("kelp-frame/#0").id, root);
+  EXPECT_EQ(w.at("kelp-frame/#0/kept").id, kept);
+  EXPECT_EQ(w.at("kelp-frame/#0/#1").id, unkeyed);
+
+  // Two siblings inserted in front: the keyed node keeps its id, the unkeyed
+  // one is now "#3", a new path with a new id.
+  w.commit(view(true));
+  EXPECT_EQ(w.at("kelp-frame/#0/kept").id, kept);
+  EXPECT_NE(w.at("kelp-frame/#0/#3").id, unkeyed);
+  // The sibling now at "#1" got the id that path was given first.
+  EXPECT_EQ(w.at("kelp-frame/#0/#1").id, unkeyed);
+
+  std::set<NodeId> ids;
+  for (const FlatNode& n : w.retained.list) ids.insert(n.id);
+  EXPECT_EQ(ids.size(), w.retained.list.size());
+}
+
+TEST(Flatten, TakingOverAPreviousNodeReusesItsPathString) {
+  Window w;
+  // A path longer than any in-place string, so its buffer is on the heap.
+  const std::string key = "a-key-long-enough-for-the-heap";
+  w.commit(El::group().key(key));
+  const char* before = w.at("kelp-frame/" + key).key_path.data();
+  w.commit(El::group().key(key));
+  EXPECT_EQ(w.at("kelp-frame/" + key).key_path.data(), before);
+}
+
+TEST(Flatten, ANodeWithAnEditStateKeepsItsIdButIsNeverTakenOver) {
+  Window w;
+  const auto view = [] { return El::text_input(el::EditState{}, el::TextStyle{}).key("field"); };
+  w.commit(view());
+  const NodeId id = w.at("kelp-frame/field").id;
+  Retained& r = w.retained;
+  const Flattened f = flatten_root(r, El::group().key("kelp-frame").child(view()), 1.0f, {});
+  EXPECT_EQ(f.list[1].id, id);
+  EXPECT_EQ(f.pairs, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{0, 0}}));
+  EXPECT_EQ(r.list[1].key_path, "kelp-frame/field");  // not taken
+}
+
+TEST(Flatten, AnEmptyKeyPathNeverTakesAPreviousNodeOver) {
+  Retained r;
+  install(r, flatten_root(r, El::group().key(""), 1.0f, {}));
+  const NodeId id = r.list[0].id;
+  const Flattened f = flatten_root(r, El::group().key(""), 1.0f, {});
+  EXPECT_EQ(f.list[0].id, id);
+  EXPECT_TRUE(f.pairs.empty());
+}
+
+TEST(Flatten, PresenceModesAndInheritedFlags) {
+  struct Case {
+    std::uint8_t received;
+    bool presence;
+    bool anchored;
+    std::uint8_t mode;
+  };
+  const Case cases[] = {{0, false, false, 0}, {1, true, false, 2}, {1, false, false, 1}, {2, true, false, 2},
+                        {2, false, true, 0},  {1, true, true, 0},  {1, false, true, 1}};
+  for (const Case& c : cases) {
+    Retained r;
+    El e = El::group().key("x");
+    if (c.presence) e = std::move(e).presence({});
+    if (c.anchored) e = std::move(e).anchored({.key = "elsewhere"});
+    FlattenContext cx{.previous = r.list, .id_map = r.id_map, .path_map = r.path_map, .id_counter = r.next_id};
+    FlatList list;
+    std::string path;
+    r.store.begin_commit();
+    flatten(std::move(e), FlattenArgs{.presence_mode = c.received}, path, r.store, list, cx);
+    EXPECT_EQ(list[0].presence_mode, c.mode) << int(c.received) << c.presence << c.anchored;
+  }
+
+  Window w;
+  w.commit(El::group().key("outer").inert().instant().child(El::group().key("inner").child(El::group().key("leaf"))));
+  EXPECT_TRUE(w.at("kelp-frame/outer/inner/leaf").inert);
+  EXPECT_TRUE(w.at("kelp-frame/outer/inner/leaf").instant);
+  EXPECT_FALSE(w.at("kelp-frame").inert);
+}
+
+TEST(Flatten, LayoutBordersAreSnappedToDevicePixels) {
+  struct Case {
+    float width, scale, points;
+  };
+  for (const Case& c : {Case{0.3f, 2, 0.5f}, Case{1.49f, 2, 1.0f}, Case{1.495f, 2, 1.5f}, Case{0, 2, 0}}) {
+    Retained r;
+    install(r, flatten_root(r, El::group().border(c.width, {}).border_in_layout(), c.scale, {}));
+    const auto full = r.store.node(r.list[0].layout_slot).style.expand();
+    EXPECT_FLOAT_EQ(full.border.left.value, c.points) << c.width;
+    EXPECT_FLOAT_EQ(full.border.top.value, c.points) << c.width;
+  }
+}
+
+TEST(Flatten, NoVisualRecordForDefaultAttributesAndOneForAnAnchor) {
+  Window w;
+  w.commit(El::group().child(El::group().key("menu").anchored({.key = "button"})));
+  EXPECT_FALSE(w.at("kelp-frame/#0").visual);
+  ASSERT_TRUE(w.at("kelp-frame/#0/menu").visual);
+  EXPECT_EQ(w.at("kelp-frame/#0/menu").anchor_key(), "button");
+}
+
+TEST(Flatten, ASecureTextIsMaskedInAPrivateCopy) {
+  El e = El::text("hunter2");
+  e.text_mut().secure = 1;
+  const el::Rc<el::TextBody> held = e.text_record();
+  Window w;
+  w.commit(std::move(e));
+  const FlatNode& n = w.at("kelp-frame/#0");
+  EXPECT_EQ(held->text, "hunter2");
+  EXPECT_EQ(n.text->text, el::kSecureMask);
+  ASSERT_TRUE(w.retained.store.ids().contains(n.id));
+}
+
+TEST(FlattenDeathTest, ALiveTextWithStyledSpansStops) {
+  El e = El::rich_text("live", {el::TextSpan{.start = 0, .end = 2}});
+  e.text_mut().live_source = std::make_shared<runtime::live::Live<std::string>>();
+  Window w;
+  EXPECT_DEATH(w.commit(std::move(e)), "live_text requires plain single-line text; use truncate_fade for overflow");
+}
+
+}  // namespace
+}  // namespace kelp::commit

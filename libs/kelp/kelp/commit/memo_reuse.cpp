@@ -1,0 +1,177 @@
+#include "kelp/commit/memo_reuse.h"
+
+#include <vector>
+
+#include "base/fatal.h"
+#include "kelp/commit/key_path.h"
+
+namespace kelp::commit::memo_reuse {
+namespace {
+
+using kelp_layout::store::kNoIndex;
+using kelp_layout::store::LayoutStore;
+
+// Every node of the range is whole, owns its layout record, and the record is
+// unclaimed in this commit and not dirty.
+bool range_available(const FlatList& previous, std::uint32_t start, std::uint32_t end, const LayoutStore& store) {
+  for (std::uint32_t i = start; i < end; ++i) {
+    const FlatNode& n = previous[i];
+    if (n.taken || n.key_path.empty()) return false;
+    const auto found = store.ids().find(n.id);
+    if (found == store.ids().end() || found->second != n.layout_slot) return false;
+    if (n.layout_slot >= store.slot_count() || store.flat_index(n.layout_slot) != kNoIndex) return false;
+    if (store.node(n.layout_slot).listed()) return false;
+  }
+  return true;
+}
+
+// A node as it enters the new list: its layout values and text layout are
+// made again by this commit.
+void reset_for_new_list(FlatNode& n) {
+  n.rect = {};
+  n.frame = {};
+  n.insets = {};
+  n.text_layout = Rc<text::ParaLayout>();
+  if (n.visual && n.visual->text_layout) visual_mut(n).text_layout = Rc<text::ParaLayout>();
+}
+
+// What a moved node leaves behind: what the rest of the commit reads of the
+// previous list, and the mark that it was taken.
+FlatNode placeholder_of(const FlatNode& n) {
+  return FlatNode{.parent = n.parent,
+                  .id = n.id,
+                  .rect = n.rect,
+                  .frame = n.frame,
+                  .insets = n.insets,
+                  .layout_slot = n.layout_slot,
+                  .taken = true};
+}
+
+std::optional<std::uint32_t> new_parent(const FlatNode& old_node, std::uint32_t i, std::uint32_t start,
+                                        std::uint32_t new_first, const FlattenArgs& args) {
+  if (i == start) return args.parent;
+  if (!old_node.parent) return std::nullopt;
+  return new_first + (*old_node.parent - start);
+}
+
+}  // namespace
+
+std::optional<std::uint32_t> try_reuse(const el::El& element, const MemoEnv& env, const FlattenArgs& args,
+                                       const std::string& parent_path, LayoutStore& store, FlatList& list,
+                                       FlattenContext& cx) {
+  const el::MemoHandle* handle = element.memo().get();
+  if (handle == nullptr || !handle->valid || cx.placement_map == nullptr || !cx.reuse) return std::nullopt;
+  const auto found = cx.placement_map->find(handle->key);
+  if (found == cx.placement_map->end()) return std::nullopt;
+  const PlacementEntry& entry = found->second;
+  const std::uint64_t start = entry.first;
+  const std::uint64_t end = start + entry.count;
+  if (entry.count == 0 || end > cx.previous.size() || end > cx.position_limit) return std::nullopt;
+  const FlatNode& root = cx.previous[start];
+  if (root.taken || root.key_path.empty() || root.id != entry.first_id || cx.previous[end - 1].id != entry.last_id) {
+    return std::nullopt;
+  }
+  if (!same_env(env, entry.env) || root.key != element.key() || !same_element(element, handle->element)) {
+    return std::nullopt;
+  }
+  const auto s = static_cast<std::uint32_t>(start);
+  const auto e = static_cast<std::uint32_t>(end);
+  if (!range_available(cx.previous, s, e, store)) return std::nullopt;
+
+  const auto new_first = static_cast<std::uint32_t>(list.size());
+  const std::string new_root_path = key_path::join(parent_path, element.key(), args.sibling_index);
+  const bool same_paths = new_root_path == root.key_path;
+  std::vector<NodeId> old_ids;
+  std::vector<std::uint32_t> slots;
+  old_ids.reserve(entry.count);
+  slots.reserve(entry.count);
+  for (std::uint32_t i = s; i < e; ++i) {
+    old_ids.push_back(cx.previous[i].id);
+    slots.push_back(cx.previous[i].layout_slot);
+  }
+
+  if (same_paths) {
+    store.rekey_range(old_ids, slots, old_ids, new_first);
+    for (std::uint32_t i = s; i < e; ++i) {
+      FlatNode& old_node = cx.previous[i];
+      const std::optional<std::uint32_t> parent = new_parent(old_node, i, s, new_first, args);
+      FlatNode node = cx.move_nodes ? std::exchange(old_node, placeholder_of(old_node)) : old_node;
+      old_node.taken = true;
+      node.parent = parent;
+      node.quiet_entry = i == s && element.flags().quiet_entry;
+      reset_for_new_list(node);
+      list.push_back(std::move(node));
+    }
+  } else {
+    // The subtree moved to another path: every node takes the id of its new
+    // path, unless a node of this commit already holds that id.
+    const std::string& old_root_path = root.key_path;
+    std::vector<std::string> paths;
+    std::vector<NodeId> new_ids;
+    paths.reserve(entry.count);
+    new_ids.reserve(entry.count);
+    for (std::uint32_t i = s; i < e; ++i) {
+      const std::string& old_path = cx.previous[i].key_path;
+      if (old_path.compare(0, old_root_path.size(), old_root_path) != 0) {
+        base::fatal("memo reuse: a node's key path does not start with its subtree root's");
+      }
+      paths.push_back(new_root_path + old_path.substr(old_root_path.size()));
+      const auto known = cx.path_map.find(paths.back());
+      if (known == cx.path_map.end()) continue;
+      const auto slot = store.ids().find(known->second);
+      if (slot != store.ids().end() && store.flat_index(slot->second) != kNoIndex) return std::nullopt;
+    }
+    for (std::string& path : paths) {
+      const auto [at, fresh] = cx.path_map.try_emplace(path, cx.id_counter);
+      if (fresh) ++cx.id_counter;
+      new_ids.push_back(at->second);
+    }
+    store.rekey_range(old_ids, slots, new_ids, new_first);
+    for (std::uint32_t i = s; i < e; ++i) {
+      FlatNode& old_node = cx.previous[i];
+      FlatNode node = old_node;
+      old_node.taken = true;
+      node.parent = new_parent(old_node, i, s, new_first, args);
+      node.key_path = std::move(paths[i - s]);
+      node.id = new_ids[i - s];
+      node.quiet_entry = i == s && element.flags().quiet_entry;
+      reset_for_new_list(node);
+      list.push_back(std::move(node));
+    }
+  }
+  cx.cursor = e;
+  cx.runs.push_back(SpliceRun{.new_start = new_first,
+                              .old_start = s,
+                              .count = entry.count,
+                              .same_paths = same_paths,
+                              .moved = same_paths && cx.move_nodes});
+  return list[new_first].layout_slot;
+}
+
+void carry_over(FlatList& previous, FlatList& current, std::span<const SpliceRun> runs,
+                std::span<const std::pair<std::uint32_t, std::uint32_t>> pairs) {
+  for (const auto& [old_index, new_index] : pairs) {
+    FlatNode& from = current.at(new_index);
+    previous.at(old_index).key_path = std::exchange(from.key_path, std::string());
+  }
+  for (const SpliceRun& run : runs) {
+    for (std::uint32_t i = 0; i < run.count; ++i) {
+      FlatNode& old_node = previous.at(run.old_start + i);
+      if (!run.moved) {
+        old_node.taken = false;
+        continue;
+      }
+      FlatNode& moved = current.at(run.new_start + i);
+      // The placeholder kept the node's retained place in the old tree.
+      moved.parent = old_node.parent;
+      moved.rect = old_node.rect;
+      moved.frame = old_node.frame;
+      moved.insets = old_node.insets;
+      moved.layout_slot = old_node.layout_slot;
+      moved.taken = false;
+      std::swap(old_node, moved);
+    }
+  }
+}
+
+}  // namespace kelp::commit::memo_reuse

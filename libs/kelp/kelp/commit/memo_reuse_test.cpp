@@ -1,0 +1,180 @@
+#include "kelp/commit/memo_reuse.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "kelp/commit/retained.h"
+
+namespace kelp::commit {
+namespace {
+
+using el::El;
+
+// A memoised element: its children sit in a shared list, and its memo
+// handle holds the element as it was built.
+El memoised(std::uint64_t key, El element, std::vector<El> children) {
+  El built = std::move(element).shared_children(
+      el::Rc<el::SharedChildren>::make(el::SharedChildren{.items = std::move(children)}));
+  auto handle = std::make_shared<const el::MemoHandle>(el::MemoHandle{.key = key, .valid = true, .element = built});
+  return std::move(built).memo(std::move(handle));
+}
+
+struct Window {
+  Retained r;
+  Flattened last;
+  void commit(El content, bool inert_parent = false) {
+    El frame = El::group().key("kelp-frame").inert(inert_parent).child(std::move(content));
+    last = flatten_root(r, std::move(frame), 1.0f, {});
+    Flattened copy{.list = last.list, .placements = last.placements, .runs = last.runs, .pairs = last.pairs};
+    install(r, std::move(copy));
+  }
+};
+
+El card(std::uint64_t memo_key, El look) {
+  return memoised(memo_key, std::move(look), {El::text("title"), El::group().child(El::text("body"))});
+}
+
+TEST(MemoReuse, AnUnchangedMemoisedSubtreeTakesTheNodesOver) {
+  Window w;
+  const El cached = card(7, El::group().key("card"));
+  const auto view = [&] { return El::column().child(El(cached)); };
+  w.commit(view());
+  const FlatList before = w.r.list;
+  ASSERT_TRUE(w.r.placements.map.contains(7));
+
+  w.commit(view());
+  ASSERT_EQ(w.last.runs.size(), 1u);
+  const SpliceRun run = w.last.runs[0];
+  EXPECT_EQ(run.count, 4u);
+  EXPECT_TRUE(run.same_paths);
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    EXPECT_EQ(w.r.list[i].id, before[i].id);
+    EXPECT_EQ(w.r.list[i].key_path, before[i].key_path);
+    EXPECT_EQ(w.r.list[i].layout_slot, before[i].layout_slot);
+    EXPECT_EQ(w.r.list[i].parent, before[i].parent);
+  }
+  // The placement is carried along the run for the commit after.
+  EXPECT_EQ(w.r.placements.map.at(7).first, run.new_start);
+}
+
+TEST(MemoReuse, AnyDifferenceRebuilds) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    const char* what;
+    float first_opacity;
+    El (*change)(El);
+    bool inert_parent;
+    std::size_t runs;
+  };
+  const Case cases[] = {
+      {"unchanged", 0.5f, [](El e) { return e; }, false, 1},
+      {"opacity", 0.5f, [](El e) { return std::move(e).opacity(0.4f); }, false, 0},
+      {"NaN opacity", nan, [](El e) { return e; }, false, 0},
+      {"inherited inert", 0.5f, [](El e) { return e; }, true, 0},
+      {"anchor", 0.5f, [](El e) { return std::move(e).anchored({.key = "x"}); }, false, 0},
+      {"key", 0.5f, [](El e) { return std::move(e).key("other"); }, false, 0},
+  };
+  for (const Case& c : cases) {
+    Window w;
+    const El cached = card(1, El::group().key("card").opacity(c.first_opacity));
+    w.commit(El::column().child(El(cached)));
+    w.commit(El::column().child(c.change(El(cached))), c.inert_parent);
+    EXPECT_EQ(w.last.runs.size(), c.runs) << c.what;
+  }
+}
+
+TEST(MemoReuse, ASubtreeMovedToAnotherIndexTakesTheIdsOfItsNewPaths) {
+  Window w;
+  const El cached = card(3, El::group());
+  w.commit(El::column().child(El::group().child(El::group())).child(El(cached)));
+  const NodeId id_of_first = w.r.path_map.at("kelp-frame/#0/#0");
+  const NodeId id_of_first_child = w.r.path_map.at("kelp-frame/#0/#0/#0");
+  // The sibling before it goes: the card moves from "#1" to "#0".
+  w.commit(El::column().child(El(cached)));
+  ASSERT_EQ(w.last.runs.size(), 1u);
+  EXPECT_FALSE(w.last.runs[0].same_paths);
+  const FlatNode& root = w.r.list[w.last.runs[0].new_start];
+  EXPECT_EQ(root.key_path, "kelp-frame/#0/#0");
+  EXPECT_EQ(root.id, id_of_first);
+  EXPECT_EQ(w.r.list[w.last.runs[0].new_start + 1].id, id_of_first_child);
+  EXPECT_EQ(w.r.list[w.last.runs[0].new_start + 3].key_path, "kelp-frame/#0/#0/#1/#0");
+}
+
+TEST(MemoReuse, AThrownAwayPassGivesThePreviousListBackWhole) {
+  Window w;
+  const El cached = card(9, El::group().key("card"));
+  const auto view = [&] { return El::column().child(El::text("a")).child(El(cached)); };
+  w.commit(view());
+  w.r.list[4].rect = {1, 2, 3, 4};
+  const FlatList before = w.r.list;
+
+  Flattened pass = flatten_root(w.r, El::group().key("kelp-frame").child(view()), 1.0f, {});
+  ASSERT_EQ(pass.runs.size(), 1u);
+  EXPECT_TRUE(w.r.list[3].taken);
+  memo_reuse::carry_over(w.r.list, pass.list, pass.runs, pass.pairs);
+  ASSERT_EQ(w.r.list.size(), before.size());
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    const FlatNode& a = w.r.list[i];
+    const FlatNode& b = before[i];
+    EXPECT_EQ(a.key_path, b.key_path) << i;
+    EXPECT_EQ(a.id, b.id) << i;
+    EXPECT_EQ(a.parent, b.parent) << i;
+    EXPECT_EQ(a.rect, b.rect) << i;
+    EXPECT_EQ(a.key, b.key) << i;
+    EXPECT_EQ(a.layout_slot, b.layout_slot) << i;
+    EXPECT_TRUE(a.text.same_record(b.text)) << i;
+    EXPECT_FALSE(a.taken) << i;
+  }
+}
+
+TEST(MemoPlacements, EntriesFollowRemovalsOrAreDropped) {
+  PlacementTable t;
+  t.position_limit = 10;
+  t.map[1] = PlacementEntry{.first = 4, .count = 2};
+  t.map[2] = PlacementEntry{.first = 7, .count = 2};
+  std::vector<KeepEntry> keep;
+  std::uint32_t next = 0;
+  for (std::uint32_t i = 0; i < 12; ++i) {
+    const bool kept = i != 1 && i != 2 && i != 8;  // two before entry 1, one inside entry 2
+    keep.push_back({kept ? 1u : 0u, next});
+    if (kept) ++next;
+  }
+  remap_after_removal(t, keep);
+  EXPECT_EQ(t.position_limit, 7u);
+  ASSERT_TRUE(t.map.contains(1));
+  EXPECT_EQ(t.map.at(1).first, 2u);
+  EXPECT_FALSE(t.map.contains(2));
+}
+
+TEST(MemoPlacements, APlacementEndingBeyondTheProducedNodesIsNotEntered) {
+  PlacementTable t;
+  FlatList list(6);
+  std::vector<MemoPlacement> placements{{.memo_key = 1, .first = 1, .count = 3}, {.memo_key = 2, .first = 3, .count = 3},
+                                        {.memo_key = 3, .first = 2, .count = 0}};
+  record_placements(t, list, 5, &placements, {}, {});
+  EXPECT_TRUE(t.map.contains(1));
+  EXPECT_FALSE(t.map.contains(2));
+  EXPECT_FALSE(t.map.contains(3));
+  EXPECT_EQ(t.position_limit, 5u);
+  EXPECT_TRUE(placements.empty());
+}
+
+TEST(NodeProps, FloatsCompareByValueAndNaNNeverEquals) {
+  el::PaintProps a;
+  el::PaintProps b;
+  EXPECT_TRUE(node_props_eq(a, b));
+  a.radii[2] = std::numeric_limits<float>::quiet_NaN();
+  b.radii[2] = a.radii[2];
+  EXPECT_FALSE(node_props_eq(a, b));
+  b = el::PaintProps{};
+  a = el::PaintProps{};
+  a.decoration.make_mut().shadows.push_back({.blur = 2});
+  b.decoration.make_mut().shadows.push_back({.blur = 2});
+  EXPECT_TRUE(node_props_eq(a, b));
+  b.decoration.make_mut().tint_set = true;
+  EXPECT_FALSE(node_props_eq(a, b));
+}
+
+}  // namespace
+}  // namespace kelp::commit

@@ -1,0 +1,121 @@
+#include "kelp/commit/memo_scope.h"
+
+#include <bit>
+
+#include "base/fatal.h"
+#include "kelp/text/hash.h"
+
+namespace kelp::commit {
+namespace {
+
+// Set once the thread's stack is destroyed: a later use is a broken invariant.
+thread_local bool stack_destroyed = false;
+
+struct ScopeStack {
+  std::vector<MemoScope> scopes;
+  bool borrowed = false;
+  ~ScopeStack() { stack_destroyed = true; }
+};
+
+// Exclusive access to the thread's stack for one short moment.
+class Borrow {
+ public:
+  Borrow() : stack_(stack()) {
+    if (stack_.borrowed) base::fatal("already borrowed");
+    stack_.borrowed = true;
+  }
+  ~Borrow() { stack_.borrowed = false; }
+  Borrow(const Borrow&) = delete;
+  Borrow& operator=(const Borrow&) = delete;
+  std::vector<MemoScope>& operator*() { return stack_.scopes; }
+  std::vector<MemoScope>* operator->() { return &stack_.scopes; }
+
+ private:
+  static ScopeStack& stack() {
+    if (stack_destroyed) base::fatal("memo scope stack used after its thread's teardown");
+    thread_local ScopeStack s;
+    return s;
+  }
+  ScopeStack& stack_;
+};
+
+void write_u128(text::KeyHasher& h, U128 v) {
+  h.write(static_cast<std::uint64_t>(v));
+  h.write(static_cast<std::uint64_t>(v >> 64));
+}
+
+}  // namespace
+
+std::uint64_t environment_key(const ViewEnv& env) {
+  text::KeyHasher h;
+  h.write(env.appearance);
+  write_u128(h, env.seeds[0]);
+  write_u128(h, env.seeds[1]);
+  h.write(env.second_flag);
+  h.write(std::bit_cast<std::uint32_t>(env.scale));
+  h.write(env.third_flag);
+  h.write(env.colour_override ? 1 : 2);
+  if (env.colour_override) {
+    h.write((*env.colour_override)[0]);
+    h.write((*env.colour_override)[1]);
+  }
+  h.write(env.key_pair[0]);
+  h.write(env.key_pair[1]);
+  return h.finish();
+}
+
+MemoScopeGuard open_view_scope(memo::MemoTable table, const ViewEnv& env) {
+  MemoScope scope{.table = std::move(table), .scale = env.scale, .env_key = environment_key(env)};
+  Borrow stack;
+  stack->push_back(std::move(scope));
+  return MemoScopeGuard(true);
+}
+
+void MemoScopeGuard::memo_scope_pop() {
+  if (!armed_) return;
+  armed_ = false;
+  std::optional<MemoScope> top;
+  {
+    Borrow stack;
+    if (stack->empty()) return;
+    top.emplace(std::move(stack->back()));
+    stack->pop_back();
+  }
+  // Released outside the borrow: destroying the table may run arbitrary code.
+  top.reset();
+}
+
+MemoScope close_scope(MemoScopeGuard& guard) {
+  Borrow stack;
+  if (stack->empty()) base::fatal("memo scope");
+  MemoScope top = std::move(stack->back());
+  stack->pop_back();
+  guard.disarm();
+  return top;
+}
+
+std::size_t open_scopes() {
+  Borrow stack;
+  return stack->size();
+}
+
+std::uint64_t current_scope_key() {
+  Borrow stack;
+  return stack->empty() ? 0 : stack->back().scope_key;
+}
+
+namespace detail {
+
+std::optional<std::uint64_t> swap_scope_key(std::uint64_t key) {
+  Borrow stack;
+  if (stack->empty()) return std::nullopt;
+  return std::exchange(stack->back().scope_key, key);
+}
+
+void restore_scope_key(std::uint64_t key) {
+  Borrow stack;
+  if (!stack->empty()) stack->back().scope_key = key;
+}
+
+}  // namespace detail
+}  // namespace kelp::commit

@@ -1,0 +1,106 @@
+#pragma once
+// The memo scopes of view runs. While a view (or a virtual stack's row
+// builder) runs, memoised builders reach the window's memo table through the
+// innermost scope of this thread's stack instead of an argument threaded
+// through every view function. The view step opens a scope before the run and
+// closes it afterwards; a run that unwinds leaves its scope to the guard,
+// which drops it with the table moved into it, so the next commit rebuilds
+// every memoised subtree.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kelp/memo/memo_table.h"
+
+namespace kelp::commit {
+
+__extension__ using U128 = unsigned __int128;
+
+// What a memoised builder records during a run, merged into the table after it.
+struct RecordedMemo {
+  std::string key_path;
+  std::uint8_t kind = 0;
+  std::shared_ptr<const void> value;
+  std::array<std::uint64_t, 2> words{};
+};
+
+// The inputs of a run's environment key: memo entries are reused only under
+// an equal key.
+struct ViewEnv {
+  std::uint8_t appearance = 0;
+  std::array<U128, 2> seeds{};  // the theme seeds the appearance selects
+  std::uint8_t second_flag = 0;
+  float scale = 1.0f;
+  std::uint8_t third_flag = 0;
+  std::optional<std::array<std::uint8_t, 2>> colour_override;
+  std::array<std::uint64_t, 2> key_pair{};
+};
+std::uint64_t environment_key(const ViewEnv& env);
+
+struct MemoScope {
+  std::optional<memo::MemoTable> table;  // absent: nothing to release
+  std::vector<std::shared_ptr<const std::string>> keys;
+  std::vector<std::uint64_t> first_entries;
+  std::vector<std::uint64_t> second_entries;
+  std::vector<RecordedMemo> records;
+  std::uint8_t rerun = 0;
+  float scale = 1.0f;
+  std::uint64_t env_key = 0;
+  std::uint64_t scope_key = 0;  // set by `memo_scoped`
+};
+
+// Removes its scope when a run ends without closing it.
+class MemoScopeGuard {
+ public:
+  MemoScopeGuard() = default;
+  MemoScopeGuard(const MemoScopeGuard&) = delete;
+  MemoScopeGuard& operator=(const MemoScopeGuard&) = delete;
+  MemoScopeGuard(MemoScopeGuard&& other) noexcept : armed_(std::exchange(other.armed_, false)) {}
+  ~MemoScopeGuard() { memo_scope_pop(); }
+  void disarm() { armed_ = false; }
+  bool armed() const { return armed_; }
+
+ private:
+  friend MemoScopeGuard open_view_scope(memo::MemoTable table, const ViewEnv& env);
+  explicit MemoScopeGuard(bool armed) : armed_(armed) {}
+  // When armed: takes the top scope off, if any, and releases it with its table.
+  void memo_scope_pop();
+  bool armed_ = false;
+};
+
+// Pushes the scope of one view run with the window's memo table moved in.
+MemoScopeGuard open_view_scope(memo::MemoTable table, const ViewEnv& env);
+// Takes the top scope off and gives its table and collected lists back;
+// stops the program with "memo scope" when none is open.
+MemoScope close_scope(MemoScopeGuard& guard);
+// The number of open scopes on this thread.
+std::size_t open_scopes();
+// The innermost scope's current scope key, 0 without a scope.
+std::uint64_t current_scope_key();
+
+namespace detail {
+// Sets the innermost scope's key and gives the one it replaces (none
+// without an open scope).
+std::optional<std::uint64_t> swap_scope_key(std::uint64_t key);
+void restore_scope_key(std::uint64_t key);
+}  // namespace detail
+
+// Runs `builder` with the innermost scope's key set to `key`; the previous
+// key is put back afterwards, also when the builder unwinds.
+template <class F>
+decltype(auto) memo_scoped(std::uint64_t key, F&& builder) {
+  struct Restore {
+    std::optional<std::uint64_t> previous;
+    ~Restore() {
+      if (previous) detail::restore_scope_key(*previous);
+    }
+  } restore{detail::swap_scope_key(key)};
+  return std::forward<F>(builder)();
+}
+
+}  // namespace kelp::commit

@@ -1,0 +1,80 @@
+#include "kelp/commit/memo_scope.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace kelp::commit {
+namespace {
+
+memo::MemoTable table_with_entry() {
+  memo::MemoTable t;
+  t.entries["a/b"] = memo::MemoEntry{};
+  return t;
+}
+
+TEST(MemoScope, CloseGivesTheTableBackAndDisarmsTheGuard) {
+  MemoScopeGuard guard = open_view_scope(table_with_entry(), ViewEnv{.scale = 2});
+  EXPECT_EQ(open_scopes(), 1u);
+  MemoScope scope = close_scope(guard);
+  EXPECT_FALSE(guard.armed());
+  ASSERT_TRUE(scope.table);
+  EXPECT_TRUE(scope.table->entries.contains("a/b"));
+  EXPECT_EQ(scope.scale, 2.0f);
+  EXPECT_EQ(open_scopes(), 0u);
+}
+
+TEST(MemoScope, AnUnwindingRunLeavesNoScopeBehind) {
+  EXPECT_THROW(
+      {
+        MemoScopeGuard guard = open_view_scope(table_with_entry(), ViewEnv{});
+        memo_scoped(5, []() -> int { throw std::runtime_error("builder failed"); });
+      },
+      std::runtime_error);
+  EXPECT_EQ(open_scopes(), 0u);
+}
+
+TEST(MemoScope, ADisarmedGuardLeavesTheStackAlone) {
+  MemoScopeGuard outer = open_view_scope(memo::MemoTable{}, ViewEnv{});
+  {
+    MemoScopeGuard inner = open_view_scope(memo::MemoTable{}, ViewEnv{});
+    inner.disarm();
+  }
+  EXPECT_EQ(open_scopes(), 2u);
+  MemoScopeGuard again = open_view_scope(memo::MemoTable{}, ViewEnv{});
+  close_scope(again);
+  close_scope(outer);  // takes the top one: the disarmed guard's
+  EXPECT_EQ(open_scopes(), 1u);
+  MemoScopeGuard cleanup;
+  close_scope(cleanup);
+  EXPECT_EQ(open_scopes(), 0u);
+}
+
+TEST(MemoScope, ScopedKeysNestAndAreRestoredWhenABuilderThrows) {
+  EXPECT_EQ(memo_scoped(3, [] { return current_scope_key(); }), 0u);  // no scope: runs plainly
+  MemoScopeGuard guard = open_view_scope(memo::MemoTable{}, ViewEnv{});
+  memo_scoped(1, [] {
+    EXPECT_EQ(current_scope_key(), 1u);
+    EXPECT_THROW(memo_scoped(2, []() -> int { throw std::runtime_error("x"); }), std::runtime_error);
+    EXPECT_EQ(current_scope_key(), 1u);
+    return 0;
+  });
+  EXPECT_EQ(current_scope_key(), 0u);
+  close_scope(guard);
+}
+
+TEST(MemoScope, EqualEnvironmentsGiveEqualKeys) {
+  const ViewEnv a{.appearance = 1, .scale = 2, .key_pair = {3, 4}};
+  ViewEnv b = a;
+  EXPECT_EQ(environment_key(a), environment_key(b));
+  b.colour_override = std::array<std::uint8_t, 2>{0, 0};
+  EXPECT_NE(environment_key(a), environment_key(b));
+}
+
+TEST(MemoScopeDeathTest, ClosingWithoutAnOpenScopeStops) {
+  MemoScopeGuard guard;
+  EXPECT_DEATH(close_scope(guard), "memo scope");
+}
+
+}  // namespace
+}  // namespace kelp::commit

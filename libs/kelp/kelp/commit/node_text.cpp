@@ -1,0 +1,76 @@
+#include "kelp/commit/node_text.h"
+
+#include "base/fatal.h"
+#include "kelp/text/hash.h"
+
+namespace kelp::commit::node_text {
+namespace {
+
+bool is_live_plain(const el::TextBody& body, const Rc<el::EditField>& edit) {
+  return !edit && body.secure == 0 && body.wrap == 0 && body.spans.empty() && body.fade == 0;
+}
+
+std::uint64_t measure_key(const el::TextBody& body) {
+  text::KeyHasher h;
+  h.write_str(body.text);
+  const el::TextStyle& s = body.style;
+  h.write(static_cast<std::uint64_t>(s.family.kind));
+  h.write_str(s.family.name);
+  h.write_str(s.variations);
+  h.write_str(s.settings);
+  h.write_f32(s.size);
+  h.write_f32(s.weight);
+  h.write_f32(s.line_height);
+  h.write_f32(s.letter_spacing);
+  h.write(s.italic);
+  for (const el::TextSpan& span : body.spans) {
+    h.write_opt_f32(span.weight);
+    h.write_opt_f32(span.size);
+    h.write(span.start);
+    h.write(span.end);
+    h.write_f32(span.pad);
+  }
+  h.write(body.wrap);
+  h.write(body.truncate);
+  h.write(body.fade);
+  h.write(body.break_anywhere);
+  h.write(body.line_limit);
+  h.write(static_cast<std::uint64_t>(body.text_case));
+  h.write(body.selectable);
+  return h.finish();
+}
+
+}  // namespace
+
+Prepared prepare_node(Rc<el::TextBody>& body, const Rc<el::EditField>& edit) {
+  if (!body) return {};
+  if (body->live_source && !is_live_plain(*body, edit)) base::fatal(kLiveTextMessage);
+  if (body->secure == 0) return {.has_key = true, .key = measure_key(*body), .secure = false};
+  // A secret text: no cached form of it survives, and no other holder of the
+  // body sees the changes.
+  el::TextBody& own = body.make_mut();
+  own.layout_key.reset();
+  own.live_source.reset();
+  if (!edit && own.revealed == 0) own.mask_secure();
+  return {.has_key = true, .key = 0, .secure = true};
+}
+
+void apply_window_color(Rc<el::TextBody>& body, Rc<el::EditField>& edit, el::PaintProps& props,
+                        const std::optional<el::Color>& foreground) {
+  if (!foreground) return;
+  const el::Color c = *foreground;
+  if (body && body->color_set == 0 && !(body->color == c)) body.make_mut().color = c;
+  if (edit) {
+    const el::Color third{c.r, c.g, c.b, 0.2f};
+    if (edit->text_color_set == 0 && !(edit->text_color == c)) edit.make_mut().text_color = c;
+    if (edit->third_color == el::Color{1, 1, 1, 0.2f} && !(third == el::Color{1, 1, 1, 0.2f})) {
+      edit.make_mut().third_color = third;
+    }
+  }
+  const el::Decoration* d = props.decoration.get();
+  if (d != nullptr && d->icon != nullptr && !d->tint_set && !(d->icon_tint == c)) {
+    props.decoration.make_mut().icon_tint = c;
+  }
+}
+
+}  // namespace kelp::commit::node_text

@@ -1,0 +1,39 @@
+#pragma once
+// What the flatten does to the text of a text element before layout.
+
+#include <cstdint>
+#include <optional>
+
+#include "kelp/el/edit_field.h"
+#include "kelp/el/paint.h"
+#include "kelp/el/rc.h"
+#include "kelp/el/text_body.h"
+
+namespace kelp::commit::node_text {
+
+using el::Rc;
+
+inline constexpr const char* kLiveTextMessage =
+    "live_text requires plain single-line text; use truncate_fade for overflow";
+
+// The layout store's view of a text: a key that changes whenever the text's
+// measured size can change (0 for a secure text, which is measured afresh
+// every commit), and the secure flag.
+struct Prepared {
+  bool has_key = false;
+  std::uint64_t key = 0;
+  bool secure = false;
+};
+
+// Prepares the body of a text node: a secure body is copied away from other
+// holders, its cached layout and live source dropped, and, without an edit
+// state, shown as bullets unless revealed. A live text must be plain
+// single-line text, else the program stops.
+Prepared prepare_node(Rc<el::TextBody>& body, const Rc<el::EditField>& edit);
+
+// The window's default foreground colour for texts, edit fields and icons
+// that set none themselves.
+void apply_window_color(Rc<el::TextBody>& body, Rc<el::EditField>& edit, el::PaintProps& props,
+                        const std::optional<el::Color>& foreground);
+
+}  // namespace kelp::commit::node_text

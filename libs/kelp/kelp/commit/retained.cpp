@@ -1,0 +1,48 @@
+#include "kelp/commit/retained.h"
+
+#include <algorithm>
+#include <string>
+
+namespace kelp::commit {
+
+Flattened flatten_root(Retained& r, el::El root, float scale, const std::optional<el::Color>& foreground) {
+  r.store.begin_commit();
+  FlattenContext cx{.previous = r.list,
+                    .id_map = r.id_map,
+                    .path_map = r.path_map,
+                    .id_counter = r.next_id,
+                    .placement_map = &r.placements.map,
+                    .position_limit = r.placements.position_limit,
+                    .foreground = foreground,
+                    .placements = std::move(r.placements.placement_buffer),
+                    .pairs = std::move(r.placements.pairs_buffer),
+                    .runs = std::move(r.placements.runs_buffer)};
+  cx.placements.clear();
+  cx.pairs.clear();
+  cx.runs.clear();
+  FlatList list;
+  list.reserve(std::max<std::size_t>(32, r.list.size()));
+  std::string path;
+  path.reserve(128);
+  flatten(std::move(root), root_args(scale), path, r.store, list, cx);
+  if (r.store.held() != r.store.assigned()) r.store.release_unclaimed();
+  return {.list = std::move(list),
+          .placements = std::move(cx.placements),
+          .runs = std::move(cx.runs),
+          .pairs = std::move(cx.pairs)};
+}
+
+void install(Retained& r, Flattened f) {
+  const auto produced = static_cast<std::uint32_t>(f.list.size());
+  r.list = std::move(f.list);
+  r.id_map.clear();
+  r.id_map.reserve(r.list.size());
+  for (std::uint32_t i = 0; i < r.list.size(); ++i) r.id_map.emplace(r.list[i].id, i);
+  // The layout records this commit synced are settled (a no-op when the
+  // layout phase did this already).
+  std::uint32_t no_slot = 0xffffffffu;
+  r.store.compact(no_slot, [&](std::uint32_t flat, std::uint32_t slot) { r.list.at(flat).layout_slot = slot; });
+  record_placements(r.placements, r.list, produced, &f.placements, std::move(f.runs), std::move(f.pairs));
+}
+
+}  // namespace kelp::commit

@@ -1,0 +1,40 @@
+#pragma once
+// What a window keeps of its commits between frames: the current flat list
+// and its lookup maps, the id counter, the layout store and the memo
+// placements.
+
+#include <cstdint>
+
+#include "kelp/commit/flatten.h"
+#include "kelp/commit/memo_placements.h"
+#include "kelp_layout/store.h"
+
+namespace kelp::commit {
+
+struct Retained {
+  FlatList list;
+  PathMap path_map;
+  IdMap id_map;
+  NodeId next_id = 1;
+  kelp_layout::store::LayoutStore store;
+  PlacementTable placements;
+};
+
+// What one flatten of a commit produced besides its list.
+struct Flattened {
+  FlatList list;
+  std::vector<MemoPlacement> placements;
+  std::vector<SpliceRun> runs;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;
+};
+
+// Flattens the window root into a fresh list against the retained one: the
+// store is reset for the commit, and afterwards the layout records no node
+// claimed are released.
+Flattened flatten_root(Retained& retained, el::El root, float scale, const std::optional<el::Color>& foreground);
+
+// Installs a flattened list as the window's current one: the id map is
+// rebuilt and the memo placements entered.
+void install(Retained& retained, Flattened flattened);
+
+}  // namespace kelp::commit

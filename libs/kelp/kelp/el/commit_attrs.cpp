@@ -1,0 +1,96 @@
+// Builders of the attributes the commit and the motion of a node read.
+
+#include "kelp/el/el.h"
+
+namespace kelp::el {
+
+El El::shared_children(Rc<SharedChildren> children) && {
+  memo_.reset();
+  shared_children_ = std::move(children);
+  return std::move(*this);
+}
+
+El El::hidden(bool on) && {
+  flags_.hidden = on;
+  return std::move(*this);
+}
+
+El El::inert(bool on) && {
+  flags_.inert = on;
+  return std::move(*this);
+}
+
+El El::instant(bool on) && {
+  flags_.instant = on;
+  return std::move(*this);
+}
+
+El El::selection_scope(bool on) && {
+  flags_.selection_scope = on;
+  return std::move(*this);
+}
+
+El El::spring(float duration, float bounce) && {
+  spring_ = Spring{duration, bounce};
+  return std::move(*this);
+}
+
+El El::scroll(ScrollKind kind, ScrollAxes axes) && {
+  VisualRecord& v = visual_mut();
+  v.scroll_kind = kind;
+  v.scroll_axes = axes;
+  return std::move(*this);
+}
+
+El El::anchored(kelp_layout::anchor::AnchorSpec spec) && {
+  visual_mut().anchor = std::move(spec);
+  return std::move(*this);
+}
+
+El El::matched_id(std::string id) && {
+  visual_mut().matched_id = Rc<std::string>::make(std::move(id));
+  return std::move(*this);
+}
+
+El El::loop(kelp_motion::LoopSpec spec) && {
+  visual_mut().loop = std::move(spec);
+  return std::move(*this);
+}
+
+El El::loop_rate(float rate) && {
+  loop_rate_ = rate;
+  return std::move(*this);
+}
+
+El El::scale(float scale) && {
+  scale_ = scale;
+  return std::move(*this);
+}
+
+El El::follow(FollowSpec spec) && {
+  visual_mut().follow = spec;
+  return std::move(*this);
+}
+
+El El::fill(float weight) && {
+  fill_weight_ = weight;
+  return std::move(*this);
+}
+
+El El::virtualize() && {
+  flags_.virtualize = true;
+  expand_ = 1;
+  return std::move(*this);
+}
+
+El El::growth(GrowthSpec spec) && {
+  growth_ = spec;
+  return std::move(*this);
+}
+
+El El::rows_version(std::uint64_t version) && {
+  rows_version_ = version;
+  return std::move(*this);
+}
+
+}  // namespace kelp::el

@@ -1,0 +1,157 @@
+#pragma once
+// The visual record: the attributes of an element (and of the flat node made
+// from it) that only later phases read: paint, motion, anchoring, scrolling,
+// accessibility. Shared and copied on write; most elements carry none, so the
+// record is absent whenever every field holds its default.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "kelp/el/binding.h"
+#include "kelp/el/rc.h"
+#include "kelp/text/para.h"
+#include "kelp_layout/anchor/place.h"
+#include "kelp_layout/style/convert.h"
+#include "kelp_motion/looping.h"
+#include "kelp_motion/scene/scene.h"
+#include "kelp_motion/segment.h"
+#include "kelp_motion/spring.h"
+
+namespace kelp::el {
+
+// Whether, and how, an element is a scroll viewport.
+enum class ScrollKind : std::uint8_t { Plain = 0, StickToEnd = 1, None = 2 };
+// Meaningful only for a scroll viewport: a node scrolls vertically unless its
+// axes are horizontal, and horizontally unless they are vertical.
+enum class ScrollAxes : std::uint8_t { Vertical = 0, Horizontal = 1, Both = 2 };
+
+// A spring given as duration (seconds) and bounce.
+using Spring = kelp_motion::SpringSpec;
+
+// The growth motion of a list's rows; required on every virtual stack.
+struct GrowthSpec {
+  float reveal_limit = 0;
+  std::uint8_t reveal_on_change = 0;
+  std::uint8_t fit_only = 0;
+  bool operator==(const GrowthSpec&) const = default;
+};
+
+// A stack whose rows' extents the apply animates; only its presence matters
+// to the commit, the follower step reads its settings.
+struct FollowSpec {
+  float duration = 0.3f;
+  float bounce = 0.0f;
+  bool operator==(const FollowSpec&) const = default;
+};
+
+// The sticky placement of an element inside its scroll viewport.
+struct StickySpec {
+  float inset = 0;
+  std::uint8_t flag = 0;
+  std::uint8_t edge = 0;
+  bool operator==(const StickySpec&) const = default;
+};
+
+// One paint-property animation of an element; `source` is the shared value
+// the runtime binds to its frame time.
+struct PaintTrack {
+  std::uint32_t property = 0;
+  std::shared_ptr<const void> source;  // compared by identity
+  bool operator==(const PaintTrack&) const = default;
+};
+
+struct AccessExtra {
+  std::array<std::optional<std::string>, 2> texts;
+  std::array<std::optional<double>, 3> values;
+  bool operator==(const AccessExtra&) const = default;
+};
+
+struct AccessAttrs {
+  std::uint8_t tag = 0;
+  std::uint32_t first = 0;
+  std::optional<AccessExtra> extra;
+  std::uint32_t second = 0;
+  std::array<std::uint8_t, 2> bytes{};
+  bool operator==(const AccessAttrs&) const = default;
+};
+
+// A fill element keeps its weight and its style as set by the view.
+struct PreFill {
+  float weight = 0;
+  kelp_layout::style::Style style;
+
+  PreFill() = default;
+  PreFill(float w, kelp_layout::style::Style s) : weight(w), style(std::move(s)) {}
+  PreFill(const PreFill& other) : weight(other.weight), style(other.style.clone()) {}
+  PreFill& operator=(const PreFill& other) {
+    weight = other.weight;
+    style = other.style.clone();
+    return *this;
+  }
+  PreFill(PreFill&&) noexcept = default;
+  PreFill& operator=(PreFill&&) noexcept = default;
+};
+
+// Travel springs of a node: position and size.
+struct TravelSprings {
+  Spring position{0.3f, 0.0f};
+  Spring size{0.3f, 0.0f};
+};
+
+struct ValueGroup {
+  float first = 0;
+  float reveal_margin = 0;  // room left between a revealed target and the viewport's edge
+  float third = 0;
+  std::uint32_t word = 0;
+  std::uint8_t byte = 0;
+  bool operator==(const ValueGroup&) const = default;
+};
+
+struct VisualRecord {
+  // The node's laid-out text as the later phases hold it; empty when built.
+  Rc<text::ParaLayout> text_layout;
+  std::optional<Spring> spring_spec;
+  Rc<std::string> matched_id;  // continues a node of an earlier commit (a flight)
+  std::optional<Spring> matched_spring;
+  std::string_view scene_label;
+  std::array<std::string_view, 2> inherited_scene_labels{};
+  std::vector<PaintTrack> paint_tracks;
+  std::vector<Binding> bindings;  // live values the runtime copies into the node
+  std::optional<std::string> label;
+  kelp_layout::anchor::AnchorSpec anchor;  // anchored when its key is present
+  std::optional<std::string> second_text;
+  AccessAttrs access;
+  std::optional<float> image_aspect;  // the ratio taken from the element's image
+  std::optional<kelp_motion::LoopSpec> loop;
+  Rc<kelp_motion::MotionSpec> prop_motion;  // opacity and group-rest motions
+  Rc<kelp_motion::PresenceSpec> presence_look;
+  Rc<StickySpec> sticky;
+  std::optional<FollowSpec> follow;
+  std::optional<PreFill> pre_fill;
+  std::optional<TravelSprings> travel_springs;
+  std::optional<GrowthSpec> growth;
+  ValueGroup values;
+  std::array<std::uint8_t, 2> flags{};
+  ScrollKind scroll_kind = ScrollKind::None;
+  ScrollAxes scroll_axes = ScrollAxes::Vertical;
+  std::uint8_t last_byte = 2;
+
+  bool scrolls() const { return scroll_kind != ScrollKind::None; }
+  bool scrolls_x() const { return scrolls() && scroll_axes != ScrollAxes::Vertical; }
+  bool scrolls_y() const { return scrolls() && scroll_axes != ScrollAxes::Horizontal; }
+  // Every field at its default: such a record is never kept.
+  bool is_default() const;
+};
+
+// The record to change: created when absent, copied when shared.
+VisualRecord& visual_mut(Rc<VisualRecord>& slot);
+// A copy of a shared record (its style records copied, shared parts shared).
+Rc<VisualRecord> clone_visual(const VisualRecord& record);
+
+}  // namespace kelp::el

@@ -1,0 +1,116 @@
+#pragma once
+// The context a view call receives: the window values it reads and the
+// results it writes. A call that runs another view inside its own (the
+// playground running a story's view) forks a child context, lets the nested
+// call fill it and joins it back; only the view output, the two result fields,
+// the sticky flag and new layout reads come back to the parent.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "kelp/el/handler_args.h"
+#include "kelp/el/shared_fn.h"
+
+namespace kelp::runtime {
+
+// A layout read a view registers: the rectangle of the element at `key`, and
+// when an answer counts as changed (the 0.5-point tolerance when `compare` is
+// empty, otherwise the callable, compared by identity).
+struct LayoutRead {
+  std::string key;
+  el::SharedFn<bool(const el::Rect&, const el::Rect&)> compare;
+
+  bool same(const LayoutRead& other) const {
+    return key == other.key && (compare ? compare.same(other.compare) : !other.compare);
+  }
+};
+
+// The layout reads of a view run, behind a borrow flag: free, shared by
+// readers, or held by one writer. Misuse stops the program.
+class LayoutReads {
+ public:
+  LayoutReads() = default;
+  LayoutReads(const LayoutReads&) = delete;
+  LayoutReads& operator=(const LayoutReads&) = delete;
+
+  // A copy of the reads (a shared borrow for the copy).
+  std::vector<LayoutRead> copy() const;
+  // Appends each read unless an equal one is present (a write borrow).
+  void merge(const std::vector<LayoutRead>& reads);
+  void push(LayoutRead read) { merge({std::move(read)}); }
+  std::size_t size() const { return reads_.size(); }
+
+  // Holds the list for writing while alive (for the code that edits it in place).
+  class WriteBorrow;
+  WriteBorrow borrow_mut();
+
+ private:
+  friend class Cx;
+  std::vector<LayoutRead> reads_;
+  mutable std::int32_t borrows_ = 0;  // > 0 readers, -1 one writer
+};
+
+class LayoutReads::WriteBorrow {
+ public:
+  explicit WriteBorrow(LayoutReads& r);
+  ~WriteBorrow() { reads_.borrows_ = 0; }
+  WriteBorrow(const WriteBorrow&) = delete;
+  WriteBorrow& operator=(const WriteBorrow&) = delete;
+  std::vector<LayoutRead>& operator*() { return reads_.reads_; }
+
+ private:
+  LayoutReads& reads_;
+};
+
+// What a view run produces, moved as one block.
+struct ViewOutput {
+  std::vector<std::string> keys;  // key paths the run reported to the commit
+  bool operator==(const ViewOutput&) const = default;
+};
+
+struct StagedKey {
+  std::string key;
+  std::array<std::uint64_t, 2> value{};
+};
+
+// Window settings the view reads; a nested caller may change the child's.
+struct WindowValues {
+  std::array<std::uint8_t, 3> settings{1, 0, 1};
+  std::uint64_t runtime_id = 0;
+  float size = 0.0f;
+  std::uint8_t setting = 0;
+  bool operator==(const WindowValues&) const = default;
+};
+
+class Cx {
+ public:
+  Cx() = default;
+  Cx(Cx&&) noexcept = default;
+  Cx& operator=(Cx&&) noexcept = default;
+
+  // A child context for a nested view call: a copy of every field, its own
+  // copy of the layout reads, its own borrow flag.
+  static Cx fork(const Cx& parent);
+  // Takes the child's output, result fields and sticky flag, and merges its
+  // layout reads into the parent's.
+  static void join(Cx& parent, Cx child);
+
+  ViewOutput output;
+  std::optional<StagedKey> staged;
+  WindowValues window;
+  std::unordered_map<std::string, std::uint64_t> map;
+  std::shared_ptr<const void> shared;
+  std::uint64_t shared_word = 0;
+  WindowValues second;
+  std::unique_ptr<LayoutReads> reads = std::make_unique<LayoutReads>();
+  float result_float = 0.0f;
+  std::uint8_t result_byte = 0;
+  bool sticky = false;
+};
+
+}  // namespace kelp::runtime

@@ -1,0 +1,45 @@
+#include "kelp/runtime/interaction/runtime_keys.h"
+
+#include <utility>
+
+#include "kelp/runtime/runtime.h"
+
+namespace kelp::runtime {
+namespace {
+
+const commit::FlatNode* node_with_path(const Runtime& rt, const std::optional<std::string>& path) {
+  if (!path) return nullptr;
+  for (const commit::FlatNode& n : rt.nodes) {
+    if (n.key_path == *path) return &n;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool interaction_tracing(const Runtime& rt) { return rt.log_lines || rt.trace_attached; }
+
+void log_interaction(Runtime& rt, std::string line) {
+  if (rt.trace_attached) rt.interaction_log.push(std::move(line));
+}
+
+bool key_fallback(Runtime& rt, const el::KeyEvent& event, el::Tx& tx, interaction::KeyMarks& marks,
+                  const std::function<bool(const el::KeyEvent&, el::Tx&)>& key_up) {
+  const el::HandlerStates states = rt.handler_states();
+  const playground::LivePlayground* pg = rt.playground_live ? &rt.playground_live->record : nullptr;
+  const interaction::KeyFallbackScope scope{
+      .keyboard_ready = rt.keyboard_ready,
+      .states = states,
+      .story_has_state = pg != nullptr && playground::story_carries_state(*pg),
+      .hook = rt.key_hook,
+      .focused = rt.focused_key.has_value(),
+      .focused_node = node_with_path(rt, rt.focused_key),
+      .log = rt.interaction_log,
+      .log_recording = interaction_tracing(rt),
+      .marks = marks,
+      .key_up = key_up,
+  };
+  return interaction::key_fallback(scope, event, tx);
+}
+
+}  // namespace kelp::runtime

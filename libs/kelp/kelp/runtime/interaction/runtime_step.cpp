@@ -1,0 +1,30 @@
+#include "kelp/runtime/interaction/runtime_step.h"
+
+#include "kelp/runtime/runtime.h"
+
+namespace kelp::runtime {
+
+bool labelled_interaction_step(Runtime& rt, InputEvent& event, Tx& tx, const interaction::BeginInteraction& begin) {
+  auto dispatch = [&] { return rt.services.input->interaction_step(rt, event, tx); };
+  const bool telemetry = rt.services.timing->telemetry_on();
+  if (!telemetry) return dispatch();
+  const interaction::LabelScope scope{
+      .nodes = rt.nodes,
+      .focused_key = rt.focused_key,
+      .modal_root = std::nullopt,  // the modal layer is the focus model's to name
+      .window_width = rt.viewport[0],
+      .window_height = rt.viewport[1],
+      .find = [&rt](std::string_view path) -> std::optional<std::uint32_t> {
+        for (std::uint32_t i = 0; i < rt.nodes.size(); ++i) {
+          if (rt.nodes[i].key_path == path) return i;
+        }
+        return std::nullopt;
+      },
+  };
+  const std::optional<std::string_view> target =
+      event.key.empty() ? std::nullopt : std::optional<std::string_view>(event.key);
+  return interaction::interaction_step(static_cast<std::uint8_t>(event.kind), target, scope, rt.names, true, dispatch,
+                                       begin);
+}
+
+}  // namespace kelp::runtime

@@ -1,0 +1,152 @@
+// Copying changed live values into the nodes once per frame: live texts are
+// replaced and laid out as labels, bindings go to the motion store.
+
+#include <algorithm>
+#include <span>
+
+#include "kelp/el/text_spec.h"
+#include "kelp/runtime/live/node_sources.h"
+#include "kelp/runtime/runtime.h"
+
+namespace kelp::runtime {
+
+namespace {
+
+using kelp_motion::MotionSpec;
+using kelp_motion::PropId;
+using kelp_motion::Transition;
+using kelp_motion::ValueKind;
+using live::Lanes;
+using live::LiveSample;
+
+// How each binding kind reaches the motion store.
+struct Target {
+  PropId prop;
+  ValueKind kind;
+  std::size_t lanes;
+  float floor;  // lower clamp of every lane
+  float ceil;   // upper clamp of every lane
+};
+
+constexpr float kNone = std::numeric_limits<float>::infinity();
+
+std::optional<Target> target_of(std::uint8_t kind) {
+  switch (kind) {
+    case 0: return Target{kelp_motion::prop::Opacity, ValueKind::Fraction, 1, 0.0f, 1.0f};
+    case 1: return Target{kelp_motion::prop::Offset, ValueKind::Point, 2, -kNone, kNone};
+    case 2: return Target{kelp_motion::prop::Scale, ValueKind::Ratio, 1, 0.0f, kNone};
+    case 3: return Target{kelp_motion::prop::FillColor, ValueKind::Color, 4, -kNone, kNone};
+    case 5: return Target{kelp_motion::prop::Blur, ValueKind::Blur, 1, 0.0f, kNone};
+    case 6: return Target{95, ValueKind::Trim, 2, -kNone, kNone};
+    default: return std::nullopt;
+  }
+}
+
+Lanes clamp(Lanes v, const Target& t) {
+  for (float& x : v) x = std::clamp(x, t.floor, t.ceil);
+  return v;
+}
+
+std::uint32_t track_of(kelp_motion::Store& store, commit::NodeId id, const Target& t, std::span<const float> start) {
+  if (const auto found = store.find(id, t.prop)) return *found;
+  return store.track(id, t.prop, t.kind, start, t.lanes);
+}
+
+void set_goal(kelp_motion::Store& store, commit::NodeId id, const Target& t, const Lanes& v) {
+  const std::span<const float> lanes(v.data(), t.lanes);
+  store.jump(track_of(store, id, t, lanes), lanes);
+}
+
+void move_to(kelp_motion::Store& store, commit::NodeId id, const Target& t, const Lanes& v, MotionSpec spec,
+             float delay = 0.0f) {
+  const std::span<const float> lanes(v.data(), t.lanes);
+  Transition transition = Transition::of(spec);
+  transition.delay = delay;
+  store.animate(track_of(store, id, t, lanes), lanes, transition);
+}
+
+void apply_property(Runtime& rt, commit::NodeId id, const el::Binding& b, const Target& t, const LiveSample& s) {
+  kelp_motion::Store& store = rt.motion->store;
+  if (s.mode == 0) return set_goal(store, id, t, clamp(s.first, t));
+  if (s.mode == 1) {
+    const Lanes v = clamp(s.first, t);
+    std::optional<SpringSpec> spring = b.spring;
+    if (t.lanes == 1 && b.second_spring) {
+      const std::optional<float> current = store.value1(id, t.prop);
+      if (current && *current > v[0]) spring = b.second_spring;
+    }
+    if (!spring) return set_goal(store, id, t, v);
+    return move_to(store, id, t, v, MotionSpec::spring(spring->duration, spring->bounce));
+  }
+  if (!b.spring) return set_goal(store, id, t, clamp(s.second, t));
+  move_to(store, id, t, clamp(s.first, t), MotionSpec::spring(b.spring->duration, b.spring->bounce));
+  const SpringSpec chosen = b.second_spring.value_or(*b.spring);
+  move_to(store, id, t, clamp(s.second, t), MotionSpec::spring_or_jump(chosen.duration, chosen.bounce),
+          static_cast<float>(std::max(s.time, 0.0001)));
+}
+
+void apply_frame(Runtime& rt, commit::NodeId id, const el::Binding& b, const LiveSample& s) {
+  const Lanes& v = s.mode >= 2 ? s.second : s.first;
+  const kelp_motion::Rect rect{v[0], v[1], std::max(v[2], 0.0f), std::max(v[3], 0.0f)};
+  if (s.mode == 1 && b.spring) {
+    const Transition move = Transition::of(MotionSpec::spring_or_jump(b.spring->duration, b.spring->bounce));
+    kelp_motion::TravelSpec spec;
+    spec.x = move;
+    spec.y = move;
+    spec.edges = std::make_pair(move, move);
+    rt.motion->place_with(id, rect, spec, {});
+    return;
+  }
+  rt.motion->place(id, rect);
+}
+
+void apply_sample(Runtime& rt, commit::FlatNode& node, const el::Binding& b, const LiveSample& s) {
+  if (b.kind == 4) return apply_frame(rt, node.id, b, s);
+  const std::optional<Target> t = target_of(b.kind);
+  if (!t) return;
+  if (b.kind == 3) {
+    const Lanes& c = s.mode >= 2 ? s.second : s.first;
+    node.props.background = el::Color{c[0], c[1], c[2], c[3]};
+  }
+  apply_property(rt, node.id, b, *t, s);
+}
+
+void refresh_text(Runtime& rt, commit::FlatNode& node) {
+  const live::Live<std::string>* source = live::live_text(node);
+  if (source == nullptr) return;
+  std::uint64_t& seen = rt.live_text_seen[node.id];
+  std::optional<std::string> value = source->poll(seen);
+  if (!value) return;
+  const el::TextBody& shown = *node.text;
+  const std::string& current = shown.as_written ? shown.as_written->text : shown.text;
+  if (*value == current) return;
+  el::TextBody& body = node.text.make_mut();
+  body.replace_text(std::move(*value));
+  el::text_spec::prepare(body);
+  rt.services.commit->layout_label(rt, node);
+}
+
+void refresh_bindings(Runtime& rt, commit::FlatNode& node) {
+  if (!node.visual || node.visual->bindings.empty()) return;
+  for (el::Binding& b : commit::visual_mut(node).bindings) {
+    if (!b.source) continue;
+    const std::optional<LiveSample> s = live::sample(*b.source, b.state, rt.clock);
+    if (!s) continue;
+    rt.live_dirty |= s->still_moving;
+    apply_sample(rt, node, b, *s);
+  }
+}
+
+}  // namespace
+
+bool Runtime::apply_live_values(bool force) {
+  if (!active || subscriptions.empty() || !(force || live_dirty)) return false;
+  live_dirty = false;
+  for (commit::FlatNode& node : nodes) {
+    refresh_text(*this, node);
+    refresh_bindings(*this, node);
+  }
+  return live_dirty;
+}
+
+}  // namespace kelp::runtime

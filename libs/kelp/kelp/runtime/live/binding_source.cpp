@@ -1,0 +1,47 @@
+#include "kelp/runtime/live/binding_source.h"
+
+#include <algorithm>
+
+namespace kelp::runtime::live {
+
+namespace {
+
+Lanes mix(const Lanes& a, const Lanes& b, float t) {
+  Lanes out{};
+  for (std::size_t i = 0; i < out.size(); ++i) out[i] = a[i] + (b[i] - a[i]) * t;
+  return out;
+}
+
+LiveSample timed_step(const BindingSource& source, SampleState& state, double time) {
+  const double elapsed = time - state.start;
+  const bool done = !(source.duration > 0.0f) || elapsed >= source.duration;
+  const float t = done ? 1.0f : static_cast<float>(std::max(0.0, elapsed) / source.duration);
+  state.last = done ? state.to : mix(state.from, state.to, t);
+  state.moving = !done;
+  return {.mode = 0, .first = state.last, .still_moving = !done};
+}
+
+}  // namespace
+
+std::optional<LiveSample> sample(const BindingSource& source, SampleState& state, double time) {
+  if (!source.cell) return std::nullopt;
+  std::optional<Lanes> value = source.cell->poll(state.seen);
+  if (!value) {
+    if (source.timed && state.moving) return timed_step(source, state, time);
+    return std::nullopt;
+  }
+  const Lanes previous = state.started ? state.last : *value;
+  state.started = true;
+  if (source.timed) {
+    state.from = previous;
+    state.to = *value;
+    state.start = time;
+    return timed_step(source, state, time);
+  }
+  state.last = *value;
+  if (source.mode >= 2)
+    return LiveSample{.mode = source.mode, .time = source.duration, .first = previous, .second = *value};
+  return LiveSample{.mode = source.mode, .first = *value};
+}
+
+}  // namespace kelp::runtime::live

@@ -1,0 +1,51 @@
+#pragma once
+// What a node's binding reads: a live cell of up to four lanes and how its
+// changes are handed on. A timed source moves its sampled value from the
+// previous value to the new one over `duration`; the others hand each new
+// value on at once, with the source's mode (0 set, 1 move to, 2 and above
+// move from the previous value to the new one over `duration`).
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "kelp/runtime/live/live_cell.h"
+
+namespace kelp::runtime::live {
+
+using Lanes = std::array<float, 4>;
+
+struct BindingSource {
+  std::shared_ptr<const Live<Lanes>> cell;
+  std::uint64_t mode = 0;
+  bool timed = false;
+  float duration = 0.0f;  // seconds
+};
+
+// One sample of a binding.
+struct LiveSample {
+  std::uint64_t mode = 0;  // 0 set; 1 move to; 2 and above: from `first` to `second`
+  double time = 0.0;       // seconds of a two-point motion
+  Lanes first{};
+  Lanes second{};
+  bool still_moving = false;
+};
+
+// What the runtime last read of a binding's source.
+struct SampleState {
+  std::uint64_t seen = 0;  // the cell's generation
+  Lanes last{};            // last emitted value
+  bool started = false;
+  // A timed move in progress: from, to, start time.
+  Lanes from{};
+  Lanes to{};
+  double start = 0.0;
+  bool moving = false;
+};
+
+// A new sample when the source changed since `state` (or a timed move is in
+// progress at `time`); none otherwise.
+std::optional<LiveSample> sample(const BindingSource& source, SampleState& state, double time);
+
+}  // namespace kelp::runtime::live

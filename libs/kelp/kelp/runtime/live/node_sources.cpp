@@ -1,0 +1,16 @@
+#include "kelp/runtime/live/node_sources.h"
+
+namespace kelp::runtime::live {
+
+const Live<std::string>* live_text(const commit::FlatNode& node) {
+  return node.text ? node.text->live_source.get() : nullptr;
+}
+
+const std::vector<el::Binding>& bindings(const commit::FlatNode& node) {
+  static const std::vector<el::Binding> none;
+  return node.visual ? node.visual->bindings : none;
+}
+
+bool reads_live(const commit::FlatNode& node) { return live_text(node) != nullptr || !bindings(node).empty(); }
+
+}  // namespace kelp::runtime::live

@@ -1,0 +1,34 @@
+#include "kelp/runtime/playground/runtime_staging.h"
+
+#include "kelp/runtime/runtime.h"
+
+namespace kelp::runtime {
+
+playground::FocusScope playground_scope(Runtime& rt) {
+  return playground::FocusScope{.playground = rt.playground_live ? &rt.playground_live->record : nullptr,
+                                .focused_key = rt.focused_key,
+                                .pointer_focus = rt.pointer_focus,
+                                .nodes = rt.nodes,
+                                .needs_commit = rt.needs_commit};
+}
+
+void playground_stage(Runtime& rt) { playground::playground_stage(playground_scope(rt)); }
+
+void publish_focus(Runtime& rt, playground::FocusArea area) { playground::publish_focus(playground_scope(rt), area); }
+
+bool playground_key_dispatch(Runtime& rt, const std::function<bool()>& dispatch) {
+  return playground::playground_key_dispatch(playground_scope(rt), dispatch);
+}
+
+void playground_blur(Runtime& rt) {
+  playground::playground_blur(playground_scope(rt), [&] {
+    rt.focused_key.reset();
+    rt.pointer_focus = false;  // every focus change through the focus operation clears it
+  });
+}
+
+std::vector<std::string> playground_side_targets(Runtime& rt, const std::function<bool(std::uint32_t)>& focusable) {
+  return playground::playground_side_targets(rt.nodes, focusable);
+}
+
+}  // namespace kelp::runtime

@@ -1,0 +1,28 @@
+#pragma once
+// The playground staging operations on a window's runtime: its focused key,
+// its nodes and its commit flag, with the record of its live playground.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kelp/runtime/playground/staging.h"
+
+namespace kelp::runtime {
+
+class Runtime;
+
+playground::FocusScope playground_scope(Runtime& rt);
+
+void playground_stage(Runtime& rt);
+void publish_focus(Runtime& rt, playground::FocusArea area);
+// `dispatch` is the ordinary key dispatch of the key.
+bool playground_key_dispatch(Runtime& rt, const std::function<bool()>& dispatch);
+// Moves the focus to none, then publishes area 0.
+void playground_blur(Runtime& rt);
+// The side column's focus targets among the runtime's nodes; `focusable`
+// is the focus model's test.
+std::vector<std::string> playground_side_targets(Runtime& rt, const std::function<bool(std::uint32_t)>& focusable);
+
+}  // namespace kelp::runtime

@@ -1,0 +1,66 @@
+#include "kelp/runtime/runtime.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+
+#include "kelp/runtime/media_clock.h"
+
+namespace kelp::runtime {
+
+namespace {
+
+std::atomic<std::uint64_t> next_serial{1};
+
+// (0, 122, 255) and (10, 132, 255) in linear light.
+constexpr el::Color kAccentLight{0.0f, 0.194618f, 1.0f, 1.0f};
+constexpr el::Color kAccentDark{0.003035f, 0.23074f, 1.0f, 1.0f};
+
+el::Color half(el::Color c) {
+  c.a = 0.5f;
+  return c;
+}
+
+std::shared_ptr<live::WakeHandle> idle_handle() {
+  return std::make_shared<live::WakeHandle>([] {});
+}
+
+}  // namespace
+
+Runtime::Runtime(WindowDescription description_in, RootView root_view_in, std::unique_ptr<AppState> state_in,
+                 bool dark_in, std::unique_ptr<text::TextCx> text_cx_in, float width, float height, float scale_in,
+                 Services services_in)
+    : description(std::move(description_in)),
+      root_view(std::move(root_view_in)),
+      state(std::move(state_in)),
+      dark(dark_in),
+      text_cx(std::move(text_cx_in)),
+      viewport{width, height},
+      scale(scale_in),
+      motion(std::make_unique<kelp_motion::Scene>()),
+      layout_store(kelp_layout::store::LayoutStore::with_capacity(32)),
+      accent{kAccentLight, kAccentDark},
+      accent_half{half(kAccentLight), half(kAccentDark)},
+      services(std::move(services_in)),
+      inbox(std::make_shared<Inbox>()),
+      wake_handle(idle_handle()) {
+  motion->store.set_scale(std::max(scale, 1.0f));
+  for (const std::shared_ptr<AudioRecorder>& r : recorders::live()) r->frame_start();
+  media_clock::set(0.0);
+  serial = next_serial.fetch_add(1);
+}
+
+Runtime::~Runtime() {
+  // Writers that still hold a subscription stop waking this runtime.
+  for (const auto& sub : subscriptions) sub->in_use.store(0, std::memory_order_release);
+}
+
+void Runtime::open_urls(std::vector<std::string> urls) {
+  if (!opens_links) {
+    std::move(urls.begin(), urls.end(), std::back_inserter(opened_urls));
+    return;
+  }
+  for (const std::string& url : urls) services.input->open_url(*this, url);
+}
+
+}  // namespace kelp::runtime

@@ -1,0 +1,263 @@
+#pragma once
+// The UI runtime of one window: the main window, an overlay, or a window of a
+// tooling run. It owns the window's retained nodes, the motion store, the
+// event queue, the frame clock and the live-value subscriptions, and moves
+// forward only through `frame`. It belongs to the UI thread that built it;
+// other threads reach it only through its wake handle. No per-thread slot
+// holds a runtime: views read its settings through the view context each
+// commit sets up, and handlers receive the states and a `Tx`.
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "kelp/commit/flat_node.h"
+#include "kelp/el/color.h"
+#include "kelp/el/el.h"
+#include "kelp/memo/memo_table.h"
+#include "kelp/runtime/commit_reason.h"
+#include "kelp/runtime/events/event_queue.h"
+#include "kelp/runtime/events/inbox.h"
+#include "kelp/runtime/interaction/key_fallback.h"
+#include "kelp/runtime/interaction/log.h"
+#include "kelp/runtime/interaction/names.h"
+#include "kelp/runtime/interaction/rebuilt.h"
+#include "kelp/runtime/live/live_cell.h"
+#include "kelp/runtime/live/wake_handle.h"
+#include "kelp/runtime/playground/live.h"
+#include "kelp/runtime/services.h"
+#include "kelp/runtime/tx.h"
+#include "kelp/runtime/virtual/stack_state.h"
+#include "kelp/text/text_cx.h"
+#include "kelp_layout/store.h"
+#include "kelp_motion/clock.h"
+#include "kelp_motion/looping.h"
+#include "kelp_motion/scene/scene.h"
+
+namespace kelp::runtime {
+
+// The window's description from the application declaration.
+struct WindowDescription {
+  std::string title;
+  bool transparent = false;
+};
+
+// The application's state, held type-erased; handlers find their own type.
+class AppState {
+ public:
+  virtual ~AppState() = default;
+  virtual el::StateRef ref() = 0;
+};
+
+template <class S>
+class AppStateOf final : public AppState {
+ public:
+  explicit AppStateOf(S value) : value(std::move(value)) {}
+  el::StateRef ref() override { return el::StateRef::of(value); }
+  S value;
+};
+
+template <class S>
+std::unique_ptr<AppState> app_state(S value) {
+  return std::make_unique<AppStateOf<S>>(std::move(value));
+}
+
+using RootView = std::function<el::El(el::StateRef)>;
+// The application's per-frame tick: true when the state changed.
+using Tick = std::function<bool(el::StateRef, Tx&, double clock)>;
+
+// Animations must reach `motion_target` (animation time) by `wake_at` (clock).
+struct MotionWake {
+  double wake_at = 0.0;
+  double motion_target = 0.0;
+};
+
+// What the last frame did with `poll_skip`: whether it skipped the tick, and
+// the poll's clock.
+struct PollSkipped {
+  bool skipped = false;
+  double clock = 0.0;
+};
+
+struct HeldPress {
+  std::string key;
+  double due = 0.0;
+};
+
+// A clock that follows the animation time at its own rate. Entry 0 stands for
+// the animation time itself and is never advanced.
+struct LoopClock {
+  double time = 0.0;
+  float rate = 1.0f;
+  bool active = true;
+};
+
+// The staged playground inside a runtime (filled in by the playground).
+class PlaygroundLive {
+ public:
+  virtual ~PlaygroundLive() = default;
+  virtual bool open() const = 0;
+  // Ticks the staged story; true when it changed. Element keys it presses are
+  // appended to `presses`.
+  virtual bool tick(Runtime& rt, Tx& tx, double clock, std::vector<std::string>& presses) = 0;
+  virtual void take_requests(std::vector<PlaygroundRequest> requests) = 0;
+
+  // What the runtime reads and writes of the playground: focus and handler states.
+  playground::LivePlayground record;
+};
+
+// Frame-request bits read by the host.
+namespace frame_request {
+inline constexpr std::uint16_t live_pending = 1u << 8;
+inline constexpr std::uint16_t unsettled = 1u << 9;
+}  // namespace frame_request
+
+inline constexpr double kMinSubFrame = 0.016667;
+inline constexpr int kUnsettledLimit = 12;
+inline constexpr int kReadStreakLimit = 3;
+
+class Runtime {
+ public:
+  Runtime(WindowDescription description, RootView root_view, std::unique_ptr<AppState> state, bool dark,
+          std::unique_ptr<text::TextCx> text_cx, float width, float height, float scale,
+          Services services = minimal_services());
+  ~Runtime();
+  Runtime(const Runtime&) = delete;
+  Runtime& operator=(const Runtime&) = delete;
+
+  // --- frame ---
+  // One frame; on virtual time a long step is split so that every due wake
+  // deadline gets a sub-frame ending at its own time. The result: whether
+  // another frame is wanted soon.
+  bool frame(double advance, double paint_advance);
+  // One sub-frame of `span` seconds; only `frame` calls it.
+  bool drive_frame(double span, double advance, double paint_advance);
+
+  // --- wake-up and live values ---
+  void set_waker(live::WakeHandle::Waker waker);
+  void set_active(bool active);
+  void rebind_nodes();
+  bool apply_live_values(bool force);
+
+  // --- helpers the frame and its neighbours share ---
+  // Inserts base + each duration into `wake_deadlines` at its place, skipping
+  // values already present.
+  void add_wake_deadlines(std::span<const WakeAfter> durations, double base);
+  // Opens the URLs, or records them for the host when the runtime does not
+  // open links itself.
+  void open_urls(std::vector<std::string> urls);
+  // Runs one commit carrying `reasons`, recording them for the frame and
+  // the open interaction.
+  void run_commit(std::uint16_t reasons, Tx& tx);
+  // A commit with a fresh transaction and no reasons, then a scroll step of 0:
+  // what the scroll requests run while virtual lists re-window.
+  void settle_commit();
+  el::StateRef state_ref() { return state->ref(); }
+  // The application's state, or the staged story's under a live playground.
+  el::HandlerStates handler_states() {
+    return playground::state_ref(state_ref(), playground_live ? &playground_live->record : nullptr);
+  }
+  bool on_virtual_time() const { return !start_instant.has_value(); }
+
+  // --- construction ---
+  WindowDescription description;
+  RootView root_view;
+  std::unique_ptr<AppState> state;
+  bool dark = true;
+  std::unique_ptr<text::TextCx> text_cx;
+  std::array<float, 2> viewport{};  // width, height in points
+  float scale = 1.0f;
+  std::unique_ptr<kelp_motion::Scene> motion;  // the motion store is `motion->store`
+  kelp_layout::store::LayoutStore layout_store;
+  memo::MemoTable memo;
+  std::uint64_t serial = 0;
+  std::array<el::Color, 2> accent{};       // light, dark
+  std::array<el::Color, 2> accent_half{};  // the same at alpha 0.5
+  Services services;
+
+  // --- frame clock ---
+  double clock = 0.0;
+  std::optional<std::chrono::steady_clock::time_point> start_instant;  // absent: virtual time
+  float time_scale = 1.0f;
+  double anim_t = 0.0;
+  double paint_lead = 0.0;
+  std::optional<MotionWake> motion_wake;
+  std::vector<double> wake_deadlines;  // total order, no duplicates
+  std::optional<double> poll_skip;
+  PollSkipped poll_skipped;
+  std::vector<LoopClock> loop_clocks;
+  float scroll_time = 0.0f;
+  kelp_motion::MotionClock motion_clock;
+  kelp_motion::Loops loops;
+
+  // --- frame work ---
+  Tick tick;
+  std::optional<HeldPress> held_press;
+  std::vector<DelayedHover> delayed_hovers;
+  std::optional<InputEvent> pending_drag_end;
+  EventQueue events;
+  std::shared_ptr<Inbox> inbox;
+  std::vector<QueuedEvent> deferred_events;
+  bool deferred_requeued = false;
+  std::uint64_t open_drags = 0;
+  Tx pending_tx;
+  bool animating = false;
+  std::uint16_t frame_requests = 0;
+  std::uint64_t commit_count = 0;
+  std::uint16_t frame_reasons = 0;
+  std::uint16_t commit_reasons = 0;
+  bool needs_commit = true;
+  bool needs_relayout = false;
+  bool settle_pending = false;
+  bool instant_frame = false;
+  bool skip_paint_advance = false;
+  bool paint_advance_skipped = false;  // the value the paint pass reads
+  std::int32_t unsettled_streak = 0;
+  std::int32_t read_streak = 0;
+  bool read_changed = false;
+  bool caret_sync = false;
+  bool reveal_caret = false;
+  bool aspect_watch = false;
+  bool reduced_motion = false;
+  bool view_unchanged = false;
+  bool hover_refresh = false;
+  bool relayout_hold = false;
+  std::uint32_t frame_text_layouts = 0;
+  std::vector<commit::NodeId> frame_nodes;  // filled by the apply, emptied per frame
+  std::unique_ptr<PlaygroundLive> playground_live;
+  virtual_list::VirtualStacks virtual_stacks;
+  std::uint64_t commit_generation = 0;
+
+  // --- live values ---
+  std::shared_ptr<live::WakeHandle> wake_handle;
+  std::vector<std::shared_ptr<live::LiveSubscription>> subscriptions;
+  bool active = true;
+  bool live_dirty = false;
+  // The generation of each node's live text last shown, by node id.
+  std::unordered_map<commit::NodeId, std::uint64_t> live_text_seen;
+
+  // --- interaction ---
+  interaction::InteractionLog interaction_log;
+  bool log_lines = true;        // input paths write their trace lines
+  bool trace_attached = false;  // a tooling trace takes the log
+  interaction::names::NameInterner names;
+  std::vector<interaction::ReusedRange> reused_ranges;  // refilled by each commit apply
+  interaction::WindowKeyHook key_hook = nullptr;
+  bool keyboard_ready = true;  // keyboard dispatch lets keys fall back to the hook
+
+  // --- retained state ---
+  commit::FlatList nodes;
+  std::optional<std::string> focused_key;
+  bool pointer_focus = false;  // the focus came from the input dispatcher
+  bool opens_links = false;
+  std::vector<std::string> opened_urls;
+};
+
+}  // namespace kelp::runtime

@@ -1,0 +1,164 @@
+#pragma once
+// What a frame asks of the subsystems around it: the commit, the paint pass,
+// input routing, scrolling, text selection, layout reads and frame timing. The
+// runtime holds one object of each; the frame calls them at fixed points and
+// nowhere else. `minimal_services()` gives the least behaviour each one must
+// have for a whole frame to run (a commit that counts itself and clears the
+// commit causes, a paint pass that reports no animation, and so on); the
+// subsystems replace them as they are built.
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "kelp/runtime/events/input_event.h"
+#include "kelp/runtime/tx.h"
+
+namespace kelp::runtime {
+
+class Runtime;
+}  // namespace kelp::runtime
+
+namespace kelp::commit {
+struct FlatNode;
+}  // namespace kelp::commit
+
+namespace kelp::runtime {
+
+// A timed hover change: delivered to `key` once the clock reaches `due`.
+struct DelayedHover {
+  std::string key;
+  bool entered = false;
+  double due = 0.0;
+};
+
+// Selection rectangles: x, y, width, height.
+using SelectionRect = std::array<float, 4>;
+
+class CommitService {
+ public:
+  virtual ~CommitService() = default;
+  // One commit of the window's view into the retained nodes. It reads the
+  // runtime's `commit_reasons`, raises `commit_count`, clears `needs_commit`,
+  // `needs_relayout` and `settle_pending`, and rebinds live values.
+  virtual void commit(Runtime& rt, Tx& tx) = 0;
+  // Lays a node's text out again as a label after a live value replaced it.
+  virtual void layout_label(Runtime& rt, commit::FlatNode& node) = 0;
+};
+
+class PaintService {
+ public:
+  virtual ~PaintService() = default;
+  // Builds the display list; true while animations run. Clears `paint_lead`
+  // and may set `motion_wake`.
+  virtual bool paint(Runtime& rt, bool instant, double dt) = 0;
+};
+
+class InputService {
+ public:
+  virtual ~InputService() = default;
+  // Routes one event to the element handlers; true when a handler reported
+  // a change of application state.
+  virtual bool interaction_step(Runtime& rt, InputEvent& event, Tx& tx) = 0;
+  // Answers the element-at-point queries queued in `tx`.
+  virtual void resolve_point_queries(Runtime& rt, Tx& tx) = 0;
+  // Updates the hovered set and queues a hover change for a due delayed hover.
+  virtual void deliver_delayed_hover(Runtime& rt, const DelayedHover& hover) = 0;
+  // The held-press event for `key` when the current press is still on it and
+  // its node is not leaving; none otherwise.
+  virtual std::optional<InputEvent> held_press_event(Runtime& rt, std::string_view key) = 0;
+  // True when a pop-up menu is open or opening while the pointer is pressed.
+  virtual bool menu_over_press(Runtime& rt) = 0;
+  // Ends the current press (queues its drag end and hover changes).
+  virtual void pointer_release(Runtime& rt) = 0;
+  // Recomputes hover under the pointer; mode 2 is the refresh after commits.
+  virtual void hover_update(Runtime& rt, int mode) = 0;
+  // True when the committed nodes have exactly the ids hover last recorded.
+  virtual bool hover_ids_current(const Runtime& rt) = 0;
+  // Applies what must happen at once: queued events, menus, dialogs, focus,
+  // clipboard. Opens or records the URLs of `tx` through `Runtime::open_urls`.
+  virtual void effects_apply(Runtime& rt, Tx& tx) = 0;
+  // Opens one link (for a runtime that opens links itself).
+  virtual void open_url(Runtime& rt, const std::string& url) = 0;
+};
+
+class ScrollService {
+ public:
+  virtual ~ScrollService() = default;
+  virtual void advance_followers(Runtime& rt, float dt) = 0;
+  virtual void step(Runtime& rt, float dt) = 0;
+  // Applies the pending scroll requests, committing first when needed.
+  virtual void process_requests(Runtime& rt) = 0;
+  virtual void clear_requests(Runtime& rt) = 0;
+  // Applies one reveal request.
+  virtual void reveal(Runtime& rt, const RevealRequest& request, bool instant) = 0;
+  // Places sticky elements and consumes `tx.sticky_keys`.
+  virtual void sticky_layout(Runtime& rt, Tx& tx) = 0;
+  // True when some scroll container moves (spring, scrolled or settling).
+  virtual bool any_motion(const Runtime& rt) = 0;
+  // True when some virtual list must be re-windowed at its current offset;
+  // `builder_only` asks only the lists whose rows come from a row builder.
+  virtual bool virtual_needs_rewindow(Runtime& rt, bool builder_only) = 0;
+  // The frame's scroll requests after the frame commit: pending row reveals,
+  // reveals, scroll-to-end, page and scroll-to-key requests and the caret
+  // reveal, with their bounded settle commits.
+  virtual void frame_requests(Runtime& rt, Tx& tx, bool hover_call_seen) = 0;
+};
+
+class SelectionService {
+ public:
+  virtual ~SelectionService() = default;
+  // Recomputes the virtual lists' row windows and queues their events.
+  virtual void virtual_window_refresh(Runtime& rt) = 0;
+  // The selection-change events that this frame caused.
+  virtual std::vector<InputEvent> selectable_update(Runtime& rt) = 0;
+  virtual void selection_collect_sync(Runtime& rt, const SelectionRequest& request, bool flag) = 0;
+  // True when the focused field's caret rectangle changed.
+  virtual bool sync_caret(Runtime& rt) = 0;
+  // Runs the text snapshot requests of `tx`.
+  virtual void snapshot_texts(Runtime& rt, Tx& tx) = 0;
+};
+
+class LayoutReadService {
+ public:
+  virtual ~LayoutReadService() = default;
+  virtual bool any_queued(const Runtime& rt) = 0;
+  // True when the selection rectangles moved by more than 0.5 from those last
+  // delivered under the selection key.
+  virtual bool selection_moved(Runtime& rt) = 0;
+  // Answers every queued read; true when an answer changed.
+  virtual bool answer_queries(Runtime& rt) = 0;
+  // Checks the image aspect ratios; true when one changed.
+  virtual bool aspect_changed(Runtime& rt) = 0;
+};
+
+class FrameTiming {
+ public:
+  virtual ~FrameTiming() = default;
+  virtual bool telemetry_on() = 0;
+  // Stamps the frame start and closes a finished interaction.
+  virtual void frame_start(Runtime& rt, bool events_pending) = 0;
+  // A commit with these reasons runs.
+  virtual void record_reasons(Runtime& rt, std::uint16_t reasons) = 0;
+  virtual void frame_end(Runtime& rt, std::uint32_t text_layouts, std::size_t nodes) = 0;
+  // Appends a line to the interaction log while tracing is on.
+  virtual void log_interaction(Runtime& rt, std::string_view line) = 0;
+  // The log lines and trace samples of the frame's transaction.
+  virtual void frame_log(Runtime& rt, TraceRecords& records) = 0;
+};
+
+struct Services {
+  std::unique_ptr<CommitService> commit;
+  std::unique_ptr<PaintService> paint;
+  std::unique_ptr<InputService> input;
+  std::unique_ptr<ScrollService> scroll;
+  std::unique_ptr<SelectionService> selection;
+  std::unique_ptr<LayoutReadService> reads;
+  std::unique_ptr<FrameTiming> timing;
+};
+
+Services minimal_services();
+
+}  // namespace kelp::runtime

@@ -1,0 +1,19 @@
+#include "kelp/runtime/services_minimal.h"
+
+#include "kelp/runtime/timing/frame_timing.h"
+
+namespace kelp::runtime {
+
+Services minimal_services() {
+  return Services{
+      .commit = std::make_unique<MinimalCommit>(),
+      .paint = std::make_unique<MinimalPaint>(),
+      .input = std::make_unique<MinimalInput>(),
+      .scroll = std::make_unique<MinimalScroll>(),
+      .selection = std::make_unique<MinimalSelection>(),
+      .reads = std::make_unique<MinimalReads>(),
+      .timing = std::make_unique<RuntimeTiming>(),
+  };
+}
+
+}  // namespace kelp::runtime

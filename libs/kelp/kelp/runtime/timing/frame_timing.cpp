@@ -1,0 +1,20 @@
+#include "kelp/runtime/timing/frame_timing.h"
+
+#include <string>
+#include <utility>
+
+#include "kelp/runtime/interaction/runtime_keys.h"
+#include "kelp/runtime/runtime.h"
+
+namespace kelp::runtime {
+
+void RuntimeTiming::log_interaction(Runtime& rt, std::string_view line) {
+  runtime::log_interaction(rt, std::string(line));
+}
+
+void RuntimeTiming::frame_log(Runtime& rt, TraceRecords& records) {
+  for (std::string& line : records.lines) runtime::log_interaction(rt, std::move(line));
+  records.lines.clear();
+}
+
+}  // namespace kelp::runtime

@@ -1,0 +1,96 @@
+#include "kelp/runtime/tx.h"
+
+#include <iterator>
+
+namespace kelp::runtime {
+
+namespace {
+
+template <class T>
+void append_list(std::vector<T>& into, std::vector<T>& from) {
+  if (from.empty()) return;
+  if (into.empty()) {
+    into = std::move(from);
+    return;
+  }
+  into.reserve(into.size() + from.size());
+  std::move(from.begin(), from.end(), std::back_inserter(into));
+}
+
+template <class T>
+void take_present(std::optional<T>& into, std::optional<T>& from) {
+  if (from) into = std::move(from);
+}
+
+// Unset (2) counts as the lowest value.
+std::uint8_t larger_set(std::uint8_t a, std::uint8_t b) {
+  if (a == kUnset) return b;
+  if (b == kUnset) return a;
+  return a > b ? a : b;
+}
+
+}  // namespace
+
+void Tx::log(std::string line) {
+  if (!trace) trace.emplace();
+  trace->lines.push_back(std::move(line));
+}
+
+bool Tx::has_scroll_requests() const {
+  return !reveals.empty() || !scroll_to_ends.empty() || !page_requests.empty() || !scroll_to_keys.empty();
+}
+
+void Tx::append(Tx b) {
+  append_list(deferred, b.deferred);
+  append_list(point_queries, b.point_queries);
+  append_list(text_flights, b.text_flights);
+  append_list(text_captures, b.text_captures);
+  append_list(text_snapshots, b.text_snapshots);
+  append_list(reveals, b.reveals);
+  append_list(scroll_to_ends, b.scroll_to_ends);
+  append_list(page_requests, b.page_requests);
+  append_list(scroll_to_keys, b.scroll_to_keys);
+  append_list(dirty_keys, b.dirty_keys);
+  append_list(sticky_keys, b.sticky_keys);
+  append_list(events, b.events);
+  append_list(requeue, b.requeue);
+  append_list(menus, b.menus);
+  append_list(file_dialogs, b.file_dialogs);
+  append_list(input_records, b.input_records);
+  append_list(urls, b.urls);
+  append_list(wakes, b.wakes);
+  append_list(playground, b.playground);
+
+  // A later clear drops the earlier content before the later content is taken.
+  if (b.clear_clipboard) clipboard.reset();
+  take_present(clipboard, b.clipboard);
+  take_present(title, b.title);
+  take_present(text_config, b.text_config);
+  take_present(selection, b.selection);
+  take_present(paint_spring, b.paint_spring);
+  if (b.motion && b.motion->spring) motion = std::move(b.motion);
+  if (b.trace) {
+    if (!trace) trace.emplace();
+    append_list(trace->lines, b.trace->lines);
+    append_list(trace->samples, b.trace->samples);
+  }
+
+  commit |= b.commit;
+  instant_flag |= b.instant_flag;
+  settle |= b.settle;
+  relayout_only |= b.relayout_only;
+  relayout_second |= b.relayout_second;
+  end_request |= b.end_request;
+  reset |= b.reset;
+  clear_clipboard |= b.clear_clipboard;
+  user_scroll |= b.user_scroll;
+  release_focus |= b.release_focus;
+  selection_flag |= b.selection_flag;
+  remember_focus |= b.remember_focus;
+
+  bool_setting = larger_set(bool_setting, b.bool_setting);
+  if (b.srgb_text != kUnset) srgb_text = b.srgb_text;
+  if (b.text_rendering != kUnsetByte) text_rendering = b.text_rendering;
+}
+
+}  // namespace kelp::runtime

@@ -1,0 +1,117 @@
+#pragma once
+// The handler transaction: everything application code asks of the runtime.
+// Every handler call gets a fresh `Tx`; the runtime applies what must happen
+// at once, then appends the transaction to its pending one, which the next
+// frame drains at fixed points. A transaction belongs to the UI thread.
+//
+// Each field is of one of four kinds, which fix its empty value and how
+// `append` merges a later transaction into an earlier one: request lists
+// (appended in order), single slots (a present later value wins), flags (OR)
+// and tri-state settings (2, or 255 where noted, for unset).
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kelp/runtime/events/input_event.h"
+#include "kelp/runtime/events/input_stamp.h"
+#include "kelp/runtime/tx_requests.h"
+
+namespace kelp::runtime {
+
+inline constexpr std::uint8_t kUnset = 2;
+inline constexpr std::uint8_t kUnsetByte = 255;
+
+class Tx {
+ public:
+  // An empty transaction attributed to the thread's current input.
+  Tx() : context(input_stamp_slot()) {}
+  Tx(Tx&&) noexcept = default;
+  Tx& operator=(Tx&&) noexcept = default;
+  Tx(const Tx&) = delete;
+  Tx& operator=(const Tx&) = delete;
+
+  // Merges `later` into this one, field by field, and consumes it.
+  void append(Tx later);
+
+  // --- builder operations of handlers ---
+  // The application state changed: the view must be built again.
+  void request_commit() { commit = true; }
+  // This frame's changes apply without animation.
+  void instant() { instant_flag = true; }
+  void wake_after(std::uint64_t seconds, std::int32_t nanos) { wakes.push_back({seconds, nanos}); }
+  void open_url(std::string url) { urls.push_back(std::move(url)); }
+  void reveal(std::string key) { reveals.push_back({.key = std::move(key)}); }
+  void scroll_to_end(std::string key, bool animate) { scroll_to_ends.push_back({std::move(key), animate}); }
+  void page(std::string key, std::int32_t pages) { page_requests.push_back({std::move(key), pages}); }
+  void scroll_to_key(ScrollToKeyRequest r) { scroll_to_keys.push_back(std::move(r)); }
+  void queue_event(InputEvent e) { events.push_back(std::move(e)); }
+  void open_playground_at(std::string entry) { playground.push_back({std::move(entry)}); }
+  void rebuild(std::string key) { dirty_keys.push_back(std::move(key)); }
+  void log(std::string line);
+  void set_clipboard_text(std::string text) { clipboard = ClipboardContent{.text = std::move(text)}; }
+  void select(SelectionRequest r) { selection = std::move(r); }
+
+  // True when any of the four scroll request lists holds an item.
+  bool has_scroll_requests() const;
+
+  // --- header, not merged ---
+  InputStamp context;
+
+  // --- request lists ---
+  std::vector<std::shared_ptr<DeferredCall>> deferred;
+  std::vector<PointQuery> point_queries;
+  std::vector<TextFlightRequest> text_flights;
+  std::vector<TextCaptureRequest> text_captures;
+  std::vector<TextSnapshotRequest> text_snapshots;
+  std::vector<RevealRequest> reveals;
+  std::vector<ScrollToEndRequest> scroll_to_ends;
+  std::vector<PageRequest> page_requests;
+  std::vector<ScrollToKeyRequest> scroll_to_keys;
+  std::vector<std::string> dirty_keys;
+  std::vector<std::string> sticky_keys;  // consumed by sticky placement before each commit
+  std::vector<InputEvent> events;        // queued when the transaction is applied
+  std::vector<InputEvent> requeue;       // put back at the front of the event queue
+  std::vector<std::shared_ptr<MenuRequest>> menus;
+  std::vector<std::shared_ptr<FileDialogRequest>> file_dialogs;
+  std::vector<InputRecord> input_records;
+  std::vector<std::string> urls;
+  std::vector<WakeAfter> wakes;
+  std::vector<PlaygroundRequest> playground;
+
+  // --- single slots ---
+  std::optional<ClipboardContent> clipboard;
+  std::optional<std::string> title;
+  std::optional<std::pair<std::string, std::string>> text_config;
+  std::optional<TraceRecords> trace;
+  std::optional<SelectionRequest> selection;
+  std::optional<MotionOverride> motion;       // taken only with its spring
+  std::optional<SpringSpec> paint_spring;
+
+  // --- flags (OR) ---
+  bool commit = false;
+  bool instant_flag = false;
+  bool settle = false;          // the commit settles at once
+  bool relayout_only = false;   // nothing in the view changed
+  bool relayout_second = false; // as above, while the window host holds a relayout
+  bool end_request = false;
+  bool reset = false;
+  bool clear_clipboard = false;
+  bool user_scroll = false;
+  bool release_focus = false;
+  bool selection_flag = false;
+  bool remember_focus = false;
+  // Not carried by `append`: they hold for the handler's own transaction.
+  bool no_layout_motion = false;
+  bool no_hold = false;
+
+  // --- tri-state settings ---
+  std::uint8_t bool_setting = kUnset;      // true wins over false, set over unset
+  std::uint8_t srgb_text = kUnset;         // a later set value wins
+  std::uint8_t text_rendering = kUnsetByte; // a later set value wins
+};
+
+}  // namespace kelp::runtime

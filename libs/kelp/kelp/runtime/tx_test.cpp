@@ -1,0 +1,101 @@
+#include "kelp/runtime/tx.h"
+
+#include <gtest/gtest.h>
+
+namespace kelp::runtime {
+namespace {
+
+TEST(TxAppend, ListsKeepTheOrderOfTheHandlers) {
+  Tx frame;
+  Tx first;
+  first.reveal("a");
+  first.reveal("b");
+  Tx second;
+  second.reveal("c");
+  frame.append(std::move(first));
+  frame.append(std::move(second));
+  std::vector<std::string> keys;
+  for (const RevealRequest& r : frame.reveals) keys.push_back(r.key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"a", "b", "c"}));
+}
+
+TEST(TxAppend, FlagsOrAndHandlerOnlySwitchesStay) {
+  Tx frame;
+  Tx instant;
+  instant.instant();
+  instant.no_hold = true;
+  frame.append(std::move(instant));
+  frame.append(Tx{});
+  EXPECT_TRUE(frame.instant_flag);
+  EXPECT_FALSE(frame.no_hold);
+}
+
+TEST(TxAppend, SlotsTakeTheLaterPresentValue) {
+  Tx frame;
+  frame.title = "one";
+  frame.set_clipboard_text("early");
+  Tx later;
+  later.title = "two";
+  frame.append(std::move(later));
+  EXPECT_EQ(frame.title, "two");
+  EXPECT_EQ(frame.clipboard->text, "early");
+  Tx clear;
+  clear.clear_clipboard = true;
+  frame.append(std::move(clear));
+  EXPECT_FALSE(frame.clipboard.has_value());
+  Tx clear_and_set;
+  clear_and_set.clear_clipboard = true;
+  clear_and_set.set_clipboard_text("late");
+  frame.append(std::move(clear_and_set));
+  EXPECT_EQ(frame.clipboard->text, "late");
+}
+
+TEST(TxAppend, MotionOverrideNeedsItsSpring) {
+  Tx frame;
+  frame.motion = MotionOverride{.kind = 1, .spring = SpringSpec{0.3f, 0.0f}};
+  Tx bare;
+  bare.motion = MotionOverride{.kind = 2};
+  frame.append(std::move(bare));
+  EXPECT_EQ(frame.motion->kind, 1);
+  Tx sprung;
+  sprung.motion = MotionOverride{.kind = 3, .spring = SpringSpec{0.5f, 0.1f}};
+  frame.append(std::move(sprung));
+  EXPECT_EQ(frame.motion->kind, 3);
+}
+
+TEST(TxAppend, TriStateSettings) {
+  struct Case {
+    std::uint8_t a, b, merged;
+  };
+  // The boolean setting: true wins over false, any set value over unset.
+  for (const Case c : {Case{1, 0, 1}, Case{kUnset, 0, 0}, Case{0, kUnset, 0}, Case{0, 1, 1}, Case{kUnset, kUnset, kUnset}}) {
+    Tx a;
+    a.bool_setting = c.a;
+    Tx b;
+    b.bool_setting = c.b;
+    a.append(std::move(b));
+    EXPECT_EQ(a.bool_setting, c.merged) << int(c.a) << "+" << int(c.b);
+  }
+  Tx a;
+  a.text_rendering = 1;
+  a.srgb_text = 0;
+  Tx unset;
+  a.append(std::move(unset));
+  EXPECT_EQ(a.text_rendering, 1);
+  EXPECT_EQ(a.srgb_text, 0);
+  Tx set;
+  set.text_rendering = 3;
+  set.srgb_text = 1;
+  a.append(std::move(set));
+  EXPECT_EQ(a.text_rendering, 3);
+  EXPECT_EQ(a.srgb_text, 1);
+}
+
+TEST(Tx, CarriesTheInputStampItWasMadeUnder) {
+  const StampScope handling(InputStamp{.seconds = 4, .nanos = 2});
+  const Tx tx;
+  EXPECT_EQ(tx.context, (InputStamp{.seconds = 4, .nanos = 2}));
+}
+
+}  // namespace
+}  // namespace kelp::runtime
