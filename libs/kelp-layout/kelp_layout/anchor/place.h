@@ -42,7 +42,15 @@ struct Point {
 // `bounds_w` x `bounds_h`.
 Point place(const AnchorSpec& spec, const Rect& anchor, float w, float h, float bounds_w, float bounds_h);
 
-// The node values the scale operations read.
+// The scale operations read a node list of any node record through
+// `NodeAccess<Node>`, specialised beside each record (the runtime's flat node
+// specialises it where it is defined): parent index, own key, anchor spec
+// (null when not anchored), scale, whether the scale is animated, and the
+// transform origin as fractions of the node's size.
+template <class Node>
+struct NodeAccess;
+
+// A plain node record for callers without one of their own.
 struct ScaleNode {
   std::optional<std::uint32_t> parent;
   std::optional<std::string> own_key;
@@ -52,18 +60,15 @@ struct ScaleNode {
   std::optional<Point> transform_origin;  // fractions of the node's size
 };
 
-// The first node before `index` whose own key is the anchor key, if any.
-std::optional<std::uint32_t> find_anchor(const std::vector<ScaleNode>& nodes, std::uint32_t index);
-float effective_scale(const std::vector<ScaleNode>& nodes, std::uint32_t index);
-// The same for paint: an ancestor whose scale is animated contributes the motion
-// store's current value (`animated_scale(i)`, nothing when it holds none) instead.
-float effective_scale_animated(const std::vector<ScaleNode>& nodes, std::uint32_t index,
-                               const std::function<std::optional<float>(std::uint32_t)>& animated_scale);
-std::vector<std::uint32_t> ancestor_chain(const std::vector<ScaleNode>& nodes, std::uint32_t index);
-// `rect` of node `index` mapped through the scalings of the node and its ancestors;
-// `visual_rect(i)` is node i's rectangle as shown.
-Rect resolve(const std::vector<ScaleNode>& nodes, std::uint32_t index, const Rect& rect,
-             const std::function<Rect(std::uint32_t)>& visual_rect);
+template <>
+struct NodeAccess<ScaleNode> {
+  static std::optional<std::uint32_t> parent(const ScaleNode& n) { return n.parent; }
+  static const std::optional<std::string>& own_key(const ScaleNode& n) { return n.own_key; }
+  static const AnchorSpec* anchor(const ScaleNode& n) { return n.anchor; }
+  static float scale(const ScaleNode& n) { return n.scale; }
+  static bool scale_animated(const ScaleNode& n) { return n.scale_animated; }
+  static std::optional<Point> transform_origin(const ScaleNode& n) { return n.transform_origin; }
+};
 
 // The maximum size (points) on the placement axis for an anchored box that fits on
 // neither side of its anchor, or nothing when it fits on one of them.
@@ -71,3 +76,5 @@ std::optional<float> fit_limit(const AnchorSpec& spec, const Rect& anchor, float
                                float bounds_w, float bounds_h);
 
 }  // namespace kelp_layout::anchor
+
+#include "kelp_layout/anchor/scale_chain.h"

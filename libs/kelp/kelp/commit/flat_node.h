@@ -83,6 +83,7 @@ struct FlatNode {
   bool inert = false;  // the element or an ancestor is inert
   bool hidden = false;
   bool scale_tracked = false;  // set by the apply
+  bool paint_tracked = false;  // set by the apply: the node holds paint tracks
   bool group_rest = false;     // set by the apply
   bool quiet_entry = false;    // enters without entrance motion
   bool selection_scope = false;
@@ -109,3 +110,17 @@ using FlatList = std::vector<FlatNode>;
 inline el::VisualRecord& visual_mut(FlatNode& node) { return el::visual_mut(node.visual); }
 
 }  // namespace kelp::commit
+
+// Anchored placement reads the flat node itself.
+template <>
+struct kelp_layout::anchor::NodeAccess<kelp::commit::FlatNode> {
+  using FlatNode = kelp::commit::FlatNode;
+  static std::optional<std::uint32_t> parent(const FlatNode& n) { return n.parent; }
+  static const std::optional<std::string>& own_key(const FlatNode& n) { return n.key; }
+  static const AnchorSpec* anchor(const FlatNode& n) {
+    return n.visual && n.visual->anchor.key ? &n.visual->anchor : nullptr;
+  }
+  static float scale(const FlatNode& n) { return n.scale; }
+  static bool scale_animated(const FlatNode& n) { return n.scale_tracked; }
+  static std::optional<Point> transform_origin(const FlatNode&) { return std::nullopt; }
+};

@@ -56,3 +56,25 @@ TEST(ElementRecords, TheVisualRecordOfAnElementIsAbsentUntilAnAttributeIsSet) {
 
 }  // namespace
 }  // namespace kelp::commit
+
+namespace kelp::commit {
+namespace {
+
+TEST(FlatNodeAnchor, AnAnchoredNodeInheritsTheScaleOfItsAnchorsAncestors) {
+  // 0 root; 1 scaled 0.5 holding 2, the anchor "button"; 3 anchored to it.
+  FlatList nodes(4);
+  nodes[1].parent = 0;
+  nodes[1].scale = 0.5f;
+  nodes[2].parent = 1;
+  nodes[2].key = "button";
+  nodes[3].parent = 0;
+  visual_mut(nodes[3]).anchor = {.key = "button"};
+  EXPECT_EQ(kelp_layout::anchor::find_anchor(nodes, 3), 2u);
+  EXPECT_FLOAT_EQ(kelp_layout::anchor::effective_scale(nodes, 3), 0.5f);
+  EXPECT_EQ(kelp_layout::anchor::ancestor_chain(nodes, 2), (std::vector<std::uint32_t>{2, 1, 0}));
+  nodes[3].scale = 2;  // a node with its own scale keeps it
+  EXPECT_FLOAT_EQ(kelp_layout::anchor::effective_scale(nodes, 3), 1.0f);
+}
+
+}  // namespace
+}  // namespace kelp::commit

@@ -155,6 +155,48 @@ TEST(Flatten, LayoutBordersAreSnappedToDevicePixels) {
   }
 }
 
+TEST(Flatten, HorizontalScrollViewportsLayTheirContentOutInARow) {
+  struct Case {
+    el::ScrollAxes axes;
+    int children;
+    bool row;
+    box_layout::Unit child_width;
+    std::uint8_t child_align;  // 9: unset
+    float child_shrink;
+  };
+  const Case cases[] = {
+      {el::ScrollAxes::Horizontal, 1, true, box_layout::Unit::Content, 9, 0},
+      {el::ScrollAxes::Both, 1, true, box_layout::Unit::Content, 3, 0},
+      {el::ScrollAxes::Horizontal, 2, true, box_layout::Unit::Content, 9, 0},
+      {el::ScrollAxes::Both, 2, false, box_layout::Unit::Content, 3, 0},
+      {el::ScrollAxes::Vertical, 1, false, box_layout::Unit::Auto, 9, El::group().style().expand().flex_shrink},
+  };
+  for (const Case& c : cases) {
+    El scroller = El::column().scroll(el::ScrollKind::Plain, c.axes);
+    for (int i = 0; i < c.children; ++i) scroller = std::move(scroller).child(El::group());
+    Retained r;
+    install(r, flatten_root(r, std::move(scroller), 1.0f, {}));
+    const auto outer = r.store.node(r.list[0].layout_slot).style.expand();
+    const auto inner = r.store.node(r.list[1].layout_slot).style.expand();
+    EXPECT_EQ(outer.flex_direction == box_layout::FlexDirection::Row, c.row) << int(c.axes) << c.children;
+    EXPECT_EQ(inner.size.width.unit, c.child_width) << int(c.axes) << c.children;
+    EXPECT_EQ(inner.align_self.keyword, c.child_align) << int(c.axes) << c.children;
+    EXPECT_EQ(inner.flex_shrink, c.child_shrink) << int(c.axes) << c.children;
+  }
+}
+
+TEST(Flatten, AnAnchoredNodeInheritsTheContextOfItsAnchor) {
+  Retained r;
+  FlatList list(2);
+  list[0].key = "button";
+  list[0].context = Rc<NodeContext>::make(NodeContext{.text_style = el::TextStyle{.size = 20}});
+  list[1].context = Rc<NodeContext>::make(NodeContext{});
+  EXPECT_TRUE(context_for_node(std::string("button"), 1, list).same_record(list[0].context));
+  EXPECT_TRUE(context_for_node(std::nullopt, 1, list).same_record(list[1].context));
+  EXPECT_TRUE(context_for_node(std::string("nothing"), 1, list).same_record(list[1].context));
+  EXPECT_FALSE(context_for_node(std::nullopt, std::nullopt, list));
+}
+
 TEST(Flatten, NoVisualRecordForDefaultAttributesAndOneForAnAnchor) {
   Window w;
   w.commit(El::group().child(El::group().key("menu").anchored({.key = "button"})));

@@ -74,15 +74,14 @@ MemoScopeGuard open_view_scope(memo::MemoTable table, const ViewEnv& env) {
 void MemoScopeGuard::memo_scope_pop() {
   if (!armed_) return;
   armed_ = false;
-  std::optional<MemoScope> top;
+  // Released after the borrow ends: destroying the table may run arbitrary code.
+  MemoScope top;
   {
     Borrow stack;
     if (stack->empty()) return;
-    top.emplace(std::move(stack->back()));
+    top = std::move(stack->back());
     stack->pop_back();
   }
-  // Released outside the borrow: destroying the table may run arbitrary code.
-  top.reset();
 }
 
 MemoScope close_scope(MemoScopeGuard& guard) {

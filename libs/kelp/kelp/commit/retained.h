@@ -7,6 +7,7 @@
 
 #include "kelp/commit/flatten.h"
 #include "kelp/commit/memo_placements.h"
+#include "kelp/memo/memo_table.h"
 #include "kelp_layout/store.h"
 
 namespace kelp::commit {
@@ -18,6 +19,7 @@ struct Retained {
   NodeId next_id = 1;
   kelp_layout::store::LayoutStore store;
   PlacementTable placements;
+  memo::MemoTable memo_table;
 };
 
 // What one flatten of a commit produced besides its list.

@@ -79,16 +79,6 @@ std::string dup_key(const std::string& key, KeySet& all, KeySet& seen) {
   }
 }
 
-// Moves the shared children in front of the own ones.
-void merge_pending_children(el::El& e) {
-  el::Rc<el::SharedChildren> shared = e.take_shared_children();
-  if (!shared) return;
-  std::vector<el::El> own = e.take_children();
-  std::vector<el::El> merged = shared.use_count() == 1 ? std::move(shared.make_mut().items) : shared->items;
-  for (el::El& c : own) merged.push_back(std::move(c));
-  e = std::move(e).children(std::move(merged));
-}
-
 void rekey(el::El& e, std::vector<std::uint64_t>& scratch) {
   if (!own_list_passes(e, scratch)) {
     merge_pending_children(e);
@@ -127,6 +117,15 @@ std::vector<std::string>& reported_keys() {
 }
 
 }  // namespace
+
+void merge_pending_children(el::El& e) {
+  el::Rc<el::SharedChildren> shared = e.take_shared_children();
+  if (!shared) return;
+  std::vector<el::El> own = e.take_children();
+  std::vector<el::El> merged = shared.use_count() == 1 ? std::move(shared.make_mut().items) : shared->items;
+  for (el::El& c : own) merged.push_back(std::move(c));
+  e = std::move(e).children(std::move(merged));
+}
 
 bool check_sibling_keys(const el::El& e, std::vector<std::uint64_t>& scratch) {
   if (!own_list_passes(e, scratch)) return false;

@@ -35,6 +35,10 @@ std::vector<DuplicateKey> duplicate_key_error(el::El& element, std::string_view 
 // The same for a root: its path is its key, or "#0".
 std::vector<DuplicateKey> root_duplicate_keys(el::El& root);
 
+// Moves an element's shared children in front of its own (copied when the
+// list is shared).
+void merge_pending_children(el::El& element);
+
 // Writes one line per record whose key this thread has not reported yet:
 // "kelp: <message>; the later one is renamed <key>#dupN".
 void dedupe_keys(const std::vector<DuplicateKey>& records);

@@ -69,7 +69,7 @@ TEST(SiblingKeys, SharedSiblingsCountAndAreMergedWhenRenamed) {
 }
 
 TEST(SiblingKeys, AVirtualStacksOwnRowsAreExempt) {
-  El stack = keyed_list({"a", "a"}).virtualize();
+  El stack = keyed_list({"a", "a"}).virtualize(10);
   EXPECT_TRUE(subtree_check(stack));
 }
 

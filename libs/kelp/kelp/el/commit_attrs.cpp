@@ -2,6 +2,8 @@
 
 #include "kelp/el/el.h"
 
+#include <cmath>
+
 namespace kelp::el {
 
 El El::shared_children(Rc<SharedChildren> children) && {
@@ -77,8 +79,9 @@ El El::fill(float weight) && {
   return std::move(*this);
 }
 
-El El::virtualize() && {
+El El::virtualize(float estimated_row_extent) && {
   flags_.virtualize = true;
+  estimated_row_extent_ = std::fmax(estimated_row_extent, 1.0f);
   expand_ = 1;
   return std::move(*this);
 }

@@ -254,9 +254,10 @@ class El {
   El follow(FollowSpec spec) &&;
   // Fills the parent's main axis by weight, within the element's max sizes.
   El fill(float weight) &&;
-  // A vertical stack inside a scroll viewport that keeps only the rows near
-  // the visible part; needs `growth`.
-  El virtualize() &&;
+  // A vertical stack inside a scroll viewport whose children are rows of
+  // which only those near the visible part are kept; needs `growth`. Rows
+  // are assumed `estimated_row_extent` points tall (at least 1) until measured.
+  El virtualize(float estimated_row_extent) &&;
   El growth(GrowthSpec spec) &&;
   // Rows whose version is unchanged are not asked for their keys again.
   El rows_version(std::uint64_t version) &&;

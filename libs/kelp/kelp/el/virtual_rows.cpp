@@ -11,6 +11,7 @@ El El::virtual_rows(VirtualRows rows, float estimated_row_extent) && {
   virtual_rows_ = Rc<VirtualRows>::make(std::move(rows));
   estimated_row_extent_ = std::fmax(estimated_row_extent, 1.0f);
   expand_ = 1;
+  flags_.virtualize = true;
   return std::move(*this);
 }
 

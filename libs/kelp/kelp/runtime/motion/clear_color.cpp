@@ -16,8 +16,8 @@ kelp_motion::Color window_clear_color(const ClearInputs& in) {
     root = 1;
   }
   if (root >= in.nodes.size()) return {0, 0, 0, 1};
-  const ClearNode& n = in.nodes[root];
-  kelp_motion::Color c = n.fill;
+  const FlatNode& n = in.nodes[root];
+  kelp_motion::Color c = n.props.background;
   if (in.store.is_running(n.id, kelp_motion::prop::FillColor)) {
     if (auto t = in.store.find(n.id, kelp_motion::prop::FillColor); t && in.store.lane_count(*t) >= 4) {
       const auto lanes = in.store.lane_values().subspan(in.store.first_lane(*t), 4);
@@ -37,7 +37,7 @@ kelp_motion::Color window_clear_color(const ClearInputs& in) {
 
 namespace kelp::runtime::paint {
 
-bool subtree_in_motion(std::size_t& cursor, std::span<const kelp::runtime::motion::KeyedNode> nodes,
+bool subtree_in_motion(std::size_t& cursor, std::span<const kelp::runtime::motion::FlatNode> nodes,
                        std::string_view p, const kelp_motion::Store& store,
                        const kelp::runtime::motion::Followers& followers,
                        const kelp::runtime::motion::ScrollStates& scroll_states) {

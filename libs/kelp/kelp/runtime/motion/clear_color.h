@@ -9,19 +9,15 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "kelp/runtime/motion/flat.h"
 #include "kelp_motion/store/store.h"
 
 namespace kelp::runtime::motion {
 
-// What the clear colour reads of a flat node.
-struct ClearNode {
-  std::optional<std::string> key;  // the element's own key
-  kelp_motion::NodeId id = 0;
-  kelp_motion::Color fill{};  // linear red, green, blue of the element's fill
-};
-
+// The root's fill (its background) is the clear colour, or its running
+// fill-colour motion.
 struct ClearInputs {
-  std::span<const ClearNode> nodes;
+  std::span<const FlatNode> nodes;
   std::optional<std::size_t> playground_root;
   bool frameless = false;
   bool srgb_blend = false;
@@ -29,12 +25,6 @@ struct ClearInputs {
 };
 
 kelp_motion::Color window_clear_color(const ClearInputs& in);
-
-// What the subtree test reads of a flat node.
-struct KeyedNode {
-  std::string key_path;
-  kelp_motion::NodeId id = 0;
-};
 
 struct FollowerState {
   float value = 0.0f;
@@ -56,7 +46,7 @@ using ScrollStates = std::unordered_map<kelp_motion::NodeId, ScrollMotion>;
 namespace kelp::runtime::paint {
 
 // Walks from `cursor`; leaves it after the node that answered true, or at the end.
-bool subtree_in_motion(std::size_t& cursor, std::span<const kelp::runtime::motion::KeyedNode> nodes,
+bool subtree_in_motion(std::size_t& cursor, std::span<const kelp::runtime::motion::FlatNode> nodes,
                        std::string_view key_path, const kelp_motion::Store& store,
                        const kelp::runtime::motion::Followers& followers,
                        const kelp::runtime::motion::ScrollStates& scroll_states);

@@ -6,7 +6,7 @@
 
 namespace kelp::runtime::motion::flights {
 
-std::vector<std::pair<Key, kelp_motion::NodeId>> collect(const FlightMap& map, std::span<const FlatView> nodes) {
+std::vector<std::pair<Key, kelp_motion::NodeId>> collect(const FlightMap& map, std::span<const FlatNode> nodes) {
   std::vector<std::pair<Key, kelp_motion::NodeId>> out;
   out.reserve(std::max<std::size_t>(4, map.size()));
   for (const auto& [key, index] : map) {

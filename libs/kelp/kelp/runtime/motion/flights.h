@@ -18,7 +18,7 @@ using Key = std::shared_ptr<const std::string>;
 using FlightMap = std::vector<std::pair<Key, std::size_t>>;
 using OrderMap = std::unordered_map<std::string, std::uint64_t>;
 
-std::vector<std::pair<Key, kelp_motion::NodeId>> collect(const FlightMap& map, std::span<const FlatView> nodes);
+std::vector<std::pair<Key, kelp_motion::NodeId>> collect(const FlightMap& map, std::span<const FlatNode> nodes);
 // order(a) < order(b); a key missing from the order map stops the program.
 bool compare_keys(const OrderMap& order, const Key& a, const Key& b);
 

@@ -17,11 +17,27 @@ namespace {
 
 using kelp_motion::NodeId;
 
-FlatView flat(NodeId id, std::optional<std::size_t> parent, float rate = 1.0f) {
-  FlatView v;
+FlatNode flat(NodeId id, std::optional<std::size_t> parent, float rate = 1.0f) {
+  FlatNode v;
   v.id = id;
-  v.parent = parent;
-  v.clock_rate = rate;
+  v.parent = parent ? std::optional<std::uint32_t>(static_cast<std::uint32_t>(*parent)) : std::nullopt;
+  v.loop_rate = rate;
+  return v;
+}
+
+FlatNode cn(std::optional<std::string> key, NodeId id, kelp_motion::Color fill) {
+  FlatNode v;
+  v.key = std::move(key);
+  v.id = id;
+  v.props.background = fill;
+  return v;
+}
+
+FlatNode keyed(std::string key_path, NodeId id, std::optional<std::string> key = std::nullopt) {
+  FlatNode v;
+  v.key_path = std::move(key_path);
+  v.id = id;
+  v.key = std::move(key);
   return v;
 }
 
@@ -29,7 +45,7 @@ TEST(LoopClock, RatesMultiplyAndShiftTimedMotion) {
   kelp_motion::Scene scene;
   TimedTexts texts;
   kelp_motion::Loops loops;
-  const std::vector<FlatView> nodes{flat(1, std::nullopt, 0.5f), flat(2, 0, 2.0f), flat(3, 1, 1.0f)};
+  const std::vector<FlatNode> nodes{flat(1, std::nullopt, 0.5f), flat(2, 0, 2.0f), flat(3, 1, 1.0f)};
   std::vector<float> rates;
   loop_clock::advance({nodes, scene, texts, loops}, 3, rates, false);
   EXPECT_EQ(rates, (std::vector<float>{0.5f, 1.0f, 1.0f}));
@@ -52,7 +68,7 @@ TEST(LoopClock, ClockChangeShiftsTextAndLoops) {
   scene.store.set_time(15.0);          // its clock now reads 12.5 s
   texts[1] = {{12.0}};
   loops.emplace(1, kelp_motion::looping::Loop::create({kelp_motion::curve::Spin{}, 1.0, 0.0}, 12.0));
-  const std::vector<FlatView> nodes{flat(1, std::nullopt, 1.0f)};
+  const std::vector<FlatNode> nodes{flat(1, std::nullopt, 1.0f)};
   std::vector<float> rates;
   loop_clock::advance({nodes, scene, texts, loops}, 1, rates, false);
   EXPECT_DOUBLE_EQ(texts[1][0].start, 14.5);
@@ -60,7 +76,7 @@ TEST(LoopClock, ClockChangeShiftsTextAndLoops) {
 }
 
 TEST(StillMask, MarksSpreadToAncestors) {
-  const std::vector<FlatView> nodes{flat(1, std::nullopt), flat(2, 0), flat(3, 1), flat(4, 0)};
+  const std::vector<FlatNode> nodes{flat(1, std::nullopt), flat(2, 0), flat(3, 1), flat(4, 0)};
   const std::vector<std::uint8_t> marks{0, 0, 1, 0};
   const std::vector<float> opacity{1, 1, 0.001f, 1};
   EXPECT_EQ(MotionTracks::sync(true, marks, nodes, opacity), (std::vector<bool>{false, false, true, true}));
@@ -91,7 +107,7 @@ TEST(WordStarts, WhiteSpaceByUnicodeProperty) {
 }
 
 TEST(Flights, CollectAndOrder) {
-  const std::vector<FlatView> nodes{flat(10, std::nullopt), flat(11, 0)};
+  const std::vector<FlatNode> nodes{flat(10, std::nullopt), flat(11, 0)};
   auto a = std::make_shared<const std::string>("a");
   auto b = std::make_shared<const std::string>("b");
   const flights::FlightMap map{{b, 1}, {a, 0}};
@@ -112,7 +128,7 @@ TEST(Flights, CollectAndOrder) {
 
 TEST(GroupRest, SettledGroupRestNodes) {
   kelp_motion::Store store;
-  std::vector<FlatView> nodes{flat(1, std::nullopt), flat(2, 0), flat(3, 0)};
+  std::vector<FlatNode> nodes{flat(1, std::nullopt), flat(2, 0), flat(3, 0)};
   nodes[0].group_rest = true;
   nodes[2].group_rest = true;
   for (NodeId id : {NodeId{1}, NodeId{2}, NodeId{3}}) {
@@ -129,15 +145,12 @@ TEST(GroupRest, SettledGroupRestNodes) {
 
 struct PresenceFolds : ::testing::Test {
   kelp_motion::Scene scene;
-  std::vector<FlatView> nodes;
+  std::vector<FlatNode> nodes;
   void SetUp() override {
     // container 0 with children 1 (present), 2 (leaving, drawn lower), 3 (no scene node); 4 is a grandchild.
     auto add = [&](NodeId id, std::optional<std::size_t> parent, float top, float bottom, float right) {
-      FlatView v = flat(id, parent);
-      v.left = 0;
-      v.top = top;
-      v.bottom = bottom;
-      v.right = right;
+      FlatNode v = flat(id, parent);
+      v.rect = {0, top, right, bottom};
       nodes.push_back(v);
     };
     add(100, std::nullopt, 0, 50, 100);
@@ -173,32 +186,32 @@ TEST(ClearColor, RootSelectionAndEncoding) {
   const kelp_motion::Color gray{0.5f, 0.5f, 0.5f, 0.3f};
   const kelp_motion::Color dark{0.002f, 0.002f, 0.002f, 1.0f};
   struct Case {
-    std::vector<ClearNode> nodes;
+    std::vector<FlatNode> nodes;
     bool srgb;
     bool frameless;
     kelp_motion::Color want;
   };
   const Case cases[] = {
-      {{{"kelp-frame", 1, dark}, {std::nullopt, 2, gray}}, false, false, {0.5f, 0.5f, 0.5f, 1}},
-      {{{"kelp-frames", 1, dark}, {std::nullopt, 2, gray}}, false, false, {0.002f, 0.002f, 0.002f, 1}},
-      {{{std::nullopt, 1, gray}}, true, false, {0.735357f, 0.735357f, 0.735357f, 1}},
-      {{{std::nullopt, 1, dark}}, true, false, {0.02584f, 0.02584f, 0.02584f, 1}},
-      {{{"kelp-frame", 1, gray}}, false, false, {0, 0, 0, 1}},
+      {{cn("kelp-frame", 1, dark), cn(std::nullopt, 2, gray)}, false, false, {0.5f, 0.5f, 0.5f, 1}},
+      {{cn("kelp-frames", 1, dark), cn(std::nullopt, 2, gray)}, false, false, {0.002f, 0.002f, 0.002f, 1}},
+      {{cn(std::nullopt, 1, gray)}, true, false, {0.735357f, 0.735357f, 0.735357f, 1}},
+      {{cn(std::nullopt, 1, dark)}, true, false, {0.02584f, 0.02584f, 0.02584f, 1}},
+      {{cn("kelp-frame", 1, gray)}, false, false, {0, 0, 0, 1}},
       {{}, false, false, {0, 0, 0, 1}},
-      {{{std::nullopt, 1, gray}}, false, true, {0, 0, 0, 0}},
+      {{cn(std::nullopt, 1, gray)}, false, true, {0, 0, 0, 0}},
   };
   for (const Case& c : cases) {
     const auto got = window_clear_color({c.nodes, std::nullopt, c.frameless, c.srgb, store});
     EXPECT_NEAR(got.r, c.want.r, 1e-5f);
     EXPECT_EQ(got.a, c.want.a);
   }
-  const std::vector<ClearNode> two{{std::nullopt, 1, gray}, {std::nullopt, 2, dark}};
+  const std::vector<FlatNode> two{cn(std::nullopt, 1, gray), cn(std::nullopt, 2, dark)};
   EXPECT_NEAR(window_clear_color({two, 1, false, false, store}).r, 0.002f, 1e-6f);
 }
 
 TEST(ClearColor, FollowsARunningFillAnimation) {
   kelp_motion::Store store;
-  const std::vector<ClearNode> nodes{{std::nullopt, 7, {0.5f, 0.5f, 0.5f, 1}}};
+  const std::vector<FlatNode> nodes{cn(std::nullopt, 7, {0.5f, 0.5f, 0.5f, 1})};
   const auto h = store.jump4(7, kelp_motion::prop::FillColor, kelp_motion::ValueKind::Color,
                              kelp_motion::color::lanes_linear({1, 0, 0, 1}));
   EXPECT_EQ(window_clear_color({nodes, std::nullopt, false, false, store}).r, 0.5f);  // at rest: the flat node
@@ -212,7 +225,7 @@ TEST(ClearColor, FollowsARunningFillAnimation) {
 
 TEST(SubtreeMotion, KeyPathsAndFollowers) {
   kelp_motion::Store store;
-  const std::vector<KeyedNode> nodes{{"/list", 1}, {"/listing", 2}, {"/list/row", 3}, {"/list/#3", 4}};
+  const std::vector<FlatNode> nodes{keyed("/list", 1), keyed("/listing", 2), keyed("/list/row", 3), keyed("/list/#3", 4)};
   Followers followers;
   ScrollStates scrolls;
   std::size_t cursor = 0;
@@ -242,8 +255,8 @@ TEST(PaintChecks, RetainLists) {
   scene.insert(2, s, false, 0);
   scene.begin_exit(2);
   std::vector<paint::KeyedCopy> copies{{"/a", {}, {}}, {"/b", {}, {}}, {"/c", {}, {}}};
-  const std::vector<paint::KeyedElement> current{{"/a", "a", 1}, {"/b", "b", 2}, {"/c", "c", 3}};
-  auto matches = [](std::string_view path, const paint::KeyedElement& e) { return path == e.key_path; };
+  const std::vector<FlatNode> current{keyed("/a", 1, "a"), keyed("/b", 2, "b"), keyed("/c", 3, "c")};
+  auto matches = [](std::string_view path, const FlatNode& e) { return path == e.key_path; };
   paint::retain_keyed_copies(copies, current, scene, matches);
   ASSERT_EQ(copies.size(), 2u);
   EXPECT_EQ(copies[0].key_path, "/a");

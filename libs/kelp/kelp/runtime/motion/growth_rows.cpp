@@ -6,7 +6,7 @@
 
 namespace kelp::runtime::motion::growth_rows {
 
-std::vector<kelp_motion::NodeId> row_nodes(std::span<const std::size_t> rows, std::span<const FlatView> nodes) {
+std::vector<kelp_motion::NodeId> row_nodes(std::span<const std::size_t> rows, std::span<const FlatNode> nodes) {
   std::vector<kelp_motion::NodeId> out;
   out.reserve(rows.size());
   for (std::size_t i : rows) {

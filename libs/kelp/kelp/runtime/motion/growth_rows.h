@@ -8,6 +8,6 @@
 
 namespace kelp::runtime::motion::growth_rows {
 
-std::vector<kelp_motion::NodeId> row_nodes(std::span<const std::size_t> row_indices, std::span<const FlatView> nodes);
+std::vector<kelp_motion::NodeId> row_nodes(std::span<const std::size_t> row_indices, std::span<const FlatNode> nodes);
 
 }  // namespace kelp::runtime::motion::growth_rows

@@ -13,7 +13,7 @@ namespace kelp::runtime::motion {
 
 namespace landing_hold {
 // A direct child of `parent` whose node has a scene node that is not leaving.
-bool is_present(std::span<const FlatView> nodes, std::size_t parent, const kelp_motion::Scene& scene,
+bool is_present(std::span<const FlatNode> nodes, std::size_t parent, const kelp_motion::Scene& scene,
                 std::size_t index);
 }  // namespace landing_hold
 
@@ -25,20 +25,20 @@ bool counts(const kelp_motion::Scene& scene, kelp_motion::NodeId id);
 bool hover_candidate(const kelp_motion::Scene& scene, kelp_motion::NodeId id);
 
 // The folds over a container's direct children (a NaN value leaves the maximum unchanged).
-std::optional<float> content_bottom(std::span<const FlatView> nodes, std::size_t container,
+std::optional<float> content_bottom(std::span<const FlatNode> nodes, std::size_t container,
                                     const kelp_motion::Scene& scene, float reference_top);
-std::optional<float> content_bottom_less_pending(std::span<const FlatView> nodes, std::size_t container,
+std::optional<float> content_bottom_less_pending(std::span<const FlatNode> nodes, std::size_t container,
                                                  const kelp_motion::Scene& scene,
                                                  const std::unordered_map<kelp_motion::NodeId, float>& extents);
-std::optional<float> content_bottom_absolute(std::span<const FlatView> nodes, std::size_t container,
-                                             const kelp_motion::Scene& scene, std::span<const FlatView> other);
-std::optional<float> content_bottom_measured(std::span<const FlatView> nodes, std::size_t container,
+std::optional<float> content_bottom_absolute(std::span<const FlatNode> nodes, std::size_t container,
+                                             const kelp_motion::Scene& scene, std::span<const FlatNode> other);
+std::optional<float> content_bottom_measured(std::span<const FlatNode> nodes, std::size_t container,
                                              const kelp_motion::Scene& scene, float reference_top,
                                              const std::unordered_map<kelp_motion::NodeId, float>& heights);
-std::optional<float> content_right(std::span<const FlatView> nodes, std::size_t container,
+std::optional<float> content_right(std::span<const FlatNode> nodes, std::size_t container,
                                    const kelp_motion::Scene& scene, float reference_left);
 // The largest horizontal scroll offset of a container (callers clamp it at 0).
-double max_scroll_x(std::span<const FlatView> nodes, std::size_t container, const kelp_motion::Scene& scene);
+double max_scroll_x(std::span<const FlatNode> nodes, std::size_t container, const kelp_motion::Scene& scene);
 
 }  // namespace presence
 }  // namespace kelp::runtime::motion

@@ -9,8 +9,8 @@ void advance(Inputs in, std::size_t end, std::vector<float>& rates, bool uniform
   if (end > in.nodes.size()) base::fatal("index out of bounds: end beyond the flat nodes");
   kelp_motion::Store& store = in.scene.store;
   for (std::size_t i = rates.size(); i < end; ++i) {
-    const FlatView& n = in.nodes[i];
-    const float own = uniform ? 1.0f : n.clock_rate;
+    const FlatNode& n = in.nodes[i];
+    const float own = uniform ? 1.0f : n.loop_rate;
     const float rate = (n.parent && *n.parent < rates.size()) ? own * rates[*n.parent] : own;
     rates.push_back(rate);
     if (uniform && !in.scene.slot_of(n.id)) continue;

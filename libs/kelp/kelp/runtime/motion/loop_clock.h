@@ -21,7 +21,7 @@ using TimedTexts = std::unordered_map<kelp_motion::NodeId, std::vector<TimedText
 namespace loop_clock {
 
 struct Inputs {
-  std::span<const FlatView> nodes;
+  std::span<const FlatNode> nodes;
   kelp_motion::Scene& scene;
   TimedTexts& timed_texts;
   kelp_motion::Loops& loops;

@@ -4,10 +4,10 @@
 
 namespace kelp::runtime::paint {
 
-void retain_keyed_copies(std::vector<KeyedCopy>& copies, std::span<const KeyedElement> current,
+void retain_keyed_copies(std::vector<KeyedCopy>& copies, std::span<const motion::FlatNode> current,
                          const kelp_motion::Scene& scene, const PathMatches& matches) {
   std::erase_if(copies, [&](const KeyedCopy& copy) {
-    return std::none_of(current.begin(), current.end(), [&](const KeyedElement& e) {
+    return std::none_of(current.begin(), current.end(), [&](const motion::FlatNode& e) {
       return e.key && matches(copy.key_path, e) && scene.presence_state(e.id).first != kelp_motion::Leaving;
     });
   });

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "kelp/runtime/motion/flat.h"
 #include "kelp_motion/scene/checks.h"
 #include "kelp_motion/scene/scene.h"
 
@@ -19,17 +20,10 @@ struct KeyedCopy {
   std::vector<std::uint8_t> extra;
 };
 
-// What the check reads of a current flat node.
-struct KeyedElement {
-  std::string key_path;
-  std::optional<std::string> key;
-  kelp_motion::NodeId id = 0;
-};
-
 // Whether a copy's key path names the element (the runtime's key-path match).
-using PathMatches = std::function<bool(std::string_view copy_path, const KeyedElement& element)>;
+using PathMatches = std::function<bool(std::string_view copy_path, const motion::FlatNode& element)>;
 
-void retain_keyed_copies(std::vector<KeyedCopy>& copies, std::span<const KeyedElement> current,
+void retain_keyed_copies(std::vector<KeyedCopy>& copies, std::span<const motion::FlatNode> current,
                          const kelp_motion::Scene& scene, const PathMatches& matches);
 void retain_moving_ids(std::vector<kelp_motion::scene::MovingEntry>& moving, const kelp_motion::Scene& scene);
 

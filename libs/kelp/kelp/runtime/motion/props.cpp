@@ -3,7 +3,7 @@
 namespace kelp::runtime::motion::props {
 
 std::vector<std::size_t> find_group_rest(std::span<const kelp_motion::MotionEvent> events, const NodeMap& node_map,
-                                         std::span<const FlatView> nodes, const kelp_motion::Store& store) {
+                                         std::span<const FlatNode> nodes, const kelp_motion::Store& store) {
   std::vector<std::size_t> out;
   for (const kelp_motion::MotionEvent& e : events) {
     if (e.kind != kelp_motion::MotionEvent::Settled || e.prop != kelp_motion::prop::GroupRest) continue;

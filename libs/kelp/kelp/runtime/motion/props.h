@@ -14,6 +14,6 @@ using NodeMap = std::unordered_map<kelp_motion::NodeId, std::size_t>;
 
 // Flat indices of the rest nodes, in event order.
 std::vector<std::size_t> find_group_rest(std::span<const kelp_motion::MotionEvent> events, const NodeMap& node_map,
-                                         std::span<const FlatView> nodes, const kelp_motion::Store& store);
+                                         std::span<const FlatNode> nodes, const kelp_motion::Store& store);
 
 }  // namespace kelp::runtime::motion::props

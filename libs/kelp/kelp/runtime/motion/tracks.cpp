@@ -15,7 +15,7 @@ bool continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 }  // namespace
 
 std::vector<bool> MotionTracks::sync(bool drawn_current, std::span<const std::uint8_t> marks,
-                                     std::span<const FlatView> nodes, std::span<const float> drawn_opacity) {
+                                     std::span<const FlatNode> nodes, std::span<const float> drawn_opacity) {
   if (!drawn_current || marks.size() != nodes.size() || nodes.size() != drawn_opacity.size() || nodes.empty()) {
     return {};
   }

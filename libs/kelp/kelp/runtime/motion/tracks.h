@@ -14,7 +14,7 @@ namespace kelp::runtime::motion {
 struct MotionTracks {
   // marks: 1 where the node was given motion this commit; drawn_opacity: per node.
   static std::vector<bool> sync(bool drawn_current, std::span<const std::uint8_t> marks,
-                                std::span<const FlatView> nodes, std::span<const float> drawn_opacity);
+                                std::span<const FlatNode> nodes, std::span<const float> drawn_opacity);
 };
 
 namespace tracks {

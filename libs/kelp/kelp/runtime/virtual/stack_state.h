@@ -3,10 +3,13 @@
 // stack's key path. The commit adds its own fields (row builder, built row
 // elements, caches) beside the list when it is built.
 
+#include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
+#include "kelp/el/el.h"
 #include "kelp/runtime/virtual/list.h"
 
 namespace kelp::runtime::virtual_list {
@@ -14,6 +17,18 @@ namespace kelp::runtime::virtual_list {
 struct VirtualStackState {
   std::string key_path;
   VirtualList list;
+  // The row builder of a `.virtual_rows(..)` stack; absent when the stack's
+  // children are its rows.
+  el::Rc<el::VirtualRows> builder;
+  // The rows version the builder's keys were last read under.
+  std::optional<std::uint64_t> revision;
+  // Keys of the rows the last apply installed; taken by the next measure.
+  KeySet window_keys;
+  // Children of a `.virtualize(..)` stack outside its window, by row index.
+  std::map<std::uint64_t, el::El> parked;
+  std::optional<std::string> focused_row_key;
+  // The stack or an ancestor is hidden.
+  bool hidden = false;
 };
 
 // Stacks by key path, in key order so every walk over them is reproducible.

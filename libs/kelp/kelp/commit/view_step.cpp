@@ -1,0 +1,68 @@
+#include "kelp/commit/view_step.h"
+
+#include <limits>
+
+#include "kelp/commit/measure.h"
+#include "kelp/commit/memo_reuse.h"
+
+namespace kelp::commit {
+namespace {
+
+// Runs the view under the window's memo scope and gives the table back.
+el::El run_view(Retained& r, const ViewStep& step) {
+  MemoScopeGuard guard = open_view_scope(std::move(r.memo_table), step.env);
+  r.memo_table = memo::MemoTable{};
+  el::El root = step.view();
+  MemoScope scope = close_scope(guard);
+  if (scope.table) r.memo_table = std::move(*scope.table);
+  return root;
+}
+
+void repair_keys(ViewCx& cx, el::El& root) {
+  if (subtree_check(root)) {
+    if (cx.duplicates != nullptr) cx.duplicates->clear();
+    return;
+  }
+  std::vector<DuplicateKey> records = root_duplicate_keys(root);
+  if (cx.duplicates != nullptr) {
+    *cx.duplicates = std::move(records);
+  } else {
+    dedupe_keys(records);
+  }
+}
+
+void size_root(el::El& root, const ViewCx& cx) {
+  kelp_layout::style::Style style = root.take_style();
+  style.set_width(box_layout::Length::points(cx.window_width));
+  style.set_height(cx.height_from_content ? box_layout::Length::auto_()
+                                          : box_layout::Length::points(cx.window_height));
+  root.set_style(std::move(style));
+}
+
+}  // namespace
+
+PreparedCommit rebuild_view(ViewCx& cx, const ViewStep& step, std::uint32_t start_pass) {
+  std::uint32_t pass = start_pass;
+  for (;;) {
+    ++pass;
+    cx.repeated_pass = pass > 1;
+    cx.left_rows.clear();
+    cx.kept_edits.clear();
+    el::El root = run_view(cx.retained, step);
+    if (!step.frameless) root = wrap_root(std::move(root), cx.window_width, cx.height_from_content, cx.scale, step.caption);
+    repair_keys(cx, root);
+    const float available = cx.height_from_content ? std::numeric_limits<float>::infinity() : cx.window_height;
+    measure::expand(cx, root, "", 0, measure::MeasureParent{.extent = available}, available,
+                    measure::MeasureArgs{.pin = step.pin, .all_rows = pass >= kAllRowsPass}, false);
+    size_root(root, cx);
+
+    Flattened flat = flatten_root(cx.retained, std::move(root), cx.scale, step.foreground);
+    step.layout(cx.retained.store, flat.list);
+    if (!measure::update_virtual_stacks(cx.scroll_states, cx.stacks, flat.list, step.pin) || pass >= kAllRowsPass) {
+      return PreparedCommit{.flat = std::move(flat), .passes = pass - start_pass};
+    }
+    memo_reuse::carry_over(cx.retained.list, flat.list, flat.runs, flat.pairs);
+  }
+}
+
+}  // namespace kelp::commit

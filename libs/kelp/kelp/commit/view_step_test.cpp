@@ -1,0 +1,242 @@
+#include "kelp/commit/view_step.h"
+
+#include <gtest/gtest.h>
+
+#include "kelp/commit/measure.h"
+#include "kelp/commit/testing/box_phase.h"
+
+namespace kelp::commit {
+namespace {
+
+using el::El;
+
+struct Feed {
+  std::uint64_t rows = 0;
+  float row_height = 40;
+};
+
+// One window: its retained commit state and a view step over `view`.
+struct Window {
+  Retained retained;
+  VirtualStacks stacks;
+  ScrollStates scroll;
+  Feed feed;
+  el::HandlerStates states{el::StateRef::of(feed), std::nullopt};
+  std::vector<DuplicateKey> duplicates;
+  float width = 300, height = 200;
+
+  std::optional<std::string> focused;
+  EditStates kept;
+
+  PreparedCommit commit(std::function<El()> view) {
+    ViewCx cx{.retained = retained,
+              .stacks = stacks,
+              .scroll_states = scroll,
+              .states = &states,
+              .window_width = width,
+              .window_height = height,
+              .focused_path = focused,
+              .duplicates = &duplicates};
+    const ViewStep step{.view = std::move(view),
+                        .layout = [&](kelp_layout::store::LayoutStore& store,
+                                      FlatList& list) { testing::layout_boxes(store, list, width, height); }};
+    PreparedCommit prepared = rebuild_view(cx, step, 0);
+    kept = std::move(cx.kept_edits);
+    install(retained, Flattened{.list = prepared.flat.list,
+                                .placements = prepared.flat.placements,
+                                .runs = prepared.flat.runs,
+                                .pairs = prepared.flat.pairs});
+    return prepared;
+  }
+  const FlatNode& at(std::string_view path) const {
+    for (const FlatNode& n : retained.list) {
+      if (n.key_path == path) return n;
+    }
+    ADD_FAILURE() << "no node " << path;
+    static const FlatNode none;
+    return none;
+  }
+  std::size_t rows_built(std::string_view stack_path) const {
+    const FlatNode& stack = at(stack_path);
+    std::size_t n = 0;
+    for (const FlatNode& node : retained.list) n += node.parent && retained.list[*node.parent].id == stack.id;
+    return n;
+  }
+};
+
+El row_of(const Feed& f, std::uint64_t) { return El::group().height(f.row_height); }
+
+// A scroll viewport 200 points tall holding a virtual stack of the feed's rows.
+El feed_view_of(const Feed& feed, float estimate) {
+  return El::column().key("scroller").scroll(el::ScrollKind::Plain).height(200).child(
+      El::column()
+          .key("rows")
+          .virtual_rows([](const Feed&, std::uint64_t i) { return "r" + std::to_string(i); }, row_of, feed.rows,
+                        estimate)
+          .growth({}));
+}
+
+TEST(ViewStep, AHeaderAListAndAFieldAreLaidOutInOnePass) {
+  Window w;
+  const auto view = [] {
+    El list = El::column().key("list");
+    for (int i = 0; i < 50; ++i) list = std::move(list).child(El::group().key("row" + std::to_string(i)).height(3));
+    return El::column()
+        .padding(10)
+        .child(El::group().key("header").height(30))
+        .child(std::move(list))
+        .child(El::group().key("input").height(20).width(100));
+  };
+  const PreparedCommit p = w.commit(view);
+  EXPECT_EQ(p.passes, 1u);
+  ASSERT_EQ(w.retained.list.size(), 1u + 1 + 1 + 1 + 50 + 1);
+  EXPECT_EQ(w.at("kelp-frame").rect, (Rect{0, 0, 300, 200}));
+  EXPECT_EQ(w.at("kelp-frame/#0").rect, (Rect{0, 0, 300, 200}));
+  EXPECT_EQ(w.at("kelp-frame/#0/header").rect, (Rect{10, 10, 290, 40}));
+  EXPECT_EQ(w.at("kelp-frame/#0/list").rect, (Rect{10, 40, 290, 190}));
+  for (int i = 0; i < 50; ++i) {
+    const float top = 40 + 3.0f * static_cast<float>(i);
+    EXPECT_EQ(w.at("kelp-frame/#0/list/row" + std::to_string(i)).rect, (Rect{10, top, 290, top + 3})) << i;
+  }
+  EXPECT_EQ(w.at("kelp-frame/#0/input").rect, (Rect{10, 190, 110, 210}));
+  EXPECT_EQ(w.at("kelp-frame/#0/list/row7").frame, (Frame{0, 21, 280, 3}));
+}
+
+TEST(ViewStep, AStackWhoseRowsMeasureAsEstimatedRunsOnePass) {
+  Window w;
+  w.feed = {.rows = 1000, .row_height = 40};
+  const PreparedCommit p = w.commit([&] { return feed_view_of(w.feed, 40); });
+  EXPECT_EQ(p.passes, 1u);
+  // The five visible rows and half a viewport's worth more below.
+  EXPECT_EQ(w.rows_built("kelp-frame/scroller/rows"), 8u);
+  const VirtualStackState& state = w.stacks.at("kelp-frame/scroller/rows");
+  EXPECT_EQ(state.list.start, 0u);
+  EXPECT_EQ(state.list.end, 8u);
+  EXPECT_FLOAT_EQ(state.list.bottom_spacer, 992 * 40.0f);
+  EXPECT_FLOAT_EQ(w.at("kelp-frame/scroller/rows").height(), 1000 * 40.0f);
+}
+
+TEST(ViewStep, RowsShorterThanEstimatedAreBuiltAgainWithTheirSizesWithinNinePasses) {
+  Window w;
+  w.feed = {.rows = 1000, .row_height = 4};
+  const auto view = [&] { return feed_view_of(w.feed, 40); };
+  w.commit(view);
+  // Scrolled down: the window chosen by the estimate ends above the viewport's bottom.
+  const NodeId viewport = w.at("kelp-frame/scroller").id;
+  w.scroll[viewport] = ScrollState{.offset = 2000};
+  const PreparedCommit p = w.commit(view);
+  EXPECT_GT(p.passes, 1u);
+  EXPECT_LT(p.passes, kAllRowsPass);
+  const VirtualStackState& state = w.stacks.at("kelp-frame/scroller/rows");
+  // The rows the viewport shows are built.
+  const auto visible = state.list.visible_rows(false, static_cast<float>(w.scroll[viewport].offset) - state.list.origin);
+  EXPECT_LT(visible.first, visible.last);
+  EXPECT_LE(state.list.start, visible.first);
+  EXPECT_GE(state.list.end, visible.last);
+  EXPECT_FLOAT_EQ(w.at("kelp-frame/scroller/rows/r" + std::to_string(visible.first)).height(), 4.0f);
+}
+
+TEST(ViewStep, AStackThatNeverSettlesEndsAtTheNinthPassWithEveryRow) {
+  Window w;
+  w.feed = {.rows = 2000, .row_height = 40};
+  bool shrinking = false;
+  const auto view = [&] {
+    // Every run the rows lay out at half the size the last layout saw.
+    if (shrinking) w.feed.row_height /= 2;
+    return feed_view_of(w.feed, 40);
+  };
+  w.commit(view);
+  const NodeId viewport = w.at("kelp-frame/scroller").id;
+  w.scroll[viewport] = ScrollState{.offset = 3000};
+  shrinking = true;
+  const PreparedCommit p = w.commit(view);
+  EXPECT_EQ(p.passes, kAllRowsPass);
+  EXPECT_EQ(w.rows_built("kelp-frame/scroller/rows"), 2000u);
+}
+
+TEST(ViewStep, RepeatedRowKeysAreRenamedAndReported) {
+  Window w;
+  w.commit([] {
+    return El::column().key("scroller").scroll(el::ScrollKind::Plain).height(200).child(
+        El::column()
+            .key("rows")
+            .child(El::group().key("a").height(10))
+            .child(El::group().key("b").height(10))
+            .child(El::group().key("a").height(10))
+            .child(El::group().key("a#dup1").height(10))
+            .virtualize(10)
+            .growth({}));
+  });
+  EXPECT_EQ(w.stacks.at("kelp-frame/scroller/rows").list.row_keys,
+            (std::vector<std::string>{"a", "b", "a#dup2", "a#dup1"}));
+  ASSERT_EQ(w.duplicates.size(), 1u);
+  EXPECT_EQ(w.duplicates[0].message, "duplicate virtual row key a under kelp-frame/scroller/rows; give rows unique keys");
+  EXPECT_EQ(w.at("kelp-frame/scroller/rows/a#dup2").parent, w.retained.id_map.at(w.at("kelp-frame/scroller/rows").id));
+}
+
+El live_field() {
+  El e = El::text_input(el::EditState{}, el::TextStyle{}).key("field").height(20);
+  e.edit_mut()->live = true;
+  e.edit_mut()->editor = std::make_shared<int>(0);
+  return e;
+}
+
+TEST(ViewStep, LiveEditStatesOfRowsOutsideTheWindowAreKept) {
+  Window w;
+  w.feed = {.rows = 100, .row_height = 40};
+  // The focused field sits in row 60, far below the window.
+  w.focused = "kelp-frame/scroller/rows/r60/field";
+  w.commit([&] {
+    return El::column().key("scroller").scroll(el::ScrollKind::Plain).height(200).child(
+        El::column()
+            .key("rows")
+            .virtual_rows([](const Feed&, std::uint64_t i) { return "r" + std::to_string(i); },
+                          [](const Feed&, std::uint64_t) { return El::group().height(40).child(live_field()); },
+                          w.feed.rows, 40)
+            .growth({}));
+  });
+  EXPECT_EQ(w.rows_built("kelp-frame/scroller/rows"), 8u);
+  EXPECT_EQ(w.stacks.at("kelp-frame/scroller/rows").focused_row_key, "r60");
+  ASSERT_EQ(w.kept.size(), 1u);
+  EXPECT_TRUE(w.kept.contains("kelp-frame/scroller/rows/r60/field"));
+
+  // Rows given as children: those outside the window are parked with their states kept.
+  w.focused.reset();
+  w.commit([] {
+    El rows = El::column().key("rows");
+    for (int i = 0; i < 40; ++i) {
+      rows = std::move(rows).child(El::group().key("c" + std::to_string(i)).height(40).child(live_field()));
+    }
+    return El::column().key("scroller").scroll(el::ScrollKind::Plain).height(200).child(
+        std::move(rows).virtualize(40).growth({}));
+  });
+  const VirtualStackState& state = w.stacks.at("kelp-frame/scroller/rows");
+  EXPECT_EQ(state.parked.size(), 40u - (state.list.end - state.list.start));
+  EXPECT_EQ(w.kept.size(), state.parked.size());
+  EXPECT_TRUE(w.kept.contains("kelp-frame/scroller/rows/c39/field"));
+}
+
+TEST(ViewStepDeathTest, VirtualStacksOutsideAViewportOrWithPercentPaddingStop) {
+  Window w;
+  EXPECT_DEATH(w.commit([] { return El::column().virtualize(10).growth({}); }), measure::kNotInViewport);
+  EXPECT_DEATH(w.commit([] {
+    return El::column().scroll(el::ScrollKind::Plain).child(El::column().virtualize(10));
+  }),
+               "needs `.growth\\(GrowthSpec\\)` on the same element");
+  EXPECT_DEATH(w.commit([] {
+    El stack = El::column().virtualize(10).growth({});
+    stack.style_mut().set_padding(box_layout::Length::percent(0.1f));
+    return El::column().scroll(el::ScrollKind::Plain).child(std::move(stack));
+  }),
+               measure::kPaddingNotPoints);
+}
+
+TEST(WrapRoot, CaptionSizesAreWholeDevicePixels) {
+  const CaptionSize a = caption_size(301.5f, 1.5f);
+  EXPECT_FLOAT_EQ(a.width, 452 / 1.5f);
+  EXPECT_FLOAT_EQ(a.height, 46.0f);
+  EXPECT_FLOAT_EQ(caption_size(100, 0.01f).height, 1 / 0.01f);
+}
+
+}  // namespace
+}  // namespace kelp::commit

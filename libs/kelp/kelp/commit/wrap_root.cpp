@@ -1,0 +1,27 @@
+#include "kelp/commit/wrap_root.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kelp::commit {
+
+CaptionSize caption_size(float window_width, float scale) {
+  const float w = std::max(std::round(window_width * scale), 1.0f);
+  const float h = std::max(std::round(46.0f * scale), 1.0f);
+  return {.width = w / scale, .height = h / scale};
+}
+
+el::El wrap_root(el::El root, float window_width, bool height_from_content, float scale,
+                 const CaptionBuilder* caption) {
+  root = std::move(root).width_percent(1.0f);
+  if (!height_from_content) root = std::move(root).height_percent(1.0f);
+  el::El frame = el::El::group().key("kelp-frame").child(std::move(root));
+  if (caption != nullptr && *caption) {
+    el::El bar = el::El::group().key("kelp-caption").absolute(std::nullopt, std::nullopt, std::nullopt, std::nullopt);
+    bar = std::move(bar).children((*caption)(caption_size(window_width, scale)));
+    frame = std::move(frame).child(std::move(bar));
+  }
+  return frame;
+}
+
+}  // namespace kelp::commit
