@@ -1,6 +1,5 @@
 #include "kelp_layout/tree.h"
 
-#include <cmath>
 #include <memory>
 
 namespace kelp_layout::tree {
@@ -76,19 +75,6 @@ LayoutOutput LayoutTree::compute_child_layout(NodeId node, const LayoutInput& in
 
 void LayoutTree::compute_root(std::uint32_t root, Size<AvailableSpace> available) {
   box_layout::compute_root_layout(*this, root, available);
-}
-
-float text_width_points(float device_width, float scale) {
-  float w = std::ceil(device_width - 0.001f) / scale;
-  return w > 0 ? w : 0;
-}
-
-float text_height_points(float explicit_line_height, float font_size, float laid_out_height, float scale,
-                         bool fractional_metrics) {
-  float line = (explicit_line_height > 0 ? explicit_line_height : 1.25f * font_size) * scale;
-  float h = line > laid_out_height ? line : laid_out_height;
-  h = fractional_metrics ? std::round(h * 64.0f) / 64.0f : std::ceil(h);
-  return h / scale;
 }
 
 }  // namespace kelp_layout::tree

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "box_layout/tree.h"
+#include "kelp_layout/leaf_measure.h"
 #include "kelp_layout/store.h"
 
 namespace kelp_layout::tree {
@@ -47,13 +48,7 @@ class LayoutTree final : public box_layout::Tree {
   std::size_t runs_ = 0;
 };
 
-// A text width laid out in device pixels, in points: rounded up to a whole device pixel
-// after taking off a thousandth (so float noise does not add a pixel).
-float text_width_points(float device_width, float scale);
-// A text height in points: the line height (explicit, else 1.25 x the font size) times
-// the scale, at least the laid-out height, rounded to 1/64 device pixel with fractional
-// metrics, else up to a whole device pixel.
-float text_height_points(float explicit_line_height, float font_size, float laid_out_height, float scale,
-                         bool fractional_metrics);
+using leaf::text_height_points;
+using leaf::text_width_points;
 
 }  // namespace kelp_layout::tree

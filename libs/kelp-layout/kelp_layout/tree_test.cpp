@@ -146,27 +146,5 @@ TEST(LayoutTreeAdapter, BoxesHandedUpAreLaidOutAgainWhenTheirHolderChanges) {
   }
 }
 
-TEST(TextMetrics, WidthsAndHeightsRoundToDevicePixels) {
-  struct WidthCase {
-    float device, scale, points;
-  };
-  for (WidthCase c : std::vector<WidthCase>{{100.0005f, 1, 100}, {100.002f, 1, 101}, {201, 2, 100.5f}, {-3, 1, 0}}) {
-    EXPECT_FLOAT_EQ(text_width_points(c.device, c.scale), c.points) << c.device;
-  }
-  struct HeightCase {
-    float explicit_line, font, laid_out, scale;
-    bool fractional;
-    float points;
-  };
-  for (HeightCase c : std::vector<HeightCase>{{0, 14, 20, 2, false, 17.5f},
-                                              {0, 14, 40, 2, false, 20},
-                                              {20, 14, 10.3f, 1, false, 20},
-                                              {0, 10, 12.5078125f, 1, true, 12.5f + 1.0f / 64},
-                                              {0, 10, 13.2f, 1, false, 14}}) {
-    EXPECT_FLOAT_EQ(text_height_points(c.explicit_line, c.font, c.laid_out, c.scale, c.fractional), c.points)
-        << c.font << " " << c.laid_out;
-  }
-}
-
 }  // namespace
 }  // namespace kelp_layout::tree

@@ -53,6 +53,12 @@ struct NodeContext {
   bool operator==(const NodeContext&) const = default;
 };
 
+// The byte range of a node's text that an ellipsis stands for in its shown layout.
+struct TextCut {
+  std::uint32_t start = 0, end = 0;
+  bool operator==(const TextCut&) const = default;
+};
+
 struct FlatNode {
   std::optional<std::uint32_t> parent;  // none for the root of a flattened tree
   std::string key_path;
@@ -62,6 +68,7 @@ struct FlatNode {
   NodeId id = 0;
   Rc<el::TextBody> text;
   Rc<text::ParaLayout> text_layout;  // filled by the text phase
+  std::optional<TextCut> text_fit;   // set when the layout is a shortened text
   Rc<el::EditField> edit;
   Rc<el::ControlRecord> interaction;
   Rc<el::Handlers> handlers;

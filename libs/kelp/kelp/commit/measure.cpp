@@ -7,6 +7,7 @@
 #include "base/fatal.h"
 #include "kelp/commit/key_path.h"
 #include "kelp/commit/memo_scope.h"
+#include "kelp/commit/remount/build_row.h"
 #include "kelp/text/hash.h"
 
 namespace kelp::commit {
@@ -134,10 +135,8 @@ void build_rows(ViewCx& cx, el::El& stack, std::string_view path, VirtualStackSt
   rows.reserve(list.end - list.start);
   for (std::uint64_t i = list.start; i < list.end; ++i) {
     const std::string& key = list.row_keys[i];
-    el::El row = memo_scoped(text::hash_str(key), [&] { return state.builder->row_view_fn(*cx.states, i); });
-    row.set_key(key);
+    el::El row = remount::build_row(*state.builder, *cx.states, path, key, i, cx.duplicates);
     row.flags_mut().quiet_entry = list.row_settled(i, cx.generation);
-    if (!subtree_check(row)) report(cx, duplicate_key_error(row, key_path::join(path, key, 0)));
     rows.push_back(std::move(row));
   }
   stack.take_children();

@@ -28,7 +28,7 @@ std::uint64_t measure_key(const el::TextBody& body) {
     h.write_opt_f32(span.size);
     h.write(span.start);
     h.write(span.end);
-    h.write_f32(span.pad);
+    h.write_f32(span.background_padding);
   }
   h.write(body.wrap);
   h.write(body.truncate);

@@ -140,7 +140,7 @@ StyledRuns EditState::styled_runs(const TextStyle& style, const FieldPaint& pain
           span.weight = std::clamp(style.weight + 250.0f, 600.0f, 900.0f);
           break;
         case MarkKind::Italic:
-          span.italic = 1;
+          span.italic = true;
           break;
         case MarkKind::Underline:
           span.underline = Color{0, 0, 0, 0};
@@ -149,10 +149,10 @@ StyledRuns EditState::styled_runs(const TextStyle& style, const FieldPaint& pain
           runs.edit_ranges.push_back(WordRecord{r.start, r.end});
           continue;
         case MarkKind::Code:
-          span.mono = 1;
+          span.code = true;
           span.color = paint.code_text;
           span.background = paint.colors[0];
-          span.pad = 2;
+          span.background_padding = 2;
           break;
         case MarkKind::Link: {
           Color c = paint.colors[2];

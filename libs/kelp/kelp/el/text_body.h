@@ -102,6 +102,13 @@ enum class TruncateMode : std::uint8_t { EndEllipsis = 0 };
 
 using LinkHandler = SharedFn<void(HS, std::string_view target, std::uint32_t modifiers, Point, Tx&)>;
 
+// A piece of a text shaped once for several nodes (one long text cut into pieces): the
+// whole text, shared by the pieces, and the byte offset where this node's piece starts.
+struct SharedRuns {
+  std::shared_ptr<const std::string> text;
+  std::uint32_t entry = 0;
+};
+
 struct TextBody {
   explicit TextBody(std::string t = {}) : text(std::move(t)) {}
   TextBody(const TextBody&) = default;
@@ -128,6 +135,7 @@ struct TextBody {
   FieldPaint field_paint;
   Color color{1, 1, 1, 1};
   std::uint64_t line_limit = 0;
+  std::optional<SharedRuns> shared_runs;
   // A live text: the node shows the cell's value, kept current by the runtime.
   std::shared_ptr<const runtime::live::Live<std::string>> live_source;
   TxHandler callback;

@@ -93,9 +93,9 @@ TEST(TextInput, MarksBecomeSpans) {
   const FieldPaint paint;
   ASSERT_EQ(body.spans.size(), 3u);
   EXPECT_EQ(body.spans[0].weight, 650.0f);
-  EXPECT_EQ(body.spans[1].mono, 1);
+  EXPECT_TRUE(body.spans[1].code);
   EXPECT_EQ(body.spans[1].background, paint.colors[0]);
-  EXPECT_EQ(body.spans[1].pad, 2.0f);
+  EXPECT_EQ(body.spans[1].background_padding, 2.0f);
   EXPECT_EQ(body.spans[2].color, paint.colors[2]);
   Color link_underline = paint.colors[2];
   link_underline.a = 0.65f;

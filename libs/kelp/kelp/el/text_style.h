@@ -1,7 +1,6 @@
 #pragma once
 // The font style of an element's text and its styled byte ranges, as views
-// write them. Text layout has its own forms; the conversions at the bottom
-// are the boundary between the two.
+// write them.
 
 #include <cstdint>
 #include <optional>
@@ -50,28 +49,15 @@ struct TextStyle {
   bool operator==(const TextStyle&) const = default;
 };
 
-struct TextSpan {
-  std::optional<float> weight;
-  std::optional<float> size;
-  std::optional<Color> color;
-  std::optional<Color> background;  // padded horizontally by `pad`
-  std::optional<Color> underline;   // all four components 0: the text colour
-  std::uint32_t start = 0, end = 0;
-  float pad = 0;
-  std::uint8_t mono = 0;
-  std::uint8_t italic = 0;
-  bool operator==(const TextSpan&) const = default;
-};
+// Styled byte ranges are text layout's own span record: the element keeps them in
+// the form layout reads, so nothing converts them on the way.
+using TextSpan = text::TextSpan;
 
 // Whether a span list is already sorted, non-empty per span and free of
 // overlaps, so that it can be stored as given.
 bool spans_ordered(std::span<const TextSpan> spans);
 
-// Sorted, overlaps resolved into runs of merged style, empty ranges dropped:
-// text layout's span normaliser, over the element's span form.
+// Sorted, overlaps resolved into runs of merged style, empty ranges dropped.
 std::vector<TextSpan> normalize_spans(std::span<const TextSpan> spans);
-
-text::TextSpan to_layout_span(const TextSpan& span);
-TextSpan from_layout_span(const text::TextSpan& span);
 
 }  // namespace kelp::el

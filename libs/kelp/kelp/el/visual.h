@@ -98,6 +98,13 @@ struct PreFill {
   PreFill& operator=(PreFill&&) noexcept = default;
 };
 
+// The largest box of a ratio (width over height) inside the box the node first got:
+// the layout gives the node that box, starting from `style`.
+struct AspectFit {
+  float ratio = 1;
+  kelp_layout::style::Style style;
+};
+
 // Travel springs of a node: position and size.
 struct TravelSprings {
   Spring position{0.3f, 0.0f};
@@ -128,6 +135,7 @@ struct VisualRecord {
   std::optional<std::string> second_text;
   AccessAttrs access;
   std::optional<float> image_aspect;  // the ratio taken from the element's image
+  Rc<AspectFit> aspect_fit;           // shared, never changed once set
   std::optional<kelp_motion::LoopSpec> loop;
   Rc<kelp_motion::MotionSpec> prop_motion;  // opacity and group-rest motions
   Rc<kelp_motion::PresenceSpec> presence_look;

@@ -78,27 +78,17 @@ TEST_F(Context, LabelsShareOneLayoutAndCallsAreTimed) {
   EXPECT_GT(total.count(), 0);
 }
 
-TEST_F(Context, EditFlagBreaksAndBodyAlignment) {
-  TextBody body;
-  body.text = "abcdefghijabcdefghij";
-  body.edit_flag = 1;
-  body.uncached = true;
-  auto l = layout_with_style(*cx_, body, 1, body_alignment(body, true), 1, 30);
+TEST_F(Context, EditFlagBreaksAnywhere) {
+  LayoutRequest r;
+  r.text = "abcdefghijabcdefghij";
+  r.edit_flag = 1;
+  r.cacheable = false;
+  r.wrap = 1;
+  r.max_width = 30;
+  auto l = layout(*cx_, r);
   // Breaking anywhere: a long word still wraps within the width.
+  ASSERT_GT(l->lines.size(), 1u);
   for (const auto& line : l->lines) EXPECT_LE(line.advance, 30.001f);
-  struct Case {
-    TextAlign align;
-    bool justify, wraps;
-    std::uint8_t want;
-  } cases[] = {{TextAlign::centre, false, false, 0}, {TextAlign::centre, false, true, 3},
-               {TextAlign::end, false, true, 1},     {TextAlign::end, false, false, 0},
-               {TextAlign::start, true, true, 5},    {TextAlign::end, true, false, 0}};
-  for (const auto& c : cases) {
-    TextBody b;
-    b.alignment = c.align;
-    b.justify = c.justify;
-    EXPECT_EQ(body_alignment(b, c.wraps), c.want);
-  }
 }
 
 TEST_F(Context, StripsSegmentsAndSecureBypass) {

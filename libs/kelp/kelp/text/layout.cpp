@@ -652,35 +652,6 @@ base::Rc<TextLayout> layout_untimed(TextCx& cx, const LayoutRequest& req) {
 }
 }  // namespace
 
-std::uint8_t body_alignment(const TextBody& body, bool wraps) {
-  if (wraps && body.justify) return 5;
-  switch (body.alignment) {
-    case TextAlign::centre: return wraps ? 3 : 0;
-    case TextAlign::end: return wraps ? 1 : 0;
-    case TextAlign::start: return 0;
-  }
-  return 0;
-}
-
-base::Rc<TextLayout> layout_with_style(TextCx& cx, const TextBody& body, std::uint32_t wrap,
-                                       std::uint8_t alignment, float scale, float max_width) {
-  LayoutRequest r;
-  r.key_given = body.key_valid && std::bit_cast<std::uint32_t>(body.key_scale) == std::bit_cast<std::uint32_t>(scale);
-  r.content_key = body.content_key;
-  r.text = body.text;
-  r.spans = body.spans;
-  r.scale = scale;
-  r.max_width = max_width;
-  r.blocks = body.blocks;
-  r.inline_objects = body.inline_objects;
-  r.style = &body.style;
-  r.wrap = wrap;
-  r.alignment = alignment;
-  r.edit_flag = body.edit_flag;
-  r.cacheable = !body.uncached;
-  return layout(cx, r);
-}
-
 base::Rc<TextLayout> layout_plain(TextCx& cx, std::string_view text, std::span<const TextSpan> spans,
                                   const TextStyle& style, std::uint32_t wrap, float scale, float max_width) {
   LayoutRequest r;
@@ -715,12 +686,14 @@ void end_frame(TextCx& cx) {
     auto stale = [&](const auto& kv) { return kv.second.last_used != f && cx.stale_owners.contains(kv.second.owner); };
     std::erase_if(cx.layouts, stale);
     std::erase_if(cx.node_layouts, stale);
+    std::erase_if(cx.fits, stale);
     cx.stale_owners.clear();
   }
   layout_cache::trim(cx.layouts, f);
   std::erase_if(cx.latest_layouts, [&](const auto& kv) { return !cx.layouts.contains(kv.second); });
   layout_cache::trim(cx.node_layouts, f);
   layout_cache::trim(cx.strips, f);
+  layout_cache::trim(cx.fits, f);
   cx.text_frame = f + 1;
 }
 
@@ -730,6 +703,7 @@ void clear_caches(TextCx& cx) {
   cx.stale_owners.clear();
   cx.node_layouts.clear();
   cx.strips.clear();
+  cx.fits.clear();
   cx.primary_fonts.clear();
   cx.hidden_axis_cache.clear();
 }

@@ -78,28 +78,8 @@ std::vector<std::vector<Variation>> span_axis_values(TextCx& cx, std::span<const
 std::vector<FamilyId> base_stack(TextCx& cx, std::uint32_t family_kind, std::string_view family_name);
 std::vector<FamilyId> monospace_stack(TextCx& cx);
 
-// Entry points.
-struct TextBody {
-  bool key_valid = false;
-  float key_scale = 0;
-  std::uint64_t content_key = 0;
-  TextStyle style;
-  std::string text;
-  std::vector<TextSpan> spans;
-  std::vector<BlockKind> blocks;
-  std::vector<InlineObject> inline_objects;
-  std::uint8_t wrap = 1;
-  bool justify = false;
-  bool uncached = false;
-  std::uint8_t edit_flag = 0;
-  TextAlign alignment = TextAlign::start;
-};
-
-// The layout alignment of a text record: justify when wrapping with the flag, else by record.
-std::uint8_t body_alignment(const TextBody& body, bool wraps);
-
-base::Rc<TextLayout> layout_with_style(TextCx& cx, const TextBody& body, std::uint32_t wrap,
-                                       std::uint8_t alignment, float scale, float max_width);
+// Entry points. An element's text record is laid out by the commit, which hands its
+// text and spans to `layout` in place.
 base::Rc<TextLayout> layout_plain(TextCx& cx, std::string_view text, std::span<const TextSpan> spans,
                                   const TextStyle& style, std::uint32_t wrap, float scale, float max_width);
 base::Rc<TextLayout> layout_label(TextCx& cx, std::string_view text, const TextStyle& style, float scale);

@@ -29,6 +29,13 @@ struct ShapedStrip;
 struct GlyphCacheEntry;
 struct PaintState;
 
+// A text shortened with an ellipsis to fit its box: its layout and the byte range of
+// the original text that the ellipsis stands for.
+struct FittedText {
+  base::Rc<TextLayout> layout;
+  std::uint32_t cut_start = 0, cut_end = 0;
+};
+
 struct PrimaryFont {
   const Face* face = nullptr;
   std::shared_ptr<const trak::TrackTable> track;
@@ -61,6 +68,8 @@ struct TextCx {
   std::unordered_map<std::uint64_t, std::uint64_t> latest_layouts;
   Cache<TextLayout> node_layouts;
   Cache<ShapedStrip> strips;
+  // Fitted texts by fit key; an entry's owner is the base key of the text it was cut from.
+  Cache<FittedText> fits;
   std::unordered_set<std::uint64_t> stale_owners;
   std::uint32_t full_layouts = 0;
   std::uint32_t rewraps = 0;

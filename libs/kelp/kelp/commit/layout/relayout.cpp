@@ -1,0 +1,121 @@
+#include "kelp/commit/layout/relayout.h"
+
+#include <algorithm>
+
+#include "kelp/commit/layout/text_measure.h"
+#include "kelp/commit/text/layout_node.h"
+#include "kelp_layout/anchor/place.h"
+#include "kelp_layout/tree.h"
+
+namespace kelp::commit::relayout {
+namespace {
+
+box_layout::Size<box_layout::AvailableSpace> available(const Window& w) {
+  return {box_layout::AvailableSpace::definite(w.width),
+          w.height_from_content ? box_layout::AvailableSpace::max_content()
+                                : box_layout::AvailableSpace::definite(w.height)};
+}
+
+void lay_out(const Inputs& in, LayoutStore& store, std::uint32_t root, std::span<const FlatNode> nodes) {
+  NodeTextMeasure measure(store, nodes, in.text, in.window.scale);
+  kelp_layout::tree::LayoutTree tree(store, &measure);
+  tree.compute_root(root, available(in.window));
+}
+
+void place(Inputs& in, const LayoutStore& store, std::span<FlatNode> nodes) {
+  write_back(in.ids, store, nodes, in.window.width, in.window.height, in.visual_rect);
+}
+
+// The scale records of the nodes, for the anchored boxes' effective scale.
+std::vector<kelp_layout::anchor::ScaleNode> scale_nodes(std::span<const FlatNode> nodes) {
+  std::vector<kelp_layout::anchor::ScaleNode> out;
+  out.reserve(nodes.size());
+  for (const FlatNode& n : nodes) {
+    out.push_back({.parent = n.parent,
+                   .own_key = n.key,
+                   .anchor = n.visual && n.visual->anchor.key ? &n.visual->anchor : nullptr,
+                   .scale = n.scale});
+  }
+  return out;
+}
+
+}  // namespace
+
+void restyle(LayoutStore& store, std::span<const FlatNode> nodes, std::uint32_t flat, Style style) {
+  const std::uint32_t slot = nodes[flat].layout_slot;
+  store.set_style(slot, std::move(style));
+  store.clear_cache_upwards(slot, [&](std::uint32_t s) {
+    const std::optional<std::uint32_t> parent = nodes[store.flat_index(s)].parent;
+    return parent ? nodes[*parent].layout_slot : kelp_layout::store::kNoIndex;
+  });
+}
+
+bool fit_aspects(LayoutStore& store, std::span<const FlatNode> nodes) {
+  bool any = false;
+  for (std::uint32_t i = 0; i < nodes.size(); ++i) {
+    const AspectFit* fit = nodes[i].visual ? nodes[i].visual->aspect_fit.get() : nullptr;
+    if (!fit) continue;
+    const kelp_layout::store::NodeLayout& l = store.node(nodes[i].layout_slot).layout;
+    std::optional<Style> fitted = expand_scaled(fit->style, fit->ratio, l.width, l.height);
+    if (!fitted) continue;
+    restyle(store, nodes, i, std::move(*fitted));
+    any = true;
+  }
+  return any;
+}
+
+bool limit_anchored(const Inputs& in, LayoutStore& store, std::span<const FlatNode> nodes) {
+  bool any = false;
+  std::vector<kelp_layout::anchor::ScaleNode> scales;
+  for (std::uint32_t i = 1; i < nodes.size(); ++i) {
+    const FlatNode& n = nodes[i];
+    if (!n.visual || !n.visual->anchor.key || n.visual->anchor.size_limit != 1) continue;
+    const kelp_layout::anchor::AnchorSpec& spec = n.visual->anchor;
+    const std::optional<std::uint32_t> anchor = find_anchor(nodes, i, *spec.key);
+    if (!anchor) continue;
+    if (scales.empty()) scales = scale_nodes(nodes);
+    auto shown = [&](std::uint32_t j) { return in.visual_rect ? in.visual_rect(nodes, j) : nodes[j].rect; };
+    Rect rect = shown(*anchor);
+    const float s = std::max(kelp_layout::anchor::effective_scale(scales, i), 0.001f);
+    if (s != 1.0f) rect = kelp_layout::anchor::resolve(scales, *anchor, rect, shown);
+    const std::optional<float> limit = kelp_layout::anchor::fit_limit(spec, rect, n.frame.width, n.frame.height, s,
+                                                                      in.window.width, in.window.height);
+    if (!limit) continue;
+    Style style = store.node(n.layout_slot).style.clone();
+    const bool vertical = spec.side == kelp_layout::anchor::kTop || spec.side == kelp_layout::anchor::kBottom;
+    if (vertical) {
+      style.set_max_height(box_layout::Length::points(*limit));
+    } else {
+      style.set_max_width(box_layout::Length::points(*limit));
+    }
+    restyle(store, nodes, i, std::move(style));
+    any = true;
+  }
+  return any;
+}
+
+void lay_texts(const Inputs& in, const LayoutStore& store, std::span<FlatNode> nodes) {
+  for (FlatNode& n : nodes) {
+    if (!n.text) continue;
+    const kelp_layout::store::NodeLayout& l = store.node(n.layout_slot).layout;
+    const float width = std::max(l.width - l.inset_left - l.inset_right, 0.0f);
+    text_layout::layout_node(in.text, n, width, in.window.scale);
+  }
+}
+
+Laid run(Inputs& in, LayoutStore store, std::uint32_t root, FlatList nodes) {
+  if (!nodes.empty()) {
+    lay_out(in, store, root, nodes);
+    if (fit_aspects(store, nodes)) lay_out(in, store, root, nodes);
+  }
+  if (in.layout_node_count) *in.layout_node_count = nodes.size();
+  place(in, store, nodes);
+  if (limit_anchored(in, store, nodes)) {
+    lay_out(in, store, root, nodes);
+    place(in, store, nodes);
+  }
+  lay_texts(in, store, nodes);
+  return {std::move(store), std::move(nodes)};
+}
+
+}  // namespace kelp::commit::relayout

@@ -1,0 +1,56 @@
+#pragma once
+// The layout phase of a commit: the whole tree laid out in the window by the layout
+// engine, the two rules that need a first layout (aspect-fitted boxes, anchored boxes
+// that fit beside their anchor on neither side), the rectangles written into the flat
+// nodes, and every text laid out at its final content width.
+
+#include <cstdint>
+#include <optional>
+
+#include "kelp/commit/flat_node.h"
+#include "kelp/commit/layout/aspect_fit.h"
+#include "kelp/commit/layout/write_back.h"
+#include "kelp/text/text_cx.h"
+#include "kelp_layout/store.h"
+
+namespace kelp::commit::relayout {
+
+using kelp_layout::store::LayoutStore;
+
+// What the phase reads of the window.
+struct Window {
+  float scale = 1;  // device pixels per point
+  float width = 0, height = 0;  // points
+  // The root is laid out for its natural height instead of the window's.
+  bool height_from_content = false;
+};
+
+struct Inputs {
+  Window window;
+  text::TextCx& text;
+  IdTables ids;
+  VisualRect visual_rect;
+  // Receives the flat node count before the write-back.
+  std::uint64_t* layout_node_count = nullptr;
+};
+
+struct Laid {
+  LayoutStore store;
+  FlatList nodes;
+};
+
+// The whole phase; `root` is the root's layout slot.
+Laid run(Inputs& in, LayoutStore store, std::uint32_t root, FlatList nodes);
+
+// Steps, in the order `run` takes them.
+// Marks a node's layout record dirty with a new style and clears the caches above it
+// up to the first ancestor whose cache is already empty.
+void restyle(LayoutStore& store, std::span<const FlatNode> nodes, std::uint32_t flat, Style style);
+// Gives every aspect-fitted node its box; true when one changed.
+bool fit_aspects(LayoutStore& store, std::span<const FlatNode> nodes);
+// Limits anchored boxes that fit beside their anchor on neither side; true when one changed.
+bool limit_anchored(const Inputs& in, LayoutStore& store, std::span<const FlatNode> nodes);
+// Lays every text out at its content width.
+void lay_texts(const Inputs& in, const LayoutStore& store, std::span<FlatNode> nodes);
+
+}  // namespace kelp::commit::relayout

@@ -1,0 +1,191 @@
+// The layout phase over a flat node list: first layout, aspect-fitted boxes, anchored
+// boxes limited to the room beside their anchor, write-back and text at content width.
+#include "kelp/commit/layout/relayout.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "kelp_layout/testing/flat_tree.h"
+
+namespace kelp::commit::relayout {
+namespace {
+
+using kelp_layout::testing::Spec;
+using Length = box_layout::Length;
+
+// A spec tree laid into a store, with one flat node per spec node in the same order.
+struct Tree {
+  LayoutStore store = LayoutStore::with_capacity(8);
+  FlatList nodes;
+  std::uint32_t root = 0;
+};
+
+Tree build(const Spec& spec, const std::function<void(std::uint32_t, FlatNode&)>& dress = {}) {
+  Tree t;
+  const kelp_layout::testing::Flattened f = kelp_layout::testing::commit(t.store, spec);
+  for (std::uint32_t i = 0; i < f.slots.size(); ++i) {
+    FlatNode n;
+    if (f.parents[i] != kelp_layout::store::kNoIndex) n.parent = f.parents[i];
+    n.layout_slot = f.slots[i];
+    n.key_path = "n" + std::to_string(i);
+    if (dress) dress(i, n);
+    t.nodes.push_back(std::move(n));
+  }
+  t.root = f.slots[0];
+  return t;
+}
+
+auto sized(float w, float h) {
+  return [w, h](kelp_layout::style::Style& s) {
+    s.set_width(Length::points(w));
+    s.set_height(Length::points(h));
+  };
+}
+
+class Relayout : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { cx_ = new text::TextCx({}, "Inter", "Inter"); }
+  static void TearDownTestSuite() {
+    delete cx_;
+    cx_ = nullptr;
+  }
+  Inputs inputs(float w, float h) { return Inputs{.window = {1, w, h, false}, .text = *cx_, .ids = ids_}; }
+  static text::TextCx* cx_;
+  std::unordered_map<std::string, NodeId> paths_;
+  NodeId next_id_ = 1;
+  std::unordered_map<NodeId, std::uint32_t> index_;
+  IdTables ids_{paths_, next_id_, index_};
+};
+text::TextCx* Relayout::cx_ = nullptr;
+
+TEST_F(Relayout, AspectFitGivesTheLargestBoxOfTheRatio) {
+  struct Case {
+    float ratio, w, h;
+    std::optional<std::pair<float, float>> fitted;  // none: the rule is ignored
+  };
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  const std::vector<Case> cases{
+      {2, 300, 100, std::pair{200.0f, 100.0f}}, {2, 100, 300, std::pair{100.0f, 50.0f}},
+      {0.5f, 80, 80, std::pair{40.0f, 80.0f}},
+      // A ratio that is not positive and finite names no box: the first layout stays.
+      {0, 300, 100, std::nullopt}, {-2, 300, 100, std::nullopt}, {nan, 300, 100, std::nullopt},
+      {inf, 300, 100, std::nullopt}};
+  for (const Case& c : cases) {
+    // The fitted child sits in a column that gives it the first box by stretching.
+    const Spec spec{1, [](auto& s) { s.set_width(Length::points(600)); s.set_height(Length::points(600)); },
+                    {Spec{2, sized(c.w, c.h)}}};
+    Tree t = build(spec, [&](std::uint32_t i, FlatNode& n) {
+      if (i == 1) visual_mut(n).aspect_fit = Rc<AspectFit>::make(AspectFit{c.ratio, kelp_layout::style::Style()});
+    });
+    Inputs in = inputs(600, 600);
+    Laid out = run(in, std::move(t.store), t.root, std::move(t.nodes));
+    const Frame f = out.nodes[1].frame;
+    const auto want = c.fitted.value_or(std::pair{c.w, c.h});
+    EXPECT_FLOAT_EQ(f.width, want.first) << c.ratio << " " << c.w << "x" << c.h;
+    EXPECT_FLOAT_EQ(f.height, want.second) << c.ratio << " " << c.w << "x" << c.h;
+    EXPECT_EQ(out.store.dirty().empty(), !c.fitted) << c.ratio;
+  }
+}
+
+TEST_F(Relayout, AnchoredBoxThatFitsOnNeitherSideIsLimited) {
+  // An anchor whose bottom is at 500 in a window 600 high; a popover below it with gap 4
+  // has 88 points after it and (anchor top - 12) before it.
+  struct Case {
+    float anchor_top;
+    float popover_height;
+    std::optional<float> height;  // none: keeps its size
+  };
+  for (Case c : std::vector<Case>{{312, 120, std::nullopt}, {52, 120, 87.0f}, {52, 80, std::nullopt}}) {
+    const Spec spec{1, [](auto& s) { s.set_width(Length::points(400)); s.set_height(Length::points(600)); },
+                    {Spec{2, [&](auto& s) {
+                            s.set_absolute(Length::points(0), Length::auto_(), Length::points(c.anchor_top), Length::auto_());
+                            s.set_width(Length::points(100));
+                            s.set_height(Length::points(500 - c.anchor_top));
+                          }},
+                     Spec{3, [&](auto& s) {
+                            s.set_absolute(Length::points(0), Length::auto_(), Length::points(0), Length::auto_());
+                            s.set_width(Length::points(100));
+                            s.set_height(Length::points(c.popover_height));
+                          }}}};
+    Tree t = build(spec, [](std::uint32_t i, FlatNode& n) {
+      if (i == 1) n.key = "anchor";
+      if (i == 2) {
+        el::VisualRecord& v = visual_mut(n);
+        v.anchor.key = "anchor";
+        v.anchor.gap = 4;
+        v.anchor.side = kelp_layout::anchor::kBottom;
+        v.anchor.size_limit = 1;
+      }
+    });
+    Inputs in = inputs(400, 600);
+    Laid out = run(in, std::move(t.store), t.root, std::move(t.nodes));
+    EXPECT_FLOAT_EQ(out.nodes[2].frame.height, c.height.value_or(c.popover_height)) << c.anchor_top;
+    EXPECT_FLOAT_EQ(out.nodes[1].rect.y1, 500);
+  }
+}
+
+TEST_F(Relayout, WriteBackIdsRectanglesAndHeightFromContent) {
+  for (bool from_content : {false, true}) {
+    // The window root fills the window's height unless it follows its content.
+    const Spec spec{1,
+                    [&](auto& s) {
+                      s.set_width(Length::percent(1));
+                      if (!from_content) s.set_height(Length::percent(1));
+                      s.set_padding(Length::points(10));
+                    },
+                    {Spec{2, sized(50, 20)}, Spec{3, sized(60, 30), {Spec{4, sized(5, 5)}}}}};
+    Tree t = build(spec);
+    Inputs in = inputs(300, 500);
+    in.window.height_from_content = from_content;
+    std::uint64_t count = 0;
+    in.layout_node_count = &count;
+    Laid out = run(in, std::move(t.store), t.root, std::move(t.nodes));
+    EXPECT_EQ(count, 4u);
+    // Default row flow: children side by side inside 10 points of padding.
+    EXPECT_EQ(out.nodes[1].rect, (Rect{10, 10, 60, 30}));
+    EXPECT_EQ(out.nodes[2].rect, (Rect{60, 10, 120, 40}));
+    EXPECT_EQ(out.nodes[3].rect, (Rect{60, 10, 65, 15}));
+    EXPECT_EQ(out.nodes[3].frame, (Frame{0, 0, 5, 5}));
+    EXPECT_EQ(out.nodes[0].insets, (Insets{10, 10, 10, 10}));
+    // The root's height: the window's, or its content's.
+    EXPECT_FLOAT_EQ(out.nodes[0].height(), from_content ? 50 : 500);
+    // Ids come from the key paths and stay with them.
+    for (std::uint32_t i = 0; i < 4; ++i) {
+      EXPECT_EQ(ids_.key_paths.at(out.nodes[i].key_path), out.nodes[i].id);
+      EXPECT_EQ(ids_.node_index.at(out.nodes[i].id), i);
+    }
+  }
+}
+
+TEST_F(Relayout, TextIsLaidOutAtTheContentWidth) {
+  const Spec spec{1, [](auto& s) { s.set_width(Length::points(200)); },
+                  {Spec{2, [](auto& s) { s.set_padding(Length::points(30)); s.set_flex(1); }, {}, true}}};
+  Tree t = build(spec, [](std::uint32_t i, FlatNode& n) {
+    if (i == 1) {
+      el::TextBody body("a wrapped text that needs more than one line at this width");
+      body.wrap = 1;
+      n.text = Rc<el::TextBody>::make(std::move(body));
+    }
+  });
+  Inputs in = inputs(200, 400);
+  Laid out = run(in, std::move(t.store), t.root, std::move(t.nodes));
+  const FlatNode& n = out.nodes[1];
+  ASSERT_TRUE(n.text_layout);
+  EXPECT_GT(n.text_layout->lines.size(), 1u);
+  EXPECT_LE(n.text_layout->width, 140 + 0.001f) << "200 less 30 on each side";
+  EXPECT_FLOAT_EQ(n.frame.height, std::ceil(n.text_layout->height) + 60) << "measured by the leaf measure";
+  EXPECT_FALSE(n.text_fit);
+}
+
+TEST_F(Relayout, EmptyListEmptiesTheIndex) {
+  ids_.node_index[5] = 0;
+  Inputs in = inputs(10, 10);
+  Laid out = run(in, LayoutStore::with_capacity(0), 0, {});
+  EXPECT_TRUE(out.nodes.empty());
+  EXPECT_TRUE(ids_.node_index.empty());
+}
+
+}  // namespace
+}  // namespace kelp::commit::relayout

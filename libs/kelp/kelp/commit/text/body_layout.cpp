@@ -1,0 +1,110 @@
+#include "kelp/commit/text/body_layout.h"
+
+#include <bit>
+#include <cctype>
+#include <charconv>
+
+#include "kelp/text/keys.h"
+
+namespace kelp::commit::text_layout {
+namespace {
+
+// Reads "tag value" pairs separated by commas or spaces, tags optionally quoted:
+// `"wght" 500, opsz 20`. A pair that does not parse is skipped.
+template <class Fn>
+void each_tag_value(std::string_view s, Fn fn) {
+  std::size_t i = 0;
+  auto skip = [&] {
+    while (i < s.size() && (s[i] == ' ' || s[i] == ',' || s[i] == '"' || s[i] == '\'')) ++i;
+  };
+  while (true) {
+    skip();
+    if (i + 4 > s.size()) return;
+    const std::string_view tag = s.substr(i, 4);
+    i += 4;
+    skip();
+    float value = 0;
+    const auto [end, ec] = std::from_chars(s.data() + i, s.data() + s.size(), value);
+    if (ec != std::errc()) {
+      while (i < s.size() && s[i] != ',') ++i;
+      continue;
+    }
+    i = static_cast<std::size_t>(end - s.data());
+    const char t[5] = {tag[0], tag[1], tag[2], tag[3], 0};
+    fn(text::tag(t), value);
+  }
+}
+
+}  // namespace
+
+text::TextStyle layout_style(const el::TextStyle& s) {
+  text::TextStyle t;
+  switch (s.family.kind) {
+    case el::FontFamilyKind::Sans: t.family_kind = 0; break;
+    case el::FontFamilyKind::Mono: t.family_kind = 1; break;
+    case el::FontFamilyKind::Named:
+      t.family_kind = 2;
+      t.family_name = std::string(s.family.name);
+      break;
+  }
+  switch (s.optical_size.kind) {
+    case el::OpticalSizeKind::Auto: t.optical_size = {text::OpticalSizeMode::automatic, 0}; break;
+    case el::OpticalSizeKind::Off: t.optical_size = {text::OpticalSizeMode::none, 0}; break;
+    case el::OpticalSizeKind::Fixed: t.optical_size = {text::OpticalSizeMode::fixed, s.optical_size.value}; break;
+  }
+  each_tag_value(s.variations, [&](std::uint32_t tag, float v) { t.variations.push_back({tag, v}); });
+  each_tag_value(s.settings, [&](std::uint32_t tag, float v) {
+    t.features.push_back({tag, static_cast<std::uint16_t>(v < 0 ? 0 : v > 65535 ? 65535 : v)});
+  });
+  t.font_size = s.size;
+  t.weight = s.weight;
+  t.line_height = s.line_height;
+  t.letter_spacing = s.letter_spacing;
+  t.italic = s.italic != 0;
+  return t;
+}
+
+std::uint8_t alignment_mode(const el::TextBody& body) {
+  const bool wraps = body.wrap != 0;
+  if (wraps && body.justify != 0) return 5;
+  switch (body.align) {
+    case el::TextAlign::start: return 0;
+    case el::TextAlign::centre: return wraps ? 3 : 0;
+    case el::TextAlign::end: return wraps ? 1 : 0;
+  }
+  return 0;
+}
+
+bool is_secure(const el::TextBody& body) { return body.secure != 0; }
+
+std::uint64_t base_key(const BodyInputs& in) {
+  const el::TextBody& b = *in.body;
+  if (b.layout_key && std::bit_cast<std::uint32_t>(b.layout_key->width) == std::bit_cast<std::uint32_t>(in.scale)) {
+    return b.layout_key->key;
+  }
+  return text::cache_key(b.text, b.spans, in.style, in.scale, b.break_anywhere != 0 ? 1 : 0, 0, {});
+}
+
+base::Rc<TextLayout> layout_text(TextCx& cx, const BodyInputs& in, std::string_view text,
+                                 std::span<const text::TextSpan> spans, std::optional<float> wrap_px,
+                                 std::uint8_t alignment, bool whole_text) {
+  const el::TextBody& b = *in.body;
+  text::LayoutRequest r;
+  if (whole_text && !is_secure(b) && b.layout_key &&
+      std::bit_cast<std::uint32_t>(b.layout_key->width) == std::bit_cast<std::uint32_t>(in.scale)) {
+    r.key_given = true;
+    r.content_key = b.layout_key->key;
+  }
+  r.text = text;
+  r.spans = spans;
+  r.scale = in.scale;
+  r.max_width = wrap_px ? *wrap_px : text::unbounded;
+  r.style = &in.style;
+  r.wrap = wrap_px ? 1 : 0;
+  r.alignment = alignment;
+  r.edit_flag = b.break_anywhere != 0 ? 1 : 0;
+  r.cacheable = !is_secure(b);
+  return text::layout(cx, r);
+}
+
+}  // namespace kelp::commit::text_layout

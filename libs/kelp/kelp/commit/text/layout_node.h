@@ -1,0 +1,14 @@
+#pragma once
+// The text layout of a flat node at its content width: the layout paint, caret and
+// selection use, with the cut range when the text was shortened to fit.
+
+#include "kelp/commit/flat_node.h"
+#include "kelp/commit/text/node_text.h"
+
+namespace kelp::commit::text_layout {
+
+// Lays the node's text out at `width` points and stores the result in the node; a node
+// without a text record is left as it is. The node's previous layout is released.
+void layout_node(TextCx& cx, FlatNode& node, float width, float scale);
+
+}  // namespace kelp::commit::text_layout

@@ -1,0 +1,24 @@
+#pragma once
+// Right after flattening: the text layouts that the new flat nodes must not keep are
+// released, and texts edited in small steps (typing) are marked, so that the text
+// caches drop their stale layouts at the end of the frame instead of filling with one
+// layout per keystroke.
+
+#include <span>
+
+#include "kelp/commit/flat_node.h"
+#include "kelp/commit/flatten.h"
+#include "kelp/text/text_cx.h"
+#include "kelp_layout/store.h"
+
+namespace kelp::commit::text_layout {
+
+// `reused`: the runs of new nodes that memo reuse took over from the previous list.
+void shape_pending(std::span<FlatNode> nodes, std::span<const FlatNode> previous,
+                   const kelp_layout::store::LayoutStore& store, text::TextCx& cx, std::span<const SpliceRun> reused);
+
+// Whether `after` is `before` edited in a small step: their common prefix and suffix
+// (not overlapping) together cover at least half of the longer text.
+bool small_edit(std::string_view before, std::string_view after);
+
+}  // namespace kelp::commit::text_layout

@@ -1,0 +1,56 @@
+#include "kelp/gpu/offscreen.h"
+
+#include <cstring>
+
+namespace kelp::gpu {
+
+OffscreenTarget offscreen_target(const GpuContext& context, std::uint32_t width, std::uint32_t height,
+                                 vk::TextureFormat format) {
+  auto texture = std::make_shared<vk::Texture>(
+      context.device, vk::TextureDesc{
+                          .label = "offscreen",
+                          .width = width,
+                          .height = height,
+                          .format = format,
+                          .usage = vk::texture_usage::COPY_SRC | vk::texture_usage::RENDER_ATTACHMENT,
+                      });
+  auto view = std::make_shared<vk::TextureView>(texture);
+  const std::uint32_t padded = padded_bytes_per_row(width);
+  auto readback = std::make_shared<vk::Buffer>(
+      context.device, vk::BufferDesc{
+                          .label = "readback",
+                          .size = static_cast<std::uint64_t>(padded) * height,
+                          .usage = vk::buffer_usage::MAP_READ | vk::buffer_usage::COPY_DST,
+                          .mapped_at_creation = false,
+                      });
+  return OffscreenTarget{
+      .texture = std::move(texture),
+      .view = std::move(view),
+      .readback = std::move(readback),
+      .width = width,
+      .height = height,
+      .padded_bytes_per_row = padded,
+  };
+}
+
+void OffscreenTarget::encode_copy(vk::CommandEncoder& encoder) const {
+  encoder.copy_texture_to_buffer(texture, 0, 0, {width, height}, readback, 0, padded_bytes_per_row);
+}
+
+std::vector<std::uint8_t> OffscreenTarget::read_pixels(const GpuContext& context) const {
+  bool mapped = false;
+  vk::Buffer::map_async(readback, vk::MapMode::Read,
+                        [&mapped](vk::WorkResult r) { mapped = r == vk::WorkResult::Done; });
+  context.device->poll(true);
+  if (!mapped) return {};
+  const auto bytes = readback->mapped_range();
+  const std::uint32_t row = width * 4;
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(row) * height);
+  for (std::uint32_t y = 0; y < height; ++y) {
+    std::memcpy(pixels.data() + static_cast<std::size_t>(y) * row, bytes.data() + static_cast<std::size_t>(y) * padded_bytes_per_row, row);
+  }
+  readback->unmap();
+  return pixels;
+}
+
+}  // namespace kelp::gpu

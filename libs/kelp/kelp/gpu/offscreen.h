@@ -1,0 +1,36 @@
+#pragma once
+// An offscreen colour target with its read-back buffer: what headless runs and the
+// desktop compositor draw into.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "kelp/gpu/context.h"
+#include "kelp/gpu/vk/encoder.h"
+#include "kelp/gpu/vk/resources.h"
+
+namespace kelp::gpu {
+
+// A row of four-byte pixels rounded up to a multiple of 256 bytes.
+constexpr std::uint32_t padded_bytes_per_row(std::uint32_t width) { return (width + 63) / 64 * 256; }
+
+struct OffscreenTarget {
+  std::shared_ptr<vk::Texture> texture;  // "offscreen"
+  std::shared_ptr<vk::TextureView> view;
+  std::shared_ptr<vk::Buffer> readback;  // "readback": padded row x height bytes
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::uint32_t padded_bytes_per_row = 0;
+
+  // Records the copy of the texture into the read-back buffer.
+  void encode_copy(vk::CommandEncoder& encoder) const;
+  // Maps the read-back buffer after the submitted work, waits for it and returns the
+  // rows without their padding (width x 4 bytes each); empty when the map failed.
+  std::vector<std::uint8_t> read_pixels(const GpuContext& context) const;
+};
+
+OffscreenTarget offscreen_target(const GpuContext& context, std::uint32_t width, std::uint32_t height,
+                                 vk::TextureFormat format);
+
+}  // namespace kelp::gpu
