@@ -53,10 +53,10 @@ const el::TextSpan* span_of(const el::TextBody& body, std::uint32_t a, std::uint
 std::string span_style(const el::TextSpan& s) {
   std::string out;
   if (s.weight) out += "font-weight:" + number(*s.weight) + ";";
-  if (s.mono != 0) out += "font-family:var(--kelp-mono);";
+  if (s.code) out += "font-family:var(--kelp-mono);";
   if (s.size) out += "font-size:" + px(*s.size) + ";";
   if (s.color) out += "color:" + hex_color(*s.color) + ";";
-  if (s.background) out += "background:" + hex_color(*s.background) + ";border-radius:3px;padding:0 " + px(s.pad) + ";";
+  if (s.background) out += "background:" + hex_color(*s.background) + ";border-radius:3px;padding:0 " + px(s.background_padding) + ";";
   // An underline colour of all zeros stands for the text colour, which CSS
   // gives an underline without a colour.
   if (s.underline)
