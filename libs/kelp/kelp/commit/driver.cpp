@@ -8,6 +8,7 @@
 
 #include "kelp/commit/apply/focus.h"
 #include "kelp/commit/layout/relayout.h"
+#include "kelp/commit/memo_reuse.h"
 #include "kelp/commit/layout/virtual_commit.h"
 #include "kelp/commit/remount/remount.h"
 #include "kelp/commit/view_step.h"
@@ -102,7 +103,7 @@ void Driver::commit(runtime::Runtime& rt, runtime::Tx& tx) {
     // 2-3. Open the commit.
     rt.commit_generation = state.applies + 1;
     // 4-6. Choose the road and run it.
-    last_road = choose_road(facts(rt, tx));
+    last_road = choose_road(facts(rt, tx, std::exchange(partial_ok, false)));
     apply::Prepared prepared = prepare(rt, tx, last_road);
     // 7. The focus as the view saw it, for the focus upkeep after the apply.
     state.focus_at_last_commit = rt.focused_key;
@@ -123,12 +124,12 @@ void Driver::commit(runtime::Runtime& rt, runtime::Tx& tx) {
   budget_end(budget, rt.commit_reasons);
 }
 
-RoadFacts Driver::facts(const runtime::Runtime& rt, const runtime::Tx& tx) const {
+RoadFacts Driver::facts(const runtime::Runtime& rt, const runtime::Tx& tx, bool partial) const {
   const FlatList& nodes = retained.list;
   return {.relayout_asked = rt.needs_relayout,
           .answers_changed = answers_changed,
           .tx_reset = tx.reset,
-          .partial_ok = std::exchange(const_cast<Driver*>(this)->partial_ok, false),
+          .partial_ok = partial,
           .scale_unchanged = rt.scale == state.committed_scale,
           .blend_unchanged = state.applies != 0,
           .playground = rt.playground_live != nullptr,

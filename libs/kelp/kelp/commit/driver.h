@@ -39,7 +39,7 @@ class Driver final : public runtime::CommitService {
   apply::Prepared prepare(runtime::Runtime& rt, const runtime::Tx& tx, Road road);
   apply::Prepared full_view(runtime::Runtime& rt);
   std::optional<apply::Prepared> remount_rows(runtime::Runtime& rt, bool relayout_only);
-  RoadFacts facts(const runtime::Runtime& rt, const runtime::Tx& tx) const;
+  RoadFacts facts(const runtime::Runtime& rt, const runtime::Tx& tx, bool partial) const;
 
   std::unique_ptr<apply::MotionSteps> motion_;
   IdMap layout_index_;  // the layout phase's id index, kept for its storage

@@ -35,7 +35,7 @@ TEST(ExportTextRuns, SpansAndLinks) {
       {"every span piece in order",
        "ab",
        {{.weight = 500.0f, .size = 11.0f, .color = red, .background = red, .underline = red, .start = 0, .end = 1,
-         .pad = 2, .mono = 1, .italic = 1}},
+         .background_padding = 2, .code = true, .italic = true}},
        {},
        "<span style=\"font-weight:500;font-family:var(--kelp-mono);font-size:11px;color:#ff0000;"
        "background:#ff0000;border-radius:3px;padding:0 2px;text-decoration:underline #ff0000;font-style:italic\">a"
