@@ -3,6 +3,7 @@
 // adds, removes or reorders rows; the retained tree, the node ids, the focus
 // and the released records are checked after it.
 #include "kelp/commit/driver.h"
+#include "kelp/commit/driver_services.h"
 
 #include <gtest/gtest.h>
 
@@ -39,10 +40,8 @@ struct Window {
   std::unique_ptr<runtime::Runtime> rt;
 
   explicit Window(std::vector<std::string> keys) {
-    runtime::Services services = runtime::minimal_services();
-    auto d = std::make_unique<Driver>();
-    driver = d.get();
-    services.commit = std::move(d);
+    runtime::Services services = window_services();
+    driver = &dynamic_cast<Driver&>(*services.commit);
     rt = std::make_unique<runtime::Runtime>(runtime::WindowDescription{}, view, runtime::app_state(Rows{std::move(keys)}),
                                             true, std::make_unique<text::TextCx>(std::vector<std::vector<std::uint8_t>>{}, "Inter", "Inter"),
                                             320.0f, 480.0f, 1.0f, std::move(services));
