@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kelp/commit/apply/focus.h"
+#include "kelp/commit/driver_rows.h"
 #include "kelp/commit/layout/relayout.h"
 #include "kelp/commit/memo_reuse.h"
 #include "kelp/commit/layout/virtual_commit.h"
@@ -95,32 +96,33 @@ void close_frame_flags(runtime::Runtime& rt, runtime::Tx& tx) {
 Driver::Driver(std::unique_ptr<apply::MotionSteps> motion) : motion_(std::move(motion)) {}
 
 void Driver::commit(runtime::Runtime& rt, runtime::Tx& tx) {
-  // 1. Timing.
+  // Timing: the commit phase, and the budget when one is set.
   const auto timer = runtime::timing::PhaseTimer::start(runtime::timing::Phase::Commit);
   const BudgetStart budget = budget_begin();
   {
     const Lend lend(rt, retained);
-    // 2-3. Open the commit.
+    // Open the commit.
     rt.commit_generation = state.applies + 1;
-    // 4-6. Choose the road and run it.
+    // Choose the road and run it.
     last_road = choose_road(facts(rt, tx, std::exchange(partial_ok, false)));
     apply::Prepared prepared = prepare(rt, tx, last_road);
-    // 7. The focus as the view saw it, for the focus upkeep after the apply.
+    // The focus as the view saw it, for the focus upkeep after the apply.
     state.focus_at_last_commit = rt.focused_key;
-    // 8-10. Focus carried to the new tree; a moved focus runs the view again.
+    // Focus carried to the new tree; a moved focus runs the view again.
     if (apply::carry_focus(prepared.flat.list, rt.focused_key)) {
       memo_reuse::carry_over(retained.list, prepared.flat.list, prepared.flat.runs, prepared.flat.pairs);
       prepared = full_view(rt);
     }
-    if (!state.remembered_focus || rt.focused_key) state.remembered_focus = rt.focused_key;
-    // 11. Apply.
+    // Apply.
     apply::apply(rt, retained, state, std::move(prepared), tx, *motion_);
-    // 12. After the apply.
+    // After the apply: the store's instant-commit switch is off again.
     state.instant_commit = false;
+    // The rows that hold the focus.
+    focused_row_keys(rt.virtual_stacks, retained.list, rt.focused_key);
   }
   close_frame_flags(rt, tx);
   rt.rebind_nodes();
-  // 14. Budget.
+  // Budget.
   budget_end(budget, rt.commit_reasons);
 }
 

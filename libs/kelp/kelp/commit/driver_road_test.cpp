@@ -66,7 +66,7 @@ TEST(DriverRoad, AnchoredFilledOrImageNodesAndLiveOrSecureTextsBlockPartialRoads
   visual_mut(image[1]).image_aspect = 1.5f;
   EXPECT_FALSE(nodes_allow_relayout(image));
   FlatList secure = plain;
-  el::TextBody body;
+  el::TextBody body(std::string("secret"));
   body.secure = 1;
   secure[1].text = el::Rc<el::TextBody>::make(std::move(body));
   EXPECT_TRUE(nodes_allow_relayout(secure));

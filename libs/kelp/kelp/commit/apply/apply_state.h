@@ -45,7 +45,6 @@ struct ApplyState {
   ScrollStates scroll_states;
   std::vector<FocusReturn> focus_returns;
   std::optional<std::string> focus_at_last_commit;
-  std::optional<std::string> remembered_focus;
   // The store keeps motions already heading for the new goal (a transaction
   // that asked for an instant commit); the driver switches it off after the apply.
   bool instant_commit = false;

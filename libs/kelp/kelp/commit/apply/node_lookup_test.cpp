@@ -52,7 +52,7 @@ TEST(ReleaseUnclaimed, OnlyNodesOutsideTheClaimsAreReleasedAndTheStorageIsKept) 
     std::vector<el::Rc<el::TextBody>> bodies;
     FlatList nodes;
     for (int i = 0; i < 6; ++i) {
-      bodies.push_back(el::Rc<el::TextBody>::make({}));
+      bodies.push_back(el::Rc<el::TextBody>::make(el::TextBody(std::string("t"))));
       nodes.push_back(FlatNode{.text = bodies.back()});
     }
     // Claimed nodes were moved into the new list; their records live on there.
