@@ -172,8 +172,8 @@ apply::Prepared Driver::full_view(runtime::Runtime& rt) {
                                                            .height_from_content = state.fit.fit_to_content},
                                                 .text = *rt.text_cx,
                                                 .ids = {retained.path_map, retained.next_id, layout_index_}};
-                            relayout::Laid laid = relayout::run(in, std::move(store), list.front().layout_slot,
-                                                                std::move(list));
+                            const std::uint32_t root = list.front().layout_slot;
+                            relayout::Laid laid = relayout::run(in, std::move(store), root, std::move(list));
                             store = std::move(laid.store);
                             list = std::move(laid.nodes);
                           }};

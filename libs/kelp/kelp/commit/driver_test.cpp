@@ -110,14 +110,22 @@ TEST(Driver, ASecondCommitKeepsTheIdsOfKeptRowsAndReleasesRemovedOnes) {
     for (const std::string& k : c.after) want.push_back(w.at("/rows")->key_path + "/" + k);
     EXPECT_EQ(w.row_paths(), want) << c.name;
     for (const FlatNode& n : w.rt->nodes) {
-      if (const auto it = ids.find(n.key_path); it != ids.end()) EXPECT_EQ(n.id, it->second) << c.name << " " << n.key_path;
-      else EXPECT_TRUE(std::none_of(ids.begin(), ids.end(), [&](const auto& e) { return e.second == n.id; }))
-          << c.name << ": a new node took an old id";
+      if (const auto it = ids.find(n.key_path); it != ids.end()) {
+        EXPECT_EQ(n.id, it->second) << c.name << " " << n.key_path;
+      } else {
+        EXPECT_TRUE(std::none_of(ids.begin(), ids.end(), [&](const auto& e) { return e.second == n.id; }))
+            << c.name << ": a new node took an old id";
+      }
     }
-    // The records of removed nodes are released with the old tree.
-    for (const auto& [path, weak] : bodies)
-      EXPECT_EQ(weak.lock().get() != nullptr, w.driver->retained.path_map.contains(path) && w.at(path) != nullptr)
-          << c.name << " " << path;
+    // The view built every record afresh: kept nodes hold the new records
+    // under their old ids, and the old tree was released whole.
+    for (const auto& [path, weak] : bodies) EXPECT_EQ(weak.lock().get(), nullptr) << c.name << " " << path;
+    for (const FlatNode& n : w.rt->nodes) {
+      if (n.text) {
+        EXPECT_EQ(n.text.use_count(), 1u) << c.name << " " << n.key_path;
+      }
+    }
+    EXPECT_TRUE(w.driver->state.spare.empty()) << c.name;
     EXPECT_EQ(w.rt->focused_key, c.focus_kept ? std::optional<std::string>(focus) : std::nullopt) << c.name;
     EXPECT_EQ(w.driver->state.focus_at_last_commit, std::optional<std::string>(focus)) << c.name;
   }

@@ -53,7 +53,7 @@ FlatList column(float width, float shift) {
     nodes[i].id = i + 1;
     nodes[i].key_path = "app/" + std::to_string(i);
     if (i > 0) nodes[i].parent = 0;
-    nodes[i].frame = {0, 20.0f * static_cast<float>(i) + (i > 0 ? shift : 0), width, 20};
+    nodes[i].frame = {0, 20.0f * static_cast<float>(i) + (i > 0 ? shift : 0), i == 0 ? width : 100.0f, 20};
   }
   nodes[0].props.decoration.make_mut().landing_hold = true;
   return nodes;

@@ -51,7 +51,7 @@ TEST(FocusReturn, AClosedDialogGivesTheFocusBackOnlyWhenItHeldIt) {
   for (const Case& c : {Case{"inside the owner", "app/dialog/ok", "app/field", "app/field"},
                         Case{"return key gone", "app/dialog/ok", "app/gone", std::nullopt},
                         Case{"on an unrelated live element", "app/field", "app/elsewhere", "app/field"},
-                        Case{"a sibling that only continues the owner's name", "app/dialogue", "app/field", "app/field"}}) {
+                        Case{"a sibling that only continues the owner's name", "app/dialogue", "app/field", "app/dialogue"}}) {
     FlatList nodes = tree(false);
     if (c.name == std::string("a sibling that only continues the owner's name")) nodes.push_back({.parent = 0, .key_path = "app/dialogue"});
     std::vector<FocusReturn> stack{{.owner = "app/dialog", .return_key = c.return_key}};
