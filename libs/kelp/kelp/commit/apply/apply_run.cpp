@@ -136,6 +136,10 @@ void find_reused_spans(ApplyRun& run) {
 
 void mark_unseen_nodes(ApplyRun& run) {
   run.new_index.clear();
+  run.scratch.unseen.clear();
+  // Without a paint of the old list there is nothing to compare: no index.
+  const LastPaint& paint = run.st.last_paint;
+  if (!paint.valid || paint.visible.size() != run.retained.list.size() || run.retained.list.empty()) return;
   run.new_index.reserve(run.flat.list.size());
   for (std::uint32_t i = 0; i < run.flat.list.size(); ++i) run.new_index.emplace(run.flat.list[i].id, i);
   unseen_marks({.old_nodes = run.retained.list,
