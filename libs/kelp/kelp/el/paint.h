@@ -84,6 +84,9 @@ struct Decoration {
   std::optional<EdgeFade> edge_fade;      // the content fades out towards the edges
   bool clip = false;                      // children are clipped to the box
   float backdrop_blur = 0;                // radius in points of the blur behind the box
+  // When the width changes the subtree lands as one block instead of each
+  // descendant travelling on its own.
+  bool landing_hold = false;
   // Two plain records of one type, shared (counted atomically) and replaced
   // whole by `El::decor_pair`.
   std::shared_ptr<const void> pair;

@@ -1,0 +1,59 @@
+// The commit apply over a 10,000-node tree: unchanged (the whole tree is one
+// carried run, so the motion pass skips it as a reused span) and with every
+// node moved (no span survives).
+#include <benchmark/benchmark.h>
+
+#include "kelp/commit/apply/apply.h"
+#include "kelp/runtime/runtime.h"
+
+namespace {
+
+using namespace kelp;
+
+constexpr std::uint32_t kNodes = 10'000;
+
+commit::FlatList column_of(std::uint32_t n, float shift) {
+  commit::FlatList nodes(n);
+  for (std::uint32_t i = 0; i < n; ++i) {
+    nodes[i].id = i + 1;
+    nodes[i].key_path = "app/" + std::to_string(i);
+    if (i > 0) nodes[i].parent = 0;
+    nodes[i].frame = {0, 20.0f * static_cast<float>(i) + shift, 300, 20};
+    nodes[i].rect = {0, nodes[i].frame.y, 300, nodes[i].frame.y + 20};
+  }
+  return nodes;
+}
+
+void apply_tree(benchmark::State& bench, float shift) {
+  runtime::Runtime rt(runtime::WindowDescription{}, [](el::StateRef) { return el::El(); }, runtime::app_state(0), true,
+                      nullptr, 400.0f, 300.0f, 1.0f);
+  const commit::FlatList old_nodes = column_of(kNodes, 0);
+  for (const commit::FlatNode& n : old_nodes)
+    rt.motion->insert(n.id, {.parent = n.parent ? std::optional<kelp_motion::NodeId>(1) : std::nullopt, .rect = n.frame},
+                      false, 0);
+  const commit::FlatList new_nodes = column_of(kNodes, shift);
+  commit::Retained retained;
+  commit::apply::ApplyState state;
+  state.applies = 1;  // not the window's first apply
+  commit::apply::MotionSteps motion;
+  std::size_t spans = 0;
+  for (auto _ : bench) {
+    bench.PauseTiming();
+    retained.list = old_nodes;
+    retained.id_map.clear();
+    for (std::uint32_t i = 0; i < kNodes; ++i) retained.id_map.emplace(old_nodes[i].id, i);
+    commit::apply::Prepared prepared{.flat = {.list = new_nodes}};
+    prepared.flat.runs.push_back({.new_start = 1, .old_start = 1, .count = kNodes - 1, .same_paths = true});
+    bench.ResumeTiming();
+    commit::apply::apply(rt, retained, state, std::move(prepared), runtime::Tx{}, motion);
+    spans = state.spans.capacity();
+  }
+  benchmark::DoNotOptimize(spans);
+}
+
+void BM_ApplyUnchanged10k(benchmark::State& bench) { apply_tree(bench, 0); }
+void BM_ApplyEveryNodeMoved10k(benchmark::State& bench) { apply_tree(bench, 1); }
+BENCHMARK(BM_ApplyUnchanged10k)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ApplyEveryNodeMoved10k)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,47 @@
+#include "kelp/commit/apply/apply.h"
+
+#include "kelp/commit/apply/apply_run.h"
+#include "kelp/runtime/timing/phase_timer.h"
+
+namespace kelp::commit::apply {
+
+// The apply's steps, in order. The motion passes are the motion half's; each
+// reads what the steps before it worked out.
+void apply(runtime::Runtime& rt, Retained& retained, ApplyState& state, Prepared prepared, const runtime::Tx& tx,
+           MotionSteps& motion) {
+  const auto timer = runtime::timing::PhaseTimer::start(runtime::timing::Phase::Apply);
+  ApplyRun run = open_run(rt, retained, state, tx);
+
+  // Set-up.
+  take_prepared(run, std::move(prepared));
+  virtual_row_upkeep(rt, retained, run.flat.list, run.scratch.left_rows, run.left_rows);
+  count_commit(run);
+  decide_motion(run);
+  fit_window_to_content(run);
+  prepare_landing_hold(run);
+
+  // Pass 1: following stacks; then the steps between the passes.
+  motion.follow_pass(rt, state, run.plan());
+  motion.loop_clocks_first(rt, state, run.plan());
+  find_reused_spans(run);
+  mark_unseen_nodes(run);
+
+  // Pass 2: per-node motion outside the reused spans; then flights, scroll
+  // states, paint tracks and the exits of removed nodes.
+  motion.node_pass(rt, state, run.plan());
+  motion.flights(rt, state, run.plan());
+  motion.scroll_states(rt, state, run.plan());
+  motion.paint_tracks(rt, state, run.plan());
+  motion.exits(rt, state, run.plan());
+
+  // Epilogue.
+  release_old_list(run);
+  give_back_scratch(run);
+  install_new_list(run);
+  trim_node_tables(run);
+  return_focus(run);
+  motion.loops(rt, state, run.installed_plan());
+  close_run(run);
+}
+
+}  // namespace kelp::commit::apply

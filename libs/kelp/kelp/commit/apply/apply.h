@@ -1,0 +1,42 @@
+#pragma once
+// The last step of a commit: the laid-out new list is carried into the
+// window's retained state. `apply` reads as the list of its steps, in order;
+// each step is a function of its own.
+
+#include <cstdint>
+#include <set>
+#include <string>
+
+#include "kelp/commit/apply/apply_state.h"
+#include "kelp/commit/apply/motion_steps.h"
+#include "kelp/commit/retained.h"
+#include "kelp/runtime/tx.h"
+
+namespace kelp::runtime {
+class Runtime;
+}
+
+namespace kelp::commit::apply {
+
+// What a view step hands the apply.
+struct Prepared {
+  Flattened flat;  // the new list, laid out, with its memo lists
+  float time_scale = 1.0f;
+  bool reduced_motion = false;
+  bool caret = false;  // the view asks for the caret to be checked again
+  // Rows that left their stack's window in this commit, by key path.
+  std::set<std::string> left_rows;
+};
+
+// `retained` holds the old list on entry and the new one on return; the
+// caller hands it back to the runtime and rebinds its live values.
+void apply(runtime::Runtime& rt, Retained& retained, ApplyState& state, Prepared prepared, const runtime::Tx& tx,
+           MotionSteps& motion);
+
+// Set-up steps that need no motion.
+// Rows that left their window lose their scene nodes; window keys are rebuilt;
+// a quietly entering row hands its flag down while its nodes are new to the scene.
+void virtual_row_upkeep(runtime::Runtime& rt, const Retained& retained, FlatList& new_nodes,
+                        std::vector<std::uint8_t>& marks, const std::set<std::string>& left_rows);
+
+}  // namespace kelp::commit::apply

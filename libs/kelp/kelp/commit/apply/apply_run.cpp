@@ -1,0 +1,192 @@
+#include "kelp/commit/apply/apply_run.h"
+
+#include <string_view>
+#include <unordered_set>
+
+#include "base/fatal.h"
+#include "kelp/commit/apply/focus.h"
+#include "kelp/commit/apply/node_lookup.h"
+#include "kelp/commit/apply/unseen.h"
+#include "kelp/commit/apply/window_fit.h"
+#include "kelp/runtime/runtime.h"
+
+namespace kelp::commit::apply {
+namespace {
+
+constexpr std::uint16_t kInstantCause = 1u << 9;
+
+const kelp_motion::Scene& scene_of(const runtime::Runtime& rt) {
+  static const kelp_motion::Scene no_scene;
+  return rt.motion ? *rt.motion : no_scene;
+}
+
+}  // namespace
+
+void virtual_row_upkeep(runtime::Runtime& rt, const Retained& retained, FlatList& new_nodes,
+                        std::vector<std::uint8_t>& marks, const std::set<std::string>& left_rows) {
+  kelp_motion::Scene* scene = rt.motion.get();
+  const auto drop = [&](NodeId id) {
+    if (scene)
+      if (const auto slot = scene->slot_of(id)) scene->remove(*slot);
+  };
+  if (!left_rows.empty()) {
+    const FlatList& old_nodes = retained.list;
+    marks.assign(old_nodes.size(), 0);
+    for (std::size_t i = 0; i < old_nodes.size(); ++i) {
+      const auto p = old_nodes[i].parent;
+      if (!left_rows.contains(old_nodes[i].key_path) && !(p && marks.at(*p) == 1)) continue;
+      marks[i] = 1;
+      drop(old_nodes[i].id);
+    }
+    for (const std::string& k : left_rows)
+      if (const auto it = retained.path_map.find(k); it != retained.path_map.end()) drop(it->second);
+  }
+  for (auto& [path, state] : rt.virtual_stacks) {
+    const auto& keys = state.list.row_keys;
+    if (!(state.list.start <= state.list.end && state.list.end <= keys.size()))
+      base::fatal("range end index out of range for slice");
+    state.window_keys = runtime::virtual_list::KeySet(keys.begin() + static_cast<std::ptrdiff_t>(state.list.start),
+                                                      keys.begin() + static_cast<std::ptrdiff_t>(state.list.end));
+  }
+  for (FlatNode& n : new_nodes) {
+    if (!n.parent) continue;
+    const FlatNode& p = new_nodes.at(*n.parent);
+    if (p.quiet_entry && !(scene && scene->slot_of(p.id))) n.quiet_entry = true;
+  }
+}
+
+ApplyRun open_run(runtime::Runtime& rt, Retained& retained, ApplyState& st, const runtime::Tx& tx) {
+  return ApplyRun{.rt = rt, .retained = retained, .st = st, .tx = tx, .scene = scene_of(rt)};
+}
+
+// The prepared commit is taken over; the window settings the view step may
+// have changed are written back.
+void take_prepared(ApplyRun& run, Prepared prepared) {
+  runtime::Runtime& rt = run.rt;
+  run.flat = std::move(prepared.flat);
+  run.left_rows = std::move(prepared.left_rows);
+  if (runtime::timing::thread_timing().frame_timing_on) {
+    rt.reused_ranges.clear();
+    for (const SpliceRun& r : run.flat.runs) rt.reused_ranges.push_back({.first = r.new_start, .count = r.count});
+  }
+  run.scratch = std::exchange(run.st.scratch, {});
+  rt.caret_sync = prepared.caret;
+  run.reduced_before = rt.reduced_motion;
+  if (prepared.reduced_motion != rt.reduced_motion) {
+    rt.reduced_motion = prepared.reduced_motion;
+    if (rt.motion) rt.motion->store.set_reduced_motion(prepared.reduced_motion);
+  }
+  rt.time_scale = prepared.time_scale;
+}
+
+void count_commit(ApplyRun& run) {
+  run.first = run.st.applies == 0;
+  run.st.applies += 1;
+  run.rt.commit_generation = run.st.applies;
+}
+
+void decide_motion(ApplyRun& run) {
+  run.secret_hidden = secret_hiding_marks(run.retained.list, run.flat.list, run.scratch.secret_marks);
+  run.mode = motion_mode(run.first, run.tx.instant_flag, run.tx.reset, run.secret_hidden);
+  if (run.mode.instant_cause) run.st.cause_word |= kInstantCause;
+  run.st.instant_commit = run.mode.instant_commit;
+}
+
+void fit_window_to_content(ApplyRun& run) {
+  const runtime::Runtime& rt = run.rt;
+  fit_to_content(run.st.fit, run.flat.list,
+                 {.scale = rt.scale,
+                  .window_width = rt.viewport[0],
+                  .window_height = rt.viewport[1],
+                  .first_apply = run.first,
+                  .tx_instant = run.tx.instant_flag,
+                  .tx_no_layout_motion = run.tx.no_layout_motion,
+                  .reduced_motion = rt.reduced_motion});
+}
+
+void prepare_landing_hold(ApplyRun& run) {
+  const LastPaint& paint = run.st.last_paint;
+  const std::span<const std::uint8_t> visible =
+      paint.valid ? std::span<const std::uint8_t>(paint.visible) : std::span<const std::uint8_t>();
+  run.hold = landing_hold(run.flat.list, run.retained.list, visible, run.scene,
+                          {.instant = run.mode.instant,
+                           .tx_no_layout_motion = run.tx.no_layout_motion,
+                           .tx_no_hold = run.tx.no_hold,
+                           .reduced_motion = run.rt.reduced_motion},
+                          std::move(run.scratch.hold_marks), run.st.held_ids);
+}
+
+void find_reused_spans(ApplyRun& run) {
+  run.spans = std::move(run.st.spans);
+  const kelp_motion::Scene& scene = run.scene;
+  reused_spans({.reduced_motion_changed = run.reduced_before != run.rt.reduced_motion,
+                .first_apply = run.first,
+                .secret_hidden = run.secret_hidden,
+                .tx_reset = run.tx.reset,
+                .log_sink = run.rt.trace_attached},
+               run.flat.runs,
+               {.old_nodes = run.retained.list,
+                .new_nodes = run.flat.list,
+                .scene = scene,
+                .same_placement = [&](const FlatNode& o, const FlatNode& n) { return scene_same_placement(scene, o, n); },
+                .rows_replaced_parent = {},
+                .settle_pending = run.st.settle_pending},
+               run.spans);
+}
+
+void mark_unseen_nodes(ApplyRun& run) {
+  run.new_index.clear();
+  run.scratch.unseen.clear();
+  // Without a paint of the old list there is nothing to compare: no index.
+  const LastPaint& paint = run.st.last_paint;
+  if (!paint.valid || paint.visible.size() != run.retained.list.size() || run.retained.list.empty()) return;
+  run.new_index.reserve(run.flat.list.size());
+  for (std::uint32_t i = 0; i < run.flat.list.size(); ++i) run.new_index.emplace(run.flat.list[i].id, i);
+  unseen_marks({.old_nodes = run.retained.list,
+                .new_nodes = run.flat.list,
+                .paint = run.st.last_paint,
+                .old_index = run.retained.id_map,
+                .new_index = run.new_index,
+                .spans = run.spans,
+                .scroll_states = run.st.scroll_states,
+                .window_width = run.rt.viewport[0],
+                .window_height = run.rt.viewport[1]},
+               run.scratch.unseen);
+}
+
+// Nodes of the old list that no run carried over are released here, once;
+// the emptied list is kept as spare storage for the next commit.
+void release_old_list(ApplyRun& run) {
+  std::vector<ClaimRange> claims;
+  claims.reserve(run.flat.runs.size());
+  for (const SpliceRun& r : run.flat.runs) claims.push_back({.start = r.old_start, .length = r.count, .claimed = true});
+  run.st.spare = release_unclaimed(std::move(run.retained.list), claims, run.scratch.claims);
+}
+
+void give_back_scratch(ApplyRun& run) {
+  run.scratch.hold_marks = std::move(run.hold.marks);
+  run.spans.clear();
+  run.st.spans = std::move(run.spans);
+  run.st.scratch = std::move(run.scratch);
+}
+
+void install_new_list(ApplyRun& run) { install(run.retained, std::move(run.flat)); }
+
+void trim_node_tables(ApplyRun& run) {
+  const Retained& retained = run.retained;
+  std::erase_if(run.st.scroll_states, [&](const auto& e) { return !retained.id_map.contains(e.first); });
+  if (run.rt.virtual_stacks.empty()) return;
+  std::unordered_set<std::string_view> paths;
+  paths.reserve(retained.list.size());
+  for (const FlatNode& n : retained.list) paths.insert(n.key_path);
+  std::erase_if(run.rt.virtual_stacks, [&](const auto& e) { return !paths.contains(e.first); });
+}
+
+void return_focus(ApplyRun& run) { focus_return(run.retained.list, run.st.focus_returns, run.rt.focused_key); }
+
+void close_run(ApplyRun& run) {
+  run.st.committed_scale = run.rt.scale;
+  run.rt.frame_nodes.clear();
+}
+
+}  // namespace kelp::commit::apply

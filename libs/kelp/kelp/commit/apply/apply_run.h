@@ -1,0 +1,76 @@
+#pragma once
+// The working values of one apply, shared by its steps, and the steps that
+// need no motion. `apply` (apply.cpp) calls them in order.
+
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "kelp/commit/apply/apply.h"
+#include "kelp/commit/apply/apply_state.h"
+#include "kelp/commit/apply/landing_hold.h"
+#include "kelp/commit/apply/motion_mode.h"
+#include "kelp/commit/apply/motion_steps.h"
+#include "kelp/commit/apply/reused_spans.h"
+#include "kelp/commit/retained.h"
+#include "kelp/runtime/timing/phase_timer.h"
+
+namespace kelp::commit::apply {
+
+struct ApplyRun {
+  runtime::Runtime& rt;
+  Retained& retained;  // the old list until the install, then the new one
+  ApplyState& st;
+  const runtime::Tx& tx;
+  const kelp_motion::Scene& scene;
+  Flattened flat;  // the new list
+  std::set<std::string> left_rows;
+  Scratch scratch;
+  bool reduced_before = false;
+  bool first = false;
+  bool secret_hidden = false;
+  MotionMode mode;
+  LandingHold hold;
+  std::vector<ReusedSpan> spans;
+  IdMap new_index;
+  FlatList no_old;  // what the passes after the install see as the old list
+
+  // What the motion passes read.
+  ApplyPlan plan() {
+    return {.old_nodes = retained.list,
+            .new_nodes = flat.list,
+            .tx = tx,
+            .mode = mode,
+            .first_apply = first,
+            .secret_marks = scratch.secret_marks,
+            .hold = hold,
+            .unseen = scratch.unseen,
+            .spans = spans};
+  }
+  // After the install: the installed list is the new one and nothing is old.
+  ApplyPlan installed_plan() {
+    return {.old_nodes = no_old, .new_nodes = retained.list, .tx = tx, .mode = mode, .first_apply = first, .hold = hold};
+  }
+};
+
+ApplyRun open_run(runtime::Runtime& rt, Retained& retained, ApplyState& st, const runtime::Tx& tx);
+
+// Set-up.
+void take_prepared(ApplyRun& run, Prepared prepared);
+void count_commit(ApplyRun& run);
+void decide_motion(ApplyRun& run);
+void fit_window_to_content(ApplyRun& run);
+void prepare_landing_hold(ApplyRun& run);
+// Between the passes.
+void find_reused_spans(ApplyRun& run);
+void mark_unseen_nodes(ApplyRun& run);
+// Epilogue.
+void release_old_list(ApplyRun& run);
+void give_back_scratch(ApplyRun& run);
+void install_new_list(ApplyRun& run);
+void trim_node_tables(ApplyRun& run);
+void return_focus(ApplyRun& run);
+void close_run(ApplyRun& run);
+
+}  // namespace kelp::commit::apply

@@ -1,0 +1,57 @@
+#pragma once
+// What the apply keeps of a window between commits, beside the runtime's own
+// fields: its counter, its reusable buffers, the window fit, the landing-hold
+// ids of the frame, the last paint's per-node records and the focus-return
+// stack.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "kelp/commit/apply/landing_hold.h"
+#include "kelp/commit/apply/reused_spans.h"
+#include "kelp/commit/apply/unseen.h"
+#include "kelp/commit/apply/window_fit.h"
+#include "kelp/commit/flat_node.h"
+#include "kelp/commit/view_cx.h"
+
+namespace kelp::commit::apply {
+
+// Per-node byte arrays and lists the apply sizes afresh each commit; their
+// allocations survive from commit to commit.
+struct Scratch {
+  std::vector<std::uint8_t> left_rows;
+  std::vector<std::uint8_t> secret_marks;
+  std::vector<std::uint8_t> hold_marks;
+  std::vector<std::uint8_t> unseen;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> claims;
+};
+
+// Where focus goes back to when its owner (a dialog, a popup) leaves the tree.
+struct FocusReturn {
+  std::string owner;
+  std::optional<std::string> return_key;
+};
+
+struct ApplyState {
+  std::uint64_t applies = 0;  // 0 exactly before the window's first apply
+  Scratch scratch;
+  std::vector<ReusedSpan> spans;  // kept for its storage only
+  WindowFit fit;
+  std::unordered_set<NodeId> held_ids;  // the frame driver empties it each frame
+  LastPaint last_paint;
+  ScrollStates scroll_states;
+  std::vector<FocusReturn> focus_returns;
+  std::optional<std::string> focus_at_last_commit;
+  // The store keeps motions already heading for the new goal (a transaction
+  // that asked for an instant commit); the driver switches it off after the apply.
+  bool instant_commit = false;
+  std::uint16_t cause_word = 0;  // the frame's commit causes the apply adds to
+  float committed_scale = 0;     // the window scale the retained tree was built with
+  FlatList spare;                // an emptied list kept for its storage
+  bool settle_pending = false;   // the settle list is not empty
+};
+
+}  // namespace kelp::commit::apply

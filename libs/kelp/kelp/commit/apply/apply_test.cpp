@@ -1,0 +1,121 @@
+// The apply's step order, watched from its motion passes: each pass sees
+// what the steps before it worked out, and the epilogue installs the new list
+// after the exits have seen the old one.
+#include "kelp/commit/apply/apply.h"
+
+#include <gtest/gtest.h>
+
+#include "kelp/runtime/runtime.h"
+
+namespace kelp::commit::apply {
+namespace {
+
+struct Seen {
+  std::vector<std::string> passes;
+  std::vector<std::size_t> old_sizes;
+  bool hold_at_follow = false;
+  std::size_t spans_at_node_pass = 0;
+  std::size_t installed_at_loops = 0;
+};
+
+class Watch final : public MotionSteps {
+ public:
+  explicit Watch(Seen& seen) : seen_(seen) {}
+  void follow_pass(runtime::Runtime&, ApplyState&, const ApplyPlan& p) override {
+    note("follow", p);
+    seen_.hold_at_follow = !p.hold.none();
+  }
+  void loop_clocks_first(runtime::Runtime&, ApplyState&, const ApplyPlan& p) override { note("loop clocks", p); }
+  void node_pass(runtime::Runtime&, ApplyState&, const ApplyPlan& p) override {
+    note("nodes", p);
+    seen_.spans_at_node_pass = p.spans.size();
+  }
+  void flights(runtime::Runtime&, ApplyState&, const ApplyPlan& p) override { note("flights", p); }
+  void scroll_states(runtime::Runtime&, ApplyState&, const ApplyPlan& p) override { note("scroll", p); }
+  void paint_tracks(runtime::Runtime&, ApplyState&, const ApplyPlan& p) override { note("paint tracks", p); }
+  void exits(runtime::Runtime&, ApplyState&, const ApplyPlan& p) override { note("exits", p); }
+  void loops(runtime::Runtime&, ApplyState&, const ApplyPlan& p) override {
+    note("loops", p);
+    seen_.installed_at_loops = p.new_nodes.size();
+  }
+
+ private:
+  void note(const char* name, const ApplyPlan& p) {
+    seen_.passes.emplace_back(name);
+    seen_.old_sizes.push_back(p.old_nodes.size());
+  }
+  Seen& seen_;
+};
+
+FlatList column(float width, float shift) {
+  FlatList nodes(4);
+  for (std::uint32_t i = 0; i < nodes.size(); ++i) {
+    nodes[i].id = i + 1;
+    nodes[i].key_path = "app/" + std::to_string(i);
+    if (i > 0) nodes[i].parent = 0;
+    nodes[i].frame = {0, 20.0f * static_cast<float>(i) + (i > 0 ? shift : 0), i == 0 ? width : 100.0f, 20};
+  }
+  nodes[0].props.decoration.make_mut().landing_hold = true;
+  return nodes;
+}
+
+TEST(Apply, EachPassSeesTheStepsBeforeItAndTheExitsStillSeeTheOldList) {
+  runtime::Runtime rt(runtime::WindowDescription{}, [](el::StateRef) { return el::El(); }, runtime::app_state(0), true,
+                      nullptr, 400.0f, 300.0f, 1.0f);
+  Retained retained;
+  ApplyState state;
+  Seen seen;
+  Watch watch(seen);
+  // First apply: instant, nothing held, nothing reused.
+  apply(rt, retained, state, {.flat = {.list = column(200, 0)}}, runtime::Tx{}, watch);
+  EXPECT_EQ(state.applies, 1u);
+  EXPECT_EQ(seen.passes, (std::vector<std::string>{"follow", "loop clocks", "nodes", "flights", "scroll", "paint tracks",
+                                                   "exits", "loops"}));
+  EXPECT_EQ(seen.old_sizes, (std::vector<std::size_t>{0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_FALSE(seen.hold_at_follow);
+  EXPECT_EQ(seen.installed_at_loops, 4u);
+
+  // The scene holds the nodes where the first commit put them.
+  for (const FlatNode& n : retained.list)
+    rt.motion->insert(n.id, {.parent = n.parent ? std::optional<kelp_motion::NodeId>(1) : std::nullopt, .rect = n.frame},
+                      false, 0);
+  rt.motion->set_rect(1, kelp_motion::prop::Frame, kelp_motion::ValueKind::Point, {0, 0, 200, 20});
+  // Second apply: the root widens (held) and rows 2 and 3 are carried over unmoved.
+  seen = {};
+  Prepared second{.flat = {.list = column(260, 0)}};
+  second.flat.runs.push_back({.new_start = 2, .old_start = 2, .count = 2, .same_paths = true});
+  apply(rt, retained, state, std::move(second), runtime::Tx{}, watch);
+  EXPECT_EQ(seen.old_sizes, (std::vector<std::size_t>{4, 4, 4, 4, 4, 4, 4, 0}));
+  EXPECT_TRUE(seen.hold_at_follow);
+  EXPECT_EQ(seen.spans_at_node_pass, 1u);
+  EXPECT_EQ(state.held_ids, (std::unordered_set<NodeId>{1, 2, 3, 4}));
+  EXPECT_EQ(retained.list.size(), 4u);
+  EXPECT_EQ(retained.list[0].frame.width, 260.0f);
+  EXPECT_EQ(state.spans.size(), 0u);  // given back empty, kept for its storage
+}
+
+TEST(Apply, ATransactionThatAsksForAnInstantCommitRaisesTheCauseAfterTheFirstApply) {
+  runtime::Runtime rt(runtime::WindowDescription{}, [](el::StateRef) { return el::El(); }, runtime::app_state(0), true,
+                      nullptr, 400.0f, 300.0f, 1.0f);
+  Retained retained;
+  ApplyState state;
+  MotionSteps none;
+  runtime::Tx tx;
+  tx.instant();
+  apply(rt, retained, state, {.flat = {.list = column(200, 0)}}, tx, none);
+  EXPECT_EQ(state.cause_word, 0u);
+  EXPECT_FALSE(state.instant_commit);
+  apply(rt, retained, state, {.flat = {.list = column(200, 0)}, .reduced_motion = true}, tx, none);
+  EXPECT_EQ(state.cause_word, 1u << 9);
+  EXPECT_TRUE(state.instant_commit);
+  EXPECT_TRUE(rt.reduced_motion);
+  EXPECT_TRUE(rt.motion->store.reduced_motion());
+  // An empty list still counts, writes the settings back and installs.
+  apply(rt, retained, state, {.time_scale = 0.5f}, runtime::Tx{}, none);
+  EXPECT_EQ(state.applies, 3u);
+  EXPECT_EQ(rt.time_scale, 0.5f);
+  EXPECT_TRUE(retained.list.empty());
+}
+
+}  // namespace
+}  // namespace kelp::commit::apply

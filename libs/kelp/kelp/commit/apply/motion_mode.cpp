@@ -1,0 +1,53 @@
+#include "kelp/commit/apply/motion_mode.h"
+
+#include <unordered_set>
+
+namespace kelp::commit::apply {
+namespace {
+
+bool revealed(const FlatNode& n) {
+  if (n.edit) return n.edit->state.secure == 1 && n.edit->state.revealed != 0;
+  return n.text && n.text->secure == 1 && n.text->revealed == 1;
+}
+
+// The element layer has no per-character mask option yet, so every hidden
+// field shows the fixed bullets and counts as hiding its length.
+bool hidden(const FlatNode& n) {
+  if (n.edit) return n.edit->state.secure == 1 && n.edit->state.revealed == 0;
+  return n.text && n.text->secure != 0 && n.text->revealed == 0;
+}
+
+}  // namespace
+
+bool secret_hiding_marks(const FlatList& old_nodes, const FlatList& new_nodes, std::vector<std::uint8_t>& marks) {
+  marks.clear();
+  std::unordered_set<NodeId> shown;
+  for (const FlatNode& n : old_nodes)
+    if (revealed(n)) shown.insert(n.id);
+  if (shown.empty() || new_nodes.empty()) return false;
+  marks.assign(new_nodes.size(), 0);
+  bool any = false;
+  for (std::size_t i = 0; i < new_nodes.size(); ++i)
+    if (shown.contains(new_nodes[i].id) && hidden(new_nodes[i])) marks[i] = 1, any = true;
+  if (!any) {
+    marks.clear();
+    return false;
+  }
+  for (std::size_t i = 0; i < new_nodes.size(); ++i) {
+    if (marks[i] != 1) continue;
+    for (auto p = new_nodes[i].parent; p; p = new_nodes.at(*p).parent) {
+      if (marks.at(*p) == 1) break;
+      marks[*p] = 1;
+    }
+  }
+  return true;
+}
+
+MotionMode motion_mode(bool first_apply, bool tx_instant, bool tx_reset, bool secret_hidden) {
+  return {.instant = first_apply || tx_instant || secret_hidden,
+          .reset = first_apply || tx_reset,
+          .instant_cause = !first_apply && tx_instant,
+          .instant_commit = !first_apply && tx_instant && !secret_hidden && !tx_reset};
+}
+
+}  // namespace kelp::commit::apply

@@ -1,0 +1,53 @@
+#pragma once
+// The motion half of the apply: the passes that start, retarget and end the
+// motion of nodes (following stacks, loop clocks, per-node motion, flights,
+// scroll states, paint tracks, exits). `apply` calls each at its place in the
+// step list; a window without them (or before they exist) lands every change
+// at once, which is what the base class does: it places nothing and keeps
+// nothing.
+
+#include <span>
+
+#include "kelp/commit/apply/apply_state.h"
+#include "kelp/commit/apply/landing_hold.h"
+#include "kelp/commit/apply/motion_mode.h"
+#include "kelp/commit/flat_node.h"
+#include "kelp/runtime/tx.h"
+
+namespace kelp::runtime {
+class Runtime;
+}
+
+namespace kelp::commit::apply {
+
+// What the set-up worked out for the passes.
+struct ApplyPlan {
+  const FlatList& old_nodes;
+  FlatList& new_nodes;
+  const runtime::Tx& tx;
+  MotionMode mode;
+  bool first_apply = false;
+  std::span<const std::uint8_t> secret_marks;
+  const LandingHold& hold;
+  std::span<const std::uint8_t> unseen;
+  std::span<const ReusedSpan> spans;
+};
+
+class MotionSteps {
+ public:
+  virtual ~MotionSteps() = default;
+  // Pass 1: following stacks, their row extents and scroll containers.
+  virtual void follow_pass(runtime::Runtime&, ApplyState&, const ApplyPlan&) {}
+  virtual void loop_clocks_first(runtime::Runtime&, ApplyState&, const ApplyPlan&) {}
+  // Pass 2: presence, layout travel, property, colour and word motion of every
+  // node outside the reused spans.
+  virtual void node_pass(runtime::Runtime&, ApplyState&, const ApplyPlan&) {}
+  virtual void flights(runtime::Runtime&, ApplyState&, const ApplyPlan&) {}
+  virtual void scroll_states(runtime::Runtime&, ApplyState&, const ApplyPlan&) {}
+  virtual void paint_tracks(runtime::Runtime&, ApplyState&, const ApplyPlan&) {}
+  // Removed nodes that play an exit are appended to the new list as ghosts.
+  virtual void exits(runtime::Runtime&, ApplyState&, const ApplyPlan&) {}
+  virtual void loops(runtime::Runtime&, ApplyState&, const ApplyPlan&) {}
+};
+
+}  // namespace kelp::commit::apply

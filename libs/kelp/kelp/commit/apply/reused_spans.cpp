@@ -1,0 +1,79 @@
+#include "kelp/commit/apply/reused_spans.h"
+
+#include <algorithm>
+
+#include "kelp_motion/scene/checks.h"
+
+namespace kelp::commit::apply {
+namespace {
+
+kelp_motion::scene::PlacementNode placement_node(const FlatNode& n) {
+  return {.id = n.id, .rect = n.frame, .has_text = static_cast<bool>(n.text)};
+}
+
+// The first-node test: the run's first node is where its old node was, under
+// the same parent, at rest in the scene.
+bool first_node_kept(const SpanInputs& in, const FlatNode& o, const FlatNode& n) {
+  if (!in.same_placement(o, n)) return false;
+  if (n.parent.has_value() != o.parent.has_value()) return false;
+  if (n.parent && in.new_nodes[*n.parent].id != in.old_nodes[*o.parent].id) return false;
+  return in.scene.frame_settled(n.id, n.frame);
+}
+
+}  // namespace
+
+bool scene_same_placement(const kelp_motion::Scene& scene, const FlatNode& old_node, const FlatNode& new_node) {
+  // A text node is kept only when it carries the very same text record.
+  const bool same_text = old_node.text.get() == new_node.text.get();
+  const kelp_motion::scene::PlacementContext cx{.scene = scene,
+                                                .moving = {},
+                                                .commit_ids = {},
+                                                .text_unchanged = [&](kelp_motion::NodeId) { return same_text; }};
+  return kelp_motion::scene::same_placement(cx, placement_node(old_node), placement_node(new_node), true);
+}
+
+void reused_spans(const ReuseGate& gate, std::span<const SpliceRun> runs, const SpanInputs& in,
+                  std::vector<ReusedSpan>& spans) {
+  spans.clear();
+  if (!gate.allowed() || runs.empty()) return;
+  spans.reserve(runs.size());
+  for (const SpliceRun& r : runs) {
+    const std::uint64_t n0 = r.new_start, o0 = r.old_start, c = r.count;
+    if (!r.same_paths || c == 0 || o0 + c > in.old_nodes.size() || n0 + c > in.new_nodes.size()) continue;
+    const FlatNode& first = in.new_nodes[n0];
+    if (in.scene.node_count() == 0) continue;
+    const auto state = in.scene.presence_state(first.id).first;
+    if (!in.scene.slot_of(first.id) || state == kelp_motion::Leaving) continue;
+    std::uint64_t skip = 0;
+    if (first_node_kept(in, in.old_nodes[o0], first)) {
+      if (in.rows_replaced_parent && in.rows_replaced_parent(first)) {
+        if (in.settle_pending) continue;
+        skip = 1;
+      }
+    } else {
+      if (in.settle_pending) continue;
+      skip = 1;
+    }
+    if (c == skip) continue;
+    bool kept = true;
+    for (std::uint64_t k = skip; k < c && kept; ++k)
+      kept = in.same_placement(in.old_nodes[o0 + k], in.new_nodes[n0 + k]);
+    if (!kept) continue;
+    const ReusedSpan span{.new_start = n0 + skip, .old_start = o0 + skip, .count = c - skip};
+    if (!spans.empty() && spans.back().new_start + spans.back().count == span.new_start &&
+        spans.back().old_start + spans.back().count == span.old_start)
+      spans.back().count += span.count;
+    else
+      spans.push_back(span);
+  }
+}
+
+bool in_span(std::span<const ReusedSpan> spans, std::uint64_t i) {
+  const auto it = std::upper_bound(spans.begin(), spans.end(), i,
+                                   [](std::uint64_t v, const ReusedSpan& s) { return v < s.new_start; });
+  if (it == spans.begin()) return false;
+  const ReusedSpan& s = *std::prev(it);
+  return i < s.new_start + s.count;
+}
+
+}  // namespace kelp::commit::apply

@@ -1,0 +1,39 @@
+#pragma once
+// Unseen nodes: a node out of reach of the visible area now (its clip grown by
+// 32 points, scroll positions taken as they are and as they will be clamped)
+// that was not visible at the last paint starts no motion nobody would see.
+
+#include <cstdint>
+#include <span>
+#include <unordered_map>
+#include <vector>
+
+#include "kelp/commit/apply/reused_spans.h"
+#include "kelp/commit/flat_node.h"
+#include "kelp/commit/view_cx.h"
+
+namespace kelp::commit::apply {
+
+// What the last paint recorded per node of the list it painted.
+struct LastPaint {
+  bool valid = false;
+  std::vector<std::uint8_t> visible;  // 1: the node's rect met its clip
+  std::vector<Frame> rects;           // painted x, y, width, height
+};
+
+struct UnseenInputs {
+  std::span<const FlatNode> old_nodes;
+  std::span<const FlatNode> new_nodes;
+  const LastPaint& paint;
+  const IdMap& old_index;  // stable id -> index in the old list
+  const IdMap& new_index;  // stable id -> index in the new list
+  std::span<const ReusedSpan> spans;
+  const ScrollStates& scroll_states;
+  float window_width = 0;
+  float window_height = 0;
+};
+
+// One byte per new node, 1 = unseen; empty when no node is.
+void unseen_marks(const UnseenInputs& in, std::vector<std::uint8_t>& marks);
+
+}  // namespace kelp::commit::apply

@@ -1,0 +1,81 @@
+#include "kelp/commit/apply/unseen.h"
+
+#include <gtest/gtest.h>
+
+namespace kelp::commit::apply {
+namespace {
+
+// A 100 x 100 window; the root fills it. Node 1 lies 20 points below the
+// window, node 2 40 points below; node 3 is new, inside node 2, and node 4 is
+// new under the root, far off as well.
+struct Fixture {
+  FlatList old_nodes, new_nodes;
+  IdMap old_index, new_index;
+  LastPaint paint{.valid = true};
+  ScrollStates scrolls;
+
+  Fixture() {
+    auto node = [](NodeId id, std::optional<std::uint32_t> parent, float y0, float y1) {
+      FlatNode n{.parent = parent, .id = id};
+      n.rect = {0, y0, 100, y1};
+      return n;
+    };
+    old_nodes = {node(1, std::nullopt, 0, 100), node(2, 0, 120, 130), node(3, 0, 140, 150)};
+    new_nodes = old_nodes;
+    new_nodes.push_back(node(4, 2, 140, 150));
+    new_nodes.push_back(node(5, 0, 400, 410));
+    for (std::uint32_t i = 0; i < old_nodes.size(); ++i) old_index[old_nodes[i].id] = i;
+    for (std::uint32_t i = 0; i < new_nodes.size(); ++i) new_index[new_nodes[i].id] = i;
+    paint.visible = {1, 0, 0};
+  }
+  std::vector<std::uint8_t> marks(std::vector<ReusedSpan> spans = {}) {
+    std::vector<std::uint8_t> out{7};
+    unseen_marks({.old_nodes = old_nodes,
+                  .new_nodes = new_nodes,
+                  .paint = paint,
+                  .old_index = old_index,
+                  .new_index = new_index,
+                  .spans = spans,
+                  .scroll_states = scrolls,
+                  .window_width = 100,
+                  .window_height = 100},
+                 out);
+    return out;
+  }
+};
+
+TEST(UnseenNodes, OutOfReachAndUnseenBeforeAndNewNodesTakeTheirParentsMark) {
+  Fixture f;
+  EXPECT_EQ(f.marks(), (std::vector<std::uint8_t>{0, 0, 1, 1, 0}));
+}
+
+TEST(UnseenNodes, ANodeSeenAtTheLastPaintIsNotUnseen) {
+  Fixture f;
+  f.paint.visible = {1, 0, 1};
+  EXPECT_EQ(f.marks(), (std::vector<std::uint8_t>{0, 0, 0, 0, 0}));
+}
+
+TEST(UnseenNodes, NoMarksWithoutAUsablePaintOrWhenNothingNeedsThem) {
+  Fixture all;
+  all.paint.visible = {1, 1, 1};
+  EXPECT_TRUE(all.marks().empty());
+  Fixture stale;
+  stale.paint.visible = {1, 0};
+  EXPECT_TRUE(stale.marks().empty());
+  Fixture unpainted;
+  unpainted.paint.valid = false;
+  EXPECT_TRUE(unpainted.marks().empty());
+  Fixture reused;  // the unseen old nodes all lie in reused spans
+  EXPECT_TRUE(reused.marks({{1, 1, 2}}).empty());
+}
+
+TEST(UnseenNodes, AScrolledContainerBringsItsContentIntoReach) {
+  Fixture f;
+  visual_mut(f.new_nodes[0]).scroll_kind = el::ScrollKind::Plain;
+  f.scrolls[1] = ScrollState{.offset = 60};
+  // Scrolled by 60, node 2's content (140..150) shows at 80..90.
+  EXPECT_EQ(f.marks(), (std::vector<std::uint8_t>{0, 0, 0, 0, 0}));
+}
+
+}  // namespace
+}  // namespace kelp::commit::apply

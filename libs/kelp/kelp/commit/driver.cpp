@@ -1,0 +1,222 @@
+#include "kelp/commit/driver.h"
+
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "kelp/commit/apply/focus.h"
+#include "kelp/commit/driver_rows.h"
+#include "kelp/commit/layout/relayout.h"
+#include "kelp/commit/memo_reuse.h"
+#include "kelp/commit/layout/virtual_commit.h"
+#include "kelp/commit/remount/remount.h"
+#include "kelp/commit/view_step.h"
+#include "kelp/runtime/commit_reason.h"
+#include "kelp/runtime/runtime.h"
+#include "kelp/runtime/timing/budget_warning.h"
+#include "kelp/runtime/timing/phase_timer.h"
+#include "kelp/runtime/timing/settings.h"
+
+namespace kelp::commit::driver {
+namespace {
+
+// The runtime's node list, layout store and memo table, lent to the driver's
+// retained record for one commit and handed back whatever happens.
+class Lend {
+ public:
+  Lend(runtime::Runtime& rt, Retained& r) : rt_(rt), r_(r) { swap(); }
+  ~Lend() { swap(); }
+  Lend(const Lend&) = delete;
+  Lend& operator=(const Lend&) = delete;
+
+ private:
+  void swap() {
+    std::swap(rt_.nodes, r_.list);
+    std::swap(rt_.layout_store, r_.store);
+    std::swap(rt_.memo, r_.memo_table);
+  }
+  runtime::Runtime& rt_;
+  Retained& r_;
+};
+
+// Per-thread: the nesting depth of commits and the warning's rate limit.
+struct BudgetThread {
+  std::uint32_t depth = 0;
+  runtime::timing::BudgetWarner warner;
+};
+BudgetThread& budget_thread() {
+  thread_local BudgetThread t;
+  return t;
+}
+
+struct BudgetStart {
+  std::optional<double> budget;
+  std::optional<runtime::timing::Instant> start;
+};
+
+BudgetStart budget_begin() {
+  BudgetStart b{.budget = runtime::timing::commit_budget_ms()};
+  if (!b.budget) return b;
+  if (budget_thread().depth++ == 0) runtime::timing::perf_phase_ms().fill(0.0);
+  b.start = runtime::timing::monotonic_now();
+  return b;
+}
+
+void budget_end(const BudgetStart& b, std::uint16_t reasons) {
+  if (!b.start) return;
+  BudgetThread& t = budget_thread();
+  if (--t.depth != 0) return;
+  const double elapsed = runtime::timing::elapsed_ms(*b.start, runtime::timing::monotonic_now());
+  if (!(elapsed > *b.budget)) return;
+  const std::string joined = runtime::reason_names(reasons);
+  std::vector<std::string_view> names;
+  for (std::string_view rest = joined; !rest.empty();) {
+    const std::size_t comma = rest.find(',');
+    names.push_back(rest.substr(0, comma));
+    rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+  }
+  if (const auto line = t.warner.over_budget(runtime::timing::monotonic_now(), runtime::timing::perf_phase_ms(), names, elapsed,
+                                             *b.budget))
+    std::fprintf(stderr, "%s\n", line->c_str());
+}
+
+// What a commit leaves for the frame driver, whatever the road.
+void close_frame_flags(runtime::Runtime& rt, runtime::Tx& tx) {
+  tx.dirty_keys.clear();
+  ++rt.commit_count;
+  rt.needs_commit = false;
+  rt.needs_relayout = false;
+  rt.settle_pending = false;
+}
+
+}  // namespace
+
+Driver::Driver(std::unique_ptr<apply::MotionSteps> motion) : motion_(std::move(motion)) {}
+
+void Driver::commit(runtime::Runtime& rt, runtime::Tx& tx) {
+  // Timing: the commit phase, and the budget when one is set.
+  const auto timer = runtime::timing::PhaseTimer::start(runtime::timing::Phase::Commit);
+  const BudgetStart budget = budget_begin();
+  {
+    const Lend lend(rt, retained);
+    // Open the commit.
+    rt.commit_generation = state.applies + 1;
+    // Choose the road and run it.
+    last_road = choose_road(facts(rt, tx, std::exchange(partial_ok, false)));
+    apply::Prepared prepared = prepare(rt, tx, last_road);
+    // The focus as the view saw it, for the focus upkeep after the apply.
+    state.focus_at_last_commit = rt.focused_key;
+    // Focus carried to the new tree; a moved focus runs the view again.
+    if (apply::carry_focus(prepared.flat.list, rt.focused_key)) {
+      memo_reuse::carry_over(retained.list, prepared.flat.list, prepared.flat.runs, prepared.flat.pairs);
+      prepared = full_view(rt);
+    }
+    // Apply.
+    apply::apply(rt, retained, state, std::move(prepared), tx, *motion_);
+    // After the apply: the store's instant-commit switch is off again.
+    state.instant_commit = false;
+    // The rows that hold the focus.
+    focused_row_keys(rt.virtual_stacks, retained.list, rt.focused_key);
+  }
+  close_frame_flags(rt, tx);
+  rt.rebind_nodes();
+  // Budget.
+  budget_end(budget, rt.commit_reasons);
+}
+
+RoadFacts Driver::facts(const runtime::Runtime& rt, const runtime::Tx& tx, bool partial) const {
+  const FlatList& nodes = retained.list;
+  return {.relayout_asked = rt.needs_relayout,
+          .answers_changed = answers_changed,
+          .tx_reset = tx.reset,
+          .partial_ok = partial,
+          .scale_unchanged = rt.scale == state.committed_scale,
+          .blend_unchanged = state.applies != 0,
+          .playground = rt.playground_live != nullptr,
+          .store_matches = retained.store.assigned() == nodes.size(),
+          .nodes_relayout_ok = nodes_allow_relayout(nodes),
+          .nodes_remount_ok = nodes_allow_remount(nodes),
+          .list_empty = nodes.empty(),
+          .has_stacks = !rt.virtual_stacks.empty(),
+          .stacks_qualify = stacks_qualify(rt.virtual_stacks, nodes, retained.path_map, retained.id_map),
+          .stacks_nested = stacks_nested(rt.virtual_stacks)};
+}
+
+apply::Prepared Driver::prepare(runtime::Runtime& rt, const runtime::Tx&, Road road) {
+  if (road != Road::Full)
+    if (auto p = remount_rows(rt, road == Road::Relayout)) return std::move(*p);
+  return full_view(rt);
+}
+
+apply::Prepared Driver::full_view(runtime::Runtime& rt) {
+  const el::HandlerStates states = rt.handler_states();
+  ViewCx cx{.retained = retained,
+            .stacks = rt.virtual_stacks,
+            .scroll_states = state.scroll_states,
+            .states = &states,
+            .window_width = rt.viewport[0],
+            .window_height = rt.viewport[1],
+            .scale = rt.scale,
+            .height_from_content = state.fit.fit_to_content,
+            .generation = rt.commit_generation,
+            .focused_path = rt.focused_key};
+  const ViewStep step{.view = [&] { return rt.root_view(rt.state_ref()); },
+                      .layout =
+                          [&](kelp_layout::store::LayoutStore& store, FlatList& list) {
+                            if (list.empty()) return;
+                            relayout::Inputs in{.window = {.scale = rt.scale,
+                                                           .width = rt.viewport[0],
+                                                           .height = rt.viewport[1],
+                                                           .height_from_content = state.fit.fit_to_content},
+                                                .text = *rt.text_cx,
+                                                .ids = {retained.path_map, retained.next_id, layout_index_}};
+                            const std::uint32_t root = list.front().layout_slot;
+                            relayout::Laid laid = relayout::run(in, std::move(store), root, std::move(list));
+                            store = std::move(laid.store);
+                            list = std::move(laid.nodes);
+                          }};
+  PreparedCommit prepared = rebuild_view(cx, step, 0);
+  return {.flat = std::move(prepared.flat),
+          .time_scale = rt.time_scale,
+          .reduced_motion = rt.reduced_motion,
+          .caret = rt.caret_sync,
+          .left_rows = std::move(cx.left_rows)};
+}
+
+std::optional<apply::Prepared> Driver::remount_rows(runtime::Runtime& rt, bool relayout_only) {
+  std::set<std::string> left;
+  remount::Context cx{.previous = retained.list,
+                      .path_map = retained.path_map,
+                      .id_map = retained.id_map,
+                      .id_counter = retained.next_id,
+                      .spare = state.spare,
+                      .store = retained.store,
+                      .scroll_states = state.scroll_states,
+                      .stacks = rt.virtual_stacks,
+                      .left_rows = left,
+                      .states = rt.handler_states(),
+                      .generation = rt.commit_generation,
+                      .window = {.scale = rt.scale, .width = rt.viewport[0], .height = rt.viewport[1]},
+                      .text = *rt.text_cx,
+                      .focused_key = rt.focused_key,
+                      .memo = &retained.memo_table};
+  std::optional<remount::Outcome> outcome;
+  if (relayout_only) {
+    outcome = virtual_list::commit(cx);
+  } else if (auto r = remount::remount(cx); auto* done = std::get_if<remount::Done>(&r)) {
+    outcome = std::move(done->outcome);
+  }
+  if (!outcome) return std::nullopt;
+  retained.store = std::move(outcome->store);
+  return apply::Prepared{.flat = {.list = std::move(outcome->nodes), .runs = std::move(outcome->runs)},
+                         .time_scale = rt.time_scale,
+                         .reduced_motion = rt.reduced_motion,
+                         .caret = rt.caret_sync,
+                         .left_rows = std::move(left)};
+}
+
+void Driver::layout_label(runtime::Runtime&, FlatNode& node) { node.text_layout = {}; }
+
+}  // namespace kelp::commit::driver

@@ -1,0 +1,11 @@
+#pragma once
+// The services of a window runtime with the real commit: the driver in place
+// of the least commit.
+
+#include "kelp/runtime/services.h"
+
+namespace kelp::commit::driver {
+
+runtime::Services window_services();
+
+}  // namespace kelp::commit::driver

@@ -1,0 +1,151 @@
+// A small real view committed through the driver and the apply, twice per
+// case: a header, a list of keyed rows and a text input. Each second commit
+// adds, removes or reorders rows; the retained tree, the node ids, the focus
+// and the released records are checked after it.
+#include "kelp/commit/driver.h"
+#include "kelp/commit/driver_services.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "kelp/el/edit_state.h"
+#include "kelp/el/el.h"
+#include "kelp/runtime/runtime.h"
+
+namespace kelp::commit::driver {
+namespace {
+
+struct Rows {
+  std::vector<std::string> keys;
+};
+
+el::El row(const std::string& key) {
+  return el::El::text("row " + key).key(key).size(300, 24).interaction_flag(true);
+}
+
+el::El view(el::StateRef state) {
+  const Rows& rows = state.as<Rows>();
+  el::El list = el::El::column().key("rows");
+  for (const std::string& k : rows.keys) list = std::move(list).child(row(k));
+  return el::El::column()
+      .key("app")
+      .child(el::El().key("header").size(320, 40))
+      .child(std::move(list))
+      .child(el::El::text_input(el::EditState::from_text("hello"), {}).key("input").size(320, 30));
+}
+
+struct Window {
+  Driver* driver = nullptr;
+  std::unique_ptr<runtime::Runtime> rt;
+
+  explicit Window(std::vector<std::string> keys) {
+    runtime::Services services = window_services();
+    driver = &dynamic_cast<Driver&>(*services.commit);
+    rt = std::make_unique<runtime::Runtime>(runtime::WindowDescription{}, view, runtime::app_state(Rows{std::move(keys)}),
+                                            true, std::make_unique<text::TextCx>(std::vector<std::vector<std::uint8_t>>{}, "Inter", "Inter"),
+                                            320.0f, 480.0f, 1.0f, std::move(services));
+  }
+  Rows& rows() { return static_cast<runtime::AppStateOf<Rows>&>(*rt->state).value; }
+  void commit() {
+    runtime::Tx tx;
+    rt->services.commit->commit(*rt, tx);
+  }
+  std::vector<std::string> row_paths() const {
+    std::vector<std::string> out;
+    for (const FlatNode& n : rt->nodes)
+      if (n.parent && rt->nodes[*n.parent].key == "rows") out.push_back(n.key_path);
+    return out;
+  }
+  const FlatNode* at(std::string_view suffix) const {
+    for (const FlatNode& n : rt->nodes)
+      if (n.key_path.ends_with(suffix)) return &n;
+    return nullptr;
+  }
+};
+
+TEST(Driver, TheFirstCommitBuildsTheTreeTheFullWayAndLaysItOut) {
+  Window w({"a", "b"});
+  w.commit();
+  EXPECT_EQ(w.driver->last_road, Road::Full);
+  EXPECT_EQ(w.driver->state.applies, 1u);
+  EXPECT_EQ(w.rt->commit_count, 1u);
+  ASSERT_NE(w.at("/rows/b"), nullptr);
+  EXPECT_EQ(w.at("/rows/b")->frame.y, 24.0f);
+  // The node list, the store and the maps agree.
+  EXPECT_EQ(w.driver->retained.list.size(), 0u);  // lent back to the runtime
+  for (std::uint32_t i = 0; i < w.rt->nodes.size(); ++i) {
+    EXPECT_EQ(w.driver->retained.id_map.at(w.rt->nodes[i].id), i);
+    EXPECT_EQ(w.driver->retained.path_map.at(w.rt->nodes[i].key_path), w.rt->nodes[i].id);
+  }
+}
+
+TEST(Driver, ASecondCommitKeepsTheIdsOfKeptRowsAndReleasesRemovedOnes) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> before, after;
+    std::optional<std::string> focus_before;
+    bool focus_kept;
+  };
+  const std::vector<Case> cases{
+      {"add a row", {"a", "b"}, {"a", "c", "b"}, "/rows/b", true},
+      {"remove the focused row", {"a", "b", "c"}, {"a", "c"}, "/rows/b", false},
+      {"reorder rows", {"a", "b", "c"}, {"c", "a", "b"}, "/input", true},
+  };
+  for (const Case& c : cases) {
+    Window w(c.before);
+    w.commit();
+    std::map<std::string, NodeId> ids;
+    std::map<std::string, el::Weak<el::TextBody>> bodies;
+    for (const FlatNode& n : w.rt->nodes) {
+      ids[n.key_path] = n.id;
+      if (n.text) bodies[n.key_path] = el::Weak<el::TextBody>(n.text);
+    }
+    const std::string focus = c.focus_before ? w.at(*c.focus_before)->key_path : "";
+    w.rt->focused_key = focus;
+    w.rows().keys = c.after;
+    w.commit();
+
+    std::vector<std::string> want;
+    for (const std::string& k : c.after) want.push_back(w.at("/rows")->key_path + "/" + k);
+    EXPECT_EQ(w.row_paths(), want) << c.name;
+    for (const FlatNode& n : w.rt->nodes) {
+      if (const auto it = ids.find(n.key_path); it != ids.end()) {
+        EXPECT_EQ(n.id, it->second) << c.name << " " << n.key_path;
+      } else {
+        EXPECT_TRUE(std::none_of(ids.begin(), ids.end(), [&](const auto& e) { return e.second == n.id; }))
+            << c.name << ": a new node took an old id";
+      }
+    }
+    // The view built every record afresh: kept nodes hold the new records
+    // under their old ids, and the old tree was released whole.
+    for (const auto& [path, weak] : bodies) EXPECT_EQ(weak.lock().get(), nullptr) << c.name << " " << path;
+    for (const FlatNode& n : w.rt->nodes) {
+      if (n.text) {
+        EXPECT_EQ(n.text.use_count(), 1u) << c.name << " " << n.key_path;
+      }
+    }
+    EXPECT_TRUE(w.driver->state.spare.empty()) << c.name;
+    EXPECT_EQ(w.rt->focused_key, c.focus_kept ? std::optional<std::string>(focus) : std::nullopt) << c.name;
+    EXPECT_EQ(w.driver->state.focus_at_last_commit, std::optional<std::string>(focus)) << c.name;
+  }
+}
+
+TEST(Driver, AWindowThatFitsItsContentAsksForTheContentHeight) {
+  Window w({"a", "b", "c"});
+  w.driver->state.fit.fit_to_content = true;
+  w.commit();
+  ASSERT_TRUE(w.driver->state.fit.request.has_value());
+  // header 40 + three rows of 24 + input 30, at once on the first apply
+  EXPECT_EQ(w.driver->state.fit.request->height, 142.0f);
+  EXPECT_FALSE(w.driver->state.fit.request->animate);
+  w.driver->state.fit.request.reset();
+  w.rows().keys.push_back("d");
+  w.commit();
+  ASSERT_TRUE(w.driver->state.fit.request.has_value());
+  EXPECT_EQ(w.driver->state.fit.request->height, 166.0f);
+  EXPECT_TRUE(w.driver->state.fit.request->animate);
+}
+
+}  // namespace
+}  // namespace kelp::commit::driver
