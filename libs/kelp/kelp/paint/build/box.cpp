@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kelp/paint/bands.h"
+
 namespace kelp::paint {
 
 namespace {
@@ -31,29 +33,9 @@ float largest_band(const Vec4& radii) {
 
 render::UVec4 box_fade(const BoxRecord& box) { return render::pack_clip_fade(box.fades, box.clip, box.clip); }
 
-void push_banded(std::vector<Instance>& out, const Instance& in, const Vec4& w, float grow) {
-  const float width = in.rect.z, height = in.rect.w;
-  const bool bandable = w.z - w.x >= 96.0f && w.w - w.y >= 96.0f && in.uv == Vec4{} && w.z < width + grow &&
-                        w.w < height + grow && w.y > -grow && w.x >= 1.0f;
-  if (!bandable) {
-    out.push_back(in);
-    return;
-  }
-  // A band's window: low corner, then the high corner with x negated.
-  const auto band = [&](float x0, float y0, float x1, float y1) {
-    Instance b = in;
-    b.uv = {x0, y0, -x1, y1};
-    out.push_back(b);
-  };
-  band(-grow, -grow, width + grow, w.y);
-  band(-grow, w.y, w.x, w.w);
-  band(w.z, w.y, width + grow, w.w);
-  band(-grow, w.w, width + grow, height + grow);
-}
-
 void push_ring(std::vector<Instance>& out, const Instance& ring) {
   const float m = largest_band(ring.radii) + ring.params.x + std::fmax(ring.params.z, 0.5f) + 1.0f;
-  push_banded(out, ring, {m, m, ring.rect.z - m, ring.rect.w - m}, 2.0f * ring.params.z + 1.0f);
+  bands::push_banded(out, ring, {m, m, ring.rect.z - m, ring.rect.w - m}, 2.0f * ring.params.z + 1.0f);
 }
 
 Instance fill_under_border(const Instance& box, bool flag) {
@@ -104,7 +86,7 @@ void push_shadow(std::vector<Instance>& out, const el::BoxShadow& shadow, const 
     for (const float q : box.signed_radii) m = std::fmax(m, q < 0 ? -q * 1.5286648f : q);
     const float inset = 1 + m;
     const float x0 = box.rect.x - in.rect.x + inset, y0 = box.rect.y - in.rect.y + inset;
-    push_banded(out, in, {x0, y0, x0 + box.rect.z - 2 * inset, y0 + box.rect.w - 2 * inset}, 3 * sigma + 1);
+    bands::push_banded(out, in, {x0, y0, x0 + box.rect.z - 2 * inset, y0 + box.rect.w - 2 * inset}, 3 * sigma + 1);
     return;
   }
   if (offset) {

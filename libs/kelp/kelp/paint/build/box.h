@@ -38,11 +38,6 @@ render::UVec4 box_fade(const BoxRecord& box);
 void push_shadow(std::vector<Instance>& out, const el::BoxShadow& shadow, const el::Color& colour,
                  const BoxRecord& box);
 
-// Four copies of `in` that each cover one band around `window` (relative to the rect's
-// origin), or `in` itself when the window is smaller than 96 px either way or the
-// instance already carries a window.
-void push_banded(std::vector<Instance>& out, const Instance& in, const Vec4& window, float grow);
-
 // A border ring split around its interior.
 void push_ring(std::vector<Instance>& out, const Instance& ring);
 

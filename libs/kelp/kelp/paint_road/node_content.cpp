@@ -1,0 +1,70 @@
+#include "kelp/paint_road/node_content.h"
+
+#include "kelp/commit/text/body_layout.h"
+
+namespace kelp::paint_road {
+
+using paint::Corners;
+
+namespace {
+
+Corners corners(const render::Vec4& v) { return {.x0 = v.x, .y0 = v.y, .x1 = v.z, .y1 = v.w}; }
+
+paint::ContentNode content_node(const commit::FlatNode& n, const paint::TextContent* text) {
+  paint::ContentNode out{.text = text};
+  const el::Decoration* d = n.props.decoration.get();
+  if (!d) return out;
+  out.shape = d->shape.get();
+  if (d->icon) out.icon = paint::ContentIcon{.source = d->icon, .tint = d->icon_tint};
+  return out;
+}
+
+}  // namespace
+
+paint::ContentParams content_params(const paint::ContentContext& c) {
+  paint::ContentParams p;
+  p.box_scaled = c.travel_fit_scale.has_value();
+  p.box_scale = c.travel_fit_scale.value_or(1.0f);
+  p.box_offset = c.travel_fit_offset;
+  p.caret_visible = c.caret_rect.has_value();
+  if (c.caret_rect) p.caret_rect = {c.caret_rect->x, c.caret_rect->y, c.caret_rect->z, c.caret_rect->w};
+  p.content_box = corners(c.box);
+  p.sizing_box = corners(c.device_box);
+  p.layout_size = c.layout_size;
+  p.radii = c.radii;
+  p.scale = c.node_scale;
+  p.opacity = c.paint_opacity;
+  p.clip = {.clip = c.clip, .fade_widths = c.edge_fades};
+  p.tint_blend = c.hover_amount;
+  p.snap_text = c.snap;
+  p.scale_mode = c.scale_mode;
+  return p;
+}
+
+NodeContent::NodeContent(std::span<const commit::FlatNode> nodes, const paint::ContentFrame& frame)
+    : nodes_(nodes), frame_(frame) {}
+
+const paint::TextContent* NodeContent::text_of(const commit::FlatNode& n) {
+  if (!n.text || !n.text_layout) return nullptr;
+  const el::TextBody& body = *n.text;
+  text_.layout = n.text_layout;
+  text_.color = body.color;
+  text_.spans.assign(body.spans.begin(), body.spans.end());
+  text_.style = commit::text_layout::layout_style(body.style);
+  text_.insets = {n.insets.left, n.insets.top, n.insets.right};
+  text_.laid_out_width = n.width();
+  text_.alignment = body.align;
+  text_.line_alignment_mode = commit::text_layout::alignment_mode(body);
+  return &text_;
+}
+
+void NodeContent::paint(std::size_t node, const paint::ContentContext& context, std::span<const paint::SelectedRange>,
+                        std::uint64_t& cached_instances, std::vector<render::Instance>& out) {
+  const commit::FlatNode& n = nodes_[node];
+  frame_.instances = &out;
+  const std::size_t before = out.size();
+  paint::content(frame_, content_node(n, text_of(n)), content_params(context), glyphs_);
+  cached_instances += out.size() - before;
+}
+
+}  // namespace kelp::paint_road

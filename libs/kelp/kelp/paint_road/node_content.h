@@ -1,0 +1,45 @@
+#pragma once
+// The display-list build's content hand-over, served by content painting: a node's
+// decoration shape, icon and laid-out text become instances at its place in the order.
+//
+// The build settles boxes, scale, opacity and clip per node (ContentContext); content
+// painting reads them as ContentParams and the node as a ContentNode. The frame-wide
+// pieces (text context, image placer, device scale) come in a ContentFrame whose
+// instance list is the build's.
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "kelp/commit/flat_node.h"
+#include "kelp/paint/build/content.h"
+#include "kelp/paint/content.h"
+#include "kelp/paint/text_content.h"
+
+namespace kelp::paint_road {
+
+// The build's per-node settlement as content painting reads it.
+paint::ContentParams content_params(const paint::ContentContext& context);
+
+class NodeContent final : public paint::ContentPainter {
+ public:
+  // `frame.instances` is replaced by the build's list on each call.
+  NodeContent(std::span<const commit::FlatNode> nodes, const paint::ContentFrame& frame);
+
+  void paint(std::size_t node, const paint::ContentContext& context, std::span<const paint::SelectedRange> selected,
+             std::uint64_t& cached_instances, std::vector<render::Instance>& out) override;
+
+  std::uint32_t glyph_count() const { return glyphs_; }
+  bool quantised_raster_used() const { return frame_.quantised_raster_used; }
+
+ private:
+  // The node's text as content painting reads it, into the reused record.
+  const paint::TextContent* text_of(const commit::FlatNode& n);
+
+  std::span<const commit::FlatNode> nodes_;
+  paint::ContentFrame frame_;
+  paint::TextContent text_;  // reused from node to node so its lists keep their storage
+  std::uint32_t glyphs_ = 0;
+};
+
+}  // namespace kelp::paint_road

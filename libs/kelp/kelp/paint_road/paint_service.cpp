@@ -1,0 +1,45 @@
+#include "kelp/paint_road/paint_service.h"
+
+#include <cmath>
+
+#include "kelp/paint_road/node_content.h"
+#include "kelp/paint_road/scene_places.h"
+
+namespace kelp::paint_road {
+
+TargetSize target_size(std::array<float, 2> viewport, float scale) {
+  const auto side = [&](float points) { return static_cast<std::uint32_t>(std::ceil(std::fmax(points * scale, 0.0f))); };
+  return {.width = side(viewport[0]), .height = side(viewport[1])};
+}
+
+void PaintRoad::attach(render::Renderer& renderer, render::FrameResources& resources) {
+  renderer_ = &renderer;
+  resources_ = &resources;
+}
+
+bool PaintRoad::paint(runtime::Runtime& rt, bool, double) {
+  rt.paint_lead = 0.0;
+  if (!rt.motion) return false;
+  place_nodes(*rt.motion, rt.nodes, placed_);
+  NodeContent content(rt.nodes, paint::ContentFrame{.device_scale = rt.scale,
+                                                    .encode_srgb = renderer_ && renderer_->srgb_encode(),
+                                                    .now = rt.anim_t,
+                                                    .text = rt.text_cx.get()});
+  const paint::BuildInputs in{.nodes = rt.nodes,
+                              .scene = rt.motion.get(),
+                              .scale = rt.scale,
+                              .viewport = rt.viewport,
+                              .frame_time = rt.anim_t,
+                              .dark = rt.dark,
+                              .focused_key = rt.focused_key,
+                              .content = &content};
+  paint::build(in, tables_);
+  ++builds_;
+  if (renderer_) {
+    prepared_ = target_size(rt.viewport, rt.scale);
+    renderer_->prepare(*resources_, tables_.list.instances, prepared_.width, prepared_.height);
+  }
+  return false;
+}
+
+}  // namespace kelp::paint_road

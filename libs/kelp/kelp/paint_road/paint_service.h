@@ -1,0 +1,50 @@
+#pragma once
+// The runtime's paint pass: builds the window's display list from the committed flat
+// nodes and the motion store, with content painted through content painting, and hands
+// the list to the renderer's frame preparation when a renderer is attached. Encoding and
+// presenting stay with the owner of the surface.
+//
+// What it does not do yet keeps the least behaviour: it reports no running animation,
+// paints no images (no image placer), takes no selection ranges, paint order or modal
+// mask, and builds with GPU springs and the linear-blend flag off. Nodes are put in the
+// motion scene at their laid-out places (see scene_places.h).
+
+#include <cstdint>
+
+#include "kelp/paint/build/build.h"
+#include "kelp/render/frame_resources.h"
+#include "kelp/render/renderer.h"
+#include "kelp/runtime/runtime.h"
+#include "kelp/runtime/services.h"
+
+namespace kelp::paint_road {
+
+// The target's size in device pixels for a viewport in points.
+struct TargetSize {
+  std::uint32_t width = 0, height = 0;
+};
+TargetSize target_size(std::array<float, 2> viewport, float scale);
+
+class PaintRoad final : public runtime::PaintService {
+ public:
+  bool paint(runtime::Runtime& rt, bool instant, double dt) override;
+
+  // Frames built from now on are prepared by `renderer` with `resources` (whose atlas
+  // must be the runtime's text atlas).
+  void attach(render::Renderer& renderer, render::FrameResources& resources);
+
+  const paint::PaintTables& tables() const { return tables_; }
+  // The size of the last prepared frame.
+  TargetSize prepared_size() const { return prepared_; }
+  std::uint64_t builds() const { return builds_; }
+
+ private:
+  paint::PaintTables tables_;
+  render::Renderer* renderer_ = nullptr;
+  render::FrameResources* resources_ = nullptr;
+  TargetSize prepared_;
+  std::uint64_t builds_ = 0;
+  std::vector<commit::NodeId> placed_;
+};
+
+}  // namespace kelp::paint_road

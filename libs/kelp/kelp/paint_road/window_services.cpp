@@ -1,0 +1,14 @@
+#include "kelp/paint_road/window_services.h"
+
+#include "kelp/commit/driver_services.h"
+#include "kelp/paint_road/paint_service.h"
+
+namespace kelp::paint_road {
+
+runtime::Services window_services() {
+  runtime::Services s = commit::driver::window_services();
+  s.paint = std::make_unique<PaintRoad>();
+  return s;
+}
+
+}  // namespace kelp::paint_road
