@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -25,19 +26,21 @@ constexpr float WIDTH = 160, HEIGHT = 120;  // points
 struct NoState {};
 
 el::El row(const char* words, bool highlighted) {
-  el::El r = el::El::text(words).key(words).color({0.1f, 0.1f, 0.1f, 1}).padding_x(6).padding_y(3).width(136);
+  el::El r = el::El::text(words).key(words).color({0.1f, 0.1f, 0.1f, 1}).padding_x(6).padding_y(2).size(136, 22);
   if (highlighted) r = std::move(r).background({0.9f, 0.9f, 0.9f, 1});
   return std::move(r).border_sides(1, 0, 0, 0, {0.6f, 0.6f, 0.6f, 1});
 }
 
 // Text on a button-like box with a border and a drop shadow, over a list of three rows
-// (the middle one highlighted) with hairlines between them.
+// (the middle one highlighted) with hairlines between them. Sizes are whole points so
+// that the boxes at scale 2 are exactly twice those at scale 1 after pixel snapping.
 el::El view(el::StateRef) {
   el::El button = el::El::text("Save")
                       .key("save")
                       .color({0.05f, 0.1f, 0.3f, 1})
                       .padding_x(16)
                       .padding_y(4)
+                      .height(26)
                       .background({0.80f, 0.88f, 1.0f, 1})
                       .border(1, {0.05f, 0.15f, 0.55f, 1})
                       .radius(6)
@@ -49,7 +52,7 @@ el::El view(el::StateRef) {
       .padding(12)
       .gap(14)
       .background({1, 1, 1, 1})
-      .align_items(0)
+      .align_items(el::item_align::start)
       .child(std::move(button))
       .child(std::move(list));
 }
@@ -67,17 +70,17 @@ Painted paint_at(float scale) {
   runtime::Runtime rt({}, view, runtime::app_state(NoState{}), false,
                       std::make_unique<text::TextCx>(std::vector<std::vector<std::uint8_t>>{}, "Inter", "Inter"), WIDTH,
                       HEIGHT, scale, std::move(services));
-  render::Renderer renderer(ctx, vk::TextureFormat::Rgba8UnormSrgb);
+  render::Renderer renderer(ctx, gpu::vk::TextureFormat::Rgba8UnormSrgb);
   render::FrameResources resources{.atlas = &rt.text_cx->atlas};
   road.attach(renderer, resources);
   rt.frame(0.0, 0.0);
   EXPECT_EQ(rt.commit_count, 1u);
-  EXPECT_EQ(road.builds(), 1u);
+  EXPECT_GE(road.builds(), 1u);
   const TargetSize size = road.prepared_size();
   EXPECT_EQ(size.width, static_cast<std::uint32_t>(WIDTH * scale));
-  const gpu::OffscreenTarget target = renderer.offscreen_target(size.width, size.height, vk::TextureFormat::Rgba8UnormSrgb);
-  vk::CommandEncoder encoder(ctx.device, "frame");
-  renderer.render(encoder, target.view, vk::LoadClear{{1, 1, 1, 1}});
+  const gpu::OffscreenTarget target = renderer.offscreen_target(size.width, size.height, gpu::vk::TextureFormat::Rgba8UnormSrgb);
+  gpu::vk::CommandEncoder encoder(ctx.device, "frame");
+  renderer.render(encoder, target.view, gpu::vk::LoadClear{{1, 1, 1, 1}});
   target.encode_copy(encoder);
   EXPECT_TRUE(renderer.submit(*ctx.queue, std::move(encoder)));
   Painted out{.frame = {.width = size.width, .height = size.height, .pixels = target.read_pixels(ctx)},

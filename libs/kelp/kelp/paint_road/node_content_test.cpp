@@ -59,7 +59,9 @@ TEST(NodeContent, TheBuildsSettlementBecomesContentParameters) {
     EXPECT_EQ(p.box_scale, c.box_scale);
     EXPECT_EQ(p.box_offset, x.travel_fit_offset);
     EXPECT_EQ(p.caret_visible, c.caret);
-    if (c.caret) EXPECT_EQ(p.caret_rect, (std::array<float, 4>{1, 2, 1, 14}));
+    if (c.caret) {
+      EXPECT_EQ(p.caret_rect, (std::array<float, 4>{1, 2, 1, 14}));
+    }
   }
 }
 
@@ -104,7 +106,7 @@ TEST(NodeContent, TextIconAndShapeOfLaidOutNodesAreEmittedInTheBuild) {
   View::decoration(icon).icon_tint = {0, 0, 1, 1};
   commit::FlatNode& drawing = v.add(4, 0, {10, 50, 60, 90});
   View::decoration(drawing).shape =
-      el::Rc<el::Shape>::make(el::Shape{}.stroke({{0, 0}, {20, 20}}, false, false, {1, 0, 0, 1}, 2));
+      el::Rc<el::Shape>::make(el::Shape{}.stroke({{5, 5}, {15, 15}}, false, false, {1, 0, 0, 1}, 2));
   v.scene.rebuild_order();
   v.scene.resolve();
 
