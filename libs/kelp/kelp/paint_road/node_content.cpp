@@ -41,8 +41,11 @@ paint::ContentParams content_params(const paint::ContentContext& c) {
   return p;
 }
 
-NodeContent::NodeContent(std::span<const commit::FlatNode> nodes, const paint::ContentFrame& frame)
-    : nodes_(nodes), frame_(frame) {}
+void NodeContent::begin(std::span<const commit::FlatNode> nodes, const paint::ContentFrame& frame) {
+  nodes_ = nodes;
+  frame_ = frame;
+  glyphs_ = 0;
+}
 
 const paint::TextContent* NodeContent::text_of(const commit::FlatNode& n) {
   if (!n.text || !n.text_layout) return nullptr;

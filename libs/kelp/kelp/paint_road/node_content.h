@@ -23,8 +23,12 @@ paint::ContentParams content_params(const paint::ContentContext& context);
 
 class NodeContent final : public paint::ContentPainter {
  public:
+  NodeContent() = default;
   // `frame.instances` is replaced by the build's list on each call.
-  NodeContent(std::span<const commit::FlatNode> nodes, const paint::ContentFrame& frame);
+  NodeContent(std::span<const commit::FlatNode> nodes, const paint::ContentFrame& frame) { begin(nodes, frame); }
+
+  // Starts a frame over `nodes`; the text record keeps its storage from earlier frames.
+  void begin(std::span<const commit::FlatNode> nodes, const paint::ContentFrame& frame);
 
   void paint(std::size_t node, const paint::ContentContext& context, std::span<const paint::SelectedRange> selected,
              std::uint64_t& cached_instances, std::vector<render::Instance>& out) override;

@@ -21,10 +21,10 @@ bool PaintRoad::paint(runtime::Runtime& rt, bool, double) {
   rt.paint_lead = 0.0;
   if (!rt.motion) return false;
   place_nodes(*rt.motion, rt.nodes, placed_);
-  NodeContent content(rt.nodes, paint::ContentFrame{.device_scale = rt.scale,
-                                                    .encode_srgb = renderer_ && renderer_->srgb_encode(),
-                                                    .now = rt.anim_t,
-                                                    .text = rt.text_cx.get()});
+  content_.begin(rt.nodes, {.device_scale = rt.scale,
+                            .encode_srgb = renderer_ && renderer_->srgb_encode(),
+                            .now = rt.anim_t,
+                            .text = rt.text_cx.get()});
   const paint::BuildInputs in{.nodes = rt.nodes,
                               .scene = rt.motion.get(),
                               .scale = rt.scale,
@@ -32,7 +32,7 @@ bool PaintRoad::paint(runtime::Runtime& rt, bool, double) {
                               .frame_time = rt.anim_t,
                               .dark = rt.dark,
                               .focused_key = rt.focused_key,
-                              .content = &content};
+                              .content = &content_};
   paint::build(in, tables_);
   ++builds_;
   if (renderer_) {

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "kelp/paint/build/build.h"
+#include "kelp/paint_road/node_content.h"
 #include "kelp/render/frame_resources.h"
 #include "kelp/render/renderer.h"
 #include "kelp/runtime/runtime.h"
@@ -40,6 +41,7 @@ class PaintRoad final : public runtime::PaintService {
 
  private:
   paint::PaintTables tables_;
+  NodeContent content_;
   render::Renderer* renderer_ = nullptr;
   render::FrameResources* resources_ = nullptr;
   TargetSize prepared_;
