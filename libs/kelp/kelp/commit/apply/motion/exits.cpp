@@ -31,11 +31,22 @@ bool removed_at_once(const kelp_motion::Scene& scene, const ExitInputs& in, std:
   return !in.old_visible.empty() && in.old_visible[i] == 0;
 }
 
-// The copy that is drawn while the exit plays: it holds no paint tracks.
+// The copy that is drawn while the exit plays: no paint tracks, and a text
+// field without text, history or handlers (ghosts take no input).
 FlatNode ghost_of(const FlatNode& node, std::optional<std::uint32_t> parent) {
   FlatNode ghost = node;
   ghost.parent = parent;
   if (ghost.visual && !ghost.visual->paint_tracks.empty()) visual_mut(ghost).paint_tracks.clear();
+  if (ghost.edit) {
+    // Made the ghost's own first: the wipe must never reach a field state
+    // that another holder still shows.
+    el::EditField& field = ghost.edit.make_mut();
+    field.state.reset_text({});
+    field.state.history.reset();
+    field.state.revealed = 0;
+    field.field_callbacks = {};
+    field.editor.reset();
+  }
   return ghost;
 }
 

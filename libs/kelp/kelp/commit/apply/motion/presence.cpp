@@ -1,5 +1,6 @@
 #include "kelp/commit/apply/motion/presence.h"
 
+#include "kelp/runtime/runtime.h"
 #include "kelp_motion/scene/scene.h"
 
 namespace kelp::commit::apply::motion {

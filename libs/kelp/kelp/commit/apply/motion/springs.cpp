@@ -11,15 +11,17 @@ using kelp_motion::Transition;
 
 constexpr float kQuickTravel = 0.78f;
 
+SpringSpec from_tx(const runtime::SpringSpec& s) { return {s.duration, s.bounce}; }
+
 }  // namespace
 
 NodeSprings node_springs(const FlatNode& node, const runtime::Tx& tx) {
   const SpringSpec own{node.spring_duration, node.spring_bounce};
   const bool overridden = tx.motion && tx.motion->spring.has_value();
-  const SpringSpec motion = overridden ? *tx.motion->spring : own;
+  const SpringSpec motion = overridden ? from_tx(*tx.motion->spring) : own;
   MotionSpec spec = MotionSpec::spring_or_jump(motion.duration, motion.bounce);
   if (tx.motion && tx.motion->kind >= 0) spec.kind = static_cast<std::uint32_t>(tx.motion->kind);
-  const SpringSpec paint = tx.paint_spring.value_or(own);
+  const SpringSpec paint = tx.paint_spring ? from_tx(*tx.paint_spring) : own;
   const SpringSpec quick = SpringSpec::checked(std::max(0.5f * paint.duration, 0.1f), paint.bounce);
   return {.motion = motion, .motion_spec = spec, .motion_overridden = overridden, .paint = paint, .quick_paint = quick};
 }
