@@ -172,5 +172,24 @@ TEST_F(SceneMotionTest, AQuietParentOrAQuietNodeEntersWithoutMotion) {
   EXPECT_EQ(state_of(9), Entering);
 }
 
+
+TEST_F(SceneMotionTest, AGhostFieldIsWipedOnItsOwnCopyOnly) {
+  FlatList list = column({2, 3});
+  el::EditField field;
+  field.state = el::EditState::from_text("hunter2");
+  field.state.secure = 1;
+  field.state.revealed = 1;
+  list[2].edit = el::Rc<el::EditField>::make(std::move(field));
+  const el::Rc<el::EditField> elsewhere = list[2].edit;  // the same state, still shown by another holder
+  commit(std::move(list));
+  scene().store.set_time(kStart);
+  commit(column({2}));
+  ASSERT_EQ(ids(), (std::vector<NodeId>{1, 2, 3}));
+  const el::EditState& ghost = retained.list[2].edit->state;
+  EXPECT_EQ(ghost.text, "");
+  EXPECT_EQ(ghost.revealed, 0);
+  EXPECT_EQ(elsewhere->state.text, "hunter2");
+}
+
 }  // namespace
 }  // namespace kelp::commit::apply::motion
