@@ -143,6 +143,8 @@ TEST_F(SceneMotionTest, AnInstantCommitLandsAtOnceAndRemovesWithoutExit) {
   commit(column({2, 4, 5}), tx);
   EXPECT_EQ(state_of(5), Present);
   EXPECT_EQ(presence(5), -1);  // no entry motion at all
+  // The jump shows at the next step, with no time passed.
+  scene().frame();
   EXPECT_FLOAT_EQ(top(4), 20.0f);
   EXPECT_FALSE(scene().store.is_running(4, prop::Frame));
   EXPECT_EQ(state_of(3), -1);
