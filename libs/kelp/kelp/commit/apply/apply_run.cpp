@@ -119,12 +119,13 @@ void prepare_landing_hold(ApplyRun& run) {
 void find_reused_spans(ApplyRun& run) {
   run.spans = std::move(run.st.spans);
   const kelp_motion::Scene& scene = run.scene;
-  reused_spans({.reduced_motion_changed = run.reduced_before != run.rt.reduced_motion,
-                .first_apply = run.first,
-                .secret_hidden = run.secret_hidden,
-                .tx_reset = run.tx.reset,
-                .log_sink = run.rt.trace_attached},
-               run.flat.runs,
+  const ReuseGate gate{.reduced_motion_changed = run.reduced_before != run.rt.reduced_motion,
+                       .first_apply = run.first,
+                       .secret_hidden = run.secret_hidden,
+                       .tx_reset = run.tx.reset,
+                       .log_sink = run.rt.trace_attached};
+  run.reuse_allowed = gate.allowed();
+  reused_spans(gate, run.flat.runs,
                {.old_nodes = run.retained.list,
                 .new_nodes = run.flat.list,
                 .scene = scene,

@@ -30,6 +30,7 @@ struct ApplyRun {
   bool reduced_before = false;
   bool first = false;
   bool secret_hidden = false;
+  bool reuse_allowed = false;
   MotionMode mode;
   LandingHold hold;
   std::vector<ReusedSpan> spans;
@@ -46,7 +47,8 @@ struct ApplyRun {
             .secret_marks = scratch.secret_marks,
             .hold = hold,
             .unseen = scratch.unseen,
-            .spans = spans};
+            .spans = spans,
+            .reuse_allowed = reuse_allowed};
   }
   // After the install: the installed list is the new one and nothing is old.
   ApplyPlan installed_plan() {

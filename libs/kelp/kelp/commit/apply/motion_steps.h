@@ -31,6 +31,7 @@ struct ApplyPlan {
   const LandingHold& hold;
   std::span<const std::uint8_t> unseen;
   std::span<const ReusedSpan> spans;
+  bool reuse_allowed = false;  // the commit may carry unchanged nodes over untouched
 };
 
 class MotionSteps {

@@ -1,0 +1,84 @@
+#include "kelp/commit/apply/motion/exits.h"
+
+#include <optional>
+#include <unordered_map>
+
+namespace kelp::commit::apply::motion {
+namespace {
+
+using Index = std::unordered_map<NodeId, std::uint32_t>;
+
+enum class Parent { Root, Living, Gone };
+
+struct ParentOf {
+  Parent kind = Parent::Root;
+  std::optional<std::uint32_t> new_index;  // a living parent or an earlier ghost
+};
+
+ParentOf parent_of(const FlatNode& node, const FlatList& old_nodes, const Index& index, std::size_t real_count) {
+  if (!node.parent) return {};
+  const auto it = index.find(old_nodes.at(*node.parent).id);
+  if (it == index.end()) return {.kind = Parent::Gone};
+  return {.kind = it->second < real_count ? Parent::Living : Parent::Gone, .new_index = it->second};
+}
+
+// Removal at once instead of an exit.
+bool removed_at_once(const kelp_motion::Scene& scene, const ExitInputs& in, std::size_t i, const FlatNode& node,
+                     const FlatNode* living_parent) {
+  if (in.tx.reset) return true;
+  if (in.instant || (living_parent && living_parent->instant))
+    return scene.presence_state(node.id).first != kelp_motion::Leaving;
+  return !in.old_visible.empty() && in.old_visible[i] == 0;
+}
+
+// The copy that is drawn while the exit plays: no paint tracks, and a text
+// field without text, history or handlers (ghosts take no input).
+FlatNode ghost_of(const FlatNode& node, std::optional<std::uint32_t> parent) {
+  FlatNode ghost = node;
+  ghost.parent = parent;
+  if (ghost.visual && !ghost.visual->paint_tracks.empty()) visual_mut(ghost).paint_tracks.clear();
+  if (ghost.edit) {
+    // Made the ghost's own first: the wipe must never reach a field state
+    // that another holder still shows.
+    el::EditField& field = ghost.edit.make_mut();
+    field.state.reset_text({});
+    field.state.history.reset();
+    field.state.revealed = 0;
+    field.field_callbacks = {};
+    field.editor.reset();
+  }
+  return ghost;
+}
+
+}  // namespace
+
+std::size_t exit_removed_nodes(kelp_motion::Scene& scene, const ExitInputs& in) {
+  const std::size_t real_count = in.new_nodes.size();
+  Index index;
+  index.reserve(real_count);
+  for (std::uint32_t i = 0; i < real_count; ++i) index.emplace(in.new_nodes[i].id, i);
+  bool any_left = false;
+  for (const FlatNode& n : in.old_nodes) any_left = any_left || !index.contains(n.id);
+  if (!any_left) return 0;
+
+  for (std::size_t i = 0; i < in.old_nodes.size(); ++i) {
+    const FlatNode& node = in.old_nodes[i];
+    if (node.taken || index.contains(node.id) || !scene.slot_of(node.id)) continue;
+    const ParentOf parent = parent_of(node, in.old_nodes, index, real_count);
+    if (parent.kind != Parent::Gone) {
+      // A node whose parent left too leaves inside its parent's ghost.
+      const FlatNode* living = parent.kind == Parent::Living ? &in.new_nodes.at(*parent.new_index) : nullptr;
+      if (removed_at_once(scene, in, i, node, living)) {
+        if (const auto slot = scene.slot_of(node.id)) scene.remove(*slot);
+      } else {
+        scene.begin_exit(node.id);
+      }
+    }
+    const auto at = static_cast<std::uint32_t>(in.new_nodes.size());
+    in.new_nodes.push_back(ghost_of(node, parent.new_index));
+    index.emplace(node.id, at);
+  }
+  return in.new_nodes.size() - real_count;
+}
+
+}  // namespace kelp::commit::apply::motion

@@ -1,0 +1,69 @@
+#include "kelp/commit/apply/motion/node_pass.h"
+
+#include "kelp/commit/apply/motion/presence.h"
+#include "kelp/commit/apply/motion/springs.h"
+#include "kelp/commit/apply/motion/travel.h"
+#include "kelp/commit/memo_equal.h"
+
+namespace kelp::commit::apply::motion {
+namespace {
+
+bool plain_visual(const FlatNode& n) {
+  const el::VisualRecord* v = n.visual.get();
+  return !v || (!v->matched_id && !v->loop && v->paint_tracks.empty() && !v->presence_look && !v->prop_motion);
+}
+
+std::optional<NodeId> parent_id(std::span<const FlatNode> nodes, const FlatNode& n) {
+  if (!n.parent) return std::nullopt;
+  return nodes[*n.parent].id;
+}
+
+bool same_frame(const Frame& a, const Frame& b) {
+  return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
+
+// Carries the scale marks of a reused span over; returns the index after it.
+std::uint32_t skip_span(PassContext& cx, const ReusedSpan& span) {
+  const FlatList& old_nodes = cx.plan.old_nodes;
+  FlatList& new_nodes = cx.plan.new_nodes;
+  for (std::uint64_t k = 0; k < span.count; ++k)
+    new_nodes.at(span.new_start + k).scale_tracked = old_nodes.at(span.old_start + k).scale_tracked;
+  return static_cast<std::uint32_t>(span.new_start + span.count);
+}
+
+void full_path(PassContext& cx, std::uint32_t i) {
+  const NodeSprings springs = node_springs(cx.plan.new_nodes[i], cx.plan.tx);
+  const PresenceOutcome presence = presence_on_commit(cx, i);
+  if (!presence.inserted) travel_on_commit(cx, i, springs, presence.leaving);
+}
+
+}  // namespace
+
+bool unchanged(const PassContext& cx, std::uint32_t i, const FlatNode& old) {
+  const FlatNode& node = cx.plan.new_nodes[i];
+  if (!cx.row_shift.empty() || old.taken) return false;
+  if (!same_frame(node.frame, old.frame)) return false;
+  if (old.scale_tracked || node.scale != 1.0f || old.group_rest) return false;
+  if (parent_id(cx.plan.new_nodes, node) != parent_id(cx.plan.old_nodes, old)) return false;
+  if (!plain_visual(node) || !plain_visual(old)) return false;
+  if (!node_props_eq(node.props, old.props)) return false;
+  return cx.scene.frame_settled(node.id, node.frame);
+}
+
+void node_pass(PassContext& cx) {
+  const ApplyPlan& plan = cx.plan;
+  const std::uint32_t count = static_cast<std::uint32_t>(plan.new_nodes.size());
+  std::size_t span = 0;
+  for (std::uint32_t i = 0; i < count;) {
+    while (span < plan.spans.size() && plan.spans[span].new_start + plan.spans[span].count <= i) ++span;
+    if (span < plan.spans.size() && plan.spans[span].new_start == i) {
+      i = skip_span(cx, plan.spans[span]);
+      continue;
+    }
+    const Found old = node_for_id(cx.lookup, plan.old_nodes, plan.new_nodes[i].id);
+    if (!(plan.reuse_allowed && old.found && unchanged(cx, i, plan.old_nodes.at(old.index)))) full_path(cx, i);
+    ++i;
+  }
+}
+
+}  // namespace kelp::commit::apply::motion

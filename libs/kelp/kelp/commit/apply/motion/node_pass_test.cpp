@@ -1,0 +1,62 @@
+// When the per-node pass may leave a node alone.
+#include "kelp/commit/apply/motion/node_pass.h"
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "kelp/runtime/runtime.h"
+
+namespace kelp::commit::apply::motion {
+namespace {
+
+FlatList pair_list(NodeId parent_id) {
+  FlatList nodes(2);
+  nodes[0].id = parent_id;
+  nodes[1].id = 2;
+  nodes[1].parent = 0;
+  nodes[1].frame = {0, 10, 50, 20};
+  return nodes;
+}
+
+TEST(Unchanged, OnlyANodeThatRestsAsBeforeIsSkipped) {
+  runtime::Runtime rt(runtime::WindowDescription{}, [](el::StateRef) { return el::El(); }, runtime::app_state(0), true,
+                      nullptr, 400.0f, 300.0f, 1.0f);
+  kelp_motion::Scene& scene = *rt.motion;
+  const FlatList old_nodes = pair_list(1);
+  scene.insert(1, {.rect = old_nodes[0].frame}, false, 0);
+  scene.insert(2, {.parent = 1, .rect = old_nodes[1].frame}, false, 0);
+  struct Case {
+    const char* name;
+    void (*change)(FlatList&);
+    bool skipped;
+  };
+  const Case cases[] = {
+      {"nothing changed", [](FlatList&) {}, true},
+      {"moved by 1e-6", [](FlatList& n) { n[1].frame.x = 1e-6f; }, false},
+      {"a NaN in the frame", [](FlatList& n) { n[1].frame.width = std::nanf(""); }, false},
+      {"another parent", [](FlatList& n) { n[0].id = 9; }, false},
+      {"scaled", [](FlatList& n) { n[1].scale = 0.5f; }, false},
+      {"a presence look", [](FlatList& n) { visual_mut(n[1]).presence_look = el::Rc<kelp_motion::PresenceSpec>::make({}); },
+       false},
+      {"another opacity", [](FlatList& n) { n[1].props.opacity = 0.5f; }, false},
+  };
+  runtime::Tx tx;
+  const LandingHold hold;
+  for (const Case& c : cases) {
+    FlatList nodes = pair_list(1);
+    c.change(nodes);
+    const ApplyPlan plan{.old_nodes = old_nodes, .new_nodes = nodes, .tx = tx, .mode = {}, .hold = hold};
+    const PassContext cx{.rt = rt, .scene = scene, .plan = plan};
+    EXPECT_EQ(unchanged(cx, 1, old_nodes[1]), c.skipped) << c.name;
+  }
+  // Once a node of the pass shifted, no later node is skipped.
+  FlatList nodes = pair_list(1);
+  const ApplyPlan plan{.old_nodes = old_nodes, .new_nodes = nodes, .tx = tx, .mode = {}, .hold = hold};
+  PassContext cx{.rt = rt, .scene = scene, .plan = plan};
+  cx.mark_shift(0);
+  EXPECT_FALSE(unchanged(cx, 1, old_nodes[1]));
+}
+
+}  // namespace
+}  // namespace kelp::commit::apply::motion

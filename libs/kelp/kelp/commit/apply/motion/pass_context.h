@@ -1,0 +1,37 @@
+#pragma once
+// What the per-node motion pass shares between its steps for one apply.
+
+#include <cstdint>
+#include <vector>
+
+#include "kelp/commit/apply/motion_steps.h"
+#include "kelp/commit/apply/node_lookup.h"
+#include "kelp_motion/scene/scene.h"
+
+namespace kelp::commit::apply::motion {
+
+struct PassContext {
+  runtime::Runtime& rt;
+  kelp_motion::Scene& scene;
+  const ApplyPlan& plan;
+  NodeLookup lookup;
+  // One byte per new node once the first node entered the scene this pass.
+  std::vector<std::uint8_t> entered_now;
+  // One byte per new node once the first node's placement shifted; from then
+  // on no node of the pass is skipped as unchanged.
+  std::vector<std::uint8_t> row_shift;
+
+  void mark_entered(std::uint32_t i) {
+    if (entered_now.empty()) entered_now.assign(plan.new_nodes.size(), 0);
+    entered_now.at(i) = 1;
+  }
+  bool entered(std::uint32_t i) const { return !entered_now.empty() && entered_now.at(i) == 1; }
+  void mark_shift(std::uint32_t i) {
+    if (row_shift.empty()) row_shift.assign(plan.new_nodes.size(), 0);
+    row_shift.at(i) = 1;
+  }
+  bool unseen(std::uint32_t i) const { return !plan.unseen.empty() && plan.unseen[i] == 1; }
+  bool held(std::uint32_t i) const { return !plan.hold.marks.empty() && plan.hold.marks.at(i) == 1; }
+};
+
+}  // namespace kelp::commit::apply::motion

@@ -1,0 +1,197 @@
+// The scene half of the apply, through the real apply on virtual time: a small
+// column is committed, then committed again with one row removed, one moved
+// and one added, and the scene is stepped frame by frame.
+#include "kelp/commit/apply/motion/scene_motion.h"
+
+#include <gtest/gtest.h>
+
+#include "kelp/commit/apply/apply.h"
+#include "kelp/runtime/runtime.h"
+#include "kelp_motion/spring.h"
+
+namespace kelp::commit::apply::motion {
+namespace {
+
+using kelp_motion::Entering;
+using kelp_motion::Leaving;
+using kelp_motion::Present;
+namespace prop = kelp_motion::prop;
+
+constexpr double kFrame = 1.0 / 60.0;
+constexpr double kStart = 1.0;  // store time of the second commit
+
+FlatNode node(NodeId id, std::optional<std::uint32_t> parent, float y) {
+  FlatNode n;
+  n.id = id;
+  n.parent = parent;
+  n.key_path = "app/" + std::to_string(id);
+  n.frame = {0, y, 100, 20};
+  n.spring_duration = 0.4f;
+  n.spring_bounce = 0.2f;
+  return n;
+}
+
+// Rows by id, top to bottom, under root 1.
+FlatList column(std::initializer_list<NodeId> rows) {
+  FlatList list{node(1, std::nullopt, 0)};
+  list[0].frame.height = 200;
+  float y = 0;
+  for (const NodeId id : rows) {
+    list.push_back(node(id, 0, y));
+    y += 20;
+  }
+  return list;
+}
+
+class SceneMotionTest : public ::testing::Test {
+ protected:
+  runtime::Runtime rt{runtime::WindowDescription{}, [](el::StateRef) { return el::El(); }, runtime::app_state(0), true,
+                      nullptr, 400.0f, 300.0f, 1.0f};
+  Retained retained;
+  ApplyState state;
+  SceneMotion steps;
+
+  kelp_motion::Scene& scene() { return *rt.motion; }
+  void commit(FlatList list, const runtime::Tx& tx = runtime::Tx{}) {
+    apply(rt, retained, state, {.flat = {.list = std::move(list)}}, tx, steps);
+  }
+  // Steps the scene one frame at a time up to store time t.
+  void run_to(double t) {
+    while (scene().store.time() + kFrame <= t + 1e-9) {
+      scene().store.set_time(scene().store.time() + kFrame);
+      scene().frame();
+    }
+  }
+  std::int32_t state_of(NodeId id) { return scene().presence_state(id).first; }
+  float presence(NodeId id) { return scene().store.value1(id, prop::Presence).value_or(-1); }
+  float top(NodeId id) { return (*scene().store.value4(id, prop::Frame))[1]; }
+  std::vector<NodeId> ids() {
+    std::vector<NodeId> out;
+    for (const FlatNode& n : retained.list) out.push_back(n.id);
+    return out;
+  }
+  void first_commit() {
+    commit(column({2, 3, 4}));
+    scene().store.set_time(kStart);
+    scene().frame();
+  }
+};
+
+TEST_F(SceneMotionTest, TheFirstCommitPlacesEveryNodeWithoutMotion) {
+  first_commit();
+  for (const NodeId id : {1u, 2u, 3u, 4u}) {
+    EXPECT_EQ(state_of(id), Present) << id;
+    EXPECT_FALSE(scene().store.has_motion(id)) << id;
+  }
+  EXPECT_EQ(scene().node(*scene().slot_of(4)).layout, (kelp_motion::Rect{0, 40, 100, 20}));
+}
+
+TEST_F(SceneMotionTest, AnAddedNodeEntersAMovedOneTravelsAndARemovedOneLeavesThenGoes) {
+  first_commit();
+  // Row 3 leaves, row 4 moves up into its place, row 5 arrives below it.
+  commit(column({2, 4, 5}));
+  EXPECT_EQ(state_of(5), Entering);
+  EXPECT_EQ(state_of(3), Leaving);
+  EXPECT_EQ(ids(), (std::vector<NodeId>{1, 2, 4, 5, 3}));  // the ghost is drawn after the real nodes
+  EXPECT_EQ(retained.list.back().parent, std::optional<std::uint32_t>(0));
+
+  // Worked from the default entry (0.3 s, bounce 0, from 0 to 1), the
+  // node's own spring (0.4 s, bounce 0.2, y from 40 to 20) and the exit
+  // (0.24 s, bounce 0, from 1 to 0).
+  for (const double t : {5 * kFrame, 12 * kFrame}) {
+    run_to(kStart + t);
+    const auto ft = static_cast<float>(t);
+    EXPECT_NEAR(presence(5), kelp_motion::spring::solve(0.3f, 0.0f, 0.0f, 0.0f, 1.0f, ft).value, 1e-4) << t;
+    EXPECT_NEAR(top(4), kelp_motion::spring::solve(0.4f, 0.2f, 40.0f, 0.0f, 20.0f, ft).value, 1e-3) << t;
+    EXPECT_NEAR(presence(3), kelp_motion::spring::solve(0.24f, 0.0f, 1.0f, 0.0f, 0.0f, ft).value, 1e-4) << t;
+  }
+  // Still leaving at 0.2 s; gone from the scene once its exit ends.
+  EXPECT_EQ(state_of(3), Leaving);
+  run_to(kStart + 2.0);
+  EXPECT_EQ(state_of(5), Present);
+  EXPECT_EQ(state_of(3), -1);
+  EXPECT_FLOAT_EQ(top(4), 20.0f);
+
+  // The next commit lets the ghost go.
+  commit(column({2, 4, 5}));
+  EXPECT_EQ(ids(), (std::vector<NodeId>{1, 2, 4, 5}));
+}
+
+TEST_F(SceneMotionTest, AGhostLivesOnWhileItsExitRunsAndItsChildrenLeaveInsideIt) {
+  first_commit();
+  FlatList with_child = column({2, 3, 4});
+  with_child.insert(with_child.begin() + 3, node(6, 2, 0));  // child of row 3
+  commit(std::move(with_child));
+  run_to(kStart + 1.0);
+  EXPECT_EQ(state_of(6), Present);
+  commit(column({2, 4}));
+  EXPECT_EQ(ids(), (std::vector<NodeId>{1, 2, 4, 3, 6}));
+  EXPECT_EQ(retained.list[4].parent, std::optional<std::uint32_t>(3));  // under its parent's ghost
+  EXPECT_EQ(state_of(3), Leaving);
+  EXPECT_EQ(state_of(6), Present);  // leaves with its parent, no exit of its own
+  // A commit while the exit runs keeps the ghost.
+  run_to(kStart + 1.0 + 0.1);
+  commit(column({2, 4}));
+  EXPECT_EQ(ids(), (std::vector<NodeId>{1, 2, 4, 3, 6}));
+  EXPECT_EQ(state_of(3), Leaving);
+}
+
+TEST_F(SceneMotionTest, AnInstantCommitLandsAtOnceAndRemovesWithoutExit) {
+  first_commit();
+  runtime::Tx tx;
+  tx.instant();
+  commit(column({2, 4, 5}), tx);
+  EXPECT_EQ(state_of(5), Present);
+  EXPECT_EQ(presence(5), -1);  // no entry motion at all
+  // The jump shows at the next step, with no time passed.
+  scene().frame();
+  EXPECT_FLOAT_EQ(top(4), 20.0f);
+  EXPECT_FALSE(scene().store.is_running(4, prop::Frame));
+  EXPECT_EQ(state_of(3), -1);
+  EXPECT_EQ(ids(), (std::vector<NodeId>{1, 2, 4, 5, 3}));  // drawn for this commit only
+  commit(column({2, 4, 5}));
+  EXPECT_EQ(ids(), (std::vector<NodeId>{1, 2, 4, 5}));
+}
+
+TEST_F(SceneMotionTest, ARemovedNodeTheLastPaintDidNotShowGoesAtOnce) {
+  first_commit();
+  state.last_paint = {.valid = true, .visible = {1, 1, 0, 1}};
+  commit(column({2, 4}));
+  EXPECT_EQ(state_of(3), -1);
+}
+
+TEST_F(SceneMotionTest, AQuietParentOrAQuietNodeEntersWithoutMotion) {
+  first_commit();
+  FlatList list = column({2, 3, 4});
+  list[1].instant = true;  // row 2's children change at once
+  list.insert(list.begin() + 2, node(7, 1, 0));
+  list.push_back(node(8, 0, 60));
+  list.back().quiet_entry = true;
+  list.push_back(node(9, 0, 80));
+  commit(std::move(list));
+  EXPECT_EQ(state_of(7), Present);
+  EXPECT_EQ(state_of(8), Present);
+  EXPECT_EQ(state_of(9), Entering);
+}
+
+
+TEST_F(SceneMotionTest, AGhostFieldIsWipedOnItsOwnCopyOnly) {
+  FlatList list = column({2, 3});
+  el::EditField field;
+  field.state = el::EditState::from_text("hunter2");
+  field.state.secure = 1;
+  field.state.revealed = 1;
+  list[2].edit = el::Rc<el::EditField>::make(std::move(field));
+  const el::Rc<el::EditField> elsewhere = list[2].edit;  // the same state, still shown by another holder
+  commit(std::move(list));
+  scene().store.set_time(kStart);
+  commit(column({2}));
+  ASSERT_EQ(ids(), (std::vector<NodeId>{1, 2, 3}));
+  const el::EditState& ghost = retained.list[2].edit->state;
+  EXPECT_EQ(ghost.text, "");
+  EXPECT_EQ(ghost.revealed, 0);
+  EXPECT_EQ(elsewhere->state.text, "hunter2");
+}
+
+}  // namespace
+}  // namespace kelp::commit::apply::motion
