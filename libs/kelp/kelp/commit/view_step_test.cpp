@@ -129,7 +129,7 @@ TEST(ViewStep, RowsShorterThanEstimatedAreBuiltAgainWithTheirSizesWithinNinePass
   EXPECT_LT(p.passes, kAllRowsPass);
   const VirtualStackState& state = w.stacks.at("kelp-frame/scroller/rows");
   // The rows the viewport shows are built.
-  const auto visible = state.list.visible_rows(false, static_cast<float>(w.scroll[viewport].offset) - state.list.origin);
+  const auto visible = state.list.visible_rows(false, static_cast<float>(w.scroll[viewport].y.offset) - state.list.origin);
   EXPECT_LT(visible.first, visible.last);
   EXPECT_LE(state.list.start, visible.first);
   EXPECT_GE(state.list.end, visible.last);
