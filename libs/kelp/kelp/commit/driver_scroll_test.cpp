@@ -93,16 +93,19 @@ TEST(DriverScroll, ScrollToEndPinsAStickingViewport) {
 }
 
 TEST(DriverScroll, StatesTakeTheirRoomFromTheLaidOutContent) {
-  // A viewport that is not scrolled by the first request: the zero step clamps an
-  // offset left beyond a room that shrank.
   Window w;
   w.frame();
   ScrollStates& states = w.driver->state.scroll_states;
-  states.at(w.node("vp").id).y.offset = 900;
+  EXPECT_TRUE(states.empty());  // a frame without requests makes no state
   refresh_scroll_states(w.rt->nodes, states);
-  EXPECT_EQ(states.at(w.node("vp").id).y.offset, 400.0);
-  EXPECT_EQ(states.at(w.node("vp").id).x.max, 0.0);
+  ScrollState& vp = states.at(w.node("vp").id);
+  EXPECT_EQ(vp.y.max, 400.0);
+  EXPECT_EQ(vp.x.max, 0.0);  // it does not scroll sideways
   EXPECT_FALSE(states.contains(w.node("app").id));  // only viewports have a state
+  // An offset beyond the room is clamped back into it.
+  vp.y.offset = 900;
+  refresh_scroll_states(w.rt->nodes, states);
+  EXPECT_EQ(vp.y.offset, 400.0);
 }
 
 }  // namespace
