@@ -153,8 +153,11 @@ RoadFacts Driver::facts(const runtime::Runtime& rt, const runtime::Tx& tx, bool 
 
 Driver::ViewRun Driver::prepare(runtime::Runtime& rt, const runtime::Tx&, Road road) {
   // No view runs on the partial roads: the registered reads stand for its reads.
-  if (road != Road::Full)
-    if (auto p = remount_rows(rt, road == Road::Relayout)) return {.prepared = std::move(*p), .reads = rt.layout_reads.reads};
+  if (road != Road::Full) {
+    if (auto p = remount_rows(rt, road == Road::Relayout)) {
+      return {.prepared = std::move(*p), .reads = rt.layout_reads.reads};
+    }
+  }
   // The view sees the layout of the previous commit.
   refresh_answers(rt);
   return full_view(rt);

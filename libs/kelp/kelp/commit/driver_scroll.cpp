@@ -22,8 +22,9 @@ void refresh_scroll_states(std::span<const FlatNode> nodes, ScrollStates& scroll
   for (std::size_t i = 0; i < nodes.size(); ++i) {
     const FlatNode& n = nodes[i];
     if (!n.visual || !n.visual->scrolls()) continue;
-    ScrollState& s = scrolls.try_emplace(n.id, ScrollState{.pinned = n.visual->scroll_kind == el::ScrollKind::StickToEnd})
-                         .first->second;
+    // A viewport that sticks to its end starts there.
+    const bool sticks = n.visual->scroll_kind == el::ScrollKind::StickToEnd;
+    ScrollState& s = scrolls.try_emplace(n.id, ScrollState{.pinned = sticks}).first->second;
     const ScrollRoom room = scroll_room(nodes, i);
     clamp_axis(s.x, room.x);
     clamp_axis(s.y, room.y);
