@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kelp/commit/apply/focus.h"
+#include "kelp/commit/driver_reads.h"
 #include "kelp/commit/driver_rows.h"
 #include "kelp/commit/layout/relayout.h"
 #include "kelp/commit/memo_reuse.h"
@@ -14,6 +15,8 @@
 #include "kelp/commit/remount/remount.h"
 #include "kelp/commit/view_step.h"
 #include "kelp/runtime/commit_reason.h"
+#include "kelp/runtime/cx.h"
+#include "kelp/runtime/index/flat_keys.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/runtime/timing/budget_warning.h"
 #include "kelp/runtime/timing/phase_timer.h"
@@ -93,7 +96,8 @@ void close_frame_flags(runtime::Runtime& rt, runtime::Tx& tx) {
 
 }  // namespace
 
-Driver::Driver(std::unique_ptr<apply::MotionSteps> motion) : motion_(std::move(motion)) {}
+Driver::Driver(std::unique_ptr<apply::MotionSteps> motion)
+    : motion_(std::move(motion)), scene_(read_scene(state.scroll_states)) {}
 
 void Driver::commit(runtime::Runtime& rt, runtime::Tx& tx) {
   // Timing: the commit phase, and the budget when one is set.
@@ -105,16 +109,19 @@ void Driver::commit(runtime::Runtime& rt, runtime::Tx& tx) {
     rt.commit_generation = state.applies + 1;
     // Choose the road and run it.
     last_road = choose_road(facts(rt, tx, std::exchange(partial_ok, false)));
-    apply::Prepared prepared = prepare(rt, tx, last_road);
+    ViewRun run = prepare(rt, tx, last_road);
     // The focus as the view saw it, for the focus upkeep after the apply.
     state.focus_at_last_commit = rt.focused_key;
-    // Focus carried to the new tree; a moved focus runs the view again.
-    if (apply::carry_focus(prepared.flat.list, rt.focused_key)) {
-      memo_reuse::carry_over(retained.list, prepared.flat.list, prepared.flat.runs, prepared.flat.pairs);
-      prepared = full_view(rt);
+    // Layout reads settle against the new tree.
+    run = settle(rt, std::move(run));
+    // Focus carried to the new tree; a moved focus runs the view again, and its reads
+    // settle again.
+    if (apply::carry_focus(run.prepared.flat.list, rt.focused_key)) {
+      adopt(run.prepared);
+      run = settle(rt, full_view(rt));
     }
     // Apply.
-    apply::apply(rt, retained, state, std::move(prepared), tx, *motion_);
+    apply::apply(rt, retained, state, std::move(run.prepared), tx, *motion_);
     // After the apply: the store's instant-commit switch is off again.
     state.instant_commit = false;
     // The rows that hold the focus.
@@ -129,7 +136,7 @@ void Driver::commit(runtime::Runtime& rt, runtime::Tx& tx) {
 RoadFacts Driver::facts(const runtime::Runtime& rt, const runtime::Tx& tx, bool partial) const {
   const FlatList& nodes = retained.list;
   return {.relayout_asked = rt.needs_relayout,
-          .answers_changed = answers_changed,
+          .answers_changed = answers_changed || rt.read_changed,
           .tx_reset = tx.reset,
           .partial_ok = partial,
           .scale_unchanged = rt.scale == state.committed_scale,
@@ -144,14 +151,57 @@ RoadFacts Driver::facts(const runtime::Runtime& rt, const runtime::Tx& tx, bool 
           .stacks_nested = stacks_nested(rt.virtual_stacks)};
 }
 
-apply::Prepared Driver::prepare(runtime::Runtime& rt, const runtime::Tx&, Road road) {
-  if (road != Road::Full)
-    if (auto p = remount_rows(rt, road == Road::Relayout)) return std::move(*p);
+Driver::ViewRun Driver::prepare(runtime::Runtime& rt, const runtime::Tx&, Road road) {
+  // No view runs on the partial roads: the registered reads stand for its reads.
+  if (road != Road::Full) {
+    if (auto p = remount_rows(rt, road == Road::Relayout)) {
+      return {.prepared = std::move(*p), .reads = rt.layout_reads.reads};
+    }
+  }
+  // The view sees the layout of the previous commit.
+  refresh_answers(rt);
   return full_view(rt);
 }
 
-apply::Prepared Driver::full_view(runtime::Runtime& rt) {
+Driver::ViewRun Driver::settle(runtime::Runtime& rt, ViewRun run) {
+  runtime::ReadState reads = read_state(rt);
+  const runtime::layout_read::SettleSteps steps{
+      .take_reads = [&] { return std::exchange(run.reads, {}); },
+      .nodes = [&] { return runtime::NodeSet{.nodes = run.prepared.flat.list}; },
+      .install_and_rerun =
+          [&] {
+            adopt(run.prepared);
+            run = full_view(rt);
+          }};
+  runtime::layout_read::settle_reads(reads, steps);
+  return run;
+}
+
+void Driver::refresh_answers(runtime::Runtime& rt) {
+  runtime::ReadState reads = read_state(rt);
+  runtime::layout_read::refresh_answers(reads);
+}
+
+runtime::ReadState Driver::read_state(runtime::Runtime& rt) {
+  scene_.window_width = rt.viewport[0];
+  scene_.window_height = rt.viewport[1];
+  return {.reads = rt.layout_reads,
+          .index = rt.key_index,
+          .installed_stamp = runtime::stamp_of(rt.commit_generation, retained.list),
+          .installed = retained.list,
+          .scene = scene_};
+}
+
+void Driver::adopt(apply::Prepared& prepared) {
+  memo_reuse::carry_over(retained.list, prepared.flat.list, prepared.flat.runs, prepared.flat.pairs);
+}
+
+Driver::ViewRun Driver::full_view(runtime::Runtime& rt) {
   const el::HandlerStates states = rt.handler_states();
+  // The view's context: the answers of the last read pass, and the reads it makes.
+  runtime::Cx view_cx;
+  view_cx.answers = rt.layout_reads.answers;
+  view_cx.selection_rects = rt.layout_reads.selection_rects;
   ViewCx cx{.retained = retained,
             .stacks = rt.virtual_stacks,
             .scroll_states = state.scroll_states,
@@ -162,7 +212,11 @@ apply::Prepared Driver::full_view(runtime::Runtime& rt) {
             .height_from_content = state.fit.fit_to_content,
             .generation = rt.commit_generation,
             .focused_path = rt.focused_key};
-  const ViewStep step{.view = [&] { return rt.root_view(rt.state_ref()); },
+  const ViewStep step{.view =
+                          [&] {
+                            const runtime::Cx::Publish published(view_cx);
+                            return rt.root_view(rt.state_ref());
+                          },
                       .layout =
                           [&](kelp_layout::store::LayoutStore& store, FlatList& list) {
                             if (list.empty()) return;
@@ -178,11 +232,12 @@ apply::Prepared Driver::full_view(runtime::Runtime& rt) {
                             list = std::move(laid.nodes);
                           }};
   PreparedCommit prepared = rebuild_view(cx, step, 0);
-  return {.flat = std::move(prepared.flat),
-          .time_scale = rt.time_scale,
-          .reduced_motion = rt.reduced_motion,
-          .caret = rt.caret_sync,
-          .left_rows = std::move(cx.left_rows)};
+  return {.prepared = {.flat = std::move(prepared.flat),
+                       .time_scale = rt.time_scale,
+                       .reduced_motion = rt.reduced_motion,
+                       .caret = rt.caret_sync,
+                       .left_rows = std::move(cx.left_rows)},
+          .reads = view_cx.reads->copy()};
 }
 
 std::optional<apply::Prepared> Driver::remount_rows(runtime::Runtime& rt, bool relayout_only) {

@@ -13,6 +13,7 @@
 #include "kelp/commit/apply/motion_steps.h"
 #include "kelp/commit/driver_road.h"
 #include "kelp/commit/retained.h"
+#include "kelp/runtime/reads/layout_reads.h"
 #include "kelp/runtime/services.h"
 
 namespace kelp::commit::driver {
@@ -20,6 +21,7 @@ namespace kelp::commit::driver {
 class Driver final : public runtime::CommitService {
  public:
   explicit Driver(std::unique_ptr<apply::MotionSteps> motion = std::make_unique<apply::MotionSteps>());
+  Driver(Driver&&) = delete;  // its read scene refers to its own scroll states
 
   void commit(runtime::Runtime& rt, runtime::Tx& tx) override;
   void layout_label(runtime::Runtime& rt, FlatNode& node) override;
@@ -36,13 +38,28 @@ class Driver final : public runtime::CommitService {
   Road last_road = Road::Full;  // the road the last commit took
 
  private:
-  apply::Prepared prepare(runtime::Runtime& rt, const runtime::Tx& tx, Road road);
-  apply::Prepared full_view(runtime::Runtime& rt);
+  // A prepared commit with the layout reads its view run made.
+  struct ViewRun {
+    apply::Prepared prepared;
+    std::vector<runtime::LayoutRead> reads;
+  };
+  ViewRun prepare(runtime::Runtime& rt, const runtime::Tx& tx, Road road);
+  ViewRun full_view(runtime::Runtime& rt);
+  // The view's layout reads answered against its new tree; while they change the view
+  // runs again, at most twice more. Returns the last run.
+  ViewRun settle(runtime::Runtime& rt, ViewRun run);
+  // The stored answers recomputed against the retained tree, for a view run on it.
+  void refresh_answers(runtime::Runtime& rt);
+  // The prepared tree's reused nodes handed back, so that the view may run again.
+  void adopt(apply::Prepared& prepared);
+  // The runtime's reads over the retained tree, which the commit holds.
+  runtime::ReadState read_state(runtime::Runtime& rt);
   std::optional<apply::Prepared> remount_rows(runtime::Runtime& rt, bool relayout_only);
   RoadFacts facts(const runtime::Runtime& rt, const runtime::Tx& tx, bool partial) const;
 
   std::unique_ptr<apply::MotionSteps> motion_;
   IdMap layout_index_;  // the layout phase's id index, kept for its storage
+  runtime::ReadScene scene_;  // over `state.scroll_states`
 };
 
 }  // namespace kelp::commit::driver

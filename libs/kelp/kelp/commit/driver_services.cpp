@@ -1,12 +1,19 @@
 #include "kelp/commit/driver_services.h"
 
 #include "kelp/commit/driver.h"
+#include "kelp/commit/driver_reads.h"
+#include "kelp/commit/driver_scroll.h"
+#include "kelp/runtime/reads/read_service.h"
 
 namespace kelp::commit::driver {
 
 runtime::Services window_services() {
   runtime::Services s = runtime::minimal_services();
-  s.commit = std::make_unique<Driver>();
+  auto driver = std::make_unique<Driver>();
+  // The frame's reads and scroll requests see the scroll states the driver keeps.
+  s.reads = std::make_unique<runtime::ReadService>(read_scene(driver->state.scroll_states));
+  s.scroll = std::make_unique<StateScroll>(*driver);
+  s.commit = std::move(driver);
   return s;
 }
 

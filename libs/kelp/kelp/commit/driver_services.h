@@ -1,6 +1,7 @@
 #pragma once
 // The services of a window runtime with the real commit: the driver in place
-// of the least commit.
+// of the least commit, with the layout reads and the frame's scroll requests
+// over the scroll states it keeps.
 
 #include "kelp/runtime/services.h"
 

@@ -45,8 +45,8 @@ Viewport viewport_of(ViewCx& cx, std::string_view viewport_path, el::ScrollKind 
     if (auto s = cx.scroll_states.find(id->second); s != cx.scroll_states.end()) v.state = &s->second;
   }
   const bool stick = kind == el::ScrollKind::StickToEnd;
-  v.follows_end = (pin && stick) || (v.state != nullptr ? v.state->follows_end : stick);
-  v.offset = v.state != nullptr ? v.state->offset : 0.0;
+  v.follows_end = (pin && stick) || (v.state != nullptr ? v.state->pinned : stick);
+  v.offset = v.state != nullptr ? v.state->y.offset : 0.0;
   return v;
 }
 
@@ -224,7 +224,7 @@ void expand_stack(ViewCx& cx, el::El& e, const std::string& path, const MeasureP
   const float shift = list.anchor_shift();
   position += shift;
   if (!viewport.follows_end && viewport.state != nullptr) {
-    viewport.state->offset = std::max(0.0, viewport.state->offset + shift);
+    viewport.state->y.offset = std::max(0.0, viewport.state->y.offset + shift);
   }
   position = std::max(position, 0.0f);
 
@@ -322,15 +322,15 @@ bool update_virtual_stacks(ScrollStates& scroll_states, VirtualStacks& stacks, c
     double offset = 0;
     if (pin && stick) {
       follows = true;
-      offset = s != nullptr ? s->offset : 0.0;
+      offset = s != nullptr ? s->y.offset : 0.0;
     } else if (s == nullptr) {
       follows = stick;
-    } else if (s->follows_end) {
+    } else if (s->pinned) {
       follows = true;
-      offset = s->offset;
+      offset = s->y.offset;
     } else {
-      s->offset = std::max(0.0, s->offset + vl.anchor_shift());
-      offset = s->offset;
+      s->y.offset = std::max(0.0, s->y.offset + vl.anchor_shift());
+      offset = s->y.offset;
     }
 
     const auto o = vl.offsets();

@@ -11,15 +11,14 @@
 #include "kelp/commit/retained.h"
 #include "kelp/commit/sibling_keys.h"
 #include "kelp/el/states.h"
+#include "kelp/runtime/scroll_requests.h"
 #include "kelp/runtime/virtual/stack_state.h"
 
 namespace kelp::commit {
 
-// The retained scroll position of one viewport, by the viewport's node id.
-struct ScrollState {
-  double offset = 0;        // points
-  bool follows_end = false;  // the viewport stays at the end of its content
-};
+// The scroll state of one viewport, by the viewport's node id: its offsets and
+// their limits per axis, and whether it stays pinned to the end of its content.
+using ScrollState = runtime::scroll_requests::ContainerScroll;
 using ScrollStates = std::unordered_map<NodeId, ScrollState>;
 
 using runtime::virtual_list::VirtualStacks;

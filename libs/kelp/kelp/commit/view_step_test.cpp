@@ -123,13 +123,13 @@ TEST(ViewStep, RowsShorterThanEstimatedAreBuiltAgainWithTheirSizesWithinNinePass
   w.commit(view);
   // Scrolled down: the window chosen by the estimate ends above the viewport's bottom.
   const NodeId viewport = w.at("kelp-frame/scroller").id;
-  w.scroll[viewport] = ScrollState{.offset = 2000};
+  w.scroll[viewport] = ScrollState{.y = {.offset = 2000}};
   const PreparedCommit p = w.commit(view);
   EXPECT_GT(p.passes, 1u);
   EXPECT_LT(p.passes, kAllRowsPass);
   const VirtualStackState& state = w.stacks.at("kelp-frame/scroller/rows");
   // The rows the viewport shows are built.
-  const auto visible = state.list.visible_rows(false, static_cast<float>(w.scroll[viewport].offset) - state.list.origin);
+  const auto visible = state.list.visible_rows(false, static_cast<float>(w.scroll[viewport].y.offset) - state.list.origin);
   EXPECT_LT(visible.first, visible.last);
   EXPECT_LE(state.list.start, visible.first);
   EXPECT_GE(state.list.end, visible.last);
@@ -147,7 +147,7 @@ TEST(ViewStep, AStackThatNeverSettlesEndsAtTheNinthPassWithEveryRow) {
   };
   w.commit(view);
   const NodeId viewport = w.at("kelp-frame/scroller").id;
-  w.scroll[viewport] = ScrollState{.offset = 3000};
+  w.scroll[viewport] = ScrollState{.y = {.offset = 3000}};
   shrinking = true;
   const PreparedCommit p = w.commit(view);
   EXPECT_EQ(p.passes, kAllRowsPass);

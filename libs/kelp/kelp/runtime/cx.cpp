@@ -1,6 +1,7 @@
 #include "kelp/runtime/cx.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "base/fatal.h"
 
@@ -28,6 +29,19 @@ void ReadList::merge(const std::vector<LayoutRead>& reads) {
     if (std::none_of(list.begin(), list.end(), [&](const LayoutRead& have) { return have.same(r); })) list.push_back(r);
   }
 }
+
+namespace {
+Cx*& published() {
+  thread_local Cx* cx = nullptr;
+  return cx;
+}
+}  // namespace
+
+Cx* Cx::current() { return published(); }
+
+Cx::Publish::Publish(Cx& cx) : previous_(std::exchange(published(), &cx)) {}
+
+Cx::Publish::~Publish() { published() = previous_; }
 
 Cx Cx::fork(const Cx& parent) {
   Cx child;

@@ -90,6 +90,12 @@ class Cx {
   // layout reads into the parent's.
   static void join(Cx& parent, Cx child);
 
+  // The context of the view run in progress on this thread, which the commit publishes
+  // while the view function runs (views take only the state): none outside a view run.
+  static Cx* current();
+  // Publishes a context for its own lifetime; the previous one comes back after.
+  class Publish;
+
   // The rectangle of the element at `key` as the previous pass answered it (none when
   // it answered none), registering the read so that a changed answer runs the view again.
   Answer read_rect(std::string_view key, ReadCompare compare = Tolerance{}, std::uint64_t tag = 0);
@@ -108,6 +114,17 @@ class Cx {
   float result_float = 0.0f;
   std::uint8_t result_byte = 0;
   bool sticky = false;
+};
+
+class Cx::Publish {
+ public:
+  explicit Publish(Cx& cx);
+  ~Publish();
+  Publish(const Publish&) = delete;
+  Publish& operator=(const Publish&) = delete;
+
+ private:
+  Cx* previous_;
 };
 
 }  // namespace kelp::runtime

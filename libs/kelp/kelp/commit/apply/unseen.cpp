@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kelp/commit/scroll_room.h"
+
 namespace kelp::commit::apply {
 namespace {
 
@@ -42,26 +44,12 @@ std::vector<std::uint8_t> visible_closure(const UnseenInputs& in) {
   return seen;
 }
 
-// How far the content of a scroll container may extend past its own edges.
-Vec scroll_room(std::span<const FlatNode> nodes, std::size_t i) {
-  const FlatNode& n = nodes[i];
-  Vec room;
-  for (std::size_t k = i + 1; k < nodes.size() && nodes[k].parent && *nodes[k].parent >= i; ++k) {
-    if (nodes[k].parent != i) continue;
-    room.x = std::max(room.x, nodes[k].rect.x1 - n.rect.x1);
-    room.y = std::max(room.y, nodes[k].rect.y1 - n.rect.y1);
-  }
-  if (!n.visual->scrolls_x()) room.x = 0;
-  if (!n.visual->scrolls_y()) room.y = 0;
-  return room;
-}
-
 void apply_scroll(Reach& r, std::span<const FlatNode> nodes, std::size_t i, const ScrollState& state) {
-  const Vec room = scroll_room(nodes, i);
+  const ScrollRoom room = scroll_room(nodes, i);
   // Only a vertical offset is retained per viewport.
   const float x = 0, cx = std::clamp(x, 0.0f, room.x);
-  const float y = static_cast<float>(state.offset);
-  const bool stick = nodes[i].visual->scroll_kind == el::ScrollKind::StickToEnd && state.follows_end;
+  const float y = static_cast<float>(state.y.offset);
+  const bool stick = nodes[i].visual->scroll_kind == el::ScrollKind::StickToEnd && state.pinned;
   const float cy = stick ? room.y : std::clamp(y, 0.0f, room.y);
   r.low_offset.x += std::max(x, cx);
   r.low_offset.y += std::max(y, cy);

@@ -72,7 +72,7 @@ TEST(UnseenNodes, NoMarksWithoutAUsablePaintOrWhenNothingNeedsThem) {
 TEST(UnseenNodes, AScrolledContainerBringsItsContentIntoReach) {
   Fixture f;
   visual_mut(f.new_nodes[0]).scroll_kind = el::ScrollKind::Plain;
-  f.scrolls[1] = ScrollState{.offset = 60};
+  f.scrolls[1] = ScrollState{.y = {.offset = 60}};
   // Scrolled by 60, node 2's content (140..150) shows at 80..90.
   EXPECT_EQ(f.marks(), (std::vector<std::uint8_t>{0, 0, 0, 0, 0}));
 }

@@ -38,11 +38,11 @@ void capture_anchors(remount::Context& cx) {
     runtime::virtual_list::VirtualList& list = state.list;
     float offset = 0;
     if (const ScrollState* rec = scroll_of(cx, list.viewport_key)) {
-      if (rec->follows_end) {
+      if (rec->pinned) {
         list.anchor.reset();
         continue;
       }
-      offset = static_cast<float>(rec->offset);
+      offset = static_cast<float>(rec->y.offset);
     } else if (const auto vp = node_by_path(cx.previous, list.viewport_key);
                vp && cx.previous[*vp].visual && cx.previous[*vp].visual->scroll_kind == el::ScrollKind::StickToEnd) {
       list.anchor.reset();
@@ -58,8 +58,8 @@ bool windows_cover(const remount::Context& cx) {
     const runtime::virtual_list::VirtualList& list = state.list;
     const ScrollState* rec = scroll_of(cx, list.viewport_key);
     if (!rec) continue;
-    const float y = std::max(0.0f, static_cast<float>(rec->offset) - list.origin);
-    if (list.needs_rewindow(rec->follows_end, y) || list.surplus_extent(rec->follows_end, y).total > list.viewport_extent) {
+    const float y = std::max(0.0f, static_cast<float>(rec->y.offset) - list.origin);
+    if (list.needs_rewindow(rec->pinned, y) || list.surplus_extent(rec->pinned, y).total > list.viewport_extent) {
       return false;
     }
   }

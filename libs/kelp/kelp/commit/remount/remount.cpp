@@ -130,15 +130,15 @@ RemountPlan plan_stack(Context& cx, VirtualStackState& state) {
   const auto rec = cx.scroll_states.find(vp.id);
   float offset = 0;
   if (rec != cx.scroll_states.end()) {
-    pinned = rec->second.follows_end;
-    offset = static_cast<float>(rec->second.offset);
+    pinned = rec->second.pinned;
+    offset = static_cast<float>(rec->second.y.offset);
   }
   list.viewport_extent = vp.height();
   const float relative = std::max(offset - list.origin, 0.0f);
   list.anchor = pinned ? std::nullopt : list.row_at_offset(relative);
   const float shift = list.anchor ? list.anchor_shift() : 0.0f;
   if (rec != cx.scroll_states.end() && !pinned) {
-    rec->second.offset = std::max(rec->second.offset + static_cast<double>(shift), 0.0);
+    rec->second.y.offset = std::max(rec->second.y.offset + static_cast<double>(shift), 0.0);
   }
   runtime::virtual_list::KeySet built = std::move(state.window_keys);
   state.window_keys = {};

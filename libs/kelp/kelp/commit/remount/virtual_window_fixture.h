@@ -118,7 +118,7 @@ class VirtualWindow : public ::testing::Test {
                    .text = *cx_};
   }
 
-  void scroll_to(double offset) { scrolls_[path_map_.at("app/vp")] = ScrollState{.offset = offset, .follows_end = false}; }
+  void scroll_to(double offset) { scrolls_[path_map_.at("app/vp")] = ScrollState{.y = {.offset = offset}}; }
 
   const VirtualList& list() const { return stacks_.at("app/vp/rows").list; }
 

@@ -1,0 +1,98 @@
+#include "kelp/commit/driver_scroll.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "kelp/commit/driver.h"
+#include "kelp/commit/scroll_room.h"
+#include "kelp/runtime/runtime.h"
+#include "kelp_motion/scene/scene.h"
+
+namespace kelp::commit::driver {
+namespace {
+
+void clamp_axis(runtime::scroll_requests::AxisScroll& axis, float room) {
+  axis.max = std::max(static_cast<double>(room), 0.0);
+  axis.offset = std::clamp(axis.offset, 0.0, axis.max);
+}
+
+}  // namespace
+
+void refresh_scroll_states(std::span<const FlatNode> nodes, ScrollStates& scrolls) {
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    const FlatNode& n = nodes[i];
+    if (!n.visual || !n.visual->scrolls()) continue;
+    // A viewport that sticks to its end starts there.
+    const bool sticks = n.visual->scroll_kind == el::ScrollKind::StickToEnd;
+    ScrollState& s = scrolls.try_emplace(n.id, ScrollState{.pinned = sticks}).first->second;
+    const ScrollRoom room = scroll_room(nodes, i);
+    clamp_axis(s.x, room.x);
+    clamp_axis(s.y, room.y);
+    if (s.pinned && !s.y.target) s.y.offset = s.y.max;
+  }
+}
+
+std::span<const FlatNode> StatePort::nodes() { return rt_.nodes; }
+
+runtime::scroll_requests::ContainerScroll* StatePort::state(NodeId container) {
+  const auto found = driver_.state.scroll_states.find(container);
+  return found == driver_.state.scroll_states.end() ? nullptr : &found->second;
+}
+
+void StatePort::step() { rt_.services.scroll->step(rt_, 0.0f); }
+
+void StatePort::clear_requests() { rt_.services.scroll->clear_requests(rt_); }
+
+void StatePort::reveal(const runtime::RevealRequest& request) {
+  rt_.services.scroll->reveal(rt_, request, rt_.instant_frame);
+}
+
+bool StatePort::needs_rows() {
+  for (const auto& [path, stack] : rt_.virtual_stacks) {
+    const auto id = driver_.retained.path_map.find(stack.list.viewport_key);
+    if (id == driver_.retained.path_map.end()) continue;
+    const ScrollState* s = state(id->second);
+    if (!s) continue;
+    const float y = std::max(0.0f, static_cast<float>(s->y.offset) - stack.list.origin);
+    if (stack.list.needs_rewindow(s->pinned, y)) return true;
+  }
+  return false;
+}
+
+void StatePort::commit() {
+  runtime::Tx tx;
+  rt_.services.commit->commit(rt_, tx);
+}
+
+bool StatePort::is_exiting(std::uint32_t node) {
+  if (!rt_.motion) return false;
+  for (std::optional<std::uint32_t> i = node; i; i = rt_.nodes[*i].parent) {
+    if (rt_.motion->presence_state(rt_.nodes[*i].id).first == kelp_motion::Leaving) return true;
+  }
+  return false;
+}
+
+// The caret and text anchors belong to the text code, which has no geometry for them
+// here yet: no caret, no anchor.
+std::optional<el::Rect> StatePort::caret_rect() { return std::nullopt; }
+std::optional<StatePort::Anchor> StatePort::anchor(std::string_view) { return std::nullopt; }
+
+bool StatePort::any_motion_active() { return rt_.animating; }
+
+void StatePort::clear_hover_pick() {}
+void StatePort::drop_pending_reveals() {}
+
+void StateScroll::step(runtime::Runtime& rt, float) { refresh_scroll_states(rt.nodes, driver_.state.scroll_states); }
+
+void StateScroll::frame_requests(runtime::Runtime& rt, runtime::Tx& tx, bool hover_call_seen) {
+  namespace sr = runtime::scroll_requests;
+  StatePort port(rt, driver_);
+  sr::apply_frame_scroll_requests(port, sr::Requests::take(tx), {},
+                                  {.reveal_caret = std::exchange(rt.reveal_caret, false),
+                                   .focused_field_key = rt.focused_key,
+                                   .motion_reduced = rt.reduced_motion,
+                                   .paint_instant = rt.instant_frame,
+                                   .hover_dispatched = hover_call_seen});
+}
+
+}  // namespace kelp::commit::driver

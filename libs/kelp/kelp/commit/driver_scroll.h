@@ -1,0 +1,59 @@
+#pragma once
+// The frame's scroll requests over the window's scroll states: the port through which
+// they read the committed tree and move its scroll viewports, and the scroll service
+// that runs them after the frame's commit. The states are the driver's, by viewport
+// node id, the same records the virtual stacks choose their rows from.
+
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "kelp/commit/view_cx.h"
+#include "kelp/runtime/scroll_requests.h"
+#include "kelp/runtime/services_minimal.h"
+
+namespace kelp::commit::driver {
+
+class Driver;
+
+// Every scroll viewport of `nodes` gets a state; each state's limits come from the
+// laid-out content, its offsets are clamped into them and a pinned viewport sits at
+// its end. States of nodes that are gone are kept (the apply drops them).
+void refresh_scroll_states(std::span<const FlatNode> nodes, ScrollStates& scrolls);
+
+class StatePort final : public runtime::scroll_requests::ScrollPort {
+ public:
+  StatePort(runtime::Runtime& rt, Driver& driver) : rt_(rt), driver_(driver) {}
+
+  std::span<const FlatNode> nodes() override;
+  runtime::scroll_requests::ContainerScroll* state(NodeId container) override;
+  void step() override;
+  void clear_requests() override;
+  void reveal(const runtime::RevealRequest& request) override;
+  bool needs_rows() override;
+  void commit() override;
+  bool is_exiting(std::uint32_t node) override;
+  std::optional<el::Rect> caret_rect() override;
+  std::optional<Anchor> anchor(std::string_view key) override;
+  bool any_motion_active() override;
+  void clear_hover_pick() override;
+  void drop_pending_reveals() override;
+
+ private:
+  runtime::Runtime& rt_;
+  Driver& driver_;
+};
+
+// The least scroll service with the frame's requests applied to the driver's states.
+class StateScroll final : public runtime::MinimalScroll {
+ public:
+  explicit StateScroll(Driver& driver) : driver_(driver) {}
+  // Only the zero step: limits and clamps refreshed; the scroll physics is not here.
+  void step(runtime::Runtime& rt, float dt) override;
+  void frame_requests(runtime::Runtime& rt, runtime::Tx& tx, bool hover_call_seen) override;
+
+ private:
+  Driver& driver_;
+};
+
+}  // namespace kelp::commit::driver

@@ -1,0 +1,20 @@
+#include "kelp/commit/scroll_room.h"
+
+#include <algorithm>
+
+namespace kelp::commit {
+
+ScrollRoom scroll_room(std::span<const FlatNode> nodes, std::size_t i) {
+  const FlatNode& n = nodes[i];
+  ScrollRoom room;
+  for (std::size_t k = i + 1; k < nodes.size() && nodes[k].parent && *nodes[k].parent >= i; ++k) {
+    if (nodes[k].parent != i) continue;
+    room.x = std::max(room.x, nodes[k].rect.x1 - n.rect.x1);
+    room.y = std::max(room.y, nodes[k].rect.y1 - n.rect.y1);
+  }
+  if (!n.visual->scrolls_x()) room.x = 0;
+  if (!n.visual->scrolls_y()) room.y = 0;
+  return room;
+}
+
+}  // namespace kelp::commit
