@@ -5,6 +5,7 @@
 #include <bit>
 
 #include "base/fatal.h"
+#include "kelp/runtime/timing/clock.h"
 
 namespace kelp::windows {
 
@@ -29,12 +30,6 @@ double read_thread_cpu_ms() {
   return (static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec)) / 1e6;
 }
 
-double ms_between(Instant from, Instant to) {
-  if (to <= from) return 0.0;
-  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(to - from).count();
-  return (static_cast<double>(ns / 1'000'000'000) + static_cast<double>(ns % 1'000'000'000) / 1e9) * 1000.0;
-}
-
 std::optional<ClosedInteraction> HostClock::frame_start(ClockEnv& env, bool has_queued_input) {
   std::optional<ClosedInteraction> closed;
   // The previous frame handled input but no present closed its span.
@@ -56,7 +51,7 @@ void HostClock::begin_interaction(InteractionLabel label, std::optional<Instant>
                                   Instant dispatch_start, std::chrono::nanoseconds handler_time) {
   if (!input_frame_start) input_frame_start = dispatch_start;
   const Instant start = std::min(received_at.value_or(*input_frame_start), *input_frame_start);
-  const double handler_ms = handler_time.count() > 0 ? ms_between(Instant{}, Instant{handler_time}) : 0.0;
+  const double handler_ms = runtime::timing::elapsed_ms(Instant{}, Instant{handler_time});
   if (span && !span->frame_end) {
     span->input_start = std::min(span->input_start, start);
     span->handler_ms += handler_ms;
@@ -93,8 +88,8 @@ std::optional<ClosedInteraction> HostClock::end_interaction(ClockEnv& env, Insta
   span.reset();
   const Instant frame_end_at = *s.frame_end;
   const Instant presented_at = std::max(frame_end_at, at);
-  const double total_ms = ms_between(s.input_start, presented_at);
-  const double present_ms = ms_between(s.frame_input_start, presented_at);
+  const double total_ms = runtime::timing::elapsed_ms(s.input_start, presented_at);
+  const double present_ms = runtime::timing::elapsed_ms(s.frame_input_start, presented_at);
   const double threshold = slow_threshold_ms;
   const bool slow = total_ms > threshold || present_ms > threshold;
 

@@ -82,8 +82,6 @@ class ClockEnv {
 // clock cannot be read.
 double read_thread_cpu_ms();
 
-// Milliseconds from `from` to `to`; zero when the difference is negative.
-double ms_between(Instant from, Instant to);
 
 class HostClock {
  public:
