@@ -6,14 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "kelp/runtime/testing/manual_clock.h"
+
 namespace kelp::runtime::interaction {
 namespace {
 
-class ManualClock : public timing::MonotonicClock {
- public:
-  timing::Instant now() const override { return at; }
-  timing::Instant at{};
-};
+using runtime::testing::ManualClock;
 
 struct Begun {
   std::string action;
