@@ -28,7 +28,7 @@ struct Env final : ClockEnv {
 
 // A clock whose slow threshold is one frame at 60 Hz, whatever the environment says.
 HostClock make_clock() {
-  HostClock clock = make_clock();
+  HostClock clock;
   clock.slow_threshold_ms = 16.666666666666668;
   return clock;
 }
