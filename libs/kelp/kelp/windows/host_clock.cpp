@@ -14,16 +14,6 @@ std::uint64_t interaction_signature(const InteractionLabel& label) {
          std::rotl(runtime::interaction::names::name_hash(label.action), 4);
 }
 
-std::string_view text_of(SlowCause cause) {
-  switch (cause) {
-    case SlowCause::cpu: return "cpu";
-    case SlowCause::blocked: return "blocked";
-    case SlowCause::scheduler_wait: return "scheduler_wait";
-    case SlowCause::queued: return "queued";
-  }
-  return "cpu";
-}
-
 double read_thread_cpu_ms() {
   timespec t{};
   if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) != 0) base::fatal("thread CPU clock unavailable");

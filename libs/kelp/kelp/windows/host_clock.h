@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "kelp/runtime/interaction/label.h"
+#include "kelp/runtime/interaction/slow_cause.h"
 #include "kelp/runtime/timing/phase_timer.h"
 #include "kelp/runtime/timing/settings.h"
 #include "kelp/windows/any_host.h"
@@ -32,8 +33,7 @@ using runtime::timing::PhaseTable;
 // with the interner's hash so that input handling computes the same value.
 std::uint64_t interaction_signature(const InteractionLabel& label);
 
-enum class SlowCause : std::uint8_t { cpu = 0, blocked = 1, scheduler_wait = 2, queued = 3 };
-std::string_view text_of(SlowCause cause);
+using runtime::interaction::SlowCause;
 
 struct InteractionSpan {
   std::optional<double> cpu_start_ms;
