@@ -38,7 +38,7 @@ void Windows::window_event(EventLoop& loop, WindowId id, const WindowEvent& even
   for (auto& host : hosts_) {
     if (!host || !host->owns_window(id)) continue;
     if (is_input(event.kind)) {
-      const Instant now = std::chrono::steady_clock::now();
+      const Instant now = runtime::timing::monotonic_now();
       last_input_slot() = now;
       const runtime::StampScope stamp(runtime::stamp_of(now));
       host->window_event(loop, id, event);
@@ -105,7 +105,7 @@ void Windows::activate(EventLoop& loop) {
 }
 
 void Windows::timer(EventLoop& loop) {
-  const Instant now = std::chrono::steady_clock::now();
+  const Instant now = runtime::timing::monotonic_now();
   each_host([&](AnyHost& h) {
     const std::optional<Instant> wake = h.next_wake();
     if (wake && *wake <= now) h.new_events(loop, TimerReached{.start = *wake, .requested = *wake});
