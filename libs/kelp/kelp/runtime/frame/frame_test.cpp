@@ -138,7 +138,7 @@ TEST(FrameClock, InputOnlyFrameKeepsAnimationTimeAndStillRoutesAndCommits) {
   rt->events.push(InputEvent(EventKind::press, "button"));
   rt->frame(0.0, 0.0);
   EXPECT_EQ(rt->anim_t, 0.0);
-  EXPECT_EQ(watch.routed, std::vector<std::string>{"21@0"});
+  EXPECT_EQ(watch.routed, std::vector<std::string>{"16@0"});
   EXPECT_EQ(watch.commit_reasons, std::vector<std::uint16_t>{reason::input});
 }
 
