@@ -15,7 +15,7 @@ bool is_escape(const el::KeyEvent& k) {
 }
 
 void push_key(runtime::Runtime& rt, el::KeyEvent key, std::uint8_t platform_byte, std::uint8_t caller_byte) {
-  InputEvent e(EventKind::host_key);
+  InputEvent e(EventKind::key);
   e.sub_kind = platform_byte;
   e.flag = caller_byte;
   e.payload = std::make_unique<KeyPayload>(std::move(key));

@@ -17,7 +17,7 @@ class Runtime;
 
 namespace kelp::input {
 
-// The key of a `host_key` event; the event's `sub_kind` holds the platform byte
+// The key of a `key` event; the event's `sub_kind` holds the platform byte
 // (1: queued from a platform key event) and `flag` the caller's byte.
 struct KeyPayload final : runtime::EventPayload {
   explicit KeyPayload(el::KeyEvent k) : key(std::move(k)) {}

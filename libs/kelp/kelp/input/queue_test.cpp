@@ -37,8 +37,8 @@ TEST(InputQueue, EventsKeepTheirOrderAndTheStampOfTheirInput) {
     EventKind kind;
     std::uint8_t platform, caller;
     InputStamp stamp;
-  } want[] = {{EventKind::host_key, 0, 3, {5, 100}},
-              {EventKind::host_key, 1, 0, {5, 100}},
+  } want[] = {{EventKind::key, 0, 3, {5, 100}},
+              {EventKind::key, 1, 0, {5, 100}},
               {EventKind::payload, 0, 0, {6, 0}},
               {EventKind::payload, 0, 0, {6, 0}},
               {EventKind::payload, 0, 0, {0, -1}}};

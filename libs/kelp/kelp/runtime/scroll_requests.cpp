@@ -73,6 +73,22 @@ std::optional<std::uint32_t> offset_target(ScrollPort& port, std::string_view ke
   return container_of(port.nodes(), *node, horizontal, vertical);
 }
 
+// The vertical scroller that holds a key's element, with its scroll state.
+struct VerticalScroller {
+  const FlatNode* node;
+  ContainerScroll* state;
+};
+std::optional<VerticalScroller> vertical_scroller(ScrollPort& port, std::string_view key) {
+  const std::optional<std::uint32_t> t = resolve_target(port, key);
+  if (!t) return std::nullopt;
+  const std::optional<std::uint32_t> c = container_of(port.nodes(), *t, false, true);
+  if (!c) return std::nullopt;
+  const FlatNode& cn = port.nodes()[*c];
+  ContainerScroll* s = port.state(cn.id);
+  if (!s) return std::nullopt;
+  return VerticalScroller{.node = &cn, .state = s};
+}
+
 // The container's start on an axis, less the scroll offsets of its ancestors up to the
 // first one without parent or anchored.
 float scrolled_origin(ScrollPort& port, std::uint32_t container, bool vertical) {
@@ -141,13 +157,10 @@ void scroll_to_end(ScrollPort& port, const std::vector<ScrollToEndRequest>& requ
   port.step();
   std::vector<Pinned> pinned;
   for (const ScrollToEndRequest& r : requests) {
-    const std::optional<std::uint32_t> t = resolve_target(port, r.key);
-    if (!t) continue;
-    const std::optional<std::uint32_t> c = container_of(port.nodes(), *t, false, true);
-    if (!c) continue;
-    const FlatNode& cn = port.nodes()[*c];
-    ContainerScroll* s = port.state(cn.id);
-    if (!s) continue;
+    const std::optional<VerticalScroller> v = vertical_scroller(port, r.key);
+    if (!v) continue;
+    const FlatNode& cn = *v->node;
+    ContainerScroll* s = v->state;
     pinned.push_back(
         {.container = cn.id, .height = cn.height(), .before = s->y.offset, .animated = r.animate, .velocity = s->y.velocity});
     s->y.offset = s->y.max;
@@ -186,13 +199,10 @@ bool page(ScrollPort& port, const std::vector<PageRequest>& requests) {
   port.step();
   bool motion_active = false;
   for (const PageRequest& r : requests) {
-    const std::optional<std::uint32_t> t = resolve_target(port, r.key);
-    if (!t) continue;
-    const std::optional<std::uint32_t> c = container_of(port.nodes(), *t, false, true);
-    if (!c) continue;
-    const FlatNode& cn = port.nodes()[*c];
-    ContainerScroll* s = port.state(cn.id);
-    if (!s) continue;
+    const std::optional<VerticalScroller> v = vertical_scroller(port, r.key);
+    if (!v) continue;
+    const FlatNode& cn = *v->node;
+    ContainerScroll* s = v->state;
     if (!motion_active) motion_active = port.any_motion_active();
     port.clear_hover_pick();
     port.clear_requests();

@@ -4,22 +4,14 @@
 
 #include <map>
 
+#include "kelp/commit/testing/flat_nodes.h"
+
 namespace kelp::runtime::scroll_requests {
 namespace {
 
 using commit::FlatList;
 using commit::FlatNode;
-
-FlatNode node(std::optional<std::uint32_t> parent, std::string path, std::optional<std::string> key,
-              commit::Rect rect, commit::NodeId id) {
-  FlatNode n;
-  n.parent = parent;
-  n.key_path = std::move(path);
-  n.key = std::move(key);
-  n.rect = rect;
-  n.id = id;
-  return n;
-}
+using commit::testing::flat_node;
 
 // root > list (a vertical scroll container 500 high, id 10) > [#0 > row "x", "field", "x"].
 // Commits build rows: each raises the list's maximum by `grow` and moves "x" down.
@@ -35,13 +27,13 @@ class Port final : public ScrollPort {
   std::optional<el::Rect> caret;
 
   explicit Port(el::ScrollKind kind = el::ScrollKind::Plain) {
-    list.push_back(node(std::nullopt, "root", "root", {0, 0, 400, 600}, 1));
-    list.push_back(node(0, "root/list", "list", {0, 0, 400, 500}, 10));
+    list.push_back(flat_node(std::nullopt, "root", "root", {0, 0, 400, 600}, 1));
+    list.push_back(flat_node(0, "root/list", "list", {0, 0, 400, 500}, 10));
     commit::visual_mut(list.back()).scroll_kind = kind;
-    list.push_back(node(1, "root/list/#0", std::nullopt, {0, 0, 400, 100}, 11));
-    list.push_back(node(2, "root/list/#0/x", "x", {0, 800, 400, 850}, 12));
-    list.push_back(node(1, "root/list/field", "field", {0, 0, 400, 600}, 13));
-    list.push_back(node(1, "root/list/x", "x", {0, 900, 400, 950}, 14));
+    list.push_back(flat_node(1, "root/list/#0", std::nullopt, {0, 0, 400, 100}, 11));
+    list.push_back(flat_node(2, "root/list/#0/x", "x", {0, 800, 400, 850}, 12));
+    list.push_back(flat_node(1, "root/list/field", "field", {0, 0, 400, 600}, 13));
+    list.push_back(flat_node(1, "root/list/x", "x", {0, 900, 400, 950}, 14));
     states[10].y.max = 300;
   }
   ContainerScroll& scroll() { return states[10]; }

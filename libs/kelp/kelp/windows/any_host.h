@@ -12,9 +12,11 @@
 #include <string_view>
 #include <variant>
 
+#include "kelp/runtime/timing/clock.h"
+
 namespace kelp::windows {
 
-using Instant = std::chrono::steady_clock::time_point;
+using runtime::timing::Instant;
 using WindowId = std::uint64_t;
 
 // Why the loop woke (the argument of `new_events`).

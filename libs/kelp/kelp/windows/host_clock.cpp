@@ -5,42 +5,19 @@
 #include <bit>
 
 #include "base/fatal.h"
+#include "kelp/runtime/timing/clock.h"
 
 namespace kelp::windows {
 
-std::uint64_t action_hash(std::string_view action) {
-  std::uint64_t h = 0xcbf29ce484222325ull;
-  for (const char c : action) {
-    h ^= static_cast<unsigned char>(c);
-    h *= 0x100000001b3ull;
-  }
-  return h;
-}
-
-std::uint64_t interaction_signature(const InteractionSummary& s) {
-  return s.route.hash ^ std::rotl(s.control.hash, 21) ^ std::rotl(action_hash(s.action), 4);
-}
-
-std::string_view text_of(SlowCause cause) {
-  switch (cause) {
-    case SlowCause::cpu: return "cpu";
-    case SlowCause::blocked: return "blocked";
-    case SlowCause::scheduler_wait: return "scheduler_wait";
-    case SlowCause::queued: return "queued";
-  }
-  return "cpu";
+std::uint64_t interaction_signature(const InteractionLabel& label) {
+  return label.route.hash ^ std::rotl(label.control.hash, 21) ^
+         std::rotl(runtime::interaction::names::name_hash(label.action), 4);
 }
 
 double read_thread_cpu_ms() {
   timespec t{};
   if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) != 0) base::fatal("thread CPU clock unavailable");
   return (static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec)) / 1e6;
-}
-
-double ms_between(Instant from, Instant to) {
-  if (to <= from) return 0.0;
-  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(to - from).count();
-  return (static_cast<double>(ns / 1'000'000'000) + static_cast<double>(ns % 1'000'000'000) / 1e9) * 1000.0;
 }
 
 std::optional<ClosedInteraction> HostClock::frame_start(ClockEnv& env, bool has_queued_input) {
@@ -60,15 +37,15 @@ std::optional<ClosedInteraction> HostClock::frame_start(ClockEnv& env, bool has_
   return closed;
 }
 
-void HostClock::begin_interaction(ClockEnv& env, InteractionSummary summary, std::optional<Instant> received_at,
+void HostClock::begin_interaction(InteractionLabel label, std::optional<Instant> received_at,
                                   Instant dispatch_start, std::chrono::nanoseconds handler_time) {
   if (!input_frame_start) input_frame_start = dispatch_start;
   const Instant start = std::min(received_at.value_or(*input_frame_start), *input_frame_start);
-  const double handler_ms = handler_time.count() > 0 ? ms_between(Instant{}, Instant{handler_time}) : 0.0;
+  const double handler_ms = runtime::timing::elapsed_ms(Instant{}, Instant{handler_time});
   if (span && !span->frame_end) {
     span->input_start = std::min(span->input_start, start);
     span->handler_ms += handler_ms;
-    if (summary.rank > span->summary.rank) span->summary = std::move(summary);
+    if (runtime::interaction::replaces(label, span->label)) span->label = std::move(label);
     return;
   }
   span = InteractionSpan{.cpu_start_ms = frame ? frame->frame_cpu_start_ms : std::nullopt,
@@ -76,10 +53,11 @@ void HostClock::begin_interaction(ClockEnv& env, InteractionSummary summary, std
                          .input_start = start,
                          .frame_input_start = *input_frame_start,
                          .frame_end = std::nullopt,
-                         .summary = std::move(summary),
+                         .label = std::move(label),
                          .handler_ms = handler_ms};
-  env.phase_table() = {};
-  env.set_interaction_open(true);
+  runtime::timing::ThreadTiming& timing = runtime::timing::thread_timing();
+  timing.frame_phase_ms = {};
+  timing.frame_timing_on = true;
 }
 
 void HostClock::frame_end(ClockEnv& env, std::uint32_t shaped_count) {
@@ -87,10 +65,11 @@ void HostClock::frame_end(ClockEnv& env, std::uint32_t shaped_count) {
   frame.reset();
   if (!span || span->frame_end) return;
   span->frame_end = env.now();
-  span->phase_ms = std::exchange(env.phase_table(), {});
+  runtime::timing::ThreadTiming& timing = runtime::timing::thread_timing();
+  span->phase_ms = std::exchange(timing.frame_phase_ms, {});
   span->shaped_count = shaped_count;
   if (span->cpu_start_ms) span->cpu_used_ms = env.thread_cpu_ms() - *span->cpu_start_ms;
-  env.set_interaction_open(false);
+  timing.frame_timing_on = false;
 }
 
 std::optional<ClosedInteraction> HostClock::end_interaction(ClockEnv& env, Instant at) {
@@ -99,9 +78,9 @@ std::optional<ClosedInteraction> HostClock::end_interaction(ClockEnv& env, Insta
   span.reset();
   const Instant frame_end_at = *s.frame_end;
   const Instant presented_at = std::max(frame_end_at, at);
-  const double total_ms = ms_between(s.input_start, presented_at);
-  const double present_ms = ms_between(s.frame_input_start, presented_at);
-  const double threshold = env.slow_ms();
+  const double total_ms = runtime::timing::elapsed_ms(s.input_start, presented_at);
+  const double present_ms = runtime::timing::elapsed_ms(s.frame_input_start, presented_at);
+  const double threshold = slow_threshold_ms;
   const bool slow = total_ms > threshold || present_ms > threshold;
 
   std::optional<SlowCause> cause;
@@ -119,9 +98,9 @@ std::optional<ClosedInteraction> HostClock::end_interaction(ClockEnv& env, Insta
   }
   const bool waited = cause == SlowCause::scheduler_wait;
   rollup::add(rollup_table,
-              {std::string(s.summary.route.view()), std::string(s.summary.control.view()), std::string(s.summary.action)},
+              {std::string(s.label.route.view()), std::string(s.label.control.view()), std::string(s.label.action)},
               slow && !waited, waited, total_ms);
-  if (slow && !waited) slow_signatures.insert(interaction_signature(s.summary));
+  if (slow && !waited) slow_signatures.insert(interaction_signature(s.label));
 
   bool report = false;
   if (slow) {

@@ -17,34 +17,23 @@
 #include <utility>
 #include <vector>
 
+#include "kelp/runtime/interaction/label.h"
+#include "kelp/runtime/interaction/slow_cause.h"
+#include "kelp/runtime/timing/phase_timer.h"
+#include "kelp/runtime/timing/settings.h"
 #include "kelp/windows/any_host.h"
 #include "kelp/windows/interaction_rollup.h"
 
 namespace kelp::windows {
 
-inline constexpr std::size_t phase_count = 6;  // view, commit, layout, text, paint, apply
-using PhaseTable = std::array<double, phase_count>;
+using runtime::interaction::InteractionLabel;
+using runtime::timing::PhaseTable;
 
-struct SharedName {
-  std::shared_ptr<const std::string> text;
-  std::uint64_t hash = 0;
-  std::string_view view() const { return text ? std::string_view(*text) : std::string_view(); }
-};
+// route ^ rotl(control, 21) ^ rotl(hash of the action text, 4), all hashed
+// with the interner's hash so that input handling computes the same value.
+std::uint64_t interaction_signature(const InteractionLabel& label);
 
-struct InteractionSummary {
-  SharedName route;
-  SharedName control;
-  std::string_view action;  // a fixed text: "on_press", "key", ...
-  std::uint8_t rank = 0;
-};
-
-// The fast hash of action texts (64-bit FNV-1a).
-std::uint64_t action_hash(std::string_view action);
-// route ^ rotl(control, 21) ^ rotl(action hash, 4).
-std::uint64_t interaction_signature(const InteractionSummary& summary);
-
-enum class SlowCause : std::uint8_t { cpu = 0, blocked = 1, scheduler_wait = 2, queued = 3 };
-std::string_view text_of(SlowCause cause);
+using runtime::interaction::SlowCause;
 
 struct InteractionSpan {
   std::optional<double> cpu_start_ms;
@@ -54,7 +43,7 @@ struct InteractionSpan {
   std::optional<Instant> frame_end;
   PhaseTable phase_ms{};
   std::uint32_t shaped_count = 0;
-  InteractionSummary summary;
+  InteractionLabel label;
   double handler_ms = 0.0;
   std::uint32_t commit_count = 0;
   std::uint16_t commit_why = 0;
@@ -77,7 +66,8 @@ struct RollupBatch {
 };
 
 // What the clock reads and hands on outside itself; the runtime supplies it
-// from the frame timers, the tooling's settings and the exporter.
+// from the frame timers and the exporter. The phase times and the timing mark
+// are the thread's own (the phase timers add into them).
 class ClockEnv {
  public:
   virtual ~ClockEnv() = default;
@@ -85,10 +75,6 @@ class ClockEnv {
   virtual double thread_cpu_ms() = 0;
   // The system is overloaded (the run-queue sample).
   virtual bool overloaded() = 0;
-  virtual double slow_ms() = 0;
-  // The thread's frame phase table and its interaction-open mark.
-  virtual PhaseTable& phase_table() = 0;
-  virtual void set_interaction_open(bool open) = 0;
   virtual void send_rollup(RollupBatch batch) = 0;
 };
 
@@ -96,13 +82,11 @@ class ClockEnv {
 // clock cannot be read.
 double read_thread_cpu_ms();
 
-// Milliseconds from `from` to `to`; zero when the difference is negative.
-double ms_between(Instant from, Instant to);
 
 class HostClock {
  public:
   std::optional<ClosedInteraction> frame_start(ClockEnv& env, bool has_queued_input);
-  void begin_interaction(ClockEnv& env, InteractionSummary summary, std::optional<Instant> received_at,
+  void begin_interaction(InteractionLabel label, std::optional<Instant> received_at,
                          Instant dispatch_start, std::chrono::nanoseconds handler_time);
   void frame_end(ClockEnv& env, std::uint32_t shaped_count);
   std::optional<ClosedInteraction> end_interaction(ClockEnv& env, Instant at);
@@ -113,6 +97,8 @@ class HostClock {
     std::optional<double> frame_cpu_start_ms;
   };
 
+  // The slow-interaction threshold: the process setting unless a caller sets another.
+  double slow_threshold_ms = runtime::timing::slow_ms();
   std::optional<InteractionSpan> span;
   std::vector<std::pair<std::uint64_t, std::uint64_t>> rebuilt_ranges;
   std::optional<OpenFrame> frame;

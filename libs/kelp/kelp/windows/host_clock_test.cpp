@@ -16,49 +16,53 @@ struct Env final : ClockEnv {
   Instant t{std::chrono::seconds(1000)};
   double cpu = 500.0;
   bool busy_system = false;
-  PhaseTable phases{};
-  bool open = false;
   std::vector<RollupBatch> sent;
   Instant now() override { return t; }
   double thread_cpu_ms() override { return cpu; }
   bool overloaded() override { return busy_system; }
-  double slow_ms() override { return 16.666666666666668; }
-  PhaseTable& phase_table() override { return phases; }
-  void set_interaction_open(bool o) override { open = o; }
   void send_rollup(RollupBatch b) override { sent.push_back(std::move(b)); }
   void advance(double ms) { t += microseconds(static_cast<long>(ms * 1000)); }
+  // The phase tables are the thread's: leave them as found.
+  ~Env() override { runtime::timing::thread_timing() = {}; }
 };
 
-InteractionSummary summary(const char* route, std::uint8_t rank, const char* action = "on_press") {
+// A clock whose slow threshold is one frame at 60 Hz, whatever the environment says.
+HostClock make_clock() {
+  HostClock clock;
+  clock.slow_threshold_ms = 16.666666666666668;
+  return clock;
+}
+
+InteractionLabel summary(const char* route, std::uint8_t rank, const char* action = "on_press") {
   return {.route = {std::make_shared<const std::string>(route), std::hash<std::string>{}(route)},
           .control = {std::make_shared<const std::string>("button"), 7},
           .action = action,
-          .rank = rank};
+          .priority = rank};
 }
 
 TEST(HostClock, InputOfOneFrameIsOneSpan) {
   Env env;
-  HostClock clock;
+  HostClock clock = make_clock();
   clock.frame_start(env, true);
   const Instant frame_start = env.t;
-  clock.begin_interaction(env, summary("a", 1), frame_start - milliseconds(3), frame_start, milliseconds(2));
-  EXPECT_TRUE(env.open);
-  clock.begin_interaction(env, summary("b", 1), frame_start - milliseconds(5), frame_start, milliseconds(1));
-  clock.begin_interaction(env, summary("c", 2), std::nullopt, frame_start, milliseconds(1));
+  clock.begin_interaction(summary("a", 1), frame_start - milliseconds(3), frame_start, milliseconds(2));
+  EXPECT_TRUE(runtime::timing::thread_timing().frame_timing_on);
+  clock.begin_interaction(summary("b", 1), frame_start - milliseconds(5), frame_start, milliseconds(1));
+  clock.begin_interaction(summary("c", 2), std::nullopt, frame_start, milliseconds(1));
   ASSERT_TRUE(clock.span);
   EXPECT_EQ(clock.span->input_start, frame_start - milliseconds(5));
   EXPECT_DOUBLE_EQ(clock.span->handler_ms, 4.0);
-  EXPECT_EQ(clock.span->summary.route.view(), "c");
-  clock.begin_interaction(env, summary("d", 2), std::nullopt, frame_start, milliseconds(0));
-  EXPECT_EQ(clock.span->summary.route.view(), "c");  // equal rank: the first stays
+  EXPECT_EQ(clock.span->label.route.view(), "c");
+  clock.begin_interaction(summary("d", 2), std::nullopt, frame_start, milliseconds(0));
+  EXPECT_EQ(clock.span->label.route.view(), "c");  // equal rank: the first stays
 
-  env.phases = {1, 2, 3, 4, 5, 6};
+  runtime::timing::frame_phase_ms() = {1, 2, 3, 4, 5, 6};
   env.advance(4);
   env.cpu += 3;
   clock.frame_end(env, 9);
-  EXPECT_FALSE(env.open);
+  EXPECT_FALSE(runtime::timing::thread_timing().frame_timing_on);
   EXPECT_EQ(clock.span->phase_ms, (PhaseTable{1, 2, 3, 4, 5, 6}));
-  EXPECT_EQ(env.phases, PhaseTable{});
+  EXPECT_EQ(runtime::timing::frame_phase_ms(), PhaseTable{});
   EXPECT_EQ(clock.span->shaped_count, 9u);
   EXPECT_DOUBLE_EQ(*clock.span->cpu_used_ms, 3.0);
   EXPECT_EQ(clock.span->frame_end, env.t);
@@ -66,9 +70,9 @@ TEST(HostClock, InputOfOneFrameIsOneSpan) {
 
 TEST(HostClock, ASpanThatNothingPresentedClosesAtTheNextFrame) {
   Env env;
-  HostClock clock;
+  HostClock clock = make_clock();
   clock.frame_start(env, false);
-  clock.begin_interaction(env, summary("a", 0), std::nullopt, env.t, milliseconds(1));
+  clock.begin_interaction(summary("a", 0), std::nullopt, env.t, milliseconds(1));
   EXPECT_EQ(clock.span->input_start, env.t);  // no arrival instant: the frame's input start
   EXPECT_EQ(clock.span->cpu_start_ms, std::nullopt);
   env.advance(5);
@@ -93,7 +97,7 @@ struct Outcome {
 Outcome interaction(HostClock& clock, Env& env, double waited, double present, std::optional<double> cpu) {
   clock.frame_start(env, cpu.has_value());
   const Instant frame_start = env.t;
-  clock.begin_interaction(env, summary("route", 0), frame_start - microseconds(static_cast<long>(waited * 1000)),
+  clock.begin_interaction(summary("route", 0), frame_start - microseconds(static_cast<long>(waited * 1000)),
                           frame_start, milliseconds(0));
   env.advance(1);
   if (cpu) env.cpu += *cpu;
@@ -124,7 +128,7 @@ TEST(HostClock, SlowInteractionsAreClassified) {
   for (const Case& c : cases) {
     Env env;
     env.busy_system = c.overloaded;
-    HostClock clock;
+    HostClock clock = make_clock();
     const Outcome o = interaction(clock, env, c.waited, c.present, c.cpu);
     EXPECT_EQ(o.cause, c.cause) << c.name;
     EXPECT_EQ(clock.slow_signatures.size(), c.signature ? 1u : 0u) << c.name;
@@ -138,12 +142,12 @@ TEST(HostClock, SlowInteractionsAreClassified) {
 
 TEST(HostClock, AtMostTenSlowReportsPerSecond) {
   Env env;
-  HostClock clock;
+  HostClock clock = make_clock();
   std::vector<bool> reported;
   const Instant window = env.t;
   for (int i = 0; i < 12; ++i) {
     clock.frame_start(env, false);
-    clock.begin_interaction(env, summary("r", 0), std::nullopt, env.t, milliseconds(0));
+    clock.begin_interaction(summary("r", 0), std::nullopt, env.t, milliseconds(0));
     clock.frame_end(env, 0);
     const auto closed = clock.end_interaction(env, window + milliseconds(20 + 50 * i));  // all slow
     reported.push_back(closed->report);
@@ -153,7 +157,7 @@ TEST(HostClock, AtMostTenSlowReportsPerSecond) {
   EXPECT_EQ(clock.slow_reports, 12u);
   // A second after the window's start: a new window.
   clock.frame_start(env, false);
-  clock.begin_interaction(env, summary("r", 0), std::nullopt, env.t, milliseconds(0));
+  clock.begin_interaction(summary("r", 0), std::nullopt, env.t, milliseconds(0));
   clock.frame_end(env, 0);
   EXPECT_TRUE(clock.end_interaction(env, window + milliseconds(1020))->report);
   EXPECT_EQ(clock.slow_reports, 1u);
@@ -161,7 +165,7 @@ TEST(HostClock, AtMostTenSlowReportsPerSecond) {
 
 TEST(HostClock, TheRollupIsHandedOnAfterAMinute) {
   Env env;
-  HostClock clock;
+  HostClock clock = make_clock();
   clock.maybe_rollup(env, true);  // empty: never
   EXPECT_TRUE(env.sent.empty());
   const Instant start = env.t - milliseconds(2);
@@ -187,8 +191,8 @@ TEST(HostClock, RollupBuckets) {
 }
 
 TEST(HostClock, SignatureMixesRouteControlAndAction) {
-  const InteractionSummary s = summary("r", 0, "key");
-  EXPECT_EQ(interaction_signature(s), s.route.hash ^ std::rotl(std::uint64_t{7}, 21) ^ std::rotl(action_hash("key"), 4));
+  const InteractionLabel s = summary("r", 0, "key");
+  EXPECT_EQ(interaction_signature(s), s.route.hash ^ std::rotl(std::uint64_t{7}, 21) ^ std::rotl(runtime::interaction::names::name_hash("key"), 4));
   EXPECT_NE(interaction_signature(s), interaction_signature(summary("r", 0, "on_press")));
 }
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/fatal.h"
+#include "kelp/runtime/events/input_stamp.h"
 
 namespace kelp::windows {
 namespace {
@@ -13,22 +14,6 @@ std::optional<Instant>& last_input_slot() {
   thread_local std::optional<Instant> slot;
   return slot;
 }
-std::optional<Instant>& current_event_slot() {
-  thread_local std::optional<Instant> slot;
-  return slot;
-}
-
-// Puts the current-event slot back when the host returns.
-class EventScope {
- public:
-  explicit EventScope(Instant now) : saved_(std::exchange(current_event_slot(), now)) { last_input_slot() = now; }
-  ~EventScope() { current_event_slot() = saved_; }
-  EventScope(const EventScope&) = delete;
-  EventScope& operator=(const EventScope&) = delete;
-
- private:
-  std::optional<Instant> saved_;
-};
 
 }  // namespace
 
@@ -38,7 +23,6 @@ std::uint64_t next_hidden_stamp() {
 }
 
 std::optional<Instant> last_input_instant() { return last_input_slot(); }
-std::optional<Instant> current_event_instant() { return current_event_slot(); }
 
 Windows::Windows(StartFn start, std::unique_ptr<AppData> app, AppHandle& handle, RegistryServices& services)
     : pending_init_(std::move(start)), app_(std::move(app)), handle_(handle), services_(services) {}
@@ -54,7 +38,9 @@ void Windows::window_event(EventLoop& loop, WindowId id, const WindowEvent& even
   for (auto& host : hosts_) {
     if (!host || !host->owns_window(id)) continue;
     if (is_input(event.kind)) {
-      const EventScope scope(std::chrono::steady_clock::now());
+      const Instant now = runtime::timing::monotonic_now();
+      last_input_slot() = now;
+      const runtime::StampScope stamp(runtime::stamp_of(now));
       host->window_event(loop, id, event);
     } else {
       host->window_event(loop, id, event);
@@ -119,7 +105,7 @@ void Windows::activate(EventLoop& loop) {
 }
 
 void Windows::timer(EventLoop& loop) {
-  const Instant now = std::chrono::steady_clock::now();
+  const Instant now = runtime::timing::monotonic_now();
   each_host([&](AnyHost& h) {
     const std::optional<Instant> wake = h.next_wake();
     if (wake && *wake <= now) h.new_events(loop, TimerReached{.start = *wake, .requested = *wake});

@@ -93,8 +93,8 @@ class Windows {
 std::uint64_t next_hidden_stamp();
 
 // The monotonic instant of the last input event the registry routed on this
-// thread, and of the input event being handled now (absent outside one).
+// thread. While a host handles an input event, the thread's input stamp holds
+// that event's instant.
 std::optional<Instant> last_input_instant();
-std::optional<Instant> current_event_instant();
 
 }  // namespace kelp::windows

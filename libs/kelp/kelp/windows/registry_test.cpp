@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "kelp/runtime/events/input_stamp.h"
+
 namespace kelp::windows {
 namespace {
 
@@ -63,7 +65,7 @@ struct Host : OverlayHostBase {
   void user_event(EventLoop&, WakeEvent e) override { note("wake" + std::to_string(static_cast<int>(e.kind))); }
   bool owns_window(WindowId id) const override { return window != 0 && id == window; }
   void window_event(EventLoop&, WindowId, const WindowEvent&) override {
-    seen_event_instant = current_event_instant();
+    seen_event_instant = runtime::instant_of(runtime::input_stamp_slot());
     note("window_event");
   }
   bool step(EventLoop&) override { return polls; }
@@ -357,7 +359,7 @@ TEST(WindowRegistry, WindowEventsGoToTheFirstOwnerWithTheInputInstant) {
   EXPECT_EQ(h.take(), (Log{"b.window_event"}));
   ASSERT_TRUE(h["b"].seen_event_instant);
   EXPECT_EQ(last_input_instant(), h["b"].seen_event_instant);
-  EXPECT_EQ(current_event_instant(), std::nullopt);
+  EXPECT_FALSE(runtime::input_stamp_slot().present());
 
   h.windows->window_event(h.loop, 7, WindowEvent{.kind = WindowEventKind::other});
   EXPECT_EQ(h["b"].seen_event_instant, std::nullopt);

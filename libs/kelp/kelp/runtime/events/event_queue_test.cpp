@@ -65,7 +65,7 @@ TEST(FrameDriverStep, InboxRecordsCloseOpenDragsBeforeTheNextDragOver) {
     std::vector<std::string> order;
     std::uint64_t open_after;
   };
-  const EventKind over = EventKind::drag_over, end = EventKind::drag_end, press = EventKind::press;
+  const EventKind over = EventKind::drag_start, end = EventKind::drag_end, press = EventKind::press;
   const std::vector<Case> cases = {
       {"no inbox", 0, {{press, "p"}, {over, "o"}}, {}, {"p", "o"}, 1},
       {"an open drag ends before the next drag-over", 1, {{press, "p"}, {over, "o"}}, {"r"}, {"p", "r", "o"}, 1},

@@ -24,10 +24,10 @@ InputEvent::~InputEvent() { el::wipe(key); }
 bool is_routed(const InputEvent& e) {
   switch (e.kind) {
     case EventKind::key_press:
-    case EventKind::file_drag:
-    case EventKind::host_key:
+    case EventKind::file_drop:
+    case EventKind::key:
     case EventKind::key_release:
-    case EventKind::window_focus:
+    case EventKind::focus_lost:
     case EventKind::payload:
       return true;
     default:
@@ -37,11 +37,11 @@ bool is_routed(const InputEvent& e) {
 
 bool is_layout_notification(const InputEvent& e) {
   switch (e.kind) {
-    case EventKind::rows_window:
-    case EventKind::layout_tx:
-    case EventKind::layout:
+    case EventKind::visible_rows:
+    case EventKind::layout_change:
+    case EventKind::drawn_layout_change:
       return true;
-    case EventKind::drawn_layout:
+    case EventKind::flagged:
       return e.flag == 0;
     default:
       return false;

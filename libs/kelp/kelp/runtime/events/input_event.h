@@ -2,7 +2,7 @@
 // One queued input event of a window: its kind and the fields its producers
 // fill. The input code owns what each kind means; the frame only sorts events
 // by kind (which commit they wait for, which are held back). The kinds keep
-// their declaration order: producers and telemetry refer to them by number.
+// the numbers that producers, the frame's rules and telemetry share.
 
 #include <cstdint>
 #include <memory>
@@ -13,41 +13,41 @@
 namespace kelp::runtime {
 
 enum class EventKind : std::uint8_t {
-  window_focus_call = 0,  // calls the root's window-focus handler
+  window_focus = 0,  // delivered to the root's window-focus handler; forces the first commit
   key_press = 1,
   kind2 = 2,
-  kind3 = 3,
-  kind4 = 4,
-  drag_move = 5,
-  hover_call = 6,  // hover handler called by element key
+  hover_focus = 3,  // focus given or cleared by hover
+  dismiss = 4,
+  pointer_move = 5,
+  hover = 6,  // hover handler called by element key
   hover_change = 7,
   selection_change = 8,
-  paint9 = 9,
+  paint9 = 9,  // 9, 10 and 15: queued by the paint pass
   paint10 = 10,
-  rows_window = 11,  // a virtual list's row window changed
-  layout_tx = 12,
-  layout = 13,
-  drawn_layout = 14,  // a layout notification unless `flag` is set
-  visibility = 15,
-  pointer_move = 16,
-  menu_result = 17,
-  kind18 = 18,
-  secondary_release = 19,
-  kind20 = 20,
-  press = 21,
-  held_press = 22,
-  drag_over = 23,
+  visible_rows = 11,  // a virtual list's row window changed
+  layout_change = 12,
+  drawn_layout_change = 13,
+  flagged = 14,  // a layout notification unless `flag` is set
+  paint15 = 15,
+  press = 16,
+  double_press = 17,
+  link = 18,
+  link_secondary = 19,
+  secondary_press = 20,
+  drag = 21,
+  drag_repeat = 22,  // a drag re-sent by the frame while the pointer rests
+  drag_start = 23,
   drag_end = 24,
-  file_drag = 25,  // `sub_kind`: 0 enter, 1 move, 2 cancel, 3 clear
-  host_key = 26,   // key press with its key record, from the window host
+  file_drop = 25,  // `sub_kind`: 0 hover, 1 move, 2 drop, 3 the drag left
+  key = 26,        // key press with its key record, from the window host or the tooling
   key_release = 27,
   wheel = 28,
   gesture = 29,
-  window_focus = 30,  // window focus or occlusion change
-  payload = 31,       // synthetic press of an element named by its key, paste
+  focus_lost = 30,  // the window lost keyboard focus
+  payload = 31,     // carries a record of its own: paste, input method
 };
 
-inline constexpr std::uint8_t kFileDragClear = 3;
+inline constexpr std::uint8_t kFileDropLeft = 3;
 
 // The payload of a kind that carries a record of its own; the input code
 // derives from it.
@@ -56,7 +56,7 @@ struct EventPayload {
 };
 
 struct InputEvent {
-  EventKind kind = EventKind::window_focus_call;
+  EventKind kind = EventKind::focus_lost;
   std::string key;  // the element key path the event targets; zero-filled on release
   el::Point point;  // window coordinates
   el::Point local;  // the target node's local coordinates

@@ -3,8 +3,12 @@
 // queued event carries the stamp current when it was queued; the frame sets
 // the slot to each event's stamp while it routes the event, so events that
 // handlers queue in turn carry the stamp of the input that started it all.
+// The window registry sets it around every platform input event it routes.
 
 #include <cstdint>
+#include <optional>
+
+#include "kelp/runtime/timing/clock.h"
 
 namespace kelp::runtime {
 
@@ -14,6 +18,11 @@ struct InputStamp {
   bool present() const { return nanos >= 0; }
   bool operator==(const InputStamp&) const = default;
 };
+
+// The stamp of an input that arrived at `at` on the monotonic clock.
+InputStamp stamp_of(timing::Instant at);
+// The instant a stamp holds; none for an absent stamp.
+std::optional<timing::Instant> instant_of(InputStamp stamp);
 
 // The calling thread's current stamp.
 InputStamp& input_stamp_slot();

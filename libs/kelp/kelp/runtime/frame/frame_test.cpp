@@ -138,7 +138,7 @@ TEST(FrameClock, InputOnlyFrameKeepsAnimationTimeAndStillRoutesAndCommits) {
   rt->events.push(InputEvent(EventKind::press, "button"));
   rt->frame(0.0, 0.0);
   EXPECT_EQ(rt->anim_t, 0.0);
-  EXPECT_EQ(watch.routed, std::vector<std::string>{"21@0"});
+  EXPECT_EQ(watch.routed, std::vector<std::string>{"16@0"});
   EXPECT_EQ(watch.commit_reasons, std::vector<std::uint16_t>{reason::input});
 }
 
@@ -217,7 +217,7 @@ TEST(FrameInput, FirstWindowFocusEventMeetsACommittedTree) {
   FrameWatch watch;
   auto rt = std::make_unique<Runtime>(WindowDescription{}, [](el::StateRef) { return el::El(); }, app_state(0), true,
                                       nullptr, 400.0f, 300.0f, 1.0f, watched_services(watch));
-  rt->events.push(InputEvent(EventKind::window_focus_call));
+  rt->events.push(InputEvent(EventKind::window_focus));
   rt->frame(0.0, 0.0);
   EXPECT_EQ(watch.log.front(), "commit");
   EXPECT_EQ(watch.commit_reasons.front(), 0);
@@ -229,7 +229,7 @@ TEST(FrameInput, FileDragWaitsOneFrameWhileACommitIsPending) {
   auto rt = make_runtime(watch);
   rt->tick = [&](el::StateRef, Tx&, double) { return true; };  // a change every frame
   auto drag = [](std::uint8_t sub_kind) {
-    InputEvent e(EventKind::file_drag);
+    InputEvent e(EventKind::file_drop);
     e.sub_kind = sub_kind;
     return e;
   };
@@ -243,7 +243,7 @@ TEST(FrameInput, FileDragWaitsOneFrameWhileACommitIsPending) {
   // The held drag comes first, ahead of the newer key press.
   EXPECT_EQ(watch.routed, (std::vector<std::string>{"1@0", "25@1", "1@1"}));
   // A clear alone is never held back.
-  rt->events.push(drag(kFileDragClear));
+  rt->events.push(drag(kFileDropLeft));
   rt->frame(0.0, 0.0);
   EXPECT_EQ(watch.routed.back(), "25@2");
 }

@@ -20,7 +20,7 @@ void note_change(FrameState& f, bool changed, std::uint16_t why) {
 }
 
 void first_commit_guard(Runtime& rt) {
-  if (rt.commit_count != 0 || !rt.events.holds(EventKind::window_focus_call)) return;
+  if (rt.commit_count != 0 || !rt.events.holds(EventKind::window_focus)) return;
   Tx empty;
   rt.services.commit->commit(rt, empty);
 }
@@ -30,10 +30,10 @@ void hold_back_file_drags(Runtime& rt, FrameState& f, std::vector<QueuedEvent>& 
   const bool was_requeued = std::exchange(rt.deferred_requeued, false);
   if (!(rt.needs_commit || f.changed) || was_requeued) return;
   const auto holdable = [](const QueuedEvent& q) {
-    return q.event.kind == EventKind::file_drag && q.event.sub_kind != kFileDragClear;
+    return q.event.kind == EventKind::file_drop && q.event.sub_kind != kFileDropLeft;
   };
   if (std::none_of(list.begin(), list.end(), holdable)) return;
-  const auto is_drag = [](const QueuedEvent& q) { return q.event.kind == EventKind::file_drag; };
+  const auto is_drag = [](const QueuedEvent& q) { return q.event.kind == EventKind::file_drop; };
   const auto rest = std::stable_partition(list.begin(), list.end(), [&](const QueuedEvent& q) { return !is_drag(q); });
   rt.deferred_events.assign(std::make_move_iterator(rest), std::make_move_iterator(list.end()));
   list.erase(rest, list.end());
@@ -69,7 +69,7 @@ void route_commit(Runtime& rt, FrameState& f) {
 
 void dispatch(Runtime& rt, FrameState& f, InputEvent& e) {
   InputService& input = *rt.services.input;
-  if (e.kind == EventKind::key_press || e.kind == EventKind::host_key) {
+  if (e.kind == EventKind::key_press || e.kind == EventKind::key) {
     if (f.tx.selection) {
       const SelectionRequest request = std::move(*f.tx.selection);
       f.tx.selection.reset();
@@ -89,7 +89,7 @@ void route_events(Runtime& rt, FrameState& f, std::vector<QueuedEvent>& list) {
     if (is_routed(q.event)) route_commit(rt, f);
     dispatch(rt, f, q.event);
     rt.services.input->resolve_point_queries(rt, f.tx);
-    if (q.event.kind == EventKind::hover_call) f.hover_call_seen = true;
+    if (q.event.kind == EventKind::hover) f.hover_call_seen = true;
   }
 }
 

@@ -23,7 +23,7 @@ std::vector<QueuedEvent> frame_driver_step(std::vector<QueuedEvent> queued, std:
   if (inbox.empty()) {
     // The common frame: nothing to merge; only the counts move.
     for (const QueuedEvent& q : queued) {
-      if (q.event.kind == EventKind::drag_over) ++open_drags;
+      if (q.event.kind == EventKind::drag_start) ++open_drags;
       if (q.event.kind == EventKind::drag_end) close_one(open_drags);
     }
     return queued;
@@ -32,7 +32,7 @@ std::vector<QueuedEvent> frame_driver_step(std::vector<QueuedEvent> queued, std:
   out.reserve(queued.size() + inbox.size());
   std::size_t next = 0;
   for (QueuedEvent& q : queued) {
-    if (q.event.kind == EventKind::drag_over) {
+    if (q.event.kind == EventKind::drag_start) {
       while (open_drags > 0 && next < inbox.size()) {
         out.push_back(drag_end_of(std::move(inbox[next++])));
         --open_drags;

@@ -11,34 +11,34 @@ namespace {
 using enum TargetSource;
 
 struct KindRow {
-  std::uint8_t kind;
+  EventKind kind;
   ActionSpec spec;
 };
 
 constexpr std::array kKinds = {
-    KindRow{1, {"key", 3, Focused}},
-    KindRow{26, {"key", 3, Focused}},
-    KindRow{4, {"dismiss", 3, EventPath}},
-    KindRow{5, {"on_pointer_move", 1, EventPath}},
-    KindRow{6, {"on_hover", 1, EventPath}},
-    KindRow{7, {"on_hover_change", 1, EventPath}},
-    KindRow{16, {"on_press", 3, EventPath}},
-    KindRow{17, {"on_double_press", 3, EventPath}},
-    KindRow{18, {"on_link", 3, EventPath}},
-    KindRow{19, {"on_link_secondary", 3, EventPath}},
-    KindRow{20, {"on_secondary_press", 3, EventPath}},
-    KindRow{21, {"on_drag", 2, EventPath}},
-    KindRow{22, {"on_drag", 2, EventPath}},
-    KindRow{23, {"on_drag_start", 2, EventPath}},
-    KindRow{24, {"on_drag_end", 2, EventPath}},
-    KindRow{25, {"on_drop_files", 3, None}},
-    KindRow{28, {"on_wheel", 2, FirstTarget}},
-    KindRow{29, {"gesture", 2, FirstTarget}},
-    KindRow{30, {"key_edit", 3, Focused}},
-    KindRow{31, {"paste", 3, Focused}},
+    KindRow{EventKind::key_press, {"key", 3, Focused}},
+    KindRow{EventKind::key, {"key", 3, Focused}},
+    KindRow{EventKind::dismiss, {"dismiss", 3, EventPath}},
+    KindRow{EventKind::pointer_move, {"on_pointer_move", 1, EventPath}},
+    KindRow{EventKind::hover, {"on_hover", 1, EventPath}},
+    KindRow{EventKind::hover_change, {"on_hover_change", 1, EventPath}},
+    KindRow{EventKind::press, {"on_press", 3, EventPath}},
+    KindRow{EventKind::double_press, {"on_double_press", 3, EventPath}},
+    KindRow{EventKind::link, {"on_link", 3, EventPath}},
+    KindRow{EventKind::link_secondary, {"on_link_secondary", 3, EventPath}},
+    KindRow{EventKind::secondary_press, {"on_secondary_press", 3, EventPath}},
+    KindRow{EventKind::drag, {"on_drag", 2, EventPath}},
+    KindRow{EventKind::drag_repeat, {"on_drag", 2, EventPath}},
+    KindRow{EventKind::drag_start, {"on_drag_start", 2, EventPath}},
+    KindRow{EventKind::drag_end, {"on_drag_end", 2, EventPath}},
+    KindRow{EventKind::file_drop, {"on_drop_files", 3, None}},
+    KindRow{EventKind::wheel, {"on_wheel", 2, FirstTarget}},
+    KindRow{EventKind::gesture, {"gesture", 2, FirstTarget}},
+    KindRow{EventKind::focus_lost, {"key_edit", 3, Focused}},
+    KindRow{EventKind::payload, {"paste", 3, Focused}},
 };
 
-bool key_kind(std::uint8_t kind) { return kind == 1 || kind == 26; }
+bool key_kind(EventKind kind) { return kind == EventKind::key_press || kind == EventKind::key; }
 
 std::optional<std::uint32_t> first_with_path(const commit::FlatList& nodes, std::string_view path) {
   for (std::uint32_t i = 0; i < nodes.size(); ++i) {
@@ -49,7 +49,7 @@ std::optional<std::uint32_t> first_with_path(const commit::FlatList& nodes, std:
 
 }  // namespace
 
-std::optional<ActionSpec> action_of_kind(std::uint8_t kind) {
+std::optional<ActionSpec> action_of_kind(EventKind kind) {
   const auto row = std::find_if(kKinds.begin(), kKinds.end(), [&](const KindRow& r) { return r.kind == kind; });
   if (row == kKinds.end()) return std::nullopt;
   return row->spec;
@@ -67,7 +67,7 @@ std::optional<std::uint32_t> surface_of(const LabelScope& scope, std::string_vie
   return std::nullopt;
 }
 
-std::optional<InteractionLabel> label_event(std::uint8_t kind, std::optional<std::string_view> event_path,
+std::optional<InteractionLabel> label_event(EventKind kind, std::optional<std::string_view> event_path,
                                             const LabelScope& scope, names::NameInterner& names) {
   const std::optional<ActionSpec> spec = action_of_kind(kind);
   if (!spec) return std::nullopt;

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "kelp/commit/flat_node.h"
+#include "kelp/runtime/events/input_event.h"
 #include "kelp/runtime/interaction/names.h"
 
 namespace kelp::runtime::interaction {
@@ -29,10 +30,10 @@ struct ActionSpec {
   TargetSource target = TargetSource::None;
 };
 
-// The action of an event kind (0 to 31); none for kinds that are dispatched
+// The action of an event kind; none for kinds that are dispatched
 // without a label (layout changes among them). Key kinds say "key" here;
 // `label_event` makes it "key_edit" for a focused text input.
-std::optional<ActionSpec> action_of_kind(std::uint8_t kind);
+std::optional<ActionSpec> action_of_kind(EventKind kind);
 
 struct InteractionLabel {
   // The element's path, last four named segments ("window" without one).
@@ -66,7 +67,7 @@ std::optional<std::uint32_t> surface_of(const LabelScope& scope, std::string_vie
 
 // The label of an event of `kind` whose event-carried target is `event_path`
 // (or whose first wheel target is, for the wheel and gesture kinds).
-std::optional<InteractionLabel> label_event(std::uint8_t kind, std::optional<std::string_view> event_path,
+std::optional<InteractionLabel> label_event(EventKind kind, std::optional<std::string_view> event_path,
                                             const LabelScope& scope, names::NameInterner& names);
 
 }  // namespace kelp::runtime::interaction

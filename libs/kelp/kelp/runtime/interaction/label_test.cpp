@@ -58,7 +58,7 @@ TEST(InteractionLabel, NamesRouteControlAndAction) {
   const Window w;
   struct Case {
     std::string name;
-    std::uint8_t kind;
+    EventKind kind;
     std::optional<std::string> event_path, focused;
     bool modal;
     std::string route, control, action;
@@ -67,21 +67,21 @@ TEST(InteractionLabel, NamesRouteControlAndAction) {
   const std::string del = w.nodes[w.del].key_path;
   const std::string note = w.nodes[w.note].key_path;
   const std::vector<Case> cases = {
-      {"key with nothing focused", 1, std::nullopt, std::nullopt, false, "window", "root", "key", 3},
-      {"key with nothing focused under a modal", 26, std::nullopt, std::nullopt, true, "window",
+      {"key with nothing focused", EventKind::key_press, std::nullopt, std::nullopt, false, "window", "root", "key", 3},
+      {"key with nothing focused under a modal", EventKind::key, std::nullopt, std::nullopt, true, "window",
        "root+modal:confirm", "key", 3},
-      {"key on a focused text input", 1, std::nullopt, note, false, "app/panel/note", "app/panel", "key_edit", 3},
-      {"key on a focused button", 1, std::nullopt, del, false, "app/panel/row-*/delete", "app/panel", "key", 3},
-      {"press inside the large panel", 16, del, std::nullopt, false, "app/panel/row-*/delete", "app/panel",
+      {"key on a focused text input", EventKind::key_press, std::nullopt, note, false, "app/panel/note", "app/panel", "key_edit", 3},
+      {"key on a focused button", EventKind::key_press, std::nullopt, del, false, "app/panel/row-*/delete", "app/panel", "key", 3},
+      {"press inside the large panel", EventKind::press, del, std::nullopt, false, "app/panel/row-*/delete", "app/panel",
        "on_press", 3},
-      {"press in a small modal dialog", 16, w.nodes[w.ok].key_path, std::nullopt, true, "app/confirm/ok",
+      {"press in a small modal dialog", EventKind::press, w.nodes[w.ok].key_path, std::nullopt, true, "app/confirm/ok",
        "app+modal:confirm", "on_press", 3},
-      {"hover", 6, del, std::nullopt, false, "app/panel/row-*/delete", "app/panel", "on_hover", 1},
-      {"drag", 22, del, std::nullopt, false, "app/panel/row-*/delete", "app/panel", "on_drag", 2},
-      {"a target no node carries", 16, "app/gone", std::nullopt, false, "app/gone", "root", "on_press", 3},
-      {"wheel with no target", 28, std::nullopt, std::nullopt, false, "window", "root", "on_wheel", 2},
-      {"file drop names no element", 25, del, std::nullopt, false, "window", "root", "on_drop_files", 3},
-      {"paste to the focused field", 31, std::nullopt, note, false, "app/panel/note", "app/panel", "paste", 3},
+      {"hover", EventKind::hover, del, std::nullopt, false, "app/panel/row-*/delete", "app/panel", "on_hover", 1},
+      {"drag", EventKind::drag_repeat, del, std::nullopt, false, "app/panel/row-*/delete", "app/panel", "on_drag", 2},
+      {"a target no node carries", EventKind::press, "app/gone", std::nullopt, false, "app/gone", "root", "on_press", 3},
+      {"wheel with no target", EventKind::wheel, std::nullopt, std::nullopt, false, "window", "root", "on_wheel", 2},
+      {"file drop names no element", EventKind::file_drop, del, std::nullopt, false, "window", "root", "on_drop_files", 3},
+      {"paste to the focused field", EventKind::payload, std::nullopt, note, false, "app/panel/note", "app/panel", "paste", 3},
   };
   for (const Case& c : cases) {
     names::NameInterner names;
@@ -100,9 +100,9 @@ TEST(InteractionLabel, AnInteractionKeepsItsWeightiestFirstLabel) {
   const Window w;
   names::NameInterner names;
   const std::string del = w.nodes[w.del].key_path;
-  const InteractionLabel hover = *label_event(6, del, w.scope(std::nullopt, std::nullopt), names);
-  const InteractionLabel press = *label_event(16, del, w.scope(std::nullopt, std::nullopt), names);
-  const InteractionLabel drag = *label_event(21, del, w.scope(std::nullopt, std::nullopt), names);
+  const InteractionLabel hover = *label_event(EventKind::hover, del, w.scope(std::nullopt, std::nullopt), names);
+  const InteractionLabel press = *label_event(EventKind::press, del, w.scope(std::nullopt, std::nullopt), names);
+  const InteractionLabel drag = *label_event(EventKind::drag, del, w.scope(std::nullopt, std::nullopt), names);
   EXPECT_TRUE(replaces(press, hover));
   EXPECT_FALSE(replaces(press, press));
   EXPECT_FALSE(replaces(drag, press));
@@ -110,12 +110,14 @@ TEST(InteractionLabel, AnInteractionKeepsItsWeightiestFirstLabel) {
 }
 
 TEST(InteractionLabel, KindsWithoutALabel) {
-  for (std::uint8_t kind : {0, 2, 3, 8, 9, 10, 11, 12, 13, 14, 15, 27}) {
+  using enum EventKind;
+  for (EventKind kind : {window_focus, kind2, hover_focus, selection_change, paint9, paint10, visible_rows,
+                         layout_change, drawn_layout_change, flagged, paint15, key_release}) {
     EXPECT_FALSE(action_of_kind(kind)) << int(kind);
   }
   const Window w;
   names::NameInterner names;
-  EXPECT_FALSE(label_event(12, w.nodes[w.del].key_path, w.scope(std::nullopt, std::nullopt), names));
+  EXPECT_FALSE(label_event(EventKind::layout_change, w.nodes[w.del].key_path, w.scope(std::nullopt, std::nullopt), names));
 }
 
 }  // namespace

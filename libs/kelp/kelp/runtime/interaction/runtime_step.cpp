@@ -23,7 +23,7 @@ bool labelled_interaction_step(Runtime& rt, InputEvent& event, Tx& tx, const int
   };
   const std::optional<std::string_view> target =
       event.key.empty() ? std::nullopt : std::optional<std::string_view>(event.key);
-  return interaction::interaction_step(static_cast<std::uint8_t>(event.kind), target, scope, rt.names, true, dispatch,
+  return interaction::interaction_step(event.kind, target, scope, rt.names, true, dispatch,
                                        begin);
 }
 

@@ -35,7 +35,7 @@ TEST(RuntimeStep, HandledPressIsLabelledFromTheRuntimeNodes) {
   rt.nodes.push_back(std::move(panel));
 
   std::vector<std::string> labels;
-  InputEvent press(static_cast<EventKind>(16), "app/panel");
+  InputEvent press(EventKind::press, "app/panel");
   Tx tx;
   EXPECT_TRUE(labelled_interaction_step(rt, press, tx, [&](const interaction::InteractionLabel& l, timing::Instant,
                                                          double) {

@@ -24,7 +24,7 @@ bool telemetry_on(const std::function<bool()>& ask) {
 
 void reset_telemetry_answer() { answer.store(Answer::Unasked, std::memory_order_release); }
 
-bool interaction_step(std::uint8_t kind, std::optional<std::string_view> event_path, const LabelScope& scope,
+bool interaction_step(EventKind kind, std::optional<std::string_view> event_path, const LabelScope& scope,
                       names::NameInterner& names, bool telemetry, const std::function<bool()>& dispatch,
                       const BeginInteraction& begin) {
   if (!telemetry) return dispatch();

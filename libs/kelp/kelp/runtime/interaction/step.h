@@ -27,7 +27,7 @@ using BeginInteraction = std::function<void(const InteractionLabel&, timing::Ins
 
 // Dispatches one event of `kind` (its event-carried target `event_path`)
 // through `dispatch`, returning its result.
-bool interaction_step(std::uint8_t kind, std::optional<std::string_view> event_path, const LabelScope& scope,
+bool interaction_step(EventKind kind, std::optional<std::string_view> event_path, const LabelScope& scope,
                       names::NameInterner& names, bool telemetry, const std::function<bool()>& dispatch,
                       const BeginInteraction& begin);
 

@@ -6,14 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "kelp/runtime/testing/manual_clock.h"
+
 namespace kelp::runtime::interaction {
 namespace {
 
-class ManualClock : public timing::MonotonicClock {
- public:
-  timing::Instant now() const override { return at; }
-  timing::Instant at{};
-};
+using runtime::testing::ManualClock;
 
 struct Begun {
   std::string action;
@@ -34,7 +32,7 @@ struct Fixture {
                       .window_height = 300,
                       .find = [](std::string_view) { return std::nullopt; }};
   }
-  bool step(std::uint8_t kind, bool telemetry, bool handled, std::chrono::microseconds handler_time) {
+  bool step(EventKind kind, bool telemetry, bool handled, std::chrono::microseconds handler_time) {
     return interaction_step(kind, "app/button", scope(), names, telemetry,
                             [&] {
                               clock.at += handler_time;
@@ -50,15 +48,15 @@ TEST(InteractionStep, HandledLabelledEventsOpenAnInteraction) {
   using std::chrono::microseconds;
   struct Case {
     std::string name;
-    std::uint8_t kind;
+    EventKind kind;
     bool telemetry, handled;
     std::vector<std::string> want;
   };
   const std::vector<Case> cases = {
-      {"handled press", 16, true, true, {"on_press"}},
-      {"unhandled press opens nothing", 16, true, false, {}},
-      {"layout change is dispatched without a label", 12, true, true, {}},
-      {"telemetry off only dispatches", 16, false, true, {}},
+      {"handled press", EventKind::press, true, true, {"on_press"}},
+      {"unhandled press opens nothing", EventKind::press, true, false, {}},
+      {"layout change is dispatched without a label", EventKind::layout_change, true, true, {}},
+      {"telemetry off only dispatches", EventKind::press, false, true, {}},
   };
   for (const Case& c : cases) {
     Fixture f;

@@ -2,7 +2,7 @@
 
 namespace kelp::runtime::interaction {
 
-std::optional<InteractionSummary> close_frame(bool slow, std::uint8_t cause, const commit::FlatList& nodes,
+std::optional<InteractionSummary> close_frame(bool slow, std::optional<SlowCause> cause, const commit::FlatList& nodes,
                                               std::vector<ReusedRange>& reused, names::NameInterner& names) {
   if (!slow) {
     reused.clear();
@@ -12,7 +12,7 @@ std::optional<InteractionSummary> close_frame(bool slow, std::uint8_t cause, con
   links.reserve(nodes.size());
   for (const commit::FlatNode& n : nodes) links.push_back({.parent = n.parent, .keyed = n.key.has_value()});
 
-  InteractionSummary summary{.cause = cause == kNoCause ? kUnknownCause : cause,
+  InteractionSummary summary{.cause = cause.value_or(SlowCause::queued),
                              .nodes = nodes.size(),
                              .reused_nodes = reused_node_count(reused)};
   for (const RebuiltRegion& r : rebuilt_regions(links, reused)) {

@@ -13,23 +13,21 @@
 #include "kelp/commit/flat_node.h"
 #include "kelp/runtime/interaction/names.h"
 #include "kelp/runtime/interaction/rebuilt.h"
+#include "kelp/runtime/interaction/slow_cause.h"
 
 namespace kelp::runtime::interaction {
 
-inline constexpr std::uint8_t kNoCause = 255;
-inline constexpr std::uint8_t kUnknownCause = 3;  // what an interaction without a cause is exported as
-
 struct InteractionSummary {
-  std::uint8_t cause = kUnknownCause;
+  SlowCause cause = SlowCause::queued;
   std::uint64_t nodes = 0;
   std::uint64_t reused_nodes = 0;
   std::vector<std::pair<names::Name, std::uint64_t>> rebuilt;  // largest first
 };
 
 // The summary of an interaction in a window whose nodes are `nodes`, or none
-// when it was not slow. Empties `reused` either way: the ranges belong to the
-// interaction now closed.
-std::optional<InteractionSummary> close_frame(bool slow, std::uint8_t cause, const commit::FlatList& nodes,
+// when it was not slow; one without a cause counts as queued. Empties
+// `reused` either way: the ranges belong to the interaction now closed.
+std::optional<InteractionSummary> close_frame(bool slow, std::optional<SlowCause> cause, const commit::FlatList& nodes,
                                               std::vector<ReusedRange>& reused, names::NameInterner& names);
 
 }  // namespace kelp::runtime::interaction

@@ -29,7 +29,7 @@ TEST(InteractionSummary, SlowInteractionsOnly) {
   const commit::FlatList nodes = list_window();
   names::NameInterner names;
   std::vector<ReusedRange> reused = {{0, 4}};
-  EXPECT_FALSE(close_frame(false, 1, nodes, reused, names));
+  EXPECT_FALSE(close_frame(false, SlowCause::blocked, nodes, reused, names));
   EXPECT_TRUE(reused.empty());  // cleared all the same
 }
 
@@ -37,9 +37,9 @@ TEST(InteractionSummary, CountsAndNamesTheRebuiltRows) {
   const commit::FlatList nodes = list_window();
   names::NameInterner names;
   std::vector<ReusedRange> reused = {{0, 4}};  // app, list, row-0 and its leaf
-  const std::optional<InteractionSummary> s = close_frame(true, kNoCause, nodes, reused, names);
+  const std::optional<InteractionSummary> s = close_frame(true, std::nullopt, nodes, reused, names);
   ASSERT_TRUE(s);
-  EXPECT_EQ(s->cause, kUnknownCause);
+  EXPECT_EQ(s->cause, SlowCause::queued);
   EXPECT_EQ(s->nodes, 8u);
   EXPECT_EQ(s->reused_nodes, 4u);
   // The list's rebuilt nodes are spread over two rows, so the list is named too.
@@ -56,11 +56,21 @@ TEST(InteractionSummary, EverythingReused) {
   const commit::FlatList nodes = list_window();
   names::NameInterner names;
   std::vector<ReusedRange> reused = {{0, 8}};
-  const std::optional<InteractionSummary> s = close_frame(true, 2, nodes, reused, names);
+  const std::optional<InteractionSummary> s = close_frame(true, SlowCause::scheduler_wait, nodes, reused, names);
   ASSERT_TRUE(s);
-  EXPECT_EQ(s->cause, 2);
+  EXPECT_EQ(s->cause, SlowCause::scheduler_wait);
   EXPECT_TRUE(s->rebuilt.empty());
   EXPECT_EQ(s->reused_nodes, s->nodes);
+}
+
+TEST(InteractionSummary, CausesAreExportedByName) {
+  const std::vector<std::pair<SlowCause, std::string_view>> cases = {
+      {SlowCause::cpu, "cpu"},
+      {SlowCause::blocked, "blocked"},
+      {SlowCause::scheduler_wait, "scheduler_wait"},
+      {SlowCause::queued, "queued"},
+  };
+  for (const auto& [cause, text] : cases) EXPECT_EQ(text_of(cause), text);
 }
 
 }  // namespace

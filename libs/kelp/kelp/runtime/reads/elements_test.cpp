@@ -2,19 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "kelp/commit/testing/flat_nodes.h"
+
 namespace kelp::runtime {
 namespace {
 
 using commit::FlatList;
 using commit::FlatNode;
-
-FlatNode node(std::optional<std::uint32_t> parent, std::string path, std::optional<std::string> key) {
-  FlatNode n;
-  n.parent = parent;
-  n.key_path = std::move(path);
-  n.key = std::move(key);
-  return n;
-}
+using commit::testing::flat_node;
 
 // root > [panel > [a, b], c]; drawn rectangles overlap: a (0,0 50x50), b (10,10 10x10),
 // c (0,0 100x100) drawn last.
@@ -28,11 +23,11 @@ struct Painted {
   HitScene scene;
 
   Painted() {
-    nodes.push_back(node(std::nullopt, "root", "root"));
-    nodes.push_back(node(0, "root/panel", "panel"));
-    nodes.push_back(node(1, "root/panel/a", "a"));
-    nodes.push_back(node(1, "root/panel/b", "b"));
-    nodes.push_back(node(0, "root/c", "c"));
+    nodes.push_back(flat_node(std::nullopt, "root", "root"));
+    nodes.push_back(flat_node(0, "root/panel", "panel"));
+    nodes.push_back(flat_node(1, "root/panel/a", "a"));
+    nodes.push_back(flat_node(1, "root/panel/b", "b"));
+    nodes.push_back(flat_node(0, "root/c", "c"));
     drawn = {{0, 0, 200, 200}, {0, 0, 100, 100}, {0, 0, 50, 50}, {10, 10, 10, 10}, {0, 0, 100, 100}};
     paint.resize(nodes.size());
     refresh();
@@ -135,7 +130,7 @@ TEST(KeyedPrefixMatch, Cases) {
 }
 
 TEST(FrameRoot, Darkness) {
-  FlatList nodes{node(std::nullopt, "root", "root"), node(0, "root/x", "x")};
+  FlatList nodes{flat_node(std::nullopt, "root", "root"), flat_node(0, "root/x", "x")};
   auto dark = [&](el::Color c, bool transparent = false, std::optional<std::size_t> playground = {},
                   std::optional<el::Color> animated = {}) {
     nodes[0].props.background = c;
@@ -159,8 +154,8 @@ TEST(FrameRoot, Darkness) {
 }
 
 TEST(EmptyLeafPaths, LeavesThatDrawNothing) {
-  FlatList nodes{node(std::nullopt, "root", {}), node(0, "root/#0", {}), node(0, "root/#1", {}),
-                 node(0, "root/#2", {}),         node(0, "root/#3", {}), node(0, "root/#4", {})};
+  FlatList nodes{flat_node(std::nullopt, "root", {}), flat_node(0, "root/#0", {}), flat_node(0, "root/#1", {}),
+                 flat_node(0, "root/#2", {}),         flat_node(0, "root/#3", {}), flat_node(0, "root/#4", {})};
   nodes[2].props.background = {0, 0, 0, 0.1f};
   nodes[3].text = el::Rc<el::TextBody>::make(el::TextBody("x"));
   nodes[4].props.border_width = 1;
@@ -171,7 +166,7 @@ TEST(EmptyLeafPaths, LeavesThatDrawNothing) {
 }
 
 TEST(NodeForKeyPath, ExactPathsOnly) {
-  FlatList nodes{node(std::nullopt, "root", {}), node(0, "root/a", "a")};
+  FlatList nodes{flat_node(std::nullopt, "root", {}), flat_node(0, "root/a", "a")};
   kelp_layout::anchor::KeyPathIds ids{{"root/a", 11}, {"root/b", 12}};
   std::unordered_map<commit::NodeId, std::uint32_t> index{{11, 1}, {12, 0}};
   EXPECT_EQ(node_for_key_path(ids, index, nodes, "root/a"), 1u);

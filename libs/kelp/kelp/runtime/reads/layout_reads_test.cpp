@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "kelp/commit/testing/flat_nodes.h"
 #include "kelp/runtime/index/flat_keys.h"
 
 namespace kelp::runtime::layout_read {
@@ -11,17 +12,7 @@ namespace {
 
 using commit::FlatList;
 using commit::FlatNode;
-
-FlatNode node(std::optional<std::uint32_t> parent, std::string path, std::optional<std::string> key,
-              commit::Rect rect, commit::NodeId id = 0) {
-  FlatNode n;
-  n.parent = parent;
-  n.key_path = std::move(path);
-  n.key = std::move(key);
-  n.rect = rect;
-  n.id = id;
-  return n;
-}
+using commit::testing::flat_node;
 
 void anchor(FlatNode& n, const char* key, std::uint8_t side, float gap) {
   auto& spec = commit::visual_mut(n).anchor;
@@ -41,14 +32,14 @@ struct Scene {
   std::uint64_t generation = 1;
 
   Scene() {
-    nodes.push_back(node(std::nullopt, "root", "root", {0, 0, 400, 300}, 1));
-    nodes.push_back(node(0, "root/scroller", "scroller", {0, 0, 400, 300}, 2));
-    nodes.push_back(node(1, "root/scroller/b", "b", {10, 100, 60, 120}, 3));
-    nodes.push_back(node(1, "root/scroller/card", "card", {10, 200, 110, 250}, 4));
-    nodes.push_back(node(3, "root/scroller/card/#0", std::nullopt, {20, 210, 100, 230}, 5));
-    nodes.push_back(node(0, "root/popup", "popup", {0, 0, 80, 40}, 6));
+    nodes.push_back(flat_node(std::nullopt, "root", "root", {0, 0, 400, 300}, 1));
+    nodes.push_back(flat_node(0, "root/scroller", "scroller", {0, 0, 400, 300}, 2));
+    nodes.push_back(flat_node(1, "root/scroller/b", "b", {10, 100, 60, 120}, 3));
+    nodes.push_back(flat_node(1, "root/scroller/card", "card", {10, 200, 110, 250}, 4));
+    nodes.push_back(flat_node(3, "root/scroller/card/#0", std::nullopt, {20, 210, 100, 230}, 5));
+    nodes.push_back(flat_node(0, "root/popup", "popup", {0, 0, 80, 40}, 6));
     anchor(nodes.back(), "b", 1, 4);
-    nodes.push_back(node(5, "root/popup/tip", "tip", {5, 5, 25, 15}, 7));
+    nodes.push_back(flat_node(5, "root/popup/tip", "tip", {5, 5, 25, 15}, 7));
     scene.window_width = 400;
     scene.window_height = 300;
     scene.scroll_offset = [this](commit::NodeId id) -> std::optional<ScrollOffset> {

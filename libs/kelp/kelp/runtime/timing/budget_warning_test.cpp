@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "kelp/runtime/testing/manual_clock.h"
+
 namespace kelp::runtime::timing {
 namespace {
 
@@ -55,11 +57,7 @@ TEST(CommitBudget, OneLineASecond) {
 namespace kelp::runtime::timing {
 namespace {
 
-class StepClock : public MonotonicClock {
- public:
-  Instant now() const override { return at; }
-  Instant at{};
-};
+using StepClock = runtime::testing::ManualClock;
 
 TEST(CommitBudget, OnlyTheOutermostCommitResetsAndWarns) {
   using std::chrono::milliseconds;

@@ -8,15 +8,12 @@
 
 #include "kelp/runtime/runtime.h"
 #include "kelp/runtime/timing/clock.h"
+#include "kelp/runtime/testing/manual_clock.h"
 
 namespace kelp::runtime {
 namespace {
 
-class ManualClock : public timing::MonotonicClock {
- public:
-  timing::Instant now() const override { return at; }
-  timing::Instant at{};
-};
+using testing::ManualClock;
 
 struct App {
   int ticks = 0;

@@ -7,21 +7,14 @@
 #include <vector>
 
 #include "kelp/runtime/timing/settings.h"
+#include "kelp/runtime/testing/manual_clock.h"
 
 namespace kelp::runtime::timing {
 namespace {
 
 using std::chrono::microseconds;
 
-class StepClock : public MonotonicClock {
- public:
-  Instant now() const override {
-    ++reads;
-    return at;
-  }
-  Instant at{};
-  mutable int reads = 0;
-};
+using StepClock = runtime::testing::ManualClock;
 
 // Each test starts from empty tables with both switches off and a clock of
 // its own, and leaves the thread that way.
