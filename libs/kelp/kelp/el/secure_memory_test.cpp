@@ -5,6 +5,12 @@
 // free; while a watch is active on the calling thread, delete first searches
 // the whole block for any four consecutive bytes of the secret (a partly
 // overwritten secret still counts as surviving).
+//
+// Whether a stale copy lands in a heap block depends on how the build lays out
+// its stack: a string moved out of leaves its short text in the stack frame it
+// lived in, and a later record copied through that frame carries the bytes of
+// its unset fields (an empty optional, padding) into the heap. So each case is
+// also followed by a search of the stack its calls used and have released.
 #include <gtest/gtest.h>
 #include <malloc.h>
 
@@ -30,6 +36,28 @@ void inspect(void* p) {
       return;
     }
   }
+}
+
+// How deep below the caller the released frames of a case are searched.
+constexpr std::size_t kStackDepth = 64 * 1024;
+
+// Counts whether the stack just below the caller, where the frames of the
+// calls it made have been released, still holds the watched secret. The
+// window is left unset on purpose: it reads what those frames left behind.
+__attribute__((noinline, no_sanitize_address)) std::size_t secret_in_released_stack(std::string_view secret) {
+  unsigned char window[kStackDepth];
+  asm volatile("" : : "r"(window) : "memory");
+  const volatile unsigned char* bytes = window;
+  for (std::size_t at = 0; at + 4 <= kStackDepth; ++at) {
+    for (std::size_t i = 0; i + 4 <= secret.size(); ++i) {
+      if (bytes[at] == static_cast<unsigned char>(secret[i]) && bytes[at + 1] == static_cast<unsigned char>(secret[i + 1]) &&
+          bytes[at + 2] == static_cast<unsigned char>(secret[i + 2]) &&
+          bytes[at + 3] == static_cast<unsigned char>(secret[i + 3])) {
+        return 1;
+      }
+    }
+  }
+  return 0;
 }
 
 }  // namespace
@@ -154,7 +182,9 @@ TEST(SecureMemory, NoSecretSurvivesInFreedMemory) {
     for (const Case& c : cases) {
       Watch watch(secret);
       c.run(secret);
-      EXPECT_EQ(watch.found(), 0u) << c.name << " / " << secret;
+      const std::size_t in_heap = watch.found();
+      EXPECT_EQ(in_heap, 0u) << c.name << " / " << secret;
+      EXPECT_EQ(secret_in_released_stack(secret), 0u) << c.name << " / " << secret;
     }
   }
 }
