@@ -41,23 +41,28 @@ void inspect(void* p) {
 // How deep below the caller the released frames of a case are searched.
 constexpr std::size_t kStackDepth = 64 * 1024;
 
-// Counts whether the stack just below the caller, where the frames of the
-// calls it made have been released, still holds the watched secret. The
-// window is left unset on purpose: it reads what those frames left behind.
-__attribute__((noinline, no_sanitize_address)) std::size_t secret_in_released_stack(std::string_view secret) {
+// Whether the stack just below the caller, where the frames of the calls it
+// made have been released, still holds the watched secret; then zero-fills
+// that stretch, so that the next case starts from a clean stack. The window
+// is left unset on purpose: it reads what those frames left behind.
+__attribute__((noinline, no_sanitize_address)) bool secret_in_released_stack(std::string_view secret) {
   unsigned char window[kStackDepth];
   asm volatile("" : : "r"(window) : "memory");
-  const volatile unsigned char* bytes = window;
-  for (std::size_t at = 0; at + 4 <= kStackDepth; ++at) {
+  volatile unsigned char* bytes = window;
+  bool found = false;
+  for (std::size_t at = 0; !found && at + 4 <= kStackDepth; ++at) {
     for (std::size_t i = 0; i + 4 <= secret.size(); ++i) {
-      if (bytes[at] == static_cast<unsigned char>(secret[i]) && bytes[at + 1] == static_cast<unsigned char>(secret[i + 1]) &&
+      if (bytes[at] == static_cast<unsigned char>(secret[i]) &&
+          bytes[at + 1] == static_cast<unsigned char>(secret[i + 1]) &&
           bytes[at + 2] == static_cast<unsigned char>(secret[i + 2]) &&
           bytes[at + 3] == static_cast<unsigned char>(secret[i + 3])) {
-        return 1;
+        found = true;
+        break;
       }
     }
   }
-  return 0;
+  for (std::size_t at = 0; at < kStackDepth; ++at) bytes[at] = 0;
+  return found;
 }
 
 }  // namespace
@@ -150,7 +155,7 @@ TEST(SecureMemory, NoSecretSurvivesInFreedMemory) {
       {"pre-edit dropped when secure mode starts",
        [](std::string_view secret) {
          auto state = std::make_unique<EditState>(EditState::from_text("x"));
-         state->composition = Composition{std::string(secret), std::nullopt};
+         state->composition.emplace().text.assign(secret);
          state->set_secure(true);
        }},
       {"secure text record: masked, replaced, prepared and released",
@@ -180,11 +185,12 @@ TEST(SecureMemory, NoSecretSurvivesInFreedMemory) {
   };
   for (const std::string_view secret : {kShort, kLong}) {
     for (const Case& c : cases) {
+      secret_in_released_stack(secret);  // clears what earlier work left
       Watch watch(secret);
       c.run(secret);
       const std::size_t in_heap = watch.found();
       EXPECT_EQ(in_heap, 0u) << c.name << " / " << secret;
-      EXPECT_EQ(secret_in_released_stack(secret), 0u) << c.name << " / " << secret;
+      EXPECT_FALSE(secret_in_released_stack(secret)) << c.name << " / " << secret;
     }
   }
 }
