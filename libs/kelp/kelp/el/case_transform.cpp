@@ -82,13 +82,15 @@ CaseResult case_transform(TextCase to, std::string written) {
     whole.toUTF8String(converted);
     if (converted.size() == by_char.size()) {
       r.shown = std::move(converted);
-      wipe(by_char);
     } else {
       r.shown = std::move(by_char);
-      wipe(converted);
     }
+    wipe(converted);
   }
+  // Each moved-from string still holds a short text: zero-filled.
+  wipe(by_char);
   r.written = std::move(written);
+  wipe(written);
   return r;
 }
 

@@ -5,6 +5,12 @@
 // free; while a watch is active on the calling thread, delete first searches
 // the whole block for any four consecutive bytes of the secret (a partly
 // overwritten secret still counts as surviving).
+//
+// Whether a stale copy lands in a heap block depends on how the build lays out
+// its stack: a string moved out of leaves its short text in the stack frame it
+// lived in, and a later record copied through that frame carries the bytes of
+// its unset fields (an empty optional, padding) into the heap. So each case is
+// also followed by a search of the stack its calls used and have released.
 #include <gtest/gtest.h>
 #include <malloc.h>
 
@@ -30,6 +36,33 @@ void inspect(void* p) {
       return;
     }
   }
+}
+
+// How deep below the caller the released frames of a case are searched.
+constexpr std::size_t kStackDepth = 64 * 1024;
+
+// Whether the stack just below the caller, where the frames of the calls it
+// made have been released, still holds the watched secret; then zero-fills
+// that stretch, so that the next case starts from a clean stack. The window
+// is left unset on purpose: it reads what those frames left behind.
+__attribute__((noinline, no_sanitize_address)) bool secret_in_released_stack(std::string_view secret) {
+  unsigned char window[kStackDepth];
+  asm volatile("" : : "r"(window) : "memory");
+  volatile unsigned char* bytes = window;
+  bool found = false;
+  for (std::size_t at = 0; !found && at + 4 <= kStackDepth; ++at) {
+    for (std::size_t i = 0; i + 4 <= secret.size(); ++i) {
+      if (bytes[at] == static_cast<unsigned char>(secret[i]) &&
+          bytes[at + 1] == static_cast<unsigned char>(secret[i + 1]) &&
+          bytes[at + 2] == static_cast<unsigned char>(secret[i + 2]) &&
+          bytes[at + 3] == static_cast<unsigned char>(secret[i + 3])) {
+        found = true;
+        break;
+      }
+    }
+  }
+  for (std::size_t at = 0; at < kStackDepth; ++at) bytes[at] = 0;
+  return found;
 }
 
 }  // namespace
@@ -122,7 +155,7 @@ TEST(SecureMemory, NoSecretSurvivesInFreedMemory) {
       {"pre-edit dropped when secure mode starts",
        [](std::string_view secret) {
          auto state = std::make_unique<EditState>(EditState::from_text("x"));
-         state->composition = Composition{std::string(secret), std::nullopt};
+         state->composition.emplace().text.assign(secret);
          state->set_secure(true);
        }},
       {"secure text record: masked, replaced, prepared and released",
@@ -152,9 +185,12 @@ TEST(SecureMemory, NoSecretSurvivesInFreedMemory) {
   };
   for (const std::string_view secret : {kShort, kLong}) {
     for (const Case& c : cases) {
+      secret_in_released_stack(secret);  // clears what earlier work left
       Watch watch(secret);
       c.run(secret);
-      EXPECT_EQ(watch.found(), 0u) << c.name << " / " << secret;
+      const std::size_t in_heap = watch.found();
+      EXPECT_EQ(in_heap, 0u) << c.name << " / " << secret;
+      EXPECT_FALSE(secret_in_released_stack(secret)) << c.name << " / " << secret;
     }
   }
 }

@@ -15,6 +15,16 @@ bool on_boundary(std::string_view text, std::uint32_t offset) {
 
 }  // namespace
 
+TextBody::TextBody(std::string t) {
+  text = std::move(t);
+  wipe(t);
+}
+
+TextBody::TextBody(TextBody&& other) noexcept : TextFields(std::move(other)) {
+  wipe(other.text);
+  if (other.as_written) wipe(other.as_written->text);
+}
+
 TextBody::~TextBody() {
   if (secure != 1) return;
   wipe(text);

@@ -109,17 +109,9 @@ struct SharedRuns {
   std::uint32_t entry = 0;
 };
 
-struct TextBody {
-  explicit TextBody(std::string t = {}) : text(std::move(t)) {}
-  TextBody(const TextBody&) = default;
-  TextBody(TextBody&&) = default;
-  // Not assignable: an assignment would release the old text without the
-  // zero-fill that a secure record owes it.
-  TextBody& operator=(const TextBody&) = delete;
-  TextBody& operator=(TextBody&&) = delete;
-  // A secure record zero-fills its text and its written copy first.
-  ~TextBody();
-
+// The record's fields, copied and moved member by member; `TextBody` adds the
+// zero-fill around those operations.
+struct TextFields {
   std::optional<LayoutKey> layout_key;
   TextStyle style;
   std::string text;
@@ -160,6 +152,23 @@ struct TextBody {
   TextAlign align = TextAlign::start;
   TruncateMode truncate_mode = TruncateMode::EndEllipsis;
   TextCase text_case = TextCase::AsWritten;
+};
+
+struct TextBody : TextFields {
+  // The text is moved in; what the move leaves in `t` is zero-filled.
+  explicit TextBody(std::string t = {});
+  TextBody(const TextBody&) = default;
+  // A short text moved out stays in the moved-from record's string: the
+  // moved-from record is zero-filled whether or not it is secure yet, since
+  // a record may be made secure after it was built (and a moved-from
+  // temporary's frame is reused by later records).
+  TextBody(TextBody&& other) noexcept;
+  // Not assignable: an assignment would release the old text without the
+  // zero-fill that a secure record owes it.
+  TextBody& operator=(const TextBody&) = delete;
+  TextBody& operator=(TextBody&&) = delete;
+  // A secure record zero-fills its text and its written copy first.
+  ~TextBody();
 
   // The written text behind a shown range, without the `copy_skips` ranges;
   // nothing for a secure record or a range off character boundaries.

@@ -1,14 +1,18 @@
 // Text elements: constructors and the builders of the text record.
 #include "kelp/el/el.h"
+#include "kelp/el/wipe.h"
 #include "kelp/text/icon.h"
 
 namespace kelp::el {
 
 El El::text(std::string_view t) { return El::text(std::string(t)); }
 
+// The caller's string is moved from: a short text would stay in it (often a
+// temporary whose frame later records are built in), so it is zero-filled.
 El El::text(std::string&& t) {
   El el("text");
   el.text_ = Rc<TextBody>::make(TextBody(std::move(t)));
+  wipe(t);
   return el;
 }
 

@@ -41,6 +41,7 @@ void split_spans(TextBody& body) {
 
 void transform_case(TextBody& body) {
   text_case::CaseResult r = text_case::case_transform(body.text_case, std::move(body.text));
+  wipe(body.text);  // the move leaves a short text in the record
   const auto& map = r.map;
   auto move = [&](std::uint32_t& offset) { offset = text_case::map_offset(map, offset); };
   for (TextSpan& s : body.spans) move(s.start), move(s.end);
@@ -49,8 +50,14 @@ void transform_case(TextBody& body) {
   for (WordRecord& w : body.split_ranges) move(w[4]), move(w[5]);
   for (WordRecord& w : body.edit_ranges) move(w[0]), move(w[1]);
   for (RangeNote& n : body.range_notes) move(n.range.start), move(n.range.end);
+  // Moved straight into the record, each source zero-filled after: no
+  // temporary is left holding a short text.
   body.text = std::move(r.shown);
-  body.as_written = AsWritten{std::move(r.written), std::move(r.map)};
+  wipe(r.shown);
+  AsWritten& written = body.as_written.emplace();
+  written.text = std::move(r.written);
+  wipe(r.written);
+  written.map = std::move(r.map);
 }
 
 }  // namespace

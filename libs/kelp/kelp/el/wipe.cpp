@@ -15,9 +15,10 @@ void wipe(std::string& s) {
   s.shrink_to_fit();
 }
 
-void wipe_assign(std::string& s, std::string next) {
+void wipe_assign(std::string& s, std::string&& next) {
   wipe(s);
   s = std::move(next);
+  wipe(next);
 }
 
 }  // namespace kelp::el

@@ -11,7 +11,8 @@ namespace kelp::el {
 // the string object itself); then empties it and releases its heap buffer.
 void wipe(std::string& s);
 
-// Replaces `s` by `next`, zero-filling the old bytes first.
-void wipe_assign(std::string& s, std::string next);
+// Replaces `s` by `next`, zero-filling the old bytes first and what the move
+// leaves behind in `next` after (a short text stays in the moved-from object).
+void wipe_assign(std::string& s, std::string&& next);
 
 }  // namespace kelp::el
