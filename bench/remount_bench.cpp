@@ -84,7 +84,7 @@ struct Window {
 
   // One frame: scroll, remount, and install the result as the apply would.
   std::variant<remount::Done, remount::Stale, remount::Abandoned> frame(double offset) {
-    scrolls[paths.at("app/vp")] = ScrollState{.offset = offset, .follows_end = false};
+    scrolls[paths.at("app/vp")] = ScrollState{.y = {.offset = offset}};
     remount::Context cx{.previous = previous,
                         .path_map = paths,
                         .id_map = index,
