@@ -4,20 +4,10 @@
 
 #include "base/ascii.h"
 #include "base/fatal.h"
+#include "kelp/gpu/pick.h"
 
 namespace kelp::gpu {
 namespace {
-
-int type_rank(vk::DeviceType t) {
-  switch (t) {
-    case vk::DeviceType::IntegratedGpu: return 0;
-    case vk::DeviceType::DiscreteGpu: return 1;
-    case vk::DeviceType::VirtualGpu: return 2;
-    case vk::DeviceType::Other: return 3;
-    case vk::DeviceType::Cpu: return 4;
-  }
-  return 3;
-}
 
 bool named(const vk::Adapter& a, const std::optional<std::string>& name) {
   return name && !name->empty() && a.info.name.size() == name->size() &&

@@ -36,6 +36,8 @@ bool presents(const Surface* surface, const vk::Adapter& adapter) {
   return surface == nullptr || surface->can_present(adapter);
 }
 
+}  // namespace
+
 int type_rank(vk::DeviceType t) {
   switch (t) {
     case vk::DeviceType::IntegratedGpu: return 0;
@@ -46,8 +48,6 @@ int type_rank(vk::DeviceType t) {
   }
   return 3;
 }
-
-}  // namespace
 
 const AdapterEnv& AdapterEnv::process() {
   static const AdapterEnv e{

@@ -71,4 +71,8 @@ const vk::Adapter& choose_for_surface(const std::vector<vk::Adapter>& adapters, 
 // The device limits to request of `adapter`.
 vk::Limits device_limits(const vk::AdapterInfo& adapter);
 
+// The order adapters of equal standing are preferred in: integrated first, the
+// software device last.
+int type_rank(vk::DeviceType t);
+
 }  // namespace kelp::gpu

@@ -3,6 +3,22 @@
 #include "base/fatal.h"
 
 namespace kelp::gpu::vk {
+namespace {
+
+// The one region of a copy between a buffer with rows of `row_texels` and a texture.
+VkBufferImageCopy copy_region(std::uint64_t offset, std::uint32_t row_texels, std::uint32_t x, std::uint32_t y,
+                              Extent extent) {
+  return {
+      .bufferOffset = offset,
+      .bufferRowLength = row_texels,
+      .bufferImageHeight = 0,
+      .imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1},
+      .imageOffset = {static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), 0},
+      .imageExtent = {extent.width, extent.height, 1},
+  };
+}
+
+}  // namespace
 
 struct EncoderState {
   std::shared_ptr<Device> device;
@@ -247,14 +263,7 @@ void CommandEncoder::copy_buffer_to_texture(const std::shared_ptr<Buffer>& sourc
   if (!s.require(source->handle() != VK_NULL_HANDLE && target->handle() != VK_NULL_HANDLE)) return;
   const std::uint32_t texel = texel_bytes(target->format()).value_or(4);
   s.barrier();
-  const VkBufferImageCopy region{
-      .bufferOffset = offset,
-      .bufferRowLength = bytes_per_row / texel,
-      .bufferImageHeight = 0,
-      .imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1},
-      .imageOffset = {static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), 0},
-      .imageExtent = {extent.width, extent.height, 1},
-  };
+  const VkBufferImageCopy region = copy_region(offset, bytes_per_row / texel, x, y, extent);
   vkCmdCopyBufferToImage(s.cmd(), source->handle(), target->handle(), VK_IMAGE_LAYOUT_GENERAL, 1, &region);
   s.keep(source);
   s.keep(target->image());
@@ -269,14 +278,7 @@ void CommandEncoder::copy_texture_to_buffer(const std::shared_ptr<Texture>& sour
   if (!s.require(source->handle() != VK_NULL_HANDLE && target->handle() != VK_NULL_HANDLE)) return;
   const std::uint32_t texel = texel_bytes(source->format()).value_or(4);
   s.barrier();
-  const VkBufferImageCopy region{
-      .bufferOffset = offset,
-      .bufferRowLength = bytes_per_row / texel,
-      .bufferImageHeight = 0,
-      .imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1},
-      .imageOffset = {static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), 0},
-      .imageExtent = {extent.width, extent.height, 1},
-  };
+  const VkBufferImageCopy region = copy_region(offset, bytes_per_row / texel, x, y, extent);
   vkCmdCopyImageToBuffer(s.cmd(), source->handle(), VK_IMAGE_LAYOUT_GENERAL, target->handle(), 1, &region);
   s.keep(source->image());
   s.keep(target);
