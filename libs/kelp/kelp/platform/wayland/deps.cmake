@@ -42,3 +42,22 @@ if(NOT TARGET kelp_wayland_protocols)
   target_link_libraries(kelp_wayland_protocols PUBLIC PkgConfig::KELP_WAYLAND)
 endif()
 list(APPEND kelp_deps kelp_wayland_protocols)
+
+# Tests run a small compositor-side peer of their own (the dmabuf feedback a compositor
+# sends about its GPU), so the test helpers link libwayland-server with its header.
+talvo_pkg(KELP_WAYLAND_SERVER wayland-server)
+if(NOT TARGET kelp_wayland_server)
+  set(kelp_dmabuf_server_header ${KELP_WAYLAND_GENERATED}/linux-dmabuf-unstable-v1-server-protocol.h)
+  add_custom_command(OUTPUT ${kelp_dmabuf_server_header}
+    COMMAND ${KELP_WAYLAND_SCANNER} server-header
+            ${KELP_WAYLAND_PROTOCOLS_DIR}/unstable/linux-dmabuf/linux-dmabuf-unstable-v1.xml ${kelp_dmabuf_server_header}
+    DEPENDS ${KELP_WAYLAND_PROTOCOLS_DIR}/unstable/linux-dmabuf/linux-dmabuf-unstable-v1.xml
+    COMMENT "wayland-scanner linux-dmabuf server header"
+    VERBATIM)
+  add_custom_target(kelp_wayland_server_header DEPENDS ${kelp_dmabuf_server_header})
+  add_library(kelp_wayland_server INTERFACE)
+  add_dependencies(kelp_wayland_server kelp_wayland_server_header)
+  target_link_libraries(kelp_wayland_server INTERFACE kelp_wayland_protocols PkgConfig::KELP_WAYLAND_SERVER)
+  # kelp_testing is made after the deps files are read.
+  cmake_language(DEFER CALL target_link_libraries kelp_testing PUBLIC kelp_wayland_server)
+endif()
