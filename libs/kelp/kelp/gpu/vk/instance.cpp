@@ -21,6 +21,23 @@ ValidationHandler& handler() {
   return h;
 }
 
+// The window-system surface extensions the loader offers: windows of either
+// platform backend can then get a surface on the one process-wide instance.
+std::vector<const char*> surface_extensions() {
+  static constexpr const char* wanted[] = {"VK_KHR_surface", "VK_KHR_xcb_surface", "VK_KHR_wayland_surface"};
+  std::uint32_t count = 0;
+  vkEnumerateInstanceExtensionProperties(nullptr, &count, nullptr);
+  std::vector<VkExtensionProperties> props(count);
+  vkEnumerateInstanceExtensionProperties(nullptr, &count, props.data());
+  std::vector<const char*> out;
+  for (const char* name : wanted) {
+    for (const auto& p : props) {
+      if (std::string_view(name) == p.extensionName) out.push_back(name);
+    }
+  }
+  return out;
+}
+
 bool validation_wanted() {
   static const bool wanted = [] {
     const char* v = std::getenv("KELP_GPU_VALIDATION");
@@ -156,7 +173,7 @@ std::shared_ptr<Instance> Instance::create() {
       .apiVersion = VK_API_VERSION_1_3,
   };
   std::vector<const char*> layers;
-  std::vector<const char*> extensions;
+  std::vector<const char*> extensions = surface_extensions();
   if (self->validation_) {
     layers.push_back("VK_LAYER_KHRONOS_validation");
     extensions.push_back(VK_EXT_DEBUG_UTILS_EXTENSION_NAME);

@@ -1,0 +1,107 @@
+#include "kelp/platform/x11/keyboard.h"
+
+#include "kelp/platform/x11/xcb_xkb.h"
+#include <xkbcommon/xkbcommon-x11.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace kelp::platform::x11 {
+namespace {
+
+constexpr std::uint16_t kEvents = XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY |
+                                  XCB_XKB_EVENT_TYPE_STATE_NOTIFY;
+
+void select_events(xcb_connection_t* connection, std::int32_t device) {
+  constexpr std::uint16_t map_parts = XCB_XKB_MAP_PART_KEY_TYPES | XCB_XKB_MAP_PART_KEY_SYMS |
+                                      XCB_XKB_MAP_PART_MODIFIER_MAP | XCB_XKB_MAP_PART_EXPLICIT_COMPONENTS |
+                                      XCB_XKB_MAP_PART_KEY_ACTIONS | XCB_XKB_MAP_PART_VIRTUAL_MODS |
+                                      XCB_XKB_MAP_PART_VIRTUAL_MOD_MAP;
+  xcb_xkb_select_events(connection, static_cast<xcb_xkb_device_spec_t>(device), kEvents, 0, kEvents, map_parts,
+                        map_parts, nullptr);
+  const std::uint32_t repeat = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
+  std::free(xcb_xkb_per_client_flags_reply(
+      connection,
+      xcb_xkb_per_client_flags(connection, static_cast<xcb_xkb_device_spec_t>(device), repeat, repeat, 0, 0, 0),
+      nullptr));
+}
+
+}  // namespace
+
+std::expected<Keyboard, base::Error> Keyboard::create(xcb_connection_t* connection) {
+  Keyboard k;
+  std::uint8_t first_error = 0;
+  if (xkb_x11_setup_xkb_extension(connection, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
+                                  XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, &k.first_event_,
+                                  &first_error) != 1) {
+    return std::unexpected(base::Error("the X server has no XKB extension"));
+  }
+  k.context_.reset(xkb_context_new(XKB_CONTEXT_NO_FLAGS));
+  if (!k.context_) return std::unexpected(base::Error("could not create an xkb context"));
+  k.device_ = xkb_x11_get_core_keyboard_device_id(connection);
+  if (k.device_ < 0) return std::unexpected(base::Error("the X server reports no core keyboard"));
+  k.reload(connection);
+  if (!k.state_) return std::unexpected(base::Error("could not read the X server's keymap"));
+  select_events(connection, k.device_);
+  return k;
+}
+
+void Keyboard::reload(xcb_connection_t* connection) {
+  std::unique_ptr<xkb_keymap, Free> keymap(
+      xkb_x11_keymap_new_from_device(context_.get(), connection, device_, XKB_KEYMAP_COMPILE_NO_FLAGS));
+  if (!keymap) return;
+  std::unique_ptr<xkb_state, Free> state(xkb_x11_state_new_from_device(keymap.get(), connection, device_));
+  if (!state) return;
+  keymap_ = std::move(keymap);
+  state_ = std::move(state);
+}
+
+bool Keyboard::update(const xcb_xkb_state_notify_event_t& e) {
+  const Modifiers before = modifiers();
+  xkb_state_update_mask(state_.get(), e.baseMods, e.latchedMods, e.lockedMods, static_cast<xkb_layout_index_t>(e.baseGroup),
+                        static_cast<xkb_layout_index_t>(e.latchedGroup), e.lockedGroup);
+  return modifiers() != before;
+}
+
+Modifiers Keyboard::modifiers() const {
+  const auto active = [&](const char* name) {
+    return xkb_state_mod_name_is_active(state_.get(), name, XKB_STATE_MODS_EFFECTIVE) > 0;
+  };
+  std::uint8_t bits = 0;
+  if (active(XKB_MOD_NAME_SHIFT)) bits |= static_cast<std::uint8_t>(Modifier::Shift);
+  if (active(XKB_MOD_NAME_CTRL)) bits |= static_cast<std::uint8_t>(Modifier::Control);
+  if (active(XKB_MOD_NAME_ALT)) bits |= static_cast<std::uint8_t>(Modifier::Alt);
+  if (active(XKB_MOD_NAME_LOGO)) bits |= static_cast<std::uint8_t>(Modifier::Super);
+  return Modifiers{.bits = bits};
+}
+
+KeyEvent Keyboard::key(xcb_keycode_t keycode, KeyState state, bool repeat) const {
+  const xkb_keysym_t keysym = xkb_state_key_get_one_sym(state_.get(), keycode);
+  std::string text;
+  if (state == KeyState::Pressed) {
+    char buffer[64] = {};
+    const int n = xkb_state_key_get_utf8(state_.get(), keycode, buffer, sizeof buffer);
+    if (n > 0 && static_cast<std::size_t>(n) < sizeof buffer) text.assign(buffer, static_cast<std::size_t>(n));
+    // Control characters are not typed text.
+    if (!text.empty() && (static_cast<unsigned char>(text[0]) < 0x20 || text[0] == 0x7f)) text.clear();
+  }
+  std::string unmodified;
+  const xkb_layout_index_t layout = xkb_state_key_get_layout(state_.get(), keycode);
+  const xkb_keysym_t* syms = nullptr;
+  if (layout != XKB_LAYOUT_INVALID &&
+      xkb_keymap_key_get_syms_by_level(keymap_.get(), keycode, layout, 0, &syms) > 0) {
+    unmodified = keysym_text(syms[0]);
+  }
+  return KeyEvent{
+      .keycode = keycode,
+      .keysym = keysym,
+      .logical = logical_key(keysym),
+      .text = std::move(text),
+      .unmodified_text = std::move(unmodified),
+      .state = state,
+      .repeat = repeat,
+      .location = key_location(keysym),
+  };
+}
+
+}  // namespace kelp::platform::x11

@@ -1,0 +1,49 @@
+#pragma once
+// The X server's keyboard through XKB: the keymap and modifier state that
+// xkbcommon-x11 reads, turned into the layer's key events.
+
+#include <xcb/xcb.h>
+#include <xkbcommon/xkbcommon.h>
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+
+#include "base/error.h"
+#include "kelp/platform/keys.h"
+
+struct xcb_xkb_state_notify_event_t;
+
+namespace kelp::platform::x11 {
+
+class Keyboard {
+ public:
+  // Sets up the XKB extension on `connection`, selects its keyboard events and
+  // asks for detectable auto-repeat (held keys repeat presses without releases).
+  static std::expected<Keyboard, base::Error> create(xcb_connection_t* connection);
+
+  std::uint8_t first_event() const { return first_event_; }
+  std::int32_t device() const { return device_; }
+
+  // Reads the keymap again (the keyboard or its layout changed).
+  void reload(xcb_connection_t* connection);
+  // True when the modifier word changed.
+  bool update(const xcb_xkb_state_notify_event_t& event);
+
+  KeyEvent key(xcb_keycode_t keycode, KeyState state, bool repeat) const;
+  Modifiers modifiers() const;
+
+ private:
+  struct Free {
+    void operator()(xkb_context* c) const { xkb_context_unref(c); }
+    void operator()(xkb_keymap* k) const { xkb_keymap_unref(k); }
+    void operator()(xkb_state* s) const { xkb_state_unref(s); }
+  };
+  std::unique_ptr<xkb_context, Free> context_;
+  std::unique_ptr<xkb_keymap, Free> keymap_;
+  std::unique_ptr<xkb_state, Free> state_;
+  std::int32_t device_ = -1;
+  std::uint8_t first_event_ = 0;
+};
+
+}  // namespace kelp::platform::x11
