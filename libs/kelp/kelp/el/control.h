@@ -49,6 +49,7 @@ struct ControlRecord {
   std::uint8_t default_action = 0;  // Enter with no handler presses the topmost element marked so
   std::uint8_t key_byte = 0;
   std::uint8_t interactive = 0;  // an interactive control: takes presses that land on its text
+  std::int32_t hover_focus = 0;  // non-zero: the control takes the keyboard focus when hovered
 };
 
 }  // namespace kelp::el
