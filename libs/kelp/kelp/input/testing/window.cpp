@@ -2,12 +2,27 @@
 
 #include "kelp/input/dispatch/dispatch.h"
 #include "kelp/input/service.h"
+#include "kelp/runtime/services_minimal.h"
 
 namespace kelp::input::testing {
+namespace {
+
+// Keeps every interaction-log line, as tracing does.
+class Tracing final : public runtime::MinimalTiming {
+ public:
+  explicit Tracing(Log lines) : lines_(std::move(lines)) {}
+  void log_interaction(runtime::Runtime&, std::string_view line) override { lines_->emplace_back(line); }
+
+ private:
+  Log lines_;
+};
+
+}  // namespace
 
 TestWindow::TestWindow(float width, float height) {
   runtime::Services services = runtime::minimal_services();
   services.input = input_service();
+  services.timing = std::make_unique<Tracing>(traces);
   rt = std::make_unique<runtime::Runtime>(runtime::WindowDescription{}, [](el::StateRef) { return el::El(); },
                                           runtime::app_state(0), true, nullptr, width, height, 1.0f,
                                           std::move(services));
@@ -39,6 +54,7 @@ void TestWindow::drain() {
 }
 
 std::vector<std::string> TestWindow::take_log() { return std::exchange(*log, {}); }
+std::vector<std::string> TestWindow::take_traces() { return std::exchange(*traces, {}); }
 
 el::TxHandler TestWindow::logs(std::string what) const {
   return el::TxHandler([log = log, what](const el::HandlerStates&, el::Tx&) { log->push_back(what); });

@@ -31,6 +31,7 @@ class TestWindow {
   // Dispatches queued events (and those they queue) until none is left.
   void drain();
   std::vector<std::string> take_log();
+  std::vector<std::string> take_traces();
 
   // Handlers that append "<what> <key>" to the log.
   el::TxHandler logs(std::string what) const;
@@ -38,6 +39,7 @@ class TestWindow {
 
   std::unique_ptr<runtime::Runtime> rt;
   Log log = std::make_shared<std::vector<std::string>>();
+  Log traces = std::make_shared<std::vector<std::string>>();
   runtime::Tx pending;
 };
 
