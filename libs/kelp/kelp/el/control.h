@@ -14,6 +14,10 @@
 namespace kelp::el {
 
 using KeyHandler = SharedFn<bool(HS, const KeyEvent&, Tx&)>;  // true: the key was consumed
+// An adjustable element's step (signed: -1 left or down, +10 a page up).
+using StepHandler = SharedFn<void(HS, std::int32_t, Tx&)>;
+// An adjustable element's jump to its end (true) or its start (false).
+using StepLimitHandler = SharedFn<void(HS, bool, Tx&)>;
 
 // The state of a kit control: `Normal` leaves hover, press and focus to the
 // runtime; `Hover`, `Pressed` and `Focus` force that look; `Disabled` dims
@@ -35,6 +39,8 @@ struct ControlRecord {
   std::array<TxHandler, 3> callbacks;  // read by the input, focus and accessibility code
   KeyHandler on_key_up;
   KeyHandler on_key;
+  StepHandler on_step;
+  StepLimitHandler on_step_limit;
   std::optional<FocusRing> focus_ring;
   std::optional<ControlValue> value;
   std::int32_t tab_index = 0;  // negative: out of the Tab order
@@ -49,6 +55,9 @@ struct ControlRecord {
   std::uint8_t default_action = 0;  // Enter with no handler presses the topmost element marked so
   std::uint8_t key_byte = 0;
   std::uint8_t interactive = 0;  // an interactive control: takes presses that land on its text
+  std::uint8_t current_item = 0;  // its composite's Tab stop while the focus is outside the composite
+  std::uint8_t keeps_arrows = 0;  // handles the arrow keys itself; Enter activates it
+  std::uint8_t selection_follows_focus = 0;  // on a composite: focusing an item presses it
   std::int32_t hover_focus = 0;  // non-zero: the control takes the keyboard focus when hovered
 };
 

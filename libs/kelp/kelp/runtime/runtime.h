@@ -22,6 +22,7 @@
 #include "kelp/el/color.h"
 #include "kelp/el/el.h"
 #include "kelp/input/state.h"
+#include "kelp/keys/state.h"
 #include "kelp/memo/memo_table.h"
 #include "kelp/runtime/commit_reason.h"
 #include "kelp/runtime/events/event_queue.h"
@@ -270,6 +271,7 @@ class Runtime {
   bool opens_links = false;
   std::vector<std::string> opened_urls;
   input::InputState input;  // hit records, modal mask, retained fields, gesture
+  keys::KeyState key_state;  // focus record, exit mask, key-up tracking, window focus
 
   // --- key index and layout reads ---
   kelp_layout::KeyIndex key_index;

@@ -89,6 +89,14 @@ class Tx {
 
   // --- header, not merged ---
   InputStamp context;
+  // What keyboard dispatch tells the handlers it calls: the control acted on,
+  // whether the key is an auto-repeat, and the physical key (255: none).
+  std::optional<std::string> control_name;
+  bool repeat = false;
+  std::uint8_t physical_key = 255;
+  // Cleared when an application handler declines a key, so that what it
+  // requested is still committed.
+  bool live_only = false;
 
   // --- request lists ---
   std::vector<std::shared_ptr<DeferredCall>> deferred;

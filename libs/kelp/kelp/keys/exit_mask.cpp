@@ -1,0 +1,56 @@
+#include "kelp/keys/exit_mask.h"
+
+#include "kelp/keys/node_facts.h"
+#include "kelp/runtime/runtime.h"
+
+namespace kelp::exit_mask {
+namespace {
+
+bool own_leaving(const runtime::Runtime& rt, const commit::FlatNode& n) {
+  const kelp_motion::Scene* scene = rt.motion.get();
+  return scene != nullptr && scene->node_count() != 0 && scene->presence_state(n.id).first == kelp_motion::Leaving;
+}
+
+bool cache_current(const runtime::Runtime& rt) {
+  const keys::ExitMask& m = rt.key_state.exit_mask;
+  return m.valid && m.generation == rt.key_state.tree_generation && m.flags.size() == rt.nodes.size();
+}
+
+bool walk(const runtime::Runtime& rt, std::uint32_t node) {
+  std::optional<std::uint32_t> at = node;
+  while (at) {
+    const commit::FlatNode& n = keys::node_at(rt.nodes, *at);
+    if (own_leaving(rt, n)) return true;
+    at = n.parent;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool is_exiting(const runtime::Runtime& rt, std::uint32_t node) {
+  const commit::FlatNode& n = keys::node_at(rt.nodes, node);
+  (void)n;
+  if (cache_current(rt)) return rt.key_state.exit_mask.flags[node] != 0;
+  return walk(rt, node);
+}
+
+void build(runtime::Runtime& rt) {
+  keys::ExitMask& m = rt.key_state.exit_mask;
+  m.valid = false;
+  m.flags.assign(rt.nodes.size(), 0);
+  for (std::uint32_t i = 0; i < rt.nodes.size(); ++i) {
+    const commit::FlatNode& n = rt.nodes[i];
+    bool parent_leaving = false;
+    if (n.parent) {
+      const std::uint32_t p = *n.parent;
+      keys::node_at(rt.nodes, p);
+      parent_leaving = p < i ? m.flags[p] != 0 : walk(rt, p);
+    }
+    m.flags[i] = parent_leaving || own_leaving(rt, n) ? 1 : 0;
+  }
+  m.generation = rt.key_state.tree_generation;
+  m.valid = true;
+}
+
+}  // namespace kelp::exit_mask

@@ -1,0 +1,22 @@
+#pragma once
+// Whether a node is leaving: it, or an ancestor, plays its exit animation.
+// Leaving nodes are drawn but take no focus, keys, pointer input or part in
+// selection and scrolling. The answers for all nodes are cached once per
+// paint; a tree apply (or a changed node count) makes the cache stale, and
+// until the next build every question walks the ancestors.
+
+#include <cstdint>
+
+namespace kelp::runtime {
+class Runtime;
+}  // namespace kelp::runtime
+
+namespace kelp::exit_mask {
+
+// `node` must be below the node count.
+bool is_exiting(const runtime::Runtime& rt, std::uint32_t node);
+
+// Fills the cache from the current nodes and scene (the paint pass, before it paints).
+void build(runtime::Runtime& rt);
+
+}  // namespace kelp::exit_mask

@@ -1,0 +1,182 @@
+#include "kelp/keys/focus.h"
+
+#include <string_view>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "kelp/el/wipe.h"
+#include "kelp/keys/exit_mask.h"
+#include "kelp/keys/node_facts.h"
+#include "kelp/runtime/runtime.h"
+
+namespace kelp::focus {
+namespace {
+
+using commit::FlatNode;
+
+constexpr std::string_view kFrameKey = "kelp-frame";
+constexpr std::string_view kCaptionKey = "kelp-caption";
+
+bool ancestors_visible(const runtime::Runtime& rt, const FlatNode& n) {
+  for (std::optional<std::uint32_t> p = n.parent; p; p = keys::node_at(rt.nodes, *p).parent) {
+    if (!(keys::node_at(rt.nodes, *p).props.opacity > 0.0f)) return false;
+  }
+  return true;
+}
+
+// Known to the motion scene with every ancestor: the modal is on screen.
+bool registered(const runtime::Runtime& rt, std::uint32_t node) {
+  const kelp_motion::Scene* scene = rt.motion.get();
+  if (scene == nullptr || scene->node_count() == 0) return false;
+  for (std::optional<std::uint32_t> at = node; at; at = rt.nodes[*at].parent) {
+    if (!scene->slot_of(rt.nodes[*at].id)) return false;
+  }
+  return true;
+}
+
+std::optional<std::uint32_t> find_modal(const runtime::Runtime& rt) {
+  for (std::uint32_t i = static_cast<std::uint32_t>(rt.nodes.size()); i-- > 0;) {
+    const FlatNode& n = rt.nodes[i];
+    const auto& dismiss = keys::handlers_of(n).on_dismiss;
+    if (dismiss && dismiss->fn && !exit_mask::is_exiting(rt, i) && registered(rt, i)) return i;
+  }
+  return std::nullopt;
+}
+
+bool is_caption(const commit::FlatList& nodes, const FlatNode& n) {
+  return n.key == kCaptionKey && n.parent && nodes[*n.parent].key == kFrameKey;
+}
+
+std::vector<std::uint8_t> start_mask(const commit::FlatList& nodes, std::uint32_t modal) {
+  std::vector<std::uint8_t> mask(nodes.size(), 0);
+  for (std::uint32_t i = 0; i < nodes.size(); ++i) mask[i] = i >= modal || is_caption(nodes, nodes[i]) ? 1 : 0;
+  return mask;
+}
+
+// One pass of growth; the keys of allowed nodes are kept in `allowed_keys` so
+// the owner test is a lookup instead of a scan of all nodes.
+bool grow_once(const runtime::Runtime& rt, std::vector<std::uint8_t>& mask,
+               std::unordered_set<std::string_view>& allowed_keys) {
+  bool grew = false;
+  for (std::uint32_t j = 0; j < rt.nodes.size(); ++j) {
+    if (mask[j] != 0) continue;
+    const FlatNode& n = rt.nodes[j];
+    const bool by_parent = n.parent && mask[*n.parent] != 0;
+    const std::optional<std::string>& owner = n.anchor_key();
+    const bool by_owner = owner && allowed_keys.contains(*owner);
+    if (!(by_parent || by_owner) || exit_mask::is_exiting(rt, j)) continue;
+    mask[j] = 1;
+    if (n.key) allowed_keys.insert(*n.key);
+    grew = true;
+  }
+  return grew;
+}
+
+void grow_to_fixed_point(const runtime::Runtime& rt, std::vector<std::uint8_t>& mask) {
+  std::unordered_set<std::string_view> allowed_keys;
+  for (std::uint32_t i = 0; i < rt.nodes.size(); ++i) {
+    if (mask[i] != 0 && rt.nodes[i].key) allowed_keys.insert(*rt.nodes[i].key);
+  }
+  while (grow_once(rt, mask, allowed_keys)) {
+  }
+}
+
+void note_focus_change(runtime::Runtime& rt) {
+  keys::FocusState& f = rt.key_state.focus;
+  f.ime_cursor_area.reset();
+  f.ime_reset = true;
+  f.focused_link.reset();
+  rt.pointer_focus = false;
+}
+
+void drop_composition(el::EditState& s) {
+  if (!s.composition) return;
+  el::wipe(s.composition->text);
+  s.composition.reset();
+}
+
+bool sync_fields(runtime::Runtime& rt, const std::optional<std::string>& key) {
+  const el::HandlerStates states = rt.handler_states();
+  bool changed = false;
+  for (const FlatNode& n : rt.nodes) {
+    if (n.edit) changed |= sync_edit_focus(*n.edit, states, key == n.key_path);
+  }
+  for (const auto& [path, field] : rt.input.retained_fields) changed |= sync_edit_focus(field, states, key == path);
+  return changed;
+}
+
+}  // namespace
+
+bool inside_modal(const runtime::Runtime& rt, std::uint32_t node) {
+  if (!rt.key_state.focus.active_modal || !rt.input.modal) return true;
+  const std::vector<std::uint8_t>& mask = *rt.input.modal;
+  return node < mask.size() && mask[node] != 0;
+}
+
+bool is_focusable(const runtime::Runtime& rt, std::uint32_t node) {
+  const FlatNode& n = keys::node_at(rt.nodes, node);
+  if (!ancestors_visible(rt, n) || n.hidden) return false;
+  if (!inside_modal(rt, node) || exit_mask::is_exiting(rt, node)) return false;
+  return n.props.opacity > 0.0f && n.width() > 0.0f && n.height() > 0.0f;
+}
+
+void refresh_modal_mask(runtime::Runtime& rt) {
+  const std::optional<std::uint32_t> modal = find_modal(rt);
+  rt.key_state.focus.active_modal = modal;
+  if (!modal) {
+    rt.input.modal.reset();
+    return;
+  }
+  std::vector<std::uint8_t> mask = start_mask(rt.nodes, *modal);
+  grow_to_fixed_point(rt, mask);
+  rt.input.modal = std::move(mask);
+}
+
+bool sync_edit_focus(const el::EditField& field, const el::HandlerStates& states, bool focused) {
+  const el::EditBinding& binding = field.field_callbacks.binding;
+  if (!binding) return false;
+  el::EditState& s = binding(states);
+  bool changed = false;
+  s.mode = field.single_line != 0 ? 1 : 2;
+  if (field.state.secure != 0 && s.secure == 0) {
+    s.set_secure(true);
+    changed = true;
+  }
+  if (field.reveal && (s.revealed != 0) != *field.reveal) {
+    s.revealed = *field.reveal ? 1 : 0;
+    changed = true;
+  }
+  if (!focused && s.composition) {
+    drop_composition(s);
+    changed = true;
+  }
+  return changed;
+}
+
+bool set_focus(runtime::Runtime& rt, std::optional<std::string> key, bool visible) {
+  const bool change = key != rt.focused_key;
+  if (change) note_focus_change(rt);
+  const bool changed = sync_fields(rt, key);
+  if (key) rt.key_state.focus.last_focused_key = *key;
+  rt.focused_key = std::move(key);
+  rt.key_state.focus.focus_visible = visible;
+  return changed;
+}
+
+bool is_in_focused(const runtime::Runtime& rt, std::uint32_t node) {
+  if (!rt.key_state.focus.focus_visible || !rt.focused_key) return false;
+  for (std::optional<std::uint32_t> at = node; at; at = keys::node_at(rt.nodes, *at).parent) {
+    const FlatNode& n = rt.nodes[*at];
+    if (n.key_path == *rt.focused_key) return true;
+    if (keys::interaction_of(n).focusable != 0) return false;
+  }
+  return false;
+}
+
+std::optional<std::uint32_t> focused_node(const runtime::Runtime& rt) {
+  if (!rt.focused_key) return std::nullopt;
+  return keys::first_with_path(rt.nodes, *rt.focused_key);
+}
+
+}  // namespace kelp::focus

@@ -1,0 +1,51 @@
+#pragma once
+// The keyboard focus of a window runtime: which nodes may take focus now, the
+// modal mask that makes everything outside an open modal inert, the one
+// operation that moves the focus, and whether a node shows the focus ring.
+// The focused key itself is the runtime's `focused_key`; the rest of the
+// record is `KeyState::focus`.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "kelp/el/edit_field.h"
+#include "kelp/el/states.h"
+
+namespace kelp::runtime {
+class Runtime;
+}  // namespace kelp::runtime
+
+namespace kelp::focus {
+
+// Node `node` lies inside the active modal region (every node does without a modal).
+bool inside_modal(const runtime::Runtime& rt, std::uint32_t node);
+
+// Every ancestor visible, not hidden, inside the modal, not leaving, and a
+// box of its own with positive opacity, width and height.
+bool is_focusable(const runtime::Runtime& rt, std::uint32_t node);
+
+// Finds the topmost modal (an element with a dismiss handler that is not
+// leaving and that the motion scene knows with all its ancestors) and
+// recomputes which nodes may take input: the modal, everything after it, the
+// window's caption buttons, and, to a fixed point, the children of allowed
+// nodes and the nodes anchored to an allowed element.
+void refresh_modal_mask(runtime::Runtime& rt);
+
+// Moves the focus to `key` (none clears it) and stores `visible` as the
+// focus-visible flag. True when a text field's application state changed.
+bool set_focus(runtime::Runtime& rt, std::optional<std::string> key, bool visible);
+
+// Brings one text field's application edit state in line with whether it
+// holds the focus: line mode, secure and reveal settings, and the composition
+// dropped (zero-filled) once the field has lost the focus. True when it changed.
+bool sync_edit_focus(const el::EditField& field, const el::HandlerStates& states, bool focused);
+
+// The node shows the visible focus: it is the focused element, or lies inside
+// it without a focusable element in between.
+bool is_in_focused(const runtime::Runtime& rt, std::uint32_t node);
+
+// The focused node: the first with the focused key path.
+std::optional<std::uint32_t> focused_node(const runtime::Runtime& rt);
+
+}  // namespace kelp::focus

@@ -1,0 +1,30 @@
+#include "kelp/keys/handler_chain.h"
+
+#include "kelp/keys/exit_mask.h"
+#include "kelp/keys/focus.h"
+#include "kelp/keys/node_facts.h"
+#include "kelp/runtime/runtime.h"
+
+namespace kelp::keys {
+namespace {
+
+bool stops_walk(const runtime::Runtime& rt, std::uint32_t i) {
+  return rt.nodes[i].hidden || !focus::inside_modal(rt, i) || exit_mask::is_exiting(rt, i);
+}
+
+}  // namespace
+
+std::vector<el::KeyHandler> key_handler_chain(const runtime::Runtime& rt, std::uint32_t node) {
+  std::vector<el::KeyHandler> chain;
+  for (std::optional<std::uint32_t> at = node; at; at = rt.nodes[*at].parent) {
+    node_at(rt.nodes, *at);
+    if (stops_walk(rt, *at)) break;
+    const el::KeyHandler& h = interaction_of(rt.nodes[*at]).on_key;
+    if (!h) continue;
+    if (chain.empty()) chain.reserve(4);
+    chain.push_back(h);
+  }
+  return chain;
+}
+
+}  // namespace kelp::keys

@@ -1,0 +1,20 @@
+#pragma once
+// The `on_key` handlers a key press bubbles through: the focused element's
+// own, then its ancestors', nearest first. A hidden, inert (outside the open
+// modal) or leaving node ends the walk; when the start node is one, the chain
+// is empty. The handlers are shared references, alive until the chain goes.
+
+#include <cstdint>
+#include <vector>
+
+#include "kelp/el/control.h"
+
+namespace kelp::runtime {
+class Runtime;
+}  // namespace kelp::runtime
+
+namespace kelp::keys {
+
+std::vector<el::KeyHandler> key_handler_chain(const runtime::Runtime& rt, std::uint32_t node);
+
+}  // namespace kelp::keys

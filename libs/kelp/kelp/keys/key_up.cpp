@@ -1,0 +1,155 @@
+#include "kelp/keys/key_up.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "kelp/el/wipe.h"
+#include "kelp/input/queue.h"
+#include "kelp/keys/dispatch.h"
+#include "kelp/keys/exit_mask.h"
+#include "kelp/keys/focus.h"
+#include "kelp/keys/node_facts.h"
+#include "kelp/runtime/interaction/runtime_keys.h"
+#include "kelp/runtime/runtime.h"
+
+namespace kelp::gesture {
+namespace {
+
+using commit::FlatNode;
+
+// True when the release is swallowed.
+bool swallow(runtime::Runtime& rt) {
+  keys::KeyUpTracker& k = rt.key_state.key_up;
+  if (focus::composing(rt)) {
+    if (k.suppressed > 0) --k.suppressed;
+    return true;
+  }
+  if (k.suppressed > 0) {
+    if (--k.suppressed == 0) k.swallow_next = false;
+    return true;
+  }
+  return std::exchange(k.swallow_next, false);
+}
+
+void push_release(runtime::Runtime& rt, el::KeyEvent release) {
+  runtime::InputEvent e(runtime::EventKind::key_release);
+  e.payload = std::make_unique<input::KeyPayload>(std::move(release));
+  rt.events.push(std::move(e));
+}
+
+std::optional<std::uint32_t> live_with_path(const runtime::Runtime& rt, const std::optional<std::string>& path) {
+  if (!path) return std::nullopt;
+  for (std::uint32_t i = 0; i < rt.nodes.size(); ++i) {
+    if (rt.nodes[i].key_path == *path && !exit_mask::is_exiting(rt, i)) return i;
+  }
+  return std::nullopt;
+}
+
+bool secure(const runtime::Runtime& rt, std::optional<std::uint32_t> node) {
+  return node && rt.nodes[*node].edit && rt.nodes[*node].edit->state.secure != 0;
+}
+
+void forget_press(keys::KeyUpTracker& k) {
+  if (k.key_downs == 0 || --k.key_downs == 0) k.remembered_target.reset();
+}
+
+// The node and its ancestors up to the first hidden or inert one, each once.
+void walk_up(const runtime::Runtime& rt, std::optional<std::uint32_t> from, std::vector<std::uint32_t>& list,
+             std::unordered_set<std::uint32_t>& listed) {
+  for (std::optional<std::uint32_t> at = from; at; at = rt.nodes[*at].parent) {
+    if (rt.nodes[*at].hidden || !focus::inside_modal(rt, *at)) return;
+    if (listed.insert(*at).second) list.push_back(*at);
+  }
+}
+
+void add_listeners(const runtime::Runtime& rt, std::vector<std::uint32_t>& list,
+                   std::unordered_set<std::uint32_t>& listed) {
+  for (std::uint32_t i = static_cast<std::uint32_t>(rt.nodes.size()); i-- > 0;) {
+    const FlatNode& n = rt.nodes[i];
+    if (listed.contains(i) || n.hidden || !focus::inside_modal(rt, i) || !keys::interaction_of(n).on_key_up) continue;
+    listed.insert(i);
+    list.push_back(i);
+  }
+}
+
+// Nodes that are not the focused element or its ancestors first.
+void focused_chain_last(const runtime::Runtime& rt, std::uint32_t f, std::vector<std::uint32_t>& list) {
+  std::unordered_set<std::uint32_t> chain;
+  for (std::optional<std::uint32_t> at = f; at; at = rt.nodes[*at].parent) chain.insert(*at);
+  std::stable_partition(list.begin(), list.end(), [&](std::uint32_t i) { return !chain.contains(i); });
+}
+
+std::vector<std::uint32_t> candidates(const runtime::Runtime& rt, std::optional<std::uint32_t> t,
+                                      std::optional<std::uint32_t> f) {
+  std::vector<std::uint32_t> list;
+  std::unordered_set<std::uint32_t> listed;
+  walk_up(rt, t, list, listed);
+  walk_up(rt, f, list, listed);
+  const std::optional<std::uint32_t> modal = rt.key_state.focus.active_modal;
+  const bool modal_focused = modal && f == modal && (!t || t == f);
+  if (list.empty() || modal_focused) {
+    add_listeners(rt, list, listed);
+  } else if (t && f && t != f) {
+    focused_chain_last(rt, *f, list);
+  }
+  return list;
+}
+
+}  // namespace
+
+void wipe_key(el::KeyEvent& event) {
+  if (auto* text = std::get_if<el::TextKey>(&event.key)) el::wipe(text->text);
+}
+
+void note_key_down(runtime::Runtime& rt, bool repeat) {
+  keys::KeyUpTracker& k = rt.key_state.key_up;
+  if (focus::composing(rt)) {
+    if (!repeat) ++k.suppressed;
+    k.swallow_next = true;
+    return;
+  }
+  if (repeat) return;
+  k.suppressed = 0;
+  k.swallow_next = false;
+  k.remembered_target = rt.focused_key;
+  ++k.key_downs;
+}
+
+bool queue_key_up(runtime::Runtime& rt, el::KeyEvent release) {
+  const bool busy = !rt.events.empty() || rt.needs_commit;
+  if (busy || (rt.key_state.key_up_listeners && !swallow(rt))) {
+    push_release(rt, std::move(release));
+    return true;
+  }
+  wipe_key(release);
+  return false;
+}
+
+bool dispatch_key_up(runtime::Runtime& rt, const el::KeyEvent& release, runtime::Tx& tx) {
+  if (swallow(rt)) return false;
+  tx.control_name = focus::focused_control_name(rt);
+  keys::KeyUpTracker& k = rt.key_state.key_up;
+  const std::optional<std::uint32_t> t = live_with_path(rt, k.remembered_target);
+  const std::optional<std::uint32_t> f = live_with_path(rt, rt.focused_key);
+  const bool redacted = secure(rt, t) || secure(rt, f);
+  forget_press(k);
+  const el::HandlerStates states = rt.handler_states();
+  for (const std::uint32_t i : candidates(rt, t, f)) {
+    const el::KeyHandler handler = keys::interaction_of(rt.nodes[i]).on_key_up;  // kept while it runs
+    if (!handler) continue;
+    if (!handler(states, release, tx)) {
+      tx.live_only = false;
+      continue;
+    }
+    if (runtime::interaction_tracing(rt)) {
+      rt.interaction_log.push(redacted ? std::string("key-up [redacted]") : "key-up " + el::debug_form(release.key));
+    }
+    return true;
+  }
+  return false;
+}
+
+}  // namespace kelp::gesture

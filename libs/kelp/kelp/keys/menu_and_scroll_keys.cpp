@@ -1,0 +1,149 @@
+// The last resorts of the key dispatch: the context-menu key opens the
+// focused element's secondary-press handler at its bottom-left corner, and
+// Home, End, PageUp and PageDown scroll the nearest scroll container.
+
+#include <algorithm>
+#include <string_view>
+
+#include "kelp/input/hit.h"
+#include "kelp/input/view.h"
+#include "kelp/keys/exit_mask.h"
+#include "kelp/keys/focus.h"
+#include "kelp/keys/node_facts.h"
+#include "kelp/keys/turn.h"
+#include "kelp/runtime/interaction/runtime_keys.h"
+#include "kelp/runtime/playground/staging.h"
+#include "kelp/runtime/runtime.h"
+
+namespace kelp::keys {
+namespace {
+
+using el::NamedKey;
+
+constexpr float kPageFraction = 0.9f;
+constexpr double kPinTolerance = 0.5;
+
+bool is_context_menu_key(const el::KeyEvent& e) {
+  if (e.logo || e.ctrl || e.alt || e.cmd) return false;
+  const auto* f = std::get_if<el::FunctionKey>(&e.key);
+  return is_named(e, NamedKey::ContextMenu) || (f != nullptr && f->number == 10 && e.shift);
+}
+
+// The node's bottom-left corner as drawn, else as laid out.
+el::Point bottom_left(const runtime::Runtime& rt, std::uint32_t node) {
+  const std::vector<el::Rect>& drawn = rt.input.painted.visual;
+  if (node < drawn.size() && (drawn[node].width > 0 || drawn[node].height > 0)) {
+    return {.x = drawn[node].x, .y = drawn[node].y + drawn[node].height};
+  }
+  const commit::Rect& r = rt.nodes[node].rect;
+  return {.x = r.x0, .y = r.y1};
+}
+
+std::optional<std::uint32_t> secondary_receiver(const runtime::Runtime& rt, std::uint32_t node) {
+  for (std::optional<std::uint32_t> at = node; at; at = rt.nodes[*at].parent) {
+    if (rt.nodes[*at].hidden || !focus::inside_modal(rt, *at)) return std::nullopt;
+    if (handlers_of(rt.nodes[*at]).on_secondary_press) return at;
+  }
+  return std::nullopt;
+}
+
+bool counts_in_stage(const runtime::Runtime& rt, std::uint32_t node) {
+  if (!rt.playground_live || !rt.playground_live->record.dispatching) return true;
+  for (std::optional<std::uint32_t> at = node; at; at = rt.nodes[*at].parent) {
+    const std::optional<std::string>& k = rt.nodes[*at].key;
+    if (k && runtime::playground::is_stage_item_key(*k)) return true;
+  }
+  return false;
+}
+
+runtime::scroll_requests::ContainerScroll* scroll_of(const runtime::Runtime& rt, std::uint32_t node) {
+  const ScrollStateOf& states = rt.key_state.scroll_state;
+  return states ? states(rt.nodes[node].id) : nullptr;
+}
+
+bool is_scroll_target(const runtime::Runtime& rt, std::uint32_t node) {
+  const commit::FlatNode& n = rt.nodes[node];
+  const el::VisualRecord* v = n.visual_record();
+  if (v == nullptr || !v->scrolls() || n.hidden || !focus::inside_modal(rt, node)) return false;
+  if (exit_mask::is_exiting(rt, node)) return false;
+  const runtime::scroll_requests::ContainerScroll* s = scroll_of(rt, node);
+  return s != nullptr && s->y.max > kPinTolerance;
+}
+
+std::optional<std::uint32_t> target_from(const runtime::Runtime& rt, std::uint32_t node) {
+  for (std::optional<std::uint32_t> at = node; at; at = rt.nodes[*at].parent) {
+    if (is_scroll_target(rt, *at) && counts_in_stage(rt, *at)) return at;
+  }
+  return std::nullopt;
+}
+
+// The node of the focused key, or of the nearest shorter path that names one.
+std::optional<std::uint32_t> focus_anchor(const runtime::Runtime& rt) {
+  std::string_view path = *rt.focused_key;
+  while (true) {
+    if (const std::optional<std::uint32_t> n = first_with_path(rt.nodes, path)) return n;
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos) return std::nullopt;
+    path = path.substr(0, slash);
+  }
+}
+
+std::optional<std::uint32_t> scroll_container(const runtime::Runtime& rt) {
+  if (rt.focused_key) {
+    const std::optional<std::uint32_t> anchor = focus_anchor(rt);
+    return anchor ? target_from(rt, *anchor) : std::nullopt;
+  }
+  for (std::uint32_t i = 0; i < rt.nodes.size(); ++i) {
+    if (is_scroll_target(rt, i) && counts_in_stage(rt, i)) return i;
+  }
+  return std::nullopt;
+}
+
+double scrolled_offset(const runtime::scroll_requests::AxisScroll& y, NamedKey key, float height) {
+  const double step = static_cast<double>(kPageFraction * height);
+  switch (key) {
+    case NamedKey::PageDown: return std::clamp(y.offset + step, 0.0, y.max);
+    case NamedKey::PageUp: return std::clamp(y.offset - step, 0.0, y.max);
+    case NamedKey::Home: return 0.0;
+    default: return y.max;
+  }
+}
+
+}  // namespace
+
+bool context_menu_key(KeyTurn& t) {
+  if (t.repeat || !is_context_menu_key(t.event)) return false;
+  const std::optional<std::uint32_t> node = focus::focused_node(t.rt);
+  if (!node || !takes_keys(t.rt.nodes[*node]) || !focus::is_focusable(t.rt, *node)) return false;
+  const el::Point point = bottom_left(t.rt, *node);
+  const std::optional<std::uint32_t> receiver = secondary_receiver(t.rt, *node);
+  if (!receiver) return false;
+  const commit::FlatNode& r = t.rt.nodes[*receiver];
+  if (runtime::interaction_tracing(t.rt)) t.rt.interaction_log.push("secondary press " + r.key_path);
+  const el::Point local = input::hit::to_local(input::hit_view(t.rt), *receiver, point);
+  const el::PointTxHandler handler = handlers_of(r).on_secondary_press;
+  handler(t.rt.handler_states(), local, t.tx);
+  return true;
+}
+
+bool keyboard_scroll(KeyTurn& t) {
+  const auto* key = std::get_if<NamedKey>(&t.event.key);
+  if (key == nullptr || t.event.cmd || t.event.alt || t.event.ctrl) return false;
+  if (*key != NamedKey::Home && *key != NamedKey::End && *key != NamedKey::PageUp && *key != NamedKey::PageDown) {
+    return false;
+  }
+  const std::optional<std::uint32_t> container = scroll_container(t.rt);
+  runtime::scroll_requests::ContainerScroll* s = container ? scroll_of(t.rt, *container) : nullptr;
+  if (s == nullptr) return false;
+  if (t.rt.services.scroll) t.rt.services.scroll->clear_requests(t.rt);
+  const commit::FlatNode& n = t.rt.nodes[*container];
+  s->y.offset = scrolled_offset(s->y, *key, n.height());
+  s->y.velocity = 0.0f;
+  s->y.target.reset();
+  s->animating = false;
+  s->pinned = n.visual_record()->scroll_kind == el::ScrollKind::StickToEnd && s->y.offset >= s->y.max - kPinTolerance;
+  if (runtime::interaction_tracing(t.rt)) t.rt.interaction_log.push("page " + el::debug_form(t.event.key));
+  return true;
+}
+
+}  // namespace kelp::keys

@@ -1,0 +1,32 @@
+#include "kelp/keys/turn.h"
+
+#include "kelp/keys/focus.h"
+#include "kelp/runtime/runtime.h"
+
+namespace kelp::keys {
+
+bool is_space(const el::KeyEvent& e) {
+  const auto* t = std::get_if<el::TextKey>(&e.key);
+  return t != nullptr && t->text == " ";
+}
+
+bool is_printable_text(const el::KeyEvent& e) {
+  const auto* t = std::get_if<el::TextKey>(&e.key);
+  return t != nullptr && t->text.find_first_not_of(" \t\n\r\f\v") != std::string::npos;
+}
+
+const el::EditField* focused_field(const runtime::Runtime& rt) {
+  if (!rt.focused_key) return nullptr;
+  if (const std::optional<std::uint32_t> node = focus::focused_node(rt)) {
+    if (rt.nodes[*node].edit) return rt.nodes[*node].edit.get();
+  }
+  const auto it = rt.input.retained_fields.find(*rt.focused_key);
+  return it == rt.input.retained_fields.end() ? nullptr : &it->second;
+}
+
+const el::EditState& current_edit(runtime::Runtime& rt, const el::EditField& field) {
+  if (!field.field_callbacks.binding) return field.state;
+  return field.field_callbacks.binding(rt.handler_states());
+}
+
+}  // namespace kelp::keys

@@ -1,0 +1,25 @@
+#include "kelp/keys/upkeep.h"
+
+#include <algorithm>
+
+#include "kelp/keys/exit_mask.h"
+#include "kelp/keys/focus.h"
+#include "kelp/keys/node_facts.h"
+#include "kelp/runtime/runtime.h"
+
+namespace kelp::keys {
+
+void after_apply(runtime::Runtime& rt) {
+  ++rt.key_state.tree_generation;
+  rt.key_state.key_up_listeners = std::any_of(rt.nodes.begin(), rt.nodes.end(), [](const commit::FlatNode& n) {
+    return static_cast<bool>(interaction_of(n).on_key_up);
+  });
+  focus::refresh_modal_mask(rt);
+}
+
+void before_paint(runtime::Runtime& rt) {
+  exit_mask::build(rt);
+  focus::refresh_modal_mask(rt);
+}
+
+}  // namespace kelp::keys
