@@ -18,6 +18,7 @@
 #include "kelp/input/drop/drop_state.h"
 #include "kelp/input/file_dialog/dialog_state.h"
 #include "kelp/input/hover/hover_state.h"
+#include "kelp/input/keyboard/repeat_guard.h"
 #include "kelp/input/momentum.h"
 #include "kelp/input/painted.h"
 #include "kelp/input/pointer/pointer_state.h"
@@ -54,14 +55,12 @@ struct InputState {
   FileDialogState dialogs;
   // The five modifier flags the host last reported: shift, control, alt, command, super.
   std::array<bool, 5> modifiers{};
-  bool focus_visible = false;
   // The commit replaced the nodes since the last paint: their hit regions are stale.
   bool regions_stale = false;
   // The window's content origin on the screen in device pixels; none while unknown.
   std::optional<std::array<std::int32_t, 2>> device_origin;
-  // Moves the keyboard focus (none clears it); set by the focus code. Without
-  // it the focused key is set directly.
-  std::function<void(runtime::Runtime&, std::optional<std::string>, bool visible)> set_focus;
+  // Written by an activation-key press for the repeat guard.
+  std::optional<KeyDownRecord> key_down;
   // Events whose handlers changed only live values; the frame then polls them.
   std::uint64_t live_only_count = 0;
   // Routes the event kinds the pointer code does not own (keys, text input,

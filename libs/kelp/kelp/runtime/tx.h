@@ -42,8 +42,6 @@ struct HandlerInput {
   std::optional<WakeAfter> drag_repeat;
   // Where dragged files are, for a drop handler: local point, window point.
   std::optional<std::pair<el::Point, el::Point>> drop_position;
-  // The handler changed only live values: the event commits nothing.
-  bool live_only = false;
 };
 
 class Tx {

@@ -8,7 +8,13 @@
 #include "kelp/input/drop/drop.h"
 #include "kelp/input/file_dialog/file_dialog.h"
 #include "kelp/input/pointer/pointer.h"
+#include "kelp/input/keyboard/repeat_guard.h"
+#include "kelp/input/queue.h"
 #include "kelp/input/view.h"
+#include "kelp/keys/dispatch.h"
+#include "kelp/keys/focus.h"
+#include "kelp/keys/host_queue.h"
+#include "kelp/keys/key_up.h"
 #include "kelp/runtime/runtime.h"
 
 namespace kelp::input {
@@ -57,14 +63,14 @@ Routed window_focus(runtime::Runtime& rt, const InputEvent& e, Tx& tx) {
 Routed hover_focus(runtime::Runtime& rt, const InputEvent& e, Tx& tx) {
   HoverState& hover = rt.input.hover;
   if (!e.key.empty()) {
-    set_focus(rt, e.key, false);
+    focus::set_focus(rt, e.key, false);
     hover.hover_focus = true;
     tx.instant();
     return true;
   }
   // Leaving every control that asked for hover focus clears the focus it gave.
   if (!std::exchange(hover.hover_focus, false)) return false;
-  set_focus(rt, std::nullopt, false);
+  focus::set_focus(rt, std::nullopt, false);
   return true;
 }
 
@@ -73,7 +79,7 @@ Routed dismiss(runtime::Runtime& rt, const InputEvent& e, Tx& tx) {
   if (n == nullptr || !handlers_of(*n).on_dismiss) return kDropped;
   const el::TxHandler handler = handlers_of(*n).on_dismiss->fn;
   if (!handler) return kDropped;
-  set_focus(rt, std::nullopt, rt.input.focus_visible);
+  focus::set_focus(rt, std::nullopt, rt.key_state.focus.focus_visible);
   handler(rt.handler_states(), tx);
   return true;
 }
@@ -173,7 +179,7 @@ Routed drag_end(runtime::Runtime& rt, const InputEvent& e, Tx& tx) {
 
 Routed blur(runtime::Runtime& rt) {
   if (!rt.focused_key) return false;
-  set_focus(rt, std::nullopt, rt.input.focus_visible);
+  focus::set_focus(rt, std::nullopt, rt.key_state.focus.focus_visible);
   return true;
 }
 
@@ -181,6 +187,31 @@ Routed dialog_answer(runtime::Runtime& rt, InputEvent& e, Tx& tx) {
   auto* payload = dynamic_cast<DialogAnswerPayload*>(e.payload.get());
   if (payload == nullptr) return false;
   return file_dialog::resolve(rt, e.word, payload->answer, tx);
+}
+
+// A logical key press: the repeat guard, the key-up bookkeeping, then the
+// focus dispatch. The key's text is zero-filled on every path.
+Routed logical_key(runtime::Runtime& rt, InputEvent& e, Tx& tx) {
+  auto* payload = dynamic_cast<KeyPayload*>(e.payload.get());
+  if (payload == nullptr) return false;
+  el::KeyEvent& key = payload->key;
+  const bool repeat = e.word == kKeyRepeatWord;
+  if (repeat_guard(rt, kNoPhysicalKey, &key, repeat)) {
+    gesture::wipe_key(key);
+    return kDropped;
+  }
+  if (!std::holds_alternative<el::ModifierChange>(key.key)) gesture::note_key_down(rt, repeat);
+  const bool handled = focus::dispatch_key(rt, key, repeat, tx);
+  gesture::wipe_key(key);
+  return handled;
+}
+
+Routed key_release(runtime::Runtime& rt, InputEvent& e, Tx& tx) {
+  auto* payload = dynamic_cast<KeyPayload*>(e.payload.get());
+  if (payload == nullptr) return false;
+  const bool handled = gesture::dispatch_key_up(rt, payload->key, tx);
+  gesture::wipe_key(payload->key);
+  return handled;
 }
 
 // The element notifications: the rectangle rides as (point: x, y; local: width, height).
@@ -192,7 +223,7 @@ Routed route(runtime::Runtime& rt, InputEvent& e, Tx& tx) {
   switch (e.kind) {
     case EventKind::window_focus: return window_focus(rt, e, tx);
     case EventKind::focus:
-      set_focus(rt, e.key.empty() ? std::nullopt : std::optional(e.key), false);
+      focus::set_focus(rt, e.key.empty() ? std::nullopt : std::optional(e.key), false);
       return true;
     case EventKind::hover_focus: return hover_focus(rt, e, tx);
     case EventKind::dismiss: return dismiss(rt, e, tx);
@@ -216,6 +247,8 @@ Routed route(runtime::Runtime& rt, InputEvent& e, Tx& tx) {
     case EventKind::file_drop: return drop::route(rt, e, tx);
     case EventKind::file_dialog_result: return dialog_answer(rt, e, tx);
     case EventKind::blur: return blur(rt);
+    case EventKind::key: return logical_key(rt, e, tx);
+    case EventKind::key_release: return key_release(rt, e, tx);
     default: break;
   }
   if (rt.input.route_other) return rt.input.route_other(rt, e, tx);
@@ -245,7 +278,7 @@ bool dispatch(runtime::Runtime& rt, InputEvent& event, Tx& pending) {
   event.payload.reset();
   if (!routed) return false;
   const bool named = names_handler(event.kind);
-  const bool live_only = std::exchange(tx.input.live_only, false);
+  const bool live_only = std::exchange(tx.live_only, false);
   if (named && live_only) clear_commit_settings(tx);
   pending.append(std::move(tx));
   if (named && live_only && *routed) {

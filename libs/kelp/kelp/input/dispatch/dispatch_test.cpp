@@ -95,7 +95,7 @@ TEST(Dispatch, LiveOnlyRuleAppliesToNamedKinds) {
   for (const Case& c : cases) {
     TestWindow w;
     el::TxHandler live([](const el::HandlerStates&, el::Tx& tx) {
-      tx.input.live_only = true;
+      tx.live_only = true;
       tx.instant();
     });
     el::Handlers h;

@@ -29,16 +29,6 @@ std::optional<std::uint32_t> root_element(const runtime::Runtime& rt) {
 
 void trace(runtime::Runtime& rt, std::string_view line) { rt.services.timing->log_interaction(rt, line); }
 
-void set_focus(runtime::Runtime& rt, std::optional<std::string> key, bool visible) {
-  if (rt.input.set_focus) {
-    rt.input.set_focus(rt, std::move(key), visible);
-    return;
-  }
-  if (rt.focused_key != key) rt.input.text_input_changed = true;
-  rt.focused_key = std::move(key);
-  rt.input.focus_visible = rt.focused_key.has_value() && visible;
-}
-
 double clock_now(const runtime::Runtime& rt) { return rt.clock; }
 
 }  // namespace kelp::input

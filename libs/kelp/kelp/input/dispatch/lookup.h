@@ -1,6 +1,6 @@
 #pragma once
 // Small lookups the input routes share: the live node of a key path, a
-// node's handler table, the window's root element, trace lines and focus.
+// node's handler table, the window's root element, and trace lines.
 
 #include <optional>
 #include <string>
@@ -25,8 +25,6 @@ const el::Handlers& handlers_of(const commit::FlatNode& node);
 std::optional<std::uint32_t> root_element(const runtime::Runtime& rt);
 // A line for the interaction log while tracing is on.
 void trace(runtime::Runtime& rt, std::string_view line);
-// Moves the keyboard focus to `key`, or clears it.
-void set_focus(runtime::Runtime& rt, std::optional<std::string> key, bool visible);
 // The runtime clock in seconds.
 double clock_now(const runtime::Runtime& rt);
 

@@ -43,8 +43,9 @@ void blur_if_focused(runtime::Runtime& rt) {
   if (rt.focused_key) rt.events.push(runtime::InputEvent(EventKind::blur));
 }
 
-std::optional<std::uint32_t> modal_root(const HitView& v) {
+std::optional<std::uint32_t> modal_root(const runtime::Runtime& rt, const HitView& v) {
   if (!v.modal) return std::nullopt;
+  if (const auto active = rt.key_state.focus.active_modal; active && *active < v.nodes.size()) return active;
   const auto first = std::find_if(v.modal->begin(), v.modal->end(), [](std::uint8_t f) { return f != 0; });
   if (first == v.modal->end()) return std::nullopt;
   const auto root = static_cast<std::uint32_t>(first - v.modal->begin());
@@ -53,7 +54,7 @@ std::optional<std::uint32_t> modal_root(const HitView& v) {
 
 // A press outside an open modal: the modal's dismiss handler hears it when it asks to.
 void outside_modal(runtime::Runtime& rt, const HitView& v) {
-  const std::optional<std::uint32_t> root = modal_root(v);
+  const std::optional<std::uint32_t> root = modal_root(rt, v);
   if (!root) return;
   const auto& dismiss = handlers_of(v.nodes[*root]).on_dismiss;
   if (dismiss && dismiss->fn && dismiss->dismiss_flag == el::DismissFlag::OutsidePress)
@@ -163,7 +164,7 @@ void button(runtime::Runtime& rt, float x, float y) {
   HoverState& hover = rt.input.hover;
   if (!hover.motion_override && motion::any_active(rt)) hover.motion_override = true;
   hover.moving = false;
-  rt.input.focus_visible = false;
+  rt.key_state.focus.focus_visible = false;
   if (rt.input.help.current) {
     rt.input.help.suppressed = true;
     rt.input.help.shown_key.reset();
