@@ -2,6 +2,7 @@
 
 #include "kelp/input/dispatch/dispatch.h"
 #include "kelp/input/hover/hover.h"
+#include "kelp/input/hover/looks.h"
 #include "kelp/input/pointer/pointer.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/runtime/services_minimal.h"
@@ -21,10 +22,11 @@ class Routing final : public runtime::MinimalInput {
   void hover_update(runtime::Runtime& rt, int) override {
     const PointerState& ptr = rt.input.pointer;
     if (ptr.inside) {
-      hover::after_paint(rt, ptr.pos);
+      hover::update(rt, hover::after_paint(rt, ptr.pos));
       return;
     }
     hover::refresh(rt);
+    hover::update(rt, rt.input.hover.moving);
   }
 };
 

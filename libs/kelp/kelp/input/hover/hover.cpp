@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "kelp/input/dispatch/lookup.h"
+#include "kelp/input/hover/looks.h"
 #include "kelp/input/text_target.h"
 #include "kelp/input/view.h"
 #include "kelp/runtime/runtime.h"
@@ -167,7 +168,7 @@ bool is_moving(const runtime::Runtime& rt, std::uint32_t node) {
 }
 
 bool moving_under_pointer(const runtime::Runtime& rt, std::optional<std::uint32_t> hit,
-                          const std::optional<Listeners>& l) {
+                          const std::optional<Listeners>& l, std::optional<std::vector<std::uint32_t>> looks) {
   const HoverState& h = rt.input.hover;
   if (!rt.input.pointer.inside || press_active(rt) || h.motion_override) return false;
   const HitView v = hit_view(rt);
@@ -178,14 +179,16 @@ bool moving_under_pointer(const runtime::Runtime& rt, std::optional<std::uint32_
       if (const std::optional<std::uint32_t> t = eligible_by_key(v, *h.target); t && is_moving(rt, *t)) return true;
     }
   }
-  if (!l) return false;
-  for (const std::uint32_t n : l->entered)
-    if (is_moving(rt, n)) return true;
-  for (const std::string& key : h.hovered) {
-    if (contains(l->keys, key)) continue;
-    if (const std::optional<std::uint32_t> n = eligible_by_key(v, key); n && is_moving(rt, *n)) return true;
+  if (l) {
+    for (const std::uint32_t n : l->entered)
+      if (is_moving(rt, n)) return true;
+    for (const std::string& key : h.hovered) {
+      if (contains(l->keys, key)) continue;
+      if (const std::optional<std::uint32_t> n = eligible_by_key(v, key); n && is_moving(rt, *n)) return true;
+    }
   }
-  return false;
+  if (!looks) looks = changing_looks(rt);
+  return std::any_of(looks->begin(), looks->end(), [&](std::uint32_t n) { return is_moving(rt, n); });
 }
 
 void dispatch_changes(runtime::Runtime& rt, std::vector<std::string> new_keys, bool frozen) {

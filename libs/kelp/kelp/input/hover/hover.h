@@ -30,9 +30,11 @@ struct Listeners {
 std::optional<Listeners> listeners(const runtime::Runtime& rt);
 // Whether the node or an ancestor is being moved by motion.
 bool is_moving(const runtime::Runtime& rt, std::uint32_t node);
-// The hold check: content moves under a still pointer.
+// The hold check: content moves under a still pointer. `looks` are the nodes
+// whose hover look changes; none: worked out here.
 bool moving_under_pointer(const runtime::Runtime& rt, std::optional<std::uint32_t> hit,
-                          const std::optional<Listeners>& l);
+                          const std::optional<Listeners>& l,
+                          std::optional<std::vector<std::uint32_t>> looks = std::nullopt);
 void dispatch_changes(runtime::Runtime& rt, std::vector<std::string> new_keys, bool frozen);
 // Tells one delayed element now.
 void notify(runtime::Runtime& rt, const std::string& key, bool entered);
