@@ -59,6 +59,11 @@ struct InputState {
   bool regions_stale = false;
   // The window's content origin on the screen in device pixels; none while unknown.
   std::optional<std::array<std::int32_t, 2>> device_origin;
+  // Shift of the host's last modifier snapshot.
+  bool snapshot_shift = false;
+  // A paste the host is to read the clipboard for: present without a key for
+  // the window's text receiver, with a key for that text field.
+  std::optional<std::optional<std::string>> paste_request;
   // Written by an activation-key press for the repeat guard.
   std::optional<KeyDownRecord> key_down;
   // Events whose handlers changed only live values; the frame then polls them.

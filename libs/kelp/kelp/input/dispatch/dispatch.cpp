@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <string>
 
+#include "kelp/input/a11y/actions.h"
 #include "kelp/input/dispatch/lookup.h"
 #include "kelp/input/dispatch/payloads.h"
 #include "kelp/input/drop/drop.h"
 #include "kelp/input/file_dialog/file_dialog.h"
 #include "kelp/input/pointer/pointer.h"
+#include "kelp/input/keyboard/key_entry.h"
 #include "kelp/input/keyboard/repeat_guard.h"
 #include "kelp/input/queue.h"
 #include "kelp/input/view.h"
@@ -249,6 +251,9 @@ Routed route(runtime::Runtime& rt, InputEvent& e, Tx& tx) {
     case EventKind::blur: return blur(rt);
     case EventKind::key: return logical_key(rt, e, tx);
     case EventKind::key_release: return key_release(rt, e, tx);
+    case EventKind::a11y_action:
+      if (const auto* a = dynamic_cast<const a11y::A11yPayload*>(e.payload.get())) return a11y::route(rt, e.key, a->action, tx);
+      return false;
     default: break;
   }
   if (rt.input.route_other) return rt.input.route_other(rt, e, tx);
@@ -265,14 +270,32 @@ void clear_commit_settings(Tx& tx) {
   tx.bool_setting = runtime::kUnset;
 }
 
-}  // namespace
-
-bool names_handler(EventKind kind) {
+bool carries_name(EventKind kind) {
   const auto n = static_cast<std::uint8_t>(kind);
   return n == 0 || (n >= 5 && n <= 8) || n == 12 || (n >= 14 && n <= 24) || (n >= 26 && n <= 29);
 }
 
+// A host key word works on the frame's pending transaction itself.
+bool key_word(runtime::Runtime& rt, InputEvent& event, Tx& pending) {
+  auto* payload = dynamic_cast<KeyInputPayload*>(event.payload.get());
+  if (payload == nullptr) return false;
+  if (std::holds_alternative<ResetWord>(payload->word)) rt.input.key_down.reset();
+  const bool handled = key_dispatch(rt, payload->word, std::move(payload->key), pending);
+  event.payload.reset();
+  if (std::exchange(pending.live_only, false) && handled) {
+    ++rt.input.live_only_count;
+    rt.input.live_refresh = true;
+    return false;
+  }
+  return handled;
+}
+
+}  // namespace
+
+bool names_handler(EventKind kind) { return carries_name(kind); }
+
 bool dispatch(runtime::Runtime& rt, InputEvent& event, Tx& pending) {
+  if (event.kind == EventKind::key_press) return key_word(rt, event, pending);
   Tx tx;
   const Routed routed = route(rt, event, tx);
   event.payload.reset();

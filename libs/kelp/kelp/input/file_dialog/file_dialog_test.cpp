@@ -82,7 +82,9 @@ TEST(FileDialog, FailAnswersOnlyARequestNoHostTook) {
   for (const bool taken_first : {false, true}) {
     TestWindow w;
     ASSERT_TRUE(file_dialog::request(*w.rt, nullptr, answer_to(w.log, "a")));
-    if (taken_first) ASSERT_TRUE(file_dialog::take_request(*w.rt));
+    if (taken_first) {
+      ASSERT_TRUE(file_dialog::take_request(*w.rt));
+    }
     file_dialog::fail(*w.rt, file_dialog::kHiddenWindow);
     w.drain();
     const std::vector<std::string> want =
@@ -119,8 +121,9 @@ TEST(FileDialog, PumpCancelsAndCutsOffContinuationsThatKeepAsking) {
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(*calls, c.want_calls) << c.name;
     EXPECT_EQ(err.empty(), !c.cut_off) << c.name;
-    if (c.cut_off)
+    if (c.cut_off) {
       EXPECT_EQ(err, "kelp: file dialog callbacks kept asking for dialogs while their window went away; dropping 1\n");
+    }
     EXPECT_TRUE(w.rt->input.dialogs.waiting.empty()) << c.name;
     EXPECT_FALSE(w.rt->input.dialogs.open) << c.name;
     EXPECT_FALSE(w.rt->events.holds(runtime::EventKind::file_dialog_result)) << c.name;

@@ -82,14 +82,25 @@ TEST(HoverLooks, OnAtOnceOffOverATenthOfASecond) {
 }
 
 TEST(HoverLooks, HeldWhileFrozenExceptForNodesThatTakeNoInput) {
-  TestWindow w = styled_window();
-  pointer::motion(*w.rt, true, 50, 50);
-  hover::update(*w.rt, false);
-  w.rt->nodes[0].hidden = true;
-  w.rt->input.pointer.pos = {10, 210};  // content slid: row-a is now under the still pointer
-  hover::update(*w.rt, true);
-  EXPECT_EQ(hover_goal(w, 0), 0.0f) << "a hidden node switches off even while hover is held";
-  EXPECT_EQ(hover_goal(w, 3), 0.0f) << "nothing new lights up while hover is held";
+  struct Case {
+    const char* name;
+    bool hide_card;
+    el::Point slid_to;  // where the still pointer lies in the content that slid
+    float want_card, want_row;
+  } cases[] = {
+      {"content slid: looks stay", false, {10, 210}, 1.0f, 0.0f},
+      {"the card became hidden: it switches off", true, {50, 50}, 0.0f, 0.0f},
+  };
+  for (const Case& c : cases) {
+    TestWindow w = styled_window();
+    pointer::motion(*w.rt, true, 50, 50);
+    hover::update(*w.rt, false);
+    w.rt->nodes[0].hidden = c.hide_card;
+    w.rt->input.pointer.pos = c.slid_to;
+    hover::update(*w.rt, true);
+    EXPECT_EQ(hover_goal(w, 0), c.want_card) << c.name;
+    EXPECT_EQ(hover_goal(w, 3), c.want_row) << c.name;
+  }
 }
 
 TEST(HoverLooks, PressLookAndScale) {

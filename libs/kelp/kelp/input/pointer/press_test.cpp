@@ -111,7 +111,9 @@ TEST(PressThresholds, SlopAndDragOut) {
     pointer::motion(*w.rt, true, 50 + c.dx, 30 + c.dy);
     const PointerState& ptr = w.rt->input.pointer;
     EXPECT_EQ(ptr.pending_drag_out.has_value(), c.drag_out) << c.name;
-    if (!c.drag_out) EXPECT_EQ(ptr.moved_beyond_slop, c.beyond_slop) << c.name;
+    if (!c.drag_out) {
+      EXPECT_EQ(ptr.moved_beyond_slop, c.beyond_slop) << c.name;
+    }
     EXPECT_EQ(ptr.press.has_value(), !c.drag_out) << c.name << ": the window host owns a drag-out";
     w.drain();
     EXPECT_EQ(w.take_log(), c.drag_out ? std::vector<std::string>{"drag-start"} : std::vector<std::string>{}) << c.name;
@@ -155,7 +157,9 @@ TEST(Press, ReleaseOutsideOrAfterEscapeQueuesNoPress) {
     pointer::motion(*w.rt, true, 50, 30);
     pointer::button(*w.rt, 50, 30);
     pointer::motion(*w.rt, true, c.release.x, c.release.y);
-    if (c.escape) EXPECT_TRUE(pointer::end_drag(*w.rt)) << c.name;
+    if (c.escape) {
+      EXPECT_TRUE(pointer::end_drag(*w.rt)) << c.name;
+    }
     pointer::button_release(*w.rt, c.release.x, c.release.y);
     w.drain();
     EXPECT_EQ(w.take_log(), c.want) << c.name;
