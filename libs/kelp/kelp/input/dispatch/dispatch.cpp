@@ -221,6 +221,59 @@ el::Rect event_rect(const InputEvent& e) {
   return {.x = e.point.x, .y = e.point.y, .width = e.local.x, .height = e.local.y};
 }
 
+// Scrolled away from the end of a scroll container (flag: away).
+Routed far_from_end(runtime::Runtime& rt, const InputEvent& e) {
+  const commit::FlatNode* n = live_node(rt, e.key);
+  if (n == nullptr || !handlers_of(*n).on_far_from_end) return kDropped;
+  const el::BoolHandler handler = handlers_of(*n).on_far_from_end->fn;
+  if (!handler) return kDropped;
+  handler(rt.handler_states(), e.flag != 0);
+  return true;
+}
+
+// A virtual list's rows on screen: first row in the low half of `word`, the end row in the high half.
+Routed visible_rows(runtime::Runtime& rt, const InputEvent& e) {
+  const auto first = static_cast<std::size_t>(e.word & 0xffffffffu);
+  const auto end = static_cast<std::size_t>(e.word >> 32);
+  return call_slot(rt, e, &el::Handlers::on_visible_rows, first, end);
+}
+
+// The live node of a key for wheel and gestures: the first with the key that
+// is not leaving, not hidden and inside the modal.
+std::optional<std::uint32_t> gesture_node(const runtime::Runtime& rt, std::string_view key) {
+  const HitView v = hit_view(rt);
+  for (std::uint32_t i = 0; i < rt.nodes.size(); ++i)
+    if (rt.nodes[i].key_path == key && hit::eligible(v, i)) return i;
+  return std::nullopt;
+}
+
+// A magnify, rotate or smart-magnify gesture goes along its key chain, innermost
+// first, to the first element with a handler for its kind; that handler takes it.
+Routed gesture(runtime::Runtime& rt, InputEvent& e, Tx& tx) {
+  auto* payload = dynamic_cast<GestureChainPayload*>(e.payload.get());
+  if (payload == nullptr) return false;
+  for (const std::string& key : payload->chain) {
+    const std::optional<std::uint32_t> i = gesture_node(rt, key);
+    const el::GestureHandlers* g = i ? handlers_of(rt.nodes[*i]).gestures.get() : nullptr;
+    if (g == nullptr) continue;
+    switch (payload->kind) {
+      case GestureKind::magnify:
+        if (!g->on_magnify) continue;
+        g->on_magnify(rt.handler_states(), payload->amount, tx);
+        return true;
+      case GestureKind::rotate:
+        if (!g->on_rotate) continue;
+        g->on_rotate(rt.handler_states(), payload->amount, tx);
+        return true;
+      case GestureKind::smart_magnify:
+        if (!g->on_smart_magnify) continue;
+        g->on_smart_magnify(rt.handler_states(), tx);
+        return true;
+    }
+  }
+  return false;
+}
+
 Routed route(runtime::Runtime& rt, InputEvent& e, Tx& tx) {
   switch (e.kind) {
     case EventKind::window_focus: return window_focus(rt, e, tx);
@@ -233,10 +286,13 @@ Routed route(runtime::Runtime& rt, InputEvent& e, Tx& tx) {
     case EventKind::hover: return call_slot(rt, e, &el::Handlers::on_hover, tx);
     case EventKind::hover_change: return hover_change(rt, e, tx);
     case EventKind::paint9: return call_slot(rt, e, &el::Handlers::on_at_end, e.flag != 0);
+    case EventKind::paint10: return far_from_end(rt, e);
+    case EventKind::visible_rows: return visible_rows(rt, e);
     case EventKind::layout_change: return call_slot(rt, e, &el::Handlers::on_layout_tx, event_rect(e), tx);
-    case EventKind::drawn_layout_change:
-      return call_slot(rt, e, &el::Handlers::on_drawn_layout_tx, event_rect(e), tx);
+    case EventKind::drawn_layout_change: return call_slot(rt, e, &el::Handlers::on_layout, event_rect(e));
+    case EventKind::flagged: return call_slot(rt, e, &el::Handlers::on_drawn_layout_tx, event_rect(e), tx);
     case EventKind::paint15: return call_slot(rt, e, &el::Handlers::on_visible, e.flag != 0, tx);
+    case EventKind::gesture: return gesture(rt, e, tx);
     case EventKind::press: return press(rt, e, tx);
     case EventKind::double_press: return double_press(rt, e, tx);
     case EventKind::link:

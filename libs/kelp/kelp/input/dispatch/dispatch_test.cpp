@@ -152,3 +152,39 @@ TEST(Dispatch, HoverFocusWithAndWithoutKey) {
 
 }  // namespace
 }  // namespace kelp::input
+
+namespace kelp::input {
+namespace {
+
+TEST(Dispatch, GesturesGoAlongTheirChain) {
+  struct Case {
+    const char* name;
+    GestureKind kind;
+    std::vector<std::string> chain;
+    bool want;
+    std::vector<std::string> log;
+  } cases[] = {
+      {"the inner element magnifies", GestureKind::magnify, {"outer/inner", "outer"}, true, {"inner magnify"}},
+      {"the outer element rotates", GestureKind::rotate, {"outer/inner", "outer"}, true, {"outer rotate"}},
+      {"nobody smart-magnifies", GestureKind::smart_magnify, {"outer/inner", "outer"}, false, {}},
+      {"an empty chain", GestureKind::magnify, {}, false, {}},
+  };
+  for (const Case& c : cases) {
+    TestWindow w;
+    el::Handlers inner, outer;
+    inner.gestures.get_or_create().on_magnify =
+        decltype(el::GestureHandlers::on_magnify)([log = w.log](const el::HandlerStates&, float, el::Tx&) { log->push_back("inner magnify"); });
+    outer.gestures.get_or_create().on_rotate =
+        decltype(el::GestureHandlers::on_rotate)([log = w.log](const el::HandlerStates&, float, el::Tx&) { log->push_back("outer rotate"); });
+    w.install({{.key = "outer", .parent = std::nullopt, .rect = {0, 0, 100, 100}, .handlers = std::move(outer)},
+               {.key = "outer/inner", .parent = 0, .rect = {0, 0, 50, 50}, .handlers = std::move(inner)}});
+    runtime::InputEvent e(runtime::EventKind::gesture);
+    e.payload = std::make_unique<GestureChainPayload>(c.chain, c.kind, 1.5f, 0);
+    runtime::Tx pending;
+    EXPECT_EQ(dispatch(*w.rt, e, pending), c.want) << c.name;
+    EXPECT_EQ(w.take_log(), c.log) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace kelp::input

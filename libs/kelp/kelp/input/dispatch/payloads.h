@@ -33,6 +33,19 @@ struct DialogAnswerPayload final : runtime::EventPayload {
   DialogAnswer answer;
 };
 
+enum class GestureKind : std::uint8_t { magnify = 0, rotate = 1, smart_magnify = 2 };
+
+// A gesture aimed at a chain of elements, innermost first; the event's
+// `point` is the window point.
+struct GestureChainPayload final : runtime::EventPayload {
+  GestureChainPayload(std::vector<std::string> c, GestureKind k, float a, std::uint8_t p)
+      : chain(std::move(c)), kind(k), amount(a), phase(p) {}
+  std::vector<std::string> chain;
+  GestureKind kind = GestureKind::magnify;
+  float amount = 0.0f;  // magnify and rotate
+  std::uint8_t phase = 0;
+};
+
 // What a platform drag-out came to.
 enum class DragOutcome : std::uint8_t { copied = 0, moved = 1, linked = 2, cancelled = 3 };
 
