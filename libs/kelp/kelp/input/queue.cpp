@@ -51,14 +51,14 @@ void push_ime_reset(runtime::Runtime& rt) {
   rt.input.text_input_changed = true;
 }
 
-void queue_paste(runtime::Runtime& rt, el::PasteRequest request) {
+void queue_paste(runtime::Runtime& rt, el::PasteRequest request, std::optional<std::optional<std::string>> target) {
   if (request.html) {
     std::optional<std::string> clean;
     if (rt.input.sanitize_html) clean = rt.input.sanitize_html(*request.html);
     el::wipe(*request.html);
     request.html = std::move(clean);
   }
-  push_payload(rt, std::make_unique<PastePayload>(std::move(request)));
+  push_payload(rt, std::make_unique<PastePayload>(std::move(request), std::move(target)));
 }
 
 }  // namespace kelp::input

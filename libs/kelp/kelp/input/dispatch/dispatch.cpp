@@ -12,6 +12,8 @@
 #include "kelp/input/keyboard/key_entry.h"
 #include "kelp/input/keyboard/repeat_guard.h"
 #include "kelp/input/queue.h"
+#include "kelp/input/text_target.h"
+#include "kelp/el/wipe.h"
 #include "kelp/input/view.h"
 #include "kelp/keys/dispatch.h"
 #include "kelp/keys/focus.h"
@@ -216,6 +218,41 @@ Routed key_release(runtime::Runtime& rt, InputEvent& e, Tx& tx) {
   return handled;
 }
 
+void wipe_paste(el::PasteRequest& r) {
+  el::wipe(r.text);
+  if (r.html) el::wipe(*r.html);
+}
+
+// Clipboard content for the focused text field or the window's text receiver.
+// Content that arrives for an element that lost the focus meanwhile is dropped.
+bool paste(runtime::Runtime& rt, PastePayload& p, Tx& tx) {
+  const el::EditField* field = elements::current_handlers(rt);
+  const bool bound = field != nullptr && static_cast<bool>(field->field_callbacks.binding);
+  const std::optional<std::string> effective = bound ? rt.focused_key : std::nullopt;
+  bool took = false;
+  if (!p.target || *p.target == effective) {
+    if (bound) {
+      if (const el::PasteHandler handler = field->field_callbacks.on_paste) {
+        took = handler(rt.handler_states(), p.request, tx);
+        if (took) trace(rt, "paste field");
+      }
+    } else if (std::optional<TextReceiver> receiver = text_receiver(rt)) {
+      took = receiver->handler(rt.handler_states(), p.request, tx);
+      if (took) trace(rt, "paste window");
+    }
+  }
+  wipe_paste(p.request);
+  return took;
+}
+
+// Records of their own: pastes, and input-method events (which only an
+// editor of the focused field could take).
+Routed payload(runtime::Runtime& rt, InputEvent& e, Tx& tx) {
+  if (auto* p = dynamic_cast<PastePayload*>(e.payload.get())) return paste(rt, *p, tx);
+  if (auto* ime = dynamic_cast<ImePayload*>(e.payload.get())) el::wipe(ime->event.text);
+  return false;
+}
+
 // The element notifications: the rectangle rides as (point: x, y; local: width, height).
 el::Rect event_rect(const InputEvent& e) {
   return {.x = e.point.x, .y = e.point.y, .width = e.local.x, .height = e.local.y};
@@ -293,6 +330,7 @@ Routed route(runtime::Runtime& rt, InputEvent& e, Tx& tx) {
     case EventKind::flagged: return call_slot(rt, e, &el::Handlers::on_drawn_layout_tx, event_rect(e), tx);
     case EventKind::paint15: return call_slot(rt, e, &el::Handlers::on_visible, e.flag != 0, tx);
     case EventKind::gesture: return gesture(rt, e, tx);
+    case EventKind::payload: return payload(rt, e, tx);
     case EventKind::press: return press(rt, e, tx);
     case EventKind::double_press: return double_press(rt, e, tx);
     case EventKind::link:

@@ -4,6 +4,7 @@
 
 #include "kelp/input/dispatch/payloads.h"
 #include "kelp/input/pointer/pointer.h"
+#include "kelp/input/queue.h"
 #include "kelp/input/testing/window.h"
 
 namespace kelp::input {
@@ -183,6 +184,47 @@ TEST(Dispatch, GesturesGoAlongTheirChain) {
     runtime::Tx pending;
     EXPECT_EQ(dispatch(*w.rt, e, pending), c.want) << c.name;
     EXPECT_EQ(w.take_log(), c.log) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace kelp::input
+
+namespace kelp::input {
+namespace {
+
+TEST(Dispatch, PastesReachTheWindowUnlessStale) {
+  using Target = std::optional<std::optional<std::string>>;
+  struct Case {
+    const char* name;
+    Target target;
+    bool receiver;
+    bool want;
+    std::vector<std::string> traces;
+  } cases[] = {
+      {"injected content", std::nullopt, true, true, {"paste window"}},
+      {"asked for the window", Target(std::optional<std::string>()), true, true, {"paste window"}},
+      {"asked for a field that lost the focus", Target(std::optional<std::string>("root/field")), true, false, {}},
+      {"no receiver", std::nullopt, false, false, {}},
+  };
+  for (const Case& c : cases) {
+    TestWindow w;
+    el::Handlers root;
+    if (c.receiver)
+      root.on_paste = el::Flagged<el::PasteHandler>{
+          .fn = el::PasteHandler([log = w.log](const el::HandlerStates&, const el::PasteRequest& r, el::Tx&) {
+            log->push_back("pasted " + r.text);
+            return true;
+          }),
+          .flag = 0};
+    w.install({{.key = "root", .parent = std::nullopt, .rect = {0, 0, 100, 100}, .handlers = std::move(root), .region = false}});
+    queue_paste(*w.rt, el::PasteRequest{.text = "hello", .html = std::nullopt, .mode = 0}, c.target);
+    runtime::Tx pending;
+    bool result = false;
+    for (runtime::QueuedEvent& q : w.rt->events.take()) result = dispatch(*w.rt, q.event, pending);
+    EXPECT_EQ(result, c.want) << c.name;
+    EXPECT_EQ(w.take_traces(), c.traces) << c.name;
+    EXPECT_EQ(w.take_log().size(), c.want ? 1u : 0u) << c.name;
   }
 }
 
