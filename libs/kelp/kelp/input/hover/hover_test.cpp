@@ -67,7 +67,8 @@ TEST(Hover, DelayedEnterWaitsForMovementAfterAPress) {
   el::Handlers h = listener(w, "el", 0.2f, 0);
   h.on_press = w.logs("press");
   w.install({{.key = "el", .parent = std::nullopt, .rect = {0, 0, 100, 40}, .handlers = std::move(h)}});
-  w.rt->clock = 0.0;
+  move_at(w, 0.0, 50, 20);  // its enter is pending when the press comes
+  w.rt->clock = 0.1;
   pointer::button(*w.rt, 50, 20);
   pointer::button_release(*w.rt, 50, 20);
   tick(w, 1.0);

@@ -32,6 +32,10 @@ void release(runtime::Runtime& rt);
 bool end_drag(runtime::Runtime& rt);
 // The cursor for the stored pointer position; none: the default.
 std::optional<el::Cursor> cursor_at(const runtime::Runtime& rt);
+// Scrolls the topmost vertical scroll container under the point by a wheel
+// delta, or sets it gliding at a velocity (points per second).
+void wheel_at(runtime::Runtime& rt, float x, float y, float delta);
+void fling_at(runtime::Runtime& rt, float x, float y, float velocity);
 // `on_drag` asked to hear the drag again after `delay` while it lasts.
 void schedule_drag_repeat(runtime::Runtime& rt, const std::string& key, runtime::WakeAfter delay);
 // The drag repeat that came due by the runtime clock, when its drag still lasts.
