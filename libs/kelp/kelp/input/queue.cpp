@@ -1,6 +1,7 @@
 #include "kelp/input/queue.h"
 
 #include "kelp/el/wipe.h"
+#include "kelp/input/pointer/pointer.h"
 #include "kelp/runtime/runtime.h"
 
 namespace kelp::input {
@@ -36,7 +37,7 @@ void queue_event(runtime::Runtime& rt, el::KeyEvent key, std::uint8_t caller_byt
     help.suppressed = true;
     help.shown_key.reset();
   }
-  if (is_escape(key) && rt.input.end_drag && rt.input.end_drag(rt)) return;
+  if (is_escape(key) && pointer::end_drag(rt)) return;
   push_key(rt, std::move(key), 0, caller_byte);
 }
 
