@@ -58,6 +58,7 @@ struct ControlRecord {
   std::uint8_t current_item = 0;  // its composite's Tab stop while the focus is outside the composite
   std::uint8_t keeps_arrows = 0;  // handles the arrow keys itself; Enter activates it
   std::uint8_t selection_follows_focus = 0;  // on a composite: focusing an item presses it
+  std::int32_t hover_focus = 0;  // non-zero: the control takes the keyboard focus when hovered
 };
 
 }  // namespace kelp::el

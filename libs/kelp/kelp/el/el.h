@@ -222,6 +222,8 @@ class El {
   // ----- identity and plain fields -----
   El key(std::string key) &&;
   El label(std::string label) &&;
+  // The element's hover and press looks.
+  El hover_style(HoverStyle style) &&;
   El role(std::string_view role) &&;
   // One of the two further texts; an empty or absent text leaves it absent.
   El further_text(std::size_t index, std::optional<std::string> text) &&;

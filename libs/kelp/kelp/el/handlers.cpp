@@ -27,9 +27,9 @@ bool same_gestures(const GestureHandlers* a, const GestureHandlers* b) {
 
 bool same_drops(const DropHandlers* a, const DropHandlers* b) {
   if (a == nullptr || b == nullptr) return a == b;
-  return a->on_drop_enter.same(b->on_drop_enter) && a->on_drop_move.same(b->on_drop_move) &&
-         a->on_drop_leave.same(b->on_drop_leave) && a->on_drop_accept.same(b->on_drop_accept) &&
-         a->on_drop_reject.same(b->on_drop_reject) && a->on_drop_files.same(b->on_drop_files);
+  return a->on_drop_files.same(b->on_drop_files) && a->accepts_file.same(b->accepts_file) &&
+         a->on_drop_hover.same(b->on_drop_hover) && a->on_drop_rejected.same(b->on_drop_rejected) &&
+         a->on_drop_rejected_hover.same(b->on_drop_rejected_hover) && a->on_drop_move.same(b->on_drop_move);
 }
 
 bool same_far(const std::optional<FarFromEnd>& a, const std::optional<FarFromEnd>& b) {

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "kelp/el/cursor.h"
 #include "kelp/el/handler_args.h"
@@ -57,9 +59,16 @@ struct GestureHandlers {
   std::uint8_t extra_buttons = 0;
 };
 
+// Files dragged in from other applications. An element takes part when it
+// takes some of the files, or refuses them with a handler that wants to know.
 struct DropHandlers {
-  using Slot = SharedFn<void(HS, const FileDropEvent&, Tx&)>;
-  Slot on_drop_enter, on_drop_move, on_drop_leave, on_drop_accept, on_drop_reject, on_drop_files;
+  using PathsHandler = SharedFn<void(HS, const std::vector<std::string>&, Tx&)>;
+  PathsHandler on_drop_files;                     // the accepted files of a drop
+  SharedFn<bool(const std::string&)> accepts_file;  // absent: every file
+  BoolTxHandler on_drop_hover;                    // entering or leaving, while it accepts
+  PathsHandler on_drop_rejected;                  // the refused files of a drop
+  BoolTxHandler on_drop_rejected_hover;           // entering or leaving, while it refuses
+  SharedFn<void(HS, Point, Point, Tx&)> on_drop_move;  // local point, window point
 };
 
 // Whether a press outside an open dismissable layer dismisses it; with `Off`

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "kelp/el/binding.h"
+#include "kelp/el/hover_style.h"
 #include "kelp/el/rc.h"
 #include "kelp/text/para.h"
 #include "kelp_layout/anchor/place.h"
@@ -142,6 +143,7 @@ struct VisualRecord {
   std::optional<PreFill> pre_fill;
   std::optional<TravelSprings> travel_springs;
   std::optional<GrowthSpec> growth;
+  Rc<HoverStyle> hover_style;
   ValueGroup values;
   std::array<std::uint8_t, 2> flags{};
   ScrollKind scroll_kind = ScrollKind::None;

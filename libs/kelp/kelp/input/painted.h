@@ -45,6 +45,13 @@ struct TurnedNode {
   render::Vec4 child_clip = render::CLIP_UNBOUNDED;  // what clips its children, device pixels
 };
 
+// An element that takes dropped files, drawn on screen.
+struct DropZone {
+  Rect rect;
+  NodeId id = 0;
+  std::uint32_t hit_count = 0;  // hit regions recorded before it: its place in paint order
+};
+
 struct PaintedInput {
   // Per flat node: its clip for its children (device pixels) and its layer.
   std::vector<runtime::PaintEntry> drawn;
@@ -54,6 +61,7 @@ struct PaintedInput {
   std::vector<HitRegion> hit_regions;
   std::vector<ScrollRegion> scroll_regions;
   std::vector<HelpRegion> help_regions;
+  std::vector<DropZone> drop_zones;
   std::unordered_map<NodeId, std::uint32_t> index;  // node id to flat position
 };
 

@@ -1,6 +1,7 @@
 #include "kelp/input/queue.h"
 
 #include "kelp/el/wipe.h"
+#include "kelp/input/pointer/pointer.h"
 #include "kelp/runtime/runtime.h"
 
 namespace kelp::input {
@@ -36,7 +37,7 @@ void queue_event(runtime::Runtime& rt, el::KeyEvent key, std::uint8_t caller_byt
     help.suppressed = true;
     help.shown_key.reset();
   }
-  if (is_escape(key) && rt.input.end_drag && rt.input.end_drag(rt)) return;
+  if (is_escape(key) && pointer::end_drag(rt)) return;
   push_key(rt, std::move(key), 0, caller_byte);
 }
 
@@ -51,14 +52,14 @@ void push_ime_reset(runtime::Runtime& rt) {
   rt.input.text_input_changed = true;
 }
 
-void queue_paste(runtime::Runtime& rt, el::PasteRequest request) {
+void queue_paste(runtime::Runtime& rt, el::PasteRequest request, std::optional<std::optional<std::string>> target) {
   if (request.html) {
     std::optional<std::string> clean;
     if (rt.input.sanitize_html) clean = rt.input.sanitize_html(*request.html);
     el::wipe(*request.html);
     request.html = std::move(clean);
   }
-  push_payload(rt, std::make_unique<PastePayload>(std::move(request)));
+  push_payload(rt, std::make_unique<PastePayload>(std::move(request), std::move(target)));
 }
 
 }  // namespace kelp::input

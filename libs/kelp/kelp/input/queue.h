@@ -40,8 +40,12 @@ struct ImePayload final : runtime::EventPayload {
   ImeEvent event;
 };
 struct PastePayload final : runtime::EventPayload {
-  explicit PastePayload(el::PasteRequest r) : request(std::move(r)) {}
+  explicit PastePayload(el::PasteRequest r, std::optional<std::optional<std::string>> t = std::nullopt)
+      : request(std::move(r)), target(std::move(t)) {}
   el::PasteRequest request;
+  // Where the paste was asked for: absent for injected content, present
+  // without a key for the window, with a key for that text field.
+  std::optional<std::optional<std::string>> target;
 };
 
 // A key from the application or the tooling. Any key dismisses a help
@@ -53,6 +57,7 @@ void push_ime_event(runtime::Runtime& rt, ImeEvent event);
 // Empties the composition and marks the text input changed.
 void push_ime_reset(runtime::Runtime& rt);
 // Queues a paste; pasted HTML is sanitised first and the incoming buffer zero-filled.
-void queue_paste(runtime::Runtime& rt, el::PasteRequest request);
+void queue_paste(runtime::Runtime& rt, el::PasteRequest request,
+                 std::optional<std::optional<std::string>> target = std::nullopt);
 
 }  // namespace kelp::input

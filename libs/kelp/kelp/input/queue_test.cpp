@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "kelp/input/pointer/pointer.h"
+#include "kelp/input/testing/window.h"
 #include "kelp/runtime/runtime.h"
 
 namespace kelp::input {
@@ -66,11 +68,15 @@ TEST(InputQueue, EscapeEndsADragInsteadOfBeingQueued) {
                {el::NamedKey::Escape, false, true},
                {el::NamedKey::Enter, true, true}};
   for (const Case& c : cases) {
-    const auto rt = make_runtime();
-    int ended = 0;
-    rt->input.end_drag = [&](runtime::Runtime&) { return c.dragging && ++ended > 0; };
-    queue_event(*rt, key(c.k), 0);
-    EXPECT_EQ(rt->events.size(), c.queued ? 1u : 0u);
+    testing::TestWindow w;
+    el::Handlers h;
+    h.on_drag = decltype(h.on_drag)([](const el::HandlerStates&, el::DragRecord&, el::Tx&) {});
+    w.install({{.key = "handle", .parent = std::nullopt, .rect = {0, 0, 50, 50}, .handlers = std::move(h)}});
+    if (c.dragging) pointer::button(*w.rt, 10, 10);
+    w.rt->events.take();
+    queue_event(*w.rt, key(c.k), 0);
+    EXPECT_EQ(w.rt->events.holds(runtime::EventKind::key), c.queued);
+    EXPECT_EQ(w.rt->input.pointer.press.has_value(), c.dragging && c.queued);
   }
 }
 

@@ -3,6 +3,7 @@
 // testing, the modal mask, text fields kept while they are not mounted, the
 // pressed element, the help tooltip's dismissal, and the direct scroll gesture.
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <string>
@@ -11,8 +12,16 @@
 #include <vector>
 
 #include "kelp/el/edit_field.h"
+#include "kelp/el/handler_args.h"
+#include "kelp/runtime/events/input_event.h"
+#include "kelp/runtime/tx.h"
+#include "kelp/input/drop/drop_state.h"
+#include "kelp/input/file_dialog/dialog_state.h"
+#include "kelp/input/hover/hover_state.h"
+#include "kelp/input/keyboard/repeat_guard.h"
 #include "kelp/input/momentum.h"
 #include "kelp/input/painted.h"
+#include "kelp/input/pointer/pointer_state.h"
 
 namespace kelp::runtime {
 class Runtime;
@@ -40,6 +49,29 @@ struct InputState {
   std::function<bool(runtime::Runtime&)> end_drag;
   // Cleans pasted HTML down to what editing accepts. Without it pasted HTML is dropped.
   std::function<std::string(std::string_view)> sanitize_html;
+  PointerState pointer;
+  HoverState hover;
+  DropState drop;
+  FileDialogState dialogs;
+  // The five modifier flags the host last reported: shift, control, alt, command, super.
+  std::array<bool, 5> modifiers{};
+  // The commit replaced the nodes since the last paint: their hit regions are stale.
+  bool regions_stale = false;
+  // The window's content origin on the screen in device pixels; none while unknown.
+  std::optional<std::array<std::int32_t, 2>> device_origin;
+  // Shift of the host's last modifier snapshot.
+  bool snapshot_shift = false;
+  // A paste the host is to read the clipboard for: present without a key for
+  // the window's text receiver, with a key for that text field.
+  std::optional<std::optional<std::string>> paste_request;
+  // Written by an activation-key press for the repeat guard.
+  std::optional<KeyDownRecord> key_down;
+  // Events whose handlers changed only live values; the frame then polls them.
+  std::uint64_t live_only_count = 0;
+  // Routes the event kinds the pointer code does not own (keys, text input,
+  // wheel); answers none when the event was dropped.
+  std::function<std::optional<bool>(runtime::Runtime&, runtime::InputEvent&, runtime::Tx&)> route_other;
+  bool live_refresh = false;
 };
 
 }  // namespace kelp::input

@@ -1,5 +1,6 @@
 #include "kelp/input/view.h"
 
+#include "kelp/keys/focus.h"
 #include "kelp/runtime/runtime.h"
 
 namespace kelp::input {
@@ -16,7 +17,7 @@ HitView hit_view(const runtime::Runtime& rt) {
               },
           .retained = [scene](NodeId id) { return scene != nullptr && scene->slot_of(id).has_value(); },
           .link_at = {},
-          .is_focusable = {}};
+          .is_focusable = [&rt](std::uint32_t i) { return focus::is_focusable(rt, i); }};
 }
 
 }  // namespace kelp::input

@@ -25,6 +25,25 @@ namespace kelp::runtime {
 inline constexpr std::uint8_t kUnset = 2;
 inline constexpr std::uint8_t kUnsetByte = 255;
 
+// The button that started a press or a drag: kind 0 primary, 1 secondary,
+// 2 middle, 3 back, 4 forward, 5 other, with an other button's raw number.
+struct PressButton {
+  std::uint16_t kind = 0;
+  std::uint16_t code = 0;
+  bool operator==(const PressButton&) const = default;
+};
+
+// What the input dispatch tells the handler it calls, and what the handler
+// answers through it. Not carried by `append`: it belongs to one call.
+struct HandlerInput {
+  PressButton button;
+  bool drag_replay = false;
+  // Asked by `on_drag`: deliver the drag again after this long while it lasts.
+  std::optional<WakeAfter> drag_repeat;
+  // Where dragged files are, for a drop handler: local point, window point.
+  std::optional<std::pair<el::Point, el::Point>> drop_position;
+};
+
 class Tx {
  public:
   // An empty transaction attributed to the thread's current input.
@@ -124,6 +143,7 @@ class Tx {
   // Not carried by `append`: they hold for the handler's own transaction.
   bool no_layout_motion = false;
   bool no_hold = false;
+  HandlerInput input;
 
   // --- tri-state settings ---
   std::uint8_t bool_setting = kUnset;      // true wins over false, set over unset

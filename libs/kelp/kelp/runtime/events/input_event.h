@@ -15,7 +15,7 @@ namespace kelp::runtime {
 enum class EventKind : std::uint8_t {
   window_focus = 0,  // delivered to the root's window-focus handler; forces the first commit
   key_press = 1,
-  kind2 = 2,
+  focus = 2,  // a press focuses an element (or clears focus without a key)
   hover_focus = 3,  // focus given or cleared by hover
   dismiss = 4,
   pointer_move = 5,
@@ -45,6 +45,12 @@ enum class EventKind : std::uint8_t {
   gesture = 29,
   focus_lost = 30,  // the window lost keyboard focus
   payload = 31,     // carries a record of its own: paste, input method
+  clipboard_callback = 32,
+  file_dialog_result = 33,  // `payload`: the answer; `word`: the dialog id
+  field_pointer = 34,       // a press or drag in an editable text
+  field_menu = 35,
+  blur = 36,  // a press that focuses nothing clears the focus
+  a11y_action = 37,
 };
 
 inline constexpr std::uint8_t kFileDropLeft = 3;

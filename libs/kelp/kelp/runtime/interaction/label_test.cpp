@@ -111,7 +111,7 @@ TEST(InteractionLabel, AnInteractionKeepsItsWeightiestFirstLabel) {
 
 TEST(InteractionLabel, KindsWithoutALabel) {
   using enum EventKind;
-  for (EventKind kind : {window_focus, kind2, hover_focus, selection_change, paint9, paint10, visible_rows,
+  for (EventKind kind : {window_focus, focus, hover_focus, selection_change, paint9, paint10, visible_rows,
                          layout_change, drawn_layout_change, flagged, paint15, key_release}) {
     EXPECT_FALSE(action_of_kind(kind)) << int(kind);
   }

@@ -1,0 +1,70 @@
+#include "kelp/input/a11y/actions.h"
+
+#include <algorithm>
+
+#include "kelp/input/dispatch/lookup.h"
+#include "kelp/keys/focus.h"
+#include "kelp/runtime/runtime.h"
+
+namespace kelp::input::a11y {
+namespace {
+
+bool focus(runtime::Runtime& rt, const std::string& key, const Focus& f) {
+  trace(rt, "a11y focus " + key);
+  focus::set_focus(rt, key, true);
+  if (f.link) rt.key_state.focus.focused_link = f.link;
+  return true;
+}
+
+bool step(runtime::Runtime& rt, const std::string& key, const Step& s, runtime::Tx& tx) {
+  const commit::FlatNode* n = live_node(rt, key);
+  if (n == nullptr || !n->interaction || !n->interaction->on_step) return false;
+  const el::StepHandler handler = n->interaction->on_step;
+  trace(rt, "a11y step " + std::to_string(s.amount) + " " + key);
+  handler(rt.handler_states(), s.amount, tx);
+  return true;
+}
+
+void scroll_to(runtime::Tx& tx, const std::string& key, float x, float y) {
+  tx.scroll_to_key({.key = key, .x = x, .y = y, .axes = runtime::ScrollAxes::both, .animate = false, .spring = {},
+                    .to_element = false});
+}
+
+bool scroll_by(runtime::Runtime& rt, const std::string& key, const ScrollBy& s, runtime::Tx& tx) {
+  const auto it = std::find_if(rt.nodes.begin(), rt.nodes.end(), [&](const commit::FlatNode& n) { return n.key_path == key; });
+  if (it == rt.nodes.end() || !rt.key_state.scroll_state) return false;
+  const runtime::scroll_requests::ContainerScroll* state = rt.key_state.scroll_state(it->id);
+  if (state == nullptr) return false;
+  if (s.unit == ScrollUnit::page && s.dx == 0) {
+    tx.page(key, s.dy);
+    return true;
+  }
+  const float step_x = s.unit == ScrollUnit::page ? kPageShare * it->width() : kItemStep;
+  const float step_y = s.unit == ScrollUnit::page ? kPageShare * it->height() : kItemStep;
+  scroll_to(tx, key, static_cast<float>(state->x.offset) + static_cast<float>(s.dx) * step_x,
+            static_cast<float>(state->y.offset) + static_cast<float>(s.dy) * step_y);
+  return true;
+}
+
+}  // namespace
+
+std::optional<bool> route(runtime::Runtime& rt, const std::string& key, const Action& action, runtime::Tx& tx) {
+  return std::visit(
+      [&](const auto& a) -> bool {
+        using A = std::decay_t<decltype(a)>;
+        if constexpr (std::is_same_v<A, Focus>) return focus(rt, key, a);
+        if constexpr (std::is_same_v<A, Step>) return step(rt, key, a, tx);
+        if constexpr (std::is_same_v<A, ScrollIntoView>) {
+          tx.reveal(key);
+          return true;
+        }
+        if constexpr (std::is_same_v<A, ScrollBy>) return scroll_by(rt, key, a, tx);
+        if constexpr (std::is_same_v<A, ScrollTo>) {
+          scroll_to(tx, key, a.x, a.y);
+          return true;
+        }
+      },
+      action);
+}
+
+}  // namespace kelp::input::a11y

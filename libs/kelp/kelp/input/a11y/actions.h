@@ -1,0 +1,50 @@
+#pragma once
+// Actions of assistive technology that the pointer routes do not cover:
+// focusing, stepping an adjustable value and scrolling. The accessibility
+// bridge queues them as `a11y_action` events with an `A11yPayload`.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "kelp/runtime/events/input_event.h"
+#include "kelp/runtime/tx.h"
+
+namespace kelp::runtime {
+class Runtime;
+}  // namespace kelp::runtime
+
+namespace kelp::input::a11y {
+
+struct Focus {
+  std::optional<std::uint32_t> link;  // the link span of the element to focus
+};
+struct Step {
+  std::int32_t amount = 0;  // -1 decrement, +1 increment
+};
+struct ScrollIntoView {};
+enum class ScrollUnit : std::uint8_t { item = 0, page = 1 };
+struct ScrollBy {
+  ScrollUnit unit = ScrollUnit::page;
+  std::int32_t dx = 0, dy = 0;
+};
+struct ScrollTo {
+  float x = 0, y = 0;
+};
+using Action = std::variant<Focus, Step, ScrollIntoView, ScrollBy, ScrollTo>;
+
+struct A11yPayload final : runtime::EventPayload {
+  explicit A11yPayload(Action a) : action(a) {}
+  Action action;
+};
+
+// An item scroll moves this far on each axis, in points.
+inline constexpr float kItemStep = 40.0f;
+// A page scroll moves this share of the container's viewport.
+inline constexpr float kPageShare = 0.9f;
+
+// The dispatch's route of an accessibility action; none: dropped.
+std::optional<bool> route(runtime::Runtime& rt, const std::string& key, const Action& action, runtime::Tx& tx);
+
+}  // namespace kelp::input::a11y

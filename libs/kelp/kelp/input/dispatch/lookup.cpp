@@ -1,0 +1,34 @@
+#include "kelp/input/dispatch/lookup.h"
+
+#include "kelp/input/view.h"
+#include "kelp/runtime/reads/elements.h"
+#include "kelp/runtime/runtime.h"
+
+namespace kelp::input {
+
+std::optional<std::uint32_t> live_index(const runtime::Runtime& rt, std::string_view key) {
+  return hit::find_by_key(hit_view(rt), key);
+}
+
+const commit::FlatNode* live_node(const runtime::Runtime& rt, std::string_view key) {
+  const std::optional<std::uint32_t> i = live_index(rt, key);
+  return i ? &rt.nodes[*i] : nullptr;
+}
+
+const el::Handlers& handlers_of(const commit::FlatNode& node) {
+  return node.handlers ? *node.handlers : el::Handlers::empty();
+}
+
+std::optional<std::uint32_t> root_element(const runtime::Runtime& rt) {
+  std::optional<std::size_t> staged;
+  if (rt.playground_live && rt.playground_live->open()) staged = rt.playground_live->record.root_node;
+  const std::optional<std::size_t> root = runtime::frame_root(rt.nodes, staged);
+  if (!root || *root >= rt.nodes.size()) return std::nullopt;
+  return static_cast<std::uint32_t>(*root);
+}
+
+void trace(runtime::Runtime& rt, std::string_view line) { rt.services.timing->log_interaction(rt, line); }
+
+double clock_now(const runtime::Runtime& rt) { return rt.clock; }
+
+}  // namespace kelp::input

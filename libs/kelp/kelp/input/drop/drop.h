@@ -1,0 +1,52 @@
+#pragma once
+// Files dragged over the window from another application: the element they
+// would land on, the hover and move notifications while they are dragged,
+// and their delivery. The host side records the drag and queues drop events;
+// the dispatch side tells the elements.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kelp/el/handlers.h"
+#include "kelp/input/drop/drop_state.h"
+#include "kelp/runtime/events/input_event.h"
+#include "kelp/runtime/tx.h"
+
+namespace kelp::runtime {
+class Runtime;
+}  // namespace kelp::runtime
+
+namespace kelp::input::drop {
+
+using Paths = std::vector<std::string>;
+
+struct DropTarget {
+  Paths accepted;
+  Paths rejected;
+  std::uint32_t node = 0;
+};
+
+std::pair<Paths, Paths> split_paths(const el::DropHandlers& h, const Paths& paths);
+std::optional<DropTarget> target_of_node(const runtime::Runtime& rt, std::uint32_t node, const Paths& paths);
+std::optional<DropTarget> resolve_target(const runtime::Runtime& rt, std::optional<std::uint32_t> start,
+                                         std::optional<std::uint32_t> fallback, const Paths& paths);
+std::optional<DropTarget> target_at(const runtime::Runtime& rt, const Paths& paths, std::optional<el::Point> p);
+std::optional<DropTargetKey> target_key(const runtime::Runtime& rt, const Paths& paths, std::optional<el::Point> p);
+
+// Host side.
+void hover_enter(runtime::Runtime& rt, Paths paths, std::optional<el::Point> p);
+bool hover_move(runtime::Runtime& rt, std::optional<el::Point> p);
+void drop_files(runtime::Runtime& rt, Paths paths, std::optional<el::Point> p);
+bool hover_clear(runtime::Runtime& rt);
+
+// Dispatch side.
+bool update_hover(runtime::Runtime& rt, std::optional<DropTargetKey> next, std::optional<el::Point> p,
+                  runtime::Tx& tx);
+bool move_trace(runtime::Runtime& rt, const Paths& paths, std::optional<el::Point> p, runtime::Tx& tx);
+// The dispatch's route of a drop event.
+bool route(runtime::Runtime& rt, runtime::InputEvent& e, runtime::Tx& tx);
+
+}  // namespace kelp::input::drop

@@ -1,0 +1,189 @@
+#include "kelp/input/hover/looks.h"
+
+#include <algorithm>
+
+#include "kelp/input/hover/hover.h"
+#include "kelp/input/view.h"
+#include "kelp/keys/state.h"
+#include "kelp/runtime/runtime.h"
+#include "kelp_motion/value.h"
+
+namespace kelp::input::hover {
+namespace {
+
+using kelp_motion::MotionSpec;
+using kelp_motion::Transition;
+
+constexpr kelp_motion::PropId kHover = 73, kPress = 74;
+
+const el::HoverStyle* style_of(const commit::FlatNode& n) {
+  return n.visual && n.visual->hover_style ? n.visual->hover_style.get() : nullptr;
+}
+
+bool is_self_or_ancestor(std::string_view ancestor, std::string_view path) {
+  return path.starts_with(ancestor) && (path.size() == ancestor.size() || path[ancestor.size()] == '/');
+}
+
+bool live(const HitView& v, std::uint32_t i) { return v.retained && v.retained(v.nodes[i].id); }
+
+bool pointer_over(const runtime::Runtime& rt, const HitView& v, std::uint32_t i) {
+  return rt.input.pointer.inside && hit::node_contains(v, i, rt.input.pointer.pos);
+}
+
+std::optional<std::string> press_key(const runtime::Runtime& rt) {
+  const PointerState& ptr = rt.input.pointer;
+  if (ptr.press) return ptr.press->key;
+  return ptr.secondary_press;
+}
+
+Transition hover_transition(const el::HoverStyle& s, bool on) {
+  if (s.transition) return Transition::of((*s.transition)[on ? 0 : 1]);
+  if (on) return Transition::of(MotionSpec::jump());
+  return Transition::of(MotionSpec::tween(0.1f, kelp_motion::Easing::cubic_bezier(0.0f, 0.0f, 0.58f, 1.0f)));
+}
+
+// Moves a one-lane value toward `goal`, creating it at `rest` first.
+void move_value(kelp_motion::Store& store, commit::NodeId id, kelp_motion::PropId prop, kelp_motion::ValueKind kind,
+                float rest, float goal, Transition transition) {
+  std::optional<std::uint32_t> t = store.find(id, prop);
+  if (!t) t = store.track(id, prop, kind, std::span(&rest, 1), 1);
+  store.animate(*t, std::span(&goal, 1), transition);
+}
+
+Transition spring(float duration, float bounce) { return Transition::of(MotionSpec::spring(duration, bounce)); }
+
+bool press_pass(runtime::Runtime& rt, const HitView& v, std::uint32_t i, const el::HoverStyle& s,
+                const std::optional<std::string>& key) {
+  const commit::FlatNode& n = rt.nodes[i];
+  const PointerState& ptr = rt.input.pointer;
+  const bool held = ptr.secondary_press ? pointer_over(rt, v, i) : ptr.press_inside;
+  const bool pressed = hit::eligible(v, i) && key == n.key_path && held;
+  kelp_motion::Store& store = rt.motion->store;
+  bool moved = false;
+  const float goal = pressed && s.has_press() ? 1.0f : 0.0f;
+  if (store.find(n.id, kPress) || goal == 1.0f) {
+    move_value(store, n.id, kPress, kelp_motion::ValueKind::Fraction, 0.0f, goal, spring(goal == 1.0f ? 0.1f : 0.25f, 0.0f));
+    moved = true;
+  }
+  if (s.press_scale) {
+    const bool released = !pressed || rt.reduced_motion;
+    const float scale_goal = released ? 1.0f : *s.press_scale;
+    if (store.find(n.id, kelp_motion::prop::PressScale) || scale_goal != 1.0f) {
+      move_value(store, n.id, kelp_motion::prop::PressScale, kelp_motion::ValueKind::Ratio, 1.0f, scale_goal,
+                 released ? spring(0.25f, 0.15f) : spring(0.1f, 0.0f));
+      moved = true;
+    }
+  }
+  return moved;
+}
+
+}  // namespace
+
+std::optional<std::uint32_t> groups_under_pointer(const runtime::Runtime& rt) {
+  if (!rt.input.pointer.inside) return std::nullopt;
+  const HitView v = hit_view(rt);
+  std::optional<std::uint32_t> best;
+  for (std::uint32_t i = 0; i < rt.nodes.size(); ++i) {
+    const el::HoverStyle* s = style_of(rt.nodes[i]);
+    if (s == nullptr || !s->boundary || !live(v, i) || !hit::eligible(v, i) || !pointer_over(rt, v, i)) continue;
+    if (!best || rt.nodes[i].key_path.size() >= rt.nodes[*best].key_path.size()) best = i;
+  }
+  return best;
+}
+
+std::vector<std::string> group_set(const runtime::Runtime& rt) {
+  std::vector<std::string> out;
+  if (!rt.input.pointer.inside) return out;
+  const HitView v = hit_view(rt);
+  for (std::uint32_t i = 0; i < rt.nodes.size(); ++i) {
+    const el::HoverStyle* s = style_of(rt.nodes[i]);
+    if (s == nullptr || !s->group || !live(v, i) || !hit::eligible(v, i) || !pointer_over(rt, v, i)) continue;
+    out.push_back(*s->group);
+  }
+  return out;
+}
+
+std::optional<StyleState> style_state(const runtime::Runtime& rt, std::uint32_t node,
+                                      const std::optional<std::string>& key, std::optional<std::uint32_t> boundary,
+                                      const std::vector<std::string>& groups) {
+  const commit::FlatNode& n = rt.nodes[node];
+  const el::HoverStyle* s = style_of(n);
+  if (s == nullptr || !s->has_hover()) return std::nullopt;
+  const HitView v = hit_view(rt);
+  if (!live(v, node)) return std::nullopt;
+  const std::optional<std::string>& focused = rt.focused_key;
+  bool over = pointer_over(rt, v, node);
+  if (!over && s->group) over = std::find(groups.begin(), groups.end(), *s->group) != groups.end();
+  if (!over && s->focus_within && rt.key_state.focus.focus_visible && focused)
+    over = is_self_or_ancestor(n.key_path, *focused);
+  const PointerState& ptr = rt.input.pointer;
+  const bool held = key == n.key_path && (ptr.secondary_press && !ptr.press ? over : ptr.press_inside);
+  bool on = over || held;
+  bool ineligible = false;
+  if (!hit::eligible(v, node)) {
+    ineligible = on;
+    on = false;
+  }
+  if (on && boundary && *boundary != node && is_self_or_ancestor(n.key_path, rt.nodes[*boundary].key_path)) on = false;
+  if (on && key && !is_self_or_ancestor(n.key_path, *key)) on = false;
+  const float current = rt.motion->store.goal1(n.id, kHover).value_or(0.0f);
+  return StyleState{.transition = hover_transition(*s, on),
+                    .node = node,
+                    .id = n.id,
+                    .on = on,
+                    .changed = (on ? 1.0f : 0.0f) != current,
+                    .ineligible_off = ineligible};
+}
+
+std::vector<std::uint32_t> changing_looks(const runtime::Runtime& rt) {
+  std::vector<std::uint32_t> out;
+  const std::optional<std::uint32_t> boundary = groups_under_pointer(rt);
+  const std::vector<std::string> groups = group_set(rt);
+  const std::optional<std::string> key = press_key(rt);
+  for (std::uint32_t i = 0; i < rt.nodes.size(); ++i) {
+    const std::optional<StyleState> s = style_state(rt, i, key, boundary, groups);
+    if (s && s->changed && !s->ineligible_off) out.push_back(i);
+  }
+  return out;
+}
+
+bool update(runtime::Runtime& rt, std::optional<bool> frozen) {
+  const std::optional<std::uint32_t> boundary = groups_under_pointer(rt);
+  const std::vector<std::string> groups = group_set(rt);
+  const std::optional<std::string> key = press_key(rt);
+  const HitView v = hit_view(rt);
+  kelp_motion::Store& store = rt.motion->store;
+  std::vector<StyleState> kept;
+  bool moved = false;
+  for (std::uint32_t i = 0; i < rt.nodes.size(); ++i) {
+    const el::HoverStyle* s = style_of(rt.nodes[i]);
+    if (s == nullptr || !(s->has_hover() || s->has_press() || s->press_scale) || !live(v, i)) continue;
+    if (std::optional<StyleState> st = style_state(rt, i, key, boundary, groups)) {
+      if (st->changed) {
+        kept.push_back(*st);
+      } else if (s->transition) {
+        move_value(store, st->id, kHover, kelp_motion::ValueKind::Fraction, 0.0f, st->on ? 1.0f : 0.0f, st->transition);
+      }
+    }
+    moved |= press_pass(rt, v, i, *s, key);
+  }
+  if (!frozen) {
+    const PointerState& ptr = rt.input.pointer;
+    std::optional<std::uint32_t> hit;
+    if (ptr.inside && !ptr.press && !rt.input.hover.motion_override) hit = hit::press_target_at(v, ptr.pos);
+    std::vector<std::uint32_t> changing;
+    for (const StyleState& st : kept)
+      if (!st.ineligible_off) changing.push_back(st.node);
+    frozen = moving_under_pointer(rt, hit, listeners(rt), changing);
+  }
+  for (const StyleState& st : kept) {
+    if (*frozen && !st.ineligible_off) continue;
+    if (!store.find(st.id, kHover) && !st.on) continue;
+    move_value(store, st.id, kHover, kelp_motion::ValueKind::Fraction, 0.0f, st.on ? 1.0f : 0.0f, st.transition);
+    moved = true;
+  }
+  rt.input.hover.moving = *frozen;
+  return moved;
+}
+
+}  // namespace kelp::input::hover

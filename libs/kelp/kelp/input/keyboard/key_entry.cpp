@@ -1,0 +1,145 @@
+#include "kelp/input/keyboard/key_entry.h"
+
+#include "kelp/input/keyboard/repeat_guard.h"
+#include "kelp/input/pointer/pointer.h"
+#include "kelp/input/text_target.h"
+#include "kelp/keys/dispatch.h"
+#include "kelp/keys/key_up.h"
+#include "kelp/runtime/runtime.h"
+
+namespace kelp::input {
+namespace {
+
+void hide_tooltip(runtime::Runtime& rt) {
+  HelpState& help = rt.input.help;
+  if (!help.current) return;
+  help.suppressed = true;
+  help.shown_key.reset();
+}
+
+std::array<bool, 5> flags(const Modifiers& m) { return {m.shift, m.ctrl, m.alt, m.command, m.super}; }
+
+void record_modifiers(runtime::Runtime& rt, const KeyInput& word) {
+  if (const auto* k = std::get_if<KeyWord>(&word)) {
+    rt.input.modifiers = flags(k->modifiers);
+    if (k->pressed) hide_tooltip(rt);
+  } else if (const auto* m = std::get_if<ModifiersWord>(&word)) {
+    rt.input.modifiers = flags(m->modifiers);
+    rt.input.snapshot_shift = m->modifiers.shift;
+  } else {
+    rt.input.modifiers = {};
+    rt.input.snapshot_shift = false;
+    hide_tooltip(rt);
+  }
+}
+
+bool escape_press(const KeyInput& word) {
+  const auto* k = std::get_if<KeyWord>(&word);
+  return k != nullptr && k->pressed && k->code == key_code::escape;
+}
+
+void push_word(runtime::Runtime& rt, KeyInput word, std::optional<LogicalKey> key) {
+  runtime::InputEvent e(runtime::EventKind::key_press);
+  e.payload = std::make_unique<KeyInputPayload>(word, std::move(key));
+  rt.events.push(std::move(e));
+}
+
+void drop_key(std::optional<LogicalKey>& key) {
+  if (key) gesture::wipe_key(key->key);
+  key.reset();
+}
+
+// Ctrl+V (without Alt and Super) with a taker records the paste request.
+bool paste_shortcut(const KeyWord& k, const el::KeyEvent& key) {
+  const auto* command = std::get_if<el::CommandKey>(&key.key);
+  return k.pressed && command != nullptr && command->ch == U'v' && !k.modifiers.alt && !k.modifiers.super;
+}
+
+}  // namespace
+
+bool keyboard_event(runtime::Runtime& rt, KeyInput word, std::optional<el::KeyEvent> key, std::uint32_t scan_code) {
+  if (escape_press(word) && pointer::end_drag(rt)) {
+    if (key) gesture::wipe_key(*key);
+    return true;
+  }
+  const auto* k = std::get_if<KeyWord>(&word);
+  if (!key && (std::holds_alternative<ModifiersWord>(word) || (k != nullptr && !k->pressed))) return key_now(rt, word);
+  if (k == nullptr || k->pressed) hide_tooltip(rt);
+  std::optional<LogicalKey> logical;
+  if (key) logical = LogicalKey{.key = std::move(*key), .scan_code = scan_code};
+  push_word(rt, word, std::move(logical));
+  return true;
+}
+
+bool key_now(runtime::Runtime& rt, KeyInput word) {
+  const bool queue_empty = rt.events.empty();
+  record_modifiers(rt, word);
+  if (!queue_empty || rt.needs_commit) {
+    push_word(rt, word, std::nullopt);
+    return false;
+  }
+  runtime::Tx tx;
+  const bool handled = key_dispatch(rt, word, std::nullopt, tx);
+  const bool live_only = std::exchange(tx.live_only, false);
+  rt.services.input->effects_apply(rt, tx);
+  rt.pending_tx.append(std::move(tx));
+  if (handled && live_only) {
+    ++rt.input.live_only_count;
+    rt.input.live_refresh = true;
+  } else if (handled) {
+    rt.needs_commit = true;
+  }
+  return handled;
+}
+
+void queue_key_input(runtime::Runtime& rt, KeyInput word) {
+  record_modifiers(rt, word);
+  if (escape_press(word) && pointer::end_drag(rt)) return;
+  push_word(rt, word, std::nullopt);
+}
+
+void note_modifiers(runtime::Runtime& rt, const KeyInput& word) { record_modifiers(rt, word); }
+
+bool key_dispatch(runtime::Runtime& rt, const KeyInput& word, std::optional<LogicalKey> key, runtime::Tx& tx) {
+  const auto* k = std::get_if<KeyWord>(&word);
+  if (std::holds_alternative<ResetWord>(word)) rt.key_state.key_up = {};
+  if (k != nullptr && k->pressed) {
+    if (repeat_guard(rt, k->code, key ? &key->key : nullptr, k->repeat)) {
+      drop_key(key);
+      return false;
+    }
+    if (!is_modifier_code(k->code)) gesture::note_key_down(rt, k->repeat);
+  }
+  if (k != nullptr && !k->pressed) {
+    if (rt.input.key_down && rt.input.key_down->code == k->code) rt.input.key_down.reset();
+    // A release of a key typed into a composition was counted to be swallowed.
+    std::uint32_t& suppressed = rt.key_state.key_up.suppressed;
+    if (!key && !is_modifier_code(k->code) && suppressed > 0 && focus::composing(rt)) --suppressed;
+  }
+  // No element takes raw key words here: the focused element's key handlers
+  // hear the logical key through the focus dispatch.
+  if (!key) return false;
+  bool result = false;
+  if (k != nullptr && !k->pressed) {
+    runtime::Tx up;
+    up.physical_key = k->code;
+    result = gesture::dispatch_key_up(rt, key->key, up);
+    tx.live_only = result && up.live_only;
+    tx.append(std::move(up));
+  } else if (PasteTaker taker; k != nullptr && paste_shortcut(*k, key->key) && (taker = accepts_paste(rt)).accepted) {
+    // Without a key the paste goes to the window's text receiver.
+    rt.input.paste_request.emplace(taker.field_key);
+    result = !taker.field_key.has_value();
+  } else {
+    runtime::Tx press;
+    press.physical_key = k != nullptr ? k->code : kNoPhysicalKey;
+    press.repeat = k != nullptr && k->repeat;
+    result = focus::dispatch_key(rt, key->key, press.repeat, press);
+    tx.live_only = result && press.live_only;
+    tx.append(std::move(press));
+  }
+  drop_key(key);
+  return result;
+}
+
+}  // namespace kelp::input

@@ -1,0 +1,46 @@
+#pragma once
+// The key-repeat guard: auto-repeats of an activation key (Enter, Space,
+// NumpadEnter, Escape) are swallowed once the focus moved away from the
+// element that received the press, so holding Enter on a button that opens a
+// dialog does not press the dialog's default button too.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "kelp/el/key.h"
+
+namespace kelp::runtime {
+class Runtime;
+}  // namespace kelp::runtime
+
+namespace kelp::input {
+
+inline constexpr std::uint8_t kNoPhysicalKey = 255;
+
+// Physical key codes the runtime compares against.
+namespace key_code {
+inline constexpr std::uint8_t enter = 57, space = 62, numpad_enter = 101, escape = 114;
+}  // namespace key_code
+
+// A logical key reduced to what tells repeats apart: the variant and its text,
+// letter or number.
+struct NormalKey {
+  std::uint8_t variant = 0;
+  std::string text;
+  std::uint32_t value = 0;
+  bool operator==(const NormalKey&) const = default;
+};
+
+struct KeyDownRecord {
+  std::optional<std::string> focused;
+  std::optional<NormalKey> key;
+  std::uint8_t code = kNoPhysicalKey;
+};
+
+bool is_modifier_code(std::uint8_t code);
+
+// True when the press must be swallowed.
+bool repeat_guard(runtime::Runtime& rt, std::uint8_t code, const el::KeyEvent* key, bool repeat);
+
+}  // namespace kelp::input

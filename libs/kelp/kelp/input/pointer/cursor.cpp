@@ -1,0 +1,52 @@
+// The cursor for the stored pointer position.
+
+#include "kelp/input/dispatch/lookup.h"
+#include "kelp/input/pointer/pointer.h"
+#include "kelp/input/view.h"
+#include "kelp/runtime/runtime.h"
+
+namespace kelp::input::pointer {
+namespace {
+
+el::Cursor named(el::CursorKind kind) { return el::Cursor{.kind = kind, .bytes = {}, .hotspot = {}}; }
+
+std::optional<std::uint32_t> candidate(const runtime::Runtime& rt, const HitView& v) {
+  const PointerState& ptr = rt.input.pointer;
+  if (ptr.press) {
+    // Text selection by dragging chooses its own element; otherwise the pressed one.
+    if (ptr.selection_drag) return std::nullopt;
+    const std::optional<hit::LiveNode> n = hit::find_live_by_key(v, ptr.press->key);
+    return n && n->eligible ? std::optional(n->node) : std::nullopt;
+  }
+  const HoverState& hover = rt.input.hover;
+  if (hover.moving && !ptr.secondary_press && hover.target) {
+    const std::optional<hit::LiveNode> n = hit::find_live_by_key(v, *hover.target);
+    if (n && n->eligible) return n->node;
+  }
+  if (const std::optional<std::uint32_t> top = hit::topmost_at(v, ptr.pos);
+      top && hit::is_selectable_text(v.nodes[*top]) && !v.nodes[*top].edit)
+    return top;
+  return hit::press_target_at(v, ptr.pos);
+}
+
+}  // namespace
+
+std::optional<el::Cursor> cursor_at(const runtime::Runtime& rt) {
+  const PointerState& ptr = rt.input.pointer;
+  const Point p = ptr.pos;
+  if (!ptr.inside || !(0 <= p.x && p.x < rt.viewport[0] && 0 <= p.y && p.y < rt.viewport[1])) return std::nullopt;
+  const HitView v = hit_view(rt);
+  const std::optional<std::uint32_t> c = candidate(rt, v);
+  if (!c) return std::nullopt;
+  const commit::FlatNode& n = v.nodes[*c];
+  const std::optional<el::Cursor>& own = handlers_of(n).cursor;
+  if (!own && (n.edit || n.role == "textbox")) return named(el::CursorKind::Text);
+  const bool link_rule_applies = !(own && n.edit);
+  if (link_rule_applies && hit::is_selectable_text(n) && !ptr.selection_drag && v.link_at && v.link_at(*c, p))
+    return named(el::CursorKind::Pointer);
+  for (std::optional<std::uint32_t> a = c; a; a = v.nodes[*a].parent)
+    if (const auto& declared = handlers_of(v.nodes[*a]).cursor) return declared;
+  return std::nullopt;
+}
+
+}  // namespace kelp::input::pointer

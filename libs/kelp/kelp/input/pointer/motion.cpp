@@ -1,0 +1,215 @@
+// Pointer movement with its drag steps, leaving the window, cancelling every
+// pointer interaction, and ending a drag early.
+
+#include <cmath>
+
+#include "kelp/input/dispatch/lookup.h"
+#include "kelp/input/drop/drop.h"
+#include "kelp/input/hover/hover.h"
+#include "kelp/input/pointer/pointer.h"
+#include "kelp/input/pointer/queue.h"
+#include "kelp/input/view.h"
+#include "kelp/runtime/reads/turn.h"
+#include "kelp/runtime/runtime.h"
+
+namespace kelp::input::pointer {
+namespace {
+
+using runtime::EventKind;
+
+bool inside(const Rect& r, Point p) { return r.x0 <= p.x && p.x < r.x1 && r.y0 <= p.y && p.y < r.y1; }
+
+bool region_contains(const HitView& v, const HitRegion& r, Point p) {
+  return v.painted->layers.empty() ? inside(r.rect, p) : hit::keyed_rect_contains(v, r.id, r.rect, p);
+}
+
+// `on_drag` is the element's unless a drag-out takes the element's drags.
+bool dragged(const PointerState& ptr, const el::Handlers& h) {
+  return h.on_drag && !(ptr.drag_out_supported && h.drag_out);
+}
+
+void queue_move_listeners(runtime::Runtime& rt, const HitView& v, Point p) {
+  for (const HitRegion& r : v.painted->hit_regions) {
+    if (!region_contains(v, r, p)) continue;
+    const auto it = v.painted->index.find(r.id);
+    if (it == v.painted->index.end() || it->second >= v.nodes.size()) continue;
+    const commit::FlatNode& n = v.nodes[it->second];
+    if (!handlers_of(n).on_pointer_move_local) continue;
+    runtime::InputEvent e(EventKind::pointer_move, n.key_path);
+    e.local = hit::to_local(v, it->second, p);
+    e.point = p;
+    rt.events.push(std::move(e));
+  }
+}
+
+// The element's rectangle as the user sees it: visual when paint made one.
+Rect shown_rect(const HitView& v, std::uint32_t i) {
+  const auto& visual = v.painted->visual;
+  if (i >= visual.size()) return v.nodes[i].rect;
+  const el::Rect& r = visual[i];
+  return {.x0 = r.x, .y0 = r.y, .x1 = r.x + r.width, .y1 = r.y + r.height};
+}
+
+// Hands the press to the window host as a drag to other applications.
+bool start_drag_out(runtime::Runtime& rt, const HitView& v) {
+  PointerState& ptr = rt.input.pointer;
+  ptr.drag_out_armed = false;
+  const std::optional<std::uint32_t> i = hit::find_by_key(v, ptr.press->key);
+  if (!i) return false;
+  const auto provider = handlers_of(v.nodes[*i]).drag_out;
+  if (!provider) return false;
+  std::shared_ptr<const el::DragPayload> data = provider(rt.handler_states());
+  if (!data || data->items.empty()) return false;
+  const Rect r = shown_rect(v, *i);
+  Rect clip{.x0 = -1e6f, .y0 = -1e6f, .x1 = 1e6f, .y1 = 1e6f};
+  if (const auto parent = v.nodes[*i].parent; parent && *parent < v.painted->drawn.size()) {
+    const render::Vec4& c = v.painted->drawn[*parent].clip;
+    clip = {.x0 = c.x / v.scale, .y0 = c.y / v.scale, .x1 = c.z / v.scale, .y1 = c.w / v.scale};
+  }
+  // An unordered clip value keeps the rectangle's edge.
+  const auto lo = [](float a, float b) { return std::isnan(b) ? a : std::max(a, b); };
+  const auto hi = [](float a, float b) { return std::isnan(b) ? a : std::min(a, b); };
+  const float x0 = lo(r.x0, clip.x0), y0 = lo(r.y0, clip.y0);
+  const float x1 = hi(r.x1, clip.x1), y1 = hi(r.y1, clip.y1);
+  trace(rt, "\tdrag-out " + ptr.press->key);
+  flush_drag_out(rt);
+  queue_key_event(rt, EventKind::drag_start, ptr.press->key);
+  ptr.pending_drag_out = DragOut{
+      .key = ptr.press->key,
+      .data = std::move(data),
+      .visible = {.x = x0, .y = y0, .width = std::max(0.0f, x1 - x0), .height = std::max(0.0f, y1 - y0)},
+      .rect = {.x = r.x0, .y = r.y0, .width = r.x1 - r.x0, .height = r.y1 - r.y0},
+      .press_point = ptr.press_point};
+  ptr.press.reset();
+  ptr.press_inside = false;
+  leave(rt);
+  return true;
+}
+
+bool inside_pressed(const runtime::Runtime& rt, const HitView& v, std::uint32_t node, Point p) {
+  const commit::NodeId id = v.nodes[node].id;
+  bool has_region = false;
+  for (const HitRegion& r : v.painted->hit_regions) {
+    if (r.id != id) continue;
+    has_region = true;
+    if (region_contains(v, r, p)) return true;
+  }
+  return !has_region && !rt.input.regions_stale && inside(v.nodes[node].rect, p);
+}
+
+void drag_step(runtime::Runtime& rt, bool real_move, Point p, bool changed) {
+  PointerState& ptr = rt.input.pointer;
+  const HitView v = hit_view(rt);
+  const float dx = p.x - ptr.press_point.x, dy = p.y - ptr.press_point.y;
+  if (ptr.drag_out_armed && dx * dx + dy * dy > ptr.drag_out_threshold * ptr.drag_out_threshold) {
+    if (start_drag_out(rt, v)) return;
+  }
+  if (std::abs(dx) > kSlop || std::abs(dy) > kSlop) ptr.moved_beyond_slop = true;
+  if (!ptr.edit_capture) {
+    const std::optional<std::uint32_t> i = hit::find_by_key(v, ptr.press->key);
+    if (changed) ptr.press_inside = !ptr.scrolled_during_press && i && inside_pressed(rt, v, *i, p);
+    if (i && real_move && dragged(ptr, handlers_of(v.nodes[*i])))
+      queue_drag(rt, el::DragPhase::move, p, ptr.press->cancelled);
+    return;
+  }
+  if (!real_move) return;
+  if (std::abs(dx) > kSlop || std::abs(dy) > kSlop) ptr.edit_click.reset();
+  const std::optional<std::uint32_t> f =
+      ptr.edit_press_key ? hit::find_by_key(v, *ptr.edit_press_key) : std::nullopt;
+  if (f && v.nodes[*f].edit) {
+    ptr.edit_pointer_queue.push_back({.key = v.nodes[*f].key_path, .phase = EditPhase::drag, .count = 1});
+    queue_field_pointer(rt, v.nodes[*f], p);
+    return;
+  }
+  ptr.edit_press_key.reset();
+  end_edit_drags(ptr);
+}
+
+}  // namespace
+
+void motion(runtime::Runtime& rt, bool real_move, float x, float y) {
+  PointerState& ptr = rt.input.pointer;
+  HoverState& hover = rt.input.hover;
+  const Point p{x, y};
+  // NaN never equals itself, so an unknown coordinate counts as a change.
+  const bool changed = !ptr.inside || !(ptr.pos.x == x) || !(ptr.pos.y == y);
+  if (changed) {
+    hover.press_rest = false;
+    if (!hover.motion_override && motion::any_active(rt)) hover.motion_override = true;
+    hover.moving = false;
+  }
+  ptr.inside = true;
+  ptr.pos = p;
+  if (0 <= x && x < rt.viewport[0] && 0 <= y && y < rt.viewport[1]) ptr.leave_deferred = false;
+  queue_move_listeners(rt, hit_view(rt), p);
+  hover::after_paint(rt, p);
+  if (ptr.press) drag_step(rt, real_move, p, changed);
+}
+
+void leave(runtime::Runtime& rt) {
+  PointerState& ptr = rt.input.pointer;
+  ++ptr.generation;
+  rt.wheel_cancel();
+  if (!ptr.press && !ptr.secondary_press) {
+    ptr.inside = false;
+    rt.input.hover.target.reset();
+    ptr.leave_deferred = false;
+    hover::refresh(rt);
+    return;
+  }
+  ptr.leave_deferred = true;
+}
+
+bool end_drag(runtime::Runtime& rt) {
+  PointerState& ptr = rt.input.pointer;
+  if (ptr.edit_capture || !ptr.press) return false;
+  const commit::FlatNode* n = live_node(rt, ptr.press->key);
+  if (n == nullptr || !dragged(ptr, handlers_of(*n))) return false;
+  const Point p = ptr.inside ? ptr.pos : ptr.press_point;
+  queue_drag(rt, el::DragPhase::end, p, true);
+  ptr.press.reset();
+  rt.held_press.reset();
+  ptr.press_inside = false;
+  ptr.double_press_pending = false;
+  ptr.drag_out_armed = false;
+  ptr.selection_drag = false;
+  return true;
+}
+
+void release(runtime::Runtime& rt) {
+  end_drag(rt);
+  PointerState& ptr = rt.input.pointer;
+  ptr.press.reset();
+  ptr.secondary_press.reset();
+  ptr.press_inside = false;
+  ptr.double_press_pending = false;
+  ptr.drag_out_armed = false;
+  ptr.edit_capture = false;
+  ptr.edit_press_key.reset();
+  end_edit_drags(ptr);
+  rt.held_press.reset();
+  if (std::exchange(ptr.leave_deferred, false)) {
+    leave(rt);
+    return;
+  }
+  hover::refresh(rt);
+}
+
+void cancel(runtime::Runtime& rt) {
+  end_drag(rt);
+  flush_drag_out(rt);
+  PointerState& ptr = rt.input.pointer;
+  ptr.drag_out_armed = false;
+  ptr.selection_drag = false;
+  ptr.edit_click.reset();
+  ptr.edit_capture = false;
+  ptr.edit_press_key.reset();
+  end_edit_drags(ptr);
+  ptr.press.reset();
+  ptr.secondary_press.reset();
+  ptr.press_inside = false;
+  leave(rt);
+  drop::hover_clear(rt);
+}
+
+}  // namespace kelp::input::pointer

@@ -1,0 +1,223 @@
+// The primary press: what it reaches, focus, the press and double-press
+// memories, the title-bar band, and the start of drags and field presses.
+
+#include <algorithm>
+#include <cmath>
+
+#include "kelp/input/dispatch/lookup.h"
+#include "kelp/input/hover/hover.h"
+#include "kelp/input/pointer/pointer.h"
+#include "kelp/input/pointer/queue.h"
+#include "kelp/input/view.h"
+#include "kelp/runtime/runtime.h"
+
+namespace kelp::input::pointer {
+namespace {
+
+using runtime::EventKind;
+
+bool near(Point a, Point b) { return std::abs(a.x - b.x) <= kSlop && std::abs(a.y - b.y) <= kSlop; }
+
+// The same element again, soon enough and close enough to count as a repeat.
+bool repeats(const std::optional<PressMemory>& m, std::string_view key, double now, Point p, double interval) {
+  return m && m->key == key && now - m->time <= interval && near(m->point, p);
+}
+
+bool has_drag(const el::Handlers& h) { return h.on_drag || h.drag_out; }
+bool pressable(const el::Handlers& h) { return h.on_press || h.on_double_press || has_drag(h); }
+
+void titlebar_rule(PointerState& ptr, double now, Point p, bool move_on_first) {
+  TitlebarPress& t = ptr.titlebar;
+  if (t.first_pending && now - t.time <= ptr.double_press_interval && near(t.point, p)) {
+    ptr.titlebar_request = TitlebarRequest::toggle_maximize;
+    t.first_pending = false;
+  } else {
+    if (move_on_first) ptr.titlebar_request = TitlebarRequest::start_move;
+    t.first_pending = true;
+  }
+  t.time = now;
+  t.point = p;
+}
+
+void blur_if_focused(runtime::Runtime& rt) {
+  if (rt.focused_key) rt.events.push(runtime::InputEvent(EventKind::blur));
+}
+
+std::optional<std::uint32_t> modal_root(const runtime::Runtime& rt, const HitView& v) {
+  if (!v.modal) return std::nullopt;
+  if (const auto active = rt.key_state.focus.active_modal; active && *active < v.nodes.size()) return active;
+  const auto first = std::find_if(v.modal->begin(), v.modal->end(), [](std::uint8_t f) { return f != 0; });
+  if (first == v.modal->end()) return std::nullopt;
+  const auto root = static_cast<std::uint32_t>(first - v.modal->begin());
+  return root < v.nodes.size() ? std::optional(root) : std::nullopt;
+}
+
+// A press outside an open modal: the modal's dismiss handler hears it when it asks to.
+void outside_modal(runtime::Runtime& rt, const HitView& v) {
+  const std::optional<std::uint32_t> root = modal_root(rt, v);
+  if (!root) return;
+  const auto& dismiss = handlers_of(v.nodes[*root]).on_dismiss;
+  if (dismiss && dismiss->fn && dismiss->dismiss_flag == el::DismissFlag::OutsidePress)
+    queue_key_event(rt, EventKind::dismiss, v.nodes[*root].key_path);
+}
+
+// The walk from a node to the root, stopping at a hidden node and at one outside the modal.
+template <class F>
+void walk_up(const HitView& v, std::uint32_t from, F&& visit) {
+  for (std::optional<std::uint32_t> a = from; a; a = v.nodes[*a].parent) {
+    const commit::FlatNode& n = v.nodes[*a];
+    if (n.hidden || (v.modal && (*a >= v.modal->size() || (*v.modal)[*a] == 0))) return;
+    if (!visit(*a)) return;
+  }
+}
+
+bool focusable_flag(const commit::FlatNode& n) { return n.interaction && n.interaction->focusable != 0; }
+// The control record's press bytes: keep the focus on press, and do not blur on press.
+bool keeps_focus(const commit::FlatNode& n) { return n.interaction && n.interaction->press_bytes[0] != 0; }
+bool no_blur(const commit::FlatNode& n) { return n.interaction && n.interaction->press_bytes[1] != 0; }
+bool plain_text(const commit::FlatNode& n) { return hit::is_selectable_text(n) && !n.edit; }
+
+void press_focus(runtime::Runtime& rt, const HitView& v, std::uint32_t target, bool link_pressed) {
+  bool keep = false, blur_blocked = false, editable_above = false;
+  walk_up(v, target, [&](std::uint32_t i) {
+    keep |= keeps_focus(v.nodes[i]);
+    blur_blocked |= no_blur(v.nodes[i]);
+    if (i != target && hit::editable_target(v, i)) editable_above = true;
+    return true;
+  });
+  const commit::FlatNode& t = v.nodes[target];
+  const bool target_focusable = focusable_flag(t) && !plain_text(t);
+  std::optional<std::uint32_t> focus_target;
+  if (!target_focusable && !plain_text(t) && t.parent) {
+    walk_up(v, *t.parent, [&](std::uint32_t i) {
+      const commit::FlatNode& n = v.nodes[i];
+      const bool candidate = focusable_flag(n) || static_cast<bool>(n.edit);
+      if (candidate && (!v.is_focusable || v.is_focusable(i))) {
+        focus_target = i;
+        return false;
+      }
+      return true;
+    });
+  }
+  if (link_pressed || keep) return;
+  if (target_focusable) {
+    queue_key_event(rt, EventKind::focus, t.key_path);
+    return;
+  }
+  if (focus_target) {
+    queue_key_event(rt, EventKind::focus, v.nodes[*focus_target].key_path);
+    return;
+  }
+  if (!editable_above && !blur_blocked) blur_if_focused(rt);
+}
+
+PressRecord press_record(const runtime::Runtime& rt, const HitView& v, std::uint32_t target, Point p,
+                         std::int32_t count) {
+  const commit::FlatNode& n = v.nodes[target];
+  const auto device = device_point(rt, p);
+  return {.key = n.key_path,
+          .device_known = device.has_value(),
+          .device_pos = device.value_or(std::array<std::int32_t, 2>{}),
+          .local = hit::to_local(v, target, p),
+          .size = {n.width(), n.height()},
+          .click_count = count,
+          .window = p,
+          .cancelled = false,
+          .button = {}};
+}
+
+void edit_press(runtime::Runtime& rt, const HitView& v, std::uint32_t target, std::uint32_t field, Point p, double now) {
+  PointerState& ptr = rt.input.pointer;
+  const commit::FlatNode& f = v.nodes[field];
+  const bool shift = rt.input.modifiers[0];
+  std::uint8_t count = 1;
+  if (shift) {
+    ptr.edit_click.reset();
+  } else {
+    if (repeats(ptr.edit_click, f.key_path, now, p, ptr.double_press_interval))
+      count = static_cast<std::uint8_t>(std::min<std::uint32_t>(ptr.edit_click->count + 1, 3));
+    ptr.edit_click = PressMemory{.key = f.key_path, .time = now, .point = p, .count = count};
+  }
+  ptr.edit_press_key = f.key_path;
+  ptr.edit_capture = true;
+  ptr.edit_pointer_queue.push_back(
+      {.key = f.key_path, .phase = shift ? EditPhase::shift_press : EditPhase::press, .count = count});
+  queue_field_pointer(rt, f, p);
+  ptr.press = press_record(rt, v, target, p, count);
+  ptr.press_inside = true;
+  ptr.drag_out_armed = false;
+  ptr.drag_out_threshold = handlers_of(v.nodes[target]).drag_out_threshold_or_default();
+}
+
+}  // namespace
+
+void button(runtime::Runtime& rt, float x, float y) {
+  PointerState& ptr = rt.input.pointer;
+  const Point p{x, y};
+  if (ptr.press && ptr.press->button.kind != 0) {
+    ptr.pos = p;
+    return;
+  }
+  flush_drag_out(rt);
+  ptr.titlebar_request = TitlebarRequest::none;
+  ptr.pos = p;
+  HoverState& hover = rt.input.hover;
+  if (!hover.motion_override && motion::any_active(rt)) hover.motion_override = true;
+  hover.moving = false;
+  rt.key_state.focus.focus_visible = false;
+  if (rt.input.help.current) {
+    rt.input.help.suppressed = true;
+    rt.input.help.shown_key.reset();
+  }
+  std::erase_if(rt.delayed_hovers, [](const runtime::DelayedHover& d) { return d.entered; });
+  hover.press_rest = true;
+
+  const HitView v = hit_view(rt);
+  const std::optional<std::uint32_t> target = hit::press_target_at(v, p);
+  const std::optional<std::uint32_t> field = target ? hit::editable_target(v, *target) : std::nullopt;
+  if (!field) {
+    ptr.edit_press_key.reset();
+    ptr.edit_capture = false;
+    if (ptr.edit_click) ptr.edit_click->key.clear();
+    end_edit_drags(ptr);
+  }
+  if (v.modal && !target) {
+    outside_modal(rt, v);
+    return;
+  }
+  const double now = clock_now(rt);
+  if (!target) {
+    if (y < ptr.titlebar_band_height) titlebar_rule(ptr, now, p, false);
+    blur_if_focused(rt);
+    return;
+  }
+  const commit::FlatNode& t = v.nodes[*target];
+  const el::Handlers& h = handlers_of(t);
+  if (has_drag(h)) ptr.selection_drag = false;
+  ptr.pressed_link.reset();
+  const std::optional<PressMemory> last = std::exchange(ptr.last_press, std::nullopt);
+  if (t.pointer_target && !pressable(h) && !field) {
+    titlebar_rule(ptr, now, p, true);
+    blur_if_focused(rt);
+    return;
+  }
+  ptr.press_point = p;
+  const std::uint32_t count = repeats(ptr.tracker, t.key_path, now, p, ptr.double_press_interval) ? ptr.tracker->count + 1 : 1;
+  ptr.tracker = PressMemory{.key = t.key_path, .time = now, .point = p, .count = count};
+  ptr.double_press_pending = h.on_double_press && repeats(last, t.key_path, now, p, ptr.double_press_interval);
+  ptr.press_time = now;
+  ptr.moved_beyond_slop = false;
+  ptr.scrolled_during_press = false;
+  if (field) {
+    edit_press(rt, v, *target, *field, p, now);
+    return;
+  }
+  press_focus(rt, v, *target, ptr.pressed_link.has_value());
+  ptr.press = press_record(rt, v, *target, p, static_cast<std::int32_t>(count));
+  ptr.press_inside = true;
+  ptr.drag_out_armed = ptr.drag_out_supported && static_cast<bool>(h.drag_out);
+  ptr.drag_out_threshold = h.drag_out_threshold_or_default();
+  if (!ptr.drag_out_armed && h.on_drag) queue_drag(rt, el::DragPhase::start, p, false);
+}
+
+}  // namespace kelp::input::pointer

@@ -1,0 +1,94 @@
+#include "kelp/input/pointer/queue.h"
+
+#include <cmath>
+#include <limits>
+
+#include "kelp/input/dispatch/lookup.h"
+#include "kelp/input/dispatch/payloads.h"
+#include "kelp/input/view.h"
+#include "kelp/runtime/runtime.h"
+
+namespace kelp::input::pointer {
+namespace {
+
+std::int32_t saturate(double v) {
+  if (std::isnan(v)) return 0;
+  if (v >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
+  if (v <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
+  return static_cast<std::int32_t>(v);
+}
+
+std::int32_t add_saturated(std::int32_t a, std::int32_t b) {
+  return saturate(static_cast<double>(a) + static_cast<double>(b));
+}
+
+}  // namespace
+
+std::optional<std::array<std::int32_t, 2>> device_point(const runtime::Runtime& rt, Point p) {
+  const auto& origin = rt.input.device_origin;
+  if (!origin) return std::nullopt;
+  const auto axis = [&](float v, std::int32_t o) {
+    return add_saturated(saturate(std::round(static_cast<double>(v) * static_cast<double>(rt.scale))), o);
+  };
+  return std::array{axis(p.x, (*origin)[0]), axis(p.y, (*origin)[1])};
+}
+
+void queue_key_event(runtime::Runtime& rt, runtime::EventKind kind, std::string key) {
+  rt.events.push(runtime::InputEvent(kind, std::move(key)));
+}
+
+void queue_drag_end(runtime::Runtime& rt, std::string key) {
+  runtime::InputEvent e(runtime::EventKind::drag_end, std::move(key));
+  e.sub_kind = static_cast<std::uint8_t>(DragOutcome::cancelled);
+  rt.events.push(std::move(e));
+}
+
+runtime::InputEvent drag_event(const runtime::Runtime& rt, el::DragPhase phase, Point p, bool cancelled) {
+  const PointerState& ptr = rt.input.pointer;
+  const PressRecord& press = *ptr.press;
+  el::DragRecord r;
+  r.phase = phase;
+  r.cancelled = cancelled;
+  r.dx = p.x - ptr.press_point.x;
+  r.dy = p.y - ptr.press_point.y;
+  if (const auto device = device_point(rt, p)) {
+    r.screen_known = true;
+    r.screen_x = (*device)[0];
+    r.screen_y = (*device)[1];
+  }
+  const HitView v = hit_view(rt);
+  const std::optional<std::uint32_t> n = hit::find_by_key(v, press.key);
+  r.local = n ? hit::to_local(v, *n, p) : p;
+  r.width = press.size[0];
+  r.height = press.size[1];
+  r.start_local = press.local;
+  r.click_count = static_cast<std::uint32_t>(press.click_count);
+  r.window = p;
+  runtime::InputEvent e(runtime::EventKind::drag, press.key);
+  e.point = p;
+  e.payload = std::make_unique<DragEventPayload>(r, press.button);
+  return e;
+}
+
+void queue_drag(runtime::Runtime& rt, el::DragPhase phase, Point p, bool cancelled) {
+  rt.events.push(drag_event(rt, phase, p, cancelled));
+}
+
+void queue_field_pointer(runtime::Runtime& rt, const commit::FlatNode& n, Point p) {
+  runtime::InputEvent e(runtime::EventKind::field_pointer, n.key_path);
+  e.point = p;
+  e.local = {.x = p.x - (n.rect.x0 + n.insets.left), .y = p.y - (n.rect.y0 + n.insets.top)};
+  rt.events.push(std::move(e));
+}
+
+void flush_drag_out(runtime::Runtime& rt) {
+  std::optional<DragOut> out = std::exchange(rt.input.pointer.pending_drag_out, std::nullopt);
+  if (out) queue_drag_end(rt, std::move(out->key));
+}
+
+void end_edit_drags(PointerState& ptr) {
+  for (EditPointerEntry& entry : ptr.edit_pointer_queue)
+    if (entry.phase == EditPhase::drag) entry.phase = EditPhase::ended;
+}
+
+}  // namespace kelp::input::pointer

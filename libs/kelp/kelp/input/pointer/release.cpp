@@ -1,0 +1,96 @@
+// The release of the primary button: the end of a drag, the link, the press
+// and the double press that the press prepared.
+
+#include <cmath>
+
+#include "kelp/input/dispatch/lookup.h"
+#include "kelp/input/dispatch/payloads.h"
+#include "kelp/input/hover/hover.h"
+#include "kelp/input/pointer/pointer.h"
+#include "kelp/input/pointer/queue.h"
+#include "kelp/runtime/runtime.h"
+
+namespace kelp::input::pointer {
+namespace {
+
+using runtime::EventKind;
+
+void queue_press(runtime::Runtime& rt, const PressRecord& press) {
+  runtime::InputEvent e(EventKind::press, press.key);
+  e.word = button_word(press.button);
+  rt.events.push(std::move(e));
+}
+
+// Runs a leave that waited for the press to end, or one the release point calls for.
+void finish_leave(runtime::Runtime& rt, bool leave_was_deferred) {
+  PointerState& ptr = rt.input.pointer;
+  ptr.leave_deferred = leave_was_deferred;
+  if (ptr.press || ptr.secondary_press) return;
+  ptr.leave_deferred = false;
+  const Point p = ptr.pos;
+  const bool outside = p.x < 0 || p.y < 0 || p.x >= rt.viewport[0] || p.y >= rt.viewport[1];
+  if (leave_was_deferred || (ptr.inside && outside)) leave(rt);
+}
+
+}  // namespace
+
+void button_release(runtime::Runtime& rt, float x, float y) {
+  PointerState& ptr = rt.input.pointer;
+  const bool deferred = ptr.leave_deferred;
+  ptr.drag_out_armed = false;
+  const bool same_point = ptr.inside && ptr.pos.x == x && ptr.pos.y == y;
+  motion(rt, !same_point, x, y);
+  // Text selection by dragging is the selection's; a press that made one is no press.
+  const bool selection_made = false;
+  ptr.selection_drag = false;
+  ptr.edit_press_key.reset();
+  rt.held_press.reset();
+  const bool edit_capture = std::exchange(ptr.edit_capture, false);
+  std::optional<PressRecord> press = std::exchange(ptr.press, std::nullopt);
+  if (!press) {
+    finish_leave(rt, deferred);
+    return;
+  }
+  hover::refresh(rt);
+  const bool double_pending = std::exchange(ptr.double_press_pending, false);
+  if (ptr.moved_beyond_slop) ptr.tracker.reset();
+  if (edit_capture) {
+    ptr.press_inside = false;
+    finish_leave(rt, deferred);
+    return;
+  }
+  const commit::FlatNode* n = live_node(rt, press->key);
+  if (n == nullptr) {
+    ptr.press_inside = false;
+    finish_leave(rt, deferred);
+    return;
+  }
+  const el::Handlers& h = handlers_of(*n);
+  const Point p{x, y};
+  if (h.on_drag && !(ptr.drag_out_supported && h.drag_out)) {
+    ptr.press = std::move(press);  // the drag event reads the record
+    queue_drag(rt, el::DragPhase::end, p, ptr.press->cancelled);
+    press = std::exchange(ptr.press, std::nullopt);
+  }
+  if (std::optional<PressedLink> l = std::exchange(ptr.pressed_link, std::nullopt);
+      l && l->key == press->key && ptr.press_inside) {
+    runtime::InputEvent e(EventKind::link, l->key);
+    e.word = l->index;
+    e.point = p;
+    rt.events.push(std::move(e));
+  }
+  if (h.on_press && ptr.press_inside && !selection_made) queue_press(rt, *press);
+  const double now = clock_now(rt);
+  if (!ptr.moved_beyond_slop && h.on_double_press && press->button.kind == 0 &&
+      now - ptr.press_time <= ptr.double_press_interval && ptr.press_inside) {
+    if (double_pending) {
+      queue_key_event(rt, EventKind::double_press, press->key);
+    } else {
+      ptr.last_press = PressMemory{.key = press->key, .time = ptr.press_time, .point = ptr.press_point, .count = 1};
+    }
+  }
+  ptr.press_inside = false;
+  finish_leave(rt, deferred);
+}
+
+}  // namespace kelp::input::pointer

@@ -1,0 +1,92 @@
+// Scrolling the topmost vertical scroll container under a point by a wheel
+// delta or a fling.
+
+#include <algorithm>
+#include <cstdio>
+
+#include "kelp/input/dispatch/lookup.h"
+#include "kelp/input/hover/hover.h"
+#include "kelp/input/pointer/pointer.h"
+#include "kelp/input/view.h"
+#include "kelp/runtime/runtime.h"
+
+namespace kelp::input::pointer {
+namespace {
+
+// Whatever the user does while content moves, hover follows the pointer.
+void user_acts(runtime::Runtime& rt) {
+  HoverState& hover = rt.input.hover;
+  if (!hover.motion_override && motion::any_active(rt)) hover.motion_override = true;
+  hover.moving = false;
+  rt.services.scroll->clear_requests(rt);
+  if (rt.input.help.current) {
+    rt.input.help.suppressed = true;
+    rt.input.help.shown_key.reset();
+  }
+}
+
+std::optional<std::uint32_t> container_at(const runtime::Runtime& rt, Point p) {
+  const HitView v = hit_view(rt);
+  for (std::uint32_t i = static_cast<std::uint32_t>(rt.nodes.size()); i-- > 0;) {
+    const el::VisualRecord* visual = rt.nodes[i].visual_record();
+    if (visual == nullptr || !visual->scrolls_y()) continue;
+    if (hit::eligible(v, i) && hit::node_contains(v, i, p)) return i;
+  }
+  return std::nullopt;
+}
+
+// A press on an element inside the container that does not drag is no press any more.
+void scrolled_under_press(runtime::Runtime& rt, std::uint32_t container) {
+  PointerState& ptr = rt.input.pointer;
+  if (!ptr.press) return;
+  const std::optional<std::uint32_t> pressed = live_index(rt, ptr.press->key);
+  if (!pressed || handlers_of(rt.nodes[*pressed]).on_drag) return;
+  for (std::optional<std::uint32_t> a = pressed; a; a = rt.nodes[*a].parent) {
+    if (*a != container) continue;
+    ptr.scrolled_during_press = true;
+    ptr.press_inside = false;
+    ptr.double_press_pending = false;
+    return;
+  }
+}
+
+runtime::scroll_requests::ContainerScroll* state_at(runtime::Runtime& rt, float x, float y, std::uint32_t& node) {
+  user_acts(rt);
+  const std::optional<std::uint32_t> c = container_at(rt, {x, y});
+  if (!c || !rt.key_state.scroll_state) return nullptr;
+  node = *c;
+  return rt.key_state.scroll_state(rt.nodes[*c].id);
+}
+
+}  // namespace
+
+void wheel_at(runtime::Runtime& rt, float x, float y, float delta) {
+  std::uint32_t node = 0;
+  runtime::scroll_requests::ContainerScroll* s = state_at(rt, x, y, node);
+  if (s == nullptr) return;
+  const double before = s->y.offset;
+  s->y.offset = std::clamp(before - static_cast<double>(delta), 0.0, std::max(0.0, s->y.max));
+  s->y.velocity.reset();
+  s->y.target.reset();
+  const el::VisualRecord* visual = rt.nodes[node].visual_record();
+  s->pinned = visual->scroll_kind == el::ScrollKind::StickToEnd && s->y.offset >= s->y.max - 0.5;
+  char line[64];
+  std::snprintf(line, sizeof line, "wheel %.1f", static_cast<double>(delta));
+  trace(rt, line);
+  if (s->y.offset != before) scrolled_under_press(rt, node);
+}
+
+void fling_at(runtime::Runtime& rt, float x, float y, float velocity) {
+  std::uint32_t node = 0;
+  runtime::scroll_requests::ContainerScroll* s = state_at(rt, x, y, node);
+  if (s == nullptr) return;
+  s->y.velocity = -velocity;
+  s->y.target.reset();
+  s->pinned = false;
+  char line[64];
+  std::snprintf(line, sizeof line, "fling %.9g", static_cast<double>(velocity));
+  trace(rt, line);
+  if (velocity != 0.0f) scrolled_under_press(rt, node);
+}
+
+}  // namespace kelp::input::pointer

@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include "kelp/input/pointer/pointer.h"
+#include "kelp/input/testing/window.h"
+#include "kelp/runtime/scroll_requests.h"
+
+namespace kelp::input {
+namespace {
+
+using testing::TestWindow;
+
+struct ScrollWindow {
+  TestWindow w;
+  std::shared_ptr<runtime::scroll_requests::ContainerScroll> state =
+      std::make_shared<runtime::scroll_requests::ContainerScroll>();
+
+  ScrollWindow(el::ScrollKind kind, bool button_drags) {
+    el::Handlers button;
+    button.on_press = w.logs("press");
+    if (button_drags) button.on_drag = decltype(button.on_drag)([](const el::HandlerStates&, el::DragRecord&, el::Tx&) {});
+    w.install({{.key = "list", .parent = std::nullopt, .rect = {0, 0, 200, 200}, .handlers = {}, .region = false},
+               {.key = "list/button", .parent = 0, .rect = {10, 10, 100, 50}, .handlers = std::move(button)}});
+    el::visual_mut(w.rt->nodes[0].visual).scroll_kind = kind;
+    state->y = {.offset = 50, .max = 300, .velocity = std::nullopt, .target = std::nullopt};
+    w.rt->key_state.scroll_state = [s = state](commit::NodeId) { return s.get(); };
+  }
+};
+
+TEST(Wheel, ClampsAndMarksTheEnd) {
+  struct Case {
+    const char* name;
+    el::ScrollKind kind;
+    float delta;
+    double want_offset;
+    bool want_pinned;
+  } cases[] = {
+      {"up past the start stops at 0", el::ScrollKind::Plain, 80.0f, 0.0, false},
+      {"down by a line", el::ScrollKind::Plain, -40.0f, 90.0, false},
+      {"within half a point of the end sticks", el::ScrollKind::StickToEnd, -249.6f, 299.6, true},
+      {"short of that does not", el::ScrollKind::StickToEnd, -249.0f, 299.0, false},
+      {"past the end stops at the end", el::ScrollKind::Plain, -500.0f, 300.0, false},
+  };
+  for (const Case& c : cases) {
+    ScrollWindow s(c.kind, false);
+    pointer::wheel_at(*s.w.rt, 150, 150, c.delta);
+    EXPECT_NEAR(s.state->y.offset, c.want_offset, 1e-4) << c.name;
+    EXPECT_EQ(s.state->pinned, c.want_pinned) << c.name;
+    EXPECT_EQ(s.w.take_traces().size(), 1u) << c.name;
+  }
+}
+
+TEST(Wheel, ScrollingUnderAPressCancelsThePressButNotADrag) {
+  for (const bool drags : {false, true}) {
+    ScrollWindow s(el::ScrollKind::Plain, drags);
+    pointer::motion(*s.w.rt, true, 20, 20);
+    pointer::button(*s.w.rt, 20, 20);
+    pointer::wheel_at(*s.w.rt, 20, 20, -30.0f);
+    pointer::button_release(*s.w.rt, 20, 20);
+    s.w.drain();
+    EXPECT_EQ(s.w.take_log(), drags ? std::vector<std::string>{"press"} : std::vector<std::string>{}) << drags;
+  }
+}
+
+}  // namespace
+}  // namespace kelp::input

@@ -1,0 +1,37 @@
+#include "kelp/input/service.h"
+
+#include "kelp/input/dispatch/dispatch.h"
+#include "kelp/input/hover/hover.h"
+#include "kelp/input/hover/looks.h"
+#include "kelp/input/pointer/pointer.h"
+#include "kelp/runtime/runtime.h"
+#include "kelp/runtime/services_minimal.h"
+
+namespace kelp::input {
+namespace {
+
+class Routing final : public runtime::MinimalInput {
+ public:
+  bool interaction_step(runtime::Runtime& rt, runtime::InputEvent& event, runtime::Tx& tx) override {
+    return dispatch(rt, event, tx);
+  }
+  void deliver_delayed_hover(runtime::Runtime& rt, const runtime::DelayedHover& hover) override {
+    hover::notify(rt, hover.key, hover.entered);
+  }
+  void pointer_release(runtime::Runtime& rt) override { pointer::release(rt); }
+  void hover_update(runtime::Runtime& rt, int) override {
+    const PointerState& ptr = rt.input.pointer;
+    if (ptr.inside) {
+      hover::update(rt, hover::after_paint(rt, ptr.pos));
+      return;
+    }
+    hover::refresh(rt);
+    hover::update(rt, rt.input.hover.moving);
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<runtime::InputService> input_service() { return std::make_unique<Routing>(); }
+
+}  // namespace kelp::input
