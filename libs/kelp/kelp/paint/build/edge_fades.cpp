@@ -7,7 +7,6 @@ namespace kelp::paint {
 
 namespace {
 
-constexpr float tiny = 0x1p-150f;
 constexpr float full = 0.99999997f;
 
 // Candidate replaces the current side when it is not zero and wider, or lies at least
@@ -38,7 +37,8 @@ FadeRamp fade_ramp(const EdgeSpec& spec, float max_width, double distance, float
   }
   const double d = spec.distance > 0 ? spec.distance : 15.0;
   const float r = static_cast<float>(std::clamp(distance / d, 0.0, 1.0));
-  if (max_width <= 0 || r <= tiny) return {spec.linear ? -0.0f : 0.0f, 0};
+  // Below half the smallest float step is no distance at all.
+  if (max_width <= 0 || r <= 0.0f) return {spec.linear ? -0.0f : 0.0f, 0};
   if (r >= full) return {spec.linear ? -max_width : max_width, 0};
   float k;
   if (spec.linear) {
