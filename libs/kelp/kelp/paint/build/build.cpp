@@ -233,6 +233,7 @@ struct NodeBox {
   Border border;
   BoxColours colours;
   std::array<float, 4> signed_radii{};
+  std::optional<std::size_t> wrapped_slot;  // an effect slot inside a layer of its own
 };
 
 // The vertical and stop gradients, then the video's surface record.
@@ -391,7 +392,15 @@ NodeBox paint_box(Walk& w, const FlatNode& n, const kelp_motion::ResolvedNode& r
   }
   const auto insets = inset_shadows_of(*in.scene, n);
   const bool defer = nb.border.visible && nb.border.width > 0 && !insets.empty();
-  const std::function<void()> between = [&] { paint_between(w, n, box, nb.colours, st); };
+  // One captured pointer keeps the callable in place, without a heap block per node.
+  const struct {
+    Walk& w;
+    const FlatNode& n;
+    const BoxRecord& box;
+    const NodeBox& nb;
+    const PaintState& st;
+  } ctx{w, n, box, nb, st};
+  const std::function<void()> between = [c = &ctx] { paint_between(c->w, c->n, c->box, c->nb.colours, c->st); };
   push_box(w.stream.list.instances, box,
            {.colours = nb.colours,
             .border = nb.border,
@@ -401,7 +410,7 @@ NodeBox paint_box(Walk& w, const FlatNode& n, const kelp_motion::ResolvedNode& r
   push_inset_layers(w.stream.list.instances, box, insets,
                     {.sides = sides, .defer_border = defer, .border = nb.border, .dashed = std::nullopt});
   if (d && d->effect && d->effect->kind != 2) {
-    push_effect(w.stream.list.instances, *d->effect, st.spring_node,
+    nb.wrapped_slot = push_effect(w.stream.list.instances, *d->effect, st.spring_node,
                 {.rect = box.rect, .signed_radii = box.signed_radii, .clip = box.clip, .fades = box.fades,
                  .paint_opacity = factor},
                 gs);
@@ -433,6 +442,22 @@ bool inside_modal(const BuildInputs& in, std::size_t i) {
   return i < in.modal_mask.size() && in.modal_mask[i] == 1;
 }
 
+// The hand-over factor of a stuck top header against the next top-sticky sibling.
+float handoff_of(const Walk& w, std::size_t i, const el::StickySpec& spec, float stuck_top, float ty) {
+  const auto nodes = w.in.nodes;
+  const auto& growth = w.out.effects.growth.offset;
+  for (std::size_t j = i + 1; j < nodes.size(); ++j) {
+    const FlatNode& m = nodes[j];
+    if (m.parent != nodes[i].parent || !m.visual || !m.visual->sticky || m.visual->sticky->edge != 0) continue;
+    const auto r = w.in.scene->resolved(m.id);
+    if (!r) return 1.0f;
+    const float oy = w.in.scene->value2(m.id, props::offset).value_or(std::array<float, 2>{0, 0})[1];
+    const float next_top = r->rect[1] - oy + ty + growth[j] - growth[i];
+    return handoff_factor(next_top, stuck_top, spec.handoff_distance, spec.handoff_length);
+  }
+  return 1.0f;
+}
+
 // Sticky placement: the shift along the sticky axis, the hand-over factor of a stuck top
 // header, and the clip top its container raised for it given back.
 float place_sticky(Walk& w, std::size_t i, const kelp_motion::ResolvedNode& r, PaintState& st) {
@@ -460,6 +485,7 @@ float place_sticky(Walk& w, std::size_t i, const kelp_motion::ResolvedNode& r, P
       }
     }
   }
+  const float factor = spec.edge == 0 && (spec.handoff & 1u) ? handoff_of(w, i, spec, ext.top + shift, ty) : 1.0f;
   if (spec.edge == 0 || spec.edge == 1) {
     st.translation[1] += shift;
     st.layout_shift[1] += shift;
@@ -467,7 +493,7 @@ float place_sticky(Walk& w, std::size_t i, const kelp_motion::ResolvedNode& r, P
     st.translation[0] += shift;
     st.layout_shift[0] += shift;
   }
-  return 1.0f;
+  return factor;
 }
 
 // The node or its parent is a translucent member of a group that fades apart.
@@ -748,7 +774,7 @@ void paint_node(Walk& w, std::size_t i) {
                     .window = in.viewport},
                    st);
   }
-  place_sticky(w, i, r, st);
+  const float handoff = place_sticky(w, i, r, st);
   if (flying) fly_node(w, n, st);
 
   // Opacity.
@@ -906,6 +932,12 @@ void paint_node(Walk& w, std::size_t i) {
                   .gpu_springs = in.gpu_springs,
                   .text = overflow});
 
+  // A wrapped effect slot takes its clip from its layer: it and the layer's end carry no fade.
+  if (nb.wrapped_slot) {
+    auto& list = out.list.instances;
+    for (std::size_t k = *nb.wrapped_slot; k < std::min(*nb.wrapped_slot + 2, list.size()); ++k) list[k].fade = {};
+  }
+
   // What the children inherit.
   // No step here shifts the children (scrolling does), so a snapped box hands on its
   // reference whenever it paints one.
@@ -919,6 +951,8 @@ void paint_node(Walk& w, std::size_t i) {
   st.zoom = g.total_scale;
   st.blur = g.blur_total;
   st.group_hover = op.group_hover;
+  st.opacity *= handoff;
+  st.layer_opacity *= handoff;
   if (st.scale_mode == 0) {
     st.base_origin_pre = {o[0], o[1]};
     st.base_zoom = g.total_scale;
