@@ -17,6 +17,9 @@
 namespace kelp::text {
 struct IconSource;
 }
+namespace kelp::render {
+class NativeSurface;
+}
 
 namespace kelp::el {
 
@@ -66,6 +69,32 @@ struct EdgeFade {
   bool operator==(const EdgeFade&) const = default;
 };
 
+// A ring drawn outside the box at a distance from its edge (negative: inside).
+struct Outline {
+  Color color;
+  float width = 0;   // points
+  float offset = 0;  // points
+  bool operator==(const Outline&) const = default;
+};
+
+// A place in the box that the renderer's effect painter fills.
+struct EffectSpec {
+  float value = 0;  // points
+  std::array<float, 4> params{};
+  std::uint8_t kind = 0;  // 0 or 1; 1 samples what lies behind
+  bool operator==(const EffectSpec&) const = default;
+};
+
+// A video frame drawn by the renderer from a native surface.
+struct VideoSource {
+  std::shared_ptr<render::NativeSurface> surface;
+  std::uint8_t fit = 0;           // 1 cover, else contain
+  std::uint8_t natural_size = 0;  // bit 0: one frame pixel per device pixel
+  std::uint8_t align_x = 1;       // 0 start, 1 centre, 2 end
+  std::uint8_t align_y = 1;
+  bool operator==(const VideoSource&) const = default;
+};
+
 // Rarer paint properties, shared between elements and copied on write.
 struct Decoration {
   std::vector<BoxShadow> shadows;                // painted in list order
@@ -84,6 +113,14 @@ struct Decoration {
   std::optional<EdgeFade> edge_fade;      // the content fades out towards the edges
   bool clip = false;                      // children are clipped to the box
   float backdrop_blur = 0;                // radius in points of the blur behind the box
+  std::optional<Outline> outline;
+  std::optional<EffectSpec> effect;
+  std::optional<VideoSource> video;
+  std::optional<std::string> help;  // shown in a bubble when the pointer rests on the box
+  bool help_above = false;          // the bubble prefers the space above the box
+  bool cache_root = false;          // the subtree may be drawn once into a retained layer
+  bool group_fade = false;          // the children fade as separate groups
+  std::uint8_t material = 2;        // native material kind; 2 = none
   // When the width changes the subtree lands as one block instead of each
   // descendant travelling on its own.
   bool landing_hold = false;

@@ -11,4 +11,13 @@ ShownText unit_separators_to_spaces(std::string_view text) {
   return ShownText(std::move(copy));
 }
 
+std::string strip_unit_separators(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    if (c != '\x1f') out.push_back(c);
+  }
+  return out;
+}
+
 }  // namespace kelp::el

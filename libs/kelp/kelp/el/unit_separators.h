@@ -24,4 +24,7 @@ class ShownText {
 
 ShownText unit_separators_to_spaces(std::string_view text);
 
+// The text without its 0x1F bytes (a help text's title and key parts run together).
+std::string strip_unit_separators(std::string_view text);
+
 }  // namespace kelp::el

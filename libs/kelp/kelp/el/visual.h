@@ -54,6 +54,11 @@ struct StickySpec {
   float inset = 0;
   std::uint8_t flag = 0;
   std::uint8_t edge = 0;
+  // Bit 0: a stuck top header fades its content while the next one pushes in, from
+  // `handoff_distance` + `handoff_length` points below it to `handoff_distance`.
+  std::uint8_t handoff = 0;
+  float handoff_distance = 0;
+  float handoff_length = 0;
   bool operator==(const StickySpec&) const = default;
 };
 

@@ -130,7 +130,7 @@ void push_box(std::vector<Instance>& out, const BoxRecord& box, const BoxParts& 
     plain.params = {0, 0, 0, 1};
     out.push_back(plain);
   }
-  // Gradients and video come here once they are painted.
+  if (parts.between) (*parts.between)();
   combined.fill = o;
   if (parts.defer_border) {
     if (o.w > visible_alpha) out.push_back(fill_under_border(combined, false));

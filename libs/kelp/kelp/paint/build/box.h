@@ -4,6 +4,7 @@
 // overlay, in their fixed order.
 
 #include <array>
+#include <functional>
 #include <vector>
 
 #include "kelp/el/paint.h"
@@ -50,8 +51,10 @@ Instance fill_under_border(const Instance& box, bool flag);
 struct BoxParts {
   BoxColours colours;
   Border border;
-  bool has_gradient = false;
+  bool has_gradient = false;  // a vertical gradient, which carries a translucent node's opaque fill
   bool defer_border = false;
+  // Appends what lies between the fill and an overlay drawn apart (gradients, video).
+  const std::function<void()>* between = nullptr;
 };
 void push_box(std::vector<Instance>& out, const BoxRecord& box, const BoxParts& parts);
 void push_deferred_ring(std::vector<Instance>& out, const BoxRecord& box, const Border& border);

@@ -5,10 +5,13 @@
 
 #include "base/fatal.h"
 #include "kelp/el/color.h"
+#include "kelp/el/unit_separators.h"
 #include "kelp/paint/build/box.h"
 #include "kelp/paint/build/clip_scopes.h"
 #include "kelp/paint/build/colours.h"
 #include "kelp/paint/build/geometry.h"
+#include "kelp/paint/build/gradients.h"
+#include "kelp/paint/build/inset_shadows.h"
 #include "kelp/paint/build/opacity.h"
 
 namespace kelp::paint {
@@ -17,7 +20,25 @@ namespace {
 
 namespace props {
 inline constexpr kelp_motion::PropId hover = 73, shadow_colour = 69, shadow = 90, element_scale = 89;
+inline constexpr kelp_motion::PropId offset = 2, travel = 11, gradient_top = 75, gradient_bottom = 76,
+                                     radial_colour = 80, outline_colour = 77;
 }
+
+const EffectInputs& no_effects() {
+  static const EffectInputs none;
+  return none;
+}
+
+// The cached layer whose scope is open.
+struct PendingCache {
+  std::size_t owner = 0;
+  std::uint64_t node = 0;
+  std::uint64_t key = 0;
+  CacheDecision decision;
+  Vec4 rect;  // x, y, width, height
+  float scale = 1;
+  float device_scale = 1;
+};
 
 using commit::FlatNode;
 
@@ -26,9 +47,19 @@ struct Walk {
   PaintTables& out;
   Stream stream;
   LayerScopeStack stack;
+  const EffectInputs& ex;
   bool use_paint_order = false;
   std::size_t position = 0;  // the next visit position
+  std::optional<PendingCache> pending_cache;
+  std::size_t skip_to = 0;  // document order: the subtree before this index is not walked
 };
+
+// One past the last node of node i's subtree (subtrees are contiguous in the flat list).
+std::size_t subtree_end(std::span<const commit::FlatNode> nodes, std::size_t i) {
+  std::size_t e = i + 1;
+  while (e < nodes.size() && nodes[e].parent && *nodes[e].parent >= i) ++e;
+  return e;
+}
 
 const el::Decoration* decoration_of(const FlatNode& n) { return n.props.decoration.get(); }
 
@@ -50,6 +81,47 @@ bool decide_paint_order(const BuildInputs& in) {
   return false;
 }
 
+void start_effects(Walk& w) {
+  const EffectInputs& ex = w.ex;
+  EffectTables& e = w.out.effects;
+  const auto nodes = w.in.nodes;
+  const std::size_t n = nodes.size();
+  e.materials.clear();
+  e.surface_signature = 0;
+  e.frame_needed = false;
+  e.backdrops = 0;
+  e.sticky_shift.clear();
+  if (ex.sticky_present) e.sticky_shift.assign(n, 0.0f);
+  e.stuck_clip_tops.clear();
+  e.bounds.assign(n, ContentBounds{});
+  e.scroll_container.assign(n, std::nullopt);
+  e.painted_scroll.clear();
+  e.cached_layers.clear();
+  e.help_labels.clear();
+  e.unseen.clear();
+  e.scale_settling = false;
+  if (ex.group_translucency) {
+    mark_translucent(nodes, w.in.paint_order, *w.in.scene, ex.sequences, e.translucent);
+  } else {
+    e.translucent.marks.clear();
+    e.translucent.group_hover.clear();
+  }
+  if (ex.cache_layers) {
+    scan_cache(nodes, ex.cache_facts, ex.material_option, e.cache);
+    e.cache.salt = frame_salt(ex.salt);
+  } else {
+    e.cache.clear();
+  }
+  if (ex.growth) {
+    build_growth_tables(nodes, *ex.growth, e.growth);
+  } else {
+    e.growth.offset.assign(n, 0.0f);
+    e.growth.height.assign(n, -1.0f);
+    e.growth.reveal.assign(n, -1.0f);
+    e.growth.pushes.clear();
+  }
+}
+
 void start_frame(Walk& w) {
   PaintTables& out = w.out;
   const std::size_t n = w.in.nodes.size();
@@ -66,6 +138,7 @@ void start_frame(Walk& w) {
   out.drawn_scale.assign(n, 1.0f);
   out.on_screen.assign(n, 0);
   w.use_paint_order = decide_paint_order(w.in);
+  start_effects(w);
 }
 
 // The state a node starts from: its parent's as stored in this build, else the defaults.
@@ -153,10 +226,6 @@ void paint_shadows(Walk& w, const FlatNode& n, const BoxRecord& box) {
   }
 }
 
-bool has_inset_shadow(const FlatNode& n) {
-  const el::Decoration* d = decoration_of(n);
-  return d && std::ranges::any_of(d->shadows, [](const el::BoxShadow& s) { return s.inset && s.color.a > 0; });
-}
 
 struct NodeBox {
   bool painted = false;
@@ -164,10 +233,108 @@ struct NodeBox {
   Border border;
   BoxColours colours;
   std::array<float, 4> signed_radii{};
+  std::optional<std::size_t> wrapped_slot;  // an effect slot inside a layer of its own
 };
 
+// The vertical and stop gradients, then the video's surface record.
+void paint_between(Walk& w, const FlatNode& n, const BoxRecord& box, const BoxColours& colours, const PaintState& st) {
+  const BuildInputs& in = w.in;
+  const el::Decoration* d = decoration_of(n);
+  auto& list = w.stream.list;
+  const GradientBox gb{.rect = box.rect,
+                       .signed_radii = box.signed_radii,
+                       .paint_opacity = box.paint_opacity,
+                       .geometry_scale = box.geometry_scale,
+                       .srgb_blend = in.srgb_blend,
+                       .fill = colours.fill,
+                       .fill_alpha = colours.fill_alpha,
+                       .clip = box.clip,
+                       .fades = box.fades};
+  const bool vertical = d && d->gradient;
+  const el::Color top = animated_colour(*in.scene, n.id, props::gradient_top, vertical ? (*d->gradient)[0] : el::Color{});
+  const el::Color bottom =
+      animated_colour(*in.scene, n.id, props::gradient_bottom, vertical ? (*d->gradient)[1] : el::Color{});
+  push_vertical_gradient(list.instances, gb, top, bottom, vertical);
+  if (d && d->fill_gradient) {
+    std::vector<el::Color> colours_now;
+    colours_now.reserve(d->fill_gradient->stops.size());
+    for (std::size_t i = 0; i < d->fill_gradient->stops.size(); ++i) {
+      const el::Color c = d->fill_gradient->stops[i].color;
+      colours_now.push_back(
+          i < 8 ? animated_colour(*in.scene, n.id, static_cast<kelp_motion::PropId>(props::radial_colour + i), c) : c);
+    }
+    push_stop_gradient(list.instances, gb, *d->fill_gradient, colours_now);
+  }
+  if (d && d->video) {
+    EffectTables& e = w.out.effects;
+    if (w.ex.video && d->video->surface) {
+      if (const auto frame = w.ex.video->paint_video(*d->video->surface)) {
+        if (frame->playing) e.frame_needed = true;
+        e.surface_signature += surface_signature_term(w.ex.video->identity(*d->video->surface), frame->generation);
+      }
+    }
+    list.surfaces.push_back(surface_record(*d->video,
+                                           {.rect = box.rect,
+                                            .signed_radii = box.signed_radii,
+                                            .clip = box.clip,
+                                            .fades = box.fades,
+                                            .fade_origin = st.clip.origin,
+                                            .paint_opacity = box.paint_opacity},
+                                           list.instances.size()));
+  }
+}
+
+// The own shadows drawn inside the box, coloured and shaped as animated.
+std::vector<std::pair<el::BoxShadow, el::Color>> inset_shadows_of(const kelp_motion::Scene& scene, const FlatNode& n) {
+  std::vector<std::pair<el::BoxShadow, el::Color>> out;
+  const el::Decoration* d = decoration_of(n);
+  if (!d) return out;
+  for (std::size_t i = 0; i < d->shadows.size(); ++i) {
+    el::BoxShadow s = d->shadows[i];
+    if (!s.inset) continue;
+    const auto idx = static_cast<kelp_motion::PropId>(i);
+    const el::Color colour =
+        i < 4 ? animated_colour(scene, n.id, static_cast<kelp_motion::PropId>(props::shadow_colour + idx), s.color)
+              : s.color;
+    if (!(colour.a > 0)) continue;
+    if (i < 4 && has_live_track(scene, n.id, static_cast<kelp_motion::PropId>(props::shadow + idx))) {
+      if (const auto g = scene.rect(n.id, static_cast<kelp_motion::PropId>(props::shadow + idx))) {
+        s.x = g->x;
+        s.y = g->y;
+        s.blur = std::fmax(g->width, 0.0f);
+        s.spread = g->height;
+      }
+    }
+    out.emplace_back(s, colour);
+  }
+  return out;
+}
+
+std::optional<RingStyle> ring_of(const Walk& w, const FlatNode& n) {
+  const BuildInputs& in = w.in;
+  const el::Decoration* d = decoration_of(n);
+  const el::ControlRecord* rec = n.interaction.get();
+  const bool focused = in.focused_key && *in.focused_key == n.key_path;
+  const bool own_ring = rec && (rec->focus_ring || rec->ring_flag);
+  std::optional<el::Outline> outline;
+  if (d && d->outline) {
+    // Only the element's own outline follows its animated colour.
+    outline = *d->outline;
+    outline->color = animated_colour(*in.scene, n.id, props::outline_colour, outline->color);
+  }
+  RingInputs ri{.focused_node = focused && in.focus_visible && w.ex.window_focused && !own_ring,
+                .runtime_style = w.ex.focus_style,
+                .default_style = w.ex.default_ring,
+                .interaction = rec,
+                .focused_key = in.focused_key,
+                .node_key = n.key_path,
+                .in_focused = w.ex.window_focused && in.focused_key && focus_within(n.key_path, *in.focused_key),
+                .outline = outline};
+  return choose_ring(ri);
+}
+
 NodeBox paint_box(Walk& w, const FlatNode& n, const kelp_motion::ResolvedNode& r, const PaintState& st,
-                  const Vec4& snapped, float total_scale, float factor) {
+                  const Vec4& snapped, float total_scale, float factor, std::optional<float> material_radius) {
   const BuildInputs& in = w.in;
   const el::Decoration* d = decoration_of(n);
   const float ds = in.scale;
@@ -187,9 +354,12 @@ NodeBox paint_box(Walk& w, const FlatNode& n, const kelp_motion::ResolvedNode& r
   box.fades = st.clip.fades;
   box.srgb_blend = in.srgb_blend;
   const el::Color fill = animated_colour(*in.scene, n.id, 64, n.props.background);
-  const bool gradient = has_gradient(d);
+  const bool gradient = has_gradient(d) || (d && d->video);
   const bool shadows = d && !d->shadows.empty();
-  if (shadows && fill.a >= 1 && factor < 1) {
+  if (material_radius) {
+    box.hole = true;
+    box.hole_radius = *material_radius;
+  } else if (shadows && fill.a >= 1 && factor < 1) {
     box.hole = true;
     const float m = std::fmax(std::fmax(box.radii[0], box.radii[1]), std::fmax(box.radii[2], box.radii[3]));
     box.hole_radius = continuous_corners(n) ? -m : m;
@@ -200,7 +370,8 @@ NodeBox paint_box(Walk& w, const FlatNode& n, const kelp_motion::ResolvedNode& r
 
   StateInputs state{.hover_colour = hover_colour(n), .press_colour = press_colour(n)};
   const Vec4 overlay = state_overlay(*in.scene, n.id, state, in.srgb_blend);
-  nb.colours = box_colours(*in.scene, n.id, n.props.background, overlay, true, gradient, in.srgb_blend);
+  nb.colours = box_colours(*in.scene, n.id, material_radius ? el::Color{} : n.props.background, overlay, true,
+                           gradient, in.srgb_blend);
   BorderInputs bi{.width_points = n.props.border_width,
                   .colour = n.props.border_color,
                   .per_side = d && d->per_side,
@@ -210,6 +381,8 @@ NodeBox paint_box(Walk& w, const FlatNode& n, const kelp_motion::ResolvedNode& r
                   .paint_opacity = factor,
                   .srgb_blend = in.srgb_blend};
   nb.border = border_of(*in.scene, n.id, bi);
+  // Inset shadows sit inside the border, a dashed one included: its widths are taken first.
+  const std::array<float, 4> sides{nb.border.sides[3], nb.border.sides[0], nb.border.sides[1], nb.border.sides[2]};
   if (d && d->border_dash) {
     // A dashed border is drawn by its own instance, never by the box.
     nb.border.colour = {};
@@ -217,10 +390,43 @@ NodeBox paint_box(Walk& w, const FlatNode& n, const kelp_motion::ResolvedNode& r
     nb.border.kind = 0;
     nb.border.visible = false;
   }
-  const bool defer = nb.border.visible && nb.border.width > 0 && has_inset_shadow(n);
+  const auto insets = inset_shadows_of(*in.scene, n);
+  const bool defer = nb.border.visible && nb.border.width > 0 && !insets.empty();
+  // One captured pointer keeps the callable in place, without a heap block per node.
+  const struct {
+    Walk& w;
+    const FlatNode& n;
+    const BoxRecord& box;
+    const NodeBox& nb;
+    const PaintState& st;
+  } ctx{w, n, box, nb, st};
+  const std::function<void()> between = [c = &ctx] { paint_between(c->w, c->n, c->box, c->nb.colours, c->st); };
   push_box(w.stream.list.instances, box,
-           {.colours = nb.colours, .border = nb.border, .has_gradient = gradient, .defer_border = defer});
-  if (defer) push_deferred_ring(w.stream.list.instances, box, nb.border);
+           {.colours = nb.colours,
+            .border = nb.border,
+            .has_gradient = d && d->gradient,
+            .defer_border = defer,
+            .between = &between});
+  push_inset_layers(w.stream.list.instances, box, insets,
+                    {.sides = sides, .defer_border = defer, .border = nb.border, .dashed = std::nullopt});
+  if (d && d->effect && d->effect->kind != 2) {
+    nb.wrapped_slot = push_effect(w.stream.list.instances, *d->effect, st.spring_node,
+                {.rect = box.rect, .signed_radii = box.signed_radii, .clip = box.clip, .fades = box.fades,
+                 .paint_opacity = factor},
+                gs);
+  }
+  if (const auto ring = ring_of(w, n)) {
+    if (const auto inst = ring_instance(*ring, {.rect = box.rect,
+                                                .signed_radii = box.signed_radii,
+                                                .device_scale = ds,
+                                                .node_scale = total_scale,
+                                                .paint_opacity = factor,
+                                                .srgb_blend = in.srgb_blend,
+                                                .clip = box.clip,
+                                                .fades = box.fades})) {
+      w.stream.list.instances.push_back(*inst);
+    }
+  }
   nb.signed_radii = box.signed_radii;
   return nb;
 }
@@ -236,12 +442,318 @@ bool inside_modal(const BuildInputs& in, std::size_t i) {
   return i < in.modal_mask.size() && in.modal_mask[i] == 1;
 }
 
+// The hand-over factor of a stuck top header against the next top-sticky sibling.
+float handoff_of(const Walk& w, std::size_t i, const el::StickySpec& spec, float stuck_top, float ty) {
+  const auto nodes = w.in.nodes;
+  const auto& growth = w.out.effects.growth.offset;
+  for (std::size_t j = i + 1; j < nodes.size(); ++j) {
+    const FlatNode& m = nodes[j];
+    if (m.parent != nodes[i].parent || !m.visual || !m.visual->sticky || m.visual->sticky->edge != 0) continue;
+    const auto r = w.in.scene->resolved(m.id);
+    if (!r) return 1.0f;
+    const float oy = w.in.scene->value2(m.id, props::offset).value_or(std::array<float, 2>{0, 0})[1];
+    const float next_top = r->rect[1] - oy + ty + growth[j] - growth[i];
+    return handoff_factor(next_top, stuck_top, spec.handoff_distance, spec.handoff_length);
+  }
+  return 1.0f;
+}
+
+// Sticky placement: the shift along the sticky axis, the hand-over factor of a stuck top
+// header, and the clip top its container raised for it given back.
+float place_sticky(Walk& w, std::size_t i, const kelp_motion::ResolvedNode& r, PaintState& st) {
+  const auto nodes = w.in.nodes;
+  const FlatNode& n = nodes[i];
+  EffectTables& e = w.out.effects;
+  if (!w.ex.sticky_present || !n.visual || !n.visual->sticky || n.visual->sticky->edge == 255) return 1.0f;
+  const el::StickySpec& spec = *n.visual->sticky;
+  const ContentBounds b = n.parent ? e.bounds[*n.parent] : ContentBounds{};
+  const auto motion = w.in.scene->value2(n.id, props::offset).value_or(std::array<float, 2>{0, 0});
+  const float gh = e.growth.height[i];
+  const float h = gh >= 0 ? gh : r.rect[3];
+  const float ty = st.translation[1];
+  const StickyExtent ext{.top = r.rect[1] - motion[1] + ty,
+                         .left = r.rect[0] - motion[0] + st.translation[0],
+                         .width = r.rect[2],
+                         .height = h};
+  const float shift = sticky_shift({.inset = spec.inset, .edge = spec.edge, .flag = spec.flag}, b, ext);
+  e.sticky_shift[i] = shift;
+  if (n.parent) {
+    for (const auto& [owner, top] : e.stuck_clip_tops) {
+      if (owner == *n.parent) {
+        st.clip.rect.y = top;
+        break;
+      }
+    }
+  }
+  const float factor = spec.edge == 0 && (spec.handoff & 1u) ? handoff_of(w, i, spec, ext.top + shift, ty) : 1.0f;
+  if (spec.edge == 0 || spec.edge == 1) {
+    st.translation[1] += shift;
+    st.layout_shift[1] += shift;
+  } else {
+    st.translation[0] += shift;
+    st.layout_shift[0] += shift;
+  }
+  return factor;
+}
+
+// The node or its parent is a translucent member of a group that fades apart.
+bool translucent(const Walk& w, std::size_t i) {
+  const auto& marks = w.out.effects.translucent.marks;
+  if (marks.empty()) return false;
+  const auto p = w.in.nodes[i].parent;
+  return marks[i] != 0 || (p && marks[*p] != 0);
+}
+
+bool is_flying(const EffectInputs& ex, commit::NodeId id) {
+  return std::ranges::find(ex.flights, id) != ex.flights.end();
+}
+
+void fly_node(Walk& w, const FlatNode& n, PaintState& st) {
+  FlightRecord* record = nullptr;
+  if (w.ex.flight_records) {
+    for (FlightRecord& f : *w.ex.flight_records) {
+      if (f.node == n.id) {
+        record = &f;
+        break;
+      }
+    }
+  }
+  fly(st, {.record = record,
+           .unclipped = std::ranges::find(w.ex.unclipped_flights, n.id) != w.ex.unclipped_flights.end(),
+           .parent_turn_clip = std::nullopt,
+           .travel = w.in.scene->value2(n.id, props::travel),
+           .time = w.in.frame_time,
+           .generation = w.ex.generation});
+}
+
+bool is_cache_root(const FlatNode& n) {
+  const el::Decoration* d = decoration_of(n);
+  return d && d->cache_root;
+}
+
+render::CachedLayerEntry* cache_entry(const Walk& w, commit::NodeId id) {
+  if (!w.ex.cache) return nullptr;
+  const auto it = w.ex.cache->find(id);
+  return it == w.ex.cache->end() ? nullptr : &it->second;
+}
+
+// The eligibility of a cache root before its clip state is settled.
+Eligibility cache_root_test(Walk& w, std::size_t i, bool flying, bool visible, const Vec4& rect, float s, float reach,
+                            const PaintState& st) {
+  const FlatNode& n = w.in.nodes[i];
+  if (!w.ex.cache_layers || !is_cache_root(n) || st.culled || flying || w.pending_cache) return {};
+  EffectTables& e = w.out.effects;
+  render::CachedLayerEntry* entry = cache_entry(w, n.id);
+  const bool uncacheable = e.cache.uncacheable[i] != 0;
+  const bool settling = upkeep_entry(entry, uncacheable, w.ex.commit_generation, s, w.ex.now, e.scale_settling);
+  const el::Decoration* d = decoration_of(n);
+  const float vw = w.in.viewport[0] * w.in.scale, vh = w.in.viewport[1] * w.in.scale;
+  return cache_eligibility({.entry = entry,
+                            .uncacheable = uncacheable,
+                            .settling = settling,
+                            .turned = false,
+                            .visible = visible,
+                            .rect = rect,
+                            .scale = s,
+                            .outset = d ? shadow_outset(d->shadows, s) : 0.0f,
+                            .reach = reach,
+                            .clip = st.clip.rect,
+                            .window_w = vw,
+                            .window_h = vh});
+}
+
+// Opens the cached layer in the node's group scope.
+void open_cached_layer(Walk& w, std::size_t i, const Vec4& rect, float s, PaintState& st) {
+  const FlatNode& n = w.in.nodes[i];
+  EffectTables& e = w.out.effects;
+  const render::CachedLayerEntry* entry = cache_entry(w, n.id);
+  const std::uint64_t key = content_key(e.cache.signature[i], e.cache.salt, st.group_hover);
+  bool alive = false;
+  if (entry && w.ex.textures) {
+    const auto t = w.ex.textures->find(n.id);
+    alive = t != w.ex.textures->end() && t->second == entry->texture_generation;
+  }
+  const CacheDecision d = decide_cache({.entry = entry,
+                                        .texture_alive = alive,
+                                        .commit_generation = w.ex.commit_generation,
+                                        .key = key,
+                                        .scale = s,
+                                        .device_scale = w.in.scale,
+                                        .now = w.ex.now,
+                                        .settle_off = w.ex.settle_off,
+                                        .scale_changing = st.scale_mode == 2,
+                                        .live = e.cache.live[i] != 0});
+  if (d.settling) e.scale_settling = true;
+  w.stack.mark_top_cached();
+  w.pending_cache = PendingCache{.owner = i,
+                                 .node = n.id,
+                                 .key = key,
+                                 .decision = d,
+                                 .rect = rect,
+                                 .scale = s,
+                                 .device_scale = w.in.scale};
+  st.in_cached_layer = true;
+  if (d.reuse) st.culled = true;
+}
+
+// Closes the open cached layer: places the retained texture, or stores what was drawn.
+void close_cached_layer(Walk& w, const LayerScopeEntry& scope, Stream& out) {
+  if (!w.pending_cache || !w.ex.cache) {
+    render::end_layer_scope(out.list.instances, out.list.surfaces, out.spring_ids, scope.composite, scope.surfaces);
+    return;
+  }
+  const PendingCache p = *w.pending_cache;
+  w.pending_cache.reset();
+  auto& instances = out.list.instances;
+  const std::size_t inner = instances.size() - scope.composite - 1;
+  const std::size_t surfaces = out.list.surfaces.size() - scope.surfaces;
+  render::Instance end{};
+  end.params.y = static_cast<float>(render::InstanceKind::ScopeEnd);
+  if (p.decision.reuse) {
+    const auto it = w.ex.cache->find(p.node);
+    if (it == w.ex.cache->end()) base::fatal("elided cache entry");
+    render::CachedLayerEntry& e = it->second;
+    e.latest_scale = p.decision.latest_scale;
+    if (std::isfinite(p.decision.time_base)) e.change_time = p.decision.time_base;
+    w.out.cached_instances += e.instance_count;
+    w.out.effects.cached_layers.push_back({.composite = scope.composite,
+                                           .node = p.node,
+                                           .generation = e.texture_generation,
+                                           .reused = true,
+                                           .draw_scale = e.drawn_scale});
+    instances.push_back(end);
+    if (out.spring_ids.size() > scope.composite) out.spring_ids.push_back(out.spring_ids[scope.composite]);
+    return;
+  }
+  if (inner == 0 && surfaces == 0) {
+    instances.pop_back();
+    if (out.spring_ids.size() > instances.size()) out.spring_ids.resize(instances.size());
+    w.ex.cache->erase(p.node);
+    return;
+  }
+  Vec4 u{INFINITY, INFINITY, -INFINITY, -INFINITY};
+  for (std::size_t k = scope.composite + 1; k < instances.size(); ++k) {
+    const render::Instance& in = instances[k];
+    if (render::kind_of(in) == static_cast<int>(render::InstanceKind::ScopeEnd)) continue;
+    u = {std::fmin(u.x, in.rect.x), std::fmin(u.y, in.rect.y), std::fmax(u.z, in.rect.x + in.rect.z),
+         std::fmax(u.w, in.rect.y + in.rect.w)};
+  }
+  const std::uint64_t generation = ++w.out.effects.texture_generation;
+  render::CachedLayerEntry& e = (*w.ex.cache)[p.node];
+  e = {.node = p.node,
+       .texture_generation = generation,
+       .change_time = std::isfinite(p.decision.time_base) ? p.decision.time_base : w.ex.now,
+       .low_x = u.x - p.rect.x,
+       .low_y = u.y - p.rect.y,
+       .high_x = u.z - p.rect.x,
+       .high_y = u.w - p.rect.y,
+       .cache_value = p.decision.cache_value,
+       .commit_generation = w.ex.commit_generation,
+       .content_key = p.key,
+       .drawn_scale = p.decision.draw_scale,
+       .latest_scale = p.decision.latest_scale,
+       .device_scale = p.device_scale,
+       .stale = false,
+       .instance_count = static_cast<std::uint32_t>(inner)};
+  w.out.effects.cached_layers.push_back(
+      {.composite = scope.composite, .node = p.node, .generation = generation, .reused = false, .draw_scale = p.decision.draw_scale});
+  instances.push_back(end);
+  if (out.spring_ids.size() > scope.composite) out.spring_ids.push_back(out.spring_ids[scope.composite]);
+}
+
+// The backdrop blur behind the node, within the frame's budget.
+void push_backdrop(Walk& w, const FlatNode& n, const PaintState& st, const Vec4& snapped, float opacity,
+                   const std::array<float, 4>& radii, float s) {
+  const el::Decoration* d = decoration_of(n);
+  EffectTables& e = w.out.effects;
+  if (!d || !(d->backdrop_blur > 0) || e.backdrops >= frame_backdrop_limit || !(opacity > 0.001f)) return;
+  std::optional<render::OuterClip> outer;
+  if (st.pending_rounded_clip) outer = render::OuterClip{st.pending_rounded_clip->rect, st.pending_rounded_clip->radii};
+  render::push_backdrop_blur(w.stream.list.instances,
+                             {.rect = {snapped.x, snapped.y, snapped.z - snapped.x, snapped.w - snapped.y},
+                              .radii = radii,
+                              .continuous = continuous_corners(n)},
+                             {.clip = st.clip.rect, .fade_widths = st.clip.fades, .fade_origin = st.clip.origin}, outer,
+                             d->backdrop_blur, s, std::fmin(1.0f, opacity));
+  ++e.backdrops;
+}
+
+// The material region of the node; the signed radius the host's material leaves to the
+// shadows when the host draws it.
+std::optional<float> take_material(Walk& w, const FlatNode& n, const Vec4& snapped, float opacity,
+                                   const std::array<float, 4>& radii) {
+  const el::Decoration* d = decoration_of(n);
+  EffectTables& e = w.out.effects;
+  if (!d || d->material == 2 || e.materials.size() >= frame_material_limit) return std::nullopt;
+  const auto region = material_region({snapped.x, snapped.y, snapped.z - snapped.x, snapped.w - snapped.y}, radii,
+                                      n.id, opacity, d->material, continuous_corners(n));
+  if (!region) return std::nullopt;
+  e.materials.push_back(*region);
+  if (!w.ex.native_material) return std::nullopt;
+  return region->continuous ? -region->radius : region->radius;
+}
+
+// What a scroll container or soft-edged element adds to its children's clip and place.
+void hand_to_children(Walk& w, std::size_t i, const Vec4& snapped, float total_scale, PaintState& st) {
+  const FlatNode& n = w.in.nodes[i];
+  EffectTables& e = w.out.effects;
+  const float ds = w.in.scale;
+  const el::Decoration* d = decoration_of(n);
+  const el::VisualRecord* v = n.visual.get();
+  const bool scrolls = v && v->scrolls();
+  const ScrollRead* scroll = nullptr;
+  if (scrolls && w.ex.scrolls) {
+    const auto it = w.ex.scrolls->find(n.id);
+    if (it != w.ex.scrolls->end()) scroll = &it->second;
+  }
+  std::optional<Fades4> declared;
+  if (d && d->edge_fade) declared = Fades4{d->edge_fade->left, d->edge_fade->top, d->edge_fade->right, d->edge_fade->bottom};
+  ChildClipInputs cc{.box = snapped, .scale = ds * total_scale, .declared = declared};
+  if (scrolls) {
+    cc.container = scroll ? scroll->fades : ContainerFades{.axes = static_cast<std::uint8_t>(v->scroll_axes)};
+    if (scroll) cc.scroll = scroll->position;
+  }
+  add_child_edges(st.child_clip, cc);
+  const float reveal = e.growth.reveal[i];
+  if (reveal >= 0) {
+    const bool pushes = std::ranges::any_of(e.growth.pushes, [i](const auto& p) { return p.first == i; });
+    add_growth_reveal(st.child_clip, snapped, reveal, pushes, ds);
+  }
+  // The bounds the children keep to when sticky.
+  ContentBounds b = n.parent ? e.bounds[*n.parent] : ContentBounds{};
+  const Vec4 pts{snapped.x / ds, snapped.y / ds, snapped.z / ds, snapped.w / ds};
+  if (scrolls && v->scrolls_y()) {
+    b.view_top = pts.y;
+    b.view_bottom = pts.w;
+  } else {
+    b.inner_top = pts.y + n.insets.top;
+    b.inner_bottom = pts.w - n.insets.bottom;
+  }
+  if (scrolls && v->scrolls_x()) {
+    b.view_left = pts.x;
+    b.view_right = pts.z;
+  } else {
+    b.inner_left = pts.x + n.insets.left;
+    b.inner_right = pts.z - n.insets.right;
+  }
+  if (scroll) {
+    const ScrollShift sh = scroll_shift(scroll->position, true, v->scroll_axes != el::ScrollAxes::Vertical, ds);
+    st.translation[0] -= sh.dx;
+    st.layout_shift[0] -= sh.dx;
+    st.translation[1] -= sh.dy;
+    st.layout_shift[1] -= sh.dy;
+    e.painted_scroll[n.id] = {.dx = sh.dx, .dy = sh.dy, .at_end = scroll->position.pinned_y.has_value()};
+  }
+  e.bounds[i] = b;
+}
+
 void paint_node(Walk& w, std::size_t i) {
   const BuildInputs& in = w.in;
   PaintTables& out = w.out;
   const FlatNode& n = in.nodes[i];
   const float ds = in.scale;
-  w.stack.close_for_entry(w.stream, in.nodes, i, false);
+  const bool flying = !w.ex.flights.empty() && is_flying(w.ex, n.id);
+  w.stack.close_for_entry(w.stream, in.nodes, i, flying);
   const auto slot = in.scene->slot_of(n.id);
   if (!slot) return;
   const auto& resolved = in.scene->node(*slot).resolved;
@@ -249,6 +761,9 @@ void paint_node(Walk& w, std::size_t i) {
   const kelp_motion::ResolvedNode& r = *resolved;
 
   PaintState st = entry_state(w, n);
+  EffectTables& fx = out.effects;
+  st.translation[1] += fx.growth.offset[i];
+  st.layout_shift[1] += fx.growth.offset[i];
   const ClipSet inherited_child_clip = st.child_clip;
   if (n.anchor_key()) {
     place_anchored({.nodes = in.nodes,
@@ -259,6 +774,8 @@ void paint_node(Walk& w, std::size_t i) {
                     .window = in.viewport},
                    st);
   }
+  const float handoff = place_sticky(w, i, r, st);
+  if (flying) fly_node(w, n, st);
 
   // Opacity.
   const el::Decoration* d = decoration_of(n);
@@ -274,6 +791,7 @@ void paint_node(Walk& w, std::size_t i) {
       .group_rest_value = n.group_rest ? in.scene->scalar(n.id, 94) : std::nullopt,
       .hover_driven = hover_driven,
       .hover_value = hover_driven ? in.scene->scalar(n.id, props::hover) : std::nullopt,
+      .group_translucent = translucent(w, i),
       .has_child = has_child,
       .painted_parts = own_parts(n),
   });
@@ -281,7 +799,8 @@ void paint_node(Walk& w, std::size_t i) {
   // Scale, painted rectangle and snapping.
   const float node_scale =
       n.scale_tracked ? in.scene->scalar(n.id, props::element_scale).value_or(n.scale) : n.scale;
-  const Geometry g = geometry_of({.scene_rect = {r.rect[0], r.rect[1], r.rect[2], r.rect[3]},
+  const float grown = fx.growth.height[i];
+  const Geometry g = geometry_of({.scene_rect = {r.rect[0], r.rect[1], r.rect[2], grown >= 0 ? grown : r.rect[3]},
                                   .origin = r.origin,
                                   .layout_size = {n.width(), n.height()},
                                   .presence_scale = r.scale_x,
@@ -316,6 +835,19 @@ void paint_node(Walk& w, std::size_t i) {
                          bounds.w >= nan_max(c.y, 0) - m && bounds.y <= nan_min(c.w, vh) + m;
   out.on_screen[i] = on_screen ? 1 : 0;
 
+  // Cache root: in view and small enough to be drawn into a retained layer, or culled.
+  const float s_total = ds * g.total_scale;
+  const Vec4 node_box{snapped.x, snapped.y, snapped.z - snapped.x, snapped.w - snapped.y};
+  const Eligibility cache = cache_root_test(w, i, flying, op.visible, node_box, s_total, g.reach, st);
+  if (cache.culled) {
+    st.culled = true;
+    if (!w.use_paint_order) w.skip_to = subtree_end(in.nodes, i);
+  }
+  if (!st.culled && on_screen && op.visible) {
+    const Radii4 device_radii = box_radii(r, n, ds * g.total_scale, node_box);
+    push_backdrop(w, n, st, snapped, st.layer_opacity * op.own_opacity, device_radii, s_total);
+  }
+
   // Clip and scopes.
   std::optional<Radii4> radii;
   if (d && d->clip) {
@@ -326,26 +858,40 @@ void paint_node(Walk& w, std::size_t i) {
     radii = clip_radii(declared, g.total_scale, ds, snapped.z - snapped.x, snapped.w - snapped.y,
                        continuous_corners(n));
   }
-  const ClipOutcome clip = apply_clip(w.stream, w.stack, st, {.owner = i, .node_rect = snapped, .clip_radii = radii});
+  const ClipOutcome clip = apply_clip(
+      w.stream, w.stack, st,
+      {.owner = i, .node_rect = snapped, .clip_radii = radii, .cache_eligible = cache.eligible, .culled = st.culled});
   const GroupOutcome group = apply_group(w.stream, w.stack, st, clip,
                                          {.owner = i,
                                           .node_rect = snapped,
                                           .own_opacity = op.own_opacity,
                                           .layer_blur = g.layer_blur,
                                           .device_scale = ds,
+                                          .group_translucent = translucent(w, i),
                                           .visible = op.visible,
                                           .opacity_layer = op.opacity_layer,
                                           .on_screen = on_screen,
+                                          .culled = st.culled,
                                           .own_primitives = own_parts(n),
-                                          .has_child = has_child});
+                                          .has_child = has_child,
+                                          .cache_eligible = cache.eligible});
+  if (cache.eligible && group.opened) {
+    open_cached_layer(w, i, node_box, s_total, st);
+    if (st.culled && !w.use_paint_order) w.skip_to = subtree_end(in.nodes, i);
+  }
   const std::size_t first_instance = out.list.instances.size();
   const std::size_t first_surface = out.list.surfaces.size();
 
   // The node's own box and content.
   const bool gate = op.visible && group.own_factor > 0.001f && on_screen && !st.culled;
   NodeBox nb;
+  if (!gate && d && d->video && d->video->surface && w.ex.video) {
+    fx.surface_signature = w.ex.video->player_state(fx.surface_signature, *d->video->surface);
+  }
   if (gate) {
-    nb = paint_box(w, n, r, st, snapped, g.total_scale, group.own_factor);
+    const std::optional<float> material =
+        take_material(w, n, snapped, op.node_opacity * n.props.opacity, box_radii(r, n, ds * g.total_scale, node_box));
+    nb = paint_box(w, n, r, st, snapped, g.total_scale, group.own_factor, material);
     if (in.content) {
       ContentContext cx{.box = snapped,
                         .device_box = g.device_rect,
@@ -386,6 +932,12 @@ void paint_node(Walk& w, std::size_t i) {
                   .gpu_springs = in.gpu_springs,
                   .text = overflow});
 
+  // A wrapped effect slot takes its clip from its layer: it and the layer's end carry no fade.
+  if (nb.wrapped_slot) {
+    auto& list = out.list.instances;
+    for (std::size_t k = *nb.wrapped_slot; k < std::min(*nb.wrapped_slot + 2, list.size()); ++k) list[k].fade = {};
+  }
+
   // What the children inherit.
   // No step here shifts the children (scrolling does), so a snapped box hands on its
   // reference whenever it paints one.
@@ -395,9 +947,12 @@ void paint_node(Walk& w, std::size_t i) {
   st.layer_opacity = group.opened ? 1.0f : std::clamp(st.layer_opacity * op.passed_on, 0.0f, 1.0f);
   merge_fades(st.child_clip, st.clip.fades, st.clip.origin);
   st.child_clip.rect = intersect(st.child_clip.rect, st.clip.rect);
+  hand_to_children(w, i, snapped, g.total_scale, st);
   st.zoom = g.total_scale;
   st.blur = g.blur_total;
   st.group_hover = op.group_hover;
+  st.opacity *= handoff;
+  st.layer_opacity *= handoff;
   if (st.scale_mode == 0) {
     st.base_origin_pre = {o[0], o[1]};
     st.base_zoom = g.total_scale;
@@ -415,6 +970,7 @@ void paint_node(Walk& w, std::size_t i) {
                   .clip = n.parent ? std::optional<Vec4>({cr.x / ds, cr.y / ds, cr.z / ds, cr.w / ds}) : std::nullopt,
                   .takes_input = takes_input,
                   .hit_target = is_hit_target(n),
+                  .has_help = d && d->help.has_value(),
                   .drop_target = is_drop_target(n)});
 }
 
@@ -429,12 +985,91 @@ void walk(Walk& w) {
     }
     ++w.position;
     paint_node(w, i);
+    if (w.skip_to > w.position) w.position = w.skip_to;
+  }
+}
+
+// The first node with the key path that is shown and takes input.
+std::optional<std::size_t> find_visible(const Walk& w, const HelpLookup& lookup, const std::string& key) {
+  const auto nodes = w.in.nodes;
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    if (nodes[i].key_path != key) continue;
+    if (lookup.exiting && lookup.exiting(i)) continue;
+    for (std::optional<std::size_t> at = i; at; at = nodes[*at].parent) {
+      if (!w.in.scene->slot_of(nodes[*at].id)) return std::nullopt;
+    }
+    return lookup.excluded(i) ? std::nullopt : std::optional(i);
+  }
+  return std::nullopt;
+}
+
+// The help labels of show-all-help mode, or the single bubble of the resting pointer.
+void run_help(Walk& w) {
+  const EffectInputs& ex = w.ex;
+  if (!ex.help) return;
+  EffectTables& fx = w.out.effects;
+  const HelpLookup lookup{.nodes = w.in.nodes, .index_of = ex.index_of, .modal_mask = w.in.modal_mask};
+  if (ex.help->show_all && !ex.help_style) {
+    fx.help_labels = help_labels(w.out.regions, lookup);
+    ex.help->shown.reset();
+    return;
+  }
+  const HelpStyle style = ex.help_style.value_or(default_help_style(ex.dark));
+  const HelpTiming timing{
+      .now = ex.now,
+      .delay = style.delay.value_or(default_help_delay),
+      .grace = ex.help_style ? style.grace : 0.0,
+      .window_w = w.in.viewport[0],
+      .window_h = w.in.viewport[1],
+      .find_visible = [&](const std::string& key) { return find_visible(w, lookup, key); }};
+  std::vector<double> scratch;
+  const auto due = help_step(*ex.help, w.out.regions, lookup, ex.pointer, timing, ex.wakes ? *ex.wakes : scratch);
+  if (!due || !ex.bubble_text) return;
+  const FlatNode& n = w.in.nodes[due->node];
+  const auto text = help_text_of(n, due->kind, due->sub_index);
+  if (!text) return;
+  BubbleAnchor anchor{.rect = {n.rect.x0, n.rect.y0, n.rect.x1, n.rect.y1}};
+  const DrawnRect& dr = w.out.drawn_rect[due->node];
+  if (dr.w > 0 || dr.h > 0) anchor.rect = {dr.x, dr.y, dr.x + dr.w, dr.y + dr.h};
+  if (due->kind == HelpKind::Element) {
+    const el::Decoration* d = decoration_of(n);
+    anchor.prefers_above = d && d->help_above;
+  }
+  const BubbleGeometry g = paint_bubble(style, anchor, *text, *ex.bubble_text, w.in.viewport[0], w.in.viewport[1],
+                                        w.in.scale, w.in.srgb_blend, w.stream.list.instances);
+  ex.help->shown = ShownHelp{.text = el::strip_unit_separators(*text), .rect = {g.x, g.y, g.w, g.h}};
+}
+
+// Pending rows of virtual lists that were not seen start their entry.
+void run_unseen(Walk& w) {
+  const EffectInputs& ex = w.ex;
+  if (ex.pending_rows.empty()) return;
+  const auto nodes = w.in.nodes;
+  const auto& states = w.out.states;
+  const auto& stored = w.out.stored;
+  const UnseenInputs in{.key_index = ex.key_index,
+                        .index_of = ex.index_of,
+                        .drawn = w.out.drawn_rect,
+                        .parent_clip =
+                            [&](std::size_t i) {
+                              const auto p = nodes[i].parent;
+                              if (!p || !stored[*p]) return render::CLIP_UNBOUNDED;
+                              return states[*p].child_clip.rect;
+                            },
+                        .window_w = w.in.viewport[0],
+                        .window_h = w.in.viewport[1],
+                        .scale = w.in.scale};
+  w.out.effects.unseen = unseen_rows(ex.pending_rows, in);
+  if (ex.entering_scene) {
+    for (const commit::NodeId id : w.out.effects.unseen) ex.entering_scene->ensure_entered(id);
   }
 }
 
 void finish_frame(Walk& w) {
   PaintTables& out = w.out;
   w.stack.close_all(w.stream);
+  run_help(w);
+  run_unseen(w);
   out.painted = true;
   out.node_ids.clear();
   for (const FlatNode& n : w.in.nodes) out.node_ids.push_back(n.id);
@@ -447,7 +1082,12 @@ void finish_frame(Walk& w) {
 
 bool build(const BuildInputs& in, PaintTables& out) {
   const el::color::BlendFlagScope blend(in.srgb_blend);
-  Walk w{.in = in, .out = out, .stream = {out.list, out.spring_ids}, .stack = LayerScopeStack(out.scope_storage)};
+  Walk w{.in = in,
+         .out = out,
+         .stream = {out.list, out.spring_ids},
+         .stack = LayerScopeStack(out.scope_storage),
+         .ex = in.effects ? *in.effects : no_effects()};
+  w.stack.close_cached = [&w](const LayerScopeEntry& scope, Stream& s) { close_cached_layer(w, scope, s); };
   start_frame(w);
   if (!in.nodes.empty()) walk(w);
   finish_frame(w);

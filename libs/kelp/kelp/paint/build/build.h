@@ -17,6 +17,7 @@
 #include "kelp/commit/flat_node.h"
 #include "kelp/paint/build/anchor_step.h"
 #include "kelp/paint/build/content.h"
+#include "kelp/paint/build/effect_inputs.h"
 #include "kelp/paint/build/paint_state.h"
 #include "kelp/paint/build/regions.h"
 #include "kelp/paint/build/scope_stack.h"
@@ -54,6 +55,7 @@ struct BuildInputs {
   bool pointer_known = false;
   ContentPainter* content = nullptr;
   HoverRefresh* hover = nullptr;
+  const EffectInputs* effects = nullptr;  // none: no effect state beyond the nodes
 };
 
 struct ImeArea {
@@ -74,6 +76,7 @@ struct PaintTables {
   std::vector<commit::NodeId> node_ids;
   std::uint64_t cached_instances = 0;
   bool painted = false;
+  EffectTables effects;
 };
 
 // One build; true when another input and paint pass is needed (hover changed). The

@@ -122,6 +122,7 @@ GroupOutcome apply_group(Stream& out, LayerScopeStack& stack, PaintState& st, co
   } else {
     group = in.opacity_layer;
   }
+  group = group || in.cache_eligible;
   if (!group) return {.opened = false, .own_factor = factor};
   if (in.culled) return {.opened = false, .own_factor = 1};
   render::Instance c = scope_composite(

@@ -57,6 +57,7 @@ struct GroupInputs {
   bool overflow_in_round = false;  // text overflow or a scrolled field under a rounded clip
   int own_primitives = 0;
   bool has_child = false;
+  bool cache_eligible = false;  // the group scope carries the node's cached layer
 };
 
 struct GroupOutcome {

@@ -8,6 +8,10 @@ void LayerScopeStack::close_top(Stream& out) {
   const LayerScopeEntry entry = entries_.back();
   entries_.pop_back();
   if (entry.composite >= out.list.instances.size()) base::fatal("layer scope composite outside the instance list");
+  if (entry.cached && close_cached) {
+    close_cached(entry, out);
+    return;
+  }
   render::end_layer_scope(out.list.instances, out.list.surfaces, out.spring_ids, entry.composite, entry.surfaces);
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -17,6 +18,7 @@ struct LayerScopeEntry {
   std::uint64_t owner = 0;      // flat index of the node that opened the scope
   std::uint64_t composite = 0;  // index of its kind-8 instance
   std::uint64_t surfaces = 0;   // surface records when it opened
+  bool cached = false;          // a cached layer, closed by the cache instead
 };
 
 // The instance stream one build writes: instances, surface records and, while GPU
@@ -32,6 +34,9 @@ class LayerScopeStack {
   explicit LayerScopeStack(std::vector<LayerScopeEntry>& storage) : entries_(storage) { entries_.clear(); }
 
   void push(const LayerScopeEntry& entry) { entries_.push_back(entry); }
+  // The innermost scope becomes a cached layer, closed by `close_cached`.
+  void mark_top_cached() { entries_.back().cached = true; }
+  std::function<void(const LayerScopeEntry&, Stream&)> close_cached;
   bool empty() const { return entries_.empty(); }
   std::span<const LayerScopeEntry> entries() const { return entries_; }
   std::size_t size() const { return entries_.size(); }

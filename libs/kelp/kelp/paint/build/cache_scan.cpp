@@ -1,0 +1,126 @@
+#include "kelp/paint/build/cache_scan.h"
+
+#include <bit>
+#include <cstring>
+
+#include "base/fatal.h"
+
+namespace kelp::paint {
+
+namespace {
+
+constexpr std::uint64_t fx_seed = 0x517cc1b727220a95ull;
+
+const el::Decoration* decoration_of(const commit::FlatNode& n) { return n.props.decoration.get(); }
+
+bool is_cache_root(const commit::FlatNode& n) {
+  const el::Decoration* d = decoration_of(n);
+  return d && d->cache_root;
+}
+
+// What the node itself holds that a cached texture cannot keep.
+bool holds_live_content(const commit::FlatNode& n, bool material_option) {
+  if (n.anchor_key()) return true;
+  if (n.visual && n.visual->sticky && n.visual->sticky->edge != 255) return true;
+  const el::Decoration* d = decoration_of(n);
+  if (d && (d->effect || d->video)) return true;
+  if (d && d->material != 2 && material_option) return true;
+  if (n.edit) return true;  // a caret blinks, and a secure field is never baked into a texture
+  return false;
+}
+
+}  // namespace
+
+void FxHash::word(std::uint64_t w) { state_ = (std::rotl(state_, 5) ^ w) * fx_seed; }
+
+void FxHash::text(std::string_view s) {
+  for (const char c : s) byte(static_cast<std::uint8_t>(c));
+  byte(0xff);
+}
+
+void FxHash::optional_text(const std::optional<std::string_view>& s) {
+  byte(s ? 1 : 0);
+  if (s) text(*s);
+}
+
+void FxHash::f32(float v) { word(std::bit_cast<std::uint32_t>(v)); }
+void FxHash::f64(double v) { word(std::bit_cast<std::uint64_t>(v)); }
+
+std::uint64_t scroll_salt_term(std::uint64_t node, double offset_y, double offset_x, std::uint8_t state,
+                               float adjust_y) {
+  FxHash h;
+  h.word(node);
+  h.f64(offset_y);
+  h.f64(offset_x);
+  h.byte(state);
+  h.f32(adjust_y);
+  return h.value();
+}
+
+std::uint64_t frame_salt(const SaltInputs& in) {
+  FxHash s;
+  s.optional_text(in.pointer_key);
+  s.word(in.hovered_keys.size());
+  for (const auto& k : in.hovered_keys) s.text(k);
+  s.optional_text(in.focused_key);
+  s.byte(in.focus_visible);
+  s.byte(in.programmatic_focus);
+  if (in.focus_style) {
+    s.byte(6);
+    for (const float v : *in.focus_style) {
+      std::uint8_t b[4];
+      std::memcpy(b, &v, 4);
+      for (const auto x : b) s.byte(x);
+    }
+  }
+  s.byte(in.srgb_blend);
+  s.byte(in.window_focused);
+  for (const auto f : in.font_families) s.text(f);
+  s.word(in.icon_hook);
+  s.f32(in.scale);
+  s.word(in.selected.size());
+  for (const auto& r : in.selected) {
+    s.word(r[0]);
+    s.word(r[1]);
+    s.word(r[2]);
+  }
+  return std::rotl((in.scroll_sum ^ std::rotl(s.value(), 5)) * 0xd6f32ec63603fab9ull, 5);
+}
+
+bool has_interaction_look(const commit::FlatNode& n) {
+  return n.props.further_colors[0].a > 0 || n.props.further_colors[1].a > 0 || (n.text && !n.text->links.empty());
+}
+
+void scan_cache(std::span<const commit::FlatNode> nodes, CacheFacts* facts, bool material_option, CacheScan& out) {
+  const std::size_t n = nodes.size();
+  out.member.assign(n, 0);
+  out.uncacheable.assign(n, 0);
+  out.live.assign(n, 0);
+  out.signature.assign(n, 0);
+  bool any = false;
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto& p = nodes[i].parent;
+    if (p && *p >= i) base::fatal("parent index not before its child");
+    out.member[i] = is_cache_root(nodes[i]) ? 1 : (p ? out.member[*p] : 0);
+    any = any || out.member[i];
+  }
+  if (!any) return;
+  for (std::size_t k = n; k-- > 0;) {
+    if (!out.member[k]) continue;
+    const commit::FlatNode& node = nodes[k];
+    const bool changes = (facts && facts->changes_every_frame(k, node)) || holds_live_content(node, material_option);
+    // Paint tracks bound to live values redraw the texture every frame.
+    const bool effects = node.visual && !node.visual->paint_tracks.empty();
+    const bool live = effects;
+    out.uncacheable[k] |= changes ? 1 : 0;
+    out.live[k] |= live ? 1 : 0;
+    if (facts && has_interaction_look(node)) out.signature[k] += facts->interaction_hash(node);
+    if (const auto p = node.parent) {
+      out.signature[*p] += out.signature[k];
+      out.uncacheable[*p] |= out.uncacheable[k];
+      out.live[*p] |= (out.live[k] || effects) ? 1 : 0;
+    }
+  }
+}
+
+}  // namespace kelp::paint

@@ -1,0 +1,142 @@
+#include "kelp/paint/build/cache_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace kelp::paint {
+namespace {
+
+using commit::FlatNode;
+
+struct Tree {
+  commit::FlatList nodes;
+  FlatNode& add(commit::NodeId id, std::optional<std::uint32_t> parent) {
+    FlatNode n;
+    n.id = id;
+    n.parent = parent;
+    n.key_path = "n" + std::to_string(id);
+    nodes.push_back(std::move(n));
+    return nodes.back();
+  }
+  void cache_root(std::size_t i) { decoration(i).cache_root = true; }
+  el::Decoration& decoration(std::size_t i) {
+    auto& d = nodes[i].props.decoration;
+    if (!d) d = el::Rc<el::Decoration>::make({});
+    return d.make_mut();
+  }
+};
+
+// Moving nodes and hover values as the runtime would report them.
+struct Facts : CacheFacts {
+  std::set<commit::NodeId> moving;
+  std::map<commit::NodeId, float> hover;
+  bool changes_every_frame(std::size_t, const FlatNode& n) override { return moving.contains(n.id); }
+  std::uint64_t interaction_hash(const FlatNode& n) override {
+    FxHash h;
+    h.word(n.id);
+    h.f32(hover.contains(n.id) ? hover[n.id] : 0.0f);
+    h.f32(0);
+    h.f32(0);
+    return h.value();
+  }
+};
+
+// root(1) > cached(2) > a(3) > b(4) > c(5) > d(6); root > other(7)
+Tree chain() {
+  Tree t;
+  t.add(1, std::nullopt);
+  t.add(2, 0);
+  t.add(3, 1);
+  t.add(4, 2);
+  t.add(5, 3);
+  t.add(6, 4);
+  t.add(7, 0);
+  t.cache_root(1);
+  return t;
+}
+
+TEST(CacheScan, MembershipAndUncacheableSubtrees) {
+  struct Case {
+    const char* what;
+    std::set<commit::NodeId> moving;
+    std::vector<std::uint8_t> uncacheable;
+  } cases[] = {
+      {"static", {}, {0, 0, 0, 0, 0, 0, 0}},
+      {"animated four levels down", {6}, {0, 1, 1, 1, 1, 1, 0}},
+      {"outside the cached subtree", {7}, {0, 0, 0, 0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    Tree t = chain();
+    Facts f;
+    f.moving = c.moving;
+    CacheScan scan;
+    scan_cache(t.nodes, &f, false, scan);
+    EXPECT_EQ(scan.member, (std::vector<std::uint8_t>{0, 1, 1, 1, 1, 1, 0})) << c.what;
+    EXPECT_EQ(scan.uncacheable, c.uncacheable) << c.what;
+  }
+}
+
+TEST(CacheScan, ContentThatNeverSettlesMakesTheRootUncacheable) {
+  const auto uncacheable_root = [](auto change) {
+    Tree t = chain();
+    change(t);
+    CacheScan scan;
+    scan_cache(t.nodes, nullptr, true, scan);
+    return scan.uncacheable[1] != 0;
+  };
+  EXPECT_FALSE(uncacheable_root([](Tree&) {}));
+  EXPECT_TRUE(uncacheable_root([](Tree& t) { t.decoration(4).effect = el::EffectSpec{}; }));
+  EXPECT_TRUE(uncacheable_root([](Tree& t) { t.decoration(4).video = el::VideoSource{}; }));
+  EXPECT_TRUE(uncacheable_root([](Tree& t) { t.decoration(4).material = 1; }));
+  EXPECT_TRUE(uncacheable_root([](Tree& t) {
+    el::EditField f;
+    f.state.secure = 1;
+    t.nodes[5].edit = el::Rc<el::EditField>::make(std::move(f));
+  }));
+  EXPECT_TRUE(uncacheable_root([](Tree& t) {
+    commit::visual_mut(t.nodes[3]).sticky = el::Rc<el::StickySpec>::make(el::StickySpec{});
+  }));
+}
+
+TEST(CacheScan, SignatureFollowsInteractionState) {
+  const auto signature = [](float hover, bool present) {
+    Tree t = chain();
+    t.nodes[4].props.further_colors[0] = {0, 0, 0, 0.1f};
+    Facts f;
+    if (present) f.hover[5] = hover;
+    CacheScan scan;
+    scan_cache(t.nodes, &f, false, scan);
+    return scan.signature[1];
+  };
+  EXPECT_EQ(signature(0, true), signature(0, false));  // hover 0 and no hover hash alike
+  EXPECT_NE(signature(0.5f, true), signature(0, false));
+  EXPECT_NE(signature(0, false), 0u);
+}
+
+TEST(CacheScan, FrameSaltChangesWithHoverAndNotWithOrder) {
+  const std::string a[] = {"app/a"};
+  const std::string b[] = {"app/b"};
+  const SaltInputs on_a{.pointer_key = "app/a", .hovered_keys = a};
+  const SaltInputs on_b{.pointer_key = "app/b", .hovered_keys = b};
+  EXPECT_NE(frame_salt(on_a), frame_salt(on_b));
+  EXPECT_EQ(frame_salt(on_a), frame_salt(on_a));
+  const std::uint64_t s1 = scroll_salt_term(1, 10, 0, 0, 0), s2 = scroll_salt_term(2, 20, 0, 0, 0);
+  SaltInputs x = on_a, y = on_a;
+  x.scroll_sum = s1 + s2;
+  y.scroll_sum = s2 + s1;
+  EXPECT_EQ(frame_salt(x), frame_salt(y));
+  EXPECT_NE(frame_salt(x), frame_salt(on_a));
+}
+
+TEST(CacheScan, NoCacheRootsLeaveTheTablesZero) {
+  Tree t = chain();
+  t.decoration(1).cache_root = false;
+  CacheScan scan;
+  scan_cache(t.nodes, nullptr, false, scan);
+  EXPECT_EQ(scan.member, std::vector<std::uint8_t>(7, 0));
+  EXPECT_EQ(scan.signature, std::vector<std::uint64_t>(7, 0));
+}
+
+}  // namespace
+}  // namespace kelp::paint

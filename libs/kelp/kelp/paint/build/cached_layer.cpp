@@ -1,0 +1,106 @@
+#include "kelp/paint/build/cached_layer.h"
+
+#include <bit>
+#include <cmath>
+#include <limits>
+
+namespace kelp::paint {
+
+namespace {
+
+bool near(float a, float b) { return std::fabs(a - b) <= cache_scale_tolerance; }
+
+}  // namespace
+
+bool upkeep_entry(render::CachedLayerEntry* entry, bool uncacheable, std::uint64_t commit_generation, float scale,
+                  double now, bool& scale_settling) {
+  if (!entry) return false;
+  if (uncacheable) entry->stale = true;
+  if (entry->commit_generation == commit_generation || near(scale, entry->drawn_scale)) return false;
+  if (!near(scale, entry->latest_scale)) {
+    entry->latest_scale = scale;
+    entry->change_time = now;
+  }
+  if (now - entry->change_time < scale_settle_seconds) {
+    entry->stale = true;
+    scale_settling = true;
+    return true;
+  }
+  return false;
+}
+
+float shadow_outset(std::span<const el::BoxShadow> shadows, float scale) {
+  float o = 0;
+  for (std::size_t i = 0; i < shadows.size(); ++i) {
+    const el::BoxShadow& s = shadows[i];
+    const float term =
+        (std::fabs(s.x) + std::fabs(s.y) + std::fmax(s.spread, 0.0f) + 3 * std::fmax(s.blur, 0.0f)) * scale;
+    if (i == 0) {
+      o = std::fmax(term, 0.0f);
+    } else if (!std::isnan(term)) {
+      o = std::fmax(o, term);
+    }
+  }
+  return o;
+}
+
+Eligibility cache_eligibility(const EligibilityInputs& in) {
+  if (in.uncacheable || in.settling || in.turned || !in.visible || !(in.rect.z > 0) || !(in.rect.w > 0)) return {};
+  Vec4 r;
+  if (in.entry) {
+    const float k = in.scale / std::fmax(in.entry->drawn_scale, 0.0001f);
+    r = {in.rect.x + in.entry->low_x * k, in.rect.y + in.entry->low_y * k, in.rect.x + in.entry->high_x * k,
+         in.rect.y + in.entry->high_y * k};
+  } else {
+    const float o = in.outset;
+    r = {in.rect.x - o, in.rect.y - o, in.rect.x + in.rect.z + o, in.rect.y + in.rect.w + o};
+  }
+  const float m = in.reach + 2;
+  const Vec4& c = in.clip;
+  // Written so that a NaN bound fails the test.
+  const bool meets = r.z >= nan_max(c.x, 0) - m && r.x <= nan_min(c.z, in.window_w) + m &&
+                     r.w >= nan_max(c.y, 0) - m && r.y <= nan_min(c.w, in.window_h) + m;
+  if (!meets) return {.eligible = false, .culled = true};
+  return {.eligible = std::ceil(r.z - r.x) <= cache_texture_limit && std::ceil(r.w - r.y) <= cache_texture_limit,
+          .culled = false};
+}
+
+std::uint64_t content_key(std::uint64_t signature, std::uint64_t salt, float group_hover) {
+  constexpr std::uint64_t k = 0x517cc1b727220a95ull;
+  return (std::rotl((signature ^ salt) * k, 5) ^ std::bit_cast<std::uint32_t>(group_hover)) * k;
+}
+
+CacheDecision decide_cache(const CacheDecisionInputs& in) {
+  constexpr double never = -std::numeric_limits<double>::infinity();
+  if (!in.entry) {
+    return {.reuse = false, .cache_value = 0, .time_base = never, .draw_scale = in.scale, .latest_scale = in.scale};
+  }
+  const render::CachedLayerEntry& e = *in.entry;
+  const bool device_same = near(in.device_scale, e.device_scale);
+  CacheDecision d{.cache_value = e.cache_value, .draw_scale = in.scale};
+  if (!in.settle_off && device_same) {
+    if (near(in.scale, e.latest_scale)) {
+      d.time_base = e.change_time;
+      d.latest_scale = e.latest_scale;
+    } else {
+      d.time_base = in.now;
+      d.latest_scale = in.scale;
+    }
+  } else {
+    d.time_base = never;
+    d.latest_scale = in.scale;
+  }
+  const bool same_commit = e.commit_generation == in.commit_generation;
+  const bool same_scale = near(in.scale, e.drawn_scale);
+  if (same_commit && in.texture_alive && !e.stale && !same_scale && !in.settle_off && device_same) {
+    d.settling = in.now - d.time_base < scale_settle_seconds || in.scale_changing;
+  }
+  const bool reusable =
+      same_commit && in.texture_alive && !e.stale && in.key == e.content_key && (same_scale || d.settling);
+  if (!reusable) return d;
+  d.reuse = !in.live;
+  d.draw_scale = (same_scale || in.live) ? in.scale : e.drawn_scale;
+  return d;
+}
+
+}  // namespace kelp::paint

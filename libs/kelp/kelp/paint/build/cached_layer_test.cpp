@@ -1,0 +1,123 @@
+#include "kelp/paint/build/cached_layer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "kelp/paint/build/cache_scan.h"
+
+namespace kelp::paint {
+namespace {
+
+TEST(CachedLayer, ShadowOutsetTerms) {
+  struct Case {
+    std::vector<el::BoxShadow> shadows;
+    float scale;
+    float want;
+  } cases[] = {
+      {{}, 1, 0},
+      {{{.x = -4, .y = 6, .blur = 0, .spread = -2}}, 2, 20},
+      {{{.blur = 20}}, 1, 60},
+      {{{.blur = 2}, {.x = NAN}, {.blur = 5}}, 1, 15},
+  };
+  for (const Case& c : cases) EXPECT_EQ(shadow_outset(c.shadows, c.scale), c.want);
+}
+
+TEST(CachedLayer, EligibleInViewAndWithinTheTextureLimit) {
+  struct Case {
+    const char* what;
+    EligibilityInputs in;
+    Eligibility want;
+  } cases[] = {
+      {"in view", {.rect = {10, 10, 100, 100}, .window_w = 800, .window_h = 800}, {.eligible = true}},
+      {"too wide with its shadow",
+       {.rect = {0, 0, 4000, 100}, .outset = 60, .window_w = 800, .window_h = 800},
+       {.eligible = false}},
+      {"below the window", {.rect = {0, 1300, 100, 100}, .window_w = 800, .window_h = 800}, {.culled = true}},
+      {"uncacheable", {.uncacheable = true, .rect = {10, 10, 100, 100}, .window_w = 800, .window_h = 800}, {}},
+      {"turned", {.turned = true, .rect = {10, 10, 100, 100}, .window_w = 800, .window_h = 800}, {}},
+      {"empty", {.rect = {10, 10, 0, 100}, .window_w = 800, .window_h = 800}, {}},
+      {"not a number", {.rect = {NAN, 10, 100, 100}, .window_w = 800, .window_h = 800}, {.culled = true}},
+  };
+  for (const Case& c : cases) {
+    const Eligibility e = cache_eligibility(c.in);
+    EXPECT_EQ(e.eligible, c.want.eligible) << c.what;
+    EXPECT_EQ(e.culled, c.want.culled) << c.what;
+  }
+}
+
+render::CachedLayerEntry drawn_entry(std::uint64_t key) {
+  return {.node = 1,
+          .texture_generation = 5,
+          .change_time = 0,
+          .commit_generation = 3,
+          .content_key = key,
+          .drawn_scale = 1,
+          .latest_scale = 1,
+          .device_scale = 1};
+}
+
+TEST(CachedLayer, ReusedWhileTheKeyCommitAndTextureHold) {
+  const render::CachedLayerEntry e = drawn_entry(42);
+  render::CachedLayerEntry stale = e;
+  stale.stale = true;
+  const CacheDecisionInputs base{.entry = &e, .texture_alive = true, .commit_generation = 3, .key = 42, .now = 1};
+  struct Case {
+    const char* what;
+    CacheDecisionInputs in;
+    bool reuse;
+    float draw_scale;
+  } cases[] = {
+      {"static subtree", base, true, 1},
+      {"changed subtree", [&] { auto c = base; c.key = 43; return c; }(), false, 1},
+      {"after a commit", [&] { auto c = base; c.commit_generation = 4; return c; }(), false, 1},
+      {"texture gone", [&] { auto c = base; c.texture_alive = false; return c; }(), false, 1},
+      {"stale", [&] { auto c = base; c.entry = &stale; return c; }(), false, 1},
+      {"live subtree is redrawn with the same key", [&] { auto c = base; c.live = true; return c; }(), false, 1},
+      {"scale change: texture reused scaled while settling", [&] { auto c = base; c.scale = 1.5f; return c; }(), true, 1},
+      {"settle-off switch: drawn at once", [&] { auto c = base; c.scale = 1.5f; c.settle_off = true; return c; }(), false,
+       1.5f},
+      {"device scale change", [&] { auto c = base; c.device_scale = 2; c.scale = 2; return c; }(), false, 2},
+  };
+  for (const Case& c : cases) {
+    const CacheDecision d = decide_cache(c.in);
+    EXPECT_EQ(d.reuse, c.reuse) << c.what;
+    EXPECT_EQ(d.draw_scale, c.draw_scale) << c.what;
+  }
+  // A scale change recorded long enough ago is settled: drawn again at the new scale.
+  render::CachedLayerEntry old = e;
+  old.latest_scale = 1.5f;
+  old.change_time = 0.5;
+  CacheDecisionInputs later = base;
+  later.entry = &old;
+  later.scale = 1.5f;
+  later.now = 0.61;
+  EXPECT_FALSE(decide_cache(later).reuse);
+  later.now = 0.55;
+  EXPECT_TRUE(decide_cache(later).reuse);
+  EXPECT_TRUE(decide_cache(later).settling);
+}
+
+TEST(CachedLayer, UpkeepMarksStaleAndTracksScaleOutsideACommit) {
+  render::CachedLayerEntry e = drawn_entry(1);
+  bool settling = false;
+  EXPECT_FALSE(upkeep_entry(&e, false, 3, 1.5f, 2.0, settling));  // same commit: nothing
+  EXPECT_FALSE(e.stale);
+  EXPECT_TRUE(upkeep_entry(&e, false, 4, 1.5f, 2.0, settling));
+  EXPECT_TRUE(settling);
+  EXPECT_EQ(e.latest_scale, 1.5f);
+  EXPECT_EQ(e.change_time, 2.0);
+  EXPECT_FALSE(upkeep_entry(&e, false, 4, 1.5f, 2.2, settling));
+  render::CachedLayerEntry fresh = drawn_entry(1);
+  EXPECT_FALSE(upkeep_entry(&fresh, true, 3, 1.0f, 3.0, settling));
+  EXPECT_TRUE(fresh.stale);
+}
+
+TEST(CachedLayer, ContentKeyMixesSignatureSaltAndHover) {
+  EXPECT_EQ(content_key(1, 2, 0), content_key(1, 2, 0));
+  EXPECT_NE(content_key(1, 2, 0), content_key(1, 3, 0));
+  EXPECT_NE(content_key(1, 2, 0), content_key(1, 2, 0.5f));
+}
+
+}  // namespace
+}  // namespace kelp::paint

@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+
+#include "kelp/paint/build/build.h"
+
+namespace kelp::paint {
+namespace {
+
+using commit::FlatNode;
+
+// A laid-out view: flat nodes with their window rectangles and a scene node for each.
+struct View {
+  commit::FlatList nodes;
+  kelp_motion::Scene scene;
+
+  FlatNode& add(commit::NodeId id, std::optional<std::uint32_t> parent, commit::Rect rect) {
+    FlatNode n;
+    n.id = id;
+    n.parent = parent;
+    n.rect = rect;
+    n.key_path = "n" + std::to_string(id);
+    nodes.push_back(std::move(n));
+    kelp_motion::SceneNodeSpec spec;
+    spec.rect = {rect.x0, rect.y0, rect.x1 - rect.x0, rect.y1 - rect.y0};
+    scene.insert(id, spec, false, 0);
+    return nodes.back();
+  }
+  el::Decoration& decoration(std::size_t i) {
+    auto& d = nodes[i].props.decoration;
+    if (!d) d = el::Rc<el::Decoration>::make({});
+    return d.make_mut();
+  }
+  BuildInputs inputs(const EffectInputs* ex, float scale = 1) {
+    scene.rebuild_order();
+    scene.resolve();
+    return {.nodes = nodes, .scene = &scene, .scale = scale, .viewport = {400, 300}, .effects = ex};
+  }
+};
+
+std::vector<int> kinds(const PaintTables& t) {
+  std::vector<int> out;
+  for (const auto& i : t.list.instances) out.push_back(render::kind_of(i));
+  return out;
+}
+
+TEST(EffectsBuild, LayerOrderOfOneNode) {
+  View v;
+  v.add(1, std::nullopt, {10, 10, 60, 50});
+  FlatNode& n = v.nodes[0];
+  n.props.background = {1, 1, 1, 1};
+  n.props.border_width = 1;
+  n.props.border_color = {0, 0, 0, 1};
+  el::Decoration& d = v.decoration(0);
+  d.gradient = std::array<el::Color, 2>{el::Color{0, 0, 0, 0}, el::Color{0, 0, 0, 1}};
+  d.fill_gradient = el::Gradient{.stops = {{0, {1, 0, 0, 1}}, {1, {0, 0, 1, 1}}}};
+  d.shadows.push_back({.blur = 2, .color = {0, 0, 0, 0.5f}, .inset = true});
+  d.effect = el::EffectSpec{.value = 3};
+  d.outline = el::Outline{.color = {0, 1, 0, 1}, .width = 2, .offset = 1};
+  const EffectInputs ex;
+  PaintTables t;
+  build(v.inputs(&ex), t);
+  // fill, vertical gradient, stop segment, inset shadow, held border ring, effect slot, outline
+  EXPECT_EQ(kinds(t), (std::vector<int>{0, 4, 11, 3, 0, 12, 0}));
+  EXPECT_EQ(t.list.instances[3].rect, (Vec4{11, 11, 48, 38}));  // inside the border
+  EXPECT_EQ(t.list.instances[4].border, (Vec4{0, 0, 0, 1}));
+  EXPECT_EQ(t.list.instances[6].rect, (Vec4{7, 7, 56, 46}));     // 1 pt away, 2 pt wide
+  // Without inset shadows the ring comes with the box, before the gradients' overlay place.
+  View plain;
+  plain.add(1, std::nullopt, {10, 10, 60, 50}).props.border_width = 1;
+  plain.nodes[0].props.border_color = {0, 0, 0, 1};
+  PaintTables p;
+  build(plain.inputs(&ex), p);
+  EXPECT_EQ(kinds(p), (std::vector<int>{0}));
+}
+
+// A cached panel with many children beside a plain one; the renderer's texture table
+// as it stands after drawing what the build asked for.
+struct CachedView {
+  View v;
+  render::CachedLayers cache;
+  render::LayerTextures textures;
+  EffectInputs ex;
+  CachedView() {
+    v.add(1, std::nullopt, {0, 0, 400, 300});
+    v.add(2, 0, {10, 10, 210, 110}).props.background = {0.5f, 0.5f, 0.5f, 1};
+    v.decoration(1).cache_root = true;
+    for (commit::NodeId id = 3; id < 13; ++id) {
+      const float x = 10 + static_cast<float>(id) * 10;
+      v.add(id, 1, {x, 20, x + 8, 30}).props.background = {1, 0, 0, 1};
+    }
+    ex.cache_layers = true;
+    ex.cache = &cache;
+    ex.textures = &textures;
+    ex.commit_generation = 1;
+  }
+  PaintTables frame() {
+    PaintTables t;
+    build(v.inputs(&ex), t);
+    for (const CachedLayerUse& use : t.effects.cached_layers) {
+      if (!use.reused) textures[use.node] = use.generation;
+    }
+    return t;
+  }
+};
+
+TEST(EffectsBuild, StaticCachedSubtreeIsReplayed) {
+  CachedView c;
+  const PaintTables first = c.frame();
+  ASSERT_EQ(first.effects.cached_layers.size(), 1u);
+  EXPECT_FALSE(first.effects.cached_layers[0].reused);
+  EXPECT_EQ(kinds(first).size(), 13u);  // composite, box, ten children, scope end
+  const PaintTables second = c.frame();
+  ASSERT_EQ(second.effects.cached_layers.size(), 1u);
+  EXPECT_TRUE(second.effects.cached_layers[0].reused);
+  EXPECT_EQ(kinds(second), (std::vector<int>{8, 9}));
+  EXPECT_EQ(second.cached_instances, 11u);
+}
+
+TEST(EffectsBuild, ChangedCachedSubtreeIsDrawnAgain) {
+  struct Moving : CacheFacts {
+    bool changes_every_frame(std::size_t, const FlatNode& n) override { return n.id == 7; }
+    std::uint64_t interaction_hash(const FlatNode&) override { return 0; }
+  };
+  struct Case {
+    const char* what;
+    std::function<void(CachedView&)> change;
+  } cases[] = {
+      {"a commit", [](CachedView& c) { c.ex.commit_generation = 2; }},
+      {"the pointer moved", [](CachedView& c) { c.ex.salt.pointer_key = "n5"; }},
+      {"texture dropped by the renderer", [](CachedView& c) { c.textures.clear(); }},
+  };
+  for (const Case& k : cases) {
+    CachedView c;
+    c.frame();
+    k.change(c);
+    const PaintTables t = c.frame();
+    ASSERT_EQ(t.effects.cached_layers.size(), 1u) << k.what;
+    EXPECT_FALSE(t.effects.cached_layers[0].reused) << k.what;
+    EXPECT_EQ(kinds(t).size(), 13u) << k.what;
+  }
+  CachedView animated;
+  Moving moving;
+  animated.ex.cache_facts = &moving;
+  animated.frame();
+  const PaintTables t = animated.frame();
+  EXPECT_TRUE(t.effects.cached_layers.empty());  // never cached while it moves
+  EXPECT_EQ(kinds(t).size(), 11u);
+}
+
+TEST(EffectsBuild, ScrollContainerShiftsAndFadesItsChildren) {
+  View v;
+  v.add(1, std::nullopt, {0, 0, 400, 300});
+  FlatNode& list = v.add(2, 0, {0, 0, 200, 200});
+  commit::visual_mut(list).scroll_kind = el::ScrollKind::Plain;
+  v.add(3, 1, {0, 0, 200, 40}).props.background = {1, 1, 1, 1};
+  std::unordered_map<commit::NodeId, ScrollRead> scrolls{
+      {2, {.position = {.offset_y = 7.5, .max_y = 100}, .fades = {.axes = 0, .size = 10}}}};
+  EffectInputs ex;
+  ex.scrolls = &scrolls;
+  PaintTables t;
+  build(v.inputs(&ex), t);
+  // 7.5 points up, the shift rounded to whole pixels by the snapping.
+  EXPECT_EQ(t.drawn_rect[2], (DrawnRect{0, -7, 200, 40}));
+  EXPECT_EQ(t.effects.painted_scroll[2].dy, 7.5f);
+  EXPECT_EQ(t.states[1].child_clip.rect, (Vec4{0, 0, 200, 200}));
+  EXPECT_EQ(t.states[1].child_clip.fades, (std::array<float, 4>{0, 20, 0, 10}));
+}
+
+TEST(EffectsBuild, StickyHeaderStaysAtTheTopOfItsScrolledContainer) {
+  View v;
+  v.add(1, std::nullopt, {0, 0, 400, 300});
+  FlatNode& list = v.add(2, 0, {0, 0, 200, 200});
+  commit::visual_mut(list).scroll_kind = el::ScrollKind::Plain;
+  v.add(3, 1, {0, 0, 200, 400});  // a section
+  FlatNode& header = v.add(4, 2, {0, 0, 200, 20});
+  commit::visual_mut(header).sticky = el::Rc<el::StickySpec>::make(el::StickySpec{.inset = 0, .edge = 0});
+  header.props.background = {1, 1, 1, 1};
+  std::unordered_map<commit::NodeId, ScrollRead> scrolls{{2, {.position = {.offset_y = 50, .max_y = 200}}}};
+  EffectInputs ex;
+  ex.scrolls = &scrolls;
+  ex.sticky_present = true;
+  PaintTables t;
+  build(v.inputs(&ex), t);
+  EXPECT_EQ(t.effects.sticky_shift, (std::vector<float>{0, 0, 0, 50}));
+  EXPECT_EQ(t.drawn_rect[3].y, 0);
+  // Scrolled so far that the section's end pushes the header up.
+  scrolls[2].position.offset_y = 390;
+  build(v.inputs(&ex), t);
+  EXPECT_EQ(t.effects.sticky_shift[3], 380);
+  EXPECT_EQ(t.drawn_rect[3].y, -10);
+}
+
+TEST(EffectsBuild, StuckHeaderHandsOverToTheNextOne) {
+  struct Case {
+    double scrolled;
+    float factor;
+  } cases[] = {{50, 1}, {85, 0.25f}, {95, 0}};
+  for (const Case& c : cases) {
+    View v;
+    v.add(1, std::nullopt, {0, 0, 400, 300});
+    FlatNode& list = v.add(2, 0, {0, 0, 200, 200});
+    commit::visual_mut(list).scroll_kind = el::ScrollKind::Plain;
+    FlatNode& first = v.add(3, 1, {0, 0, 200, 20});
+    commit::visual_mut(first).sticky = el::Rc<el::StickySpec>::make(
+        el::StickySpec{.edge = 0, .handoff = 1, .handoff_distance = 10, .handoff_length = 20});
+    v.add(4, 2, {0, 0, 100, 20}).props.background = {1, 1, 1, 1};  // the header's label
+    FlatNode& next = v.add(5, 1, {0, 100, 200, 120});
+    commit::visual_mut(next).sticky = el::Rc<el::StickySpec>::make(el::StickySpec{.edge = 0});
+    std::unordered_map<commit::NodeId, ScrollRead> scrolls{{2, {.position = {.offset_y = c.scrolled, .max_y = 400}}}};
+    EffectInputs ex;
+    ex.scrolls = &scrolls;
+    ex.sticky_present = true;
+    PaintTables t;
+    build(v.inputs(&ex), t);
+    EXPECT_EQ(t.drawn_rect[2].y, 0) << c.scrolled;  // stuck
+    EXPECT_FLOAT_EQ(t.states[2].opacity, c.factor) << c.scrolled;
+    EXPECT_FLOAT_EQ(t.list.instances[0].fill.w, c.factor) << c.scrolled;
+  }
+}
+
+TEST(EffectsBuild, FlyingNodeLeavesItsAncestorsLayers) {
+  View v;
+  v.add(1, std::nullopt, {0, 0, 400, 300});
+  FlatNode& group = v.add(2, 0, {0, 0, 200, 200});
+  group.props.opacity = 0.5f;
+  v.decoration(1).clip = true;
+  v.add(3, 1, {0, 0, 20, 20}).props.background = {1, 1, 1, 1};
+  v.add(5, 1, {20, 0, 40, 20}).props.background = {1, 1, 1, 1};
+  v.add(4, 1, {300, 250, 320, 270}).props.background = {0, 0, 0, 1};
+  const commit::NodeId flights[] = {4};
+  std::vector<FlightRecord> records{{.node = 4, .start_offset = {-100, 0}}};
+  v.scene.set2(4, 11, kelp_motion::ValueKind::Ratio, {0.5f, 1});
+  EffectInputs ex;
+  ex.flights = flights;
+  ex.flight_records = &records;
+  PaintTables t;
+  build(v.inputs(&ex), t);
+  const auto k = kinds(t);
+  // The group's scope closes before the flying node, which paints unclipped at full opacity.
+  ASSERT_GE(k.size(), 2u);
+  EXPECT_EQ(k.back(), 0);
+  EXPECT_EQ(k[k.size() - 2], 9);
+  const render::Instance& flyer = t.list.instances.back();
+  EXPECT_EQ(flyer.fill.w, 1);
+  EXPECT_EQ(flyer.clip, render::CLIP_UNBOUNDED);
+  EXPECT_EQ(flyer.rect.x, 300 - 50);  // half way from its start offset
+  EXPECT_TRUE(records[0].sampled);
+}
+
+}  // namespace
+}  // namespace kelp::paint

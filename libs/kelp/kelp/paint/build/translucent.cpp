@@ -1,0 +1,53 @@
+#include "kelp/paint/build/translucent.h"
+
+#include <algorithm>
+
+#include "base/fatal.h"
+
+namespace kelp::paint {
+
+namespace {
+
+inline constexpr kelp_motion::PropId hover_prop = 73, group_rest_prop = 94;
+
+bool hover_driven(const commit::FlatNode& n) { return n.props.further_colors[0].a > 0; }
+
+bool sequence_driven(const commit::FlatNode& n) {
+  return n.visual && n.visual->loop.has_value();
+}
+
+}  // namespace
+
+float group_rest_factor(float rest, float hovered, std::optional<float> current, float parent_hover) {
+  const float x = current.value_or(rest);
+  return x + (hovered - x) * parent_hover;
+}
+
+void mark_translucent(std::span<const commit::FlatNode> nodes, std::span<const std::uint32_t> paint_order,
+                      const kelp_motion::Scene& scene, SequenceValues* sequences, TranslucentMarks& out) {
+  const std::size_t n = nodes.size();
+  out.marks.assign(n, 0);
+  out.group_hover.assign(n, 0.0f);
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::size_t i = k < paint_order.size() ? paint_order[k] : k;
+    if (i >= n) base::fatal("paint order entry outside the node list");
+    const commit::FlatNode& node = nodes[i];
+    const auto parent = node.parent;
+    if (parent && *parent >= n) base::fatal("parent index outside the node list");
+    const float p = parent ? out.group_hover[*parent] : 0.0f;
+    out.group_hover[i] = hover_driven(node) ? std::clamp(scene.scalar(node.id, hover_prop).value_or(0.0f), 0.0f, 1.0f) : p;
+    if (!parent) continue;
+    const el::Decoration* pd = nodes[*parent].props.decoration.get();
+    if (!pd || !pd->group_fade) continue;
+    const auto resolved = scene.resolved(node.id);
+    if (!resolved) continue;
+    float o = resolved->opacity * node.props.opacity;
+    if (node.group_rest) o *= group_rest_factor(1.0f, 1.0f, scene.scalar(node.id, group_rest_prop), p);
+    if (sequences && sequence_driven(node)) {
+      if (const auto v = sequences->sample(node.id)) o *= *v;
+    }
+    if (o > 0.001f && o < 1.0f) out.marks[i] = 1;
+  }
+}
+
+}  // namespace kelp::paint
