@@ -58,6 +58,7 @@ void Renderer::draw_layers(vk::CommandEncoder& encoder, std::optional<vk::Timest
     Ctx ctx{.pass = &pass};
     draw_scopes(ctx, vk::TextureFormat::Rgba16Float, s.start + 1, s.end, i);
     pass.end();
+    if (targets_[i]->blur && gaussian_) layer_blur::record(*gaussian_, encoder, *targets_[i]->blur);
   }
 }
 

@@ -73,6 +73,7 @@ void Renderer::prepare(FrameResources& resources, std::span<const Instance> inst
   route_composites();
   make_pipelines_for_layers();
   refresh_layer_groups();
+  prepare_layer_blurs();
   had_scopes_ = !scopes_.empty();
   publish_cached(resources);
   prepare_backdrops();
@@ -308,6 +309,29 @@ void Renderer::prepare_backdrops() {
   if (!wanted) return;
   for (const auto format : pipelines_.formats()) effect_backdrop(format, width_, height_);
   if (memory_stats().targets > 0) effect_backdrop(vk::TextureFormat::Rgba16Float, width_, height_);
+}
+
+}  // namespace kelp::render
+
+namespace kelp::render {
+
+void Renderer::prepare_layer_blurs() {
+  for (std::size_t i = 0; i < scopes_.size(); ++i) {
+    if (!targets_[i]) continue;
+    LayerTarget& t = *targets_[i];
+    const LayerScope& s = scopes_[i];
+    if (!(s.sigma > 0)) {
+      t.blur.reset();
+      continue;
+    }
+    if (!gaussian_) gaussian_ = layer_blur::pipeline(context_.device);
+    if (!t.blur) {
+      t.blur = std::make_shared<layer_blur::LayerBlurTarget>(layer_blur::prepare(context_.device, *gaussian_, t.texture));
+    }
+    if (layer_blur::update(*t.blur, context_.device, *gaussian_, staging(), {s.layer.z, s.layer.w}, s.dissolve, s.sigma)) {
+      ++created_;  // a new allocation
+    }
+  }
 }
 
 }  // namespace kelp::render

@@ -21,10 +21,13 @@
 #include "kelp/render/display_list.h"
 #include "kelp/render/frame_resources.h"
 #include "kelp/render/instance.h"
+#include "kelp/render/layer_blur.h"
 
 namespace kelp::render {
 
 namespace vk = gpu::vk;
+
+class SurfaceRenderer;
 
 inline constexpr std::uint32_t GLYPH_PAGE_SIDE = 2048;
 inline constexpr std::uint64_t LAYER_BUDGET = 0x4000000;  // 64 MiB of cached layers
@@ -90,6 +93,7 @@ struct LayerTarget {
   std::uint64_t content_key = 0;
   std::uint64_t last_used = 0;
   float drawn_width = 0, drawn_height = 0;
+  std::shared_ptr<layer_blur::LayerBlurTarget> blur;  // while the scope's sigma is positive
 
   std::uint64_t bytes() const;
 };
@@ -150,6 +154,8 @@ class Renderer {
   bool srgb_encode() const { return pipelines_.srgb_encode(); }
   const std::shared_ptr<gpu::StagingBelt>& belt() const { return belt_; }
   std::uint32_t largest_side() const;
+  // Made on the first frame that draws a native surface; a renderer holding one is never parked.
+  bool holds_surface_renderer() const { return surface_renderer_ != nullptr; }
 
  private:
   struct ImageEntry {
@@ -184,6 +190,7 @@ class Renderer {
   void refresh_layer_groups();
   void publish_cached(FrameResources& resources);
   void prepare_backdrops();
+  void prepare_layer_blurs();
   std::shared_ptr<vk::BindGroup> page_group(const PageRun& run, const LayerTarget* layer) const;
   std::shared_ptr<vk::RenderPipeline> pipeline_for(vk::TextureFormat format) const;
 
@@ -230,6 +237,8 @@ class Renderer {
   std::uint64_t taken_bytes_ = 0;
   bool had_scopes_ = false;
   std::vector<Backdrop> backdrops_;
+  std::shared_ptr<SurfaceRenderer> surface_renderer_;
+  std::optional<layer_blur::GaussianPipelines> gaussian_;
   // Measures.
   std::uint64_t uploaded_instance_bytes_ = 0;
   std::uint32_t draw_calls_ = 0;
