@@ -6,6 +6,7 @@
 
 #include "base/fatal.h"
 #include "kelp/render/renderer.h"
+#include "kelp/render/surface_renderer.h"
 
 namespace kelp::render {
 
@@ -15,8 +16,15 @@ struct Renderer::Ctx {
 };
 
 void Renderer::render(vk::CommandEncoder& encoder, const std::shared_ptr<vk::TextureView>& view,
-                      const vk::LoadOp& load, const std::optional<vk::TimestampWrites>& timestamps) {
+                      const vk::LoadOp& load, const std::optional<vk::TimestampWrites>& given) {
   draw_calls_ = 0;
+  std::optional<vk::TimestampWrites> timestamps = given;
+  if (!timestamps && surface_renderer_ && !surface_renderer_->items().empty() && surface_renderer_->frame_slot()) {
+    // Frames that show native surfaces measure their GPU time for the surfaces.
+    const auto& slot = surface_renderer_->frame_slot();
+    timestamps = vk::TimestampWrites{slot->pool()->queries(), slot->index(), slot->index() + 1};
+    surface_renderer_->set_timestamps_written();
+  }
   const bool passes_before = memory_stats().passes > 0;
   draw_layers(encoder, timestamps);
   std::optional<vk::TimestampWrites> main_writes;
@@ -136,10 +144,23 @@ void Renderer::draw_scopes(Ctx& ctx, vk::TextureFormat format, std::uint32_t sta
   }
 }
 
-void Renderer::draw_run(Ctx& ctx, vk::TextureFormat format, std::uint32_t start, std::uint32_t end, bool,
+void Renderer::draw_run(Ctx& ctx, vk::TextureFormat format, std::uint32_t start, std::uint32_t end, bool final_run,
                         std::optional<std::size_t> layer) {
-  // Without native surfaces or a backdrop-blur step, a run is one plain stretch.
-  draw_instances(*ctx.pass, format, start, end, layer);
+  // Native surfaces are drawn between the instances before and after their stream position.
+  std::uint32_t cur = start;
+  if (surface_renderer_) {
+    const auto& items = surface_renderer_->items();
+    const bool dissolve = layer && scopes_[*layer].dissolve;
+    for (std::size_t k = 0; k < items.size(); ++k) {
+      const std::uint32_t at = items[k].stream_position;
+      if (at < start || at > end || (at == end && !final_run)) continue;
+      draw_instances(*ctx.pass, format, cur, at, layer);
+      cur = std::max(cur, at);
+      surface_renderer_->draw(*ctx.pass, k, format, dissolve);
+      ++draw_calls_;
+    }
+  }
+  draw_instances(*ctx.pass, format, cur, end, layer);
 }
 
 std::shared_ptr<vk::BindGroup> Renderer::page_group(const PageRun& run, const LayerTarget* layer) const {
@@ -179,6 +200,7 @@ void Renderer::draw_instances(vk::RenderPass& pass, vk::TextureFormat format, st
 
 bool Renderer::submit(const vk::Queue& queue, vk::CommandEncoder encoder) {
   if (belt_) belt_->flush();
+  if (surface_renderer_) return surface_renderer_->read_timestamps(queue, std::move(encoder));
   return queue.submit(encoder.finish());
 }
 

@@ -6,6 +6,7 @@
 
 #include "base/fatal.h"
 #include "kelp/render/renderer.h"
+#include "kelp/render/surface_renderer.h"
 
 namespace kelp::render {
 namespace {
@@ -74,6 +75,7 @@ void Renderer::prepare(FrameResources& resources, std::span<const Instance> inst
   make_pipelines_for_layers();
   refresh_layer_groups();
   prepare_layer_blurs();
+  prepare_native_surfaces();
   had_scopes_ = !scopes_.empty();
   publish_cached(resources);
   prepare_backdrops();
@@ -331,6 +333,39 @@ void Renderer::prepare_layer_blurs() {
     if (layer_blur::update(*t.blur, context_.device, *gaussian_, staging(), {s.layer.z, s.layer.w}, s.dissolve, s.sigma)) {
       ++created_;  // a new allocation
     }
+  }
+}
+
+}  // namespace kelp::render
+
+namespace kelp::render {
+
+void Renderer::prepare_surfaces(std::span<const SurfaceRecord> records) {
+  surface_records_.assign(records.begin(), records.end());
+}
+
+void Renderer::prepare_native_surfaces() {
+  if (!surface_records_.empty() && !surface_renderer_) {
+    surface_renderer_ = std::make_shared<SurfaceRenderer>(context_.device, pipelines_.format());
+    staging();
+    surface_renderer_->set_belt(belt_);
+  }
+  if (!surface_renderer_) return;
+  for (const auto format : pipelines_.formats()) surface_renderer_->add_format(context_.device, format);
+  if (!scopes_.empty()) surface_renderer_->add_format(context_.device, vk::TextureFormat::Rgba16Float);
+  surface_renderer_->set_linear_off(srgb_encode());
+  if (pipelines_.has_dissolve()) surface_renderer_->ensure_dissolve(context_.device);
+  surface_renderer_->prepare(context_.device, surface_records_, width_, height_);
+  const auto& items = surface_renderer_->items();
+  for (std::size_t k = 0; k < items.size(); ++k) {
+    Vec4 rect{0, 0, static_cast<float>(width_), static_cast<float>(height_)};
+    for (std::size_t i = 0; i < scopes_.size(); ++i) {  // inner scopes come later
+      const LayerScope& s = scopes_[i];
+      if (s.isolated && targets_[i] && s.start < items[k].stream_position && items[k].stream_position <= s.end) {
+        rect = s.layer;
+      }
+    }
+    if (rect.z > 0 && rect.w > 0) surface_renderer_->write_uniforms(k, rect);
   }
 }
 

@@ -1,4 +1,5 @@
 #include "kelp/render/renderer.h"
+#include "kelp/render/surface_renderer.h"
 
 #include <algorithm>
 
@@ -52,13 +53,16 @@ std::shared_ptr<vk::BindGroup> Renderer::make_bind_group(const std::shared_ptr<v
 }
 
 void Renderer::add_format(vk::TextureFormat format) {
+  if (surface_renderer_) surface_renderer_->add_format(context_.device, format);
   if (!pipelines_.add_format(format)) return;
+  if (surface_renderer_) surface_renderer_->set_linear_off(srgb_encode());
   if (memory_stats().targets > 0) layer_pipeline(format);
   if (width_ > 0 && height_ > 0 && !backdrops_.empty()) effect_backdrop(format, width_, height_);
 }
 
 void Renderer::ensure_format(vk::TextureFormat format) {
   pipelines_.ensure_format(format);
+  if (surface_renderer_) surface_renderer_->add_format(context_.device, format);
   if (memory_stats().targets > 0) layer_pipeline(format);
   if (width_ > 0 && height_ > 0 && !backdrops_.empty()) effect_backdrop(format, width_, height_);
 }

@@ -125,6 +125,8 @@ class Renderer {
 
   // Frame preparation.
   void upload_images(std::vector<ImagePage>& pages);
+  // The frame's native surface records, read by the next `prepare`.
+  void prepare_surfaces(std::span<const SurfaceRecord> records);
   void prepare(FrameResources& resources, std::span<const Instance> instances, std::uint32_t width,
                std::uint32_t height);
   MemoryStats memory_stats() const;
@@ -156,6 +158,7 @@ class Renderer {
   std::uint32_t largest_side() const;
   // Made on the first frame that draws a native surface; a renderer holding one is never parked.
   bool holds_surface_renderer() const { return surface_renderer_ != nullptr; }
+  const SurfaceRenderer* surface_renderer() const { return surface_renderer_.get(); }
 
  private:
   struct ImageEntry {
@@ -191,6 +194,7 @@ class Renderer {
   void publish_cached(FrameResources& resources);
   void prepare_backdrops();
   void prepare_layer_blurs();
+  void prepare_native_surfaces();
   std::shared_ptr<vk::BindGroup> page_group(const PageRun& run, const LayerTarget* layer) const;
   std::shared_ptr<vk::RenderPipeline> pipeline_for(vk::TextureFormat format) const;
 
@@ -238,6 +242,7 @@ class Renderer {
   bool had_scopes_ = false;
   std::vector<Backdrop> backdrops_;
   std::shared_ptr<SurfaceRenderer> surface_renderer_;
+  std::vector<SurfaceRecord> surface_records_;
   std::optional<layer_blur::GaussianPipelines> gaussian_;
   // Measures.
   std::uint64_t uploaded_instance_bytes_ = 0;

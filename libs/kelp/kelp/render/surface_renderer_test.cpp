@@ -229,3 +229,52 @@ TEST(SurfaceTiming, ReadbacksWithoutAnEndGiveNoGpuTimes) {
 
 }  // namespace
 }  // namespace kelp::render
+
+#include "kelp/render/renderer.h"
+#include "kelp/render/warm.h"
+
+namespace kelp::render {
+namespace {
+
+Instance box(Vec4 rect, Vec4 fill) {
+  return Instance{.rect = rect, .fill = fill, .params = {0, 0, 0, 1}, .clip = CLIP_UNBOUNDED};
+}
+
+// The renderer draws a surface between the instances before and after its stream position,
+// notes the frame's submission and completion on the surface, and is not parked afterwards.
+TEST_F(SurfaceRendererTest, RendererDrawsSurfacesAtTheirStreamPosition) {
+  Renderer renderer(ctx, vk::TextureFormat::Rgba32Float);
+  FrameResources resources;
+  auto surface = std::make_shared<NativeSurface>();
+  std::vector<std::uint8_t> green;
+  for (int i = 0; i < 16 * 16; ++i) green.insert(green.end(), {0, 255, 0, 255});
+  ASSERT_TRUE(surface->push_frame({.plane0 = green, .width = 16, .height = 16}, 9).has_value());
+  SurfaceRecord r = record(surface, {0, 0, 16, 16});
+  r.stream_position = 1;
+  const std::vector<Instance> frame{box({0, 0, 16, 16}, {1, 0, 0, 1}), box({8, 0, 8, 16}, {0, 0, 1, 1})};
+  renderer.prepare_surfaces(std::span(&r, 1));
+  renderer.prepare(resources, frame, 16, 16);
+  const auto target = gpu::testing::float_target(ctx, 16, 16);
+  vk::CommandEncoder encoder(ctx.device, "frame");
+  renderer.render(encoder, target.view, vk::LoadClear{});
+  const auto before = surface->completed_count();
+  ASSERT_TRUE(renderer.submit(*ctx.queue, std::move(encoder)));
+  const auto pixels = target.read(ctx, vk::CommandEncoder(ctx.device, "read"));
+  EXPECT_EQ(pixels.at(2, 2), (std::array<float, 4>{0, 1, 0, 1}));   // the video over the red box
+  EXPECT_EQ(pixels.at(12, 2), (std::array<float, 4>{0, 0, 1, 1}));  // the blue box over the video
+  EXPECT_GE(surface->submitted_count(), 1u);
+  ctx.device->poll(true);
+  while (surface->completed_count() == before) ctx.device->poll(true);
+  EXPECT_EQ(surface->latest_timing()->frame_id, 9u);
+
+  warm::ParkingSlot slot;
+  auto owned = std::make_unique<Renderer>(ctx, vk::TextureFormat::Rgba32Float);
+  owned->prepare_surfaces(std::span(&r, 1));
+  owned->prepare(resources, frame, 16, 16);
+  ASSERT_TRUE(owned->holds_surface_renderer());
+  slot.park(ctx, std::move(owned), std::chrono::seconds(300), std::chrono::nanoseconds(0));
+  EXPECT_FALSE(slot.parked());
+}
+
+}  // namespace
+}  // namespace kelp::render
