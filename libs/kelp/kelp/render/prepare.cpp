@@ -79,6 +79,7 @@ void Renderer::prepare(FrameResources& resources, std::span<const Instance> inst
   had_scopes_ = !scopes_.empty();
   publish_cached(resources);
   prepare_backdrops();
+  plan_backdrop_blurs();
 }
 
 void Renderer::upload_glyphs(FrameResources& resources) {
@@ -367,6 +368,30 @@ void Renderer::prepare_native_surfaces() {
     }
     if (rect.z > 0 && rect.w > 0) surface_renderer_->write_uniforms(k, rect);
   }
+}
+
+}  // namespace kelp::render
+
+namespace kelp::render {
+
+void Renderer::plan_backdrop_blurs() {
+  const bool any = std::any_of(effects_.begin(), effects_.end(), [](const EffectRecord& e) {
+    return kind_of(e.instance) == static_cast<int>(InstanceKind::BackdropBlur);
+  });
+  if (!any) {
+    if (backdrop_blur_) backdrop_blur_->plan({}, width_, height_, staging());
+    return;
+  }
+  if (!backdrop_blur_) {
+    backdrop_blur_ = std::make_unique<backdrop_blur::BackdropBlurState>(context_.device, pipelines_.bind_group_layout());
+  }
+  for (const auto& b : backdrops_) backdrop_blur_->set_copy_source(b.format, b.view);
+  for (const auto format : pipelines_.formats()) backdrop_blur_->ensure_composite(format);
+  if (memory_stats().targets > 0) backdrop_blur_->ensure_composite(vk::TextureFormat::Rgba16Float);
+  if (width_ == 0 || height_ == 0) return;
+  std::vector<std::pair<std::uint32_t, Instance>> records;
+  for (const auto& e : effects_) records.emplace_back(e.index, e.instance);
+  backdrop_blur_->plan(records, width_, height_, staging());
 }
 
 }  // namespace kelp::render

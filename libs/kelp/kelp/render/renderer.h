@@ -21,6 +21,7 @@
 #include "kelp/render/display_list.h"
 #include "kelp/render/frame_resources.h"
 #include "kelp/render/instance.h"
+#include "kelp/render/backdrop_blur_state.h"
 #include "kelp/render/layer_blur.h"
 
 namespace kelp::render {
@@ -151,6 +152,9 @@ class Renderer {
   bool scan_valid() const { return scan_valid_; }
   std::uint64_t uploaded_instance_bytes() const { return uploaded_instance_bytes_; }
   std::uint32_t draw_calls() const { return draw_calls_; }
+  // Backdrop-blur pyramid passes encoded so far.
+  std::uint64_t backdrop_passes() const { return backdrop_passes_; }
+  const backdrop_blur::BackdropBlurState* backdrop_blur_state() const { return backdrop_blur_.get(); }
   std::uint32_t instance_capacity() const { return capacity_; }
   vk::TextureFormat format() const { return pipelines_.format(); }
   bool srgb_encode() const { return pipelines_.srgb_encode(); }
@@ -203,6 +207,12 @@ class Renderer {
                    std::optional<std::size_t> layer);
   void draw_run(Ctx& ctx, vk::TextureFormat format, std::uint32_t start, std::uint32_t end, bool final_run,
                 std::optional<std::size_t> layer);
+  void draw_plain(Ctx& ctx, vk::TextureFormat format, std::uint32_t start, std::uint32_t end, bool with_end,
+                  std::optional<std::size_t> layer);
+  void draw_backdrop_blur(Ctx& ctx, vk::TextureFormat format, const EffectRecord& effect,
+                          std::optional<std::size_t> layer);
+  bool copy_backdrop(Ctx& ctx, vk::TextureFormat format, const backdrop_blur::BackdropBlurRecord& record);
+  void plan_backdrop_blurs();
   void draw_instances(vk::RenderPass& pass, vk::TextureFormat format, std::uint32_t start, std::uint32_t end,
                       std::optional<std::size_t> layer);
 
@@ -244,6 +254,8 @@ class Renderer {
   std::shared_ptr<SurfaceRenderer> surface_renderer_;
   std::vector<SurfaceRecord> surface_records_;
   std::optional<layer_blur::GaussianPipelines> gaussian_;
+  std::unique_ptr<backdrop_blur::BackdropBlurState> backdrop_blur_;
+  std::uint64_t backdrop_passes_ = 0;
   // Measures.
   std::uint64_t uploaded_instance_bytes_ = 0;
   std::uint32_t draw_calls_ = 0;

@@ -23,3 +23,10 @@ endforeach()
 # The video shader of native surfaces.
 kelp_spirv(video_vs vert ${kelp_shaders}/video.vert)
 kelp_spirv(video_fs frag ${kelp_shaders}/video.frag)
+# The backdrop-blur pyramid passes and its composite (the clip maths in front).
+kelp_spirv(backdrop_down_fs frag ${kelp_shaders}/backdrop_blur.frag DEFINES DOWN)
+kelp_spirv(backdrop_up_fs frag ${kelp_shaders}/backdrop_blur.frag)
+kelp_spirv(backdrop_composite_vs vert ${kelp_shaders}/backdrop_composite_module.glsl DEFINES KELP_VERTEX
+           INCLUDES ${kelp_shaders} DEPENDS ${kelp_shaders}/backdrop_composite.glsl ${kelp_shaders}/clip.glsl)
+kelp_spirv(backdrop_composite_fs frag ${kelp_shaders}/backdrop_composite_module.glsl DEFINES KELP_FRAGMENT
+           INCLUDES ${kelp_shaders} DEPENDS ${kelp_shaders}/backdrop_composite.glsl ${kelp_shaders}/clip.glsl)
