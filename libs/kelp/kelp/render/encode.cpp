@@ -152,6 +152,7 @@ void Renderer::draw_scopes(Ctx& ctx, vk::TextureFormat format, std::uint32_t sta
                                                                : pipelines_.layer_pipeline(format);
       ctx.pass->set_pipeline(pipeline);
       ctx.pass->set_bind_group(0, t.composite_group);
+      if (springs_group_) ctx.pass->set_bind_group(1, springs_group_);
       ctx.pass->set_vertex_buffer(0, t.composite);
       ctx.pass->draw(4, 1);
       ++draw_calls_;
@@ -295,6 +296,7 @@ void Renderer::draw_instances(vk::RenderPass& pass, vk::TextureFormat format, st
   }
   pass.set_pipeline(pipeline);
   pass.set_vertex_buffer(0, instances_);
+  if (springs_group_) pass.set_bind_group(1, springs_group_);
   auto run = std::partition_point(runs_.begin(), runs_.end(), [start](const PageRun& r) { return r.end <= start; });
   for (; run != runs_.end() && run->first < end; ++run) {
     const std::uint32_t a = std::max(run->first, start);

@@ -36,6 +36,9 @@ void Renderer::forget_uploads() {
 void Renderer::prepare(FrameResources& resources, std::span<const Instance> instances, std::uint32_t width,
                        std::uint32_t height) {
   gpu::StagingBelt& staging = this->staging();
+  if (springs_group_ && instances.size() != spring_ids_) {
+    base::fatal("assertion `left == right` failed: one spring id per instance");
+  }
   if (belt_epoch_ != staging.epoch()) {
     // Staged data may never have reached the GPU (or, on the first frame, nothing was
     // uploaded yet while the atlas may already hold glyphs): upload everything again.
@@ -171,11 +174,16 @@ void Renderer::write_globals(std::uint32_t width, std::uint32_t height) {
     // written with the first upload like the rest, never read as found.
     const std::vector<std::byte> zeros(globals_->size());
     staging().write_buffer(globals_, 0, zeros);
+    written_spring_time_.reset();
   }
   if (viewport_ != std::pair{width, height}) {
     const float viewport[2] = {static_cast<float>(width), static_cast<float>(height)};
     staging().write_buffer(globals_, 0, bytes_of(viewport, sizeof viewport));
     viewport_ = std::pair{width, height};
+  }
+  if (springs_group_ && written_spring_time_ != spring_time_) {
+    staging().write_buffer(globals_, 8, bytes_of(spring_time_.data(), sizeof spring_time_));
+    written_spring_time_ = spring_time_;
   }
   if (flags_ != srgb_encode()) {
     const float flags[4] = {srgb_encode() ? 1.0f : 0.0f, 0, 0, 0};

@@ -13,6 +13,7 @@
 #include "kelp/gpu/context.h"
 #include "kelp/gpu/offscreen.h"
 #include "kelp/gpu/shaders/pipelines.h"
+#include "kelp/gpu/springs.h"
 #include "kelp/gpu/staging_belt.h"
 #include "kelp/gpu/vk/encoder.h"
 #include "kelp/gpu/vk/format.h"
@@ -112,6 +113,12 @@ class Renderer {
   // given another module with its bindings and vertex layout.
   Renderer(const gpu::GpuContext& context, vk::TextureFormat format,
            const UberShader& shader = gpu::shaders::uber_shader());
+  // A renderer whose ordinary instances move and fade by GPU springs: one node per animated
+  // node and, for every instance of each frame's stream, its node's index.
+  Renderer(const gpu::GpuContext& context, vk::TextureFormat format, const gpu::GpuSprings& springs);
+  // The time the springs are sampled at in the next frames (the tracks' clock, seconds).
+  void set_spring_time(double seconds);
+  const std::optional<gpu::SettleTimes>& spring_settle_times() const { return settle_; }
   ~Renderer();
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
@@ -255,6 +262,12 @@ class Renderer {
   std::vector<SurfaceRecord> surface_records_;
   std::optional<layer_blur::GaussianPipelines> gaussian_;
   std::unique_ptr<backdrop_blur::BackdropBlurState> backdrop_blur_;
+  // GPU springs.
+  std::shared_ptr<vk::BindGroup> springs_group_;  // "spring properties"
+  std::size_t spring_ids_ = 0;
+  std::optional<gpu::SettleTimes> settle_;
+  std::array<float, 2> spring_time_{0, 0};
+  std::optional<std::array<float, 2>> written_spring_time_;
   std::uint64_t backdrop_passes_ = 0;
   // Measures.
   std::uint64_t uploaded_instance_bytes_ = 0;

@@ -30,3 +30,6 @@ kelp_spirv(backdrop_composite_vs vert ${kelp_shaders}/backdrop_composite_module.
            INCLUDES ${kelp_shaders} DEPENDS ${kelp_shaders}/backdrop_composite.glsl ${kelp_shaders}/clip.glsl)
 kelp_spirv(backdrop_composite_fs frag ${kelp_shaders}/backdrop_composite_module.glsl DEFINES KELP_FRAGMENT
            INCLUDES ${kelp_shaders} DEPENDS ${kelp_shaders}/backdrop_composite.glsl ${kelp_shaders}/clip.glsl)
+# The uber vertex stage with GPU springs (entry vs_springs).
+kelp_spirv(uber_springs_vs vert ${kelp_shaders}/uber_module.glsl DEFINES KELP_VERTEX KELP_SPRINGS
+           INCLUDES ${kelp_shaders} DEPENDS ${kelp_uber_glsl} ${kelp_shaders}/springs.glsl)
