@@ -6,17 +6,35 @@
 
 #include "base/fatal.h"
 #include "kelp/render/renderer.h"
+#include "kelp/render/surface_renderer.h"
 
 namespace kelp::render {
 
 struct Renderer::Ctx {
   vk::RenderPass* pass = nullptr;
   std::optional<std::array<std::uint32_t, 4>> scissor;  // x, y, width, height
+  // What ending and reopening the pass around a backdrop copy needs; no encoder when the
+  // caller drew into a pass of its own.
+  vk::CommandEncoder* encoder = nullptr;
+  std::shared_ptr<vk::TextureView> view;
+  const char* label = "frame";
+  std::optional<std::uint32_t> end_write;
+  std::shared_ptr<vk::QuerySet> queries;
+  std::uint32_t width = 0, height = 0;
+  float ox = 0, oy = 0;
+  bool isolated = false;
 };
 
 void Renderer::render(vk::CommandEncoder& encoder, const std::shared_ptr<vk::TextureView>& view,
-                      const vk::LoadOp& load, const std::optional<vk::TimestampWrites>& timestamps) {
+                      const vk::LoadOp& load, const std::optional<vk::TimestampWrites>& given) {
   draw_calls_ = 0;
+  std::optional<vk::TimestampWrites> timestamps = given;
+  if (!timestamps && surface_renderer_ && !surface_renderer_->items().empty() && surface_renderer_->frame_slot()) {
+    // Frames that show native surfaces measure their GPU time for the surfaces.
+    const auto& slot = surface_renderer_->frame_slot();
+    timestamps = vk::TimestampWrites{slot->pool()->queries(), slot->index(), slot->index() + 1};
+    surface_renderer_->set_timestamps_written();
+  }
   const bool passes_before = memory_stats().passes > 0;
   draw_layers(encoder, timestamps);
   std::optional<vk::TimestampWrites> main_writes;
@@ -28,7 +46,11 @@ void Renderer::render(vk::CommandEncoder& encoder, const std::shared_ptr<vk::Tex
     };
   }
   vk::RenderPass pass = encoder.begin_render_pass({.label = "frame", .view = view, .load = load, .timestamps = main_writes});
-  draw_range(pass, pipelines_.format(), 0, count_);
+  if (belt_) belt_->flush();
+  Ctx ctx{.pass = &pass, .encoder = &encoder, .view = view, .label = "frame",
+          .end_write = main_writes ? main_writes->end : std::nullopt,
+          .queries = main_writes ? main_writes->query_set : nullptr, .width = width_, .height = height_};
+  draw_scopes(ctx, pipelines_.format(), 0, count_, std::nullopt);
   pass.end();
 }
 
@@ -55,9 +77,12 @@ void Renderer::draw_layers(vk::CommandEncoder& encoder, std::optional<vk::Timest
         .timestamps = writes,
     });
     pass.set_viewport(0, 0, s.layer.z, s.layer.w);
-    Ctx ctx{.pass = &pass};
+    Ctx ctx{.pass = &pass, .encoder = &encoder, .view = targets_[i]->view, .label = "isolated group",
+            .width = static_cast<std::uint32_t>(s.layer.z), .height = static_cast<std::uint32_t>(s.layer.w),
+            .ox = s.layer.x, .oy = s.layer.y, .isolated = true};
     draw_scopes(ctx, vk::TextureFormat::Rgba16Float, s.start + 1, s.end, i);
     pass.end();
+    if (targets_[i]->blur && gaussian_) layer_blur::record(*gaussian_, encoder, *targets_[i]->blur);
   }
 }
 
@@ -127,6 +152,7 @@ void Renderer::draw_scopes(Ctx& ctx, vk::TextureFormat format, std::uint32_t sta
                                                                : pipelines_.layer_pipeline(format);
       ctx.pass->set_pipeline(pipeline);
       ctx.pass->set_bind_group(0, t.composite_group);
+      if (springs_group_) ctx.pass->set_bind_group(1, springs_group_);
       ctx.pass->set_vertex_buffer(0, t.composite);
       ctx.pass->draw(4, 1);
       ++draw_calls_;
@@ -135,10 +161,114 @@ void Renderer::draw_scopes(Ctx& ctx, vk::TextureFormat format, std::uint32_t sta
   }
 }
 
-void Renderer::draw_run(Ctx& ctx, vk::TextureFormat format, std::uint32_t start, std::uint32_t end, bool,
+void Renderer::draw_run(Ctx& ctx, vk::TextureFormat format, std::uint32_t start, std::uint32_t end, bool final_run,
                         std::optional<std::size_t> layer) {
-  // Without native surfaces or a backdrop-blur step, a run is one plain stretch.
-  draw_instances(*ctx.pass, format, start, end, layer);
+  // Effect records split the run: what lies before one is drawn, then its step runs.
+  std::uint32_t cur = start;
+  auto effect = std::partition_point(effects_.begin(), effects_.end(),
+                                     [start](const EffectRecord& e) { return e.index < start; });
+  for (; effect != effects_.end() && effect->index < end; ++effect) {
+    draw_plain(ctx, format, cur, effect->index + 1, false, layer);
+    cur = effect->index + 1;
+    if (kind_of(effect->instance) == static_cast<int>(InstanceKind::BackdropBlur)) {
+      draw_backdrop_blur(ctx, format, *effect, layer);
+    }
+  }
+  draw_plain(ctx, format, cur, end, final_run, layer);
+}
+
+void Renderer::draw_plain(Ctx& ctx, vk::TextureFormat format, std::uint32_t start, std::uint32_t end, bool with_end,
+                          std::optional<std::size_t> layer) {
+  // Native surfaces are drawn between the instances before and after their stream position.
+  std::uint32_t cur = start;
+  if (surface_renderer_) {
+    const auto& items = surface_renderer_->items();
+    const bool dissolve = layer && scopes_[*layer].dissolve;
+    for (std::size_t k = 0; k < items.size(); ++k) {
+      const std::uint32_t at = items[k].stream_position;
+      if (at < start || at > end || (at == end && !with_end)) continue;
+      draw_instances(*ctx.pass, format, cur, at, layer);
+      cur = std::max(cur, at);
+      surface_renderer_->draw(*ctx.pass, k, format, dissolve);
+      ++draw_calls_;
+    }
+  }
+  draw_instances(*ctx.pass, format, cur, end, layer);
+}
+
+void Renderer::draw_backdrop_blur(Ctx& ctx, vk::TextureFormat format, const EffectRecord& effect,
+                                  std::optional<std::size_t> layer) {
+  if (!backdrop_blur_) return;
+  const backdrop_blur::BackdropBlurRecord* record = backdrop_blur_->record_for(effect.index);
+  if (record == nullptr || !backdrop_blur_->has_composite(format) || !backdrop_blur_->has_pyramid()) return;
+  const Instance& in = effect.instance;
+  const float w = static_cast<float>(ctx.width), h = static_cast<float>(ctx.height);
+  auto side = [](float rect_side, float clip_side, bool lower) {
+    if (std::isnan(clip_side)) return rect_side;
+    return lower ? std::max(rect_side, clip_side) : std::min(rect_side, clip_side);
+  };
+  const float x0 = std::clamp(std::floor(side(in.rect.x, in.clip.x, true)) - ctx.ox, 0.0f, w);
+  const float y0 = std::clamp(std::floor(side(in.rect.y, in.clip.y, true)) - ctx.oy, 0.0f, h);
+  const float x1 = std::clamp(std::ceil(side(in.rect.x + in.rect.z, in.clip.z, false)) - ctx.ox, 0.0f, w);
+  const float y1 = std::clamp(std::ceil(side(in.rect.y + in.rect.w, in.clip.w, false)) - ctx.oy, 0.0f, h);
+  if (!(x1 > x0) || !(y1 > y0)) return;
+  if (!copy_backdrop(ctx, format, *record)) return;
+  std::array<std::uint32_t, 4> box{static_cast<std::uint32_t>(x0), static_cast<std::uint32_t>(y0),
+                                   static_cast<std::uint32_t>(x1), static_cast<std::uint32_t>(y1)};
+  const auto whole = std::array<std::uint32_t, 4>{0, 0, ctx.width, ctx.height};
+  const auto saved = ctx.scissor.value_or(whole);
+  box = {std::max(box[0], saved[0]), std::max(box[1], saved[1]), std::min(box[2], saved[0] + saved[2]),
+         std::min(box[3], saved[1] + saved[3])};
+  if (box[0] < box[2] && box[1] < box[3]) {
+    ctx.pass->set_scissor(box[0], box[1], box[2] - box[0], box[3] - box[1]);
+    const auto& group = layer ? targets_.at(*layer)->default_group : default_group_;
+    backdrop_blur_->composite(*ctx.pass, *record, format, group, instances_);
+    ++draw_calls_;
+  }
+  ctx.pass->set_scissor(saved[0], saved[1], saved[2], saved[3]);
+}
+
+bool Renderer::copy_backdrop(Ctx& ctx, vk::TextureFormat format, const backdrop_blur::BackdropBlurRecord& record) {
+  if (ctx.encoder == nullptr || !ctx.view) return false;
+  const auto& source = ctx.view->texture();
+  if ((source->usage() & vk::texture_usage::COPY_SRC) == 0) return false;
+  const auto found = std::find_if(backdrops_.begin(), backdrops_.end(), [&](const Backdrop& b) { return b.format == format; });
+  if (found == backdrops_.end()) return false;
+  const auto backdrop = found->view;
+  if (ctx.pass == nullptr || !ctx.pass->open()) base::fatal("active pass");
+  ctx.pass->end();
+  vk::CommandEncoder& encoder = *ctx.encoder;
+  if (ctx.isolated) {
+    encoder.begin_render_pass({.label = "backdrop clear", .view = backdrop, .load = vk::LoadClear{{0, 0, 0, 0}}}).end();
+  }
+  // The backdrop is in frame coordinates; a layer's texels start at its origin.
+  const auto& target = *backdrop->texture();
+  const float cox = std::ceil(ctx.ox), coy = std::ceil(ctx.oy);
+  const float x0 = std::max({std::floor(record.region.x0), cox, 0.0f});
+  const float y0 = std::max({std::floor(record.region.y0), coy, 0.0f});
+  const float x1 = std::min({std::ceil(record.region.x1), ctx.ox + static_cast<float>(std::min(ctx.width, source->width())),
+                             static_cast<float>(target.width())});
+  const float y1 = std::min({std::ceil(record.region.y1), ctx.oy + static_cast<float>(std::min(ctx.height, source->height())),
+                             static_cast<float>(target.height())});
+  if (x1 > x0 && y1 > y0) {
+    // Through a buffer: the GPU layer's texture copies have no offsets.
+    const vk::Extent extent{static_cast<std::uint32_t>(x1 - x0), static_cast<std::uint32_t>(y1 - y0)};
+    const std::uint32_t row = (extent.width * *vk::texel_bytes(source->format()) + 255) / 256 * 256;
+    auto staging = std::make_shared<vk::Buffer>(
+        context_.device, vk::BufferDesc{.label = "backdrop blur", .size = static_cast<std::uint64_t>(row) * extent.height,
+                                        .usage = vk::buffer_usage::COPY_SRC | vk::buffer_usage::COPY_DST});
+    encoder.copy_texture_to_buffer(source, static_cast<std::uint32_t>(x0 - cox), static_cast<std::uint32_t>(y0 - coy),
+                                   extent, staging, 0, row);
+    encoder.copy_buffer_to_texture(staging, 0, row, backdrop->texture(), static_cast<std::uint32_t>(x0),
+                                   static_cast<std::uint32_t>(y0), extent);
+  }
+  backdrop_passes_ += backdrop_blur_->run_passes(encoder, record, format);
+  std::optional<vk::TimestampWrites> writes;
+  if (ctx.end_write) writes = vk::TimestampWrites{.query_set = ctx.queries, .end = ctx.end_write};
+  *ctx.pass = encoder.begin_render_pass({.label = ctx.label, .view = ctx.view, .load = vk::LoadKeep{}, .timestamps = writes});
+  ctx.pass->set_viewport(0, 0, static_cast<float>(ctx.width), static_cast<float>(ctx.height));
+  if (ctx.scissor) ctx.pass->set_scissor((*ctx.scissor)[0], (*ctx.scissor)[1], (*ctx.scissor)[2], (*ctx.scissor)[3]);
+  return true;
 }
 
 std::shared_ptr<vk::BindGroup> Renderer::page_group(const PageRun& run, const LayerTarget* layer) const {
@@ -166,6 +296,7 @@ void Renderer::draw_instances(vk::RenderPass& pass, vk::TextureFormat format, st
   }
   pass.set_pipeline(pipeline);
   pass.set_vertex_buffer(0, instances_);
+  if (springs_group_) pass.set_bind_group(1, springs_group_);
   auto run = std::partition_point(runs_.begin(), runs_.end(), [start](const PageRun& r) { return r.end <= start; });
   for (; run != runs_.end() && run->first < end; ++run) {
     const std::uint32_t a = std::max(run->first, start);
@@ -178,6 +309,7 @@ void Renderer::draw_instances(vk::RenderPass& pass, vk::TextureFormat format, st
 
 bool Renderer::submit(const vk::Queue& queue, vk::CommandEncoder encoder) {
   if (belt_) belt_->flush();
+  if (surface_renderer_) return surface_renderer_->read_timestamps(queue, std::move(encoder));
   return queue.submit(encoder.finish());
 }
 

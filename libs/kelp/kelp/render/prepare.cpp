@@ -6,6 +6,7 @@
 
 #include "base/fatal.h"
 #include "kelp/render/renderer.h"
+#include "kelp/render/surface_renderer.h"
 
 namespace kelp::render {
 namespace {
@@ -35,6 +36,9 @@ void Renderer::forget_uploads() {
 void Renderer::prepare(FrameResources& resources, std::span<const Instance> instances, std::uint32_t width,
                        std::uint32_t height) {
   gpu::StagingBelt& staging = this->staging();
+  if (springs_group_ && instances.size() != spring_ids_) {
+    base::fatal("assertion `left == right` failed: one spring id per instance");
+  }
   if (belt_epoch_ != staging.epoch()) {
     // Staged data may never have reached the GPU (or, on the first frame, nothing was
     // uploaded yet while the atlas may already hold glyphs): upload everything again.
@@ -73,9 +77,12 @@ void Renderer::prepare(FrameResources& resources, std::span<const Instance> inst
   route_composites();
   make_pipelines_for_layers();
   refresh_layer_groups();
+  prepare_layer_blurs();
+  prepare_native_surfaces();
   had_scopes_ = !scopes_.empty();
   publish_cached(resources);
   prepare_backdrops();
+  plan_backdrop_blurs();
 }
 
 void Renderer::upload_glyphs(FrameResources& resources) {
@@ -167,11 +174,16 @@ void Renderer::write_globals(std::uint32_t width, std::uint32_t height) {
     // written with the first upload like the rest, never read as found.
     const std::vector<std::byte> zeros(globals_->size());
     staging().write_buffer(globals_, 0, zeros);
+    written_spring_time_.reset();
   }
   if (viewport_ != std::pair{width, height}) {
     const float viewport[2] = {static_cast<float>(width), static_cast<float>(height)};
     staging().write_buffer(globals_, 0, bytes_of(viewport, sizeof viewport));
     viewport_ = std::pair{width, height};
+  }
+  if (springs_group_ && written_spring_time_ != spring_time_) {
+    staging().write_buffer(globals_, 8, bytes_of(spring_time_.data(), sizeof spring_time_));
+    written_spring_time_ = spring_time_;
   }
   if (flags_ != srgb_encode()) {
     const float flags[4] = {srgb_encode() ? 1.0f : 0.0f, 0, 0, 0};
@@ -308,6 +320,86 @@ void Renderer::prepare_backdrops() {
   if (!wanted) return;
   for (const auto format : pipelines_.formats()) effect_backdrop(format, width_, height_);
   if (memory_stats().targets > 0) effect_backdrop(vk::TextureFormat::Rgba16Float, width_, height_);
+}
+
+}  // namespace kelp::render
+
+namespace kelp::render {
+
+void Renderer::prepare_layer_blurs() {
+  for (std::size_t i = 0; i < scopes_.size(); ++i) {
+    if (!targets_[i]) continue;
+    LayerTarget& t = *targets_[i];
+    const LayerScope& s = scopes_[i];
+    if (!(s.sigma > 0)) {
+      t.blur.reset();
+      continue;
+    }
+    if (!gaussian_) gaussian_ = layer_blur::pipeline(context_.device);
+    if (!t.blur) {
+      t.blur = std::make_shared<layer_blur::LayerBlurTarget>(layer_blur::prepare(context_.device, *gaussian_, t.texture));
+    }
+    if (layer_blur::update(*t.blur, context_.device, *gaussian_, staging(), {s.layer.z, s.layer.w}, s.dissolve, s.sigma)) {
+      ++created_;  // a new allocation
+    }
+  }
+}
+
+}  // namespace kelp::render
+
+namespace kelp::render {
+
+void Renderer::prepare_surfaces(std::span<const SurfaceRecord> records) {
+  surface_records_.assign(records.begin(), records.end());
+}
+
+void Renderer::prepare_native_surfaces() {
+  if (!surface_records_.empty() && !surface_renderer_) {
+    surface_renderer_ = std::make_shared<SurfaceRenderer>(context_.device, pipelines_.format());
+    staging();
+    surface_renderer_->set_belt(belt_);
+  }
+  if (!surface_renderer_) return;
+  for (const auto format : pipelines_.formats()) surface_renderer_->add_format(context_.device, format);
+  if (!scopes_.empty()) surface_renderer_->add_format(context_.device, vk::TextureFormat::Rgba16Float);
+  surface_renderer_->set_linear_off(srgb_encode());
+  if (pipelines_.has_dissolve()) surface_renderer_->ensure_dissolve(context_.device);
+  surface_renderer_->prepare(context_.device, surface_records_, width_, height_);
+  const auto& items = surface_renderer_->items();
+  for (std::size_t k = 0; k < items.size(); ++k) {
+    Vec4 rect{0, 0, static_cast<float>(width_), static_cast<float>(height_)};
+    for (std::size_t i = 0; i < scopes_.size(); ++i) {  // inner scopes come later
+      const LayerScope& s = scopes_[i];
+      if (s.isolated && targets_[i] && s.start < items[k].stream_position && items[k].stream_position <= s.end) {
+        rect = s.layer;
+      }
+    }
+    if (rect.z > 0 && rect.w > 0) surface_renderer_->write_uniforms(k, rect);
+  }
+}
+
+}  // namespace kelp::render
+
+namespace kelp::render {
+
+void Renderer::plan_backdrop_blurs() {
+  const bool any = std::any_of(effects_.begin(), effects_.end(), [](const EffectRecord& e) {
+    return kind_of(e.instance) == static_cast<int>(InstanceKind::BackdropBlur);
+  });
+  if (!any) {
+    if (backdrop_blur_) backdrop_blur_->plan({}, width_, height_, staging());
+    return;
+  }
+  if (!backdrop_blur_) {
+    backdrop_blur_ = std::make_unique<backdrop_blur::BackdropBlurState>(context_.device, pipelines_.bind_group_layout());
+  }
+  for (const auto& b : backdrops_) backdrop_blur_->set_copy_source(b.format, b.view);
+  for (const auto format : pipelines_.formats()) backdrop_blur_->ensure_composite(format);
+  if (memory_stats().targets > 0) backdrop_blur_->ensure_composite(vk::TextureFormat::Rgba16Float);
+  if (width_ == 0 || height_ == 0) return;
+  std::vector<std::pair<std::uint32_t, Instance>> records;
+  for (const auto& e : effects_) records.emplace_back(e.index, e.instance);
+  backdrop_blur_->plan(records, width_, height_, staging());
 }
 
 }  // namespace kelp::render

@@ -1,6 +1,8 @@
 #include "kelp/render/renderer.h"
+#include "kelp/render/surface_renderer.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "base/fatal.h"
 
@@ -38,6 +40,29 @@ Renderer::Renderer(const gpu::GpuContext& context, vk::TextureFormat format, con
                              .usage = vk::buffer_usage::VERTEX | vk::buffer_usage::COPY_DST});
 }
 
+Renderer::Renderer(const gpu::GpuContext& context, vk::TextureFormat format, const gpu::GpuSprings& springs)
+    : Renderer(context, format, gpu::shaders::uber_springs_shader()) {
+  gpu::check_springs(springs);
+  settle_ = gpu::settle_times(springs.nodes);
+  auto filled = [&](const char* label, const void* bytes, std::uint64_t size, std::uint32_t usage) {
+    auto buffer = std::make_shared<vk::Buffer>(
+        context_.device, vk::BufferDesc{.label = label, .size = size, .usage = usage, .mapped_at_creation = true});
+    std::memcpy(buffer->mapped_range().data(), bytes, size);
+    buffer->unmap();
+    return buffer;
+  };
+  auto nodes = filled("spring nodes", springs.nodes.data(), springs.nodes.size() * sizeof(gpu::SpringNode),
+                      vk::buffer_usage::STORAGE | vk::buffer_usage::COPY_DST);
+  auto ids = filled("spring ids", springs.ids.data(), springs.ids.size() * sizeof(std::uint32_t),
+                    vk::buffer_usage::STORAGE);
+  spring_ids_ = springs.ids.size();
+  springs_group_ = std::make_shared<vk::BindGroup>(
+      pipelines_.springs_layout(), "spring properties",
+      std::vector<vk::BindEntry>{{0, vk::BufferBinding{nodes}}, {1, vk::BufferBinding{ids}}});
+}
+
+void Renderer::set_spring_time(double seconds) { spring_time_ = gpu::split_time(seconds); }
+
 Renderer::~Renderer() {
   // Frames in flight hold what they draw with; let them finish while the device lives.
   context_.device->poll(true);
@@ -52,13 +77,16 @@ std::shared_ptr<vk::BindGroup> Renderer::make_bind_group(const std::shared_ptr<v
 }
 
 void Renderer::add_format(vk::TextureFormat format) {
+  if (surface_renderer_) surface_renderer_->add_format(context_.device, format);
   if (!pipelines_.add_format(format)) return;
+  if (surface_renderer_) surface_renderer_->set_linear_off(srgb_encode());
   if (memory_stats().targets > 0) layer_pipeline(format);
   if (width_ > 0 && height_ > 0 && !backdrops_.empty()) effect_backdrop(format, width_, height_);
 }
 
 void Renderer::ensure_format(vk::TextureFormat format) {
   pipelines_.ensure_format(format);
+  if (surface_renderer_) surface_renderer_->add_format(context_.device, format);
   if (memory_stats().targets > 0) layer_pipeline(format);
   if (width_ > 0 && height_ > 0 && !backdrops_.empty()) effect_backdrop(format, width_, height_);
 }

@@ -13,6 +13,7 @@
 #include "kelp/gpu/context.h"
 #include "kelp/gpu/offscreen.h"
 #include "kelp/gpu/shaders/pipelines.h"
+#include "kelp/gpu/springs.h"
 #include "kelp/gpu/staging_belt.h"
 #include "kelp/gpu/vk/encoder.h"
 #include "kelp/gpu/vk/format.h"
@@ -21,10 +22,14 @@
 #include "kelp/render/display_list.h"
 #include "kelp/render/frame_resources.h"
 #include "kelp/render/instance.h"
+#include "kelp/render/backdrop_blur_state.h"
+#include "kelp/render/layer_blur.h"
 
 namespace kelp::render {
 
 namespace vk = gpu::vk;
+
+class SurfaceRenderer;
 
 inline constexpr std::uint32_t GLYPH_PAGE_SIDE = 2048;
 inline constexpr std::uint64_t LAYER_BUDGET = 0x4000000;  // 64 MiB of cached layers
@@ -90,6 +95,7 @@ struct LayerTarget {
   std::uint64_t content_key = 0;
   std::uint64_t last_used = 0;
   float drawn_width = 0, drawn_height = 0;
+  std::shared_ptr<layer_blur::LayerBlurTarget> blur;  // while the scope's sigma is positive
 
   std::uint64_t bytes() const;
 };
@@ -107,6 +113,12 @@ class Renderer {
   // given another module with its bindings and vertex layout.
   Renderer(const gpu::GpuContext& context, vk::TextureFormat format,
            const UberShader& shader = gpu::shaders::uber_shader());
+  // A renderer whose ordinary instances move and fade by GPU springs: one node per animated
+  // node and, for every instance of each frame's stream, its node's index.
+  Renderer(const gpu::GpuContext& context, vk::TextureFormat format, const gpu::GpuSprings& springs);
+  // The time the springs are sampled at in the next frames (the tracks' clock, seconds).
+  void set_spring_time(double seconds);
+  const std::optional<gpu::SettleTimes>& spring_settle_times() const { return settle_; }
   ~Renderer();
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
@@ -121,6 +133,8 @@ class Renderer {
 
   // Frame preparation.
   void upload_images(std::vector<ImagePage>& pages);
+  // The frame's native surface records, read by the next `prepare`.
+  void prepare_surfaces(std::span<const SurfaceRecord> records);
   void prepare(FrameResources& resources, std::span<const Instance> instances, std::uint32_t width,
                std::uint32_t height);
   MemoryStats memory_stats() const;
@@ -145,11 +159,17 @@ class Renderer {
   bool scan_valid() const { return scan_valid_; }
   std::uint64_t uploaded_instance_bytes() const { return uploaded_instance_bytes_; }
   std::uint32_t draw_calls() const { return draw_calls_; }
+  // Backdrop-blur pyramid passes encoded so far.
+  std::uint64_t backdrop_passes() const { return backdrop_passes_; }
+  const backdrop_blur::BackdropBlurState* backdrop_blur_state() const { return backdrop_blur_.get(); }
   std::uint32_t instance_capacity() const { return capacity_; }
   vk::TextureFormat format() const { return pipelines_.format(); }
   bool srgb_encode() const { return pipelines_.srgb_encode(); }
   const std::shared_ptr<gpu::StagingBelt>& belt() const { return belt_; }
   std::uint32_t largest_side() const;
+  // Made on the first frame that draws a native surface; a renderer holding one is never parked.
+  bool holds_surface_renderer() const { return surface_renderer_ != nullptr; }
+  const SurfaceRenderer* surface_renderer() const { return surface_renderer_.get(); }
 
  private:
   struct ImageEntry {
@@ -184,6 +204,8 @@ class Renderer {
   void refresh_layer_groups();
   void publish_cached(FrameResources& resources);
   void prepare_backdrops();
+  void prepare_layer_blurs();
+  void prepare_native_surfaces();
   std::shared_ptr<vk::BindGroup> page_group(const PageRun& run, const LayerTarget* layer) const;
   std::shared_ptr<vk::RenderPipeline> pipeline_for(vk::TextureFormat format) const;
 
@@ -192,6 +214,12 @@ class Renderer {
                    std::optional<std::size_t> layer);
   void draw_run(Ctx& ctx, vk::TextureFormat format, std::uint32_t start, std::uint32_t end, bool final_run,
                 std::optional<std::size_t> layer);
+  void draw_plain(Ctx& ctx, vk::TextureFormat format, std::uint32_t start, std::uint32_t end, bool with_end,
+                  std::optional<std::size_t> layer);
+  void draw_backdrop_blur(Ctx& ctx, vk::TextureFormat format, const EffectRecord& effect,
+                          std::optional<std::size_t> layer);
+  bool copy_backdrop(Ctx& ctx, vk::TextureFormat format, const backdrop_blur::BackdropBlurRecord& record);
+  void plan_backdrop_blurs();
   void draw_instances(vk::RenderPass& pass, vk::TextureFormat format, std::uint32_t start, std::uint32_t end,
                       std::optional<std::size_t> layer);
 
@@ -230,6 +258,17 @@ class Renderer {
   std::uint64_t taken_bytes_ = 0;
   bool had_scopes_ = false;
   std::vector<Backdrop> backdrops_;
+  std::shared_ptr<SurfaceRenderer> surface_renderer_;
+  std::vector<SurfaceRecord> surface_records_;
+  std::optional<layer_blur::GaussianPipelines> gaussian_;
+  std::unique_ptr<backdrop_blur::BackdropBlurState> backdrop_blur_;
+  // GPU springs.
+  std::shared_ptr<vk::BindGroup> springs_group_;  // "spring properties"
+  std::size_t spring_ids_ = 0;
+  std::optional<gpu::SettleTimes> settle_;
+  std::array<float, 2> spring_time_{0, 0};
+  std::optional<std::array<float, 2>> written_spring_time_;
+  std::uint64_t backdrop_passes_ = 0;
   // Measures.
   std::uint64_t uploaded_instance_bytes_ = 0;
   std::uint32_t draw_calls_ = 0;

@@ -34,6 +34,21 @@ vk::VertexBufferLayout instance_layout() {
 
 UberShader uber_shader() { return {.vertex = uber_vertex_spirv(), .fragment = uber_fragment_spirv()}; }
 
+UberShader uber_springs_shader() {
+  return {.vertex = uber_springs_vertex_spirv(),
+          .fragment = uber_fragment_spirv(),
+          .vertex_entry = "vs_springs",
+          .springs = true,
+          .composite_vertex = uber_vertex_spirv()};
+}
+
+std::shared_ptr<vk::BindGroupLayout> spring_bind_group_layout(const std::shared_ptr<vk::Device>& device) {
+  return std::make_shared<vk::BindGroupLayout>(
+      device, "spring properties",
+      std::vector<vk::LayoutEntry>{{0, vk::shader_stage::VERTEX, vk::BindingType::ReadOnlyStorageBuffer},
+                                   {1, vk::shader_stage::VERTEX, vk::BindingType::ReadOnlyStorageBuffer}});
+}
+
 std::shared_ptr<vk::BindGroup> make_bind_group(const std::shared_ptr<vk::BindGroupLayout>& layout,
                                                const std::shared_ptr<vk::Buffer>& globals,
                                                const std::shared_ptr<vk::TextureView>& glyph_page,
@@ -59,19 +74,29 @@ bool instances_equal(std::span<const render::Instance> a, std::span<const render
 UberPipelines::UberPipelines(std::shared_ptr<vk::Device> device, vk::TextureFormat format, const UberShader& shader)
     : device_(std::move(device)), group_layout_(uber_bind_group_layout(device_)), vertex_entry_(shader.vertex_entry),
       fragment_entry_(shader.fragment_entry), format_(format), srgb_encode_(!vk::is_srgb(format)) {
-  layout_ = std::make_shared<vk::PipelineLayout>(device_, "", std::vector{group_layout_});
+  std::vector<std::shared_ptr<vk::BindGroupLayout>> groups{group_layout_};
+  if (shader.springs) {
+    springs_layout_ = spring_bind_group_layout(device_);
+    groups.push_back(springs_layout_);
+  }
+  layout_ = std::make_shared<vk::PipelineLayout>(device_, "", groups);
   modules_.vertex = std::make_shared<vk::ShaderModule>(device_, "uber", shader.vertex);
   modules_.fragment = shader.fragment.data() == shader.vertex.data()
                           ? modules_.vertex
                           : std::make_shared<vk::ShaderModule>(device_, "uber", shader.fragment);
+  if (!shader.composite_vertex.empty()) {
+    composite_vertex_ = std::make_shared<vk::ShaderModule>(device_, "uber", shader.composite_vertex);
+  }
   pipeline_ = make(format, vk::BLEND_PREMULTIPLIED);
 }
 
-std::shared_ptr<vk::RenderPipeline> UberPipelines::make(vk::TextureFormat format, const vk::BlendState& blend) const {
+std::shared_ptr<vk::RenderPipeline> UberPipelines::make(vk::TextureFormat format, const vk::BlendState& blend,
+                                                       bool composite) const {
+  const bool plain = composite && composite_vertex_;
   return std::make_shared<vk::RenderPipeline>(
       device_, vk::RenderPipelineDesc{.label = "uber",
                                       .layout = layout_,
-                                      .vertex = {modules_.vertex, vertex_entry_},
+                                      .vertex = {plain ? composite_vertex_ : modules_.vertex, plain ? "vs" : vertex_entry_},
                                       .fragment = {modules_.fragment, fragment_entry_},
                                       .buffers = {instance_layout()},
                                       .topology = vk::Topology::TriangleStrip,
@@ -113,15 +138,15 @@ const std::shared_ptr<vk::RenderPipeline>& UberPipelines::layer_pipeline(vk::Tex
   for (const auto& [f, p] : composites_) {
     if (f == format) return p;
   }
-  composites_.emplace_back(format, make(format, vk::BLEND_PREMULTIPLIED));
+  composites_.emplace_back(format, make(format, vk::BLEND_PREMULTIPLIED, true));
   return composites_.back().second;
 }
 
 void UberPipelines::ensure_dissolve() {
   if (dissolve_) return;
-  // Without GPU springs the renderer's vertex entry is the plain one, so both are alike.
+  // The first draws a dissolve layer's contents, the second composites layers into it.
   dissolve_ = std::pair{make(vk::TextureFormat::Rgba16Float, vk::BLEND_ADDITIVE),
-                        make(vk::TextureFormat::Rgba16Float, vk::BLEND_ADDITIVE)};
+                        make(vk::TextureFormat::Rgba16Float, vk::BLEND_ADDITIVE, true)};
 }
 
 const std::shared_ptr<vk::RenderPipeline>& UberPipelines::dissolve_pipeline() const {

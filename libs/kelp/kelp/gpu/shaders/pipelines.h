@@ -49,10 +49,19 @@ struct UberShader {
   std::span<const std::uint32_t> fragment;
   std::string vertex_entry = "vs";
   std::string fragment_entry = "fs";
+  // With GPU springs: group 1 holds the spring tracks, and layer composites keep the plain
+  // vertex stage (these words, entry "vs").
+  bool springs = false;
+  std::span<const std::uint32_t> composite_vertex;
 };
 
 // The uber shader compiled from the GLSL in this folder.
 UberShader uber_shader();
+// Its springs variant: vertex entry "vs_springs".
+UberShader uber_springs_shader();
+
+// Group 1 of a springs renderer: binding 0 the nodes, binding 1 the ids (vertex stage).
+std::shared_ptr<vk::BindGroupLayout> spring_bind_group_layout(const std::shared_ptr<vk::Device>& device);
 
 struct UberModules {
   std::shared_ptr<vk::ShaderModule> vertex;
@@ -100,12 +109,17 @@ class UberPipelines {
   const std::shared_ptr<vk::BindGroupLayout>& bind_group_layout() const { return group_layout_; }
   const std::shared_ptr<vk::PipelineLayout>& pipeline_layout() const { return layout_; }
   const UberModules& modules() const { return modules_; }
+  // "spring properties" when the shader has GPU springs.
+  const std::shared_ptr<vk::BindGroupLayout>& springs_layout() const { return springs_layout_; }
 
  private:
-  std::shared_ptr<vk::RenderPipeline> make(vk::TextureFormat format, const vk::BlendState& blend) const;
+  std::shared_ptr<vk::RenderPipeline> make(vk::TextureFormat format, const vk::BlendState& blend,
+                                           bool composite = false) const;
 
   std::shared_ptr<vk::Device> device_;
   std::shared_ptr<vk::BindGroupLayout> group_layout_;
+  std::shared_ptr<vk::BindGroupLayout> springs_layout_;
+  std::shared_ptr<vk::ShaderModule> composite_vertex_;  // springs: the plain vertex stage
   std::shared_ptr<vk::PipelineLayout> layout_;
   std::string vertex_entry_;
   std::string fragment_entry_;

@@ -15,6 +15,9 @@ const std::uint32_t uber_vertex_words[] = {
 const std::uint32_t uber_fragment_words[] = {
 #include <uber_fs.spv.inc>
 };
+const std::uint32_t uber_springs_vertex_words[] = {
+#include <uber_springs_vs.spv.inc>
+};
 
 // A literal string as SPIR-V words: UTF-8 with a terminating zero, padded to a word.
 std::vector<std::uint32_t> literal(std::string_view s) {
@@ -43,6 +46,11 @@ std::span<const std::uint32_t> uber_vertex_spirv() {
 
 std::span<const std::uint32_t> uber_fragment_spirv() {
   static const std::vector<std::uint32_t> words = with_entry_name(compiled_uber_fragment(), "fs");
+  return words;
+}
+
+std::span<const std::uint32_t> uber_springs_vertex_spirv() {
+  static const std::vector<std::uint32_t> words = with_entry_name(uber_springs_vertex_words, "vs_springs");
   return words;
 }
 

@@ -13,6 +13,8 @@ namespace kelp::gpu::shaders {
 
 std::span<const std::uint32_t> uber_vertex_spirv();
 std::span<const std::uint32_t> uber_fragment_spirv();
+// The vertex stage with GPU springs, entry point "vs_springs".
+std::span<const std::uint32_t> uber_springs_vertex_spirv();
 
 // The stages as glslc made them, entry points named main.
 std::span<const std::uint32_t> compiled_uber_vertex();

@@ -101,9 +101,53 @@ void vs() {
   out_fade = in_fade;
 }
 
+#ifdef KELP_SPRINGS
+#include "springs.glsl"
+
+layout(std430, set = 1, binding = 0) readonly buffer SpringNodes { SpringNode spring_nodes[]; };
+layout(std430, set = 1, binding = 1) readonly buffer SpringIds { uint spring_ids[]; };
+
+// Moves and fades an instance by its node's springs at the frame's time (Globals.pad),
+// under its fixed screen-space clip. The instance index is the absolute stream index.
+void vs_springs() {
+  SpringNode node = spring_nodes[spring_ids[uint(gl_InstanceIndex)]];
+  vec2 offset = vec2(spring_sample(node.x, g.pad).x, spring_sample(node.y, g.pad).x);
+  float alpha = clamp(spring_sample(node.opacity, g.pad).x, 0.0, 1.0);
+  vec4 rect = in_rect;
+  vec4 radii = in_radii;
+  vec4 uv = in_uv;
+  rect.xy += offset;
+  float k = in_params.y;
+  if (k > 3.5 && k < 4.5) {
+    uv *= alpha;  // a gradient's second colour
+  }
+  if (k > 4.5 && k < 6.5) {
+    radii += vec4(offset, offset);  // end points and corners are window geometry
+    if (k > 5.5) {
+      uv.xy += offset;  // the third corner
+    }
+  }
+  Corner c = base_vs(uint(gl_VertexIndex), rect, in_params, uv, in_border);
+  gl_Position = c.position;
+  out_p = c.p;
+  out_rect = rect;
+  out_radii = radii;
+  out_fill = in_fill * alpha;
+  out_border = in_border * alpha;
+  out_params = in_params;
+  out_uv = uv;
+  out_clip = in_clip;
+  out_fade = in_fade;
+}
+
+void main() {
+  vs_springs();
+}
+#else
 void main() {
   vs();
 }
+#endif
 
 #endif
 

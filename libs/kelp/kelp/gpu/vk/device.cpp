@@ -185,6 +185,11 @@ std::uint64_t Device::submitted() const {
   return next_serial_;
 }
 
+bool Device::idle() const {
+  std::lock_guard lock(mutex_);
+  return in_flight_.empty() && waiters_.empty();
+}
+
 void Device::poll(bool wait) {
   std::vector<InFlight> done;
   std::vector<Waiter> ready;

@@ -82,6 +82,8 @@ class Device : public std::enable_shared_from_this<Device> {
   void after_submitted_work(WorkCallback callback);
   // Runs the callbacks of completed work; with `wait`, first waits for all of it.
   void poll(bool wait);
+  // True when no submitted work or waiting callback remains (as of the last poll).
+  bool idle() const;
   // The timeline value of the last submission and of the last completed one.
   std::uint64_t submitted() const;
 
