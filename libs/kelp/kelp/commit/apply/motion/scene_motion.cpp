@@ -1,15 +1,28 @@
 #include "kelp/commit/apply/motion/scene_motion.h"
 
 #include "kelp/commit/apply/motion/exits.h"
+#include "kelp/commit/apply/motion/loops.h"
 #include "kelp/commit/apply/motion/node_pass.h"
+#include "kelp/commit/apply/motion/paint_tracks.h"
 #include "kelp/runtime/runtime.h"
 
 namespace kelp::commit::apply::motion {
 
 void SceneMotion::node_pass(runtime::Runtime& rt, ApplyState&, const ApplyPlan& plan) {
   if (!rt.motion) return;
+  // Under an instant commit, motions already heading for the new goal run on.
+  rt.motion->goal_guard = plan.mode.instant_commit;
   PassContext cx{.rt = rt, .scene = *rt.motion, .plan = plan};
   motion::node_pass(cx);
+  rt.motion->goal_guard = false;
+}
+
+void SceneMotion::scroll_states(runtime::Runtime& rt, ApplyState& st, const ApplyPlan& plan) {
+  scroll_states_on_commit(st.scroll_states, scroll_sizes_, plan, rt.viewport);
+}
+
+void SceneMotion::paint_tracks(runtime::Runtime& rt, ApplyState&, const ApplyPlan& plan) {
+  if (rt.motion) carry_paint_tracks(*rt.motion, plan);
 }
 
 void SceneMotion::exits(runtime::Runtime& rt, ApplyState& st, const ApplyPlan& plan) {
@@ -21,7 +34,13 @@ void SceneMotion::exits(runtime::Runtime& rt, ApplyState& st, const ApplyPlan& p
                                   .tx = plan.tx,
                                   .instant = plan.mode.instant,
                                   .old_visible = known ? std::span<const std::uint8_t>(paint.visible)
-                                                       : std::span<const std::uint8_t>()});
+                                                       : std::span<const std::uint8_t>(),
+                                  .text = rt.text_cx.get(),
+                                  .scale = rt.scale});
+}
+
+void SceneMotion::loops(runtime::Runtime& rt, ApplyState&, const ApplyPlan& plan) {
+  if (rt.motion) loops_on_commit(rt.loops, *rt.motion, plan.new_nodes, rt.anim_t);
 }
 
 }  // namespace kelp::commit::apply::motion
