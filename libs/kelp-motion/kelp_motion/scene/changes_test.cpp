@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 #include "kelp_motion/color.h"
 #include "kelp_motion/scene/scene.h"
@@ -14,23 +15,32 @@ namespace {
 constexpr double kFrame = 1.0 / 60.0;
 constexpr NodeId kNode = 1;
 
-struct Changes : ::testing::Test {
-  Scene scene;
-  void SetUp() override {
-    scene.insert(kNode, {.rect = {0, 0, 100, 20}, .radius = {4, 4, 4, 4}, .opacity = 0.5f}, false, 0);
+// One node with opacity 0.5 and corner radii 4 of its own.
+std::unique_ptr<Scene> one_node() {
+  auto scene = std::make_unique<Scene>();
+  scene->insert(kNode, {.rect = {0, 0, 100, 20}, .radius = {4, 4, 4, 4}, .opacity = 0.5f}, false, 0);
+  scene->frame();
+  return scene;
+}
+
+void run_frames(Scene& scene, int n) {
+  for (int i = 0; i < n; ++i) {
+    scene.store.set_time(scene.store.time() + kFrame);
     scene.frame();
   }
-  void run_frames(int n) {
-    for (int i = 0; i < n; ++i) {
-      scene.store.set_time(scene.store.time() + kFrame);
-      scene.frame();
-    }
-  }
-  std::vector<Invalidation> kinds() const {
-    std::vector<Invalidation> out;
-    for (const Invalidated& c : scene.invalidations()) out.push_back(c.kind);
-    return out;
-  }
+}
+
+std::vector<Invalidation> kinds(const Scene& scene) {
+  std::vector<Invalidation> out;
+  for (const Invalidated& c : scene.invalidations()) out.push_back(c.kind);
+  return out;
+}
+
+struct Changes : ::testing::Test {
+  std::unique_ptr<Scene> owned = one_node();
+  Scene& scene = *owned;
+  void run_frames(int n) { kelp_motion::run_frames(scene, n); }
+  std::vector<Invalidation> kinds() const { return kelp_motion::kinds(scene); }
 };
 
 TEST_F(Changes, AJumpLandsAtOnceAndOnlyAChangeIsRecorded) {
@@ -61,12 +71,11 @@ TEST_F(Changes, AJumpLandsAtOnceAndOnlyAChangeIsRecorded) {
        prop::ElementScale, {1.2f}, {Invalidation::Scale}},
   };
   for (const Case& c : cases) {
-    Scene& s = scene;
-    SetUp();
-    s.clear_invalidations();
+    const auto fresh = one_node();
+    Scene& s = *fresh;
     c.write(s);
-    EXPECT_EQ(kinds(), c.recorded) << c.name;
-    run_frames(1);
+    EXPECT_EQ(kelp_motion::kinds(s), c.recorded) << c.name;
+    kelp_motion::run_frames(s, 1);
     if (c.want.empty()) {
       EXPECT_FALSE(s.track_of(kNode, c.prop)) << c.name;
       continue;
@@ -94,15 +103,16 @@ TEST_F(Changes, SpringsMoveFromTheValueShownNow) {
       {"rotation", prop::Rotation, Invalidation::Rotation, 0.0f, 0.25f, 0.5f, -0.3f},
   };
   for (const Case& c : cases) {
-    SetUp();
-    if (c.prop == prop::ElementScale) scene.retarget1(kNode, c.prop, c.inv, c.from);
-    scene.clear_invalidations();
-    scene.spring1(kNode, c.prop, c.inv, c.to, c.duration, c.bounce);
-    EXPECT_EQ(kinds(), std::vector<Invalidation>{c.inv}) << c.name;
+    const auto fresh = one_node();
+    Scene& s = *fresh;
+    if (c.prop == prop::ElementScale) s.retarget1(kNode, c.prop, c.inv, c.from);
+    s.clear_invalidations();
+    s.spring1(kNode, c.prop, c.inv, c.to, c.duration, c.bounce);
+    EXPECT_EQ(kelp_motion::kinds(s), std::vector<Invalidation>{c.inv}) << c.name;
     for (const int frames : {6, 12}) {
-      run_frames(6);
+      kelp_motion::run_frames(s, 6);
       const float t = static_cast<float>(frames * kFrame);
-      EXPECT_NEAR(*scene.store.value1(kNode, c.prop), spring::solve(c.duration, c.bounce, c.from, 0, c.to, t).value,
+      EXPECT_NEAR(*s.store.value1(kNode, c.prop), spring::solve(c.duration, c.bounce, c.from, 0, c.to, t).value,
                   1e-4)
           << c.name << " at frame " << frames;
     }

@@ -117,6 +117,29 @@ TEST_F(SceneMotionTest, AnAddedNodeEntersAMovedOneTravelsAndARemovedOneLeavesThe
   EXPECT_EQ(ids(), (std::vector<NodeId>{1, 2, 4, 5}));
 }
 
+// Frame by frame on virtual time, the drawn rectangles and opacities: row 5
+// is inserted (default entry: opacity 0 to 1 on a 0.3 s spring, bounce 0),
+// row 4 moves up from y 40 to 20 (its own 0.4 s spring, bounce 0.2) and row 3
+// is removed (exit: opacity 1 to 0 on a 0.24 s spring) and stays where it was.
+TEST_F(SceneMotionTest, DrawnRectanglesAndOpacitiesFollowTheCurvesFrameByFrame) {
+  first_commit();
+  commit(column({2, 4, 5}));
+  const float snap = 0.5f / scene().store.scale() + 1e-3f;
+  for (const int frame : {1, 3, 6, 9, 14, 20, 30}) {
+    run_to(kStart + frame * kFrame);
+    const auto t = static_cast<float>(frame * kFrame);
+    const auto moved = *scene().resolved(4);
+    const auto added = *scene().resolved(5);
+    const auto gone = *scene().resolved(3);
+    EXPECT_NEAR(moved.rect[1], kelp_motion::spring::solve(0.4f, 0.2f, 40.0f, 0.0f, 20.0f, t).value, snap) << frame;
+    EXPECT_EQ(moved.opacity, 1.0f) << frame;
+    EXPECT_EQ(added.rect, (std::array<float, 4>{0, 40, 100, 20})) << frame;
+    EXPECT_NEAR(added.opacity, kelp_motion::spring::solve(0.3f, 0.0f, 0.0f, 0.0f, 1.0f, t).value, 1e-4) << frame;
+    EXPECT_EQ(gone.rect, (std::array<float, 4>{0, 20, 100, 20})) << frame;
+    EXPECT_NEAR(gone.opacity, kelp_motion::spring::solve(0.24f, 0.0f, 1.0f, 0.0f, 0.0f, t).value, 1e-4) << frame;
+  }
+}
+
 TEST_F(SceneMotionTest, AGhostLivesOnWhileItsExitRunsAndItsChildrenLeaveInsideIt) {
   first_commit();
   FlatList with_child = column({2, 3, 4});
@@ -191,6 +214,22 @@ TEST_F(SceneMotionTest, AGhostFieldIsWipedOnItsOwnCopyOnly) {
   EXPECT_EQ(ghost.text, "");
   EXPECT_EQ(ghost.revealed, 0);
   EXPECT_EQ(elsewhere->state.text, "hunter2");
+}
+
+TEST_F(SceneMotionTest, AShownSecretIsMaskedInItsGhostAndNowhereElse) {
+  FlatList list = column({2, 3});
+  el::TextBody body("hunter2");
+  body.secure = 1;
+  body.revealed = 1;
+  list[2].text = el::Rc<el::TextBody>::make(std::move(body));
+  const el::Rc<el::TextBody> elsewhere = list[2].text;
+  commit(std::move(list));
+  scene().store.set_time(kStart);
+  commit(column({2}));
+  ASSERT_EQ(ids(), (std::vector<NodeId>{1, 2, 3}));
+  EXPECT_EQ(retained.list[2].text->text, el::kSecureMask);
+  EXPECT_EQ(retained.list[2].text->revealed, 0);
+  EXPECT_EQ(elsewhere->text, "hunter2");
 }
 
 }  // namespace
