@@ -1,5 +1,7 @@
 #include "kelp/commit/apply/motion/scene_motion.h"
 
+#include <utility>
+
 #include "kelp/commit/apply/motion/exits.h"
 #include "kelp/commit/apply/motion/loops.h"
 #include "kelp/commit/apply/motion/node_pass.h"
@@ -15,6 +17,15 @@ void SceneMotion::node_pass(runtime::Runtime& rt, ApplyState&, const ApplyPlan& 
   PassContext cx{.rt = rt, .scene = *rt.motion, .plan = plan};
   motion::node_pass(cx);
   rt.motion->goal_guard = false;
+  matched_ = std::move(cx.matched);
+}
+
+void SceneMotion::flights(runtime::Runtime& rt, ApplyState&, const ApplyPlan& plan) {
+  const std::vector<MatchedEntry> entries = std::exchange(matched_, {});
+  if (!rt.motion) return;
+  const bool animates = !plan.mode.instant && !plan.tx.reset && !rt.reduced_motion;
+  flights_on_commit(*rt.motion, flights_, {.entries = entries, .plan = plan, .animates = animates});
+  std::erase_if(flights_.settle, [&](const SettleEntry& e) { return !rt.motion->slot_of(e.id); });
 }
 
 void SceneMotion::scroll_states(runtime::Runtime& rt, ApplyState& st, const ApplyPlan& plan) {

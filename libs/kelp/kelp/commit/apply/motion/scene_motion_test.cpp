@@ -232,5 +232,81 @@ TEST_F(SceneMotionTest, AShownSecretIsMaskedInItsGhostAndNowhereElse) {
   EXPECT_EQ(elsewhere->text, "hunter2");
 }
 
+FlatList with_matched(std::initializer_list<NodeId> rows, std::initializer_list<std::pair<NodeId, const char*>> ids,
+                      el::Color fill = {}) {
+  FlatList list = column(rows);
+  for (const auto& [id, text] : ids)
+    for (FlatNode& n : list)
+      if (n.id == id) {
+        visual_mut(n).matched_id = el::Rc<std::string>::make(text);
+        n.props.background = fill;
+      }
+  return list;
+}
+
+// Row 3 carries "card" and leaves; row 7 arrives lower down with the same id:
+// it flies from row 3's place (y 20) to its own (y 40) on the default 0.4 s
+// spring, its fill starting from row 3's.
+TEST_F(SceneMotionTest, AnElementWithTheMatchedIdOfOneThatLeftFliesFromItsPlace) {
+  const el::Color red{1, 0, 0, 1}, blue{0, 0, 1, 1};
+  commit(with_matched({2, 3, 4}, {{3, "card"}}, red));
+  scene().store.set_time(kStart);
+  scene().frame();
+  commit(with_matched({2, 4, 7}, {{7, "card"}}, blue));
+  EXPECT_EQ(state_of(7), Present);  // no entry of its own: it continues row 3
+  EXPECT_EQ(state_of(3), Leaving);
+  EXPECT_TRUE(scene().store.is_running(7, kelp_motion::prop::FillColor));
+  const float snap = 0.5f / scene().store.scale() + 1e-3f;
+  for (const int frame : {1, 6, 12}) {
+    run_to(kStart + frame * kFrame);
+    const auto t = static_cast<float>(frame * kFrame);
+    EXPECT_NEAR(scene().resolved(7)->rect[1], kelp_motion::spring::solve(0.4f, 0.0f, 20.0f, 0.0f, 40.0f, t).value,
+                snap)
+        << frame;
+  }
+  ASSERT_EQ(steps.flight_state().settle.size(), 1u);
+  EXPECT_EQ(steps.flight_state().settle[0].id, 7u);
+}
+
+TEST_F(SceneMotionTest, NoFlightWithoutADepartedCarrierOrOnAQuietCommit) {
+  struct Case {
+    const char* name;
+    FlatList second;
+    bool instant;
+  };
+  const std::vector<Case> cases{
+      {"the carrier keeps its id", with_matched({2, 3, 4}, {{3, "card"}}), false},
+      {"the old carrier is still in the tree", with_matched({2, 3, 4, 7}, {{7, "card"}}), false},
+      {"an instant commit", with_matched({2, 4, 7}, {{7, "card"}}), true},
+  };
+  for (const Case& c : cases) {
+    rt.motion = std::make_unique<kelp_motion::Scene>();
+    retained = {};
+    state = {};
+    steps = SceneMotion{};
+    commit(with_matched({2, 3, 4}, {{3, "card"}}));
+    scene().store.set_time(kStart);
+    scene().frame();
+    runtime::Tx tx;
+    if (c.instant) tx.instant();
+    commit(c.second, tx);
+    EXPECT_TRUE(steps.flight_state().settle.empty()) << c.name;
+    if (!c.instant && scene().slot_of(7)) EXPECT_EQ(state_of(7), Entering) << c.name << ": an entry of its own";
+  }
+}
+
+TEST_F(SceneMotionTest, TwoCarriersOfOneIdMatchTheLaterAndAreReported) {
+  steps.flight_state().warnings.emplace();
+  commit(with_matched({2, 3, 4}, {{3, "card"}}));
+  scene().store.set_time(kStart);
+  commit(with_matched({2, 4, 7, 8}, {{7, "card"}, {8, "card"}}));
+  EXPECT_EQ(*steps.flight_state().warnings,
+            std::vector<std::string>{
+                "duplicate matched id card: the last element in tree order is matched; give each element its own id"});
+  EXPECT_EQ(steps.flight_state().matched, (std::vector<std::pair<std::string, NodeId>>{{"card", 8}}));
+  EXPECT_EQ(state_of(8), Present);
+  EXPECT_EQ(state_of(7), Entering);
+}
+
 }  // namespace
 }  // namespace kelp::commit::apply::motion
