@@ -1,6 +1,7 @@
 #include "kelp/commit/apply/motion/flights.h"
 
 #include <algorithm>
+#include <memory>
 #include <unordered_map>
 #include <utility>
 
@@ -30,15 +31,14 @@ Carriers carriers_of(std::span<const MatchedEntry> entries, std::optional<std::v
   return out;
 }
 
-std::vector<std::pair<std::string, NodeId>> in_tree_order(const Carriers& carriers, const FlatList& nodes) {
-  std::vector<std::pair<std::uint32_t, std::string>> by_index;
+// The carriers as (id, node id) in tree order.
+std::vector<std::pair<runtime::motion::flights::Key, NodeId>> in_tree_order(const Carriers& carriers,
+                                                                            const FlatList& nodes) {
+  runtime::motion::flights::FlightMap by_index;
   by_index.reserve(carriers.size());
-  for (const auto& [id, c] : carriers) by_index.emplace_back(c.index, id);
-  std::ranges::sort(by_index);
-  std::vector<std::pair<std::string, NodeId>> out;
-  out.reserve(by_index.size());
-  for (auto& [index, id] : by_index) out.emplace_back(std::move(id), nodes.at(index).id);
-  return out;
+  for (const auto& [id, c] : carriers) by_index.emplace_back(std::make_shared<const std::string>(id), c.index);
+  std::ranges::sort(by_index, {}, [](const auto& e) { return e.second; });
+  return runtime::motion::flights::collect(by_index, nodes);
 }
 
 bool declares_track(const FlatNode& n, std::uint32_t kind) {
@@ -100,7 +100,7 @@ void flights_on_commit(kelp_motion::Scene& scene, FlightState& state, const Flig
   for (std::uint32_t i = 0; i < in.plan.old_nodes.size(); ++i) before.emplace(in.plan.old_nodes[i].id, i);
   for (auto it = previous.rbegin(); it != previous.rend(); ++it) {
     const auto& [id, from] = *it;
-    const auto c = carriers.find(id);
+    const auto c = carriers.find(*id);
     if (c == carriers.end() || !c->second.entering) continue;
     if (new_nodes.at(c->second.index).id == from || now.contains(from)) continue;
     if (!scene.slot_of(from) || scene.presence_state(from).first == kelp_motion::Leaving) continue;

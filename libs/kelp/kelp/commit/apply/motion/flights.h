@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kelp/commit/apply/motion_steps.h"
+#include "kelp/runtime/motion/flights.h"
 #include "kelp_motion/scene/scene.h"
 
 namespace kelp::commit::apply::motion {
@@ -32,7 +33,7 @@ struct SettleEntry {
 // What the flights keep of a window between commits.
 struct FlightState {
   // The carriers of matched ids at the last commit, in tree order.
-  std::vector<std::pair<std::string, NodeId>> matched;
+  std::vector<std::pair<runtime::motion::flights::Key, NodeId>> matched;
   // Kept only when the tooling asks for warnings.
   std::optional<std::vector<std::string>> warnings;
   // Nodes in flight and the frame they fly to.

@@ -1,5 +1,6 @@
 #include "kelp/commit/apply/motion/scene_motion.h"
 
+#include <unordered_set>
 #include <utility>
 
 #include "kelp/commit/apply/motion/exits.h"
@@ -9,6 +10,17 @@
 #include "kelp/runtime/runtime.h"
 
 namespace kelp::commit::apply::motion {
+
+void SceneMotion::follow_pass(runtime::Runtime& rt, ApplyState&, const ApplyPlan& plan) {
+  follow_stacks_on_commit(stacks_, followers_,
+                          {.plan = plan, .t = rt.clock, .window = rt.viewport, .reduced_motion = rt.reduced_motion});
+  // Stacks that left the tree and rows no stack holds any more are dropped.
+  std::unordered_set<NodeId> live, rows;
+  for (const FlatNode& n : plan.new_nodes) live.insert(n.id);
+  std::erase_if(stacks_, [&](const auto& e) { return !live.contains(e.first); });
+  for (const auto& [id, stack] : stacks_) rows.insert(stack.rows.begin(), stack.rows.end());
+  std::erase_if(followers_, [&](const auto& e) { return !rows.contains(e.first); });
+}
 
 void SceneMotion::node_pass(runtime::Runtime& rt, ApplyState&, const ApplyPlan& plan) {
   if (!rt.motion) return;

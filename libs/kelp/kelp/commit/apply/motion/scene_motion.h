@@ -1,10 +1,11 @@
 #pragma once
-// The motion half of the apply: the per-node pass (presence, layout travel,
-// property and colour motions), matched-element flights, scroll states, paint
-// tracks carried across the commit, the exits of removed nodes and the
-// looping motions. The following stacks and loop clocks keep the base
+// The motion half of the apply: following stacks, the per-node pass
+// (presence, layout travel, property and colour motions), matched-element
+// flights, scroll states, paint tracks carried across the commit, the exits
+// of removed nodes and the looping motions. The loop clocks keep the base
 // class's behaviour.
 #include "kelp/commit/apply/motion/flights.h"
+#include "kelp/commit/apply/motion/follow_stacks.h"
 #include "kelp/commit/apply/motion/scroll_states.h"
 #include "kelp/commit/apply/motion_steps.h"
 
@@ -12,6 +13,7 @@ namespace kelp::commit::apply::motion {
 
 class SceneMotion : public MotionSteps {
  public:
+  void follow_pass(runtime::Runtime& rt, ApplyState& st, const ApplyPlan& plan) override;
   void node_pass(runtime::Runtime& rt, ApplyState& st, const ApplyPlan& plan) override;
   void flights(runtime::Runtime& rt, ApplyState& st, const ApplyPlan& plan) override;
   void scroll_states(runtime::Runtime& rt, ApplyState& st, const ApplyPlan& plan) override;
@@ -20,11 +22,15 @@ class SceneMotion : public MotionSteps {
   void loops(runtime::Runtime& rt, ApplyState& st, const ApplyPlan& plan) override;
 
   FlightState& flight_state() { return flights_; }
+  const FollowStacks& follow_stacks() const { return stacks_; }
+  const RowFollowers& row_followers() const { return followers_; }
 
  private:
   ScrollWindowSizes scroll_sizes_;
   std::vector<MatchedEntry> matched_;  // from the node pass to the flights
   FlightState flights_;
+  FollowStacks stacks_;
+  RowFollowers followers_;
 };
 
 }  // namespace kelp::commit::apply::motion

@@ -303,7 +303,10 @@ TEST_F(SceneMotionTest, TwoCarriersOfOneIdMatchTheLaterAndAreReported) {
   EXPECT_EQ(*steps.flight_state().warnings,
             std::vector<std::string>{
                 "duplicate matched id card: the last element in tree order is matched; give each element its own id"});
-  EXPECT_EQ(steps.flight_state().matched, (std::vector<std::pair<std::string, NodeId>>{{"card", 8}}));
+  const auto& matched = steps.flight_state().matched;
+  ASSERT_EQ(matched.size(), 1u);
+  EXPECT_EQ(*matched[0].first, "card");
+  EXPECT_EQ(matched[0].second, 8u);
   EXPECT_EQ(state_of(8), Present);
   EXPECT_EQ(state_of(7), Entering);
 }
