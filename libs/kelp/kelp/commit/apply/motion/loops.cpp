@@ -15,10 +15,11 @@ const std::optional<kelp_motion::LoopSpec>& loop_of(const FlatNode& n) {
 }  // namespace
 
 void loops_on_commit(kelp_motion::Loops& loops, const kelp_motion::Scene& scene, std::span<const FlatNode> nodes,
-                     double t) {
+                     double frame_time, const kelp_motion::Store* clocks) {
   std::erase_if(loops, [&](const auto& e) { return !scene.slot_of(e.first); });
   if (loops.empty() && std::ranges::none_of(nodes, [](const FlatNode& n) { return loop_of(n).has_value(); })) return;
   for (const FlatNode& n : nodes) {
+    const double t = clocks ? clocks->clock_time(n.id) : frame_time;
     const auto& spec = loop_of(n);
     const auto it = loops.find(n.id);
     if (spec) {

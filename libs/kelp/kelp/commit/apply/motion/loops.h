@@ -11,7 +11,9 @@
 
 namespace kelp::commit::apply::motion {
 
+// Each node's loop runs on its node clock when the loop clocks ran in this
+// commit (`clocks` set), else on the frame time.
 void loops_on_commit(kelp_motion::Loops& loops, const kelp_motion::Scene& scene, std::span<const FlatNode> nodes,
-                     double t);
+                     double frame_time, const kelp_motion::Store* clocks = nullptr);
 
 }  // namespace kelp::commit::apply::motion

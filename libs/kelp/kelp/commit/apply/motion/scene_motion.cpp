@@ -1,5 +1,6 @@
 #include "kelp/commit/apply/motion/scene_motion.h"
 
+#include <algorithm>
 #include <unordered_set>
 #include <utility>
 
@@ -20,6 +21,16 @@ void SceneMotion::follow_pass(runtime::Runtime& rt, ApplyState&, const ApplyPlan
   std::erase_if(stacks_, [&](const auto& e) { return !live.contains(e.first); });
   for (const auto& [id, stack] : stacks_) rows.insert(stack.rows.begin(), stack.rows.end());
   std::erase_if(followers_, [&](const auto& e) { return !rows.contains(e.first); });
+}
+
+void SceneMotion::loop_clocks_first(runtime::Runtime& rt, ApplyState&, const ApplyPlan& plan) {
+  rates_.clear();
+  clocks_ran_ = false;
+  if (!rt.motion) return;
+  if (!any_rate_ && std::ranges::all_of(plan.new_nodes, [](const FlatNode& n) { return n.loop_rate == 1.0f; })) return;
+  runtime::motion::loop_clock::advance({plan.new_nodes, *rt.motion, timed_texts_, rt.loops}, plan.new_nodes.size(),
+                                       rates_, false);
+  clocks_ran_ = true;
 }
 
 void SceneMotion::node_pass(runtime::Runtime& rt, ApplyState&, const ApplyPlan& plan) {
@@ -60,10 +71,15 @@ void SceneMotion::exits(runtime::Runtime& rt, ApplyState& st, const ApplyPlan& p
                                                        : std::span<const std::uint8_t>(),
                                   .text = rt.text_cx.get(),
                                   .scale = rt.scale});
+  // The ghosts join the loop clocks at their parent's rate.
+  if (!clocks_ran_) return;
+  runtime::motion::loop_clock::advance({plan.new_nodes, *rt.motion, timed_texts_, rt.loops}, plan.new_nodes.size(),
+                                       rates_, true);
+  any_rate_ = std::ranges::any_of(rates_, [](float r) { return r != 1.0f; });
 }
 
 void SceneMotion::loops(runtime::Runtime& rt, ApplyState&, const ApplyPlan& plan) {
-  if (rt.motion) loops_on_commit(rt.loops, *rt.motion, plan.new_nodes, rt.anim_t);
+  if (rt.motion) loops_on_commit(rt.loops, *rt.motion, plan.new_nodes, rt.anim_t, clocks_ran_ ? &rt.motion->store : nullptr);
 }
 
 }  // namespace kelp::commit::apply::motion

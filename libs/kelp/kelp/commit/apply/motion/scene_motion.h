@@ -2,18 +2,19 @@
 // The motion half of the apply: following stacks, the per-node pass
 // (presence, layout travel, property and colour motions), matched-element
 // flights, scroll states, paint tracks carried across the commit, the exits
-// of removed nodes and the looping motions. The loop clocks keep the base
-// class's behaviour.
+// of removed nodes, the loop clocks and the looping motions.
 #include "kelp/commit/apply/motion/flights.h"
 #include "kelp/commit/apply/motion/follow_stacks.h"
 #include "kelp/commit/apply/motion/scroll_states.h"
 #include "kelp/commit/apply/motion_steps.h"
+#include "kelp/runtime/motion/loop_clock.h"
 
 namespace kelp::commit::apply::motion {
 
 class SceneMotion : public MotionSteps {
  public:
   void follow_pass(runtime::Runtime& rt, ApplyState& st, const ApplyPlan& plan) override;
+  void loop_clocks_first(runtime::Runtime& rt, ApplyState& st, const ApplyPlan& plan) override;
   void node_pass(runtime::Runtime& rt, ApplyState& st, const ApplyPlan& plan) override;
   void flights(runtime::Runtime& rt, ApplyState& st, const ApplyPlan& plan) override;
   void scroll_states(runtime::Runtime& rt, ApplyState& st, const ApplyPlan& plan) override;
@@ -30,6 +31,11 @@ class SceneMotion : public MotionSteps {
   std::vector<MatchedEntry> matched_;  // from the node pass to the flights
   FlightState flights_;
   FollowStacks stacks_;
+  // Effective loop rates per node of this commit, when the loop clocks ran.
+  std::vector<float> rates_;
+  bool clocks_ran_ = false;
+  bool any_rate_ = false;  // some effective rate differed from 1 at the last pass
+  runtime::motion::TimedTexts timed_texts_;
   RowFollowers followers_;
 };
 

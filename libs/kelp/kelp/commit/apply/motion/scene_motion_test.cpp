@@ -311,5 +311,21 @@ TEST_F(SceneMotionTest, TwoCarriersOfOneIdMatchTheLaterAndAreReported) {
   EXPECT_EQ(state_of(7), Entering);
 }
 
+TEST_F(SceneMotionTest, LoopClocksRunOnlyWithRatesAndAGhostKeepsItsParentsRate) {
+  first_commit();
+  EXPECT_FALSE(scene().store.any_node_clock());  // every rate 1: no clock pass
+  FlatList fast = column({2, 3, 4});
+  fast[0].loop_rate = 2;  // the root runs its subtree's loops twice as fast
+  fast[2].loop_rate = 0.5f;
+  commit(std::move(fast));
+  EXPECT_EQ(scene().store.clock_rate(2), 2.0f);
+  EXPECT_EQ(scene().store.clock_rate(3), 1.0f);
+  FlatList without_3 = column({2, 4});
+  without_3[0].loop_rate = 2;
+  commit(std::move(without_3));
+  ASSERT_EQ(ids(), (std::vector<NodeId>{1, 2, 4, 3}));
+  EXPECT_EQ(scene().store.clock_rate(3), 2.0f);  // the ghost's own rate counts as 1
+}
+
 }  // namespace
 }  // namespace kelp::commit::apply::motion
