@@ -50,9 +50,12 @@ Loop Loop::create(const LoopSpec& spec, double t) {
   if (!(std::isfinite(spec.period) && spec.period > 0.0)) {
     base::fatal("assertion failed: spec.period.is_finite() && spec.period > 0.0");
   }
+  if (!(std::isfinite(spec.delay) && spec.delay >= 0.0)) {
+    base::fatal("assertion failed: spec.delay.is_finite() && spec.delay >= 0.0");
+  }
   Loop l;
   l.spec_ = spec;
-  l.start_ = t + (std::isfinite(spec.delay) && spec.delay > 0.0 ? spec.delay : 0.0);
+  l.start_ = t + spec.delay;
   return l;
 }
 

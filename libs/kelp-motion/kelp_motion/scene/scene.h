@@ -143,6 +143,26 @@ struct SceneNodeSpec {
   float opacity = 1.0f;
 };
 
+// What a property change leaves stale in the paint that reads it.
+enum class Invalidation : std::uint8_t {
+  Offset = 0,
+  Scale = 1,
+  Rotation = 2,  // and the icon turn
+  Opacity = 3,   // and the group rest
+  Blur = 4,
+  Colors = 5,
+  Geometry = 6,  // corner radii and shadow geometry
+};
+
+struct Invalidated {
+  NodeId node;
+  Invalidation kind;
+  bool operator==(const Invalidated&) const = default;
+};
+
+// How a property's lanes come to rest: its value kind.
+ValueKind value_kind_of(PropId prop);
+
 struct NodeGoal {
   std::array<float, 2> pos{};
   std::array<float, 2> size{};
@@ -252,6 +272,32 @@ class Scene {
   void spring_rect(NodeId id, PropId prop, ValueKind kind, Rect r, float duration, float bounce);
   void spring_color(NodeId id, PropId prop, ValueKind kind, Color c, float duration, float bounce);
 
+  // --- changes the commit asks for, each recorded with what it invalidates ---
+  // Jumps: goal = value = the new value, velocity 0, running motion dropped.
+  // Nothing changes when the track or the built-in value already rests
+  // exactly there; with `goal_guard` on, a 1-, 2- or 4-lane track already
+  // heading within 0.001 of it runs on.
+  void retarget1(NodeId id, PropId prop, Invalidation inv, float v);
+  void retarget2(NodeId id, PropId prop, Invalidation inv, std::array<float, 2> v);
+  void retarget_color(NodeId id, PropId prop, Invalidation inv, Color c);
+  void retarget_radius(NodeId id, PropId prop, Invalidation inv, std::array<float, 4> v);
+  void retarget_shadow(NodeId id, PropId prop, Invalidation inv, std::array<float, 4> v);
+  // Springs from the current value and velocity; (1e-6 s, 0) jumps.
+  void spring1(NodeId id, PropId prop, Invalidation inv, float v, float duration, float bounce);
+  void spring_radius(NodeId id, PropId prop, Invalidation inv, std::array<float, 4> v, float duration, float bounce);
+  void spring_shadow(NodeId id, PropId prop, Invalidation inv, std::array<float, 4> v, float duration, float bounce);
+  // Motions under a spec (spring, tween, decay or jump) from the current value.
+  void animate1(NodeId id, PropId prop, Invalidation inv, const MotionSpec& spec, float v);
+  void animate2(NodeId id, PropId prop, Invalidation inv, const MotionSpec& spec, std::array<float, 2> v);
+  // A colour springs in OKLab from the colour it shows now.
+  void animate4(NodeId id, PropId prop, Invalidation inv, Color c, float duration, float bounce);
+  bool track_of(NodeId id, PropId prop) const { return store.find(id, prop).has_value(); }
+  // The track of (node, property) unlinked and its lanes freed; nothing without one.
+  void release(NodeId id, PropId prop);
+  // Changes in the order they were made; the paint reads and clears them.
+  std::span<const Invalidated> invalidations() const { return invalidated_; }
+  void clear_invalidations() { invalidated_.clear(); }
+
   // --- frame ---
   FrameOutput frame();
   void resolve();
@@ -280,12 +326,13 @@ class Scene {
   void record(std::uint32_t slot, PropId prop, TrackHandle h);
   void push_trace(NodeId id, std::uint32_t bits, float duration);
   bool is_tracked(const SceneNode& n, PropId prop) const;
-  void write_lanes_record(std::uint32_t slot, PropId prop, ValueKind kind, std::span<const float> lanes);
+  bool write_lanes_record(std::uint32_t slot, PropId prop, ValueKind kind, std::span<const float> lanes);
   bool builtin_equal(const SceneNode& n, PropId prop, std::span<const float> lanes, int form) const;
   void seed(std::uint32_t slot, PropId prop, ValueKind kind, std::size_t n, int form);
-  void move(std::uint32_t slot, PropId prop, ValueKind kind, std::span<const float> goal, const Transition& tr);
-  void jump_write(NodeId id, PropId prop, ValueKind kind, std::span<const float> lanes, int form);
-  void motion_write(NodeId id, PropId prop, ValueKind kind, std::span<const float> lanes, int form,
+  bool move(std::uint32_t slot, PropId prop, ValueKind kind, std::span<const float> goal, const Transition& tr);
+  // Both report whether a track changed.
+  bool jump_write(NodeId id, PropId prop, ValueKind kind, std::span<const float> lanes, int form);
+  bool motion_write(NodeId id, PropId prop, ValueKind kind, std::span<const float> lanes, int form,
                     const Transition& tr, float trace_duration);
   void jump_frame(std::uint32_t slot, Rect r);
   std::array<float, 2> ancestor_offset(std::uint32_t slot) const;
@@ -313,6 +360,10 @@ class Scene {
   std::unordered_map<NodeId, std::string_view> labels_;
   std::vector<TraceEvent> trace_events_;
   std::unique_ptr<trace::Trace> trace_;
+  std::vector<Invalidated> invalidated_;
+  void invalidate(bool changed, NodeId id, Invalidation inv) {
+    if (changed) invalidated_.push_back({id, inv});
+  }
 };
 
 }  // namespace kelp_motion

@@ -24,7 +24,7 @@ bool Scene::is_tracked(const SceneNode& n, PropId prop) const {
   return (prop < 12 && n.props[prop].has_value()) || store.find(n.id, prop).has_value();
 }
 
-void Scene::write_lanes_record(std::uint32_t slot, PropId prop, ValueKind kind, std::span<const float> lanes) {
+bool Scene::write_lanes_record(std::uint32_t slot, PropId prop, ValueKind kind, std::span<const float> lanes) {
   const NodeId id = nodes_[slot].id;
   TrackHandle h;
   switch (lanes.size()) {
@@ -41,6 +41,7 @@ void Scene::write_lanes_record(std::uint32_t slot, PropId prop, ValueKind kind, 
       base::fatal("typed writes use 1, 2 or 4 lanes");
   }
   record(slot, prop, h);
+  return h.changed;
 }
 
 bool Scene::builtin_equal(const SceneNode& n, PropId prop, std::span<const float> lanes, int form) const {
@@ -79,7 +80,7 @@ void Scene::seed(std::uint32_t slot, PropId prop, ValueKind kind, std::size_t n,
   write_lanes_record(slot, prop, kind, std::span<const float>(lanes.data(), n));
 }
 
-void Scene::move(std::uint32_t slot, PropId prop, ValueKind kind, std::span<const float> goal, const Transition& tr) {
+bool Scene::move(std::uint32_t slot, PropId prop, ValueKind kind, std::span<const float> goal, const Transition& tr) {
   const NodeId id = nodes_[slot].id;
   if (auto t = store.find(id, prop)) {
     if (store.lane_count(*t) != goal.size()) {
@@ -89,12 +90,12 @@ void Scene::move(std::uint32_t slot, PropId prop, ValueKind kind, std::span<cons
     Transition copy = tr;
     const bool started = store.animate(*t, goal, copy);
     record(slot, prop, TrackHandle{*t, store.record(*t).version, started});
-    return;
+    return started;
   }
-  write_lanes_record(slot, prop, kind, goal);
+  return write_lanes_record(slot, prop, kind, goal);
 }
 
-void Scene::jump_write(NodeId id, PropId prop, ValueKind kind, std::span<const float> lanes, int form) {
+bool Scene::jump_write(NodeId id, PropId prop, ValueKind kind, std::span<const float> lanes, int form) {
   if (goal_guard) {
     if (auto t = store.find(id, prop); t && store.track_running(*t)) {
       std::array<float, 4> g{};
@@ -110,24 +111,26 @@ void Scene::jump_write(NodeId id, PropId prop, ValueKind kind, std::span<const f
       }
       bool near = true;
       for (std::size_t i = 0; i < lanes.size(); ++i) near = near && std::fabs(cmp[i] - lanes[i]) <= 0.001f;
-      if (near) return;
+      if (near) return false;
     }
   }
   auto slot = slot_of(id);
-  if (!slot) return;
-  if (builtin_equal(nodes_[*slot], prop, lanes, form)) return;
-  write_lanes_record(*slot, prop, kind, lanes);
+  if (!slot) return false;
+  if (builtin_equal(nodes_[*slot], prop, lanes, form)) return false;
+  return write_lanes_record(*slot, prop, kind, lanes);
 }
 
-void Scene::motion_write(NodeId id, PropId prop, ValueKind kind, std::span<const float> lanes, int form,
+bool Scene::motion_write(NodeId id, PropId prop, ValueKind kind, std::span<const float> lanes, int form,
                          const Transition& tr, float trace_duration) {
   auto slot = slot_of(id);
-  if (!slot) return;
+  if (!slot) return false;
+  bool changed = false;
   if (!builtin_equal(nodes_[*slot], prop, lanes, form)) {
     seed(*slot, prop, kind, lanes.size(), form);
-    move(*slot, prop, kind, lanes, tr);
+    changed = move(*slot, prop, kind, lanes, tr);
   }
   push_trace(id, prop_bits(prop), trace_duration);
+  return changed;
 }
 
 namespace {

@@ -10,6 +10,7 @@
 
 #include "kelp/commit/apply/apply.h"
 #include "kelp/commit/apply/apply_state.h"
+#include "kelp/commit/apply/motion/scene_motion.h"
 #include "kelp/commit/apply/motion_steps.h"
 #include "kelp/commit/driver_road.h"
 #include "kelp/commit/retained.h"
@@ -20,7 +21,7 @@ namespace kelp::commit::driver {
 
 class Driver final : public runtime::CommitService {
  public:
-  explicit Driver(std::unique_ptr<apply::MotionSteps> motion = std::make_unique<apply::MotionSteps>());
+  explicit Driver(std::unique_ptr<apply::MotionSteps> motion = std::make_unique<apply::motion::SceneMotion>());
   Driver(Driver&&) = delete;  // its read scene refers to its own scroll states
 
   void commit(runtime::Runtime& rt, runtime::Tx& tx) override;

@@ -80,7 +80,7 @@ TEST(Driver, TheFirstCommitBuildsTheTreeTheFullWayAndLaysItOut) {
   }
 }
 
-TEST(Driver, ASecondCommitKeepsTheIdsOfKeptRowsAndReleasesRemovedOnes) {
+TEST(Driver, ASecondCommitKeepsTheIdsOfKeptRowsAndRemovedOnesLeaveAsGhosts) {
   struct Case {
     const char* name;
     std::vector<std::string> before, after;
@@ -106,9 +106,16 @@ TEST(Driver, ASecondCommitKeepsTheIdsOfKeptRowsAndReleasesRemovedOnes) {
     w.rows().keys = c.after;
     w.commit();
 
+    // A removed row stays as a ghost after the real rows while its exit plays.
     std::vector<std::string> want;
+    std::vector<std::string> gone;
     for (const std::string& k : c.after) want.push_back(w.at("/rows")->key_path + "/" + k);
+    for (const std::string& k : c.before)
+      if (std::ranges::find(c.after, k) == c.after.end()) gone.push_back(w.at("/rows")->key_path + "/" + k);
+    want.insert(want.end(), gone.begin(), gone.end());
     EXPECT_EQ(w.row_paths(), want) << c.name;
+    for (const std::string& path : gone)
+      EXPECT_EQ(w.rt->motion->presence_state(ids.at(path)).first, kelp_motion::Leaving) << c.name << " " << path;
     for (const FlatNode& n : w.rt->nodes) {
       if (const auto it = ids.find(n.key_path); it != ids.end()) {
         EXPECT_EQ(n.id, it->second) << c.name << " " << n.key_path;
@@ -118,8 +125,11 @@ TEST(Driver, ASecondCommitKeepsTheIdsOfKeptRowsAndReleasesRemovedOnes) {
       }
     }
     // The view built every record afresh: kept nodes hold the new records
-    // under their old ids, and the old tree was released whole.
-    for (const auto& [path, weak] : bodies) EXPECT_EQ(weak.lock().get(), nullptr) << c.name << " " << path;
+    // under their old ids, and the old tree was released but for the ghosts.
+    for (const auto& [path, weak] : bodies) {
+      const bool ghost = std::ranges::find(gone, path) != gone.end();
+      EXPECT_EQ(weak.lock().get() != nullptr, ghost) << c.name << " " << path;
+    }
     for (const FlatNode& n : w.rt->nodes) {
       if (n.text) {
         EXPECT_EQ(n.text.use_count(), 1u) << c.name << " " << n.key_path;

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "kelp/paint_road/node_content.h"
-#include "kelp/paint_road/scene_places.h"
 
 namespace kelp::paint_road {
 
@@ -20,7 +19,9 @@ void PaintRoad::attach(render::Renderer& renderer, render::FrameResources& resou
 bool PaintRoad::paint(runtime::Runtime& rt, bool, double) {
   rt.paint_lead = 0.0;
   if (!rt.motion) return false;
-  place_nodes(*rt.motion, rt.nodes, placed_);
+  // The apply put the committed nodes in the scene; the frame steps their
+  // motion to the motion clock and resolves what is drawn.
+  const bool animating = rt.motion->frame().animating;
   content_.begin(rt.nodes, {.device_scale = rt.scale,
                             .encode_srgb = renderer_ && renderer_->srgb_encode(),
                             .now = rt.anim_t,
@@ -39,7 +40,7 @@ bool PaintRoad::paint(runtime::Runtime& rt, bool, double) {
     prepared_ = target_size(rt.viewport, rt.scale);
     renderer_->prepare(*resources_, tables_.list.instances, prepared_.width, prepared_.height);
   }
-  return false;
+  return animating;
 }
 
 }  // namespace kelp::paint_road

@@ -4,10 +4,10 @@
 // the list to the renderer's frame preparation when a renderer is attached. Encoding and
 // presenting stay with the owner of the surface.
 //
-// What it does not do yet keeps the least behaviour: it reports no running animation,
-// paints no images (no image placer), takes no selection ranges, paint order or modal
-// mask, and builds with GPU springs and the linear-blend flag off. Nodes are put in the
-// motion scene at their laid-out places (see scene_places.h).
+// It steps the window's motion scene and reports whether motion still runs. What it
+// does not do yet keeps the least behaviour: it paints no images (no image placer),
+// takes no selection ranges, paint order or modal mask, and builds with GPU springs
+// and the linear-blend flag off.
 
 #include <cstdint>
 
@@ -46,7 +46,6 @@ class PaintRoad final : public runtime::PaintService {
   render::FrameResources* resources_ = nullptr;
   TargetSize prepared_;
   std::uint64_t builds_ = 0;
-  std::vector<commit::NodeId> placed_;
 };
 
 }  // namespace kelp::paint_road

@@ -45,6 +45,8 @@ void motion_advance(Runtime& rt, double advance) {
 
 void absorb_hitch(Runtime& rt, double paint_advance) {
   rt.paint_lead = static_cast<double>(rt.time_scale) * paint_advance;
+  // The store keeps a copy of the motion clock.
+  rt.motion->store.set_time(rt.anim_t);
   rt.motion_clock.absorb_hitch(rt.clock, rt.anim_t + rt.paint_lead, rt.time_scale, rt.loops, rt.motion->store);
 }
 

@@ -1,7 +1,10 @@
 #include "kelp/commit/apply/motion/exits.h"
 
+#include <algorithm>
 #include <optional>
 #include <unordered_map>
+
+#include "kelp/commit/text/layout_node.h"
 
 namespace kelp::commit::apply::motion {
 namespace {
@@ -33,10 +36,27 @@ bool removed_at_once(const kelp_motion::Scene& scene, const ExitInputs& in, std:
 
 // The copy that is drawn while the exit plays: no paint tracks, and a text
 // field without text, history or handlers (ghosts take no input).
-FlatNode ghost_of(const FlatNode& node, std::optional<std::uint32_t> parent) {
+// A secret shown in the clear is hidden again before the ghost is drawn: its
+// text becomes the mask (the plain bytes zero-filled) and is laid out anew,
+// since the old layout holds the plain glyphs.
+void mask_secret(FlatNode& ghost, bool field_revealed, const ExitInputs& in) {
+  const bool shown = field_revealed || (ghost.text && ghost.text->secure == 1 && ghost.text->revealed == 1);
+  if (!shown || !ghost.text) return;
+  el::TextBody& body = ghost.text.make_mut();
+  body.secure = 1;
+  body.mask_secure();
+  ghost.text_layout = {};
+  if (!in.text) return;
+  const float width = std::max(0.0f, ghost.frame.width - ghost.insets.left - ghost.insets.right);
+  text_layout::layout_node(*in.text, ghost, width, in.scale);
+}
+
+FlatNode ghost_of(const FlatNode& node, std::optional<std::uint32_t> parent, const ExitInputs& in) {
   FlatNode ghost = node;
   ghost.parent = parent;
   if (ghost.visual && !ghost.visual->paint_tracks.empty()) visual_mut(ghost).paint_tracks.clear();
+  const bool field_revealed = ghost.edit && ghost.edit->state.secure == 1 && ghost.edit->state.revealed == 1;
+  mask_secret(ghost, field_revealed, in);
   if (ghost.edit) {
     // Made the ghost's own first: the wipe must never reach a field state
     // that another holder still shows.
@@ -75,7 +95,7 @@ std::size_t exit_removed_nodes(kelp_motion::Scene& scene, const ExitInputs& in) 
       }
     }
     const auto at = static_cast<std::uint32_t>(in.new_nodes.size());
-    in.new_nodes.push_back(ghost_of(node, parent.new_index));
+    in.new_nodes.push_back(ghost_of(node, parent.new_index, in));
     index.emplace(node.id, at);
   }
   return in.new_nodes.size() - real_count;

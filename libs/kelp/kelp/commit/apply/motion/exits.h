@@ -11,6 +11,7 @@
 #include <span>
 
 #include "kelp/commit/apply/motion_steps.h"
+#include "kelp/text/text_cx.h"
 #include "kelp_motion/scene/scene.h"
 
 namespace kelp::commit::apply::motion {
@@ -22,6 +23,9 @@ struct ExitInputs {
   bool instant = false;
   // One byte per old node, 0 where the last paint did not show it; empty when unknown.
   std::span<const std::uint8_t> old_visible;
+  // Lays out the mask of a ghost whose secret was shown; none in tests without text.
+  kelp::text::TextCx* text = nullptr;
+  float scale = 1.0f;
 };
 
 // Returns how many ghosts were appended.

@@ -1,6 +1,7 @@
 #include "kelp/commit/apply/motion/node_pass.h"
 
 #include "kelp/commit/apply/motion/presence.h"
+#include "kelp/commit/apply/motion/props.h"
 #include "kelp/commit/apply/motion/springs.h"
 #include "kelp/commit/apply/motion/travel.h"
 #include "kelp/commit/memo_equal.h"
@@ -31,10 +32,13 @@ std::uint32_t skip_span(PassContext& cx, const ReusedSpan& span) {
   return static_cast<std::uint32_t>(span.new_start + span.count);
 }
 
-void full_path(PassContext& cx, std::uint32_t i) {
+void full_path(PassContext& cx, std::uint32_t i, const FlatNode* old) {
   const NodeSprings springs = node_springs(cx.plan.new_nodes[i], cx.plan.tx);
   const PresenceOutcome presence = presence_on_commit(cx, i);
   if (!presence.inserted) travel_on_commit(cx, i, springs, presence.leaving);
+  const Quiet quiet = quiet_of(cx, i, presence.inserted, presence.leaving);
+  property_motions(cx, i, springs, quiet, presence.inserted);
+  colour_motions(cx, i, old, springs, quiet);
 }
 
 }  // namespace
@@ -46,7 +50,7 @@ bool unchanged(const PassContext& cx, std::uint32_t i, const FlatNode& old) {
   if (old.scale_tracked || node.scale != 1.0f || old.group_rest) return false;
   if (parent_id(cx.plan.new_nodes, node) != parent_id(cx.plan.old_nodes, old)) return false;
   if (!plain_visual(node) || !plain_visual(old)) return false;
-  if (!node_props_eq(node.props, old.props)) return false;
+  if (!node_props_eq(node.props, old.props) || text_color_of(node) != text_color_of(old)) return false;
   return cx.scene.frame_settled(node.id, node.frame);
 }
 
@@ -60,8 +64,9 @@ void node_pass(PassContext& cx) {
       i = skip_span(cx, plan.spans[span]);
       continue;
     }
-    const Found old = node_for_id(cx.lookup, plan.old_nodes, plan.new_nodes[i].id);
-    if (!(plan.reuse_allowed && old.found && unchanged(cx, i, plan.old_nodes.at(old.index)))) full_path(cx, i);
+    const Found found = node_for_id(cx.lookup, plan.old_nodes, plan.new_nodes[i].id);
+    const FlatNode* old = found.found ? &plan.old_nodes.at(found.index) : nullptr;
+    if (!(plan.reuse_allowed && old && unchanged(cx, i, *old))) full_path(cx, i, old);
     ++i;
   }
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "kelp/commit/apply/motion/flights.h"
 #include "kelp/commit/apply/motion_steps.h"
 #include "kelp/commit/apply/node_lookup.h"
 #include "kelp_motion/scene/scene.h"
@@ -20,6 +21,8 @@ struct PassContext {
   // One byte per new node once the first node's placement shifted; from then
   // on no node of the pass is skipped as unchanged.
   std::vector<std::uint8_t> row_shift;
+  // The elements with a matched id, in tree order, for the flights after the pass.
+  std::vector<MatchedEntry> matched;
 
   void mark_entered(std::uint32_t i) {
     if (entered_now.empty()) entered_now.assign(plan.new_nodes.size(), 0);

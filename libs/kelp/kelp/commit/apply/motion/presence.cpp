@@ -57,6 +57,8 @@ PresenceOutcome presence_on_commit(PassContext& cx, std::uint32_t i) {
   const bool leaving = in_scene && cx.scene.presence_state(node.id).first == Leaving;
   if (!in_scene) cx.mark_entered(i);
 
+  if (node.visual && node.visual->matched_id)
+    cx.matched.push_back({.id = node.visual->matched_id, .index = i, .entering = !in_scene || leaving});
   if (!in_scene || leaving) {
     kelp_motion::Rect rect = node.frame;
     if (leaving)

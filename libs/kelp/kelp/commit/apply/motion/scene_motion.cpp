@@ -1,15 +1,62 @@
 #include "kelp/commit/apply/motion/scene_motion.h"
 
+#include <algorithm>
+#include <unordered_set>
+#include <utility>
+
 #include "kelp/commit/apply/motion/exits.h"
+#include "kelp/commit/apply/motion/loops.h"
 #include "kelp/commit/apply/motion/node_pass.h"
+#include "kelp/commit/apply/motion/paint_tracks.h"
 #include "kelp/runtime/runtime.h"
 
 namespace kelp::commit::apply::motion {
 
+void SceneMotion::follow_pass(runtime::Runtime& rt, ApplyState&, const ApplyPlan& plan) {
+  follow_stacks_on_commit(stacks_, followers_,
+                          {.plan = plan, .t = rt.clock, .window = rt.viewport, .reduced_motion = rt.reduced_motion});
+  // Stacks that left the tree and rows no stack holds any more are dropped.
+  std::unordered_set<NodeId> live, rows;
+  for (const FlatNode& n : plan.new_nodes) live.insert(n.id);
+  std::erase_if(stacks_, [&](const auto& e) { return !live.contains(e.first); });
+  for (const auto& [id, stack] : stacks_) rows.insert(stack.rows.begin(), stack.rows.end());
+  std::erase_if(followers_, [&](const auto& e) { return !rows.contains(e.first); });
+}
+
+void SceneMotion::loop_clocks_first(runtime::Runtime& rt, ApplyState&, const ApplyPlan& plan) {
+  rates_.clear();
+  clocks_ran_ = false;
+  if (!rt.motion) return;
+  if (!any_rate_ && std::ranges::all_of(plan.new_nodes, [](const FlatNode& n) { return n.loop_rate == 1.0f; })) return;
+  runtime::motion::loop_clock::advance({plan.new_nodes, *rt.motion, timed_texts_, rt.loops}, plan.new_nodes.size(),
+                                       rates_, false);
+  clocks_ran_ = true;
+}
+
 void SceneMotion::node_pass(runtime::Runtime& rt, ApplyState&, const ApplyPlan& plan) {
   if (!rt.motion) return;
+  // Under an instant commit, motions already heading for the new goal run on.
+  rt.motion->goal_guard = plan.mode.instant_commit;
   PassContext cx{.rt = rt, .scene = *rt.motion, .plan = plan};
   motion::node_pass(cx);
+  rt.motion->goal_guard = false;
+  matched_ = std::move(cx.matched);
+}
+
+void SceneMotion::flights(runtime::Runtime& rt, ApplyState&, const ApplyPlan& plan) {
+  const std::vector<MatchedEntry> entries = std::exchange(matched_, {});
+  if (!rt.motion) return;
+  const bool animates = !plan.mode.instant && !plan.tx.reset && !rt.reduced_motion;
+  flights_on_commit(*rt.motion, flights_, {.entries = entries, .plan = plan, .animates = animates});
+  std::erase_if(flights_.settle, [&](const SettleEntry& e) { return !rt.motion->slot_of(e.id); });
+}
+
+void SceneMotion::scroll_states(runtime::Runtime& rt, ApplyState& st, const ApplyPlan& plan) {
+  scroll_states_on_commit(st.scroll_states, scroll_sizes_, plan, rt.viewport);
+}
+
+void SceneMotion::paint_tracks(runtime::Runtime& rt, ApplyState&, const ApplyPlan& plan) {
+  if (rt.motion) carry_paint_tracks(*rt.motion, plan);
 }
 
 void SceneMotion::exits(runtime::Runtime& rt, ApplyState& st, const ApplyPlan& plan) {
@@ -21,7 +68,18 @@ void SceneMotion::exits(runtime::Runtime& rt, ApplyState& st, const ApplyPlan& p
                                   .tx = plan.tx,
                                   .instant = plan.mode.instant,
                                   .old_visible = known ? std::span<const std::uint8_t>(paint.visible)
-                                                       : std::span<const std::uint8_t>()});
+                                                       : std::span<const std::uint8_t>(),
+                                  .text = rt.text_cx.get(),
+                                  .scale = rt.scale});
+  // The ghosts join the loop clocks at their parent's rate.
+  if (!clocks_ran_) return;
+  runtime::motion::loop_clock::advance({plan.new_nodes, *rt.motion, timed_texts_, rt.loops}, plan.new_nodes.size(),
+                                       rates_, true);
+  any_rate_ = std::ranges::any_of(rates_, [](float r) { return r != 1.0f; });
+}
+
+void SceneMotion::loops(runtime::Runtime& rt, ApplyState&, const ApplyPlan& plan) {
+  if (rt.motion) loops_on_commit(rt.loops, *rt.motion, plan.new_nodes, rt.anim_t, clocks_ran_ ? &rt.motion->store : nullptr);
 }
 
 }  // namespace kelp::commit::apply::motion

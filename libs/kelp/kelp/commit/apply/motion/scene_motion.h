@@ -1,16 +1,42 @@
 #pragma once
-// The motion half of the apply as far as the window's scene goes: the
-// per-node pass (presence and layout travel) and the exits of removed nodes.
-// The other passes keep the base class's behaviour.
-
+// The motion half of the apply: following stacks, the per-node pass
+// (presence, layout travel, property and colour motions), matched-element
+// flights, scroll states, paint tracks carried across the commit, the exits
+// of removed nodes, the loop clocks and the looping motions.
+#include "kelp/commit/apply/motion/flights.h"
+#include "kelp/commit/apply/motion/follow_stacks.h"
+#include "kelp/commit/apply/motion/scroll_states.h"
 #include "kelp/commit/apply/motion_steps.h"
+#include "kelp/runtime/motion/loop_clock.h"
 
 namespace kelp::commit::apply::motion {
 
 class SceneMotion : public MotionSteps {
  public:
+  void follow_pass(runtime::Runtime& rt, ApplyState& st, const ApplyPlan& plan) override;
+  void loop_clocks_first(runtime::Runtime& rt, ApplyState& st, const ApplyPlan& plan) override;
   void node_pass(runtime::Runtime& rt, ApplyState& st, const ApplyPlan& plan) override;
+  void flights(runtime::Runtime& rt, ApplyState& st, const ApplyPlan& plan) override;
+  void scroll_states(runtime::Runtime& rt, ApplyState& st, const ApplyPlan& plan) override;
+  void paint_tracks(runtime::Runtime& rt, ApplyState& st, const ApplyPlan& plan) override;
   void exits(runtime::Runtime& rt, ApplyState& st, const ApplyPlan& plan) override;
+  void loops(runtime::Runtime& rt, ApplyState& st, const ApplyPlan& plan) override;
+
+  FlightState& flight_state() { return flights_; }
+  const FollowStacks& follow_stacks() const { return stacks_; }
+  const RowFollowers& row_followers() const { return followers_; }
+
+ private:
+  ScrollWindowSizes scroll_sizes_;
+  std::vector<MatchedEntry> matched_;  // from the node pass to the flights
+  FlightState flights_;
+  FollowStacks stacks_;
+  // Effective loop rates per node of this commit, when the loop clocks ran.
+  std::vector<float> rates_;
+  bool clocks_ran_ = false;
+  bool any_rate_ = false;  // some effective rate differed from 1 at the last pass
+  runtime::motion::TimedTexts timed_texts_;
+  RowFollowers followers_;
 };
 
 }  // namespace kelp::commit::apply::motion

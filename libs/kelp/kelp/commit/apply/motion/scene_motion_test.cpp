@@ -117,6 +117,29 @@ TEST_F(SceneMotionTest, AnAddedNodeEntersAMovedOneTravelsAndARemovedOneLeavesThe
   EXPECT_EQ(ids(), (std::vector<NodeId>{1, 2, 4, 5}));
 }
 
+// Frame by frame on virtual time, the drawn rectangles and opacities: row 5
+// is inserted (default entry: opacity 0 to 1 on a 0.3 s spring, bounce 0),
+// row 4 moves up from y 40 to 20 (its own 0.4 s spring, bounce 0.2) and row 3
+// is removed (exit: opacity 1 to 0 on a 0.24 s spring) and stays where it was.
+TEST_F(SceneMotionTest, DrawnRectanglesAndOpacitiesFollowTheCurvesFrameByFrame) {
+  first_commit();
+  commit(column({2, 4, 5}));
+  const float snap = 0.5f / scene().store.scale() + 1e-3f;
+  for (const int frame : {1, 3, 6, 9, 14, 20, 30}) {
+    run_to(kStart + frame * kFrame);
+    const auto t = static_cast<float>(frame * kFrame);
+    const auto moved = *scene().resolved(4);
+    const auto added = *scene().resolved(5);
+    const auto gone = *scene().resolved(3);
+    EXPECT_NEAR(moved.rect[1], kelp_motion::spring::solve(0.4f, 0.2f, 40.0f, 0.0f, 20.0f, t).value, snap) << frame;
+    EXPECT_EQ(moved.opacity, 1.0f) << frame;
+    EXPECT_EQ(added.rect, (std::array<float, 4>{0, 40, 100, 20})) << frame;
+    EXPECT_NEAR(added.opacity, kelp_motion::spring::solve(0.3f, 0.0f, 0.0f, 0.0f, 1.0f, t).value, 1e-4) << frame;
+    EXPECT_EQ(gone.rect, (std::array<float, 4>{0, 20, 100, 20})) << frame;
+    EXPECT_NEAR(gone.opacity, kelp_motion::spring::solve(0.24f, 0.0f, 1.0f, 0.0f, 0.0f, t).value, 1e-4) << frame;
+  }
+}
+
 TEST_F(SceneMotionTest, AGhostLivesOnWhileItsExitRunsAndItsChildrenLeaveInsideIt) {
   first_commit();
   FlatList with_child = column({2, 3, 4});
@@ -191,6 +214,117 @@ TEST_F(SceneMotionTest, AGhostFieldIsWipedOnItsOwnCopyOnly) {
   EXPECT_EQ(ghost.text, "");
   EXPECT_EQ(ghost.revealed, 0);
   EXPECT_EQ(elsewhere->state.text, "hunter2");
+}
+
+TEST_F(SceneMotionTest, AShownSecretIsMaskedInItsGhostAndNowhereElse) {
+  FlatList list = column({2, 3});
+  el::TextBody body("hunter2");
+  body.secure = 1;
+  body.revealed = 1;
+  list[2].text = el::Rc<el::TextBody>::make(std::move(body));
+  const el::Rc<el::TextBody> elsewhere = list[2].text;
+  commit(std::move(list));
+  scene().store.set_time(kStart);
+  commit(column({2}));
+  ASSERT_EQ(ids(), (std::vector<NodeId>{1, 2, 3}));
+  EXPECT_EQ(retained.list[2].text->text, el::kSecureMask);
+  EXPECT_EQ(retained.list[2].text->revealed, 0);
+  EXPECT_EQ(elsewhere->text, "hunter2");
+}
+
+FlatList with_matched(std::initializer_list<NodeId> rows, std::initializer_list<std::pair<NodeId, const char*>> ids,
+                      el::Color fill = {}) {
+  FlatList list = column(rows);
+  for (const auto& [id, text] : ids)
+    for (FlatNode& n : list)
+      if (n.id == id) {
+        visual_mut(n).matched_id = el::Rc<std::string>::make(text);
+        n.props.background = fill;
+      }
+  return list;
+}
+
+// Row 3 carries "card" and leaves; row 7 arrives lower down with the same id:
+// it flies from row 3's place (y 20) to its own (y 40) on the default 0.4 s
+// spring, its fill starting from row 3's.
+TEST_F(SceneMotionTest, AnElementWithTheMatchedIdOfOneThatLeftFliesFromItsPlace) {
+  const el::Color red{1, 0, 0, 1}, blue{0, 0, 1, 1};
+  commit(with_matched({2, 3, 4}, {{3, "card"}}, red));
+  scene().store.set_time(kStart);
+  scene().frame();
+  commit(with_matched({2, 4, 7}, {{7, "card"}}, blue));
+  EXPECT_EQ(state_of(7), Present);  // no entry of its own: it continues row 3
+  EXPECT_EQ(state_of(3), Leaving);
+  EXPECT_TRUE(scene().store.is_running(7, kelp_motion::prop::FillColor));
+  const float snap = 0.5f / scene().store.scale() + 1e-3f;
+  for (const int frame : {1, 6, 12}) {
+    run_to(kStart + frame * kFrame);
+    const auto t = static_cast<float>(frame * kFrame);
+    EXPECT_NEAR(scene().resolved(7)->rect[1], kelp_motion::spring::solve(0.4f, 0.0f, 20.0f, 0.0f, 40.0f, t).value,
+                snap)
+        << frame;
+  }
+  ASSERT_EQ(steps.flight_state().settle.size(), 1u);
+  EXPECT_EQ(steps.flight_state().settle[0].id, 7u);
+}
+
+TEST_F(SceneMotionTest, NoFlightWithoutADepartedCarrierOrOnAQuietCommit) {
+  struct Case {
+    const char* name;
+    FlatList second;
+    bool instant;
+  };
+  const std::vector<Case> cases{
+      {"the carrier keeps its id", with_matched({2, 3, 4}, {{3, "card"}}), false},
+      {"the old carrier is still in the tree", with_matched({2, 3, 4, 7}, {{7, "card"}}), false},
+      {"an instant commit", with_matched({2, 4, 7}, {{7, "card"}}), true},
+  };
+  for (const Case& c : cases) {
+    rt.motion = std::make_unique<kelp_motion::Scene>();
+    retained = {};
+    state = {};
+    steps = SceneMotion{};
+    commit(with_matched({2, 3, 4}, {{3, "card"}}));
+    scene().store.set_time(kStart);
+    scene().frame();
+    runtime::Tx tx;
+    if (c.instant) tx.instant();
+    commit(c.second, tx);
+    EXPECT_TRUE(steps.flight_state().settle.empty()) << c.name;
+    if (!c.instant && scene().slot_of(7)) EXPECT_EQ(state_of(7), Entering) << c.name << ": an entry of its own";
+  }
+}
+
+TEST_F(SceneMotionTest, TwoCarriersOfOneIdMatchTheLaterAndAreReported) {
+  steps.flight_state().warnings.emplace();
+  commit(with_matched({2, 3, 4}, {{3, "card"}}));
+  scene().store.set_time(kStart);
+  commit(with_matched({2, 4, 7, 8}, {{7, "card"}, {8, "card"}}));
+  EXPECT_EQ(*steps.flight_state().warnings,
+            std::vector<std::string>{
+                "duplicate matched id card: the last element in tree order is matched; give each element its own id"});
+  const auto& matched = steps.flight_state().matched;
+  ASSERT_EQ(matched.size(), 1u);
+  EXPECT_EQ(*matched[0].first, "card");
+  EXPECT_EQ(matched[0].second, 8u);
+  EXPECT_EQ(state_of(8), Present);
+  EXPECT_EQ(state_of(7), Entering);
+}
+
+TEST_F(SceneMotionTest, LoopClocksRunOnlyWithRatesAndAGhostKeepsItsParentsRate) {
+  first_commit();
+  EXPECT_FALSE(scene().store.any_node_clock());  // every rate 1: no clock pass
+  FlatList fast = column({2, 3, 4});
+  fast[0].loop_rate = 2;  // the root runs its subtree's loops twice as fast
+  fast[2].loop_rate = 0.5f;
+  commit(std::move(fast));
+  EXPECT_EQ(scene().store.clock_rate(2), 2.0f);
+  EXPECT_EQ(scene().store.clock_rate(3), 1.0f);
+  FlatList without_3 = column({2, 4});
+  without_3[0].loop_rate = 2;
+  commit(std::move(without_3));
+  ASSERT_EQ(ids(), (std::vector<NodeId>{1, 2, 4, 3}));
+  EXPECT_EQ(scene().store.clock_rate(3), 2.0f);  // the ghost's own rate counts as 1
 }
 
 }  // namespace

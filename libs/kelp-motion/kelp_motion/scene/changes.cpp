@@ -1,0 +1,89 @@
+// The property changes a commit asks of the scene, under the names the commit
+// uses: each is one of the typed writes, and each change that took effect is
+// recorded with what it invalidates.
+#include "kelp_motion/color.h"
+#include "kelp_motion/scene/scene.h"
+
+namespace kelp_motion {
+namespace {
+
+Transition spring_of(float duration, float bounce) {
+  return Transition::of(MotionSpec::spring_or_jump(duration, bounce));
+}
+
+}  // namespace
+
+ValueKind value_kind_of(PropId p) {
+  switch (p) {
+    case prop::Opacity:
+    case prop::GroupRest:
+      return ValueKind::Fraction;
+    case prop::Scale:
+    case prop::ElementScale:
+    case prop::PressScale:
+      return ValueKind::Ratio;
+    case prop::Rotation:
+    case prop::IconTurn:
+      return ValueKind::Turn;
+    case prop::Blur:
+      return ValueKind::Blur;
+    case prop::Radius:
+      return ValueKind::Length;
+    default:
+      return p >= prop::FillColor && p < prop::FillColor + 24 && p != prop::PressScale ? ValueKind::Color
+                                                                                        : ValueKind::Point;
+  }
+}
+
+void Scene::retarget1(NodeId id, PropId prop, Invalidation inv, float v) {
+  const float l[1] = {v};
+  invalidate(jump_write(id, prop, value_kind_of(prop), l, 0), id, inv);
+}
+void Scene::retarget2(NodeId id, PropId prop, Invalidation inv, std::array<float, 2> v) {
+  invalidate(jump_write(id, prop, value_kind_of(prop), v, 0), id, inv);
+}
+void Scene::retarget_color(NodeId id, PropId prop, Invalidation inv, Color c) {
+  invalidate(jump_write(id, prop, ValueKind::Color, color::lanes_linear(c), 2), id, inv);
+}
+void Scene::retarget_radius(NodeId id, PropId prop, Invalidation inv, std::array<float, 4> v) {
+  invalidate(jump_write(id, prop, ValueKind::Length, v, 0), id, inv);
+}
+void Scene::retarget_shadow(NodeId id, PropId prop, Invalidation inv, std::array<float, 4> v) {
+  invalidate(jump_write(id, prop, ValueKind::Point, v, 0), id, inv);
+}
+
+void Scene::spring1(NodeId id, PropId prop, Invalidation inv, float v, float duration, float bounce) {
+  animate1(id, prop, inv, MotionSpec::spring_or_jump(duration, bounce), v);
+}
+void Scene::spring_radius(NodeId id, PropId prop, Invalidation inv, std::array<float, 4> v, float duration,
+                          float bounce) {
+  const Transition tr = spring_of(duration, bounce);
+  invalidate(motion_write(id, prop, ValueKind::Length, v, 0, tr, duration), id, inv);
+}
+void Scene::spring_shadow(NodeId id, PropId prop, Invalidation inv, std::array<float, 4> v, float duration,
+                          float bounce) {
+  const Transition tr = spring_of(duration, bounce);
+  invalidate(motion_write(id, prop, ValueKind::Point, v, 0, tr, duration), id, inv);
+}
+
+void Scene::animate1(NodeId id, PropId prop, Invalidation inv, const MotionSpec& spec, float v) {
+  const float l[1] = {v};
+  invalidate(motion_write(id, prop, value_kind_of(prop), l, 0, Transition::of(spec), spec.a), id, inv);
+}
+void Scene::animate2(NodeId id, PropId prop, Invalidation inv, const MotionSpec& spec, std::array<float, 2> v) {
+  invalidate(motion_write(id, prop, value_kind_of(prop), v, 0, Transition::of(spec), spec.a), id, inv);
+}
+void Scene::animate4(NodeId id, PropId prop, Invalidation inv, Color c, float duration, float bounce) {
+  const Transition tr = spring_of(duration, bounce);
+  invalidate(motion_write(id, prop, ValueKind::Color, color::lanes_linear(c), 2, tr, duration), id, inv);
+}
+
+void Scene::release(NodeId id, PropId prop) {
+  const auto track = store.find(id, prop);
+  if (!track) return;
+  store.unlink(id, *track);
+  store.release_track(*track);
+  if (const auto slot = slot_of(id)) touch(mut(*slot));
+}
+
+}  // namespace kelp_motion

@@ -1,0 +1,117 @@
+// Paint colour motions: each colour moves in OKLab from the colour the
+// element had in the previous commit. A colour that never changed has no
+// track; the element paints its own colour.
+#include <algorithm>
+
+#include "kelp/commit/apply/motion/props.h"
+
+namespace kelp::commit::apply::motion {
+namespace {
+
+using kelp_motion::Color;
+using kelp_motion::Invalidation;
+using kelp_motion::PropId;
+namespace prop = kelp_motion::prop;
+
+constexpr PropId kBorderColor = 65, kTextColor = 66, kGradient0 = 75;
+constexpr std::size_t kShadows = 4;
+constexpr std::uint32_t kFillTrack = 3;
+
+void colour(PassContext& cx, NodeId id, PropId p, std::optional<Color> prev, Color next, bool quiet,
+            kelp_motion::SpringSpec spring) {
+  kelp_motion::Scene& scene = cx.scene;
+  if (!quiet && prev && *prev == next) return;
+  if (!scene.track_of(id, p)) {
+    if (!prev || quiet) return;
+    scene.retarget_color(id, p, Invalidation::Colors, *prev);
+  } else if (quiet) {
+    return scene.retarget_color(id, p, Invalidation::Colors, next);
+  }
+  scene.animate4(id, p, Invalidation::Colors, next, spring.duration, spring.bounce);
+}
+
+std::array<float, 4> geometry(const el::BoxShadow& s) { return {s.x, s.y, s.blur, s.spread}; }
+
+const std::vector<el::BoxShadow>& shadows_of(const FlatNode& n) {
+  static const std::vector<el::BoxShadow> none;
+  return n.props.decoration ? n.props.decoration->shadows : none;
+}
+
+void shadow(PassContext& cx, NodeId id, std::size_t i, const el::BoxShadow& s, const el::BoxShadow* prev,
+            const NodeSprings& springs, bool quiet) {
+  kelp_motion::Scene& scene = cx.scene;
+  const auto colour_prop = static_cast<PropId>(prop::ShadowColor0 + i);
+  const auto geometry_prop = static_cast<PropId>(prop::Shadow0 + i);
+  // An unchanged colour whose track exists is handed over again.
+  if (prev && prev->color == s.color && scene.track_of(id, colour_prop)) {
+    if (quiet) scene.retarget_color(id, colour_prop, Invalidation::Colors, s.color);
+    else scene.animate4(id, colour_prop, Invalidation::Colors, s.color, springs.paint.duration, springs.paint.bounce);
+  } else {
+    colour(cx, id, colour_prop, prev ? std::optional(prev->color) : std::nullopt, s.color, quiet, springs.paint);
+  }
+  const std::array<float, 4> g = geometry(s);
+  if (prev && !quiet) {
+    if (geometry(*prev) == g) return;
+    if (!scene.track_of(id, geometry_prop))
+      scene.retarget_shadow(id, geometry_prop, Invalidation::Geometry, geometry(*prev));
+  }
+  if (!scene.track_of(id, geometry_prop)) return;
+  if (quiet) return scene.retarget_shadow(id, geometry_prop, Invalidation::Geometry, g);
+  scene.spring_shadow(id, geometry_prop, Invalidation::Geometry, g, springs.motion.duration, springs.motion.bounce);
+}
+
+void shadows(PassContext& cx, const FlatNode& n, const FlatNode* old, const NodeSprings& springs, bool quiet) {
+  const auto& now = shadows_of(n);
+  const std::size_t count = std::min(now.size(), kShadows);
+  for (std::size_t i = 0; i < count; ++i) {
+    const el::BoxShadow* prev = old && shadows_of(*old).size() > i ? &shadows_of(*old)[i] : nullptr;
+    shadow(cx, n.id, i, now[i], prev, springs, quiet);
+  }
+  // Shadows the element no longer has free their tracks.
+  const std::size_t before = old ? std::min(shadows_of(*old).size(), kShadows) : 0;
+  for (std::size_t i = count; i < before; ++i) {
+    cx.scene.release(n.id, static_cast<PropId>(prop::ShadowColor0 + i));
+    cx.scene.release(n.id, static_cast<PropId>(prop::Shadow0 + i));
+  }
+}
+
+void gradient(PassContext& cx, const FlatNode& n, const FlatNode* old, const NodeSprings& springs, bool quiet) {
+  if (!n.props.decoration || !n.props.decoration->gradient) return;
+  const auto& stops = *n.props.decoration->gradient;
+  const auto* before = old && old->props.decoration && old->props.decoration->gradient
+                           ? &*old->props.decoration->gradient
+                           : nullptr;
+  for (std::size_t k = 0; k < 2; ++k)
+    colour(cx, n.id, static_cast<PropId>(kGradient0 + k), before ? std::optional((*before)[k]) : std::nullopt,
+           stops[k], quiet, springs.paint);
+}
+
+}  // namespace
+
+std::optional<kelp_motion::Color> text_color_of(const FlatNode& n) {
+  if (n.text) return n.text->color;
+  return std::nullopt;
+}
+
+void colour_motions(PassContext& cx, std::uint32_t i, const FlatNode* old, const NodeSprings& springs,
+                    const Quiet& quiet) {
+  const FlatNode& n = cx.plan.new_nodes[i];
+  // What is left of a taken node is no colour to move from.
+  if (old && old->taken) old = &n;
+  const bool q = quiet.paint;
+  const bool fill_tracked = n.visual && std::ranges::any_of(n.visual->paint_tracks, [](const el::PaintTrack& t) {
+                              return t.property == kFillTrack;
+                            });
+  if (!fill_tracked)
+    colour(cx, n.id, prop::FillColor, old ? std::optional(old->props.background) : std::nullopt, n.props.background,
+           q, springs.paint);
+  if (n.props.border_width > 0)
+    colour(cx, n.id, kBorderColor, old ? std::optional(old->props.border_color) : std::nullopt, n.props.border_color,
+           q, springs.paint);
+  if (const auto text = text_color_of(n))
+    colour(cx, n.id, kTextColor, old ? text_color_of(*old) : std::nullopt, *text, q, springs.quick_paint);
+  shadows(cx, n, old, springs, q);
+  gradient(cx, n, old, springs, q);
+}
+
+}  // namespace kelp::commit::apply::motion

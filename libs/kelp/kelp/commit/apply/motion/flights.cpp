@@ -1,0 +1,113 @@
+#include "kelp/commit/apply/motion/flights.h"
+
+#include <algorithm>
+#include <memory>
+#include <unordered_map>
+#include <utility>
+
+namespace kelp::commit::apply::motion {
+namespace {
+
+using kelp_motion::Invalidation;
+namespace prop = kelp_motion::prop;
+
+constexpr std::uint32_t kFillTrack = 3, kOpacityTrack = 0;
+
+struct Carrier {
+  std::uint32_t index;
+  bool entering;
+};
+using Carriers = std::unordered_map<std::string, Carrier>;
+
+// The commit's carriers by id; a later carrier of an id replaces an earlier one.
+Carriers carriers_of(std::span<const MatchedEntry> entries, std::optional<std::vector<std::string>>& warnings) {
+  Carriers out;
+  for (const MatchedEntry& e : entries) {
+    const auto [it, fresh] = out.insert_or_assign(*e.id, Carrier{e.index, e.entering});
+    if (!fresh && warnings)
+      warnings->push_back("duplicate matched id " + *e.id +
+                          ": the last element in tree order is matched; give each element its own id");
+  }
+  return out;
+}
+
+// The carriers as (id, node id) in tree order.
+std::vector<std::pair<runtime::motion::flights::Key, NodeId>> in_tree_order(const Carriers& carriers,
+                                                                            const FlatList& nodes) {
+  runtime::motion::flights::FlightMap by_index;
+  by_index.reserve(carriers.size());
+  for (const auto& [id, c] : carriers) by_index.emplace_back(std::make_shared<const std::string>(id), c.index);
+  std::ranges::sort(by_index, {}, [](const auto& e) { return e.second; });
+  return runtime::motion::flights::collect(by_index, nodes);
+}
+
+bool declares_track(const FlatNode& n, std::uint32_t kind) {
+  return n.visual && std::ranges::any_of(n.visual->paint_tracks,
+                                         [&](const el::PaintTrack& t) { return t.property == kind; });
+}
+
+kelp_motion::SpringSpec flight_spring(const FlatNode& n, const runtime::Tx& tx) {
+  if (tx.motion && tx.motion->spring) return {tx.motion->spring->duration, tx.motion->spring->bounce};
+  if (n.visual && n.visual->matched_spring) return *n.visual->matched_spring;
+  return {0.4f, 0.0f};
+}
+
+// The subtree of node i: the nodes after it whose parent chain reaches it.
+void enter_subtree(kelp_motion::Scene& scene, const FlatList& nodes, std::uint32_t i) {
+  for (std::uint32_t k = i + 1; k < nodes.size(); ++k) {
+    std::optional<std::uint32_t> up = nodes[k].parent;
+    while (up && *up > i) up = nodes.at(*up).parent;
+    if (up != i) return;
+    scene.ensure_entered(nodes[k].id);
+  }
+}
+
+void fly(kelp_motion::Scene& scene, FlightState& state, const ApplyPlan& plan, NodeId from, std::uint32_t to_index,
+         const FlatNode& old) {
+  const FlatNode& to = plan.new_nodes[to_index];
+  const kelp_motion::SpringSpec spring = flight_spring(to, plan.tx);
+  const kelp_motion::MotionSpec spec = kelp_motion::MotionSpec::spring_or_jump(spring.duration, spring.bounce);
+  const kelp_motion::Color colour =
+      scene.track_of(from, prop::FillColor) ? *scene.color(from, prop::FillColor) : old.props.background;
+  const std::optional<float> opacity = scene.scalar(from, prop::Opacity);
+  kelp_motion::TravelSpec travel;
+  travel.x = kelp_motion::Transition::of(spec);
+  travel.y = kelp_motion::Transition::of(spec);
+  scene.travel_to(from, to.id, travel, 0.0f, 0.0f);
+  if (!(colour == to.props.background) && !declares_track(to, kFillTrack)) {
+    scene.retarget_color(to.id, prop::FillColor, Invalidation::Colors, colour);
+    scene.animate4(to.id, prop::FillColor, Invalidation::Colors, to.props.background, spring.duration, spring.bounce);
+  }
+  if (opacity && *opacity != to.props.opacity && !declares_track(to, kOpacityTrack)) {
+    scene.retarget1(to.id, prop::Opacity, Invalidation::Opacity, *opacity);
+    scene.spring1(to.id, prop::Opacity, Invalidation::Opacity, to.props.opacity, spring.duration, spring.bounce);
+  }
+  enter_subtree(scene, plan.new_nodes, to_index);
+  std::erase_if(state.settle, [&](const SettleEntry& e) { return e.id == to.id; });
+  state.settle.push_back({to.id, to.frame});
+}
+
+}  // namespace
+
+void flights_on_commit(kelp_motion::Scene& scene, FlightState& state, const FlightInputs& in) {
+  if (in.entries.empty() && state.matched.empty()) return;
+  const FlatList& new_nodes = in.plan.new_nodes;
+  const Carriers carriers = carriers_of(in.entries, state.warnings);
+  const auto previous = std::exchange(state.matched, in_tree_order(carriers, new_nodes));
+  if (!in.animates) return;
+  std::unordered_map<NodeId, std::uint32_t> now, before;
+  for (std::uint32_t i = 0; i < new_nodes.size(); ++i) now.emplace(new_nodes[i].id, i);
+  for (std::uint32_t i = 0; i < in.plan.old_nodes.size(); ++i) before.emplace(in.plan.old_nodes[i].id, i);
+  for (auto it = previous.rbegin(); it != previous.rend(); ++it) {
+    const auto& [id, from] = *it;
+    const auto c = carriers.find(*id);
+    if (c == carriers.end() || !c->second.entering) continue;
+    if (new_nodes.at(c->second.index).id == from || now.contains(from)) continue;
+    if (!scene.slot_of(from) || scene.presence_state(from).first == kelp_motion::Leaving) continue;
+    const auto old = before.find(from);
+    if (old == before.end()) continue;
+    fly(scene, state, in.plan, from, c->second.index, in.plan.old_nodes[old->second]);
+  }
+}
+
+}  // namespace kelp::commit::apply::motion

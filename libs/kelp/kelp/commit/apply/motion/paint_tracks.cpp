@@ -1,0 +1,64 @@
+#include "kelp/commit/apply/motion/paint_tracks.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace kelp::commit::apply::motion {
+namespace {
+
+using kelp_motion::Invalidation;
+namespace prop = kelp_motion::prop;
+
+enum TrackKind : std::uint32_t { Offset = 1, Scale = 2, Fill = 3, Trim = 6 };
+constexpr kelp_motion::PropId kTrim = 95;
+
+bool has_tracks(const FlatNode& n) { return n.visual && !n.visual->paint_tracks.empty(); }
+
+bool declares_kind(const FlatNode& n, std::uint32_t kind) {
+  return n.visual && std::ranges::any_of(n.visual->paint_tracks,
+                                         [&](const el::PaintTrack& t) { return t.property == kind; });
+}
+
+// The same fill track (kind and identity) in both commits.
+bool same_fill_track(const FlatNode& old, const FlatNode& now) {
+  if (!now.visual) return false;
+  for (const el::PaintTrack& t : now.visual->paint_tracks)
+    if (t.property == Fill && std::ranges::any_of(old.visual->paint_tracks, [&](const el::PaintTrack& o) {
+          return o.property == Fill && o.source == t.source;
+        }))
+      return true;
+  return false;
+}
+
+void rest(kelp_motion::Scene& scene, NodeId id, std::uint32_t kind) {
+  switch (kind) {
+    case Offset:
+      return scene.retarget2(id, prop::Offset, Invalidation::Offset, {0, 0});
+    case Scale:
+      return scene.retarget1(id, prop::Scale, Invalidation::Scale, 1.0f);
+    case Trim:
+      return scene.release(id, kTrim);
+    default:
+      return;
+  }
+}
+
+}  // namespace
+
+void carry_paint_tracks(kelp_motion::Scene& scene, const ApplyPlan& plan) {
+  if (!std::ranges::any_of(plan.old_nodes, has_tracks)) return;
+  std::unordered_map<NodeId, std::size_t> index;
+  index.reserve(plan.new_nodes.size());
+  for (std::size_t i = 0; i < plan.new_nodes.size(); ++i) index.emplace(plan.new_nodes[i].id, i);
+  for (const FlatNode& old : plan.old_nodes) {
+    if (!has_tracks(old)) continue;
+    const auto it = index.find(old.id);
+    if (it == index.end()) continue;  // it leaves with its exit
+    FlatNode& now = plan.new_nodes[it->second];
+    if (same_fill_track(old, now)) now.props.background = old.props.background;
+    for (const el::PaintTrack& t : old.visual->paint_tracks)
+      if (!declares_kind(now, t.property)) rest(scene, now.id, t.property);
+  }
+}
+
+}  // namespace kelp::commit::apply::motion

@@ -1,0 +1,200 @@
+// Property and colour motions through the real apply on virtual time: a row
+// is committed, committed again with one value changed, and the store is
+// stepped frame by frame; the values at chosen instants are the row's spring
+// curve from the old value to the new.
+#include "kelp/commit/apply/motion/props.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "kelp/commit/apply/apply.h"
+#include "kelp/commit/apply/motion/scene_motion.h"
+#include "kelp/runtime/runtime.h"
+#include "kelp_motion/color.h"
+#include "kelp_motion/spring.h"
+
+namespace kelp::commit::apply::motion {
+namespace {
+
+namespace prop = kelp_motion::prop;
+using kelp_motion::Color;
+
+constexpr double kFrame = 1.0 / 60.0;
+constexpr NodeId kRow = 2;
+constexpr Color kRed{1, 0, 0, 1}, kBlue{0, 0, 1, 1};
+
+FlatList row_list(const std::function<void(FlatNode&)>& change = {}) {
+  FlatList list(2);
+  list[0].id = 1;
+  list[0].key_path = "app";
+  list[0].frame = {0, 0, 200, 100};
+  FlatNode& row = list[1];
+  row.id = kRow;
+  row.parent = 0;
+  row.key_path = "app/row";
+  row.frame = {0, 10, 100, 20};
+  row.spring_duration = 0.4f;
+  row.spring_bounce = 0.2f;
+  row.props.background = kRed;
+  row.text = el::Rc<el::TextBody>::make(el::TextBody("words"));
+  row.text.make_mut().color = kRed;
+  if (change) change(row);
+  return list;
+}
+
+el::Decoration& decoration(FlatNode& n) { return n.props.decoration.make_mut(); }
+
+class Motion : public ::testing::Test {
+ protected:
+  runtime::Runtime rt{runtime::WindowDescription{}, [](el::StateRef) { return el::El(); }, runtime::app_state(0), true,
+                      nullptr, 400.0f, 300.0f, 1.0f};
+  Retained retained;
+  ApplyState state;
+  SceneMotion steps;
+  kelp_motion::Scene& scene() { return *rt.motion; }
+  void commit(FlatList list, const runtime::Tx& tx = runtime::Tx{}) {
+    apply(rt, retained, state, {.flat = {.list = std::move(list)}}, tx, steps);
+  }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      scene().store.set_time(scene().store.time() + kFrame);
+      scene().frame();
+    }
+  }
+  std::vector<float> lanes(kelp_motion::PropId p) {
+    const auto t = scene().store.find(kRow, p);
+    if (!t) return {};
+    const auto v = *scene().store.values(*t, scene().store.record(*t).version);
+    return {v.begin(), v.end()};
+  }
+  // The first commit places the row; the second changes it.
+  void change(const std::function<void(FlatNode&)>& before, const std::function<void(FlatNode&)>& after,
+              const runtime::Tx& tx = runtime::Tx{}) {
+    commit(row_list(before));
+    frames(1);
+    commit(row_list(after), tx);
+  }
+};
+
+struct Curve {
+  const char* name;
+  std::function<void(FlatNode&)> before, after;
+  kelp_motion::PropId prop;
+  std::vector<float> from, to;
+  float duration, bounce;
+};
+
+TEST_F(Motion, AChangedPropertyFollowsItsSpringFromTheOldValue) {
+  const auto lanes_of = [](Color c) {
+    const auto l = kelp_motion::color::lanes_linear(c);
+    return std::vector<float>(l.begin(), l.end());
+  };
+  const std::vector<Curve> cases{
+      {"opacity", {}, [](FlatNode& n) { n.props.opacity = 0.25f; }, prop::Opacity, {1}, {0.25f}, 0.4f, 0.2f},
+      {"corner radii", {}, [](FlatNode& n) { n.props.radii = {8, 8, 0, 0}; }, prop::Radius, {0, 0, 0, 0},
+       {8, 8, 0, 0}, 0.4f, 0.2f},
+      {"scale from rest", {}, [](FlatNode& n) { n.scale = 1.3f; }, prop::ElementScale, {1}, {1.3f}, 0.4f, 0.2f},
+      {"blur", {}, [](FlatNode& n) { n.props.blur = 3; }, prop::Blur, {0}, {3}, 0.4f, 0.2f},
+      {"fill, in OKLab", {}, [](FlatNode& n) { n.props.background = kBlue; }, prop::FillColor, lanes_of(kRed),
+       lanes_of(kBlue), 0.4f, 0.2f},
+      {"text colour at half the paint spring", {}, [](FlatNode& n) { n.text.make_mut().color = kBlue; }, 66,
+       lanes_of(kRed), lanes_of(kBlue), 0.2f, 0.2f},
+      {"text colour never quicker than 0.1 s", [](FlatNode& n) { n.spring_duration = 0.15f; },
+       [](FlatNode& n) {
+         n.spring_duration = 0.15f;
+         n.text.make_mut().color = kBlue;
+       },
+       66, lanes_of(kRed), lanes_of(kBlue), 0.1f, 0.2f},
+      {"shadow geometry",
+       [](FlatNode& n) { decoration(n).shadows = {{.y = 2, .blur = 6, .color = kRed}}; },
+       [](FlatNode& n) { decoration(n).shadows = {{.y = 4, .blur = 10, .color = kRed}}; }, prop::Shadow0,
+       {0, 2, 6, 0}, {0, 4, 10, 0}, 0.4f, 0.2f},
+  };
+  for (const Curve& c : cases) {
+    rt.motion = std::make_unique<kelp_motion::Scene>();
+    retained = {};
+    state = {};
+    change(c.before, c.after);
+    for (const int n : {6, 12}) {
+      frames(6);
+      const float t = static_cast<float>(n * kFrame);
+      const std::vector<float> got = lanes(c.prop);
+      ASSERT_EQ(got.size(), c.to.size()) << c.name;
+      for (std::size_t k = 0; k < got.size(); ++k)
+        EXPECT_NEAR(got[k], kelp_motion::spring::solve(c.duration, c.bounce, c.from[k], 0, c.to[k], t).value, 1e-4)
+            << c.name << " lane " << k << " at frame " << n;
+    }
+  }
+}
+
+TEST_F(Motion, QuietCommitsSetValuesAtOnceAndUnchangedValuesMakeNoTracks) {
+  struct Case {
+    const char* name;
+    std::function<void(FlatNode&)> after;
+    bool instant;
+    kelp_motion::PropId prop;
+    std::vector<float> want;  // empty: no track at all
+  };
+  runtime::Tx instant;
+  instant.instant();
+  const std::vector<Case> cases{
+      {"opacity on an instant commit", [](FlatNode& n) { n.props.opacity = 0.25f; }, true, prop::Opacity, {0.25f}},
+      {"blur on an instant commit", [](FlatNode& n) { n.props.blur = 2; }, true, prop::Blur, {2}},
+      {"an instant node's opacity", [](FlatNode& n) {
+         n.instant = true;
+         n.props.opacity = 0.5f;
+       },
+       false, prop::Opacity, {0.5f}},
+      {"a scale under an instant node", [](FlatNode& n) {
+         n.instant = true;
+         n.scale = 2;
+       },
+       false, prop::ElementScale, {2}},
+      {"an unchanged fill", [](FlatNode& n) { n.props.opacity = 0.9f; }, false, prop::FillColor, {}},
+      {"a scale that stays 1", [](FlatNode& n) { n.props.opacity = 0.9f; }, false, prop::ElementScale, {}},
+      {"a blur that stays 0", [](FlatNode& n) { n.props.opacity = 0.9f; }, false, prop::Blur, {}},
+  };
+  for (const Case& c : cases) {
+    rt.motion = std::make_unique<kelp_motion::Scene>();
+    retained = {};
+    state = {};
+    change({}, c.after, c.instant ? instant : runtime::Tx{});
+    frames(1);
+    EXPECT_EQ(lanes(c.prop), c.want) << c.name;
+    EXPECT_FALSE(scene().store.is_running(kRow, c.prop)) << c.name;
+  }
+}
+
+TEST_F(Motion, ANodeThatLosesAShadowFreesItsTracksAndAScaleBackTo1KeepsMoving) {
+  change([](FlatNode& n) { decoration(n).shadows = {{.y = 2, .color = kRed}, {.y = 4, .color = kRed}}; },
+         [](FlatNode& n) {
+           decoration(n).shadows = {{.y = 2, .color = kRed}, {.y = 8, .color = kBlue}};
+           n.scale = 1.3f;
+         });
+  frames(120);
+  EXPECT_TRUE(scene().track_of(kRow, prop::ShadowColor0 + 1));
+  EXPECT_TRUE(scene().track_of(kRow, prop::Shadow0 + 1));
+  EXPECT_FALSE(scene().track_of(kRow, prop::Shadow0));  // shadow 0 never changed
+  commit(row_list([](FlatNode& n) { decoration(n).shadows = {{.y = 2, .color = kRed}}; }));
+  EXPECT_FALSE(scene().track_of(kRow, prop::ShadowColor0 + 1));
+  EXPECT_FALSE(scene().track_of(kRow, prop::Shadow0 + 1));
+  // The scale went back to 1: its track stays and moves there.
+  EXPECT_TRUE(retained.list[1].scale_tracked);
+  EXPECT_TRUE(scene().store.is_running(kRow, prop::ElementScale));
+  frames(6);
+  EXPECT_NEAR(lanes(prop::ElementScale)[0],
+              kelp_motion::spring::solve(0.4f, 0.2f, 1.3f, 0, 1.0f, static_cast<float>(6 * kFrame)).value, 2e-3);
+}
+
+TEST_F(Motion, ATakenOldNodeGivesNoColourToMoveFrom) {
+  commit(row_list());
+  frames(1);
+  retained.list[1].taken = true;
+  commit(row_list([](FlatNode& n) { n.props.background = kBlue; }));
+  frames(1);
+  EXPECT_EQ(lanes(prop::FillColor), std::vector<float>{});
+}
+
+}  // namespace
+}  // namespace kelp::commit::apply::motion

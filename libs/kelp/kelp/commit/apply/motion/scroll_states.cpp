@@ -1,0 +1,47 @@
+#include "kelp/commit/apply/motion/scroll_states.h"
+
+namespace kelp::commit::apply::motion {
+namespace {
+
+void stop_motion(ScrollState& s) {
+  for (runtime::scroll_requests::AxisScroll* axis : {&s.x, &s.y}) {
+    axis->velocity.reset();
+    axis->target.reset();
+  }
+  s.spring.reset();
+  s.animating = false;
+}
+
+void back_to_start(ScrollState& s) {
+  s.x.offset = 0;
+  s.y.offset = 0;
+  stop_motion(s);
+}
+
+}  // namespace
+
+void scroll_states_on_commit(ScrollStates& states, ScrollWindowSizes& sizes, const ApplyPlan& plan,
+                             std::array<float, 2> window) {
+  const runtime::Tx& tx = plan.tx;
+  for (std::size_t i = 0; i < plan.new_nodes.size(); ++i) {
+    const FlatNode& n = plan.new_nodes[i];
+    if (!n.visual || !n.visual->scrolls()) continue;
+    const bool sticks = n.visual->scroll_kind == el::ScrollKind::StickToEnd;
+    const auto [it, created] = states.try_emplace(n.id);
+    ScrollState& s = it->second;
+    if (created) s.pinned = sticks;
+    std::array<float, 2>& seen = sizes[n.id];
+    if (i < plan.secret_marks.size() && plan.secret_marks[i] == 1) {
+      back_to_start(s);
+      seen = window;
+    }
+    if (tx.reset && sticks) s.pinned = true;
+    if (tx.instant_flag || tx.reset || seen != window) {
+      stop_motion(s);
+      seen = window;
+    }
+  }
+  std::erase_if(sizes, [&](const auto& e) { return !states.contains(e.first); });
+}
+
+}  // namespace kelp::commit::apply::motion

@@ -1,0 +1,58 @@
+#include "kelp/commit/apply/motion/word_reveal.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "kelp/runtime/motion/tracks.h"
+
+namespace kelp::commit::apply::motion {
+namespace {
+
+constexpr double kSlowest = 0.02, kFastest = 0.0055;
+constexpr double kQueueForFastest = 24;
+constexpr float kReducedDuration = 0.15f;
+
+// The start of the character that holds byte `at` (a text replaced by a
+// shorter one may leave the old length inside a character).
+std::size_t char_start(std::string_view text, std::size_t at) {
+  at = std::min(at, text.size());
+  while (at > 0 && at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
+  return at;
+}
+
+}  // namespace
+
+void reveal_words(WordSchedules& schedules, double& window_last, NodeId id, const WordInputs& in) {
+  const double t0 = in.t0;
+  const float d = in.reduced_motion ? kReducedDuration : in.duration;
+  const std::uint64_t length = in.text.size();
+  const auto [it, created] = schedules.try_emplace(id);
+  WordSchedule& s = it->second;
+  if (created) s.seen = in.entering ? 0 : length;
+  s.duration = d;
+  if (in.quiet) {
+    s.seen = length;
+    s.words.clear();
+    return;
+  }
+  if (d > 0 && length > s.seen) {
+    std::vector<std::size_t> starts;
+    runtime::motion::tracks::word_starts(in.text, char_start(in.text, s.seen), starts);
+    const auto pending = std::ranges::count_if(s.words, [&](const auto& w) { return w.second > t0; });
+    const double own = s.words.empty() ? t0 : std::max(t0, s.words.back().second);
+    const double shared = !in.loop_clocks && window_last <= t0 + d ? std::max(t0, window_last) : t0;
+    const double queued = static_cast<double>(starts.size()) + static_cast<double>(pending) +
+                          std::floor((shared - t0) / kFastest);
+    const double stagger =
+        in.reduced_motion ? 0.0 : kSlowest - (kSlowest - kFastest) * std::min(queued / kQueueForFastest, 1.0);
+    double start = shared > own ? shared + stagger : own;
+    for (const std::size_t at : starts) {
+      s.words.emplace_back(static_cast<std::uint32_t>(at), start);
+      start += stagger;
+    }
+    if (!in.loop_clocks && !s.words.empty()) window_last = std::max(window_last, s.words.back().second);
+  }
+  s.seen = length;
+}
+
+}  // namespace kelp::commit::apply::motion

@@ -1,0 +1,76 @@
+// Per-word reveal: the start time of each appended word.
+#include "kelp/commit/apply/motion/word_reveal.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace kelp::commit::apply::motion {
+namespace {
+
+std::string words(int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += "word ";
+  return out;
+}
+
+struct Case {
+  const char* name;
+  std::string before, after;
+  double window_last;  // the window's last scheduled word before the commit
+  bool reduced;
+  std::vector<double> starts;  // of the new words, after t0 = 10
+};
+
+TEST(WordReveal, NewWordsStartOneAfterAnotherWithAStaggerThatShortensWithTheQueue) {
+  const double s12 = 0.02 - 0.0145 * 0.5;  // twelve words queued
+  std::vector<double> twelve, thirty;
+  for (int i = 0; i < 12; ++i) twelve.push_back(10.0 + i * s12);
+  for (int i = 0; i < 30; ++i) thirty.push_back(10.0 + i * 0.0055);
+  const std::vector<Case> cases{
+      {"one word, nothing queued, starts at once", "hello", "hello there", 0, false, {10.0}},
+      {"twelve words", "", words(12), 0, false, twelve},
+      {"thirty words: the shortest stagger", "", words(30), 0, false, thirty},
+      {"reduced motion: all at once", "", words(3), 0, true, {10.0, 10.0, 10.0}},
+      {"after the window's queue, one stagger later", "", "one", 10.05, false,
+       {10.05 + 0.02 - 0.0145 * (1 + 9) / 24.0}},
+      {"a window queue too far ahead is not joined", "", "one", 10.5, false, {10.0}},
+  };
+  for (const Case& c : cases) {
+    WordSchedules schedules;
+    double last = 0;
+    reveal_words(schedules, last, 1, {.text = c.before, .duration = 0.2f, .t0 = 9.0});
+    schedules.at(1).words.clear();
+    last = c.window_last;
+    reveal_words(schedules, last, 1, {.text = c.after, .duration = 0.2f, .reduced_motion = c.reduced, .t0 = 10.0});
+    const WordSchedule& s = schedules.at(1);
+    ASSERT_EQ(s.words.size(), c.starts.size()) << c.name;
+    for (std::size_t i = 0; i < s.words.size(); ++i) EXPECT_NEAR(s.words[i].second, c.starts[i], 1e-9) << c.name << i;
+    EXPECT_EQ(s.seen, c.after.size()) << c.name;
+    EXPECT_FLOAT_EQ(s.duration, c.reduced ? 0.15f : 0.2f) << c.name;
+  }
+}
+
+TEST(WordReveal, QuietShrinkingOrExistingTextSchedulesNothing) {
+  WordSchedules schedules;
+  double last = 0;
+  reveal_words(schedules, last, 1, {.text = "already here", .duration = 0.2f, .t0 = 1});
+  EXPECT_TRUE(schedules.at(1).words.empty());  // text that was there does not animate
+  reveal_words(schedules, last, 1, {.text = "already here and more", .duration = 0.2f, .quiet = true, .t0 = 2});
+  EXPECT_TRUE(schedules.at(1).words.empty());
+  EXPECT_EQ(schedules.at(1).seen, 21u);
+  reveal_words(schedules, last, 1, {.text = "short", .duration = 0.2f, .t0 = 3});
+  EXPECT_EQ(schedules.at(1).seen, 5u);
+  // Entering text is scheduled from its start; offsets are where words begin.
+  reveal_words(schedules, last, 2, {.text = "a b  c", .duration = 0.2f, .entering = true, .t0 = 4});
+  std::vector<std::uint32_t> offsets;
+  for (const auto& [at, start] : schedules.at(2).words) offsets.push_back(at);
+  EXPECT_EQ(offsets, (std::vector<std::uint32_t>{0, 2, 5}));
+  // A text replaced by one whose old length falls inside a character.
+  reveal_words(schedules, last, 3, {.text = "ab", .duration = 0.2f, .t0 = 5});
+  reveal_words(schedules, last, 3, {.text = "a\u00e9 x", .duration = 0.2f, .t0 = 6});
+  EXPECT_EQ(schedules.at(3).seen, 5u);
+}
+
+}  // namespace
+}  // namespace kelp::commit::apply::motion
