@@ -28,13 +28,15 @@ struct Renderer::Ctx {
 void Renderer::render(vk::CommandEncoder& encoder, const std::shared_ptr<vk::TextureView>& view,
                       const vk::LoadOp& load, const std::optional<vk::TimestampWrites>& given) {
   draw_calls_ = 0;
-  std::optional<vk::TimestampWrites> timestamps = given;
-  if (!timestamps && surface_renderer_ && !surface_renderer_->items().empty() && surface_renderer_->frame_slot()) {
-    // Frames that show native surfaces measure their GPU time for the surfaces.
-    const auto& slot = surface_renderer_->frame_slot();
-    timestamps = vk::TimestampWrites{slot->pool()->queries(), slot->index(), slot->index() + 1};
-    surface_renderer_->set_timestamps_written();
-  }
+  // Frames that show native surfaces measure their GPU time for the surfaces.
+  const bool measured =
+      !given && surface_renderer_ && !surface_renderer_->items().empty() && surface_renderer_->frame_slot();
+  if (measured) surface_renderer_->set_timestamps_written();
+  const std::optional<vk::TimestampWrites> timestamps =
+      measured ? std::optional(vk::TimestampWrites{surface_renderer_->frame_slot()->pool()->queries(),
+                                                   surface_renderer_->frame_slot()->index(),
+                                                   surface_renderer_->frame_slot()->index() + 1})
+               : given;
   const bool passes_before = memory_stats().passes > 0;
   draw_layers(encoder, timestamps);
   std::optional<vk::TimestampWrites> main_writes;
