@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -34,7 +35,7 @@ Profile profile(const gpu::testing::FloatPixels& pixels, std::uint32_t y, std::u
 // line is spread into a Gaussian whose sigma is the radius (second moment within 1 %), its
 // light and centre kept; the profile stays within 4 % of the peak of that Gaussian (12 % at
 // the smallest radius, the bare 13-tap downsample). Outside the record the line stays sharp.
-// The pyramid runs 2 x levels + 1 passes.
+// The pyramid runs 2 x levels + 1 passes, between the frame pass and its reopening.
 TEST(BackdropBlurGpu, ALineBehindTheRecordIsSpreadAndConserved) {
   const gpu::GpuContext& ctx = gpu::testing::context();
   struct Case {
@@ -55,8 +56,13 @@ TEST(BackdropBlurGpu, ALineBehindTheRecordIsSpreadAndConserved) {
     renderer.prepare(resources, frame, w, h);
     const auto target = gpu::testing::float_target(ctx, w, h, vk::TextureFormat::Rgba16Float);
     vk::CommandEncoder encoder(ctx.device, "frame");
-    renderer.render(encoder, target.view, vk::LoadClear{});
+    // Timed: the pass reopened after the backdrop copy carries the frame's end timestamp.
+    auto queries = std::make_shared<vk::QuerySet>(ctx.device, "frame timestamps", 2);
+    renderer.render(encoder, target.view, vk::LoadClear{}, vk::TimestampWrites{queries, 0, 1});
     EXPECT_EQ(renderer.backdrop_passes(), 2 * c.levels + 1) << c.radius;
+    const auto labels = encoder.pass_labels();
+    EXPECT_EQ(std::count(labels.begin(), labels.end(), "backdrop blur"), 2 * c.levels + 1) << c.radius;
+    EXPECT_EQ(std::count(labels.begin(), labels.end(), "frame"), 2) << c.radius;
     const auto pixels = target.read(ctx, std::move(encoder));
     EXPECT_EQ(pixels.at(128, 10)[0], 1.0f);  // above the record: sharp
     EXPECT_EQ(pixels.at(127, 10)[0], 0.0f);
