@@ -52,13 +52,26 @@ std::vector<render::Instance> layer_frame(float sigma) {
   return out;
 }
 
+// The boxes without a layer, under a backdrop-blur record of the given radius over the
+// middle of the frame (none for radius 0).
+std::vector<render::Instance> backdrop_frame(float radius) {
+  std::vector<render::Instance> out = layer_frame(0);
+  out.erase(out.begin());
+  out.pop_back();
+  if (radius > 0) {
+    out.push_back(render::Instance{.rect = {120, 100, 400, 200},
+                                   .fill = {0, 0, 0, 1},
+                                   .params = {radius, 13, 0, 1},
+                                   .clip = render::CLIP_UNBOUNDED});
+  }
+  return out;
+}
+
 // One frame of the list per iteration, waited for; counters: passes and GPU milliseconds.
-void BM_LayerFrame(benchmark::State& state) {
-  const float sigma = static_cast<float>(state.range(0)) / 2.0f;
+void run_frames(benchmark::State& state, const std::vector<render::Instance>& list) {
   const gpu::GpuContext& ctx = context();
   render::Renderer renderer(ctx, vk::TextureFormat::Rgba8Unorm);
   render::FrameResources resources;
-  const auto list = layer_frame(sigma);
   const gpu::OffscreenTarget target = renderer.offscreen_target(width, height, vk::TextureFormat::Rgba8Unorm);
   auto queries = std::make_shared<vk::QuerySet>(ctx.device, "frame timestamps", 2);
   auto resolved = std::make_shared<vk::Buffer>(
@@ -87,7 +100,14 @@ void BM_LayerFrame(benchmark::State& state) {
   state.counters["gpu_ms/frame"] =
       benchmark::Counter(gpu_seconds * 1e3, benchmark::Counter::kAvgIterations);
 }
+
+// Layer blur: the argument is twice the sigma.
+void BM_LayerFrame(benchmark::State& state) { run_frames(state, layer_frame(static_cast<float>(state.range(0)) / 2.0f)); }
 BENCHMARK(BM_LayerFrame)->Arg(0)->Arg(4)->Arg(12)->Arg(48)->Arg(128)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Backdrop blur: the argument is the radius (0: no record).
+void BM_BackdropFrame(benchmark::State& state) { run_frames(state, backdrop_frame(static_cast<float>(state.range(0)))); }
+BENCHMARK(BM_BackdropFrame)->Arg(0)->Arg(4)->Arg(10)->Arg(40)->Arg(156)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // An overlay's first frame: 50 boxes into a 200 x 48 target.
 void first_frame(const gpu::GpuContext& ctx, render::Renderer& renderer) {

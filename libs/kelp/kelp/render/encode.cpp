@@ -28,13 +28,15 @@ struct Renderer::Ctx {
 void Renderer::render(vk::CommandEncoder& encoder, const std::shared_ptr<vk::TextureView>& view,
                       const vk::LoadOp& load, const std::optional<vk::TimestampWrites>& given) {
   draw_calls_ = 0;
-  std::optional<vk::TimestampWrites> timestamps = given;
-  if (!timestamps && surface_renderer_ && !surface_renderer_->items().empty() && surface_renderer_->frame_slot()) {
-    // Frames that show native surfaces measure their GPU time for the surfaces.
-    const auto& slot = surface_renderer_->frame_slot();
-    timestamps = vk::TimestampWrites{slot->pool()->queries(), slot->index(), slot->index() + 1};
-    surface_renderer_->set_timestamps_written();
-  }
+  // Frames that show native surfaces measure their GPU time for the surfaces.
+  const bool measured =
+      !given && surface_renderer_ && !surface_renderer_->items().empty() && surface_renderer_->frame_slot();
+  if (measured) surface_renderer_->set_timestamps_written();
+  const std::optional<vk::TimestampWrites> timestamps =
+      measured ? std::optional(vk::TimestampWrites{surface_renderer_->frame_slot()->pool()->queries(),
+                                                   surface_renderer_->frame_slot()->index(),
+                                                   surface_renderer_->frame_slot()->index() + 1})
+               : given;
   const bool passes_before = memory_stats().passes > 0;
   draw_layers(encoder, timestamps);
   std::optional<vk::TimestampWrites> main_writes;
@@ -172,6 +174,8 @@ void Renderer::draw_run(Ctx& ctx, vk::TextureFormat format, std::uint32_t start,
     cur = effect->index + 1;
     if (kind_of(effect->instance) == static_cast<int>(InstanceKind::BackdropBlur)) {
       draw_backdrop_blur(ctx, format, *effect, layer);
+    } else {
+      draw_effect_slot(ctx, format, *effect);
     }
   }
   draw_plain(ctx, format, cur, end, final_run, layer);
@@ -229,11 +233,19 @@ void Renderer::draw_backdrop_blur(Ctx& ctx, vk::TextureFormat format, const Effe
 }
 
 bool Renderer::copy_backdrop(Ctx& ctx, vk::TextureFormat format, const backdrop_blur::BackdropBlurRecord& record) {
-  if (ctx.encoder == nullptr || !ctx.view) return false;
+  if (!end_and_copy(ctx, format, record.region)) return false;
+  backdrop_passes_ += backdrop_blur_->run_passes(*ctx.encoder, record, format);
+  reopen(ctx);
+  return true;
+}
+
+std::shared_ptr<vk::TextureView> Renderer::end_and_copy(Ctx& ctx, vk::TextureFormat format,
+                                                        const std::optional<backdrop_blur::Region>& region) {
+  if (ctx.encoder == nullptr || !ctx.view) return nullptr;
   const auto& source = ctx.view->texture();
-  if ((source->usage() & vk::texture_usage::COPY_SRC) == 0) return false;
+  if ((source->usage() & vk::texture_usage::COPY_SRC) == 0) return nullptr;
   const auto found = std::find_if(backdrops_.begin(), backdrops_.end(), [&](const Backdrop& b) { return b.format == format; });
-  if (found == backdrops_.end()) return false;
+  if (found == backdrops_.end()) return nullptr;
   const auto backdrop = found->view;
   if (ctx.pass == nullptr || !ctx.pass->open()) base::fatal("active pass");
   ctx.pass->end();
@@ -243,32 +255,83 @@ bool Renderer::copy_backdrop(Ctx& ctx, vk::TextureFormat format, const backdrop_
   }
   // The backdrop is in frame coordinates; a layer's texels start at its origin.
   const auto& target = *backdrop->texture();
+  const float tw = static_cast<float>(target.width()), th = static_cast<float>(target.height());
   const float cox = std::ceil(ctx.ox), coy = std::ceil(ctx.oy);
-  const float x0 = std::max({std::floor(record.region.x0), cox, 0.0f});
-  const float y0 = std::max({std::floor(record.region.y0), coy, 0.0f});
-  const float x1 = std::min({std::ceil(record.region.x1), ctx.ox + static_cast<float>(std::min(ctx.width, source->width())),
-                             static_cast<float>(target.width())});
-  const float y1 = std::min({std::ceil(record.region.y1), ctx.oy + static_cast<float>(std::min(ctx.height, source->height())),
-                             static_cast<float>(target.height())});
-  if (x1 > x0 && y1 > y0) {
+  const float used_w = static_cast<float>(std::min(ctx.width, source->width()));
+  const float used_h = static_cast<float>(std::min(ctx.height, source->height()));
+  float sx, sy, dx, dy, x1, y1;
+  if (region) {
+    dx = std::max({std::floor(region->x0), cox, 0.0f});
+    dy = std::max({std::floor(region->y0), coy, 0.0f});
+    x1 = std::min({std::ceil(region->x1), ctx.ox + used_w, tw});
+    y1 = std::min({std::ceil(region->y1), ctx.oy + used_h, th});
+    sx = dx - cox;
+    sy = dy - coy;
+  } else {  // the whole target
+    sx = std::max(-ctx.ox, 0.0f);
+    sy = std::max(-ctx.oy, 0.0f);
+    dx = std::max(ctx.ox, 0.0f);
+    dy = std::max(ctx.oy, 0.0f);
+    x1 = std::min(dx + used_w - sx, tw);
+    y1 = std::min(dy + used_h - sy, th);
+  }
+  if (x1 > dx && y1 > dy) {
     // Through a buffer: the GPU layer's texture copies have no offsets.
-    const vk::Extent extent{static_cast<std::uint32_t>(x1 - x0), static_cast<std::uint32_t>(y1 - y0)};
+    const vk::Extent extent{static_cast<std::uint32_t>(x1 - dx), static_cast<std::uint32_t>(y1 - dy)};
     const std::uint32_t row = (extent.width * *vk::texel_bytes(source->format()) + 255) / 256 * 256;
     auto staging = std::make_shared<vk::Buffer>(
         context_.device, vk::BufferDesc{.label = "backdrop blur", .size = static_cast<std::uint64_t>(row) * extent.height,
                                         .usage = vk::buffer_usage::COPY_SRC | vk::buffer_usage::COPY_DST});
-    encoder.copy_texture_to_buffer(source, static_cast<std::uint32_t>(x0 - cox), static_cast<std::uint32_t>(y0 - coy),
-                                   extent, staging, 0, row);
-    encoder.copy_buffer_to_texture(staging, 0, row, backdrop->texture(), static_cast<std::uint32_t>(x0),
-                                   static_cast<std::uint32_t>(y0), extent);
+    encoder.copy_texture_to_buffer(source, static_cast<std::uint32_t>(sx), static_cast<std::uint32_t>(sy), extent,
+                                   staging, 0, row);
+    encoder.copy_buffer_to_texture(staging, 0, row, backdrop->texture(), static_cast<std::uint32_t>(dx),
+                                   static_cast<std::uint32_t>(dy), extent);
   }
-  backdrop_passes_ += backdrop_blur_->run_passes(encoder, record, format);
+  return backdrop;
+}
+
+void Renderer::reopen(Ctx& ctx) {
   std::optional<vk::TimestampWrites> writes;
   if (ctx.end_write) writes = vk::TimestampWrites{.query_set = ctx.queries, .end = ctx.end_write};
-  *ctx.pass = encoder.begin_render_pass({.label = ctx.label, .view = ctx.view, .load = vk::LoadKeep{}, .timestamps = writes});
+  *ctx.pass =
+      ctx.encoder->begin_render_pass({.label = ctx.label, .view = ctx.view, .load = vk::LoadKeep{}, .timestamps = writes});
   ctx.pass->set_viewport(0, 0, static_cast<float>(ctx.width), static_cast<float>(ctx.height));
   if (ctx.scissor) ctx.pass->set_scissor((*ctx.scissor)[0], (*ctx.scissor)[1], (*ctx.scissor)[2], (*ctx.scissor)[3]);
-  return true;
+}
+
+void Renderer::draw_effect_slot(Ctx& ctx, vk::TextureFormat format, const EffectRecord& effect) {
+  const Instance& in = effect.instance;
+  const float w = static_cast<float>(ctx.width), h = static_cast<float>(ctx.height);
+  const float x0 = std::clamp(std::floor(in.clip.x) - ctx.ox, 0.0f, w);
+  const float y0 = std::clamp(std::floor(in.clip.y) - ctx.oy, 0.0f, h);
+  const float x1 = std::clamp(std::ceil(in.clip.z) - ctx.ox, 0.0f, w);
+  const float y1 = std::clamp(std::ceil(in.clip.w) - ctx.oy, 0.0f, h);
+  if (!(x1 > x0) || !(y1 > y0)) return;
+  auto unsigned_of = [](float v) { return v > 0 ? static_cast<std::uint32_t>(v) : 0u; };
+  EffectSlotDraw draw{.uv = in.uv,
+                      .origin = {ctx.ox, ctx.oy},
+                      .size = {ctx.width, ctx.height},
+                      .instance = in,
+                      .index = effect.index,
+                      .word = (unsigned_of(in.border.y) << 16) | (unsigned_of(in.border.x) & 0xFFFFu),
+                      .param = in.params.z,
+                      .format = format,
+                      .isolated = ctx.isolated,
+                      .linear_off = srgb_encode()};
+  if (in.params.x != 0) {
+    draw.backdrop = end_and_copy(ctx, format, std::nullopt);
+    if (draw.backdrop) {
+      if (effect_callback_) effect_callback_(0, ctx.encoder, nullptr, draw);
+      reopen(ctx);
+    }
+  }
+  ctx.pass->set_scissor(static_cast<std::uint32_t>(x0), static_cast<std::uint32_t>(y0),
+                        static_cast<std::uint32_t>(x1 - x0), static_cast<std::uint32_t>(y1 - y0));
+  if (effect_callback_) effect_callback_(1, nullptr, ctx.pass, draw);
+  ctx.pass->set_viewport(0, 0, w, h);
+  const auto whole = std::array<std::uint32_t, 4>{0, 0, ctx.width, ctx.height};
+  const auto back = ctx.scissor.value_or(whole);
+  ctx.pass->set_scissor(back[0], back[1], back[2], back[3]);
 }
 
 std::shared_ptr<vk::BindGroup> Renderer::page_group(const PageRun& run, const LayerTarget* layer) const {

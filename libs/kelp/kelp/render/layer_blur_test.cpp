@@ -55,10 +55,11 @@ TEST(LayerBlur, TapTablesAreNormalisedGaussianPairs) {
   EXPECT_EQ(layer_blur::tap_table(64).size(), 97u);
 }
 
-// A one-pixel vertical line in a blurred layer, drawn by the renderer into a float frame:
-// its horizontal profile is the Gaussian. The direct path matches the sampled, normalised
-// kernel to 0.002 (half-float output); the reduced path (prefilter, blur, resample)
-// matches the continuous Gaussian of the box within 4 % of the peak.
+// A two-pixel vertical line in a blurred layer, drawn by the renderer into a float frame:
+// its horizontal profile is the line convolved with the Gaussian. The direct path matches
+// the sampled, normalised kernel to 0.002 (half-float output); the reduced path (area
+// prefilter, blur at the reduced size, bilinear resample) matches the continuous Gaussian
+// within 4 % of the peak.
 TEST(LayerBlur, ABlurredLineHasAGaussianProfile) {
   const gpu::GpuContext& ctx = gpu::testing::context();
   struct Case {
@@ -72,7 +73,7 @@ TEST(LayerBlur, ABlurredLineHasAGaussianProfile) {
     const std::uint32_t w = 128, h = 64;
     const std::vector<Instance> frame{
         Instance{.rect = {0, 0, 128, 64}, .fill = {0, 0, 0, 1}, .params = {0, 8, c.sigma, 0}, .clip = CLIP_UNBOUNDED},
-        Instance{.rect = {64, -40, 1, 144}, .fill = {1, 1, 1, 1}, .params = {0, 0, 0, 1}, .clip = CLIP_UNBOUNDED},
+        Instance{.rect = {64, -40, 2, 144}, .fill = {1, 1, 1, 1}, .params = {0, 0, 0, 1}, .clip = CLIP_UNBOUNDED},
         Instance{.params = {0, 9, 0, 0}},
     };
     renderer.prepare(resources, frame, w, h);
@@ -82,15 +83,17 @@ TEST(LayerBlur, ABlurredLineHasAGaussianProfile) {
     const auto labels = encoder.pass_labels();
     EXPECT_EQ(std::count(labels.begin(), labels.end(), "layer gaussian axis"), c.direct ? 2 : 4) << c.sigma;
     const auto pixels = target.read(ctx, std::move(encoder));
+    // k: the pixel's offset from the line's left column.
     const auto kernel = [&](int k) {
       if (c.direct) {
         float total = 1;
         const int n = static_cast<int>(std::ceil(3 * c.sigma));
         for (int j = 1; j <= n; ++j) total += 2 * std::exp(-0.5f * j * j / (c.sigma * c.sigma));
-        return std::abs(k) <= n ? std::exp(-0.5f * k * k / (c.sigma * c.sigma)) / total : 0.0f;
+        auto w = [&](int j) { return std::abs(j) <= n ? std::exp(-0.5f * j * j / (c.sigma * c.sigma)) / total : 0.0f; };
+        return w(k) + w(k - 1);
       }
       const auto phi = [&](double x) { return 0.5 * std::erfc(-x / (c.sigma * std::numbers::sqrt2)); };
-      return static_cast<float>(phi(k + 0.5) - phi(k - 0.5));
+      return static_cast<float>(phi(k + 0.5) - phi(k - 1.5));
     };
     const float peak = kernel(0);
     const float tolerance = c.direct ? 0.002f : c.tolerance * peak;

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -50,6 +51,25 @@ struct EffectRecord {
   std::uint32_t index = 0;
   Instance instance;
 };
+
+// What an effect slot's callback is told: phase 0 outside any pass, with the encoder and a
+// copy of the backdrop when the effect asked for one; phase 1 inside the pass, scissored to
+// the slot's clip.
+struct EffectSlotDraw {
+  Vec4 uv;
+  std::array<float, 2> origin{};       // the target's origin in frame pixels
+  std::array<std::uint32_t, 2> size{};  // the target's size
+  std::shared_ptr<vk::TextureView> backdrop;
+  Instance instance;
+  std::uint32_t index = 0;
+  std::uint32_t word = 0;  // border x and y as unsigned 16-bit values: (y << 16) | x
+  float param = 0;         // params.z
+  vk::TextureFormat format = vk::TextureFormat::Rgba8Unorm;
+  bool isolated = false;
+  bool linear_off = false;
+};
+using EffectCallback =
+    std::function<void(std::uint32_t phase, vk::CommandEncoder* encoder, vk::RenderPass* pass, const EffectSlotDraw&)>;
 
 struct LayerScope {
   std::optional<std::size_t> parent;
@@ -147,6 +167,8 @@ class Renderer {
   void render_to_view(vk::CommandEncoder& encoder, const std::shared_ptr<vk::TextureView>& view,
                       const std::array<float, 4>& clear);
   void draw_range(vk::RenderPass& pass, vk::TextureFormat format, std::uint32_t start, std::uint32_t end);
+  // Custom effects drawn at their effect slots.
+  void set_effect_callback(EffectCallback callback) { effect_callback_ = std::move(callback); }
   // Submits the frame; false when it was dropped (a GPU error met the frame, or the device failed).
   bool submit(const vk::Queue& queue, vk::CommandEncoder encoder);
   gpu::OffscreenTarget offscreen_target(std::uint32_t width, std::uint32_t height, vk::TextureFormat format) const;
@@ -219,6 +241,10 @@ class Renderer {
   void draw_backdrop_blur(Ctx& ctx, vk::TextureFormat format, const EffectRecord& effect,
                           std::optional<std::size_t> layer);
   bool copy_backdrop(Ctx& ctx, vk::TextureFormat format, const backdrop_blur::BackdropBlurRecord& record);
+  std::shared_ptr<vk::TextureView> end_and_copy(Ctx& ctx, vk::TextureFormat format,
+                                                const std::optional<backdrop_blur::Region>& region);
+  void reopen(Ctx& ctx);
+  void draw_effect_slot(Ctx& ctx, vk::TextureFormat format, const EffectRecord& effect);
   void plan_backdrop_blurs();
   void draw_instances(vk::RenderPass& pass, vk::TextureFormat format, std::uint32_t start, std::uint32_t end,
                       std::optional<std::size_t> layer);
@@ -269,6 +295,7 @@ class Renderer {
   std::array<float, 2> spring_time_{0, 0};
   std::optional<std::array<float, 2>> written_spring_time_;
   std::uint64_t backdrop_passes_ = 0;
+  EffectCallback effect_callback_;
   // Measures.
   std::uint64_t uploaded_instance_bytes_ = 0;
   std::uint32_t draw_calls_ = 0;

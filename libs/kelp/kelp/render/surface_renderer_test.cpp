@@ -224,7 +224,10 @@ TEST_F(SurfaceRendererTest, TimestampSlotsMeasureFramesAndComeBack) {
 TEST(SurfaceTiming, ReadbacksWithoutAnEndGiveNoGpuTimes) {
   EXPECT_FALSE(gpu_times(0, 0, 1e-9).has_value());
   EXPECT_FALSE(gpu_times(10, 5, 1e-9).has_value());
-  EXPECT_EQ(gpu_times(1000, 3000, 1e-9), (std::pair{1e-6, 3e-6}));
+  const auto times = gpu_times(1000, 3000, 1e-9);
+  ASSERT_TRUE(times.has_value());
+  EXPECT_DOUBLE_EQ(times->first, 1e-6);
+  EXPECT_DOUBLE_EQ(times->second, 3e-6);
 }
 
 }  // namespace

@@ -72,10 +72,11 @@ void ParkingSlot::watch_deadline(const std::shared_ptr<State>& state) {
   if (!state->slot) return;
   while (true) {
     if (state->clock->now() >= state->slot->deadline) {
-      std::optional<ParkedGpu> gone = std::move(state->slot);
-      state->slot.reset();
-      lock.unlock();
-      gone.reset();  // outside the lock
+      {
+        ParkedGpu gone = std::move(*state->slot);
+        state->slot.reset();
+        lock.unlock();
+      }  // released outside the lock
       {
         const std::lock_guard count(state->mutex);
         ++state->released;
