@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "kelp/keys/upkeep.h"
 #include "kelp/paint_road/node_content.h"
 #include "kelp/paint_road/scene_places.h"
 
@@ -20,6 +21,7 @@ void PaintRoad::attach(render::Renderer& renderer, render::FrameResources& resou
 bool PaintRoad::paint(runtime::Runtime& rt, bool, double) {
   rt.paint_lead = 0.0;
   if (!rt.motion) return false;
+  keys::before_paint(rt);
   place_nodes(*rt.motion, rt.nodes, placed_);
   content_.begin(rt.nodes, {.device_scale = rt.scale,
                             .encode_srgb = renderer_ && renderer_->srgb_encode(),
