@@ -128,6 +128,13 @@ TEST(Focusable, VisibleBoxNotHiddenNotLeavingInsideTheModal) {
   }
 }
 
+TEST(Focusable, APositionPastTheNodesStopsTheProgram) {
+  KeyTree t;
+  t.add(std::nullopt, "only", testing::focusable);
+  EXPECT_DEATH(focus::is_focusable(*t.rt, 1), "index out of bounds: the len is 1 but the index is 1");
+  EXPECT_DEATH(exit_mask::is_exiting(*t.rt, 5), "index out of bounds: the len is 1 but the index is 5");
+}
+
 TEST(ExitMask, CachedAnswersGoStaleWithTheTreeGeneration) {
   KeyTree t;
   t.add(t.add(t.add(std::nullopt, "root"), "dialog"), "child");
