@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "kelp/keys/focus.h"
 #include "kelp/keys/key_tree_fixture.h"
 
 namespace kelp::keys {
@@ -156,6 +157,42 @@ TEST(KeyDispatch, OnKeySeesThePhysicalKeyAndTheDefaultButtonDoesNot) {
   tx.physical_key = 38;
   EXPECT_TRUE(focus::dispatch_key(*t.rt, testing::key(NamedKey::Enter), false, tx));
   EXPECT_EQ(seen, (std::vector<std::uint8_t>{38, 255}));
+}
+
+TEST(KeyDispatch, AnOpenModalTakesEscapeOnceAndKeepsTabInside) {
+  struct Case {
+    const char* name;
+    el::KeyEvent event;
+    bool repeat;
+    bool inner_button;  // the dialog holds a focusable button
+    bool handled;
+    std::vector<std::string> calls;
+    std::optional<std::string> focus_after;
+  };
+  const std::vector<Case> cases = {
+      {"Escape dismisses and clears the focus", testing::key(NamedKey::Escape), false, true, true, {"dismiss"},
+       std::nullopt},
+      {"a held Escape is taken without dismissing again", testing::key(NamedKey::Escape), true, true, true, {},
+       "dialog/inner"},
+      {"Tab stays inside the dialog", testing::key(NamedKey::Tab), false, true, true, {}, "dialog/inner"},
+      {"with no stop inside, Tab is still taken", testing::key(NamedKey::Tab), false, false, true, {}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    KeyTree t;
+    t.add(std::nullopt, "outside", testing::focusable);
+    const std::uint32_t dialog = t.add(std::nullopt, "dialog", [](commit::FlatNode& n) {
+      n.handlers.make_mut().on_dismiss = el::DismissHandler{
+          .fn = el::states::erase<void(el::Tx&)>([](App& a, el::Tx&) { a.calls.push_back("dismiss"); })};
+    });
+    if (c.inner_button) t.add(dialog, "inner", testing::focusable);
+    t.place_all();
+    focus::refresh_modal_mask(*t.rt);
+    if (c.inner_button) t.rt->focused_key = "dialog/inner";
+    el::Tx tx;
+    EXPECT_EQ(focus::dispatch_key(*t.rt, c.event, c.repeat, tx), c.handled) << c.name;
+    EXPECT_EQ(t.calls(), c.calls) << c.name;
+    EXPECT_EQ(t.rt->focused_key, c.focus_after) << c.name;
+  }
 }
 
 }  // namespace
