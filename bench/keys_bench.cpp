@@ -1,7 +1,7 @@
-// Keyboard dispatch on a window of 10,000 nodes: one key that passes every
-// stage (the worst case of a key nobody takes), one Tab step over the whole
-// Tab order, one arrow step in a long list, and the modal mask grown to its
-// fixed point when many nodes join it through owner keys.
+// Keyboard dispatch on a painted window of 10,000 nodes: one key that passes
+// every stage (the worst case of a key nobody takes), one Tab step over the
+// whole Tab order, one arrow step in a long list, and the modal mask grown to
+// its fixed point when many nodes join it through owner keys.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -9,6 +9,7 @@
 
 #include "kelp/keys/dispatch.h"
 #include "kelp/keys/focus.h"
+#include "kelp/keys/upkeep.h"
 #include "kelp/runtime/runtime.h"
 
 namespace {
@@ -58,6 +59,8 @@ std::unique_ptr<kelp::runtime::Runtime> button_window() {
       rt->nodes.push_back(std::move(button));
     }
   }
+  for (const FlatNode& n : rt->nodes) rt->motion->insert(n.id, kelp_motion::SceneNodeSpec{}, false, 0.0f);
+  kelp::keys::before_paint(*rt);  // the exit-mask cache a painted window has
   return rt;
 }
 
@@ -117,6 +120,7 @@ void BM_ModalMaskFixedPoint(benchmark::State& state) {
   rt->nodes.push_back(std::move(dialog));
   while (rt->nodes.size() < kNodes) rt->nodes.push_back(node(*rt, kNodes / 2, "d" + std::to_string(rt->nodes.size())));
   for (const FlatNode& n : rt->nodes) rt->motion->insert(n.id, kelp_motion::SceneNodeSpec{}, false, 0.0f);
+  kelp::keys::before_paint(*rt);
   for (auto _ : state) {
     kelp::focus::refresh_modal_mask(*rt);
     benchmark::DoNotOptimize(rt->input.modal);
