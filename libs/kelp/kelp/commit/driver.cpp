@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kelp/commit/apply/focus.h"
+#include "kelp/keys/upkeep.h"
 #include "kelp/commit/driver_reads.h"
 #include "kelp/commit/driver_rows.h"
 #include "kelp/commit/layout/relayout.h"
@@ -122,6 +123,7 @@ void Driver::commit(runtime::Runtime& rt, runtime::Tx& tx) {
     }
     // Apply.
     apply::apply(rt, retained, state, std::move(run.prepared), tx, *motion_);
+    keys::after_apply(rt);
     // After the apply: the store's instant-commit switch is off again.
     state.instant_commit = false;
     // The rows that hold the focus.

@@ -77,7 +77,7 @@ bool window_key(KeyTurn& t) {
   if (!t.rt.key_state.modifier_tracking) return false;
   t.tx.repeat = false;
   if (!t.rt.focused_key && window_handler(t)) return true;
-  if (const el::EditField* f = keys::focused_field(t.rt); f != nullptr && field_hook(t, *f)) return true;
+  if (const el::EditField* f = t.field(); f != nullptr && field_hook(t, *f)) return true;
   return window_handler_with_focus(t);
 }
 
@@ -86,9 +86,9 @@ bool composition_guard(const KeyTurn& t) {
 }
 
 bool on_key_chain(KeyTurn& t) {
-  const std::optional<std::uint32_t> node = focused_node(t.rt);
+  const std::optional<std::uint32_t> node = t.focused();
   if (!node || !keys::takes_keys(t.rt.nodes[*node]) || !is_focusable(t.rt, *node)) return false;
-  if (keys::focused_field(t.rt) != nullptr) return false;
+  if (t.field() != nullptr) return false;
   const el::HandlerStates states = t.rt.handler_states();
   for (const el::KeyHandler& h : keys::key_handler_chain(t.rt, *node)) {
     if (keys::offer(t.tx, [&] { return h(states, t.event, t.tx); })) return true;
@@ -98,8 +98,8 @@ bool on_key_chain(KeyTurn& t) {
 
 bool default_button(KeyTurn& t) {
   if (!keys::is_named(t.event, NamedKey::Enter) || keys::any_mods(t.event)) return false;
-  if (keys::focused_field(t.rt) != nullptr) return false;
-  const std::optional<std::uint32_t> node = focused_node(t.rt);
+  if (t.field() != nullptr) return false;
+  const std::optional<std::uint32_t> node = t.focused();
   if (node && arrow_container(t.rt, *node)) return false;
   const std::uint8_t physical = std::exchange(t.tx.physical_key, kNoPhysicalKey);
   const bool pressed = press_default(t.rt, t.tx);
@@ -114,9 +114,9 @@ void leave_to_list(runtime::Runtime& rt) {
 
 // A playground slot gives the focus back to the list on Escape and Tab.
 bool playground_slot(KeyTurn& t) {
-  if (!playground_open(t.rt) || keys::focused_field(t.rt) != nullptr || t.rt.pointer_focus) return false;
+  if (!playground_open(t.rt) || t.field() != nullptr || t.rt.pointer_focus) return false;
   runtime::playground_stage(t.rt);
-  const std::optional<std::uint32_t> node = focused_node(t.rt);
+  const std::optional<std::uint32_t> node = t.focused();
   const std::optional<std::string>& own = node ? t.rt.nodes[*node].key : std::nullopt;
   if (!own || !own->starts_with(kSlotPrefix)) return false;
   if (!keys::is_named(t.event, NamedKey::Escape) && !keys::is_named(t.event, NamedKey::Tab)) return false;
@@ -213,12 +213,12 @@ bool run_stages(KeyTurn& t) {
   if (composition_guard(t)) return true;
   if (on_key_chain(t) || default_button(t) || playground_slot(t)) return true;
   if (!t.rt.focused_key && window_handler(t)) return true;
-  const el::EditField* field = keys::focused_field(t.rt);
+  const el::EditField* field = t.field();
   if (field != nullptr && field_hook(t, *field)) return true;
   t.tx.physical_key = kNoPhysicalKey;
   if (rich_tab(t, field)) return true;
   if (!keys::chord_mods(t.event) && keys::navigate(t)) return true;
-  if (field_editing(t, keys::focused_field(t.rt))) return true;
+  if (field_editing(t, t.field())) return true;
   if (window_handler_with_focus(t)) return true;
   if (keys::context_menu_key(t) || keys::keyboard_scroll(t)) return true;
   return playground_escape(t);

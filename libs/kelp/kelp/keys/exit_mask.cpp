@@ -29,8 +29,7 @@ bool walk(const runtime::Runtime& rt, std::uint32_t node) {
 }  // namespace
 
 bool is_exiting(const runtime::Runtime& rt, std::uint32_t node) {
-  const commit::FlatNode& n = keys::node_at(rt.nodes, node);
-  (void)n;
+  keys::node_at(rt.nodes, node);  // a position past the list stops the program
   if (cache_current(rt)) return rt.key_state.exit_mask.flags[node] != 0;
   return walk(rt, node);
 }

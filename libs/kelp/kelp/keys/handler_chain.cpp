@@ -17,7 +17,7 @@ bool stops_walk(const runtime::Runtime& rt, std::uint32_t i) {
 std::vector<el::KeyHandler> key_handler_chain(const runtime::Runtime& rt, std::uint32_t node) {
   std::vector<el::KeyHandler> chain;
   for (std::optional<std::uint32_t> at = node; at; at = rt.nodes[*at].parent) {
-    node_at(rt.nodes, *at);
+    node_at(rt.nodes, *at);  // a position past the list stops the program
     if (stops_walk(rt, *at)) break;
     const el::KeyHandler& h = interaction_of(rt.nodes[*at]).on_key;
     if (!h) continue;

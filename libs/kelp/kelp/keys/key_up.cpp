@@ -75,11 +75,21 @@ void add_listeners(const runtime::Runtime& rt, std::vector<std::uint32_t>& list,
   }
 }
 
-// Nodes that are not the focused element or its ancestors first.
+// Nodes that are not the focused element or its ancestors first, in their
+// order; then the focused element and its ancestors, from it upward.
 void focused_chain_last(const runtime::Runtime& rt, std::uint32_t f, std::vector<std::uint32_t>& list) {
-  std::unordered_set<std::uint32_t> chain;
-  for (std::optional<std::uint32_t> at = f; at; at = rt.nodes[*at].parent) chain.insert(*at);
-  std::stable_partition(list.begin(), list.end(), [&](std::uint32_t i) { return !chain.contains(i); });
+  std::vector<std::uint32_t> chain;
+  for (std::optional<std::uint32_t> at = f; at; at = rt.nodes[*at].parent) chain.push_back(*at);
+  const auto in_chain = [&](std::uint32_t i) { return std::find(chain.begin(), chain.end(), i) != chain.end(); };
+  std::vector<std::uint32_t> ordered;
+  ordered.reserve(list.size());
+  for (const std::uint32_t i : list) {
+    if (!in_chain(i)) ordered.push_back(i);
+  }
+  for (const std::uint32_t i : chain) {
+    if (std::find(list.begin(), list.end(), i) != list.end()) ordered.push_back(i);
+  }
+  list = std::move(ordered);
 }
 
 std::vector<std::uint32_t> candidates(const runtime::Runtime& rt, std::optional<std::uint32_t> t,

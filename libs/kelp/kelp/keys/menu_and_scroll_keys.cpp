@@ -113,7 +113,7 @@ double scrolled_offset(const runtime::scroll_requests::AxisScroll& y, NamedKey k
 
 bool context_menu_key(KeyTurn& t) {
   if (t.repeat || !is_context_menu_key(t.event)) return false;
-  const std::optional<std::uint32_t> node = focus::focused_node(t.rt);
+  const std::optional<std::uint32_t> node = t.focused();
   if (!node || !takes_keys(t.rt.nodes[*node]) || !focus::is_focusable(t.rt, *node)) return false;
   const el::Point point = bottom_left(t.rt, *node);
   const std::optional<std::uint32_t> receiver = secondary_receiver(t.rt, *node);

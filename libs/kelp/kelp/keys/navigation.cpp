@@ -16,7 +16,7 @@ std::size_t link_count(const commit::FlatNode& n) { return n.text ? n.text->link
 
 // Tab through the links of the focused text before leaving it.
 bool step_link(KeyTurn& t) {
-  const std::optional<std::uint32_t> node = focus::focused_node(t.rt);
+  const std::optional<std::uint32_t> node = t.focused();
   std::optional<std::uint32_t>& link = t.rt.key_state.focus.focused_link;
   if (!node || !link) return false;
   const std::size_t count = link_count(t.rt.nodes[*node]);

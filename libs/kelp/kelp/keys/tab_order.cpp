@@ -108,8 +108,9 @@ std::vector<std::uint32_t> tab_candidates(const runtime::Runtime& rt) {
 
 std::vector<std::uint32_t> tab_order(const runtime::Runtime& rt) {
   std::vector<std::uint32_t> order = one_stop_per_composite(rt, tab_candidates(rt));
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::uint32_t a, std::uint32_t b) { return tab_key(rt.nodes[a]) < tab_key(rt.nodes[b]); });
+  const auto by_key = [&](std::uint32_t a, std::uint32_t b) { return tab_key(rt.nodes[a]) < tab_key(rt.nodes[b]); };
+  // Most windows use no positive tab index: document order is the order.
+  if (!std::is_sorted(order.begin(), order.end(), by_key)) std::stable_sort(order.begin(), order.end(), by_key);
   return order;
 }
 

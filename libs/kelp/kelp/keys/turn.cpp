@@ -29,4 +29,15 @@ const el::EditState& current_edit(runtime::Runtime& rt, const el::EditField& fie
   return field.field_callbacks.binding(rt.handler_states());
 }
 
+const KeyTurn::Lookup& KeyTurn::current() {
+  if (!lookup || lookup->key != rt.focused_key) {
+    lookup = Lookup{.key = rt.focused_key, .node = focus::focused_node(rt), .field = focused_field(rt)};
+  }
+  return *lookup;
+}
+
+std::optional<std::uint32_t> KeyTurn::focused() { return current().node; }
+
+const el::EditField* KeyTurn::field() { return current().field; }
+
 }  // namespace kelp::keys

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "kelp/el/edit_field.h"
 #include "kelp/el/key.h"
@@ -21,6 +22,21 @@ struct KeyTurn {
   bool repeat = false;
   runtime::Tx& tx;
   bool was_visible = false;  // the focus showed before this key (keyboard or program focus)
+
+  // The focused node and field, looked up again only when the focus moved:
+  // the stages ask for them many times per key.
+  std::optional<std::uint32_t> focused();
+  const el::EditField* field();
+
+  struct Lookup {
+    std::optional<std::string> key;
+    std::optional<std::uint32_t> node;
+    const el::EditField* field = nullptr;
+  };
+  std::optional<Lookup> lookup = std::nullopt;
+
+ private:
+  const Lookup& current();
 };
 
 inline bool is_named(const el::KeyEvent& e, el::NamedKey k) {

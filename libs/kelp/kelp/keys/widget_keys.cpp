@@ -145,7 +145,7 @@ bool activation(KeyTurn& t, std::uint32_t node) {
 }  // namespace
 
 bool widget_keys(KeyTurn& t) {
-  const std::optional<std::uint32_t> node = focus::focused_node(t.rt);
+  const std::optional<std::uint32_t> node = t.focused();
   if (!node || !takes_keys(t.rt.nodes[*node]) || !focus::is_focusable(t.rt, *node)) return false;
   if (t.event.shift && !is_printable_text(t.event)) return false;
   const commit::FlatNode& n = t.rt.nodes[*node];

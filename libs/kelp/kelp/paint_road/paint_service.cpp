@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "kelp/keys/upkeep.h"
 #include "kelp/paint_road/node_content.h"
 
 namespace kelp::paint_road {
@@ -19,6 +20,7 @@ void PaintRoad::attach(render::Renderer& renderer, render::FrameResources& resou
 bool PaintRoad::paint(runtime::Runtime& rt, bool, double) {
   rt.paint_lead = 0.0;
   if (!rt.motion) return false;
+  keys::before_paint(rt);
   // The apply put the committed nodes in the scene; the frame steps their
   // motion to the motion clock and resolves what is drawn.
   const bool animating = rt.motion->frame().animating;

@@ -1,0 +1,193 @@
+#include "kelp/keys/focus.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "kelp/keys/exit_mask.h"
+#include "kelp/keys/key_tree_fixture.h"
+
+namespace kelp::keys {
+namespace {
+
+using testing::KeyTree;
+
+void dismissable(commit::FlatNode& n) {
+  n.handlers.make_mut().on_dismiss =
+      el::DismissHandler{.fn = el::states::erase<void(el::Tx&)>([](testing::App& a, el::Tx&) {
+        a.calls.push_back("dismiss");
+      })};
+}
+
+el::Rc<el::VisualRecord> owned_by(std::string owner) {
+  el::Rc<el::VisualRecord> v;
+  el::visual_mut(v).anchor.key = std::move(owner);
+  return v;
+}
+
+// The keys of the nodes that may take input, in node order.
+std::vector<std::string> live_keys(const runtime::Runtime& rt) {
+  std::vector<std::string> out;
+  for (std::uint32_t i = 0; i < rt.nodes.size(); ++i) {
+    if (focus::inside_modal(rt, i)) out.push_back(*rt.nodes[i].key);
+  }
+  return out;
+}
+
+TEST(ModalMask, GrowsFromTheModalToAFixedPointOverParentsAndOwners) {
+  struct Case {
+    const char* name;
+    std::function<void(KeyTree&)> build;
+    std::optional<std::string> modal;
+    std::vector<std::string> live;
+  };
+  // frame > caption > close; frame > toolbar; frame > popup (owned by dlg/field) > item;
+  // frame > chained (owned by popup); frame > dlg (modal) > field; frame > later
+  const auto window = [](bool popup_owner, bool leaving_dlg, bool second_modal) {
+    return [=](KeyTree& t) {
+      const std::uint32_t frame = t.add(std::nullopt, "kelp-frame");
+      t.add(t.add(frame, "kelp-caption"), "close");
+      t.add(frame, "toolbar", testing::focusable);
+      const std::uint32_t chained = t.add(frame, "chained", [](commit::FlatNode& n) { n.visual = owned_by("popup"); });
+      t.add(chained, "chained-child");
+      const std::uint32_t popup = t.add(frame, "popup", [&](commit::FlatNode& n) {
+        if (popup_owner) n.visual = owned_by("field");
+      });
+      t.add(popup, "item");
+      const std::uint32_t first = t.add(frame, "first-dlg", dismissable);
+      t.add(first, "first-field");
+      const std::uint32_t dlg = t.add(frame, "dlg", [&](commit::FlatNode& n) {
+        if (second_modal) dismissable(n);
+      });
+      t.add(dlg, "field", testing::focusable);
+      t.add(frame, "later");
+      t.place_all();
+      if (leaving_dlg) t.rt->motion->begin_exit(t.rt->nodes[dlg].id);
+    };
+  };
+  const std::vector<Case> cases = {
+      {"no modal: everything is live",
+       [](KeyTree& t) {
+         t.add(t.add(std::nullopt, "a"), "b");
+         t.place_all();
+       },
+       std::nullopt, {"a", "b"}},
+      {"the later of two modals wins; owners chain across passes", window(true, false, true), "dlg",
+       {"kelp-caption", "close", "chained", "chained-child", "popup", "item", "dlg", "field", "later"}},
+      {"without an owner the popup stays inert", window(false, false, true), "dlg",
+       {"kelp-caption", "close", "dlg", "field", "later"}},
+      {"a leaving modal gives way to the earlier one", window(true, true, true), "first-dlg",
+       {"kelp-caption", "close", "chained", "chained-child", "popup", "item", "first-dlg", "first-field", "dlg", "field",
+        "later"}},
+      {"one modal", window(false, false, false), "first-dlg",
+       {"kelp-caption", "close", "first-dlg", "first-field", "dlg", "field", "later"}},
+  };
+  for (const Case& c : cases) {
+    KeyTree t;
+    c.build(t);
+    focus::refresh_modal_mask(*t.rt);
+    const std::optional<std::uint32_t> modal = t.rt->key_state.focus.active_modal;
+    EXPECT_EQ(modal ? t.rt->nodes[*modal].key : std::nullopt, c.modal) << c.name;
+    EXPECT_EQ(live_keys(*t.rt), c.live) << c.name;
+  }
+}
+
+TEST(ModalMask, ModalOutsideTheSceneDoesNotCount) {
+  KeyTree t;
+  t.add(std::nullopt, "toolbar", testing::focusable);
+  t.add(std::nullopt, "dlg", dismissable);
+  // The dialog is in the scene, its parent not yet.
+  t.rt->motion->insert(t.rt->nodes[1].id, kelp_motion::SceneNodeSpec{}, false, 0.0f);
+  t.rt->nodes[1].parent = 0;
+  focus::refresh_modal_mask(*t.rt);
+  EXPECT_FALSE(t.rt->key_state.focus.active_modal.has_value());
+  EXPECT_TRUE(focus::is_focusable(*t.rt, 0));
+}
+
+TEST(Focusable, VisibleBoxNotHiddenNotLeavingInsideTheModal) {
+  struct Case {
+    const char* name;
+    std::function<void(KeyTree&)> spoil;
+    bool focusable;
+  };
+  const std::vector<Case> cases = {
+      {"plain", [](KeyTree&) {}, true},
+      {"ancestor at opacity 0", [](KeyTree& t) { t.rt->nodes[0].props.opacity = 0; }, false},
+      {"own opacity 0", [](KeyTree& t) { t.rt->nodes[2].props.opacity = 0; }, false},
+      {"hidden", [](KeyTree& t) { t.rt->nodes[2].hidden = true; }, false},
+      {"zero width", [](KeyTree& t) { t.rt->nodes[2].rect.x1 = 0; }, false},
+      {"leaving ancestor", [](KeyTree& t) { t.rt->motion->begin_exit(t.rt->nodes[1].id); }, false},
+  };
+  for (const Case& c : cases) {
+    KeyTree t;
+    t.add(t.add(t.add(std::nullopt, "root"), "panel"), "button", testing::focusable);
+    t.place_all();
+    c.spoil(t);
+    EXPECT_EQ(focus::is_focusable(*t.rt, 2), c.focusable) << c.name;
+  }
+}
+
+TEST(Focusable, APositionPastTheNodesStopsTheProgram) {
+  KeyTree t;
+  t.add(std::nullopt, "only", testing::focusable);
+  EXPECT_DEATH(focus::is_focusable(*t.rt, 1), "index out of bounds: the len is 1 but the index is 1");
+  EXPECT_DEATH(exit_mask::is_exiting(*t.rt, 5), "index out of bounds: the len is 1 but the index is 5");
+}
+
+TEST(ExitMask, CachedAnswersGoStaleWithTheTreeGeneration) {
+  KeyTree t;
+  t.add(t.add(t.add(std::nullopt, "root"), "dialog"), "child");
+  t.place_all();
+  t.rt->motion->begin_exit(t.rt->nodes[1].id);
+  exit_mask::build(*t.rt);
+  EXPECT_EQ(t.rt->key_state.exit_mask.flags, (std::vector<std::uint8_t>{0, 1, 1}));
+  // A new tree under the same generation would be answered from the cache;
+  // after an apply the walk answers.
+  t.rt->nodes[2].parent = 0;
+  ++t.rt->key_state.tree_generation;
+  EXPECT_FALSE(exit_mask::is_exiting(*t.rt, 2));
+  EXPECT_TRUE(exit_mask::is_exiting(*t.rt, 1));
+}
+
+TEST(SetFocus, ChangesResetTheFocusRecordAndLosingDropsTheComposition) {
+  KeyTree t;
+  t.add(std::nullopt, "field", [](commit::FlatNode& n) {
+    el::EditField f;
+    f.field_callbacks.binding =
+        el::states::erase<el::EditState&()>([](testing::App& a) -> el::EditState& { return a.field; });
+    n.edit = el::Rc<el::EditField>::make(std::move(f));
+  });
+  t.add(std::nullopt, "button", testing::focusable);
+  runtime::Runtime& rt = *t.rt;
+  EXPECT_FALSE(focus::set_focus(rt, "field", false));
+  testing::app_of(rt).field.composition = el::Composition{.text = "ni", .cursor = std::nullopt};
+  rt.key_state.focus.focused_link = 1;
+  rt.key_state.focus.ime_reset = false;
+  EXPECT_FALSE(focus::set_focus(rt, "field", true));  // same key: the record stays
+  EXPECT_EQ(rt.key_state.focus.focused_link, 1u);
+  EXPECT_FALSE(rt.key_state.focus.ime_reset);
+  EXPECT_TRUE(rt.key_state.focus.focus_visible);
+  EXPECT_TRUE(focus::set_focus(rt, "button", false));
+  EXPECT_FALSE(testing::app_of(rt).field.composition.has_value());
+  EXPECT_EQ(rt.key_state.focus.focused_link, std::nullopt);
+  EXPECT_TRUE(rt.key_state.focus.ime_reset);
+  focus::set_focus(rt, std::nullopt, false);
+  EXPECT_EQ(rt.key_state.focus.last_focused_key, std::optional<std::string>("button"));
+}
+
+TEST(SetFocus, RingShowsOnTheFocusedElementAndItsPlainContentOnly) {
+  KeyTree t;
+  const std::uint32_t button = t.add(std::nullopt, "button", testing::focusable);
+  const std::uint32_t label = t.add(button, "label");
+  const std::uint32_t inner = t.add(button, "inner", testing::focusable);
+  focus::set_focus(*t.rt, "button", true);
+  EXPECT_TRUE(focus::is_in_focused(*t.rt, button));
+  EXPECT_TRUE(focus::is_in_focused(*t.rt, label));
+  EXPECT_FALSE(focus::is_in_focused(*t.rt, inner));
+  focus::set_focus(*t.rt, "button", false);
+  EXPECT_FALSE(focus::is_in_focused(*t.rt, label));
+}
+
+}  // namespace
+}  // namespace kelp::keys

@@ -1,0 +1,74 @@
+#include "kelp/keys/window_focus.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "kelp/input/queue.h"
+#include "kelp/keys/host_queue.h"
+#include "kelp/keys/key_tree_fixture.h"
+#include "kelp/keys/key_up.h"
+#include "kelp/keys/replace_state.h"
+
+namespace kelp::keys {
+namespace {
+
+using testing::KeyTree;
+
+std::vector<std::uint8_t> focus_events(const runtime::Runtime& rt) {
+  std::vector<std::uint8_t> out;
+  for (const runtime::QueuedEvent& q : rt.events.records()) {
+    if (q.event.kind == runtime::EventKind::window_focus) out.push_back(q.event.flag);
+  }
+  return out;
+}
+
+TEST(WindowFocus, ChangesQueueOneEventAndALossForgetsHeldKeys) {
+  KeyTree t;
+  runtime::Runtime& rt = *t.rt;
+  const std::vector<bool> reports = {true, true, false, false, true};
+  for (const bool r : reports) {
+    if (r) {
+      rt.focused_key = "field";
+      gesture::note_key_down(rt, false);  // a key goes down while the window has focus
+    }
+    set_window_focus(rt, r);
+  }
+  EXPECT_EQ(focus_events(rt), (std::vector<std::uint8_t>{1, 0, 1}));
+  set_window_focus(rt, false);
+  EXPECT_EQ(rt.key_state.key_up.key_downs, 0u);  // no key-up is owed once focus is gone
+  EXPECT_FALSE(rt.key_state.key_up.remembered_target.has_value());
+  EXPECT_TRUE(rt.key_state.window.blur_done);
+}
+
+TEST(HostQueue, RepeatsAreMarkedAndNeverEndADragAndImeResetsAskTheHost) {
+  KeyTree t;
+  runtime::Runtime& rt = *t.rt;
+  int drags_ended = 0;
+  rt.input.end_drag = [&](runtime::Runtime&) {
+    ++drags_ended;
+    return true;
+  };
+  input::queue_key_repeat(rt, testing::key(el::NamedKey::Escape));
+  input::queue_ime_reset(rt);
+  ASSERT_EQ(rt.events.size(), 2u);
+  EXPECT_EQ(rt.events.records()[0].event.word, input::kKeyRepeatWord);
+  EXPECT_EQ(drags_ended, 0);
+  EXPECT_TRUE(rt.key_state.focus.ime_reset);
+  input::queue_event(rt, testing::key(el::NamedKey::Escape), 0);  // a first press ends the drag instead
+  EXPECT_EQ(drags_ended, 1);
+}
+
+TEST(ReplaceState, TheNewStateIsInPlaceAndTheNextFrameCommits) {
+  KeyTree t;
+  runtime::Runtime& rt = *t.rt;
+  rt.needs_commit = false;
+  testing::App next;
+  next.calls = {"replaced"};
+  replace_state(rt, runtime::app_state(std::move(next)));
+  EXPECT_EQ(testing::app_of(rt).calls, std::vector<std::string>{"replaced"});
+  EXPECT_TRUE(rt.needs_commit);
+}
+
+}  // namespace
+}  // namespace kelp::keys
