@@ -213,7 +213,12 @@ TEST(EffectsBuild, StuckHeaderHandsOverToTheNextOne) {
     build(v.inputs(&ex), t);
     EXPECT_EQ(t.drawn_rect[2].y, 0) << c.scrolled;  // stuck
     EXPECT_FLOAT_EQ(t.states[2].opacity, c.factor) << c.scrolled;
-    EXPECT_FLOAT_EQ(t.list.instances[0].fill.w, c.factor) << c.scrolled;
+    if (c.factor > 0) {
+      ASSERT_EQ(t.list.instances.size(), 1u);
+      EXPECT_FLOAT_EQ(t.list.instances[0].fill.w, c.factor) << c.scrolled;
+    } else {
+      EXPECT_TRUE(t.list.instances.empty());
+    }
   }
 }
 
