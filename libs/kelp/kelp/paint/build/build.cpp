@@ -745,6 +745,43 @@ void hand_to_children(Walk& w, std::size_t i, const Vec4& snapped, float total_s
     e.painted_scroll[n.id] = {.dx = sh.dx, .dy = sh.dy, .at_end = scroll->position.pinned_y.has_value()};
   }
   e.bounds[i] = b;
+  e.scroll_container[i] = scrolls && v->scrolls_y() ? std::optional(i) : (n.parent ? e.scroll_container[*n.parent] : std::nullopt);
+}
+
+// The soft top edge of a container's content under its stuck first child (a sticky
+// header): the content is clipped and faded where it scrolls under the header.
+void fade_under_stuck_header(Walk& w, std::size_t i, PaintState& st) {
+  const auto nodes = w.in.nodes;
+  EffectTables& e = w.out.effects;
+  if (!w.ex.sticky_present || !w.ex.scrolls || i + 1 >= nodes.size()) return;
+  const FlatNode& child = nodes[i + 1];
+  if (child.parent != i || !child.visual || !child.visual->sticky) return;
+  const el::StickySpec& spec = *child.visual->sticky;
+  if (spec.edge != 0 || (spec.flag & 1u)) return;
+  const auto container = e.scroll_container[i];
+  if (!container) return;
+  const auto found = w.ex.scrolls->find(nodes[*container].id);
+  if (found == w.ex.scrolls->end()) return;
+  const ContainerFades& fades = found->second.fades;
+  if (!(fades.size > 0) || !fades.spec.sticky_header) return;
+  const auto r = w.in.scene->resolved(child.id);
+  if (!r) return;
+  const ContentBounds& b = e.bounds[i];
+  const float oy = w.in.scene->value2(child.id, props::offset).value_or(std::array<float, 2>{0, 0})[1];
+  const float top = r->rect[1] - oy + st.translation[1] + e.growth.offset[i + 1];
+  const float h = e.growth.height[i + 1] >= 0 ? e.growth.height[i + 1] : r->rect[3];
+  float shift = std::fmax(nan_min(b.view_top + spec.inset - top, b.view_bottom - (top + h)), 0.0f);
+  if (!std::isfinite(shift)) shift = 0;
+  if (shift <= 0 || h > b.view_bottom + nodes[i].insets.bottom - (b.view_top + spec.inset)) return;
+  const float ds = w.in.scale, z = st.zoom;
+  const FadeRamp ramp = fade_ramp(fades.spec, fades.size * ds * z, b.view_top + spec.inset - top, ds * z);
+  if (ramp.width == 0) return;
+  e.stuck_clip_tops.emplace_back(i, st.clip.rect.y);
+  const auto& o = st.zoom_origins;
+  const float bottom = ds * (o[3] + z * (top + shift + h - o[1]));
+  st.clip.rect.y = nan_max(st.clip.rect.y, bottom);
+  st.clip.fades[1] = ramp.width;
+  st.clip.origin.y = bottom - std::fabs(ramp.width) * ramp.offset;
 }
 
 void paint_node(Walk& w, std::size_t i) {
@@ -972,6 +1009,7 @@ void paint_node(Walk& w, std::size_t i) {
                   .hit_target = is_hit_target(n),
                   .has_help = d && d->help.has_value(),
                   .drop_target = is_drop_target(n)});
+  fade_under_stuck_header(w, i, out.states[i]);
 }
 
 void walk(Walk& w) {

@@ -222,6 +222,39 @@ TEST(EffectsBuild, StuckHeaderHandsOverToTheNextOne) {
   }
 }
 
+TEST(EffectsBuild, ContentFadesUnderAStuckHeader) {
+  struct Case {
+    double scrolled;
+    bool faded;
+  } cases[] = {{0, false}, {50, true}};
+  for (const Case& c : cases) {
+    View v;
+    v.add(1, std::nullopt, {0, 0, 400, 300});
+    FlatNode& list = v.add(2, 0, {0, 0, 200, 200});
+    commit::visual_mut(list).scroll_kind = el::ScrollKind::Plain;
+    FlatNode& header = v.add(3, 1, {0, 0, 200, 20});
+    commit::visual_mut(header).sticky = el::Rc<el::StickySpec>::make(el::StickySpec{.edge = 0});
+    v.add(4, 1, {0, 20, 200, 300}).props.background = {1, 1, 1, 1};
+    std::unordered_map<commit::NodeId, ScrollRead> scrolls{
+        {2, {.position = {.offset_y = c.scrolled, .max_y = 400},
+             .fades = {.axes = 0, .size = 10, .spec = {.sticky_header = true}}}}};
+    EffectInputs ex;
+    ex.scrolls = &scrolls;
+    ex.sticky_present = true;
+    PaintTables t;
+    build(v.inputs(&ex), t);
+    EXPECT_EQ(t.effects.stuck_clip_tops.size(), c.faded ? 1u : 0u) << c.scrolled;
+    if (!c.faded) continue;
+    // The header's lower edge at 20: the content is cut there and fades in below it.
+    EXPECT_EQ(t.states[1].clip.rect.y, 20);
+    EXPECT_EQ(t.states[1].clip.fades[1], 10);
+    EXPECT_EQ(t.states[1].clip.origin.y, 20);
+    EXPECT_EQ(t.states[2].clip.rect.y, -1e6f);  // the header itself is not cut
+    ASSERT_FALSE(t.list.instances.empty());
+    EXPECT_EQ(t.list.instances.back().clip.y, 20);
+  }
+}
+
 TEST(EffectsBuild, FlyingNodeLeavesItsAncestorsLayers) {
   View v;
   v.add(1, std::nullopt, {0, 0, 400, 300});
