@@ -93,8 +93,13 @@ void start_effects(Walk& w) {
   e.sticky_shift.clear();
   if (ex.sticky_present) e.sticky_shift.assign(n, 0.0f);
   e.stuck_clip_tops.clear();
-  e.bounds.assign(n, ContentBounds{});
-  e.scroll_container.assign(n, std::nullopt);
+  // Only sticky placement reads the bounds the walk hands down.
+  e.bounds.clear();
+  e.scroll_container.clear();
+  if (ex.sticky_present) {
+    e.bounds.assign(n, ContentBounds{});
+    e.scroll_container.assign(n, std::nullopt);
+  }
   e.painted_scroll.clear();
   e.cached_layers.clear();
   e.help_labels.clear();
@@ -719,6 +724,15 @@ void hand_to_children(Walk& w, std::size_t i, const Vec4& snapped, float total_s
     const bool pushes = std::ranges::any_of(e.growth.pushes, [i](const auto& p) { return p.first == i; });
     add_growth_reveal(st.child_clip, snapped, reveal, pushes, ds);
   }
+  if (scroll) {
+    const ScrollShift sh = scroll_shift(scroll->position, true, v->scroll_axes != el::ScrollAxes::Vertical, ds);
+    st.translation[0] -= sh.dx;
+    st.layout_shift[0] -= sh.dx;
+    st.translation[1] -= sh.dy;
+    st.layout_shift[1] -= sh.dy;
+    e.painted_scroll[n.id] = {.dx = sh.dx, .dy = sh.dy, .at_end = scroll->position.pinned_y.has_value()};
+  }
+  if (e.bounds.empty()) return;
   // The bounds the children keep to when sticky.
   ContentBounds b = n.parent ? e.bounds[*n.parent] : ContentBounds{};
   const Vec4 pts{snapped.x / ds, snapped.y / ds, snapped.z / ds, snapped.w / ds};
@@ -736,16 +750,9 @@ void hand_to_children(Walk& w, std::size_t i, const Vec4& snapped, float total_s
     b.inner_left = pts.x + n.insets.left;
     b.inner_right = pts.z - n.insets.right;
   }
-  if (scroll) {
-    const ScrollShift sh = scroll_shift(scroll->position, true, v->scroll_axes != el::ScrollAxes::Vertical, ds);
-    st.translation[0] -= sh.dx;
-    st.layout_shift[0] -= sh.dx;
-    st.translation[1] -= sh.dy;
-    st.layout_shift[1] -= sh.dy;
-    e.painted_scroll[n.id] = {.dx = sh.dx, .dy = sh.dy, .at_end = scroll->position.pinned_y.has_value()};
-  }
   e.bounds[i] = b;
-  e.scroll_container[i] = scrolls && v->scrolls_y() ? std::optional(i) : (n.parent ? e.scroll_container[*n.parent] : std::nullopt);
+  e.scroll_container[i] =
+      scrolls && v->scrolls_y() ? std::optional(i) : (n.parent ? e.scroll_container[*n.parent] : std::nullopt);
 }
 
 // The soft top edge of a container's content under its stuck first child (a sticky
