@@ -447,6 +447,45 @@ bool inside_modal(const BuildInputs& in, std::size_t i) {
   return i < in.modal_mask.size() && in.modal_mask[i] == 1;
 }
 
+float& edge_of(Vec4& r, std::size_t side) { return side == 0 ? r.x : side == 1 ? r.y : side == 2 ? r.z : r.w; }
+float edge_of(const Vec4& r, std::size_t side) { return side == 0 ? r.x : side == 1 ? r.y : side == 2 ? r.z : r.w; }
+
+// The soft edge (width, origin) one side of a stuck node inherits from the nodes between
+// its parent `start` and its scroll container, without the container's own scroll-edge
+// fade: `own` picks the own clip set, else the children's.
+std::pair<float, float> scroll_edge_fade(const Walk& w, std::size_t start, std::size_t container, std::size_t side,
+                                         bool own) {
+  const auto nodes = w.in.nodes;
+  const float unbounded = side < 2 ? -1e6f : 1e6f;
+  if (start == container) {
+    const auto p = nodes[start].parent;
+    const PaintState fresh;
+    const PaintState& ps = p && w.out.stored[*p] ? w.out.states[*p] : fresh;
+    const ClipSet& cs = own ? ps.clip : ps.child_clip;
+    return {cs.fades[side], edge_of(cs.origin, side)};
+  }
+  const auto parent = nodes[start].parent;
+  if (!parent) base::fatal("sticky fade above the root");
+  const auto [width, origin] = scroll_edge_fade(w, *parent, container, side, own);
+  ClipSet merged;
+  merged.fades[side] = width;
+  edge_of(merged.origin, side) = origin;
+  const DrawnRect& r = w.out.drawn_rect[start];
+  const float ds = w.in.scale;
+  const Vec4 edges{r.x * ds, r.y * ds, (r.x + r.w) * ds, (r.y + r.h) * ds};
+  const el::Decoration* d = decoration_of(nodes[start]);
+  if (d && d->edge_fade) {
+    const el::EdgeFade& f = *d->edge_fade;
+    Fades4 declared{f.left, f.top, f.right, f.bottom};
+    for (float& x : declared) x *= w.out.states[start].zoom * ds;
+    merge_fades(merged, declared, edges);
+  }
+  const float reveal = w.out.effects.growth.reveal[start];
+  if (reveal >= 0) merge_fades(merged, {0, 0, 0, reveal * ds}, edges);
+  if (own && w.out.states[start].clip.fades[side] == 0) return {0, unbounded};
+  return {merged.fades[side], edge_of(merged.origin, side)};
+}
+
 // The hand-over factor of a stuck top header against the next top-sticky sibling.
 float handoff_of(const Walk& w, std::size_t i, const el::StickySpec& spec, float stuck_top, float ty) {
   const auto nodes = w.in.nodes;
@@ -491,12 +530,28 @@ float place_sticky(Walk& w, std::size_t i, const kelp_motion::ResolvedNode& r, P
     }
   }
   const float factor = spec.edge == 0 && (spec.handoff & 1u) ? handoff_of(w, i, spec, ext.top + shift, ty) : 1.0f;
+  std::size_t side = 0;
   if (spec.edge == 0 || spec.edge == 1) {
     st.translation[1] += shift;
     st.layout_shift[1] += shift;
+    side = spec.edge == 0 ? 1 : 3;
   } else {
     st.translation[0] += shift;
     st.layout_shift[0] += shift;
+  }
+  // The stuck side takes the soft edge of the nodes up to the container, not the
+  // container's own scroll-edge fade.
+  const auto container = n.parent && side != 0 ? e.scroll_container[*n.parent] : std::nullopt;
+  if (container && w.ex.scrolls) {
+    const auto found = w.ex.scrolls->find(w.in.nodes[*container].id);
+    if (found != w.ex.scrolls->end() && found->second.fades.size > 0) {
+      const auto [cw, co] = scroll_edge_fade(w, *n.parent, *container, side, false);
+      const auto [ow, oo] = scroll_edge_fade(w, *n.parent, *container, side, true);
+      st.child_clip.fades[side] = cw;
+      edge_of(st.child_clip.origin, side) = co;
+      st.clip.fades[side] = ow;
+      edge_of(st.clip.origin, side) = oo;
+    }
   }
   return factor;
 }

@@ -250,6 +250,10 @@ TEST(EffectsBuild, ContentFadesUnderAStuckHeader) {
     EXPECT_EQ(t.states[1].clip.fades[1], 10);
     EXPECT_EQ(t.states[1].clip.origin.y, 20);
     EXPECT_EQ(t.states[2].clip.rect.y, -1e6f);  // the header itself is not cut
+    // nor faded by its container's top edge, which its content has (10 wide: scrolled past 15).
+    EXPECT_EQ(t.states[1].child_clip.fades[1], 10);
+    EXPECT_EQ(t.states[2].clip.fades[1], 0);
+    EXPECT_EQ(t.states[2].child_clip.fades[1], 0);
     ASSERT_FALSE(t.list.instances.empty());
     EXPECT_EQ(t.list.instances.back().clip.y, 20);
   }
