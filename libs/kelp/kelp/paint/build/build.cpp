@@ -453,8 +453,8 @@ float edge_of(const Vec4& r, std::size_t side) { return side == 0 ? r.x : side =
 // The soft edge (width, origin) one side of a stuck node inherits from the nodes between
 // its parent `start` and its scroll container, without the container's own scroll-edge
 // fade: `own` picks the own clip set, else the children's.
-std::pair<float, float> scroll_edge_fade(const Walk& w, std::size_t start, std::size_t container, std::size_t side,
-                                         bool own) {
+namespace sticky {
+std::pair<float, float> fade_of(const Walk& w, std::size_t start, std::size_t container, std::size_t side, bool own) {
   const auto nodes = w.in.nodes;
   const float unbounded = side < 2 ? -1e6f : 1e6f;
   if (start == container) {
@@ -466,7 +466,7 @@ std::pair<float, float> scroll_edge_fade(const Walk& w, std::size_t start, std::
   }
   const auto parent = nodes[start].parent;
   if (!parent) base::fatal("sticky fade above the root");
-  const auto [width, origin] = scroll_edge_fade(w, *parent, container, side, own);
+  const auto [width, origin] = fade_of(w, *parent, container, side, own);
   ClipSet merged;
   merged.fades[side] = width;
   edge_of(merged.origin, side) = origin;
@@ -485,6 +485,7 @@ std::pair<float, float> scroll_edge_fade(const Walk& w, std::size_t start, std::
   if (own && w.out.states[start].clip.fades[side] == 0) return {0, unbounded};
   return {merged.fades[side], edge_of(merged.origin, side)};
 }
+}  // namespace sticky
 
 // The hand-over factor of a stuck top header against the next top-sticky sibling.
 float handoff_of(const Walk& w, std::size_t i, const el::StickySpec& spec, float stuck_top, float ty) {
@@ -545,8 +546,8 @@ float place_sticky(Walk& w, std::size_t i, const kelp_motion::ResolvedNode& r, P
   if (container && w.ex.scrolls) {
     const auto found = w.ex.scrolls->find(w.in.nodes[*container].id);
     if (found != w.ex.scrolls->end() && found->second.fades.size > 0) {
-      const auto [cw, co] = scroll_edge_fade(w, *n.parent, *container, side, false);
-      const auto [ow, oo] = scroll_edge_fade(w, *n.parent, *container, side, true);
+      const auto [cw, co] = sticky::fade_of(w, *n.parent, *container, side, false);
+      const auto [ow, oo] = sticky::fade_of(w, *n.parent, *container, side, true);
       st.child_clip.fades[side] = cw;
       edge_of(st.child_clip.origin, side) = co;
       st.clip.fades[side] = ow;
