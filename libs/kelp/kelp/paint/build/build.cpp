@@ -93,8 +93,13 @@ void start_effects(Walk& w) {
   e.sticky_shift.clear();
   if (ex.sticky_present) e.sticky_shift.assign(n, 0.0f);
   e.stuck_clip_tops.clear();
-  e.bounds.assign(n, ContentBounds{});
-  e.scroll_container.assign(n, std::nullopt);
+  // Only sticky placement reads the bounds the walk hands down.
+  e.bounds.clear();
+  e.scroll_container.clear();
+  if (ex.sticky_present) {
+    e.bounds.assign(n, ContentBounds{});
+    e.scroll_container.assign(n, std::nullopt);
+  }
   e.painted_scroll.clear();
   e.cached_layers.clear();
   e.help_labels.clear();
@@ -442,6 +447,46 @@ bool inside_modal(const BuildInputs& in, std::size_t i) {
   return i < in.modal_mask.size() && in.modal_mask[i] == 1;
 }
 
+float& edge_of(Vec4& r, std::size_t side) { return side == 0 ? r.x : side == 1 ? r.y : side == 2 ? r.z : r.w; }
+float edge_of(const Vec4& r, std::size_t side) { return side == 0 ? r.x : side == 1 ? r.y : side == 2 ? r.z : r.w; }
+
+// The soft edge (width, origin) one side of a stuck node inherits from the nodes between
+// its parent `start` and its scroll container, without the container's own scroll-edge
+// fade: `own` picks the own clip set, else the children's.
+namespace sticky {
+std::pair<float, float> fade_of(const Walk& w, std::size_t start, std::size_t container, std::size_t side, bool own) {
+  const auto nodes = w.in.nodes;
+  const float unbounded = side < 2 ? -1e6f : 1e6f;
+  if (start == container) {
+    const auto p = nodes[start].parent;
+    const PaintState fresh;
+    const PaintState& ps = p && w.out.stored[*p] ? w.out.states[*p] : fresh;
+    const ClipSet& cs = own ? ps.clip : ps.child_clip;
+    return {cs.fades[side], edge_of(cs.origin, side)};
+  }
+  const auto parent = nodes[start].parent;
+  if (!parent) base::fatal("sticky fade above the root");
+  const auto [width, origin] = fade_of(w, *parent, container, side, own);
+  ClipSet merged;
+  merged.fades[side] = width;
+  edge_of(merged.origin, side) = origin;
+  const DrawnRect& r = w.out.drawn_rect[start];
+  const float ds = w.in.scale;
+  const Vec4 edges{r.x * ds, r.y * ds, (r.x + r.w) * ds, (r.y + r.h) * ds};
+  const el::Decoration* d = decoration_of(nodes[start]);
+  if (d && d->edge_fade) {
+    const el::EdgeFade& f = *d->edge_fade;
+    Fades4 declared{f.left, f.top, f.right, f.bottom};
+    for (float& x : declared) x *= w.out.states[start].zoom * ds;
+    merge_fades(merged, declared, edges);
+  }
+  const float reveal = w.out.effects.growth.reveal[start];
+  if (reveal >= 0) merge_fades(merged, {0, 0, 0, reveal * ds}, edges);
+  if (own && w.out.states[start].clip.fades[side] == 0) return {0, unbounded};
+  return {merged.fades[side], edge_of(merged.origin, side)};
+}
+}  // namespace sticky
+
 // The hand-over factor of a stuck top header against the next top-sticky sibling.
 float handoff_of(const Walk& w, std::size_t i, const el::StickySpec& spec, float stuck_top, float ty) {
   const auto nodes = w.in.nodes;
@@ -486,12 +531,28 @@ float place_sticky(Walk& w, std::size_t i, const kelp_motion::ResolvedNode& r, P
     }
   }
   const float factor = spec.edge == 0 && (spec.handoff & 1u) ? handoff_of(w, i, spec, ext.top + shift, ty) : 1.0f;
+  std::size_t side = 0;
   if (spec.edge == 0 || spec.edge == 1) {
     st.translation[1] += shift;
     st.layout_shift[1] += shift;
+    side = spec.edge == 0 ? 1 : 3;
   } else {
     st.translation[0] += shift;
     st.layout_shift[0] += shift;
+  }
+  // The stuck side takes the soft edge of the nodes up to the container, not the
+  // container's own scroll-edge fade.
+  const auto container = n.parent && side != 0 ? e.scroll_container[*n.parent] : std::nullopt;
+  if (container && w.ex.scrolls) {
+    const auto found = w.ex.scrolls->find(w.in.nodes[*container].id);
+    if (found != w.ex.scrolls->end() && found->second.fades.size > 0) {
+      const auto [cw, co] = sticky::fade_of(w, *n.parent, *container, side, false);
+      const auto [ow, oo] = sticky::fade_of(w, *n.parent, *container, side, true);
+      st.child_clip.fades[side] = cw;
+      edge_of(st.child_clip.origin, side) = co;
+      st.clip.fades[side] = ow;
+      edge_of(st.clip.origin, side) = oo;
+    }
   }
   return factor;
 }
@@ -719,6 +780,15 @@ void hand_to_children(Walk& w, std::size_t i, const Vec4& snapped, float total_s
     const bool pushes = std::ranges::any_of(e.growth.pushes, [i](const auto& p) { return p.first == i; });
     add_growth_reveal(st.child_clip, snapped, reveal, pushes, ds);
   }
+  if (scroll) {
+    const ScrollShift sh = scroll_shift(scroll->position, true, v->scroll_axes != el::ScrollAxes::Vertical, ds);
+    st.translation[0] -= sh.dx;
+    st.layout_shift[0] -= sh.dx;
+    st.translation[1] -= sh.dy;
+    st.layout_shift[1] -= sh.dy;
+    e.painted_scroll[n.id] = {.dx = sh.dx, .dy = sh.dy, .at_end = scroll->position.pinned_y.has_value()};
+  }
+  if (e.bounds.empty()) return;
   // The bounds the children keep to when sticky.
   ContentBounds b = n.parent ? e.bounds[*n.parent] : ContentBounds{};
   const Vec4 pts{snapped.x / ds, snapped.y / ds, snapped.z / ds, snapped.w / ds};
@@ -736,15 +806,45 @@ void hand_to_children(Walk& w, std::size_t i, const Vec4& snapped, float total_s
     b.inner_left = pts.x + n.insets.left;
     b.inner_right = pts.z - n.insets.right;
   }
-  if (scroll) {
-    const ScrollShift sh = scroll_shift(scroll->position, true, v->scroll_axes != el::ScrollAxes::Vertical, ds);
-    st.translation[0] -= sh.dx;
-    st.layout_shift[0] -= sh.dx;
-    st.translation[1] -= sh.dy;
-    st.layout_shift[1] -= sh.dy;
-    e.painted_scroll[n.id] = {.dx = sh.dx, .dy = sh.dy, .at_end = scroll->position.pinned_y.has_value()};
-  }
   e.bounds[i] = b;
+  e.scroll_container[i] =
+      scrolls && v->scrolls_y() ? std::optional(i) : (n.parent ? e.scroll_container[*n.parent] : std::nullopt);
+}
+
+// The soft top edge of a container's content under its stuck first child (a sticky
+// header): the content is clipped and faded where it scrolls under the header.
+void fade_under_stuck_header(Walk& w, std::size_t i, PaintState& st) {
+  const auto nodes = w.in.nodes;
+  EffectTables& e = w.out.effects;
+  if (!w.ex.sticky_present || !w.ex.scrolls || i + 1 >= nodes.size()) return;
+  const FlatNode& child = nodes[i + 1];
+  if (child.parent != i || !child.visual || !child.visual->sticky) return;
+  const el::StickySpec& spec = *child.visual->sticky;
+  if (spec.edge != 0 || (spec.flag & 1u)) return;
+  const auto container = e.scroll_container[i];
+  if (!container) return;
+  const auto found = w.ex.scrolls->find(nodes[*container].id);
+  if (found == w.ex.scrolls->end()) return;
+  const ContainerFades& fades = found->second.fades;
+  if (!(fades.size > 0) || !fades.spec.sticky_header) return;
+  const auto r = w.in.scene->resolved(child.id);
+  if (!r) return;
+  const ContentBounds& b = e.bounds[i];
+  const float oy = w.in.scene->value2(child.id, props::offset).value_or(std::array<float, 2>{0, 0})[1];
+  const float top = r->rect[1] - oy + st.translation[1] + e.growth.offset[i + 1];
+  const float h = e.growth.height[i + 1] >= 0 ? e.growth.height[i + 1] : r->rect[3];
+  float shift = std::fmax(nan_min(b.view_top + spec.inset - top, b.view_bottom - (top + h)), 0.0f);
+  if (!std::isfinite(shift)) shift = 0;
+  if (shift <= 0 || h > b.view_bottom + nodes[i].insets.bottom - (b.view_top + spec.inset)) return;
+  const float ds = w.in.scale, z = st.zoom;
+  const FadeRamp ramp = fade_ramp(fades.spec, fades.size * ds * z, b.view_top + spec.inset - top, ds * z);
+  if (ramp.width == 0) return;
+  e.stuck_clip_tops.emplace_back(i, st.clip.rect.y);
+  const auto& o = st.zoom_origins;
+  const float bottom = ds * (o[3] + z * (top + shift + h - o[1]));
+  st.clip.rect.y = nan_max(st.clip.rect.y, bottom);
+  st.clip.fades[1] = ramp.width;
+  st.clip.origin.y = bottom - std::fabs(ramp.width) * ramp.offset;
 }
 
 void paint_node(Walk& w, std::size_t i) {
@@ -972,6 +1072,7 @@ void paint_node(Walk& w, std::size_t i) {
                   .hit_target = is_hit_target(n),
                   .has_help = d && d->help.has_value(),
                   .drop_target = is_drop_target(n)});
+  fade_under_stuck_header(w, i, out.states[i]);
 }
 
 void walk(Walk& w) {

@@ -115,7 +115,7 @@ void scan_cache(std::span<const commit::FlatNode> nodes, CacheFacts* facts, bool
     out.uncacheable[k] |= changes ? 1 : 0;
     out.live[k] |= live ? 1 : 0;
     if (facts && has_interaction_look(node)) out.signature[k] += facts->interaction_hash(node);
-    if (const auto p = node.parent) {
+    if (const auto p = node.parent; p && out.member[*p]) {
       out.signature[*p] += out.signature[k];
       out.uncacheable[*p] |= out.uncacheable[k];
       out.live[*p] |= (out.live[k] || effects) ? 1 : 0;

@@ -213,7 +213,49 @@ TEST(EffectsBuild, StuckHeaderHandsOverToTheNextOne) {
     build(v.inputs(&ex), t);
     EXPECT_EQ(t.drawn_rect[2].y, 0) << c.scrolled;  // stuck
     EXPECT_FLOAT_EQ(t.states[2].opacity, c.factor) << c.scrolled;
-    EXPECT_FLOAT_EQ(t.list.instances[0].fill.w, c.factor) << c.scrolled;
+    if (c.factor > 0) {
+      ASSERT_EQ(t.list.instances.size(), 1u);
+      EXPECT_FLOAT_EQ(t.list.instances[0].fill.w, c.factor) << c.scrolled;
+    } else {
+      EXPECT_TRUE(t.list.instances.empty());
+    }
+  }
+}
+
+TEST(EffectsBuild, ContentFadesUnderAStuckHeader) {
+  struct Case {
+    double scrolled;
+    bool faded;
+  } cases[] = {{0, false}, {50, true}};
+  for (const Case& c : cases) {
+    View v;
+    v.add(1, std::nullopt, {0, 0, 400, 300});
+    FlatNode& list = v.add(2, 0, {0, 0, 200, 200});
+    commit::visual_mut(list).scroll_kind = el::ScrollKind::Plain;
+    FlatNode& header = v.add(3, 1, {0, 0, 200, 20});
+    commit::visual_mut(header).sticky = el::Rc<el::StickySpec>::make(el::StickySpec{.edge = 0});
+    v.add(4, 1, {0, 20, 200, 300}).props.background = {1, 1, 1, 1};
+    std::unordered_map<commit::NodeId, ScrollRead> scrolls{
+        {2, {.position = {.offset_y = c.scrolled, .max_y = 400},
+             .fades = {.axes = 0, .size = 10, .spec = {.sticky_header = true}}}}};
+    EffectInputs ex;
+    ex.scrolls = &scrolls;
+    ex.sticky_present = true;
+    PaintTables t;
+    build(v.inputs(&ex), t);
+    EXPECT_EQ(t.effects.stuck_clip_tops.size(), c.faded ? 1u : 0u) << c.scrolled;
+    if (!c.faded) continue;
+    // The header's lower edge at 20: the content is cut there and fades in below it.
+    EXPECT_EQ(t.states[1].clip.rect.y, 20);
+    EXPECT_EQ(t.states[1].clip.fades[1], 10);
+    EXPECT_EQ(t.states[1].clip.origin.y, 20);
+    EXPECT_EQ(t.states[2].clip.rect.y, -1e6f);  // the header itself is not cut
+    // nor faded by its container's top edge, which its content has (10 wide: scrolled past 15).
+    EXPECT_EQ(t.states[1].child_clip.fades[1], 10);
+    EXPECT_EQ(t.states[2].clip.fades[1], 0);
+    EXPECT_EQ(t.states[2].child_clip.fades[1], 0);
+    ASSERT_FALSE(t.list.instances.empty());
+    EXPECT_EQ(t.list.instances.back().clip.y, 20);
   }
 }
 

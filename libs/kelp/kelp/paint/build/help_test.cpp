@@ -18,7 +18,7 @@ struct Frame {
   Frame() {
     add(1, std::nullopt, "app/panel", "Panel help");
     add(2, 0, "app/panel/button", std::nullopt);
-    add(3, std::nullopt, "app/popover", "Pop\x1fCtrl\x1fP");
+    add(3, std::nullopt, "app/popover", "Pop\x1f" "Ctrl\x1f" "P");
     // Panel: help region 0..100 x 0..100; button hit region inside; popover on the right.
     regions.help.push_back({.rect = {0, 0, 100, 100}, .node = 1, .hits_before = 0});
     regions.hits.push_back({.node = 2, .rect = {10, 10, 30, 30}});
@@ -55,7 +55,7 @@ TEST(HelpLabels, UncoveredPartsOfEachRegion) {
   EXPECT_EQ(labels[0].text, "Panel help");
   // A link help text with separators runs title and body together.
   Frame g;
-  g.nodes[2].text = el::Rc<el::TextBody>::make({});
+  g.nodes[2].text = el::Rc<el::TextBody>::make(el::TextBody(std::string("Read the guide")));
   g.nodes[2].text.make_mut().links.push_back({.tooltip = "Title\x1f" "Body"});
   g.regions.help.push_back({.rect = {60, 0, 100, 50}, .node = 3, .hits_before = 2, .kind = HelpKind::Link});
   const auto more = help_labels(g.regions, g.lookup());

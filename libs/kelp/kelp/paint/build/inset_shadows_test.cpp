@@ -30,7 +30,9 @@ TEST(InsetShadows, InnerBoxShrinksByTheWiderSide) {
   for (const Case& c : cases) {
     const InnerBox inner = inner_box({0, 0, 100, 50}, {c.radius, c.radius, c.radius, c.radius}, c.sides);
     EXPECT_EQ(inner.radii, c.radii) << c.radius;
-    if (!std::isnan(c.rect.x)) EXPECT_EQ(inner.rect, c.rect);
+    if (!std::isnan(c.rect.x)) {
+      EXPECT_EQ(inner.rect, c.rect);
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 
 namespace kelp::paint {
 namespace {
@@ -34,7 +35,9 @@ TEST(EffectSlots, OneSlotOrALayerWrapAtTheBoxesPlace) {
     EXPECT_EQ(slot.border, (Vec4{5, 3, 0, 0}));
     EXPECT_EQ(slot.uv, (Vec4{1, 2, 3, 4}));
     EXPECT_EQ(slot.clip, c.slot_clip);
-    if (c.kinds.size() == 3) EXPECT_EQ(out[0].fill.w, c.opacity == c.opacity ? c.opacity : 0.0f);
+    if (c.kinds.size() == 3) {
+      EXPECT_EQ(out[0].fill.w, std::isnan(c.opacity) ? 0.0f : c.opacity);
+    }
   }
 }
 
