@@ -69,9 +69,10 @@ struct Pointer {
 
 class Connection {
  public:
-  // Connects to the compositor named by WAYLAND_DISPLAY and reads its globals;
-  // fails without the compositor, shm, or xdg_wm_base globals.
-  static std::expected<std::shared_ptr<Connection>, base::Error> open();
+  // Connects to the compositor named `name` (a socket name or path; none:
+  // WAYLAND_DISPLAY) and reads its globals; fails without the compositor, shm,
+  // or xdg_wm_base globals.
+  static std::expected<std::shared_ptr<Connection>, base::Error> open(const char* name = nullptr);
   ~Connection();
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;

@@ -68,9 +68,9 @@ const wl_output_listener output_listener{
 
 }  // namespace
 
-std::expected<std::shared_ptr<Connection>, base::Error> Connection::open() {
+std::expected<std::shared_ptr<Connection>, base::Error> Connection::open(const char* name) {
   std::shared_ptr<Connection> c(new Connection());
-  c->display_ = wl_display_connect(nullptr);
+  c->display_ = wl_display_connect(name);
   if (c->display_ == nullptr) return std::unexpected(base::Error("could not connect to the Wayland compositor"));
   c->registry_ = wl_display_get_registry(c->display_);
   wl_registry_add_listener(c->registry_, &registry_listener, c.get());

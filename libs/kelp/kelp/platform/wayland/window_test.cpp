@@ -1,0 +1,188 @@
+#include "kelp/platform/wayland/window.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <thread>
+
+#include "kelp/platform/wayland/event_loop.h"
+#include "kelp/platform/wayland/testing/headless_sway.h"
+#include "kelp/platform/wayland/testing/recorder.h"
+#include "kelp/platform/wayland/testing/solid_buffer.h"
+
+namespace kelp::platform::wayland {
+namespace {
+
+using testing::HeadlessSway;
+using testing::pump_until;
+using testing::Recorder;
+using testing::Rgb;
+using testing::SolidBuffers;
+
+class WaylandWindowTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { sway_ = new HeadlessSway(); }
+  static void TearDownTestSuite() {
+    delete sway_;
+    sway_ = nullptr;
+  }
+  void SetUp() override {
+    auto connection = Connection::open(sway_->display().c_str());
+    ASSERT_TRUE(connection) << connection.error().full();
+    connection_ = *connection;
+    loop_ = std::make_unique<WaylandEventLoop>(connection_);
+    buffers_ = std::make_unique<SolidBuffers>(connection_->shm);
+  }
+  void TearDown() override {
+    window_.reset();
+    buffers_.reset();
+    loop_.reset();
+    connection_.reset();
+  }
+
+  // A shown window, painted grey so that sway maps it.
+  WaylandWindow& open(const std::string& app_id) {
+    auto window = loop_->create_window(WindowAttributes{
+        .title = "kelp " + app_id, .inner_size = LogicalSize{.width = 400, .height = 300}, .app_class = app_id});
+    EXPECT_TRUE(window) << window.error().full();
+    window_ = std::dynamic_pointer_cast<WaylandWindow>(*window);
+    paint(Rgb{128, 128, 128});
+    return *window_;
+  }
+  void paint(Rgb colour) {
+    const PhysicalSize size = window_->inner_size();
+    buffers_->paint(window_->surface(), size.width, size.height, colour);
+  }
+  bool pump_until(const std::function<bool()>& done) { return testing::pump_until(*loop_, recorder_, done); }
+  // Pumps until sway's tree answers `done` for the window (the loop keeps
+  // answering the compositor meanwhile).
+  bool until_view(const std::string& app_id, const std::function<bool(const std::optional<testing::View>&)>& done) {
+    return pump_until([&] { return done(sway_->view(app_id)); });
+  }
+
+  static HeadlessSway* sway_;
+  std::shared_ptr<Connection> connection_;
+  std::unique_ptr<WaylandEventLoop> loop_;
+  std::unique_ptr<SolidBuffers> buffers_;
+  std::shared_ptr<WaylandWindow> window_;
+  Recorder recorder_;
+};
+
+HeadlessSway* WaylandWindowTest::sway_ = nullptr;
+
+TEST_F(WaylandWindowTest, ToplevelIsConfiguredShownResizedAndClosed) {
+  WaylandWindow& w = open("kelp.lifecycle");
+  // Tiled alone on the 800 x 600 output, without borders.
+  EXPECT_EQ(w.inner_size(), (PhysicalSize{800, 600}));
+  ASSERT_TRUE(until_view("kelp.lifecycle", [](const auto& v) { return v && v->width == 800; }));
+  EXPECT_EQ(sway_->view("kelp.lifecycle")->name, "kelp kelp.lifecycle");
+  ASSERT_TRUE(pump_until([&] { return recorder_.find<VisibilityChanged>(w.id()).has_value(); }));
+  EXPECT_TRUE(recorder_.find<VisibilityChanged>(w.id())->second.visible);
+  EXPECT_EQ(recorder_.find<Resized>(w.id())->second.size, (PhysicalSize{800, 600}));
+
+  // The compositor resizes the window: the new size reaches the loop.
+  ASSERT_TRUE(sway_->swaymsg({"[app_id=kelp.lifecycle] floating enable, resize set 320 240"}));
+  ASSERT_TRUE(pump_until([&] {
+    const auto sizes = recorder_.all<Resized>(w.id());
+    return !sizes.empty() && sizes.back().size == PhysicalSize{320, 240};
+  }));
+  EXPECT_EQ(w.inner_size(), (PhysicalSize{320, 240}));
+  paint(Rgb{128, 128, 128});
+  ASSERT_TRUE(until_view("kelp.lifecycle", [](const auto& v) { return v && v->width == 320 && v->height == 240; }));
+
+  // Hidden, the window leaves the tree; shown again, it comes back.
+  w.set_visible(false);
+  ASSERT_TRUE(until_view("kelp.lifecycle", [](const auto& v) { return !v.has_value(); }));
+  EXPECT_FALSE(recorder_.all<VisibilityChanged>(w.id()).back().visible);
+  w.set_visible(true);
+  ASSERT_TRUE(pump_until([&] { return recorder_.all<VisibilityChanged>(w.id()).back().visible; }));
+  paint(Rgb{128, 128, 128});
+  ASSERT_TRUE(until_view("kelp.lifecycle", [](const auto& v) { return v.has_value(); }));
+
+  // The compositor asks the window to close; dropping it unmaps it.
+  ASSERT_TRUE(sway_->swaymsg({"[app_id=kelp.lifecycle] kill"}));
+  ASSERT_TRUE(pump_until([&] { return recorder_.find<CloseRequested>(w.id()).has_value(); }));
+  window_.reset();
+  ASSERT_TRUE(until_view("kelp.lifecycle", [](const auto& v) { return !v.has_value(); }));
+}
+
+TEST_F(WaylandWindowTest, KeyboardTextAndPointerReachTheLoop) {
+  WaylandWindow& w = open("kelp.input");
+  ASSERT_TRUE(pump_until([&] { return recorder_.find<Focused>(w.id()).has_value(); }));
+  EXPECT_TRUE(recorder_.find<Focused>(w.id())->second.focused);
+  EXPECT_TRUE(w.has_focus());
+
+  ASSERT_TRUE(sway_->type("hé"));
+  const auto typed = [&] {
+    std::string text;
+    for (const auto& k : recorder_.all<KeyboardInput>(w.id())) {
+      if (k.event.state == KeyState::Pressed) text += k.event.text;
+    }
+    return text;
+  };
+  ASSERT_TRUE(pump_until([&] { return typed() == "hé"; })) << typed();
+  const auto first = recorder_.all<KeyboardInput>(w.id()).front();
+  EXPECT_EQ(first.event.logical, LogicalKey{CharacterKey{"h"}});
+  EXPECT_FALSE(first.synthetic);
+
+  // The pointer: moved over the window (tiled at the output's origin), pressed, wheel turned.
+  ASSERT_TRUE(sway_->swaymsg({"seat", "seat0", "cursor", "set", "120", "80"}));
+  ASSERT_TRUE(pump_until([&] {
+    const auto moves = recorder_.all<PointerMoved>(w.id());
+    return !moves.empty() && moves.back().position == PointerPosition{120, 80};
+  }));
+  ASSERT_TRUE(sway_->swaymsg({"seat", "seat0", "cursor", "press", "button1"}));
+  ASSERT_TRUE(sway_->swaymsg({"seat", "seat0", "cursor", "release", "button1"}));
+  ASSERT_TRUE(pump_until([&] { return recorder_.all<Button>(w.id()).size() >= 2; }));
+  const auto buttons = recorder_.all<Button>(w.id());
+  EXPECT_EQ(buttons[0], (Button{.button = MouseButton::Left, .state = ButtonState::Pressed, .number = 0x110}));
+  EXPECT_EQ(buttons[1], (Button{.button = MouseButton::Left, .state = ButtonState::Released, .number = 0x110}));
+  ASSERT_TRUE(sway_->swaymsg({"seat", "seat0", "cursor", "press", "button5"}));
+  ASSERT_TRUE(pump_until([&] { return !recorder_.all<Wheel>(w.id()).empty(); }));
+  const Wheel wheel = recorder_.all<Wheel>(w.id()).front();
+  const auto* lines = std::get_if<LineDelta>(&wheel.delta);
+  ASSERT_NE(lines, nullptr);
+  EXPECT_EQ(lines->x, 0);
+  EXPECT_LT(lines->y, 0);  // turned down: content moves up
+}
+
+TEST_F(WaylandWindowTest, OtherThreadsWakeTheLoop) {
+  Waker waker = loop_->waker();
+  loop_->set_control_flow(Wait{});
+  ASSERT_EQ(loop_->pump(recorder_, std::nullopt), PumpStatus::Continue);  // the first iteration
+  const int before = recorder_.woken_count;
+  // Waiting without a deadline: only the wake can end this pump.
+  std::thread other([&] { EXPECT_TRUE(waker.wake()); });
+  ASSERT_EQ(loop_->pump(recorder_, std::nullopt), PumpStatus::Continue);
+  other.join();
+  EXPECT_EQ(recorder_.woken_count, before + 1);
+  // Several wakes before the loop gets to them fold into one.
+  waker.wake();
+  waker.wake();
+  loop_->pump(recorder_, std::nullopt);
+  EXPECT_EQ(recorder_.woken_count, before + 2);
+  loop_->exit();
+  EXPECT_EQ(loop_->pump(recorder_, std::chrono::milliseconds(0)), PumpStatus::Exited);
+  loop_.reset();
+  EXPECT_FALSE(waker.wake());
+}
+
+TEST_F(WaylandWindowTest, RedrawsWaitForTheFrameCallback) {
+  WaylandWindow& w = open("kelp.frames");
+  ASSERT_TRUE(pump_until([&] { return recorder_.find<RedrawRequested>(w.id()).has_value(); }));
+  // A presented frame: the next redraw comes once the compositor shows it.
+  const std::size_t mark = recorder_.events.size();
+  w.pre_present_notify();
+  paint(Rgb{10, 20, 30});
+  w.request_redraw();
+  loop_->pump(recorder_, std::chrono::milliseconds(0));
+  ASSERT_TRUE(pump_until([&] { return recorder_.find<RedrawRequested>(w.id(), mark).has_value(); }));
+  // Without a frame in flight a redraw comes in the same iteration.
+  const std::size_t again = recorder_.events.size();
+  w.request_redraw();
+  loop_->pump(recorder_, std::chrono::milliseconds(0));
+  EXPECT_TRUE(recorder_.find<RedrawRequested>(w.id(), again).has_value());
+}
+
+}  // namespace
+}  // namespace kelp::platform::wayland
