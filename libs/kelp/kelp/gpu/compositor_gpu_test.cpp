@@ -37,7 +37,7 @@ TEST(CompositorProbe, ReadsTheMainDeviceOfTheDefaultFeedback) {
   };
   const Case cases[] = {
       {"main device then done", {.version = 4, .main_device = eight}, eight},
-      {"version 5 offered", {.version = 5, .main_device = bytes({1, 2, 3, 4})}, bytes({1, 2, 3, 4})},
+      {"a 32-bit device number", {.main_device = bytes({1, 2, 3, 4})}, bytes({1, 2, 3, 4})},
       {"an odd length is passed on for the caller to refuse", {.main_device = bytes({1, 2})}, bytes({1, 2})},
       {"done without a main device", {.main_device = std::nullopt}, std::nullopt},
       {"the feedback never finishes: at most four round trips", {.main_device = eight, .send_done = false}, eight},

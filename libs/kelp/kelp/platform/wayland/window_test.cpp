@@ -9,6 +9,7 @@
 #include "kelp/platform/wayland/testing/headless_sway.h"
 #include "kelp/platform/wayland/testing/recorder.h"
 #include "kelp/platform/wayland/testing/solid_buffer.h"
+#include "kelp/platform/wayland/testing/virtual_pointer.h"
 
 namespace kelp::platform::wayland {
 namespace {
@@ -72,13 +73,12 @@ HeadlessSway* WaylandWindowTest::sway_ = nullptr;
 
 TEST_F(WaylandWindowTest, ToplevelIsConfiguredShownResizedAndClosed) {
   WaylandWindow& w = open("kelp.lifecycle");
-  // Tiled alone on the 800 x 600 output, without borders.
-  EXPECT_EQ(w.inner_size(), (PhysicalSize{800, 600}));
+  // Tiled alone on the 800 x 600 output, without borders, once mapped.
   ASSERT_TRUE(until_view("kelp.lifecycle", [](const auto& v) { return v && v->width == 800; }));
   EXPECT_EQ(sway_->view("kelp.lifecycle")->name, "kelp kelp.lifecycle");
   ASSERT_TRUE(pump_until([&] { return recorder_.find<VisibilityChanged>(w.id()).has_value(); }));
   EXPECT_TRUE(recorder_.find<VisibilityChanged>(w.id())->second.visible);
-  EXPECT_EQ(recorder_.find<Resized>(w.id())->second.size, (PhysicalSize{800, 600}));
+  EXPECT_EQ(recorder_.all<Resized>(w.id()).back().size, (PhysicalSize{800, 600}));
 
   // The compositor resizes the window: the new size reaches the loop.
   ASSERT_TRUE(sway_->swaymsg({"[app_id=kelp.lifecycle] floating enable, resize set 320 240"}));
@@ -92,8 +92,10 @@ TEST_F(WaylandWindowTest, ToplevelIsConfiguredShownResizedAndClosed) {
 
   // Hidden, the window leaves the tree; shown again, it comes back.
   w.set_visible(false);
-  ASSERT_TRUE(until_view("kelp.lifecycle", [](const auto& v) { return !v.has_value(); }));
-  EXPECT_FALSE(recorder_.all<VisibilityChanged>(w.id()).back().visible);
+  ASSERT_TRUE(until_view("kelp.lifecycle", [&](const auto& v) {
+    return !v.has_value() && !recorder_.all<VisibilityChanged>(w.id()).back().visible;
+  }));
+  EXPECT_EQ(w.is_visible(), false);
   w.set_visible(true);
   ASSERT_TRUE(pump_until([&] { return recorder_.all<VisibilityChanged>(w.id()).back().visible; }));
   paint(Rgb{128, 128, 128});
@@ -108,10 +110,11 @@ TEST_F(WaylandWindowTest, ToplevelIsConfiguredShownResizedAndClosed) {
 
 TEST_F(WaylandWindowTest, KeyboardTextAndPointerReachTheLoop) {
   WaylandWindow& w = open("kelp.input");
-  ASSERT_TRUE(pump_until([&] { return recorder_.find<Focused>(w.id()).has_value(); }));
-  EXPECT_TRUE(recorder_.find<Focused>(w.id())->second.focused);
-  EXPECT_TRUE(w.has_focus());
+  ASSERT_TRUE(until_view("kelp.input", [](const auto& v) { return v && v->focused; }));
 
+  // A keyboard comes to the seat: the focused window gets the keyboard focus, then the text.
+  sway_->hold_keyboard();
+  ASSERT_TRUE(pump_until([&] { return w.has_focus(); }));
   ASSERT_TRUE(sway_->type("hé"));
   const auto typed = [&] {
     std::string text;
@@ -121,29 +124,37 @@ TEST_F(WaylandWindowTest, KeyboardTextAndPointerReachTheLoop) {
     return text;
   };
   ASSERT_TRUE(pump_until([&] { return typed() == "hé"; })) << typed();
-  const auto first = recorder_.all<KeyboardInput>(w.id()).front();
-  EXPECT_EQ(first.event.logical, LogicalKey{CharacterKey{"h"}});
-  EXPECT_FALSE(first.synthetic);
+  const auto focus = recorder_.find<Focused>(w.id());
+  ASSERT_TRUE(focus.has_value());
+  EXPECT_TRUE(focus->second.focused);
+  const auto first_key = recorder_.find<KeyboardInput>(w.id());
+  EXPECT_LT(focus->first, first_key->first);
+  EXPECT_EQ(first_key->second.event.logical, LogicalKey{CharacterKey{"h"}});
+  EXPECT_EQ(first_key->second.event.unmodified_text, "h");
+  EXPECT_FALSE(first_key->second.synthetic);
 
-  // The pointer: moved over the window (tiled at the output's origin), pressed, wheel turned.
-  ASSERT_TRUE(sway_->swaymsg({"seat", "seat0", "cursor", "set", "120", "80"}));
+  // A pointer device of the test's own: moved over the window (tiled at the
+  // output's origin), pressed and released, the wheel turned down.
+  testing::VirtualPointer pointer(sway_->display());
+  pointer.move_to(120, 80, 800, 600);
   ASSERT_TRUE(pump_until([&] {
     const auto moves = recorder_.all<PointerMoved>(w.id());
     return !moves.empty() && moves.back().position == PointerPosition{120, 80};
   }));
-  ASSERT_TRUE(sway_->swaymsg({"seat", "seat0", "cursor", "press", "button1"}));
-  ASSERT_TRUE(sway_->swaymsg({"seat", "seat0", "cursor", "release", "button1"}));
-  ASSERT_TRUE(pump_until([&] { return recorder_.all<Button>(w.id()).size() >= 2; }));
+  EXPECT_TRUE(recorder_.find<PointerEntered>(w.id()).has_value());
+  pointer.button(0x110, true);
+  pointer.button(0x110, false);
+  pointer.button(0x111, true);
+  ASSERT_TRUE(pump_until([&] { return recorder_.all<Button>(w.id()).size() >= 3; }));
   const auto buttons = recorder_.all<Button>(w.id());
   EXPECT_EQ(buttons[0], (Button{.button = MouseButton::Left, .state = ButtonState::Pressed, .number = 0x110}));
   EXPECT_EQ(buttons[1], (Button{.button = MouseButton::Left, .state = ButtonState::Released, .number = 0x110}));
-  ASSERT_TRUE(sway_->swaymsg({"seat", "seat0", "cursor", "press", "button5"}));
+  EXPECT_EQ(buttons[2], (Button{.button = MouseButton::Right, .state = ButtonState::Pressed, .number = 0x111}));
+  pointer.button(0x111, false);
+  pointer.wheel(2);
   ASSERT_TRUE(pump_until([&] { return !recorder_.all<Wheel>(w.id()).empty(); }));
-  const Wheel wheel = recorder_.all<Wheel>(w.id()).front();
-  const auto* lines = std::get_if<LineDelta>(&wheel.delta);
-  ASSERT_NE(lines, nullptr);
-  EXPECT_EQ(lines->x, 0);
-  EXPECT_LT(lines->y, 0);  // turned down: content moves up
+  EXPECT_EQ(recorder_.all<Wheel>(w.id()).front(),
+            (Wheel{.delta = LineDelta{.x = 0, .y = -2}, .phase = TouchPhase::Moved}));  // down: content moves up
 }
 
 TEST_F(WaylandWindowTest, OtherThreadsWakeTheLoop) {

@@ -153,6 +153,10 @@ HeadlessSway::HeadlessSway() {
 }
 
 HeadlessSway::~HeadlessSway() {
+  if (keyboard_ > 0) {
+    kill(keyboard_, SIGTERM);
+    wait_for(keyboard_);
+  }
   if (pid_ > 0) {
     kill(pid_, SIGTERM);
     wait_for(pid_);
@@ -160,6 +164,8 @@ HeadlessSway::~HeadlessSway() {
   std::filesystem::remove_all(dir_);
   std::filesystem::remove(log_);
   std::filesystem::remove(log_ + ".err");
+  std::filesystem::remove(dir_ + ".keyboard");
+  std::filesystem::remove(dir_ + ".keyboard.err");
 }
 
 void HeadlessSway::use() const {
@@ -183,6 +189,12 @@ std::optional<std::string> HeadlessSway::swaymsg(const std::vector<std::string>&
   std::filesystem::remove(out + ".err");
   if (rc != 0) return std::nullopt;
   return text;
+}
+
+void HeadlessSway::hold_keyboard() {
+  if (keyboard_ > 0) return;
+  keyboard_ = spawn({"env", "WAYLAND_DISPLAY=" + display_, "XDG_RUNTIME_DIR=" + dir_, "wtype", "-s", "3600000"},
+                    dir_ + ".keyboard");
 }
 
 bool HeadlessSway::type(const std::string& text) const {

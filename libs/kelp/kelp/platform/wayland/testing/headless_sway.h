@@ -45,6 +45,10 @@ class HeadlessSway {
   std::string tree() const { return swaymsg({"-t", "get_tree", "-r"}).value_or(""); }
   // The window with `app_id` in the tree, or none.
   std::optional<View> view(const std::string& app_id) const;
+  // Gives the seat a keyboard that stays (a wtype that waits) until the
+  // compositor stops: a one-shot wtype's keyboard may come and go before a
+  // client has asked the seat for its keyboard.
+  void hold_keyboard();
   // True when `text` ran through wtype and it succeeded.
   bool type(const std::string& text) const;
   // The colour of one output pixel (logical coordinates), read back with grim.
@@ -58,6 +62,7 @@ class HeadlessSway {
   std::string display_;
   std::string ipc_;
   pid_t pid_ = -1;
+  pid_t keyboard_ = -1;
 };
 
 }  // namespace kelp::platform::wayland::testing
