@@ -74,7 +74,10 @@ HeadlessSway* WaylandWindowTest::sway_ = nullptr;
 TEST_F(WaylandWindowTest, ToplevelIsConfiguredShownResizedAndClosed) {
   WaylandWindow& w = open("kelp.lifecycle");
   // Tiled alone on the 800 x 600 output, without borders, once mapped.
-  ASSERT_TRUE(until_view("kelp.lifecycle", [](const auto& v) { return v && v->width == 800; }));
+  ASSERT_TRUE(until_view("kelp.lifecycle", [&](const auto& v) {
+    const auto sizes = recorder_.all<Resized>(w.id());
+    return v && v->width == 800 && !sizes.empty() && sizes.back().size == PhysicalSize{800, 600};
+  }));
   EXPECT_EQ(sway_->view("kelp.lifecycle")->name, "kelp kelp.lifecycle");
   ASSERT_TRUE(pump_until([&] { return recorder_.find<VisibilityChanged>(w.id()).has_value(); }));
   EXPECT_TRUE(recorder_.find<VisibilityChanged>(w.id())->second.visible);
@@ -133,6 +136,20 @@ TEST_F(WaylandWindowTest, KeyboardTextAndPointerReachTheLoop) {
   EXPECT_EQ(first_key->second.event.unmodified_text, "h");
   EXPECT_FALSE(first_key->second.synthetic);
 
+  // A held key repeats at the compositor's rate once its delay is over: due
+  // now, the next iteration sends the repeated press.
+  ASSERT_GT(connection_->repeat.rate, 0);
+  connection_->repeat.key = 35;  // KEY_H
+  connection_->repeat.window = w.id();
+  connection_->repeat.next = std::chrono::steady_clock::now();
+  const std::size_t before_repeat = recorder_.events.size();
+  loop_->pump(recorder_, std::chrono::milliseconds(0));
+  const auto repeated = recorder_.find<KeyboardInput>(w.id(), before_repeat);
+  ASSERT_TRUE(repeated.has_value());
+  EXPECT_TRUE(repeated->second.event.repeat);
+  EXPECT_EQ(repeated->second.event.keycode, 35u + 8);  // xkb counts keys from 8
+  connection_->repeat.key.reset();
+
   // A pointer device of the test's own: moved over the window (tiled at the
   // output's origin), pressed and released, the wheel turned down.
   testing::VirtualPointer pointer(sway_->display());
@@ -186,7 +203,7 @@ TEST_F(WaylandWindowTest, RedrawsWaitForTheFrameCallback) {
   w.pre_present_notify();
   paint(Rgb{10, 20, 30});
   w.request_redraw();
-  loop_->pump(recorder_, std::chrono::milliseconds(0));
+  EXPECT_FALSE(connection_->has_work());  // held back until the compositor shows the frame
   ASSERT_TRUE(pump_until([&] { return recorder_.find<RedrawRequested>(w.id(), mark).has_value(); }));
   // Without a frame in flight a redraw comes in the same iteration.
   const std::size_t again = recorder_.events.size();
