@@ -35,9 +35,11 @@ struct wp_cursor_shape_device_v1;
 
 namespace kelp::platform::wayland {
 
+class Connection;
 class WaylandWindow;
 
 struct Output {
+  Connection* connection = nullptr;
   wl_output* output = nullptr;
   std::uint32_t name = 0;  // the registry name
   double scale = 1.0;
@@ -124,6 +126,8 @@ class Connection {
   void on_global(wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t version);
   void on_global_remove(std::uint32_t name);
   void on_seat_capabilities(std::uint32_t capabilities);
+  // An output's properties changed (its scale among them).
+  void on_output_done(wl_output* output);
   // Forgets a window the seat's objects point at.
   void forget(WaylandWindow* window);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <thread>
 
@@ -172,6 +173,36 @@ TEST_F(WaylandWindowTest, KeyboardTextAndPointerReachTheLoop) {
   ASSERT_TRUE(pump_until([&] { return !recorder_.all<Wheel>(w.id()).empty(); }));
   EXPECT_EQ(recorder_.all<Wheel>(w.id()).front(),
             (Wheel{.delta = LineDelta{.x = 0, .y = -2}, .phase = TouchPhase::Moved}));  // down: content moves up
+}
+
+TEST_F(WaylandWindowTest, OutputScaleReachesTheWindow) {
+  WaylandWindow& w = open("kelp.scale");
+  ASSERT_TRUE(until_view("kelp.scale", [](const auto& v) { return v && v->width == 800; }));
+  ASSERT_TRUE(sway_->swaymsg({"output", "HEADLESS-1", "scale", "2"}));
+  // 400 x 300 points on the 800 x 600 pixel output.
+  ASSERT_TRUE(pump_until([&] {
+    const auto scales = recorder_.all<ScaleFactorChanged>(w.id());
+    return !scales.empty() && scales.back().scale_factor == 2.0 && w.inner_size() == PhysicalSize{800, 600};
+  }));
+  EXPECT_EQ(w.scale_factor(), 2.0f);
+  EXPECT_EQ(recorder_.all<Resized>(w.id()).back().size, (PhysicalSize{800, 600}));
+  ASSERT_TRUE(sway_->swaymsg({"output", "HEADLESS-1", "scale", "1"}));
+  ASSERT_TRUE(pump_until([&] { return recorder_.all<ScaleFactorChanged>(w.id()).back().scale_factor == 1.0; }));
+}
+
+TEST_F(WaylandWindowTest, SessionLoopIsWaylandWhenACompositorIsNamed) {
+  const char* saved = std::getenv("WAYLAND_DISPLAY");
+  const std::string before = saved != nullptr ? saved : "";
+  setenv("WAYLAND_DISPLAY", sway_->display().c_str(), 1);
+  auto loop = create_event_loop();
+  if (saved != nullptr) {
+    setenv("WAYLAND_DISPLAY", before.c_str(), 1);
+  } else {
+    unsetenv("WAYLAND_DISPLAY");
+  }
+  ASSERT_TRUE(loop) << loop.error().full();
+  EXPECT_EQ((*loop)->backend(), Backend::Wayland);
+  EXPECT_EQ((*loop)->primary_display()->size, (PhysicalSize{800, 600}));
 }
 
 TEST_F(WaylandWindowTest, OtherThreadsWakeTheLoop) {
