@@ -39,6 +39,8 @@ class WaylandWindow final : public PlatformWindow {
                                                                            const WindowAttributes& attributes);
 
   wl_surface* surface() const { return surface_; }
+  // Whether a presented frame still waits for the compositor's frame callback.
+  bool frame_pending() const { return frame_ != nullptr; }
 
   WindowId id() const override { return id_; }
   NativeWindowHandle native_handle() const override;

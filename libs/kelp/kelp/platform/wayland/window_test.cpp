@@ -235,7 +235,8 @@ TEST_F(WaylandWindowTest, RedrawsWaitForTheFrameCallback) {
   paint(Rgb{10, 20, 30});
   w.request_redraw();
   EXPECT_FALSE(connection_->has_work());  // held back until the compositor shows the frame
-  ASSERT_TRUE(pump_until([&] { return recorder_.find<RedrawRequested>(w.id(), mark).has_value(); }));
+  ASSERT_TRUE(pump_until([&] { return !w.frame_pending(); }));
+  EXPECT_TRUE(recorder_.find<RedrawRequested>(w.id(), mark).has_value());
   // Without a frame in flight a redraw comes in the same iteration.
   const std::size_t again = recorder_.events.size();
   w.request_redraw();
