@@ -175,6 +175,23 @@ TEST_F(WaylandWindowTest, KeyboardTextAndPointerReachTheLoop) {
             (Wheel{.delta = LineDelta{.x = 0, .y = -2}, .phase = TouchPhase::Moved}));  // down: content moves up
 }
 
+TEST_F(WaylandWindowTest, CustomCursorShowsOverTheWindow) {
+  WaylandWindow& w = open("kelp.cursor");
+  ASSERT_TRUE(until_view("kelp.cursor", [](const auto& v) { return v && v->width == 800; }));
+  el::cursor::RgbaImage green{.width = 16, .height = 16, .pixels = {}};
+  for (int i = 0; i < 16 * 16; ++i) green.pixels.insert(green.pixels.end(), {0, 200, 0, 255});
+  auto cursor = loop_->create_custom_cursor(green, {.x = 0, .y = 0});
+  ASSERT_TRUE(cursor) << cursor.error();
+  w.set_custom_cursor(*cursor);
+  ASSERT_TRUE(pump_until([&] { return sway_->pixel(208, 208) == Rgb{128, 128, 128}; }));
+  testing::VirtualPointer pointer(sway_->display());
+  pointer.move_to(200, 200, 800, 600);
+  ASSERT_TRUE(pump_until([&] { return recorder_.find<PointerEntered>(w.id()).has_value(); }));
+  // The cursor's image sits right of and below its hot spot, over the grey window.
+  ASSERT_TRUE(pump_until([&] { return sway_->pixel(208, 208) == Rgb{0, 200, 0}; }));
+  EXPECT_EQ(sway_->pixel(300, 250), (Rgb{128, 128, 128}));  // elsewhere the window shows
+}
+
 TEST_F(WaylandWindowTest, OutputScaleReachesTheWindow) {
   WaylandWindow& w = open("kelp.scale");
   ASSERT_TRUE(until_view("kelp.scale", [](const auto& v) { return v && v->width == 800; }));
