@@ -42,8 +42,9 @@ if(NOT TARGET kelp_wayland_protocols)
   add_library(kelp_wayland_protocols STATIC ${kelp_wayland_code})
   target_include_directories(kelp_wayland_protocols SYSTEM PUBLIC ${KELP_WAYLAND_GENERATED})
   target_link_libraries(kelp_wayland_protocols PUBLIC PkgConfig::KELP_WAYLAND)
+  add_library(kelp::wayland_protocols ALIAS kelp_wayland_protocols)
 endif()
-list(APPEND kelp_deps kelp_wayland_protocols)
+list(APPEND kelp_deps kelp::wayland_protocols)
 
 # Tests run a small compositor-side peer of their own (the dmabuf feedback a compositor
 # sends about its GPU), so the test helpers link libwayland-server with its header.
