@@ -95,7 +95,7 @@ std::string FakeInput::property(xcb_window_t window, const std::string& name) {
 std::vector<std::uint32_t> FakeInput::words(xcb_window_t window, const std::string& name) {
   const std::string bytes = property(window, name);
   std::vector<std::uint32_t> out(bytes.size() / 4);
-  std::memcpy(out.data(), bytes.data(), out.size() * 4);
+  if (!out.empty()) std::memcpy(out.data(), bytes.data(), out.size() * 4);
   return out;
 }
 

@@ -97,7 +97,7 @@ TEST(X11Properties, ModeRefreshInMillihertz) {
   } cases[] = {
       {148500000, 2200, 1125, 0, 60000},                 // 1920x1080@60
       {148352000, 2200, 1125, 0, 59940},                 // 1920x1080@59.94
-      {533250000, 2720, 1481, 0, 132371},                // a high-rate panel
+      {533250000, 2720, 1481, 0, 132375},                // a high-rate panel
       {74250000, 2200, 1125, kModeInterlace, 60000},     // 1080i: two fields a frame
       {25175000, 800, 525, kModeDoubleScan, 29970},      // each line drawn twice
       {0, 2200, 1125, 0, std::nullopt},

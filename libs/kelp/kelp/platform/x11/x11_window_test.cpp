@@ -47,6 +47,10 @@ class X11Window : public ::testing::Test {
 
   bool until(const std::function<bool()>& done) { return pump_until(*loop_, handler_, done); }
 
+  // A round trip on the window's own connection: the server has handled
+  // every request the window sent before the test reads the result elsewhere.
+  static void settle(const PlatformWindow& window) { (void)window.inner_position(); }
+
   talvo::fixtures::Xvfb xvfb_;
   std::unique_ptr<EventLoop> loop_;
   std::unique_ptr<FakeInput> input_;
@@ -78,6 +82,7 @@ TEST_F(X11Window, AttributesBecomeTheWindowsProperties) {
   window::set_app_id(attributes, "talvo");
   const auto window = open(attributes);
   const auto xid = static_cast<xcb_window_t>(window->id());
+  settle(*window);
   EXPECT_EQ(input_->property(xid, "WM_CLASS"), std::string("talvo\0talvo\0", 12));
   EXPECT_EQ(input_->property(xid, "_NET_WM_NAME"), "Talvo — dictée");
   EXPECT_EQ(input_->property(xid, "WM_NAME"), "Talvo — dictée");
@@ -104,7 +109,7 @@ TEST_F(X11Window, AttributesBecomeTheWindowsProperties) {
   window->set_title("again");
   window->set_resizable(false);
   window->set_window_level(WindowLevel::Normal);
-  input_->sync();
+  settle(*window);
   EXPECT_EQ(input_->property(xid, "_NET_WM_NAME"), "again");
   EXPECT_EQ(input_->words(xid, "_NET_WM_STATE"), std::vector<std::uint32_t>{});
   const auto fixed = input_->words(xid, "WM_NORMAL_HINTS");
@@ -206,15 +211,21 @@ TEST_F(X11Window, TypedKeysArriveWithTextKeysymsAndModifiers) {
 TEST_F(X11Window, AHeldKeyRepeatsAsPressesMarkedRepeat) {
   const auto window = open_shown();
   const WindowId id = window->id();
+  // The server repeats a held key itself (after its auto-repeat delay).
   input_->key(XKB_KEY_b, true);
-  input_->key(XKB_KEY_b, true);
+  ASSERT_TRUE(until([&] { return handler_.all<KeyboardInput>(id).size() >= 2; }));
   input_->key(XKB_KEY_b, false);
-  ASSERT_TRUE(until([&] { return handler_.all<KeyboardInput>(id).size() == 3; }));
+  ASSERT_TRUE(until([&] { return handler_.all<KeyboardInput>(id).back().event.state == KeyState::Released; }));
   const auto keys = handler_.all<KeyboardInput>(id);
   EXPECT_FALSE(keys[0].event.repeat);
-  EXPECT_TRUE(keys[1].event.repeat);
-  EXPECT_EQ(keys[2].event.state, KeyState::Released);
-  EXPECT_EQ(keys[2].event.text, "");
+  // Repeats come as presses alone: no release until the key goes up.
+  for (std::size_t i = 1; i + 1 < keys.size(); ++i) {
+    EXPECT_EQ(keys[i].event.state, KeyState::Pressed) << i;
+    EXPECT_TRUE(keys[i].event.repeat) << i;
+    EXPECT_EQ(keys[i].event.text, "b") << i;
+  }
+  EXPECT_EQ(keys.back().event.text, "");
+  EXPECT_FALSE(keys.back().event.repeat);
 }
 
 TEST_F(X11Window, PointerEntersMovesClicksScrollsAndLeaves) {
@@ -293,7 +304,7 @@ TEST_F(X11Window, ClickThroughEmptiesTheInputShapeAndBack) {
     std::free(reply);
     return out;
   };
-  ASSERT_TRUE(window->set_cursor_hittest(false));
+  ASSERT_TRUE(window->set_cursor_hittest(false));  // a checked request: already handled
   EXPECT_TRUE(input_rectangles().empty());
   ASSERT_TRUE(window->set_cursor_hittest(true));
   const auto whole = input_rectangles();
@@ -309,7 +320,7 @@ TEST_F(X11Window, CursorsAreAppliedToTheWindow) {
   std::free(xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 4, 0), nullptr));
   // The cursor the server shows at the pointer: its size and first pixel.
   const auto shown = [&] {
-    input_->sync();
+    settle(*window);
     auto* reply = xcb_xfixes_get_cursor_image_reply(c, xcb_xfixes_get_cursor_image(c), nullptr);
     const std::array<std::uint32_t, 3> out{reply->width, reply->height, xcb_xfixes_get_cursor_image_cursor_image(reply)[0]};
     std::free(reply);
