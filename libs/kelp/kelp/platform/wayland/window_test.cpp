@@ -7,19 +7,27 @@
 #include <thread>
 
 #include "kelp/platform/wayland/event_loop.h"
+#include "kelp/platform/testing/recording_handler.h"
 #include "kelp/platform/wayland/testing/headless_sway.h"
-#include "kelp/platform/wayland/testing/recorder.h"
 #include "kelp/platform/wayland/testing/solid_buffer.h"
 #include "kelp/platform/wayland/testing/virtual_pointer.h"
 
 namespace kelp::platform::wayland {
 namespace {
 
+using platform::testing::RecordingHandler;
 using testing::HeadlessSway;
-using testing::pump_until;
-using testing::Recorder;
 using testing::Rgb;
 using testing::SolidBuffers;
+
+// The index of the first event of type E for `id` at or after `from`.
+template <class E>
+std::optional<std::size_t> first_at(const RecordingHandler& h, WindowId id, std::size_t from = 0) {
+  for (std::size_t i = from; i < h.events.size(); ++i) {
+    if (h.events[i].id == id && std::holds_alternative<E>(h.events[i].event)) return i;
+  }
+  return std::nullopt;
+}
 
 class WaylandWindowTest : public ::testing::Test {
  protected:
@@ -55,7 +63,7 @@ class WaylandWindowTest : public ::testing::Test {
     const PhysicalSize size = window_->inner_size();
     buffers_->paint(window_->surface(), size.width, size.height, colour);
   }
-  bool pump_until(const std::function<bool()>& done) { return testing::pump_until(*loop_, recorder_, done); }
+  bool pump_until(const std::function<bool()>& done) { return platform::testing::pump_until(*loop_, recorder_, done); }
   // Pumps until sway's tree answers `done` for the window (the loop keeps
   // answering the compositor meanwhile).
   bool until_view(const std::string& app_id, const std::function<bool(const std::optional<testing::View>&)>& done) {
@@ -67,7 +75,7 @@ class WaylandWindowTest : public ::testing::Test {
   std::unique_ptr<WaylandEventLoop> loop_;
   std::unique_ptr<SolidBuffers> buffers_;
   std::shared_ptr<WaylandWindow> window_;
-  Recorder recorder_;
+  RecordingHandler recorder_;
 };
 
 HeadlessSway* WaylandWindowTest::sway_ = nullptr;
@@ -80,8 +88,8 @@ TEST_F(WaylandWindowTest, ToplevelIsConfiguredShownResizedAndClosed) {
     return v && v->width == 800 && !sizes.empty() && sizes.back().size == PhysicalSize{800, 600};
   }));
   EXPECT_EQ(sway_->view("kelp.lifecycle")->name, "kelp kelp.lifecycle");
-  ASSERT_TRUE(pump_until([&] { return recorder_.find<VisibilityChanged>(w.id()).has_value(); }));
-  EXPECT_TRUE(recorder_.find<VisibilityChanged>(w.id())->second.visible);
+  ASSERT_TRUE(pump_until([&] { return recorder_.has<VisibilityChanged>(w.id()); }));
+  EXPECT_TRUE(recorder_.all<VisibilityChanged>(w.id()).front().visible);
   EXPECT_EQ(recorder_.all<Resized>(w.id()).back().size, (PhysicalSize{800, 600}));
 
   // The compositor resizes the window: the new size reaches the loop.
@@ -107,7 +115,7 @@ TEST_F(WaylandWindowTest, ToplevelIsConfiguredShownResizedAndClosed) {
 
   // The compositor asks the window to close; dropping it unmaps it.
   ASSERT_TRUE(sway_->swaymsg({"[app_id=kelp.lifecycle] kill"}));
-  ASSERT_TRUE(pump_until([&] { return recorder_.find<CloseRequested>(w.id()).has_value(); }));
+  ASSERT_TRUE(pump_until([&] { return recorder_.has<CloseRequested>(w.id()); }));
   window_.reset();
   ASSERT_TRUE(until_view("kelp.lifecycle", [](const auto& v) { return !v.has_value(); }));
 }
@@ -128,14 +136,13 @@ TEST_F(WaylandWindowTest, KeyboardTextAndPointerReachTheLoop) {
     return text;
   };
   ASSERT_TRUE(pump_until([&] { return typed() == "hé"; })) << typed();
-  const auto focus = recorder_.find<Focused>(w.id());
-  ASSERT_TRUE(focus.has_value());
-  EXPECT_TRUE(focus->second.focused);
-  const auto first_key = recorder_.find<KeyboardInput>(w.id());
-  EXPECT_LT(focus->first, first_key->first);
-  EXPECT_EQ(first_key->second.event.logical, LogicalKey{CharacterKey{"h"}});
-  EXPECT_EQ(first_key->second.event.unmodified_text, "h");
-  EXPECT_FALSE(first_key->second.synthetic);
+  ASSERT_TRUE(recorder_.has<Focused>(w.id()));
+  EXPECT_TRUE(recorder_.all<Focused>(w.id()).front().focused);
+  EXPECT_LT(*first_at<Focused>(recorder_, w.id()), *first_at<KeyboardInput>(recorder_, w.id()));
+  const KeyboardInput first_key = recorder_.all<KeyboardInput>(w.id()).front();
+  EXPECT_EQ(first_key.event.logical, LogicalKey{CharacterKey{"h"}});
+  EXPECT_EQ(first_key.event.unmodified_text, "h");
+  EXPECT_FALSE(first_key.synthetic);
 
   // A held key repeats at the compositor's rate once its delay is over: due
   // now, the next iteration sends the repeated press.
@@ -145,10 +152,11 @@ TEST_F(WaylandWindowTest, KeyboardTextAndPointerReachTheLoop) {
   connection_->repeat.next = std::chrono::steady_clock::now();
   const std::size_t before_repeat = recorder_.events.size();
   loop_->pump(recorder_, std::chrono::milliseconds(0));
-  const auto repeated = recorder_.find<KeyboardInput>(w.id(), before_repeat);
+  const auto repeated = first_at<KeyboardInput>(recorder_, w.id(), before_repeat);
   ASSERT_TRUE(repeated.has_value());
-  EXPECT_TRUE(repeated->second.event.repeat);
-  EXPECT_EQ(repeated->second.event.keycode, 35u + 8);  // xkb counts keys from 8
+  const KeyEvent& again = std::get<KeyboardInput>(recorder_.events[*repeated].event).event;
+  EXPECT_TRUE(again.repeat);
+  EXPECT_EQ(again.keycode, 35u + 8);  // xkb counts keys from 8
   connection_->repeat.key.reset();
 
   // A pointer device of the test's own: moved over the window (tiled at the
@@ -159,7 +167,7 @@ TEST_F(WaylandWindowTest, KeyboardTextAndPointerReachTheLoop) {
     const auto moves = recorder_.all<PointerMoved>(w.id());
     return !moves.empty() && moves.back().position == PointerPosition{120, 80};
   }));
-  EXPECT_TRUE(recorder_.find<PointerEntered>(w.id()).has_value());
+  EXPECT_TRUE(recorder_.has<PointerEntered>(w.id()));
   pointer.button(0x110, true);
   pointer.button(0x110, false);
   pointer.button(0x111, true);
@@ -186,7 +194,7 @@ TEST_F(WaylandWindowTest, CustomCursorShowsOverTheWindow) {
   ASSERT_TRUE(pump_until([&] { return sway_->pixel(208, 208) == Rgb{128, 128, 128}; }));
   testing::VirtualPointer pointer(sway_->display());
   pointer.move_to(200, 200, 800, 600);
-  ASSERT_TRUE(pump_until([&] { return recorder_.find<PointerEntered>(w.id()).has_value(); }));
+  ASSERT_TRUE(pump_until([&] { return recorder_.has<PointerEntered>(w.id()); }));
   // The cursor's image sits right of and below its hot spot, over the grey window.
   ASSERT_TRUE(pump_until([&] { return sway_->pixel(208, 208) == Rgb{0, 200, 0}; }));
   EXPECT_EQ(sway_->pixel(300, 250), (Rgb{128, 128, 128}));  // elsewhere the window shows
@@ -226,17 +234,17 @@ TEST_F(WaylandWindowTest, OtherThreadsWakeTheLoop) {
   Waker waker = loop_->waker();
   loop_->set_control_flow(Wait{});
   ASSERT_EQ(loop_->pump(recorder_, std::nullopt), PumpStatus::Continue);  // the first iteration
-  const int before = recorder_.woken_count;
+  const int before = recorder_.wakes;
   // Waiting without a deadline: only the wake can end this pump.
   std::thread other([&] { EXPECT_TRUE(waker.wake()); });
   ASSERT_EQ(loop_->pump(recorder_, std::nullopt), PumpStatus::Continue);
   other.join();
-  EXPECT_EQ(recorder_.woken_count, before + 1);
+  EXPECT_EQ(recorder_.wakes, before + 1);
   // Several wakes before the loop gets to them fold into one.
   waker.wake();
   waker.wake();
   loop_->pump(recorder_, std::nullopt);
-  EXPECT_EQ(recorder_.woken_count, before + 2);
+  EXPECT_EQ(recorder_.wakes, before + 2);
   loop_->exit();
   EXPECT_EQ(loop_->pump(recorder_, std::chrono::milliseconds(0)), PumpStatus::Exited);
   loop_.reset();
@@ -245,7 +253,7 @@ TEST_F(WaylandWindowTest, OtherThreadsWakeTheLoop) {
 
 TEST_F(WaylandWindowTest, RedrawsWaitForTheFrameCallback) {
   WaylandWindow& w = open("kelp.frames");
-  ASSERT_TRUE(pump_until([&] { return recorder_.find<RedrawRequested>(w.id()).has_value(); }));
+  ASSERT_TRUE(pump_until([&] { return recorder_.has<RedrawRequested>(w.id()); }));
   // A presented frame: the next redraw comes once the compositor shows it.
   const std::size_t mark = recorder_.events.size();
   w.pre_present_notify();
@@ -253,12 +261,12 @@ TEST_F(WaylandWindowTest, RedrawsWaitForTheFrameCallback) {
   w.request_redraw();
   EXPECT_FALSE(connection_->has_work());  // held back until the compositor shows the frame
   ASSERT_TRUE(pump_until([&] { return !w.frame_pending(); }));
-  EXPECT_TRUE(recorder_.find<RedrawRequested>(w.id(), mark).has_value());
+  EXPECT_TRUE(first_at<RedrawRequested>(recorder_, w.id(), mark).has_value());
   // Without a frame in flight a redraw comes in the same iteration.
   const std::size_t again = recorder_.events.size();
   w.request_redraw();
   loop_->pump(recorder_, std::chrono::milliseconds(0));
-  EXPECT_TRUE(recorder_.find<RedrawRequested>(w.id(), again).has_value());
+  EXPECT_TRUE(first_at<RedrawRequested>(recorder_, w.id(), again).has_value());
 }
 
 }  // namespace
