@@ -200,6 +200,21 @@ TEST_F(WaylandWindowTest, CustomCursorShowsOverTheWindow) {
   EXPECT_EQ(sway_->pixel(300, 250), (Rgb{128, 128, 128}));  // elsewhere the window shows
 }
 
+TEST_F(WaylandWindowTest, ActivationTokenFocusesAnEarlierWindow) {
+  WaylandWindow& first = open("kelp.first");
+  ASSERT_TRUE(until_view("kelp.first", [](const auto& v) { return v && v->focused; }));
+  auto second = loop_->create_window(WindowAttributes{.title = "second", .app_class = "kelp.second"});
+  ASSERT_TRUE(second) << second.error().full();
+  const PhysicalSize size = (*second)->inner_size();
+  buffers_->paint(std::static_pointer_cast<WaylandWindow>(*second)->surface(), size.width, size.height,
+                  Rgb{60, 60, 60});
+  ASSERT_TRUE(until_view("kelp.second", [](const auto& v) { return v && v->focused; }));
+  // The first window asks for a token and activates itself with it.
+  first.focus_window();
+  ASSERT_TRUE(until_view("kelp.first", [](const auto& v) { return v && v->focused; }));
+  EXPECT_FALSE(sway_->view("kelp.second")->focused);
+}
+
 TEST_F(WaylandWindowTest, OutputScaleReachesTheWindow) {
   WaylandWindow& w = open("kelp.scale");
   ASSERT_TRUE(until_view("kelp.scale", [](const auto& v) { return v && v->width == 800; }));
