@@ -28,7 +28,8 @@ void on_global(void* data, wl_registry* registry, std::uint32_t name, const char
     return;
   }
   probe->dmabuf = static_cast<zwp_linux_dmabuf_v1*>(
-      wl_registry_bind(registry, name, &zwp_linux_dmabuf_v1_interface, std::min<std::uint32_t>(version, 5)));
+      wl_registry_bind(registry, name, &zwp_linux_dmabuf_v1_interface,
+                       std::min({version, 5u, static_cast<std::uint32_t>(zwp_linux_dmabuf_v1_interface.version)})));
 }
 void on_global_remove(void*, wl_registry*, std::uint32_t) {}
 const wl_registry_listener registry_listener{.global = on_global, .global_remove = on_global_remove};

@@ -30,19 +30,26 @@ std::optional<std::vector<std::byte>> ask(const std::string& socket) {
 
 TEST(CompositorProbe, ReadsTheMainDeviceOfTheDefaultFeedback) {
   const auto eight = bytes({0x80, 0xe2, 0, 0, 0, 0, 0, 0});
+  const auto setup = [](std::uint32_t version, std::optional<std::vector<std::byte>> device, bool done) {
+    DmabufPeerSetup s;
+    s.version = version;
+    s.main_device = std::move(device);
+    s.send_done = done;
+    return s;
+  };
   struct Case {
     const char* what;
     DmabufPeerSetup setup;
     std::optional<std::vector<std::byte>> expected;
   };
-  const Case cases[] = {
-      {"main device then done", {.version = 4, .main_device = eight}, eight},
-      {"version 5 offered", {.version = 5, .main_device = bytes({1, 2, 3, 4})}, bytes({1, 2, 3, 4})},
-      {"an odd length is passed on for the caller to refuse", {.main_device = bytes({1, 2})}, bytes({1, 2})},
-      {"done without a main device", {.main_device = std::nullopt}, std::nullopt},
-      {"the feedback never finishes: at most four round trips", {.main_device = eight, .send_done = false}, eight},
-      {"no default feedback before version 4", {.version = 3, .main_device = eight}, std::nullopt},
-      {"no dmabuf global", {.version = 0}, std::nullopt},
+  const std::vector<Case> cases{
+      {"main device then done", setup(4, eight, true), eight},
+      {"a 32-bit device number", setup(4, bytes({1, 2, 3, 4}), true), bytes({1, 2, 3, 4})},
+      {"an odd length is passed on for the caller to refuse", setup(4, bytes({1, 2}), true), bytes({1, 2})},
+      {"done without a main device", setup(4, std::nullopt, true), std::nullopt},
+      {"the feedback never finishes: at most four round trips", setup(4, eight, false), eight},
+      {"no default feedback before version 4", setup(3, eight, true), std::nullopt},
+      {"no dmabuf global", setup(0, std::nullopt, true), std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

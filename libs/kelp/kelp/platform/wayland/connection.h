@@ -35,9 +35,11 @@ struct wp_cursor_shape_device_v1;
 
 namespace kelp::platform::wayland {
 
+class Connection;
 class WaylandWindow;
 
 struct Output {
+  Connection* connection = nullptr;
   wl_output* output = nullptr;
   std::uint32_t name = 0;  // the registry name
   double scale = 1.0;
@@ -69,9 +71,10 @@ struct Pointer {
 
 class Connection {
  public:
-  // Connects to the compositor named by WAYLAND_DISPLAY and reads its globals;
-  // fails without the compositor, shm, or xdg_wm_base globals.
-  static std::expected<std::shared_ptr<Connection>, base::Error> open();
+  // Connects to the compositor named `name` (a socket name or path; none:
+  // WAYLAND_DISPLAY) and reads its globals; fails without the compositor, shm,
+  // or xdg_wm_base globals.
+  static std::expected<std::shared_ptr<Connection>, base::Error> open(const char* name = nullptr);
   ~Connection();
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
@@ -123,6 +126,8 @@ class Connection {
   void on_global(wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t version);
   void on_global_remove(std::uint32_t name);
   void on_seat_capabilities(std::uint32_t capabilities);
+  // An output's properties changed (its scale among them).
+  void on_output_done(wl_output* output);
   // Forgets a window the seat's objects point at.
   void forget(WaylandWindow* window);
 

@@ -1,7 +1,8 @@
 # The Wayland backend: libwayland-client, libxkbcommon for keymaps, and the client
 # code of every protocol it speaks, generated at build time by wayland-scanner from
 # Debian's wayland-protocols and from the descriptions kept in protocols/ (the wlr
-# layer shell and cursor shapes, which that package does not carry).
+# layer shell and cursor shapes, which that package does not carry, and the virtual
+# pointer the tests move).
 talvo_pkg(KELP_WAYLAND wayland-client xkbcommon)
 if(NOT TARGET kelp_wayland_protocols)
   find_program(KELP_WAYLAND_SCANNER wayland-scanner REQUIRED)
@@ -21,7 +22,8 @@ if(NOT TARGET kelp_wayland_protocols)
       ${KELP_WAYLAND_PROTOCOLS_DIR}/unstable/linux-dmabuf/linux-dmabuf-unstable-v1.xml
       ${KELP_WAYLAND_PROTOCOLS_DIR}/unstable/tablet/tablet-unstable-v2.xml
       ${CMAKE_CURRENT_LIST_DIR}/protocols/wlr-layer-shell-unstable-v1.xml
-      ${CMAKE_CURRENT_LIST_DIR}/protocols/cursor-shape-v1.xml)
+      ${CMAKE_CURRENT_LIST_DIR}/protocols/cursor-shape-v1.xml
+      ${CMAKE_CURRENT_LIST_DIR}/protocols/wlr-virtual-pointer-unstable-v1.xml)
   set(kelp_wayland_code "")
   foreach(xml IN LISTS kelp_wayland_xml)
     get_filename_component(name ${xml} NAME_WE)
@@ -40,8 +42,9 @@ if(NOT TARGET kelp_wayland_protocols)
   add_library(kelp_wayland_protocols STATIC ${kelp_wayland_code})
   target_include_directories(kelp_wayland_protocols SYSTEM PUBLIC ${KELP_WAYLAND_GENERATED})
   target_link_libraries(kelp_wayland_protocols PUBLIC PkgConfig::KELP_WAYLAND)
+  add_library(kelp::wayland_protocols ALIAS kelp_wayland_protocols)
 endif()
-list(APPEND kelp_deps kelp_wayland_protocols)
+list(APPEND kelp_deps kelp::wayland_protocols)
 
 # Tests run a small compositor-side peer of their own (the dmabuf feedback a compositor
 # sends about its GPU), so the test helpers link libwayland-server with its header.

@@ -50,6 +50,7 @@ void on_mode(void* data, wl_output*, std::uint32_t flags, std::int32_t width, st
 void on_done(void* data, wl_output*) {
   Output& o = output_of(data);
   o.display = o.pending;
+  o.connection->on_output_done(o.output);
 }
 void on_scale(void* data, wl_output*, std::int32_t factor) {
   output_of(data).pending.scale_factor = factor;
@@ -68,9 +69,9 @@ const wl_output_listener output_listener{
 
 }  // namespace
 
-std::expected<std::shared_ptr<Connection>, base::Error> Connection::open() {
+std::expected<std::shared_ptr<Connection>, base::Error> Connection::open(const char* name) {
   std::shared_ptr<Connection> c(new Connection());
-  c->display_ = wl_display_connect(nullptr);
+  c->display_ = wl_display_connect(name);
   if (c->display_ == nullptr) return std::unexpected(base::Error("could not connect to the Wayland compositor"));
   c->registry_ = wl_display_get_registry(c->display_);
   wl_registry_add_listener(c->registry_, &registry_listener, c.get());
@@ -142,6 +143,7 @@ void Connection::on_global(wl_registry* registry, std::uint32_t name, const char
     wl_seat_add_listener(seat, &seat_listener, this);
   } else if (i == wl_output_interface.name) {
     auto o = std::make_unique<Output>();
+    o->connection = this;
     o->name = name;
     o->pending.id = name;
     o->output = bind<wl_output>(registry, name, wl_output_interface, version, 4);
@@ -156,6 +158,10 @@ void Connection::on_global_remove(std::uint32_t name) {
   for (const auto& [surface, window] : windows_) window->output_gone((*it)->output);
   wl_output_destroy((*it)->output);
   outputs.erase(it);
+}
+
+void Connection::on_output_done(wl_output* output) {
+  for (const auto& [surface, window] : windows_) window->output_changed(output);
 }
 
 std::vector<Display> Connection::displays() const {

@@ -226,16 +226,28 @@ void WaylandWindow::on_preferred_scale(std::uint32_t scale120) {
 
 void WaylandWindow::on_output_enter(wl_output* output) {
   outputs_.insert(output);
-  if (fractional_scale_known_ || viewport_ != nullptr) return;
+  refresh_output_scale();
+}
+
+void WaylandWindow::on_output_leave(wl_output* output) {
+  outputs_.erase(output);
+  refresh_output_scale();
+}
+
+void WaylandWindow::output_gone(wl_output* output) { outputs_.erase(output); }
+
+void WaylandWindow::output_changed(wl_output* output) {
+  if (outputs_.contains(output)) refresh_output_scale();
+}
+
+void WaylandWindow::refresh_output_scale() {
+  if (fractional_scale_known_ || viewport_ != nullptr || outputs_.empty()) return;
   double scale = 1;
   for (wl_output* o : outputs_) {
     if (const Output* known = connection_->output(o)) scale = std::max(scale, known->scale);
   }
   set_scale(scale);
 }
-
-void WaylandWindow::on_output_leave(wl_output* output) { outputs_.erase(output); }
-void WaylandWindow::output_gone(wl_output* output) { outputs_.erase(output); }
 
 std::optional<Display> WaylandWindow::current_display() const {
   for (wl_output* o : outputs_) {

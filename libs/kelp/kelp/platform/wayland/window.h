@@ -39,6 +39,8 @@ class WaylandWindow final : public PlatformWindow {
                                                                            const WindowAttributes& attributes);
 
   wl_surface* surface() const { return surface_; }
+  // Whether a presented frame still waits for the compositor's frame callback.
+  bool frame_pending() const { return frame_ != nullptr; }
 
   WindowId id() const override { return id_; }
   NativeWindowHandle native_handle() const override;
@@ -85,6 +87,7 @@ class WaylandWindow final : public PlatformWindow {
   void note_focus(bool focused) { focused_ = focused; }
   void pointer_entered(std::uint32_t serial);
   void output_gone(wl_output* output);
+  void output_changed(wl_output* output);
   void text_input_entered();
   void text_input_left();
   void text_input_preedit(std::string text, std::int32_t begin, std::int32_t end);
@@ -110,6 +113,8 @@ class WaylandWindow final : public PlatformWindow {
   void apply_cursor();
   // Applies a new scale; true when it changed.
   bool set_scale(double scale);
+  // Without fractional scales: the largest scale of the outputs the surface is on.
+  void refresh_output_scale();
   double logical(const Size& size, bool width) const;
   void ask_activation();
   void send_text_input_state();

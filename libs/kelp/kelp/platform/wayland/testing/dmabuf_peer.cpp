@@ -21,6 +21,7 @@ struct DmabufPeer::State {
   std::string dir;
   std::string socket;
   wl_display* display = nullptr;
+  wl_event_source* stop = nullptr;
   int stop_fd = -1;
   std::thread thread;
 };
@@ -103,7 +104,8 @@ DmabufPeer::DmabufPeer(DmabufPeerSetup setup) : state_(std::make_unique<State>()
     wl_global_create(s.display, &zwp_linux_dmabuf_v1_interface, static_cast<int>(s.setup.version), &s, bind_dmabuf);
   }
   s.stop_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  wl_event_loop_add_fd(wl_display_get_event_loop(s.display), s.stop_fd, WL_EVENT_READABLE, on_stop, s.display);
+  s.stop = wl_event_loop_add_fd(wl_display_get_event_loop(s.display), s.stop_fd, WL_EVENT_READABLE, on_stop,
+                                s.display);
   s.thread = std::thread([display = s.display] { wl_display_run(display); });
 }
 
@@ -111,6 +113,7 @@ DmabufPeer::~DmabufPeer() {
   const std::uint64_t one = 1;
   if (write(state_->stop_fd, &one, sizeof one) != sizeof one) std::abort();
   state_->thread.join();
+  wl_event_source_remove(state_->stop);
   wl_display_destroy_clients(state_->display);
   wl_display_destroy(state_->display);
   close(state_->stop_fd);

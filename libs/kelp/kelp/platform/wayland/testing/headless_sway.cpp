@@ -4,6 +4,7 @@
 #include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +15,9 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+
+#include "json/reader.h"
+#include "json/value.h"
 
 extern char** environ;
 
@@ -65,7 +69,49 @@ std::optional<std::string> socket_in(const std::string& dir, const std::string& 
   return std::nullopt;
 }
 
+int number(const json::Value::Object& o, const char* key) {
+  const auto it = o.find(key);
+  return it != o.end() ? static_cast<int>(it->second.as_f64().value_or(0)) : 0;
+}
+
+std::optional<View> find_view(const json::Value& node, const std::string& app_id) {
+  const auto* o = node.as_object();
+  if (o == nullptr) return std::nullopt;
+  if (const auto it = o->find("app_id"); it != o->end() && it->second.as_string() && *it->second.as_string() == app_id) {
+    View v;
+    if (const auto n = o->find("name"); n != o->end() && n->second.as_string()) v.name = *n->second.as_string();
+    if (const auto f = o->find("focused"); f != o->end() && f->second.as_bool()) v.focused = *f->second.as_bool();
+    if (const auto r = o->find("rect"); r != o->end() && r->second.as_object()) {
+      v.x = number(*r->second.as_object(), "x");
+      v.y = number(*r->second.as_object(), "y");
+    }
+    if (const auto r = o->find("window_rect"); r != o->end() && r->second.as_object()) {
+      v.x += number(*r->second.as_object(), "x");
+      v.y += number(*r->second.as_object(), "y");
+      v.width = number(*r->second.as_object(), "width");
+      v.height = number(*r->second.as_object(), "height");
+    }
+    return v;
+  }
+  for (const char* children : {"nodes", "floating_nodes"}) {
+    const auto it = o->find(children);
+    if (it == o->end() || it->second.as_array() == nullptr) continue;
+    for (const auto& child : *it->second.as_array()) {
+      if (auto v = find_view(child, app_id)) return v;
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
+
+std::optional<View> HeadlessSway::view(const std::string& app_id) const {
+  const std::string text = tree();
+  json::Reader reader(text);
+  const auto value = json::Value::from_json(reader);
+  if (!value) return std::nullopt;
+  return find_view(*value, app_id);
+}
 
 HeadlessSway::HeadlessSway() {
   ensure_user();
@@ -107,6 +153,10 @@ HeadlessSway::HeadlessSway() {
 }
 
 HeadlessSway::~HeadlessSway() {
+  if (keyboard_ > 0) {
+    kill(keyboard_, SIGTERM);
+    wait_for(keyboard_);
+  }
   if (pid_ > 0) {
     kill(pid_, SIGTERM);
     wait_for(pid_);
@@ -114,6 +164,8 @@ HeadlessSway::~HeadlessSway() {
   std::filesystem::remove_all(dir_);
   std::filesystem::remove(log_);
   std::filesystem::remove(log_ + ".err");
+  std::filesystem::remove(dir_ + ".keyboard");
+  std::filesystem::remove(dir_ + ".keyboard.err");
 }
 
 void HeadlessSway::use() const {
@@ -137,6 +189,12 @@ std::optional<std::string> HeadlessSway::swaymsg(const std::vector<std::string>&
   std::filesystem::remove(out + ".err");
   if (rc != 0) return std::nullopt;
   return text;
+}
+
+void HeadlessSway::hold_keyboard() {
+  if (keyboard_ > 0) return;
+  keyboard_ = spawn({"env", "WAYLAND_DISPLAY=" + display_, "XDG_RUNTIME_DIR=" + dir_, "wtype", "-s", "3600000"},
+                    dir_ + ".keyboard");
 }
 
 bool HeadlessSway::type(const std::string& text) const {

@@ -18,6 +18,13 @@ struct Rgb {
   friend bool operator==(const Rgb&, const Rgb&) = default;
 };
 
+// A window as sway's tree shows it.
+struct View {
+  std::string name;  // the title
+  int x = 0, y = 0, width = 0, height = 0;  // the content's rectangle on the output
+  bool focused = false;
+};
+
 class HeadlessSway {
  public:
   static constexpr const char* kUser = "talvo-sway";
@@ -36,6 +43,12 @@ class HeadlessSway {
   std::optional<std::string> swaymsg(const std::vector<std::string>& args) const;
   // The window tree as JSON text.
   std::string tree() const { return swaymsg({"-t", "get_tree", "-r"}).value_or(""); }
+  // The window with `app_id` in the tree, or none.
+  std::optional<View> view(const std::string& app_id) const;
+  // Gives the seat a keyboard that stays (a wtype that waits) until the
+  // compositor stops: a one-shot wtype's keyboard may come and go before a
+  // client has asked the seat for its keyboard.
+  void hold_keyboard();
   // True when `text` ran through wtype and it succeeded.
   bool type(const std::string& text) const;
   // The colour of one output pixel (logical coordinates), read back with grim.
@@ -49,6 +62,7 @@ class HeadlessSway {
   std::string display_;
   std::string ipc_;
   pid_t pid_ = -1;
+  pid_t keyboard_ = -1;
 };
 
 }  // namespace kelp::platform::wayland::testing
