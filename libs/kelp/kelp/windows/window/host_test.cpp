@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "kelp/gpu/testing/gpu_test.h"
 #include "kelp/render/testing/golden_image.h"
@@ -60,7 +61,7 @@ render::testing::RgbaImage offscreen(Points size) {
   auto rt = testing::recording_runtime(size, 1.0f, std::make_shared<std::vector<runtime::EventKind>>());
   auto& road = dynamic_cast<paint_road::PaintRoad&>(*rt->services.paint);
   const auto width = static_cast<std::uint32_t>(size.width), height = static_cast<std::uint32_t>(size.height);
-  render::Renderer renderer(ctx, gpu::vk::TextureFormat::Bgra8UnormSrgb);
+  render::Renderer renderer(ctx, gpu::vk::TextureFormat::Rgba8UnormSrgb);
   render::FrameResources resources{.atlas = &rt->text_cx->atlas};
   road.attach(renderer, resources);
   rt->frame(0.0, 0.0);
@@ -136,21 +137,20 @@ TEST(WindowHost, FocusReachesTheRuntime) {
   ASSERT_EQ(run.failure(), "");
   ASSERT_TRUE(run.until([&] { return run.host() && run.host()->launched() && run.host()->idle(); }));
   WindowHost& host = *run.host();
-  const auto before = std::count(run.seen().begin(), run.seen().end(), runtime::EventKind::window_focus);
-  // Focus moves to the window and away again through the X server.
+  const auto count = [&](runtime::EventKind kind) { return std::count(run.seen().begin(), run.seen().end(), kind); };
+  // The window took the focus when it was mapped; the X server moves it away and back.
   const auto handle = std::get<platform::XcbWindowHandle>(host.window()->native_handle());
-  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-  xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, handle.window, XCB_CURRENT_TIME);
-  xcb_flush(c);
-  ASSERT_TRUE(run.until([&] {
-    return std::count(run.seen().begin(), run.seen().end(), runtime::EventKind::window_focus) > before;
-  }));
-  xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, handle.root, XCB_CURRENT_TIME);
-  xcb_flush(c);
-  ASSERT_TRUE(run.until([&] {
-    return std::count(run.seen().begin(), run.seen().end(), runtime::EventKind::focus_lost) > 0;
-  }));
-  xcb_disconnect(c);
+  const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> c(xcb_connect(nullptr, nullptr), xcb_disconnect);
+  const auto lost_before = count(runtime::EventKind::focus_lost);
+  const auto focus_before = count(runtime::EventKind::window_focus);
+  xcb_set_input_focus(c.get(), XCB_INPUT_FOCUS_POINTER_ROOT, handle.root, XCB_CURRENT_TIME);
+  xcb_flush(c.get());
+  ASSERT_TRUE(run.until([&] { return count(runtime::EventKind::focus_lost) > lost_before; }));
+  EXPECT_EQ(count(runtime::EventKind::window_focus), focus_before + 1);
+  xcb_set_input_focus(c.get(), XCB_INPUT_FOCUS_POINTER_ROOT, handle.window, XCB_CURRENT_TIME);
+  xcb_flush(c.get());
+  ASSERT_TRUE(run.until([&] { return count(runtime::EventKind::window_focus) > focus_before + 1; }));
+  EXPECT_TRUE(host.window()->has_focus());
 }
 
 TEST(WindowHost, FirstFrameWatchdogOnInjectedTime) {
