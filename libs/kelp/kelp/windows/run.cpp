@@ -35,8 +35,11 @@ WindowEventKind kind_of(const platform::WindowEvent& event) {
       event);
 }
 
-Runner::Runner(Windows& registry, platform::EventLoop& loop, base::Receiver<WakeEvent> events)
-    : registry_(registry), view_(loop), events_(std::move(events)) {}
+Runner::Runner(Windows& registry, platform::EventLoop& loop, base::Receiver<WakeEvent> events,
+               std::shared_ptr<RunStop> stop)
+    : registry_(registry), view_(loop), events_(std::move(events)), stop_(std::move(stop)) {
+  if (stop_) stop_->attach(loop.waker());
+}
 
 void Runner::new_events(platform::EventLoop&, const platform::StartCause& cause) {
   const WakeCause mapped = std::visit(
@@ -58,8 +61,27 @@ void Runner::new_events(platform::EventLoop&, const platform::StartCause& cause)
 
 void Runner::resumed(platform::EventLoop&) { registry_.resumed(view_); }
 
-void Runner::woken(platform::EventLoop&) {
+void Runner::woken(platform::EventLoop& loop) {
+  if (stop_ && stop_->requested()) loop.exit();
   while (auto event = events_.try_recv()) registry_.user_event(view_, std::move(*event));
+}
+
+void RunStop::request() {
+  const std::lock_guard lock(mutex_);
+  stop_ = true;
+  if (waker_) static_cast<void>(waker_->wake());
+}
+
+bool RunStop::requested() const {
+  const std::lock_guard lock(mutex_);
+  return stop_;
+}
+
+void RunStop::attach(platform::Waker waker) {
+  const std::lock_guard lock(mutex_);
+  waker_ = std::move(waker);
+  // A request made before the loop existed ends it at its first wake.
+  if (stop_) static_cast<void>(waker_->wake());
 }
 
 void Runner::window_event(platform::EventLoop&, platform::WindowId id, const platform::WindowEvent& event) {
@@ -78,7 +100,7 @@ LoopAppHandle::LoopAppHandle(platform::EventLoop& loop) {
 
 base::Receiver<WakeEvent> LoopAppHandle::take_receiver() { return std::move(*std::exchange(receiver_, std::nullopt)); }
 
-std::expected<void, base::Error> run_windows(std::vector<WindowSpec> windows) {
+std::expected<void, base::Error> run_windows(std::vector<WindowSpec> windows, std::shared_ptr<RunStop> stop) {
   auto loop = platform::create_event_loop();
   if (!loop) return std::unexpected(loop.error());
   LoopAppHandle app(**loop);
@@ -88,7 +110,7 @@ std::expected<void, base::Error> run_windows(std::vector<WindowSpec> windows) {
         for (WindowSpec& spec : windows) context.windows.push_back(std::make_unique<WindowDeclaration>(std::move(spec)));
       },
       std::make_unique<PlainAppData>(), app, services);
-  Runner runner(registry, **loop, app.take_receiver());
+  Runner runner(registry, **loop, app.take_receiver(), std::move(stop));
   return (*loop)->run(runner);
 }
 

@@ -5,6 +5,8 @@
 
 #include <expected>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <vector>
 
 #include "base/channel.h"
@@ -27,6 +29,21 @@ class ChannelProxy final : public LoopProxy {
   platform::Waker waker_;
 };
 
+// Ends a windowed run from another thread.
+class RunStop {
+ public:
+  // Any thread: the loop exits at its next wake.
+  void request();
+  bool requested() const;
+  // The run's loop: a request wakes it.
+  void attach(platform::Waker waker);
+
+ private:
+  mutable std::mutex mutex_;
+  bool stop_ = false;
+  std::optional<platform::Waker> waker_;
+};
+
 // The registry's view of the platform loop.
 class LoopView final : public EventLoop {
  public:
@@ -44,7 +61,8 @@ class LoopView final : public EventLoop {
 // Hands the loop's callbacks to the registry.
 class Runner final : public platform::LoopHandler {
  public:
-  Runner(Windows& registry, platform::EventLoop& loop, base::Receiver<WakeEvent> events);
+  Runner(Windows& registry, platform::EventLoop& loop, base::Receiver<WakeEvent> events,
+         std::shared_ptr<RunStop> stop = nullptr);
 
   void new_events(platform::EventLoop& loop, const platform::StartCause& cause) override;
   void resumed(platform::EventLoop& loop) override;
@@ -57,6 +75,7 @@ class Runner final : public platform::LoopHandler {
   Windows& registry_;
   LoopView view_;
   base::Receiver<WakeEvent> events_;
+  std::shared_ptr<RunStop> stop_;
 };
 
 // The registry's event kind of a platform event.
@@ -90,8 +109,9 @@ class PlainRegistryServices final : public RegistryServices {
 };
 
 // Runs `windows` declared at start on the session's display until the last
-// window that holds the application open has closed. UI thread; the error says
-// why no display could be opened.
-std::expected<void, base::Error> run_windows(std::vector<WindowSpec> windows);
+// window that holds the application open has closed, or `stop` is requested.
+// UI thread; the error says why no display could be opened.
+std::expected<void, base::Error> run_windows(std::vector<WindowSpec> windows,
+                                             std::shared_ptr<RunStop> stop = nullptr);
 
 }  // namespace kelp::windows
