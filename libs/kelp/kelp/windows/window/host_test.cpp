@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "kelp/gpu/testing/gpu_test.h"
 #include "kelp/render/testing/golden_image.h"
@@ -151,6 +152,27 @@ TEST(WindowHost, FocusReachesTheRuntime) {
   xcb_flush(c.get());
   ASSERT_TRUE(run.until([&] { return count(runtime::EventKind::window_focus) > focus_before + 1; }));
   EXPECT_TRUE(host.window()->has_focus());
+}
+
+TEST(WindowHost, ScaleChangeReachesTheRuntime) {
+  WindowRun run(spec_of({240, 160}));
+  ASSERT_EQ(run.failure(), "");
+  ASSERT_TRUE(run.until([&] { return run.host() && run.host()->launched() && run.host()->idle(); }));
+  WindowHost& host = *run.host();
+  EXPECT_EQ(host.runtime().scale, 1.0f);
+  // The desktop's font resolution doubles: the window keeps its pixels, the
+  // runtime lays out half as many points at twice the scale.
+  const auto handle = std::get<platform::XcbWindowHandle>(host.window()->native_handle());
+  const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> c(xcb_connect(nullptr, nullptr), xcb_disconnect);
+  const std::string resources = "Xft.dpi:\t192\n";
+  xcb_change_property(c.get(), XCB_PROP_MODE_REPLACE, handle.root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 8,
+                      static_cast<std::uint32_t>(resources.size()), resources.data());
+  xcb_flush(c.get());
+  ASSERT_TRUE(run.until([&] { return host.runtime().scale == 2.0f && host.idle(); }));
+  const platform::PhysicalSize inner = host.window()->inner_size();
+  EXPECT_EQ(host.runtime().viewport,
+            (std::array<float, 2>{static_cast<float>(inner.width) / 2, static_cast<float>(inner.height) / 2}));
+  EXPECT_EQ(host.swapchain()->config().width, inner.width);
 }
 
 TEST(WindowHost, FirstFrameWatchdogOnInjectedTime) {
