@@ -4,7 +4,9 @@
 #include <type_traits>
 #include <variant>
 
+#include "kelp/input/queue.h"
 #include "kelp/windows/window/host.h"
+#include "kelp/windows/window/key_translation.h"
 #include "kelp/windows/window/runtime_glue.h"
 
 namespace kelp::windows {
@@ -33,6 +35,10 @@ void WindowHost::window_event(EventLoop& loop, WindowId id, const WindowEvent& w
           on_focused(loop, e.focused);
         } else if constexpr (std::is_same_v<E, platform::ModifiersChanged>) {
           modifiers_ = e.modifiers;
+        } else if constexpr (std::is_same_v<E, platform::KeyboardInput>) {
+          on_key(e);
+        } else if constexpr (std::is_same_v<E, platform::Ime>) {
+          on_input_method(e.event);
         } else if constexpr (std::is_same_v<E, platform::ScaleFactorChanged>) {
           if (apply_position()) request_redraw();
           on_scale_changed();
@@ -113,7 +119,48 @@ void WindowHost::on_focused(EventLoop& loop, bool focused) {
   glue::set_window_focus(*runtime_, focused);
   sync(loop);
   if (closed_) return;
-  if (!focused) window_->set_ime_allowed(false);
+  if (!focused) {
+    // A composition in progress ends with the focus.
+    input::push_ime_reset(*runtime_);
+    window_->set_ime_allowed(false);
+  }
+  request_redraw();
+}
+
+void WindowHost::on_key(const platform::KeyboardInput& input) {
+  // Keys the platform makes up when focus moves were never typed here.
+  if (input.synthetic) return;
+  const std::optional<el::Key> key = translate_key(input.event, modifiers_);
+  if (!key) return;
+  // Releases wait for the key-up path of keyboard dispatch.
+  if (input.event.state == platform::KeyState::Released) return;
+  el::KeyEvent event = with_modifiers(*key, modifiers_);
+  if (input.event.repeat) {
+    input::push_window_event(*runtime_, std::move(event));
+  } else {
+    input::queue_event(*runtime_, std::move(event), 0);
+  }
+  request_redraw();
+}
+
+void WindowHost::on_input_method(const platform::ImeEvent& event) {
+  std::visit(
+      [&](const auto& e) {
+        using E = std::decay_t<decltype(e)>;
+        if constexpr (std::is_same_v<E, platform::ImePreedit>) {
+          input::ImeEvent out{.kind = input::ImeKind::preedit, .text = e.text};
+          if (e.cursor) {
+            out.range = std::make_pair(static_cast<std::uint32_t>(e.cursor->first),
+                                       static_cast<std::uint32_t>(e.cursor->second));
+          }
+          input::push_ime_event(*runtime_, std::move(out));
+        } else if constexpr (std::is_same_v<E, platform::ImeCommit>) {
+          input::push_ime_event(*runtime_, input::ImeEvent{.kind = input::ImeKind::commit, .text = e.text});
+        } else if constexpr (std::is_same_v<E, platform::ImeDisabled>) {
+          input::push_ime_reset(*runtime_);
+        }
+      },
+      event);
   request_redraw();
 }
 

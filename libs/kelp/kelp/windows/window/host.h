@@ -163,6 +163,8 @@ class WindowHost final : public AnyHost {
   void on_scale_changed();
   bool apply_position();
   void on_focused(EventLoop& loop, bool focused);
+  void on_key(const platform::KeyboardInput& input);
+  void on_input_method(const platform::ImeEvent& event);
   void on_occluded(bool occluded);
   // Drawing.
   bool run_frame(Instant frame_start, bool wants_frame);
