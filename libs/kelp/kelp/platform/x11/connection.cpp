@@ -215,7 +215,7 @@ std::vector<std::uint32_t> read_words(xcb_connection_t* c, xcb_window_t window, 
   std::vector<std::uint32_t> words;
   if (!bytes) return words;
   words.resize(bytes->size() / 4);
-  std::memcpy(words.data(), bytes->data(), words.size() * 4);
+  if (!words.empty()) std::memcpy(words.data(), bytes->data(), words.size() * 4);
   return words;
 }
 

@@ -220,6 +220,7 @@ void X11Window::change_state(bool add, xcb_atom_t first, xcb_atom_t second) {
     if (add) state.push_back(atom);
   }
   set_words(c, window_, atoms[Atom::_NET_WM_STATE], XCB_ATOM_ATOM, state.data(), state.size());
+  xcb_flush(c);
 }
 
 bool X11Window::has_state(xcb_atom_t atom) const {
