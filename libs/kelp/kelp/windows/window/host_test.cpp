@@ -4,6 +4,7 @@
 #include "kelp/windows/window/host.h"
 
 #include <gtest/gtest.h>
+#include <xkbcommon/xkbcommon-keysyms.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "kelp/gpu/testing/gpu_test.h"
+#include "kelp/platform/testing/fake_input.h"
 #include "kelp/render/testing/golden_image.h"
 #include "kelp/runtime/testing/manual_clock.h"
 #include "kelp/windows/testing/window_run.h"
@@ -152,6 +154,22 @@ TEST(WindowHost, FocusReachesTheRuntime) {
   xcb_flush(c.get());
   ASSERT_TRUE(run.until([&] { return count(runtime::EventKind::window_focus) > focus_before + 1; }));
   EXPECT_TRUE(host.window()->has_focus());
+}
+
+TEST(WindowHost, TypedKeysReachTheRuntime) {
+  WindowRun run(spec_of({200, 120}));
+  ASSERT_EQ(run.failure(), "");
+  ASSERT_TRUE(run.until([&] { return run.host() && run.host()->launched() && run.host()->idle(); }));
+  const auto keys = [&] { return std::count(run.seen().begin(), run.seen().end(), runtime::EventKind::key); };
+  const auto before = keys();
+  platform::testing::FakeInput input;
+  input.tap(XKB_KEY_a);
+  input.key(XKB_KEY_Shift_L, true);  // a modifier alone is no key
+  input.key(XKB_KEY_Shift_L, false);
+  input.tap(XKB_KEY_Return);
+  input.sync();
+  ASSERT_TRUE(run.until([&] { return keys() >= before + 2; }));
+  EXPECT_EQ(keys(), before + 2);
 }
 
 TEST(WindowHost, ScaleChangeReachesTheRuntime) {
