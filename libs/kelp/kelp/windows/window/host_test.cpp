@@ -172,6 +172,46 @@ TEST(WindowHost, TypedKeysReachTheRuntime) {
   EXPECT_EQ(keys(), before + 2);
 }
 
+// Delivers one platform event to the host through the registry, as the loop does.
+void deliver(WindowRun& run, platform::WindowEvent event) {
+  LoopView view(run.loop());
+  run.registry().window_event(view, run.host()->window()->id(), WindowEvent{.payload = std::move(event)});
+}
+
+TEST(WindowHost, AnOccludedWindowRunsItsRuntimeButPresentsNothing) {
+  WindowRun run(spec_of({200, 120}));
+  ASSERT_EQ(run.failure(), "");
+  ASSERT_TRUE(run.until([&] { return run.host() && run.host()->launched() && run.host()->idle(); }));
+  WindowHost& host = *run.host();
+  const std::uint64_t presented = host.presented_frames();
+  deliver(run, platform::Occluded{true});
+  EXPECT_TRUE(host.occluded());
+  EXPECT_FALSE(host.displayed());
+  const double clock = host.runtime().clock;
+  deliver(run, platform::RedrawRequested{});
+  EXPECT_GT(host.runtime().clock, clock);  // the runtime ran
+  EXPECT_EQ(host.presented_frames(), presented);
+  deliver(run, platform::Occluded{false});  // revealed: drawn in full at the next redraw
+  EXPECT_TRUE(host.displayed());
+  ASSERT_TRUE(run.until([&] { return host.presented_frames() > presented && host.idle(); }));
+}
+
+TEST(WindowHost, ATimerRedrawThatWouldRepeatTheLastFrameIsSkipped) {
+  WindowRun run(spec_of({200, 120}));
+  ASSERT_EQ(run.failure(), "");
+  ASSERT_TRUE(run.until([&] { return run.host() && run.host()->launched() && run.host()->idle(); }));
+  WindowHost& host = *run.host();
+  const std::uint64_t presented = host.presented_frames();
+  // A wake the runtime asked for shortly after its last frame changes nothing on screen.
+  host.runtime().add_wake_deadlines(std::vector<runtime::WakeAfter>{{0, 20'000'000}}, host.runtime().clock);
+  ASSERT_TRUE(run.until([&] { return host.skipped_repeats() == 1; }));
+  EXPECT_EQ(host.presented_frames(), presented);
+  // A redraw for any other reason is always drawn.
+  deliver(run, platform::RedrawRequested{});
+  EXPECT_EQ(host.presented_frames(), presented + 1);
+  EXPECT_EQ(host.skipped_repeats(), 1u);
+}
+
 TEST(WindowHost, ScaleChangeReachesTheRuntime) {
   WindowRun run(spec_of({240, 160}));
   ASSERT_EQ(run.failure(), "");
