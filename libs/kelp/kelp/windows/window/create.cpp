@@ -122,6 +122,7 @@ void WindowHost::create(EventLoop& loop, std::optional<std::string> token, bool 
     failure = made.error().message();
   } else {
     window_ = std::move(*made);
+    applied_title_ = title;
     if (!create_gpu(failure)) {
       target_.reset();
       window_.reset();

@@ -226,6 +226,7 @@ class WindowHost final : public AnyHost {
   std::optional<Points> asked_size_;  // the size the host last asked the platform for
   std::optional<platform::PhysicalPosition> requested_position_;
   platform::Modifiers modifiers_;
+  std::string applied_title_;
   std::uint64_t presented_frames_ = 0;
   std::uint64_t skipped_repeats_ = 0;
 };

@@ -66,7 +66,6 @@ void WindowHost::show(EventLoop& loop, std::optional<std::string> token) {
 void WindowHost::hide() {
   if (window_ && visible_) hidden_stamp_ = next_hidden_stamp();
   minimize_request_ = false;
-  runtime_->events.push(runtime::InputEvent(runtime::EventKind::focus_lost));
   show_pending_ = false;
   if (launched_) {
     first_frame_presented_ = true;
@@ -89,7 +88,7 @@ void WindowHost::hide() {
   publish();
 }
 
-void WindowHost::close(EventLoop& loop) {
+void WindowHost::close(EventLoop&) {
   show_pending_ = false;
   if (launched_) {
     first_frame_presented_ = true;
@@ -97,10 +96,6 @@ void WindowHost::close(EventLoop& loop) {
   }
   if (!window_ || !(visible_ || !spec_.hide_on_close)) return;
   set_displayed(false);
-  if (shell_action_ == ShellAction::exit) {
-    loop.exit();
-    return;
-  }
   if (spec_.hide_on_close) return hide();
   window_->set_visible(false);
   visible_ = false;
@@ -128,8 +123,12 @@ void WindowHost::command(EventLoop& loop, WindowCommand command) {
 }
 
 void WindowHost::sync(EventLoop& loop) {
-  // 1. Title.
-  if (window_ && !runtime_->description.title.empty()) window_->set_title(runtime_->description.title);
+  // 1. Title, when the view changed it.
+  const std::string& title = runtime_->description.title;
+  if (window_ && !title.empty() && title != applied_title_) {
+    window_->set_title(title);
+    applied_title_ = title;
+  }
   // 4. The shell's actions, at most seven passes.
   for (int pass = 0; pass < kSyncPasses; ++pass) {
     const ShellAction action = std::exchange(shell_action_, ShellAction::none);
