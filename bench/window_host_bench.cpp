@@ -1,6 +1,7 @@
 // The window host on a private X server with the GPU renderer: the time from a
-// window's creation to its first presented frame, and the loop's wake-ups per
-// second while a shown window has nothing to do (the goal is none).
+// window's creation to its first presented frame, the loop's wake-ups per
+// second while a shown window has nothing to do (the goal is none), and the
+// frame time of a resize drag.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -106,5 +107,24 @@ void BM_IdleVisibleWindowWakes(benchmark::State& state) {
   state.counters["presented"] = static_cast<double>(run.host()->presented_frames());
 }
 BENCHMARK(BM_IdleVisibleWindowWakes)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A resize drag: each step asks the platform for a new inner size and waits
+// for the frame drawn at that size; the time is per step.
+void BM_ResizeDragFrame(benchmark::State& state) {
+  server();
+  Run run;
+  run.pump_until([](const Run& r) { return r.host() && r.host()->launched() && r.host()->idle(); });
+  windows::WindowHost& host = *run.host();
+  std::uint32_t step = 0;
+  for (auto _ : state) {
+    const std::uint32_t width = 400 + (step++ % 40) * 4;
+    const std::uint64_t presented = host.presented_frames();
+    host.window()->request_inner_size(platform::PhysicalSize{width, 300});
+    while (!(host.presented_frames() > presented && host.frame_target() && host.frame_target()->width == width)) {
+      run.loop->pump(run.runner, std::chrono::milliseconds(100));
+    }
+  }
+}
+BENCHMARK(BM_ResizeDragFrame)->Unit(benchmark::kMillisecond)->Iterations(40);
 
 }  // namespace
