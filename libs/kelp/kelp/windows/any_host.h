@@ -8,15 +8,21 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <variant>
 
 #include "kelp/runtime/timing/clock.h"
 
+namespace kelp::platform {
+class EventLoop;
+}
+
 namespace kelp::windows {
 
 using runtime::timing::Instant;
+class LoopProxy;
 using WindowId = std::uint64_t;
 
 // Why the loop woke (the argument of `new_events`).
@@ -81,6 +87,9 @@ class EventLoop {
   virtual void exit() = 0;
   virtual void set_control_flow(ControlFlow flow) = 0;
   virtual bool is_wayland() const = 0;
+  // The windowing layer's loop, through which hosts create their windows;
+  // none in runs without a display.
+  virtual platform::EventLoop* platform() { return nullptr; }
 };
 
 // The platform's window events; the registry needs only to tell input apart.
@@ -130,6 +139,8 @@ class AnyHost {
 class AppHandle {
  public:
   virtual ~AppHandle() = default;
+  // The loop's proxy that carries wake events to the UI thread.
+  virtual std::shared_ptr<LoopProxy> proxy() { return nullptr; }
 };
 
 // A host that is attached to the application handle once it is stored.

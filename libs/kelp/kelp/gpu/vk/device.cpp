@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
+#include <vector>
 #include <limits>
 
 #include "base/fatal.h"
@@ -53,11 +55,26 @@ std::expected<std::shared_ptr<Device>, std::string> Device::create(std::shared_p
       .pNext = &v13,
       .timelineSemaphore = VK_TRUE,
   };
+  // Windows present through a swapchain on every adapter that has one.
+  std::vector<const char*> extensions;
+  {
+    std::uint32_t count = 0;
+    vkEnumerateDeviceExtensionProperties(adapter.physical, nullptr, &count, nullptr);
+    std::vector<VkExtensionProperties> offered(count);
+    vkEnumerateDeviceExtensionProperties(adapter.physical, nullptr, &count, offered.data());
+    for (const VkExtensionProperties& e : offered) {
+      if (std::string_view(e.extensionName) == VK_KHR_SWAPCHAIN_EXTENSION_NAME) {
+        extensions.push_back(VK_KHR_SWAPCHAIN_EXTENSION_NAME);
+      }
+    }
+  }
   const VkDeviceCreateInfo info{
       .sType = VK_STRUCTURE_TYPE_DEVICE_CREATE_INFO,
       .pNext = &v12,
       .queueCreateInfoCount = 1,
       .pQueueCreateInfos = &queue_info,
+      .enabledExtensionCount = static_cast<std::uint32_t>(extensions.size()),
+      .ppEnabledExtensionNames = extensions.data(),
   };
   if (const VkResult r = vkCreateDevice(adapter.physical, &info, nullptr, &self->device_); r != VK_SUCCESS) {
     return std::unexpected(result_name(r));

@@ -10,11 +10,9 @@
 #include <memory>
 #include <optional>
 
-#include "kelp/runtime/live/live_cell.h"
+#include "kelp/runtime/live/live_lanes.h"
 
 namespace kelp::runtime::live {
-
-using Lanes = std::array<float, 4>;
 
 struct BindingSource {
   std::shared_ptr<const Live<Lanes>> cell;

@@ -87,3 +87,6 @@ class Live final : public LiveCell {
 };
 
 }  // namespace kelp::runtime::live
+
+// The four-lane form specialises `Live`; every user of a cell sees it.
+#include "kelp/runtime/live/live_lanes.h"  // IWYU pragma: export

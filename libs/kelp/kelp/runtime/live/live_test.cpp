@@ -206,7 +206,7 @@ TEST(LiveRuntime, TwoPointSampleStartsItsSecondLegAfterItsTime) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto rt = make_runtime();
-    auto cell = std::make_shared<Live<Lanes>>(Lanes{0.1f});
+    auto cell = std::make_shared<Live<Lanes>>();  // storing the value a cell holds is no change
     commit::FlatNode node = node_with_scene(*rt, 6);
     el::Binding b;
     b.source = std::make_shared<BindingSource>(BindingSource{.cell = cell, .mode = 2, .duration = c.time});

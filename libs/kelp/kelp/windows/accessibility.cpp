@@ -1,0 +1,67 @@
+#include "kelp/windows/accessibility.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <utility>
+
+#include "kelp/runtime/timing/clock.h"
+
+namespace kelp::windows::accessibility {
+
+InboxContents take_inbox(Inbox& inbox) {
+  auto guard = inbox.lock();
+  if (guard.poisoned()) return {};
+  return std::exchange(*guard, InboxContents{});
+}
+
+bool logging() {
+  static const bool on = [] {
+    const char* value = std::getenv("KELP_A11Y_LOG");
+    return value != nullptr && std::string_view(value) != "0";
+  }();
+  return on;
+}
+
+bool Glue::handle_events(Window window, std::string_view title) {
+  // A state from before the glue first ran never survives.
+  if (!std::exchange(events_ran_, true)) window.state.reset();
+  InboxContents taken = take_inbox(*inbox_);
+  if (taken.deactivated) window.state.reset();
+  if (taken.activated) {
+    if (!window.state) window.state.emplace();
+    window.state->full_update = true;
+    window.state->bookkeeping = 0;
+    window.state->name = std::string(title);
+  }
+  if (log_ && (taken.activated || taken.deactivated)) {
+    std::fprintf(stderr, "kelp: a11y %.*s: %s\n", static_cast<int>(title.size()), title.data(),
+                 taken.activated ? "activated" : "deactivated");
+  }
+  bool queued = false;
+  for (const ActionRequest& request : taken.requests) {
+    const bool took = window.perform(request);
+    queued |= took;
+    if (log_) {
+      std::fprintf(stderr, "kelp: a11y %.*s: %s on %s %llu\n", static_cast<int>(title.size()), title.data(),
+                   took ? "queued" : "refused", request.action.c_str(),
+                   static_cast<unsigned long long>(request.target));
+    }
+  }
+  return queued;
+}
+
+void Glue::push_update(Window window) {
+  if (!std::exchange(update_ran_, true)) window.state.reset();
+  const auto start = runtime::timing::monotonic_now();
+  const std::optional<TreeUpdate> update = window.build(window.state);
+  if (!update) return;
+  if (log_) {
+    const double us = std::chrono::duration<double, std::micro>(runtime::timing::monotonic_now() - start).count();
+    std::fprintf(stderr, "kelp: a11y update: %zu nodes in %.0f us\n", update->node_count, us);
+  }
+  window.forward(*update);
+}
+
+}  // namespace kelp::windows::accessibility

@@ -1,0 +1,293 @@
+#include "kelp/windows/surface/swapchain.h"
+
+#include <algorithm>
+#include <limits>
+#include <string>
+
+namespace kelp::windows::surface {
+
+namespace vk = gpu::vk;
+
+namespace {
+
+// How long an acquisition may wait for an image before it counts as a timeout.
+constexpr std::uint64_t kAcquireTimeoutNs = 1'000'000'000;
+
+std::optional<vk::TextureFormat> texture_format(VkFormat format) {
+  switch (format) {
+    case VK_FORMAT_B8G8R8A8_SRGB: return vk::TextureFormat::Bgra8UnormSrgb;
+    case VK_FORMAT_B8G8R8A8_UNORM: return vk::TextureFormat::Bgra8Unorm;
+    case VK_FORMAT_R8G8B8A8_SRGB: return vk::TextureFormat::Rgba8UnormSrgb;
+    case VK_FORMAT_R8G8B8A8_UNORM: return vk::TextureFormat::Rgba8Unorm;
+    case VK_FORMAT_A2B10G10R10_UNORM_PACK32: return vk::TextureFormat::Rgb10a2Unorm;
+    case VK_FORMAT_R16G16B16A16_SFLOAT: return vk::TextureFormat::Rgba16Float;
+    default: return std::nullopt;
+  }
+}
+
+// The plain twin of an sRGB format; none for a format without one.
+std::optional<VkFormat> linear_counterpart(VkFormat format) {
+  switch (format) {
+    case VK_FORMAT_B8G8R8A8_SRGB: return VK_FORMAT_B8G8R8A8_UNORM;
+    case VK_FORMAT_R8G8B8A8_SRGB: return VK_FORMAT_R8G8B8A8_UNORM;
+    case VK_FORMAT_A8B8G8R8_SRGB_PACK32: return VK_FORMAT_A8B8G8R8_UNORM_PACK32;
+    default: return std::nullopt;
+  }
+}
+
+std::string result_text(VkResult r) {
+  switch (r) {
+    case VK_ERROR_OUT_OF_HOST_MEMORY:
+    case VK_ERROR_OUT_OF_DEVICE_MEMORY: return "Out of Memory";
+    case VK_ERROR_SURFACE_LOST_KHR: return "surface lost";
+    case VK_ERROR_NATIVE_WINDOW_IN_USE_KHR: return "the window is in use by another swapchain";
+    case VK_ERROR_DEVICE_LOST: return "device lost";
+    case VK_ERROR_INITIALIZATION_FAILED: return "initialisation failed";
+    default: return "Vulkan error " + std::to_string(static_cast<int>(r));
+  }
+}
+
+std::string format_name(VkFormat f) {
+  switch (f) {
+    case VK_FORMAT_B8G8R8A8_SRGB: return "Bgra8UnormSrgb";
+    case VK_FORMAT_B8G8R8A8_UNORM: return "Bgra8Unorm";
+    case VK_FORMAT_R8G8B8A8_SRGB: return "Rgba8UnormSrgb";
+    case VK_FORMAT_R8G8B8A8_UNORM: return "Rgba8Unorm";
+    default: return "format " + std::to_string(static_cast<int>(f));
+  }
+}
+
+std::string alpha_name(VkCompositeAlphaFlagBitsKHR a) {
+  switch (a) {
+    case VK_COMPOSITE_ALPHA_OPAQUE_BIT_KHR: return "Opaque";
+    case VK_COMPOSITE_ALPHA_PRE_MULTIPLIED_BIT_KHR: return "PreMultiplied";
+    case VK_COMPOSITE_ALPHA_POST_MULTIPLIED_BIT_KHR: return "PostMultiplied";
+    default: return "Inherit";
+  }
+}
+
+}  // namespace
+
+std::optional<vk::TextureFormat> render_format(const Configuration& config) {
+  const VkFormat format = config.linear ? linear_counterpart(config.format.format).value_or(config.format.format)
+                                        : config.format.format;
+  return texture_format(format);
+}
+
+std::optional<gpu::AlphaMode> preferred_alpha(VkCompositeAlphaFlagsKHR offered) {
+  if ((offered & VK_COMPOSITE_ALPHA_PRE_MULTIPLIED_BIT_KHR) != 0) return gpu::AlphaMode::PreMultiplied;
+  if ((offered & VK_COMPOSITE_ALPHA_POST_MULTIPLIED_BIT_KHR) != 0) return gpu::AlphaMode::PostMultiplied;
+  if ((offered & VK_COMPOSITE_ALPHA_INHERIT_BIT_KHR) != 0) return gpu::AlphaMode::Inherit;
+  return std::nullopt;
+}
+
+std::optional<Configuration> configuration_for(const Offer& offer, std::uint32_t width, std::uint32_t height,
+                                               bool linear) {
+  const VkSurfaceCapabilitiesKHR& caps = offer.capabilities;
+  // Frames arrive by copy, so the images must take a transfer.
+  if (offer.formats.empty() || (caps.supportedUsageFlags & VK_IMAGE_USAGE_TRANSFER_DST_BIT) == 0) return std::nullopt;
+  Configuration config;
+  config.usage = VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT;
+  if ((caps.supportedUsageFlags & VK_IMAGE_USAGE_TRANSFER_SRC_BIT) != 0) config.usage |= VK_IMAGE_USAGE_TRANSFER_SRC_BIT;
+  const auto srgb = std::ranges::find_if(offer.formats, [](const VkSurfaceFormatKHR& f) {
+    return linear_counterpart(f.format).has_value();
+  });
+  config.format = srgb != offer.formats.end() ? *srgb : offer.formats.front();
+  if (linear) {
+    const std::optional<VkFormat> plain = linear_counterpart(config.format.format);
+    const auto offered = std::ranges::find_if(offer.formats, [&](const VkSurfaceFormatKHR& f) {
+      return plain && f.format == *plain;
+    });
+    // Without the plain format offered, frames still render plain and are
+    // copied into the sRGB image bit for bit.
+    if (offered != offer.formats.end()) config.format = *offered;
+    config.linear = plain.has_value();
+  }
+  config.width = std::max(width, 1u);
+  config.height = std::max(height, 1u);
+  config.alpha = (caps.supportedCompositeAlpha & VK_COMPOSITE_ALPHA_OPAQUE_BIT_KHR) != 0
+                     ? VK_COMPOSITE_ALPHA_OPAQUE_BIT_KHR
+                     : static_cast<VkCompositeAlphaFlagBitsKHR>(caps.supportedCompositeAlpha &
+                                                                 (~caps.supportedCompositeAlpha + 1));
+  return config;
+}
+
+Swapchain::Swapchain(gpu::GpuContext context, std::unique_ptr<platform::VulkanSurface> surface)
+    : context_(std::move(context)), surface_(std::move(surface)) {
+  const VkFenceCreateInfo fence{.sType = VK_STRUCTURE_TYPE_FENCE_CREATE_INFO};
+  vkCreateFence(context_.device->handle(), &fence, nullptr, &acquired_);
+  vkGetDeviceQueue(context_.device->handle(), context_.device->adapter().queue_family, 0, &queue_);
+}
+
+Swapchain::~Swapchain() {
+  release_swapchain();
+  if (acquired_ != VK_NULL_HANDLE) vkDestroyFence(context_.device->handle(), acquired_, nullptr);
+}
+
+void Swapchain::release_swapchain() {
+  if (swapchain_ == VK_NULL_HANDLE) return;
+  context_.device->poll(true);
+  vkDestroySwapchainKHR(context_.device->handle(), swapchain_, nullptr);
+  swapchain_ = VK_NULL_HANDLE;
+  images_.clear();
+}
+
+std::optional<Offer> Swapchain::offer() const {
+  Offer offer{.capabilities = surface_->capabilities(*context_.adapter), .formats = surface_->formats(*context_.adapter)};
+  if (offer.formats.empty()) return {};
+  return offer;
+}
+
+bool Swapchain::can_present(const vk::Adapter& adapter) const { return surface_->can_present(adapter); }
+
+std::vector<gpu::AlphaMode> Swapchain::alpha_modes(const vk::Adapter& adapter) const {
+  return surface_->alpha_modes(adapter);
+}
+
+std::expected<void, base::Error> Swapchain::configure() {
+  VkSurfaceCapabilitiesKHR caps{};
+  const VkResult got = vkGetPhysicalDeviceSurfaceCapabilitiesKHR(context_.adapter->physical, surface_->handle(), &caps);
+  if (got != VK_SUCCESS) return std::unexpected(base::Error(result_text(got)));
+  // The extent must lie within what the surface allows at this moment.
+  config_.width = std::clamp(config_.width, std::max(caps.minImageExtent.width, 1u), caps.maxImageExtent.width);
+  config_.height = std::clamp(config_.height, std::max(caps.minImageExtent.height, 1u), caps.maxImageExtent.height);
+  std::uint32_t images = std::max(caps.minImageCount, config_.frame_latency + 1);
+  if (caps.maxImageCount != 0) images = std::min(images, caps.maxImageCount);
+  const VkSwapchainKHR old = swapchain_;
+  if (old != VK_NULL_HANDLE) context_.device->poll(true);
+  const VkSwapchainCreateInfoKHR info{
+      .sType = VK_STRUCTURE_TYPE_SWAPCHAIN_CREATE_INFO_KHR,
+      .surface = surface_->handle(),
+      .minImageCount = images,
+      .imageFormat = config_.format.format,
+      .imageColorSpace = config_.format.colorSpace,
+      .imageExtent = {config_.width, config_.height},
+      .imageArrayLayers = 1,
+      .imageUsage = config_.usage,
+      .imageSharingMode = VK_SHARING_MODE_EXCLUSIVE,
+      .preTransform = caps.currentTransform,
+      .compositeAlpha = config_.alpha,
+      .presentMode = config_.present_mode,
+      .clipped = VK_TRUE,
+      .oldSwapchain = old,
+  };
+  VkSwapchainKHR created = VK_NULL_HANDLE;
+  const VkResult r = vkCreateSwapchainKHR(context_.device->handle(), &info, nullptr, &created);
+  if (old != VK_NULL_HANDLE) vkDestroySwapchainKHR(context_.device->handle(), old, nullptr);
+  swapchain_ = VK_NULL_HANDLE;
+  images_.clear();
+  if (r != VK_SUCCESS) return std::unexpected(base::Error(result_text(r)));
+  swapchain_ = created;
+  std::uint32_t count = 0;
+  vkGetSwapchainImagesKHR(context_.device->handle(), swapchain_, &count, nullptr);
+  images_.resize(count);
+  vkGetSwapchainImagesKHR(context_.device->handle(), swapchain_, &count, images_.data());
+  return {};
+}
+
+ConfigDescription Swapchain::configuration() const {
+  return ConfigDescription{.width = config_.width,
+                           .height = config_.height,
+                           .format = format_name(config_.format.format),
+                           .present_mode = config_.present_mode == VK_PRESENT_MODE_FIFO_KHR ? "AutoVsync" : "Other",
+                           .alpha_mode = alpha_name(config_.alpha)};
+}
+
+bool Swapchain::resize(std::uint32_t width, std::uint32_t height) {
+  width = std::max(width, 1u);
+  height = std::max(height, 1u);
+  if (width == config_.width && height == config_.height && swapchain_ != VK_NULL_HANDLE) return false;
+  config_.width = width;
+  config_.height = height;
+  static_cast<void>(configure());
+  return true;
+}
+
+std::variant<std::unique_ptr<FrameTexture>, TextureStatus> Swapchain::current_texture() {
+  if (swapchain_ == VK_NULL_HANDLE) return TextureStatus::outdated;
+  const VkDevice device = context_.device->handle();
+  std::uint32_t index = 0;
+  const VkResult r = vkAcquireNextImageKHR(device, swapchain_, kAcquireTimeoutNs, VK_NULL_HANDLE, acquired_, &index);
+  switch (r) {
+    case VK_SUCCESS:
+    case VK_SUBOPTIMAL_KHR: {
+      // The image may still be read by the presentation engine until the fence signals.
+      const VkResult waited = vkWaitForFences(device, 1, &acquired_, VK_TRUE, kAcquireTimeoutNs);
+      vkResetFences(device, 1, &acquired_);
+      if (waited != VK_SUCCESS) return TextureStatus::timeout;
+      return std::make_unique<SwapchainTexture>(index, r == VK_SUBOPTIMAL_KHR);
+    }
+    case VK_TIMEOUT:
+    case VK_NOT_READY: return TextureStatus::timeout;
+    case VK_ERROR_OUT_OF_DATE_KHR: return TextureStatus::outdated;
+    case VK_ERROR_SURFACE_LOST_KHR:
+    case VK_ERROR_DEVICE_LOST: return TextureStatus::lost;
+    default: return TextureStatus::validation;
+  }
+}
+
+bool Swapchain::present(const SwapchainTexture& image, const std::shared_ptr<vk::Texture>& source) {
+  vk::Device& device = *context_.device;
+  if (image.index >= images_.size() || source->handle() == VK_NULL_HANDLE) return false;
+  const VkImage target = images_[image.index];
+  vk::Device::Work work{.pool = device.create_command_pool()};
+  const VkCommandBufferAllocateInfo alloc{.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_ALLOCATE_INFO,
+                                          .commandPool = work.pool,
+                                          .level = VK_COMMAND_BUFFER_LEVEL_PRIMARY,
+                                          .commandBufferCount = 1};
+  if (work.pool == VK_NULL_HANDLE || vkAllocateCommandBuffers(device.handle(), &alloc, &work.commands) != VK_SUCCESS) {
+    device.discard(std::move(work));
+    return false;
+  }
+  const VkCommandBufferBeginInfo begin{.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO,
+                                       .flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT};
+  vkBeginCommandBuffer(work.commands, &begin);
+  const VkImageSubresourceRange range{VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
+  // Every earlier write of the frame is done before the copy reads it.
+  const VkMemoryBarrier written{.sType = VK_STRUCTURE_TYPE_MEMORY_BARRIER,
+                                .srcAccessMask = VK_ACCESS_MEMORY_WRITE_BIT,
+                                .dstAccessMask = VK_ACCESS_TRANSFER_READ_BIT};
+  const VkImageMemoryBarrier to_copy{.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER,
+                                     .srcAccessMask = 0,
+                                     .dstAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT,
+                                     .oldLayout = VK_IMAGE_LAYOUT_UNDEFINED,
+                                     .newLayout = VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
+                                     .srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED,
+                                     .dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED,
+                                     .image = target,
+                                     .subresourceRange = range};
+  vkCmdPipelineBarrier(work.commands, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 1,
+                       &written, 0, nullptr, 1, &to_copy);
+  const VkImageCopy region{.srcSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1},
+                           .dstSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1},
+                           .extent = {std::min(config_.width, source->width()),
+                                      std::min(config_.height, source->height()), 1}};
+  vkCmdCopyImage(work.commands, source->handle(), VK_IMAGE_LAYOUT_GENERAL, target,
+                 VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &region);
+  const VkImageMemoryBarrier to_present{.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER,
+                                        .srcAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT,
+                                        .dstAccessMask = 0,
+                                        .oldLayout = VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
+                                        .newLayout = VK_IMAGE_LAYOUT_PRESENT_SRC_KHR,
+                                        .srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED,
+                                        .dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED,
+                                        .image = target,
+                                        .subresourceRange = range};
+  vkCmdPipelineBarrier(work.commands, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_BOTTOM_OF_PIPE_BIT, 0, 0,
+                       nullptr, 0, nullptr, 1, &to_present);
+  vkEndCommandBuffer(work.commands);
+  work.keep.push_back(source);
+  if (!device.submit(std::move(work))) return false;
+  // The present carries no semaphore, so the copy has finished before it is queued.
+  device.poll(true);
+  const VkPresentInfoKHR present{.sType = VK_STRUCTURE_TYPE_PRESENT_INFO_KHR,
+                                 .swapchainCount = 1,
+                                 .pSwapchains = &swapchain_,
+                                 .pImageIndices = &image.index};
+  const VkResult r = vkQueuePresentKHR(queue_, &present);
+  if (r != VK_SUCCESS && r != VK_SUBOPTIMAL_KHR) return false;
+  ++presents_;
+  return true;
+}
+
+}  // namespace kelp::windows::surface

@@ -1,0 +1,111 @@
+#pragma once
+// A window's GPU surface: the platform's Vulkan surface and its swapchain.
+// Frames are drawn into a render target of the window's size and copied into
+// the acquired swapchain image just before it is presented, so the renderer
+// only ever draws into textures it owns.
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include <vulkan/vulkan.h>
+
+#include "base/error.h"
+#include "kelp/gpu/context.h"
+#include "kelp/gpu/surface.h"
+#include "kelp/gpu/vk/format.h"
+#include "kelp/platform/vulkan_surface.h"
+#include "kelp/windows/acquire.h"
+
+namespace kelp::windows::surface {
+
+// The surface's configuration.
+struct Configuration {
+  VkImageUsageFlags usage = 0;
+  VkSurfaceFormatKHR format{};
+  // Rendering goes through the format's non-sRGB counterpart.
+  bool linear = false;
+  VkPresentModeKHR present_mode = VK_PRESENT_MODE_FIFO_KHR;
+  std::uint32_t frame_latency = 2;
+  std::uint32_t width = 1;
+  std::uint32_t height = 1;
+  VkCompositeAlphaFlagBitsKHR alpha = VK_COMPOSITE_ALPHA_OPAQUE_BIT_KHR;
+};
+
+// The format a frame is rendered in: the surface format, or its non-sRGB
+// counterpart with linear output; none for a format the renderer cannot draw.
+std::optional<gpu::vk::TextureFormat> render_format(const Configuration& config);
+
+// The preferred composite alpha mode: pre-multiplied, else post-multiplied,
+// else inherit; none when the surface offers only opaque.
+std::optional<gpu::AlphaMode> preferred_alpha(VkCompositeAlphaFlagsKHR offered);
+
+// Picks the configuration from what the surface offers.
+struct Offer {
+  VkSurfaceCapabilitiesKHR capabilities{};
+  std::vector<VkSurfaceFormatKHR> formats;
+};
+std::optional<Configuration> configuration_for(const Offer& offer, std::uint32_t width, std::uint32_t height,
+                                               bool linear);
+
+class Swapchain;
+
+// An acquired swapchain image.
+class SwapchainTexture final : public FrameTexture {
+ public:
+  SwapchainTexture(std::uint32_t index, bool suboptimal) : index(index), suboptimal(suboptimal) {}
+  std::uint32_t index;
+  bool suboptimal;
+};
+
+class Swapchain final : public FrameSurface, public gpu::Surface {
+ public:
+  // `surface` was made on `context`'s instance.
+  Swapchain(gpu::GpuContext context, std::unique_ptr<platform::VulkanSurface> surface);
+  ~Swapchain() override;
+  Swapchain(const Swapchain&) = delete;
+  Swapchain& operator=(const Swapchain&) = delete;
+
+  // What the surface offers with the context's adapter; none when it offers nothing.
+  std::optional<Offer> offer() const;
+  void set_configuration(Configuration config) { config_ = config; }
+  const Configuration& config() const { return config_; }
+
+  // Raises each dimension to at least 1; false when both equal the configured
+  // ones, otherwise reconfigures and answers true.
+  bool resize(std::uint32_t width, std::uint32_t height);
+
+  // FrameSurface.
+  std::variant<std::unique_ptr<FrameTexture>, TextureStatus> current_texture() override;
+  std::expected<void, base::Error> configure() override;
+  ConfigDescription configuration() const override;
+
+  // gpu::Surface.
+  bool can_present(const gpu::vk::Adapter& adapter) const override;
+  std::vector<gpu::AlphaMode> alpha_modes(const gpu::vk::Adapter& adapter) const override;
+
+  // Copies `source` (a texture of the configured size) into the acquired image
+  // and presents it; false when the copy or the present failed.
+  bool present(const SwapchainTexture& image, const std::shared_ptr<gpu::vk::Texture>& source);
+
+  std::uint64_t presents() const { return presents_; }
+  const gpu::GpuContext& context() const { return context_; }
+
+ private:
+  void release_swapchain();
+
+  gpu::GpuContext context_;
+  std::unique_ptr<platform::VulkanSurface> surface_;
+  VkSwapchainKHR swapchain_ = VK_NULL_HANDLE;
+  std::vector<VkImage> images_;
+  VkFence acquired_ = VK_NULL_HANDLE;
+  VkQueue queue_ = VK_NULL_HANDLE;
+  Configuration config_;
+  std::uint64_t presents_ = 0;
+};
+
+}  // namespace kelp::windows::surface

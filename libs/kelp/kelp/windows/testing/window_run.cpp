@@ -1,0 +1,119 @@
+#include "kelp/windows/testing/window_run.h"
+
+#include "kelp/gpu/testing/gpu_test.h"
+#include "kelp/paint_road/window_services.h"
+
+namespace kelp::windows::testing {
+
+namespace {
+
+struct NoState {};
+
+// Forwards everything to the window services' input service, noting each event's kind.
+class RecordingInput final : public runtime::InputService {
+ public:
+  RecordingInput(std::unique_ptr<runtime::InputService> inner, std::shared_ptr<std::vector<runtime::EventKind>> seen)
+      : inner_(std::move(inner)), seen_(std::move(seen)) {}
+  bool interaction_step(runtime::Runtime& rt, runtime::InputEvent& event, runtime::Tx& tx) override {
+    seen_->push_back(event.kind);
+    return inner_->interaction_step(rt, event, tx);
+  }
+  void resolve_point_queries(runtime::Runtime& rt, runtime::Tx& tx) override { inner_->resolve_point_queries(rt, tx); }
+  void deliver_delayed_hover(runtime::Runtime& rt, const runtime::DelayedHover& h) override {
+    inner_->deliver_delayed_hover(rt, h);
+  }
+  std::optional<runtime::InputEvent> held_press_event(runtime::Runtime& rt, std::string_view key) override {
+    return inner_->held_press_event(rt, key);
+  }
+  bool menu_over_press(runtime::Runtime& rt) override { return inner_->menu_over_press(rt); }
+  void pointer_release(runtime::Runtime& rt) override { inner_->pointer_release(rt); }
+  void hover_update(runtime::Runtime& rt, int mode) override { inner_->hover_update(rt, mode); }
+  bool hover_ids_current(const runtime::Runtime& rt) override { return inner_->hover_ids_current(rt); }
+  void effects_apply(runtime::Runtime& rt, runtime::Tx& tx) override { inner_->effects_apply(rt, tx); }
+  void open_url(runtime::Runtime& rt, const std::string& url) override { inner_->open_url(rt, url); }
+
+ private:
+  std::unique_ptr<runtime::InputService> inner_;
+  std::shared_ptr<std::vector<runtime::EventKind>> seen_;
+};
+
+}  // namespace
+
+el::El small_view(el::StateRef) {
+  el::El button = el::El::text("Talvo")
+                      .key("title")
+                      .color({0.05f, 0.1f, 0.3f, 1})
+                      .padding_x(16)
+                      .padding_y(4)
+                      .height(26)
+                      .background({0.80f, 0.88f, 1.0f, 1})
+                      .border(1, {0.05f, 0.15f, 0.55f, 1})
+                      .radius(6);
+  return el::El::column()
+      .key("app")
+      .padding(12)
+      .background({1, 1, 1, 1})
+      .align_items(el::item_align::start)
+      .child(std::move(button))
+      .child(el::El::column().key("bar").size(120, 20).background({0.2f, 0.6f, 0.3f, 1}));
+}
+
+std::unique_ptr<runtime::Runtime> recording_runtime(Points size, float scale,
+                                                    std::shared_ptr<std::vector<runtime::EventKind>> seen,
+                                                    runtime::RootView view) {
+  runtime::Services services = paint_road::window_services();
+  services.input = std::make_unique<RecordingInput>(std::move(services.input), std::move(seen));
+  auto rt = std::make_unique<runtime::Runtime>(
+      runtime::WindowDescription{}, std::move(view), runtime::app_state(NoState{}), false,
+      std::make_unique<text::TextCx>(std::vector<std::vector<std::uint8_t>>{}, "Inter", "Inter"), size.width,
+      size.height, scale, std::move(services));
+  rt->start_instant = std::chrono::steady_clock::now();
+  return rt;
+}
+
+WindowRun::WindowRun(WindowSpec spec) {
+  failure_ = xvfb_.start();
+  if (!failure_.empty()) return;
+  gpu::testing::context();  // validation messages fail the test from here on
+  auto loop = platform::create_event_loop();
+  if (!loop) {
+    failure_ = loop.error().message();
+    return;
+  }
+  loop_ = std::move(*loop);
+  app_ = std::make_unique<LoopAppHandle>(*loop_);
+  services_ = std::make_unique<PlainRegistryServices>();
+  spec.make_runtime = [seen = seen_](Points size, float scale, bool) { return recording_runtime(size, scale, seen); };
+  registry_ = std::make_unique<Windows>(
+      [spec = std::move(spec)](StartContext& context) mutable {
+        context.windows.push_back(std::make_unique<WindowDeclaration>(std::move(spec)));
+      },
+      std::make_unique<PlainAppData>(), *app_, *services_);
+  runner_ = std::make_unique<Runner>(*registry_, *loop_, app_->take_receiver());
+}
+
+WindowRun::~WindowRun() {
+  if (loop_ && !exited_) {
+    loop_->exit();
+    while (loop_->pump(*runner_, std::chrono::milliseconds(0)) == platform::PumpStatus::Continue) {
+    }
+  }
+  runner_.reset();
+  registry_.reset();
+  app_.reset();
+  loop_.reset();
+}
+
+bool WindowRun::until(const std::function<bool()>& done) {
+  // The limit only ends a run that hangs; every wait ends on an event.
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!done()) {
+    if (exited_ || std::chrono::steady_clock::now() > give_up) return false;
+    if (loop_->pump(*runner_, std::chrono::milliseconds(100)) == platform::PumpStatus::Exited) exited_ = true;
+  }
+  return true;
+}
+
+WindowHost* WindowRun::host() const { return dynamic_cast<WindowHost*>(registry_->host(0)); }
+
+}  // namespace kelp::windows::testing

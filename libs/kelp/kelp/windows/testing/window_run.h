@@ -1,0 +1,59 @@
+#pragma once
+// A windowed run for tests: the window registry on the windowing layer's loop
+// of a private X server, with one declared window whose runtime paints a small
+// view through the real paint road. The runtime's input service records the
+// event kinds it is handed, so tests see what reached the runtime.
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "base/testing/xvfb.h"
+#include "kelp/el/el.h"
+#include "kelp/platform/event_loop.h"
+#include "kelp/runtime/runtime.h"
+#include "kelp/windows/registry.h"
+#include "kelp/windows/run.h"
+#include "kelp/windows/window/host.h"
+
+namespace kelp::windows::testing {
+
+// The small view every window test shows.
+el::El small_view(el::StateRef);
+
+// The runtime a test window owns: the window services, `view`, and an input
+// service that records event kinds into `seen`.
+std::unique_ptr<runtime::Runtime> recording_runtime(Points size, float scale,
+                                                    std::shared_ptr<std::vector<runtime::EventKind>> seen,
+                                                    runtime::RootView view = small_view);
+
+class WindowRun {
+ public:
+  // Starts its own X server; `failure()` says why a run could not start.
+  explicit WindowRun(WindowSpec spec);
+  ~WindowRun();
+
+  const std::string& failure() const { return failure_; }
+  // Pumps the loop until `done` holds; false when the loop ended first or
+  // nothing moved for a minute.
+  bool until(const std::function<bool()>& done);
+  WindowHost* host() const;
+  Windows& registry() { return *registry_; }
+  platform::EventLoop& loop() { return *loop_; }
+  bool exited() const { return exited_; }
+  const std::vector<runtime::EventKind>& seen() const { return *seen_; }
+
+ private:
+  talvo::fixtures::Xvfb xvfb_;
+  std::string failure_;
+  std::shared_ptr<std::vector<runtime::EventKind>> seen_ = std::make_shared<std::vector<runtime::EventKind>>();
+  std::unique_ptr<platform::EventLoop> loop_;
+  std::unique_ptr<LoopAppHandle> app_;
+  std::unique_ptr<RegistryServices> services_;
+  std::unique_ptr<Windows> registry_;
+  std::unique_ptr<Runner> runner_;
+  bool exited_ = false;
+};
+
+}  // namespace kelp::windows::testing

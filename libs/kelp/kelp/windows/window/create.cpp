@@ -1,0 +1,178 @@
+// Making the platform window and its GPU surface, the first time the window
+// is shown and whenever it must exist anew.
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "kelp/gpu/context.h"
+#include "kelp/runtime/timing/clock.h"
+#include "kelp/windows/window/host.h"
+#include "kelp/windows/window/runtime_glue.h"
+
+namespace kelp::windows {
+
+using runtime::timing::monotonic_now;
+
+namespace {
+
+constexpr std::string_view kCannotPresent = "the GPU adapter can't present to this window";
+
+platform::LogicalSize logical(Points p) { return {p.width, p.height}; }
+
+bool gpu_log_on() {
+  static const bool on = [] {
+    const char* value = std::getenv("KELP_GPU_LOG");
+    return value != nullptr && std::string_view(value) != "0";
+  }();
+  return on;
+}
+
+platform::WindowAttributes attributes_of(const WindowSpec& spec, std::string_view title, bool started,
+                                         std::optional<platform::PhysicalPosition> position,
+                                         std::optional<std::string> token, bool active) {
+  Points min = minimum_size(spec);
+  std::optional<Points> max = spec.max_size;
+  if (spec.locked_until_launch) {
+    // The window keeps its size until it launches; the real limits follow then.
+    min = spec.size;
+    max = spec.size;
+  }
+  platform::WindowAttributes a;
+  a.title = std::string(title);
+  a.inner_size = logical(spec.size);
+  a.min_inner_size = logical(min);
+  if (max) a.max_inner_size = logical(*max);
+  a.position = position;
+  a.resizable = spec.resizable;
+  a.buttons = {.close = true, .minimize = true, .maximize = spec.resizable};
+  a.decorations = spec.decorations;
+  a.level = spec.keep_above ? platform::WindowLevel::AlwaysOnTop : platform::WindowLevel::Normal;
+  a.visible = started || spec.visible;
+  a.activation_token = std::move(token);
+  a.active = active;
+  return a;
+}
+
+}  // namespace
+
+bool WindowHost::create_gpu(std::string& failure) {
+  notify_gpu_setup();
+  const std::shared_ptr<gpu::vk::Instance> instance = gpu::shared();
+  auto surface = platform::surface::create(instance, window_);
+  if (!surface) {
+    failure = surface.error();
+    return false;
+  }
+  std::expected<gpu::GpuContext, std::string> context = gpu::init(instance, surface->get(), 0, 0, false);
+  if (!context || !(*surface)->can_present(*context->adapter)) {
+    failure = kCannotPresent;
+    return false;
+  }
+  if (gpu_log_on()) std::fprintf(stderr, "kelp: a surface draws with %s\n", gpu::adapter_name(*context->device).c_str());
+  swapchain_ = std::make_unique<surface::Swapchain>(*context, std::move(*surface));
+  const platform::PhysicalSize inner = window_->inner_size();
+  const std::optional<surface::Offer> offer = swapchain_->offer();
+  std::optional<surface::Configuration> config;
+  if (offer) config = surface::configuration_for(*offer, inner.width, inner.height, spec_.linear_output);
+  render_format_ = config ? surface::render_format(*config) : std::nullopt;
+  if (!config || !render_format_) {
+    swapchain_.reset();
+    failure = kCannotPresent;
+    return false;
+  }
+  swapchain_->set_configuration(*config);
+  if (!renderer_) renderer_ = std::make_unique<render::Renderer>(*context, *render_format_);
+  renderer_->ensure_format(*render_format_);
+  if (auto configured = swapchain_->configure(); !configured) {
+    std::fprintf(stderr, "kelp: a surface refused its configuration: %s\n", configured.error().message().c_str());
+  }
+  if (!resources_ && runtime_->text_cx) {
+    resources_ = std::make_unique<render::FrameResources>(render::FrameResources{.atlas = &runtime_->text_cx->atlas});
+  }
+  if (road_ && resources_) road_->attach(*renderer_, *resources_);
+  ensure_target();
+  return true;
+}
+
+void WindowHost::ensure_target() {
+  if (!swapchain_ || !renderer_ || !render_format_) return;
+  const surface::Configuration& c = swapchain_->config();
+  if (target_ && target_->width == c.width && target_->height == c.height) return;
+  target_ = renderer_->offscreen_target(c.width, c.height, *render_format_);
+}
+
+void WindowHost::create(EventLoop& loop, std::optional<std::string> token, bool active) {
+  platform::EventLoop* platform_loop = loop.platform();
+  // 1. A window made again catches its runtime up first.
+  if (created_once_ && visible_ && glue::pending_work(*runtime_)) {
+    runtime_->needs_commit = true;
+    runtime_->frame(0.0, 0.0);
+    apply_size_request();
+  }
+  const std::string title = runtime_->description.title.empty() ? spec_.title : runtime_->description.title;
+  const platform::WindowAttributes attributes =
+      attributes_of(spec_, title, started_, requested_position_, std::move(token), active);
+  std::string failure;
+  auto made = platform_loop ? platform::window::create_platform_window(*platform_loop, attributes)
+                            : std::expected<std::shared_ptr<platform::PlatformWindow>, base::Error>(
+                                  std::unexpected(base::Error("no display")));
+  if (!made) {
+    failure = made.error().message();
+  } else {
+    window_ = std::move(*made);
+    applied_title_ = title;
+    if (!create_gpu(failure)) {
+      target_.reset();
+      window_.reset();
+    }
+  }
+  if (!window_) {
+    std::fprintf(stderr, "kelp: could not create the window %s: %s\n", spec_.key.c_str(), failure.c_str());
+    visible_ = false;
+    publish();
+    return;
+  }
+  // 10. Scale, theme and size reach the runtime.
+  const float scale = window_->scale_factor();
+  if (!spec_.dark) {
+    if (const std::optional<platform::Theme> theme = window_->theme()) {
+      const bool dark = *theme == platform::Theme::Dark;
+      if (runtime_->dark != dark) {
+        runtime_->dark = dark;
+        runtime_->needs_commit = true;
+      }
+    }
+  }
+  const platform::PhysicalSize inner = window_->inner_size();
+  glue::resize(*runtime_, static_cast<float>(inner.width) / scale, static_cast<float>(inner.height) / scale, scale);
+  // 11 to 13.
+  created_once_ = true;
+  idle_ = true;
+  visible_ = window_->is_visible().value_or(attributes.visible);
+  occluded_ = false;
+  timer_redraw_ = false;
+  if (visible_) set_displayed(true);
+  shared_->first_frame.store(false, std::memory_order_release);
+  first_frame_presented_ = false;
+  backoff_ = pacing::backoff_floor;
+  watchdog_.reset();
+  next_draw_.reset();
+  hidden_check_.reset();
+  launch_deadline_ = monotonic_now() + std::chrono::seconds(1);
+  // 15. A size that changed while the surface was made.
+  const platform::PhysicalSize now_inner = window_->inner_size();
+  if (now_inner.width != 0 && now_inner.height != 0 && swapchain_->resize(now_inner.width, now_inner.height)) {
+    ensure_target();
+    glue::resize(*runtime_, static_cast<float>(now_inner.width) / scale, static_cast<float>(now_inner.height) / scale,
+                 scale);
+  }
+  // 16.
+  apply_position();
+  glue::set_window_focus(*runtime_, window_->has_focus());
+  request_redraw();
+  publish();
+}
+
+}  // namespace kelp::windows

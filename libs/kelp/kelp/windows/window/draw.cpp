@@ -1,0 +1,169 @@
+// Drawing a frame of the window when the platform asks for a redraw.
+
+#include <algorithm>
+#include <chrono>
+#include <cstddef>
+#include <cstring>
+
+#include "kelp/runtime/timing/clock.h"
+#include "kelp/windows/acquire.h"
+#include "kelp/windows/window/host.h"
+#include "kelp/windows/window/runtime_glue.h"
+
+namespace kelp::windows {
+
+using runtime::timing::monotonic_now;
+
+namespace {
+
+constexpr double kStep = 1.0 / 120.0;
+constexpr double kLongestStep = 0.25;
+
+}  // namespace
+
+pacing::FrameFacts WindowHost::frame_facts() {
+  pacing::FrameFacts facts;
+  facts.activity.queued_input = !runtime_->events.empty();
+  facts.activity.queued_requests = runtime_->needs_commit || runtime_->needs_relayout;
+  facts.activity.live_values_changed = runtime_->live_dirty || runtime_->wake_handle->requested();
+  facts.timer_deadline = pacing::timer_deadline(glue::times(*runtime_, timer_reference_));
+  facts.frame_items_want_frame = runtime_->animating;
+  if (road_) {
+    const auto& instances = road_->tables().list.instances;
+    facts.instance_count = instances.size();
+    facts.instances = std::as_bytes(std::span(instances));
+  }
+  if (swapchain_) {
+    const surface::Configuration& c = swapchain_->config();
+    facts.surface = {.width = c.width,
+                     .height = c.height,
+                     .format = static_cast<std::uint32_t>(c.format.format),
+                     .format_params = static_cast<std::uint32_t>(c.linear),
+                     .alpha_mode = static_cast<std::uint32_t>(c.alpha)};
+  }
+  facts.scale = runtime_->scale;
+  facts.display_flags = {runtime_->dark, displayed_};
+  facts.root = {0, 0, runtime_->viewport[0], runtime_->viewport[1]};
+  return facts;
+}
+
+bool WindowHost::run_frame(Instant frame_start, bool wants_frame) {
+  // The time-step rule: a continuous runtime catches up on the elapsed time
+  // (at most 0.25 s); otherwise every frame is one 1/120 s step.
+  double elapsed = 0.0;
+  if (last_frame_) elapsed = std::max(std::chrono::duration<double>(frame_start - *last_frame_).count(), 0.0);
+  last_frame_ = last_frame_ ? std::max(*last_frame_, frame_start) : frame_start;
+  double step = kStep, catch_up = 0.0;
+  if (wants_frame) {
+    const double dt = std::min(elapsed, kLongestStep);
+    step = std::min(dt, kStep);
+    catch_up = dt - step;
+  }
+  return runtime_->frame(step + catch_up, step);
+}
+
+void WindowHost::frame_without_drawing() {
+  retained_.reset();
+  if (!launch_callback_fired_) launch_deadline_ = monotonic_now();
+  if (visible_) set_displayed(false);
+  runtime_->frame(kStep, kStep);
+}
+
+void WindowHost::no_frame(pacing::NoFrame mode, Instant now) {
+  retained_.reset();
+  if (mode == pacing::NoFrame::occluded) {
+    occluded_ = true;
+    idle_ = true;
+    if (!launch_callback_fired_) launch_deadline_ = now;
+    set_displayed(false);
+  }
+  next_draw_ = pacing::next_deadline(mode, now, backoff_);
+  stats_.counters.skipped += 1;
+  runtime_->frame(kStep, kStep);
+}
+
+void WindowHost::redraw(EventLoop& loop) {
+  if (!window_ || !swapchain_) return;
+  // 3 and 4. Nothing reaches the GPU while the window cannot be seen.
+  if (!visible_ || occluded_ || minimized()) {
+    frame_without_drawing();
+    sync(loop);
+    return;
+  }
+  const Instant start = monotonic_now();
+  // 5. Waiting for the next attempt after a draw without a frame texture.
+  if (next_draw_ && start < *next_draw_ && !watchdog_) {
+    sync(loop);
+    return;
+  }
+  // 6.
+  shared_->first_frame.store(false, std::memory_order_release);
+  stats_.redraw(true, start);
+  apply_size_request();
+  // 9. A redraw that came only from the frame deadline is skipped when it
+  // would repeat the retained frame exactly.
+  bool ran = false;
+  bool wants_another = false;
+  if (std::exchange(timer_redraw_, false) && retained_ && displayed_ && !size_request_) {
+    wants_another = run_frame(monotonic_now(), runtime_->animating);
+    ran = true;
+    if (pacing::is_repeat(retained_, frame_facts(), false, monotonic_now())) {
+      stats_.set_pacing(PacingMode{.tag = PacingMode::Tag::idle});
+      ++skipped_repeats_;
+      sync(loop);
+      return;
+    }
+  }
+  // 10.
+  surface::Acquired acquired = surface::acquire_frame(*swapchain_, 1, stats_, [] { return monotonic_now(); });
+  if (auto* none = std::get_if<pacing::NoFrame>(&acquired)) {
+    no_frame(*none, monotonic_now());
+    sync(loop);
+    return;
+  }
+  auto& texture = static_cast<surface::SwapchainTexture&>(*std::get<std::unique_ptr<surface::FrameTexture>>(acquired));
+  // 11.
+  const platform::PhysicalSize inner = window_->inner_size();
+  if (!displayed_ && inner.width != 0 && inner.height != 0) {
+    set_displayed(true);
+    runtime_->needs_commit = true;
+  }
+  // 13.
+  if (!ran) wants_another = run_frame(start, runtime_->animating);
+  backoff_ = pacing::backoff_floor;
+  next_draw_.reset();
+  // 15 to 20. The frame goes into the render target, which is copied into the
+  // surface's image.
+  ensure_target();
+  const gpu::GpuContext& context = swapchain_->context();
+  gpu::vk::CommandEncoder encoder(context.device, "frame");
+  const float clear = runtime_->dark ? 0.0f : 1.0f;
+  renderer_->render_to_view(encoder, target_->view, {clear, clear, clear, 1.0f});
+  renderer_->submit(*context.queue, std::move(encoder));
+  // 21.
+  window_->pre_present_notify();
+  const bool presented = swapchain_->present(texture, target_->texture);
+  // 22 and 23.
+  const Instant present = monotonic_now();
+  if (presented) {
+    ++presented_frames_;
+    if (!first_frame_presented_) {
+      first_frame_presented_ = true;
+      shared_->first_frame.store(true, std::memory_order_release);
+    }
+    stats_.presented(present);
+    notify_first_present();
+  }
+  // 26.
+  idle_ = pacing::retain_frame(retained_, frame_facts(), wants_another, present, presented, false);
+  if (!idle_) {
+    request_redraw();
+    stats_.set_pacing(PacingMode{.tag = PacingMode::Tag::vsync});
+  } else {
+    stats_.set_pacing(PacingMode{.tag = PacingMode::Tag::idle});
+  }
+  // 27.
+  sync(loop);
+}
+
+}  // namespace kelp::windows

@@ -1,0 +1,192 @@
+// The window host's answers to its platform window's events.
+
+#include <cmath>
+#include <type_traits>
+#include <variant>
+
+#include "kelp/input/queue.h"
+#include "kelp/windows/window/host.h"
+#include "kelp/windows/window/key_translation.h"
+#include "kelp/windows/window/runtime_glue.h"
+
+namespace kelp::windows {
+
+namespace {
+constexpr float kScaleEpsilon = 1.1920929e-7f;
+}
+
+void WindowHost::window_event(EventLoop& loop, WindowId id, const WindowEvent& wrapped) {
+  const auto* event = std::any_cast<platform::WindowEvent>(&wrapped.payload);
+  const bool is_redraw = event && std::holds_alternative<platform::RedrawRequested>(*event);
+  if (!is_redraw) stats_.woken_since_redraw = true;
+  if (!window_ || window_->id() != id || event == nullptr) return;
+  if (!is_redraw) timer_redraw_ = false;
+  std::visit(
+      [&](const auto& e) {
+        using E = std::decay_t<decltype(e)>;
+        if constexpr (std::is_same_v<E, platform::Resized>) {
+          on_resized(e.size);
+        } else if constexpr (std::is_same_v<E, platform::Moved>) {
+          if (apply_position()) request_redraw();
+          if (std::fabs(window_->scale_factor() - runtime_->scale) > kScaleEpsilon) on_scale_changed();
+        } else if constexpr (std::is_same_v<E, platform::CloseRequested>) {
+          close(loop);
+        } else if constexpr (std::is_same_v<E, platform::Focused>) {
+          on_focused(loop, e.focused);
+        } else if constexpr (std::is_same_v<E, platform::ModifiersChanged>) {
+          modifiers_ = e.modifiers;
+        } else if constexpr (std::is_same_v<E, platform::KeyboardInput>) {
+          on_key(e);
+        } else if constexpr (std::is_same_v<E, platform::Ime>) {
+          on_input_method(e.event);
+        } else if constexpr (std::is_same_v<E, platform::ScaleFactorChanged>) {
+          if (apply_position()) request_redraw();
+          on_scale_changed();
+        } else if constexpr (std::is_same_v<E, platform::ThemeChanged>) {
+          if (!spec_.dark) {
+            const bool dark = e.theme == platform::Theme::Dark;
+            if (runtime_->dark != dark) {
+              runtime_->dark = dark;
+              runtime_->needs_commit = true;
+              request_redraw();
+            }
+          }
+        } else if constexpr (std::is_same_v<E, platform::Occluded>) {
+          on_occluded(e.occluded);
+        } else if constexpr (std::is_same_v<E, platform::VisibilityChanged>) {
+          visible_ = e.visible;
+        } else if constexpr (std::is_same_v<E, platform::RedrawRequested>) {
+          redraw(loop);
+        }
+      },
+      *event);
+  publish();
+}
+
+void WindowHost::on_resized(platform::PhysicalSize size) {
+  // 2. The runtime is active while the window can be seen.
+  const bool active = visible_ && size.width != 0 && size.height != 0 && !occluded_ && !minimized();
+  const bool was_displayed = displayed_;
+  set_displayed(active);
+  const bool just_displayed = active && !was_displayed;
+  if (just_displayed) runtime_->needs_commit = true;
+  if (size.width == 0 || size.height == 0) {
+    // A window of no size counts as hidden until it has one again.
+    retained_.reset();
+    timer_reference_.reset();
+    idle_ = true;
+    return;
+  }
+  const bool moved = apply_position();
+  const bool surface_changed = swapchain_ && swapchain_->resize(size.width, size.height);
+  if (surface_changed) ensure_target();
+  const float scale = window_->scale_factor();
+  const float width = static_cast<float>(size.width) / scale, height = static_cast<float>(size.height) / scale;
+  const bool differs = width != runtime_->viewport[0] || height != runtime_->viewport[1] ||
+                       std::fabs(scale - runtime_->scale) > kScaleEpsilon;
+  if (surface_changed || differs) {
+    glue::resize(*runtime_, width, height, scale);
+    asked_size_.reset();
+    retained_.reset();
+    request_redraw();
+  } else if (just_displayed || moved) {
+    request_redraw();
+  }
+}
+
+void WindowHost::on_scale_changed() {
+  const platform::PhysicalSize inner = window_->inner_size();
+  if (inner.width == 0 || inner.height == 0) return;
+  const bool surface_changed = swapchain_ && swapchain_->resize(inner.width, inner.height);
+  if (surface_changed) ensure_target();
+  const float scale = window_->scale_factor();
+  const float width = static_cast<float>(inner.width) / scale, height = static_cast<float>(inner.height) / scale;
+  if (surface_changed || width != runtime_->viewport[0] || height != runtime_->viewport[1] ||
+      std::fabs(scale - runtime_->scale) > kScaleEpsilon) {
+    glue::resize(*runtime_, width, height, scale);
+    retained_.reset();
+    request_redraw();
+  }
+}
+
+bool WindowHost::apply_position() {
+  // The runtime reads no window position yet; the platform's answer is kept
+  // for the requests that move the window.
+  return false;
+}
+
+void WindowHost::on_focused(EventLoop& loop, bool focused) {
+  glue::set_window_focus(*runtime_, focused);
+  sync(loop);
+  if (closed_) return;
+  if (!focused) {
+    // A composition in progress ends with the focus.
+    input::push_ime_reset(*runtime_);
+    window_->set_ime_allowed(false);
+  }
+  request_redraw();
+}
+
+void WindowHost::on_key(const platform::KeyboardInput& input) {
+  // Keys the platform makes up when focus moves were never typed here.
+  if (input.synthetic) return;
+  const std::optional<el::Key> key = translate_key(input.event, modifiers_);
+  if (!key) return;
+  // Releases wait for the key-up path of keyboard dispatch.
+  if (input.event.state == platform::KeyState::Released) return;
+  el::KeyEvent event = with_modifiers(*key, modifiers_);
+  if (input.event.repeat) {
+    input::push_window_event(*runtime_, std::move(event));
+  } else {
+    input::queue_event(*runtime_, std::move(event), 0);
+  }
+  request_redraw();
+}
+
+void WindowHost::on_input_method(const platform::ImeEvent& event) {
+  std::visit(
+      [&](const auto& e) {
+        using E = std::decay_t<decltype(e)>;
+        if constexpr (std::is_same_v<E, platform::ImePreedit>) {
+          input::ImeEvent out{.kind = input::ImeKind::preedit, .text = e.text};
+          if (e.cursor) {
+            out.range = std::make_pair(static_cast<std::uint32_t>(e.cursor->first),
+                                       static_cast<std::uint32_t>(e.cursor->second));
+          }
+          input::push_ime_event(*runtime_, std::move(out));
+        } else if constexpr (std::is_same_v<E, platform::ImeCommit>) {
+          input::push_ime_event(*runtime_, input::ImeEvent{.kind = input::ImeKind::commit, .text = e.text});
+        } else if constexpr (std::is_same_v<E, platform::ImeDisabled>) {
+          input::push_ime_reset(*runtime_);
+        }
+      },
+      event);
+  request_redraw();
+}
+
+void WindowHost::on_occluded(bool occluded) {
+  const bool was = occluded_;
+  occluded_ = occluded;
+  next_draw_.reset();
+  retained_.reset();
+  backoff_ = pacing::backoff_floor;
+  if (visible_) {
+    if (occluded) {
+      set_displayed(false);
+      timer_reference_.reset();
+      idle_ = true;
+      return;
+    }
+    if (!minimized()) set_displayed(true);
+  } else {
+    set_displayed(false);
+  }
+  if (was) {
+    runtime_->needs_commit = true;
+    request_redraw();
+  } else if (glue::pending_work(*runtime_)) {
+    request_redraw();
+  }
+}
+
+}  // namespace kelp::windows

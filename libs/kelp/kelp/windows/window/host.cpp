@@ -1,0 +1,128 @@
+#include "kelp/windows/window/host.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "kelp/runtime/timing/clock.h"
+#include "kelp/windows/registry.h"
+#include "kelp/windows/window/runtime_glue.h"
+
+namespace kelp::windows {
+
+using runtime::timing::monotonic_now;
+
+std::optional<std::string> WindowShared::take_launch_failure() {
+  const std::lock_guard lock(mutex);
+  return std::exchange(launch_failure, std::nullopt);
+}
+
+std::optional<std::string> WindowShared::launch_failure_text() {
+  const std::lock_guard lock(mutex);
+  return launch_failure;
+}
+
+Points minimum_size(const WindowSpec& spec) {
+  Points min = spec.min_size.value_or(Points{420, 400});
+  if (spec.max_size) {
+    min.width = std::min(min.width, spec.max_size->width);
+    min.height = std::min(min.height, spec.max_size->height);
+  }
+  return min;
+}
+
+WindowHost::WindowHost(WindowSpec spec, std::size_t host_index, std::shared_ptr<LoopProxy> proxy)
+    : spec_(std::move(spec)),
+      host_index_(host_index),
+      proxy_(std::move(proxy)),
+      stats_(spec_.key, surface_shared_, monotonic_now()) {
+  runtime_ = spec_.make_runtime(spec_.size, 1.0f, spec_.dark.value_or(true));
+  road_ = dynamic_cast<paint_road::PaintRoad*>(runtime_->services.paint.get());
+  // Frames the runtime asks for (live values, timers set from other threads)
+  // reach the loop as redraw wake events of this host.
+  runtime_->set_waker([proxy = proxy_, index = host_index_] {
+    if (proxy) static_cast<void>(proxy->send(WakeEvent{.kind = WakeKind::redraw, .host = index}));
+  });
+  set_displayed(false);
+  if (proxy_) handle_->attach(proxy_, host_index_);
+}
+
+WindowHost::~WindowHost() {
+  // GPU objects go before the surface's window and the device that made them.
+  target_.reset();
+  renderer_.reset();
+  swapchain_.reset();
+  window_.reset();
+}
+
+bool WindowHost::owns_window(WindowId id) const { return window_ && window_->id() == id; }
+
+bool WindowHost::minimized() const { return window_ && window_->is_minimized().value_or(false); }
+
+HostStatus WindowHost::status() const {
+  const bool exists_visible = window_ && visible_;
+  return HostStatus{.last_hidden = hidden_stamp_,
+                    .eligible = !closed_ && !spec_.exclude_from_activation,
+                    .showing = exists_visible && !minimized(),
+                    .minimized = exists_visible && minimized(),
+                    .blocks_exit = blocks_exit()};
+}
+
+void WindowHost::publish() { shared_->visible.store(window_ && visible_ && !closed_, std::memory_order_release); }
+
+void WindowHost::request_redraw() {
+  if (window_) window_->request_redraw();
+}
+
+void WindowHost::set_displayed(bool on) {
+  displayed_ = on;
+  runtime_->set_active(on);
+}
+
+void WindowHost::make_visible_now() {
+  window_->set_visible(true);
+  window_->focus_window();
+  visible_ = true;
+  occluded_ = false;
+  set_displayed(true);
+  if (!idle_) request_redraw();
+}
+
+void WindowHost::resumed(EventLoop& loop) {
+  if (started_) return;
+  if (spec_.visible) show(loop, std::nullopt);
+  started_ = true;
+  publish();
+}
+
+bool WindowHost::activate(EventLoop&, bool) { return false; }
+
+void WindowHost::pump_inbox(EventLoop&) {}
+
+void WindowHost::show(EventLoop& loop) {
+  if (!started_ || closed_) return;
+  show(loop, std::nullopt);
+  sync(loop);
+  publish();
+}
+
+void WindowHost::on_exit(EventLoop&) {
+  if (on_exit_done_) return;
+  on_exit_done_ = true;
+  if (!window_ || !(visible_ || !spec_.hide_on_close)) return;
+  runtime_->needs_commit = true;
+}
+
+void WindowHost::destroy() {}
+
+void WindowHost::request_size(SizeRequest request) {
+  SizeRequest merged = size_request_.value_or(SizeRequest{});
+  if (request.size) merged.size = request.size;
+  merged.centre = merged.centre || request.centre;
+  size_request_ = merged;
+}
+
+std::unique_ptr<AnyHost> WindowDeclaration::build(HostInputs inputs) {
+  return std::make_unique<WindowHost>(std::move(spec_), inputs.host_index, inputs.handle.proxy());
+}
+
+}  // namespace kelp::windows

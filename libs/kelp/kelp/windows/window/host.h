@@ -1,0 +1,245 @@
+#pragma once
+// The window host: the `AnyHost` of one application window. It owns the
+// window's runtime, its platform window, the GPU surface and renderer, and the
+// state that pacing, visibility and statistics need. The platform window and
+// its surface are made the first time the window is to be shown.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kelp/gpu/offscreen.h"
+#include "kelp/paint_road/paint_service.h"
+#include "kelp/platform/event_loop.h"
+#include "kelp/platform/window.h"
+#include "kelp/render/renderer.h"
+#include "kelp/runtime/runtime.h"
+#include "kelp/windows/any_host.h"
+#include "kelp/windows/declarations.h"
+#include "kelp/windows/handle.h"
+#include "kelp/windows/pacing.h"
+#include "kelp/windows/repeat_check.h"
+#include "kelp/windows/surface/swapchain.h"
+#include "kelp/windows/surface_stats.h"
+
+namespace kelp::windows {
+
+// A size in points.
+struct Points {
+  float width = 0, height = 0;
+  bool operator==(const Points&) const = default;
+};
+
+// What the application asks of a window at declaration.
+struct WindowSpec {
+  std::string key;
+  std::string title;
+  Points size{800, 600};
+  std::optional<Points> min_size;
+  std::optional<Points> max_size;
+  bool visible = true;  // shown when the application starts
+  bool resizable = true;
+  bool decorations = true;
+  bool keep_above = false;
+  bool hide_on_close = false;
+  bool keep_alive = true;  // holds the application open
+  bool exclude_from_activation = false;
+  bool opens_without_focus = false;
+  bool destroy_when_hidden = false;
+  bool locked_until_launch = false;
+  bool linear_output = false;
+  // "dark" or "light"; none follows the platform and the desktop.
+  std::optional<bool> dark;
+  // The window's runtime, built with the host.
+  std::function<std::unique_ptr<runtime::Runtime>(Points size, float scale, bool dark)> make_runtime;
+};
+
+// The record other threads read: visibility, launch state and failure.
+struct WindowShared {
+  std::atomic<bool> visible{false};
+  std::atomic<bool> first_frame{false};
+  std::atomic<bool> launched{false};
+  std::mutex mutex;
+  std::optional<std::string> launch_failure;  // under `mutex`
+  std::optional<std::string> take_launch_failure();
+  std::optional<std::string> launch_failure_text();
+};
+
+// The shell's action queued for the next synchronisation.
+enum class ShellAction : std::uint8_t { none, close, exit };
+
+// A pending size request in points, and whether it centres the window.
+struct SizeRequest {
+  std::optional<Points> size;
+  bool centre = false;
+};
+
+// A window command carried by a wake event of kind 3.
+struct WindowCommand {
+  enum class Kind : std::uint8_t { show_and_activate, show, hide, close };
+  Kind kind = Kind::show_and_activate;
+  std::optional<std::string> token;
+};
+
+// The first-frame watchdog: a redraw every 16 ms until the 2 s deadline.
+struct Watchdog {
+  Instant next_check;
+  Instant deadline;
+};
+
+// The minimum inner size of a declaration: its minimum, else 420 x 400,
+// capped per axis by the maximum.
+Points minimum_size(const WindowSpec& spec);
+
+class WindowHost final : public AnyHost {
+ public:
+  WindowHost(WindowSpec spec, std::size_t host_index, std::shared_ptr<LoopProxy> proxy);
+  ~WindowHost() override;
+
+  // AnyHost.
+  void new_events(EventLoop& loop, const WakeCause& cause) override;
+  std::optional<Instant> next_wake() override;
+  void resumed(EventLoop& loop) override;
+  void user_event(EventLoop& loop, WakeEvent event) override;
+  bool owns_window(WindowId id) const override;
+  void window_event(EventLoop& loop, WindowId id, const WindowEvent& event) override;
+  bool step(EventLoop& loop) override;
+  bool is_closed() const override { return closed_; }
+  void on_exit(EventLoop& loop) override;
+  void destroy() override;
+  bool blocks_exit() const override { return spec_.keep_alive; }
+  std::optional<std::string_view> key() const override { return spec_.key; }
+  HostStatus status() const override;
+  bool activate(EventLoop& loop, bool showing) override;
+  void pump_inbox(EventLoop& loop) override;
+  void show(EventLoop& loop) override;
+
+  // The host's own operations.
+  void show(EventLoop& loop, std::optional<std::string> token);
+  void hide();
+  void close(EventLoop& loop);
+  void sync(EventLoop& loop);
+  void command(EventLoop& loop, WindowCommand command);
+  void apply_size_request();
+  // Draws a frame (the platform's redraw event).
+  void redraw(EventLoop& loop);
+
+  // What tests and the shell read.
+  runtime::Runtime& runtime() { return *runtime_; }
+  const std::shared_ptr<platform::PlatformWindow>& window() const { return window_; }
+  const std::shared_ptr<WindowShared>& shared() const { return shared_; }
+  const std::shared_ptr<WindowHandle>& handle() const { return handle_; }
+  const std::shared_ptr<SurfaceShared>& surface_shared() const { return surface_shared_; }
+  bool visible() const { return visible_; }
+  bool occluded() const { return occluded_; }
+  bool displayed() const { return displayed_; }
+  bool idle() const { return idle_; }
+  bool first_frame_presented() const { return first_frame_presented_; }
+  bool launched() const { return launched_; }
+  bool show_pending() const { return show_pending_; }
+  const std::optional<Watchdog>& watchdog() const { return watchdog_; }
+  const std::optional<Instant>& next_draw() const { return next_draw_; }
+  std::uint64_t presented_frames() const { return presented_frames_; }
+  std::uint64_t skipped_repeats() const { return skipped_repeats_; }
+  // The last frame drawn, as it went to the surface (tests compare it).
+  const gpu::OffscreenTarget* frame_target() const { return target_ ? &*target_ : nullptr; }
+  const surface::Swapchain* swapchain() const { return swapchain_.get(); }
+  void queue_action(ShellAction action) { shell_action_ = action; }
+  void request_size(SizeRequest request);
+
+ private:
+  friend struct WindowCreation;
+  // window::create and its failure line.
+  void create(EventLoop& loop, std::optional<std::string> token, bool active);
+  bool create_gpu(std::string& failure);
+  void ensure_target();
+  // Window events.
+  void on_resized(platform::PhysicalSize size);
+  void on_scale_changed();
+  bool apply_position();
+  void on_focused(EventLoop& loop, bool focused);
+  void on_key(const platform::KeyboardInput& input);
+  void on_input_method(const platform::ImeEvent& event);
+  void on_occluded(bool occluded);
+  // Drawing.
+  bool run_frame(Instant frame_start, bool wants_frame);
+  void frame_without_drawing();
+  void no_frame(pacing::NoFrame mode, Instant now);
+  pacing::FrameFacts frame_facts();
+  // Helpers.
+  void make_visible_now();
+  void set_displayed(bool on);
+  void publish();
+  void request_redraw();
+  bool minimized() const;
+
+  WindowSpec spec_;
+  std::size_t host_index_;
+  std::shared_ptr<LoopProxy> proxy_;
+  std::unique_ptr<runtime::Runtime> runtime_;
+  paint_road::PaintRoad* road_ = nullptr;
+  std::shared_ptr<platform::PlatformWindow> window_;
+  std::unique_ptr<surface::Swapchain> swapchain_;
+  std::unique_ptr<render::Renderer> renderer_;
+  std::unique_ptr<render::FrameResources> resources_;
+  std::optional<gpu::OffscreenTarget> target_;
+  std::optional<gpu::vk::TextureFormat> render_format_;
+  std::optional<pacing::RetainedFrame> retained_;
+  std::shared_ptr<WindowShared> shared_ = std::make_shared<WindowShared>();
+  std::shared_ptr<WindowHandle> handle_ = std::make_shared<WindowHandle>();
+  std::shared_ptr<SurfaceShared> surface_shared_ = std::make_shared<SurfaceShared>();
+  SurfaceStats stats_;
+
+  // Timers.
+  pacing::Nanos backoff_ = pacing::backoff_floor;
+  std::optional<Instant> next_draw_;
+  std::optional<Watchdog> watchdog_;
+  std::optional<Instant> launch_deadline_;
+  std::optional<Instant> hidden_check_;
+  std::optional<Instant> last_frame_;
+  std::optional<double> timer_reference_;
+
+  // Flags.
+  bool visible_ = false;
+  bool occluded_ = false;
+  bool timer_redraw_ = false;
+  bool displayed_ = false;
+  bool first_frame_presented_ = false;
+  bool show_pending_ = false;
+  bool launched_ = false;
+  bool launch_callback_fired_ = false;
+  bool started_ = false;
+  bool closed_ = false;
+  bool idle_ = false;
+  bool created_once_ = false;
+  bool on_exit_done_ = false;
+  bool redraw_wanted_ = false;
+  std::optional<std::uint64_t> hidden_stamp_;
+  ShellAction shell_action_ = ShellAction::none;
+  bool minimize_request_ = false;
+  std::optional<SizeRequest> size_request_;
+  std::optional<Points> asked_size_;  // the size the host last asked the platform for
+  std::optional<platform::PhysicalPosition> requested_position_;
+  platform::Modifiers modifiers_;
+  std::string applied_title_;
+  std::uint64_t presented_frames_ = 0;
+  std::uint64_t skipped_repeats_ = 0;
+};
+
+// Builds a window host from its declaration at the registry's index.
+class WindowDeclaration final : public WindowDecl {
+ public:
+  explicit WindowDeclaration(WindowSpec spec) : spec_(std::move(spec)) {}
+  std::string_view key() const override { return spec_.key; }
+  std::unique_ptr<AnyHost> build(HostInputs inputs) override;
+
+ private:
+  WindowSpec spec_;
+};
+
+}  // namespace kelp::windows

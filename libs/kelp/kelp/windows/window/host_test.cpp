@@ -1,0 +1,266 @@
+// The window host on a real X server (Xvfb) with the GPU renderer on lavapipe,
+// validation on: a window is shown, drawn, resized, focused, hidden and closed
+// through the registry and the windowing layer's loop.
+#include "kelp/windows/window/host.h"
+
+#include <gtest/gtest.h>
+#include <xkbcommon/xkbcommon-keysyms.h>
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "kelp/gpu/testing/gpu_test.h"
+#include "kelp/platform/testing/fake_input.h"
+#include "kelp/render/testing/golden_image.h"
+#include "kelp/runtime/testing/manual_clock.h"
+#include "kelp/windows/testing/window_run.h"
+
+namespace kelp::windows {
+namespace {
+
+using testing::WindowRun;
+
+WindowSpec spec_of(Points size) {
+  WindowSpec spec;
+  spec.key = "main";
+  spec.title = "Talvo test";
+  spec.size = size;
+  spec.min_size = Points{100, 80};
+  return spec;
+}
+
+// The window's pixels as the X server shows them, as straight RGBA.
+render::testing::RgbaImage screenshot(const platform::PlatformWindow& window) {
+  const auto handle = std::get<platform::XcbWindowHandle>(window.native_handle());
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  const platform::PhysicalSize size = window.inner_size();
+  xcb_get_image_reply_t* reply = xcb_get_image_reply(
+      c,
+      xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, handle.window, 0, 0, static_cast<std::uint16_t>(size.width),
+                    static_cast<std::uint16_t>(size.height), ~0u),
+      nullptr);
+  render::testing::RgbaImage image{.width = size.width, .height = size.height};
+  if (reply != nullptr) {
+    const std::uint8_t* bgrx = xcb_get_image_data(reply);
+    image.pixels.resize(std::size_t{size.width} * size.height * 4);
+    for (std::size_t i = 0; i < std::size_t{size.width} * size.height; ++i) {
+      image.pixels[i * 4 + 0] = bgrx[i * 4 + 2];
+      image.pixels[i * 4 + 1] = bgrx[i * 4 + 1];
+      image.pixels[i * 4 + 2] = bgrx[i * 4 + 0];
+      image.pixels[i * 4 + 3] = 255;
+    }
+    std::free(reply);
+  }
+  xcb_disconnect(c);
+  return image;
+}
+
+// The same view drawn offscreen by a runtime and renderer of its own.
+render::testing::RgbaImage offscreen(Points size) {
+  const gpu::GpuContext& ctx = gpu::testing::context();
+  auto rt = testing::recording_runtime(size, 1.0f, std::make_shared<std::vector<runtime::EventKind>>());
+  auto& road = dynamic_cast<paint_road::PaintRoad&>(*rt->services.paint);
+  const auto width = static_cast<std::uint32_t>(size.width), height = static_cast<std::uint32_t>(size.height);
+  render::Renderer renderer(ctx, gpu::vk::TextureFormat::Rgba8UnormSrgb);
+  render::FrameResources resources{.atlas = &rt->text_cx->atlas};
+  road.attach(renderer, resources);
+  rt->frame(0.0, 0.0);
+  const gpu::OffscreenTarget target = renderer.offscreen_target(width, height, gpu::vk::TextureFormat::Rgba8UnormSrgb);
+  gpu::vk::CommandEncoder encoder(ctx.device, "frame");
+  renderer.render_to_view(encoder, target.view, {1, 1, 1, 1});
+  target.encode_copy(encoder);
+  EXPECT_TRUE(renderer.submit(*ctx.queue, std::move(encoder)));
+  return {.width = width, .height = height, .pixels = target.read_pixels(ctx)};
+}
+
+TEST(WindowHost, ShowsDrawsResizesHidesAndClosesARealWindow) {
+  WindowRun run(spec_of({240, 160}));
+  ASSERT_EQ(run.failure(), "");
+  ASSERT_TRUE(run.until([&] { return run.host() && run.host()->launched(); }));
+  WindowHost& host = *run.host();
+  EXPECT_TRUE(host.visible());
+  EXPECT_TRUE(host.shared()->visible.load());
+  EXPECT_GE(host.presented_frames(), 1u);
+  const platform::PhysicalSize shown = host.window()->inner_size();
+  EXPECT_EQ(shown, (platform::PhysicalSize{240, 160}));
+  EXPECT_EQ(host.runtime().viewport, (std::array<float, 2>{240, 160}));
+
+  // A size request goes to the platform; its resize reaches the runtime and the surface.
+  host.request_size({.size = Points{320, 200}});
+  host.apply_size_request();
+  ASSERT_TRUE(run.until([&] { return host.runtime().viewport == std::array<float, 2>{320, 200}; }));
+  ASSERT_TRUE(run.until([&] { return host.swapchain()->config().width == 320 && host.idle(); }));
+  EXPECT_EQ(host.frame_target()->width, 320u);
+
+  // Hidden: unmapped, no longer visible to other threads, stamped for activation.
+  host.hide();
+  EXPECT_FALSE(host.shared()->visible.load());
+  ASSERT_TRUE(run.until([&] { return host.window()->is_visible() == std::optional<bool>(false); }));
+  EXPECT_TRUE(host.status().last_hidden.has_value());
+  LoopView view(run.loop());
+  host.show(view);
+  ASSERT_TRUE(run.until([&] { return host.window()->is_visible() == std::optional<bool>(true) && host.idle(); }));
+
+  // Closed by the user: the registry drops the host and, with no window left
+  // to hold it open, the application ends.
+  host.queue_action(ShellAction::close);
+  host.sync(view);
+  EXPECT_TRUE(host.is_closed());
+  EXPECT_FALSE(host.shared()->visible.load());
+  run.registry().pump(view);
+  EXPECT_EQ(run.registry().host(0), nullptr);
+  EXPECT_TRUE(run.loop().exiting());
+}
+
+TEST(WindowHost, TheWindowShowsWhatTheRendererDrawsOffscreen) {
+  const Points size{200, 120};
+  WindowRun run(spec_of(size));
+  ASSERT_EQ(run.failure(), "");
+  ASSERT_TRUE(run.until([&] { return run.host() && run.host()->launched() && run.host()->idle(); }));
+  const render::testing::RgbaImage shown = screenshot(*run.host()->window());
+  const render::testing::RgbaImage drawn = offscreen(size);
+  ASSERT_EQ(shown.pixels.size(), drawn.pixels.size());
+  const render::testing::Difference d = render::testing::difference(shown, drawn, render::testing::GOLDEN_TOLERANCE);
+  EXPECT_EQ(d.pixels_over, 0u) << "largest channel difference " << d.largest;
+  // The view is really there: the title box's fill and the green bar.
+  const auto pixel = [&](std::uint32_t x, std::uint32_t y) {
+    const std::size_t i = (std::size_t{y} * shown.width + x) * 4;
+    return std::array<int, 3>{shown.pixels[i], shown.pixels[i + 1], shown.pixels[i + 2]};
+  };
+  EXPECT_EQ(pixel(1, 1), (std::array<int, 3>{255, 255, 255}));
+  const std::array<int, 3> bar = pixel(20, 50);
+  EXPECT_GT(bar[1], bar[0] + 40) << "green bar below the title";
+}
+
+TEST(WindowHost, FocusReachesTheRuntime) {
+  WindowRun run(spec_of({200, 120}));
+  ASSERT_EQ(run.failure(), "");
+  ASSERT_TRUE(run.until([&] { return run.host() && run.host()->launched() && run.host()->idle(); }));
+  WindowHost& host = *run.host();
+  const auto count = [&](runtime::EventKind kind) { return std::count(run.seen().begin(), run.seen().end(), kind); };
+  // The window took the focus when it was mapped; the X server moves it away and back.
+  const auto handle = std::get<platform::XcbWindowHandle>(host.window()->native_handle());
+  const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> c(xcb_connect(nullptr, nullptr), xcb_disconnect);
+  const auto lost_before = count(runtime::EventKind::focus_lost);
+  const auto focus_before = count(runtime::EventKind::window_focus);
+  xcb_set_input_focus(c.get(), XCB_INPUT_FOCUS_POINTER_ROOT, handle.root, XCB_CURRENT_TIME);
+  xcb_flush(c.get());
+  ASSERT_TRUE(run.until([&] { return count(runtime::EventKind::focus_lost) > lost_before; }));
+  EXPECT_EQ(count(runtime::EventKind::window_focus), focus_before + 1);
+  xcb_set_input_focus(c.get(), XCB_INPUT_FOCUS_POINTER_ROOT, handle.window, XCB_CURRENT_TIME);
+  xcb_flush(c.get());
+  ASSERT_TRUE(run.until([&] { return count(runtime::EventKind::window_focus) > focus_before + 1; }));
+  EXPECT_TRUE(host.window()->has_focus());
+}
+
+TEST(WindowHost, TypedKeysReachTheRuntime) {
+  WindowRun run(spec_of({200, 120}));
+  ASSERT_EQ(run.failure(), "");
+  ASSERT_TRUE(run.until([&] { return run.host() && run.host()->launched() && run.host()->idle(); }));
+  const auto keys = [&] { return std::count(run.seen().begin(), run.seen().end(), runtime::EventKind::key); };
+  const auto before = keys();
+  platform::testing::FakeInput input;
+  input.tap(XKB_KEY_a);
+  input.key(XKB_KEY_Shift_L, true);  // a modifier alone is no key
+  input.key(XKB_KEY_Shift_L, false);
+  input.tap(XKB_KEY_Return);
+  input.sync();
+  ASSERT_TRUE(run.until([&] { return keys() >= before + 2; }));
+  EXPECT_EQ(keys(), before + 2);
+}
+
+// Delivers one platform event to the host through the registry, as the loop does.
+void deliver(WindowRun& run, platform::WindowEvent event) {
+  LoopView view(run.loop());
+  run.registry().window_event(view, run.host()->window()->id(), WindowEvent{.payload = std::move(event)});
+}
+
+TEST(WindowHost, AnOccludedWindowRunsItsRuntimeButPresentsNothing) {
+  WindowRun run(spec_of({200, 120}));
+  ASSERT_EQ(run.failure(), "");
+  ASSERT_TRUE(run.until([&] { return run.host() && run.host()->launched() && run.host()->idle(); }));
+  WindowHost& host = *run.host();
+  const std::uint64_t presented = host.presented_frames();
+  deliver(run, platform::Occluded{true});
+  EXPECT_TRUE(host.occluded());
+  EXPECT_FALSE(host.displayed());
+  const double clock = host.runtime().clock;
+  deliver(run, platform::RedrawRequested{});
+  EXPECT_GT(host.runtime().clock, clock);  // the runtime ran
+  EXPECT_EQ(host.presented_frames(), presented);
+  deliver(run, platform::Occluded{false});  // revealed: drawn in full at the next redraw
+  EXPECT_TRUE(host.displayed());
+  ASSERT_TRUE(run.until([&] { return host.presented_frames() > presented && host.idle(); }));
+}
+
+TEST(WindowHost, ATimerRedrawThatWouldRepeatTheLastFrameIsSkipped) {
+  WindowRun run(spec_of({200, 120}));
+  ASSERT_EQ(run.failure(), "");
+  ASSERT_TRUE(run.until([&] { return run.host() && run.host()->launched() && run.host()->idle(); }));
+  WindowHost& host = *run.host();
+  const std::uint64_t presented = host.presented_frames();
+  // A wake the runtime asked for shortly after its last frame changes nothing on screen.
+  host.runtime().add_wake_deadlines(std::vector<runtime::WakeAfter>{{0, 20'000'000}}, host.runtime().clock);
+  ASSERT_TRUE(run.until([&] { return host.skipped_repeats() == 1; }));
+  EXPECT_EQ(host.presented_frames(), presented);
+  // A redraw for any other reason is always drawn.
+  deliver(run, platform::RedrawRequested{});
+  EXPECT_EQ(host.presented_frames(), presented + 1);
+  EXPECT_EQ(host.skipped_repeats(), 1u);
+}
+
+TEST(WindowHost, ScaleChangeReachesTheRuntime) {
+  WindowRun run(spec_of({240, 160}));
+  ASSERT_EQ(run.failure(), "");
+  ASSERT_TRUE(run.until([&] { return run.host() && run.host()->launched() && run.host()->idle(); }));
+  WindowHost& host = *run.host();
+  EXPECT_EQ(host.runtime().scale, 1.0f);
+  // The desktop's font resolution doubles: the window keeps its pixels, the
+  // runtime lays out half as many points at twice the scale.
+  const auto handle = std::get<platform::XcbWindowHandle>(host.window()->native_handle());
+  const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> c(xcb_connect(nullptr, nullptr), xcb_disconnect);
+  const std::string resources = "Xft.dpi:\t192\n";
+  xcb_change_property(c.get(), XCB_PROP_MODE_REPLACE, handle.root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 8,
+                      static_cast<std::uint32_t>(resources.size()), resources.data());
+  xcb_flush(c.get());
+  ASSERT_TRUE(run.until([&] { return host.runtime().scale == 2.0f && host.idle(); }));
+  const platform::PhysicalSize inner = host.window()->inner_size();
+  EXPECT_EQ(host.runtime().viewport,
+            (std::array<float, 2>{static_cast<float>(inner.width) / 2, static_cast<float>(inner.height) / 2}));
+  EXPECT_EQ(host.swapchain()->config().width, inner.width);
+}
+
+TEST(WindowHost, FirstFrameWatchdogOnInjectedTime) {
+  // A window whose first frame never reaches the screen stores the launch
+  // failure once the two seconds have passed on the host's clock, not before.
+  runtime::testing::ManualClock clock;
+  clock.at = runtime::timing::Instant(std::chrono::seconds(1000));
+  const runtime::timing::ThreadClockScope scope(clock);
+  WindowSpec spec = spec_of({200, 120});
+  spec.visible = false;
+  WindowRun run(std::move(spec));
+  ASSERT_EQ(run.failure(), "");
+  ASSERT_TRUE(run.until([&] { return run.host() != nullptr; }));
+  WindowHost& host = *run.host();
+  LoopView view(run.loop());
+  host.show(view, std::nullopt);  // created and waiting for its first frame, not drawn yet
+  ASSERT_TRUE(host.watchdog().has_value());
+  clock.at += std::chrono::milliseconds(1990);
+  host.new_events(view, TimerReached{.start = clock.at, .requested = clock.at});
+  EXPECT_EQ(host.shared()->launch_failure_text(), std::nullopt);
+  EXPECT_TRUE(host.watchdog().has_value());
+  clock.at += std::chrono::milliseconds(20);
+  host.new_events(view, TimerReached{.start = clock.at, .requested = clock.at});
+  EXPECT_FALSE(host.watchdog().has_value());
+  EXPECT_EQ(host.shared()->launch_failure_text(), "launcher first frame was not ready within two seconds");
+
+  // Once a frame is presented and the window launches, the failure is gone.
+  ASSERT_TRUE(run.until([&] { return host.launched(); }));
+  EXPECT_EQ(host.shared()->launch_failure_text(), std::nullopt);
+}
+
+}  // namespace
+}  // namespace kelp::windows

@@ -1,0 +1,82 @@
+#include "kelp/windows/window/key_translation.h"
+
+#include <type_traits>
+#include <variant>
+
+#include "base/utf8.h"
+
+namespace kelp::windows {
+
+namespace {
+
+using platform::NamedKey;
+
+std::optional<el::Key> named(NamedKey key) {
+  switch (key) {
+    case NamedKey::Enter: return el::NamedKey::Enter;
+    case NamedKey::Tab: return el::NamedKey::Tab;
+    case NamedKey::Backspace: return el::NamedKey::Backspace;
+    case NamedKey::Delete: return el::NamedKey::Delete;
+    case NamedKey::Insert: return el::NamedKey::Insert;
+    case NamedKey::Escape: return el::NamedKey::Escape;
+    case NamedKey::Home: return el::NamedKey::Home;
+    case NamedKey::End: return el::NamedKey::End;
+    case NamedKey::PageUp: return el::NamedKey::PageUp;
+    case NamedKey::PageDown: return el::NamedKey::PageDown;
+    case NamedKey::ArrowLeft: return el::NamedKey::Left;
+    case NamedKey::ArrowRight: return el::NamedKey::Right;
+    case NamedKey::ArrowUp: return el::NamedKey::Up;
+    case NamedKey::ArrowDown: return el::NamedKey::Down;
+    case NamedKey::PrintScreen: return el::NamedKey::PrintScreen;
+    case NamedKey::ScrollLock: return el::NamedKey::ScrollLock;
+    case NamedKey::Pause: return el::NamedKey::Pause;
+    case NamedKey::ContextMenu: return el::NamedKey::ContextMenu;
+    case NamedKey::Space: return el::TextKey{" "};
+    default: break;
+  }
+  if (key >= NamedKey::F1 && key <= NamedKey::F24) {
+    return el::FunctionKey{static_cast<std::uint8_t>(static_cast<int>(key) - static_cast<int>(NamedKey::F1) + 1)};
+  }
+  return std::nullopt;
+}
+
+// The first character of `text`, A to Z lower-cased; none for empty text.
+std::optional<char32_t> first_char(const std::string& text) {
+  const std::optional<base::Utf8Char> c = base::decode_utf8_char(text);
+  if (!c) return std::nullopt;
+  return (c->value >= U'A' && c->value <= U'Z') ? c->value - U'A' + U'a' : c->value;
+}
+
+bool printable(char32_t c) { return c > 32 && !(c >= 127 && c <= 159); }
+
+}  // namespace
+
+el::KeyEvent with_modifiers(el::Key key, platform::Modifiers m) {
+  return el::KeyEvent{
+      .key = std::move(key), .shift = m.shift(), .cmd = m.control(), .alt = m.alt(), .ctrl = m.control(), .logo = m.super()};
+}
+
+std::optional<el::Key> translate_key(const platform::KeyEvent& event, platform::Modifiers modifiers) {
+  return std::visit(
+      [&](const auto& key) -> std::optional<el::Key> {
+        using K = std::decay_t<decltype(key)>;
+        if constexpr (std::is_same_v<K, NamedKey>) {
+          return named(key);
+        } else if constexpr (std::is_same_v<K, platform::CharacterKey>) {
+          if (!modifiers.control()) return el::TextKey{key.text};
+          const std::optional<char32_t> c = first_char(key.text);
+          if (!c) return std::nullopt;
+          return el::CommandKey{*c};
+        } else if constexpr (std::is_same_v<K, platform::UnidentifiedKey>) {
+          if (!modifiers.control()) return std::nullopt;
+          const std::optional<char32_t> c = first_char(event.unmodified_text);
+          if (!c || !printable(*c)) return std::nullopt;
+          return el::CommandKey{*c};
+        } else {
+          return std::nullopt;  // dead keys
+        }
+      },
+      event.logical);
+}
+
+}  // namespace kelp::windows

@@ -1,0 +1,20 @@
+#pragma once
+// Platform keys as kelp keys: named keys by name, function keys by number,
+// typed characters as text, and with Control held the command chord of the
+// key's first character.
+
+#include <optional>
+
+#include "kelp/el/key.h"
+#include "kelp/platform/keys.h"
+
+namespace kelp::windows {
+
+// The five modifier flags the runtime reads; command follows Control, the
+// primary modifier on this platform.
+el::KeyEvent with_modifiers(el::Key key, platform::Modifiers modifiers);
+
+// None for keys kelp has no use for (modifiers, locks, media keys, dead keys).
+std::optional<el::Key> translate_key(const platform::KeyEvent& event, platform::Modifiers modifiers);
+
+}  // namespace kelp::windows

@@ -1,0 +1,58 @@
+#include "kelp/windows/window/key_translation.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace kelp::windows {
+namespace {
+
+using platform::CharacterKey;
+using platform::Modifier;
+using platform::NamedKey;
+
+platform::Modifiers mods(std::uint8_t bits) { return {.bits = bits}; }
+constexpr std::uint8_t kCtrl = static_cast<std::uint8_t>(Modifier::Control);
+constexpr std::uint8_t kShift = static_cast<std::uint8_t>(Modifier::Shift);
+
+platform::KeyEvent key(platform::LogicalKey logical, std::string unmodified = "") {
+  return {.logical = std::move(logical), .unmodified_text = std::move(unmodified)};
+}
+
+TEST(KeyTranslation, PlatformKeysBecomeKelpKeys) {
+  struct Case {
+    const char* name;
+    platform::KeyEvent event;
+    std::uint8_t modifiers;
+    std::optional<el::Key> expected;
+  };
+  const Case cases[] = {
+      {"named key", key(NamedKey::ArrowLeft), 0, el::NamedKey::Left},
+      {"escape", key(NamedKey::Escape), kCtrl, el::NamedKey::Escape},
+      {"function key", key(NamedKey::F24), 0, el::FunctionKey{24}},
+      {"space types a space", key(NamedKey::Space), 0, el::TextKey{" "}},
+      {"modifier keys are not keys", key(NamedKey::Shift), 0, std::nullopt},
+      {"media keys are not keys", key(NamedKey::Other), 0, std::nullopt},
+      {"a character types its text", key(CharacterKey{"é"}), kShift, el::TextKey{"é"}},
+      {"control makes a chord of the first character", key(CharacterKey{"V"}), kCtrl | kShift, el::CommandKey{U'v'}},
+      {"a chord keeps other letters", key(CharacterKey{"ж"}), kCtrl, el::CommandKey{U'ж'}},
+      {"unidentified without control", key(platform::UnidentifiedKey{}, "q"), 0, std::nullopt},
+      {"unidentified with control uses the bare key", key(platform::UnidentifiedKey{}, "Q"), kCtrl,
+       el::CommandKey{U'q'}},
+      {"unidentified control character", key(platform::UnidentifiedKey{}, "\x7f"), kCtrl, std::nullopt},
+      {"dead keys", key(platform::DeadKey{}), 0, std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(translate_key(c.event, mods(c.modifiers)), c.expected) << c.name;
+}
+
+TEST(KeyTranslation, CommandFollowsControl) {
+  const el::KeyEvent e = with_modifiers(el::NamedKey::Tab, mods(kCtrl | static_cast<std::uint8_t>(Modifier::Super)));
+  EXPECT_TRUE(e.ctrl);
+  EXPECT_TRUE(e.cmd);
+  EXPECT_TRUE(e.logo);
+  EXPECT_FALSE(e.shift);
+  EXPECT_FALSE(e.alt);
+}
+
+}  // namespace
+}  // namespace kelp::windows

@@ -1,0 +1,172 @@
+// Bringing the window up, putting it away, closing it, and keeping the
+// platform window in line with what the runtime and the shell asked.
+
+#include <algorithm>
+#include <utility>
+
+#include "kelp/runtime/timing/clock.h"
+#include "kelp/windows/activation_token.h"
+#include "kelp/windows/registry.h"
+#include "kelp/windows/window/host.h"
+#include "kelp/windows/window/runtime_glue.h"
+
+namespace kelp::windows {
+
+namespace {
+constexpr int kSyncPasses = 7;
+}
+
+void WindowHost::show(EventLoop& loop, std::optional<std::string> token) {
+  bool caught_up = false;
+  // 1. A hidden or minimised window catches up before it shows.
+  if (window_ && (minimized() || !visible_) && created_once_ && glue::pending_work(*runtime_)) {
+    runtime_->needs_commit = true;
+    runtime_->frame(0.0, 0.0);
+    apply_size_request();
+    caught_up = true;
+  }
+  // 3. The launch token serves the first window made; a caller's token wins.
+  if (!window_) {
+    std::optional<std::string> from_start = activation::take(loop.is_wayland());
+    if (!token) token = std::move(from_start);
+    const bool active = !(spec_.opens_without_focus && !created_once_);
+    create(loop, std::move(token), active);
+    if (window_) {
+      // The show completes with the first presented frame, or gives up after 2 s.
+      const Instant now = runtime::timing::monotonic_now();
+      show_pending_ = true;
+      watchdog_ = Watchdog{.next_check = now, .deadline = now + std::chrono::seconds(2)};
+    }
+    return;
+  }
+  // 4.
+  if (!visible_) {
+    window_->set_visible(true);
+    visible_ = true;
+    if (!caught_up) runtime_->needs_commit = true;
+  }
+  if (minimized()) window_->set_minimized(false);
+  occluded_ = false;
+  set_displayed(true);
+  shared_->first_frame.store(false, std::memory_order_release);
+  // 5.
+  if (loop.is_wayland()) {
+    if (token) {
+      window_->activate_with_token(*token);
+    } else {
+      window_->request_user_attention(false);
+    }
+  } else {
+    window_->focus_window();
+  }
+  request_redraw();
+  publish();
+}
+
+void WindowHost::hide() {
+  if (window_ && visible_) hidden_stamp_ = next_hidden_stamp();
+  minimize_request_ = false;
+  show_pending_ = false;
+  if (launched_) {
+    first_frame_presented_ = true;
+    watchdog_.reset();
+  }
+  set_displayed(false);
+  if (window_) {
+    window_->set_ime_allowed(false);
+    window_->set_visible(false);
+  }
+  visible_ = false;
+  retained_.reset();
+  modifiers_ = {};
+  if (spec_.destroy_when_hidden && window_) {
+    target_.reset();
+    swapchain_.reset();
+    window_.reset();
+    shared_->launched.store(false, std::memory_order_release);
+  }
+  publish();
+}
+
+void WindowHost::close(EventLoop&) {
+  show_pending_ = false;
+  if (launched_) {
+    first_frame_presented_ = true;
+    watchdog_.reset();
+  }
+  if (!window_ || !(visible_ || !spec_.hide_on_close)) return;
+  set_displayed(false);
+  if (spec_.hide_on_close) return hide();
+  window_->set_visible(false);
+  visible_ = false;
+  closed_ = true;
+  publish();
+}
+
+void WindowHost::command(EventLoop& loop, WindowCommand command) {
+  switch (command.kind) {
+    case WindowCommand::Kind::show_and_activate: return show(loop, std::move(command.token));
+    case WindowCommand::Kind::hide: return hide();
+    case WindowCommand::Kind::close: return close(loop);
+    case WindowCommand::Kind::show:
+      if (!window_) {
+        create(loop, std::nullopt, false);
+        return;
+      }
+      window_->set_visible(true);
+      visible_ = true;
+      if (!minimized()) set_displayed(true);
+      request_redraw();
+      publish();
+      return;
+  }
+}
+
+void WindowHost::sync(EventLoop& loop) {
+  // 1. Title, when the view changed it.
+  const std::string& title = runtime_->description.title;
+  if (window_ && !title.empty() && title != applied_title_) {
+    window_->set_title(title);
+    applied_title_ = title;
+  }
+  // 4. The shell's actions, at most seven passes.
+  for (int pass = 0; pass < kSyncPasses; ++pass) {
+    const ShellAction action = std::exchange(shell_action_, ShellAction::none);
+    const bool minimize = std::exchange(minimize_request_, false);
+    if (action == ShellAction::close) {
+      close(loop);
+      if (closed_) return;
+    } else if (action == ShellAction::exit) {
+      loop.exit();
+      return;
+    } else if (minimize && window_ && visible_) {
+      window_->set_minimized(true);
+    }
+    if (loop.exiting()) return;
+    if (size_request_) apply_size_request();
+    if (shell_action_ == ShellAction::none && !minimize_request_) break;
+  }
+}
+
+void WindowHost::apply_size_request() {
+  if (!size_request_) return;
+  const SizeRequest request = *std::exchange(size_request_, std::nullopt);
+  const Points min = minimum_size(spec_);
+  if (!request.size) return;
+  Points size = *request.size;
+  size.width = std::max(size.width, min.width);
+  size.height = std::max(size.height, min.height);
+  if (spec_.max_size) {
+    size.width = std::min(size.width, spec_.max_size->width);
+    size.height = std::min(size.height, spec_.max_size->height);
+  }
+  spec_.size = size;
+  if (!window_) return;
+  asked_size_ = size;
+  if (const std::optional<platform::PhysicalSize> applied =
+          window_->request_inner_size(platform::LogicalSize{size.width, size.height})) {
+    on_resized(*applied);
+  }
+}
+
+}  // namespace kelp::windows

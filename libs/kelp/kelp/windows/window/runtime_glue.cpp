@@ -1,0 +1,48 @@
+#include "kelp/windows/window/runtime_glue.h"
+
+#include <cmath>
+
+namespace kelp::windows::glue {
+
+namespace {
+constexpr float kScaleEpsilon = 1.1920929e-7f;
+}
+
+bool resize(runtime::Runtime& rt, float width, float height, float scale) {
+  const bool scale_changed = std::fabs(rt.scale - scale) > kScaleEpsilon;
+  if (rt.viewport[0] == width && rt.viewport[1] == height && !scale_changed) return false;
+  rt.viewport = {width, height};
+  if (scale_changed) {
+    rt.scale = scale;
+    rt.memo.entries.clear();
+    rt.memo.records.clear();
+    rt.layout_store.clear_all_caches();
+  }
+  rt.needs_commit = true;
+  rt.needs_relayout = true;
+  return true;
+}
+
+bool pending_work(const runtime::Runtime& rt) {
+  return rt.needs_commit || rt.needs_relayout || !rt.events.empty() || rt.pending_drag_end.has_value() ||
+         rt.frame_requests != 0;
+}
+
+pacing::RuntimeTimes times(const runtime::Runtime& rt, std::optional<double> timer_reference) {
+  std::optional<double> paint_wake;
+  if (rt.motion_wake) paint_wake = rt.motion_wake->wake_at;
+  return pacing::RuntimeTimes{.clock_origin = rt.start_instant,
+                              .wake_deadlines = rt.wake_deadlines,
+                              .paint_wake = paint_wake,
+                              .frame_time = rt.clock,
+                              .timer_reference = timer_reference};
+}
+
+void set_window_focus(runtime::Runtime& rt, bool focused) {
+  runtime::InputEvent event(runtime::EventKind::window_focus);
+  event.flag = focused ? 1 : 0;
+  rt.events.push(std::move(event));
+  if (!focused) rt.events.push(runtime::InputEvent(runtime::EventKind::focus_lost));
+}
+
+}  // namespace kelp::windows::glue

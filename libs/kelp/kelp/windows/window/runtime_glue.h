@@ -1,0 +1,25 @@
+#pragma once
+// What the window host asks of its runtime beyond the frame itself: the size
+// and scale, pending work, the times its pacing reads, and window focus.
+
+#include <optional>
+
+#include "kelp/runtime/runtime.h"
+#include "kelp/windows/pacing.h"
+
+namespace kelp::windows::glue {
+
+// Stores the size (points) and scale; a scale change drops the layout and memo
+// caches. True when something changed (the runtime then builds a new frame).
+bool resize(runtime::Runtime& rt, float width, float height, float scale);
+
+// A repaint, a commit, queued events, pending effects or a drag end wait.
+bool pending_work(const runtime::Runtime& rt);
+
+// The times the deadlines read; `timer_reference` is the host's.
+pacing::RuntimeTimes times(const runtime::Runtime& rt, std::optional<double> timer_reference);
+
+// Queues the window's focus change for the runtime's next frame.
+void set_window_focus(runtime::Runtime& rt, bool focused);
+
+}  // namespace kelp::windows::glue

@@ -1,0 +1,186 @@
+// The window host's step before the loop sleeps: finishing the launch once
+// the first frame reached the screen, and carrying out a pending show.
+
+#include "kelp/runtime/timing/clock.h"
+#include "kelp/windows/window/host.h"
+#include "kelp/windows/window/runtime_glue.h"
+
+namespace kelp::windows {
+
+using runtime::timing::monotonic_now;
+
+namespace {
+constexpr auto kWatchdogLimit = std::chrono::seconds(2);
+}
+
+bool WindowHost::step(EventLoop& loop) {
+  if (!window_) return false;
+  const Instant now = monotonic_now();
+  // 3a. Until the first frame is presented, the launch waits for its deadline.
+  if (!first_frame_presented_ || (launched_ && !show_pending_)) {
+    if (launch_deadline_ && now >= *launch_deadline_ && !launch_callback_fired_) launch_callback_fired_ = true;
+    return false;
+  }
+  // 3b. The first frame is on screen.
+  const bool was_pending = show_pending_;
+  first_frame_presented_ = true;
+  show_pending_ = false;
+  watchdog_.reset();
+  if (!launched_ && spec_.locked_until_launch) {
+    const Points min = minimum_size(spec_);
+    window_->set_min_inner_size(platform::LogicalSize{min.width, min.height});
+    window_->set_max_inner_size(spec_.max_size ? std::optional<platform::Size>(platform::LogicalSize{
+                                                     spec_.max_size->width, spec_.max_size->height})
+                                               : std::nullopt);
+  }
+  shared_->launched.store(true, std::memory_order_release);
+  static_cast<void>(shared_->take_launch_failure());
+  launched_ = true;
+  launch_callback_fired_ = true;
+  if (was_pending) {
+    if (!window_) create(loop, std::nullopt, true);
+    const bool pending = glue::pending_work(*runtime_);
+    if (window_) {
+      hidden_check_.reset();
+      if (!visible_) {
+        if (!pending && first_frame_presented_) {
+          make_visible_now();
+        } else {
+          if (pending) first_frame_presented_ = false;
+          show_pending_ = true;
+          if (!watchdog_) watchdog_ = Watchdog{.next_check = now, .deadline = now + kWatchdogLimit};
+          request_redraw();
+        }
+      } else {
+        if (pending) request_redraw();
+        make_visible_now();
+      }
+    }
+    sync(loop);
+  }
+  publish();
+  return false;
+}
+
+void WindowHost::user_event(EventLoop& loop, WakeEvent event) {
+  stats_.woken_since_redraw = true;
+  if (!started_) return;
+  if (event.kind != WakeKind::plain && window_) timer_redraw_ = false;
+  switch (event.kind) {
+    case WakeKind::redraw:
+      if (displayed_ && (runtime_->animating || runtime_->wake_handle->requested()) && visible_ && !occluded_) {
+        request_redraw();
+      }
+      break;
+    case WakeKind::command:
+      if (const auto* command = std::any_cast<WindowCommand>(&event.payload)) this->command(loop, *command);
+      sync(loop);
+      break;
+    case WakeKind::focus:
+      if (window_ && visible_) {
+        if (minimized()) window_->set_minimized(false);
+        if (loop.is_wayland()) {
+          window_->request_user_attention(false);
+        } else {
+          window_->focus_window();
+        }
+      }
+      break;
+    case WakeKind::move:
+      if (const auto* position = std::any_cast<platform::PhysicalPosition>(&event.payload)) {
+        requested_position_ = *position;
+        if (window_ && !loop.is_wayland()) window_->set_outer_position(*position);
+      }
+      break;
+    case WakeKind::keep_above:
+      if (const auto* above = std::any_cast<bool>(&event.payload)) {
+        spec_.keep_above = *above;
+        if (window_ && !loop.is_wayland()) {
+          window_->set_window_level(*above ? platform::WindowLevel::AlwaysOnTop : platform::WindowLevel::Normal);
+        }
+      }
+      break;
+    case WakeKind::size:
+      if (const auto* request = std::any_cast<SizeRequest>(&event.payload)) {
+        request_size(*request);
+        if (visible_) request_redraw();
+        sync(loop);
+      }
+      break;
+    default:
+      break;
+  }
+  publish();
+}
+
+void WindowHost::new_events(EventLoop& loop, const WakeCause& cause) {
+  // 1. Statistics.
+  stats_.counters.loop_turns += 1;
+  if (std::holds_alternative<TimerReached>(cause) || std::holds_alternative<PollWake>(cause)) stats_.counters.wakes += 1;
+  if (const auto* timer = std::get_if<TimerReached>(&cause); timer && timer->requested > timer->start) {
+    stats_.woken_since_redraw = true;
+  }
+  const Instant now = monotonic_now();
+  static_cast<void>(stats_.report(now));
+  // 2. The first-frame watchdog.
+  if (watchdog_) {
+    if (now < watchdog_->deadline) {
+      if (now >= watchdog_->next_check) {
+        watchdog_->next_check = now + pacing::tick;
+        request_redraw();
+      }
+    } else {
+      watchdog_.reset();
+      if (launched_) {
+        first_frame_presented_ = true;
+        const bool was_pending = std::exchange(show_pending_, false);
+        if (was_pending && window_) make_visible_now();
+        sync(loop);
+        request_redraw();
+      } else {
+        const std::lock_guard lock(shared_->mutex);
+        shared_->launch_failure = "launcher first frame was not ready within two seconds";
+      }
+    }
+  }
+  // 3. The next attempt after a draw without a frame texture.
+  if (next_draw_ && now >= *next_draw_) {
+    next_draw_.reset();
+    occluded_ = false;
+    if (visible_) request_redraw();
+  }
+  // 4. A hidden window looks again 250 ms after its check was armed.
+  if (window_ && !visible_ && hidden_check_ && now >= *hidden_check_ + pacing::poll) {
+    hidden_check_.reset();
+    request_redraw();
+  }
+  // 5.
+  if (std::holds_alternative<WaitCancelled>(cause) || std::holds_alternative<InitWake>(cause)) return;
+  // 6. The frame deadline.
+  const std::optional<Instant> deadline = pacing::frame_deadline(glue::times(*runtime_, timer_reference_));
+  if (!deadline || now < *deadline) return;
+  if (window_ && visible_ && !occluded_ && !minimized()) {
+    if (!next_draw_ || watchdog_) {
+      timer_redraw_ = true;
+      request_redraw();
+    }
+  } else {
+    runtime_->frame(1.0 / 120.0, 1.0 / 120.0);
+    sync(loop);
+  }
+}
+
+std::optional<Instant> WindowHost::next_wake() {
+  std::optional<Instant> earliest;
+  const auto offer = [&](std::optional<Instant> candidate) {
+    if (candidate && (!earliest || *candidate < *earliest)) earliest = candidate;
+  };
+  offer(pacing::frame_deadline(glue::times(*runtime_, timer_reference_)));
+  if (watchdog_) offer(watchdog_->next_check);
+  if (!launch_callback_fired_) offer(launch_deadline_);
+  offer(next_draw_);
+  if (window_ && !visible_ && hidden_check_) offer(*hidden_check_ + pacing::poll);
+  return earliest;
+}
+
+}  // namespace kelp::windows

@@ -1,0 +1,33 @@
+#pragma once
+// The application's window until its real windows are built: a small kelp view
+// drawn by the GPU renderer, on a UI thread of its own ("kelp-ui").
+
+#include <memory>
+#include <thread>
+
+namespace kelp::windows {
+class RunStop;
+}
+
+namespace talvo::main {
+
+// Lets the windowed run open the window (the talvo program does; the test
+// program, whose runs share the tests' X server, does not).
+void enable_placeholder_window();
+bool placeholder_window_enabled();
+
+class PlaceholderWindow {
+ public:
+  // Opens the window; without a display it says why on standard error.
+  PlaceholderWindow();
+  // Closes the window if it is still open and waits for its thread.
+  ~PlaceholderWindow();
+  PlaceholderWindow(const PlaceholderWindow&) = delete;
+  PlaceholderWindow& operator=(const PlaceholderWindow&) = delete;
+
+ private:
+  std::shared_ptr<kelp::windows::RunStop> stop_;
+  std::thread thread_;
+};
+
+}  // namespace talvo::main
