@@ -36,10 +36,13 @@ TEST(MergeRows, NewRowsTakeTheirOrderAndShowingRemovedRowsStay) {
     RowFollowers followers = showing({A, C});
     followers[B].value = followers[X].value = c.removed_shows;
     EXPECT_EQ(merge_rows(c.before, c.after, c.forget, 5.0, stack, followers), c.merged) << c.name;
-    const bool stays = std::ranges::find(c.merged, B) != c.merged.end();
+    const bool removed = std::ranges::find(c.after, B) == c.after.end();
+    const bool stays = removed && std::ranges::find(c.merged, B) != c.merged.end();
     EXPECT_EQ(stack.fold_deadlines.contains(B), stays) << c.name;
-    EXPECT_EQ(followers.contains(B), stays) << c.name;
-    if (stays) EXPECT_DOUBLE_EQ(stack.fold_deadlines.at(B), 5.0 + kFoldDelay) << c.name;
+    EXPECT_EQ(followers.contains(B), !removed || stays) << c.name;
+    if (stays) {
+      EXPECT_DOUBLE_EQ(stack.fold_deadlines.at(B), 5.0 + kFoldDelay) << c.name;
+    }
   }
 }
 
