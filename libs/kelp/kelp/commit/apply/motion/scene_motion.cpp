@@ -13,6 +13,8 @@
 namespace kelp::commit::apply::motion {
 
 void SceneMotion::follow_pass(runtime::Runtime& rt, ApplyState&, const ApplyPlan& plan) {
+  // The invalidations a paint reads are those of the latest commit.
+  if (rt.motion) rt.motion->clear_invalidations();
   follow_stacks_on_commit(stacks_, followers_,
                           {.plan = plan, .t = rt.clock, .window = rt.viewport, .reduced_motion = rt.reduced_motion});
   // Stacks that left the tree and rows no stack holds any more are dropped.
