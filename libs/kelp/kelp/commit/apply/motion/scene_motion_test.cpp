@@ -273,8 +273,20 @@ TEST_F(SceneMotionTest, AnElementWithTheMatchedIdOfOneThatLeftFliesFromItsPlace)
                 snap)
         << frame;
   }
-  ASSERT_EQ(steps.flight_state().settle.size(), 1u);
-  EXPECT_EQ(steps.flight_state().settle[0].id, 7u);
+  const auto& settle = steps.flight_state().settle;
+  ASSERT_EQ(settle.size(), 1u);
+  EXPECT_EQ(settle[0].id, 7u);
+  // Its target moves while it flies: the flight is retargeted, not ended.
+  commit(with_matched({2, 4, 8, 7}, {{7, "card"}}, blue));
+  ASSERT_EQ(settle.size(), 1u);
+  EXPECT_EQ(settle[0].frame.y, 60.0f);
+  run_to(kStart + 12 * kFrame + 2 * kFrame);
+  EXPECT_GT(scene().resolved(7)->rect[1], kelp_motion::spring::solve(0.4f, 0.0f, 20.0f, 0.0f, 40.0f, 0.2f).value);
+  // Landed, it keeps its entry, which follows its place.
+  run_to(kStart + 3.0);
+  commit(with_matched({2, 4, 7}, {{7, "card"}}, blue));
+  ASSERT_EQ(settle.size(), 1u);
+  EXPECT_EQ(settle[0].frame.y, 40.0f);
 }
 
 TEST_F(SceneMotionTest, NoFlightWithoutADepartedCarrierOrOnAQuietCommit) {
