@@ -74,22 +74,37 @@ void BM_StoreStepAfterApply(benchmark::State& bench) {
   Window w;
   w.commit(tree(0));
   w.frame();
-  w.commit(tree(1));
-  // Warm up: the first steps may grow the store's event lists.
-  for (int i = 0; i < 4; ++i) w.frame();
+  int version = 1;
+  // A commit that sets 1,000 nodes moving (travel and opacity springs), with
+  // a few frames so that the store's lists have grown to their size.
+  const auto kick = [&] {
+    w.commit(tree(version));
+    version = 1 - version;
+    for (int i = 0; i < 4; ++i) w.frame();
+  };
   kelp_motion::Store& store = w.rt.motion->store;
-  std::size_t blocks = 0;
-  std::size_t steps = 0;
+  // One whole cycle first: the lists reach the size a cycle needs (as the
+  // settle events of 1,000 nodes landing in one frame).
+  kick();
+  while (store.running_count() > 0) w.frame();
+  kick();
+  std::size_t blocks = 0, steps = 0, running = 0;
   for (auto _ : bench) {
-    w.time += 1.0 / 1200.0;  // slow enough that the springs keep running
+    if (store.running_count() == 0) {
+      bench.PauseTiming();
+      kick();
+      bench.ResumeTiming();
+    }
+    w.time += 1.0 / 120.0;
     store.set_time(w.time);
     const std::size_t before = bench_support::heap_blocks();
     store.step();
     blocks += bench_support::heap_blocks() - before;
+    running += store.running_count();
     ++steps;
     benchmark::DoNotOptimize(store.lane_values().data());
   }
-  bench.counters["running_tracks"] = static_cast<double>(store.running_count());
+  bench.counters["running_tracks"] = static_cast<double>(running) / static_cast<double>(steps);
   bench.counters["heap_blocks_per_step"] = static_cast<double>(blocks) / static_cast<double>(steps);
 }
 BENCHMARK(BM_StoreStepAfterApply)->Unit(benchmark::kMicrosecond);

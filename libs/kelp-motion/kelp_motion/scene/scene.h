@@ -294,7 +294,7 @@ class Scene {
   bool track_of(NodeId id, PropId prop) const { return store.find(id, prop).has_value(); }
   // The track of (node, property) unlinked and its lanes freed; nothing without one.
   void release(NodeId id, PropId prop);
-  // Changes in the order they were made; the paint reads and clears them.
+  // Changes in the order they were made; each commit clears them before its own.
   std::span<const Invalidated> invalidations() const { return invalidated_; }
   void clear_invalidations() { invalidated_.clear(); }
 

@@ -96,7 +96,9 @@ TEST(DriverScroll, StatesTakeTheirRoomFromTheLaidOutContent) {
   Window w;
   w.frame();
   ScrollStates& states = w.driver->state.scroll_states;
-  EXPECT_TRUE(states.empty());  // a frame without requests makes no state
+  // The commit gives every viewport its state, at its start.
+  ASSERT_EQ(states.size(), 1u);
+  EXPECT_EQ(states.at(w.node("vp").id).y.offset, 0.0);
   refresh_scroll_states(w.rt->nodes, states);
   ScrollState& vp = states.at(w.node("vp").id);
   EXPECT_EQ(vp.y.max, 400.0);

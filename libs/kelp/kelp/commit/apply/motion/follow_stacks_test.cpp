@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "kelp_motion/spring.h"
+
 namespace kelp::commit::apply::motion {
 namespace {
 
@@ -36,10 +38,13 @@ TEST(MergeRows, NewRowsTakeTheirOrderAndShowingRemovedRowsStay) {
     RowFollowers followers = showing({A, C});
     followers[B].value = followers[X].value = c.removed_shows;
     EXPECT_EQ(merge_rows(c.before, c.after, c.forget, 5.0, stack, followers), c.merged) << c.name;
-    const bool stays = std::ranges::find(c.merged, B) != c.merged.end();
+    const bool removed = std::ranges::find(c.after, B) == c.after.end();
+    const bool stays = removed && std::ranges::find(c.merged, B) != c.merged.end();
     EXPECT_EQ(stack.fold_deadlines.contains(B), stays) << c.name;
-    EXPECT_EQ(followers.contains(B), stays) << c.name;
-    if (stays) EXPECT_DOUBLE_EQ(stack.fold_deadlines.at(B), 5.0 + kFoldDelay) << c.name;
+    EXPECT_EQ(followers.contains(B), !removed || stays) << c.name;
+    if (stays) {
+      EXPECT_DOUBLE_EQ(stack.fold_deadlines.at(B), 5.0 + kFoldDelay) << c.name;
+    }
   }
 }
 
@@ -128,6 +133,29 @@ TEST_F(Stacks, RecordsKeepRowsInsetsAndTheWidthHoldWindow) {
   commit(stack_of({A, C}, 320), 4.0);
   EXPECT_EQ(stacks.at(1).rows, (std::vector<NodeId>{A, B, C}));
   EXPECT_DOUBLE_EQ(stacks.at(1).fold_deadlines.at(B), 4.15);
+}
+
+// What the apply leaves is stepped by the follower step in fixed 1/240 s
+// steps: the new row's extent leaves 0 along its 0.3 s spring (the speed
+// ramp does not bind in the first step) and rises without overshoot to 20.
+TEST_F(Stacks, ANewRowsExtentGrowsInFixedStepsToItsLayoutExtent) {
+  commit(stack_of({A}), 1.0);
+  commit(stack_of({A, B}), 2.0);
+  runtime::scroll::ScrollFollower f = followers.at(B);
+  const runtime::scroll::FollowerSettings settings{.base_duration = 0.3f};
+  runtime::scroll::follow_step(f, settings, false, 1.0f, 0.0f);
+  EXPECT_NEAR(f.value, kelp_motion::spring::solve(0.3f, 0, 0, 0, 20, runtime::scroll::kFollowStep).value, 1e-5);
+  float last = f.value;
+  int steps = 1;
+  while (!at_rest(f) && steps < 480) {
+    runtime::scroll::follow_step(f, settings, false, 1.0f, 0.0f);
+    EXPECT_GE(f.value, last) << steps;
+    EXPECT_LE(f.value, 20.0f) << steps;
+    last = f.value;
+    ++steps;
+  }
+  EXPECT_EQ(f.value, 20.0f);
+  EXPECT_GT(steps, 24);  // longer than a tenth of a second
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ void full_path(PassContext& cx, std::uint32_t i, const FlatNode* old) {
 
 bool unchanged(const PassContext& cx, std::uint32_t i, const FlatNode& old) {
   const FlatNode& node = cx.plan.new_nodes[i];
-  if (!cx.row_shift.empty() || old.taken) return false;
+  if (!cx.row_shift.empty() || old.taken || cx.in_flight(node.id)) return false;
   if (!same_frame(node.frame, old.frame)) return false;
   if (old.scale_tracked || node.scale != 1.0f || old.group_rest) return false;
   if (parent_id(cx.plan.new_nodes, node) != parent_id(cx.plan.old_nodes, old)) return false;

@@ -1,7 +1,9 @@
 #pragma once
 // What the per-node motion pass shares between its steps for one apply.
 
+#include <algorithm>
 #include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 #include "kelp/commit/apply/motion/flights.h"
@@ -23,6 +25,10 @@ struct PassContext {
   std::vector<std::uint8_t> row_shift;
   // The elements with a matched id, in tree order, for the flights after the pass.
   std::vector<MatchedEntry> matched;
+  // The nodes in flight (kept by the flights), and those among them that
+  // have practically landed.
+  std::vector<SettleEntry>* settle = nullptr;
+  std::unordered_set<NodeId> landed;
 
   void mark_entered(std::uint32_t i) {
     if (entered_now.empty()) entered_now.assign(plan.new_nodes.size(), 0);
@@ -32,6 +38,10 @@ struct PassContext {
   void mark_shift(std::uint32_t i) {
     if (row_shift.empty()) row_shift.assign(plan.new_nodes.size(), 0);
     row_shift.at(i) = 1;
+  }
+  bool shifted(std::uint32_t i) const { return !row_shift.empty() && row_shift.at(i) == 1; }
+  bool in_flight(NodeId id) const {
+    return settle && std::ranges::any_of(*settle, [&](const SettleEntry& e) { return e.id == id; });
   }
   bool unseen(std::uint32_t i) const { return !plan.unseen.empty() && plan.unseen[i] == 1; }
   bool held(std::uint32_t i) const { return !plan.hold.marks.empty() && plan.hold.marks.at(i) == 1; }

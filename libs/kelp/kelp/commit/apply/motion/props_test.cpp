@@ -138,6 +138,7 @@ TEST_F(Motion, QuietCommitsSetValuesAtOnceAndUnchangedValuesMakeNoTracks) {
   };
   runtime::Tx instant;
   instant.instant();
+  const runtime::Tx plain;
   const std::vector<Case> cases{
       {"opacity on an instant commit", [](FlatNode& n) { n.props.opacity = 0.25f; }, true, prop::Opacity, {0.25f}},
       {"blur on an instant commit", [](FlatNode& n) { n.props.blur = 2; }, true, prop::Blur, {2}},
@@ -159,7 +160,7 @@ TEST_F(Motion, QuietCommitsSetValuesAtOnceAndUnchangedValuesMakeNoTracks) {
     rt.motion = std::make_unique<kelp_motion::Scene>();
     retained = {};
     state = {};
-    change({}, c.after, c.instant ? instant : runtime::Tx{});
+    change({}, c.after, c.instant ? instant : plain);
     frames(1);
     EXPECT_EQ(lanes(c.prop), c.want) << c.name;
     EXPECT_FALSE(scene().store.is_running(kRow, c.prop)) << c.name;

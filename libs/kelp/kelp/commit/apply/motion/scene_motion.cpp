@@ -8,11 +8,14 @@
 #include "kelp/commit/apply/motion/loops.h"
 #include "kelp/commit/apply/motion/node_pass.h"
 #include "kelp/commit/apply/motion/paint_tracks.h"
+#include "kelp/commit/apply/motion/travel.h"
 #include "kelp/runtime/runtime.h"
 
 namespace kelp::commit::apply::motion {
 
 void SceneMotion::follow_pass(runtime::Runtime& rt, ApplyState&, const ApplyPlan& plan) {
+  // The invalidations a paint reads are those of the latest commit.
+  if (rt.motion) rt.motion->clear_invalidations();
   follow_stacks_on_commit(stacks_, followers_,
                           {.plan = plan, .t = rt.clock, .window = rt.viewport, .reduced_motion = rt.reduced_motion});
   // Stacks that left the tree and rows no stack holds any more are dropped.
@@ -38,6 +41,8 @@ void SceneMotion::node_pass(runtime::Runtime& rt, ApplyState&, const ApplyPlan& 
   // Under an instant commit, motions already heading for the new goal run on.
   rt.motion->goal_guard = plan.mode.instant_commit;
   PassContext cx{.rt = rt, .scene = *rt.motion, .plan = plan};
+  cx.settle = &flights_.settle;
+  cx.landed = landed_flights(*rt.motion, flights_.settle, rt.scale);
   motion::node_pass(cx);
   rt.motion->goal_guard = false;
   matched_ = std::move(cx.matched);

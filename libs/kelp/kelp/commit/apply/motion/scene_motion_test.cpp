@@ -130,11 +130,17 @@ TEST_F(SceneMotionTest, DrawnRectanglesAndOpacitiesFollowTheCurvesFrameByFrame) 
     const auto t = static_cast<float>(frame * kFrame);
     const auto moved = *scene().resolved(4);
     const auto added = *scene().resolved(5);
-    const auto gone = *scene().resolved(3);
     EXPECT_NEAR(moved.rect[1], kelp_motion::spring::solve(0.4f, 0.2f, 40.0f, 0.0f, 20.0f, t).value, snap) << frame;
     EXPECT_EQ(moved.opacity, 1.0f) << frame;
     EXPECT_EQ(added.rect, (std::array<float, 4>{0, 40, 100, 20})) << frame;
     EXPECT_NEAR(added.opacity, kelp_motion::spring::solve(0.3f, 0.0f, 0.0f, 0.0f, 1.0f, t).value, 1e-4) << frame;
+    // The exit ends once the ghost's opacity drops below 1/255 (between
+    // frames 14 and 20); the scene then lets it go.
+    if (frame > 14) {
+      EXPECT_EQ(state_of(3), -1) << frame;
+      continue;
+    }
+    const auto gone = *scene().resolved(3);
     EXPECT_EQ(gone.rect, (std::array<float, 4>{0, 20, 100, 20})) << frame;
     EXPECT_NEAR(gone.opacity, kelp_motion::spring::solve(0.24f, 0.0f, 1.0f, 0.0f, 0.0f, t).value, 1e-4) << frame;
   }
@@ -253,8 +259,11 @@ TEST_F(SceneMotionTest, AnElementWithTheMatchedIdOfOneThatLeftFliesFromItsPlace)
   scene().store.set_time(kStart);
   scene().frame();
   commit(with_matched({2, 4, 7}, {{7, "card"}}, blue));
-  EXPECT_EQ(state_of(7), Present);  // no entry of its own: it continues row 3
-  EXPECT_EQ(state_of(3), Leaving);
+  // Row 7 takes row 3's place on screen: no entry of its own, and row 3
+  // hands over instead of leaving.
+  EXPECT_EQ(state_of(7), Present);
+  EXPECT_EQ(state_of(3), -1);
+  EXPECT_EQ(ids(), (std::vector<NodeId>{1, 2, 4, 7}));
   EXPECT_TRUE(scene().store.is_running(7, kelp_motion::prop::FillColor));
   const float snap = 0.5f / scene().store.scale() + 1e-3f;
   for (const int frame : {1, 6, 12}) {
@@ -264,8 +273,20 @@ TEST_F(SceneMotionTest, AnElementWithTheMatchedIdOfOneThatLeftFliesFromItsPlace)
                 snap)
         << frame;
   }
-  ASSERT_EQ(steps.flight_state().settle.size(), 1u);
-  EXPECT_EQ(steps.flight_state().settle[0].id, 7u);
+  const auto& settle = steps.flight_state().settle;
+  ASSERT_EQ(settle.size(), 1u);
+  EXPECT_EQ(settle[0].id, 7u);
+  // Its target moves while it flies: the flight is retargeted, not ended.
+  commit(with_matched({2, 4, 8, 7}, {{7, "card"}}, blue));
+  ASSERT_EQ(settle.size(), 1u);
+  EXPECT_EQ(settle[0].frame.y, 60.0f);
+  run_to(kStart + 12 * kFrame + 2 * kFrame);
+  EXPECT_GT(scene().resolved(7)->rect[1], kelp_motion::spring::solve(0.4f, 0.0f, 20.0f, 0.0f, 40.0f, 0.2f).value);
+  // Landed, it keeps its entry, which follows its place.
+  run_to(kStart + 3.0);
+  commit(with_matched({2, 4, 7}, {{7, "card"}}, blue));
+  ASSERT_EQ(settle.size(), 1u);
+  EXPECT_EQ(settle[0].frame.y, 40.0f);
 }
 
 TEST_F(SceneMotionTest, NoFlightWithoutADepartedCarrierOrOnAQuietCommit) {
@@ -291,7 +312,9 @@ TEST_F(SceneMotionTest, NoFlightWithoutADepartedCarrierOrOnAQuietCommit) {
     if (c.instant) tx.instant();
     commit(c.second, tx);
     EXPECT_TRUE(steps.flight_state().settle.empty()) << c.name;
-    if (!c.instant && scene().slot_of(7)) EXPECT_EQ(state_of(7), Entering) << c.name << ": an entry of its own";
+    if (!c.instant && scene().slot_of(7)) {
+      EXPECT_EQ(state_of(7), Entering) << c.name << ": an entry of its own";
+    }
   }
 }
 

@@ -5,11 +5,18 @@
 // container.
 
 #include <cstdint>
+#include <span>
+#include <unordered_set>
 
 #include "kelp/commit/apply/motion/pass_context.h"
 #include "kelp/commit/apply/motion/springs.h"
 
 namespace kelp::commit::apply::motion {
+
+// The ids in flight whose travel has practically landed: within a quarter
+// of a device pixel of their place, and moving less than that in a 60 Hz frame.
+std::unordered_set<NodeId> landed_flights(const kelp_motion::Scene& scene, std::span<const SettleEntry> settle,
+                                          float scale);
 
 // The travel spec of node i (first rule that applies).
 kelp_motion::TravelSpec travel_spec(const PassContext& cx, std::uint32_t i, const NodeSprings& springs);

@@ -133,5 +133,33 @@ TEST(TravelSpecDeath, SpringsOutOfRangeStopTheProgram) {
   EXPECT_DEATH(commit_travel(n, springs), "spring duration must be positive seconds");
 }
 
+TEST(LandedFlights, OnlyATravelWithinAQuarterPixelAndSlowerThanThatPerFrameHasLanded) {
+  struct Case {
+    const char* name;
+    float shift;     // where the travel starts, from the node's place
+    float duration;  // of its spring
+    bool landed;
+  };
+  const Case cases[] = {
+      {"a tenth of a point away on a slow spring", 0.1f, 20.0f, true},
+      {"five points away", 5.0f, 20.0f, false},
+      {"a fifth of a point away but fast", 0.2f, 0.02f, false},
+  };
+  for (const Case& c : cases) {
+    kelp_motion::Scene scene;
+    scene.insert(1, {.rect = {0, 0, 100, 20}}, false, 0);
+    scene.insert(2, {.rect = {0, 0, 100, 20}}, false, 0);  // in the list but not travelling
+    kelp_motion::TravelSpec spec;
+    spec.x = spec.y = kelp_motion::Transition::of(MotionSpec::spring_or_jump(c.duration, 0.0f));
+    scene.travel_from(1, {0, c.shift, 100, 20}, spec);
+    scene.store.set_time(1.0 / 240.0);
+    scene.frame();
+    const std::vector<SettleEntry> settle{{1, {0, 0, 100, 20}}, {2, {0, 0, 100, 20}}};
+    const auto landed = landed_flights(scene, settle, 1.0f);
+    EXPECT_EQ(landed.contains(1), c.landed) << c.name;
+    EXPECT_FALSE(landed.contains(2)) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace kelp::commit::apply::motion
