@@ -45,8 +45,6 @@ struct InputState {
   HelpState help;
   bool text_input_changed = false;
   GestureState gesture;
-  // Ends a drag in progress; true when there was one. Set by the pointer code.
-  std::function<bool(runtime::Runtime&)> end_drag;
   // Cleans pasted HTML down to what editing accepts. Without it pasted HTML is dropped.
   std::function<std::string(std::string_view)> sanitize_html;
   PointerState pointer;
@@ -68,9 +66,6 @@ struct InputState {
   std::optional<KeyDownRecord> key_down;
   // Events whose handlers changed only live values; the frame then polls them.
   std::uint64_t live_only_count = 0;
-  // Routes the event kinds the pointer code does not own (keys, text input,
-  // wheel); answers none when the event was dropped.
-  std::function<std::optional<bool>(runtime::Runtime&, runtime::InputEvent&, runtime::Tx&)> route_other;
   bool live_refresh = false;
 };
 

@@ -350,7 +350,6 @@ Routed route(runtime::Runtime& rt, InputEvent& e, Tx& tx) {
       return false;
     default: break;
   }
-  if (rt.input.route_other) return rt.input.route_other(rt, e, tx);
   return kDropped;
 }
 

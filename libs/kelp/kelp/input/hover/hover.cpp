@@ -141,8 +141,9 @@ std::optional<Listeners> listeners(const runtime::Runtime& rt) {
   const PointerState& ptr = rt.input.pointer;
   if (ptr.inside) {
     for (const HitRegion& r : regions) {
+      if (!region_contains(v, r, ptr.pos)) continue;
       const std::optional<std::uint32_t> n = node_of(v, r.id);
-      if (!n || !listens(rt.nodes[*n]) || !region_contains(v, r, ptr.pos)) continue;
+      if (!n || !listens(rt.nodes[*n])) continue;
       const std::string& key = rt.nodes[*n].key_path;
       if (contains(out.keys, key)) continue;
       out.keys.push_back(key);

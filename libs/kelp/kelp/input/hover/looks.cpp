@@ -136,11 +136,17 @@ std::optional<StyleState> style_state(const runtime::Runtime& rt, std::uint32_t 
 }
 
 std::vector<std::uint32_t> changing_looks(const runtime::Runtime& rt) {
+  std::vector<std::uint32_t> styled;
+  for (std::uint32_t i = 0; i < rt.nodes.size(); ++i) {
+    const el::HoverStyle* s = style_of(rt.nodes[i]);
+    if (s != nullptr && s->has_hover()) styled.push_back(i);
+  }
   std::vector<std::uint32_t> out;
+  if (styled.empty()) return out;
   const std::optional<std::uint32_t> boundary = groups_under_pointer(rt);
   const std::vector<std::string> groups = group_set(rt);
   const std::optional<std::string> key = press_key(rt);
-  for (std::uint32_t i = 0; i < rt.nodes.size(); ++i) {
+  for (const std::uint32_t i : styled) {
     const std::optional<StyleState> s = style_state(rt, i, key, boundary, groups);
     if (s && s->changed && !s->ineligible_off) out.push_back(i);
   }

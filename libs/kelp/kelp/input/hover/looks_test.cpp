@@ -74,7 +74,9 @@ TEST(HoverLooks, OnAtOnceOffOverATenthOfASecond) {
   pointer::motion(*w.rt, true, 50, 50);
   hover::update(*w.rt, false);
   const commit::NodeId card = w.rt->nodes[0].id;
+  w.rt->motion->store.step();
   EXPECT_EQ(w.rt->motion->store.value1(card, kHover), 1.0f) << "turning on is immediate";
+  EXPECT_FALSE(w.rt->motion->store.is_running(card, kHover));
   pointer::motion(*w.rt, true, 50, 150);
   hover::update(*w.rt, false);
   EXPECT_TRUE(w.rt->motion->store.is_running(card, kHover)) << "turning off fades";

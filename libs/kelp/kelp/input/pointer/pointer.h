@@ -23,6 +23,10 @@ void button_release(runtime::Runtime& rt, float x, float y);
 void motion(runtime::Runtime& rt, bool real_move, float x, float y);
 // The pointer left the window or its position became unknown.
 void leave(runtime::Runtime& rt);
+// An overlay's pointer movement: runs the motion and answers whether a frame
+// must be drawn (a look or a help region changes, events were queued, or the
+// press left or re-entered its element).
+bool moved_needs_frame(runtime::Runtime& rt, float x, float y);
 // Ends every pointer interaction.
 void cancel(runtime::Runtime& rt);
 // Finishes the press in progress as if the button went up: a drag ends, the

@@ -63,3 +63,27 @@ TEST(Wheel, ScrollingUnderAPressCancelsThePressButNotADrag) {
 
 }  // namespace
 }  // namespace kelp::input
+
+namespace kelp::input {
+namespace {
+
+TEST(OverlayMotion, OnlyVisibleChangesNeedAFrame) {
+  testing::TestWindow w;
+  w.install({{.key = "pill", .parent = std::nullopt, .rect = {0, 0, 100, 40}, .handlers = {}, .region = false},
+             {.key = "plain", .parent = std::nullopt, .rect = {200, 0, 300, 40}, .handlers = {}, .region = false}});
+  el::HoverStyle look;
+  look.hover_amount = 0.1f;
+  el::visual_mut(w.rt->nodes[0].visual).hover_style = el::Rc<el::HoverStyle>::make(look);
+  struct Step {
+    const char* name;
+    float x;
+    bool want;
+  } steps[] = {
+      {"entering the pill", 50, true}, {"within the pill", 60, false}, {"the same point", 60, false},
+      {"leaving it", 150, true},       {"over a plain node", 250, false},
+  };
+  for (const Step& s : steps) EXPECT_EQ(pointer::moved_needs_frame(*w.rt, s.x, 20), s.want) << s.name;
+}
+
+}  // namespace
+}  // namespace kelp::input

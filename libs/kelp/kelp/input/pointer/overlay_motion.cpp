@@ -1,0 +1,50 @@
+// Whether a pointer movement over an overlay needs a new frame: overlays skip
+// frames for movements that change nothing visible.
+
+#include "kelp/input/dispatch/lookup.h"
+#include "kelp/input/pointer/pointer.h"
+#include "kelp/input/view.h"
+#include "kelp/runtime/runtime.h"
+
+namespace kelp::input::pointer {
+namespace {
+
+bool has_look(const commit::FlatNode& n) {
+  const el::HoverStyle* s = n.visual && n.visual->hover_style ? n.visual->hover_style.get() : nullptr;
+  return s != nullptr && (s->has_hover() || s->has_press());
+}
+
+// A node with a hover or press look is entered or left.
+bool look_changes(const runtime::Runtime& rt, const HitView& v, Point to) {
+  const PointerState& ptr = rt.input.pointer;
+  for (std::uint32_t i = 0; i < rt.nodes.size(); ++i) {
+    if (!has_look(rt.nodes[i])) continue;
+    const bool now = hit::node_contains(v, i, to);
+    if (ptr.inside ? now != hit::node_contains(v, i, ptr.pos) : now) return true;
+  }
+  return false;
+}
+
+bool help_changes(const runtime::Runtime& rt, const HitView& v, Point to) {
+  const HelpState& help = rt.input.help;
+  if (help.suppressed || (v.painted->help_regions.empty() && !help.current)) return false;
+  const std::optional<hit::HelpHit> under = hit::help_region_at(v, to);
+  if (!under) return help.shown_key.has_value();
+  return help.shown_key != rt.nodes[under->node].key_path;
+}
+
+}  // namespace
+
+bool moved_needs_frame(runtime::Runtime& rt, float x, float y) {
+  const PointerState& ptr = rt.input.pointer;
+  if (ptr.inside && ptr.pos.x == x && ptr.pos.y == y) return false;
+  const HitView v = hit_view(rt);
+  const Point to{x, y};
+  const bool visible_change = look_changes(rt, v, to) || help_changes(rt, v, to);
+  const std::size_t queued = rt.events.size();
+  const bool was_inside = ptr.press_inside;
+  motion(rt, true, x, y);
+  return visible_change || rt.events.size() > queued || ptr.press_inside != was_inside;
+}
+
+}  // namespace kelp::input::pointer
