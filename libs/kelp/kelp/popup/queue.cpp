@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <set>
+#include <utility>
 
 #include "base/quoted.h"
 #include "kelp/popup/field_action.h"
@@ -132,6 +133,8 @@ std::expected<void, base::Error> apply_result(runtime::Runtime& rt, std::optiona
   request->callback(rt.handler_states(), id, tx);
   request.reset();
   take_requests(rt, tx);
+  // The host reads the clipboard for the field that holds the focus then.
+  if (std::exchange(tx.paste, false)) rt.input.paste_request.emplace(rt.focused_key);
   rt.pending_tx.append(std::move(tx));
   rt.needs_commit = true;
   return {};
