@@ -36,7 +36,11 @@ bool same_decoration(const el::Decoration& a, const el::Decoration& b) {
   return a.shadows == b.shadows && a.gradient == b.gradient && same_rc(a.shape, b.shape) && a.icon == b.icon &&
          a.icon_tint == b.icon_tint && a.border_dash == b.border_dash && a.per_side == b.per_side &&
          a.side_widths == b.side_widths && a.point == b.point && a.border_in_layout == b.border_in_layout &&
-         a.tint_set == b.tint_set && a.pair == b.pair;
+         a.tint_set == b.tint_set && a.image == b.image && a.fill_gradient == b.fill_gradient &&
+         a.edge_fade == b.edge_fade && a.clip == b.clip && a.backdrop_blur == b.backdrop_blur && a.outline == b.outline &&
+         a.effect == b.effect && a.video == b.video && a.help == b.help && a.help_above == b.help_above &&
+         a.cache_root == b.cache_root && a.group_fade == b.group_fade && a.material == b.material &&
+         a.landing_hold == b.landing_hold && a.pair == b.pair;
 }
 
 bool same_bindings(const std::vector<el::Binding>& a, const std::vector<el::Binding>& b) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include <limits>
 
 #include "kelp/commit/retained.h"
@@ -176,6 +179,36 @@ TEST(NodeProps, FloatsCompareByValueAndNaNNeverEquals) {
   EXPECT_TRUE(node_props_eq(a, b));
   b.decoration.make_mut().tint_set = true;
   EXPECT_FALSE(node_props_eq(a, b));
+}
+
+// Every decoration attribute counts: a change to any of them must reach the
+// apply and end memo reuse, or the old look stays on screen.
+TEST(NodeProps, EveryDecorationAttributeCounts) {
+  using Change = void (*)(el::Decoration&);
+  const std::vector<std::pair<const char*, Change>> changes = {
+      {"image", [](el::Decoration& d) { d.image = el::ImageSource{}; }},
+      {"fill gradient", [](el::Decoration& d) { d.fill_gradient = el::Gradient{}; }},
+      {"edge fade", [](el::Decoration& d) { d.edge_fade = el::EdgeFade{}; }},
+      {"clip", [](el::Decoration& d) { d.clip = true; }},
+      {"backdrop blur", [](el::Decoration& d) { d.backdrop_blur = 4; }},
+      {"outline", [](el::Decoration& d) { d.outline = el::Outline{}; }},
+      {"effect", [](el::Decoration& d) { d.effect = el::EffectSpec{}; }},
+      {"video", [](el::Decoration& d) { d.video = el::VideoSource{}; }},
+      {"help", [](el::Decoration& d) { d.help = "Copy"; }},
+      {"help above", [](el::Decoration& d) { d.help_above = true; }},
+      {"cache root", [](el::Decoration& d) { d.cache_root = true; }},
+      {"group fade", [](el::Decoration& d) { d.group_fade = true; }},
+      {"material", [](el::Decoration& d) { d.material = 0; }},
+      {"landing hold", [](el::Decoration& d) { d.landing_hold = true; }},
+  };
+  for (const auto& [name, change] : changes) {
+    SCOPED_TRACE(name);
+    el::PaintProps a;
+    el::PaintProps b;
+    a.decoration.make_mut();
+    change(b.decoration.make_mut());
+    EXPECT_FALSE(node_props_eq(a, b));
+  }
 }
 
 }  // namespace
