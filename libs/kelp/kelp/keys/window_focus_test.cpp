@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
+#include "kelp/input/pointer/pointer.h"
 #include "kelp/input/queue.h"
+#include "kelp/input/testing/window.h"
 #include "kelp/keys/host_queue.h"
 #include "kelp/keys/key_tree_fixture.h"
 #include "kelp/keys/key_up.h"
@@ -42,21 +45,27 @@ TEST(WindowFocus, ChangesQueueOneEventAndALossForgetsHeldKeys) {
 }
 
 TEST(HostQueue, RepeatsAreMarkedAndNeverEndADragAndImeResetsAskTheHost) {
-  KeyTree t;
-  runtime::Runtime& rt = *t.rt;
-  int drags_ended = 0;
-  rt.input.end_drag = [&](runtime::Runtime&) {
-    ++drags_ended;
-    return true;
+  input::testing::TestWindow w;
+  el::Handlers h;
+  h.on_drag = decltype(h.on_drag)([](const el::HandlerStates&, el::DragRecord&, el::Tx&) {});
+  w.install({{.key = "d", .parent = std::nullopt, .rect = {0, 0, 100, 100}, .handlers = std::move(h)}});
+  runtime::Runtime& rt = *w.rt;
+  input::pointer::button(rt, 10, 10);  // a press on an element that drags
+  rt.events.take();
+  const auto kinds = [&] {
+    std::vector<runtime::EventKind> out;
+    for (const runtime::QueuedEvent& q : rt.events.take()) out.push_back(q.event.kind);
+    return out;
   };
   input::queue_key_repeat(rt, testing::key(el::NamedKey::Escape));
   input::queue_ime_reset(rt);
   ASSERT_EQ(rt.events.size(), 2u);
   EXPECT_EQ(rt.events.records()[0].event.word, input::kKeyRepeatWord);
-  EXPECT_EQ(drags_ended, 0);
   EXPECT_TRUE(rt.key_state.focus.ime_reset);
+  const std::vector<runtime::EventKind> after_repeat = kinds();
+  EXPECT_EQ(std::count(after_repeat.begin(), after_repeat.end(), runtime::EventKind::drag), 0);
   input::queue_event(rt, testing::key(el::NamedKey::Escape), 0);  // a first press ends the drag instead
-  EXPECT_EQ(drags_ended, 1);
+  EXPECT_EQ(kinds(), std::vector<runtime::EventKind>{runtime::EventKind::drag});
 }
 
 TEST(ReplaceState, TheNewStateIsInPlaceAndTheNextFrameCommits) {

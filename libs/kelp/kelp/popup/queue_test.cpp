@@ -189,7 +189,9 @@ TEST(PopupQueue, BuiltInTextFieldActions) {
     ASSERT_TRUE(apply_result(*w.rt, c.pick));
     EXPECT_EQ(w.hooks, c.hooks);
     EXPECT_EQ(w.rt->input.paste_request.has_value(), c.paste);
-    if (c.paste) EXPECT_EQ(*w.rt->input.paste_request, std::optional<std::string>("app/form/name"));
+    if (c.paste) {
+      EXPECT_EQ(*w.rt->input.paste_request, std::optional<std::string>("app/form/name"));
+    }
     EXPECT_EQ(spell, c.spellcheck);
     EXPECT_EQ(w.answers, std::vector<std::string>{"m:" + c.pick.value_or("-")});
   }
