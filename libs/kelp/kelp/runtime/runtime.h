@@ -24,6 +24,7 @@
 #include "kelp/input/state.h"
 #include "kelp/keys/state.h"
 #include "kelp/memo/memo_table.h"
+#include "kelp/popup/queue.h"
 #include "kelp/runtime/commit_reason.h"
 #include "kelp/runtime/events/event_queue.h"
 #include "kelp/runtime/events/inbox.h"
@@ -272,6 +273,7 @@ class Runtime {
   std::vector<std::string> opened_urls;
   input::InputState input;  // hit records, modal mask, retained fields, gesture
   keys::KeyState key_state;  // focus record, exit mask, key-up tracking, window focus
+  popup::PopupState popups;
 
   // --- key index and layout reads ---
   kelp_layout::KeyIndex key_index;
