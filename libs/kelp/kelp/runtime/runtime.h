@@ -275,7 +275,7 @@ class Runtime {
   input::InputState input;  // hit records, modal mask, retained fields, gesture
   keys::KeyState key_state;  // focus record, exit mask, key-up tracking, window focus
   popup::PopupState popups;
-  fields::FieldState fields;  // text-edit mark
+  fields::FieldState fields;  // text-edit mark, caret
 
   // --- key index and layout reads ---
   kelp_layout::KeyIndex key_index;
