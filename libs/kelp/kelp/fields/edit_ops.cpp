@@ -146,7 +146,7 @@ KeyOutcome paste(el::EditState& s, std::string_view /*html*/, std::uint8_t /*mod
 }
 
 std::string copy_selection(const el::EditState& s) {
-  const std::optional<std::string> plain = selected_plain(s);
+  std::optional<std::string> plain = selected_plain(s);
   if (!plain) return {};
   std::string html;
   for (const char c : *plain) {
@@ -158,6 +158,7 @@ std::string copy_selection(const el::EditState& s) {
       default: html += c;
     }
   }
+  el::wipe(*plain);
   return html;
 }
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "kelp/el/wipe.h"
+#include "kelp/fields/clipboard.h"
 #include "kelp/fields/route.h"
 #include "kelp/keys/focus.h"
 #include "kelp/keys/turn.h"
@@ -18,11 +19,8 @@ namespace {
 bool field_key(runtime::Runtime& rt, const el::KeyEvent& event, bool copy, runtime::Tx& tx) {
   std::optional<std::string> rich;
   const bool taken = focus::key_to_field(rt, {.event = event, .copy = copy, .rich_copy = &rich}, tx);
-  if (rich && tx.clipboard && !tx.clipboard->html) {
-    tx.clipboard->html = std::move(rich);
-  } else if (rich) {
-    el::wipe(*rich);
-  }
+  if (rich && tx.clipboard) frame_effects::set_clipboard(tx, {.text = tx.clipboard->text, .html = *rich});
+  if (rich) el::wipe(*rich);
   return taken;
 }
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "kelp/el/wipe.h"
+#include "kelp/fields/clipboard.h"
 #include "kelp/fields/edit_ops.h"
 #include "kelp/keys/focus.h"
 #include "kelp/keys/tab_order.h"
@@ -60,7 +61,7 @@ bool route(runtime::Runtime& rt, runtime::Tx& tx, const EditStep& step) {
     field->calls.on_change(states, tx);
     edit_state().edited = 1;
   }
-  if (outcome.clipboard) tx.set_clipboard_text(std::exchange(outcome.clipboard, std::nullopt).value());
+  if (outcome.clipboard) frame_effects::set_clipboard_text(tx, std::move(*outcome.clipboard));
   if (outcome.blur) set_focus(rt, std::nullopt, rt.key_state.focus.focus_visible);
   if (outcome.submit) {
     if (field->calls.on_submit) {
