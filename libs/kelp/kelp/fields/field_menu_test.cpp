@@ -116,9 +116,9 @@ TEST_F(FieldMenu, OpeningPlacesTheCaretAndOffersTheEditItems) {
     EXPECT_EQ(std::pair(anchor->x, anchor->y), std::pair(30.0f, 70.0f));
     ASSERT_TRUE(request.field_context.has_value());
     EXPECT_EQ(request.field_context->key, "app/field");
-    EXPECT_EQ(std::pair(request.field_context->word_start, request.field_context->word_end),
-              std::pair<std::size_t, std::size_t>(std::min(c.after.first, c.after.second),
-                                                  std::max(c.after.first, c.after.second)));
+    const std::pair<std::size_t, std::size_t> range{std::min(c.after.first, c.after.second),
+                                                    std::max(c.after.first, c.after.second)};
+    EXPECT_EQ(std::pair(request.field_context->word_start, request.field_context->word_end), range);
     EXPECT_FALSE(request.field_context->word.has_value());
     EXPECT_TRUE(tx.instant_flag);
     EXPECT_EQ(t.rt->interaction_log.lines(), std::vector<std::string>{"field menu app/field"});
@@ -163,7 +163,7 @@ TEST_F(FieldMenu, OnlyALiveBoundFieldOpensAMenu) {
 }
 
 TEST_F(FieldMenu, TheContextMenuKeyOpensItAtTheFieldsBottomLeft) {
-  for (const el::KeyEvent key : {el::KeyEvent{.key = el::NamedKey::ContextMenu},
+  for (const el::KeyEvent& key : {el::KeyEvent{.key = el::NamedKey::ContextMenu},
                                  el::KeyEvent{.key = el::FunctionKey{10}, .shift = true}}) {
     keys::testing::KeyTree t = tree({}, edit_of(std::string(kText), 1, 3));
     runtime::Tx tx;

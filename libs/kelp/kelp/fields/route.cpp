@@ -95,7 +95,8 @@ bool text_to_field(runtime::Runtime& rt, const el::PasteRequest& paste, const el
     const std::optional<Bound> field = bound_field(rt);
     if (paste.html && field && field->rich && s.secure == 0) return edit::paste(s, *paste.html, paste.mode, paste.text);
     if (!paste.text.empty()) return edit::replace_selection(s, paste.text);
-    if (!paste.html) return edit::replace_selection(s, {});
+    // An empty clipboard pastes nothing: deleting the selection would lose
+    // text the user never asked to remove.
     return {};
   });
 }
