@@ -42,18 +42,20 @@ struct Snapshot {
   bool differs(const std::string& now) const { return !text || text->size() != now.size() || *text != now; }
 };
 
-using EditStep = std::function<edit::KeyOutcome(el::EditState&)>;
+// Fetches the application's edit state afresh: a handler may replace it.
+using EditAccess = std::function<el::EditState&()>;
+using EditStep = std::function<edit::KeyOutcome(const EditAccess&)>;
 
 // The one routine around an editing step.
 bool route(runtime::Runtime& rt, runtime::Tx& tx, const EditStep& step) {
   const std::optional<Bound> field = bound_field(rt);
   if (!field) return false;
   const el::HandlerStates states = rt.handler_states();
-  const auto edit_state = [&]() -> el::EditState& { return field->calls.binding(states); };
+  const EditAccess edit_state = [&]() -> el::EditState& { return field->calls.binding(states); };
   if (const el::EditField* record = keys::focused_field(rt)) sync_edit_focus(*record, states, true);
   Snapshot before;
   if (field->calls.on_change) before.text = edit_state().text;
-  edit::KeyOutcome outcome = step(edit_state());
+  edit::KeyOutcome outcome = step(edit_state);
   if (tx.repeat) outcome.submit = outcome.blur = false;
   tx.instant_flag = !field->animate;
   rt.fields.text_edit = true;
@@ -78,7 +80,8 @@ bool route(runtime::Runtime& rt, runtime::Tx& tx, const EditStep& step) {
 }  // namespace
 
 bool key_to_field(runtime::Runtime& rt, const FieldKey& key, runtime::Tx& tx) {
-  return route(rt, tx, [&](el::EditState& s) {
+  return route(rt, tx, [&](const EditAccess& state) {
+    el::EditState& s = state();
     const std::optional<Bound> field = bound_field(rt);
     if (key.copy && key.rich_copy != nullptr && field && field->rich && s.secure == 0) {
       std::string html = edit::copy_selection(s);
@@ -90,8 +93,9 @@ bool key_to_field(runtime::Runtime& rt, const FieldKey& key, runtime::Tx& tx) {
 
 bool text_to_field(runtime::Runtime& rt, const el::PasteRequest& paste, const el::PasteHandler* handler,
                    runtime::Tx& tx) {
-  return route(rt, tx, [&](el::EditState& s) -> edit::KeyOutcome {
+  return route(rt, tx, [&](const EditAccess& state) -> edit::KeyOutcome {
     if (handler != nullptr && *handler && (*handler)(rt.handler_states(), paste, tx)) return {};
+    el::EditState& s = state();
     const std::optional<Bound> field = bound_field(rt);
     if (paste.html && field && field->rich && s.secure == 0) return edit::paste(s, *paste.html, paste.mode, paste.text);
     if (!paste.text.empty()) return edit::replace_selection(s, paste.text);
@@ -103,7 +107,8 @@ bool text_to_field(runtime::Runtime& rt, const el::PasteRequest& paste, const el
 
 bool replace_in_field(runtime::Runtime& rt, std::size_t start, std::size_t end, std::string_view text,
                       runtime::Tx& tx) {
-  return route(rt, tx, [&](el::EditState& s) {
+  return route(rt, tx, [&](const EditAccess& state) {
+    el::EditState& s = state();
     edit::select(s, start, end);
     return edit::replace_selection(s, text);
   });
