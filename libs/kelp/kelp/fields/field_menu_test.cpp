@@ -8,6 +8,7 @@
 #include "kelp/keys/dispatch.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/text/layout.h"
+#include "kelp/fields/cluster_at_point.h"
 #include "kelp/text/positions.h"
 
 namespace kelp::field_menu {
@@ -206,6 +207,31 @@ TEST_F(FieldMenu, PicksActOnTheField) {
     EXPECT_EQ(pending.clipboard ? std::optional(pending.clipboard->text) : std::nullopt, c.clipboard);
     EXPECT_EQ(pending.paste, c.paste);
     EXPECT_EQ(t.calls(), c.calls);
+  }
+}
+
+TEST_F(FieldMenu, AHiddenSecureFieldsBulletsMapBackToItsCharacters) {
+  struct Case {
+    const char* name;
+    std::uint8_t mode;  // 1: a bullet per character, 2: a fixed mask
+    std::string_view shown;
+    std::uint32_t shown_offset;
+    std::size_t offset;
+  };
+  const std::vector<Case> cases = {
+      {"before the third bullet: before the third character", 1, "\u2022\u2022\u2022", 6, 3},
+      {"before the first bullet: the start", 1, "\u2022\u2022\u2022", 0, 0},
+      {"inside a fixed mask: the end", 2, "\u2022\u2022\u2022\u2022", 6, 4},
+      {"before a fixed mask: the start", 2, "\u2022\u2022\u2022\u2022", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    el::EditState s = edit_of("a\u00e9b", 0, 0);
+    s.set_secure(true);
+    s.mode = c.mode;
+    const base::Rc<text::TextLayout> l = lay(c.shown);
+    const el::Point p = point_at(*l, c.shown_offset);
+    EXPECT_EQ(text::cluster_at_point(s, *l, c.mode == 1, p.x, p.y, 1.0f), c.offset);
   }
 }
 
