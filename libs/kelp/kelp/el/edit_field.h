@@ -50,6 +50,8 @@ struct EditField {
   // The field's reveal setting, copied into the edit state's `revealed` when
   // input is routed to it; absent leaves the state's own.
   std::optional<bool> reveal;
+  bool animate = true;      // an edit's commit animates; clear: it applies at once
+  bool spellcheck = false;  // the field takes part in spell checking
   // A live field is edited across commits through the editor it links to;
   // the commit keeps its state when its element leaves a virtual window.
   bool live = false;

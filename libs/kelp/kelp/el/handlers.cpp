@@ -37,6 +37,11 @@ bool same_far(const std::optional<FarFromEnd>& a, const std::optional<FarFromEnd
   return a->fn.same(b->fn) && a->threshold == b->threshold;
 }
 
+bool same_spellcheck(const std::optional<SpellcheckSetting>& a, const std::optional<SpellcheckSetting>& b) {
+  if (!a || !b) return a.has_value() == b.has_value();
+  return a->on == b->on && a->handler.same(b->handler);
+}
+
 }  // namespace
 
 const Handlers& Handlers::empty() {
@@ -66,7 +71,7 @@ bool Handlers::same(const Handlers* a, const Handlers* b) {
          x.shared_object == y.shared_object && same_fn(x.further_first, y.further_first) &&
          same_fn(x.further_second, y.further_second) && same_fn(x.on_selection_change, y.on_selection_change) &&
          x.cursor == y.cursor && same_number(x.last_number, y.last_number) &&
-         same_flagged(x.on_paste, y.on_paste);
+         same_flagged(x.on_paste, y.on_paste) && same_spellcheck(x.on_spellcheck_change, y.on_spellcheck_change);
 }
 
 }  // namespace kelp::el

@@ -86,6 +86,13 @@ struct Flagged {
   std::uint8_t flag = 0;
 };
 
+// The spell-check switch an element offers the text fields inside it: the
+// current value and the handler that receives a new one.
+struct SpellcheckSetting {
+  bool on = false;
+  BoolTxHandler handler;
+};
+
 struct FarFromEnd {
   float threshold = 0;
   BoolHandler fn;
@@ -128,6 +135,7 @@ struct Handlers {
   std::optional<float> last_number;
   // The window's text receiver on its content root; flag 1: it takes rich pastes.
   std::optional<Flagged<PasteHandler>> on_paste;
+  std::optional<SpellcheckSetting> on_spellcheck_change;  // none: not set here
 
   float drag_out_threshold_or_default() const { return drag_out_threshold.value_or(kDefaultDragOutThreshold); }
 

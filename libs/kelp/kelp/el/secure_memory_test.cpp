@@ -21,6 +21,8 @@
 
 #include "kelp/el/el.h"
 #include "kelp/el/text_spec.h"
+#include "kelp/fields/field_tree_fixture.h"
+#include "kelp/fields/route.h"
 
 namespace {
 
@@ -174,6 +176,14 @@ TEST(SecureMemory, NoSecretSurvivesInFreedMemory) {
          el.text_mut().secure = 1;
          const Weak<TextBody> observer(el.text_record());
          el.text_mut().wrap = 1;  // moves the value into a fresh record
+       }},
+      {"a key and a paste routed to a secure field with a change handler",
+       [](std::string_view secret) {
+         auto tree = std::make_unique<keys::testing::KeyTree>(
+             fields::testing::field_tree({.secure = true}, EditState::from_text(secret)));
+         runtime::Tx tx;
+         focus::key_to_field(*tree->rt, {.event = {.key = NamedKey::Left}}, tx);
+         focus::text_to_field(*tree->rt, {.text = "x"}, nullptr, tx);
        }},
       {"case-transformed record made secure",
        [](std::string_view secret) {

@@ -88,10 +88,10 @@ TEST(KeyDispatch, StagesRunInOrderAndTheFirstThatTakesTheKeyEndsIt) {
        {.key = NamedKey::Tab, .ctrl = true}, false, false, {"btn Tab", "app Tab", "window Tab"}, {}, "app/btn"},
       {"without focus the window handler comes before navigation", std::nullopt, testing::key(NamedKey::Tab), false,
        true, {"window Tab"}, {}, "app/ok"},
-      {"a text field skips the on_key chain; its hook sees the key first", "app/field", testing::text("a"), false,
-       false, {"hook Text(\"a\")", "window Text(\"a\")"}, {}, "app/field"},
-      {"Enter in a text field goes to its hook, not the default button", "app/field",
-       testing::key(NamedKey::Enter), false, false, {"hook Enter", "window Enter"}, {}, "app/field"},
+      {"a text field skips the on_key chain; its hook sees the key before the field takes it", "app/field",
+       testing::text("a"), false, true, {"hook Text(\"a\")"}, {}, "app/field"},
+      {"Enter in a text field goes to its hook and the field, not the default button", "app/field",
+       testing::key(NamedKey::Enter), false, true, {"hook Enter"}, {}, "app/field"},
   };
   for (const StageCase& c : cases) {
     KeyTree t = stage_tree();

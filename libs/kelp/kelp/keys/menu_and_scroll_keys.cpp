@@ -1,10 +1,12 @@
 // The last resorts of the key dispatch: the context-menu key opens the
-// focused element's secondary-press handler at its bottom-left corner, and
+// focused text field's context menu, or the focused element's secondary-press
+// handler, at its bottom-left corner, and
 // Home, End, PageUp and PageDown scroll the nearest scroll container.
 
 #include <algorithm>
 #include <string_view>
 
+#include "kelp/fields/field_menu.h"
 #include "kelp/input/hit.h"
 #include "kelp/input/view.h"
 #include "kelp/keys/exit_mask.h"
@@ -116,6 +118,10 @@ bool context_menu_key(KeyTurn& t) {
   const std::optional<std::uint32_t> node = t.focused();
   if (!node || !takes_keys(t.rt.nodes[*node]) || !focus::is_focusable(t.rt, *node)) return false;
   const el::Point point = bottom_left(t.rt, *node);
+  // A text field without a handler of its own opens its context menu.
+  if (bound_field(t.rt.nodes[*node]) && !handlers_of(t.rt.nodes[*node]).on_secondary_press) {
+    return field_menu::open(t.rt, t.rt.nodes[*node].key_path, std::nullopt, t.tx, point.x, point.y);
+  }
   const std::optional<std::uint32_t> receiver = secondary_receiver(t.rt, *node);
   if (!receiver) return false;
   const commit::FlatNode& r = t.rt.nodes[*receiver];

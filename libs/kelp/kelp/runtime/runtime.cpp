@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "kelp/fields/install.h"
 #include "kelp/runtime/media_clock.h"
 #include "kelp/runtime/reads/open_urls.h"
 
@@ -50,6 +51,7 @@ Runtime::Runtime(WindowDescription description_in, RootView root_view_in, std::u
   for (const std::shared_ptr<AudioRecorder>& r : recorders::live()) r->frame_start();
   media_clock::set(0.0);
   serial = next_serial.fetch_add(1);
+  fields::install(*this);
 }
 
 Runtime::~Runtime() {

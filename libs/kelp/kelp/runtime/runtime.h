@@ -21,6 +21,7 @@
 #include "kelp/commit/flat_node.h"
 #include "kelp/el/color.h"
 #include "kelp/el/el.h"
+#include "kelp/fields/state.h"
 #include "kelp/input/state.h"
 #include "kelp/keys/state.h"
 #include "kelp/memo/memo_table.h"
@@ -272,8 +273,9 @@ class Runtime {
   bool opens_links = false;
   std::vector<std::string> opened_urls;
   input::InputState input;  // hit records, modal mask, retained fields, gesture
-  popup::PopupState popups;
   keys::KeyState key_state;  // focus record, exit mask, key-up tracking, window focus
+  popup::PopupState popups;
+  fields::FieldState fields;  // text-edit mark, caret
 
   // --- key index and layout reads ---
   kelp_layout::KeyIndex key_index;

@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "kelp/fields/caret.h"
 #include "kelp/runtime/runtime.h"
 
 namespace kelp::runtime {
@@ -85,7 +86,7 @@ class MinimalSelection : public SelectionService {
   void virtual_window_refresh(Runtime&) override {}
   std::vector<InputEvent> selectable_update(Runtime&) override { return {}; }
   void selection_collect_sync(Runtime&, const SelectionRequest&, bool) override {}
-  bool sync_caret(Runtime&) override { return false; }
+  bool sync_caret(Runtime& rt) override { return caret::sync_caret(rt); }
   void snapshot_texts(Runtime&, Tx& tx) override { tx.text_snapshots.clear(); }
 };
 

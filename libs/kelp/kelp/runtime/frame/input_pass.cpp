@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 #include "kelp/el/wipe.h"
 #include "kelp/runtime/frame/passes.h"
@@ -59,6 +60,8 @@ void route_commit(Runtime& rt, FrameState& f) {
     rt.services.scroll->process_requests(rt);
     f.pending = 0;
   }
+  // A text edit's caret reveal wins over the programmatic scrolls still pending.
+  if (std::exchange(rt.fields.text_edit, false)) rt.services.scroll->clear_requests(rt);
   if (!tx.reveals.empty()) {
     const std::vector<RevealRequest> reveals = std::exchange(tx.reveals, {});
     rt.services.scroll->clear_requests(rt);

@@ -1,0 +1,95 @@
+#include "kelp/fields/caret.h"
+
+#include <cmath>
+
+#include "kelp/keys/node_facts.h"
+#include "kelp/runtime/runtime.h"
+#include "kelp/text/positions.h"
+
+namespace kelp::caret {
+namespace {
+
+constexpr float kCaretWidth = 1.5f;
+constexpr std::uint32_t kBulletBytes = 3;  // U+2022 in UTF-8
+constexpr std::uint32_t kFixedMaskChars = 12;
+
+bool focused_field(const runtime::Runtime& rt, const commit::FlatNode& n) {
+  return n.edit && rt.focused_key && *rt.focused_key == n.key_path;
+}
+
+// The node's layout box moved by the scroll offsets of its scrolling ancestors.
+commit::Rect shown_rect(const runtime::Runtime& rt, std::span<const commit::FlatNode> nodes, const commit::FlatNode& n) {
+  commit::Rect r = n.rect;
+  const keys::ScrollStateOf& states = rt.key_state.scroll_state;
+  if (!states) return r;
+  for (std::optional<std::uint32_t> at = n.parent; at; at = nodes[*at].parent) {
+    if (const runtime::scroll_requests::ContainerScroll* s = states(nodes[*at].id)) {
+      const auto dx = static_cast<float>(s->x.offset), dy = static_cast<float>(s->y.offset);
+      r = {r.x0 - dx, r.y0 - dy, r.x1 - dx, r.y1 - dy};
+    }
+  }
+  return r;
+}
+
+// Where the line starts: at the left inset, or shifted by a non-wrapping text's alignment.
+float origin_x(const el::TextBody& body, const text::ParaLayout& layout, float left, float right, float scale) {
+  if (body.wrap != 0 || body.align == el::TextAlign::start) return left;
+  const float w = std::ceil(layout.width) / scale;
+  return body.align == el::TextAlign::centre ? left + (right - left - w) * 0.5f : right - w;
+}
+
+// The caret's byte offset in the shown text: a hidden secure field shows one
+// bullet per character, or a fixed mask of twelve.
+std::uint32_t shown_offset(const el::EditState& s) {
+  const std::uint32_t caret = std::min<std::uint32_t>(s.caret, static_cast<std::uint32_t>(s.text.size()));
+  if (!s.hidden()) return caret;
+  if (s.mode == 2) return s.text.empty() ? 0 : kFixedMaskChars * kBulletBytes;
+  std::uint32_t chars = 0;
+  for (std::uint32_t i = 0; i < caret; ++i) chars += (static_cast<unsigned char>(s.text[i]) & 0xC0) != 0x80;
+  return chars * kBulletBytes;
+}
+
+struct Cursor {
+  float x0 = 0, y0 = 0, y1 = 0;  // pixels
+};
+
+Cursor cursor(const text::ParaLayout& layout, std::uint32_t offset) {
+  if (layout.lines.empty()) return {};
+  const text::CaretPosition p = text::caret_position(layout, std::min<std::uint32_t>(offset, layout.text.size()));
+  return {.x0 = p.x, .y0 = layout.lines[p.line].top, .y1 = layout.lines[p.line].bottom};
+}
+
+}  // namespace
+
+std::optional<el::Rect> caret_rect(const runtime::Runtime& rt, std::span<const commit::FlatNode> nodes,
+                                   std::uint32_t index) {
+  const commit::FlatNode& n = keys::node_at(nodes, index);
+  if (!n.text || !n.text_layout || !focused_field(rt, n)) return std::nullopt;
+  const float scale = rt.scale;
+  const commit::Rect box = shown_rect(rt, nodes, n);
+  const float left = box.x0 + n.insets.left, right = box.x1 - n.insets.right;
+  const float x0 = origin_x(*n.text, *n.text_layout, left, right, scale);
+  const Cursor c = cursor(*n.text_layout, shown_offset(n.edit->state));
+  const float height = c.y1 > c.y0 ? (c.y1 - c.y0) / scale : n.text->style.resolved_line_height();
+  return el::Rect{.x = c.x0 / scale + x0, .y = c.y0 / scale + box.y0 + n.insets.top, .width = kCaretWidth,
+                  .height = height};
+}
+
+bool sync_caret(runtime::Runtime& rt, std::optional<std::span<const commit::FlatNode>> nodes) {
+  const std::span<const commit::FlatNode> list = nodes.value_or(std::span<const commit::FlatNode>(rt.nodes));
+  fields::CaretState& state = rt.fields.caret;
+  for (std::uint32_t i = 0; i < list.size(); ++i) {
+    if (!focused_field(rt, list[i])) continue;
+    const std::optional<el::Rect> rect = caret_rect(rt, list, i);
+    if (!rect) break;
+    if (state.key == list[i].key_path && state.rect == *rect) return false;
+    state.key = list[i].key_path;
+    state.rect = *rect;
+    return true;
+  }
+  if (!state.key) return false;
+  state.key.reset();
+  return true;
+}
+
+}  // namespace kelp::caret

@@ -1,0 +1,30 @@
+#pragma once
+// The caret of the focused text field in window points: where the frame
+// driver and the commit keep it, and how one field's caret is placed (its
+// box as scrolled, its content insets, the text's alignment and the caret's
+// place in the laid-out text).
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "kelp/commit/flat_node.h"
+#include "kelp/el/handler_args.h"
+
+namespace kelp::runtime {
+class Runtime;
+}  // namespace kelp::runtime
+
+namespace kelp::caret {
+
+// The caret of the focused text field of `nodes[index]` (x, y, width, height);
+// none when the node is not a focused field with a text and a layout. A node
+// past the list stops the program.
+std::optional<el::Rect> caret_rect(const runtime::Runtime& rt, std::span<const commit::FlatNode> nodes,
+                                   std::uint32_t index);
+
+// Refreshes the runtime's caret from the first focused field of `nodes`
+// (the runtime's own list when none). True when the caret changed.
+bool sync_caret(runtime::Runtime& rt, std::optional<std::span<const commit::FlatNode>> nodes = std::nullopt);
+
+}  // namespace kelp::caret

@@ -1,0 +1,118 @@
+// The caret of the focused text field: its rectangle in window points and
+// the runtime's record of it.
+#include "kelp/fields/caret.h"
+
+#include <gtest/gtest.h>
+
+#include "kelp/fields/field_tree_fixture.h"
+#include "kelp/runtime/runtime.h"
+
+namespace kelp::caret {
+namespace {
+
+struct FieldLook {
+  el::TextAlign align = el::TextAlign::start;
+  bool wrap = false;
+  float line_height = 0;     // points; 0: 1.25 x the font size
+  float layout_width = 50;   // pixels; the layout has no lines (an empty field)
+  bool laid_out = true;
+};
+
+// app { field }: the field 200 x 20 points at (10, 40), insets 4 left and 2 top, focused.
+keys::testing::KeyTree caret_tree(const FieldLook& look, float scale) {
+  keys::testing::KeyTree t;
+  const std::uint32_t app = t.add(std::nullopt, "app");
+  t.add(app, "field", [&](commit::FlatNode& n) {
+    fields::testing::text_field({})(n);
+    el::TextBody body;
+    body.align = look.align;
+    body.wrap = look.wrap ? 1 : 0;
+    body.style.line_height = look.line_height;
+    n.text = el::Rc<el::TextBody>::make(std::move(body));
+    if (look.laid_out) {
+      text::ParaLayout layout;
+      layout.width = look.layout_width;
+      n.text_layout = el::Rc<text::ParaLayout>::make(std::move(layout));
+    }
+    n.rect = {10, 40, 210, 60};
+    n.insets = {.left = 4, .top = 2, .right = 4};
+  });
+  t.rt->scale = scale;
+  t.rt->focused_key = "app/field";
+  return t;
+}
+
+TEST(Caret, PlacesTheCaretOfAnEmptyFieldByAlignment) {
+  struct Case {
+    const char* name;
+    FieldLook look;
+    float scale;
+    std::optional<el::Rect> rect;
+  };
+  // Content box: 14 to 206 wide (192 points), top at 42.
+  const std::vector<Case> cases = {
+      {"start alignment starts at the left inset", {}, 1, el::Rect{14, 42, 1.5f, 16.25f}},
+      {"centre: a 50-pixel text at scale 2 is 25 points wide", {.align = el::TextAlign::centre}, 2,
+       el::Rect{14 + (192 - 25) * 0.5f, 42, 1.5f, 16.25f}},
+      {"end alignment ends at the right inset", {.align = el::TextAlign::end}, 1, el::Rect{206 - 50, 42, 1.5f, 16.25f}},
+      {"wrapping text ignores the alignment", {.align = el::TextAlign::end, .wrap = true}, 1,
+       el::Rect{14, 42, 1.5f, 16.25f}},
+      {"a set line height gives the height", {.line_height = 22}, 1, el::Rect{14, 42, 1.5f, 22}},
+      {"a field not laid out yet has no caret", {.laid_out = false}, 1, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    keys::testing::KeyTree t = caret_tree(c.look, c.scale);
+    EXPECT_EQ(caret_rect(*t.rt, t.rt->nodes, 1), c.rect);
+  }
+}
+
+TEST(Caret, OnlyTheFocusedFieldHasACaret) {
+  keys::testing::KeyTree t = caret_tree({}, 1);
+  EXPECT_EQ(caret_rect(*t.rt, t.rt->nodes, 0), std::nullopt);
+  t.rt->focused_key = "app";
+  EXPECT_EQ(caret_rect(*t.rt, t.rt->nodes, 1), std::nullopt);
+}
+
+TEST(Caret, ScrolledAncestorsMoveTheCaret) {
+  keys::testing::KeyTree t = caret_tree({}, 1);
+  runtime::scroll_requests::ContainerScroll scrolled;
+  scrolled.y.offset = 30;
+  scrolled.x.offset = 5;
+  const commit::NodeId app = t.rt->nodes[0].id;
+  t.rt->key_state.scroll_state = [&](commit::NodeId id) { return id == app ? &scrolled : nullptr; };
+  EXPECT_EQ(caret_rect(*t.rt, t.rt->nodes, 1), (el::Rect{9, 12, 1.5f, 16.25f}));
+}
+
+TEST(Caret, SyncReportsOnlyChanges) {
+  keys::testing::KeyTree t = caret_tree({}, 1);
+  struct Step {
+    const char* name;
+    std::function<void(runtime::Runtime&)> change;
+    bool changed;
+    std::optional<std::string> key;
+  };
+  const std::vector<Step> steps = {
+      {"the first caret is a change", [](runtime::Runtime&) {}, true, "app/field"},
+      {"the same caret is none", [](runtime::Runtime&) {}, false, "app/field"},
+      {"half a point lower is a change", [](runtime::Runtime& rt) { rt.nodes[1].rect.y0 += 0.5f; }, true,
+       "app/field"},
+      {"losing the layout clears the caret", [](runtime::Runtime& rt) { rt.nodes[1].text_layout = {}; }, true,
+       std::nullopt},
+      {"no caret stays no change", [](runtime::Runtime&) {}, false, std::nullopt},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.name);
+    s.change(*t.rt);
+    EXPECT_EQ(sync_caret(*t.rt), s.changed);
+    EXPECT_EQ(t.rt->fields.caret.key, s.key);
+  }
+}
+
+TEST(CaretDeathTest, ANodePastTheListStops) {
+  keys::testing::KeyTree t = caret_tree({}, 1);
+  EXPECT_DEATH(caret_rect(*t.rt, t.rt->nodes, 7), "index out of bounds: the len is 2 but the index is 7");
+}
+
+}  // namespace
+}  // namespace kelp::caret

@@ -1,0 +1,44 @@
+#include "kelp/fields/cluster_at_point.h"
+
+#include <string_view>
+
+#include "kelp/fields/edit_ops.h"
+#include "kelp/text/positions.h"
+
+namespace kelp::text {
+namespace {
+
+std::uint32_t line_under(const ParaLayout& layout, bool single_line, float py) {
+  if (single_line || layout.lines.empty()) return 0;
+  for (std::uint32_t i = 0; i < layout.lines.size(); ++i) {
+    if (py < layout.lines[i].bottom) return i;
+  }
+  return static_cast<std::uint32_t>(layout.lines.size() - 1);
+}
+
+// The byte offset of character `n` of `text` (its end past the last one).
+std::size_t nth_char(std::string_view text, std::size_t n) {
+  std::size_t at = 0;
+  for (; at < text.size() && n > 0; --n) {
+    ++at;
+    while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
+  }
+  return at;
+}
+
+constexpr std::size_t kBulletBytes = 3;  // U+2022 in UTF-8
+
+}  // namespace
+
+std::size_t cluster_at_point(const el::EditState& state, const ParaLayout& layout, bool single_line, float x, float y,
+                             float scale) {
+  if (layout.lines.empty()) return state.hidden() ? 0 : edit::snap(state.text, 0);
+  const std::uint32_t line = line_under(layout, single_line, y * scale);
+  const std::size_t shown = offset_at(layout, line, x * scale);
+  if (!state.hidden()) return edit::snap(state.text, shown);
+  // One bullet per character, or a fixed mask that stands for the whole text.
+  if (state.mode == 1) return nth_char(state.text, shown / kBulletBytes);
+  return shown == 0 ? 0 : state.text.size();
+}
+
+}  // namespace kelp::text

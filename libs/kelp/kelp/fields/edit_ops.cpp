@@ -1,0 +1,175 @@
+#include "kelp/fields/edit_ops.h"
+
+#include <algorithm>
+
+#include "kelp/el/wipe.h"
+
+namespace kelp::edit {
+namespace {
+
+bool continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+std::size_t next_boundary(std::string_view text, std::size_t at) {
+  if (at >= text.size()) return text.size();
+  ++at;
+  while (at < text.size() && continuation(text[at])) ++at;
+  return at;
+}
+
+std::size_t previous_boundary(std::string_view text, std::size_t at) { return at == 0 ? 0 : snap(text, at - 1); }
+
+std::size_t line_start(std::string_view text, std::size_t at) {
+  const std::size_t nl = at == 0 ? std::string_view::npos : text.rfind('\n', at - 1);
+  return nl == std::string_view::npos ? 0 : nl + 1;
+}
+
+std::size_t line_end(std::string_view text, std::size_t at) {
+  const std::size_t nl = text.find('\n', at);
+  return nl == std::string_view::npos ? text.size() : nl;
+}
+
+void place(el::EditState& s, std::size_t anchor, std::size_t caret) {
+  s.anchor = static_cast<std::uint32_t>(snap(s.text, anchor));
+  s.caret = static_cast<std::uint32_t>(snap(s.text, caret));
+}
+
+// Moves the caret to `to`; with `extend` the anchor stays, else the selection collapses.
+void move_caret(el::EditState& s, std::size_t to, bool extend) { place(s, extend ? s.anchor : to, to); }
+
+void replace_range(el::EditState& s, std::size_t start, std::size_t end, std::string_view with) {
+  std::string next;
+  next.reserve(s.text.size() - (end - start) + with.size());
+  next.append(s.text, 0, start).append(with).append(s.text, end);
+  el::wipe_assign(s.text, std::move(next));
+  const std::size_t caret = start + with.size();
+  s.anchor = s.caret = static_cast<std::uint32_t>(caret);
+  s.after_edit();
+}
+
+void delete_or(el::EditState& s, bool forward) {
+  auto [start, end] = selection(s);
+  if (start == end) {
+    if (forward) end = next_boundary(s.text, end);
+    else start = previous_boundary(s.text, start);
+  }
+  if (start != end) replace_range(s, start, end, {});
+}
+
+std::optional<std::string> selected_plain(const el::EditState& s) {
+  const auto [start, end] = selection(s);
+  if (start == end || s.secure != 0) return std::nullopt;
+  return s.text.substr(start, end - start);
+}
+
+KeyOutcome command(el::EditState& s, char32_t ch) {
+  KeyOutcome out;
+  switch (ch) {
+    case U'a': place(s, 0, s.text.size()); break;
+    case U'c': out.clipboard = selected_plain(s); break;
+    case U'x':
+      out.clipboard = selected_plain(s);
+      if (out.clipboard) delete_or(s, false);
+      break;
+    default: break;
+  }
+  return out;
+}
+
+KeyOutcome named(el::EditState& s, el::NamedKey key, bool shift) {
+  KeyOutcome out;
+  const std::string_view text = s.text;
+  switch (key) {
+    case el::NamedKey::Backspace: delete_or(s, false); break;
+    case el::NamedKey::Delete: delete_or(s, true); break;
+    case el::NamedKey::Left: {
+      const auto [start, end] = selection(s);
+      move_caret(s, shift || start == end ? previous_boundary(text, s.caret) : start, shift);
+      break;
+    }
+    case el::NamedKey::Right: {
+      const auto [start, end] = selection(s);
+      move_caret(s, shift || start == end ? next_boundary(text, s.caret) : end, shift);
+      break;
+    }
+    case el::NamedKey::Home: move_caret(s, line_start(text, s.caret), shift); break;
+    case el::NamedKey::End: move_caret(s, line_end(text, s.caret), shift); break;
+    case el::NamedKey::Enter:
+      if (s.composition) break;
+      if (s.mode == 1) out.submit = true;
+      else return replace_selection(s, "\n");
+      break;
+    case el::NamedKey::Escape: out.blur = !s.composition.has_value(); break;
+    default: break;
+  }
+  return out;
+}
+
+}  // namespace
+
+KeyOutcome::~KeyOutcome() {
+  if (clipboard) el::wipe(*clipboard);
+}
+
+std::size_t snap(std::string_view text, std::size_t offset) {
+  offset = std::min(offset, text.size());
+  while (offset > 0 && offset < text.size() && continuation(text[offset])) --offset;
+  return offset;
+}
+
+std::pair<std::size_t, std::size_t> selection(const el::EditState& s) {
+  const std::size_t a = snap(s.text, s.anchor), c = snap(s.text, s.caret);
+  return {std::min(a, c), std::max(a, c)};
+}
+
+KeyOutcome on_key(el::EditState& s, const el::KeyEvent& event) {
+  if (const auto* t = std::get_if<el::TextKey>(&event.key)) {
+    if (event.cmd || event.ctrl) return {};
+    return replace_selection(s, t->text);
+  }
+  if (const auto* c = std::get_if<el::CommandKey>(&event.key)) return command(s, c->ch);
+  if (const auto* n = std::get_if<el::NamedKey>(&event.key)) return named(s, *n, event.shift);
+  return {};
+}
+
+KeyOutcome replace_selection(el::EditState& s, std::string_view text) {
+  const auto [start, end] = selection(s);
+  if (s.composition) {
+    el::wipe(s.composition->text);
+    s.composition.reset();
+  }
+  replace_range(s, start, end, text);
+  return {};
+}
+
+KeyOutcome paste(el::EditState& s, std::string_view /*html*/, std::uint8_t /*mode*/, std::string_view plain) {
+  return replace_selection(s, plain);
+}
+
+std::string copy_selection(const el::EditState& s) {
+  std::optional<std::string> plain = selected_plain(s);
+  if (!plain) return {};
+  std::string html;
+  for (const char c : *plain) {
+    switch (c) {
+      case '&': html += "&amp;"; break;
+      case '<': html += "&lt;"; break;
+      case '>': html += "&gt;"; break;
+      case '"': html += "&quot;"; break;
+      default: html += c;
+    }
+  }
+  el::wipe(*plain);
+  return html;
+}
+
+void select(el::EditState& s, std::size_t anchor, std::size_t caret) {
+  place(s, anchor, caret);
+  if (s.composition) {
+    el::wipe(s.composition->text);
+    s.composition.reset();
+  }
+}
+
+void set_caret(el::EditState& s, std::size_t offset) { place(s, offset, offset); }
+
+}  // namespace kelp::edit

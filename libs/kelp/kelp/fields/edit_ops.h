@@ -1,0 +1,59 @@
+#pragma once
+// The editing operations that text-field routing and the field's context
+// menu apply to an application's edit state: a key, a replacement of the
+// selection, a paste, the selection's HTML copy, and moving the selection.
+// Only plain-text editing is done here: typed text, deletion, caret movement
+// within a line, select all, cut, copy, submit and leave. Offsets are byte
+// offsets, always moved back to a character boundary and clamped to the text.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "kelp/el/edit_state.h"
+#include "kelp/el/key.h"
+
+namespace kelp::edit {
+
+// What one edit asks of the runtime around it.
+struct KeyOutcome {
+  std::optional<std::string> clipboard;  // plain text for the clipboard (cut, copy)
+  bool submit = false;                   // submit the field (Enter in a single-line field)
+  bool blur = false;                     // leave the field (Escape)
+
+  KeyOutcome() = default;
+  KeyOutcome(KeyOutcome&&) noexcept = default;
+  KeyOutcome& operator=(KeyOutcome&&) noexcept = default;
+  ~KeyOutcome();  // the clipboard text is zero-filled
+};
+
+// `offset` moved back to the nearest character boundary of `text`, clamped to its length.
+std::size_t snap(std::string_view text, std::size_t offset);
+
+// The selection as [start, end], ordered and snapped.
+std::pair<std::size_t, std::size_t> selection(const el::EditState& s);
+
+// Applies one key. Keys that are not editing keys change nothing.
+KeyOutcome on_key(el::EditState& s, const el::KeyEvent& event);
+
+// Replaces the selection with `text` (an empty text deletes it); the caret
+// ends after the inserted text. A secure state with a composition drops it.
+KeyOutcome replace_selection(el::EditState& s, std::string_view text);
+
+// A paste of rich content. Rich content is entered as its plain text: the
+// state keeps no markup of its own.
+KeyOutcome paste(el::EditState& s, std::string_view html, std::uint8_t mode, std::string_view plain);
+
+// The selection as HTML (its text, escaped); empty when nothing is selected
+// or the state is secure.
+std::string copy_selection(const el::EditState& s);
+
+// Sets anchor and caret (snapped, clamped) and ends any composition.
+void select(el::EditState& s, std::size_t anchor, std::size_t caret);
+// Collapses the selection to one offset (snapped, clamped).
+void set_caret(el::EditState& s, std::size_t offset);
+
+}  // namespace kelp::edit

@@ -1,0 +1,117 @@
+#include "kelp/fields/route.h"
+
+#include <functional>
+#include <utility>
+
+#include "kelp/el/wipe.h"
+#include "kelp/fields/clipboard.h"
+#include "kelp/fields/edit_ops.h"
+#include "kelp/keys/focus.h"
+#include "kelp/keys/tab_order.h"
+#include "kelp/keys/turn.h"
+#include "kelp/runtime/interaction/runtime_keys.h"
+#include "kelp/runtime/runtime.h"
+
+namespace kelp::focus {
+namespace {
+
+// The field's settings and handlers, copied before any handler runs: a
+// handler may replace the state that the field record lives in.
+struct Bound {
+  std::string key;
+  el::FieldCallbacks calls;
+  bool animate = true;
+  bool rich = false;
+};
+
+std::optional<Bound> bound_field(const runtime::Runtime& rt) {
+  if (!rt.focused_key) return std::nullopt;
+  const el::EditField* field = keys::focused_field(rt);
+  if (field == nullptr || !field->field_callbacks.binding) return std::nullopt;
+  return Bound{.key = *rt.focused_key, .calls = field->field_callbacks, .animate = field->animate,
+               .rich = field->rich != 0};
+}
+
+// The text before the edit, for the change test; zero-filled when it goes
+// (the field may be secure).
+struct Snapshot {
+  std::optional<std::string> text;
+  ~Snapshot() {
+    if (text) el::wipe(*text);
+  }
+  bool differs(const std::string& now) const { return !text || text->size() != now.size() || *text != now; }
+};
+
+// Fetches the application's edit state afresh: a handler may replace it.
+using EditAccess = std::function<el::EditState&()>;
+using EditStep = std::function<edit::KeyOutcome(const EditAccess&)>;
+
+// The one routine around an editing step.
+bool route(runtime::Runtime& rt, runtime::Tx& tx, const EditStep& step) {
+  const std::optional<Bound> field = bound_field(rt);
+  if (!field) return false;
+  const el::HandlerStates states = rt.handler_states();
+  const EditAccess edit_state = [&]() -> el::EditState& { return field->calls.binding(states); };
+  if (const el::EditField* record = keys::focused_field(rt)) sync_edit_focus(*record, states, true);
+  Snapshot before;
+  if (field->calls.on_change) before.text = edit_state().text;
+  edit::KeyOutcome outcome = step(edit_state);
+  if (tx.repeat) outcome.submit = outcome.blur = false;
+  tx.instant_flag = !field->animate;
+  rt.fields.text_edit = true;
+  if (field->calls.on_change && before.differs(edit_state().text)) {
+    field->calls.on_change(states, tx);
+    edit_state().edited = 1;
+  }
+  if (outcome.clipboard) frame_effects::set_clipboard_text(tx, std::move(*outcome.clipboard));
+  if (outcome.blur) set_focus(rt, std::nullopt, rt.key_state.focus.focus_visible);
+  if (outcome.submit) {
+    if (field->calls.on_submit) {
+      runtime::log_interaction(rt, "submit " + field->key);
+      tx.instant_flag = false;
+      field->calls.on_submit(states, tx);
+    } else {
+      press_default(rt, tx);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool key_to_field(runtime::Runtime& rt, const FieldKey& key, runtime::Tx& tx) {
+  return route(rt, tx, [&](const EditAccess& state) {
+    el::EditState& s = state();
+    const std::optional<Bound> field = bound_field(rt);
+    if (key.copy && key.rich_copy != nullptr && field && field->rich && s.secure == 0) {
+      std::string html = edit::copy_selection(s);
+      if (!html.empty()) *key.rich_copy = std::move(html);
+    }
+    return edit::on_key(s, key.event);
+  });
+}
+
+bool text_to_field(runtime::Runtime& rt, const el::PasteRequest& paste, const el::PasteHandler* handler,
+                   runtime::Tx& tx) {
+  return route(rt, tx, [&](const EditAccess& state) -> edit::KeyOutcome {
+    if (handler != nullptr && *handler && (*handler)(rt.handler_states(), paste, tx)) return {};
+    el::EditState& s = state();
+    const std::optional<Bound> field = bound_field(rt);
+    if (paste.html && field && field->rich && s.secure == 0) return edit::paste(s, *paste.html, paste.mode, paste.text);
+    if (!paste.text.empty()) return edit::replace_selection(s, paste.text);
+    // An empty clipboard pastes nothing: deleting the selection would lose
+    // text the user never asked to remove.
+    return {};
+  });
+}
+
+bool replace_in_field(runtime::Runtime& rt, std::size_t start, std::size_t end, std::string_view text,
+                      runtime::Tx& tx) {
+  return route(rt, tx, [&](const EditAccess& state) {
+    el::EditState& s = state();
+    edit::select(s, start, end);
+    return edit::replace_selection(s, text);
+  });
+}
+
+}  // namespace kelp::focus
