@@ -5,6 +5,7 @@
 
 #include "kelp/commit/driver.h"
 #include "kelp/commit/scroll_room.h"
+#include "kelp/runtime/leaving.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp_motion/scene/scene.h"
 
@@ -64,13 +65,7 @@ void StatePort::commit() {
   rt_.services.commit->commit(rt_, tx);
 }
 
-bool StatePort::is_exiting(std::uint32_t node) {
-  if (!rt_.motion) return false;
-  for (std::optional<std::uint32_t> i = node; i; i = rt_.nodes[*i].parent) {
-    if (rt_.motion->presence_state(rt_.nodes[*i].id).first == kelp_motion::Leaving) return true;
-  }
-  return false;
-}
+bool StatePort::is_exiting(std::uint32_t node) { return runtime::in_leaving_subtree(rt_, node); }
 
 // The caret and text anchors belong to the text code, which has no geometry for them
 // here yet: no caret, no anchor.

@@ -23,6 +23,7 @@
 #include "kelp/el/el.h"
 #include "kelp/input/state.h"
 #include "kelp/memo/memo_table.h"
+#include "kelp/popup/queue.h"
 #include "kelp/runtime/commit_reason.h"
 #include "kelp/runtime/events/event_queue.h"
 #include "kelp/runtime/events/inbox.h"
@@ -270,6 +271,7 @@ class Runtime {
   bool opens_links = false;
   std::vector<std::string> opened_urls;
   input::InputState input;  // hit records, modal mask, retained fields, gesture
+  popup::PopupState popups;
 
   // --- key index and layout reads ---
   kelp_layout::KeyIndex key_index;

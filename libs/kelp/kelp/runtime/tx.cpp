@@ -85,6 +85,7 @@ void Tx::append(Tx b) {
   clear_clipboard |= b.clear_clipboard;
   user_scroll |= b.user_scroll;
   release_focus |= b.release_focus;
+  paste |= b.paste;
   selection_flag |= b.selection_flag;
   remember_focus |= b.remember_focus;
 

@@ -112,6 +112,7 @@ class Tx {
   bool release_focus = false;
   bool selection_flag = false;
   bool remember_focus = false;
+  bool paste = false;  // the focused text field takes the clipboard text
   // Not carried by `append`: they hold for the handler's own transaction.
   bool no_layout_motion = false;
   bool no_hold = false;

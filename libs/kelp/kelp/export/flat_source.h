@@ -1,0 +1,35 @@
+#pragma once
+// The retained nodes of a window's last commit as the static export reads
+// them, so that a running window can be written as a page without laying its
+// view out again.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "kelp/commit/flat_node.h"
+#include "kelp/export/static_element.h"
+#include "kelp_layout/store.h"
+
+namespace kelp::runtime {
+struct Runtime;
+}
+
+namespace kelp::export_ {
+
+struct FlatInputs {
+  std::span<const commit::FlatNode> nodes;
+  const kelp_layout::store::LayoutStore& store;  // holds each node's style at its layout slot
+  std::optional<std::vector<std::uint8_t>> mask;  // only nodes marked 1 count
+  std::function<bool(std::uint32_t)> is_exiting;  // empty: nothing leaves
+};
+
+Source from_flat(const FlatInputs& in);
+
+// The runtime's retained nodes, after at least one commit; `mask` is the
+// window's per-node mask while one is kept.
+Source runtime_source(const runtime::Runtime& rt, std::optional<std::vector<std::uint8_t>> mask = std::nullopt);
+
+}  // namespace kelp::export_
