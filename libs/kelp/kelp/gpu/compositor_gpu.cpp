@@ -1,20 +1,89 @@
 #include "kelp/gpu/compositor_gpu.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <mutex>
 
-
+#include <linux-dmabuf-unstable-v1-client-protocol.h>
+#include <wayland-client.h>
 
 namespace kelp::gpu {
+namespace {
 
-std::optional<std::string> probe_compositor_gpu() {
-  // Without a Wayland display (an X11 session, a headless run) there is no compositor
-  // to ask. Talking to one needs the dmabuf feedback protocol, which this build does
-  // not link, so the identity stays absent and the low-power rule chooses.
+struct Probe {
+  zwp_linux_dmabuf_v1* dmabuf = nullptr;
+  std::optional<std::vector<std::byte>> main_device;
+  bool done = false;
+};
+
+void on_global(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
+               std::uint32_t version) {
+  auto* probe = static_cast<Probe*>(data);
+  // Default feedback (and with it the main device) exists from version 4 on.
+  if (probe->dmabuf != nullptr || std::strcmp(interface, zwp_linux_dmabuf_v1_interface.name) != 0 || version < 4) {
+    return;
+  }
+  probe->dmabuf = static_cast<zwp_linux_dmabuf_v1*>(
+      wl_registry_bind(registry, name, &zwp_linux_dmabuf_v1_interface,
+                       std::min({version, 5u, static_cast<std::uint32_t>(zwp_linux_dmabuf_v1_interface.version)})));
+}
+void on_global_remove(void*, wl_registry*, std::uint32_t) {}
+const wl_registry_listener registry_listener{.global = on_global, .global_remove = on_global_remove};
+
+void on_done(void* data, zwp_linux_dmabuf_feedback_v1*) { static_cast<Probe*>(data)->done = true; }
+// The format table is not needed here, but its descriptor is ours to close.
+void on_format_table(void*, zwp_linux_dmabuf_feedback_v1*, std::int32_t fd, std::uint32_t) { close(fd); }
+void on_main_device(void* data, zwp_linux_dmabuf_feedback_v1*, wl_array* device) {
+  const auto* bytes = static_cast<const std::byte*>(device->data);
+  static_cast<Probe*>(data)->main_device = std::vector<std::byte>(bytes, bytes + device->size);
+}
+void on_tranche_done(void*, zwp_linux_dmabuf_feedback_v1*) {}
+void on_tranche_target_device(void*, zwp_linux_dmabuf_feedback_v1*, wl_array*) {}
+void on_tranche_formats(void*, zwp_linux_dmabuf_feedback_v1*, wl_array*) {}
+void on_tranche_flags(void*, zwp_linux_dmabuf_feedback_v1*, std::uint32_t) {}
+const zwp_linux_dmabuf_feedback_v1_listener feedback_listener{
+    .done = on_done,
+    .format_table = on_format_table,
+    .main_device = on_main_device,
+    .tranche_done = on_tranche_done,
+    .tranche_target_device = on_tranche_target_device,
+    .tranche_formats = on_tranche_formats,
+    .tranche_flags = on_tranche_flags,
+};
+
+}  // namespace
+
+std::optional<std::vector<std::byte>> main_device_of(wl_display* display) {
+  Probe probe;
+  wl_registry* registry = wl_display_get_registry(display);
+  wl_registry_add_listener(registry, &registry_listener, &probe);
+  zwp_linux_dmabuf_feedback_v1* feedback = nullptr;
+  bool failed = wl_display_roundtrip(display) < 0;
+  if (!failed && probe.dmabuf != nullptr) {
+    feedback = zwp_linux_dmabuf_v1_get_default_feedback(probe.dmabuf);
+    zwp_linux_dmabuf_feedback_v1_add_listener(feedback, &feedback_listener, &probe);
+    for (int trip = 1; trip < 4 && !probe.done && !failed; ++trip) failed = wl_display_roundtrip(display) < 0;
+  }
+  if (feedback != nullptr) zwp_linux_dmabuf_feedback_v1_destroy(feedback);
+  if (probe.dmabuf != nullptr) zwp_linux_dmabuf_v1_destroy(probe.dmabuf);
+  wl_registry_destroy(registry);
+  wl_display_flush(display);
+  if (failed) return std::nullopt;
+  return probe.main_device;
+}
+
+std::optional<std::vector<std::byte>> probe_compositor_gpu() {
+  // Without a Wayland display (an X11 session) there is no compositor to ask.
   if (std::getenv("WAYLAND_DISPLAY") == nullptr) return std::nullopt;
-  return std::nullopt;
+  wl_display* display = wl_display_connect(nullptr);
+  if (display == nullptr) return std::nullopt;
+  auto device = main_device_of(display);
+  wl_display_disconnect(display);
+  return device;
 }
 
 bool is_pci_address(const std::string& text) {
@@ -59,7 +128,11 @@ std::optional<std::string> pci_address_of(std::span<const std::byte> main_device
 }
 
 const std::optional<std::string>& compositor_gpu() {
-  static const std::optional<std::string> identity = probe_compositor_gpu();
+  static const std::optional<std::string> identity = [] -> std::optional<std::string> {
+    const auto device = probe_compositor_gpu();
+    if (!device) return std::nullopt;
+    return pci_address_of(*device, "/sys");
+  }();
   return identity;
 }
 

@@ -6,12 +6,18 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
+
+struct wl_display;
 
 namespace kelp::gpu {
 
 // The main-device bytes of the compositor's default dmabuf feedback; none when there
-// is no Wayland display or the compositor sent none.
-std::optional<std::string> probe_compositor_gpu();
+// is no Wayland display, the connection fails, or the compositor sent none.
+std::optional<std::vector<std::byte>> probe_compositor_gpu();
+
+// The same, asked on an open connection (at most 4 round trips).
+std::optional<std::vector<std::byte>> main_device_of(wl_display* display);
 
 // The PCI address for a main-device array (a native-endian dev_t of 4 or 8 bytes),
 // read through "<sys_root>/dev/char/<major>:<minor>/device".

@@ -1,10 +1,12 @@
 #include "kelp/platform/backends.h"
+#include "kelp/platform/wayland/event_loop.h"
 
 namespace kelp::platform::wayland {
 
-// The Wayland backend fills this in; until then every session falls back to X11.
 std::expected<std::unique_ptr<EventLoop>, base::Error> connect() {
-  return std::unexpected(base::Error("the Wayland backend is not built in"));
+  auto connection = Connection::open();
+  if (!connection) return std::unexpected(connection.error());
+  return std::make_unique<WaylandEventLoop>(std::move(*connection));
 }
 
 }  // namespace kelp::platform::wayland

@@ -148,6 +148,39 @@ TEST_F(X11Window, ShowResizeHideAndCloseReachTheLoop) {
   ASSERT_TRUE(until([&] { return handler_.has<CloseRequested>(id); }));
 }
 
+TEST_F(X11Window, AWindowCoveredByAnotherIsOccludedAndLosesTheFocus) {
+  const auto below = open_shown();
+  const WindowId id = below->id();
+  EXPECT_TRUE(below->has_focus());
+  const auto cover = open({.title = "cover", .inner_size = PhysicalSize{300, 200}, .position = PhysicalPosition{0, 0}});
+  ASSERT_TRUE(until([&] { return handler_.has<Occluded>(id) && handler_.has<Focused>(id); }));
+  EXPECT_EQ(handler_.all<Occluded>(id).back(), Occluded{true});
+  EXPECT_EQ(handler_.all<Focused>(id).back(), Focused{false});
+  EXPECT_FALSE(below->has_focus());
+  cover->set_visible(false);
+  ASSERT_TRUE(until([&] { return handler_.all<Occluded>(id).size() == 2; }));
+  EXPECT_EQ(handler_.all<Occluded>(id).back(), Occluded{false});
+  EXPECT_EQ(below->is_minimized(), false);
+}
+
+TEST_F(X11Window, ANewXftDpiChangesTheScaleFactor) {
+  const auto window = open_shown();
+  const WindowId id = window->id();
+  EXPECT_EQ(window->scale_factor(), 1.0f);
+  const std::string resources = "Xft.antialias:\t1\nXft.dpi:\t144\n";
+  xcb_change_property(input_->connection(), XCB_PROP_MODE_REPLACE, input_->root(), input_->atom("RESOURCE_MANAGER"),
+                      XCB_ATOM_STRING, 8, static_cast<std::uint32_t>(resources.size()), resources.data());
+  input_->sync();
+  ASSERT_TRUE(until([&] { return handler_.has<ScaleFactorChanged>(id); }));
+  EXPECT_EQ(handler_.all<ScaleFactorChanged>(id), std::vector<ScaleFactorChanged>{{1.5}});
+  EXPECT_EQ(window->scale_factor(), 1.5f);
+  EXPECT_EQ(loop_->primary_display()->scale_factor, 1.5);
+  // Sizes in points now take one and a half pixels each.
+  window->request_inner_size(LogicalSize{100, 60});
+  ASSERT_TRUE(until([&] { return handler_.has<Resized>(id); }));
+  EXPECT_EQ(handler_.all<Resized>(id).back(), (Resized{{150, 90}}));
+}
+
 TEST_F(X11Window, RedrawRequestsFoldIntoOneEventAfterTheOthers) {
   const auto window = open_shown();
   const WindowId id = window->id();

@@ -1,0 +1,68 @@
+#pragma once
+// A headless sway for kelp's Wayland tests, with the tools that drive and read it:
+// swaymsg (the window tree, the seat's cursor), wtype (keyboard text) and grim
+// (screenshots). sway refuses to run as root, so it runs as an unprivileged user
+// made for the tests, with its own XDG_RUNTIME_DIR.
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kelp::platform::wayland::testing {
+
+struct Rgb {
+  std::uint8_t r = 0, g = 0, b = 0;
+  friend bool operator==(const Rgb&, const Rgb&) = default;
+};
+
+// A window as sway's tree shows it.
+struct View {
+  std::string name;  // the title
+  int x = 0, y = 0, width = 0, height = 0;  // the content's rectangle on the output
+  bool focused = false;
+};
+
+class HeadlessSway {
+ public:
+  static constexpr const char* kUser = "talvo-sway";
+
+  HeadlessSway();
+  ~HeadlessSway();
+  HeadlessSway(const HeadlessSway&) = delete;
+  HeadlessSway& operator=(const HeadlessSway&) = delete;
+
+  // The Wayland socket's full path.
+  const std::string& display() const { return display_; }
+  // Puts this compositor in the environment of the test process and its children.
+  void use() const;
+
+  // swaymsg with `args`; its standard output, or none when it failed.
+  std::optional<std::string> swaymsg(const std::vector<std::string>& args) const;
+  // The window tree as JSON text.
+  std::string tree() const { return swaymsg({"-t", "get_tree", "-r"}).value_or(""); }
+  // The window with `app_id` in the tree, or none.
+  std::optional<View> view(const std::string& app_id) const;
+  // Gives the seat a keyboard that stays (a wtype that waits) until the
+  // compositor stops: a one-shot wtype's keyboard may come and go before a
+  // client has asked the seat for its keyboard.
+  void hold_keyboard();
+  // True when `text` ran through wtype and it succeeded.
+  bool type(const std::string& text) const;
+  // The colour of one output pixel (logical coordinates), read back with grim.
+  std::optional<Rgb> pixel(int x, int y) const;
+
+ private:
+  int run(const std::vector<std::string>& argv, const std::string& out) const;
+
+  std::string dir_;
+  std::string log_;
+  std::string display_;
+  std::string ipc_;
+  pid_t pid_ = -1;
+  pid_t keyboard_ = -1;
+};
+
+}  // namespace kelp::platform::wayland::testing
