@@ -37,7 +37,7 @@ void button(const xcb_button_press_event_t& e, bool pressed, const PointerFrame&
 void translate(const xcb_generic_event_t& event, const PointerFrame& frame, std::vector<OverlayPointerEvent>& out) {
   if ((event.response_type & kSentByClient) != 0) return;
   if (frame.mode == InputMode::PassThrough) return;
-  switch (event.response_type) {
+  switch (event.response_type & ~kSentByClient) {
     case XCB_MOTION_NOTIFY: {
       const auto& e = reinterpret_cast<const xcb_motion_notify_event_t&>(event);
       out.push_back(at(e.event_x, e.event_y, frame.scale));

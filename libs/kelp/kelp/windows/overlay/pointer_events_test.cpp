@@ -20,8 +20,8 @@ xcb_generic_event_t event(std::uint8_t type, std::int16_t x, std::int16_t y, std
   e.event_y = y;
   e.state = state;
   xcb_generic_event_t g{};
-  static_assert(sizeof e == sizeof g);
-  std::memcpy(&g, &e, sizeof g);
+  static_assert(sizeof e <= sizeof g);
+  std::memcpy(&g, &e, sizeof e);
   return g;
 }
 

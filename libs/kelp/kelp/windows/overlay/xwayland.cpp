@@ -118,11 +118,11 @@ std::expected<void, base::Error> XWaylandWindow::build(const XWaylandSpec& spec,
     return r;
   }
   const auto& atoms = connection_->atoms();
-  const xcb_atom_t notification = atoms._NET_WM_WINDOW_TYPE_NOTIFICATION;
+  const xcb_atom_t notification = atoms[platform::x11::Atom::_NET_WM_WINDOW_TYPE_NOTIFICATION];
   const std::string& cls = spec.app_id.empty() ? spec.name : spec.app_id;
   const std::uint32_t above = XCB_STACK_MODE_ABOVE;
   const std::pair<xcb_void_cookie_t, const char*> requests[] = {
-      {xcb_change_property_checked(c, XCB_PROP_MODE_REPLACE, window_, atoms._NET_WM_WINDOW_TYPE, XCB_ATOM_ATOM, 32,
+      {xcb_change_property_checked(c, XCB_PROP_MODE_REPLACE, window_, atoms[platform::x11::Atom::_NET_WM_WINDOW_TYPE], XCB_ATOM_ATOM, 32,
                                    1, &notification),
        "setting the window type"},
       {set_string(c, window_, XCB_ATOM_WM_NAME, spec.name), "setting WM_NAME"},

@@ -71,7 +71,12 @@ class XWaylandOverlay : public ::testing::Test {
     return {.x = g->x, .y = g->y, .width = g->width, .height = g->height};
   }
 
-  std::vector<ShapeRect> input_shape(xcb_window_t w) {
+  // The input shape as the server has it, after everything the window's own
+  // connection sent (`window`: none when that was a checked request).
+  std::vector<ShapeRect> input_shape(xcb_window_t w, const XWaylandWindow* window = nullptr) {
+    if (window != nullptr) {
+      std::free(xcb_get_input_focus_reply(window->xcb(), xcb_get_input_focus(window->xcb()), nullptr));
+    }
     xcb_connection_t* c = input_->connection();
     Reply<xcb_shape_get_rectangles_reply_t> r(
         xcb_shape_get_rectangles_reply(c, xcb_shape_get_rectangles(c, w, XCB_SHAPE_SK_INPUT), nullptr), &std::free);
@@ -184,15 +189,29 @@ TEST_F(XWaylandOverlay, TheInputShapeFollowsTheMode) {
   ASSERT_TRUE(window->watched());
   const xcb_window_t w = window->xid();
   EXPECT_TRUE(input_shape(w).empty()) << "regions mode passes input through until its rectangles arrive";
-  const std::vector<PointRect> rects = {{10, 10, 50.5f, 30}, {100, 0, 120, 112}};
+  // One band of two rectangles: the server keeps that form as it is.
+  const std::vector<PointRect> rects = {{10, 10, 50.5f, 30}, {100, 10, 120, 30}};
   window->set_input_rects(rects);
-  EXPECT_EQ(input_shape(w), (std::vector<ShapeRect>{{10, 10, 41, 20}, {100, 0, 20, 112}}));
+  EXPECT_EQ(input_shape(w, window.get()), (std::vector<ShapeRect>{{10, 10, 41, 20}, {100, 10, 20, 20}}));
   window->set_input(InputMode::Whole);
-  EXPECT_EQ(input_shape(w), (std::vector<ShapeRect>{{0, 0, 440, 112}}));
+  EXPECT_EQ(input_shape(w, window.get()), (std::vector<ShapeRect>{{0, 0, 440, 112}}));
   window->set_input_rects(rects);
-  EXPECT_EQ(input_shape(w), (std::vector<ShapeRect>{{0, 0, 440, 112}})) << "rectangles belong to regions mode only";
+  EXPECT_EQ(input_shape(w, window.get()), (std::vector<ShapeRect>{{0, 0, 440, 112}}))
+      << "rectangles belong to regions mode only";
   window->set_input(InputMode::PassThrough);
-  EXPECT_TRUE(input_shape(w).empty());
+  EXPECT_TRUE(input_shape(w, window.get()).empty());
+}
+
+TEST_F(XWaylandOverlay, TheSameRectanglesAreSentOnce) {
+  auto window = open(InputMode::Regions);
+  ASSERT_NE(window, nullptr);
+  InputShape shape;
+  const std::vector<ShapeRect> rects = {{1, 2, 3, 4}};
+  EXPECT_TRUE(shape.set_rects(window->xcb(), window->xid(), rects));
+  EXPECT_FALSE(shape.set_rects(window->xcb(), window->xid(), rects));
+  shape.set_whole(window->xcb(), window->xid());
+  EXPECT_TRUE(shape.set_rects(window->xcb(), window->xid(), rects)) << "a new mode forgets what was sent";
+  EXPECT_EQ(input_shape(window->xid(), window.get()), rects);
 }
 
 TEST_F(XWaylandOverlay, WithoutAWakerItStaysPassThrough) {
@@ -227,14 +246,14 @@ TEST_F(XWaylandOverlay, DeliversTheUsersPointerInPointsAndIgnoresSentEvents) {
   const auto events = pump_until(*window, [&](const auto& all) {
     return std::find(all.begin(), all.end(), OverlayPointerEvent{released}) != all.end();
   });
-  EXPECT_EQ(std::count(events.begin(), events.end(), OverlayPointerEvent{PointerMove{7, 7}}), 0)
+  EXPECT_EQ(std::count(events.begin(), events.end(), (OverlayPointerEvent{PointerMove{7, 7}})), 0)
       << "a sent event is not the user's input";
   const std::vector<OverlayPointerEvent> tail = {PointerMove{20, 10},
                                                  PointerButton{.button = OverlayButton::Primary, .pressed = true},
                                                  PointerMove{20, 10}, released};
   ASSERT_GE(events.size(), tail.size());
   EXPECT_EQ(std::vector(events.end() - static_cast<std::ptrdiff_t>(tail.size()), events.end()), tail);
-  EXPECT_EQ(events.front(), OverlayPointerEvent{PointerMove{20, 10}});
+  EXPECT_EQ(events.front(), (OverlayPointerEvent{PointerMove{20, 10}}));
 }
 
 TEST_F(XWaylandOverlay, APassThroughOverlayLetsAClickReachTheWindowBelow) {
