@@ -63,6 +63,12 @@ class XWaylandOverlay : public ::testing::Test {
     return window ? std::move(*window) : nullptr;
   }
 
+  // A round trip on the window's own connection: the server has handled what
+  // it sent before the test reads the result on another connection.
+  static void settle(const XWaylandWindow& window) {
+    std::free(xcb_get_input_focus_reply(window.xcb(), xcb_get_input_focus(window.xcb()), nullptr));
+  }
+
   // The window as the server has it: position and size in root coordinates.
   X11Geometry server_geometry(xcb_window_t w) {
     xcb_connection_t* c = input_->connection();
@@ -74,9 +80,7 @@ class XWaylandOverlay : public ::testing::Test {
   // The input shape as the server has it, after everything the window's own
   // connection sent (`window`: none when that was a checked request).
   std::vector<ShapeRect> input_shape(xcb_window_t w, const XWaylandWindow* window = nullptr) {
-    if (window != nullptr) {
-      std::free(xcb_get_input_focus_reply(window->xcb(), xcb_get_input_focus(window->xcb()), nullptr));
-    }
+    if (window != nullptr) settle(*window);
     xcb_connection_t* c = input_->connection();
     Reply<xcb_shape_get_rectangles_reply_t> r(
         xcb_shape_get_rectangles_reply(c, xcb_shape_get_rectangles(c, w, XCB_SHAPE_SK_INPUT), nullptr), &std::free);
@@ -178,6 +182,7 @@ TEST_F(XWaylandOverlay, ResizesAndMovesWithItsPlacement) {
   auto window = open(InputMode::PassThrough);
   ASSERT_NE(window, nullptr);
   window->reconfigure({.size = {300, 80}, .declared = kPill});
+  settle(*window);
   EXPECT_EQ(server_geometry(window->xid()), (X11Geometry{170, 372, 300, 80}));
   EXPECT_EQ(window->width(), 300);
   EXPECT_EQ(window->height(), 80);
