@@ -1,0 +1,93 @@
+#include "kelp/windows/overlay/layer_watch.h"
+
+#include <poll.h>
+#include <pthread.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+
+namespace kelp::windows::overlay {
+
+struct LayerWatch::Shared {
+  int fd = -1;
+  std::function<void()> wake;
+  std::atomic<bool> stop{false};
+  mutable std::mutex mutex;
+  mutable std::condition_variable changed;
+  std::uint64_t generation = 0;
+  bool ended = false;
+};
+
+namespace {
+
+constexpr int kPollMs = 250;
+constexpr auto kAckWait = std::chrono::milliseconds(100);
+
+enum class Readiness { Nothing, Readable, Gone };
+
+Readiness wait_readable(int fd) {
+  pollfd p{.fd = fd, .events = POLLIN, .revents = 0};
+  if (poll(&p, 1, kPollMs) <= 0) return Readiness::Nothing;
+  // A hung-up or failed connection stays "ready" for ever; watching it
+  // further would only spin.
+  if ((p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return Readiness::Gone;
+  return (p.revents & POLLIN) != 0 ? Readiness::Readable : Readiness::Nothing;
+}
+
+void watch(const std::shared_ptr<LayerWatch::Shared>& s) {
+  pthread_setname_np(pthread_self(), "kelp-layer-watch");
+  while (!s->stop.load()) {
+    const Readiness r = wait_readable(s->fd);
+    if (r == Readiness::Gone) break;
+    if (r == Readiness::Nothing) continue;
+    std::unique_lock lock(s->mutex);
+    const std::uint64_t seen = s->generation;
+    lock.unlock();
+    s->wake();
+    lock.lock();
+    s->changed.wait_for(lock, kAckWait, [&] { return s->generation != seen || s->stop.load(); });
+  }
+  close(s->fd);
+  const std::lock_guard lock(s->mutex);
+  s->ended = true;
+  s->changed.notify_all();
+}
+
+}  // namespace
+
+LayerWatch::LayerWatch(int fd, std::function<void()> wake) : shared_(std::make_shared<Shared>()) {
+  // A descriptor of its own: the thread may still poll it for a moment after
+  // the owner has closed the connection.
+  shared_->fd = dup(fd);
+  shared_->wake = std::move(wake);
+  std::thread([s = shared_] { watch(s); }).detach();
+}
+
+LayerWatch::~LayerWatch() {
+  shared_->stop.store(true);
+  const std::lock_guard lock(shared_->mutex);
+  shared_->changed.notify_all();
+}
+
+void LayerWatch::ack() {
+  const std::lock_guard lock(shared_->mutex);
+  ++shared_->generation;
+  shared_->changed.notify_all();
+}
+
+bool LayerWatch::running() const {
+  const std::lock_guard lock(shared_->mutex);
+  return !shared_->ended;
+}
+
+bool LayerWatch::wait_ended(int seconds) const {
+  std::unique_lock lock(shared_->mutex);
+  return shared_->changed.wait_for(lock, std::chrono::seconds(seconds), [&] { return shared_->ended; });
+}
+
+}  // namespace kelp::windows::overlay

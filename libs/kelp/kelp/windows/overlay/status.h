@@ -1,0 +1,59 @@
+#pragma once
+// The record an overlay shares with the application's handle to it: how its
+// creation went, why it last failed, what it draws with, how to wake its
+// host, and what the platform could give it. Each field has its own lock,
+// taken briefly; the state byte is written by the UI thread only.
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace kelp::windows::overlay {
+
+enum class OverlayState : std::uint8_t { NeverCreated = 0, Ready = 1, Failed = 2 };
+
+class OverlayStatus {
+ public:
+  using Waker = std::shared_ptr<const std::function<void()>>;
+
+  OverlayState state() const { return state_.load(); }
+  void set_state(OverlayState state) { state_.store(state); }
+
+  std::optional<std::string> last_error() const;
+  void set_last_error(std::optional<std::string> error);
+
+  std::optional<std::string> description() const;
+  void set_description(std::optional<std::string> description);
+
+  // The host's waker, called by the application after it queued a request
+  // and by the watch threads when the overlay's connection has events.
+  Waker waker() const;
+  void set_waker(Waker waker);
+  // Calls the waker, if one is installed, outside the lock that guards it.
+  void wake() const;
+
+  std::array<std::uint8_t, 3> capabilities() const;
+  void set_capabilities(std::array<std::uint8_t, 3> values);
+
+ private:
+  std::atomic<OverlayState> state_{OverlayState::NeverCreated};
+  mutable std::mutex error_mutex_;
+  std::optional<std::string> last_error_;
+  mutable std::mutex description_mutex_;
+  std::optional<std::string> description_;
+  mutable std::mutex waker_mutex_;
+  Waker waker_;
+  mutable std::mutex capabilities_mutex_;
+  std::array<std::uint8_t, 3> capabilities_{0, 0, 0};
+};
+
+// Records a failure to create or show the overlay `name`: prints it, keeps
+// the reason and marks the overlay failed.
+void report_failure(OverlayStatus& status, const std::string& name, const std::string& reason);
+
+}  // namespace kelp::windows::overlay

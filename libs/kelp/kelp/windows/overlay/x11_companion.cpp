@@ -1,0 +1,60 @@
+#include "kelp/windows/overlay/x11_companion.h"
+
+#include <xcb/shape.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace kelp::windows::overlay {
+
+X11Companion::X11Companion(Key, xcb_connection_t* connection, xcb_window_t window, InputMode input)
+    : connection_(connection), window_(window), input_(input) {}
+
+X11Companion::~X11Companion() {
+  stop();
+  xcb_disconnect(connection_);
+}
+
+std::expected<std::unique_ptr<X11Companion>, base::Error> X11Companion::connect(xcb_window_t window,
+                                                                               InputMode input) {
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  if (xcb_connection_has_error(c) != 0) {
+    xcb_disconnect(c);
+    return std::unexpected(base::Error("could not connect to the X server"));
+  }
+  const xcb_query_extension_reply_t* shape = xcb_get_extension_data(c, &xcb_shape_id);
+  if (shape == nullptr || shape->present == 0) {
+    xcb_disconnect(c);
+    return std::unexpected(base::Error("the X server has no Shape extension"));
+  }
+  return std::make_unique<X11Companion>(Key{}, c, window, input);
+}
+
+void X11Companion::show(std::uint8_t level) {
+  shown_ = true;
+  OverlayStack& stack = thread_overlay_stack();
+  stack.shown(window_, level);
+  stack.restack(connection_);
+}
+
+void X11Companion::stop() {
+  shown_ = false;
+  thread_overlay_stack().removed(window_);
+}
+
+void X11Companion::set_input(InputMode mode) {
+  input_ = mode;
+  shape_.forget();
+  if (mode == InputMode::PassThrough) {
+    shape_.set_empty(connection_, window_);
+  } else if (mode == InputMode::Whole) {
+    shape_.set_whole(connection_, window_);
+  }
+  xcb_flush(connection_);
+}
+
+void X11Companion::set_input_rects(std::span<const PointRect> rects, float scale) {
+  if (shape_.set_rects(connection_, window_, shape_rects(rects, scale))) xcb_flush(connection_);
+}
+
+}  // namespace kelp::windows::overlay
