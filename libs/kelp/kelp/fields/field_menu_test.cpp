@@ -205,7 +205,8 @@ TEST_F(FieldMenu, PicksActOnTheField) {
     EXPECT_EQ(std::pair(field.anchor, field.caret), c.after);
     const runtime::Tx& pending = t.rt->pending_tx;
     EXPECT_EQ(pending.clipboard ? std::optional(pending.clipboard->text) : std::nullopt, c.clipboard);
-    EXPECT_EQ(pending.paste, c.paste);
+    // A paste asks the host to read the clipboard for the field.
+    EXPECT_EQ(t.rt->input.paste_request, c.paste ? std::optional(std::optional<std::string>("app/field")) : std::nullopt);
     EXPECT_EQ(t.calls(), c.calls);
   }
 }

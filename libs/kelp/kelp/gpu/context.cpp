@@ -3,6 +3,7 @@
 #include "kelp/gpu/compositor_gpu.h"
 
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace kelp::gpu {
@@ -15,7 +16,11 @@ std::recursive_mutex& init_lock() {
 std::shared_ptr<vk::Instance> shared() {
   std::lock_guard init(init_lock());
   static std::mutex registry_lock;
-  static std::vector<std::pair<std::uint32_t, std::shared_ptr<vk::Instance>>> registry;
+  // The process's instances stay until the process ends: destroying one from a
+  // static destructor unloads the driver while memory it allocated is still
+  // held, and nothing runs on the GPU after exit anyway.
+  using Registry = std::vector<std::pair<std::uint32_t, std::shared_ptr<vk::Instance>>>;
+  static Registry& registry = *std::make_unique<Registry>().release();
   std::lock_guard lock(registry_lock);
   for (const auto& [mask, instance] : registry) {
     if (mask == ALL_BACKENDS) return instance;

@@ -73,7 +73,7 @@ VideoUniforms video_uniforms(const SurfaceRecord& r, const VideoFrame& f, bool m
 SurfaceRenderer::SurfaceRenderer(const std::shared_ptr<vk::Device>& device, vk::TextureFormat format)
     : device_(device), format_(format) {
   if ((device->web_features() & vk::FEATURE_TIMESTAMP_QUERY) != 0) pool_ = std::make_shared<TimestampPool>(device);
-  completion_ = start_completion_thread(device);
+  completion_ = std::make_unique<CompletionThread>(device);
   layout_ = std::make_shared<vk::BindGroupLayout>(
       device, "video",
       std::vector<vk::LayoutEntry>{
@@ -285,7 +285,7 @@ bool SurfaceRenderer::read_timestamps(const vk::Queue& queue, vk::CommandEncoder
         device_, vk::BufferDesc{.label = "video timestamp readback", .size = 16,
                                 .usage = vk::buffer_usage::MAP_READ | vk::buffer_usage::COPY_DST});
     const double period = static_cast<double>(queue.timestamp_period() * 0.000000001f);
-    auto sender = *completion_;
+    auto sender = completion_->sender();
     queue.on_submitted_work_done([records, slot = slot_, resolved, readback, period, device = device_,
                                   sender = std::move(sender), note_all](vk::WorkResult) mutable {
       const auto completed = std::chrono::steady_clock::now();
@@ -314,7 +314,7 @@ bool SurfaceRenderer::read_timestamps(const vk::Queue& queue, vk::CommandEncoder
       note_all(*records, std::nullopt, std::chrono::steady_clock::now());
     });
   }
-  completion_->send(Wake{});
+  completion_->sender().send(Wake{});
   return submitted;
 }
 

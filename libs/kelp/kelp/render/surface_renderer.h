@@ -109,7 +109,7 @@ class SurfaceRenderer {
   void write(const std::shared_ptr<vk::Buffer>& buffer, std::uint64_t offset, std::span<const std::byte> bytes);
 
   std::shared_ptr<vk::Device> device_;
-  std::optional<base::Sender<Wake>> completion_;
+  std::unique_ptr<CompletionThread> completion_;
   std::vector<std::pair<vk::TextureFormat, std::shared_ptr<vk::RenderPipeline>>> others_;
   std::vector<SurfaceItem> items_;
   std::optional<std::pair<vk::TextureFormat, std::shared_ptr<vk::RenderPipeline>>> dissolve_;

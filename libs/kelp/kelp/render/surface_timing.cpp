@@ -43,10 +43,11 @@ void sleep_one_millisecond() {
 
 }  // namespace
 
-base::Sender<Wake> start_completion_thread(std::shared_ptr<gpu::vk::Device> device) {
+CompletionThread::CompletionThread(std::shared_ptr<gpu::vk::Device> device) {
   auto [sender, receiver] = base::bounded_channel<Wake>(1);
+  sender_.emplace(std::move(sender));
   try {
-    std::thread([receiver = std::move(receiver), device = std::move(device)]() mutable {
+    thread_ = std::thread([receiver = std::move(receiver), device = std::move(device)]() mutable {
       pthread_setname_np(pthread_self(), "kelp-video-completion");
       while (receiver.recv()) {
         while (true) {
@@ -56,11 +57,17 @@ base::Sender<Wake> start_completion_thread(std::shared_ptr<gpu::vk::Device> devi
           sleep_one_millisecond();
         }
       }
-    }).detach();
+    });
   } catch (const std::system_error&) {
     base::fatal("video completion thread");
   }
-  return std::move(sender);
+}
+
+CompletionThread::~CompletionThread() {
+  // Pending done-callbacks hold senders too; the thread runs them before its
+  // device goes idle, so once ours is gone it ends.
+  sender_.reset();
+  if (thread_.joinable()) thread_.join();
 }
 
 std::optional<std::pair<double, double>> gpu_times(std::uint64_t begin, std::uint64_t end, double seconds_per_tick) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "base/channel.h"
@@ -48,8 +49,24 @@ class TimestampPool : public std::enable_shared_from_this<TimestampPool> {
 // A wake for the completion thread; empty messages.
 struct Wake {};
 
-// Starts the detached completion thread; it ends when every sender is gone.
-base::Sender<Wake> start_completion_thread(std::shared_ptr<gpu::vk::Device> device);
+// The completion thread: polls the device after each wake until its work is
+// done, so that done-callbacks run without the preparing thread waiting. It
+// ends when every sender is gone or the device is lost. Its owner waits for
+// it: a thread left running would release the device while the process
+// ends, after the driver's own state is gone.
+class CompletionThread {
+ public:
+  explicit CompletionThread(std::shared_ptr<gpu::vk::Device> device);
+  ~CompletionThread();
+  CompletionThread(const CompletionThread&) = delete;
+  CompletionThread& operator=(const CompletionThread&) = delete;
+
+  const base::Sender<Wake>& sender() const { return *sender_; }
+
+ private:
+  std::optional<base::Sender<Wake>> sender_;
+  std::thread thread_;
+};
 
 // Two u64 tick counts (begin, end) to GPU seconds; none when end is 0 or before begin.
 std::optional<std::pair<double, double>> gpu_times(std::uint64_t begin, std::uint64_t end, double seconds_per_tick);
