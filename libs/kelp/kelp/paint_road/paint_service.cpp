@@ -4,6 +4,7 @@
 
 #include "kelp/keys/upkeep.h"
 #include "kelp/paint_road/node_content.h"
+#include "kelp/paint_road/painted_input.h"
 
 namespace kelp::paint_road {
 
@@ -37,6 +38,8 @@ bool PaintRoad::paint(runtime::Runtime& rt, bool, double) {
                               .focused_key = rt.focused_key,
                               .content = &content_};
   paint::build(in, tables_);
+  publish_input(tables_, rt.nodes, rt.input.painted);
+  rt.input.regions_stale = false;
   ++builds_;
   if (renderer_) {
     prepared_ = target_size(rt.viewport, rt.scale);

@@ -1,6 +1,7 @@
 #include "kelp/paint_road/window_services.h"
 
 #include "kelp/commit/driver_services.h"
+#include "kelp/input/service.h"
 #include "kelp/paint_road/paint_service.h"
 
 namespace kelp::paint_road {
@@ -8,6 +9,7 @@ namespace kelp::paint_road {
 runtime::Services window_services() {
   runtime::Services s = commit::driver::window_services();
   s.paint = std::make_unique<PaintRoad>();
+  s.input = input::input_service();
   return s;
 }
 
