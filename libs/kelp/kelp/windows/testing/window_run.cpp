@@ -55,7 +55,7 @@ el::El small_view(el::StateRef) {
       .background({1, 1, 1, 1})
       .align_items(el::item_align::start)
       .child(std::move(button))
-      .child(el::El::column().key("bar").size(120, 20).background({0.2f, 0.6f, 0.3f, 1}));
+      .child(el::El::column().key("bar").size(120, 20).background({0.2f, 0.6f, 0.3f, 1}).on_press([](NoState&, el::Tx&) {}));
 }
 
 std::unique_ptr<runtime::Runtime> recording_runtime(Points size, float scale,

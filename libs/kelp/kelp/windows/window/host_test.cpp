@@ -172,6 +172,26 @@ TEST(WindowHost, TypedKeysReachTheRuntime) {
   EXPECT_EQ(keys(), before + 2);
 }
 
+TEST(WindowHost, AClickReachesThePressableElementUnderThePointer) {
+  WindowRun run(spec_of({200, 120}));
+  ASSERT_EQ(run.failure(), "");
+  ASSERT_TRUE(run.until([&] { return run.host() && run.host()->launched() && run.host()->idle(); }));
+  const auto presses = [&] { return std::count(run.seen().begin(), run.seen().end(), runtime::EventKind::press); };
+  const platform::PhysicalPosition origin = run.host()->window()->inner_position().value_or(platform::PhysicalPosition{});
+  platform::testing::FakeInput input;
+  // Beside the bar first: nothing there takes presses.
+  input.move_to(static_cast<std::int16_t>(origin.x + 170), static_cast<std::int16_t>(origin.y + 48));
+  input.button(1, true);
+  input.button(1, false);
+  // Then on the bar the small view draws at (12, 38) to (132, 58).
+  input.move_to(static_cast<std::int16_t>(origin.x + 60), static_cast<std::int16_t>(origin.y + 48));
+  input.button(1, true);
+  input.button(1, false);
+  input.sync();
+  ASSERT_TRUE(run.until([&] { return presses() >= 1; }));
+  EXPECT_EQ(presses(), 1);
+}
+
 // Delivers one platform event to the host through the registry, as the loop does.
 void deliver(WindowRun& run, platform::WindowEvent event) {
   LoopView view(run.loop());
