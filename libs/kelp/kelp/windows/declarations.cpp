@@ -4,36 +4,16 @@
 #include <set>
 #include <string>
 
-namespace kelp::windows {
+#include "base/quoted.h"
 
-std::string quoted(std::string_view key) {
-  std::string out = "\"";
-  for (const char c : key) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
-          char buf[12];
-          std::snprintf(buf, sizeof buf, "\\u{%x}", static_cast<unsigned>(static_cast<unsigned char>(c)));
-          out += buf;
-        } else {
-          out += c;
-        }
-    }
-  }
-  return out + "\"";
-}
+namespace kelp::windows {
 
 std::expected<void, base::Error> check_keys(const Declarations& declarations) {
   std::set<std::string_view, std::less<>> seen;
   for (const auto& declaration : declarations) {
     const std::string_view key = declaration->key();
     if (key.empty() || !seen.insert(key).second) {
-      return std::unexpected(base::Error("empty or duplicate window key: " + quoted(key)));
+      return std::unexpected(base::Error("empty or duplicate window key: " + base::quoted(key)));
     }
   }
   return {};

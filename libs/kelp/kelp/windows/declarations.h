@@ -50,9 +50,6 @@ using Declarations = std::vector<std::unique_ptr<WindowDecl>>;
 // key, quoted.
 std::expected<void, base::Error> check_keys(const Declarations& declarations);
 
-// The key in double quotes, with quotes, backslashes and control characters escaped.
-std::string quoted(std::string_view key);
-
 // Queues a window declared while the loop runs, on this thread's queue; the
 // registry's next pump opens it.
 void declare_window(std::unique_ptr<WindowDecl> declaration);

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/fatal.h"
+#include "base/quoted.h"
 #include "kelp/runtime/events/input_stamp.h"
 
 namespace kelp::windows {
@@ -172,7 +173,7 @@ void Windows::create_pending(EventLoop& loop) {
       bool open = false;
       each_host([&](AnyHost& h) { open |= h.key() == declaration->key(); });
       if (open) {
-        std::fprintf(stderr, "kelp: a window keyed %s is already open\n", quoted(declaration->key()).c_str());
+        std::fprintf(stderr, "kelp: a window keyed %s is already open\n", base::quoted(declaration->key()).c_str());
         continue;
       }
       OverlayList overlays;
