@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "kelp/paint/build/build.h"
+#include "kelp/paint/build/testing/laid_out.h"
 
 namespace {
 
@@ -16,14 +17,7 @@ struct Frame {
   std::unique_ptr<kelp_motion::Scene> scene = std::make_unique<kelp_motion::Scene>();
 
   void add(kelp::commit::NodeId id, std::optional<std::uint32_t> parent, kelp::commit::Rect r) {
-    FlatNode n;
-    n.id = id;
-    n.parent = parent;
-    n.rect = r;
-    nodes.push_back(std::move(n));
-    kelp_motion::SceneNodeSpec spec;
-    spec.rect = {r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0};
-    scene->insert(id, spec, false, 0);
+    kelp::paint::testing::add_laid_out(nodes, *scene, id, parent, r);
   }
 };
 

@@ -2,25 +2,9 @@
 // rectangle with its clip, edge fades and clip radii, premultiplied. Group 0 is the uber
 // shader's (globals and the target's projection), group 1 the blurred result.
 
-layout(set = 0, binding = 0) uniform Globals {
-  vec2 viewport;
-  vec2 pad;
-  vec4 flags;
-} g;
-layout(set = 0, binding = 3) uniform Projection {
-  vec4 value;
-} projection;
+#include "instance_io.glsl"
 
 #ifdef KELP_VERTEX
-layout(location = 0) in vec4 in_rect;
-layout(location = 1) in vec4 in_radii;
-layout(location = 2) in vec4 in_fill;
-layout(location = 3) in vec4 in_border;
-layout(location = 4) in vec4 in_params;
-layout(location = 5) in vec4 in_uv;
-layout(location = 6) in vec4 in_clip;
-layout(location = 7) in uvec4 in_fade;
-
 layout(location = 0) out vec2 out_p;
 layout(location = 1) flat out vec4 out_rect;
 layout(location = 2) flat out vec4 out_radii;
@@ -32,9 +16,7 @@ void main() {
   uint v = uint(gl_VertexIndex);
   vec2 corner = vec2(float(v & 1u), float(v >> 1));
   vec2 p = in_rect.xy - 1.0 + corner * (in_rect.zw + 2.0);
-  vec2 size = projection.value.z > 0.0 ? projection.value.zw : g.viewport;
-  vec2 local = p - projection.value.xy;
-  gl_Position = vec4(local.x / size.x * 2.0 - 1.0, local.y / size.y * 2.0 - 1.0, 0.0, 1.0);
+  gl_Position = window_to_clip(p);
   out_p = p;
   out_rect = in_rect;
   out_radii = in_radii;

@@ -1,7 +1,8 @@
 # The uber module's two stages: one GLSL text (the clip maths included into the body),
 # compiled once per stage; kelp/gpu/shaders/spirv.h names the words.
 include(${CMAKE_CURRENT_LIST_DIR}/../spirv.cmake)
-set(kelp_uber_glsl ${CMAKE_CURRENT_LIST_DIR}/uber.glsl ${CMAKE_CURRENT_LIST_DIR}/clip.glsl)
+set(kelp_uber_glsl ${CMAKE_CURRENT_LIST_DIR}/uber.glsl ${CMAKE_CURRENT_LIST_DIR}/clip.glsl
+                   ${CMAKE_CURRENT_LIST_DIR}/instance_io.glsl)
 kelp_spirv(uber_vs vert ${CMAKE_CURRENT_LIST_DIR}/uber_module.glsl DEFINES KELP_VERTEX
            INCLUDES ${CMAKE_CURRENT_LIST_DIR} DEPENDS ${kelp_uber_glsl})
 kelp_spirv(uber_fs frag ${CMAKE_CURRENT_LIST_DIR}/uber_module.glsl DEFINES KELP_FRAGMENT
@@ -27,9 +28,11 @@ kelp_spirv(video_fs frag ${kelp_shaders}/video.frag)
 kelp_spirv(backdrop_down_fs frag ${kelp_shaders}/backdrop_blur.frag DEFINES DOWN)
 kelp_spirv(backdrop_up_fs frag ${kelp_shaders}/backdrop_blur.frag)
 kelp_spirv(backdrop_composite_vs vert ${kelp_shaders}/backdrop_composite_module.glsl DEFINES KELP_VERTEX
-           INCLUDES ${kelp_shaders} DEPENDS ${kelp_shaders}/backdrop_composite.glsl ${kelp_shaders}/clip.glsl)
+           INCLUDES ${kelp_shaders} DEPENDS ${kelp_shaders}/backdrop_composite.glsl ${kelp_shaders}/clip.glsl
+                   ${kelp_shaders}/instance_io.glsl)
 kelp_spirv(backdrop_composite_fs frag ${kelp_shaders}/backdrop_composite_module.glsl DEFINES KELP_FRAGMENT
-           INCLUDES ${kelp_shaders} DEPENDS ${kelp_shaders}/backdrop_composite.glsl ${kelp_shaders}/clip.glsl)
+           INCLUDES ${kelp_shaders} DEPENDS ${kelp_shaders}/backdrop_composite.glsl ${kelp_shaders}/clip.glsl
+                   ${kelp_shaders}/instance_io.glsl)
 # The uber vertex stage with GPU springs (entry vs_springs).
 kelp_spirv(uber_springs_vs vert ${kelp_shaders}/uber_module.glsl DEFINES KELP_VERTEX KELP_SPRINGS
            INCLUDES ${kelp_shaders} DEPENDS ${kelp_uber_glsl} ${kelp_shaders}/springs.glsl)

@@ -6,27 +6,9 @@
 // KELP_VERTEX for the vertex entry vs and KELP_FRAGMENT for the fragment entry fs.
 // Output colour is premultiplied.
 
-layout(set = 0, binding = 0) uniform Globals {
-  vec2 viewport;  // window target size in pixels
-  vec2 pad;       // GPU spring time (whole seconds, fraction); zero otherwise
-  vec4 flags;     // x: 1.0 when the target format is not sRGB
-} g;
-
-// x, y: the target's origin in window pixels; z, w: its size (z <= 0 selects the viewport).
-layout(set = 0, binding = 3) uniform Projection {
-  vec4 value;
-} projection;
+#include "instance_io.glsl"
 
 #ifdef KELP_VERTEX
-
-layout(location = 0) in vec4 in_rect;
-layout(location = 1) in vec4 in_radii;
-layout(location = 2) in vec4 in_fill;
-layout(location = 3) in vec4 in_border;
-layout(location = 4) in vec4 in_params;
-layout(location = 5) in vec4 in_uv;
-layout(location = 6) in vec4 in_clip;
-layout(location = 7) in uvec4 in_fade;
 
 layout(location = 0) out vec2 out_p;
 layout(location = 1) flat out vec4 out_rect;
@@ -77,12 +59,8 @@ Corner base_vs(uint vertex_index, vec4 rect, vec4 params, vec4 uv, vec4 border) 
   if (k > 7.5 && k < 8.5 && border.y != 0.0) {
     screen = border.zw + turn(p - border.zw, border.y);
   }
-  vec2 size_px = projection.value.z > 0.0 ? projection.value.zw : g.viewport;
-  vec2 local = screen - projection.value.xy;
-  // Vulkan's normalised y runs downward, so window y maps to it without the flip that an
-  // upward axis needs.
   Corner out_corner;
-  out_corner.position = vec4(local.x / size_px.x * 2.0 - 1.0, local.y / size_px.y * 2.0 - 1.0, 0.0, 1.0);
+  out_corner.position = window_to_clip(screen);
   out_corner.p = p;
   return out_corner;
 }

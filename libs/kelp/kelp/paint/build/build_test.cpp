@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "kelp/el/color.h"
+#include "kelp/paint/build/testing/laid_out.h"
 
 namespace kelp::paint {
 namespace {
@@ -17,15 +18,7 @@ struct View {
   kelp_motion::Scene scene;
 
   FlatNode& add(commit::NodeId id, std::optional<std::uint32_t> parent, commit::Rect rect) {
-    FlatNode n;
-    n.id = id;
-    n.parent = parent;
-    n.rect = rect;
-    nodes.push_back(std::move(n));
-    kelp_motion::SceneNodeSpec spec;
-    spec.rect = {rect.x0, rect.y0, rect.x1 - rect.x0, rect.y1 - rect.y0};
-    scene.insert(id, spec, false, 0);
-    return nodes.back();
+    return testing::add_laid_out(nodes, scene, id, parent, rect);
   }
   el::Decoration& decoration(FlatNode& n) {
     if (!n.props.decoration) n.props.decoration = el::Rc<el::Decoration>::make({});

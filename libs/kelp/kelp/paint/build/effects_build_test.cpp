@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "kelp/paint/build/build.h"
+#include "kelp/paint/build/testing/laid_out.h"
 
 namespace kelp::paint {
 namespace {
@@ -13,16 +14,9 @@ struct View {
   kelp_motion::Scene scene;
 
   FlatNode& add(commit::NodeId id, std::optional<std::uint32_t> parent, commit::Rect rect) {
-    FlatNode n;
-    n.id = id;
-    n.parent = parent;
-    n.rect = rect;
+    FlatNode& n = testing::add_laid_out(nodes, scene, id, parent, rect);
     n.key_path = "n" + std::to_string(id);
-    nodes.push_back(std::move(n));
-    kelp_motion::SceneNodeSpec spec;
-    spec.rect = {rect.x0, rect.y0, rect.x1 - rect.x0, rect.y1 - rect.y0};
-    scene.insert(id, spec, false, 0);
-    return nodes.back();
+    return n;
   }
   el::Decoration& decoration(std::size_t i) {
     auto& d = nodes[i].props.decoration;
