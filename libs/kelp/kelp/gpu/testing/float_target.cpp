@@ -7,7 +7,6 @@
 #include "base/fatal.h"
 
 namespace kelp::gpu::testing {
-namespace {
 
 float half_to_float(std::uint16_t h) {
   const std::uint32_t sign = (h & 0x8000u) << 16;
@@ -20,8 +19,6 @@ float half_to_float(std::uint16_t h) {
   if (exp == 31) return std::bit_cast<float>(sign | 0x7F800000u | (man << 13));
   return std::bit_cast<float>(sign | ((exp + 112) << 23) | (man << 13));
 }
-
-}  // namespace
 
 std::shared_ptr<vk::Buffer> filled_buffer(const GpuContext& ctx, const char* label, std::uint32_t usage,
                                           const void* bytes, std::uint64_t size) {

@@ -29,6 +29,9 @@ struct FloatTarget {
 };
 
 // An Rgba32Float (or Rgba16Float) target with render, sampling and copy usages.
+// An IEEE half-precision value (as a read-back 16-bit float channel holds it) as a float.
+float half_to_float(std::uint16_t h);
+
 FloatTarget float_target(const GpuContext& ctx, std::uint32_t width, std::uint32_t height,
                          vk::TextureFormat format = vk::TextureFormat::Rgba32Float);
 

@@ -9,6 +9,7 @@
 
 #include "base/fatal.h"
 #include "kelp/gpu/shaders/pipelines.h"
+#include "kelp/gpu/testing/float_target.h"
 #include "kelp/gpu/testing/gpu_test.h"
 #include "kelp/gpu/vk/encoder.h"
 
@@ -54,18 +55,6 @@ std::shared_ptr<vk::Texture> filled_texture(const GpuContext& ctx, vk::CommandEn
   return texture;
 }
 
-float half_to_float(std::uint16_t h) {
-  const std::uint32_t sign = (h & 0x8000u) << 16;
-  const std::uint32_t exp = (h >> 10) & 0x1F;
-  const std::uint32_t man = h & 0x3FF;
-  if (exp == 0) {
-    const float v = std::ldexp(static_cast<float>(man), -24);
-    return sign ? -v : v;
-  }
-  if (exp == 31) return std::bit_cast<float>(sign | 0x7F800000u | (man << 13));
-  return std::bit_cast<float>(sign | ((exp + 112) << 23) | (man << 13));
-}
-
 std::array<float, 4> decode(vk::TextureFormat format, const std::uint8_t* p) {
   std::array<float, 4> out{};
   switch (format) {
@@ -76,7 +65,7 @@ std::array<float, 4> decode(vk::TextureFormat format, const std::uint8_t* p) {
       for (int i = 0; i < 4; ++i) {
         std::uint16_t h;
         std::memcpy(&h, p + 2 * i, 2);
-        out[i] = half_to_float(h);
+        out[i] = gpu::testing::half_to_float(h);
       }
       break;
     default:  // 8-bit channels as stored (sRGB targets keep their encoded bytes)
