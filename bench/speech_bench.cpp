@@ -8,6 +8,7 @@
 
 #include "silero_vad/session.h"
 #include "speech/detect.h"
+#include "talvo_build_paths.h"
 
 namespace {
 

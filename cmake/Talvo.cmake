@@ -39,6 +39,12 @@ if(TALVO_FUZZ)
 endif()
 
 # talvo_pkg(<name> <pkg-config module>...): an imported target PkgConfig::<name>.
+# The source and build folders reach tests through one generated header that
+# only the files needing them include, so that every other test file compiles
+# to the same object in any checkout (and the compiler cache is shared).
+set(TALVO_BUILD_PATHS_DIR ${CMAKE_BINARY_DIR}/generated/build_paths)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/build_paths.h.in ${TALVO_BUILD_PATHS_DIR}/talvo_build_paths.h @ONLY)
+
 function(talvo_pkg name)
   if(NOT TARGET PkgConfig::${name})
     pkg_check_modules(${name} REQUIRED IMPORTED_TARGET GLOBAL ${ARGN})
@@ -156,8 +162,7 @@ function(talvo_test_support target)
   endif()
   _talvo_add_library(${target} ${root} SOURCES ${srcs} DEPS ${A_DEPS} GTest::gtest)
   if(srcs)
-    target_compile_definitions(${target} PRIVATE TALVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-                                                 TALVO_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    target_include_directories(${target} PRIVATE ${TALVO_BUILD_PATHS_DIR})
   endif()
 endfunction()
 
@@ -179,8 +184,7 @@ function(talvo_tests target)
     # test lives in the libraries, which keep -O1.
     target_compile_options(${target} PRIVATE -O0)
   endif()
-  target_compile_definitions(${target} PRIVATE TALVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-                                               TALVO_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  target_include_directories(${target} PRIVATE ${TALVO_BUILD_PATHS_DIR})
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "${A_ENVIRONMENT}")
 endfunction()

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "audio/capture_callback.h"
+#include "talvo_build_paths.h"
 
 namespace talvo::audio {
 namespace {

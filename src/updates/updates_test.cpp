@@ -17,6 +17,7 @@
 #include "base/testing/file_size_limit.h"
 #include "updates/feed_fetcher.h"
 #include "updates/testing/feed_fixture.h"
+#include "talvo_build_paths.h"
 
 extern char** environ;
 

@@ -13,6 +13,7 @@
 
 #include "box_layout/testing/css_style.h"
 #include "box_layout/node_tree.h"
+#include "talvo_build_paths.h"
 
 namespace box_layout {
 namespace {

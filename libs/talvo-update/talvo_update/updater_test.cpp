@@ -16,6 +16,7 @@
 #include "base/sha256.h"
 #include "base/testing/file_size_limit.h"
 #include "talvo_update/package_store.h"
+#include "talvo_build_paths.h"
 
 extern char** environ;
 

@@ -19,6 +19,7 @@
 #include "base/testing/temp_dir.h"
 #include "json/reader.h"
 #include "json/value.h"
+#include "talvo_build_paths.h"
 
 extern char** environ;
 

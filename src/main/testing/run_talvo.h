@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include "talvo_build_paths.h"
 
 namespace talvo::main::testing {
 

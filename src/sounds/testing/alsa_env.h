@@ -12,6 +12,7 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include "talvo_build_paths.h"
 
 namespace talvo::sounds::testing {
 

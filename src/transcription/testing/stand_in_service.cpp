@@ -7,6 +7,7 @@
 #include "base/ascii.h"
 #include "json/reader.h"
 #include "transcription/api_origin.h"
+#include "talvo_build_paths.h"
 
 namespace {
 std::string g_service_roots;

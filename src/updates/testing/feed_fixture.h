@@ -16,6 +16,7 @@
 #include "auth/testing/stand_in_peers.h"
 #include "json/reader.h"
 #include "json/value.h"
+#include "talvo_build_paths.h"
 
 namespace talvo::updates::testing {
 

@@ -19,6 +19,7 @@
 #include "kelp/export/element_html.h"
 #include "kelp/export/page.h"
 #include "kelp/export/page_template.h"
+#include "talvo_build_paths.h"
 
 namespace kelp::export_ {
 namespace {

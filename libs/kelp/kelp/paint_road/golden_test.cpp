@@ -17,6 +17,7 @@
 #include "kelp/paint_road/window_services.h"
 #include "kelp/render/testing/golden_image.h"
 #include "kelp/runtime/runtime.h"
+#include "talvo_build_paths.h"
 
 namespace kelp::paint_road {
 namespace {

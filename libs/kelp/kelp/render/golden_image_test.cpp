@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include "talvo_build_paths.h"
 
 namespace kelp::render::testing {
 namespace {

@@ -12,6 +12,7 @@
 #include "kelp/render/testing/golden_image.h"
 #include "kelp/text/layout.h"
 #include "kelp/text/text_cx.h"
+#include "talvo_build_paths.h"
 
 namespace kelp::render {
 namespace {

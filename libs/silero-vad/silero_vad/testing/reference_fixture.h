@@ -10,6 +10,7 @@
 #include <iterator>
 #include <string>
 #include <vector>
+#include "talvo_build_paths.h"
 
 namespace silero_vad::testing {
 

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <string>
 #include <vector>
+#include "talvo_build_paths.h"
 
 namespace kelp::text::testdata {
 
