@@ -15,6 +15,7 @@ namespace kelp::el {
 struct KeyEvent;
 struct WheelEvent;
 struct SelectionChange;
+struct SelectedText;
 // What a drag out of the window carries: its items (file paths or texts);
 // data without items starts no drag.
 struct DragPayload {

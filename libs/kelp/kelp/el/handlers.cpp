@@ -69,7 +69,8 @@ bool Handlers::same(const Handlers* a, const Handlers* b) {
          same_fn(x.on_layout_tx, y.on_layout_tx) && same_fn(x.on_layout, y.on_layout) &&
          same_fn(x.on_drawn_layout_tx, y.on_drawn_layout_tx) && same_fn(x.on_visible, y.on_visible) &&
          x.shared_object == y.shared_object && same_fn(x.further_first, y.further_first) &&
-         same_fn(x.further_second, y.further_second) && same_fn(x.on_selection_change, y.on_selection_change) &&
+         same_fn(x.further_second, y.further_second) && same_fn(x.on_copy, y.on_copy) &&
+         same_fn(x.on_selection_change, y.on_selection_change) &&
          x.cursor == y.cursor && same_number(x.last_number, y.last_number) &&
          same_flagged(x.on_paste, y.on_paste) && same_spellcheck(x.on_spellcheck_change, y.on_spellcheck_change);
 }

@@ -130,6 +130,8 @@ struct Handlers {
   std::shared_ptr<const void> shared_object;  // counted atomically; compared by identity
   TxHandler further_first;
   TxHandler further_second;
+  // Replaces the copied text of a selection inside the element; none keeps the plain text.
+  SharedFn<std::optional<std::string>(const SelectedText&)> on_copy;
   SharedFn<void(HS, const SelectionChange&, Tx&)> on_selection_change;
   std::optional<Cursor> cursor;
   std::optional<float> last_number;

@@ -13,6 +13,7 @@
 #include "kelp/runtime/interaction/runtime_keys.h"
 #include "kelp/runtime/playground/runtime_staging.h"
 #include "kelp/runtime/runtime.h"
+#include "kelp/selection/commands.h"
 
 namespace kelp::focus {
 namespace {
@@ -220,6 +221,7 @@ bool run_stages(KeyTurn& t) {
   if (!keys::chord_mods(t.event) && keys::navigate(t)) return true;
   if (field_editing(t, t.field())) return true;
   if (window_handler_with_focus(t)) return true;
+  if (selection::key_command(t.rt, t.event, t.repeat, t.field() != nullptr, t.tx)) return true;
   if (keys::context_menu_key(t) || keys::keyboard_scroll(t)) return true;
   return playground_escape(t);
 }

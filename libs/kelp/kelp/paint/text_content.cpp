@@ -6,6 +6,7 @@
 
 #include "kelp/paint/raster_scale.h"
 #include "kelp/paint/zigzag.h"
+#include "kelp/selection/highlight.h"
 #include "kelp/text/layout.h"
 #include "kelp/text/paint/marks.h"
 #include "kelp/text/decorations.h"
@@ -380,6 +381,16 @@ void glyphs(ContentFrame& f, const TextContent& t, const TextFrame& tf, const st
   }
 }
 
+void selection_highlight(ContentFrame& f, const TextContent& t, const TextFrame& tf, const ContentParams& p, float c) {
+  const auto [start, end] = displayed_selection_range(t.selected->first, t.selected->second, t.elided);
+  selection::paint_selection(*f.instances, *t.layout, start, end, tf.x, tf.y0,
+                             {.colour = prepared(t.selection_color, f.encode_srgb, p.opacity),
+                              .text_scale = c,
+                              .device_scale = f.device_scale,
+                              .clip = tf.clip.clip,
+                              .fade = tf.clip.fade()});
+}
+
 }  // namespace
 
 float aligned_x(float x0, float x1, float layout_width, float c, text::TextAlign alignment, std::uint8_t mode) {
@@ -449,6 +460,7 @@ void paint_text(ContentFrame& f, const TextContent& t, const el::Color& colour, 
   std::vector<text::InlineIconPlace> pill_icons;
   text_boxes(f, t, tf, colour, c, looks, t.reveal, pill_icons);
   if (!t.pills.empty()) pills(f, t, tf, colour, c, rs.raster, pill_icons);
+  if (t.selected) selection_highlight(f, t, tf, p, c);
   glyphs(f, t, tf, looks, colour, p.opacity, c, rs.raster, glyph_count);
   if (caret) {
     const auto& r = p.caret_rect;

@@ -99,6 +99,9 @@ struct TextContent {
   el::Color default_pill_tint{0.5f, 0.5f, 0.5f, 1};
   std::vector<PillImage> pill_images;  // indexed by a pill's object number
   std::optional<Elision> elided;
+  // The selected byte range of a selectable text, highlighted behind its glyphs.
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> selected;
+  el::Color selection_color{1, 1, 1, 0.2f};
 };
 
 // The left edge of a text's lines in its box [x0, x1]: aligned only when the line

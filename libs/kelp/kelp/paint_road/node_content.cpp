@@ -1,5 +1,7 @@
 #include "kelp/paint_road/node_content.h"
 
+#include <algorithm>
+
 #include "kelp/commit/text/body_layout.h"
 
 namespace kelp::paint_road {
@@ -61,9 +63,18 @@ const paint::TextContent* NodeContent::text_of(const commit::FlatNode& n) {
   return &text_;
 }
 
-void NodeContent::paint(std::size_t node, const paint::ContentContext& context, std::span<const paint::SelectedRange>,
-                        std::uint64_t& cached_instances, std::vector<render::Instance>& out) {
+void NodeContent::paint(std::size_t node, const paint::ContentContext& context,
+                        std::span<const paint::SelectedRange> selected, std::uint64_t& cached_instances,
+                        std::vector<render::Instance>& out) {
   const commit::FlatNode& n = nodes_[node];
+  text_.selected.reset();
+  if (n.text && n.text->selectable != 0) {
+    const auto mine = std::find_if(selected.begin(), selected.end(), [&](const auto& r) { return r.node == node; });
+    if (mine != selected.end()) {
+      text_.selected = std::pair(static_cast<std::uint32_t>(mine->start), static_cast<std::uint32_t>(mine->end));
+      text_.selection_color = n.text->selection_color;
+    }
+  }
   frame_.instances = &out;
   const std::size_t before = out.size();
   paint::content(frame_, content_node(n, text_of(n)), content_params(context), glyphs_);

@@ -5,6 +5,7 @@
 #include "kelp/keys/upkeep.h"
 #include "kelp/paint_road/node_content.h"
 #include "kelp/paint_road/painted_input.h"
+#include "kelp/selection/paint_ranges.h"
 
 namespace kelp::paint_road {
 
@@ -29,6 +30,7 @@ bool PaintRoad::paint(runtime::Runtime& rt, bool, double) {
                             .encode_srgb = renderer_ && renderer_->srgb_encode(),
                             .now = rt.anim_t,
                             .text = rt.text_cx.get()});
+  const std::vector<paint::SelectedRange> selected = selection::frame_ranges(rt);
   const paint::BuildInputs in{.nodes = rt.nodes,
                               .scene = rt.motion.get(),
                               .scale = rt.scale,
@@ -36,6 +38,7 @@ bool PaintRoad::paint(runtime::Runtime& rt, bool, double) {
                               .frame_time = rt.anim_t,
                               .dark = rt.dark,
                               .focused_key = rt.focused_key,
+                              .selected_ranges = selected,
                               .content = &content_};
   paint::build(in, tables_);
   publish_input(tables_, rt.nodes, rt.input.painted);

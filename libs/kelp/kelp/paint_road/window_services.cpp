@@ -3,6 +3,7 @@
 #include "kelp/commit/driver_services.h"
 #include "kelp/input/service.h"
 #include "kelp/paint_road/paint_service.h"
+#include "kelp/selection/service.h"
 
 namespace kelp::paint_road {
 
@@ -10,6 +11,7 @@ runtime::Services window_services() {
   runtime::Services s = commit::driver::window_services();
   s.paint = std::make_unique<PaintRoad>();
   s.input = input::input_service();
+  s.selection = selection::selection_service();
   return s;
 }
 

@@ -41,6 +41,7 @@
 #include "kelp/runtime/services.h"
 #include "kelp/runtime/tx.h"
 #include "kelp/runtime/virtual/stack_state.h"
+#include "kelp/selection/state.h"
 #include "kelp/text/text_cx.h"
 #include "kelp_layout/store.h"
 #include "kelp_motion/clock.h"
@@ -276,6 +277,7 @@ class Runtime {
   keys::KeyState key_state;  // focus record, exit mask, key-up tracking, window focus
   popup::PopupState popups;
   fields::FieldState fields;  // text-edit mark, caret
+  kelp::selection::Selection selection;  // the text selection and its notices
 
   // --- key index and layout reads ---
   kelp_layout::KeyIndex key_index;

@@ -40,12 +40,17 @@ namespace {
 // a cold label layout; each thread keeps one iterator per kind (over the root
 // locale, the only one segmented with) and hands it each text in turn.
 icu::BreakIterator* thread_iterator(Boundary kind) {
-  thread_local std::unique_ptr<icu::BreakIterator> grapheme, line;
-  std::unique_ptr<icu::BreakIterator>& slot = kind == Boundary::grapheme ? grapheme : line;
+  thread_local std::unique_ptr<icu::BreakIterator> grapheme, line, word;
+  std::unique_ptr<icu::BreakIterator>& slot =
+      kind == Boundary::grapheme ? grapheme : (kind == Boundary::line ? line : word);
   if (slot == nullptr) {
     UErrorCode status = U_ZERO_ERROR;
-    slot.reset(kind == Boundary::grapheme ? icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status)
-                                          : icu::BreakIterator::createLineInstance(icu::Locale::getRoot(), status));
+    const icu::Locale& root = icu::Locale::getRoot();
+    switch (kind) {
+      case Boundary::grapheme: slot.reset(icu::BreakIterator::createCharacterInstance(root, status)); break;
+      case Boundary::line: slot.reset(icu::BreakIterator::createLineInstance(root, status)); break;
+      case Boundary::word: slot.reset(icu::BreakIterator::createWordInstance(root, status)); break;
+    }
     if (U_FAILURE(status)) slot.reset();
   }
   return slot.get();

@@ -26,7 +26,7 @@ class Utf16Text {
   std::vector<std::uint32_t> to_byte_;
 };
 
-enum class Boundary { grapheme, line };
+enum class Boundary { grapheme, line, word };
 
 // Boundary offsets in bytes, from 0 to the text length inclusive.
 std::vector<std::uint32_t> boundaries(const Utf16Text& text, Boundary kind);

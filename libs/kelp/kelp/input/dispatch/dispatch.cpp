@@ -20,6 +20,7 @@
 #include "kelp/keys/host_queue.h"
 #include "kelp/keys/key_up.h"
 #include "kelp/runtime/runtime.h"
+#include "kelp/selection/selected_text.h"
 
 namespace kelp::input {
 namespace {
@@ -343,6 +344,11 @@ Routed route(runtime::Runtime& rt, InputEvent& e, Tx& tx) {
     case EventKind::file_drop: return drop::route(rt, e, tx);
     case EventKind::file_dialog_result: return dialog_answer(rt, e, tx);
     case EventKind::blur: return blur(rt);
+    case EventKind::selection_change: {
+      const auto* change = dynamic_cast<const selection::ChangePayload*>(e.payload.get());
+      if (change == nullptr) return kDropped;
+      return call_slot(rt, e, &el::Handlers::on_selection_change, change->change, tx);
+    }
     case EventKind::key: return logical_key(rt, e, tx);
     case EventKind::key_release: return key_release(rt, e, tx);
     case EventKind::a11y_action:

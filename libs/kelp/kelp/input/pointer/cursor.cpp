@@ -14,7 +14,7 @@ std::optional<std::uint32_t> candidate(const runtime::Runtime& rt, const HitView
   const PointerState& ptr = rt.input.pointer;
   if (ptr.press) {
     // Text selection by dragging chooses its own element; otherwise the pressed one.
-    if (ptr.selection_drag) return std::nullopt;
+    if (rt.selection.state.dragging) return std::nullopt;
     const std::optional<hit::LiveNode> n = hit::find_live_by_key(v, ptr.press->key);
     return n && n->eligible ? std::optional(n->node) : std::nullopt;
   }
@@ -42,7 +42,7 @@ std::optional<el::Cursor> cursor_at(const runtime::Runtime& rt) {
   const std::optional<el::Cursor>& own = handlers_of(n).cursor;
   if (!own && (n.edit || n.role == "textbox")) return named(el::CursorKind::Text);
   const bool link_rule_applies = !(own && n.edit);
-  if (link_rule_applies && hit::is_selectable_text(n) && !ptr.selection_drag && v.link_at && v.link_at(*c, p))
+  if (link_rule_applies && hit::is_selectable_text(n) && !rt.selection.state.dragging && v.link_at && v.link_at(*c, p))
     return named(el::CursorKind::Pointer);
   for (std::optional<std::uint32_t> a = c; a; a = v.nodes[*a].parent)
     if (const auto& declared = handlers_of(v.nodes[*a]).cursor) return declared;

@@ -11,6 +11,7 @@
 #include "kelp/input/view.h"
 #include "kelp/runtime/reads/turn.h"
 #include "kelp/runtime/runtime.h"
+#include "kelp/selection/pointer.h"
 
 namespace kelp::input::pointer {
 namespace {
@@ -105,6 +106,7 @@ void drag_step(runtime::Runtime& rt, bool real_move, Point p, bool changed) {
     if (start_drag_out(rt, v)) return;
   }
   if (std::abs(dx) > kSlop || std::abs(dy) > kSlop) ptr.moved_beyond_slop = true;
+  if (rt.selection.state.dragging) selection::drag(rt, v, p);
   if (!ptr.edit_capture) {
     const std::optional<std::uint32_t> i = hit::find_by_key(v, ptr.press->key);
     if (changed) ptr.press_inside = !ptr.scrolled_during_press && i && inside_pressed(rt, v, *i, p);
@@ -172,7 +174,7 @@ bool end_drag(runtime::Runtime& rt) {
   ptr.press_inside = false;
   ptr.double_press_pending = false;
   ptr.drag_out_armed = false;
-  ptr.selection_drag = false;
+  rt.selection.state.dragging = false;
   return true;
 }
 
@@ -200,7 +202,7 @@ void cancel(runtime::Runtime& rt) {
   flush_drag_out(rt);
   PointerState& ptr = rt.input.pointer;
   ptr.drag_out_armed = false;
-  ptr.selection_drag = false;
+  rt.selection.state.dragging = false;
   ptr.edit_click.reset();
   ptr.edit_capture = false;
   ptr.edit_press_key.reset();

@@ -103,7 +103,6 @@ struct PointerState {
   float titlebar_band_height = 0.0f;
   TitlebarRequest titlebar_request = TitlebarRequest::none;
   bool leave_deferred = false;
-  bool selection_drag = false;
   std::optional<DragOut> pending_drag_out;
   std::optional<std::string> secondary_press;
   float drag_scratch = 0.0f;

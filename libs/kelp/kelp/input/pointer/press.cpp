@@ -10,6 +10,7 @@
 #include "kelp/input/pointer/queue.h"
 #include "kelp/input/view.h"
 #include "kelp/runtime/runtime.h"
+#include "kelp/selection/pointer.h"
 
 namespace kelp::input::pointer {
 namespace {
@@ -186,6 +187,7 @@ void button(runtime::Runtime& rt, float x, float y) {
     return;
   }
   const double now = clock_now(rt);
+  selection::press(rt, v, target, p, now);
   if (!target) {
     if (y < ptr.titlebar_band_height) titlebar_rule(ptr, now, p, false);
     blur_if_focused(rt);
@@ -193,7 +195,7 @@ void button(runtime::Runtime& rt, float x, float y) {
   }
   const commit::FlatNode& t = v.nodes[*target];
   const el::Handlers& h = handlers_of(t);
-  if (has_drag(h)) ptr.selection_drag = false;
+  if (has_drag(h)) rt.selection.state.dragging = false;
   ptr.pressed_link.reset();
   const std::optional<PressMemory> last = std::exchange(ptr.last_press, std::nullopt);
   if (t.pointer_target && !pressable(h) && !field) {

@@ -9,6 +9,7 @@
 #include "kelp/input/pointer/pointer.h"
 #include "kelp/input/pointer/queue.h"
 #include "kelp/runtime/runtime.h"
+#include "kelp/selection/pointer.h"
 
 namespace kelp::input::pointer {
 namespace {
@@ -41,8 +42,8 @@ void button_release(runtime::Runtime& rt, float x, float y) {
   const bool same_point = ptr.inside && ptr.pos.x == x && ptr.pos.y == y;
   motion(rt, !same_point, x, y);
   // Text selection by dragging is the selection's; a press that made one is no press.
-  const bool selection_made = false;
-  ptr.selection_drag = false;
+  const bool selection_made = rt.selection.state.dragging && ptr.moved_beyond_slop && selection::made(rt);
+  rt.selection.state.dragging = false;
   ptr.edit_press_key.reset();
   rt.held_press.reset();
   const bool edit_capture = std::exchange(ptr.edit_capture, false);

@@ -1,0 +1,42 @@
+#include "kelp/selection/commands.h"
+
+#include "kelp/input/view.h"
+#include "kelp/runtime/runtime.h"
+#include "kelp/selection/copy_text.h"
+#include "kelp/selection/select_all.h"
+
+namespace kelp::selection {
+namespace {
+
+std::optional<char32_t> command_char(const el::KeyEvent& e) {
+  const auto* c = std::get_if<el::CommandKey>(&e.key);
+  if (c == nullptr || !e.cmd || e.shift || e.alt || (e.ctrl && e.logo)) return std::nullopt;
+  if (c->ch != U'a' && c->ch != U'c') return std::nullopt;
+  return c->ch;
+}
+
+}  // namespace
+
+bool key_command(runtime::Runtime& rt, const el::KeyEvent& e, bool repeat, bool field_focused, runtime::Tx& tx) {
+  const std::optional<char32_t> ch = command_char(e);
+  SelectionState& s = rt.selection.state;
+  if (repeat || !ch || field_focused || (*ch == U'c' && !s.anchor_key)) return false;
+  const input::HitView v = input::hit_view(rt);
+  const std::optional<SelectionPoint> anchor = anchor_point({v, s});
+  // An anchor whose text is gone is dropped rather than copied from.
+  if (!anchor) s.clear();
+  if (*ch == U'a') {
+    const std::optional<std::string> selected = select_all(v, s);
+    if (!selected) return false;
+    rt.services.timing->log_interaction(rt, "select all " + *selected);
+    return true;
+  }
+  if (!anchor) return false;
+  std::optional<std::string> text = selection_text(v, s);
+  if (!text) return false;
+  rt.services.timing->log_interaction(rt, "copy " + std::string(point_key(v, *anchor)));
+  tx.set_clipboard_text(std::move(*text));
+  return true;
+}
+
+}  // namespace kelp::selection

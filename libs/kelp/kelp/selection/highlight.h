@@ -1,0 +1,26 @@
+#pragma once
+// The highlight painted behind selected text: one rounded rectangle per line
+// piece of the range, joined with the highlight of a neighbouring piece on
+// the same line so that selected words read as one band.
+
+#include <cstdint>
+#include <vector>
+
+#include "kelp/render/instance.h"
+#include "kelp/text/para.h"
+
+namespace kelp::selection {
+
+struct HighlightStyle {
+  render::Vec4 colour;  // prepared for the target
+  float text_scale = 1;     // s: layout units to device pixels
+  float device_scale = 1;   // k: device pixels per point
+  render::Vec4 clip = render::CLIP_UNBOUNDED;
+  render::UVec4 fade{};
+};
+
+// Appends the highlight of [start, end) of a layout drawn from (x, y), device pixels.
+void paint_selection(std::vector<render::Instance>& out, const text::ParaLayout& layout, std::uint32_t start,
+                     std::uint32_t end, float x, float y, const HighlightStyle& style);
+
+}  // namespace kelp::selection

@@ -1,0 +1,18 @@
+#pragma once
+// The selected byte ranges a frame's paint highlights.
+
+#include <vector>
+
+#include "kelp/paint/build/content.h"
+
+namespace kelp::runtime {
+class Runtime;
+}  // namespace kelp::runtime
+
+namespace kelp::selection {
+
+// The ranges of the current selection against the committed nodes, after the
+// selection was checked against the last commit.
+std::vector<paint::SelectedRange> frame_ranges(runtime::Runtime& rt);
+
+}  // namespace kelp::selection
