@@ -23,6 +23,7 @@
 #include "kelp/el/el.h"
 #include "kelp/fields/state.h"
 #include "kelp/input/state.h"
+#include "kelp/keys/secondary_button.h"
 #include "kelp/keys/state.h"
 #include "kelp/memo/memo_table.h"
 #include "kelp/popup/queue.h"
@@ -274,6 +275,7 @@ class Runtime {
   std::vector<std::string> opened_urls;
   input::InputState input;  // hit records, modal mask, retained fields, gesture
   keys::KeyState key_state;  // focus record, exit mask, key-up tracking, window focus
+  secondary::PressFlags secondary_flags;  // what a secondary press left for its release
   popup::PopupState popups;
   fields::FieldState fields;  // text-edit mark, caret
 

@@ -164,8 +164,11 @@ class WindowHost final : public AnyHost {
   bool apply_position();
   void on_focused(EventLoop& loop, bool focused);
   void on_key(const platform::KeyboardInput& input);
-  // Pointer movement, leaving and the primary button, in the runtime's points.
+  // Pointer movement, leaving and buttons, in the runtime's points.
   void on_pointer(const platform::WindowEvent& event);
+  void on_button(const platform::Button& button);
+  void on_wheel(const platform::Wheel& wheel);
+  void on_modifiers(platform::Modifiers modifiers);
   void on_input_method(const platform::ImeEvent& event);
   void on_occluded(bool occluded);
   // Drawing.
