@@ -28,6 +28,7 @@
 #include "kelp/memo/memo_table.h"
 #include "kelp/popup/queue.h"
 #include "kelp/runtime/commit_reason.h"
+#include "kelp/runtime/events/clipboard_requests.h"
 #include "kelp/runtime/events/event_queue.h"
 #include "kelp/runtime/events/inbox.h"
 #include "kelp/runtime/interaction/key_fallback.h"
@@ -223,6 +224,7 @@ class Runtime {
   bool deferred_requeued = false;
   std::uint64_t open_drags = 0;
   Tx pending_tx;
+  ClipboardRequests clipboard;  // left by frames for the window host
   bool animating = false;
   std::uint16_t frame_requests = 0;
   std::uint64_t commit_count = 0;

@@ -109,6 +109,7 @@ void WindowHost::create(EventLoop& loop, std::optional<std::string> token, bool 
   if (created_once_ && visible_ && glue::pending_work(*runtime_)) {
     runtime_->needs_commit = true;
     runtime_->frame(0.0, 0.0);
+    requests_.drain(*runtime_);
     apply_size_request();
   }
   const std::string title = runtime_->description.title.empty() ? spec_.title : runtime_->description.title;

@@ -22,6 +22,7 @@
 #include "kelp/windows/any_host.h"
 #include "kelp/windows/declarations.h"
 #include "kelp/windows/handle.h"
+#include "kelp/windows/window_requests.h"
 #include "kelp/windows/pacing.h"
 #include "kelp/windows/repeat_check.h"
 #include "kelp/windows/surface/swapchain.h"
@@ -197,6 +198,7 @@ class WindowHost final : public AnyHost {
   std::optional<pacing::RetainedFrame> retained_;
   std::shared_ptr<WindowShared> shared_ = std::make_shared<WindowShared>();
   std::shared_ptr<WindowHandle> handle_ = std::make_shared<WindowHandle>();
+  WindowRequests requests_{handle_};
   std::shared_ptr<SurfaceShared> surface_shared_ = std::make_shared<SurfaceShared>();
   SurfaceStats stats_;
 

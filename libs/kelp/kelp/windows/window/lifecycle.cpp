@@ -22,6 +22,7 @@ void WindowHost::show(EventLoop& loop, std::optional<std::string> token) {
   if (window_ && (minimized() || !visible_) && created_once_ && glue::pending_work(*runtime_)) {
     runtime_->needs_commit = true;
     runtime_->frame(0.0, 0.0);
+    requests_.drain(*runtime_);
     apply_size_request();
     caught_up = true;
   }
