@@ -41,10 +41,10 @@ struct WheelWindow {
   void wheel(float dy, Phase phase = Phase::changed, float dx = 0, float at = 20) {
     queue_wheel(*w.rt, {.dx = dx, .dy = dy, .x = at, .y = at, .phase = phase, .modifiers = {}, .precise = false});
   }
-  std::vector<WheelPayload*> queued() {
-    std::vector<WheelPayload*> out;
-    for (runtime::QueuedEvent& q : w.rt->events.records())
-      if (q.event.kind == runtime::EventKind::wheel) out.push_back(dynamic_cast<WheelPayload*>(q.event.payload.get()));
+  std::vector<const WheelPayload*> queued() {
+    std::vector<const WheelPayload*> out;
+    for (const runtime::QueuedEvent& q : w.rt->events.records())
+      if (q.event.kind == runtime::EventKind::wheel) out.push_back(dynamic_cast<const WheelPayload*>(q.event.payload.get()));
     return out;
   }
 };
@@ -117,7 +117,7 @@ TEST(WheelEntry, ChainsStopAtTheScrollContainerAndFallBackToScrolling) {
     WheelWindow s(c.row_wheel, c.frame_wheel);
     EXPECT_EQ(wheel_targets(*s.w.rt, 20, 20), c.chain) << c.name;
     s.wheel(40);
-    const std::vector<WheelPayload*> queued = s.queued();
+    const std::vector<const WheelPayload*> queued = s.queued();
     EXPECT_EQ(queued.size(), c.chain.empty() ? 0u : 1u) << c.name;
     if (!queued.empty()) {
       EXPECT_EQ(queued[0]->chain, c.chain) << c.name;
@@ -204,8 +204,8 @@ struct GestureWindow {
   }
   std::vector<std::vector<std::string>> chains() {
     std::vector<std::vector<std::string>> out;
-    for (runtime::QueuedEvent& q : w.rt->events.records())
-      if (auto* p = dynamic_cast<input::GestureChainPayload*>(q.event.payload.get())) out.push_back(p->chain);
+    for (const runtime::QueuedEvent& q : w.rt->events.records())
+      if (const auto* p = dynamic_cast<const input::GestureChainPayload*>(q.event.payload.get())) out.push_back(p->chain);
     return out;
   }
 };

@@ -61,7 +61,7 @@ TEST(SecondaryButton, AClickQueuesWhatItsTargetTakes) {
     Window win;
     win.click(c.press, c.release);
     std::vector<runtime::EventKind> kinds;
-    for (runtime::QueuedEvent& q : win.w.rt->events.records()) {
+    for (const runtime::QueuedEvent& q : win.w.rt->events.records()) {
       kinds.push_back(q.event.kind);
       EXPECT_EQ(q.event.key, c.key) << c.name;
       EXPECT_EQ(q.event.point, c.release) << c.name;
