@@ -54,7 +54,14 @@ void WindowHost::on_pointer(const platform::WindowEvent& event) {
   } else if (std::holds_alternative<platform::PointerLeft>(event)) {
     input::pointer::leave(rt);
   }
+  apply_cursor();
   request_redraw();
+}
+
+void WindowHost::apply_cursor() {
+  if (!window_) return;
+  const runtime::Runtime& rt = *runtime_;
+  el::Cursor::apply_os(cursor_, window_, input::pointer::cursor_at(rt), rt.input.pointer.inside);
 }
 
 void WindowHost::on_button(const platform::Button& b) {
@@ -79,6 +86,7 @@ void WindowHost::on_button(const platform::Button& b) {
       window_->set_maximized(!window_->is_maximized());
     }
   }
+  apply_cursor();
   request_redraw();
 }
 

@@ -99,6 +99,10 @@ TEST(WindowPointer, ASecondaryClickOnAFieldOpensItsMenu) {
   f.move_to(60, 90);  // over the list: no menu
   f.click(3);
   f.move_to(60, 20);  // over the field
+  ASSERT_TRUE(f.run.until([&] { return f.rt().input.pointer.pos.y == 20.0f; }));
+  // The field's cursor is shown while the pointer is over it.
+  ASSERT_TRUE(f.run.host()->applied_cursor().has_value());
+  EXPECT_EQ(f.run.host()->applied_cursor()->kind, el::CursorKind::Text);
   f.click(3);
   ASSERT_TRUE(f.run.until([&] { return menus() >= 1; }));
   EXPECT_EQ(menus(), 1);
