@@ -235,7 +235,11 @@ void pointer_released(runtime::Runtime& rt, runtime::PressButton button, float x
 }
 
 void queue_wheel(runtime::Runtime& rt, const WheelInput& in) {
-  if (in.phase == Phase::began) rt.wheel_begin();
+  if (in.phase == Phase::began) {
+    // A touchpad's began phase opens (or resumes) the session its deltas continue.
+    rt.wheel_begin();
+    rt.wheel.last_event_at = input::clock_now(rt);
+  }
   const bool zero = in.dx == 0 && in.dy == 0;
   if (zero && in.phase == Phase::changed) return;
   if (!zero) {
