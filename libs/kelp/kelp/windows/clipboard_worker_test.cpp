@@ -172,7 +172,7 @@ TEST_F(Clipboard, APasteRequestComesBackAsAPasteEvent) {
   const auto* paste = dynamic_cast<const input::PastePayload*>(queued[0].event.payload.get());
   ASSERT_NE(paste, nullptr);
   EXPECT_EQ(paste->request.text, "from another program");
-  EXPECT_EQ(paste->target, std::optional<std::optional<std::string>>(std::nullopt));
+  EXPECT_EQ(paste->target, std::optional<std::optional<std::string>>(std::in_place));  // for the window
   EXPECT_FALSE(requests.deliver(*rt));  // answered once
 }
 

@@ -91,14 +91,16 @@ TEST(WindowOptions, TheCloseCallbackRunsOnceAndMayKeepTheWindow) {
     spec.on_close = el::TxHandler([closes](const el::HandlerStates&, el::Tx&) { ++*closes; });
     WindowRun run(std::move(spec));
     ASSERT_TRUE(launched(run)) << run.failure();
-    WindowHost& host = *run.host();
+    const std::shared_ptr<WindowShared> shared = run.host()->shared();
     platform::testing::FakeInput x;
-    x.send_delete_window(xid(host));
+    x.send_delete_window(xid(*run.host()));
     x.sync();
     ASSERT_TRUE(run.until([&] { return *closes > 0; })) << c.name;
     EXPECT_EQ(*closes, 1) << c.name;
-    EXPECT_EQ(host.is_closed(), c.closed) << c.name;
-    EXPECT_FALSE(host.visible()) << c.name;
+    EXPECT_FALSE(shared->visible.load()) << c.name;
+    // A closed host is released by the registry's next pump.
+    const WindowHost* after = run.host();
+    EXPECT_EQ(after == nullptr || after->is_closed(), c.closed) << c.name;
   }
 }
 
