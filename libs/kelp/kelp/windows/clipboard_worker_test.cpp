@@ -133,7 +133,10 @@ TEST_F(Clipboard, AWindowsCopyIsWhatAnotherClientPastes) {
   EXPECT_EQ(clipboard::running(), nullptr) << "a clear alone starts no worker";
   EXPECT_FALSE(rt->clipboard.clear);
 
-  rt->clipboard.write = runtime::ClipboardContent{.text = "héllo wörld", .html = "<b>héllo</b>"};
+  // A handler's copy outlasts its frame for the host to take.
+  rt->pending_tx.clipboard = runtime::ClipboardContent{.text = "héllo wörld", .html = "<b>héllo</b>"};
+  rt->frame(0.0, 0.0);
+  ASSERT_TRUE(rt->clipboard.write.has_value());
   requests.drain(*rt);
   EXPECT_FALSE(rt->clipboard.write.has_value());
   ASSERT_NE(clipboard::running(), nullptr);
