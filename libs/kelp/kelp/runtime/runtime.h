@@ -23,10 +23,12 @@
 #include "kelp/el/el.h"
 #include "kelp/fields/state.h"
 #include "kelp/input/state.h"
+#include "kelp/keys/secondary_button.h"
 #include "kelp/keys/state.h"
 #include "kelp/memo/memo_table.h"
 #include "kelp/popup/queue.h"
 #include "kelp/runtime/commit_reason.h"
+#include "kelp/runtime/events/clipboard_requests.h"
 #include "kelp/runtime/events/event_queue.h"
 #include "kelp/runtime/events/inbox.h"
 #include "kelp/runtime/interaction/key_fallback.h"
@@ -223,6 +225,7 @@ class Runtime {
   bool deferred_requeued = false;
   std::uint64_t open_drags = 0;
   Tx pending_tx;
+  ClipboardRequests clipboard;  // left by frames for the window host
   bool animating = false;
   std::uint16_t frame_requests = 0;
   std::uint64_t commit_count = 0;
@@ -275,6 +278,7 @@ class Runtime {
   std::vector<std::string> opened_urls;
   input::InputState input;  // hit records, modal mask, retained fields, gesture
   keys::KeyState key_state;  // focus record, exit mask, key-up tracking, window focus
+  secondary::PressFlags secondary_flags;  // what a secondary press left for its release
   popup::PopupState popups;
   fields::FieldState fields;  // text-edit mark, caret
   kelp::selection::Selection selection;  // the text selection and its notices

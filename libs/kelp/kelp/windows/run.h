@@ -12,6 +12,7 @@
 #include "base/channel.h"
 #include "kelp/platform/event_loop.h"
 #include "kelp/windows/handle.h"
+#include "kelp/windows/clipboard_worker.h"
 #include "kelp/windows/registry.h"
 #include "kelp/windows/window/host.h"
 
@@ -105,7 +106,7 @@ class PlainRegistryServices final : public RegistryServices {
   void serve_pending_cursors(EventLoop&) override {}
   void clear_incoming_links() override {}
   void discard_parked_gpu() override {}
-  void shutdown_clipboard() override {}
+  void shutdown_clipboard() override { clipboard::stop_worker(); }
 };
 
 // Runs `windows` declared at start on the session's display until the last

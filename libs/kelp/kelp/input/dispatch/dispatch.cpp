@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "kelp/fields/field_menu.h"
 #include "kelp/input/a11y/actions.h"
 #include "kelp/input/dispatch/lookup.h"
 #include "kelp/input/dispatch/payloads.h"
@@ -337,6 +338,7 @@ Routed route(runtime::Runtime& rt, InputEvent& e, Tx& tx) {
     case EventKind::link:
     case EventKind::link_secondary: return link(rt, e, tx);
     case EventKind::secondary_press: return secondary_press(rt, e, tx);
+    case EventKind::field_menu: return field_menu::open(rt, e.key, e.local, tx, e.point.x, e.point.y);
     case EventKind::drag:
     case EventKind::drag_repeat: return drag(rt, e, tx);
     case EventKind::drag_start: return call_slot(rt, e, &el::Handlers::on_drag_start, tx);

@@ -104,6 +104,7 @@ bool Runtime::drive_frame(double span, double advance, double paint_advance) {
 
   if (f.telemetry) timing.frame_end(*this, frame_text_layouts, nodes.size());
   if (!f.urls.empty()) open_urls(std::move(f.urls));
+  clipboard.take(f.tx);
   return animating;
 }
 

@@ -25,6 +25,7 @@ std::uint64_t wheel_begin(WheelGesture& g, double now, QueuedWheel queued) {
     if (queued.none) forget_target(g);
   }
   g.active = true;
+  g.phased = true;
   g.ended = false;
   g.begin_time = now;
   return g.id;

@@ -20,7 +20,9 @@ struct WheelGesture {
   bool active = false;
   bool continuing = false;  // the current gesture continued the previous one
   bool ended = false;
+  bool phased = false;  // began with an explicit began phase (touchpad)
   std::optional<double> begin_time;
+  std::optional<double> last_event_at;  // the last non-zero delta, runtime clock
   double end_time = 0;
   WheelTarget target;
 };

@@ -7,8 +7,6 @@ namespace kelp::windows::testing {
 
 namespace {
 
-struct NoState {};
-
 // Forwards everything to the window services' input service, noting each event's kind.
 class RecordingInput final : public runtime::InputService {
  public:
@@ -55,7 +53,7 @@ el::El small_view(el::StateRef) {
       .background({1, 1, 1, 1})
       .align_items(el::item_align::start)
       .child(std::move(button))
-      .child(el::El::column().key("bar").size(120, 20).background({0.2f, 0.6f, 0.3f, 1}).on_press([](NoState&, el::Tx&) {}));
+      .child(el::El::column().key("bar").size(120, 20).background({0.2f, 0.6f, 0.3f, 1}).on_press([](TestState&, el::Tx&) {}));
 }
 
 std::unique_ptr<runtime::Runtime> recording_runtime(Points size, float scale,
@@ -64,14 +62,14 @@ std::unique_ptr<runtime::Runtime> recording_runtime(Points size, float scale,
   runtime::Services services = paint_road::window_services();
   services.input = std::make_unique<RecordingInput>(std::move(services.input), std::move(seen));
   auto rt = std::make_unique<runtime::Runtime>(
-      runtime::WindowDescription{}, std::move(view), runtime::app_state(NoState{}), false,
+      runtime::WindowDescription{}, std::move(view), runtime::app_state(TestState{}), false,
       std::make_unique<text::TextCx>(std::vector<std::vector<std::uint8_t>>{}, "Inter", "Inter"), size.width,
       size.height, scale, std::move(services));
   rt->start_instant = std::chrono::steady_clock::now();
   return rt;
 }
 
-WindowRun::WindowRun(WindowSpec spec) {
+WindowRun::WindowRun(WindowSpec spec, runtime::RootView view) {
   failure_ = xvfb_.start();
   if (!failure_.empty()) return;
   gpu::testing::context();  // validation messages fail the test from here on
@@ -83,7 +81,9 @@ WindowRun::WindowRun(WindowSpec spec) {
   loop_ = std::move(*loop);
   app_ = std::make_unique<LoopAppHandle>(*loop_);
   services_ = std::make_unique<PlainRegistryServices>();
-  spec.make_runtime = [seen = seen_](Points size, float scale, bool) { return recording_runtime(size, scale, seen); };
+  spec.make_runtime = [seen = seen_, view = std::move(view)](Points size, float scale, bool) {
+    return recording_runtime(size, scale, seen, view);
+  };
   registry_ = std::make_unique<Windows>(
       [spec = std::move(spec)](StartContext& context) mutable {
         context.windows.push_back(std::make_unique<WindowDeclaration>(std::move(spec)));

@@ -19,7 +19,12 @@
 
 namespace kelp::windows::testing {
 
-// The small view every window test shows.
+// The application state of a test window: a text a field may edit.
+struct TestState {
+  el::EditState draft;
+};
+
+// The small view every window test shows unless it brings its own.
 el::El small_view(el::StateRef);
 
 // The runtime a test window owns: the window services, `view`, and an input
@@ -31,7 +36,7 @@ std::unique_ptr<runtime::Runtime> recording_runtime(Points size, float scale,
 class WindowRun {
  public:
   // Starts its own X server; `failure()` says why a run could not start.
-  explicit WindowRun(WindowSpec spec);
+  explicit WindowRun(WindowSpec spec, runtime::RootView view = small_view);
   ~WindowRun();
 
   const std::string& failure() const { return failure_; }

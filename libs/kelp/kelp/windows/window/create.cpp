@@ -8,6 +8,7 @@
 
 #include "kelp/gpu/context.h"
 #include "kelp/runtime/timing/clock.h"
+#include "kelp/windows/app_id.h"
 #include "kelp/windows/window/host.h"
 #include "kelp/windows/window/runtime_glue.h"
 
@@ -18,6 +19,16 @@ using runtime::timing::monotonic_now;
 namespace {
 
 constexpr std::string_view kCannotPresent = "the GPU adapter can't present to this window";
+
+VkCompositeAlphaFlagBitsKHR composite_alpha(gpu::AlphaMode mode) {
+  switch (mode) {
+    case gpu::AlphaMode::PreMultiplied: return VK_COMPOSITE_ALPHA_PRE_MULTIPLIED_BIT_KHR;
+    case gpu::AlphaMode::PostMultiplied: return VK_COMPOSITE_ALPHA_POST_MULTIPLIED_BIT_KHR;
+    case gpu::AlphaMode::Inherit: return VK_COMPOSITE_ALPHA_INHERIT_BIT_KHR;
+    case gpu::AlphaMode::Opaque: break;
+  }
+  return VK_COMPOSITE_ALPHA_OPAQUE_BIT_KHR;
+}
 
 platform::LogicalSize logical(Points p) { return {p.width, p.height}; }
 
@@ -31,7 +42,7 @@ bool gpu_log_on() {
 
 platform::WindowAttributes attributes_of(const WindowSpec& spec, std::string_view title, bool started,
                                          std::optional<platform::PhysicalPosition> position,
-                                         std::optional<std::string> token, bool active) {
+                                         std::optional<std::string> token, bool active, bool transparent) {
   Points min = minimum_size(spec);
   std::optional<Points> max = spec.max_size;
   if (spec.locked_until_launch) {
@@ -52,6 +63,8 @@ platform::WindowAttributes attributes_of(const WindowSpec& spec, std::string_vie
   a.visible = started || spec.visible;
   a.activation_token = std::move(token);
   a.active = active;
+  a.transparent = transparent;
+  if (const std::string id = app_id(); !id.empty()) platform::window::set_app_id(a, id);
   return a;
 }
 
@@ -82,6 +95,16 @@ bool WindowHost::create_gpu(std::string& failure) {
     failure = kCannotPresent;
     return false;
   }
+  // 7. A transparent window composites with the surface's preferred alpha.
+  transparent_surface_ = false;
+  if (spec_.transparent) {
+    if (const std::optional<gpu::AlphaMode> alpha = surface::preferred_alpha(offer->capabilities.supportedCompositeAlpha)) {
+      config->alpha = composite_alpha(*alpha);
+      transparent_surface_ = true;
+    } else {
+      std::fprintf(stderr, "transparency unavailable for %s; using an opaque window\n", spec_.key.c_str());
+    }
+  }
   swapchain_->set_configuration(*config);
   if (!renderer_) renderer_ = std::make_unique<render::Renderer>(*context, *render_format_);
   renderer_->ensure_format(*render_format_);
@@ -109,11 +132,13 @@ void WindowHost::create(EventLoop& loop, std::optional<std::string> token, bool 
   if (created_once_ && visible_ && glue::pending_work(*runtime_)) {
     runtime_->needs_commit = true;
     runtime_->frame(0.0, 0.0);
+    requests_.drain(*runtime_);
     apply_size_request();
   }
   const std::string title = runtime_->description.title.empty() ? spec_.title : runtime_->description.title;
   const platform::WindowAttributes attributes =
-      attributes_of(spec_, title, started_, requested_position_, std::move(token), active);
+      attributes_of(spec_, title, started_, requested_position_, std::move(token), active,
+                    spec_.transparent && !created_once_ && transparency_allowed_);
   std::string failure;
   auto made = platform_loop ? platform::window::create_platform_window(*platform_loop, attributes)
                             : std::expected<std::shared_ptr<platform::PlatformWindow>, base::Error>(
@@ -123,6 +148,13 @@ void WindowHost::create(EventLoop& loop, std::optional<std::string> token, bool 
   } else {
     window_ = std::move(*made);
     applied_title_ = title;
+    // 4. Click-through: the window stays when the platform refuses.
+    if (spec_.click_through) {
+      if (auto through = window_->set_cursor_hittest(false); !through) {
+        std::fprintf(stderr, "click-through unavailable for %s: %s\n", spec_.key.c_str(),
+                     through.error().message().c_str());
+      }
+    }
     if (!create_gpu(failure)) {
       target_.reset();
       window_.reset();
@@ -161,6 +193,8 @@ void WindowHost::create(EventLoop& loop, std::optional<std::string> token, bool 
   next_draw_.reset();
   hidden_check_.reset();
   launch_deadline_ = monotonic_now() + std::chrono::seconds(1);
+  // 13. The cursor state: nothing applied yet, and the transparent cursor for hidden pointers.
+  if (platform_loop) cursor_ = el::CursorState::create(*platform_loop);
   // 15. A size that changed while the surface was made.
   const platform::PhysicalSize now_inner = window_->inner_size();
   if (now_inner.width != 0 && now_inner.height != 0 && swapchain_->resize(now_inner.width, now_inner.height)) {

@@ -59,7 +59,9 @@ bool WindowHost::run_frame(Instant frame_start, bool wants_frame) {
     step = std::min(dt, kStep);
     catch_up = dt - step;
   }
-  return runtime_->frame(step + catch_up, step);
+  const bool more = runtime_->frame(step + catch_up, step);
+  requests_.drain(*runtime_);
+  return more;
 }
 
 void WindowHost::frame_without_drawing() {
@@ -67,6 +69,7 @@ void WindowHost::frame_without_drawing() {
   if (!launch_callback_fired_) launch_deadline_ = monotonic_now();
   if (visible_) set_displayed(false);
   runtime_->frame(kStep, kStep);
+  requests_.drain(*runtime_);
 }
 
 void WindowHost::no_frame(pacing::NoFrame mode, Instant now) {
@@ -80,6 +83,7 @@ void WindowHost::no_frame(pacing::NoFrame mode, Instant now) {
   next_draw_ = pacing::next_deadline(mode, now, backoff_);
   stats_.counters.skipped += 1;
   runtime_->frame(kStep, kStep);
+  requests_.drain(*runtime_);
 }
 
 void WindowHost::redraw(EventLoop& loop) {

@@ -4,7 +4,6 @@
 #include <type_traits>
 #include <variant>
 
-#include "kelp/input/pointer/pointer.h"
 #include "kelp/input/queue.h"
 #include "kelp/windows/window/host.h"
 #include "kelp/windows/window/key_translation.h"
@@ -35,12 +34,15 @@ void WindowHost::window_event(EventLoop& loop, WindowId id, const WindowEvent& w
         } else if constexpr (std::is_same_v<E, platform::Focused>) {
           on_focused(loop, e.focused);
         } else if constexpr (std::is_same_v<E, platform::ModifiersChanged>) {
-          modifiers_ = e.modifiers;
+          on_modifiers(e.modifiers);
         } else if constexpr (std::is_same_v<E, platform::KeyboardInput>) {
           on_key(e);
-        } else if constexpr (std::is_same_v<E, platform::PointerMoved> || std::is_same_v<E, platform::PointerLeft> ||
-                             std::is_same_v<E, platform::Button>) {
+        } else if constexpr (std::is_same_v<E, platform::PointerMoved> || std::is_same_v<E, platform::PointerLeft>) {
           on_pointer(*event);
+        } else if constexpr (std::is_same_v<E, platform::Button>) {
+          on_button(e);
+        } else if constexpr (std::is_same_v<E, platform::Wheel>) {
+          on_wheel(e);
         } else if constexpr (std::is_same_v<E, platform::Ime>) {
           on_input_method(e.event);
         } else if constexpr (std::is_same_v<E, platform::ScaleFactorChanged>) {
@@ -65,26 +67,6 @@ void WindowHost::window_event(EventLoop& loop, WindowId id, const WindowEvent& w
       },
       *event);
   publish();
-}
-
-void WindowHost::on_pointer(const platform::WindowEvent& event) {
-  runtime::Runtime& rt = *runtime_;
-  // The platform reports device pixels; input works in points.
-  const float to_points = rt.scale > 0 ? 1.0f / rt.scale : 1.0f;
-  if (const auto* moved = std::get_if<platform::PointerMoved>(&event)) {
-    input::pointer::motion(rt, true, static_cast<float>(moved->position.x) * to_points,
-                           static_cast<float>(moved->position.y) * to_points);
-  } else if (std::holds_alternative<platform::PointerLeft>(event)) {
-    input::pointer::leave(rt);
-  } else if (const auto* b = std::get_if<platform::Button>(&event); b && b->button == platform::MouseButton::Left) {
-    const el::Point at = rt.input.pointer.pos;
-    if (b->state == platform::ButtonState::Pressed) {
-      input::pointer::button(rt, at.x, at.y);
-    } else {
-      input::pointer::button_release(rt, at.x, at.y);
-    }
-  }
-  request_redraw();
 }
 
 void WindowHost::on_resized(platform::PhysicalSize size) {

@@ -37,6 +37,7 @@ WindowHost::WindowHost(WindowSpec spec, std::size_t host_index, std::shared_ptr<
       stats_(spec_.key, surface_shared_, monotonic_now()) {
   runtime_ = spec_.make_runtime(spec_.size, 1.0f, spec_.dark.value_or(true));
   road_ = dynamic_cast<paint_road::PaintRoad*>(runtime_->services.paint.get());
+  glue::connect_scroll_states(*runtime_);
   // Frames the runtime asks for (live values, timers set from other threads)
   // reach the loop as redraw wake events of this host.
   runtime_->set_waker([proxy = proxy_, index = host_index_] {
@@ -94,7 +95,15 @@ void WindowHost::resumed(EventLoop& loop) {
   publish();
 }
 
-bool WindowHost::activate(EventLoop&, bool) { return false; }
+bool WindowHost::activate(EventLoop&, bool showing) {
+  if (!spec_.on_activate || !started_ || closed_) return false;
+  runtime::Tx tx;
+  const bool handled = spec_.on_activate(runtime_->handler_states(), showing, tx);
+  apply_tx(std::move(tx));
+  if (window_ && visible_) request_redraw();
+  publish();
+  return handled;
+}
 
 void WindowHost::pump_inbox(EventLoop&) {}
 
@@ -109,7 +118,13 @@ void WindowHost::on_exit(EventLoop&) {
   if (on_exit_done_) return;
   on_exit_done_ = true;
   if (!window_ || !(visible_ || !spec_.hide_on_close)) return;
+  if (spec_.on_close) {
+    runtime::Tx tx;
+    spec_.on_close(runtime_->handler_states(), tx);
+    apply_tx(std::move(tx));
+  }
   runtime_->needs_commit = true;
+  requests_.drain(*runtime_);
 }
 
 void WindowHost::destroy() {}

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "kelp/el/cursor_os.h"
 #include "kelp/gpu/offscreen.h"
 #include "kelp/paint_road/paint_service.h"
 #include "kelp/platform/event_loop.h"
@@ -22,6 +23,7 @@
 #include "kelp/windows/any_host.h"
 #include "kelp/windows/declarations.h"
 #include "kelp/windows/handle.h"
+#include "kelp/windows/window_requests.h"
 #include "kelp/windows/pacing.h"
 #include "kelp/windows/repeat_check.h"
 #include "kelp/windows/surface/swapchain.h"
@@ -53,8 +55,16 @@ struct WindowSpec {
   bool destroy_when_hidden = false;
   bool locked_until_launch = false;
   bool linear_output = false;
+  bool click_through = false;  // pointer input passes through to what lies below
+  bool transparent = false;    // asks for a surface with an alpha channel
   // "dark" or "light"; none follows the platform and the desktop.
   std::optional<bool> dark;
+  // Runs when the user (or the shell) closes the window; a transaction that
+  // asks to end the application ends it.
+  el::TxHandler on_close;
+  // Asked whether the application's activation (a second launch) is this
+  // window's to handle; the flag tells whether the window is showing.
+  el::SharedFn<bool(el::HS, bool, el::Tx&)> on_activate;
   // The window's runtime, built with the host.
   std::function<std::unique_ptr<runtime::Runtime>(Points size, float scale, bool dark)> make_runtime;
 };
@@ -150,6 +160,10 @@ class WindowHost final : public AnyHost {
   const gpu::OffscreenTarget* frame_target() const { return target_ ? &*target_ : nullptr; }
   const surface::Swapchain* swapchain() const { return swapchain_.get(); }
   void queue_action(ShellAction action) { shell_action_ = action; }
+  // The shell's switch for transparent windows (on unless the shell turns it off).
+  void allow_transparency(bool on) { transparency_allowed_ = on; }
+  bool transparent_surface() const { return transparent_surface_; }
+  const std::optional<el::Cursor>& applied_cursor() const { return cursor_.applied; }
   void request_size(SizeRequest request);
 
  private:
@@ -164,8 +178,15 @@ class WindowHost final : public AnyHost {
   bool apply_position();
   void on_focused(EventLoop& loop, bool focused);
   void on_key(const platform::KeyboardInput& input);
-  // Pointer movement, leaving and the primary button, in the runtime's points.
+  // Pointer movement, leaving and buttons, in the runtime's points.
   void on_pointer(const platform::WindowEvent& event);
+  void on_button(const platform::Button& button);
+  void on_wheel(const platform::Wheel& wheel);
+  void on_modifiers(platform::Modifiers modifiers);
+  // The runtime's cursor for the pointer, shown by the platform window.
+  void apply_cursor();
+  // Runs a window callback's transaction on the runtime as its handlers' are.
+  void apply_tx(runtime::Tx tx);
   void on_input_method(const platform::ImeEvent& event);
   void on_occluded(bool occluded);
   // Drawing.
@@ -194,6 +215,7 @@ class WindowHost final : public AnyHost {
   std::optional<pacing::RetainedFrame> retained_;
   std::shared_ptr<WindowShared> shared_ = std::make_shared<WindowShared>();
   std::shared_ptr<WindowHandle> handle_ = std::make_shared<WindowHandle>();
+  WindowRequests requests_{handle_};
   std::shared_ptr<SurfaceShared> surface_shared_ = std::make_shared<SurfaceShared>();
   SurfaceStats stats_;
 
@@ -221,6 +243,9 @@ class WindowHost final : public AnyHost {
   bool created_once_ = false;
   bool on_exit_done_ = false;
   bool redraw_wanted_ = false;
+  bool transparency_allowed_ = true;
+  bool transparent_surface_ = false;
+  el::CursorState cursor_;
   std::optional<std::uint64_t> hidden_stamp_;
   ShellAction shell_action_ = ShellAction::none;
   bool minimize_request_ = false;

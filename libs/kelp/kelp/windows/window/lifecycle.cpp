@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "kelp/input/pointer/pointer.h"
 #include "kelp/runtime/timing/clock.h"
 #include "kelp/windows/activation_token.h"
 #include "kelp/windows/registry.h"
@@ -22,6 +23,7 @@ void WindowHost::show(EventLoop& loop, std::optional<std::string> token) {
   if (window_ && (minimized() || !visible_) && created_once_ && glue::pending_work(*runtime_)) {
     runtime_->needs_commit = true;
     runtime_->frame(0.0, 0.0);
+    requests_.drain(*runtime_);
     apply_size_request();
     caught_up = true;
   }
@@ -88,15 +90,29 @@ void WindowHost::hide() {
   publish();
 }
 
-void WindowHost::close(EventLoop&) {
+void WindowHost::close(EventLoop& loop) {
   show_pending_ = false;
   if (launched_) {
     first_frame_presented_ = true;
     watchdog_.reset();
   }
   if (!window_ || !(visible_ || !spec_.hide_on_close)) return;
+  bool exit_asked = false;
+  if (spec_.on_close) {
+    runtime::Tx tx;
+    spec_.on_close(runtime_->handler_states(), tx);
+    exit_asked = tx.end_request;
+    apply_tx(std::move(tx));
+  }
+  requests_.drain(*runtime_);
   set_displayed(false);
+  if (exit_asked) {
+    loop.exit();
+    return;
+  }
   if (spec_.hide_on_close) return hide();
+  input::pointer::cancel(*runtime_);
+  el::Cursor::apply_os(cursor_, window_, std::nullopt, false);
   window_->set_visible(false);
   visible_ = false;
   closed_ = true;
@@ -167,6 +183,12 @@ void WindowHost::apply_size_request() {
           window_->request_inner_size(platform::LogicalSize{size.width, size.height})) {
     on_resized(*applied);
   }
+}
+
+void WindowHost::apply_tx(runtime::Tx tx) {
+  runtime_->services.input->effects_apply(*runtime_, tx);
+  runtime_->pending_tx.append(std::move(tx));
+  runtime_->needs_commit = true;
 }
 
 }  // namespace kelp::windows

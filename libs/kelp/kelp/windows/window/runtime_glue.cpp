@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "kelp/commit/driver.h"
+
 namespace kelp::windows::glue {
 
 namespace {
@@ -43,6 +45,15 @@ void set_window_focus(runtime::Runtime& rt, bool focused) {
   event.flag = focused ? 1 : 0;
   rt.events.push(std::move(event));
   if (!focused) rt.events.push(runtime::InputEvent(runtime::EventKind::focus_lost));
+}
+
+void connect_scroll_states(runtime::Runtime& rt) {
+  auto* driver = dynamic_cast<commit::driver::Driver*>(rt.services.commit.get());
+  if (driver == nullptr) return;
+  rt.key_state.scroll_state = [driver](commit::NodeId id) -> runtime::scroll_requests::ContainerScroll* {
+    const auto found = driver->state.scroll_states.find(id);
+    return found == driver->state.scroll_states.end() ? nullptr : &found->second;
+  };
 }
 
 }  // namespace kelp::windows::glue

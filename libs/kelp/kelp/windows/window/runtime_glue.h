@@ -19,6 +19,10 @@ bool pending_work(const runtime::Runtime& rt);
 // The times the deadlines read; `timer_reference` is the host's.
 pacing::RuntimeTimes times(const runtime::Runtime& rt, std::optional<double> timer_reference);
 
+// Lets input find the scroll state of a container (wheel, scroll keys) in
+// the commit driver that keeps it; nothing when the runtime commits otherwise.
+void connect_scroll_states(runtime::Runtime& rt);
+
 // Queues the window's focus change for the runtime's next frame.
 void set_window_focus(runtime::Runtime& rt, bool focused);
 

@@ -67,6 +67,10 @@ void WindowHost::user_event(EventLoop& loop, WakeEvent event) {
   if (!started_) return;
   if (event.kind != WakeKind::plain && window_) timer_redraw_ = false;
   switch (event.kind) {
+    case WakeKind::inbox:
+      // Clipboard answers this window asked for.
+      if (requests_.deliver(*runtime_) && window_) request_redraw();
+      break;
     case WakeKind::redraw:
       if (displayed_ && (runtime_->animating || runtime_->wake_handle->requested()) && visible_ && !occluded_) {
         request_redraw();
@@ -166,6 +170,7 @@ void WindowHost::new_events(EventLoop& loop, const WakeCause& cause) {
     }
   } else {
     runtime_->frame(1.0 / 120.0, 1.0 / 120.0);
+    requests_.drain(*runtime_);
     sync(loop);
   }
 }

@@ -1,0 +1,200 @@
+// The clipboard worker and a window's clipboard requests on a private X
+// server: what a window copies is what another client (xclip) pastes, and
+// what another client owns comes back to the window as a paste event.
+#include "kelp/windows/clipboard_worker.h"
+
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <condition_variable>
+#include <cstring>
+#include <future>
+
+#include "base/run_program.h"
+#include "base/testing/xvfb.h"
+#include "kelp/input/queue.h"
+#include "kelp/runtime/runtime.h"
+#include "kelp/windows/window_requests.h"
+
+namespace kelp::windows {
+namespace {
+
+// The clipboard's text as xclip reads it.
+std::string pasted_by_xclip(const std::string& target = "UTF8_STRING") {
+  const auto out = base::run_program({.argv = {"xclip", "-o", "-selection", "clipboard", "-t", target},
+                                      .environment = std::nullopt,
+                                      .input = std::nullopt,
+                                      .capture_output = true,
+                                      .deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1)});
+  return out && out->status && out->status->success() ? out->out : "<no answer>";
+}
+
+// Another client that owns CLIPBOARD and answers one request for it.
+class OtherOwner {
+ public:
+  explicit OtherOwner(std::string text) : text_(std::move(text)) {
+    c_ = xcb_connect(nullptr, nullptr);
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
+    window_ = xcb_generate_id(c_);
+    xcb_create_window(c_, XCB_COPY_FROM_PARENT, window_, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    clipboard_ = atom("CLIPBOARD");
+    xcb_set_selection_owner(c_, window_, clipboard_, XCB_CURRENT_TIME);
+    xcb_flush(c_);
+  }
+  ~OtherOwner() { xcb_disconnect(c_); }
+
+  // Waits for the next request and answers it with the text.
+  void serve_one() {
+    while (xcb_generic_event_t* e = xcb_wait_for_event(c_)) {
+      const bool request = (e->response_type & 0x7f) == XCB_SELECTION_REQUEST;
+      if (request) {
+        const auto& r = *reinterpret_cast<xcb_selection_request_event_t*>(e);
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, r.requestor, r.property, r.target, 8,
+                            static_cast<std::uint32_t>(text_.size()), text_.data());
+        xcb_selection_notify_event_t n{};
+        n.response_type = XCB_SELECTION_NOTIFY;
+        n.requestor = r.requestor;
+        n.selection = r.selection;
+        n.target = r.target;
+        n.property = r.property;
+        n.time = r.time;
+        char event[32]{};
+        std::memcpy(event, &n, sizeof n);
+        xcb_send_event(c_, 0, r.requestor, XCB_EVENT_MASK_NO_EVENT, event);
+        xcb_flush(c_);
+      }
+      std::free(e);
+      if (request) return;
+    }
+  }
+
+ private:
+  xcb_atom_t atom(const char* name) {
+    auto* r = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+                                    nullptr);
+    const xcb_atom_t a = r->atom;
+    std::free(r);
+    return a;
+  }
+  std::string text_;
+  xcb_connection_t* c_ = nullptr;
+  xcb_window_t window_ = 0;
+  xcb_atom_t clipboard_ = 0;
+};
+
+// A loop proxy that lets the test wait for the wake events a window receives.
+class WaitingProxy final : public LoopProxy {
+ public:
+  bool send(WakeEvent event) override {
+    const std::lock_guard lock(mutex_);
+    kinds_.push_back(event.kind);
+    changed_.notify_all();
+    return true;
+  }
+  void wait_for(std::size_t count) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return kinds_.size() >= count; });
+  }
+  std::vector<WakeKind> kinds() {
+    const std::lock_guard lock(mutex_);
+    return kinds_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<WakeKind> kinds_;
+};
+
+class Clipboard : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string failure = xvfb_.start();
+    ASSERT_EQ(failure, "");
+  }
+  void TearDown() override { clipboard::stop_worker(); }
+
+  std::unique_ptr<runtime::Runtime> runtime() {
+    return std::make_unique<runtime::Runtime>(runtime::WindowDescription{}, [](el::StateRef) { return el::El(); },
+                                              runtime::app_state(0), true, nullptr, 200.0f, 100.0f, 1.0f);
+  }
+
+  talvo::fixtures::Xvfb xvfb_;
+};
+
+TEST_F(Clipboard, AWindowsCopyIsWhatAnotherClientPastes) {
+  auto rt = runtime();
+  const auto handle = std::make_shared<WindowHandle>();
+  WindowRequests requests(handle);
+  EXPECT_EQ(clipboard::running(), nullptr);
+  rt->clipboard.clear = true;
+  requests.drain(*rt);
+  EXPECT_EQ(clipboard::running(), nullptr) << "a clear alone starts no worker";
+  EXPECT_FALSE(rt->clipboard.clear);
+
+  // A handler's copy outlasts its frame for the host to take.
+  rt->pending_tx.clipboard = runtime::ClipboardContent{.text = "héllo wörld", .html = "<b>héllo</b>"};
+  rt->frame(0.0, 0.0);
+  ASSERT_TRUE(rt->clipboard.write.has_value());
+  requests.drain(*rt);
+  EXPECT_FALSE(rt->clipboard.write.has_value());
+  ASSERT_NE(clipboard::running(), nullptr);
+  EXPECT_EQ(pasted_by_xclip(), "héllo wörld");
+  EXPECT_EQ(pasted_by_xclip("text/html"), "<b>héllo</b>");
+  const std::string targets = pasted_by_xclip("TARGETS");
+  EXPECT_NE(targets.find("UTF8_STRING"), std::string::npos) << targets;
+
+  // A later copy replaces it; a clear gives the clipboard up.
+  rt->clipboard.write = runtime::ClipboardContent{.text = "second", .html = std::nullopt};
+  requests.drain(*rt);
+  EXPECT_EQ(pasted_by_xclip(), "second");
+  rt->clipboard.clear = true;
+  requests.drain(*rt);
+  EXPECT_EQ(pasted_by_xclip(), "<no answer>");
+}
+
+TEST_F(Clipboard, APasteRequestComesBackAsAPasteEvent) {
+  auto rt = runtime();
+  const auto handle = std::make_shared<WindowHandle>();
+  const auto proxy = std::make_shared<WaitingProxy>();
+  handle->attach(proxy, 3);
+  WindowRequests requests(handle);
+
+  OtherOwner owner("from another program");
+  rt->input.paste_request.emplace(std::nullopt);  // for the window's text receiver
+  requests.drain(*rt);
+  EXPECT_FALSE(rt->input.paste_request.has_value());
+  owner.serve_one();
+  proxy->wait_for(1);
+  EXPECT_EQ(proxy->kinds(), std::vector<WakeKind>{WakeKind::inbox});
+
+  EXPECT_TRUE(requests.deliver(*rt));
+  const std::vector<runtime::QueuedEvent>& queued = rt->events.records();
+  ASSERT_EQ(queued.size(), 1u);
+  const auto* paste = dynamic_cast<const input::PastePayload*>(queued[0].event.payload.get());
+  ASSERT_NE(paste, nullptr);
+  EXPECT_EQ(paste->request.text, "from another program");
+  EXPECT_EQ(paste->target, std::optional<std::optional<std::string>>(std::in_place));  // for the window
+  EXPECT_FALSE(requests.deliver(*rt));  // answered once
+}
+
+TEST_F(Clipboard, WhatTheWorkerOwnsItPastesWithoutAskingTheServer) {
+  auto rt = runtime();
+  const auto handle = std::make_shared<WindowHandle>();
+  const auto proxy = std::make_shared<WaitingProxy>();
+  handle->attach(proxy, 0);
+  WindowRequests requests(handle);
+  rt->clipboard.write = runtime::ClipboardContent{.text = "own copy", .html = std::nullopt};
+  rt->input.paste_request.emplace("app/field");
+  requests.drain(*rt);
+  proxy->wait_for(1);
+  ASSERT_TRUE(requests.deliver(*rt));
+  const auto* paste = dynamic_cast<const input::PastePayload*>(rt->events.records().at(0).event.payload.get());
+  ASSERT_NE(paste, nullptr);
+  EXPECT_EQ(paste->request.text, "own copy");
+  EXPECT_EQ(paste->target, std::optional<std::optional<std::string>>(std::string("app/field")));
+}
+
+}  // namespace
+}  // namespace kelp::windows

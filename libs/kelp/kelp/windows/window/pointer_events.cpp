@@ -1,0 +1,129 @@
+// The window host's pointer input: movement, leaving, buttons and the wheel,
+// converted from device pixels to the runtime's points.
+
+#include <cmath>
+#include <variant>
+
+#include "kelp/input/pointer/pointer.h"
+#include "kelp/keys/gesture_entry.h"
+#include "kelp/windows/window/host.h"
+
+namespace kelp::windows {
+namespace {
+
+// One wheel notch scrolls this many points.
+constexpr float kPointsPerLine = 40.0f;
+
+std::optional<runtime::PressButton> press_button(const platform::Button& b) {
+  using K = gesture::ButtonKind;
+  const auto kind = [](K k) { return static_cast<std::uint16_t>(k); };
+  switch (b.button) {
+    case platform::MouseButton::Left: return runtime::PressButton{.kind = kind(K::primary), .code = 0};
+    case platform::MouseButton::Right: return runtime::PressButton{.kind = kind(K::secondary), .code = 0};
+    case platform::MouseButton::Middle: return runtime::PressButton{.kind = kind(K::middle), .code = 0};
+    case platform::MouseButton::Back: return runtime::PressButton{.kind = kind(K::back), .code = 0};
+    case platform::MouseButton::Forward: return runtime::PressButton{.kind = kind(K::forward), .code = 0};
+    case platform::MouseButton::Other: return runtime::PressButton{.kind = kind(K::other), .code = b.number};
+  }
+  return std::nullopt;
+}
+
+gesture::Phase wheel_phase(platform::TouchPhase phase) {
+  switch (phase) {
+    case platform::TouchPhase::Started: return gesture::Phase::began;
+    case platform::TouchPhase::Moved: return gesture::Phase::changed;
+    case platform::TouchPhase::Ended:
+    case platform::TouchPhase::Cancelled: break;
+  }
+  return gesture::Phase::ended;
+}
+
+}  // namespace
+
+void WindowHost::on_modifiers(platform::Modifiers modifiers) {
+  modifiers_ = modifiers;
+  runtime_->input.modifiers = {modifiers.shift(), modifiers.control(), modifiers.alt(), false, modifiers.super()};
+}
+
+void WindowHost::on_pointer(const platform::WindowEvent& event) {
+  runtime::Runtime& rt = *runtime_;
+  const float to_points = rt.scale > 0 ? 1.0f / rt.scale : 1.0f;
+  if (const auto* moved = std::get_if<platform::PointerMoved>(&event)) {
+    input::pointer::motion(rt, true, static_cast<float>(moved->position.x) * to_points,
+                           static_cast<float>(moved->position.y) * to_points);
+  } else if (std::holds_alternative<platform::PointerLeft>(event)) {
+    input::pointer::leave(rt);
+  }
+  apply_cursor();
+  request_redraw();
+}
+
+void WindowHost::apply_cursor() {
+  if (!window_) return;
+  const runtime::Runtime& rt = *runtime_;
+  el::Cursor::apply_os(cursor_, window_, input::pointer::cursor_at(rt), rt.input.pointer.inside);
+}
+
+void WindowHost::on_button(const platform::Button& b) {
+  runtime::Runtime& rt = *runtime_;
+  const std::optional<runtime::PressButton> button = press_button(b);
+  if (!button) return;
+  const el::Point at = rt.input.pointer.pos;
+  if (b.state == platform::ButtonState::Pressed) {
+    gesture::pointer_pressed(rt, *button, at.x, at.y);
+  } else {
+    gesture::pointer_released(rt, *button, at.x, at.y);
+  }
+  // What a press on a bare title-bar area asks of the window. A secondary
+  // click there would open the desktop's window menu, which the windowing
+  // layer does not offer; the request is dropped.
+  const input::TitlebarRequest request = std::exchange(rt.input.pointer.titlebar_request, input::TitlebarRequest::none);
+  if (button->kind == static_cast<std::uint16_t>(gesture::ButtonKind::primary) &&
+      b.state == platform::ButtonState::Pressed) {
+    if (request == input::TitlebarRequest::start_move) {
+      (void)window_->drag_window();  // a window manager that refuses leaves the window where it is
+    } else if (request == input::TitlebarRequest::toggle_maximize) {
+      window_->set_maximized(!window_->is_maximized());
+    }
+  }
+  apply_cursor();
+  request_redraw();
+}
+
+void WindowHost::on_wheel(const platform::Wheel& wheel) {
+  runtime::Runtime& rt = *runtime_;
+  float dx = 0, dy = 0;
+  bool precise = false;
+  if (const auto* lines = std::get_if<platform::LineDelta>(&wheel.delta)) {
+    dx = lines->x * kPointsPerLine;
+    dy = lines->y * kPointsPerLine;
+  } else if (const auto* pixels = std::get_if<platform::PixelDelta>(&wheel.delta)) {
+    const double scale = rt.scale > 0 ? rt.scale : 1.0;
+    dx = static_cast<float>(pixels->x / scale);
+    dy = static_cast<float>(pixels->y / scale);
+    precise = true;
+  }
+  const gesture::Phase phase = wheel_phase(wheel.phase);
+  if (!rt.input.pointer.inside) {
+    // Without a pointer position only the session's bounds are kept.
+    if (phase == gesture::Phase::began) rt.wheel_begin();
+    if (phase == gesture::Phase::ended) rt.wheel_end();
+    return;
+  }
+  if (dx == 0 && modifiers_.shift()) std::swap(dx, dy);
+  const el::Point at = rt.input.pointer.pos;
+  if (modifiers_.control() && gesture::magnify_at(rt, at.x, at.y, dy)) {
+    request_redraw();
+    return;
+  }
+  gesture::queue_wheel(rt, {.dx = dx,
+                            .dy = dy,
+                            .x = at.x,
+                            .y = at.y,
+                            .phase = phase,
+                            .modifiers = rt.input.modifiers,
+                            .precise = precise});
+  request_redraw();
+}
+
+}  // namespace kelp::windows

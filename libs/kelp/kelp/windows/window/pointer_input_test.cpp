@@ -1,0 +1,114 @@
+// Pointer buttons and the wheel on a real X server (Xvfb), injected through
+// XTest: a wheel notch scrolls the list under the pointer, and a secondary
+// click on a text field opens the field's context menu.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "kelp/platform/testing/fake_input.h"
+#include "kelp/windows/testing/window_run.h"
+#include "kelp/windows/window/host.h"
+
+namespace kelp::windows {
+namespace {
+
+using testing::TestState;
+using testing::WindowRun;
+
+// app: a text field (8..38 down) above a list (46..146) whose rows overflow it.
+el::El input_view(el::StateRef state) {
+  el::El rows = el::El::column().key("rows");
+  for (int i = 0; i < 12; ++i) {
+    rows = std::move(rows).child(el::El::column()
+                                     .key("row" + std::to_string(i))
+                                     .size(160, 30)
+                                     .background({0.2f, 0.3f + 0.05f * static_cast<float>(i), 0.6f, 1}));
+  }
+  return el::El::column()
+      .key("app")
+      .padding(8)
+      .gap(8)
+      .background({1, 1, 1, 1})
+      .child(el::El::text_input(state.as<TestState>().draft, el::TextStyle{})
+                 .key("field")
+                 .size(180, 30)
+                 .bind_edit([](TestState& s) -> el::EditState& { return s.draft; }))
+      .child(el::El::column().key("list").size(180, 100).scroll(el::ScrollKind::Plain).child(std::move(rows)));
+}
+
+WindowSpec spec_of() {
+  WindowSpec spec;
+  spec.key = "main";
+  spec.title = "Talvo input";
+  spec.size = Points{220, 170};
+  spec.min_size = Points{100, 80};
+  return spec;
+}
+
+struct Fixture {
+  WindowRun run{spec_of(), input_view};
+  platform::testing::FakeInput input;
+
+  bool ready() {
+    return run.failure().empty() && run.until([&] { return run.host() && run.host()->launched() && run.host()->idle(); });
+  }
+  runtime::Runtime& rt() { return run.host()->runtime(); }
+  // Moves the pointer to a window point (the window is at scale 1).
+  void move_to(int x, int y) {
+    const platform::PhysicalPosition origin =
+        run.host()->window()->inner_position().value_or(platform::PhysicalPosition{});
+    input.move_to(static_cast<std::int16_t>(origin.x + x), static_cast<std::int16_t>(origin.y + y));
+  }
+  void click(std::uint8_t button) {
+    input.button(button, true);
+    input.button(button, false);
+    input.sync();
+  }
+  std::optional<double> list_offset() {
+    for (const commit::FlatNode& n : rt().nodes) {
+      if (n.key_path.ends_with("list") && rt().key_state.scroll_state) {
+        if (const auto* s = rt().key_state.scroll_state(n.id)) return s->y.offset;
+      }
+    }
+    return std::nullopt;
+  }
+};
+
+TEST(WindowPointer, AWheelNotchScrollsTheListUnderThePointer) {
+  Fixture f;
+  ASSERT_TRUE(f.ready()) << f.run.failure();
+  ASSERT_EQ(f.list_offset(), std::optional<double>(0.0));
+  f.move_to(60, 20);  // over the field: nothing there scrolls
+  f.click(5);
+  f.move_to(60, 90);  // over the list
+  ASSERT_TRUE(f.run.until([&] { return f.rt().input.pointer.pos.y == 90.0f; }));
+  f.click(5);  // down one notch: 40 points further
+  ASSERT_TRUE(f.run.until([&] { return f.list_offset().value_or(0) > 0; }));
+  EXPECT_EQ(f.list_offset(), std::optional<double>(40.0));
+  f.click(4);  // and back up
+  ASSERT_TRUE(f.run.until([&] { return f.list_offset() == std::optional<double>(0.0); }));
+}
+
+TEST(WindowPointer, ASecondaryClickOnAFieldOpensItsMenu) {
+  Fixture f;
+  ASSERT_TRUE(f.ready()) << f.run.failure();
+  const auto menus = [&] {
+    return std::count(f.run.seen().begin(), f.run.seen().end(), runtime::EventKind::field_menu);
+  };
+  f.move_to(60, 90);  // over the list: no menu
+  f.click(3);
+  f.move_to(60, 20);  // over the field
+  ASSERT_TRUE(f.run.until([&] { return f.rt().input.pointer.pos.y == 20.0f; }));
+  // The field's cursor is shown while the pointer is over it.
+  ASSERT_TRUE(f.run.host()->applied_cursor().has_value());
+  EXPECT_EQ(f.run.host()->applied_cursor()->kind, el::CursorKind::Text);
+  f.click(3);
+  ASSERT_TRUE(f.run.until([&] { return menus() >= 1; }));
+  EXPECT_EQ(menus(), 1);
+  ASSERT_EQ(f.rt().popups.queue.size(), 1u);
+  EXPECT_EQ(f.rt().focused_key.value_or("").ends_with("field"), true);
+}
+
+}  // namespace
+}  // namespace kelp::windows

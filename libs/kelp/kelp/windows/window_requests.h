@@ -1,0 +1,56 @@
+#pragma once
+// A window's channel to the clipboard worker. After each frame the host
+// drains the runtime's clipboard requests into it; each paste carries the
+// window's reply route, through which the worker's answer comes back to this
+// window (waking it for its inbox) and becomes a paste event of its runtime.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <mutex>
+#include "kelp/windows/clipboard_worker.h"
+#include "kelp/windows/handle.h"
+
+namespace kelp::runtime {
+class Runtime;
+}  // namespace kelp::runtime
+
+namespace kelp::windows {
+
+// A paste the window asked for: the field it is for (none: the window's
+// text receiver) and the field's input purpose.
+struct PasteTarget {
+  std::optional<std::string> key;
+  std::uint8_t purpose = 0;
+};
+
+class WindowRequests {
+ public:
+  explicit WindowRequests(std::shared_ptr<WindowHandle> handle);
+
+  // Hands the runtime's clipboard requests to the worker: the clear (only
+  // to a worker already running), the write (starting the worker), then the
+  // paste request.
+  void drain(runtime::Runtime& rt);
+  // Asks the worker for the clipboard's text for `target`.
+  void send(PasteTarget target);
+  // Queues the answers that came back as paste events of the runtime; true
+  // when there were any.
+  bool deliver(runtime::Runtime& rt);
+
+ private:
+  struct Answer {
+    PasteTarget target;
+    std::optional<std::string> text;
+  };
+  struct Inbox {
+    std::mutex mutex;
+    std::vector<Answer> answers;
+  };
+  std::shared_ptr<WindowHandle> handle_;
+  std::shared_ptr<Inbox> inbox_ = std::make_shared<Inbox>();
+};
+
+}  // namespace kelp::windows
