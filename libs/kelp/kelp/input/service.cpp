@@ -19,6 +19,9 @@ class Routing final : public runtime::MinimalInput {
     hover::notify(rt, hover.key, hover.entered);
   }
   void pointer_release(runtime::Runtime& rt) override { pointer::release(rt); }
+  std::optional<runtime::InputEvent> due_drag_repeat(runtime::Runtime& rt) override {
+    return pointer::due_drag_repeat(rt);
+  }
   void hover_update(runtime::Runtime& rt, int) override {
     const PointerState& ptr = rt.input.pointer;
     if (ptr.inside) {

@@ -69,6 +69,9 @@ class InputService {
   // The held-press event for `key` when the current press is still on it and
   // its node is not leaving; none otherwise.
   virtual std::optional<InputEvent> held_press_event(Runtime& rt, std::string_view key) = 0;
+  // The drag re-sent for the repeat `on_drag` asked for, once it is due and
+  // its drag still lasts; none otherwise. Taking it clears the repeat.
+  virtual std::optional<InputEvent> due_drag_repeat(Runtime& rt) = 0;
   // True when a pop-up menu is open or opening while the pointer is pressed.
   virtual bool menu_over_press(Runtime& rt) = 0;
   // Ends the current press (queues its drag end and hover changes).

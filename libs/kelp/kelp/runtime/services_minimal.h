@@ -42,6 +42,7 @@ class MinimalInput : public InputService {
     rt.events.push(std::move(e));
   }
   std::optional<InputEvent> held_press_event(Runtime&, std::string_view) override { return std::nullopt; }
+  std::optional<InputEvent> due_drag_repeat(Runtime&) override { return std::nullopt; }
   bool menu_over_press(Runtime&) override { return false; }
   void pointer_release(Runtime&) override {}
   void hover_update(Runtime&, int) override {}

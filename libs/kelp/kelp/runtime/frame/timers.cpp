@@ -48,6 +48,13 @@ void fire_timers(Runtime& rt) {
     rt.held_press.reset();
     if (std::optional<InputEvent> e = rt.services.input->held_press_event(rt, press.key)) rt.events.push(std::move(*e));
   }
+  // A repeated drag goes before everything queued: it stands for the drag's
+  // present state, which later events (a release) must follow.
+  if (std::optional<InputEvent> e = rt.services.input->due_drag_repeat(rt)) {
+    std::vector<QueuedEvent> front;
+    front.push_back({.event = std::move(*e), .stamp = input_stamp_slot()});
+    rt.events.requeue_front(std::move(front));
+  }
 }
 
 }  // namespace kelp::runtime

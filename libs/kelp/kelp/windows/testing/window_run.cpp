@@ -23,6 +23,9 @@ class RecordingInput final : public runtime::InputService {
   std::optional<runtime::InputEvent> held_press_event(runtime::Runtime& rt, std::string_view key) override {
     return inner_->held_press_event(rt, key);
   }
+  std::optional<runtime::InputEvent> due_drag_repeat(runtime::Runtime& rt) override {
+    return inner_->due_drag_repeat(rt);
+  }
   bool menu_over_press(runtime::Runtime& rt) override { return inner_->menu_over_press(rt); }
   void pointer_release(runtime::Runtime& rt) override { inner_->pointer_release(rt); }
   void hover_update(runtime::Runtime& rt, int mode) override { inner_->hover_update(rt, mode); }
