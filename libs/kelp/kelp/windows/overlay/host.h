@@ -127,6 +127,7 @@ class OverlayHost final : public OverlayHostBase {
   const X11Companion* companion() const { return companion_.get(); }
   const OverlaySurface* surface() const { return surface_ ? &*surface_ : nullptr; }
   std::uint64_t presented_frames() const { return presented_frames_; }
+  const SurfaceCounters& counters() const { return stats_.counters; }
   std::uint64_t prewarm_frames() const { return prewarm_frames_; }
   const std::shared_ptr<DragOutHost>& drag_out_host() const { return drag_out_; }
   // The last frame drawn, as it went to the surface (tests compare it).

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -65,18 +66,22 @@ WindowFacts facts(xcb_connection_t* c, xcb_window_t root, xcb_window_t w) {
   return f;
 }
 
-// A 32-bit window's pixels as the X server holds them: straight B, G, R, A bytes.
-std::vector<std::array<int, 4>> pixels(xcb_connection_t* c, xcb_window_t w, std::uint16_t width,
-                                       std::uint16_t height) {
+// The last frame the overlay drew, as R, G, B, A bytes (pre-multiplied).
+std::vector<std::array<int, 4>> frame_pixels(const OverlayHost& host) {
+  const gpu::OffscreenTarget* target = host.frame_target();
+  const gpu::GpuContext* context = host.gpu_context();
+  if (target == nullptr || context == nullptr) return {};
+  gpu::vk::CommandEncoder encoder(context->device, "read back");
+  target->encode_copy(encoder);
+  context->queue->submit(std::move(encoder).finish());
+  const std::vector<std::uint8_t> bytes = target->read_pixels(*context);
+  const bool bgra = host.surface()->swapchain->config().format.format == VK_FORMAT_B8G8R8A8_SRGB ||
+                    host.surface()->swapchain->config().format.format == VK_FORMAT_B8G8R8A8_UNORM;
   std::vector<std::array<int, 4>> out;
-  auto* reply =
-      xcb_get_image_reply(c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, w, 0, 0, width, height, ~0u), nullptr);
-  if (reply == nullptr) return out;
-  const std::uint8_t* bgra = xcb_get_image_data(reply);
-  for (std::size_t i = 0; i < std::size_t{width} * height; ++i) {
-    out.push_back({bgra[i * 4 + 2], bgra[i * 4 + 1], bgra[i * 4 + 0], bgra[i * 4 + 3]});
+  for (std::size_t i = 0; i + 3 < bytes.size(); i += 4) {
+    const int r = bgra ? bytes[i + 2] : bytes[i], b = bgra ? bytes[i] : bytes[i + 2];
+    out.push_back({r, bytes[i + 1], b, bytes[i + 3]});
   }
-  std::free(reply);
   return out;
 }
 
@@ -109,7 +114,9 @@ TEST(OverlayHost, ShowsAnOverrideRedirectNotificationAtItsPlaceAndDrawsClearArou
   EXPECT_EQ(x.words(xid(host), "_NET_WM_WINDOW_TYPE"),
             std::vector<std::uint32_t>{x.atom("_NET_WM_WINDOW_TYPE_NOTIFICATION")});
 
-  const std::vector<std::array<int, 4>> image = pixels(x.connection(), xid(host), 200, 80);
+  // The frame as it goes into the surface's image. (lavapipe cannot put a
+  // frame into a 32-bit window on Xvfb, so the server's copy stays empty.)
+  const std::vector<std::array<int, 4>> image = frame_pixels(host);
   ASSERT_EQ(image.size(), 200u * 80u);
   const auto at = [&](int px, int py) { return image[static_cast<std::size_t>(py) * 200 + px]; };
   struct Probe {
@@ -169,6 +176,159 @@ TEST(OverlayHost, ASizeRequestResizesAndReplacesTheWindowAndItsSurface) {
   EXPECT_EQ(f.y, 480 - 10 - 100);
   EXPECT_EQ(host.surface()->swapchain->config().width, 300u);
   EXPECT_EQ(host.runtime().viewport, (std::array<float, 2>{300, 100}));
+}
+
+// A plain window under the whole screen that reports the presses it receives.
+class Below {
+ public:
+  explicit Below(xcb_connection_t* c) : c_(c) {
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    window_ = xcb_generate_id(c);
+    const std::uint32_t values[] = {1, XCB_EVENT_MASK_BUTTON_PRESS};
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window_, screen->root, 0, 0, 640, 480, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                      XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
+    xcb_map_window(c, window_);
+    const std::uint32_t below = XCB_STACK_MODE_BELOW;
+    xcb_configure_window(c, window_, XCB_CONFIG_WINDOW_STACK_MODE, &below);
+    xcb_flush(c);
+  }
+  // Whether a press reached this window since the last call.
+  bool pressed() {
+    bool any = false;
+    while (xcb_generic_event_t* e = xcb_poll_for_event(c_)) {
+      any |= (e->response_type & 0x7f) == XCB_BUTTON_PRESS;
+      std::free(e);
+    }
+    return any;
+  }
+
+ private:
+  xcb_connection_t* c_;
+  xcb_window_t window_ = XCB_NONE;
+};
+
+std::size_t count(const std::vector<runtime::EventKind>& seen, runtime::EventKind kind) {
+  return static_cast<std::size_t>(std::ranges::count(seen, kind));
+}
+
+void click(platform::testing::FakeInput& x, std::int16_t rx, std::int16_t ry) {
+  x.move_to(rx, ry);
+  x.button(1, true);
+  x.button(1, false);
+  x.sync();
+}
+
+TEST(OverlayHost, InRegionsModeOnlyTheContentTakesPressesAndTheRestPassesThrough) {
+  OverlayRun run(pill_spec());
+  ASSERT_EQ(run.failure(), "");
+  OverlayHost& host = run.host();
+  platform::testing::FakeInput x;
+  Below below(x.connection());
+  run.handle().show();
+  ASSERT_TRUE(run.until([&] { return host.shown() && host.idle(); }));
+  const std::int16_t ox = (640 - 200) / 2, oy = 480 - 28 - 80;
+  // On the pill: the overlay's runtime gets the press; the window below does not.
+  click(x, static_cast<std::int16_t>(ox + 100), static_cast<std::int16_t>(oy + 40));
+  ASSERT_TRUE(run.until([&] { return count(run.seen(), runtime::EventKind::press) == 1; }));
+  EXPECT_FALSE(below.pressed());
+  // On the clear margin inside the overlay's bounds: the click goes to the window below.
+  click(x, static_cast<std::int16_t>(ox + 5), static_cast<std::int16_t>(oy + 5));
+  ASSERT_TRUE(run.until([&] { return below.pressed(); }));
+  EXPECT_EQ(count(run.seen(), runtime::EventKind::press), 1u);
+
+  // Pass-through: the pill no longer takes presses either.
+  run.handle().set_input(InputMode::PassThrough);
+  ASSERT_TRUE(run.until([&] { return host.effective_input() == InputMode::PassThrough; }));
+  click(x, static_cast<std::int16_t>(ox + 100), static_cast<std::int16_t>(oy + 40));
+  ASSERT_TRUE(run.until([&] { return below.pressed(); }));
+  EXPECT_EQ(count(run.seen(), runtime::EventKind::press), 1u);
+  // Whole: the clear margin takes input too (it no longer reaches the window below).
+  run.handle().set_input(InputMode::Whole);
+  ASSERT_TRUE(run.until([&] { return host.effective_input() == InputMode::Whole; }));
+  click(x, static_cast<std::int16_t>(ox + 5), static_cast<std::int16_t>(oy + 5));
+  click(x, static_cast<std::int16_t>(ox + 100), static_cast<std::int16_t>(oy + 40));
+  ASSERT_TRUE(run.until([&] { return count(run.seen(), runtime::EventKind::press) == 2; }));
+  EXPECT_FALSE(below.pressed());
+}
+
+TEST(OverlayHost, DraggingThePillOutEndsTheDragCancelledOnTheNextFrame) {
+  OverlayRun run(pill_spec());
+  ASSERT_EQ(run.failure(), "");
+  OverlayHost& host = run.host();
+  run.handle().show();
+  ASSERT_TRUE(run.until([&] { return host.shown() && host.idle(); }));
+  platform::testing::FakeInput x;
+  const std::int16_t ox = (640 - 200) / 2, oy = 480 - 28 - 80;
+  x.move_to(static_cast<std::int16_t>(ox + 60), static_cast<std::int16_t>(oy + 40));
+  x.button(1, true);
+  x.sync();
+  ASSERT_TRUE(run.until([&] { return host.runtime().input.pointer.press.has_value(); }));
+  x.move_to(static_cast<std::int16_t>(ox + 80), static_cast<std::int16_t>(oy + 40));
+  x.sync();
+  ASSERT_TRUE(run.until([&] { return count(run.seen(), runtime::EventKind::drag_end) == 1; }));
+  const std::vector<runtime::EventKind>& seen = run.seen();
+  const auto start = std::ranges::find(seen, runtime::EventKind::drag_start);
+  const auto end = std::ranges::find(seen, runtime::EventKind::drag_end);
+  ASSERT_NE(start, seen.end());
+  EXPECT_LT(start, end) << "the drag starts before it ends";
+  EXPECT_FALSE(host.drag_out_host()->has_outcomes());
+  x.button(1, false);
+  x.sync();
+}
+
+TEST(OverlayHost, APrewarmedOverlayIsReadyBeforeItsFirstShowAndDrawsAtOnce) {
+  OverlaySpec spec = pill_spec();
+  spec.prewarm = true;
+  auto ready = std::make_shared<std::optional<std::array<std::uint8_t, 3>>>();
+  spec.on_ready = [ready](std::array<std::uint8_t, 3> values) { *ready = values; };
+  OverlayRun run(std::move(spec));
+  ASSERT_EQ(run.failure(), "");
+  OverlayHost& host = run.host();
+  ASSERT_TRUE(run.until([&] { return host.overlay_status()->state() == OverlayState::Ready; }));
+  EXPECT_FALSE(host.shown());
+  EXPECT_TRUE(host.has_surface());
+  EXPECT_EQ(host.prewarm_frames(), 1u);
+  EXPECT_EQ(host.presented_frames(), 0u);
+  EXPECT_EQ(*ready, (std::array<std::uint8_t, 3>{3, 3, 1}));
+  platform::testing::FakeInput x;
+  x.sync();
+  EXPECT_FALSE(facts(x.connection(), x.root(), xid(host)).mapped);
+  run.handle().show();
+  ASSERT_TRUE(run.until([&] { return host.presented_frames() >= 1; }));
+  EXPECT_EQ(host.prewarm_frames(), 1u) << "the first show renders nothing off screen again";
+}
+
+TEST(OverlayHost, AHiddenOverlayParksItsGpuObjectsAndTheNextShowTakesThemBack) {
+  OverlaySpec spec = pill_spec();
+  spec.prewarm = true;
+  spec.park_after = std::chrono::nanoseconds(0);
+  OverlayRun run(std::move(spec));
+  ASSERT_EQ(run.failure(), "");
+  OverlayHost& host = run.host();
+  // With a park delay the prewarm creation makes the window but no GPU surface.
+  ASSERT_TRUE(run.until([&] { return host.overlay_status()->state() == OverlayState::Ready; }));
+  EXPECT_TRUE(host.window() != nullptr);
+  EXPECT_FALSE(host.has_surface());
+  EXPECT_EQ(host.prewarm_frames(), 0u);
+
+  run.handle().show();
+  ASSERT_TRUE(run.until([&] { return host.shown() && host.presented_frames() >= 1 && host.idle(); }));
+  const gpu::vk::Device* device = host.gpu_context()->device.get();
+  const platform::PlatformWindow* window = host.window().get();
+  run.handle().hide();
+  ASSERT_TRUE(run.until([&] { return !host.shown(); }));
+  EXPECT_FALSE(host.has_gpu());
+  EXPECT_FALSE(host.has_surface());
+  EXPECT_EQ(host.window().get(), window) << "the window is kept for the next show";
+  EXPECT_FALSE(host.overlay_status()->description().has_value());
+
+  const std::uint64_t before = host.presented_frames();
+  run.handle().show();
+  ASSERT_TRUE(run.until([&] { return host.shown() && host.presented_frames() > before && host.idle(); }));
+  EXPECT_EQ(host.gpu_context()->device.get(), device) << "the parked device is taken back";
+  EXPECT_EQ(host.window().get(), window);
+  EXPECT_FALSE(render::warm::take().has_value()) << "nothing is left parked";
 }
 
 }  // namespace

@@ -39,9 +39,6 @@ void OverlayHost::apply_input_mode() {
   input_mode_ = *std::exchange(pending_input_mode_, std::nullopt);
   const InputMode effective = effective_input();
   if (companion_) companion_->set_input(effective);
-  if (const std::shared_ptr<platform::PlatformWindow>& w = window()) {
-    static_cast<void>(w->set_cursor_hittest(effective == InputMode::Whole));
-  }
   push_input_rects();
 }
 

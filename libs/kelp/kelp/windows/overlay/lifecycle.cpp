@@ -54,14 +54,10 @@ void OverlayHost::place_window(EventLoop& loop, platform::PlatformWindow& window
     const WindowPosition p = window_position(all[*chosen], size_, spec_.declared, spec_.position_mode);
     window.set_outer_position({p.x, p.y});
   }
+  // The runtime keeps the overlay's own size: an override-redirect window is
+  // never resized by anyone else, and the platform applies a requested size
+  // only later.
   const float scale = window.scale_factor();
-  const platform::PhysicalSize inner = window.inner_size();
-  if (scale > 0 && inner.width != 0 && inner.height != 0 &&
-      glue::resize(*runtime_, static_cast<float>(inner.width) / scale, static_cast<float>(inner.height) / scale,
-                   runtime_->scale)) {
-    frame_needed_ = true;
-    if (shown_) idle_ = false;
-  }
   // A window that moves under a still pointer keeps window-relative pointer
   // coordinates right.
   if (const std::optional<platform::PhysicalPosition> pos = window.outer_position()) {
@@ -190,8 +186,6 @@ void OverlayHost::show_overlay(EventLoop& loop) {
     create(loop, true);
     if (status_->last_error() || !surface_) return;
   }
-  runtime_->wake_handle->request();
-  static_cast<void>(runtime_->wake_handle->take_requested());
   frame_needed_ = true;
   if (size_ != before) {
     resize(loop);

@@ -7,8 +7,6 @@ namespace kelp::windows::overlay::testing {
 
 namespace {
 
-struct NoState {};
-
 // Declares the hidden main window and hands the overlay to the registry.
 class WithOverlay final : public WindowDecl {
  public:
@@ -27,7 +25,8 @@ class WithOverlay final : public WindowDecl {
 }  // namespace
 
 el::El pill_view(el::StateRef) {
-  el::El pill = el::El::column().key("pill").size(160, 40).background(kPillColour).on_press([](NoState&, el::Tx&) {});
+  el::El pill = el::El::column().key("pill").size(160, 40).background(kPillColour);
+  pill.handlers_mut().on_press = decltype(el::Handlers::on_press)([](const el::HandlerStates&, el::Tx&) {});
   pill.handlers_mut().drag_out = decltype(el::Handlers::drag_out)([](const el::HandlerStates&) {
     return std::make_shared<const el::DragPayload>(el::DragPayload{.items = {"pill"}});
   });
