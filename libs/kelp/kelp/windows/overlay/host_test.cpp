@@ -16,6 +16,7 @@
 
 #include "kelp/platform/testing/fake_input.h"
 #include "kelp/render/warm.h"
+#include "kelp/runtime/timing/clock.h"
 #include "kelp_motion/color.h"
 #include "kelp/windows/overlay/testing/overlay_run.h"
 
@@ -329,6 +330,55 @@ TEST(OverlayHost, AHiddenOverlayParksItsGpuObjectsAndTheNextShowTakesThemBack) {
   EXPECT_EQ(host.gpu_context()->device.get(), device) << "the parked device is taken back";
   EXPECT_EQ(host.window().get(), window);
   EXPECT_FALSE(render::warm::take().has_value()) << "nothing is left parked";
+}
+
+TEST(OverlayHost, AHiddenOverlayDeliversKeysAndFocusAtOnceButHoldsPointerInput) {
+  OverlayRun run(pill_spec());
+  ASSERT_EQ(run.failure(), "");
+  OverlayHost& host = run.host();
+  LoopView view(run.loop());
+  struct Case {
+    runtime::EventKind kind;
+    bool delivered;
+  } cases[] = {{runtime::EventKind::window_focus, true},
+               {runtime::EventKind::key, true},
+               {runtime::EventKind::key_release, true},
+               {runtime::EventKind::pointer_move, false},
+               {runtime::EventKind::press, false}};
+  for (const Case& c : cases) {
+    runtime::Runtime& rt = host.runtime();
+    while (!rt.events.empty()) static_cast<void>(rt.events.take());
+    rt.events.push(runtime::InputEvent(c.kind));
+    static_cast<void>(host.step(view));
+    EXPECT_EQ(rt.events.empty(), c.delivered) << static_cast<int>(c.kind);
+    EXPECT_EQ(host.presented_frames(), 0u) << "a hidden overlay draws nothing";
+  }
+}
+
+TEST(OverlayHost, WakesOtherThanItsOwnChangeNothingAndTheNextWakeFollowsVisibility) {
+  OverlaySpec spec = pill_spec();
+  spec.park_after = std::chrono::hours(1);
+  OverlayRun run(std::move(spec));
+  ASSERT_EQ(run.failure(), "");
+  OverlayHost& host = run.host();
+  LoopView view(run.loop());
+  const OverlayState before = host.overlay_status()->state();
+  host.user_event(view, WakeEvent{.kind = WakeKind::redraw});
+  EXPECT_EQ(host.overlay_status()->state(), before);
+  EXPECT_FALSE(host.shown());
+  run.handle().show();
+  ASSERT_TRUE(run.until([&] { return host.shown() && host.idle(); }));
+  run.handle().hide();
+  ASSERT_TRUE(run.until([&] { return !host.shown(); }));
+  // Hidden: the park deadline is the next wake.
+  ASSERT_TRUE(host.park_deadline().has_value());
+  ASSERT_TRUE(host.next_wake().has_value());
+  EXPECT_LE(*host.next_wake(), *host.park_deadline());
+  EXPECT_GT(*host.park_deadline() - runtime::timing::monotonic_now(), std::chrono::minutes(59));
+  // Shown again: the park deadline is gone.
+  run.handle().show();
+  ASSERT_TRUE(run.until([&] { return host.shown() && host.idle(); }));
+  EXPECT_FALSE(host.park_deadline().has_value());
 }
 
 }  // namespace
