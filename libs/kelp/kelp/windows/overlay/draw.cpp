@@ -12,6 +12,7 @@
 #include "kelp/runtime/timing/clock.h"
 #include "kelp/windows/acquire.h"
 #include "kelp/windows/overlay/host.h"
+#include "kelp/windows/overlay/layer_window.h"
 #include "kelp/windows/overlay/surface_description.h"
 #include "kelp/windows/window/runtime_glue.h"
 
@@ -225,6 +226,13 @@ void OverlayHost::schedule(pacing::NoFrame mode, bool skip_runtime) {
 
 bool OverlayHost::draw() {
   if (!shown_) return false;
+  if (auto* layer = surface_ ? dynamic_cast<LayerWindow*>(surface_->window.get()) : nullptr) {
+    layer->layer().pump();
+    if (layer->layer().closed()) {
+      hide();
+      return false;
+    }
+  }
   apply_input_mode();
   if (!surface_ || !renderer_ || !gpu_ || (!frame_needed_ && idle_)) return false;
   const Instant now = monotonic_now();

@@ -6,6 +6,7 @@
 #include "kelp/input/pointer/pointer.h"
 #include "kelp/runtime/timing/clock.h"
 #include "kelp/windows/handle.h"
+#include "kelp/windows/overlay/layer_window.h"
 #include "kelp/windows/window/runtime_glue.h"
 
 namespace kelp::windows::overlay {
@@ -113,9 +114,12 @@ void OverlayHost::user_event(EventLoop& loop, WakeEvent event) {
   if (event.kind == WakeKind::inbox) sync(loop);
 }
 
+bool OverlayHost::is_layer() const { return surface_ && dynamic_cast<LayerWindow*>(surface_->window.get()) != nullptr; }
+
 bool OverlayHost::owns_window(WindowId id) const {
+  // A layer surface receives no window events through the registry.
   const std::shared_ptr<platform::PlatformWindow>& w = window();
-  return w && w->id() == id;
+  return w && !is_layer() && w->id() == id;
 }
 
 bool OverlayHost::step(EventLoop&) {

@@ -140,6 +140,8 @@ class OverlayHost final : public OverlayHostBase {
   void fit_to_display(EventLoop& loop);
   void place_window(EventLoop& loop, platform::PlatformWindow& window);
   bool adopt_window();
+  void create_layer(EventLoop& loop);
+  bool is_layer() const;
   void report_failure(const std::string& reason);
   // Surface.
   std::optional<OverlaySurface> configure(std::shared_ptr<platform::PlatformWindow> window, float scale);

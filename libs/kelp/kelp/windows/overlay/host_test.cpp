@@ -381,5 +381,36 @@ TEST(OverlayHost, WakesOtherThanItsOwnChangeNothingAndTheNextWakeFollowsVisibili
   EXPECT_FALSE(host.park_deadline().has_value());
 }
 
+TEST(OverlayHost, OnSwayTheOverlayIsALayerSurfaceMadeAtEachShow) {
+  OverlayRun run(pill_spec(), testing::Desktop::Sway);
+  ASSERT_EQ(run.failure(), "");
+  OverlayHost& host = run.host();
+  run.handle().show();
+  ASSERT_TRUE(run.until([&] { return host.shown() && host.presented_frames() >= 1 && host.idle(); }));
+  EXPECT_EQ(host.overlay_status()->capabilities(), (std::array<std::uint8_t, 3>{3, 3, 3}));
+  EXPECT_FALSE(host.owns_window(0)) << "a layer surface gets no window events";
+  // The compositor shows the pill centred at the bottom of its 800 x 600
+  // output, 28 above the edge (x 300..500, y 492..572), clear around the box.
+  const el::Color c = testing::kPillColour;
+  const platform::wayland::testing::Rgb pill{static_cast<std::uint8_t>(srgb_byte(c.r)),
+                                             static_cast<std::uint8_t>(srgb_byte(c.g)),
+                                             static_cast<std::uint8_t>(srgb_byte(c.b))};
+  const auto near = [](std::optional<platform::wayland::testing::Rgb> a, platform::wayland::testing::Rgb b) {
+    return a && std::abs(a->r - b.r) <= 2 && std::abs(a->g - b.g) <= 2 && std::abs(a->b - b.b) <= 2;
+  };
+  ASSERT_TRUE(run.until([&] { return near(run.sway().pixel(400, 532), pill); }));
+  EXPECT_FALSE(near(run.sway().pixel(305, 497), pill)) << "the clear margin shows what lies below";
+  EXPECT_FALSE(near(run.sway().pixel(400, 470), pill));
+
+  // Hidden: the layer surface is destroyed; the next show makes a new one.
+  run.handle().hide();
+  ASSERT_TRUE(run.until([&] { return !host.shown() && !host.has_surface(); }));
+  ASSERT_TRUE(run.until([&] { return !near(run.sway().pixel(400, 532), pill); }));
+  const std::uint64_t before = host.presented_frames();
+  run.handle().show();
+  ASSERT_TRUE(run.until([&] { return host.shown() && host.presented_frames() > before; }));
+  ASSERT_TRUE(run.until([&] { return near(run.sway().pixel(400, 532), pill); }));
+}
+
 }  // namespace
 }  // namespace kelp::windows::overlay

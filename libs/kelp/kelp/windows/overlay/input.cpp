@@ -9,6 +9,7 @@
 #include "kelp/input/pointer/pointer.h"
 #include "kelp/runtime/timing/clock.h"
 #include "kelp/windows/overlay/host.h"
+#include "kelp/windows/overlay/layer_window.h"
 
 namespace kelp::windows::overlay {
 
@@ -29,6 +30,11 @@ std::vector<PointRect> OverlayHost::interactive_rects() const {
 }
 
 void OverlayHost::push_input_rects() {
+  if (auto* layer = surface_ ? dynamic_cast<LayerWindow*>(surface_->window.get()) : nullptr) {
+    layer->layer().set_input_mode(effective_input());
+    static_cast<void>(layer->layer().set_input_region(interactive_rects()));
+    return;
+  }
   if (companion_ && effective_input() == InputMode::Regions) {
     companion_->set_input_rects(interactive_rects(), surface_ ? surface_->scale : runtime_->scale);
   }

@@ -7,6 +7,8 @@
 
 #include "kelp/input/pointer/pointer.h"
 #include "kelp/platform/event_loop.h"
+#include "kelp/platform/wayland/event_loop.h"
+#include "kelp/windows/overlay/layer_window.h"
 #include "kelp/render/warm.h"
 #include "kelp/runtime/timing/clock.h"
 #include "kelp/windows/overlay/host.h"
@@ -138,8 +140,9 @@ void OverlayHost::create(EventLoop& loop, bool for_show) {
     }
     adopt_window();
   }
+  if (loop.is_wayland() && platform_loop != nullptr) create_layer(loop);
   if (!surface_) {
-    // The layer-shell and XWayland paths are not made here; a failure
+    // The XWayland path is not made here; a failure
     // recorded on the way wins over the general one.
     if (!status_->last_error()) {
       report_failure("the platform could not create its window or surface");
@@ -154,6 +157,32 @@ void OverlayHost::create(EventLoop& loop, bool for_show) {
     if (status_->last_error()) return;
   }
   prewarm(for_show);
+}
+
+void OverlayHost::create_layer(EventLoop& loop) {
+  auto* wayland = dynamic_cast<platform::wayland::WaylandEventLoop*>(loop.platform());
+  if (wayland == nullptr) return;
+  const std::vector<Display> all = displays(loop);
+  const std::optional<std::size_t> chosen = place(all, spec_.display, std::nullopt);
+  // A Wayland output's scale is whole; the surface is drawn at it.
+  const float scale = chosen ? std::max(1.0f, std::ceil(static_cast<float>(all[*chosen].scale))) : 1.0f;
+  const OverlayStatus::Waker waker = status_->waker();
+  LayerSpec layer_spec{.name = spec_.name,
+                       .size = size_,
+                       .declared = spec_.declared,
+                       .mode = spec_.position_mode,
+                       .input = spec_.input,
+                       .interactive = spec_.interactive,
+                       .keyboard = spec_.keyboard,
+                       .waker = waker ? *waker : std::function<void()>()};
+  auto layer = LayerSurface::create(wayland->connection()->display(), layer_spec);
+  if (!layer) return;
+  if ((*layer)->configured_width() != 0) size_.width = static_cast<float>((*layer)->configured_width());
+  if ((*layer)->configured_height() != 0) size_.height = static_cast<float>((*layer)->configured_height());
+  // No seat objects of its own are made, so the second value says none.
+  status_->set_capabilities({3, 3, 3});
+  auto window = std::make_shared<LayerWindow>(std::move(*layer), scale, size_);
+  surface_ = configure(std::move(window), scale);
 }
 
 bool OverlayHost::adopt_window() {
@@ -215,7 +244,11 @@ void OverlayHost::hide() {
   input::pointer::cancel(*runtime_);
   apply_cursor();
   if (hidden_delivery_pending()) tick(monotonic_now());
-  if (surface_) {
+  if (surface_ && is_layer()) {
+    // A layer surface is made anew by the next show.
+    target_.reset();
+    surface_.reset();
+  } else if (surface_) {
     if (companion_) companion_->stop();
     surface_->window->set_visible(false);
   }
@@ -235,6 +268,11 @@ void OverlayHost::resize(EventLoop& loop) {
     return;
   }
   if (!surface_) return;
+  if (auto* layer = dynamic_cast<LayerWindow*>(surface_->window.get())) {
+    layer->set_size(size_);
+    layer->layer().place(size_, spec_.declared, spec_.position_mode);
+    layer->layer().commit();
+  }
   static_cast<void>(surface_->window->request_inner_size(platform::LogicalSize{size_.width, size_.height}));
   if (gpu_) {
     const float previous = surface_->scale;

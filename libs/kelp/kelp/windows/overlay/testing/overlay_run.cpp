@@ -33,8 +33,13 @@ el::El pill_view(el::StateRef) {
   return el::El::column().key("root").padding(20).align_items(el::item_align::start).child(std::move(pill));
 }
 
-OverlayRun::OverlayRun(OverlaySpec spec) {
-  failure_ = xvfb_.start();
+OverlayRun::OverlayRun(OverlaySpec spec, Desktop desktop) {
+  if (desktop == Desktop::Sway) {
+    sway_ = std::make_unique<platform::wayland::testing::HeadlessSway>();
+    sway_->use();
+  } else {
+    failure_ = xvfb_.start();
+  }
   if (!failure_.empty()) return;
   gpu::testing::context();  // validation messages fail the test from here on
   auto loop = platform::create_event_loop();

@@ -13,6 +13,7 @@
 #include "base/testing/xvfb.h"
 #include "kelp/el/el.h"
 #include "kelp/platform/event_loop.h"
+#include "kelp/platform/wayland/testing/headless_sway.h"
 #include "kelp/windows/overlay/host.h"
 #include "kelp/windows/registry.h"
 #include "kelp/windows/run.h"
@@ -24,10 +25,14 @@ namespace kelp::windows::overlay::testing {
 inline constexpr el::Color kPillColour{0.9f, 0.2f, 0.1f, 1.0f};
 el::El pill_view(el::StateRef);
 
+// The desktop a run starts: a private X server without a window manager, or
+// a headless sway (whose wlr layer shell takes the overlay).
+enum class Desktop : std::uint8_t { X11, Sway };
+
 class OverlayRun {
  public:
-  // Starts its own X server; `failure()` says why a run could not start.
-  explicit OverlayRun(OverlaySpec spec);
+  // Starts its own desktop; `failure()` says why a run could not start.
+  explicit OverlayRun(OverlaySpec spec, Desktop desktop = Desktop::X11);
   ~OverlayRun();
 
   const std::string& failure() const { return failure_; }
@@ -37,11 +42,14 @@ class OverlayRun {
   OverlayHost& host() const;
   const OverlayHandle& handle() const { return **handle_; }
   platform::EventLoop& loop() { return *loop_; }
+  // The compositor of a sway run.
+  const platform::wayland::testing::HeadlessSway& sway() const { return *sway_; }
   // The input event kinds the overlay's runtime handled.
   const std::vector<runtime::EventKind>& seen() const { return *seen_; }
 
  private:
   talvo::fixtures::Xvfb xvfb_;
+  std::unique_ptr<platform::wayland::testing::HeadlessSway> sway_;
   std::string failure_;
   std::shared_ptr<std::vector<runtime::EventKind>> seen_ = std::make_shared<std::vector<runtime::EventKind>>();
   std::shared_ptr<std::optional<OverlayHandle>> handle_ = std::make_shared<std::optional<OverlayHandle>>();
