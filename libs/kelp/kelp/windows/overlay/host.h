@@ -24,6 +24,7 @@
 #include "kelp/windows/overlay/drag_out.h"
 #include "kelp/windows/overlay/input_mode.h"
 #include "kelp/windows/overlay/placement.h"
+#include "kelp/windows/overlay/pointer_events.h"
 #include "kelp/windows/overlay/status.h"
 #include "kelp/windows/overlay/surface_size.h"
 #include "kelp/windows/overlay/x11_companion.h"
@@ -104,6 +105,8 @@ class OverlayHost final : public OverlayHostBase {
   void apply_cursor();
   void button(bool pressed, std::optional<el::Point> position);
   void take_drag_out();
+  // One pointer event a layer surface's seat read.
+  void platform_event(const OverlayPointerEvent& event);
   // Drawing.
   bool draw();
   void tick(Instant now);

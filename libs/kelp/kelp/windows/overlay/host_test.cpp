@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "kelp/platform/testing/fake_input.h"
+#include "kelp/platform/wayland/testing/virtual_pointer.h"
 #include "kelp/render/warm.h"
 #include "kelp/runtime/timing/clock.h"
 #include "kelp_motion/color.h"
@@ -410,6 +411,22 @@ TEST(OverlayHost, OnSwayTheOverlayIsALayerSurfaceMadeAtEachShow) {
   run.handle().show();
   ASSERT_TRUE(run.until([&] { return host.shown() && host.presented_frames() > before; }));
   ASSERT_TRUE(run.until([&] { return near(run.sway().pixel(400, 532), pill); }));
+}
+
+TEST(OverlayHost, OnSwayTheSeatsPointerReachesTheOverlayOverItsContent) {
+  OverlayRun run(pill_spec(), testing::Desktop::Sway);
+  ASSERT_EQ(run.failure(), "");
+  OverlayHost& host = run.host();
+  run.handle().show();
+  ASSERT_TRUE(run.until([&] { return host.shown() && host.presented_frames() >= 1 && host.idle(); }));
+  platform::wayland::testing::VirtualPointer pointer(run.sway().display());
+  // The overlay spans x 300..500, y 492..572 on the output; the pill inside it
+  // (the input region) 320..480, 512..552.
+  pointer.move_to(400, 532, 800, 600);
+  const input::PointerState& ptr = host.runtime().input.pointer;
+  ASSERT_TRUE(run.until([&] { return ptr.inside; }));
+  EXPECT_EQ(ptr.pos.x, 100.0f);
+  EXPECT_EQ(ptr.pos.y, 40.0f);
 }
 
 }  // namespace

@@ -96,6 +96,27 @@ void OverlayHost::take_drag_out() {
   apply_cursor();
 }
 
+void OverlayHost::platform_event(const OverlayPointerEvent& event) {
+  runtime::Runtime& rt = *runtime_;
+  input::PointerState& ptr = rt.input.pointer;
+  if (const auto* move = std::get_if<PointerMove>(&event)) {
+    if (input::pointer::moved_needs_frame(rt, move->x, move->y)) frame_needed_ = true;
+    take_drag_out();
+  } else if (std::holds_alternative<PointerLeave>(event)) {
+    input::pointer::leave(rt);
+    frame_needed_ = true;
+  } else if (const auto* b = std::get_if<PointerButton>(&event); b && b->button == OverlayButton::Primary) {
+    if (ptr.inside) {
+      if (b->pressed) {
+        input::pointer::button(rt, ptr.pos.x, ptr.pos.y);
+      } else {
+        input::pointer::button_release(rt, ptr.pos.x, ptr.pos.y);
+      }
+    }
+    frame_needed_ = true;
+  }
+}
+
 void OverlayHost::sync(EventLoop& loop) {
   runtime::Runtime& rt = *runtime_;
   if (rt.active && wants_frame()) frame_needed_ = true;

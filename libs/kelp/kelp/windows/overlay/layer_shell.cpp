@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <poll.h>
 #include <limits>
 
 namespace kelp::windows::overlay {
@@ -40,6 +41,9 @@ struct LayerListeners {
     if (std::strcmp(interface, wl_compositor_interface.name) == 0) {
       s->compositor_ = static_cast<wl_compositor*>(
           wl_registry_bind(registry, name, &wl_compositor_interface, std::min(version, 6u)));
+    } else if (std::strcmp(interface, wl_seat_interface.name) == 0 && s->seat_name_ == 0) {
+      s->seat_name_ = name;
+      s->seat_version_ = version;
     } else if (std::strcmp(interface, zwlr_layer_shell_v1_interface.name) == 0) {
       s->shell_version_ = std::min(version, 4u);
       s->shell_ = static_cast<zwlr_layer_shell_v1*>(
@@ -56,6 +60,47 @@ struct LayerListeners {
     s->height_ = height;
   }
   static void closed(void* data, zwlr_layer_surface_v1*) { static_cast<LayerSurface*>(data)->closed_ = true; }
+
+  static void capabilities(void* data, wl_seat*, std::uint32_t caps) {
+    auto* s = static_cast<LayerSurface*>(data);
+    s->capabilities_ = caps;
+    s->apply_capabilities();
+  }
+  static void seat_name(void*, wl_seat*, const char*) {}
+
+  static void enter(void* data, wl_pointer*, std::uint32_t serial, wl_surface* surface, wl_fixed_t x, wl_fixed_t y) {
+    auto* s = static_cast<LayerSurface*>(data);
+    s->pointer_on_surface_ = surface == s->surface_;
+    s->enter_serial_ = s->pointer_on_surface_ ? std::optional<std::uint32_t>(serial) : std::nullopt;
+    if (s->pointer_on_surface_) {
+      s->events_.push_back(PointerMove{static_cast<float>(wl_fixed_to_double(x)), static_cast<float>(wl_fixed_to_double(y))});
+    }
+  }
+  static void leave(void* data, wl_pointer*, std::uint32_t, wl_surface* surface) {
+    auto* s = static_cast<LayerSurface*>(data);
+    if (surface != s->surface_) return;
+    s->pointer_on_surface_ = false;
+    s->enter_serial_.reset();
+    s->events_.push_back(PointerLeave{});
+  }
+  static void motion(void* data, wl_pointer*, std::uint32_t, wl_fixed_t x, wl_fixed_t y) {
+    auto* s = static_cast<LayerSurface*>(data);
+    if (!s->pointer_on_surface_) return;
+    s->events_.push_back(PointerMove{static_cast<float>(wl_fixed_to_double(x)), static_cast<float>(wl_fixed_to_double(y))});
+  }
+  static void button(void* data, wl_pointer*, std::uint32_t, std::uint32_t, std::uint32_t code, std::uint32_t state) {
+    auto* s = static_cast<LayerSurface*>(data);
+    if (!s->pointer_on_surface_ || state > WL_POINTER_BUTTON_STATE_PRESSED) return;
+    const bool pressed = state == WL_POINTER_BUTTON_STATE_PRESSED;
+    if (code == 272) s->events_.push_back(PointerButton{OverlayButton::Primary, pressed});
+    if (code == 273) s->events_.push_back(PointerButton{OverlayButton::Secondary, pressed});
+  }
+  static void axis(void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) {}
+  static void frame(void*, wl_pointer*) {}
+  static void axis_source(void*, wl_pointer*, std::uint32_t) {}
+  static void axis_stop(void*, wl_pointer*, std::uint32_t, std::uint32_t) {}
+  static void axis_discrete(void*, wl_pointer*, std::uint32_t, std::int32_t) {}
+  static void axis_value120(void*, wl_pointer*, std::uint32_t, std::int32_t) {}
 };
 
 namespace {
@@ -64,6 +109,19 @@ constexpr wl_registry_listener kRegistry{.global = LayerListeners::global,
                                          .global_remove = LayerListeners::global_remove};
 constexpr zwlr_layer_surface_v1_listener kLayer{.configure = LayerListeners::configure,
                                                 .closed = LayerListeners::closed};
+constexpr wl_seat_listener kSeat{.capabilities = LayerListeners::capabilities, .name = LayerListeners::seat_name};
+constexpr wl_pointer_listener kPointer{.enter = LayerListeners::enter,
+                                       .leave = LayerListeners::leave,
+                                       .motion = LayerListeners::motion,
+                                       .button = LayerListeners::button,
+                                       .axis = LayerListeners::axis,
+                                       .frame = LayerListeners::frame,
+                                       .axis_source = LayerListeners::axis_source,
+                                       .axis_stop = LayerListeners::axis_stop,
+                                       .axis_discrete = LayerListeners::axis_discrete,
+                                       .axis_value120 = LayerListeners::axis_value120};
+// The highest seat version whose pointer events are all handled above.
+constexpr std::uint32_t kSeatVersion = 8;
 
 }  // namespace
 
@@ -93,6 +151,10 @@ std::expected<std::unique_ptr<LayerSurface>, base::Error> LayerSurface::create(w
   zwlr_layer_surface_v1_add_listener(s->layer_, &kLayer, s.get());
   zwlr_layer_surface_v1_set_keyboard_interactivity(s->layer_, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
   zwlr_layer_surface_v1_set_exclusive_zone(s->layer_, 0);
+  if (resolve_input(spec.input, spec.interactive) != InputMode::PassThrough) {
+    s->wants_pointer_ = true;
+    s->bind_seat();
+  }
   if (spec.waker) s->watch_ = std::make_unique<LayerWatch>(wl_display_get_fd(display), spec.waker);
   s->place(spec.size, spec.declared, spec.mode);
   s->commit();
@@ -105,6 +167,8 @@ std::expected<std::unique_ptr<LayerSurface>, base::Error> LayerSurface::create(w
 
 LayerSurface::~LayerSurface() {
   watch_.reset();
+  if (pointer_ != nullptr) wl_pointer_destroy(pointer_);
+  if (seat_ != nullptr) wl_seat_destroy(seat_);
   if (layer_ != nullptr) zwlr_layer_surface_v1_destroy(layer_);
   if (surface_ != nullptr) wl_surface_destroy(surface_);
   if (shell_ != nullptr) zwlr_layer_shell_v1_destroy(shell_);
@@ -139,6 +203,38 @@ bool LayerSurface::set_input_region(std::span<const PointRect> rects) {
   return true;
 }
 
+void LayerSurface::bind_seat() {
+  if (seat_ != nullptr || seat_name_ == 0) return;
+  seat_ = static_cast<wl_seat*>(
+      wl_registry_bind(registry_, seat_name_, &wl_seat_interface, std::min(seat_version_, kSeatVersion)));
+  wl_seat_add_listener(seat_, &kSeat, this);
+}
+
+void LayerSurface::apply_capabilities() {
+  const bool has_pointer = (capabilities_ & WL_SEAT_CAPABILITY_POINTER) != 0;
+  if (has_pointer && wants_pointer_ && pointer_ == nullptr) {
+    pointer_ = wl_seat_get_pointer(seat_);
+    wl_pointer_add_listener(pointer_, &kPointer, this);
+  }
+  if ((!has_pointer || !wants_pointer_) && pointer_ != nullptr) {
+    if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(pointer_)) >= 3) {
+      wl_pointer_release(pointer_);
+    } else {
+      wl_pointer_destroy(pointer_);
+    }
+    pointer_ = nullptr;
+    pointer_on_surface_ = false;
+    enter_serial_.reset();
+  }
+}
+
+void LayerSurface::set_input_mode(InputMode mode) {
+  input_ = mode;
+  wants_pointer_ = mode != InputMode::PassThrough;
+  if (wants_pointer_) bind_seat();
+  if (seat_ != nullptr) apply_capabilities();
+}
+
 bool LayerSurface::request_keyboard() {
   if (shell_version_ < 4) return false;
   zwlr_layer_surface_v1_set_keyboard_interactivity(layer_, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_ON_DEMAND);
@@ -147,6 +243,17 @@ bool LayerSurface::request_keyboard() {
 }
 
 void LayerSurface::pump() {
+  // Reads what the socket holds without waiting (the windowing layer's loop
+  // may not have read it), then dispatches this queue's events.
+  wl_display_flush(display_);
+  if (wl_display_prepare_read_queue(display_, queue_) == 0) {
+    pollfd p{wl_display_get_fd(display_), POLLIN, 0};
+    if (poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0) {
+      wl_display_read_events(display_);
+    } else {
+      wl_display_cancel_read(display_);
+    }
+  }
   wl_display_dispatch_queue_pending(display_, queue_);
   wl_display_flush(display_);
   if (watch_) watch_->ack();

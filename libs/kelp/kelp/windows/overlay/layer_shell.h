@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "kelp/windows/overlay/input_shape.h"
 #include "kelp/windows/overlay/layer_watch.h"
 #include "kelp/windows/overlay/placement.h"
+#include "kelp/windows/overlay/pointer_events.h"
 
 struct wl_display;
 struct wl_event_queue;
@@ -26,6 +28,8 @@ struct wl_registry;
 struct wl_compositor;
 struct wl_surface;
 struct wl_output;
+struct wl_seat;
+struct wl_pointer;
 struct zwlr_layer_shell_v1;
 struct zwlr_layer_surface_v1;
 
@@ -76,7 +80,10 @@ class LayerSurface {
   void place(Size size, const Declared& declared, const std::optional<PositionMode>& mode);
   // Sends the input region when it changed; answers whether it was sent.
   bool set_input_region(std::span<const PointRect> rects);
-  void set_input_mode(InputMode mode) { input_ = mode; }
+  // The effective mode; the seat's pointer is taken exactly when it is not pass-through.
+  void set_input_mode(InputMode mode);
+  // The pointer input read from the seat since the last call, in surface points.
+  std::vector<OverlayPointerEvent> take_events() { return std::exchange(events_, {}); }
   // Asks for keyboard focus on demand (protocol version 4 and later).
   bool request_keyboard();
   // Dispatches the queue's pending events without blocking and flushes.
@@ -109,6 +116,18 @@ class LayerSurface {
   std::uint32_t width_ = 0, height_ = 0;
   std::optional<InputRegion> applied_;
   std::unique_ptr<LayerWatch> watch_;
+
+  // The seat: pointer input for the overlay's surface.
+  void bind_seat();
+  void apply_capabilities();
+  std::uint32_t seat_name_ = 0, seat_version_ = 0;
+  wl_seat* seat_ = nullptr;
+  std::uint32_t capabilities_ = 0;
+  wl_pointer* pointer_ = nullptr;
+  bool wants_pointer_ = false;
+  bool pointer_on_surface_ = false;
+  std::optional<std::uint32_t> enter_serial_;
+  std::vector<OverlayPointerEvent> events_;
 
   friend struct LayerListeners;
 };
