@@ -33,6 +33,8 @@ class PaintRoad final : public runtime::PaintService {
   // Frames built from now on are prepared by `renderer` with `resources` (whose atlas
   // must be the runtime's text atlas).
   void attach(render::Renderer& renderer, render::FrameResources& resources);
+  // Frames are built without preparing them (the renderer is gone).
+  void detach() { renderer_ = nullptr; resources_ = nullptr; }
 
   const paint::PaintTables& tables() const { return tables_; }
   // The size of the last prepared frame.

@@ -143,10 +143,11 @@ class AppHandle {
   virtual std::shared_ptr<LoopProxy> proxy() { return nullptr; }
 };
 
-// A host that is attached to the application handle once it is stored.
+// A host that is attached to the application handle once it is stored, at
+// `host_index` in the registry's host list (the index its wake events carry).
 class OverlayHostBase : public AnyHost {
  public:
-  virtual void attach(AppHandle& app) = 0;
+  virtual void attach(AppHandle& app, std::size_t host_index) = 0;
 };
 
 }  // namespace kelp::windows

@@ -131,7 +131,7 @@ std::unique_ptr<AnyHost> Windows::build(WindowDecl& declaration, std::size_t ind
 
 void Windows::adopt_overlays(EventLoop& loop, OverlayList& overlays) {
   for (auto& overlay : overlays) {
-    overlay->attach(handle_);
+    overlay->attach(handle_, hosts_.size());
     overlay->resumed(loop);
     hosts_.push_back(std::move(overlay));
   }

@@ -84,7 +84,7 @@ struct Host : OverlayHostBase {
   }
   void pump_inbox(EventLoop&) override { note("pump_inbox"); }
   void show(EventLoop&) override { note("show"); }
-  void attach(AppHandle&) override { note("attach"); }
+  void attach(AppHandle&, std::size_t) override { note("attach"); }
 };
 
 struct Harness;

@@ -1,6 +1,7 @@
 #include "kelp/windows/overlay/status.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace kelp::windows::overlay {
 
@@ -48,6 +49,21 @@ std::array<std::uint8_t, 3> OverlayStatus::capabilities() const {
 void OverlayStatus::set_capabilities(std::array<std::uint8_t, 3> values) {
   const std::lock_guard lock(capabilities_mutex_);
   capabilities_ = values;
+}
+
+void OverlayStatus::set_pointer_capability(std::uint8_t value) {
+  const std::lock_guard lock(capabilities_mutex_);
+  capabilities_[2] = value;
+}
+
+void OverlayStatus::request(const std::function<void(OverlayRequests&)>& change) {
+  const std::lock_guard lock(requests_mutex_);
+  change(requests_);
+}
+
+OverlayRequests OverlayStatus::take_requests() {
+  const std::lock_guard lock(requests_mutex_);
+  return std::exchange(requests_, OverlayRequests{});
 }
 
 void report_failure(OverlayStatus& status, const std::string& name, const std::string& reason) {

@@ -13,6 +13,8 @@
 #include <optional>
 #include <string>
 
+#include "kelp/windows/overlay/requests.h"
+
 namespace kelp::windows::overlay {
 
 enum class OverlayState : std::uint8_t { NeverCreated = 0, Ready = 1, Failed = 2 };
@@ -39,6 +41,14 @@ class OverlayStatus {
 
   std::array<std::uint8_t, 3> capabilities() const;
   void set_capabilities(std::array<std::uint8_t, 3> values);
+  // The third capability alone: whether the X11 pointer watch runs.
+  void set_pointer_capability(std::uint8_t value);
+
+  // Any thread: changes the queued requests under their lock; the caller
+  // wakes the host afterwards.
+  void request(const std::function<void(OverlayRequests&)>& change);
+  // UI thread: takes every queued request, leaving an unchanged record.
+  OverlayRequests take_requests();
 
  private:
   std::atomic<OverlayState> state_{OverlayState::NeverCreated};
@@ -50,6 +60,26 @@ class OverlayStatus {
   Waker waker_;
   mutable std::mutex capabilities_mutex_;
   std::array<std::uint8_t, 3> capabilities_{0, 0, 0};
+  mutable std::mutex requests_mutex_;
+  OverlayRequests requests_;
+};
+
+// The application's handle to one overlay: every change is queued in the
+// overlay's status and wakes its host.
+class OverlayHandle {
+ public:
+  explicit OverlayHandle(std::shared_ptr<OverlayStatus> status) : status_(std::move(status)) {}
+  const std::shared_ptr<OverlayStatus>& status() const { return status_; }
+  void request(const std::function<void(OverlayRequests&)>& change) const {
+    status_->request(change);
+    status_->wake();
+  }
+  void show() const { request([](OverlayRequests& r) { r.visibility = Visibility::Show; }); }
+  void hide() const { request([](OverlayRequests& r) { r.visibility = Visibility::Hide; }); }
+  void set_input(InputMode mode) const { request([mode](OverlayRequests& r) { r.input = mode; }); }
+
+ private:
+  std::shared_ptr<OverlayStatus> status_;
 };
 
 // Records a failure to create or show the overlay `name`: prints it, keeps

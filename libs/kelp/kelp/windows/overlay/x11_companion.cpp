@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 namespace kelp::windows::overlay {
 
@@ -28,6 +29,25 @@ std::expected<std::unique_ptr<X11Companion>, base::Error> X11Companion::connect(
     return std::unexpected(base::Error("the X server has no Shape extension"));
   }
   return std::make_unique<X11Companion>(Key{}, c, window, input);
+}
+
+void X11Companion::mark_overlay() {
+  const std::uint32_t override_redirect = 1;
+  xcb_change_window_attributes(connection_, window_, XCB_CW_OVERRIDE_REDIRECT, &override_redirect);
+  const auto intern = [&](std::string_view name) {
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection_, xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(name.size()), name.data()), nullptr);
+    const xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(reply);
+    return atom;
+  };
+  const xcb_atom_t type = intern("_NET_WM_WINDOW_TYPE");
+  const xcb_atom_t notification = intern("_NET_WM_WINDOW_TYPE_NOTIFICATION");
+  if (type != XCB_ATOM_NONE && notification != XCB_ATOM_NONE) {
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, type, XCB_ATOM_ATOM, 32, 1, &notification);
+  }
+  // A round trip: the server has both before the platform maps the window.
+  std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
 }
 
 void X11Companion::show(std::uint8_t level) {

@@ -33,6 +33,9 @@ class X11Companion {
   InputMode input() const { return input_; }
   bool shown() const { return shown_; }
 
+  // Marks the (still unmapped) window as an overlay: override-redirect, so no
+  // window manager frames or moves it, and typed as a notification.
+  void mark_overlay();
   // Shown at `level` (0 to 2): raised above the overlays of its level and below.
   void show(std::uint8_t level);
   // Hidden or dropped: it leaves the overlays' stack.

@@ -1,0 +1,271 @@
+// An overlay's GPU surface and its frames. The overlay draws with
+// pre-multiplied transparency wherever the compositor allows it: what the
+// view does not paint stays clear, so the pill floats over the desktop.
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+#include "kelp/gpu/context.h"
+#include "kelp/render/warm.h"
+#include "kelp/runtime/timing/clock.h"
+#include "kelp/windows/acquire.h"
+#include "kelp/windows/overlay/host.h"
+#include "kelp/windows/overlay/layer_window.h"
+#include "kelp/windows/overlay/surface_description.h"
+#include "kelp/windows/window/runtime_glue.h"
+
+namespace kelp::windows::overlay {
+
+using runtime::timing::monotonic_now;
+
+namespace {
+
+constexpr double kStep = 1.0 / 120.0;
+constexpr double kLongestStep = 0.25;
+
+bool gpu_log_on() {
+  static const bool on = [] {
+    const char* value = std::getenv("KELP_GPU_LOG");
+    return value != nullptr && std::string_view(value) != "0";
+  }();
+  return on;
+}
+
+VkCompositeAlphaFlagBitsKHR vk_alpha(gpu::AlphaMode mode) {
+  switch (mode) {
+    case gpu::AlphaMode::PreMultiplied: return VK_COMPOSITE_ALPHA_PRE_MULTIPLIED_BIT_KHR;
+    case gpu::AlphaMode::PostMultiplied: return VK_COMPOSITE_ALPHA_POST_MULTIPLIED_BIT_KHR;
+    case gpu::AlphaMode::Inherit: return VK_COMPOSITE_ALPHA_INHERIT_BIT_KHR;
+    case gpu::AlphaMode::Opaque: return VK_COMPOSITE_ALPHA_OPAQUE_BIT_KHR;
+  }
+  return VK_COMPOSITE_ALPHA_OPAQUE_BIT_KHR;
+}
+
+gpu::AlphaMode alpha_of(VkCompositeAlphaFlagBitsKHR bit) {
+  switch (bit) {
+    case VK_COMPOSITE_ALPHA_PRE_MULTIPLIED_BIT_KHR: return gpu::AlphaMode::PreMultiplied;
+    case VK_COMPOSITE_ALPHA_POST_MULTIPLIED_BIT_KHR: return gpu::AlphaMode::PostMultiplied;
+    case VK_COMPOSITE_ALPHA_INHERIT_BIT_KHR: return gpu::AlphaMode::Inherit;
+    default: return gpu::AlphaMode::Opaque;
+  }
+}
+
+// The GPU context and surface an overlay draws with: its own context, else a
+// parked one, else a new device on the process's instance.
+struct Chosen {
+  gpu::GpuContext context;
+  std::unique_ptr<platform::VulkanSurface> surface;
+  std::unique_ptr<render::Renderer> parked_renderer;
+  bool fresh = false;
+};
+
+std::optional<Chosen> choose_gpu(const std::optional<gpu::GpuContext>& own,
+                                 const std::shared_ptr<platform::PlatformWindow>& window) {
+  if (own) {
+    if (auto surface = platform::surface::create(own->instance, window); surface && (*surface)->can_present(*own->adapter)) {
+      return Chosen{.context = *own, .surface = std::move(*surface)};
+    }
+  }
+  if (std::optional<render::warm::Taken> taken = render::warm::take()) {
+    if (auto surface = platform::surface::create(taken->context.instance, window)) {
+      if ((*surface)->can_present(*taken->context.adapter)) {
+        return Chosen{.context = std::move(taken->context),
+                      .surface = std::move(*surface),
+                      .parked_renderer = std::move(taken->renderer),
+                      .fresh = true};
+      }
+      if (auto context = gpu::init(taken->context.instance, surface->get(), 0, 0, true)) {
+        return Chosen{.context = std::move(*context), .surface = std::move(*surface), .fresh = true};
+      }
+    }
+  }
+  const std::shared_ptr<gpu::vk::Instance> instance = gpu::shared();
+  auto surface = platform::surface::create(instance, window);
+  if (!surface) return std::nullopt;
+  auto context = gpu::init(instance, surface->get(), 0, 0, true);
+  if (!context || !(*surface)->can_present(*context->adapter)) return std::nullopt;
+  return Chosen{.context = std::move(*context), .surface = std::move(*surface), .fresh = true};
+}
+
+}  // namespace
+
+std::optional<OverlaySurface> OverlayHost::configure(std::shared_ptr<platform::PlatformWindow> window, float scale) {
+  notify_gpu_setup();
+  std::optional<Chosen> chosen = choose_gpu(gpu_, window);
+  if (!chosen) {
+    report_failure("could not create its GPU surface");
+    return std::nullopt;
+  }
+  if (chosen->fresh) {
+    if (gpu_log_on()) {
+      std::fprintf(stderr, "kelp: a surface draws with %s\n", chosen->context.adapter->info.name.c_str());
+    }
+    target_.reset();
+    if (road_) road_->detach();
+    renderer_.reset();
+    gpu_ = chosen->context;
+  }
+  const PhysicalSize physical = configured_size(size_, scale);
+  auto swapchain = std::make_unique<surface::Swapchain>(*gpu_, std::move(chosen->surface));
+  const std::optional<surface::Offer> offer = swapchain->offer();
+  std::optional<surface::Configuration> config;
+  if (offer) config = surface::configuration_for(*offer, physical.width, physical.height, false);
+  const std::optional<gpu::vk::TextureFormat> format = config ? surface::render_format(*config) : std::nullopt;
+  if (!config || !format) return std::nullopt;
+  config->alpha = vk_alpha(overlay_alpha(offer->capabilities.supportedCompositeAlpha, spec_.name));
+  const gpu::vk::AdapterInfo& adapter = gpu_->adapter->info;
+  status_->set_description(
+      surface_description("Vulkan", adapter.name, adapter.device_type, alpha_of(config->alpha), *format));
+  swapchain->set_configuration(*config);
+  if (auto configured = swapchain->configure(); !configured) {
+    report_failure("could not configure its GPU surface on Vulkan " + adapter.name + ": " +
+                   configured.error().message());
+    return std::nullopt;
+  }
+  if (!renderer_) {
+    renderer_ = chosen->parked_renderer ? std::move(chosen->parked_renderer)
+                                        : std::make_unique<render::Renderer>(*gpu_, *format);
+  }
+  renderer_->ensure_format(*format);
+  render_format_ = format;
+  if (!resources_ && runtime_->text_cx) {
+    resources_ = std::make_unique<render::FrameResources>(render::FrameResources{.atlas = &runtime_->text_cx->atlas});
+  }
+  if (road_ && resources_) road_->attach(*renderer_, *resources_);
+  runtime_->description.transparent = true;
+  glue::resize(*runtime_, size_.width, size_.height, scale);
+  return OverlaySurface{.window = std::move(window), .swapchain = std::move(swapchain), .scale = scale};
+}
+
+void OverlayHost::resize_surface(float scale) {
+  if (!surface_ || (!scale_changed(surface_->scale, scale) && surface_->scale != 0)) return;
+  surface_->scale = scale;
+  const PhysicalSize physical = resized_size(size_, scale);
+  surface_->swapchain->resize(physical.width, physical.height);
+  if (auto configured = surface_->swapchain->configure(); !configured) {
+    fail("could not resize its GPU surface: " + configured.error().message());
+    return;
+  }
+  glue::resize(*runtime_, size_.width, size_.height, scale);
+  frame_needed_ = true;
+}
+
+void OverlayHost::release_surface() {
+  target_.reset();
+  if (!surface_) {
+    pending_window_.reset();
+  }
+  surface_.reset();
+  companion_.reset();
+  on_ready_called_ = false;
+}
+
+void OverlayHost::fail(const std::string& reason) {
+  hide();
+  release_surface();
+  report_failure(reason);
+}
+
+void OverlayHost::ensure_target() {
+  if (!surface_ || !renderer_ || !render_format_) return;
+  const surface::Configuration& c = surface_->swapchain->config();
+  if (target_ && target_->width == c.width && target_->height == c.height) return;
+  target_ = renderer_->offscreen_target(c.width, c.height, *render_format_);
+}
+
+void OverlayHost::render_into(const std::shared_ptr<gpu::vk::TextureView>& view) {
+  gpu::vk::CommandEncoder encoder(gpu_->device, "overlay frame");
+  // Clear: whatever the view leaves unpainted shows the desktop below.
+  renderer_->render_to_view(encoder, view, {0, 0, 0, 0});
+  static_cast<void>(renderer_->submit(*gpu_->queue, std::move(encoder)));
+}
+
+bool OverlayHost::run_frame(Instant now) {
+  // The time-step rule: a continuous runtime catches up on the elapsed time
+  // (at most 0.25 s); otherwise every frame is one 1/120 s step.
+  const double elapsed = std::max(std::chrono::duration<double>(now - last_frame_at_).count(), 0.0);
+  last_frame_at_ = std::max(last_frame_at_, now);
+  double step = kStep, catch_up = 0.0;
+  if (runtime_->animating) {
+    const double dt = std::min(elapsed, kLongestStep);
+    step = std::min(dt, kStep);
+    catch_up = dt - step;
+  }
+  if (drag_out_->has_outcomes()) drag_out_->deliver(*runtime_);
+  return runtime_->frame(step + catch_up, step);
+}
+
+bool OverlayHost::wants_frame() const { return glue::pending_work(*runtime_) || runtime_->wake_handle->requested(); }
+
+void OverlayHost::tick(Instant now) {
+  if (!runtime_->events.empty() || drag_out_->has_outcomes() || shown_) {
+    const std::uint64_t generation = runtime_->commit_generation;
+    const bool busy = !idle_;
+    const bool more = run_frame(now);
+    if (runtime_->commit_generation != generation || more || busy) {
+      frame_needed_ = true;
+      idle_ = false;
+    }
+    return;
+  }
+  // Hidden with nothing queued: only what is due runs.
+  if (wants_frame()) {
+    run_frame(now);
+    frame_needed_ = true;
+  }
+}
+
+void OverlayHost::schedule(pacing::NoFrame mode, bool skip_runtime) {
+  const Instant now = monotonic_now();
+  if (!skip_runtime) tick(now);
+  retry_deadline_ = pacing::next_deadline(mode, now, backoff_);
+  stats_.set_pacing(PacingMode{.tag = mode == pacing::NoFrame::occluded ? PacingMode::Tag::idle : PacingMode::Tag::vsync});
+}
+
+bool OverlayHost::draw() {
+  if (!shown_) return false;
+  if (auto* layer = surface_ ? dynamic_cast<LayerWindow*>(surface_->window.get()) : nullptr) {
+    layer->layer().pump();
+    std::vector<OverlayPointerEvent> events = layer->layer().take_events();
+    if (layer->layer().closed()) {
+      hide();
+      return false;
+    }
+    for (const OverlayPointerEvent& e : events) platform_event(e);
+  }
+  apply_input_mode();
+  if (!surface_ || !renderer_ || !gpu_ || (!frame_needed_ && idle_)) return false;
+  const Instant now = monotonic_now();
+  if (retry_deadline_ && *retry_deadline_ > now) return false;
+  retry_deadline_.reset();
+  stats_.redraw(true, now);
+  surface::Acquired acquired = surface::acquire_frame(*surface_->swapchain, 1, stats_, [] { return monotonic_now(); });
+  if (auto* none = std::get_if<pacing::NoFrame>(&acquired)) {
+    if (*none == pacing::NoFrame::refused) {
+      fail("its GPU surface refused a new configuration");
+    } else {
+      schedule(*none, false);
+    }
+    return false;
+  }
+  auto& texture = static_cast<surface::SwapchainTexture&>(*std::get<std::unique_ptr<surface::FrameTexture>>(acquired));
+  const bool more = run_frame(now);
+  push_input_rects();
+  ensure_target();
+  render_into(target_->view);
+  surface_->window->pre_present_notify();
+  if (surface_->swapchain->present(texture, target_->texture)) {
+    ++presented_frames_;
+    stats_.presented(monotonic_now());
+    notify_first_present();
+  }
+  frame_needed_ = false;
+  idle_ = !more && runtime_->events.empty() && !runtime_->animating;
+  backoff_ = pacing::backoff_floor;
+  stats_.set_pacing(PacingMode{.tag = idle_ ? PacingMode::Tag::idle : PacingMode::Tag::vsync});
+  return !idle_;
+}
+
+}  // namespace kelp::windows::overlay

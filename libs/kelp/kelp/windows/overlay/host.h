@@ -1,0 +1,205 @@
+#pragma once
+// The overlay host: the `AnyHost` of one overlay, a borderless surface above
+// other applications' windows whose content is an ordinary kelp view. It
+// never closes and never keeps the application alive; it is driven by the
+// requests the application queues through its overlay handle. A hidden
+// overlay still runs its runtime when something asks for it, so handlers and
+// timers keep working while it is off screen. UI thread only.
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kelp/gpu/offscreen.h"
+#include "kelp/paint_road/paint_service.h"
+#include "kelp/platform/window.h"
+#include "kelp/render/renderer.h"
+#include "kelp/runtime/runtime.h"
+#include "kelp/windows/any_host.h"
+#include "kelp/windows/overlay/drag_out.h"
+#include "kelp/windows/overlay/input_mode.h"
+#include "kelp/windows/overlay/placement.h"
+#include "kelp/windows/overlay/pointer_events.h"
+#include "kelp/windows/overlay/status.h"
+#include "kelp/windows/overlay/surface_size.h"
+#include "kelp/windows/overlay/x11_companion.h"
+#include "kelp/windows/pacing.h"
+#include "kelp/windows/surface/swapchain.h"
+#include "kelp/windows/surface_stats.h"
+
+namespace kelp::windows::overlay {
+
+// The application's declaration of one overlay.
+struct OverlaySpec {
+  // The layer-shell namespace, the title of the overlay's windows and the name in messages.
+  std::string name;
+  // The process's application id (the window class); empty: none.
+  std::string app_id;
+  Declared declared{.width = 440, .height = 112, .anchored = {HEdge::Centre, VEdge::Bottom, 28, 0}};
+  DisplayChoice display = Primary{};
+  std::optional<PositionMode> position_mode;
+  InputMode input = InputMode::Automatic;
+  bool interactive = false;
+  bool keyboard = false;
+  bool observe_pointer = false;
+  std::uint8_t stack_level = 0;
+  bool allow_xwayland = false;
+  bool prewarm = false;
+  // How long a hidden overlay keeps its GPU surface; none: always.
+  std::optional<std::chrono::nanoseconds> park_after;
+  // Called once after the first prewarm with the status's capabilities.
+  std::function<void(std::array<std::uint8_t, 3>)> on_ready;
+  // Called once when the host is attached, with the overlay's handle.
+  std::function<void(OverlayHandle)> on_attach;
+  // The overlay's runtime, built with the host (size in points, scale).
+  std::function<std::unique_ptr<runtime::Runtime>(Size size, float scale)> make_runtime;
+};
+
+// The overlay's GPU surface on its platform window.
+struct OverlaySurface {
+  std::shared_ptr<platform::PlatformWindow> window;
+  std::unique_ptr<surface::Swapchain> swapchain;
+  float scale = 0;  // the scale it was configured at; 0 forces the next resize
+  bool linear_output_configured = false;
+};
+
+class OverlayHost final : public OverlayHostBase {
+ public:
+  explicit OverlayHost(OverlaySpec spec);
+  ~OverlayHost() override;
+
+  // AnyHost.
+  void new_events(EventLoop& loop, const WakeCause& cause) override;
+  std::optional<Instant> next_wake() override;
+  void resumed(EventLoop& loop) override;
+  void user_event(EventLoop& loop, WakeEvent event) override;
+  bool owns_window(WindowId id) const override;
+  void window_event(EventLoop& loop, WindowId id, const WindowEvent& event) override;
+  bool step(EventLoop& loop) override;
+  bool is_closed() const override { return false; }
+  void on_exit(EventLoop&) override {}
+  void destroy() override {}
+  bool blocks_exit() const override { return false; }
+  std::optional<std::string_view> key() const override { return std::nullopt; }
+  HostStatus status() const override { return {}; }
+  bool activate(EventLoop&, bool) override { return false; }
+  void pump_inbox(EventLoop&) override {}
+  void show(EventLoop&) override {}
+  void attach(AppHandle& app, std::size_t host_index) override;
+
+  // Lifecycle.
+  void create(EventLoop& loop, bool for_show);
+  void show_overlay(EventLoop& loop);
+  void hide();
+  void resize(EventLoop& loop);
+  void prewarm(bool for_show);
+  void park_gpu();
+  // Requests and input.
+  void sync(EventLoop& loop);
+  void apply_input_mode();
+  void apply_cursor();
+  void button(bool pressed, std::optional<el::Point> position);
+  void take_drag_out();
+  // One pointer event a layer surface's seat read.
+  void platform_event(const OverlayPointerEvent& event);
+  // Drawing.
+  bool draw();
+  void tick(Instant now);
+
+  // What tests and the shell read.
+  runtime::Runtime& runtime() { return *runtime_; }
+  const std::shared_ptr<OverlayStatus>& overlay_status() const { return status_; }
+  const OverlaySpec& spec() const { return spec_; }
+  bool shown() const { return shown_; }
+  bool idle() const { return idle_; }
+  bool frame_needed() const { return frame_needed_; }
+  Size size() const { return size_; }
+  InputMode input_mode() const { return input_mode_; }
+  InputMode effective_input() const { return resolve_input(input_mode_, spec_.interactive); }
+  const std::optional<Instant>& park_deadline() const { return park_deadline_; }
+  bool has_surface() const { return surface_.has_value(); }
+  bool has_gpu() const { return gpu_.has_value(); }
+  const gpu::GpuContext* gpu_context() const { return gpu_ ? &*gpu_ : nullptr; }
+  // The windowing-library window, with or without its GPU surface.
+  const std::shared_ptr<platform::PlatformWindow>& window() const;
+  const X11Companion* companion() const { return companion_.get(); }
+  const OverlaySurface* surface() const { return surface_ ? &*surface_ : nullptr; }
+  std::uint64_t presented_frames() const { return presented_frames_; }
+  const SurfaceCounters& counters() const { return stats_.counters; }
+  std::uint64_t prewarm_frames() const { return prewarm_frames_; }
+  const std::shared_ptr<DragOutHost>& drag_out_host() const { return drag_out_; }
+  // The last frame drawn, as it went to the surface (tests compare it).
+  const gpu::OffscreenTarget* frame_target() const { return target_ ? &*target_ : nullptr; }
+
+ private:
+  // Creation steps.
+  std::optional<std::size_t> choose_display(std::span<const platform::Display> displays) const;
+  std::vector<Display> displays(EventLoop& loop) const;
+  void fit_to_display(EventLoop& loop);
+  void place_window(EventLoop& loop, platform::PlatformWindow& window);
+  bool adopt_window();
+  void create_layer(EventLoop& loop);
+  bool is_layer() const;
+  void report_failure(const std::string& reason);
+  // Surface.
+  std::optional<OverlaySurface> configure(std::shared_ptr<platform::PlatformWindow> window, float scale);
+  void resize_surface(float scale);
+  void release_surface();
+  void fail(const std::string& reason);
+  void ensure_target();
+  void schedule(pacing::NoFrame mode, bool skip_runtime);
+  void render_into(const std::shared_ptr<gpu::vk::TextureView>& view);
+  bool run_frame(Instant now);
+  bool wants_frame() const;
+  void push_input_rects();
+  std::vector<PointRect> interactive_rects() const;
+  void on_window_event(EventLoop& loop, const platform::WindowEvent& event);
+  void reassert_look();
+  bool hidden_delivery_pending() const;
+
+  OverlaySpec spec_;
+  std::unique_ptr<runtime::Runtime> runtime_;
+  paint_road::PaintRoad* road_ = nullptr;
+  std::shared_ptr<OverlayStatus> status_ = std::make_shared<OverlayStatus>();
+  std::shared_ptr<DragOutHost> drag_out_ = std::make_shared<DragOutHost>();
+  std::shared_ptr<SurfaceShared> surface_shared_ = std::make_shared<SurfaceShared>();
+  SurfaceStats stats_;
+  OverlayStatus::Waker waker_;
+
+  // Overlay state.
+  std::optional<OverlaySurface> surface_;
+  std::shared_ptr<platform::PlatformWindow> pending_window_;
+  std::unique_ptr<X11Companion> companion_;
+  std::optional<gpu::GpuContext> gpu_;
+  std::unique_ptr<render::Renderer> renderer_;
+  std::unique_ptr<render::FrameResources> resources_;
+  std::optional<gpu::OffscreenTarget> target_;
+  std::optional<gpu::vk::TextureFormat> render_format_;
+  Size size_;
+  std::optional<platform::PhysicalPosition> last_window_pos_;
+  std::optional<Instant> park_deadline_;
+  Instant last_frame_at_;
+
+  // Host state.
+  InputMode input_mode_ = InputMode::Automatic;
+  std::optional<InputMode> pending_input_mode_;
+  platform::Modifiers modifiers_;
+  std::optional<el::CursorKind> applied_cursor_;
+  bool observe_pointer_ = false;
+  bool allow_xwayland_ = false;
+  bool shown_ = false;
+  bool frame_needed_ = true;
+  bool idle_ = true;
+  bool on_ready_called_ = false;
+  std::optional<Instant> retry_deadline_;
+  pacing::Nanos backoff_ = pacing::backoff_floor;
+  std::uint64_t presented_frames_ = 0;
+  std::uint64_t prewarm_frames_ = 0;
+};
+
+}  // namespace kelp::windows::overlay

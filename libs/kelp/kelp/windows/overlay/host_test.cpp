@@ -1,0 +1,433 @@
+// The overlay host on a real X server (Xvfb, no window manager) with the GPU
+// renderer on lavapipe, validation on: the overlay is created, shown at its
+// placed position as an override-redirect notification window, drawn with
+// clear pixels around its content, hidden, shown again, prewarmed and parked.
+#include "kelp/windows/overlay/host.h"
+
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "kelp/platform/testing/fake_input.h"
+#include "kelp/platform/wayland/testing/virtual_pointer.h"
+#include "kelp/render/warm.h"
+#include "kelp/runtime/timing/clock.h"
+#include "kelp_motion/color.h"
+#include "kelp/windows/overlay/testing/overlay_run.h"
+
+namespace kelp::windows::overlay {
+namespace {
+
+using testing::OverlayRun;
+
+OverlaySpec pill_spec() {
+  OverlaySpec spec;
+  spec.name = "Talvo";
+  spec.declared = {.width = 200, .height = 80, .anchored = {HEdge::Centre, VEdge::Bottom, 28, 0}};
+  spec.input = InputMode::Regions;
+  return spec;
+}
+
+xcb_window_t xid(const OverlayHost& host) {
+  return std::get<platform::XcbWindowHandle>(host.window()->native_handle()).window;
+}
+
+// What the X server knows of a window.
+struct WindowFacts {
+  bool override_redirect = false;
+  bool mapped = false;
+  std::int16_t x = 0, y = 0;
+  std::uint16_t width = 0, height = 0;
+  std::uint8_t depth = 0;
+};
+
+WindowFacts facts(xcb_connection_t* c, xcb_window_t root, xcb_window_t w) {
+  WindowFacts f;
+  if (auto* a = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr)) {
+    f.override_redirect = a->override_redirect != 0;
+    f.mapped = a->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(a);
+  }
+  if (auto* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr)) {
+    f.width = g->width;
+    f.height = g->height;
+    f.depth = g->depth;
+    std::free(g);
+  }
+  if (auto* t = xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, w, root, 0, 0), nullptr)) {
+    f.x = t->dst_x;
+    f.y = t->dst_y;
+    std::free(t);
+  }
+  return f;
+}
+
+// The last frame the overlay drew, as R, G, B, A bytes (pre-multiplied).
+std::vector<std::array<int, 4>> frame_pixels(const OverlayHost& host) {
+  const gpu::OffscreenTarget* target = host.frame_target();
+  const gpu::GpuContext* context = host.gpu_context();
+  if (target == nullptr || context == nullptr) return {};
+  gpu::vk::CommandEncoder encoder(context->device, "read back");
+  target->encode_copy(encoder);
+  context->queue->submit(std::move(encoder).finish());
+  const std::vector<std::uint8_t> bytes = target->read_pixels(*context);
+  const bool bgra = host.surface()->swapchain->config().format.format == VK_FORMAT_B8G8R8A8_SRGB ||
+                    host.surface()->swapchain->config().format.format == VK_FORMAT_B8G8R8A8_UNORM;
+  std::vector<std::array<int, 4>> out;
+  for (std::size_t i = 0; i + 3 < bytes.size(); i += 4) {
+    const int r = bgra ? bytes[i + 2] : bytes[i], b = bgra ? bytes[i] : bytes[i + 2];
+    out.push_back({r, bytes[i + 1], b, bytes[i + 3]});
+  }
+  return out;
+}
+
+int srgb_byte(float linear) { return static_cast<int>(std::lround(kelp_motion::color::encode_srgb(linear) * 255.0f)); }
+
+TEST(OverlayHost, ShowsAnOverrideRedirectNotificationAtItsPlaceAndDrawsClearAroundItsContent) {
+  OverlayRun run(pill_spec());
+  ASSERT_EQ(run.failure(), "");
+  OverlayHost& host = run.host();
+  EXPECT_EQ(host.overlay_status()->state(), OverlayState::NeverCreated) << "nothing is made before the first show";
+  run.handle().show();
+  ASSERT_TRUE(run.until([&] { return host.shown() && host.presented_frames() >= 1 && host.idle(); }));
+  EXPECT_EQ(host.overlay_status()->state(), OverlayState::Ready);
+  EXPECT_EQ(host.overlay_status()->capabilities(), (std::array<std::uint8_t, 3>{3, 3, 4}));
+  ASSERT_TRUE(host.overlay_status()->description().has_value());
+  EXPECT_NE(host.overlay_status()->description()->find("PreMultiplied"), std::string::npos)
+      << *host.overlay_status()->description();
+
+  platform::testing::FakeInput x;
+  x.sync();
+  const WindowFacts shown = facts(x.connection(), x.root(), xid(host));
+  EXPECT_TRUE(shown.override_redirect);
+  EXPECT_TRUE(shown.mapped);
+  EXPECT_EQ(shown.depth, 32);
+  // Centred on the 640 x 480 screen, 28 points above its bottom edge.
+  EXPECT_EQ(shown.x, (640 - 200) / 2);
+  EXPECT_EQ(shown.y, 480 - 28 - 80);
+  EXPECT_EQ(shown.width, 200);
+  EXPECT_EQ(shown.height, 80);
+  EXPECT_EQ(x.words(xid(host), "_NET_WM_WINDOW_TYPE"),
+            std::vector<std::uint32_t>{x.atom("_NET_WM_WINDOW_TYPE_NOTIFICATION")});
+
+  // The frame as it goes into the surface's image. (lavapipe cannot put a
+  // frame into a 32-bit window on Xvfb, so the server's copy stays empty.)
+  const std::vector<std::array<int, 4>> image = frame_pixels(host);
+  ASSERT_EQ(image.size(), 200u * 80u);
+  const auto at = [&](int px, int py) { return image[static_cast<std::size_t>(py) * 200 + px]; };
+  struct Probe {
+    int x, y;
+    bool content;
+  } probes[] = {{2, 2, false}, {197, 77, false}, {100, 10, false}, {10, 40, false}, {190, 40, false},
+                {100, 40, true}, {25, 25, true},  {174, 54, true}};
+  for (const Probe& p : probes) {
+    const std::array<int, 4> px = at(p.x, p.y);
+    if (p.content) {
+      // The pill's colour, encoded to sRGB, opaque.
+      const el::Color c = testing::kPillColour;
+      EXPECT_NEAR(px[0], srgb_byte(c.r), 2) << p.x << "," << p.y;
+      EXPECT_NEAR(px[1], srgb_byte(c.g), 2) << p.x << "," << p.y;
+      EXPECT_NEAR(px[2], srgb_byte(c.b), 2) << p.x << "," << p.y;
+      EXPECT_EQ(px[3], 255) << p.x << "," << p.y;
+    } else {
+      EXPECT_EQ(px, (std::array<int, 4>{0, 0, 0, 0})) << p.x << "," << p.y;
+    }
+  }
+
+  // Hidden: unmapped, the runtime no longer displayed; shown again at the same place.
+  run.handle().hide();
+  ASSERT_TRUE(run.until([&] { return !host.shown(); }));
+  x.sync();
+  EXPECT_FALSE(facts(x.connection(), x.root(), xid(host)).mapped);
+  EXPECT_FALSE(host.runtime().active);
+  const std::uint64_t before = host.presented_frames();
+  run.handle().show();
+  ASSERT_TRUE(run.until([&] { return host.shown() && host.presented_frames() > before && host.idle(); }));
+  x.sync();
+  const WindowFacts again = facts(x.connection(), x.root(), xid(host));
+  EXPECT_TRUE(again.mapped);
+  EXPECT_EQ(again.x, shown.x);
+  EXPECT_EQ(again.y, shown.y);
+}
+
+TEST(OverlayHost, ASizeRequestResizesAndReplacesTheWindowAndItsSurface) {
+  OverlayRun run(pill_spec());
+  ASSERT_EQ(run.failure(), "");
+  OverlayHost& host = run.host();
+  run.handle().show();
+  ASSERT_TRUE(run.until([&] { return host.shown() && host.idle(); }));
+  run.handle().request([](OverlayRequests& r) {
+    r.size = Size{300, 100};
+    r.inset_1 = 10;
+  });
+  ASSERT_TRUE(run.until([&] { return host.size() == Size{300, 100} && host.idle(); }));
+  platform::testing::FakeInput x;
+  ASSERT_TRUE(run.until([&] {
+    x.sync();
+    const WindowFacts f = facts(x.connection(), x.root(), xid(host));
+    return f.width == 300 && f.height == 100;
+  }));
+  const WindowFacts f = facts(x.connection(), x.root(), xid(host));
+  EXPECT_EQ(f.x, (640 - 300) / 2);
+  EXPECT_EQ(f.y, 480 - 10 - 100);
+  EXPECT_EQ(host.surface()->swapchain->config().width, 300u);
+  EXPECT_EQ(host.runtime().viewport, (std::array<float, 2>{300, 100}));
+}
+
+// A plain window under the whole screen that reports the presses it receives.
+class Below {
+ public:
+  explicit Below(xcb_connection_t* c) : c_(c) {
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    window_ = xcb_generate_id(c);
+    const std::uint32_t values[] = {1, XCB_EVENT_MASK_BUTTON_PRESS};
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window_, screen->root, 0, 0, 640, 480, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                      XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
+    xcb_map_window(c, window_);
+    const std::uint32_t below = XCB_STACK_MODE_BELOW;
+    xcb_configure_window(c, window_, XCB_CONFIG_WINDOW_STACK_MODE, &below);
+    xcb_flush(c);
+  }
+  // Whether a press reached this window since the last call.
+  bool pressed() {
+    bool any = false;
+    while (xcb_generic_event_t* e = xcb_poll_for_event(c_)) {
+      any |= (e->response_type & 0x7f) == XCB_BUTTON_PRESS;
+      std::free(e);
+    }
+    return any;
+  }
+
+ private:
+  xcb_connection_t* c_;
+  xcb_window_t window_ = XCB_NONE;
+};
+
+std::size_t count(const std::vector<runtime::EventKind>& seen, runtime::EventKind kind) {
+  return static_cast<std::size_t>(std::ranges::count(seen, kind));
+}
+
+void click(platform::testing::FakeInput& x, std::int16_t rx, std::int16_t ry) {
+  x.move_to(rx, ry);
+  x.button(1, true);
+  x.button(1, false);
+  x.sync();
+}
+
+TEST(OverlayHost, InRegionsModeOnlyTheContentTakesPressesAndTheRestPassesThrough) {
+  OverlayRun run(pill_spec());
+  ASSERT_EQ(run.failure(), "");
+  OverlayHost& host = run.host();
+  platform::testing::FakeInput x;
+  Below below(x.connection());
+  run.handle().show();
+  ASSERT_TRUE(run.until([&] { return host.shown() && host.idle(); }));
+  const std::int16_t ox = (640 - 200) / 2, oy = 480 - 28 - 80;
+  // On the pill: the overlay's runtime gets the press; the window below does not.
+  click(x, static_cast<std::int16_t>(ox + 100), static_cast<std::int16_t>(oy + 40));
+  ASSERT_TRUE(run.until([&] { return count(run.seen(), runtime::EventKind::press) == 1; }));
+  EXPECT_FALSE(below.pressed());
+  // On the clear margin inside the overlay's bounds: the click goes to the window below.
+  click(x, static_cast<std::int16_t>(ox + 5), static_cast<std::int16_t>(oy + 5));
+  ASSERT_TRUE(run.until([&] { return below.pressed(); }));
+  EXPECT_EQ(count(run.seen(), runtime::EventKind::press), 1u);
+
+  // Pass-through: the pill no longer takes presses either.
+  run.handle().set_input(InputMode::PassThrough);
+  ASSERT_TRUE(run.until([&] { return host.effective_input() == InputMode::PassThrough; }));
+  click(x, static_cast<std::int16_t>(ox + 100), static_cast<std::int16_t>(oy + 40));
+  ASSERT_TRUE(run.until([&] { return below.pressed(); }));
+  EXPECT_EQ(count(run.seen(), runtime::EventKind::press), 1u);
+  // Whole: the clear margin takes input too (it no longer reaches the window below).
+  run.handle().set_input(InputMode::Whole);
+  ASSERT_TRUE(run.until([&] { return host.effective_input() == InputMode::Whole; }));
+  click(x, static_cast<std::int16_t>(ox + 5), static_cast<std::int16_t>(oy + 5));
+  click(x, static_cast<std::int16_t>(ox + 100), static_cast<std::int16_t>(oy + 40));
+  ASSERT_TRUE(run.until([&] { return count(run.seen(), runtime::EventKind::press) == 2; }));
+  EXPECT_FALSE(below.pressed());
+}
+
+TEST(OverlayHost, DraggingThePillOutEndsTheDragCancelledOnTheNextFrame) {
+  OverlayRun run(pill_spec());
+  ASSERT_EQ(run.failure(), "");
+  OverlayHost& host = run.host();
+  run.handle().show();
+  ASSERT_TRUE(run.until([&] { return host.shown() && host.idle(); }));
+  platform::testing::FakeInput x;
+  const std::int16_t ox = (640 - 200) / 2, oy = 480 - 28 - 80;
+  x.move_to(static_cast<std::int16_t>(ox + 60), static_cast<std::int16_t>(oy + 40));
+  x.button(1, true);
+  x.sync();
+  ASSERT_TRUE(run.until([&] { return host.runtime().input.pointer.press.has_value(); }));
+  x.move_to(static_cast<std::int16_t>(ox + 80), static_cast<std::int16_t>(oy + 40));
+  x.sync();
+  ASSERT_TRUE(run.until([&] { return count(run.seen(), runtime::EventKind::drag_end) == 1; }));
+  const std::vector<runtime::EventKind>& seen = run.seen();
+  const auto start = std::ranges::find(seen, runtime::EventKind::drag_start);
+  const auto end = std::ranges::find(seen, runtime::EventKind::drag_end);
+  ASSERT_NE(start, seen.end());
+  EXPECT_LT(start, end) << "the drag starts before it ends";
+  EXPECT_FALSE(host.drag_out_host()->has_outcomes());
+  x.button(1, false);
+  x.sync();
+}
+
+TEST(OverlayHost, APrewarmedOverlayIsReadyBeforeItsFirstShowAndDrawsAtOnce) {
+  OverlaySpec spec = pill_spec();
+  spec.prewarm = true;
+  auto ready = std::make_shared<std::optional<std::array<std::uint8_t, 3>>>();
+  spec.on_ready = [ready](std::array<std::uint8_t, 3> values) { *ready = values; };
+  OverlayRun run(std::move(spec));
+  ASSERT_EQ(run.failure(), "");
+  OverlayHost& host = run.host();
+  ASSERT_TRUE(run.until([&] { return host.overlay_status()->state() == OverlayState::Ready; }));
+  EXPECT_FALSE(host.shown());
+  EXPECT_TRUE(host.has_surface());
+  EXPECT_EQ(host.prewarm_frames(), 1u);
+  EXPECT_EQ(host.presented_frames(), 0u);
+  EXPECT_EQ(*ready, (std::array<std::uint8_t, 3>{3, 3, 1}));
+  platform::testing::FakeInput x;
+  x.sync();
+  EXPECT_FALSE(facts(x.connection(), x.root(), xid(host)).mapped);
+  run.handle().show();
+  ASSERT_TRUE(run.until([&] { return host.presented_frames() >= 1; }));
+  EXPECT_EQ(host.prewarm_frames(), 1u) << "the first show renders nothing off screen again";
+}
+
+TEST(OverlayHost, AHiddenOverlayParksItsGpuObjectsAndTheNextShowTakesThemBack) {
+  OverlaySpec spec = pill_spec();
+  spec.prewarm = true;
+  spec.park_after = std::chrono::nanoseconds(0);
+  OverlayRun run(std::move(spec));
+  ASSERT_EQ(run.failure(), "");
+  OverlayHost& host = run.host();
+  // With a park delay the prewarm creation makes the window but no GPU surface.
+  ASSERT_TRUE(run.until([&] { return host.overlay_status()->state() == OverlayState::Ready; }));
+  EXPECT_TRUE(host.window() != nullptr);
+  EXPECT_FALSE(host.has_surface());
+  EXPECT_EQ(host.prewarm_frames(), 0u);
+
+  run.handle().show();
+  ASSERT_TRUE(run.until([&] { return host.shown() && host.presented_frames() >= 1 && host.idle(); }));
+  const gpu::vk::Device* device = host.gpu_context()->device.get();
+  const platform::PlatformWindow* window = host.window().get();
+  run.handle().hide();
+  ASSERT_TRUE(run.until([&] { return !host.shown(); }));
+  EXPECT_FALSE(host.has_gpu());
+  EXPECT_FALSE(host.has_surface());
+  EXPECT_EQ(host.window().get(), window) << "the window is kept for the next show";
+  EXPECT_FALSE(host.overlay_status()->description().has_value());
+
+  const std::uint64_t before = host.presented_frames();
+  run.handle().show();
+  ASSERT_TRUE(run.until([&] { return host.shown() && host.presented_frames() > before && host.idle(); }));
+  EXPECT_EQ(host.gpu_context()->device.get(), device) << "the parked device is taken back";
+  EXPECT_EQ(host.window().get(), window);
+  EXPECT_FALSE(render::warm::take().has_value()) << "nothing is left parked";
+}
+
+TEST(OverlayHost, AHiddenOverlayDeliversKeysAndFocusAtOnceButHoldsPointerInput) {
+  OverlayRun run(pill_spec());
+  ASSERT_EQ(run.failure(), "");
+  OverlayHost& host = run.host();
+  LoopView view(run.loop());
+  struct Case {
+    runtime::EventKind kind;
+    bool delivered;
+  } cases[] = {{runtime::EventKind::window_focus, true},
+               {runtime::EventKind::key, true},
+               {runtime::EventKind::key_release, true},
+               {runtime::EventKind::pointer_move, false},
+               {runtime::EventKind::press, false}};
+  for (const Case& c : cases) {
+    runtime::Runtime& rt = host.runtime();
+    while (!rt.events.empty()) static_cast<void>(rt.events.take());
+    rt.events.push(runtime::InputEvent(c.kind));
+    static_cast<void>(host.step(view));
+    EXPECT_EQ(rt.events.empty(), c.delivered) << static_cast<int>(c.kind);
+    EXPECT_EQ(host.presented_frames(), 0u) << "a hidden overlay draws nothing";
+  }
+}
+
+TEST(OverlayHost, WakesOtherThanItsOwnChangeNothingAndTheNextWakeFollowsVisibility) {
+  OverlaySpec spec = pill_spec();
+  spec.park_after = std::chrono::hours(1);
+  OverlayRun run(std::move(spec));
+  ASSERT_EQ(run.failure(), "");
+  OverlayHost& host = run.host();
+  LoopView view(run.loop());
+  const OverlayState before = host.overlay_status()->state();
+  host.user_event(view, WakeEvent{.kind = WakeKind::redraw});
+  EXPECT_EQ(host.overlay_status()->state(), before);
+  EXPECT_FALSE(host.shown());
+  run.handle().show();
+  ASSERT_TRUE(run.until([&] { return host.shown() && host.idle(); }));
+  run.handle().hide();
+  ASSERT_TRUE(run.until([&] { return !host.shown(); }));
+  // Hidden: the park deadline is the next wake.
+  ASSERT_TRUE(host.park_deadline().has_value());
+  ASSERT_TRUE(host.next_wake().has_value());
+  EXPECT_LE(*host.next_wake(), *host.park_deadline());
+  EXPECT_GT(*host.park_deadline() - runtime::timing::monotonic_now(), std::chrono::minutes(59));
+  // Shown again: the park deadline is gone.
+  run.handle().show();
+  ASSERT_TRUE(run.until([&] { return host.shown() && host.idle(); }));
+  EXPECT_FALSE(host.park_deadline().has_value());
+}
+
+TEST(OverlayHost, OnSwayTheOverlayIsALayerSurfaceMadeAtEachShow) {
+  OverlayRun run(pill_spec(), testing::Desktop::Sway);
+  ASSERT_EQ(run.failure(), "");
+  OverlayHost& host = run.host();
+  run.handle().show();
+  ASSERT_TRUE(run.until([&] { return host.shown() && host.presented_frames() >= 1 && host.idle(); }));
+  EXPECT_EQ(host.overlay_status()->capabilities(), (std::array<std::uint8_t, 3>{3, 3, 3}));
+  EXPECT_FALSE(host.owns_window(0)) << "a layer surface gets no window events";
+  // The compositor shows the pill centred at the bottom of its 800 x 600
+  // output, 28 above the edge (x 300..500, y 492..572), clear around the box.
+  const el::Color c = testing::kPillColour;
+  const platform::wayland::testing::Rgb pill{static_cast<std::uint8_t>(srgb_byte(c.r)),
+                                             static_cast<std::uint8_t>(srgb_byte(c.g)),
+                                             static_cast<std::uint8_t>(srgb_byte(c.b))};
+  const auto near = [](std::optional<platform::wayland::testing::Rgb> a, platform::wayland::testing::Rgb b) {
+    return a && std::abs(a->r - b.r) <= 2 && std::abs(a->g - b.g) <= 2 && std::abs(a->b - b.b) <= 2;
+  };
+  ASSERT_TRUE(run.until([&] { return near(run.sway().pixel(400, 532), pill); }));
+  EXPECT_FALSE(near(run.sway().pixel(305, 497), pill)) << "the clear margin shows what lies below";
+  EXPECT_FALSE(near(run.sway().pixel(400, 470), pill));
+
+  // Hidden: the layer surface is destroyed; the next show makes a new one.
+  run.handle().hide();
+  ASSERT_TRUE(run.until([&] { return !host.shown() && !host.has_surface(); }));
+  ASSERT_TRUE(run.until([&] { return !near(run.sway().pixel(400, 532), pill); }));
+  const std::uint64_t before = host.presented_frames();
+  run.handle().show();
+  ASSERT_TRUE(run.until([&] { return host.shown() && host.presented_frames() > before; }));
+  ASSERT_TRUE(run.until([&] { return near(run.sway().pixel(400, 532), pill); }));
+}
+
+TEST(OverlayHost, OnSwayTheSeatsPointerReachesTheOverlayOverItsContent) {
+  OverlayRun run(pill_spec(), testing::Desktop::Sway);
+  ASSERT_EQ(run.failure(), "");
+  OverlayHost& host = run.host();
+  run.handle().show();
+  ASSERT_TRUE(run.until([&] { return host.shown() && host.presented_frames() >= 1 && host.idle(); }));
+  platform::wayland::testing::VirtualPointer pointer(run.sway().display());
+  // The overlay spans x 300..500, y 492..572 on the output; the pill inside it
+  // (the input region) 320..480, 512..552.
+  pointer.move_to(400, 532, 800, 600);
+  const input::PointerState& ptr = host.runtime().input.pointer;
+  ASSERT_TRUE(run.until([&] { return ptr.inside; }));
+  EXPECT_EQ(ptr.pos.x, 100.0f);
+  EXPECT_EQ(ptr.pos.y, 40.0f);
+}
+
+}  // namespace
+}  // namespace kelp::windows::overlay

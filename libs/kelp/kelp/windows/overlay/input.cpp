@@ -1,0 +1,247 @@
+// An overlay's input and the application's requests: which parts of the
+// overlay take pointer input, the pointer's shape, the window's pointer events
+// and the requests queued through the overlay's handle.
+
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+#include "kelp/input/pointer/pointer.h"
+#include "kelp/runtime/timing/clock.h"
+#include "kelp/windows/overlay/host.h"
+#include "kelp/windows/overlay/layer_window.h"
+
+namespace kelp::windows::overlay {
+
+using runtime::timing::monotonic_now;
+
+namespace {
+
+bool tracks_gesture(const runtime::Runtime& rt) { return rt.input.pointer.press.has_value(); }
+
+}  // namespace
+
+std::vector<PointRect> OverlayHost::interactive_rects() const {
+  std::vector<PointRect> out;
+  for (const input::HitRegion& r : runtime_->input.painted.hit_regions) {
+    out.push_back({r.rect.x0, r.rect.y0, r.rect.x1, r.rect.y1});
+  }
+  return out;
+}
+
+void OverlayHost::push_input_rects() {
+  if (auto* layer = surface_ ? dynamic_cast<LayerWindow*>(surface_->window.get()) : nullptr) {
+    layer->layer().set_input_mode(effective_input());
+    static_cast<void>(layer->layer().set_input_region(interactive_rects()));
+    return;
+  }
+  if (companion_ && effective_input() == InputMode::Regions) {
+    companion_->set_input_rects(interactive_rects(), surface_ ? surface_->scale : runtime_->scale);
+  }
+}
+
+void OverlayHost::apply_input_mode() {
+  if (tracks_gesture(*runtime_) || !pending_input_mode_) return;
+  input_mode_ = *std::exchange(pending_input_mode_, std::nullopt);
+  const InputMode effective = effective_input();
+  if (companion_) companion_->set_input(effective);
+  push_input_rects();
+}
+
+void OverlayHost::apply_cursor() {
+  const std::shared_ptr<platform::PlatformWindow>& w = window();
+  if (!w) return;
+  const input::PointerState& ptr = runtime_->input.pointer;
+  const el::Point p = ptr.pos;
+  bool inside = shown_ && effective_input() != InputMode::PassThrough && ptr.inside && p.x >= 0 &&
+                p.x < size_.width && p.y >= 0 && p.y < size_.height;
+  if (inside && effective_input() == InputMode::Regions && !tracks_gesture(*runtime_)) {
+    inside = std::ranges::any_of(interactive_rects(), [&](const PointRect& r) {
+      return r.x0 <= p.x && p.x < r.x1 && r.y0 <= p.y && p.y < r.y1;
+    });
+  }
+  const std::optional<el::Cursor> cursor = inside ? input::pointer::cursor_at(*runtime_) : std::nullopt;
+  const el::CursorKind kind = cursor ? cursor->kind : el::CursorKind::Default;
+  if (applied_cursor_ == kind) return;
+  applied_cursor_ = kind;
+  w->set_cursor_icon(el::cursor_name(kind));
+}
+
+void OverlayHost::button(bool pressed, std::optional<el::Point> position) {
+  runtime::Runtime& rt = *runtime_;
+  if (pressed) {
+    if (position) input::pointer::motion(rt, true, position->x, position->y);
+    if (rt.input.pointer.inside) input::pointer::button(rt, rt.input.pointer.pos.x, rt.input.pointer.pos.y);
+  } else if (position) {
+    input::pointer::button_release(rt, position->x, position->y);
+  } else if (rt.input.pointer.inside) {
+    input::pointer::button_release(rt, rt.input.pointer.pos.x, rt.input.pointer.pos.y);
+  }
+  frame_needed_ = true;
+}
+
+void OverlayHost::take_drag_out() {
+  std::optional<input::DragOut> out = std::exchange(runtime_->input.pointer.pending_drag_out, std::nullopt);
+  if (!out) return;
+  frame_needed_ = true;
+  DragCompletion completion{.key = std::move(out->key), .host = drag_out_, .waker = nullptr};
+  if (!surface_) {
+    // Only a windowing-library window could start a platform drag.
+    drag_out_done(std::move(completion), input::DragOutcome::cancelled);
+    return;
+  }
+  if (const OverlayStatus::Waker w = status_->waker()) completion.waker = *w;
+  begin_drag_out(std::move(completion));
+  apply_input_mode();
+  apply_cursor();
+}
+
+void OverlayHost::platform_event(const OverlayPointerEvent& event) {
+  runtime::Runtime& rt = *runtime_;
+  input::PointerState& ptr = rt.input.pointer;
+  if (const auto* move = std::get_if<PointerMove>(&event)) {
+    if (input::pointer::moved_needs_frame(rt, move->x, move->y)) frame_needed_ = true;
+    take_drag_out();
+  } else if (std::holds_alternative<PointerLeave>(event)) {
+    input::pointer::leave(rt);
+    frame_needed_ = true;
+  } else if (const auto* b = std::get_if<PointerButton>(&event); b && b->button == OverlayButton::Primary) {
+    if (ptr.inside) {
+      if (b->pressed) {
+        input::pointer::button(rt, ptr.pos.x, ptr.pos.y);
+      } else {
+        input::pointer::button_release(rt, ptr.pos.x, ptr.pos.y);
+      }
+    }
+    frame_needed_ = true;
+  }
+}
+
+void OverlayHost::sync(EventLoop& loop) {
+  runtime::Runtime& rt = *runtime_;
+  if (rt.active && wants_frame()) frame_needed_ = true;
+  if (drag_out_->has_outcomes()) {
+    frame_needed_ = true;
+    if (!shown_) tick(monotonic_now());
+  }
+  OverlayRequests r = status_->take_requests();
+  if (r.input) {
+    pending_input_mode_ = *r.input;
+    apply_input_mode();
+  }
+  if (r.allow_xwayland) allow_xwayland_ = *r.allow_xwayland;
+  if (r.observe_pointer) observe_pointer_ = *r.observe_pointer;
+  if (r.position_mode) spec_.position_mode = *r.position_mode;
+  if (r.display) spec_.display = *r.display;
+  bool changed = false;
+  for (const std::function<bool(el::StateRef)>& update : r.updates) changed = update(rt.state_ref()) || changed;
+  if (r.commit) rt.needs_commit = true;
+  if (changed || r.commit) {
+    rt.needs_commit = true;
+    frame_needed_ = true;
+    if (!shown_) tick(monotonic_now());
+  } else if (!rt.events.empty()) {
+    frame_needed_ = true;
+    if (!shown_) tick(monotonic_now());
+  }
+  // Geometry.
+  Declared declared = spec_.declared;
+  if (r.inset_1) declared.anchored.inset1 = *r.inset_1;
+  if (r.horizontal_edge) {
+    declared.anchored.h = r.horizontal_edge->first;
+    declared.anchored.inset2 = r.horizontal_edge->second;
+  }
+  if (r.vertical_edge) declared.anchored.v = *r.vertical_edge;
+  if (r.size) {
+    declared.width = r.size->width;
+    declared.height = r.size->height;
+  }
+  const bool geometry_changed = declared.width != spec_.declared.width ||
+                                declared.height != spec_.declared.height ||
+                                declared.anchored.h != spec_.declared.anchored.h ||
+                                declared.anchored.v != spec_.declared.anchored.v ||
+                                declared.anchored.inset1 != spec_.declared.anchored.inset1 ||
+                                declared.anchored.inset2 != spec_.declared.anchored.inset2;
+  if (geometry_changed || r.display || r.position_mode) {
+    spec_.declared = declared;
+    const Size before = size_;
+    fit_to_display(loop);
+    if (size_ == before) {
+      if (surface_) {
+        place_window(loop, *surface_->window);
+        resize_surface(surface_->window->scale_factor());
+      } else if (pending_window_) {
+        place_window(loop, *pending_window_);
+      }
+    } else {
+      resize(loop);
+    }
+  }
+  if (spec_.prewarm && status_->state() == OverlayState::NeverCreated) create(loop, false);
+  if (r.visibility == Visibility::Hide) hide();
+  if (r.visibility == Visibility::Show) show_overlay(loop);
+  apply_input_mode();
+  if (shown_ && companion_) {
+    // No raw-motion watcher is run, so an overlay that needs one reports it missing.
+    const bool needs_watch = effective_input() == InputMode::Regions || observe_pointer_;
+    status_->set_pointer_capability(needs_watch ? 4 : 1);
+  }
+}
+
+void OverlayHost::window_event(EventLoop& loop, WindowId id, const WindowEvent& wrapped) {
+  const auto* event = std::any_cast<platform::WindowEvent>(&wrapped.payload);
+  if (event == nullptr) return;
+  if (!std::holds_alternative<platform::RedrawRequested>(*event)) stats_.woken_since_redraw = true;
+  if (!owns_window(id)) return;
+  on_window_event(loop, *event);
+}
+
+void OverlayHost::on_window_event(EventLoop& loop, const platform::WindowEvent& event) {
+  runtime::Runtime& rt = *runtime_;
+  const bool pass_through = effective_input() == InputMode::PassThrough;
+  const float scale = surface_ ? surface_->window->scale_factor() : 1.0f;
+  std::visit(
+      [&](const auto& e) {
+        using E = std::decay_t<decltype(e)>;
+        if constexpr (std::is_same_v<E, platform::Focused>) {
+          runtime::InputEvent focus(runtime::EventKind::window_focus);
+          focus.flag = e.focused ? 1 : 0;
+          rt.events.push(std::move(focus));
+          if (!e.focused) rt.events.push(runtime::InputEvent(runtime::EventKind::focus_lost));
+          frame_needed_ = true;
+        } else if constexpr (std::is_same_v<E, platform::ThemeChanged>) {
+          const bool dark = e.theme == platform::Theme::Dark;
+          if (rt.dark != dark) {
+            rt.dark = dark;
+            rt.needs_commit = true;
+          }
+          frame_needed_ = true;
+        } else if constexpr (std::is_same_v<E, platform::ModifiersChanged>) {
+          modifiers_ = e.modifiers;
+        } else if constexpr (std::is_same_v<E, platform::PointerMoved>) {
+          if (!shown_ || pass_through) return;
+          const float s = scale > 0 ? scale : 1.0f;
+          if (input::pointer::moved_needs_frame(rt, static_cast<float>(e.position.x) / s,
+                                                static_cast<float>(e.position.y) / s)) {
+            frame_needed_ = true;
+          }
+          take_drag_out();
+        } else if constexpr (std::is_same_v<E, platform::PointerLeft>) {
+          if (!shown_ || pass_through) return;
+          input::pointer::leave(rt);
+          frame_needed_ = true;
+        } else if constexpr (std::is_same_v<E, platform::Button>) {
+          if (!shown_ || pass_through || e.button != platform::MouseButton::Left) return;
+          button(e.state == platform::ButtonState::Pressed, std::nullopt);
+          apply_input_mode();
+        } else if constexpr (std::is_same_v<E, platform::ScaleFactorChanged>) {
+          if (shown_ && gpu_) resize_surface(static_cast<float>(e.scale_factor));
+        } else if constexpr (std::is_same_v<E, platform::Resized> || std::is_same_v<E, platform::Moved>) {
+          if (shown_) reassert_look();
+        }
+      },
+      event);
+  static_cast<void>(loop);
+}
+
+}  // namespace kelp::windows::overlay

@@ -1,0 +1,267 @@
+#include "kelp/windows/overlay/layer_shell.h"
+
+#include <wayland-client.h>
+#include <wlr-layer-shell-unstable-v1-client-protocol.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <poll.h>
+#include <limits>
+
+namespace kelp::windows::overlay {
+
+namespace {
+
+std::int32_t saturate(double v) {
+  if (std::isnan(v)) return 0;
+  return static_cast<std::int32_t>(std::clamp(v, static_cast<double>(std::numeric_limits<std::int32_t>::min()),
+                                              static_cast<double>(std::numeric_limits<std::int32_t>::max())));
+}
+
+}  // namespace
+
+InputRegion input_region(InputMode input, bool interactive, std::span<const PointRect> rects) {
+  if ((input == InputMode::Automatic && interactive) || input == InputMode::Whole) return WholeSurface{};
+  std::vector<RegionRect> out;
+  if (input != InputMode::Regions) return out;
+  for (const PointRect& r : rects) {
+    const std::int32_t x = saturate(std::floor(r.x0)), y = saturate(std::floor(r.y0));
+    const std::int32_t width = saturate(std::ceil(static_cast<double>(r.x1)) - x);
+    const std::int32_t height = saturate(std::ceil(static_cast<double>(r.y1)) - y);
+    if (width > 0 && height > 0) out.push_back({x, y, width, height});
+  }
+  return out;
+}
+
+struct LayerListeners {
+  static void global(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
+                     std::uint32_t version) {
+    auto* s = static_cast<LayerSurface*>(data);
+    if (std::strcmp(interface, wl_compositor_interface.name) == 0) {
+      s->compositor_ = static_cast<wl_compositor*>(
+          wl_registry_bind(registry, name, &wl_compositor_interface, std::min(version, 6u)));
+    } else if (std::strcmp(interface, wl_seat_interface.name) == 0 && s->seat_name_ == 0) {
+      s->seat_name_ = name;
+      s->seat_version_ = version;
+    } else if (std::strcmp(interface, zwlr_layer_shell_v1_interface.name) == 0) {
+      s->shell_version_ = std::min(version, 4u);
+      s->shell_ = static_cast<zwlr_layer_shell_v1*>(
+          wl_registry_bind(registry, name, &zwlr_layer_shell_v1_interface, s->shell_version_));
+    }
+  }
+  static void global_remove(void*, wl_registry*, std::uint32_t) {}
+  static void configure(void* data, zwlr_layer_surface_v1* layer, std::uint32_t serial, std::uint32_t width,
+                        std::uint32_t height) {
+    auto* s = static_cast<LayerSurface*>(data);
+    zwlr_layer_surface_v1_ack_configure(layer, serial);
+    s->configured_ = true;
+    s->width_ = width;
+    s->height_ = height;
+  }
+  static void closed(void* data, zwlr_layer_surface_v1*) { static_cast<LayerSurface*>(data)->closed_ = true; }
+
+  static void capabilities(void* data, wl_seat*, std::uint32_t caps) {
+    auto* s = static_cast<LayerSurface*>(data);
+    s->capabilities_ = caps;
+    s->apply_capabilities();
+  }
+  static void seat_name(void*, wl_seat*, const char*) {}
+
+  static void enter(void* data, wl_pointer*, std::uint32_t serial, wl_surface* surface, wl_fixed_t x, wl_fixed_t y) {
+    auto* s = static_cast<LayerSurface*>(data);
+    s->pointer_on_surface_ = surface == s->surface_;
+    s->enter_serial_ = s->pointer_on_surface_ ? std::optional<std::uint32_t>(serial) : std::nullopt;
+    if (s->pointer_on_surface_) {
+      s->events_.push_back(PointerMove{static_cast<float>(wl_fixed_to_double(x)), static_cast<float>(wl_fixed_to_double(y))});
+    }
+  }
+  static void leave(void* data, wl_pointer*, std::uint32_t, wl_surface* surface) {
+    auto* s = static_cast<LayerSurface*>(data);
+    if (surface != s->surface_) return;
+    s->pointer_on_surface_ = false;
+    s->enter_serial_.reset();
+    s->events_.push_back(PointerLeave{});
+  }
+  static void motion(void* data, wl_pointer*, std::uint32_t, wl_fixed_t x, wl_fixed_t y) {
+    auto* s = static_cast<LayerSurface*>(data);
+    if (!s->pointer_on_surface_) return;
+    s->events_.push_back(PointerMove{static_cast<float>(wl_fixed_to_double(x)), static_cast<float>(wl_fixed_to_double(y))});
+  }
+  static void button(void* data, wl_pointer*, std::uint32_t, std::uint32_t, std::uint32_t code, std::uint32_t state) {
+    auto* s = static_cast<LayerSurface*>(data);
+    if (!s->pointer_on_surface_ || state > WL_POINTER_BUTTON_STATE_PRESSED) return;
+    const bool pressed = state == WL_POINTER_BUTTON_STATE_PRESSED;
+    if (code == 272) s->events_.push_back(PointerButton{OverlayButton::Primary, pressed});
+    if (code == 273) s->events_.push_back(PointerButton{OverlayButton::Secondary, pressed});
+  }
+  static void axis(void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) {}
+  static void frame(void*, wl_pointer*) {}
+  static void axis_source(void*, wl_pointer*, std::uint32_t) {}
+  static void axis_stop(void*, wl_pointer*, std::uint32_t, std::uint32_t) {}
+  static void axis_discrete(void*, wl_pointer*, std::uint32_t, std::int32_t) {}
+  static void axis_value120(void*, wl_pointer*, std::uint32_t, std::int32_t) {}
+};
+
+namespace {
+
+constexpr wl_registry_listener kRegistry{.global = LayerListeners::global,
+                                         .global_remove = LayerListeners::global_remove};
+constexpr zwlr_layer_surface_v1_listener kLayer{.configure = LayerListeners::configure,
+                                                .closed = LayerListeners::closed};
+constexpr wl_seat_listener kSeat{.capabilities = LayerListeners::capabilities, .name = LayerListeners::seat_name};
+constexpr wl_pointer_listener kPointer{.enter = LayerListeners::enter,
+                                       .leave = LayerListeners::leave,
+                                       .motion = LayerListeners::motion,
+                                       .button = LayerListeners::button,
+                                       .axis = LayerListeners::axis,
+                                       .frame = LayerListeners::frame,
+                                       .axis_source = LayerListeners::axis_source,
+                                       .axis_stop = LayerListeners::axis_stop,
+                                       .axis_discrete = LayerListeners::axis_discrete,
+                                       .axis_value120 = LayerListeners::axis_value120};
+// The highest seat version whose pointer events are all handled above.
+constexpr std::uint32_t kSeatVersion = 8;
+
+}  // namespace
+
+std::expected<std::unique_ptr<LayerSurface>, base::Error> LayerSurface::create(wl_display* display,
+                                                                                const LayerSpec& spec) {
+  if (display == nullptr) return std::unexpected(base::Error("not a Wayland display"));
+  auto s = std::make_unique<LayerSurface>(Key{});
+  s->display_ = display;
+  s->input_ = spec.input;
+  s->interactive_ = spec.interactive;
+  s->queue_ = wl_display_create_queue(display);
+  s->wrapper_ = static_cast<wl_display*>(wl_proxy_create_wrapper(display));
+  wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(s->wrapper_), s->queue_);
+  s->registry_ = wl_display_get_registry(s->wrapper_);
+  wl_registry_add_listener(s->registry_, &kRegistry, s.get());
+  if (wl_display_roundtrip_queue(display, s->queue_) < 0) return std::unexpected(base::Error("the compositor hung up"));
+  if (s->compositor_ == nullptr || s->shell_ == nullptr) {
+    return std::unexpected(base::Error("the compositor has no layer shell"));
+  }
+  s->surface_ = wl_compositor_create_surface(s->compositor_);
+  // Pointer input passes through until the input region is applied.
+  wl_region* empty = wl_compositor_create_region(s->compositor_);
+  wl_surface_set_input_region(s->surface_, empty);
+  wl_region_destroy(empty);
+  s->layer_ = zwlr_layer_shell_v1_get_layer_surface(s->shell_, s->surface_, nullptr,
+                                                    ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, spec.name.c_str());
+  zwlr_layer_surface_v1_add_listener(s->layer_, &kLayer, s.get());
+  zwlr_layer_surface_v1_set_keyboard_interactivity(s->layer_, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
+  zwlr_layer_surface_v1_set_exclusive_zone(s->layer_, 0);
+  if (resolve_input(spec.input, spec.interactive) != InputMode::PassThrough) {
+    s->wants_pointer_ = true;
+    s->bind_seat();
+  }
+  if (spec.waker) s->watch_ = std::make_unique<LayerWatch>(wl_display_get_fd(display), spec.waker);
+  s->place(spec.size, spec.declared, spec.mode);
+  s->commit();
+  while (!s->configured_ && !s->closed_) {
+    if (wl_display_dispatch_queue(display, s->queue_) < 0) return std::unexpected(base::Error("the compositor hung up"));
+  }
+  if (s->closed_) return std::unexpected(base::Error("the compositor closed the layer surface"));
+  return s;
+}
+
+LayerSurface::~LayerSurface() {
+  watch_.reset();
+  if (pointer_ != nullptr) wl_pointer_destroy(pointer_);
+  if (seat_ != nullptr) wl_seat_destroy(seat_);
+  if (layer_ != nullptr) zwlr_layer_surface_v1_destroy(layer_);
+  if (surface_ != nullptr) wl_surface_destroy(surface_);
+  if (shell_ != nullptr) zwlr_layer_shell_v1_destroy(shell_);
+  if (compositor_ != nullptr) wl_compositor_destroy(compositor_);
+  if (registry_ != nullptr) wl_registry_destroy(registry_);
+  if (wrapper_ != nullptr) wl_proxy_wrapper_destroy(wrapper_);
+  if (display_ != nullptr) wl_display_flush(display_);
+  if (queue_ != nullptr) wl_event_queue_destroy(queue_);
+}
+
+void LayerSurface::place(Size size, const Declared& declared, const std::optional<PositionMode>& mode) {
+  const LayerPlacement p = layer_placement(size, declared, mode);
+  zwlr_layer_surface_v1_set_size(layer_, p.width, p.height);
+  zwlr_layer_surface_v1_set_anchor(layer_, p.anchor);
+  zwlr_layer_surface_v1_set_margin(layer_, p.margin_top, p.margin_right, p.margin_bottom, p.margin_left);
+}
+
+bool LayerSurface::set_input_region(std::span<const PointRect> rects) {
+  InputRegion region = input_region(input_, interactive_, rects);
+  if (applied_ == region) return false;
+  if (std::holds_alternative<WholeSurface>(region)) {
+    wl_surface_set_input_region(surface_, nullptr);
+  } else {
+    wl_region* r = wl_compositor_create_region(compositor_);
+    for (const RegionRect& rect : std::get<std::vector<RegionRect>>(region)) {
+      wl_region_add(r, rect.x, rect.y, rect.width, rect.height);
+    }
+    wl_surface_set_input_region(surface_, r);
+    wl_region_destroy(r);
+  }
+  applied_ = std::move(region);
+  return true;
+}
+
+void LayerSurface::bind_seat() {
+  if (seat_ != nullptr || seat_name_ == 0) return;
+  seat_ = static_cast<wl_seat*>(
+      wl_registry_bind(registry_, seat_name_, &wl_seat_interface, std::min(seat_version_, kSeatVersion)));
+  wl_seat_add_listener(seat_, &kSeat, this);
+}
+
+void LayerSurface::apply_capabilities() {
+  const bool has_pointer = (capabilities_ & WL_SEAT_CAPABILITY_POINTER) != 0;
+  if (has_pointer && wants_pointer_ && pointer_ == nullptr) {
+    pointer_ = wl_seat_get_pointer(seat_);
+    wl_pointer_add_listener(pointer_, &kPointer, this);
+  }
+  if ((!has_pointer || !wants_pointer_) && pointer_ != nullptr) {
+    if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(pointer_)) >= 3) {
+      wl_pointer_release(pointer_);
+    } else {
+      wl_pointer_destroy(pointer_);
+    }
+    pointer_ = nullptr;
+    pointer_on_surface_ = false;
+    enter_serial_.reset();
+  }
+}
+
+void LayerSurface::set_input_mode(InputMode mode) {
+  input_ = mode;
+  wants_pointer_ = mode != InputMode::PassThrough;
+  if (wants_pointer_) bind_seat();
+  if (seat_ != nullptr) apply_capabilities();
+}
+
+bool LayerSurface::request_keyboard() {
+  if (shell_version_ < 4) return false;
+  zwlr_layer_surface_v1_set_keyboard_interactivity(layer_, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_ON_DEMAND);
+  commit();
+  return true;
+}
+
+void LayerSurface::pump() {
+  // Reads what the socket holds without waiting (the windowing layer's loop
+  // may not have read it), then dispatches this queue's events.
+  wl_display_flush(display_);
+  if (wl_display_prepare_read_queue(display_, queue_) == 0) {
+    pollfd p{wl_display_get_fd(display_), POLLIN, 0};
+    if (poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0) {
+      wl_display_read_events(display_);
+    } else {
+      wl_display_cancel_read(display_);
+    }
+  }
+  wl_display_dispatch_queue_pending(display_, queue_);
+  wl_display_flush(display_);
+  if (watch_) watch_->ack();
+}
+
+void LayerSurface::commit() {
+  wl_surface_commit(surface_);
+  wl_display_flush(display_);
+}
+
+}  // namespace kelp::windows::overlay

@@ -1,0 +1,331 @@
+// Making an overlay's window and GPU surface, showing, hiding and resizing
+// it, the off-screen frame before its first show, and parking the GPU objects
+// of a hidden overlay.
+
+#include <cmath>
+#include <utility>
+
+#include "kelp/input/pointer/pointer.h"
+#include "kelp/platform/event_loop.h"
+#include "kelp/platform/wayland/event_loop.h"
+#include "kelp/windows/overlay/layer_window.h"
+#include "kelp/render/warm.h"
+#include "kelp/runtime/timing/clock.h"
+#include "kelp/windows/overlay/host.h"
+#include "kelp/windows/window/runtime_glue.h"
+
+namespace kelp::windows::overlay {
+
+using runtime::timing::monotonic_now;
+
+namespace {
+
+constexpr std::chrono::seconds kParkLifetime{300};
+
+Display display_of(const platform::Display& d) {
+  return Display{.x = d.position.x,
+                 .y = d.position.y,
+                 .width = d.size.width,
+                 .height = d.size.height,
+                 .scale = d.scale_factor,
+                 .primary = d.primary,
+                 .identity = d.id,
+                 .id = d.name};
+}
+
+}  // namespace
+
+std::vector<Display> OverlayHost::displays(EventLoop& loop) const {
+  std::vector<Display> out;
+  if (platform::EventLoop* p = loop.platform()) {
+    for (const platform::Display& d : p->displays()) out.push_back(display_of(d));
+  }
+  return out;
+}
+
+void OverlayHost::fit_to_display(EventLoop& loop) {
+  const std::vector<Display> all = displays(loop);
+  const std::optional<std::size_t> chosen = place(all, spec_.display, std::nullopt);
+  if (!chosen) return;
+  size_ = fitted_size(all[*chosen], spec_.declared, spec_.position_mode);
+}
+
+void OverlayHost::place_window(EventLoop& loop, platform::PlatformWindow& window) {
+  const std::vector<Display> all = displays(loop);
+  if (const std::optional<std::size_t> chosen = place(all, spec_.display, std::nullopt)) {
+    const WindowPosition p = window_position(all[*chosen], size_, spec_.declared, spec_.position_mode);
+    window.set_outer_position({p.x, p.y});
+  }
+  // The runtime keeps the overlay's own size: an override-redirect window is
+  // never resized by anyone else, and the platform applies a requested size
+  // only later.
+  const float scale = window.scale_factor();
+  // A window that moves under a still pointer keeps window-relative pointer
+  // coordinates right.
+  if (const std::optional<platform::PhysicalPosition> pos = window.outer_position()) {
+    if (last_window_pos_ && *last_window_pos_ != *pos && scale > 0) {
+      const float dx = static_cast<float>(pos->x - last_window_pos_->x) / scale;
+      const float dy = static_cast<float>(pos->y - last_window_pos_->y) / scale;
+      input::PointerState& ptr = runtime_->input.pointer;
+      ptr.pos.x -= dx;
+      ptr.pos.y -= dy;
+      if (ptr.press) {
+        ptr.press_point.x -= dx;
+        ptr.press_point.y -= dy;
+      }
+    }
+    last_window_pos_ = *pos;
+  }
+}
+
+void OverlayHost::report_failure(const std::string& reason) { overlay::report_failure(*status_, spec_.name, reason); }
+
+void OverlayHost::create(EventLoop& loop, bool for_show) {
+  if (surface_) return;
+  if (!for_show && loop.is_wayland() && spec_.park_after) return;
+  fit_to_display(loop);
+  const InputMode resolved = effective_input();
+  platform::EventLoop* platform_loop = loop.platform();
+  if (!loop.is_wayland() && platform_loop != nullptr) {
+    if (!pending_window_) {
+      platform::WindowAttributes a;
+      a.title = spec_.name;
+      a.inner_size = platform::LogicalSize{size_.width, size_.height};
+      const std::vector<Display> all = displays(loop);
+      if (const std::optional<std::size_t> chosen = place(all, spec_.display, std::nullopt)) {
+        const WindowPosition p = window_position(all[*chosen], size_, spec_.declared, spec_.position_mode);
+        a.position = platform::PhysicalPosition{p.x, p.y};
+      }
+      a.resizable = false;
+      a.visible = false;
+      a.transparent = true;
+      a.decorations = false;
+      a.active = false;
+      a.level = platform::WindowLevel::AlwaysOnTop;
+      if (!spec_.app_id.empty()) platform::window::set_app_id(a, spec_.app_id);
+      auto made = platform::window::create_platform_window(*platform_loop, a);
+      if (!made) {
+        report_failure("could not create its window: " + made.error().message());
+        return;
+      }
+      std::shared_ptr<platform::PlatformWindow> window = std::move(*made);
+      const std::optional<platform::Theme> theme = window->theme();
+      const bool dark = !theme || *theme == platform::Theme::Dark;
+      if (runtime_->dark != dark) {
+        runtime_->dark = dark;
+        runtime_->needs_commit = true;
+      }
+      static_cast<void>(window->set_cursor_hittest(resolved == InputMode::Whole));
+      const platform::NativeWindowHandle native = window->native_handle();
+      const auto* handle = std::get_if<platform::XcbWindowHandle>(&native);
+      companion_.reset();
+      if (handle != nullptr) {
+        if (auto companion = X11Companion::connect(handle->window, resolved)) {
+          companion_ = std::move(*companion);
+          companion_->mark_overlay();
+          companion_->set_input(resolved);
+        }
+      }
+      if (spec_.input == InputMode::Regions && !companion_) {
+        report_failure("the platform could not create its window or surface");
+        return;
+      }
+      status_->set_capabilities({3, 3, 1});
+      place_window(loop, *window);
+      pending_window_ = std::move(window);
+    }
+    if (!for_show && spec_.park_after) {
+      prewarm(false);
+      return;
+    }
+    adopt_window();
+  }
+  if (loop.is_wayland() && platform_loop != nullptr) create_layer(loop);
+  if (!surface_) {
+    // The XWayland path is not made here; a failure
+    // recorded on the way wins over the general one.
+    if (!status_->last_error()) {
+      report_failure("the platform could not create its window or surface");
+    } else {
+      status_->set_state(OverlayState::Failed);
+    }
+    return;
+  }
+  status_->set_last_error(std::nullopt);
+  if (gpu_) {
+    resize_surface(surface_->window->scale_factor());
+    if (status_->last_error()) return;
+  }
+  prewarm(for_show);
+}
+
+void OverlayHost::create_layer(EventLoop& loop) {
+  auto* wayland = dynamic_cast<platform::wayland::WaylandEventLoop*>(loop.platform());
+  if (wayland == nullptr) return;
+  const std::vector<Display> all = displays(loop);
+  const std::optional<std::size_t> chosen = place(all, spec_.display, std::nullopt);
+  // A Wayland output's scale is whole; the surface is drawn at it.
+  const float scale = chosen ? std::max(1.0f, std::ceil(static_cast<float>(all[*chosen].scale))) : 1.0f;
+  const OverlayStatus::Waker waker = status_->waker();
+  LayerSpec layer_spec{.name = spec_.name,
+                       .size = size_,
+                       .declared = spec_.declared,
+                       .mode = spec_.position_mode,
+                       .input = spec_.input,
+                       .interactive = spec_.interactive,
+                       .keyboard = spec_.keyboard,
+                       .waker = waker ? *waker : std::function<void()>()};
+  auto layer = LayerSurface::create(wayland->connection()->display(), layer_spec);
+  if (!layer) return;
+  if ((*layer)->configured_width() != 0) size_.width = static_cast<float>((*layer)->configured_width());
+  if ((*layer)->configured_height() != 0) size_.height = static_cast<float>((*layer)->configured_height());
+  // No seat objects of its own are made, so the second value says none.
+  status_->set_capabilities({3, 3, 3});
+  auto window = std::make_shared<LayerWindow>(std::move(*layer), scale, size_);
+  surface_ = configure(std::move(window), scale);
+}
+
+bool OverlayHost::adopt_window() {
+  std::shared_ptr<platform::PlatformWindow> window = std::move(pending_window_);
+  if (!window) return false;
+  std::optional<OverlaySurface> made = configure(window, window->scale_factor());
+  if (!made) {
+    pending_window_ = std::move(window);
+    return false;
+  }
+  surface_ = std::move(made);
+  return true;
+}
+
+void OverlayHost::reassert_look() {
+  runtime::Runtime& rt = *runtime_;
+  if (!rt.active) {
+    rt.set_active(true);
+    rt.needs_commit = true;
+    frame_needed_ = true;
+  }
+}
+
+void OverlayHost::show_overlay(EventLoop& loop) {
+  if (shown_) return;
+  reassert_look();
+  const Size before = size_;
+  fit_to_display(loop);
+  if (!surface_) {
+    create(loop, true);
+    if (status_->last_error() || !surface_) return;
+  }
+  frame_needed_ = true;
+  if (size_ != before) {
+    resize(loop);
+    if (!surface_) return;
+  }
+  runtime_->needs_commit = true;
+  runtime_->needs_relayout = true;
+  place_window(loop, *surface_->window);
+  if (gpu_) {
+    resize_surface(surface_->window->scale_factor());
+    if (!surface_) return;
+  }
+  surface_->window->set_visible(true);
+  if (companion_) companion_->show(spec_.stack_level);
+  shown_ = true;
+  park_deadline_.reset();
+  backoff_ = pacing::backoff_floor;
+  frame_needed_ = true;
+  idle_ = false;
+}
+
+void OverlayHost::hide() {
+  const bool was_visible = shown_;
+  runtime_->set_active(false);
+  retry_deadline_.reset();
+  shown_ = false;
+  input::pointer::cancel(*runtime_);
+  apply_cursor();
+  if (hidden_delivery_pending()) tick(monotonic_now());
+  if (surface_ && is_layer()) {
+    // A layer surface is made anew by the next show.
+    target_.reset();
+    surface_.reset();
+  } else if (surface_) {
+    if (companion_) companion_->stop();
+    surface_->window->set_visible(false);
+  }
+  if (was_visible && spec_.park_after) {
+    if (spec_.park_after->count() == 0) {
+      park_gpu();
+    } else {
+      park_deadline_ = monotonic_now() + *spec_.park_after;
+    }
+  }
+}
+
+void OverlayHost::resize(EventLoop& loop) {
+  if (pending_window_) {
+    static_cast<void>(pending_window_->request_inner_size(platform::LogicalSize{size_.width, size_.height}));
+    place_window(loop, *pending_window_);
+    return;
+  }
+  if (!surface_) return;
+  if (auto* layer = dynamic_cast<LayerWindow*>(surface_->window.get())) {
+    layer->set_size(size_);
+    layer->layer().place(size_, spec_.declared, spec_.position_mode);
+    layer->layer().commit();
+  }
+  static_cast<void>(surface_->window->request_inner_size(platform::LogicalSize{size_.width, size_.height}));
+  if (gpu_) {
+    const float previous = surface_->scale;
+    surface_->scale = 0;
+    resize_surface(previous);
+  }
+  if (!surface_) return;
+  place_window(loop, *surface_->window);
+  if (gpu_) resize_surface(surface_->window->scale_factor());
+}
+
+void OverlayHost::prewarm(bool for_show) {
+  status_->set_state(OverlayState::Ready);
+  runtime_->needs_commit = true;
+  runtime_->needs_relayout = true;
+  frame_needed_ = true;
+  idle_ = true;
+  if (spec_.prewarm && (!for_show || !spec_.park_after)) {
+    runtime_->frame(0.0, 0.0);
+    runtime_->needs_commit = true;
+    runtime_->needs_relayout = true;
+    runtime_->frame(0.0, 0.0);
+    last_frame_at_ = std::max(last_frame_at_, monotonic_now());
+    if (surface_) push_input_rects();
+    if (surface_ && renderer_ && gpu_ && render_format_) {
+      // One complete frame off screen, through the renderer and format the
+      // overlay draws with, so the first shown frame compiles nothing.
+      const surface::Configuration& c = surface_->swapchain->config();
+      const gpu::OffscreenTarget target = renderer_->offscreen_target(c.width, c.height, *render_format_);
+      render_into(target.view);
+      gpu_->device->poll(true);
+      ++prewarm_frames_;
+    }
+  }
+  if (spec_.on_ready && !on_ready_called_) {
+    on_ready_called_ = true;
+    spec_.on_ready(status_->capabilities());
+  }
+}
+
+void OverlayHost::park_gpu() {
+  if (!spec_.park_after || !surface_) return;
+  std::shared_ptr<platform::PlatformWindow> window = surface_->window;
+  target_.reset();
+  surface_.reset();
+  pending_window_ = std::move(window);
+  std::optional<gpu::GpuContext> context = std::exchange(gpu_, std::nullopt);
+  std::unique_ptr<render::Renderer> renderer = std::move(renderer_);
+  if (road_) road_->detach();
+  if (context && renderer) {
+    render::warm::park(std::move(*context), std::move(renderer), kParkLifetime, std::chrono::nanoseconds(0));
+  }
+  status_->set_description(std::nullopt);
+}
+
+}  // namespace kelp::windows::overlay
