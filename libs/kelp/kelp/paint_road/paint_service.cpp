@@ -25,10 +25,10 @@ bool PaintRoad::paint(runtime::Runtime& rt, bool, double) {
   // The apply put the committed nodes in the scene; the frame steps their
   // motion to the motion clock and resolves what is drawn.
   const bool animating = rt.motion->frame().animating;
-  content_.begin(rt.nodes, {.device_scale = rt.scale,
-                            .encode_srgb = renderer_ && renderer_->srgb_encode(),
-                            .now = rt.anim_t,
-                            .text = rt.text_cx.get()});
+  const bool srgb = renderer_ && renderer_->srgb_encode();
+  content_.begin(rt.nodes, {.device_scale = rt.scale, .encode_srgb = srgb, .now = rt.anim_t, .text = rt.text_cx.get()});
+  const paint::EffectInputs& effects =
+      feed_.gather(rt, scrolls_, resources_ ? &resources_->retained_layers : nullptr, srgb);
   const paint::BuildInputs in{.nodes = rt.nodes,
                               .scene = rt.motion.get(),
                               .scale = rt.scale,
@@ -36,8 +36,11 @@ bool PaintRoad::paint(runtime::Runtime& rt, bool, double) {
                               .frame_time = rt.anim_t,
                               .dark = rt.dark,
                               .focused_key = rt.focused_key,
-                              .content = &content_};
+                              .focus_visible = rt.key_state.focus.focus_visible,
+                              .content = &content_,
+                              .effects = &effects};
   paint::build(in, tables_);
+  feed_.finish(rt);
   publish_input(tables_, rt.nodes, rt.input.painted);
   rt.input.regions_stale = false;
   ++builds_;
