@@ -201,8 +201,10 @@ const paint::EffectInputs& EffectFeed::gather(runtime::Runtime& rt, const commit
   return in_;
 }
 
-void EffectFeed::finish(runtime::Runtime& rt) {
-  std::erase_if(cache_, [&](const auto& e) { return !ids_.contains(e.first); });
+void EffectFeed::finish(runtime::Runtime& rt, std::unordered_map<std::uint64_t, std::uint64_t>* retained) {
+  const auto gone = [&](const auto& e) { return !ids_.contains(e.first); };
+  std::erase_if(cache_, gone);
+  if (retained) std::erase_if(*retained, gone);
   rt.input.help.current = help_.target.kind != paint::HelpTargetKind::None;
   rt.input.help.shown_key = help_.shown ? std::optional(help_.target.key_path) : std::nullopt;
 }

@@ -62,9 +62,9 @@ class EffectFeed {
   // texture table when one is attached.
   const paint::EffectInputs& gather(runtime::Runtime& rt, const commit::ScrollStates* scrolls,
                                     std::unordered_map<std::uint64_t, std::uint64_t>* retained, bool srgb_encode);
-  // After the build: drops the cached layers of nodes that are gone and tells input
-  // which help bubble is pending or shown.
-  void finish(runtime::Runtime& rt);
+  // After the build: drops the cached layers of nodes that are gone (from `retained`
+  // too) and tells input which help bubble is pending or shown.
+  void finish(runtime::Runtime& rt, std::unordered_map<std::uint64_t, std::uint64_t>* retained);
 
   // The cache-layer option of the window.
   bool cache_layers = true;

@@ -145,7 +145,8 @@ TEST(EffectFeed, CacheEligibilityAnswersFromTheRuntimesState) {
     w.frame(1.0 / 60);
     const auto layers = paint::testing::closed_layers(w.road.tables().list.instances);
     EXPECT_EQ(layers.size(), c.cached ? 1u : 0u) << c.what;
-    EXPECT_EQ(w.road.feed().cache().contains(w.node("panel").id), c.cached) << c.what;
+    // The entry drawn in the first frame stays, marked stale while the subtree changes.
+    EXPECT_EQ(w.road.feed().cache().at(w.node("panel").id).stale, !c.cached) << c.what;
   }
 }
 

@@ -27,8 +27,8 @@ bool PaintRoad::paint(runtime::Runtime& rt, bool, double) {
   const bool animating = rt.motion->frame().animating;
   const bool srgb = renderer_ && renderer_->srgb_encode();
   content_.begin(rt.nodes, {.device_scale = rt.scale, .encode_srgb = srgb, .now = rt.anim_t, .text = rt.text_cx.get()});
-  const paint::EffectInputs& effects =
-      feed_.gather(rt, scrolls_, resources_ ? &resources_->retained_layers : nullptr, srgb);
+  auto* retained = resources_ ? &resources_->retained_layers : nullptr;
+  const paint::EffectInputs& effects = feed_.gather(rt, scrolls_, retained, srgb);
   const paint::BuildInputs in{.nodes = rt.nodes,
                               .scene = rt.motion.get(),
                               .scale = rt.scale,
@@ -40,7 +40,7 @@ bool PaintRoad::paint(runtime::Runtime& rt, bool, double) {
                               .content = &content_,
                               .effects = &effects};
   paint::build(in, tables_);
-  feed_.finish(rt);
+  feed_.finish(rt, retained);
   publish_input(tables_, rt.nodes, rt.input.painted);
   rt.input.regions_stale = false;
   ++builds_;
