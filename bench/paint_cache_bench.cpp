@@ -7,6 +7,7 @@
 
 #include "kelp/paint/build/build.h"
 #include "kelp/paint/build/testing/laid_out.h"
+#include "kelp/paint/testing/retained_layers.h"
 
 namespace {
 
@@ -48,32 +49,28 @@ std::unique_ptr<Frame> cached_frame() {
 
 struct Setup {
   std::unique_ptr<Frame> frame = cached_frame();
-  kelp::render::CachedLayers cache;
-  kelp::render::LayerTextures textures;
+  kelp::paint::CachedLayerTable cache;
+  std::unordered_map<std::uint64_t, std::uint64_t> retained;
   kelp::paint::EffectInputs ex;
   kelp::paint::PaintTables tables;
   Setup() {
     ex.cache_layers = true;
     ex.cache = &cache;
-    ex.textures = &textures;
+    ex.retained_layers = &retained;
     ex.commit_generation = 1;
   }
   kelp::paint::BuildInputs inputs() const {
     return {.nodes = frame->nodes, .scene = frame->scene.get(), .scale = 2, .viewport = {1000, 1000}, .effects = &ex};
   }
   // The renderer's part: textures of the layers drawn this frame.
-  void keep_textures() {
-    for (const auto& use : tables.effects.cached_layers) {
-      if (!use.reused) textures[use.node] = use.generation;
-    }
-  }
+  void keep_textures() { kelp::paint::testing::keep_textures(tables.list.instances, retained); }
 };
 
 void report(benchmark::State& state, const Setup& s) {
   state.counters["nodes"] = static_cast<double>(s.frame->nodes.size());
   state.counters["instances"] = static_cast<double>(s.tables.list.instances.size());
   std::size_t reused = 0;
-  for (const auto& use : s.tables.effects.cached_layers) reused += use.reused ? 1 : 0;
+  for (const auto& layer : kelp::paint::testing::closed_layers(s.tables.list.instances)) reused += layer.placed ? 1 : 0;
   state.counters["layers_reused"] = static_cast<double>(reused);
 }
 

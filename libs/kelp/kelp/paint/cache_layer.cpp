@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/fatal.h"
+#include "kelp/render/effect_records.h"
 
 namespace kelp::paint {
 namespace {
@@ -179,18 +180,14 @@ std::size_t close_cached_layer(CacheLayerState& state, std::uint64_t opening_ind
                                std::uint64_t cache_key, std::uint64_t content_key) {
   auto& instances = state.list.instances;
   if (opening_index >= instances.size()) base::fatal("cached layer opening outside the stream");
-  auto quarters = [](std::uint64_t v) {
-    return Vec4{static_cast<float>(v & 0xFFFF), static_cast<float>((v >> 16) & 0xFFFF),
-                static_cast<float>((v >> 32) & 0xFFFF), static_cast<float>(v >> 48)};
-  };
   Instance& opening = instances[opening_index];
   opening.rect = rect;
-  opening.radii = quarters(cache_key);
-  opening.uv = quarters(content_key);
+  opening.radii = render::key_quarters(cache_key);
+  opening.uv = render::key_quarters(content_key);
   opening.params.w = 1;
   instances.push_back(Instance{.params = {0, static_cast<float>(render::InstanceKind::ScopeEnd), 0, 0}});
   if (state.keep_tags) {
-    auto& tags = state.list.instance_tags;
+    auto& tags = state.instance_tags();
     const std::uint32_t word = opening_index < tags.size() ? tags[opening_index] : 0;
     tags.resize(instances.size(), word);
   }
@@ -222,7 +219,8 @@ void cache_layer(CacheLayerState& state, const CachedLayerRequest& request, std:
   }
   if (list.instances.size() == opening_index + 1 && !surfaces_added) {
     list.instances.pop_back();
-    if (list.instance_tags.size() > list.instances.size()) list.instance_tags.resize(list.instances.size());
+    auto& tags = state.instance_tags();
+    if (tags.size() > list.instances.size()) tags.resize(list.instances.size());
     drop_entries(state, request.cache_key);
     return;
   }
@@ -230,7 +228,7 @@ void cache_layer(CacheLayerState& state, const CachedLayerRequest& request, std:
   const Vec4& b = contents.bounds;
   if (b.z > LARGEST_CACHED_SIDE || b.w > LARGEST_CACHED_SIDE) {
     drop_entries(state, request.cache_key);
-    render::end_layer_scope(list.instances, list.surfaces, list.instance_tags, opening_index, surfaces_at_open);
+    render::end_layer_scope(list.instances, list.surfaces, state.instance_tags(), opening_index, surfaces_at_open);
     return;
   }
   const auto retained = state.retained_layers.find(request.cache_key);
@@ -245,7 +243,8 @@ void cache_layer(CacheLayerState& state, const CachedLayerRequest& request, std:
       .content_generation = request.content_generation,
       .paint_scale = request.paint_scale,
       .last_scale = request.last_scale,
-      .scaling = false,
+      .device_scale = request.device_scale,
+      .stale = false,
   };
   if (unchanged && !surfaces_added) list.instances.resize(opening_index + 1);
   close_cached_layer(state, opening_index, b, request.cache_key, contents.content_key);

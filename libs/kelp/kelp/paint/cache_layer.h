@@ -8,21 +8,30 @@
 #include <cstdint>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 #include "kelp/render/display_list.h"
 
 namespace kelp::paint {
 
+// The retained layer of a cache root, keyed by the node's stable id. Written when the
+// layer closes after drawing; the display-list build reads it to decide whether the
+// texture the renderer holds can be placed instead of painting the subtree.
 struct CachedLayerEntry {
-  std::uint64_t content_key = 0;  // never 0
-  double last_scale_change = 0;
-  float rect[4] = {0, 0, 0, 0};  // x0, y0, x1, y1 relative to the layer origin
+  std::uint64_t content_key = 0;  // hash of the drawn instances, never 0
+  double last_scale_change = 0;   // seconds on the frame clock
+  float rect[4] = {0, 0, 0, 0};   // x0, y0, x1, y1 relative to the layer origin, at the paint scale
   std::uint64_t painted_work = 0;
   std::uint64_t commit_generation = 0;
+  // The build's key of the subtree's look (its interaction signature, the frame salt
+  // and the hover it inherits) when the layer was drawn.
   std::uint64_t content_generation = 0;
   float paint_scale = 1;
   float last_scale = 1;
-  bool scaling = false;
+  float device_scale = 1;
+  // Not to be placed as it stands: its scale kept changing, or its subtree changes
+  // every frame. Cleared when the entry is written.
+  bool stale = false;
 };
 
 using CachedLayerTable = std::unordered_map<std::uint64_t, CachedLayerEntry>;
@@ -40,6 +49,7 @@ struct CachedLayerRequest {
   float current_scale = 1;
   float paint_scale = 1;
   float last_scale = 1;
+  float device_scale = 1;
   bool elided = false;
   // The optional value that opens the node's decoration record (none without a record).
   std::optional<std::uint64_t> decoration_key;
@@ -54,6 +64,9 @@ struct CacheLayerState {
   std::uint64_t commit_counter = 0;
   std::uint32_t text_rendering = 0;
   bool srgb_text = false;
+  // The tags kept parallel to the stream when they are not the list's own.
+  std::vector<std::uint32_t>* tags = nullptr;
+  std::vector<std::uint32_t>& instance_tags() const { return tags ? *tags : list.instance_tags; }
 };
 
 inline constexpr float LARGEST_CACHED_SIDE = 4096;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "kelp/gpu/testing/gpu_test.h"
+#include "kelp/render/effect_records.h"
 #include "kelp/render/native_surface.h"
 #include "kelp/render/renderer.h"
 
@@ -39,11 +40,7 @@ struct Fixture {
     list.instances.insert(list.instances.end(), contents.begin(), contents.end());
     cache_layer(state, request(layer_box), 0, 0, work);
   }
-  std::uint64_t content_key() const {
-    const Vec4& uv = list.instances[0].uv;
-    return static_cast<std::uint64_t>(uv.x) | static_cast<std::uint64_t>(uv.y) << 16 |
-           static_cast<std::uint64_t>(uv.z) << 32 | static_cast<std::uint64_t>(uv.w) << 48;
-  }
+  std::uint64_t content_key() const { return render::key_of_quarters(list.instances[0].uv); }
 };
 
 // Frame 1 draws the contents into the layer's texture; frame 2, with the same contents,

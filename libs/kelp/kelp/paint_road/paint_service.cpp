@@ -26,10 +26,10 @@ bool PaintRoad::paint(runtime::Runtime& rt, bool, double) {
   // The apply put the committed nodes in the scene; the frame steps their
   // motion to the motion clock and resolves what is drawn.
   const bool animating = rt.motion->frame().animating;
-  content_.begin(rt.nodes, {.device_scale = rt.scale,
-                            .encode_srgb = renderer_ && renderer_->srgb_encode(),
-                            .now = rt.anim_t,
-                            .text = rt.text_cx.get()});
+  const bool srgb = renderer_ && renderer_->srgb_encode();
+  content_.begin(rt.nodes, {.device_scale = rt.scale, .encode_srgb = srgb, .now = rt.anim_t, .text = rt.text_cx.get()});
+  auto* retained = resources_ ? &resources_->retained_layers : nullptr;
+  const paint::EffectInputs& effects = feed_.gather(rt, scrolls_, retained, srgb);
   const std::vector<paint::SelectedRange> selected = selection::frame_ranges(rt);
   const paint::BuildInputs in{.nodes = rt.nodes,
                               .scene = rt.motion.get(),
@@ -38,9 +38,12 @@ bool PaintRoad::paint(runtime::Runtime& rt, bool, double) {
                               .frame_time = rt.anim_t,
                               .dark = rt.dark,
                               .focused_key = rt.focused_key,
+                              .focus_visible = rt.key_state.focus.focus_visible,
                               .selected_ranges = selected,
-                              .content = &content_};
+                              .content = &content_,
+                              .effects = &effects};
   paint::build(in, tables_);
+  feed_.finish(rt, retained);
   publish_input(tables_, rt.nodes, rt.input.painted);
   rt.input.regions_stale = false;
   ++builds_;

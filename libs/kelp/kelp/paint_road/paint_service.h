@@ -4,14 +4,17 @@
 // the list to the renderer's frame preparation when a renderer is attached. Encoding and
 // presenting stay with the owner of the surface.
 //
-// It steps the window's motion scene and reports whether motion still runs. What it
-// does not do yet keeps the least behaviour: it paints no images (no image placer),
-// takes no selection ranges, paint order or modal mask, and builds with GPU springs
-// and the linear-blend flag off.
+// It steps the window's motion scene and reports whether motion still runs. The build's
+// effect steps read the runtime through the effect feed. What it does not do yet keeps
+// the least behaviour: it paints no images (no image placer), takes no selection
+// ranges, paint order or modal mask, and builds with GPU springs and the linear-blend
+// flag off.
 
 #include <cstdint>
 
 #include "kelp/paint/build/build.h"
+#include "kelp/commit/view_cx.h"
+#include "kelp/paint_road/effect_feed.h"
 #include "kelp/paint_road/node_content.h"
 #include "kelp/render/frame_resources.h"
 #include "kelp/render/renderer.h"
@@ -35,15 +38,20 @@ class PaintRoad final : public runtime::PaintService {
   void attach(render::Renderer& renderer, render::FrameResources& resources);
   // Frames are built without preparing them (the renderer is gone).
   void detach() { renderer_ = nullptr; resources_ = nullptr; }
+  // The scroll states the window's commit keeps; none: no container scrolls.
+  void read_scrolls(const commit::ScrollStates* states) { scrolls_ = states; }
 
   const paint::PaintTables& tables() const { return tables_; }
   // The size of the last prepared frame.
   TargetSize prepared_size() const { return prepared_; }
   std::uint64_t builds() const { return builds_; }
+  EffectFeed& feed() { return feed_; }
 
  private:
   paint::PaintTables tables_;
   NodeContent content_;
+  EffectFeed feed_;
+  const commit::ScrollStates* scrolls_ = nullptr;
   render::Renderer* renderer_ = nullptr;
   render::FrameResources* resources_ = nullptr;
   TargetSize prepared_;

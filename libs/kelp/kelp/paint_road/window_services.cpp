@@ -1,5 +1,6 @@
 #include "kelp/paint_road/window_services.h"
 
+#include "kelp/commit/driver.h"
 #include "kelp/commit/driver_services.h"
 #include "kelp/input/service.h"
 #include "kelp/paint_road/paint_service.h"
@@ -9,7 +10,11 @@ namespace kelp::paint_road {
 
 runtime::Services window_services() {
   runtime::Services s = commit::driver::window_services();
-  s.paint = std::make_unique<PaintRoad>();
+  auto paint = std::make_unique<PaintRoad>();
+  if (const auto* driver = dynamic_cast<commit::driver::Driver*>(s.commit.get())) {
+    paint->read_scrolls(&driver->state.scroll_states);
+  }
+  s.paint = std::move(paint);
   s.input = input::input_service();
   s.selection = selection::selection_service();
   return s;

@@ -1,9 +1,9 @@
 #pragma once
 // Records the display-list build leaves beside the instance list for the renderer and
-// the window host: native material regions and the retained cached layers.
+// the window host: native material regions, and the keys a cached layer's opening
+// record carries to the renderer.
 
 #include <cstdint>
-#include <unordered_map>
 
 #include "kelp/render/instance.h"
 
@@ -20,26 +20,15 @@ struct MaterialRegion {
   bool operator==(const MaterialRegion&) const = default;
 };
 
-// The retained layer of a cache root, written when its scope closes after drawing and
-// consulted by later builds.
-struct CachedLayerEntry {
-  std::uint64_t node = 0;
-  std::uint64_t texture_generation = 0;
-  double change_time = 0;  // seconds, the last time the scale changed
-  // Bounds of what was drawn, relative to the node origin at the drawn scale.
-  float low_x = 0, low_y = 0, high_x = 0, high_y = 0;
-  std::uint64_t cache_value = 0;
-  std::uint64_t commit_generation = 0;
-  std::uint64_t content_key = 0;
-  float drawn_scale = 1;
-  float latest_scale = 1;
-  float device_scale = 1;
-  bool stale = false;
-  std::uint32_t instance_count = 0;  // instances the layer held when drawn
-};
-
-using CachedLayers = std::unordered_map<std::uint64_t, CachedLayerEntry>;
-// Node id -> generation of the texture the renderer retains for it.
-using LayerTextures = std::unordered_map<std::uint64_t, std::uint64_t>;
+// A 64-bit cache or content key carried in the four lanes of an instance field: four
+// 16-bit quarters, lowest first, each as a whole f32 value.
+inline Vec4 key_quarters(std::uint64_t key) {
+  return {static_cast<float>(key & 0xFFFF), static_cast<float>((key >> 16) & 0xFFFF),
+          static_cast<float>((key >> 32) & 0xFFFF), static_cast<float>(key >> 48)};
+}
+inline std::uint64_t key_of_quarters(const Vec4& v) {
+  auto part = [](float f) { return static_cast<std::uint64_t>(static_cast<std::uint16_t>(f)); };
+  return part(v.x) | (part(v.y) << 16) | (part(v.z) << 32) | (part(v.w) << 48);
+}
 
 }  // namespace kelp::render

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/fatal.h"
+#include "kelp/render/effect_records.h"
 #include "kelp/render/renderer.h"
 
 namespace kelp::render {
@@ -34,11 +35,6 @@ Vec4 turned_bounds(const Vec4& r, float angle, float cx, float cy) {
     out = {std::min(out.x, tx), std::min(out.y, ty), std::max(out.z, tx), std::max(out.w, ty)};
   }
   return out;
-}
-
-std::uint64_t key_of(const Vec4& v) {
-  auto part = [](float f) { return static_cast<std::uint64_t>(static_cast<std::uint16_t>(f)); };
-  return part(v.x) | (part(v.y) << 16) | (part(v.z) << 32) | (part(v.w) << 48);
 }
 
 float grow_of(const Instance& in) {
@@ -84,8 +80,8 @@ void Renderer::open_scope(const Instance& in, std::uint32_t index) {
   if (!stack_.empty()) s.parent = stack_.back();
   s.cached = in.params.w == 1.0f;
   if (s.cached) {
-    s.cache_key = key_of(in.radii);
-    s.content_key = key_of(in.uv);
+    s.cache_key = key_of_quarters(in.radii);
+    s.content_key = key_of_quarters(in.uv);
   }
   s.turned = in.border.y != 0;
   s.angle = in.border.y;

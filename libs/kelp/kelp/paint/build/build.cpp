@@ -5,6 +5,7 @@
 
 #include "base/fatal.h"
 #include "kelp/el/color.h"
+#include "kelp/paint/cache_layer.h"
 #include "kelp/el/unit_separators.h"
 #include "kelp/paint/build/box.h"
 #include "kelp/paint/build/clip_scopes.h"
@@ -38,6 +39,7 @@ struct PendingCache {
   Vec4 rect;  // x, y, width, height
   float scale = 1;
   float device_scale = 1;
+  std::uint64_t work_at_open = 0;
 };
 
 using commit::FlatNode;
@@ -101,7 +103,6 @@ void start_effects(Walk& w) {
     e.scroll_container.assign(n, std::nullopt);
   }
   e.painted_scroll.clear();
-  e.cached_layers.clear();
   e.help_labels.clear();
   e.unseen.clear();
   e.scale_settling = false;
@@ -592,7 +593,7 @@ bool is_cache_root(const FlatNode& n) {
   return d && d->cache_root;
 }
 
-render::CachedLayerEntry* cache_entry(const Walk& w, commit::NodeId id) {
+CachedLayerEntry* cache_entry(const Walk& w, commit::NodeId id) {
   if (!w.ex.cache) return nullptr;
   const auto it = w.ex.cache->find(id);
   return it == w.ex.cache->end() ? nullptr : &it->second;
@@ -604,7 +605,7 @@ Eligibility cache_root_test(Walk& w, std::size_t i, bool flying, bool visible, c
   const FlatNode& n = w.in.nodes[i];
   if (!w.ex.cache_layers || !is_cache_root(n) || st.culled || flying || w.pending_cache) return {};
   EffectTables& e = w.out.effects;
-  render::CachedLayerEntry* entry = cache_entry(w, n.id);
+  CachedLayerEntry* entry = cache_entry(w, n.id);
   const bool uncacheable = e.cache.uncacheable[i] != 0;
   const bool settling = upkeep_entry(entry, uncacheable, w.ex.commit_generation, s, w.ex.now, e.scale_settling);
   const el::Decoration* d = decoration_of(n);
@@ -627,12 +628,12 @@ Eligibility cache_root_test(Walk& w, std::size_t i, bool flying, bool visible, c
 void open_cached_layer(Walk& w, std::size_t i, const Vec4& rect, float s, PaintState& st) {
   const FlatNode& n = w.in.nodes[i];
   EffectTables& e = w.out.effects;
-  const render::CachedLayerEntry* entry = cache_entry(w, n.id);
+  const CachedLayerEntry* entry = cache_entry(w, n.id);
   const std::uint64_t key = content_key(e.cache.signature[i], e.cache.salt, st.group_hover);
   bool alive = false;
-  if (entry && w.ex.textures) {
-    const auto t = w.ex.textures->find(n.id);
-    alive = t != w.ex.textures->end() && t->second == entry->texture_generation;
+  if (entry && w.ex.retained_layers) {
+    const auto t = w.ex.retained_layers->find(n.id);
+    alive = t != w.ex.retained_layers->end() && t->second == entry->content_key;
   }
   const CacheDecision d = decide_cache({.entry = entry,
                                         .texture_alive = alive,
@@ -652,12 +653,14 @@ void open_cached_layer(Walk& w, std::size_t i, const Vec4& rect, float s, PaintS
                                  .decision = d,
                                  .rect = rect,
                                  .scale = s,
-                                 .device_scale = w.in.scale};
+                                 .device_scale = w.in.scale,
+                                 .work_at_open = w.out.cached_instances};
   st.in_cached_layer = true;
   if (d.reuse) st.culled = true;
 }
 
-// Closes the open cached layer: places the retained texture, or stores what was drawn.
+// Closes the open cached layer through the cache layer: places the retained texture, or
+// stores what was drawn.
 void close_cached_layer(Walk& w, const LayerScopeEntry& scope, Stream& out) {
   if (!w.pending_cache || !w.ex.cache) {
     render::end_layer_scope(out.list.instances, out.list.surfaces, out.spring_ids, scope.composite, scope.surfaces);
@@ -665,61 +668,37 @@ void close_cached_layer(Walk& w, const LayerScopeEntry& scope, Stream& out) {
   }
   const PendingCache p = *w.pending_cache;
   w.pending_cache.reset();
-  auto& instances = out.list.instances;
-  const std::size_t inner = instances.size() - scope.composite - 1;
-  const std::size_t surfaces = out.list.surfaces.size() - scope.surfaces;
-  render::Instance end{};
-  end.params.y = static_cast<float>(render::InstanceKind::ScopeEnd);
-  if (p.decision.reuse) {
-    const auto it = w.ex.cache->find(p.node);
-    if (it == w.ex.cache->end()) base::fatal("elided cache entry");
-    render::CachedLayerEntry& e = it->second;
-    e.latest_scale = p.decision.latest_scale;
-    if (std::isfinite(p.decision.time_base)) e.change_time = p.decision.time_base;
-    w.out.cached_instances += e.instance_count;
-    w.out.effects.cached_layers.push_back({.composite = scope.composite,
-                                           .node = p.node,
-                                           .generation = e.texture_generation,
-                                           .reused = true,
-                                           .draw_scale = e.drawn_scale});
-    instances.push_back(end);
-    if (out.spring_ids.size() > scope.composite) out.spring_ids.push_back(out.spring_ids[scope.composite]);
-    return;
-  }
-  if (inner == 0 && surfaces == 0) {
-    instances.pop_back();
-    if (out.spring_ids.size() > instances.size()) out.spring_ids.resize(instances.size());
-    w.ex.cache->erase(p.node);
-    return;
-  }
-  Vec4 u{INFINITY, INFINITY, -INFINITY, -INFINITY};
-  for (std::size_t k = scope.composite + 1; k < instances.size(); ++k) {
-    const render::Instance& in = instances[k];
-    if (render::kind_of(in) == static_cast<int>(render::InstanceKind::ScopeEnd)) continue;
-    u = {std::fmin(u.x, in.rect.x), std::fmin(u.y, in.rect.y), std::fmax(u.z, in.rect.x + in.rect.z),
-         std::fmax(u.w, in.rect.y + in.rect.w)};
-  }
-  const std::uint64_t generation = ++w.out.effects.texture_generation;
-  render::CachedLayerEntry& e = (*w.ex.cache)[p.node];
-  e = {.node = p.node,
-       .texture_generation = generation,
-       .change_time = std::isfinite(p.decision.time_base) ? p.decision.time_base : w.ex.now,
-       .low_x = u.x - p.rect.x,
-       .low_y = u.y - p.rect.y,
-       .high_x = u.z - p.rect.x,
-       .high_y = u.w - p.rect.y,
-       .cache_value = p.decision.cache_value,
-       .commit_generation = w.ex.commit_generation,
-       .content_key = p.key,
-       .drawn_scale = p.decision.draw_scale,
-       .latest_scale = p.decision.latest_scale,
-       .device_scale = p.device_scale,
-       .stale = false,
-       .instance_count = static_cast<std::uint32_t>(inner)};
-  w.out.effects.cached_layers.push_back(
-      {.composite = scope.composite, .node = p.node, .generation = generation, .reused = false, .draw_scale = p.decision.draw_scale});
-  instances.push_back(end);
-  if (out.spring_ids.size() > scope.composite) out.spring_ids.push_back(out.spring_ids[scope.composite]);
+  const CacheDecision& d = p.decision;
+  const CachedLayerEntry* entry = cache_entry(w, p.node);
+  if (d.reuse && !entry) base::fatal("elided cache entry");
+  std::unordered_map<std::uint64_t, std::uint64_t> none;
+  CacheLayerState state{.list = out.list,
+                        .table = *w.ex.cache,
+                        .retained_layers = w.ex.retained_layers ? *w.ex.retained_layers : none,
+                        .keep_tags = w.in.gpu_springs,
+                        .commit_counter = w.ex.commit_generation,
+                        .text_rendering = w.ex.text_rendering,
+                        .srgb_text = w.ex.srgb_text,
+                        .tags = &out.spring_ids};
+  const double time_base = std::isfinite(d.time_base) ? d.time_base
+                           : d.reuse                   ? entry->last_scale_change
+                                                       : w.ex.now;
+  cache_layer(state,
+              {.node = p.owner,
+               .cache_key = p.node,
+               .opening_index = scope.composite,
+               .origin = {p.rect.x, p.rect.y},
+               .size = {p.rect.z, p.rect.w},
+               .last_scale_change = time_base,
+               .content_generation = p.key,
+               .painted_work_at_open = p.work_at_open,
+               .elided_work = d.reuse ? entry->painted_work : 0,
+               .current_scale = p.scale,
+               .paint_scale = d.draw_scale,
+               .last_scale = d.latest_scale,
+               .device_scale = p.device_scale,
+               .elided = d.reuse},
+              scope.composite, scope.surfaces, w.out.cached_instances);
 }
 
 // The backdrop blur behind the node, within the frame's budget.

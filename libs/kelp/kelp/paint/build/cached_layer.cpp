@@ -12,16 +12,16 @@ bool near(float a, float b) { return std::fabs(a - b) <= cache_scale_tolerance; 
 
 }  // namespace
 
-bool upkeep_entry(render::CachedLayerEntry* entry, bool uncacheable, std::uint64_t commit_generation, float scale,
+bool upkeep_entry(CachedLayerEntry* entry, bool uncacheable, std::uint64_t commit_generation, float scale,
                   double now, bool& scale_settling) {
   if (!entry) return false;
   if (uncacheable) entry->stale = true;
-  if (entry->commit_generation == commit_generation || near(scale, entry->drawn_scale)) return false;
-  if (!near(scale, entry->latest_scale)) {
-    entry->latest_scale = scale;
-    entry->change_time = now;
+  if (entry->commit_generation == commit_generation || near(scale, entry->paint_scale)) return false;
+  if (!near(scale, entry->last_scale)) {
+    entry->last_scale = scale;
+    entry->last_scale_change = now;
   }
-  if (now - entry->change_time < scale_settle_seconds) {
+  if (now - entry->last_scale_change < scale_settle_seconds) {
     entry->stale = true;
     scale_settling = true;
     return true;
@@ -48,9 +48,9 @@ Eligibility cache_eligibility(const EligibilityInputs& in) {
   if (in.uncacheable || in.settling || in.turned || !in.visible || !(in.rect.z > 0) || !(in.rect.w > 0)) return {};
   Vec4 r;
   if (in.entry) {
-    const float k = in.scale / std::fmax(in.entry->drawn_scale, 0.0001f);
-    r = {in.rect.x + in.entry->low_x * k, in.rect.y + in.entry->low_y * k, in.rect.x + in.entry->high_x * k,
-         in.rect.y + in.entry->high_y * k};
+    const float k = in.scale / std::fmax(in.entry->paint_scale, 0.0001f);
+    const float* b = in.entry->rect;
+    r = {in.rect.x + b[0] * k, in.rect.y + b[1] * k, in.rect.x + b[2] * k, in.rect.y + b[3] * k};
   } else {
     const float o = in.outset;
     r = {in.rect.x - o, in.rect.y - o, in.rect.x + in.rect.z + o, in.rect.y + in.rect.w + o};
@@ -73,15 +73,15 @@ std::uint64_t content_key(std::uint64_t signature, std::uint64_t salt, float gro
 CacheDecision decide_cache(const CacheDecisionInputs& in) {
   constexpr double never = -std::numeric_limits<double>::infinity();
   if (!in.entry) {
-    return {.reuse = false, .cache_value = 0, .time_base = never, .draw_scale = in.scale, .latest_scale = in.scale};
+    return {.reuse = false, .time_base = never, .draw_scale = in.scale, .latest_scale = in.scale};
   }
-  const render::CachedLayerEntry& e = *in.entry;
+  const CachedLayerEntry& e = *in.entry;
   const bool device_same = near(in.device_scale, e.device_scale);
-  CacheDecision d{.cache_value = e.cache_value, .draw_scale = in.scale};
+  CacheDecision d{.draw_scale = in.scale};
   if (!in.settle_off && device_same) {
-    if (near(in.scale, e.latest_scale)) {
-      d.time_base = e.change_time;
-      d.latest_scale = e.latest_scale;
+    if (near(in.scale, e.last_scale)) {
+      d.time_base = e.last_scale_change;
+      d.latest_scale = e.last_scale;
     } else {
       d.time_base = in.now;
       d.latest_scale = in.scale;
@@ -91,15 +91,15 @@ CacheDecision decide_cache(const CacheDecisionInputs& in) {
     d.latest_scale = in.scale;
   }
   const bool same_commit = e.commit_generation == in.commit_generation;
-  const bool same_scale = near(in.scale, e.drawn_scale);
+  const bool same_scale = near(in.scale, e.paint_scale);
   if (same_commit && in.texture_alive && !e.stale && !same_scale && !in.settle_off && device_same) {
     d.settling = in.now - d.time_base < scale_settle_seconds || in.scale_changing;
   }
   const bool reusable =
-      same_commit && in.texture_alive && !e.stale && in.key == e.content_key && (same_scale || d.settling);
+      same_commit && in.texture_alive && !e.stale && in.key == e.content_generation && (same_scale || d.settling);
   if (!reusable) return d;
   d.reuse = !in.live;
-  d.draw_scale = (same_scale || in.live) ? in.scale : e.drawn_scale;
+  d.draw_scale = (same_scale || in.live) ? in.scale : e.paint_scale;
   return d;
 }
 

@@ -9,7 +9,7 @@
 
 #include "kelp/el/paint.h"
 #include "kelp/paint/build/clip_math.h"
-#include "kelp/render/effect_records.h"
+#include "kelp/paint/cache_layer.h"
 
 namespace kelp::paint {
 
@@ -19,7 +19,7 @@ inline constexpr float cache_texture_limit = 4096;
 
 // Entry upkeep before the test: marks a stale entry and tracks scale changes outside a
 // commit. True when the root is settling and is not eligible this frame.
-bool upkeep_entry(render::CachedLayerEntry* entry, bool uncacheable, std::uint64_t commit_generation, float scale,
+bool upkeep_entry(CachedLayerEntry* entry, bool uncacheable, std::uint64_t commit_generation, float scale,
                   double now, bool& scale_settling);
 
 // How far the root's shadows reach beyond its box, device pixels (shadow geometry as
@@ -27,7 +27,7 @@ bool upkeep_entry(render::CachedLayerEntry* entry, bool uncacheable, std::uint64
 float shadow_outset(std::span<const el::BoxShadow> shadows, float scale);
 
 struct EligibilityInputs {
-  const render::CachedLayerEntry* entry = nullptr;
+  const CachedLayerEntry* entry = nullptr;
   bool uncacheable = false;
   bool settling = false;
   bool turned = false;
@@ -47,13 +47,14 @@ struct Eligibility {
 
 Eligibility cache_eligibility(const EligibilityInputs& in);
 
-// The key a reused texture must match: the subtree's signature, the frame salt and the
-// hover amount the root inherits.
+// The build's key of a cached subtree's look, which a placed texture must have been
+// drawn with: the subtree's signature, the frame salt and the hover amount the root
+// inherits.
 std::uint64_t content_key(std::uint64_t signature, std::uint64_t salt, float group_hover);
 
 struct CacheDecisionInputs {
-  const render::CachedLayerEntry* entry = nullptr;
-  bool texture_alive = false;
+  const CachedLayerEntry* entry = nullptr;
+  bool texture_alive = false;  // the renderer holds the texture of the entry's contents
   std::uint64_t commit_generation = 0;
   std::uint64_t key = 0;
   float scale = 1;
@@ -66,7 +67,6 @@ struct CacheDecisionInputs {
 
 struct CacheDecision {
   bool reuse = false;  // the texture is placed, the subtree not painted
-  std::uint64_t cache_value = 0;
   double time_base = 0;
   float draw_scale = 1;
   float latest_scale = 1;

@@ -46,20 +46,19 @@ TEST(CachedLayer, EligibleInViewAndWithinTheTextureLimit) {
   }
 }
 
-render::CachedLayerEntry drawn_entry(std::uint64_t key) {
-  return {.node = 1,
-          .texture_generation = 5,
-          .change_time = 0,
+CachedLayerEntry drawn_entry(std::uint64_t key) {
+  return {.content_key = 99,
+          .last_scale_change = 0,
           .commit_generation = 3,
-          .content_key = key,
-          .drawn_scale = 1,
-          .latest_scale = 1,
+          .content_generation = key,
+          .paint_scale = 1,
+          .last_scale = 1,
           .device_scale = 1};
 }
 
 TEST(CachedLayer, ReusedWhileTheKeyCommitAndTextureHold) {
-  const render::CachedLayerEntry e = drawn_entry(42);
-  render::CachedLayerEntry stale = e;
+  const CachedLayerEntry e = drawn_entry(42);
+  CachedLayerEntry stale = e;
   stale.stale = true;
   const CacheDecisionInputs base{.entry = &e, .texture_alive = true, .commit_generation = 3, .key = 42, .now = 1};
   struct Case {
@@ -85,9 +84,9 @@ TEST(CachedLayer, ReusedWhileTheKeyCommitAndTextureHold) {
     EXPECT_EQ(d.draw_scale, c.draw_scale) << c.what;
   }
   // A scale change recorded long enough ago is settled: drawn again at the new scale.
-  render::CachedLayerEntry old = e;
-  old.latest_scale = 1.5f;
-  old.change_time = 0.5;
+  CachedLayerEntry old = e;
+  old.last_scale = 1.5f;
+  old.last_scale_change = 0.5;
   CacheDecisionInputs later = base;
   later.entry = &old;
   later.scale = 1.5f;
@@ -99,16 +98,16 @@ TEST(CachedLayer, ReusedWhileTheKeyCommitAndTextureHold) {
 }
 
 TEST(CachedLayer, UpkeepMarksStaleAndTracksScaleOutsideACommit) {
-  render::CachedLayerEntry e = drawn_entry(1);
+  CachedLayerEntry e = drawn_entry(1);
   bool settling = false;
   EXPECT_FALSE(upkeep_entry(&e, false, 3, 1.5f, 2.0, settling));  // same commit: nothing
   EXPECT_FALSE(e.stale);
   EXPECT_TRUE(upkeep_entry(&e, false, 4, 1.5f, 2.0, settling));
   EXPECT_TRUE(settling);
-  EXPECT_EQ(e.latest_scale, 1.5f);
-  EXPECT_EQ(e.change_time, 2.0);
+  EXPECT_EQ(e.last_scale, 1.5f);
+  EXPECT_EQ(e.last_scale_change, 2.0);
   EXPECT_FALSE(upkeep_entry(&e, false, 4, 1.5f, 2.2, settling));
-  render::CachedLayerEntry fresh = drawn_entry(1);
+  CachedLayerEntry fresh = drawn_entry(1);
   EXPECT_FALSE(upkeep_entry(&fresh, true, 3, 1.0f, 3.0, settling));
   EXPECT_TRUE(fresh.stale);
 }

@@ -30,17 +30,6 @@ struct ScrollRead {
   ContainerFades fades;
 };
 
-// A cached layer's use in this frame: the renderer draws the scope into the node's
-// texture (and records its generation) or places the texture it holds.
-struct CachedLayerUse {
-  std::size_t composite = 0;
-  std::uint64_t node = 0;
-  std::uint64_t generation = 0;
-  bool reused = false;
-  float draw_scale = 1;
-  bool operator==(const CachedLayerUse&) const = default;
-};
-
 struct EffectInputs {
   // Focus ring.
   std::optional<RingStyle> focus_style;
@@ -55,8 +44,12 @@ struct EffectInputs {
   // Cached layers.
   bool cache_layers = false;
   CacheFacts* cache_facts = nullptr;
-  render::CachedLayers* cache = nullptr;
-  const render::LayerTextures* textures = nullptr;
+  CachedLayerTable* cache = nullptr;
+  // Cache key -> content key of each layer texture the renderer holds; a layer that
+  // closes empty or too large leaves it.
+  std::unordered_map<std::uint64_t, std::uint64_t>* retained_layers = nullptr;
+  std::uint32_t text_rendering = 0;
+  bool srgb_text = false;
   SaltInputs salt;
   std::uint64_t commit_generation = 0;
   double now = 0;  // running time
@@ -103,11 +96,9 @@ struct EffectTables {
   TranslucentMarks translucent;
   CacheScan cache;
   GrowthTables growth;
-  std::vector<CachedLayerUse> cached_layers;
   std::vector<HelpLabel> help_labels;
   std::vector<commit::NodeId> unseen;
   bool scale_settling = false;
-  std::uint64_t texture_generation = 0;  // the last generation handed to a drawn layer
 };
 
 }  // namespace kelp::paint

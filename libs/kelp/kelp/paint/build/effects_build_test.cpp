@@ -2,6 +2,7 @@
 
 #include "kelp/paint/build/build.h"
 #include "kelp/paint/build/testing/laid_out.h"
+#include "kelp/paint/testing/retained_layers.h"
 
 namespace kelp::paint {
 namespace {
@@ -70,8 +71,8 @@ TEST(EffectsBuild, LayerOrderOfOneNode) {
 // as it stands after drawing what the build asked for.
 struct CachedView {
   View v;
-  render::CachedLayers cache;
-  render::LayerTextures textures;
+  CachedLayerTable cache;
+  std::unordered_map<std::uint64_t, std::uint64_t> retained;
   EffectInputs ex;
   CachedView() {
     v.add(1, std::nullopt, {0, 0, 400, 300});
@@ -83,15 +84,13 @@ struct CachedView {
     }
     ex.cache_layers = true;
     ex.cache = &cache;
-    ex.textures = &textures;
+    ex.retained_layers = &retained;
     ex.commit_generation = 1;
   }
   PaintTables frame() {
     PaintTables t;
     build(v.inputs(&ex), t);
-    for (const CachedLayerUse& use : t.effects.cached_layers) {
-      if (!use.reused) textures[use.node] = use.generation;
-    }
+    testing::keep_textures(t.list.instances, retained);
     return t;
   }
 };
@@ -99,16 +98,23 @@ struct CachedView {
 TEST(EffectsBuild, StaticCachedSubtreeIsReplayed) {
   CachedView c;
   const PaintTables first = c.frame();
-  ASSERT_EQ(first.effects.cached_layers.size(), 1u);
-  EXPECT_FALSE(first.effects.cached_layers[0].reused);
+  const auto drawn = testing::closed_layers(first.list.instances);
+  ASSERT_EQ(drawn.size(), 1u);
+  EXPECT_FALSE(drawn[0].placed);
+  EXPECT_EQ(drawn[0].cache_key, 2u);
   EXPECT_EQ(kinds(first).size(), 13u);  // composite, box, ten children, scope end
   const PaintTables second = c.frame();
-  ASSERT_EQ(second.effects.cached_layers.size(), 1u);
-  EXPECT_TRUE(second.effects.cached_layers[0].reused);
+  const auto placed = testing::closed_layers(second.list.instances);
+  ASSERT_EQ(placed.size(), 1u);
+  EXPECT_TRUE(placed[0].placed);
+  EXPECT_EQ(placed[0].content_key, drawn[0].content_key);
   EXPECT_EQ(kinds(second), (std::vector<int>{8, 9}));
-  EXPECT_EQ(second.cached_instances, 11u);
+  // The placed texture covers what was drawn: the panel and its children's bounds.
+  EXPECT_EQ(second.list.instances[0].rect, first.list.instances[0].rect);
 }
 
+// The build walks the subtree again when its look may have changed; the cache layer
+// then drops what the renderer already holds, pixel for pixel.
 TEST(EffectsBuild, ChangedCachedSubtreeIsDrawnAgain) {
   struct Moving : CacheFacts {
     bool changes_every_frame(std::size_t, const FlatNode& n) override { return n.id == 7; }
@@ -117,26 +123,37 @@ TEST(EffectsBuild, ChangedCachedSubtreeIsDrawnAgain) {
   struct Case {
     const char* what;
     std::function<void(CachedView&)> change;
+    bool walked;
+    bool placed;
   } cases[] = {
-      {"a commit", [](CachedView& c) { c.ex.commit_generation = 2; }},
-      {"the pointer moved", [](CachedView& c) { c.ex.salt.pointer_key = "n5"; }},
-      {"texture dropped by the renderer", [](CachedView& c) { c.textures.clear(); }},
+      {"nothing", [](CachedView&) {}, false, true},
+      {"a commit that changed nothing drawn", [](CachedView& c) { c.ex.commit_generation = 2; }, true, true},
+      {"a commit that recoloured a child",
+       [](CachedView& c) {
+         c.ex.commit_generation = 2;
+         c.v.nodes[3].props.background = {0, 1, 0, 1};
+       },
+       true, false},
+      {"the pointer moved", [](CachedView& c) { c.ex.salt.pointer_key = "n5"; }, true, true},
+      {"texture dropped by the renderer", [](CachedView& c) { c.retained.clear(); }, true, false},
   };
   for (const Case& k : cases) {
     CachedView c;
     c.frame();
     k.change(c);
     const PaintTables t = c.frame();
-    ASSERT_EQ(t.effects.cached_layers.size(), 1u) << k.what;
-    EXPECT_FALSE(t.effects.cached_layers[0].reused) << k.what;
-    EXPECT_EQ(kinds(t).size(), 13u) << k.what;
+    const auto layers = testing::closed_layers(t.list.instances);
+    ASSERT_EQ(layers.size(), 1u) << k.what;
+    EXPECT_EQ(t.stored[2] != 0, k.walked) << k.what;
+    EXPECT_EQ(layers[0].placed, k.placed) << k.what;
+    EXPECT_EQ(kinds(t).size(), k.placed ? 2u : 13u) << k.what;
   }
   CachedView animated;
   Moving moving;
   animated.ex.cache_facts = &moving;
   animated.frame();
   const PaintTables t = animated.frame();
-  EXPECT_TRUE(t.effects.cached_layers.empty());  // never cached while it moves
+  EXPECT_TRUE(testing::closed_layers(t.list.instances).empty());  // never cached while it moves
   EXPECT_EQ(kinds(t).size(), 11u);
 }
 

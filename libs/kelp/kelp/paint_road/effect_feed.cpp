@@ -1,0 +1,212 @@
+#include "kelp/paint_road/effect_feed.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "kelp/commit/text/body_layout.h"
+#include "kelp/paint/build/help_bubble.h"
+#include "kelp/render/native_surface.h"
+#include "kelp/runtime/index/flat_keys.h"
+#include "kelp/runtime/leaving.h"
+#include "kelp/text/layout.h"
+
+namespace kelp::paint_road {
+
+namespace {
+
+namespace props {
+inline constexpr kelp_motion::PropId hover = 73, press = 74, press_scale = 79;
+}
+
+bool leaving(const runtime::Runtime& rt, commit::NodeId id) {
+  return rt.motion && rt.motion->presence_state(id).first == kelp_motion::Leaving;
+}
+
+}  // namespace
+
+// ---- cache facts ----
+
+void RuntimeCacheFacts::begin(const runtime::Runtime& rt, const commit::ScrollStates* scrolls) {
+  rt_ = &rt;
+  scrolls_ = scrolls;
+  leaving_keys_.clear();
+  for (const commit::FlatNode& n : rt.nodes) {
+    if (leaving(rt, n.id)) leaving_keys_.push_back(n.key_path);
+  }
+}
+
+bool RuntimeCacheFacts::changes_every_frame(std::size_t index, const commit::FlatNode& node) {
+  const runtime::Runtime& rt = *rt_;
+  if (rt.motion && rt.motion->store.has_motion(node.id)) return true;
+  if (scrolls_) {
+    // A container that scrolls on its own (a spring towards its end) moves its content.
+    const auto s = scrolls_->find(node.id);
+    if (s != scrolls_->end() && s->second.animating) return true;
+  }
+  if (runtime::in_leaving_subtree(rt, static_cast<std::uint32_t>(index))) return true;
+  if (node.key) {
+    for (const std::string& ghost : leaving_keys_) {
+      if (runtime::path_matches_key(ghost, node.key_path, *node.key)) return true;
+    }
+  }
+  return node.text && node.text->live_source;
+}
+
+std::uint64_t RuntimeCacheFacts::interaction_hash(const commit::FlatNode& node) {
+  paint::FxHash h;
+  h.word(node.id);
+  for (const kelp_motion::PropId p : {props::hover, props::press, props::press_scale}) {
+    h.f32(rt_->motion ? rt_->motion->scalar(node.id, p).value_or(0.0f) : 0.0f);
+  }
+  return h.value();
+}
+
+// ---- video ----
+
+std::optional<paint::VideoFrames::Frame> SurfaceFrames::paint_video(const render::NativeSurface& surface) {
+  if (!surface.current()) return std::nullopt;
+  // The player follows the runtime's media clock; a pushed frame wakes the window
+  // through the surface's frame observer, so the build asks for no further frame.
+  return Frame{.generation = surface.submitted_count(), .playing = false};
+}
+
+std::uint64_t SurfaceFrames::player_state(std::uint64_t hash, const render::NativeSurface& surface) {
+  paint::FxHash h(hash);
+  h.word(identity(surface));
+  h.byte(surface.current() ? 1 : 0);
+  h.word(surface.submitted_count());
+  return h.value();
+}
+
+std::uint64_t SurfaceFrames::identity(const render::NativeSurface& surface) {
+  return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&surface));
+}
+
+// ---- help bubble text ----
+
+paint::BubbleText::Size TextBubble::layout(std::size_t slot, std::string_view text, const el::TextStyle& style,
+                                           float scale, float wrap_px) {
+  if (slots_.size() <= slot) slots_.resize(slot + 1);
+  paint::TextContent& t = slots_[slot];
+  t.layout = {};
+  if (!frame_.text) return {};
+  t.style = commit::text_layout::layout_style(style);
+  const float max_width = std::isfinite(wrap_px) && wrap_px > 0 ? wrap_px : text::unbounded;
+  t.layout = text::layout_plain(*frame_.text, text, {}, t.style, 0, scale, max_width);
+  t.laid_out_width = t.layout->width / scale;
+  t.spans.clear();
+  return {.width = t.layout->width, .height = t.layout->height};
+}
+
+void TextBubble::paint(std::size_t slot, float x, float y, const el::Color& colour,
+                       std::vector<render::Instance>& out) {
+  if (slot >= slots_.size() || !slots_[slot].layout) return;
+  paint::TextContent& t = slots_[slot];
+  t.color = colour;
+  const float w = t.layout->width, h = t.layout->height, s = frame_.device_scale;
+  paint::ContentParams p;
+  p.content_box = {.x0 = x, .y0 = y, .x1 = x + w, .y1 = y + h};
+  p.sizing_box = p.content_box;
+  p.layout_size = {w / s, h / s};
+  frame_.instances = &out;
+  std::uint32_t glyphs = 0;
+  paint::content(frame_, {.text = &t}, p, glyphs);
+}
+
+// ---- the feed ----
+
+void EffectFeed::gather_scrolls(const runtime::Runtime& rt, const commit::ScrollStates* scrolls) {
+  scrolls_.clear();
+  if (!scrolls) return;
+  for (const auto& [id, s] : *scrolls) {
+    const auto at = index_of_.find(id);
+    if (at == index_of_.end()) continue;
+    const el::VisualRecord* v = rt.nodes[at->second].visual.get();
+    const auto axes = v ? static_cast<std::uint8_t>(v->scroll_axes) : std::uint8_t{0};
+    scrolls_[id] = {.position = {.offset_y = s.y.offset,
+                                 .max_y = s.y.max,
+                                 .offset_x = s.x.offset,
+                                 .max_x = s.x.max,
+                                 .pinned_y = s.pinned ? std::optional(s.y.max) : std::nullopt},
+                    .fades = {.axes = axes}};
+  }
+}
+
+void EffectFeed::gather_salt(const runtime::Runtime& rt) {
+  paint::SaltInputs& s = in_.salt;
+  s = {};
+  if (rt.input.hover.target) s.pointer_key = *rt.input.hover.target;
+  s.hovered_keys = rt.input.hover.hovered;
+  if (rt.focused_key) s.focused_key = *rt.focused_key;
+  s.focus_visible = rt.key_state.focus.focus_visible;
+  s.window_focused = in_.window_focused;
+  if (rt.text_cx) s.font_families = {rt.text_cx->first_family, rt.text_cx->second_family};
+  s.scale = rt.scale;
+  s.scroll_sum = 0;
+  for (const auto& [id, r] : scrolls_) {
+    s.scroll_sum += paint::scroll_salt_term(id, r.position.offset_y, r.position.offset_x,
+                                            r.position.pinned_y ? 1 : 0, r.position.adjust_y);
+  }
+}
+
+const paint::EffectInputs& EffectFeed::gather(runtime::Runtime& rt, const commit::ScrollStates* scrolls,
+                                              std::unordered_map<std::uint64_t, std::uint64_t>* retained,
+                                              bool srgb_encode) {
+  in_ = {};
+  index_of_.clear();
+  ids_.clear();
+  bool sticky = false;
+  for (std::uint32_t i = 0; i < rt.nodes.size(); ++i) {
+    const commit::FlatNode& n = rt.nodes[i];
+    index_of_[n.id] = i;
+    ids_.insert(n.id);
+    sticky = sticky || (n.visual && n.visual->sticky && n.visual->sticky->edge != 255);
+  }
+  // Focus ring.
+  in_.default_ring = {.colour = rt.accent_half[rt.dark ? 1 : 0], .width = 3, .offset = 0};
+  in_.window_focused = rt.key_state.window.focused.value_or(true);
+  // Scrolling and sticky placement.
+  gather_scrolls(rt, scrolls);
+  in_.scrolls = &scrolls_;
+  in_.sticky_present = sticky;
+  // Video.
+  in_.video = &video_;
+  // Cached layers.
+  in_.cache_layers = cache_layers;
+  facts_.begin(rt, scrolls);
+  in_.cache_facts = &facts_;
+  in_.cache = &cache_;
+  own_retained_.clear();
+  in_.retained_layers = retained ? retained : &own_retained_;
+  gather_salt(rt);
+  in_.commit_generation = rt.commit_generation;
+  in_.now = rt.clock;  // the wake-ups the help step adds are on the frame clock
+  in_.group_translucency = true;
+  // Help.
+  help_.dismissed = rt.input.help.suppressed;
+  in_.help = &help_;
+  const auto& pointer = rt.input.pointer;
+  in_.pointer = {.position = pointer.inside ? std::optional(std::array{pointer.pos.x, pointer.pos.y}) : std::nullopt,
+                 .primary_pressed = pointer.press.has_value(),
+                 .secondary_pressed = pointer.secondary_press.has_value(),
+                 .hover_held = rt.input.hover.moving};
+  in_.dark = rt.dark;
+  if (rt.text_cx) {
+    bubble_.begin({.device_scale = rt.scale, .encode_srgb = srgb_encode, .now = rt.anim_t, .text = rt.text_cx.get()});
+    in_.bubble_text = &bubble_;
+  }
+  in_.wakes = &rt.wake_deadlines;
+  in_.index_of = &index_of_;
+  in_.entering_scene = rt.motion.get();
+  return in_;
+}
+
+void EffectFeed::finish(runtime::Runtime& rt, std::unordered_map<std::uint64_t, std::uint64_t>* retained) {
+  const auto gone = [&](const auto& e) { return !ids_.contains(e.first); };
+  std::erase_if(cache_, gone);
+  if (retained) std::erase_if(*retained, gone);
+  rt.input.help.current = help_.target.kind != paint::HelpTargetKind::None;
+  rt.input.help.shown_key = help_.shown ? std::optional(help_.target.key_path) : std::nullopt;
+}
+
+}  // namespace kelp::paint_road

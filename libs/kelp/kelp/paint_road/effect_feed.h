@@ -1,0 +1,92 @@
+#pragma once
+// What the display-list build's effect steps read of a window runtime, gathered each
+// frame from the runtime itself: the retained nodes and their motion, the scroll states
+// the commit keeps, focus and pointer, the leaving nodes, the help texts of elements,
+// the video surfaces, and the cached layers retained from earlier frames.
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "kelp/commit/view_cx.h"
+#include "kelp/paint/build/effect_inputs.h"
+#include "kelp/paint/cache_layer.h"
+#include "kelp/paint/text_content.h"
+#include "kelp/runtime/runtime.h"
+
+namespace kelp::paint_road {
+
+// The runtime's answers to the cache scan: whether a node changes every frame, and the
+// interaction values its look hangs on.
+class RuntimeCacheFacts final : public paint::CacheFacts {
+ public:
+  // Gathers what holds for the whole frame (the key paths of leaving nodes).
+  void begin(const runtime::Runtime& rt, const commit::ScrollStates* scrolls);
+  bool changes_every_frame(std::size_t index, const commit::FlatNode& node) override;
+  std::uint64_t interaction_hash(const commit::FlatNode& node) override;
+
+ private:
+  const runtime::Runtime* rt_ = nullptr;
+  const commit::ScrollStates* scrolls_ = nullptr;
+  std::vector<std::string> leaving_keys_;  // key paths of the exit ghosts still drawn
+};
+
+// Video frames from the native surfaces of the elements: a surface's generation is the
+// count of frames pushed to it; its player is stepped by the runtime's media clock.
+class SurfaceFrames final : public paint::VideoFrames {
+ public:
+  std::optional<Frame> paint_video(const render::NativeSurface& surface) override;
+  std::uint64_t player_state(std::uint64_t hash, const render::NativeSurface& surface) override;
+  std::uint64_t identity(const render::NativeSurface& surface) override;
+};
+
+// Help bubble text laid out and painted by the runtime's text system.
+class TextBubble final : public paint::BubbleText {
+ public:
+  // `frame.instances` is replaced on each paint.
+  void begin(const paint::ContentFrame& frame) { frame_ = frame; }
+  Size layout(std::size_t slot, std::string_view text, const el::TextStyle& style, float scale,
+              float wrap_px) override;
+  void paint(std::size_t slot, float x, float y, const el::Color& colour, std::vector<render::Instance>& out) override;
+
+ private:
+  paint::ContentFrame frame_;
+  std::vector<paint::TextContent> slots_;
+};
+
+class EffectFeed {
+ public:
+  // Inputs of one build from the runtime's state now. `retained` is the renderer's
+  // texture table when one is attached.
+  const paint::EffectInputs& gather(runtime::Runtime& rt, const commit::ScrollStates* scrolls,
+                                    std::unordered_map<std::uint64_t, std::uint64_t>* retained, bool srgb_encode);
+  // After the build: drops the cached layers of nodes that are gone (from `retained`
+  // too) and tells input which help bubble is pending or shown.
+  void finish(runtime::Runtime& rt, std::unordered_map<std::uint64_t, std::uint64_t>* retained);
+
+  // The cache-layer option of the window.
+  bool cache_layers = true;
+
+  const paint::EffectInputs& inputs() const { return in_; }
+  const paint::CachedLayerTable& cache() const { return cache_; }
+  const paint::HelpState& help() const { return help_; }
+
+ private:
+  void gather_scrolls(const runtime::Runtime& rt, const commit::ScrollStates* scrolls);
+  void gather_salt(const runtime::Runtime& rt);
+
+  paint::EffectInputs in_;
+  RuntimeCacheFacts facts_;
+  SurfaceFrames video_;
+  TextBubble bubble_;
+  paint::CachedLayerTable cache_;
+  std::unordered_map<std::uint64_t, std::uint64_t> own_retained_;  // without a renderer: nothing retained
+  paint::HelpState help_;
+  std::unordered_map<commit::NodeId, paint::ScrollRead> scrolls_;
+  std::unordered_map<commit::NodeId, std::uint32_t> index_of_;
+  std::unordered_set<commit::NodeId> ids_;
+};
+
+}  // namespace kelp::paint_road

@@ -1,0 +1,186 @@
+// A window runtime paints through the display-list build with its effect inputs read
+// from the runtime's own state: an element's gradient, inset shadow, focus ring and help
+// bubble reach the built list, and whether a cached subtree may be kept as a texture
+// follows the runtime's motion, scrolling and leaving nodes.
+#include "kelp/paint_road/effect_feed.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "kelp/commit/driver.h"
+#include "kelp/el/el.h"
+#include "kelp/gpu/testing/gpu_test.h"
+#include "kelp/input/pointer/pointer.h"
+#include "kelp/paint/testing/retained_layers.h"
+#include "kelp/paint_road/testing/window.h"
+#include "kelp/render/renderer.h"
+
+namespace kelp::paint_road {
+namespace {
+
+using render::InstanceKind;
+
+using testing::Window;
+
+constexpr const char* help_text = "Saves the file";
+
+// A focusable card at (20, 20) of 120 × 60 points with a gradient, an inset shadow and help.
+el::El card_view(el::StateRef) {
+  el::El card = el::El()
+                    .key("card")
+                    .size(120, 60)
+                    .background({1, 1, 1, 1})
+                    .gradient({0.2f, 0.4f, 0.9f, 0.5f}, {0.1f, 0.1f, 0.3f, 0.5f})
+                    .shadow({.blur = 4, .color = {0, 0, 0, 0.4f}, .inset = true})
+                    .interaction_flag(true);
+  card.decor_mut().help = help_text;
+  return el::El::column().key("app").size(320, 200).padding(20).background({0.95f, 0.95f, 0.95f, 1}).child(std::move(card));
+}
+
+TEST(EffectFeed, AnElementsEffectsReachTheBuiltList) {
+  Window w(card_view);
+  w.frame(0);
+  const commit::FlatNode& card = w.node("card");
+  const render::Vec4 box{20, 20, 120, 60};  // device pixels at scale 1
+
+  const auto gradients = w.of_kind(InstanceKind::Gradient);
+  ASSERT_EQ(gradients.size(), 1u);
+  EXPECT_EQ(gradients[0].rect, box);
+  const auto insets = w.of_kind(InstanceKind::InsetShadow);
+  ASSERT_EQ(insets.size(), 1u);
+  EXPECT_EQ(insets[0].rect, box);
+  // No ring while the focus is not shown.
+  const auto rings = [&] {
+    std::vector<render::Instance> out;
+    for (const render::Instance& in : w.of_kind(InstanceKind::Rect)) {
+      if (in.params.x > 0 && in.fill.w == 0) out.push_back(in);
+    }
+    return out;
+  };
+  EXPECT_TRUE(rings().empty());
+
+  // The keyboard moves the focus to the card: the standard ring, 3 pt around it.
+  w.rt.focused_key = card.key_path;
+  w.rt.key_state.focus.focus_visible = true;
+  w.frame(0.01);
+  ASSERT_EQ(rings().size(), 1u);
+  EXPECT_EQ(rings()[0].rect, (render::Vec4{17, 17, 126, 66}));
+  EXPECT_EQ(rings()[0].params.x, 3);
+
+  // The pointer rests on the card: the bubble is due after the help delay, and the
+  // help step leaves a wake-up for that moment on the runtime's clock.
+  input::pointer::motion(w.rt, true, 80, 50);
+  w.frame(0.01);
+  EXPECT_FALSE(w.road.feed().help().shown);
+  EXPECT_TRUE(w.rt.input.help.current);
+  const double rest = w.rt.clock;
+  EXPECT_TRUE(std::ranges::any_of(w.rt.wake_deadlines, [&](double t) { return t > rest && t <= rest + 0.5; }));
+  const std::size_t glyphs_before = w.of_kind(InstanceKind::Glyph).size();
+  EXPECT_EQ(glyphs_before, 0u);
+  w.frame(0.6);
+  const auto& shown = w.road.feed().help().shown;
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->text, help_text);
+  EXPECT_EQ(w.rt.input.help.shown_key, card.key_path);
+  // The label's glyphs, laid out by the window's text system, every letter but the spaces.
+  EXPECT_EQ(w.of_kind(InstanceKind::Glyph).size(), std::string_view("Savesthefile").size());
+  // The bubble lies beside the card, inside the window.
+  const render::Vec4 b = shown->rect;
+  EXPECT_TRUE(b.y >= 80 || b.y + b.w <= 20) << b.y;
+  EXPECT_GE(b.x, 0);
+  EXPECT_LE(b.x + b.z, 320);
+}
+
+// A cache root with two children; `b` is the one the cases act on.
+el::El cached_view(el::StateRef) {
+  el::El panel = el::El::column()
+                     .key("panel")
+                     .size(200, 100)
+                     .background({0.9f, 0.9f, 0.9f, 1})
+                     .child(el::El().key("a").size(40, 20).background({1, 0, 0, 1}))
+                     .child(el::El().key("b").size(40, 20).background({0, 0, 1, 1}));
+  panel.decor_mut().cache_root = true;
+  return el::El::column().key("app").size(320, 200).child(std::move(panel));
+}
+
+TEST(EffectFeed, CacheEligibilityAnswersFromTheRuntimesState) {
+  struct Case {
+    const char* what;
+    std::function<void(Window&)> act;
+    bool cached;
+  } cases[] = {
+      {"a still subtree", [](Window&) {}, true},
+      {"a child's motion runs",
+       [](Window& w) {
+         kelp_motion::Store& store = w.rt.motion->store;
+         const std::uint32_t track =
+             store.track(w.node("b").id, kelp_motion::prop::Opacity, kelp_motion::ValueKind::Ratio, std::array{1.0f}, 1);
+         kelp_motion::Transition t = kelp_motion::Transition::of(kelp_motion::MotionSpec::spring(30, 0));
+         store.animate(track, std::array{0.2f}, t);
+       },
+       false},
+      {"a child leaves while its exit plays",
+       [](Window& w) {
+         const commit::NodeId b = w.node("b").id;
+         w.rt.motion->set_presence_spec(b, {.exit_duration = 30});
+         w.rt.motion->begin_exit(b);
+       },
+       false},
+      {"a child scrolls on its own towards its end",
+       [](Window& w) {
+         auto& driver = dynamic_cast<commit::driver::Driver&>(*w.rt.services.commit);
+         driver.state.scroll_states[w.node("b").id].animating = true;
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    Window w(cached_view);
+    w.frame(0);
+    ASSERT_EQ(paint::testing::closed_layers(w.road.tables().list.instances).size(), 1u) << c.what;
+    c.act(w);
+    w.frame(1.0 / 60);
+    const auto layers = paint::testing::closed_layers(w.road.tables().list.instances);
+    EXPECT_EQ(layers.size(), c.cached ? 1u : 0u) << c.what;
+    // The entry drawn in the first frame stays, marked stale while the subtree changes.
+    EXPECT_EQ(w.road.feed().cache().at(w.node("panel").id).stale, !c.cached) << c.what;
+  }
+}
+
+// With the renderer attached, a still cached subtree is drawn once into a texture and
+// then placed from it: the next frames hold only the layer's opening record and end.
+TEST(EffectFeed, StillCachedSubtreeIsPlacedFromTheRenderersTexture) {
+  const gpu::GpuContext& ctx = gpu::testing::context();
+  Window w(cached_view);
+  render::Renderer renderer(ctx, gpu::vk::TextureFormat::Rgba8UnormSrgb);
+  render::FrameResources resources{.atlas = &w.rt.text_cx->atlas};
+  w.road.attach(renderer, resources);
+  // Draws the prepared frame, as the owner of the surface does after each paint.
+  const auto present = [&] {
+    const TargetSize size = w.road.prepared_size();
+    const gpu::OffscreenTarget target =
+        renderer.offscreen_target(size.width, size.height, gpu::vk::TextureFormat::Rgba8UnormSrgb);
+    gpu::vk::CommandEncoder encoder(ctx.device, "frame");
+    renderer.render(encoder, target.view, gpu::vk::LoadClear{{1, 1, 1, 1}});
+    EXPECT_TRUE(renderer.submit(*ctx.queue, std::move(encoder)));
+  };
+  w.frame(0);
+  present();
+  const auto drawn = paint::testing::closed_layers(w.road.tables().list.instances);
+  ASSERT_EQ(drawn.size(), 1u);
+  EXPECT_FALSE(drawn[0].placed);
+  EXPECT_EQ(drawn[0].cache_key, w.node("panel").id);
+  EXPECT_EQ(resources.retained_layers.at(drawn[0].cache_key), drawn[0].content_key);
+  w.frame(1.0 / 60);
+  present();
+  const auto placed = paint::testing::closed_layers(w.road.tables().list.instances);
+  ASSERT_EQ(placed.size(), 1u);
+  EXPECT_TRUE(placed[0].placed);
+  EXPECT_EQ(placed[0].content_key, drawn[0].content_key);
+}
+
+}  // namespace
+}  // namespace kelp::paint_road

@@ -1,0 +1,51 @@
+#pragma once
+// A window runtime of 320 × 200 points at scale 1 that commits through the driver and
+// paints through the runtime's own paint pass, on virtual time.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "base/fatal.h"
+#include "kelp/paint_road/paint_service.h"
+#include "kelp/paint_road/window_services.h"
+#include "kelp/runtime/runtime.h"
+
+namespace kelp::paint_road::testing {
+
+struct NoState {};
+
+struct Window {
+  runtime::Services services = window_services();
+  PaintRoad& road = dynamic_cast<PaintRoad&>(*services.paint);
+  runtime::Runtime rt;
+
+  explicit Window(runtime::RootView view)
+      : rt({}, std::move(view), runtime::app_state(NoState{}), false,
+           std::make_unique<text::TextCx>(std::vector<std::vector<std::uint8_t>>{}, "Inter", "Inter"), 320, 200, 1.0f,
+           std::move(services)) {}
+
+  const commit::FlatNode& node(std::string_view key) const {
+    const auto n = std::ranges::find_if(rt.nodes, [&](const commit::FlatNode& f) { return f.key == key; });
+    if (n == rt.nodes.end()) base::fatal("no such node");
+    return *n;
+  }
+  // One frame of `seconds`; every frame paints.
+  void frame(double seconds) {
+    const std::uint64_t before = road.builds();
+    rt.frame(seconds, seconds);
+    EXPECT_GT(road.builds(), before);
+  }
+  std::vector<render::Instance> of_kind(render::InstanceKind kind) const {
+    std::vector<render::Instance> out;
+    std::ranges::copy_if(road.tables().list.instances, std::back_inserter(out),
+                         [&](const render::Instance& in) { return render::kind_of(in) == static_cast<int>(kind); });
+    return out;
+  }
+};
+
+}  // namespace kelp::paint_road::testing
