@@ -106,9 +106,10 @@ bool declares_placement_track(const el::VisualRecord& v) {
   return std::ranges::any_of(v.paint_tracks, [](const el::PaintTrack& t) { return t.property == kPlacementTrack; });
 }
 
+// Where the node's frame is now (its track, else its layout rect); NaN outside the scene.
 float current_y(const kelp_motion::Scene& scene, NodeId id) {
-  const auto v = scene.store.value4(id, kelp_motion::prop::Frame);
-  return v ? (*v)[1] : std::numeric_limits<float>::quiet_NaN();
+  const auto r = scene.rect(id, kelp_motion::prop::Frame);
+  return r ? r->y : std::numeric_limits<float>::quiet_NaN();
 }
 
 // The row (the node itself or an ancestor) whose parent is a following
