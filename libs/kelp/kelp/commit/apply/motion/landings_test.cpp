@@ -20,6 +20,7 @@ FlatNode node(NodeId id, std::optional<std::uint32_t> parent, float x, float y, 
   n.id = id;
   n.parent = parent;
   n.key_path = id == 1 ? "app" : "app/" + std::to_string(id);
+  n.key = std::to_string(id);
   n.frame = {x, y, width, 20};
   n.rect = {x, y, x + width, y + 20};
   n.spring_duration = 0.4f;
