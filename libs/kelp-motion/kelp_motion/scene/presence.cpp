@@ -110,6 +110,22 @@ void Scene::restart_enter(NodeId id) {
   reenter(*s);
 }
 
+void Scene::rewind_enter(NodeId id) {
+  const auto s = slot_of(id);
+  if (!s || nodes_[*s].state != Entering) return;
+  record(*s, prop::Presence, store.jump1(id, prop::Presence, ValueKind::Presence, 0.0f));
+  reenter(*s);
+}
+
+void Scene::set_exit_look(NodeId id, const PresenceSpec& look) {
+  const auto s = slot_of(id);
+  if (!s || nodes_[*s].state == Leaving) return;
+  PresenceSpec& own = mut(*s).presence;
+  own.exit = look.exit;
+  own.exit_duration = look.exit_duration;
+  own.exit_bounce = look.exit_bounce;
+}
+
 void Scene::ensure_entered(NodeId id) {
   auto s = slot_of(id);
   if (s && nodes_[*s].state == Entering) finish_enter(*s);

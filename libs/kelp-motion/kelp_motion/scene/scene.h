@@ -231,6 +231,10 @@ class Scene {
   void skip_unseen_enter(NodeId id);
   void reenter(std::uint32_t slot);
   void restart_enter(NodeId id);
+  // An entry that is running starts over from its beginning.
+  void rewind_enter(NodeId id);
+  // A node that is not leaving takes the exit of `look` for its coming exit.
+  void set_exit_look(NodeId id, const PresenceSpec& look);
   void ensure_entered(NodeId id);
   void begin_exit(NodeId id);
 

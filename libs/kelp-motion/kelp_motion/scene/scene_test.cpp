@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kelp_motion/spring.h"
+
 namespace kelp_motion {
 namespace {
 
@@ -213,6 +215,52 @@ TEST_F(SceneTest, RestartAndSkipEntry) {
   EXPECT_EQ(scene.presence_state(1).first, Entering);
   scene.ensure_entered(1);
   EXPECT_EQ(scene.presence_state(1).first, Present);
+}
+
+// Rewinding starts a running entry over; a present or leaving node is left alone.
+TEST_F(SceneTest, RewindStartsARunningEntryOver) {
+  SceneNodeSpec s = spec_at({0, 0, 10, 10});
+  s.presence = fade_in();
+  scene.insert(1, s, true, 0);
+  scene.insert(2, s, false, 0);
+  scene.insert(3, s, false, 0);
+  scene.begin_exit(3);
+  run(0.1);
+  const float leaving = presence(3);
+  for (const NodeId id : {1u, 2u, 3u}) scene.rewind_enter(id);
+  EXPECT_EQ(presence(1), 0.0f);
+  EXPECT_EQ(scene.store.goal1(1, prop::Presence), 1.0f);
+  EXPECT_EQ(scene.presence_state(2).first, Present);
+  EXPECT_EQ(scene.presence_state(3).first, Leaving);
+  EXPECT_EQ(presence(3), leaving);
+  // From the rewind on the entry follows its spring from 0 again.
+  run(0.1);
+  EXPECT_NEAR(presence(1), spring::solve(0.3f, 0.0f, 0.0f, 0.0f, 1.0f, 0.1f).value, 1e-3);
+}
+
+// The exit look a parent gives its departing children replaces the child's
+// own, unless the child is already leaving.
+TEST_F(SceneTest, ExitLookIsTakenUnlessLeaving) {
+  SceneNodeSpec s = spec_at({0, 0, 10, 10});
+  s.presence = fade_in();
+  scene.insert(1, s, false, 0);
+  scene.insert(2, s, false, 0);
+  scene.begin_exit(2);
+  PresenceSpec look;
+  look.exit_duration = 0.5f;
+  look.exit.scale = 0.95f;
+  look.exit.opacity = 0.25f;
+  scene.set_exit_look(1, look);
+  scene.set_exit_look(2, look);
+  scene.set_exit_look(9, look);  // unknown: nothing
+  const PresenceSpec& one = scene.node(*scene.slot_of(1)).presence;
+  EXPECT_EQ(one.exit_duration, 0.5f);
+  EXPECT_EQ(one.exit.scale, 0.95f);
+  EXPECT_EQ(one.enter_duration, 0.3f);  // the entry is the node's own
+  EXPECT_EQ(scene.node(*scene.slot_of(2)).presence.exit_duration, 0.3f);
+  scene.begin_exit(1);
+  run(0.25);
+  EXPECT_NEAR(presence(1), spring::solve(0.5f, 0.0f, 1.0f, 0.0f, 0.0f, 0.25f).value, 1e-3);
 }
 
 TEST_F(SceneTest, NoAnimationSpringEntersInOneStep) {

@@ -32,6 +32,11 @@ bool same_presence(const kelp_motion::PresenceSpec* a, const kelp_motion::Presen
          same_look(a->exit, b->exit) && a->exit_flag == b->exit_flag;
 }
 
+bool same_spec(const std::optional<kelp_motion::MotionSpec>& a, const std::optional<kelp_motion::MotionSpec>& b) {
+  if (!a || !b) return !a && !b;
+  return kelp_motion::MotionSpec::same(*a, *b);
+}
+
 bool same_decoration(const el::Decoration& a, const el::Decoration& b) {
   return a.shadows == b.shadows && a.gradient == b.gradient && same_rc(a.shape, b.shape) && a.icon == b.icon &&
          a.icon_tint == b.icon_tint && a.border_dash == b.border_dash && a.per_side == b.per_side &&
@@ -40,7 +45,10 @@ bool same_decoration(const el::Decoration& a, const el::Decoration& b) {
          a.edge_fade == b.edge_fade && a.clip == b.clip && a.backdrop_blur == b.backdrop_blur && a.outline == b.outline &&
          a.effect == b.effect && a.video == b.video && a.help == b.help && a.help_above == b.help_above &&
          a.cache_root == b.cache_root && a.group_fade == b.group_fade && a.material == b.material &&
-         a.landing_hold == b.landing_hold && a.pair == b.pair;
+         a.landing_hold == b.landing_hold && a.pair == b.pair && same_spec(a.offset_motion, b.offset_motion) &&
+         same_spec(a.scale_motion, b.scale_motion) && same_spec(a.rotation_motion, b.rotation_motion) &&
+         same_spec(a.blur_motion, b.blur_motion) && a.group_rest == b.group_rest && a.entry_delay == b.entry_delay &&
+         same_presence(a.child_exit ? &*a.child_exit : nullptr, b.child_exit ? &*b.child_exit : nullptr);
 }
 
 bool same_bindings(const std::vector<el::Binding>& a, const std::vector<el::Binding>& b) {
@@ -88,7 +96,7 @@ bool same_travel(const std::optional<el::TravelSprings>& a, const std::optional<
 bool node_props_eq(const el::PaintProps& a, const el::PaintProps& b) {
   if (!(a.background == b.background && a.border_color == b.border_color && a.further_colors == b.further_colors &&
         a.radii == b.radii && a.border_width == b.border_width && a.opacity == b.opacity && a.factors == b.factors &&
-        a.blur == b.blur)) {
+        a.blur == b.blur && a.offset == b.offset && a.rotation == b.rotation)) {
     return false;
   }
   const el::Decoration* da = a.decoration.get();

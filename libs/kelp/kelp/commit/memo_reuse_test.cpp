@@ -179,6 +179,13 @@ TEST(NodeProps, FloatsCompareByValueAndNaNNeverEquals) {
   EXPECT_TRUE(node_props_eq(a, b));
   b.decoration.make_mut().tint_set = true;
   EXPECT_FALSE(node_props_eq(a, b));
+  b = el::PaintProps{};
+  a = el::PaintProps{};
+  a.offset = {0, 2};
+  EXPECT_FALSE(node_props_eq(a, b));
+  a = el::PaintProps{};
+  a.rotation = 0.5f;
+  EXPECT_FALSE(node_props_eq(a, b));
 }
 
 // Every decoration attribute counts: a change to any of them must reach the
@@ -200,6 +207,13 @@ TEST(NodeProps, EveryDecorationAttributeCounts) {
       {"group fade", [](el::Decoration& d) { d.group_fade = true; }},
       {"material", [](el::Decoration& d) { d.material = 0; }},
       {"landing hold", [](el::Decoration& d) { d.landing_hold = true; }},
+      {"offset motion", [](el::Decoration& d) { d.offset_motion = kelp_motion::MotionSpec::spring(0.2f, 0); }},
+      {"scale motion", [](el::Decoration& d) { d.scale_motion = kelp_motion::MotionSpec::spring(0.2f, 0); }},
+      {"rotation motion", [](el::Decoration& d) { d.rotation_motion = kelp_motion::MotionSpec::spring(0.2f, 0); }},
+      {"blur motion", [](el::Decoration& d) { d.blur_motion = kelp_motion::MotionSpec::spring(0.2f, 0); }},
+      {"group rest", [](el::Decoration& d) { d.group_rest = 0.5f; }},
+      {"entry delay", [](el::Decoration& d) { d.entry_delay = 0.1f; }},
+      {"child exit", [](el::Decoration& d) { d.child_exit = kelp_motion::PresenceSpec{}; }},
   };
   for (const auto& [name, change] : changes) {
     SCOPED_TRACE(name);

@@ -352,6 +352,8 @@ class El {
   El truncate(TruncateMode mode = TruncateMode::EndEllipsis) &&;
   // A single-line text input; without an edit record nothing changes.
   El single_line() &&;
+  // Words appended to the text fade in one after another, each over `duration` seconds.
+  El word_reveal(float duration) &&;
   // The styled ranges of the text: a text input keeps them over its own text
   // and shows them at once; another text element gets them ordered and
   // disjoint in its text record. No effect on an element with neither.

@@ -13,6 +13,8 @@
 #include "kelp/el/color.h"
 #include "kelp/el/rc.h"
 #include "kelp/el/shape.h"
+#include "kelp_motion/scene/scene.h"
+#include "kelp_motion/segment.h"
 
 namespace kelp::text {
 struct IconSource;
@@ -124,6 +126,14 @@ struct Decoration {
   // When the width changes the subtree lands as one block instead of each
   // descendant travelling on its own.
   bool landing_hold = false;
+  // How the element's offset, scale, rotation and blur move to new values;
+  // absent: with the commit's spring.
+  std::optional<kelp_motion::MotionSpec> offset_motion, scale_motion, rotation_motion, blur_motion;
+  // The level the element's group rests at while set (1 is fully at rest).
+  std::optional<float> group_rest;
+  float entry_delay = 0;  // seconds before the entry starts
+  // The exit look of children that leave this element.
+  std::optional<kelp_motion::PresenceSpec> child_exit;
   // Two plain records of one type, shared (counted atomically) and replaced
   // whole by `El::decor_pair`.
   std::shared_ptr<const void> pair;
@@ -143,6 +153,8 @@ struct PaintProps {
   float opacity = 1.0f;
   std::array<float, 2> factors{1.0f, 1.0f};
   float blur = 0;  // radius in points of a blur over the whole element
+  std::array<float, 2> offset{};  // drawn shifted by this many points, layout unchanged
+  float rotation = 0;             // radians about the centre
 };
 
 }  // namespace kelp::el

@@ -138,6 +138,9 @@ struct TextFields {
   std::optional<MarkPaint> mark_paint;
   float fade_limit = -1.0f;    // negative: unset
   float fade_length = 1.5f;    // in multiples of the font size
+  // Appended words fade in one after another, each over this many seconds;
+  // negative: the text appears as it comes.
+  float word_duration = -1.0f;
   std::uint8_t color_set = 0;  // the inherited colour no longer replaces `color`
   std::uint8_t wrap = 0;
   std::uint8_t truncate = 0;

@@ -56,6 +56,11 @@ El El::wrap() && {
   return std::move(*this);
 }
 
+El El::word_reveal(float duration) && {
+  if (text_) text_mut().word_duration = duration;
+  return std::move(*this);
+}
+
 El El::truncate(TruncateMode mode) && {
   if (edit_) return std::move(*this);
   if (text_) {

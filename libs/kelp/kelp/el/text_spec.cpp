@@ -102,7 +102,7 @@ void prepare_for_commit(TextBody& body, const EditField* edit) {
     if (body.revealed == 0) body.mask_secure();
   }
   if (body.live_source && (edit != nullptr || body.secure == 1 || body.wrap != 0 || !body.spans.empty() ||
-                           body.fade_limit >= 0 || body.truncate != 0)) {
+                           body.fade_limit >= 0 || body.truncate != 0 || body.word_duration >= 0)) {
     base::fatal(kLiveTextNotPlain);
   }
   const bool plain = body.secure != 1 && body.text_case == TextCase::AsWritten && body.split_ranges.empty();

@@ -248,6 +248,7 @@ TEST(TextAtCommit, LiveTextMustBePlainSingleLine) {
       {"spans", [](TextBody& b) { b.spans = {span(0, 2)}; }},
       {"fade limit", [](TextBody& b) { b.fade_limit = 20; }},
       {"truncate", [](TextBody& b) { b.truncate = 1; }},
+      {"word reveal", [](TextBody& b) { b.word_duration = 0; }},
   };
   for (const Case& c : cases) {
     EXPECT_DEATH(

@@ -38,6 +38,13 @@ struct ScrollFollower {
   bool pinned = false;
   bool spring = false;
   bool chasing = false;
+  // What a commit leaves for the steps of a stack row's extent.
+  std::optional<float> pivot;        // where an expanding row's content line ends
+  std::optional<float> fold_factor;  // share of the remaining fold still shown
+  float duration_hint = 0.0f;        // lower bound of the row's spring duration; 0: none
+  bool streaming = false;
+  bool growth_hold = false;
+  bool ever_streamed = false;
 };
 
 struct FollowerSettings {

@@ -86,13 +86,19 @@ std::size_t exit_removed_nodes(kelp_motion::Scene& scene, const ExitInputs& in) 
     if (node.taken || index.contains(node.id) || !scene.slot_of(node.id)) continue;
     const ParentOf parent = parent_of(node, in.old_nodes, index, real_count);
     if (parent.kind != Parent::Gone) {
-      // A node whose parent left too leaves inside its parent's ghost.
       const FlatNode* living = parent.kind == Parent::Living ? &in.new_nodes.at(*parent.new_index) : nullptr;
       if (removed_at_once(scene, in, i, node, living)) {
         if (const auto slot = scene.slot_of(node.id)) scene.remove(*slot);
       } else {
+        // A parent that stays may give its departing children their exit.
+        const el::Decoration* d = living ? living->props.decoration.get() : nullptr;
+        if (d && d->child_exit) scene.set_exit_look(node.id, *d->child_exit);
         scene.begin_exit(node.id);
       }
+    } else if (!in.tx.reset && in.in_flight && in.in_flight(node.id)) {
+      // A node whose parent left too leaves inside its parent's ghost; one
+      // still flying to its place plays its own exit.
+      scene.begin_exit(node.id);
     }
     const auto at = static_cast<std::uint32_t>(in.new_nodes.size());
     in.new_nodes.push_back(ghost_of(node, parent.new_index, in));

@@ -8,6 +8,7 @@
 // instant parent, and a node the last paint did not show.
 
 #include <cstdint>
+#include <functional>
 #include <span>
 
 #include "kelp/commit/apply/motion_steps.h"
@@ -26,6 +27,8 @@ struct ExitInputs {
   // Lays out the mask of a ghost whose secret was shown; none in tests without text.
   kelp::text::TextCx* text = nullptr;
   float scale = 1.0f;
+  // Whether a node is in flight to its place (the settle list); none: no node is.
+  std::function<bool(NodeId)> in_flight;
 };
 
 // Returns how many ghosts were appended.

@@ -1,8 +1,12 @@
 #include "kelp/commit/apply/motion/flights.h"
 
+#include "kelp/commit/apply/landing_hold.h"
+#include "kelp_layout/keys/path_match.h"
+
 #include <algorithm>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace kelp::commit::apply::motion {
@@ -85,9 +89,90 @@ void fly(kelp_motion::Scene& scene, FlightState& state, const ApplyPlan& plan, N
   enter_subtree(scene, plan.new_nodes, to_index);
   std::erase_if(state.settle, [&](const SettleEntry& e) { return e.id == to.id; });
   state.settle.push_back({to.id, to.frame});
+  std::erase(state.flight_ids, to.id);
+}
+
+kelp_motion::TravelSpec landing_travel(const runtime::Tx& tx) {
+  const kelp_motion::SpringSpec spring = tx.motion && tx.motion->spring
+                                             ? kelp_motion::SpringSpec{tx.motion->spring->duration,
+                                                                       tx.motion->spring->bounce}
+                                             : kelp_motion::SpringSpec{0.4f, 0.0f};
+  const kelp_motion::MotionSpec spec = kelp_motion::MotionSpec::spring_or_jump(spring.duration, spring.bounce);
+  kelp_motion::TravelSpec travel;
+  travel.x = kelp_motion::Transition::of(spec);
+  travel.y = kelp_motion::Transition::of(spec);
+  return travel;
+}
+
+// Where the destination's text starts inside it: the content origin of the
+// first node of its subtree that shows laid-out text; (0, 0) without one.
+std::array<float, 2> text_offset(const FlatList& nodes, std::uint32_t d) {
+  const std::uint64_t end = subtree_end(nodes, d);
+  for (std::uint64_t k = d; k < end; ++k) {
+    const FlatNode& n = nodes[k];
+    if (!n.text || !n.text_layout) continue;
+    return {n.rect.x0 + n.insets.left - nodes[d].rect.x0, n.rect.y0 + n.insets.top - nodes[d].rect.y0};
+  }
+  return {0, 0};
+}
+
+// How the nearest painted ancestor of node d was placed; identity without one.
+PaintedNode painted_above(const FlightState& state, const FlatList& nodes, std::uint32_t d,
+                          const std::unordered_map<NodeId, std::size_t>& position) {
+  for (std::optional<std::uint32_t> up = nodes[d].parent; up; up = nodes.at(*up).parent) {
+    const auto it = position.find(nodes.at(*up).id);
+    if (it == position.end()) continue;
+    if (it->second < state.painted.size()) return state.painted[it->second];
+    break;
+  }
+  return {};
 }
 
 }  // namespace
+
+void queue_landing(FlightState& state, std::string key_path, std::array<float, 2> origin) {
+  state.landing_queue.push_back({.key_path = std::move(key_path), .origin = origin});
+}
+
+void land_texts(kelp_motion::Scene& scene, FlightState& state, const FlightInputs& in) {
+  if (state.landing_queue.empty()) return;
+  const std::vector<LandingEntry> queue = std::exchange(state.landing_queue, {});
+  if (!in.animates) return;
+  const FlatList& nodes = in.plan.new_nodes;
+  std::unordered_set<NodeId> old_ids;
+  for (const FlatNode& n : in.plan.old_nodes) old_ids.insert(n.id);
+  std::unordered_map<NodeId, std::size_t> position;
+  for (std::size_t k = 0; k < state.painted_ids.size(); ++k) position.try_emplace(state.painted_ids[k], k);
+  const kelp_motion::TravelSpec travel = landing_travel(in.plan.tx);
+  for (const LandingEntry& e : queue) {
+    const auto d_at = std::ranges::find_if(nodes, [&](const FlatNode& n) {
+      return kelp_layout::path_matches_key(e.key_path, n.key_path,
+                                           n.key ? std::optional<std::string_view>(*n.key) : std::nullopt);
+    });
+    if (d_at == nodes.end()) continue;
+    const auto d = static_cast<std::uint32_t>(d_at - nodes.begin());
+    const FlatNode& dest = *d_at;
+    // A destination that was already shown lands only when it was leaving.
+    if (old_ids.contains(dest.id) && scene.presence_state(dest.id).first != kelp_motion::Leaving) continue;
+    const std::array<float, 2> text = text_offset(nodes, d);
+    const PaintedNode p = painted_above(state, nodes, d, position);
+    const float x = (e.origin[0] - p.origin[0]) / p.scale + p.translation[0] - text[0] - p.displacement[0];
+    const float y = (e.origin[1] - p.origin[1]) / p.scale + p.translation[1] - text[1] - p.displacement[1];
+    scene.travel_from(dest.id, {x, y, dest.width(), dest.height()}, travel);
+    std::erase_if(state.settle, [&](const SettleEntry& s) { return s.id == dest.id; });
+    state.settle.push_back({dest.id, dest.frame});
+    std::erase_if(state.landed, [&](const LandedText& l) { return l.id == dest.id; });
+    state.landed.push_back({.id = dest.id, .displacement = p.displacement});
+  }
+}
+
+void trim_to_settle(FlightState& state) {
+  const auto flying = [&](NodeId id) {
+    return std::ranges::any_of(state.settle, [&](const SettleEntry& e) { return e.id == id; });
+  };
+  std::erase_if(state.landed, [&](const LandedText& l) { return !flying(l.id); });
+  std::erase_if(state.flight_ids, [&](NodeId id) { return !flying(id); });
+}
 
 void flights_on_commit(kelp_motion::Scene& scene, FlightState& state, const FlightInputs& in) {
   if (in.entries.empty() && state.matched.empty()) return;

@@ -6,6 +6,7 @@
 // playing entries of its own. When two elements of one commit carry the same
 // id, the later one in tree order is matched and, with the warning list on,
 // the repair is reported.
+#include <array>
 #include <optional>
 #include <span>
 #include <string>
@@ -30,6 +31,31 @@ struct SettleEntry {
   bool operator==(const SettleEntry&) const = default;
 };
 
+// A text a handler sent to another element: where the text stood in the
+// window, and the key path of the element it lands in.
+struct LandingEntry {
+  std::string key_path;
+  std::array<float, 2> origin{};  // window points
+};
+
+// A landing in flight: the displacement its carrier was painted with, and
+// the landing's own motion (zero while the paint has not sampled it).
+struct LandedText {
+  NodeId id = 0;
+  std::array<float, 2> displacement{};
+  std::array<float, 4> motion{};
+};
+
+// How the last paint placed a node: a point p of the window lies at
+// (p - origin) / scale + translation in the node's space; the node itself
+// was drawn displaced by `displacement`.
+struct PaintedNode {
+  std::array<float, 2> origin{};
+  float scale = 1.0f;
+  std::array<float, 2> translation{};
+  std::array<float, 2> displacement{};
+};
+
 // What the flights keep of a window between commits.
 struct FlightState {
   // The carriers of matched ids at the last commit, in tree order.
@@ -38,7 +64,17 @@ struct FlightState {
   std::optional<std::vector<std::string>> warnings;
   // Nodes in flight and the frame they fly to.
   std::vector<SettleEntry> settle;
+  // Landings queued by the frame driver since the last commit.
+  std::vector<LandingEntry> landing_queue;
+  std::vector<LandedText> landed;
+  std::vector<NodeId> flight_ids;
+  // The nodes of the last paint in paint order, with how each was placed.
+  std::vector<NodeId> painted_ids;
+  std::vector<PaintedNode> painted;
 };
+
+// Queues a text landing for the next commit.
+void queue_landing(FlightState& state, std::string key_path, std::array<float, 2> origin);
 
 struct FlightInputs {
   std::span<const MatchedEntry> entries;
@@ -47,5 +83,13 @@ struct FlightInputs {
 };
 
 void flights_on_commit(kelp_motion::Scene& scene, FlightState& state, const FlightInputs& in);
+
+// Landings queued since the last commit fly their destination in from where
+// the text stood: a destination new to the tree, or one taken back while it
+// was leaving. The queue is emptied whether or not the commit animates.
+void land_texts(kelp_motion::Scene& scene, FlightState& state, const FlightInputs& in);
+
+// The landing records and flight ids of nodes no longer in flight are dropped.
+void trim_to_settle(FlightState& state);
 
 }  // namespace kelp::commit::apply::motion

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "kelp/commit/apply/landing_hold.h"
+
 namespace kelp::commit::apply::motion {
 namespace {
 
@@ -19,32 +21,81 @@ bool contains(const std::vector<NodeId>& list, NodeId id) { return std::ranges::
 
 // What one stack's commit decided for its rows.
 struct StackFlags {
+  bool known = false;  // the stack was seen before and the commit does not reset
   bool animate = false;
   bool snap_new = false;       // a stack new or quiet creates followers at their extent
   bool fresh_or_reset = false;
 };
 
-void snap(ScrollFollower& f, float extent) {
+// Lands the follower on `extent`: nothing of an earlier motion is left.
+void snap(ScrollFollower& f, float extent, const FlatNode& row) {
+  f.pivot.reset();
+  f.ramp.reset();
+  f.fold_factor.reset();
   f.value = f.target = extent;
   f.velocity = 0;
   f.elapsed = 0;
+  f.level = 0;
+  f.duration_hint = 0;
   f.distance = 0;
+  f.total = 0;
+  f.recent_speed = 0;
+  f.chase_time = 0;
+  f.streaming = row.streaming;
+  f.growth_hold = !row.streaming && row.growth_hold;
+  f.ever_streamed = false;
+}
+
+// The row's resize spring drives its follower unless the row streams.
+void take_spring(ScrollFollower& f, const FlatNode& row) {
+  const el::VisualRecord* v = row.visual.get();
+  if (v && v->spring_spec && !row.streaming) {
+    f.mode = runtime::scroll::FollowMode::own_spring;
+    f.own_duration = v->spring_spec->duration;
+    f.own_bounce = v->spring_spec->bounce;
+    return;
+  }
+  f.mode = runtime::scroll::FollowMode::shared;
+  f.pivot.reset();
 }
 
 void row_pass(FollowStackState& stack, RowFollowers& followers, const FollowInputs& in, const StackFlags& flags,
-              const FlatNode& row) {
-  const float extent = row.frame.height;
+              std::uint32_t r, StackResults& out) {
+  const FlatList& nodes = in.plan.new_nodes;
+  const FlatNode& row = nodes[r];
+  float extent = row.frame.height;
   stack.fold_deadlines.erase(row.id);
   stack.row_tops[row.id] = row.frame.y;
+  if (row.streaming && flags.known && !in.plan.tx.reset && !in.reduced_motion)
+    extent = std::max(extent - streamed_cut(nodes, r, in.scale), 0.0f);
   auto [it, created] = followers.try_emplace(row.id);
   ScrollFollower& f = it->second;
-  if (created && (flags.snap_new || row.quiet_entry)) f.value = f.target = extent;
+  if (created) {
+    if (!flags.snap_new && !row.quiet_entry) {
+      f.duration_hint = in.duration_hint;
+      f.streaming = row.streaming;
+      f.growth_hold = row.growth_hold;
+    } else {
+      f.value = f.target = extent;
+    }
+  }
+  f.ever_streamed = f.ever_streamed || row.streaming;
+  f.streaming = row.streaming;
+  f.growth_hold = !row.streaming && row.growth_hold;
+  take_spring(f, row);
   const bool reduced = in.reduced_motion;
-  const bool snaps = flags.animate ? flags.fresh_or_reset || reduced
-                                   : flags.fresh_or_reset || std::fabs(extent - f.target) > kExtentTolerance || reduced;
+  bool snaps = false;
+  if (row.streaming || flags.animate) {
+    snaps = flags.fresh_or_reset || reduced;
+    if (!snaps && row.streaming && !in.relayout && in.t >= stack.hold_end)
+      extent = std::max(extent, std::isnan(f.target) ? f.value : std::min(f.value, f.target));
+  } else {
+    snaps = flags.fresh_or_reset || std::fabs(extent - f.target) > kExtentTolerance || reduced;
+  }
   if (snaps) {
-    snap(f, extent);
+    snap(f, extent, row);
     stack.held_extents.erase(row.id);
+    std::erase_if(stack.pushes, [&](const PendingPush& p) { return p.row == row.id; });
     return;
   }
   if (stack.hold_start > in.t) {
@@ -52,6 +103,10 @@ void row_pass(FollowStackState& stack, RowFollowers& followers, const FollowInpu
     return;
   }
   stack.held_extents.erase(row.id);
+  if (std::fabs(extent - f.target) > kExtentTolerance) f.duration_hint = in.duration_hint;
+  if (extent > f.target + kExtentTolerance && f.ramp &&
+      std::max(f.ramp->slope * f.value + f.ramp->intercept, 0.0f) > 0.0f)
+    out.expanding.push_back({.index = r, .folding = f.fold_factor.has_value()});
   f.target = extent;
   f.distance = std::fabs(f.target - f.value);
 }
@@ -86,6 +141,21 @@ void summary(FollowStackState& stack, const RowFollowers& followers, const std::
 }
 
 }  // namespace
+
+float streamed_cut(std::span<const FlatNode> nodes, std::uint32_t row, float scale) {
+  const std::uint64_t end = subtree_end(nodes, row);
+  for (std::uint64_t k = end; k-- > row;) {
+    const FlatNode& n = nodes[k];
+    if (!n.text || n.text->wrap == 0 || n.text->word_duration < 0) continue;
+    if (!n.text_layout || n.text_layout->lines.empty()) return 0.0f;
+    const text::Line& last = n.text_layout->lines.back();
+    const float width = (n.frame.width - n.insets.left - n.insets.right) * scale;
+    const float fill = std::clamp(last.advance / std::max(width, 1.0f), 0.0f, 1.0f);
+    const float k_share = n.text_layout->lines.size() == 1 ? 0.52f : 0.82f;
+    return std::round((1.0f - fill) * (last.line_height / scale) * k_share * 64.0f) / 64.0f;
+  }
+  return 0.0f;
+}
 
 bool at_rest(const ScrollFollower& f) {
   return std::fabs(f.value - f.target) <= kRest && std::fabs(f.velocity) <= 0.5f;
@@ -145,7 +215,8 @@ void follow_stacks_on_commit(FollowStacks& stacks, RowFollowers& followers, cons
     const bool gate = known && (resized || held);
     stack.window_width = in.window[0];
     stack.window_height = in.window[1];
-    const StackFlags flags{.animate = !(gate || quiet),
+    const StackFlags flags{.known = known,
+                           .animate = !(gate || quiet),
                            .snap_new = !known || quiet,
                            .fresh_or_reset = !known || in.plan.tx.reset};
     hold_window(stack, stack_node, known, in, now);
@@ -156,7 +227,8 @@ void follow_stacks_on_commit(FollowStacks& stacks, RowFollowers& followers, cons
     } else {
       stack.bottom_inset = stack_node.frame.height - stack.top_inset;
     }
-    for (const std::uint32_t r : rows) row_pass(stack, followers, in, flags, nodes[r]);
+    StackResults results;
+    for (const std::uint32_t r : rows) row_pass(stack, followers, in, flags, r, results);
     summary(stack, followers, merged);
     std::erase_if(stack.row_tops,
                   [&](const auto& e) { return !contains(now, e.first) && !stack.fold_deadlines.contains(e.first); });

@@ -7,6 +7,7 @@
 // are only remembered. Quiet, new or resetting stacks land every extent at once.
 #include <array>
 #include <cstdint>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -15,8 +16,20 @@
 
 namespace kelp::commit::apply::motion {
 
+// A node at the top of a row that moved while the row's extent changes the
+// other way: the per-frame follower steps take it up.
+struct PendingPush {
+  float shown = 0;  // the row's shown extent when the push was noted
+  NodeId node = 0;
+  NodeId row = 0;
+  float amount = 0;
+  float velocity = 0;
+  bool operator==(const PendingPush&) const = default;
+};
+
 struct FollowStackState {
   std::vector<NodeId> rows;  // the rows in their new order, with folding removed rows
+  std::vector<PendingPush> pushes;
   std::unordered_map<NodeId, double> fold_deadlines;
   std::unordered_map<NodeId, float> row_tops;
   std::unordered_map<NodeId, float> held_extents;
@@ -49,7 +62,28 @@ struct FollowInputs {
   double t = 0;  // the runtime clock
   std::array<float, 2> window{};
   bool reduced_motion = false;
+  float scale = 1.0f;          // device pixels per point
+  float duration_hint = 0.0f;  // 1.15 times the transaction's spring duration; 0 without one
+  bool relayout = false;       // the commit only lays the retained tree out again
 };
+
+// A row that grows while its content line says more is still to come.
+struct ExpandingRow {
+  std::uint32_t index = 0;
+  bool folding = false;  // its follower carries a fold factor
+  bool operator==(const ExpandingRow&) const = default;
+};
+
+// What the rows of one stack hand to the adjustments of its scroll container.
+struct StackResults {
+  std::vector<ExpandingRow> expanding;
+};
+
+// How much a streaming row's aim stays below its extent: the unfilled share
+// of the last line of its last wrapping text that reveals word by word, times
+// that line's height (0.52 of it while the text has one line, 0.82 from the
+// second), rounded to 1/64 point. 0 without such a text or lines.
+float streamed_cut(std::span<const FlatNode> nodes, std::uint32_t row, float scale);
 
 void follow_stacks_on_commit(FollowStacks& stacks, RowFollowers& followers, const FollowInputs& in);
 

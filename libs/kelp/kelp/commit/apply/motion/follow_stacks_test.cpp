@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "kelp_motion/spring.h"
 
 namespace kelp::commit::apply::motion {
@@ -84,7 +86,9 @@ struct Stacks : ::testing::Test {
   void commit(FlatList list, double t, MotionMode mode = {}, std::array<float, 2> window = {400, 300},
               bool reduced = false) {
     const ApplyPlan plan{.old_nodes = list, .new_nodes = list, .tx = tx, .mode = mode, .hold = hold};
-    follow_stacks_on_commit(stacks, followers, {.plan = plan, .t = t, .window = window, .reduced_motion = reduced});
+    const float hint = tx.motion && tx.motion->spring ? 1.15f * tx.motion->spring->duration : 0.0f;
+    follow_stacks_on_commit(stacks, followers,
+                            {.plan = plan, .t = t, .window = window, .reduced_motion = reduced, .duration_hint = hint});
   }
   std::pair<float, float> shown_and_target(NodeId id) { return {followers.at(id).value, followers.at(id).target}; }
 };
@@ -156,6 +160,99 @@ TEST_F(Stacks, ANewRowsExtentGrowsInFixedStepsToItsLayoutExtent) {
   }
   EXPECT_EQ(f.value, 20.0f);
   EXPECT_GT(steps, 24);  // longer than a tenth of a second
+}
+
+// A row whose last node holds a wrapping text of `lines` lines (each 20 high
+// at the scale), the last line `advance` device pixels wide.
+FlatList streamed_row(int lines, float advance, float scale, float duration = 0.2f, std::uint8_t wrap = 1) {
+  FlatList list(2);
+  list[0].id = A;
+  list[0].frame = {0, 0, 100, 40};
+  list[1].id = B;
+  list[1].parent = 0;
+  list[1].frame = {0, 0, 100, 40};
+  list[1].text = el::Rc<el::TextBody>::make(el::TextBody("streamed words"));
+  list[1].text.make_mut().wrap = wrap;
+  list[1].text.make_mut().word_duration = duration;
+  text::ParaLayout layout;
+  for (int i = 0; i < lines; ++i) {
+    text::Line line;
+    line.advance = i + 1 == lines ? advance : 100 * scale;
+    line.line_height = 20 * scale;
+    layout.lines.push_back(line);
+  }
+  if (lines >= 0) list[1].text_layout = el::Rc<text::ParaLayout>::make(std::move(layout));
+  return list;
+}
+
+float cut_of(float fill, float share) { return std::round((1 - fill) * 20 * share * 64) / 64; }
+
+TEST(StreamedCut, TheUnfilledShareOfTheLastLineIsHeldBack) {
+  struct Case {
+    const char* name;
+    FlatList nodes;
+    float scale;
+    float want;
+  };
+  const std::vector<Case> cases{
+      {"one line half full", streamed_row(1, 50, 1), 1, cut_of(0.5f, 0.52f)},
+      {"a second line a quarter full", streamed_row(2, 25, 1), 1, cut_of(0.25f, 0.82f)},
+      {"measured in device pixels", streamed_row(1, 100, 2), 2, cut_of(0.5f, 0.52f)},
+      {"a full last line", streamed_row(2, 100, 1), 1, 0},
+      {"an overlong last line counts as full", streamed_row(1, 130, 1), 1, 0},
+      {"a text that does not wrap", streamed_row(1, 50, 1, 0.2f, 0), 1, 0},
+      {"a text without word reveal", streamed_row(1, 50, 1, -1), 1, 0},
+      {"no lines", streamed_row(0, 0, 1), 1, 0},
+      {"no layout", streamed_row(-1, 0, 1), 1, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(streamed_cut(c.nodes, 0, c.scale), c.want) << c.name;
+}
+
+// A streaming row of a known stack aims below its extent by its cut; once
+// the hold window has ended it never aims below what it shows or aimed at.
+TEST_F(Stacks, AStreamingRowAimsBelowItsExtentAndNeverShrinksItsAim) {
+  const auto streaming = [](float height, float advance) {
+    FlatList list = stack_of({});
+    FlatList row = streamed_row(1, advance, 1);
+    row[0].parent = 1;
+    row[0].frame.height = height;
+    row[0].streaming = true;
+    row[1].parent = 2;
+    list.push_back(row[0]);
+    list.push_back(row[1]);
+    return list;
+  };
+  commit(streaming(40, 50), 1.0);
+  EXPECT_EQ(followers.at(A).target, 40.0f);  // a new stack lands at once
+  EXPECT_TRUE(followers.at(A).streaming);
+  commit(streaming(60, 25), 2.0);
+  EXPECT_EQ(followers.at(A).target, 60.0f - cut_of(0.25f, 0.52f));
+  EXPECT_TRUE(followers.at(A).ever_streamed);
+  const float aimed = followers.at(A).target;
+  followers.at(A).value = aimed + 3;
+  commit(streaming(50, 50), 3.0);
+  EXPECT_EQ(followers.at(A).target, aimed);
+  followers.at(A).value = 45;
+  commit(streaming(50, 50), 4.0);
+  EXPECT_EQ(followers.at(A).target, 45.0f);
+}
+
+// The row's resize spring drives its follower unless it streams; a new row
+// under a transaction spring takes 1.15 of its duration as a lower bound.
+TEST_F(Stacks, RowsTakeTheirResizeSpringAndTheTransactionsDurationHint) {
+  commit(stack_of({A, B}), 1.0);
+  FlatList next = stack_of({A, B, C});
+  visual_mut(next[2]).spring_spec = kelp_motion::SpringSpec{0.5f, 0.1f};
+  visual_mut(next[3]).spring_spec = kelp_motion::SpringSpec{0.5f, 0.1f};
+  next[3].streaming = true;
+  tx.motion = runtime::MotionOverride{.spring = runtime::SpringSpec{.duration = 0.2f, .bounce = 0}};
+  commit(std::move(next), 2.0);
+  EXPECT_EQ(followers.at(A).mode, runtime::scroll::FollowMode::own_spring);
+  EXPECT_EQ(followers.at(A).own_duration, 0.5f);
+  EXPECT_EQ(followers.at(A).own_bounce, 0.1f);
+  EXPECT_EQ(followers.at(B).mode, runtime::scroll::FollowMode::shared);
+  EXPECT_FLOAT_EQ(followers.at(C).duration_hint, 1.15f * 0.2f);
+  EXPECT_EQ(followers.at(A).duration_hint, 0.0f);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "kelp/commit/apply/motion/springs.h"
 #include "kelp/commit/apply/motion/travel.h"
 #include "kelp/commit/memo_equal.h"
+#include "kelp/runtime/runtime.h"
 
 namespace kelp::commit::apply::motion {
 namespace {
@@ -32,25 +33,42 @@ std::uint32_t skip_span(PassContext& cx, const ReusedSpan& span) {
   return static_cast<std::uint32_t>(span.new_start + span.count);
 }
 
+// Appended words of a text that reveals word by word get their start times.
+void word_motion(PassContext& cx, std::uint32_t i, bool entered, const Quiet& quiet) {
+  const FlatNode& node = cx.plan.new_nodes[i];
+  if (!cx.words || !node.text || node.text->word_duration < 0) return;
+  const NodeId id = node.id;
+  reveal_words(*cx.words, *cx.last_word, id,
+               {.text = node.text->text,
+                .duration = node.text->word_duration,
+                .entering = entered && !quiet.paint && !node.quiet_entry,
+                .quiet = quiet.paint,
+                .reduced_motion = cx.rt.reduced_motion,
+                .loop_clocks = cx.loop_clocks,
+                .t0 = cx.loop_clocks ? cx.scene.store.clock_time(id) : cx.rt.anim_t});
+}
+
 void full_path(PassContext& cx, std::uint32_t i, const FlatNode* old) {
   const NodeSprings springs = node_springs(cx.plan.new_nodes[i], cx.plan.tx);
   const PresenceOutcome presence = presence_on_commit(cx, i);
-  if (!presence.inserted) travel_on_commit(cx, i, springs, presence.leaving);
+  const Slide slide = presence.inserted ? Slide{} : travel_on_commit(cx, i, springs, presence.leaving);
   const Quiet quiet = quiet_of(cx, i, presence.inserted, presence.leaving);
-  property_motions(cx, i, springs, quiet, presence.inserted);
+  property_motions(cx, i, springs, quiet, presence.inserted, slide);
   colour_motions(cx, i, old, springs, quiet);
+  word_motion(cx, i, presence.inserted, quiet);
 }
 
 }  // namespace
 
 bool unchanged(const PassContext& cx, std::uint32_t i, const FlatNode& old) {
   const FlatNode& node = cx.plan.new_nodes[i];
-  if (!cx.row_shift.empty() || old.taken || cx.in_flight(node.id)) return false;
+  if (!cx.row_shift.empty() || !cx.parent_delta.empty() || old.taken || cx.in_flight(node.id)) return false;
   if (!same_frame(node.frame, old.frame)) return false;
   if (old.scale_tracked || node.scale != 1.0f || old.group_rest) return false;
   if (parent_id(cx.plan.new_nodes, node) != parent_id(cx.plan.old_nodes, old)) return false;
   if (!plain_visual(node) || !plain_visual(old)) return false;
   if (!node_props_eq(node.props, old.props) || text_color_of(node) != text_color_of(old)) return false;
+  if (cx.words && !words_idle(*cx.words, node)) return false;
   return cx.scene.frame_settled(node.id, node.frame);
 }
 

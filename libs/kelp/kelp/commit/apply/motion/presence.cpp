@@ -69,7 +69,8 @@ PresenceOutcome presence_on_commit(PassContext& cx, std::uint32_t i) {
         .radius = node.props.radii,
         .presence = presence_of(node),
         .opacity = node.props.opacity};
-    cx.scene.insert(node.id, spec, animates(cx, i, quiet, managed, leaving), 0.0f);
+    const float delay = node.props.decoration ? node.props.decoration->entry_delay : 0.0f;
+    cx.scene.insert(node.id, spec, animates(cx, i, quiet, managed, leaving), delay);
     return {.inserted = !in_scene, .leaving = leaving};
   }
   if (cx.plan.tx.reset) cx.scene.restart_enter(node.id);

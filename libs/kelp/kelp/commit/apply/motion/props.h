@@ -19,8 +19,16 @@ struct Quiet {
 };
 Quiet quiet_of(const PassContext& cx, std::uint32_t i, bool entered, bool leaving);
 
+// How far the layout travel moved a row's content this commit: the slide of
+// a stack row and its offset in the row order (both 0 for other nodes).
+struct Slide {
+  float amount = 0;
+  float row_offset = 0;
+};
+
 // `entered`: the insert of this commit placed the node (radii and opacity came with it).
-void property_motions(PassContext& cx, std::uint32_t i, const NodeSprings& springs, const Quiet& quiet, bool entered);
+void property_motions(PassContext& cx, std::uint32_t i, const NodeSprings& springs, const Quiet& quiet, bool entered,
+                      const Slide& slide);
 
 // The colour a node's text is painted with; none for a node without text.
 std::optional<kelp_motion::Color> text_color_of(const FlatNode& n);

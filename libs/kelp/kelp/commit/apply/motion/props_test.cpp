@@ -110,6 +110,29 @@ TEST_F(Motion, AChangedPropertyFollowsItsSpringFromTheOldValue) {
        [](FlatNode& n) { decoration(n).shadows = {{.y = 2, .blur = 6, .color = kRed}}; },
        [](FlatNode& n) { decoration(n).shadows = {{.y = 4, .blur = 10, .color = kRed}}; }, prop::Shadow0,
        {0, 2, 6, 0}, {0, 4, 10, 0}, 0.4f, 0.2f},
+      {"offset", {}, [](FlatNode& n) { n.props.offset = {6, -4}; }, prop::Offset, {0, 0}, {6, -4}, 0.4f, 0.2f},
+      {"offset under its own motion", {},
+       [](FlatNode& n) {
+         n.props.offset = {0, 12};
+         decoration(n).offset_motion = kelp_motion::MotionSpec::spring(0.25f, 0);
+       },
+       prop::Offset, {0, 0}, {0, 12}, 0.25f, 0.0f},
+      {"rotation from rest", {}, [](FlatNode& n) { n.props.rotation = 0.5f; }, prop::Rotation, {0}, {0.5f}, 0.4f,
+       0.2f},
+      {"scale under its own motion", {},
+       [](FlatNode& n) {
+         n.scale = 0.8f;
+         decoration(n).scale_motion = kelp_motion::MotionSpec::spring(0.3f, 0);
+       },
+       prop::ElementScale, {1}, {0.8f}, 0.3f, 0.0f},
+      {"blur under its own motion", {},
+       [](FlatNode& n) {
+         n.props.blur = 2;
+         decoration(n).blur_motion = kelp_motion::MotionSpec::spring(0.2f, 0);
+       },
+       prop::Blur, {0}, {2}, 0.2f, 0.0f},
+      {"group rest from 1", {}, [](FlatNode& n) { decoration(n).group_rest = 0.5f; }, prop::GroupRest, {1}, {0.5f},
+       0.4f, 0.2f},
   };
   for (const Curve& c : cases) {
     rt.motion = std::make_unique<kelp_motion::Scene>();
@@ -155,6 +178,12 @@ TEST_F(Motion, QuietCommitsSetValuesAtOnceAndUnchangedValuesMakeNoTracks) {
       {"an unchanged fill", [](FlatNode& n) { n.props.opacity = 0.9f; }, false, prop::FillColor, {}},
       {"a scale that stays 1", [](FlatNode& n) { n.props.opacity = 0.9f; }, false, prop::ElementScale, {}},
       {"a blur that stays 0", [](FlatNode& n) { n.props.opacity = 0.9f; }, false, prop::Blur, {}},
+      {"an offset that stays (0, 0)", [](FlatNode& n) { n.props.opacity = 0.9f; }, false, prop::Offset, {}},
+      {"a rotation that stays 0", [](FlatNode& n) { n.props.opacity = 0.9f; }, false, prop::Rotation, {}},
+      {"no group rest", [](FlatNode& n) { n.props.opacity = 0.9f; }, false, prop::GroupRest, {}},
+      {"an offset on an instant commit", [](FlatNode& n) { n.props.offset = {3, 4}; }, true, prop::Offset, {3, 4}},
+      {"a group rest on an instant commit", [](FlatNode& n) { decoration(n).group_rest = 0.25f; }, true,
+       prop::GroupRest, {0.25f}},
   };
   for (const Case& c : cases) {
     rt.motion = std::make_unique<kelp_motion::Scene>();
@@ -186,6 +215,37 @@ TEST_F(Motion, ANodeThatLosesAShadowFreesItsTracksAndAScaleBackTo1KeepsMoving) {
   frames(6);
   EXPECT_NEAR(lanes(prop::ElementScale)[0],
               kelp_motion::spring::solve(0.4f, 0.2f, 1.3f, 0, 1.0f, static_cast<float>(6 * kFrame)).value, 2e-3);
+}
+
+// A group rest that goes away moves back to 1, the node marked meanwhile;
+// once at rest the next commit lets the track go.
+TEST_F(Motion, AGroupRestThatGoesAwayReturnsTo1AndIsReleasedAtRest) {
+  change([](FlatNode& n) { decoration(n).group_rest = 0.5f; }, [](FlatNode& n) { decoration(n).group_rest = 0.5f; });
+  frames(120);
+  commit(row_list());
+  EXPECT_TRUE(retained.list[1].group_rest);
+  frames(6);
+  EXPECT_NEAR(lanes(prop::GroupRest)[0],
+              kelp_motion::spring::solve(0.4f, 0.2f, 0.5f, 0, 1.0f, static_cast<float>(6 * kFrame)).value, 1e-4);
+  frames(240);
+  commit(row_list());
+  EXPECT_FALSE(retained.list[1].group_rest);
+  EXPECT_FALSE(scene().track_of(kRow, prop::GroupRest));
+}
+
+// Under reduced motion offset and rotation are set at once.
+TEST_F(Motion, ReducedMotionSetsOffsetAndRotationAtOnce) {
+  commit(row_list());
+  frames(1);
+  Prepared next{.flat = {.list = row_list([](FlatNode& n) {
+                  n.props.offset = {5, 5};
+                  n.props.rotation = 1;
+                })},
+                .reduced_motion = true};
+  apply(rt, retained, state, std::move(next), runtime::Tx{}, steps);
+  EXPECT_EQ(lanes(prop::Offset), (std::vector<float>{5, 5}));
+  EXPECT_EQ(lanes(prop::Rotation), (std::vector<float>{1}));
+  EXPECT_FALSE(scene().store.is_running(kRow, prop::Offset));
 }
 
 TEST_F(Motion, ATakenOldNodeGivesNoColourToMoveFrom) {

@@ -16,12 +16,20 @@ namespace kelp::commit::apply::motion {
 void SceneMotion::follow_pass(runtime::Runtime& rt, ApplyState&, const ApplyPlan& plan) {
   // The invalidations a paint reads are those of the latest commit.
   if (rt.motion) rt.motion->clear_invalidations();
+  const runtime::Tx& tx = plan.tx;
+  const float hint = tx.motion && tx.motion->spring ? 1.15f * tx.motion->spring->duration : 0.0f;
   follow_stacks_on_commit(stacks_, followers_,
-                          {.plan = plan, .t = rt.clock, .window = rt.viewport, .reduced_motion = rt.reduced_motion});
+                          {.plan = plan,
+                           .t = rt.clock,
+                           .window = rt.viewport,
+                           .reduced_motion = rt.reduced_motion,
+                           .scale = rt.scale,
+                           .duration_hint = hint});
   // Stacks that left the tree and rows no stack holds any more are dropped.
   std::unordered_set<NodeId> live, rows;
   for (const FlatNode& n : plan.new_nodes) live.insert(n.id);
   std::erase_if(stacks_, [&](const auto& e) { return !live.contains(e.first); });
+  std::erase_if(words_, [&](const auto& e) { return !live.contains(e.first); });
   for (const auto& [id, stack] : stacks_) rows.insert(stack.rows.begin(), stack.rows.end());
   std::erase_if(followers_, [&](const auto& e) { return !rows.contains(e.first); });
 }
@@ -43,6 +51,11 @@ void SceneMotion::node_pass(runtime::Runtime& rt, ApplyState&, const ApplyPlan& 
   PassContext cx{.rt = rt, .scene = *rt.motion, .plan = plan};
   cx.settle = &flights_.settle;
   cx.landed = landed_flights(*rt.motion, flights_.settle, rt.scale);
+  cx.words = &words_;
+  cx.last_word = &last_word_;
+  cx.loop_clocks = clocks_ran_;
+  cx.stacks = &stacks_;
+  cx.followers = &followers_;
   motion::node_pass(cx);
   rt.motion->goal_guard = false;
   matched_ = std::move(cx.matched);
@@ -52,8 +65,11 @@ void SceneMotion::flights(runtime::Runtime& rt, ApplyState&, const ApplyPlan& pl
   const std::vector<MatchedEntry> entries = std::exchange(matched_, {});
   if (!rt.motion) return;
   const bool animates = !plan.mode.instant && !plan.tx.reset && !rt.reduced_motion;
-  flights_on_commit(*rt.motion, flights_, {.entries = entries, .plan = plan, .animates = animates});
+  const FlightInputs in{.entries = entries, .plan = plan, .animates = animates};
+  flights_on_commit(*rt.motion, flights_, in);
+  land_texts(*rt.motion, flights_, in);
   std::erase_if(flights_.settle, [&](const SettleEntry& e) { return !rt.motion->slot_of(e.id); });
+  trim_to_settle(flights_);
 }
 
 void SceneMotion::scroll_states(runtime::Runtime& rt, ApplyState& st, const ApplyPlan& plan) {
@@ -75,7 +91,11 @@ void SceneMotion::exits(runtime::Runtime& rt, ApplyState& st, const ApplyPlan& p
                                   .old_visible = known ? std::span<const std::uint8_t>(paint.visible)
                                                        : std::span<const std::uint8_t>(),
                                   .text = rt.text_cx.get(),
-                                  .scale = rt.scale});
+                                  .scale = rt.scale,
+                                  .in_flight = [&](NodeId id) {
+                                    return std::ranges::any_of(flights_.settle,
+                                                               [&](const SettleEntry& e) { return e.id == id; });
+                                  }});
   // The ghosts join the loop clocks at their parent's rate.
   if (!clocks_ran_) return;
   runtime::motion::loop_clock::advance({plan.new_nodes, *rt.motion, timed_texts_, rt.loops}, plan.new_nodes.size(),

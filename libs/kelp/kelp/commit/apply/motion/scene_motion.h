@@ -6,6 +6,7 @@
 #include "kelp/commit/apply/motion/flights.h"
 #include "kelp/commit/apply/motion/follow_stacks.h"
 #include "kelp/commit/apply/motion/scroll_states.h"
+#include "kelp/commit/apply/motion/word_reveal.h"
 #include "kelp/commit/apply/motion_steps.h"
 #include "kelp/runtime/motion/loop_clock.h"
 
@@ -25,6 +26,7 @@ class SceneMotion : public MotionSteps {
   FlightState& flight_state() { return flights_; }
   const FollowStacks& follow_stacks() const { return stacks_; }
   const RowFollowers& row_followers() const { return followers_; }
+  const WordSchedules& word_schedules() const { return words_; }
 
  private:
   ScrollWindowSizes scroll_sizes_;
@@ -37,6 +39,8 @@ class SceneMotion : public MotionSteps {
   bool any_rate_ = false;  // some effective rate differed from 1 at the last pass
   runtime::motion::TimedTexts timed_texts_;
   RowFollowers followers_;
+  WordSchedules words_;
+  double last_word_ = 0;  // the window's last scheduled word start
 };
 
 }  // namespace kelp::commit::apply::motion

@@ -165,6 +165,26 @@ TEST_F(SceneMotionTest, AGhostLivesOnWhileItsExitRunsAndItsChildrenLeaveInsideIt
   EXPECT_EQ(state_of(3), Leaving);
 }
 
+// An entry delay holds the entry back; a parent's exit look for departing
+// children replaces the child's own exit.
+TEST_F(SceneMotionTest, EntryDelayAndAParentsExitLookShapeTheCurves) {
+  first_commit();
+  FlatList next = column({2, 4, 5});
+  next[3].props.decoration.make_mut().entry_delay = 0.1f;
+  kelp_motion::PresenceSpec look;
+  look.exit_duration = 0.5f;
+  look.exit.opacity = 0.0f;
+  next[0].props.decoration.make_mut().child_exit = look;
+  commit(std::move(next));
+  for (const int frame : {3, 6, 12, 18, 24}) {
+    run_to(kStart + frame * kFrame);
+    const auto t = static_cast<float>(frame * kFrame);
+    const float entry = t <= 0.1f ? 0.0f : kelp_motion::spring::solve(0.3f, 0.0f, 0.0f, 0.0f, 1.0f, t - 0.1f).value;
+    EXPECT_NEAR(presence(5), entry, 1e-4) << frame;
+    EXPECT_NEAR(presence(3), kelp_motion::spring::solve(0.5f, 0.0f, 1.0f, 0.0f, 0.0f, t).value, 1e-4) << frame;
+  }
+}
+
 TEST_F(SceneMotionTest, AnInstantCommitLandsAtOnceAndRemovesWithoutExit) {
   first_commit();
   runtime::Tx tx;

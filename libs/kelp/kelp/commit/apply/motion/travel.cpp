@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 #include "kelp/commit/apply/motion/presence.h"
@@ -14,6 +15,8 @@ namespace {
 using kelp_motion::MotionSpec;
 using kelp_motion::Transition;
 using kelp_motion::TravelSpec;
+
+constexpr float kPushTolerance = 1.0f / 64.0f;
 
 bool is_virtual_stack(const PassContext& cx, const FlatNode& node) {
   return cx.rt.virtual_stacks.contains(node.key_path);
@@ -98,9 +101,85 @@ void place_in_flight(PassContext& cx, const FlatNode& node, const NodeSprings& s
   cx.scene.place_with(node.id, node.frame, spec, {0, 0, 0, 0});
 }
 
+bool declares_placement_track(const el::VisualRecord& v) {
+  constexpr std::uint32_t kPlacementTrack = 4;
+  return std::ranges::any_of(v.paint_tracks, [](const el::PaintTrack& t) { return t.property == kPlacementTrack; });
+}
+
+// Where the node's frame is now (its track, else its layout rect); NaN outside the scene.
+float current_y(const kelp_motion::Scene& scene, NodeId id) {
+  const auto r = scene.rect(id, kelp_motion::prop::Frame);
+  return r ? r->y : std::numeric_limits<float>::quiet_NaN();
+}
+
+// The row (the node itself or an ancestor) whose parent is a following
+// stack, nearest first.
+std::optional<std::pair<NodeId, NodeId>> row_and_stack(const PassContext& cx, std::uint32_t from) {
+  const FlatList& nodes = cx.plan.new_nodes;
+  for (std::optional<std::uint32_t> r = from; r; r = nodes.at(*r).parent) {
+    const auto up = nodes.at(*r).parent;
+    if (!up) return std::nullopt;
+    if (nodes.at(*up).has_follow()) return std::pair{nodes.at(*r).id, nodes.at(*up).id};
+  }
+  return std::nullopt;
+}
+
+// A stack row slides by how far its shown top lies from its new one. The
+// first child of a node that moved records the move; when the move goes
+// against the change of the enclosing row's extent, the row's stack takes it
+// as a push for its followers instead of the child sliding.
+Slide slide_of(PassContext& cx, std::uint32_t i, bool quiet) {
+  const FlatNode& node = cx.plan.new_nodes[i];
+  const runtime::Tx& tx = cx.plan.tx;
+  const FlatNode* parent = node.parent ? &cx.plan.new_nodes.at(*node.parent) : nullptr;
+  const bool follows = cx.rt.virtual_stacks.contains(node.key_path) || (parent && parent->has_follow()) ||
+                       node.presence_mode == 2;
+  const bool idle = tx.no_hold && !cx.in_flight(node.id) &&
+                    !cx.scene.store.is_running(node.id, kelp_motion::prop::Frame);
+  const bool matched = node.visual && node.visual->matched_id;
+  const bool hidden = cx.unseen(i) && !matched && !cx.in_flight(node.id);
+  const bool in_flight = !quiet && cx.in_flight(node.id);
+  Slide slide;
+  if (follows && !quiet && !tx.no_layout_motion && !idle && !hidden && !cx.held(i) && !cx.in_flight(node.id)) {
+    const float y = current_y(cx.scene, node.id);
+    slide.amount = std::isnan(y) ? 0.0f : y - node.frame.y;
+  }
+  if (idle || node.presence_mode != 1 || follows || hidden || quiet || tx.no_layout_motion || !parent) return slide;
+  const std::uint32_t p = *node.parent;
+  if (!in_flight && p + 1 == i) {
+    const float y = current_y(cx.scene, node.id);
+    if (!std::isnan(y) && std::fabs(y - node.frame.y) > kPushTolerance) cx.set_parent_delta(p, y - node.frame.y);
+  }
+  float d = cx.delta_of(p);
+  if (in_flight || !(std::fabs(d) > kPushTolerance)) return slide;
+  if (cx.stacks && cx.followers && !cx.followers->empty()) {
+    if (const auto rs = row_and_stack(cx, p)) {
+      const auto f = cx.followers->find(rs->first);
+      const auto st = cx.stacks->find(rs->second);
+      if (f != cx.followers->end() && st != cx.stacks->end()) {
+        auto& pushes = st->second.pushes;
+        const auto own = std::ranges::find_if(pushes, [&](const PendingPush& q) { return q.node == node.id; });
+        if (own != pushes.end()) {
+          d += own->amount;
+          *own = pushes.back();
+          pushes.pop_back();
+        }
+        const float change = f->second.target - f->second.value;
+        if (change * d < 0 && std::fabs(change) > kPushTolerance) {
+          pushes.push_back({.shown = f->second.value, .node = node.id, .row = rs->first, .amount = d});
+          cx.mark_shift(i);
+          return {};
+        }
+      }
+    }
+  }
+  if (d == 0.0f) cx.mark_shift(i);
+  return {.amount = d, .row_offset = d};
+}
+
 }  // namespace
 
-void travel_on_commit(PassContext& cx, std::uint32_t i, const NodeSprings& springs, bool leaving) {
+Slide travel_on_commit(PassContext& cx, std::uint32_t i, const NodeSprings& springs, bool leaving) {
   const FlatNode& node = cx.plan.new_nodes[i];
   const bool quiet = cx.plan.mode.instant || node.instant;
   const bool parent_shifted = node.parent && cx.shifted(*node.parent);
@@ -108,11 +187,18 @@ void travel_on_commit(PassContext& cx, std::uint32_t i, const NodeSprings& sprin
   // A later exit plays the look the element declares now.
   if (!leaving) cx.scene.set_presence_spec(node.id, presence_of(node));
   const TravelSpec spec = travel_spec(cx, i, springs);
-  if (!quiet && cx.in_flight(node.id)) return place_in_flight(cx, node, springs, spec, parent_shifted);
-  if (const auto shown = shown_goal(cx.scene, node.id))
-    if ((!jumps(spec.x) && shown->x != node.frame.x) || (!jumps(spec.y) && shown->y != node.frame.y))
-      cx.mark_shift(i);
-  cx.scene.place_with(node.id, node.frame, spec, {0, 0, 0, 0});
+  const Slide slide = slide_of(cx, i, quiet);
+  if (!(node.visual && declares_placement_track(*node.visual))) {
+    if (!quiet && cx.in_flight(node.id)) {
+      place_in_flight(cx, node, springs, spec, parent_shifted);
+      return slide;
+    }
+    if (const auto shown = shown_goal(cx.scene, node.id))
+      if ((!jumps(spec.x) && shown->x != node.frame.x) || (!jumps(spec.y) && shown->y != node.frame.y))
+        cx.mark_shift(i);
+    cx.scene.place_with(node.id, node.frame, spec, {0, 0, 0, 0});
+  }
+  return slide;
 }
 
 }  // namespace kelp::commit::apply::motion

@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include "kelp/commit/apply/motion/pass_context.h"
+#include "kelp/commit/apply/motion/props.h"
 #include "kelp/commit/apply/motion/springs.h"
 
 namespace kelp::commit::apply::motion {
@@ -21,6 +22,7 @@ std::unordered_set<NodeId> landed_flights(const kelp_motion::Scene& scene, std::
 // The travel spec of node i (first rule that applies).
 kelp_motion::TravelSpec travel_spec(const PassContext& cx, std::uint32_t i, const NodeSprings& springs);
 
-void travel_on_commit(PassContext& cx, std::uint32_t i, const NodeSprings& springs, bool leaving);
+// Returns how far the node's content slid with its row, for its offset motion.
+Slide travel_on_commit(PassContext& cx, std::uint32_t i, const NodeSprings& springs, bool leaving);
 
 }  // namespace kelp::commit::apply::motion

@@ -55,4 +55,10 @@ void reveal_words(WordSchedules& schedules, double& window_last, NodeId id, cons
   s.seen = length;
 }
 
+bool words_idle(const WordSchedules& schedules, const FlatNode& node) {
+  if (!node.text || node.text->word_duration < 0) return true;
+  const auto it = schedules.find(node.id);
+  return it != schedules.end() && it->second.words.empty() && it->second.seen == node.text->text.size();
+}
+
 }  // namespace kelp::commit::apply::motion

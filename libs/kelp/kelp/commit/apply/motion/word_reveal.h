@@ -33,4 +33,8 @@ struct WordInputs {
 // `window_last`: the last word start scheduled in the window, shared by its texts.
 void reveal_words(WordSchedules& schedules, double& window_last, NodeId id, const WordInputs& in);
 
+// Nothing of the node's text is waiting to be revealed: it reveals no words,
+// or its schedule is empty and has seen the whole text.
+bool words_idle(const WordSchedules& schedules, const FlatNode& node);
+
 }  // namespace kelp::commit::apply::motion

@@ -5,6 +5,10 @@
 
 #include <string>
 
+#include "kelp/commit/apply/apply.h"
+#include "kelp/commit/apply/motion/scene_motion.h"
+#include "kelp/runtime/runtime.h"
+
 namespace kelp::commit::apply::motion {
 namespace {
 
@@ -70,6 +74,45 @@ TEST(WordReveal, QuietShrinkingOrExistingTextSchedulesNothing) {
   reveal_words(schedules, last, 3, {.text = "ab", .duration = 0.2f, .t0 = 5});
   reveal_words(schedules, last, 3, {.text = "a\u00e9 x", .duration = 0.2f, .t0 = 6});
   EXPECT_EQ(schedules.at(3).seen, 5u);
+}
+
+// Through the apply: an element's text that reveals word by word has the
+// words it gains scheduled at the frame's time; a text without the setting,
+// or a first commit, schedules nothing.
+TEST(WordReveal, TheApplySchedulesTheWordsAnElementGains) {
+  runtime::Runtime rt{runtime::WindowDescription{}, [](el::StateRef) { return el::El(); }, runtime::app_state(0), true,
+                      nullptr, 400.0f, 300.0f, 1.0f};
+  Retained retained;
+  ApplyState state;
+  SceneMotion steps;
+  const auto list = [](std::string a, std::string b) {
+    FlatList out(3);
+    for (std::uint32_t i = 0; i < 3; ++i) {
+      out[i].id = i + 1;
+      out[i].key_path = "app/" + std::to_string(i);
+      out[i].frame = {0, 20.0f * static_cast<float>(i), 100, 20};
+      if (i > 0) out[i].parent = 0;
+    }
+    out[1].text = el::Rc<el::TextBody>::make(el::TextBody(std::move(a)));
+    out[1].text.make_mut().word_duration = 0.2f;
+    out[2].text = el::Rc<el::TextBody>::make(el::TextBody(std::move(b)));
+    return out;
+  };
+  const auto commit = [&](FlatList l) { apply(rt, retained, state, {.flat = {.list = std::move(l)}}, {}, steps); };
+  rt.anim_t = 4;
+  commit(list("hello", "plain"));
+  EXPECT_TRUE(steps.word_schedules().at(2).words.empty());
+  EXPECT_FALSE(steps.word_schedules().contains(3));
+  rt.anim_t = 5;
+  commit(list("hello big world", "plain grows"));
+  const WordSchedule& w = steps.word_schedules().at(2);
+  const double stagger = 0.02 - 0.0145 * (2.0 / 24.0);
+  ASSERT_EQ(w.words.size(), 2u);
+  EXPECT_EQ(w.words[0], (std::pair<std::uint32_t, double>{6, 5.0}));
+  EXPECT_EQ(w.words[1].first, 10u);
+  EXPECT_NEAR(w.words[1].second, 5.0 + stagger, 1e-12);
+  EXPECT_EQ(w.seen, 15u);
+  EXPECT_FALSE(steps.word_schedules().contains(3));
 }
 
 }  // namespace
