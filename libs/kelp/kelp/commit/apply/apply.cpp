@@ -39,7 +39,6 @@ void apply(runtime::Runtime& rt, Retained& retained, ApplyState& state, Prepared
   give_back_scratch(run);
   install_new_list(run);
   trim_node_tables(run);
-  return_focus(run);
   motion.loops(rt, state, run.installed_plan());
   close_run(run);
 }

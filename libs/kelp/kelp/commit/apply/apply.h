@@ -26,6 +26,8 @@ struct Prepared {
   bool caret = false;  // the view asks for the caret to be checked again
   // Rows that left their stack's window in this commit, by key path.
   std::set<std::string> left_rows;
+  // Live text fields whose elements the view did not build, by key path.
+  EditStates parked;
 };
 
 // `retained` holds the old list on entry and the new one on return; the

@@ -183,8 +183,6 @@ void trim_node_tables(ApplyRun& run) {
   std::erase_if(run.rt.virtual_stacks, [&](const auto& e) { return !paths.contains(e.first); });
 }
 
-void return_focus(ApplyRun& run) { focus_return(run.retained.list, run.st.focus_returns, run.rt.focused_key); }
-
 void close_run(ApplyRun& run) {
   run.st.committed_scale = run.rt.scale;
   run.rt.frame_nodes.clear();

@@ -72,7 +72,6 @@ void release_old_list(ApplyRun& run);
 void give_back_scratch(ApplyRun& run);
 void install_new_list(ApplyRun& run);
 void trim_node_tables(ApplyRun& run);
-void return_focus(ApplyRun& run);
 void close_run(ApplyRun& run);
 
 }  // namespace kelp::commit::apply

@@ -10,6 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "kelp/commit/apply/focus_carry.h"
 #include "kelp/commit/apply/landing_hold.h"
 #include "kelp/commit/apply/reused_spans.h"
 #include "kelp/commit/apply/unseen.h"
@@ -45,6 +46,7 @@ struct ApplyState {
   ScrollStates scroll_states;
   std::vector<FocusReturn> focus_returns;
   std::optional<std::string> focus_at_last_commit;
+  FocusCarry focus_carry;
   // The store keeps motions already heading for the new goal (a transaction
   // that asked for an instant commit); the driver switches it off after the apply.
   bool instant_commit = false;

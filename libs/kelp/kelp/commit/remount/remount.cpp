@@ -197,10 +197,13 @@ RemountResult remount(Context& cx) {
       if (!nested) plan.new_rows.emplace_back(r - plan.window_start, std::move(row));
     }
   }
-  MemoScope scope;
+  std::uint8_t rerun = 0;
   if (guard) {
-    scope = close_scope(*guard);
+    MemoScope scope = close_scope(*guard);
     if (scope.table) *cx.memo = std::move(*scope.table);
+    rerun = scope.rerun;
+    if (!nested)
+      for (RecordedMemo& m : scope.records) cx.memo->merge_recorded(std::move(m));
   }
   if (nested) return Abandoned{};
   for (RemountPlan& plan : plans) {
@@ -257,7 +260,7 @@ RemountResult remount(Context& cx) {
     return Stale{};
   }
   return Done{Outcome{std::move(laid.store), std::move(laid.nodes), std::move(splice.runs()), std::move(node_index),
-                      built, std::move(scope.records), scope.rerun}};
+                      built, rerun}};
 }
 
 }  // namespace kelp::commit::remount
