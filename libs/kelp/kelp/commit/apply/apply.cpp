@@ -14,11 +14,13 @@ void apply(runtime::Runtime& rt, Retained& retained, ApplyState& state, Prepared
 
   // Set-up.
   take_prepared(run, std::move(prepared));
+  drop_reset_motion(run);
   virtual_row_upkeep(rt, retained, run.flat.list, run.scratch.left_rows, run.left_rows);
   count_commit(run);
   decide_motion(run);
   fit_window_to_content(run);
   prepare_landing_hold(run);
+  find_unseen_old_nodes(run);
 
   // Pass 1: following stacks; then the steps between the passes.
   motion.follow_pass(rt, state, run.plan());

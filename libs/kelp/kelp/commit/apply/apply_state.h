@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -47,6 +48,9 @@ struct ApplyState {
   std::vector<FocusReturn> focus_returns;
   std::optional<std::string> focus_at_last_commit;
   FocusCarry focus_carry;
+  // Key paths whose nodes (with their subtrees) drop their motion at every
+  // commit while listed: they enter afresh.
+  std::set<std::string> motion_reset_keys;
   // The store keeps motions already heading for the new goal (a transaction
   // that asked for an instant commit); the driver switches it off after the apply.
   bool instant_commit = false;
