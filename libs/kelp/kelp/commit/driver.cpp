@@ -16,6 +16,7 @@
 #include "kelp/commit/layout/virtual_commit.h"
 #include "kelp/commit/remount/remount.h"
 #include "kelp/commit/view_step.h"
+#include "kelp/fields/caret.h"
 #include "kelp/runtime/commit_reason.h"
 #include "kelp/runtime/cx.h"
 #include "kelp/runtime/index/flat_keys.h"
@@ -119,6 +120,12 @@ void Driver::commit(runtime::Runtime& rt, runtime::Tx& tx) {
     // Focus carried to the new tree; a moved focus runs the view again, and its reads
     // settle again.
     if (apply::carry_focus(rt, retained.list, run.prepared.flat.list, run.prepared.parked, state.focus_carry)) {
+      adopt(run.prepared);
+      run = settle(rt, full_view(rt));
+    }
+    // A caret the view asked to have placed, when it moved, runs the view again
+    // (which may place it where the view reads it).
+    if (run.prepared.caret && caret::sync_caret(rt, run.prepared.flat.list)) {
       adopt(run.prepared);
       run = settle(rt, full_view(rt));
     }

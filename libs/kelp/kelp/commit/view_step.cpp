@@ -5,6 +5,7 @@
 
 #include "kelp/commit/measure.h"
 #include "kelp/commit/memo_reuse.h"
+#include "kelp/runtime/timing/phase_timer.h"
 
 namespace kelp::commit {
 namespace {
@@ -59,6 +60,7 @@ PreparedCommit rebuild_view(ViewCx& cx, const ViewStep& step, std::uint32_t star
     cx.left_rows.clear();
     cx.kept_edits.clear();
     ViewScope scope(cx.retained, step.env);
+    std::optional<runtime::timing::PhaseTimer> view_time = runtime::timing::PhaseTimer::start(runtime::timing::Phase::View);
     el::El root = step.view();
     if (!step.frameless) root = wrap_root(std::move(root), cx.window_width, cx.height_from_content, cx.scale, step.caption);
     repair_keys(cx, root);
@@ -66,10 +68,14 @@ PreparedCommit rebuild_view(ViewCx& cx, const ViewStep& step, std::uint32_t star
     measure::expand(cx, root, "", 0, measure::MeasureParent{.extent = available}, available,
                     measure::MeasureArgs{.pin = step.pin, .all_rows = pass >= kAllRowsPass}, false);
     scope.close();
+    view_time.reset();
     size_root(root, cx);
 
     Flattened flat = flatten_root(cx.retained, std::move(root), cx.scale, step.foreground);
-    step.layout(cx.retained.store, flat.list);
+    {
+      const auto layout_time = runtime::timing::PhaseTimer::start(runtime::timing::Phase::Layout);
+      step.layout(cx.retained.store, flat.list);
+    }
     if (!measure::update_virtual_stacks(cx.scroll_states, cx.stacks, flat.list, step.pin) || pass >= kAllRowsPass) {
       return PreparedCommit{.flat = std::move(flat), .passes = pass - start_pass};
     }

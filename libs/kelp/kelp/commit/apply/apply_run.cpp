@@ -9,6 +9,7 @@
 #include "kelp/commit/apply/unseen.h"
 #include "kelp/commit/apply/window_fit.h"
 #include "kelp/runtime/runtime.h"
+#include "kelp/text/layout.h"
 
 namespace kelp::commit::apply {
 namespace {
@@ -208,6 +209,7 @@ void trim_node_tables(ApplyRun& run) {
 
 void close_run(ApplyRun& run) {
   run.st.committed_scale = run.rt.scale;
+  if (run.rt.text_cx) text::end_frame(*run.rt.text_cx);
   run.rt.frame_nodes.clear();
 }
 
