@@ -236,8 +236,9 @@ TEST(ViewStep, LiveEditStatesOfRowsOutsideTheWindowAreKept) {
   ASSERT_EQ(w.kept.size(), 1u);
   EXPECT_TRUE(w.kept.contains("kelp-frame/scroller/rows/r60/field"));
 
-  // Rows given as children: those outside the window are parked with their states kept.
-  w.focused.reset();
+  // Rows given as children: those outside the window are parked with their
+  // states kept, and the focused row is read from them.
+  w.focused = "kelp-frame/scroller/rows/c30/field";
   w.commit([] {
     El rows = El::column().key("rows");
     for (int i = 0; i < 40; ++i) {
@@ -250,6 +251,7 @@ TEST(ViewStep, LiveEditStatesOfRowsOutsideTheWindowAreKept) {
   EXPECT_EQ(state.parked.size(), 40u - (state.list.end - state.list.start));
   EXPECT_EQ(w.kept.size(), state.parked.size());
   EXPECT_TRUE(w.kept.contains("kelp-frame/scroller/rows/c39/field"));
+  EXPECT_EQ(state.focused_row_key, "c30");
 }
 
 TEST(ViewStepDeathTest, VirtualStacksOutsideAViewportOrWithPercentPaddingStop) {
