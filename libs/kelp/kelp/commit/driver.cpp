@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kelp/commit/apply/focus.h"
+#include "kelp/commit/apply/focus_carry.h"
 #include "kelp/keys/upkeep.h"
 #include "kelp/commit/driver_reads.h"
 #include "kelp/commit/driver_rows.h"
@@ -15,6 +16,7 @@
 #include "kelp/commit/layout/virtual_commit.h"
 #include "kelp/commit/remount/remount.h"
 #include "kelp/commit/view_step.h"
+#include "kelp/fields/caret.h"
 #include "kelp/runtime/commit_reason.h"
 #include "kelp/runtime/cx.h"
 #include "kelp/runtime/index/flat_keys.h"
@@ -117,18 +119,26 @@ void Driver::commit(runtime::Runtime& rt, runtime::Tx& tx) {
     run = settle(rt, std::move(run));
     // Focus carried to the new tree; a moved focus runs the view again, and its reads
     // settle again.
-    if (apply::carry_focus(run.prepared.flat.list, rt.focused_key)) {
+    if (apply::carry_focus(rt, retained.list, run.prepared.flat.list, run.prepared.parked, state.focus_carry)) {
+      adopt(run.prepared);
+      run = settle(rt, full_view(rt));
+    }
+    // A caret the view asked to have placed, when it moved, runs the view again
+    // (which may place it where the view reads it).
+    if (run.prepared.caret && caret::sync_caret(rt, run.prepared.flat.list)) {
       adopt(run.prepared);
       run = settle(rt, full_view(rt));
     }
     // Apply.
     apply::apply(rt, retained, state, std::move(run.prepared), tx, *motion_);
-    keys::after_apply(rt);
     // After the apply: the store's instant-commit switch is off again.
     state.instant_commit = false;
-    // The rows that hold the focus.
-    focused_row_keys(rt.virtual_stacks, retained.list, rt.focused_key);
   }
+  // The runtime holds the new list again: what the keyboard code derives from
+  // it, the focus kept where the user expects it, and the rows that hold the focus.
+  keys::after_apply(rt);
+  apply::focus_upkeep(rt, state);
+  focused_row_keys(rt.virtual_stacks, rt.nodes, rt.focused_key);
   close_frame_flags(rt, tx);
   rt.rebind_nodes();
   // Budget.
@@ -238,7 +248,8 @@ Driver::ViewRun Driver::full_view(runtime::Runtime& rt) {
                        .time_scale = rt.time_scale,
                        .reduced_motion = rt.reduced_motion,
                        .caret = rt.caret_sync,
-                       .left_rows = std::move(cx.left_rows)},
+                       .left_rows = std::move(cx.left_rows),
+                       .parked = std::move(cx.kept_edits)},
           .reads = view_cx.reads->copy()};
 }
 

@@ -18,16 +18,30 @@ namespace {
 
 struct Rows {
   std::vector<std::string> keys;
+  // Focus options: a removed row hands the focus to the list; the list
+  // delegates focus to `preferred`; row "a" listens for key releases.
+  bool successor = false;
+  bool delegate = false;
+  std::string preferred;
+  bool key_up = false;
 };
 
-el::El row(const std::string& key) {
-  return el::El::text("row " + key).key(key).size(300, 24).interaction_flag(true);
+el::El row(const Rows& rows, const std::string& key) {
+  el::El r = el::El::text("row " + key).key(key).size(300, 24).interaction_flag(true);
+  if (rows.successor) r.control_mut().focus_successor = "rows";
+  if (key == rows.preferred) r.control_mut().preferred_focus = 1;
+  if (rows.key_up && key == "a") r = std::move(r).on_key_up([](Rows&, const el::KeyEvent&, el::Tx&) { return true; });
+  return r;
 }
 
 el::El view(el::StateRef state) {
   const Rows& rows = state.as<Rows>();
   el::El list = el::El::column().key("rows");
-  for (const std::string& k : rows.keys) list = std::move(list).child(row(k));
+  if (rows.delegate) {
+    list.control_mut().focus_scope = 1;
+    list.control_mut().delegate_focus = 1;
+  }
+  for (const std::string& k : rows.keys) list = std::move(list).child(row(rows, k));
   return el::El::column()
       .key("app")
       .child(el::El().key("header").size(320, 40))
@@ -139,6 +153,46 @@ TEST(Driver, ASecondCommitKeepsTheIdsOfKeptRowsAndRemovedOnesLeaveAsGhosts) {
     EXPECT_EQ(w.rt->focused_key, c.focus_kept ? std::optional<std::string>(focus) : std::nullopt) << c.name;
     EXPECT_EQ(w.driver->state.focus_at_last_commit, std::optional<std::string>(focus)) << c.name;
   }
+}
+
+// Focus after a commit: a removed focused row names the list as its
+// successor; a delegating list passes the focus on to its preferred row.
+TEST(Driver, FocusGoesToTheSuccessorOrThePreferredElementOfADelegatingScope) {
+  struct Case {
+    const char* name;
+    Rows before;
+    std::vector<std::string> after;
+    std::string focused;
+    std::optional<std::string> want;
+  };
+  const std::vector<Case> cases{
+      {"a removed row without a successor", {.keys = {"a", "b", "c"}}, {"a", "c"}, "b", std::nullopt},
+      {"a removed row with a successor", {.keys = {"a", "b", "c"}, .successor = true}, {"a", "c"}, "b", "a"},
+      {"a delegating list", {.keys = {"a", "b", "c"}, .delegate = true, .preferred = "c"}, {"a", "b", "c"}, "a", "c"},
+      {"a delegating list focused on its preferred row", {.keys = {"a", "b"}, .delegate = true, .preferred = "b"},
+       {"a", "b"}, "b", "b"},
+  };
+  for (const Case& c : cases) {
+    Window w(c.before.keys);
+    w.rows() = c.before;
+    w.commit();
+    const std::string rows_path = w.at("/rows")->key_path;
+    w.rt->focused_key = rows_path + "/" + c.focused;
+    w.rows().keys = c.after;
+    w.commit();
+    EXPECT_EQ(w.rt->focused_key, c.want ? std::optional<std::string>(rows_path + "/" + *c.want) : std::nullopt)
+        << c.name;
+  }
+}
+
+// What the keyboard code derives from the tree is derived from the new one.
+TEST(Driver, KeyReleaseListenersAreFoundInTheAppliedTree) {
+  Window w({"a", "b"});
+  w.commit();
+  EXPECT_FALSE(w.rt->key_state.key_up_listeners);
+  w.rows().key_up = true;
+  w.commit();
+  EXPECT_TRUE(w.rt->key_state.key_up_listeners);
 }
 
 TEST(Driver, AWindowThatFitsItsContentAsksForTheContentHeight) {

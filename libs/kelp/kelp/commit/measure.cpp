@@ -143,6 +143,24 @@ void build_rows(ViewCx& cx, el::El& stack, std::string_view path, VirtualStackSt
   stack = std::move(stack).children(std::move(rows));
 }
 
+// On the first pass, the key of the child holding the focus when the focus
+// lies inside the stack (none when no child holds it).
+void focused_row_from_children(const ViewCx& cx, const el::El& stack, std::string_view path,
+                               VirtualStackState& state) {
+  if (cx.repeated_pass || !cx.focused_path) return;
+  const std::string_view focused = *cx.focused_path;
+  if (!(focused.size() > path.size() && focused.starts_with(path) && focused[path.size()] == '/')) return;
+  const std::string_view rest = focused.substr(path.size() + 1);
+  const std::string_view row = rest.substr(0, rest.find('/'));
+  state.focused_row_key.reset();
+  for (const el::El& c : stack.children()) {
+    if (c.key() && *c.key() == row) {
+      state.focused_row_key = std::string(row);
+      return;
+    }
+  }
+}
+
 // Children inside the window stay; the others are parked in the state, their
 // live edit states kept.
 void partition_rows(ViewCx& cx, el::El& stack, std::string_view path, VirtualStackState& state) {
@@ -169,6 +187,7 @@ void materialise_rows(ViewCx& cx, el::El& stack, std::string_view path, VirtualS
     keep_focused_row(cx, path, state);
     build_rows(cx, stack, path, state);
   } else {
+    focused_row_from_children(cx, stack, path, state);
     partition_rows(cx, stack, path, state);
   }
 }

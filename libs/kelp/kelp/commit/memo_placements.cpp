@@ -1,7 +1,5 @@
 #include "kelp/commit/memo_placements.h"
 
-#include <algorithm>
-
 namespace kelp::commit {
 namespace {
 
@@ -33,18 +31,18 @@ void carry_entries(PlacementMap& map, const FlatList& list, const std::vector<Sp
 
 }  // namespace
 
-void record_placements(PlacementTable& table, const FlatList& list, std::uint32_t produced,
+void record_placements(memo::MemoTable& table, const FlatList& list, std::uint32_t produced,
                        std::vector<MemoPlacement>* placements, std::vector<SpliceRun> runs,
                        std::vector<std::pair<std::uint32_t, std::uint32_t>> emptied_pairs) {
   table.position_limit = produced;
   emptied_pairs.clear();
   table.pairs_buffer = std::move(emptied_pairs);
   if (placements != nullptr) {
-    carry_entries(table.map, list, runs);
+    carry_entries(table.placements, list, runs);
     for (MemoPlacement& p : *placements) {
       const std::uint64_t end = std::uint64_t{p.first} + p.count;
       if (p.count == 0 || end > produced || end > list.size()) continue;
-      table.map.insert_or_assign(p.memo_key, PlacementEntry{.first = p.first,
+      table.placements.insert_or_assign(p.memo_key, PlacementEntry{.first = p.first,
                                                             .count = p.count,
                                                             .first_id = list[p.first].id,
                                                             .last_id = list[end - 1].id,
@@ -55,22 +53,6 @@ void record_placements(PlacementTable& table, const FlatList& list, std::uint32_
   }
   runs.clear();
   table.runs_buffer = std::move(runs);
-}
-
-void remap_after_removal(PlacementTable& table, std::span<const KeepEntry> keep) {
-  const std::size_t n = std::min<std::size_t>(table.position_limit, keep.size());
-  std::uint32_t survived = 0;
-  for (std::size_t i = 0; i < n; ++i) survived += keep[i].kept;
-  table.position_limit = survived;
-  std::erase_if(table.map, [&](const auto& item) {
-    const PlacementEntry& e = item.second;
-    const std::uint64_t last = std::uint64_t{e.first} + e.count - 1;
-    if (e.count == 0 || last >= keep.size()) return true;
-    const KeepEntry& a = keep[e.first];
-    const KeepEntry& b = keep[last];
-    return a.kept == 0 || b.kept == 0 || b.new_index != a.new_index + e.count - 1;
-  });
-  for (auto& [key, e] : table.map) e.first = keep[e.first].new_index;
 }
 
 }  // namespace kelp::commit

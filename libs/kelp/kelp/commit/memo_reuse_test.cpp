@@ -44,7 +44,7 @@ TEST(MemoReuse, AnUnchangedMemoisedSubtreeTakesTheNodesOver) {
   const auto view = [&] { return El::column().child(El(cached)); };
   w.commit(view());
   const FlatList before = w.r.list;
-  ASSERT_TRUE(w.r.placements.map.contains(7));
+  ASSERT_TRUE(w.r.memo_table.placements.contains(7));
 
   w.commit(view());
   ASSERT_EQ(w.last.runs.size(), 1u);
@@ -58,7 +58,7 @@ TEST(MemoReuse, AnUnchangedMemoisedSubtreeTakesTheNodesOver) {
     EXPECT_EQ(w.r.list[i].parent, before[i].parent);
   }
   // The placement is carried along the run for the commit after.
-  EXPECT_EQ(w.r.placements.map.at(7).first, run.new_start);
+  EXPECT_EQ(w.r.memo_table.placements.at(7).first, run.new_start);
 }
 
 TEST(MemoReuse, AnyDifferenceRebuilds) {
@@ -85,7 +85,7 @@ TEST(MemoReuse, AnyDifferenceRebuilds) {
     w.commit(El::column().child(El(cached)));
     w.commit(El::column().child(c.change(El(cached))), c.inert_parent);
     EXPECT_EQ(w.last.runs.size(), c.runs) << c.what;
-    EXPECT_EQ(w.r.placements.map.contains(1), c.placed) << c.what;
+    EXPECT_EQ(w.r.memo_table.placements.contains(1), c.placed) << c.what;
   }
 }
 
@@ -133,34 +133,15 @@ TEST(MemoReuse, AThrownAwayPassGivesThePreviousListBackWhole) {
   }
 }
 
-TEST(MemoPlacements, EntriesFollowRemovalsOrAreDropped) {
-  PlacementTable t;
-  t.position_limit = 10;
-  t.map[1] = PlacementEntry{.first = 4, .count = 2};
-  t.map[2] = PlacementEntry{.first = 7, .count = 2};
-  std::vector<KeepEntry> keep;
-  std::uint32_t next = 0;
-  for (std::uint32_t i = 0; i < 12; ++i) {
-    const bool kept = i != 1 && i != 2 && i != 8;  // two before entry 1, one inside entry 2
-    keep.push_back({kept ? 1u : 0u, next});
-    if (kept) ++next;
-  }
-  remap_after_removal(t, keep);
-  EXPECT_EQ(t.position_limit, 7u);
-  ASSERT_TRUE(t.map.contains(1));
-  EXPECT_EQ(t.map.at(1).first, 2u);
-  EXPECT_FALSE(t.map.contains(2));
-}
-
 TEST(MemoPlacements, APlacementEndingBeyondTheProducedNodesIsNotEntered) {
-  PlacementTable t;
+  memo::MemoTable t;
   FlatList list(6);
   std::vector<MemoPlacement> placements{{.memo_key = 1, .first = 1, .count = 3}, {.memo_key = 2, .first = 3, .count = 3},
                                         {.memo_key = 3, .first = 2, .count = 0}};
   record_placements(t, list, 5, &placements, {}, {});
-  EXPECT_TRUE(t.map.contains(1));
-  EXPECT_FALSE(t.map.contains(2));
-  EXPECT_FALSE(t.map.contains(3));
+  EXPECT_TRUE(t.placements.contains(1));
+  EXPECT_FALSE(t.placements.contains(2));
+  EXPECT_FALSE(t.placements.contains(3));
   EXPECT_EQ(t.position_limit, 5u);
   EXPECT_TRUE(placements.empty());
 }

@@ -93,6 +93,11 @@ MemoScope close_scope(MemoScopeGuard& guard) {
   return top;
 }
 
+void record_memo(RecordedMemo memo) {
+  Borrow stack;
+  if (!stack->empty()) stack->back().records.push_back(std::move(memo));
+}
+
 std::size_t open_scopes() {
   Borrow stack;
   return stack->size();

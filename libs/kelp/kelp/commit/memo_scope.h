@@ -19,15 +19,9 @@
 
 namespace kelp::commit {
 
-__extension__ using U128 = unsigned __int128;
+using memo::U128;
 
-// What a memoised builder records during a run, merged into the table after it.
-struct RecordedMemo {
-  std::string key_path;
-  std::uint8_t kind = 0;
-  std::shared_ptr<const void> value;
-  std::array<std::uint64_t, 2> words{};
-};
+using memo::RecordedMemo;
 
 // The inputs of a run's environment key: memo entries are reused only under
 // an equal key.
@@ -78,6 +72,9 @@ MemoScopeGuard open_view_scope(memo::MemoTable table, const ViewEnv& env);
 // Takes the top scope off and gives its table and collected lists back;
 // stops the program with "memo scope" when none is open.
 MemoScope close_scope(MemoScopeGuard& guard);
+// Records a memo in the innermost scope, for the table after the run;
+// without an open scope there is no table to hold it and it is dropped.
+void record_memo(RecordedMemo memo);
 // The number of open scopes on this thread.
 std::size_t open_scopes();
 // The innermost scope's current scope key, 0 without a scope.

@@ -9,7 +9,7 @@ namespace {
 
 memo::MemoTable table_with_entry() {
   memo::MemoTable t;
-  t.entries["a/b"] = memo::MemoEntry{};
+  t.entries.emplace("a/b", memo::MemoEntry{});
   return t;
 }
 

@@ -18,8 +18,7 @@ struct Retained {
   IdMap id_map;
   NodeId next_id = 1;
   kelp_layout::store::LayoutStore store;
-  PlacementTable placements;
-  memo::MemoTable memo_table;
+  memo::MemoTable memo_table;  // with the memo placements
 };
 
 // What one flatten of a commit produced besides its list.

@@ -1,22 +1,33 @@
 #include "kelp/commit/view_step.h"
 
 #include <limits>
+#include <utility>
 
 #include "kelp/commit/measure.h"
 #include "kelp/commit/memo_reuse.h"
+#include "kelp/runtime/timing/phase_timer.h"
 
 namespace kelp::commit {
 namespace {
 
-// Runs the view under the window's memo scope and gives the table back.
-el::El run_view(Retained& r, const ViewStep& step) {
-  MemoScopeGuard guard = open_view_scope(std::move(r.memo_table), step.env);
-  r.memo_table = memo::MemoTable{};
-  el::El root = step.view();
-  MemoScope scope = close_scope(guard);
-  if (scope.table) r.memo_table = std::move(*scope.table);
-  return root;
-}
+// Lends the window's memo table to a view run's scope: memoised builders of
+// the view and of the rows measure builds reach it there. Closing gives it
+// back with what the run recorded merged in; a run that unwinds leaves the
+// scope to the guard, and the window keeps an empty table.
+class ViewScope {
+ public:
+  ViewScope(Retained& r, const ViewEnv& env)
+      : r_(r), guard_(open_view_scope(std::exchange(r.memo_table, memo::MemoTable{}), env)) {}
+  void close() {
+    MemoScope scope = close_scope(guard_);
+    if (scope.table) r_.memo_table = std::move(*scope.table);
+    for (RecordedMemo& m : scope.records) r_.memo_table.merge_recorded(std::move(m));
+  }
+
+ private:
+  Retained& r_;
+  MemoScopeGuard guard_;
+};
 
 void repair_keys(ViewCx& cx, el::El& root) {
   if (subtree_check(root)) {
@@ -48,16 +59,23 @@ PreparedCommit rebuild_view(ViewCx& cx, const ViewStep& step, std::uint32_t star
     cx.repeated_pass = pass > 1;
     cx.left_rows.clear();
     cx.kept_edits.clear();
-    el::El root = run_view(cx.retained, step);
+    ViewScope scope(cx.retained, step.env);
+    std::optional<runtime::timing::PhaseTimer> view_time = runtime::timing::PhaseTimer::start(runtime::timing::Phase::View);
+    el::El root = step.view();
     if (!step.frameless) root = wrap_root(std::move(root), cx.window_width, cx.height_from_content, cx.scale, step.caption);
     repair_keys(cx, root);
     const float available = cx.height_from_content ? std::numeric_limits<float>::infinity() : cx.window_height;
     measure::expand(cx, root, "", 0, measure::MeasureParent{.extent = available}, available,
                     measure::MeasureArgs{.pin = step.pin, .all_rows = pass >= kAllRowsPass}, false);
+    scope.close();
+    view_time.reset();
     size_root(root, cx);
 
     Flattened flat = flatten_root(cx.retained, std::move(root), cx.scale, step.foreground);
-    step.layout(cx.retained.store, flat.list);
+    {
+      const auto layout_time = runtime::timing::PhaseTimer::start(runtime::timing::Phase::Layout);
+      step.layout(cx.retained.store, flat.list);
+    }
     if (!measure::update_virtual_stacks(cx.scroll_states, cx.stacks, flat.list, step.pin) || pass >= kAllRowsPass) {
       return PreparedCommit{.flat = std::move(flat), .passes = pass - start_pass};
     }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "kelp/commit/measure.h"
 #include "kelp/commit/testing/box_phase.h"
 
@@ -116,6 +118,40 @@ TEST(ViewStep, AStackWhoseRowsMeasureAsEstimatedRunsOnePass) {
   EXPECT_FLOAT_EQ(w.at("kelp-frame/scroller/rows").height(), 1000 * 40.0f);
 }
 
+// What memoised builders record during a run, in the view or in the rows
+// measure builds, is in the window's table after the step; a second run
+// that records the same memos adds nothing.
+TEST(ViewStep, MemosRecordedByTheViewAndItsRowsJoinTheTable) {
+  Window w;
+  w.feed = {.rows = 1000, .row_height = 40};
+  const auto recorded = [](std::string key, std::uint64_t value) {
+    record_memo({.key_path = std::move(key), .source = {.id = memo::U128{value}}, .value = value});
+  };
+  const auto view = [&] {
+    recorded("view", 100);
+    return El::column().key("scroller").scroll(el::ScrollKind::Plain).height(200).child(
+        El::column()
+            .key("rows")
+            .virtual_rows([](const Feed&, std::uint64_t i) { return "r" + std::to_string(i); },
+                          [&](const Feed& f, std::uint64_t i) {
+                            recorded("row" + std::to_string(i), i);
+                            return row_of(f, i);
+                          },
+                          w.feed.rows, 40)
+            .growth({}));
+  };
+  for (int run = 0; run < 2; ++run) {
+    w.commit(view);
+    std::set<std::string> keys;
+    for (const auto& [k, e] : w.retained.memo_table.entries) keys.insert(k);
+    std::set<std::string> expected{"view"};
+    for (int i = 0; i < 8; ++i) expected.insert("row" + std::to_string(i));
+    EXPECT_EQ(keys, expected) << run;
+    EXPECT_EQ(w.retained.memo_table.entries.size(), expected.size()) << run;
+    EXPECT_EQ(open_scopes(), 0u);
+  }
+}
+
 TEST(ViewStep, RowsShorterThanEstimatedAreBuiltAgainWithTheirSizesWithinNinePasses) {
   Window w;
   w.feed = {.rows = 1000, .row_height = 4};
@@ -200,8 +236,9 @@ TEST(ViewStep, LiveEditStatesOfRowsOutsideTheWindowAreKept) {
   ASSERT_EQ(w.kept.size(), 1u);
   EXPECT_TRUE(w.kept.contains("kelp-frame/scroller/rows/r60/field"));
 
-  // Rows given as children: those outside the window are parked with their states kept.
-  w.focused.reset();
+  // Rows given as children: those outside the window are parked with their
+  // states kept, and the focused row is read from them.
+  w.focused = "kelp-frame/scroller/rows/c30/field";
   w.commit([] {
     El rows = El::column().key("rows");
     for (int i = 0; i < 40; ++i) {
@@ -214,6 +251,7 @@ TEST(ViewStep, LiveEditStatesOfRowsOutsideTheWindowAreKept) {
   EXPECT_EQ(state.parked.size(), 40u - (state.list.end - state.list.start));
   EXPECT_EQ(w.kept.size(), state.parked.size());
   EXPECT_TRUE(w.kept.contains("kelp-frame/scroller/rows/c39/field"));
+  EXPECT_EQ(state.focused_row_key, "c30");
 }
 
 TEST(ViewStepDeathTest, VirtualStacksOutsideAViewportOrWithPercentPaddingStop) {

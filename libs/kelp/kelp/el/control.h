@@ -59,6 +59,12 @@ struct ControlRecord {
   std::uint8_t keeps_arrows = 0;  // handles the arrow keys itself; Enter activates it
   std::uint8_t selection_follows_focus = 0;  // on a composite: focusing an item presses it
   std::int32_t hover_focus = 0;  // non-zero: the control takes the keyboard focus when hovered
+  // Where focus goes when this element leaves the tree while holding it: the
+  // element with this own key, and in it the first preferred (else focusable) element.
+  std::optional<std::string> focus_successor;
+  std::uint8_t preferred_focus = 0;  // the element a successor or a delegating scope picks first
+  std::uint8_t focus_scope = 0;      // a focus scope: delegation looks for its preferred element
+  std::uint8_t delegate_focus = 0;   // on a scope: focus inside moves on to its preferred element
 };
 
 }  // namespace kelp::el

@@ -56,6 +56,11 @@ struct EditField {
   // the commit keeps its state when its element leaves a virtual window.
   bool live = false;
   std::shared_ptr<const void> editor;
+  // The field takes the focus when it arrives in the tree.
+  bool focus_on_appear = false;
+  // Shared by every copy of this field across commits and compared by address:
+  // a field that leaves and comes back is recognised by it.
+  std::shared_ptr<const void> identity;
 };
 
 }  // namespace kelp::el

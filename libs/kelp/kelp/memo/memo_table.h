@@ -1,23 +1,47 @@
 #pragma once
-// The per-window table of memoised subtrees, keyed by element key path, and
-// the rule by which handlers ask for them to be rebuilt.
+// The per-window memo table: the memo entries that view runs recorded, keyed
+// by element key path, with the per-memo records their ids name; and where
+// each memoised subtree lies in the current flat list, kept across commits.
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "kelp/commit/memo_types.h"
 
 namespace kelp::memo {
+
+__extension__ using U128 = unsigned __int128;
 
 // The identity record an entry shares with the subtree it memoises.
 struct MemoId {
   std::uint64_t id = 0;
 };
 
+// What a memo was made from: nothing, a source known by a 128-bit identity,
+// or a shared record (known by its address).
+struct MemoSource {
+  std::optional<U128> id;
+  std::shared_ptr<const MemoId> shared;
+};
+bool same_source(const MemoSource& a, const MemoSource& b);
+
 struct MemoEntry {
-  std::shared_ptr<const MemoId> id;
-  std::shared_ptr<const void> value;  // the memoised subtree; the commit's business
+  MemoSource source;
+  std::uint64_t value = 0;
+};
+
+// A memo a builder recorded during a view run, merged into the table after it.
+struct RecordedMemo {
+  std::string key_path;
+  MemoSource source;
+  std::uint64_t value = 0;
 };
 
 // A per-memo record the commit keeps beside the entries.
@@ -31,8 +55,23 @@ bool path_matches(std::string_view key, std::string_view path);
 
 class MemoTable {
  public:
-  std::unordered_map<std::string, MemoEntry> entries;
+  // One key may hold several entries, one per distinct source.
+  std::unordered_multimap<std::string, MemoEntry> entries;
   std::unordered_map<std::uint64_t, MemoRecord> records;
+
+  // Where each memoised subtree lies in the current flat list, by memo key.
+  commit::PlacementMap placements;
+  // The number of leading nodes of the current list that the next commit may
+  // match by position (the nodes after them are on their way out).
+  std::uint32_t position_limit = 0;
+  // Storage handed from one commit to the next, empty between commits.
+  std::vector<commit::MemoPlacement> placement_buffer;
+  std::vector<commit::SpliceRun> runs_buffer;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs_buffer;
+
+  // Adds a recorded memo unless an entry of the same key and source stands
+  // (that entry keeps its value; the record is dropped).
+  void merge_recorded(RecordedMemo record);
 
   // Removes every entry that `path` names.
   void invalidate_path(std::string_view path);
@@ -45,6 +84,11 @@ class MemoTable {
     for (const auto& p : paths) invalidate_path(p);
     if (entries.size() != before) retain_live_records();
   }
+
+  // After paint removed nodes from the list: `keep` has one entry per node
+  // of the list before pruning. Placements whose first or last node went, or
+  // whose nodes are no longer contiguous, are dropped; the others move down.
+  void remap_after_removal(std::span<const commit::KeepEntry> keep);
 
  private:
   void retain_live_records();

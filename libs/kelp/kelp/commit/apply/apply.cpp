@@ -14,11 +14,13 @@ void apply(runtime::Runtime& rt, Retained& retained, ApplyState& state, Prepared
 
   // Set-up.
   take_prepared(run, std::move(prepared));
+  drop_reset_motion(run);
   virtual_row_upkeep(rt, retained, run.flat.list, run.scratch.left_rows, run.left_rows);
   count_commit(run);
   decide_motion(run);
   fit_window_to_content(run);
   prepare_landing_hold(run);
+  find_unseen_old_nodes(run);
 
   // Pass 1: following stacks; then the steps between the passes.
   motion.follow_pass(rt, state, run.plan());
@@ -39,7 +41,6 @@ void apply(runtime::Runtime& rt, Retained& retained, ApplyState& state, Prepared
   give_back_scratch(run);
   install_new_list(run);
   trim_node_tables(run);
-  return_focus(run);
   motion.loops(rt, state, run.installed_plan());
   close_run(run);
 }

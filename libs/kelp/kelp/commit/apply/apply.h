@@ -26,6 +26,8 @@ struct Prepared {
   bool caret = false;  // the view asks for the caret to be checked again
   // Rows that left their stack's window in this commit, by key path.
   std::set<std::string> left_rows;
+  // Live text fields whose elements the view did not build, by key path.
+  EditStates parked;
 };
 
 // `retained` holds the old list on entry and the new one on return; the
@@ -34,6 +36,10 @@ void apply(runtime::Runtime& rt, Retained& retained, ApplyState& state, Prepared
            MotionSteps& motion);
 
 // Set-up steps that need no motion.
+// Old nodes whose key path is in `keys`, their subtrees and the nodes last
+// known under those keys lose their scene nodes; `marks` flags the old nodes.
+void drop_motion_of(runtime::Runtime& rt, const Retained& retained, std::vector<std::uint8_t>& marks,
+                    const std::set<std::string>& keys);
 // Rows that left their window lose their scene nodes; window keys are rebuilt;
 // a quietly entering row hands its flag down while its nodes are new to the scene.
 void virtual_row_upkeep(runtime::Runtime& rt, const Retained& retained, FlatList& new_nodes,

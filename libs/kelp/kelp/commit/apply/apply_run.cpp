@@ -9,6 +9,7 @@
 #include "kelp/commit/apply/unseen.h"
 #include "kelp/commit/apply/window_fit.h"
 #include "kelp/runtime/runtime.h"
+#include "kelp/text/layout.h"
 
 namespace kelp::commit::apply {
 namespace {
@@ -22,25 +23,31 @@ const kelp_motion::Scene& scene_of(const runtime::Runtime& rt) {
 
 }  // namespace
 
-void virtual_row_upkeep(runtime::Runtime& rt, const Retained& retained, FlatList& new_nodes,
-                        std::vector<std::uint8_t>& marks, const std::set<std::string>& left_rows) {
+void drop_motion_of(runtime::Runtime& rt, const Retained& retained, std::vector<std::uint8_t>& marks,
+                    const std::set<std::string>& keys) {
+  if (keys.empty()) return;
   kelp_motion::Scene* scene = rt.motion.get();
   const auto drop = [&](NodeId id) {
     if (scene)
       if (const auto slot = scene->slot_of(id)) scene->remove(*slot);
   };
-  if (!left_rows.empty()) {
-    const FlatList& old_nodes = retained.list;
-    marks.assign(old_nodes.size(), 0);
-    for (std::size_t i = 0; i < old_nodes.size(); ++i) {
-      const auto p = old_nodes[i].parent;
-      if (!left_rows.contains(old_nodes[i].key_path) && !(p && marks.at(*p) == 1)) continue;
-      marks[i] = 1;
-      drop(old_nodes[i].id);
-    }
-    for (const std::string& k : left_rows)
-      if (const auto it = retained.path_map.find(k); it != retained.path_map.end()) drop(it->second);
+  const FlatList& old_nodes = retained.list;
+  marks.assign(old_nodes.size(), 0);
+  for (std::size_t i = 0; i < old_nodes.size(); ++i) {
+    const auto p = old_nodes[i].parent;
+    if (!keys.contains(old_nodes[i].key_path) && !(p && marks.at(*p) == 1)) continue;
+    marks[i] = 1;
+    drop(old_nodes[i].id);
   }
+  // Also the node last known under a key, when it is not in the old list.
+  for (const std::string& k : keys)
+    if (const auto it = retained.path_map.find(k); it != retained.path_map.end()) drop(it->second);
+}
+
+void virtual_row_upkeep(runtime::Runtime& rt, const Retained& retained, FlatList& new_nodes,
+                        std::vector<std::uint8_t>& marks, const std::set<std::string>& left_rows) {
+  kelp_motion::Scene* scene = rt.motion.get();
+  drop_motion_of(rt, retained, marks, left_rows);
   for (auto& [path, state] : rt.virtual_stacks) {
     const auto& keys = state.list.row_keys;
     if (!(state.list.start <= state.list.end && state.list.end <= keys.size()))
@@ -116,6 +123,23 @@ void prepare_landing_hold(ApplyRun& run) {
                           std::move(run.scratch.hold_marks), run.st.held_ids);
 }
 
+void drop_reset_motion(ApplyRun& run) {
+  drop_motion_of(run.rt, run.retained, run.scratch.left_rows, run.st.motion_reset_keys);
+}
+
+void find_unseen_old_nodes(ApplyRun& run) {
+  IdMap& index = run.tree_index;
+  index.clear();
+  index.reserve(run.flat.list.size());
+  for (std::uint32_t i = 0; i < run.flat.list.size(); ++i) index.emplace(run.flat.list[i].id, i);
+  run.old_covered = old_nodes_covered(run.retained.list, index);
+  if (run.old_covered) {
+    run.unseen_old.clear();
+    return;
+  }
+  unseen_old_nodes(run.retained.list, run.st.last_paint, run.unseen_old);
+}
+
 void find_reused_spans(ApplyRun& run) {
   run.spans = std::move(run.st.spans);
   const kelp_motion::Scene& scene = run.scene;
@@ -183,10 +207,9 @@ void trim_node_tables(ApplyRun& run) {
   std::erase_if(run.rt.virtual_stacks, [&](const auto& e) { return !paths.contains(e.first); });
 }
 
-void return_focus(ApplyRun& run) { focus_return(run.retained.list, run.st.focus_returns, run.rt.focused_key); }
-
 void close_run(ApplyRun& run) {
   run.st.committed_scale = run.rt.scale;
+  if (run.rt.text_cx) text::end_frame(*run.rt.text_cx);
   run.rt.frame_nodes.clear();
 }
 

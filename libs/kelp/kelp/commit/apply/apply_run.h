@@ -5,6 +5,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "kelp/commit/apply/apply.h"
@@ -35,6 +36,10 @@ struct ApplyRun {
   LandingHold hold;
   std::vector<ReusedSpan> spans;
   IdMap new_index;
+  IdMap tree_index;  // stable id -> index in the new list
+  // Every old node is in the new list: nothing leaves.
+  bool old_covered = true;
+  std::unordered_set<NodeId> unseen_old;  // old nodes the last paint did not show
   FlatList no_old;  // what the passes after the install see as the old list
 
   // What the motion passes read.
@@ -48,7 +53,9 @@ struct ApplyRun {
             .hold = hold,
             .unseen = scratch.unseen,
             .spans = spans,
-            .reuse_allowed = reuse_allowed};
+            .reuse_allowed = reuse_allowed,
+            .unseen_old = unseen_old,
+            .old_covered = old_covered};
   }
   // After the install: the installed list is the new one and nothing is old.
   ApplyPlan installed_plan() {
@@ -64,6 +71,9 @@ void count_commit(ApplyRun& run);
 void decide_motion(ApplyRun& run);
 void fit_window_to_content(ApplyRun& run);
 void prepare_landing_hold(ApplyRun& run);
+// Old nodes under the motion reset keys, with their subtrees, lose their motion.
+void drop_reset_motion(ApplyRun& run);
+void find_unseen_old_nodes(ApplyRun& run);
 // Between the passes.
 void find_reused_spans(ApplyRun& run);
 void mark_unseen_nodes(ApplyRun& run);
@@ -72,7 +82,6 @@ void release_old_list(ApplyRun& run);
 void give_back_scratch(ApplyRun& run);
 void install_new_list(ApplyRun& run);
 void trim_node_tables(ApplyRun& run);
-void return_focus(ApplyRun& run);
 void close_run(ApplyRun& run);
 
 }  // namespace kelp::commit::apply

@@ -6,10 +6,12 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
+#include "kelp/commit/apply/focus_carry.h"
 #include "kelp/commit/apply/landing_hold.h"
 #include "kelp/commit/apply/reused_spans.h"
 #include "kelp/commit/apply/unseen.h"
@@ -45,6 +47,10 @@ struct ApplyState {
   ScrollStates scroll_states;
   std::vector<FocusReturn> focus_returns;
   std::optional<std::string> focus_at_last_commit;
+  FocusCarry focus_carry;
+  // Key paths whose nodes (with their subtrees) drop their motion at every
+  // commit while listed: they enter afresh.
+  std::set<std::string> motion_reset_keys;
   // The store keeps motions already heading for the new goal (a transaction
   // that asked for an instant commit); the driver switches it off after the apply.
   bool instant_commit = false;

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include "kelp/keys/focus.h"
+#include "kelp/keys/tab_order.h"
+#include "kelp/runtime/runtime.h"
+
 namespace kelp::commit::apply {
 namespace {
 
@@ -12,6 +16,60 @@ std::optional<std::size_t> find_path(const FlatList& nodes, std::string_view pat
 }
 
 bool focusable(const FlatNode& n) { return (n.interaction && n.interaction->focusable != 0) || n.edit; }
+bool preferred(const FlatNode& n) { return n.interaction && n.interaction->preferred_focus != 0; }
+
+void move_focus(runtime::Runtime& rt, std::optional<std::string> key) {
+  if (key != rt.focused_key) focus::set_focus(rt, std::move(key), rt.key_state.focus.focus_visible);
+}
+
+bool in_modal(const runtime::Runtime& rt, std::size_t i) {
+  const auto& mask = rt.input.modal;
+  return mask && i < mask->size() && (*mask)[i] != 0;
+}
+
+// While a modal is open the focus stays inside it; opening one remembers
+// where the focus was, for when it closes.
+void modal_focus(runtime::Runtime& rt, ApplyState& st) {
+  const auto modal = rt.key_state.focus.active_modal;
+  if (!modal) return;
+  const FlatList& nodes = rt.nodes;
+  const std::string owner = nodes.at(*modal).key_path;
+  const std::optional<std::size_t> f = rt.focused_key ? find_path(nodes, *rt.focused_key) : std::nullopt;
+  const bool focus_inside = f && !nodes[*f].inert && in_modal(rt, *f);
+  const bool known = std::any_of(st.focus_returns.begin(), st.focus_returns.end(),
+                                 [&](const FocusReturn& e) { return e.owner == owner; });
+  if (!known) {
+    std::optional<std::string> back = focus_inside ? st.focus_at_last_commit : rt.focused_key;
+    st.focus_returns.push_back({.owner = owner, .return_key = std::move(back)});
+    rt.input.pressed.reset();
+  }
+  if (focus_inside) return;
+  const std::vector<std::uint32_t> order = focus::tab_order(rt);
+  move_focus(rt, order.empty() ? owner : nodes.at(order.front()).key_path);
+}
+
+// The nearest ancestor of node `i` that is a focus scope.
+std::optional<std::size_t> scope_of(const FlatList& nodes, std::size_t i) {
+  for (auto p = nodes[i].parent; p; p = nodes.at(*p).parent)
+    if (nodes[*p].interaction && nodes[*p].interaction->focus_scope != 0) return *p;
+  return std::nullopt;
+}
+
+// Focus inside a delegating scope moves on to the scope's preferred element.
+void delegate_focus(runtime::Runtime& rt) {
+  const FlatList& nodes = rt.nodes;
+  if (!rt.focused_key || nodes.empty()) return;
+  const auto f = find_path(nodes, *rt.focused_key);
+  if (!f || nodes[*f].edit || preferred(nodes[*f])) return;
+  const auto scope = scope_of(nodes, *f);
+  if (!scope || nodes[*scope].interaction->delegate_focus == 0) return;
+  for (std::size_t c = 0; c < nodes.size(); ++c) {
+    if (!preferred(nodes[c]) || !focusable(nodes[c]) || scope_of(nodes, c) != scope) continue;
+    if (!focus::is_focusable(rt, static_cast<std::uint32_t>(c))) continue;
+    move_focus(rt, nodes[c].key_path);
+    return;
+  }
+}
 
 }  // namespace
 
@@ -20,14 +78,6 @@ bool eligible(const FlatList& nodes, std::size_t i) {
   if (n.inert || !(n.props.opacity > 0) || !(n.frame.width > 0) || !(n.frame.height > 0)) return false;
   for (auto p = n.parent; p; p = nodes.at(*p).parent)
     if (!(nodes[*p].props.opacity > 0)) return false;
-  return true;
-}
-
-bool carry_focus(const FlatList& new_nodes, std::optional<std::string>& focused) {
-  if (!focused) return false;
-  if (const auto i = find_path(new_nodes, *focused); i && eligible(new_nodes, *i) && focusable(new_nodes[*i]))
-    return false;
-  focused.reset();
   return true;
 }
 
@@ -44,6 +94,14 @@ void focus_return(const FlatList& nodes, std::vector<FocusReturn>& stack, std::o
     if (top.return_key && find_path(nodes, *top.return_key)) focused = std::move(top.return_key);
     else focused.reset();
   }
+}
+
+void focus_upkeep(runtime::Runtime& rt, ApplyState& st) {
+  std::optional<std::string> focused = rt.focused_key;
+  focus_return(rt.nodes, st.focus_returns, focused);
+  move_focus(rt, std::move(focused));
+  modal_focus(rt, st);
+  delegate_focus(rt);
 }
 
 }  // namespace kelp::commit::apply

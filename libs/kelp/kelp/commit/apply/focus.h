@@ -1,7 +1,9 @@
 #pragma once
-// Keyboard focus against a new tree: before the apply the focus leaves an
-// element that vanished or can no longer take it; after the install it goes
-// back to where it was when its owner left the tree.
+// Keyboard focus after a commit, on the installed tree: it goes back to where
+// it was when its owner (a dialog, a popup) left the tree; while a modal is
+// open it stays inside it; and inside a scope that delegates focus it moves
+// on to the scope's preferred element. Before the apply, `focus_carry.h`
+// decides where the focus goes in the new tree.
 
 #include <optional>
 #include <string>
@@ -10,19 +12,23 @@
 #include "kelp/commit/apply/apply_state.h"
 #include "kelp/commit/flat_node.h"
 
+namespace kelp::runtime {
+class Runtime;
+}
+
 namespace kelp::commit::apply {
 
 // Not inert, visible and sized, under ancestors that are not transparent.
 bool eligible(const FlatList& nodes, std::size_t i);
-
-// The focus the new tree keeps: the focused key path when its node is
-// eligible and focusable (or takes text), else none. True when it changed.
-bool carry_focus(const FlatList& new_nodes, std::optional<std::string>& focused);
 
 // `key` lies inside `owner`: equal, or continuing it after a "/".
 bool inside(std::string_view key, std::string_view owner);
 
 // Pops the entries whose owners left the tree and moves the focus back.
 void focus_return(const FlatList& nodes, std::vector<FocusReturn>& stack, std::optional<std::string>& focused);
+
+// The three rules in order, on the runtime's installed list; every move goes
+// through the runtime's focus operation.
+void focus_upkeep(runtime::Runtime& rt, ApplyState& st);
 
 }  // namespace kelp::commit::apply

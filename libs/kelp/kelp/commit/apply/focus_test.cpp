@@ -24,23 +24,6 @@ FlatList tree(bool with_dialog) {
   return nodes;
 }
 
-TEST(FocusCarry, FocusStaysOnAnEligibleFocusableNodeAndLeavesOtherwise) {
-  std::optional<std::string> focus = "app/field";
-  EXPECT_FALSE(carry_focus(tree(false), focus));
-  EXPECT_EQ(focus, "app/field");
-  focus = "app/dialog/ok";
-  EXPECT_TRUE(carry_focus(tree(false), focus));  // vanished
-  EXPECT_FALSE(focus.has_value());
-  FlatList faded = tree(false);
-  faded[0].props.opacity = 0;  // an ancestor turned transparent
-  focus = "app/field";
-  EXPECT_TRUE(carry_focus(faded, focus));
-  FlatList inert = tree(false);
-  inert[1].inert = true;
-  focus = "app/field";
-  EXPECT_TRUE(carry_focus(inert, focus));
-}
-
 TEST(FocusReturn, AClosedDialogGivesTheFocusBackOnlyWhenItHeldIt) {
   struct Case {
     const char* name;

@@ -7,6 +7,7 @@
 // nothing.
 
 #include <span>
+#include <unordered_set>
 
 #include "kelp/commit/apply/apply_state.h"
 #include "kelp/commit/apply/landing_hold.h"
@@ -32,6 +33,14 @@ struct ApplyPlan {
   std::span<const std::uint8_t> unseen;
   std::span<const ReusedSpan> spans;
   bool reuse_allowed = false;  // the commit may carry unchanged nodes over untouched
+  // Old nodes the last paint did not show (empty when unknown or when nothing leaves).
+  const std::unordered_set<NodeId>& unseen_old = no_unseen();
+  bool old_covered = true;  // every old node is in the new list
+
+  static const std::unordered_set<NodeId>& no_unseen() {
+    static const std::unordered_set<NodeId> none;
+    return none;
+  }
 };
 
 class MotionSteps {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "kelp/commit/apply/reused_spans.h"
@@ -19,6 +20,7 @@ struct LastPaint {
   bool valid = false;
   std::vector<std::uint8_t> visible;  // 1: the node's rect met its clip
   std::vector<Frame> rects;           // painted x, y, width, height
+  std::vector<float> opacity;         // painted opacity
 };
 
 struct UnseenInputs {
@@ -35,5 +37,14 @@ struct UnseenInputs {
 
 // One byte per new node, 1 = unseen; empty when no node is.
 void unseen_marks(const UnseenInputs& in, std::vector<std::uint8_t>& marks);
+
+// Every old node is still in the new list (`new_index`); an empty old list is.
+bool old_nodes_covered(std::span<const FlatNode> old_nodes, const IdMap& new_index);
+
+// The old nodes the last paint did not show: neither they nor a descendant
+// was visible, or they were painted all but transparent. Empty when the
+// paint does not describe the old list.
+void unseen_old_nodes(std::span<const FlatNode> old_nodes, const LastPaint& paint,
+                      std::unordered_set<NodeId>& unseen);
 
 }  // namespace kelp::commit::apply

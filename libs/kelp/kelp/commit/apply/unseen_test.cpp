@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <unordered_set>
+
 namespace kelp::commit::apply {
 namespace {
 
@@ -75,6 +78,36 @@ TEST(UnseenNodes, AScrolledContainerBringsItsContentIntoReach) {
   f.scrolls[1] = ScrollState{.y = {.offset = 60}};
   // Scrolled by 60, node 2's content (140..150) shows at 80..90.
   EXPECT_EQ(f.marks(), (std::vector<std::uint8_t>{0, 0, 0, 0, 0}));
+}
+
+// Old nodes the last paint did not show: a visible node shows its
+// ancestors; a nearly transparent one counts as unseen.
+TEST(UnseenOldNodes, FollowTheLastPaint) {
+  // 10 > 11 > 12, 10 > 13
+  FlatList old_nodes(4);
+  const std::array<std::optional<std::uint32_t>, 4> parents{std::nullopt, 0, 1, 0};
+  for (std::uint32_t i = 0; i < 4; ++i) old_nodes[i] = FlatNode{.parent = parents[i], .id = 10 + i};
+  struct Case {
+    const char* what;
+    LastPaint paint;
+    std::unordered_set<NodeId> want;
+  };
+  const std::vector<Case> cases = {
+      {"a visible leaf shows its ancestors", {.valid = true, .visible = {0, 0, 1, 0}, .opacity = {1, 1, 1, 1}}, {13}},
+      {"painted all but transparent", {.valid = true, .visible = {0, 0, 1, 1}, .opacity = {1, 1, 0.001f, 1}}, {12}},
+      {"a stale paint", {.valid = false, .visible = {0, 0, 0, 0}, .opacity = {1, 1, 1, 1}}, {}},
+      {"a paint of another list", {.valid = true, .visible = {0, 0, 0}, .opacity = {1, 1, 1}}, {}},
+  };
+  for (const Case& c : cases) {
+    std::unordered_set<NodeId> unseen{99};
+    unseen_old_nodes(old_nodes, c.paint, unseen);
+    EXPECT_EQ(unseen, c.want) << c.what;
+  }
+  IdMap index{{10, 0}, {11, 1}, {12, 2}};
+  EXPECT_FALSE(old_nodes_covered(old_nodes, index));
+  index[13] = 3;
+  EXPECT_TRUE(old_nodes_covered(old_nodes, index));
+  EXPECT_TRUE(old_nodes_covered({}, {}));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "base/fatal.h"
 #include "kelp/commit/remount/moves.h"
 #include "kelp/commit/measure.h"
+#include "kelp/runtime/timing/phase_timer.h"
 
 namespace kelp::commit::remount {
 namespace {
@@ -177,6 +178,7 @@ RemountResult remount(Context& cx) {
   // memo table when there is one.
   std::optional<MemoScopeGuard> guard;
   if (cx.memo) guard.emplace(open_view_scope(std::move(*cx.memo), cx.env));
+  std::optional<runtime::timing::PhaseTimer> view_time = runtime::timing::PhaseTimer::start(runtime::timing::Phase::View);
   std::uint64_t built = 0;
   bool nested = false;
   for (RemountPlan& plan : plans) {
@@ -197,10 +199,14 @@ RemountResult remount(Context& cx) {
       if (!nested) plan.new_rows.emplace_back(r - plan.window_start, std::move(row));
     }
   }
-  MemoScope scope;
+  view_time.reset();
+  std::uint8_t rerun = 0;
   if (guard) {
-    scope = close_scope(*guard);
+    MemoScope scope = close_scope(*guard);
     if (scope.table) *cx.memo = std::move(*scope.table);
+    rerun = scope.rerun;
+    if (!nested)
+      for (RecordedMemo& m : scope.records) cx.memo->merge_recorded(std::move(m));
   }
   if (nested) return Abandoned{};
   for (RemountPlan& plan : plans) {
@@ -257,7 +263,7 @@ RemountResult remount(Context& cx) {
     return Stale{};
   }
   return Done{Outcome{std::move(laid.store), std::move(laid.nodes), std::move(splice.runs()), std::move(node_index),
-                      built, std::move(scope.records), scope.rerun}};
+                      built, rerun}};
 }
 
 }  // namespace kelp::commit::remount

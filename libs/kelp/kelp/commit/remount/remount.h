@@ -81,8 +81,7 @@ struct Outcome {
   std::vector<SpliceRun> runs;  // the nodes moved over from the previous list
   IdMap node_index;             // stable id -> index in `nodes`
   std::uint64_t rows_built = 0;
-  std::vector<RecordedMemo> memo_records;  // recorded by the row builders, for the table
-  std::uint8_t rerun = 0;                  // the view scope asks for another run
+  std::uint8_t rerun = 0;       // the view scope asks for another run
 };
 struct Done {
   Outcome outcome;
