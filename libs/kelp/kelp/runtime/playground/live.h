@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "kelp/el/edit_state.h"
 #include "kelp/el/states.h"
+#include "kelp/shortcuts/keys/shortcut.h"
 
 namespace kelp::runtime::playground {
 
@@ -29,9 +31,17 @@ struct StoryState {
   std::uint64_t word = 0;
 };
 
+// The shortcut that opens and closes the playground, with its switch.
+struct ToggleShortcut {
+  shortcuts::keys::Shortcut shortcut;
+  bool enabled = true;
+};
+
 struct LivePlayground {
   // The playground is open and stages a story.
   bool live = false;
+  std::optional<ToggleShortcut> toggle;
+  el::EditState filter;  // the story list's filter field
 
   // --- focus ---
   // The focused element's key path as last published to the playground.
