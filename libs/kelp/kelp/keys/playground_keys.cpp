@@ -18,8 +18,6 @@ using el::NamedKey;
 using runtime::PlaygroundRequest;
 using runtime::PlaygroundRequestKind;
 
-constexpr std::string_view kSlotPrefix = "playground-slot-";
-
 runtime::PlaygroundLive* live(runtime::Runtime& rt) { return rt.playground_live.get(); }
 runtime::PlaygroundLive* open(runtime::Runtime& rt) {
   return rt.playground_live && rt.playground_live->open() ? rt.playground_live.get() : nullptr;
@@ -72,7 +70,7 @@ bool filter_field(KeyTurn& t, runtime::PlaygroundLive& p) {
 bool slot(KeyTurn& t, runtime::PlaygroundLive& p) {
   if (t.rt.pointer_focus) return false;
   const std::optional<std::string_view> key = own_key(t);
-  if (!key || !key->starts_with(kSlotPrefix)) return false;
+  if (!key || !key->starts_with(pg::kSlotPrefix)) return false;
   if (is_named(t.event, NamedKey::Escape) || is_named(t.event, NamedKey::Tab)) {
     leave_to(t.rt, pg::FocusArea::Elsewhere);
     return true;

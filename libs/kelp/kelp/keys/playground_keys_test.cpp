@@ -211,5 +211,21 @@ TEST(PlaygroundKeys, WhileTheGateHoldsTheWindowHandlerWorksOnTheStory) {
   EXPECT_TRUE(w.tree.calls().empty());
 }
 
+TEST(PlaygroundKeys, TheFocusModelTellsThePlaygroundWhenTheFocusSitsOnASlot) {
+  Window w;
+  runtime::Runtime& rt = *w.tree.rt;
+  struct Step {
+    std::optional<std::string> focus;
+    bool on_slot;
+  };
+  for (const Step& s : {Step{kSlot, true}, Step{kSlot, true}, Step{kSideA, false}, Step{std::nullopt, false}}) {
+    const bool before = w.record().focus_on_slot;
+    rt.needs_commit = false;
+    focus::set_focus(rt, s.focus, true);
+    EXPECT_EQ(w.record().focus_on_slot, s.on_slot);
+    EXPECT_EQ(rt.needs_commit, before != s.on_slot);  // only a change asks for a frame
+  }
+}
+
 }  // namespace
 }  // namespace kelp::keys

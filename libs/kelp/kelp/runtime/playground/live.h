@@ -52,6 +52,7 @@ struct LivePlayground {
   // The chrome's focus key lifted for the last key dispatched to the stage.
   std::optional<std::string> held_back_key;
   std::optional<std::uint32_t> root_node;  // flat index of the playground's root
+  bool focus_on_slot = false;  // the program put the focus on a story slot
 
   // --- handler states ---
   // A state of the application's own type to use instead of the application's.
