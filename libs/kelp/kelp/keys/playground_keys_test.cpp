@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kelp/keys/dispatch.h"
+#include "kelp/keys/focus.h"
 #include "kelp/keys/key_tree_fixture.h"
 
 namespace kelp::keys {

@@ -52,7 +52,8 @@ void release_modifiers(runtime::Runtime& rt) {
   rt.input.modifiers = {};
   rt.input.snapshot_shift = false;
   runtime::InputEvent e(runtime::EventKind::key_press);
-  e.payload = std::make_unique<input::KeyInputPayload>(input::ModifiersWord{}, std::nullopt);
+  std::optional<input::LogicalKey> no_key;
+  e.payload = std::make_unique<input::KeyInputPayload>(input::KeyInput{input::ModifiersWord{}}, std::move(no_key));
   rt.events.push(std::move(e));
 }
 

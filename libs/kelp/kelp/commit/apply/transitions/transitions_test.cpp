@@ -62,11 +62,6 @@ TEST(TransitionScalar, DecidesBetweenJumpMotionAndNothing) {
     Seen want;
   };
   const auto rest_at = [](float v) { return [v](Scene& s) { s.retarget1(kNode, prop::ElementScale, Invalidation::Scale, v); }; };
-  const auto moving = [](Scene& s) {
-    s.retarget1(kNode, prop::ElementScale, Invalidation::Scale, 1.0f);
-    s.animate1(kNode, prop::ElementScale, Invalidation::Scale, MotionSpec::spring(kDuration, 0), 2.0f);
-    run_frames(s, 3);
-  };
   const std::vector<Case> cases{
       {"an immediate change jumps", rest_at(1.2f), [](Scene& s) { scale(s, true, {}, 1.5f); }, {1.5f, false}},
       {"a value already at the target starts nothing", rest_at(1.5f), [](Scene& s) { scale(s, false, {}, 1.5f); },
