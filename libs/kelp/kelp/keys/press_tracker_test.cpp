@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kelp/keys/dispatch.h"
 #include "kelp/keys/focus.h"
 #include "kelp/keys/key_tree_fixture.h"
 
@@ -37,6 +38,19 @@ TEST(PressTracker, AFocusMoveForgetsThePressesOfOtherElements) {
     EXPECT_EQ(ptr.edit_pointer_queue.size(), 2u);  // steps stay queued; the consumer skips ended ones
     EXPECT_EQ(ptr.edit_pointer_queue[0].phase, EditPhase::press);
     EXPECT_EQ(ptr.edit_pointer_queue[1].phase, c.target_kept ? EditPhase::drag : EditPhase::ended);
+  }
+}
+
+TEST(PressTracker, AKeyInAFieldEndsItsClickSequence) {
+  for (const bool in_field : {true, false}) {
+    testing::KeyTree t;
+    t.add(std::nullopt, "field", [](commit::FlatNode& n) { n.edit = el::Rc<el::EditField>::make(el::EditField{}); });
+    t.add(std::nullopt, "button", testing::focusable);
+    t.rt->focused_key = in_field ? "field" : "button";
+    t.rt->input.pointer.edit_click = input::PressMemory{.key = "field", .count = 2};
+    el::Tx tx;
+    focus::dispatch_key(*t.rt, testing::text("a"), false, tx);
+    EXPECT_EQ(t.rt->input.pointer.edit_click.has_value(), !in_field) << in_field;
   }
 }
 
