@@ -13,6 +13,7 @@
 #include "kelp/keys/dispatch.h"
 #include "kelp/keys/focus.h"
 #include "kelp/keys/key_tree_fixture.h"
+#include "kelp/runtime/playground/runtime_staging.h"
 
 namespace kelp::keys {
 namespace {
@@ -175,6 +176,7 @@ TEST(PlaygroundKeys, EscapeInAFilterWithTextEmptiesItAndKeepsTheFocus) {
   Window w;
   w.record().filter.reset_text("butt");
   w.tree.rt->focused_key = kFilter;
+  runtime::playground_stage(*w.tree.rt);  // the playground already knows where the focus is
   w.tree.rt->needs_commit = false;
   runtime::Tx tx;
   ASSERT_TRUE(focus::dispatch_key(*w.tree.rt, testing::key(NamedKey::Escape), false, tx));
