@@ -43,15 +43,19 @@ void scale(Scene& s, bool immediate, std::optional<MotionSpec> spec, float targe
                     kBounce);
 }
 
-// What the property shows right after the change, and whether a motion runs.
+// Where the property stands right after the change, where it heads, and
+// whether it springs there (a jump lands on the next frame without a curve).
 struct Seen {
-  std::optional<float> value;
-  bool running;
+  std::optional<float> now;
+  std::optional<float> goal;
+  bool springs;
   bool operator==(const Seen&) const = default;
 };
 
 Seen seen_scale(const Scene& s) {
-  return {s.store.value1(kNode, prop::ElementScale), s.store.is_running(kNode, prop::ElementScale)};
+  const auto track = s.store.find(kNode, prop::ElementScale);
+  const bool springs = track && !s.store.lane_segment(s.store.first_lane(*track)).is_rest();
+  return {s.store.value1(kNode, prop::ElementScale), s.store.goal1(kNode, prop::ElementScale), springs};
 }
 
 TEST(TransitionScalar, DecidesBetweenJumpMotionAndNothing) {
@@ -63,23 +67,23 @@ TEST(TransitionScalar, DecidesBetweenJumpMotionAndNothing) {
   };
   const auto rest_at = [](float v) { return [v](Scene& s) { s.retarget1(kNode, prop::ElementScale, Invalidation::Scale, v); }; };
   const std::vector<Case> cases{
-      {"an immediate change jumps", rest_at(1.2f), [](Scene& s) { scale(s, true, {}, 1.5f); }, {1.5f, false}},
+      {"an immediate change jumps", rest_at(1.2f), [](Scene& s) { scale(s, true, {}, 1.5f); }, {1.5f, 1.5f, false}},
       {"a value already at the target starts nothing", rest_at(1.5f), [](Scene& s) { scale(s, false, {}, 1.5f); },
-       {1.5f, false}},
+       {1.5f, 1.5f, false}},
       {"without a track the motion starts from the rest value", [](Scene&) {},
-       [](Scene& s) { scale(s, false, {}, 1.5f); }, {1.0f, true}},
+       [](Scene& s) { scale(s, false, {}, 1.5f); }, {1.0f, 1.5f, true}},
       {"a resting track moves from where it stands", rest_at(1.2f), [](Scene& s) { scale(s, false, {}, 1.5f); },
-       {1.2f, true}},
+       {1.2f, 1.5f, true}},
       {"the default spring of one microsecond without bounce jumps", [](Scene&) {},
        [](Scene& s) { transition_scalar(s, kNode, prop::ElementScale, Invalidation::Scale, false, {}, 1.5f, 1.0f,
                                         0.000001f, 0.0f); },
-       {1.5f, false}},
+       {1.0f, 1.5f, false}},
       {"two microseconds spring", [](Scene&) {},
        [](Scene& s) { transition_scalar(s, kNode, prop::ElementScale, Invalidation::Scale, false, {}, 1.5f, 1.0f,
                                         0.000002f, 0.0f); },
-       {1.0f, true}},
+       {1.0f, 1.5f, true}},
       {"the element's own spec wins over its spring", [](Scene&) {},
-       [](Scene& s) { scale(s, false, MotionSpec::jump(), 1.5f); }, {1.5f, false}},
+       [](Scene& s) { scale(s, false, MotionSpec::jump(), 1.5f); }, {1.0f, 1.5f, false}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -101,8 +105,8 @@ TEST(TransitionScalar, ARunningMotionIsRedirectedFromWhereItIs) {
   scale(s, false, {}, 0.5f);
   EXPECT_EQ(s.store.value1(kNode, prop::ElementScale), mid);
   EXPECT_EQ(s.store.goal1(kNode, prop::ElementScale), 0.5f);
-  run_frames(s, 1);
-  EXPECT_LT(*s.store.value1(kNode, prop::ElementScale), mid);
+  run_frames(s, 200);
+  EXPECT_EQ(s.store.value1(kNode, prop::ElementScale), 0.5f);
 }
 
 std::optional<std::array<float, 4>> fill(const Scene& s) { return s.store.value4(kNode, prop::FillColor); }
