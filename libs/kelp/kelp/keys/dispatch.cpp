@@ -7,6 +7,7 @@
 #include "kelp/keys/focus.h"
 #include "kelp/keys/handler_chain.h"
 #include "kelp/keys/node_facts.h"
+#include "kelp/keys/playground_keys.h"
 #include "kelp/keys/tab_order.h"
 #include "kelp/keys/turn.h"
 #include "kelp/runtime/interaction/key_fallback.h"
@@ -21,7 +22,6 @@ namespace {
 using el::NamedKey;
 using keys::KeyTurn;
 
-constexpr std::string_view kSlotPrefix = "playground-slot-";
 constexpr std::uint8_t kNoPhysicalKey = 255;
 
 bool is_modifier(const el::KeyEvent& e) { return std::holds_alternative<el::ModifierChange>(e.key); }
@@ -42,12 +42,10 @@ bool story_gate(const runtime::Runtime& rt) {
   return rt.playground_live && runtime::playground::story_carries_state(rt.playground_live->record);
 }
 
-bool playground_open(const runtime::Runtime& rt) { return rt.playground_live && rt.playground_live->open(); }
-
 // The window's key handler, which the application registers; runs with the
 // application's state, so not while a staged story carries its own.
 bool window_handler(KeyTurn& t) {
-  if (story_gate(t.rt) || t.rt.key_hook == nullptr) return false;
+  if (story_gate(t.rt) || keys::playground_gate_holds(t.rt) || t.rt.key_hook == nullptr) return false;
   const el::HandlerStates states = t.rt.handler_states();
   return keys::offer(t.tx, [&] { return t.rt.key_hook(states.primary, t.event, t.tx); });
 }
@@ -106,23 +104,6 @@ bool default_button(KeyTurn& t) {
   const bool pressed = press_default(t.rt, t.tx);
   t.tx.physical_key = physical;
   return pressed;
-}
-
-void leave_to_list(runtime::Runtime& rt) {
-  set_focus(rt, std::nullopt, true);
-  runtime::publish_focus(rt, runtime::playground::FocusArea::Elsewhere);
-}
-
-// A playground slot gives the focus back to the list on Escape and Tab.
-bool playground_slot(KeyTurn& t) {
-  if (!playground_open(t.rt) || t.field() != nullptr || t.rt.pointer_focus) return false;
-  runtime::playground_stage(t.rt);
-  const std::optional<std::uint32_t> node = t.focused();
-  const std::optional<std::string>& own = node ? t.rt.nodes[*node].key : std::nullopt;
-  if (!own || !own->starts_with(kSlotPrefix)) return false;
-  if (!keys::is_named(t.event, NamedKey::Escape) && !keys::is_named(t.event, NamedKey::Tab)) return false;
-  leave_to_list(t.rt);
-  return true;
 }
 
 // Lines of the selection, first and last, counted in line breaks; a selection
@@ -198,23 +179,14 @@ bool field_editing(KeyTurn& t, const el::EditField* field) {
   return route && route(t.event, is_copy_chord(t.event), t.tx);
 }
 
-bool playground_escape(KeyTurn& t) {
-  if (!keys::is_named(t.event, NamedKey::Escape) || t.event.shift || t.event.ctrl || t.event.alt || t.event.cmd) {
-    return false;
-  }
-  if (!playground_open(t.rt)) return false;
-  runtime::playground_stage(t.rt);
-  const auto area = t.rt.playground_live->record.focus_area;
-  if (area == runtime::playground::FocusArea::Elsewhere) return false;
-  leave_to_list(t.rt);
-  return true;
-}
-
 bool run_stages(KeyTurn& t) {
   if (composition_guard(t)) return true;
-  if (on_key_chain(t) || default_button(t) || playground_slot(t)) return true;
+  if (on_key_chain(t) || default_button(t)) return true;
+  if (keys::playground_shortcut_and_gate(t) || keys::playground_keys(t)) return true;
   if (!t.rt.focused_key && window_handler(t)) return true;
   const el::EditField* field = t.field();
+  // A key in a field ends a click sequence: the next press there counts from one.
+  if (field != nullptr) t.rt.input.pointer.edit_click.reset();
   if (field != nullptr && field_hook(t, *field)) return true;
   t.tx.physical_key = kNoPhysicalKey;
   if (rich_tab(t, field)) return true;
@@ -223,7 +195,7 @@ bool run_stages(KeyTurn& t) {
   if (window_handler_with_focus(t)) return true;
   if (selection::key_command(t.rt, t.event, t.repeat, t.field() != nullptr, t.tx)) return true;
   if (keys::context_menu_key(t) || keys::keyboard_scroll(t)) return true;
-  return playground_escape(t);
+  return keys::playground_escape(t);
 }
 
 }  // namespace

@@ -13,7 +13,8 @@
 //  4. Enter and Escape belong to an input method that is composing;
 //  5. the `on_key` handlers of the focused element and its ancestors;
 //  6. the default button, for a plain Enter;
-//  7. the playground's slots (while a live playground is open);
+//  7. the playground's toggle shortcut and key gate, then (while it is open)
+//     its filter field, story slots and key handler (playground_keys.h);
 //  8. the window's key handler when nothing has the focus;
 //  9. the focused text field's key hook;
 // 10. Tab inside rich-text list items and code blocks goes to the field;
@@ -23,7 +24,7 @@
 // 13. the window's key handler with a focused element ("key " log line);
 // 14. the context-menu key;
 // 15. keyboard scrolling (Home, End, PageUp, PageDown);
-// 16. Escape in the playground leaves the story.
+// 16. Escape in the playground leaves the story, or closes the playground.
 
 #include <optional>
 #include <string>

@@ -1,13 +1,17 @@
 #include "kelp/keys/focus.h"
 
+#include <algorithm>
 #include <string_view>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "kelp/el/wipe.h"
+#include "kelp/input/hover/looks.h"
 #include "kelp/keys/exit_mask.h"
 #include "kelp/keys/node_facts.h"
+#include "kelp/keys/press_tracker.h"
+#include "kelp/runtime/playground/staging.h"
 #include "kelp/runtime/runtime.h"
 
 namespace kelp::focus {
@@ -106,6 +110,27 @@ bool sync_fields(runtime::Runtime& rt, const std::optional<std::string>& key) {
   return changed;
 }
 
+// The live playground learns whether the keyboard focus, given by the
+// program rather than the input step, sits on one of its story slots.
+void mark_playground_slot(runtime::Runtime& rt) {
+  if (!rt.playground_live) return;
+  const std::optional<std::uint32_t> node = rt.pointer_focus ? std::nullopt : focused_node(rt);
+  const std::optional<std::string>& own = node ? rt.nodes[*node].key : std::nullopt;
+  const bool on_slot = own && own->starts_with(runtime::playground::kSlotPrefix);
+  bool& flag = rt.playground_live->record.focus_on_slot;
+  if (flag == on_slot) return;
+  flag = on_slot;
+  rt.needs_commit = true;
+}
+
+// Elements whose hover look also follows the visible focus inside them look again.
+bool refresh_focus_hover(runtime::Runtime& rt) {
+  const bool any = std::ranges::any_of(rt.nodes, [](const FlatNode& n) {
+    return n.visual && n.visual->hover_style && n.visual->hover_style->focus_within;
+  });
+  return any && input::hover::update(rt, std::nullopt);
+}
+
 }  // namespace
 
 bool inside_modal(const runtime::Runtime& rt, std::uint32_t node) {
@@ -155,12 +180,15 @@ bool sync_edit_focus(const el::EditField& field, const el::HandlerStates& states
 }
 
 bool set_focus(runtime::Runtime& rt, std::optional<std::string> key, bool visible) {
+  keys::press_tracker::set_keys(rt.input.pointer, key);
   const bool change = key != rt.focused_key;
   if (change) note_focus_change(rt);
-  const bool changed = sync_fields(rt, key);
+  bool changed = sync_fields(rt, key);
   if (key) rt.key_state.focus.last_focused_key = *key;
   rt.focused_key = std::move(key);
   rt.key_state.focus.focus_visible = visible;
+  mark_playground_slot(rt);
+  changed |= refresh_focus_hover(rt);
   return changed;
 }
 

@@ -90,11 +90,31 @@ std::optional<std::uint32_t> focus_anchor(const runtime::Runtime& rt) {
   }
 }
 
+// The topmost vertical scroll container drawn under the pointer, and from
+// it the first scroll target up its ancestors; only the topmost one counts.
+std::optional<std::uint32_t> under_pointer(const runtime::Runtime& rt) {
+  const input::PointerState& ptr = rt.input.pointer;
+  const auto& painted = rt.input.painted.index;
+  if (!ptr.inside || painted.empty()) return std::nullopt;
+  const input::HitView v = input::hit_view(rt);
+  for (auto i = static_cast<std::uint32_t>(rt.nodes.size()); i-- > 0;) {
+    const commit::FlatNode& n = rt.nodes[i];
+    const el::VisualRecord* record = n.visual_record();
+    if (record == nullptr || !record->scrolls_y() || n.hidden || !focus::inside_modal(rt, i)) continue;
+    if (exit_mask::is_exiting(rt, i) || !input::hit::node_contains(v, i, ptr.pos)) continue;
+    const auto at = painted.find(n.id);
+    if (at == painted.end()) continue;
+    return target_from(rt, at->second);
+  }
+  return std::nullopt;
+}
+
 std::optional<std::uint32_t> scroll_container(const runtime::Runtime& rt) {
   if (rt.focused_key) {
     const std::optional<std::uint32_t> anchor = focus_anchor(rt);
     return anchor ? target_from(rt, *anchor) : std::nullopt;
   }
+  if (const std::optional<std::uint32_t> hovered = under_pointer(rt)) return hovered;
   for (std::uint32_t i = 0; i < rt.nodes.size(); ++i) {
     if (is_scroll_target(rt, i) && counts_in_stage(rt, i)) return i;
   }

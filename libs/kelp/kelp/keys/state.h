@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "kelp/commit/flat_node.h"
+#include "kelp/el/handler_args.h"
+#include "kelp/el/states.h"
 #include "kelp/keys/retained_map.h"
 #include "kelp/runtime/scroll_requests.h"
 
@@ -52,10 +54,14 @@ struct KeyUpTracker {
   bool swallow_next = false;
 };
 
+// The application's window-focus handler: the state, whether the window now has the focus, the `Tx`.
+using WindowFocusHandler = void (*)(el::StateRef state, bool focused, el::Tx& tx);
+
 struct WindowFocus {
   std::optional<bool> focused;  // none until the host's first report
   bool blur_latch = false;      // the one-time blur work ran for this loss
   bool blur_done = false;
+  WindowFocusHandler handler = nullptr;
 };
 
 // The scroll state of a container by node id, from whoever owns the states;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -192,6 +193,48 @@ TEST(WidgetKeys, KeyboardScrollingPagesTheFocusedContainer) {
     EXPECT_EQ(state.y.velocity, 0.0f);
     EXPECT_FALSE(state.y.target.has_value());
     EXPECT_EQ(t.rt->interaction_log.lines(), std::vector<std::string>{"page " + el::debug_form(el::Key{c.key})});
+  }
+}
+
+TEST(WidgetKeys, WithoutFocusTheContainerUnderThePointerPages) {
+  struct Case {
+    const char* name;
+    bool inside;
+    el::Point pointer;
+    bool lower_painted;
+    double upper_want, lower_want;
+  };
+  const std::vector<Case> cases = {
+      {"the pointer over the lower container pages it", true, {50, 600}, true, 0, 360},
+      {"a pointer outside the window pages the first container", false, {50, 600}, true, 360, 0},
+      {"a container the last paint did not draw is passed over", true, {50, 600}, false, 360, 0},
+      {"a pointer over no container pages the first", true, {150, 600}, true, 360, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeyTree t;
+    const auto container = [](float top) {
+      return [top](commit::FlatNode& n) {
+        commit::visual_mut(n).scroll_kind = el::ScrollKind::Plain;
+        n.rect = {0, top, 100, top + 400};
+      };
+    };
+    const std::uint32_t upper = t.add(std::nullopt, "upper", container(0));
+    const std::uint32_t lower = t.add(std::nullopt, "lower", container(400));
+    std::array<runtime::scroll_requests::ContainerScroll, 2> states;
+    for (auto& st : states) st.y = {.offset = 0, .max = 1000};
+    t.rt->key_state.scroll_state = [&](commit::NodeId id) -> runtime::scroll_requests::ContainerScroll* {
+      if (id == t.rt->nodes[upper].id) return &states[0];
+      return id == t.rt->nodes[lower].id ? &states[1] : nullptr;
+    };
+    t.rt->input.pointer.inside = c.inside;
+    t.rt->input.pointer.pos = c.pointer;
+    t.rt->input.painted.index = {{t.rt->nodes[upper].id, upper}};
+    if (c.lower_painted) t.rt->input.painted.index.emplace(t.rt->nodes[lower].id, lower);
+    el::Tx tx;
+    EXPECT_TRUE(focus::dispatch_key(*t.rt, testing::key(NamedKey::PageDown), false, tx));
+    EXPECT_DOUBLE_EQ(states[0].y.offset, c.upper_want);
+    EXPECT_DOUBLE_EQ(states[1].y.offset, c.lower_want);
   }
 }
 

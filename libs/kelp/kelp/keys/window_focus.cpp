@@ -1,5 +1,10 @@
 #include "kelp/keys/window_focus.h"
 
+#include <memory>
+
+#include "kelp/input/hover/hover.h"
+#include "kelp/input/keyboard/key_entry.h"
+#include "kelp/input/pointer/queue.h"
 #include "kelp/keys/node_facts.h"
 #include "kelp/runtime/runtime.h"
 
@@ -20,6 +25,16 @@ bool root_listens(const runtime::Runtime& rt) {
   return root != nullptr && static_cast<bool>(handlers_of(*root).on_window_focus);
 }
 
+void call_handler(runtime::Runtime& rt, bool focused) {
+  const WindowFocusHandler handler = rt.key_state.window.handler;
+  if (handler == nullptr) return;
+  runtime::Tx tx;
+  handler(rt.state_ref(), focused, tx);
+  if (rt.services.input) rt.services.input->effects_apply(rt, tx);
+  rt.pending_tx.append(std::move(tx));
+  rt.needs_commit = true;
+}
+
 void queue_focus_event(runtime::Runtime& rt, bool focused) {
   if (rt.commit_count != 0 && !rt.needs_commit && !root_listens(rt)) return;
   runtime::InputEvent e(runtime::EventKind::window_focus);
@@ -32,6 +47,24 @@ void forget_held_keys(KeyUpTracker& k) {
   k.key_downs = 0;
 }
 
+// The modifiers the window held are released: it will not see their releases.
+void release_modifiers(runtime::Runtime& rt) {
+  rt.input.modifiers = {};
+  rt.input.snapshot_shift = false;
+  runtime::InputEvent e(runtime::EventKind::key_press);
+  std::optional<input::LogicalKey> no_key;
+  e.payload = std::make_unique<input::KeyInputPayload>(input::KeyInput{input::ModifiersWord{}}, std::move(no_key));
+  rt.events.push(std::move(e));
+}
+
+// Forgets the last text-field press and the press target; drag steps end.
+void reset_presses(input::PointerState& ptr) {
+  ptr.edit_click.reset();
+  ptr.edit_capture = false;
+  ptr.edit_press_key.reset();
+  input::pointer::end_edit_drags(ptr);
+}
+
 }  // namespace
 
 void set_window_focus(runtime::Runtime& rt, bool focused) {
@@ -40,17 +73,22 @@ void set_window_focus(runtime::Runtime& rt, bool focused) {
   if (w.focused != focused) {
     if (focused && w.focused == false) w.blur_done = false;
     w.focused = focused;
+    call_handler(rt, focused);
     if (!focused) {
       if (rt.services.input) rt.services.input->pointer_release(rt);
       forget_held_keys(rt.key_state.key_up);
     }
     queue_focus_event(rt, focused);
     if (!focused) {
+      if (!w.blur_latch) release_modifiers(rt);
       w.blur_latch = true;
       w.blur_done = true;
+      input::hover::window_blurred(rt);
     }
   }
-  if (!focused) rt.wheel_cancel();
+  if (focused) return;
+  reset_presses(rt.input.pointer);
+  rt.wheel_cancel();
 }
 
 }  // namespace kelp::keys

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <string>
 #include <vector>
 
 #include "kelp/input/pointer/pointer.h"
@@ -42,6 +44,42 @@ TEST(WindowFocus, ChangesQueueOneEventAndALossForgetsHeldKeys) {
   EXPECT_EQ(rt.key_state.key_up.key_downs, 0u);  // no key-up is owed once focus is gone
   EXPECT_FALSE(rt.key_state.key_up.remembered_target.has_value());
   EXPECT_TRUE(rt.key_state.window.blur_done);
+}
+
+// What the queue holds, by kind, with the key of hover changes.
+std::vector<std::string> queued(const runtime::Runtime& rt) {
+  std::vector<std::string> out;
+  for (const runtime::QueuedEvent& q : rt.events.records()) {
+    switch (q.event.kind) {
+      case runtime::EventKind::window_focus: out.push_back("focus " + std::to_string(q.event.flag)); break;
+      case runtime::EventKind::key_press: out.push_back("modifiers"); break;
+      case runtime::EventKind::hover_change: out.push_back("hover " + q.event.key + " " + std::to_string(q.event.flag)); break;
+      default: out.push_back("other"); break;
+    }
+  }
+  return out;
+}
+
+void focus_handler(el::StateRef state, bool focused, el::Tx&) {
+  state.as<testing::App>().calls.push_back(focused ? "focused" : "blurred");
+}
+
+TEST(WindowFocus, ALossReleasesModifiersOnceAndEndsHoverAfterTheFocusEvent) {
+  KeyTree t;
+  runtime::Runtime& rt = *t.rt;
+  rt.key_state.window.handler = &focus_handler;
+  set_window_focus(rt, true);  // the first report calls the handler even when it reports focus
+  rt.events.take();
+  rt.input.modifiers = {true, true, false, false, false};
+  rt.input.hover.notified = {"app/row"};
+  rt.input.pointer.edit_click = input::PressMemory{.key = "app/field", .count = 2};
+  set_window_focus(rt, false);
+  set_window_focus(rt, false);
+  EXPECT_EQ(queued(rt), (std::vector<std::string>{"focus 0", "modifiers", "hover app/row 0"}));
+  EXPECT_EQ(rt.input.modifiers, (std::array<bool, 5>{}));
+  EXPECT_TRUE(rt.input.hover.notified.empty());
+  EXPECT_FALSE(rt.input.pointer.edit_click);  // a double click split by the loss counts as two
+  EXPECT_EQ(t.calls(), (std::vector<std::string>{"focused", "blurred"}));
 }
 
 TEST(HostQueue, RepeatsAreMarkedAndNeverEndADragAndImeResetsAskTheHost) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kelp/text/layout.h"
+
 namespace kelp::paint {
 
 RasterScale raster_scale(const ContentParams& p) {
@@ -22,22 +24,9 @@ RasterScale raster_scale(const ContentParams& p) {
 
 float block_indent(std::optional<text::BlockKind> first, float z, float device_scale, float current_scale) {
   if (!first) return 0;
-  float value = 0;
-  switch (first->kind) {
-    case 1:
-    case 2:
-      value = static_cast<float>(std::min<int>(first->level, 3) + 1) * std::max(std::round(1.45f * z), 18.0f);
-      break;
-    case 3:
-      value = std::max(std::round(1.1f * z), 14.0f);
-      break;
-    case 4:
-      value = std::max(std::round(0.75f * z), 10.0f);
-      break;
-    default:
-      return 0;
-  }
-  return std::round(value * device_scale) * current_scale;
+  // The indent in points is the layout's own paragraph indent at scale 1.
+  const float points = text::line_indent(*first, text::indents(z, 1), 1);
+  return std::round(points * device_scale) * current_scale;
 }
 
 }  // namespace kelp::paint

@@ -36,7 +36,8 @@ TEST(BlockIndent, WorkedValues) {
   const std::vector<Case> cases = {
       {std::nullopt, 16, 0}, {BlockKind{0, 0}, 16, 0},  {BlockKind{1, 0}, 16, 23}, {BlockKind{2, 1}, 16, 46},
       {BlockKind{1, 7}, 16, 92}, {BlockKind{3, 0}, 16, 18}, {BlockKind{4, 0}, 16, 12}, {BlockKind{1, 0}, 10, 18},
-      {BlockKind{3, 0}, 10, 14}, {BlockKind{4, 0}, 10, 10},
+      {BlockKind{3, 0}, 10, 14}, {BlockKind{4, 0}, 10, 10}, {BlockKind{1, 5}, 16, 92}, {BlockKind{3, 0}, 8, 14},
+      {BlockKind{3, 0}, 20, 22}, {BlockKind{4, 0}, 12, 10}, {BlockKind{9, 0}, 16, 0},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(block_indent(c.block, c.font_size, 1, 1), c.want)

@@ -76,7 +76,9 @@ class Tx {
   void page(std::string key, std::int32_t pages) { page_requests.push_back({std::move(key), pages}); }
   void scroll_to_key(ScrollToKeyRequest r) { scroll_to_keys.push_back(std::move(r)); }
   void queue_event(InputEvent e) { events.push_back(std::move(e)); }
-  void open_playground_at(std::string entry) { playground.push_back({std::move(entry)}); }
+  void open_playground_at(std::string entry) {
+    playground.push_back({.kind = PlaygroundRequestKind::OpenAt, .entry = std::move(entry)});
+  }
   void rebuild(std::string key) { dirty_keys.push_back(std::move(key)); }
   void log(std::string line);
   void set_clipboard_text(std::string text) { clipboard = ClipboardContent{.text = std::move(text)}; }

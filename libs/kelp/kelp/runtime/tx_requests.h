@@ -113,8 +113,30 @@ struct InputRecord {
   std::string key;
 };
 
+// What a handler asks of the window's live playground, carried out after
+// its turn, in queue order.
+enum class PlaygroundRequestKind : std::uint8_t {
+  Open = 0,
+  OpenAt = 1,
+  Close = 2,
+  Toggle = 3,
+  Select = 4,   // the story at `value`
+  Restage = 5,  // the selected story's state is built again
+  RunLeaveHook = 6,
+  SetVariant = 7,
+  Fire = 8,  // the selected story's trigger for the key `value`
+  SetAppearance = 9,
+  SetStageSize = 10,
+  SetReduceMotion = 11,
+  SetCursorGroup = 12,
+  SetGroupCollapsed = 13,
+};
+
 struct PlaygroundRequest {
-  std::string entry;
+  PlaygroundRequestKind kind = PlaygroundRequestKind::Open;
+  std::string entry;        // a story name or group path
+  std::uint64_t value = 0;  // an index, a trigger key, a size or a byte
+  bool operator==(const PlaygroundRequest&) const = default;
 };
 
 struct TraceSample {

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "kelp/el/edit_state.h"
 #include "kelp/el/states.h"
+#include "kelp/shortcuts/keys/shortcut.h"
 
 namespace kelp::runtime::playground {
 
@@ -29,9 +31,17 @@ struct StoryState {
   std::uint64_t word = 0;
 };
 
+// The shortcut that opens and closes the playground, with its switch.
+struct ToggleShortcut {
+  shortcuts::keys::Shortcut shortcut;
+  bool enabled = true;
+};
+
 struct LivePlayground {
   // The playground is open and stages a story.
   bool live = false;
+  std::optional<ToggleShortcut> toggle;
+  el::EditState filter;  // the story list's filter field
 
   // --- focus ---
   // The focused element's key path as last published to the playground.
@@ -42,6 +52,7 @@ struct LivePlayground {
   // The chrome's focus key lifted for the last key dispatched to the stage.
   std::optional<std::string> held_back_key;
   std::optional<std::uint32_t> root_node;  // flat index of the playground's root
+  bool focus_on_slot = false;  // the program put the focus on a story slot
 
   // --- handler states ---
   // A state of the application's own type to use instead of the application's.

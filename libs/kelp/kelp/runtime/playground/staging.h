@@ -21,6 +21,7 @@ namespace kelp::runtime::playground {
 inline constexpr std::string_view kSideKey = "playground-side";
 inline constexpr std::string_view kFilterKey = "playground-filter";
 inline constexpr std::string_view kStagePrefix = "playground-stage-";
+inline constexpr std::string_view kSlotPrefix = "playground-slot-";
 
 // The prefix followed by an optional "+" and decimal digits whose value fits
 // in 32 bits without sign.

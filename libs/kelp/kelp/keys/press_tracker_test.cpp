@@ -1,0 +1,58 @@
+#include "kelp/keys/press_tracker.h"
+
+#include <gtest/gtest.h>
+
+#include "kelp/keys/dispatch.h"
+#include "kelp/keys/focus.h"
+#include "kelp/keys/key_tree_fixture.h"
+
+namespace kelp::keys {
+namespace {
+
+using input::EditPhase;
+
+TEST(PressTracker, AFocusMoveForgetsThePressesOfOtherElements) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> focus;
+    bool last_press_kept;
+    bool target_kept;  // and its drag steps go on
+  };
+  const std::vector<Case> cases{
+      {"focus on the pressed field keeps everything", "field", true, true},
+      {"focus elsewhere forgets the press and ends the drag", "button", false, false},
+      {"no focus forgets the press and ends the drag", std::nullopt, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::KeyTree t;
+    t.add(std::nullopt, "field");
+    t.add(std::nullopt, "button", testing::focusable);
+    input::PointerState& ptr = t.rt->input.pointer;
+    ptr.edit_click = input::PressMemory{.key = "field", .count = 1};
+    ptr.edit_press_key = "field";
+    ptr.edit_pointer_queue = {{.key = "field", .phase = EditPhase::press}, {.key = "field", .phase = EditPhase::drag}};
+    focus::set_focus(*t.rt, c.focus, false);
+    EXPECT_EQ(ptr.edit_click.has_value(), c.last_press_kept);
+    EXPECT_EQ(ptr.edit_press_key.has_value(), c.target_kept);
+    EXPECT_EQ(ptr.edit_pointer_queue.size(), 2u);  // steps stay queued; the consumer skips ended ones
+    EXPECT_EQ(ptr.edit_pointer_queue[0].phase, EditPhase::press);
+    EXPECT_EQ(ptr.edit_pointer_queue[1].phase, c.target_kept ? EditPhase::drag : EditPhase::ended);
+  }
+}
+
+TEST(PressTracker, AKeyInAFieldEndsItsClickSequence) {
+  for (const bool in_field : {true, false}) {
+    testing::KeyTree t;
+    t.add(std::nullopt, "field", [](commit::FlatNode& n) { n.edit = el::Rc<el::EditField>::make(el::EditField{}); });
+    t.add(std::nullopt, "button", testing::focusable);
+    t.rt->focused_key = in_field ? "field" : "button";
+    t.rt->input.pointer.edit_click = input::PressMemory{.key = "field", .count = 2};
+    el::Tx tx;
+    focus::dispatch_key(*t.rt, testing::text("a"), false, tx);
+    EXPECT_EQ(t.rt->input.pointer.edit_click.has_value(), !in_field) << in_field;
+  }
+}
+
+}  // namespace
+}  // namespace kelp::keys

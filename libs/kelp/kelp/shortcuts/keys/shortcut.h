@@ -1,0 +1,38 @@
+#pragma once
+// kelp's own shortcut: a physical key and its modifiers, two bytes, and the
+// test of a key event against it. Distinct from the application's stored
+// push-to-talk combination.
+
+#include <cstdint>
+#include <optional>
+
+#include "kelp/el/key.h"
+
+namespace kelp::shortcuts::keys {
+
+namespace Modifiers {
+inline constexpr std::uint8_t Ctrl = 1, Alt = 2, Shift = 4, Super = 8;
+}  // namespace Modifiers
+
+// Codes of the physical keys that carry a character.
+namespace code {
+inline constexpr std::uint8_t Backquote = 0, Backslash = 1, BracketLeft = 2, BracketRight = 3, Comma = 4,
+                              Digit0 = 5, Equal = 15, KeyA = 19, Minus = 45, Period = 46, Quote = 47,
+                              Semicolon = 48, Slash = 49;
+}  // namespace code
+
+// The character a physical key types; none for keys without one. A code
+// outside the key table stops the program.
+std::optional<char32_t> key_character(std::uint8_t key);
+
+struct Shortcut {
+  std::uint8_t key = code::KeyA;
+  std::uint8_t modifiers = 0;
+
+  // Shift, Alt and Super equal the event's; Ctrl equals both its Ctrl and its
+  // command flag; the key is the event's character (a command chord's letter
+  // or a one-character text, letters without case).
+  bool matches(const el::KeyEvent& event) const;
+};
+
+}  // namespace kelp::shortcuts::keys

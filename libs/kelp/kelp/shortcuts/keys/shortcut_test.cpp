@@ -1,0 +1,49 @@
+#include "kelp/shortcuts/keys/shortcut.h"
+
+#include <gtest/gtest.h>
+
+namespace kelp::shortcuts::keys {
+namespace {
+
+el::KeyEvent command(char32_t ch) { return {.key = el::CommandKey{ch}, .cmd = true, .ctrl = true}; }
+
+TEST(ShortcutMatches, ComparesEveryModifierAndTheKeysCharacter) {
+  const Shortcut ctrl_shift_p{.key = code::KeyA + 15, .modifiers = Modifiers::Ctrl | Modifiers::Shift};
+  const Shortcut comma{.key = code::Comma, .modifiers = 0};
+  const Shortcut enter{.key = 57, .modifiers = 0};
+  auto with = [](el::KeyEvent e, auto change) {
+    change(e);
+    return e;
+  };
+  struct Case {
+    const char* name;
+    Shortcut shortcut;
+    el::KeyEvent event;
+    bool want;
+  };
+  const std::vector<Case> cases{
+      {"the chord", ctrl_shift_p, with(command(U'p'), [](auto& e) { e.shift = true; }), true},
+      {"an upper-case letter", ctrl_shift_p, with(command(U'P'), [](auto& e) { e.shift = true; }), true},
+      {"Shift missing", ctrl_shift_p, command(U'p'), false},
+      {"Alt extra", ctrl_shift_p, with(command(U'p'), [](auto& e) { e.shift = e.alt = true; }), false},
+      {"Super extra", ctrl_shift_p, with(command(U'p'), [](auto& e) { e.shift = e.logo = true; }), false},
+      {"command flag without Ctrl", ctrl_shift_p,
+       with(command(U'p'), [](auto& e) { e.shift = true, e.ctrl = false; }), false},
+      {"another letter", ctrl_shift_p, with(command(U'o'), [](auto& e) { e.shift = true; }), false},
+      {"a one-character text", comma, {.key = el::TextKey{","}}, true},
+      {"a longer text", comma, {.key = el::TextKey{",,"}}, false},
+      {"a named key never matches", enter, {.key = el::NamedKey::Enter}, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.shortcut.matches(c.event), c.want) << c.name;
+}
+
+TEST(ShortcutKeyCharacter, KeysWithoutACharacterAndUnknownCodes) {
+  EXPECT_EQ(key_character(code::KeyA + 25), U'z');
+  EXPECT_EQ(key_character(code::Digit0 + 9), U'9');
+  EXPECT_EQ(key_character(code::Backquote), U'`');
+  EXPECT_EQ(key_character(159), std::nullopt);  // F1
+  EXPECT_DEATH(key_character(200), "validated physical shortcut key");
+}
+
+}  // namespace
+}  // namespace kelp::shortcuts::keys
