@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "kelp/commit/apply/motion/props.h"
+#include "kelp/commit/apply/transitions/transitions.h"
 
 namespace kelp::commit::apply::motion {
 namespace {
@@ -19,15 +20,7 @@ constexpr std::uint32_t kFillTrack = 3;
 
 void colour(PassContext& cx, NodeId id, PropId p, std::optional<Color> prev, Color next, bool quiet,
             kelp_motion::SpringSpec spring) {
-  kelp_motion::Scene& scene = cx.scene;
-  if (!quiet && prev && *prev == next) return;
-  if (!scene.track_of(id, p)) {
-    if (!prev || quiet) return;
-    scene.retarget_color(id, p, Invalidation::Colors, *prev);
-  } else if (quiet) {
-    return scene.retarget_color(id, p, Invalidation::Colors, next);
-  }
-  scene.animate4(id, p, Invalidation::Colors, next, spring.duration, spring.bounce);
+  transition_color(cx.scene, id, p, prev, next, quiet, spring.duration, spring.bounce);
 }
 
 std::array<float, 4> geometry(const el::BoxShadow& s) { return {s.x, s.y, s.blur, s.spread}; }

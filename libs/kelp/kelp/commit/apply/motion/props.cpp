@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kelp/commit/apply/transitions/transitions.h"
 #include "kelp/runtime/runtime.h"
 
 namespace kelp::commit::apply::motion {
@@ -57,11 +58,7 @@ MotionSpec own_or_commit(const std::optional<MotionSpec> el::Decoration::*field,
 // first motion, so that it moves from rest.
 void scalar(PassContext& cx, NodeId id, kelp_motion::PropId p, Invalidation inv, float v, float rest, bool quiet,
             const MotionSpec& spec) {
-  if (quiet) return cx.scene.retarget1(id, p, inv, v);
-  const std::optional<float> goal = cx.scene.store.goal1(id, p);
-  if (goal && *goal == v) return;
-  if (!cx.scene.track_of(id, p)) cx.scene.retarget1(id, p, inv, rest);
-  cx.scene.animate1(id, p, inv, spec, v);
+  transition_scalar(cx.scene, id, p, inv, quiet, spec, v, rest, 0.0f, 0.0f);
 }
 
 void blur(PassContext& cx, const FlatNode& n, const NodeSprings& s, bool quiet, bool entered) {

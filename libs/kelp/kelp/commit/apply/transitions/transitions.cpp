@@ -16,8 +16,10 @@ void transition_scalar(kelp_motion::Scene& scene, kelp_motion::NodeId node, kelp
                        const std::optional<kelp_motion::MotionSpec>& spec, float target, float from, float duration,
                        float bounce) {
   if (immediate) return scene.retarget1(node, prop, layout, target);
-  const std::optional<float> now = scene.store.value1(node, prop);
-  if (now && *now == target) return;
+  // Compared with where the track is heading, so a repeated commit of the
+  // value a motion already heads for leaves that motion running.
+  const std::optional<float> goal = scene.store.goal1(node, prop);
+  if (goal && *goal == target) return;
   if (!has_track(scene, node, prop)) scene.retarget1(node, prop, layout, from);
   scene.animate1(node, prop, layout, spec.value_or(kelp_motion::MotionSpec::spring_or_jump(duration, bounce)),
                  target);
