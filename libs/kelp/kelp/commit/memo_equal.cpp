@@ -40,7 +40,7 @@ bool same_decoration(const el::Decoration& a, const el::Decoration& b) {
          a.edge_fade == b.edge_fade && a.clip == b.clip && a.backdrop_blur == b.backdrop_blur && a.outline == b.outline &&
          a.effect == b.effect && a.video == b.video && a.help == b.help && a.help_above == b.help_above &&
          a.cache_root == b.cache_root && a.group_fade == b.group_fade && a.material == b.material &&
-         a.landing_hold == b.landing_hold && a.pair == b.pair;
+         a.landing_hold == b.landing_hold && a.top_layer == b.top_layer && a.cutout == b.cutout && a.pair == b.pair;
 }
 
 bool same_bindings(const std::vector<el::Binding>& a, const std::vector<el::Binding>& b) {

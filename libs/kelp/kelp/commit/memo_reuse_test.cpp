@@ -200,6 +200,8 @@ TEST(NodeProps, EveryDecorationAttributeCounts) {
       {"group fade", [](el::Decoration& d) { d.group_fade = true; }},
       {"material", [](el::Decoration& d) { d.material = 0; }},
       {"landing hold", [](el::Decoration& d) { d.landing_hold = true; }},
+      {"top layer", [](el::Decoration& d) { d.top_layer = true; }},
+      {"cutout", [](el::Decoration& d) { d.cutout = el::CutoutCircle{.clear_radius = 1}; }},
   };
   for (const auto& [name, change] : changes) {
     SCOPED_TRACE(name);

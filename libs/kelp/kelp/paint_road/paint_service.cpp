@@ -29,12 +29,16 @@ bool PaintRoad::paint(runtime::Runtime& rt, bool, double) {
                             .encode_srgb = renderer_ && renderer_->srgb_encode(),
                             .now = rt.anim_t,
                             .text = rt.text_cx.get()});
+  runtime::frame::tree_index(rt.nodes, rt.tree);
   const paint::BuildInputs in{.nodes = rt.nodes,
                               .scene = rt.motion.get(),
                               .scale = rt.scale,
                               .viewport = rt.viewport,
                               .frame_time = rt.anim_t,
                               .dark = rt.dark,
+                              .paint_order = rt.tree.paint_order,
+                              .any_top_layer = rt.tree.any_top_layer,
+                              .top_layer_ids = rt.tree.top_layer_ids,
                               .focused_key = rt.focused_key,
                               .content = &content_};
   paint::build(in, tables_);

@@ -12,7 +12,9 @@
 #include "kelp/paint/build/geometry.h"
 #include "kelp/paint/build/gradients.h"
 #include "kelp/paint/build/inset_shadows.h"
+#include "kelp/paint/build/motion_mask.h"
 #include "kelp/paint/build/opacity.h"
+#include "kelp/paint/build/top_layer.h"
 
 namespace kelp::paint {
 
@@ -71,9 +73,9 @@ bool needs_group(const BuildInputs& in, const FlatNode& n) {
   return r && ((r->opacity > 0 && r->opacity < 1.0f) || r->blur > 0 || std::fabs(r->rotation) > 1e-6f);
 }
 
-bool decide_paint_order(const BuildInputs& in) {
+bool decide_paint_order(const BuildInputs& in, const EffectInputs& ex) {
   const auto order = in.paint_order;
-  if (in.paint_order_forced) return !order.empty();
+  if (in.any_top_layer || !ex.flights.empty() || ex.sticky_present) return !order.empty();
   for (std::size_t k = 1; k < order.size(); ++k) {
     const FlatNode& b = in.nodes[order[k]];
     if (b.parent && *b.parent == order[k - 1] && needs_group(in, in.nodes[order[k - 1]])) return true;
@@ -136,13 +138,14 @@ void start_frame(Walk& w) {
   out.spring_ids.clear();
   out.regions.clear();
   out.ime_area.reset();
+  out.turns.clear();
   out.cached_instances = 0;
   out.states.assign(n, PaintState{});
   out.stored.assign(n, 0);
   out.drawn_rect.assign(n, DrawnRect{});
   out.drawn_scale.assign(n, 1.0f);
   out.on_screen.assign(n, 0);
-  w.use_paint_order = decide_paint_order(w.in);
+  w.use_paint_order = decide_paint_order(w.in, w.ex);
   start_effects(w);
 }
 
@@ -172,6 +175,14 @@ bool next_is_child(const Walk& w, std::size_t i) {
 
 el::Color hover_colour(const FlatNode& n) { return n.props.further_colors[0]; }
 el::Color press_colour(const FlatNode& n) { return n.props.further_colors[1]; }
+
+// A scale track of the node runs: its scale, presence or animated element scale.
+bool scale_running(const kelp_motion::Scene& scene, const FlatNode& n) {
+  const kelp_motion::Store& store = scene.store;
+  if (store.track_count() == 0) return false;
+  return store.is_running(n.id, kelp_motion::prop::Scale) || store.is_running(n.id, kelp_motion::prop::Presence) ||
+         (n.scale_tracked && store.is_running(n.id, props::element_scale));
+}
 
 bool has_gradient(const el::Decoration* d) { return d && (d->gradient || d->fill_gradient); }
 
@@ -434,6 +445,13 @@ NodeBox paint_box(Walk& w, const FlatNode& n, const kelp_motion::ResolvedNode& r
   }
   nb.signed_radii = box.signed_radii;
   return nb;
+}
+
+// The node's hole in device pixels: centre, clear and whole radius.
+std::optional<std::array<float, 4>> cutout_of(const el::Decoration* d, const Vec4& box, float s) {
+  if (!d || !d->cutout) return std::nullopt;
+  const el::CutoutCircle& c = *d->cutout;
+  return std::array<float, 4>{c.x * s + box.x, c.y * s + box.y, c.clear_radius * s, c.whole_radius * s};
 }
 
 bool paints_a_box(const FlatNode& n) {
@@ -853,7 +871,8 @@ void paint_node(Walk& w, std::size_t i) {
   const FlatNode& n = in.nodes[i];
   const float ds = in.scale;
   const bool flying = !w.ex.flights.empty() && is_flying(w.ex, n.id);
-  w.stack.close_for_entry(w.stream, in.nodes, i, flying);
+  const bool top_layer = in.any_top_layer && !flying && is_top_layer(n, in.top_layer_ids);
+  w.stack.close_for_entry(w.stream, in.nodes, i, flying || top_layer);
   const auto slot = in.scene->slot_of(n.id);
   if (!slot) return;
   const auto& resolved = in.scene->node(*slot).resolved;
@@ -875,6 +894,16 @@ void paint_node(Walk& w, std::size_t i) {
                    st);
   }
   const float handoff = place_sticky(w, i, r, st);
+  if (top_layer) {
+    reopen_for_top_layer(w.stream, w.stack, st,
+                         {.nodes = in.nodes,
+                          .index = i,
+                          .states = out.states,
+                          .drawn = out.drawn_rect,
+                          .turns = &out.turns,
+                          .scene = in.scene,
+                          .device_scale = ds});
+  }
   if (flying) fly_node(w, n, st);
 
   // Opacity.
@@ -909,6 +938,15 @@ void paint_node(Walk& w, std::size_t i) {
                                   .device_scale = ds,
                                   .state = &st});
   st.zoom_origins = g.zoom_origins;
+  st.scale_mode = scale_mode_of(out.scale_memory,
+                                {.node = n.id,
+                                 .tracked_scale = node_scale,
+                                 .frame_time = in.frame_time,
+                                 .settle_off = w.ex.settle_off,
+                                 .animating = scale_running(*in.scene, n),
+                                 .inherited = st.scale_mode},
+                                fx.scale_settling)
+                      .mode;
   const float vw = in.viewport[0] * ds, vh = in.viewport[1] * ds;
   const bool snappable = !st.no_snap && r.rotation == 0.0f;
   const bool view = snappable && (st.in_cached_layer || in_view(g.device_rect, st.clip.rect, g.reach, vw, vh));
@@ -924,9 +962,17 @@ void paint_node(Walk& w, std::size_t i) {
     reference = ps.reference;
     snap_word = true;
   }
-  const Vec4 bounds{snapped.x, snapped.y, std::fmax(snapped.z, snapped.x), std::fmax(snapped.w, snapped.y)};
+  const TurnOutcome turn = turn_node(w.stream, w.stack, out.turns, st,
+                                     {.owner = i,
+                                      .snapped = snapped,
+                                      .device_rect = snapped,
+                                      .rotation = r.rotation,
+                                      .pivot = {g.mapped[0] * ds, g.mapped[1] * ds},
+                                      .flying = flying});
+  const Vec4 bounds = turn.bounds;
   out.drawn_rect[i] = {bounds.x / ds, bounds.y / ds, (bounds.z - bounds.x) / ds, (bounds.w - bounds.y) / ds};
   out.drawn_scale[i] = g.total_scale;
+  apply_motion_mask(st.clip, {.insets = r.mask, .fades = r.feathers}, snapped, g.total_scale * ds);
 
   // On screen.
   const Vec4 c = st.in_cached_layer ? intersect(st.child_clip.rect, st.clip.rect) : st.clip.rect;
@@ -974,7 +1020,8 @@ void paint_node(Walk& w, std::size_t i) {
                                           .culled = st.culled,
                                           .own_primitives = own_parts(n),
                                           .has_child = has_child,
-                                          .cache_eligible = cache.eligible});
+                                          .cache_eligible = cache.eligible,
+                                          .cutout = cutout_of(d, snapped, s_total)});
   if (cache.eligible && group.opened) {
     open_cached_layer(w, i, node_box, s_total, st);
     if (st.culled && !w.use_paint_order) w.skip_to = subtree_end(in.nodes, i);
@@ -1043,10 +1090,17 @@ void paint_node(Walk& w, std::size_t i) {
   // reference whenever it paints one.
   st.snap_reference = (snap_word && paints_a_box(n)) ? reference : std::nullopt;
   st.snap_layer = 0;
+  st.turn_layer = turn.turn_ref;
+  if (turn.turn_ref != 0) st.no_snap = true;
   st.opacity = op.node_opacity;
   st.layer_opacity = group.opened ? 1.0f : std::clamp(st.layer_opacity * op.passed_on, 0.0f, 1.0f);
   merge_fades(st.child_clip, st.clip.fades, st.clip.origin);
   st.child_clip.rect = intersect(st.child_clip.rect, st.clip.rect);
+  if (turn.turn_ref != 0) {
+    record_turned_hit(out.turns, in.nodes.size(), i,
+                      {.rect = {snapped.x / ds, snapped.y / ds, snapped.z / ds, snapped.w / ds},
+                       .clip = st.child_clip.rect});
+  }
   hand_to_children(w, i, snapped, g.total_scale, st);
   st.zoom = g.total_scale;
   st.blur = g.blur_total;

@@ -20,7 +20,9 @@
 #include "kelp/paint/build/effect_inputs.h"
 #include "kelp/paint/build/paint_state.h"
 #include "kelp/paint/build/regions.h"
+#include "kelp/paint/build/scale_mode.h"
 #include "kelp/paint/build/scope_stack.h"
+#include "kelp/paint/build/turns.h"
 #include "kelp/render/display_list.h"
 #include "kelp_motion/scene/scene.h"
 
@@ -45,8 +47,9 @@ struct BuildInputs {
   std::optional<float> view_offset_y;
   // Flat indices in paint order, or empty; followed at once when flying, sticky or
   // top-layer nodes exist, else only when a listed parent needs its own group.
-  std::span<const std::uint32_t> paint_order;
-  bool paint_order_forced = false;
+  std::span<const std::size_t> paint_order;
+  bool any_top_layer = false;
+  std::span<const commit::NodeId> top_layer_ids;  // lifted by the runtime, beside the marked ones
   std::optional<std::string_view> focused_key;
   bool focus_visible = false;
   bool programmatic_focus = false;
@@ -73,6 +76,8 @@ struct PaintTables {
   Regions regions;
   std::vector<LayerScopeEntry> scope_storage;
   std::optional<ImeArea> ime_area;
+  TurnTables turns;
+  ScaleMemory scale_memory;  // kept from frame to frame
   std::vector<commit::NodeId> node_ids;
   std::uint64_t cached_instances = 0;
   bool painted = false;

@@ -240,18 +240,18 @@ TEST(Build, PaintOrderListFollowedOnlyWhenItMatters) {
   v.add(1, std::nullopt, {0, 0, 100, 100});
   v.add(2, 0, {0, 0, 10, 10}).props.background = {1, 0, 0, 1};
   v.add(3, 0, {20, 0, 30, 10}).props.background = {0, 1, 0, 1};
-  const std::vector<std::uint32_t> order{0, 2, 1};
+  const std::vector<std::size_t> order{0, 2, 1};
   BuildInputs in = v.inputs(1);
   in.paint_order = order;
   PaintTables t;
   build(in, t);  // no listed parent needs a group of its own: document order
   ASSERT_EQ(t.list.instances.size(), 2u);
   EXPECT_EQ(t.list.instances[0].fill, (Vec4{1, 0, 0, 1}));
-  in.paint_order_forced = true;  // a flying, sticky or top-layer node exists
+  in.any_top_layer = true;  // the list is followed whenever a top-layer node exists
   build(in, t);
   EXPECT_EQ(t.list.instances[0].fill, (Vec4{0, 1, 0, 1}));
   v.nodes[0].props.opacity = 0.5f;  // the parent of a listed pair needs its own group
-  in.paint_order_forced = false;
+  in.any_top_layer = false;
   build(in, t);
   EXPECT_EQ(t.list.instances[1].fill, (Vec4{0, 1, 0, 1}));
 }

@@ -1,0 +1,129 @@
+#include "kelp/paint/build/top_layer.h"
+
+#include <gtest/gtest.h>
+
+#include "kelp/paint/build/build.h"
+#include "kelp/paint/build/testing/laid_out.h"
+#include "kelp/runtime/index/tree_index.h"
+
+namespace kelp::paint {
+namespace {
+
+using commit::FlatNode;
+
+struct TurnView {
+  commit::FlatList nodes;
+  kelp_motion::Scene scene;
+  runtime::frame::TreeIndex index;
+
+  FlatNode& add(commit::NodeId id, std::optional<std::uint32_t> parent, commit::Rect rect) {
+    return testing::add_laid_out(nodes, scene, id, parent, rect);
+  }
+  el::Decoration& decoration(std::size_t i) {
+    auto& d = nodes[i].props.decoration;
+    if (!d) d = el::Rc<el::Decoration>::make({});
+    return d.make_mut();
+  }
+  void turn(commit::NodeId id, float angle) {
+    scene.set1(id, kelp_motion::prop::Rotation, kelp_motion::ValueKind::Turn, angle);
+  }
+  PaintTables build_at(float scale) {
+    scene.rebuild_order();
+    scene.resolve();
+    runtime::frame::tree_index(nodes, index);
+    PaintTables t;
+    build({.nodes = nodes,
+           .scene = &scene,
+           .scale = scale,
+           .viewport = {200, 100},
+           .paint_order = index.paint_order,
+           .any_top_layer = index.any_top_layer},
+          t);
+    return t;
+  }
+};
+
+std::vector<int> kinds(const PaintTables& t) {
+  std::vector<int> out;
+  for (const auto& i : t.list.instances) out.push_back(render::kind_of(i));
+  return out;
+}
+
+TEST(TopLayer, ReopensTheAncestorsTurnAndClipButNotTheirGroup) {
+  TurnView v;
+  v.add(1, std::nullopt, {0, 0, 200, 100});
+  v.add(2, 0, {20, 20, 120, 80});  // turned
+  FlatNode& clipper = v.add(3, 1, {30, 30, 110, 70});
+  clipper.props.opacity = 0.5f;
+  clipper.props.background = {0, 1, 0, 1};
+  v.decoration(2).clip = true;
+  v.add(4, 2, {40, 40, 60, 60}).props.background = {1, 0, 0, 1};  // lifted into the top layer
+  v.decoration(3).top_layer = true;
+  v.add(5, 2, {70, 40, 90, 60}).props.background = {0, 0, 1, 1};
+  v.turn(2, 0.5f);
+  const PaintTables t = v.build_at(2);
+
+  // In paint order: the turned layer, the clipper's group holding its fill and its other
+  // child; then, after both closed, the turned layer and the clip again around the
+  // lifted node.
+  ASSERT_EQ(kinds(t), (std::vector<int>{8, 8, 0, 0, 9, 9, 8, 8, 0, 9, 9}));
+  const auto& in = t.list.instances;
+  EXPECT_FLOAT_EQ(in[1].fill.w, 0.5f);  // the clipper's group
+  EXPECT_EQ(in[3].fill, (render::Vec4{0, 0, 1, 1}));
+  EXPECT_EQ(in[6].border, in[0].border);  // the same turn, about the same pivot
+  EXPECT_FLOAT_EQ(in[6].border.y, 0.5f);
+  EXPECT_EQ(in[6].rect, in[0].rect);
+  // The clip scope over the clipper's unturned box, in device pixels.
+  EXPECT_EQ(in[7].rect, (render::Vec4{60, 60, 160, 80}));
+  EXPECT_EQ(in[7].clip, (render::Vec4{60, 60, 220, 140}));
+  // The lifted node applies its ancestors' opacity itself.
+  EXPECT_EQ(in[8].fill, (render::Vec4{0.5f, 0, 0, 0.5f}));
+  EXPECT_TRUE(t.scope_storage.empty());
+}
+
+TEST(TopLayer, OneTurnedLayerPerTurnEvenAcrossUnturnedAncestors) {
+  TurnView v;
+  v.add(1, std::nullopt, {0, 0, 200, 100});
+  v.add(2, 0, {20, 20, 120, 80});  // turned
+  v.add(3, 1, {30, 30, 110, 70});  // inside the same turned layer
+  v.add(4, 2, {40, 40, 60, 60}).props.background = {1, 0, 0, 1};
+  v.decoration(3).top_layer = true;
+  v.turn(2, -0.25f);
+  const PaintTables t = v.build_at(1);
+  // The turned layer (empty, folded away or closed) precedes the lifted node's one.
+  const auto k = kinds(t);
+  ASSERT_GE(k.size(), 3u);
+  EXPECT_EQ(std::vector<int>(k.end() - 3, k.end()), (std::vector<int>{8, 0, 9}));
+  EXPECT_FLOAT_EQ(t.list.instances[t.list.instances.size() - 3].border.y, -0.25f);
+}
+
+TEST(TopLayer, AFlyingNodeClosesEveryScopeAndReopensNone) {
+  TurnView v;
+  v.add(1, std::nullopt, {0, 0, 200, 100});
+  v.add(2, 0, {20, 20, 120, 80});
+  v.decoration(1).clip = true;
+  v.nodes[1].props.radii = {8, 8, 8, 8};  // a rounded clip needs a scope of its own
+  v.add(3, 1, {40, 40, 60, 60}).props.background = {1, 0, 0, 1};
+  v.decoration(2).top_layer = true;
+  v.scene.rebuild_order();
+  v.scene.resolve();
+  runtime::frame::tree_index(v.nodes, v.index);
+  const std::vector<commit::NodeId> flights{3};
+  EffectInputs ex;
+  ex.flights = flights;
+  PaintTables t;
+  build({.nodes = v.nodes,
+         .scene = &v.scene,
+         .scale = 1,
+         .viewport = {200, 100},
+         .paint_order = v.index.paint_order,
+         .any_top_layer = v.index.any_top_layer,
+         .effects = &ex},
+        t);
+  const auto k = kinds(t);
+  ASSERT_FALSE(k.empty());
+  EXPECT_EQ(k.back(), 0);  // the flying node's fill, outside every layer
+}
+
+}  // namespace
+}  // namespace kelp::paint
