@@ -15,6 +15,7 @@
 #include "kelp/paint/build/motion_mask.h"
 #include "kelp/paint/build/opacity.h"
 #include "kelp/paint/build/top_layer.h"
+#include "kelp/runtime/timing/phase_timer.h"
 
 namespace kelp::paint {
 
@@ -1131,6 +1132,8 @@ void paint_node(Walk& w, std::size_t i) {
 
 void walk(Walk& w) {
   const std::size_t n = w.in.nodes.size();
+  auto& positions = w.out.paint_positions;
+  if (positions) positions->resize(n, 0);
   for (w.position = 0; w.position < n;) {
     std::size_t i = w.position;
     if (w.use_paint_order) {
@@ -1138,6 +1141,7 @@ void walk(Walk& w) {
       i = w.in.paint_order[w.position];
       if (i >= n) base::fatal("paint order entry outside the node list");
     }
+    if (positions) (*positions)[i] = static_cast<std::uint32_t>(w.position);
     ++w.position;
     paint_node(w, i);
     if (w.skip_to > w.position) w.position = w.skip_to;
@@ -1228,6 +1232,11 @@ void finish_frame(Walk& w) {
   out.painted = true;
   out.node_ids.clear();
   for (const FlatNode& n : w.in.nodes) out.node_ids.push_back(n.id);
+  if (out.effects.surface_signature != out.surface_signature) {
+    out.surface_signature = out.effects.surface_signature;
+    out.dirty = true;
+    out.video_frame = true;
+  }
   if (w.in.gpu_springs && out.spring_ids.size() < out.list.instances.size()) {
     out.spring_ids.resize(out.list.instances.size(), 0);
   }
@@ -1236,6 +1245,9 @@ void finish_frame(Walk& w) {
 }  // namespace
 
 bool build(const BuildInputs& in, PaintTables& out) {
+  // Both end however the build is left: the blend flag is restored first, then the
+  // paint time is added to the tables that collect it.
+  const runtime::timing::PhaseTimer timer = runtime::timing::PhaseTimer::start(runtime::timing::Phase::Paint);
   const el::color::BlendFlagScope blend(in.srgb_blend);
   Walk w{.in = in,
          .out = out,

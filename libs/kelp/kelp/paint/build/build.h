@@ -81,6 +81,14 @@ struct PaintTables {
   std::vector<commit::NodeId> node_ids;
   std::uint64_t cached_instances = 0;
   bool painted = false;
+  // The frame's surface signature, kept from frame to frame; a change raises both flags,
+  // which the host clears once it has drawn the new video frames.
+  std::uint64_t surface_signature = 0;
+  bool dirty = false;
+  bool video_frame = false;
+  // When present, each node's position in the paint order of the last build (nodes the
+  // walk did not take keep 0); the tooling's paint probe reads it.
+  std::optional<std::vector<std::uint32_t>> paint_positions;
   EffectTables effects;
 };
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "kelp/paint/build/build.h"
 #include "kelp/paint/build/testing/laid_out.h"
 #include "kelp/runtime/index/tree_index.h"
@@ -123,6 +125,56 @@ TEST(TopLayer, AFlyingNodeClosesEveryScopeAndReopensNone) {
   const auto k = kinds(t);
   ASSERT_FALSE(k.empty());
   EXPECT_EQ(k.back(), 0);  // the flying node's fill, outside every layer
+}
+
+TEST(TurnedLayer, OnlyAFiniteTurnAboveTheThresholdOpensALayer) {
+  struct Case {
+    const char* name;
+    float angle;
+    bool layer;
+  };
+  const Case cases[] = {{"turned", 0.5f, true}, {"below the threshold", 0.0000005f, false}, {"not a number", NAN, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TurnView v;
+    v.add(1, std::nullopt, {0, 0, 200, 100});
+    v.add(2, 0, {20, 20, 120, 80}).props.background = {1, 1, 1, 1};
+    v.turn(2, c.angle);
+    const PaintTables t = v.build_at(1);
+    ASSERT_EQ(kinds(t), c.layer ? (std::vector<int>{8, 0, 9}) : (std::vector<int>{0}));
+    EXPECT_EQ(t.turns.layers.size(), c.layer ? 1u : 0u);
+    if (c.layer) {
+      // Turned about the centre of its box.
+      EXPECT_EQ(t.list.instances[0].border, (render::Vec4{0, 0.5f, 70, 50}));
+      EXPECT_EQ(t.list.instances[0].rect, (render::Vec4{20, 20, 100, 60}));
+    }
+  }
+}
+
+TEST(TurnedLayer, NodesInsideKeepTheirUnturnedBoxAndAreDrawnWhereTheTurnPutsThem) {
+  TurnView v;
+  v.add(1, std::nullopt, {0, 0, 200, 100});
+  v.add(2, 0, {20, 20, 120, 80});
+  v.add(3, 1, {30.3f, 30, 50.3f, 40}).props.background = {1, 1, 1, 1};
+  v.turn(2, static_cast<float>(M_PI / 2));
+  const PaintTables t = v.build_at(1);
+  ASSERT_EQ(t.turns.hits.size(), 3u);
+  EXPECT_EQ(t.turns.hits[0], TurnedHit{});  // outside every turned layer
+  // The child is not snapped inside the turned layer: its box stays on the 1/64 grid.
+  const render::Vec4 box = t.turns.hits[2].rect;
+  const float grid = 1.0f / 64;
+  EXPECT_NEAR(box.x, 30.3f, grid);
+  EXPECT_NEAR(box.z, 50.3f, grid);
+  EXPECT_EQ(box.y, 30);
+  EXPECT_EQ(box.w, 40);
+  EXPECT_TRUE(t.states[2].no_snap);
+  EXPECT_EQ(t.states[2].turn_layer, 1u);
+  // A quarter turn about (70, 50) maps (x, y) to (120 - y, x - 20).
+  const DrawnRect& d = t.drawn_rect[2];
+  EXPECT_NEAR(d.x, 80, grid);
+  EXPECT_NEAR(d.y, 10.3f, grid);
+  EXPECT_NEAR(d.w, 10, grid);
+  EXPECT_NEAR(d.h, 20, grid);
 }
 
 }  // namespace
