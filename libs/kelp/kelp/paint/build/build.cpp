@@ -461,6 +461,12 @@ bool paints_a_box(const FlatNode& n) {
          hover_colour(n).a > 0 || press_colour(n).a > 0 || has_gradient(d);
 }
 
+// The box (x0, y0, x1, y1) comes within its reach and two pixels of the clip.
+bool within_reach(const Vec4& b, const Vec4& clip, float reach) {
+  const float m = reach + 2;
+  return b.z >= clip.x - m && b.x <= clip.z + m && b.w >= clip.y - m && b.y <= clip.w + m;
+}
+
 bool inside_modal(const BuildInputs& in, std::size_t i) {
   if (in.modal_mask.empty()) return true;
   return i < in.modal_mask.size() && in.modal_mask[i] == 1;
@@ -1031,7 +1037,16 @@ void paint_node(Walk& w, std::size_t i) {
   const std::size_t first_surface = out.list.surfaces.size();
 
   // The node's own box and content.
-  const bool gate = op.visible && group.own_factor > 0.001f && on_screen && !st.culled;
+  const CaretStep caret = caret_of(n, {.focused_key = in.focused_key,
+                                       .device_box = g.device_rect,
+                                       .node_scale = g.total_scale,
+                                       .device_scale = ds,
+                                       .snap = snap_word,
+                                       .inside_modal = inside_modal(in, i)});
+  if (caret.ime) out.ime_area = caret.ime;  // the last field in the walk wins
+  // Inside a cached layer the texture must be complete: the clip, not the window, limits it.
+  const bool reaches = st.in_cached_layer ? within_reach(bounds, st.clip.rect, g.reach) : on_screen;
+  const bool gate = op.visible && group.own_factor > 0.001f && reaches && !st.culled;
   NodeBox nb;
   if (!gate && d && d->video && d->video->surface && w.ex.video) {
     fx.surface_signature = w.ex.video->player_state(fx.surface_signature, *d->video->surface);
@@ -1041,7 +1056,8 @@ void paint_node(Walk& w, std::size_t i) {
         take_material(w, n, snapped, op.node_opacity * n.props.opacity, box_radii(r, n, ds * g.total_scale, node_box));
     nb = paint_box(w, n, r, st, snapped, g.total_scale, group.own_factor, material);
     if (in.content) {
-      ContentContext cx{.box = snapped,
+      ContentContext cx{.caret_rect = caret.caret,
+                        .box = snapped,
                         .device_box = g.device_rect,
                         .layout_size = {g.layout_rect.z - g.layout_rect.x, g.layout_rect.w - g.layout_rect.y},
                         .radii = nb.signed_radii,

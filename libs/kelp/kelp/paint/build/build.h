@@ -16,6 +16,7 @@
 
 #include "kelp/commit/flat_node.h"
 #include "kelp/paint/build/anchor_step.h"
+#include "kelp/paint/build/caret.h"
 #include "kelp/paint/build/content.h"
 #include "kelp/paint/build/effect_inputs.h"
 #include "kelp/paint/build/paint_state.h"
@@ -59,10 +60,6 @@ struct BuildInputs {
   ContentPainter* content = nullptr;
   HoverRefresh* hover = nullptr;
   const EffectInputs* effects = nullptr;  // none: no effect state beyond the nodes
-};
-
-struct ImeArea {
-  float x = 0, y = 0, w = 0, h = 0;  // points
 };
 
 struct PaintTables {
