@@ -59,6 +59,10 @@ struct ControlRecord {
   std::uint8_t keeps_arrows = 0;  // handles the arrow keys itself; Enter activates it
   std::uint8_t selection_follows_focus = 0;  // on a composite: focusing an item presses it
   std::int32_t hover_focus = 0;  // non-zero: the control takes the keyboard focus when hovered
+  // Shown over the box while the element has the shown focus, in place of the ring.
+  std::optional<Color> focus_tint;
+  // While the focus lies on the element or inside it, its hover colour and own shadows rest.
+  bool quiet_hover_in_focus = false;
 };
 
 }  // namespace kelp::el

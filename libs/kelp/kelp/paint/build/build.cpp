@@ -219,11 +219,20 @@ bool continuous_corners(const FlatNode& n) {
   return std::ranges::any_of(n.props.radii, [](float r) { return r < 0; });
 }
 
-void paint_shadows(Walk& w, const FlatNode& n, const BoxRecord& box) {
+// How far a stuck element's own stuck shadows show: fully from a shift of 8 points.
+float stuck_amount(const Walk& w, const FlatNode& n) {
+  const auto& shift = w.out.effects.sticky_shift;
+  const auto i = static_cast<std::size_t>(&n - w.in.nodes.data());
+  if (!w.ex.sticky_present || i >= shift.size()) return 0;
+  return std::fmin(std::fabs(shift[i]) * 0.125f, 1.0f);
+}
+
+// The own shadows rest while `quiet` (hover within focus); the stuck ones never do.
+void paint_shadows(Walk& w, const FlatNode& n, const BoxRecord& box, bool quiet) {
   const el::Decoration* d = decoration_of(n);
-  if (!d) return;
+  const std::size_t own = d && !quiet ? d->shadows.size() : 0;
   const kelp_motion::Scene& scene = *w.in.scene;
-  for (std::size_t i = 0; i < d->shadows.size(); ++i) {
+  for (std::size_t i = 0; i < own; ++i) {
     el::BoxShadow s = d->shadows[i];
     const auto idx = static_cast<kelp_motion::PropId>(i);
     const el::Color colour =
@@ -240,6 +249,16 @@ void paint_shadows(Walk& w, const FlatNode& n, const BoxRecord& box) {
       }
     }
     push_shadow(w.stream.list.instances, s, colour, box);
+  }
+  // The stuck shadows follow, with their stored colours: the animated shadow properties
+  // belong to the own list.
+  const el::StickySpec* sticky = n.visual ? n.visual->sticky.get() : nullptr;
+  if (!sticky || sticky->stuck_shadows.empty()) return;
+  const float v = stuck_amount(w, n);
+  for (const el::BoxShadow& s : sticky->stuck_shadows) {
+    el::Color colour = s.color;
+    colour.a *= v;
+    if (colour.a > 0 && !s.inset) push_shadow(w.stream.list.instances, s, colour, box);
   }
 }
 
@@ -339,7 +358,8 @@ std::optional<RingStyle> ring_of(const Walk& w, const FlatNode& n) {
     outline = *d->outline;
     outline->color = animated_colour(*in.scene, n.id, props::outline_colour, outline->color);
   }
-  RingInputs ri{.focused_node = focused && in.focus_visible && w.ex.window_focused && !own_ring,
+  const bool tinted = rec && rec->focus_tint;  // the tint stands in for the ring
+  RingInputs ri{.focused_node = focused && in.focus_visible && w.ex.window_focused && !own_ring && !tinted,
                 .runtime_style = w.ex.focus_style,
                 .default_style = w.ex.default_ring,
                 .interaction = rec,
@@ -382,10 +402,17 @@ NodeBox paint_box(Walk& w, const FlatNode& n, const kelp_motion::ResolvedNode& r
     box.hole_radius = continuous_corners(n) ? -m : m;
   }
   box.solid = shadows && fill.a >= 1 && factor >= 1 && !gradient;
-  paint_shadows(w, n, box);
+  const el::ControlRecord* control = n.interaction.get();
+  const bool quiet = control && control->quiet_hover_in_focus && in.focused_key && focus_within(*in.focused_key, n.key_path);
+  paint_shadows(w, n, box, quiet);
   box.radii = box.signed_radii;
 
-  StateInputs state{.hover_colour = hover_colour(n), .press_colour = press_colour(n)};
+  StateInputs state{.hover_colour = hover_colour(n),
+                    .press_colour = press_colour(n),
+                    .focus_tint = control ? control->focus_tint : std::nullopt,
+                    .focus_tinted = (in.focus_visible || in.programmatic_focus) && in.focused_key &&
+                                    *in.focused_key == n.key_path,
+                    .hover_suppressed = quiet};
   const Vec4 overlay = state_overlay(*in.scene, n.id, state, in.srgb_blend);
   nb.colours = box_colours(*in.scene, n.id, material_radius ? el::Color{} : n.props.background, overlay, true,
                            gradient, in.srgb_blend);
