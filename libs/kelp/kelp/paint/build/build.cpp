@@ -1160,7 +1160,8 @@ void paint_node(Walk& w, std::size_t i) {
   out.stored[i] = 1;
 
   // Input regions.
-  const bool takes_input = !n.inert && inside_modal(in, i) && on_screen && op.node_opacity > 0.001f;
+  const bool leaving = i < in.exiting.size() && in.exiting[i] != 0;
+  const bool takes_input = !leaving && !n.inert && inside_modal(in, i) && on_screen && op.node_opacity > 0.001f;
   const auto& cr = inherited_child_clip.rect;
   record_regions(out.regions,
                  {.node = n.id,

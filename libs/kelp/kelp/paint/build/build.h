@@ -56,6 +56,7 @@ struct BuildInputs {
   bool programmatic_focus = false;
   std::span<const SelectedRange> selected_ranges;
   std::span<const std::uint8_t> modal_mask;  // empty: no modal restriction
+  std::span<const std::uint8_t> exiting;     // per node, 1: leaving; empty: nothing leaves
   bool pointer_known = false;
   ContentPainter* content = nullptr;
   HoverRefresh* hover = nullptr;

@@ -344,5 +344,22 @@ TEST(Build, ANewVideoFrameRaisesTheDirtyAndVideoFrameFlags) {
   }
 }
 
+TEST(Build, LeavingNodesTakeNoInput) {
+  View v;
+  v.add(1, std::nullopt, {0, 0, 200, 100});
+  for (commit::NodeId id : {2, 3}) {
+    FlatNode& button = v.add(id, 0, {10.0f * static_cast<float>(id), 0, 10.0f * static_cast<float>(id) + 5, 5});
+    button.handlers = el::Rc<el::Handlers>::make({});
+    button.handlers.make_mut().on_press = el::TxHandler([](auto&&...) {});
+  }
+  const std::vector<std::uint8_t> leaving{0, 1, 0};
+  BuildInputs in = v.inputs(1);
+  in.exiting = leaving;
+  PaintTables t;
+  build(in, t);
+  ASSERT_EQ(t.regions.hits.size(), 1u);
+  EXPECT_EQ(t.regions.hits[0].node, 3u);
+}
+
 }  // namespace
 }  // namespace kelp::paint
