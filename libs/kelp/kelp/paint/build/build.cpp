@@ -15,6 +15,7 @@
 #include "kelp/paint/build/motion_mask.h"
 #include "kelp/paint/build/opacity.h"
 #include "kelp/paint/build/top_layer.h"
+#include "kelp/runtime/reads/effective_clip.h"
 #include "kelp/runtime/timing/phase_timer.h"
 
 namespace kelp::paint {
@@ -621,6 +622,15 @@ bool is_flying(const EffectInputs& ex, commit::NodeId id) {
   return std::ranges::find(ex.flights, id) != ex.flights.end();
 }
 
+// The window-space clip of the node's parent, through the turned layer it is painted in.
+std::optional<Vec4> parent_turn_clip(const Walk& w, const FlatNode& n) {
+  if (!n.parent || !w.out.stored[*n.parent]) return std::nullopt;
+  const PaintState& ps = w.out.states[*n.parent];
+  if (ps.turn_layer == 0) return std::nullopt;
+  const runtime::PaintEntry entry{.clip = ps.child_clip.rect, .layer = ps.turn_layer};
+  return runtime::effective_clip_rect(0, std::span(&entry, 1), w.out.turns.layers);
+}
+
 void fly_node(Walk& w, const FlatNode& n, PaintState& st) {
   FlightRecord* record = nullptr;
   if (w.ex.flight_records) {
@@ -633,7 +643,7 @@ void fly_node(Walk& w, const FlatNode& n, PaintState& st) {
   }
   fly(st, {.record = record,
            .unclipped = std::ranges::find(w.ex.unclipped_flights, n.id) != w.ex.unclipped_flights.end(),
-           .parent_turn_clip = std::nullopt,
+           .parent_turn_clip = parent_turn_clip(w, n),
            .travel = w.in.scene->value2(n.id, props::travel),
            .time = w.in.frame_time,
            .generation = w.ex.generation});
@@ -1008,11 +1018,20 @@ void paint_node(Walk& w, std::size_t i) {
   out.drawn_scale[i] = g.total_scale;
   apply_motion_mask(st.clip, {.insets = r.mask, .fades = r.feathers}, snapped, g.total_scale * ds);
 
-  // On screen.
-  const Vec4 c = st.in_cached_layer ? intersect(st.child_clip.rect, st.clip.rect) : st.clip.rect;
+  // On screen: in a turned layer the layer's clip limits what the window shows of it.
   const float m = g.reach + 2.0f;
-  const bool on_screen = bounds.z >= nan_max(c.x, 0) - m && bounds.x <= nan_min(c.z, vw) + m &&
-                         bounds.w >= nan_max(c.y, 0) - m && bounds.y <= nan_min(c.w, vh) + m;
+  const auto touches = [&](const Vec4& c) {
+    return bounds.z >= nan_max(c.x, 0) - m && bounds.x <= nan_min(c.z, vw) + m && bounds.w >= nan_max(c.y, 0) - m &&
+           bounds.y <= nan_min(c.w, vh) + m;
+  };
+  bool on_screen = false;
+  if (turn.layer_clip) {
+    const Vec4 c = intersect(st.child_clip.rect, st.clip.rect);
+    const bool outside = snapped.x > c.z + m || snapped.y > c.w + m || snapped.z < c.x - m || snapped.w < c.y - m;
+    on_screen = !outside && touches(*turn.layer_clip);
+  } else {
+    on_screen = touches(st.in_cached_layer ? intersect(st.child_clip.rect, st.clip.rect) : st.clip.rect);
+  }
   out.on_screen[i] = on_screen ? 1 : 0;
 
   // Cache root: in view and small enough to be drawn into a retained layer, or culled.

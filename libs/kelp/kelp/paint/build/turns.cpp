@@ -61,8 +61,8 @@ TurnOutcome turn_node(Stream& out, LayerScopeStack& stack, TurnTables& turns, Pa
     }
     unbound(st.child_clip);
   }
-  const Vec4 bounds = tr.layer ? runtime::turn::map_bounds(tr.layer->transform, device) : device;
-  return {.turn_ref = ref, .bounds = bounds};
+  if (!tr.layer) return {.turn_ref = ref, .bounds = device};
+  return {.turn_ref = ref, .bounds = runtime::turn::map_bounds(tr.layer->transform, device), .layer_clip = tr.layer->clip};
 }
 
 void record_turned_hit(TurnTables& turns, std::size_t node_count, std::size_t index, const TurnedHit& hit) {
