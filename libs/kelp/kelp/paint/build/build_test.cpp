@@ -322,6 +322,7 @@ class OneVideo : public VideoFrames {
 TEST(Build, ANewVideoFrameRaisesTheDirtyAndVideoFrameFlags) {
   View v;
   FlatNode& n = v.add(1, std::nullopt, {0, 0, 100, 100});
+  n.props.background = {0, 0, 0, 1};
   v.decoration(n).video = el::VideoSource{.surface = std::make_shared<render::NativeSurface>()};
   OneVideo video;
   EffectInputs ex;

@@ -102,15 +102,17 @@ TEST(TopLayer, OneTurnedLayerPerTurnEvenAcrossUnturnedAncestors) {
 TEST(TopLayer, AFlyingNodeClosesEveryScopeAndReopensNone) {
   TurnView v;
   v.add(1, std::nullopt, {0, 0, 200, 100});
-  v.add(2, 0, {20, 20, 120, 80});
+  FlatNode& group = v.add(2, 0, {20, 20, 120, 80});
+  group.props.opacity = 0.5f;
+  group.props.background = {0, 1, 0, 1};
   v.decoration(1).clip = true;
-  v.nodes[1].props.radii = {8, 8, 8, 8};  // a rounded clip needs a scope of its own
-  v.add(3, 1, {40, 40, 60, 60}).props.background = {1, 0, 0, 1};
-  v.decoration(2).top_layer = true;
+  v.add(3, 1, {30, 30, 40, 40}).props.background = {0, 0, 1, 1};
+  v.add(4, 1, {40, 40, 60, 60}).props.background = {1, 0, 0, 1};
+  v.decoration(3).top_layer = true;  // flying wins over the top layer
   v.scene.rebuild_order();
   v.scene.resolve();
   runtime::frame::tree_index(v.nodes, v.index);
-  const std::vector<commit::NodeId> flights{3};
+  const std::vector<commit::NodeId> flights{4};
   EffectInputs ex;
   ex.flights = flights;
   PaintTables t;
@@ -122,9 +124,9 @@ TEST(TopLayer, AFlyingNodeClosesEveryScopeAndReopensNone) {
          .any_top_layer = v.index.any_top_layer,
          .effects = &ex},
         t);
-  const auto k = kinds(t);
-  ASSERT_FALSE(k.empty());
-  EXPECT_EQ(k.back(), 0);  // the flying node's fill, outside every layer
+  // The group and its first child; the flying node after the group closed, at full opacity.
+  ASSERT_EQ(kinds(t), (std::vector<int>{8, 0, 0, 9, 0}));
+  EXPECT_EQ(t.list.instances.back().fill, (render::Vec4{1, 0, 0, 1}));
 }
 
 TEST(TurnedLayer, OnlyAFiniteTurnAboveTheThresholdOpensALayer) {
