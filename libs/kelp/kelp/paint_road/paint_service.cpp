@@ -40,7 +40,9 @@ bool PaintRoad::paint(runtime::Runtime& rt, bool, double) {
                               .any_top_layer = rt.tree.any_top_layer,
                               .top_layer_ids = rt.tree.top_layer_ids,
                               .focused_key = rt.focused_key,
-                              .exiting = rt.key_state.exit_mask.valid ? std::span<const std::uint8_t>(rt.key_state.exit_mask.flags) : std::span<const std::uint8_t>(),
+                              .exiting = rt.key_state.exit_mask.valid
+                                             ? std::span<const std::uint8_t>(rt.key_state.exit_mask.flags)
+                                             : std::span<const std::uint8_t>(),
                               .content = &content_};
   paint::build(in, tables_);
   publish_input(tables_, rt.nodes, rt.input.painted);

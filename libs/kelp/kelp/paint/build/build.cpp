@@ -404,7 +404,8 @@ NodeBox paint_box(Walk& w, const FlatNode& n, const kelp_motion::ResolvedNode& r
   }
   box.solid = shadows && fill.a >= 1 && factor >= 1 && !gradient;
   const el::ControlRecord* control = n.interaction.get();
-  const bool quiet = control && control->quiet_hover_in_focus && in.focused_key && focus_within(*in.focused_key, n.key_path);
+  const bool quiet =
+      control && control->quiet_hover_in_focus && in.focused_key && focus_within(*in.focused_key, n.key_path);
   paint_shadows(w, n, box, quiet);
   box.radii = box.signed_radii;
 

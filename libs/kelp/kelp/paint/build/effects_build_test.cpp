@@ -167,7 +167,8 @@ TEST(EffectsBuild, StuckShadowsFadeInOverTheFirstEightPointsOfTheShift) {
   v.add(3, 1, {0, 0, 200, 400});
   FlatNode& header = v.add(4, 2, {0, 0, 200, 20});
   el::StickySpec spec{.edge = 0};
-  spec.stuck_shadows = {{.y = 2, .blur = 4, .color = {0, 0, 0, 0.5f}}, {.blur = 4, .color = {0, 0, 0, 1}, .inset = true}};
+  spec.stuck_shadows = {{.y = 2, .blur = 4, .color = {0, 0, 0, 0.5f}},
+                        {.blur = 4, .color = {0, 0, 0, 1}, .inset = true}};
   commit::visual_mut(header).sticky = el::Rc<el::StickySpec>::make(spec);
   header.props.background = {1, 1, 1, 1};
   std::unordered_map<commit::NodeId, ScrollRead> scrolls{{2, {.position = {.max_y = 200}}}};

@@ -135,7 +135,8 @@ TEST(TurnedLayer, OnlyAFiniteTurnAboveTheThresholdOpensALayer) {
     float angle;
     bool layer;
   };
-  const Case cases[] = {{"turned", 0.5f, true}, {"below the threshold", 0.0000005f, false}, {"not a number", NAN, false}};
+  const Case cases[] = {
+      {"turned", 0.5f, true}, {"below the threshold", 0.0000005f, false}, {"not a number", NAN, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TurnView v;

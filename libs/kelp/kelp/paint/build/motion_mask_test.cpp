@@ -17,7 +17,10 @@ TEST(MotionMask, NarrowsTheOwnClipAndTakesWiderOrFurtherEdges) {
   const Case cases[] = {
       {"no mask", {}, {}, {}},
       {"insets", {.insets = {5, 0, 10, 2}}, {}, {.rect = {20, 20, 90, 66}}},
-      {"linear fade at scale 2", {.fades = {0, -4, 0, 0}}, {}, {.rect = {10, 20, 110, 70}, .fades = {0, -8, 0, 0}, .origin = {unbounded.x, 20, unbounded.z, unbounded.w}}},
+      {"linear fade at scale 2",
+       {.fades = {0, -4, 0, 0}},
+       {},
+       {.rect = {10, 20, 110, 70}, .fades = {0, -8, 0, 0}, .origin = {unbounded.x, 20, unbounded.z, unbounded.w}}},
       {"an outer clip edge further in stays",
        {.insets = {1, 0, 0, 0}},
        {.rect = {40, -1e6f, 1e6f, 1e6f}},

@@ -12,7 +12,9 @@ void unbound(ClipSet& c) { c = ClipSet{}; }
 
 runtime::turn::ClipState clip_state_of(const PaintState& st) {
   runtime::turn::ClipState c{.clip = st.clip.rect, .fade_widths = st.clip.fades, .fade_rect = st.clip.origin};
-  if (st.pending_rounded_clip) c.corner = runtime::turn::CornerClip{st.pending_rounded_clip->rect, st.pending_rounded_clip->radii};
+  if (st.pending_rounded_clip) {
+    c.corner = runtime::turn::CornerClip{st.pending_rounded_clip->rect, st.pending_rounded_clip->radii};
+  }
   return c;
 }
 
@@ -62,7 +64,9 @@ TurnOutcome turn_node(Stream& out, LayerScopeStack& stack, TurnTables& turns, Pa
     unbound(st.child_clip);
   }
   if (!tr.layer) return {.turn_ref = ref, .bounds = device};
-  return {.turn_ref = ref, .bounds = runtime::turn::map_bounds(tr.layer->transform, device), .layer_clip = tr.layer->clip};
+  return {.turn_ref = ref,
+          .bounds = runtime::turn::map_bounds(tr.layer->transform, device),
+          .layer_clip = tr.layer->clip};
 }
 
 void record_turned_hit(TurnTables& turns, std::size_t node_count, std::size_t index, const TurnedHit& hit) {
