@@ -662,8 +662,8 @@ render::CachedLayerEntry* cache_entry(const Walk& w, commit::NodeId id) {
 }
 
 // The eligibility of a cache root before its clip state is settled.
-Eligibility cache_root_test(Walk& w, std::size_t i, bool flying, bool visible, const Vec4& rect, float s, float reach,
-                            const PaintState& st) {
+Eligibility cache_root_test(Walk& w, std::size_t i, bool flying, bool turned, bool visible, const Vec4& rect, float s,
+                            float reach, const PaintState& st) {
   const FlatNode& n = w.in.nodes[i];
   if (!w.ex.cache_layers || !is_cache_root(n) || st.culled || flying || w.pending_cache) return {};
   EffectTables& e = w.out.effects;
@@ -675,7 +675,7 @@ Eligibility cache_root_test(Walk& w, std::size_t i, bool flying, bool visible, c
   return cache_eligibility({.entry = entry,
                             .uncacheable = uncacheable,
                             .settling = settling,
-                            .turned = false,
+                            .turned = turned,
                             .visible = visible,
                             .rect = rect,
                             .scale = s,
@@ -1038,7 +1038,7 @@ void paint_node(Walk& w, std::size_t i) {
   // Cache root: in view and small enough to be drawn into a retained layer, or culled.
   const float s_total = ds * g.total_scale;
   const Vec4 node_box{snapped.x, snapped.y, snapped.z - snapped.x, snapped.w - snapped.y};
-  const Eligibility cache = cache_root_test(w, i, flying, op.visible, node_box, s_total, g.reach, st);
+  const Eligibility cache = cache_root_test(w, i, flying, turn.turned, op.visible, node_box, s_total, g.reach, st);
   if (cache.culled) {
     st.culled = true;
     if (!w.use_paint_order) w.skip_to = subtree_end(in.nodes, i);

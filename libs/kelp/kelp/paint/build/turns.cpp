@@ -36,7 +36,7 @@ TurnOutcome turn_node(Stream& out, LayerScopeStack& stack, TurnTables& turns, Pa
   const Vec4 corner_max{std::fmax(in.device_rect.z, in.device_rect.x), std::fmax(in.device_rect.w, in.device_rect.y), 0,
                         0};
   const Vec4 device{in.device_rect.x, in.device_rect.y, corner_max.x, corner_max.y};
-  if (!turned && st.turn_layer == 0) return {.turn_ref = 0, .bounds = device};
+  if (!turned && st.turn_layer == 0) return {.turn_ref = 0, .bounds = device, .turned = false};
   const Vec4 size{std::fmax(in.snapped.z - in.snapped.x, 0.0f), std::fmax(in.snapped.w - in.snapped.y, 0.0f), 0, 0};
   Vec4 clip = intersect(st.child_clip.rect, st.clip.rect);
   if (st.pending_rounded_clip) clip = intersect(clip, st.pending_rounded_clip->rect);
@@ -63,10 +63,11 @@ TurnOutcome turn_node(Stream& out, LayerScopeStack& stack, TurnTables& turns, Pa
     }
     unbound(st.child_clip);
   }
-  if (!tr.layer) return {.turn_ref = ref, .bounds = device};
+  if (!tr.layer) return {.turn_ref = ref, .bounds = device, .turned = turned};
   return {.turn_ref = ref,
           .bounds = runtime::turn::map_bounds(tr.layer->transform, device),
-          .layer_clip = tr.layer->clip};
+          .layer_clip = tr.layer->clip,
+          .turned = turned};
 }
 
 void record_turned_hit(TurnTables& turns, std::size_t node_count, std::size_t index, const TurnedHit& hit) {

@@ -44,6 +44,7 @@ struct TurnOutcome {
   std::uint32_t turn_ref = 0;  // the layer the node is painted in, 0 = none
   Vec4 bounds;                 // the device rectangle as the window sees it
   std::optional<Vec4> layer_clip;  // the clip of the turned layer the node is in
+  bool turned = false;             // the node turns itself
 };
 
 // Finds the node's turn layer (appending its own when it is turned), opens the turned
