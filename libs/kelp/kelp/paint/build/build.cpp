@@ -944,6 +944,7 @@ void paint_node(Walk& w, std::size_t i) {
                          {.nodes = in.nodes,
                           .index = i,
                           .states = out.states,
+                          .stored = out.stored,
                           .drawn = out.drawn_rect,
                           .turns = &out.turns,
                           .scene = in.scene,

@@ -79,10 +79,12 @@ void reopen_for_top_layer(Stream& out, LayerScopeStack& stack, PaintState& st, c
   st.in_cached_layer = false;
   st.culled = false;
   st.pending_rounded_clip.reset();
-  // Ancestors from the root down to the parent.
+  // Ancestors from the root down to the parent; above an ancestor that was not painted
+  // nothing reached the node, as its descendants started afresh.
   std::size_t depth = 0;
   for (auto at = in.nodes[in.index].parent; at; at = in.nodes[*at].parent) {
     if (*at >= in.states.size() || *at >= in.drawn.size()) base::fatal("ancestor outside the paint states");
+    if (*at >= in.stored.size() || !in.stored[*at]) break;
     ++depth;
   }
   for (std::size_t level = depth; level > 0; --level) {

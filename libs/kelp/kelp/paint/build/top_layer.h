@@ -22,6 +22,7 @@ struct ReopenInputs {
   std::span<const commit::FlatNode> nodes;
   std::size_t index = 0;
   std::span<const PaintState> states;
+  std::span<const std::uint8_t> stored;  // the node's state was stored this build
   std::span<const DrawnRect> drawn;
   const TurnTables* turns = nullptr;
   const kelp_motion::Scene* scene = nullptr;
