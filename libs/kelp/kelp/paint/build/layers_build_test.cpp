@@ -99,6 +99,22 @@ TEST(TopLayer, OneTurnedLayerPerTurnEvenAcrossUnturnedAncestors) {
   EXPECT_FLOAT_EQ(t.list.instances[t.list.instances.size() - 3].border.y, -0.25f);
 }
 
+TEST(TopLayer, AnAncestorThatWasNotPaintedReopensNothing) {
+  TurnView v;
+  v.add(1, std::nullopt, {0, 0, 200, 100});
+  commit::FlatNode unpainted;  // no scene node: skipped by the walk, its drawn box stays empty
+  unpainted.id = 2;
+  unpainted.parent = 0;
+  unpainted.rect = {10, 10, 50, 50};
+  v.nodes.push_back(std::move(unpainted));
+  v.decoration(1).clip = true;
+  v.add(3, 1, {20, 20, 40, 40}).props.background = {1, 0, 0, 1};
+  v.decoration(2).top_layer = true;
+  const PaintTables t = v.build_at(1);
+  ASSERT_EQ(kinds(t), (std::vector<int>{0}));
+  EXPECT_EQ(t.list.instances[0].clip, render::CLIP_UNBOUNDED);
+}
+
 TEST(TopLayer, AFlyingNodeClosesEveryScopeAndReopensNone) {
   TurnView v;
   v.add(1, std::nullopt, {0, 0, 200, 100});
