@@ -56,8 +56,9 @@ TEST(TopLayer, ReopensTheAncestorsTurnAndClipButNotTheirGroup) {
   v.add(1, std::nullopt, {0, 0, 200, 100});
   v.add(2, 0, {20, 20, 120, 80});  // turned
   FlatNode& clipper = v.add(3, 1, {30, 30, 110, 70});
-  clipper.props.opacity = 0.5f;
   clipper.props.background = {0, 1, 0, 1};
+  // A fading opacity reaches the descendants; the element's own opacity stays its group's.
+  v.scene.set1(3, kelp_motion::prop::Opacity, kelp_motion::ValueKind::Ratio, 0.5f);
   v.decoration(2).clip = true;
   v.add(4, 2, {40, 40, 60, 60}).props.background = {1, 0, 0, 1};  // lifted into the top layer
   v.decoration(3).top_layer = true;
