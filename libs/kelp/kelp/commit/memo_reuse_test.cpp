@@ -195,6 +195,8 @@ TEST(NodeProps, EveryDecorationAttributeCounts) {
       {"group rest", [](el::Decoration& d) { d.group_rest = 0.5f; }},
       {"entry delay", [](el::Decoration& d) { d.entry_delay = 0.1f; }},
       {"child exit", [](el::Decoration& d) { d.child_exit = kelp_motion::PresenceSpec{}; }},
+      {"top layer", [](el::Decoration& d) { d.top_layer = true; }},
+      {"cutout", [](el::Decoration& d) { d.cutout = el::CutoutCircle{.clear_radius = 1}; }},
   };
   for (const auto& [name, change] : changes) {
     SCOPED_TRACE(name);

@@ -65,6 +65,10 @@ struct ControlRecord {
   std::uint8_t preferred_focus = 0;  // the element a successor or a delegating scope picks first
   std::uint8_t focus_scope = 0;      // a focus scope: delegation looks for its preferred element
   std::uint8_t delegate_focus = 0;   // on a scope: focus inside moves on to its preferred element
+  // Shown over the box while the element has the shown focus, in place of the ring.
+  std::optional<Color> focus_tint;
+  // While the focus lies on the element or inside it, its hover colour and own shadows rest.
+  bool quiet_hover_in_focus = false;
 };
 
 }  // namespace kelp::el

@@ -227,6 +227,16 @@ El El::border_in_layout() && {
   return std::move(*this);
 }
 
+El El::top_layer() && {
+  decor_mut().top_layer = true;
+  return std::move(*this);
+}
+
+El El::cutout_circle(float x, float y, float clear_radius, float whole_radius) && {
+  decor_mut().cutout = CutoutCircle{.x = x, .y = y, .clear_radius = clear_radius, .whole_radius = whole_radius};
+  return std::move(*this);
+}
+
 El El::decor_point(float first, float second) && {
   decor_mut().point = std::array<float, 2>{first, second};
   return std::move(*this);

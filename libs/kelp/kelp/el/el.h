@@ -277,6 +277,11 @@ class El {
   El border(float width, Color color) &&;
   El border_sides(float top, float right, float bottom, float left, Color color) &&;
   El border_in_layout() &&;
+  // Painted above every other element, outside its ancestors' layers but within their
+  // clips and turns.
+  El top_layer() &&;
+  // A round hole through the element and its descendants (see `CutoutCircle`).
+  El cutout_circle(float x, float y, float clear_radius, float whole_radius) &&;
   El decor_point(float first, float second) &&;
   El shape(std::vector<Stroke> strokes) &&;
   El gradient(Color first, Color second) &&;

@@ -97,6 +97,15 @@ struct VideoSource {
   bool operator==(const VideoSource&) const = default;
 };
 
+// A round hole through everything the element and its descendants draw: clear within
+// `clear_radius` of the centre, whole from `whole_radius` on. Points, the centre
+// relative to the element's origin.
+struct CutoutCircle {
+  float x = 0, y = 0;
+  float clear_radius = 0, whole_radius = 0;
+  bool operator==(const CutoutCircle&) const = default;
+};
+
 // Rarer paint properties, shared between elements and copied on write.
 struct Decoration {
   std::vector<BoxShadow> shadows;                // painted in list order
@@ -122,6 +131,8 @@ struct Decoration {
   bool help_above = false;          // the bubble prefers the space above the box
   bool cache_root = false;          // the subtree may be drawn once into a retained layer
   bool group_fade = false;          // the children fade as separate groups
+  bool top_layer = false;           // painted above everything, out of its ancestors' layers
+  std::optional<CutoutCircle> cutout;
   std::uint8_t material = 2;        // native material kind; 2 = none
   // When the width changes the subtree lands as one block instead of each
   // descendant travelling on its own.

@@ -15,6 +15,7 @@
 
 #include "kelp/el/binding.h"
 #include "kelp/el/hover_style.h"
+#include "kelp/el/paint.h"
 #include "kelp/el/rc.h"
 #include "kelp/text/para.h"
 #include "kelp_layout/anchor/place.h"
@@ -59,6 +60,9 @@ struct StickySpec {
   std::uint8_t handoff = 0;
   float handoff_distance = 0;
   float handoff_length = 0;
+  // Painted after the element's own shadows while it is stuck, fading in over the
+  // first 8 points of the shift.
+  std::vector<BoxShadow> stuck_shadows;
   bool operator==(const StickySpec&) const = default;
 };
 

@@ -38,17 +38,6 @@ float origin_x(const el::TextBody& body, const text::ParaLayout& layout, float l
   return body.align == el::TextAlign::centre ? left + (right - left - w) * 0.5f : right - w;
 }
 
-// The caret's byte offset in the shown text: a hidden secure field shows one
-// bullet per character, or a fixed mask of twelve.
-std::uint32_t shown_offset(const el::EditState& s) {
-  const std::uint32_t caret = std::min<std::uint32_t>(s.caret, static_cast<std::uint32_t>(s.text.size()));
-  if (!s.hidden()) return caret;
-  if (s.mode == 2) return s.text.empty() ? 0 : kFixedMaskChars * kBulletBytes;
-  std::uint32_t chars = 0;
-  for (std::uint32_t i = 0; i < caret; ++i) chars += (static_cast<unsigned char>(s.text[i]) & 0xC0) != 0x80;
-  return chars * kBulletBytes;
-}
-
 struct Cursor {
   float x0 = 0, y0 = 0, y1 = 0;  // pixels
 };
@@ -60,6 +49,16 @@ Cursor cursor(const text::ParaLayout& layout, std::uint32_t offset) {
 }
 
 }  // namespace
+
+// A hidden secure field shows one bullet per character, or a fixed mask of twelve.
+std::uint32_t shown_offset(const el::EditState& s) {
+  const std::uint32_t caret = std::min<std::uint32_t>(s.caret, static_cast<std::uint32_t>(s.text.size()));
+  if (!s.hidden()) return caret;
+  if (s.mode == 2) return s.text.empty() ? 0 : kFixedMaskChars * kBulletBytes;
+  std::uint32_t chars = 0;
+  for (std::uint32_t i = 0; i < caret; ++i) chars += (static_cast<unsigned char>(s.text[i]) & 0xC0) != 0x80;
+  return chars * kBulletBytes;
+}
 
 std::optional<el::Rect> caret_rect(const runtime::Runtime& rt, std::span<const commit::FlatNode> nodes,
                                    std::uint32_t index) {

@@ -23,6 +23,10 @@ namespace kelp::caret {
 std::optional<el::Rect> caret_rect(const runtime::Runtime& rt, std::span<const commit::FlatNode> nodes,
                                    std::uint32_t index);
 
+// The caret's byte offset in the text as shown: a hidden secure field shows one bullet
+// per character, or a fixed mask.
+std::uint32_t shown_offset(const el::EditState& state);
+
 // Refreshes the runtime's caret from the first focused field of `nodes`
 // (the runtime's own list when none). True when the caret changed.
 bool sync_caret(runtime::Runtime& rt, std::optional<std::span<const commit::FlatNode>> nodes = std::nullopt);

@@ -31,15 +31,22 @@ bool PaintRoad::paint(runtime::Runtime& rt, bool, double) {
   auto* retained = resources_ ? &resources_->retained_layers : nullptr;
   const paint::EffectInputs& effects = feed_.gather(rt, scrolls_, retained, srgb);
   const std::vector<paint::SelectedRange> selected = selection::frame_ranges(rt);
+  runtime::frame::tree_index(rt.nodes, rt.tree);
   const paint::BuildInputs in{.nodes = rt.nodes,
                               .scene = rt.motion.get(),
                               .scale = rt.scale,
                               .viewport = rt.viewport,
                               .frame_time = rt.anim_t,
                               .dark = rt.dark,
+                              .paint_order = rt.tree.paint_order,
+                              .any_top_layer = rt.tree.any_top_layer,
+                              .top_layer_ids = rt.tree.top_layer_ids,
                               .focused_key = rt.focused_key,
                               .focus_visible = rt.key_state.focus.focus_visible,
                               .selected_ranges = selected,
+                              .exiting = rt.key_state.exit_mask.valid
+                                             ? std::span<const std::uint8_t>(rt.key_state.exit_mask.flags)
+                                             : std::span<const std::uint8_t>(),
                               .content = &content_,
                               .effects = &effects};
   paint::build(in, tables_);

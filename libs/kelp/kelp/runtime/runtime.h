@@ -31,6 +31,7 @@
 #include "kelp/runtime/events/clipboard_requests.h"
 #include "kelp/runtime/events/event_queue.h"
 #include "kelp/runtime/events/inbox.h"
+#include "kelp/runtime/index/tree_index.h"
 #include "kelp/runtime/interaction/key_fallback.h"
 #include "kelp/runtime/interaction/log.h"
 #include "kelp/runtime/interaction/names.h"
@@ -302,6 +303,7 @@ class Runtime {
 
   // --- key index and layout reads ---
   kelp_layout::KeyIndex key_index;
+  frame::TreeIndex tree;  // paint order and top layer
   LayoutReads layout_reads;
   layout_read::LayoutChanges layout_changes;
   WheelGesture wheel;

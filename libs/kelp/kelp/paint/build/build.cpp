@@ -13,7 +13,11 @@
 #include "kelp/paint/build/geometry.h"
 #include "kelp/paint/build/gradients.h"
 #include "kelp/paint/build/inset_shadows.h"
+#include "kelp/paint/build/motion_mask.h"
 #include "kelp/paint/build/opacity.h"
+#include "kelp/paint/build/top_layer.h"
+#include "kelp/runtime/reads/effective_clip.h"
+#include "kelp/runtime/timing/phase_timer.h"
 
 namespace kelp::paint {
 
@@ -73,9 +77,9 @@ bool needs_group(const BuildInputs& in, const FlatNode& n) {
   return r && ((r->opacity > 0 && r->opacity < 1.0f) || r->blur > 0 || std::fabs(r->rotation) > 1e-6f);
 }
 
-bool decide_paint_order(const BuildInputs& in) {
+bool decide_paint_order(const BuildInputs& in, const EffectInputs& ex) {
   const auto order = in.paint_order;
-  if (in.paint_order_forced) return !order.empty();
+  if (in.any_top_layer || !ex.flights.empty() || ex.sticky_present) return !order.empty();
   for (std::size_t k = 1; k < order.size(); ++k) {
     const FlatNode& b = in.nodes[order[k]];
     if (b.parent && *b.parent == order[k - 1] && needs_group(in, in.nodes[order[k - 1]])) return true;
@@ -137,13 +141,14 @@ void start_frame(Walk& w) {
   out.spring_ids.clear();
   out.regions.clear();
   out.ime_area.reset();
+  out.turns.clear();
   out.cached_instances = 0;
   out.states.assign(n, PaintState{});
   out.stored.assign(n, 0);
   out.drawn_rect.assign(n, DrawnRect{});
   out.drawn_scale.assign(n, 1.0f);
   out.on_screen.assign(n, 0);
-  w.use_paint_order = decide_paint_order(w.in);
+  w.use_paint_order = decide_paint_order(w.in, w.ex);
   start_effects(w);
 }
 
@@ -173,6 +178,14 @@ bool next_is_child(const Walk& w, std::size_t i) {
 
 el::Color hover_colour(const FlatNode& n) { return n.props.further_colors[0]; }
 el::Color press_colour(const FlatNode& n) { return n.props.further_colors[1]; }
+
+// A scale track of the node runs: its scale, presence or animated element scale.
+bool scale_running(const kelp_motion::Scene& scene, const FlatNode& n) {
+  const kelp_motion::Store& store = scene.store;
+  if (store.track_count() == 0) return false;
+  return store.is_running(n.id, kelp_motion::prop::Scale) || store.is_running(n.id, kelp_motion::prop::Presence) ||
+         (n.scale_tracked && store.is_running(n.id, props::element_scale));
+}
 
 bool has_gradient(const el::Decoration* d) { return d && (d->gradient || d->fill_gradient); }
 
@@ -208,11 +221,20 @@ bool continuous_corners(const FlatNode& n) {
   return std::ranges::any_of(n.props.radii, [](float r) { return r < 0; });
 }
 
-void paint_shadows(Walk& w, const FlatNode& n, const BoxRecord& box) {
+// How far a stuck element's own stuck shadows show: fully from a shift of 8 points.
+float stuck_amount(const Walk& w, const FlatNode& n) {
+  const auto& shift = w.out.effects.sticky_shift;
+  const auto i = static_cast<std::size_t>(&n - w.in.nodes.data());
+  if (!w.ex.sticky_present || i >= shift.size()) return 0;
+  return std::fmin(std::fabs(shift[i]) * 0.125f, 1.0f);
+}
+
+// The own shadows rest while `quiet` (hover within focus); the stuck ones never do.
+void paint_shadows(Walk& w, const FlatNode& n, const BoxRecord& box, bool quiet) {
   const el::Decoration* d = decoration_of(n);
-  if (!d) return;
+  const std::size_t own = d && !quiet ? d->shadows.size() : 0;
   const kelp_motion::Scene& scene = *w.in.scene;
-  for (std::size_t i = 0; i < d->shadows.size(); ++i) {
+  for (std::size_t i = 0; i < own; ++i) {
     el::BoxShadow s = d->shadows[i];
     const auto idx = static_cast<kelp_motion::PropId>(i);
     const el::Color colour =
@@ -229,6 +251,16 @@ void paint_shadows(Walk& w, const FlatNode& n, const BoxRecord& box) {
       }
     }
     push_shadow(w.stream.list.instances, s, colour, box);
+  }
+  // The stuck shadows follow, with their stored colours: the animated shadow properties
+  // belong to the own list.
+  const el::StickySpec* sticky = n.visual ? n.visual->sticky.get() : nullptr;
+  if (!sticky || sticky->stuck_shadows.empty()) return;
+  const float v = stuck_amount(w, n);
+  for (const el::BoxShadow& s : sticky->stuck_shadows) {
+    el::Color colour = s.color;
+    colour.a *= v;
+    if (colour.a > 0 && !s.inset) push_shadow(w.stream.list.instances, s, colour, box);
   }
 }
 
@@ -328,7 +360,8 @@ std::optional<RingStyle> ring_of(const Walk& w, const FlatNode& n) {
     outline = *d->outline;
     outline->color = animated_colour(*in.scene, n.id, props::outline_colour, outline->color);
   }
-  RingInputs ri{.focused_node = focused && in.focus_visible && w.ex.window_focused && !own_ring,
+  const bool tinted = rec && rec->focus_tint;  // the tint stands in for the ring
+  RingInputs ri{.focused_node = focused && in.focus_visible && w.ex.window_focused && !own_ring && !tinted,
                 .runtime_style = w.ex.focus_style,
                 .default_style = w.ex.default_ring,
                 .interaction = rec,
@@ -371,10 +404,18 @@ NodeBox paint_box(Walk& w, const FlatNode& n, const kelp_motion::ResolvedNode& r
     box.hole_radius = continuous_corners(n) ? -m : m;
   }
   box.solid = shadows && fill.a >= 1 && factor >= 1 && !gradient;
-  paint_shadows(w, n, box);
+  const el::ControlRecord* control = n.interaction.get();
+  const bool quiet =
+      control && control->quiet_hover_in_focus && in.focused_key && focus_within(*in.focused_key, n.key_path);
+  paint_shadows(w, n, box, quiet);
   box.radii = box.signed_radii;
 
-  StateInputs state{.hover_colour = hover_colour(n), .press_colour = press_colour(n)};
+  StateInputs state{.hover_colour = hover_colour(n),
+                    .press_colour = press_colour(n),
+                    .focus_tint = control ? control->focus_tint : std::nullopt,
+                    .focus_tinted = (in.focus_visible || in.programmatic_focus) && in.focused_key &&
+                                    *in.focused_key == n.key_path,
+                    .hover_suppressed = quiet};
   const Vec4 overlay = state_overlay(*in.scene, n.id, state, in.srgb_blend);
   nb.colours = box_colours(*in.scene, n.id, material_radius ? el::Color{} : n.props.background, overlay, true,
                            gradient, in.srgb_blend);
@@ -437,10 +478,23 @@ NodeBox paint_box(Walk& w, const FlatNode& n, const kelp_motion::ResolvedNode& r
   return nb;
 }
 
+// The node's hole in device pixels: centre, clear and whole radius.
+std::optional<std::array<float, 4>> cutout_of(const el::Decoration* d, const Vec4& box, float s) {
+  if (!d || !d->cutout) return std::nullopt;
+  const el::CutoutCircle& c = *d->cutout;
+  return std::array<float, 4>{c.x * s + box.x, c.y * s + box.y, c.clear_radius * s, c.whole_radius * s};
+}
+
 bool paints_a_box(const FlatNode& n) {
   const el::Decoration* d = decoration_of(n);
   return (n.props.border_width > 0 && n.props.border_color.a > 0) || n.props.background.a > 0 ||
          hover_colour(n).a > 0 || press_colour(n).a > 0 || has_gradient(d);
+}
+
+// The box (x0, y0, x1, y1) comes within its reach and two pixels of the clip.
+bool within_reach(const Vec4& b, const Vec4& clip, float reach) {
+  const float m = reach + 2;
+  return b.z >= clip.x - m && b.x <= clip.z + m && b.w >= clip.y - m && b.y <= clip.w + m;
 }
 
 bool inside_modal(const BuildInputs& in, std::size_t i) {
@@ -570,6 +624,15 @@ bool is_flying(const EffectInputs& ex, commit::NodeId id) {
   return std::ranges::find(ex.flights, id) != ex.flights.end();
 }
 
+// The window-space clip of the node's parent, through the turned layer it is painted in.
+std::optional<Vec4> parent_turn_clip(const Walk& w, const FlatNode& n) {
+  if (!n.parent || !w.out.stored[*n.parent]) return std::nullopt;
+  const PaintState& ps = w.out.states[*n.parent];
+  if (ps.turn_layer == 0) return std::nullopt;
+  const runtime::PaintEntry entry{.clip = ps.child_clip.rect, .layer = ps.turn_layer};
+  return runtime::effective_clip_rect(0, std::span(&entry, 1), w.out.turns.layers);
+}
+
 void fly_node(Walk& w, const FlatNode& n, PaintState& st) {
   FlightRecord* record = nullptr;
   if (w.ex.flight_records) {
@@ -582,7 +645,7 @@ void fly_node(Walk& w, const FlatNode& n, PaintState& st) {
   }
   fly(st, {.record = record,
            .unclipped = std::ranges::find(w.ex.unclipped_flights, n.id) != w.ex.unclipped_flights.end(),
-           .parent_turn_clip = std::nullopt,
+           .parent_turn_clip = parent_turn_clip(w, n),
            .travel = w.in.scene->value2(n.id, props::travel),
            .time = w.in.frame_time,
            .generation = w.ex.generation});
@@ -600,8 +663,8 @@ CachedLayerEntry* cache_entry(const Walk& w, commit::NodeId id) {
 }
 
 // The eligibility of a cache root before its clip state is settled.
-Eligibility cache_root_test(Walk& w, std::size_t i, bool flying, bool visible, const Vec4& rect, float s, float reach,
-                            const PaintState& st) {
+Eligibility cache_root_test(Walk& w, std::size_t i, bool flying, bool turned, bool visible, const Vec4& rect, float s,
+                            float reach, const PaintState& st) {
   const FlatNode& n = w.in.nodes[i];
   if (!w.ex.cache_layers || !is_cache_root(n) || st.culled || flying || w.pending_cache) return {};
   EffectTables& e = w.out.effects;
@@ -613,7 +676,7 @@ Eligibility cache_root_test(Walk& w, std::size_t i, bool flying, bool visible, c
   return cache_eligibility({.entry = entry,
                             .uncacheable = uncacheable,
                             .settling = settling,
-                            .turned = false,
+                            .turned = turned,
                             .visible = visible,
                             .rect = rect,
                             .scale = s,
@@ -832,7 +895,8 @@ void paint_node(Walk& w, std::size_t i) {
   const FlatNode& n = in.nodes[i];
   const float ds = in.scale;
   const bool flying = !w.ex.flights.empty() && is_flying(w.ex, n.id);
-  w.stack.close_for_entry(w.stream, in.nodes, i, flying);
+  const bool top_layer = in.any_top_layer && !flying && is_top_layer(n, in.top_layer_ids);
+  w.stack.close_for_entry(w.stream, in.nodes, i, flying || top_layer);
   const auto slot = in.scene->slot_of(n.id);
   if (!slot) return;
   const auto& resolved = in.scene->node(*slot).resolved;
@@ -854,6 +918,17 @@ void paint_node(Walk& w, std::size_t i) {
                    st);
   }
   const float handoff = place_sticky(w, i, r, st);
+  if (top_layer) {
+    reopen_for_top_layer(w.stream, w.stack, st,
+                         {.nodes = in.nodes,
+                          .index = i,
+                          .states = out.states,
+                          .stored = out.stored,
+                          .drawn = out.drawn_rect,
+                          .turns = &out.turns,
+                          .scene = in.scene,
+                          .device_scale = ds});
+  }
   if (flying) fly_node(w, n, st);
 
   // Opacity.
@@ -888,6 +963,15 @@ void paint_node(Walk& w, std::size_t i) {
                                   .device_scale = ds,
                                   .state = &st});
   st.zoom_origins = g.zoom_origins;
+  st.scale_mode = scale_mode_of(out.scale_memory,
+                                {.node = n.id,
+                                 .tracked_scale = node_scale,
+                                 .frame_time = in.frame_time,
+                                 .settle_off = w.ex.settle_off,
+                                 .animating = scale_running(*in.scene, n),
+                                 .inherited = st.scale_mode},
+                                fx.scale_settling)
+                      .mode;
   const float vw = in.viewport[0] * ds, vh = in.viewport[1] * ds;
   const bool snappable = !st.no_snap && r.rotation == 0.0f;
   const bool view = snappable && (st.in_cached_layer || in_view(g.device_rect, st.clip.rect, g.reach, vw, vh));
@@ -903,21 +987,38 @@ void paint_node(Walk& w, std::size_t i) {
     reference = ps.reference;
     snap_word = true;
   }
-  const Vec4 bounds{snapped.x, snapped.y, std::fmax(snapped.z, snapped.x), std::fmax(snapped.w, snapped.y)};
+  const TurnOutcome turn = turn_node(w.stream, w.stack, out.turns, st,
+                                     {.owner = i,
+                                      .snapped = snapped,
+                                      .device_rect = snapped,
+                                      .rotation = r.rotation,
+                                      .pivot = {g.mapped[0] * ds, g.mapped[1] * ds},
+                                      .flying = flying});
+  const Vec4 bounds = turn.bounds;
   out.drawn_rect[i] = {bounds.x / ds, bounds.y / ds, (bounds.z - bounds.x) / ds, (bounds.w - bounds.y) / ds};
   out.drawn_scale[i] = g.total_scale;
+  apply_motion_mask(st.clip, {.insets = r.mask, .fades = r.feathers}, snapped, g.total_scale * ds);
 
-  // On screen.
-  const Vec4 c = st.in_cached_layer ? intersect(st.child_clip.rect, st.clip.rect) : st.clip.rect;
+  // On screen: in a turned layer the layer's clip limits what the window shows of it.
   const float m = g.reach + 2.0f;
-  const bool on_screen = bounds.z >= nan_max(c.x, 0) - m && bounds.x <= nan_min(c.z, vw) + m &&
-                         bounds.w >= nan_max(c.y, 0) - m && bounds.y <= nan_min(c.w, vh) + m;
+  const auto touches = [&](const Vec4& c) {
+    return bounds.z >= nan_max(c.x, 0) - m && bounds.x <= nan_min(c.z, vw) + m && bounds.w >= nan_max(c.y, 0) - m &&
+           bounds.y <= nan_min(c.w, vh) + m;
+  };
+  bool on_screen = false;
+  if (turn.layer_clip) {
+    const Vec4 c = intersect(st.child_clip.rect, st.clip.rect);
+    const bool outside = snapped.x > c.z + m || snapped.y > c.w + m || snapped.z < c.x - m || snapped.w < c.y - m;
+    on_screen = !outside && touches(*turn.layer_clip);
+  } else {
+    on_screen = touches(st.in_cached_layer ? intersect(st.child_clip.rect, st.clip.rect) : st.clip.rect);
+  }
   out.on_screen[i] = on_screen ? 1 : 0;
 
   // Cache root: in view and small enough to be drawn into a retained layer, or culled.
   const float s_total = ds * g.total_scale;
   const Vec4 node_box{snapped.x, snapped.y, snapped.z - snapped.x, snapped.w - snapped.y};
-  const Eligibility cache = cache_root_test(w, i, flying, op.visible, node_box, s_total, g.reach, st);
+  const Eligibility cache = cache_root_test(w, i, flying, turn.turned, op.visible, node_box, s_total, g.reach, st);
   if (cache.culled) {
     st.culled = true;
     if (!w.use_paint_order) w.skip_to = subtree_end(in.nodes, i);
@@ -953,7 +1054,8 @@ void paint_node(Walk& w, std::size_t i) {
                                           .culled = st.culled,
                                           .own_primitives = own_parts(n),
                                           .has_child = has_child,
-                                          .cache_eligible = cache.eligible});
+                                          .cache_eligible = cache.eligible,
+                                          .cutout = cutout_of(d, snapped, s_total)});
   if (cache.eligible && group.opened) {
     open_cached_layer(w, i, node_box, s_total, st);
     if (st.culled && !w.use_paint_order) w.skip_to = subtree_end(in.nodes, i);
@@ -962,7 +1064,16 @@ void paint_node(Walk& w, std::size_t i) {
   const std::size_t first_surface = out.list.surfaces.size();
 
   // The node's own box and content.
-  const bool gate = op.visible && group.own_factor > 0.001f && on_screen && !st.culled;
+  const CaretStep caret = caret_of(n, {.focused_key = in.focused_key,
+                                       .device_box = g.device_rect,
+                                       .node_scale = g.total_scale,
+                                       .device_scale = ds,
+                                       .snap = snap_word,
+                                       .inside_modal = inside_modal(in, i)});
+  if (caret.ime) out.ime_area = caret.ime;  // the last field in the walk wins
+  // Inside a cached layer the texture must be complete: the clip, not the window, limits it.
+  const bool reaches = st.in_cached_layer ? within_reach(bounds, st.clip.rect, g.reach) : on_screen;
+  const bool gate = op.visible && group.own_factor > 0.001f && reaches && !st.culled;
   NodeBox nb;
   if (!gate && d && d->video && d->video->surface && w.ex.video) {
     fx.surface_signature = w.ex.video->player_state(fx.surface_signature, *d->video->surface);
@@ -972,7 +1083,8 @@ void paint_node(Walk& w, std::size_t i) {
         take_material(w, n, snapped, op.node_opacity * n.props.opacity, box_radii(r, n, ds * g.total_scale, node_box));
     nb = paint_box(w, n, r, st, snapped, g.total_scale, group.own_factor, material);
     if (in.content) {
-      ContentContext cx{.box = snapped,
+      ContentContext cx{.caret_rect = caret.caret,
+                        .box = snapped,
                         .device_box = g.device_rect,
                         .layout_size = {g.layout_rect.z - g.layout_rect.x, g.layout_rect.w - g.layout_rect.y},
                         .radii = nb.signed_radii,
@@ -1022,10 +1134,17 @@ void paint_node(Walk& w, std::size_t i) {
   // reference whenever it paints one.
   st.snap_reference = (snap_word && paints_a_box(n)) ? reference : std::nullopt;
   st.snap_layer = 0;
+  st.turn_layer = turn.turn_ref;
+  if (turn.turn_ref != 0) st.no_snap = true;
   st.opacity = op.node_opacity;
   st.layer_opacity = group.opened ? 1.0f : std::clamp(st.layer_opacity * op.passed_on, 0.0f, 1.0f);
   merge_fades(st.child_clip, st.clip.fades, st.clip.origin);
   st.child_clip.rect = intersect(st.child_clip.rect, st.clip.rect);
+  if (turn.turn_ref != 0) {
+    record_turned_hit(out.turns, in.nodes.size(), i,
+                      {.rect = {snapped.x / ds, snapped.y / ds, snapped.z / ds, snapped.w / ds},
+                       .clip = st.child_clip.rect});
+  }
   hand_to_children(w, i, snapped, g.total_scale, st);
   st.zoom = g.total_scale;
   st.blur = g.blur_total;
@@ -1041,7 +1160,8 @@ void paint_node(Walk& w, std::size_t i) {
   out.stored[i] = 1;
 
   // Input regions.
-  const bool takes_input = !n.inert && inside_modal(in, i) && on_screen && op.node_opacity > 0.001f;
+  const bool leaving = i < in.exiting.size() && in.exiting[i] != 0;
+  const bool takes_input = !leaving && !n.inert && inside_modal(in, i) && on_screen && op.node_opacity > 0.001f;
   const auto& cr = inherited_child_clip.rect;
   record_regions(out.regions,
                  {.node = n.id,
@@ -1056,6 +1176,8 @@ void paint_node(Walk& w, std::size_t i) {
 
 void walk(Walk& w) {
   const std::size_t n = w.in.nodes.size();
+  auto& positions = w.out.paint_positions;
+  if (positions) positions->resize(n, 0);
   for (w.position = 0; w.position < n;) {
     std::size_t i = w.position;
     if (w.use_paint_order) {
@@ -1063,6 +1185,7 @@ void walk(Walk& w) {
       i = w.in.paint_order[w.position];
       if (i >= n) base::fatal("paint order entry outside the node list");
     }
+    if (positions) (*positions)[i] = static_cast<std::uint32_t>(w.position);
     ++w.position;
     paint_node(w, i);
     if (w.skip_to > w.position) w.position = w.skip_to;
@@ -1153,6 +1276,11 @@ void finish_frame(Walk& w) {
   out.painted = true;
   out.node_ids.clear();
   for (const FlatNode& n : w.in.nodes) out.node_ids.push_back(n.id);
+  if (out.effects.surface_signature != out.surface_signature) {
+    out.surface_signature = out.effects.surface_signature;
+    out.dirty = true;
+    out.video_frame = true;
+  }
   if (w.in.gpu_springs && out.spring_ids.size() < out.list.instances.size()) {
     out.spring_ids.resize(out.list.instances.size(), 0);
   }
@@ -1161,6 +1289,9 @@ void finish_frame(Walk& w) {
 }  // namespace
 
 bool build(const BuildInputs& in, PaintTables& out) {
+  // Both end however the build is left: the blend flag is restored first, then the
+  // paint time is added to the tables that collect it.
+  const runtime::timing::PhaseTimer timer = runtime::timing::PhaseTimer::start(runtime::timing::Phase::Paint);
   const el::color::BlendFlagScope blend(in.srgb_blend);
   Walk w{.in = in,
          .out = out,

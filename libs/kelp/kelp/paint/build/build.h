@@ -16,11 +16,14 @@
 
 #include "kelp/commit/flat_node.h"
 #include "kelp/paint/build/anchor_step.h"
+#include "kelp/paint/build/caret.h"
 #include "kelp/paint/build/content.h"
 #include "kelp/paint/build/effect_inputs.h"
 #include "kelp/paint/build/paint_state.h"
 #include "kelp/paint/build/regions.h"
+#include "kelp/paint/build/scale_mode.h"
 #include "kelp/paint/build/scope_stack.h"
+#include "kelp/paint/build/turns.h"
 #include "kelp/render/display_list.h"
 #include "kelp_motion/scene/scene.h"
 
@@ -45,21 +48,19 @@ struct BuildInputs {
   std::optional<float> view_offset_y;
   // Flat indices in paint order, or empty; followed at once when flying, sticky or
   // top-layer nodes exist, else only when a listed parent needs its own group.
-  std::span<const std::uint32_t> paint_order;
-  bool paint_order_forced = false;
+  std::span<const std::size_t> paint_order;
+  bool any_top_layer = false;
+  std::span<const commit::NodeId> top_layer_ids;  // lifted by the runtime, beside the marked ones
   std::optional<std::string_view> focused_key;
   bool focus_visible = false;
   bool programmatic_focus = false;
   std::span<const SelectedRange> selected_ranges;
   std::span<const std::uint8_t> modal_mask;  // empty: no modal restriction
+  std::span<const std::uint8_t> exiting;     // per node, 1: leaving; empty: nothing leaves
   bool pointer_known = false;
   ContentPainter* content = nullptr;
   HoverRefresh* hover = nullptr;
   const EffectInputs* effects = nullptr;  // none: no effect state beyond the nodes
-};
-
-struct ImeArea {
-  float x = 0, y = 0, w = 0, h = 0;  // points
 };
 
 struct PaintTables {
@@ -73,9 +74,19 @@ struct PaintTables {
   Regions regions;
   std::vector<LayerScopeEntry> scope_storage;
   std::optional<ImeArea> ime_area;
+  TurnTables turns;
+  ScaleMemory scale_memory;  // kept from frame to frame
   std::vector<commit::NodeId> node_ids;
   std::uint64_t cached_instances = 0;
   bool painted = false;
+  // The frame's surface signature, kept from frame to frame; a change raises both flags,
+  // which the host clears once it has drawn the new video frames.
+  std::uint64_t surface_signature = 0;
+  bool dirty = false;
+  bool video_frame = false;
+  // When present, each node's position in the paint order of the last build (nodes the
+  // walk did not take keep 0); the tooling's paint probe reads it.
+  std::optional<std::vector<std::uint32_t>> paint_positions;
   EffectTables effects;
 };
 

@@ -6,6 +6,8 @@
 
 #include "kelp/el/color.h"
 #include "kelp/paint/build/testing/laid_out.h"
+#include "kelp/render/native_surface.h"
+#include "kelp/runtime/timing/phase_timer.h"
 
 namespace kelp::paint {
 namespace {
@@ -174,7 +176,7 @@ class ThrowingContent final : public ContentPainter {
   bool flag_seen = false;
 };
 
-TEST(Build, BlendFlagRestoredWhenTheBuildLeavesByAnException) {
+TEST(Build, BlendFlagRestoredAndPaintTimedWhenTheBuildLeavesByAnException) {
   View v;
   v.add(1, std::nullopt, {0, 0, 100, 100}).props.background = {1, 1, 1, 1};
   ThrowingContent content;
@@ -182,11 +184,51 @@ TEST(Build, BlendFlagRestoredWhenTheBuildLeavesByAnException) {
   in.srgb_blend = true;
   in.content = &content;
   el::color::srgb_blend_flag() = false;
+  auto& timing = runtime::timing::thread_timing();
+  const auto saved = timing;
+  timing.frame_timing_on = true;
+  timing.frame_phase_ms = {};
   PaintTables t;
   EXPECT_THROW(build(in, t), std::runtime_error);
   EXPECT_TRUE(content.flag_seen);
   EXPECT_FALSE(el::color::srgb_blend_flag());
+  EXPECT_GT(timing.frame_phase_ms[static_cast<std::size_t>(runtime::timing::Phase::Paint)], 0.0);
+  EXPECT_EQ(timing.frame_phase_ms[static_cast<std::size_t>(runtime::timing::Phase::View)], 0.0);
+  timing = saved;
   el::color::srgb_blend_flag() = true;
+}
+
+TEST(Build, TimingOffReadsNoClockAndChangesNoSlot) {
+  View v;
+  v.add(1, std::nullopt, {0, 0, 100, 100}).props.background = {1, 1, 1, 1};
+  auto& timing = runtime::timing::thread_timing();
+  const auto saved = timing;
+  timing.frame_timing_on = false;
+  timing.commit_budget_on = false;
+  timing.frame_phase_ms = {};
+  timing.perf_phase_ms = {};
+  PaintTables t;
+  build(v.inputs(1), t);
+  EXPECT_EQ(timing.frame_phase_ms, runtime::timing::PhaseTable{});
+  EXPECT_EQ(timing.perf_phase_ms, runtime::timing::PhaseTable{});
+  timing = saved;
+}
+
+TEST(Build, PaintPositionsFollowThePaintOrderWhenKept) {
+  View v;
+  v.add(1, std::nullopt, {0, 0, 100, 100});
+  v.add(2, 0, {0, 0, 10, 10});
+  v.add(3, 0, {20, 0, 30, 10});
+  const std::vector<std::size_t> order{0, 2, 1};
+  BuildInputs in = v.inputs(1);
+  in.paint_order = order;
+  in.any_top_layer = true;
+  PaintTables t;
+  build(in, t);
+  EXPECT_FALSE(t.paint_positions);  // not kept unless asked for
+  t.paint_positions.emplace(std::vector<std::uint32_t>{7, 7, 7, 7, 7});
+  build(in, t);
+  EXPECT_EQ(t.paint_positions, (std::vector<std::uint32_t>{0, 2, 1}));
 }
 
 TEST(Build, NodeWithoutSceneNodeIsSkippedAndItsChildrenStartFresh) {
@@ -240,18 +282,18 @@ TEST(Build, PaintOrderListFollowedOnlyWhenItMatters) {
   v.add(1, std::nullopt, {0, 0, 100, 100});
   v.add(2, 0, {0, 0, 10, 10}).props.background = {1, 0, 0, 1};
   v.add(3, 0, {20, 0, 30, 10}).props.background = {0, 1, 0, 1};
-  const std::vector<std::uint32_t> order{0, 2, 1};
+  const std::vector<std::size_t> order{0, 2, 1};
   BuildInputs in = v.inputs(1);
   in.paint_order = order;
   PaintTables t;
   build(in, t);  // no listed parent needs a group of its own: document order
   ASSERT_EQ(t.list.instances.size(), 2u);
   EXPECT_EQ(t.list.instances[0].fill, (Vec4{1, 0, 0, 1}));
-  in.paint_order_forced = true;  // a flying, sticky or top-layer node exists
+  in.any_top_layer = true;  // the list is followed whenever a top-layer node exists
   build(in, t);
   EXPECT_EQ(t.list.instances[0].fill, (Vec4{0, 1, 0, 1}));
   v.nodes[0].props.opacity = 0.5f;  // the parent of a listed pair needs its own group
-  in.paint_order_forced = false;
+  in.any_top_layer = false;
   build(in, t);
   EXPECT_EQ(t.list.instances[1].fill, (Vec4{0, 1, 0, 1}));
 }
@@ -266,6 +308,58 @@ TEST(Build, RootUnderAViewOffsetStartsShifted) {
   EXPECT_EQ(t.states[0].translation, (std::array<float, 2>{0, -120}));
   EXPECT_EQ(t.states[0].layout_shift, (std::array<float, 2>{0, -120}));
   EXPECT_EQ(t.drawn_rect[0], (DrawnRect{0, 0, 100, 30}));
+}
+
+// One player whose current frame the test chooses.
+class OneVideo : public VideoFrames {
+ public:
+  std::optional<Frame> paint_video(const render::NativeSurface&) override { return Frame{.generation = generation}; }
+  std::uint64_t player_state(std::uint64_t hash, const render::NativeSurface&) override { return hash; }
+  std::uint64_t identity(const render::NativeSurface&) override { return 5; }
+  std::uint64_t generation = 1;
+};
+
+TEST(Build, ANewVideoFrameRaisesTheDirtyAndVideoFrameFlags) {
+  View v;
+  FlatNode& n = v.add(1, std::nullopt, {0, 0, 100, 100});
+  n.props.background = {0, 0, 0, 1};
+  v.decoration(n).video = el::VideoSource{.surface = std::make_shared<render::NativeSurface>()};
+  OneVideo video;
+  EffectInputs ex;
+  ex.video = &video;
+  BuildInputs in = v.inputs(1);
+  in.effects = &ex;
+  PaintTables t;
+  struct Frame {
+    std::uint64_t generation;
+    bool raised;
+  };
+  for (const Frame f : {Frame{1, true}, Frame{1, false}, Frame{2, true}}) {
+    SCOPED_TRACE(f.generation);
+    video.generation = f.generation;
+    t.dirty = false;
+    t.video_frame = false;  // the host took the last frame
+    build(in, t);
+    EXPECT_EQ(t.dirty, f.raised);
+    EXPECT_EQ(t.video_frame, f.raised);
+  }
+}
+
+TEST(Build, LeavingNodesTakeNoInput) {
+  View v;
+  v.add(1, std::nullopt, {0, 0, 200, 100});
+  for (commit::NodeId id : {2, 3}) {
+    FlatNode& button = v.add(id, 0, {10.0f * static_cast<float>(id), 0, 10.0f * static_cast<float>(id) + 5, 5});
+    button.handlers = el::Rc<el::Handlers>::make({});
+    button.handlers.make_mut().on_press = el::TxHandler([](auto&&...) {});
+  }
+  const std::vector<std::uint8_t> leaving{0, 1, 0};
+  BuildInputs in = v.inputs(1);
+  in.exiting = leaving;
+  PaintTables t;
+  build(in, t);
+  ASSERT_EQ(t.regions.hits.size(), 1u);
+  EXPECT_EQ(t.regions.hits[0].node, 3u);
 }
 
 }  // namespace

@@ -117,7 +117,10 @@ void scan_cache(std::span<const commit::FlatNode> nodes, CacheFacts* facts, bool
     if (facts && has_interaction_look(node)) out.signature[k] += facts->interaction_hash(node);
     if (const auto p = node.parent; p && out.member[*p]) {
       out.signature[*p] += out.signature[k];
-      out.uncacheable[*p] |= out.uncacheable[k];
+      // A top-layer node is painted out of its ancestors' layers, so none of them can
+      // hold it in a texture.
+      const bool lifted = node.props.decoration && node.props.decoration->top_layer;
+      out.uncacheable[*p] |= (out.uncacheable[k] != 0 || lifted) ? 1 : 0;
       out.live[*p] |= (out.live[k] || effects) ? 1 : 0;
     }
   }

@@ -77,6 +77,14 @@ TEST(CacheScan, MembershipAndUncacheableSubtrees) {
   }
 }
 
+TEST(CacheScan, ATopLayerNodeMakesItsCachedAncestorsUncacheableButNotItself) {
+  Tree t = chain();
+  t.decoration(4).top_layer = true;  // c(5)
+  CacheScan scan;
+  scan_cache(t.nodes, nullptr, false, scan);
+  EXPECT_EQ(scan.uncacheable, (std::vector<std::uint8_t>{0, 1, 1, 1, 0, 0, 0}));
+}
+
 TEST(CacheScan, ContentThatNeverSettlesMakesTheRootUncacheable) {
   const auto uncacheable_root = [](auto change) {
     Tree t = chain();

@@ -113,8 +113,19 @@ ClipOutcome apply_clip(Stream& out, LayerScopeStack& stack, PaintState& st, cons
 GroupOutcome apply_group(Stream& out, LayerScopeStack& stack, PaintState& st, const ClipOutcome& clip,
                          const GroupInputs& in) {
   const float factor = std::clamp(in.own_opacity * st.layer_opacity, 0.0f, 1.0f);
+  const auto pending_word = [&st] {
+    return st.pending_rounded_clip ? render::pack_clip_radii(st.clip.rect, st.pending_rounded_clip->radii) : 0u;
+  };
+  // The hole's layer carries the pending rounded clip, so the overflow rule below no
+  // longer needs a group for it.
+  const bool cut = in.cutout && !in.culled;
+  if (cut) {
+    render::Instance c = scope_composite(in.node_rect, st, st.clip.rect, pending_word());
+    c.radii = {(*in.cutout)[0], (*in.cutout)[1], (*in.cutout)[2], (*in.cutout)[3]};
+    open_scope(out, stack, in.owner, c, st, true);
+  }
   bool group = false;
-  if (clip.any_round && in.overflow_in_round) {
+  if (!cut && clip.any_round && in.overflow_in_round) {
     group = true;
   } else if (in.visible && in.on_screen && !in.opacity_layer) {
     const int p = in.own_primitives;
@@ -125,9 +136,7 @@ GroupOutcome apply_group(Stream& out, LayerScopeStack& stack, PaintState& st, co
   group = group || in.cache_eligible;
   if (!group) return {.opened = false, .own_factor = factor};
   if (in.culled) return {.opened = false, .own_factor = 1};
-  render::Instance c = scope_composite(
-      in.node_rect, st, st.clip.rect,
-      st.pending_rounded_clip ? render::pack_clip_radii(st.clip.rect, st.pending_rounded_clip->radii) : 0);
+  render::Instance c = scope_composite(in.node_rect, st, st.clip.rect, pending_word());
   c.fill.w = factor;
   c.params.x = in.group_translucent ? 1.0f : 0.0f;
   c.params.z = std::clamp(in.layer_blur * in.device_scale, 0.0f, 64.0f);

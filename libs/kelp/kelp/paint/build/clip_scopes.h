@@ -3,6 +3,7 @@
 // rectangle, one set of soft edges and one rounded clip; a clip it cannot carry is
 // baked into a layer scope, as are group opacity and blur over several parts.
 
+#include <array>
 #include <cstddef>
 #include <optional>
 
@@ -58,6 +59,8 @@ struct GroupInputs {
   int own_primitives = 0;
   bool has_child = false;
   bool cache_eligible = false;  // the group scope carries the node's cached layer
+  // A hole cut through the node's drawing: centre x, y, clear and whole radius, device pixels.
+  std::optional<std::array<float, 4>> cutout;
 };
 
 struct GroupOutcome {
@@ -65,8 +68,8 @@ struct GroupOutcome {
   float own_factor = 1;  // opacity left for the node's own instances
 };
 
-// Opens the group scope when the node's opacity, blur or soft edges must apply to its
-// drawing as a whole.
+// Opens the cutout scope of a node with a hole, then the group scope when the node's
+// opacity, blur or soft edges must apply to its drawing as a whole.
 GroupOutcome apply_group(Stream& out, LayerScopeStack& stack, PaintState& st, const ClipOutcome& clip,
                          const GroupInputs& in);
 

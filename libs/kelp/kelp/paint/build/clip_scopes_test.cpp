@@ -166,5 +166,39 @@ TEST(GroupScope, TranslucentMarkAndSoftEdges) {
   EXPECT_FALSE(across_edge(470, 490, 1));  // a fill alone takes the fade itself
 }
 
+TEST(CutoutScope, OpensBeforeTheGroupAndCarriesThePendingClip) {
+  struct Case {
+    const char* what;
+    GroupInputs in;
+    std::vector<float> composite_alphas;  // in the order opened
+  };
+  const std::array<float, 4> hole{200, 300, 20, 24};
+  const Case cases[] = {
+      {"hole alone", {.cutout = hole}, {1}},
+      {"hole and a group at 0.5", {.own_opacity = 0.5f, .opacity_layer = true, .cutout = hole}, {1, 0.5f}},
+      {"culled", {.own_opacity = 0.5f, .opacity_layer = true, .culled = true, .cutout = hole}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fixture f;
+    PaintState st;
+    st.pending_rounded_clip = RoundedClip{{0, 0, 400, 400}, {8, 8, 8, 8}};
+    st.clip.rect = {0, 0, 400, 400};
+    GroupInputs in = c.in;
+    in.node_rect = {100, 200, 300, 400};
+    apply_group(f.out, f.stack, st, {.any_round = true}, in);
+    ASSERT_EQ(f.list.instances.size(), c.composite_alphas.size());
+    for (std::size_t k = 0; k < c.composite_alphas.size(); ++k) {
+      EXPECT_FLOAT_EQ(f.list.instances[k].fill.w, c.composite_alphas[k]);
+    }
+    if (!c.composite_alphas.empty()) {
+      const render::Instance& cut = f.list.instances[0];
+      EXPECT_EQ(cut.radii, (render::Vec4{200, 300, 20, 24}));
+      EXPECT_EQ(cut.fade.w, render::pack_clip_radii({0, 0, 400, 400}, {8, 8, 8, 8}));
+      EXPECT_FALSE(st.pending_rounded_clip);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kelp::paint

@@ -176,6 +176,40 @@ TEST(EffectsBuild, ScrollContainerShiftsAndFadesItsChildren) {
   EXPECT_EQ(t.states[1].child_clip.fades, (std::array<float, 4>{0, 20, 0, 10}));
 }
 
+TEST(EffectsBuild, StuckShadowsFadeInOverTheFirstEightPointsOfTheShift) {
+  View v;
+  v.add(1, std::nullopt, {0, 0, 400, 300});
+  FlatNode& list = v.add(2, 0, {0, 0, 200, 200});
+  commit::visual_mut(list).scroll_kind = el::ScrollKind::Plain;
+  v.add(3, 1, {0, 0, 200, 400});
+  FlatNode& header = v.add(4, 2, {0, 0, 200, 20});
+  el::StickySpec spec{.edge = 0};
+  spec.stuck_shadows = {{.y = 2, .blur = 4, .color = {0, 0, 0, 0.5f}},
+                        {.blur = 4, .color = {0, 0, 0, 1}, .inset = true}};
+  commit::visual_mut(header).sticky = el::Rc<el::StickySpec>::make(spec);
+  header.props.background = {1, 1, 1, 1};
+  std::unordered_map<commit::NodeId, ScrollRead> scrolls{{2, {.position = {.max_y = 200}}}};
+  EffectInputs ex;
+  ex.scrolls = &scrolls;
+  ex.sticky_present = true;
+  struct Case {
+    float offset;
+    std::optional<float> shadow_alpha;  // none: only the fill is painted
+  };
+  for (const Case& c : {Case{0, std::nullopt}, Case{4, 0.25f}, Case{8, 0.5f}, Case{50, 0.5f}}) {
+    SCOPED_TRACE(c.offset);
+    scrolls[2].position.offset_y = c.offset;
+    PaintTables t;
+    build(v.inputs(&ex), t);
+    const auto& in = t.list.instances;
+    ASSERT_EQ(in.size(), c.shadow_alpha ? 2u : 1u);
+    if (c.shadow_alpha) {
+      EXPECT_FLOAT_EQ(in[0].fill.w, *c.shadow_alpha);
+    }
+    EXPECT_EQ(in.back().fill, (Vec4{1, 1, 1, 1}));
+  }
+}
+
 TEST(EffectsBuild, StickyHeaderStaysAtTheTopOfItsScrolledContainer) {
   View v;
   v.add(1, std::nullopt, {0, 0, 400, 300});

@@ -23,7 +23,7 @@ float group_rest_factor(float rest, float hovered, std::optional<float> current,
   return x + (hovered - x) * parent_hover;
 }
 
-void mark_translucent(std::span<const commit::FlatNode> nodes, std::span<const std::uint32_t> paint_order,
+void mark_translucent(std::span<const commit::FlatNode> nodes, std::span<const std::size_t> paint_order,
                       const kelp_motion::Scene& scene, SequenceValues* sequences, TranslucentMarks& out) {
   const std::size_t n = nodes.size();
   out.marks.assign(n, 0);

@@ -29,7 +29,7 @@ struct TranslucentMarks {
 float group_rest_factor(float rest, float hovered, std::optional<float> current, float parent_hover);
 
 // Visits the nodes in paint order (positions past the list: document order).
-void mark_translucent(std::span<const commit::FlatNode> nodes, std::span<const std::uint32_t> paint_order,
+void mark_translucent(std::span<const commit::FlatNode> nodes, std::span<const std::size_t> paint_order,
                       const kelp_motion::Scene& scene, SequenceValues* sequences, TranslucentMarks& out);
 
 }  // namespace kelp::paint

@@ -27,7 +27,7 @@ struct View {
     if (!d) d = el::Rc<el::Decoration>::make({});
     d.make_mut().group_fade = true;
   }
-  TranslucentMarks marks(std::span<const std::uint32_t> order = {}) {
+  TranslucentMarks marks(std::span<const std::size_t> order = {}) {
     scene.rebuild_order();
     scene.resolve();
     TranslucentMarks out;
@@ -74,7 +74,7 @@ TEST(TranslucentMembers, PaintOrderShorterThanTheNodesFallsBackToDocumentOrder) 
   v.group_fade(0);
   // Positions 0 and 1 follow the list (nodes 0 and 2), position 2 is node 2 again:
   // node 1 is not visited.
-  const std::uint32_t order[] = {0, 2};
+  const std::size_t order[] = {0, 2};
   const TranslucentMarks m = v.marks(order);
   EXPECT_EQ(m.marks, (std::vector<std::uint8_t>{0, 0, 1}));
   EXPECT_EQ(m.group_hover, (std::vector<float>{0, 0, 0}));

@@ -1,0 +1,40 @@
+#include "kelp/paint/build/caret.h"
+
+#include "kelp/fields/caret.h"
+#include "kelp/text/paint/marks.h"
+
+namespace kelp::paint {
+
+namespace {
+
+// Only the focused field shows a caret, and only while it can take the focus.
+bool shows_caret(const commit::FlatNode& n, const CaretInputs& in) {
+  if (!n.edit || !n.text || !n.text_layout) return false;
+  if (!in.focused_key || *in.focused_key != n.key_path) return false;
+  return in.inside_modal && !n.inert && !n.hidden;
+}
+
+}  // namespace
+
+CaretStep caret_of(const commit::FlatNode& n, const CaretInputs& in) {
+  if (!shows_caret(n, in)) return {};
+  const el::TextBody& body = *n.text;
+  const text::paint::CaretInput ci{.layout = n.text_layout.get(),
+                            .padding_left = n.insets.left,
+                            .padding_right = n.insets.right,
+                            .padding_top = n.insets.top,
+                            .wraps = body.wrap != 0,
+                            .alignment = body.align,
+                            .caret = caret::shown_offset(n.edit->state),
+                            .line_height = body.style.line_height,
+                            .font_size = body.style.size};
+  const auto r = text::paint::caret_rect(in.node_scale, in.device_scale, ci, in.device_box, in.snap);
+  if (!r) return {};
+  CaretStep step{.caret = Vec4{r->x, r->y, r->width, r->height}};
+  if (n.edit->state.secure == 0) {
+    step.ime = ImeArea{.x = r->logical_x, .y = r->logical_y, .w = r->double_scale, .h = r->logical_height};
+  }
+  return step;
+}
+
+}  // namespace kelp::paint

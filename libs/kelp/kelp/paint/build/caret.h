@@ -1,0 +1,35 @@
+#pragma once
+// The caret of an editable text node and the area the platform's input method places
+// its cursor at: shown while the field has the keyboard focus and takes input.
+
+#include <optional>
+#include <string_view>
+
+#include "kelp/commit/flat_node.h"
+#include "kelp/paint/build/paint_state.h"
+
+namespace kelp::paint {
+
+struct ImeArea {
+  float x = 0, y = 0, w = 0, h = 0;  // points
+  bool operator==(const ImeArea&) const = default;
+};
+
+struct CaretInputs {
+  std::optional<std::string_view> focused_key;
+  Vec4 device_box;  // x0, y0, x1, y1
+  float node_scale = 1;
+  float device_scale = 1;
+  bool snap = false;
+  bool inside_modal = true;  // the node lies in the subtree input is restricted to
+};
+
+struct CaretStep {
+  std::optional<Vec4> caret;  // x, y, width, height, device pixels
+  std::optional<ImeArea> ime;
+};
+
+// The node's caret, and the input-method area it reports unless the field is secure.
+CaretStep caret_of(const commit::FlatNode& node, const CaretInputs& in);
+
+}  // namespace kelp::paint

@@ -1,0 +1,56 @@
+#include "kelp/paint/build/caret.h"
+
+#include <gtest/gtest.h>
+
+namespace kelp::paint {
+namespace {
+
+// An empty field at 10 pt: its caret is one line (12.5 pt) tall at the content start.
+commit::FlatNode field(bool secure) {
+  commit::FlatNode n;
+  n.key_path = "form/name";
+  n.insets = {.left = 4, .top = 2};
+  n.text = el::Rc<el::TextBody>::make(el::TextBody(std::string()));
+  n.text.make_mut().style.size = 10;
+  n.text_layout = el::Rc<text::ParaLayout>::make({});
+  n.edit = el::Rc<el::EditField>::make({});
+  n.edit.make_mut().state.secure = secure ? 1 : 0;
+  return n;
+}
+
+TEST(Caret, FocusedFieldShowsItAndReportsTheInputMethodAreaUnlessSecure) {
+  struct Case {
+    const char* name;
+    bool secure;
+    std::optional<std::string_view> focused;
+    bool inside_modal;
+    bool caret;
+    bool ime;
+  };
+  const Case cases[] = {
+      {"focused", false, "form/name", true, true, true},
+      {"secure", true, "form/name", true, true, false},
+      {"not focused", false, "form/other", true, false, false},
+      {"outside the modal subtree", false, "form/name", false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CaretStep step = caret_of(field(c.secure), {.focused_key = c.focused,
+                                                      .device_box = {10, 20, 110, 60},
+                                                      .device_scale = 2,
+                                                      .inside_modal = c.inside_modal});
+    ASSERT_EQ(step.caret.has_value(), c.caret);
+    ASSERT_EQ(step.ime.has_value(), c.ime);
+    if (c.caret) {
+      // Content starts at 10 + 4 x 2 and 20 + 2 x 2; the caret fills the middle 0.8 of
+      // the 25-pixel line, 1.5 pt wide.
+      EXPECT_EQ(*step.caret, (Vec4{18, 26.5f, 3, 20}));
+    }
+    if (c.ime) {
+      EXPECT_EQ(*step.ime, (ImeArea{.x = 9, .y = 12, .w = 2, .h = 12.5f}));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kelp::paint

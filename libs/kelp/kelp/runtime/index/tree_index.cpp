@@ -1,0 +1,29 @@
+#include "kelp/runtime/index/tree_index.h"
+
+#include <algorithm>
+
+namespace kelp::runtime::frame {
+
+bool marks_top_layer(const commit::FlatNode& node) {
+  const el::Decoration* d = node.props.decoration.get();
+  return d && d->top_layer;
+}
+
+void tree_index(std::span<const commit::FlatNode> nodes, TreeIndex& index) {
+  index.order_nodes.clear();
+  index.named.clear();
+  bool marked = false;
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    const commit::FlatNode& n = nodes[i];
+    const bool mark = marks_top_layer(n);
+    marked = marked || mark;
+    index.order_nodes.push_back({.parent = n.parent ? std::optional<std::size_t>(*n.parent) : std::nullopt,
+                                 .sticky = n.visual && n.visual->sticky,
+                                 .top_layer = mark});
+    if (std::ranges::find(index.top_layer_ids, n.id) != index.top_layer_ids.end()) index.named.push_back(i);
+  }
+  index.any_top_layer = marked || !index.named.empty();
+  paint_order({.nodes = index.order_nodes, .top_layer = marked, .top_layer_nodes = index.named}, index.paint_order);
+}
+
+}  // namespace kelp::runtime::frame
