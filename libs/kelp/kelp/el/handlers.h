@@ -51,7 +51,9 @@ class Boxed {
 };
 
 struct GestureHandlers {
-  SharedFn<void(HS, const WheelEvent&, Tx&)> on_wheel;
+  // Answers whether it took the event; one that takes the first event of a
+  // session is handed the rest of it, and the content does not scroll.
+  SharedFn<bool(HS, const WheelEvent&, Tx&)> on_wheel;
   SharedFn<void(HS, float, Tx&)> on_magnify;  // magnification delta
   SharedFn<void(HS, float, Tx&)> on_rotate;   // rotation delta
   TxHandler on_smart_magnify;

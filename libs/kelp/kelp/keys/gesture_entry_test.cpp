@@ -25,8 +25,8 @@ struct WheelWindow {
   explicit WheelWindow(bool row_wheel = false, bool frame_wheel = false) {
     el::Handlers frame, row;
     const auto wheel = [](std::string) {
-      return el::SharedFn<void(el::HS, const el::WheelEvent&, el::Tx&)>(
-          [](const el::HandlerStates&, const el::WheelEvent&, el::Tx&) {});
+      return el::SharedFn<bool(el::HS, const el::WheelEvent&, el::Tx&)>(
+          [](const el::HandlerStates&, const el::WheelEvent&, el::Tx&) { return true; });
     };
     if (frame_wheel) gestures(frame).on_wheel = wheel("frame");
     if (row_wheel) gestures(row).on_wheel = wheel("row");

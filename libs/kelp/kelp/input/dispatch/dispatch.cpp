@@ -20,6 +20,7 @@
 #include "kelp/keys/focus.h"
 #include "kelp/keys/host_queue.h"
 #include "kelp/keys/key_up.h"
+#include "kelp/keys/wheel_delivery.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/selection/selected_text.h"
 
@@ -277,15 +278,6 @@ Routed visible_rows(runtime::Runtime& rt, const InputEvent& e) {
   return call_slot(rt, e, &el::Handlers::on_visible_rows, first, end);
 }
 
-// The live node of a key for wheel and gestures: the first with the key that
-// is not leaving, not hidden and inside the modal.
-std::optional<std::uint32_t> gesture_node(const runtime::Runtime& rt, std::string_view key) {
-  const HitView v = hit_view(rt);
-  for (std::uint32_t i = 0; i < rt.nodes.size(); ++i)
-    if (rt.nodes[i].key_path == key && hit::eligible(v, i)) return i;
-  return std::nullopt;
-}
-
 // A magnify, rotate or smart-magnify gesture goes along its key chain, innermost
 // first, to the first element with a handler for its kind; that handler takes it.
 Routed gesture(runtime::Runtime& rt, InputEvent& e, Tx& tx) {
@@ -332,6 +324,7 @@ Routed route(runtime::Runtime& rt, InputEvent& e, Tx& tx) {
     case EventKind::flagged: return call_slot(rt, e, &el::Handlers::on_drawn_layout_tx, event_rect(e), tx);
     case EventKind::paint15: return call_slot(rt, e, &el::Handlers::on_visible, e.flag != 0, tx);
     case EventKind::gesture: return gesture(rt, e, tx);
+    case EventKind::wheel: return kelp::gesture::dispatch_wheel(rt, e, tx);
     case EventKind::payload: return payload(rt, e, tx);
     case EventKind::press: return press(rt, e, tx);
     case EventKind::double_press: return double_press(rt, e, tx);

@@ -1,5 +1,6 @@
 #include "kelp/input/dispatch/lookup.h"
 
+#include "kelp/input/hit.h"
 #include "kelp/input/view.h"
 #include "kelp/runtime/reads/elements.h"
 #include "kelp/runtime/runtime.h"
@@ -30,5 +31,12 @@ std::optional<std::uint32_t> root_element(const runtime::Runtime& rt) {
 void trace(runtime::Runtime& rt, std::string_view line) { rt.services.timing->log_interaction(rt, line); }
 
 double clock_now(const runtime::Runtime& rt) { return rt.clock; }
+
+std::optional<std::uint32_t> gesture_node(const runtime::Runtime& rt, std::string_view key) {
+  const HitView v = hit_view(rt);
+  for (std::uint32_t i = 0; i < rt.nodes.size(); ++i)
+    if (rt.nodes[i].key_path == key && hit::eligible(v, i)) return i;
+  return std::nullopt;
+}
 
 }  // namespace kelp::input

@@ -18,6 +18,9 @@ namespace kelp::input {
 // The first live, not leaving node with this key path.
 const commit::FlatNode* live_node(const runtime::Runtime& rt, std::string_view key);
 std::optional<std::uint32_t> live_index(const runtime::Runtime& rt, std::string_view key);
+// The live node of a key for wheel and gestures: the first with the key that
+// is not leaving, not hidden and inside the modal.
+std::optional<std::uint32_t> gesture_node(const runtime::Runtime& rt, std::string_view key);
 // The node's handler table; the empty table when it has none.
 const el::Handlers& handlers_of(const commit::FlatNode& node);
 // The root element: the staged story's root while the playground shows one,

@@ -1,0 +1,32 @@
+#pragma once
+// Queued wheel events on their way to elements. The first element of the
+// chain (innermost first) whose `on_wheel` takes an event holds the rest of
+// that session; a session nobody took scrolls the content natively.
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "kelp/el/wheel_event.h"
+#include "kelp/runtime/events/input_event.h"
+#include "kelp/runtime/tx.h"
+
+namespace kelp::runtime {
+class Runtime;
+struct WheelGesture;
+}  // namespace kelp::runtime
+
+namespace kelp::gesture {
+
+enum class WheelOutcome : std::uint8_t { taken, declined, no_target };
+
+// Offers one event to the element with `key`, its point made local.
+WheelOutcome deliver_wheel(runtime::Runtime& rt, std::string_view key, const el::WheelEvent& w, runtime::Tx& tx);
+// Makes `session` the one the latch and the axis belong to; another session
+// starts undecided.
+void adopt(runtime::WheelGesture& s, std::uint64_t session);
+// The dispatch of one queued wheel event: true when an element took it;
+// none when the event carries no wheel record.
+std::optional<bool> dispatch_wheel(runtime::Runtime& rt, runtime::InputEvent& e, runtime::Tx& tx);
+
+}  // namespace kelp::gesture
