@@ -181,6 +181,14 @@ Rect layer_rect_to_window(const HitView& v, NodeId id, const Rect& rect) {
   return clipped(to_points(box, s), to_points(layer->clip, s));
 }
 
+std::optional<std::uint32_t> region_at(const HitView& v, Point p) {
+  const std::vector<HitRegion>& regions = v.painted->hit_regions;
+  for (auto it = regions.rbegin(); it != regions.rend(); ++it) {
+    if (region_contains(v, it->id, it->rect, p)) return index_of(v, it->id);
+  }
+  return std::nullopt;
+}
+
 std::optional<std::uint32_t> topmost_at(const HitView& v, Point p) {
   const std::vector<HitRegion>& regions = v.painted->hit_regions;
   for (auto it = regions.rbegin(); it != regions.rend(); ++it) {

@@ -56,6 +56,9 @@ std::pair<Rect, Point> layer_local(const HitView& v, std::uint32_t node, Point p
 Rect layer_rect_to_window(const HitView& v, NodeId id, const Rect& rect);
 
 std::optional<std::uint32_t> topmost_at(const HitView& v, Point p);
+// The node of the topmost hit region under the point, whatever its state;
+// none when nothing is there or that region's node is not in the list.
+std::optional<std::uint32_t> region_at(const HitView& v, Point p);
 std::optional<std::uint32_t> press_target_at(const HitView& v, Point p);
 std::optional<std::uint32_t> editable_target(const HitView& v, std::uint32_t node);
 std::optional<std::uint32_t> find_by_key(const HitView& v, std::string_view key);

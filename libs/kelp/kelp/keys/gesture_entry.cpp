@@ -29,21 +29,6 @@ bool is_scroll_container(const commit::FlatNode& n) {
   return visual != nullptr && visual->scrolls();
 }
 
-// The topmost hit region under the point, whatever its node's state.
-std::optional<std::uint32_t> region_node(const HitView& v, Point p) {
-  const std::vector<input::HitRegion>& regions = v.painted->hit_regions;
-  for (auto it = regions.rbegin(); it != regions.rend(); ++it) {
-    const input::Rect& r = it->rect;
-    const bool inside = v.painted->layers.empty() ? r.x0 <= p.x && r.y0 <= p.y && p.x < r.x1 && p.y < r.y1
-                                                  : input::hit::keyed_rect_contains(v, it->id, r, p);
-    if (!inside) continue;
-    const auto found = v.painted->index.find(it->id);
-    if (found == v.painted->index.end() || found->second >= v.nodes.size()) return std::nullopt;
-    return found->second;
-  }
-  return std::nullopt;
-}
-
 // The topmost eligible scroll container under the point.
 std::optional<std::uint32_t> container_node(const HitView& v, Point p) {
   for (std::uint32_t i = static_cast<std::uint32_t>(v.nodes.size()); i-- > 0;) {
@@ -54,7 +39,7 @@ std::optional<std::uint32_t> container_node(const HitView& v, Point p) {
 
 // The region node, unless a scroll container lies inside it: then the container.
 std::optional<std::uint32_t> target_at(const HitView& v, Point p) {
-  const std::optional<std::uint32_t> region = region_node(v, p);
+  const std::optional<std::uint32_t> region = input::hit::region_at(v, p);
   const std::optional<std::uint32_t> container = container_node(v, p);
   if (!region || !container) return region ? region : container;
   for (std::optional<std::uint32_t> a = v.nodes[*container].parent; a; a = v.nodes[*a].parent)
@@ -178,7 +163,7 @@ void pointer_pressed(runtime::Runtime& rt, runtime::PressButton button, float x,
   ptr.pos = p;
   ptr.inside = true;
   const HitView v = input::hit_view(rt);
-  const std::optional<std::uint32_t> region = region_node(v, p);
+  const std::optional<std::uint32_t> region = input::hit::region_at(v, p);
   if (!region) return;
   const std::uint8_t bit = accepted_bit(button.kind);
   std::optional<std::uint32_t> taker;

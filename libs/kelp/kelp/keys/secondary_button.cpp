@@ -20,21 +20,6 @@ bool has_secondary_handler(const commit::FlatNode& n) {
   return static_cast<bool>(input::handlers_of(n).on_secondary_press);
 }
 
-// The topmost hit region under the point, in paint order.
-std::optional<std::uint32_t> region_node(const HitView& v, Point p) {
-  const std::vector<input::HitRegion>& regions = v.painted->hit_regions;
-  for (auto it = regions.rbegin(); it != regions.rend(); ++it) {
-    const input::Rect& r = it->rect;
-    const bool inside = v.painted->layers.empty() ? r.x0 <= p.x && r.y0 <= p.y && p.x < r.x1 && p.y < r.y1
-                                                  : input::hit::keyed_rect_contains(v, it->id, r, p);
-    if (!inside) continue;
-    const auto found = v.painted->index.find(it->id);
-    if (found == v.painted->index.end() || found->second >= v.nodes.size()) return std::nullopt;
-    return found->second;
-  }
-  return std::nullopt;
-}
-
 // A title-bar area with nothing of its own to do with the pointer there.
 bool bare_titlebar_at(const runtime::Runtime& rt, Point p) {
   const HitView v = input::hit_view(rt);
@@ -65,7 +50,7 @@ void queue_at(runtime::Runtime& rt, EventKind kind, std::string key, Point local
 
 std::optional<std::string> target_at(const runtime::Runtime& rt, float x, float y) {
   const HitView v = input::hit_view(rt);
-  const std::optional<std::uint32_t> region = region_node(v, {x, y});
+  const std::optional<std::uint32_t> region = input::hit::region_at(v, {x, y});
   for (std::optional<std::uint32_t> a = region; a; a = v.nodes[*a].parent) {
     if (!input::hit::eligible(v, *a)) return std::nullopt;
     const commit::FlatNode& n = v.nodes[*a];

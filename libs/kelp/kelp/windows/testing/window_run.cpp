@@ -95,27 +95,32 @@ WindowRun::WindowRun(WindowSpec spec, runtime::RootView view) {
   runner_ = std::make_unique<Runner>(*registry_, *loop_, app_->take_receiver());
 }
 
-WindowRun::~WindowRun() {
-  if (loop_ && !exited_) {
-    loop_->exit();
-    while (loop_->pump(*runner_, std::chrono::milliseconds(0)) == platform::PumpStatus::Continue) {
-    }
+bool pump_until(platform::EventLoop& loop, Runner& runner, bool& exited, const std::function<bool()>& done) {
+  // Every wait ends on an event; the limit only ends a run that hangs.
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!done()) {
+    if (exited || std::chrono::steady_clock::now() > give_up) return false;
+    if (loop.pump(runner, std::chrono::milliseconds(100)) == platform::PumpStatus::Exited) exited = true;
   }
+  return true;
+}
+
+void finish_loop(platform::EventLoop* loop, Runner* runner, bool exited) {
+  if (loop == nullptr || runner == nullptr || exited) return;
+  loop->exit();
+  while (loop->pump(*runner, std::chrono::milliseconds(0)) == platform::PumpStatus::Continue) {
+  }
+}
+
+WindowRun::~WindowRun() {
+  finish_loop(loop_.get(), runner_.get(), exited_);
   runner_.reset();
   registry_.reset();
   app_.reset();
   loop_.reset();
 }
 
-bool WindowRun::until(const std::function<bool()>& done) {
-  // The limit only ends a run that hangs; every wait ends on an event.
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-  while (!done()) {
-    if (exited_ || std::chrono::steady_clock::now() > give_up) return false;
-    if (loop_->pump(*runner_, std::chrono::milliseconds(100)) == platform::PumpStatus::Exited) exited_ = true;
-  }
-  return true;
-}
+bool WindowRun::until(const std::function<bool()>& done) { return pump_until(*loop_, *runner_, exited_, done); }
 
 WindowHost* WindowRun::host() const { return dynamic_cast<WindowHost*>(registry_->host(0)); }
 

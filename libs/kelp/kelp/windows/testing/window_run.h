@@ -24,6 +24,12 @@ struct TestState {
   el::EditState draft;
 };
 
+// Pumps `loop` until `done` holds; false when the loop ended first (then
+// `exited` is set) or after a minute, which only ends a run that hangs.
+bool pump_until(platform::EventLoop& loop, Runner& runner, bool& exited, const std::function<bool()>& done);
+// Asks a loop that still runs to exit and lets it finish its last turn.
+void finish_loop(platform::EventLoop* loop, Runner* runner, bool exited);
+
 // The small view every window test shows unless it brings its own.
 el::El small_view(el::StateRef);
 

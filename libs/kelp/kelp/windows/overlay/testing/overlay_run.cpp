@@ -73,11 +73,7 @@ OverlayRun::OverlayRun(OverlaySpec spec, Desktop desktop) {
 }
 
 OverlayRun::~OverlayRun() {
-  if (loop_ && !exited_) {
-    loop_->exit();
-    while (loop_->pump(*runner_, std::chrono::milliseconds(0)) == platform::PumpStatus::Continue) {
-    }
-  }
+  windows::testing::finish_loop(loop_.get(), runner_.get(), exited_);
   runner_.reset();
   registry_.reset();
   app_.reset();
@@ -85,13 +81,7 @@ OverlayRun::~OverlayRun() {
 }
 
 bool OverlayRun::until(const std::function<bool()>& done) {
-  // The limit only ends a run that hangs; every wait ends on an event.
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-  while (!done()) {
-    if (exited_ || std::chrono::steady_clock::now() > give_up) return false;
-    if (loop_->pump(*runner_, std::chrono::milliseconds(100)) == platform::PumpStatus::Exited) exited_ = true;
-  }
-  return true;
+  return windows::testing::pump_until(*loop_, *runner_, exited_, done);
 }
 
 OverlayHost& OverlayRun::host() const {
