@@ -90,7 +90,7 @@ std::expected<Saved, base::Error> Saved::from_json(std::string_view text) {
                                     case 11: return json::read_into(r, s.output_unsynced_scope);
                                     case 12: return json::read_into(r, s.learn_corrections);
                                     case 13: return json::read_into(r, s.dismissed_corrections);
-                                    case 14: return json::read_into(r, s.entries);
+                                    case 14: return json::read_long_list(r, s.entries);
                                     case 15: return json::read_into(r, s.snippets);
                                     default: return read_snippet_cache(r, s.snippet_cache);
                                   }

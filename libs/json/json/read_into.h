@@ -4,6 +4,7 @@
 // none), lists (arrays), enumerations and nested records.
 
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -115,8 +116,12 @@ Result<void> read_into(Reader& r, std::optional<T>& out) {
   return {};
 }
 
-template <class T>
-Result<void> read_into(Reader& r, std::vector<T>& out) {
+namespace detail {
+
+// Reads the elements of an array into `out`, calling `after_first(first_bytes)`
+// once the first element is in, with the length of text it took.
+template <class T, class AfterFirst>
+Result<void> read_list(Reader& r, std::vector<T>& out, AfterFirst&& after_first) {
   if (auto ok = r.begin_array("a sequence"); !ok) return ok;
   out.clear();
   while (true) {
@@ -127,12 +132,40 @@ Result<void> read_into(Reader& r, std::vector<T>& out) {
     // growing one by one would allocate and move at the second and third.
     constexpr std::size_t kFirstCapacity = 4;
     if (out.capacity() < kFirstCapacity) out.reserve(kFirstCapacity);
+    const std::size_t start = r.position();
     // Read in place: a record is not moved once more into the list.
     if (auto ok = detail::read_fresh(r, out.emplace_back()); !ok) {
       out.pop_back();
       return ok;
     }
+    if (out.size() == 1) after_first(r.position() - start);
   }
+}
+
+}  // namespace detail
+
+template <class T>
+Result<void> read_into(Reader& r, std::vector<T>& out) {
+  return detail::read_list(r, out, [](std::size_t) {});
+}
+
+// For the one long list of a document (the entries of a history file): once
+// the first element is read, room is made for as many more as the rest of the
+// text would hold at the first one's length, so that the list is not regrown a
+// dozen times, moving every element it holds each time. The room is made only
+// when it takes no more memory than the rest of the text, so a short first
+// element cannot make it balloon.
+template <class T>
+Result<void> read_long_list(Reader& r, std::vector<T>& out) {
+  return detail::read_list(r, out, [&](std::size_t first_bytes) {
+    const std::size_t rest = r.text().size() - r.position();
+    const std::size_t per_element = first_bytes + 1;  // and its comma
+    const std::size_t by_length = rest / per_element;
+    const std::size_t by_memory = rest / sizeof(T);
+    // Elements shorter in the text than in memory: the guess is not worth its
+    // room, and the list grows as any other.
+    if (by_length <= by_memory) out.reserve(1 + by_length);
+  });
 }
 
 }  // namespace json

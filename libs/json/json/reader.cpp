@@ -1,10 +1,12 @@
 #include "json/reader.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include "base/utf8.h"
 #include "json/plain_run.h"
@@ -13,6 +15,25 @@ namespace json {
 namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The number written by eight ASCII digits, or none when any byte is not a
+// digit. Each byte's high half must be 3 and its low half stay below 10 once 6
+// is added; then pairs, fours and the eight are joined by multiplications.
+std::optional<std::uint32_t> eight_digits(const char* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, 8);
+  constexpr std::uint64_t kHighHalves = 0xF0F0F0F0F0F0F0F0ULL;
+  if (((w & kHighHalves) | (((w + 0x0606060606060606ULL) & kHighHalves) >> 4)) != 0x3333333333333333ULL) {
+    return std::nullopt;
+  }
+  if constexpr (std::endian::native != std::endian::little) return std::nullopt;
+  w -= 0x3030303030303030ULL;
+  w = w * 10 + (w >> 8);
+  w = (((w & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32))) +
+       (((w >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32)))) >>
+      32;
+  return static_cast<std::uint32_t>(w);
+}
 
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -102,6 +123,13 @@ std::optional<std::uint64_t> Reader::plain_integer(std::uint64_t max) {
   const std::size_t size = text_.size();
   std::size_t at = pos_;
   std::uint64_t value = 0;
+  // Eight digits at a time while they come (a timestamp has thirteen).
+  while (size - at >= 8 && at - pos_ + 8 <= kSafeDigits) {
+    const auto eight = eight_digits(data + at);
+    if (!eight) break;
+    value = value * 100'000'000 + *eight;
+    at += 8;
+  }
   while (at < size && is_digit(data[at]) && at - pos_ < kSafeDigits) {
     value = value * 10 + static_cast<std::uint64_t>(data[at] - '0');
     ++at;

@@ -41,6 +41,14 @@ TEST(Reader, IntegerKindsRejectFractionsExponentsAndSigns) {
       {"7,", UINT64_MAX, 7, {}},
       {"1E2", UINT64_MAX, std::nullopt, ReadErrorKind::wrong_type},
       {"00", UINT64_MAX, std::nullopt, ReadErrorKind::syntax},
+      // Runs of eight digits and what follows them.
+      {"12345678", UINT64_MAX, 12345678u, {}},
+      {"1700000061000,", UINT64_MAX, 1700000061000u, {}},
+      {"9876543210987654", UINT64_MAX, 9876543210987654u, {}},
+      {"99999999.5", UINT64_MAX, std::nullopt, ReadErrorKind::wrong_type},
+      {"0123456789", UINT64_MAX, std::nullopt, ReadErrorKind::syntax},
+      {"1234:678]", UINT64_MAX, 1234, {}},
+      {"1234/678]", UINT64_MAX, 1234, {}},
   };
   for (const Case& c : cases) {
     Reader r(c.text);

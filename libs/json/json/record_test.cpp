@@ -99,3 +99,51 @@ TEST(FieldIndex, ADifferenceInAnyByteOfANameIsSeen) {
 
 }  // namespace
 }  // namespace json
+
+namespace json {
+namespace {
+
+// The long-list form reads exactly what the plain one reads; the room it makes
+// from its first element stays within the memory the rest of the text takes.
+TEST(LongList, ReadsAsTheListFormAndBoundsItsRoom) {
+  struct Case {
+    std::string text;
+    std::optional<ReadErrorKind> failure;
+  };
+  std::string many = "[";
+  for (int i = 0; i < 500; ++i) many += (i ? "," : "") + std::string("\"entry ") + std::to_string(i) + "\"";
+  many += "]";
+  // A short first element before long ones: guessing by its length alone would
+  // make room for far more elements than the text can hold.
+  std::string short_first = "[\"\"";
+  for (int i = 0; i < 50; ++i) short_first += ",\"" + std::string(200, 'x') + "\"";
+  short_first += "]";
+  const Case cases[] = {
+      {"[]", {}},
+      {R"(["a"])", {}},
+      {many, {}},
+      {short_first, {}},
+      {R"(["a",1])", ReadErrorKind::wrong_type},
+      {R"(["a",)", ReadErrorKind::end_of_input},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> plain;
+    std::vector<std::string> long_form;
+    const auto plain_read = read_document(c.text, [&](Reader& r) { return read_into(r, plain); });
+    const auto long_read = read_document(c.text, [&](Reader& r) { return read_long_list(r, long_form); });
+    ASSERT_EQ(long_read.has_value(), !c.failure.has_value()) << c.text.substr(0, 40);
+    ASSERT_EQ(plain_read.has_value(), long_read.has_value()) << c.text.substr(0, 40);
+    if (!long_read) {
+      EXPECT_EQ(long_read.error().find<ReadError>()->kind, *c.failure) << c.text;
+      continue;
+    }
+    EXPECT_EQ(long_form, plain) << c.text.substr(0, 40);
+    // No more room than the list's own growth would make, or than the text's
+    // length in elements.
+    EXPECT_LE(long_form.capacity(), std::max(plain.capacity(), c.text.size() / sizeof(std::string) + 1))
+        << c.text.substr(0, 40);
+  }
+}
+
+}  // namespace
+}  // namespace json
