@@ -31,6 +31,7 @@ void check_commit(runtime::Runtime& rt) {
   if (sel.checked_generation == rt.commit_generation) return;
   sel.checked_generation = rt.commit_generation;
   // Ends held by rows that are not built keep the selection.
+  rows::upkeep(rt);
   if (rows::ends_in_rows(rt)) return;
   check_after_commit(input::hit_view(rt), sel.state);
 }

@@ -1,5 +1,6 @@
 #include "kelp/selection/rows/frame.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "kelp/commit/driver.h"
@@ -22,6 +23,8 @@ R with_rows(runtime::Runtime& rt, R fallback, F f) {
   return f(cx);
 }
 
+bool listens(const commit::FlatNode& n) { return n.handlers && n.handlers->on_selection_change; }
+
 }  // namespace
 
 RowsState* rows_of(runtime::Runtime& rt) {
@@ -43,18 +46,20 @@ bool refresh_windows(runtime::Runtime& rt) {
 }
 
 void upkeep(runtime::Runtime& rt) {
-  with_rows(rt, 0, [&](const RowsCx& cx) {
-    Selection& sel = rt.selection;
-    refresh_endpoints(cx, sel.state);
-    if (!sel.state.anchor_key || !involves_unbuilt_rows(cx, sel.state)) return 0;
-    SelectionKey key = current_key(sel.state, rt.commit_generation);
-    if (sel.cache && sel.cache->key == key) return 0;
-    std::optional<SelectedText> value = collect(cx, sel.state);
-    sel.cache = Selection::Cached{
-        .key = std::move(key),
-        .value = value ? std::make_shared<const SelectedText>(std::move(*value)) : nullptr};
-    return 0;
-  });
+  RowsState* state = rows_of(rt);
+  if (state == nullptr) return;
+  const input::HitView v = input::hit_view(rt);
+  const RowsCx cx{.v = v, .stacks = rt.virtual_stacks, .states = rt.handler_states(), .kept = state->kept};
+  Selection& sel = rt.selection;
+  refresh_endpoints(cx, sel.state);
+  // The shared value is collected only for elements that listen to it.
+  if (!sel.state.anchor_key || std::ranges::none_of(rt.nodes, listens)) return;
+  if (!involves_unbuilt_rows(cx, sel.state)) return;
+  SelectionKey key = current_key(sel.state, rt.commit_generation);
+  if (sel.cache && sel.cache->key == key) return;
+  std::optional<SelectedText> value = collect(cx, sel.state);
+  sel.cache = Selection::Cached{.key = std::move(key),
+                                .value = value ? std::make_shared<const SelectedText>(std::move(*value)) : nullptr};
 }
 
 bool ends_in_rows(runtime::Runtime& rt) {
