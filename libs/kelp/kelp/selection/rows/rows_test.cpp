@@ -19,6 +19,7 @@
 #include "kelp/selection/pointer.h"
 #include "kelp/selection/rows/frame.h"
 #include "kelp/selection/rows/points.h"
+#include "kelp/selection/rows/select.h"
 #include "kelp/text/positions.h"
 
 namespace kelp::selection::rows {
@@ -194,7 +195,32 @@ TEST_F(RowsWindow, ReorderingTheRowsKeepsTheSelection) {
   EXPECT_EQ(command(U'c'), selected);
 }
 
+TEST_F(RowsWindow, RequestsNameTextsInRowsThatAreNotBuilt) {
+  struct Case {
+    std::string key;
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> range;  // none: select all
+    std::string copied;
+  };
+  for (const Case& c : std::vector<Case>{{"id300", std::nullopt, item_text(300)},
+                                         {"id350/t", std::pair{2, 5}, item_text(350).substr(2, 3)},
+                                         {"id360/t", std::pair{5, 2}, ""}}) {
+    ASSERT_FALSE(index_of("/" + c.key.substr(0, 5) + "/t"));
+    {
+      const input::HitView v = input::hit_view(*rt);
+      const RowsCx cx{.v = v, .stacks = rt->virtual_stacks, .states = rt->handler_states(), .kept = rows_of(*rt)->kept};
+      SelectionState& s = rt->selection.state;
+      EXPECT_TRUE(c.range ? select_range_in_rows(cx, s, c.key, c.range->first, c.range->second)
+                          : select_all_in_rows(cx, s, c.key))
+          << c.key;
+      EXPECT_FALSE(rows_of(*rt)->kept.empty());
+    }
+    commit_again();  // the kept row holds the selection across commits
+    EXPECT_EQ(command(U'c').value_or(""), c.copied) << c.key;
+  }
+}
+
 TEST_F(RowsWindow, TheListHearsItsVisibleRowsOncePerChange) {
+  frame();  // the first frame had no nodes yet to take the rows from
   const std::uint32_t vp = *index_of("/vp");
   const runtime::virtual_list::VirtualStackState& state = rt->virtual_stacks.at(*list_path());
   ASSERT_FALSE(feed().told.empty());  // the first frames told it its first rows
@@ -213,8 +239,8 @@ TEST_F(RowsWindow, TheListHearsItsVisibleRowsOncePerChange) {
     return runtime::virtual_window::refresh(*rt, scrolls, requested);
   };
   EXPECT_FALSE(at_offset(0, false));
-  EXPECT_FALSE(at_offset(1, false));  // the same rows
   EXPECT_TRUE(at_offset(45, false));
+  EXPECT_FALSE(at_offset(50, false));  // rows 20 tall: the same rows as at 45
   EXPECT_TRUE(at_offset(90, false));
   // Only the newest window of the list waits in the queue.
   EXPECT_EQ(pending(), (std::vector<std::uint64_t>{runtime::virtual_window::rows_word(state.list.visible_rows(false, 90))}));
