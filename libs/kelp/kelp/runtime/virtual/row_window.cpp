@@ -76,7 +76,7 @@ bool refresh(Runtime& rt, const Scrolls& scrolls, Requested& requested) {
   return changed;
 }
 
-bool needs_remount(const Runtime& rt, const Scrolls& scrolls, std::string_view path,
+bool virtual_row_for_key(const Runtime& rt, const Scrolls& scrolls, std::string_view path,
                    const virtual_list::VirtualStackState& state) {
   const std::optional<std::uint32_t> stack = node_for(rt.nodes, path);
   if (!stack || in_leaving_subtree(rt, *stack)) return false;

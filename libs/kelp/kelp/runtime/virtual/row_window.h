@@ -46,7 +46,7 @@ bool refresh(Runtime& rt, const Scrolls& scrolls, Requested& requested);
 
 // Whether the stack at `path` is live and its built rows no longer cover its
 // viewport; false when the stack, its viewport or the scroll record is missing.
-bool needs_remount(const Runtime& rt, const Scrolls& scrolls, std::string_view path,
+bool virtual_row_for_key(const Runtime& rt, const Scrolls& scrolls, std::string_view path,
                    const virtual_list::VirtualStackState& state);
 
 // The event's rows: first in the low half of its word, end in the high half.

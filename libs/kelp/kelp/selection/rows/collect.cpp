@@ -72,7 +72,7 @@ class Collector {
     if (s >= e) return;
     const std::optional<char> sep = taken_in_row > 0 && t.tab ? std::optional<char>('\t') : newline();
     ++taken_in_row;
-    add(piece(t, s, e, base_path_), sep);
+    add(piece_of_row_text(t, s, e, base_path_), sep);
   }
 
   void forget_live() { previous_live_.reset(); }
@@ -216,7 +216,7 @@ std::optional<SelectedText> collect(const RowsCx& cx, const SelectionState& s, s
     SelectedPiece p = std::holds_alternative<LivePoint>(*a)
                           ? selection::piece(cx.v, std::get<LivePoint>(*a).node, lo, hi, base.has_value(),
                                              base.value_or(0))
-                          : piece(kept_text(cx, std::get<KeptPoint>(*a)), lo, hi, base_path);
+                          : piece_of_row_text(kept_text(cx, std::get<KeptPoint>(*a)), lo, hi, base_path);
     std::string text = p.text;
     return SelectedText{.pieces = {std::move(p)}, .text = std::move(text), .backward = backward};
   }

@@ -27,9 +27,9 @@ void extract_row(const RowsCx& cx, std::string_view list_key, std::uint64_t row,
   const RowWalk walk{.list_key = list_key, .row_key = key, .row = row, .scope = scope, .hidden = state.hidden};
   if (state.builder) {
     const el::El built = commit::remount::build_row(*state.builder, cx.states, list_key, key, row, nullptr);
-    collect(built, walk, texts, handlers);
+    row_texts(built, walk, texts, handlers);
   } else if (const auto parked = state.parked.find(row); parked != state.parked.end()) {
-    collect(parked->second, walk, texts, handlers);
+    row_texts(parked->second, walk, texts, handlers);
   }
 }
 

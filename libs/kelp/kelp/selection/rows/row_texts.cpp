@@ -69,7 +69,7 @@ struct Walker {
 
 }  // namespace
 
-void collect(const el::El& row, const RowWalk& walk, std::vector<RowText>& texts,
+void row_texts(const el::El& row, const RowWalk& walk, std::vector<RowText>& texts,
              std::vector<RowCopyHandler>& handlers) {
   Walker w{.walk = walk, .texts = texts, .handlers = handlers};
   std::string path(walk.list_key);
@@ -88,7 +88,7 @@ std::string relative_to(std::string_view path, std::optional<std::string_view> b
   return std::string(path);
 }
 
-SelectedPiece piece(const RowText& t, std::uint64_t start, std::uint64_t end, std::optional<std::string_view> base) {
+SelectedPiece piece_of_row_text(const RowText& t, std::uint64_t start, std::uint64_t end, std::optional<std::string_view> base) {
   const el::TextBody& body = *t.text;
   SelectedPiece out{.key_path = relative_to(t.key_path, base),
                     .text = body.copy_text(static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end))

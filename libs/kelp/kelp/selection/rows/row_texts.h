@@ -25,7 +25,7 @@ struct RowWalk {
 // Appends one record per selectable text of the row (not hidden, no edit
 // state, marked selectable, not secure) and one per `on_copy` handler
 // outside hidden parts. The lists are not cleared.
-void collect(const el::El& row, const RowWalk& walk, std::vector<RowText>& texts,
+void row_texts(const el::El& row, const RowWalk& walk, std::vector<RowText>& texts,
              std::vector<RowCopyHandler>& handlers);
 
 // Key path relative to `base`: empty for the base itself, the rest after
@@ -35,6 +35,6 @@ std::string relative_to(std::string_view path, std::optional<std::string_view> b
 // The piece of a record for [start, end): its copyable text (empty for a
 // secure text or a cut off character boundaries) and whether the range covers
 // the text's whole content.
-SelectedPiece piece(const RowText& t, std::uint64_t start, std::uint64_t end, std::optional<std::string_view> base);
+SelectedPiece piece_of_row_text(const RowText& t, std::uint64_t start, std::uint64_t end, std::optional<std::string_view> base);
 
 }  // namespace kelp::selection::rows

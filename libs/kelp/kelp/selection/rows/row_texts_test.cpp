@@ -45,7 +45,7 @@ TEST(RowTexts, RecordsTheSelectableTextsOfARowInOrder) {
     const bool row = direction == el::FlexDirection::Row;
     std::vector<RowText> texts;
     std::vector<RowCopyHandler> handlers;
-    collect(row_of(direction), {.list_key = "vp/list", .row_key = "r7", .row = 7, .scope = "app"}, texts, handlers);
+    row_texts(row_of(direction), {.list_key = "vp/list", .row_key = "r7", .row = 7, .scope = "app"}, texts, handlers);
     const std::vector<Want> want{{"vp/list/r7/a", "a", "app", false},
                                  {"vp/list/r7/#1/#0", "#1/#0", "app", row},
                                  {"vp/list/r7/s/e", "s/e", "vp/list/r7/s", row}};
@@ -67,14 +67,14 @@ TEST(RowTexts, RecordsTheSelectableTextsOfARowInOrder) {
 TEST(RowTexts, ARowThatIsTextItselfOrHiddenWhole) {
   std::vector<RowText> texts;
   std::vector<RowCopyHandler> handlers;
-  collect(selectable("whole", "ignored"), {.list_key = "l", .row_key = "r0"}, texts, handlers);
+  row_texts(selectable("whole", "ignored"), {.list_key = "l", .row_key = "r0"}, texts, handlers);
   ASSERT_EQ(texts.size(), 1u);
   EXPECT_EQ(texts[0].path_in_row, "");
   EXPECT_EQ(texts[0].key_path, "l/r0");
   EXPECT_EQ(texts[0].ordinal, 0u);
   EXPECT_FALSE(texts[0].scope.has_value());
   // A stack whose rows yield no texts.
-  collect(row_of(el::FlexDirection::Row), {.list_key = "l", .row_key = "r1", .hidden = true}, texts, handlers);
+  row_texts(row_of(el::FlexDirection::Row), {.list_key = "l", .row_key = "r1", .hidden = true}, texts, handlers);
   EXPECT_EQ(texts.size(), 1u);
   EXPECT_TRUE(handlers.empty());
 }
@@ -84,7 +84,7 @@ TEST(RowTexts, PiecesCutCopyableTextAndPathsRelativeToABase) {
   e.text_mut().copy_skips = {{0, 4}};
   std::vector<RowText> texts;
   std::vector<RowCopyHandler> handlers;
-  collect(std::move(e), {.list_key = "l", .row_key = "r"}, texts, handlers);
+  row_texts(std::move(e), {.list_key = "l", .row_key = "r"}, texts, handlers);
   const RowText& t = texts.at(0);
   struct Case {
     std::uint64_t start, end;
@@ -96,7 +96,7 @@ TEST(RowTexts, PiecesCutCopyableTextAndPathsRelativeToABase) {
                                          {4, 8, "l", "r", "note", true},
                                          {5, 8, "l/r", "", "ote", false},
                                          {0, 3, "l/", "l/r", "", false}}) {
-    const SelectedPiece p = piece(t, c.start, c.end, c.base);
+    const SelectedPiece p = piece_of_row_text(t, c.start, c.end, c.base);
     EXPECT_EQ(p.key_path, c.key_path);
     EXPECT_EQ(p.text, c.text);
     EXPECT_EQ(p.whole, c.whole) << c.start;

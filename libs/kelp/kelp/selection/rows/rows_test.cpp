@@ -251,12 +251,12 @@ TEST_F(RowsWindow, TheListHearsItsVisibleRowsOncePerChange) {
 TEST_F(RowsWindow, BuiltRowsStopCoveringAViewportScrolledFar) {
   const std::string list = *list_path();
   runtime::virtual_window::Scrolls& scrolls = driver->state.scroll_states;
-  EXPECT_FALSE(runtime::virtual_window::needs_remount(*rt, scrolls, list, rt->virtual_stacks.at(list)));
+  EXPECT_FALSE(runtime::virtual_window::virtual_row_for_key(*rt, scrolls, list, rt->virtual_stacks.at(list)));
   scrolls.at(rt->nodes[*index_of("/vp")].id).y.offset = 3000;
-  EXPECT_TRUE(runtime::virtual_window::needs_remount(*rt, scrolls, list, rt->virtual_stacks.at(list)));
+  EXPECT_TRUE(runtime::virtual_window::virtual_row_for_key(*rt, scrolls, list, rt->virtual_stacks.at(list)));
   commit_again();
-  EXPECT_FALSE(runtime::virtual_window::needs_remount(*rt, scrolls, list, rt->virtual_stacks.at(list)));
-  EXPECT_FALSE(runtime::virtual_window::needs_remount(*rt, scrolls, "nowhere", rt->virtual_stacks.at(list)));
+  EXPECT_FALSE(runtime::virtual_window::virtual_row_for_key(*rt, scrolls, list, rt->virtual_stacks.at(list)));
+  EXPECT_FALSE(runtime::virtual_window::virtual_row_for_key(*rt, scrolls, "nowhere", rt->virtual_stacks.at(list)));
 }
 
 }  // namespace
