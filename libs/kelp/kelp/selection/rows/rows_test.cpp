@@ -29,6 +29,7 @@ using el::El;
 struct Feed {
   std::vector<int> ids;  // row i shows item ids[i]
   std::vector<std::pair<std::size_t, std::size_t>> told;  // rows told to the list
+  mutable int built = 0;  // rows the row builder made
 };
 
 std::string item_text(int id) { return "Item " + std::to_string(id) + " body"; }
@@ -40,6 +41,7 @@ El selectable(std::string text, std::string key) {
 }
 
 El row_of(const Feed& f, std::uint64_t i) {
+  ++f.built;
   return El::column().height(20).child(selectable(item_text(f.ids[i]), "t"));
 }
 
@@ -217,6 +219,29 @@ TEST_F(RowsWindow, RequestsNameTextsInRowsThatAreNotBuilt) {
     commit_again();  // the kept row holds the selection across commits
     EXPECT_EQ(command(U'c').value_or(""), c.copied) << c.key;
   }
+}
+
+TEST_F(RowsWindow, ARowIsKeptOnceAndOnlyOutsideTheWindowAndClearingEmptiesTheStore) {
+  const std::string list = *list_path();
+  RowsState& state = *rows_of(*rt);
+  const int before = feed().built;
+  {
+    const input::HitView v = input::hit_view(*rt);
+    const RowsCx cx{.v = v, .stacks = rt->virtual_stacks, .states = rt->handler_states(), .kept = state.kept};
+    keep_row(cx, list, 2);  // built: its nodes hold its texts
+    keep_row(cx, list, kRows);  // past the end
+    EXPECT_TRUE(state.kept.empty());
+    keep_row(cx, list, 300);
+    keep_row(cx, list, 300);
+  }
+  EXPECT_EQ(feed().built - before, 1);
+  ASSERT_EQ(state.kept.at(list).keys, std::vector<std::string>{"id300"});
+  ASSERT_EQ(state.kept.at(list).texts.size(), 1u);
+  EXPECT_EQ(state.kept.at(list).texts[0].text->text, item_text(300));
+  // With no selection the next upkeep empties every store.
+  rt->selection.state.clear();
+  frame();
+  EXPECT_TRUE(state.kept.empty());
 }
 
 TEST_F(RowsWindow, TheListHearsItsVisibleRowsOncePerChange) {
