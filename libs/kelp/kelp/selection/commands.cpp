@@ -3,6 +3,7 @@
 #include "kelp/input/view.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/selection/copy_text.h"
+#include "kelp/selection/rows/frame.h"
 #include "kelp/selection/select_all.h"
 
 namespace kelp::selection {
@@ -23,12 +24,22 @@ bool key_command(runtime::Runtime& rt, const el::KeyEvent& e, bool repeat, bool 
   if (repeat || !ch || field_focused || (*ch == U'c' && !s.anchor_key)) return false;
   const input::HitView v = input::hit_view(rt);
   const std::optional<SelectionPoint> anchor = anchor_point({v, s});
+  // Ends in rows that are not built are held by the rows' kept texts.
+  const bool in_rows = rows::ends_in_rows(rt);
   // An anchor whose text is gone is dropped rather than copied from.
-  if (!anchor) s.clear();
+  if (!anchor && !in_rows) s.clear();
   if (*ch == U'a') {
-    const std::optional<std::string> selected = select_all(v, s);
+    std::optional<std::string> selected = rows::select_all(rt);
+    if (!selected) selected = select_all(v, s);
     if (!selected) return false;
     rt.services.timing->log_interaction(rt, "select all " + *selected);
+    return true;
+  }
+  if (in_rows) {
+    std::optional<std::string> text = rows::copy_text(rt);
+    if (!text) return false;
+    rt.services.timing->log_interaction(rt, "copy " + *s.anchor_key);
+    tx.set_clipboard_text(std::move(*text));
     return true;
   }
   if (!anchor) return false;

@@ -18,34 +18,11 @@ Rect node_rect(const input::HitView& v, std::uint32_t i) {
   return v.nodes[i].rect;
 }
 
-// A tab between texts on one line, the next further right; else a line break
-// unless the text already ends with one.
-std::string_view separator(const input::HitView& v, std::uint32_t previous, std::uint32_t next,
-                           std::string_view so_far) {
-  const Rect p = node_rect(v, previous), c = node_rect(v, next);
-  if (c.y0 < p.y1 - 0.5f && c.x0 >= p.x1 - 0.5f) return "\t";
-  return so_far.ends_with('\n') ? "" : "\n";
-}
-
 std::optional<std::string> copyable(const input::HitView& v, std::uint32_t i, std::uint64_t start,
                                     std::uint64_t end) {
   const commit::FlatNode& n = v.nodes[i];
   if (!n.text) return std::nullopt;
   return n.text->copy_text(static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end));
-}
-
-// The text without the copy-excluded ranges that cover its start and its end.
-ByteRange content_span(const el::TextBody& body) {
-  std::uint64_t lo = 0, hi = body.text.size();
-  for (bool moved = true; moved;) {
-    moved = false;
-    for (const el::TextRange& r : body.copy_skips) {
-      if (r.start <= lo && lo < r.end) lo = r.end, moved = true;
-      if (r.start < hi && hi <= r.end) hi = r.start, moved = true;
-    }
-  }
-  if (lo >= hi) return {0, body.text.size()};
-  return {lo, hi};
 }
 
 std::string relative_path(const input::HitView& v, std::uint32_t i, std::uint32_t base) {
@@ -73,6 +50,26 @@ std::optional<std::uint32_t> copy_handler(const input::HitView& v, std::uint32_t
 }
 
 }  // namespace
+
+std::string_view separator(const input::HitView& v, std::uint32_t previous, std::uint32_t next,
+                           std::string_view so_far) {
+  const Rect p = node_rect(v, previous), c = node_rect(v, next);
+  if (c.y0 < p.y1 - 0.5f && c.x0 >= p.x1 - 0.5f) return "\t";
+  return so_far.ends_with('\n') ? "" : "\n";
+}
+
+ByteRange content_span(const el::TextBody& body) {
+  std::uint64_t lo = 0, hi = body.text.size();
+  for (bool moved = true; moved;) {
+    moved = false;
+    for (const el::TextRange& r : body.copy_skips) {
+      if (r.start <= lo && lo < r.end) lo = r.end, moved = true;
+      if (r.start < hi && hi <= r.end) hi = r.start, moved = true;
+    }
+  }
+  if (lo >= hi) return {0, body.text.size()};
+  return {lo, hi};
+}
 
 SelectedPiece piece(const input::HitView& v, std::uint32_t i, std::uint64_t start, std::uint64_t end, bool relative,
                     std::uint32_t base) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "kelp/selection/selectable.h"
 
@@ -25,6 +26,15 @@ std::shared_ptr<const SelectedText> snapshot(const input::HitView& v, Selection&
 // What copying the selection puts on the clipboard: the joined text, or what
 // an `on_copy` handler around the selection makes of it; none with nothing to copy.
 std::optional<std::string> selection_text(const input::HitView& v, const SelectionState& s);
+
+// What goes between the texts of two nodes: a tab when the next begins
+// further right on the previous one's line, else a line break unless the
+// text so far already ends with one.
+std::string_view separator(const input::HitView& v, std::uint32_t previous, std::uint32_t next,
+                           std::string_view so_far);
+// The text without the copy-excluded ranges that cover its start and its end;
+// the whole text when they cover all of it.
+ByteRange content_span(const el::TextBody& body);
 
 SelectionKey current_key(const SelectionState& s, std::uint64_t generation);
 

@@ -5,6 +5,7 @@
 
 #include "kelp/input/view.h"
 #include "kelp/runtime/runtime.h"
+#include "kelp/selection/rows/frame.h"
 #include "kelp/selection/settle.h"
 #include "kelp/selection/text_at.h"
 
@@ -173,7 +174,8 @@ void drag(runtime::Runtime& rt, const input::HitView& v, Point p) {
   SelectionState& s = rt.selection.state;
   const std::optional<SelectionPoint> anchor = anchor_point({v, s});
   if (!anchor) {
-    s.clear();
+    // An anchor in a row scrolled out of its stack's window is held by the row's kept texts.
+    if (!rows::ends_in_rows(rt)) s.clear();
     return;
   }
   const std::optional<std::string_view> scope_key = point_scope(v, *anchor);

@@ -1,0 +1,79 @@
+#include "kelp/selection/rows/frame.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "kelp/commit/driver.h"
+#include "kelp/input/view.h"
+#include "kelp/runtime/runtime.h"
+#include "kelp/selection/copy_text.h"
+#include "kelp/selection/rows/collect.h"
+#include "kelp/selection/rows/select.h"
+
+namespace kelp::selection::rows {
+namespace {
+
+// Runs `f` with the row context of the window; `fallback` without a rows state.
+template <class F, class R>
+R with_rows(runtime::Runtime& rt, R fallback, F f) {
+  RowsState* state = rows_of(rt);
+  if (state == nullptr) return fallback;
+  const input::HitView v = input::hit_view(rt);
+  const RowsCx cx{.v = v, .stacks = rt.virtual_stacks, .states = rt.handler_states(), .kept = state->kept};
+  return f(cx);
+}
+
+bool listens(const commit::FlatNode& n) { return n.handlers && n.handlers->on_selection_change; }
+
+}  // namespace
+
+RowsState* rows_of(runtime::Runtime& rt) {
+  auto* holder = dynamic_cast<RowsHolder*>(rt.services.selection.get());
+  return holder ? &holder->rows_state() : nullptr;
+}
+
+const runtime::virtual_window::Scrolls* scrolls_of(runtime::Runtime& rt) {
+  const auto* driver = dynamic_cast<const commit::driver::Driver*>(rt.services.commit.get());
+  return driver ? &driver->state.scroll_states : nullptr;
+}
+
+bool refresh_windows(runtime::Runtime& rt) {
+  RowsState* state = rows_of(rt);
+  if (state == nullptr) return false;
+  static const runtime::virtual_window::Scrolls none;
+  const runtime::virtual_window::Scrolls* scrolls = scrolls_of(rt);
+  return runtime::virtual_window::refresh(rt, scrolls ? *scrolls : none, state->windows);
+}
+
+void upkeep(runtime::Runtime& rt) {
+  RowsState* state = rows_of(rt);
+  if (state == nullptr) return;
+  const input::HitView v = input::hit_view(rt);
+  const RowsCx cx{.v = v, .stacks = rt.virtual_stacks, .states = rt.handler_states(), .kept = state->kept};
+  Selection& sel = rt.selection;
+  refresh_endpoints(cx, sel.state);
+  // The shared value is collected only for elements that listen to it.
+  if (!sel.state.anchor_key || std::ranges::none_of(rt.nodes, listens)) return;
+  if (!involves_unbuilt_rows(cx, sel.state)) return;
+  SelectionKey key = current_key(sel.state, rt.commit_generation);
+  if (sel.cache && sel.cache->key == key) return;
+  std::optional<SelectedText> value = collect(cx, sel.state);
+  sel.cache = Selection::Cached{.key = std::move(key),
+                                .value = value ? std::make_shared<const SelectedText>(std::move(*value)) : nullptr};
+}
+
+bool ends_in_rows(runtime::Runtime& rt) {
+  return with_rows(rt, false, [&](const RowsCx& cx) { return involves_unbuilt_rows(cx, rt.selection.state); });
+}
+
+std::optional<std::string> select_all(runtime::Runtime& rt) {
+  return with_rows(rt, std::optional<std::string>(),
+                   [&](const RowsCx& cx) { return rows::select_all(cx, rt.selection.state); });
+}
+
+std::optional<std::string> copy_text(runtime::Runtime& rt) {
+  return with_rows(rt, std::optional<std::string>(),
+                   [&](const RowsCx& cx) { return selection_text(cx, rt.selection.state); });
+}
+
+}  // namespace kelp::selection::rows

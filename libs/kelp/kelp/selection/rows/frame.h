@@ -1,0 +1,38 @@
+#pragma once
+// The rows' part of a window's selection work in the frame: the stacks'
+// visible rows before the commit, the kept rows after it, and the keys that
+// select all and copy when the selection reaches rows that are not built.
+
+#include <optional>
+#include <string>
+
+#include "kelp/runtime/virtual/row_window.h"
+#include "kelp/selection/rows/store.h"
+
+namespace kelp::runtime {
+class Runtime;
+}  // namespace kelp::runtime
+
+namespace kelp::selection::rows {
+
+// The scroll records the window's commit keeps; none without them.
+const runtime::virtual_window::Scrolls* scrolls_of(runtime::Runtime& rt);
+
+// The visible rows of every stack, told to their handlers when they change.
+bool refresh_windows(runtime::Runtime& rt);
+
+// After a commit or a request: each stack keeps the rows of the selection's
+// ends, and when the selection reaches rows that are not built its shared
+// value is collected across them.
+void upkeep(runtime::Runtime& rt);
+
+// The selection's ends resolve and reach rows that are not built: the rows
+// then hold the selection, and the live-only checks must not drop it.
+bool ends_in_rows(runtime::Runtime& rt);
+
+// Select-all and copy where the rows decide; none leaves the key to the
+// live-only commands.
+std::optional<std::string> select_all(runtime::Runtime& rt);
+std::optional<std::string> copy_text(runtime::Runtime& rt);
+
+}  // namespace kelp::selection::rows

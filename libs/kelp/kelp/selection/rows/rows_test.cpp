@@ -1,0 +1,288 @@
+// Selection across the rows of a virtual list in a real window: the list
+// builds only the rows near its viewport, yet a selection keeps its ends in
+// rows that scroll out, select-all reaches every row and copy yields the text
+// of all of them, and reordering the rows keeps the selection.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "kelp/commit/driver.h"
+#include "kelp/input/view.h"
+#include "kelp/keys/dispatch.h"
+#include "kelp/paint_road/window_services.h"
+#include "kelp/runtime/runtime.h"
+#include "kelp/runtime/virtual/row_window.h"
+#include "kelp/selection/pointer.h"
+#include "kelp/selection/rows/frame.h"
+#include "kelp/selection/rows/points.h"
+#include "kelp/selection/rows/select.h"
+#include "kelp/selection/settle.h"
+
+namespace kelp::selection::rows {
+namespace {
+
+using el::El;
+
+struct Feed {
+  std::vector<int> ids;  // row i shows item ids[i]
+  std::vector<std::pair<std::size_t, std::size_t>> told;  // rows told to the list
+  mutable int built = 0;  // rows the row builder made
+};
+
+std::string item_text(int id) { return "Item " + std::to_string(id) + " body"; }
+
+El selectable(std::string text, std::string key) {
+  El e = El::text(std::move(text));
+  e.text_mut().selectable = 1;
+  return std::move(e).key(std::move(key));
+}
+
+El row_of(const Feed& f, std::uint64_t i) {
+  ++f.built;
+  return El::column().height(20).child(selectable(item_text(f.ids[i]), "t"));
+}
+
+// A scope holding a header, a viewport 100 points tall with a virtual list of
+// rows 20 points tall, and a footer.
+El view_of(const Feed& f) {
+  El list = El::column()
+                .key("list")
+                .virtual_rows([](const Feed& f, std::uint64_t i) { return "id" + std::to_string(f.ids[i]); }, row_of,
+                              f.ids.size(), 20)
+                .growth({});
+  list.handlers_mut().on_visible_rows = el::states::erase<void(std::size_t, std::size_t)>(
+      [](Feed& f, std::size_t first, std::size_t end) { f.told.emplace_back(first, end); });
+  return El::column()
+      .key("app")
+      .selection_scope()
+      .child(selectable("Header", "head"))
+      .child(El::column().key("vp").scroll(el::ScrollKind::Plain).height(100).child(std::move(list)))
+      .child(selectable("Footer", "foot"));
+}
+
+class RowsWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Feed feed;
+    for (int i = 0; i < kRows; ++i) feed.ids.push_back(i);
+    runtime::Services services = paint_road::window_services();
+    driver = &dynamic_cast<commit::driver::Driver&>(*services.commit);
+    rt = std::make_unique<runtime::Runtime>(
+        runtime::WindowDescription{}, [](el::StateRef s) { return view_of(s.as<Feed>()); },
+        runtime::app_state(std::move(feed)), true,
+        std::make_unique<text::TextCx>(std::vector<std::vector<std::uint8_t>>{}, "Inter", "Inter"), 320.0f, 480.0f,
+        1.0f, std::move(services));
+    frame();
+  }
+
+  Feed& feed() { return rt->state->ref().as<Feed>(); }
+  void frame() { rt->frame(0.016, 0.016); }
+  void commit_again() {
+    rt->needs_commit = true;
+    frame();
+  }
+  void scroll_to(double y) {
+    driver->state.scroll_states.at(rt->nodes[*index_of("/vp")].id).y.offset = y;
+    commit_again();
+  }
+
+  std::optional<std::uint32_t> index_of(std::string_view suffix) const {
+    for (std::uint32_t i = 0; i < rt->nodes.size(); ++i) {
+      if (rt->nodes[i].key_path.ends_with(suffix)) return i;
+    }
+    return std::nullopt;
+  }
+  std::string path_of_item(int id) const { return *list_path() + "/id" + std::to_string(id) + "/t"; }
+  std::optional<std::string> list_path() const {
+    const std::optional<std::uint32_t> l = index_of("/list");
+    return l ? std::optional(rt->nodes[*l].key_path) : std::nullopt;
+  }
+
+  // The selection as a press on byte `from` of item `a` and a drag to byte
+  // `to` of item `b` leave it, the pointer still down (selectable text takes
+  // no hit region in the paint yet, so the window's pointer cannot press it).
+  void drag_select(int a, std::uint64_t from, int b, std::uint64_t to) {
+    SelectionState& s = rt->selection.state;
+    s.anchor_key = path_of_item(a);
+    s.anchor_text = item_text(a);
+    s.anchor_offset = from;
+    s.anchor_range = {from, from};
+    s.focus.reset();
+    if (a != b) s.focus = FocusEnd{.key = path_of_item(b), .text = item_text(b)};
+    s.focus_offset = to;
+    s.dragging = true;
+    settle(input::hit_view(*rt), s);
+    frame();
+  }
+
+  std::optional<std::string> command(char32_t ch) {
+    runtime::Tx tx;
+    focus::dispatch_key(*rt, el::KeyEvent{.key = el::CommandKey{ch}, .cmd = true}, false, tx);
+    if (!tx.clipboard) return std::nullopt;
+    return tx.clipboard->text;
+  }
+
+  std::optional<Point> end_point(bool anchor) {
+    RowsState& state = *rows_of(*rt);
+    const input::HitView v = input::hit_view(*rt);
+    const RowsCx cx{.v = v, .stacks = rt->virtual_stacks, .states = rt->handler_states(), .kept = state.kept};
+    const std::optional<Point> a = anchor_point(cx, rt->selection.state);
+    return anchor ? a : focus_point(cx, rt->selection.state, a);
+  }
+
+  static constexpr int kRows = 400;
+  commit::driver::Driver* driver = nullptr;
+  std::unique_ptr<runtime::Runtime> rt;
+};
+
+TEST_F(RowsWindow, ADraggedSelectionKeepsItsEndsWhileTheirRowsScrollOut) {
+  ASSERT_TRUE(index_of("/id2/t"));
+  ASSERT_FALSE(index_of("/id300/t"));  // only rows near the viewport are built
+  drag_select(2, 1, 4, 3);
+  ASSERT_EQ(rt->selection.state.anchor_key, path_of_item(2));
+  const std::string selected = item_text(2).substr(1) + "\n" + item_text(3) + "\n" + item_text(4).substr(0, 3);
+  ASSERT_EQ(command(U'c'), selected);
+
+  scroll_to(5000);
+  ASSERT_FALSE(index_of("/id2/t"));
+  ASSERT_FALSE(index_of("/id4/t"));
+  EXPECT_EQ(rt->selection.state.anchor_key, path_of_item(2));
+  ASSERT_TRUE(end_point(true));
+  EXPECT_TRUE(std::holds_alternative<KeptPoint>(*end_point(true)));
+  EXPECT_TRUE(std::holds_alternative<KeptPoint>(*end_point(false)));
+  EXPECT_EQ(command(U'c'), selected);
+  // The drag going on while the ends are not built keeps them.
+  drag(*rt, input::hit_view(*rt), {10.0f, 60.0f});
+  EXPECT_EQ(command(U'c'), selected);
+
+  scroll_to(0);
+  ASSERT_TRUE(end_point(true));
+  EXPECT_TRUE(std::holds_alternative<LivePoint>(*end_point(true)));
+  EXPECT_EQ(command(U'c'), selected);
+}
+
+TEST_F(RowsWindow, SelectAllThenCopyYieldsTheTextOfEveryRowBuiltOrNot) {
+  drag_select(1, 2, 1, 4);
+  rt->selection.state.dragging = false;
+  EXPECT_FALSE(command(U'a'));  // select-all puts nothing on the clipboard
+  ASSERT_TRUE(rt->selection.state.anchor_key->ends_with("/head"));
+  ASSERT_TRUE(rt->selection.state.focus);
+  EXPECT_TRUE(rt->selection.state.focus->key.ends_with("/foot"));
+  std::string all = "Header";
+  for (int i = 0; i < kRows; ++i) all += "\n" + item_text(i);
+  all += "\nFooter";
+  EXPECT_EQ(command(U'c'), all);
+  // Scrolled to the far end, the ends and the copied text stay.
+  scroll_to(1e6);
+  EXPECT_EQ(command(U'c'), all);
+}
+
+TEST_F(RowsWindow, ReorderingTheRowsKeepsTheSelection) {
+  drag_select(3, 1, 3, 4);
+  rt->selection.state.dragging = false;
+  const std::string selected = item_text(3).substr(1, 3);
+  ASSERT_EQ(command(U'c'), selected);
+  // Item 3 moves to the end, far outside the built rows, and back.
+  std::vector<int>& ids = feed().ids;
+  std::rotate(ids.begin() + 3, ids.begin() + 4, ids.end());
+  commit_again();
+  ASSERT_FALSE(index_of("/id3/t"));
+  EXPECT_EQ(command(U'c'), selected);
+  std::rotate(ids.begin(), ids.end() - 1, ids.end());
+  commit_again();
+  ASSERT_TRUE(index_of("/id3/t"));
+  EXPECT_EQ(command(U'c'), selected);
+}
+
+TEST_F(RowsWindow, RequestsNameTextsInRowsThatAreNotBuilt) {
+  struct Case {
+    std::string key;
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> range;  // none: select all
+    std::string copied;
+  };
+  for (const Case& c : std::vector<Case>{{"id300", std::nullopt, item_text(300)},
+                                         {"id350/t", std::pair{2, 5}, item_text(350).substr(2, 3)},
+                                         {"id360/t", std::pair{5, 2}, ""}}) {
+    ASSERT_FALSE(index_of("/" + c.key.substr(0, 5) + "/t"));
+    {
+      const input::HitView v = input::hit_view(*rt);
+      const RowsCx cx{.v = v, .stacks = rt->virtual_stacks, .states = rt->handler_states(), .kept = rows_of(*rt)->kept};
+      SelectionState& s = rt->selection.state;
+      EXPECT_TRUE(c.range ? select_range_in_rows(cx, s, c.key, c.range->first, c.range->second)
+                          : select_all_in_rows(cx, s, c.key))
+          << c.key;
+      EXPECT_FALSE(rows_of(*rt)->kept.empty());
+    }
+    commit_again();  // the kept row holds the selection across commits
+    EXPECT_EQ(command(U'c').value_or(""), c.copied) << c.key;
+  }
+}
+
+TEST_F(RowsWindow, ARowIsKeptOnceAndOnlyOutsideTheWindowAndClearingEmptiesTheStore) {
+  const std::string list = *list_path();
+  RowsState& state = *rows_of(*rt);
+  const int before = feed().built;
+  {
+    const input::HitView v = input::hit_view(*rt);
+    const RowsCx cx{.v = v, .stacks = rt->virtual_stacks, .states = rt->handler_states(), .kept = state.kept};
+    keep_row(cx, list, 2);  // built: its nodes hold its texts
+    keep_row(cx, list, kRows);  // past the end
+    EXPECT_TRUE(state.kept.empty());
+    keep_row(cx, list, 300);
+    keep_row(cx, list, 300);
+  }
+  EXPECT_EQ(feed().built - before, 1);
+  ASSERT_EQ(state.kept.at(list).keys, std::vector<std::string>{"id300"});
+  ASSERT_EQ(state.kept.at(list).texts.size(), 1u);
+  EXPECT_EQ(state.kept.at(list).texts[0].text->text, item_text(300));
+  // With no selection the next upkeep empties every store.
+  rt->selection.state.clear();
+  frame();
+  EXPECT_TRUE(state.kept.empty());
+}
+
+TEST_F(RowsWindow, TheListHearsItsVisibleRowsOncePerChange) {
+  frame();  // the first frame had no nodes yet to take the rows from
+  const std::uint32_t vp = *index_of("/vp");
+  const runtime::virtual_list::VirtualStackState& state = rt->virtual_stacks.at(*list_path());
+  ASSERT_FALSE(feed().told.empty());  // the first frames told it its first rows
+  EXPECT_EQ(feed().told.back(), (std::pair<std::size_t, std::size_t>{0, state.list.visible_rows(false, 0).last}));
+  runtime::virtual_window::Requested& requested = rows_of(*rt)->windows;
+  const auto pending = [&] {
+    std::vector<std::uint64_t> words;
+    for (const runtime::QueuedEvent& q : rt->events.records()) {
+      if (q.event.kind == runtime::EventKind::visible_rows) words.push_back(q.event.word);
+    }
+    return words;
+  };
+  const auto at_offset = [&](double y, bool pinned) {
+    const runtime::virtual_window::Scrolls scrolls{
+        {rt->nodes[vp].id, runtime::scroll_requests::ContainerScroll{.y = {.offset = y}, .pinned = pinned}}};
+    return runtime::virtual_window::refresh(*rt, scrolls, requested);
+  };
+  EXPECT_FALSE(at_offset(0, false));
+  EXPECT_TRUE(at_offset(45, false));
+  EXPECT_FALSE(at_offset(50, false));  // rows 20 tall: the same rows as at 45
+  EXPECT_TRUE(at_offset(90, false));
+  // Only the newest window of the list waits in the queue.
+  EXPECT_EQ(pending(), (std::vector<std::uint64_t>{runtime::virtual_window::rows_word(state.list.visible_rows(false, 90))}));
+  EXPECT_TRUE(at_offset(0, true));  // a viewport kept at its end shows the last rows
+  EXPECT_EQ(requested.at(*list_path()).last, state.list.row_count());
+}
+
+TEST_F(RowsWindow, BuiltRowsStopCoveringAViewportScrolledFar) {
+  const std::string list = *list_path();
+  runtime::virtual_window::Scrolls& scrolls = driver->state.scroll_states;
+  EXPECT_FALSE(runtime::virtual_window::virtual_row_for_key(*rt, scrolls, list, rt->virtual_stacks.at(list)));
+  scrolls.at(rt->nodes[*index_of("/vp")].id).y.offset = 3000;
+  EXPECT_TRUE(runtime::virtual_window::virtual_row_for_key(*rt, scrolls, list, rt->virtual_stacks.at(list)));
+  commit_again();
+  EXPECT_FALSE(runtime::virtual_window::virtual_row_for_key(*rt, scrolls, list, rt->virtual_stacks.at(list)));
+  EXPECT_FALSE(runtime::virtual_window::virtual_row_for_key(*rt, scrolls, "nowhere", rt->virtual_stacks.at(list)));
+}
+
+}  // namespace
+}  // namespace kelp::selection::rows

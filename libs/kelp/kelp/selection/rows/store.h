@@ -1,0 +1,30 @@
+#pragma once
+// What a window keeps for the rows of its virtual stacks between frames: the
+// visible rows last told to each stack, and each stack's kept rows. The
+// window's selection service holds it; `rows_of` finds it.
+
+#include "kelp/runtime/virtual/row_window.h"
+#include "kelp/selection/rows/row_text.h"
+
+namespace kelp::runtime {
+class Runtime;
+}  // namespace kelp::runtime
+
+namespace kelp::selection::rows {
+
+struct RowsState {
+  runtime::virtual_window::Requested windows;
+  KeptStore kept;
+};
+
+// A selection service that keeps the rows' state.
+class RowsHolder {
+ public:
+  virtual ~RowsHolder() = default;
+  virtual RowsState& rows_state() = 0;
+};
+
+// The window's rows state; none when its selection service keeps none.
+RowsState* rows_of(runtime::Runtime& rt);
+
+}  // namespace kelp::selection::rows
