@@ -19,7 +19,9 @@
 #include "kelp/render/warm.h"
 #include "kelp/runtime/timing/clock.h"
 #include "kelp_motion/color.h"
+#include "kelp/windows/overlay/layer_window.h"
 #include "kelp/windows/overlay/testing/overlay_run.h"
+#include "kelp/windows/testing/window_run.h"
 
 namespace kelp::windows::overlay {
 namespace {
@@ -427,6 +429,82 @@ TEST(OverlayHost, OnSwayTheSeatsPointerReachesTheOverlayOverItsContent) {
   ASSERT_TRUE(run.until([&] { return ptr.inside; }));
   EXPECT_EQ(ptr.pos.x, 100.0f);
   EXPECT_EQ(ptr.pos.y, 40.0f);
+}
+
+bool saw(const OverlayRun& run, runtime::EventKind kind) {
+  return std::count(run.seen().begin(), run.seen().end(), kind) > 0;
+}
+
+const LayerSurface& layer_of(const OverlayHost& host) {
+  return static_cast<const LayerWindow&>(*host.surface()->window).layer();
+}
+
+TEST(OverlayHost, OnSwayAKeyboardOverlayTakesTheKeyboardWhenItAsksAndHearsTypedKeys) {
+  OverlaySpec spec = pill_spec();
+  spec.keyboard = true;
+  OverlayRun run(std::move(spec), testing::Desktop::Sway);
+  ASSERT_EQ(run.failure(), "");
+  run.sway().hold_keyboard();
+  OverlayHost& host = run.host();
+  run.handle().show();
+  ASSERT_TRUE(run.until([&] { return host.shown() && host.presented_frames() >= 1 && host.idle(); }));
+  EXPECT_FALSE(layer_of(host).keyboard_focus()) << "the overlay takes the keyboard only on demand";
+  run.handle().focus_keyboard();
+  ASSERT_TRUE(run.until([&] { return host.has_surface() && layer_of(host).keyboard_focus(); }));
+  ASSERT_TRUE(run.sway().type("k"));
+  EXPECT_TRUE(run.until([&] { return saw(run, runtime::EventKind::key_press); }));
+}
+
+TEST(OverlayHost, OnSwayAnOverlayWithoutTheKeyboardNeverHasIt) {
+  OverlayRun run(pill_spec(), testing::Desktop::Sway);
+  ASSERT_EQ(run.failure(), "");
+  run.sway().hold_keyboard();
+  OverlayHost& host = run.host();
+  run.handle().show();
+  ASSERT_TRUE(run.until([&] { return host.shown() && host.presented_frames() >= 1 && host.idle(); }));
+  run.handle().focus_keyboard();
+  // The request is taken and ignored; the next frame shows nothing changed.
+  const std::uint64_t before = host.presented_frames();
+  run.handle().request([](OverlayRequests& r) { r.commit = true; });
+  ASSERT_TRUE(run.until([&] { return host.presented_frames() > before; }));
+  EXPECT_FALSE(layer_of(host).keyboard_focus());
+}
+
+TEST(OverlayHost, OnSwayThePointerOverTheContentGetsItsCursorShape) {
+  OverlaySpec spec = pill_spec();
+  spec.make_runtime = [](Size size, float scale) {
+    return windows::testing::recording_runtime(
+        {size.width, size.height}, scale, std::make_shared<std::vector<runtime::EventKind>>(), [](el::StateRef s) {
+          el::El root = testing::pill_view(s);
+          root.handlers_mut().cursor = el::Cursor{.kind = el::CursorKind::Pointer};
+          return root;
+        });
+  };
+  OverlayRun run(std::move(spec), testing::Desktop::Sway);
+  ASSERT_EQ(run.failure(), "");
+  OverlayHost& host = run.host();
+  run.handle().show();
+  ASSERT_TRUE(run.until([&] { return host.shown() && host.presented_frames() >= 1 && host.idle(); }));
+  ASSERT_TRUE(layer_of(host).has_cursor_shapes());
+  platform::wayland::testing::VirtualPointer pointer(run.sway().display());
+  pointer.move_to(400, 532, 800, 600);
+  ASSERT_TRUE(run.until([&] { return layer_of(host).applied_cursor() == el::Cursor{el::CursorKind::Pointer}; }));
+}
+
+TEST(OverlayHost, OnX11AKeyboardOverlayHearsKeysWhileItHasTheFocus) {
+  OverlaySpec spec = pill_spec();
+  spec.keyboard = true;
+  OverlayRun run(std::move(spec));
+  ASSERT_EQ(run.failure(), "");
+  OverlayHost& host = run.host();
+  run.handle().show();
+  ASSERT_TRUE(run.until([&] { return host.shown() && host.presented_frames() >= 1 && host.idle(); }));
+  platform::testing::FakeInput input;
+  xcb_set_input_focus(input.connection(), XCB_INPUT_FOCUS_POINTER_ROOT, xid(host), XCB_CURRENT_TIME);
+  input.sync();
+  input.tap('k');
+  input.sync();
+  EXPECT_TRUE(run.until([&] { return saw(run, runtime::EventKind::key_press); }));
 }
 
 }  // namespace

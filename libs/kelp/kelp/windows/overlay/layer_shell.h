@@ -106,6 +106,8 @@ class LayerSurface {
   bool closed() const { return closed_; }
   bool keyboard_focus() const { return keyboard_focus_; }
   bool has_cursor_shapes() const { return shapes_ != nullptr; }
+  // The cursor last sent since the pointer entered; none before the first.
+  const std::optional<el::Cursor>& applied_cursor() const { return applied_cursor_; }
   // The compositor's last size; a zero side leaves the overlay's own.
   std::uint32_t configured_width() const { return width_; }
   std::uint32_t configured_height() const { return height_; }
