@@ -5,45 +5,19 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/input-event-codes.h>
-#include <sys/mman.h>
 #include <unistd.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
 
-#include <cstdlib>
-#include <memory>
 #include <string>
 
 #include "kelp/input/keyboard/repeat_guard.h"
 #include "kelp/windows/overlay/physical_key.h"
+#include "kelp/windows/overlay/testing/shared_keymap.h"
 
 namespace kelp::windows::overlay {
 namespace {
 
-// A US keymap in the text form a compositor shares, in a descriptor of its own.
-struct SharedKeymap {
-  int fd = -1;
-  std::uint32_t size = 0;
-
-  explicit SharedKeymap(std::string text) {
-    fd = memfd_create("keymap", MFD_CLOEXEC);
-    text.push_back('\0');
-    size = static_cast<std::uint32_t>(text.size());
-    EXPECT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-  }
-  static std::string us() {
-    xkb_context* context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
-    const xkb_rule_names names{.rules = "evdev", .model = "pc105", .layout = "us", .variant = "", .options = ""};
-    xkb_keymap* keymap = xkb_keymap_new_from_names(context, &names, XKB_KEYMAP_COMPILE_NO_FLAGS);
-    char* text = xkb_keymap_get_as_string(keymap, XKB_KEYMAP_FORMAT_TEXT_V1);
-    std::string out(text);
-    std::free(text);
-    xkb_keymap_unref(keymap);
-    xkb_context_unref(context);
-    return out;
-  }
-  // Hands the descriptor over; the keyboard closes it.
-  base::UniqueFd take() { return base::UniqueFd(std::exchange(fd, -1)); }
-};
+using testing::SharedKeymap;
 
 bool closed(int fd) { return fcntl(fd, F_GETFD) == -1; }
 

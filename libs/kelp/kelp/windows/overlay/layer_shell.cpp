@@ -7,11 +7,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <linux/input-event-codes.h>
 #include <poll.h>
 #include <limits>
 
-#include "kelp/platform/wayland/cursor.h"
 
 namespace kelp::windows::overlay {
 
@@ -75,39 +73,20 @@ struct LayerListeners {
   }
   static void seat_name(void*, wl_seat*, const char*) {}
 
+  static LayerSurface& of(void* data) { return *static_cast<LayerSurface*>(data); }
+  static float at(wl_fixed_t v) { return static_cast<float>(wl_fixed_to_double(v)); }
+
   static void enter(void* data, wl_pointer*, std::uint32_t serial, wl_surface* surface, wl_fixed_t x, wl_fixed_t y) {
-    auto* s = static_cast<LayerSurface*>(data);
-    s->pointer_on_surface_ = surface == s->surface_;
-    s->enter_serial_ = s->pointer_on_surface_ ? std::optional<std::uint32_t>(serial) : std::nullopt;
-    s->applied_cursor_.reset();
-    if (s->pointer_on_surface_) {
-      s->events_.push_back(PointerMove{static_cast<float>(wl_fixed_to_double(x)), static_cast<float>(wl_fixed_to_double(y))});
-    }
+    of(data).input_seat_.pointer_enter(serial, surface == of(data).surface_, at(x), at(y));
   }
   static void leave(void* data, wl_pointer*, std::uint32_t, wl_surface* surface) {
-    auto* s = static_cast<LayerSurface*>(data);
-    if (surface != s->surface_) return;
-    s->pointer_on_surface_ = false;
-    s->enter_serial_.reset();
-    s->events_.push_back(PointerLeave{});
+    of(data).input_seat_.pointer_leave(surface == of(data).surface_);
   }
   static void motion(void* data, wl_pointer*, std::uint32_t, wl_fixed_t x, wl_fixed_t y) {
-    auto* s = static_cast<LayerSurface*>(data);
-    if (!s->pointer_on_surface_) return;
-    s->events_.push_back(PointerMove{static_cast<float>(wl_fixed_to_double(x)), static_cast<float>(wl_fixed_to_double(y))});
+    of(data).input_seat_.pointer_motion(at(x), at(y));
   }
   static void button(void* data, wl_pointer*, std::uint32_t, std::uint32_t, std::uint32_t code, std::uint32_t state) {
-    auto* s = static_cast<LayerSurface*>(data);
-    if (!s->pointer_on_surface_ || state > WL_POINTER_BUTTON_STATE_PRESSED) return;
-    const bool pressed = state == WL_POINTER_BUTTON_STATE_PRESSED;
-    if (code == BTN_LEFT) {
-      s->events_.push_back(PointerButton{OverlayButton::Primary, pressed});
-      // A click carries the modifiers held at that moment.
-      if (pressed && s->keys_.ready()) {
-        s->events_.push_back(KeyboardInput{.key = std::nullopt, .word = input::ModifiersWord{s->keys_.modifiers()}});
-      }
-    }
-    if (code == BTN_RIGHT) s->events_.push_back(PointerButton{OverlayButton::Secondary, pressed});
+    of(data).input_seat_.pointer_button(code, state);
   }
   static void axis(void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) {}
   static void frame(void*, wl_pointer*) {}
@@ -116,62 +95,36 @@ struct LayerListeners {
   static void axis_discrete(void*, wl_pointer*, std::uint32_t, std::int32_t) {}
   static void axis_value120(void*, wl_pointer*, std::uint32_t, std::int32_t) {}
 
-  // One touch point stands in for the pointer and its primary button.
   static void touch_down(void* data, wl_touch*, std::uint32_t, std::uint32_t, wl_surface* surface, std::int32_t id,
                          wl_fixed_t x, wl_fixed_t y) {
-    auto* s = static_cast<LayerSurface*>(data);
-    if (s->active_touch_ || surface != s->surface_) return;
-    s->active_touch_ = id;
-    s->events_.push_back(PointerMove{static_cast<float>(wl_fixed_to_double(x)), static_cast<float>(wl_fixed_to_double(y))});
-    s->events_.push_back(PointerButton{OverlayButton::Primary, true});
+    of(data).input_seat_.touch_down(surface == of(data).surface_, id, at(x), at(y));
   }
   static void touch_up(void* data, wl_touch*, std::uint32_t, std::uint32_t, std::int32_t id) {
-    auto* s = static_cast<LayerSurface*>(data);
-    if (s->active_touch_ != id) return;
-    s->active_touch_.reset();
-    s->events_.push_back(PointerButton{OverlayButton::Primary, false});
-    s->events_.push_back(PointerLeave{});
+    of(data).input_seat_.touch_up(id);
   }
   static void touch_motion(void* data, wl_touch*, std::uint32_t, std::int32_t id, wl_fixed_t x, wl_fixed_t y) {
-    auto* s = static_cast<LayerSurface*>(data);
-    if (s->active_touch_ != id) return;
-    s->events_.push_back(PointerMove{static_cast<float>(wl_fixed_to_double(x)), static_cast<float>(wl_fixed_to_double(y))});
+    of(data).input_seat_.touch_motion(id, at(x), at(y));
   }
-  static void touch_cancel(void* data, wl_touch*) {
-    auto* s = static_cast<LayerSurface*>(data);
-    if (!s->active_touch_) return;
-    s->active_touch_.reset();
-    s->events_.push_back(PointerLeave{});
-    s->events_.push_back(PointerButton{OverlayButton::Primary, false});
-  }
+  static void touch_cancel(void* data, wl_touch*) { of(data).input_seat_.touch_cancel(); }
   static void touch_frame(void*, wl_touch*) {}
   static void touch_shape(void*, wl_touch*, std::int32_t, wl_fixed_t, wl_fixed_t) {}
   static void touch_orientation(void*, wl_touch*, std::int32_t, wl_fixed_t) {}
 
   static void keymap(void* data, wl_keyboard*, std::uint32_t format, std::int32_t fd, std::uint32_t size) {
-    static_cast<void>(static_cast<LayerSurface*>(data)->keys_.load(format, base::UniqueFd(fd), size));
+    of(data).input_seat_.keymap(format, base::UniqueFd(fd), size);
   }
   static void keyboard_enter(void* data, wl_keyboard*, std::uint32_t, wl_surface* surface, wl_array*) {
-    auto* s = static_cast<LayerSurface*>(data);
-    s->keyboard_focus_ = surface == s->surface_;
+    of(data).input_seat_.keyboard_enter(surface == of(data).surface_);
   }
   static void keyboard_leave(void* data, wl_keyboard*, std::uint32_t, wl_surface* surface) {
-    auto* s = static_cast<LayerSurface*>(data);
-    if (surface != s->surface_) return;
-    s->keyboard_focus_ = false;
-    s->events_.push_back(KeyboardInput{.key = std::nullopt, .word = input::ResetWord{}});
+    of(data).input_seat_.keyboard_leave(surface == of(data).surface_);
   }
   static void key(void* data, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t key, std::uint32_t state) {
-    auto* s = static_cast<LayerSurface*>(data);
-    if (!s->keyboard_focus_ || state > WL_KEYBOARD_KEY_STATE_PRESSED) return;
-    s->keys_.key(key, state == WL_KEYBOARD_KEY_STATE_PRESSED, s->events_);
+    of(data).input_seat_.key(key, state);
   }
   static void modifiers(void* data, wl_keyboard*, std::uint32_t, std::uint32_t depressed, std::uint32_t latched,
                         std::uint32_t locked, std::uint32_t group) {
-    auto* s = static_cast<LayerSurface*>(data);
-    if (!s->keys_.ready()) return;
-    s->keys_.update(depressed, latched, locked, group);
-    s->events_.push_back(KeyboardInput{.key = std::nullopt, .word = input::ModifiersWord{s->keys_.modifiers()}});
+    of(data).input_seat_.modifiers(depressed, latched, locked, group);
   }
   // The overlay makes no key repeats of its own.
   static void repeat_info(void*, wl_keyboard*, std::int32_t, std::int32_t) {}
@@ -319,19 +272,17 @@ void LayerSurface::release_pointer() {
   if (shape_device_ != nullptr) wp_cursor_shape_device_v1_destroy(shape_device_);
   shape_device_ = nullptr;
   release(pointer_, wl_pointer_release, wl_pointer_destroy);
-  pointer_on_surface_ = false;
-  enter_serial_.reset();
+  input_seat_.pointer_gone();
 }
 
 void LayerSurface::release_touch() {
   release(touch_, wl_touch_release, wl_touch_destroy);
-  active_touch_.reset();
+  input_seat_.touch_gone();
 }
 
 void LayerSurface::release_keyboard() {
   release(keyboard_, wl_keyboard_release, wl_keyboard_destroy);
-  keys_ = LayerKeyboard{};
-  keyboard_focus_ = false;
+  input_seat_.keyboard_gone();
 }
 
 void LayerSurface::apply_capabilities() {
@@ -360,17 +311,15 @@ void LayerSurface::apply_capabilities() {
 }
 
 void LayerSurface::set_cursor(const el::Cursor& cursor) {
-  if (!enter_serial_ || pointer_ == nullptr || applied_cursor_ == cursor) return;
-  if (cursor.kind == el::CursorKind::Hidden) {
-    wl_pointer_set_cursor(pointer_, *enter_serial_, nullptr, 0, 0);
-  } else if (shape_device_ != nullptr) {
-    const std::optional<std::uint32_t> shape = platform::wayland::cursor_shape(el::cursor_name(cursor.kind));
-    wp_cursor_shape_device_v1_set_shape(shape_device_, *enter_serial_,
-                                        shape.value_or(WP_CURSOR_SHAPE_DEVICE_V1_SHAPE_DEFAULT));
+  if (pointer_ == nullptr) return;
+  const std::optional<CursorRequest> request = input_seat_.cursor_request(cursor, shape_device_ != nullptr);
+  if (!request) return;
+  if (const auto* shape = std::get_if<CursorShape>(&*request)) {
+    wp_cursor_shape_device_v1_set_shape(shape_device_, *input_seat_.enter_serial(), shape->shape);
   } else {
-    return;
+    wl_pointer_set_cursor(pointer_, *input_seat_.enter_serial(), nullptr, 0, 0);
   }
-  applied_cursor_ = cursor;
+  input_seat_.cursor_sent(cursor);
   wl_display_flush(display_);
 }
 

@@ -19,7 +19,7 @@
 #include "kelp/windows/overlay/input_mode.h"
 #include "kelp/windows/overlay/input_shape.h"
 #include "kelp/el/cursor.h"
-#include "kelp/windows/overlay/layer_keyboard.h"
+#include "kelp/windows/overlay/layer_seat.h"
 #include "kelp/windows/overlay/layer_watch.h"
 #include "kelp/windows/overlay/placement.h"
 #include "kelp/windows/overlay/pointer_events.h"
@@ -89,7 +89,7 @@ class LayerSurface {
   // The effective mode; the seat's pointer is taken exactly when it is not pass-through.
   void set_input_mode(InputMode mode);
   // The input read from the seat since the last call, in arrival order.
-  std::vector<OverlayInputEvent> take_events() { return std::exchange(events_, {}); }
+  std::vector<OverlayInputEvent> take_events() { return input_seat_.take_events(); }
   // Shows `cursor` over the surface while the seat's pointer is on it: the
   // hidden cursor always, the others as cursor shapes when the compositor has them.
   void set_cursor(const el::Cursor& cursor);
@@ -104,10 +104,10 @@ class LayerSurface {
   std::uint32_t shell_version() const { return shell_version_; }
   bool configured() const { return configured_; }
   bool closed() const { return closed_; }
-  bool keyboard_focus() const { return keyboard_focus_; }
+  bool keyboard_focus() const { return input_seat_.keyboard_focus(); }
   bool has_cursor_shapes() const { return shapes_ != nullptr; }
   // The cursor last sent since the pointer entered; none before the first.
-  const std::optional<el::Cursor>& applied_cursor() const { return applied_cursor_; }
+  const std::optional<el::Cursor>& applied_cursor() const { return input_seat_.applied_cursor(); }
   // The compositor's last size; a zero side leaves the overlay's own.
   std::uint32_t configured_width() const { return width_; }
   std::uint32_t configured_height() const { return height_; }
@@ -146,13 +146,7 @@ class LayerSurface {
   wl_keyboard* keyboard_ = nullptr;
   bool wants_pointer_ = false;
   bool wants_keyboard_ = false;
-  bool pointer_on_surface_ = false;
-  std::optional<std::uint32_t> enter_serial_;
-  std::optional<el::Cursor> applied_cursor_;
-  std::optional<std::int32_t> active_touch_;
-  LayerKeyboard keys_;
-  bool keyboard_focus_ = false;
-  std::vector<OverlayInputEvent> events_;
+  LayerSeat input_seat_;
 
   friend struct LayerListeners;
 };
