@@ -78,8 +78,8 @@ TEST(LayerKeyboard, KeysCarryTheirPhysicalCodeAndTheModifiersHeld) {
        {KeyboardInput{.key = std::nullopt,
                       .word = input::KeyWord{.modifiers = none, .pressed = true, .repeat = false,
                                              .code = input::key_code::numpad_enter}}}},
-      {"F13 has no physical code", 0, KEY_F13, true, {KeyDown{el::KeyEvent{.key = el::FunctionKey{13}}}}},
-      {"nor its release", 0, KEY_F13, false, {KeyUp{el::KeyEvent{.key = el::FunctionKey{13}}}}},
+      {"F1 has no physical code", 0, KEY_F1, true, {KeyDown{el::KeyEvent{.key = el::FunctionKey{1}}}}},
+      {"nor its release", 0, KEY_F1, false, {KeyUp{el::KeyEvent{.key = el::FunctionKey{1}}}}},
   };
   for (const Case& c : cases) {
     keyboard.update(c.masks, 0, 0, 0);

@@ -9,6 +9,9 @@
 
 namespace kelp::windows::overlay::testing {
 
+// The descriptor's file offset is left at the end of the text, where another
+// reader of a shared descriptor may have left it: only a reader that maps or
+// reads from offset 0 finds the keymap.
 struct SharedKeymap {
   int fd = -1;
   std::uint32_t size = 0;  // the text and its closing NUL
