@@ -141,6 +141,7 @@ class OverlayHost final : public OverlayHostBase {
   std::optional<std::size_t> choose_display(std::span<const platform::Display> displays) const;
   std::vector<Display> displays(EventLoop& loop) const;
   void fit_to_display(EventLoop& loop);
+  std::optional<PointerPosition> placement_pointer() const;
   void place_window(EventLoop& loop, platform::PlatformWindow& window);
   bool adopt_window();
   void create_layer(EventLoop& loop);
