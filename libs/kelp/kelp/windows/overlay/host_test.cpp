@@ -390,7 +390,8 @@ TEST(OverlayHost, OnSwayTheOverlayIsALayerSurfaceMadeAtEachShow) {
   OverlayHost& host = run.host();
   run.handle().show();
   ASSERT_TRUE(run.until([&] { return host.shown() && host.presented_frames() >= 1 && host.idle(); }));
-  EXPECT_EQ(host.overlay_status()->capabilities(), (std::array<std::uint8_t, 3>{3, 3, 3}));
+  EXPECT_EQ(host.overlay_status()->capabilities(), (std::array<std::uint8_t, 3>{3, 1, 3}))
+      << "the overlay reads the seat itself";
   EXPECT_FALSE(host.owns_window(0)) << "a layer surface gets no window events";
   // The compositor shows the pill centred at the bottom of its 800 x 600
   // output, 28 above the edge (x 300..500, y 492..572), clear around the box.

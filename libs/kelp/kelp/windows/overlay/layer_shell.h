@@ -104,6 +104,8 @@ class LayerSurface {
   std::uint32_t shell_version() const { return shell_version_; }
   bool configured() const { return configured_; }
   bool closed() const { return closed_; }
+  // Whether a pointer, touch or keyboard object of the seat was made.
+  bool has_seat_input() const { return pointer_ != nullptr || touch_ != nullptr || keyboard_ != nullptr; }
   bool keyboard_focus() const { return input_seat_.keyboard_focus(); }
   bool has_cursor_shapes() const { return shapes_ != nullptr; }
   // The cursor last sent since the pointer entered; none before the first.

@@ -185,8 +185,9 @@ void OverlayHost::create_layer(EventLoop& loop) {
   if (!layer) return;
   if ((*layer)->configured_width() != 0) size_.width = static_cast<float>((*layer)->configured_width());
   if ((*layer)->configured_height() != 0) size_.height = static_cast<float>((*layer)->configured_height());
-  // No seat objects of its own are made, so the second value says none.
-  status_->set_capabilities({3, 3, 3});
+  // The second value says whether the overlay reads the seat itself and can ask for the keyboard.
+  const bool own_seat = (*layer)->shell_version() >= 4 && (*layer)->has_seat_input();
+  status_->set_capabilities({3, static_cast<std::uint8_t>(own_seat ? 1 : 3), 3});
   auto window = std::make_shared<LayerWindow>(std::move(*layer), scale, size_);
   surface_ = configure(std::move(window), scale);
 }
