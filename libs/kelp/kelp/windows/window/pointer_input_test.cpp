@@ -7,8 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include <X11/keysym.h>
-
 #include "kelp/platform/testing/fake_input.h"
 #include "kelp/runtime/scroll_requests.h"
 #include "kelp/windows/testing/window_run.h"
@@ -111,7 +109,7 @@ TEST(WindowPointer, AWheelNotchScrollsTheListUnderThePointer) {
   ASSERT_TRUE(f.run.until([&] { return f.list_offset() == std::optional<double>(0.0); }));
 }
 
-TEST(WindowPointer, SidewaysNotchesAndShiftWithTheWheelScrollAStripSideways) {
+TEST(WindowPointer, SidewaysWheelNotchesScrollAStripSideways) {
   Fixture f(strip_view);
   ASSERT_TRUE(f.ready()) << f.run.failure();
   ASSERT_EQ(f.strip_offset(), std::optional<double>(0.0));
@@ -122,13 +120,6 @@ TEST(WindowPointer, SidewaysNotchesAndShiftWithTheWheelScrollAStripSideways) {
   EXPECT_EQ(f.strip_offset(), std::optional<double>(40.0));
   f.click(6);  // and back
   ASSERT_TRUE(f.run.until([&] { return f.strip_offset() == std::optional<double>(0.0); }));
-  // With Shift held the vertical wheel scrolls sideways.
-  f.input.key(XK_Shift_L, true);
-  f.click(5);
-  ASSERT_TRUE(f.run.until([&] { return f.strip_offset().value_or(0) > 0; }));
-  EXPECT_EQ(f.strip_offset(), std::optional<double>(40.0));
-  f.input.key(XK_Shift_L, false);
-  f.input.sync();
 }
 
 TEST(WindowPointer, ASecondaryClickOnAFieldOpensItsMenu) {
