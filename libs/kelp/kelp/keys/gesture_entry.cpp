@@ -7,6 +7,7 @@
 #include "kelp/input/dispatch/lookup.h"
 #include "kelp/input/pointer/pointer.h"
 #include "kelp/input/pointer/queue.h"
+#include "kelp/input/pointer/wheel_x.h"
 #include "kelp/input/view.h"
 #include "kelp/keys/secondary_button.h"
 #include "kelp/runtime/runtime.h"
@@ -234,8 +235,8 @@ void queue_wheel(runtime::Runtime& rt, const WheelInput& in) {
   const Point p{in.x, in.y};
   std::optional<std::vector<std::string>> chain = wheel_chain(rt, p);
   if (!chain) {
-    // Vertical deltas scroll the container under the pointer at once.
-    if (in.dy != 0) input::pointer::wheel_at(rt, in.x, in.y, in.dy);
+    // Nobody takes wheel events: the content under the pointer scrolls at once.
+    input::scroll_x::on_wheel_x(rt, rt.wheel.id, in.x, in.y, in.dx, in.dy);
   } else {
     auto payload = std::make_unique<WheelPayload>();
     payload->chain = std::move(*chain);

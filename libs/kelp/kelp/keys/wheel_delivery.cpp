@@ -5,6 +5,7 @@
 #include "kelp/input/dispatch/lookup.h"
 #include "kelp/input/hit.h"
 #include "kelp/input/pointer/pointer.h"
+#include "kelp/input/pointer/wheel_x.h"
 #include "kelp/input/view.h"
 #include "kelp/keys/gesture_entry.h"
 #include "kelp/runtime/runtime.h"
@@ -12,7 +13,7 @@
 namespace kelp::gesture {
 namespace {
 
-constexpr std::uint8_t kAxisVertical = 0, kAxisHorizontal = 1, kAxisUndecided = 2;
+constexpr std::uint8_t kAxisUndecided = 2;
 
 el::WheelEvent event_of(const WheelPayload& p) {
   return {.dx = p.dx,
@@ -27,10 +28,7 @@ el::WheelEvent event_of(const WheelPayload& p) {
 
 // Native scrolling settles the session's axis; an event without deltas changes nothing.
 void scroll_natively(runtime::Runtime& rt, const WheelPayload& p) {
-  if (p.dx == 0 && p.dy == 0) return;
-  runtime::WheelTarget& t = rt.wheel.target;
-  if (t.state == kAxisUndecided) t.state = p.dy != 0 ? kAxisVertical : kAxisHorizontal;
-  if (t.state == kAxisVertical && p.dy != 0) input::pointer::wheel_at(rt, p.x, p.y, p.dy);
+  input::scroll_x::on_wheel_x(rt, p.session, p.x, p.y, p.dx, p.dy);
 }
 
 bool still_queued(const runtime::Runtime& rt, std::uint64_t session) {

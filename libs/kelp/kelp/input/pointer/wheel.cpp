@@ -7,35 +7,23 @@
 #include "kelp/input/dispatch/lookup.h"
 #include "kelp/input/hover/hover.h"
 #include "kelp/input/pointer/pointer.h"
+#include "kelp/input/pointer/scroll_input.h"
 #include "kelp/input/view.h"
 #include "kelp/runtime/runtime.h"
 
 namespace kelp::input::pointer {
-namespace {
 
-// Whatever the user does while content moves, hover follows the pointer.
-void user_acts(runtime::Runtime& rt) {
+void scroll_preamble(runtime::Runtime& rt) {
+  // Whatever the user does while content moves, hover follows the pointer.
   HoverState& hover = rt.input.hover;
   if (!hover.motion_override && motion::any_active(rt)) hover.motion_override = true;
   hover.moving = false;
-  rt.services.scroll->clear_requests(rt);
   if (rt.input.help.current) {
     rt.input.help.suppressed = true;
     rt.input.help.shown_key.reset();
   }
 }
 
-std::optional<std::uint32_t> container_at(const runtime::Runtime& rt, Point p) {
-  const HitView v = hit_view(rt);
-  for (std::uint32_t i = static_cast<std::uint32_t>(rt.nodes.size()); i-- > 0;) {
-    const el::VisualRecord* visual = rt.nodes[i].visual_record();
-    if (visual == nullptr || !visual->scrolls_y()) continue;
-    if (hit::eligible(v, i) && hit::node_contains(v, i, p)) return i;
-  }
-  return std::nullopt;
-}
-
-// A press on an element inside the container that does not drag is no press any more.
 void scrolled_under_press(runtime::Runtime& rt, std::uint32_t container) {
   PointerState& ptr = rt.input.pointer;
   if (!ptr.press) return;
@@ -48,6 +36,23 @@ void scrolled_under_press(runtime::Runtime& rt, std::uint32_t container) {
     ptr.double_press_pending = false;
     return;
   }
+}
+
+namespace {
+
+void user_acts(runtime::Runtime& rt) {
+  rt.services.scroll->clear_requests(rt);
+  scroll_preamble(rt);
+}
+
+std::optional<std::uint32_t> container_at(const runtime::Runtime& rt, Point p) {
+  const HitView v = hit_view(rt);
+  for (std::uint32_t i = static_cast<std::uint32_t>(rt.nodes.size()); i-- > 0;) {
+    const el::VisualRecord* visual = rt.nodes[i].visual_record();
+    if (visual == nullptr || !visual->scrolls_y()) continue;
+    if (hit::eligible(v, i) && hit::node_contains(v, i, p)) return i;
+  }
+  return std::nullopt;
 }
 
 runtime::scroll_requests::ContainerScroll* state_at(runtime::Runtime& rt, float x, float y, std::uint32_t& node) {

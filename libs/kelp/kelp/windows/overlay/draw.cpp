@@ -228,12 +228,12 @@ bool OverlayHost::draw() {
   if (!shown_) return false;
   if (auto* layer = surface_ ? dynamic_cast<LayerWindow*>(surface_->window.get()) : nullptr) {
     layer->layer().pump();
-    std::vector<OverlayPointerEvent> events = layer->layer().take_events();
+    std::vector<OverlayInputEvent> events = layer->layer().take_events();
     if (layer->layer().closed()) {
       hide();
       return false;
     }
-    for (const OverlayPointerEvent& e : events) platform_event(e);
+    for (const OverlayInputEvent& e : events) platform_event(e);
   }
   apply_input_mode();
   if (!surface_ || !renderer_ || !gpu_ || (!frame_needed_ && idle_)) return false;

@@ -105,8 +105,8 @@ class OverlayHost final : public OverlayHostBase {
   void apply_cursor();
   void button(bool pressed, std::optional<el::Point> position);
   void take_drag_out();
-  // One pointer event a layer surface's seat read.
-  void platform_event(const OverlayPointerEvent& event);
+  // One input event a layer surface's seat or an XWayland window read.
+  void platform_event(const OverlayInputEvent& event);
   // Drawing.
   bool draw();
   void tick(Instant now);
@@ -141,6 +141,7 @@ class OverlayHost final : public OverlayHostBase {
   std::optional<std::size_t> choose_display(std::span<const platform::Display> displays) const;
   std::vector<Display> displays(EventLoop& loop) const;
   void fit_to_display(EventLoop& loop);
+  std::optional<PointerPosition> placement_pointer() const;
   void place_window(EventLoop& loop, platform::PlatformWindow& window);
   bool adopt_window();
   void create_layer(EventLoop& loop);
@@ -159,6 +160,12 @@ class OverlayHost final : public OverlayHostBase {
   void push_input_rects();
   std::vector<PointRect> interactive_rects() const;
   void on_window_event(EventLoop& loop, const platform::WindowEvent& event);
+  void window_key(const platform::KeyEvent& event);
+  void pointer_button(OverlayButton which, bool pressed, el::Point at);
+  void key_entry(const input::KeyInput& word, std::optional<el::KeyEvent> key);
+  // Composing, holding queued events or a pending commit.
+  bool runtime_busy() const;
+  void follow_pointer(EventLoop& loop, PointerPosition global);
   void reassert_look();
   bool hidden_delivery_pending() const;
 

@@ -19,7 +19,9 @@
 #include "kelp/render/warm.h"
 #include "kelp/runtime/timing/clock.h"
 #include "kelp_motion/color.h"
+#include "kelp/windows/overlay/layer_window.h"
 #include "kelp/windows/overlay/testing/overlay_run.h"
+#include "kelp/windows/testing/window_run.h"
 
 namespace kelp::windows::overlay {
 namespace {
@@ -388,7 +390,8 @@ TEST(OverlayHost, OnSwayTheOverlayIsALayerSurfaceMadeAtEachShow) {
   OverlayHost& host = run.host();
   run.handle().show();
   ASSERT_TRUE(run.until([&] { return host.shown() && host.presented_frames() >= 1 && host.idle(); }));
-  EXPECT_EQ(host.overlay_status()->capabilities(), (std::array<std::uint8_t, 3>{3, 3, 3}));
+  EXPECT_EQ(host.overlay_status()->capabilities(), (std::array<std::uint8_t, 3>{3, 3, 3}))
+      << "the headless seat has no input device yet, so the overlay has no seat objects";
   EXPECT_FALSE(host.owns_window(0)) << "a layer surface gets no window events";
   // The compositor shows the pill centred at the bottom of its 800 x 600
   // output, 28 above the edge (x 300..500, y 492..572), clear around the box.
@@ -427,6 +430,85 @@ TEST(OverlayHost, OnSwayTheSeatsPointerReachesTheOverlayOverItsContent) {
   ASSERT_TRUE(run.until([&] { return ptr.inside; }));
   EXPECT_EQ(ptr.pos.x, 100.0f);
   EXPECT_EQ(ptr.pos.y, 40.0f);
+}
+
+bool saw(const OverlayRun& run, runtime::EventKind kind) {
+  return std::count(run.seen().begin(), run.seen().end(), kind) > 0;
+}
+
+const LayerSurface& layer_of(const OverlayHost& host) {
+  return static_cast<const LayerWindow&>(*host.surface()->window).layer();
+}
+
+// Shows the overlay, asks it for the keyboard and clicks the pill with the
+// compositor's own cursor (sway hands an on-demand layer surface the keyboard
+// when it is clicked); the request is flushed before the click is sent.
+void show_ask_and_click(OverlayRun& run) {
+  OverlayHost& host = run.host();
+  run.handle().show();
+  ASSERT_TRUE(run.until([&] { return host.shown() && host.presented_frames() >= 1 && host.idle(); }));
+  const std::uint64_t before = host.presented_frames();
+  run.handle().request([](OverlayRequests& r) {
+    r.focus_keyboard = true;
+    r.commit = true;
+  });
+  ASSERT_TRUE(run.until([&] { return host.presented_frames() > before; }));
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"seat", "-", "cursor", "set", "400", "532"},
+                                               std::vector<std::string>{"seat", "-", "cursor", "press", "button1"},
+                                               std::vector<std::string>{"seat", "-", "cursor", "release", "button1"}}) {
+    ASSERT_TRUE(run.sway().swaymsg(args).has_value());
+  }
+}
+
+TEST(OverlayHost, OnSwayAKeyboardOverlayTakesTheKeyboardOnDemandAndHearsTypedKeys) {
+  OverlaySpec spec = pill_spec();
+  spec.keyboard = true;
+  OverlayRun run(std::move(spec), testing::Desktop::Sway);
+  ASSERT_EQ(run.failure(), "");
+  run.sway().hold_keyboard();
+  OverlayHost& host = run.host();
+  show_ask_and_click(run);
+  ASSERT_TRUE(run.until([&] { return host.has_surface() && layer_of(host).keyboard_focus(); }));
+  ASSERT_TRUE(run.sway().type("k"));
+  EXPECT_TRUE(run.until([&] { return saw(run, runtime::EventKind::key_press); }));
+}
+
+TEST(OverlayHost, OnSwayAHiddenCursorIsAppliedOverTheContentWithoutCursorShapes) {
+  OverlaySpec spec = pill_spec();
+  spec.make_runtime = [](Size size, float scale) {
+    return windows::testing::recording_runtime(
+        {size.width, size.height}, scale, std::make_shared<std::vector<runtime::EventKind>>(), [](el::StateRef s) {
+          el::El root = testing::pill_view(s);
+          root.handlers_mut().cursor = el::Cursor{.kind = el::CursorKind::Hidden};
+          return root;
+        });
+  };
+  OverlayRun run(std::move(spec), testing::Desktop::Sway);
+  ASSERT_EQ(run.failure(), "");
+  OverlayHost& host = run.host();
+  run.handle().show();
+  ASSERT_TRUE(run.until([&] { return host.shown() && host.presented_frames() >= 1 && host.idle(); }));
+  EXPECT_EQ(layer_of(host).applied_cursor(), std::nullopt) << "before the pointer entered";
+  platform::wayland::testing::VirtualPointer pointer(run.sway().display());
+  pointer.move_to(400, 532, 800, 600);
+  const el::Cursor hidden{.kind = el::CursorKind::Hidden};
+  ASSERT_TRUE(run.until([&] { return layer_of(host).applied_cursor() == hidden; }));
+}
+
+TEST(OverlayHost, OnX11AKeyboardOverlayHearsKeysWhileItHasTheFocus) {
+  OverlaySpec spec = pill_spec();
+  spec.keyboard = true;
+  OverlayRun run(std::move(spec));
+  ASSERT_EQ(run.failure(), "");
+  OverlayHost& host = run.host();
+  run.handle().show();
+  ASSERT_TRUE(run.until([&] { return host.shown() && host.presented_frames() >= 1 && host.idle(); }));
+  platform::testing::FakeInput input;
+  xcb_set_input_focus(input.connection(), XCB_INPUT_FOCUS_POINTER_ROOT, xid(host), XCB_CURRENT_TIME);
+  input.sync();
+  input.tap('k');
+  input.sync();
+  EXPECT_TRUE(run.until([&] { return saw(run, runtime::EventKind::key_press); }));
 }
 
 }  // namespace

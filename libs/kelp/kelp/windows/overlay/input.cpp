@@ -7,15 +7,26 @@
 #include <variant>
 
 #include "kelp/input/pointer/pointer.h"
+#include "kelp/input/queue.h"
+#include "kelp/keys/dispatch.h"
+#include "kelp/keys/key_up.h"
+#include "kelp/keys/secondary_button.h"
 #include "kelp/runtime/timing/clock.h"
 #include "kelp/windows/overlay/host.h"
 #include "kelp/windows/overlay/layer_window.h"
+#include "kelp/windows/overlay/physical_key.h"
+#include "kelp/windows/window/key_translation.h"
+#include "kelp/windows/window/runtime_glue.h"
 
 namespace kelp::windows::overlay {
 
 using runtime::timing::monotonic_now;
 
 namespace {
+
+input::Modifiers key_modifiers(platform::Modifiers m) {
+  return {.shift = m.shift(), .ctrl = m.control(), .alt = m.alt(), .command = m.control(), .super = m.super()};
+}
 
 bool tracks_gesture(const runtime::Runtime& rt) { return rt.input.pointer.press.has_value(); }
 
@@ -61,6 +72,11 @@ void OverlayHost::apply_cursor() {
     });
   }
   const std::optional<el::Cursor> cursor = inside ? input::pointer::cursor_at(*runtime_) : std::nullopt;
+  if (is_layer()) {
+    // The layer surface sends only what changed since the pointer entered.
+    static_cast<LayerWindow&>(*w).layer().set_cursor(cursor.value_or(el::Cursor{}));
+    return;
+  }
   const el::CursorKind kind = cursor ? cursor->kind : el::CursorKind::Default;
   if (applied_cursor_ == kind) return;
   applied_cursor_ = kind;
@@ -96,25 +112,61 @@ void OverlayHost::take_drag_out() {
   apply_cursor();
 }
 
-void OverlayHost::platform_event(const OverlayPointerEvent& event) {
+void OverlayHost::platform_event(const OverlayInputEvent& event) {
   runtime::Runtime& rt = *runtime_;
   input::PointerState& ptr = rt.input.pointer;
-  if (const auto* move = std::get_if<PointerMove>(&event)) {
-    if (input::pointer::moved_needs_frame(rt, move->x, move->y)) frame_needed_ = true;
-    take_drag_out();
-  } else if (std::holds_alternative<PointerLeave>(event)) {
-    input::pointer::leave(rt);
-    frame_needed_ = true;
-  } else if (const auto* b = std::get_if<PointerButton>(&event); b && b->button == OverlayButton::Primary) {
-    if (ptr.inside) {
-      if (b->pressed) {
-        input::pointer::button(rt, ptr.pos.x, ptr.pos.y);
-      } else {
-        input::pointer::button_release(rt, ptr.pos.x, ptr.pos.y);
-      }
+  std::visit(
+      [&](const auto& e) {
+        using E = std::decay_t<decltype(e)>;
+        if constexpr (std::is_same_v<E, PointerMove>) {
+          if (input::pointer::moved_needs_frame(rt, e.x, e.y)) frame_needed_ = true;
+          take_drag_out();
+        } else if constexpr (std::is_same_v<E, PointerLeave>) {
+          input::pointer::leave(rt);
+          frame_needed_ = true;
+        } else if constexpr (std::is_same_v<E, PointerButton>) {
+          if (ptr.inside) pointer_button(e.button, e.pressed, ptr.pos);
+          frame_needed_ = true;
+        } else if constexpr (std::is_same_v<E, KeyDown>) {
+          input::queue_event(rt, e.key, 0);
+          frame_needed_ = true;
+        } else if constexpr (std::is_same_v<E, KeyUp>) {
+          if (gesture::queue_key_up(rt, e.key)) frame_needed_ = true;
+        } else if constexpr (std::is_same_v<E, KeyboardInput>) {
+          key_entry(e.word, e.key);
+        }
+      },
+      event);
+}
+
+void OverlayHost::pointer_button(OverlayButton which, bool pressed, el::Point at) {
+  runtime::Runtime& rt = *runtime_;
+  if (which == OverlayButton::Primary) {
+    if (pressed) {
+      input::pointer::button(rt, at.x, at.y);
+    } else {
+      input::pointer::button_release(rt, at.x, at.y);
     }
-    frame_needed_ = true;
+  } else if (pressed) {
+    secondary::on_secondary_press(rt, at.x, at.y);
+  } else {
+    secondary::on_secondary_release(rt, at.x, at.y);
   }
+}
+
+bool OverlayHost::runtime_busy() const {
+  runtime::Runtime& rt = *runtime_;
+  return focus::composing(rt) || !rt.events.empty() || rt.needs_commit;
+}
+
+void OverlayHost::key_entry(const input::KeyInput& word, std::optional<el::KeyEvent> key) {
+  const auto* k = std::get_if<input::KeyWord>(&word);
+  // A release nobody waits for does not keep its text around.
+  if (key && !(k != nullptr && k->pressed) && !runtime_busy()) {
+    gesture::wipe_key(*key);
+    key.reset();
+  }
+  if (input::keyboard_event(*runtime_, word, std::move(key), input::kNoScanCode)) frame_needed_ = true;
 }
 
 void OverlayHost::sync(EventLoop& loop) {
@@ -180,12 +232,32 @@ void OverlayHost::sync(EventLoop& loop) {
   if (spec_.prewarm && status_->state() == OverlayState::NeverCreated) create(loop, false);
   if (r.visibility == Visibility::Hide) hide();
   if (r.visibility == Visibility::Show) show_overlay(loop);
+  if (r.follow_pointer && shown_ && companion_) {
+    if (const std::optional<PointerPosition> at = companion_->pointer_position()) follow_pointer(loop, *at);
+  }
   apply_input_mode();
   if (shown_ && companion_) {
     // No raw-motion watcher is run, so an overlay that needs one reports it missing.
     const bool needs_watch = effective_input() == InputMode::Regions || observe_pointer_;
     status_->set_pointer_capability(needs_watch ? 4 : 1);
   }
+  if (r.focus_keyboard && shown_ && spec_.keyboard && is_layer()) {
+    static_cast<void>(static_cast<LayerWindow&>(*surface_->window).layer().request_keyboard());
+  }
+}
+
+void OverlayHost::follow_pointer(EventLoop& loop, PointerPosition global) {
+  if (!std::holds_alternative<UnderPointer>(spec_.display) || !surface_ || is_layer()) return;
+  const std::vector<Display> all = displays(loop);
+  std::optional<std::uint64_t> current;
+  if (const std::optional<platform::Display> on = surface_->window->current_display()) current = on->id;
+  const std::optional<std::size_t> target = display_to_follow(all, current, global);
+  if (!target) return;
+  // Sized and placed on that display for the moment; later placements follow the pointer again.
+  spec_.display = OnDisplay{all[*target].identity};
+  fit_to_display(loop);
+  resize(loop);
+  spec_.display = UnderPointer{};
 }
 
 void OverlayHost::window_event(EventLoop& loop, WindowId id, const WindowEvent& wrapped) {
@@ -204,10 +276,7 @@ void OverlayHost::on_window_event(EventLoop& loop, const platform::WindowEvent& 
       [&](const auto& e) {
         using E = std::decay_t<decltype(e)>;
         if constexpr (std::is_same_v<E, platform::Focused>) {
-          runtime::InputEvent focus(runtime::EventKind::window_focus);
-          focus.flag = e.focused ? 1 : 0;
-          rt.events.push(std::move(focus));
-          if (!e.focused) rt.events.push(runtime::InputEvent(runtime::EventKind::focus_lost));
+          glue::set_window_focus(rt, e.focused);
           frame_needed_ = true;
         } else if constexpr (std::is_same_v<E, platform::ThemeChanged>) {
           const bool dark = e.theme == platform::Theme::Dark;
@@ -217,7 +286,14 @@ void OverlayHost::on_window_event(EventLoop& loop, const platform::WindowEvent& 
           }
           frame_needed_ = true;
         } else if constexpr (std::is_same_v<E, platform::ModifiersChanged>) {
+          if (!shown_) return;
           modifiers_ = e.modifiers;
+          if (input::keyboard_event(rt, input::ModifiersWord{key_modifiers(modifiers_)}, std::nullopt,
+                                    input::kNoScanCode)) {
+            frame_needed_ = true;
+          }
+        } else if constexpr (std::is_same_v<E, platform::KeyboardInput>) {
+          if (shown_ && spec_.keyboard && !e.synthetic) window_key(e.event);
         } else if constexpr (std::is_same_v<E, platform::PointerMoved>) {
           if (!shown_ || pass_through) return;
           const float s = scale > 0 ? scale : 1.0f;
@@ -231,9 +307,15 @@ void OverlayHost::on_window_event(EventLoop& loop, const platform::WindowEvent& 
           input::pointer::leave(rt);
           frame_needed_ = true;
         } else if constexpr (std::is_same_v<E, platform::Button>) {
-          if (!shown_ || pass_through || e.button != platform::MouseButton::Left) return;
-          button(e.state == platform::ButtonState::Pressed, std::nullopt);
-          apply_input_mode();
+          if (!shown_ || pass_through) return;
+          const bool pressed = e.state == platform::ButtonState::Pressed;
+          if (e.button == platform::MouseButton::Left) {
+            button(pressed, std::nullopt);
+            apply_input_mode();
+          } else if (e.button == platform::MouseButton::Right && rt.input.pointer.inside) {
+            pointer_button(OverlayButton::Secondary, pressed, rt.input.pointer.pos);
+            frame_needed_ = true;
+          }
         } else if constexpr (std::is_same_v<E, platform::ScaleFactorChanged>) {
           if (shown_ && gpu_) resize_surface(static_cast<float>(e.scale_factor));
         } else if constexpr (std::is_same_v<E, platform::Resized> || std::is_same_v<E, platform::Moved>) {
@@ -242,6 +324,36 @@ void OverlayHost::on_window_event(EventLoop& loop, const platform::WindowEvent& 
       },
       event);
   static_cast<void>(loop);
+}
+
+void OverlayHost::window_key(const platform::KeyEvent& event) {
+  runtime::Runtime& rt = *runtime_;
+  const bool pressed = event.state == platform::KeyState::Pressed;
+  std::optional<el::KeyEvent> key;
+  if (pressed || runtime_busy()) {
+    if (std::optional<el::Key> k = translate_key(event, modifiers_)) key = with_modifiers(std::move(*k), modifiers_);
+  }
+  // X11 key codes are Linux key codes plus 8.
+  constexpr std::uint32_t kXkbOffset = 8;
+  const std::optional<std::uint8_t> physical =
+      event.keycode >= kXkbOffset ? physical_key(event.keycode - kXkbOffset) : std::nullopt;
+  if (physical) {
+    const input::KeyWord word{
+        .modifiers = key_modifiers(modifiers_), .pressed = pressed, .repeat = event.repeat, .code = *physical};
+    if (input::keyboard_event(rt, word, std::move(key), input::kNoScanCode)) frame_needed_ = true;
+    return;
+  }
+  if (!key) return;
+  if (!pressed) {
+    if (gesture::queue_key_up(rt, std::move(*key))) frame_needed_ = true;
+    return;
+  }
+  if (event.repeat) {
+    input::push_window_event(rt, std::move(*key));
+  } else {
+    input::queue_event(rt, std::move(*key), 0);
+  }
+  frame_needed_ = true;
 }
 
 }  // namespace kelp::windows::overlay

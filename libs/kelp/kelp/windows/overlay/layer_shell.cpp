@@ -1,6 +1,7 @@
 #include "kelp/windows/overlay/layer_shell.h"
 
 #include <wayland-client.h>
+#include <cursor-shape-v1-client-protocol.h>
 #include <wlr-layer-shell-unstable-v1-client-protocol.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <poll.h>
 #include <limits>
+
 
 namespace kelp::windows::overlay {
 
@@ -44,6 +46,9 @@ struct LayerListeners {
     } else if (std::strcmp(interface, wl_seat_interface.name) == 0 && s->seat_name_ == 0) {
       s->seat_name_ = name;
       s->seat_version_ = version;
+    } else if (std::strcmp(interface, wp_cursor_shape_manager_v1_interface.name) == 0 && s->shapes_ == nullptr) {
+      s->shapes_ = static_cast<wp_cursor_shape_manager_v1*>(
+          wl_registry_bind(registry, name, &wp_cursor_shape_manager_v1_interface, 1));
     } else if (std::strcmp(interface, zwlr_layer_shell_v1_interface.name) == 0) {
       s->shell_version_ = std::min(version, 4u);
       s->shell_ = static_cast<zwlr_layer_shell_v1*>(
@@ -68,32 +73,20 @@ struct LayerListeners {
   }
   static void seat_name(void*, wl_seat*, const char*) {}
 
+  static LayerSurface& of(void* data) { return *static_cast<LayerSurface*>(data); }
+  static float at(wl_fixed_t v) { return static_cast<float>(wl_fixed_to_double(v)); }
+
   static void enter(void* data, wl_pointer*, std::uint32_t serial, wl_surface* surface, wl_fixed_t x, wl_fixed_t y) {
-    auto* s = static_cast<LayerSurface*>(data);
-    s->pointer_on_surface_ = surface == s->surface_;
-    s->enter_serial_ = s->pointer_on_surface_ ? std::optional<std::uint32_t>(serial) : std::nullopt;
-    if (s->pointer_on_surface_) {
-      s->events_.push_back(PointerMove{static_cast<float>(wl_fixed_to_double(x)), static_cast<float>(wl_fixed_to_double(y))});
-    }
+    of(data).input_seat_.pointer_enter(serial, surface == of(data).surface_, at(x), at(y));
   }
   static void leave(void* data, wl_pointer*, std::uint32_t, wl_surface* surface) {
-    auto* s = static_cast<LayerSurface*>(data);
-    if (surface != s->surface_) return;
-    s->pointer_on_surface_ = false;
-    s->enter_serial_.reset();
-    s->events_.push_back(PointerLeave{});
+    of(data).input_seat_.pointer_leave(surface == of(data).surface_);
   }
   static void motion(void* data, wl_pointer*, std::uint32_t, wl_fixed_t x, wl_fixed_t y) {
-    auto* s = static_cast<LayerSurface*>(data);
-    if (!s->pointer_on_surface_) return;
-    s->events_.push_back(PointerMove{static_cast<float>(wl_fixed_to_double(x)), static_cast<float>(wl_fixed_to_double(y))});
+    of(data).input_seat_.pointer_motion(at(x), at(y));
   }
   static void button(void* data, wl_pointer*, std::uint32_t, std::uint32_t, std::uint32_t code, std::uint32_t state) {
-    auto* s = static_cast<LayerSurface*>(data);
-    if (!s->pointer_on_surface_ || state > WL_POINTER_BUTTON_STATE_PRESSED) return;
-    const bool pressed = state == WL_POINTER_BUTTON_STATE_PRESSED;
-    if (code == 272) s->events_.push_back(PointerButton{OverlayButton::Primary, pressed});
-    if (code == 273) s->events_.push_back(PointerButton{OverlayButton::Secondary, pressed});
+    of(data).input_seat_.pointer_button(code, state);
   }
   static void axis(void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) {}
   static void frame(void*, wl_pointer*) {}
@@ -101,6 +94,40 @@ struct LayerListeners {
   static void axis_stop(void*, wl_pointer*, std::uint32_t, std::uint32_t) {}
   static void axis_discrete(void*, wl_pointer*, std::uint32_t, std::int32_t) {}
   static void axis_value120(void*, wl_pointer*, std::uint32_t, std::int32_t) {}
+
+  static void touch_down(void* data, wl_touch*, std::uint32_t, std::uint32_t, wl_surface* surface, std::int32_t id,
+                         wl_fixed_t x, wl_fixed_t y) {
+    of(data).input_seat_.touch_down(surface == of(data).surface_, id, at(x), at(y));
+  }
+  static void touch_up(void* data, wl_touch*, std::uint32_t, std::uint32_t, std::int32_t id) {
+    of(data).input_seat_.touch_up(id);
+  }
+  static void touch_motion(void* data, wl_touch*, std::uint32_t, std::int32_t id, wl_fixed_t x, wl_fixed_t y) {
+    of(data).input_seat_.touch_motion(id, at(x), at(y));
+  }
+  static void touch_cancel(void* data, wl_touch*) { of(data).input_seat_.touch_cancel(); }
+  static void touch_frame(void*, wl_touch*) {}
+  static void touch_shape(void*, wl_touch*, std::int32_t, wl_fixed_t, wl_fixed_t) {}
+  static void touch_orientation(void*, wl_touch*, std::int32_t, wl_fixed_t) {}
+
+  static void keymap(void* data, wl_keyboard*, std::uint32_t format, std::int32_t fd, std::uint32_t size) {
+    of(data).input_seat_.keymap(format, base::UniqueFd(fd), size);
+  }
+  static void keyboard_enter(void* data, wl_keyboard*, std::uint32_t, wl_surface* surface, wl_array*) {
+    of(data).input_seat_.keyboard_enter(surface == of(data).surface_);
+  }
+  static void keyboard_leave(void* data, wl_keyboard*, std::uint32_t, wl_surface* surface) {
+    of(data).input_seat_.keyboard_leave(surface == of(data).surface_);
+  }
+  static void key(void* data, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t key, std::uint32_t state) {
+    of(data).input_seat_.key(key, state);
+  }
+  static void modifiers(void* data, wl_keyboard*, std::uint32_t, std::uint32_t depressed, std::uint32_t latched,
+                        std::uint32_t locked, std::uint32_t group) {
+    of(data).input_seat_.modifiers(depressed, latched, locked, group);
+  }
+  // The overlay makes no key repeats of its own.
+  static void repeat_info(void*, wl_keyboard*, std::int32_t, std::int32_t) {}
 };
 
 namespace {
@@ -120,7 +147,20 @@ constexpr wl_pointer_listener kPointer{.enter = LayerListeners::enter,
                                        .axis_stop = LayerListeners::axis_stop,
                                        .axis_discrete = LayerListeners::axis_discrete,
                                        .axis_value120 = LayerListeners::axis_value120};
-// The highest seat version whose pointer events are all handled above.
+constexpr wl_touch_listener kTouch{.down = LayerListeners::touch_down,
+                                   .up = LayerListeners::touch_up,
+                                   .motion = LayerListeners::touch_motion,
+                                   .frame = LayerListeners::touch_frame,
+                                   .cancel = LayerListeners::touch_cancel,
+                                   .shape = LayerListeners::touch_shape,
+                                   .orientation = LayerListeners::touch_orientation};
+constexpr wl_keyboard_listener kKeyboard{.keymap = LayerListeners::keymap,
+                                         .enter = LayerListeners::keyboard_enter,
+                                         .leave = LayerListeners::keyboard_leave,
+                                         .key = LayerListeners::key,
+                                         .modifiers = LayerListeners::modifiers,
+                                         .repeat_info = LayerListeners::repeat_info};
+// The highest seat version whose events are all handled above.
 constexpr std::uint32_t kSeatVersion = 8;
 
 }  // namespace
@@ -151,10 +191,9 @@ std::expected<std::unique_ptr<LayerSurface>, base::Error> LayerSurface::create(w
   zwlr_layer_surface_v1_add_listener(s->layer_, &kLayer, s.get());
   zwlr_layer_surface_v1_set_keyboard_interactivity(s->layer_, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
   zwlr_layer_surface_v1_set_exclusive_zone(s->layer_, 0);
-  if (resolve_input(spec.input, spec.interactive) != InputMode::PassThrough) {
-    s->wants_pointer_ = true;
-    s->bind_seat();
-  }
+  s->wants_pointer_ = resolve_input(spec.input, spec.interactive) != InputMode::PassThrough;
+  s->wants_keyboard_ = spec.keyboard;
+  if (s->wants_pointer_ || s->wants_keyboard_) s->bind_seat();
   if (spec.waker) s->watch_ = std::make_unique<LayerWatch>(wl_display_get_fd(display), spec.waker);
   s->place(spec.size, spec.declared, spec.mode);
   s->commit();
@@ -167,7 +206,10 @@ std::expected<std::unique_ptr<LayerSurface>, base::Error> LayerSurface::create(w
 
 LayerSurface::~LayerSurface() {
   watch_.reset();
-  if (pointer_ != nullptr) wl_pointer_destroy(pointer_);
+  release_pointer();
+  release_touch();
+  release_keyboard();
+  if (shapes_ != nullptr) wp_cursor_shape_manager_v1_destroy(shapes_);
   if (seat_ != nullptr) wl_seat_destroy(seat_);
   if (layer_ != nullptr) zwlr_layer_surface_v1_destroy(layer_);
   if (surface_ != nullptr) wl_surface_destroy(surface_);
@@ -210,28 +252,81 @@ void LayerSurface::bind_seat() {
   wl_seat_add_listener(seat_, &kSeat, this);
 }
 
+namespace {
+
+// Seat objects from version 3 on are released with a request; older ones are only destroyed here.
+template <class T>
+void release(T*& object, void (*release_request)(T*), void (*destroy)(T*)) {
+  if (object == nullptr) return;
+  if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(object)) >= 3) {
+    release_request(object);
+  } else {
+    destroy(object);
+  }
+  object = nullptr;
+}
+
+}  // namespace
+
+void LayerSurface::release_pointer() {
+  if (shape_device_ != nullptr) wp_cursor_shape_device_v1_destroy(shape_device_);
+  shape_device_ = nullptr;
+  release(pointer_, wl_pointer_release, wl_pointer_destroy);
+  input_seat_.pointer_gone();
+}
+
+void LayerSurface::release_touch() {
+  release(touch_, wl_touch_release, wl_touch_destroy);
+  input_seat_.touch_gone();
+}
+
+void LayerSurface::release_keyboard() {
+  release(keyboard_, wl_keyboard_release, wl_keyboard_destroy);
+  input_seat_.keyboard_gone();
+}
+
 void LayerSurface::apply_capabilities() {
   const bool has_pointer = (capabilities_ & WL_SEAT_CAPABILITY_POINTER) != 0;
+  const bool has_touch = (capabilities_ & WL_SEAT_CAPABILITY_TOUCH) != 0;
+  const bool has_keyboard = (capabilities_ & WL_SEAT_CAPABILITY_KEYBOARD) != 0;
   if (has_pointer && wants_pointer_ && pointer_ == nullptr) {
     pointer_ = wl_seat_get_pointer(seat_);
     wl_pointer_add_listener(pointer_, &kPointer, this);
-  }
-  if ((!has_pointer || !wants_pointer_) && pointer_ != nullptr) {
-    if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(pointer_)) >= 3) {
-      wl_pointer_release(pointer_);
-    } else {
-      wl_pointer_destroy(pointer_);
+    if (shapes_ != nullptr) {
+      if (shape_device_ != nullptr) wp_cursor_shape_device_v1_destroy(shape_device_);
+      shape_device_ = wp_cursor_shape_manager_v1_get_pointer(shapes_, pointer_);
     }
-    pointer_ = nullptr;
-    pointer_on_surface_ = false;
-    enter_serial_.reset();
   }
+  if (has_touch && wants_pointer_ && touch_ == nullptr) {
+    touch_ = wl_seat_get_touch(seat_);
+    wl_touch_add_listener(touch_, &kTouch, this);
+  }
+  if (has_keyboard && wants_keyboard_ && keyboard_ == nullptr) {
+    keyboard_ = wl_seat_get_keyboard(seat_);
+    wl_keyboard_add_listener(keyboard_, &kKeyboard, this);
+  }
+  if (!has_pointer || !wants_pointer_) release_pointer();
+  if (!has_touch || !wants_pointer_) release_touch();
+  if (!has_keyboard || !wants_keyboard_) release_keyboard();
+}
+
+void LayerSurface::set_cursor(const el::Cursor& cursor) {
+  if (pointer_ == nullptr) return;
+  const std::optional<CursorRequest> request = input_seat_.cursor_request(cursor, shape_device_ != nullptr);
+  if (!request) return;
+  if (const auto* shape = std::get_if<CursorShape>(&*request)) {
+    wp_cursor_shape_device_v1_set_shape(shape_device_, *input_seat_.enter_serial(), shape->shape);
+  } else {
+    wl_pointer_set_cursor(pointer_, *input_seat_.enter_serial(), nullptr, 0, 0);
+  }
+  input_seat_.cursor_sent(cursor);
+  wl_display_flush(display_);
 }
 
 void LayerSurface::set_input_mode(InputMode mode) {
   input_ = mode;
   wants_pointer_ = mode != InputMode::PassThrough;
-  if (wants_pointer_) bind_seat();
+  if (wants_pointer_ || wants_keyboard_) bind_seat();
   if (seat_ != nullptr) apply_capabilities();
 }
 

@@ -18,6 +18,8 @@
 #include "base/error.h"
 #include "kelp/windows/overlay/input_mode.h"
 #include "kelp/windows/overlay/input_shape.h"
+#include "kelp/el/cursor.h"
+#include "kelp/windows/overlay/layer_seat.h"
 #include "kelp/windows/overlay/layer_watch.h"
 #include "kelp/windows/overlay/placement.h"
 #include "kelp/windows/overlay/pointer_events.h"
@@ -30,6 +32,10 @@ struct wl_surface;
 struct wl_output;
 struct wl_seat;
 struct wl_pointer;
+struct wl_touch;
+struct wl_keyboard;
+struct wp_cursor_shape_manager_v1;
+struct wp_cursor_shape_device_v1;
 struct zwlr_layer_shell_v1;
 struct zwlr_layer_surface_v1;
 
@@ -82,8 +88,11 @@ class LayerSurface {
   bool set_input_region(std::span<const PointRect> rects);
   // The effective mode; the seat's pointer is taken exactly when it is not pass-through.
   void set_input_mode(InputMode mode);
-  // The pointer input read from the seat since the last call, in surface points.
-  std::vector<OverlayPointerEvent> take_events() { return std::exchange(events_, {}); }
+  // The input read from the seat since the last call, in arrival order.
+  std::vector<OverlayInputEvent> take_events() { return input_seat_.take_events(); }
+  // Shows `cursor` over the surface while the seat's pointer is on it: the
+  // hidden cursor always, the others as cursor shapes when the compositor has them.
+  void set_cursor(const el::Cursor& cursor);
   // Asks for keyboard focus on demand (protocol version 4 and later).
   bool request_keyboard();
   // Dispatches the queue's pending events without blocking and flushes.
@@ -95,6 +104,12 @@ class LayerSurface {
   std::uint32_t shell_version() const { return shell_version_; }
   bool configured() const { return configured_; }
   bool closed() const { return closed_; }
+  // Whether a pointer, touch or keyboard object of the seat was made.
+  bool has_seat_input() const { return pointer_ != nullptr || touch_ != nullptr || keyboard_ != nullptr; }
+  bool keyboard_focus() const { return input_seat_.keyboard_focus(); }
+  bool has_cursor_shapes() const { return shapes_ != nullptr; }
+  // The cursor last sent since the pointer entered; none before the first.
+  const std::optional<el::Cursor>& applied_cursor() const { return input_seat_.applied_cursor(); }
   // The compositor's last size; a zero side leaves the overlay's own.
   std::uint32_t configured_width() const { return width_; }
   std::uint32_t configured_height() const { return height_; }
@@ -117,17 +132,23 @@ class LayerSurface {
   std::optional<InputRegion> applied_;
   std::unique_ptr<LayerWatch> watch_;
 
-  // The seat: pointer input for the overlay's surface.
+  // The seat: pointer, touch and keyboard input for the overlay's surface.
   void bind_seat();
   void apply_capabilities();
+  void release_pointer();
+  void release_touch();
+  void release_keyboard();
   std::uint32_t seat_name_ = 0, seat_version_ = 0;
   wl_seat* seat_ = nullptr;
   std::uint32_t capabilities_ = 0;
   wl_pointer* pointer_ = nullptr;
+  wp_cursor_shape_manager_v1* shapes_ = nullptr;
+  wp_cursor_shape_device_v1* shape_device_ = nullptr;
+  wl_touch* touch_ = nullptr;
+  wl_keyboard* keyboard_ = nullptr;
   bool wants_pointer_ = false;
-  bool pointer_on_surface_ = false;
-  std::optional<std::uint32_t> enter_serial_;
-  std::vector<OverlayPointerEvent> events_;
+  bool wants_keyboard_ = false;
+  LayerSeat input_seat_;
 
   friend struct LayerListeners;
 };

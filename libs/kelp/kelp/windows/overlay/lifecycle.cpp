@@ -43,16 +43,22 @@ std::vector<Display> OverlayHost::displays(EventLoop& loop) const {
   return out;
 }
 
+std::optional<PointerPosition> OverlayHost::placement_pointer() const {
+  // On X11 the server knows where the pointer is; a Wayland client does not.
+  if (!std::holds_alternative<UnderPointer>(spec_.display) || !companion_) return std::nullopt;
+  return companion_->pointer_position();
+}
+
 void OverlayHost::fit_to_display(EventLoop& loop) {
   const std::vector<Display> all = displays(loop);
-  const std::optional<std::size_t> chosen = place(all, spec_.display, std::nullopt);
+  const std::optional<std::size_t> chosen = place(all, spec_.display, placement_pointer());
   if (!chosen) return;
   size_ = fitted_size(all[*chosen], spec_.declared, spec_.position_mode);
 }
 
 void OverlayHost::place_window(EventLoop& loop, platform::PlatformWindow& window) {
   const std::vector<Display> all = displays(loop);
-  if (const std::optional<std::size_t> chosen = place(all, spec_.display, std::nullopt)) {
+  if (const std::optional<std::size_t> chosen = place(all, spec_.display, placement_pointer())) {
     const WindowPosition p = window_position(all[*chosen], size_, spec_.declared, spec_.position_mode);
     window.set_outer_position({p.x, p.y});
   }
@@ -179,8 +185,9 @@ void OverlayHost::create_layer(EventLoop& loop) {
   if (!layer) return;
   if ((*layer)->configured_width() != 0) size_.width = static_cast<float>((*layer)->configured_width());
   if ((*layer)->configured_height() != 0) size_.height = static_cast<float>((*layer)->configured_height());
-  // No seat objects of its own are made, so the second value says none.
-  status_->set_capabilities({3, 3, 3});
+  // The second value says whether the overlay reads the seat itself and can ask for the keyboard.
+  const bool own_seat = (*layer)->shell_version() >= 4 && (*layer)->has_seat_input();
+  status_->set_capabilities({3, static_cast<std::uint8_t>(own_seat ? 1 : 3), 3});
   auto window = std::make_shared<LayerWindow>(std::move(*layer), scale, size_);
   surface_ = configure(std::move(window), scale);
 }

@@ -23,7 +23,7 @@ bool outside(std::int16_t x, std::int16_t y, const PointerFrame& frame) {
 }
 
 void button(const xcb_button_press_event_t& e, bool pressed, const PointerFrame& frame,
-            std::vector<OverlayPointerEvent>& out) {
+            std::vector<OverlayInputEvent>& out) {
   const auto which = button_of(e.detail);
   if (!which) return;
   out.push_back(at(e.event_x, e.event_y, frame.scale));
@@ -34,7 +34,7 @@ void button(const xcb_button_press_event_t& e, bool pressed, const PointerFrame&
 
 }  // namespace
 
-void translate(const xcb_generic_event_t& event, const PointerFrame& frame, std::vector<OverlayPointerEvent>& out) {
+void translate(const xcb_generic_event_t& event, const PointerFrame& frame, std::vector<OverlayInputEvent>& out) {
   if ((event.response_type & kSentByClient) != 0) return;
   if (frame.mode == InputMode::PassThrough) return;
   switch (event.response_type & ~kSentByClient) {

@@ -8,25 +8,10 @@
 #include <variant>
 #include <vector>
 
+#include "kelp/windows/overlay/input_events.h"
 #include "kelp/windows/overlay/input_mode.h"
 
 namespace kelp::windows::overlay {
-
-struct PointerMove {
-  float x = 0, y = 0;  // points, relative to the overlay
-  bool operator==(const PointerMove&) const = default;
-};
-struct PointerLeave {
-  bool operator==(const PointerLeave&) const = default;
-};
-enum class OverlayButton : std::uint8_t { Primary, Secondary };
-struct PointerButton {
-  OverlayButton button = OverlayButton::Primary;
-  bool pressed = false;
-  bool operator==(const PointerButton&) const = default;
-};
-
-using OverlayPointerEvent = std::variant<PointerMove, PointerLeave, PointerButton>;
 
 // The window an event arrived on: its size in server pixels and the server's scale.
 struct PointerFrame {
@@ -38,6 +23,6 @@ struct PointerFrame {
 // Appends what one X event means for the overlay. Events another client sent
 // (SendEvent) are not the user's input and mean nothing; neither does any
 // event of a pass-through overlay.
-void translate(const xcb_generic_event_t& event, const PointerFrame& frame, std::vector<OverlayPointerEvent>& out);
+void translate(const xcb_generic_event_t& event, const PointerFrame& frame, std::vector<OverlayInputEvent>& out);
 
 }  // namespace kelp::windows::overlay

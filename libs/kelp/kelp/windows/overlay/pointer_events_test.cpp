@@ -25,9 +25,9 @@ xcb_generic_event_t event(std::uint8_t type, std::int16_t x, std::int16_t y, std
   return g;
 }
 
-TEST(OverlayPointerEvents, TranslatesTheWindowsPointerEvents) {
+TEST(OverlayInputEvents, TranslatesTheWindowsPointerEvents) {
   const PointerFrame frame{.width = 200, .height = 100, .scale = 2, .mode = InputMode::Whole};
-  using Events = std::vector<OverlayPointerEvent>;
+  using Events = std::vector<OverlayInputEvent>;
   const PointerButton primary_down{.button = OverlayButton::Primary, .pressed = true};
   const PointerButton secondary_up{.button = OverlayButton::Secondary, .pressed = false};
   struct Case {

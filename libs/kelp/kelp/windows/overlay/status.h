@@ -77,6 +77,10 @@ class OverlayHandle {
   void show() const { request([](OverlayRequests& r) { r.visibility = Visibility::Show; }); }
   void hide() const { request([](OverlayRequests& r) { r.visibility = Visibility::Hide; }); }
   void set_input(InputMode mode) const { request([mode](OverlayRequests& r) { r.input = mode; }); }
+  // Asks the compositor for the keyboard (an overlay declared to take it).
+  void focus_keyboard() const { request([](OverlayRequests& r) { r.focus_keyboard = true; }); }
+  // Moves an overlay placed under the pointer to the display the pointer is on now.
+  void follow_pointer() const { request([](OverlayRequests& r) { r.follow_pointer = true; }); }
 
  private:
   std::shared_ptr<OverlayStatus> status_;

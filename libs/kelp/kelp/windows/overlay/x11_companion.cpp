@@ -77,4 +77,14 @@ void X11Companion::set_input_rects(std::span<const PointRect> rects, float scale
   if (shape_.set_rects(connection_, window_, shape_rects(rects, scale))) xcb_flush(connection_);
 }
 
+std::optional<PointerPosition> X11Companion::pointer_position() const {
+  // Asked on the window itself: the answer carries the root position of the window's screen.
+  xcb_query_pointer_reply_t* reply = xcb_query_pointer_reply(connection_, xcb_query_pointer(connection_, window_), nullptr);
+  if (reply == nullptr) return std::nullopt;
+  std::optional<PointerPosition> at;
+  if (reply->same_screen != 0) at = PointerPosition{.x = static_cast<double>(reply->root_x), .y = static_cast<double>(reply->root_y)};
+  std::free(reply);
+  return at;
+}
+
 }  // namespace kelp::windows::overlay

@@ -7,11 +7,13 @@
 
 #include <expected>
 #include <memory>
+#include <optional>
 #include <span>
 
 #include "base/error.h"
 #include "kelp/windows/overlay/input_mode.h"
 #include "kelp/windows/overlay/input_shape.h"
+#include "kelp/windows/overlay/placement.h"
 #include "kelp/windows/overlay/stacking.h"
 
 namespace kelp::windows::overlay {
@@ -43,6 +45,8 @@ class X11Companion {
   void set_input(InputMode mode);
   // Regions mode: the rectangles (points, at the window's `scale`) that take input.
   void set_input_rects(std::span<const PointRect> rects, float scale);
+  // The pointer's position on the desktop (server pixels); none when it is on another screen.
+  std::optional<PointerPosition> pointer_position() const;
 
  private:
   xcb_connection_t* connection_;

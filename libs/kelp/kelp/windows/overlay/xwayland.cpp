@@ -182,8 +182,8 @@ void XWaylandWindow::set_input_rects(std::span<const PointRect> rects) {
   if (shape_.set_rects(connection_->xcb(), window_, shape_rects(rects, scale_))) xcb_flush(connection_->xcb());
 }
 
-std::vector<OverlayPointerEvent> XWaylandWindow::pump() {
-  std::vector<OverlayPointerEvent> events;
+std::vector<OverlayInputEvent> XWaylandWindow::pump() {
+  std::vector<OverlayInputEvent> events;
   const PointerFrame frame{.width = width_, .height = height_, .scale = scale_, .mode = input_};
   while (xcb_generic_event_t* e = xcb_poll_for_event(connection_->xcb())) {
     translate(*e, frame, events);

@@ -71,7 +71,7 @@ class XWaylandWindow {
   // Only in regions mode: the rectangles (points) that take pointer input.
   void set_input_rects(std::span<const PointRect> rects);
   // The pointer events read since the last pump.
-  std::vector<OverlayPointerEvent> pump();
+  std::vector<OverlayInputEvent> pump();
 
  private:
   std::expected<void, base::Error> build(const XWaylandSpec& spec, xcb_visualid_t visual, X11Geometry g);

@@ -94,9 +94,9 @@ class XWaylandOverlay : public ::testing::Test {
   }
 
   // Pumps the window on each wake until `done` holds for what it delivered.
-  std::vector<OverlayPointerEvent> pump_until(XWaylandWindow& window,
-                                              const std::function<bool(const std::vector<OverlayPointerEvent>&)>& done) {
-    std::vector<OverlayPointerEvent> all;
+  std::vector<OverlayInputEvent> pump_until(XWaylandWindow& window,
+                                              const std::function<bool(const std::vector<OverlayInputEvent>&)>& done) {
+    std::vector<OverlayInputEvent> all;
     for (;;) {
       const int seen = wakes_.now();
       const auto events = window.pump();
@@ -249,16 +249,16 @@ TEST_F(XWaylandOverlay, DeliversTheUsersPointerInPointsAndIgnoresSentEvents) {
   input_->button(1, false);
   const PointerButton released{.button = OverlayButton::Primary, .pressed = false};
   const auto events = pump_until(*window, [&](const auto& all) {
-    return std::find(all.begin(), all.end(), OverlayPointerEvent{released}) != all.end();
+    return std::find(all.begin(), all.end(), OverlayInputEvent{released}) != all.end();
   });
-  EXPECT_EQ(std::count(events.begin(), events.end(), (OverlayPointerEvent{PointerMove{7, 7}})), 0)
+  EXPECT_EQ(std::count(events.begin(), events.end(), (OverlayInputEvent{PointerMove{7, 7}})), 0)
       << "a sent event is not the user's input";
-  const std::vector<OverlayPointerEvent> tail = {PointerMove{20, 10},
+  const std::vector<OverlayInputEvent> tail = {PointerMove{20, 10},
                                                  PointerButton{.button = OverlayButton::Primary, .pressed = true},
                                                  PointerMove{20, 10}, released};
   ASSERT_GE(events.size(), tail.size());
   EXPECT_EQ(std::vector(events.end() - static_cast<std::ptrdiff_t>(tail.size()), events.end()), tail);
-  EXPECT_EQ(events.front(), (OverlayPointerEvent{PointerMove{20, 10}}));
+  EXPECT_EQ(events.front(), (OverlayInputEvent{PointerMove{20, 10}}));
 }
 
 TEST_F(XWaylandOverlay, APassThroughOverlayLetsAClickReachTheWindowBelow) {

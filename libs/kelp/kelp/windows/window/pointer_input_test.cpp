@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "kelp/platform/testing/fake_input.h"
+#include "kelp/runtime/scroll_requests.h"
 #include "kelp/windows/testing/window_run.h"
 #include "kelp/windows/window/host.h"
 
@@ -46,8 +48,19 @@ WindowSpec spec_of() {
   return spec;
 }
 
+// A strip of cells (12..192 across, 8..68 down) that scrolls sideways.
+el::El strip_view(el::StateRef) {
+  el::El strip = el::El::column().key("strip").size(180, 60).scroll(el::ScrollKind::Plain, el::ScrollAxes::Horizontal);
+  for (int i = 0; i < 8; ++i) {
+    strip = std::move(strip).child(
+        el::El::column().key("cell" + std::to_string(i)).size(60, 40).background({0.5f, 0.1f * static_cast<float>(i), 0.3f, 1}));
+  }
+  return el::El::column().key("app").padding(8).background({1, 1, 1, 1}).child(std::move(strip));
+}
+
 struct Fixture {
-  WindowRun run{spec_of(), input_view};
+  explicit Fixture(runtime::RootView view = input_view) : run(spec_of(), std::move(view)) {}
+  WindowRun run;
   platform::testing::FakeInput input;
 
   bool ready() {
@@ -65,13 +78,19 @@ struct Fixture {
     input.button(button, false);
     input.sync();
   }
-  std::optional<double> list_offset() {
+  const runtime::scroll_requests::ContainerScroll* scroll_of(std::string_view key) {
     for (const commit::FlatNode& n : rt().nodes) {
-      if (n.key_path.ends_with("list") && rt().key_state.scroll_state) {
-        if (const auto* s = rt().key_state.scroll_state(n.id)) return s->y.offset;
-      }
+      if (n.key_path.ends_with(key) && rt().key_state.scroll_state) return rt().key_state.scroll_state(n.id);
     }
-    return std::nullopt;
+    return nullptr;
+  }
+  std::optional<double> list_offset() {
+    const auto* s = scroll_of("list");
+    return s ? std::optional(s->y.offset) : std::nullopt;
+  }
+  std::optional<double> strip_offset() {
+    const auto* s = scroll_of("strip");
+    return s ? std::optional(s->x.offset) : std::nullopt;
   }
 };
 
@@ -88,6 +107,19 @@ TEST(WindowPointer, AWheelNotchScrollsTheListUnderThePointer) {
   EXPECT_EQ(f.list_offset(), std::optional<double>(40.0));
   f.click(4);  // and back up
   ASSERT_TRUE(f.run.until([&] { return f.list_offset() == std::optional<double>(0.0); }));
+}
+
+TEST(WindowPointer, SidewaysWheelNotchesScrollAStripSideways) {
+  Fixture f(strip_view);
+  ASSERT_TRUE(f.ready()) << f.run.failure();
+  ASSERT_EQ(f.strip_offset(), std::optional<double>(0.0));
+  f.move_to(100, 40);
+  ASSERT_TRUE(f.run.until([&] { return f.rt().input.pointer.pos.y == 40.0f; }));
+  f.click(7);  // one notch to the right: 40 points
+  ASSERT_TRUE(f.run.until([&] { return f.strip_offset().value_or(0) > 0; }));
+  EXPECT_EQ(f.strip_offset(), std::optional<double>(40.0));
+  f.click(6);  // and back
+  ASSERT_TRUE(f.run.until([&] { return f.strip_offset() == std::optional<double>(0.0); }));
 }
 
 TEST(WindowPointer, ASecondaryClickOnAFieldOpensItsMenu) {

@@ -43,7 +43,7 @@ class OverlayRun {
   const OverlayHandle& handle() const { return **handle_; }
   platform::EventLoop& loop() { return *loop_; }
   // The compositor of a sway run.
-  const platform::wayland::testing::HeadlessSway& sway() const { return *sway_; }
+  platform::wayland::testing::HeadlessSway& sway() const { return *sway_; }
   // The input event kinds the overlay's runtime handled.
   const std::vector<runtime::EventKind>& seen() const { return *seen_; }
 

@@ -1,0 +1,102 @@
+#include "kelp/input/pointer/wheel_x.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+
+#include "base/fatal.h"
+#include "kelp/input/pointer/pointer.h"
+#include "kelp/input/pointer/scroll_input.h"
+#include "kelp/input/dispatch/lookup.h"
+#include "kelp/input/hit.h"
+#include "kelp/input/view.h"
+#include "kelp/keys/wheel_delivery.h"
+#include "kelp/runtime/runtime.h"
+
+namespace kelp::input::scroll_x {
+namespace {
+
+constexpr std::uint8_t kVertical = 0, kHorizontal = 1, kUndecided = 2;
+
+bool horizontal_container(const HitView& v, std::uint32_t i) {
+  const el::VisualRecord* visual = v.nodes[i].visual_record();
+  return visual != nullptr && visual->scrolls_x() && hit::eligible(v, i);
+}
+
+std::optional<std::uint32_t> container_at(const runtime::Runtime& rt, Point p) {
+  const HitView v = hit_view(rt);
+  for (std::uint32_t i = static_cast<std::uint32_t>(rt.nodes.size()); i-- > 0;) {
+    if (horizontal_container(v, i) && hit::node_contains(v, i, p)) return i;
+  }
+  return std::nullopt;
+}
+
+// The gesture's container while it is still a live horizontal container.
+std::optional<std::uint32_t> held_container(const runtime::Runtime& rt, commit::NodeId id) {
+  if (id == 0) return std::nullopt;
+  const HitView v = hit_view(rt);
+  for (std::uint32_t i = 0; i < rt.nodes.size(); ++i) {
+    if (rt.nodes[i].id == id) return horizontal_container(v, i) ? std::optional(i) : std::nullopt;
+  }
+  return std::nullopt;
+}
+
+void trace_delta(runtime::Runtime& rt, float dx) {
+  char line[64];
+  std::snprintf(line, sizeof line, "wheel-x %.1f", static_cast<double>(dx));
+  trace(rt, line);
+}
+
+void scroll_horizontally(runtime::Runtime& rt, float x, float y, float dx) {
+  if (dx == 0) return;
+  pointer::scroll_preamble(rt);
+  std::optional<std::uint32_t> node = held_container(rt, rt.wheel.target.word);
+  if (!node) node = container_at(rt, {x, y});
+  if (!node || !rt.key_state.scroll_state) return;
+  runtime::scroll_requests::ContainerScroll* s = rt.key_state.scroll_state(rt.nodes[*node].id);
+  if (s == nullptr) return;
+  if (std::isnan(s->x.max) || s->x.max < 0) base::fatal("min > max, or either was NaN.");
+  const double before = s->x.offset;
+  s->x.offset = std::min(s->x.max, std::max(0.0, before - static_cast<double>(dx)));
+  s->x.velocity.reset();
+  s->x.target.reset();
+  trace_delta(rt, dx);
+  if (s->x.offset != before) pointer::scrolled_under_press(rt, *node);
+}
+
+void scroll_vertically(runtime::Runtime& rt, float x, float y, float dy) {
+  if (dy != 0) pointer::wheel_at(rt, x, y, dy);
+}
+
+}  // namespace
+
+void on_wheel_x(runtime::Runtime& rt, std::uint64_t session, float x, float y, float dx, float dy) {
+  if (dx == 0 && dy == 0) return;
+  gesture::adopt(rt.wheel, session);
+  runtime::WheelTarget& t = rt.wheel.target;
+  if (t.state != kUndecided) {
+    const float along = t.state == kHorizontal ? dx : dy;
+    // Line deltas with no movement along the held axis decide again.
+    if (rt.wheel.phased || along != 0) {
+      if (t.state == kHorizontal) {
+        scroll_horizontally(rt, x, y, dx);
+      } else {
+        scroll_vertically(rt, x, y, dy);
+      }
+      return;
+    }
+  }
+  const std::optional<std::uint32_t> under = std::abs(dx) > std::abs(dy) ? container_at(rt, {x, y}) : std::nullopt;
+  if (under) {
+    t.state = kHorizontal;
+    t.word = rt.nodes[*under].id;
+    scroll_horizontally(rt, x, y, dx);
+    return;
+  }
+  t.state = kVertical;
+  t.word = 0;
+  scroll_vertically(rt, x, y, dy);
+}
+
+}  // namespace kelp::input::scroll_x
