@@ -8,7 +8,6 @@
 #include "kelp/input/view.h"
 #include "kelp/keys/node_facts.h"
 #include "kelp/popup/queue.h"
-#include "kelp/runtime/interaction/runtime_keys.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/selection/copy_text.h"
 #include "kelp/selection/links.h"
@@ -153,7 +152,7 @@ void selection_menu(runtime::Runtime& rt, std::uint32_t node, Point p) {
   // Control is the command modifier on this platform.
   popup::PopupMenu menu = popup::PopupMenu{}.push(
       popup::MenuItem{.id = "copy", .title = "Copy", .key_equivalent = "ctrl+c", .enabled = text.has_value()});
-  if (runtime::interaction_tracing(rt)) rt.interaction_log.push("selection menu " + v.nodes[node].key_path);
+  input::trace(rt, "selection menu " + v.nodes[node].key_path);
   rt.popups.queue.push_back(std::make_unique<popup::PopupRequest>(
       std::move(menu), popup::PointAnchor{p.x, p.y},
       [text = std::move(text)](const el::HandlerStates&, std::optional<std::string_view> id, runtime::Tx& tx) mutable {

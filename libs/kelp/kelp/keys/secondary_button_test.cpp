@@ -184,6 +184,7 @@ TEST(SecondaryButton, SelectableTextOffersToCopyTheWord) {
   EXPECT_EQ(item->id, "copy");
   EXPECT_EQ(item->title, "Copy");
   EXPECT_TRUE(item->enabled);
+  EXPECT_EQ(win.w.take_traces(), std::vector<std::string>{"selection menu app/text"});
   popup::pump(rt);
   ASSERT_TRUE(popup::apply_result(rt, "copy").has_value());
   ASSERT_TRUE(rt.pending_tx.clipboard.has_value());
