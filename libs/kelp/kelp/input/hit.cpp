@@ -113,8 +113,10 @@ bool is_selectable_text(const commit::FlatNode& n) {
 }
 
 bool is_pointer_target(const commit::FlatNode& n) {
+  // A text's links take the pointer: paint gives a text with links but no other
+  // target hit regions on its link lines only.
   return has_own_target(n) || (n.role == "button" && n.pressable) || n.role == "textbox" || n.pointer_target ||
-         interactive(n) || has_dismiss(n) || is_selectable_text(n);
+         interactive(n) || has_dismiss(n) || is_selectable_text(n) || (n.text && !n.text->links.empty());
 }
 
 bool node_contains(const HitView& v, std::uint32_t node, Point p) {

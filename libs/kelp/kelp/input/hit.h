@@ -31,7 +31,8 @@ struct HitView {
   const std::vector<std::uint8_t>* modal = nullptr;
   std::function<bool(std::uint32_t)> is_exiting;         // empty: nothing leaves
   std::function<bool(NodeId)> retained;                  // the node has retained state; empty: none has
-  std::function<bool(std::uint32_t, Point)> link_at;     // a link of the node's text lies under the point
+  // The link of the node's text under the point, by its index; empty: texts have no links.
+  std::function<std::optional<std::uint32_t>(std::uint32_t, Point)> link_at;
   std::function<bool(std::uint32_t)> is_focusable;
 };
 

@@ -77,7 +77,10 @@ struct Scene {
             .modal = modal_on ? &modal : nullptr,
             .is_exiting = [this](std::uint32_t i) { return exiting.contains(i); },
             .retained = [this](NodeId id) { return retained.contains(id); },
-            .link_at = [this](std::uint32_t i, Point) { return links.contains(i); },
+            .link_at = [this](std::uint32_t i, Point) -> std::optional<std::uint32_t> {
+              if (links.contains(i)) return 0u;
+              return std::nullopt;
+            },
             .is_focusable = {}};
   }
 };

@@ -2,6 +2,7 @@
 
 #include "kelp/keys/focus.h"
 #include "kelp/runtime/runtime.h"
+#include "kelp/selection/links.h"
 
 namespace kelp::input {
 HitView hit_view(const runtime::Runtime& rt) {
@@ -16,7 +17,7 @@ HitView hit_view(const runtime::Runtime& rt) {
                 return scene != nullptr && scene->presence_state(nodes[i].id).first == kelp_motion::Leaving;
               },
           .retained = [scene](NodeId id) { return scene != nullptr && scene->slot_of(id).has_value(); },
-          .link_at = {},
+          .link_at = [&rt](std::uint32_t i, Point p) { return links::link_at(hit_view(rt), i, p); },
           .is_focusable = [&rt](std::uint32_t i) { return focus::is_focusable(rt, i); }};
 }
 

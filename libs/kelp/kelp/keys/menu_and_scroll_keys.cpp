@@ -16,6 +16,7 @@
 #include "kelp/runtime/interaction/runtime_keys.h"
 #include "kelp/runtime/playground/staging.h"
 #include "kelp/runtime/runtime.h"
+#include "kelp/selection/links.h"
 
 namespace kelp::keys {
 namespace {
@@ -133,10 +134,28 @@ double scrolled_offset(const runtime::scroll_requests::AxisScroll& y, NamedKey k
 
 }  // namespace
 
+namespace {
+
+// The focused link of the node's text asks for its secondary action at the
+// bottom-left corner of its first line.
+bool focused_link_secondary(KeyTurn& t, std::uint32_t node) {
+  const std::optional<std::uint32_t> link = t.rt.key_state.focus.focused_link;
+  const commit::FlatNode& n = t.rt.nodes[node];
+  if (!link || !n.text || *link >= n.text->links.size() || !n.text->link_handler) return false;
+  const input::HitView v = input::hit_view(t.rt);
+  const std::vector<links::LinkRect> lines = links::link_rects(v, node, links::node_rect(v, node));
+  const auto first = std::find_if(lines.begin(), lines.end(), [&](const links::LinkRect& l) { return l.link == *link; });
+  if (first == lines.end()) return false;
+  return links::fire_on_link_secondary(t.rt, n.key_path, *link, t.tx, {.x = first->rect.x0, .y = first->rect.y1});
+}
+
+}  // namespace
+
 bool context_menu_key(KeyTurn& t) {
   if (t.repeat || !is_context_menu_key(t.event)) return false;
   const std::optional<std::uint32_t> node = t.focused();
   if (!node || !takes_keys(t.rt.nodes[*node]) || !focus::is_focusable(t.rt, *node)) return false;
+  if (focused_link_secondary(t, *node)) return true;
   const el::Point point = bottom_left(t.rt, *node);
   // A text field without a handler of its own opens its context menu.
   if (bound_field(t.rt.nodes[*node]) && !handlers_of(t.rt.nodes[*node]).on_secondary_press) {

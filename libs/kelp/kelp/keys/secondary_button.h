@@ -1,14 +1,19 @@
 #pragma once
 // The secondary (right) pointer button: a press and a release over the same
-// target make a click. A text field's click opens its context menu; any other
-// target hears `on_secondary_press`. A click on a bare title-bar area asks the
-// window host for its title-bar action instead.
+// target make a click. A link of a text asks for the link's secondary action;
+// selectable text selects the word under the pointer and offers a menu to copy
+// the selection; a text field's click opens its context menu; any other target
+// hears `on_secondary_press`. A click on a bare title-bar area asks the window
+// host for its title-bar action instead.
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace kelp::runtime {
 class Runtime;
+class Tx;
 }  // namespace kelp::runtime
 
 namespace kelp::secondary {
@@ -17,11 +22,15 @@ namespace kelp::secondary {
 // target is the pointer state's `secondary_press`).
 struct PressFlags {
   bool titlebar = false;  // the press hit a bare title-bar area
+  // The link of the target's text the press hit, by its index.
+  std::optional<std::uint32_t> link;
 };
 
 void on_secondary_press(runtime::Runtime& rt, float x, float y);
 void on_secondary_release(runtime::Runtime& rt, float x, float y);
 // The key path of the element a secondary click at the point is for.
 std::optional<std::string> target_at(const runtime::Runtime& rt, float x, float y);
+// The pick of the selection menu: "copy" puts the captured text on the clipboard.
+void copy_menu_pick(std::optional<std::string> text, std::optional<std::string_view> id, runtime::Tx& tx);
 
 }  // namespace kelp::secondary

@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "kelp/input/testing/window.h"
+#include "kelp/popup/queue.h"
+#include "kelp/text/decorations.h"
+#include "kelp/text/layout.h"
+#include "kelp/text/text_cx.h"
 #include "kelp/runtime/runtime.h"
 
 namespace kelp::secondary {
@@ -104,6 +108,99 @@ TEST(SecondaryButton, ABareTitleBarClickAsksTheHost) {
     win.click(c.press, c.release);
     EXPECT_EQ(win.w.rt->input.pointer.titlebar_request, c.request) << c.name;
     EXPECT_TRUE(win.w.rt->events.empty()) << c.name;
+  }
+}
+
+// A selectable text "Hello world and more" at (0, 150) whose links are
+// "world" and "more".
+struct TextWindow {
+  TestWindow w;
+
+  TextWindow() {
+    static text::TextCx cx({}, "Inter", "Inter");
+    text::TextStyle style;
+    style.font_size = 16;
+    w.install({{.key = "app", .parent = std::nullopt, .rect = {0, 0, 300, 300}, .handlers = {}, .region = false},
+               {.key = "app/text", .parent = 0, .rect = {0, 150, 300, 180}, .handlers = {}}});
+    el::TextBody body("Hello world and more");
+    body.selectable = 1;
+    body.links = {{.target = "w", .range = {6, 11}}, {.target = "m", .range = {16, 20}}};
+    body.link_handler = el::LinkHandler([](const el::HandlerStates&, std::string_view, std::uint32_t, el::Point, el::Tx&) {});
+    w.rt->nodes[1].text = el::Rc<el::TextBody>::make(std::move(body));
+    w.rt->nodes[1].text_layout = text::layout_plain(cx, w.rt->nodes[1].text->text, {}, style, 0, 1.0f, text::unbounded);
+  }
+  // The middle of byte `b` on screen.
+  el::Point at(std::uint32_t b) const {
+    const text::RangeRect r = text::range_rects(*w.rt->nodes[1].text_layout, b, b + 1).at(0);
+    return {.x = (r.x0 + r.x1) / 2, .y = 150 + (r.y0 + r.y1) / 2};
+  }
+};
+
+TEST(SecondaryButton, ALinkClickCountsOnlyOnTheLinkItBeganOn) {
+  struct Case {
+    const char* name;
+    std::uint32_t press, release;
+    std::optional<std::uint64_t> link;
+  } cases[] = {
+      {"same link", 7, 9, 0},
+      {"another link", 7, 17, std::nullopt},
+      {"began beside the links", 1, 7, std::nullopt},
+      {"began on a link, ended beside it", 7, 13, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    TextWindow win;
+    const el::Point down = win.at(c.press), up = win.at(c.release);
+    on_secondary_press(*win.w.rt, down.x, down.y);
+    on_secondary_release(*win.w.rt, up.x, up.y);
+    const auto& queued = win.w.rt->events.records();
+    EXPECT_TRUE(win.w.rt->popups.queue.empty()) << c.name;
+    if (!c.link) {
+      EXPECT_TRUE(queued.empty()) << c.name;
+      continue;
+    }
+    ASSERT_EQ(queued.size(), 1u) << c.name;
+    EXPECT_EQ(queued[0].event.kind, runtime::EventKind::link_secondary) << c.name;
+    EXPECT_EQ(queued[0].event.key, "app/text") << c.name;
+    EXPECT_EQ(queued[0].event.word, *c.link) << c.name;
+    EXPECT_EQ(queued[0].event.point, up) << c.name;
+  }
+}
+
+// A click on selectable text beside its links selects the word under the
+// pointer and offers Copy, which copies exactly that word.
+TEST(SecondaryButton, SelectableTextOffersToCopyTheWord) {
+  TextWindow win;
+  runtime::Runtime& rt = *win.w.rt;
+  const el::Point p = win.at(1);
+  on_secondary_press(rt, p.x, p.y);
+  on_secondary_release(rt, p.x, p.y);
+  EXPECT_TRUE(rt.events.empty());
+  EXPECT_EQ(rt.selection.state.anchor_key, "app/text");
+  EXPECT_EQ(rt.selection.state.anchor_offset, 0u);
+  EXPECT_EQ(rt.selection.state.focus_offset, 5u);
+  ASSERT_EQ(rt.popups.queue.size(), 1u);
+  const auto* item = std::get_if<popup::MenuItem>(&rt.popups.queue.front()->menu.items.at(0));
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->id, "copy");
+  EXPECT_EQ(item->title, "Copy");
+  EXPECT_TRUE(item->enabled);
+  EXPECT_EQ(win.w.take_traces(), std::vector<std::string>{"selection menu app/text"});
+  popup::pump(rt);
+  ASSERT_TRUE(popup::apply_result(rt, "copy").has_value());
+  ASSERT_TRUE(rt.pending_tx.clipboard.has_value());
+  EXPECT_EQ(rt.pending_tx.clipboard->text, "Hello");
+}
+
+TEST(SecondaryButton, CopyPickNeedsTheCopyItemAndAText) {
+  struct Case {
+    std::optional<std::string> text;
+    std::optional<std::string_view> id;
+    bool copied;
+  } cases[] = {{"a", "copy", true}, {"a", "other", false}, {"a", std::nullopt, false}, {std::nullopt, "copy", false}};
+  for (const Case& c : cases) {
+    runtime::Tx tx;
+    copy_menu_pick(c.text, c.id, tx);
+    EXPECT_EQ(tx.clipboard.has_value(), c.copied);
   }
 }
 

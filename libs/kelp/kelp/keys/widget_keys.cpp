@@ -11,6 +11,7 @@
 #include "kelp/keys/tab_order.h"
 #include "kelp/keys/turn.h"
 #include "kelp/runtime/runtime.h"
+#include "kelp/selection/links.h"
 
 namespace kelp::keys {
 namespace {
@@ -119,15 +120,6 @@ bool combobox(KeyTurn& t, const commit::FlatNode& n) {
   return true;
 }
 
-bool activate_link(KeyTurn& t, const commit::FlatNode& n) {
-  const std::optional<std::uint32_t> link = t.rt.key_state.focus.focused_link;
-  if (!link || !n.text || *link >= n.text->links.size()) return false;
-  if (const el::LinkHandler h = n.text->link_handler) {
-    h(t.rt.handler_states(), n.text->links[*link].target, 0, el::Point{}, t.tx);
-  }
-  return true;
-}
-
 bool activation(KeyTurn& t, std::uint32_t node) {
   const commit::FlatNode& n = t.rt.nodes[node];
   if (n.edit) return false;
@@ -137,7 +129,7 @@ bool activation(KeyTurn& t, std::uint32_t node) {
     t.rt.key_state.focus.focus_visible = false;
     return true;
   }
-  if (t.repeat || activate_link(t, n)) return true;
+  if (t.repeat || links::activate_focused_link(t.rt, node, t.tx)) return true;
   if (const el::TxHandler press = handlers_of(n).on_press) press(t.rt.handler_states(), t.tx);
   return true;
 }

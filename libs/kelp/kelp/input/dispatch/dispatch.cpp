@@ -22,6 +22,7 @@
 #include "kelp/keys/key_up.h"
 #include "kelp/keys/wheel_delivery.h"
 #include "kelp/runtime/runtime.h"
+#include "kelp/selection/links.h"
 #include "kelp/selection/selected_text.h"
 
 namespace kelp::input {
@@ -149,14 +150,8 @@ Routed secondary_press(runtime::Runtime& rt, const InputEvent& e, Tx& tx) {
 }
 
 Routed link(runtime::Runtime& rt, const InputEvent& e, Tx& tx) {
-  const commit::FlatNode* n = live_node(rt, e.key);
-  if (n == nullptr || !n->text || e.word >= n->text->links.size() || !n->text->link_handler) return false;
-  const el::TextLink& l = n->text->links[e.word];
-  const el::LinkHandler handler = n->text->link_handler;
-  const std::string target = l.target;
-  trace(rt, (e.kind == EventKind::link ? "link " : "link secondary ") + e.key + " " + target);
-  handler(rt.handler_states(), target, 0u, e.point, tx);
-  return true;
+  if (e.kind == EventKind::link) return links::fire_on_link(rt, e.key, e.word, tx, e.point);
+  return links::fire_on_link_secondary(rt, e.key, e.word, tx, e.point);
 }
 
 Routed drag(runtime::Runtime& rt, InputEvent& e, Tx& tx) {

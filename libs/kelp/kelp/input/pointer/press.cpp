@@ -197,6 +197,8 @@ void button(runtime::Runtime& rt, float x, float y) {
   const el::Handlers& h = handlers_of(t);
   if (has_drag(h)) rt.selection.state.dragging = false;
   ptr.pressed_link.reset();
+  if (const std::optional<std::uint32_t> link = v.link_at ? v.link_at(*target, p) : std::nullopt)
+    ptr.pressed_link = PressedLink{.key = t.key_path, .index = *link};
   const std::optional<PressMemory> last = std::exchange(ptr.last_press, std::nullopt);
   if (t.pointer_target && !pressable(h) && !field) {
     titlebar_rule(ptr, now, p, true);

@@ -8,6 +8,8 @@
 #include "kelp/input/hover/hover.h"
 #include "kelp/input/pointer/pointer.h"
 #include "kelp/input/pointer/queue.h"
+#include "kelp/input/view.h"
+#include "kelp/keys/node_facts.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/selection/pointer.h"
 
@@ -31,6 +33,13 @@ void finish_leave(runtime::Runtime& rt, bool leave_was_deferred) {
   const Point p = ptr.pos;
   const bool outside = p.x < 0 || p.y < 0 || p.x >= rt.viewport[0] || p.y >= rt.viewport[1];
   if (leave_was_deferred || (ptr.inside && outside)) leave(rt);
+}
+
+// The release lands on the link its press began on, in the first node with its key.
+bool released_on(const runtime::Runtime& rt, const PressedLink& l, Point p) {
+  const HitView v = hit_view(rt);
+  const std::optional<std::uint32_t> node = keys::first_with_path(rt.nodes, l.key);
+  return node && v.link_at && v.link_at(*node, p) == l.index;
 }
 
 }  // namespace
@@ -74,7 +83,7 @@ void button_release(runtime::Runtime& rt, float x, float y) {
     press = std::exchange(ptr.press, std::nullopt);
   }
   if (std::optional<PressedLink> l = std::exchange(ptr.pressed_link, std::nullopt);
-      l && l->key == press->key && ptr.press_inside) {
+      l && l->key == press->key && ptr.press_inside && released_on(rt, *l, p)) {
     runtime::InputEvent e(EventKind::link, l->key);
     e.word = l->index;
     e.point = p;

@@ -1170,7 +1170,11 @@ void paint_node(Walk& w, std::size_t i) {
                   .takes_input = takes_input,
                   .hit_target = is_hit_target(n),
                   .has_help = d && d->help.has_value(),
-                  .drop_target = is_drop_target(n)});
+                  .drop_target = is_drop_target(n),
+                  .linked_text = n.text && !n.text->links.empty() ? &n : nullptr,
+                  .links_only = takes_input_on_links_only(n),
+                  .text_scale = g.total_scale,
+                  .device_scale = ds});
   fade_under_stuck_header(w, i, out.states[i]);
 }
 

@@ -9,6 +9,7 @@
 
 #include "kelp/commit/flat_node.h"
 #include "kelp/paint/build/clip_math.h"
+#include "kelp/selection/links.h"
 
 namespace kelp::paint {
 
@@ -60,13 +61,21 @@ struct RegionInputs {
   bool pointer_region = false;
   bool has_help = false;
   bool drop_target = false;
+  // A text with links: the lines of its links with help text become help regions, and
+  // when it takes input only on its links, the lines replace the node's own hit region.
+  const commit::FlatNode* linked_text = nullptr;
+  bool links_only = false;
+  float text_scale = 1;    // the zoom the text is drawn at
+  float device_scale = 1;  // device pixels per point
 };
 
 void record_regions(Regions& out, const RegionInputs& in);
 
 // Whether a node takes pointer input at all: pointer handlers, a drag record, an edit
-// state or the "textbox" role.
+// state, the "textbox" role, links in its text or selectable text.
 bool is_hit_target(const commit::FlatNode& node);
+// A text with links that takes input only on its links: selectable text takes it as a whole.
+bool takes_input_on_links_only(const commit::FlatNode& node);
 bool is_drop_target(const commit::FlatNode& node);
 
 }  // namespace kelp::paint

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "kelp/text/layout.h"
+#include "kelp/text/text_cx.h"
+
 namespace kelp::paint {
 namespace {
 
@@ -47,6 +50,51 @@ TEST(Regions, GateRefusesEveryKind) {
   EXPECT_TRUE(r.hits.empty());
   EXPECT_TRUE(r.help.empty());
   EXPECT_TRUE(r.drops.empty());
+}
+
+// A text whose only interactivity is links: one hit region per link line,
+// cut by the clip, and none for the rest of the text; links with help text add
+// help regions. Selectable text takes input as a whole.
+TEST(Regions, LinksOfATextAreItsTargets) {
+  static text::TextCx cx({}, "Inter", "Inter");
+  text::TextStyle style;
+  style.font_size = 16;
+  commit::FlatNode n;
+  n.rect = {0, 0, 300, 60};
+  el::TextBody body("ab\ncd and more");
+  body.wrap = 1;
+  body.links = {{.target = "x", .range = {1, 4}}, {.target = "y", .tooltip = "help", .range = {9, 13}}};
+  n.text = el::Rc<el::TextBody>::make(std::move(body));
+  n.text_layout = text::layout_plain(cx, n.text->text, {}, style, 1, 1.0f, 300);
+  ASSERT_TRUE(is_hit_target(n));
+  ASSERT_TRUE(takes_input_on_links_only(n));
+  const std::vector<links::LinkRect> lines = links::link_rects(n, 1, 1, n.rect);
+  ASSERT_EQ(lines.size(), 3u);  // two lines of the first link, one of the second
+  // The clip ends inside the first line of the first link.
+  const float cut = (lines[0].rect.x0 + lines[0].rect.x1) / 2;
+  const Vec4 clip{0, 0, cut, 100};
+  Regions r;
+  record_regions(r, {.node = 4, .painted = {0, 0, 300, 60}, .clip = clip, .takes_input = true, .hit_target = true,
+                     .linked_text = &n, .links_only = true});
+  std::vector<HitRegion> want;
+  for (const links::LinkRect& l : lines) {
+    const Vec4 cut_line = intersect({l.rect.x0, l.rect.y0, l.rect.x1, l.rect.y1}, clip);
+    if (!is_empty(cut_line)) want.push_back({4, cut_line});
+  }
+  EXPECT_EQ(r.hits, want);
+  EXPECT_LT(want.size(), lines.size());  // the clip hides a line
+  ASSERT_EQ(r.help.size(), 0u);          // the line of the link with help is clipped away
+
+  Regions open;
+  record_regions(open, {.node = 4, .painted = {0, 0, 300, 60}, .takes_input = true, .hit_target = true,
+                        .linked_text = &n, .links_only = false});
+  ASSERT_EQ(open.hits.size(), 1u);  // the whole text
+  ASSERT_EQ(open.help.size(), 1u);
+  EXPECT_EQ(open.help[0], (HelpRegion{.rect = {lines[2].rect.x0, lines[2].rect.y0, lines[2].rect.x1, lines[2].rect.y1},
+                                      .node = 4,
+                                      .hits_before = 0,
+                                      .kind = HelpKind::Link,
+                                      .sub_index = 1}));
 }
 
 }  // namespace

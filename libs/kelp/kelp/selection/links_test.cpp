@@ -1,0 +1,305 @@
+// Links of a text: their lines on screen, the link under a point, what paint
+// shows, and the handler runs of presses, releases and keys.
+#include "kelp/selection/links.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "kelp/input/pointer/pointer.h"
+#include "kelp/input/testing/window.h"
+#include "kelp/input/view.h"
+#include "kelp/text/decorations.h"
+#include "kelp/text/layout.h"
+#include "kelp/text/text_cx.h"
+
+namespace kelp::links {
+namespace {
+
+using input::testing::TestWindow;
+
+text::TextCx& cx() {
+  static text::TextCx c({}, "Inter", "Inter");
+  return c;
+}
+
+base::Rc<text::TextLayout> lay_out(std::string_view s, std::uint32_t wrap = 0, float scale = 1.0f,
+                                   float max_width = text::unbounded) {
+  text::TextStyle style;
+  style.font_size = 16;
+  return text::layout_plain(cx(), s, {}, style, wrap, scale, max_width);
+}
+
+el::TextLink link(std::uint32_t start, std::uint32_t end, std::string target = "https://example.org/") {
+  return {.target = std::move(target), .range = {start, end}};
+}
+
+commit::FlatNode text_node(std::string text, std::vector<el::TextLink> links, commit::Rect rect) {
+  commit::FlatNode n;
+  n.key_path = "app/t";
+  n.rect = rect;
+  el::TextBody body(text);
+  body.links = std::move(links);
+  n.text = el::Rc<el::TextBody>::make(std::move(body));
+  n.text_layout = lay_out(text);
+  return n;
+}
+
+// The layout's own boxes of a shown range, in layout units.
+std::vector<text::RangeRect> boxes(const commit::FlatNode& n, std::uint32_t start, std::uint32_t end) {
+  return text::range_rects(*n.text_layout, start, end);
+}
+
+// Where the first line of a link lands for each way of placing the text: the
+// layout box scaled by text scale over window scale, from the box's corner
+// plus the scaled insets, a single line moved by the free width when centred
+// or end-aligned (the laid-out width rounded up in device pixels).
+TEST(LinkRects, PlacedInTheNodeBox) {
+  struct Case {
+    const char* name;
+    el::TextAlign align;
+    std::uint8_t wrap;
+    float text_scale, window_scale;
+  } cases[] = {
+      {"start", el::TextAlign::start, 0, 1, 1},       {"centre", el::TextAlign::centre, 0, 1, 2},
+      {"end", el::TextAlign::end, 0, 2, 2},           {"wrapped text keeps its x", el::TextAlign::centre, 1, 1, 1},
+      {"text scale 0 divides by 0.0001", el::TextAlign::start, 0, 0, 1},
+  };
+  const commit::Rect box{.x0 = 10, .y0 = 20, .x1 = 410, .y1 = 60};
+  for (const Case& c : cases) {
+    commit::FlatNode n = text_node("Hello world", {link(6, 11)}, box);
+    n.insets = {.left = 3, .top = 2, .right = 5, .bottom = 0};
+    n.text.make_mut().align = c.align;
+    n.text.make_mut().wrap = c.wrap;
+    const std::vector<LinkRect> out = link_rects(n, c.text_scale, c.window_scale, box);
+    const text::RangeRect b = boxes(n, 6, 11).at(0);
+    const float s = c.text_scale, k = s / c.window_scale;
+    const float width = std::ceil(n.text_layout->width * s) / c.window_scale;
+    const float left = box.x0 + 3 * s, right = box.x1 - 5 * s;
+    float x = left;
+    if (c.wrap == 0 && c.align == el::TextAlign::centre) x = left + (right - left - width) * 0.5f;
+    if (c.wrap == 0 && c.align == el::TextAlign::end) x = right - width;
+    ASSERT_EQ(out.size(), 1u) << c.name;
+    EXPECT_EQ(out[0].link, 0u) << c.name;
+    if (s == 0) {
+      EXPECT_FLOAT_EQ(out[0].rect.x0, b.x0 * 0.0001f + x) << c.name;
+      continue;
+    }
+    EXPECT_FLOAT_EQ(out[0].rect.x0, b.x0 * k + x) << c.name;
+    EXPECT_FLOAT_EQ(out[0].rect.x1, b.x1 * k + x) << c.name;
+    EXPECT_FLOAT_EQ(out[0].rect.y0, b.y0 * k + box.y0 + 2 * s) << c.name;
+  }
+}
+
+// "0123456789" shown with bytes 3..7 replaced by a three-byte ellipsis.
+TEST(LinkRects, RangesOfAShortenedTextFollowTheEllipsis) {
+  const std::string shown = "012\u2026789";
+  struct Case {
+    const char* name;
+    std::uint32_t start, end;
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> on_screen;
+  } cases[] = {
+      {"before the cut: not moved", 0, 2, std::pair{0u, 2u}},
+      {"starts inside: after the ellipsis", 4, 9, std::pair{6u, 8u}},
+      {"ends inside: before the ellipsis", 1, 5, std::pair{1u, 3u}},
+      {"wholly inside: nothing", 4, 6, std::nullopt},
+      {"past the end: cut at the shown end", 8, 30, std::pair{7u, 9u}},
+  };
+  for (const Case& c : cases) {
+    commit::FlatNode n = text_node("0123456789", {link(c.start, c.end)}, {0, 0, 300, 30});
+    n.text_layout = lay_out(shown);
+    n.text_fit = commit::TextCut{.start = 3, .end = 7};
+    const std::vector<LinkRect> out = link_rects(n, 1, 1, n.rect);
+    if (!c.on_screen) {
+      EXPECT_TRUE(out.empty()) << c.name;
+      continue;
+    }
+    const std::vector<text::RangeRect> want = boxes(n, c.on_screen->first, c.on_screen->second);
+    ASSERT_EQ(out.size(), want.size()) << c.name;
+    EXPECT_FLOAT_EQ(out[0].rect.x0, want[0].x0) << c.name;
+    EXPECT_FLOAT_EQ(out[0].rect.x1, want[0].x1) << c.name;
+  }
+}
+
+TEST(LinkRects, ALinkOverALineBreakHasOneRectPerLine) {
+  commit::FlatNode n = text_node("ab\ncd", {link(1, 4)}, {0, 0, 300, 60});
+  n.text.make_mut().wrap = 1;
+  n.text_layout = lay_out("ab\ncd", 1, 1.0f, 300);
+  const std::vector<LinkRect> out = link_rects(n, 1, 1, n.rect);
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[0].link, 0u);
+  EXPECT_EQ(out[1].link, 0u);
+  EXPECT_LT(out[0].rect.y0, out[1].rect.y0);
+  const std::optional<commit::Rect> bounds = span_bounds(out, 0);
+  ASSERT_TRUE(bounds.has_value());
+  EXPECT_EQ(bounds->y0, out[0].rect.y0);
+  EXPECT_EQ(bounds->y1, out[1].rect.y1);
+  EXPECT_EQ(bounds->x0, std::min(out[0].rect.x0, out[1].rect.x0));
+  EXPECT_EQ(span_bounds(out, 1), std::nullopt);
+}
+
+TEST(LinkRects, NothingWithoutLinksOrLayout) {
+  commit::FlatNode none = text_node("Hello", {}, {0, 0, 100, 20});
+  commit::FlatNode unlaid = text_node("Hello", {link(0, 5)}, {0, 0, 100, 20});
+  unlaid.text_layout = {};
+  commit::FlatNode box;
+  for (const commit::FlatNode* n : {&none, &unlaid, &box}) EXPECT_TRUE(link_rects(*n, 1, 1, {0, 0, 100, 20}).empty());
+}
+
+// A window with one text at (10, 20): "Hello world" with links "Hello" and
+// "lo wo" that overlap on "lo".
+struct LinkWindow {
+  TestWindow w;
+  std::shared_ptr<std::vector<std::string>> heard = std::make_shared<std::vector<std::string>>();
+
+  explicit LinkWindow(bool handler = true) {
+    el::Handlers h;
+    h.on_press = w.logs("press");
+    w.install({{.key = "app", .parent = std::nullopt, .rect = {0, 0, 400, 300}, .region = false},
+               {.key = "app/t", .parent = 0, .rect = {10, 20, 310, 50}, .handlers = std::move(h)}});
+    commit::FlatNode& n = w.rt->nodes[1];
+    n.text = text_node("Hello world", {link(0, 5, "first"), link(3, 8, "second")}, n.rect).text;
+    if (handler) {
+      n.text.make_mut().link_handler = el::LinkHandler([heard = heard](const el::HandlerStates&, std::string_view target,
+                                                                        std::uint32_t, el::Point p, el::Tx& tx) {
+        heard->push_back(std::string(target) + " " + std::to_string(static_cast<int>(p.x)) + " button " +
+                         std::to_string(tx.input.button.kind));
+      });
+    }
+    n.text_layout = lay_out("Hello world");
+  }
+  const commit::FlatNode& text() const { return w.rt->nodes[1]; }
+  // A point inside the first line of byte `b`.
+  el::Point at_byte(std::uint32_t b) const {
+    const text::RangeRect r = text::range_rects(*text().text_layout, b, b + 1).at(0);
+    return {.x = 10 + (r.x0 + r.x1) / 2, .y = 20 + (r.y0 + r.y1) / 2};
+  }
+};
+
+TEST(LinkAt, EdgesAreHalfOpenAndTheLowerIndexWins) {
+  LinkWindow lw;
+  const input::HitView v = input::hit_view(*lw.w.rt);
+  const std::vector<LinkRect> rects = link_rects(v, 1, node_rect(v, 1));
+  ASSERT_EQ(rects.size(), 2u);
+  const commit::Rect first = rects[0].rect, second = rects[1].rect;
+  struct Case {
+    const char* name;
+    el::Point p;
+    std::optional<std::uint32_t> link;
+  } cases[] = {
+      {"left edge", {first.x0, first.y0}, 0},
+      {"overlap", lw.at_byte(4), 0},
+      {"second only", lw.at_byte(6), 1},
+      {"right edge", {second.x1, second.y0}, std::nullopt},
+      {"bottom edge", {second.x0 + 1, second.y1}, std::nullopt},
+      {"past the links", lw.at_byte(9), std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(link_at(v, 1, c.p), c.link) << c.name;
+}
+
+TEST(LinkPaintState, HoverPressAndFocus) {
+  struct Case {
+    const char* name;
+    std::uint32_t pointer_byte;
+    std::optional<std::size_t> pressed_link;  // the link the held press began on
+    bool focus_visible;
+    paint::LinkPaintState want;
+  } cases[] = {
+      {"hovered", 0, std::nullopt, false, {.hovered = 0}},
+      {"pressed where it began", 0, 0, false, {.hovered = 0, .pressed = true}},
+      {"moved to another link", 6, 0, false, {.hovered = 1, .pressed = false}},
+      {"focused link shows with the ring", 9, std::nullopt, true, {.hovered = std::nullopt, .focused = 1}},
+      {"no ring, no focus look", 9, std::nullopt, false, {}},
+  };
+  for (const Case& c : cases) {
+    LinkWindow lw;
+    runtime::Runtime& rt = *lw.w.rt;
+    rt.input.pointer.inside = true;
+    rt.input.pointer.pos = lw.at_byte(c.pointer_byte);
+    rt.input.hover.target = "app/t";
+    if (c.pressed_link) {
+      rt.input.pointer.press = input::PressRecord{.key = "app/t"};
+      rt.input.pointer.pressed_link = input::PressedLink{.key = "app/t", .index = *c.pressed_link};
+    }
+    rt.focused_key = "app/t";
+    rt.key_state.focus.focused_link = 1;
+    rt.key_state.focus.focus_visible = c.focus_visible;
+    const paint::LinkPaintState got = link_paint_state(rt, 1);
+    EXPECT_EQ(got.hovered, c.want.hovered) << c.name;
+    EXPECT_EQ(got.pressed, c.want.pressed) << c.name;
+    EXPECT_EQ(got.focused, c.want.focused) << c.name;
+  }
+}
+
+TEST(FireOnLink, RunsTheHandlerAfterItsLogLine) {
+  LinkWindow lw;
+  runtime::Tx tx;
+  EXPECT_TRUE(fire_on_link(*lw.w.rt, "app/t", 1, tx, {.x = 7, .y = 8}));
+  EXPECT_TRUE(fire_on_link_secondary(*lw.w.rt, "app/t", 0, tx, {.x = 9, .y = 8}));
+  EXPECT_FALSE(fire_on_link(*lw.w.rt, "app/t", 2, tx, {}));
+  EXPECT_FALSE(fire_on_link(*lw.w.rt, "app/gone", 0, tx, {}));
+  EXPECT_EQ(*lw.heard, (std::vector<std::string>{"second 7 button 0", "first 9 button 1"}));
+  EXPECT_EQ(lw.w.take_traces(), (std::vector<std::string>{"link app/t second", "link secondary app/t first"}));
+}
+
+TEST(FireOnLink, AnEmptyTargetLeavesATrailingBlank) {
+  LinkWindow lw;
+  lw.w.rt->nodes[1].text.make_mut().links[0].target.clear();
+  runtime::Tx tx;
+  EXPECT_TRUE(fire_on_link(*lw.w.rt, "app/t", 0, tx, {}));
+  EXPECT_EQ(lw.w.take_traces(), (std::vector<std::string>{"link app/t "}));
+}
+
+TEST(ActivateFocusedLink, AFocusedLinkTakesTheKeyWithOrWithoutAHandler) {
+  struct Case {
+    bool handler;
+    std::optional<std::uint32_t> focused;
+    bool taken;
+    std::size_t heard;
+  } cases[] = {{true, 1, true, 1}, {false, 0, true, 0}, {true, std::nullopt, false, 0}, {true, 5, false, 0}};
+  for (const Case& c : cases) {
+    LinkWindow lw(c.handler);
+    lw.w.rt->key_state.focus.focused_link = c.focused;
+    runtime::Tx tx;
+    EXPECT_EQ(activate_focused_link(*lw.w.rt, 1, tx), c.taken);
+    EXPECT_EQ(lw.heard->size(), c.heard);
+    EXPECT_EQ(lw.w.take_traces().size(), c.heard);
+  }
+}
+
+// The primary button: a release on the link the press began on runs the
+// link before the press; a release on another link runs only the press.
+TEST(LinkPress, TheReleaseMustLandOnThePressedLink) {
+  struct Case {
+    const char* name;
+    std::uint32_t press, release;
+    std::vector<std::string> heard;
+  } cases[] = {
+      {"same link", 1, 2, {"first"}},
+      {"another link", 1, 6, {}},
+      {"beside the links", 9, 9, {}},
+  };
+  for (const Case& c : cases) {
+    LinkWindow lw;
+    runtime::Runtime& rt = *lw.w.rt;
+    const el::Point down = lw.at_byte(c.press), up = lw.at_byte(c.release);
+    input::pointer::motion(rt, true, down.x, down.y);
+    input::pointer::button(rt, down.x, down.y);
+    input::pointer::button_release(rt, up.x, up.y);
+    lw.w.drain();
+    std::vector<std::string> targets;
+    for (const std::string& h : *lw.heard) targets.push_back(h.substr(0, h.find(' ')));
+    EXPECT_EQ(targets, c.heard) << c.name;
+    const std::vector<std::string> traces = lw.w.take_traces();
+    const auto press_line = std::find(traces.begin(), traces.end(), "press app/t");
+    ASSERT_NE(press_line, traces.end()) << c.name;
+    if (!c.heard.empty()) {
+      EXPECT_EQ(traces.front(), "link app/t first") << c.name;  // before the press
+    }
+    EXPECT_FALSE(rt.input.pointer.pressed_link.has_value()) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace kelp::links
