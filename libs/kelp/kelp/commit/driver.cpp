@@ -17,6 +17,7 @@
 #include "kelp/commit/remount/remount.h"
 #include "kelp/commit/view_step.h"
 #include "kelp/fields/caret.h"
+#include "kelp/input/view.h"
 #include "kelp/runtime/commit_reason.h"
 #include "kelp/runtime/cx.h"
 #include "kelp/runtime/index/flat_keys.h"
@@ -24,6 +25,7 @@
 #include "kelp/runtime/timing/budget_warning.h"
 #include "kelp/runtime/timing/phase_timer.h"
 #include "kelp/runtime/timing/settings.h"
+#include "kelp/selection/upkeep.h"
 
 namespace kelp::commit::driver {
 namespace {
@@ -139,6 +141,8 @@ void Driver::commit(runtime::Runtime& rt, runtime::Tx& tx) {
   keys::after_apply(rt);
   apply::focus_upkeep(rt, state);
   focused_row_keys(rt.virtual_stacks, rt.nodes, rt.focused_key);
+  // The selection follows its texts into the new tree, or ends.
+  selection::after_commit(input::hit_view(rt), rt.selection);
   close_frame_flags(rt, tx);
   rt.rebind_nodes();
   // Budget.
