@@ -27,7 +27,7 @@
 #include "kelp/runtime/timing/settings.h"
 #include "kelp/selection/keyed_ranges.h"
 #include "kelp/selection/rects.h"
-#include "kelp/selection/upkeep.h"
+#include "kelp/selection/service.h"
 
 namespace kelp::commit::driver {
 namespace {
@@ -152,7 +152,7 @@ void Driver::commit(runtime::Runtime& rt, runtime::Tx& tx) {
   apply::focus_upkeep(rt, state);
   focused_row_keys(rt.virtual_stacks, rt.nodes, rt.focused_key);
   // The selection follows its texts into the new tree, or ends.
-  selection::after_commit(input::hit_view(rt), rt.selection);
+  selection::check_commit(rt);
   close_frame_flags(rt, tx);
   rt.rebind_nodes();
   // Budget.

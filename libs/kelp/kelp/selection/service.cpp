@@ -5,6 +5,7 @@
 #include "kelp/runtime/services_minimal.h"
 #include "kelp/selection/notices.h"
 #include "kelp/selection/requests.h"
+#include "kelp/selection/upkeep.h"
 
 namespace kelp::selection {
 namespace {
@@ -20,6 +21,8 @@ class Service final : public runtime::MinimalSelection {
 };
 
 }  // namespace
+
+void check_commit(runtime::Runtime& rt) { after_commit(input::hit_view(rt), rt.selection); }
 
 std::unique_ptr<runtime::SelectionService> selection_service() { return std::make_unique<Service>(); }
 

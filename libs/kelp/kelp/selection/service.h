@@ -1,12 +1,17 @@
 #pragma once
-// The selection as the frame asks for it: handlers' selection requests and
-// the change notices after the input step.
+// The selection as the frame and the commit ask for it: its upkeep after a
+// commit, handlers' selection requests and the change notices after the
+// input step.
 
 #include <memory>
 
 #include "kelp/runtime/services.h"
 
 namespace kelp::selection {
+
+// The selection's upkeep after each commit: it follows its texts into the new
+// nodes or ends. The commit driver calls it once the new nodes are installed.
+void check_commit(runtime::Runtime& rt);
 
 std::unique_ptr<runtime::SelectionService> selection_service();
 
