@@ -77,7 +77,7 @@ TEST_F(Anchors, AKeyFindsTheFirstTextWithAMatchingPlaceAndBoundsThemAll) {
   const Case cases[] = {
       {"a name alone, in every text", "term", std::nullopt, {{2, 6, 10}, {4, 0, 4}}},
       {"a path passing over index segments", "row-7/term", std::nullopt, {{2, 6, 10}, {5, 0, 4}}},
-      {"the other row", "row-8/term", std::nullopt, {{4, 0, 4}}},
+      {"segments that name the text itself", "row-8/holder/term", std::nullopt, {{4, 0, 4}}},
       {"a scope leaves out texts whose parent lacks it", "term", "row-8", {{4, 0, 4}}},
       {"a text without a parent is searched whatever the scope", "row-7/term", "row-8", {{5, 0, 4}}},
       {"a span's anchor", "end", std::nullopt, {{6, 4, 7}}},
@@ -99,7 +99,7 @@ TEST_F(Anchors, AKeyFindsTheFirstTextWithAMatchingPlaceAndBoundsThemAll) {
 TEST_F(Anchors, TheKeyIndexOffersEveryTextThatCouldHoldTheMark) {
   runtime::KeyIndex index;
   runtime::key_index::build(index, runtime::FlatKeys(n.nodes));
-  for (const char* key : {"term", "row-7/term", "row-8/term", "end"}) {
+  for (const char* key : {"term", "row-7/term", "row-8/holder/term", "end"}) {
     const auto with = anchor_rect(1.0f, n.nodes, &index, std::nullopt, key);
     const auto without = anchor_rect(1.0f, n.nodes, nullptr, std::nullopt, key);
     ASSERT_TRUE(with && without) << key;

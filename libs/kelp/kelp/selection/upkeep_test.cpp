@@ -54,6 +54,7 @@ TEST(SelectionUpkeep, KeepsFollowsOrDropsTheSelectionAtEachCommit) {
     select_a_to_c(p);
     p.recommit(c.change);
     const SelectionState& s = p.state();
+
     ASSERT_EQ(s.anchor_key.has_value(), c.kept) << c.name;
     if (!c.kept) continue;
     EXPECT_EQ(*s.anchor_key, p.path("a")) << c.name;
