@@ -17,6 +17,7 @@
 #include "kelp/commit/remount/remount.h"
 #include "kelp/commit/view_step.h"
 #include "kelp/fields/caret.h"
+#include "kelp/input/view.h"
 #include "kelp/runtime/commit_reason.h"
 #include "kelp/runtime/cx.h"
 #include "kelp/runtime/index/flat_keys.h"
@@ -24,6 +25,9 @@
 #include "kelp/runtime/timing/budget_warning.h"
 #include "kelp/runtime/timing/phase_timer.h"
 #include "kelp/runtime/timing/settings.h"
+#include "kelp/selection/keyed_ranges.h"
+#include "kelp/selection/rects.h"
+#include "kelp/selection/service.h"
 
 namespace kelp::commit::driver {
 namespace {
@@ -88,6 +92,12 @@ void budget_end(const BudgetStart& b, std::uint16_t reasons) {
     std::fprintf(stderr, "%s\n", line->c_str());
 }
 
+std::vector<runtime::SelectedRange> selected_keyed(const runtime::Runtime& rt) {
+  if (!rt.selection.state.anchor_key) return {};
+  const input::HitView v = input::hit_view(rt);
+  return selection::keyed_ranges(v, selection::selected_ranges({v, rt.selection.state}));
+}
+
 // What a commit leaves for the frame driver, whatever the road.
 void close_frame_flags(runtime::Runtime& rt, runtime::Tx& tx) {
   tx.dirty_keys.clear();
@@ -100,12 +110,14 @@ void close_frame_flags(runtime::Runtime& rt, runtime::Tx& tx) {
 }  // namespace
 
 Driver::Driver(std::unique_ptr<apply::MotionSteps> motion)
-    : motion_(std::move(motion)), scene_(read_scene(state.scroll_states)) {}
+    : motion_(std::move(motion)), scene_(read_scene(state.scroll_states, scene_scale_)) {}
 
 void Driver::commit(runtime::Runtime& rt, runtime::Tx& tx) {
   // Timing: the commit phase, and the budget when one is set.
   const auto timer = runtime::timing::PhaseTimer::start(runtime::timing::Phase::Commit);
   const BudgetStart budget = budget_begin();
+  // The selection by key path, read off the tree it was made on.
+  selected_ = selected_keyed(rt);
   {
     const Lend lend(rt, retained);
     // Open the commit.
@@ -139,6 +151,8 @@ void Driver::commit(runtime::Runtime& rt, runtime::Tx& tx) {
   keys::after_apply(rt);
   apply::focus_upkeep(rt, state);
   focused_row_keys(rt.virtual_stacks, rt.nodes, rt.focused_key);
+  // The selection follows its texts into the new tree, or ends.
+  selection::check_commit(rt);
   close_frame_flags(rt, tx);
   rt.rebind_nodes();
   // Budget.
@@ -179,7 +193,7 @@ Driver::ViewRun Driver::settle(runtime::Runtime& rt, ViewRun run) {
   runtime::ReadState reads = read_state(rt);
   const runtime::layout_read::SettleSteps steps{
       .take_reads = [&] { return std::exchange(run.reads, {}); },
-      .nodes = [&] { return runtime::NodeSet{.nodes = run.prepared.flat.list}; },
+      .nodes = [&] { return runtime::NodeSet{.nodes = run.prepared.flat.list, .ranges = selected_}; },
       .install_and_rerun =
           [&] {
             adopt(run.prepared);
@@ -197,6 +211,11 @@ void Driver::refresh_answers(runtime::Runtime& rt) {
 runtime::ReadState Driver::read_state(runtime::Runtime& rt) {
   scene_.window_width = rt.viewport[0];
   scene_.window_height = rt.viewport[1];
+  scene_scale_ = rt.scale;
+  // The selection over the tree the commit holds.
+  scene_.selection_rects = [this, &rt] {
+    return selection::selection_rects({.nodes = retained.list, .scale = rt.scale}, rt.selection.state);
+  };
   return {.reads = rt.layout_reads,
           .index = rt.key_index,
           .installed_stamp = runtime::stamp_of(rt.commit_generation, retained.list),

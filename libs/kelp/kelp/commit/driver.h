@@ -60,7 +60,11 @@ class Driver final : public runtime::CommitService {
 
   std::unique_ptr<apply::MotionSteps> motion_;
   IdMap layout_index_;  // the layout phase's id index, kept for its storage
-  runtime::ReadScene scene_;  // over `state.scroll_states`
+  float scene_scale_ = 1.0f;  // the scale of the tree the commit's reads measure
+  runtime::ReadScene scene_;  // over `state.scroll_states` and `scene_scale_`
+  // The selection as keyed ranges, taken before the view runs again, so that
+  // reads of it measure the new tree.
+  std::vector<runtime::SelectedRange> selected_;
 };
 
 }  // namespace kelp::commit::driver

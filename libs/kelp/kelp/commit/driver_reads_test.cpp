@@ -2,6 +2,7 @@
 // own element runs again until the answers hold, and at most three times in one commit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "kelp/commit/driver.h"
@@ -9,6 +10,7 @@
 #include "kelp/el/el.h"
 #include "kelp/runtime/cx.h"
 #include "kelp/runtime/runtime.h"
+#include "kelp/text/positions.h"
 
 namespace kelp::commit::driver {
 namespace {
@@ -98,6 +100,34 @@ TEST(DriverReads, AViewThatStopsReadingClearsTheReadsAndAnswers) {
   EXPECT_TRUE(rt.layout_reads.reads.empty());
   EXPECT_TRUE(rt.layout_reads.answers.empty());
   EXPECT_EQ(runtime::Cx::current(), nullptr);  // published only while the view runs
+}
+
+// A named mark of a text is read by "key path segments/name", as the view's own
+// read in the commit that lays the text out.
+TEST(DriverReads, AViewReadsWhereAMarkOfATextLies) {
+  const auto view = [](el::StateRef) {
+    runtime::Cx* cx = runtime::Cx::current();
+    const runtime::Answer term = cx ? cx->read_rect("note/term") : std::nullopt;
+    el::El note = el::El::text("a term here").key("note");
+    note.text_mut().marks.push_back({.name = "term", .start = 2, .end = 6});
+    return el::El::column()
+        .key("app")
+        .child(std::move(note))
+        .child(el::El().key("label").size(term ? term->width : 1.0f, term ? term->x : 1.0f));
+  };
+  runtime::Runtime rt(runtime::WindowDescription{}, view, runtime::app_state(0), true,
+                      std::make_unique<text::TextCx>(std::vector<std::vector<std::uint8_t>>{}, "Inter", "Inter"),
+                      320.0f, 480.0f, 1.0f, window_services());
+  runtime::Tx tx;
+  rt.services.commit->commit(rt, tx);
+  const auto at = [&](std::string_view key) -> const FlatNode& {
+    return *std::ranges::find_if(rt.nodes, [&](const FlatNode& n) { return n.key == key; });
+  };
+  const FlatNode& note = at("note");
+  ASSERT_TRUE(note.text_layout);
+  const float left = text::caret_position(*note.text_layout, 2).x, right = text::caret_position(*note.text_layout, 6).x;
+  EXPECT_NEAR(at("label").width(), right - left, 0.01f);
+  EXPECT_NEAR(at("label").height(), note.rect.x0 + left, 0.01f);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ runtime::Services window_services() {
   runtime::Services s = runtime::minimal_services();
   auto driver = std::make_unique<Driver>();
   // The frame's reads and scroll requests see the scroll states the driver keeps.
-  s.reads = std::make_unique<runtime::ReadService>(read_scene(driver->state.scroll_states));
+  s.reads = std::make_unique<runtime::ReadService>(read_scene(driver->state.scroll_states, driver->state.committed_scale));
   s.scroll = std::make_unique<StateScroll>(*driver);
   s.commit = std::move(driver);
   return s;

@@ -94,6 +94,15 @@ struct MarkPaint {
   std::optional<Color> color;
 };
 
+// A byte range [start, end) of a text with its own fill and, optionally, text
+// colour. A named mark is also an anchor: other code finds the place by name.
+struct TextMark {
+  std::optional<std::string> name;
+  Color fill;
+  std::optional<Color> color;
+  std::uint32_t start = 0, end = 0;
+};
+
 enum class TextCase : std::uint8_t { Upper = 0, Lower = 1, AsWritten = 2 };
 
 // How `El::truncate` cuts a text that does not fit its one line: at the end,
@@ -136,6 +145,7 @@ struct TextFields {
   std::optional<AsWritten> as_written;
   Color selection_color{1, 1, 1, 0.2f};
   std::optional<MarkPaint> mark_paint;
+  std::vector<TextMark> marks;  // in declaration order; the index is a mark's identity
   float fade_limit = -1.0f;    // negative: unset
   float fade_length = 1.5f;    // in multiples of the font size
   // Appended words fade in one after another, each over this many seconds;

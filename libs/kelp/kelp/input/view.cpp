@@ -1,5 +1,6 @@
 #include "kelp/input/view.h"
 
+#include "kelp/keys/exit_mask.h"
 #include "kelp/keys/focus.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/selection/links.h"
@@ -12,10 +13,8 @@ HitView hit_view(const runtime::Runtime& rt) {
           .painted = &rt.input.painted,
           .scale = rt.scale,
           .modal = rt.input.modal ? &*rt.input.modal : nullptr,
-          .is_exiting =
-              [scene, &nodes](std::uint32_t i) {
-                return scene != nullptr && scene->presence_state(nodes[i].id).first == kelp_motion::Leaving;
-              },
+          // A node leaves with its leaving ancestor.
+          .is_exiting = [&rt](std::uint32_t i) { return exit_mask::is_exiting(rt, i); },
           .retained = [scene](NodeId id) { return scene != nullptr && scene->slot_of(id).has_value(); },
           .link_at = [&rt](std::uint32_t i, Point p) { return links::link_at(hit_view(rt), i, p); },
           .is_focusable = [&rt](std::uint32_t i) { return focus::is_focusable(rt, i); }};

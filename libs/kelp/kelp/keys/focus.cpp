@@ -8,11 +8,13 @@
 
 #include "kelp/el/wipe.h"
 #include "kelp/input/hover/looks.h"
+#include "kelp/input/view.h"
 #include "kelp/keys/exit_mask.h"
 #include "kelp/keys/node_facts.h"
 #include "kelp/keys/press_tracker.h"
 #include "kelp/runtime/playground/staging.h"
 #include "kelp/runtime/runtime.h"
+#include "kelp/selection/selectable.h"
 
 namespace kelp::focus {
 namespace {
@@ -110,6 +112,27 @@ bool sync_fields(runtime::Runtime& rt, const std::optional<std::string>& key) {
   return changed;
 }
 
+// The focus moves to a text field: the first node with the key that is not
+// hidden has an edit record, or the key names a field kept for an unbuilt row.
+bool lands_on_field(const runtime::Runtime& rt, const std::string& key) {
+  for (const FlatNode& n : rt.nodes) {
+    if (n.key_path == key && !n.hidden) return static_cast<bool>(n.edit);
+  }
+  return rt.input.retained_fields.contains(key);
+}
+
+// A selection made elsewhere ends when the focus moves away from it with the
+// keyboard or into a text field; a click on a plain control keeps it.
+void selection_on_focus_move(runtime::Runtime& rt, const std::optional<std::string>& key, bool visible) {
+  selection::SelectionState& s = rt.selection.state;
+  if (!key || key == rt.focused_key || !s.anchor_key || *s.anchor_key == *key) return;
+  const input::HitView v = input::hit_view(rt);
+  const selection::Doc d{v, s};
+  const std::optional<selection::SelectionPoint> a = selection::anchor_point(d);
+  if (!a || (s.focus && !selection::focus_point(d, a))) return;
+  if (visible || lands_on_field(rt, *key)) s.clear();
+}
+
 // The live playground learns whether the keyboard focus, given by the
 // program rather than the input step, sits on one of its story slots.
 void mark_playground_slot(runtime::Runtime& rt) {
@@ -183,6 +206,7 @@ bool set_focus(runtime::Runtime& rt, std::optional<std::string> key, bool visibl
   keys::press_tracker::set_keys(rt.input.pointer, key);
   const bool change = key != rt.focused_key;
   if (change) note_focus_change(rt);
+  selection_on_focus_move(rt, key, visible);
   bool changed = sync_fields(rt, key);
   if (key) rt.key_state.focus.last_focused_key = *key;
   rt.focused_key = std::move(key);

@@ -189,5 +189,42 @@ TEST(SetFocus, RingShowsOnTheFocusedElementAndItsPlainContentOnly) {
   EXPECT_FALSE(focus::is_in_focused(*t.rt, label));
 }
 
+// A selection made in one text, then a focus move elsewhere.
+TEST(SetFocus, EndsASelectionOnlyForKeyboardMovesAndMovesIntoTextFields) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> to;
+    bool visible;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"keyboard move to a button", "frame/button", true, false},
+      {"pointer press on a button", "frame/button", false, true},
+      {"pointer press into a text field", "frame/field", false, false},
+      {"a field kept for a row that is not built", "frame/list/r9/field", false, false},
+      {"keyboard move onto the selected text", "frame/text", true, true},
+      {"focus given up", std::nullopt, true, true},
+  };
+  for (const Case& c : cases) {
+    KeyTree t;
+    const std::uint32_t frame = t.add(std::nullopt, "frame");
+    t.add(frame, "text", [](commit::FlatNode& n) {
+      el::TextBody body("Hello");
+      body.selectable = 1;
+      n.text = el::Rc<el::TextBody>::make(std::move(body));
+    });
+    t.add(frame, "button", testing::focusable);
+    t.add(frame, "field", [](commit::FlatNode& n) { n.edit = el::Rc<el::EditField>::make(el::EditField{}); });
+    t.place_all();
+    t.rt->input.retained_fields.emplace("frame/list/r9/field", el::EditField{});
+    selection::SelectionState& s = t.rt->selection.state;
+    s.anchor_key = "frame/text";
+    s.anchor_text = "Hello";
+    s.focus_offset = 3;
+    focus::set_focus(*t.rt, c.to, c.visible);
+    EXPECT_EQ(s.anchor_key.has_value(), c.kept) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace kelp::keys

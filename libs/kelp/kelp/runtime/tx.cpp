@@ -66,7 +66,11 @@ void Tx::append(Tx b) {
   take_present(clipboard, b.clipboard);
   take_present(title, b.title);
   take_present(text_config, b.text_config);
-  take_present(selection, b.selection);
+  // A merged-in request replaces the held one together with its silent flag.
+  if (b.selection) {
+    selection = std::move(b.selection);
+    selection_flag = b.selection_flag;
+  }
   take_present(paint_spring, b.paint_spring);
   if (b.motion && b.motion->spring) motion = std::move(b.motion);
   if (b.trace) {
@@ -86,7 +90,6 @@ void Tx::append(Tx b) {
   user_scroll |= b.user_scroll;
   release_focus |= b.release_focus;
   paste |= b.paste;
-  selection_flag |= b.selection_flag;
   remember_focus |= b.remember_focus;
 
   bool_setting = larger_set(bool_setting, b.bool_setting);

@@ -82,7 +82,12 @@ class Tx {
   void rebuild(std::string key) { dirty_keys.push_back(std::move(key)); }
   void log(std::string line);
   void set_clipboard_text(std::string text) { clipboard = ClipboardContent{.text = std::move(text)}; }
-  void select(SelectionRequest r) { selection = std::move(r); }
+  // The later request replaces an earlier one; `silent` changes the selection
+  // without change notices.
+  void select(SelectionRequest r, bool silent = false) {
+    selection = std::move(r);
+    selection_flag = silent;
+  }
 
   // True when any of the four scroll request lists holds an item.
   bool has_scroll_requests() const;

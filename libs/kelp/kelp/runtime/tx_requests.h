@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "kelp/el/shape.h"
@@ -155,12 +156,20 @@ struct ClipboardContent {
   std::optional<std::string> html;
 };
 
-// A new text selection, by the keys and byte offsets of its two ends.
+// A handler's change of the text selection; the element is named by its key
+// path or by a key that matches it.
 struct SelectionRequest {
-  std::string anchor_key;
-  std::uint64_t anchor = 0;
-  std::string focus_key;
-  std::uint64_t focus = 0;
+  // Bytes [start, end) of one text.
+  struct SelectRange {
+    std::string key;
+    std::uint64_t start = 0, end = 0;
+  };
+  // All selectable text inside one element.
+  struct SelectAll {
+    std::string key;
+  };
+  struct Clear {};
+  std::variant<SelectRange, SelectAll, Clear> what;
 };
 
 // An override of how the commit animates its changes; taken only with a spring.

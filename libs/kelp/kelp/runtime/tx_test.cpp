@@ -50,6 +50,24 @@ TEST(TxAppend, SlotsTakeTheLaterPresentValue) {
   EXPECT_EQ(frame.clipboard->text, "late");
 }
 
+TEST(TxAppend, ALaterSelectionRequestReplacesTheHeldOneWithItsSilentFlag) {
+  using Range = SelectionRequest::SelectRange;
+  Tx frame;
+  Tx silent;
+  silent.select({Range{.key = "a", .start = 1, .end = 2}}, true);
+  frame.append(std::move(silent));
+  Tx loud;
+  loud.select({Range{.key = "b", .start = 3, .end = 4}});
+  frame.append(std::move(loud));
+  EXPECT_EQ(std::get<Range>(frame.selection->what).key, "b");
+  EXPECT_FALSE(frame.selection_flag);
+  // A transaction without a request leaves both alone.
+  frame.selection_flag = true;
+  frame.append(Tx{});
+  EXPECT_EQ(std::get<Range>(frame.selection->what).key, "b");
+  EXPECT_TRUE(frame.selection_flag);
+}
+
 TEST(TxAppend, MotionOverrideNeedsItsSpring) {
   Tx frame;
   frame.motion = MotionOverride{.kind = 1, .spring = SpringSpec{0.3f, 0.0f}};

@@ -3,12 +3,10 @@
 #include "kelp/input/view.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/selection/selectable.h"
-#include "kelp/selection/service.h"
 
 namespace kelp::selection {
 
-std::vector<paint::SelectedRange> frame_ranges(runtime::Runtime& rt) {
-  check_commit(rt);
+std::vector<paint::SelectedRange> frame_ranges(const runtime::Runtime& rt) {
   std::vector<paint::SelectedRange> out;
   if (!rt.selection.state.anchor_key) return out;
   const input::HitView v = input::hit_view(rt);

@@ -11,8 +11,8 @@ class Runtime;
 
 namespace kelp::selection {
 
-// The ranges of the current selection against the committed nodes, after the
-// selection was checked against the last commit.
-std::vector<paint::SelectedRange> frame_ranges(runtime::Runtime& rt);
+// The ranges of the current selection against the committed nodes (the commit
+// kept the selection attached to them).
+std::vector<paint::SelectedRange> frame_ranges(const runtime::Runtime& rt);
 
 }  // namespace kelp::selection

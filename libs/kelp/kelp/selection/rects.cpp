@@ -31,17 +31,14 @@ el::Rect drawn(const input::HitView& v, std::uint32_t i) {
 
 }  // namespace
 
-void range_rects(const input::HitView& v, std::uint32_t i, std::uint64_t start, std::uint64_t end,
+void place_range(const commit::FlatNode& n, el::Rect box, float k, std::uint64_t start, std::uint64_t end,
                  std::vector<el::Rect>& out) {
-  const commit::FlatNode& n = input::hit::node_at(v, i);
   if (!n.text || !n.text_layout) return;
   const std::uint64_t len = n.text->text.size();
   const std::uint64_t e = std::min(end, len);
   if (start >= e) return;
   std::uint64_t ds = start, de = e;
   if (n.text_fit) ds = shown_start(start, n.text_fit->start, n.text_fit->end), de = shown_end(e, n.text_fit->start, n.text_fit->end);
-  const el::Rect box = drawn(v, i);
-  const float k = v.scale;
   float left = box.x + n.insets.left;
   const float right = box.x + box.width - n.insets.right;
   const float top = box.y + n.insets.top;
@@ -54,6 +51,11 @@ void range_rects(const input::HitView& v, std::uint32_t i, std::uint64_t start, 
        text::range_rects(*n.text_layout, static_cast<std::uint32_t>(ds), static_cast<std::uint32_t>(de))) {
     out.push_back({.x = left + r.x0 / k, .y = top + r.y0 / k, .width = (r.x1 - r.x0) / k, .height = (r.y1 - r.y0) / k});
   }
+}
+
+void range_rects(const input::HitView& v, std::uint32_t i, std::uint64_t start, std::uint64_t end,
+                 std::vector<el::Rect>& out) {
+  place_range(input::hit::node_at(v, i), drawn(v, i), v.scale, start, end, out);
 }
 
 std::vector<el::Rect> selection_rects(const input::HitView& v, const SelectionState& s) {

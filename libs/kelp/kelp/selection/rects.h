@@ -11,7 +11,11 @@
 
 namespace kelp::selection {
 
-// Appends the rectangles of [start, end) of node `i`'s text, line by line.
+// Appends the rectangles of [start, end) of a node's laid-out text, line by
+// line, with the node's box at `box` and `k` layout units per point.
+void place_range(const commit::FlatNode& n, el::Rect box, float k, std::uint64_t start, std::uint64_t end,
+                 std::vector<el::Rect>& out);
+// Appends the rectangles of [start, end) of node `i`'s text as drawn, line by line.
 void range_rects(const input::HitView& v, std::uint32_t i, std::uint64_t start, std::uint64_t end,
                  std::vector<el::Rect>& out);
 // The rectangles of every selected range, in document order.

@@ -8,6 +8,7 @@
 #include "kelp/selection/settle.h"
 #include "kelp/selection/testing/doc.h"
 #include "kelp/selection/text_at.h"
+#include "kelp/selection/upkeep.h"
 
 namespace kelp::selection {
 namespace {
@@ -214,11 +215,13 @@ TEST(ChangeDetection, DropsTheSelectionWhenTextsBetweenItsEndsChange) {
   };
   for (const Case& c : cases) {
     Nodes n(page());
-    SelectionState s = spanning("root/doc/a", "Hello", 2, std::pair<std::string, std::string>{"root/doc/d", "Again"}, 3);
+    Selection sel;
+    SelectionState& s = sel.state;
+    s = spanning("root/doc/a", "Hello", 2, std::pair<std::string, std::string>{"root/doc/d", "Again"}, 3);
     settle(n.view(), s);
     EXPECT_NE(s.content_hash, 0u);
     c.change(n.nodes);
-    EXPECT_EQ(check_after_commit(n.view(), s), !c.kept) << c.name;
+    EXPECT_EQ(after_commit(n.view(), sel), !c.kept) << c.name;
     EXPECT_EQ(s.anchor_key.has_value(), c.kept) << c.name;
   }
 }

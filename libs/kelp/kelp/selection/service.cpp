@@ -4,8 +4,9 @@
 #include "kelp/runtime/runtime.h"
 #include "kelp/runtime/services_minimal.h"
 #include "kelp/selection/notices.h"
+#include "kelp/selection/requests.h"
 #include "kelp/selection/rows/frame.h"
-#include "kelp/selection/settle.h"
+#include "kelp/selection/upkeep.h"
 
 namespace kelp::selection {
 namespace {
@@ -13,9 +14,10 @@ namespace {
 class Service final : public runtime::MinimalSelection, public rows::RowsHolder {
  public:
   std::vector<runtime::InputEvent> selectable_update(runtime::Runtime& rt) override {
-    rows::upkeep(rt);
-    check_commit(rt);
     return update(input::hit_view(rt), rt.selection, rt.commit_generation);
+  }
+  void selection_collect_sync(runtime::Runtime& rt, const runtime::SelectionRequest& request, bool silent) override {
+    apply_request(rt, request, silent);
   }
   void virtual_window_refresh(runtime::Runtime& rt) override { rows::refresh_windows(rt); }
   rows::RowsState& rows_state() override { return rows_; }
@@ -27,13 +29,10 @@ class Service final : public runtime::MinimalSelection, public rows::RowsHolder 
 }  // namespace
 
 void check_commit(runtime::Runtime& rt) {
-  Selection& sel = rt.selection;
-  if (sel.checked_generation == rt.commit_generation) return;
-  sel.checked_generation = rt.commit_generation;
   // Ends held by rows that are not built keep the selection.
   rows::upkeep(rt);
   if (rows::ends_in_rows(rt)) return;
-  check_after_commit(input::hit_view(rt), sel.state);
+  after_commit(input::hit_view(rt), rt.selection);
 }
 
 std::unique_ptr<runtime::SelectionService> selection_service() { return std::make_unique<Service>(); }

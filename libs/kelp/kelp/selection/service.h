@@ -1,6 +1,7 @@
 #pragma once
-// The selection as the frame asks for it: the check of the selection against
-// each new commit, and the change notices after the input step.
+// The selection as the frame and the commit ask for it: its upkeep after a
+// commit, handlers' selection requests and the change notices after the
+// input step.
 
 #include <memory>
 
@@ -8,8 +9,8 @@
 
 namespace kelp::selection {
 
-// Drops the selection when the last commit changed what it covers; runs once
-// per commit generation.
+// The selection's upkeep after each commit: it follows its texts into the new
+// nodes or ends. The commit driver calls it once the new nodes are installed.
 void check_commit(runtime::Runtime& rt);
 
 std::unique_ptr<runtime::SelectionService> selection_service();

@@ -69,14 +69,4 @@ void set_range(const input::HitView& v, SelectionState& s, SelectionPoint from, 
   settle(v, s);
 }
 
-bool check_after_commit(const input::HitView& v, SelectionState& s) {
-  if (!s.anchor_key) return false;
-  const Doc d{v, s};
-  const std::optional<SelectionPoint> a = anchor_point(d);
-  const std::optional<SelectionPoint> f = a ? focus_point(d, a) : std::nullopt;
-  const bool keep = a && f && (!s.focus || content_hash(v, *a, *f) == s.content_hash);
-  if (!keep) s.clear();
-  return !keep;
-}
-
 }  // namespace kelp::selection

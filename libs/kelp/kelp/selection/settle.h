@@ -1,10 +1,7 @@
 #pragma once
-// Setting the selection and keeping it honest across commits. After a change
-// the selection is settled: it records a hash of the texts that lie between
-// its ends and remembers its scope. After a commit it is checked: it is
-// dropped when an end no longer resolves or when the texts between the ends
-// changed, so that stored offsets never select other content than the user
-// selected.
+// Setting the selection. After a change the selection is settled: it records
+// a hash of the texts that lie between its ends, which the upkeep after each
+// commit compares, and remembers its scope.
 
 #include <cstdint>
 
@@ -20,7 +17,5 @@ void settle(const input::HitView& v, SelectionState& s);
 // Selects from the start of `from`'s text to the end of `to`'s (one point:
 // its whole text), then settles.
 void set_range(const input::HitView& v, SelectionState& s, SelectionPoint from, SelectionPoint to);
-// The check after a commit; true when it dropped the selection.
-bool check_after_commit(const input::HitView& v, SelectionState& s);
 
 }  // namespace kelp::selection

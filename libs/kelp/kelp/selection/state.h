@@ -70,8 +70,6 @@ struct Selection {
   };
   std::optional<Cached> cache;
   bool cache_busy = false;
-  // The commit generation whose nodes the selection was last checked against.
-  std::optional<std::uint64_t> checked_generation;
 };
 
 }  // namespace kelp::selection

@@ -1,5 +1,7 @@
 #include "kelp/runtime/index/flat_keys.h"
 
+#include <algorithm>
+
 namespace kelp::runtime {
 namespace {
 
@@ -10,7 +12,9 @@ bool carries_anchor(const commit::FlatNode& node, std::string_view query) {
   for (const el::TextSpan& span : node.text->spans) {
     if (span.anchor && path_matches_anchor(query, node.key_path, *span.anchor)) return true;
   }
-  return false;
+  return std::ranges::any_of(node.text->marks, [&](const el::TextMark& m) {
+    return m.name && path_matches_anchor(query, node.key_path, *m.name);
+  });
 }
 
 }  // namespace
@@ -20,10 +24,16 @@ std::optional<std::string_view> FlatKeys::own_key(std::size_t i) const {
   return key ? std::optional<std::string_view>(*key) : std::nullopt;
 }
 
-std::size_t FlatKeys::span_count(std::size_t i) const { return nodes_[i].text ? nodes_[i].text->spans.size() : 0; }
+// A text's anchors: its spans' anchors, then its marks' names.
+std::size_t FlatKeys::span_count(std::size_t i) const {
+  const auto& text = nodes_[i].text;
+  return text ? text->spans.size() + text->marks.size() : 0;
+}
 
 std::optional<std::string_view> FlatKeys::span_anchor(std::size_t i, std::size_t span) const {
-  const std::optional<std::string>& anchor = nodes_[i].text->spans[span].anchor;
+  const el::TextBody& text = *nodes_[i].text;
+  const std::optional<std::string>& anchor =
+      span < text.spans.size() ? text.spans[span].anchor : text.marks[span - text.spans.size()].name;
   return anchor ? std::optional<std::string_view>(*anchor) : std::nullopt;
 }
 

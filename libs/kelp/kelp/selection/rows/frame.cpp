@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <memory>
+#include <variant>
 
 #include "kelp/commit/driver.h"
 #include "kelp/input/view.h"
 #include "kelp/runtime/runtime.h"
+#include "kelp/runtime/tx_requests.h"
 #include "kelp/selection/copy_text.h"
 #include "kelp/selection/rows/collect.h"
 #include "kelp/selection/rows/select.h"
@@ -69,6 +71,19 @@ bool ends_in_rows(runtime::Runtime& rt) {
 std::optional<std::string> select_all(runtime::Runtime& rt) {
   return with_rows(rt, std::optional<std::string>(),
                    [&](const RowsCx& cx) { return rows::select_all(cx, rt.selection.state); });
+}
+
+bool request_in_rows(runtime::Runtime& rt, const runtime::SelectionRequest& r) {
+  using Request = runtime::SelectionRequest;
+  return with_rows(rt, false, [&](const RowsCx& cx) {
+    if (const auto* range = std::get_if<Request::SelectRange>(&r.what)) {
+      return select_range_in_rows(cx, rt.selection.state, range->key, range->start, range->end);
+    }
+    if (const auto* all = std::get_if<Request::SelectAll>(&r.what)) {
+      return select_all_in_rows(cx, rt.selection.state, all->key);
+    }
+    return false;
+  });
 }
 
 std::optional<std::string> copy_text(runtime::Runtime& rt) {

@@ -11,6 +11,7 @@
 
 namespace kelp::runtime {
 class Runtime;
+struct SelectionRequest;
 }  // namespace kelp::runtime
 
 namespace kelp::selection::rows {
@@ -34,5 +35,9 @@ bool ends_in_rows(runtime::Runtime& rt);
 // live-only commands.
 std::optional<std::string> select_all(runtime::Runtime& rt);
 std::optional<std::string> copy_text(runtime::Runtime& rt);
+
+// A handler's request for a range or a whole element that names no live text:
+// the rows outside the stacks' windows are searched. True when it selected.
+bool request_in_rows(runtime::Runtime& rt, const runtime::SelectionRequest& r);
 
 }  // namespace kelp::selection::rows
