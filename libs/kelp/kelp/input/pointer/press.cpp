@@ -25,7 +25,9 @@ bool repeats(const std::optional<PressMemory>& m, std::string_view key, double n
 }
 
 bool has_drag(const el::Handlers& h) { return h.on_drag || h.drag_out; }
-bool pressable(const el::Handlers& h) { return h.on_press || h.on_double_press || has_drag(h); }
+bool pressable(const el::Handlers& h) {
+  return h.on_press || h.on_double_press || has_drag(h) || h.on_held_press.has_value();
+}
 
 void titlebar_rule(PointerState& ptr, double now, Point p, bool move_on_first) {
   TitlebarPress& t = ptr.titlebar;
