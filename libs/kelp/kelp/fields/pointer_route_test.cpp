@@ -35,6 +35,7 @@ class Field {
     style.font_size = 13;
     layout_ = text::layout_plain(cx_, text, {}, style, 0, 1.0f, text::unbounded);
     t_.rt->nodes[2].text_layout = layout_;
+    t_.place_all();
     t_.rt->focused_key.reset();
   }
 

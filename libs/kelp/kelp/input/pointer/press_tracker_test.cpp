@@ -69,8 +69,8 @@ TEST(PressTracker, ResetsEndQueuedDragsAndTakeServesTheFrontInOrder) {
     EXPECT_EQ(t.target.has_value(), c.target_kept) << c.name;
     EXPECT_EQ(t.active, c.active_kept) << c.name;
     EXPECT_FALSE(t.take("g").has_value()) << c.name;  // the front belongs to another field
-    EXPECT_EQ(t.take("f")->phase, EditPhase::press) << c.name;
-    EXPECT_EQ(t.take("f")->phase, c.target_kept ? EditPhase::drag : EditPhase::ended) << c.name;
+    EXPECT_EQ(t.take("f").value().phase, EditPhase::press) << c.name;
+    EXPECT_EQ(t.take("f").value().phase, c.target_kept ? EditPhase::drag : EditPhase::ended) << c.name;
     EXPECT_FALSE(t.take("f").has_value()) << c.name;
   }
 }

@@ -137,7 +137,7 @@ TEST(WindowPointer, ClicksDragsAndDoubleClicksInAFieldPlaceTheCaretAndSelect) {
   ASSERT_TRUE(f.ready()) << f.run.failure();
   f.rt().state_ref().as<TestState>().draft = el::EditState::from_text("hello world");
   f.rt().needs_commit = true;
-  f.run.host()->request_redraw();
+  f.move_to(60, 90);  // a pointer move wakes the window, whose next frame commits the new text
   ASSERT_TRUE(f.run.until([&] { return f.field_showing("hello world") != nullptr; }));
   const commit::FlatNode field = *f.field_showing("hello world");
   using Selection = std::pair<std::uint32_t, std::uint32_t>;
