@@ -6,6 +6,7 @@
 // zero-filled before its memory is released or replaced.
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,11 +36,29 @@ struct Composition {
   std::optional<TextRange> cursor;
 };
 
+// The content of a field at one moment, as undo puts it back. Copies share
+// the text, which is zero-filled when its last copy goes.
+struct EditSnapshot {
+  std::vector<Mark> marks;
+  std::vector<std::uint16_t> line_kinds;
+  std::vector<std::uint32_t> line_values;
+  std::shared_ptr<const std::string> text;
+  std::uint32_t anchor = 0, caret = 0;
+};
+
+struct UndoEntry {
+  EditSnapshot before, after;
+};
+
 // Undo history, shared between the application's state and the elements
-// built from it. Its snapshots are texts of the field and are zero-filled
-// when the history goes.
+// built from it; a state makes its record unique before changing it. Its
+// snapshots are texts of the field and are zero-filled when the history goes.
 struct EditHistory {
-  std::vector<std::string> snapshots;
+  std::vector<std::string> snapshots;  // the undo slot's copies of the text
+  std::deque<UndoEntry> undo_steps;    // oldest first
+  std::vector<UndoEntry> redo_steps;   // the most recently undone last
+  std::uint64_t total_cost = 0;
+  bool group_open = false;  // the newest step may still take typed text
   EditHistory() = default;
   EditHistory(const EditHistory&) = default;
   EditHistory& operator=(const EditHistory&) = delete;

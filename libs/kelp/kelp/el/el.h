@@ -383,6 +383,12 @@ class El {
     handlers_mut().on_double_press = states::erase<void(Tx&)>(std::move(f));
     return std::move(*this);
   }
+  // `f(state, local point, tx)` once the primary press has been held still for `delay` seconds.
+  template <class F>
+  El on_held_press(double delay, F f) && {
+    handlers_mut().on_held_press = HeldPressHandler{.delay = delay, .fn = states::erase<void(Point, Tx&)>(std::move(f))};
+    return std::move(*this);
+  }
   template <class F>
   El on_secondary_press(F f) && {
     handlers_mut().on_secondary_press = states::erase<void(Point, Tx&)>(std::move(f));

@@ -42,6 +42,11 @@ bool same_spellcheck(const std::optional<SpellcheckSetting>& a, const std::optio
   return a->on == b->on && a->handler.same(b->handler);
 }
 
+bool same_held(const std::optional<HeldPressHandler>& a, const std::optional<HeldPressHandler>& b) {
+  if (!a || !b) return a.has_value() == b.has_value();
+  return a->delay == b->delay && a->fn.same(b->fn);
+}
+
 }  // namespace
 
 const Handlers& Handlers::empty() {
@@ -72,7 +77,8 @@ bool Handlers::same(const Handlers* a, const Handlers* b) {
          same_fn(x.further_second, y.further_second) && same_fn(x.on_copy, y.on_copy) &&
          same_fn(x.on_selection_change, y.on_selection_change) &&
          x.cursor == y.cursor && same_number(x.last_number, y.last_number) &&
-         same_flagged(x.on_paste, y.on_paste) && same_spellcheck(x.on_spellcheck_change, y.on_spellcheck_change);
+         same_flagged(x.on_paste, y.on_paste) && same_spellcheck(x.on_spellcheck_change, y.on_spellcheck_change) &&
+         same_held(x.on_held_press, y.on_held_press);
 }
 
 }  // namespace kelp::el

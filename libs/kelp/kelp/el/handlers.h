@@ -95,6 +95,13 @@ struct SpellcheckSetting {
   BoolTxHandler handler;
 };
 
+// A press held still on the element for `delay` seconds: the handler hears
+// it once, with the pointer's local point.
+struct HeldPressHandler {
+  double delay = 0.5;
+  PointTxHandler fn;
+};
+
 struct FarFromEnd {
   float threshold = 0;
   BoolHandler fn;
@@ -140,6 +147,7 @@ struct Handlers {
   // The window's text receiver on its content root; flag 1: it takes rich pastes.
   std::optional<Flagged<PasteHandler>> on_paste;
   std::optional<SpellcheckSetting> on_spellcheck_change;  // none: not set here
+  std::optional<HeldPressHandler> on_held_press;
 
   float drag_out_threshold_or_default() const { return drag_out_threshold.value_or(kDefaultDragOutThreshold); }
 

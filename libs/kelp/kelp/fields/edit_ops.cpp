@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "kelp/el/wipe.h"
+#include "kelp/fields/history.h"
 
 namespace kelp::edit {
 namespace {
@@ -36,7 +37,11 @@ void place(el::EditState& s, std::size_t anchor, std::size_t caret) {
 // Moves the caret to `to`; with `extend` the anchor stays, else the selection collapses.
 void move_caret(el::EditState& s, std::size_t to, bool extend) { place(s, extend ? s.anchor : to, to); }
 
-void replace_range(el::EditState& s, std::size_t start, std::size_t end, std::string_view with) {
+// `coalesce`: typed text that may join the open typing group of the history.
+void replace_range(el::EditState& s, std::size_t start, std::size_t end, std::string_view with, bool coalesce) {
+  if (!coalesce) history_mut(s);
+  std::optional<el::EditSnapshot> before;
+  if (s.secure == 0) before = snapshot(s);
   std::string next;
   next.reserve(s.text.size() - (end - start) + with.size());
   next.append(s.text, 0, start).append(with).append(s.text, end);
@@ -44,6 +49,17 @@ void replace_range(el::EditState& s, std::size_t start, std::size_t end, std::st
   const std::size_t caret = start + with.size();
   s.anchor = s.caret = static_cast<std::uint32_t>(caret);
   s.after_edit();
+  record_history(s, std::move(before), coalesce);
+}
+
+KeyOutcome replace_selected(el::EditState& s, std::string_view text, bool coalesce) {
+  const auto [start, end] = selection(s);
+  if (s.composition) {
+    el::wipe(s.composition->text);
+    s.composition.reset();
+  }
+  replace_range(s, start, end, text, coalesce);
+  return {};
 }
 
 void delete_or(el::EditState& s, bool forward) {
@@ -52,7 +68,7 @@ void delete_or(el::EditState& s, bool forward) {
     if (forward) end = next_boundary(s.text, end);
     else start = previous_boundary(s.text, start);
   }
-  if (start != end) replace_range(s, start, end, {});
+  if (start != end) replace_range(s, start, end, {}, false);
 }
 
 std::optional<std::string> selected_plain(const el::EditState& s) {
@@ -61,10 +77,15 @@ std::optional<std::string> selected_plain(const el::EditState& s) {
   return s.text.substr(start, end - start);
 }
 
-KeyOutcome command(el::EditState& s, char32_t ch) {
+KeyOutcome command(el::EditState& s, char32_t ch, bool shift) {
   KeyOutcome out;
   switch (ch) {
     case U'a': place(s, 0, s.text.size()); break;
+    case U'z':
+      if (shift) redo(s);
+      else undo(s);
+      break;
+    case U'y': redo(s); break;
     case U'c': out.clipboard = selected_plain(s); break;
     case U'x':
       out.clipboard = selected_plain(s);
@@ -124,22 +145,17 @@ std::pair<std::size_t, std::size_t> selection(const el::EditState& s) {
 KeyOutcome on_key(el::EditState& s, const el::KeyEvent& event) {
   if (const auto* t = std::get_if<el::TextKey>(&event.key)) {
     if (event.cmd || event.ctrl) return {};
-    return replace_selection(s, t->text);
+    return replace_selected(s, t->text, t->text.find('\n') == std::string::npos);
   }
-  if (const auto* c = std::get_if<el::CommandKey>(&event.key)) return command(s, c->ch);
+  if (std::holds_alternative<el::ModifierChange>(event.key)) return {};
+  // Every other key ends a run of typing: what follows is a new undo step.
+  history_mut(s);
+  if (const auto* c = std::get_if<el::CommandKey>(&event.key)) return command(s, c->ch, event.shift);
   if (const auto* n = std::get_if<el::NamedKey>(&event.key)) return named(s, *n, event.shift);
   return {};
 }
 
-KeyOutcome replace_selection(el::EditState& s, std::string_view text) {
-  const auto [start, end] = selection(s);
-  if (s.composition) {
-    el::wipe(s.composition->text);
-    s.composition.reset();
-  }
-  replace_range(s, start, end, text);
-  return {};
-}
+KeyOutcome replace_selection(el::EditState& s, std::string_view text) { return replace_selected(s, text, false); }
 
 KeyOutcome paste(el::EditState& s, std::string_view /*html*/, std::uint8_t /*mode*/, std::string_view plain) {
   return replace_selection(s, plain);
@@ -164,12 +180,21 @@ std::string copy_selection(const el::EditState& s) {
 
 void select(el::EditState& s, std::size_t anchor, std::size_t caret) {
   place(s, anchor, caret);
-  if (s.composition) {
-    el::wipe(s.composition->text);
-    s.composition.reset();
-  }
+  clear_composition(s);
+  clear_pending_marks(s);
 }
 
-void set_caret(el::EditState& s, std::size_t offset) { place(s, offset, offset); }
+void set_caret(el::EditState& s, std::size_t offset) {
+  place(s, offset, offset);
+  clear_pending_marks(s);
+}
+
+void clear_composition(el::EditState& s) {
+  if (!s.composition) return;
+  el::wipe(s.composition->text);
+  s.composition.reset();
+}
+
+void clear_pending_marks(el::EditState& s) { s.pending_marks.reset(); }
 
 }  // namespace kelp::edit

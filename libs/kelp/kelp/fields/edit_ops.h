@@ -51,9 +51,15 @@ KeyOutcome paste(el::EditState& s, std::string_view html, std::uint8_t mode, std
 // or the state is secure.
 std::string copy_selection(const el::EditState& s);
 
-// Sets anchor and caret (snapped, clamped) and ends any composition.
+// Sets anchor and caret (snapped, clamped), ends any composition and drops
+// the pending marks.
 void select(el::EditState& s, std::size_t anchor, std::size_t caret);
-// Collapses the selection to one offset (snapped, clamped).
+// Collapses the selection to one offset (snapped, clamped); drops the pending marks.
 void set_caret(el::EditState& s, std::size_t offset);
+
+// Drops the input-method pre-edit, zero-filling its text.
+void clear_composition(el::EditState& s);
+// Drops the formatting stored at the caret for the next typed text.
+void clear_pending_marks(el::EditState& s);
 
 }  // namespace kelp::edit

@@ -55,7 +55,8 @@ bool in_modal(const HitView& v, std::uint32_t i) { return !v.modal || (i < v.mod
 
 bool has_pointer_handler(const commit::FlatNode& n) {
   const el::Handlers* h = n.handlers.get();
-  return h != nullptr && (h->on_press || h->on_double_press || h->on_hover || h->on_drag || h->drag_out);
+  return h != nullptr && (h->on_press || h->on_double_press || h->on_hover || h->on_drag || h->drag_out ||
+                          h->on_held_press);
 }
 // The handlers that make a node a target on their own: pointer handlers or a text field.
 bool has_own_target(const commit::FlatNode& n) { return has_pointer_handler(n) || n.edit; }

@@ -3,6 +3,7 @@
 #include "kelp/input/dispatch/dispatch.h"
 #include "kelp/input/hover/hover.h"
 #include "kelp/input/hover/looks.h"
+#include "kelp/input/pointer/held_press.h"
 #include "kelp/input/pointer/pointer.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/runtime/services_minimal.h"
@@ -19,6 +20,9 @@ class Routing final : public runtime::MinimalInput {
     hover::notify(rt, hover.key, hover.entered);
   }
   void pointer_release(runtime::Runtime& rt) override { pointer::release(rt); }
+  std::optional<runtime::InputEvent> held_press_event(runtime::Runtime& rt, std::string_view key) override {
+    return pointer::held_press_event(rt, key);
+  }
   std::optional<runtime::InputEvent> due_drag_repeat(runtime::Runtime& rt) override {
     return pointer::due_drag_repeat(rt);
   }

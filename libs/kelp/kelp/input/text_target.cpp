@@ -77,13 +77,6 @@ std::optional<std::string> control_name(const runtime::Runtime& rt) {
   return slash == std::string::npos ? focused : focused.substr(slash + 1);
 }
 
-void arm_press_timer(runtime::Runtime& rt, const std::string& key, std::uint64_t secs, std::uint32_t nanos) {
-  if (!rt.input.pressed || *rt.input.pressed != key) return;
-  const double due = rt.clock + static_cast<double>(secs) + static_cast<double>(nanos) / 1e9;
-  rt.held_press = runtime::HeldPress{.key = key, .due = due};
-  rt.add_wake_deadlines(std::array{runtime::WakeAfter{}}, due);
-}
-
 }  // namespace kelp::input
 
 namespace kelp::input::elements {

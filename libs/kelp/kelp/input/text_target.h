@@ -46,9 +46,6 @@ std::uint8_t text_input_purpose(const runtime::Runtime& rt, const std::optional<
 // last segment of the focused key path.
 std::optional<std::string> control_name(const runtime::Runtime& rt);
 
-// Arms the held-press timer of the element a press is on.
-void arm_press_timer(runtime::Runtime& rt, const std::string& key, std::uint64_t secs, std::uint32_t nanos);
-
 }  // namespace kelp::input
 
 namespace kelp::input::elements {

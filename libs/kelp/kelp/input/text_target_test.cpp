@@ -162,22 +162,6 @@ TEST(ControlName, OwnKeyElseLastSegment) {
   EXPECT_EQ(control_name(*rt), "alone");
 }
 
-TEST(PressTimer, ArmedOnlyForThePressedElementAndWokenOnce) {
-  const auto rt = make_runtime();
-  rt->clock = 2.0;
-  arm_press_timer(*rt, "root/button", 0, 500'000'000);
-  EXPECT_FALSE(rt->held_press);  // no press
-  rt->input.pressed = "root/button";
-  arm_press_timer(*rt, "root/other", 0, 500'000'000);
-  EXPECT_FALSE(rt->held_press);
-  arm_press_timer(*rt, "root/button", 0, 500'000'000);
-  arm_press_timer(*rt, "root/button", 0, 500'000'000);
-  ASSERT_TRUE(rt->held_press);
-  EXPECT_EQ(rt->held_press->key, "root/button");
-  EXPECT_EQ(rt->held_press->due, 2.5);
-  EXPECT_EQ(std::count(rt->wake_deadlines.begin(), rt->wake_deadlines.end(), 2.5), 1);
-}
-
 TEST(ScrollTarget, ScrollingContainerThatCanMove) {
   commit::FlatList nodes = {node("list")};
   el::visual_mut(nodes[0].visual).scroll_kind = el::ScrollKind::Plain;

@@ -185,8 +185,9 @@ bool run_stages(KeyTurn& t) {
   if (keys::playground_shortcut_and_gate(t) || keys::playground_keys(t)) return true;
   if (!t.rt.focused_key && window_handler(t)) return true;
   const el::EditField* field = t.field();
-  // A key in a field ends a click sequence: the next press there counts from one.
-  if (field != nullptr) t.rt.input.pointer.edit_click.reset();
+  // A key in a field ends a click sequence (the next press there counts from
+  // one) and the selection drags of the press before it.
+  if (field != nullptr) t.rt.input.pointer.presses.reset();
   if (field != nullptr && field_hook(t, *field)) return true;
   t.tx.physical_key = kNoPhysicalKey;
   if (rich_tab(t, field)) return true;

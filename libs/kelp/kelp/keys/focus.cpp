@@ -11,7 +11,6 @@
 #include "kelp/input/view.h"
 #include "kelp/keys/exit_mask.h"
 #include "kelp/keys/node_facts.h"
-#include "kelp/keys/press_tracker.h"
 #include "kelp/runtime/playground/staging.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/selection/selectable.h"
@@ -203,7 +202,7 @@ bool sync_edit_focus(const el::EditField& field, const el::HandlerStates& states
 }
 
 bool set_focus(runtime::Runtime& rt, std::optional<std::string> key, bool visible) {
-  keys::press_tracker::set_keys(rt.input.pointer, key);
+  rt.input.pointer.presses.set_keys(key);
   const bool change = key != rt.focused_key;
   if (change) note_focus_change(rt);
   selection_on_focus_move(rt, key, visible);

@@ -1,5 +1,3 @@
-#include "kelp/keys/press_tracker.h"
-
 #include <gtest/gtest.h>
 
 #include "kelp/keys/dispatch.h"
@@ -29,15 +27,15 @@ TEST(PressTracker, AFocusMoveForgetsThePressesOfOtherElements) {
     t.add(std::nullopt, "field");
     t.add(std::nullopt, "button", testing::focusable);
     input::PointerState& ptr = t.rt->input.pointer;
-    ptr.edit_click = input::PressMemory{.key = "field", .count = 1};
-    ptr.edit_press_key = "field";
-    ptr.edit_pointer_queue = {{.key = "field", .phase = EditPhase::press}, {.key = "field", .phase = EditPhase::drag}};
+    ptr.presses.last = input::PressMemory{.key = "field", .count = 1};
+    ptr.presses.target = "field";
+    ptr.presses.pending = {{.key = "field", .phase = EditPhase::press}, {.key = "field", .phase = EditPhase::drag}};
     focus::set_focus(*t.rt, c.focus, false);
-    EXPECT_EQ(ptr.edit_click.has_value(), c.last_press_kept);
-    EXPECT_EQ(ptr.edit_press_key.has_value(), c.target_kept);
-    EXPECT_EQ(ptr.edit_pointer_queue.size(), 2u);  // steps stay queued; the consumer skips ended ones
-    EXPECT_EQ(ptr.edit_pointer_queue[0].phase, EditPhase::press);
-    EXPECT_EQ(ptr.edit_pointer_queue[1].phase, c.target_kept ? EditPhase::drag : EditPhase::ended);
+    EXPECT_EQ(ptr.presses.last.has_value(), c.last_press_kept);
+    EXPECT_EQ(ptr.presses.target.has_value(), c.target_kept);
+    EXPECT_EQ(ptr.presses.pending.size(), 2u);  // steps stay queued; the consumer skips ended ones
+    EXPECT_EQ(ptr.presses.pending[0].phase, EditPhase::press);
+    EXPECT_EQ(ptr.presses.pending[1].phase, c.target_kept ? EditPhase::drag : EditPhase::ended);
   }
 }
 
@@ -47,10 +45,10 @@ TEST(PressTracker, AKeyInAFieldEndsItsClickSequence) {
     t.add(std::nullopt, "field", [](commit::FlatNode& n) { n.edit = el::Rc<el::EditField>::make(el::EditField{}); });
     t.add(std::nullopt, "button", testing::focusable);
     t.rt->focused_key = in_field ? "field" : "button";
-    t.rt->input.pointer.edit_click = input::PressMemory{.key = "field", .count = 2};
+    t.rt->input.pointer.presses.last = input::PressMemory{.key = "field", .count = 2};
     el::Tx tx;
     focus::dispatch_key(*t.rt, testing::text("a"), false, tx);
-    EXPECT_EQ(t.rt->input.pointer.edit_click.has_value(), !in_field) << in_field;
+    EXPECT_EQ(t.rt->input.pointer.presses.last.has_value(), !in_field) << in_field;
   }
 }
 

@@ -58,12 +58,7 @@ void release_modifiers(runtime::Runtime& rt) {
 }
 
 // Forgets the last text-field press and the press target; drag steps end.
-void reset_presses(input::PointerState& ptr) {
-  ptr.edit_click.reset();
-  ptr.edit_capture = false;
-  ptr.edit_press_key.reset();
-  input::pointer::end_edit_drags(ptr);
-}
+void reset_presses(input::PointerState& ptr) { ptr.presses.reset(); }
 
 }  // namespace
 

@@ -72,13 +72,13 @@ TEST(WindowFocus, ALossReleasesModifiersOnceAndEndsHoverAfterTheFocusEvent) {
   rt.events.take();
   rt.input.modifiers = {true, true, false, false, false};
   rt.input.hover.notified = {"app/row"};
-  rt.input.pointer.edit_click = input::PressMemory{.key = "app/field", .count = 2};
+  rt.input.pointer.presses.last = input::PressMemory{.key = "app/field", .count = 2};
   set_window_focus(rt, false);
   set_window_focus(rt, false);
   EXPECT_EQ(queued(rt), (std::vector<std::string>{"focus 0", "modifiers", "hover app/row 0"}));
   EXPECT_EQ(rt.input.modifiers, (std::array<bool, 5>{}));
   EXPECT_TRUE(rt.input.hover.notified.empty());
-  EXPECT_FALSE(rt.input.pointer.edit_click);  // a double click split by the loss counts as two
+  EXPECT_FALSE(rt.input.pointer.presses.last);  // a double click split by the loss counts as two
   EXPECT_EQ(t.calls(), (std::vector<std::string>{"focused", "blurred"}));
 }
 

@@ -14,8 +14,6 @@ namespace {
 
 using input::Point;
 
-constexpr float kSlop = 4.0f;
-
 bool keeps_focus(const commit::FlatNode& n) { return n.interaction && n.interaction->press_bytes[0] != 0; }
 
 // A node on the way up from the target keeps the focus (and the selection) on press.
@@ -29,10 +27,8 @@ bool selection_blocked(const input::HitView& v, std::uint32_t target) {
 }
 
 std::uint32_t click_count(input::PointerState& ptr, const std::string& key, double now, Point p) {
-  const auto& m = ptr.text_click;
-  const bool repeat = m && m->key == key && now - m->time <= ptr.double_press_interval &&
-                      std::abs(p.x - m->point.x) <= kSlop && std::abs(p.y - m->point.y) <= kSlop;
-  const std::uint32_t count = repeat ? std::min<std::uint32_t>(m->count + 1, 3) : 1;
+  const std::uint32_t count =
+      std::min<std::uint32_t>(input::press_count(ptr.text_click, key, now, p, ptr.double_press_interval), 3);
   ptr.text_click = input::PressMemory{.key = key, .time = now, .point = p, .count = count};
   return count;
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "kelp/fields/field_menu.h"
+#include "kelp/fields/pointer_route.h"
 #include "kelp/input/a11y/actions.h"
 #include "kelp/input/dispatch/lookup.h"
 #include "kelp/input/dispatch/payloads.h"
@@ -145,6 +146,15 @@ Routed secondary_press(runtime::Runtime& rt, const InputEvent& e, Tx& tx) {
   const el::PointTxHandler handler = handlers_of(*n).on_secondary_press;
   if (!handler) return kDropped;
   trace(rt, "secondary press " + e.key);
+  handler(rt.handler_states(), e.local, tx);
+  return true;
+}
+
+Routed held_press(runtime::Runtime& rt, const InputEvent& e, Tx& tx) {
+  const commit::FlatNode* n = live_node(rt, e.key);
+  if (n == nullptr || !handlers_of(*n).on_held_press) return kDropped;
+  const el::PointTxHandler handler = handlers_of(*n).on_held_press->fn;
+  if (!handler) return kDropped;
   handler(rt.handler_states(), e.local, tx);
   return true;
 }
@@ -323,9 +333,11 @@ Routed route(runtime::Runtime& rt, InputEvent& e, Tx& tx) {
     case EventKind::payload: return payload(rt, e, tx);
     case EventKind::press: return press(rt, e, tx);
     case EventKind::double_press: return double_press(rt, e, tx);
+    case EventKind::held_press: return held_press(rt, e, tx);
     case EventKind::link:
     case EventKind::link_secondary: return link(rt, e, tx);
     case EventKind::secondary_press: return secondary_press(rt, e, tx);
+    case EventKind::field_pointer: return focus::pointer_to_field(rt, e, tx);
     case EventKind::field_menu: return field_menu::open(rt, e.key, e.local, tx, e.point.x, e.point.y);
     case EventKind::drag:
     case EventKind::drag_repeat: return drag(rt, e, tx);

@@ -105,9 +105,13 @@ void drag_step(runtime::Runtime& rt, bool real_move, Point p, bool changed) {
   if (ptr.drag_out_armed && dx * dx + dy * dy > ptr.drag_out_threshold * ptr.drag_out_threshold) {
     if (start_drag_out(rt, v)) return;
   }
-  if (std::abs(dx) > kSlop || std::abs(dy) > kSlop) ptr.moved_beyond_slop = true;
+  // Beyond the slop the press is a drag: it is no longer held still.
+  if (std::abs(dx) > kSlop || std::abs(dy) > kSlop) {
+    ptr.moved_beyond_slop = true;
+    rt.held_press.reset();
+  }
   if (rt.selection.state.dragging) selection::drag(rt, v, p);
-  if (!ptr.edit_capture) {
+  if (!ptr.presses.active) {
     const std::optional<std::uint32_t> i = hit::find_by_key(v, ptr.press->key);
     if (changed) ptr.press_inside = !ptr.scrolled_during_press && i && inside_pressed(rt, v, *i, p);
     if (i && real_move && dragged(ptr, handlers_of(v.nodes[*i])))
@@ -115,16 +119,15 @@ void drag_step(runtime::Runtime& rt, bool real_move, Point p, bool changed) {
     return;
   }
   if (!real_move) return;
-  if (std::abs(dx) > kSlop || std::abs(dy) > kSlop) ptr.edit_click.reset();
+  if (std::abs(dx) > kSlop || std::abs(dy) > kSlop) ptr.presses.last.reset();
   const std::optional<std::uint32_t> f =
-      ptr.edit_press_key ? hit::find_by_key(v, *ptr.edit_press_key) : std::nullopt;
+      ptr.presses.target ? hit::find_by_key(v, *ptr.presses.target) : std::nullopt;
   if (f && v.nodes[*f].edit) {
-    ptr.edit_pointer_queue.push_back({.key = v.nodes[*f].key_path, .phase = EditPhase::drag, .count = 1});
+    ptr.presses.pending.push_back({.key = v.nodes[*f].key_path, .phase = EditPhase::drag, .count = 1});
     queue_field_pointer(rt, v.nodes[*f], p);
     return;
   }
-  ptr.edit_press_key.reset();
-  end_edit_drags(ptr);
+  ptr.presses.cancel_target();
 }
 
 }  // namespace
@@ -164,7 +167,7 @@ void leave(runtime::Runtime& rt) {
 
 bool end_drag(runtime::Runtime& rt) {
   PointerState& ptr = rt.input.pointer;
-  if (ptr.edit_capture || !ptr.press) return false;
+  if (ptr.presses.active || !ptr.press) return false;
   const commit::FlatNode* n = live_node(rt, ptr.press->key);
   if (n == nullptr || !dragged(ptr, handlers_of(*n))) return false;
   const Point p = ptr.inside ? ptr.pos : ptr.press_point;
@@ -186,9 +189,8 @@ void release(runtime::Runtime& rt) {
   ptr.press_inside = false;
   ptr.double_press_pending = false;
   ptr.drag_out_armed = false;
-  ptr.edit_capture = false;
-  ptr.edit_press_key.reset();
-  end_edit_drags(ptr);
+  ptr.presses.active = false;
+  ptr.presses.cancel_target();
   rt.held_press.reset();
   if (std::exchange(ptr.leave_deferred, false)) {
     leave(rt);
@@ -203,10 +205,7 @@ void cancel(runtime::Runtime& rt) {
   PointerState& ptr = rt.input.pointer;
   ptr.drag_out_armed = false;
   rt.selection.state.dragging = false;
-  ptr.edit_click.reset();
-  ptr.edit_capture = false;
-  ptr.edit_press_key.reset();
-  end_edit_drags(ptr);
+  ptr.presses.reset();
   ptr.press.reset();
   ptr.secondary_press.reset();
   ptr.press_inside = false;

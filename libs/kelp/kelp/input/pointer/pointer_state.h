@@ -6,23 +6,16 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "kelp/el/handler_args.h"
 #include "kelp/el/shape.h"
+#include "kelp/input/pointer/press_tracker.h"
 #include "kelp/runtime/tx.h"
 
 namespace kelp::input {
-
-using el::Point;
-
-// Two presses repeat within this distance on each axis; a press turns into a
-// drag beyond it.
-inline constexpr float kSlop = 4.0f;
-inline constexpr double kDoublePressInterval = 0.5;
 
 struct PressRecord {
   std::string key;
@@ -34,21 +27,6 @@ struct PressRecord {
   Point window;
   bool cancelled = false;
   runtime::PressButton button;
-};
-
-// A press remembered for counting the next one.
-struct PressMemory {
-  std::string key;
-  double time = 0.0;
-  Point point;
-  std::uint32_t count = 0;
-};
-
-enum class EditPhase : std::uint8_t { press = 0, shift_press = 1, drag = 2, ended = 3 };
-struct EditPointerEntry {
-  std::string key;
-  EditPhase phase = EditPhase::press;
-  std::uint8_t count = 1;
 };
 
 enum class TitlebarRequest : std::uint8_t { start_move = 0, toggle_maximize = 1, none = 2 };
@@ -95,10 +73,7 @@ struct PointerState {
   std::optional<PressMemory> tracker;     // the last press on any element
   std::optional<PressedLink> pressed_link;
   std::optional<PressMemory> text_click;
-  std::optional<std::string> edit_press_key;
-  bool edit_capture = false;
-  std::optional<PressMemory> edit_click;
-  std::deque<EditPointerEntry> edit_pointer_queue;
+  PressTracker presses;  // presses in text fields
   TitlebarPress titlebar;
   float titlebar_band_height = 0.0f;
   TitlebarRequest titlebar_request = TitlebarRequest::none;

@@ -6,6 +6,7 @@
 
 #include "kelp/input/dispatch/lookup.h"
 #include "kelp/input/hover/hover.h"
+#include "kelp/input/pointer/held_press.h"
 #include "kelp/input/pointer/pointer.h"
 #include "kelp/input/pointer/queue.h"
 #include "kelp/input/view.h"
@@ -19,13 +20,14 @@ using runtime::EventKind;
 
 bool near(Point a, Point b) { return std::abs(a.x - b.x) <= kSlop && std::abs(a.y - b.y) <= kSlop; }
 
-// The same element again, soon enough and close enough to count as a repeat.
 bool repeats(const std::optional<PressMemory>& m, std::string_view key, double now, Point p, double interval) {
-  return m && m->key == key && now - m->time <= interval && near(m->point, p);
+  return m && m->repeated_by(key, now, p, interval);
 }
 
 bool has_drag(const el::Handlers& h) { return h.on_drag || h.drag_out; }
-bool pressable(const el::Handlers& h) { return h.on_press || h.on_double_press || has_drag(h); }
+bool pressable(const el::Handlers& h) {
+  return h.on_press || h.on_double_press || has_drag(h) || h.on_held_press.has_value();
+}
 
 void titlebar_rule(PointerState& ptr, double now, Point p, bool move_on_first) {
   TitlebarPress& t = ptr.titlebar;
@@ -131,23 +133,15 @@ void edit_press(runtime::Runtime& rt, const HitView& v, std::uint32_t target, st
   PointerState& ptr = rt.input.pointer;
   const commit::FlatNode& f = v.nodes[field];
   const bool shift = rt.input.modifiers[0];
-  std::uint8_t count = 1;
-  if (shift) {
-    ptr.edit_click.reset();
-  } else {
-    if (repeats(ptr.edit_click, f.key_path, now, p, ptr.double_press_interval))
-      count = static_cast<std::uint8_t>(std::min<std::uint32_t>(ptr.edit_click->count + 1, 3));
-    ptr.edit_click = PressMemory{.key = f.key_path, .time = now, .point = p, .count = count};
-  }
-  ptr.edit_press_key = f.key_path;
-  ptr.edit_capture = true;
-  ptr.edit_pointer_queue.push_back(
+  const std::uint8_t count = ptr.presses.press(f.key_path, now, p, ptr.double_press_interval, shift);
+  ptr.presses.pending.push_back(
       {.key = f.key_path, .phase = shift ? EditPhase::shift_press : EditPhase::press, .count = count});
   queue_field_pointer(rt, f, p);
   ptr.press = press_record(rt, v, target, p, count);
   ptr.press_inside = true;
   ptr.drag_out_armed = false;
   ptr.drag_out_threshold = handlers_of(v.nodes[target]).drag_out_threshold_or_default();
+  arm_held_press(rt, ptr.press->key, handlers_of(v.nodes[target]));
 }
 
 }  // namespace
@@ -177,10 +171,9 @@ void button(runtime::Runtime& rt, float x, float y) {
   const std::optional<std::uint32_t> target = hit::press_target_at(v, p);
   const std::optional<std::uint32_t> field = target ? hit::editable_target(v, *target) : std::nullopt;
   if (!field) {
-    ptr.edit_press_key.reset();
-    ptr.edit_capture = false;
-    if (ptr.edit_click) ptr.edit_click->key.clear();
-    end_edit_drags(ptr);
+    ptr.presses.cancel_target();
+    ptr.presses.active = false;
+    if (ptr.presses.last) ptr.presses.last->key.clear();
   }
   if (v.modal && !target) {
     outside_modal(rt, v);
@@ -206,7 +199,7 @@ void button(runtime::Runtime& rt, float x, float y) {
     return;
   }
   ptr.press_point = p;
-  const std::uint32_t count = repeats(ptr.tracker, t.key_path, now, p, ptr.double_press_interval) ? ptr.tracker->count + 1 : 1;
+  const std::uint32_t count = press_count(ptr.tracker, t.key_path, now, p, ptr.double_press_interval);
   ptr.tracker = PressMemory{.key = t.key_path, .time = now, .point = p, .count = count};
   ptr.double_press_pending = h.on_double_press && repeats(last, t.key_path, now, p, ptr.double_press_interval);
   ptr.press_time = now;
@@ -222,6 +215,7 @@ void button(runtime::Runtime& rt, float x, float y) {
   ptr.drag_out_armed = ptr.drag_out_supported && static_cast<bool>(h.drag_out);
   ptr.drag_out_threshold = h.drag_out_threshold_or_default();
   if (!ptr.drag_out_armed && h.on_drag) queue_drag(rt, el::DragPhase::start, p, false);
+  arm_held_press(rt, t.key_path, h);
 }
 
 }  // namespace kelp::input::pointer

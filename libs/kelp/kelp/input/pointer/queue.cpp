@@ -86,9 +86,4 @@ void flush_drag_out(runtime::Runtime& rt) {
   if (out) queue_drag_end(rt, std::move(out->key));
 }
 
-void end_edit_drags(PointerState& ptr) {
-  for (EditPointerEntry& entry : ptr.edit_pointer_queue)
-    if (entry.phase == EditPhase::drag) entry.phase = EditPhase::ended;
-}
-
 }  // namespace kelp::input::pointer

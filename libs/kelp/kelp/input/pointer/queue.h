@@ -27,7 +27,5 @@ void queue_drag(runtime::Runtime& rt, el::DragPhase phase, Point p, bool cancell
 void queue_field_pointer(runtime::Runtime& rt, const commit::FlatNode& n, Point p);
 // Takes a pending drag-out and tells its element the drag ended, cancelled.
 void flush_drag_out(runtime::Runtime& rt);
-// Ends edit capture: the queue's drags are ended.
-void end_edit_drags(PointerState& ptr);
 
 }  // namespace kelp::input::pointer

@@ -53,9 +53,9 @@ void button_release(runtime::Runtime& rt, float x, float y) {
   // Text selection by dragging is the selection's; a press that made one is no press.
   const bool selection_made = rt.selection.state.dragging && ptr.moved_beyond_slop && selection::made(rt);
   rt.selection.state.dragging = false;
-  ptr.edit_press_key.reset();
+  ptr.presses.target.reset();
   rt.held_press.reset();
-  const bool edit_capture = std::exchange(ptr.edit_capture, false);
+  const bool edit_capture = std::exchange(ptr.presses.active, false);
   std::optional<PressRecord> press = std::exchange(ptr.press, std::nullopt);
   if (!press) {
     finish_leave(rt, deferred);

@@ -70,7 +70,7 @@ bool is_hit_target(const commit::FlatNode& node) {
          static_cast<bool>(h->on_secondary_press) || static_cast<bool>(h->on_hover) ||
          static_cast<bool>(h->on_hover_change) || static_cast<bool>(h->on_pointer_move_local) ||
          static_cast<bool>(h->on_drag) || static_cast<bool>(h->drag_out) || static_cast<bool>(h->on_drag_start) ||
-         static_cast<bool>(h->on_drag_end);
+         static_cast<bool>(h->on_drag_end) || h->on_held_press.has_value();
 }
 
 bool takes_input_on_links_only(const commit::FlatNode& node) {

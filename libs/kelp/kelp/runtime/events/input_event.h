@@ -51,6 +51,7 @@ enum class EventKind : std::uint8_t {
   field_menu = 35,
   blur = 36,  // a press that focuses nothing clears the focus
   a11y_action = 37,
+  held_press = 38,  // a press held still past its element's delay
 };
 
 inline constexpr std::uint8_t kFileDropLeft = 3;

@@ -24,6 +24,7 @@ constexpr std::array kKinds = {
     KindRow{EventKind::hover_change, {"on_hover_change", 1, EventPath}},
     KindRow{EventKind::press, {"on_press", 3, EventPath}},
     KindRow{EventKind::double_press, {"on_double_press", 3, EventPath}},
+    KindRow{EventKind::held_press, {"on_held_press", 3, EventPath}},
     KindRow{EventKind::link, {"on_link", 3, EventPath}},
     KindRow{EventKind::link_secondary, {"on_link_secondary", 3, EventPath}},
     KindRow{EventKind::secondary_press, {"on_secondary_press", 3, EventPath}},

@@ -1,14 +1,18 @@
 // Pointer buttons and the wheel on a real X server (Xvfb), injected through
-// XTest: a wheel notch scrolls the list under the pointer, and a secondary
-// click on a text field opens the field's context menu.
+// XTest: a wheel notch scrolls the list under the pointer, a secondary click
+// on a text field opens the field's context menu, and primary clicks, drags
+// and double clicks in a field place its caret and select its text.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "kelp/platform/testing/fake_input.h"
 #include "kelp/runtime/scroll_requests.h"
+#include "kelp/text/positions.h"
 #include "kelp/windows/testing/window_run.h"
 #include "kelp/windows/window/host.h"
 
@@ -78,6 +82,24 @@ struct Fixture {
     input.button(button, false);
     input.sync();
   }
+  // The field's node once its layout shows `text`.
+  const commit::FlatNode* field_showing(std::string_view text) {
+    for (const commit::FlatNode& n : rt().nodes) {
+      if (n.edit && n.text_layout && n.text_layout->text == text) return &n;
+    }
+    return nullptr;
+  }
+  // The window point `frac` of the way across the character at byte `at` of the field's text.
+  std::pair<int, int> in_field(const commit::FlatNode& n, std::uint32_t at, float frac) {
+    const float a = text::caret_position(*n.text_layout, at).x;
+    const float b = text::caret_position(*n.text_layout, at + 1).x;
+    const float x = n.rect.x0 + n.insets.left + (a + (b - a) * frac) / rt().scale;
+    return {static_cast<int>(std::lround(x)), static_cast<int>(std::lround((n.rect.y0 + n.rect.y1) / 2))};
+  }
+  std::pair<std::uint32_t, std::uint32_t> selection() {
+    const el::EditState& s = rt().state_ref().as<TestState>().draft;
+    return {s.anchor, s.caret};
+  }
   const runtime::scroll_requests::ContainerScroll* scroll_of(std::string_view key) {
     for (const commit::FlatNode& n : rt().nodes) {
       if (n.key_path.ends_with(key) && rt().key_state.scroll_state) return rt().key_state.scroll_state(n.id);
@@ -140,6 +162,42 @@ TEST(WindowPointer, ASecondaryClickOnAFieldOpensItsMenu) {
   EXPECT_EQ(menus(), 1);
   ASSERT_EQ(f.rt().popups.queue.size(), 1u);
   EXPECT_EQ(f.rt().focused_key.value_or("").ends_with("field"), true);
+}
+
+TEST(WindowPointer, ClicksDragsAndDoubleClicksInAFieldPlaceTheCaretAndSelect) {
+  Fixture f;
+  ASSERT_TRUE(f.ready()) << f.run.failure();
+  f.rt().state_ref().as<TestState>().draft = el::EditState::from_text("hello world");
+  f.rt().needs_commit = true;
+  f.move_to(60, 90);  // a pointer move wakes the window, whose next frame commits the new text
+  ASSERT_TRUE(f.run.until([&] { return f.field_showing("hello world") != nullptr; }));
+  const commit::FlatNode field = *f.field_showing("hello world");
+  using Selection = std::pair<std::uint32_t, std::uint32_t>;
+
+  // A click on the right half of the l places the caret after it.
+  const auto [cx, cy] = f.in_field(field, 2, 0.8f);
+  f.move_to(cx, cy);
+  f.click(1);
+  ASSERT_TRUE(f.run.until([&] { return f.selection() == Selection(3, 3); })) << f.selection().first;
+  EXPECT_TRUE(f.rt().focused_key.value_or("").ends_with("field"));
+
+  // A drag from the left half of the h to the right half of the o selects "hello".
+  const auto [dx0, dy0] = f.in_field(field, 0, 0.2f);
+  const auto [dx1, dy1] = f.in_field(field, 4, 0.8f);
+  f.move_to(dx0, dy0);
+  f.input.button(1, true);
+  f.input.sync();
+  f.move_to(dx1, dy1);
+  f.input.button(1, false);
+  f.input.sync();
+  ASSERT_TRUE(f.run.until([&] { return f.selection() == Selection(0, 5); })) << f.selection().second;
+
+  // A double click inside "world" selects the word.
+  const auto [wx, wy] = f.in_field(field, 8, 0.5f);
+  f.move_to(wx, wy);
+  f.click(1);
+  f.click(1);
+  ASSERT_TRUE(f.run.until([&] { return f.selection() == Selection(6, 11); })) << f.selection().first;
 }
 
 }  // namespace

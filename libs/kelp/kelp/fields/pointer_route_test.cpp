@@ -1,0 +1,172 @@
+// Presses and drags in a bound field over a real layout of its text: the
+// press tracker counts the presses, the route selects by the unit the count
+// chose, a Shift-press extends from the anchor, and drags extend by the
+// press's unit in either direction.
+#include "kelp/fields/pointer_route.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+
+#include "kelp/fields/field_tree_fixture.h"
+#include "kelp/keys/dispatch.h"
+#include "kelp/text/layout.h"
+#include "kelp/text/positions.h"
+#include "kelp/text/text_cx.h"
+
+namespace kelp::fields {
+namespace {
+
+using testing::app;
+using testing::edit_of;
+using testing::field_tree;
+using testing::FieldSetup;
+using testing::KeyTree;
+
+constexpr const char* kField = "app/field";
+using Selection = std::pair<std::uint32_t, std::uint32_t>;  // anchor, caret
+
+class Field {
+ public:
+  Field(std::string text, std::uint32_t caret, FieldSetup o = {})
+      : t_(field_tree(o, edit_of(text, caret, caret))) {
+    text::TextStyle style;
+    style.font_size = 13;
+    layout_ = text::layout_plain(cx_, text, {}, style, 0, 1.0f, text::unbounded);
+    t_.rt->nodes[2].text_layout = layout_;
+    t_.place_all();
+    t_.rt->focused_key.reset();
+  }
+
+  // A point in the field's text space `frac` of the way across the character at byte `at`.
+  float x_in(std::uint32_t at, float frac) const {
+    const float a = text::caret_position(*layout_, at).x;
+    const float b = text::caret_position(*layout_, at + 1).x;
+    return a + (b - a) * frac;
+  }
+  // A press as the pointer step records it: counted by the tracker, then routed.
+  bool press(float x, bool shift = false) {
+    input::PressTracker& tracker = t_.rt->input.pointer.presses;
+    const std::uint8_t count = tracker.press(kField, clock_, {x, 5}, input::kDoublePressInterval, shift);
+    clock_ += 0.1;
+    tracker.pending.push_back(
+        {.key = kField, .phase = shift ? input::EditPhase::shift_press : input::EditPhase::press, .count = count});
+    return route(x);
+  }
+  bool drag(float x) {
+    t_.rt->input.pointer.presses.pending.push_back({.key = kField, .phase = input::EditPhase::drag});
+    return route(x);
+  }
+  Selection selection() { return {app(t_).field.anchor, app(t_).field.caret}; }
+  KeyTree& tree() { return t_; }
+  runtime::Tx tx;
+
+ private:
+  bool route(float x) {
+    runtime::InputEvent e(runtime::EventKind::field_pointer, kField);
+    e.local = {x, 5};
+    tx = runtime::Tx();
+    return focus::pointer_to_field(*t_.rt, e, tx);
+  }
+
+  KeyTree t_;
+  text::TextCx cx_{{}, "Inter", "Inter"};
+  el::Rc<text::ParaLayout> layout_;
+  double clock_ = 1.0;
+};
+
+TEST(FieldPointer, PressesSelectByTheirCount) {
+  const std::string text = "hello world";
+  const std::uint32_t w = 6;  // where "world" starts
+  struct Case {
+    const char* name;
+    int presses;
+    std::uint32_t at;
+    float frac;
+    Selection want;
+  };
+  const std::vector<Case> cases = {
+      {"left half places the caret before", 1, 2, 0.25f, {2, 2}},
+      {"right half places it after", 1, 2, 0.75f, {3, 3}},
+      {"a double press selects the word", 2, w + 1, 0.5f, {w, 11}},
+      {"a triple press selects the line", 3, w + 1, 0.5f, {0, 11}},
+      {"a fourth press keeps the line", 4, w + 1, 0.5f, {0, 11}},
+  };
+  for (const Case& c : cases) {
+    Field f(text, 0);
+    for (int i = 0; i < c.presses; ++i) EXPECT_TRUE(f.press(f.x_in(c.at, c.frac))) << c.name;
+    EXPECT_EQ(f.selection(), c.want) << c.name;
+    EXPECT_TRUE(f.tx.instant_flag) << c.name;
+    EXPECT_EQ(f.tree().rt->focused_key, std::optional<std::string>(kField)) << c.name;
+  }
+}
+
+TEST(FieldPointer, ShiftPressAndDragsExtendFromTheAnchor) {
+  {  // the caret at 2, a Shift-press on the left half of the w
+    Field f("hello world", 2);
+    EXPECT_TRUE(f.press(f.x_in(6, 0.25f), true));
+    EXPECT_EQ(f.selection(), Selection(2, 6));
+  }
+  {  // a double press on the second word, then a drag back into the first: whole words, backward
+    Field f("hello world", 0);
+    f.press(f.x_in(8, 0.5f));
+    f.press(f.x_in(8, 0.5f));
+    EXPECT_TRUE(f.drag(f.x_in(1, 0.5f)));
+    EXPECT_EQ(f.selection(), Selection(11, 0));
+    EXPECT_TRUE(f.tx.instant_flag);
+  }
+  {  // a character drag forward
+    Field f("hello world", 0);
+    f.press(f.x_in(1, 0.25f));
+    EXPECT_TRUE(f.drag(f.x_in(4, 0.75f)));
+    EXPECT_EQ(f.selection(), Selection(1, 5));
+  }
+}
+
+TEST(FieldPointer, DragsThatChangeNothingOrLostTheirFieldAnswerFalse) {
+  {  // a drag that stays within the stored word
+    Field f("hello world", 0);
+    f.press(f.x_in(7, 0.5f));
+    f.press(f.x_in(7, 0.5f));
+    const Selection word = f.selection();
+    EXPECT_FALSE(f.drag(f.x_in(9, 0.5f)));
+    EXPECT_EQ(f.selection(), word);
+    EXPECT_FALSE(f.tx.instant_flag);
+  }
+  {  // a typed key cancels the drags queued before it
+    Field f("hello world", 0);
+    f.press(f.x_in(1, 0.25f));
+    f.tree().rt->input.pointer.presses.pending.push_back({.key = kField, .phase = input::EditPhase::drag});
+    el::Tx key_tx;
+    focus::dispatch_key(*f.tree().rt, {.key = el::NamedKey::End}, false, key_tx);
+    const Selection before = f.selection();
+    runtime::InputEvent e(runtime::EventKind::field_pointer, kField);
+    e.local = {f.x_in(4, 0.5f), 5};
+    runtime::Tx tx;
+    EXPECT_FALSE(focus::pointer_to_field(*f.tree().rt, e, tx));
+    EXPECT_EQ(f.selection(), before);
+  }
+  {  // a drag in a field that lost the focus
+    Field f("hello world", 0);
+    f.press(f.x_in(1, 0.25f));
+    f.tree().rt->focused_key.reset();
+    EXPECT_FALSE(f.drag(f.x_in(4, 0.5f)));
+    EXPECT_EQ(f.selection(), Selection(1, 1));
+  }
+  {  // a field without a binding: nothing, and the tracker forgets the press
+    Field f("hello world", 0, FieldSetup{.bound = false});
+    EXPECT_FALSE(f.press(f.x_in(1, 0.25f)));
+    EXPECT_FALSE(f.tree().rt->input.pointer.presses.last.has_value());
+  }
+}
+
+TEST(FieldPointer, ASecureFieldSelectsItsWholeTextByWord) {
+  Field f("hunter two", 0, FieldSetup{.secure = true});
+  f.press(0.5f);
+  f.press(0.5f);
+  EXPECT_EQ(f.selection(), Selection(0, 10));
+}
+
+}  // namespace
+}  // namespace kelp::fields
