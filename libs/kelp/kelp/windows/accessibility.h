@@ -15,18 +15,13 @@
 #include <vector>
 
 #include "base/poison_lock.h"
+#include "kelp/a11y/actions.h"
+#include "kelp/a11y/update.h"
 
 namespace kelp::windows::accessibility {
 
-// One request of an assistive technology: focus, click, reveal and the others.
-struct ActionRequest {
-  std::string action;  // the action's name, as logged
-  std::uint64_t target = 0;
-  std::optional<std::string> data;
-};
-
 struct InboxContents {
-  std::vector<ActionRequest> requests;
+  std::vector<a11y::actions::Request> requests;
   bool activated = false;
   bool deactivated = false;
 };
@@ -38,29 +33,13 @@ using Inbox = base::PoisonLock<InboxContents>;
 // yields nothing.
 InboxContents take_inbox(Inbox& inbox);
 
-// The runtime's accessibility record: present only while a client listens.
-struct TreeState {
-  std::vector<std::uint64_t> sent_nodes;
-  std::string name;
-  bool full_update = true;
-  std::uint64_t bookkeeping = 0;
-};
-
-// An update of the tree, as the adapter forwards it.
-struct TreeUpdate {
-  std::size_t node_count = 0;
-};
-
-// What the glue reaches of the window's runtime and adapter.
+// What the glue reaches of the window: its runtime, the runtime's
+// accessibility state (present only while a client listens) and the
+// adapter's update call.
 struct Window {
-  std::optional<TreeState>& state;
-  // Performs or queues one request; true when it was queued.
-  std::function<bool(const ActionRequest&)> perform;
-  // The changed part of the tree (all of it after a full-update flag); none
-  // without a state or when nothing changed.
-  std::function<std::optional<TreeUpdate>(std::optional<TreeState>&)> build;
-  // Forwards an update to the platform while a client listens.
-  std::function<void(TreeUpdate)> forward;
+  runtime::Runtime& rt;
+  std::optional<a11y::tree::TreeState>& state;
+  std::function<void(const a11y::tree::TreeUpdate&)> forward;
 };
 
 // Whether accessibility lines are printed: `KELP_A11Y_LOG` set to anything
