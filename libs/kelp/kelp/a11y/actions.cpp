@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "kelp/a11y/text.h"
 #include "kelp/a11y/tree.h"
 #include "kelp/input/hit.h"
 #include "kelp/input/view.h"
@@ -71,6 +72,31 @@ bool context_menu(runtime::Runtime& rt, std::uint32_t i) {
   return true;
 }
 
+// A position in one of the element's text runs as a byte offset of its accessible text.
+std::optional<std::uint32_t> resolve(const std::vector<text::Run>& runs, std::uint64_t element,
+                                     const node::TextPosition& p) {
+  const std::uint64_t k = p.node & 0xffff;
+  if ((p.node & ~std::uint64_t{0xffff}) != element || k == 0 || k - 1 >= runs.size()) return std::nullopt;
+  const text::Run& run = runs[k - 1];
+  std::uint32_t offset = run.start;
+  const std::size_t count = std::min<std::size_t>(p.character, run.character_lengths.size());
+  for (std::size_t c = 0; c < count; ++c) offset += run.character_lengths[c];
+  return offset;
+}
+
+bool select(runtime::Runtime& rt, std::uint32_t i, const Data& data) {
+  const auto* selection = std::get_if<node::TextSelection>(&data);
+  if (selection == nullptr) return false;
+  const std::optional<std::vector<text::Run>> runs = text::runs(rt, i);
+  if (!runs) return false;
+  const std::uint64_t element = tree::element_id(rt.nodes[i].id);
+  const auto anchor = resolve(*runs, element, selection->anchor);
+  const auto focus = resolve(*runs, element, selection->focus);
+  if (!anchor || !focus) return false;
+  queue(rt, rt.nodes[i], input::a11y::Select{.anchor = *anchor, .focus = *focus});
+  return true;
+}
+
 bool on_element(runtime::Runtime& rt, std::uint32_t i, const Request& r) {
   const FlatNode& n = rt.nodes[i];
   switch (r.action) {
@@ -100,6 +126,18 @@ bool on_element(runtime::Runtime& rt, std::uint32_t i, const Request& r) {
       return true;
     }
     case Kind::show_context_menu: return context_menu(rt, i);
+    case Kind::set_value:
+    case Kind::replace_selected_text: {
+      const auto* text = std::get_if<std::string>(&r.data);
+      if (!node::is_editable(rt, i) || text == nullptr) return false;
+      if (r.action == Kind::set_value) {
+        queue(rt, n, input::a11y::SetText{.text = *text});
+      } else {
+        queue(rt, n, input::a11y::ReplaceSelection{.text = *text});
+      }
+      return true;
+    }
+    case Kind::set_text_selection: return node::is_editable(rt, i) && select(rt, i, r.data);
     default: return false;
   }
 }

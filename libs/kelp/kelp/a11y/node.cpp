@@ -185,6 +185,8 @@ bool can_focus(const runtime::Runtime& rt, std::uint32_t index) {
   return wants && focus::is_focusable(rt, index);
 }
 
+bool is_editable(const runtime::Runtime& rt, std::uint32_t index) { return editable(at(rt, index)); }
+
 bool usable(const runtime::Runtime& rt, std::uint32_t index) {
   if (at(rt, index).inert) return false;
   const auto& modal = rt.input.modal;

@@ -97,6 +97,8 @@ void append_name_text(std::string& name, std::string_view piece);
 // Facts the tree build shares with the node.
 bool is_secure(const runtime::Runtime& rt, std::uint32_t index);
 bool can_focus(const runtime::Runtime& rt, std::uint32_t index);
+// A text field whose edit state can be changed through its binding.
+bool is_editable(const runtime::Runtime& rt, std::uint32_t index);
 bool usable(const runtime::Runtime& rt, std::uint32_t index);
 // The scroll offset of a container as it moves its children: scaled by the node's paint scale.
 std::array<float, 2> own_offset(const runtime::Runtime& rt, std::uint32_t index);

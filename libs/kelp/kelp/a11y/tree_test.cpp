@@ -51,6 +51,7 @@ TEST(AccessibilityTree, ASmallWindow) {
       {"panel", Role::group, std::nullopt, std::nullopt},
       {"greeting", Role::label, std::nullopt, "Hello"},
       {"secret", Role::password_input, std::nullopt, std::nullopt},
+      {"note", Role::text_input, std::nullopt, "draft"},
   };
   for (const Case& c : cases) {
     const std::uint64_t id = w.id(c.key);
@@ -63,7 +64,7 @@ TEST(AccessibilityTree, ASmallWindow) {
     EXPECT_EQ(n.value, c.value) << c.key;
     EXPECT_EQ(n.key, c.key);
   }
-  const std::vector<std::uint64_t> rows = {w.id("ok"), w.id("panel"), w.id("greeting"), w.id("secret")};
+  const std::vector<std::uint64_t> rows = {w.id("ok"), w.id("panel"), w.id("greeting"), w.id("secret"), w.id("note")};
   const std::vector<std::uint64_t>& app_children = nodes.at(w.id("app")).children;
   EXPECT_TRUE(std::ranges::includes(app_children, rows)) << "children keep flat order";
   // The column stacks its sized children from the window's top-left corner, in points.
@@ -77,7 +78,7 @@ TEST(AccessibilityTree, SecretTextNeverEntersTheTree) {
   Window w;
   for (const auto& [id, n] : full_update(*w.rt, "").nodes) {
     for (const std::optional<std::string>& s : {n.name, n.value, n.description, n.placeholder}) {
-      EXPECT_EQ(s.value_or("").find(w.app().secret), std::string::npos) << id;
+      EXPECT_EQ(s.value_or("").find(w.app().secret.text), std::string::npos) << id;
     }
   }
 }

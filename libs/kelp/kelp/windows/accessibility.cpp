@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "kelp/el/wipe.h"
 #include "kelp/runtime/timing/clock.h"
 
 namespace kelp::windows::accessibility {
@@ -47,6 +48,10 @@ bool Glue::handle_events(Window window, std::string_view title) {
                    took ? "queued" : "refused", static_cast<int>(action.size()), action.data(),
                    static_cast<unsigned long long>(request.target));
     }
+  }
+  // A text for a field may be secret.
+  for (a11y::actions::Request& request : taken.requests) {
+    if (auto* text = std::get_if<std::string>(&request.data)) el::wipe(*text);
   }
   return queued;
 }

@@ -10,12 +10,6 @@
 namespace kelp::a11y::testing {
 namespace {
 
-el::EditState secret_state(const std::string& text) {
-  el::EditState s = el::EditState::from_text(text);
-  s.set_secure(true);
-  return s;
-}
-
 el::El view(el::StateRef ref) {
   const App& app = ref.as<App>();
   return el::El::column()
@@ -23,10 +17,21 @@ el::El view(el::StateRef ref) {
       .child(el::El().key("ok").label("Save").size(120, 30).on_press([](App& a, el::Tx&) { ++a.saves; }))
       .child(el::El().key("panel").size(200, 40))
       .child(el::El::text(app.greeting).key("greeting"))
-      .child(el::El::text_input(secret_state(app.secret), el::TextStyle{}).key("secret").single_line());
+      .child(el::El::text_input(app.secret, el::TextStyle{})
+                 .key("secret")
+                 .single_line()
+                 .bind_edit([](App& a) -> el::EditState& { return a.secret; }))
+      .child(el::El::text_input(app.note, el::TextStyle{})
+                 .key("note")
+                 .single_line()
+                 .bind_edit([](App& a) -> el::EditState& { return a.note; }));
 }
 
 }  // namespace
+
+App::App() : secret(el::EditState::from_text("hunter2")), note(el::EditState::from_text("draft")) {
+  secret.set_secure(true);
+}
 
 Window::Window()
     : rt(std::make_unique<runtime::Runtime>(

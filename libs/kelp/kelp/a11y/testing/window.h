@@ -1,20 +1,23 @@
 #pragma once
 // A small committed window for accessibility tests: a pressable "Save"
-// button, a panel, a greeting text and a secret field, laid out by the real
-// commit on virtual time.
+// button, a panel, a greeting text, a secret field and a note field, laid
+// out by the real commit on virtual time.
 
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "kelp/commit/flat_node.h"
+#include "kelp/el/edit_state.h"
 #include "kelp/runtime/runtime.h"
 
 namespace kelp::a11y::testing {
 
 struct App {
+  App();
   std::string greeting = "Hello";
-  std::string secret = "hunter2";
+  el::EditState secret;  // holds "hunter2", secure
+  el::EditState note;    // holds "draft"
   int saves = 0;
 };
 
