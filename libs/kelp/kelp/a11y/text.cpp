@@ -24,7 +24,8 @@ std::string text_of(const FlatNode& n) {
 
 bool gets_runs(const FlatNode& n) {
   if (!n.text && !n.edit) return false;
-  if (n.edit) return true;
+  // A revealed secret shows its real text: it stays out of the tree.
+  if (n.edit) return n.edit->state.secure == 0 || n.edit->state.hidden();
   return n.text->selectable != 0 && n.text->secure == 0;
 }
 

@@ -75,10 +75,16 @@ TEST(AccessibilityTree, ASmallWindow) {
 }
 
 TEST(AccessibilityTree, SecretTextNeverEntersTheTree) {
-  Window w;
-  for (const auto& [id, n] : full_update(*w.rt, "").nodes) {
-    for (const std::optional<std::string>& s : {n.name, n.value, n.description, n.placeholder}) {
-      EXPECT_EQ(s.value_or("").find(w.app().secret.text), std::string::npos) << id;
+  for (const bool revealed : {false, true}) {
+    Window w;
+    w.app().secret.revealed = revealed ? 1 : 0;
+    w.rt->needs_commit = true;
+    w.frame();
+    ASSERT_NE(w.node("secret").text_layout.get(), nullptr);
+    for (const auto& [id, n] : full_update(*w.rt, "").nodes) {
+      for (const std::optional<std::string>& s : {n.name, n.value, n.description, n.placeholder}) {
+        EXPECT_EQ(s.value_or("").find(w.app().secret.text), std::string::npos) << id << " revealed " << revealed;
+      }
     }
   }
 }

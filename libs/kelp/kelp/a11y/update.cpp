@@ -43,6 +43,7 @@ TreeUpdate scroll_only(const runtime::Runtime& rt, TreeState& state) {
     fresh.children = sent->second.children;
     fresh.size_of_set = sent->second.size_of_set;
     fresh.text_selection = sent->second.text_selection;
+    if (!fresh.position_in_set) fresh.position_in_set = sent->second.position_in_set;
     // The next full build must rebuild it whatever its inputs say.
     previous->second.signature += 1;
     if (fresh == sent->second) continue;
