@@ -8,6 +8,8 @@
 
 #include "kelp/a11y/testing/window.h"
 #include "kelp/a11y/update.h"
+#include "kelp/runtime/runtime.h"
+#include "kelp/runtime/scroll_requests.h"
 
 namespace kelp::a11y::tree {
 namespace {
@@ -119,6 +121,33 @@ TEST(AccessibilityUpdate, SendsEverythingOnceThenOnlyWhatChanged) {
   ASSERT_TRUE(again.has_value());
   EXPECT_TRUE(again->tree.has_value()) << "a new activation sends the whole tree";
   EXPECT_EQ(ids(*again), ids(full_update(*w.rt, "Talvo")));
+}
+
+TEST(AccessibilityUpdate, ScrollingAloneSendsOnlyTheScrollContainer) {
+  Window w;
+  for (commit::FlatNode& n : w.rt->nodes) {
+    if (n.key == "panel") commit::visual_mut(n).scroll_kind = el::ScrollKind::Plain;
+  }
+  runtime::scroll_requests::ContainerScroll scrolled;
+  scrolled.y.max = 500;
+  const commit::NodeId panel = w.node("panel").id;
+  w.rt->key_state.scroll_state = [&](commit::NodeId id) { return id == panel ? &scrolled : nullptr; };
+  std::optional<TreeState> state;
+  state.emplace().force("Talvo");
+  ASSERT_TRUE(update(*w.rt, state).has_value());
+  EXPECT_EQ(by_id(full_update(*w.rt, "")).at(w.id("panel")).role, Role::scroll_view);
+
+  scrolled.y.offset = 120;
+  const std::optional<TreeUpdate> scrolled_update = update(*w.rt, state);
+  ASSERT_TRUE(scrolled_update.has_value());
+  EXPECT_FALSE(scrolled_update->tree.has_value());
+  EXPECT_EQ(ids(*scrolled_update), std::set<std::uint64_t>{w.id("panel")});
+  const node::Node& n = scrolled_update->nodes[0].second;
+  EXPECT_EQ(n.transform, (std::array<double, 6>{1, 0, 0, 1, 0, -120}));
+  EXPECT_EQ(n.scroll_y, (node::ScrollValue{.value = 120, .min = 0, .max = 500}));
+  EXPECT_EQ(n.bounds, (node::Bounds{0, 150, 200, 190})) << "its own transform takes the offset back";
+  EXPECT_FALSE(n.has(node::Action::scroll_left)) << "nothing to scroll sideways";
+  EXPECT_FALSE(update(*w.rt, state).has_value());
 }
 
 }  // namespace
