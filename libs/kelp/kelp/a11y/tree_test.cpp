@@ -40,7 +40,9 @@ TEST(AccessibilityTree, ASmallWindow) {
   EXPECT_EQ(root.role, Role::window);
   EXPECT_EQ(root.name, "Talvo");
   EXPECT_EQ(root.bounds, (node::Bounds{0, 0, 320, 200}));
-  EXPECT_EQ(root.children, std::vector<std::uint64_t>{w.id("app")});
+  // The runtime's keyed frame holds the view.
+  EXPECT_EQ(root.children, std::vector<std::uint64_t>{w.id("kelp-frame")});
+  EXPECT_EQ(nodes.at(w.id("kelp-frame")).children, std::vector<std::uint64_t>{w.id("app")});
 
   struct Case {
     const char* key;
