@@ -56,6 +56,12 @@ bool Glue::handle_events(Window window, std::string_view title) {
   return queued;
 }
 
+bool Glue::handle_and_push(Window window, std::string_view title) {
+  const bool queued = handle_events(window, title);
+  push_update(window);
+  return queued;
+}
+
 void Glue::push_update(Window window) {
   if (!std::exchange(update_ran_, true)) window.state.reset();
   const auto start = runtime::timing::monotonic_now();

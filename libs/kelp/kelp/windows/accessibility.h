@@ -54,6 +54,8 @@ class Glue {
   bool handle_events(Window window, std::string_view title);
   // Builds the tree update and gives it to the adapter.
   void push_update(Window window);
+  // The overlay's form: both halves in one call; the result of the first.
+  bool handle_and_push(Window window, std::string_view title);
 
   const std::shared_ptr<Inbox>& inbox() const { return inbox_; }
 

@@ -89,6 +89,18 @@ TEST(AccessibilityGlue, RequestsBecomeRuntimeEventsInOrderAndAreLoggedOnlyWhenLo
   }
 }
 
+TEST(AccessibilityGlue, TheOverlayDrainsAndUpdatesInOneCall) {
+  auto inbox = std::make_shared<Inbox>();
+  Glue glue(inbox, false);
+  Host h;
+  post(*inbox, {.requests = {{.action = Kind::click, .target = h.w.id("ok")}}, .activated = true});
+  EXPECT_TRUE(glue.handle_and_push(h.window(), "Overlay"));
+  ASSERT_EQ(h.forwarded.size(), 1u);
+  EXPECT_TRUE(h.with_tree_info[0]);
+  EXPECT_FALSE(glue.handle_and_push(h.window(), "Overlay"));
+  EXPECT_EQ(h.forwarded.size(), 1u) << "nothing changed";
+}
+
 TEST(AccessibilityGlue, ABrokenInboxLockYieldsNothing) {
   Inbox inbox;
   *inbox.lock() = InboxContents{.requests = {{.action = Kind::click, .target = 1}}, .activated = true};
