@@ -26,8 +26,7 @@ bool logging() {
 }
 
 bool Glue::handle_events(Window window, std::string_view title) {
-  // A state from before the glue first ran never survives.
-  if (!std::exchange(events_ran_, true)) window.state.reset();
+  if (!std::exchange(used_, true)) window.state.reset();
   InboxContents taken = take_inbox(*inbox_);
   if (taken.deactivated) window.state.reset();
   if (taken.activated) {
@@ -63,7 +62,7 @@ bool Glue::handle_and_push(Window window, std::string_view title) {
 }
 
 void Glue::push_update(Window window) {
-  if (!std::exchange(update_ran_, true)) window.state.reset();
+  if (!std::exchange(used_, true)) window.state.reset();
   const auto start = runtime::timing::monotonic_now();
   const std::optional<a11y::tree::TreeUpdate> update = a11y::tree::update(window.rt, window.state);
   if (!update) return;

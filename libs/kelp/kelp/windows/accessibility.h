@@ -62,8 +62,10 @@ class Glue {
  private:
   std::shared_ptr<Inbox> inbox_;
   bool log_;
-  bool events_ran_ = false;
-  bool update_ran_ = false;
+  // Set by the first use of either half, which releases a state left from
+  // before the glue existed. One flag for both: a state that an activation
+  // created before the first update must survive that update.
+  bool used_ = false;
 };
 
 }  // namespace kelp::windows::accessibility

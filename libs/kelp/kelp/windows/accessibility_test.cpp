@@ -49,7 +49,9 @@ TEST(AccessibilityGlue, ActivationFollowsTheInbox) {
     h.state.emplace();
     glue.push_update(h.window());  // the host steps long before an adapter activates
     EXPECT_FALSE(h.state.has_value()) << c.name;  // its first step releases a stale record
-    h.state.emplace().sent[99] = {};
+    a11y::tree::TreeState& stale = h.state.emplace();  // a node sent long ago
+    stale.sent[99] = {};
+    stale.previous[99] = {.signature = 1, .generation = 0};
     post(*inbox, {.activated = c.activated, .deactivated = c.deactivated});
     EXPECT_FALSE(glue.handle_events(h.window(), "Talvo"));
     ASSERT_EQ(h.state.has_value(), c.state_after) << c.name;
