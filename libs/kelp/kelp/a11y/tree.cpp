@@ -1,7 +1,6 @@
 #include "kelp/a11y/tree.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "kelp/a11y/fingerprint.h"
 #include "kelp/a11y/text.h"
@@ -158,9 +157,9 @@ void fold_children(A11yPlan& plan) {
   }
 }
 
-bool is_window_text(const runtime::Runtime& rt, std::string_view host_title, std::string& out) {
-  out = rt.description.title.empty() ? std::string(host_title) : rt.description.title;
-  return !out.empty();
+// The title the application set, else the one the host handed over.
+std::string_view window_title(const runtime::Runtime& rt, std::string_view host_title) {
+  return rt.description.title.empty() ? host_title : std::string_view(rt.description.title);
 }
 
 node::Node root_node(const runtime::Runtime& rt, std::string_view host_title) {
@@ -168,8 +167,7 @@ node::Node root_node(const runtime::Runtime& rt, std::string_view host_title) {
   const double s = rt.scale;
   root.transform = std::array<double, 6>{s, 0, 0, s, 0, 0};
   root.bounds = node::Bounds{.x0 = 0, .y0 = 0, .x1 = node::snap(rt.viewport[0]), .y1 = node::snap(rt.viewport[1])};
-  std::string title;
-  if (is_window_text(rt, host_title, title)) root.name = std::move(title);
+  if (const std::string_view title = window_title(rt, host_title); !title.empty()) root.name = std::string(title);
   return root;
 }
 

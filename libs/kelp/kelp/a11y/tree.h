@@ -8,6 +8,7 @@
 // left by 16, its text runs (1 to 0x7fff) and links (0x8000 and above) in the
 // low 16 bits.
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <span>
