@@ -78,6 +78,31 @@ TEST(AccessibilityTree, ASmallWindow) {
   EXPECT_FALSE(nodes.at(w.id("panel")).has(node::Action::click));
 }
 
+TEST(AccessibilityTree, HiddenFadedAndLeavingNodesAreLeftOutWithTheirSubtree) {
+  struct Case {
+    const char* name;
+    void (*apply)(Window&, commit::FlatNode&);
+    bool kept;
+  };
+  const Case cases[] = {
+      {"hidden from assistive technology", [](Window&, commit::FlatNode& n) { n.hidden = true; }, false},
+      {"opacity 0.01", [](Window&, commit::FlatNode& n) { n.props.opacity = 0.01f; }, false},
+      {"opacity 0.0101", [](Window&, commit::FlatNode& n) { n.props.opacity = 0.0101f; }, true},
+      {"leaving", [](Window& w, commit::FlatNode& n) { w.rt->motion->begin_exit(n.id); }, false},
+  };
+  for (const Case& c : cases) {
+    Window w;
+    for (commit::FlatNode& n : w.rt->nodes) {
+      if (n.key == "app") c.apply(w, n);
+    }
+    const std::set<std::uint64_t> exposed = ids(full_update(*w.rt, ""));
+    for (const char* key : {"app", "ok", "note"}) {
+      EXPECT_EQ(exposed.contains(w.id(key)), c.kept) << c.name << ": " << key;
+    }
+    EXPECT_TRUE(exposed.contains(w.id("kelp-frame"))) << c.name;
+  }
+}
+
 TEST(AccessibilityTree, SecretTextNeverEntersTheTree) {
   for (const bool revealed : {false, true}) {
     Window w;
