@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "kelp/el/wipe.h"
 #include "kelp/runtime/timing/clock.h"
 
 namespace kelp::windows::accessibility {
@@ -25,41 +26,49 @@ bool logging() {
 }
 
 bool Glue::handle_events(Window window, std::string_view title) {
-  // A state from before the glue first ran never survives.
-  if (!std::exchange(events_ran_, true)) window.state.reset();
+  if (!std::exchange(used_, true)) window.state.reset();
   InboxContents taken = take_inbox(*inbox_);
   if (taken.deactivated) window.state.reset();
   if (taken.activated) {
     if (!window.state) window.state.emplace();
-    window.state->full_update = true;
-    window.state->bookkeeping = 0;
-    window.state->name = std::string(title);
+    window.state->force(std::string(title));
   }
   if (log_ && (taken.activated || taken.deactivated)) {
     std::fprintf(stderr, "kelp: a11y %.*s: %s\n", static_cast<int>(title.size()), title.data(),
                  taken.activated ? "activated" : "deactivated");
   }
   bool queued = false;
-  for (const ActionRequest& request : taken.requests) {
-    const bool took = window.perform(request);
+  for (const a11y::actions::Request& request : taken.requests) {
+    const bool took = a11y::actions::perform(window.rt, request);
     queued |= took;
     if (log_) {
-      std::fprintf(stderr, "kelp: a11y %.*s: %s on %s %llu\n", static_cast<int>(title.size()), title.data(),
-                   took ? "queued" : "refused", request.action.c_str(),
+      const std::string_view action = a11y::actions::logged_name(request.action);
+      std::fprintf(stderr, "kelp: a11y %.*s: %s on %.*s %llu\n", static_cast<int>(title.size()), title.data(),
+                   took ? "queued" : "refused", static_cast<int>(action.size()), action.data(),
                    static_cast<unsigned long long>(request.target));
     }
+  }
+  // A text for a field may be secret.
+  for (a11y::actions::Request& request : taken.requests) {
+    if (auto* text = std::get_if<std::string>(&request.data)) el::wipe(*text);
   }
   return queued;
 }
 
+bool Glue::handle_and_push(Window window, std::string_view title) {
+  const bool queued = handle_events(window, title);
+  push_update(window);
+  return queued;
+}
+
 void Glue::push_update(Window window) {
-  if (!std::exchange(update_ran_, true)) window.state.reset();
+  if (!std::exchange(used_, true)) window.state.reset();
   const auto start = runtime::timing::monotonic_now();
-  const std::optional<TreeUpdate> update = window.build(window.state);
+  const std::optional<a11y::tree::TreeUpdate> update = a11y::tree::update(window.rt, window.state);
   if (!update) return;
   if (log_) {
     const double us = std::chrono::duration<double, std::micro>(runtime::timing::monotonic_now() - start).count();
-    std::fprintf(stderr, "kelp: a11y update: %zu nodes in %.0f us\n", update->node_count, us);
+    std::fprintf(stderr, "kelp: a11y update: %zu nodes in %.0f us\n", update->nodes.size(), us);
   }
   window.forward(*update);
 }

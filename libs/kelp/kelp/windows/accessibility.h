@@ -15,18 +15,13 @@
 #include <vector>
 
 #include "base/poison_lock.h"
+#include "kelp/a11y/actions.h"
+#include "kelp/a11y/update.h"
 
 namespace kelp::windows::accessibility {
 
-// One request of an assistive technology: focus, click, reveal and the others.
-struct ActionRequest {
-  std::string action;  // the action's name, as logged
-  std::uint64_t target = 0;
-  std::optional<std::string> data;
-};
-
 struct InboxContents {
-  std::vector<ActionRequest> requests;
+  std::vector<a11y::actions::Request> requests;
   bool activated = false;
   bool deactivated = false;
 };
@@ -38,29 +33,13 @@ using Inbox = base::PoisonLock<InboxContents>;
 // yields nothing.
 InboxContents take_inbox(Inbox& inbox);
 
-// The runtime's accessibility record: present only while a client listens.
-struct TreeState {
-  std::vector<std::uint64_t> sent_nodes;
-  std::string name;
-  bool full_update = true;
-  std::uint64_t bookkeeping = 0;
-};
-
-// An update of the tree, as the adapter forwards it.
-struct TreeUpdate {
-  std::size_t node_count = 0;
-};
-
-// What the glue reaches of the window's runtime and adapter.
+// What the glue reaches of the window: its runtime, the runtime's
+// accessibility state (present only while a client listens) and the
+// adapter's update call.
 struct Window {
-  std::optional<TreeState>& state;
-  // Performs or queues one request; true when it was queued.
-  std::function<bool(const ActionRequest&)> perform;
-  // The changed part of the tree (all of it after a full-update flag); none
-  // without a state or when nothing changed.
-  std::function<std::optional<TreeUpdate>(std::optional<TreeState>&)> build;
-  // Forwards an update to the platform while a client listens.
-  std::function<void(TreeUpdate)> forward;
+  runtime::Runtime& rt;
+  std::optional<a11y::tree::TreeState>& state;
+  std::function<void(const a11y::tree::TreeUpdate&)> forward;
 };
 
 // Whether accessibility lines are printed: `KELP_A11Y_LOG` set to anything
@@ -75,14 +54,18 @@ class Glue {
   bool handle_events(Window window, std::string_view title);
   // Builds the tree update and gives it to the adapter.
   void push_update(Window window);
+  // The overlay's form: both halves in one call; the result of the first.
+  bool handle_and_push(Window window, std::string_view title);
 
   const std::shared_ptr<Inbox>& inbox() const { return inbox_; }
 
  private:
   std::shared_ptr<Inbox> inbox_;
   bool log_;
-  bool events_ran_ = false;
-  bool update_ran_ = false;
+  // Set by the first use of either half, which releases a state left from
+  // before the glue existed. One flag for both: a state that an activation
+  // created before the first update must survive that update.
+  bool used_ = false;
 };
 
 }  // namespace kelp::windows::accessibility

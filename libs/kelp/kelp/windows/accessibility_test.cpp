@@ -6,28 +6,26 @@
 #include <string>
 #include <vector>
 
+#include "kelp/a11y/testing/window.h"
+
 namespace kelp::windows::accessibility {
 namespace {
 
-// The runtime side: a tree of five nodes sent whole after a full-update flag,
-// and an action handler that queues requests for node 1 only.
-struct FakeWindow {
-  std::optional<TreeState> state;
+using a11y::actions::Kind;
+using a11y::actions::Request;
+
+// A window, its accessibility state and the node counts the adapter received.
+struct Host {
+  a11y::testing::Window w;
+  std::optional<a11y::tree::TreeState> state;
   std::vector<std::size_t> forwarded;
-  std::vector<std::uint64_t> performed;
+  std::vector<bool> with_tree_info;
 
   Window window() {
-    return Window{.state = state,
-                  .perform = [this](const ActionRequest& r) {
-                    performed.push_back(r.target);
-                    return r.target == 1;
-                  },
-                  .build = [](std::optional<TreeState>& s) -> std::optional<TreeUpdate> {
-                    if (!s || !s->full_update) return std::nullopt;
-                    s->full_update = false;
-                    return TreeUpdate{.node_count = 5};
-                  },
-                  .forward = [this](TreeUpdate u) { forwarded.push_back(u.node_count); }};
+    return Window{.rt = *w.rt, .state = state, .forward = [this](const a11y::tree::TreeUpdate& u) {
+                    forwarded.push_back(u.nodes.size());
+                    with_tree_info.push_back(u.tree.has_value());
+                  }};
   }
 };
 
@@ -38,54 +36,76 @@ TEST(AccessibilityGlue, ActivationFollowsTheInbox) {
     const char* name;
     bool activated, deactivated;
     bool state_after;
-    std::vector<std::size_t> forwarded;
   };
   const Case cases[] = {
-      {"activation", true, false, true, {5}},
-      {"deactivation", false, true, false, {}},
-      {"both in one drain", true, true, true, {5}},
+      {"activation", true, false, true},
+      {"deactivation", false, true, false},
+      {"both in one drain", true, true, true},
   };
   for (const Case& c : cases) {
     auto inbox = std::make_shared<Inbox>();
     Glue glue(inbox, false);
-    FakeWindow w;
-    w.state = TreeState{.sent_nodes = {9}, .name = "stale", .full_update = false, .bookkeeping = 3};
-    glue.push_update(w.window());  // the host steps long before an adapter activates
-    EXPECT_FALSE(w.state.has_value()) << c.name;  // its first step releases a stale record
-    w.state = TreeState{.sent_nodes = {9}, .name = "stale", .full_update = false, .bookkeeping = 3};
+    Host h;
+    h.state.emplace();
+    glue.push_update(h.window());  // the host steps long before an adapter activates
+    EXPECT_FALSE(h.state.has_value()) << c.name;  // its first step releases a stale record
+    a11y::tree::TreeState& stale = h.state.emplace();  // a node sent long ago
+    stale.sent[99] = {};
+    stale.previous[99] = {.signature = 1, .generation = 0};
     post(*inbox, {.activated = c.activated, .deactivated = c.deactivated});
-    EXPECT_FALSE(glue.handle_events(w.window(), "Talvo"));
-    ASSERT_EQ(w.state.has_value(), c.state_after) << c.name;
-    if (w.state) {
-      EXPECT_TRUE(w.state->sent_nodes.empty()) << c.name;  // the stale record was released
-      EXPECT_EQ(w.state->name, "Talvo");
-      EXPECT_TRUE(w.state->full_update);
+    EXPECT_FALSE(glue.handle_events(h.window(), "Talvo"));
+    ASSERT_EQ(h.state.has_value(), c.state_after) << c.name;
+    glue.push_update(h.window());
+    glue.push_update(h.window());  // nothing changed since
+    if (!c.state_after) {
+      EXPECT_TRUE(h.forwarded.empty()) << c.name;
+      continue;
     }
-    glue.push_update(w.window());
-    EXPECT_EQ(w.forwarded, c.forwarded) << c.name;
-    glue.push_update(w.window());  // nothing changed since
-    EXPECT_EQ(w.forwarded, c.forwarded) << c.name;
+    EXPECT_FALSE(h.state->sent.contains(99)) << c.name << ": the stale record was released";
+    EXPECT_EQ(h.state->name, "Talvo");
+    ASSERT_EQ(h.forwarded.size(), 1u) << c.name;
+    EXPECT_EQ(h.forwarded[0], h.state->sent.size()) << c.name << ": the first update carries every node";
+    EXPECT_TRUE(h.with_tree_info[0]) << c.name;
   }
 }
 
-TEST(AccessibilityGlue, RequestsRunInOrderAndAreLoggedOnlyWhenLoggingIsOn) {
+TEST(AccessibilityGlue, RequestsBecomeRuntimeEventsInOrderAndAreLoggedOnlyWhenLoggingIsOn) {
   for (const bool log : {true, false}) {
     auto inbox = std::make_shared<Inbox>();
     Glue glue(inbox, log);
-    FakeWindow w;
-    post(*inbox, {.requests = {{.action = "click", .target = 1}, {.action = "focus", .target = 2}}});
+    Host h;
+    const std::uint64_t ok = h.w.id("ok"), panel = h.w.id("panel");
+    post(*inbox, {.requests = {{.action = Kind::click, .target = ok}, {.action = Kind::click, .target = panel}}});
     testing::internal::CaptureStderr();
-    EXPECT_TRUE(glue.handle_events(w.window(), "Main"));
+    EXPECT_TRUE(glue.handle_events(h.window(), "Main"));
     const std::string printed = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(w.performed, (std::vector<std::uint64_t>{1, 2}));
-    EXPECT_EQ(printed, log ? "kelp: a11y Main: queued on click 1\nkelp: a11y Main: refused on focus 2\n" : "");
-    EXPECT_FALSE(glue.handle_events(w.window(), "Main"));  // the inbox was emptied
+    const std::string want = "kelp: a11y Main: queued on Click " + std::to_string(ok) +
+                             "\nkelp: a11y Main: refused on Click " + std::to_string(panel) + "\n";
+    EXPECT_EQ(printed, log ? want : "");
+    ASSERT_EQ(h.w.rt->events.size(), 1u);
+    EXPECT_EQ(h.w.rt->events.records()[0].event.kind, runtime::EventKind::press);
+    EXPECT_EQ(h.w.rt->events.records()[0].event.key, h.w.node("ok").key_path);
+    EXPECT_FALSE(glue.handle_events(h.window(), "Main"));  // the inbox was emptied
+    h.w.frame();
+    EXPECT_EQ(h.w.app().saves, 1) << "the next input step ran the press";
   }
+}
+
+TEST(AccessibilityGlue, TheOverlayDrainsAndUpdatesInOneCall) {
+  auto inbox = std::make_shared<Inbox>();
+  Glue glue(inbox, false);
+  Host h;
+  post(*inbox, {.requests = {{.action = Kind::click, .target = h.w.id("ok")}}, .activated = true});
+  EXPECT_TRUE(glue.handle_and_push(h.window(), "Overlay"));
+  ASSERT_EQ(h.forwarded.size(), 1u);
+  EXPECT_TRUE(h.with_tree_info[0]);
+  EXPECT_FALSE(glue.handle_and_push(h.window(), "Overlay"));
+  EXPECT_EQ(h.forwarded.size(), 1u) << "nothing changed";
 }
 
 TEST(AccessibilityGlue, ABrokenInboxLockYieldsNothing) {
   Inbox inbox;
-  *inbox.lock() = InboxContents{.requests = {{.action = "click", .target = 1}}, .activated = true};
+  *inbox.lock() = InboxContents{.requests = {{.action = Kind::click, .target = 1}}, .activated = true};
   try {
     auto guard = inbox.lock();
     throw std::runtime_error("the adapter failed while holding the inbox");

@@ -1,9 +1,14 @@
 #include "kelp/input/a11y/actions.h"
 
 #include <algorithm>
+#include <limits>
 
+#include "kelp/el/wipe.h"
+#include "kelp/fields/edit_ops.h"
+#include "kelp/fields/route.h"
 #include "kelp/input/dispatch/lookup.h"
 #include "kelp/keys/focus.h"
+#include "kelp/keys/turn.h"
 #include "kelp/runtime/runtime.h"
 
 namespace kelp::input::a11y {
@@ -22,6 +27,37 @@ bool step(runtime::Runtime& rt, const std::string& key, const Step& s, runtime::
   const el::StepHandler handler = n->interaction->on_step;
   trace(rt, "a11y step " + std::to_string(s.amount) + " " + key);
   handler(rt.handler_states(), s.amount, tx);
+  return true;
+}
+
+// A display offset of a field's text to a text offset: hidden secret text
+// shows one three-byte bullet per character.
+std::size_t text_offset(const el::EditState& s, std::uint32_t display) {
+  if (!s.hidden()) return display;
+  std::size_t chars = display / 3, i = 0;
+  for (; i < s.text.size() && chars > 0; ++i) {
+    if (i + 1 >= s.text.size() || (static_cast<unsigned char>(s.text[i + 1]) & 0xC0) != 0x80) --chars;
+  }
+  return i;
+}
+
+// Editing goes to the focused field: the target takes the focus first.
+bool edit(runtime::Runtime& rt, const std::string& key, const Action& action, runtime::Tx& tx) {
+  if (rt.focused_key != key) focus::set_focus(rt, key, true);
+  trace(rt, "a11y edit " + key);
+  if (const auto* set = std::get_if<SetText>(&action)) {
+    return focus::replace_in_field(rt, 0, std::numeric_limits<std::size_t>::max(), set->text, tx);
+  }
+  const el::EditField* field = keys::focused_field(rt);
+  if (field == nullptr || !field->field_callbacks.binding) return false;
+  el::EditState& state = field->field_callbacks.binding(rt.handler_states());
+  if (const auto* replace = std::get_if<ReplaceSelection>(&action)) {
+    const auto [start, end] = edit::selection(state);
+    return focus::replace_in_field(rt, start, end, replace->text, tx);
+  }
+  const auto& select = std::get<Select>(action);
+  edit::select(state, text_offset(state, select.anchor), text_offset(state, select.focus));
+  tx.instant();
   return true;
 }
 
@@ -48,12 +84,20 @@ bool scroll_by(runtime::Runtime& rt, const std::string& key, const ScrollBy& s, 
 
 }  // namespace
 
+A11yPayload::~A11yPayload() {
+  if (auto* set = std::get_if<SetText>(&action)) el::wipe(set->text);
+  if (auto* replace = std::get_if<ReplaceSelection>(&action)) el::wipe(replace->text);
+}
+
 std::optional<bool> route(runtime::Runtime& rt, const std::string& key, const Action& action, runtime::Tx& tx) {
   return std::visit(
       [&](const auto& a) -> bool {
         using A = std::decay_t<decltype(a)>;
         if constexpr (std::is_same_v<A, Focus>) return focus(rt, key, a);
         if constexpr (std::is_same_v<A, Step>) return step(rt, key, a, tx);
+        if constexpr (std::is_same_v<A, SetText> || std::is_same_v<A, ReplaceSelection> || std::is_same_v<A, Select>) {
+          return edit(rt, key, action, tx);
+        }
         if constexpr (std::is_same_v<A, ScrollIntoView>) {
           tx.reveal(key);
           return true;

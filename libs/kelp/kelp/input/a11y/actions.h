@@ -1,7 +1,8 @@
 #pragma once
 // Actions of assistive technology that the pointer routes do not cover:
-// focusing, stepping an adjustable value and scrolling. The accessibility
-// bridge queues them as `a11y_action` events with an `A11yPayload`.
+// focusing, stepping an adjustable value, editing a text field and
+// scrolling. The accessibility bridge queues them as `a11y_action` events
+// with an `A11yPayload`.
 
 #include <cstdint>
 #include <optional>
@@ -23,6 +24,18 @@ struct Focus {
 struct Step {
   std::int32_t amount = 0;  // -1 decrement, +1 increment
 };
+// Replaces the field's whole text.
+struct SetText {
+  std::string text;
+};
+// Replaces the field's selection.
+struct ReplaceSelection {
+  std::string text;
+};
+// Byte offsets into the field's accessible (display) text.
+struct Select {
+  std::uint32_t anchor = 0, focus = 0;
+};
 struct ScrollIntoView {};
 enum class ScrollUnit : std::uint8_t { item = 0, page = 1 };
 struct ScrollBy {
@@ -32,10 +45,12 @@ struct ScrollBy {
 struct ScrollTo {
   float x = 0, y = 0;
 };
-using Action = std::variant<Focus, Step, ScrollIntoView, ScrollBy, ScrollTo>;
+using Action = std::variant<Focus, Step, SetText, ReplaceSelection, Select, ScrollIntoView, ScrollBy, ScrollTo>;
 
 struct A11yPayload final : runtime::EventPayload {
-  explicit A11yPayload(Action a) : action(a) {}
+  explicit A11yPayload(Action a) : action(std::move(a)) {}
+  // A text for a field may be secret: zero-filled before it goes.
+  ~A11yPayload() override;
   Action action;
 };
 

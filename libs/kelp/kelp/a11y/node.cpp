@@ -1,0 +1,255 @@
+#include "kelp/a11y/node.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/fatal.h"
+#include "kelp/keys/focus.h"
+#include "kelp/runtime/runtime.h"
+#include "kelp/runtime/scroll_requests.h"
+
+namespace kelp::a11y::node {
+namespace {
+
+using commit::FlatNode;
+
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+bool has_ink(std::string_view s) { return std::ranges::any_of(s, [](char c) { return !is_space(c); }); }
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
+  while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+const FlatNode& at(const runtime::Runtime& rt, std::uint32_t index) {
+  if (index >= rt.nodes.size()) base::fatal("accessibility node index out of range");
+  return rt.nodes[index];
+}
+
+const std::optional<std::string>& label_of(const FlatNode& n) {
+  static const std::optional<std::string> none;
+  return n.visual ? n.visual->label : none;
+}
+
+bool labelled(const FlatNode& n) { return label_of(n) && has_ink(*label_of(n)); }
+
+bool pressable(const FlatNode& n) {
+  if (n.pressable) return true;
+  if (!n.handlers) return false;
+  const el::Handlers& h = *n.handlers;
+  return h.on_press || h.on_double_press || h.on_drag_start || h.on_drag || h.on_drag_end;
+}
+
+bool plain_text(const FlatNode& n) { return n.text && !n.edit; }
+
+bool editable(const FlatNode& n) { return n.edit && static_cast<bool>(n.edit->field_callbacks.binding); }
+
+const runtime::scroll_requests::ContainerScroll* scroll_state(const runtime::Runtime& rt, const FlatNode& n) {
+  if (!n.visual || !n.visual->scrolls() || !rt.key_state.scroll_state) return nullptr;
+  return rt.key_state.scroll_state(n.id);
+}
+
+bool collects_name(Role r) {
+  using enum Role;
+  switch (r) {
+    case cell: case row: case list_item: case tree_item: case list_box_option: case default_button: case row_header:
+    case column_header: case switch_: case alert: case grid_cell: case heading: case menu_item_check_box:
+    case menu_item_radio: case status: case tab: case tooltip: return true;
+    default: return false;
+  }
+}
+
+bool descends_from(const runtime::Runtime& rt, std::uint32_t i, std::uint32_t ancestor) {
+  for (std::optional<std::uint32_t> p = rt.nodes[i].parent; p; p = rt.nodes[*p].parent) {
+    if (*p == ancestor) return true;
+  }
+  return false;
+}
+
+// The texts under a node, depth first, up to the name limit.
+std::string name_from_contents(const runtime::Runtime& rt, std::uint32_t index) {
+  std::string name;
+  std::optional<std::uint32_t> skipped;
+  for (std::uint32_t i = index + 1; i < rt.nodes.size() && descends_from(rt, i, index); ++i) {
+    if (skipped && descends_from(rt, i, *skipped)) continue;
+    skipped.reset();
+    const FlatNode& n = rt.nodes[i];
+    if (n.hidden || n.props.opacity <= 0.01f || is_secure(rt, i)) {
+      skipped = i;
+      continue;
+    }
+    if (labelled(n)) {
+      append_name_text(name, *label_of(n));
+      skipped = i;
+    } else if (plain_text(n)) {
+      append_name_text(name, n.text->text);
+    }
+    if (name.size() >= kNameLimit) break;
+  }
+  return name;
+}
+
+std::optional<Live> live_of(std::string_view role_text) {
+  if (role_text == "status" || role_text == "log") return Live::polite;
+  if (role_text == "alert") return Live::assertive;
+  return std::nullopt;
+}
+
+void name_and_value(const runtime::Runtime& rt, std::uint32_t index, Node& out) {
+  const FlatNode& n = rt.nodes[index];
+  const bool has_label = labelled(n);
+  if (has_label) {
+    out.name = *label_of(n);
+  } else if (!plain_text(n) && collects_name(out.role)) {
+    std::string collected = name_from_contents(rt, index);
+    if (!collected.empty()) out.name = std::move(collected);
+  }
+  if (!plain_text(n) || is_secure(rt, index)) return;
+  if (out.role == Role::label) {
+    out.value = n.text->text;
+  } else if (!has_label) {
+    out.name = n.text->text;
+  }
+}
+
+void scroll_container(const runtime::Runtime& rt, std::uint32_t index, Node& out) {
+  const runtime::scroll_requests::ContainerScroll* s = scroll_state(rt, rt.nodes[index]);
+  if (s == nullptr) return;
+  const auto [x, y] = own_offset(rt, index);
+  out.transform = std::array<double, 6>{1, 0, 0, 1, -static_cast<double>(x), -static_cast<double>(y)};
+  out.clips_children = true;
+  out.scroll_y = ScrollValue{.value = s->y.offset, .min = 0, .max = std::max(s->y.max, 0.0)};
+  if (s->x.max > 0) out.scroll_x = ScrollValue{.value = s->x.offset, .min = 0, .max = s->x.max};
+}
+
+Bounds bounds_of(const runtime::Runtime& rt, std::uint32_t index, const Item& item, bool container) {
+  const FlatNode& n = rt.nodes[index];
+  double x = static_cast<double>(item.offset_x) + n.rect.x0;
+  double y = static_cast<double>(item.offset_y) + n.rect.y0;
+  if (container) {
+    const auto [ox, oy] = own_offset(rt, index);
+    x += ox;
+    y += oy;
+  }
+  const double x0 = snap(x), y0 = snap(y);
+  return {.x0 = x0, .y0 = y0, .x1 = x0 + snap(std::max(n.width(), 0.0f)), .y1 = y0 + snap(std::max(n.height(), 0.0f))};
+}
+
+void actions(const runtime::Runtime& rt, std::uint32_t index, Node& out) {
+  const FlatNode& n = rt.nodes[index];
+  const el::Handlers* h = n.handlers.get();
+  if ((h != nullptr && h->on_press) || n.edit) out.add(Action::click);
+  if (can_focus(rt, index)) out.add(Action::focus);
+  if (h != nullptr && h->on_secondary_press) out.add(Action::show_context_menu);
+  if (n.interaction && n.interaction->on_step) {
+    out.add(Action::decrement);
+    out.add(Action::increment);
+  }
+  if (editable(n)) {
+    out.add(Action::replace_selected_text);
+    out.add(Action::set_text_selection);
+    out.add(Action::set_value);
+  }
+  if (const auto* s = scroll_state(rt, n)) {
+    out.add(Action::scroll_up);
+    out.add(Action::scroll_down);
+    out.add(Action::set_scroll_offset);
+    if (s->x.max > 0) {
+      out.add(Action::scroll_left);
+      out.add(Action::scroll_right);
+    }
+  }
+}
+
+void field(const FlatNode& n, bool secure, Node& out) {
+  if (!n.edit) return;
+  if (!n.edit->placeholder.empty()) out.placeholder = n.edit->placeholder;
+  if (!secure) out.value = n.edit->state.text;
+  if (!editable(n)) out.read_only = true;
+}
+
+}  // namespace
+
+double snap(double v) { return std::round(v * 32.0) / 32.0; }
+
+bool is_secure(const runtime::Runtime& rt, std::uint32_t index) {
+  const FlatNode& n = at(rt, index);
+  return (n.text && n.text->secure != 0) || (n.edit && n.edit->state.secure != 0);
+}
+
+bool can_focus(const runtime::Runtime& rt, std::uint32_t index) {
+  const FlatNode& n = at(rt, index);
+  const bool wants = (n.interaction && n.interaction->focusable != 0) || editable(n);
+  return wants && focus::is_focusable(rt, index);
+}
+
+bool is_editable(const runtime::Runtime& rt, std::uint32_t index) { return editable(at(rt, index)); }
+
+bool usable(const runtime::Runtime& rt, std::uint32_t index) {
+  if (at(rt, index).inert) return false;
+  const auto& modal = rt.input.modal;
+  return !modal || (index < modal->size() && (*modal)[index] != 0);
+}
+
+std::array<float, 2> own_offset(const runtime::Runtime& rt, std::uint32_t index) {
+  const FlatNode& n = at(rt, index);
+  const runtime::scroll_requests::ContainerScroll* s = rt.key_state.scroll_state ? rt.key_state.scroll_state(n.id) : nullptr;
+  if (s == nullptr) return {0, 0};
+  return {static_cast<float>(s->x.offset) * n.scale, static_cast<float>(s->y.offset) * n.scale};
+}
+
+Facts facts_of(const runtime::Runtime& rt, std::uint32_t index) {
+  const FlatNode& n = at(rt, index);
+  const el::Decoration* d = n.props.decoration.get();
+  return {
+      .pressable = pressable(n),
+      .text_field = static_cast<bool>(n.edit),
+      .multi_line = n.edit && n.edit->single_line == 0,
+      .secure = is_secure(rt, index),
+      .scrollable = scroll_state(rt, n) != nullptr,
+      .modal = false,
+      .default_button = n.interaction && n.interaction->default_action != 0,
+      .labelled = labelled(n),
+      .keyed = n.key.has_value(),
+      .has_text = plain_text(n) && (has_ink(n.text->text) || n.text->secure != 0),
+      .has_image = d != nullptr && (d->icon != nullptr || d->image.has_value()),
+  };
+}
+
+std::optional<Role> role_of(const runtime::Runtime& rt, std::uint32_t index) {
+  if (const std::optional<Role> r = role_from_name(at(rt, index).role, facts_of(rt, index))) return r;
+  const FlatNode& n = rt.nodes[index];
+  if (n.interaction && n.interaction->focusable != 0 && focus::is_focusable(rt, index)) return Role::group;
+  return std::nullopt;
+}
+
+Node build(const runtime::Runtime& rt, std::uint32_t index, Role role, const Item& item) {
+  const FlatNode& n = at(rt, index);
+  Node out{.role = role};
+  if (n.key) out.key = *n.key;
+  name_and_value(rt, index, out);
+  out.live = live_of(n.role);
+  if (n.inert) out.disabled = true;
+  scroll_container(rt, index, out);
+  out.bounds = bounds_of(rt, index, item, out.transform.has_value());
+  if (usable(rt, index)) actions(rt, index, out);
+  if (item.has_offset) out.add(Action::scroll_into_view);
+  field(n, is_secure(rt, index), out);
+  return out;
+}
+
+void append_name_text(std::string& name, std::string_view piece) {
+  const std::string_view t = trim(piece);
+  if (t.empty()) return;
+  const bool full = name.size() >= kNameLimit - 1;
+  if (!name.empty()) name += ' ';
+  if (full || name.size() >= kNameLimit) return;
+  std::size_t take = std::min(t.size(), kNameLimit - name.size());
+  // Cut back to the start of the character that would straddle the limit.
+  while (take < t.size() && take > 0 && (static_cast<unsigned char>(t[take]) & 0xC0) == 0x80) --take;
+  name.append(t.substr(0, take));
+}
+
+}  // namespace kelp::a11y::node

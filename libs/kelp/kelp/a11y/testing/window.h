@@ -1,0 +1,37 @@
+#pragma once
+// A small committed window for accessibility tests: a pressable "Save"
+// button, a panel, a greeting text, a secret field and a note field, laid
+// out by the real commit on virtual time.
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "kelp/commit/flat_node.h"
+#include "kelp/el/edit_state.h"
+#include "kelp/runtime/runtime.h"
+
+namespace kelp::a11y::testing {
+
+struct App {
+  App();
+  std::string greeting = "Hello";
+  el::EditState secret;  // holds "hunter2", secure
+  el::EditState note;    // holds "draft"
+  int saves = 0;
+};
+
+class Window {
+ public:
+  Window();
+  App& app();
+  // Runs one frame of 1/60 s.
+  void frame();
+  const commit::FlatNode& node(std::string_view key) const;
+  // The accessibility id of the element with this own key.
+  std::uint64_t id(std::string_view key) const;
+
+  std::unique_ptr<runtime::Runtime> rt;
+};
+
+}  // namespace kelp::a11y::testing

@@ -1,0 +1,181 @@
+#include "kelp/a11y/tree.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "kelp/a11y/testing/window.h"
+#include "kelp/a11y/update.h"
+#include "kelp/runtime/runtime.h"
+#include "kelp/runtime/scroll_requests.h"
+
+namespace kelp::a11y::tree {
+namespace {
+
+using node::Role;
+using testing::Window;
+
+std::map<std::uint64_t, node::Node> by_id(const TreeUpdate& u) {
+  std::map<std::uint64_t, node::Node> out;
+  for (const auto& [id, n] : u.nodes) out.emplace(id, n);
+  return out;
+}
+
+std::set<std::uint64_t> ids(const TreeUpdate& u) {
+  std::set<std::uint64_t> out;
+  for (const auto& [id, n] : u.nodes) out.insert(id);
+  return out;
+}
+
+TEST(AccessibilityTree, ASmallWindow) {
+  Window w;
+  const TreeUpdate full = full_update(*w.rt, "Talvo");
+  ASSERT_TRUE(full.tree.has_value());
+  EXPECT_EQ(full.tree->toolkit_name, "Kelp");
+  const auto nodes = by_id(full);
+  ASSERT_TRUE(nodes.contains(kRootId));
+  const node::Node& root = nodes.at(kRootId);
+  EXPECT_EQ(root.role, Role::window);
+  EXPECT_EQ(root.name, "Talvo");
+  EXPECT_EQ(root.bounds, (node::Bounds{0, 0, 320, 200}));
+  // The runtime's keyed frame holds the view.
+  EXPECT_EQ(root.children, std::vector<std::uint64_t>{w.id("kelp-frame")});
+  EXPECT_EQ(nodes.at(w.id("kelp-frame")).children, std::vector<std::uint64_t>{w.id("app")});
+
+  struct Case {
+    const char* key;
+    Role role;
+    std::optional<std::string> name, value;
+  };
+  const Case cases[] = {
+      {"app", Role::group, std::nullopt, std::nullopt},
+      {"ok", Role::button, "Save", std::nullopt},
+      {"panel", Role::group, std::nullopt, std::nullopt},
+      {"greeting", Role::label, std::nullopt, "Hello"},
+      {"secret", Role::password_input, std::nullopt, std::nullopt},
+      {"note", Role::text_input, std::nullopt, "draft"},
+  };
+  for (const Case& c : cases) {
+    const std::uint64_t id = w.id(c.key);
+    EXPECT_EQ(id & 0xffff, 0u) << c.key;
+    EXPECT_EQ(id >> 16, w.node(c.key).id) << c.key;
+    ASSERT_TRUE(nodes.contains(id)) << c.key;
+    const node::Node& n = nodes.at(id);
+    EXPECT_EQ(n.role, c.role) << c.key;
+    EXPECT_EQ(n.name, c.name) << c.key;
+    EXPECT_EQ(n.value, c.value) << c.key;
+    EXPECT_EQ(n.key, c.key);
+  }
+  const std::vector<std::uint64_t> rows = {w.id("ok"), w.id("panel"), w.id("greeting"), w.id("secret"), w.id("note")};
+  const std::vector<std::uint64_t>& app_children = nodes.at(w.id("app")).children;
+  EXPECT_TRUE(std::ranges::includes(app_children, rows)) << "children keep flat order";
+  // The column stacks its sized children from the window's top-left corner, in points.
+  EXPECT_EQ(nodes.at(w.id("ok")).bounds, (node::Bounds{0, 0, 120, 30}));
+  EXPECT_EQ(nodes.at(w.id("panel")).bounds, (node::Bounds{0, 30, 200, 70}));
+  EXPECT_TRUE(nodes.at(w.id("ok")).has(node::Action::click));
+  EXPECT_FALSE(nodes.at(w.id("panel")).has(node::Action::click));
+}
+
+TEST(AccessibilityTree, HiddenFadedAndLeavingNodesAreLeftOutWithTheirSubtree) {
+  struct Case {
+    const char* name;
+    void (*apply)(Window&, commit::FlatNode&);
+    bool kept;
+  };
+  const Case cases[] = {
+      {"hidden from assistive technology", [](Window&, commit::FlatNode& n) { n.hidden = true; }, false},
+      {"opacity 0.01", [](Window&, commit::FlatNode& n) { n.props.opacity = 0.01f; }, false},
+      {"opacity 0.0101", [](Window&, commit::FlatNode& n) { n.props.opacity = 0.0101f; }, true},
+      {"leaving", [](Window& w, commit::FlatNode& n) { w.rt->motion->begin_exit(n.id); }, false},
+  };
+  for (const Case& c : cases) {
+    Window w;
+    for (commit::FlatNode& n : w.rt->nodes) {
+      if (n.key == "app") c.apply(w, n);
+    }
+    const std::set<std::uint64_t> exposed = ids(full_update(*w.rt, ""));
+    for (const char* key : {"app", "ok", "note"}) {
+      EXPECT_EQ(exposed.contains(w.id(key)), c.kept) << c.name << ": " << key;
+    }
+    EXPECT_TRUE(exposed.contains(w.id("kelp-frame"))) << c.name;
+  }
+}
+
+TEST(AccessibilityTree, SecretTextNeverEntersTheTree) {
+  for (const bool revealed : {false, true}) {
+    Window w;
+    w.app().secret.revealed = revealed ? 1 : 0;
+    w.rt->needs_commit = true;
+    w.frame();
+    ASSERT_NE(w.node("secret").text_layout.get(), nullptr);
+    for (const auto& [id, n] : full_update(*w.rt, "").nodes) {
+      for (const std::optional<std::string>& s : {n.name, n.value, n.description, n.placeholder}) {
+        EXPECT_EQ(s.value_or("").find(w.app().secret.text), std::string::npos) << id << " revealed " << revealed;
+      }
+    }
+  }
+}
+
+TEST(AccessibilityUpdate, SendsEverythingOnceThenOnlyWhatChanged) {
+  Window w;
+  std::optional<TreeState> state;
+  EXPECT_FALSE(update(*w.rt, state).has_value()) << "no update while nobody listens";
+  state.emplace().force("Talvo");
+  const std::optional<TreeUpdate> first = update(*w.rt, state);
+  ASSERT_TRUE(first.has_value());
+  EXPECT_TRUE(first->tree.has_value());
+  EXPECT_EQ(ids(*first), ids(full_update(*w.rt, "Talvo")));
+  EXPECT_FALSE(update(*w.rt, state).has_value()) << "nothing changed";
+
+  w.app().greeting = "Good morning";
+  w.rt->needs_commit = true;
+  w.frame();
+  const std::optional<TreeUpdate> changed = update(*w.rt, state);
+  ASSERT_TRUE(changed.has_value());
+  EXPECT_FALSE(changed->tree.has_value());
+  const std::set<std::uint64_t> sent = ids(*changed);
+  EXPECT_TRUE(sent.contains(w.id("greeting")));
+  // The column's name may be collected from the greeting; the rest is left alone.
+  EXPECT_FALSE(sent.contains(w.id("ok")));
+  EXPECT_FALSE(sent.contains(w.id("panel")));
+  EXPECT_FALSE(sent.contains(kRootId));
+  EXPECT_EQ(by_id(*changed).at(w.id("greeting")).value, "Good morning");
+
+  state->force("Talvo");
+  const std::optional<TreeUpdate> again = update(*w.rt, state);
+  ASSERT_TRUE(again.has_value());
+  EXPECT_TRUE(again->tree.has_value()) << "a new activation sends the whole tree";
+  EXPECT_EQ(ids(*again), ids(full_update(*w.rt, "Talvo")));
+}
+
+TEST(AccessibilityUpdate, ScrollingAloneSendsOnlyTheScrollContainer) {
+  Window w;
+  for (commit::FlatNode& n : w.rt->nodes) {
+    if (n.key == "panel") commit::visual_mut(n).scroll_kind = el::ScrollKind::Plain;
+  }
+  runtime::scroll_requests::ContainerScroll scrolled;
+  scrolled.y.max = 500;
+  const commit::NodeId panel = w.node("panel").id;
+  w.rt->key_state.scroll_state = [&](commit::NodeId id) { return id == panel ? &scrolled : nullptr; };
+  std::optional<TreeState> state;
+  state.emplace().force("Talvo");
+  ASSERT_TRUE(update(*w.rt, state).has_value());
+  EXPECT_EQ(by_id(full_update(*w.rt, "")).at(w.id("panel")).role, Role::scroll_view);
+
+  scrolled.y.offset = 120;
+  const std::optional<TreeUpdate> scrolled_update = update(*w.rt, state);
+  ASSERT_TRUE(scrolled_update.has_value());
+  EXPECT_FALSE(scrolled_update->tree.has_value());
+  EXPECT_EQ(ids(*scrolled_update), std::set<std::uint64_t>{w.id("panel")});
+  const node::Node& n = scrolled_update->nodes[0].second;
+  EXPECT_EQ(n.transform, (std::array<double, 6>{1, 0, 0, 1, 0, -120}));
+  EXPECT_EQ(n.scroll_y, (node::ScrollValue{.value = 120, .min = 0, .max = 500}));
+  EXPECT_EQ(n.bounds, (node::Bounds{0, 150, 200, 190})) << "its own transform takes the offset back";
+  EXPECT_FALSE(n.has(node::Action::scroll_left)) << "nothing to scroll sideways";
+  EXPECT_FALSE(update(*w.rt, state).has_value());
+}
+
+}  // namespace
+}  // namespace kelp::a11y::tree
