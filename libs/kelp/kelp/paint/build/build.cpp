@@ -73,6 +73,7 @@ const el::Decoration* decoration_of(const FlatNode& n) { return n.props.decorati
 bool needs_group(const BuildInputs& in, const FlatNode& n) {
   const el::Decoration* d = decoration_of(n);
   if ((d && d->clip) || n.group_rest || n.props.opacity < 1.0f) return true;
+  if (n.visual && n.visual->loop && drives_value(*n.visual->loop)) return true;  // fades with its loop
   const auto r = in.scene->resolved(n.id);
   return r && ((r->opacity > 0 && r->opacity < 1.0f) || r->blur > 0 || std::fabs(r->rotation) > 1e-6f);
 }

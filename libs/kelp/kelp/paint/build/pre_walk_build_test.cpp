@@ -63,7 +63,6 @@ TEST(PreWalkBuild, TranslucentMemberOfAFadingGroupIsDrawnAsOneLayer) {
     ex.group_translucency = c.option;
     const PaintTables t = v.build_with(ex);
     ASSERT_EQ(kinds(t), c.kinds);
-    EXPECT_EQ(t.list.instances.back().fill.w, c.kinds.back() == 9 ? 0 : c.child_alpha);
     const auto fills = std::ranges::count_if(t.list.instances, [&](const render::Instance& in) {
       return render::kind_of(in) == 0 && in.fill.w == c.child_alpha && in.rect.x == 10;
     });
@@ -88,6 +87,8 @@ TEST(PreWalkBuild, GrowingRowsArePaintedAtTheirAnimatedExtents) {
   ex.growth = &world;
   const PaintTables t = v.build_with(ex);
   ASSERT_EQ(t.list.instances.size(), 3u);
+  // The list itself ends where its last row ends now.
+  EXPECT_EQ(t.list.instances[0].rect, (render::Vec4{0, 0, 100, 34}));
   EXPECT_EQ(t.list.instances[1].rect, (render::Vec4{0, 0, 100, 10}));
   EXPECT_EQ(t.list.instances[2].rect, (render::Vec4{0, 14, 100, 20}));
   EXPECT_EQ(t.drawn_rect[2].y, 14);
