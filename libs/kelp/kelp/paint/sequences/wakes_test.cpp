@@ -42,9 +42,10 @@ TEST(SequenceWakes, WhatEachLoopAsksOfTheFrameDriver) {
       {"half a step a second: one second", stepped(1, 2), 1.5, 1, clock, WakeAt{6, 4}, false, 1.0f},
       {"a pulse runs on", {.curve = curve::Pulse{}}, 1.5, 1, clock, std::nullopt, true, std::nullopt},
       {"a stopped clock", {.curve = curve::Pulse{}}, 1.5, 0, clock, std::nullopt, false, std::nullopt},
+      // Faded in by t = 3, its start 2 motion seconds ahead.
       {"a delayed pulse: at its start, in running time",
-       {.curve = curve::Pulse{}, .delay = 2},
-       1,
+       {.curve = curve::Pulse{}, .delay = 4},
+       3,
        1,
        {.running = 5, .motion = 3, .speed = 0.5f},
        WakeAt{9, 5},
