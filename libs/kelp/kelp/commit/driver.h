@@ -37,6 +37,8 @@ class Driver final : public runtime::CommitService {
   bool partial_ok = false;
   bool answers_changed = false;
   Road last_road = Road::Full;  // the road the last commit took
+  // The motion half of the apply (its following stacks feed painting's growing rows).
+  const apply::MotionSteps& motion() const { return *motion_; }
 
  private:
   // A prepared commit with the layout reads its view run made.

@@ -26,9 +26,12 @@ bool leaving(const runtime::Runtime& rt, commit::NodeId id) {
 
 // ---- cache facts ----
 
-void RuntimeCacheFacts::begin(const runtime::Runtime& rt, const commit::ScrollStates* scrolls) {
+void RuntimeCacheFacts::begin(const runtime::Runtime& rt, const commit::ScrollStates* scrolls,
+                              const paint::SequenceTable* sequences, const GrowthFeed* growth) {
   rt_ = &rt;
   scrolls_ = scrolls;
+  sequences_ = sequences;
+  growth_ = growth;
   leaving_keys_.clear();
   for (const commit::FlatNode& n : rt.nodes) {
     if (leaving(rt, n.id)) leaving_keys_.push_back(n.key_path);
@@ -38,6 +41,14 @@ void RuntimeCacheFacts::begin(const runtime::Runtime& rt, const commit::ScrollSt
 bool RuntimeCacheFacts::changes_every_frame(std::size_t index, const commit::FlatNode& node) {
   const runtime::Runtime& rt = *rt_;
   if (rt.motion && rt.motion->store.has_motion(node.id)) return true;
+  if (sequences_ && !sequences_->reduced_motion()) {
+    // A running loop changes the node's look every frame.
+    if (const auto s = sequences_->find(node); s && s->loop->is_active(s->time)) return true;
+  }
+  if (growth_) {
+    // A row whose extent still moves slides or reveals its content.
+    if (const paint::GrowthTrack* t = growth_->track(node.id); t && paint::growth_moving(*t)) return true;
+  }
   if (scrolls_) {
     // A container that scrolls on its own (a spring towards its end) moves its content.
     const auto s = scrolls_->find(node.id);
@@ -171,9 +182,16 @@ const paint::EffectInputs& EffectFeed::gather(runtime::Runtime& rt, const commit
   in_.sticky_present = sticky;
   // Video.
   in_.video = &video_;
+  // Loops and sequences, on each node's clock.
+  sequences_ = paint::SequenceTable(&rt.loops, rt.motion ? &rt.motion->store : nullptr,
+                                    {.running = rt.clock, .motion = rt.anim_t, .speed = rt.time_scale},
+                                    rt.reduced_motion, true);
+  in_.sequences = &sequences_;
+  // Growing lists.
+  in_.growth = growth_.gather(index_of_, rt.scale);
   // Cached layers.
   in_.cache_layers = cache_layers;
-  facts_.begin(rt, scrolls);
+  facts_.begin(rt, scrolls, &sequences_, &growth_);
   in_.cache_facts = &facts_;
   in_.cache = &cache_;
   own_retained_.clear();

@@ -13,7 +13,9 @@
 #include "kelp/commit/view_cx.h"
 #include "kelp/paint/build/effect_inputs.h"
 #include "kelp/paint/cache_layer.h"
+#include "kelp/paint/sequences/sequence_table.h"
 #include "kelp/paint/text_content.h"
+#include "kelp/paint_road/effect_feed_growth.h"
 #include "kelp/runtime/runtime.h"
 
 namespace kelp::paint_road {
@@ -23,13 +25,16 @@ namespace kelp::paint_road {
 class RuntimeCacheFacts final : public paint::CacheFacts {
  public:
   // Gathers what holds for the whole frame (the key paths of leaving nodes).
-  void begin(const runtime::Runtime& rt, const commit::ScrollStates* scrolls);
+  void begin(const runtime::Runtime& rt, const commit::ScrollStates* scrolls, const paint::SequenceTable* sequences,
+             const GrowthFeed* growth);
   bool changes_every_frame(std::size_t index, const commit::FlatNode& node) override;
   std::uint64_t interaction_hash(const commit::FlatNode& node) override;
 
  private:
   const runtime::Runtime* rt_ = nullptr;
   const commit::ScrollStates* scrolls_ = nullptr;
+  const paint::SequenceTable* sequences_ = nullptr;
+  const GrowthFeed* growth_ = nullptr;
   std::vector<std::string> leaving_keys_;  // key paths of the exit ghosts still drawn
 };
 
@@ -66,6 +71,9 @@ class EffectFeed {
   // too) and tells input which help bubble is pending or shown.
   void finish(runtime::Runtime& rt, std::unordered_map<std::uint64_t, std::uint64_t>* retained);
 
+  // The apply's following stacks, which painting reads as growing lists.
+  GrowthFeed& growth() { return growth_; }
+
   // The cache-layer option of the window.
   bool cache_layers = true;
 
@@ -78,6 +86,8 @@ class EffectFeed {
   void gather_salt(const runtime::Runtime& rt);
 
   paint::EffectInputs in_;
+  paint::SequenceTable sequences_;
+  GrowthFeed growth_;
   RuntimeCacheFacts facts_;
   SurfaceFrames video_;
   TextBubble bubble_;

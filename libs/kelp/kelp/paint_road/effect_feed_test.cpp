@@ -130,6 +130,12 @@ TEST(EffectFeed, CacheEligibilityAnswersFromTheRuntimesState) {
          w.rt.motion->begin_exit(b);
        },
        false},
+      {"a child's loop runs",
+       [](Window& w) {
+         auto& loop = w.rt.loops.emplace(w.node("b").id, kelp_motion::looping::Loop::create({}, w.rt.anim_t)).first->second;
+         loop.intensity().spring_to(1.0f, 0.18f, 0.0f, w.rt.anim_t);
+       },
+       false},
       {"a child scrolls on its own towards its end",
        [](Window& w) {
          auto& driver = dynamic_cast<commit::driver::Driver&>(*w.rt.services.commit);
@@ -180,6 +186,34 @@ TEST(EffectFeed, StillCachedSubtreeIsPlacedFromTheRenderersTexture) {
   ASSERT_EQ(placed.size(), 1u);
   EXPECT_TRUE(placed[0].placed);
   EXPECT_EQ(placed[0].content_key, drawn[0].content_key);
+}
+
+// A dot that moves in `steps` jumps a second, or pulses smoothly.
+el::El looping_view(kelp_motion::LoopSpec spec) {
+  return el::El::column().key("app").size(320, 200).child(
+      el::El().key("dot").size(10, 10).background({0, 0, 0, 1}).loop(spec));
+}
+
+TEST(EffectFeed, ASteppingLoopSleepsTheWindowUntilItsNextStep) {
+  constexpr std::uint16_t steps = 4;
+  const kelp_motion::LoopSpec spec{
+      .curve = kelp_motion::curve::Sweep{.easing = kelp_motion::Easing::steps(steps, kelp_motion::Easing::JumpEnd),
+                                         .to = {20, 0}},
+      .period = 1};
+  Window w([spec](el::StateRef) { return looping_view(spec); });
+  w.frame(0);
+  w.frame(1);  // the dot's entry has settled
+  ASSERT_TRUE(w.rt.motion_wake);
+  EXPECT_NEAR(w.rt.motion_wake->wake_at, w.rt.clock + 1.0 / steps, 1e-6);
+  EXPECT_NEAR(w.rt.motion_wake->motion_target, w.rt.anim_t + 1.0 / steps, 1e-6);
+  EXPECT_FALSE(w.road.tables().effects.wakes.running);
+
+  // A smooth pulse needs every frame instead.
+  Window pulse([](el::StateRef) { return looping_view({.curve = kelp_motion::curve::Pulse{}}); });
+  pulse.frame(0);
+  pulse.frame(1);
+  EXPECT_FALSE(pulse.rt.motion_wake);
+  EXPECT_TRUE(pulse.road.tables().effects.wakes.running);
 }
 
 }  // namespace

@@ -51,6 +51,11 @@ bool PaintRoad::paint(runtime::Runtime& rt, bool, double) {
                               .effects = &effects};
   paint::build(in, tables_);
   feed_.finish(rt, retained);
+  // The loops of the visible nodes: a stepping one wakes the window at its next step,
+  // a running one keeps frames coming.
+  const paint::SequenceWakes& wakes = tables_.effects.wakes;
+  rt.motion_wake.reset();
+  if (wakes.next) rt.motion_wake = runtime::MotionWake{.wake_at = wakes.next->running, .motion_target = wakes.next->motion};
   publish_input(tables_, rt.nodes, rt.input.painted);
   rt.input.regions_stale = false;
   ++builds_;
@@ -58,7 +63,7 @@ bool PaintRoad::paint(runtime::Runtime& rt, bool, double) {
     prepared_ = target_size(rt.viewport, rt.scale);
     renderer_->prepare(*resources_, tables_.list.instances, prepared_.width, prepared_.height);
   }
-  return animating;
+  return animating || wakes.running;
 }
 
 }  // namespace kelp::paint_road

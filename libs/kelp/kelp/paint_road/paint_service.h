@@ -4,7 +4,9 @@
 // the list to the renderer's frame preparation when a renderer is attached. Encoding and
 // presenting stay with the owner of the surface.
 //
-// It steps the window's motion scene and reports whether motion still runs. The build's
+// It steps the window's motion scene and reports whether motion still runs or a visible
+// loop needs every frame; a visible stepping loop leaves its next step as the runtime's
+// `motion_wake` instead, so that the window sleeps in between. The build's
 // effect steps read the runtime through the effect feed. What it does not do yet keeps
 // the least behaviour: it paints no images (no image placer), takes no selection
 // ranges, paint order or modal mask, and builds with GPU springs and the linear-blend

@@ -13,6 +13,9 @@ runtime::Services window_services() {
   auto paint = std::make_unique<PaintRoad>();
   if (const auto* driver = dynamic_cast<commit::driver::Driver*>(s.commit.get())) {
     paint->read_scrolls(&driver->state.scroll_states);
+    if (const auto* motion = dynamic_cast<const commit::apply::motion::SceneMotion*>(&driver->motion())) {
+      paint->feed().growth().read(&motion->follow_stacks(), &motion->row_followers());
+    }
   }
   s.paint = std::move(paint);
   s.input = input::input_service();

@@ -73,6 +73,7 @@ const el::Decoration* decoration_of(const FlatNode& n) { return n.props.decorati
 bool needs_group(const BuildInputs& in, const FlatNode& n) {
   const el::Decoration* d = decoration_of(n);
   if ((d && d->clip) || n.group_rest || n.props.opacity < 1.0f) return true;
+  if (n.visual && n.visual->loop && drives_value(*n.visual->loop)) return true;  // fades with its loop
   const auto r = in.scene->resolved(n.id);
   return r && ((r->opacity > 0 && r->opacity < 1.0f) || r->blur > 0 || std::fabs(r->rotation) > 1e-6f);
 }
@@ -110,6 +111,7 @@ void start_effects(Walk& w) {
   e.help_labels.clear();
   e.unseen.clear();
   e.scale_settling = false;
+  e.wakes.clear();
   if (ex.group_translucency) {
     mark_translucent(nodes, w.in.paint_order, *w.in.scene, ex.sequences, e.translucent);
   } else {
@@ -620,6 +622,29 @@ bool translucent(const Walk& w, std::size_t i) {
   return marks[i] != 0 || (p && marks[*p] != 0);
 }
 
+// The node's loop on its own clock, when the runtime runs one for it.
+std::optional<NodeSequence> sequence_of(const EffectInputs& ex, const FlatNode& n) {
+  return ex.sequences ? ex.sequences->find(n) : std::nullopt;
+}
+
+// The node's snapped rectangle without its offset motion, for its loop's wake-up:
+// content that a loop does not drive is tested at its unmoved place.
+Vec4 unmoved_rect(const Walk& w, const FlatNode& n, const Vec4& snapped, bool loop_driven, float ds) {
+  const el::Decoration* d = decoration_of(n);
+  const bool content = n.text || (d && (d->image || d->shape || d->icon));
+  if (!content || loop_driven) return snapped;
+  const auto o = w.in.scene->value2(n.id, props::offset).value_or(std::array<float, 2>{0, 0});
+  return {snapped.x - ds * o[0], snapped.y - ds * o[1], snapped.z - ds * o[0], snapped.w - ds * o[1]};
+}
+
+// A visible node's loop asks the frame driver for its next frames.
+void sequence_wakes(Walk& w, const NodeSequence& s, const WakeReach& reach, float group_opacity) {
+  const SequenceTable& table = *w.ex.sequences;
+  if (!within_wake_reach(reach) || !opaque_enough(group_opacity)) return;
+  if (!table.wakes() || table.reduced_motion()) return;
+  add_wakes(s, table.clock(), w.out.effects.wakes);
+}
+
 bool is_flying(const EffectInputs& ex, commit::NodeId id) {
   return std::ranges::find(ex.flights, id) != ex.flights.end();
 }
@@ -935,6 +960,8 @@ void paint_node(Walk& w, std::size_t i) {
   const el::Decoration* d = decoration_of(n);
   const bool has_child = next_is_child(w, i);
   const bool hover_driven = hover_colour(n).a > 0;
+  const auto sequence = sequence_of(w.ex, n);
+  const auto sequence_factor = sequence ? w.ex.sequences->paint_factor(*sequence) : std::nullopt;
   const Opacity op = opacity_of({
       .inherited = st.opacity,
       .parent_hover = st.group_hover,
@@ -945,6 +972,7 @@ void paint_node(Walk& w, std::size_t i) {
       .group_rest_value = n.group_rest ? in.scene->scalar(n.id, 94) : std::nullopt,
       .hover_driven = hover_driven,
       .hover_value = hover_driven ? in.scene->scalar(n.id, props::hover) : std::nullopt,
+      .sequence_factor = sequence_factor,
       .group_translucent = translucent(w, i),
       .has_child = has_child,
       .painted_parts = own_parts(n),
@@ -1014,6 +1042,16 @@ void paint_node(Walk& w, std::size_t i) {
     on_screen = touches(st.in_cached_layer ? intersect(st.child_clip.rect, st.clip.rect) : st.clip.rect);
   }
   out.on_screen[i] = on_screen ? 1 : 0;
+  if (sequence) {
+    sequence_wakes(w, *sequence,
+                   {.rect = unmoved_rect(w, n, snapped, sequence_factor.has_value(), ds),
+                    .clip = st.clip.rect,
+                    .child_clip = st.child_clip.rect,
+                    .turn = turn.layer_clip && turn.turn_ref > 0 ? &out.turns.layers[turn.turn_ref - 1] : nullptr,
+                    .reach = g.reach,
+                    .viewport = {vw, vh}},
+                   op.group_opacity);
+  }
 
   // Cache root: in view and small enough to be drawn into a retained layer, or culled.
   const float s_total = ds * g.total_scale;

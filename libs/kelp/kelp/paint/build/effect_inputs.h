@@ -21,6 +21,7 @@
 #include "kelp/paint/build/surfaces.h"
 #include "kelp/paint/build/translucent.h"
 #include "kelp/paint/build/unseen_rows.h"
+#include "kelp/paint/sequences/wakes.h"
 
 namespace kelp::paint {
 
@@ -57,7 +58,7 @@ struct EffectInputs {
   bool material_option = false;
   // Translucent group members and growth rows.
   bool group_translucency = false;
-  SequenceValues* sequences = nullptr;
+  const SequenceTable* sequences = nullptr;  // also the loops' wake-ups
   const GrowthWorld* growth = nullptr;
   // Flights.
   std::span<const commit::NodeId> flights;
@@ -99,6 +100,7 @@ struct EffectTables {
   std::vector<HelpLabel> help_labels;
   std::vector<commit::NodeId> unseen;
   bool scale_settling = false;
+  SequenceWakes wakes;  // what the loops of the visible nodes ask of the frame driver
 };
 
 }  // namespace kelp::paint

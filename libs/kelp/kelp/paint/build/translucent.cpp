@@ -12,8 +12,11 @@ inline constexpr kelp_motion::PropId hover_prop = 73, group_rest_prop = 94;
 
 bool hover_driven(const commit::FlatNode& n) { return n.props.further_colors[0].a > 0; }
 
-bool sequence_driven(const commit::FlatNode& n) {
-  return n.visual && n.visual->loop.has_value();
+// The value of the node's loop when it scales what the node paints.
+std::optional<float> sequence_factor(const SequenceTable* sequences, const commit::FlatNode& node) {
+  if (!sequences) return std::nullopt;
+  const auto s = sequences->find(node);
+  return s ? sequences->paint_factor(*s) : std::nullopt;
 }
 
 }  // namespace
@@ -24,7 +27,7 @@ float group_rest_factor(float rest, float hovered, std::optional<float> current,
 }
 
 void mark_translucent(std::span<const commit::FlatNode> nodes, std::span<const std::size_t> paint_order,
-                      const kelp_motion::Scene& scene, SequenceValues* sequences, TranslucentMarks& out) {
+                      const kelp_motion::Scene& scene, const SequenceTable* sequences, TranslucentMarks& out) {
   const std::size_t n = nodes.size();
   out.marks.assign(n, 0);
   out.group_hover.assign(n, 0.0f);
@@ -43,9 +46,7 @@ void mark_translucent(std::span<const commit::FlatNode> nodes, std::span<const s
     if (!resolved) continue;
     float o = resolved->opacity * node.props.opacity;
     if (node.group_rest) o *= group_rest_factor(1.0f, 1.0f, scene.scalar(node.id, group_rest_prop), p);
-    if (sequences && sequence_driven(node)) {
-      if (const auto v = sequences->sample(node.id)) o *= *v;
-    }
+    if (const auto v = sequence_factor(sequences, node)) o *= *v;
     if (o > 0.001f && o < 1.0f) out.marks[i] = 1;
   }
 }

@@ -8,16 +8,10 @@
 #include <vector>
 
 #include "kelp/commit/flat_node.h"
+#include "kelp/paint/sequences/sequence_table.h"
 #include "kelp_motion/scene/scene.h"
 
 namespace kelp::paint {
-
-// The value of a node's sequence at its clock, for content driven by a sequence.
-class SequenceValues {
- public:
-  virtual ~SequenceValues() = default;
-  virtual std::optional<float> sample(commit::NodeId id) = 0;
-};
 
 struct TranslucentMarks {
   std::vector<std::uint8_t> marks;  // empty while the option is off
@@ -30,6 +24,6 @@ float group_rest_factor(float rest, float hovered, std::optional<float> current,
 
 // Visits the nodes in paint order (positions past the list: document order).
 void mark_translucent(std::span<const commit::FlatNode> nodes, std::span<const std::size_t> paint_order,
-                      const kelp_motion::Scene& scene, SequenceValues* sequences, TranslucentMarks& out);
+                      const kelp_motion::Scene& scene, const SequenceTable* sequences, TranslucentMarks& out);
 
 }  // namespace kelp::paint

@@ -1,0 +1,42 @@
+#include "kelp/paint_road/effect_feed_growth.h"
+
+namespace kelp::paint_road {
+
+paint::GrowthList growth_list(commit::NodeId stack, const commit::apply::motion::FollowStackState& state) {
+  return {.node = stack,
+          .rows = state.rows,
+          .row_starts = {state.row_tops.begin(), state.row_tops.end()},
+          .start = state.top_inset,
+          .trailing = state.bottom_inset,
+          .gap = state.gap};
+}
+
+paint::GrowthTrack growth_track(const runtime::scroll::ScrollFollower& f) {
+  return {.push = f.ramp.has_value(),
+          .push_offset = f.ramp ? f.ramp->intercept : 0.0f,
+          .push_slope = f.ramp ? f.ramp->slope : 0.0f,
+          .value = f.value,
+          .velocity = f.velocity,
+          .target = f.target,
+          .hold = f.growth_hold};
+}
+
+const paint::GrowthWorld* GrowthFeed::gather(const std::unordered_map<commit::NodeId, std::uint32_t>& index_of,
+                                             float scale) {
+  lists_.clear();
+  tracks_.clear();
+  if (!stacks_ || stacks_->empty()) return nullptr;
+  for (const auto& [id, state] : *stacks_) lists_.push_back(growth_list(id, state));
+  if (followers_) {
+    for (const auto& [id, f] : *followers_) tracks_.emplace(id, growth_track(f));
+  }
+  world_ = {.lists = lists_, .tracks = &tracks_, .index_of = &index_of, .scale = scale};
+  return &world_;
+}
+
+const paint::GrowthTrack* GrowthFeed::track(commit::NodeId id) const {
+  const auto it = tracks_.find(id);
+  return it == tracks_.end() ? nullptr : &it->second;
+}
+
+}  // namespace kelp::paint_road

@@ -1,0 +1,38 @@
+#pragma once
+// Growing lists as painting reads them, from the following stacks the apply keeps: each
+// stack is a list whose rows' extents follow their layout, and each row's follower is
+// the row's growth track (its shown extent, speed and target, and the ramp by which an
+// expanding row pushes its own content up).
+
+#include <unordered_map>
+#include <vector>
+
+#include "kelp/commit/apply/motion/follow_stacks.h"
+#include "kelp/paint/build/growth_rows.h"
+
+namespace kelp::paint_road {
+
+paint::GrowthList growth_list(commit::NodeId stack, const commit::apply::motion::FollowStackState& state);
+paint::GrowthTrack growth_track(const runtime::scroll::ScrollFollower& follower);
+
+class GrowthFeed {
+ public:
+  // The apply's following stacks and row followers; none: no list grows.
+  void read(const commit::apply::motion::FollowStacks* stacks, const commit::apply::motion::RowFollowers* followers) {
+    stacks_ = stacks;
+    followers_ = followers;
+  }
+  // The growing lists of this frame; none when the window has no following stack.
+  const paint::GrowthWorld* gather(const std::unordered_map<commit::NodeId, std::uint32_t>& index_of, float scale);
+  // The node's row track while it belongs to a growing list.
+  const paint::GrowthTrack* track(commit::NodeId id) const;
+
+ private:
+  const commit::apply::motion::FollowStacks* stacks_ = nullptr;
+  const commit::apply::motion::RowFollowers* followers_ = nullptr;
+  std::vector<paint::GrowthList> lists_;
+  std::unordered_map<commit::NodeId, paint::GrowthTrack> tracks_;
+  paint::GrowthWorld world_;
+};
+
+}  // namespace kelp::paint_road
