@@ -52,6 +52,7 @@ bool PaintRoad::paint(runtime::Runtime& rt, bool, double) {
   paint::build(in, tables_);
   feed_.finish(rt, retained);
   publish_input(tables_, rt.nodes, rt.input.painted);
+  if (last_paint_) record_last_paint(tables_, rt.nodes, rt.scale, *last_paint_);
   rt.input.regions_stale = false;
   ++builds_;
   if (renderer_) {

@@ -1170,7 +1170,8 @@ void paint_node(Walk& w, std::size_t i) {
                   .takes_input = takes_input,
                   .hit_target = is_hit_target(n),
                   .has_help = d && d->help.has_value(),
-                  .drop_target = is_drop_target(n)});
+                  .drop_target = is_drop_target(n),
+                  .scroll_container = n.visual_record() && n.visual_record()->scrolls()});
   fade_under_stuck_header(w, i, out.states[i]);
 }
 
