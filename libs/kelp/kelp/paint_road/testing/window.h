@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/fatal.h"
+#include "kelp/commit/driver.h"
 #include "kelp/paint_road/paint_service.h"
 #include "kelp/paint_road/window_services.h"
 #include "kelp/runtime/runtime.h"
@@ -22,6 +23,7 @@ struct NoState {};
 struct Window {
   runtime::Services services = window_services();
   PaintRoad& road = dynamic_cast<PaintRoad&>(*services.paint);
+  commit::driver::Driver& driver = dynamic_cast<commit::driver::Driver&>(*services.commit);
   runtime::Runtime rt;
 
   explicit Window(runtime::RootView view)
@@ -34,6 +36,9 @@ struct Window {
     if (n == rt.nodes.end()) base::fatal("no such node");
     return *n;
   }
+  std::uint32_t index(std::string_view key) const { return static_cast<std::uint32_t>(&node(key) - rt.nodes.data()); }
+  // The vertical offset of the scroll container `key`.
+  double offset(std::string_view key) const { return driver.state.scroll_states.at(node(key).id).y.offset; }
   // One frame of `seconds`; every frame paints.
   void frame(double seconds) {
     const std::uint64_t before = road.builds();
