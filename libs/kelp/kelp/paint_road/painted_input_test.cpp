@@ -94,6 +94,7 @@ TEST(PaintedInput, AWheelScrollsTheContainerPaintedUnderThePointer) {
   for (const Case& c : cases) {
     testing::Window w(nested);
     w.frame(0.25);
+    w.frame(0.25);  // the containers learn their room from the first frame's layout
     wheel(w.rt, 10, -60);
     w.frame(0.25);
     const double outer = w.offset("outer");

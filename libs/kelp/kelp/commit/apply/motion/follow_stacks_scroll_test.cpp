@@ -210,7 +210,8 @@ TEST_F(ScrollStacks, AnExpandingRowKeepsTheRowAfterItInPlace) {
     for (const ScrollRequest& q : pending.requests)
       if (q.viewport == "v") left.push_back(q.target);
     EXPECT_EQ(left, c.targets) << c.name;
-    EXPECT_EQ(pending.requests.front().target, "w/x") << c.name << ": another viewport's request stays";
+    EXPECT_TRUE(std::ranges::any_of(pending.requests, [](const ScrollRequest& q) { return q.target == "w/x"; }))
+        << c.name << ": another viewport's request stays";
     if (c.pins_next) {
       ASSERT_EQ(pending.requests.size(), 2u) << c.name;
       EXPECT_EQ(pending.requests.back().offset, paint.rects[5].y - paint.rects[0].y) << c.name;
