@@ -79,10 +79,23 @@ void StatePort::drop_pending_reveals() {}
 
 void StateScroll::step(runtime::Runtime& rt, float) { refresh_scroll_states(rt.nodes, driver_.state.scroll_states); }
 
+void StateScroll::sticky_layout(runtime::Runtime& rt, runtime::Tx& tx) {
+  StatePort port(rt, driver_);
+  runtime::scroll_requests::capture(port, tx.scroll_to_keys, driver_.state.pending_scroll.requests);
+  MinimalScroll::sticky_layout(rt, tx);
+}
+
+void StateScroll::clear_requests(runtime::Runtime&) { driver_.state.pending_scroll.requests.clear(); }
+
 void StateScroll::frame_requests(runtime::Runtime& rt, runtime::Tx& tx, bool hover_call_seen) {
   namespace sr = runtime::scroll_requests;
   StatePort port(rt, driver_);
-  sr::apply_frame_scroll_requests(port, sr::Requests::take(tx), {},
+  sr::Requests requests = sr::Requests::take(tx);
+  std::vector<runtime::ScrollToKeyRequest> pending =
+      sr::carried_out(std::exchange(driver_.state.pending_scroll.requests, {}));
+  requests.offsets.insert(requests.offsets.begin(), std::make_move_iterator(pending.begin()),
+                          std::make_move_iterator(pending.end()));
+  sr::apply_frame_scroll_requests(port, std::move(requests), {},
                                   {.reveal_caret = std::exchange(rt.reveal_caret, false),
                                    .focused_field_key = rt.focused_key,
                                    .motion_reduced = rt.reduced_motion,

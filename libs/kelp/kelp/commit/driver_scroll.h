@@ -51,6 +51,10 @@ class StateScroll final : public runtime::MinimalScroll {
   // Only the zero step: limits and clamps refreshed; the scroll physics is not here.
   void step(runtime::Runtime& rt, float dt) override;
   void frame_requests(runtime::Runtime& rt, runtime::Tx& tx, bool hover_call_seen) override;
+  // Just before each commit the transaction's keep-in-place requests become pending,
+  // so that the commit's apply sees them; sticky keys are consumed as before.
+  void sticky_layout(runtime::Runtime& rt, runtime::Tx& tx) override;
+  void clear_requests(runtime::Runtime& rt) override;
 
  private:
   Driver& driver_;

@@ -8,6 +8,7 @@
 #include "kelp/input/pointer/pointer.h"
 #include "kelp/input/pointer/queue.h"
 #include "kelp/input/pointer/wheel_x.h"
+#include "kelp/input/scroll_regions.h"
 #include "kelp/input/view.h"
 #include "kelp/keys/secondary_button.h"
 #include "kelp/runtime/runtime.h"
@@ -30,23 +31,7 @@ bool is_scroll_container(const commit::FlatNode& n) {
   return visual != nullptr && visual->scrolls();
 }
 
-// The topmost eligible scroll container under the point.
-std::optional<std::uint32_t> container_node(const HitView& v, Point p) {
-  for (std::uint32_t i = static_cast<std::uint32_t>(v.nodes.size()); i-- > 0;) {
-    if (is_scroll_container(v.nodes[i]) && input::hit::eligible(v, i) && input::hit::node_contains(v, i, p)) return i;
-  }
-  return std::nullopt;
-}
-
-// The region node, unless a scroll container lies inside it: then the container.
-std::optional<std::uint32_t> target_at(const HitView& v, Point p) {
-  const std::optional<std::uint32_t> region = input::hit::region_at(v, p);
-  const std::optional<std::uint32_t> container = container_node(v, p);
-  if (!region || !container) return region ? region : container;
-  for (std::optional<std::uint32_t> a = v.nodes[*container].parent; a; a = v.nodes[*a].parent)
-    if (*a == *region) return container;
-  return region;
-}
+std::optional<std::uint32_t> target_at(const HitView& v, Point p) { return input::hit::start_node_at(v, p); }
 
 const el::GestureHandlers* gestures_of(const commit::FlatNode& n) { return input::handlers_of(n).gestures.get(); }
 

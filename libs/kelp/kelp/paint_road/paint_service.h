@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "kelp/paint/build/build.h"
+#include "kelp/commit/apply/unseen.h"
 #include "kelp/commit/view_cx.h"
 #include "kelp/paint_road/effect_feed.h"
 #include "kelp/paint_road/node_content.h"
@@ -42,6 +43,8 @@ class PaintRoad final : public runtime::PaintService {
   void detach() { renderer_ = nullptr; resources_ = nullptr; }
   // The scroll states the window's commit keeps; none: no container scrolls.
   void read_scrolls(const commit::ScrollStates* states) { scrolls_ = states; }
+  // Where each paint leaves what the next commit's apply reads of it; none: nowhere.
+  void write_last_paint(commit::apply::LastPaint* out) { last_paint_ = out; }
 
   const paint::PaintTables& tables() const { return tables_; }
   // The size of the last prepared frame.
@@ -54,6 +57,7 @@ class PaintRoad final : public runtime::PaintService {
   NodeContent content_;
   EffectFeed feed_;
   const commit::ScrollStates* scrolls_ = nullptr;
+  commit::apply::LastPaint* last_paint_ = nullptr;
   render::Renderer* renderer_ = nullptr;
   render::FrameResources* resources_ = nullptr;
   TargetSize prepared_;

@@ -11,11 +11,12 @@ namespace kelp::paint_road {
 runtime::Services window_services() {
   runtime::Services s = commit::driver::window_services();
   auto paint = std::make_unique<PaintRoad>();
-  if (const auto* driver = dynamic_cast<commit::driver::Driver*>(s.commit.get())) {
+  if (auto* driver = dynamic_cast<commit::driver::Driver*>(s.commit.get())) {
     paint->read_scrolls(&driver->state.scroll_states);
     if (const auto* motion = dynamic_cast<const commit::apply::motion::SceneMotion*>(&driver->motion())) {
       paint->feed().growth().read(&motion->follow_stacks(), &motion->row_followers());
     }
+    paint->write_last_paint(&driver->state.last_paint);
   }
   s.paint = std::move(paint);
   s.input = input::input_service();

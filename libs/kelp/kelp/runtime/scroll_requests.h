@@ -14,6 +14,7 @@
 
 #include "kelp/commit/flat_node.h"
 #include "kelp/el/handler_args.h"
+#include "kelp/runtime/scroll_requests_pending.h"
 #include "kelp/runtime/tx.h"
 
 namespace kelp::runtime::scroll_requests {
@@ -95,6 +96,15 @@ std::optional<std::uint32_t> resolve_target(ScrollPort& port, std::string_view k
 // The nearest node from `node` up whose scroll mode scrolls on the asked axes.
 std::optional<std::uint32_t> container_of(std::span<const commit::FlatNode> nodes, std::uint32_t node, bool horizontal,
                                           bool vertical);
+
+// Just before a commit: the requests to bring an element to a place in its vertical
+// container leave `asked` and become pending, resolved against the tree as it stands.
+// A request for a container replaces the pending ones for the same container.
+void capture(ScrollPort& port, std::vector<ScrollToKeyRequest>& asked, std::vector<ScrollRequest>& pending);
+
+// The pending requests as the frame carries them out: the handler's own request, or
+// one the commit made that jumps its element to its place below the viewport's top.
+std::vector<ScrollToKeyRequest> carried_out(std::vector<ScrollRequest> pending);
 
 // Applies the frame's requests; true when motion activity was found while paging.
 bool apply_frame_scroll_requests(ScrollPort& port, Requests requests, std::vector<RowReveal> row_reveals,

@@ -40,6 +40,7 @@ void apply(runtime::Runtime& rt, Retained& retained, ApplyState& state, Prepared
   release_old_list(run);
   give_back_scratch(run);
   install_new_list(run);
+  state.last_paint.valid = false;  // it described the list just replaced
   trim_node_tables(run);
   motion.loops(rt, state, run.installed_plan());
   close_run(run);

@@ -18,6 +18,7 @@
 #include "kelp/commit/apply/window_fit.h"
 #include "kelp/commit/flat_node.h"
 #include "kelp/commit/view_cx.h"
+#include "kelp/runtime/scroll_requests_pending.h"
 
 namespace kelp::commit::apply {
 
@@ -45,6 +46,7 @@ struct ApplyState {
   std::unordered_set<NodeId> held_ids;  // the frame driver empties it each frame
   LastPaint last_paint;
   ScrollStates scroll_states;
+  runtime::scroll_requests::PendingScroll pending_scroll;
   std::vector<FocusReturn> focus_returns;
   std::optional<std::string> focus_at_last_commit;
   FocusCarry focus_carry;

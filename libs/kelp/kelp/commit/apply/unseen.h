@@ -21,6 +21,10 @@ struct LastPaint {
   std::vector<std::uint8_t> visible;  // 1: the node's rect met its clip
   std::vector<Frame> rects;           // painted x, y, width, height
   std::vector<float> opacity;         // painted opacity
+  std::vector<float> scales;          // accumulated visual scale
+  std::vector<Rect> child_clips;      // the clip the node's children lie in, points
+  std::vector<NodeId> ids;            // the painted nodes' ids, in list order
+  std::vector<float> clipped;         // painted height inside the node's clip, parallel to `ids`
 };
 
 struct UnseenInputs {

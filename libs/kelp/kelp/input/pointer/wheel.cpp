@@ -8,6 +8,7 @@
 #include "kelp/input/hover/hover.h"
 #include "kelp/input/pointer/pointer.h"
 #include "kelp/input/pointer/scroll_input.h"
+#include "kelp/input/scroll_regions.h"
 #include "kelp/input/view.h"
 #include "kelp/runtime/runtime.h"
 
@@ -46,13 +47,7 @@ void user_acts(runtime::Runtime& rt) {
 }
 
 std::optional<std::uint32_t> container_at(const runtime::Runtime& rt, Point p) {
-  const HitView v = hit_view(rt);
-  for (std::uint32_t i = static_cast<std::uint32_t>(rt.nodes.size()); i-- > 0;) {
-    const el::VisualRecord* visual = rt.nodes[i].visual_record();
-    if (visual == nullptr || !visual->scrolls_y()) continue;
-    if (hit::eligible(v, i) && hit::node_contains(v, i, p)) return i;
-  }
-  return std::nullopt;
+  return hit::vertical_scroller_at(hit_view(rt), p);
 }
 
 runtime::scroll_requests::ContainerScroll* state_at(runtime::Runtime& rt, float x, float y, std::uint32_t& node) {

@@ -21,6 +21,8 @@ struct ScrollWindow {
     w.install({{.key = "list", .parent = std::nullopt, .rect = {0, 0, 200, 200}, .handlers = {}, .region = false},
                {.key = "list/button", .parent = 0, .rect = {10, 10, 100, 50}, .handlers = std::move(button)}});
     el::visual_mut(w.rt->nodes[0].visual).scroll_kind = kind;
+    // Paint records the list as a scroll region beneath the button's hit region.
+    w.rt->input.painted.scroll_regions.push_back({.rect = {0, 0, 200, 200}, .id = w.rt->nodes[0].id});
     state->y = {.offset = 50, .max = 300, .velocity = std::nullopt, .target = std::nullopt};
     w.rt->key_state.scroll_state = [s = state](commit::NodeId) { return s.get(); };
   }

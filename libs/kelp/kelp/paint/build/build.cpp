@@ -1212,7 +1212,8 @@ void paint_node(Walk& w, std::size_t i) {
                   .linked_text = n.text && !n.text->links.empty() ? &n : nullptr,
                   .links_only = takes_input_on_links_only(n),
                   .text_scale = g.total_scale,
-                  .device_scale = ds});
+                  .device_scale = ds,
+                  .scroll_container = n.visual_record() && n.visual_record()->scrolls()});
   fade_under_stuck_header(w, i, out.states[i]);
 }
 

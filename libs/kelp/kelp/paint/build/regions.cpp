@@ -56,6 +56,8 @@ void record_regions(Regions& out, const RegionInputs& in) {
   }
   if (in.pointer_region && !is_empty(target)) out.pointer_rects.push_back(target);
   const Vec4 shown = clipped(in.painted, in.clip);
+  if (in.scroll_container && !is_empty(shown))
+    out.scrolls.push_back({.rect = shown, .node = in.node, .hits_before = before});
   if (in.has_help && !is_empty(shown)) out.help.push_back({.rect = shown, .node = in.node, .hits_before = before});
   if (in.linked_text) link_help(out, in, before);
   if (in.drop_target && !is_empty(shown)) out.drops.push_back({.rect = shown, .node = in.node, .hits_before = before});

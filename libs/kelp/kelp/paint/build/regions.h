@@ -37,13 +37,24 @@ struct DropTarget {
   bool operator==(const DropTarget&) const = default;
 };
 
+// A scroll container as painted: a wheel over it scrolls it unless an element painted
+// above it (a hit region recorded from `hits_before` on) takes the pointer.
+struct ScrollRegion {
+  Vec4 rect;
+  commit::NodeId node = 0;
+  std::uint64_t hits_before = 0;
+  bool operator==(const ScrollRegion&) const = default;
+};
+
 struct Regions {
   std::vector<HitRegion> hits;
+  std::vector<ScrollRegion> scrolls;
   std::vector<Vec4> pointer_rects;
   std::vector<HelpRegion> help;
   std::vector<DropTarget> drops;
   void clear() {
     hits.clear();
+    scrolls.clear();
     pointer_rects.clear();
     help.clear();
     drops.clear();
@@ -67,6 +78,7 @@ struct RegionInputs {
   bool links_only = false;
   float text_scale = 1;    // the zoom the text is drawn at
   float device_scale = 1;  // device pixels per point
+  bool scroll_container = false;
 };
 
 void record_regions(Regions& out, const RegionInputs& in);

@@ -19,7 +19,9 @@ TEST(Regions, PaintOrderWithHitCountsBefore) {
                      .has_help = true,
                      .drop_target = true});
   record_regions(r, {.node = 3, .painted = {60, 10, 90, 50}, .clip = Vec4{0, 0, 30, 100}, .takes_input = true,
-                     .hit_target = true, .pointer_region = true, .drop_target = true});
+                     .hit_target = true, .pointer_region = true, .drop_target = true, .scroll_container = true});
+  record_regions(r, {.node = 4, .painted = {0, 60, 30, 90}, .clip = Vec4{0, 0, 30, 100}, .takes_input = true,
+                     .scroll_container = true});
   const std::vector<HitRegion> hits{{1, {0, 0, 100, 100}}, {2, {10, 10, 30, 50}}, {3, {60, 10, 30, 50}}};
   EXPECT_EQ(r.hits, hits);  // the clipped-away node still records its (empty) region
   ASSERT_EQ(r.help.size(), 1u);
@@ -27,6 +29,9 @@ TEST(Regions, PaintOrderWithHitCountsBefore) {
   ASSERT_EQ(r.drops.size(), 1u);  // node 3's drop rect is empty
   EXPECT_EQ(r.drops[0].hits_before, 1u);
   EXPECT_TRUE(r.pointer_rects.empty());
+  // Scroll containers: node 3's is clipped away; node 4's notes the three hit regions before it.
+  const std::vector<ScrollRegion> scrolls{{.rect = {0, 60, 30, 90}, .node = 4, .hits_before = 3}};
+  EXPECT_EQ(r.scrolls, scrolls);
 }
 
 TEST(Regions, PressedElementKeepsItsFullTarget) {

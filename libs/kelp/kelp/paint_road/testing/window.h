@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/fatal.h"
+#include "kelp/commit/driver.h"
 #include "kelp/paint_road/paint_service.h"
 #include "kelp/paint_road/window_services.h"
 #include "kelp/runtime/runtime.h"
@@ -22,18 +23,28 @@ struct NoState {};
 struct Window {
   runtime::Services services = window_services();
   PaintRoad& road = dynamic_cast<PaintRoad&>(*services.paint);
+  commit::driver::Driver& driver = dynamic_cast<commit::driver::Driver&>(*services.commit);
   runtime::Runtime rt;
 
   explicit Window(runtime::RootView view)
       : rt({}, std::move(view), runtime::app_state(NoState{}), false,
            std::make_unique<text::TextCx>(std::vector<std::vector<std::uint8_t>>{}, "Inter", "Inter"), 320, 200, 1.0f,
-           std::move(services)) {}
+           std::move(services)) {
+    // What the window host connects: keys and wheels move the driver's scroll states.
+    rt.key_state.scroll_state = [this](commit::NodeId id) -> runtime::scroll_requests::ContainerScroll* {
+      const auto found = driver.state.scroll_states.find(id);
+      return found == driver.state.scroll_states.end() ? nullptr : &found->second;
+    };
+  }
 
   const commit::FlatNode& node(std::string_view key) const {
     const auto n = std::ranges::find_if(rt.nodes, [&](const commit::FlatNode& f) { return f.key == key; });
     if (n == rt.nodes.end()) base::fatal("no such node");
     return *n;
   }
+  std::uint32_t index(std::string_view key) const { return static_cast<std::uint32_t>(&node(key) - rt.nodes.data()); }
+  // The vertical offset of the scroll container `key`.
+  double offset(std::string_view key) const { return driver.state.scroll_states.at(node(key).id).y.offset; }
   // One frame of `seconds`; every frame paints.
   void frame(double seconds) {
     const std::uint64_t before = road.builds();

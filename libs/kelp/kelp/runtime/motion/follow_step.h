@@ -4,6 +4,7 @@
 // never overshooting in its direction of travel.
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 
 namespace kelp::runtime::scroll {
@@ -42,6 +43,8 @@ struct ScrollFollower {
   std::optional<float> pivot;        // where an expanding row's content line ends
   std::optional<float> fold_factor;  // share of the remaining fold still shown
   float duration_hint = 0.0f;        // lower bound of the row's spring duration; 0: none
+  // The shown extent at which the row's bottom reaches the bottom of what is visible.
+  float visible_limit = std::numeric_limits<float>::infinity();
   bool streaming = false;
   bool growth_hold = false;
   bool ever_streamed = false;

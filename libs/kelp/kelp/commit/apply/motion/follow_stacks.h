@@ -7,12 +7,18 @@
 // are only remembered. Quiet, new or resetting stacks land every extent at once.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "kelp/commit/apply/motion_steps.h"
 #include "kelp/runtime/motion/follow_step.h"
+#include "kelp/runtime/scroll_requests_pending.h"
+#include "kelp/runtime/virtual/stack_state.h"
 
 namespace kelp::commit::apply::motion {
 
@@ -50,12 +56,20 @@ inline constexpr double kFoldDelay = 0.15;
 
 bool at_rest(const runtime::scroll::ScrollFollower& f);
 
+// Aims the follower at a new extent (a change of 1e-4 or less does nothing). The
+// content line then falls from where it stands at the shown extent to 0 at the new
+// one; a row with its own spring that shrinks past its visible limit drops to the
+// limit at once, one that grows past it pivots there.
+void retarget(runtime::scroll::ScrollFollower& f, float extent);
+
 // The stack's row list after a commit: the new rows in their new order, with
 // each removed row that still shows (and may fold) after the rows met before
 // it in the previous order. Removed rows that do not stay lose their follower
-// and deadline; a staying row keeps an earlier deadline.
+// and deadline; a staying row keeps an earlier deadline. Rows in `drop` (nobody
+// saw them at the last paint) go at once too.
 std::vector<NodeId> merge_rows(const std::vector<NodeId>& previous, const std::vector<NodeId>& now, bool forget,
-                               double t, FollowStackState& stack, RowFollowers& followers);
+                               double t, FollowStackState& stack, RowFollowers& followers,
+                               const std::unordered_set<NodeId>* drop = nullptr);
 
 struct FollowInputs {
   const ApplyPlan& plan;
@@ -65,6 +79,13 @@ struct FollowInputs {
   float scale = 1.0f;          // device pixels per point
   float duration_hint = 0.0f;  // 1.15 times the transaction's spring duration; 0 without one
   bool relayout = false;       // the commit only lays the retained tree out again
+  // What the commit reads and rewrites beside the stacks; each may be absent.
+  runtime::scroll_requests::PendingScroll* pending = nullptr;
+  ScrollStates* scrolls = nullptr;
+  const LastPaint* paint = nullptr;
+  const runtime::virtual_list::VirtualStacks* virtual_stacks = nullptr;
+  // Viewport key paths of the reveals still pending.
+  std::span<const std::string> reveal_viewports;
 };
 
 // A row that grows while its content line says more is still to come.
@@ -74,10 +95,35 @@ struct ExpandingRow {
   bool operator==(const ExpandingRow&) const = default;
 };
 
+// A row whose shrink was held at once by `delta`.
+struct ShrinkingRow {
+  NodeId id = 0;
+  float delta = 0;
+  bool operator==(const ShrinkingRow&) const = default;
+};
+
 // What the rows of one stack hand to the adjustments of its scroll container.
 struct StackResults {
   std::vector<ExpandingRow> expanding;
+  std::vector<ShrinkingRow> shrinking;
+  float total_hold = 0;  // what the rows gave up at once
 };
+
+// The first index of each id in the old list, and each key path's node in the new one.
+struct ListIndex {
+  std::unordered_map<NodeId, std::uint32_t> old_ids;
+  std::unordered_map<std::string_view, std::uint32_t> new_paths;
+  static ListIndex of(std::span<const FlatNode> old_nodes, std::span<const FlatNode> new_nodes);
+};
+
+// The nearest ancestor of `node` that scrolls vertically.
+std::optional<std::uint32_t> vertical_container(std::span<const FlatNode> nodes, std::uint32_t node);
+
+// After the rows of stack `s`: the enclosing scroll container gives up what the rows
+// gave up at once, folding it cannot absorb is scaled down, and an expanding row keeps
+// the row after it in place.
+void adjust_scroll_container(std::uint32_t s, const StackResults& results, RowFollowers& followers,
+                             const FollowInputs& in, const ListIndex& index);
 
 // How much a streaming row's aim stays below its extent: the unfilled share
 // of the last line of its last wrapping text that reveals word by word, times

@@ -13,7 +13,7 @@
 
 namespace kelp::commit::apply::motion {
 
-void SceneMotion::follow_pass(runtime::Runtime& rt, ApplyState&, const ApplyPlan& plan) {
+void SceneMotion::follow_pass(runtime::Runtime& rt, ApplyState& st, const ApplyPlan& plan) {
   // The invalidations a paint reads are those of the latest commit.
   if (rt.motion) rt.motion->clear_invalidations();
   const runtime::Tx& tx = plan.tx;
@@ -24,7 +24,11 @@ void SceneMotion::follow_pass(runtime::Runtime& rt, ApplyState&, const ApplyPlan
                            .window = rt.viewport,
                            .reduced_motion = rt.reduced_motion,
                            .scale = rt.scale,
-                           .duration_hint = hint});
+                           .duration_hint = hint,
+                           .pending = &st.pending_scroll,
+                           .scrolls = &st.scroll_states,
+                           .paint = &st.last_paint,
+                           .virtual_stacks = &rt.virtual_stacks});
   // Stacks that left the tree and rows no stack holds any more are dropped.
   std::unordered_set<NodeId> live, rows;
   for (const FlatNode& n : plan.new_nodes) live.insert(n.id);
@@ -32,6 +36,7 @@ void SceneMotion::follow_pass(runtime::Runtime& rt, ApplyState&, const ApplyPlan
   std::erase_if(words_, [&](const auto& e) { return !live.contains(e.first); });
   for (const auto& [id, stack] : stacks_) rows.insert(stack.rows.begin(), stack.rows.end());
   std::erase_if(followers_, [&](const auto& e) { return !rows.contains(e.first); });
+  std::erase_if(st.pending_scroll.held_targets, [&](const auto& e) { return !rows.contains(e.first); });
 }
 
 void SceneMotion::loop_clocks_first(runtime::Runtime& rt, ApplyState&, const ApplyPlan& plan) {

@@ -1,0 +1,31 @@
+#pragma once
+// Requests that keep an element at its place inside its vertical scroll container,
+// pending from just before a commit until the frame applies them: the commit's apply
+// reads and rewrites them while rows of following stacks change size.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "kelp/runtime/tx_requests.h"
+
+namespace kelp::runtime::scroll_requests {
+
+struct ScrollRequest {
+  std::string target;    // key path of the element kept in place (the key as asked when unresolved)
+  std::string viewport;  // key path of its vertical scroll container; empty when unresolved
+  std::optional<ScrollToKeyRequest> details;  // the handler's request; none when the apply made it
+  std::optional<std::string> inner;           // key path of the element as resolved
+  float offset = 0;                           // the element's place below the viewport's top, points
+};
+
+struct PendingScroll {
+  std::vector<ScrollRequest> requests;
+  // Per row of a following stack whose shrink was held: the key path of the
+  // scroll target inside that row.
+  std::unordered_map<std::uint64_t, std::string> held_targets;
+};
+
+}  // namespace kelp::runtime::scroll_requests
