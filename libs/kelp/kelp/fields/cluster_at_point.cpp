@@ -34,7 +34,10 @@ std::size_t cluster_at_point(const el::EditState& state, const ParaLayout& layou
                              float scale) {
   if (layout.lines.empty()) return state.hidden() ? 0 : edit::snap(state.text, 0);
   const std::uint32_t line = line_under(layout, single_line, y * scale);
-  const std::size_t shown = offset_at(layout, line, x * scale);
+  return text_offset_of_shown(state, offset_at(layout, line, x * scale));
+}
+
+std::size_t text_offset_of_shown(const el::EditState& state, std::size_t shown) {
   if (!state.hidden()) return edit::snap(state.text, shown);
   // One bullet per character, or a fixed mask that stands for the whole text.
   if (state.mode == 1) return nth_char(state.text, shown / kBulletBytes);

@@ -13,6 +13,10 @@ namespace kelp::text {
 // one line whatever y is; otherwise the line under y, the first above the
 // text and the last below it. A hidden secure field's bullets map back to
 // the characters they stand for.
+// The text offset a shown offset (into the field's display text) stands for,
+// on a character boundary.
+std::size_t text_offset_of_shown(const el::EditState& state, std::size_t shown);
+
 std::size_t cluster_at_point(const el::EditState& state, const ParaLayout& layout, bool single_line, float x, float y,
                              float scale);
 

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "kelp/el/wipe.h"
+#include "kelp/fields/cluster_at_point.h"
 #include "kelp/fields/edit_ops.h"
 #include "kelp/fields/route.h"
 #include "kelp/input/dispatch/lookup.h"
@@ -30,17 +31,6 @@ bool step(runtime::Runtime& rt, const std::string& key, const Step& s, runtime::
   return true;
 }
 
-// A display offset of a field's text to a text offset: hidden secret text
-// shows one three-byte bullet per character.
-std::size_t text_offset(const el::EditState& s, std::uint32_t display) {
-  if (!s.hidden()) return display;
-  std::size_t chars = display / 3, i = 0;
-  for (; i < s.text.size() && chars > 0; ++i) {
-    if (i + 1 >= s.text.size() || (static_cast<unsigned char>(s.text[i + 1]) & 0xC0) != 0x80) --chars;
-  }
-  return i;
-}
-
 // Editing goes to the focused field: the target takes the focus first.
 bool edit(runtime::Runtime& rt, const std::string& key, const Action& action, runtime::Tx& tx) {
   if (rt.focused_key != key) focus::set_focus(rt, key, true);
@@ -56,7 +46,7 @@ bool edit(runtime::Runtime& rt, const std::string& key, const Action& action, ru
     return focus::replace_in_field(rt, start, end, replace->text, tx);
   }
   const auto& select = std::get<Select>(action);
-  edit::select(state, text_offset(state, select.anchor), text_offset(state, select.focus));
+  edit::select(state, text::text_offset_of_shown(state, select.anchor), text::text_offset_of_shown(state, select.focus));
   tx.instant();
   return true;
 }

@@ -33,11 +33,11 @@ std::optional<std::uint32_t> container_at(const runtime::Runtime& rt, Point p) {
 }
 
 // The gesture's container while it is still a live horizontal container.
-std::optional<std::uint32_t> held_container(const runtime::Runtime& rt, commit::NodeId id) {
-  if (id == 0) return std::nullopt;
+std::optional<std::uint32_t> held_container(const runtime::Runtime& rt, std::optional<commit::NodeId> id) {
+  if (!id) return std::nullopt;
   const HitView v = hit_view(rt);
   for (std::uint32_t i = 0; i < rt.nodes.size(); ++i) {
-    if (rt.nodes[i].id == id) return horizontal_container(v, i) ? std::optional(i) : std::nullopt;
+    if (rt.nodes[i].id == *id) return horizontal_container(v, i) ? std::optional(i) : std::nullopt;
   }
   return std::nullopt;
 }
@@ -51,7 +51,7 @@ void trace_delta(runtime::Runtime& rt, float dx) {
 void scroll_horizontally(runtime::Runtime& rt, float x, float y, float dx) {
   if (dx == 0) return;
   pointer::scroll_preamble(rt);
-  std::optional<std::uint32_t> node = held_container(rt, rt.wheel.target.word);
+  std::optional<std::uint32_t> node = held_container(rt, rt.wheel.target.horizontal_target);
   if (!node) node = container_at(rt, {x, y});
   if (!node || !rt.key_state.scroll_state) return;
   runtime::scroll_requests::ContainerScroll* s = rt.key_state.scroll_state(rt.nodes[*node].id);
@@ -90,12 +90,12 @@ void on_wheel_x(runtime::Runtime& rt, std::uint64_t session, float x, float y, f
   const std::optional<std::uint32_t> under = std::abs(dx) > std::abs(dy) ? container_at(rt, {x, y}) : std::nullopt;
   if (under) {
     t.state = kHorizontal;
-    t.word = rt.nodes[*under].id;
+    t.horizontal_target = rt.nodes[*under].id;
     scroll_horizontally(rt, x, y, dx);
     return;
   }
   t.state = kVertical;
-  t.word = 0;
+  t.horizontal_target.reset();
   scroll_vertically(rt, x, y, dy);
 }
 

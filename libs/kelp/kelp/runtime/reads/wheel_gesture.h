@@ -11,7 +11,8 @@ namespace kelp::runtime {
 struct WheelTarget {
   std::optional<std::string> key;
   std::uint8_t state = 2;  // 2: none
-  std::uint64_t word = 0;
+  // The scroll container native horizontal scrolling took for the session.
+  std::optional<std::uint64_t> horizontal_target;
 };
 
 struct WheelGesture {
