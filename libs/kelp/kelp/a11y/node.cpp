@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/fatal.h"
+#include "kelp/commit/flat_tree.h"
 #include "kelp/keys/focus.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/runtime/scroll_requests.h"
@@ -61,19 +62,12 @@ bool collects_name(Role r) {
   }
 }
 
-bool descends_from(const runtime::Runtime& rt, std::uint32_t i, std::uint32_t ancestor) {
-  for (std::optional<std::uint32_t> p = rt.nodes[i].parent; p; p = rt.nodes[*p].parent) {
-    if (*p == ancestor) return true;
-  }
-  return false;
-}
-
 // The texts under a node, depth first, up to the name limit.
 std::string name_from_contents(const runtime::Runtime& rt, std::uint32_t index) {
   std::string name;
   std::optional<std::uint32_t> skipped;
-  for (std::uint32_t i = index + 1; i < rt.nodes.size() && descends_from(rt, i, index); ++i) {
-    if (skipped && descends_from(rt, i, *skipped)) continue;
+  for (std::uint32_t i = index + 1; i < rt.nodes.size() && commit::descends_from(rt.nodes, i, index); ++i) {
+    if (skipped && commit::descends_from(rt.nodes, i, *skipped)) continue;
     skipped.reset();
     const FlatNode& n = rt.nodes[i];
     if (n.hidden || n.props.opacity <= 0.01f || is_secure(rt, i)) {

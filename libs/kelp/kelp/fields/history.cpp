@@ -131,7 +131,15 @@ void record_history(el::EditState& s, std::optional<el::EditSnapshot> before, bo
   trim(h);
 }
 
-bool undo(el::EditState& s) {
+namespace {
+
+// One step through the history: undo takes the newest undo step back to its
+// `before`, redo the newest redo step on to its `after`; the step then moves
+// to the other list. A step whose far side no longer matches the text means
+// the history is stale, and it is dropped.
+template <class From, class To>
+bool step(el::EditState& s, From el::EditHistory::*from, To el::EditHistory::*to,
+          el::EditSnapshot el::UndoEntry::*current, el::EditSnapshot el::UndoEntry::*target) {
   if (s.secure != 0) return false;
   history_mut(s);
   if (s.composition) {
@@ -139,36 +147,29 @@ bool undo(el::EditState& s) {
     return true;
   }
   el::EditHistory& h = unique(s);
-  if (h.undo_steps.empty()) return false;
-  el::UndoEntry entry = std::move(h.undo_steps.back());
-  h.undo_steps.pop_back();
-  if (!entry.after.text || *entry.after.text != s.text) {
+  if ((h.*from).empty()) return false;
+  el::UndoEntry entry = std::move((h.*from).back());
+  (h.*from).pop_back();
+  const el::EditSnapshot& now = entry.*current;
+  if (!now.text || *now.text != s.text) {
     clear(h);
     return false;
   }
-  restore_entry(s, entry.before);
-  s.history->redo_steps.push_back(std::move(entry));
+  restore_entry(s, entry.*target);
+  ((*s.history).*to).push_back(std::move(entry));
   return true;
 }
 
+}  // namespace
+
+bool undo(el::EditState& s) {
+  return step(s, &el::EditHistory::undo_steps, &el::EditHistory::redo_steps, &el::UndoEntry::after,
+              &el::UndoEntry::before);
+}
+
 bool redo(el::EditState& s) {
-  if (s.secure != 0) return false;
-  history_mut(s);
-  if (s.composition) {
-    drop_composition(s);
-    return true;
-  }
-  el::EditHistory& h = unique(s);
-  if (h.redo_steps.empty()) return false;
-  el::UndoEntry entry = std::move(h.redo_steps.back());
-  h.redo_steps.pop_back();
-  if (!entry.before.text || *entry.before.text != s.text) {
-    clear(h);
-    return false;
-  }
-  restore_entry(s, entry.after);
-  s.history->undo_steps.push_back(std::move(entry));
-  return true;
+  return step(s, &el::EditHistory::redo_steps, &el::EditHistory::undo_steps, &el::UndoEntry::before,
+              &el::UndoEntry::after);
 }
 
 void restore_entry(el::EditState& s, const el::EditSnapshot& snap) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <variant>
 
+#include "kelp/commit/flat_tree.h"
 #include "kelp/input/view.h"
 #include "kelp/runtime/index/flat_keys.h"
 #include "kelp/runtime/runtime.h"
@@ -20,16 +21,9 @@ bool matches(const commit::FlatNode& n, std::string_view key) {
   return n.key_path == key || runtime::path_matches_key(key, n.key_path, n.key);
 }
 
-bool descends_from(const input::HitView& v, std::uint32_t i, std::uint32_t root) {
-  for (std::optional<std::uint32_t> at = i; at; at = v.nodes[*at].parent) {
-    if (*at == root) return true;
-  }
-  return false;
-}
-
-// An offset moved into the text and back to the start of its character.
-std::uint64_t clamp_to_char(std::string_view text, std::uint64_t offset) {
-  return word_bounds(text, std::min<std::uint64_t>(offset, text.size()), Granularity::character).start;
+// `root` itself or a node below it.
+bool in_subtree(const input::HitView& v, std::uint32_t i, std::uint32_t root) {
+  return i == root || commit::descends_from(v.nodes, i, root);
 }
 
 bool select_range(const input::HitView& v, SelectionState& s, const Request::SelectRange& r) {
@@ -38,14 +32,7 @@ bool select_range(const input::HitView& v, SelectionState& s, const Request::Sel
   const std::string_view text = node_text(v, *n);
   const std::uint64_t start = clamp_to_char(text, r.start);
   const std::uint64_t end = clamp_to_char(text, std::max(r.start, r.end));
-  s.anchor_key = v.nodes[*n].key_path;
-  s.anchor_text = std::string(text);
-  s.focus.reset();
-  s.anchor_offset = start;
-  s.focus_offset = end;
-  s.anchor_range = {start, end};
-  s.granularity = Granularity::character;
-  s.dragging = false;
+  s.select_in_text(v.nodes[*n].key_path, std::string(text), start, end);
   settle(v, s);
   return true;
 }
@@ -55,7 +42,7 @@ bool select_range(const input::HitView& v, SelectionState& s, const Request::Sel
 std::optional<std::pair<std::uint32_t, std::uint32_t>> first_and_last(const input::HitView& v, std::uint32_t root) {
   std::optional<std::uint32_t> first;
   std::uint32_t i = root;
-  for (; i < v.nodes.size() && descends_from(v, i, root); ++i) {
+  for (; i < v.nodes.size() && in_subtree(v, i, root); ++i) {
     if (is_selectable(v, i)) {
       first = i;
       break;
@@ -64,7 +51,7 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> first_and_last(const inpu
   if (!first) return std::nullopt;
   const std::optional<std::uint32_t> scope = scope_node(v, *first);
   std::uint32_t last = *first;
-  for (; scope && i < v.nodes.size() && descends_from(v, i, root); ++i) {
+  for (; scope && i < v.nodes.size() && in_subtree(v, i, root); ++i) {
     if (in_scope(v, i, *scope)) last = i;
   }
   return std::pair{*first, last};

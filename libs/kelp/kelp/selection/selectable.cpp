@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kelp/commit/flat_tree.h"
 #include "kelp/selection/key_scope.h"
 
 namespace kelp::selection {
@@ -14,10 +15,7 @@ bool text_holds(std::string_view stored, std::string_view current, std::uint64_t
 }
 
 bool descends_from(const input::HitView& v, std::uint32_t i, std::uint32_t root) {
-  for (std::optional<std::uint32_t> a = v.nodes[i].parent; a; a = v.nodes[*a].parent) {
-    if (*a == root) return true;
-  }
-  return false;
+  return commit::descends_from(v.nodes, i, root);
 }
 
 std::uint64_t length_of(const input::HitView& v, std::uint32_t i) { return node_text(v, i).size(); }

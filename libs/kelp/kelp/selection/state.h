@@ -39,6 +39,19 @@ struct SelectionState {
   bool dragging = false;  // a pointer press on text is extending the selection
   Granularity granularity = Granularity::character;
 
+  // Selects bytes [start, end) of the one text `text` at `key`, by character;
+  // the offsets are on character boundaries, start <= end.
+  void select_in_text(std::string key, std::string text, std::uint64_t start, std::uint64_t end) {
+    anchor_key = std::move(key);
+    anchor_text = std::move(text);
+    focus.reset();
+    anchor_offset = start;
+    focus_offset = end;
+    anchor_range = {start, end};
+    granularity = Granularity::character;
+    dragging = false;
+  }
+
   // Drops the selection; the remembered scope stays for select-all.
   void clear() {
     anchor_key.reset();

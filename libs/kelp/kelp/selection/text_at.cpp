@@ -79,4 +79,8 @@ ByteRange word_bounds(std::string_view text, std::uint64_t offset, Granularity u
   return {*std::prev(next), *next};
 }
 
+std::uint64_t clamp_to_char(std::string_view text, std::uint64_t offset) {
+  return word_bounds(text, std::min<std::uint64_t>(offset, text.size()), Granularity::character).start;
+}
+
 }  // namespace kelp::selection

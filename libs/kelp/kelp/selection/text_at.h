@@ -20,5 +20,7 @@ std::optional<std::uint64_t> offset_at(const input::HitView& v, std::uint32_t no
 // boundary, the word that holds it (Unicode word segmentation, runs of spaces
 // and punctuation included), or the line between line feeds.
 ByteRange word_bounds(std::string_view text, std::uint64_t offset, Granularity unit);
+// An offset moved into the text and back to the start of its character.
+std::uint64_t clamp_to_char(std::string_view text, std::uint64_t offset);
 
 }  // namespace kelp::selection

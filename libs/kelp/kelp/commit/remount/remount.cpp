@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/fatal.h"
+#include "kelp/commit/flat_tree.h"
 #include "kelp/commit/remount/moves.h"
 #include "kelp/commit/measure.h"
 #include "kelp/runtime/timing/phase_timer.h"
@@ -106,12 +107,6 @@ std::vector<bool> covered(std::span<const FlatNode> nodes, std::span<const Remou
 }
 
 }  // namespace
-
-std::uint32_t subtree_end(std::span<const FlatNode> nodes, std::uint32_t index) {
-  std::uint32_t j = index + 1;
-  while (j < nodes.size() && nodes[j].parent && *nodes[j].parent >= index) ++j;
-  return j;
-}
 
 RemountPlan plan_stack(Context& cx, VirtualStackState& state) {
   runtime::virtual_list::VirtualList& list = state.list;

@@ -93,8 +93,6 @@ using RemountResult = std::variant<Done, Stale, Abandoned>;
 RemountResult remount(Context& cx);
 
 // Steps, in the order `remount` takes them.
-// The end of the subtree that starts at `index` (depth-first: contiguous).
-std::uint32_t subtree_end(std::span<const FlatNode> nodes, std::uint32_t index);
 // Re-windows one stack from its viewport's scroll offset and makes its plan.
 RemountPlan plan_stack(Context& cx, VirtualStackState& state);
 }  // namespace kelp::commit::remount

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "kelp/commit/flat_tree.h"
 #include "kelp/selection/rows/extract.h"
+#include "kelp/selection/text_at.h"
 #include "kelp_layout/keys/path_match.h"
 
 namespace kelp::selection::rows {
@@ -14,18 +16,8 @@ using Scope = std::optional<std::string>;
 
 constexpr std::uint64_t kRowSearchLimit = 10'000;
 
-bool descends_from(const input::HitView& v, std::uint32_t i, std::uint32_t root) {
-  for (std::optional<std::uint32_t> a = v.nodes[i].parent; a; a = v.nodes[*a].parent) {
-    if (*a == root) return true;
-  }
-  return false;
-}
-
-std::uint32_t subtree_end(const input::HitView& v, std::uint32_t root) {
-  std::uint32_t e = root;
-  while (e + 1 < v.nodes.size() && descends_from(v, e + 1, root)) ++e;
-  return e;
-}
+// The last node of the subtree of `root`.
+std::uint32_t subtree_last(const input::HitView& v, std::uint32_t root) { return commit::subtree_end(v.nodes, root) - 1; }
 
 Scope scope_of(const RowsCx& cx, std::uint32_t i) {
   const std::optional<std::uint32_t> s = scope_node(cx.v, i);
@@ -78,12 +70,6 @@ bool key_matches(std::string_view key, std::string_view path, const std::optiona
          kelp_layout::path_matches_key(key, path, own ? std::optional<std::string_view>(*own) : std::nullopt);
 }
 
-std::uint64_t floor_boundary(std::string_view t, std::uint64_t i) {
-  i = std::min<std::uint64_t>(i, t.size());
-  while (i > 0 && i < t.size() && (static_cast<unsigned char>(t[i]) & 0xC0) == 0x80) --i;
-  return i;
-}
-
 // Rows outside the window of each live stack whose rows are selectable:
 // the rows named by a segment of `key` when there are any, else the first
 // rows up to the search limit.
@@ -116,7 +102,7 @@ bool search_rows(const RowsCx& cx, std::string_view key, Visit visit) {
 
 std::optional<std::pair<Point, Point>> select_all_bounds(const RowsCx& cx, std::uint32_t element) {
   const input::HitView& v = cx.v;
-  const std::uint32_t element_end = subtree_end(v, element);
+  const std::uint32_t element_end = subtree_last(v,element);
   std::optional<std::string> list;
   for (std::uint32_t i = element; i <= element_end && !list; ++i) {
     const auto st = cx.stacks.find(v.nodes[i].key_path);
@@ -126,7 +112,7 @@ std::optional<std::pair<Point, Point>> select_all_bounds(const RowsCx& cx, std::
   const std::optional<std::uint32_t> l = find_node(v, *list);
   if (!l) return std::nullopt;
   const VirtualList& vl = cx.stacks.at(*list).list;
-  const std::uint32_t list_end = subtree_end(v, *l);
+  const std::uint32_t list_end = subtree_last(v,*l);
   Scope scope = v.nodes[element].selection_scope ? Scope(v.nodes[element].key_path) : scope_of(cx, element);
 
   std::optional<Point> first;
@@ -216,17 +202,10 @@ bool select_range_in_rows(const RowsCx& cx, SelectionState& s, std::string_view 
     const auto t = std::ranges::find_if(texts, [&](const RowText& t) { return key_matches(key, t.key_path, t.own_key); });
     if (t == texts.end()) return std::nullopt;
     const std::string text = t->text->text, path = t->key_path;
-    const std::uint64_t lo = floor_boundary(text, start), hi = floor_boundary(text, std::max(start, end));
+    const std::uint64_t lo = clamp_to_char(text, start), hi = clamp_to_char(text, std::max(start, end));
     keep_row(cx, list, r);
     if (!resolve_path(cx, path)) return false;
-    s.anchor_key = path;
-    s.anchor_text = text;
-    s.focus.reset();
-    s.anchor_offset = lo;
-    s.focus_offset = hi;
-    s.anchor_range = {lo, hi};
-    s.granularity = Granularity::character;
-    s.dragging = false;
+    s.select_in_text(path, text, lo, hi);
     after_change(cx, s);
     return true;
   });

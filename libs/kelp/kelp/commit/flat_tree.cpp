@@ -1,0 +1,19 @@
+#include "kelp/commit/flat_tree.h"
+
+namespace kelp::commit {
+
+bool descends_from(std::span<const FlatNode> nodes, std::uint32_t i, std::uint32_t root) {
+  for (std::optional<std::uint32_t> a = nodes[i].parent; a; a = nodes[*a].parent) {
+    if (*a == root) return true;
+  }
+  return false;
+}
+
+std::uint32_t subtree_end(std::span<const FlatNode> nodes, std::uint32_t index) {
+  // The subtree's nodes follow their root, each with a parent at or after it.
+  std::uint32_t j = index + 1;
+  while (j < nodes.size() && nodes[j].parent && *nodes[j].parent >= index) ++j;
+  return j;
+}
+
+}  // namespace kelp::commit

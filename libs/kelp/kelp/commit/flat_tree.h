@@ -1,0 +1,18 @@
+#pragma once
+// Walks of the flat node list, which holds every subtree as one run right
+// after its root.
+
+#include <cstdint>
+#include <span>
+
+#include "kelp/commit/flat_node.h"
+
+namespace kelp::commit {
+
+// Whether node `i` lies below `root` (along its parent chain; not `root` itself).
+bool descends_from(std::span<const FlatNode> nodes, std::uint32_t i, std::uint32_t root);
+
+// One past the last node of the subtree of `index`.
+std::uint32_t subtree_end(std::span<const FlatNode> nodes, std::uint32_t index);
+
+}  // namespace kelp::commit
