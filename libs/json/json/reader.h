@@ -4,6 +4,7 @@
 // is a base::Error carrying a json::ReadError with the rule and the position.
 
 #include <cstdint>
+#include <cstring>
 #include <expected>
 #include <optional>
 #include <string>
@@ -82,6 +83,26 @@ class Reader {
     pos_ = end + 2;
     first_ = false;
     return std::string_view(data + at + 1, end - at - 1);
+  }
+  // True, with the name and colon consumed, when the next member is `name` as
+  // this program writes it (`,"name":` or `"name":`). Records are written in
+  // declared order, so checking the expected name costs less than scanning the
+  // name and searching for it. `name` holds no quote or backslash, so its bytes
+  // in the text are its decoded form.
+  bool take_key(std::string_view name) {
+    const char* data = text_.data();
+    const std::size_t size = text_.size();
+    std::size_t at = pos_;
+    if (!first_) {
+      if (at >= size || data[at] != ',') return false;
+      ++at;
+    }
+    const std::size_t n = name.size();
+    if (size - at < n + 3 || data[at] != '"' || data[at + n + 1] != '"' || data[at + n + 2] != ':') return false;
+    if (std::memcmp(data + at + 1, name.data(), n) != 0) return false;
+    pos_ = at + n + 3;
+    first_ = false;
+    return true;
   }
   // Arrays: begin_array, then next_element until it answers false (the closing bracket).
   Result<void> begin_array(std::string_view expected);

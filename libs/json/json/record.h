@@ -107,14 +107,21 @@ Result<void> read_record(Reader& r, std::string_view name, std::span<const Field
   std::vector<std::string> unknown_seen;  // only for Strictness::lenient_unique
   std::size_t index = fields.size();
   while (true) {
-    std::optional<std::string_view> key = r.compact_key();
-    if (!key) {
-      auto next = r.next_key();
-      if (!next) return std::unexpected(next.error());
-      if (!*next) break;
-      key = *next;
+    const std::size_t expected = index + 1 < fields.size() ? index + 1 : 0;
+    std::optional<std::string_view> key;
+    if (!fields.empty() && r.take_key(fields[expected].key)) {
+      index = expected;
+      key = fields[index].key;
+    } else {
+      key = r.compact_key();
+      if (!key) {
+        auto next = r.next_key();
+        if (!next) return std::unexpected(next.error());
+        if (!*next) break;
+        key = *next;
+      }
+      index = field_index(fields, *key, expected);
     }
-    index = field_index(fields, *key, index + 1);
     if (index == fields.size()) {
       if (strictness == Strictness::strict) {
         return std::unexpected(r.fail(ReadErrorKind::unknown_key,

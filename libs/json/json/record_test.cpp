@@ -66,6 +66,14 @@ TEST(Record, UnknownKeysAndFormsFollowTheChosenRules) {
       {R"({"a" "x"})", Strictness::lenient, true, K::syntax, ""},
       {R"({"a":"x","b")", Strictness::lenient, true, K::end_of_input, ""},
       {R"({"a":"x")", Strictness::lenient, true, K::end_of_input, ""},
+      // The expected next name is tried first: a name it begins, a repeat after
+      // wrapping round the fields, and a name cut off by the end of the text.
+      {R"({"a":"x","ab":1,"b":2})", Strictness::lenient, false, {}, "x"},
+      {R"({"a":"x","bb":1})", Strictness::strict, false, K::unknown_key, ""},
+      {R"({"a":"x","b":1,"a":"y"})", Strictness::lenient, false, K::duplicate_key, ""},
+      {R"({"b":1,"a":"x","b":2})", Strictness::lenient, false, K::duplicate_key, ""},
+      {R"({"a":"x","b)", Strictness::lenient, false, K::end_of_input, ""},
+      {R"({"a":"x","b")", Strictness::lenient, false, K::end_of_input, ""},
   };
   for (const Case& c : cases) {
     const Outcome out = read_pair(c.text, c.strictness, c.object_only);
