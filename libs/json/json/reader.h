@@ -4,7 +4,6 @@
 // is a base::Error carrying a json::ReadError with the rule and the position.
 
 #include <cstdint>
-#include <cstring>
 #include <expected>
 #include <optional>
 #include <string>
@@ -13,6 +12,7 @@
 #include "base/error.h"
 #include "json/plain_run.h"
 #include "json/read_error.h"
+#include "json/same_bytes.h"
 
 namespace json {
 
@@ -99,7 +99,7 @@ class Reader {
     }
     const std::size_t n = name.size();
     if (size - at < n + 3 || data[at] != '"' || data[at + n + 1] != '"' || data[at + n + 2] != ':') return false;
-    if (std::memcmp(data + at + 1, name.data(), n) != 0) return false;
+    if (!detail::same_bytes(data + at + 1, name.data(), n)) return false;
     pos_ = at + n + 3;
     first_ = false;
     return true;

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "json/reader.h"
+#include "json/same_bytes.h"
 
 namespace json {
 
@@ -33,30 +33,8 @@ std::string expected_keys(std::span<const Field> fields);
 // written in declared order, so the search starts at `hint` and wraps round.
 // Inline because it runs once per member.
 inline std::size_t field_index(std::span<const Field> fields, std::string_view key, std::size_t hint) {
-  // Names are compared a word at a time; the last word may overlap the one before.
   auto same = [key](std::string_view name) {
-    const std::size_t n = name.size();
-    if (n != key.size()) return false;
-    const char* a = name.data();
-    const char* b = key.data();
-    auto word_equal = [a, b]<class W>(std::size_t at, W) {
-      W x;
-      W y;
-      std::memcpy(&x, a + at, sizeof(W));
-      std::memcpy(&y, b + at, sizeof(W));
-      return x == y;
-    };
-    if (n >= 8) {
-      for (std::size_t i = 0; i + 8 < n; i += 8) {
-        if (!word_equal(i, std::uint64_t{})) return false;
-      }
-      return word_equal(n - 8, std::uint64_t{});
-    }
-    if (n >= 4) return word_equal(0, std::uint32_t{}) && word_equal(n - 4, std::uint32_t{});
-    for (std::size_t i = 0; i < n; ++i) {
-      if (a[i] != b[i]) return false;
-    }
-    return true;
+    return name.size() == key.size() && detail::same_bytes(name.data(), key.data(), key.size());
   };
   const std::size_t n = fields.size();
   const std::size_t start = hint < n ? hint : 0;
