@@ -1,0 +1,231 @@
+#include "kelp/a11y/atspi/adapter.h"
+
+#include <pthread.h>
+
+#include <map>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "dbus_layer/bus.h"
+#include "dbus_layer/reactor.h"
+#include "kelp/a11y/atspi/objects.h"
+#include "kelp/a11y/atspi/published.h"
+
+namespace kelp::a11y::atspi {
+
+namespace {
+
+constexpr const char* kBusName = "org.a11y.Bus";
+constexpr const char* kBusPath = "/org/a11y/bus";
+constexpr const char* kStatus = "org.a11y.Status";
+constexpr const char* kProperties = "org.freedesktop.DBus.Properties";
+constexpr const char* kRegistry = "org.a11y.atspi.Registry";
+constexpr auto kCallLimit = std::chrono::seconds(5);
+
+using Dict = std::map<std::string, sdbus::Variant>;
+
+// Takes the status flags out of a property dictionary; absent ones stay.
+void read_status(const Dict& values, bool& enabled, bool& screen_reader) {
+  const auto read = [&values](const char* name, bool& into) {
+    const auto found = values.find(name);
+    if (found == values.end()) return;
+    try {
+      into = found->second.get<bool>();
+    } catch (const sdbus::Error&) {
+      // A flag that is not a boolean says nothing.
+    }
+  };
+  read("IsEnabled", enabled);
+  read("ScreenReaderEnabled", screen_reader);
+}
+
+}  // namespace
+
+struct Adapter::Inner {
+  std::string app_name;
+  std::unique_ptr<Handler> handler;
+  dbus_layer::Reactor reactor;
+
+  // Shared with the UI thread.
+  std::mutex mutex;
+  std::vector<tree::TreeUpdate> updates;
+  bool stop = false;
+
+  // The adapter's thread only.
+  std::unique_ptr<dbus_layer::Bus> session;
+  std::string owner;  // the unique name of the accessibility bus launcher
+  std::shared_ptr<dbus_layer::Pending> owner_call, status_call, address_call, embed_call;
+  dbus_layer::Subscription status_watch;
+  bool enabled = false, screen_reader = false;
+  std::unique_ptr<dbus_layer::Bus> a11y;
+  PublishedTree tree;
+  std::unique_ptr<Objects> objects;
+  std::thread thread;
+
+  void run();
+  void drive(std::vector<tree::TreeUpdate> taken);
+  void found_owner();
+  void activate(const std::string& address);
+  void deactivate(bool tell);
+  bool stopping() {
+    const std::lock_guard lock(mutex);
+    return stop;
+  }
+};
+
+Adapter::Adapter(std::string app_name, std::unique_ptr<Handler> handler) : inner_(std::make_unique<Inner>()) {
+  inner_->app_name = std::move(app_name);
+  inner_->handler = std::move(handler);
+  inner_->thread = std::thread([inner = inner_.get()] { inner->run(); });
+}
+
+Adapter::~Adapter() {
+  {
+    const std::lock_guard lock(inner_->mutex);
+    inner_->stop = true;
+  }
+  inner_->reactor.wake();
+  inner_->thread.join();
+}
+
+void Adapter::update(tree::TreeUpdate update) {
+  {
+    const std::lock_guard lock(inner_->mutex);
+    inner_->updates.push_back(std::move(update));
+  }
+  inner_->reactor.wake();
+}
+
+void Adapter::Inner::run() {
+  pthread_setname_np(pthread_self(), "kelp-a11y");
+  if (auto bus = dbus_layer::Bus::session()) {
+    session = std::move(*bus);
+    session->attach(reactor);
+    auto call = session->method("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetNameOwner");
+    call.message << std::string(kBusName);
+    owner_call = session->send(std::move(call), kCallLimit);
+  }
+  bool broken = false;
+  while (true) {
+    std::vector<tree::TreeUpdate> taken;
+    {
+      const std::lock_guard lock(mutex);
+      if (stop) break;
+      taken = std::exchange(updates, {});
+    }
+    if (!broken) {
+      try {
+        drive(std::move(taken));
+      } catch (const sdbus::Error&) {
+        broken = true;
+      }
+    }
+    if (broken && session) {
+      // A bus that failed under us: publish nothing more; wait to be stopped.
+      deactivate(true);
+      session->detach();
+      session.reset();
+    }
+    try {
+      reactor.run_once(std::nullopt);
+    } catch (const sdbus::Error&) {
+      broken = true;
+    }
+  }
+  deactivate(false);
+  status_watch = {};
+  if (session) session->detach();
+}
+
+void Adapter::Inner::drive(std::vector<tree::TreeUpdate> taken) {
+  if (owner_call && owner_call->done()) {
+    auto& result = owner_call->result();
+    if (result) {
+      result->operator>>(owner);
+      found_owner();
+    }
+    owner_call.reset();
+  }
+  if (status_call && status_call->done()) {
+    auto& result = status_call->result();
+    if (result) {
+      Dict values;
+      *result >> values;
+      read_status(values, enabled, screen_reader);
+    }
+    status_call.reset();
+  }
+  const bool wanted = enabled || screen_reader;
+  if (wanted && !a11y && !address_call && !owner.empty()) {
+    address_call = session->send(session->method(owner, kBusPath, kBusName, "GetAddress"), kCallLimit);
+  }
+  if (address_call && address_call->done()) {
+    auto& result = address_call->result();
+    std::string address;
+    if (result) *result >> address;
+    address_call.reset();
+    if (wanted && !address.empty()) activate(address);
+  }
+  if (!wanted && a11y) deactivate(true);
+  if (embed_call && embed_call->done()) {
+    auto& result = embed_call->result();
+    if (result && objects) {
+      Ref parent;
+      *result >> parent;
+      objects->set_parent(std::move(parent));
+    }
+    embed_call.reset();
+  }
+  if (!objects) return;
+  for (const tree::TreeUpdate& update : taken) {
+    const std::vector<Change> changes = tree.apply(update);
+    objects->sync();
+    objects->emit(changes);
+  }
+}
+
+// Watches the status before asking for it, so that no change falls between.
+void Adapter::Inner::found_owner() {
+  auto watch = session->subscribe({.sender = owner, .path = kBusPath, .interface = kProperties,
+                                   .member = "PropertiesChanged"},
+                                  [this](sdbus::Message& message) {
+                                    std::string interface;
+                                    Dict changed;
+                                    message >> interface >> changed;
+                                    if (interface == kStatus) read_status(changed, enabled, screen_reader);
+                                  });
+  if (!watch) return;
+  status_watch = std::move(*watch);
+  auto call = session->method(owner, kBusPath, kProperties, "GetAll");
+  call.message << std::string(kStatus);
+  status_call = session->send(std::move(call), kCallLimit);
+}
+
+void Adapter::Inner::activate(const std::string& address) {
+  auto bus = dbus_layer::Bus::at_address(address);
+  if (!bus) return;
+  a11y = std::move(*bus);
+  a11y->attach(reactor);
+  objects = std::make_unique<Objects>(*a11y, tree, app_name, [this](actions::Request request) {
+    handler->requested(std::move(request));
+  });
+  auto call = a11y->method(kRegistry, kRootPath, "org.a11y.atspi.Socket", "Embed");
+  call.message << objects->app_ref();
+  embed_call = a11y->send(std::move(call), kCallLimit);
+  handler->activated();
+}
+
+void Adapter::Inner::deactivate(bool tell) {
+  if (!a11y) return;
+  embed_call.reset();
+  objects.reset();
+  tree.clear();
+  a11y->detach();
+  a11y.reset();
+  if (tell) handler->deactivated();
+}
+
+}  // namespace kelp::a11y::atspi
