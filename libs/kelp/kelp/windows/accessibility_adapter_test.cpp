@@ -20,9 +20,8 @@
 
 #include <sdbus-c++/sdbus-c++.h>
 
-#include "dbus_layer/testing/private_bus.h"
 #include "kelp/a11y/atspi/objects.h"
-#include "kelp/a11y/atspi/testing/stand_ins.h"
+#include "kelp/a11y/atspi/testing/desktop.h"
 #include "kelp/a11y/atspi/vocabulary.h"
 #include "kelp/a11y/testing/window.h"
 #include "kelp/windows/accessibility.h"
@@ -32,18 +31,9 @@ namespace {
 
 namespace atspi = a11y::atspi;
 using Ref = atspi::Ref;
-using dbus_layer::fixtures::PrivateBus;
-
-// How long a test waits for the adapter before it fails rather than hangs.
-constexpr auto kPatience = std::chrono::seconds(60);
-
-// The desktop's side: a session bus with the launcher, an accessibility bus with the registry.
-struct Desktop {
-  PrivateBus session;
-  PrivateBus a11y{PrivateBus::Use::beside};
-  atspi::testing::StandInLauncher launcher{a11y.address()};
-  atspi::testing::StandInRegistry registry{a11y.address()};
-};
+using atspi::testing::Client;
+using atspi::testing::Desktop;
+using atspi::testing::kPatience;
 
 // Counts what the adapter's thread left in the inbox, one wake per item.
 class Wakes {
@@ -66,60 +56,6 @@ class Wakes {
   std::mutex mutex_;
   std::condition_variable changed_;
   int count_ = 0;
-};
-
-struct Signal {
-  std::string path, member, detail;
-  std::int32_t detail1 = 0;
-};
-
-// A screen reader's view: one connection for calls, one that hears the change signals.
-class Client {
- public:
-  explicit Client(const std::string& address)
-      : calls_(sdbus::createSessionBusConnectionWithAddress(address)),
-        events_(sdbus::createSessionBusConnectionWithAddress(address)) {
-    match_ = events_->addMatch("type='signal',interface='org.a11y.atspi.Event.Object'", [this](sdbus::Message& m) {
-      Signal s{.path = m.getPath(), .member = m.getMemberName()};
-      m >> s.detail >> s.detail1;
-      {
-        std::lock_guard lock(mutex_);
-        signals_.push_back(std::move(s));
-      }
-      changed_.notify_all();
-    });
-    events_->enterEventLoopAsync();
-  }
-  ~Client() { events_->leaveEventLoop(); }
-
-  template <class R, class... A>
-  R call(const Ref& at, const char* interface, const char* method, const A&... args) {
-    auto proxy = sdbus::createProxy(*calls_, at.get<0>(), at.get<1>());
-    R out;
-    proxy->callMethod(method).onInterface(interface).withArguments(args...).storeResultsTo(out);
-    return out;
-  }
-  template <class R>
-  R property(const Ref& at, const char* interface, const char* name) {
-    auto proxy = sdbus::createProxy(*calls_, at.get<0>(), at.get<1>());
-    return proxy->getProperty(name).onInterface(interface).get<R>();
-  }
-  // Waits until `n` such signals have come.
-  bool wait_for(const std::string& path, const std::string& member, const std::string& detail, int n = 1) {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, kPatience, [&] {
-      return std::ranges::count_if(signals_, [&](const Signal& s) {
-               return s.path == path && s.member == member && s.detail == detail;
-             }) >= n;
-    });
-  }
-
- private:
-  std::unique_ptr<sdbus::IConnection> calls_, events_;
-  sdbus::Slot match_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::vector<Signal> signals_;
 };
 
 bool has_state(const std::vector<std::uint32_t>& set, atspi::State s) {
@@ -160,15 +96,7 @@ TEST(AccessibilityAdapter, PublishesTheTreeWhileAScreenReaderListensAndTurnsCall
   EXPECT_EQ(client.call<std::uint32_t>(windows[0], atspi::kAccessible, "GetRole"),
             static_cast<std::uint32_t>(atspi::AtspiRole::frame));
 
-  // Every element the client reaches from the window, by path.
-  std::map<std::string, Ref> reached;
-  std::vector<Ref> todo{windows[0]};
-  while (!todo.empty()) {
-    const Ref at = todo.back();
-    todo.pop_back();
-    reached.emplace(std::string(at.get<1>()), at);
-    for (const Ref& c : client.call<std::vector<Ref>>(at, atspi::kAccessible, "GetChildren")) todo.push_back(c);
-  }
+  const std::map<std::string, Ref> reached = client.reachable(windows[0]);
   const auto at = [&](const char* key) {
     const auto found = reached.find(atspi::path_of(w.id(key)));
     if (found == reached.end()) throw std::runtime_error(std::string("not published: ") + key);
