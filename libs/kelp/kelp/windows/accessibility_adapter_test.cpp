@@ -158,12 +158,17 @@ TEST(AccessibilityAdapter, PublishesTheTreeWhileAScreenReaderListensAndTurnsCall
   EXPECT_TRUE(client.call<bool>(at("ok"), atspi::kAction, "DoAction", static_cast<std::int32_t>(click - actions.begin())));
   EXPECT_TRUE(client.call<bool>(at("note"), atspi::kEditableText, "SetTextContents", std::string("hello")));
   EXPECT_TRUE(client.call<bool>(at("panel"), atspi::kComponent, "GrabFocus"));  // refused by the runtime
-  ASSERT_TRUE(wakes.wait_for(4));
+  ASSERT_TRUE(client.call<bool>(at("note"), atspi::kText, "SetSelection", std::int32_t{0}, std::int32_t{1},
+                                std::int32_t{3}));
+  ASSERT_TRUE(wakes.wait_for(5));
   EXPECT_TRUE(host.handle_events(*w.rt, "Talvo"));
-  ASSERT_EQ(w.rt->events.size(), 2u) << "the press and the edit; the panel cannot take focus";
+  ASSERT_EQ(w.rt->events.size(), 3u) << "the press, the edit and the selection; the panel cannot take focus";
   EXPECT_EQ(w.rt->events.records()[0].event.kind, runtime::EventKind::press);
   EXPECT_EQ(w.rt->events.records()[0].event.key, w.node("ok").key_path);
-  EXPECT_EQ(w.rt->events.records()[1].event.kind, runtime::EventKind::a11y_action);
+  for (std::size_t i : {1, 2}) {
+    EXPECT_EQ(w.rt->events.records()[i].event.kind, runtime::EventKind::a11y_action);
+    EXPECT_EQ(w.rt->events.records()[i].event.key, w.node("note").key_path);
+  }
   w.frame();
   EXPECT_EQ(w.app().saves, 1);
   EXPECT_EQ(w.app().note.text, "hello");
@@ -183,14 +188,14 @@ TEST(AccessibilityAdapter, PublishesTheTreeWhileAScreenReaderListensAndTurnsCall
 
   // The screen reader stops: the tree leaves the bus and the runtime drops its state.
   desktop.launcher.set_screen_reader(false);
-  ASSERT_TRUE(wakes.wait_for(5));
+  ASSERT_TRUE(wakes.wait_for(6));
   EXPECT_FALSE(host.handle_events(*w.rt, "Talvo"));
   EXPECT_FALSE(host.state().has_value());
   EXPECT_THROW(client.call<std::vector<Ref>>(root, atspi::kAccessible, "GetChildren"), sdbus::Error);
 
   // It starts again: a new embedding and the whole tree once more.
   desktop.launcher.set_screen_reader(true);
-  ASSERT_TRUE(wakes.wait_for(6));
+  ASSERT_TRUE(wakes.wait_for(7));
   host.handle_events(*w.rt, "Talvo");
   host.push_update(*w.rt);
   const Ref again = desktop.registry.wait_for_plug(2);

@@ -284,6 +284,30 @@ std::unique_ptr<sdbus::IObject> Objects::export_node(std::uint64_t id, bool text
       const auto c = base::decode_utf8_char(std::string_view(t).substr(at[static_cast<std::size_t>(offset)]));
       return static_cast<std::int32_t>(c ? c->value : 0xfffd);
     });
+    o->registerMethod("GetNSelections").onInterface(kText).implementedAs([this, id] {
+      const node::Node& n = node(id);
+      return std::int32_t{n.text_selection && n.text_selection->anchor != n.text_selection->focus ? 1 : 0};
+    });
+    o->registerMethod("GetSelection").onInterface(kText).implementedAs([this, id](std::int32_t i) {
+      const node::Node& n = node(id);
+      if (i != 0 || !n.text_selection) invalid_args("no selection at that index");
+      const std::int32_t a = tree_.offset_of(id, n.text_selection->anchor).value_or(0);
+      const std::int32_t f = tree_.offset_of(id, n.text_selection->focus).value_or(0);
+      return std::tuple<std::int32_t, std::int32_t>(std::min(a, f), std::max(a, f));
+    });
+    const auto select = [this, id](std::int32_t anchor, std::int32_t focus) {
+      const std::optional<node::TextPosition> a = tree_.position_at(id, anchor), f = tree_.position_at(id, focus);
+      if (!a || !f) return false;
+      return ask(actions::Kind::set_text_selection, id, node::TextSelection{.anchor = *a, .focus = *f});
+    };
+    o->registerMethod("SetCaretOffset").onInterface(kText).implementedAs([select](std::int32_t offset) {
+      return select(offset, offset);
+    });
+    o->registerMethod("SetSelection").onInterface(kText).implementedAs(
+        [select](std::int32_t i, std::int32_t start, std::int32_t end) { return i == 0 && select(start, end); });
+    o->registerMethod("AddSelection").onInterface(kText).implementedAs([select](std::int32_t start, std::int32_t end) {
+      return select(start, end);
+    });
     o->registerMethod("SetTextContents").onInterface(kEditableText).implementedAs([this, id](std::string value) {
       return ask(actions::Kind::set_value, id, std::move(value));
     });

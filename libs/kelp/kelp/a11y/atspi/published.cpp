@@ -233,7 +233,28 @@ std::optional<std::string> PublishedTree::text(std::uint64_t id) const {
 std::optional<std::int32_t> PublishedTree::caret(std::uint64_t id) const {
   const node::Node* n = find(id);
   if (n == nullptr || !n->text_selection) return std::nullopt;
-  const node::TextPosition& at = n->text_selection->focus;
+  return offset_of(id, n->text_selection->focus);
+}
+
+std::optional<node::TextPosition> PublishedTree::position_at(std::uint64_t id, std::int32_t offset) const {
+  const node::Node* n = find(id);
+  if (n == nullptr || offset < 0) return std::nullopt;
+  std::optional<node::TextPosition> last;
+  std::uint32_t left = static_cast<std::uint32_t>(offset);
+  for (const std::uint64_t c : n->children) {
+    const node::Node* run = is_run_id(c) ? find(c) : nullptr;
+    if (run == nullptr) continue;
+    const auto count = static_cast<std::uint32_t>(run->character_lengths.size());
+    if (left < count) return node::TextPosition{.node = c, .character = left};
+    left -= count;
+    last = node::TextPosition{.node = c, .character = count};
+  }
+  return last;
+}
+
+std::optional<std::int32_t> PublishedTree::offset_of(std::uint64_t id, const node::TextPosition& at) const {
+  const node::Node* n = find(id);
+  if (n == nullptr) return std::nullopt;
   std::int64_t offset = 0;
   for (const std::uint64_t c : n->children) {
     const node::Node* run = is_run_id(c) ? find(c) : nullptr;

@@ -60,8 +60,13 @@ class PublishedTree {
   std::optional<Extents> extents(std::uint64_t id) const;
   // The node's text: its text runs joined, else its value.
   std::optional<std::string> text(std::uint64_t id) const;
+  // A position in the node's runs as a character offset into `text`.
+  std::optional<std::int32_t> offset_of(std::uint64_t id, const node::TextPosition& at) const;
   // The caret as a character offset into `text`, from the node's selection.
   std::optional<std::int32_t> caret(std::uint64_t id) const;
+  // The run and character at a character offset into `text`; an offset past
+  // the end stands for the end of the last run.
+  std::optional<node::TextPosition> position_at(std::uint64_t id, std::int32_t offset) const;
   // Every id, for export.
   std::vector<std::uint64_t> ids() const;
 

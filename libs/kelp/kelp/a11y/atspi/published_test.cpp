@@ -110,6 +110,35 @@ TEST(PublishedTree, UpdatesAnnounceWhatChanged) {
   }
 }
 
+TEST(PublishedTree, CharacterOffsetsMapToRunPositionsAndBack) {
+  constexpr std::uint64_t kSecondRun = kLabel | 2;
+  tree::TreeUpdate u = full();
+  for (auto& [id, n] : u.nodes) {
+    if (id == kLabel) n.children = {kRun, kSecondRun};
+  }
+  u.nodes.push_back({kSecondRun, Node{.role = Role::text_run, .value = "World", .character_lengths = {1, 1, 1, 1, 1}}});
+  PublishedTree t;
+  t.apply(u);
+  EXPECT_EQ(t.text(kLabel), "HelloWorld");
+  const struct {
+    std::int32_t offset;
+    std::optional<node::TextPosition> at;
+    std::optional<std::int32_t> back;
+  } cases[] = {
+      {0, node::TextPosition{kRun, 0}, 0},
+      {4, node::TextPosition{kRun, 4}, 4},
+      {5, node::TextPosition{kSecondRun, 0}, 5},
+      {7, node::TextPosition{kSecondRun, 2}, 7},
+      {50, node::TextPosition{kSecondRun, 5}, 10},  // past the end: the end
+      {-1, std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(t.position_at(kLabel, c.offset), c.at) << c.offset;
+    if (c.at) EXPECT_EQ(t.offset_of(kLabel, *c.at), c.back) << c.offset;
+  }
+  EXPECT_EQ(t.position_at(kButton, 0), std::nullopt) << "no runs, no positions";
+}
+
 TEST(PublishedTree, PartialUpdatesWaitForAWholeTree) {
   PublishedTree t;
   tree::TreeUpdate partial = full();
