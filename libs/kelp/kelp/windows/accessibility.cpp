@@ -115,6 +115,13 @@ HostAccessibility::HostAccessibility(std::function<void()> wake, bool log)
 void HostAccessibility::open(std::string title) {
   if (adapter_) return;
   adapter_ = std::make_unique<a11y::atspi::Adapter>(std::move(title), inbox_handler(inbox_, wake_));
+  adapter_->set_frame(frame_);
+}
+
+void HostAccessibility::set_frame(a11y::atspi::Frame frame) {
+  if (frame == frame_) return;
+  frame_ = frame;
+  if (adapter_) adapter_->set_frame(frame_);
 }
 
 Window HostAccessibility::window(runtime::Runtime& rt) {

@@ -86,6 +86,8 @@ class HostAccessibility {
   void open(std::string title);
   // Stops the adapter; the published tree leaves the bus.
   void close() { adapter_.reset(); }
+  // The window's place and focus, kept for an adapter made later.
+  void set_frame(a11y::atspi::Frame frame);
   bool is_open() const { return adapter_ != nullptr; }
 
   bool handle_events(runtime::Runtime& rt, std::string_view title) { return glue_.handle_events(window(rt), title); }
@@ -102,6 +104,7 @@ class HostAccessibility {
   std::shared_ptr<Inbox> inbox_ = std::make_shared<Inbox>();
   Glue glue_;
   std::optional<a11y::tree::TreeState> state_;
+  a11y::atspi::Frame frame_;
   std::unique_ptr<a11y::atspi::Adapter> adapter_;
 };
 

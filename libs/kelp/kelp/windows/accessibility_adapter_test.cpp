@@ -115,6 +115,7 @@ TEST(AccessibilityAdapter, PublishesTheTreeWhileAScreenReaderListensAndTurnsCall
       {"greeting", atspi::AtspiRole::label, "", "Hello"},
       {"note", atspi::AtspiRole::entry, "", "draft"},
   };
+  using Box = sdbus::Struct<std::int32_t, std::int32_t, std::int32_t, std::int32_t>;
   for (const Element& e : elements) {
     const Ref ref = at(e.key);
     EXPECT_EQ(client.call<std::uint32_t>(ref, atspi::kAccessible, "GetRole"), static_cast<std::uint32_t>(e.role))
@@ -130,7 +131,6 @@ TEST(AccessibilityAdapter, PublishesTheTreeWhileAScreenReaderListensAndTurnsCall
     }
     // Extents in window pixels are the element's layout box (the window's scale is 1).
     const commit::FlatNode& n = w.node(e.key);
-    using Box = sdbus::Struct<std::int32_t, std::int32_t, std::int32_t, std::int32_t>;
     const Box box = client.call<Box>(ref, atspi::kComponent, "GetExtents", std::uint32_t{1});
     EXPECT_EQ(std::make_tuple(box.get<0>(), box.get<1>(), box.get<2>(), box.get<3>()),
               std::make_tuple(static_cast<std::int32_t>(std::lround(n.rect.x0)),
@@ -149,6 +149,19 @@ TEST(AccessibilityAdapter, PublishesTheTreeWhileAScreenReaderListensAndTurnsCall
               std::string::npos)
         << "a secret never leaves the process";
   }
+
+  // The window's place on the screen moves screen extents only; its focus makes it active.
+  EXPECT_FALSE(has_state(client.call<std::vector<std::uint32_t>>(windows[0], atspi::kAccessible, "GetState"),
+                         atspi::State::active));
+  host.set_frame({.origin = std::array<std::int32_t, 2>{100, 50}, .focused = true});
+  ASSERT_TRUE(client.wait_for(atspi::path_of(1), "StateChanged", "active"));
+  EXPECT_TRUE(has_state(client.call<std::vector<std::uint32_t>>(windows[0], atspi::kAccessible, "GetState"),
+                        atspi::State::active));
+  const Box in_window = client.call<Box>(at("panel"), atspi::kComponent, "GetExtents", std::uint32_t{1});
+  const Box on_screen = client.call<Box>(at("panel"), atspi::kComponent, "GetExtents", std::uint32_t{0});
+  EXPECT_EQ(on_screen.get<0>(), in_window.get<0>() + 100);
+  EXPECT_EQ(on_screen.get<1>(), in_window.get<1>() + 50);
+  EXPECT_EQ(on_screen.get<2>(), in_window.get<2>());
 
   // Calls become requests on the adapter's thread and events of the runtime on the UI thread.
   const auto actions = client.call<std::vector<sdbus::Struct<std::string, std::string, std::string>>>(

@@ -52,6 +52,7 @@ struct Adapter::Inner {
   // Shared with the UI thread.
   std::mutex mutex;
   std::vector<tree::TreeUpdate> updates;
+  Frame frame;
   bool stop = false;
 
   // The adapter's thread only.
@@ -66,7 +67,7 @@ struct Adapter::Inner {
   std::thread thread;
 
   void run();
-  void drive(std::vector<tree::TreeUpdate> taken);
+  void drive(std::vector<tree::TreeUpdate> taken, const Frame& frame);
   void found_owner();
   void activate(const std::string& address);
   void deactivate(bool tell);
@@ -91,6 +92,14 @@ Adapter::~Adapter() {
   inner_->thread.join();
 }
 
+void Adapter::set_frame(Frame frame) {
+  {
+    const std::lock_guard lock(inner_->mutex);
+    inner_->frame = frame;
+  }
+  inner_->reactor.wake();
+}
+
 void Adapter::update(tree::TreeUpdate update) {
   {
     const std::lock_guard lock(inner_->mutex);
@@ -111,14 +120,16 @@ void Adapter::Inner::run() {
   bool broken = false;
   while (true) {
     std::vector<tree::TreeUpdate> taken;
+    Frame now;
     {
       const std::lock_guard lock(mutex);
       if (stop) break;
       taken = std::exchange(updates, {});
+      now = frame;
     }
     if (!broken) {
       try {
-        drive(std::move(taken));
+        drive(std::move(taken), now);
       } catch (const sdbus::Error&) {
         broken = true;
       }
@@ -140,7 +151,7 @@ void Adapter::Inner::run() {
   if (session) session->detach();
 }
 
-void Adapter::Inner::drive(std::vector<tree::TreeUpdate> taken) {
+void Adapter::Inner::drive(std::vector<tree::TreeUpdate> taken, const Frame& now) {
   if (owner_call && owner_call->done()) {
     auto& result = owner_call->result();
     if (result) {
@@ -185,6 +196,7 @@ void Adapter::Inner::drive(std::vector<tree::TreeUpdate> taken) {
     objects->sync();
     objects->emit(changes);
   }
+  objects->set_frame(now);
 }
 
 // Watches the status before asking for it, so that no change falls between.

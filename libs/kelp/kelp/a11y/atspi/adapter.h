@@ -5,7 +5,10 @@
 // registry. What it learns (activation, deactivation, action requests) goes
 // to its handler on that thread; the UI thread only hands it tree updates.
 
+#include <array>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "kelp/a11y/actions.h"
@@ -22,6 +25,13 @@ class Handler {
   virtual void requested(actions::Request request) = 0;
 };
 
+// Where the window is and whether it has the keyboard focus.
+struct Frame {
+  std::optional<std::array<std::int32_t, 2>> origin;  // the inner area's top-left on the screen, pixels
+  bool focused = false;
+  bool operator==(const Frame&) const = default;
+};
+
 class Adapter {
  public:
   // Starts the adapter's thread; `app_name` names the application object.
@@ -34,6 +44,8 @@ class Adapter {
   // Applies an update to the published tree while the adapter is active;
   // dropped otherwise. Safe from any thread.
   void update(tree::TreeUpdate update);
+  // The window moved, or gained or lost the focus. Safe from any thread.
+  void set_frame(Frame frame);
 
   struct Inner;
 

@@ -177,7 +177,10 @@ std::unique_ptr<sdbus::IObject> Objects::export_node(std::uint64_t id, bool text
   });
   o->registerMethod("GetState").onInterface(kAccessible).implementedAs([this, id] {
     static_cast<void>(node(id));
-    const StateSet s = tree_.states(id);
+    StateSet s = tree_.states(id);
+    // The window is active while it has the keyboard focus.
+    const auto active = static_cast<std::uint32_t>(State::active);
+    if (id == tree_.root() && !frame_.focused) s[active / 32] &= ~(1u << (active % 32));
     return std::vector<std::uint32_t>{s[0], s[1]};
   });
   o->registerMethod("GetAttributes").onInterface(kAccessible).implementedAs([this, id] {
@@ -198,16 +201,23 @@ std::unique_ptr<sdbus::IObject> Objects::export_node(std::uint64_t id, bool text
   o->registerSignal(kEventObject, "ChildrenChanged", "siiva{sv}");
   o->registerSignal(kEventObject, "PropertyChange", "siiva{sv}");
   o->registerSignal(kEventObject, "TextChanged", "siiva{sv}");
-  // Component: extents in window pixels, for both window and screen
-  // coordinates (the window's place on the screen is not known here).
-  o->registerMethod("GetExtents").onInterface(kComponent).implementedAs([this, id](std::uint32_t) {
+  // Component: extents in window pixels; on the screen (coordinate type 0)
+  // moved by the window's place when it is known.
+  const auto extents = [this, id](std::uint32_t coordinates) {
     static_cast<void>(node(id));
-    const Extents e = tree_.extents(id).value_or(Extents{});
+    Extents e = tree_.extents(id).value_or(Extents{});
+    if (coordinates == 0 && frame_.origin) {
+      e.x += (*frame_.origin)[0];
+      e.y += (*frame_.origin)[1];
+    }
+    return e;
+  };
+  o->registerMethod("GetExtents").onInterface(kComponent).implementedAs([extents](std::uint32_t coordinates) {
+    const Extents e = extents(coordinates);
     return Int4(e.x, e.y, e.width, e.height);
   });
-  o->registerMethod("GetPosition").onInterface(kComponent).implementedAs([this, id](std::uint32_t) {
-    static_cast<void>(node(id));
-    const Extents e = tree_.extents(id).value_or(Extents{});
+  o->registerMethod("GetPosition").onInterface(kComponent).implementedAs([extents](std::uint32_t coordinates) {
+    const Extents e = extents(coordinates);
     return std::tuple<std::int32_t, std::int32_t>(e.x, e.y);
   });
   o->registerMethod("GetSize").onInterface(kComponent).implementedAs([this, id] {
@@ -215,10 +225,9 @@ std::unique_ptr<sdbus::IObject> Objects::export_node(std::uint64_t id, bool text
     const Extents e = tree_.extents(id).value_or(Extents{});
     return std::tuple<std::int32_t, std::int32_t>(e.width, e.height);
   });
-  o->registerMethod("Contains").onInterface(kComponent).implementedAs([this, id](std::int32_t x, std::int32_t y,
-                                                                               std::uint32_t) {
-    static_cast<void>(node(id));
-    const Extents e = tree_.extents(id).value_or(Extents{});
+  o->registerMethod("Contains").onInterface(kComponent).implementedAs([extents](std::int32_t x, std::int32_t y,
+                                                                            std::uint32_t coordinates) {
+    const Extents e = extents(coordinates);
     return x >= e.x && y >= e.y && x < e.x + e.width && y < e.y + e.height;
   });
   o->registerMethod("GetLayer").onInterface(kComponent).implementedAs([] { return std::uint32_t{3}; });  // widget
@@ -326,6 +335,23 @@ void Objects::sync() {
     if (found != nodes_.end() && found->second.text == text) continue;
     if (found != nodes_.end()) found->second.object.reset();  // its interfaces change: export it anew
     nodes_[id] = Exported{.object = export_node(id, text), .text = text};
+  }
+}
+
+void Objects::set_frame(const Frame& frame) {
+  const bool focus_changed = frame.focused != frame_.focused;
+  frame_ = frame;
+  if (!focus_changed || !tree_.has_tree()) return;
+  const auto window = nodes_.find(tree_.root());
+  if (window == nodes_.end()) return;
+  emit({Change{.id = tree_.root(), .member = "StateChanged", .detail = "active", .detail1 = frame.focused ? 1 : 0}});
+  try {
+    sdbus::Signal signal = window->second.object->createSignal(kEventWindow, frame.focused ? "Activate" : "Deactivate");
+    signal << std::string() << std::int32_t{0} << std::int32_t{0} << sdbus::Variant(std::int32_t{0})
+           << std::map<std::string, sdbus::Variant>{};
+    window->second.object->emitSignal(signal);
+  } catch (const sdbus::Error&) {
+    // Lost like any other change signal.
   }
 }
 

@@ -16,6 +16,7 @@
 
 #include "dbus_layer/bus.h"
 #include "kelp/a11y/actions.h"
+#include "kelp/a11y/atspi/adapter.h"
 #include "kelp/a11y/atspi/published.h"
 
 namespace kelp::a11y::atspi {
@@ -29,6 +30,7 @@ inline constexpr const char* kAction = "org.a11y.atspi.Action";
 inline constexpr const char* kText = "org.a11y.atspi.Text";
 inline constexpr const char* kEditableText = "org.a11y.atspi.EditableText";
 inline constexpr const char* kEventObject = "org.a11y.atspi.Event.Object";
+inline constexpr const char* kEventWindow = "org.a11y.atspi.Event.Window";
 
 // A reference to an accessible object: its bus name and object path.
 using Ref = sdbus::Struct<std::string, sdbus::ObjectPath>;
@@ -49,6 +51,8 @@ class Objects {
   void emit(const std::vector<Change>& changes);
   // The registry's answer to the embedding: the application's parent.
   void set_parent(Ref parent) { parent_ = std::move(parent); }
+  // The window's place and focus; a change of focus is announced on the window.
+  void set_frame(const Frame& frame);
   Ref app_ref() const;
 
  private:
@@ -69,6 +73,7 @@ class Objects {
   std::string unique_name_;
   Ref parent_;
   std::int32_t app_id_ = 0;
+  Frame frame_;
   std::unique_ptr<sdbus::IObject> application_;
   std::unordered_map<std::uint64_t, Exported> nodes_;
 };

@@ -149,6 +149,7 @@ void WindowHost::create(EventLoop& loop, std::optional<std::string> token, bool 
     window_ = std::move(*made);
     applied_title_ = title;
     a11y_.open(title);
+    tell_accessibility();
     // 4. Click-through: the window stays when the platform refuses.
     if (spec_.click_through) {
       if (auto through = window_->set_cursor_hittest(false); !through) {

@@ -204,6 +204,8 @@ class WindowHost final : public AnyHost {
   bool minimized() const;
   // The step's last act: the runtime's tree update to the adapter.
   void push_accessibility();
+  // The window's place and focus to the adapter.
+  void tell_accessibility();
 
   WindowSpec spec_;
   std::size_t host_index_;
@@ -252,6 +254,7 @@ class WindowHost final : public AnyHost {
   bool redraw_wanted_ = false;
   bool transparency_allowed_ = true;
   bool transparent_surface_ = false;
+  bool window_focused_ = false;  // as the platform last said, for the adapter
   el::CursorState cursor_;
   std::optional<std::uint64_t> hidden_stamp_;
   ShellAction shell_action_ = ShellAction::none;

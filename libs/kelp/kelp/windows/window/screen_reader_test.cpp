@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "kelp/a11y/atspi/testing/desktop.h"
@@ -39,6 +40,12 @@ TEST(WindowHost, PublishesItsTreeWhileAScreenReaderIsOn) {
   const auto windows = client.call<std::vector<Ref>>(root, atspi::kAccessible, "GetChildren");
   ASSERT_EQ(windows.size(), 1u);
   EXPECT_EQ(client.property<std::string>(windows[0], atspi::kAccessible, "Name"), "Talvo test");
+  // On the screen the window stands where the X server placed it.
+  using Box = sdbus::Struct<std::int32_t, std::int32_t, std::int32_t, std::int32_t>;
+  const platform::PhysicalPosition origin = host.window()->inner_position().value_or(platform::PhysicalPosition{});
+  const Box on_screen = client.call<Box>(windows[0], atspi::kComponent, "GetExtents", std::uint32_t{0});
+  EXPECT_EQ(std::make_tuple(on_screen.get<0>(), on_screen.get<1>(), on_screen.get<2>(), on_screen.get<3>()),
+            std::make_tuple(origin.x, origin.y, 240, 160));
 
   // The pressable bar of the small view, found by its key, takes a click.
   std::optional<Ref> bar;

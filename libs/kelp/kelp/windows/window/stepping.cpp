@@ -68,6 +68,15 @@ void WindowHost::push_accessibility() {
   if (window_ && a11y_.is_open()) a11y_.push_update(*runtime_);
 }
 
+void WindowHost::tell_accessibility() {
+  if (!window_) return;
+  a11y::atspi::Frame frame{.focused = window_focused_};
+  if (const std::optional<platform::PhysicalPosition> at = window_->inner_position()) {
+    frame.origin = std::array<std::int32_t, 2>{static_cast<std::int32_t>(at->x), static_cast<std::int32_t>(at->y)};
+  }
+  a11y_.set_frame(frame);
+}
+
 void WindowHost::user_event(EventLoop& loop, WakeEvent event) {
   stats_.woken_since_redraw = true;
   if (!started_) return;
