@@ -42,6 +42,19 @@ void read_status(const Dict& values, bool& enabled, bool& screen_reader) {
   read("ScreenReaderEnabled", screen_reader);
 }
 
+// The value a reply or signal carries; none when it carries something else,
+// which a peer on the bus may send.
+template <class T>
+std::optional<T> read(sdbus::Message& message) {
+  try {
+    T value;
+    message >> value;
+    return value;
+  } catch (const sdbus::Error&) {
+    return std::nullopt;
+  }
+}
+
 }  // namespace
 
 struct Adapter::Inner {
@@ -154,19 +167,13 @@ void Adapter::Inner::run() {
 void Adapter::Inner::drive(std::vector<tree::TreeUpdate> taken, const Frame& now) {
   if (owner_call && owner_call->done()) {
     auto& result = owner_call->result();
-    if (result) {
-      result->operator>>(owner);
-      found_owner();
-    }
+    if (result) owner = read<std::string>(*result).value_or("");
     owner_call.reset();
+    if (!owner.empty()) found_owner();
   }
   if (status_call && status_call->done()) {
     auto& result = status_call->result();
-    if (result) {
-      Dict values;
-      *result >> values;
-      read_status(values, enabled, screen_reader);
-    }
+    if (result) read_status(read<Dict>(*result).value_or(Dict{}), enabled, screen_reader);
     status_call.reset();
   }
   const bool wanted = enabled || screen_reader;
@@ -175,8 +182,7 @@ void Adapter::Inner::drive(std::vector<tree::TreeUpdate> taken, const Frame& now
   }
   if (address_call && address_call->done()) {
     auto& result = address_call->result();
-    std::string address;
-    if (result) *result >> address;
+    const std::string address = result ? read<std::string>(*result).value_or("") : "";
     address_call.reset();
     if (wanted && !address.empty()) activate(address);
   }
@@ -184,9 +190,7 @@ void Adapter::Inner::drive(std::vector<tree::TreeUpdate> taken, const Frame& now
   if (embed_call && embed_call->done()) {
     auto& result = embed_call->result();
     if (result && objects) {
-      Ref parent;
-      *result >> parent;
-      objects->set_parent(std::move(parent));
+      if (std::optional<Ref> parent = read<Ref>(*result)) objects->set_parent(std::move(*parent));
     }
     embed_call.reset();
   }
@@ -204,10 +208,10 @@ void Adapter::Inner::found_owner() {
   auto watch = session->subscribe({.sender = owner, .path = kBusPath, .interface = kProperties,
                                    .member = "PropertiesChanged"},
                                   [this](sdbus::Message& message) {
-                                    std::string interface;
-                                    Dict changed;
-                                    message >> interface >> changed;
-                                    if (interface == kStatus) read_status(changed, enabled, screen_reader);
+                                    const std::optional<std::string> interface = read<std::string>(message);
+                                    if (interface != kStatus) return;
+                                    const std::optional<Dict> changed = read<Dict>(message);
+                                    if (changed) read_status(*changed, enabled, screen_reader);
                                   });
   if (!watch) return;
   status_watch = std::move(*watch);
