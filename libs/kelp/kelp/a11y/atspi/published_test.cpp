@@ -134,7 +134,9 @@ TEST(PublishedTree, CharacterOffsetsMapToRunPositionsAndBack) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(t.position_at(kLabel, c.offset), c.at) << c.offset;
-    if (c.at) EXPECT_EQ(t.offset_of(kLabel, *c.at), c.back) << c.offset;
+    if (c.at) {
+      EXPECT_EQ(t.offset_of(kLabel, *c.at), c.back) << c.offset;
+    }
   }
   EXPECT_EQ(t.position_at(kButton, 0), std::nullopt) << "no runs, no positions";
 }
