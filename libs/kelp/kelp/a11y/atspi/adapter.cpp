@@ -77,6 +77,7 @@ struct Adapter::Inner {
   std::unique_ptr<dbus_layer::Bus> a11y;
   PublishedTree tree;
   std::unique_ptr<Objects> objects;
+  bool told_active = false;  // the handler heard the activation
   std::thread thread;
 
   void run();
@@ -193,6 +194,12 @@ void Adapter::Inner::drive(std::vector<tree::TreeUpdate> taken, const Frame& now
       if (std::optional<Ref> parent = read<Ref>(*result)) objects->set_parent(std::move(*parent));
     }
     embed_call.reset();
+    // Announced once the registry answered (or failed to): the tree the host
+    // sends next then hangs below the desktop from the start.
+    if (objects) {
+      told_active = true;
+      handler->activated();
+    }
   }
   if (!objects) return;
   for (const tree::TreeUpdate& update : taken) {
@@ -231,7 +238,6 @@ void Adapter::Inner::activate(const std::string& address) {
   auto call = a11y->method(kRegistry, kRootPath, "org.a11y.atspi.Socket", "Embed");
   call.message << objects->app_ref();
   embed_call = a11y->send(std::move(call), kCallLimit);
-  handler->activated();
 }
 
 void Adapter::Inner::deactivate(bool tell) {
@@ -241,7 +247,7 @@ void Adapter::Inner::deactivate(bool tell) {
   tree.clear();
   a11y->detach();
   a11y.reset();
-  if (tell) handler->deactivated();
+  if (tell && std::exchange(told_active, false)) handler->deactivated();
 }
 
 }  // namespace kelp::a11y::atspi
