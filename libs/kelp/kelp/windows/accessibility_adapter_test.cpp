@@ -108,12 +108,13 @@ TEST(AccessibilityAdapter, PublishesTheTreeWhileAScreenReaderListensAndTurnsCall
     atspi::AtspiRole role;
     std::string name;
     std::optional<std::string> text;
+    bool editable = false;
   };
   const Element elements[] = {
       {"ok", atspi::AtspiRole::push_button, "Save", std::nullopt},
       {"panel", atspi::AtspiRole::panel, "", std::nullopt},
       {"greeting", atspi::AtspiRole::label, "", "Hello"},
-      {"note", atspi::AtspiRole::entry, "", "draft"},
+      {"note", atspi::AtspiRole::entry, "", "draft", true},
   };
   using Box = sdbus::Struct<std::int32_t, std::int32_t, std::int32_t, std::int32_t>;
   for (const Element& e : elements) {
@@ -124,8 +125,9 @@ TEST(AccessibilityAdapter, PublishesTheTreeWhileAScreenReaderListensAndTurnsCall
     const auto states = client.call<std::vector<std::uint32_t>>(ref, atspi::kAccessible, "GetState");
     EXPECT_TRUE(has_state(states, atspi::State::enabled) && has_state(states, atspi::State::showing)) << e.key;
     const auto interfaces = client.call<std::vector<std::string>>(ref, atspi::kAccessible, "GetInterfaces");
-    const bool texty = std::ranges::find(interfaces, std::string(atspi::kText)) != interfaces.end();
-    EXPECT_EQ(texty, e.text.has_value()) << e.key;
+    const auto offers = [&](const char* name) { return std::ranges::find(interfaces, std::string(name)) != interfaces.end(); };
+    EXPECT_EQ(offers(atspi::kText), e.text.has_value()) << e.key;
+    EXPECT_EQ(offers(atspi::kEditableText), e.editable) << e.key;
     if (e.text) {
       EXPECT_EQ(client.call<std::string>(ref, atspi::kText, "GetText", std::int32_t{0}, std::int32_t{-1}), *e.text);
     }

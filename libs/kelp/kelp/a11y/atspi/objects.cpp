@@ -128,7 +128,7 @@ void Objects::export_application() {
   application_ = std::move(o);
 }
 
-std::unique_ptr<sdbus::IObject> Objects::export_node(std::uint64_t id, bool text) {
+std::unique_ptr<sdbus::IObject> Objects::export_node(std::uint64_t id, Shape shape) {
   auto o = sdbus::createObject(bus_.connection(), path_of(id));
   // Accessible.
   o->registerProperty("Name").onInterface(kAccessible).withGetter([this, id] { return node(id).name.value_or(""); });
@@ -192,9 +192,10 @@ std::unique_ptr<sdbus::IObject> Objects::export_node(std::uint64_t id, bool text
     return out;
   });
   o->registerMethod("GetApplication").onInterface(kAccessible).implementedAs([this] { return app_ref(); });
-  o->registerMethod("GetInterfaces").onInterface(kAccessible).implementedAs([text] {
+  o->registerMethod("GetInterfaces").onInterface(kAccessible).implementedAs([shape] {
     std::vector<std::string> out{kAccessible, kComponent, kAction};
-    if (text) out.insert(out.end(), {kText, kEditableText});
+    if (shape.text) out.push_back(kText);
+    if (shape.editable) out.push_back(kEditableText);
     return out;
   });
   o->registerSignal(kEventObject, "StateChanged", "siiva{sv}");
@@ -267,7 +268,7 @@ std::unique_ptr<sdbus::IObject> Objects::export_node(std::uint64_t id, bool text
   o->registerMethod("DoAction").onInterface(kAction).implementedAs([this, id, action_at](std::int32_t i) {
     return ask(action_at(i).kind, id);
   });
-  if (text) {
+  if (shape.text) {
     const auto text_of = [this, id] {
       static_cast<void>(node(id));
       return tree_.text(id).value_or("");
@@ -317,6 +318,8 @@ std::unique_ptr<sdbus::IObject> Objects::export_node(std::uint64_t id, bool text
     o->registerMethod("AddSelection").onInterface(kText).implementedAs([select](std::int32_t start, std::int32_t end) {
       return select(start, end);
     });
+  }
+  if (shape.editable) {
     o->registerMethod("SetTextContents").onInterface(kEditableText).implementedAs([this, id](std::string value) {
       return ask(actions::Kind::set_value, id, std::move(value));
     });
@@ -330,11 +333,11 @@ void Objects::sync() {
   for (const std::uint64_t id : tree_.ids()) {
     const node::Node& n = *tree_.find(id);
     if (n.role == node::Role::text_run) continue;  // offered through the element's text
-    const bool text = tree_.text(id).has_value();
+    const Shape shape{.text = tree_.text(id).has_value(), .editable = n.has(node::Action::set_value)};
     const auto found = nodes_.find(id);
-    if (found != nodes_.end() && found->second.text == text) continue;
+    if (found != nodes_.end() && found->second.shape == shape) continue;
     if (found != nodes_.end()) found->second.object.reset();  // its interfaces change: export it anew
-    nodes_[id] = Exported{.object = export_node(id, text), .text = text};
+    nodes_[id] = Exported{.object = export_node(id, shape), .shape = shape};
   }
 }
 

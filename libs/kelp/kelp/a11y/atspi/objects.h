@@ -56,13 +56,19 @@ class Objects {
   Ref app_ref() const;
 
  private:
+  // The interfaces a node is exported with beyond the ones every node has.
+  struct Shape {
+    bool text = false;      // Text
+    bool editable = false;  // EditableText
+    bool operator==(const Shape&) const = default;
+  };
   struct Exported {
     std::unique_ptr<sdbus::IObject> object;
-    bool text = false;
+    Shape shape;
   };
   Ref ref(std::uint64_t id) const;
   void export_application();
-  std::unique_ptr<sdbus::IObject> export_node(std::uint64_t id, bool text);
+  std::unique_ptr<sdbus::IObject> export_node(std::uint64_t id, Shape shape);
   const node::Node& node(std::uint64_t id) const;
   bool ask(actions::Kind kind, std::uint64_t id, actions::Data data = {}) const;
 
