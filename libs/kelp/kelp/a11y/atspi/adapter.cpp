@@ -71,7 +71,7 @@ struct Adapter::Inner {
   // The adapter's thread only.
   std::unique_ptr<dbus_layer::Bus> session;
   std::string owner;  // the unique name of the accessibility bus launcher
-  std::shared_ptr<dbus_layer::Pending> owner_call, status_call, address_call, embed_call;
+  std::shared_ptr<dbus_layer::Pending> status_call, address_call, embed_call;
   dbus_layer::Subscription status_watch;
   bool enabled = false, screen_reader = false;
   std::unique_ptr<dbus_layer::Bus> a11y;
@@ -82,7 +82,8 @@ struct Adapter::Inner {
 
   void run();
   void drive(std::vector<tree::TreeUpdate> taken, const Frame& frame);
-  void found_owner();
+  void ask_status(const std::string& destination);
+  void watch_status();
   void activate(const std::string& address);
   void deactivate(bool tell);
   bool stopping() {
@@ -127,9 +128,9 @@ void Adapter::Inner::run() {
   if (auto bus = dbus_layer::Bus::session()) {
     session = std::move(*bus);
     session->attach(reactor);
-    auto call = session->method("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetNameOwner");
-    call.message << std::string(kBusName);
-    owner_call = session->send(std::move(call), kCallLimit);
+    // Asked by its well-known name, which starts the launcher when the bus
+    // starts it on demand; the reply names its owner.
+    ask_status(kBusName);
   }
   bool broken = false;
   while (true) {
@@ -166,16 +167,16 @@ void Adapter::Inner::run() {
 }
 
 void Adapter::Inner::drive(std::vector<tree::TreeUpdate> taken, const Frame& now) {
-  if (owner_call && owner_call->done()) {
-    auto& result = owner_call->result();
-    if (result) owner = read<std::string>(*result).value_or("");
-    owner_call.reset();
-    if (!owner.empty()) found_owner();
-  }
   if (status_call && status_call->done()) {
-    auto& result = status_call->result();
-    if (result) read_status(read<Dict>(*result).value_or(Dict{}), enabled, screen_reader);
+    auto result = std::move(status_call->result());
     status_call.reset();
+    if (result) {
+      read_status(read<Dict>(*result).value_or(Dict{}), enabled, screen_reader);
+      if (owner.empty() && !result->getSender().empty()) {
+        owner = result->getSender();
+        watch_status();
+      }
+    }
   }
   const bool wanted = enabled || screen_reader;
   if (wanted && !a11y && !address_call && !owner.empty()) {
@@ -210,8 +211,15 @@ void Adapter::Inner::drive(std::vector<tree::TreeUpdate> taken, const Frame& now
   objects->set_frame(now);
 }
 
-// Watches the status before asking for it, so that no change falls between.
-void Adapter::Inner::found_owner() {
+void Adapter::Inner::ask_status(const std::string& destination) {
+  auto call = session->method(destination, kBusPath, kProperties, "GetAll");
+  call.message << std::string(kStatus);
+  status_call = session->send(std::move(call), kCallLimit);
+}
+
+// Watches the status changes of the launcher, then asks once more, so that
+// no change falls between the first answer and the watch.
+void Adapter::Inner::watch_status() {
   auto watch = session->subscribe({.sender = owner, .path = kBusPath, .interface = kProperties,
                                    .member = "PropertiesChanged"},
                                   [this](sdbus::Message& message) {
@@ -222,9 +230,7 @@ void Adapter::Inner::found_owner() {
                                   });
   if (!watch) return;
   status_watch = std::move(*watch);
-  auto call = session->method(owner, kBusPath, kProperties, "GetAll");
-  call.message << std::string(kStatus);
-  status_call = session->send(std::move(call), kCallLimit);
+  ask_status(owner);
 }
 
 void Adapter::Inner::activate(const std::string& address) {
