@@ -19,6 +19,14 @@ std::expected<std::unique_ptr<Bus>, base::Error> Bus::session() {
   }
 }
 
+std::expected<std::unique_ptr<Bus>, base::Error> Bus::at_address(const std::string& address) {
+  try {
+    return std::unique_ptr<Bus>(new Bus(sdbus::createSessionBusConnectionWithAddress(address)));
+  } catch (const sdbus::Error& e) {
+    return std::unexpected(from_sdbus(e));
+  }
+}
+
 Bus::~Bus() { detach(); }
 
 Bus::Call Bus::method(const std::string& destination, const std::string& path, const std::string& interface,

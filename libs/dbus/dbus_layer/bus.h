@@ -55,6 +55,8 @@ class Bus final : public Source {
  public:
   // The session bus of DBUS_SESSION_BUS_ADDRESS.
   static std::expected<std::unique_ptr<Bus>, base::Error> session();
+  // A message bus at `address` (such as the accessibility bus), as a client of it.
+  static std::expected<std::unique_ptr<Bus>, base::Error> at_address(const std::string& address);
 
   ~Bus() override;
   Bus(const Bus&) = delete;

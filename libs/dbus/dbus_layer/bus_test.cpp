@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <string>
 #include <thread>
 
 #include "dbus_layer/testing/private_bus.h"
@@ -127,6 +129,17 @@ TEST_F(BusTest, SubscriptionsRefuseMatchesThatAreNotNamesOrPaths) {
     ASSERT_FALSE(result.has_value()) << bad.sender << bad.path << bad.interface;
     EXPECT_EQ(result.error().message(), "invalid signal match");
   }
+}
+
+TEST(BusAtAddress, JoinsTheBusAtTheAddressOrSaysWhyNot) {
+  fixtures::PrivateBus beside(fixtures::PrivateBus::Use::beside);
+  auto joined = Bus::at_address(beside.address());
+  ASSERT_TRUE(joined.has_value()) << joined.error().message();
+  EXPECT_EQ((*joined)->unique_name().rfind(":1.", 0), 0u) << (*joined)->unique_name();
+  EXPECT_NE(std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr ? std::string() : std::getenv("DBUS_SESSION_BUS_ADDRESS"),
+            beside.address())
+      << "a bus beside the session bus does not take its place";
+  EXPECT_FALSE(Bus::at_address("unix:path=/nonexistent/talvo-bus").has_value());
 }
 
 }  // namespace

@@ -73,4 +73,61 @@ void Glue::push_update(Window window) {
   window.forward(*update);
 }
 
+namespace {
+
+class InboxHandler final : public a11y::atspi::Handler {
+ public:
+  InboxHandler(std::shared_ptr<Inbox> inbox, std::function<void()> wake)
+      : inbox_(std::move(inbox)), wake_(std::move(wake)) {}
+  void activated() override {
+    post([](InboxContents& c) { c.activated = true; });
+  }
+  void deactivated() override {
+    post([](InboxContents& c) { c.deactivated = true; });
+  }
+  void requested(a11y::actions::Request request) override {
+    post([&request](InboxContents& c) { c.requests.push_back(std::move(request)); });
+  }
+
+ private:
+  template <class F>
+  void post(F f) {
+    {
+      auto guard = inbox_->lock();
+      if (guard.poisoned()) return;  // the UI thread will take nothing from it either
+      f(*guard);
+    }
+    if (wake_) wake_();
+  }
+  std::shared_ptr<Inbox> inbox_;
+  std::function<void()> wake_;
+};
+
+}  // namespace
+
+std::unique_ptr<a11y::atspi::Handler> inbox_handler(std::shared_ptr<Inbox> inbox, std::function<void()> wake) {
+  return std::make_unique<InboxHandler>(std::move(inbox), std::move(wake));
+}
+
+HostAccessibility::HostAccessibility(std::function<void()> wake, bool log)
+    : wake_(std::move(wake)), glue_(inbox_, log) {}
+
+void HostAccessibility::open(std::string title) {
+  if (adapter_) return;
+  adapter_ = std::make_unique<a11y::atspi::Adapter>(std::move(title), inbox_handler(inbox_, wake_));
+  adapter_->set_frame(frame_);
+}
+
+void HostAccessibility::set_frame(a11y::atspi::Frame frame) {
+  if (frame == frame_) return;
+  frame_ = frame;
+  if (adapter_) adapter_->set_frame(frame_);
+}
+
+Window HostAccessibility::window(runtime::Runtime& rt) {
+  return Window{.rt = rt, .state = state_, .forward = [this](const a11y::tree::TreeUpdate& update) {
+                  if (adapter_) adapter_->update(update);
+                }};
+}
+
 }  // namespace kelp::windows::accessibility

@@ -16,6 +16,7 @@
 
 #include "base/poison_lock.h"
 #include "kelp/a11y/actions.h"
+#include "kelp/a11y/atspi/adapter.h"
 #include "kelp/a11y/update.h"
 
 namespace kelp::windows::accessibility {
@@ -66,6 +67,45 @@ class Glue {
   // before the glue existed. One flag for both: a state that an activation
   // created before the first update must survive that update.
   bool used_ = false;
+};
+
+// The adapter's handler of one window: on the adapter's thread it leaves
+// what it learns in the inbox, then calls `wake` so that the host drains it.
+std::unique_ptr<a11y::atspi::Handler> inbox_handler(std::shared_ptr<Inbox> inbox, std::function<void()> wake);
+
+// What a window or overlay host holds for accessibility: the inbox, the
+// glue, the adapter while the platform window exists, and the runtime's
+// tree state (present only while a client listens).
+class HostAccessibility {
+ public:
+  // `wake` asks the host's loop to wake it for the accessibility kind; it is
+  // called from the adapter's thread.
+  explicit HostAccessibility(std::function<void()> wake, bool log = logging());
+
+  // Starts the adapter (once; later calls keep the running one).
+  void open(std::string title);
+  // Stops the adapter; the published tree leaves the bus.
+  void close() { adapter_.reset(); }
+  // The window's place and focus, kept for an adapter made later.
+  void set_frame(a11y::atspi::Frame frame);
+  bool is_open() const { return adapter_ != nullptr; }
+
+  bool handle_events(runtime::Runtime& rt, std::string_view title) { return glue_.handle_events(window(rt), title); }
+  void push_update(runtime::Runtime& rt) { glue_.push_update(window(rt)); }
+  bool handle_and_push(runtime::Runtime& rt, std::string_view title) {
+    return glue_.handle_and_push(window(rt), title);
+  }
+  const std::optional<a11y::tree::TreeState>& state() const { return state_; }
+
+ private:
+  Window window(runtime::Runtime& rt);
+
+  std::function<void()> wake_;
+  std::shared_ptr<Inbox> inbox_ = std::make_shared<Inbox>();
+  Glue glue_;
+  std::optional<a11y::tree::TreeState> state_;
+  a11y::atspi::Frame frame_;
+  std::unique_ptr<a11y::atspi::Adapter> adapter_;
 };
 
 }  // namespace kelp::windows::accessibility

@@ -123,13 +123,26 @@ bool OverlayHost::owns_window(WindowId id) const {
 }
 
 bool OverlayHost::step(EventLoop&) {
+  // Accessibility: drain the adapter's requests and hand it the update in one
+  // call; a queued request needs a frame.
+  bool asked = false;
+  if (surface_ && waker_) {
+    a11y_.open(spec_.name);
+    asked = a11y_.handle_and_push(*runtime_, spec_.name);
+  } else {
+    a11y_.close();
+  }
+  if (asked) {
+    frame_needed_ = true;
+    idle_ = false;
+  }
   if (shown_) {
     const bool more = draw();
     apply_cursor();
-    return more;
+    return more || asked;
   }
   if (hidden_delivery_pending()) tick(monotonic_now());
-  return draw();
+  return draw() || asked;
 }
 
 

@@ -20,6 +20,7 @@
 #include "kelp/platform/window.h"
 #include "kelp/render/renderer.h"
 #include "kelp/runtime/runtime.h"
+#include "kelp/windows/accessibility.h"
 #include "kelp/windows/any_host.h"
 #include "kelp/windows/overlay/drag_out.h"
 #include "kelp/windows/overlay/input_mode.h"
@@ -133,6 +134,7 @@ class OverlayHost final : public OverlayHostBase {
   const SurfaceCounters& counters() const { return stats_.counters; }
   std::uint64_t prewarm_frames() const { return prewarm_frames_; }
   const std::shared_ptr<DragOutHost>& drag_out_host() const { return drag_out_; }
+  const accessibility::HostAccessibility& accessibility() const { return a11y_; }
   // The last frame drawn, as it went to the surface (tests compare it).
   const gpu::OffscreenTarget* frame_target() const { return target_ ? &*target_ : nullptr; }
 
@@ -177,6 +179,9 @@ class OverlayHost final : public OverlayHostBase {
   std::shared_ptr<SurfaceShared> surface_shared_ = std::make_shared<SurfaceShared>();
   SurfaceStats stats_;
   OverlayStatus::Waker waker_;
+  // Accessibility (its call sites are in host.cpp): the adapter lives while
+  // the overlay has a surface and a waker; its thread calls the waker.
+  accessibility::HostAccessibility a11y_{[status = status_] { status->wake(); }};
 
   // Overlay state.
   std::optional<OverlaySurface> surface_;

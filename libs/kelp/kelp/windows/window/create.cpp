@@ -148,6 +148,8 @@ void WindowHost::create(EventLoop& loop, std::optional<std::string> token, bool 
   } else {
     window_ = std::move(*made);
     applied_title_ = title;
+    a11y_.open(title);
+    tell_accessibility();
     // 4. Click-through: the window stays when the platform refuses.
     if (spec_.click_through) {
       if (auto through = window_->set_cursor_hittest(false); !through) {
@@ -157,6 +159,7 @@ void WindowHost::create(EventLoop& loop, std::optional<std::string> token, bool 
     }
     if (!create_gpu(failure)) {
       target_.reset();
+      a11y_.close();
       window_.reset();
     }
   }

@@ -26,13 +26,17 @@ void WindowHost::window_event(EventLoop& loop, WindowId id, const WindowEvent& w
         using E = std::decay_t<decltype(e)>;
         if constexpr (std::is_same_v<E, platform::Resized>) {
           on_resized(e.size);
+          tell_accessibility();
         } else if constexpr (std::is_same_v<E, platform::Moved>) {
           if (apply_position()) request_redraw();
           if (std::fabs(window_->scale_factor() - runtime_->scale) > kScaleEpsilon) on_scale_changed();
+          tell_accessibility();
         } else if constexpr (std::is_same_v<E, platform::CloseRequested>) {
           close(loop);
         } else if constexpr (std::is_same_v<E, platform::Focused>) {
           on_focused(loop, e.focused);
+          window_focused_ = e.focused;
+          tell_accessibility();
         } else if constexpr (std::is_same_v<E, platform::ModifiersChanged>) {
           on_modifiers(e.modifiers);
         } else if constexpr (std::is_same_v<E, platform::KeyboardInput>) {

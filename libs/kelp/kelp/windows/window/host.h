@@ -19,6 +19,7 @@
 #include "kelp/platform/event_loop.h"
 #include "kelp/platform/window.h"
 #include "kelp/render/renderer.h"
+#include "kelp/windows/accessibility.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/windows/any_host.h"
 #include "kelp/windows/declarations.h"
@@ -164,6 +165,7 @@ class WindowHost final : public AnyHost {
   void allow_transparency(bool on) { transparency_allowed_ = on; }
   bool transparent_surface() const { return transparent_surface_; }
   const std::optional<el::Cursor>& applied_cursor() const { return cursor_.applied; }
+  const accessibility::HostAccessibility& accessibility() const { return a11y_; }
   void request_size(SizeRequest request);
 
  private:
@@ -200,6 +202,10 @@ class WindowHost final : public AnyHost {
   void publish();
   void request_redraw();
   bool minimized() const;
+  // The step's last act: the runtime's tree update to the adapter.
+  void push_accessibility();
+  // The window's place and focus to the adapter.
+  void tell_accessibility();
 
   WindowSpec spec_;
   std::size_t host_index_;
@@ -216,6 +222,9 @@ class WindowHost final : public AnyHost {
   std::shared_ptr<WindowShared> shared_ = std::make_shared<WindowShared>();
   std::shared_ptr<WindowHandle> handle_ = std::make_shared<WindowHandle>();
   WindowRequests requests_{handle_};
+  // Accessibility: the adapter lives while the platform window does; its
+  // thread wakes the window for the accessibility kind.
+  accessibility::HostAccessibility a11y_{[handle = handle_] { handle->request(WakeKind::accessibility); }};
   std::shared_ptr<SurfaceShared> surface_shared_ = std::make_shared<SurfaceShared>();
   SurfaceStats stats_;
 
@@ -245,6 +254,7 @@ class WindowHost final : public AnyHost {
   bool redraw_wanted_ = false;
   bool transparency_allowed_ = true;
   bool transparent_surface_ = false;
+  bool window_focused_ = false;  // as the platform last said, for the adapter
   el::CursorState cursor_;
   std::optional<std::uint64_t> hidden_stamp_;
   ShellAction shell_action_ = ShellAction::none;

@@ -84,6 +84,7 @@ void WindowHost::hide() {
   if (spec_.destroy_when_hidden && window_) {
     target_.reset();
     swapchain_.reset();
+    a11y_.close();
     window_.reset();
     shared_->launched.store(false, std::memory_order_release);
   }

@@ -19,6 +19,7 @@ bool WindowHost::step(EventLoop& loop) {
   // 3a. Until the first frame is presented, the launch waits for its deadline.
   if (!first_frame_presented_ || (launched_ && !show_pending_)) {
     if (launch_deadline_ && now >= *launch_deadline_ && !launch_callback_fired_) launch_callback_fired_ = true;
+    push_accessibility();
     return false;
   }
   // 3b. The first frame is on screen.
@@ -59,7 +60,21 @@ bool WindowHost::step(EventLoop& loop) {
     sync(loop);
   }
   publish();
+  push_accessibility();
   return false;
+}
+
+void WindowHost::push_accessibility() {
+  if (window_ && a11y_.is_open()) a11y_.push_update(*runtime_);
+}
+
+void WindowHost::tell_accessibility() {
+  if (!window_) return;
+  a11y::atspi::Frame frame{.focused = window_focused_};
+  if (const std::optional<platform::PhysicalPosition> at = window_->inner_position()) {
+    frame.origin = std::array<std::int32_t, 2>{static_cast<std::int32_t>(at->x), static_cast<std::int32_t>(at->y)};
+  }
+  a11y_.set_frame(frame);
 }
 
 void WindowHost::user_event(EventLoop& loop, WakeEvent event) {
@@ -103,6 +118,10 @@ void WindowHost::user_event(EventLoop& loop, WakeEvent event) {
           window_->set_window_level(*above ? platform::WindowLevel::AlwaysOnTop : platform::WindowLevel::Normal);
         }
       }
+      break;
+    case WakeKind::accessibility:
+      // Requests an assistive technology made; a queued one needs a frame.
+      if (window_ && a11y_.is_open() && a11y_.handle_events(*runtime_, applied_title_)) request_redraw();
       break;
     case WakeKind::size:
       if (const auto* request = std::any_cast<SizeRequest>(&event.payload)) {

@@ -1,0 +1,387 @@
+#include "kelp/a11y/atspi/objects.h"
+
+#include <map>
+#include <tuple>
+#include <utility>
+
+#include "base/utf8.h"
+#include "kelp/a11y/role.h"
+
+namespace kelp::a11y::atspi {
+
+namespace {
+
+using Int4 = sdbus::Struct<std::int32_t, std::int32_t, std::int32_t, std::int32_t>;
+using Relations = std::vector<sdbus::Struct<std::uint32_t, std::vector<Ref>>>;
+using ActionEntry = sdbus::Struct<std::string, std::string, std::string>;
+
+[[noreturn]] void unknown_object() {
+  throw sdbus::Error("org.freedesktop.DBus.Error.UnknownObject", "the object is no longer in the tree");
+}
+
+[[noreturn]] void invalid_args(const char* what) { throw sdbus::Error("org.freedesktop.DBus.Error.InvalidArgs", what); }
+
+// Byte offsets of the character boundaries of `text` (a byte that starts no
+// well-formed character counts as one character).
+std::vector<std::size_t> boundaries(std::string_view text) {
+  std::vector<std::size_t> out{0};
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const auto c = base::decode_utf8_char(text.substr(at));
+    at += c ? c->size : 1;
+    out.push_back(at);
+  }
+  return out;
+}
+
+std::vector<OfferedAction> offered_by(const node::Node& n) {
+  std::vector<OfferedAction> out;
+  for (unsigned bit = 0; bit < 32; ++bit) {
+    if ((n.actions & (1u << bit)) == 0) continue;
+    if (const auto o = offered(static_cast<node::Action>(bit))) out.push_back(*o);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string path_of(std::uint64_t id) { return "/org/a11y/atspi/accessible/" + std::to_string(id); }
+
+Objects::Objects(dbus_layer::Bus& bus, const PublishedTree& tree, std::string app_name, Sink request)
+    : bus_(bus),
+      tree_(tree),
+      app_name_(std::move(app_name)),
+      request_(std::move(request)),
+      unique_name_(bus.unique_name()),
+      parent_(std::string(), sdbus::ObjectPath(kNullPath)) {
+  export_application();
+}
+
+Objects::~Objects() {
+  nodes_.clear();
+  application_.reset();
+}
+
+Ref Objects::ref(std::uint64_t id) const { return Ref(unique_name_, sdbus::ObjectPath(path_of(id))); }
+Ref Objects::app_ref() const { return Ref(unique_name_, sdbus::ObjectPath(kRootPath)); }
+
+const node::Node& Objects::node(std::uint64_t id) const {
+  const node::Node* n = tree_.find(id);
+  if (n == nullptr) unknown_object();
+  return *n;
+}
+
+bool Objects::ask(actions::Kind kind, std::uint64_t id, actions::Data data) const {
+  if (tree_.find(id) == nullptr) unknown_object();
+  request_(actions::Request{.action = kind, .target = id, .data = std::move(data)});
+  return true;
+}
+
+void Objects::export_application() {
+  auto o = sdbus::createObject(bus_.connection(), kRootPath);
+  o->registerProperty("Name").onInterface(kAccessible).withGetter([this] { return app_name_; });
+  o->registerProperty("Description").onInterface(kAccessible).withGetter([] { return std::string(); });
+  o->registerProperty("Parent").onInterface(kAccessible).withGetter([this] { return parent_; });
+  o->registerProperty("ChildCount").onInterface(kAccessible).withGetter([this] {
+    return std::int32_t{tree_.has_tree() ? 1 : 0};
+  });
+  o->registerProperty("Locale").onInterface(kAccessible).withGetter([] { return std::string(); });
+  o->registerProperty("AccessibleId").onInterface(kAccessible).withGetter([] { return std::string(); });
+  o->registerMethod("GetChildAtIndex").onInterface(kAccessible).implementedAs([this](std::int32_t i) {
+    if (i != 0 || !tree_.has_tree()) invalid_args("no child at that index");
+    return ref(tree_.root());
+  });
+  o->registerMethod("GetChildren").onInterface(kAccessible).implementedAs([this] {
+    return tree_.has_tree() ? std::vector<Ref>{ref(tree_.root())} : std::vector<Ref>{};
+  });
+  o->registerMethod("GetIndexInParent").onInterface(kAccessible).implementedAs([] { return std::int32_t{-1}; });
+  o->registerMethod("GetRelationSet").onInterface(kAccessible).implementedAs([] { return Relations{}; });
+  o->registerMethod("GetRole").onInterface(kAccessible).implementedAs([] {
+    return static_cast<std::uint32_t>(AtspiRole::application);
+  });
+  o->registerMethod("GetRoleName").onInterface(kAccessible).implementedAs([] { return std::string("application"); });
+  o->registerMethod("GetLocalizedRoleName").onInterface(kAccessible).implementedAs([] {
+    return std::string("application");
+  });
+  o->registerMethod("GetState").onInterface(kAccessible).implementedAs([] { return std::vector<std::uint32_t>{0, 0}; });
+  o->registerMethod("GetAttributes").onInterface(kAccessible).implementedAs([] {
+    return std::map<std::string, std::string>{};
+  });
+  o->registerMethod("GetApplication").onInterface(kAccessible).implementedAs([this] { return app_ref(); });
+  o->registerMethod("GetInterfaces").onInterface(kAccessible).implementedAs([] {
+    return std::vector<std::string>{kAccessible, kApplication};
+  });
+  o->registerProperty("ToolkitName").onInterface(kApplication).withGetter([this] {
+    return tree_.info() ? tree_.info()->toolkit_name : tree::TreeInfo{}.toolkit_name;
+  });
+  o->registerProperty("Version").onInterface(kApplication).withGetter([this] {
+    return tree_.info() ? tree_.info()->toolkit_version : tree::TreeInfo{}.toolkit_version;
+  });
+  o->registerProperty("AtspiVersion").onInterface(kApplication).withGetter([] { return std::string("2.1"); });
+  o->registerProperty("Id")
+      .onInterface(kApplication)
+      .withGetter([this] { return app_id_; })
+      .withSetter([this](const std::int32_t& id) { app_id_ = id; });
+  o->registerMethod("GetLocale").onInterface(kApplication).implementedAs([](std::uint32_t) { return std::string(); });
+  o->registerSignal(kEventObject, "ChildrenChanged", "siiva{sv}");
+  o->finishRegistration();
+  application_ = std::move(o);
+}
+
+std::unique_ptr<sdbus::IObject> Objects::export_node(std::uint64_t id, Shape shape) {
+  auto o = sdbus::createObject(bus_.connection(), path_of(id));
+  // Accessible.
+  o->registerProperty("Name").onInterface(kAccessible).withGetter([this, id] { return node(id).name.value_or(""); });
+  o->registerProperty("Description").onInterface(kAccessible).withGetter([this, id] {
+    return node(id).description.value_or("");
+  });
+  o->registerProperty("Parent").onInterface(kAccessible).withGetter([this, id] {
+    const std::optional<std::uint64_t> p = tree_.parent(id);
+    return p ? ref(*p) : app_ref();
+  });
+  o->registerProperty("ChildCount").onInterface(kAccessible).withGetter([this, id] {
+    return static_cast<std::int32_t>(tree_.visible_children(id).size());
+  });
+  o->registerProperty("Locale").onInterface(kAccessible).withGetter([] { return std::string(); });
+  o->registerProperty("AccessibleId").onInterface(kAccessible).withGetter([this, id] {
+    return node(id).key.value_or("");
+  });
+  o->registerMethod("GetChildAtIndex").onInterface(kAccessible).implementedAs([this, id](std::int32_t i) {
+    const std::vector<std::uint64_t> children = tree_.visible_children(id);
+    if (i < 0 || static_cast<std::size_t>(i) >= children.size()) invalid_args("no child at that index");
+    return ref(children[static_cast<std::size_t>(i)]);
+  });
+  o->registerMethod("GetChildren").onInterface(kAccessible).implementedAs([this, id] {
+    std::vector<Ref> out;
+    for (const std::uint64_t c : tree_.visible_children(id)) out.push_back(ref(c));
+    return out;
+  });
+  o->registerMethod("GetIndexInParent").onInterface(kAccessible).implementedAs([this, id] {
+    const std::optional<std::uint64_t> p = tree_.parent(id);
+    if (!p) return std::int32_t{0};  // the window, the application's only child
+    const std::vector<std::uint64_t> siblings = tree_.visible_children(*p);
+    for (std::size_t i = 0; i < siblings.size(); ++i) {
+      if (siblings[i] == id) return static_cast<std::int32_t>(i);
+    }
+    return std::int32_t{-1};
+  });
+  o->registerMethod("GetRelationSet").onInterface(kAccessible).implementedAs([] { return Relations{}; });
+  o->registerMethod("GetRole").onInterface(kAccessible).implementedAs([this, id] {
+    return static_cast<std::uint32_t>(atspi_role(node(id).role));
+  });
+  o->registerMethod("GetRoleName").onInterface(kAccessible).implementedAs([this, id] {
+    return node::role_name(node(id).role);
+  });
+  o->registerMethod("GetLocalizedRoleName").onInterface(kAccessible).implementedAs([this, id] {
+    return node::role_name(node(id).role);
+  });
+  o->registerMethod("GetState").onInterface(kAccessible).implementedAs([this, id] {
+    static_cast<void>(node(id));
+    StateSet s = tree_.states(id);
+    // The window is active while it has the keyboard focus.
+    const auto active = static_cast<std::uint32_t>(State::active);
+    if (id == tree_.root() && !frame_.focused) s[active / 32] &= ~(1u << (active % 32));
+    return std::vector<std::uint32_t>{s[0], s[1]};
+  });
+  o->registerMethod("GetAttributes").onInterface(kAccessible).implementedAs([this, id] {
+    const node::Node& n = node(id);
+    std::map<std::string, std::string> out;
+    if (n.placeholder) out["placeholder-text"] = *n.placeholder;
+    if (n.level) out["level"] = std::to_string(*n.level + 1);
+    if (n.shortcut) out["keyshortcuts"] = *n.shortcut;
+    return out;
+  });
+  o->registerMethod("GetApplication").onInterface(kAccessible).implementedAs([this] { return app_ref(); });
+  o->registerMethod("GetInterfaces").onInterface(kAccessible).implementedAs([shape] {
+    std::vector<std::string> out{kAccessible, kComponent, kAction};
+    if (shape.text) out.push_back(kText);
+    if (shape.editable) out.push_back(kEditableText);
+    return out;
+  });
+  o->registerSignal(kEventObject, "StateChanged", "siiva{sv}");
+  o->registerSignal(kEventObject, "ChildrenChanged", "siiva{sv}");
+  o->registerSignal(kEventObject, "PropertyChange", "siiva{sv}");
+  o->registerSignal(kEventObject, "TextChanged", "siiva{sv}");
+  // Component: extents in window pixels; on the screen (coordinate type 0)
+  // moved by the window's place when it is known.
+  const auto extents = [this, id](std::uint32_t coordinates) {
+    static_cast<void>(node(id));
+    Extents e = tree_.extents(id).value_or(Extents{});
+    if (coordinates == 0 && frame_.origin) {
+      e.x += (*frame_.origin)[0];
+      e.y += (*frame_.origin)[1];
+    }
+    return e;
+  };
+  o->registerMethod("GetExtents").onInterface(kComponent).implementedAs([extents](std::uint32_t coordinates) {
+    const Extents e = extents(coordinates);
+    return Int4(e.x, e.y, e.width, e.height);
+  });
+  o->registerMethod("GetPosition").onInterface(kComponent).implementedAs([extents](std::uint32_t coordinates) {
+    const Extents e = extents(coordinates);
+    return std::tuple<std::int32_t, std::int32_t>(e.x, e.y);
+  });
+  o->registerMethod("GetSize").onInterface(kComponent).implementedAs([this, id] {
+    static_cast<void>(node(id));
+    const Extents e = tree_.extents(id).value_or(Extents{});
+    return std::tuple<std::int32_t, std::int32_t>(e.width, e.height);
+  });
+  o->registerMethod("Contains").onInterface(kComponent).implementedAs([extents](std::int32_t x, std::int32_t y,
+                                                                            std::uint32_t coordinates) {
+    const Extents e = extents(coordinates);
+    return x >= e.x && y >= e.y && x < e.x + e.width && y < e.y + e.height;
+  });
+  o->registerMethod("GetLayer").onInterface(kComponent).implementedAs([] { return std::uint32_t{3}; });  // widget
+  o->registerMethod("GrabFocus").onInterface(kComponent).implementedAs([this, id] {
+    return ask(actions::Kind::focus, id);
+  });
+  o->registerMethod("ScrollTo").onInterface(kComponent).implementedAs([this, id](std::uint32_t) {
+    return ask(actions::Kind::scroll_into_view, id);
+  });
+  // Action.
+  o->registerProperty("NActions").onInterface(kAction).withGetter([this, id] {
+    return static_cast<std::int32_t>(offered_by(node(id)).size());
+  });
+  const auto action_at = [this, id](std::int32_t i) {
+    const std::vector<OfferedAction> list = offered_by(node(id));
+    if (i < 0 || static_cast<std::size_t>(i) >= list.size()) invalid_args("no action at that index");
+    return list[static_cast<std::size_t>(i)];
+  };
+  o->registerMethod("GetName").onInterface(kAction).implementedAs([action_at](std::int32_t i) {
+    return std::string(action_at(i).name);
+  });
+  o->registerMethod("GetLocalizedName").onInterface(kAction).implementedAs([action_at](std::int32_t i) {
+    return std::string(action_at(i).name);
+  });
+  o->registerMethod("GetDescription").onInterface(kAction).implementedAs([action_at](std::int32_t i) {
+    return std::string(action_at(i).name);
+  });
+  o->registerMethod("GetKeyBinding").onInterface(kAction).implementedAs([action_at](std::int32_t i) {
+    static_cast<void>(action_at(i));
+    return std::string();
+  });
+  o->registerMethod("GetActions").onInterface(kAction).implementedAs([this, id] {
+    std::vector<ActionEntry> out;
+    for (const OfferedAction& a : offered_by(node(id))) out.emplace_back(std::string(a.name), std::string(a.name), "");
+    return out;
+  });
+  o->registerMethod("DoAction").onInterface(kAction).implementedAs([this, id, action_at](std::int32_t i) {
+    return ask(action_at(i).kind, id);
+  });
+  if (shape.text) {
+    const auto text_of = [this, id] {
+      static_cast<void>(node(id));
+      return tree_.text(id).value_or("");
+    };
+    o->registerProperty("CharacterCount").onInterface(kText).withGetter([text_of] {
+      return static_cast<std::int32_t>(boundaries(text_of()).size() - 1);
+    });
+    o->registerProperty("CaretOffset").onInterface(kText).withGetter([this, id] {
+      return tree_.caret(id).value_or(-1);
+    });
+    o->registerMethod("GetText").onInterface(kText).implementedAs([text_of](std::int32_t start, std::int32_t end) {
+      const std::string t = text_of();
+      const std::vector<std::size_t> at = boundaries(t);
+      const std::size_t count = at.size() - 1;
+      const std::size_t from = std::min<std::size_t>(static_cast<std::size_t>(std::max(start, 0)), count);
+      const std::size_t to = end < 0 ? count : std::clamp<std::size_t>(static_cast<std::size_t>(end), from, count);
+      return t.substr(at[from], at[to] - at[from]);
+    });
+    o->registerMethod("GetCharacterAtOffset").onInterface(kText).implementedAs([text_of](std::int32_t offset) {
+      const std::string t = text_of();
+      const std::vector<std::size_t> at = boundaries(t);
+      if (offset < 0 || static_cast<std::size_t>(offset) + 1 >= at.size()) return std::int32_t{0};
+      const auto c = base::decode_utf8_char(std::string_view(t).substr(at[static_cast<std::size_t>(offset)]));
+      return static_cast<std::int32_t>(c ? c->value : 0xfffd);
+    });
+    o->registerMethod("GetNSelections").onInterface(kText).implementedAs([this, id] {
+      const node::Node& n = node(id);
+      return std::int32_t{n.text_selection && n.text_selection->anchor != n.text_selection->focus ? 1 : 0};
+    });
+    o->registerMethod("GetSelection").onInterface(kText).implementedAs([this, id](std::int32_t i) {
+      const node::Node& n = node(id);
+      if (i != 0 || !n.text_selection) invalid_args("no selection at that index");
+      const std::int32_t a = tree_.offset_of(id, n.text_selection->anchor).value_or(0);
+      const std::int32_t f = tree_.offset_of(id, n.text_selection->focus).value_or(0);
+      return std::tuple<std::int32_t, std::int32_t>(std::min(a, f), std::max(a, f));
+    });
+    const auto select = [this, id](std::int32_t anchor, std::int32_t focus) {
+      const std::optional<node::TextPosition> a = tree_.position_at(id, anchor), f = tree_.position_at(id, focus);
+      if (!a || !f) return false;
+      return ask(actions::Kind::set_text_selection, id, node::TextSelection{.anchor = *a, .focus = *f});
+    };
+    o->registerMethod("SetCaretOffset").onInterface(kText).implementedAs([select](std::int32_t offset) {
+      return select(offset, offset);
+    });
+    o->registerMethod("SetSelection").onInterface(kText).implementedAs(
+        [select](std::int32_t i, std::int32_t start, std::int32_t end) { return i == 0 && select(start, end); });
+    o->registerMethod("AddSelection").onInterface(kText).implementedAs([select](std::int32_t start, std::int32_t end) {
+      return select(start, end);
+    });
+  }
+  if (shape.editable) {
+    o->registerMethod("SetTextContents").onInterface(kEditableText).implementedAs([this, id](std::string value) {
+      return ask(actions::Kind::set_value, id, std::move(value));
+    });
+  }
+  o->finishRegistration();
+  return o;
+}
+
+void Objects::sync() {
+  std::erase_if(nodes_, [this](const auto& entry) { return tree_.find(entry.first) == nullptr; });
+  for (const std::uint64_t id : tree_.ids()) {
+    const node::Node& n = *tree_.find(id);
+    if (n.role == node::Role::text_run) continue;  // offered through the element's text
+    const Shape shape{.text = tree_.text(id).has_value(), .editable = n.has(node::Action::set_value)};
+    const auto found = nodes_.find(id);
+    if (found != nodes_.end() && found->second.shape == shape) continue;
+    if (found != nodes_.end()) found->second.object.reset();  // its interfaces change: export it anew
+    nodes_[id] = Exported{.object = export_node(id, shape), .shape = shape};
+  }
+}
+
+void Objects::set_frame(const Frame& frame) {
+  const bool focus_changed = frame.focused != frame_.focused;
+  frame_ = frame;
+  if (!focus_changed || !tree_.has_tree()) return;
+  const auto window = nodes_.find(tree_.root());
+  if (window == nodes_.end()) return;
+  emit({Change{.id = tree_.root(), .member = "StateChanged", .detail = "active", .detail1 = frame.focused ? 1 : 0}});
+  try {
+    sdbus::Signal signal = window->second.object->createSignal(kEventWindow, frame.focused ? "Activate" : "Deactivate");
+    signal << std::string() << std::int32_t{0} << std::int32_t{0} << sdbus::Variant(std::int32_t{0})
+           << std::map<std::string, sdbus::Variant>{};
+    window->second.object->emitSignal(signal);
+  } catch (const sdbus::Error&) {
+    // Lost like any other change signal.
+  }
+}
+
+void Objects::emit(const std::vector<Change>& changes) {
+  for (const Change& c : changes) {
+    sdbus::IObject* object = application_.get();
+    if (c.id != 0) {
+      const auto found = nodes_.find(c.id);
+      if (found == nodes_.end()) continue;
+      object = found->second.object.get();
+    }
+    try {
+      sdbus::Signal signal = object->createSignal(kEventObject, c.member);
+      signal << c.detail << c.detail1 << c.detail2;
+      if (c.child) {
+        signal << sdbus::Variant(ref(*c.child));
+      } else if (c.text) {
+        signal << sdbus::Variant(*c.text);
+      } else {
+        signal << sdbus::Variant(std::int32_t{0});
+      }
+      signal << std::map<std::string, sdbus::Variant>{};
+      object->emitSignal(signal);
+    } catch (const sdbus::Error&) {
+      // A signal that cannot be sent is lost; clients read the tree afresh.
+    }
+  }
+}
+
+}  // namespace kelp::a11y::atspi

@@ -1,0 +1,278 @@
+#include "kelp/a11y/atspi/published.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <string_view>
+
+namespace kelp::a11y::atspi {
+
+namespace {
+
+bool is_run_id(std::uint64_t id) {
+  const std::uint64_t low = id & 0xffff;
+  return (id >> 16) != 0 && low >= 1 && low <= tree::kSubLimit;
+}
+
+std::vector<std::uint64_t> without_runs(const std::vector<std::uint64_t>& children) {
+  std::vector<std::uint64_t> out;
+  out.reserve(children.size());
+  for (const std::uint64_t c : children) {
+    if (!is_run_id(c)) out.push_back(c);
+  }
+  return out;
+}
+
+std::int32_t characters(std::string_view text) {
+  std::int64_t n = 0;
+  for (const char c : text) n += (static_cast<unsigned char>(c) & 0xc0) != 0x80 ? 1 : 0;
+  return static_cast<std::int32_t>(std::min<std::int64_t>(n, std::numeric_limits<std::int32_t>::max()));
+}
+
+struct Point {
+  double x, y;
+};
+
+Point through(const std::array<double, 6>& t, Point p) {
+  return {t[0] * p.x + t[2] * p.y + t[4], t[1] * p.x + t[3] * p.y + t[5]};
+}
+
+std::int32_t to_pixel(double v) {
+  const double r = std::round(v);
+  if (!(r > std::numeric_limits<std::int32_t>::min())) return std::numeric_limits<std::int32_t>::min();
+  if (!(r < std::numeric_limits<std::int32_t>::max())) return std::numeric_limits<std::int32_t>::max();
+  return static_cast<std::int32_t>(r);
+}
+
+void announce_children(std::vector<Change>& out, std::uint64_t id, const std::vector<std::uint64_t>& before,
+                       const std::vector<std::uint64_t>& after) {
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    if (std::find(after.begin(), after.end(), before[i]) == after.end()) {
+      out.push_back({.id = id, .member = "ChildrenChanged", .detail = "remove",
+                     .detail1 = static_cast<std::int32_t>(i), .child = before[i]});
+    }
+  }
+  for (std::size_t i = 0; i < after.size(); ++i) {
+    if (std::find(before.begin(), before.end(), after[i]) == before.end()) {
+      out.push_back({.id = id, .member = "ChildrenChanged", .detail = "add",
+                     .detail1 = static_cast<std::int32_t>(i), .child = after[i]});
+    }
+  }
+}
+
+}  // namespace
+
+void PublishedTree::clear() {
+  nodes_.clear();
+  parents_.clear();
+  root_.reset();
+  info_.reset();
+  focus_ = tree::kRootId;
+}
+
+std::vector<Change> PublishedTree::apply(const tree::TreeUpdate& update) {
+  if (update.tree) {
+    clear();
+    info_ = *update.tree;
+    root_ = update.tree->root;
+    for (const auto& [id, n] : update.nodes) nodes_[id] = n;
+    focus_ = update.focus;
+    relink();
+    return {Change{.id = 0, .member = "ChildrenChanged", .detail = "add", .detail1 = 0, .child = *root_}};
+  }
+  if (!root_) return {};
+  // The earlier form of every node the update names.
+  std::unordered_map<std::uint64_t, node::Node> before;
+  for (const auto& [id, n] : update.nodes) {
+    if (const auto found = nodes_.find(id); found != nodes_.end()) before.emplace(id, found->second);
+  }
+  // The text of every element whose node or one of whose runs changes.
+  std::unordered_map<std::uint64_t, std::optional<std::string>> texts_before;
+  for (const auto& [id, n] : update.nodes) {
+    const std::optional<std::uint64_t> owner = is_run_id(id) ? parent(id) : std::optional<std::uint64_t>(id);
+    if (owner && !texts_before.contains(*owner)) texts_before.emplace(*owner, text(*owner));
+  }
+  const std::uint64_t focus_before = focus_;
+  for (const auto& [id, n] : update.nodes) nodes_[id] = n;
+  focus_ = update.focus;
+  relink();
+  return changes(before, texts_before, focus_before);
+}
+
+// Rebuilds the parent links from the root down and drops every node that no
+// children list reaches any more: the update removes a node by leaving it
+// out of its parent's new list.
+void PublishedTree::relink() {
+  parents_.clear();
+  std::unordered_map<std::uint64_t, node::Node> kept;
+  std::vector<std::uint64_t> stack{*root_};
+  while (!stack.empty()) {
+    const std::uint64_t id = stack.back();
+    stack.pop_back();
+    const auto found = nodes_.find(id);
+    if (found == nodes_.end() || kept.contains(id)) continue;
+    for (const std::uint64_t child : found->second.children) {
+      if (!parents_.contains(child) && child != *root_) {
+        parents_[child] = id;
+        stack.push_back(child);
+      }
+    }
+    kept.emplace(id, std::move(found->second));
+  }
+  nodes_ = std::move(kept);
+  for (auto it = parents_.begin(); it != parents_.end();) {
+    it = nodes_.contains(it->first) ? std::next(it) : parents_.erase(it);
+  }
+}
+
+std::vector<Change> PublishedTree::changes(
+    const std::unordered_map<std::uint64_t, node::Node>& before,
+    const std::unordered_map<std::uint64_t, std::optional<std::string>>& texts_before, std::uint64_t focus_before) const {
+  std::vector<Change> out;
+  for (const auto& [id, was] : texts_before) {
+    if (find(id) == nullptr || !was) continue;
+    const std::optional<std::string> now = text(id);
+    if (!now || *now == *was) continue;
+    out.push_back({.id = id, .member = "TextChanged", .detail = "delete", .detail1 = 0,
+                   .detail2 = characters(*was), .text = *was});
+    out.push_back({.id = id, .member = "TextChanged", .detail = "insert", .detail1 = 0,
+                   .detail2 = characters(*now), .text = *now});
+  }
+  for (const auto& [id, old] : before) {
+    const node::Node* now = find(id);
+    if (now == nullptr || *now == old) continue;
+    if (now->name != old.name) {
+      out.push_back({.id = id, .member = "PropertyChange", .detail = "accessible-name",
+                     .text = now->name.value_or("")});
+    }
+    if (now->description != old.description) {
+      out.push_back({.id = id, .member = "PropertyChange", .detail = "accessible-description",
+                     .text = now->description.value_or("")});
+    }
+    const StateSet was = states_of(old, false), is = states_of(*now, false);
+    for (const State s : kStates) {
+      if (has(was, s) != has(is, s)) {
+        out.push_back({.id = id, .member = "StateChanged", .detail = std::string(state_name(s)),
+                       .detail1 = has(is, s) ? 1 : 0});
+      }
+    }
+    announce_children(out, id, without_runs(old.children), without_runs(now->children));
+  }
+  if (focus_before != focus_) {
+    if (find(focus_before) != nullptr) {
+      out.push_back({.id = focus_before, .member = "StateChanged", .detail = "focused", .detail1 = 0});
+    }
+    if (find(focus_) != nullptr) {
+      out.push_back({.id = focus_, .member = "StateChanged", .detail = "focused", .detail1 = 1});
+    }
+  }
+  return out;
+}
+
+const node::Node* PublishedTree::find(std::uint64_t id) const {
+  const auto found = nodes_.find(id);
+  return found == nodes_.end() ? nullptr : &found->second;
+}
+
+std::optional<std::uint64_t> PublishedTree::parent(std::uint64_t id) const {
+  const auto found = parents_.find(id);
+  if (found == parents_.end()) return std::nullopt;
+  return found->second;
+}
+
+std::vector<std::uint64_t> PublishedTree::visible_children(std::uint64_t id) const {
+  const node::Node* n = find(id);
+  if (n == nullptr) return {};
+  std::vector<std::uint64_t> out = without_runs(n->children);
+  std::erase_if(out, [this](std::uint64_t c) { return find(c) == nullptr; });
+  return out;
+}
+
+StateSet PublishedTree::states(std::uint64_t id) const {
+  const node::Node* n = find(id);
+  return n == nullptr ? StateSet{0, 0} : states_of(*n, id == focus_);
+}
+
+std::optional<Extents> PublishedTree::extents(std::uint64_t id) const {
+  const node::Node* n = find(id);
+  if (n == nullptr || !n->bounds) return std::nullopt;
+  std::array<Point, 4> corners{Point{n->bounds->x0, n->bounds->y0}, Point{n->bounds->x1, n->bounds->y0},
+                               Point{n->bounds->x0, n->bounds->y1}, Point{n->bounds->x1, n->bounds->y1}};
+  // A node's transform places its own box and its children in its parent.
+  for (std::optional<std::uint64_t> at = id; at; at = parent(*at)) {
+    const node::Node* step = find(*at);
+    if (step == nullptr || !step->transform) continue;
+    for (Point& p : corners) p = through(*step->transform, p);
+  }
+  double x0 = corners[0].x, y0 = corners[0].y, x1 = x0, y1 = y0;
+  for (const Point& p : corners) {
+    x0 = std::min(x0, p.x);
+    y0 = std::min(y0, p.y);
+    x1 = std::max(x1, p.x);
+    y1 = std::max(y1, p.y);
+  }
+  const std::int32_t left = to_pixel(x0), top = to_pixel(y0);
+  return Extents{.x = left, .y = top, .width = to_pixel(x1) - left, .height = to_pixel(y1) - top};
+}
+
+std::optional<std::string> PublishedTree::text(std::uint64_t id) const {
+  const node::Node* n = find(id);
+  if (n == nullptr) return std::nullopt;
+  std::optional<std::string> joined;
+  for (const std::uint64_t c : n->children) {
+    const node::Node* run = is_run_id(c) ? find(c) : nullptr;
+    if (run == nullptr) continue;
+    if (!joined) joined.emplace();
+    joined->append(run->value.value_or(""));
+  }
+  if (joined) return joined;
+  return n->value;
+}
+
+std::optional<std::int32_t> PublishedTree::caret(std::uint64_t id) const {
+  const node::Node* n = find(id);
+  if (n == nullptr || !n->text_selection) return std::nullopt;
+  return offset_of(id, n->text_selection->focus);
+}
+
+std::optional<node::TextPosition> PublishedTree::position_at(std::uint64_t id, std::int32_t offset) const {
+  const node::Node* n = find(id);
+  if (n == nullptr || offset < 0) return std::nullopt;
+  std::optional<node::TextPosition> last;
+  std::uint32_t left = static_cast<std::uint32_t>(offset);
+  for (const std::uint64_t c : n->children) {
+    const node::Node* run = is_run_id(c) ? find(c) : nullptr;
+    if (run == nullptr) continue;
+    const auto count = static_cast<std::uint32_t>(run->character_lengths.size());
+    if (left < count) return node::TextPosition{.node = c, .character = left};
+    left -= count;
+    last = node::TextPosition{.node = c, .character = count};
+  }
+  return last;
+}
+
+std::optional<std::int32_t> PublishedTree::offset_of(std::uint64_t id, const node::TextPosition& at) const {
+  const node::Node* n = find(id);
+  if (n == nullptr) return std::nullopt;
+  std::int64_t offset = 0;
+  for (const std::uint64_t c : n->children) {
+    const node::Node* run = is_run_id(c) ? find(c) : nullptr;
+    if (run == nullptr) continue;
+    if (c == at.node) {
+      offset += std::min<std::int64_t>(at.character, static_cast<std::int64_t>(run->character_lengths.size()));
+      return static_cast<std::int32_t>(std::min<std::int64_t>(offset, std::numeric_limits<std::int32_t>::max()));
+    }
+    offset += static_cast<std::int64_t>(run->character_lengths.size());
+  }
+  return std::nullopt;
+}
+
+std::vector<std::uint64_t> PublishedTree::ids() const {
+  std::vector<std::uint64_t> out;
+  out.reserve(nodes_.size());
+  for (const auto& [id, n] : nodes_) out.push_back(id);
+  return out;
+}
+
+}  // namespace kelp::a11y::atspi

@@ -1,0 +1,158 @@
+#include "kelp/a11y/atspi/published.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace kelp::a11y::atspi {
+namespace {
+
+using node::Node;
+using node::Role;
+
+constexpr std::uint64_t kButton = 2ull << 16, kLabel = 3ull << 16, kRun = kLabel | 1, kList = 4ull << 16,
+                        kRow = 5ull << 16;
+
+// A window at scale 2 with a button, a label with one text run, and a list
+// scrolled by 120 points holding one row.
+tree::TreeUpdate full() {
+  Node root{.role = Role::window, .children = {kButton, kLabel, kList}};
+  root.transform = std::array<double, 6>{2, 0, 0, 2, 0, 0};
+  root.bounds = node::Bounds{0, 0, 300, 200};
+  Node button{.role = Role::button, .name = "Save"};
+  button.bounds = node::Bounds{10, 10, 110, 40};
+  button.add(node::Action::focus);
+  Node label{.role = Role::label, .children = {kRun}};
+  label.bounds = node::Bounds{10, 50, 110, 70};
+  Node run{.role = Role::text_run, .value = "Hello", .character_lengths = {1, 1, 1, 1, 1}};
+  run.bounds = node::Bounds{10, 50, 60, 70};
+  Node list{.role = Role::list, .children = {kRow}};
+  list.transform = std::array<double, 6>{1, 0, 0, 1, 0, -120};
+  list.bounds = node::Bounds{0, 200, 100, 300};  // its own box carries the scroll, which its transform takes back
+  Node row{.role = Role::list_item};
+  row.bounds = node::Bounds{0, 200, 100, 220};  // in the scrolled content
+  return {.nodes = {{1, root}, {kButton, button}, {kLabel, label}, {kRun, run}, {kList, list}, {kRow, row}},
+          .tree = tree::TreeInfo{},
+          .focus = 1};
+}
+
+TEST(PublishedTree, ExtentsGoThroughEveryTransformAbove) {
+  PublishedTree t;
+  t.apply(full());
+  const struct {
+    std::uint64_t id;
+    Extents want;
+  } cases[] = {
+      {1, {0, 0, 600, 400}},
+      {kButton, {20, 20, 200, 60}},
+      {kList, {0, 160, 200, 200}},
+      {kRow, {0, 160, 200, 40}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(t.extents(c.id), c.want) << c.id;
+  EXPECT_EQ(t.visible_children(kLabel), std::vector<std::uint64_t>{}) << "runs are the label's text, not children";
+  EXPECT_EQ(t.text(kLabel), "Hello");
+  EXPECT_EQ(t.parent(kRow), kList);
+}
+
+TEST(PublishedTree, UpdatesAnnounceWhatChanged) {
+  struct Case {
+    const char* name;
+    std::function<void(tree::TreeUpdate&, const PublishedTree&)> change;  // fills a partial update
+    std::vector<Change> want;
+    std::vector<std::uint64_t> gone = {};
+  };
+  const auto node_of = [](const PublishedTree& t, std::uint64_t id) { return *t.find(id); };
+  const Case cases[] = {
+      {"renamed",
+       [&](tree::TreeUpdate& u, const PublishedTree& t) {
+         Node b = node_of(t, kButton);
+         b.name = "Store";
+         u.nodes = {{kButton, b}};
+       },
+       {{.id = kButton, .member = "PropertyChange", .detail = "accessible-name", .text = "Store"}}},
+      {"disabled",
+       [&](tree::TreeUpdate& u, const PublishedTree& t) {
+         Node b = node_of(t, kButton);
+         b.disabled = true;
+         u.nodes = {{kButton, b}};
+       },
+       {{.id = kButton, .member = "StateChanged", .detail = "enabled", .detail1 = 0},
+        {.id = kButton, .member = "StateChanged", .detail = "sensitive", .detail1 = 0}}},
+      {"a child removed",
+       [&](tree::TreeUpdate& u, const PublishedTree& t) {
+         Node root = node_of(t, 1);
+         root.children = {kButton, kLabel};
+         u.nodes = {{1, root}};
+       },
+       {{.id = 1, .member = "ChildrenChanged", .detail = "remove", .detail1 = 2, .child = kList}},
+       {kList, kRow}},
+      {"focus moved",
+       [&](tree::TreeUpdate& u, const PublishedTree&) { u.focus = kButton; },
+       {{.id = 1, .member = "StateChanged", .detail = "focused", .detail1 = 0},
+        {.id = kButton, .member = "StateChanged", .detail = "focused", .detail1 = 1}}},
+      {"text of a run",
+       [&](tree::TreeUpdate& u, const PublishedTree& t) {
+         Node r = node_of(t, kRun);
+         r.value = "Hi";
+         u.nodes = {{kRun, r}};
+       },
+       {{.id = kLabel, .member = "TextChanged", .detail = "delete", .detail2 = 5, .text = "Hello"},
+        {.id = kLabel, .member = "TextChanged", .detail = "insert", .detail2 = 2, .text = "Hi"}}},
+  };
+  for (const Case& c : cases) {
+    PublishedTree t;
+    const std::vector<Change> arrived = t.apply(full());
+    EXPECT_EQ(arrived, (std::vector<Change>{{.id = 0, .member = "ChildrenChanged", .detail = "add", .child = 1}}));
+    tree::TreeUpdate u{.focus = 1};
+    c.change(u, t);
+    EXPECT_EQ(t.apply(u), c.want) << c.name;
+    for (const std::uint64_t id : c.gone) EXPECT_EQ(t.find(id), nullptr) << c.name;
+  }
+}
+
+TEST(PublishedTree, CharacterOffsetsMapToRunPositionsAndBack) {
+  constexpr std::uint64_t kSecondRun = kLabel | 2;
+  tree::TreeUpdate u = full();
+  for (auto& [id, n] : u.nodes) {
+    if (id == kLabel) n.children = {kRun, kSecondRun};
+  }
+  u.nodes.push_back({kSecondRun, Node{.role = Role::text_run, .value = "World", .character_lengths = {1, 1, 1, 1, 1}}});
+  PublishedTree t;
+  t.apply(u);
+  EXPECT_EQ(t.text(kLabel), "HelloWorld");
+  const struct {
+    std::int32_t offset;
+    std::optional<node::TextPosition> at;
+    std::optional<std::int32_t> back;
+  } cases[] = {
+      {0, node::TextPosition{kRun, 0}, 0},
+      {4, node::TextPosition{kRun, 4}, 4},
+      {5, node::TextPosition{kSecondRun, 0}, 5},
+      {7, node::TextPosition{kSecondRun, 2}, 7},
+      {50, node::TextPosition{kSecondRun, 5}, 10},  // past the end: the end
+      {-1, std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(t.position_at(kLabel, c.offset), c.at) << c.offset;
+    if (c.at) {
+      EXPECT_EQ(t.offset_of(kLabel, *c.at), c.back) << c.offset;
+    }
+  }
+  EXPECT_EQ(t.position_at(kButton, 0), std::nullopt) << "no runs, no positions";
+}
+
+TEST(PublishedTree, PartialUpdatesWaitForAWholeTree) {
+  PublishedTree t;
+  tree::TreeUpdate partial = full();
+  partial.tree.reset();
+  EXPECT_TRUE(t.apply(partial).empty());
+  EXPECT_FALSE(t.has_tree());
+  EXPECT_EQ(t.find(kButton), nullptr);
+  t.apply(full());
+  EXPECT_NE(t.find(kButton), nullptr);
+  t.clear();
+  EXPECT_TRUE(t.apply(partial).empty()) << "after a deactivation only a whole tree counts again";
+}
+
+}  // namespace
+}  // namespace kelp::a11y::atspi
