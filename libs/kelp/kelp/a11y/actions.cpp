@@ -1,6 +1,9 @@
 #include "kelp/a11y/actions.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <limits>
 
 #include "kelp/a11y/text.h"
 #include "kelp/a11y/tree.h"
@@ -8,6 +11,7 @@
 #include "kelp/input/view.h"
 #include "kelp/runtime/leaving.h"
 #include "kelp/runtime/runtime.h"
+#include "kelp/selection/links.h"
 
 namespace kelp::a11y::actions {
 namespace {
@@ -34,7 +38,7 @@ std::optional<std::uint32_t> target_index(const runtime::Runtime& rt, std::uint6
 }
 
 bool refused_outright(const runtime::Runtime& rt, std::uint32_t i) {
-  return !node::usable(rt, i) || runtime::in_leaving_subtree(rt, i);
+  return !node::reachable(rt, i) || runtime::in_leaving_subtree(rt, i);
 }
 
 void queue(runtime::Runtime& rt, const FlatNode& n, input::a11y::Action action) {
@@ -52,6 +56,26 @@ bool queue_kind(runtime::Runtime& rt, const FlatNode& n, EventKind kind, std::ui
 
 bool has_press(const FlatNode& n) { return n.handlers && n.handlers->on_press; }
 bool has_step(const FlatNode& n) { return n.interaction && n.interaction->on_step; }
+
+std::optional<bool> expanded_of(const FlatNode& n) {
+  return n.visual ? n.visual->access.expanded : std::nullopt;
+}
+
+// Expanding what is collapsed, or collapsing what is expanded, presses it.
+bool toggle_expansion(runtime::Runtime& rt, const FlatNode& n, bool expand) {
+  if (expanded_of(n) != !expand || !has_press(n)) return false;
+  return queue_kind(rt, n, EventKind::press);
+}
+
+// A number for an adjustable element becomes the whole steps that reach it.
+bool set_number(runtime::Runtime& rt, const FlatNode& n, double value) {
+  const el::A11yExtras* x = n.visual ? n.visual->access.extras.get() : nullptr;
+  if (!has_step(n) || x == nullptr || !x->range) return false;
+  const std::optional<std::int32_t> steps = request_steps(*x->range, value);
+  if (!steps || *steps == 0) return false;
+  queue(rt, n, input::a11y::Step{.amount = *steps});
+  return true;
+}
 bool scrolls(const FlatNode& n) { return n.visual && n.visual->scrolls(); }
 
 bool scroll_by(runtime::Runtime& rt, const FlatNode& n, const Data& data, std::int32_t dx, std::int32_t dy) {
@@ -68,6 +92,21 @@ bool context_menu(runtime::Runtime& rt, std::uint32_t i) {
   InputEvent e(EventKind::secondary_press, n.key_path);
   e.point = {n.rect.x0, n.rect.y1};
   e.local = input::hit::to_local(input::hit_view(rt), i, e.point);
+  rt.events.push(std::move(e));
+  return true;
+}
+
+// A link's context menu opens at the bottom-left corner of its first line.
+bool link_context_menu(runtime::Runtime& rt, std::uint32_t i, std::uint32_t link) {
+  const input::HitView v = input::hit_view(rt);
+  const std::vector<links::LinkRect> lines = links::link_rects(v, i, links::node_rect(v, i));
+  const auto first = std::ranges::find_if(lines, [&](const links::LinkRect& l) { return l.link == link; });
+  if (first == lines.end()) return false;
+  const FlatNode& n = rt.nodes[i];
+  InputEvent e(EventKind::link_secondary, n.key_path);
+  e.word = link;
+  e.point = {first->rect.x0, first->rect.y1};
+  e.local = input::hit::to_local(v, i, e.point);
   rt.events.push(std::move(e));
   return true;
 }
@@ -109,6 +148,8 @@ bool on_element(runtime::Runtime& rt, std::uint32_t i, const Request& r) {
       if (!node::can_focus(rt, i)) return false;
       queue(rt, n, input::a11y::Focus{});
       return true;
+    case Kind::expand: return toggle_expansion(rt, n, true);
+    case Kind::collapse: return toggle_expansion(rt, n, false);
     case Kind::increment:
     case Kind::decrement:
       if (!has_step(n)) return false;
@@ -127,6 +168,10 @@ bool on_element(runtime::Runtime& rt, std::uint32_t i, const Request& r) {
     }
     case Kind::show_context_menu: return context_menu(rt, i);
     case Kind::set_value:
+      if (const auto* number = std::get_if<double>(&r.data); number != nullptr && !node::is_editable(rt, i)) {
+        return set_number(rt, n, *number);
+      }
+      [[fallthrough]];
     case Kind::replace_selected_text: {
       const auto* text = std::get_if<std::string>(&r.data);
       if (!node::is_editable(rt, i) || text == nullptr) return false;
@@ -151,6 +196,7 @@ bool on_link(runtime::Runtime& rt, std::uint32_t i, std::uint32_t link, const Re
       queue(rt, n, input::a11y::Focus{.link = link});
       return true;
     case Kind::scroll_into_view: queue(rt, n, input::a11y::ScrollIntoView{}); return true;
+    case Kind::show_context_menu: return link_context_menu(rt, i, link);
     default: return false;
   }
 }
@@ -158,6 +204,19 @@ bool on_link(runtime::Runtime& rt, std::uint32_t i, std::uint32_t link, const Re
 }  // namespace
 
 std::string_view logged_name(Kind kind) { return kNames[static_cast<std::size_t>(kind)]; }
+
+std::optional<std::int32_t> request_steps(const el::ValueRange& range, double value) {
+  if (!range.step || !(*range.step > 0)) return std::nullopt;
+  // A bound that is not a number gives way to the other; with neither there is no clamp.
+  double lo = std::fmin(range.min, range.max);
+  double hi = std::fmax(range.min, range.max);
+  if (std::isnan(lo)) lo = -std::numeric_limits<double>::infinity();
+  if (std::isnan(hi)) hi = std::numeric_limits<double>::infinity();
+  const double n = std::round((std::min(hi, std::max(lo, value)) - range.value) / *range.step);
+  if (std::isnan(n)) return 0;
+  constexpr double kMin = std::numeric_limits<std::int32_t>::min(), kMax = std::numeric_limits<std::int32_t>::max();
+  return static_cast<std::int32_t>(std::clamp(n, kMin, kMax));
+}
 
 bool perform(runtime::Runtime& rt, const Request& request) {
   const std::optional<std::uint32_t> i = target_index(rt, request.target);

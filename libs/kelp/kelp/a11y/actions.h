@@ -37,6 +37,10 @@ struct Request {
   Data data;
 };
 
+// The whole steps that bring `range` nearest to `value` within its bounds;
+// none when the range has no step above zero.
+std::optional<std::int32_t> request_steps(const el::ValueRange& range, double value);
+
 // Queues the request's event on the runtime; false when it is refused.
 bool perform(runtime::Runtime& rt, const Request& request);
 

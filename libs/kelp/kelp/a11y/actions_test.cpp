@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "kelp/a11y/testing/window.h"
 #include "kelp/a11y/tree.h"
+#include "kelp/el/states.h"
 
 namespace kelp::a11y::actions {
 namespace {
@@ -69,6 +72,89 @@ TEST(AccessibilityActions, AnInertOrUnknownTargetIsRefused) {
   for (commit::FlatNode& n : w.rt->nodes) n.inert = n.key == "app";  // the column; its button stays usable
   EXPECT_FALSE(perform(*w.rt, {.action = Kind::scroll_into_view, .target = w.id("app")}));
   EXPECT_TRUE(perform(*w.rt, {.action = Kind::click, .target = w.id("ok")}));
+}
+
+TEST(AccessibilityActions, StepsThatReachARequestedValue) {
+  const el::ValueRange five{.value = 5, .min = 0, .max = 10, .step = 1};
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* name;
+    el::ValueRange range;
+    double value;
+    std::optional<std::int32_t> want;
+  };
+  const Case cases[] = {
+      {"rounded to whole steps", five, 7.4, 2},
+      {"halves away from zero", five, 7.5, 3},
+      {"clamped to the maximum", five, 100, 5},
+      {"clamped to the minimum", five, -100, -5},
+      {"too close to move", five, 5.2, 0},
+      {"bounds in either order", {.value = 5, .min = 10, .max = 0, .step = 1}, 7.4, 2},
+      {"a bound that is no number gives way", {.value = 5, .min = nan, .max = 8, .step = 1}, 2, 3},
+      {"neither bound a number: no clamp", {.value = 0, .min = nan, .max = nan, .step = 2}, 9, 5},
+      {"a step of a half", {.value = 1, .min = 0, .max = 2, .step = 0.5}, 2, 2},
+      {"saturates", {.value = 0, .min = -1e300, .max = 1e300, .step = 1e-300}, 1e300,
+       std::numeric_limits<std::int32_t>::max()},
+      {"no step", {.value = 5, .min = 0, .max = 10}, 7, std::nullopt},
+      {"a step of 0", {.value = 5, .min = 0, .max = 10, .step = 0}, 7, std::nullopt},
+      {"a negative step", {.value = 5, .min = 0, .max = 10, .step = -1}, 7, std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(request_steps(c.range, c.value), c.want) << c.name;
+}
+
+el::El adjustable(el::El e) {
+  e.control_mut().on_step = el::states::erase<void(std::int32_t, el::Tx&)>(
+      [](testing::App& a, std::int32_t by, el::Tx&) { a.steps += by; });
+  return e;
+}
+
+TEST(AccessibilityActions, ExpandCollapseAndNumbersReachTheirHandlers) {
+  testing::Window w([](const testing::App& app) {
+    return el::El::column()
+        .child(el::El().key("more").label("More").expanded(app.open).on_press([](testing::App& a, el::Tx&) {
+          a.open = !a.open;
+        }))
+        .child(adjustable(el::El("slider").key("volume").label("Volume").value_range(
+            {.value = static_cast<double>(5 + app.steps), .min = 0, .max = 10, .step = 1})))
+        .child(el::El().key("plain").label("Plain").expanded(false));
+  });
+  struct Case {
+    const char* name;
+    const char* key;
+    Kind action;
+    Data data;
+    std::optional<EventKind> queued;
+  };
+  const Case refusals[] = {
+      {"collapse what is collapsed", "more", Kind::collapse, {}, std::nullopt},
+      {"expand without a press handler", "plain", Kind::expand, {}, std::nullopt},
+      {"a number too close to move", "volume", Kind::set_value, 5.2, std::nullopt},
+      {"a text for what is no field", "volume", Kind::set_value, std::string("7"), std::nullopt},
+      {"a number for what has no range", "more", Kind::set_value, 3.0, std::nullopt},
+  };
+  for (const Case& c : refusals) {
+    EXPECT_FALSE(perform(*w.rt, {.action = c.action, .target = w.id(c.key), .data = c.data})) << c.name;
+  }
+  ASSERT_EQ(w.rt->events.size(), 0u);
+
+  ASSERT_TRUE(perform(*w.rt, {.action = Kind::expand, .target = w.id("more")}));
+  EXPECT_EQ(w.rt->events.records()[0].event.kind, EventKind::press);
+  w.frame();
+  w.frame();  // the commit after the handler
+  EXPECT_TRUE(w.app().open);
+  EXPECT_FALSE(perform(*w.rt, {.action = Kind::expand, .target = w.id("more")})) << "already expanded";
+  EXPECT_TRUE(perform(*w.rt, {.action = Kind::collapse, .target = w.id("more")}));
+  w.frame();
+  w.frame();
+  EXPECT_FALSE(w.app().open);
+
+  ASSERT_TRUE(perform(*w.rt, {.action = Kind::set_value, .target = w.id("volume"), .data = 7.4}));
+  w.frame();
+  w.frame();  // the range now reads 7
+  EXPECT_EQ(w.app().steps, 2) << "two steps up from 5";
+  ASSERT_TRUE(perform(*w.rt, {.action = Kind::set_value, .target = w.id("volume"), .data = 100.0}));
+  w.frame();
+  EXPECT_EQ(w.app().steps, 5) << "clamped at the maximum of 10";
 }
 
 }  // namespace

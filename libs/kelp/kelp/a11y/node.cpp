@@ -4,8 +4,12 @@
 #include <cmath>
 
 #include "base/fatal.h"
+#include "kelp/a11y/tree.h"
 #include "kelp/commit/flat_tree.h"
+#include "kelp/el/unit_separators.h"
 #include "kelp/keys/focus.h"
+#include "kelp/runtime/index/flat_keys.h"
+#include "kelp/runtime/leaving.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/runtime/scroll_requests.h"
 
@@ -85,27 +89,121 @@ std::string name_from_contents(const runtime::Runtime& rt, std::uint32_t index) 
   return name;
 }
 
-std::optional<Live> live_of(std::string_view role_text) {
-  if (role_text == "status" || role_text == "log") return Live::polite;
-  if (role_text == "alert") return Live::assertive;
-  return std::nullopt;
+const el::AccessAttrs& access_of(const FlatNode& n) {
+  static const el::AccessAttrs none;
+  return n.visual ? n.visual->access : none;
 }
 
-void name_and_value(const runtime::Runtime& rt, std::uint32_t index, Node& out) {
+const el::A11yExtras* extras_of(const FlatNode& n) { return access_of(n).extras.get(); }
+
+// Status and log regions are polite and alerts assertive unless told otherwise.
+std::optional<Live> live_of(std::string_view role_text, std::optional<Live> set) {
+  if (!set) {
+    if (role_text == "status" || role_text == "log") return Live::polite;
+    if (role_text == "alert") return Live::assertive;
+    return std::nullopt;
+  }
+  if (*set == Live::off) return std::nullopt;
+  return set;
+}
+
+bool is_enabled(const FlatNode& n) { return !n.inert && !access_of(n).disabled; }
+
+// The text of its body is wider than the box it was given, or was cut to fit it.
+bool truncated(const runtime::Runtime& rt, const FlatNode& n) {
+  if (!n.text || n.text->truncate == 0 || !n.text_layout) return false;
+  if (n.text_fit) return true;
+  const float box = std::max(n.width() - n.insets.left - n.insets.right, 0.0f);
+  return n.text_layout->width > box * rt.scale + 0.5f;
+}
+
+bool under_selection_container(const runtime::Runtime& rt, const FlatNode& n) {
+  for (std::optional<std::uint32_t> p = n.parent; p; p = rt.nodes[*p].parent) {
+    if (access_of(rt.nodes[*p]).selection_container) return true;
+  }
+  return false;
+}
+
+bool shows_selection(Role r) {
+  using enum Role;
+  return r == row || r == list_item || r == tree_item || r == list_box_option || r == tab || r == grid_cell;
+}
+
+std::uint32_t zero_based(std::uint32_t counted_from_one) { return counted_from_one == 0 ? 0 : counted_from_one - 1; }
+
+// Sets name and value; answers the text a help text must not merely repeat.
+std::optional<std::string_view> name_and_value(const runtime::Runtime& rt, std::uint32_t index, Node& out) {
   const FlatNode& n = rt.nodes[index];
   const bool has_label = labelled(n);
+  std::optional<std::string_view> comparison;
   if (has_label) {
     out.name = *label_of(n);
+    comparison = *label_of(n);
   } else if (!plain_text(n) && collects_name(out.role)) {
     std::string collected = name_from_contents(rt, index);
     if (!collected.empty()) out.name = std::move(collected);
   }
-  if (!plain_text(n) || is_secure(rt, index)) return;
+  if (!plain_text(n) || is_secure(rt, index)) return comparison;
   if (out.role == Role::label) {
     out.value = n.text->text;
   } else if (!has_label) {
     out.name = n.text->text;
   }
+  if (!has_label) comparison = n.text->text;
+  return comparison;
+}
+
+void description(const runtime::Runtime& rt, const FlatNode& n, std::optional<std::string_view> comparison,
+                 Node& out) {
+  if (const el::A11yExtras* x = extras_of(n); x != nullptr && x->description) {
+    if (!x->description->empty()) out.description = *x->description;
+    return;
+  }
+  const el::Decoration* d = n.props.decoration.get();
+  if (d == nullptr || !d->help) return;
+  if (access_of(n).help_only_when_truncated && !truncated(rt, n)) return;
+  if (comparison && trim(*d->help).starts_with(trim(*comparison))) return;
+  const el::ShownText shown = el::unit_separators_to_spaces(*d->help);
+  if (!shown.view().empty()) out.description = std::string(shown.view());
+}
+
+void extras(const runtime::Runtime& rt, std::uint32_t index, Node& out) {
+  const el::A11yExtras* x = extras_of(rt.nodes[index]);
+  if (x == nullptr) return;
+  if (x->invalid) out.invalid = true;
+  if (x->read_only) out.read_only = true;
+  out.sort = x->sort;
+  if (const std::optional<std::uint32_t> d = active_descendant(rt, index)) {
+    out.active_descendant = tree::element_id(rt.nodes[*d].id);
+  }
+  if (x->value_text) out.value = *x->value_text;
+  if (x->range) {
+    out.numeric_value = x->range->value;
+    out.min_numeric_value = x->range->min;
+    out.max_numeric_value = x->range->max;
+    out.numeric_value_step = x->range->step;
+  }
+  if (x->shortcut) out.shortcut = *x->shortcut;
+  if (x->position) out.position_in_set = zero_based(x->position->position);
+}
+
+void states(const runtime::Runtime& rt, std::uint32_t index, Node& out) {
+  const FlatNode& n = rt.nodes[index];
+  const el::AccessAttrs& a = access_of(n);
+  if (a.level) out.level = zero_based(*a.level);
+  out.expanded = a.expanded;
+  out.toggled = a.toggled;
+  if (!a.toggled && out.role == Role::radio_button) out.toggled = a.selected ? Toggled::on : Toggled::off;
+  if (shows_selection(out.role)) {
+    if (a.selected) {
+      out.selected = true;
+    } else if (under_selection_container(rt, n)) {
+      out.selected = false;
+    }
+  }
+  out.live = live_of(n.role, a.live);
+  if (modal_marker(n)) out.modal = true;
+  if (!is_enabled(n)) out.disabled = true;
 }
 
 void scroll_container(const runtime::Runtime& rt, std::uint32_t index, Node& out) {
@@ -137,9 +235,12 @@ void actions(const runtime::Runtime& rt, std::uint32_t index, Node& out) {
   if ((h != nullptr && h->on_press) || n.edit) out.add(Action::click);
   if (can_focus(rt, index)) out.add(Action::focus);
   if (h != nullptr && h->on_secondary_press) out.add(Action::show_context_menu);
+  if (out.expanded && h != nullptr && h->on_press) out.add(*out.expanded ? Action::collapse : Action::expand);
   if (n.interaction && n.interaction->on_step) {
     out.add(Action::decrement);
     out.add(Action::increment);
+    const el::A11yExtras* x = extras_of(n);
+    if (x != nullptr && x->range && x->range->step.value_or(0) > 0) out.add(Action::set_value);
   }
   if (editable(n)) {
     out.add(Action::replace_selected_text);
@@ -181,10 +282,37 @@ bool can_focus(const runtime::Runtime& rt, std::uint32_t index) {
 
 bool is_editable(const runtime::Runtime& rt, std::uint32_t index) { return editable(at(rt, index)); }
 
-bool usable(const runtime::Runtime& rt, std::uint32_t index) {
+bool reachable(const runtime::Runtime& rt, std::uint32_t index) {
   if (at(rt, index).inert) return false;
   const auto& modal = rt.input.modal;
   return !modal || (index < modal->size() && (*modal)[index] != 0);
+}
+
+bool usable(const runtime::Runtime& rt, std::uint32_t index) {
+  return reachable(rt, index) && !access_of(rt.nodes[index]).disabled;
+}
+
+bool modal_marker(const FlatNode& n) { return n.handlers && n.handlers->on_dismiss && n.handlers->on_dismiss->fn; }
+
+std::optional<std::uint32_t> active_descendant(const runtime::Runtime& rt, std::uint32_t index) {
+  const el::A11yExtras* x = extras_of(at(rt, index));
+  if (x == nullptr || !x->active_descendant) return std::nullopt;
+  const std::string_view ref = *x->active_descendant;
+  const auto matches = [&](std::uint32_t i) {
+    const FlatNode& c = rt.nodes[i];
+    const std::optional<std::string_view> own = c.key ? std::optional<std::string_view>(*c.key) : std::nullopt;
+    return c.key_path == ref || runtime::path_matches_key(ref, c.key_path, own);
+  };
+  std::optional<std::uint32_t> found;
+  const auto end = static_cast<std::uint32_t>(commit::subtree_end(rt.nodes, index));
+  for (std::uint32_t i = index + 1; i < end && !found; ++i) {
+    if (matches(i)) found = i;
+  }
+  for (std::uint32_t i = 0; i < rt.nodes.size() && !found; ++i) {
+    if (matches(i)) found = i;
+  }
+  if (!found || runtime::in_leaving_subtree(rt, *found)) return std::nullopt;
+  return found;
 }
 
 std::array<float, 2> own_offset(const runtime::Runtime& rt, std::uint32_t index) {
@@ -203,7 +331,7 @@ Facts facts_of(const runtime::Runtime& rt, std::uint32_t index) {
       .multi_line = n.edit && n.edit->single_line == 0,
       .secure = is_secure(rt, index),
       .scrollable = scroll_state(rt, n) != nullptr,
-      .modal = false,
+      .modal = modal_marker(n),
       .default_button = n.interaction && n.interaction->default_action != 0,
       .labelled = labelled(n),
       .keyed = n.key.has_value(),
@@ -223,9 +351,10 @@ Node build(const runtime::Runtime& rt, std::uint32_t index, Role role, const Ite
   const FlatNode& n = at(rt, index);
   Node out{.role = role};
   if (n.key) out.key = *n.key;
-  name_and_value(rt, index, out);
-  out.live = live_of(n.role);
-  if (n.inert) out.disabled = true;
+  const std::optional<std::string_view> comparison = name_and_value(rt, index, out);
+  description(rt, n, comparison, out);
+  extras(rt, index, out);
+  states(rt, index, out);
   scroll_container(rt, index, out);
   out.bounds = bounds_of(rt, index, item, out.transform.has_value());
   if (usable(rt, index)) actions(rt, index, out);

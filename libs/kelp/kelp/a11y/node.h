@@ -11,10 +11,14 @@
 #include <vector>
 
 #include "kelp/a11y/role.h"
+#include "kelp/el/a11y_attrs.h"
 
 namespace kelp::runtime {
 class Runtime;
 }  // namespace kelp::runtime
+namespace kelp::commit {
+struct FlatNode;
+}  // namespace kelp::commit
 
 namespace kelp::a11y::node {
 
@@ -23,8 +27,9 @@ enum class Action : std::uint8_t {
   set_text_selection, scroll_into_view, scroll_up, scroll_down, scroll_left, scroll_right, set_scroll_offset,
 };
 
-enum class Toggled : std::uint8_t { off, on, mixed };
-enum class Live : std::uint8_t { polite, assertive };
+using el::Toggled;
+using el::Live;  // a node carries polite or assertive, never off
+using el::SortOrder;
 
 // Corners in window points: left, top, right, bottom.
 struct Bounds {
@@ -67,6 +72,10 @@ struct Node {
   std::vector<float> character_positions, character_widths;
   std::vector<std::uint8_t> word_starts;
   std::optional<TextSelection> text_selection;
+  std::optional<std::uint64_t> active_descendant;  // an accessibility id
+  std::optional<double> numeric_value, min_numeric_value, max_numeric_value, numeric_value_step;
+  bool invalid = false;
+  std::optional<SortOrder> sort;
 
   bool operator==(const Node&) const = default;
   void add(Action a) { actions |= 1u << static_cast<unsigned>(a); }
@@ -99,7 +108,15 @@ bool is_secure(const runtime::Runtime& rt, std::uint32_t index);
 bool can_focus(const runtime::Runtime& rt, std::uint32_t index);
 // A text field whose edit state can be changed through its binding.
 bool is_editable(const runtime::Runtime& rt, std::uint32_t index);
+// Not inert, and inside the modal layer when one is open.
+bool reachable(const runtime::Runtime& rt, std::uint32_t index);
+// Reachable and not disabled.
 bool usable(const runtime::Runtime& rt, std::uint32_t index);
+// The element opens a modal layer.
+bool modal_marker(const commit::FlatNode& n);
+// The flat node that the element's active-descendant reference names; none
+// when it names nothing or a node on its way out.
+std::optional<std::uint32_t> active_descendant(const runtime::Runtime& rt, std::uint32_t index);
 // The scroll offset of a container as it moves its children: scaled by the node's paint scale.
 std::array<float, 2> own_offset(const runtime::Runtime& rt, std::uint32_t index);
 

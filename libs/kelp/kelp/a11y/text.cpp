@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "kelp/input/view.h"
 #include "kelp/runtime/runtime.h"
+#include "kelp/selection/links.h"
 
 namespace kelp::a11y::text {
 namespace {
@@ -90,7 +92,49 @@ std::optional<node::TextSelection> selection(const el::EditState& s, const std::
                              .focus = {.node = tree::run_id(id, focus->run + 1), .character = focus->character}};
 }
 
+// A link is named by its title, else by the words it covers.
+std::string link_name(const el::TextBody& body, const el::TextLink& link) {
+  if (link.title) return *link.title;
+  const std::string& t = body.text;
+  const bool whole = link.range.start <= link.range.end && on_boundary(t, link.range.start) &&
+                     on_boundary(t, link.range.end);
+  return whole ? t.substr(link.range.start, link.range.end - link.range.start) : std::string();
+}
+
+node::Node link_node(const el::TextBody& body, std::size_t k, const commit::Rect& r, const node::Item& place) {
+  const el::TextLink& link = body.links[k];
+  node::Node out{.role = node::Role::link, .key = link.target, .name = link_name(body, link)};
+  if (link.target.find("://") != std::string::npos) out.url = link.target;
+  out.bounds = node::Bounds{.x0 = node::snap(place.offset_x + r.x0),
+                            .y0 = node::snap(place.offset_y + r.y0),
+                            .x1 = node::snap(place.offset_x + r.x1),
+                            .y1 = node::snap(place.offset_y + r.y1)};
+  return out;
+}
+
 }  // namespace
+
+std::vector<tree::Emitted> link_nodes(const runtime::Runtime& rt, std::uint32_t index, std::uint64_t id,
+                                      const node::Item& place) {
+  const FlatNode& n = rt.nodes[index];
+  if (!n.text || n.text->links.empty() || n.text->secure != 0) return {};
+  const std::vector<links::LinkRect> rects = links::link_rects(input::hit_view(rt), index, n.rect);
+  // Disabling the element does not take its links' actions away.
+  const bool reachable = node::reachable(rt, index);
+  const bool handled = static_cast<bool>(n.text->link_handler);
+  const bool focus = node::can_focus(rt, index);
+  std::vector<tree::Emitted> out;
+  for (std::size_t k = 0; k < n.text->links.size(); ++k) {
+    const std::optional<commit::Rect> r = links::span_bounds(rects, k);
+    if (!r) continue;
+    node::Node link = link_node(*n.text, k, *r, place);
+    if (reachable && handled) link.add(node::Action::click);
+    if (reachable && focus) link.add(node::Action::focus);
+    if (reachable && handled) link.add(node::Action::show_context_menu);
+    out.push_back({.id = tree::link_id(id, k), .node = std::move(link), .fingerprint = 0});
+  }
+  return out;
+}
 
 std::optional<std::vector<Run>> runs(const runtime::Runtime& rt, std::uint32_t index) {
   const FlatNode& n = rt.nodes[index];

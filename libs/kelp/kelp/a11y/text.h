@@ -1,7 +1,7 @@
 #pragma once
 // The accessible text of an element: one run per laid-out line with, per
 // character, its byte length, left edge and advance, and where words begin;
-// a text field's selection expressed in those runs.
+// a text field's selection expressed in those runs; and the links of its text.
 
 #include <cstdint>
 #include <optional>
@@ -33,6 +33,10 @@ struct Located {
 };
 // The run and character at a byte offset of the runs' text.
 std::optional<Located> locate(const std::vector<Run>& runs, std::uint32_t offset);
+
+// The link nodes under element `id`: one per link of its text that lies on screen.
+std::vector<tree::Emitted> link_nodes(const runtime::Runtime& rt, std::uint32_t index, std::uint64_t id,
+                                      const node::Item& place);
 
 // The run nodes under element `id`, and on `element` its text selection.
 std::vector<tree::Emitted> run_nodes(const runtime::Runtime& rt, std::uint32_t index, std::uint64_t id,

@@ -1,6 +1,7 @@
 #include "kelp/a11y/tree.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "kelp/a11y/fingerprint.h"
 #include "kelp/a11y/text.h"
@@ -83,6 +84,12 @@ bool left_out(const runtime::Runtime& rt, std::uint32_t i, const std::vector<std
   return false;
 }
 
+const std::optional<el::SetPosition>& position_of(const FlatNode& n) {
+  static const std::optional<el::SetPosition> none;
+  const el::A11yExtras* x = n.visual ? n.visual->access.extras.get() : nullptr;
+  return x != nullptr ? x->position : none;
+}
+
 const runtime::scroll_requests::ContainerScroll* scroll_of(const runtime::Runtime& rt, const FlatNode& n) {
   return rt.key_state.scroll_state ? rt.key_state.scroll_state(n.id) : nullptr;
 }
@@ -98,6 +105,50 @@ Scratch inherit(const runtime::Runtime& rt, std::uint32_t i, const std::vector<S
     s.place.has_offset = true;
   }
   return s;
+}
+
+void add_text(Fingerprint& f, const std::optional<std::string>& t) { f.add(t.has_value()).text(t.value_or("")); }
+
+// Every accessibility attribute of the element and what they resolve to.
+void add_access(Fingerprint& f, const runtime::Runtime& rt, std::uint32_t i) {
+  const FlatNode& n = rt.nodes[i];
+  if (!n.visual) return;
+  const el::AccessAttrs& a = n.visual->access;
+  f.add(a.level.has_value()).add(a.level.value_or(0));
+  f.add(a.expanded.has_value()).add(a.expanded.value_or(false));
+  f.add(a.toggled.has_value()).add(a.toggled.value_or(el::Toggled::off));
+  f.add(a.live.has_value()).add(a.live.value_or(el::Live::off));
+  f.add(a.disabled).add(a.selected).add(a.selection_container).add(a.help_only_when_truncated);
+  if (const el::A11yExtras* x = a.extras.get()) {
+    f.add(x->position.has_value());
+    if (x->position) f.add(x->position->position).add(x->position->size);
+    f.add(x->range.has_value());
+    if (x->range) f.add(x->range->value).add(x->range->min).add(x->range->max).add(x->range->step.value_or(-1.0));
+    add_text(f, x->description);
+    add_text(f, x->value_text);
+    add_text(f, x->shortcut);
+    add_text(f, x->active_descendant);
+    f.add(x->invalid).add(x->read_only).add(x->sort.has_value()).add(x->sort.value_or(el::SortOrder::ascending));
+  }
+  if (const auto d = node::active_descendant(rt, i)) f.add(rt.nodes[*d].id);
+}
+
+// A help text, and when it counts only for cut text, whether the text is cut.
+void add_help(Fingerprint& f, const runtime::Runtime& rt, const FlatNode& n) {
+  const el::Decoration* d = n.props.decoration.get();
+  add_text(f, d != nullptr ? d->help : std::nullopt);
+  if (n.text && n.text_layout) {
+    const float box = std::max(n.width() - n.insets.left - n.insets.right, 0.0f);
+    f.add(n.text_fit.has_value()).add(n.text_layout->width > box * rt.scale + 0.5f);
+  }
+}
+
+bool in_selection_container(const runtime::Runtime& rt, const FlatNode& n) {
+  for (std::optional<std::uint32_t> p = n.parent; p; p = rt.nodes[*p].parent) {
+    const FlatNode& a = rt.nodes[*p];
+    if (a.visual && a.visual->access.selection_container) return true;
+  }
+  return false;
 }
 
 std::uint64_t element_fingerprint(const runtime::Runtime& rt, std::uint32_t i, node::Role role,
@@ -116,10 +167,17 @@ std::uint64_t element_fingerprint(const runtime::Runtime& rt, std::uint32_t i, n
     f.add(c->focusable).add(c->default_action).add(static_cast<bool>(c->on_step));
   }
   if (const el::Decoration* d = n.props.decoration.get()) f.add(d->icon != nullptr).add(d->image.has_value());
+  add_access(f, rt, i);
+  add_help(f, rt, n);
+  f.add(node::modal_marker(n)).add(in_selection_container(rt, n));
   const bool secure = node::is_secure(rt, i);
   f.add(secure);
   if (n.text) {
-    f.add(n.text->selectable).add(n.text->links.size());
+    f.add(n.text->selectable).add(n.text->links.size()).add(static_cast<bool>(n.text->link_handler));
+    for (const el::TextLink& link : n.text->links) {
+      f.text(link.target).add(link.range.start).add(link.range.end);
+      add_text(f, link.title);
+    }
     if (!secure) f.text(n.text->text);
   }
   if (n.edit) {
@@ -142,7 +200,23 @@ std::uint64_t element_fingerprint(const runtime::Runtime& rt, std::uint32_t i, n
 }
 
 std::uint64_t root_fingerprint(const runtime::Runtime& rt) {
-  return Fingerprint().add(rt.viewport[0]).add(rt.viewport[1]).add(rt.scale).text(rt.description.title).value();
+  Fingerprint f;
+  f.add(rt.viewport[0]).add(rt.viewport[1]).add(rt.scale);
+  const auto& tip = rt.input.help.tooltip;
+  f.add(tip.has_value());
+  if (tip) f.text(tip->text).add(tip->rect[0]).add(tip->rect[1]).add(tip->rect[2]).add(tip->rect[3]);
+  return f.text(rt.description.title).value();
+}
+
+// The bubble the window shows, as a node of its own under the root.
+node::Node tooltip_node(const input::ShownTooltip& tip) {
+  node::Node out{.role = node::Role::tooltip, .name = tip.text};
+  const double x0 = node::snap(tip.rect[0]), y0 = node::snap(tip.rect[1]);
+  out.bounds = node::Bounds{.x0 = x0,
+                            .y0 = y0,
+                            .x1 = x0 + node::snap(std::max(tip.rect[2], 0.0f)),
+                            .y1 = y0 + node::snap(std::max(tip.rect[3], 0.0f))};
+  return out;
 }
 
 // Children ids and set sizes close every fingerprint.
@@ -210,6 +284,7 @@ A11yPlan build(const runtime::Runtime& rt) {
       if (n.visual && n.visual->scrolls() && scroll_of(rt, n) != nullptr) {
         plan.scroll_containers.push_back({.flat_index = i, .parent = s.item, .place = s.place});
       }
+      if (const auto& p = position_of(n)) plan.items[s.item].set_size = p->size;
       plan.edges.emplace_back(s.item, id);
       if (focused == i) plan.focus = focus_of(rt, i);
       plan.items.push_back(A11yItem{.flat_index = i,
@@ -238,7 +313,10 @@ std::vector<Emitted> emit(const runtime::Runtime& rt, const A11yPlan& plan, std:
     if (!item.flat_index) {
       node::Node root = root_node(rt, host_title);
       root.children = children[k];
+      const auto& tip = rt.input.help.tooltip;
+      if (tip) root.children.push_back(kTooltipId);
       out.push_back({.id = item.id, .node = std::move(root), .fingerprint = item.fingerprint});
+      if (tip) out.push_back({.id = kTooltipId, .node = tooltip_node(*tip), .fingerprint = item.fingerprint});
       continue;
     }
     node::Node n = node::build(rt, *item.flat_index, item.role, item.place);
@@ -247,6 +325,8 @@ std::vector<Emitted> emit(const runtime::Runtime& rt, const A11yPlan& plan, std:
     if (stack != rt.virtual_stacks.end()) n.size_of_set = static_cast<std::uint32_t>(stack->second.list.row_count());
     if (item.set_size) n.size_of_set = item.set_size;
     std::vector<Emitted> runs = text::run_nodes(rt, *item.flat_index, item.id, item.place, n);
+    std::vector<Emitted> links = text::link_nodes(rt, *item.flat_index, item.id, item.place);
+    runs.insert(runs.end(), std::make_move_iterator(links.begin()), std::make_move_iterator(links.end()));
     for (const Emitted& run : runs) n.children.push_back(run.id);
     n.children.insert(n.children.end(), children[k].begin(), children[k].end());
     out.push_back({.id = item.id, .node = std::move(n), .fingerprint = item.fingerprint});

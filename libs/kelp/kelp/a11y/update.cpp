@@ -28,6 +28,13 @@ std::uint64_t focus_hash(const runtime::Runtime& rt) {
   return h;
 }
 
+// The bubble's text and origin: a bubble that only changes size sends nothing.
+std::uint64_t tooltip_hash(const runtime::Runtime& rt) {
+  const auto& tip = rt.input.help.tooltip;
+  if (!tip) return 0;
+  return Fingerprint().text(tip->text).add(tip->rect[0]).add(tip->rect[1]).value();
+}
+
 // Only the scroll containers, whose transforms carry the offsets.
 TreeUpdate scroll_only(const runtime::Runtime& rt, TreeState& state) {
   TreeUpdate out;
@@ -111,7 +118,7 @@ A11yWindowSignature signature_of(const runtime::Runtime& rt) {
           .scroll_sum = scroll_sum(rt),
           .focus = focus_hash(rt),
           .title = rt.description.title.empty() ? 0 : hash_text(rt.description.title),
-          .tooltip = 0,
+          .tooltip = tooltip_hash(rt),
           .width = std::bit_cast<std::uint32_t>(rt.viewport[0]),
           .height = std::bit_cast<std::uint32_t>(rt.viewport[1]),
           .scale = std::bit_cast<std::uint32_t>(rt.scale),

@@ -188,6 +188,7 @@ FlattenResult flatten(el::El element, const FlattenArgs& args, std::string& path
   if (!own_labels && parent_labels != kNoLabels) el::visual_mut(visual).inherited_scene_labels = parent_labels;
   if (element.label()) el::visual_mut(visual).label = element.label();
   if (element.further_texts()[0]) el::visual_mut(visual).second_text = element.further_texts()[0];
+  if (element.disabled()) el::visual_mut(visual).access.disabled = true;
   if (pre_fill) el::visual_mut(visual).pre_fill = std::move(pre_fill);
   if (element.spring()) el::visual_mut(visual).spring_spec = element.spring();
   if (visual && visual->matched_id && element.spring()) el::visual_mut(visual).matched_spring = element.spring();

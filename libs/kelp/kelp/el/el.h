@@ -329,6 +329,24 @@ class El {
   El justify_content(std::uint8_t keyword) &&;  // content_align keywords
   El overflow(Overflow x, Overflow y) &&;
 
+  // ----- accessibility: what assistive technology is told of the element -----
+  El description(std::string text) &&;
+  El level(std::uint32_t level) &&;  // counted from one: a top-level heading is 1
+  El expanded(bool open) &&;         // marks the element expandable, open or closed
+  El toggled(Toggled state) &&;
+  El selected(bool on = true) &&;
+  El selection_container() &&;  // its descendants are selectable items
+  El live(Live mode) &&;        // how changes of its content are announced
+  El value_range(ValueRange range) &&;
+  El value_text(std::string text) &&;  // the value as it is read out ("3 of 10")
+  El shortcut(std::string keys) &&;
+  El active_descendant(std::string key_path) &&;
+  El invalid(bool on = true) &&;
+  El read_only(bool on = true) &&;
+  El sort(SortOrder order) &&;
+  El set_position(std::uint32_t position, std::uint32_t size) &&;  // both counted from one
+  El help_only_when_truncated() &&;
+
   // ----- control record -----
   El interaction_flag(bool on) &&;  // focusable
   El element_flag(bool on) &&;      // disabled; disabling also clears focusable

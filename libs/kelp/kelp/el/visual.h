@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "kelp/el/a11y_attrs.h"
 #include "kelp/el/binding.h"
 #include "kelp/el/hover_style.h"
 #include "kelp/el/paint.h"
@@ -74,21 +75,6 @@ struct PaintTrack {
   bool operator==(const PaintTrack&) const = default;
 };
 
-struct AccessExtra {
-  std::array<std::optional<std::string>, 2> texts;
-  std::array<std::optional<double>, 3> values;
-  bool operator==(const AccessExtra&) const = default;
-};
-
-struct AccessAttrs {
-  std::uint8_t tag = 0;
-  std::uint32_t first = 0;
-  std::optional<AccessExtra> extra;
-  std::uint32_t second = 0;
-  std::array<std::uint8_t, 2> bytes{};
-  bool operator==(const AccessAttrs&) const = default;
-};
-
 // A fill element keeps its weight and its style as set by the view.
 struct PreFill {
   float weight = 0;
@@ -141,7 +127,7 @@ struct VisualRecord {
   std::optional<std::string> label;
   kelp_layout::anchor::AnchorSpec anchor;  // anchored when its key is present
   std::optional<std::string> second_text;
-  AccessAttrs access;
+  AccessAttrs access;  // what assistive technology is told
   std::optional<float> image_aspect;  // the ratio taken from the element's image
   Rc<AspectFit> aspect_fit;           // shared, never changed once set
   std::optional<kelp_motion::LoopSpec> loop;

@@ -29,10 +29,18 @@ class Runtime;
 
 namespace kelp::input {
 
+struct ShownTooltip {
+  std::string text;
+  std::array<float, 4> rect{};
+  bool operator==(const ShownTooltip&) const = default;
+};
+
 struct HelpState {
   bool current = false;     // a help tooltip is pending or shown
   bool suppressed = false;  // a key dismissed it
   std::optional<std::string> shown_key;
+  // The bubble on screen: its text and box (x, y, width, height, window points).
+  std::optional<ShownTooltip> tooltip;
 };
 
 struct InputState {

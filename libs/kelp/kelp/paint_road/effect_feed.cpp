@@ -22,6 +22,16 @@ bool leaving(const runtime::Runtime& rt, commit::NodeId id) {
   return rt.motion && rt.motion->presence_state(id).first == kelp_motion::Leaving;
 }
 
+// The bubble screen readers are told of; written only when it changed.
+void show_tooltip(input::HelpState& help, const std::optional<paint::ShownHelp>& shown) {
+  std::optional<input::ShownTooltip> now;
+  if (shown) {
+    const render::Vec4& r = shown->rect;
+    now = input::ShownTooltip{.text = shown->text, .rect = {r.x, r.y, r.z, r.w}};
+  }
+  if (help.tooltip != now) help.tooltip = std::move(now);
+}
+
 }  // namespace
 
 // ---- cache facts ----
@@ -225,6 +235,7 @@ void EffectFeed::finish(runtime::Runtime& rt, std::unordered_map<std::uint64_t, 
   if (retained) std::erase_if(*retained, gone);
   rt.input.help.current = help_.target.kind != paint::HelpTargetKind::None;
   rt.input.help.shown_key = help_.shown ? std::optional(help_.target.key_path) : std::nullopt;
+  show_tooltip(rt.input.help, help_.shown);
 }
 
 }  // namespace kelp::paint_road

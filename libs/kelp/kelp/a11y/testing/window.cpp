@@ -41,6 +41,18 @@ Window::Window()
   rt->frame(0.0, 0.0);
 }
 
+Window::Window(std::function<el::El(const App&)> content)
+    : rt(std::make_unique<runtime::Runtime>(
+          runtime::WindowDescription{},
+          [content = std::move(content)](el::StateRef ref) {
+            return el::El::column().key("app").size(320, 200).child(content(ref.as<App>()));
+          },
+          runtime::app_state(App{}), false,
+          std::make_unique<text::TextCx>(std::vector<std::vector<std::uint8_t>>{}, "Inter", "Inter"), 320, 200, 1.0f,
+          paint_road::window_services())) {
+  rt->frame(0.0, 0.0);
+}
+
 App& Window::app() { return static_cast<runtime::AppStateOf<App>&>(*rt->state).value; }
 
 void Window::frame() { rt->frame(1.0 / 60, 1.0 / 60); }

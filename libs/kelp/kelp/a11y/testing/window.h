@@ -1,14 +1,17 @@
 #pragma once
 // A small committed window for accessibility tests: a pressable "Save"
 // button, a panel, a greeting text, a secret field and a note field, laid
-// out by the real commit on virtual time.
+// out by the real commit on virtual time; or, for one element's attributes,
+// a column keyed "app" that holds what a test builds from the state.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "kelp/commit/flat_node.h"
 #include "kelp/el/edit_state.h"
+#include "kelp/el/el.h"
 #include "kelp/runtime/runtime.h"
 
 namespace kelp::a11y::testing {
@@ -19,11 +22,14 @@ struct App {
   el::EditState secret;  // holds "hunter2", secure
   el::EditState note;    // holds "draft"
   int saves = 0;
+  bool open = false;  // an expandable element's state
+  int steps = 0;      // the sum of the steps an adjustable element was moved by
 };
 
 class Window {
  public:
   Window();
+  explicit Window(std::function<el::El(const App&)> content);
   App& app();
   // Runs one frame of 1/60 s.
   void frame();
