@@ -196,6 +196,7 @@ std::unique_ptr<sdbus::IObject> Objects::export_node(std::uint64_t id, Shape sha
     std::vector<std::string> out{kAccessible, kComponent, kAction};
     if (shape.text) out.push_back(kText);
     if (shape.editable) out.push_back(kEditableText);
+    if (shape.value) out.push_back(kValue);
     return out;
   });
   o->registerSignal(kEventObject, "StateChanged", "siiva{sv}");
@@ -324,6 +325,27 @@ std::unique_ptr<sdbus::IObject> Objects::export_node(std::uint64_t id, Shape sha
       return ask(actions::Kind::set_value, id, std::move(value));
     });
   }
+  if (shape.value) {
+    const auto number = [this, id](std::optional<double> node::Node::*member) {
+      return (node(id).*member).value_or(0.0);
+    };
+    o->registerProperty("MinimumValue").onInterface(kValue).withGetter([number] {
+      return number(&node::Node::min_numeric_value);
+    });
+    o->registerProperty("MaximumValue").onInterface(kValue).withGetter([number] {
+      return number(&node::Node::max_numeric_value);
+    });
+    o->registerProperty("MinimumIncrement").onInterface(kValue).withGetter([number] {
+      return number(&node::Node::numeric_value_step);
+    });
+    o->registerProperty("Text").onInterface(kValue).withGetter([this, id] { return node(id).value.value_or(""); });
+    // A new value is a request like any other: the runtime moves the element
+    // by whole steps, and the value read back changes with the next update.
+    o->registerProperty("CurrentValue")
+        .onInterface(kValue)
+        .withGetter([number] { return number(&node::Node::numeric_value); })
+        .withSetter([this, id](const double& value) { ask(actions::Kind::set_value, id, value); });
+  }
   o->finishRegistration();
   return o;
 }
@@ -333,7 +355,9 @@ void Objects::sync() {
   for (const std::uint64_t id : tree_.ids()) {
     const node::Node& n = *tree_.find(id);
     if (n.role == node::Role::text_run) continue;  // offered through the element's text
-    const Shape shape{.text = tree_.text(id).has_value(), .editable = n.has(node::Action::set_value)};
+    const Shape shape{.text = tree_.text(id).has_value(),
+                      .editable = n.has(node::Action::set_value) && !n.numeric_value,
+                      .value = n.numeric_value.has_value()};
     const auto found = nodes_.find(id);
     if (found != nodes_.end() && found->second.shape == shape) continue;
     if (found != nodes_.end()) found->second.object.reset();  // its interfaces change: export it anew

@@ -2,7 +2,7 @@
 // The published tree as objects on the accessibility bus: the application
 // object at the root path, one object per node the client can see with the
 // Accessible, Component and Action interfaces (Text and EditableText where
-// the node has text), and the change signals. Requests that arrive become
+// the node has text, Value where it has a number), and the change signals. Requests that arrive become
 // action requests handed to `request`; nothing here touches UI state.
 
 #include <cstdint>
@@ -29,6 +29,7 @@ inline constexpr const char* kComponent = "org.a11y.atspi.Component";
 inline constexpr const char* kAction = "org.a11y.atspi.Action";
 inline constexpr const char* kText = "org.a11y.atspi.Text";
 inline constexpr const char* kEditableText = "org.a11y.atspi.EditableText";
+inline constexpr const char* kValue = "org.a11y.atspi.Value";
 inline constexpr const char* kEventObject = "org.a11y.atspi.Event.Object";
 inline constexpr const char* kEventWindow = "org.a11y.atspi.Event.Window";
 
@@ -60,6 +61,7 @@ class Objects {
   struct Shape {
     bool text = false;      // Text
     bool editable = false;  // EditableText
+    bool value = false;     // Value
     bool operator==(const Shape&) const = default;
   };
   struct Exported {

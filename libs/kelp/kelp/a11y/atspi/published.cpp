@@ -150,6 +150,9 @@ std::vector<Change> PublishedTree::changes(
       out.push_back({.id = id, .member = "PropertyChange", .detail = "accessible-description",
                      .text = now->description.value_or("")});
     }
+    if (now->numeric_value != old.numeric_value && now->numeric_value) {
+      out.push_back({.id = id, .member = "PropertyChange", .detail = "accessible-value"});
+    }
     const StateSet was = states_of(old, false), is = states_of(*now, false);
     for (const State s : kStates) {
       if (has(was, s) != has(is, s)) {
