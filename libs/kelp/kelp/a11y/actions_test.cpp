@@ -157,5 +157,24 @@ TEST(AccessibilityActions, ExpandCollapseAndNumbersReachTheirHandlers) {
   EXPECT_EQ(w.app().steps, 5) << "clamped at the maximum of 10";
 }
 
+TEST(AccessibilityActions, ALinksContextMenuOpensAtItsFirstLine) {
+  testing::Window w([](const testing::App&) {
+    el::El t = el::El::text("Read the terms").key("it");
+    t.text_mut().links = {el::TextLink{.target = "terms", .range = {9, 14}}};
+    t.text_mut().link_handler = el::states::erase<void(std::string_view, std::uint32_t, el::Point, el::Tx&)>(
+        [](testing::App&, std::string_view, std::uint32_t, el::Point, el::Tx&) {});
+    return t;
+  });
+  const std::uint64_t text = w.id("it");
+  EXPECT_FALSE(perform(*w.rt, {.action = Kind::show_context_menu, .target = tree::link_id(text, 1)}))
+      << "no such link on screen";
+  ASSERT_TRUE(perform(*w.rt, {.action = Kind::show_context_menu, .target = tree::link_id(text, 0)}));
+  const runtime::InputEvent& e = w.rt->events.records()[0].event;
+  EXPECT_EQ(e.kind, EventKind::link_secondary);
+  EXPECT_EQ(e.word, 0u);
+  EXPECT_GT(e.point.x, w.node("it").rect.x0) << "the link starts after the first words";
+  EXPECT_LE(e.point.y, w.node("it").rect.y1);
+}
+
 }  // namespace
 }  // namespace kelp::a11y::actions

@@ -10,6 +10,7 @@
 #include "kelp/a11y/update.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/runtime/scroll_requests.h"
+#include "kelp/el/states.h"
 
 namespace kelp::a11y::tree {
 namespace {
@@ -175,6 +176,115 @@ TEST(AccessibilityUpdate, ScrollingAloneSendsOnlyTheScrollContainer) {
   EXPECT_EQ(n.bounds, (node::Bounds{0, 150, 200, 190})) << "its own transform takes the offset back";
   EXPECT_FALSE(n.has(node::Action::scroll_left)) << "nothing to scroll sideways";
   EXPECT_FALSE(update(*w.rt, state).has_value());
+}
+
+TEST(AccessibilityTree, TheWindowsTooltipIsTheRootsLastChild) {
+  Window w;
+  w.rt->input.help.tooltip = input::ShownTooltip{.text = "Saves the draft", .rect = {10.01f, 40, 120, -5}};
+  const auto nodes = by_id(full_update(*w.rt, ""));
+  ASSERT_FALSE(nodes.at(kRootId).children.empty());
+  EXPECT_EQ(nodes.at(kRootId).children.back(), kTooltipId);
+  ASSERT_TRUE(nodes.contains(kTooltipId));
+  const node::Node& tip = nodes.at(kTooltipId);
+  EXPECT_EQ(tip.role, Role::tooltip);
+  EXPECT_EQ(tip.name, "Saves the draft");
+  EXPECT_EQ(tip.bounds, (node::Bounds{10, 40, 130, 40})) << "snapped to 1/32 point, no negative height";
+}
+
+TEST(AccessibilityUpdate, ATooltipComesAndGoesWithTheRoot) {
+  Window w;
+  std::optional<TreeState> state;
+  state.emplace().force("Talvo");
+  ASSERT_TRUE(update(*w.rt, state).has_value());
+
+  w.rt->input.help.tooltip = input::ShownTooltip{.text = "Saves the draft", .rect = {10, 40, 120, 20}};
+  const std::optional<TreeUpdate> shown = update(*w.rt, state);
+  ASSERT_TRUE(shown.has_value());
+  EXPECT_EQ(ids(*shown), (std::set<std::uint64_t>{kRootId, kTooltipId}));
+
+  w.rt->input.help.tooltip->rect[2] = 180;
+  EXPECT_FALSE(update(*w.rt, state).has_value()) << "only its width changed";
+
+  w.rt->input.help.tooltip.reset();
+  const std::optional<TreeUpdate> hidden = update(*w.rt, state);
+  ASSERT_TRUE(hidden.has_value());
+  EXPECT_EQ(ids(*hidden), std::set<std::uint64_t>{kRootId});
+  const std::vector<std::uint64_t>& children = by_id(*hidden).at(kRootId).children;
+  EXPECT_EQ(std::ranges::find(children, kTooltipId), children.end());
+  EXPECT_FALSE(state->sent.contains(kTooltipId)) << "its cached node is evicted";
+}
+
+TEST(AccessibilityUpdate, ChangedAttributesSendTheElementAgain) {
+  Window w([](const testing::App& app) {
+    return el::El().key("more").label("More").expanded(app.open).on_press([](testing::App& a, el::Tx&) {
+      a.open = !a.open;
+    });
+  });
+  std::optional<TreeState> state;
+  state.emplace().force("Talvo");
+  ASSERT_TRUE(update(*w.rt, state).has_value());
+  w.app().open = true;
+  w.rt->needs_commit = true;
+  w.frame();
+  const std::optional<TreeUpdate> changed = update(*w.rt, state);
+  ASSERT_TRUE(changed.has_value());
+  const auto nodes = by_id(*changed);
+  ASSERT_TRUE(nodes.contains(w.id("more")));
+  EXPECT_EQ(nodes.at(w.id("more")).expanded, true);
+  EXPECT_TRUE(nodes.at(w.id("more")).has(node::Action::collapse));
+}
+
+el::El linked_text(bool secure) {
+  el::El t = el::El::text("See terms at https://a.org").key("it");
+  el::TextBody& body = t.text_mut();
+  body.links = {el::TextLink{.target = "terms", .range = {4, 9}},
+                el::TextLink{.target = "https://a.org", .title = "Example", .range = {13, 26}}};
+  body.link_handler = el::states::erase<void(std::string_view, std::uint32_t, el::Point, el::Tx&)>(
+      [](testing::App&, std::string_view, std::uint32_t, el::Point, el::Tx&) {});
+  body.secure = secure ? 1 : 0;
+  return t;
+}
+
+TEST(AccessibilityTree, TheLinksOfATextAreNodesOfTheirOwn) {
+  Window w([](const testing::App&) { return linked_text(false); });
+  const auto nodes = by_id(full_update(*w.rt, ""));
+  const std::uint64_t text = w.id("it");
+  const std::uint64_t terms = link_id(text, 0), example = link_id(text, 1);
+  EXPECT_EQ(terms, text | 0x8000);
+  const std::vector<std::uint64_t>& children = nodes.at(text).children;
+  const auto at = [&](std::uint64_t id) { return std::ranges::find(children, id) - children.begin(); };
+  ASSERT_LT(at(terms), static_cast<std::ptrdiff_t>(children.size()));
+  EXPECT_EQ(at(example), at(terms) + 1) << "in span order, after the text runs";
+  struct Case {
+    std::uint64_t id;
+    const char* name;
+    const char* key;
+    std::optional<std::string> url;
+  };
+  const Case cases[] = {
+      {terms, "terms", "terms", std::nullopt},
+      {example, "Example", "https://a.org", "https://a.org"},
+  };
+  const node::Bounds& box = *nodes.at(text).bounds;
+  for (const Case& c : cases) {
+    ASSERT_TRUE(nodes.contains(c.id)) << c.name;
+    const node::Node& link = nodes.at(c.id);
+    EXPECT_EQ(link.role, Role::link) << c.name;
+    EXPECT_EQ(link.name, c.name);
+    EXPECT_EQ(link.key, c.key);
+    EXPECT_EQ(link.url, c.url) << c.name;
+    EXPECT_TRUE(link.has(node::Action::click) && link.has(node::Action::show_context_menu)) << c.name;
+    EXPECT_FALSE(link.has(node::Action::focus)) << "the text cannot take focus";
+    ASSERT_TRUE(link.bounds.has_value()) << c.name;
+    EXPECT_GT(link.bounds->x1, link.bounds->x0) << c.name;
+    EXPECT_GE(link.bounds->x0, box.x0) << c.name;
+    EXPECT_LE(link.bounds->y1, box.y1 + 1) << c.name;
+  }
+  EXPECT_LT(nodes.at(terms).bounds->x0, nodes.at(example).bounds->x0) << "terms comes first in the line";
+
+  Window secret([](const testing::App&) { return linked_text(true); });
+  const auto hidden = by_id(full_update(*secret.rt, ""));
+  EXPECT_FALSE(hidden.contains(link_id(secret.id("it"), 0))) << "a secure text shows no links";
 }
 
 }  // namespace
