@@ -76,6 +76,7 @@ bool set_number(runtime::Runtime& rt, const FlatNode& n, double value) {
   queue(rt, n, input::a11y::Step{.amount = *steps});
   return true;
 }
+
 bool scrolls(const FlatNode& n) { return n.visual && n.visual->scrolls(); }
 
 bool scroll_by(runtime::Runtime& rt, const FlatNode& n, const Data& data, std::int32_t dx, std::int32_t dy) {
