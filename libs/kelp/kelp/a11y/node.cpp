@@ -109,19 +109,8 @@ std::optional<Live> live_of(std::string_view role_text, std::optional<Live> set)
 
 bool is_enabled(const FlatNode& n) { return !n.inert && !access_of(n).disabled; }
 
-// The text of its body is wider than the box it was given, or was cut to fit it.
 bool truncated(const runtime::Runtime& rt, const FlatNode& n) {
-  if (!n.text || n.text->truncate == 0 || !n.text_layout) return false;
-  if (n.text_fit) return true;
-  const float box = std::max(n.width() - n.insets.left - n.insets.right, 0.0f);
-  return n.text_layout->width > box * rt.scale + 0.5f;
-}
-
-bool under_selection_container(const runtime::Runtime& rt, const FlatNode& n) {
-  for (std::optional<std::uint32_t> p = n.parent; p; p = rt.nodes[*p].parent) {
-    if (access_of(rt.nodes[*p]).selection_container) return true;
-  }
-  return false;
+  return n.text && n.text->truncate != 0 && text_cut(rt, n);
 }
 
 bool shows_selection(Role r) {
@@ -197,7 +186,7 @@ void states(const runtime::Runtime& rt, std::uint32_t index, Node& out) {
   if (shows_selection(out.role)) {
     if (a.selected) {
       out.selected = true;
-    } else if (under_selection_container(rt, n)) {
+    } else if (in_selection_container(rt, n)) {
       out.selected = false;
     }
   }
@@ -281,6 +270,20 @@ bool can_focus(const runtime::Runtime& rt, std::uint32_t index) {
 }
 
 bool is_editable(const runtime::Runtime& rt, std::uint32_t index) { return editable(at(rt, index)); }
+
+bool text_cut(const runtime::Runtime& rt, const FlatNode& n) {
+  if (!n.text_layout) return false;
+  if (n.text_fit) return true;
+  const float box = std::max(n.width() - n.insets.left - n.insets.right, 0.0f);
+  return n.text_layout->width > box * rt.scale + 0.5f;
+}
+
+bool in_selection_container(const runtime::Runtime& rt, const FlatNode& n) {
+  for (std::optional<std::uint32_t> p = n.parent; p; p = rt.nodes[*p].parent) {
+    if (access_of(rt.nodes[*p]).selection_container) return true;
+  }
+  return false;
+}
 
 bool reachable(const runtime::Runtime& rt, std::uint32_t index) {
   if (at(rt, index).inert) return false;

@@ -112,6 +112,11 @@ bool is_editable(const runtime::Runtime& rt, std::uint32_t index);
 bool reachable(const runtime::Runtime& rt, std::uint32_t index);
 // Reachable and not disabled.
 bool usable(const runtime::Runtime& rt, std::uint32_t index);
+// The node's text is wider than its box (pixels against points), or the
+// commit cut it to fit; false without a laid-out text.
+bool text_cut(const runtime::Runtime& rt, const commit::FlatNode& n);
+// Some ancestor marks its descendants as selectable items.
+bool in_selection_container(const runtime::Runtime& rt, const commit::FlatNode& n);
 // The element opens a modal layer.
 bool modal_marker(const commit::FlatNode& n);
 // The flat node that the element's active-descendant reference names; none

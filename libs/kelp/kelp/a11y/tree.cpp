@@ -137,18 +137,7 @@ void add_access(Fingerprint& f, const runtime::Runtime& rt, std::uint32_t i) {
 void add_help(Fingerprint& f, const runtime::Runtime& rt, const FlatNode& n) {
   const el::Decoration* d = n.props.decoration.get();
   add_text(f, d != nullptr ? d->help : std::nullopt);
-  if (n.text && n.text_layout) {
-    const float box = std::max(n.width() - n.insets.left - n.insets.right, 0.0f);
-    f.add(n.text_fit.has_value()).add(n.text_layout->width > box * rt.scale + 0.5f);
-  }
-}
-
-bool in_selection_container(const runtime::Runtime& rt, const FlatNode& n) {
-  for (std::optional<std::uint32_t> p = n.parent; p; p = rt.nodes[*p].parent) {
-    const FlatNode& a = rt.nodes[*p];
-    if (a.visual && a.visual->access.selection_container) return true;
-  }
-  return false;
+  if (n.text) f.add(node::text_cut(rt, n));
 }
 
 std::uint64_t element_fingerprint(const runtime::Runtime& rt, std::uint32_t i, node::Role role,
@@ -169,7 +158,7 @@ std::uint64_t element_fingerprint(const runtime::Runtime& rt, std::uint32_t i, n
   if (const el::Decoration* d = n.props.decoration.get()) f.add(d->icon != nullptr).add(d->image.has_value());
   add_access(f, rt, i);
   add_help(f, rt, n);
-  f.add(node::modal_marker(n)).add(in_selection_container(rt, n));
+  f.add(node::modal_marker(n)).add(node::in_selection_container(rt, n));
   const bool secure = node::is_secure(rt, i);
   f.add(secure);
   if (n.text) {
