@@ -28,7 +28,7 @@ class RuntimeCacheFacts final : public paint::CacheFacts {
   void begin(const runtime::Runtime& rt, const commit::ScrollStates* scrolls, const paint::SequenceTable* sequences,
              const GrowthFeed* growth);
   bool changes_every_frame(std::size_t index, const commit::FlatNode& node) override;
-  std::uint64_t interaction_hash(const commit::FlatNode& node) override;
+  std::uint64_t interaction_hash(std::size_t index, const commit::FlatNode& node) override;
 
  private:
   const runtime::Runtime* rt_ = nullptr;
@@ -76,6 +76,9 @@ class EffectFeed {
 
   // The cache-layer option of the window.
   bool cache_layers = true;
+  // The window's own focus ring (colour, width, offset), drawn round the focused element
+  // in place of the appearance's default ring; absent: the default.
+  std::optional<el::FocusRing> focus_ring_style;
 
   const paint::EffectInputs& inputs() const { return in_; }
   const paint::CachedLayerTable& cache() const { return cache_; }
