@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -94,7 +95,7 @@ struct TextContent {
   std::vector<text::StrikeRange> line_decorations;
   // Blocks of rich text: markers, quote bars and code backgrounds drawn with it.
   std::optional<text::paint::RichText> rich;
-  std::vector<TextLink> links;
+  std::span<const el::TextLink> links;  // text offsets
   LinkPaintState link_state;
   // Inline pills: their backgrounds, icons and images.
   std::vector<text::InlineItem> pills;

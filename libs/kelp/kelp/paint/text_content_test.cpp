@@ -173,7 +173,9 @@ TEST_F(TextPaint, MisspeltWordsGetWavesUnlessTheCaretIsInThem) {
 
 TEST_F(TextPaint, LinkBoxesComeBeforeTheGlyphsAndKeepTheExactOrigin) {
   TextContent t = text_at("go here now", 1);
-  t.links = {{.start = 3, .end = 7, .hover = {.text_color = el::Color{0, 0, 1, 1}, .background = el::Color{1, 1, 0, 1}}}};
+  const std::vector<el::TextLink> links = {
+      {.hover = {.text_color = el::Color{0, 0, 1, 1}, .background = el::Color{1, 1, 0, 1}}, .range = {3, 7}}};
+  t.links = links;
   t.link_state = {.hovered = 0};
   ContentParams p = at(10.3f, 20);
   p.snap_text = true;

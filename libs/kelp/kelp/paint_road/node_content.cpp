@@ -23,14 +23,6 @@ paint::ContentNode content_node(const commit::FlatNode& n, const paint::TextCont
   return out;
 }
 
-// The links of a text as painting reads them. The element's link records declare no looks
-// of their own, so each link has the empty hover look: a keyboard-focused link is
-// underlined, a hovered or pressed one keeps the text's own look.
-void links_of(const el::TextBody& body, std::vector<paint::TextLink>& out) {
-  out.clear();
-  for (const el::TextLink& l : body.links) out.push_back({.start = l.range.start, .end = l.range.end});
-}
-
 std::optional<paint::Elision> elision(const commit::FlatNode& n) {
   if (!n.text_fit) return std::nullopt;
   return paint::Elision{.start = n.text_fit->start, .end = n.text_fit->end};
@@ -94,7 +86,7 @@ const paint::TextContent* NodeContent::text_of(std::size_t node, const commit::F
   text_.alignment = body.align;
   text_.line_alignment_mode = commit::text_layout::alignment_mode(body);
   text_.elided = elision(n);
-  links_of(body, text_.links);
+  text_.links = body.links;
   text_.link_state = rt_ && !body.links.empty() ? links::link_paint_state(*rt_, static_cast<std::uint32_t>(node))
                                                 : paint::LinkPaintState{};
   marks_of(body, text_.elided, *n.text_layout, text_);

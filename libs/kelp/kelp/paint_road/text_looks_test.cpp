@@ -1,7 +1,8 @@
 // How a window runtime paints the looks of texts and focus: a text's marks are filled
-// under its glyphs and colour them, a keyboard-focused link is underlined, every state
-// of a text's links changes the signature of the cached subtree holding it, and the
-// window's own focus ring style takes the place of the default ring.
+// under its glyphs and colour them, a link shows its hover, press and focus looks (a
+// focus look that paints nothing underlines it), every state of a text's links changes
+// the signature of the cached subtree holding it, and the window's own focus ring style
+// takes the place of the default ring.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -23,12 +24,19 @@ using render::Vec4;
 using testing::Window;
 
 constexpr float kTolerance = 0.01f;
+const Vec4 kHover{0.2f, 0.4f, 1, 1};
+const Vec4 kPress{1, 0.2f, 0.2f, 1};
 
-// "Read the docs now" at (20, 20) in a cached panel: "docs" is a link, "Read" a mark
-// filled yellow and drawn red.
+// "Read the docs now" at (20, 20) in a cached panel: "docs" is a link with a hover and a
+// press background and a focus look that paints nothing, "Read" a mark filled yellow and
+// drawn red.
 el::El linked_view(el::StateRef) {
   el::El text = el::El::text("Read the docs now").key("t").color({0, 0, 0, 1}).interaction_flag(true);
-  text.text_mut().links.push_back({.target = "https://example.org/", .range = {9, 13}});
+  text.text_mut().links.push_back({.target = "https://example.org/",
+                                   .hover = {.background = el::Color{kHover.x, kHover.y, kHover.z, kHover.w}},
+                                   .press = el::LinkStyle{.background = el::Color{kPress.x, kPress.y, kPress.z, kPress.w}},
+                                   .focus = el::LinkStyle{},
+                                   .range = {9, 13}});
   text.text_mut().marks.push_back(
       {.name = "term", .fill = {1, 1, 0, 1}, .color = el::Color{1, 0, 0, 1}, .start = 0, .end = 4});
   el::El panel = el::El::column().key("panel").size(280, 60).child(std::move(text));
@@ -80,7 +88,7 @@ TEST(TextLooks, MarksAreFilledUnderTheirGlyphsAndColourThem) {
   EXPECT_LT(fill_at, first_glyph);
 }
 
-TEST(TextLooks, AKeyboardFocusedLinkIsUnderlined) {
+TEST(TextLooks, AFocusLookThatPaintsNothingUnderlinesTheLink) {
   Window w(linked_view);
   w.frame(0);
   const auto underlines = [&] {
@@ -96,20 +104,36 @@ TEST(TextLooks, AKeyboardFocusedLinkIsUnderlined) {
   w.rt.key_state.focus.focused_link = 0;
   w.frame(0.01);
   ASSERT_EQ(underlines().size(), 1u);
+  // In the text's colour, on whole pixels under the link's line ("docs" is not at its
+  // line's end, so both ends round).
   const commit::Rect link = link_line(w);
   const Instance line = underlines()[0];
-  EXPECT_NEAR(line.rect.x, link.x0, kTolerance);
-  EXPECT_NEAR(line.rect.x + line.rect.z, link.x1, kTolerance);
-  EXPECT_GE(line.rect.y, link.y0);
-  EXPECT_LE(line.rect.y + line.rect.w, link.y1 + 2);
+  EXPECT_EQ(line.rect.x, std::round(link.x0));
+  EXPECT_EQ(line.rect.x + line.rect.z, std::round(link.x1));
+  EXPECT_GT(line.rect.y, (link.y0 + link.y1) / 2);
+  EXPECT_LE(line.rect.y + line.rect.w, link.y1 + 3);
 }
 
-TEST(TextLooks, EachLinkStateChangesTheCachedPanelsSignature) {
+// Each state of the link draws its look and changes the signature of the cached panel.
+TEST(TextLooks, EachLinkStateDrawsItsLookAndChangesTheCachedPanelsSignature) {
   Window w(linked_view);
   const std::uint32_t t = w.index("t"), panel = w.index("panel");
   const auto signature = [&] { return w.road.tables().effects.cache.signature.at(panel); };
+  // The link's box: its line grown by 2 points on each side, corners of 4 points.
+  const auto box_of = [&](const Vec4& colour) {
+    const auto boxes = filled(w, colour);
+    EXPECT_LE(boxes.size(), 1u);
+    if (boxes.empty()) return false;
+    const commit::Rect link = link_line(w);
+    EXPECT_NEAR(boxes[0].rect.x, link.x0 - 2, kTolerance);
+    EXPECT_NEAR(boxes[0].rect.z, link.x1 - link.x0 + 4, kTolerance);
+    EXPECT_EQ(boxes[0].radii, (Vec4{4, 4, 4, 4}));
+    return true;
+  };
   w.frame(0);
   const std::uint64_t idle = signature();
+  EXPECT_FALSE(box_of(kHover));
+  EXPECT_FALSE(box_of(kPress));
   w.frame(0.01);
   EXPECT_EQ(signature(), idle);
 
@@ -121,6 +145,8 @@ TEST(TextLooks, EachLinkStateChangesTheCachedPanelsSignature) {
   ASSERT_EQ(links::link_paint_state(w.rt, t).hovered, 0u);
   const std::uint64_t hovered = signature();
   EXPECT_NE(hovered, idle);
+  EXPECT_TRUE(box_of(kHover));
+  EXPECT_FALSE(box_of(kPress));
 
   input::pointer::button(w.rt, x, y);
   w.frame(0.01);
@@ -128,12 +154,15 @@ TEST(TextLooks, EachLinkStateChangesTheCachedPanelsSignature) {
   const std::uint64_t pressed = signature();
   EXPECT_NE(pressed, hovered);
   EXPECT_NE(pressed, idle);
+  EXPECT_TRUE(box_of(kPress));
+  EXPECT_FALSE(box_of(kHover));
 
   input::pointer::button_release(w.rt, x, y);
   input::pointer::leave(w.rt);
   w.frame(0.01);
   w.frame(0.01);
   EXPECT_EQ(signature(), idle);
+  EXPECT_FALSE(box_of(kHover));
 
   w.rt.focused_key = w.node("t").key_path;
   w.rt.key_state.focus.focus_visible = true;
