@@ -153,7 +153,7 @@ void EffectFeed::gather_salt(const runtime::Runtime& rt) {
   s.hovered_keys = rt.input.hover.hovered;
   if (rt.focused_key) s.focused_key = *rt.focused_key;
   s.focus_visible = rt.key_state.focus.focus_visible;
-  if (const auto& own = focus_ring_style) {
+  if (const auto& own = rt.focus_ring_style) {
     s.focus_style = std::array{own->color.r, own->color.g, own->color.b, own->color.a, own->width, own->offset};
   }
   s.window_focused = in_.window_focused;
@@ -181,7 +181,7 @@ const paint::EffectInputs& EffectFeed::gather(runtime::Runtime& rt, const commit
   }
   // Focus ring: the window's own style when it has one, else the appearance's default.
   in_.default_ring = {.colour = rt.accent_half[rt.dark ? 1 : 0], .width = 3, .offset = 0};
-  if (const auto& own = focus_ring_style) {
+  if (const auto& own = rt.focus_ring_style) {
     in_.focus_style = paint::RingStyle{.colour = own->color, .width = own->width, .offset = own->offset};
   }
   in_.window_focused = rt.key_state.window.focused.value_or(true);

@@ -76,9 +76,6 @@ class EffectFeed {
 
   // The cache-layer option of the window.
   bool cache_layers = true;
-  // The window's own focus ring (colour, width, offset), drawn round the focused element
-  // in place of the appearance's default ring; absent: the default.
-  std::optional<el::FocusRing> focus_ring_style;
 
   const paint::EffectInputs& inputs() const { return in_; }
   const paint::CachedLayerTable& cache() const { return cache_; }

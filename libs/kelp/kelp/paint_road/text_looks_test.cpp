@@ -198,7 +198,7 @@ TEST(FocusRingStyle, TheWindowsOwnStyleTakesThePlaceOfTheDefault) {
   const std::uint64_t default_salt = w.road.tables().effects.cache.salt;
 
   // 2 points at offset 2: the ring's outer edge lies 4 points out.
-  w.road.feed().focus_ring_style = el::FocusRing{.color = {1, 0, 0, 1}, .width = 2, .offset = 2};
+  w.rt.focus_ring_style = el::FocusRing{.color = {1, 0, 0, 1}, .width = 2, .offset = 2};
   w.frame(0.01);
   ASSERT_EQ(ring().size(), 1u);
   EXPECT_EQ(ring()[0].rect, (Vec4{16, 16, 128, 68}));
