@@ -15,6 +15,7 @@
 
 #include "kelp/el/color.h"
 #include "kelp/el/handlers.h"
+#include "kelp/el/link_style.h"
 #include "kelp/el/text_style.h"
 #include "kelp/runtime/live/live_cell.h"
 
@@ -31,6 +32,11 @@ struct TextLink {
   std::optional<std::string> title;
   std::optional<std::string> tooltip;
   std::optional<Color> color;  // paint data
+  // How the link looks hovered; pressed (absent: as hovered); focused by the keyboard
+  // (absent: as hovered, and underlined when that paints nothing).
+  LinkStyle hover;
+  std::optional<LinkStyle> press;
+  std::optional<LinkStyle> focus;
   std::uint64_t hit = 0;       // hit data of the link code
   TextRange range;
 };

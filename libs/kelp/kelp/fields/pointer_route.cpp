@@ -7,10 +7,10 @@
 #include "kelp/fields/cluster_at_point.h"
 #include "kelp/fields/edit_ops.h"
 #include "kelp/fields/history.h"
-#include "kelp/fields/select_word.h"
 #include "kelp/input/view.h"
 #include "kelp/keys/focus.h"
 #include "kelp/runtime/runtime.h"
+#include "kelp/selection/range_at.h"
 
 namespace kelp::focus {
 namespace {
@@ -68,7 +68,7 @@ bool press(runtime::Runtime& rt, const BoundField& f, const runtime::InputEvent&
       drag = {.anchor_start = anchor, .anchor_end = anchor, .unit = SelectUnit::character};
     } else {
       const SelectUnit unit = unit_of(g.count);
-      const auto [start, end] = selectable::select_word_at(s, *at, unit);
+      const auto [start, end] = selectable::range_at(s, *at, static_cast<selection::Granularity>(unit));
       edit::select(s, start, end);
       drag = {.anchor_start = static_cast<std::uint32_t>(start), .anchor_end = static_cast<std::uint32_t>(end),
               .unit = unit};
@@ -90,7 +90,7 @@ bool drag(runtime::Runtime& rt, const BoundField& f, const runtime::InputEvent& 
     return false;
   }
   const FieldDrag& d = rt.fields.drag;
-  const auto [start, end] = selectable::select_word_at(s, *at, d.unit);
+  const auto [start, end] = selectable::range_at(s, *at, static_cast<selection::Granularity>(d.unit));
   const std::uint32_t anchor = s.anchor, caret = s.caret;
   // Before the anchor the selection runs backward from the anchor's end.
   if (start < d.anchor_start) edit::select(s, d.anchor_end, start);

@@ -9,7 +9,7 @@ constexpr std::uint32_t ellipsis_bytes = 3;
 
 bool paints_nothing(const LinkStyle& s) { return !s.text_color && !s.background && !s.border && !s.underline; }
 
-std::optional<LinkStyle> state_look(const TextLink& link, std::size_t i, const LinkPaintState& state) {
+std::optional<LinkStyle> state_look(const el::TextLink& link, std::size_t i, const LinkPaintState& state) {
   const bool hovered = state.hovered == i;
   if (hovered && state.pressed) return link.press.value_or(link.hover);
   if (hovered) return link.hover;
@@ -53,21 +53,21 @@ std::pair<std::uint32_t, std::uint32_t> displayed_selection_range(std::uint32_t 
   return {start, end};
 }
 
-std::vector<LinkLook> link_looks(std::span<const TextLink> links, const LinkPaintState& state,
+std::vector<LinkLook> link_looks(std::span<const el::TextLink> links, const LinkPaintState& state,
                                  std::span<const text::TextSpan> spans, const el::Color& text_color,
                                  bool has_box_ranges, const std::optional<Elision>& elided) {
   std::vector<LinkLook> out;
   for (std::size_t i = 0; i < links.size(); ++i) {
-    const TextLink& link = links[i];
+    const el::TextLink& link = links[i];
     std::optional<LinkStyle> look = state_look(link, i, state);
     if (!look) continue;
     const bool focused_only = state.hovered != i && state.focused == i;
-    if (focused_only && paints_nothing(*look)) look->underline = colour_at(spans, link.start, text_color);
-    const auto [start, end] = displayed_link_range(link.start, link.end, elided);
+    if (focused_only && paints_nothing(*look)) look->underline = colour_at(spans, link.range.start, text_color);
+    const auto [start, end] = displayed_link_range(link.range.start, link.range.end, elided);
     out.push_back({.look = *look,
                    .start = start,
                    .end = end,
-                   .padding = padding_of(spans, link.start, link.end),
+                   .padding = padding_of(spans, link.range.start, link.range.end),
                    .merge = has_box_ranges});
   }
   return out;

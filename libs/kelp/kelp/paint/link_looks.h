@@ -9,24 +9,12 @@
 #include <vector>
 
 #include "kelp/el/color.h"
+#include "kelp/el/text_body.h"
 #include "kelp/text/style.h"
 
 namespace kelp::paint {
 
-// What one state of a link paints; absent fields paint nothing.
-struct LinkStyle {
-  std::optional<el::Color> text_color;
-  std::optional<el::Color> background;
-  std::optional<std::pair<el::Color, float>> border;  // colour, width
-  std::optional<el::Color> underline;
-};
-
-struct TextLink {
-  std::uint32_t start = 0, end = 0;
-  LinkStyle hover;
-  std::optional<LinkStyle> press;
-  std::optional<LinkStyle> focus;
-};
+using el::LinkStyle;
 
 // Which of a text's links the pointer and the focus are on.
 struct LinkPaintState {
@@ -53,7 +41,7 @@ std::pair<std::uint32_t, std::uint32_t> displayed_selection_range(std::uint32_t 
                                                                   const std::optional<Elision>& elided);
 
 // The looks of the links that are in a state, in link order.
-std::vector<LinkLook> link_looks(std::span<const TextLink> links, const LinkPaintState& state,
+std::vector<LinkLook> link_looks(std::span<const el::TextLink> links, const LinkPaintState& state,
                                  std::span<const text::TextSpan> spans, const el::Color& text_color,
                                  bool has_box_ranges, const std::optional<Elision>& elided);
 

@@ -12,9 +12,9 @@ const el::Color kInk{0, 0, 0, 1};
 TEST(LinkLooks, StateChoosesTheLook) {
   const LinkStyle hover{.background = kRed};
   const LinkStyle press{.background = kBlue};
-  const std::vector<TextLink> links = {{.start = 0, .end = 4, .hover = hover, .press = press},
-                                       {.start = 5, .end = 9, .hover = hover},
-                                       {.start = 10, .end = 14, .hover = hover, .focus = LinkStyle{}}};
+  const std::vector<el::TextLink> links = {{.hover = hover, .press = press, .range = {0, 4}},
+                                           {.hover = hover, .range = {5, 9}},
+                                           {.hover = hover, .focus = LinkStyle{}, .range = {10, 14}}};
   const std::vector<text::TextSpan> spans = {{.color = kBlue, .start = 8, .end = 12}};
   struct Case {
     const char* name;

@@ -155,6 +155,34 @@ void composition_underline(ContentFrame& f, const TextContent& t, const TextFram
   }
 }
 
+selection::HighlightStyle highlight(const ContentFrame& f, const TextFrame& tf, const el::Color& colour, float opacity,
+                                    float c) {
+  return {.colour = prepared(colour, f.encode_srgb, opacity),
+          .text_scale = c,
+          .device_scale = f.device_scale,
+          .clip = tf.clip.clip,
+          .fade = tf.clip.fade()};
+}
+
+// A focused field's own selection, in the shown text, while nothing is being composed.
+void field_selection(ContentFrame& f, const TextContent& t, const TextFrame& tf, float opacity, float c) {
+  const el::EditState& s = *t.edit->state;
+  if (s.composition) return;
+  const auto [lo, hi] = std::minmax(s.anchor, s.caret);
+  const selection::HighlightStyle style = highlight(f, tf, t.edit->selection_color, opacity, c);
+  for (const el::TextRange& r : s.display_ranges(lo, hi)) {
+    selection::paint_marks(*f.instances, *t.layout, r.start, r.end, tf.x, tf.y0, style);
+  }
+}
+
+// The fills of the text's marks: under the boxes of its ranges and links, its glyphs and
+// the selection.
+void mark_fills(ContentFrame& f, const TextContent& t, const TextFrame& tf, float opacity, float c) {
+  for (const ColouredRange& m : t.mark_fills) {
+    selection::paint_marks(*f.instances, *t.layout, m.start, m.end, tf.x, tf.y0, highlight(f, tf, m.color, opacity, c));
+  }
+}
+
 bool holds_collapsed_caret(const EditView& e, const el::TextRange& r) {
   const el::EditState& s = *e.state;
   return e.focused && s.anchor == s.caret && r.start <= s.caret && s.caret <= r.end;
@@ -384,11 +412,7 @@ void glyphs(ContentFrame& f, const TextContent& t, const TextFrame& tf, const st
 void selection_highlight(ContentFrame& f, const TextContent& t, const TextFrame& tf, const ContentParams& p, float c) {
   const auto [start, end] = displayed_selection_range(t.selected->first, t.selected->second, t.elided);
   selection::paint_selection(*f.instances, *t.layout, start, end, tf.x, tf.y0,
-                             {.colour = prepared(t.selection_color, f.encode_srgb, p.opacity),
-                              .text_scale = c,
-                              .device_scale = f.device_scale,
-                              .clip = tf.clip.clip,
-                              .fade = tf.clip.fade()});
+                             highlight(f, tf, t.selection_color, p.opacity, c));
 }
 
 }  // namespace
@@ -452,11 +476,13 @@ void paint_text(ContentFrame& f, const TextContent& t, const el::Color& colour, 
     const el::EditState& s = *e.state;
     if (s.text.empty() && !s.composition && !e.placeholder.empty()) placeholder(f, t, tf, p, c, rs.raster);
     if (e.focused) {
+      field_selection(f, t, tf, p.opacity, c);
       if (s.composition && s.secure == 0) composition_underline(f, t, tf, text_colour, c);
       caret = p.caret_visible;
     }
     if (e.spell_check && s.secure == 0 && !s.composition) misspelling_waves(f, t, tf, c);
   }
+  mark_fills(f, t, tf, p.opacity, c);
   std::vector<text::InlineIconPlace> pill_icons;
   text_boxes(f, t, tf, colour, c, looks, t.reveal, pill_icons);
   if (!t.pills.empty()) pills(f, t, tf, colour, c, rs.raster, pill_icons);

@@ -1,11 +1,13 @@
 #pragma once
 // The text branch of content painting: an already laid-out text becomes glyph instances
-// in their colours, with the pieces of an editable field around them (composition
-// underline, misspelling waves, caret) and the character-by-character reveal.
+// in their colours, with the pieces of an editable field around them (its selection,
+// composition underline, misspelling waves, caret), the looks of its links in their
+// states, the fills of its marks and the character-by-character reveal.
 
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,6 +41,7 @@ struct EditView {
   std::vector<el::TextRange> misspelt;  // in the field's text; waved unless they hold a collapsed caret
   float scroll_x = 0;                   // horizontal scroll of a single-line field, layout units
   el::Color caret_color{0, 0, 0, 1};
+  el::Color selection_color{1, 1, 1, 0.2f};  // the field's own selection while it is focused
   std::string placeholder;
   el::Color placeholder_color{0.5f, 0.5f, 0.5f, 1};
 };
@@ -87,11 +90,12 @@ struct TextContent {
   std::vector<text::RingRange> box_ranges;     // ranges drawn as boxes behind the text
   std::vector<text::MarkBackground> marks;     // the text's decoration records
   std::vector<ColouredRange> record_colours;   // decoration records that colour their glyphs
+  std::vector<ColouredRange> mark_fills;       // the fills of the text's marks, under its glyphs
   bool marks_boxed = false;                    // a decoration record asks for box ordering
   std::vector<text::StrikeRange> line_decorations;
   // Blocks of rich text: markers, quote bars and code backgrounds drawn with it.
   std::optional<text::paint::RichText> rich;
-  std::vector<TextLink> links;
+  std::span<const el::TextLink> links;  // text offsets
   LinkPaintState link_state;
   // Inline pills: their backgrounds, icons and images.
   std::vector<text::InlineItem> pills;

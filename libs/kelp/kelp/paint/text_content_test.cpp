@@ -6,6 +6,7 @@
 #include <cmath>
 #include <set>
 
+#include "kelp/text/decorations.h"
 #include "kelp/text/layout.h"
 #include "kelp/text/text_cx.h"
 
@@ -172,7 +173,9 @@ TEST_F(TextPaint, MisspeltWordsGetWavesUnlessTheCaretIsInThem) {
 
 TEST_F(TextPaint, LinkBoxesComeBeforeTheGlyphsAndKeepTheExactOrigin) {
   TextContent t = text_at("go here now", 1);
-  t.links = {{.start = 3, .end = 7, .hover = {.text_color = el::Color{0, 0, 1, 1}, .background = el::Color{1, 1, 0, 1}}}};
+  const std::vector<el::TextLink> links = {
+      {.hover = {.text_color = el::Color{0, 0, 1, 1}, .background = el::Color{1, 1, 0, 1}}, .range = {3, 7}}};
+  t.links = links;
   t.link_state = {.hovered = 0};
   ContentParams p = at(10.3f, 20);
   p.snap_text = true;
@@ -289,6 +292,91 @@ TEST_F(TextPaint, CompositionUnderlineIsOnePointOnTheClusterBottoms) {
   state.secure = 1;  // a secure field shows no composition and is never spell-checked
   state.composition.reset();
   EXPECT_TRUE(bars().empty());
+}
+
+// A mark's fill is one band per line piece under the glyphs, placed from the text's
+// origin with corners of 2 points; a selection over it is painted above it.
+TEST_F(TextPaint, MarkFillsLieUnderTheGlyphsAndTheSelection) {
+  TextContent t = text_at("one two three", 2);
+  t.mark_fills = {{.start = 4, .end = 7, .color = el::Color{1, 1, 0, 0.5f}}};  // "two"
+  t.selected = std::pair<std::uint32_t, std::uint32_t>(4, 7);
+  t.selection_color = {0, 0, 1, 0.25f};
+  std::uint32_t glyphs = 0;
+  const auto out = paint(t, 2, at(10, 20), &glyphs);
+  EXPECT_EQ(glyphs, 11u);
+  ASSERT_EQ(out.size(), 13u) << "the fill, the selection and eleven glyphs";
+  const text::RangeRect b = text::range_rects(*t.layout, 4, 7).at(0);
+  const Vec4 band{10 + b.x0, 20 + b.y0, b.x1 - b.x0, b.y1 - b.y0};  // C = 1: layout units are pixels
+  EXPECT_EQ(out[0].rect, band);
+  EXPECT_EQ(out[0].fill, (Vec4{0.5f, 0.5f, 0, 0.5f}));  // premultiplied
+  EXPECT_EQ(out[0].radii, (Vec4{4, 4, 4, 4}));          // 2 points at device scale 2
+  EXPECT_EQ(out[0].params, (Vec4{0, 0, 0, 1}));
+  EXPECT_EQ(out[1].rect, band);
+  EXPECT_EQ(out[1].fill, (Vec4{0, 0, 0.25f, 0.25f}));
+  for (std::size_t i = 2; i < out.size(); ++i) EXPECT_EQ(out[i].params.y, 2.0f) << "glyph " << i;
+  t.mark_fills.clear();
+  t.selected.reset();
+  EXPECT_EQ(paint(t, 2, at(10, 20)).size(), 11u);
+}
+
+// A focused field paints its own selection, however it runs, as marked bands; an
+// unfocused, collapsed or composing field paints none.
+TEST_F(TextPaint, FocusedFieldPaintsItsOwnSelection) {
+  struct Case {
+    const char* name;
+    bool focused;
+    std::uint32_t anchor, caret;
+    bool composing;
+    bool painted;
+  } cases[] = {
+      {"forward", true, 2, 8, false, true},   {"backward", true, 8, 2, false, true},
+      {"not focused", false, 2, 8, false, false}, {"collapsed", true, 5, 5, false, false},
+      {"composing", true, 2, 8, true, false},
+  };
+  for (const Case& c : cases) {
+    TextContent t = text_at("hello world", 1);
+    t.flight_target = true;  // no glyphs
+    auto state = el::EditState::from_text("hello world");
+    state.anchor = c.anchor;
+    state.caret = c.caret;
+    if (c.composing) state.composition = el::Composition{};
+    t.edit = EditView{.state = &state, .focused = c.focused, .selection_color = {0, 0.5f, 0, 0.5f}};
+    std::vector<Instance> bands;
+    for (const auto& in : paint(t, 1, at(10, 20))) {
+      if (in.fill == Vec4{0, 0.25f, 0, 0.5f}) bands.push_back(in);
+    }
+    ASSERT_EQ(bands.size(), c.painted ? 1u : 0u) << c.name;
+    if (!c.painted) continue;
+    const text::RangeRect b = text::range_rects(*t.layout, 2, 8).at(0);
+    EXPECT_EQ(bands[0].rect, (Vec4{10 + b.x0, 20 + b.y0, b.x1 - b.x0, b.y1 - b.y0})) << c.name;
+    EXPECT_EQ(bands[0].radii, (Vec4{2, 2, 2, 2})) << c.name;
+  }
+}
+
+// A selection of a shortened text maps onto what is shown: one that ends in the hidden
+// part covers the ellipsis, one wholly inside it is the ellipsis.
+TEST_F(TextPaint, SelectionOfAShortenedTextMapsOntoTheEllipsis) {
+  // "Hello wonderful world" shown as "Hello w…": bytes [7, 21) became the ellipsis.
+  TextContent t = text_at("Hello w\xE2\x80\xA6", 1);
+  t.elided = Elision{.start = 7, .end = 21};
+  t.flight_target = true;
+  t.selection_color = {0, 0, 1, 1};
+  struct Case {
+    const char* name;
+    std::uint32_t start, end;
+    std::uint32_t shown_start, shown_end;
+  } cases[] = {
+      {"before the cut", 0, 5, 0, 5},
+      {"ending in the hidden part", 2, 12, 2, 10},
+      {"wholly hidden", 9, 21, 7, 10},
+  };
+  for (const Case& c : cases) {
+    t.selected = std::pair(c.start, c.end);
+    const auto out = paint(t, 1, at(10, 20));
+    ASSERT_EQ(out.size(), 1u) << c.name;
+    const text::RangeRect b = text::range_rects(*t.layout, c.shown_start, c.shown_end).at(0);
+    EXPECT_EQ(out[0].rect, (Vec4{10 + b.x0, 20 + b.y0, b.x1 - b.x0, b.y1 - b.y0})) << c.name;
+  }
 }
 
 TEST(Reveal, Factor) {

@@ -8,6 +8,7 @@
 #include "kelp/render/native_surface.h"
 #include "kelp/runtime/index/flat_keys.h"
 #include "kelp/runtime/leaving.h"
+#include "kelp/selection/links.h"
 #include "kelp/text/layout.h"
 
 namespace kelp::paint_road {
@@ -73,13 +74,15 @@ bool RuntimeCacheFacts::changes_every_frame(std::size_t index, const commit::Fla
   return node.text && node.text->live_source;
 }
 
-std::uint64_t RuntimeCacheFacts::interaction_hash(const commit::FlatNode& node) {
-  paint::FxHash h;
-  h.word(node.id);
-  for (const kelp_motion::PropId p : {props::hover, props::press, props::press_scale}) {
-    h.f32(rt_->motion ? rt_->motion->scalar(node.id, p).value_or(0.0f) : 0.0f);
-  }
-  return h.value();
+std::uint64_t RuntimeCacheFacts::interaction_hash(std::size_t index, const commit::FlatNode& node) {
+  const auto value = [&](kelp_motion::PropId p) {
+    return rt_->motion ? rt_->motion->scalar(node.id, p).value_or(0.0f) : 0.0f;
+  };
+  paint::InteractionValues v{.hover = value(props::hover),
+                             .press = value(props::press),
+                             .press_scale = value(props::press_scale)};
+  if (node.text && !node.text->links.empty()) v.links = links::link_paint_state(*rt_, static_cast<std::uint32_t>(index));
+  return paint::interaction_hash(node.id, v);
 }
 
 // ---- video ----
@@ -160,6 +163,9 @@ void EffectFeed::gather_salt(const runtime::Runtime& rt) {
   s.hovered_keys = rt.input.hover.hovered;
   if (rt.focused_key) s.focused_key = *rt.focused_key;
   s.focus_visible = rt.key_state.focus.focus_visible;
+  if (const auto& own = rt.focus_ring_style) {
+    s.focus_style = std::array{own->color.r, own->color.g, own->color.b, own->color.a, own->width, own->offset};
+  }
   s.window_focused = in_.window_focused;
   if (rt.text_cx) s.font_families = {rt.text_cx->first_family, rt.text_cx->second_family};
   s.scale = rt.scale;
@@ -183,8 +189,11 @@ const paint::EffectInputs& EffectFeed::gather(runtime::Runtime& rt, const commit
     ids_.insert(n.id);
     sticky = sticky || (n.visual && n.visual->sticky && n.visual->sticky->edge != 255);
   }
-  // Focus ring.
+  // Focus ring: the window's own style when it has one, else the appearance's default.
   in_.default_ring = {.colour = rt.accent_half[rt.dark ? 1 : 0], .width = 3, .offset = 0};
+  if (const auto& own = rt.focus_ring_style) {
+    in_.focus_style = paint::RingStyle{.colour = own->color, .width = own->width, .offset = own->offset};
+  }
   in_.window_focused = rt.key_state.window.focused.value_or(true);
   // Scrolling and sticky placement.
   gather_scrolls(rt, scrolls);

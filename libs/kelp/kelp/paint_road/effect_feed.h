@@ -28,7 +28,7 @@ class RuntimeCacheFacts final : public paint::CacheFacts {
   void begin(const runtime::Runtime& rt, const commit::ScrollStates* scrolls, const paint::SequenceTable* sequences,
              const GrowthFeed* growth);
   bool changes_every_frame(std::size_t index, const commit::FlatNode& node) override;
-  std::uint64_t interaction_hash(const commit::FlatNode& node) override;
+  std::uint64_t interaction_hash(std::size_t index, const commit::FlatNode& node) override;
 
  private:
   const runtime::Runtime* rt_ = nullptr;

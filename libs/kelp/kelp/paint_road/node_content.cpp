@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "kelp/commit/text/body_layout.h"
+#include "kelp/selection/links.h"
+#include "kelp/text/para.h"
 
 namespace kelp::paint_road {
 
@@ -19,6 +21,27 @@ paint::ContentNode content_node(const commit::FlatNode& n, const paint::TextCont
   out.shape = d->shape.get();
   if (d->icon) out.icon = paint::ContentIcon{.source = d->icon, .tint = d->icon_tint};
   return out;
+}
+
+std::optional<paint::Elision> elision(const commit::FlatNode& n) {
+  if (!n.text_fit) return std::nullopt;
+  return paint::Elision{.start = n.text_fit->start, .end = n.text_fit->end};
+}
+
+// The marks of a text in the shown text: their fills, and the colours they give their glyphs.
+void marks_of(const el::TextBody& body, const std::optional<paint::Elision>& elided, const text::ParaLayout& layout,
+              paint::TextContent& out) {
+  out.mark_fills.clear();
+  out.record_colours.clear();
+  const auto shown = static_cast<std::uint32_t>(layout.text.size());
+  for (const el::TextMark& m : body.marks) {
+    auto [start, end] = paint::displayed_link_range(m.start, m.end, elided);
+    start = std::min(start, shown);
+    end = std::min(end, shown);
+    if (start >= end) continue;
+    out.mark_fills.push_back({.start = start, .end = end, .color = m.fill});
+    if (m.color) out.record_colours.push_back({.start = start, .end = end, .color = *m.color});
+  }
 }
 
 }  // namespace
@@ -43,13 +66,15 @@ paint::ContentParams content_params(const paint::ContentContext& c) {
   return p;
 }
 
-void NodeContent::begin(std::span<const commit::FlatNode> nodes, const paint::ContentFrame& frame) {
+void NodeContent::begin(std::span<const commit::FlatNode> nodes, const paint::ContentFrame& frame,
+                        const runtime::Runtime* rt) {
   nodes_ = nodes;
   frame_ = frame;
+  rt_ = rt;
   glyphs_ = 0;
 }
 
-const paint::TextContent* NodeContent::text_of(const commit::FlatNode& n) {
+const paint::TextContent* NodeContent::text_of(std::size_t node, const commit::FlatNode& n) {
   if (!n.text || !n.text_layout) return nullptr;
   const el::TextBody& body = *n.text;
   text_.layout = n.text_layout;
@@ -60,6 +85,11 @@ const paint::TextContent* NodeContent::text_of(const commit::FlatNode& n) {
   text_.laid_out_width = n.width();
   text_.alignment = body.align;
   text_.line_alignment_mode = commit::text_layout::alignment_mode(body);
+  text_.elided = elision(n);
+  text_.links = body.links;
+  text_.link_state = rt_ && !body.links.empty() ? links::link_paint_state(*rt_, static_cast<std::uint32_t>(node))
+                                                : paint::LinkPaintState{};
+  marks_of(body, text_.elided, *n.text_layout, text_);
   return &text_;
 }
 
@@ -77,7 +107,7 @@ void NodeContent::paint(std::size_t node, const paint::ContentContext& context,
   }
   frame_.instances = &out;
   const std::size_t before = out.size();
-  paint::content(frame_, content_node(n, text_of(n)), content_params(context), glyphs_);
+  paint::content(frame_, content_node(n, text_of(node, n)), content_params(context), glyphs_);
   cached_instances += out.size() - before;
 }
 

@@ -16,6 +16,10 @@
 #include "kelp/paint/content.h"
 #include "kelp/paint/text_content.h"
 
+namespace kelp::runtime {
+class Runtime;
+}  // namespace kelp::runtime
+
 namespace kelp::paint_road {
 
 // The build's per-node settlement as content painting reads it.
@@ -28,7 +32,10 @@ class NodeContent final : public paint::ContentPainter {
   NodeContent(std::span<const commit::FlatNode> nodes, const paint::ContentFrame& frame) { begin(nodes, frame); }
 
   // Starts a frame over `nodes`; the text record keeps its storage from earlier frames.
-  void begin(std::span<const commit::FlatNode> nodes, const paint::ContentFrame& frame);
+  // `rt`, whose nodes these are, tells which links show hovered, pressed or focused;
+  // without it no link is in a state.
+  void begin(std::span<const commit::FlatNode> nodes, const paint::ContentFrame& frame,
+             const runtime::Runtime* rt = nullptr);
 
   void paint(std::size_t node, const paint::ContentContext& context, std::span<const paint::SelectedRange> selected,
              std::uint64_t& cached_instances, std::vector<render::Instance>& out) override;
@@ -38,9 +45,10 @@ class NodeContent final : public paint::ContentPainter {
 
  private:
   // The node's text as content painting reads it, into the reused record.
-  const paint::TextContent* text_of(const commit::FlatNode& n);
+  const paint::TextContent* text_of(std::size_t node, const commit::FlatNode& n);
 
   std::span<const commit::FlatNode> nodes_;
+  const runtime::Runtime* rt_ = nullptr;
   paint::ContentFrame frame_;
   paint::TextContent text_;  // reused from node to node so its lists keep their storage
   std::uint32_t glyphs_ = 0;

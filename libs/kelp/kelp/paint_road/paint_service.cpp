@@ -27,7 +27,8 @@ bool PaintRoad::paint(runtime::Runtime& rt, bool, double) {
   // motion to the motion clock and resolves what is drawn.
   const bool animating = rt.motion->frame().animating;
   const bool srgb = renderer_ && renderer_->srgb_encode();
-  content_.begin(rt.nodes, {.device_scale = rt.scale, .encode_srgb = srgb, .now = rt.anim_t, .text = rt.text_cx.get()});
+  content_.begin(rt.nodes, {.device_scale = rt.scale, .encode_srgb = srgb, .now = rt.anim_t, .text = rt.text_cx.get()},
+                 &rt);
   auto* retained = resources_ ? &resources_->retained_layers : nullptr;
   const paint::EffectInputs& effects = feed_.gather(rt, scrolls_, retained, srgb);
   const std::vector<paint::SelectedRange> selected = selection::frame_ranges(rt);

@@ -307,6 +307,11 @@ class Runtime {
   LayoutReads layout_reads;
   layout_read::LayoutChanges layout_changes;
   WheelGesture wheel;
+
+  // --- paint ---
+  // The window's own focus ring (colour, width, offset), drawn round the focused element
+  // in place of the appearance's default ring; absent: the default.
+  std::optional<el::FocusRing> focus_ring_style;
 };
 
 }  // namespace kelp::runtime

@@ -22,6 +22,12 @@ bool is_rect(const Instance& in) { return in.params.y == 0.0f; }
 float lo(float old, float v) { return std::isnan(v) ? old : std::min(old, v); }
 float hi(float old, float v) { return std::isnan(v) ? old : std::max(old, v); }
 
+// A line piece of the layout placed at (x, y) and scaled by the text scale.
+Vec4 line_box(const text::RangeRect& r, float x, float y, const HighlightStyle& style) {
+  const float s = style.text_scale;
+  return {x + r.x0 * s, y + r.y0 * s, (r.x1 - r.x0) * s, (r.y1 - r.y0) * s};
+}
+
 Instance band(const Vec4& rect, float radius, const HighlightStyle& style) {
   Instance in;
   in.rect = rect;
@@ -98,9 +104,14 @@ void add_box(std::vector<Instance>& out, const Vec4& n, const HighlightStyle& st
 
 void paint_selection(std::vector<Instance>& out, const text::ParaLayout& layout, std::uint32_t start,
                      std::uint32_t end, float x, float y, const HighlightStyle& style) {
-  const float s = style.text_scale;
+  for (const text::RangeRect& r : text::range_rects(layout, start, end)) add_box(out, line_box(r, x, y, style), style);
+}
+
+void paint_marks(std::vector<Instance>& out, const text::ParaLayout& layout, std::uint32_t start, std::uint32_t end,
+                 float x, float y, const HighlightStyle& style) {
+  const float radius = 2.0f * style.device_scale * style.text_scale;
   for (const text::RangeRect& r : text::range_rects(layout, start, end)) {
-    add_box(out, {x + r.x0 * s, y + r.y0 * s, (r.x1 - r.x0) * s, (r.y1 - r.y0) * s}, style);
+    out.push_back(band(line_box(r, x, y, style), radius, style));
   }
 }
 

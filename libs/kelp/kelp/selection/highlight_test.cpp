@@ -4,6 +4,7 @@
 
 #include "kelp/paint/content.h"
 #include "kelp/paint/text_content.h"
+#include "kelp/text/decorations.h"
 #include "kelp/text/layout.h"
 #include "kelp/text/text_cx.h"
 
@@ -67,6 +68,43 @@ TEST(SelectionHighlight, JoinsNearPiecesOfOneLine) {
     const float right = out[0].rect.x + out[0].rect.z;
     paint_selection(out, *layout, 0, 2, right + c.gap, 0, hs);
     EXPECT_EQ(out.size(), c.bands) << "gap " << c.gap;
+  }
+}
+
+
+// Marked ranges get one band per line piece, placed from the origin by the
+// text scale with corners of 2 points of the text, and never join a neighbour.
+TEST(MarkHighlight, OneBandPerLinePieceNeverJoined) {
+  text::TextCx cx({}, "Inter", "Inter");
+  text::TextStyle style;
+  style.font_size = 16;
+  const auto layout = text::layout_plain(cx, "one two three four", {}, style, 1, 1.0f, 60.0f);
+  const std::vector<text::RangeRect> lines = text::range_rects(*layout, 4, 13);  // "two three"
+  ASSERT_GE(lines.size(), 2u) << "the range wraps";
+  const HighlightStyle hs{.colour = {1, 0.5f, 0, 0.5f}, .text_scale = 1.5f, .device_scale = 2, .clip = {0, 0, 90, 80}};
+  std::vector<render::Instance> out;
+  paint_marks(out, *layout, 4, 13, 10, 20, hs);
+  ASSERT_EQ(out.size(), lines.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const text::RangeRect& b = lines[i];
+    EXPECT_EQ(out[i].rect, (render::Vec4{10 + b.x0 * 1.5f, 20 + b.y0 * 1.5f, (b.x1 - b.x0) * 1.5f,
+                                         (b.y1 - b.y0) * 1.5f}))
+        << "line " << i;
+    EXPECT_EQ(out[i].radii, (render::Vec4{6, 6, 6, 6}));
+    EXPECT_EQ(out[i].fill, hs.colour);
+    EXPECT_EQ(out[i].border, (render::Vec4{}));
+    EXPECT_EQ(out[i].params, (render::Vec4{0, 0, 0, 1}));
+    EXPECT_EQ(out[i].clip, hs.clip);
+  }
+  // Touching pieces of one line: the selection joins them, marks keep both.
+  const auto ab = text::layout_plain(cx, "ab", {}, style, 0, 1.0f, text::unbounded);
+  const HighlightStyle plain{.colour = {0, 0, 1, 0.5f}};
+  for (const bool marks : {false, true}) {
+    std::vector<render::Instance> two;
+    auto paint = marks ? paint_marks : paint_selection;
+    paint(two, *ab, 0, 2, 0, 0, plain);
+    paint(two, *ab, 0, 2, two[0].rect.x + two[0].rect.z, 0, plain);
+    EXPECT_EQ(two.size(), marks ? 2u : 1u) << (marks ? "marks" : "selection");
   }
 }
 

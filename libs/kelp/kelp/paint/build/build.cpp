@@ -120,7 +120,9 @@ void start_effects(Walk& w) {
   }
   if (ex.cache_layers) {
     scan_cache(nodes, ex.cache_facts, ex.material_option, e.cache);
-    e.cache.salt = frame_salt(ex.salt);
+    SaltInputs salt = ex.salt;
+    salt.selected = w.in.selected_ranges;  // a selection change repaints the highlight in a cached layer
+    e.cache.salt = frame_salt(salt);
   } else {
     e.cache.clear();
   }

@@ -79,16 +79,35 @@ std::uint64_t frame_salt(const SaltInputs& in) {
   s.word(in.icon_hook);
   s.f32(in.scale);
   s.word(in.selected.size());
-  for (const auto& r : in.selected) {
-    s.word(r[0]);
-    s.word(r[1]);
-    s.word(r[2]);
+  for (const SelectedRange& r : in.selected) {
+    s.word(r.node);
+    s.word(r.start);
+    s.word(r.end);
   }
   return std::rotl((in.scroll_sum ^ std::rotl(s.value(), 5)) * 0xd6f32ec63603fab9ull, 5);
 }
 
 bool has_interaction_look(const commit::FlatNode& n) {
-  return n.props.further_colors[0].a > 0 || n.props.further_colors[1].a > 0 || (n.text && !n.text->links.empty());
+  const el::HoverStyle* hover = n.visual ? n.visual->hover_style.get() : nullptr;
+  return n.props.further_colors[0].a > 0 || n.props.further_colors[1].a > 0 || (hover && hover->group) ||
+         (hover && hover->press_scale) || (n.text && !n.text->links.empty());
+}
+
+std::uint64_t interaction_hash(commit::NodeId id, const InteractionValues& v) {
+  FxHash h;
+  h.word(id);
+  h.f32(v.hover);
+  h.f32(v.press);
+  h.f32(v.press_scale);
+  if (v.links) {
+    // A pressed link is the hovered one while the press holds.
+    const std::optional<std::size_t> pressed = v.links->pressed ? v.links->hovered : std::nullopt;
+    for (const std::optional<std::size_t>& word : {v.links->hovered, pressed, v.links->focused}) {
+      h.byte(word ? 1 : 0);
+      if (word) h.word(*word);
+    }
+  }
+  return h.value();
 }
 
 void scan_cache(std::span<const commit::FlatNode> nodes, CacheFacts* facts, bool material_option, CacheScan& out) {
@@ -114,7 +133,7 @@ void scan_cache(std::span<const commit::FlatNode> nodes, CacheFacts* facts, bool
     const bool live = effects;
     out.uncacheable[k] |= changes ? 1 : 0;
     out.live[k] |= live ? 1 : 0;
-    if (facts && has_interaction_look(node)) out.signature[k] += facts->interaction_hash(node);
+    if (facts && has_interaction_look(node)) out.signature[k] += facts->interaction_hash(k, node);
     if (const auto p = node.parent; p && out.member[*p]) {
       out.signature[*p] += out.signature[k];
       // A top-layer node is painted out of its ancestors' layers, so none of them can

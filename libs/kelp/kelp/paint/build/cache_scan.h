@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "kelp/commit/flat_node.h"
+#include "kelp/paint/build/content.h"
+#include "kelp/paint/link_looks.h"
 
 namespace kelp::paint {
 
@@ -42,7 +44,7 @@ struct SaltInputs {
   std::array<std::string_view, 2> font_families{};
   std::uint64_t icon_hook = 0;
   float scale = 1;
-  std::span<const std::array<std::uint64_t, 3>> selected;  // node, start, end
+  std::span<const SelectedRange> selected;  // the frame's text selection
   std::uint64_t scroll_sum = 0;  // the order-free sum over scroll states and text-field layouts
 };
 
@@ -58,8 +60,9 @@ class CacheFacts {
   // Motion, a running sequence, a moving growth track, a scroll adjustment, pending
   // content, a leaving subtree or an exit ghost of the node: it changes every frame.
   virtual bool changes_every_frame(std::size_t index, const commit::FlatNode& node) = 0;
-  // The hover, press and press-scale values and link states the node's look hangs on.
-  virtual std::uint64_t interaction_hash(const commit::FlatNode& node) = 0;
+  // The hover, press and press-scale values and link states the look of node `index`
+  // hangs on (`interaction_hash` below).
+  virtual std::uint64_t interaction_hash(std::size_t index, const commit::FlatNode& node) = 0;
 };
 
 struct CacheScan {
@@ -82,5 +85,13 @@ void scan_cache(std::span<const commit::FlatNode> nodes, CacheFacts* facts, bool
 
 // Whether a node's hover, press or link state shows in its look.
 bool has_interaction_look(const commit::FlatNode& node);
+
+// The hover, press and press-scale values of a node (0 when absent) and, for a text with
+// links, which of its links show hovered, pressed and focused, hashed from the state 0.
+struct InteractionValues {
+  float hover = 0, press = 0, press_scale = 0;
+  std::optional<LinkPaintState> links;
+};
+std::uint64_t interaction_hash(commit::NodeId id, const InteractionValues& values);
 
 }  // namespace kelp::paint

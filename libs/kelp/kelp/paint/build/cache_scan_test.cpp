@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <functional>
+#include <map>
+#include <optional>
 #include <set>
 
 namespace kelp::paint {
@@ -32,13 +36,8 @@ struct Facts : CacheFacts {
   std::set<commit::NodeId> moving;
   std::map<commit::NodeId, float> hover;
   bool changes_every_frame(std::size_t, const FlatNode& n) override { return moving.contains(n.id); }
-  std::uint64_t interaction_hash(const FlatNode& n) override {
-    FxHash h;
-    h.word(n.id);
-    h.f32(hover.contains(n.id) ? hover[n.id] : 0.0f);
-    h.f32(0);
-    h.f32(0);
-    return h.value();
+  std::uint64_t interaction_hash(std::size_t, const FlatNode& n) override {
+    return paint::interaction_hash(n.id, {.hover = hover.contains(n.id) ? hover[n.id] : 0.0f});
   }
 };
 
@@ -144,6 +143,91 @@ TEST(CacheScan, NoCacheRootsLeaveTheTablesZero) {
   scan_cache(t.nodes, nullptr, false, scan);
   EXPECT_EQ(scan.member, std::vector<std::uint8_t>(7, 0));
   EXPECT_EQ(scan.signature, std::vector<std::uint64_t>(7, 0));
+}
+
+
+// Every state of a text's links shows in its node's hash: which link the pointer is on,
+// whether it is pressed, which one has the keyboard focus.
+TEST(CacheScan, InteractionHashSeesEachLinkWord) {
+  struct Case {
+    const char* what;
+    std::optional<LinkPaintState> links;
+  } cases[] = {
+      {"no links", std::nullopt},
+      {"links, none in a state", LinkPaintState{}},
+      {"first hovered", LinkPaintState{.hovered = 0}},
+      {"second hovered", LinkPaintState{.hovered = 1}},
+      {"first pressed", LinkPaintState{.hovered = 0, .pressed = true}},
+      {"first focused", LinkPaintState{.focused = 0}},
+      {"second focused", LinkPaintState{.focused = 1}},
+      {"first hovered and focused", LinkPaintState{.hovered = 0, .focused = 0}},
+  };
+  std::set<std::uint64_t> seen;
+  for (const Case& c : cases) {
+    const std::uint64_t h = interaction_hash(7, {.links = c.links});
+    EXPECT_TRUE(seen.insert(h).second) << c.what << " hashes like an earlier state";
+    EXPECT_EQ(h, interaction_hash(7, {.links = c.links})) << c.what;
+  }
+  // A press with the pointer off every link shows nothing pressed.
+  EXPECT_EQ(interaction_hash(7, {.links = LinkPaintState{.pressed = true}}),
+            interaction_hash(7, {.links = LinkPaintState{}}));
+  EXPECT_NE(interaction_hash(7, {.hover = 0.5f}), interaction_hash(7, {}));
+  EXPECT_NE(interaction_hash(7, {.press_scale = 0.9f}), interaction_hash(7, {}));
+  EXPECT_NE(interaction_hash(8, {}), interaction_hash(7, {}));
+}
+
+// What makes a node's interaction state part of its cached subtree's signature.
+TEST(CacheScan, SignatureCountsHoverPressGroupsPressScalesAndLinks) {
+  struct Case {
+    const char* what;
+    std::function<void(FlatNode&)> give;
+    bool counted;
+  } cases[] = {
+      {"nothing interactive", [](FlatNode&) {}, false},
+      {"a hover colour", [](FlatNode& n) { n.props.further_colors[0] = {0, 0, 0, 0.1f}; }, true},
+      {"a press colour", [](FlatNode& n) { n.props.further_colors[1] = {0, 0, 0, 0.1f}; }, true},
+      {"a hover group",
+       [](FlatNode& n) { commit::visual_mut(n).hover_style = el::Rc<el::HoverStyle>::make({.group = "row"}); }, true},
+      {"a press scale",
+       [](FlatNode& n) { commit::visual_mut(n).hover_style = el::Rc<el::HoverStyle>::make({.press_scale = 0.95f}); },
+       true},
+      {"a hover style without group or press scale",
+       [](FlatNode& n) { commit::visual_mut(n).hover_style = el::Rc<el::HoverStyle>::make({.boundary = true}); },
+       false},
+      {"a text with a link",
+       [](FlatNode& n) {
+         el::TextBody body("go");
+         body.links.push_back({.target = "x", .range = {0, 2}});
+         n.text = el::Rc<el::TextBody>::make(std::move(body));
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    Tree t = chain();
+    c.give(t.nodes[4]);
+    Facts f;
+    CacheScan scan;
+    scan_cache(t.nodes, &f, false, scan);
+    EXPECT_EQ(scan.signature[1] != 0, c.counted) << c.what;
+  }
+}
+
+// The window's own focus ring style and the selected ranges are part of the frame salt.
+TEST(CacheScan, FrameSaltSeesTheFocusStyleAndTheSelection) {
+  const SelectedRange one[] = {{.node = 3, .start = 0, .end = 4}};
+  const SelectedRange longer[] = {{.node = 3, .start = 0, .end = 5}};
+  const SaltInputs base;
+  struct Case {
+    const char* what;
+    SaltInputs in;
+  } cases[] = {
+      {"a focus style", {.focus_style = std::array<float, 6>{1, 0, 0, 1, 2, 1}}},
+      {"another focus width", {.focus_style = std::array<float, 6>{1, 0, 0, 1, 3, 1}}},
+      {"a selection", {.selected = one}},
+      {"a longer selection", {.selected = longer}},
+  };
+  std::set<std::uint64_t> seen{frame_salt(base)};
+  for (const Case& c : cases) EXPECT_TRUE(seen.insert(frame_salt(c.in)).second) << c.what;
 }
 
 }  // namespace

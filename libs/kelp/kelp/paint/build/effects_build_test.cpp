@@ -118,7 +118,7 @@ TEST(EffectsBuild, StaticCachedSubtreeIsReplayed) {
 TEST(EffectsBuild, ChangedCachedSubtreeIsDrawnAgain) {
   struct Moving : CacheFacts {
     bool changes_every_frame(std::size_t, const FlatNode& n) override { return n.id == 7; }
-    std::uint64_t interaction_hash(const FlatNode&) override { return 0; }
+    std::uint64_t interaction_hash(std::size_t, const FlatNode&) override { return 0; }
   };
   struct Case {
     const char* what;
