@@ -209,7 +209,7 @@ TEST(AccessibilityUpdate, ATooltipComesAndGoesWithTheRoot) {
   const std::optional<TreeUpdate> hidden = update(*w.rt, state);
   ASSERT_TRUE(hidden.has_value());
   EXPECT_EQ(ids(*hidden), std::set<std::uint64_t>{kRootId});
-  const std::vector<std::uint64_t>& children = by_id(*hidden).at(kRootId).children;
+  const std::vector<std::uint64_t> children = by_id(*hidden).at(kRootId).children;
   EXPECT_EQ(std::ranges::find(children, kTooltipId), children.end());
   EXPECT_FALSE(state->sent.contains(kTooltipId)) << "its cached node is evicted";
 }

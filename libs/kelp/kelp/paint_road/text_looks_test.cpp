@@ -117,6 +117,7 @@ TEST(TextLooks, AFocusLookThatPaintsNothingUnderlinesTheLink) {
 // Each state of the link draws its look and changes the signature of the cached panel.
 TEST(TextLooks, EachLinkStateDrawsItsLookAndChangesTheCachedPanelsSignature) {
   Window w(linked_view);
+  w.frame(0);
   const std::uint32_t t = w.index("t"), panel = w.index("panel");
   const auto signature = [&] { return w.road.tables().effects.cache.signature.at(panel); };
   // The link's box: its line grown by 2 points on each side, corners of 4 points.
@@ -130,7 +131,6 @@ TEST(TextLooks, EachLinkStateDrawsItsLookAndChangesTheCachedPanelsSignature) {
     EXPECT_EQ(boxes[0].radii, (Vec4{4, 4, 4, 4}));
     return true;
   };
-  w.frame(0);
   const std::uint64_t idle = signature();
   EXPECT_FALSE(box_of(kHover));
   EXPECT_FALSE(box_of(kPress));
