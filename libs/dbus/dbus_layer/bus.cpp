@@ -1,9 +1,12 @@
 #include "dbus_layer/bus.h"
 
 #include <poll.h>
+#include <systemd/sd-bus.h>
 #include <sys/epoll.h>
 
 #include <algorithm>
+#include <cstring>
+#include <optional>
 
 namespace dbus_layer {
 
@@ -19,7 +22,25 @@ std::expected<std::unique_ptr<Bus>, base::Error> Bus::session() {
   }
 }
 
+namespace {
+
+// sdbus-c++ leaks its half-open bus when the first connection fails, so whether the
+// address answers is asked here first, on a bus that is always released.
+std::optional<base::Error> unreachable(const std::string& address) {
+  sd_bus* probe = nullptr;
+  int r = sd_bus_new(&probe);
+  if (r >= 0) r = sd_bus_set_address(probe, address.c_str());
+  if (r >= 0) r = sd_bus_set_bus_client(probe, 1);
+  if (r >= 0) r = sd_bus_start(probe);
+  sd_bus_flush_close_unref(probe);
+  if (r >= 0) return std::nullopt;
+  return base::Error("the bus at " + address + " could not be joined: " + std::strerror(-r));
+}
+
+}  // namespace
+
 std::expected<std::unique_ptr<Bus>, base::Error> Bus::at_address(const std::string& address) {
+  if (auto error = unreachable(address)) return std::unexpected(std::move(*error));
   try {
     return std::unique_ptr<Bus>(new Bus(sdbus::createSessionBusConnectionWithAddress(address)));
   } catch (const sdbus::Error& e) {
