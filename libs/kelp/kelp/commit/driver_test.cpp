@@ -18,8 +18,9 @@ namespace {
 
 struct Rows {
   std::vector<std::string> keys;
-  // Focus options: a removed row hands the focus to the list; the list
-  // delegates focus to `preferred`; row "a" listens for key releases.
+  // Rows take presses. Focus options: a removed row hands the focus to the
+  // list; the list delegates focus to `preferred`; row "a" listens for key
+  // releases.
   bool successor = false;
   bool delegate = false;
   std::string preferred;
@@ -29,7 +30,7 @@ struct Rows {
 };
 
 el::El row(const Rows& rows, const std::string& key) {
-  el::El r = el::El::text("row " + key).key(key).size(300, 24).interaction_flag(true);
+  el::El r = el::El::text("row " + key).key(key).size(300, 24).interaction_flag(true).on_press([](Rows&, el::Tx&) {});
   if (rows.successor) r.control_mut().focus_successor = "rows";
   if (key == rows.preferred) r.control_mut().preferred_focus = 1;
   if (rows.key_up && key == "a") r = std::move(r).on_key_up([](Rows&, const el::KeyEvent&, el::Tx&) { return true; });
@@ -223,6 +224,7 @@ TEST(Driver, APressLetsGoWhenItsElementLeavesTheTree) {
     ptr.press_inside = true;
     w.rt->held_press = runtime::HeldPress{.key = path, .due = 1.0};
     if (field) {
+      w.rt->focused_key = path;  // a press in a field focuses it
       ptr.presses.press(path, 0.0, {}, 0.5, false);
       ptr.presses.pending.push_back({.key = path, .phase = input::EditPhase::drag});
     }

@@ -42,7 +42,7 @@ void modal_focus(runtime::Runtime& rt, ApplyState& st) {
   if (!known) {
     std::optional<std::string> back = focus_inside ? st.focus_at_last_commit : rt.focused_key;
     st.focus_returns.push_back({.owner = owner, .return_key = std::move(back)});
-    // A press begun behind the modal completes nothing.
+    // Opening a modal forgets the press in progress: what it began completes nothing.
     input::pointer::forget_press(rt);
   }
   if (focus_inside) return;

@@ -181,10 +181,10 @@ TEST_F(RowsWindow, TextChangedInARowBetweenTheEndsEndsTheSelection) {
     bool kept;
   };
   for (const Case& c : {Case{"a row between the ends", 150, false, false},
-                        Case{"a row after the ends", 162, false, true},
+                        Case{"a row after the ends", 157, false, true},
                         Case{"a row changed before the selection was made again", 150, true, true}}) {
     SetUp();
-    drag_select(2, 1, 160, 3);
+    drag_select(2, 1, 155, 3);
     rt->selection.state.dragging = false;
     scroll_to(3000);
     ASSERT_FALSE(index_of("/id2/t")) << c.name;
@@ -192,7 +192,7 @@ TEST_F(RowsWindow, TextChangedInARowBetweenTheEndsEndsTheSelection) {
     ASSERT_TRUE(rt->selection.state.anchor_key) << c.name;
     feed().edited[c.changed] = "Changed";
     if (c.reselect) {
-      drag_select(2, 1, 160, 3);
+      drag_select(2, 1, 155, 3);
       rt->selection.state.dragging = false;
     }
     commit_again();
