@@ -18,16 +18,19 @@ namespace {
 
 struct Rows {
   std::vector<std::string> keys;
-  // Focus options: a removed row hands the focus to the list; the list
-  // delegates focus to `preferred`; row "a" listens for key releases.
+  // Rows take presses. Focus options: a removed row hands the focus to the
+  // list; the list delegates focus to `preferred`; row "a" listens for key
+  // releases.
   bool successor = false;
   bool delegate = false;
   std::string preferred;
   bool key_up = false;
+  bool input = true;    // the text input is built
+  bool dialog = false;  // a modal layer is open
 };
 
 el::El row(const Rows& rows, const std::string& key) {
-  el::El r = el::El::text("row " + key).key(key).size(300, 24).interaction_flag(true);
+  el::El r = el::El::text("row " + key).key(key).size(300, 24).interaction_flag(true).on_press([](Rows&, el::Tx&) {});
   if (rows.successor) r.control_mut().focus_successor = "rows";
   if (key == rows.preferred) r.control_mut().preferred_focus = 1;
   if (rows.key_up && key == "a") r = std::move(r).on_key_up([](Rows&, const el::KeyEvent&, el::Tx&) { return true; });
@@ -42,11 +45,11 @@ el::El view(el::StateRef state) {
     list.control_mut().delegate_focus = 1;
   }
   for (const std::string& k : rows.keys) list = std::move(list).child(row(rows, k));
-  return el::El::column()
-      .key("app")
-      .child(el::El().key("header").size(320, 40))
-      .child(std::move(list))
-      .child(el::El::text_input(el::EditState::from_text("hello"), {}).key("input").size(320, 30));
+  el::El app = el::El::column().key("app").child(el::El().key("header").size(320, 40)).child(std::move(list));
+  if (rows.input) app = std::move(app).child(el::El::text_input(el::EditState::from_text("hello"), {}).key("input").size(320, 30));
+  if (rows.dialog)
+    app = std::move(app).child(el::El().key("dialog").size(100, 100).on_dismiss(el::DismissFlag::Off, [](Rows&, el::Tx&) {}));
+  return app;
 }
 
 struct Window {
@@ -193,6 +196,83 @@ TEST(Driver, KeyReleaseListenersAreFoundInTheAppliedTree) {
   w.rows().key_up = true;
   w.commit();
   EXPECT_TRUE(w.rt->key_state.key_up_listeners);
+}
+
+// A commit that removes, hides or disables the element a press is on lets the
+// press go; a press kept by the tree stays.
+TEST(Driver, APressLetsGoWhenItsElementLeavesTheTree) {
+  struct Case {
+    const char* name;
+    std::string pressed;  // a row key, or "input" for a press in the field
+    Rows after;
+    bool kept;
+  };
+  const std::vector<Case> cases{
+      {"a kept row", "b", {.keys = {"a", "b"}}, true},
+      {"a removed row", "b", {.keys = {"a"}}, false},
+      {"a modal opening over the row", "a", {.keys = {"a", "b"}, .dialog = true}, false},
+      {"a kept field", "input", {.keys = {"a", "b"}}, true},
+      {"a removed field", "input", {.keys = {"a", "b"}, .input = false}, false},
+  };
+  for (const Case& c : cases) {
+    Window w({"a", "b"});
+    w.commit();
+    const bool field = c.pressed == "input";
+    const std::string path = w.at(field ? "/input" : "/rows/" + c.pressed)->key_path;
+    input::PointerState& ptr = w.rt->input.pointer;
+    ptr.press = input::PressRecord{.key = path};
+    ptr.press_inside = true;
+    w.rt->held_press = runtime::HeldPress{.key = path, .due = 1.0};
+    if (field) {
+      w.rt->focused_key = path;  // a press in a field focuses it
+      ptr.presses.press(path, 0.0, {}, 0.5, false);
+      ptr.presses.pending.push_back({.key = path, .phase = input::EditPhase::drag});
+    }
+    w.rows() = c.after;
+    w.commit();
+    EXPECT_EQ(ptr.press.has_value(), c.kept) << c.name;
+    EXPECT_EQ(ptr.press_inside, c.kept) << c.name;
+    EXPECT_EQ(w.rt->held_press.has_value(), c.kept) << c.name;
+    if (!field) continue;
+    EXPECT_EQ(ptr.presses.target.has_value(), c.kept) << c.name;
+    ASSERT_EQ(ptr.presses.pending.size(), 1u) << c.name;
+    EXPECT_EQ(ptr.presses.pending.front().phase, c.kept ? input::EditPhase::drag : input::EditPhase::ended) << c.name;
+  }
+}
+
+// The remembered focus stands in when nothing is focused; a held press
+// leaves it as it was before the press.
+TEST(Driver, TheFocusIsRememberedOnlyWhileNoPressIsHeld) {
+  Window w({"a", "b", "c"});
+  w.commit();
+  const std::string rows = w.at("/rows")->key_path;
+  w.rt->focused_key = rows + "/a";
+  w.commit();
+  EXPECT_EQ(w.driver->state.focus_carry.remembered, rows + "/a");
+  w.rt->input.pointer.press = input::PressRecord{.key = rows + "/b"};
+  w.rt->focused_key = rows + "/c";
+  w.commit();
+  EXPECT_EQ(w.driver->state.focus_carry.remembered, rows + "/a") << "held press";
+  w.rt->input.pointer.press.reset();
+  w.commit();
+  EXPECT_EQ(w.driver->state.focus_carry.remembered, rows + "/c") << "released";
+}
+
+// A removed row that is still playing its exit when the focus names it does
+// not pass the focus to its successor a second time.
+TEST(Driver, ALeavingElementNamesNoSuccessor) {
+  Window w({"a", "b", "c"});
+  w.rows().successor = true;
+  w.commit();
+  const std::string rows = w.at("/rows")->key_path;
+  w.rt->focused_key = rows + "/b";
+  w.rows().keys = {"a", "c"};
+  w.commit();
+  ASSERT_EQ(w.rt->focused_key, rows + "/a") << "the row left: its successor";
+  ASSERT_EQ(w.rt->motion->presence_state(w.at("/rows/b")->id).first, kelp_motion::Leaving);
+  w.rt->focused_key = rows + "/b";
+  w.commit();
+  EXPECT_EQ(w.rt->focused_key, std::nullopt);
 }
 
 TEST(Driver, AWindowThatFitsItsContentAsksForTheContentHeight) {

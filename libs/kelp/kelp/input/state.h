@@ -1,7 +1,7 @@
 #pragma once
 // A window's input state between frames: what the last paint left for hit
 // testing, the modal mask, text fields kept while they are not mounted, the
-// pressed element, the help tooltip's dismissal, and the direct scroll gesture.
+// pointer's presses, the help tooltip's dismissal, and the direct scroll gesture.
 
 #include <array>
 #include <functional>
@@ -49,7 +49,6 @@ struct InputState {
   std::optional<std::vector<std::uint8_t>> modal;
   // Text fields that are focused or edited while their element is not mounted, by key path.
   std::unordered_map<std::string, el::EditField> retained_fields;
-  std::optional<std::string> pressed;  // key path of the element a press is on
   HelpState help;
   bool text_input_changed = false;
   GestureState gesture;

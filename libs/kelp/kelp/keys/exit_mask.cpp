@@ -16,10 +16,10 @@ bool cache_current(const runtime::Runtime& rt) {
   return m.valid && m.generation == rt.key_state.tree_generation && m.flags.size() == rt.nodes.size();
 }
 
-bool walk(const runtime::Runtime& rt, std::uint32_t node) {
+bool walk(const runtime::Runtime& rt, std::span<const commit::FlatNode> nodes, std::uint32_t node) {
   std::optional<std::uint32_t> at = node;
   while (at) {
-    const commit::FlatNode& n = keys::node_at(rt.nodes, *at);
+    const commit::FlatNode& n = keys::node_at(nodes, *at);
     if (own_leaving(rt, n)) return true;
     at = n.parent;
   }
@@ -31,7 +31,11 @@ bool walk(const runtime::Runtime& rt, std::uint32_t node) {
 bool is_exiting(const runtime::Runtime& rt, std::uint32_t node) {
   keys::node_at(rt.nodes, node);  // a position past the list stops the program
   if (cache_current(rt)) return rt.key_state.exit_mask.flags[node] != 0;
-  return walk(rt, node);
+  return walk(rt, rt.nodes, node);
+}
+
+bool is_exiting_in(const runtime::Runtime& rt, std::span<const commit::FlatNode> nodes, std::uint32_t node) {
+  return walk(rt, nodes, node);
 }
 
 void build(runtime::Runtime& rt) {
@@ -44,7 +48,7 @@ void build(runtime::Runtime& rt) {
     if (n.parent) {
       const std::uint32_t p = *n.parent;
       keys::node_at(rt.nodes, p);
-      parent_leaving = p < i ? m.flags[p] != 0 : walk(rt, p);
+      parent_leaving = p < i ? m.flags[p] != 0 : walk(rt, rt.nodes, p);
     }
     m.flags[i] = parent_leaving || own_leaving(rt, n) ? 1 : 0;
   }

@@ -6,15 +6,25 @@
 // until the next build every question walks the ancestors.
 
 #include <cstdint>
+#include <span>
 
 namespace kelp::runtime {
 class Runtime;
 }  // namespace kelp::runtime
 
+namespace kelp::commit {
+struct FlatNode;
+}  // namespace kelp::commit
+
 namespace kelp::exit_mask {
 
 // `node` must be below the node count.
 bool is_exiting(const runtime::Runtime& rt, std::uint32_t node);
+
+// The same question for node `node` of a list that is not the runtime's (the
+// retained list while a commit holds it), asked of the runtime's scene
+// without the cache.
+bool is_exiting_in(const runtime::Runtime& rt, std::span<const commit::FlatNode> nodes, std::uint32_t node);
 
 // Fills the cache from the current nodes and scene (the paint pass, before it paints).
 void build(runtime::Runtime& rt);

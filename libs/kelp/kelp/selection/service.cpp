@@ -29,8 +29,14 @@ class Service final : public runtime::MinimalSelection, public rows::RowsHolder 
 }  // namespace
 
 void check_commit(runtime::Runtime& rt) {
-  // Ends held by rows that are not built keep the selection.
   rows::upkeep(rt);
+  // Text that changed in the rows between the ends ends the selection.
+  if (rows::rows_changed(rt)) {
+    rt.selection.state.clear();
+    rows::upkeep(rt);
+    return;
+  }
+  // Ends held by rows that are not built keep the selection.
   if (rows::ends_in_rows(rt)) return;
   after_commit(input::hit_view(rt), rt.selection);
 }

@@ -46,6 +46,8 @@ void settle(const input::HitView& v, SelectionState& s) {
   const std::optional<SelectionPoint> a = anchor_point(d);
   const std::optional<SelectionPoint> f = a ? focus_point(d, a) : std::nullopt;
   s.content_hash = a && f ? content_hash(v, *a, *f) : 0;
+  // The rows between the ends are recorded afresh at the next commit.
+  s.row_values.clear();
   if (!a) return;
   const std::optional<std::string_view> scope = point_scope(v, *a);
   s.remembered_scope = std::string(scope.value_or(point_key(v, *a)));

@@ -12,7 +12,8 @@ namespace kelp::selection {
 // A hash of the key paths and texts strictly between the two ends, in the
 // anchor's scope; 0 when there is nothing to compare.
 std::uint64_t content_hash(const input::HitView& v, SelectionPoint a, SelectionPoint f);
-// Records the content hash and the remembered scope of the current selection.
+// Records the content hash and the remembered scope of the current selection,
+// and forgets the rows recorded for the selection before.
 void settle(const input::HitView& v, SelectionState& s);
 // Selects from the start of `from`'s text to the end of `to`'s (one point:
 // its whole text), then settles.

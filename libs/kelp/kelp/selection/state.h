@@ -5,6 +5,7 @@
 // of UTF-8 text.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,6 +39,9 @@ struct SelectionState {
   std::uint64_t content_hash = 0;  // of the texts between the ends at the last settle
   bool dragging = false;  // a pointer press on text is extending the selection
   Granularity granularity = Granularity::character;
+  // Rows of a virtual stack between the ends, by row key: the value of the
+  // row's texts when the row was first seen built since the selection settled.
+  std::map<std::string, std::uint64_t, std::less<>> row_values;
 
   // Selects bytes [start, end) of the one text `text` at `key`, by character;
   // the offsets are on character boundaries, start <= end.
@@ -57,6 +61,7 @@ struct SelectionState {
     anchor_key.reset();
     focus.reset();
     dragging = false;
+    row_values.clear();
   }
 };
 

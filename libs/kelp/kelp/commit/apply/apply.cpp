@@ -40,8 +40,11 @@ void apply(runtime::Runtime& rt, Retained& retained, ApplyState& state, Prepared
   release_old_list(run);
   give_back_scratch(run);
   install_new_list(run);
+  place_playground_content(run);
+  summarize_list(run);
   state.last_paint.valid = false;  // it described the list just replaced
   trim_node_tables(run);
+  trim_key_index(run, motion);
   motion.loops(rt, state, run.installed_plan());
   close_run(run);
 }

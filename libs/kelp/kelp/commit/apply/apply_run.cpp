@@ -1,11 +1,13 @@
 #include "kelp/commit/apply/apply_run.h"
 
+#include <algorithm>
 #include <string_view>
 #include <unordered_set>
 
 #include "base/fatal.h"
 #include "kelp/commit/apply/focus.h"
 #include "kelp/commit/apply/node_lookup.h"
+#include "kelp/commit/apply/playground_slot.h"
 #include "kelp/commit/apply/unseen.h"
 #include "kelp/commit/apply/window_fit.h"
 #include "kelp/runtime/runtime.h"
@@ -60,6 +62,10 @@ void virtual_row_upkeep(runtime::Runtime& rt, const Retained& retained, FlatList
     const FlatNode& p = new_nodes.at(*n.parent);
     if (p.quiet_entry && !(scene && scene->slot_of(p.id))) n.quiet_entry = true;
   }
+}
+
+bool rows_replaced(const runtime::virtual_list::VirtualStacks& stacks) {
+  return std::ranges::any_of(stacks, [](const auto& e) { return e.second.list.keys_changed && !e.second.list.rows_survive; });
 }
 
 ApplyRun open_run(runtime::Runtime& rt, Retained& retained, ApplyState& st, const runtime::Tx& tx) {
@@ -133,7 +139,7 @@ void find_unseen_old_nodes(ApplyRun& run) {
   index.reserve(run.flat.list.size());
   for (std::uint32_t i = 0; i < run.flat.list.size(); ++i) index.emplace(run.flat.list[i].id, i);
   run.old_covered = old_nodes_covered(run.retained.list, index);
-  if (run.old_covered) {
+  if (run.old_covered && !rows_replaced(run.rt.virtual_stacks)) {
     run.unseen_old.clear();
     return;
   }
@@ -205,6 +211,26 @@ void trim_node_tables(ApplyRun& run) {
   paths.reserve(retained.list.size());
   for (const FlatNode& n : retained.list) paths.insert(n.key_path);
   std::erase_if(run.rt.virtual_stacks, [&](const auto& e) { return !paths.contains(e.first); });
+}
+
+void trim_key_index(ApplyRun& run, const MotionSteps& motion) {
+  Retained& r = run.retained;
+  if (r.path_map.size() <= r.id_map.size()) return;
+  std::erase_if(r.path_map, [&](const auto& e) {
+    const NodeId id = e.second;
+    return !r.id_map.contains(id) && !run.st.scroll_states.contains(id) && !motion.keeps_records(id);
+  });
+}
+
+void summarize_list(ApplyRun& run) {
+  // Images whose aspect ratio sizes them are watched for a changed ratio.
+  run.rt.aspect_watch = std::ranges::any_of(run.retained.list, [](const FlatNode& n) {
+    return n.visual && n.visual->image_aspect.has_value();
+  });
+}
+
+void place_playground_content(ApplyRun& run) {
+  if (run.rt.playground_live) run.rt.playground_live->record.root_node = playground_content(run.retained.list);
 }
 
 void close_run(ApplyRun& run) {

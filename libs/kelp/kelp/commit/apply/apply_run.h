@@ -16,6 +16,7 @@
 #include "kelp/commit/apply/reused_spans.h"
 #include "kelp/commit/retained.h"
 #include "kelp/runtime/timing/phase_timer.h"
+#include "kelp/runtime/virtual/stack_state.h"
 
 namespace kelp::commit::apply {
 
@@ -65,6 +66,10 @@ struct ApplyRun {
 
 ApplyRun open_run(runtime::Runtime& rt, Retained& retained, ApplyState& st, const runtime::Tx& tx);
 
+// Whether some virtual stack's rows were replaced: its rows coming into view
+// enter afresh, which needs the old nodes the last paint did not show.
+bool rows_replaced(const runtime::virtual_list::VirtualStacks& stacks);
+
 // Set-up.
 void take_prepared(ApplyRun& run, Prepared prepared);
 void count_commit(ApplyRun& run);
@@ -82,6 +87,13 @@ void release_old_list(ApplyRun& run);
 void give_back_scratch(ApplyRun& run);
 void install_new_list(ApplyRun& run);
 void trim_node_tables(ApplyRun& run);
+// Key paths of nodes gone from the list forget their ids, unless a record
+// still kept under the id may meet the node again.
+void trim_key_index(ApplyRun& run, const MotionSteps& motion);
+// Flags over the installed list that spare the frame work no node needs.
+void summarize_list(ApplyRun& run);
+// Where a live playground's content starts in the installed list.
+void place_playground_content(ApplyRun& run);
 void close_run(ApplyRun& run);
 
 }  // namespace kelp::commit::apply

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kelp/commit/flatten.h"
 #include "kelp/runtime/runtime.h"
 
 namespace kelp::commit::apply {
@@ -16,6 +17,8 @@ struct Seen {
   bool hold_at_follow = false;
   std::size_t spans_at_node_pass = 0;
   std::size_t installed_at_loops = 0;
+  std::unordered_set<NodeId> unseen_at_node_pass;
+  std::unordered_set<NodeId> kept;  // ids the motion half keeps records under
 };
 
 class Watch final : public MotionSteps {
@@ -29,6 +32,7 @@ class Watch final : public MotionSteps {
   void node_pass(runtime::Runtime&, ApplyState&, const ApplyPlan& p) override {
     note("nodes", p);
     seen_.spans_at_node_pass = p.spans.size();
+    seen_.unseen_at_node_pass = p.unseen_old;
   }
   void flights(runtime::Runtime&, ApplyState&, const ApplyPlan& p) override { note("flights", p); }
   void scroll_states(runtime::Runtime&, ApplyState&, const ApplyPlan& p) override { note("scroll", p); }
@@ -38,6 +42,7 @@ class Watch final : public MotionSteps {
     note("loops", p);
     seen_.installed_at_loops = p.new_nodes.size();
   }
+  bool keeps_records(NodeId id) const override { return seen_.kept.contains(id); }
 
  private:
   void note(const char* name, const ApplyPlan& p) {
@@ -115,6 +120,89 @@ TEST(Apply, ATransactionThatAsksForAnInstantCommitRaisesTheCauseAfterTheFirstApp
   EXPECT_EQ(state.applies, 3u);
   EXPECT_EQ(rt.time_scale, 0.5f);
   EXPECT_TRUE(retained.list.empty());
+}
+
+struct Window {
+  runtime::Runtime rt{runtime::WindowDescription{}, [](el::StateRef) { return el::El(); }, runtime::app_state(0), true,
+                      nullptr, 400.0f, 300.0f, 1.0f};
+  Retained retained;
+  ApplyState state;
+  Seen seen;
+  Watch watch{seen};
+
+  void apply_list(FlatList nodes) { apply(rt, retained, state, {.flat = {.list = std::move(nodes)}}, runtime::Tx{}, watch); }
+};
+
+// The old nodes the last paint did not show are needed when nodes left, and
+// also when a virtual stack's rows were replaced (its rows coming into view
+// enter afresh) though every old node stays.
+TEST(Apply, UnseenOldNodesAreFoundWhenAStacksRowsWereReplaced) {
+  struct Case {
+    const char* name;
+    bool keys_changed, rows_survive;
+    std::unordered_set<NodeId> want;
+  };
+  for (const Case& c : {Case{"rows replaced", true, false, {3, 4}}, Case{"rows kept", true, true, {}},
+                        Case{"keys unchanged", false, false, {}}}) {
+    Window w;
+    w.apply_list(column(200, 0));
+    runtime::virtual_list::VirtualStackState& stack = w.rt.virtual_stacks["app/0"];
+    stack.list.keys_changed = c.keys_changed;
+    stack.list.rows_survive = c.rows_survive;
+    w.state.last_paint = {.valid = true, .visible = {1, 1, 0, 0}, .opacity = {1, 1, 1, 1}};
+    w.apply_list(column(200, 0));
+    EXPECT_EQ(w.seen.unseen_at_node_pass, c.want) << c.name;
+  }
+}
+
+// Once the key index holds more paths than the list has nodes, the paths of
+// nodes that left forget their ids, but for ids a record is still kept under.
+TEST(Apply, TheKeyIndexForgetsPathsOfNodesThatLeftUnlessARecordKeepsThem) {
+  struct Case {
+    const char* name;
+    PathMap before;
+    PathMap want;
+  };
+  const PathMap live{{"app/0", 1}, {"app/1", 2}, {"app/2", 3}, {"app/3", 4}};
+  auto with = [&](PathMap m, std::initializer_list<std::pair<const std::string, NodeId>> more) {
+    m.insert(more);
+    return m;
+  };
+  const std::vector<Case> cases{
+      {"nodes left", with(live, {{"gone", 10}, {"folding", 12}}), with(live, {{"folding", 12}})},
+      {"no more paths than nodes", {{"app/0", 1}, {"gone", 10}}, {{"app/0", 1}, {"gone", 10}}},
+  };
+  for (const Case& c : cases) {
+    Window w;
+    w.seen.kept = {12};
+    w.apply_list(column(200, 0));
+    w.retained.path_map = c.before;
+    w.apply_list(column(200, 0));
+    EXPECT_EQ(w.retained.path_map, c.want) << c.name;
+  }
+}
+
+class OpenPlayground final : public runtime::PlaygroundLive {
+ public:
+  bool open() const override { return true; }
+  bool tick(runtime::Runtime&, runtime::Tx&, double, std::vector<std::string>&) override { return false; }
+  void take_requests(std::vector<runtime::PlaygroundRequest>) override {}
+};
+
+// What the installed list tells the frame: whether images size themselves by
+// their aspect ratio, and where a live playground's content starts.
+TEST(Apply, TheInstalledListIsSummarizedForTheFrame) {
+  Window w;
+  w.rt.playground_live = std::make_unique<OpenPlayground>();
+  FlatList nodes = column(200, 0);
+  nodes[0].key = "playground-stage-1";
+  el::visual_mut(nodes[2].visual).image_aspect = 1.5f;
+  w.apply_list(std::move(nodes));
+  EXPECT_TRUE(w.rt.aspect_watch);
+  EXPECT_EQ(w.rt.playground_live->record.root_node, 1u);
+  w.apply_list(column(200, 0));
+  EXPECT_FALSE(w.rt.aspect_watch);
+  EXPECT_EQ(w.rt.playground_live->record.root_node, 0u);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "kelp/commit/apply/focus.h"
+#include "kelp/input/pointer/press_upkeep.h"
+#include "kelp/keys/exit_mask.h"
 #include "kelp/keys/focus.h"
 #include "kelp/runtime/runtime.h"
 
@@ -168,24 +170,39 @@ void trim_detached(const CarryInputs& in, FocusCarry& carry) {
   });
 }
 
-bool carry_focus(runtime::Runtime& rt, const FlatList& old_nodes, FlatList& new_nodes, const EditStates& parked,
-                 FocusCarry& carry) {
-  const CarryInputs in{.old_nodes = old_nodes, .new_nodes = new_nodes, .focused = rt.focused_key, .parked = parked};
-  note_detached(in, carry);
-  std::optional<std::string> target = focus_target(in, carry);
-  const bool moved = target != rt.focused_key;
-  // The focus moves on the new tree: its handlers and field upkeep read the runtime's list.
+namespace {
+
+// The focus moves on the new tree: its handlers and field upkeep read the
+// runtime's list, so the new list stands in for the retained one meanwhile.
+bool move_focus_on(runtime::Runtime& rt, FlatList& new_nodes, std::optional<std::string> target) {
   std::swap(rt.nodes, new_nodes);
   rt.key_state.exit_mask.valid = false;
   const bool fields_changed = focus::set_focus(rt, std::move(target), rt.key_state.focus.focus_visible);
   std::swap(rt.nodes, new_nodes);
   rt.key_state.exit_mask.valid = false;
-  // A pressed element that left the tree (or can no longer be pressed) lets go.
-  if (const auto& pressed = rt.input.pressed) {
-    const auto i = find_path(new_nodes, *pressed);
-    if (!i || new_nodes[*i].hidden || !new_nodes[*i].interaction) rt.input.pressed.reset();
-  }
-  if (!rt.input.pressed) carry.remembered = rt.focused_key;
+  return fields_changed;
+}
+
+// The focus is remembered while no pointer press is held: a press that
+// clears the focus on its way leaves the focus it found.
+void remember_focus(const runtime::Runtime& rt, FocusCarry& carry) {
+  if (!rt.input.pointer.press) carry.remembered = rt.focused_key;
+}
+
+}  // namespace
+
+bool carry_focus(runtime::Runtime& rt, const FlatList& old_nodes, FlatList& new_nodes, const EditStates& parked,
+                 FocusCarry& carry) {
+  // A vanished element that is playing its exit decides nothing.
+  const auto leaving = [&](std::uint32_t i) { return exit_mask::is_exiting_in(rt, old_nodes, i); };
+  const CarryInputs in{
+      .old_nodes = old_nodes, .new_nodes = new_nodes, .focused = rt.focused_key, .parked = parked, .old_exiting = leaving};
+  note_detached(in, carry);
+  std::optional<std::string> target = focus_target(in, carry);
+  const bool moved = target != rt.focused_key;
+  const bool fields_changed = move_focus_on(rt, new_nodes, std::move(target));
+  input::pointer::let_go_of_removed(rt, new_nodes);
+  remember_focus(rt, carry);
   trim_detached({.old_nodes = old_nodes, .new_nodes = new_nodes, .focused = rt.focused_key, .parked = parked}, carry);
   return moved || fields_changed;
 }

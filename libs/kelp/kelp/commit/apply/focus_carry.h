@@ -22,7 +22,7 @@ namespace kelp::commit::apply {
 
 // What the carry-over keeps of a window between commits.
 struct FocusCarry {
-  // The focused key as it was when no pointer press was active; stands in
+  // The focused key as it was when no pointer press was held; stands in
   // for the focus when nothing is focused.
   std::optional<std::string> remembered;
   // Fields that ask for focus on arrival and left the tree: when one comes
@@ -49,9 +49,9 @@ void trim_detached(const CarryInputs& in, FocusCarry& carry);
 
 // The whole carry-over on the runtime, from `old_nodes` (the retained list)
 // to `new_nodes`: the focus moves to the target with the new list standing in
-// for the runtime's, the pressed element that vanished is
-// let go, the remembered focus is updated. True when the focus or a field's
-// application state changed (the view then runs again).
+// for the runtime's, presses on elements that vanished let go, and the focus
+// is remembered unless a pointer press is held. True when the focus or a
+// field's application state changed (the view then runs again).
 bool carry_focus(runtime::Runtime& rt, const FlatList& old_nodes, FlatList& new_nodes, const EditStates& parked,
                  FocusCarry& carry);
 

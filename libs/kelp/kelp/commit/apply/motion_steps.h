@@ -58,6 +58,9 @@ class MotionSteps {
   // Removed nodes that play an exit are appended to the new list as ghosts.
   virtual void exits(runtime::Runtime&, ApplyState&, const ApplyPlan&) {}
   virtual void loops(runtime::Runtime&, ApplyState&, const ApplyPlan&) {}
+  // Whether a record is still kept under `id` although its node may have
+  // left the list (a row still folding away); its key path then keeps the id.
+  virtual bool keeps_records(NodeId) const { return false; }
 };
 
 }  // namespace kelp::commit::apply

@@ -10,6 +10,7 @@
 #include "kelp/runtime/tx_requests.h"
 #include "kelp/selection/copy_text.h"
 #include "kelp/selection/rows/collect.h"
+#include "kelp/selection/rows/row_values.h"
 #include "kelp/selection/rows/select.h"
 
 namespace kelp::selection::rows {
@@ -62,6 +63,10 @@ void upkeep(runtime::Runtime& rt) {
   std::optional<SelectedText> value = collect(cx, sel.state);
   sel.cache = Selection::Cached{.key = std::move(key),
                                 .value = value ? std::make_shared<const SelectedText>(std::move(*value)) : nullptr};
+}
+
+bool rows_changed(runtime::Runtime& rt) {
+  return with_rows(rt, false, [&](const RowsCx& cx) { return row_changed(cx, rt.selection.state); });
 }
 
 bool ends_in_rows(runtime::Runtime& rt) {

@@ -27,6 +27,10 @@ bool refresh_windows(runtime::Runtime& rt);
 // value is collected across them.
 void upkeep(runtime::Runtime& rt);
 
+// Records the rows between the selection's ends in a stack; true when text
+// in one of them changed since it was recorded (the selection must end).
+bool rows_changed(runtime::Runtime& rt);
+
 // The selection's ends resolve and reach rows that are not built: the rows
 // then hold the selection, and the live-only checks must not drop it.
 bool ends_in_rows(runtime::Runtime& rt);

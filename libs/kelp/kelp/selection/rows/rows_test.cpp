@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <variant>
 #include <vector>
@@ -30,9 +31,14 @@ struct Feed {
   std::vector<int> ids;  // row i shows item ids[i]
   std::vector<std::pair<std::size_t, std::size_t>> told;  // rows told to the list
   mutable int built = 0;  // rows the row builder made
+  std::map<int, std::string> edited;  // texts that replace an item's own
 };
 
 std::string item_text(int id) { return "Item " + std::to_string(id) + " body"; }
+std::string text_of(const Feed& f, int id) {
+  const auto e = f.edited.find(id);
+  return e == f.edited.end() ? item_text(id) : e->second;
+}
 
 El selectable(std::string text, std::string key) {
   El e = El::text(std::move(text));
@@ -42,7 +48,7 @@ El selectable(std::string text, std::string key) {
 
 El row_of(const Feed& f, std::uint64_t i) {
   ++f.built;
-  return El::column().height(20).child(selectable(item_text(f.ids[i]), "t"));
+  return El::column().height(20).child(selectable(text_of(f, f.ids[i]), "t"));
 }
 
 // A scope holding a header, a viewport 100 points tall with a virtual list of
@@ -162,6 +168,36 @@ TEST_F(RowsWindow, ADraggedSelectionKeepsItsEndsWhileTheirRowsScrollOut) {
   ASSERT_TRUE(end_point(true));
   EXPECT_TRUE(std::holds_alternative<LivePoint>(*end_point(true)));
   EXPECT_EQ(command(U'c'), selected);
+}
+
+// Text that changes in a built row between the ends ends the selection, also
+// while an end lies in a row that is not built; a selection made again
+// records the rows as they are then.
+TEST_F(RowsWindow, TextChangedInARowBetweenTheEndsEndsTheSelection) {
+  struct Case {
+    const char* name;
+    int changed;   // the item whose text changes
+    bool reselect;  // the same selection is made again after the change
+    bool kept;
+  };
+  for (const Case& c : {Case{"a row between the ends", 150, false, false},
+                        Case{"a row after the ends", 157, false, true},
+                        Case{"a row changed before the selection was made again", 150, true, true}}) {
+    SetUp();
+    drag_select(2, 1, 155, 3);
+    rt->selection.state.dragging = false;
+    scroll_to(3000);
+    ASSERT_FALSE(index_of("/id2/t")) << c.name;
+    ASSERT_TRUE(index_of("/id" + std::to_string(c.changed) + "/t")) << c.name;
+    ASSERT_TRUE(rt->selection.state.anchor_key) << c.name;
+    feed().edited[c.changed] = "Changed";
+    if (c.reselect) {
+      drag_select(2, 1, 155, 3);
+      rt->selection.state.dragging = false;
+    }
+    commit_again();
+    EXPECT_EQ(rt->selection.state.anchor_key.has_value(), c.kept) << c.name;
+  }
 }
 
 TEST_F(RowsWindow, SelectAllThenCopyYieldsTheTextOfEveryRowBuiltOrNot) {

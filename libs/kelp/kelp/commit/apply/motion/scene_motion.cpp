@@ -112,4 +112,8 @@ void SceneMotion::loops(runtime::Runtime& rt, ApplyState&, const ApplyPlan& plan
   if (rt.motion) loops_on_commit(rt.loops, *rt.motion, plan.new_nodes, rt.anim_t, clocks_ran_ ? &rt.motion->store : nullptr);
 }
 
+bool SceneMotion::keeps_records(NodeId id) const {
+  return stacks_.contains(id) || followers_.contains(id) || words_.contains(id);
+}
+
 }  // namespace kelp::commit::apply::motion

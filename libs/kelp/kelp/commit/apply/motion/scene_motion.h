@@ -22,6 +22,7 @@ class SceneMotion : public MotionSteps {
   void paint_tracks(runtime::Runtime& rt, ApplyState& st, const ApplyPlan& plan) override;
   void exits(runtime::Runtime& rt, ApplyState& st, const ApplyPlan& plan) override;
   void loops(runtime::Runtime& rt, ApplyState& st, const ApplyPlan& plan) override;
+  bool keeps_records(NodeId id) const override;
 
   FlightState& flight_state() { return flights_; }
   const FollowStacks& follow_stacks() const { return stacks_; }

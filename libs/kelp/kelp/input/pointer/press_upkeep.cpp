@@ -1,0 +1,38 @@
+#include "kelp/input/pointer/press_upkeep.h"
+
+#include <algorithm>
+
+#include "kelp/input/hit.h"
+#include "kelp/runtime/runtime.h"
+
+namespace kelp::input::pointer {
+namespace {
+
+bool field_remains(const commit::FlatList& nodes, std::string_view key) {
+  return std::ranges::any_of(nodes, [&](const commit::FlatNode& n) { return n.key_path == key && !n.inert && n.edit; });
+}
+
+bool pressable_remains(const commit::FlatList& nodes, std::string_view key) {
+  return std::ranges::any_of(
+      nodes, [&](const commit::FlatNode& n) { return n.key_path == key && !n.hidden && hit::is_pointer_target(n); });
+}
+
+}  // namespace
+
+void forget_press(runtime::Runtime& rt) {
+  PointerState& ptr = rt.input.pointer;
+  ptr.press.reset();
+  ptr.press_inside = false;
+  ptr.double_press_pending = false;
+  ptr.drag_out_armed = false;
+  ptr.drag_repeat.reset();
+  rt.held_press.reset();
+}
+
+void let_go_of_removed(runtime::Runtime& rt, const commit::FlatList& nodes) {
+  PointerState& ptr = rt.input.pointer;
+  if (ptr.presses.target && !field_remains(nodes, *ptr.presses.target)) ptr.presses.cancel_target();
+  if (ptr.press && !pressable_remains(nodes, ptr.press->key)) forget_press(rt);
+}
+
+}  // namespace kelp::input::pointer

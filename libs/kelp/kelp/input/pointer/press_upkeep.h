@@ -1,0 +1,25 @@
+#pragma once
+// Presses that outlive the tree they began on. A commit may remove or hide
+// the element a press is on; the press then lets go, so that no release,
+// drag, double press or held press reaches an element that is no longer
+// there, and the field a press selects in stops selecting.
+
+#include "kelp/commit/flat_node.h"
+
+namespace kelp::runtime {
+class Runtime;
+}  // namespace kelp::runtime
+
+namespace kelp::input::pointer {
+
+// Forgets the press being tracked: what its release, drags and holding would
+// have started no longer follows.
+void forget_press(runtime::Runtime& rt);
+
+// Against `nodes`, the tree a commit is about to install: a press in a text
+// field whose field is gone or inert stops selecting (its queued drags end),
+// and a press whose element is gone, hidden or no longer takes the pointer is
+// forgotten.
+void let_go_of_removed(runtime::Runtime& rt, const commit::FlatList& nodes);
+
+}  // namespace kelp::input::pointer

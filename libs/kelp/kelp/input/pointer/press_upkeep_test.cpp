@@ -1,0 +1,58 @@
+#include "kelp/input/pointer/press_upkeep.h"
+
+#include <gtest/gtest.h>
+
+#include "kelp/runtime/runtime.h"
+
+namespace kelp::input::pointer {
+namespace {
+
+enum class Form { field, inert_field, hidden_field, plain_box, absent };
+
+// "app" and, unless absent, "app/x" in the given form.
+commit::FlatList tree(Form form) {
+  commit::FlatList nodes{{.key_path = "app"}};
+  if (form == Form::absent) return nodes;
+  commit::FlatNode x{.parent = 0, .key_path = "app/x"};
+  if (form != Form::plain_box) x.edit = el::Rc<el::EditField>::make(el::EditField{});
+  x.inert = form == Form::inert_field;
+  x.hidden = form == Form::hidden_field;
+  nodes.push_back(std::move(x));
+  return nodes;
+}
+
+// A press held on the text field "app/x", its drag queued for the field.
+TEST(PressUpkeep, PressesLetGoOfElementsTheNewTreeNoLongerHolds) {
+  struct Case {
+    const char* name;
+    Form form;
+    bool press_kept;  // the press record: the element is shown and takes the pointer
+    bool field_kept;  // the field press: the field is there and not inert
+  };
+  for (const Case& c : {Case{"a field", Form::field, true, true},
+                        Case{"an inert field", Form::inert_field, true, false},
+                        Case{"a hidden field", Form::hidden_field, false, true},
+                        Case{"a box that takes no pointer", Form::plain_box, false, false},
+                        Case{"a removed field", Form::absent, false, false}}) {
+    runtime::Runtime rt(runtime::WindowDescription{}, [](el::StateRef) { return el::El(); }, runtime::app_state(0), true,
+                        nullptr, 400.0f, 300.0f, 1.0f);
+    PointerState& ptr = rt.input.pointer;
+    ptr.press = PressRecord{.key = "app/x"};
+    ptr.press_inside = true;
+    rt.held_press = runtime::HeldPress{.key = "app/x", .due = 1.0};
+    ptr.presses.press("app/x", 0.0, {}, 0.5, false);
+    ptr.presses.pending.push_back({.key = "app/x", .phase = EditPhase::drag});
+
+    let_go_of_removed(rt, tree(c.form));
+
+    EXPECT_EQ(ptr.press.has_value(), c.press_kept) << c.name;
+    EXPECT_EQ(ptr.press_inside, c.press_kept) << c.name;
+    EXPECT_EQ(rt.held_press.has_value(), c.press_kept) << c.name;
+    EXPECT_EQ(ptr.presses.target.has_value(), c.field_kept) << c.name;
+    ASSERT_EQ(ptr.presses.pending.size(), 1u) << c.name;
+    EXPECT_EQ(ptr.presses.pending.front().phase, c.field_kept ? EditPhase::drag : EditPhase::ended) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace kelp::input::pointer
