@@ -13,15 +13,18 @@
 namespace kelp::commit::driver {
 namespace {
 
-// Sideways motion of every horizontal container that is not leaving.
-void step_horizontal(runtime::Runtime& rt, ScrollStates& scrolls, float dt) {
+// Calls `visit` with the state of every horizontal container that is not
+// leaving; the states of containers that are gone or leaving do not move.
+template <typename Visit>
+bool any_horizontal(const runtime::Runtime& rt, ScrollStates& scrolls, Visit visit) {
   for (std::uint32_t i = 0; i < rt.nodes.size(); ++i) {
     const FlatNode& n = rt.nodes[i];
     if (!n.visual || !n.visual->scrolls_x()) continue;
     const auto found = scrolls.find(n.id);
     if (found == scrolls.end() || runtime::in_leaving_subtree(rt, i)) continue;
-    input::scroll_x::advance(found->second.x, found->second.spring, dt);
+    if (visit(found->second)) return true;
   }
+  return false;
 }
 
 void clamp_axis(runtime::scroll_requests::AxisScroll& axis, float room) {
@@ -91,12 +94,15 @@ void StatePort::drop_pending_reveals() {}
 
 void StateScroll::step(runtime::Runtime& rt, float dt) {
   refresh_scroll_states(rt.nodes, driver_.state.scroll_states);
-  step_horizontal(rt, driver_.state.scroll_states, dt);
+  any_horizontal(rt, driver_.state.scroll_states, [dt](ScrollState& s) {
+    input::scroll_x::advance(s.x, s.spring, dt);
+    return false;
+  });
 }
 
-bool StateScroll::any_motion(const runtime::Runtime&) {
-  return std::ranges::any_of(driver_.state.scroll_states,
-                             [](const auto& entry) { return input::scroll_x::moving(entry.second.x); });
+bool StateScroll::any_motion(const runtime::Runtime& rt) {
+  return any_horizontal(rt, driver_.state.scroll_states,
+                        [](const ScrollState& s) { return input::scroll_x::moving(s.x); });
 }
 
 void StateScroll::sticky_layout(runtime::Runtime& rt, runtime::Tx& tx) {

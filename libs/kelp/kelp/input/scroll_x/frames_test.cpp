@@ -18,9 +18,11 @@ namespace {
 struct Window {
   commit::driver::Driver* driver = nullptr;
   std::unique_ptr<runtime::Runtime> rt;
+  std::shared_ptr<bool> with_strip = std::make_shared<bool>(true);
 
   Window() {
-    auto view = [](el::StateRef) {
+    auto view = [with_strip = with_strip](el::StateRef) {
+      if (!*with_strip) return el::El::column().key("app");
       el::El strip = el::El()
                          .direction(el::FlexDirection::Row)
                          .key("strip")
@@ -72,6 +74,16 @@ TEST(ScrollXFrames, AFlingGlidesFrameByFrameAndStopsAtTheEnd) {
   w.run_out();
   EXPECT_EQ(w.strip().x.offset, 300.0);
   EXPECT_FALSE(w.strip().x.velocity.has_value());
+}
+
+TEST(ScrollXFrames, AStripThatIsGoneAsksForNoMoreFrames) {
+  Window w;
+  w.strip().x.velocity = 500.0f;
+  ASSERT_TRUE(w.moving());
+  *w.with_strip = false;
+  w.rt->needs_commit = true;
+  w.rt->frame(1.0 / 60.0, 1.0 / 60.0);
+  EXPECT_FALSE(w.moving());
 }
 
 TEST(ScrollXFrames, ASettleTargetIsReachedInTheFrames) {
