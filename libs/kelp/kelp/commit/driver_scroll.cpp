@@ -5,12 +5,27 @@
 
 #include "kelp/commit/driver.h"
 #include "kelp/commit/scroll_room.h"
+#include "kelp/input/scroll_x/step.h"
 #include "kelp/runtime/leaving.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp_motion/scene/scene.h"
 
 namespace kelp::commit::driver {
 namespace {
+
+// Calls `visit` with the state of every horizontal container that is not
+// leaving; the states of containers that are gone or leaving do not move.
+template <typename Visit>
+bool any_horizontal(const runtime::Runtime& rt, ScrollStates& scrolls, Visit visit) {
+  for (std::uint32_t i = 0; i < rt.nodes.size(); ++i) {
+    const FlatNode& n = rt.nodes[i];
+    if (!n.visual || !n.visual->scrolls_x()) continue;
+    const auto found = scrolls.find(n.id);
+    if (found == scrolls.end() || runtime::in_leaving_subtree(rt, i)) continue;
+    if (visit(found->second)) return true;
+  }
+  return false;
+}
 
 void clamp_axis(runtime::scroll_requests::AxisScroll& axis, float room) {
   axis.max = std::max(static_cast<double>(room), 0.0);
@@ -77,7 +92,18 @@ bool StatePort::any_motion_active() { return rt_.animating; }
 void StatePort::clear_hover_pick() {}
 void StatePort::drop_pending_reveals() {}
 
-void StateScroll::step(runtime::Runtime& rt, float) { refresh_scroll_states(rt.nodes, driver_.state.scroll_states); }
+void StateScroll::step(runtime::Runtime& rt, float dt) {
+  refresh_scroll_states(rt.nodes, driver_.state.scroll_states);
+  any_horizontal(rt, driver_.state.scroll_states, [dt](ScrollState& s) {
+    input::scroll_x::advance(s.x, s.spring, dt);
+    return false;
+  });
+}
+
+bool StateScroll::any_motion(const runtime::Runtime& rt) {
+  return any_horizontal(rt, driver_.state.scroll_states,
+                        [](const ScrollState& s) { return input::scroll_x::moving(s.x); });
+}
 
 void StateScroll::sticky_layout(runtime::Runtime& rt, runtime::Tx& tx) {
   StatePort port(rt, driver_);

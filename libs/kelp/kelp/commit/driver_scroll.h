@@ -48,8 +48,11 @@ class StatePort final : public runtime::scroll_requests::ScrollPort {
 class StateScroll final : public runtime::MinimalScroll {
  public:
   explicit StateScroll(Driver& driver) : driver_(driver) {}
-  // Only the zero step: limits and clamps refreshed; the scroll physics is not here.
+  // Limits and clamps refreshed, then the horizontal motion (settle springs and
+  // fling momentum) advanced by `dt`; the vertical physics is not here.
   void step(runtime::Runtime& rt, float dt) override;
+  // Some container still moves sideways.
+  bool any_motion(const runtime::Runtime& rt) override;
   void frame_requests(runtime::Runtime& rt, runtime::Tx& tx, bool hover_call_seen) override;
   // Just before each commit the transaction's keep-in-place requests become pending,
   // so that the commit's apply sees them; sticky keys are consumed as before.

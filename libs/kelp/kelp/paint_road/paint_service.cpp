@@ -65,7 +65,9 @@ bool PaintRoad::paint(runtime::Runtime& rt, bool, double) {
     prepared_ = target_size(rt.viewport, rt.scale);
     renderer_->prepare(*resources_, tables_.list.instances, prepared_.width, prepared_.height);
   }
-  return animating || wakes.running;
+  // A container that still moves on its own needs the next frame as well.
+  const bool scrolling = rt.services.scroll && rt.services.scroll->any_motion(rt);
+  return animating || wakes.running || scrolling;
 }
 
 }  // namespace kelp::paint_road

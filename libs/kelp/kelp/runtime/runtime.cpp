@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "kelp/fields/install.h"
+#include "kelp/runtime/accent.h"
 #include "kelp/runtime/media_clock.h"
 #include "kelp/runtime/reads/open_urls.h"
 
@@ -14,15 +15,6 @@ namespace kelp::runtime {
 namespace {
 
 std::atomic<std::uint64_t> next_serial{1};
-
-// (0, 122, 255) and (10, 132, 255) in linear light.
-constexpr el::Color kAccentLight{0.0f, 0.194618f, 1.0f, 1.0f};
-constexpr el::Color kAccentDark{0.003035f, 0.23074f, 1.0f, 1.0f};
-
-el::Color half(el::Color c) {
-  c.a = 0.5f;
-  return c;
-}
 
 std::shared_ptr<live::WakeHandle> idle_handle() {
   return std::make_shared<live::WakeHandle>([] {});
@@ -42,8 +34,8 @@ Runtime::Runtime(WindowDescription description_in, RootView root_view_in, std::u
       scale(scale_in),
       motion(std::make_unique<kelp_motion::Scene>()),
       layout_store(kelp_layout::store::LayoutStore::with_capacity(32)),
-      accent{kAccentLight, kAccentDark},
-      accent_half{half(kAccentLight), half(kAccentDark)},
+      accent{kAccent},
+      accent_half{kAccentHalf},
       services(std::move(services_in)),
       inbox(std::make_shared<Inbox>()),
       wake_handle(idle_handle()) {

@@ -8,6 +8,7 @@
 #include "base/fatal.h"
 #include "kelp/input/pointer/pointer.h"
 #include "kelp/input/pointer/scroll_input.h"
+#include "kelp/input/scroll_x/container.h"
 #include "kelp/input/dispatch/lookup.h"
 #include "kelp/input/hit.h"
 #include "kelp/input/view.h"
@@ -19,29 +20,6 @@ namespace {
 
 constexpr std::uint8_t kVertical = 0, kHorizontal = 1, kUndecided = 2;
 
-bool horizontal_container(const HitView& v, std::uint32_t i) {
-  const el::VisualRecord* visual = v.nodes[i].visual_record();
-  return visual != nullptr && visual->scrolls_x() && hit::eligible(v, i);
-}
-
-std::optional<std::uint32_t> container_at(const runtime::Runtime& rt, Point p) {
-  const HitView v = hit_view(rt);
-  for (std::uint32_t i = static_cast<std::uint32_t>(rt.nodes.size()); i-- > 0;) {
-    if (horizontal_container(v, i) && hit::node_contains(v, i, p)) return i;
-  }
-  return std::nullopt;
-}
-
-// The gesture's container while it is still a live horizontal container.
-std::optional<std::uint32_t> held_container(const runtime::Runtime& rt, std::optional<commit::NodeId> id) {
-  if (!id) return std::nullopt;
-  const HitView v = hit_view(rt);
-  for (std::uint32_t i = 0; i < rt.nodes.size(); ++i) {
-    if (rt.nodes[i].id == *id) return horizontal_container(v, i) ? std::optional(i) : std::nullopt;
-  }
-  return std::nullopt;
-}
-
 void trace_delta(runtime::Runtime& rt, float dx) {
   char line[64];
   std::snprintf(line, sizeof line, "wheel-x %.1f", static_cast<double>(dx));
@@ -51,7 +29,8 @@ void trace_delta(runtime::Runtime& rt, float dx) {
 void scroll_horizontally(runtime::Runtime& rt, float x, float y, float dx) {
   if (dx == 0) return;
   pointer::scroll_preamble(rt);
-  std::optional<std::uint32_t> node = held_container(rt, rt.wheel.target.horizontal_target);
+  std::optional<std::uint32_t> node;
+  if (rt.wheel.target.horizontal_target) node = live_container(rt, *rt.wheel.target.horizontal_target);
   if (!node) node = container_at(rt, {x, y});
   if (!node || !rt.key_state.scroll_state) return;
   runtime::scroll_requests::ContainerScroll* s = rt.key_state.scroll_state(rt.nodes[*node].id);

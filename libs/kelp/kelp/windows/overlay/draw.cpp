@@ -6,11 +6,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
+#include <utility>
 
 #include "kelp/gpu/context.h"
 #include "kelp/render/warm.h"
 #include "kelp/runtime/timing/clock.h"
 #include "kelp/windows/acquire.h"
+#include "kelp/windows/frame_facts.h"
 #include "kelp/windows/overlay/host.h"
 #include "kelp/windows/overlay/layer_window.h"
 #include "kelp/windows/overlay/surface_description.h"
@@ -197,6 +199,22 @@ bool OverlayHost::run_frame(Instant now) {
   return runtime_->frame(step + catch_up, step);
 }
 
+void OverlayHost::hand_off() { requests_.drain(*runtime_); }
+
+pacing::FrameFacts OverlayHost::frame_facts() const {
+  return pacing::frame_facts(*runtime_, road_, surface_ ? &surface_->swapchain->config() : nullptr, std::nullopt,
+                             shown_);
+}
+
+void OverlayHost::skip_repeat(Instant now) {
+  push_input_rects();
+  stats_.redraw(true, now);
+  frame_needed_ = false;
+  idle_ = true;
+  ++skipped_repeats_;
+  stats_.set_pacing(PacingMode{.tag = PacingMode::Tag::idle});
+}
+
 bool OverlayHost::wants_frame() const { return glue::pending_work(*runtime_) || runtime_->wake_handle->requested(); }
 
 void OverlayHost::tick(Instant now) {
@@ -204,6 +222,7 @@ void OverlayHost::tick(Instant now) {
     const std::uint64_t generation = runtime_->commit_generation;
     const bool busy = !idle_;
     const bool more = run_frame(now);
+    hand_off();
     if (runtime_->commit_generation != generation || more || busy) {
       frame_needed_ = true;
       idle_ = false;
@@ -215,11 +234,16 @@ void OverlayHost::tick(Instant now) {
     run_frame(now);
     frame_needed_ = true;
   }
+  hand_off();
 }
 
 void OverlayHost::schedule(pacing::NoFrame mode, bool skip_runtime) {
   const Instant now = monotonic_now();
-  if (!skip_runtime) tick(now);
+  if (skip_runtime) {
+    hand_off();
+  } else {
+    tick(now);
+  }
   retry_deadline_ = pacing::next_deadline(mode, now, backoff_);
   stats_.set_pacing(PacingMode{.tag = mode == pacing::NoFrame::occluded ? PacingMode::Tag::idle : PacingMode::Tag::vsync});
 }
@@ -235,11 +259,23 @@ bool OverlayHost::draw() {
     }
     for (const OverlayInputEvent& e : events) platform_event(e);
   }
+  const bool timer_wake = std::exchange(timer_wake_, false);
   apply_input_mode();
   if (!surface_ || !renderer_ || !gpu_ || (!frame_needed_ && idle_)) return false;
   const Instant now = monotonic_now();
   if (retry_deadline_ && *retry_deadline_ > now) return false;
   retry_deadline_.reset();
+  // Woken only by the frame deadline while idle: when the runtime's frame
+  // comes out exactly as the last one presented, nothing is drawn.
+  std::optional<bool> ran;
+  if (timer_wake && retained_ && runtime_->events.empty()) {
+    ran = run_frame(now);
+    hand_off();
+    if (pacing::is_repeat(retained_, frame_facts(), false, now)) {
+      skip_repeat(now);
+      return false;
+    }
+  }
   stats_.redraw(true, now);
   surface::Acquired acquired = surface::acquire_frame(*surface_->swapchain, 1, stats_, [] { return monotonic_now(); });
   if (auto* none = std::get_if<pacing::NoFrame>(&acquired)) {
@@ -251,18 +287,23 @@ bool OverlayHost::draw() {
     return false;
   }
   auto& texture = static_cast<surface::SwapchainTexture&>(*std::get<std::unique_ptr<surface::FrameTexture>>(acquired));
-  const bool more = run_frame(now);
+  const bool more = ran ? *ran : run_frame(now);
+  hand_off();
   push_input_rects();
   ensure_target();
   render_into(target_->view);
   surface_->window->pre_present_notify();
-  if (surface_->swapchain->present(texture, target_->texture)) {
+  const bool presented = surface_->swapchain->present(texture, target_->texture);
+  const Instant present = monotonic_now();
+  if (presented) {
     ++presented_frames_;
-    stats_.presented(monotonic_now());
+    stats_.presented(present);
     notify_first_present();
   }
   frame_needed_ = false;
   idle_ = !more && runtime_->events.empty() && !runtime_->animating;
+  // Only the frame of an idle overlay may be repeated.
+  pacing::retain_frame(retained_, frame_facts(), !idle_, present, presented, false);
   backoff_ = pacing::backoff_floor;
   stats_.set_pacing(PacingMode{.tag = idle_ ? PacingMode::Tag::idle : PacingMode::Tag::vsync});
   return !idle_;

@@ -58,6 +58,7 @@ void OverlayHost::attach(AppHandle& app, std::size_t host_index) {
   auto wake = std::make_shared<const std::function<void()>>([proxy, host_index] {
     if (proxy) static_cast<void>(proxy->send(WakeEvent{.kind = WakeKind::inbox, .host = host_index}));
   });
+  if (proxy) handle_->attach(proxy, host_index);
   runtime_->set_waker([wake] { (*wake)(); });
   waker_ = wake;
   status_->set_waker(wake);
@@ -85,6 +86,7 @@ void OverlayHost::new_events(EventLoop&, const WakeCause& cause) {
     if (!shown_ || (retry_deadline_ && *retry_deadline_ > now)) {
       tick(now);
     } else {
+      if (idle_ && !frame_needed_) timer_wake_ = true;
       frame_needed_ = true;
     }
   }

@@ -22,7 +22,8 @@
 #include "kelp/runtime/runtime.h"
 #include "kelp/windows/accessibility.h"
 #include "kelp/windows/any_host.h"
-#include "kelp/windows/overlay/drag_out.h"
+#include "kelp/windows/drag_out.h"
+#include "kelp/windows/handle.h"
 #include "kelp/windows/overlay/input_mode.h"
 #include "kelp/windows/overlay/placement.h"
 #include "kelp/windows/overlay/pointer_events.h"
@@ -30,8 +31,10 @@
 #include "kelp/windows/overlay/surface_size.h"
 #include "kelp/windows/overlay/x11_companion.h"
 #include "kelp/windows/pacing.h"
+#include "kelp/windows/repeat_check.h"
 #include "kelp/windows/surface/swapchain.h"
 #include "kelp/windows/surface_stats.h"
+#include "kelp/windows/window_requests.h"
 
 namespace kelp::windows::overlay {
 
@@ -133,6 +136,8 @@ class OverlayHost final : public OverlayHostBase {
   std::uint64_t presented_frames() const { return presented_frames_; }
   const SurfaceCounters& counters() const { return stats_.counters; }
   std::uint64_t prewarm_frames() const { return prewarm_frames_; }
+  // Frame deadlines that would have drawn the last frame again and drew nothing.
+  std::uint64_t skipped_repeats() const { return skipped_repeats_; }
   const std::shared_ptr<DragOutHost>& drag_out_host() const { return drag_out_; }
   const accessibility::HostAccessibility& accessibility() const { return a11y_; }
   // The last frame drawn, as it went to the surface (tests compare it).
@@ -158,6 +163,11 @@ class OverlayHost final : public OverlayHostBase {
   void schedule(pacing::NoFrame mode, bool skip_runtime);
   void render_into(const std::shared_ptr<gpu::vk::TextureView>& view);
   bool run_frame(Instant now);
+  // What each runtime frame leaves for others: the clipboard requests go to the worker.
+  void hand_off();
+  pacing::FrameFacts frame_facts() const;
+  // A frame deadline found the frame unchanged: nothing is drawn.
+  void skip_repeat(Instant now);
   bool wants_frame() const;
   void push_input_rects();
   std::vector<PointRect> interactive_rects() const;
@@ -168,7 +178,12 @@ class OverlayHost final : public OverlayHostBase {
   // Composing, holding queued events or a pending commit.
   bool runtime_busy() const;
   void follow_pointer(EventLoop& loop, PointerPosition global);
+  // The tint colours put back; a change needs a frame.
   void reassert_look();
+  // The window gained or lost the keyboard focus.
+  void window_focus(bool focused);
+  // The desktop's animation setting read again into the runtime.
+  void read_animation_setting();
   bool hidden_delivery_pending() const;
 
   OverlaySpec spec_;
@@ -179,6 +194,9 @@ class OverlayHost final : public OverlayHostBase {
   std::shared_ptr<SurfaceShared> surface_shared_ = std::make_shared<SurfaceShared>();
   SurfaceStats stats_;
   OverlayStatus::Waker waker_;
+  // The clipboard worker answers through the handle, which wakes the overlay for its inbox.
+  std::shared_ptr<WindowHandle> handle_ = std::make_shared<WindowHandle>();
+  WindowRequests requests_{handle_};
   // Accessibility (its call sites are in host.cpp): the adapter lives while
   // the overlay has a surface and a waker; its thread calls the waker.
   accessibility::HostAccessibility a11y_{[status = status_] { status->wake(); }};
@@ -209,6 +227,11 @@ class OverlayHost final : public OverlayHostBase {
   bool idle_ = true;
   bool on_ready_called_ = false;
   std::optional<Instant> retry_deadline_;
+  // The last presented frame of an idle overlay, and whether the frame
+  // deadline passed while it was idle: the next draw may be an exact repeat.
+  std::optional<pacing::RetainedFrame> retained_;
+  bool timer_wake_ = false;
+  std::uint64_t skipped_repeats_ = 0;
   pacing::Nanos backoff_ = pacing::backoff_floor;
   std::uint64_t presented_frames_ = 0;
   std::uint64_t prewarm_frames_ = 0;

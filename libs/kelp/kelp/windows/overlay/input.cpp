@@ -11,7 +11,9 @@
 #include "kelp/keys/dispatch.h"
 #include "kelp/keys/key_up.h"
 #include "kelp/keys/secondary_button.h"
+#include "kelp/keys/window_focus.h"
 #include "kelp/runtime/timing/clock.h"
+#include "kelp/windows/reduce_motion.h"
 #include "kelp/windows/overlay/host.h"
 #include "kelp/windows/overlay/layer_window.h"
 #include "kelp/windows/overlay/physical_key.h"
@@ -101,7 +103,7 @@ void OverlayHost::take_drag_out() {
   if (!out) return;
   frame_needed_ = true;
   DragCompletion completion{.key = std::move(out->key), .host = drag_out_, .waker = nullptr};
-  if (!surface_) {
+  if (!surface_ || is_layer()) {
     // Only a windowing-library window could start a platform drag.
     drag_out_done(std::move(completion), input::DragOutcome::cancelled);
     return;
@@ -171,6 +173,11 @@ void OverlayHost::key_entry(const input::KeyInput& word, std::optional<el::KeyEv
 
 void OverlayHost::sync(EventLoop& loop) {
   runtime::Runtime& rt = *runtime_;
+  // Clipboard answers that came back become the runtime's paste events.
+  if (requests_.deliver(rt)) {
+    frame_needed_ = true;
+    tick(monotonic_now());
+  }
   if (rt.active && wants_frame()) frame_needed_ = true;
   if (drag_out_->has_outcomes()) {
     frame_needed_ = true;
@@ -276,8 +283,7 @@ void OverlayHost::on_window_event(EventLoop& loop, const platform::WindowEvent& 
       [&](const auto& e) {
         using E = std::decay_t<decltype(e)>;
         if constexpr (std::is_same_v<E, platform::Focused>) {
-          glue::set_window_focus(rt, e.focused);
-          frame_needed_ = true;
+          window_focus(e.focused);
         } else if constexpr (std::is_same_v<E, platform::ThemeChanged>) {
           const bool dark = e.theme == platform::Theme::Dark;
           if (rt.dark != dark) {
@@ -318,12 +324,41 @@ void OverlayHost::on_window_event(EventLoop& loop, const platform::WindowEvent& 
           }
         } else if constexpr (std::is_same_v<E, platform::ScaleFactorChanged>) {
           if (shown_ && gpu_) resize_surface(static_cast<float>(e.scale_factor));
-        } else if constexpr (std::is_same_v<E, platform::Resized> || std::is_same_v<E, platform::Moved>) {
+        } else if constexpr (std::is_same_v<E, platform::Resized> || std::is_same_v<E, platform::RedrawRequested>) {
           if (shown_) reassert_look();
         }
       },
       event);
   static_cast<void>(loop);
+}
+
+void OverlayHost::window_focus(bool focused) {
+  runtime::Runtime& rt = *runtime_;
+  // The application's focus handler answers in its transaction's boolean
+  // setting: false asks the overlay to hide.
+  const std::uint8_t earlier = std::exchange(rt.pending_tx.bool_setting, runtime::kUnset);
+  keys::set_window_focus(rt, focused);
+  const std::uint8_t focus_request = rt.pending_tx.bool_setting;
+  // The answer stays in the frame's transaction as a later one would merge:
+  // a set value over an unset one, true over false.
+  if (focus_request == runtime::kUnset || (earlier != runtime::kUnset && earlier > focus_request)) {
+    rt.pending_tx.bool_setting = earlier;
+  }
+  frame_needed_ = true;
+  if (focus_request == 0) hide();
+  if (!shown_) return;
+  read_animation_setting();
+  reassert_look();
+  // A composition in progress ends with the focus.
+  if (!focused) rt.events.push(runtime::InputEvent(runtime::EventKind::focus_lost));
+}
+
+void OverlayHost::read_animation_setting() {
+  const bool reduce = appearance::desktop_reduce_motion();
+  if (runtime_->reduced_motion == reduce) return;
+  runtime_->reduced_motion = reduce;
+  runtime_->needs_commit = true;
+  frame_needed_ = true;
 }
 
 void OverlayHost::window_key(const platform::KeyEvent& event) {

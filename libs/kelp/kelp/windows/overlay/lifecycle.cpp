@@ -12,6 +12,7 @@
 #include "kelp/render/warm.h"
 #include "kelp/runtime/timing/clock.h"
 #include "kelp/windows/overlay/host.h"
+#include "kelp/windows/overlay/tint.h"
 #include "kelp/windows/window/runtime_glue.h"
 
 namespace kelp::windows::overlay {
@@ -205,12 +206,7 @@ bool OverlayHost::adopt_window() {
 }
 
 void OverlayHost::reassert_look() {
-  runtime::Runtime& rt = *runtime_;
-  if (!rt.active) {
-    rt.set_active(true);
-    rt.needs_commit = true;
-    frame_needed_ = true;
-  }
+  if (reassert_tint(*runtime_)) frame_needed_ = true;
 }
 
 void OverlayHost::show_overlay(EventLoop& loop) {
@@ -222,7 +218,10 @@ void OverlayHost::show_overlay(EventLoop& loop) {
     create(loop, true);
     if (status_->last_error() || !surface_) return;
   }
-  frame_needed_ = true;
+  // The runtime is displayed again: its frame waker and live values wake the overlay.
+  runtime_->wake_handle->request();
+  if (!runtime_->active) runtime_->set_active(true);
+  if (wants_frame()) frame_needed_ = true;
   if (size_ != before) {
     resize(loop);
     if (!surface_) return;
@@ -247,6 +246,8 @@ void OverlayHost::hide() {
   const bool was_visible = shown_;
   runtime_->set_active(false);
   retry_deadline_.reset();
+  retained_.reset();
+  timer_wake_ = false;
   shown_ = false;
   input::pointer::cancel(*runtime_);
   apply_cursor();

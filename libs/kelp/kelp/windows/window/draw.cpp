@@ -7,6 +7,7 @@
 
 #include "kelp/runtime/timing/clock.h"
 #include "kelp/windows/acquire.h"
+#include "kelp/windows/frame_facts.h"
 #include "kelp/windows/window/host.h"
 #include "kelp/windows/window/runtime_glue.h"
 
@@ -22,29 +23,8 @@ constexpr double kLongestStep = 0.25;
 }  // namespace
 
 pacing::FrameFacts WindowHost::frame_facts() {
-  pacing::FrameFacts facts;
-  facts.activity.queued_input = !runtime_->events.empty();
-  facts.activity.queued_requests = runtime_->needs_commit || runtime_->needs_relayout;
-  facts.activity.live_values_changed = runtime_->live_dirty || runtime_->wake_handle->requested();
-  facts.timer_deadline = pacing::timer_deadline(glue::times(*runtime_, timer_reference_));
-  facts.frame_items_want_frame = runtime_->animating;
-  if (road_) {
-    const auto& instances = road_->tables().list.instances;
-    facts.instance_count = instances.size();
-    facts.instances = std::as_bytes(std::span(instances));
-  }
-  if (swapchain_) {
-    const surface::Configuration& c = swapchain_->config();
-    facts.surface = {.width = c.width,
-                     .height = c.height,
-                     .format = static_cast<std::uint32_t>(c.format.format),
-                     .format_params = static_cast<std::uint32_t>(c.linear),
-                     .alpha_mode = static_cast<std::uint32_t>(c.alpha)};
-  }
-  facts.scale = runtime_->scale;
-  facts.display_flags = {runtime_->dark, displayed_};
-  facts.root = {0, 0, runtime_->viewport[0], runtime_->viewport[1]};
-  return facts;
+  return pacing::frame_facts(*runtime_, road_, swapchain_ ? &swapchain_->config() : nullptr, timer_reference_,
+                             displayed_);
 }
 
 bool WindowHost::run_frame(Instant frame_start, bool wants_frame) {
@@ -59,6 +39,7 @@ bool WindowHost::run_frame(Instant frame_start, bool wants_frame) {
     step = std::min(dt, kStep);
     catch_up = dt - step;
   }
+  drag_out_->deliver(*runtime_);
   const bool more = runtime_->frame(step + catch_up, step);
   requests_.drain(*runtime_);
   return more;
@@ -68,6 +49,7 @@ void WindowHost::frame_without_drawing() {
   retained_.reset();
   if (!launch_callback_fired_) launch_deadline_ = monotonic_now();
   if (visible_) set_displayed(false);
+  drag_out_->deliver(*runtime_);
   runtime_->frame(kStep, kStep);
   requests_.drain(*runtime_);
 }
@@ -82,6 +64,7 @@ void WindowHost::no_frame(pacing::NoFrame mode, Instant now) {
   }
   next_draw_ = pacing::next_deadline(mode, now, backoff_);
   stats_.counters.skipped += 1;
+  drag_out_->deliver(*runtime_);
   runtime_->frame(kStep, kStep);
   requests_.drain(*runtime_);
 }

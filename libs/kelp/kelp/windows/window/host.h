@@ -23,6 +23,7 @@
 #include "kelp/runtime/runtime.h"
 #include "kelp/windows/any_host.h"
 #include "kelp/windows/declarations.h"
+#include "kelp/windows/drag_out.h"
 #include "kelp/windows/handle.h"
 #include "kelp/windows/window_requests.h"
 #include "kelp/windows/pacing.h"
@@ -182,6 +183,8 @@ class WindowHost final : public AnyHost {
   void on_key(const platform::KeyboardInput& input);
   // Pointer movement, leaving and buttons, in the runtime's points.
   void on_pointer(const platform::WindowEvent& event);
+  // Hands a drag-out the last pointer event started to the platform drag.
+  void take_drag_out();
   void on_button(const platform::Button& button);
   void on_wheel(const platform::Wheel& wheel);
   void on_modifiers(platform::Modifiers modifiers);
@@ -222,6 +225,8 @@ class WindowHost final : public AnyHost {
   std::shared_ptr<WindowShared> shared_ = std::make_shared<WindowShared>();
   std::shared_ptr<WindowHandle> handle_ = std::make_shared<WindowHandle>();
   WindowRequests requests_{handle_};
+  // Drags out of the window that ended; the next runtime frame delivers them.
+  std::shared_ptr<DragOutHost> drag_out_ = std::make_shared<DragOutHost>();
   // Accessibility: the adapter lives while the platform window does; its
   // thread wakes the window for the accessibility kind.
   accessibility::HostAccessibility a11y_{[handle = handle_] { handle->request(WakeKind::accessibility); }};

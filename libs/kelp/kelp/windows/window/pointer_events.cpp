@@ -2,6 +2,8 @@
 // converted from device pixels to the runtime's points.
 
 #include <cmath>
+#include <optional>
+#include <utility>
 #include <variant>
 
 #include "kelp/input/pointer/pointer.h"
@@ -51,11 +53,20 @@ void WindowHost::on_pointer(const platform::WindowEvent& event) {
   if (const auto* moved = std::get_if<platform::PointerMoved>(&event)) {
     input::pointer::motion(rt, true, static_cast<float>(moved->position.x) * to_points,
                            static_cast<float>(moved->position.y) * to_points);
+    take_drag_out();
   } else if (std::holds_alternative<platform::PointerLeft>(event)) {
     input::pointer::leave(rt);
   }
   apply_cursor();
   request_redraw();
+}
+
+void WindowHost::take_drag_out() {
+  std::optional<input::DragOut> out = std::exchange(runtime_->input.pointer.pending_drag_out, std::nullopt);
+  if (!out) return;
+  begin_drag_out({.key = std::move(out->key),
+                  .host = drag_out_,
+                  .waker = [handle = handle_] { handle->request(WakeKind::redraw); }});
 }
 
 void WindowHost::apply_cursor() {

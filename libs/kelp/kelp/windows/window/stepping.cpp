@@ -188,6 +188,7 @@ void WindowHost::new_events(EventLoop& loop, const WakeCause& cause) {
       request_redraw();
     }
   } else {
+    drag_out_->deliver(*runtime_);
     runtime_->frame(1.0 / 120.0, 1.0 / 120.0);
     requests_.drain(*runtime_);
     sync(loop);

@@ -16,7 +16,7 @@ namespace kelp::runtime {
 class Runtime;
 }  // namespace kelp::runtime
 
-namespace kelp::windows::overlay {
+namespace kelp::windows {
 
 struct DragOutcomeEntry {
   std::string key;  // the dragged element's key path
@@ -50,4 +50,4 @@ void drag_out_done(DragCompletion completion, input::DragOutcome outcome);
 // ends at once, cancelled.
 void begin_drag_out(DragCompletion completion);
 
-}  // namespace kelp::windows::overlay
+}  // namespace kelp::windows

@@ -1,10 +1,10 @@
-#include "kelp/windows/overlay/drag_out.h"
+#include "kelp/windows/drag_out.h"
 
 #include <utility>
 
 #include "kelp/runtime/runtime.h"
 
-namespace kelp::windows::overlay {
+namespace kelp::windows {
 
 void DragOutHost::deliver(runtime::Runtime& rt) {
   for (DragOutcomeEntry& entry : std::exchange(outcomes_, {})) {
@@ -21,4 +21,4 @@ void drag_out_done(DragCompletion completion, input::DragOutcome outcome) {
 
 void begin_drag_out(DragCompletion completion) { drag_out_done(std::move(completion), input::DragOutcome::cancelled); }
 
-}  // namespace kelp::windows::overlay
+}  // namespace kelp::windows

@@ -1,0 +1,26 @@
+#pragma once
+// Horizontal scroll containers under the pointer: the containers that scroll
+// sideways (alone or both ways), live, not hidden and inside the modal.
+
+#include <cstdint>
+#include <optional>
+
+#include "kelp/commit/flat_node.h"
+#include "kelp/input/hit.h"
+
+namespace kelp::runtime {
+class Runtime;
+}  // namespace kelp::runtime
+
+namespace kelp::input::scroll_x {
+
+// Node `i` scrolls sideways and may take input.
+bool is_horizontal_container(const HitView& v, std::uint32_t i);
+
+// The topmost horizontal container that contains the window point `p`.
+std::optional<std::uint32_t> container_at(const runtime::Runtime& rt, Point p);
+
+// The node with id `id` while it is still a horizontal container that may take input.
+std::optional<std::uint32_t> live_container(const runtime::Runtime& rt, commit::NodeId id);
+
+}  // namespace kelp::input::scroll_x

@@ -1,0 +1,16 @@
+#pragma once
+// A fling the windowing layer reports at a point: mostly sideways over a
+// horizontal scroll container, it gives that container horizontal momentum,
+// which the scroll step plays out frame by frame; anything else is a
+// vertical fling at the point.
+
+namespace kelp::runtime {
+class Runtime;
+}  // namespace kelp::runtime
+
+namespace kelp::input::scroll_x {
+
+// Window point (x, y); velocities in points per second.
+void fling_x(runtime::Runtime& rt, float x, float y, float vx, float vy);
+
+}  // namespace kelp::input::scroll_x

@@ -1,0 +1,98 @@
+// Horizontal motion in a window's frames: the frame's scroll step plays out a
+// fling's momentum and a settle spring on the driver's scroll states, and
+// the scroll service reports motion until it ends.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "kelp/commit/driver.h"
+#include "kelp/commit/driver_services.h"
+#include "kelp/el/el.h"
+#include "kelp/runtime/runtime.h"
+
+namespace kelp::input {
+namespace {
+
+// app > strip (200 x 60, scrolls sideways) > five cells of 100: room for 300.
+struct Window {
+  commit::driver::Driver* driver = nullptr;
+  std::unique_ptr<runtime::Runtime> rt;
+  std::shared_ptr<bool> with_strip = std::make_shared<bool>(true);
+
+  Window() {
+    auto view = [with_strip = with_strip](el::StateRef) {
+      if (!*with_strip) return el::El::column().key("app");
+      el::El strip = el::El()
+                         .direction(el::FlexDirection::Row)
+                         .key("strip")
+                         .size(200, 60)
+                         .scroll(el::ScrollKind::Plain, el::ScrollAxes::Horizontal);
+      for (int i = 0; i < 5; ++i) strip = std::move(strip).child(el::El().key("c" + std::to_string(i)).size(100, 60));
+      return el::El::column().key("app").child(std::move(strip));
+    };
+    runtime::Services services = commit::driver::window_services();
+    driver = &dynamic_cast<commit::driver::Driver&>(*services.commit);
+    rt = std::make_unique<runtime::Runtime>(
+        runtime::WindowDescription{}, view, runtime::app_state(0), true,
+        std::make_unique<text::TextCx>(std::vector<std::vector<std::uint8_t>>{}, "Inter", "Inter"), 320.0f, 200.0f,
+        1.0f, std::move(services));
+    rt->frame(0.016, 0.016);
+  }
+  commit::ScrollState& strip() {
+    for (const commit::FlatNode& n : rt->nodes)
+      if (n.key == "strip") return driver->state.scroll_states.at(n.id);
+    throw std::runtime_error("no strip");
+  }
+  bool moving() { return rt->services.scroll->any_motion(*rt); }
+  // Frames of 1/60 s until the strip rests; how many it took.
+  int run_out() {
+    int frames = 0;
+    while (moving() && frames < 1000) {
+      rt->frame(1.0 / 60.0, 1.0 / 60.0);
+      ++frames;
+    }
+    return frames;
+  }
+};
+
+TEST(ScrollXFrames, AFlingGlidesFrameByFrameAndStopsAtTheEnd) {
+  Window w;
+  ASSERT_EQ(w.strip().x.max, 300.0);
+  EXPECT_FALSE(w.moving());
+  w.strip().x.velocity = 500.0f;
+  EXPECT_TRUE(w.moving());
+  w.rt->frame(1.0 / 60.0, 1.0 / 60.0);
+  const double first = w.strip().x.offset;
+  EXPECT_NEAR(first, 8.2, 0.1);
+  w.rt->frame(1.0 / 60.0, 1.0 / 60.0);
+  EXPECT_GT(w.strip().x.offset, first);
+  EXPECT_GT(w.run_out(), 0);
+  // 500 points per second glide about 250 points: short of the end.
+  EXPECT_NEAR(w.strip().x.offset, 250.0, 2.0);
+  w.strip().x.velocity = 3000.0f;
+  w.run_out();
+  EXPECT_EQ(w.strip().x.offset, 300.0);
+  EXPECT_FALSE(w.strip().x.velocity.has_value());
+}
+
+TEST(ScrollXFrames, AStripThatIsGoneAsksForNoMoreFrames) {
+  Window w;
+  w.strip().x.velocity = 500.0f;
+  ASSERT_TRUE(w.moving());
+  *w.with_strip = false;
+  w.rt->needs_commit = true;
+  w.rt->frame(1.0 / 60.0, 1.0 / 60.0);
+  EXPECT_FALSE(w.moving());
+}
+
+TEST(ScrollXFrames, ASettleTargetIsReachedInTheFrames) {
+  Window w;
+  w.strip().x.target = 120.0;
+  const int frames = w.run_out();
+  EXPECT_GT(frames, 1);
+  EXPECT_EQ(w.strip().x.offset, 120.0);
+}
+
+}  // namespace
+}  // namespace kelp::input

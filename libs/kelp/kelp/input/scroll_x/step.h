@@ -1,0 +1,25 @@
+#pragma once
+// One frame of a scroll container's horizontal motion. An animated offset
+// request leaves a target that a spring settles on; a fling leaves a velocity
+// that decays exponentially and stops at either end of the range. Horizontal
+// wheel scrolling moves the offset at once and leaves neither.
+
+#include <optional>
+
+#include "kelp/runtime/scroll_requests.h"
+#include "kelp/runtime/tx_requests.h"
+
+namespace kelp::input::scroll_x {
+
+// The spring of a request that names none.
+inline constexpr runtime::SpringSpec kSettleSpring{.duration = 0.32f, .bounce = 0.0f};
+
+// Advances `axis` by `dt` seconds: the settle spring (with the container's
+// `spring`, else the default) while a target is set, else the momentum of its
+// velocity. The offset ends inside [0, max].
+void advance(runtime::scroll_requests::AxisScroll& axis, const std::optional<runtime::SpringSpec>& spring, float dt);
+
+// A spring or momentum still moves the axis.
+bool moving(const runtime::scroll_requests::AxisScroll& axis);
+
+}  // namespace kelp::input::scroll_x

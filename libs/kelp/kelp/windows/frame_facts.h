@@ -1,0 +1,25 @@
+#pragma once
+// The facts of a window's frame that decide whether the next frame would
+// repeat it exactly: how quiet its runtime is, what its display list holds
+// and what the surface it goes to looks like.
+
+#include <optional>
+
+#include "kelp/windows/repeat_check.h"
+#include "kelp/windows/surface/swapchain.h"
+
+namespace kelp::paint_road {
+class PaintRoad;
+}  // namespace kelp::paint_road
+
+namespace kelp::runtime {
+class Runtime;
+}  // namespace kelp::runtime
+
+namespace kelp::windows::pacing {
+
+// `road` and `surface` may be absent; `displayed` is the host's own mark.
+FrameFacts frame_facts(const runtime::Runtime& rt, const paint_road::PaintRoad* road,
+                       const surface::Configuration* surface, std::optional<double> timer_reference, bool displayed);
+
+}  // namespace kelp::windows::pacing

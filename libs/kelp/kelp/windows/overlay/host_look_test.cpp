@@ -1,0 +1,158 @@
+// What an overlay keeps up on its own on a real X server (Xvfb, no window
+// manager) with the GPU renderer on lavapipe: its tint colours, the desktop's
+// animation setting and its focus handler's wish to hide it; and a frame
+// deadline that would draw the same frame again draws nothing.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+#include "kelp/platform/events.h"
+#include "kelp/runtime/accent.h"
+#include "kelp/windows/overlay/host.h"
+#include "kelp/windows/overlay/testing/overlay_run.h"
+
+namespace kelp::windows::overlay {
+namespace {
+
+using testing::OverlayRun;
+
+OverlaySpec pill_spec() {
+  OverlaySpec spec;
+  spec.name = "Talvo";
+  spec.declared = {.width = 200, .height = 80, .anchored = {HEdge::Centre, VEdge::Bottom, 28, 0}};
+  spec.input = InputMode::Regions;
+  return spec;
+}
+
+// The registry's view of the run's loop, for handing the overlay window events.
+class Loop final : public EventLoop {
+ public:
+  explicit Loop(platform::EventLoop& platform) : platform_(platform) {}
+  bool exiting() const override { return false; }
+  void exit() override {}
+  void set_control_flow(ControlFlow) override {}
+  bool is_wayland() const override { return false; }
+  platform::EventLoop* platform() override { return &platform_; }
+
+ private:
+  platform::EventLoop& platform_;
+};
+
+void send(OverlayRun& run, platform::WindowEvent event) {
+  Loop loop(run.loop());
+  OverlayHost& host = run.host();
+  host.window_event(loop, host.window()->id(), WindowEvent{.kind = WindowEventKind::other, .payload = event});
+}
+
+bool shown_and_idle(OverlayRun& run) {
+  return run.until([&] { return run.host().shown() && run.host().presented_frames() >= 1 && run.host().idle(); });
+}
+
+TEST(OverlayLook, ShowingOrResizingPutsTheTintColoursBack) {
+  OverlayRun run(pill_spec());
+  ASSERT_EQ(run.failure(), "");
+  runtime::Runtime& rt = run.host().runtime();
+  rt.accent[0] = {1, 0, 0, 1};
+  run.handle().show();
+  ASSERT_TRUE(shown_and_idle(run));
+  EXPECT_EQ(rt.accent, runtime::kAccent);
+  rt.accent_half[1] = {0, 1, 0, 0.5f};
+  rt.needs_commit = false;
+  send(run, platform::Resized{.size = {200, 80}});
+  EXPECT_EQ(rt.accent_half, runtime::kAccentHalf);
+  EXPECT_TRUE(rt.needs_commit);
+  EXPECT_TRUE(run.host().frame_needed());
+}
+
+// Answers a loss of focus by asking the overlay to hide.
+void hide_on_blur(el::StateRef, bool focused, el::Tx& tx) {
+  if (!focused) tx.bool_setting = 0;
+}
+void keep_on_blur(el::StateRef, bool focused, el::Tx& tx) {
+  if (!focused) tx.bool_setting = 1;
+}
+
+TEST(OverlayLook, AFocusHandlerThatAnswersFalseHidesTheOverlay) {
+  struct Case {
+    const char* name;
+    keys::WindowFocusHandler handler;
+    bool shown_after_blur;
+  } cases[] = {
+      {"no handler", nullptr, true},
+      {"a handler that answers true", keep_on_blur, true},
+      {"a handler that answers false", hide_on_blur, false},
+  };
+  for (const Case& c : cases) {
+    OverlayRun run(pill_spec());
+    ASSERT_EQ(run.failure(), "") << c.name;
+    run.host().runtime().key_state.window.handler = c.handler;
+    run.handle().show();
+    ASSERT_TRUE(shown_and_idle(run)) << c.name;
+    send(run, platform::Focused{.focused = true});
+    EXPECT_TRUE(run.host().shown()) << c.name;
+    send(run, platform::Focused{.focused = false});
+    EXPECT_EQ(run.host().shown(), c.shown_after_blur) << c.name;
+  }
+}
+
+TEST(OverlayLook, GainingFocusReadsTheDesktopAnimationSettingAgain) {
+  char pattern[] = "/tmp/overlay-motion-XXXXXX";
+  const std::filesystem::path dir = mkdtemp(pattern);
+  const auto write_factor = [&](const char* factor) {
+    std::ofstream(dir / "kdeglobals") << "[KDE]\nAnimationDurationFactor=" << factor << "\n";
+  };
+  setenv("XDG_CURRENT_DESKTOP", "KDE", 1);
+  setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+  write_factor("1");
+  OverlayRun run(pill_spec());
+  ASSERT_EQ(run.failure(), "");
+  runtime::Runtime& rt = run.host().runtime();
+  run.handle().show();
+  ASSERT_TRUE(shown_and_idle(run));
+  EXPECT_FALSE(rt.reduced_motion);
+  write_factor("0");
+  rt.needs_commit = false;
+  send(run, platform::Focused{.focused = true});
+  EXPECT_TRUE(rt.reduced_motion);
+  EXPECT_TRUE(rt.needs_commit);
+  write_factor("0.5");
+  send(run, platform::Focused{.focused = false});
+  EXPECT_FALSE(rt.reduced_motion);
+  unsetenv("XDG_CURRENT_DESKTOP");
+  unsetenv("XDG_CONFIG_HOME");
+  std::filesystem::remove_all(dir);
+}
+
+TEST(OverlayLook, AFrameDeadlineThatWouldRepeatTheLastFrameDrawsNothing) {
+  OverlayRun run(pill_spec());
+  ASSERT_EQ(run.failure(), "");
+  OverlayHost& host = run.host();
+  runtime::Runtime& rt = host.runtime();
+  run.handle().show();
+  ASSERT_TRUE(shown_and_idle(run));
+  const auto wake_soon = [&] {
+    const double now = std::chrono::duration<double>(std::chrono::steady_clock::now() - *rt.start_instant).count();
+    const std::array<runtime::WakeAfter, 1> soon{runtime::WakeAfter{.seconds = 0, .nanos = 20'000'000}};
+    rt.add_wake_deadlines(soon, now);
+  };
+  const std::uint64_t presented = host.presented_frames();
+  wake_soon();
+  ASSERT_TRUE(run.until([&] { return host.skipped_repeats() == 1; }));
+  EXPECT_EQ(host.presented_frames(), presented);
+  EXPECT_TRUE(host.idle());
+  EXPECT_FALSE(host.frame_needed());
+  // A frame that differs is drawn.
+  rt.dark = !rt.dark;
+  wake_soon();
+  ASSERT_TRUE(run.until([&] { return host.presented_frames() > presented && host.idle(); }));
+  EXPECT_EQ(host.skipped_repeats(), 1u);
+}
+
+}  // namespace
+}  // namespace kelp::windows::overlay

@@ -1,0 +1,16 @@
+#include "kelp/windows/overlay/tint.h"
+
+#include "kelp/runtime/accent.h"
+#include "kelp/runtime/runtime.h"
+
+namespace kelp::windows::overlay {
+
+bool reassert_tint(runtime::Runtime& rt) {
+  if (rt.accent == runtime::kAccent && rt.accent_half == runtime::kAccentHalf) return false;
+  rt.accent = runtime::kAccent;
+  rt.accent_half = runtime::kAccentHalf;
+  rt.needs_commit = true;
+  return true;
+}
+
+}  // namespace kelp::windows::overlay

@@ -1,0 +1,43 @@
+// The overlay puts the system tint colours back into its runtime.
+#include "kelp/windows/overlay/tint.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "kelp/runtime/accent.h"
+#include "kelp/runtime/runtime.h"
+
+namespace kelp::windows::overlay {
+namespace {
+
+std::unique_ptr<runtime::Runtime> fresh() {
+  return std::make_unique<runtime::Runtime>(runtime::WindowDescription{}, [](el::StateRef) { return el::El(); },
+                                            runtime::app_state(0), true, nullptr, 100.0f, 100.0f, 1.0f);
+}
+
+TEST(OverlayTint, ChangedColoursAreAllResetAndTheRuntimeCommits) {
+  struct Case {
+    const char* name;
+    void (*change)(runtime::Runtime&);
+    bool reset;
+  } cases[] = {
+      {"the colours a runtime starts with stay", [](runtime::Runtime&) {}, false},
+      {"a changed light accent", [](runtime::Runtime& rt) { rt.accent[0] = {1, 0, 0, 1}; }, true},
+      {"a changed half-opaque dark accent", [](runtime::Runtime& rt) { rt.accent_half[1].a = 0.25f; }, true},
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<runtime::Runtime> rt = fresh();
+    EXPECT_EQ(rt->accent, runtime::kAccent) << c.name;
+    EXPECT_EQ(rt->accent_half, runtime::kAccentHalf) << c.name;
+    rt->needs_commit = false;
+    c.change(*rt);
+    EXPECT_EQ(reassert_tint(*rt), c.reset) << c.name;
+    EXPECT_EQ(rt->needs_commit, c.reset) << c.name;
+    EXPECT_EQ(rt->accent, runtime::kAccent) << c.name;
+    EXPECT_EQ(rt->accent_half, runtime::kAccentHalf) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace kelp::windows::overlay
