@@ -75,7 +75,7 @@ TEST_F(Landings, AQueuedTextLandsItsNewDestinationFromWhereTheTextStood) {
   ASSERT_EQ(flights().settle.size(), 1u);
   EXPECT_EQ(flights().settle[0].id, 4u);
   ASSERT_EQ(flights().landed.size(), 1u);
-  EXPECT_EQ(flights().landed[0].id, 4u);
+  EXPECT_EQ(flights().landed[0].node, 4u);
   int at = 0;
   for (const int f : {1, 6, 15}) {
     frames(f - at);
@@ -100,7 +100,7 @@ TEST_F(Landings, ThePaintedAncestorsTransformPlacesTheStart) {
   // (50 - 10) / 2 + 5 - 1 = 24; (90 - 10) / 2 + 0 - 2 = 38.
   EXPECT_NEAR(shown(4)[0], spring_at(24, 0, 1), 0.5f);
   EXPECT_NEAR(shown(4)[1], spring_at(38, 20, 1), 0.5f);
-  EXPECT_EQ(flights().landed[0].displacement, (std::array<float, 2>{1, 2}));
+  EXPECT_EQ(flights().landed[0].start_offset, (std::array<float, 2>{1, 2}));
 }
 
 TEST_F(Landings, ALandingIsDroppedWithoutANewDestinationOrOnAQuietCommit) {
