@@ -87,6 +87,21 @@ TEST_F(Landings, AQueuedTextLandsItsNewDestinationFromWhereTheTextStood) {
   }
 }
 
+// A handler's transaction asks for the landing: the commit it comes with lands it.
+TEST_F(Landings, ALandingTheTransactionAsksForLandsWithItsCommit) {
+  commit(column({2, 3}));
+  frames(1);
+  runtime::Tx tx;
+  tx.landings.push_back({.key_path = "app/4", .point = {60, 120}});
+  commit(column({2, 3, 4}), tx);
+  EXPECT_TRUE(flights().landing_queue.empty());
+  ASSERT_EQ(flights().landed.size(), 1u);
+  EXPECT_EQ(flights().landed[0].node, 4u);
+  frames(6);
+  EXPECT_NEAR(shown(4)[0], spring_at(60, 0, 6), 0.5f);
+  EXPECT_NEAR(shown(4)[1], spring_at(120, 40, 6), 0.5f);
+}
+
 // The transform of the nearest painted ancestor maps the window point into
 // the destination's space, and the ancestor's displacement is taken off.
 TEST_F(Landings, ThePaintedAncestorsTransformPlacesTheStart) {
