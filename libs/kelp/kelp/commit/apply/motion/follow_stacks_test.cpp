@@ -83,7 +83,7 @@ TEST(MergeRows, ARowRemovedTwiceKeepsItsFirstDeadline) {
 }
 
 // A stack (id 1) of rows of height 20 under a root, committed twice.
-FlatList stack_of(std::initializer_list<NodeId> rows, float width = 300) {
+FlatList stack_of(const std::vector<NodeId>& rows, float width = 300) {
   FlatList list(2);
   list[0].id = 100;
   list[1].id = 1;
@@ -282,7 +282,7 @@ TEST_F(Stacks, RowsTakeTheirResizeSpringAndTheTransactionsDurationHint) {
 TEST_F(Stacks, RowsBackInAnotherOrderAreDisplacedByTheirShownExtents) {
   struct Case {
     const char* name;
-    std::initializer_list<NodeId> after;
+    std::vector<NodeId> after;
     MotionMode mode;
     bool reduced;
     std::unordered_map<NodeId, float> offsets;

@@ -58,12 +58,17 @@ TravelSpec travel_spec(const PassContext& cx, std::uint32_t i, const NodeSprings
   return commit_travel(node, springs);
 }
 
+namespace {
+
+// The node's travel progress and its speed; none when it does not travel.
 std::optional<runtime::motion::TravelProgress> travel_progress(const kelp_motion::Scene& scene, NodeId id) {
   const auto value = scene.value2(id, kelp_motion::prop::Travel);
   if (!value) return std::nullopt;
   const auto velocity = scene.store.velocity2(id, kelp_motion::prop::Travel);
   return runtime::motion::TravelProgress{.value = *value, .velocity = velocity.value_or(std::array<float, 2>{})};
 }
+
+}  // namespace
 
 std::unordered_set<NodeId> landed_flights(const kelp_motion::Scene& scene, std::span<const SettleEntry> settle,
                                           std::span<const runtime::motion::FlightRecord> landings, float scale) {
