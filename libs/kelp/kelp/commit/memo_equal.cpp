@@ -96,7 +96,7 @@ bool same_travel(const std::optional<el::TravelSprings>& a, const std::optional<
 bool node_props_eq(const el::PaintProps& a, const el::PaintProps& b) {
   if (!(a.background == b.background && a.border_color == b.border_color && a.further_colors == b.further_colors &&
         a.radii == b.radii && a.border_width == b.border_width && a.opacity == b.opacity && a.factors == b.factors &&
-        a.blur == b.blur && a.offset == b.offset && a.rotation == b.rotation)) {
+        a.blur == b.blur && a.offset == b.offset && a.rotation == b.rotation && a.trailing == b.trailing)) {
     return false;
   }
   const el::Decoration* da = a.decoration.get();

@@ -166,6 +166,9 @@ struct PaintProps {
   float blur = 0;  // radius in points of a blur over the whole element
   std::array<float, 2> offset{};  // drawn shifted by this many points, layout unchanged
   float rotation = 0;             // radians about the centre
+  // The motion scene keeps the node at its parent's trailing edge while the parent's
+  // width moves.
+  std::uint8_t trailing = 0;
 };
 
 }  // namespace kelp::el

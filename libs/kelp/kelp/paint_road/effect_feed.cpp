@@ -208,6 +208,9 @@ const paint::EffectInputs& EffectFeed::gather(runtime::Runtime& rt, const commit
   in_.sequences = &sequences_;
   // Growing lists.
   in_.growth = growth_.gather(index_of_, rt.scale);
+  // Flying nodes.
+  flights_.gather(rt.motion.get(), in_);
+  in_.generation = rt.commit_generation;
   // Cached layers.
   in_.cache_layers = cache_layers;
   facts_.begin(rt, scrolls, &sequences_, &growth_);

@@ -15,6 +15,7 @@
 #include "kelp/paint/cache_layer.h"
 #include "kelp/paint/sequences/sequence_table.h"
 #include "kelp/paint/text_content.h"
+#include "kelp/paint_road/effect_feed_flights.h"
 #include "kelp/paint_road/effect_feed_growth.h"
 #include "kelp/runtime/runtime.h"
 
@@ -73,6 +74,8 @@ class EffectFeed {
 
   // The apply's following stacks, which painting reads as growing lists.
   GrowthFeed& growth() { return growth_; }
+  // The apply's flights, which painting draws as flying nodes.
+  FlightFeed& flights() { return flights_; }
 
   // The cache-layer option of the window.
   bool cache_layers = true;
@@ -88,6 +91,7 @@ class EffectFeed {
   paint::EffectInputs in_;
   paint::SequenceTable sequences_;
   GrowthFeed growth_;
+  FlightFeed flights_;
   RuntimeCacheFacts facts_;
   SurfaceFrames video_;
   TextBubble bubble_;

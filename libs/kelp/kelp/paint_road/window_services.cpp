@@ -13,8 +13,9 @@ runtime::Services window_services() {
   auto paint = std::make_unique<PaintRoad>();
   if (auto* driver = dynamic_cast<commit::driver::Driver*>(s.commit.get())) {
     paint->read_scrolls(&driver->state.scroll_states);
-    if (const auto* motion = dynamic_cast<const commit::apply::motion::SceneMotion*>(&driver->motion())) {
+    if (auto* motion = dynamic_cast<commit::apply::motion::SceneMotion*>(&driver->motion())) {
       paint->feed().growth().read(&motion->follow_stacks(), &motion->row_followers());
+      paint->feed().flights().read(&motion->flight_state());
     }
     paint->write_last_paint(&driver->state.last_paint);
   }

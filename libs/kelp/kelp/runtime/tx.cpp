@@ -60,6 +60,7 @@ void Tx::append(Tx b) {
   append_list(urls, b.urls);
   append_list(wakes, b.wakes);
   append_list(playground, b.playground);
+  append_list(landings, b.landings);
 
   // A later clear drops the earlier content before the later content is taken.
   if (b.clear_clipboard) clipboard.reset();
@@ -91,6 +92,7 @@ void Tx::append(Tx b) {
   release_focus |= b.release_focus;
   paste |= b.paste;
   remember_focus |= b.remember_focus;
+  unclipped_flights |= b.unclipped_flights;
 
   bool_setting = larger_set(bool_setting, b.bool_setting);
   if (b.srgb_text != kUnset) srgb_text = b.srgb_text;

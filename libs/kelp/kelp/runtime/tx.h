@@ -123,6 +123,7 @@ class Tx {
   std::vector<std::string> urls;
   std::vector<WakeAfter> wakes;
   std::vector<PlaygroundRequest> playground;
+  std::vector<LandingRequest> landings;
 
   // --- single slots ---
   std::optional<ClipboardContent> clipboard;
@@ -147,6 +148,7 @@ class Tx {
   bool selection_flag = false;
   bool remember_focus = false;
   bool paste = false;  // the focused text field takes the clipboard text
+  bool unclipped_flights = false;  // the flights this commit starts are drawn without any clip
   // Not carried by `append`: they hold for the handler's own transaction.
   bool no_layout_motion = false;
   bool no_hold = false;

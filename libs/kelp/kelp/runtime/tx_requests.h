@@ -3,6 +3,7 @@
 // out (scrolling, selection, menus, dialogs, the playground) fills in what its
 // records need beyond the fields named here.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -83,6 +84,13 @@ struct PointQuery {
 struct TextFlightRequest {
   std::string source;
   std::string target;
+};
+
+// A text that lands in the element at `key_path` at the next commit: the
+// element, when it is new or on its way out, flies in from `point` (window points).
+struct LandingRequest {
+  std::string key_path;
+  std::array<float, 2> point{};
 };
 
 struct TextCaptureRequest {

@@ -19,6 +19,21 @@ TEST(TxAppend, ListsKeepTheOrderOfTheHandlers) {
   EXPECT_EQ(keys, (std::vector<std::string>{"a", "b", "c"}));
 }
 
+TEST(TxAppend, LandingsQueueInHandlerOrderAndTheUnclippedSwitchOrs) {
+  Tx frame;
+  Tx first;
+  first.landings.push_back({.key_path = "/a", .point = {1, 2}});
+  first.unclipped_flights = true;
+  Tx second;
+  second.landings.push_back({.key_path = "/b", .point = {3, 4}});
+  frame.append(std::move(first));
+  frame.append(std::move(second));
+  ASSERT_EQ(frame.landings.size(), 2u);
+  EXPECT_EQ(frame.landings[0].key_path, "/a");
+  EXPECT_EQ(frame.landings[1].point, (std::array<float, 2>{3, 4}));
+  EXPECT_TRUE(frame.unclipped_flights);
+}
+
 TEST(TxAppend, FlagsOrAndHandlerOnlySwitchesStay) {
   Tx frame;
   Tx instant;

@@ -8,18 +8,12 @@
 #include <optional>
 
 #include "kelp/paint/build/paint_state.h"
+#include "kelp/runtime/motion/flight_record.h"
 
 namespace kelp::paint {
 
-struct FlightRecord {
-  std::uint64_t node = 0;
-  std::array<float, 2> start_offset{};  // points
-  double sample_time = 0;
-  std::uint64_t sample_generation = 0;
-  std::array<float, 2> velocity{};  // points per second
-  bool sampled = false;
-  std::array<float, 2> last_offset{};
-};
+// The commit starts a landing's record; the build samples it once per painted frame.
+using FlightRecord = runtime::motion::FlightRecord;
 
 struct FlightInputs {
   FlightRecord* record = nullptr;  // none: the node flies without a record

@@ -82,9 +82,14 @@ float offset_of(const RowReorders& reorders, std::span<const commit::FlatNode> n
   const std::optional<std::uint32_t> parent = at(i).parent;
   if (!parent) return 0.0f;
   const auto record = reorders.find(at(*parent).id);
-  if (record == reorders.end() || record->second.offsets.empty()) return 0.0f;
-  const auto o = record->second.offsets.find(nodes[i].id);
-  return o == record->second.offsets.end() ? 0.0f : o->second;
+  if (record == reorders.end()) return 0.0f;
+  return offset_in(record->second.offsets, nodes[i].id);
+}
+
+float offset_in(const Offsets& offsets, commit::NodeId id) {
+  if (offsets.empty()) return 0.0f;
+  const auto o = offsets.find(id);
+  return o == offsets.end() ? 0.0f : o->second;
 }
 
 }  // namespace kelp::runtime::row_reorder

@@ -31,6 +31,9 @@ void apply(Offsets& offsets, bool animate, std::span<const commit::NodeId> previ
            std::span<const commit::NodeId> current, float gap,
            const std::unordered_map<commit::NodeId, float>& extents);
 
+// The displacement `offsets` holds for row `id`; 0 when none.
+float offset_in(const Offsets& offsets, commit::NodeId id);
+
 // The displacement recorded for node `i` by its parent's record; 0 when none.
 float offset_of(const RowReorders& reorders, std::span<const commit::FlatNode> nodes, std::uint32_t i);
 

@@ -90,6 +90,7 @@ void fly(kelp_motion::Scene& scene, FlightState& state, const ApplyPlan& plan, N
   std::erase_if(state.settle, [&](const SettleEntry& e) { return e.id == to.id; });
   state.settle.push_back({to.id, to.frame});
   std::erase(state.flight_ids, to.id);
+  if (plan.tx.unclipped_flights) state.flight_ids.push_back(to.id);
 }
 
 kelp_motion::TravelSpec landing_travel(const runtime::Tx& tx) {
@@ -134,6 +135,11 @@ void queue_landing(FlightState& state, std::string key_path, std::array<float, 2
   state.landing_queue.push_back({.key_path = std::move(key_path), .origin = origin});
 }
 
+runtime::motion::FlightRecord* landing_of(FlightState& state, NodeId id) {
+  const auto it = std::ranges::find(state.landed, id, &runtime::motion::FlightRecord::node);
+  return it == state.landed.end() ? nullptr : &*it;
+}
+
 void land_texts(kelp_motion::Scene& scene, FlightState& state, const FlightInputs& in) {
   if (state.landing_queue.empty()) return;
   const std::vector<LandingEntry> queue = std::exchange(state.landing_queue, {});
@@ -161,8 +167,8 @@ void land_texts(kelp_motion::Scene& scene, FlightState& state, const FlightInput
     scene.travel_from(dest.id, {x, y, dest.width(), dest.height()}, travel);
     std::erase_if(state.settle, [&](const SettleEntry& s) { return s.id == dest.id; });
     state.settle.push_back({dest.id, dest.frame});
-    std::erase_if(state.landed, [&](const LandedText& l) { return l.id == dest.id; });
-    state.landed.push_back({.id = dest.id, .displacement = p.displacement});
+    std::erase_if(state.landed, [&](const runtime::motion::FlightRecord& l) { return l.node == dest.id; });
+    state.landed.push_back({.node = dest.id, .start_offset = p.displacement});
   }
 }
 
@@ -170,7 +176,7 @@ void trim_to_settle(FlightState& state) {
   const auto flying = [&](NodeId id) {
     return std::ranges::any_of(state.settle, [&](const SettleEntry& e) { return e.id == id; });
   };
-  std::erase_if(state.landed, [&](const LandedText& l) { return !flying(l.id); });
+  std::erase_if(state.landed, [&](const runtime::motion::FlightRecord& l) { return !flying(l.node); });
   std::erase_if(state.flight_ids, [&](NodeId id) { return !flying(id); });
 }
 

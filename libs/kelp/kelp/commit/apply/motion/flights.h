@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "kelp/commit/apply/motion_steps.h"
+#include "kelp/runtime/motion/flight_record.h"
 #include "kelp/runtime/motion/flights.h"
 #include "kelp_motion/scene/scene.h"
 
@@ -38,14 +39,6 @@ struct LandingEntry {
   std::array<float, 2> origin{};  // window points
 };
 
-// A landing in flight: the displacement its carrier was painted with, and
-// the landing's own motion (zero while the paint has not sampled it).
-struct LandedText {
-  NodeId id = 0;
-  std::array<float, 2> displacement{};
-  std::array<float, 4> motion{};
-};
-
 // How the last paint placed a node: a point p of the window lies at
 // (p - origin) / scale + translation in the node's space; the node itself
 // was drawn displaced by `displacement`.
@@ -66,7 +59,9 @@ struct FlightState {
   std::vector<SettleEntry> settle;
   // Landings queued by the frame driver since the last commit.
   std::vector<LandingEntry> landing_queue;
-  std::vector<LandedText> landed;
+  // The landings in flight; the paint samples them as it draws their nodes.
+  std::vector<runtime::motion::FlightRecord> landed;
+  // Nodes in flight that are drawn without any clip.
   std::vector<NodeId> flight_ids;
   // The nodes of the last paint in paint order, with how each was placed.
   std::vector<NodeId> painted_ids;
@@ -75,6 +70,9 @@ struct FlightState {
 
 // Queues a text landing for the next commit.
 void queue_landing(FlightState& state, std::string key_path, std::array<float, 2> origin);
+
+// The landing of node `id`, when it has one.
+runtime::motion::FlightRecord* landing_of(FlightState& state, NodeId id);
 
 struct FlightInputs {
   std::span<const MatchedEntry> entries;

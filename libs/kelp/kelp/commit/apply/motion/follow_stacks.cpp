@@ -14,6 +14,7 @@ namespace {
 using runtime::scroll::ScrollFollower;
 
 constexpr float kRest = 1.0f / 128.0f;
+constexpr float kRestLag = 0.01f;  // the stepper's trailing level a resting follower may keep
 constexpr float kShowing = 0.01f;  // a removed row showing more than this folds
 constexpr float kExtentTolerance = 1e-4f;
 constexpr float kWidthTolerance = 0.25f;
@@ -295,6 +296,21 @@ bool view_is_quiet(const VirtualFacts& facts, const std::vector<NodeId>& rows, c
   });
 }
 
+// Rows that came back in another order start where they were: each surviving row
+// that moved is displaced by how far its top moved, with the rows' shown extents.
+void reorder_rows(FollowStackState& stack, const std::vector<NodeId>& merged, bool animate,
+                  const RowFollowers& followers) {
+  if (!animate || std::ranges::equal(stack.rows, merged)) {
+    stack.reorder.clear();
+    return;
+  }
+  std::unordered_map<NodeId, float> extents;
+  extents.reserve(stack.rows.size());
+  for (const NodeId id : stack.rows)
+    if (const auto f = followers.find(id); f != followers.end()) extents.emplace(id, f->second.value);
+  runtime::row_reorder::apply(stack.reorder, animate, stack.rows, merged, stack.gap, extents);
+}
+
 }  // namespace
 
 ListIndex ListIndex::of(std::span<const FlatNode> old_nodes, std::span<const FlatNode> new_nodes) {
@@ -353,7 +369,7 @@ float streamed_cut(std::span<const FlatNode> nodes, std::uint32_t row, float sca
 }
 
 bool at_rest(const ScrollFollower& f) {
-  return std::fabs(f.value - f.target) <= kRest && std::fabs(f.velocity) <= 0.5f;
+  return std::fabs(f.value - f.target) <= kRest && std::fabs(f.velocity) <= 0.5f && f.level <= kRestLag;
 }
 
 std::vector<NodeId> merge_rows(const std::vector<NodeId>& previous, const std::vector<NodeId>& now, bool forget,
@@ -439,6 +455,7 @@ void follow_stacks_on_commit(FollowStacks& stacks, RowFollowers& followers, cons
     summary(stack, followers, merged);
     std::erase_if(stack.row_tops,
                   [&](const auto& e) { return !contains(now, e.first) && !stack.fold_deadlines.contains(e.first); });
+    reorder_rows(stack, merged, known && !quiet && !in.plan.tx.no_layout_motion && !in.reduced_motion, followers);
     stack.rows = merged;
     stacks.emplace(stack_node.id, std::move(stack));
   }

@@ -18,6 +18,7 @@
 #include "kelp/commit/apply/motion_steps.h"
 #include "kelp/runtime/motion/follow_step.h"
 #include "kelp/runtime/scroll_requests_pending.h"
+#include "kelp/runtime/virtual/row_reorder.h"
 #include "kelp/runtime/virtual/stack_state.h"
 
 namespace kelp::commit::apply::motion {
@@ -46,6 +47,8 @@ struct FollowStackState {
   float width = 0;
   bool growing = false;  // some row grows, or extents are held
   bool moving = false;   // some row grows, is held, or its follower is not at rest
+  // How far each row that came back in another order was displaced this commit.
+  runtime::row_reorder::Offsets reorder;
 };
 
 using FollowStacks = std::unordered_map<NodeId, FollowStackState>;
@@ -54,6 +57,7 @@ using RowFollowers = std::unordered_map<NodeId, runtime::scroll::ScrollFollower>
 // How long a removed row stays before it folds away.
 inline constexpr double kFoldDelay = 0.15;
 
+// Near its target, slow, and its trailing level (the stepper's lag) all but gone.
 bool at_rest(const runtime::scroll::ScrollFollower& f);
 
 // Aims the follower at a new extent (a change of 1e-4 or less does nothing). The

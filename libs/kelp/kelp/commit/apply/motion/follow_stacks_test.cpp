@@ -50,6 +50,30 @@ TEST(MergeRows, NewRowsTakeTheirOrderAndShowingRemovedRowsStay) {
   }
 }
 
+TEST(FollowerRest, NearItsTargetSlowAndWithoutLag) {
+  struct Case {
+    const char* name;
+    float value, velocity, level;
+    bool rest;
+  };
+  const Case cases[] = {
+      {"on target", 20, 0, 0, true},
+      {"1/128 away, 0.5 per second, lag 0.01", 20 - 1.0f / 128, 0.5f, 0.01f, true},
+      {"just over 1/128 away", 19.99f, 0, 0, false},
+      {"moving at 0.6 per second", 20, 0.6f, 0, false},
+      {"still lagging", 20, 0, 0.011f, false},
+      {"a lag that is not a number", 20, 0, std::nanf(""), false},
+  };
+  for (const Case& c : cases) {
+    runtime::scroll::ScrollFollower f;
+    f.target = 20;
+    f.value = c.value;
+    f.velocity = c.velocity;
+    f.level = c.level;
+    EXPECT_EQ(at_rest(f), c.rest) << c.name;
+  }
+}
+
 TEST(MergeRows, ARowRemovedTwiceKeepsItsFirstDeadline) {
   FollowStackState stack;
   RowFollowers followers = showing({A, B});
@@ -59,7 +83,7 @@ TEST(MergeRows, ARowRemovedTwiceKeepsItsFirstDeadline) {
 }
 
 // A stack (id 1) of rows of height 20 under a root, committed twice.
-FlatList stack_of(std::initializer_list<NodeId> rows, float width = 300) {
+FlatList stack_of(const std::vector<NodeId>& rows, float width = 300) {
   FlatList list(2);
   list[0].id = 100;
   list[1].id = 1;
@@ -253,6 +277,31 @@ TEST_F(Stacks, RowsTakeTheirResizeSpringAndTheTransactionsDurationHint) {
   EXPECT_EQ(followers.at(B).mode, runtime::scroll::FollowMode::shared);
   EXPECT_FLOAT_EQ(followers.at(C).duration_hint, 1.15f * 0.2f);
   EXPECT_EQ(followers.at(A).duration_hint, 0.0f);
+}
+
+TEST_F(Stacks, RowsBackInAnotherOrderAreDisplacedByTheirShownExtents) {
+  struct Case {
+    const char* name;
+    std::vector<NodeId> after;
+    MotionMode mode;
+    bool reduced;
+    std::unordered_map<NodeId, float> offsets;
+  };
+  // Rows of 20 with no gap: old tops A 0, B 20, C 40.
+  const std::vector<Case> cases{
+      {"C to the front", {C, A, B}, {}, false, {{C, 40}, {A, -20}, {B, -20}}},
+      {"the same order", {A, B, C}, {}, false, {}},
+      {"B removed: the others keep their order", {A, C}, {}, false, {}},
+      {"an instant commit", {C, A, B}, {.instant = true}, false, {}},
+      {"reduced motion", {C, A, B}, {}, true, {}},
+  };
+  for (const Case& c : cases) {
+    stacks.clear();
+    followers.clear();
+    commit(stack_of({A, B, C}), 0);
+    commit(stack_of(c.after), 1, c.mode, {400, 300}, c.reduced);
+    EXPECT_EQ(stacks.at(1).reorder, c.offsets) << c.name;
+  }
 }
 
 }  // namespace

@@ -75,7 +75,7 @@ TEST_F(Landings, AQueuedTextLandsItsNewDestinationFromWhereTheTextStood) {
   ASSERT_EQ(flights().settle.size(), 1u);
   EXPECT_EQ(flights().settle[0].id, 4u);
   ASSERT_EQ(flights().landed.size(), 1u);
-  EXPECT_EQ(flights().landed[0].id, 4u);
+  EXPECT_EQ(flights().landed[0].node, 4u);
   int at = 0;
   for (const int f : {1, 6, 15}) {
     frames(f - at);
@@ -85,6 +85,21 @@ TEST_F(Landings, AQueuedTextLandsItsNewDestinationFromWhereTheTextStood) {
     EXPECT_NEAR(r[1], spring_at(120, 40, f), 0.5f) << f;
     EXPECT_EQ(scene().resolved(4)->opacity, 1.0f) << f;  // it lands instead of fading in
   }
+}
+
+// A handler's transaction asks for the landing: the commit it comes with lands it.
+TEST_F(Landings, ALandingTheTransactionAsksForLandsWithItsCommit) {
+  commit(column({2, 3}));
+  frames(1);
+  runtime::Tx tx;
+  tx.landings.push_back({.key_path = "app/4", .point = {60, 120}});
+  commit(column({2, 3, 4}), tx);
+  EXPECT_TRUE(flights().landing_queue.empty());
+  ASSERT_EQ(flights().landed.size(), 1u);
+  EXPECT_EQ(flights().landed[0].node, 4u);
+  frames(6);
+  EXPECT_NEAR(shown(4)[0], spring_at(60, 0, 6), 0.5f);
+  EXPECT_NEAR(shown(4)[1], spring_at(120, 40, 6), 0.5f);
 }
 
 // The transform of the nearest painted ancestor maps the window point into
@@ -100,7 +115,7 @@ TEST_F(Landings, ThePaintedAncestorsTransformPlacesTheStart) {
   // (50 - 10) / 2 + 5 - 1 = 24; (90 - 10) / 2 + 0 - 2 = 38.
   EXPECT_NEAR(shown(4)[0], spring_at(24, 0, 1), 0.5f);
   EXPECT_NEAR(shown(4)[1], spring_at(38, 20, 1), 0.5f);
-  EXPECT_EQ(flights().landed[0].displacement, (std::array<float, 2>{1, 2}));
+  EXPECT_EQ(flights().landed[0].start_offset, (std::array<float, 2>{1, 2}));
 }
 
 TEST_F(Landings, ALandingIsDroppedWithoutANewDestinationOrOnAQuietCommit) {

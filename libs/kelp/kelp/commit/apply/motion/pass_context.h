@@ -31,6 +31,8 @@ struct PassContext {
   // have practically landed.
   std::vector<SettleEntry>* settle = nullptr;
   std::unordered_set<NodeId> landed;
+  // The window's flights, with the landings in flight.
+  FlightState* flights = nullptr;
   // The window's word schedules and its last scheduled word start; none
   // where the window does not reveal words.
   WordSchedules* words = nullptr;

@@ -1,5 +1,8 @@
 #include "kelp/commit/apply/motion/presence.h"
 
+#include <string>
+#include <string_view>
+
 #include "kelp/runtime/runtime.h"
 #include "kelp_motion/scene/scene.h"
 
@@ -29,6 +32,21 @@ bool animates(const PassContext& cx, std::uint32_t i, bool quiet, bool managed, 
   return true;
 }
 
+// A row of a virtual stack whose rows were replaced, which nobody saw at the last
+// paint, comes back into the stack's window: its key joins the window keys and its
+// entry, when it runs, starts over.
+void reenter_row(PassContext& cx, const FlatNode& node, const FlatNode* parent) {
+  if (!parent || cx.plan.unseen_old.empty() || !cx.plan.unseen_old.contains(node.id)) return;
+  const auto stack = cx.rt.virtual_stacks.find(parent->key_path);
+  if (stack == cx.rt.virtual_stacks.end()) return;
+  const std::string_view path = node.key_path, above = parent->key_path;
+  if (!(path.size() > above.size() && path.starts_with(above) && path[above.size()] == '/')) return;
+  const runtime::virtual_list::VirtualList& list = stack->second.list;
+  if (!list.keys_changed || list.rows_survive) return;
+  stack->second.window_keys.insert(std::string(path.substr(above.size() + 1)));
+  cx.scene.rewind_enter(node.id);
+}
+
 }  // namespace
 
 PresenceSpec default_presence() {
@@ -56,6 +74,7 @@ PresenceOutcome presence_on_commit(PassContext& cx, std::uint32_t i) {
   const bool in_scene = cx.scene.slot_of(node.id).has_value();
   const bool leaving = in_scene && cx.scene.presence_state(node.id).first == Leaving;
   if (!in_scene) cx.mark_entered(i);
+  if (in_scene && !leaving && !quiet) reenter_row(cx, node, parent);
 
   if (node.visual && node.visual->matched_id)
     cx.matched.push_back({.id = node.visual->matched_id, .index = i, .entering = !in_scene || leaving});
@@ -71,9 +90,11 @@ PresenceOutcome presence_on_commit(PassContext& cx, std::uint32_t i) {
         .opacity = node.props.opacity};
     const float delay = node.props.decoration ? node.props.decoration->entry_delay : 0.0f;
     cx.scene.insert(node.id, spec, animates(cx, i, quiet, managed, leaving), delay);
+    cx.scene.set_trailing(node.id, node.props.trailing != 0);
     return {.inserted = !in_scene, .leaving = leaving};
   }
   if (cx.plan.tx.reset) cx.scene.restart_enter(node.id);
+  cx.scene.set_trailing(node.id, node.props.trailing != 0);
   return {};
 }
 

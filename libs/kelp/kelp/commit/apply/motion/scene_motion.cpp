@@ -55,7 +55,8 @@ void SceneMotion::node_pass(runtime::Runtime& rt, ApplyState&, const ApplyPlan& 
   rt.motion->goal_guard = plan.mode.instant_commit;
   PassContext cx{.rt = rt, .scene = *rt.motion, .plan = plan};
   cx.settle = &flights_.settle;
-  cx.landed = landed_flights(*rt.motion, flights_.settle, rt.scale);
+  cx.flights = &flights_;
+  cx.landed = landed_flights(*rt.motion, flights_.settle, flights_.landed, rt.scale);
   cx.words = &words_;
   cx.last_word = &last_word_;
   cx.loop_clocks = clocks_ran_;
@@ -68,6 +69,8 @@ void SceneMotion::node_pass(runtime::Runtime& rt, ApplyState&, const ApplyPlan& 
 
 void SceneMotion::flights(runtime::Runtime& rt, ApplyState&, const ApplyPlan& plan) {
   const std::vector<MatchedEntry> entries = std::exchange(matched_, {});
+  // Landings the commit's handlers asked for join those queued before.
+  for (const runtime::LandingRequest& l : plan.tx.landings) queue_landing(flights_, l.key_path, l.point);
   if (!rt.motion) return;
   const bool animates = !plan.mode.instant && !plan.tx.reset && !rt.reduced_motion;
   const FlightInputs in{.entries = entries, .plan = plan, .animates = animates};

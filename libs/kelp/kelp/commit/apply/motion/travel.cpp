@@ -58,8 +58,20 @@ TravelSpec travel_spec(const PassContext& cx, std::uint32_t i, const NodeSprings
   return commit_travel(node, springs);
 }
 
+namespace {
+
+// The node's travel progress and its speed; none when it does not travel.
+std::optional<runtime::motion::TravelProgress> travel_progress(const kelp_motion::Scene& scene, NodeId id) {
+  const auto value = scene.value2(id, kelp_motion::prop::Travel);
+  if (!value) return std::nullopt;
+  const auto velocity = scene.store.velocity2(id, kelp_motion::prop::Travel);
+  return runtime::motion::TravelProgress{.value = *value, .velocity = velocity.value_or(std::array<float, 2>{})};
+}
+
+}  // namespace
+
 std::unordered_set<NodeId> landed_flights(const kelp_motion::Scene& scene, std::span<const SettleEntry> settle,
-                                          float scale) {
+                                          std::span<const runtime::motion::FlightRecord> landings, float scale) {
   std::unordered_set<NodeId> out;
   const float tol = 0.25f / std::max(scale, 1.0f);
   // A component that is not a number gives way to the other.
@@ -69,8 +81,17 @@ std::unordered_set<NodeId> landed_flights(const kelp_motion::Scene& scene, std::
     return std::max(std::fabs(a), std::fabs(b));
   };
   for (const SettleEntry& e : settle) {
-    const auto off = scene.visual_offset(e.id);
-    if (off && larger((*off)[0], (*off)[1]) <= tol && larger((*off)[2] / 60, (*off)[3] / 60) <= tol) out.insert(e.id);
+    auto off = scene.visual_offset(e.id);
+    if (!off) continue;
+    const auto landing = std::ranges::find(landings, e.id, &runtime::motion::FlightRecord::node);
+    if (landing != landings.end()) {
+      const runtime::motion::FlightSample s = runtime::motion::track_sample(*landing, travel_progress(scene, e.id));
+      for (int k = 0; k < 2; ++k) {
+        (*off)[k] += s.offset[k];
+        (*off)[2 + k] += s.velocity[k] - landing->velocity[k];
+      }
+    }
+    if (larger((*off)[0], (*off)[1]) <= tol && larger((*off)[2] / 60, (*off)[3] / 60) <= tol) out.insert(e.id);
   }
   return out;
 }
@@ -85,6 +106,7 @@ void settle(PassContext& cx, const FlatNode& node, bool parent_shifted) {
       std::ranges::all_of(entries, [&](const SettleEntry& e) { return e.id != node.id || e.frame == node.frame; });
   if (same && !parent_shifted) return;
   std::erase_if(entries, [&](const SettleEntry& e) { return e.id == node.id; });
+  if (cx.flights) trim_to_settle(*cx.flights);
   cx.scene.settle_travel(node.id);
 }
 
@@ -98,7 +120,16 @@ void place_in_flight(PassContext& cx, const FlatNode& node, const NodeSprings& s
   for (SettleEntry& e : entries)
     if (e.id == node.id) e.frame = node.frame;
   if (jumps(spec.x) && jumps(spec.y)) spec.x = spec.y = Transition::of(springs.motion_spec);
-  cx.scene.place_with(node.id, node.frame, spec, {0, 0, 0, 0});
+  std::array<float, 4> landing{0, 0, 0, 0};
+  if (runtime::motion::FlightRecord* r = cx.flights ? landing_of(*cx.flights, node.id) : nullptr) {
+    // A landing restarts from where it shows: its travel takes over what the
+    // record still added, in window space, and the record starts afresh.
+    const runtime::motion::FlightSample s = runtime::motion::track_sample(*r, travel_progress(cx.scene, node.id));
+    landing = {s.offset[0], s.offset[1], s.velocity[0], s.velocity[1]};
+    runtime::motion::restart(*r);
+    spec.travel = 1;
+  }
+  cx.scene.place_with(node.id, node.frame, spec, landing);
 }
 
 bool declares_placement_track(const el::VisualRecord& v) {
@@ -110,6 +141,13 @@ bool declares_placement_track(const el::VisualRecord& v) {
 float current_y(const kelp_motion::Scene& scene, NodeId id) {
   const auto r = scene.rect(id, kelp_motion::prop::Frame);
   return r ? r->y : std::numeric_limits<float>::quiet_NaN();
+}
+
+// How far the node, a row of a following stack, was displaced by its stack's reorder.
+float row_offset(const PassContext& cx, const FlatNode& node) {
+  if (!cx.stacks || cx.stacks->empty() || !node.parent) return 0.0f;
+  const auto stack = cx.stacks->find(cx.plan.new_nodes.at(*node.parent).id);
+  return stack == cx.stacks->end() ? 0.0f : runtime::row_reorder::offset_in(stack->second.reorder, node.id);
 }
 
 // The row (the node itself or an ancestor) whose parent is a following
@@ -143,6 +181,7 @@ Slide slide_of(PassContext& cx, std::uint32_t i, bool quiet) {
   if (follows && !quiet && !tx.no_layout_motion && !idle && !hidden && !cx.held(i) && !cx.in_flight(node.id)) {
     const float y = current_y(cx.scene, node.id);
     slide.amount = std::isnan(y) ? 0.0f : y - node.frame.y;
+    slide.row_offset = row_offset(cx, node);
   }
   if (idle || node.presence_mode != 1 || follows || hidden || quiet || tx.no_layout_motion || !parent) return slide;
   const std::uint32_t p = *node.parent;

@@ -16,8 +16,9 @@ namespace kelp::commit::apply::motion {
 
 // The ids in flight whose travel has practically landed: within a quarter
 // of a device pixel of their place, and moving less than that in a 60 Hz frame.
+// A landing counts what its record still adds to the travel.
 std::unordered_set<NodeId> landed_flights(const kelp_motion::Scene& scene, std::span<const SettleEntry> settle,
-                                          float scale);
+                                          std::span<const runtime::motion::FlightRecord> landings, float scale);
 
 // The travel spec of node i (first rule that applies).
 kelp_motion::TravelSpec travel_spec(const PassContext& cx, std::uint32_t i, const NodeSprings& springs);

@@ -139,11 +139,15 @@ TEST(LandedFlights, OnlyATravelWithinAQuarterPixelAndSlowerThanThatPerFrameHasLa
     float shift;     // where the travel starts, from the node's place
     float duration;  // of its spring
     bool landed;
+    std::optional<float> landing;  // a landing's start offset beyond where the paint drew the node
   };
   const Case cases[] = {
       {"a tenth of a point away on a slow spring", 0.1f, 20.0f, true},
       {"five points away", 5.0f, 20.0f, false},
       {"a fifth of a point away but fast", 0.2f, 0.02f, false},
+      // After 1/240 s of a 20 s spring the landing still adds almost all of its 4 points.
+      {"a tenth of a point away, its landing 4 points further", 0.1f, 20.0f, false, 4.0f},
+      {"a tenth of a point away, its landing drawn where it started", 0.1f, 20.0f, true, 0.0f},
   };
   for (const Case& c : cases) {
     kelp_motion::Scene scene;
@@ -155,7 +159,9 @@ TEST(LandedFlights, OnlyATravelWithinAQuarterPixelAndSlowerThanThatPerFrameHasLa
     scene.store.set_time(1.0 / 240.0);
     scene.frame();
     const std::vector<SettleEntry> settle{{1, {0, 0, 100, 20}}, {2, {0, 0, 100, 20}}};
-    const auto landed = landed_flights(scene, settle, 1.0f);
+    std::vector<runtime::motion::FlightRecord> landings;
+    if (c.landing) landings.push_back({.node = 1, .start_offset = {0, *c.landing}, .sampled = true});
+    const auto landed = landed_flights(scene, settle, landings, 1.0f);
     EXPECT_EQ(landed.contains(1), c.landed) << c.name;
     EXPECT_FALSE(landed.contains(2)) << c.name;
   }

@@ -1,0 +1,87 @@
+// A matched element flies across a commit and is painted along the way: the element
+// that takes over the matched id starts where the old one was drawn and travels to its
+// own place on the flight spring, painted outside its clipping container's layer; the
+// flight ends once its travel has landed.
+#include "kelp/paint_road/effect_feed_flights.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "kelp/commit/apply/motion/scene_motion.h"
+#include "kelp/el/el.h"
+#include "kelp/paint_road/testing/window.h"
+#include "kelp_motion/spring.h"
+
+namespace kelp::paint_road {
+namespace {
+
+struct Place {
+  bool moved = false;
+};
+
+// Before: the chip "a" (40 x 20) at the top. After: a 100-point spacer and a clipping
+// shelf (320 x 40) holding the chip "b" at (0, 100). Both carry the matched id "chip".
+el::El chip_view(const Place& p) {
+  const auto chip = [](const char* key) {
+    return el::El().key(key).size(40, 20).background({1, 1, 1, 1}).matched_id("chip");
+  };
+  el::El app = el::El::column().key("app").size(320, 200);
+  if (!p.moved) return std::move(app).child(chip("a"));
+  el::El shelf = el::El::column().key("shelf").size(320, 40).child(chip("b"));
+  shelf.decor_mut().clip = true;
+  return std::move(app).child(el::El().key("spacer").size(320, 100)).child(std::move(shelf));
+}
+
+constexpr double kFrame = 1.0 / 60.0;
+
+TEST(FlightFeed, AMatchedElementFliesFromItsOldPlaceAndIsPaintedAlongTheWay) {
+  struct Case {
+    const char* name;
+    bool unclipped;  // the transaction asks for flights drawn without any clip
+  };
+  for (const Case c : {Case{"clipped by its container", false}, Case{"drawn unclipped", true}}) {
+    Place place;
+    testing::Window w([&place](el::StateRef) { return chip_view(place); });
+    w.frame(kFrame);
+    ASSERT_EQ(w.road.tables().drawn_rect[w.index("a")], (paint::DrawnRect{0, 0, 40, 20})) << c.name;
+    w.rt.tick = [&](el::StateRef, runtime::Tx& tx, double) {
+      if (place.moved) return false;
+      place.moved = true;
+      tx.unclipped_flights = c.unclipped;
+      tx.request_commit();
+      return true;
+    };
+    // From the commit on, the chip travels from (0, 0) to (0, 100) on the default flight
+    // spring (0.4 s, bounce 0): y = 100 x p(t), p the spring from 0 to 1.
+    for (int k = 0; k <= 12; ++k) {
+      w.frame(kFrame);
+      const float p = kelp_motion::spring::solve(0.4f, 0.0f, 0.0f, 0.0f, 1.0f, static_cast<float>(k * kFrame)).value;
+      const std::uint32_t b = w.index("b");
+      const paint::DrawnRect drawn = w.road.tables().drawn_rect[b];
+      EXPECT_NEAR(drawn.y, 100.0f * p, 0.05f) << c.name << " frame " << k;
+      EXPECT_EQ(drawn.x, 0.0f) << c.name;
+      EXPECT_EQ(drawn.w, 40.0f) << c.name;
+      const auto flights = w.road.feed().inputs().flights;
+      EXPECT_NE(std::ranges::find(flights, w.node("b").id), flights.end()) << c.name << " frame " << k;
+      // Drawn: a white box at the travelling place.
+      const auto rects = w.of_kind(render::InstanceKind::Rect);
+      const auto box = std::ranges::find_if(rects, [&](const render::Instance& in) {
+        return in.fill.w == 1 && std::fabs(in.rect.y - drawn.y) < 0.5f && in.rect.z == 40;
+      });
+      ASSERT_NE(box, rects.end()) << c.name << " frame " << k;
+      // The shelf clips its content to (0, 100, 320, 140) unless the flight is unclipped.
+      const render::Vec4 clip = c.unclipped ? render::CLIP_UNBOUNDED : render::Vec4{0, 100, 320, 140};
+      EXPECT_EQ(box->clip, clip) << c.name << " frame " << k;
+    }
+    // Landed: the travel has ended, the flight list is empty and the chip rests at its place.
+    for (int k = 0; k < 90; ++k) w.frame(kFrame);
+    EXPECT_TRUE(w.road.feed().inputs().flights.empty()) << c.name;
+    EXPECT_TRUE(dynamic_cast<commit::apply::motion::SceneMotion&>(w.driver.motion()).flight_state().settle.empty()) << c.name;
+    EXPECT_EQ(w.road.tables().drawn_rect[w.index("b")], (paint::DrawnRect{0, 100, 40, 20})) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace kelp::paint_road
