@@ -6,6 +6,7 @@
 #include "kelp/el/wipe.h"
 #include "kelp/fields/clipboard.h"
 #include "kelp/fields/edit_ops.h"
+#include "kelp/fields/ime.h"
 #include "kelp/keys/focus.h"
 #include "kelp/keys/tab_order.h"
 #include "kelp/keys/turn.h"
@@ -103,6 +104,10 @@ bool text_to_field(runtime::Runtime& rt, const el::PasteRequest& paste, const el
     // text the user never asked to remove.
     return {};
   });
+}
+
+bool ime_to_field(runtime::Runtime& rt, const input::ImeEvent& event, runtime::Tx& tx) {
+  return route(rt, tx, [&](const EditAccess& state) { return edit::input::on_ime(state(), event); });
 }
 
 bool replace_in_field(runtime::Runtime& rt, std::size_t start, std::size_t end, std::string_view text,
