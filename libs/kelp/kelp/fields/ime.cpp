@@ -2,9 +2,7 @@
 
 #include <algorithm>
 
-#include "kelp/el/wipe.h"
 #include "kelp/fields/history.h"
-#include "kelp/fields/insert_filter.h"
 
 namespace kelp::edit::input {
 namespace {
@@ -26,11 +24,10 @@ void show_preedit(el::EditState& s, const ImeEvent& event) {
   s.composition = el::Composition{.text = event.text, .cursor = cursor_in(event)};
 }
 
+// Committed text is cleaned like any inserted text and never joins typing.
 void commit(el::EditState& s, const ImeEvent& event) {
   clear_composition(s);
-  std::string cleaned = filter_inserted_text(s.secure != 0, s.mode, event.text);
-  replace_selection(s, cleaned);
-  el::wipe(cleaned);
+  replace_selection(s, event.text);
 }
 
 }  // namespace

@@ -69,6 +69,7 @@ TEST(ImeRoute, EventsReachTheFocusedBoundField) {
     EXPECT_EQ(after.composition.has_value(), c.composing_after);
     EXPECT_EQ(t.calls(), c.calls);
     EXPECT_EQ(t.rt->key_state.key_up.swallow_next, c.swallow_releases);
+    EXPECT_EQ(after.touched != 0, c.delivered);
   }
 }
 

@@ -57,6 +57,8 @@ bool route(runtime::Runtime& rt, runtime::Tx& tx, const EditStep& step) {
   Snapshot before;
   if (field->calls.on_change) before.text = edit_state().text;
   edit::KeyOutcome outcome = step(edit_state);
+  // Marked after the step: the step may still treat the state as untouched.
+  edit_state().touched = 1;
   if (tx.repeat) outcome.submit = outcome.blur = false;
   tx.instant_flag = !field->animate;
   rt.fields.text_edit = true;
