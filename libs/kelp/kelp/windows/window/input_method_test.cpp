@@ -56,5 +56,34 @@ TEST(InputMethodHost, AFocusChangeAsksForOneRefreshAndDropsTheArea) {
   EXPECT_FALSE(take_input_method_refresh(*t.rt));
 }
 
+TEST(InputMethodHost, PlatformEventsBecomeTheRuntimesEvents) {
+  struct Case {
+    const char* name;
+    platform::ImeEvent in;
+    std::optional<input::ImeEvent> out;
+  };
+  using input::ImeKind;
+  const std::vector<Case> cases = {
+      {"a pre-edit keeps its cursor", platform::ImePreedit{.text = "かな", .cursor = std::pair<std::size_t, std::size_t>{0, 3}},
+       input::ImeEvent{.kind = ImeKind::preedit, .text = "かな", .range = std::pair{0u, 3u}}},
+      {"a pre-edit without a cursor", platform::ImePreedit{.text = "k", .cursor = std::nullopt},
+       input::ImeEvent{.kind = ImeKind::preedit, .text = "k", .range = std::nullopt}},
+      {"a commit", platform::ImeCommit{.text = "漢"},
+       input::ImeEvent{.kind = ImeKind::commit, .text = "漢", .range = std::nullopt}},
+      {"a disabled input method ends the composition", platform::ImeDisabled{},
+       input::ImeEvent{.kind = ImeKind::preedit, .text = "", .range = std::nullopt}},
+      {"an enabled one changes nothing", platform::ImeEnabled{}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<input::ImeEvent> got = runtime_ime_event(c.in);
+    ASSERT_EQ(got.has_value(), c.out.has_value());
+    if (!got) continue;
+    EXPECT_EQ(got->kind, c.out->kind);
+    EXPECT_EQ(got->text, c.out->text);
+    EXPECT_EQ(got->range, c.out->range);
+  }
+}
+
 }  // namespace
 }  // namespace kelp::windows
