@@ -211,6 +211,7 @@ void EditState::reset_text(std::string next) {
     composition.reset();
   }
   composing = 0;
+  touched = 0;
   history = std::make_shared<EditHistory>();
   if (undo.on) undo.snapshot = secure == 1 ? nullptr : EditHistory::snapshot(text);
 }

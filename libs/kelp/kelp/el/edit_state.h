@@ -104,6 +104,7 @@ struct EditFields {
   std::uint8_t mode = 0;       // 1 single line, 2 multi-line (as text inputs set it)
   std::uint64_t changes = 0;   // bumped by every normalisation after an edit
   std::uint8_t edited = 0;     // input routed to the field changed its text
+  std::uint8_t touched = 0;    // input or an edit reached the field since its text was last set
 };
 
 class EditState : public EditFields {

@@ -4,6 +4,7 @@
 
 #include "kelp/el/wipe.h"
 #include "kelp/fields/history.h"
+#include "kelp/fields/insert_filter.h"
 
 namespace kelp::edit {
 namespace {
@@ -37,8 +38,18 @@ void place(el::EditState& s, std::size_t anchor, std::size_t caret) {
 // Moves the caret to `to`; with `extend` the anchor stays, else the selection collapses.
 void move_caret(el::EditState& s, std::size_t to, bool extend) { place(s, extend ? s.anchor : to, to); }
 
+// A hidden secret shown as a fixed mask (multi-line) gives no clue to where
+// its characters are, so its first edit since the text was set replaces all of it.
+bool replaces_whole_secret(const el::EditState& s) {
+  return s.hidden() && s.mode == 2 && !s.text.empty() && s.touched == 0;
+}
+
 // `coalesce`: typed text that may join the open typing group of the history.
 void replace_range(el::EditState& s, std::size_t start, std::size_t end, std::string_view with, bool coalesce) {
+  if (replaces_whole_secret(s)) {
+    start = 0;
+    end = s.text.size();
+  }
   if (!coalesce) history_mut(s);
   std::optional<el::EditSnapshot> before;
   if (s.secure == 0) before = snapshot(s);
@@ -49,6 +60,7 @@ void replace_range(el::EditState& s, std::size_t start, std::size_t end, std::st
   const std::size_t caret = start + with.size();
   s.anchor = s.caret = static_cast<std::uint32_t>(caret);
   s.after_edit();
+  s.touched = 1;
   record_history(s, std::move(before), coalesce);
 }
 
@@ -155,7 +167,20 @@ KeyOutcome on_key(el::EditState& s, const el::KeyEvent& event) {
   return {};
 }
 
-KeyOutcome replace_selection(el::EditState& s, std::string_view text) { return replace_selected(s, text, false); }
+KeyOutcome replace_selection(el::EditState& s, std::string_view text) {
+  // Inside a hidden fixed mask the selection means nothing: a caret goes to
+  // the end, any selection takes the whole text.
+  if (s.hidden() && s.mode == 2) {
+    const bool collapsed = s.anchor == s.caret;
+    const auto length = static_cast<std::uint32_t>(s.text.size());
+    s.anchor = collapsed ? length : 0;
+    s.caret = length;
+  }
+  std::string cleaned = filter_inserted_text(s.secure != 0, s.mode, text);
+  replace_selected(s, cleaned, false);
+  el::wipe(cleaned);
+  return {};
+}
 
 KeyOutcome paste(el::EditState& s, std::string_view /*html*/, std::uint8_t /*mode*/, std::string_view plain) {
   return replace_selection(s, plain);

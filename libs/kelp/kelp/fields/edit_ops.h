@@ -39,8 +39,10 @@ std::pair<std::size_t, std::size_t> selection(const el::EditState& s);
 // Applies one key. Keys that are not editing keys change nothing.
 KeyOutcome on_key(el::EditState& s, const el::KeyEvent& event);
 
-// Replaces the selection with `text` (an empty text deletes it); the caret
-// ends after the inserted text. A secure state with a composition drops it.
+// Replaces the selection with `text`, cleaned for the field's line mode (an
+// empty text deletes it); the caret ends after the inserted text. In a hidden
+// multi-line secret a caret counts as at the end and a selection as the whole
+// text. Any composition is dropped.
 KeyOutcome replace_selection(el::EditState& s, std::string_view text);
 
 // A paste of rich content. Rich content is entered as its plain text: the

@@ -73,5 +73,53 @@ TEST(EditOps, CopiesGiveTheSelectionUnlessSecure) {
   }
 }
 
+TEST(EditOps, ReplacementsAreCleanedForTheFieldAndHiddenMasksTakeTheWholeText) {
+  struct Case {
+    const char* name;
+    el::EditState before;
+    std::string text;
+    std::string after;
+    std::uint32_t caret;
+  };
+  const auto secret = [](std::uint32_t anchor, std::uint32_t caret, std::uint8_t mode, bool revealed) {
+    el::EditState s = state("secret", anchor, caret, mode);
+    s.secure = 1;
+    s.revealed = revealed ? 1 : 0;
+    s.touched = 1;
+    return s;
+  };
+  const std::vector<Case> cases = {
+      {"several lines run together in a single line", state("", 0, 0, 1), "a\nb\r\nc", "abc", 3},
+      {"CR LF becomes one line feed in a multi-line field", state("", 0, 0), "a\r\nb", "a\nb", 3},
+      {"only controls into a single line delete the selection", state("abc", 0, 2, 1), "\t\n", "c", 0},
+      {"a caret inside a hidden mask counts as at its end", secret(2, 2, 2, false), "x", "secretx", 7},
+      {"a selection inside a hidden mask takes the whole text", secret(1, 3, 2, false), "x", "x", 1},
+      {"a revealed secret keeps its caret", secret(2, 2, 2, true), "x", "sexcret", 3},
+      {"a single-line secret keeps its caret", secret(2, 2, 1, false), "x", "sexcret", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    el::EditState s = c.before;
+    replace_selection(s, c.text);
+    EXPECT_EQ(s.text, c.after);
+    EXPECT_EQ(std::pair(s.anchor, s.caret), std::pair(c.caret, c.caret));
+  }
+}
+
+TEST(EditOps, TheFirstEditOfAnUntouchedHiddenMaskReplacesTheSecret) {
+  el::EditState s = state("secret", 2, 2);
+  s.secure = 1;
+  EXPECT_EQ(s.touched, 0);
+  on_key(s, {.key = el::TextKey{"x"}});
+  EXPECT_EQ(s.text, "x");
+  EXPECT_EQ(s.touched, 1);
+  on_key(s, {.key = el::TextKey{"y"}});
+  EXPECT_EQ(s.text, "xy");
+  s.reset_text("secret");
+  EXPECT_EQ(s.touched, 0);
+  on_key(s, {.key = el::NamedKey::Backspace});
+  EXPECT_EQ(s.text, "");
+}
+
 }  // namespace
 }  // namespace kelp::edit

@@ -6,6 +6,7 @@
 #include "kelp/el/wipe.h"
 #include "kelp/fields/clipboard.h"
 #include "kelp/fields/edit_ops.h"
+#include "kelp/fields/ime.h"
 #include "kelp/keys/focus.h"
 #include "kelp/keys/tab_order.h"
 #include "kelp/keys/turn.h"
@@ -56,6 +57,8 @@ bool route(runtime::Runtime& rt, runtime::Tx& tx, const EditStep& step) {
   Snapshot before;
   if (field->calls.on_change) before.text = edit_state().text;
   edit::KeyOutcome outcome = step(edit_state);
+  // Marked after the step: the step may still treat the state as untouched.
+  edit_state().touched = 1;
   if (tx.repeat) outcome.submit = outcome.blur = false;
   tx.instant_flag = !field->animate;
   rt.fields.text_edit = true;
@@ -103,6 +106,10 @@ bool text_to_field(runtime::Runtime& rt, const el::PasteRequest& paste, const el
     // text the user never asked to remove.
     return {};
   });
+}
+
+bool ime_to_field(runtime::Runtime& rt, const input::ImeEvent& event, runtime::Tx& tx) {
+  return route(rt, tx, [&](const EditAccess& state) { return edit::input::on_ime(state(), event); });
 }
 
 bool replace_in_field(runtime::Runtime& rt, std::size_t start, std::size_t end, std::string_view text,

@@ -15,6 +15,7 @@
 #include "kelp/el/handlers.h"
 #include "kelp/el/key.h"
 #include "kelp/el/paste_request.h"
+#include "kelp/input/queue.h"
 #include "kelp/runtime/tx.h"
 
 namespace kelp::runtime {
@@ -34,6 +35,10 @@ bool key_to_field(runtime::Runtime& rt, const FieldKey& key, runtime::Tx& tx);
 // `handler`: the field's own paste handler, when the dispatch found one; true from it takes the paste over.
 bool text_to_field(runtime::Runtime& rt, const el::PasteRequest& paste, const el::PasteHandler* handler,
                    runtime::Tx& tx);
+
+// An input-method pre-edit or commit for the focused field, delivered like a
+// key: the field's change handler runs when the text changed.
+bool ime_to_field(runtime::Runtime& rt, const input::ImeEvent& event, runtime::Tx& tx);
 
 // Selects [start, end] of the focused field's text and replaces it with
 // `text`, as an edit of the field (change handler, text-edit mark).

@@ -51,6 +51,9 @@ bool PaintRoad::paint(runtime::Runtime& rt, bool, double) {
                               .content = &content_,
                               .effects = &effects};
   paint::build(in, tables_);
+  // Where the platform's input method goes: the focused field's caret.
+  rt.key_state.focus.ime_cursor_area.reset();
+  if (const std::optional<paint::ImeArea> a = tables_.ime_area) rt.key_state.focus.ime_cursor_area = {a->x, a->y, a->w, a->h};
   feed_.finish(rt, retained);
   // The loops of the visible nodes: a stepping one wakes the window at its next step,
   // a running one keeps frames coming.

@@ -5,6 +5,7 @@
 
 #include "kelp/fields/field_menu.h"
 #include "kelp/fields/pointer_route.h"
+#include "kelp/fields/route.h"
 #include "kelp/input/a11y/actions.h"
 #include "kelp/input/dispatch/lookup.h"
 #include "kelp/input/dispatch/payloads.h"
@@ -21,6 +22,7 @@
 #include "kelp/keys/focus.h"
 #include "kelp/keys/host_queue.h"
 #include "kelp/keys/key_up.h"
+#include "kelp/keys/turn.h"
 #include "kelp/keys/wheel_delivery.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/selection/links.h"
@@ -253,11 +255,23 @@ bool paste(runtime::Runtime& rt, PastePayload& p, Tx& tx) {
   return took;
 }
 
-// Records of their own: pastes, and input-method events (which only an
-// editor of the focused field could take).
+// An input-method event goes to the focused text field only. The key
+// releases that belong to a composition reach no element afterwards.
+bool input_method(runtime::Runtime& rt, ImePayload& p, Tx& tx) {
+  bool delivered = false;
+  if (kelp::keys::focused_field(rt) != nullptr) {
+    const bool composing = focus::composing(rt) || !p.event.text.empty();
+    delivered = focus::ime_to_field(rt, p.event, tx);
+    if (delivered && composing) rt.key_state.key_up.swallow_next = true;
+  }
+  el::wipe(p.event.text);
+  return delivered;
+}
+
+// Records of their own: pastes and input-method events.
 Routed payload(runtime::Runtime& rt, InputEvent& e, Tx& tx) {
   if (auto* p = dynamic_cast<PastePayload*>(e.payload.get())) return paste(rt, *p, tx);
-  if (auto* ime = dynamic_cast<ImePayload*>(e.payload.get())) el::wipe(ime->event.text);
+  if (auto* ime = dynamic_cast<ImePayload*>(e.payload.get())) return input_method(rt, *ime, tx);
   return false;
 }
 

@@ -43,6 +43,34 @@ xcb_keycode_t FakeInput::keycode(std::uint32_t keysym) {
   base::fatal("fake input: no key for a keysym");
 }
 
+void FakeInput::bind(std::uint32_t keysym) {
+  const xcb_setup_t* setup = xcb_get_setup(connection_);
+  const std::uint8_t count = static_cast<std::uint8_t>(setup->max_keycode - setup->min_keycode + 1);
+  Reply<xcb_get_keyboard_mapping_reply_t> map(xcb_get_keyboard_mapping_reply(
+      connection_, xcb_get_keyboard_mapping(connection_, setup->min_keycode, count), nullptr));
+  if (!map) base::fatal("fake input: no keyboard mapping");
+  const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map.get());
+  const int per = map->keysyms_per_keycode;
+  const auto carries_nothing = [&](int k) {
+    for (int i = 0; i < per; ++i) {
+      if (syms[k * per + i] != XCB_NO_SYMBOL) return false;
+    }
+    return true;
+  };
+  for (int k = 0; k < count * per; ++k) {
+    if (syms[k] == keysym) return;
+  }
+  for (int k = count - 1; k >= 0; --k) {
+    if (!carries_nothing(k)) continue;
+    const std::vector<xcb_keysym_t> levels(static_cast<std::size_t>(per), keysym);
+    xcb_change_keyboard_mapping(connection_, 1, static_cast<xcb_keycode_t>(setup->min_keycode + k),
+                                static_cast<std::uint8_t>(per), levels.data());
+    sync();
+    return;
+  }
+  base::fatal("fake input: no free key");
+}
+
 void FakeInput::key(std::uint32_t keysym, bool pressed) {
   xcb_test_fake_input(connection_, pressed ? XCB_KEY_PRESS : XCB_KEY_RELEASE, keycode(keysym), XCB_CURRENT_TIME,
                       XCB_NONE, 0, 0, 0);

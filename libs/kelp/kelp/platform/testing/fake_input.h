@@ -24,6 +24,9 @@ class FakeInput {
   // Presses or releases the key that carries `keysym` (first found).
   void key(std::uint32_t keysym, bool pressed);
   void tap(std::uint32_t keysym);
+  // Puts `keysym` on a key that carries nothing, when no key carries it yet
+  // (the test server's keymap has no dead keys, for one).
+  void bind(std::uint32_t keysym);
   void move_to(std::int16_t root_x, std::int16_t root_y);
   void button(std::uint8_t button, bool pressed);
   // What a window manager sends when the user closes the window.

@@ -463,15 +463,19 @@ std::expected<VkSurfaceKHR, base::Error> WaylandWindow::create_vulkan_surface(Vk
 }
 
 // Text input: the compositor's composed text reaches the window while it has
-// the text-input focus and allows an input method.
+// the text-input focus and allows an input method. Enabling resets the input
+// method's state, so it is sent only when input becomes allowed; a moved
+// cursor only sends its rectangle.
 void WaylandWindow::send_text_input_state() {
   zwp_text_input_v3* ti = connection_->text_input;
   if (ti == nullptr || connection_->text_input_focus != this) return;
   const bool enable = ime_allowed_;
   if (enable) {
-    zwp_text_input_v3_enable(ti);
-    zwp_text_input_v3_set_content_type(ti, ZWP_TEXT_INPUT_V3_CONTENT_HINT_NONE,
-                                       ZWP_TEXT_INPUT_V3_CONTENT_PURPOSE_NORMAL);
+    if (!ime_enabled_) {
+      zwp_text_input_v3_enable(ti);
+      zwp_text_input_v3_set_content_type(ti, ZWP_TEXT_INPUT_V3_CONTENT_HINT_NONE,
+                                         ZWP_TEXT_INPUT_V3_CONTENT_PURPOSE_NORMAL);
+    }
     const double s = scale_;
     zwp_text_input_v3_set_cursor_rectangle(
         ti, static_cast<std::int32_t>(ime_position_.x / s), static_cast<std::int32_t>(ime_position_.y / s),

@@ -15,6 +15,35 @@
 namespace kelp::platform::x11 {
 namespace {
 
+// Without an input method on X11, the window composes itself: while the host
+// takes composed text, the keys of a compose sequence show as a pre-edit and
+// the sequence's result arrives as committed text, as an input method would
+// send them. The keys of a sequence go no further.
+bool compose(Keyboard& keyboard, const X11Window& window, WindowId id, const KeyEvent& key,
+             std::vector<std::pair<WindowId, WindowEvent>>& out) {
+  Composer* composer = keyboard.composer();
+  if (composer == nullptr) return false;
+  if (!window.ime_allowed()) {
+    composer->reset();
+    return false;
+  }
+  ComposeStep step = composer->feed(key.keysym);
+  switch (step.kind) {
+    case ComposeKind::pass: return false;
+    case ComposeKind::composing: {
+      const std::size_t end = step.text.size();
+      out.emplace_back(id, Ime{ImePreedit{.text = std::move(step.text), .cursor = std::pair{end, end}}});
+      return true;
+    }
+    case ComposeKind::composed:
+      out.emplace_back(id, Ime{ImePreedit{}});
+      if (!step.text.empty()) out.emplace_back(id, Ime{ImeCommit{.text = std::move(step.text)}});
+      return true;
+    case ComposeKind::cancelled: out.emplace_back(id, Ime{ImePreedit{}}); return true;
+  }
+  return false;
+}
+
 using Clock = std::chrono::steady_clock;
 
 constexpr std::uint8_t kWheelUp = 4, kWheelDown = 5, kWheelLeft = 6, kWheelRight = 7;
@@ -216,7 +245,10 @@ void X11EventLoop::translate(const xcb_generic_event_t& event, std::vector<Deliv
       X11Window* w = c.window(e.event);
       const bool focused = type == XCB_FOCUS_IN;
       if (w == nullptr || !w->note_focus(focused)) return;
-      if (!focused) held_.clear();
+      if (!focused) {
+        held_.clear();
+        if (Composer* composer = c.keyboard().composer()) composer->reset();
+      }
       out.emplace_back(e.event, Focused{focused});
       if (focused) out.emplace_back(e.event, ModifiersChanged{c.keyboard().modifiers()});
       return;
@@ -233,10 +265,9 @@ void X11EventLoop::translate(const xcb_generic_event_t& event, std::vector<Deliv
       } else {
         held_.erase(e.detail);
       }
-      out.emplace_back(e.event, KeyboardInput{.event = c.keyboard().key(e.detail, pressed ? KeyState::Pressed
-                                                                                         : KeyState::Released,
-                                                                        repeat),
-                                              .synthetic = false});
+      KeyEvent key = c.keyboard().key(e.detail, pressed ? KeyState::Pressed : KeyState::Released, repeat);
+      if (pressed && compose(c.keyboard(), *c.window(e.event), e.event, key, out)) return;
+      out.emplace_back(e.event, KeyboardInput{.event = std::move(key), .synthetic = false});
       return;
     }
     case XCB_BUTTON_PRESS:

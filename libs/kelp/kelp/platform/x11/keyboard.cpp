@@ -40,6 +40,7 @@ std::expected<Keyboard, base::Error> Keyboard::create(xcb_connection_t* connecti
   }
   k.context_.reset(xkb_context_new(XKB_CONTEXT_NO_FLAGS));
   if (!k.context_) return std::unexpected(base::Error("could not create an xkb context"));
+  k.composer_ = Composer::create(k.context_.get());
   k.device_ = xkb_x11_get_core_keyboard_device_id(connection);
   if (k.device_ < 0) return std::unexpected(base::Error("the X server reports no core keyboard"));
   k.reload(connection);

@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <expected>
 #include <memory>
+#include <optional>
 
 #include "base/error.h"
 #include "kelp/platform/keys.h"
+#include "kelp/platform/xkb_compose.h"
 
 struct xcb_xkb_state_notify_event_t;
 
@@ -32,6 +34,8 @@ class Keyboard {
 
   KeyEvent key(xcb_keycode_t keycode, KeyState state, bool repeat) const;
   Modifiers modifiers() const;
+  // The locale's compose sequences; null when the locale has none.
+  Composer* composer() { return composer_ ? &*composer_ : nullptr; }
 
  private:
   struct Free {
@@ -44,6 +48,7 @@ class Keyboard {
   std::unique_ptr<xkb_state, Free> state_;
   std::int32_t device_ = -1;
   std::uint8_t first_event_ = 0;
+  std::optional<Composer> composer_;
 };
 
 }  // namespace kelp::platform::x11

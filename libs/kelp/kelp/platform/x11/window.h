@@ -65,6 +65,8 @@ class X11Window final : public PlatformWindow {
   void set_cursor_icon(std::string_view css_name) override;
   void set_custom_cursor(const el::cursor::CursorHandle& cursor) override;
   void set_ime_allowed(bool allowed) override { ime_allowed_ = allowed; }
+  // Whether the host takes composed text: compose sequences become pre-edits then.
+  bool ime_allowed() const { return ime_allowed_; }
   void set_ime_cursor_area(PhysicalPosition, PhysicalSize) override {}
   std::expected<void, base::Error> set_cursor_hittest(bool hittest) override;
   std::expected<VkSurfaceKHR, base::Error> create_vulkan_surface(VkInstance instance) const override;

@@ -261,6 +261,53 @@ TEST_F(X11Window, AHeldKeyRepeatsAsPressesMarkedRepeat) {
   EXPECT_FALSE(keys.back().event.repeat);
 }
 
+TEST_F(X11Window, ComposeSequencesBecomePreeditAndCommitWhileTheHostTakesComposedText) {
+  const auto window = open_shown();
+  const WindowId id = window->id();
+  input_->bind(XKB_KEY_dead_acute);
+  const auto pressed = [&] {
+    std::vector<std::string> out;
+    for (const auto& k : handler_.all<KeyboardInput>(id)) {
+      if (k.event.state == KeyState::Pressed) out.push_back(k.event.text);
+    }
+    return out;
+  };
+  const auto ime = [&] {
+    std::vector<ImeEvent> out;
+    for (const Ime& i : handler_.all<Ime>(id)) out.push_back(i.event);
+    return out;
+  };
+
+  // Without a text field to take composed text, a dead key is a key without text.
+  input_->tap(XKB_KEY_dead_acute);
+  input_->tap(XKB_KEY_e);
+  ASSERT_TRUE(until([&] { return pressed().size() == 2; }));
+  EXPECT_EQ(pressed(), (std::vector<std::string>{"", "e"}));
+  EXPECT_TRUE(ime().empty());
+
+  // Taking composed text: the dead key shows as a pre-edit, the next key completes it.
+  window->set_ime_allowed(true);
+  input_->tap(XKB_KEY_dead_acute);
+  ASSERT_TRUE(until([&] { return ime().size() == 1; }));
+  const std::string mark = "\u00b4";
+  EXPECT_EQ(ime()[0], ImeEvent(ImePreedit{.text = mark, .cursor = std::pair{mark.size(), mark.size()}}));
+  input_->tap(XKB_KEY_e);
+  ASSERT_TRUE(until([&] { return ime().size() == 3; }));
+  EXPECT_EQ(ime()[1], ImeEvent(ImePreedit{}));
+  EXPECT_EQ(ime()[2], ImeEvent(ImeCommit{.text = "\u00e9"}));
+
+  // A key that continues no sequence cancels it: the pre-edit goes, nothing is committed.
+  input_->tap(XKB_KEY_dead_acute);
+  input_->tap(XKB_KEY_Return);
+  ASSERT_TRUE(until([&] { return ime().size() == 5; }));
+  EXPECT_EQ(ime()[4], ImeEvent(ImePreedit{}));
+  // Keys outside a sequence still arrive as typed.
+  input_->tap(XKB_KEY_a);
+  ASSERT_TRUE(until([&] { return pressed().size() == 3; }));
+  EXPECT_EQ(pressed().back(), "a");
+  EXPECT_EQ(ime().size(), 5u);
+}
+
 TEST_F(X11Window, PointerEntersMovesClicksScrollsAndLeaves) {
   const auto window = open_shown();
   const WindowId id = window->id();

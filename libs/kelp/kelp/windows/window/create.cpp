@@ -148,6 +148,9 @@ void WindowHost::create(EventLoop& loop, std::optional<std::string> token, bool 
   } else {
     window_ = std::move(*made);
     applied_title_ = title;
+    // A new platform window starts without an input method.
+    ime_allowed_ = false;
+    ime_area_sent_.reset();
     a11y_.open(title);
     tell_accessibility();
     // 4. Click-through: the window stays when the platform refuses.

@@ -5,7 +5,9 @@
 #include <variant>
 
 #include "kelp/input/queue.h"
+#include "kelp/keys/host_queue.h"
 #include "kelp/windows/window/host.h"
+#include "kelp/windows/window/input_method.h"
 #include "kelp/windows/window/key_translation.h"
 #include "kelp/windows/window/runtime_glue.h"
 
@@ -34,8 +36,8 @@ void WindowHost::window_event(EventLoop& loop, WindowId id, const WindowEvent& w
         } else if constexpr (std::is_same_v<E, platform::CloseRequested>) {
           close(loop);
         } else if constexpr (std::is_same_v<E, platform::Focused>) {
-          on_focused(loop, e.focused);
           window_focused_ = e.focused;
+          on_focused(loop, e.focused);
           tell_accessibility();
         } else if constexpr (std::is_same_v<E, platform::ModifiersChanged>) {
           on_modifiers(e.modifiers);
@@ -127,13 +129,11 @@ bool WindowHost::apply_position() {
 
 void WindowHost::on_focused(EventLoop& loop, bool focused) {
   glue::set_window_focus(*runtime_, focused);
+  // A composition in progress ends with the focus; the input-method step
+  // of the sync turns the platform's input method off.
+  if (!focused) input::queue_ime_reset(*runtime_);
   sync(loop);
   if (closed_) return;
-  if (!focused) {
-    // A composition in progress ends with the focus.
-    input::push_ime_reset(*runtime_);
-    window_->set_ime_allowed(false);
-  }
   request_redraw();
 }
 
@@ -146,31 +146,19 @@ void WindowHost::on_key(const platform::KeyboardInput& input) {
   if (input.event.state == platform::KeyState::Released) return;
   el::KeyEvent event = with_modifiers(*key, modifiers_);
   if (input.event.repeat) {
-    input::push_window_event(*runtime_, std::move(event));
+    input::queue_key_repeat(*runtime_, std::move(event));
   } else {
     input::queue_event(*runtime_, std::move(event), 0);
   }
   request_redraw();
 }
 
+// The input method's own switching off queues no refresh: the host's step
+// is what switched it.
 void WindowHost::on_input_method(const platform::ImeEvent& event) {
-  std::visit(
-      [&](const auto& e) {
-        using E = std::decay_t<decltype(e)>;
-        if constexpr (std::is_same_v<E, platform::ImePreedit>) {
-          input::ImeEvent out{.kind = input::ImeKind::preedit, .text = e.text};
-          if (e.cursor) {
-            out.range = std::make_pair(static_cast<std::uint32_t>(e.cursor->first),
-                                       static_cast<std::uint32_t>(e.cursor->second));
-          }
-          input::push_ime_event(*runtime_, std::move(out));
-        } else if constexpr (std::is_same_v<E, platform::ImeCommit>) {
-          input::push_ime_event(*runtime_, input::ImeEvent{.kind = input::ImeKind::commit, .text = e.text});
-        } else if constexpr (std::is_same_v<E, platform::ImeDisabled>) {
-          input::push_ime_reset(*runtime_);
-        }
-      },
-      event);
+  std::optional<input::ImeEvent> e = runtime_ime_event(event);
+  if (!e) return;
+  input::push_ime_event(*runtime_, std::move(*e));
   request_redraw();
 }
 

@@ -193,6 +193,8 @@ class WindowHost final : public AnyHost {
   // Runs a window callback's transaction on the runtime as its handlers' are.
   void apply_tx(runtime::Tx tx);
   void on_input_method(const platform::ImeEvent& event);
+  // The platform input method brought in line with the focused field.
+  void input_method_step();
   void on_occluded(bool occluded);
   // Drawing.
   bool run_frame(Instant frame_start, bool wants_frame);
@@ -271,6 +273,8 @@ class WindowHost final : public AnyHost {
   std::string applied_title_;
   std::uint64_t presented_frames_ = 0;
   std::uint64_t skipped_repeats_ = 0;
+  bool ime_allowed_ = false;                             // as last told to the platform window
+  std::optional<std::array<float, 4>> ime_area_sent_;  // the input-method area last told, in points
 };
 
 // Builds a window host from its declaration at the registry's index.

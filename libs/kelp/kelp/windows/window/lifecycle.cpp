@@ -76,6 +76,7 @@ void WindowHost::hide() {
   set_displayed(false);
   if (window_) {
     window_->set_ime_allowed(false);
+    ime_allowed_ = false;
     window_->set_visible(false);
   }
   visible_ = false;
@@ -140,6 +141,7 @@ void WindowHost::command(EventLoop& loop, WindowCommand command) {
 }
 
 void WindowHost::sync(EventLoop& loop) {
+  input_method_step();
   // 1. Title, when the view changed it.
   const std::string& title = runtime_->description.title;
   if (window_ && !title.empty() && title != applied_title_) {

@@ -1,0 +1,41 @@
+// Cleaning of inserted text by line mode and security.
+#include "kelp/fields/insert_filter.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace kelp::edit {
+namespace {
+
+TEST(InsertFilter, EachLineModeKeepsItsOwnCharacters) {
+  struct Case {
+    const char* name;
+    bool secure;
+    std::uint8_t mode;
+    std::string in, out;
+  };
+  const std::string mixed = "a\r\nb\rc";
+  const std::vector<Case> cases = {
+      {"multi-line joins CR LF and keeps a lone CR", false, 2, mixed, "a\nb\rc"},
+      {"single-line drops every line break", false, 1, mixed, "abc"},
+      {"secure multi-line turns every CR into LF", true, 2, mixed, "a\nb\nc"},
+      {"an unset plain field takes the multi-line rule", false, 0, mixed, "a\nb\rc"},
+      {"an unset secure field takes the single-line rule", true, 0, mixed, "abc"},
+      {"a tab survives multi-line", false, 2, "a\tb", "a\tb"},
+      {"a tab survives secure multi-line", true, 2, "a\tb", "a\tb"},
+      {"a tab is dropped in a single line", false, 1, "a\tb", "ab"},
+      {"single-line drops C1 controls and DEL", false, 1, "a\x7f" "b\xc2\x85" "c", "abc"},
+      {"secure multi-line drops other C0 and C1 controls", true, 2, "a\x01\x7f\xc2\x9f" "b", "ab"},
+      {"line and paragraph separators go in a single line", false, 1, "a\u2028b\u2029c", "abc"},
+      {"plain multi-line keeps the separators", false, 2, "a\u2028b", "a\u2028b"},
+      {"characters of several bytes pass", false, 1, "é漢🙂", "é漢🙂"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(filter_inserted_text(c.secure, c.mode, c.in), c.out);
+  }
+}
+
+}  // namespace
+}  // namespace kelp::edit
