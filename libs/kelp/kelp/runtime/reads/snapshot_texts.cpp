@@ -1,6 +1,8 @@
 // The frame's text snapshot requests and text-origin queries, answered against the
 // committed nodes where the last paint placed them.
 
+#include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "kelp/input/glyph_run.h"
@@ -22,10 +24,17 @@ el::Rect placed_rect(const Runtime& rt, std::uint32_t i) {
   return {.x = n.rect.x0, .y = n.rect.y0, .width = n.width(), .height = n.height()};
 }
 
+// The node's effective clip, met with its ancestors': a node the last paint passed
+// over (off screen inside a clipping ancestor) lies inside that ancestor's clip.
 render::Vec4 clip_of(const Runtime& rt, std::uint32_t i) {
   const input::PaintedInput& painted = rt.input.painted;
   if (painted.drawn.size() != rt.nodes.size()) return render::CLIP_UNBOUNDED;
-  return effective_clip_rect(i, painted.drawn, painted.layers);
+  render::Vec4 clip = render::CLIP_UNBOUNDED;
+  for (std::optional<std::uint32_t> a = i; a; a = rt.nodes[*a].parent) {
+    const render::Vec4 c = effective_clip_rect(*a, painted.drawn, painted.layers);
+    clip = {std::max(clip.x, c.x), std::max(clip.y, c.y), std::min(clip.z, c.z), std::min(clip.w, c.w)};
+  }
+  return clip;
 }
 
 el::Color glyph_color(const el::TextBody& body, std::uint16_t style) {
