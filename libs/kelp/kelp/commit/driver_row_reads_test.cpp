@@ -19,6 +19,7 @@ using el::El;
 
 struct Feed {
   float head_width = 150;
+  mutable int views = 0;  // runs of the view function
 };
 
 // Each row is as wide as the header's answer reads (10 before there is one).
@@ -29,10 +30,13 @@ El row_of(const Feed&, std::uint64_t) {
 }
 
 El view_of(const Feed& f) {
+  ++f.views;
+  // A following stack in a plain viewport: a scroll may rebuild only its rows.
   El list = El::column()
                 .key("list")
                 .virtual_rows([](const Feed&, std::uint64_t i) { return "r" + std::to_string(i); }, row_of, 400, 20)
-                .growth({});
+                .growth({})
+                .follow(el::FollowSpec{});
   return El::column()
       .key("app")
       .child(El().key("head").size(f.head_width, 10))
@@ -87,10 +91,12 @@ TEST_F(RowReads, RowsBuiltInTheViewStepReadAndSettleInTheSameCommit) {
 }
 
 TEST_F(RowReads, RowsBuiltByTheRemountReadTheStoredAnswers) {
+  const int views = rt->state->ref().as<Feed>().views;
   driver->state.scroll_states.at(id_of("vp")).y.offset = 4000;
   driver->partial_ok = true;
   commit();
   ASSERT_EQ(driver->last_road, Road::Remount);
+  EXPECT_EQ(rt->state->ref().as<Feed>().views, views);  // only the row builder ran
   const std::vector<float> widths = row_widths();
   ASSERT_FALSE(widths.empty());
   for (float w : widths) EXPECT_EQ(w, 150.0f);
