@@ -107,6 +107,15 @@ void close_frame_flags(runtime::Runtime& rt, runtime::Tx& tx) {
   rt.settle_pending = false;
 }
 
+// The context a view run, or the row builders of a remount, read layout through:
+// the answers of the last read pass, and the reads they make.
+runtime::Cx view_context(const runtime::Runtime& rt) {
+  runtime::Cx cx;
+  cx.answers = rt.layout_reads.answers;
+  cx.selection_rects = rt.layout_reads.selection_rects;
+  return cx;
+}
+
 }  // namespace
 
 Driver::Driver(std::unique_ptr<apply::MotionSteps> motion)
@@ -178,10 +187,19 @@ RoadFacts Driver::facts(const runtime::Runtime& rt, const runtime::Tx& tx, bool 
 }
 
 Driver::ViewRun Driver::prepare(runtime::Runtime& rt, const runtime::Tx&, Road road) {
-  // No view runs on the partial roads: the registered reads stand for its reads.
+  // No view runs on the partial roads: the registered reads stand for its reads, and
+  // the row builders that run read layout as the view does; theirs join them.
   if (road != Road::Full) {
-    if (auto p = remount_rows(rt, road == Road::Relayout)) {
-      return {.prepared = std::move(*p), .reads = rt.layout_reads.reads};
+    runtime::Cx rows_cx = view_context(rt);
+    std::optional<apply::Prepared> p = [&] {
+      const runtime::Cx::Publish published(rows_cx);
+      return remount_rows(rt, road == Road::Relayout);
+    }();
+    if (p) {
+      runtime::ReadList reads;
+      reads.merge(rt.layout_reads.reads);
+      reads.merge(rows_cx.reads->copy());
+      return {.prepared = std::move(*p), .reads = reads.copy()};
     }
   }
   // The view sees the layout of the previous commit.
@@ -230,9 +248,7 @@ void Driver::adopt(apply::Prepared& prepared) {
 Driver::ViewRun Driver::full_view(runtime::Runtime& rt) {
   const el::HandlerStates states = rt.handler_states();
   // The view's context: the answers of the last read pass, and the reads it makes.
-  runtime::Cx view_cx;
-  view_cx.answers = rt.layout_reads.answers;
-  view_cx.selection_rects = rt.layout_reads.selection_rects;
+  runtime::Cx view_cx = view_context(rt);
   ViewCx cx{.retained = retained,
             .stacks = rt.virtual_stacks,
             .scroll_states = state.scroll_states,
@@ -243,11 +259,7 @@ Driver::ViewRun Driver::full_view(runtime::Runtime& rt) {
             .height_from_content = state.fit.fit_to_content,
             .generation = rt.commit_generation,
             .focused_path = rt.focused_key};
-  const ViewStep step{.view =
-                          [&] {
-                            const runtime::Cx::Publish published(view_cx);
-                            return rt.root_view(rt.state_ref());
-                          },
+  const ViewStep step{.view = [&] { return rt.root_view(rt.state_ref()); },
                       .layout =
                           [&](kelp_layout::store::LayoutStore& store, FlatList& list) {
                             if (list.empty()) return;
@@ -262,7 +274,11 @@ Driver::ViewRun Driver::full_view(runtime::Runtime& rt) {
                             store = std::move(laid.store);
                             list = std::move(laid.nodes);
                           }};
-  PreparedCommit prepared = rebuild_view(cx, step, 0);
+  // Published over the whole step: the row builders of the measure pass read too.
+  PreparedCommit prepared = [&] {
+    const runtime::Cx::Publish published(view_cx);
+    return rebuild_view(cx, step, 0);
+  }();
   return {.prepared = {.flat = std::move(prepared.flat),
                        .time_scale = rt.time_scale,
                        .reduced_motion = rt.reduced_motion,

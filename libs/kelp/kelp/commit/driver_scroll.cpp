@@ -8,6 +8,7 @@
 #include "kelp/input/scroll_x/step.h"
 #include "kelp/runtime/leaving.h"
 #include "kelp/runtime/runtime.h"
+#include "kelp/runtime/virtual/row_window.h"
 #include "kelp_motion/scene/scene.h"
 
 namespace kelp::commit::driver {
@@ -112,6 +113,10 @@ void StateScroll::sticky_layout(runtime::Runtime& rt, runtime::Tx& tx) {
 }
 
 void StateScroll::clear_requests(runtime::Runtime&) { driver_.state.pending_scroll.requests.clear(); }
+
+bool StateScroll::virtual_needs_rewindow(runtime::Runtime& rt, bool builder_only) {
+  return runtime::virtual_window::any_needs_rows(rt, driver_.state.scroll_states, builder_only);
+}
 
 void StateScroll::frame_requests(runtime::Runtime& rt, runtime::Tx& tx, bool hover_call_seen) {
   namespace sr = runtime::scroll_requests;

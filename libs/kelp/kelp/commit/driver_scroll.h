@@ -58,6 +58,8 @@ class StateScroll final : public runtime::MinimalScroll {
   // so that the commit's apply sees them; sticky keys are consumed as before.
   void sticky_layout(runtime::Runtime& rt, runtime::Tx& tx) override;
   void clear_requests(runtime::Runtime& rt) override;
+  // Whether a live stack's built rows no longer cover its viewport at its offset.
+  bool virtual_needs_rewindow(runtime::Runtime& rt, bool builder_only) override;
 
  private:
   Driver& driver_;

@@ -144,6 +144,9 @@ struct VisualRecord {
   ScrollKind scroll_kind = ScrollKind::None;
   ScrollAxes scroll_axes = ScrollAxes::Vertical;
   std::uint8_t last_byte = 2;
+  // 2: painted before its siblings while the runtime reorders children (an
+  // element that is not anchored only).
+  std::uint8_t order_kind = 0;
 
   bool scrolls() const { return scroll_kind != ScrollKind::None; }
   bool scrolls_x() const { return scrolls() && scroll_axes != ScrollAxes::Vertical; }

@@ -22,6 +22,9 @@ void PaintRoad::attach(render::Renderer& renderer, render::FrameResources& resou
 bool PaintRoad::paint(runtime::Runtime& rt, bool, double) {
   rt.paint_lead = 0.0;
   if (!rt.motion) return false;
+  // A scroll since the frame's commit moves the stacks' visible rows; their
+  // handlers hear of it in the next input pass.
+  rt.services.selection->virtual_window_refresh(rt);
   keys::before_paint(rt);
   // The apply put the committed nodes in the scene; the frame steps their
   // motion to the motion clock and resolves what is drawn.

@@ -41,6 +41,7 @@
 #include "kelp/runtime/playground/key_outcome.h"
 #include "kelp/runtime/playground/live.h"
 #include "kelp/runtime/reads/layout_reads.h"
+#include "kelp/runtime/reads/text_snapshot.h"
 #include "kelp/runtime/reads/wheel_gesture.h"
 #include "kelp/runtime/services.h"
 #include "kelp/runtime/tx.h"
@@ -188,6 +189,10 @@ class Runtime {
   // Whether the frame root's background is dark; none for a transparent window, a
   // missing root or a background that is not opaque enough.
   std::optional<bool> frame_root_is_dark() const;
+  // Takes the text snapshot requests and text-origin queries of `tx`: each names a
+  // text element by a key its key path ends with; answered ones land in
+  // `text_snapshots` and `text_origins`, the others are dropped.
+  void snapshot_texts(Tx& tx);
   // Runs one commit carrying `reasons`, recording them for the frame and
   // the open interaction.
   void run_commit(std::uint16_t reasons, Tx& tx);
@@ -312,6 +317,10 @@ class Runtime {
   // The window's own focus ring (colour, width, offset), drawn round the focused element
   // in place of the appearance's default ring; absent: the default.
   std::optional<el::FocusRing> focus_ring_style;
+
+  // --- text snapshots ---
+  std::vector<TextSnapshot> text_snapshots;     // read by paint
+  std::vector<TextOriginAnswer> text_origins;
 };
 
 }  // namespace kelp::runtime

@@ -88,7 +88,7 @@ class MinimalSelection : public SelectionService {
   std::vector<InputEvent> selectable_update(Runtime&) override { return {}; }
   void selection_collect_sync(Runtime&, const SelectionRequest&, bool) override {}
   bool sync_caret(Runtime& rt) override { return caret::sync_caret(rt); }
-  void snapshot_texts(Runtime&, Tx& tx) override { tx.text_snapshots.clear(); }
+  void snapshot_texts(Runtime& rt, Tx& tx) override { rt.snapshot_texts(tx); }
 };
 
 class MinimalReads : public LayoutReadService {

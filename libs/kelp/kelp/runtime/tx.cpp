@@ -44,8 +44,8 @@ void Tx::append(Tx b) {
   append_list(deferred, b.deferred);
   append_list(point_queries, b.point_queries);
   append_list(text_flights, b.text_flights);
-  append_list(text_captures, b.text_captures);
   append_list(text_snapshots, b.text_snapshots);
+  append_list(text_origins, b.text_origins);
   append_list(reveals, b.reveals);
   append_list(scroll_to_ends, b.scroll_to_ends);
   append_list(page_requests, b.page_requests);

@@ -71,6 +71,12 @@ class Tx {
                              .y = y,
                              .include_transparent = include_transparent});
   }
+  void snapshot_text(std::string key, std::string text) {
+    text_snapshots.push_back({.key = std::move(key), .text = std::move(text)});
+  }
+  void query_text_origin(std::string key, std::uint64_t reply) {
+    text_origins.push_back({.key = std::move(key), .reply = reply});
+  }
   void reveal(std::string key) { reveals.push_back({.key = std::move(key)}); }
   void scroll_to_end(std::string key, bool animate) { scroll_to_ends.push_back({std::move(key), animate}); }
   void page(std::string key, std::int32_t pages) { page_requests.push_back({std::move(key), pages}); }
@@ -107,8 +113,8 @@ class Tx {
   std::vector<std::shared_ptr<DeferredCall>> deferred;
   std::vector<PointQuery> point_queries;
   std::vector<TextFlightRequest> text_flights;
-  std::vector<TextCaptureRequest> text_captures;
   std::vector<TextSnapshotRequest> text_snapshots;
+  std::vector<TextOriginQuery> text_origins;
   std::vector<RevealRequest> reveals;
   std::vector<ScrollToEndRequest> scroll_to_ends;
   std::vector<PageRequest> page_requests;

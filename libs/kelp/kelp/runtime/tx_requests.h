@@ -93,13 +93,17 @@ struct LandingRequest {
   std::array<float, 2> point{};
 };
 
-struct TextCaptureRequest {
-  std::string key;
-  std::string label;
-};
-
+// A painted copy of a text element; `text` travels with the snapshot.
 struct TextSnapshotRequest {
   std::string key;
+  std::string text;
+};
+
+// Where a text element's text origin lies; answered under `reply`, which the
+// asking side chose.
+struct TextOriginQuery {
+  std::string key;
+  std::uint64_t reply = 0;
 };
 
 // A callback that the runtime stores under an id when the transaction is

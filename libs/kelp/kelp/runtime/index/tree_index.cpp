@@ -9,6 +9,10 @@ bool marks_top_layer(const commit::FlatNode& node) {
   return d && d->top_layer;
 }
 
+bool is_early_child(const commit::FlatNode& node) {
+  return node.visual && !node.visual->anchor.key && node.visual->order_kind == 2;
+}
+
 void tree_index(std::span<const commit::FlatNode> nodes, TreeIndex& index) {
   index.order_nodes.clear();
   index.named.clear();
@@ -18,12 +22,14 @@ void tree_index(std::span<const commit::FlatNode> nodes, TreeIndex& index) {
     const bool mark = marks_top_layer(n);
     marked = marked || mark;
     index.order_nodes.push_back({.parent = n.parent ? std::optional<std::size_t>(*n.parent) : std::nullopt,
+                                 .early = index.reorder && is_early_child(n),
                                  .sticky = n.visual && n.visual->sticky,
                                  .top_layer = mark});
     if (std::ranges::find(index.top_layer_ids, n.id) != index.top_layer_ids.end()) index.named.push_back(i);
   }
   index.any_top_layer = marked || !index.named.empty();
-  paint_order({.nodes = index.order_nodes, .top_layer = marked, .top_layer_nodes = index.named}, index.paint_order);
+  paint_order({.nodes = index.order_nodes, .reorder = index.reorder, .top_layer = marked, .top_layer_nodes = index.named},
+              index.paint_order);
 }
 
 }  // namespace kelp::runtime::frame

@@ -13,6 +13,8 @@
 namespace kelp::runtime::frame {
 
 struct TreeIndex {
+  // Early children (see `is_early_child`) are painted before their siblings.
+  bool reorder = false;
   // Nodes the runtime itself lifts into the top layer; ids not in the list are skipped.
   std::vector<commit::NodeId> top_layer_ids;
   // Set by `tree_index`: some node of the list is painted in the top layer.
@@ -25,6 +27,10 @@ struct TreeIndex {
 
 // Whether the node's element marks it as painted above everything else.
 bool marks_top_layer(const commit::FlatNode& node);
+
+// A child painted before its siblings while the runtime reorders: not anchored, and
+// its element's order kind is 2.
+bool is_early_child(const commit::FlatNode& node);
 
 // Rebuilds `index.paint_order` and `index.any_top_layer` for `nodes`.
 void tree_index(std::span<const commit::FlatNode> nodes, TreeIndex& index);

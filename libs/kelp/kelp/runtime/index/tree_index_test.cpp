@@ -48,5 +48,54 @@ TEST(TreeIndex, TopLayerByMarkOrByIdLiftsTheSubtree) {
   }
 }
 
+void order_kind(commit::FlatNode& n, std::uint8_t kind, bool anchored = false, bool sticky = false) {
+  el::VisualRecord& v = commit::visual_mut(n);
+  v.order_kind = kind;
+  if (anchored) v.anchor.key = "target";
+  if (sticky) v.sticky = el::Rc<el::StickySpec>::make({});
+}
+
+// root > [1, 2, 3, 4]: which children the reorder switch paints first.
+TEST(TreeIndex, EarlyChildrenComeFirstOnlyWithTheReorderSwitch) {
+  struct Case {
+    const char* name;
+    bool reorder;
+    std::vector<std::size_t> order;
+  };
+  const Case cases[] = {
+      // 3 early, 4 early and sticky, 2 of kind 2 but anchored, 1 of another kind.
+      {"switch on", true, {0, 3, 4, 1, 2}},
+      {"switch off", false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    commit::FlatList nodes(5);
+    for (std::size_t i = 1; i < nodes.size(); ++i) nodes[i].parent = 0;
+    order_kind(nodes[1], 1);
+    order_kind(nodes[2], 2, /*anchored=*/true);
+    order_kind(nodes[3], 2);
+    order_kind(nodes[4], 2, false, /*sticky=*/true);
+    TreeIndex index;
+    index.reorder = c.reorder;
+    tree_index(nodes, index);
+    EXPECT_EQ(index.paint_order, c.order);
+  }
+}
+
+TEST(TreeIndex, EarlyChildrenStayInsideTheirParent) {
+  // 0 root > [1 > [2, 3 early], 4 early]
+  commit::FlatList nodes(5);
+  nodes[1].parent = 0;
+  nodes[2].parent = 1;
+  nodes[3].parent = 1;
+  nodes[4].parent = 0;
+  order_kind(nodes[3], 2);
+  order_kind(nodes[4], 2);
+  TreeIndex index;
+  index.reorder = true;
+  tree_index(nodes, index);
+  EXPECT_EQ(index.paint_order, (std::vector<std::size_t>{0, 4, 1, 3, 2}));
+}
+
 }  // namespace
 }  // namespace kelp::runtime::frame

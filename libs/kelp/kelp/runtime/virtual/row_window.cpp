@@ -86,4 +86,12 @@ bool virtual_row_for_key(const Runtime& rt, const Scrolls& scrolls, std::string_
   return state.list.needs_rewindow(at.pinned, at.offset);
 }
 
+bool any_needs_rows(const Runtime& rt, const Scrolls& scrolls, bool builder_only) {
+  for (const auto& [path, state] : rt.virtual_stacks) {
+    if (builder_only && !state.builder) continue;
+    if (virtual_row_for_key(rt, scrolls, path, state)) return true;
+  }
+  return false;
+}
+
 }  // namespace kelp::runtime::virtual_window

@@ -49,6 +49,11 @@ bool refresh(Runtime& rt, const Scrolls& scrolls, Requested& requested);
 bool virtual_row_for_key(const Runtime& rt, const Scrolls& scrolls, std::string_view path,
                    const virtual_list::VirtualStackState& state);
 
+// Whether some stack's built rows no longer cover its viewport (the test above,
+// stack by stack); `builder_only` asks only the stacks whose rows come from a
+// row builder.
+bool any_needs_rows(const Runtime& rt, const Scrolls& scrolls, bool builder_only);
+
 // The event's rows: first in the low half of its word, end in the high half.
 std::uint64_t rows_word(virtual_list::RowRange rows);
 

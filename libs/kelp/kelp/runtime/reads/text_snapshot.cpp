@@ -1,0 +1,38 @@
+#include "kelp/runtime/reads/text_snapshot.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "kelp/commit/text/body_layout.h"
+#include "kelp/paint/text_content.h"
+
+namespace kelp::runtime {
+
+std::optional<TextRect> text_rect(const commit::FlatNode& node, const el::Rect& box, float scale) {
+  if (!node.text || !node.text_layout) return std::nullopt;
+  const text::ParaLayout& layout = *node.text_layout;
+  const float s = std::max(scale, 1e-4f);
+  // As paint places the glyphs: the box's content edges, the lines aligned in it.
+  const float x0 = (box.x + node.insets.left) * s;
+  const float x1 = (box.x + box.width - node.insets.right) * s;
+  const float y0 = (box.y + node.insets.top) * s;
+  const float x = paint::aligned_x(x0, x1, layout.width, 1.0f, node.text->align,
+                                   commit::text_layout::alignment_mode(*node.text));
+  const el::Point origin{x / s, y0 / s};
+  return TextRect{.rect = {.x = origin.x, .y = origin.y, .width = layout.width / s, .height = layout.height / s},
+                  .origin = origin};
+}
+
+std::optional<el::Rect> visible_text_part(const el::Rect& text, const render::Vec4& clip, float scale,
+                                          float window_width, float window_height) {
+  if (!(text.width > 0)) return std::nullopt;
+  const float s = std::max(scale, 1e-4f);
+  const float x0 = std::max({text.x, clip.x / s, 0.0f});
+  const float y0 = std::max({text.y, clip.y / s, 0.0f});
+  const float x1 = std::min({text.x + text.width, clip.z / s, window_width});
+  const float y1 = std::min({text.y + text.height, clip.w / s, window_height});
+  if (!(x0 < x1) || !(y0 < y1)) return std::nullopt;
+  return el::Rect{.x = x0, .y = y0, .width = x1 - x0, .height = y1 - y0};
+}
+
+}  // namespace kelp::runtime
