@@ -39,6 +39,7 @@ class Driver final : public runtime::CommitService {
   Road last_road = Road::Full;  // the road the last commit took
   // The motion half of the apply (its following stacks feed painting's growing rows).
   const apply::MotionSteps& motion() const { return *motion_; }
+  apply::MotionSteps& motion() { return *motion_; }
 
  private:
   // A prepared commit with the layout reads its view run made.

@@ -64,7 +64,8 @@ bool PaintRoad::paint(runtime::Runtime& rt, bool, double) {
     prepared_ = target_size(rt.viewport, rt.scale);
     renderer_->prepare(*resources_, tables_.list.instances, prepared_.width, prepared_.height);
   }
-  return animating || wakes.running;
+  // Rows of following stacks that still chase their extents need the next frames too.
+  return animating || wakes.running || feed_.growth().moving();
 }
 
 }  // namespace kelp::paint_road
