@@ -38,23 +38,23 @@ TEST(PendingRows, AnEnteringRowOutOfSightIsEnteredAtOnce) {
     if (std::exchange(rows.commit, false)) tx.request_commit();
     return false;
   };
+  const auto entering = [&w] { return w.rt.virtual_stacks.at(w.node("list").key_path).list.entering_keys; };
   w.frame(0.5);
-  auto& stack = w.rt.virtual_stacks.at(w.node("list").key_path);
-  EXPECT_TRUE(stack.list.entering_keys.empty()) << "the first rows were taken by the first frame";
+  EXPECT_TRUE(entering().empty()) << "the first rows were taken by the first frame";
 
   // One row in sight (second), one below the viewport's clip but inside the rows built.
   rows.keys.insert(rows.keys.begin() + 8, "below");
   rows.keys.insert(rows.keys.begin() + 1, "seen");
   rows.commit = true;
   w.frame(1.0 / 60);
-  ASSERT_EQ(w.node("seen").key_path, stack.key_path + "/seen");
+  ASSERT_EQ(w.node("seen").key_path, w.node("list").key_path + "/seen");
   const auto& drawn = w.road.tables().drawn_rect;
   EXPECT_LT(drawn[w.index("seen")].y, 100.0f);
   EXPECT_GT(drawn[w.index("below")].y, 100.0f);
   const kelp_motion::Scene& scene = *w.rt.motion;
   EXPECT_EQ(scene.presence_state(w.node("below").id).first, kelp_motion::Present);
   EXPECT_EQ(scene.presence_state(w.node("seen").id).first, kelp_motion::Entering);
-  EXPECT_TRUE(stack.list.entering_keys.empty());
+  EXPECT_TRUE(entering().empty());
 }
 
 }  // namespace
