@@ -94,8 +94,9 @@ void advance_stack(FollowStackState& stack, RowFollowers& followers, std::uint32
 
 std::uint32_t follow_steps(float& remainder, float dt) {
   const float t = remainder + dt;
-  const float whole = std::floor(t / runtime::scroll::kFollowStep);
-  const std::uint32_t n = whole > 0.0f ? static_cast<std::uint32_t>(std::fmin(whole, 4.0e9f)) : 0u;
+  // Counted in double: a whole number of steps (two seconds) must not come out one short.
+  const double whole = std::floor(static_cast<double>(t) * 240.0);
+  const std::uint32_t n = whole > 0.0 ? static_cast<std::uint32_t>(std::fmin(whole, 4.0e9)) : 0u;
   remainder = n > 0 ? t - static_cast<float>(n) * runtime::scroll::kFollowStep : (std::isnan(t) ? 0.0f : t);
   return std::min(n, kMaxSteps);
 }
