@@ -48,8 +48,9 @@ TEST(FollowingList, AnAddedRowGrowsInAtTheHeightItsFollowerReached) {
     const float shown = track->value;
     const paint::DrawnRect& row = drawn[w.index("fresh")];
     const paint::DrawnRect& below = drawn[w.index("bottom")];
-    EXPECT_NEAR(row.h, shown, 1.0 / 64) << frames;
-    EXPECT_NEAR(below.y, 40.0f + shown, 1.0 / 64) << "the row below slides with it, frame " << frames;
+    // Drawn rectangles lie on whole device pixels (scale 1): each edge within one of the shown place.
+    EXPECT_NEAR(row.h, shown, 1.0) << frames;
+    EXPECT_NEAR(below.y, 40.0f + shown, 1.0) << "the row below slides with it, frame " << frames;
     EXPECT_GE(shown, last) << frames;
     EXPECT_LE(shown, 50.0f) << frames;
     if (frames == 1) {
