@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "kelp/commit/driver.h"
+#include "kelp/commit/follow_advance.h"
 #include "kelp/commit/scroll_room.h"
 #include "kelp/input/scroll_x/step.h"
 #include "kelp/runtime/leaving.h"
@@ -92,6 +93,13 @@ bool StatePort::any_motion_active() { return rt_.animating; }
 
 void StatePort::clear_hover_pick() {}
 void StatePort::drop_pending_reveals() {}
+
+void StateScroll::advance_followers(runtime::Runtime& rt, float dt) {
+  auto* motion = dynamic_cast<apply::motion::SceneMotion*>(&driver_.motion());
+  if (!motion) return;
+  commit::advance_followers(motion->follow_stacks(), motion->row_followers(), follower_remainder_,
+                            {.now = rt.clock, .dt = dt, .reduced_motion = rt.reduced_motion});
+}
 
 void StateScroll::step(runtime::Runtime& rt, float dt) {
   refresh_scroll_states(rt.nodes, driver_.state.scroll_states);

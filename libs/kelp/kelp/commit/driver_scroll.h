@@ -48,6 +48,8 @@ class StatePort final : public runtime::scroll_requests::ScrollPort {
 class StateScroll final : public runtime::MinimalScroll {
  public:
   explicit StateScroll(Driver& driver) : driver_(driver) {}
+  // The rows of the following stacks chase their extents, in fixed steps.
+  void advance_followers(runtime::Runtime& rt, float dt) override;
   // Limits and clamps refreshed, then the horizontal motion (settle springs and
   // fling momentum) advanced by `dt`; the vertical physics is not here.
   void step(runtime::Runtime& rt, float dt) override;
@@ -63,6 +65,7 @@ class StateScroll final : public runtime::MinimalScroll {
 
  private:
   Driver& driver_;
+  float follower_remainder_ = 0;  // time not yet stepped, carried to the next frame
 };
 
 }  // namespace kelp::commit::driver

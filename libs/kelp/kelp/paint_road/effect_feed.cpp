@@ -176,6 +176,18 @@ void EffectFeed::gather_salt(const runtime::Runtime& rt) {
   }
 }
 
+void EffectFeed::gather_pending_rows(runtime::Runtime& rt) {
+  pending_rows_.clear();
+  paths_.clear();
+  for (auto& [path, stack] : rt.virtual_stacks) {
+    if (!stack.list.entering_keys.empty()) pending_rows_.push_back({.stack_key = path, .rows = &stack.list.entering_keys});
+  }
+  if (pending_rows_.empty()) return;
+  for (const commit::FlatNode& n : rt.nodes) paths_.try_emplace(n.key_path, n.id);
+  in_.pending_rows = pending_rows_;
+  in_.key_index = &paths_;
+}
+
 const paint::EffectInputs& EffectFeed::gather(runtime::Runtime& rt, const commit::ScrollStates* scrolls,
                                               std::unordered_map<std::uint64_t, std::uint64_t>* retained,
                                               bool srgb_encode) {
@@ -238,6 +250,7 @@ const paint::EffectInputs& EffectFeed::gather(runtime::Runtime& rt, const commit
   in_.wakes = &rt.wake_deadlines;
   in_.index_of = &index_of_;
   in_.entering_scene = rt.motion.get();
+  gather_pending_rows(rt);
   return in_;
 }
 

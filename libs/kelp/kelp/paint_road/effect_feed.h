@@ -87,6 +87,9 @@ class EffectFeed {
  private:
   void gather_scrolls(const runtime::Runtime& rt, const commit::ScrollStates* scrolls);
   void gather_salt(const runtime::Runtime& rt);
+  // The rows that entered virtual stacks since the last paint, with the key paths
+  // through which they are found.
+  void gather_pending_rows(runtime::Runtime& rt);
 
   paint::EffectInputs in_;
   paint::SequenceTable sequences_;
@@ -101,6 +104,8 @@ class EffectFeed {
   std::unordered_map<commit::NodeId, paint::ScrollRead> scrolls_;
   std::unordered_map<commit::NodeId, std::uint32_t> index_of_;
   std::unordered_set<commit::NodeId> ids_;
+  std::vector<paint::PendingRows> pending_rows_;
+  std::unordered_map<std::string, commit::NodeId> paths_;  // key path -> node id, while rows are pending
 };
 
 }  // namespace kelp::paint_road

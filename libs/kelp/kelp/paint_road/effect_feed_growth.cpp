@@ -1,5 +1,7 @@
 #include "kelp/paint_road/effect_feed_growth.h"
 
+#include <algorithm>
+
 namespace kelp::paint_road {
 
 paint::GrowthList growth_list(commit::NodeId stack, const commit::apply::motion::FollowStackState& state) {
@@ -11,13 +13,15 @@ paint::GrowthList growth_list(commit::NodeId stack, const commit::apply::motion:
           .gap = state.gap};
 }
 
-paint::GrowthTrack growth_track(const runtime::scroll::ScrollFollower& f) {
-  return {.push = f.ramp.has_value(),
+paint::GrowthTrack growth_track(const runtime::scroll::ScrollFollower& f, bool folding) {
+  return {.reserved = folding ? 1u : 0u,
+          .push = f.ramp.has_value(),
           .push_offset = f.ramp ? f.ramp->intercept : 0.0f,
           .push_slope = f.ramp ? f.ramp->slope : 0.0f,
           .value = f.value,
           .velocity = f.velocity,
           .target = f.target,
+          .fit_to_layout = f.streaming,
           .hold = f.growth_hold};
 }
 
@@ -26,9 +30,13 @@ const paint::GrowthWorld* GrowthFeed::gather(const std::unordered_map<commit::No
   lists_.clear();
   tracks_.clear();
   if (!stacks_ || stacks_->empty()) return nullptr;
-  for (const auto& [id, state] : *stacks_) lists_.push_back(growth_list(id, state));
-  if (followers_) {
-    for (const auto& [id, f] : *followers_) tracks_.emplace(id, growth_track(f));
+  for (const auto& [id, state] : *stacks_) {
+    lists_.push_back(growth_list(id, state));
+    if (!followers_) continue;
+    for (const commit::NodeId row : state.rows) {
+      const auto f = followers_->find(row);
+      if (f != followers_->end()) tracks_.emplace(row, growth_track(f->second, state.fold_deadlines.contains(row)));
+    }
   }
   world_ = {.lists = lists_, .tracks = &tracks_, .index_of = &index_of, .scale = scale};
   return &world_;
@@ -37,6 +45,10 @@ const paint::GrowthWorld* GrowthFeed::gather(const std::unordered_map<commit::No
 const paint::GrowthTrack* GrowthFeed::track(commit::NodeId id) const {
   const auto it = tracks_.find(id);
   return it == tracks_.end() ? nullptr : &it->second;
+}
+
+bool GrowthFeed::moving() const {
+  return stacks_ && std::ranges::any_of(*stacks_, [](const auto& s) { return s.second.moving; });
 }
 
 }  // namespace kelp::paint_road

@@ -2,7 +2,9 @@
 // Growing lists as painting reads them, from the following stacks the apply keeps: each
 // stack is a list whose rows' extents follow their layout, and each row's follower is
 // the row's growth track (its shown extent, speed and target, and the ramp by which an
-// expanding row pushes its own content up).
+// expanding row pushes its own content up). A streaming row aims below its laid-out
+// extent, so its content is measured from the layout; a removed row that folds away
+// closes with its content revealed.
 
 #include <unordered_map>
 #include <vector>
@@ -13,7 +15,7 @@
 namespace kelp::paint_road {
 
 paint::GrowthList growth_list(commit::NodeId stack, const commit::apply::motion::FollowStackState& state);
-paint::GrowthTrack growth_track(const runtime::scroll::ScrollFollower& follower);
+paint::GrowthTrack growth_track(const runtime::scroll::ScrollFollower& follower, bool folding);
 
 class GrowthFeed {
  public:
@@ -26,6 +28,8 @@ class GrowthFeed {
   const paint::GrowthWorld* gather(const std::unordered_map<commit::NodeId, std::uint32_t>& index_of, float scale);
   // The node's row track while it belongs to a growing list.
   const paint::GrowthTrack* track(commit::NodeId id) const;
+  // Some row of a following stack still moves (after this frame's follower steps).
+  bool moving() const;
 
  private:
   const commit::apply::motion::FollowStacks* stacks_ = nullptr;

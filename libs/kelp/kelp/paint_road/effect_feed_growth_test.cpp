@@ -25,11 +25,15 @@ TEST(GrowthFeed, ARowFollowerIsItsGrowthTrack) {
   struct Case {
     const char* what;
     std::optional<runtime::scroll::SpeedLine> ramp;
-    bool hold;
+    bool hold = false;
+    bool streaming = false;  // measured from its layout
+    bool folding = false;    // may close with a reveal
   } cases[] = {
-      {"settling", std::nullopt, false},
-      {"expanding, pushing its content", runtime::scroll::SpeedLine{.intercept = -3, .slope = 0.5f}, false},
+      {"settling", std::nullopt},
+      {"expanding, pushing its content", runtime::scroll::SpeedLine{.intercept = -3, .slope = 0.5f}},
       {"held", std::nullopt, true},
+      {"streaming", std::nullopt, false, true},
+      {"removed, folding away", std::nullopt, false, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -39,7 +43,8 @@ TEST(GrowthFeed, ARowFollowerIsItsGrowthTrack) {
     f.target = 30;
     f.ramp = c.ramp;
     f.growth_hold = c.hold;
-    const paint::GrowthTrack t = growth_track(f);
+    f.streaming = c.streaming;
+    const paint::GrowthTrack t = growth_track(f, c.folding);
     EXPECT_EQ(t.value, f.value);
     EXPECT_EQ(t.velocity, f.velocity);
     EXPECT_EQ(t.target, f.target);
@@ -47,6 +52,8 @@ TEST(GrowthFeed, ARowFollowerIsItsGrowthTrack) {
     EXPECT_EQ(t.push, c.ramp.has_value());
     EXPECT_EQ(t.push_slope, c.ramp ? c.ramp->slope : 0);
     EXPECT_EQ(t.push_offset, c.ramp ? c.ramp->intercept : 0);
+    EXPECT_EQ(t.fit_to_layout, c.streaming);
+    EXPECT_EQ(t.reserved != 0, c.folding);
     EXPECT_TRUE(paint::growth_moving(t));  // 18 points from its target
   }
 }
@@ -58,8 +65,8 @@ TEST(GrowthFeed, NoFollowingStackNoGrowingList) {
   const commit::apply::motion::FollowStacks none;
   feed.read(&none, nullptr);
   EXPECT_EQ(feed.gather(index, 1), nullptr);
-  commit::apply::motion::FollowStacks one{{3, {}}};
-  commit::apply::motion::RowFollowers followers{{4, {}}};
+  commit::apply::motion::FollowStacks one{{3, {.rows = {4}}}};
+  commit::apply::motion::RowFollowers followers{{4, {}}, {5, {}}};
   feed.read(&one, &followers);
   const paint::GrowthWorld* world = feed.gather(index, 2);
   ASSERT_NE(world, nullptr);
@@ -67,6 +74,10 @@ TEST(GrowthFeed, NoFollowingStackNoGrowingList) {
   EXPECT_EQ(world->scale, 2);
   EXPECT_NE(feed.track(4), nullptr);
   EXPECT_EQ(feed.track(3), nullptr);
+  EXPECT_EQ(feed.track(5), nullptr) << "a follower no stack holds";
+  EXPECT_FALSE(feed.moving());
+  one.at(3).moving = true;
+  EXPECT_TRUE(feed.moving());
 }
 
 }  // namespace

@@ -71,9 +71,10 @@ bool PaintRoad::paint(runtime::Runtime& rt, bool, double) {
     prepared_ = target_size(rt.viewport, rt.scale);
     renderer_->prepare(*resources_, tables_.list.instances, prepared_.width, prepared_.height);
   }
-  // A container that still moves on its own needs the next frame as well.
+  // A container that still moves on its own, and rows of following stacks that still
+  // chase their extents, need the next frames as well.
   const bool scrolling = rt.services.scroll && rt.services.scroll->any_motion(rt);
-  return animating || wakes.running || scrolling;
+  return animating || wakes.running || scrolling || feed_.growth().moving();
 }
 
 }  // namespace kelp::paint_road

@@ -16,7 +16,7 @@ std::vector<commit::NodeId> unseen_rows(std::span<PendingRows> stacks, const Uns
   std::vector<commit::NodeId> unseen;
   for (PendingRows& stack : stacks) {
     if (!stack.rows || stack.rows->empty()) continue;
-    std::unordered_set<std::string> rows;
+    runtime::virtual_list::KeySet rows;
     rows.swap(*stack.rows);
     for (const std::string& row : rows) {
       if (!in.key_index || !in.index_of) continue;

@@ -13,12 +13,13 @@
 #include "kelp/commit/flat_node.h"
 #include "kelp/paint/build/anchor_step.h"
 #include "kelp/paint/build/clip_math.h"
+#include "kelp/runtime/virtual/keys.h"
 
 namespace kelp::paint {
 
 struct PendingRows {
   std::string stack_key;
-  std::unordered_set<std::string>* rows = nullptr;  // taken out and left empty
+  runtime::virtual_list::KeySet* rows = nullptr;  // taken out and left empty
 };
 
 struct UnseenInputs {

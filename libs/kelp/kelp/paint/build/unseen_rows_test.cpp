@@ -27,8 +27,8 @@ TEST(UnseenRows, UnseenRowsOfEveryStackAndEmptiedSets) {
   std::unordered_map<std::string, commit::NodeId> keys{{"list/a", 1}, {"list/b", 2}, {"other/c", 3}};
   std::unordered_map<commit::NodeId, std::uint32_t> index{{1, 0}, {2, 1}, {3, 2}};
   const std::vector<DrawnRect> drawn{{0, 10, 100, 20}, {0, 500, 100, 20}, {0, 900, 100, 20}};
-  std::unordered_set<std::string> first{"a", "b", "gone"};
-  std::unordered_set<std::string> second{"c"};
+  runtime::virtual_list::KeySet first{"a", "b", "gone"};
+  runtime::virtual_list::KeySet second{"c"};
   std::vector<PendingRows> stacks{{"list", &first}, {"other", &second}};
   const auto unseen = unseen_rows(stacks, {.key_index = &keys,
                                            .index_of = &index,

@@ -27,6 +27,9 @@ class SceneMotion : public MotionSteps {
   FlightState& flight_state() { return flights_; }
   const FollowStacks& follow_stacks() const { return stacks_; }
   const RowFollowers& row_followers() const { return followers_; }
+  // The per-frame follower steps move the rows between commits.
+  FollowStacks& follow_stacks() { return stacks_; }
+  RowFollowers& row_followers() { return followers_; }
   const WordSchedules& word_schedules() const { return words_; }
 
  private:

@@ -1,0 +1,116 @@
+#include "kelp/commit/follow_advance.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "kelp/runtime/motion/follow_step.h"
+
+namespace kelp::commit {
+namespace {
+
+using apply::motion::FollowStackState;
+using apply::motion::RowFollowers;
+using runtime::scroll::ScrollFollower;
+
+constexpr std::uint32_t kMaxSteps = 240;
+constexpr float kRest = 1.0f / 128.0f;
+constexpr float kFolded = 0.01f;
+constexpr float kStill = 1e-5f;
+
+bool resting(const ScrollFollower& f) { return apply::motion::at_rest(f) && f.level <= 0.01f; }
+
+// A removed row whose deadline has passed folds; under reduced motion it is gone at once.
+void fold_when_due(const FollowStackState& stack, NodeId id, ScrollFollower& f, const FollowClock& clock) {
+  const auto due = stack.fold_deadlines.find(id);
+  if (due == stack.fold_deadlines.end() || clock.now < due->second) return;
+  if (!clock.reduced_motion) return apply::motion::retarget(f, 0.0f);
+  f.value = f.target = 0.0f;
+  f.velocity = 0.0f;
+  f.level = 0.0f;
+  f.ramp.reset();
+  f.pivot.reset();
+  f.fold_factor.reset();
+}
+
+// The extent held for the row during a width change, once the step's time reaches the hold start.
+void release_held(FollowStackState& stack, NodeId id, ScrollFollower& f, double step_time) {
+  if (stack.held_extents.empty() || step_time < stack.hold_start) return;
+  const auto held = stack.held_extents.find(id);
+  if (held == stack.held_extents.end()) return;
+  const float extent = held->second;
+  stack.held_extents.erase(held);
+  apply::motion::retarget(f, extent);
+}
+
+bool folded(const FollowStackState& stack, NodeId id, const RowFollowers& followers) {
+  if (!stack.fold_deadlines.contains(id)) return false;
+  const auto f = followers.find(id);
+  return f != followers.end() && f->second.value <= kFolded && f->second.target <= 0.0f;
+}
+
+// Rows that finished folding leave the stack with what it kept for them.
+void drop_folded(FollowStackState& stack, RowFollowers& followers) {
+  std::vector<NodeId> gone;
+  for (const NodeId id : stack.rows)
+    if (folded(stack, id, followers)) gone.push_back(id);
+  for (const NodeId id : gone) {
+    std::erase(stack.rows, id);
+    followers.erase(id);
+    stack.fold_deadlines.erase(id);
+    stack.row_tops.erase(id);
+    stack.held_extents.erase(id);
+    std::erase_if(stack.pushes, [id](const apply::motion::PendingPush& p) { return p.row == id; });
+  }
+}
+
+void advance_stack(FollowStackState& stack, RowFollowers& followers, std::uint32_t steps, float remainder,
+                   const FollowClock& clock) {
+  const runtime::scroll::FollowerSettings settings;
+  const std::size_t m = stack.rows.size();
+  bool growing = false, moving = false;
+  for (std::size_t pos = 0; pos < m; ++pos) {
+    const NodeId id = stack.rows[pos];
+    const auto found = followers.find(id);
+    if (found == followers.end()) continue;
+    ScrollFollower& f = found->second;
+    const float before = f.value;
+    fold_when_due(stack, id, f, clock);
+    // The row before the last one moves with the capped speed.
+    const bool capped = pos + 2 == m;
+    for (std::uint32_t k = steps; k >= 1; --k) {
+      release_held(stack, id, f, clock.now - remainder - k * static_cast<double>(runtime::scroll::kFollowStep));
+      runtime::scroll::follow_step(f, settings, capped, 1.0f, 0.0f);
+    }
+    growing = growing || f.target > f.value + kRest;
+    moving = moving || !resting(f) || std::fabs(f.value - before) > kStill;
+  }
+  drop_folded(stack, followers);
+  growing = growing || !stack.held_extents.empty();
+  stack.growing = growing;
+  stack.moving = growing || moving;
+}
+
+}  // namespace
+
+std::uint32_t follow_steps(float& remainder, float dt) {
+  const float t = remainder + dt;
+  // Counted in double: a whole number of steps (two seconds) must not come out one short.
+  const double whole = std::floor(static_cast<double>(t) * 240.0);
+  const std::uint32_t n = whole > 0.0 ? static_cast<std::uint32_t>(std::fmin(whole, 4.0e9)) : 0u;
+  remainder = n > 0 ? t - static_cast<float>(n) * runtime::scroll::kFollowStep : (std::isnan(t) ? 0.0f : t);
+  return std::min(n, kMaxSteps);
+}
+
+bool advance_followers(apply::motion::FollowStacks& stacks, apply::motion::RowFollowers& followers,
+                       float& remainder, const FollowClock& clock) {
+  if (stacks.empty()) return false;
+  const std::uint32_t steps = follow_steps(remainder, clock.dt);
+  bool any = false;
+  for (auto& [id, stack] : stacks) {
+    advance_stack(stack, followers, steps, remainder, clock);
+    any = any || stack.moving;
+  }
+  return any;
+}
+
+}  // namespace kelp::commit
