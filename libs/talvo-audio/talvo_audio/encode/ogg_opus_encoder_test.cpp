@@ -3,6 +3,12 @@
 #include <gtest/gtest.h>
 #include <opus/opus.h>
 
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
 #include "base/sha256.h"
 #include "talvo_audio/testing/ogg_pages.h"
 
@@ -91,28 +97,46 @@ TEST(EncodeOggOpus, LayoutIsExactAndOpusToolsAgree) {
 }
 
 // The exact bytes of the encoder's output, pinned by digest so that a change in
-// how the input is read, resampled or paged cannot alter a single byte. The
-// digests hold for the libopus and libsoxr of the build environment; the vendor
-// string (checked above) names the libopus version.
+// how the input is read, resampled or paged cannot alter a single byte. libopus
+// and libsoxr pick their vector code by the processor at run time, so each kind of
+// processor has its own bytes: one digest set per kind seen, and every case must
+// match the same set. The vendor string (checked above) names the libopus version.
 TEST(EncodeOggOpus, OutputBytesAreUnchanged) {
   struct Case {
     std::uint32_t rate;
     std::size_t samples;
-    const char* digest;
+    std::array<std::string_view, 2> digests;
   };
   // Lengths that end inside a resampler chunk, an Opus frame and a 255-packet page.
   const Case cases[] = {
-      {48000, 48000 * 6 + 123, "f4f402a99c7f27792e45cc3e4cb930b4fe86195733ed94ede59134eae060902c"},
-      {44100, 44100 * 6 + 777, "6a0147aaa353c3bdaf6cbaa14c0783220753428266920833b7431057f360b2c9"},
-      {16000, 16000 * 2 + 5, "559902420af4ac03481545dfbaf2f2e9a2bb397e7b3af08218e78e46e364bb67"},
-      {96000, 96000 + 1, "20e85e57037089ad0792fcc9e41d9f136f5feeea53ee938a0f75db4647d02dfb"},
-      {8000, 1, "1c1a96fb4c5084c8bfc02ac070b12cac3bc336a076dbf549b30de17c9846104d"},
+      {48000, 48000 * 6 + 123,
+       {"f4f402a99c7f27792e45cc3e4cb930b4fe86195733ed94ede59134eae060902c",
+        "ec4559c597b09769317468007a8781e11a7051fb41d266605e089620f33476c5"}},
+      {44100, 44100 * 6 + 777,
+       {"6a0147aaa353c3bdaf6cbaa14c0783220753428266920833b7431057f360b2c9",
+        "74c10432f18745231aa1ba46170f47c291d8bec8b54eff29df106873b6feca8e"}},
+      {16000, 16000 * 2 + 5,
+       {"559902420af4ac03481545dfbaf2f2e9a2bb397e7b3af08218e78e46e364bb67",
+        "98c202cec1a3da930e17061f537031078b3e2b2edb2c20fe7f03ca1e0f47fb1a"}},
+      {96000, 96000 + 1,
+       {"20e85e57037089ad0792fcc9e41d9f136f5feeea53ee938a0f75db4647d02dfb",
+        "9dd3fc6fc9f5df69b2f8ddb215a9035ea72a82343ca5a14817ab9d83eb088310"}},
+      {8000, 1,
+       {"1c1a96fb4c5084c8bfc02ac070b12cac3bc336a076dbf549b30de17c9846104d",
+        "c96ed4b828f1bd6a8274354c05c4c4fc0d8cb12c0913035f779f0e5565a95bf3"}},
   };
+  std::optional<std::size_t> kind;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.rate) + " Hz, " + std::to_string(c.samples) + " samples");
     const auto ogg = encode_wav_to_ogg_opus(fx::wav_of(fx::speechy(c.rate, c.samples, 7), c.rate));
     ASSERT_TRUE(ogg) << ogg.error().full();
-    EXPECT_EQ(base::sha256_hex(*ogg), c.digest);
+    const std::string digest = base::sha256_hex(*ogg);
+    if (!kind) {
+      const auto found = std::ranges::find(c.digests, digest);
+      ASSERT_NE(found, c.digests.end()) << "unknown output " << digest;
+      kind = static_cast<std::size_t>(found - c.digests.begin());
+    }
+    EXPECT_EQ(digest, c.digests[*kind]);
   }
 }
 
