@@ -37,6 +37,8 @@ struct Window {
         runtime::WindowDescription{}, view, runtime::app_state(0), true,
         std::make_unique<text::TextCx>(std::vector<std::vector<std::uint8_t>>{}, "Inter", "Inter"), 320.0f, 200.0f,
         1.0f, std::move(services));
+    // The first frame commits the view; the scroll limits are read at the next.
+    rt->frame(0.016, 0.016);
     rt->frame(0.016, 0.016);
   }
   commit::ScrollState& strip() {
