@@ -54,13 +54,13 @@ TEST(FlightFeed, AMatchedElementFliesFromItsOldPlaceAndIsPaintedAlongTheWay) {
       return true;
     };
     // From the commit on, the chip travels from (0, 0) to (0, 100) on the default flight
-    // spring (0.4 s, bounce 0): y = 100 x p(t), p the spring from 0 to 1.
+    // spring (0.4 s, bounce 0): y = 100 x p(t), p the spring from 0 to 1, drawn on whole pixels.
     for (int k = 0; k <= 12; ++k) {
       w.frame(kFrame);
       const float p = kelp_motion::spring::solve(0.4f, 0.0f, 0.0f, 0.0f, 1.0f, static_cast<float>(k * kFrame)).value;
       const std::uint32_t b = w.index("b");
       const paint::DrawnRect drawn = w.road.tables().drawn_rect[b];
-      EXPECT_NEAR(drawn.y, 100.0f * p, 0.05f) << c.name << " frame " << k;
+      EXPECT_NEAR(drawn.y, 100.0f * p, 0.5f) << c.name << " frame " << k;
       EXPECT_EQ(drawn.x, 0.0f) << c.name;
       EXPECT_EQ(drawn.w, 40.0f) << c.name;
       const auto flights = w.road.feed().inputs().flights;
@@ -70,6 +70,8 @@ TEST(FlightFeed, AMatchedElementFliesFromItsOldPlaceAndIsPaintedAlongTheWay) {
       const auto box = std::ranges::find_if(rects, [&](const render::Instance& in) {
         return in.fill.w == 1 && std::fabs(in.rect.y - drawn.y) < 0.5f && in.rect.z == 40;
       });
+      // A clipped flight wholly above its shelf may be left out of the list.
+      if (!c.unclipped && drawn.y + drawn.h <= 100.0f && box == rects.end()) continue;
       ASSERT_NE(box, rects.end()) << c.name << " frame " << k;
       // The shelf clips its content to (0, 100, 320, 140) unless the flight is unclipped.
       const render::Vec4 clip = c.unclipped ? render::CLIP_UNBOUNDED : render::Vec4{0, 100, 320, 140};
