@@ -183,6 +183,10 @@ function(talvo_tests target)
     # compile time and speeds up nothing that matters, since the code under
     # test lives in the libraries, which keep -O1.
     target_compile_options(${target} PRIVATE -O0)
+    # Every test runs in a process of its own, and a position-independent test
+    # program spends seconds at each start relocating the sanitizers' millions of
+    # data pointers; at a fixed address there is nothing to relocate.
+    target_link_options(${target} PRIVATE -no-pie)
   endif()
   target_include_directories(${target} PRIVATE ${TALVO_BUILD_PATHS_DIR})
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
