@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "base/fatal.h"
@@ -18,6 +19,25 @@ struct FreeReply {
 template <class T>
 using Reply = std::unique_ptr<T, FreeReply>;
 
+// The server's keysyms: `per` of them for each of `count` keys from `min_keycode`.
+struct KeyboardMap {
+  xcb_keycode_t min_keycode = 0;
+  int count = 0;
+  int per = 0;
+  Reply<xcb_get_keyboard_mapping_reply_t> reply;
+  const xcb_keysym_t* syms() const { return xcb_get_keyboard_mapping_keysyms(reply.get()); }
+};
+
+KeyboardMap keyboard_map(xcb_connection_t* connection) {
+  const xcb_setup_t* setup = xcb_get_setup(connection);
+  const std::uint8_t count = static_cast<std::uint8_t>(setup->max_keycode - setup->min_keycode + 1);
+  Reply<xcb_get_keyboard_mapping_reply_t> reply(xcb_get_keyboard_mapping_reply(
+      connection, xcb_get_keyboard_mapping(connection, setup->min_keycode, count), nullptr));
+  if (!reply) base::fatal("fake input: no keyboard mapping");
+  const int per = reply->keysyms_per_keycode;
+  return {.min_keycode = setup->min_keycode, .count = count, .per = per, .reply = std::move(reply)};
+}
+
 }  // namespace
 
 FakeInput::FakeInput() : connection_(xcb_connect(nullptr, nullptr)) {
@@ -28,42 +48,33 @@ FakeInput::FakeInput() : connection_(xcb_connect(nullptr, nullptr)) {
 FakeInput::~FakeInput() { xcb_disconnect(connection_); }
 
 xcb_keycode_t FakeInput::keycode(std::uint32_t keysym) {
-  const xcb_setup_t* setup = xcb_get_setup(connection_);
-  const std::uint8_t count = static_cast<std::uint8_t>(setup->max_keycode - setup->min_keycode + 1);
-  Reply<xcb_get_keyboard_mapping_reply_t> map(xcb_get_keyboard_mapping_reply(
-      connection_, xcb_get_keyboard_mapping(connection_, setup->min_keycode, count), nullptr));
-  if (!map) base::fatal("fake input: no keyboard mapping");
-  const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map.get());
-  const int per = map->keysyms_per_keycode;
-  for (int k = 0; k < count; ++k) {
-    for (int i = 0; i < per; ++i) {
-      if (syms[k * per + i] == keysym) return static_cast<xcb_keycode_t>(setup->min_keycode + k);
+  const KeyboardMap map = keyboard_map(connection_);
+  const xcb_keysym_t* syms = map.syms();
+  for (int k = 0; k < map.count; ++k) {
+    for (int i = 0; i < map.per; ++i) {
+      if (syms[k * map.per + i] == keysym) return static_cast<xcb_keycode_t>(map.min_keycode + k);
     }
   }
   base::fatal("fake input: no key for a keysym");
 }
 
 void FakeInput::bind(std::uint32_t keysym) {
-  const xcb_setup_t* setup = xcb_get_setup(connection_);
-  const std::uint8_t count = static_cast<std::uint8_t>(setup->max_keycode - setup->min_keycode + 1);
-  Reply<xcb_get_keyboard_mapping_reply_t> map(xcb_get_keyboard_mapping_reply(
-      connection_, xcb_get_keyboard_mapping(connection_, setup->min_keycode, count), nullptr));
-  if (!map) base::fatal("fake input: no keyboard mapping");
-  const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map.get());
-  const int per = map->keysyms_per_keycode;
+  const KeyboardMap map = keyboard_map(connection_);
+  const xcb_keysym_t* syms = map.syms();
+  const int per = map.per;
   const auto carries_nothing = [&](int k) {
     for (int i = 0; i < per; ++i) {
       if (syms[k * per + i] != XCB_NO_SYMBOL) return false;
     }
     return true;
   };
-  for (int k = 0; k < count * per; ++k) {
+  for (int k = 0; k < map.count * per; ++k) {
     if (syms[k] == keysym) return;
   }
-  for (int k = count - 1; k >= 0; --k) {
+  for (int k = map.count - 1; k >= 0; --k) {
     if (!carries_nothing(k)) continue;
     const std::vector<xcb_keysym_t> levels(static_cast<std::size_t>(per), keysym);
-    xcb_change_keyboard_mapping(connection_, 1, static_cast<xcb_keycode_t>(setup->min_keycode + k),
+    xcb_change_keyboard_mapping(connection_, 1, static_cast<xcb_keycode_t>(map.min_keycode + k),
                                 static_cast<std::uint8_t>(per), levels.data());
     sync();
     return;

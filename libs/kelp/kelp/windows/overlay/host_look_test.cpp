@@ -21,14 +21,7 @@ namespace kelp::windows::overlay {
 namespace {
 
 using testing::OverlayRun;
-
-OverlaySpec pill_spec() {
-  OverlaySpec spec;
-  spec.name = "Talvo";
-  spec.declared = {.width = 200, .height = 80, .anchored = {HEdge::Centre, VEdge::Bottom, 28, 0}};
-  spec.input = InputMode::Regions;
-  return spec;
-}
+using testing::pill_spec;
 
 // The registry's view of the run's loop, for handing the overlay window events.
 class Loop final : public EventLoop {

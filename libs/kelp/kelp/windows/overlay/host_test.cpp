@@ -27,14 +27,7 @@ namespace kelp::windows::overlay {
 namespace {
 
 using testing::OverlayRun;
-
-OverlaySpec pill_spec() {
-  OverlaySpec spec;
-  spec.name = "Talvo";
-  spec.declared = {.width = 200, .height = 80, .anchored = {HEdge::Centre, VEdge::Bottom, 28, 0}};
-  spec.input = InputMode::Regions;
-  return spec;
-}
+using testing::pill_spec;
 
 xcb_window_t xid(const OverlayHost& host) {
   return std::get<platform::XcbWindowHandle>(host.window()->native_handle()).window;

@@ -3,8 +3,7 @@
 // held node's content starts where it was seen and moves home.
 #include <gtest/gtest.h>
 
-#include "kelp/commit/apply/apply.h"
-#include "kelp/commit/apply/motion/scene_motion.h"
+#include "kelp/commit/apply/motion/motion_fixture.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp_motion/spring.h"
 
@@ -38,25 +37,9 @@ FlatList column(std::initializer_list<NodeId> rows) {
   return list;
 }
 
-class Landings : public ::testing::Test {
+class Landings : public testing::ApplyMotion {
  protected:
-  runtime::Runtime rt{runtime::WindowDescription{}, [](el::StateRef) { return el::El(); }, runtime::app_state(0), true,
-                      nullptr, 400.0f, 300.0f, 1.0f};
-  Retained retained;
-  ApplyState state;
-  SceneMotion steps;
-
-  kelp_motion::Scene& scene() { return *rt.motion; }
   FlightState& flights() { return steps.flight_state(); }
-  void commit(FlatList list, const runtime::Tx& tx = runtime::Tx{}) {
-    apply(rt, retained, state, {.flat = {.list = std::move(list)}}, tx, steps);
-  }
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) {
-      scene().store.set_time(scene().store.time() + kFrame);
-      scene().frame();
-    }
-  }
   std::array<float, 4> shown(NodeId id) { return scene().resolved(id)->rect; }
 };
 

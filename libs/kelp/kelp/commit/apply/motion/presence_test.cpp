@@ -5,8 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "kelp/commit/apply/apply.h"
-#include "kelp/commit/apply/motion/scene_motion.h"
+#include "kelp/commit/apply/motion/motion_fixture.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp_motion/spring.h"
 
@@ -36,22 +35,8 @@ FlatList rows(std::initializer_list<NodeId> ids) {
   return list;
 }
 
-class Presence : public ::testing::Test {
+class Presence : public testing::ApplyMotion {
  protected:
-  runtime::Runtime rt{runtime::WindowDescription{}, [](el::StateRef) { return el::El(); }, runtime::app_state(0), true,
-                      nullptr, 400.0f, 300.0f, 1.0f};
-  Retained retained;
-  ApplyState state;
-  SceneMotion steps;
-
-  kelp_motion::Scene& scene() { return *rt.motion; }
-  void commit(FlatList list) { apply(rt, retained, state, {.flat = {.list = std::move(list)}}, runtime::Tx{}, steps); }
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) {
-      scene().store.set_time(scene().store.time() + kFrame);
-      scene().frame();
-    }
-  }
   float presence(NodeId id) { return scene().store.value1(id, prop::Presence).value_or(-1); }
   // The last paint saw every node of the retained list but `hidden`.
   void painted_without(NodeId hidden) {

@@ -8,8 +8,7 @@
 
 #include <functional>
 
-#include "kelp/commit/apply/apply.h"
-#include "kelp/commit/apply/motion/scene_motion.h"
+#include "kelp/commit/apply/motion/motion_fixture.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp_motion/color.h"
 #include "kelp_motion/spring.h"
@@ -45,23 +44,8 @@ FlatList row_list(const std::function<void(FlatNode&)>& change = {}) {
 
 el::Decoration& decoration(FlatNode& n) { return n.props.decoration.make_mut(); }
 
-class Motion : public ::testing::Test {
+class Motion : public testing::ApplyMotion {
  protected:
-  runtime::Runtime rt{runtime::WindowDescription{}, [](el::StateRef) { return el::El(); }, runtime::app_state(0), true,
-                      nullptr, 400.0f, 300.0f, 1.0f};
-  Retained retained;
-  ApplyState state;
-  SceneMotion steps;
-  kelp_motion::Scene& scene() { return *rt.motion; }
-  void commit(FlatList list, const runtime::Tx& tx = runtime::Tx{}) {
-    apply(rt, retained, state, {.flat = {.list = std::move(list)}}, tx, steps);
-  }
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) {
-      scene().store.set_time(scene().store.time() + kFrame);
-      scene().frame();
-    }
-  }
   std::vector<float> lanes(kelp_motion::PropId p) {
     const auto t = scene().store.find(kRow, p);
     if (!t) return {};

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "kelp/commit/apply/apply.h"
+#include "kelp/commit/apply/motion/motion_fixture.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp_motion/spring.h"
 
@@ -43,18 +43,8 @@ FlatList column(std::initializer_list<NodeId> rows) {
   return list;
 }
 
-class SceneMotionTest : public ::testing::Test {
+class SceneMotionTest : public testing::ApplyMotion {
  protected:
-  runtime::Runtime rt{runtime::WindowDescription{}, [](el::StateRef) { return el::El(); }, runtime::app_state(0), true,
-                      nullptr, 400.0f, 300.0f, 1.0f};
-  Retained retained;
-  ApplyState state;
-  SceneMotion steps;
-
-  kelp_motion::Scene& scene() { return *rt.motion; }
-  void commit(FlatList list, const runtime::Tx& tx = runtime::Tx{}) {
-    apply(rt, retained, state, {.flat = {.list = std::move(list)}}, tx, steps);
-  }
   // Steps the scene one frame at a time up to store time t.
   void run_to(double t) {
     while (scene().store.time() + kFrame <= t + 1e-9) {

@@ -2,31 +2,12 @@
 
 #include <wayland-client.h>
 
-#include <cstring>
-#include <stdexcept>
-
 #include <input-method-unstable-v2-client-protocol.h>
+
+#include "kelp/platform/wayland/testing/seat_client.h"
 
 namespace kelp::platform::wayland::testing {
 namespace {
-
-struct Found {
-  wl_seat* seat = nullptr;
-  zwp_input_method_manager_v2* manager = nullptr;
-};
-
-const wl_registry_listener registry_listener{
-    .global = [](void* data, wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t) {
-      auto* found = static_cast<Found*>(data);
-      if (std::strcmp(interface, wl_seat_interface.name) == 0 && found->seat == nullptr) {
-        found->seat = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
-      } else if (std::strcmp(interface, zwp_input_method_manager_v2_interface.name) == 0) {
-        found->manager = static_cast<zwp_input_method_manager_v2*>(
-            wl_registry_bind(registry, name, &zwp_input_method_manager_v2_interface, 1));
-      }
-    },
-    .global_remove = [](void*, wl_registry*, std::uint32_t) {},
-};
 
 InputMethod& of(void* data) { return *static_cast<InputMethod*>(data); }
 
@@ -49,16 +30,11 @@ const zwp_input_method_v2_listener method_listener{
 }  // namespace
 
 InputMethod::InputMethod(const std::string& display) {
-  display_ = wl_display_connect(display.c_str());
-  if (display_ == nullptr) throw std::runtime_error("InputMethod: no compositor at " + display);
-  Found found;
-  wl_registry* registry = wl_display_get_registry(display_);
-  wl_registry_add_listener(registry, &registry_listener, &found);
-  wl_display_roundtrip(display_);
-  wl_registry_destroy(registry);
-  seat_ = found.seat;
-  manager_ = found.manager;
-  if (manager_ == nullptr) throw std::runtime_error("InputMethod: the compositor offers no input methods");
+  const SeatClient client =
+      connect_seat_client(display, zwp_input_method_manager_v2_interface, "InputMethod", "input methods");
+  display_ = client.display;
+  seat_ = client.seat;
+  manager_ = static_cast<zwp_input_method_manager_v2*>(client.manager);
   method_ = zwp_input_method_manager_v2_get_input_method(manager_, seat_);
   zwp_input_method_v2_add_listener(method_, &method_listener, this);
   wl_display_roundtrip(display_);

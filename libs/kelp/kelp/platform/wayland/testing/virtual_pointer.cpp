@@ -2,45 +2,17 @@
 
 #include <wayland-client.h>
 
-#include <cstring>
-#include <stdexcept>
-
 #include <wlr-virtual-pointer-unstable-v1-client-protocol.h>
 
+#include "kelp/platform/wayland/testing/seat_client.h"
+
 namespace kelp::platform::wayland::testing {
-namespace {
-
-struct Found {
-  wl_seat* seat = nullptr;
-  zwlr_virtual_pointer_manager_v1* manager = nullptr;
-};
-
-const wl_registry_listener registry_listener{
-    .global = [](void* data, wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t) {
-      auto* found = static_cast<Found*>(data);
-      if (std::strcmp(interface, wl_seat_interface.name) == 0 && found->seat == nullptr) {
-        found->seat = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
-      } else if (std::strcmp(interface, zwlr_virtual_pointer_manager_v1_interface.name) == 0) {
-        found->manager = static_cast<zwlr_virtual_pointer_manager_v1*>(
-            wl_registry_bind(registry, name, &zwlr_virtual_pointer_manager_v1_interface, 1));
-      }
-    },
-    .global_remove = [](void*, wl_registry*, std::uint32_t) {},
-};
-
-}  // namespace
-
 VirtualPointer::VirtualPointer(const std::string& display) {
-  display_ = wl_display_connect(display.c_str());
-  if (display_ == nullptr) throw std::runtime_error("VirtualPointer: no compositor at " + display);
-  Found found;
-  wl_registry* registry = wl_display_get_registry(display_);
-  wl_registry_add_listener(registry, &registry_listener, &found);
-  wl_display_roundtrip(display_);
-  wl_registry_destroy(registry);
-  seat_ = found.seat;
-  manager_ = found.manager;
-  if (manager_ == nullptr) throw std::runtime_error("VirtualPointer: the compositor offers no virtual pointers");
+  const SeatClient client =
+      connect_seat_client(display, zwlr_virtual_pointer_manager_v1_interface, "VirtualPointer", "virtual pointers");
+  display_ = client.display;
+  seat_ = client.seat;
+  manager_ = static_cast<zwlr_virtual_pointer_manager_v1*>(client.manager);
   pointer_ = zwlr_virtual_pointer_manager_v1_create_virtual_pointer(manager_, seat_);
   wl_display_roundtrip(display_);
 }

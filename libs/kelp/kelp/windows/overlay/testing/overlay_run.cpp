@@ -24,6 +24,14 @@ class WithOverlay final : public WindowDecl {
 
 }  // namespace
 
+OverlaySpec pill_spec() {
+  OverlaySpec spec;
+  spec.name = "Talvo";
+  spec.declared = {.width = 200, .height = 80, .anchored = {HEdge::Centre, VEdge::Bottom, 28, 0}};
+  spec.input = InputMode::Regions;
+  return spec;
+}
+
 el::El pill_view(el::StateRef) {
   el::El pill = el::El::column().key("pill").size(160, 40).background(kPillColour);
   pill.handlers_mut().on_press = decltype(el::Handlers::on_press)([](const el::HandlerStates&, el::Tx&) {});

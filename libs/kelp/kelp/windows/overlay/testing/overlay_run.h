@@ -25,6 +25,10 @@ namespace kelp::windows::overlay::testing {
 inline constexpr el::Color kPillColour{0.9f, 0.2f, 0.1f, 1.0f};
 el::El pill_view(el::StateRef);
 
+// The pill's overlay: 200 x 80 points, centred 28 points above the bottom edge,
+// taking input only in its regions.
+OverlaySpec pill_spec();
+
 // The desktop a run starts: a private X server without a window manager, or
 // a headless sway (whose wlr layer shell takes the overlay).
 enum class Desktop : std::uint8_t { X11, Sway };
