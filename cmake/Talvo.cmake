@@ -11,6 +11,7 @@
 # helpers sit in folders named testing/: they are built into a test-support
 # library that only test programs link, never into the library itself.
 find_package(PkgConfig REQUIRED)
+set(TALVO_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/TalvoSuites.cmake)
 
 set(TALVO_WARNINGS -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
@@ -183,12 +184,18 @@ function(talvo_tests target)
     # compile time and speeds up nothing that matters, since the code under
     # test lives in the libraries, which keep -O1.
     target_compile_options(${target} PRIVATE -O0)
-    # Every test runs in a process of its own, and a position-independent test
+    # Every suite runs in a process of its own, and a position-independent test
     # program spends seconds at each start relocating the sanitizers' millions of
     # data pointers; at a fixed address there is nothing to relocate.
     target_link_options(${target} PRIVATE -no-pie)
   endif()
   target_include_directories(${target} PRIVATE ${TALVO_BUILD_PATHS_DIR})
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES ENVIRONMENT "${A_ENVIRONMENT}")
+  # The suites are read from the program when CTest runs, so a test added or
+  # renamed needs no new configure step.
+  set(suites_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
+  file(GENERATE OUTPUT ${suites_file} CONTENT
+"include([==[${TALVO_SUITES_SCRIPT}]==])
+talvo_add_suites([==[$<TARGET_FILE:${target}>]==] [==[${CMAKE_CURRENT_BINARY_DIR}]==] [==[${A_ENVIRONMENT}]==])
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${suites_file})
 endfunction()

@@ -31,12 +31,10 @@ std::optional<std::size_t> first_at(const RecordingHandler& h, WindowId id, std:
 
 class WaylandWindowTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { sway_ = new HeadlessSway(); }
-  static void TearDownTestSuite() {
-    delete sway_;
-    sway_ = nullptr;
-  }
+  // A compositor of each test's own: the seat's focus and devices that one
+  // test leaves behind would decide where the next test's windows get focus.
   void SetUp() override {
+    sway_ = std::make_unique<HeadlessSway>();
     auto connection = Connection::open(sway_->display().c_str());
     ASSERT_TRUE(connection) << connection.error().full();
     connection_ = *connection;
@@ -48,6 +46,7 @@ class WaylandWindowTest : public ::testing::Test {
     buffers_.reset();
     loop_.reset();
     connection_.reset();
+    sway_.reset();
   }
 
   // A shown window, painted grey so that sway maps it.
@@ -70,15 +69,13 @@ class WaylandWindowTest : public ::testing::Test {
     return pump_until([&] { return done(sway_->view(app_id)); });
   }
 
-  static HeadlessSway* sway_;
+  std::unique_ptr<HeadlessSway> sway_;
   std::shared_ptr<Connection> connection_;
   std::unique_ptr<WaylandEventLoop> loop_;
   std::unique_ptr<SolidBuffers> buffers_;
   std::shared_ptr<WaylandWindow> window_;
   RecordingHandler recorder_;
 };
-
-HeadlessSway* WaylandWindowTest::sway_ = nullptr;
 
 TEST_F(WaylandWindowTest, ToplevelIsConfiguredShownResizedAndClosed) {
   WaylandWindow& w = open("kelp.lifecycle");
