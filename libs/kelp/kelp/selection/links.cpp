@@ -7,6 +7,7 @@
 #include "kelp/commit/text/body_layout.h"
 #include "kelp/input/dispatch/lookup.h"
 #include "kelp/input/view.h"
+#include "kelp/runtime/reads/effective_clip.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/text/decorations.h"
 
@@ -88,6 +89,23 @@ commit::Rect node_rect(const input::HitView& v, std::uint32_t node) {
     if (r.width > 0 || r.height > 0) return {.x0 = r.x, .y0 = r.y, .x1 = r.x + r.width, .y1 = r.y + r.height};
   }
   return n.rect;
+}
+
+std::optional<commit::Rect> visible_rect(const input::HitView& v, std::uint32_t node) {
+  const commit::FlatNode& n = input::hit::node_at(v, node);
+  if (v.painted == nullptr || node >= v.painted->visual.size()) return n.rect;
+  const el::Rect& d = v.painted->visual[node];
+  if (!(d.width > 0 || d.height > 0)) return n.rect;
+  const commit::Rect r{.x0 = d.x, .y0 = d.y, .x1 = d.x + d.width, .y1 = d.y + d.height};
+  if (v.painted->drawn.size() < v.nodes.size()) return r;
+  const render::Vec4 c = runtime::effective_clip_rect(node, v.painted->drawn, v.painted->layers);
+  // A NaN clip edge leaves the rectangle's edge (std::fmax and std::fmin pass over it).
+  const commit::Rect out{.x0 = std::fmax(r.x0, c.x / v.scale),
+                         .y0 = std::fmax(r.y0, c.y / v.scale),
+                         .x1 = std::fmin(r.x1, c.z / v.scale),
+                         .y1 = std::fmin(r.y1, c.w / v.scale)};
+  if (out.x1 <= out.x0 || out.y1 <= out.y0) return std::nullopt;
+  return out;
 }
 
 std::vector<LinkRect> link_rects(const commit::FlatNode& n, float text_scale, float window_scale,

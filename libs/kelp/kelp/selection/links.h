@@ -32,6 +32,11 @@ struct LinkRect {
 // The node's rectangle as last drawn, or its layout rectangle when it was not drawn.
 commit::Rect node_rect(const input::HitView& v, std::uint32_t node);
 
+// The part of the node's drawn rectangle inside its clip, in window points; none
+// when the clip hides it wholly. A node the last paint did not draw (or drew
+// with no clip table for every node) answers its unclipped layout rectangle.
+std::optional<commit::Rect> visible_rect(const input::HitView& v, std::uint32_t node);
+
 // The lines of every link of the node's text placed in `rect`, ordered by link
 // and, within a link, line by line; `text_scale` is the zoom the text is drawn
 // at, `window_scale` the device pixels per point. Empty without a text, a

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "kelp/input/pointer/pointer.h"
 #include "kelp/input/testing/window.h"
@@ -176,6 +177,38 @@ struct LinkWindow {
     return {.x = 10 + (r.x0 + r.x1) / 2, .y = 20 + (r.y0 + r.y1) / 2};
   }
 };
+
+// The drawn rectangle cut by the node's clip (device pixels over the window
+// scale of 2); the layout rectangle when paint did not draw the node.
+TEST(VisibleRect, TheDrawnRectangleInsideItsClip) {
+  constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    const char* name;
+    el::Rect drawn;
+    render::Vec4 clip;
+    bool clip_table;
+    std::optional<commit::Rect> want;
+  } cases[] = {
+      {"inside its clip", {20, 30, 40, 10}, {0, 0, 400, 400}, true, commit::Rect{20, 30, 60, 40}},
+      {"cut by the clip", {20, 30, 40, 10}, {80, 0, 100, 70}, true, commit::Rect{40, 30, 50, 35}},
+      {"scrolled out of its container", {20, 30, 40, 10}, {0, 100, 400, 200}, true, std::nullopt},
+      {"an edge touching the clip is out", {20, 30, 40, 10}, {120, 0, 400, 400}, true, std::nullopt},
+      {"a NaN clip edge keeps the rectangle's", {20, 30, 40, 10}, {nan, nan, 100, nan}, true,
+       commit::Rect{20, 30, 50, 40}},
+      {"no clip for every node: unclipped", {20, 30, 40, 10}, {0, 100, 400, 200}, false,
+       commit::Rect{20, 30, 60, 40}},
+      {"not drawn: the layout rectangle", {0, 0, 0, 0}, {0, 100, 400, 200}, true, commit::Rect{1, 2, 3, 4}},
+  };
+  for (const Case& c : cases) {
+    std::vector<commit::FlatNode> nodes(2);
+    nodes[1].rect = {.x0 = 1, .y0 = 2, .x1 = 3, .y1 = 4};
+    input::PaintedInput painted;
+    painted.visual = {el::Rect{}, c.drawn};
+    if (c.clip_table) painted.drawn = {runtime::PaintEntry{}, runtime::PaintEntry{.clip = c.clip}};
+    const input::HitView v{.nodes = nodes, .painted = &painted, .scale = 2};
+    EXPECT_EQ(visible_rect(v, 1), c.want) << c.name;
+  }
+}
 
 TEST(LinkAt, EdgesAreHalfOpenAndTheLowerIndexWins) {
   LinkWindow lw;

@@ -11,6 +11,7 @@
 #include "kelp/input/view.h"
 #include "kelp/runtime/reads/turn.h"
 #include "kelp/runtime/runtime.h"
+#include "kelp/selection/links.h"
 #include "kelp/selection/pointer.h"
 
 namespace kelp::input::pointer {
@@ -43,13 +44,7 @@ void queue_move_listeners(runtime::Runtime& rt, const HitView& v, Point p) {
   }
 }
 
-// The element's rectangle as the user sees it: visual when paint made one.
-Rect shown_rect(const HitView& v, std::uint32_t i) {
-  const auto& visual = v.painted->visual;
-  if (i >= visual.size()) return v.nodes[i].rect;
-  const el::Rect& r = visual[i];
-  return {.x0 = r.x, .y0 = r.y, .x1 = r.x + r.width, .y1 = r.y + r.height};
-}
+el::Rect size_of(const Rect& r) { return {.x = r.x0, .y = r.y0, .width = r.x1 - r.x0, .height = r.y1 - r.y0}; }
 
 // Hands the press to the window host as a drag to other applications.
 bool start_drag_out(runtime::Runtime& rt, const HitView& v) {
@@ -61,25 +56,17 @@ bool start_drag_out(runtime::Runtime& rt, const HitView& v) {
   if (!provider) return false;
   std::shared_ptr<const el::DragPayload> data = provider(rt.handler_states());
   if (!data || data->items.empty()) return false;
-  const Rect r = shown_rect(v, *i);
-  Rect clip{.x0 = -1e6f, .y0 = -1e6f, .x1 = 1e6f, .y1 = 1e6f};
-  if (const auto parent = v.nodes[*i].parent; parent && *parent < v.painted->drawn.size()) {
-    const render::Vec4& c = v.painted->drawn[*parent].clip;
-    clip = {.x0 = c.x / v.scale, .y0 = c.y / v.scale, .x1 = c.z / v.scale, .y1 = c.w / v.scale};
-  }
-  // An unordered clip value keeps the rectangle's edge.
-  const auto lo = [](float a, float b) { return std::isnan(b) ? a : std::max(a, b); };
-  const auto hi = [](float a, float b) { return std::isnan(b) ? a : std::min(a, b); };
-  const float x0 = lo(r.x0, clip.x0), y0 = lo(r.y0, clip.y0);
-  const float x1 = hi(r.x1, clip.x1), y1 = hi(r.y1, clip.y1);
+  const Rect r = links::node_rect(v, *i);
+  // None when clipped away wholly: the drag then names an empty part at its corner.
+  const std::optional<Rect> seen = links::visible_rect(v, *i);
   trace(rt, "\tdrag-out " + ptr.press->key);
   flush_drag_out(rt);
   queue_key_event(rt, EventKind::drag_start, ptr.press->key);
   ptr.pending_drag_out = DragOut{
       .key = ptr.press->key,
       .data = std::move(data),
-      .visible = {.x = x0, .y = y0, .width = std::max(0.0f, x1 - x0), .height = std::max(0.0f, y1 - y0)},
-      .rect = {.x = r.x0, .y = r.y0, .width = r.x1 - r.x0, .height = r.y1 - r.y0},
+      .visible = seen ? size_of(*seen) : el::Rect{.x = r.x0, .y = r.y0},
+      .rect = size_of(r),
       .press_point = ptr.press_point};
   ptr.press.reset();
   ptr.press_inside = false;
