@@ -16,6 +16,8 @@ enum class Atom : std::size_t {
   _NET_WM_STATE_DEMANDS_ATTENTION, _NET_WM_WINDOW_TYPE, _NET_WM_WINDOW_TYPE_NORMAL,
   _NET_WM_WINDOW_TYPE_NOTIFICATION, _NET_ACTIVE_WINDOW, _NET_WM_MOVERESIZE, _NET_FRAME_EXTENTS,
   _NET_SUPPORTED, _NET_STARTUP_ID, _MOTIF_WM_HINTS, RESOURCE_MANAGER,
+  XdndAware, XdndEnter, XdndPosition, XdndStatus, XdndLeave, XdndDrop, XdndFinished, XdndSelection,
+  XdndTypeList, XdndActionCopy, TEXT_URI_LIST, KELP_DROP,
   Count,
 };
 
@@ -26,6 +28,8 @@ inline constexpr std::array<std::string_view, static_cast<std::size_t>(Atom::Cou
     "_NET_WM_STATE_DEMANDS_ATTENTION", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL",
     "_NET_WM_WINDOW_TYPE_NOTIFICATION", "_NET_ACTIVE_WINDOW", "_NET_WM_MOVERESIZE", "_NET_FRAME_EXTENTS",
     "_NET_SUPPORTED", "_NET_STARTUP_ID", "_MOTIF_WM_HINTS", "RESOURCE_MANAGER",
+    "XdndAware", "XdndEnter", "XdndPosition", "XdndStatus", "XdndLeave", "XdndDrop", "XdndFinished", "XdndSelection",
+    "XdndTypeList", "XdndActionCopy", "text/uri-list", "KELP_DROP",
 };
 
 class Atoms {

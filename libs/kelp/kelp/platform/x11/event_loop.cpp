@@ -186,6 +186,19 @@ void X11EventLoop::finish(LoopHandler& handler) {
   handler.loop_exiting(*this);
 }
 
+namespace {
+
+// Runs one step of the drag-and-drop receiver and passes on what it delivers.
+template <class Step>
+bool deliver_dnd(Step step, std::vector<std::pair<WindowId, WindowEvent>>& out) {
+  std::vector<XdndTarget::Delivery> dnd;
+  const bool handled = step(dnd);
+  for (auto& [window, event] : dnd) out.emplace_back(window, std::move(event));
+  return handled;
+}
+
+}  // namespace
+
 void X11EventLoop::translate(const xcb_generic_event_t& event, std::vector<Delivery>& out) {
   Connection& c = *connection_;
   const std::uint8_t type = event.response_type & 0x7f;
@@ -305,6 +318,10 @@ void X11EventLoop::translate(const xcb_generic_event_t& event, std::vector<Deliv
     }
     case XCB_CLIENT_MESSAGE: {
       const auto& e = reinterpret_cast<const xcb_client_message_event_t&>(event);
+      if (deliver_dnd(
+              [&](std::vector<XdndTarget::Delivery>& dnd) { return xdnd_.on_client_message(c, e, dnd); }, out)) {
+        return;
+      }
       const Atoms& atoms = c.atoms();
       if (e.type != atoms[Atom::WM_PROTOCOLS] || e.format != 32 || c.window(e.window) == nullptr) return;
       if (e.data.data32[0] == atoms[Atom::WM_DELETE_WINDOW]) {
@@ -317,6 +334,12 @@ void X11EventLoop::translate(const xcb_generic_event_t& event, std::vector<Deliv
                        reinterpret_cast<const char*>(&reply));
         xcb_flush(c.xcb());
       }
+      return;
+    }
+    case XCB_SELECTION_NOTIFY: {
+      const auto& e = reinterpret_cast<const xcb_selection_notify_event_t&>(event);
+      deliver_dnd([&](std::vector<XdndTarget::Delivery>& dnd) { return xdnd_.on_selection_notify(c, e, dnd); },
+                  out);
       return;
     }
     case XCB_DESTROY_NOTIFY: {

@@ -13,6 +13,7 @@
 
 #include "kelp/platform/event_loop.h"
 #include "kelp/platform/x11/connection.h"
+#include "kelp/platform/x11/xdnd.h"
 
 namespace kelp::platform::x11 {
 
@@ -57,6 +58,7 @@ class X11EventLoop final : public EventLoop {
   bool woken_ = false;
   std::vector<xcb_generic_event_t*> pending_;  // read, not yet delivered
   std::set<xcb_keycode_t> held_;               // pressed keys, to tell repeats
+  XdndTarget xdnd_;                            // files dragged over our windows
 };
 
 }  // namespace kelp::platform::x11

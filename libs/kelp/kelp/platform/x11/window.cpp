@@ -14,6 +14,7 @@
 #include "kelp/platform/cursor.h"
 #include "kelp/platform/x11/custom_cursor.h"
 #include "kelp/platform/x11/properties.h"
+#include "kelp/platform/x11/xdnd.h"
 
 namespace kelp::platform::x11 {
 namespace {
@@ -119,6 +120,10 @@ std::expected<void, base::Error> X11Window::build(const WindowAttributes& a) {
   }
   const std::uint32_t protocols[] = {atoms[Atom::WM_DELETE_WINDOW], atoms[Atom::_NET_WM_PING]};
   set_words(c, window_, atoms[Atom::WM_PROTOCOLS], XCB_ATOM_ATOM, protocols, 2);
+  // File managers drag files only onto windows that say which drag-and-drop
+  // protocol version they speak.
+  const std::uint32_t dnd_version = kXdndVersion;
+  set_words(c, window_, atoms[Atom::XdndAware], XCB_ATOM_ATOM, &dnd_version, 1);
   char host[256] = {};
   if (gethostname(host, sizeof host - 1) == 0) {
     set_bytes(c, window_, XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_STRING, host);

@@ -12,6 +12,7 @@
 #include "kelp/platform/testing/fake_input.h"
 #include "kelp/platform/testing/recording_handler.h"
 #include "kelp/platform/x11/properties.h"
+#include "kelp/platform/x11/testing/xdnd_source.h"
 
 namespace kelp::platform {
 namespace {
@@ -418,6 +419,71 @@ TEST_F(X11Window, CursorsAreAppliedToTheWindow) {
   EXPECT_NE(shown()[0], 2u);
   const auto refused = loop_->create_custom_cursor({.width = 2, .height = 2, .pixels = {0, 0, 0, 0}}, {0, 0});
   EXPECT_FALSE(refused);
+}
+
+// Files dragged from another application: offered as a URI list, hovered
+// while the drag is over the window, delivered on the drop, each path once.
+TEST_F(X11Window, FilesDraggedInAreHoveredThenDropped) {
+  const auto window = open_shown();
+  const WindowId id = window->id();
+  const xcb_window_t target = std::get<XcbWindowHandle>(window->native_handle()).window;
+  EXPECT_EQ(input_->words(target, "XdndAware"), (std::vector<std::uint32_t>{5}));
+  x11::testing::XdndSource source({"text/uri-list", "text/plain"},
+                                  "file:///tmp/a%20b.txt\r\nfile:///tmp/c.wav\r\n");
+  source.enter(target);
+  source.move(80, 60);
+  ASSERT_TRUE(until([&] { return handler_.all<HoveredFile>(id).size() == 2 && source.status(); }));
+  EXPECT_EQ(handler_.all<HoveredFile>(id),
+            (std::vector<HoveredFile>{{"/tmp/a b.txt"}, {"/tmp/c.wav"}}));
+  EXPECT_EQ(source.status(), true);
+  source.drop();
+  ASSERT_TRUE(until([&] { return handler_.all<DroppedFile>(id).size() == 2 && source.finished(); }));
+  EXPECT_EQ(handler_.all<DroppedFile>(id), (std::vector<DroppedFile>{{"/tmp/a b.txt"}, {"/tmp/c.wav"}}));
+  EXPECT_EQ(source.finished(), true);
+  EXPECT_EQ(source.requests(), 1);  // the hover's paths serve the drop
+  EXPECT_FALSE(handler_.has<HoveredFileCancelled>(id));
+}
+
+TEST_F(X11Window, ADragThatLeavesCancelsItsHover) {
+  const auto window = open_shown();
+  const WindowId id = window->id();
+  const xcb_window_t target = std::get<XcbWindowHandle>(window->native_handle()).window;
+  x11::testing::XdndSource source({"text/uri-list"}, "file:///tmp/one\r\n");
+  source.enter(target);
+  source.move(80, 60);
+  ASSERT_TRUE(until([&] { return handler_.has<HoveredFile>(id); }));
+  source.leave();
+  ASSERT_TRUE(until([&] { return handler_.has<HoveredFileCancelled>(id); }));
+  EXPECT_FALSE(handler_.has<DroppedFile>(id));
+}
+
+// Only drags that offer files are taken, wherever the URI list sits among
+// the offered types; a refused drop ends unaccepted and delivers nothing.
+TEST_F(X11Window, OnlyDragsOfFilesAreAccepted) {
+  const struct Case {
+    const char* name;
+    std::vector<std::string> types;
+    std::string data;
+    bool accepted;
+  } cases[] = {
+      {"text only", {"text/plain", "UTF8_STRING"}, "hello", false},
+      {"the list fourth of four types, never handed over", {"text/plain", "UTF8_STRING", "STRING", "text/uri-list"}, "", true},
+  };
+  const auto window = open_shown();
+  const WindowId id = window->id();
+  const xcb_window_t target = std::get<XcbWindowHandle>(window->native_handle()).window;
+  for (const Case& c : cases) {
+    handler_.events.clear();
+    x11::testing::XdndSource source(c.types, c.data);
+    source.enter(target);
+    source.move(80, 60);
+    ASSERT_TRUE(until([&] { return source.status().has_value(); })) << c.name;
+    EXPECT_EQ(source.status(), c.accepted) << c.name;
+    source.drop();
+    ASSERT_TRUE(until([&] { return source.finished().has_value(); })) << c.name;
+    EXPECT_FALSE(source.finished().value_or(true)) << c.name << ": nothing was dropped";
+    EXPECT_FALSE(handler_.has<DroppedFile>(id)) << c.name;
+  }
 }
 
 }  // namespace
