@@ -63,6 +63,12 @@ void WindowHost::window_event(EventLoop& loop, WindowId id, const WindowEvent& w
               request_redraw();
             }
           }
+        } else if constexpr (std::is_same_v<E, platform::HoveredFile>) {
+          input::file_drag::push_path(drops_, e.path.string(), false);
+        } else if constexpr (std::is_same_v<E, platform::DroppedFile>) {
+          input::file_drag::push_path(drops_, e.path.string(), true);
+        } else if constexpr (std::is_same_v<E, platform::HoveredFileCancelled>) {
+          input::file_drag::push_cancel(drops_);
         } else if constexpr (std::is_same_v<E, platform::Occluded>) {
           on_occluded(e.occluded);
         } else if constexpr (std::is_same_v<E, platform::VisibilityChanged>) {

@@ -15,6 +15,7 @@
 
 #include "kelp/el/cursor_os.h"
 #include "kelp/gpu/offscreen.h"
+#include "kelp/input/drop/batch.h"
 #include "kelp/paint_road/paint_service.h"
 #include "kelp/platform/event_loop.h"
 #include "kelp/platform/window.h"
@@ -23,6 +24,7 @@
 #include "kelp/runtime/runtime.h"
 #include "kelp/windows/any_host.h"
 #include "kelp/windows/declarations.h"
+#include "kelp/windows/drag_observer.h"
 #include "kelp/windows/drag_out.h"
 #include "kelp/windows/handle.h"
 #include "kelp/windows/window_requests.h"
@@ -196,6 +198,10 @@ class WindowHost final : public AnyHost {
   // The platform input method brought in line with the focused field.
   void input_method_step();
   void on_occluded(bool occluded);
+  // The step's file drags: queued hovers, drops and cancels handed to the
+  // runtime, then the pointer followed while a drag hovers.
+  void file_drags(EventLoop& loop);
+  std::optional<el::Point> drag_position();
   // Drawing.
   bool run_frame(Instant frame_start, bool wants_frame);
   void frame_without_drawing();
@@ -229,6 +235,11 @@ class WindowHost final : public AnyHost {
   WindowRequests requests_{handle_};
   // Drags out of the window that ended; the next runtime frame delivers them.
   std::shared_ptr<DragOutHost> drag_out_ = std::make_shared<DragOutHost>();
+  // Files dragged over the window: the platform's reports until the next
+  // step, the pointer probe while a drag hovers and the point it last gave.
+  std::vector<input::file_drag::FileDragBatch> drops_;
+  std::unique_ptr<DragObserver> drag_observer_;
+  std::optional<el::Point> drag_point_;
   // Accessibility: the adapter lives while the platform window does; its
   // thread wakes the window for the accessibility kind.
   accessibility::HostAccessibility a11y_{[handle = handle_] { handle->request(WakeKind::accessibility); }};

@@ -1,6 +1,9 @@
-// The window host's step before the loop sleeps: finishing the launch once
-// the first frame reached the screen, and carrying out a pending show.
+// The window host's step before the loop sleeps: handing files dragged over
+// the window to the runtime, finishing the launch once the first frame
+// reached the screen, and carrying out a pending show.
 
+#include "kelp/input/drop/batch.h"
+#include "kelp/input/drop/drop.h"
 #include "kelp/runtime/timing/clock.h"
 #include "kelp/windows/window/host.h"
 #include "kelp/windows/window/runtime_glue.h"
@@ -11,9 +14,60 @@ using runtime::timing::monotonic_now;
 
 namespace {
 constexpr auto kWatchdogLimit = std::chrono::seconds(2);
+// While files are dragged over a window the pointer is polled this often.
+constexpr auto kDragPoll = std::chrono::milliseconds(16);
+}  // namespace
+
+std::optional<el::Point> WindowHost::drag_position() {
+  if (!drag_observer_) drag_observer_ = std::make_unique<DragObserver>();
+  return drag_observer_->position(*window_);
+}
+
+void WindowHost::file_drags(EventLoop& loop) {
+  if (!window_ || !visible_) {
+    drops_.clear();
+    drag_observer_.reset();
+    drag_point_.reset();
+    return;
+  }
+  using input::file_drag::BatchKind;
+  bool queued = false;
+  for (input::file_drag::FileDragBatch& batch : std::exchange(drops_, {})) {
+    queued = true;
+    // A hover starts the pointer probe; a cancel or a drop ends it, a drop
+    // landing where the probe last saw the pointer when it has no answer now.
+    std::optional<el::Point> at;
+    if (batch.kind == BatchKind::hovered) {
+      drag_point_ = drag_position().value_or(runtime_->input.pointer.pos);
+      at = drag_point_;
+    } else if (batch.kind == BatchKind::dropped) {
+      at = drag_position().value_or(drag_point_.value_or(runtime_->input.pointer.pos));
+    }
+    if (batch.kind != BatchKind::hovered) {
+      drag_observer_.reset();
+      drag_point_.reset();
+    }
+    input::file_drag::deliver(*runtime_, {std::move(batch)}, at);
+  }
+  if (!queued && drag_observer_) {
+    const std::optional<el::Point> at = drag_observer_->position(*window_);
+    if (at) {
+      drag_point_ = at;
+      queued = input::drop::hover_move(*runtime_, at);
+    }
+  }
+  if (!queued) return;
+  if (occluded_ || minimized()) {
+    frame_without_drawing();
+    sync(loop);
+  } else {
+    request_redraw();
+  }
 }
 
 bool WindowHost::step(EventLoop& loop) {
+  // 1. Files dragged over the window.
+  file_drags(loop);
   if (!window_) return false;
   const Instant now = monotonic_now();
   // 3a. Until the first frame is presented, the launch waits for its deadline.
@@ -205,6 +259,7 @@ std::optional<Instant> WindowHost::next_wake() {
   if (!launch_callback_fired_) offer(launch_deadline_);
   offer(next_draw_);
   if (window_ && !visible_ && hidden_check_) offer(*hidden_check_ + pacing::poll);
+  if (window_ && visible_ && drag_observer_) offer(monotonic_now() + kDragPoll);
   return earliest;
 }
 
