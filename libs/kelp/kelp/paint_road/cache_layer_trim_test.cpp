@@ -7,7 +7,7 @@
 namespace kelp::paint_road {
 namespace {
 
-TEST(CacheTrim, LayersOfNodesThatLeftTheSceneGoAndAllGoWithoutCacheRoots) {
+TEST(CacheLayerTrim, LayersOfNodesThatLeftTheSceneGoAndAllGoWithoutCacheRoots) {
   runtime::Runtime rt(runtime::WindowDescription{}, [](el::StateRef) { return el::El(); }, runtime::app_state(0), true,
                       nullptr, 400.0f, 300.0f, 1.0f);
   rt.motion->insert(1, {.rect = {0, 0, 10, 10}}, false, 0);
