@@ -284,7 +284,8 @@ Driver::ViewRun Driver::full_view(runtime::Runtime& rt) {
                        .reduced_motion = rt.reduced_motion,
                        .caret = rt.caret_sync,
                        .left_rows = std::move(cx.left_rows),
-                       .parked = std::move(cx.kept_edits)},
+                       .parked = std::move(cx.kept_edits),
+                       .chrome = state.chrome.settings},
           .reads = view_cx.reads->copy()};
 }
 
@@ -317,7 +318,8 @@ std::optional<apply::Prepared> Driver::remount_rows(runtime::Runtime& rt, bool r
                          .time_scale = rt.time_scale,
                          .reduced_motion = rt.reduced_motion,
                          .caret = rt.caret_sync,
-                         .left_rows = std::move(left)};
+                         .left_rows = std::move(left),
+                         .chrome = state.chrome.settings};
 }
 
 void Driver::layout_label(runtime::Runtime&, FlatNode& node) { node.text_layout = {}; }

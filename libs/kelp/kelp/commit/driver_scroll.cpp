@@ -65,16 +65,9 @@ void StatePort::reveal(const runtime::RevealRequest& request) {
   rt_.services.scroll->reveal(rt_, request, rt_.instant_frame);
 }
 
+// The coverage test the frame asks between frames, on every live stack.
 bool StatePort::needs_rows() {
-  for (const auto& [path, stack] : rt_.virtual_stacks) {
-    const auto id = driver_.retained.path_map.find(stack.list.viewport_key);
-    if (id == driver_.retained.path_map.end()) continue;
-    const ScrollState* s = state(id->second);
-    if (!s) continue;
-    const float y = std::max(0.0f, static_cast<float>(s->y.offset) - stack.list.origin);
-    if (stack.list.needs_rewindow(s->pinned, y)) return true;
-  }
-  return false;
+  return runtime::virtual_window::any_needs_rows(rt_, driver_.state.scroll_states, false);
 }
 
 void StatePort::commit() {

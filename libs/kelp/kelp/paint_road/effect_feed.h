@@ -82,6 +82,9 @@ class EffectFeed {
 
   const paint::EffectInputs& inputs() const { return in_; }
   const paint::CachedLayerTable& cache() const { return cache_; }
+  // The apply trims the entries of nodes that are gone.
+  paint::CachedLayerTable& cache() { return cache_; }
+  std::unordered_map<std::uint64_t, std::uint64_t>& own_retained() { return own_retained_; }
   const paint::HelpState& help() const { return help_; }
 
  private:

@@ -21,6 +21,7 @@
 #include "kelp/paint_road/node_content.h"
 #include "kelp/render/frame_resources.h"
 #include "kelp/render/renderer.h"
+#include "kelp/runtime/cache_layer_trim.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/runtime/services.h"
 
@@ -32,9 +33,10 @@ struct TargetSize {
 };
 TargetSize target_size(std::array<float, 2> viewport, float scale);
 
-class PaintRoad final : public runtime::PaintService {
+class PaintRoad final : public runtime::PaintService, public runtime::CacheLayerOwner {
  public:
   bool paint(runtime::Runtime& rt, bool instant, double dt) override;
+  void trim_cache_layers(runtime::Runtime& rt, bool any_cached) override;
 
   // Frames built from now on are prepared by `renderer` with `resources` (whose atlas
   // must be the runtime's text atlas).

@@ -34,6 +34,7 @@ void apply(runtime::Runtime& rt, Retained& retained, ApplyState& state, Prepared
   motion.flights(rt, state, run.plan());
   motion.scroll_states(rt, state, run.plan());
   motion.paint_tracks(rt, state, run.plan());
+  count_live_nodes(run);
   motion.exits(rt, state, run.plan());
 
   // Epilogue.
@@ -42,6 +43,8 @@ void apply(runtime::Runtime& rt, Retained& retained, ApplyState& state, Prepared
   install_new_list(run);
   place_playground_content(run);
   summarize_list(run);
+  trim_cache_layers(run);
+  link_paint_order(run, motion);
   state.last_paint.valid = false;  // it described the list just replaced
   trim_node_tables(run);
   trim_key_index(run, motion);

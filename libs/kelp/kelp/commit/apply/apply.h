@@ -10,6 +10,7 @@
 #include "kelp/commit/apply/apply_state.h"
 #include "kelp/commit/apply/motion_steps.h"
 #include "kelp/commit/retained.h"
+#include "kelp/runtime/chrome.h"
 #include "kelp/runtime/tx.h"
 
 namespace kelp::runtime {
@@ -28,6 +29,8 @@ struct Prepared {
   std::set<std::string> left_rows;
   // Live text fields whose elements the view did not build, by key path.
   EditStates parked;
+  // The window chrome the view asks for; the runtime's own settings unless it changed them.
+  runtime::ChromeSettings chrome;
 };
 
 // `retained` holds the old list on entry and the new one on return; the

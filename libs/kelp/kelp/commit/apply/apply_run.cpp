@@ -6,10 +6,14 @@
 
 #include "base/fatal.h"
 #include "kelp/commit/apply/focus.h"
+#include "kelp/commit/apply/list_summary.h"
+#include "kelp/commit/apply/motion/scene_motion.h"
 #include "kelp/commit/apply/node_lookup.h"
 #include "kelp/commit/apply/playground_slot.h"
 #include "kelp/commit/apply/unseen.h"
+#include "kelp/commit/apply/window_chrome.h"
 #include "kelp/commit/apply/window_fit.h"
+#include "kelp/runtime/cache_layer_trim.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/text/layout.h"
 
@@ -78,6 +82,7 @@ void take_prepared(ApplyRun& run, Prepared prepared) {
   runtime::Runtime& rt = run.rt;
   run.flat = std::move(prepared.flat);
   run.left_rows = std::move(prepared.left_rows);
+  run.chrome = prepared.chrome;
   if (runtime::timing::thread_timing().frame_timing_on) {
     rt.reused_ranges.clear();
     for (const SpliceRun& r : run.flat.runs) rt.reused_ranges.push_back({.first = r.new_start, .count = r.count});
@@ -227,6 +232,31 @@ void summarize_list(ApplyRun& run) {
   run.rt.aspect_watch = std::ranges::any_of(run.retained.list, [](const FlatNode& n) {
     return n.visual && n.visual->image_aspect.has_value();
   });
+  const auto& pending = run.st.pending_scroll.requests;
+  const bool kept_in_place =
+      std::ranges::any_of(pending, [](const runtime::scroll_requests::ScrollRequest& r) { return r.inner.has_value(); });
+  run.st.summary = summarize(run.retained.list, kept_in_place);
+}
+
+void trim_cache_layers(ApplyRun& run) {
+  auto* owner = dynamic_cast<runtime::CacheLayerOwner*>(run.rt.services.paint.get());
+  if (owner) owner->trim_cache_layers(run.rt, run.st.summary.cache_layers);
+}
+
+void count_live_nodes(ApplyRun& run) { run.live_count = run.flat.list.size(); }
+
+void link_paint_order(ApplyRun& run, MotionSteps& steps) {
+  auto* scene_motion = dynamic_cast<motion::SceneMotion*>(&steps);
+  const bool flights = scene_motion && !scene_motion->flight_state().settle.empty();
+  const bool ghosts = run.retained.list.size() > run.live_count;
+  runtime::frame::TreeIndex& tree = run.rt.tree;
+  // The reorder switch and the ids the runtime lifts reorder as well.
+  if (needs_paint_order(run.st.summary, ghosts, flights) || tree.reorder || !tree.top_layer_ids.empty()) {
+    runtime::frame::tree_index(run.retained.list, tree);
+    return;
+  }
+  tree.paint_order.clear();  // document order
+  tree.any_top_layer = false;
 }
 
 void place_playground_content(ApplyRun& run) {
@@ -237,6 +267,8 @@ void close_run(ApplyRun& run) {
   run.st.committed_scale = run.rt.scale;
   if (run.rt.text_cx) text::end_frame(*run.rt.text_cx);
   run.rt.frame_nodes.clear();
+  run.st.chrome.host_update = false;
+  take_chrome(run.st.chrome, run.chrome);
 }
 
 }  // namespace kelp::commit::apply

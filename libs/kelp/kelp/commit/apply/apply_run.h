@@ -42,6 +42,8 @@ struct ApplyRun {
   bool old_covered = true;
   std::unordered_set<NodeId> unseen_old;  // old nodes the last paint did not show
   FlatList no_old;  // what the passes after the install see as the old list
+  runtime::ChromeSettings chrome;  // what the commit asks of the window chrome
+  std::size_t live_count = 0;      // nodes of the new list before the exit ghosts
 
   // What the motion passes read.
   ApplyPlan plan() {
@@ -92,6 +94,12 @@ void trim_node_tables(ApplyRun& run);
 void trim_key_index(ApplyRun& run, const MotionSteps& motion);
 // Flags over the installed list that spare the frame work no node needs.
 void summarize_list(ApplyRun& run);
+// The paint pass's retained layers follow the installed list.
+void trim_cache_layers(ApplyRun& run);
+// The installed list's paint order, worked out only when something reorders it.
+void link_paint_order(ApplyRun& run, MotionSteps& steps);
+// The new list's own nodes, counted before the exits add their ghosts.
+void count_live_nodes(ApplyRun& run);
 // Where a live playground's content starts in the installed list.
 void place_playground_content(ApplyRun& run);
 void close_run(ApplyRun& run);

@@ -18,6 +18,8 @@
 #include "kelp/commit/apply/window_fit.h"
 #include "kelp/commit/flat_node.h"
 #include "kelp/commit/view_cx.h"
+#include "kelp/runtime/chrome.h"
+#include "kelp/runtime/list_summary.h"
 #include "kelp/runtime/scroll_requests_pending.h"
 
 namespace kelp::commit::apply {
@@ -60,6 +62,8 @@ struct ApplyState {
   float committed_scale = 0;     // the window scale the retained tree was built with
   FlatList spare;                // an emptied list kept for its storage
   bool settle_pending = false;   // the settle list is not empty
+  runtime::ListSummary summary;  // flags over the installed list
+  runtime::WindowChrome chrome;  // the chrome the commits left
 };
 
 }  // namespace kelp::commit::apply

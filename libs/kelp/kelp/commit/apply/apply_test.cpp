@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "kelp/commit/flatten.h"
+#include "kelp/runtime/cache_layer_trim.h"
 #include "kelp/runtime/runtime.h"
+#include "kelp/runtime/services_minimal.h"
 
 namespace kelp::commit::apply {
 namespace {
@@ -203,6 +207,89 @@ TEST(Apply, TheInstalledListIsSummarizedForTheFrame) {
   w.apply_list(column(200, 0));
   EXPECT_FALSE(w.rt.aspect_watch);
   EXPECT_EQ(w.rt.playground_live->record.root_node, 0u);
+}
+
+}  // namespace
+}  // namespace kelp::commit::apply
+
+namespace kelp::commit::apply {
+namespace {
+
+// The apply works the paint order out for the installed list when something
+// reorders it; otherwise the list paints in document order, whatever order an
+// earlier list left behind.
+TEST(Apply, ThePaintOrderIsWorkedOutOnlyWhenSomethingReordersTheList) {
+  struct Case {
+    const char* name;
+    bool reorder;
+    std::function<void(FlatList&)> touch;
+    std::vector<std::size_t> want;
+  };
+  const Case cases[] = {
+      {"plain", false, [](FlatList&) {}, {}},
+      {"top-layer row", false, [](FlatList& n) { n[1].props.decoration.make_mut().top_layer = true; }, {0, 2, 3, 1}},
+      {"early row under the reorder switch", true, [](FlatList& n) { visual_mut(n[3]).order_kind = 2; }, {0, 3, 1, 2}},
+  };
+  for (const Case& c : cases) {
+    Window w;
+    w.rt.tree.paint_order = {3, 2, 1, 0};  // left by an earlier list
+    w.rt.tree.reorder = c.reorder;
+    FlatList nodes = column(200, 0);
+    c.touch(nodes);
+    w.apply_list(std::move(nodes));
+    EXPECT_EQ(w.rt.tree.paint_order, c.want) << c.name;
+    EXPECT_EQ(w.state.summary.top_layer, !c.want.empty() && !c.reorder) << c.name;
+  }
+}
+
+// The commit's chrome settings reach the window's chrome at the close; the
+// update asked of the host belongs to the apply that asked it.
+TEST(Apply, TheCommitsChromeSettingsAreTakenAtTheClose) {
+  Window w;
+  w.state.chrome.state = 1;
+  w.state.chrome.extent = 10;
+  apply(w.rt, w.retained, w.state, {.flat = {.list = column(200, 0)}, .chrome = {.inset_kind = 1}}, runtime::Tx{},
+        w.watch);
+  EXPECT_TRUE(w.state.chrome.changed);
+  EXPECT_EQ(w.state.chrome.settings.inset_kind, 1u);
+  EXPECT_EQ(w.state.chrome.top_inset, 70.0f);
+  EXPECT_TRUE(w.state.chrome.host_update);
+  apply(w.rt, w.retained, w.state, {.flat = {.list = column(200, 0)}, .chrome = {.inset_kind = 1}}, runtime::Tx{},
+        w.watch);
+  EXPECT_FALSE(w.state.chrome.host_update);
+}
+
+}  // namespace
+}  // namespace kelp::commit::apply
+
+namespace kelp::commit::apply {
+namespace {
+
+class LayerPaint final : public runtime::MinimalPaint, public runtime::CacheLayerOwner {
+ public:
+  explicit LayerPaint(std::vector<bool>& calls) : calls_(calls) {}
+  void trim_cache_layers(runtime::Runtime&, bool any_cached) override { calls_.push_back(any_cached); }
+
+ private:
+  std::vector<bool>& calls_;
+};
+
+// Every apply lets the paint pass trim its retained layers, telling it whether
+// any node of the installed list is still a cache root.
+TEST(Apply, ThePaintPassTrimsItsRetainedLayersAfterEachApply) {
+  std::vector<bool> calls;
+  runtime::Services services = runtime::minimal_services();
+  services.paint = std::make_unique<LayerPaint>(calls);
+  runtime::Runtime rt(runtime::WindowDescription{}, [](el::StateRef) { return el::El(); }, runtime::app_state(0), true,
+                      nullptr, 400.0f, 300.0f, 1.0f, std::move(services));
+  Retained retained;
+  ApplyState state;
+  MotionSteps none;
+  FlatList cached = column(200, 0);
+  cached[2].props.decoration.make_mut().cache_root = true;
+  apply(rt, retained, state, {.flat = {.list = std::move(cached)}}, runtime::Tx{}, none);
+  apply(rt, retained, state, {.flat = {.list = column(200, 0)}}, runtime::Tx{}, none);
+  EXPECT_EQ(calls, (std::vector<bool>{true, false}));
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 
 #include "kelp/el/wipe.h"
 #include "kelp/runtime/frame/passes.h"
+#include "kelp/runtime/interaction/runtime_step.h"
 #include "kelp/runtime/runtime.h"
+#include "kelp/runtime/timing/interaction_sink.h"
 
 namespace kelp::runtime {
 
@@ -70,8 +72,18 @@ void route_commit(Runtime& rt, FrameState& f) {
   f.changed = false;
 }
 
+// One routed event through the input service; while telemetry is on, labelled
+// and timed, and handed to the timing service when it measures interactions.
+bool routed_step(Runtime& rt, InputEvent& e, Tx& tx) {
+  auto* sink = dynamic_cast<timing::InteractionSink*>(rt.services.timing.get());
+  if (!sink) return rt.services.input->interaction_step(rt, e, tx);
+  return labelled_interaction_step(rt, e, tx,
+                                   [&](const interaction::InteractionLabel& label, timing::Instant start, double ms) {
+                                     sink->begin_interaction(rt, label, start, ms);
+                                   });
+}
+
 void dispatch(Runtime& rt, FrameState& f, InputEvent& e) {
-  InputService& input = *rt.services.input;
   if (e.kind == EventKind::key_press || e.kind == EventKind::key) {
     if (f.tx.selection) {
       const SelectionRequest request = std::move(*f.tx.selection);
@@ -80,10 +92,10 @@ void dispatch(Runtime& rt, FrameState& f, InputEvent& e) {
     }
   }
   if (is_layout_notification(e)) {
-    if (input.interaction_step(rt, e, f.tx)) f.layout_changed = true;
+    if (routed_step(rt, e, f.tx)) f.layout_changed = true;
     return;
   }
-  note_change(f, input.interaction_step(rt, e, f.tx), reason::input);
+  note_change(f, routed_step(rt, e, f.tx), reason::input);
 }
 
 void route_events(Runtime& rt, FrameState& f, std::vector<QueuedEvent>& list) {

@@ -8,6 +8,7 @@
 #include "kelp/runtime/timing/clock.h"
 #include "kelp/windows/acquire.h"
 #include "kelp/windows/frame_facts.h"
+#include "kelp/windows/host_timing.h"
 #include "kelp/windows/window/host.h"
 #include "kelp/windows/window/runtime_glue.h"
 
@@ -140,6 +141,9 @@ void WindowHost::redraw(EventLoop& loop) {
     }
     stats_.presented(present);
     notify_first_present();
+    // The frame reached the screen: the interaction it answered ends here.
+    if (auto* timing = dynamic_cast<HostTiming*>(runtime_->services.timing.get()))
+      timing->frame_presented(*runtime_, present);
   }
   // 26.
   idle_ = pacing::retain_frame(retained_, frame_facts(), wants_another, present, presented, false);

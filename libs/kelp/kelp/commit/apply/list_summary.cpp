@@ -1,0 +1,28 @@
+#include "kelp/commit/apply/list_summary.h"
+
+namespace kelp::commit::apply {
+namespace {
+
+constexpr std::uint8_t kNoEdge = 255;
+
+bool sticks(const FlatNode& n) { return n.visual && n.visual->sticky && n.visual->sticky->edge != kNoEdge; }
+
+}  // namespace
+
+runtime::ListSummary summarize(std::span<const FlatNode> nodes, bool kept_in_place) {
+  runtime::ListSummary s{.sticky = kept_in_place};
+  for (const FlatNode& n : nodes) {
+    const el::Decoration* d = n.props.decoration.get();
+    s.cache_layers = s.cache_layers || (d && d->cache_root);
+    s.top_layer = s.top_layer || (d && d->top_layer);
+    s.sticky = s.sticky || sticks(n);
+    s.loops = s.loops || (n.visual && n.visual->loop.has_value());
+  }
+  return s;
+}
+
+bool needs_paint_order(const runtime::ListSummary& summary, bool ghosts, bool flights) {
+  return ghosts || flights || summary.sticky || summary.top_layer;
+}
+
+}  // namespace kelp::commit::apply

@@ -1,0 +1,20 @@
+#pragma once
+// The apply's flags over the installed list, and whether the list's paint
+// order must be worked out again or is the document order.
+
+#include <span>
+
+#include "kelp/commit/flat_node.h"
+#include "kelp/runtime/list_summary.h"
+
+namespace kelp::commit::apply {
+
+// `kept_in_place` tells that a request to keep an element in place inside its
+// scroll container is pending: sticky placement runs for it too.
+runtime::ListSummary summarize(std::span<const FlatNode> nodes, bool kept_in_place);
+
+// Exit ghosts, flights, sticky and top-layer nodes change the paint order;
+// without any of them the list paints in document order.
+bool needs_paint_order(const runtime::ListSummary& summary, bool ghosts, bool flights);
+
+}  // namespace kelp::commit::apply

@@ -1,0 +1,70 @@
+// The flags over an installed list, and when its paint order must be worked out.
+#include "kelp/commit/apply/list_summary.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace kelp::commit::apply {
+namespace {
+
+FlatList three_nodes() {
+  FlatList nodes(3);
+  for (std::uint32_t i = 0; i < nodes.size(); ++i) {
+    nodes[i].id = i + 1;
+    if (i > 0) nodes[i].parent = 0;
+  }
+  return nodes;
+}
+
+void stick(FlatNode& n, std::uint8_t edge) {
+  visual_mut(n).sticky = el::Rc<el::StickySpec>::make({.edge = edge});
+}
+
+TEST(ListSummary, EachFlagIsSetByOneNodeThatNeedsIt) {
+  struct Case {
+    const char* name;
+    std::function<void(FlatList&)> touch;
+    bool kept_in_place;
+    runtime::ListSummary want;
+  };
+  const Case cases[] = {
+      {"plain", [](FlatList&) {}, false, {}},
+      {"cache root", [](FlatList& n) { n[2].props.decoration.make_mut().cache_root = true; }, false,
+       {.cache_layers = true}},
+      {"top layer", [](FlatList& n) { n[1].props.decoration.make_mut().top_layer = true; }, false, {.top_layer = true}},
+      {"sticky to an edge", [](FlatList& n) { stick(n[1], 0); }, false, {.sticky = true}},
+      {"sticky spec without an edge", [](FlatList& n) { stick(n[1], 255); }, false, {}},
+      {"kept in place", [](FlatList&) {}, true, {.sticky = true}},
+      {"loop", [](FlatList& n) { visual_mut(n[0]).loop = kelp_motion::LoopSpec{}; }, false, {.loops = true}},
+  };
+  for (const Case& c : cases) {
+    FlatList nodes = three_nodes();
+    c.touch(nodes);
+    const runtime::ListSummary got = summarize(nodes, c.kept_in_place);
+    EXPECT_EQ(got.cache_layers, c.want.cache_layers) << c.name;
+    EXPECT_EQ(got.sticky, c.want.sticky) << c.name;
+    EXPECT_EQ(got.top_layer, c.want.top_layer) << c.name;
+    EXPECT_EQ(got.loops, c.want.loops) << c.name;
+  }
+}
+
+TEST(ListSummary, ThePaintOrderIsWorkedOutOnlyWhenSomethingReordersTheList) {
+  struct Case {
+    const char* name;
+    runtime::ListSummary summary;
+    bool ghosts, flights, want;
+  };
+  const Case cases[] = {
+      {"nothing", {}, false, false, false},
+      {"cache layers alone", {.cache_layers = true, .loops = true}, false, false, false},
+      {"exit ghosts", {}, true, false, true},
+      {"flights", {}, false, true, true},
+      {"sticky", {.sticky = true}, false, false, true},
+      {"top layer", {.top_layer = true}, false, false, true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(needs_paint_order(c.summary, c.ghosts, c.flights), c.want) << c.name;
+}
+
+}  // namespace
+}  // namespace kelp::commit::apply
