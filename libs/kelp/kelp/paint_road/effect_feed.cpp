@@ -10,6 +10,7 @@
 #include "kelp/runtime/leaving.h"
 #include "kelp/selection/links.h"
 #include "kelp/text/layout.h"
+#include "kelp/text/paint/marks.h"
 
 namespace kelp::paint_road {
 
@@ -156,13 +157,15 @@ void EffectFeed::gather_scrolls(const runtime::Runtime& rt, const commit::Scroll
   }
 }
 
-void EffectFeed::gather_salt(const runtime::Runtime& rt) {
+void EffectFeed::gather_salt(const runtime::Runtime& rt, bool srgb_blend) {
   paint::SaltInputs& s = in_.salt;
   s = {};
   if (rt.input.hover.target) s.pointer_key = *rt.input.hover.target;
   s.hovered_keys = rt.input.hover.hovered;
   if (rt.focused_key) s.focused_key = *rt.focused_key;
   s.focus_visible = rt.key_state.focus.focus_visible;
+  s.srgb_blend = srgb_blend;
+  s.icon_hook = text::paint::icon_alias_identity();
   if (const auto& own = rt.focus_ring_style) {
     s.focus_style = std::array{own->color.r, own->color.g, own->color.b, own->color.a, own->width, own->offset};
   }
@@ -230,7 +233,7 @@ const paint::EffectInputs& EffectFeed::gather(runtime::Runtime& rt, const commit
   in_.cache = &cache_;
   own_retained_.clear();
   in_.retained_layers = retained ? retained : &own_retained_;
-  gather_salt(rt);
+  gather_salt(rt, srgb_encode);
   in_.commit_generation = rt.commit_generation;
   in_.now = rt.clock;  // the wake-ups the help step adds are on the frame clock
   in_.group_translucency = true;

@@ -18,6 +18,7 @@
 #include "kelp/paint/testing/retained_layers.h"
 #include "kelp/paint_road/testing/window.h"
 #include "kelp/render/renderer.h"
+#include "kelp/text/paint/marks.h"
 
 namespace kelp::paint_road {
 namespace {
@@ -186,6 +187,38 @@ TEST(EffectFeed, StillCachedSubtreeIsPlacedFromTheRenderersTexture) {
   ASSERT_EQ(placed.size(), 1u);
   EXPECT_TRUE(placed[0].placed);
   EXPECT_EQ(placed[0].content_key, drawn[0].content_key);
+}
+
+// Window-wide state that changes how a cached layer looks changes the frame salt.
+TEST(EffectFeed, FrameSaltFollowsTheIconResolver) {
+  struct Case {
+    const char* what;
+    std::function<void(Window&)> act;
+    bool changes;
+  } cases[] = {
+      {"nothing changes", [](Window&) {}, false},
+      {"an icon resolver is installed",
+       [](Window&) { text::paint::set_icon_alias_resolver([](const text::IconSource*) { return nullptr; }); }, true},
+  };
+  for (const Case& c : cases) {
+    Window w(card_view);
+    w.frame(0);
+    const std::uint64_t before = w.road.tables().effects.cache.salt;
+    c.act(w);
+    w.frame(1.0 / 60);
+    EXPECT_EQ(w.road.tables().effects.cache.salt != before, c.changes) << c.what;
+    text::paint::set_icon_alias_resolver(nullptr);
+  }
+}
+
+TEST(EffectFeed, FrameSaltFollowsTheTargetsEncoding) {
+  Window w(card_view);
+  w.frame(0);
+  EffectFeed& feed = w.road.feed();
+  const std::uint64_t linear = paint::frame_salt(feed.gather(w.rt, nullptr, nullptr, false).salt);
+  const std::uint64_t encoded = paint::frame_salt(feed.gather(w.rt, nullptr, nullptr, true).salt);
+  EXPECT_NE(linear, encoded);
+  EXPECT_EQ(paint::frame_salt(feed.gather(w.rt, nullptr, nullptr, false).salt), linear);
 }
 
 // A dot that moves in `steps` jumps a second, or pulses smoothly.
