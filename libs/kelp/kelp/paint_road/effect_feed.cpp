@@ -148,12 +148,13 @@ void EffectFeed::gather_scrolls(const runtime::Runtime& rt, const commit::Scroll
     if (at == index_of_.end()) continue;
     const el::VisualRecord* v = rt.nodes[at->second].visual.get();
     const auto axes = v ? static_cast<std::uint8_t>(v->scroll_axes) : std::uint8_t{0};
+    const el::ScrollEdges edges = v ? v->scroll_edges : el::ScrollEdges{};
     scrolls_[id] = {.position = {.offset_y = s.y.offset,
                                  .max_y = s.y.max,
                                  .offset_x = s.x.offset,
                                  .max_x = s.x.max,
                                  .pinned_y = s.pinned ? std::optional(s.y.max) : std::nullopt},
-                    .fades = {.axes = axes}};
+                    .fades = {.axes = axes, .size = edges.size, .spec = {.distance = edges.distance}}};
   }
 }
 
@@ -164,6 +165,7 @@ void EffectFeed::gather_salt(const runtime::Runtime& rt, bool srgb_blend) {
   s.hovered_keys = rt.input.hover.hovered;
   if (rt.focused_key) s.focused_key = *rt.focused_key;
   s.focus_visible = rt.key_state.focus.focus_visible;
+  s.programmatic_focus = rt.key_state.focus.programmatic_focus;
   s.srgb_blend = srgb_blend;
   s.icon_hook = text::paint::icon_alias_identity();
   if (const auto& own = rt.focus_ring_style) {

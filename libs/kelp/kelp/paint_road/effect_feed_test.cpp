@@ -190,13 +190,19 @@ TEST(EffectFeed, StillCachedSubtreeIsPlacedFromTheRenderersTexture) {
 }
 
 // Window-wide state that changes how a cached layer looks changes the frame salt.
-TEST(EffectFeed, FrameSaltFollowsTheIconResolver) {
+TEST(EffectFeed, FrameSaltFollowsTheFocusRequestAndTheIconResolver) {
   struct Case {
     const char* what;
     std::function<void(Window&)> act;
     bool changes;
   } cases[] = {
       {"nothing changes", [](Window&) {}, false},
+      {"a focus request moves the focus to the card",
+       [](Window& w) {
+         w.rt.focused_key = w.node("card").key_path;
+         w.rt.key_state.focus.programmatic_focus = true;
+       },
+       true},
       {"an icon resolver is installed",
        [](Window&) { text::paint::set_icon_alias_resolver([](const text::IconSource*) { return nullptr; }); }, true},
   };
@@ -219,6 +225,45 @@ TEST(EffectFeed, FrameSaltFollowsTheTargetsEncoding) {
   const std::uint64_t encoded = paint::frame_salt(feed.gather(w.rt, nullptr, nullptr, true).salt);
   EXPECT_NE(linear, encoded);
   EXPECT_EQ(paint::frame_salt(feed.gather(w.rt, nullptr, nullptr, false).salt), linear);
+}
+
+// A viewport 100 points tall over 500 points of content, scrolled 7.5 points down.
+el::El faded_list(std::optional<std::array<float, 2>> edges) {
+  el::El vp = el::El::column()
+                  .key("vp")
+                  .size(320, 100)
+                  .scroll(el::ScrollKind::Plain)
+                  .child(el::El().key("long").size(320, 500).background({0, 0, 0, 1}));
+  if (edges) vp = std::move(vp).scroll_edges((*edges)[0], (*edges)[1]);
+  return el::El::column().key("app").child(std::move(vp));
+}
+
+TEST(EffectFeed, AViewportsScrollEdgesFadeItsContent) {
+  struct Case {
+    const char* what;
+    std::optional<std::array<float, 2>> edges;  // size, distance
+    float top, bottom;                           // the children's top and bottom fades, device pixels
+  };
+  const float ramp = paint::fade_ramp({.distance = 30}, 10, 7.5, 1).width;
+  const Case cases[] = {
+      {"no scroll edges", std::nullopt, 0, 0},
+      // Halfway through the default 15 points: the ramp starts outside the edge, twice as wide.
+      {"10 points wide over the default distance", std::array{10.0f, 0.0f}, 20, 10},
+      {"10 points wide over 30 points", std::array{10.0f, 30.0f}, ramp, 10},
+  };
+  for (const Case& c : cases) {
+    Window w([edges = c.edges](el::StateRef) { return faded_list(edges); });
+    w.frame(0);
+    commit::ScrollState& s = w.driver.state.scroll_states.at(w.node("vp").id);
+    s.y.offset = 7.5;
+    s.y.max = 400;
+    w.frame(1.0 / 60);
+    const std::array<float, 4> fades = w.road.tables().states[w.index("vp")].child_clip.fades;
+    EXPECT_FLOAT_EQ(fades[1], c.top) << c.what;
+    EXPECT_FLOAT_EQ(fades[3], c.bottom) << c.what;
+    EXPECT_EQ(fades[0], 0) << c.what;
+    EXPECT_EQ(fades[2], 0) << c.what;
+  }
 }
 
 // A dot that moves in `steps` jumps a second, or pulses smoothly.
