@@ -197,18 +197,16 @@ TEST(EffectFeed, FrameSaltFollowsTheFocusRequestAndTheIconResolver) {
     bool changes;
   } cases[] = {
       {"nothing changes", [](Window&) {}, false},
-      {"a focus request moves the focus to the card",
-       [](Window& w) {
-         w.rt.focused_key = w.node("card").key_path;
-         w.rt.key_state.focus.programmatic_focus = true;
-       },
-       true},
+      {"the card's focus came from a focus request",
+       [](Window& w) { w.rt.key_state.focus.programmatic_focus = true; }, true},
       {"an icon resolver is installed",
        [](Window&) { text::paint::set_icon_alias_resolver([](const text::IconSource*) { return nullptr; }); }, true},
   };
   for (const Case& c : cases) {
     Window w(card_view);
     w.frame(0);
+    w.rt.focused_key = w.node("card").key_path;  // the same focused key in both frames
+    w.frame(1.0 / 60);
     const std::uint64_t before = w.road.tables().effects.cache.salt;
     c.act(w);
     w.frame(1.0 / 60);
