@@ -63,9 +63,23 @@ void drop_folded(FollowStackState& stack, RowFollowers& followers) {
   }
 }
 
+// The follower settings a stack's spec gives.
+runtime::scroll::FollowerSettings settings_of(const el::FollowSpec& spec) {
+  return {.level_limit = spec.tuning[4],
+          .level_floor = spec.tuning[5],
+          .level_fall_rate = spec.tuning[6],
+          .pinned_speed_factor = spec.tuning[7],
+          .base_duration = spec.tuning[8]};
+}
+
+// The spec's spring duration, raised to the row's hint when the commit gave one.
+float duration_factor(const el::FollowSpec& spec, const ScrollFollower& f) {
+  return f.duration_hint > 0.0f ? std::fmax(spec.duration, f.duration_hint) : spec.duration;
+}
+
 void advance_stack(FollowStackState& stack, RowFollowers& followers, std::uint32_t steps, float remainder,
                    const FollowClock& clock) {
-  const runtime::scroll::FollowerSettings settings;
+  const runtime::scroll::FollowerSettings settings = settings_of(stack.spec);
   const std::size_t m = stack.rows.size();
   bool growing = false, moving = false;
   for (std::size_t pos = 0; pos < m; ++pos) {
@@ -79,7 +93,7 @@ void advance_stack(FollowStackState& stack, RowFollowers& followers, std::uint32
     const bool capped = pos + 2 == m;
     for (std::uint32_t k = steps; k >= 1; --k) {
       release_held(stack, id, f, clock.now - remainder - k * static_cast<double>(runtime::scroll::kFollowStep));
-      runtime::scroll::follow_step(f, settings, capped, 1.0f, 0.0f);
+      runtime::scroll::follow_step(f, settings, capped, duration_factor(stack.spec, f), stack.spec.bounce);
     }
     growing = growing || f.target > f.value + kRest;
     moving = moving || !resting(f) || std::fabs(f.value - before) > kStill;

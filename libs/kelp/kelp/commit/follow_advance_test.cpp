@@ -82,6 +82,34 @@ TEST(AdvanceFollowers, ANewRowGrowsToItsExtentOverItsFrames) {
   EXPECT_EQ(followers.at(C).value, 40.0f);
 }
 
+// The stack's follow settings reach its rows' steps: the spring's duration (raised to a
+// row's duration hint) and the largest lag the trailing level may reach.
+TEST(AdvanceFollowers, TheStacksSpecTunesItsRows) {
+  const auto one_frame = [](const el::FollowSpec& spec, ScrollFollower f) {
+    FollowStacks stacks{{kStack, {.rows = {A}, .spec = spec}}};
+    RowFollowers followers{{A, f}};
+    float remainder = 0;
+    advance_followers(stacks, followers, remainder, {.now = 0, .dt = 1.0f / 60});
+    return followers.at(A);
+  };
+  ScrollFollower hinted = at(40, 0);
+  hinted.duration_hint = 4;
+  const float plain = one_frame({}, at(40, 0)).value;
+  const float slow = one_frame({.duration = 4}, at(40, 0)).value;
+  EXPECT_LT(plain, 40.0f);
+  EXPECT_GT(slow, plain) << "a longer spring shrinks the row less in a frame";
+  EXPECT_LT(slow, 40.0f);
+  EXPECT_EQ(one_frame({}, hinted).value, slow) << "the hint is a lower bound on the duration";
+  EXPECT_EQ(one_frame({.duration = 8}, hinted).value, one_frame({.duration = 8}, at(40, 0)).value)
+      << "a hint below the spec's duration changes nothing";
+
+  el::FollowSpec lagging;
+  lagging.tuning[4] = 10;
+  EXPECT_EQ(one_frame({}, at(0, 20)).level, 0.0f) << "no lag without a largest lag";
+  // Four steps, each raising the level by at most 1.25 towards the largest lag.
+  EXPECT_NEAR(one_frame(lagging, at(0, 20)).level, 5.0f, 1e-5f);
+}
+
 // A removed row waits for its deadline, folds, and leaves the row list once folded;
 // under reduced motion it is gone in the frame its deadline passes.
 TEST(AdvanceFollowers, ARemovedRowFoldsAfterItsDeadlineAndLeaves) {

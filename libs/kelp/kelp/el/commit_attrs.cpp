@@ -44,6 +44,11 @@ El El::scroll(ScrollKind kind, ScrollAxes axes) && {
   return std::move(*this);
 }
 
+El El::scroll_edges(float size, float distance) && {
+  visual_mut().scroll_edges = {.size = size, .distance = distance};
+  return std::move(*this);
+}
+
 El El::anchored(kelp_layout::anchor::AnchorSpec spec) && {
   visual_mut().anchor = std::move(spec);
   return std::move(*this);

@@ -246,6 +246,9 @@ class El {
   // The spring with which this node and its descendants move.
   El spring(float duration, float bounce) &&;
   El scroll(ScrollKind kind, ScrollAxes axes = ScrollAxes::Vertical) &&;
+  // On a scroll viewport: the content fades out towards each edge it is scrolled
+  // past, over at most `size` points, at full strength `distance` points past it.
+  El scroll_edges(float size, float distance) &&;
   // Placed against the element keyed `spec.key` instead of where layout puts
   // it, e.g. a menu under its button: `.anchored({.key = "menu-button", .gap = 4})`.
   El anchored(kelp_layout::anchor::AnchorSpec spec) &&;

@@ -46,9 +46,26 @@ struct GrowthSpec {
 };
 
 // Marks a stack whose rows' extents the apply animates; only its presence
-// matters to the commit. The follower step adds its settings.
+// matters to the commit. The per-frame follower step reads its settings: the
+// spring's duration (a factor on `tuning[8]`, the base duration) and bounce, and
+// of the ten tuning values the largest lag (`tuning[4]`), the smallest lag
+// (`tuning[5]`), the lag's decay per second (`tuning[6]`) and the speed factor
+// near the target (`tuning[7]`). The defaults give the plain follower.
 struct FollowSpec {
+  float duration = 1.0f;
+  float bounce = 0.0f;
+  std::array<float, 10> tuning{0, 0, 0, 0, 0, 0, 0, 1.0f, 0.3f, 0};
+  std::uint8_t gap_mode = 0;  // 2: no settle gap under the stack
   bool operator==(const FollowSpec&) const = default;
+};
+
+// The fades a scroll viewport draws at the edges its content is scrolled past:
+// at most `size` points wide, reaching full strength once the content is
+// `distance` points past the edge (0 or less: 15). `size` 0 or less: none.
+struct ScrollEdges {
+  float size = 0;
+  float distance = 0;
+  bool operator==(const ScrollEdges&) const = default;
 };
 
 // The sticky placement of an element inside its scroll viewport.
@@ -147,6 +164,7 @@ struct VisualRecord {
   // 2: painted before its siblings while the runtime reorders children (an
   // element that is not anchored only).
   std::uint8_t order_kind = 0;
+  ScrollEdges scroll_edges;
 
   bool scrolls() const { return scroll_kind != ScrollKind::None; }
   bool scrolls_x() const { return scrolls() && scroll_axes != ScrollAxes::Vertical; }

@@ -210,6 +210,7 @@ bool set_focus(runtime::Runtime& rt, std::optional<std::string> key, bool visibl
   if (key) rt.key_state.focus.last_focused_key = *key;
   rt.focused_key = std::move(key);
   rt.key_state.focus.focus_visible = visible;
+  rt.key_state.focus.programmatic_focus = false;
   mark_playground_slot(rt);
   changed |= refresh_focus_hover(rt);
   return changed;

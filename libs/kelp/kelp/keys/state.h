@@ -38,6 +38,9 @@ struct FocusState {
   TypeAhead type_ahead;
   // The modal element, by flat index; the mask itself is `InputState::modal`.
   std::optional<std::uint32_t> active_modal;
+  // The focus was last moved by a focus request, not by the keyboard; any other
+  // move of the focus clears it.
+  bool programmatic_focus = false;
 };
 
 // The cached answer of `exit_mask::is_exiting` for every node.

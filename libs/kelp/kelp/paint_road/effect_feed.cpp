@@ -10,6 +10,7 @@
 #include "kelp/runtime/leaving.h"
 #include "kelp/selection/links.h"
 #include "kelp/text/layout.h"
+#include "kelp/text/paint/marks.h"
 
 namespace kelp::paint_road {
 
@@ -147,22 +148,26 @@ void EffectFeed::gather_scrolls(const runtime::Runtime& rt, const commit::Scroll
     if (at == index_of_.end()) continue;
     const el::VisualRecord* v = rt.nodes[at->second].visual.get();
     const auto axes = v ? static_cast<std::uint8_t>(v->scroll_axes) : std::uint8_t{0};
+    const el::ScrollEdges edges = v ? v->scroll_edges : el::ScrollEdges{};
     scrolls_[id] = {.position = {.offset_y = s.y.offset,
                                  .max_y = s.y.max,
                                  .offset_x = s.x.offset,
                                  .max_x = s.x.max,
                                  .pinned_y = s.pinned ? std::optional(s.y.max) : std::nullopt},
-                    .fades = {.axes = axes}};
+                    .fades = {.axes = axes, .size = edges.size, .spec = {.distance = edges.distance}}};
   }
 }
 
-void EffectFeed::gather_salt(const runtime::Runtime& rt) {
+void EffectFeed::gather_salt(const runtime::Runtime& rt, bool srgb_blend) {
   paint::SaltInputs& s = in_.salt;
   s = {};
   if (rt.input.hover.target) s.pointer_key = *rt.input.hover.target;
   s.hovered_keys = rt.input.hover.hovered;
   if (rt.focused_key) s.focused_key = *rt.focused_key;
   s.focus_visible = rt.key_state.focus.focus_visible;
+  s.programmatic_focus = rt.key_state.focus.programmatic_focus;
+  s.srgb_blend = srgb_blend;
+  s.icon_hook = text::paint::icon_alias_identity();
   if (const auto& own = rt.focus_ring_style) {
     s.focus_style = std::array{own->color.r, own->color.g, own->color.b, own->color.a, own->width, own->offset};
   }
@@ -230,7 +235,7 @@ const paint::EffectInputs& EffectFeed::gather(runtime::Runtime& rt, const commit
   in_.cache = &cache_;
   own_retained_.clear();
   in_.retained_layers = retained ? retained : &own_retained_;
-  gather_salt(rt);
+  gather_salt(rt, srgb_encode);
   in_.commit_generation = rt.commit_generation;
   in_.now = rt.clock;  // the wake-ups the help step adds are on the frame clock
   in_.group_translucency = true;

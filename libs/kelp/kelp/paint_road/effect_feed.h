@@ -89,7 +89,9 @@ class EffectFeed {
 
  private:
   void gather_scrolls(const runtime::Runtime& rt, const commit::ScrollStates* scrolls);
-  void gather_salt(const runtime::Runtime& rt);
+  // `srgb_blend`: frames go to a target that is not sRGB-encoded, so colours are
+  // encoded before blending.
+  void gather_salt(const runtime::Runtime& rt, bool srgb_blend);
   // The rows that entered virtual stacks since the last paint, with the key paths
   // through which they are found.
   void gather_pending_rows(runtime::Runtime& rt);

@@ -21,6 +21,7 @@ paint::GrowthTrack growth_track(const runtime::scroll::ScrollFollower& f, bool f
           .value = f.value,
           .velocity = f.velocity,
           .target = f.target,
+          .reveal_floor = f.level,
           .fit_to_layout = f.streaming,
           .hold = f.growth_hold};
 }

@@ -1,10 +1,11 @@
 #pragma once
 // Growing lists as painting reads them, from the following stacks the apply keeps: each
 // stack is a list whose rows' extents follow their layout, and each row's follower is
-// the row's growth track (its shown extent, speed and target, and the ramp by which an
-// expanding row pushes its own content up). A streaming row aims below its laid-out
-// extent, so its content is measured from the layout; a removed row that folds away
-// closes with its content revealed.
+// the row's growth track (its shown extent, speed and target, the ramp by which an
+// expanding row pushes its own content up, and its trailing level: while the row lags
+// behind its content, that much of its bottom stays revealed, fading). A streaming row
+// aims below its laid-out extent, so its content is measured from the layout; a removed
+// row that folds away closes with its content revealed.
 
 #include <unordered_map>
 #include <vector>

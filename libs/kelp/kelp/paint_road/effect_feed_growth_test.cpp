@@ -58,6 +58,24 @@ TEST(GrowthFeed, ARowFollowerIsItsGrowthTrack) {
   }
 }
 
+// A row whose shown extent lags behind keeps that much of its bottom revealed; once it
+// has caught up, the lag alone keeps the row moving until it is gone.
+TEST(GrowthFeed, ARowsLagIsItsRevealFloor) {
+  struct Case {
+    float level;
+    bool moving;
+  } cases[] = {{0, false}, {0.01f, false}, {4.5f, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.level);
+    runtime::scroll::ScrollFollower f;
+    f.value = f.target = 30;
+    f.level = c.level;
+    const paint::GrowthTrack t = growth_track(f, false);
+    EXPECT_EQ(t.reveal_floor, c.level);
+    EXPECT_EQ(paint::growth_moving(t), c.moving);
+  }
+}
+
 TEST(GrowthFeed, NoFollowingStackNoGrowingList) {
   GrowthFeed feed;
   const std::unordered_map<commit::NodeId, std::uint32_t> index;

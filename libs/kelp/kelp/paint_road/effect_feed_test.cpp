@@ -18,6 +18,7 @@
 #include "kelp/paint/testing/retained_layers.h"
 #include "kelp/paint_road/testing/window.h"
 #include "kelp/render/renderer.h"
+#include "kelp/text/paint/marks.h"
 
 namespace kelp::paint_road {
 namespace {
@@ -186,6 +187,81 @@ TEST(EffectFeed, StillCachedSubtreeIsPlacedFromTheRenderersTexture) {
   ASSERT_EQ(placed.size(), 1u);
   EXPECT_TRUE(placed[0].placed);
   EXPECT_EQ(placed[0].content_key, drawn[0].content_key);
+}
+
+// Window-wide state that changes how a cached layer looks changes the frame salt.
+TEST(EffectFeed, FrameSaltFollowsTheFocusRequestAndTheIconResolver) {
+  struct Case {
+    const char* what;
+    std::function<void(Window&)> act;
+    bool changes;
+  } cases[] = {
+      {"nothing changes", [](Window&) {}, false},
+      {"the card's focus came from a focus request",
+       [](Window& w) { w.rt.key_state.focus.programmatic_focus = true; }, true},
+      {"an icon resolver is installed",
+       [](Window&) { text::paint::set_icon_alias_resolver([](const text::IconSource*) { return nullptr; }); }, true},
+  };
+  for (const Case& c : cases) {
+    Window w(card_view);
+    w.frame(0);
+    w.rt.focused_key = w.node("card").key_path;  // the same focused key in both frames
+    w.frame(1.0 / 60);
+    const std::uint64_t before = w.road.tables().effects.cache.salt;
+    c.act(w);
+    w.frame(1.0 / 60);
+    EXPECT_EQ(w.road.tables().effects.cache.salt != before, c.changes) << c.what;
+    text::paint::set_icon_alias_resolver(nullptr);
+  }
+}
+
+TEST(EffectFeed, FrameSaltFollowsTheTargetsEncoding) {
+  Window w(card_view);
+  w.frame(0);
+  EffectFeed& feed = w.road.feed();
+  const std::uint64_t linear = paint::frame_salt(feed.gather(w.rt, nullptr, nullptr, false).salt);
+  const std::uint64_t encoded = paint::frame_salt(feed.gather(w.rt, nullptr, nullptr, true).salt);
+  EXPECT_NE(linear, encoded);
+  EXPECT_EQ(paint::frame_salt(feed.gather(w.rt, nullptr, nullptr, false).salt), linear);
+}
+
+// A viewport 100 points tall over 500 points of content, scrolled 7.5 points down.
+el::El faded_list(std::optional<std::array<float, 2>> edges) {
+  el::El vp = el::El::column()
+                  .key("vp")
+                  .size(320, 100)
+                  .scroll(el::ScrollKind::Plain)
+                  .child(el::El().key("long").size(320, 500).background({0, 0, 0, 1}));
+  if (edges) vp = std::move(vp).scroll_edges((*edges)[0], (*edges)[1]);
+  return el::El::column().key("app").child(std::move(vp));
+}
+
+TEST(EffectFeed, AViewportsScrollEdgesFadeItsContent) {
+  struct Case {
+    const char* what;
+    std::optional<std::array<float, 2>> edges;  // size, distance
+    float top, bottom;                           // the children's top and bottom fades, device pixels
+  };
+  const float ramp = paint::fade_ramp({.distance = 30}, 10, 7.5, 1).width;
+  const Case cases[] = {
+      {"no scroll edges", std::nullopt, 0, 0},
+      // Halfway through the default 15 points: the ramp starts outside the edge, twice as wide.
+      {"10 points wide over the default distance", std::array{10.0f, 0.0f}, 20, 10},
+      {"10 points wide over 30 points", std::array{10.0f, 30.0f}, ramp, 10},
+  };
+  for (const Case& c : cases) {
+    Window w([edges = c.edges](el::StateRef) { return faded_list(edges); });
+    w.frame(0);
+    commit::ScrollState& s = w.driver.state.scroll_states.at(w.node("vp").id);
+    s.y.offset = 7.5;
+    s.y.max = 400;
+    w.frame(1.0 / 60);
+    const std::array<float, 4> fades = w.road.tables().states[w.index("vp")].child_clip.fades;
+    EXPECT_FLOAT_EQ(fades[1], c.top) << c.what;
+    EXPECT_FLOAT_EQ(fades[3], c.bottom) << c.what;
+    EXPECT_EQ(fades[0], 0) << c.what;
+    EXPECT_EQ(fades[2], 0) << c.what;
+  }
 }
 
 // A dot that moves in `steps` jumps a second, or pulses smoothly.

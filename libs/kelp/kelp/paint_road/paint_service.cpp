@@ -47,6 +47,7 @@ bool PaintRoad::paint(runtime::Runtime& rt, bool, double) {
                               .top_layer_ids = rt.tree.top_layer_ids,
                               .focused_key = rt.focused_key,
                               .focus_visible = rt.key_state.focus.focus_visible,
+                              .programmatic_focus = rt.key_state.focus.programmatic_focus,
                               .selected_ranges = selected,
                               .exiting = rt.key_state.exit_mask.valid
                                              ? std::span<const std::uint8_t>(rt.key_state.exit_mask.flags)

@@ -329,6 +329,7 @@ Routed route(runtime::Runtime& rt, InputEvent& e, Tx& tx) {
     case EventKind::window_focus: return window_focus(rt, e, tx);
     case EventKind::focus:
       focus::set_focus(rt, e.key.empty() ? std::nullopt : std::optional(e.key), false);
+      rt.key_state.focus.programmatic_focus = true;
       return true;
     case EventKind::hover_focus: return hover_focus(rt, e, tx);
     case EventKind::dismiss: return dismiss(rt, e, tx);

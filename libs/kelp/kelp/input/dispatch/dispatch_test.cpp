@@ -151,6 +151,29 @@ TEST(Dispatch, HoverFocusWithAndWithoutKey) {
   EXPECT_FALSE(dispatch(*w.rt, again, pending)) << "no focus given by hover is left";
 }
 
+// A focus request marks the focus as requested; every other move of the focus clears the mark.
+TEST(Dispatch, FocusRequestMarksTheFocusAsRequested) {
+  struct Case {
+    const char* what;
+    runtime::EventKind kind;
+    const char* key;
+    bool requested;
+  } cases[] = {
+      {"a request to focus an element", runtime::EventKind::focus, "c", true},
+      {"a request to clear the focus", runtime::EventKind::focus, "", true},
+      {"focus that follows the hover", runtime::EventKind::hover_focus, "c", false},
+  };
+  for (const Case& c : cases) {
+    TestWindow w;
+    w.install({{.key = "c", .parent = std::nullopt, .rect = {0, 0, 10, 10}, .handlers = {}}});
+    w.rt->key_state.focus.programmatic_focus = !c.requested;
+    runtime::Tx pending;
+    runtime::InputEvent e(c.kind, c.key);
+    EXPECT_TRUE(dispatch(*w.rt, e, pending)) << c.what;
+    EXPECT_EQ(w.rt->key_state.focus.programmatic_focus, c.requested) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace kelp::input
 

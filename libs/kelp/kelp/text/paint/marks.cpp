@@ -24,6 +24,7 @@ Color encoded(const Color& c, bool encode) {
 
 std::shared_mutex alias_lock;
 std::function<const IconSource*(const IconSource*)> alias_resolver;
+std::uint64_t alias_identity = 0;  // 0: no resolver
 
 render::Instance rect_instance(float x, float y, float w, float h, float radius, const Color& premul,
                                const MarkerRecord& rec) {
@@ -135,8 +136,15 @@ std::optional<CaretRect> caret_rect(float k, float p, const CaretInput& in, cons
 }
 
 void set_icon_alias_resolver(std::function<const IconSource*(const IconSource*)> resolver) {
+  static std::uint64_t installed = 0;
   std::unique_lock lock(alias_lock);
+  alias_identity = resolver ? ++installed : 0;
   alias_resolver = std::move(resolver);
+}
+
+std::uint64_t icon_alias_identity() {
+  std::shared_lock lock(alias_lock);
+  return alias_identity;
 }
 
 std::optional<GlyphQuad> icon_instance(TextCx& cx, const IconSource& icon_in, std::uint32_t size, float x, float y) {

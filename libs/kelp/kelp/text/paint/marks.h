@@ -72,6 +72,8 @@ std::optional<CaretRect> caret_rect(float node_scale, float pixel_scale, const C
 
 // Icon aliases, installed process-wide.
 void set_icon_alias_resolver(std::function<const IconSource*(const IconSource*)> resolver);
+// Which resolver is installed: 0 for none, and a new number at each installation.
+std::uint64_t icon_alias_identity();
 
 std::optional<GlyphQuad> icon_instance(TextCx& cx, const IconSource& icon, std::uint32_t size, float x, float y);
 

@@ -91,6 +91,20 @@ TEST_F(Paint, IconQuadsComeFromTheAtlas) {
   set_icon_alias_resolver(nullptr);
 }
 
+TEST(IconAliasIdentity, EachInstallationIsNewAndNoneIsZero) {
+  const auto resolver = [](const IconSource*) -> const IconSource* { return nullptr; };
+  set_icon_alias_resolver(nullptr);
+  EXPECT_EQ(icon_alias_identity(), 0u);
+  set_icon_alias_resolver(resolver);
+  const std::uint64_t first = icon_alias_identity();
+  EXPECT_NE(first, 0u);
+  set_icon_alias_resolver(resolver);
+  EXPECT_NE(icon_alias_identity(), first);
+  EXPECT_NE(icon_alias_identity(), 0u);
+  set_icon_alias_resolver(nullptr);
+  EXPECT_EQ(icon_alias_identity(), 0u);
+}
+
 TEST_F(Paint, ListNumbersAndBands) {
   RichText rt;
   rt.style.font_size = 14;

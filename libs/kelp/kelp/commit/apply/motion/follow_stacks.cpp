@@ -457,6 +457,7 @@ void follow_stacks_on_commit(FollowStacks& stacks, RowFollowers& followers, cons
                   [&](const auto& e) { return !contains(now, e.first) && !stack.fold_deadlines.contains(e.first); });
     reorder_rows(stack, merged, known && !quiet && !in.plan.tx.no_layout_motion && !in.reduced_motion, followers);
     stack.rows = merged;
+    stack.spec = *stack_node.visual->follow;
     stacks.emplace(stack_node.id, std::move(stack));
   }
 }

@@ -49,6 +49,8 @@ struct FollowStackState {
   bool moving = false;   // some row grows, is held, or its follower is not at rest
   // How far each row that came back in another order was displaced this commit.
   runtime::row_reorder::Offsets reorder;
+  // The stack's follow settings as of the last apply; the per-frame steps read them.
+  el::FollowSpec spec;
 };
 
 using FollowStacks = std::unordered_map<NodeId, FollowStackState>;
