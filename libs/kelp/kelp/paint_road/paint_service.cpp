@@ -53,8 +53,11 @@ bool PaintRoad::paint(runtime::Runtime& rt, bool, double) {
                                              ? std::span<const std::uint8_t>(rt.key_state.exit_mask.flags)
                                              : std::span<const std::uint8_t>(),
                               .content = &content_,
+                              .events = &rt.events,
+                              .real_time_clock = rt.start_instant.has_value(),
                               .effects = &effects};
-  paint::build(in, tables_);
+  // True when painting queued events: they want another input and paint pass.
+  const bool queued = paint::build(in, tables_);
   // Where the platform's input method goes: the focused field's caret.
   rt.key_state.focus.ime_cursor_area.reset();
   if (const std::optional<paint::ImeArea> a = tables_.ime_area) rt.key_state.focus.ime_cursor_area = {a->x, a->y, a->w, a->h};
@@ -75,7 +78,7 @@ bool PaintRoad::paint(runtime::Runtime& rt, bool, double) {
   // A container that still moves on its own, and rows of following stacks that still
   // chase their extents, need the next frames as well.
   const bool scrolling = rt.services.scroll && rt.services.scroll->any_motion(rt);
-  return animating || wakes.running || scrolling || feed_.growth().moving();
+  return queued || animating || wakes.running || scrolling || feed_.growth().moving();
 }
 
 }  // namespace kelp::paint_road

@@ -14,6 +14,7 @@
 #include "kelp/paint/build/gradients.h"
 #include "kelp/paint/build/inset_shadows.h"
 #include "kelp/paint/build/motion_mask.h"
+#include "kelp/paint/build/node_clip.h"
 #include "kelp/paint/build/opacity.h"
 #include "kelp/paint/build/top_layer.h"
 #include "kelp/runtime/reads/effective_clip.h"
@@ -71,8 +72,7 @@ const el::Decoration* decoration_of(const FlatNode& n) { return n.props.decorati
 
 // Whether a parent in the paint-order list needs its children painted in its own group.
 bool needs_group(const BuildInputs& in, const FlatNode& n) {
-  const el::Decoration* d = decoration_of(n);
-  if ((d && d->clip) || n.group_rest || n.props.opacity < 1.0f) return true;
+  if (node_clip_radii(n, {}) || n.group_rest || n.props.opacity < 1.0f) return true;
   if (n.visual && n.visual->loop && drives_value(*n.visual->loop)) return true;  // fades with its loop
   const auto r = in.scene->resolved(n.id);
   return r && ((r->opacity > 0 && r->opacity < 1.0f) || r->blur > 0 || std::fabs(r->rotation) > 1e-6f);
@@ -136,8 +136,16 @@ void start_effects(Walk& w) {
   }
 }
 
+// The later of now and the expected presentation, on a real-time clock only.
+std::optional<std::chrono::steady_clock::time_point> present_instant(const BuildInputs& in) {
+  if (!in.real_time_clock) return std::nullopt;
+  const auto now = std::chrono::steady_clock::now();
+  return in.presentation ? std::max(now, *in.presentation) : now;
+}
+
 void start_frame(Walk& w) {
   PaintTables& out = w.out;
+  out.present_instant = present_instant(w.in);
   const std::size_t n = w.in.nodes.size();
   out.list.instances.clear();
   out.list.surfaces.clear();
@@ -183,11 +191,24 @@ bool next_is_child(const Walk& w, std::size_t i) {
 el::Color hover_colour(const FlatNode& n) { return n.props.further_colors[0]; }
 el::Color press_colour(const FlatNode& n) { return n.props.further_colors[1]; }
 
-// A scale track of the node runs: its scale, presence or animated element scale.
+// Whether a press scales the node.
+bool press_scales(const FlatNode& n) {
+  const el::HoverStyle* s = n.visual ? n.visual->hover_style.get() : nullptr;
+  return s && s->press_scale.has_value();
+}
+
+// The node's press scale as the press moves it; 1 when a press does not scale it.
+float press_scale_of(const kelp_motion::Scene& scene, const FlatNode& n) {
+  if (!press_scales(n)) return 1.0f;
+  return scene.scalar(n.id, kelp_motion::prop::PressScale).value_or(1.0f);
+}
+
+// A scale track of the node runs: its scale, presence, press scale or animated element scale.
 bool scale_running(const kelp_motion::Scene& scene, const FlatNode& n) {
   const kelp_motion::Store& store = scene.store;
   if (store.track_count() == 0) return false;
   return store.is_running(n.id, kelp_motion::prop::Scale) || store.is_running(n.id, kelp_motion::prop::Presence) ||
+         (press_scales(n) && store.is_running(n.id, kelp_motion::prop::PressScale)) ||
          (n.scale_tracked && store.is_running(n.id, props::element_scale));
 }
 
@@ -501,6 +522,20 @@ bool within_reach(const Vec4& b, const Vec4& clip, float reach) {
   return b.z >= clip.x - m && b.x <= clip.z + m && b.w >= clip.y - m && b.y <= clip.w + m;
 }
 
+bool is_leaving(const BuildInputs& in, std::size_t i) { return i < in.exiting.size() && in.exiting[i] != 0; }
+
+// Whether a leaving copy of node i (an exit ghost with its key path) can still be seen.
+bool outgoing_copy_shows(const Walk& w, std::size_t i) {
+  const auto nodes = w.in.nodes;
+  const std::size_t n = std::min(w.in.exiting.size(), nodes.size());
+  for (std::size_t j = 0; j < n; ++j) {
+    if (j == i || w.in.exiting[j] == 0 || nodes[j].key_path != nodes[i].key_path) continue;
+    const auto r = w.in.scene->resolved(nodes[j].id);
+    if (r && r->opacity > 0) return true;
+  }
+  return false;
+}
+
 bool inside_modal(const BuildInputs& in, std::size_t i) {
   if (in.modal_mask.empty()) return true;
   return i < in.modal_mask.size() && in.modal_mask[i] == 1;
@@ -691,7 +726,7 @@ CachedLayerEntry* cache_entry(const Walk& w, commit::NodeId id) {
 
 // The eligibility of a cache root before its clip state is settled.
 Eligibility cache_root_test(Walk& w, std::size_t i, bool flying, bool turned, bool visible, const Vec4& rect, float s,
-                            float reach, const PaintState& st) {
+                            float reach, const PaintState& st, const runtime::TurnedLayer* layer) {
   const FlatNode& n = w.in.nodes[i];
   if (!w.ex.cache_layers || !is_cache_root(n) || st.culled || flying || w.pending_cache) return {};
   EffectTables& e = w.out.effects;
@@ -711,7 +746,9 @@ Eligibility cache_root_test(Walk& w, std::size_t i, bool flying, bool turned, bo
                             .reach = reach,
                             .clip = st.clip.rect,
                             .window_w = vw,
-                            .window_h = vh});
+                            .window_h = vh,
+                            .layer = layer,
+                            .child_clip = st.child_clip.rect});
 }
 
 // Opens the cached layer in the node's group scope.
@@ -984,11 +1021,13 @@ void paint_node(Walk& w, std::size_t i) {
   const float node_scale =
       n.scale_tracked ? in.scene->scalar(n.id, props::element_scale).value_or(n.scale) : n.scale;
   const float grown = fx.growth.height[i];
+  const float press_scale = press_scale_of(*in.scene, n);
   const Geometry g = geometry_of({.scene_rect = {r.rect[0], r.rect[1], r.rect[2], grown >= 0 ? grown : r.rect[3]},
                                   .origin = r.origin,
                                   .layout_size = {n.width(), n.height()},
                                   .presence_scale = r.scale_x,
                                   .node_scale = node_scale,
+                                  .press_scale = press_scale,
                                   .presence_blur = r.blur,
                                   .device_scale = ds,
                                   .state = &st});
@@ -1044,12 +1083,15 @@ void paint_node(Walk& w, std::size_t i) {
     on_screen = touches(st.in_cached_layer ? intersect(st.child_clip.rect, st.clip.rect) : st.clip.rect);
   }
   out.on_screen[i] = on_screen ? 1 : 0;
+  // The turned layer the node is painted in.
+  const runtime::TurnedLayer* layer =
+      turn.layer_clip && turn.turn_ref > 0 ? &out.turns.layers[turn.turn_ref - 1] : nullptr;
   if (sequence) {
     sequence_wakes(w, *sequence,
                    {.rect = unmoved_rect(w, n, snapped, sequence_factor.has_value(), ds),
                     .clip = st.clip.rect,
                     .child_clip = st.child_clip.rect,
-                    .turn = turn.layer_clip && turn.turn_ref > 0 ? &out.turns.layers[turn.turn_ref - 1] : nullptr,
+                    .turn = layer,
                     .reach = g.reach,
                     .viewport = {vw, vh}},
                    op.group_opacity);
@@ -1058,7 +1100,8 @@ void paint_node(Walk& w, std::size_t i) {
   // Cache root: in view and small enough to be drawn into a retained layer, or culled.
   const float s_total = ds * g.total_scale;
   const Vec4 node_box{snapped.x, snapped.y, snapped.z - snapped.x, snapped.w - snapped.y};
-  const Eligibility cache = cache_root_test(w, i, flying, turn.turned, op.visible, node_box, s_total, g.reach, st);
+  const Eligibility cache =
+      cache_root_test(w, i, flying, turn.turned, op.visible, node_box, s_total, g.reach, st, layer);
   if (cache.culled) {
     st.culled = true;
     if (!w.use_paint_order) w.skip_to = subtree_end(in.nodes, i);
@@ -1070,12 +1113,8 @@ void paint_node(Walk& w, std::size_t i) {
 
   // Clip and scopes.
   std::optional<Radii4> radii;
-  if (d && d->clip) {
-    std::array<float, 4> declared{};
-    if (std::ranges::any_of(n.props.radii, [](float q) { return q != 0; })) {
-      for (std::size_t k = 0; k < 4; ++k) declared[k] = r.radii[k] != 0 ? std::fabs(r.radii[k]) : std::fabs(n.props.radii[k]);
-    }
-    radii = clip_radii(declared, g.total_scale, ds, snapped.z - snapped.x, snapped.w - snapped.y,
+  if (const auto declared = node_clip_radii(n, r.radii)) {
+    radii = clip_radii(*declared, g.total_scale, ds, snapped.z - snapped.x, snapped.w - snapped.y,
                        continuous_corners(n));
   }
   const ClipOutcome clip = apply_clip(
@@ -1104,12 +1143,15 @@ void paint_node(Walk& w, std::size_t i) {
   const std::size_t first_surface = out.list.surfaces.size();
 
   // The node's own box and content.
+  const bool focused_field = n.edit && in.focused_key && *in.focused_key == n.key_path;
   const CaretStep caret = caret_of(n, {.focused_key = in.focused_key,
                                        .device_box = g.device_rect,
                                        .node_scale = g.total_scale,
                                        .device_scale = ds,
                                        .snap = snap_word,
-                                       .inside_modal = inside_modal(in, i)});
+                                       .inside_modal = inside_modal(in, i),
+                                       .leaving = is_leaving(in, i),
+                                       .outgoing_copy_shows = focused_field && outgoing_copy_shows(w, i)});
   if (caret.ime) out.ime_area = caret.ime;  // the last field in the walk wins
   // Inside a cached layer the texture must be complete: the clip, not the window, limits it.
   const bool reaches = st.in_cached_layer ? within_reach(bounds, st.clip.rect, g.reach) : on_screen;
@@ -1200,16 +1242,17 @@ void paint_node(Walk& w, std::size_t i) {
   out.stored[i] = 1;
 
   // Input regions.
-  const bool leaving = i < in.exiting.size() && in.exiting[i] != 0;
-  const bool takes_input = !leaving && !n.inert && inside_modal(in, i) && on_screen && op.node_opacity > 0.001f;
+  const bool takes_input = !is_leaving(in, i) && !n.inert && inside_modal(in, i) && on_screen && op.node_opacity > 0.001f;
   const auto& cr = inherited_child_clip.rect;
   record_regions(out.regions,
                  {.node = n.id,
                   .painted = g.painted_rect,
+                  .press_scale = press_scale,
+                  .origin = g.mapped,
                   .clip = n.parent ? std::optional<Vec4>({cr.x / ds, cr.y / ds, cr.z / ds, cr.w / ds}) : std::nullopt,
                   .takes_input = takes_input,
                   .hit_target = is_hit_target(n),
-                  .has_help = d && d->help.has_value(),
+                  .has_help = offers_help(n, ds),
                   .drop_target = is_drop_target(n),
                   .linked_text = n.text && !n.text->links.empty() ? &n : nullptr,
                   .links_only = takes_input_on_links_only(n),
@@ -1313,9 +1356,13 @@ void run_unseen(Walk& w) {
   }
 }
 
-void finish_frame(Walk& w) {
+std::size_t queued_events(const BuildInputs& in) { return in.events ? in.events->size() : 0; }
+
+// Returns the queued-event mark: the queue's length before the pointer probe and help.
+std::size_t finish_frame(Walk& w) {
   PaintTables& out = w.out;
   w.stack.close_all(w.stream);
+  const std::size_t mark = queued_events(w.in);
   run_help(w);
   run_unseen(w);
   out.painted = true;
@@ -1329,6 +1376,7 @@ void finish_frame(Walk& w) {
   if (w.in.gpu_springs && out.spring_ids.size() < out.list.instances.size()) {
     out.spring_ids.resize(out.list.instances.size(), 0);
   }
+  return mark;
 }
 
 }  // namespace
@@ -1346,8 +1394,9 @@ bool build(const BuildInputs& in, PaintTables& out) {
   w.stack.close_cached = [&w](const LayerScopeEntry& scope, Stream& s) { close_cached_layer(w, scope, s); };
   start_frame(w);
   if (!in.nodes.empty()) walk(w);
-  finish_frame(w);
-  return in.pointer_known && in.hover ? in.hover->update() : false;
+  const std::size_t mark = finish_frame(w);
+  const bool changed = in.pointer_known && in.hover ? in.hover->update() : false;
+  return changed || queued_events(in) > mark;
 }
 
 }  // namespace kelp::paint

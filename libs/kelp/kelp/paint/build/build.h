@@ -8,6 +8,7 @@
 // to frame so that a steady frame reuses every list's storage.
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -25,6 +26,7 @@
 #include "kelp/paint/build/scope_stack.h"
 #include "kelp/paint/build/turns.h"
 #include "kelp/render/display_list.h"
+#include "kelp/runtime/events/event_queue.h"
 #include "kelp_motion/scene/scene.h"
 
 namespace kelp::paint {
@@ -60,6 +62,13 @@ struct BuildInputs {
   bool pointer_known = false;
   ContentPainter* content = nullptr;
   HoverRefresh* hover = nullptr;
+  // The window's event queue: events queued while the build probes the pointer and
+  // refreshes hover ask for another input and paint pass. None: nothing is queued.
+  const runtime::EventQueue* events = nullptr;
+  // The window's frame clock runs on real time, and when the host expects the frame to
+  // reach the screen (none: not known).
+  bool real_time_clock = false;
+  std::optional<std::chrono::steady_clock::time_point> presentation;
   const EffectInputs* effects = nullptr;  // none: no effect state beyond the nodes
 };
 
@@ -88,9 +97,13 @@ struct PaintTables {
   // walk did not take keep 0); the tooling's paint probe reads it.
   std::optional<std::vector<std::uint32_t>> paint_positions;
   EffectTables effects;
+  // The instant video frames are chosen for: the later of now and the expected
+  // presentation; none on a virtual clock.
+  std::optional<std::chrono::steady_clock::time_point> present_instant;
 };
 
-// One build; true when another input and paint pass is needed (hover changed). The
+// One build; true when another input and paint pass is needed (hover changed, or
+// events were queued while it probed the pointer and refreshed hover). The
 // thread's sRGB-blend flag holds `srgb_blend` for the build's duration and gets its
 // earlier value back however the build ends.
 bool build(const BuildInputs& in, PaintTables& out);

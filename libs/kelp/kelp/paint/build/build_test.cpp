@@ -362,5 +362,143 @@ TEST(Build, LeavingNodesTakeNoInput) {
   EXPECT_EQ(t.regions.hits[0].node, 3u);
 }
 
+// A pressed element is drawn at its press scale about its origin, and keeps its whole
+// unpressed rectangle as its hit target; without a press look the value is not read.
+TEST(Build, PressScaleShrinksTheDrawingNotTheTarget) {
+  struct Case {
+    const char* name;
+    bool press_look;
+    float drawn_scale;
+  };
+  for (const Case& c : {Case{"press look", true, 0.9f}, Case{"no press look", false, 1.0f}}) {
+    SCOPED_TRACE(c.name);
+    View v;
+    v.add(1, std::nullopt, {0, 0, 200, 100});
+    FlatNode& button = v.add(2, 0, {20, 20, 120, 70});
+    button.props.background = {1, 1, 1, 1};
+    button.handlers = el::Rc<el::Handlers>::make({});
+    button.handlers.make_mut().on_press = el::TxHandler([](auto&&...) {});
+    if (c.press_look) {
+      commit::visual_mut(button).hover_style = el::Rc<el::HoverStyle>::make(el::HoverStyle{.press_scale = 0.9f});
+    }
+    v.scene.set1(2, kelp_motion::prop::PressScale, kelp_motion::ValueKind::Ratio, 0.9f);
+    PaintTables t;
+    build(v.inputs(1), t);
+    EXPECT_NEAR(t.drawn_rect[1].w, 100 * c.drawn_scale, 1e-3);
+    EXPECT_NEAR(t.drawn_rect[1].h, 50 * c.drawn_scale, 1e-3);
+    EXPECT_NEAR(t.drawn_scale[1], c.drawn_scale, 1e-6);
+    ASSERT_EQ(t.regions.hits.size(), 1u);
+    const Vec4& hit = t.regions.hits[0].rect;
+    EXPECT_NEAR(hit.x, 20, 0.02);
+    EXPECT_NEAR(hit.y, 20, 0.02);
+    EXPECT_NEAR(hit.z, 120, 0.02);
+    EXPECT_NEAR(hit.w, 70, 0.02);
+  }
+}
+
+// Hover against the frame just built, queueing the events its change fires.
+class QueueingHover : public HoverRefresh {
+ public:
+  QueueingHover(runtime::EventQueue& queue, bool changes, int queues)
+      : queue_(queue), changes_(changes), queues_(queues) {}
+  bool update() override {
+    ++calls;
+    for (int k = 0; k < queues_; ++k) queue_.push(runtime::InputEvent(runtime::EventKind::hover, "button"));
+    return changes_;
+  }
+  int calls = 0;
+
+ private:
+  runtime::EventQueue& queue_;
+  bool changes_;
+  int queues_;
+};
+
+TEST(Build, AnotherPassWhenHoverChangedOrEventsWereQueued) {
+  struct Case {
+    const char* name;
+    bool pointer_known;
+    bool hover_changes;
+    int hover_queues;
+    std::size_t queued_before;
+    bool want;
+    int calls;
+  };
+  const std::vector<Case> cases = {
+      {"hover changed", true, true, 0, 0, true, 1},
+      {"events queued without a change", true, false, 1, 0, true, 1},
+      {"nothing happened", true, false, 0, 0, false, 1},
+      {"events queued before the build do not count", true, false, 0, 3, false, 1},
+      {"no pointer position: hover is not asked", false, true, 2, 0, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    View v;
+    v.add(1, std::nullopt, {0, 0, 100, 100});
+    runtime::EventQueue queue;
+    for (std::size_t k = 0; k < c.queued_before; ++k) queue.push(runtime::InputEvent(runtime::EventKind::press, "x"));
+    QueueingHover hover(queue, c.hover_changes, c.hover_queues);
+    BuildInputs in = v.inputs(1);
+    in.pointer_known = c.pointer_known;
+    in.hover = &hover;
+    in.events = &queue;
+    PaintTables t;
+    EXPECT_EQ(build(in, t), c.want);
+    EXPECT_EQ(hover.calls, c.calls);
+  }
+}
+
+// A focused field whose leaving copy (same key path) still fades out shows no caret and
+// places no input method until the copy is gone.
+TEST(Build, CaretWaitsForTheLeavingCopyOfItsField) {
+  for (const float ghost_opacity : {0.3f, 0.0f}) {
+    SCOPED_TRACE(ghost_opacity);
+    View v;
+    v.add(1, std::nullopt, {0, 0, 200, 100});
+    for (commit::NodeId id : {2, 3}) {
+      FlatNode& f = v.add(id, 0, {10, 10, 110, 30});
+      f.key_path = "form/name";
+      f.text = el::Rc<el::TextBody>::make(el::TextBody(std::string()));
+      f.text_layout = el::Rc<text::ParaLayout>::make({});
+      f.edit = el::Rc<el::EditField>::make({});
+    }
+    v.scene.set1(3, kelp_motion::prop::Opacity, kelp_motion::ValueKind::Ratio, ghost_opacity);
+    const std::vector<std::uint8_t> leaving{0, 0, 1};
+    BuildInputs in = v.inputs(1);
+    in.exiting = leaving;
+    in.focused_key = "form/name";
+    PaintTables t;
+    build(in, t);
+    EXPECT_EQ(t.ime_area.has_value(), ghost_opacity == 0.0f);
+  }
+}
+
+// Video frames are chosen for the later of now and the expected presentation, and only
+// on a real-time clock.
+TEST(Build, PresentInstant) {
+  using Clock = std::chrono::steady_clock;
+  View v;
+  v.add(1, std::nullopt, {0, 0, 100, 100});
+  BuildInputs in = v.inputs(1);
+  PaintTables t;
+  build(in, t);
+  EXPECT_FALSE(t.present_instant.has_value());  // virtual clock
+
+  in.real_time_clock = true;
+  const Clock::time_point before = Clock::now();
+  build(in, t);
+  ASSERT_TRUE(t.present_instant.has_value());
+  EXPECT_GE(*t.present_instant, before);
+  EXPECT_LE(*t.present_instant, Clock::now());
+
+  in.presentation = Clock::now() + std::chrono::hours(1);
+  build(in, t);
+  EXPECT_EQ(t.present_instant, in.presentation);
+  in.presentation = before - std::chrono::hours(1);  // already past: now
+  build(in, t);
+  ASSERT_TRUE(t.present_instant.has_value());
+  EXPECT_GE(*t.present_instant, before);
+}
+
 }  // namespace
 }  // namespace kelp::paint

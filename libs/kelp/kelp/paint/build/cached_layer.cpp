@@ -44,6 +44,26 @@ float shadow_outset(std::span<const el::BoxShadow> shadows, float scale) {
   return o;
 }
 
+namespace {
+
+// Whether the bounds come within m of the clip limited to the window; written so that a
+// NaN bound fails the test.
+bool meets_window(const Vec4& r, const Vec4& c, float m, const EligibilityInputs& in) {
+  return r.z >= nan_max(c.x, 0) - m && r.x <= nan_min(c.z, in.window_w) + m && r.w >= nan_max(c.y, 0) - m &&
+         r.y <= nan_min(c.w, in.window_h) + m;
+}
+
+// Inside a turned layer: the unturned bounds must come within m of both clips, and the
+// bounds as the turn places them within m of the layer's clip limited to the window.
+bool meets_through_turn(const EligibilityInputs& in, const Vec4& r, float m) {
+  const Vec4 i = intersect(in.child_clip, in.clip);
+  const bool near_clips = r.x <= i.z + m && r.y <= i.w + m && i.x - m <= r.z && i.y - m <= r.w;
+  if (!near_clips) return false;
+  return meets_window(runtime::turn::map_bounds(in.layer->transform, r), in.layer->clip, m, in);
+}
+
+}  // namespace
+
 Eligibility cache_eligibility(const EligibilityInputs& in) {
   if (in.uncacheable || in.settling || in.turned || !in.visible || !(in.rect.z > 0) || !(in.rect.w > 0)) return {};
   Vec4 r;
@@ -56,10 +76,7 @@ Eligibility cache_eligibility(const EligibilityInputs& in) {
     r = {in.rect.x - o, in.rect.y - o, in.rect.x + in.rect.z + o, in.rect.y + in.rect.w + o};
   }
   const float m = in.reach + 2;
-  const Vec4& c = in.clip;
-  // Written so that a NaN bound fails the test.
-  const bool meets = r.z >= nan_max(c.x, 0) - m && r.x <= nan_min(c.z, in.window_w) + m &&
-                     r.w >= nan_max(c.y, 0) - m && r.y <= nan_min(c.w, in.window_h) + m;
+  const bool meets = in.layer ? meets_through_turn(in, r, m) : meets_window(r, in.clip, m, in);
   if (!meets) return {.eligible = false, .culled = true};
   return {.eligible = std::ceil(r.z - r.x) <= cache_texture_limit && std::ceil(r.w - r.y) <= cache_texture_limit,
           .culled = false};

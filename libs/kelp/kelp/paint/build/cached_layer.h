@@ -10,6 +10,7 @@
 #include "kelp/el/paint.h"
 #include "kelp/paint/build/clip_math.h"
 #include "kelp/paint/cache_layer.h"
+#include "kelp/runtime/reads/turn.h"
 
 namespace kelp::paint {
 
@@ -38,6 +39,11 @@ struct EligibilityInputs {
   float reach = 0;
   Vec4 clip = render::CLIP_UNBOUNDED;
   float window_w = 0, window_h = 0;  // device pixels
+  // The turned layer the root is painted in (none: not turned), and the clip its
+  // parent hands its children: the root must come near both its clips before the turn
+  // and the window after it.
+  const runtime::TurnedLayer* layer = nullptr;
+  Vec4 child_clip = render::CLIP_UNBOUNDED;
 };
 
 struct Eligibility {

@@ -46,6 +46,43 @@ TEST(CachedLayer, EligibleInViewAndWithinTheTextureLimit) {
   }
 }
 
+// Inside a turned layer the root must come near its clips before the turn and near the
+// window as the turn places it.
+TEST(CachedLayer, EligibilityThroughATurnedLayer) {
+  struct Case {
+    const char* what;
+    runtime::Affine transform;
+    Vec4 layer_clip;
+    Vec4 child_clip;
+    Vec4 rect;  // x, y, width, height
+    Eligibility want;
+  };
+  const runtime::Affine identity{};
+  const runtime::Affine half_turn{.a = -1, .d = -1, .tx = 800, .ty = 0};  // about (400, 0)
+  const runtime::Affine far_right{.tx = 5000};
+  const Case cases[] = {
+      {"in view", identity, render::CLIP_UNBOUNDED, render::CLIP_UNBOUNDED, {10, 10, 100, 100}, {.eligible = true}},
+      {"turned out of the window", far_right, render::CLIP_UNBOUNDED, render::CLIP_UNBOUNDED, {10, 10, 100, 100},
+       {.culled = true}},
+      // Above the window before the turn, inside it after the half turn.
+      {"turned into the window", half_turn, render::CLIP_UNBOUNDED, render::CLIP_UNBOUNDED, {100, -500, 100, 100},
+       {.eligible = true}},
+      {"outside the children's clip", identity, render::CLIP_UNBOUNDED, {0, 0, 50, 50}, {200, 200, 100, 100},
+       {.culled = true}},
+      {"outside the layer's clip", identity, {0, 0, 50, 50}, render::CLIP_UNBOUNDED, {200, 200, 100, 100},
+       {.culled = true}},
+      {"not a number", identity, render::CLIP_UNBOUNDED, render::CLIP_UNBOUNDED, {NAN, 10, 100, 100},
+       {.culled = true}},
+  };
+  for (const Case& c : cases) {
+    runtime::TurnedLayer layer{.clip = c.layer_clip, .transform = c.transform};
+    const Eligibility e = cache_eligibility(
+        {.rect = c.rect, .window_w = 800, .window_h = 800, .layer = &layer, .child_clip = c.child_clip});
+    EXPECT_EQ(e.eligible, c.want.eligible) << c.what;
+    EXPECT_EQ(e.culled, c.want.culled) << c.what;
+  }
+}
+
 CachedLayerEntry drawn_entry(std::uint64_t key) {
   return {.content_key = 99,
           .last_scale_change = 0,

@@ -7,11 +7,22 @@ namespace kelp::paint {
 
 namespace {
 
+// An element without a control record takes the focus as a field does.
+bool takes_focus_itself(const commit::FlatNode& n) { return !n.interaction || n.interaction->focusable != 0; }
+
+// A field that is hidden, leaving, outside the modal subtree, invisible or without size
+// cannot hold the focus.
+bool can_hold_focus(const commit::FlatNode& n, const CaretInputs& in) {
+  return in.inside_modal && !in.leaving && !n.inert && !n.hidden && n.props.opacity > 0.0f && n.width() > 0.0f &&
+         n.height() > 0.0f;
+}
+
 // Only the focused field shows a caret, and only while it can take the focus.
 bool shows_caret(const commit::FlatNode& n, const CaretInputs& in) {
   if (!n.edit || !n.text || !n.text_layout) return false;
   if (!in.focused_key || *in.focused_key != n.key_path) return false;
-  return in.inside_modal && !n.inert && !n.hidden;
+  if (!takes_focus_itself(n) || !can_hold_focus(n, in)) return false;
+  return !in.outgoing_copy_shows;
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #pragma once
 // The caret of an editable text node and the area the platform's input method places
-// its cursor at: shown while the field has the keyboard focus and takes input.
+// its cursor at: shown while the field has the keyboard focus and can take it, unless its
+// control record says it does not take the focus itself, or an outgoing copy of the
+// field is still on screen.
 
 #include <optional>
 #include <string_view>
@@ -22,6 +24,10 @@ struct CaretInputs {
   float device_scale = 1;
   bool snap = false;
   bool inside_modal = true;  // the node lies in the subtree input is restricted to
+  bool leaving = false;      // the node plays its exit
+  // A leaving copy of the same field (an exit ghost with its key path) can still be
+  // seen: the caret waits until it is gone.
+  bool outgoing_copy_shows = false;
 };
 
 struct CaretStep {

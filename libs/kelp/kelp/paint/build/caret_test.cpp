@@ -9,6 +9,7 @@ namespace {
 commit::FlatNode field(bool secure) {
   commit::FlatNode n;
   n.key_path = "form/name";
+  n.rect = {5, 10, 55, 30};
   n.insets = {.left = 4, .top = 2};
   n.text = el::Rc<el::TextBody>::make(el::TextBody(std::string()));
   n.text.make_mut().style.size = 10;
@@ -49,6 +50,43 @@ TEST(Caret, FocusedFieldShowsItAndReportsTheInputMethodAreaUnlessSecure) {
     if (c.ime) {
       EXPECT_EQ(*step.ime, (ImeArea{.x = 9, .y = 12, .w = 2, .h = 12.5f}));
     }
+  }
+}
+
+// The focused field shows no caret when its control record does not take the focus, when
+// it cannot hold the focus, or while a leaving copy of it is still seen.
+TEST(Caret, WhenTheFocusedFieldShowsNoCaret) {
+  struct Case {
+    const char* name;
+    void (*change)(commit::FlatNode&);
+    bool leaving = false;
+    bool outgoing_copy_shows = false;
+    bool caret = false;
+  };
+  const Case cases[] = {
+      {.name = "plain field", .change = [](commit::FlatNode&) {}, .caret = true},
+      {.name = "control record that takes the focus",
+       .change = [](commit::FlatNode& n) { n.interaction = el::Rc<el::ControlRecord>::make({.focusable = 1}); },
+       .caret = true},
+      {.name = "control record that does not take the focus",
+       .change = [](commit::FlatNode& n) { n.interaction = el::Rc<el::ControlRecord>::make({}); }},
+      {.name = "leaving", .change = [](commit::FlatNode&) {}, .leaving = true},
+      {.name = "a leaving copy is still seen", .change = [](commit::FlatNode&) {}, .outgoing_copy_shows = true},
+      {.name = "hidden", .change = [](commit::FlatNode& n) { n.hidden = true; }},
+      {.name = "transparent", .change = [](commit::FlatNode& n) { n.props.opacity = 0; }},
+      {.name = "without width", .change = [](commit::FlatNode& n) { n.rect.x1 = n.rect.x0; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    commit::FlatNode n = field(false);
+    c.change(n);
+    const CaretStep step = caret_of(n, {.focused_key = "form/name",
+                                        .device_box = {10, 20, 110, 60},
+                                        .device_scale = 2,
+                                        .leaving = c.leaving,
+                                        .outgoing_copy_shows = c.outgoing_copy_shows});
+    EXPECT_EQ(step.caret.has_value(), c.caret);
+    EXPECT_EQ(step.ime.has_value(), c.caret);
   }
 }
 

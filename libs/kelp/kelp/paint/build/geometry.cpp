@@ -19,7 +19,7 @@ float hi(const Vec4& v, int axis) { return axis == 0 ? v.z : v.w; }
 Geometry geometry_of(const GeometryInputs& in) {
   const PaintState& st = *in.state;
   Geometry g;
-  const float k = in.presence_scale * in.node_scale;
+  const float k = in.presence_scale * in.press_scale * in.node_scale;
   g.total_scale = k * st.zoom;
   g.own_scale = std::fabs(k - 1) > 0.00001f;
   g.layer_blur = in.presence_blur * g.total_scale;

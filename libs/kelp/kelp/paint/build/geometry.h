@@ -18,6 +18,7 @@ struct GeometryInputs {
   std::array<float, 2> layout_size{};
   float presence_scale = 1;
   float node_scale = 1;  // element scale or its animated value
+  float press_scale = 1;  // how far a press shrinks or grows the node
   float presence_blur = 0;
   float device_scale = 1;
   const PaintState* state = nullptr;

@@ -79,6 +79,16 @@ bool takes_input_on_links_only(const commit::FlatNode& node) {
   return node.text && !node.text->links.empty() && node.text->selectable == 0;
 }
 
+bool offers_help(const commit::FlatNode& node, float device_scale) {
+  const el::Decoration* d = node.props.decoration.get();
+  if (!d || !d->help) return false;
+  if (!node.visual || !node.visual->access.help_only_when_truncated) return true;
+  if (node.text_fit) return true;  // shown elided
+  if (!node.text || node.text->fade == 0 || !node.text_layout) return false;
+  const float room = std::fmax(node.width() - node.insets.left - node.insets.right, 0.0f) * device_scale;
+  return node.text_layout->width > room + 0.5f;
+}
+
 bool is_drop_target(const commit::FlatNode& node) {
   const el::Handlers* h = node.handlers.get();
   return h && h->drops && static_cast<bool>(h->drops.get()->on_drop_files);

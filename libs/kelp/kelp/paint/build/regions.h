@@ -89,5 +89,9 @@ bool is_hit_target(const commit::FlatNode& node);
 // A text with links that takes input only on its links: selectable text takes it as a whole.
 bool takes_input_on_links_only(const commit::FlatNode& node);
 bool is_drop_target(const commit::FlatNode& node);
+// Whether the node's help text is offered: always, or, when the help describes it only
+// while its text is cut short, while the text is shown elided or overflows its fade by
+// more than half a device pixel.
+bool offers_help(const commit::FlatNode& node, float device_scale);
 
 }  // namespace kelp::paint

@@ -102,5 +102,48 @@ TEST(Regions, LinksOfATextAreItsTargets) {
                                       .sub_index = 1}));
 }
 
+// Help offered only while the text is cut: an elided text, or a fading text whose
+// layout overflows its padded box by more than half a device pixel.
+TEST(Regions, HelpOnlyWhileTheTextIsCut) {
+  struct Case {
+    const char* name;
+    bool help = true;
+    bool only_when_cut = true;
+    bool elided = false;
+    bool fade = true;
+    float layout_width = 0;  // device pixels; 0: no layout
+    bool want = false;
+  };
+  // A node 100 points wide with 5 points of padding each side, at device scale 2: room 180.
+  const std::vector<Case> cases = {
+      {.name = "no help", .help = false, .only_when_cut = false, .want = false},
+      {.name = "help always", .only_when_cut = false, .want = true},
+      {.name = "fits", .layout_width = 150, .want = false},
+      {.name = "elided", .elided = true, .layout_width = 150, .want = true},
+      {.name = "overflows by 0.6", .layout_width = 180.6f, .want = true},
+      {.name = "overflows by 0.4", .layout_width = 180.4f, .want = false},
+      {.name = "overflows without a fade", .fade = false, .layout_width = 300, .want = false},
+      {.name = "no layout", .layout_width = 0, .want = false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    commit::FlatNode n;
+    n.rect = {0, 0, 100, 20};
+    n.insets = {.left = 5, .right = 5};
+    if (c.help) n.props.decoration = el::Rc<el::Decoration>::make(el::Decoration{.help = "Full title"});
+    commit::visual_mut(n).access.help_only_when_truncated = c.only_when_cut;
+    el::TextBody body("A long title");
+    body.fade = c.fade ? 1 : 0;
+    n.text = el::Rc<el::TextBody>::make(std::move(body));
+    if (c.layout_width > 0) {
+      text::ParaLayout layout;
+      layout.width = c.layout_width;
+      n.text_layout = el::Rc<text::ParaLayout>::make(std::move(layout));
+    }
+    if (c.elided) n.text_fit = commit::TextCut{.start = 4, .end = 12};
+    EXPECT_EQ(offers_help(n, 2), c.want);
+  }
+}
+
 }  // namespace
 }  // namespace kelp::paint

@@ -5,6 +5,7 @@
 
 #include "base/fatal.h"
 #include "kelp/paint/build/clip_scopes.h"
+#include "kelp/paint/build/node_clip.h"
 
 namespace kelp::paint {
 
@@ -35,12 +36,8 @@ void push(Stream& out, LayerScopeStack& stack, std::size_t owner, const render::
 // scene node, else its declared ones.
 Radii4 clip_radii_of(const ReopenInputs& in, std::size_t a, float w, float h) {
   const commit::FlatNode& n = in.nodes[a];
-  Radii4 radii{};
-  const bool rounded = std::ranges::any_of(n.props.radii, [](float r) { return r != 0; });
-  if (rounded) {
-    const auto r = in.scene ? in.scene->resolved(n.id) : std::nullopt;
-    for (std::size_t k = 0; k < 4; ++k) radii[k] = std::fabs(r && r->radii[k] != 0 ? r->radii[k] : n.props.radii[k]);
-  }
+  const auto r = in.scene ? in.scene->resolved(n.id) : std::nullopt;
+  const Radii4 radii = node_clip_radii(n, r ? r->radii : std::array<float, 4>{}).value_or(Radii4{});
   const bool continuous = std::ranges::any_of(n.props.radii, [](float r) { return r < 0; });
   return clip_radii(radii, in.states[a].zoom, in.device_scale, w, h, continuous);
 }
@@ -56,7 +53,7 @@ void reopen_ancestor(Stream& out, LayerScopeStack& stack, const ReopenInputs& in
          layer_composite(layer.rect, layer.clip, {}, {0, layer.angle, layer.pivot_x, layer.pivot_y}));
   }
   const el::Decoration* d = n.props.decoration.get();
-  if (!d || !d->clip) return;
+  if (!d || !node_clip_radii(n, {})) return;
   Vec4 box;
   if (t != 0 && in.turns && !in.turns->hits.empty()) {
     const Vec4& r = in.turns->hits[a].rect;
