@@ -131,6 +131,7 @@ void Driver::commit(runtime::Runtime& rt, runtime::Tx& tx) {
     const Lend lend(rt, retained);
     // Open the commit.
     rt.commit_generation = state.applies + 1;
+    const std::uint64_t memo_runs = retained.memo_table.run;
     // Choose the road and run it.
     last_road = choose_road(facts(rt, tx, std::exchange(partial_ok, false)));
     ViewRun run = prepare(rt, tx, last_road);
@@ -154,6 +155,9 @@ void Driver::commit(runtime::Runtime& rt, runtime::Tx& tx) {
     apply::apply(rt, retained, state, std::move(run.prepared), tx, *motion_);
     // After the apply: the store's instant-commit switch is off again.
     state.instant_commit = false;
+    // When a view or row builders ran, the memos the last run neither recorded nor
+    // kept belong to elements that are gone.
+    if (retained.memo_table.run > memo_runs) retained.memo_table.drop_older_than(retained.memo_table.run);
   }
   // The runtime holds the new list again: what the keyboard code derives from
   // it, the focus kept where the user expects it, and the rows that hold the focus.
@@ -273,7 +277,8 @@ Driver::ViewRun Driver::full_view(runtime::Runtime& rt) {
                             relayout::Laid laid = relayout::run(in, std::move(store), root, std::move(list));
                             store = std::move(laid.store);
                             list = std::move(laid.nodes);
-                          }};
+                          },
+                      .context = &view_cx};
   // Published over the whole step: the row builders of the measure pass read too.
   PreparedCommit prepared = [&] {
     const runtime::Cx::Publish published(view_cx);
@@ -282,7 +287,7 @@ Driver::ViewRun Driver::full_view(runtime::Runtime& rt) {
   return {.prepared = {.flat = std::move(prepared.flat),
                        .time_scale = rt.time_scale,
                        .reduced_motion = rt.reduced_motion,
-                       .caret = rt.caret_sync,
+                       .caret = prepared.outputs.rerun,
                        .left_rows = std::move(cx.left_rows),
                        .parked = std::move(cx.kept_edits)},
           .reads = view_cx.reads->copy()};
@@ -316,7 +321,7 @@ std::optional<apply::Prepared> Driver::remount_rows(runtime::Runtime& rt, bool r
   return apply::Prepared{.flat = {.list = std::move(outcome->nodes), .runs = std::move(outcome->runs)},
                          .time_scale = rt.time_scale,
                          .reduced_motion = rt.reduced_motion,
-                         .caret = rt.caret_sync,
+                         .caret = relayout_only ? rt.caret_sync : outcome->rerun != 0,
                          .left_rows = std::move(left)};
 }
 

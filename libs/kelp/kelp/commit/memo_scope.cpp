@@ -65,6 +65,7 @@ std::uint64_t environment_key(const ViewEnv& env) {
 }
 
 MemoScopeGuard open_view_scope(memo::MemoTable table, const ViewEnv& env) {
+  ++table.run;
   MemoScope scope{.table = std::move(table), .scale = env.scale, .env_key = environment_key(env)};
   Borrow stack;
   stack->push_back(std::move(scope));
@@ -95,7 +96,9 @@ MemoScope close_scope(MemoScopeGuard& guard) {
 
 void record_memo(RecordedMemo memo) {
   Borrow stack;
-  if (!stack->empty()) stack->back().records.push_back(std::move(memo));
+  if (stack->empty()) return;
+  memo.scope_key = stack->back().scope_key;
+  stack->back().records.push_back(std::move(memo));
 }
 
 std::size_t open_scopes() {
@@ -106,6 +109,11 @@ std::size_t open_scopes() {
 std::uint64_t current_scope_key() {
   Borrow stack;
   return stack->empty() ? 0 : stack->back().scope_key;
+}
+
+void request_rerun() {
+  Borrow stack;
+  if (!stack->empty()) stack->back().rerun = 1;
 }
 
 namespace detail {

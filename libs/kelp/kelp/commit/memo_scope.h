@@ -67,18 +67,25 @@ class MemoScopeGuard {
   bool armed_ = false;
 };
 
-// Pushes the scope of one view run with the window's memo table moved in.
+// Pushes the scope of one view run with the window's memo table moved in;
+// the table counts the run.
 MemoScopeGuard open_view_scope(memo::MemoTable table, const ViewEnv& env);
 // Takes the top scope off and gives its table and collected lists back;
 // stops the program with "memo scope" when none is open.
 MemoScope close_scope(MemoScopeGuard& guard);
-// Records a memo in the innermost scope, for the table after the run;
-// without an open scope there is no table to hold it and it is dropped.
+// Records a memo in the innermost scope, under the scope's current key, for
+// the table after the run; without an open scope there is no table to hold it
+// and it is dropped.
 void record_memo(RecordedMemo memo);
 // The number of open scopes on this thread.
 std::size_t open_scopes();
 // The innermost scope's current scope key, 0 without a scope.
 std::uint64_t current_scope_key();
+// Asks, from inside a view run, that the commit check the caret again after
+// its apply (and run the view once more when the caret moved): sets the
+// innermost scope's flag, which the commit reads when it closes the scope.
+// Without an open scope nothing is asked.
+void request_rerun();
 
 namespace detail {
 // Sets the innermost scope's key and gives the one it replaces (none

@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <variant>
 #include <vector>
 
@@ -95,4 +96,6 @@ RemountResult remount(Context& cx);
 // Steps, in the order `remount` takes them.
 // Re-windows one stack from its viewport's scroll offset and makes its plan.
 RemountPlan plan_stack(Context& cx, VirtualStackState& state);
+// The memo scope keys of the rows that stay in their windows without being built.
+std::unordered_set<std::uint64_t> kept_row_scopes(const VirtualStacks& stacks, const std::vector<RemountPlan>& plans);
 }  // namespace kelp::commit::remount
