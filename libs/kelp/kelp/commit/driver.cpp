@@ -15,6 +15,7 @@
 #include "kelp/commit/memo_reuse.h"
 #include "kelp/commit/layout/virtual_commit.h"
 #include "kelp/commit/remount/remount.h"
+#include "kelp/commit/selection_rows.h"
 #include "kelp/commit/view_step.h"
 #include "kelp/fields/caret.h"
 #include "kelp/input/view.h"
@@ -27,6 +28,7 @@
 #include "kelp/runtime/timing/settings.h"
 #include "kelp/selection/keyed_ranges.h"
 #include "kelp/selection/rects.h"
+#include "kelp/selection/rows/store.h"
 #include "kelp/selection/service.h"
 
 namespace kelp::commit::driver {
@@ -132,6 +134,9 @@ void Driver::commit(runtime::Runtime& rt, runtime::Tx& tx) {
     // Open the commit.
     rt.commit_generation = state.applies + 1;
     const std::uint64_t memo_runs = retained.memo_table.run;
+    // Windows stretch over the rows that hold an end of the selection.
+    const selection::rows::RowsState* rows = selection::rows::rows_of(rt);
+    pin_selection_rows(rt.virtual_stacks, rows != nullptr ? &rows->kept : nullptr);
     // Choose the road and run it.
     last_road = choose_road(facts(rt, tx, std::exchange(partial_ok, false)));
     ViewRun run = prepare(rt, tx, last_road);
