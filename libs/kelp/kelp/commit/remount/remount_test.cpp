@@ -79,7 +79,9 @@ TEST_F(Remount, KeptRowsKeepTheirMemos) {
   scroll_to(300);
   Context cx = context();
   cx.memo = &table;
-  ASSERT_TRUE(std::holds_alternative<Done>(remount(cx)));
+  RemountResult result = remount(cx);
+  ASSERT_TRUE(std::holds_alternative<Done>(result));
+  EXPECT_EQ(std::get<Done>(result).outcome.rerun, 0) << "no row asked for a re-run";
   table.drop_older_than(table.run);
   std::set<std::string> want{"app/view"};
   for (std::uint64_t r = list().start; r < std::min(list().end, old_end); ++r) want.insert(key_of(r));
@@ -88,6 +90,21 @@ TEST_F(Remount, KeptRowsKeepTheirMemos) {
   std::set<std::string> left;
   for (const auto& [k, e] : table.entries) left.insert(k);
   EXPECT_EQ(left, want);
+}
+
+// A row built in the remount can ask, as the view can, for the caret to be
+// checked again after the apply.
+TEST_F(Remount, ARowsRerunRequestReachesTheOutcome) {
+  feed_.ask_rerun = true;
+  memo::MemoTable table;
+  scroll_to(300);
+  Context cx = context();
+  cx.memo = &table;
+  RemountResult result = remount(cx);
+  ASSERT_TRUE(std::holds_alternative<Done>(result));
+  EXPECT_GT(std::get<Done>(result).outcome.rows_built, 0u);
+  EXPECT_EQ(std::get<Done>(result).outcome.rerun, 1);
+  EXPECT_EQ(open_scopes(), 0u);
 }
 
 TEST_F(Remount, NestedVirtualStackAbandonsWithNothingTouched) {
