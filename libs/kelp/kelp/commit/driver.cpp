@@ -133,7 +133,6 @@ void Driver::commit(runtime::Runtime& rt, runtime::Tx& tx) {
     const Lend lend(rt, retained);
     // Open the commit.
     rt.commit_generation = state.applies + 1;
-    const std::uint64_t memo_runs = retained.memo_table.run;
     // Windows stretch over the rows that hold an end of the selection.
     const selection::rows::RowsState* rows = selection::rows::rows_of(rt);
     pin_selection_rows(rt.virtual_stacks, rows != nullptr ? &rows->kept : nullptr);
@@ -160,9 +159,6 @@ void Driver::commit(runtime::Runtime& rt, runtime::Tx& tx) {
     apply::apply(rt, retained, state, std::move(run.prepared), tx, *motion_);
     // After the apply: the store's instant-commit switch is off again.
     state.instant_commit = false;
-    // When a view or row builders ran, the memos the last run neither recorded nor
-    // kept belong to elements that are gone.
-    if (retained.memo_table.run > memo_runs) retained.memo_table.drop_older_than(retained.memo_table.run);
   }
   // The runtime holds the new list again: what the keyboard code derives from
   // it, the focus kept where the user expects it, and the rows that hold the focus.

@@ -65,7 +65,6 @@ std::uint64_t environment_key(const ViewEnv& env) {
 }
 
 MemoScopeGuard open_view_scope(memo::MemoTable table, const ViewEnv& env) {
-  ++table.run;
   MemoScope scope{.table = std::move(table), .scale = env.scale, .env_key = environment_key(env)};
   Borrow stack;
   stack->push_back(std::move(scope));
@@ -97,7 +96,6 @@ MemoScope close_scope(MemoScopeGuard& guard) {
 void record_memo(RecordedMemo memo) {
   Borrow stack;
   if (stack->empty()) return;
-  memo.scope_key = stack->back().scope_key;
   stack->back().records.push_back(std::move(memo));
 }
 

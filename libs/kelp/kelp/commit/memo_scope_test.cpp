@@ -63,32 +63,20 @@ TEST(MemoScope, ScopedKeysNestAndAreRestoredWhenABuilderThrows) {
   close_scope(guard);
 }
 
-// Each run counts itself on the table; a memo is recorded under the scope key
-// current where it was made; a re-run request marks only the innermost scope.
-TEST(MemoScope, RunsAreCountedAndRecordsCarryTheirScopeKey) {
-  request_rerun();  // no scope: nothing to mark
-  memo::MemoTable t;
-  t.run = 6;
-  MemoScopeGuard outer = open_view_scope(std::move(t), ViewEnv{});
-  record_memo({.key_path = "view"});
+// A re-run request marks only the innermost scope; without a scope nothing is
+// asked.
+TEST(MemoScope, ARerunRequestMarksTheInnermostScope) {
+  request_rerun();
+  MemoScopeGuard outer = open_view_scope(memo::MemoTable{}, ViewEnv{});
   MemoScopeGuard inner = open_view_scope(memo::MemoTable{}, ViewEnv{});
   memo_scoped(42, [] {
-    record_memo({.key_path = "row"});
     request_rerun();
     return 0;
   });
-  MemoScope in = close_scope(inner);
-  MemoScope out = close_scope(outer);
+  const MemoScope in = close_scope(inner);
+  const MemoScope out = close_scope(outer);
   EXPECT_EQ(in.rerun, 1);
   EXPECT_EQ(out.rerun, 0);
-  ASSERT_TRUE(out.table);
-  EXPECT_EQ(out.table->run, 7u);
-  ASSERT_TRUE(in.table);
-  EXPECT_EQ(in.table->run, 1u);
-  ASSERT_EQ(in.records.size(), 1u);
-  EXPECT_EQ(in.records[0].scope_key, 42u);
-  ASSERT_EQ(out.records.size(), 1u);
-  EXPECT_EQ(out.records[0].scope_key, 0u);
 }
 
 TEST(MemoScope, EqualEnvironmentsGiveEqualKeys) {

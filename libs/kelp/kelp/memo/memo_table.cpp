@@ -21,40 +21,9 @@ bool path_matches(std::string_view key, std::string_view path) {
 void MemoTable::merge_recorded(RecordedMemo record) {
   const auto [first, last] = entries.equal_range(record.key_path);
   for (auto it = first; it != last; ++it) {
-    if (same_source(it->second.source, record.source)) {
-      it->second.run = run;
-      return;
-    }
+    if (same_source(it->second.source, record.source)) return;
   }
-  entries.emplace(std::move(record.key_path), MemoEntry{.source = std::move(record.source),
-                                                        .value = record.value,
-                                                        .scope_key = record.scope_key,
-                                                        .run = run,
-                                                        .recorded = std::move(record.recorded)});
-}
-
-// A worklist over the recorded key paths: each entry is stamped once, so a
-// cycle of records ends.
-void MemoTable::stamp_reached(std::uint64_t next, std::vector<const std::vector<std::string>*>& reached) {
-  while (!reached.empty()) {
-    const std::vector<std::string>* keys = reached.back();
-    reached.pop_back();
-    for (const std::string& key : *keys) {
-      const auto [first, last] = entries.equal_range(key);
-      for (auto it = first; it != last; ++it) {
-        if (it->second.run == next) continue;
-        it->second.run = next;
-        reached.push_back(&it->second.recorded);
-      }
-    }
-  }
-}
-
-void MemoTable::drop_older_than(std::uint64_t run_number) {
-  if (run < run_number) return;
-  const std::size_t before = entries.size();
-  std::erase_if(entries, [run_number](const auto& entry) { return entry.second.run < run_number; });
-  if (entries.size() != before) retain_live_records();
+  entries.emplace(std::move(record.key_path), MemoEntry{.source = std::move(record.source), .value = record.value});
 }
 
 void MemoTable::invalidate_path(std::string_view path) {

@@ -35,13 +35,6 @@ bool same_source(const MemoSource& a, const MemoSource& b);
 struct MemoEntry {
   MemoSource source;
   std::uint64_t value = 0;
-  // The scope key it was recorded under: 0 outside every row of a virtual stack.
-  std::uint64_t scope_key = 0;
-  // The last view run that recorded or kept it.
-  std::uint64_t run = 0;
-  // Key paths of the memos recorded while this one was built: they live as
-  // long as it does.
-  std::vector<std::string> recorded;
 };
 
 // A memo a builder recorded during a view run, merged into the table after it.
@@ -49,8 +42,6 @@ struct RecordedMemo {
   std::string key_path;
   MemoSource source;
   std::uint64_t value = 0;
-  std::uint64_t scope_key = 0;  // set by `record_memo` from the innermost scope
-  std::vector<std::string> recorded;
 };
 
 // A per-memo record the commit keeps beside the entries.
@@ -77,35 +68,10 @@ class MemoTable {
   std::vector<commit::MemoPlacement> placement_buffer;
   std::vector<commit::SpliceRun> runs_buffer;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs_buffer;
-  // The number of view runs opened over the table; the current run's number.
-  std::uint64_t run = 0;
 
-  // Adds a recorded memo, stamped with the current run, unless an entry of
-  // the same key and source stands (that entry keeps its value and is
-  // stamped with the current run; the record is dropped).
+  // Adds a recorded memo unless an entry of the same key and source stands
+  // (that entry keeps its value; the record is dropped).
   void merge_recorded(RecordedMemo record);
-
-  // Before a run that builds only some rows again: stamps with the coming
-  // run's number every entry recorded outside all rows or under one of the
-  // `kept` row scope keys, and every entry those reach through the memos
-  // they recorded, so that the memos of rows kept without being built
-  // outlive the run.
-  template <class KeySet>
-  void mark_kept(const KeySet& kept) {
-    const std::uint64_t next = run + 1;
-    std::vector<const std::vector<std::string>*> reached;
-    for (auto& [key, entry] : entries) {
-      if (entry.scope_key != 0 && !kept.contains(entry.scope_key)) continue;
-      entry.run = next;
-      reached.push_back(&entry.recorded);
-    }
-    stamp_reached(next, reached);
-  }
-
-  // Once a run numbered `run_number` has opened, removes every entry stamped
-  // by an earlier run (and the records no remaining entry holds); before
-  // that, does nothing.
-  void drop_older_than(std::uint64_t run_number);
 
   // Removes every entry that `path` names.
   void invalidate_path(std::string_view path);
@@ -126,7 +92,6 @@ class MemoTable {
 
  private:
   void retain_live_records();
-  void stamp_reached(std::uint64_t next, std::vector<const std::vector<std::string>*>& reached);
 };
 
 }  // namespace kelp::memo

@@ -83,51 +83,6 @@ TEST(MemoTable, MergeKeepsOneEntryPerKeyAndSource) {
   EXPECT_EQ(values, (std::multiset<std::uint64_t>{1, 3, 4, 6}));
 }
 
-// Before a run that keeps some rows without building them: the entries outside
-// every row, those of the kept rows and all they reach (through chains and
-// cycles of recorded memos) are stamped with the coming run and survive its
-// trim; the others, and entries only an unkept row reaches, go.
-TEST(MemoTable, KeptRowsKeepTheirMemosThroughTheNextRun) {
-  MemoTable table;
-  table.run = 4;
-  const auto add = [&](std::string key, std::uint64_t scope, std::vector<std::string> recorded) {
-    table.merge_recorded({.key_path = std::move(key), .value = 1, .scope_key = scope, .recorded = std::move(recorded)});
-  };
-  add("view", 0, {});
-  add("rows/a", 11, {"rows/a/inner"});
-  add("rows/a/inner", 99, {"rows/a/deeper"});
-  add("rows/a/deeper", 99, {"rows/a/inner"});  // a cycle ends
-  add("rows/b", 12, {"rows/b/inner"});
-  add("rows/b/inner", 98, {});
-  add("rows/c", 13, {});
-  for (const auto& [k, e] : table.entries) EXPECT_EQ(e.run, 4u) << k;
-
-  table.mark_kept(std::set<std::uint64_t>{11, 13});
-  ++table.run;  // the run opens
-  table.merge_recorded({.key_path = "rows/d", .value = 1, .scope_key = 14});  // a new row built in it
-  table.drop_older_than(table.run);
-  std::set<std::string> left;
-  for (const auto& [k, e] : table.entries) left.insert(k);
-  EXPECT_EQ(left, (std::set<std::string>{"view", "rows/a", "rows/a/inner", "rows/a/deeper", "rows/c", "rows/d"}));
-}
-
-// A trim asked for a run that has not opened yet leaves the table alone; an
-// entry recorded again in a run counts as that run's.
-TEST(MemoTable, TrimsOnlyAfterTheRunOpened) {
-  MemoTable table;
-  table.run = 1;
-  table.merge_recorded({.key_path = "a", .value = 1});
-  table.merge_recorded({.key_path = "b", .value = 1});
-  table.drop_older_than(2);
-  EXPECT_EQ(table.entries.size(), 2u);
-  table.run = 2;
-  table.merge_recorded({.key_path = "b", .value = 7});
-  table.drop_older_than(2);
-  ASSERT_EQ(table.entries.size(), 1u);
-  EXPECT_EQ(table.entries.begin()->first, "b");
-  EXPECT_EQ(table.entries.begin()->second.value, 1u);
-}
-
 TEST(MemoTable, PlacementsFollowRemovalsOrAreDropped) {
   MemoTable t;
   t.position_limit = 10;

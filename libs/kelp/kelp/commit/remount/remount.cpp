@@ -185,7 +185,6 @@ RemountResult remount(Context& cx) {
   // memo table when there is one.
   std::optional<MemoScopeGuard> guard;
   if (cx.memo) {
-    cx.memo->mark_kept(kept_row_scopes(cx.stacks, plans));
     guard.emplace(open_view_scope(std::move(*cx.memo), cx.env));
   }
   std::optional<runtime::timing::PhaseTimer> view_time = runtime::timing::PhaseTimer::start(runtime::timing::Phase::View);
