@@ -133,6 +133,7 @@ void Driver::commit(runtime::Runtime& rt, runtime::Tx& tx) {
     const Lend lend(rt, retained);
     // Open the commit.
     rt.commit_generation = state.applies + 1;
+    const std::uint64_t memo_runs_before = memo_runs.run;
     // Windows stretch over the rows that hold an end of the selection.
     const selection::rows::RowsState* rows = selection::rows::rows_of(rt);
     pin_selection_rows(rt.virtual_stacks, rows != nullptr ? &rows->kept : nullptr);
@@ -159,6 +160,9 @@ void Driver::commit(runtime::Runtime& rt, runtime::Tx& tx) {
     apply::apply(rt, retained, state, std::move(run.prepared), tx, *motion_);
     // After the apply: the store's instant-commit switch is off again.
     state.instant_commit = false;
+    // When a view or row builders ran, the memos the last run neither recorded nor
+    // kept belong to elements that are gone.
+    if (memo_runs.run > memo_runs_before) memo_runs.drop_older_than(retained.memo_table, memo_runs.run);
   }
   // The runtime holds the new list again: what the keyboard code derives from
   // it, the focus kept where the user expects it, and the rows that hold the focus.
@@ -279,7 +283,8 @@ Driver::ViewRun Driver::full_view(runtime::Runtime& rt) {
                             store = std::move(laid.store);
                             list = std::move(laid.nodes);
                           },
-                      .context = &view_cx};
+                      .context = &view_cx,
+                      .memo_runs = &memo_runs};
   // Published over the whole step: the row builders of the measure pass read too.
   PreparedCommit prepared = [&] {
     const runtime::Cx::Publish published(view_cx);
@@ -310,7 +315,8 @@ std::optional<apply::Prepared> Driver::remount_rows(runtime::Runtime& rt, bool r
                       .window = {.scale = rt.scale, .width = rt.viewport[0], .height = rt.viewport[1]},
                       .text = *rt.text_cx,
                       .focused_key = rt.focused_key,
-                      .memo = &retained.memo_table};
+                      .memo = &retained.memo_table,
+                      .memo_runs = &memo_runs};
   std::optional<remount::Outcome> outcome;
   if (relayout_only) {
     outcome = virtual_list::commit(cx);

@@ -16,18 +16,19 @@ namespace {
 // scope to the guard, and the window keeps an empty table.
 class ViewScope {
  public:
-  ViewScope(Retained& r, const ViewEnv& env)
-      : r_(r), guard_(open_view_scope(std::exchange(r.memo_table, memo::MemoTable{}), env)) {}
+  ViewScope(Retained& r, const ViewEnv& env, memo::MemoRuns* runs)
+      : r_(r), runs_(runs), guard_(open_view_scope(std::exchange(r.memo_table, memo::MemoTable{}), env, runs)) {}
   // Gives the table back; answers whether the run asked for a re-run.
   bool close() {
     MemoScope scope = close_scope(guard_);
     if (scope.table) r_.memo_table = std::move(*scope.table);
-    for (RecordedMemo& m : scope.records) r_.memo_table.merge_recorded(std::move(m));
+    merge_run(scope, r_.memo_table, runs_);
     return scope.rerun != 0;
   }
 
  private:
   Retained& r_;
+  memo::MemoRuns* runs_;
   MemoScopeGuard guard_;
 };
 
@@ -82,7 +83,7 @@ PreparedCommit rebuild_view(ViewCx& cx, const ViewStep& step, std::uint32_t star
     cx.left_rows.clear();
     cx.kept_edits.clear();
     reset_outputs(step.context);
-    ViewScope scope(cx.retained, step.env);
+    ViewScope scope(cx.retained, step.env, step.memo_runs);
     std::optional<runtime::timing::PhaseTimer> view_time = runtime::timing::PhaseTimer::start(runtime::timing::Phase::View);
     el::El root = step.view();
     if (!step.frameless) root = wrap_root(std::move(root), cx.window_width, cx.height_from_content, cx.scale, step.caption);

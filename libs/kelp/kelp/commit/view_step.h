@@ -35,6 +35,8 @@ struct ViewStep {
   // The context the view writes its outputs and layout reads into (published
   // to it by the caller); none: the outputs stay empty.
   runtime::Cx* context = nullptr;
+  // Where the runs of the window's memo table are counted; none: not counted.
+  memo::MemoRuns* memo_runs = nullptr;
 };
 
 // What the last pass's view left in its context, moved on to the apply.

@@ -185,7 +185,8 @@ RemountResult remount(Context& cx) {
   // memo table when there is one.
   std::optional<MemoScopeGuard> guard;
   if (cx.memo) {
-    guard.emplace(open_view_scope(std::move(*cx.memo), cx.env));
+    if (cx.memo_runs) cx.memo_runs->mark_kept(kept_row_scopes(cx.stacks, plans));
+    guard.emplace(open_view_scope(std::move(*cx.memo), cx.env, cx.memo_runs));
   }
   std::optional<runtime::timing::PhaseTimer> view_time = runtime::timing::PhaseTimer::start(runtime::timing::Phase::View);
   std::uint64_t built = 0;
@@ -214,8 +215,7 @@ RemountResult remount(Context& cx) {
     MemoScope scope = close_scope(*guard);
     if (scope.table) *cx.memo = std::move(*scope.table);
     rerun = scope.rerun;
-    if (!nested)
-      for (RecordedMemo& m : scope.records) cx.memo->merge_recorded(std::move(m));
+    if (!nested) merge_run(scope, *cx.memo, cx.memo_runs);
   }
   if (nested) return Abandoned{};
   for (RemountPlan& plan : plans) {

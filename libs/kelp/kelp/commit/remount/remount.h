@@ -55,6 +55,8 @@ struct Context {
   // The window's memo table and view environment: rows are built inside a view scope.
   memo::MemoTable* memo = nullptr;
   ViewEnv env;
+  // Where the table's runs are counted and its memos stamped; none: not counted.
+  memo::MemoRuns* memo_runs = nullptr;
 };
 
 // One stack's part of the remount, made before any row is built.
