@@ -43,6 +43,7 @@ TEST(FoldHoldFrame, RequestsHeldForAFoldedRowAreDroppedBeforeTheyAreCarriedOut) 
   for (const Case& c : cases) {
     paint_road::testing::Window w([](el::StateRef) { return view(); });
     w.frame(0.25);
+    w.rt.services.scroll->step(w.rt, 0.0f);  // limits refreshed
     ScrollState& vp = w.driver.state.scroll_states.at(w.node("vp").id);
     ASSERT_EQ(vp.y.max, 230.0) << c.name;
     vp.y.offset = 230;
