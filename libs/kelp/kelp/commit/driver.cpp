@@ -15,6 +15,7 @@
 #include "kelp/commit/memo_reuse.h"
 #include "kelp/commit/layout/virtual_commit.h"
 #include "kelp/commit/remount/remount.h"
+#include "kelp/commit/selection_rows.h"
 #include "kelp/commit/view_step.h"
 #include "kelp/fields/caret.h"
 #include "kelp/input/view.h"
@@ -27,6 +28,7 @@
 #include "kelp/runtime/timing/settings.h"
 #include "kelp/selection/keyed_ranges.h"
 #include "kelp/selection/rects.h"
+#include "kelp/selection/rows/store.h"
 #include "kelp/selection/service.h"
 
 namespace kelp::commit::driver {
@@ -131,6 +133,10 @@ void Driver::commit(runtime::Runtime& rt, runtime::Tx& tx) {
     const Lend lend(rt, retained);
     // Open the commit.
     rt.commit_generation = state.applies + 1;
+    const std::uint64_t memo_runs_before = memo_runs.run;
+    // Windows stretch over the rows that hold an end of the selection.
+    const selection::rows::RowsState* rows = selection::rows::rows_of(rt);
+    pin_selection_rows(rt.virtual_stacks, rows != nullptr ? &rows->kept : nullptr);
     // Choose the road and run it.
     last_road = choose_road(facts(rt, tx, std::exchange(partial_ok, false)));
     ViewRun run = prepare(rt, tx, last_road);
@@ -154,6 +160,9 @@ void Driver::commit(runtime::Runtime& rt, runtime::Tx& tx) {
     apply::apply(rt, retained, state, std::move(run.prepared), tx, *motion_);
     // After the apply: the store's instant-commit switch is off again.
     state.instant_commit = false;
+    // When a view or row builders ran, the memos the last run neither recorded nor
+    // kept belong to elements that are gone.
+    if (memo_runs.run > memo_runs_before) memo_runs.drop_older_than(retained.memo_table, memo_runs.run);
   }
   // The runtime holds the new list again: what the keyboard code derives from
   // it, the focus kept where the user expects it, and the rows that hold the focus.
@@ -273,7 +282,9 @@ Driver::ViewRun Driver::full_view(runtime::Runtime& rt) {
                             relayout::Laid laid = relayout::run(in, std::move(store), root, std::move(list));
                             store = std::move(laid.store);
                             list = std::move(laid.nodes);
-                          }};
+                          },
+                      .context = &view_cx,
+                      .memo_runs = &memo_runs};
   // Published over the whole step: the row builders of the measure pass read too.
   PreparedCommit prepared = [&] {
     const runtime::Cx::Publish published(view_cx);
@@ -282,7 +293,7 @@ Driver::ViewRun Driver::full_view(runtime::Runtime& rt) {
   return {.prepared = {.flat = std::move(prepared.flat),
                        .time_scale = rt.time_scale,
                        .reduced_motion = rt.reduced_motion,
-                       .caret = rt.caret_sync,
+                       .caret = prepared.outputs.rerun,
                        .left_rows = std::move(cx.left_rows),
                        .parked = std::move(cx.kept_edits),
                        .chrome = state.chrome.settings},
@@ -305,7 +316,8 @@ std::optional<apply::Prepared> Driver::remount_rows(runtime::Runtime& rt, bool r
                       .window = {.scale = rt.scale, .width = rt.viewport[0], .height = rt.viewport[1]},
                       .text = *rt.text_cx,
                       .focused_key = rt.focused_key,
-                      .memo = &retained.memo_table};
+                      .memo = &retained.memo_table,
+                      .memo_runs = &memo_runs};
   std::optional<remount::Outcome> outcome;
   if (relayout_only) {
     outcome = virtual_list::commit(cx);
@@ -317,7 +329,7 @@ std::optional<apply::Prepared> Driver::remount_rows(runtime::Runtime& rt, bool r
   return apply::Prepared{.flat = {.list = std::move(outcome->nodes), .runs = std::move(outcome->runs)},
                          .time_scale = rt.time_scale,
                          .reduced_motion = rt.reduced_motion,
-                         .caret = rt.caret_sync,
+                         .caret = relayout_only ? rt.caret_sync : outcome->rerun != 0,
                          .left_rows = std::move(left),
                          .chrome = state.chrome.settings};
 }

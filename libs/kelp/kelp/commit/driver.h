@@ -14,6 +14,7 @@
 #include "kelp/commit/apply/motion_steps.h"
 #include "kelp/commit/driver_road.h"
 #include "kelp/commit/retained.h"
+#include "kelp/memo/memo_runs.h"
 #include "kelp/runtime/reads/layout_reads.h"
 #include "kelp/runtime/services.h"
 
@@ -37,6 +38,8 @@ class Driver final : public runtime::CommitService {
   bool partial_ok = false;
   bool answers_changed = false;
   Road last_road = Road::Full;  // the road the last commit took
+  // The runs over the window's memo table and when each memo was last recorded.
+  memo::MemoRuns memo_runs;
   // The motion half of the apply (its following stacks feed painting's growing rows).
   const apply::MotionSteps& motion() const { return *motion_; }
   apply::MotionSteps& motion() { return *motion_; }

@@ -5,6 +5,7 @@
 
 #include "kelp/commit/driver.h"
 #include "kelp/commit/follow_advance.h"
+#include "kelp/commit/scroll_filter.h"
 #include "kelp/commit/scroll_room.h"
 #include "kelp/input/scroll_x/step.h"
 #include "kelp/runtime/leaving.h"
@@ -119,10 +120,22 @@ bool StateScroll::virtual_needs_rewindow(runtime::Runtime& rt, bool builder_only
   return runtime::virtual_window::any_needs_rows(rt, driver_.state.scroll_states, builder_only);
 }
 
+// A request kept pending for an element inside a row that has folded away, in a
+// viewport that follows its end, has nothing left to keep in place.
+void StateScroll::drop_folded_requests() {
+  runtime::scroll_requests::PendingScroll& pending = driver_.state.pending_scroll;
+  if (pending.held_targets.empty() || pending.requests.empty()) return;
+  const auto* motion = dynamic_cast<apply::motion::SceneMotion*>(&driver_.motion());
+  if (!motion) return;
+  fold_hold::filter_requests(pending.requests, pending.held_targets, motion->row_followers(), driver_.retained.path_map,
+                             driver_.state.scroll_states);
+}
+
 void StateScroll::frame_requests(runtime::Runtime& rt, runtime::Tx& tx, bool hover_call_seen) {
   namespace sr = runtime::scroll_requests;
   StatePort port(rt, driver_);
   sr::Requests requests = sr::Requests::take(tx);
+  drop_folded_requests();
   std::vector<runtime::ScrollToKeyRequest> pending =
       sr::carried_out(std::exchange(driver_.state.pending_scroll.requests, {}));
   requests.offsets.insert(requests.offsets.begin(), std::make_move_iterator(pending.begin()),

@@ -64,6 +64,7 @@ class StateScroll final : public runtime::MinimalScroll {
   bool virtual_needs_rewindow(runtime::Runtime& rt, bool builder_only) override;
 
  private:
+  void drop_folded_requests();
   Driver& driver_;
   float follower_remainder_ = 0;  // time not yet stepped, carried to the next frame
 };

@@ -234,8 +234,9 @@ void expand_stack(ViewCx& cx, el::El& e, const std::string& path, const MeasureP
     if (!builder) {
       for (std::size_t i = 0; i < keys.size(); ++i) e.children_mut()[i].set_key(keys[i]);
     }
-    list.anchor = list.set_row_keys(std::move(keys), cx.generation, !viewport.follows_end, position);
-    if (viewport.follows_end) list.anchor.reset();
+    const bool keep_visible = keeps_visible_row(cx, state, keys, path, args, viewport.follows_end);
+    list.anchor = list.set_row_keys(std::move(keys), cx.generation, keep_visible, position);
+    if (!keep_visible) list.anchor.reset();
   }
   state.revision = e.rows_version();
   state.builder = builder;
@@ -262,6 +263,34 @@ void expand_stack(ViewCx& cx, el::El& e, const std::string& path, const MeasureP
 }
 
 }  // namespace
+
+namespace {
+
+// Whether a row of the stack's node in the previous list was drawn away from
+// its laid-out place.
+bool previous_row_shifted(const ViewCx& cx, std::string_view path) {
+  const std::optional<std::uint32_t> stack = node_index_for_path(cx.retained, path);
+  if (!stack) return false;
+  const FlatList& list = cx.retained.list;
+  for (std::uint32_t i = *stack + 1; i < list.size() && list[i].parent && *list[i].parent >= *stack; ++i) {
+    if (*list[i].parent != *stack) continue;
+    if (list[i].props.offset[0] != 0.0f || list[i].props.offset[1] != 0.0f) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool keeps_visible_row(const ViewCx& cx, const VirtualStackState& state, const std::vector<std::string>& keys,
+                       std::string_view path, const MeasureArgs& args, bool follows_end) {
+  const VirtualList& list = state.list;
+  const bool same_rows = keys.size() == list.row_keys.size() &&
+                         std::ranges::all_of(keys, [&](const std::string& k) { return list.rows.contains(k); });
+  if (!same_rows) return !follows_end;
+  if (!args.handlers_ran && !args.pin) return false;
+  if (previous_row_shifted(cx, path)) return false;
+  return !follows_end;
+}
 
 std::vector<std::string> virtual_row_keys(const el::El& stack) {
   std::vector<std::string> keys;

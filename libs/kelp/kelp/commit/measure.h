@@ -28,6 +28,9 @@ struct MeasureParent {
 struct MeasureArgs {
   bool pin = false;       // the commit asks stick-to-end viewports to follow their end
   bool all_rows = false;  // every row is built: the view step's last resort
+  // The frame's handlers ran: a list that only changed order may have been
+  // reordered on purpose, and its visible row is kept in place.
+  bool handlers_ran = false;
 };
 
 // Walks the subtrees that hold a virtual stack and expands each stack.
@@ -36,6 +39,15 @@ void expand(ViewCx& cx, el::El& element, std::string_view parent_path, std::uint
 
 // The row keys of a stack whose children are its rows.
 std::vector<std::string> virtual_row_keys(const el::El& stack);
+
+// Whether a stack whose keys changed keeps the row at its scroll position in
+// place (the scroll offset follows that row). A list of the same rows in
+// another order keeps it only when the frame's handlers or a pin asked for
+// the change, and not while one of its rows was drawn shifted from its
+// place (being dragged); any other change keeps it. A stack that follows
+// its end never does.
+bool keeps_visible_row(const ViewCx& cx, const VirtualStackState& state, const std::vector<std::string>& keys,
+                       std::string_view path, const MeasureArgs& args, bool follows_end);
 
 // Renames repeated row keys to "key#dupN" and reports each rename.
 void dedupe_row_keys(ViewCx& cx, std::vector<std::string>& keys, std::string_view stack_path);

@@ -64,7 +64,8 @@ std::uint64_t environment_key(const ViewEnv& env) {
   return h.finish();
 }
 
-MemoScopeGuard open_view_scope(memo::MemoTable table, const ViewEnv& env) {
+MemoScopeGuard open_view_scope(memo::MemoTable table, const ViewEnv& env, memo::MemoRuns* runs) {
+  if (runs != nullptr) runs->open_run();
   MemoScope scope{.table = std::move(table), .scale = env.scale, .env_key = environment_key(env)};
   Borrow stack;
   stack->push_back(std::move(scope));
@@ -93,9 +94,23 @@ MemoScope close_scope(MemoScopeGuard& guard) {
   return top;
 }
 
-void record_memo(RecordedMemo memo) {
+void record_memo(RecordedMemo memo, std::vector<std::string> recorded) {
   Borrow stack;
-  if (!stack->empty()) stack->back().records.push_back(std::move(memo));
+  if (stack->empty()) return;
+  MemoScope& top = stack->back();
+  top.record_scopes.push_back({.scope_key = top.scope_key, .recorded = std::move(recorded)});
+  top.records.push_back(std::move(memo));
+}
+
+void merge_run(MemoScope& scope, memo::MemoTable& table, memo::MemoRuns* runs) {
+  for (std::size_t i = 0; i < scope.records.size(); ++i) {
+    RecordedMemo& m = scope.records[i];
+    if (runs != nullptr) {
+      RecordScope& where = scope.record_scopes[i];
+      runs->record(m.key_path, where.scope_key, std::move(where.recorded));
+    }
+    table.merge_recorded(std::move(m));
+  }
 }
 
 std::size_t open_scopes() {
@@ -106,6 +121,11 @@ std::size_t open_scopes() {
 std::uint64_t current_scope_key() {
   Borrow stack;
   return stack->empty() ? 0 : stack->back().scope_key;
+}
+
+void request_rerun() {
+  Borrow stack;
+  if (!stack->empty()) stack->back().rerun = 1;
 }
 
 namespace detail {

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "kelp/memo/memo_runs.h"
 #include "kelp/memo/memo_table.h"
 
 namespace kelp::commit {
@@ -36,12 +37,20 @@ struct ViewEnv {
 };
 std::uint64_t environment_key(const ViewEnv& env);
 
+// Where a recorded memo was made: the scope key current then, and the memos
+// recorded while it was built.
+struct RecordScope {
+  std::uint64_t scope_key = 0;
+  std::vector<std::string> recorded;
+};
+
 struct MemoScope {
   std::optional<memo::MemoTable> table;  // absent: nothing to release
   std::vector<std::shared_ptr<const std::string>> keys;
   std::vector<std::uint64_t> first_entries;
   std::vector<std::uint64_t> second_entries;
   std::vector<RecordedMemo> records;
+  std::vector<RecordScope> record_scopes;  // one per record
   std::uint8_t rerun = 0;
   float scale = 1.0f;
   std::uint64_t env_key = 0;
@@ -60,25 +69,35 @@ class MemoScopeGuard {
   bool armed() const { return armed_; }
 
  private:
-  friend MemoScopeGuard open_view_scope(memo::MemoTable table, const ViewEnv& env);
+  friend MemoScopeGuard open_view_scope(memo::MemoTable table, const ViewEnv& env, memo::MemoRuns* runs);
   explicit MemoScopeGuard(bool armed) : armed_(armed) {}
   // When armed: takes the top scope off, if any, and releases it with its table.
   void memo_scope_pop();
   bool armed_ = false;
 };
 
-// Pushes the scope of one view run with the window's memo table moved in.
-MemoScopeGuard open_view_scope(memo::MemoTable table, const ViewEnv& env);
+// Pushes the scope of one view run with the window's memo table moved in; the
+// run is counted in `runs` when given.
+MemoScopeGuard open_view_scope(memo::MemoTable table, const ViewEnv& env, memo::MemoRuns* runs = nullptr);
 // Takes the top scope off and gives its table and collected lists back;
 // stops the program with "memo scope" when none is open.
 MemoScope close_scope(MemoScopeGuard& guard);
-// Records a memo in the innermost scope, for the table after the run;
+// Records a memo in the innermost scope, for the table after the run, under
+// the scope's current key and with the memos recorded while it was built;
 // without an open scope there is no table to hold it and it is dropped.
-void record_memo(RecordedMemo memo);
+void record_memo(RecordedMemo memo, std::vector<std::string> recorded = {});
+// After a closed run: its records join `table` and, when given, are stamped
+// with the run in `runs`.
+void merge_run(MemoScope& scope, memo::MemoTable& table, memo::MemoRuns* runs);
 // The number of open scopes on this thread.
 std::size_t open_scopes();
 // The innermost scope's current scope key, 0 without a scope.
 std::uint64_t current_scope_key();
+// Asks, from inside a view run, that the commit check the caret again after
+// its apply (and run the view once more when the caret moved): sets the
+// innermost scope's flag, which the commit reads when it closes the scope.
+// Without an open scope nothing is asked.
+void request_rerun();
 
 namespace detail {
 // Sets the innermost scope's key and gives the one it replaces (none

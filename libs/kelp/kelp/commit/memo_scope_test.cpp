@@ -63,6 +63,44 @@ TEST(MemoScope, ScopedKeysNestAndAreRestoredWhenABuilderThrows) {
   close_scope(guard);
 }
 
+// A re-run request marks only the innermost scope; without a scope nothing is
+// asked.
+TEST(MemoScope, ARerunRequestMarksTheInnermostScope) {
+  request_rerun();
+  MemoScopeGuard outer = open_view_scope(memo::MemoTable{}, ViewEnv{});
+  MemoScopeGuard inner = open_view_scope(memo::MemoTable{}, ViewEnv{});
+  memo_scoped(42, [] {
+    request_rerun();
+    return 0;
+  });
+  const MemoScope in = close_scope(inner);
+  const MemoScope out = close_scope(outer);
+  EXPECT_EQ(in.rerun, 1);
+  EXPECT_EQ(out.rerun, 0);
+}
+
+// A run is counted; each memo is recorded under the scope key current where it
+// was made, and merging the run stamps it with the run.
+TEST(MemoScope, RecordsCarryTheirScopeKeyIntoTheRunsStamps) {
+  memo::MemoRuns runs;
+  MemoScopeGuard guard = open_view_scope(memo::MemoTable{}, ViewEnv{}, &runs);
+  EXPECT_EQ(runs.run, 1u);
+  record_memo({.key_path = "view"}, {"row"});
+  memo_scoped(42, [] {
+    record_memo({.key_path = "row"});
+    return 0;
+  });
+  MemoScope scope = close_scope(guard);
+  memo::MemoTable table;
+  merge_run(scope, table, &runs);
+  EXPECT_EQ(table.entries.size(), 2u);
+  ASSERT_EQ(runs.stamps.size(), 2u);
+  EXPECT_EQ(runs.stamps.at("view").scope_key, 0u);
+  EXPECT_EQ(runs.stamps.at("view").recorded, std::vector<std::string>{"row"});
+  EXPECT_EQ(runs.stamps.at("row").scope_key, 42u);
+  EXPECT_EQ(runs.stamps.at("row").run, 1u);
+}
+
 TEST(MemoScope, EqualEnvironmentsGiveEqualKeys) {
   const ViewEnv a{.appearance = 1, .scale = 2, .key_pair = {3, 4}};
   ViewEnv b = a;

@@ -16,16 +16,19 @@ namespace {
 // scope to the guard, and the window keeps an empty table.
 class ViewScope {
  public:
-  ViewScope(Retained& r, const ViewEnv& env)
-      : r_(r), guard_(open_view_scope(std::exchange(r.memo_table, memo::MemoTable{}), env)) {}
-  void close() {
+  ViewScope(Retained& r, const ViewEnv& env, memo::MemoRuns* runs)
+      : r_(r), runs_(runs), guard_(open_view_scope(std::exchange(r.memo_table, memo::MemoTable{}), env, runs)) {}
+  // Gives the table back; answers whether the run asked for a re-run.
+  bool close() {
     MemoScope scope = close_scope(guard_);
     if (scope.table) r_.memo_table = std::move(*scope.table);
-    for (RecordedMemo& m : scope.records) r_.memo_table.merge_recorded(std::move(m));
+    merge_run(scope, r_.memo_table, runs_);
+    return scope.rerun != 0;
   }
 
  private:
   Retained& r_;
+  memo::MemoRuns* runs_;
   MemoScopeGuard guard_;
 };
 
@@ -40,6 +43,26 @@ void repair_keys(ViewCx& cx, el::El& root) {
   } else {
     dedupe_keys(records);
   }
+}
+
+// Every pass starts its context's outputs and reads afresh: what a discarded
+// pass's view wrote must not reach the apply.
+void reset_outputs(runtime::Cx* vc) {
+  if (vc == nullptr) return;
+  vc->output = {};
+  vc->result_float = 0.0f;
+  vc->result_byte = 0;
+  vc->sticky = false;
+  vc->reads = std::make_unique<runtime::ReadList>();
+}
+
+ViewOutputs take_outputs(runtime::Cx* vc, bool scope_rerun) {
+  if (vc == nullptr) return ViewOutputs{.rerun = scope_rerun};
+  return ViewOutputs{.output = std::move(vc->output),
+                     .result_float = vc->result_float,
+                     .result_byte = vc->result_byte,
+                     .sticky = vc->sticky,
+                     .rerun = scope_rerun};
 }
 
 void size_root(el::El& root, const ViewCx& cx) {
@@ -59,15 +82,18 @@ PreparedCommit rebuild_view(ViewCx& cx, const ViewStep& step, std::uint32_t star
     cx.repeated_pass = pass > 1;
     cx.left_rows.clear();
     cx.kept_edits.clear();
-    ViewScope scope(cx.retained, step.env);
+    reset_outputs(step.context);
+    ViewScope scope(cx.retained, step.env, step.memo_runs);
     std::optional<runtime::timing::PhaseTimer> view_time = runtime::timing::PhaseTimer::start(runtime::timing::Phase::View);
     el::El root = step.view();
     if (!step.frameless) root = wrap_root(std::move(root), cx.window_width, cx.height_from_content, cx.scale, step.caption);
     repair_keys(cx, root);
     const float available = cx.height_from_content ? std::numeric_limits<float>::infinity() : cx.window_height;
     measure::expand(cx, root, "", 0, measure::MeasureParent{.extent = available}, available,
-                    measure::MeasureArgs{.pin = step.pin, .all_rows = pass >= kAllRowsPass}, false);
-    scope.close();
+                    measure::MeasureArgs{
+                        .pin = step.pin, .all_rows = pass >= kAllRowsPass, .handlers_ran = step.handlers_ran},
+                    false);
+    const bool rerun = scope.close();
     view_time.reset();
     size_root(root, cx);
 
@@ -77,7 +103,8 @@ PreparedCommit rebuild_view(ViewCx& cx, const ViewStep& step, std::uint32_t star
       step.layout(cx.retained.store, flat.list);
     }
     if (!measure::update_virtual_stacks(cx.scroll_states, cx.stacks, flat.list, step.pin) || pass >= kAllRowsPass) {
-      return PreparedCommit{.flat = std::move(flat), .passes = pass - start_pass};
+      return PreparedCommit{
+          .flat = std::move(flat), .passes = pass - start_pass, .outputs = take_outputs(step.context, rerun)};
     }
     memo_reuse::carry_over(cx.retained.list, flat.list, flat.runs, flat.pairs);
   }

@@ -14,6 +14,7 @@
 #include "kelp/commit/memo_scope.h"
 #include "kelp/commit/view_cx.h"
 #include "kelp/commit/wrap_root.h"
+#include "kelp/runtime/cx.h"
 
 namespace kelp::commit {
 
@@ -30,11 +31,28 @@ struct ViewStep {
   bool frameless = false;  // the window takes no frame: the view's root is the root
   std::optional<el::Color> foreground;
   bool pin = false;  // stick-to-end viewports follow their end in this commit
+  bool handlers_ran = false;  // the frame's handlers ran before this commit
+  // The context the view writes its outputs and layout reads into (published
+  // to it by the caller); none: the outputs stay empty.
+  runtime::Cx* context = nullptr;
+  // Where the runs of the window's memo table are counted; none: not counted.
+  memo::MemoRuns* memo_runs = nullptr;
+};
+
+// What the last pass's view left in its context, moved on to the apply.
+struct ViewOutputs {
+  runtime::ViewOutput output;
+  float result_float = 0.0f;
+  std::uint8_t result_byte = 0;
+  bool sticky = false;
+  // The view asked for the caret to be checked again after the apply.
+  bool rerun = false;
 };
 
 struct PreparedCommit {
   Flattened flat;
   std::uint32_t passes = 0;
+  ViewOutputs outputs;
 };
 
 // `start_pass` is 0, or 1 after a remount gave up (its first pass then counts

@@ -29,6 +29,8 @@ struct Window {
 
   std::optional<std::string> focused;
   EditStates kept;
+  runtime::Cx* context = nullptr;
+  bool handlers_ran = false;
 
   PreparedCommit commit(std::function<El()> view) {
     ViewCx cx{.retained = retained,
@@ -41,7 +43,9 @@ struct Window {
               .duplicates = &duplicates};
     const ViewStep step{.view = std::move(view),
                         .layout = [&](kelp_layout::store::LayoutStore& store,
-                                      FlatList& list) { testing::layout_boxes(store, list, width, height); }};
+                                      FlatList& list) { testing::layout_boxes(store, list, width, height); },
+                        .handlers_ran = handlers_ran,
+                        .context = context};
     PreparedCommit prepared = rebuild_view(cx, step, 0);
     kept = std::move(cx.kept_edits);
     install(retained, Flattened{.list = prepared.flat.list,
@@ -170,6 +174,107 @@ TEST(ViewStep, RowsShorterThanEstimatedAreBuiltAgainWithTheirSizesWithinNinePass
   EXPECT_LE(state.list.start, visible.first);
   EXPECT_GE(state.list.end, visible.last);
   EXPECT_FLOAT_EQ(w.at("kelp-frame/scroller/rows/r" + std::to_string(visible.first)).height(), 4.0f);
+}
+
+// Only the last pass's view reaches the apply: outputs, layout reads and the
+// re-run request of a discarded pass are dropped with it.
+TEST(ViewStep, TheOutputsOfTheLastPassAreHandedOn) {
+  struct Case {
+    const char* name;
+    bool rerun_every_pass;
+  };
+  for (const Case c : {Case{"asked on the first pass only", false}, Case{"asked on every pass", true}}) {
+    Window w;
+    w.feed = {.rows = 1000, .row_height = 4};
+    runtime::Cx context;
+    w.context = &context;
+    std::uint8_t pass = 0;
+    const auto view = [&] {
+      ++pass;
+      runtime::Cx& vc = *runtime::Cx::current();
+      if (pass == 1) vc.sticky = true;
+      vc.result_byte = pass;
+      vc.result_float = 0.5f * pass;
+      vc.output.keys.push_back("pass" + std::to_string(pass));
+      vc.read_rect("read" + std::to_string(pass));
+      if (pass == 1 || c.rerun_every_pass) request_rerun();
+      return feed_view_of(w.feed, 40);
+    };
+    const runtime::Cx::Publish published(context);
+    w.commit(view);
+    w.scroll[w.at("kelp-frame/scroller").id] = ScrollState{.y = {.offset = 2000}};
+    pass = 0;
+    const PreparedCommit p = w.commit(view);
+    ASSERT_GT(p.passes, 1u) << c.name;
+    EXPECT_EQ(p.passes, pass) << c.name;
+    EXPECT_FALSE(p.outputs.sticky) << c.name;
+    EXPECT_EQ(p.outputs.result_byte, pass) << c.name;
+    EXPECT_FLOAT_EQ(p.outputs.result_float, 0.5f * pass) << c.name;
+    EXPECT_EQ(p.outputs.output.keys, std::vector<std::string>{"pass" + std::to_string(pass)}) << c.name;
+    const std::vector<runtime::LayoutRead> reads = context.reads->copy();
+    ASSERT_EQ(reads.size(), 1u) << c.name;
+    EXPECT_EQ(reads[0].key, "read" + std::to_string(pass)) << c.name;
+    EXPECT_EQ(p.outputs.rerun, c.rerun_every_pass) << c.name;
+  }
+}
+
+// When a stack's keys change, the row at the top of the viewport stays where
+// it was shown (the scroll offset follows it) unless the list only changed
+// order without a handler asking for it, or one of its rows was drawn
+// shifted (dragged) when the change came.
+TEST(ViewStep, ChangedKeysKeepTheVisibleRowInPlaceUnlessOnlyTheirOrderChanged) {
+  struct Case {
+    const char* name;
+    bool insert_first;  // else rows 9 and 10 swap places
+    bool handlers_ran;
+    bool row_dragged;
+    bool keeps_row;
+  };
+  const Case cases[] = {
+      {"a row inserted above", true, false, false, true},
+      {"a reorder nobody asked for", false, false, false, false},
+      {"a reorder a handler made", false, true, false, true},
+      {"a reorder while a row is dragged", false, true, true, false},
+  };
+  for (const Case& c : cases) {
+    Window w;
+    std::vector<std::string> keys;
+    for (int i = 0; i < 100; ++i) keys.push_back("r" + std::to_string(i));
+    const auto view = [&] {
+      return El::column().key("scroller").scroll(el::ScrollKind::Plain).height(200).child(
+          El::column()
+              .key("rows")
+              .virtual_rows([&](const Feed&, std::uint64_t i) { return keys[i]; },
+                            [](const Feed&, std::uint64_t) { return El::group().height(40); }, keys.size(), 40)
+              .growth({}));
+    };
+    w.commit(view);
+    const NodeId viewport = w.at("kelp-frame/scroller").id;
+    w.scroll[viewport] = ScrollState{.y = {.offset = 400}};
+    w.commit(view);
+    const std::string anchor = "kelp-frame/scroller/rows/r10";
+    const float shown_before = w.at(anchor).rect.y0 - w.at("kelp-frame/scroller").rect.y0 - 400.0f;
+    if (c.row_dragged) {
+      for (FlatNode& n : w.retained.list) {
+        if (n.key_path == "kelp-frame/scroller/rows/r12") n.props.offset = {0, 6};
+      }
+    }
+    if (c.insert_first) {
+      keys.insert(keys.begin(), "new");
+    } else {
+      std::swap(keys[9], keys[10]);
+    }
+    w.handlers_ran = c.handlers_ran;
+    w.commit(view);
+    const double offset = w.scroll[viewport].y.offset;
+    if (c.keeps_row) {
+      const float shown = w.at(anchor).rect.y0 - w.at("kelp-frame/scroller").rect.y0 - static_cast<float>(offset);
+      EXPECT_FLOAT_EQ(shown, shown_before) << c.name;
+      EXPECT_NE(offset, 400.0) << c.name;
+    } else {
+      EXPECT_EQ(offset, 400.0) << c.name;
+    }
+  }
 }
 
 TEST(ViewStep, AStackThatNeverSettlesEndsAtTheNinthPassWithEveryRow) {

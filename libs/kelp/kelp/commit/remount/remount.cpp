@@ -159,6 +159,18 @@ RemountPlan plan_stack(Context& cx, VirtualStackState& state) {
   return plan;
 }
 
+std::unordered_set<std::uint64_t> kept_row_scopes(const VirtualStacks& stacks, const std::vector<RemountPlan>& plans) {
+  std::unordered_set<std::uint64_t> keep;
+  for (const RemountPlan& plan : plans) {
+    const VirtualStackState& state = at(stacks, plan.stack_key_path);
+    for (std::uint64_t r = plan.window_start; r < plan.window_end; ++r) {
+      const std::string& key = state.list.row_keys.at(r);
+      if (plan.old_rows.contains(key)) keep.insert(row_scope_id(plan.stack_key_path, key));
+    }
+  }
+  return keep;
+}
+
 RemountResult remount(Context& cx) {
   // Phase 1: re-window every stack.
   cx.left_rows.clear();
@@ -172,7 +184,10 @@ RemountResult remount(Context& cx) {
   // Phase 2: build the rows that enter a window, inside a view scope over the window's
   // memo table when there is one.
   std::optional<MemoScopeGuard> guard;
-  if (cx.memo) guard.emplace(open_view_scope(std::move(*cx.memo), cx.env));
+  if (cx.memo) {
+    if (cx.memo_runs) cx.memo_runs->mark_kept(kept_row_scopes(cx.stacks, plans));
+    guard.emplace(open_view_scope(std::move(*cx.memo), cx.env, cx.memo_runs));
+  }
   std::optional<runtime::timing::PhaseTimer> view_time = runtime::timing::PhaseTimer::start(runtime::timing::Phase::View);
   std::uint64_t built = 0;
   bool nested = false;
@@ -200,8 +215,7 @@ RemountResult remount(Context& cx) {
     MemoScope scope = close_scope(*guard);
     if (scope.table) *cx.memo = std::move(*scope.table);
     rerun = scope.rerun;
-    if (!nested)
-      for (RecordedMemo& m : scope.records) cx.memo->merge_recorded(std::move(m));
+    if (!nested) merge_run(scope, *cx.memo, cx.memo_runs);
   }
   if (nested) return Abandoned{};
   for (RemountPlan& plan : plans) {

@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <variant>
 #include <vector>
 
@@ -54,6 +55,8 @@ struct Context {
   // The window's memo table and view environment: rows are built inside a view scope.
   memo::MemoTable* memo = nullptr;
   ViewEnv env;
+  // Where the table's runs are counted and its memos stamped; none: not counted.
+  memo::MemoRuns* memo_runs = nullptr;
 };
 
 // One stack's part of the remount, made before any row is built.
@@ -95,4 +98,6 @@ RemountResult remount(Context& cx);
 // Steps, in the order `remount` takes them.
 // Re-windows one stack from its viewport's scroll offset and makes its plan.
 RemountPlan plan_stack(Context& cx, VirtualStackState& state);
+// The memo scope keys of the rows that stay in their windows without being built.
+std::unordered_set<std::uint64_t> kept_row_scopes(const VirtualStacks& stacks, const std::vector<RemountPlan>& plans);
 }  // namespace kelp::commit::remount

@@ -65,6 +65,53 @@ TEST_F(Remount, AWindowLeftAsItWasBuildsNoRow) {
   EXPECT_TRUE(left_.empty());
 }
 
+// The memos of rows that stay in the window outlive the run that does not build
+// them; those of rows that left it, or were never in it, are trimmed after it.
+TEST_F(Remount, KeptRowsKeepTheirMemos) {
+  memo::MemoTable table;
+  memo::MemoRuns runs;
+  runs.open_run();
+  const auto add = [&](std::string key, std::uint64_t scope) {
+    runs.record(key, scope, {});
+    table.merge_recorded({.key_path = std::move(key), .value = 1});
+  };
+  add("app/view", 0);
+  const std::uint64_t old_end = list().end;
+  for (std::uint64_t r = 0; r < old_end; ++r) add(key_of(r), row_scope_id("app/vp/rows", key_of(r)));
+  add(key_of(150), row_scope_id("app/vp/rows", key_of(150)));
+  scroll_to(300);
+  Context cx = context();
+  cx.memo = &table;
+  cx.memo_runs = &runs;
+  RemountResult result = remount(cx);
+  ASSERT_TRUE(std::holds_alternative<Done>(result));
+  EXPECT_EQ(std::get<Done>(result).outcome.rerun, 0) << "no row asked for a re-run";
+  EXPECT_EQ(runs.run, 2u);
+  runs.drop_older_than(table, runs.run);
+  ASSERT_GT(list().start, 0u);
+  std::set<std::string> want{"app/view"};
+  for (std::uint64_t r = list().start; r < std::min(list().end, old_end); ++r) want.insert(key_of(r));
+  ASSERT_GT(want.size(), 1u);
+  std::set<std::string> left;
+  for (const auto& [k, e] : table.entries) left.insert(k);
+  EXPECT_EQ(left, want);
+}
+
+// A row built in the remount can ask, as the view can, for the caret to be
+// checked again after the apply.
+TEST_F(Remount, ARowsRerunRequestReachesTheOutcome) {
+  feed_.ask_rerun = true;
+  memo::MemoTable table;
+  scroll_to(300);
+  Context cx = context();
+  cx.memo = &table;
+  RemountResult result = remount(cx);
+  ASSERT_TRUE(std::holds_alternative<Done>(result));
+  EXPECT_GT(std::get<Done>(result).outcome.rows_built, 0u);
+  EXPECT_EQ(std::get<Done>(result).outcome.rerun, 1);
+  EXPECT_EQ(open_scopes(), 0u);
+}
+
 TEST_F(Remount, NestedVirtualStackAbandonsWithNothingTouched) {
   const std::vector<Snapshot> before = snapshot(previous_);
   const std::size_t slots = store_.slot_count();

@@ -26,12 +26,14 @@ struct Feed {
   std::uint64_t built = 0;
   float row_height = kRow;
   bool nested = false;  // rows built from now on hold a virtual stack themselves
+  bool ask_rerun = false;  // rows built from now on ask for the caret to be checked again
 };
 
 inline std::string key_of(std::uint64_t i) { return "row-" + std::to_string(i); }
 
 inline el::El row_of(Feed& f, std::uint64_t i) {
   ++f.built;
+  if (f.ask_rerun) request_rerun();
   el::El row = el::El().height(f.row_height).child(el::El().size(8, 8).key("dot"));
   if (f.nested) {
     row = std::move(row).child(el::El().virtual_rows([](Feed&, std::uint64_t) { return std::string("x"); },
