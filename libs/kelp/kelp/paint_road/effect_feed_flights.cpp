@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "kelp/paint/build/build.h"
+
 namespace kelp::paint_road {
 
 void FlightFeed::gather(const kelp_motion::Scene* scene, paint::EffectInputs& in) {
@@ -19,6 +21,29 @@ void FlightFeed::gather(const kelp_motion::Scene* scene, paint::EffectInputs& in
   in.flights = ids_;
   in.unclipped_flights = s.flight_ids;
   in.flight_records = &s.landed;
+}
+
+void FlightFeed::record(const paint::PaintTables& tables, std::span<const commit::FlatNode> nodes) {
+  if (!state_) return;
+  commit::apply::motion::FlightState& s = *state_;
+  const std::size_t n = nodes.size();
+  s.painted_ids.resize(n);
+  s.painted.assign(n, {});
+  s.painted_shift.assign(n, 0.0f);
+  const std::vector<float>& shifts = tables.effects.growth.offset;
+  for (std::size_t i = 0; i < n; ++i) {
+    s.painted_ids[i] = nodes[i].id;
+    if (i < shifts.size()) s.painted_shift[i] = shifts[i];
+    if (i >= tables.stored.size() || tables.stored[i] == 0 || i >= tables.states.size()) continue;
+    // The state the node's children start from: a point p of its layout space is
+    // drawn at (p + displacement - translation) x scale + origin.
+    const paint::PaintState& st = tables.states[i];
+    s.painted[i] = {.origin = {st.zoom_origins[2], st.zoom_origins[3]},
+                    .scale = st.zoom,
+                    .translation = {st.zoom_origins[0], st.zoom_origins[1]},
+                    .displacement = st.translation};
+  }
+  s.painted_current = true;
 }
 
 }  // namespace kelp::paint_road

@@ -3,10 +3,15 @@
 // flight is painted outside its ancestors' layers, those the commit marked are painted
 // without any clip, and a landing carries the record the build samples each frame.
 
+#include <span>
 #include <vector>
 
 #include "kelp/commit/apply/motion/flights.h"
 #include "kelp/paint/build/effect_inputs.h"
+
+namespace kelp::paint {
+struct PaintTables;
+}  // namespace kelp::paint
 
 namespace kelp::paint_road {
 
@@ -17,6 +22,9 @@ class FlightFeed {
   // Before a build: a flight ends once its node neither travels nor leaves; the
   // flights still on their way go into `in`.
   void gather(const kelp_motion::Scene* scene, paint::EffectInputs& in);
+  // After a build over `nodes`: how it placed each node, for the flights of the
+  // next commit, which start from where their nodes were seen.
+  void record(const paint::PaintTables& tables, std::span<const commit::FlatNode> nodes);
 
  private:
   commit::apply::motion::FlightState* state_ = nullptr;

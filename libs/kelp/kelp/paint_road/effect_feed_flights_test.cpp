@@ -11,6 +11,7 @@
 
 #include "kelp/commit/apply/motion/scene_motion.h"
 #include "kelp/el/el.h"
+#include "kelp/keys/gesture_entry.h"
 #include "kelp/paint_road/testing/window.h"
 #include "kelp_motion/spring.h"
 
@@ -82,6 +83,47 @@ TEST(FlightFeed, AMatchedElementFliesFromItsOldPlaceAndIsPaintedAlongTheWay) {
     EXPECT_TRUE(w.road.feed().inputs().flights.empty()) << c.name;
     EXPECT_TRUE(dynamic_cast<commit::apply::motion::SceneMotion&>(w.driver.motion()).flight_state().settle.empty()) << c.name;
     EXPECT_EQ(w.road.tables().drawn_rect[w.index("b")], (paint::DrawnRect{0, 100, 40, 20})) << c.name;
+  }
+}
+
+// Before: the chip "a" 60 points down a scrolling list (320 x 100). After: the chip
+// "b" with the same matched id in a shelf below the list.
+el::El scrolled_view(const Place& p) {
+  const auto chip = [](const char* key) {
+    return el::El().key(key).size(40, 20).background({1, 1, 1, 1}).matched_id("chip");
+  };
+  el::El list =
+      el::El::column().key("list").size(320, 100).scroll(el::ScrollKind::Plain).child(el::El().key("top").size(320, 60));
+  if (!p.moved) list = std::move(list).child(chip("a"));
+  list = std::move(list).child(el::El().key("tail").size(320, 300));
+  el::El app = el::El::column().key("app").size(320, 300).child(std::move(list));
+  if (!p.moved) return app;
+  return std::move(app).child(el::El::column().key("shelf").size(320, 40).child(chip("b")));
+}
+
+// The list was scrolled when the chip left it: the new chip's flight starts where the
+// old one was drawn, not where it lay in the list's content.
+TEST(FlightFeed, AFlightOutOfAScrolledListStartsWhereTheChipWasDrawn) {
+  Place place;
+  testing::Window w([&place](el::StateRef) { return scrolled_view(place); });
+  w.frame(kFrame);
+  w.frame(kFrame);  // the list learns its room from the first frame's layout
+  gesture::queue_wheel(w.rt, {.dy = -30, .x = 10, .y = 50, .precise = true});
+  w.frame(kFrame);
+  const double offset = w.offset("list");
+  ASSERT_GT(offset, 5.0);
+  const float start = w.road.tables().drawn_rect[w.index("a")].y;
+  ASSERT_NEAR(start, 60.0f - static_cast<float>(offset), 0.5f);
+  w.rt.tick = [&](el::StateRef, runtime::Tx& tx, double) {
+    if (place.moved) return false;
+    place.moved = true;
+    tx.request_commit();
+    return true;
+  };
+  for (int k = 0; k <= 6; ++k) {
+    w.frame(kFrame);
+    const float p = kelp_motion::spring::solve(0.4f, 0.0f, 0.0f, 0.0f, 1.0f, static_cast<float>(k * kFrame)).value;
+    EXPECT_NEAR(w.road.tables().drawn_rect[w.index("b")].y, start + (100.0f - start) * p, 0.5f) << "frame " << k;
   }
 }
 

@@ -69,6 +69,7 @@ bool PaintRoad::paint(runtime::Runtime& rt, bool, double) {
   if (wakes.next) rt.motion_wake = runtime::MotionWake{.wake_at = wakes.next->running, .motion_target = wakes.next->motion};
   publish_input(tables_, rt.nodes, rt.input.painted);
   if (last_paint_) record_last_paint(tables_, rt.nodes, rt.scale, *last_paint_);
+  feed_.flights().record(tables_, rt.nodes);
   rt.input.regions_stale = false;
   ++builds_;
   if (renderer_) {

@@ -58,7 +58,8 @@ struct ApplyRun {
             .spans = spans,
             .reuse_allowed = reuse_allowed,
             .unseen_old = unseen_old,
-            .old_covered = old_covered};
+            .old_covered = old_covered,
+            .layout = &retained.store};
   }
   // After the install: the installed list is the new one and nothing is old.
   ApplyPlan installed_plan() {

@@ -14,6 +14,7 @@
 #include "kelp/commit/apply/motion_mode.h"
 #include "kelp/commit/flat_node.h"
 #include "kelp/runtime/tx.h"
+#include "kelp_layout/store.h"
 
 namespace kelp::runtime {
 class Runtime;
@@ -36,6 +37,9 @@ struct ApplyPlan {
   // Old nodes the last paint did not show (empty when unknown or when nothing leaves).
   const std::unordered_set<NodeId>& unseen_old = no_unseen();
   bool old_covered = true;  // every old node is in the new list
+  // The commit's layout store, holding the styles of the new nodes; none where
+  // the caller has no store.
+  const kelp_layout::store::LayoutStore* layout = nullptr;
 
   static const std::unordered_set<NodeId>& no_unseen() {
     static const std::unordered_set<NodeId> none;

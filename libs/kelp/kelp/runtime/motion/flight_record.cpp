@@ -13,8 +13,14 @@ FlightSample track_sample(const FlightRecord& record, const std::optional<Travel
   return out;
 }
 
-void restart(FlightRecord& record) {
+FlightSample restart(FlightRecord& record, const std::optional<TravelProgress>& travel) {
+  const FlightSample sample = track_sample(record, travel);
+  record.restart_sample = sample.offset;
+  record.restart_progress = {};
+  if (travel)
+    for (int k = 0; k < 2; ++k) record.restart_progress[k] = 1.0f - travel->value[k];
   if (record.sampled) record.start_offset = record.last_offset;
+  return sample;
 }
 
 }  // namespace kelp::runtime::motion

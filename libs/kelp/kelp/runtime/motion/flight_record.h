@@ -20,6 +20,11 @@ struct FlightRecord {
   std::array<float, 2> velocity{};      // of the drawn offset, points per second
   bool sampled = false;
   std::array<float, 2> last_offset{};  // the node's own offset at the last sample
+  // Written when the layout moved during the flight: what the landing still
+  // added then (taken over by the new travel), and the share of the travel
+  // that was still to run on each axis.
+  std::array<float, 2> restart_sample{};
+  std::array<float, 2> restart_progress{};
 };
 
 // What a landing adds to its node's travel now: how far it still draws the node
@@ -40,8 +45,9 @@ struct TravelProgress {
 FlightSample track_sample(const FlightRecord& record, const std::optional<TravelProgress>& travel);
 
 // The layout moved during the flight: the new travel takes over what the landing
-// still added (`track_sample`), and from now on the landing starts from the
-// offset the node was last drawn with.
-void restart(FlightRecord& record);
+// still added (`track_sample`, returned and kept in the record with the travel
+// still to run), and from now on the landing starts from the offset the node
+// was last drawn with.
+FlightSample restart(FlightRecord& record, const std::optional<TravelProgress>& travel);
 
 }  // namespace kelp::runtime::motion

@@ -14,8 +14,9 @@ using kelp_motion::Invalidation;
 using kelp_motion::PropId;
 namespace prop = kelp_motion::prop;
 
-constexpr PropId kBorderColor = 65, kTextColor = 66, kGradient0 = 75;
-constexpr std::size_t kShadows = 4;
+constexpr PropId kBorderColor = 65, kTextColor = 66, kHoverColor = 67, kPressColor = 68, kGradient0 = 75,
+                 kOutlineColor = 77, kRadialColor0 = 80;
+constexpr std::size_t kShadows = 4, kRadialStops = 8;
 constexpr std::uint32_t kFillTrack = 3;
 
 void colour(PassContext& cx, NodeId id, PropId p, std::optional<Color> prev, Color next, bool quiet,
@@ -79,10 +80,46 @@ void gradient(PassContext& cx, const FlatNode& n, const FlatNode* old, const Nod
            stops[k], quiet, springs.paint);
 }
 
+const el::Decoration* decoration_of(const FlatNode* n) { return n ? n->props.decoration.get() : nullptr; }
+
+// A state colour (hover, press) moves once it shows or once it has a track.
+void state_colour(PassContext& cx, const FlatNode& n, const FlatNode* old, std::size_t k, PropId p,
+                  const NodeSprings& springs, bool quiet) {
+  const Color now = n.props.further_colors[k];
+  if (!(now.a > 0) && !cx.scene.track_of(n.id, p)) return;
+  colour(cx, n.id, p, old ? std::optional(old->props.further_colors[k]) : std::nullopt, now, quiet, springs.paint);
+}
+
+// The stops of a fill gradient, each on its own track; a stop the old
+// gradient did not have has no colour to move from.
+void gradient_stops(PassContext& cx, const FlatNode& n, const FlatNode* old, const NodeSprings& springs, bool quiet) {
+  const el::Decoration* d = decoration_of(&n);
+  if (!d || !d->fill_gradient) return;
+  const el::Decoration* before = decoration_of(old);
+  const std::vector<el::GradientStop>* prev =
+      before && before->fill_gradient ? &before->fill_gradient->stops : nullptr;
+  const std::vector<el::GradientStop>& stops = d->fill_gradient->stops;
+  for (std::size_t k = 0; k < std::min(stops.size(), kRadialStops); ++k) {
+    const std::optional<Color> from = prev && prev->size() > k ? std::optional((*prev)[k].color) : std::nullopt;
+    colour(cx, n.id, static_cast<PropId>(kRadialColor0 + k), from, stops[k].color, quiet, springs.paint);
+  }
+}
+
+void outline(PassContext& cx, const FlatNode& n, const FlatNode* old, const NodeSprings& springs, bool quiet) {
+  const el::Decoration* d = decoration_of(&n);
+  if (!d || !d->outline) return;
+  const el::Decoration* before = decoration_of(old);
+  const std::optional<Color> from =
+      before && before->outline ? std::optional(before->outline->color) : std::nullopt;
+  colour(cx, n.id, kOutlineColor, from, d->outline->color, quiet, springs.paint);
+}
+
 }  // namespace
 
 std::optional<kelp_motion::Color> text_color_of(const FlatNode& n) {
   if (n.text) return n.text->color;
+  // An icon is drawn in its tint, the colour its element's text would have.
+  if (const el::Decoration* d = decoration_of(&n); d && d->icon) return d->icon_tint;
   return std::nullopt;
 }
 
@@ -103,8 +140,12 @@ void colour_motions(PassContext& cx, std::uint32_t i, const FlatNode* old, const
            q, springs.paint);
   if (const auto text = text_color_of(n))
     colour(cx, n.id, kTextColor, old ? text_color_of(*old) : std::nullopt, *text, q, springs.quick_paint);
+  state_colour(cx, n, old, 0, kHoverColor, springs, q);
+  state_colour(cx, n, old, 1, kPressColor, springs, q);
   shadows(cx, n, old, springs, q);
   gradient(cx, n, old, springs, q);
+  gradient_stops(cx, n, old, springs, q);
+  outline(cx, n, old, springs, q);
 }
 
 }  // namespace kelp::commit::apply::motion

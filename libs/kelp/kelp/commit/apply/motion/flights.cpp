@@ -66,8 +66,32 @@ void enter_subtree(kelp_motion::Scene& scene, const FlatList& nodes, std::uint32
   }
 }
 
+using OldIndex = std::unordered_map<NodeId, std::uint32_t>;
+
+std::array<float, 2> displacement_at(const FlightState& state, std::optional<std::uint32_t> k) {
+  return k && *k < state.painted.size() ? state.painted[*k].displacement : std::array<float, 2>{};
+}
+
+// What the old and the new element's surroundings were displaced by at the last
+// paint (scrolled containers, rows grown above the old element): the flight
+// starts where the old element was seen, not merely where it was laid out.
+std::array<float, 2> seen_correction(const FlightState& state, const ApplyPlan& plan, std::uint32_t old_index,
+                                     std::uint32_t to_index, const OldIndex& before) {
+  if (!state.painted_current) return {0, 0};
+  const std::array<float, 2> was = displacement_at(state, plan.old_nodes[old_index].parent);
+  std::array<float, 2> now{};
+  for (std::optional<std::uint32_t> up = plan.new_nodes[to_index].parent; up; up = plan.new_nodes.at(*up).parent) {
+    const auto at = before.find(plan.new_nodes[*up].id);
+    if (at == before.end()) continue;
+    now = displacement_at(state, at->second);
+    break;
+  }
+  const float shift = old_index < state.painted_shift.size() ? state.painted_shift[old_index] : 0.0f;
+  return {was[0] - now[0], shift + was[1] - now[1]};
+}
+
 void fly(kelp_motion::Scene& scene, FlightState& state, const ApplyPlan& plan, NodeId from, std::uint32_t to_index,
-         const FlatNode& old) {
+         const FlatNode& old, const std::array<float, 2>& correction) {
   const FlatNode& to = plan.new_nodes[to_index];
   const kelp_motion::SpringSpec spring = flight_spring(to, plan.tx);
   const kelp_motion::MotionSpec spec = kelp_motion::MotionSpec::spring_or_jump(spring.duration, spring.bounce);
@@ -77,7 +101,7 @@ void fly(kelp_motion::Scene& scene, FlightState& state, const ApplyPlan& plan, N
   kelp_motion::TravelSpec travel;
   travel.x = kelp_motion::Transition::of(spec);
   travel.y = kelp_motion::Transition::of(spec);
-  scene.travel_to(from, to.id, travel, 0.0f, 0.0f);
+  scene.travel_to(from, to.id, travel, correction[0], correction[1]);
   if (!(colour == to.props.background) && !declares_track(to, kFillTrack)) {
     scene.retarget_color(to.id, prop::FillColor, Invalidation::Colors, colour);
     scene.animate4(to.id, prop::FillColor, Invalidation::Colors, to.props.background, spring.duration, spring.bounce);
@@ -186,7 +210,8 @@ void flights_on_commit(kelp_motion::Scene& scene, FlightState& state, const Flig
   const Carriers carriers = carriers_of(in.entries, state.warnings);
   const auto previous = std::exchange(state.matched, in_tree_order(carriers, new_nodes));
   if (!in.animates) return;
-  std::unordered_map<NodeId, std::uint32_t> now, before;
+  std::unordered_map<NodeId, std::uint32_t> now;
+  OldIndex before;
   for (std::uint32_t i = 0; i < new_nodes.size(); ++i) now.emplace(new_nodes[i].id, i);
   for (std::uint32_t i = 0; i < in.plan.old_nodes.size(); ++i) before.emplace(in.plan.old_nodes[i].id, i);
   for (auto it = previous.rbegin(); it != previous.rend(); ++it) {
@@ -197,7 +222,8 @@ void flights_on_commit(kelp_motion::Scene& scene, FlightState& state, const Flig
     if (!scene.slot_of(from) || scene.presence_state(from).first == kelp_motion::Leaving) continue;
     const auto old = before.find(from);
     if (old == before.end()) continue;
-    fly(scene, state, in.plan, from, c->second.index, in.plan.old_nodes[old->second]);
+    fly(scene, state, in.plan, from, c->second.index, in.plan.old_nodes[old->second],
+        seen_correction(state, in.plan, old->second, c->second.index, before));
   }
 }
 

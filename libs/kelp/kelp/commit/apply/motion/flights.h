@@ -66,6 +66,12 @@ struct FlightState {
   // The nodes of the last paint in paint order, with how each was placed.
   std::vector<NodeId> painted_ids;
   std::vector<PaintedNode> painted;
+  // How far the last paint moved each node down beside its layout (a row of a
+  // following stack growing above it), by its place in the last paint.
+  std::vector<float> painted_shift;
+  // The painted records describe the current list: set by a paint, cleared by
+  // every apply.
+  bool painted_current = false;
 };
 
 // Queues a text landing for the next commit.

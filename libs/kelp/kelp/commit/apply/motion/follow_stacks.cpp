@@ -313,6 +313,14 @@ void reorder_rows(FollowStackState& stack, const std::vector<NodeId>& merged, bo
 
 }  // namespace
 
+float column_gap(const kelp_layout::style::Style& style) {
+  const kelp_layout::style::FullStyle f = style.expand();
+  const bool column = f.flex_direction == box_layout::FlexDirection::Column ||
+                      f.flex_direction == box_layout::FlexDirection::ColumnReverse;
+  if (f.display != box_layout::Display::Flex || !column || f.flex_wrap != box_layout::FlexWrap::NoWrap) return 0.0f;
+  return f.gap.height.unit == box_layout::Unit::Points ? f.gap.height.value : 0.0f;
+}
+
 ListIndex ListIndex::of(std::span<const FlatNode> old_nodes, std::span<const FlatNode> new_nodes) {
   ListIndex out;
   for (std::uint32_t j = 0; j < old_nodes.size(); ++j) out.old_ids.try_emplace(old_nodes[j].id, j);
@@ -442,6 +450,8 @@ void follow_stacks_on_commit(FollowStacks& stacks, RowFollowers& followers, cons
                            .snap_new = facts.snap_new,
                            .reveal_pending = facts.reveal_pending};
     hold_window(stack, stack_node, known, view_is_quiet(facts, now, stack, followers), in, now);
+    if (in.plan.layout && stack_node.layout_slot < in.plan.layout->slot_count())
+      stack.gap = column_gap(in.plan.layout->node(stack_node.layout_slot).style);
     if (!rows.empty()) {
       stack.top_inset = nodes[rows.front()].frame.y;
       const Frame& last = nodes[rows.back()].frame;

@@ -137,6 +137,10 @@ void adjust_scroll_container(std::uint32_t s, const StackResults& results, RowFo
 // second), rounded to 1/64 point. 0 without such a text or lines.
 float streamed_cut(std::span<const FlatNode> nodes, std::uint32_t row, float scale);
 
+// The space between the rows of a stack laid out as a single column: its row
+// gap when that is in points; 0 for a gap in percent and for any other layout.
+float column_gap(const kelp_layout::style::Style& style);
+
 void follow_stacks_on_commit(FollowStacks& stacks, RowFollowers& followers, const FollowInputs& in);
 
 }  // namespace kelp::commit::apply::motion

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "kelp_motion/spring.h"
 
@@ -302,6 +303,62 @@ TEST_F(Stacks, RowsBackInAnotherOrderAreDisplacedByTheirShownExtents) {
     commit(stack_of(c.after), 1, c.mode, {400, 300}, c.reduced);
     EXPECT_EQ(stacks.at(1).reorder, c.offsets) << c.name;
   }
+}
+
+kelp_layout::style::FullStyle column_style(box_layout::Length gap) {
+  kelp_layout::style::FullStyle f;
+  f.display = box_layout::Display::Flex;
+  f.flex_direction = box_layout::FlexDirection::Column;
+  f.gap = {box_layout::Length::points(0), gap};
+  return f;
+}
+
+TEST(ColumnGap, OnlyASingleColumnWithAGapInPointsHasOne) {
+  using box_layout::Length;
+  struct Case {
+    const char* name;
+    std::function<void(kelp_layout::style::FullStyle&)> change;
+    float gap;
+  };
+  const std::vector<Case> cases{
+      {"a column", {}, 8},
+      {"a reversed column", [](auto& f) { f.flex_direction = box_layout::FlexDirection::ColumnReverse; }, 8},
+      {"a row", [](auto& f) { f.flex_direction = box_layout::FlexDirection::Row; }, 0},
+      {"a column that wraps", [](auto& f) { f.flex_wrap = box_layout::FlexWrap::Wrap; }, 0},
+      {"a grid", [](auto& f) { f.display = box_layout::Display::Grid; }, 0},
+      {"a block", [](auto& f) { f.display = box_layout::Display::Block; }, 0},
+      {"a gap in percent", [](auto& f) { f.gap.height = Length::percent(0.1f); }, 0},
+  };
+  for (const Case& c : cases) {
+    kelp_layout::style::FullStyle f = column_style(Length::points(8));
+    if (c.change) c.change(f);
+    EXPECT_EQ(column_gap(kelp_layout::style::Style::compact(f)), c.gap) << c.name;
+  }
+}
+
+// The commit's layout store gives the stack its gap, and rows that come back
+// in another order are displaced by their extents with the gap between them.
+TEST_F(Stacks, RowsBackInAnotherOrderCountTheStacksGap) {
+  kelp_layout::store::LayoutStore store = kelp_layout::store::LayoutStore::with_capacity(4);
+  store.begin_commit();
+  const std::uint32_t slot =
+      store.upsert(1, 1, kelp_layout::style::Style::compact(column_style(box_layout::Length::points(6))),
+                   kelp_layout::store::Measure{}, store.scratch_height(), false)
+          .slot;
+  const auto with_gap = [&](FlatList list) {
+    list[1].layout_slot = slot;
+    return list;
+  };
+  const auto commit_with_store = [&](FlatList list, double t) {
+    const ApplyPlan plan{.old_nodes = list, .new_nodes = list, .tx = tx, .mode = {}, .hold = hold, .layout = &store};
+    follow_stacks_on_commit(stacks, followers, {.plan = plan, .t = t, .window = {400, 300}});
+  };
+  commit_with_store(with_gap(stack_of({A, B, C})), 0);
+  EXPECT_EQ(stacks.at(1).gap, 6);
+  commit_with_store(with_gap(stack_of({C, A, B})), 1);
+  // Old tops with gap 6: A 0, B 26, C 52; new: C 0, A 26, B 52.
+  const std::unordered_map<NodeId, float> want{{C, 52}, {A, -26}, {B, -26}};
+  EXPECT_EQ(stacks.at(1).reorder, want);
 }
 
 }  // namespace

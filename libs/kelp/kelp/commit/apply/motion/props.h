@@ -30,7 +30,8 @@ struct Slide {
 void property_motions(PassContext& cx, std::uint32_t i, const NodeSprings& springs, const Quiet& quiet, bool entered,
                       const Slide& slide);
 
-// The colour a node's text is painted with; none for a node without text.
+// The colour a node's text is painted with (an icon's tint for an icon);
+// none for a node without either.
 std::optional<kelp_motion::Color> text_color_of(const FlatNode& n);
 
 // The old node the colours move from: none for a node new to the list; the

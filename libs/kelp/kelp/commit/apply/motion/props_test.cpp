@@ -10,6 +10,7 @@
 
 #include "kelp/commit/apply/motion/motion_fixture.h"
 #include "kelp/runtime/runtime.h"
+#include "kelp/text/icon.h"
 #include "kelp_motion/color.h"
 #include "kelp_motion/spring.h"
 
@@ -43,6 +44,22 @@ FlatList row_list(const std::function<void(FlatNode&)>& change = {}) {
 }
 
 el::Decoration& decoration(FlatNode& n) { return n.props.decoration.make_mut(); }
+
+const text::IconSource kMark{.markup = "<svg viewBox='0 0 1 1'><rect width='1' height='1'/></svg>"};
+
+// The row drawn as an icon of tint `c` instead of its text.
+void icon_of(FlatNode& n, Color c) {
+  n.text = {};
+  decoration(n).icon = &kMark;
+  decoration(n).icon_tint = c;
+}
+
+// A fill gradient of the given stop colours.
+void stops_of(FlatNode& n, std::initializer_list<Color> colours) {
+  el::Gradient g{.kind = el::GradientKind::Radial, .radii = {20, 20}};
+  for (const Color c : colours) g.stops.push_back({.position = static_cast<float>(g.stops.size()), .color = c});
+  decoration(n).fill_gradient = g;
+}
 
 class Motion : public testing::ApplyMotion {
  protected:
@@ -117,6 +134,17 @@ TEST_F(Motion, AChangedPropertyFollowsItsSpringFromTheOldValue) {
        prop::Blur, {0}, {2}, 0.2f, 0.0f},
       {"group rest from 1", {}, [](FlatNode& n) { decoration(n).group_rest = 0.5f; }, prop::GroupRest, {1}, {0.5f},
        0.4f, 0.2f},
+      {"hover colour", [](FlatNode& n) { n.props.further_colors[0] = kRed; },
+       [](FlatNode& n) { n.props.further_colors[0] = kBlue; }, 67, lanes_of(kRed), lanes_of(kBlue), 0.4f, 0.2f},
+      {"press colour", [](FlatNode& n) { n.props.further_colors[1] = kRed; },
+       [](FlatNode& n) { n.props.further_colors[1] = kBlue; }, 68, lanes_of(kRed), lanes_of(kBlue), 0.4f, 0.2f},
+      {"a gradient's second stop", [](FlatNode& n) { stops_of(n, {kRed, kRed}); },
+       [](FlatNode& n) { stops_of(n, {kRed, kBlue}); }, 81, lanes_of(kRed), lanes_of(kBlue), 0.4f, 0.2f},
+      {"outline colour", [](FlatNode& n) { decoration(n).outline = el::Outline{.color = kRed, .width = 2}; },
+       [](FlatNode& n) { decoration(n).outline = el::Outline{.color = kBlue, .width = 2}; }, 77, lanes_of(kRed),
+       lanes_of(kBlue), 0.4f, 0.2f},
+      {"an icon's tint, as a text colour", [](FlatNode& n) { icon_of(n, kRed); }, [](FlatNode& n) { icon_of(n, kBlue); },
+       66, lanes_of(kRed), lanes_of(kBlue), 0.2f, 0.2f},
   };
   for (const Curve& c : cases) {
     rt.motion = std::make_unique<kelp_motion::Scene>();
@@ -168,6 +196,11 @@ TEST_F(Motion, QuietCommitsSetValuesAtOnceAndUnchangedValuesMakeNoTracks) {
       {"an offset on an instant commit", [](FlatNode& n) { n.props.offset = {3, 4}; }, true, prop::Offset, {3, 4}},
       {"a group rest on an instant commit", [](FlatNode& n) { decoration(n).group_rest = 0.25f; }, true,
        prop::GroupRest, {0.25f}},
+      {"a hover colour that never shows", [](FlatNode& n) { n.props.further_colors[0] = {0, 0, 1, 0}; }, false, 67,
+       {}},
+      {"a gradient stop without an earlier one", [](FlatNode& n) { stops_of(n, {kRed, kBlue}); }, false, 80, {}},
+      {"an outline new to the node", [](FlatNode& n) { decoration(n).outline = el::Outline{.color = kBlue}; }, false,
+       77, {}},
   };
   for (const Case& c : cases) {
     rt.motion = std::make_unique<kelp_motion::Scene>();

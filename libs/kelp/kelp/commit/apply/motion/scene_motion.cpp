@@ -71,11 +71,16 @@ void SceneMotion::flights(runtime::Runtime& rt, ApplyState&, const ApplyPlan& pl
   const std::vector<MatchedEntry> entries = std::exchange(matched_, {});
   // Landings the commit's handlers asked for join those queued before.
   for (const runtime::LandingRequest& l : plan.tx.landings) queue_landing(flights_, l.key_path, l.point);
-  if (!rt.motion) return;
+  if (!rt.motion) {
+    flights_.painted_current = false;
+    return;
+  }
   const bool animates = !plan.mode.instant && !plan.tx.reset && !rt.reduced_motion;
   const FlightInputs in{.entries = entries, .plan = plan, .animates = animates};
   flights_on_commit(*rt.motion, flights_, in);
   land_texts(*rt.motion, flights_, in);
+  // The painted records described the list this commit replaces.
+  flights_.painted_current = false;
   std::erase_if(flights_.settle, [&](const SettleEntry& e) { return !rt.motion->slot_of(e.id); });
   trim_to_settle(flights_);
 }

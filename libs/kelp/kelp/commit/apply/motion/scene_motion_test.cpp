@@ -299,6 +299,72 @@ TEST_F(SceneMotionTest, AnElementWithTheMatchedIdOfOneThatLeftFliesFromItsPlace)
   EXPECT_EQ(settle[0].frame.y, 40.0f);
 }
 
+// Two boxes A (5) and B (6); the card leaves A and a card with its matched
+// id arrives in B.
+FlatList boxes(NodeId card, bool in_b) {
+  FlatList list{node(1, std::nullopt, 0), node(5, 0, 0)};
+  list[0].frame.height = 200;
+  list[1].frame.height = 100;
+  if (!in_b) list.push_back(node(card, 1, 20));
+  list.push_back(node(6, 0, 100));
+  list.back().frame.height = 100;
+  if (in_b) list.push_back(node(card, 2, 40));
+  visual_mut(list.back().id == card ? list.back() : list[2]).matched_id = el::Rc<std::string>::make("card");
+  return list;
+}
+
+// The last paint showed the old card displaced with its box (scrolled) and
+// pushed down by rows growing above it; the new card's flight starts where the
+// old one was seen: its start moves by the old box's displacement less the new
+// box's, plus the push.
+TEST_F(SceneMotionTest, AFlightStartsWhereTheLastPaintShowedTheOldElement) {
+  struct Case {
+    const char* name;
+    bool current;
+    std::array<float, 2> a, b;  // displacements of boxes A and B
+    float pushed;               // the old card's vertical shift
+    std::array<float, 2> correction;
+  };
+  const std::vector<Case> cases{
+      {"records of an older list", false, {-10, -30}, {0, 0}, 6, {0, 0}},
+      {"box A scrolled", true, {-10, -30}, {0, 0}, 0, {-10, -30}},
+      {"both boxes scrolled alike", true, {0, -30}, {0, -30}, 0, {0, 0}},
+      {"rows grown above the old card", true, {0, 0}, {0, 0}, 6, {0, 6}},
+  };
+  // Where the card is drawn one frame into each flight.
+  const auto first_frame = [&](const Case* c) {
+    rt.motion = std::make_unique<kelp_motion::Scene>();
+    retained = {};
+    state = {};
+    steps = SceneMotion{};
+    commit(boxes(3, false));
+    scene().store.set_time(kStart);
+    scene().frame();
+    if (c) {
+      FlightState& f = steps.flight_state();
+      f.painted_current = c->current;
+      f.painted.assign(4, {});
+      f.painted_shift.assign(4, 0.0f);
+      f.painted[1].displacement = c->a;
+      f.painted[3].displacement = c->b;
+      f.painted_shift[2] = c->pushed;
+    }
+    commit(boxes(7, true));
+    run_to(kStart + 6 * kFrame);
+    const auto r = scene().resolved(7);
+    return std::array<float, 2>{r->rect[0], r->rect[1]};
+  };
+  const std::array<float, 2> plain = first_frame(nullptr);
+  // The start's share left after six frames of the 0.4 s flight spring.
+  const float left = kelp_motion::spring::solve(0.4f, 0.0f, 1.0f, 0.0f, 0.0f, static_cast<float>(6 * kFrame)).value;
+  const float snap = 1.0f / scene().store.scale() + 2e-3f;
+  for (const Case& c : cases) {
+    const std::array<float, 2> got = first_frame(&c);
+    EXPECT_EQ(steps.flight_state().painted_current, false) << c.name << ": the apply used the records up";
+    for (int k = 0; k < 2; ++k) EXPECT_NEAR(got[k] - plain[k], c.correction[k] * left, snap) << c.name << " axis " << k;
+  }
+}
+
 TEST_F(SceneMotionTest, NoFlightWithoutADepartedCarrierOrOnAQuietCommit) {
   struct Case {
     const char* name;

@@ -124,9 +124,8 @@ void place_in_flight(PassContext& cx, const FlatNode& node, const NodeSprings& s
   if (runtime::motion::FlightRecord* r = cx.flights ? landing_of(*cx.flights, node.id) : nullptr) {
     // A landing restarts from where it shows: its travel takes over what the
     // record still added, in window space, and the record starts afresh.
-    const runtime::motion::FlightSample s = runtime::motion::track_sample(*r, travel_progress(cx.scene, node.id));
+    const runtime::motion::FlightSample s = runtime::motion::restart(*r, travel_progress(cx.scene, node.id));
     landing = {s.offset[0], s.offset[1], s.velocity[0], s.velocity[1]};
-    runtime::motion::restart(*r);
     spec.travel = 1;
   }
   cx.scene.place_with(node.id, node.frame, spec, landing);
