@@ -16,14 +16,20 @@ std::uint32_t halved(std::uint32_t side, std::uint32_t level) {
 const Pixels& reduced(ImageAtlas& atlas, const Pixels& image, std::uint32_t level) {
   DetailLevel& kept = atlas.levels[{image.id(), level}];
   kept.used_this_frame = true;
-  const Pixels::Locked source = image.lock();
-  const PixelData& data = source.data;
-  if (kept.version == data.version && kept.pixels.size().first != 0) return kept.pixels;
-  el::cursor::RgbaImage whole{.width = data.width, .height = data.height, .pixels = data.rgba};
-  const el::cursor::PixelSize to{.width = halved(data.width, level), .height = halved(data.height, level)};
+  el::cursor::RgbaImage whole;
+  std::uint64_t version = 0;
+  {
+    // Copied under the picture's lock, reduced outside it.
+    const Pixels::Locked source = image.lock();
+    const PixelData& data = source.data;
+    if (kept.version == data.version && kept.pixels.size().first != 0) return kept.pixels;
+    whole = {.width = data.width, .height = data.height, .pixels = data.rgba};
+    version = data.version;
+  }
+  const el::cursor::PixelSize to{.width = halved(whole.width, level), .height = halved(whole.height, level)};
   el::cursor::RgbaImage small = el::cursor::resize(std::move(whole), to);
   kept.pixels.set(small.width, small.height, std::move(small.pixels));
-  kept.version = data.version;
+  kept.version = version;
   return kept.pixels;
 }
 
