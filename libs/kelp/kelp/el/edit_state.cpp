@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "kelp/el/edit_display.h"
 #include "kelp/el/wipe.h"
 
 namespace kelp::el {
@@ -10,18 +11,6 @@ namespace {
 
 constexpr std::string_view kBullet = "\u2022";
 
-bool continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
-// `offset` capped at the length and moved back to the start of its character.
-std::uint32_t char_start(std::string_view text, std::uint32_t offset) {
-  std::size_t o = std::min<std::size_t>(offset, text.size());
-  while (o > 0 && o < text.size() && continuation(text[o])) --o;
-  return static_cast<std::uint32_t>(o);
-}
-
-std::size_t char_count(std::string_view text) {
-  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) { return !continuation(c); }));
-}
 
 std::vector<std::uint16_t> plain_lines(std::string_view text) {
   return std::vector<std::uint16_t>(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1, 0);

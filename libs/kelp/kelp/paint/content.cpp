@@ -101,7 +101,8 @@ void paint_icon(ContentFrame& f, const ContentNode& node, const ContentIcon& ico
   // An icon whose SVG carries its own colours is a raster image, and never turns.
   if (auto raster = text::recolor_svg(f.text->paint->color_icons, *icon.source, size, colour, icon.recolour)) {
     if (!f.images) return;
-    const ContentImage image{.pixels = raster, .width = raster->width, .height = raster->height};
+    const auto [width, height] = raster->size();
+    const ContentImage image{.pixels = raster, .width = width, .height = height};
     const auto placed = f.images->place(image, side, side);
     if (!placed) return;
     Instance in;

@@ -18,6 +18,7 @@
 #include "kelp/paint/content_params.h"
 #include "kelp/paint/image_fit.h"
 #include "kelp/paint/raster_scale.h"
+#include "kelp/pixels/pixels.h"
 #include "kelp/render/instance.h"
 
 namespace kelp::text {
@@ -32,7 +33,7 @@ struct TextContent;
 
 // A shared pixel image of a decoration.
 struct ContentImage {
-  std::shared_ptr<const void> pixels;  // identity of the image's pixels
+  std::shared_ptr<const pixels::Pixels> pixels;
   std::uint32_t width = 0, height = 0;
   ImageFit fit = ImageFit::contain;
   std::uint32_t alignment = 0;  // see image_alignment

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "kelp/el/edit_display.h"
 #include "kelp/paint/raster_scale.h"
 #include "kelp/paint/zigzag.h"
 #include "kelp/selection/highlight.h"
@@ -168,11 +169,15 @@ selection::HighlightStyle highlight(const ContentFrame& f, const TextFrame& tf, 
 void field_selection(ContentFrame& f, const TextContent& t, const TextFrame& tf, float opacity, float c) {
   const el::EditState& s = *t.edit->state;
   if (s.composition) return;
-  const auto [lo, hi] = std::minmax(s.anchor, s.caret);
-  const selection::HighlightStyle style = highlight(f, tf, t.edit->selection_color, opacity, c);
-  for (const el::TextRange& r : s.display_ranges(lo, hi)) {
-    selection::paint_marks(*f.instances, *t.layout, r.start, r.end, tf.x, tf.y0, style);
-  }
+  const std::string_view text = s.text;
+  const std::uint32_t a = el::char_start(text, s.anchor), b = el::char_start(text, s.caret);
+  const std::uint32_t lo = std::min(a, b), hi = std::max(a, b);
+  if (lo == hi) return;
+  // A hidden secure field highlights the bullets that stand for the selected characters.
+  const el::TextRange shown = el::display_range(s, lo, hi);
+  if (shown.start >= shown.end) return;
+  selection::paint_marks(*f.instances, *t.layout, shown.start, shown.end, tf.x, tf.y0,
+                         highlight(f, tf, t.edit->selection_color, opacity, c));
 }
 
 // The fills of the text's marks: under the boxes of its ranges and links, its glyphs and

@@ -353,6 +353,39 @@ TEST_F(TextPaint, FocusedFieldPaintsItsOwnSelection) {
   }
 }
 
+// A hidden secure field highlights the bullets that stand for its selected characters;
+// a multi-line one, whose mask does not follow the text, its whole mask.
+TEST_F(TextPaint, HiddenSecureFieldHighlightsItsBullets) {
+  const std::string secret = "h\xC3\xA9llo w\xC3\xB6rld";  // two-byte characters at bytes 1 and 8
+  struct Case {
+    const char* name;
+    std::uint8_t mode;
+    std::uint32_t anchor, caret;
+    std::uint32_t start, end;  // in the displayed bullets
+  } cases[] = {
+      {"one line", 1, 1, 6, 3, 15},
+      {"backward, over a two-byte character", 1, 10, 1, 3, 24},
+      {"multi-line mask", 2, 1, 6, 0, 36},
+  };
+  for (const Case& c : cases) {
+    auto state = el::EditState::from_text(secret);
+    state.secure = 1;
+    state.mode = c.mode;
+    state.anchor = c.anchor;
+    state.caret = c.caret;
+    TextContent t = text_at(state.display_text().text, 1);
+    t.flight_target = true;  // no glyphs
+    t.edit = EditView{.state = &state, .focused = true, .selection_color = {0, 0.5f, 0, 0.5f}};
+    std::vector<Instance> bands;
+    for (const auto& in : paint(t, 1, at(10, 20))) {
+      if (in.fill == Vec4{0, 0.25f, 0, 0.5f}) bands.push_back(in);
+    }
+    ASSERT_EQ(bands.size(), 1u) << c.name;
+    const text::RangeRect b = text::range_rects(*t.layout, c.start, c.end).at(0);
+    EXPECT_EQ(bands[0].rect, (Vec4{10 + b.x0, 20 + b.y0, b.x1 - b.x0, b.y1 - b.y0})) << c.name;
+  }
+}
+
 // A selection of a shortened text maps onto what is shown: one that ends in the hidden
 // part covers the ellipsis, one wholly inside it is the ellipsis.
 TEST_F(TextPaint, SelectionOfAShortenedTextMapsOntoTheEllipsis) {

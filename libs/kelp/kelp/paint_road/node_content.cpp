@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "kelp/commit/text/body_layout.h"
+#include "kelp/paint/field_view.h"
+#include "kelp/runtime/runtime.h"
 #include "kelp/selection/links.h"
 #include "kelp/text/para.h"
 
@@ -14,8 +16,9 @@ namespace {
 
 Corners corners(const render::Vec4& v) { return {.x0 = v.x, .y0 = v.y, .x1 = v.z, .y1 = v.w}; }
 
-paint::ContentNode content_node(const commit::FlatNode& n, const paint::TextContent* text) {
-  paint::ContentNode out{.text = text};
+paint::ContentNode content_node(const commit::FlatNode& n, const paint::TextContent* text,
+                                const std::optional<paint::ContentImage>& image) {
+  paint::ContentNode out{.image = image ? &*image : nullptr, .text = text};
   const el::Decoration* d = n.props.decoration.get();
   if (!d) return out;
   out.shape = d->shape.get();
@@ -67,8 +70,9 @@ paint::ContentParams content_params(const paint::ContentContext& c) {
 }
 
 void NodeContent::begin(std::span<const commit::FlatNode> nodes, const paint::ContentFrame& frame,
-                        const runtime::Runtime* rt) {
+                        const runtime::Runtime* rt, paint::WindowImages* images) {
   nodes_ = nodes;
+  images_ = images;
   frame_ = frame;
   rt_ = rt;
   glyphs_ = 0;
@@ -90,6 +94,11 @@ const paint::TextContent* NodeContent::text_of(std::size_t node, const commit::F
   text_.link_state = rt_ && !body.links.empty() ? links::link_paint_state(*rt_, static_cast<std::uint32_t>(node))
                                                 : paint::LinkPaintState{};
   marks_of(body, text_.elided, *n.text_layout, text_);
+  text_.edit.reset();
+  if (n.edit) {
+    const bool focused = rt_ && rt_->focused_key && *rt_->focused_key == n.key_path;
+    text_.edit = paint::field_view(*n.edit, focused);
+  }
   return &text_;
 }
 
@@ -105,9 +114,12 @@ void NodeContent::paint(std::size_t node, const paint::ContentContext& context,
       text_.selection_color = n.text->selection_color;
     }
   }
+  image_.reset();
+  const el::Decoration* d = n.props.decoration.get();
+  if (images_ && d && d->image) image_ = images_->image_of(*d->image);
   frame_.instances = &out;
   const std::size_t before = out.size();
-  paint::content(frame_, content_node(n, text_of(node, n)), content_params(context), glyphs_);
+  paint::content(frame_, content_node(n, text_of(node, n), image_), content_params(context), glyphs_);
   cached_instances += out.size() - before;
 }
 

@@ -15,6 +15,7 @@
 #include "kelp/paint/build/content.h"
 #include "kelp/paint/content.h"
 #include "kelp/paint/text_content.h"
+#include "kelp/paint/window_images.h"
 
 namespace kelp::runtime {
 class Runtime;
@@ -34,8 +35,10 @@ class NodeContent final : public paint::ContentPainter {
   // Starts a frame over `nodes`; the text record keeps its storage from earlier frames.
   // `rt`, whose nodes these are, tells which links show hovered, pressed or focused;
   // without it no link is in a state.
+  // `images`, when given, reads the pictures of image elements (and places them through
+  // `frame.images`); without it image elements show nothing.
   void begin(std::span<const commit::FlatNode> nodes, const paint::ContentFrame& frame,
-             const runtime::Runtime* rt = nullptr);
+             const runtime::Runtime* rt = nullptr, paint::WindowImages* images = nullptr);
 
   void paint(std::size_t node, const paint::ContentContext& context, std::span<const paint::SelectedRange> selected,
              std::uint64_t& cached_instances, std::vector<render::Instance>& out) override;
@@ -51,6 +54,8 @@ class NodeContent final : public paint::ContentPainter {
   const runtime::Runtime* rt_ = nullptr;
   paint::ContentFrame frame_;
   paint::TextContent text_;  // reused from node to node so its lists keep their storage
+  paint::WindowImages* images_ = nullptr;
+  std::optional<paint::ContentImage> image_;  // the painted node's picture
   std::uint32_t glyphs_ = 0;
 };
 

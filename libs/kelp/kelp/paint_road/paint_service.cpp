@@ -30,8 +30,14 @@ bool PaintRoad::paint(runtime::Runtime& rt, bool, double) {
   // motion to the motion clock and resolves what is drawn.
   const bool animating = rt.motion->frame().animating;
   const bool srgb = renderer_ && renderer_->srgb_encode();
-  content_.begin(rt.nodes, {.device_scale = rt.scale, .encode_srgb = srgb, .now = rt.anim_t, .text = rt.text_cx.get()},
-                 &rt);
+  images_.begin_frame();
+  content_.begin(rt.nodes,
+                 {.device_scale = rt.scale,
+                  .encode_srgb = srgb,
+                  .now = rt.anim_t,
+                  .text = rt.text_cx.get(),
+                  .images = &images_.placer()},
+                 &rt, &images_);
   auto* retained = resources_ ? &resources_->retained_layers : nullptr;
   const paint::EffectInputs& effects = feed_.gather(rt, scrolls_, retained, srgb);
   const std::vector<paint::SelectedRange> selected = selection::frame_ranges(rt);
@@ -49,6 +55,9 @@ bool PaintRoad::paint(runtime::Runtime& rt, bool, double) {
                               .focus_visible = rt.key_state.focus.focus_visible,
                               .programmatic_focus = rt.key_state.focus.programmatic_focus,
                               .selected_ranges = selected,
+                              // Outside an open modal nothing takes input: no caret, no regions.
+                              .modal_mask = rt.input.modal ? std::span<const std::uint8_t>(*rt.input.modal)
+                                                           : std::span<const std::uint8_t>(),
                               .exiting = rt.key_state.exit_mask.valid
                                              ? std::span<const std::uint8_t>(rt.key_state.exit_mask.flags)
                                              : std::span<const std::uint8_t>(),
@@ -58,6 +67,7 @@ bool PaintRoad::paint(runtime::Runtime& rt, bool, double) {
                               .effects = &effects};
   // True when painting queued events: they want another input and paint pass.
   const bool queued = paint::build(in, tables_);
+  images_.end_frame();
   // Where the platform's input method goes: the focused field's caret.
   rt.key_state.focus.ime_cursor_area.reset();
   if (const std::optional<paint::ImeArea> a = tables_.ime_area) rt.key_state.focus.ime_cursor_area = {a->x, a->y, a->w, a->h};
@@ -74,6 +84,7 @@ bool PaintRoad::paint(runtime::Runtime& rt, bool, double) {
   ++builds_;
   if (renderer_) {
     prepared_ = target_size(rt.viewport, rt.scale);
+    renderer_->upload_images(images_.atlas().pages);
     renderer_->prepare(*resources_, tables_.list.instances, prepared_.width, prepared_.height);
   }
   // A container that still moves on its own, and rows of following stacks that still

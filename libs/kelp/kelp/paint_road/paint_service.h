@@ -7,10 +7,8 @@
 // It steps the window's motion scene and reports whether motion still runs or a visible
 // loop needs every frame; a visible stepping loop leaves its next step as the runtime's
 // `motion_wake` instead, so that the window sleeps in between. The build's
-// effect steps read the runtime through the effect feed. What it does not do yet keeps
-// the least behaviour: it paints no images (no image placer), takes no selection
-// ranges, paint order or modal mask, and builds with GPU springs and the linear-blend
-// flag off.
+// effect steps read the runtime through the effect feed. Image elements are drawn from
+// the window's image atlas, whose changed rows go to the renderer with the frame.
 
 #include <cstdint>
 
@@ -53,10 +51,12 @@ class PaintRoad final : public runtime::PaintService, public runtime::CacheLayer
   TargetSize prepared_size() const { return prepared_; }
   std::uint64_t builds() const { return builds_; }
   EffectFeed& feed() { return feed_; }
+  paint::WindowImages& images() { return images_; }
 
  private:
   paint::PaintTables tables_;
   NodeContent content_;
+  paint::WindowImages images_;
   EffectFeed feed_;
   const commit::ScrollStates* scrolls_ = nullptr;
   commit::apply::LastPaint* last_paint_ = nullptr;

@@ -91,6 +91,8 @@ std::optional<AtlasPlacement> ImageAtlas::place(const Pixels& image) {
 }
 
 void ImageAtlas::begin_frame() {
+  std::erase_if(levels, [](const auto& kv) { return !kv.second.used_this_frame; });
+  for (auto& [key, level] : levels) level.used_this_frame = false;
   // Entries of a standard first page stay until the page is recycled.
   const bool keep_page_zero = !pages.empty() && is_standard(pages[0].width, pages[0].height);
   std::erase_if(entries, [&](const auto& kv) {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -49,6 +50,13 @@ struct AtlasPlacement {
   bool operator==(const AtlasPlacement&) const = default;
 };
 
+// A reduced copy of a picture, made for the display size it is drawn at.
+struct DetailLevel {
+  std::uint64_t version = 0;  // the picture's version it was made from
+  Pixels pixels;
+  bool used_this_frame = false;
+};
+
 class ImageAtlas {
  public:
   // None for an empty image or one larger than 8192 on a side.
@@ -58,6 +66,8 @@ class ImageAtlas {
 
   std::vector<AtlasPage> pages;
   std::unordered_map<std::uint64_t, AtlasEntry> entries;
+  // Reduced copies by (picture id, level); those not drawn in a frame are dropped.
+  std::map<std::pair<std::uint64_t, std::uint32_t>, DetailLevel> levels;
 
  private:
   AtlasEntry find_place(std::uint32_t w, std::uint32_t h);

@@ -235,6 +235,28 @@ void Renderer::scan(std::span<const Instance> instances) {
 }
 
 void Renderer::upload_images(std::vector<ImagePage>& pages) {
+  std::vector<ImagePageView> views(pages.size());
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    ImagePage& p = pages[i];
+    views[i] = {.pixels = p.pixels, .width = p.width, .height = p.height, .dirty = p.dirty,
+                .dirty_start = p.dirty_start, .dirty_end = p.dirty_end};
+  }
+  upload_image_views(views);
+  for (std::size_t i = 0; i < pages.size(); ++i) pages[i].dirty = views[i].dirty;
+}
+
+void Renderer::upload_images(std::vector<pixels::AtlasPage>& pages) {
+  std::vector<ImagePageView> views(pages.size());
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    pixels::AtlasPage& p = pages[i];
+    views[i] = {.pixels = p.rgba, .width = p.width, .height = p.height, .dirty = p.dirty,
+                .dirty_start = p.dirty_rows.first, .dirty_end = p.dirty_rows.second};
+  }
+  upload_image_views(views);
+  for (std::size_t i = 0; i < pages.size(); ++i) pages[i].dirty = views[i].dirty;
+}
+
+void Renderer::upload_image_views(std::span<ImagePageView> pages) {
   if (pages.empty() && image_pages_.empty()) {
     refresh_layer_groups();
     return;
@@ -251,7 +273,7 @@ void Renderer::upload_images(std::vector<ImagePage>& pages) {
   bool changed = image_pages_.size() != pages.size();
   image_pages_.resize(pages.size());
   for (std::size_t i = 0; i < pages.size(); ++i) {
-    ImagePage& page = pages[i];
+    ImagePageView& page = pages[i];
     ImageEntry& entry = image_pages_[i];
     if (page.pixels.empty()) {
       if (entry.texture) changed = true;

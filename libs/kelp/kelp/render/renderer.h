@@ -20,6 +20,7 @@
 #include "kelp/gpu/vk/format.h"
 #include "kelp/gpu/vk/pipeline.h"
 #include "kelp/gpu/vk/resources.h"
+#include "kelp/pixels/image_atlas.h"
 #include "kelp/render/display_list.h"
 #include "kelp/render/frame_resources.h"
 #include "kelp/render/instance.h"
@@ -153,6 +154,8 @@ class Renderer {
 
   // Frame preparation.
   void upload_images(std::vector<ImagePage>& pages);
+  // The same from the window's image atlas, whose dirty marks it clears.
+  void upload_images(std::vector<pixels::AtlasPage>& pages);
   // The frame's native surface records, read by the next `prepare`.
   void prepare_surfaces(std::span<const SurfaceRecord> records);
   void prepare(FrameResources& resources, std::span<const Instance> instances, std::uint32_t width,
@@ -208,6 +211,14 @@ class Renderer {
     std::shared_ptr<vk::TextureView> view;
   };
   struct Ctx;  // the pass context of one encoding
+  // One image page as the upload reads it.
+  struct ImagePageView {
+    std::span<const std::uint8_t> pixels;  // empty: the page is absent
+    std::uint32_t width = 0, height = 0;
+    bool dirty = false;
+    std::uint32_t dirty_start = 0, dirty_end = 0;  // rows, end exclusive
+  };
+  void upload_image_views(std::span<ImagePageView> pages);
 
   gpu::StagingBelt& staging();
   void forget_uploads();

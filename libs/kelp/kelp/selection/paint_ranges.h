@@ -12,7 +12,8 @@ class Runtime;
 namespace kelp::selection {
 
 // The ranges of the current selection against the committed nodes (the commit
-// kept the selection attached to them).
-std::vector<paint::SelectedRange> frame_ranges(const runtime::Runtime& rt);
+// kept the selection attached to them); when an end lies in a row that is not
+// built, the built texts up to it.
+std::vector<paint::SelectedRange> frame_ranges(runtime::Runtime& rt);
 
 }  // namespace kelp::selection

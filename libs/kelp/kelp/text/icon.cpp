@@ -391,12 +391,13 @@ void ColorIconCache::frame_step() {
   for (const auto& [used, key] : order) {
     if (bytes <= budget * 3 / 4) break;
     auto it = images.find(key);
-    bytes -= std::min<std::uint64_t>(bytes, it->second.image->rgba.size());
+    const auto [w, h] = it->second.image->size();
+    bytes -= std::min<std::uint64_t>(bytes, std::uint64_t{w} * h * 4);
     images.erase(it);
   }
 }
 
-std::shared_ptr<const RgbaImage> recolor_svg(ColorIconCache& cache, const IconSource& icon, std::uint32_t size,
+std::shared_ptr<const pixels::Pixels> recolor_svg(ColorIconCache& cache, const IconSource& icon, std::uint32_t size,
                                              const Color& tint, bool one_color) {
   auto [cls_it, fresh] = cache.classes.try_emplace(&icon, 0);
   if (fresh) cls_it->second = icon::classify(icon.markup);
@@ -430,10 +431,9 @@ std::shared_ptr<const RgbaImage> recolor_svg(ColorIconCache& cache, const IconSo
   bool ok = rsvg_handle_render_document(handle, cr, &viewport, &err);
   if (err) g_error_free(err);
   cairo_surface_flush(surface);
-  auto image = std::make_shared<RgbaImage>();
+  std::vector<std::uint8_t> rgba;
   if (ok) {
-    image->width = image->height = size;
-    image->rgba.resize(std::size_t(size) * size * 4);
+    rgba.resize(std::size_t(size) * size * 4);
     const unsigned char* data = cairo_image_surface_get_data(surface);
     int stride = cairo_image_surface_get_stride(surface);
     std::uint8_t tr = static_cast<std::uint8_t>(std::clamp(std::round(encode_srgb(tint.r) * 255), 0.0f, 255.0f));
@@ -443,7 +443,7 @@ std::shared_ptr<const RgbaImage> recolor_svg(ColorIconCache& cache, const IconSo
       for (std::uint32_t x = 0; x < size; ++x) {
         const unsigned char* p = data + static_cast<std::ptrdiff_t>(y) * stride + x * 4;  // premultiplied BGRA
         std::uint8_t a = p[3];
-        std::uint8_t* o = image->rgba.data() + (std::size_t(y) * size + x) * 4;
+        std::uint8_t* o = rgba.data() + (std::size_t(y) * size + x) * 4;
         auto un = [a](unsigned char c) { return a ? static_cast<std::uint8_t>(std::min(255, (c * 255 + a / 2) / a)) : 0; };
         o[0] = one_color ? tr : un(p[2]);
         o[1] = one_color ? tg : un(p[1]);
@@ -456,7 +456,9 @@ std::shared_ptr<const RgbaImage> recolor_svg(ColorIconCache& cache, const IconSo
   cairo_surface_destroy(surface);
   g_object_unref(handle);
   if (!ok) return nullptr;
-  cache.bytes += image->rgba.size();
+  cache.bytes += rgba.size();
+  auto image = std::make_shared<pixels::Pixels>();
+  image->set(size, size, std::move(rgba));
   cache.images[key] = {image, cache.frame};
   return image;
 }

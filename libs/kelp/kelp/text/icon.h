@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "kelp/pixels/pixels.h"
 #include "kelp/text/atlas.h"
 #include "kelp/text/style.h"
 
@@ -40,11 +41,6 @@ std::uint8_t classify(std::string_view markup);
 
 }  // namespace icon
 
-struct RgbaImage {
-  std::vector<std::uint8_t> rgba;
-  std::uint32_t width = 0, height = 0;
-};
-
 // The colour icon image cache of a text context, bounded by bytes.
 struct ColorIconCache {
   struct Key {
@@ -57,7 +53,7 @@ struct ColorIconCache {
     std::size_t operator()(const Key& k) const;
   };
   struct Entry {
-    std::shared_ptr<const RgbaImage> image;
+    std::shared_ptr<const pixels::Pixels> image;
     std::uint64_t last_used = 0;
   };
   std::unordered_map<Key, Entry, KeyHash> images;
@@ -71,7 +67,7 @@ struct ColorIconCache {
 };
 
 // The RGBA image of a colour icon at a size in a tint; nothing for a mask icon.
-std::shared_ptr<const RgbaImage> recolor_svg(ColorIconCache& cache, const IconSource& icon, std::uint32_t size,
+std::shared_ptr<const pixels::Pixels> recolor_svg(ColorIconCache& cache, const IconSource& icon, std::uint32_t size,
                                              const Color& tint, bool one_color);
 
 }  // namespace kelp::text

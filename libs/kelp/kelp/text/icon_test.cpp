@@ -85,20 +85,20 @@ TEST(ColorIcons, ClassifyRecolorAndEvict) {
   EXPECT_FALSE(recolor_svg(cache, mask, 16, {0, 0, 1, 1}, false));
   auto img = recolor_svg(cache, red, 16, {0, 0, 1, 1}, false);
   ASSERT_TRUE(img);
-  EXPECT_EQ(img->rgba[0], 255);
-  EXPECT_EQ(img->rgba[2], 0);
+  EXPECT_EQ(img->lock().data.rgba[0], 255);
+  EXPECT_EQ(img->lock().data.rgba[2], 0);
   // The tint replaces currentColor with a valid colour.
   auto tinted = recolor_svg(cache, mixed, 16, {0, 0, 1, 1}, false);
   ASSERT_TRUE(tinted);
-  const std::uint8_t* right = tinted->rgba.data() + (8 * 16 + 12) * 4;
+  const std::uint8_t* right = tinted->lock().data.rgba.data() + (8 * 16 + 12) * 4;
   EXPECT_EQ(right[0], 0);
   EXPECT_EQ(right[2], 255);
   EXPECT_EQ(right[3], 255);
   // One-colour mode paints every pixel in the tint and keeps alpha.
   auto one = recolor_svg(cache, red, 16, {0, 1, 0, 1}, true);
   ASSERT_TRUE(one);
-  EXPECT_EQ(one->rgba[0], 0);
-  EXPECT_EQ(one->rgba[1], 255);
+  EXPECT_EQ(one->lock().data.rgba[0], 0);
+  EXPECT_EQ(one->lock().data.rgba[1], 255);
   EXPECT_EQ(recolor_svg(cache, red, 16, {0, 1, 0, 1}, true), one);
   // Over budget, the least recently used images go first.
   cache.budget = 32 * 32 * 4 * 2;

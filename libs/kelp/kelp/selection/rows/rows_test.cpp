@@ -16,6 +16,7 @@
 #include "kelp/paint_road/window_services.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/runtime/virtual/row_window.h"
+#include "kelp/selection/paint_ranges.h"
 #include "kelp/selection/pointer.h"
 #include "kelp/selection/rows/frame.h"
 #include "kelp/selection/rows/points.h"
@@ -168,6 +169,31 @@ TEST_F(RowsWindow, ADraggedSelectionKeepsItsEndsWhileTheirRowsScrollOut) {
   ASSERT_TRUE(end_point(true));
   EXPECT_TRUE(std::holds_alternative<LivePoint>(*end_point(true)));
   EXPECT_EQ(command(U'c'), selected);
+}
+
+// Paint highlights the built rows between a live end and one whose row is not built, and
+// every built row between two ends that are not built; rows outside the ends none.
+TEST_F(RowsWindow, BuiltRowsBetweenTheEndsAreHighlightedWhetherTheEndsAreBuiltOrNot) {
+  for (const double scroll : {0.0, 1500.0, 5000.0}) {
+    SetUp();
+    drag_select(2, 1, 155, 3);
+    rt->selection.state.dragging = false;
+    scroll_to(scroll);
+    ASSERT_TRUE(rt->selection.state.anchor_key) << scroll;
+    std::map<std::uint64_t, std::pair<std::uint64_t, std::uint64_t>> got;
+    for (const paint::SelectedRange& r : frame_ranges(*rt)) got[r.node] = {r.start, r.end};
+    std::map<std::uint64_t, std::pair<std::uint64_t, std::uint64_t>> want;
+    for (int id = 0; id < kRows; ++id) {
+      const std::optional<std::uint32_t> i = index_of("/id" + std::to_string(id) + "/t");
+      if (!i || id < 2 || id > 155) continue;
+      const std::uint64_t n = item_text(id).size();
+      want[*i] = {id == 2 ? 1 : 0, id == 155 ? 3 : n};
+    }
+    EXPECT_EQ(got, want) << scroll;
+    if (scroll == 1500.0) {
+      EXPECT_FALSE(want.empty());  // rows between the ends are built there
+    }
+  }
 }
 
 // Text that changes in a built row between the ends ends the selection, also

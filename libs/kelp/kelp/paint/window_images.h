@@ -1,0 +1,43 @@
+#pragma once
+// The pictures one window draws: the sources of its image elements, read and decoded
+// once, and the image atlas every drawn image is placed in, whose changed rows the
+// renderer uploads. An element's picture is fitted as its fit mode says and centred in
+// its box both ways.
+
+#include <optional>
+
+#include "kelp/el/paint.h"
+#include "kelp/paint/atlas_images.h"
+#include "kelp/paint/content.h"
+#include "kelp/pixels/image_atlas.h"
+#include "kelp/pixels/source_images.h"
+
+namespace kelp::paint {
+
+class WindowImages {
+ public:
+  WindowImages() = default;
+  WindowImages(const WindowImages&) = delete;
+  WindowImages& operator=(const WindowImages&) = delete;
+
+  // Before anything of a frame is placed.
+  void begin_frame() { atlas_.begin_frame(); }
+  // After the frame's content was painted: sources not drawn in it are forgotten.
+  void end_frame() { sources_.end_frame(); }
+
+  // The picture of an element's image source as content painting reads it; none when
+  // the source cannot be read or decoded.
+  std::optional<ContentImage> image_of(const el::ImageSource& source);
+
+  ImagePlacer& placer() { return placer_; }
+  pixels::ImageAtlas& atlas() { return atlas_; }
+
+ private:
+  pixels::SourceImages sources_;
+  pixels::ImageAtlas atlas_;
+  AtlasImages placer_{atlas_};
+};
+
+ImageFit content_fit(el::ImageFit fit);
+
+}  // namespace kelp::paint

@@ -1,0 +1,112 @@
+// The pictures of image elements read from their sources.
+#include "kelp/pixels/source_images.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <unistd.h>
+
+#include "kelp/pixels/image_atlas.h"
+#include "kelp/render/testing/golden_image.h"
+
+namespace kelp::pixels {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(SourcePath, LocalFilesOnly) {
+  struct Case {
+    const char* source;
+    std::optional<std::string> path;
+  };
+  for (const Case& c : {Case{"/pictures/cat.png", "/pictures/cat.png"}, Case{"pictures/cat.png", "pictures/cat.png"},
+                        Case{"file:///pictures/a%20b.png", "/pictures/a b.png"},
+                        Case{"file://localhost/pictures/cat.png", "/pictures/cat.png"},
+                        Case{"file:/pictures/cat.png", "/pictures/cat.png"}, Case{"FILE:///x.png", "/x.png"},
+                        Case{"file://elsewhere/x.png", std::nullopt}, Case{"file:x.png", std::nullopt},
+                        Case{"file:///bad%2", std::nullopt}, Case{"file:///bad%zz", std::nullopt},
+                        Case{"https://example.org/cat.png", std::nullopt}, Case{"data:image/png;base64,AAAA", std::nullopt},
+                        Case{"", std::nullopt}, Case{"C:/pictures/cat.png", "C:/pictures/cat.png"}}) {
+    EXPECT_EQ(source_path(c.source), c.path) << c.source;
+  }
+}
+
+class SourceImagesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() / ("kelp-sources-" + std::to_string(::getpid()));
+    fs::create_directories(folder_);
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  std::string write_png(const std::string& name, std::uint32_t w, std::uint32_t h) {
+    render::testing::RgbaImage image{.width = w, .height = h, .pixels = {}};
+    for (std::uint32_t i = 0; i < w * h; ++i) {
+      image.pixels.insert(image.pixels.end(), {static_cast<std::uint8_t>(i), 20, 30, 255});
+    }
+    const fs::path path = folder_ / name;
+    EXPECT_TRUE(render::testing::write_png(path, image));
+    return path.string();
+  }
+  std::string write_bytes(const std::string& name, const std::string& bytes) {
+    const fs::path path = folder_ / name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path.string();
+  }
+
+  fs::path folder_;
+};
+
+TEST_F(SourceImagesTest, APictureIsDecodedOnceAndForgottenWhenNotDrawn) {
+  const std::string path = write_png("three by two.png", 3, 2);
+  SourceImages sources;
+  const auto picture = sources.load(path);
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->size(), std::pair(3u, 2u));
+  {
+    const auto locked = picture->lock();
+    EXPECT_EQ(locked.data.rgba[4 * 5], 5);  // the last pixel keeps its red
+    EXPECT_EQ(locked.data.rgba[4 * 5 + 3], 255);
+  }
+  EXPECT_EQ(sources.load("file://" + folder_.string() + "/three%20by%20two.png")->size(), std::pair(3u, 2u));
+  EXPECT_EQ(sources.load(path), picture);  // read once
+  sources.end_frame();
+  EXPECT_EQ(sources.load(path), picture);
+  sources.end_frame();
+  sources.end_frame();  // a frame that did not draw it
+  EXPECT_EQ(sources.size(), 0u);
+  EXPECT_NE(sources.load(path), picture);  // read again
+}
+
+TEST_F(SourceImagesTest, UnreadableSourcesShowNothingAndAreNotRetried) {
+  SourceImages sources;
+  const std::string not_an_image = write_bytes("notes.png", "not a picture");
+  const std::string truncated = write_bytes("cut.png", std::string("\x89PNG\r\n\x1a\n", 8) + "IHDR");
+  for (const std::string& source : {(folder_ / "missing.png").string(), not_an_image, truncated,
+                                    std::string("https://example.org/cat.png")}) {
+    EXPECT_EQ(sources.load(source), nullptr) << source;
+  }
+  EXPECT_EQ(sources.size(), 4u);
+  // Remembered as absent: a file that appears later is not read in the same run of frames.
+  write_png("missing.png", 1, 1);
+  EXPECT_EQ(sources.load((folder_ / "missing.png").string()), nullptr);
+}
+
+TEST(DecodePicture, OversizePicturesAreRefusedFromTheirHeader) {
+  render::testing::RgbaImage wide{.width = largest_image + 1, .height = 1, .pixels = {}};
+  wide.pixels.assign(std::size_t{wide.width} * 4, 0);
+  const fs::path path = fs::temp_directory_path() / ("kelp-wide-" + std::to_string(::getpid()) + ".png");
+  ASSERT_TRUE(render::testing::write_png(path, wide));
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  fs::remove(path);
+  const auto decoded = decode_picture(bytes);
+  ASSERT_FALSE(decoded);
+  EXPECT_EQ(decoded.error(), "8193\u00d71 px is over the 8192 px limit");
+}
+
+}  // namespace
+}  // namespace kelp::pixels
