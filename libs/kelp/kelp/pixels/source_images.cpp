@@ -2,40 +2,16 @@
 
 #include <algorithm>
 #include <cctype>
-#include <ranges>
 #include <fstream>
 #include <iterator>
 #include <optional>
 
+#include "base/file_uri.h"
 #include "kelp/el/cursor_image.h"
 #include "kelp/pixels/image_atlas.h"
 
 namespace kelp::pixels {
 namespace {
-
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-std::optional<std::string> percent_decoded(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '%') {
-      out.push_back(text[i]);
-      continue;
-    }
-    if (i + 2 >= text.size()) return std::nullopt;
-    const int hi = hex_digit(text[i + 1]), lo = hex_digit(text[i + 2]);
-    if (hi < 0 || lo < 0) return std::nullopt;
-    out.push_back(static_cast<char>(hi * 16 + lo));
-    i += 2;
-  }
-  return out;
-}
 
 // A scheme is letters, digits, "+", "-" or "." after a first letter, ended by ":".
 std::optional<std::string_view> scheme_of(std::string_view source) {
@@ -65,22 +41,7 @@ std::optional<std::string> source_path(std::string_view source) {
   if (source.empty()) return std::nullopt;
   const std::optional<std::string_view> scheme = scheme_of(source);
   if (!scheme) return std::string(source);
-  const auto lower = [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); };
-  if (scheme->size() != 4 || !std::ranges::equal(*scheme | std::views::transform(lower), std::string_view("file"))) {
-    return std::nullopt;
-  }
-  std::string_view rest = source.substr(5);
-  if (rest.starts_with("//")) {
-    rest.remove_prefix(2);
-    // Only this machine: an empty host or "localhost".
-    const std::size_t slash = rest.find('/');
-    if (slash == std::string_view::npos) return std::nullopt;
-    const std::string_view host = rest.substr(0, slash);
-    if (!host.empty() && host != "localhost") return std::nullopt;
-    rest.remove_prefix(slash);
-  }
-  if (!rest.starts_with('/')) return std::nullopt;
-  return percent_decoded(rest);
+  return base::path_of_file_uri(source);  // none for any other scheme
 }
 
 std::expected<Pixels, std::string> decode_picture(std::span<const std::uint8_t> bytes) {

@@ -8,9 +8,8 @@
 
 namespace kelp::platform {
 
-// The local files the list names, in its order. Only `file:` URIs whose host
-// is empty or "localhost" name local files; other URIs, malformed escapes
-// and paths that are not absolute are left out.
+// The local files the list names, in its order; URIs that name no local file
+// (see base::path_of_file_uri) are left out.
 std::vector<std::filesystem::path> file_paths_of_uri_list(std::string_view list);
 
 }  // namespace kelp::platform
