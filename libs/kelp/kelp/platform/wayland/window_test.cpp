@@ -157,7 +157,14 @@ TEST_F(WaylandWindowTest, KeyboardTextAndPointerReachTheLoop) {
   connection_->repeat.key.reset();
 
   // A pointer device of the test's own: moved over the window (tiled at the
-  // output's origin), pressed and released, the wheel turned down.
+  // output's origin), pressed and released, the wheel turned down. The window
+  // first draws at the size the compositor gave it (a smaller buffer would sit
+  // centred in its tile, away from the output's corner), and the compositor
+  // has taken that drawing before the pointer comes: the pointer's moves
+  // travel on another connection and could overtake it.
+  ASSERT_TRUE(pump_until([&] { return w.inner_size() == PhysicalSize{800, 600}; }));
+  paint(Rgb{128, 128, 128});
+  ASSERT_NE(wl_display_roundtrip(connection_->display()), -1);
   testing::VirtualPointer pointer(sway_->display());
   pointer.move_to(120, 80, 800, 600);
   ASSERT_TRUE(pump_until([&] {
