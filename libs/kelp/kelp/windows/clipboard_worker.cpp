@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "kelp/el/wipe.h"
+#include "kelp/platform/x11/selection_reply.h"
 
 namespace kelp::windows::clipboard {
 namespace {
@@ -207,17 +208,7 @@ class X11Worker final : public Worker, public std::enable_shared_from_this<X11Wo
         served = true;
       }
     }
-    xcb_selection_notify_event_t n{};
-    n.response_type = XCB_SELECTION_NOTIFY;
-    n.time = r.time;
-    n.requestor = r.requestor;
-    n.selection = r.selection;
-    n.target = r.target;
-    n.property = served ? property : XCB_NONE;
-    std::array<char, 32> event{};
-    std::memcpy(event.data(), &n, sizeof n);
-    xcb_send_event(c_, 0, r.requestor, XCB_EVENT_MASK_NO_EVENT, event.data());
-    xcb_flush(c_);
+    platform::x11::send_selection_notify(c_, r, served ? property : xcb_atom_t{XCB_NONE});
   }
 
   xcb_connection_t* c_;

@@ -13,6 +13,7 @@
 #include "base/run_program.h"
 #include "base/testing/xvfb.h"
 #include "kelp/input/queue.h"
+#include "kelp/platform/x11/selection_reply.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/windows/window_requests.h"
 
@@ -52,17 +53,7 @@ class OtherOwner {
         const auto& r = *reinterpret_cast<xcb_selection_request_event_t*>(e);
         xcb_change_property(c_, XCB_PROP_MODE_REPLACE, r.requestor, r.property, r.target, 8,
                             static_cast<std::uint32_t>(text_.size()), text_.data());
-        xcb_selection_notify_event_t n{};
-        n.response_type = XCB_SELECTION_NOTIFY;
-        n.requestor = r.requestor;
-        n.selection = r.selection;
-        n.target = r.target;
-        n.property = r.property;
-        n.time = r.time;
-        char event[32]{};
-        std::memcpy(event, &n, sizeof n);
-        xcb_send_event(c_, 0, r.requestor, XCB_EVENT_MASK_NO_EVENT, event);
-        xcb_flush(c_);
+        platform::x11::send_selection_notify(c_, r, r.property);
       }
       std::free(e);
       if (request) return;

@@ -6,6 +6,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include "kelp/platform/x11/selection_reply.h"
+
 namespace kelp::platform::x11::testing {
 
 XdndSource::XdndSource(std::vector<std::string> types, std::string data) : data_(std::move(data)) {
@@ -119,15 +121,7 @@ void XdndSource::answer(const xcb_selection_request_event_t& e) {
     xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, e.requestor, e.property, e.target, 8,
                         static_cast<std::uint32_t>(data_.size()), data_.data());
   }
-  xcb_selection_notify_event_t n{};
-  n.response_type = XCB_SELECTION_NOTIFY;
-  n.time = e.time;
-  n.requestor = e.requestor;
-  n.selection = e.selection;
-  n.target = e.target;
-  n.property = known ? e.property : XCB_NONE;
-  xcb_send_event(connection_, 0, e.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&n));
-  xcb_flush(connection_);
+  send_selection_notify(connection_, e, known ? e.property : xcb_atom_t{XCB_NONE});
 }
 
 }  // namespace kelp::platform::x11::testing
