@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -43,9 +45,10 @@ class SourceImagesTest : public ::testing::Test {
   void TearDown() override { fs::remove_all(folder_); }
 
   std::string write_png(const std::string& name, std::uint32_t w, std::uint32_t h) {
-    render::testing::RgbaImage image{.width = w, .height = h, .pixels = {}};
+    render::testing::RgbaImage image{.width = w, .height = h, .pixels = std::vector<std::uint8_t>(4 * w * h)};
     for (std::uint32_t i = 0; i < w * h; ++i) {
-      image.pixels.insert(image.pixels.end(), {static_cast<std::uint8_t>(i), 20, 30, 255});
+      const std::uint8_t pixel[4] = {static_cast<std::uint8_t>(i), 20, 30, 255};
+      std::copy(std::begin(pixel), std::end(pixel), image.pixels.begin() + 4 * i);
     }
     const fs::path path = folder_ / name;
     EXPECT_TRUE(render::testing::write_png(path, image));
