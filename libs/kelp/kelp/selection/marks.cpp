@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kelp/commit/rect_box.h"
 #include "kelp/selection/key_scope.h"
 #include "kelp/selection/rects.h"
 
@@ -33,8 +34,6 @@ commit::Rect merge(const commit::Rect& a, const commit::Rect& b) {
   return {std::fmin(a.x0, b.x0), std::fmin(a.y0, b.y0), std::fmax(a.x1, b.x1), std::fmax(a.y1, b.y1)};
 }
 
-el::Rect box_of(const commit::Rect& r) { return {.x = r.x0, .y = r.y0, .width = r.x1 - r.x0, .height = r.y1 - r.y0}; }
-
 float layout_units_per_point(float window_scale, float scale) { return window_scale / std::max(scale, 0.0001f); }
 
 }  // namespace
@@ -48,7 +47,8 @@ std::vector<MarkRect> mark_rects(std::span<const commit::FlatNode> nodes, std::u
   for (std::size_t m = 0; m < n.text->marks.size(); ++m) {
     const el::TextMark& mark = n.text->marks[m];
     boxes.clear();
-    selection::place_range(n, box_of(rect), layout_units_per_point(window_scale, scale), mark.start, mark.end, boxes);
+    selection::place_range(n, commit::box_of(rect), layout_units_per_point(window_scale, scale), mark.start, mark.end,
+                           boxes);
     for (const el::Rect& b : boxes) out.push_back({.mark = m, .rect = corners(b)});
   }
   return out;
@@ -61,7 +61,8 @@ void node_anchor_rect(AnchorSearch& cx, std::uint32_t i) {
   std::vector<el::Rect> boxes;
   for (const Place& p : named_places(*n.text)) {
     if (!runtime::path_matches_anchor(cx.key, n.key_path, p.name)) continue;
-    selection::place_range(n, box_of(n.rect), layout_units_per_point(cx.window_scale, 1.0f), p.start, p.end, boxes);
+    selection::place_range(n, commit::box_of(n.rect), layout_units_per_point(cx.window_scale, 1.0f), p.start, p.end,
+                           boxes);
   }
   for (const el::Rect& b : boxes) {
     if (!cx.found) cx.found = i;

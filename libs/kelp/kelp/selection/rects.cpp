@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kelp/commit/rect_box.h"
 #include "kelp/commit/text/body_layout.h"
 #include "kelp/text/decorations.h"
 
@@ -25,8 +26,7 @@ el::Rect drawn(const input::HitView& v, std::uint32_t i) {
     const el::Rect& r = v.painted->visual[i];
     if (r.width > 0 || r.height > 0) return r;
   }
-  const commit::Rect& r = v.nodes[i].rect;
-  return {.x = r.x0, .y = r.y0, .width = r.x1 - r.x0, .height = r.y1 - r.y0};
+  return commit::box_of(v.nodes[i].rect);
 }
 
 }  // namespace

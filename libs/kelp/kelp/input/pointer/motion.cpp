@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "kelp/commit/rect_box.h"
 #include "kelp/input/dispatch/lookup.h"
 #include "kelp/input/drop/drop.h"
 #include "kelp/input/hover/hover.h"
@@ -44,8 +45,6 @@ void queue_move_listeners(runtime::Runtime& rt, const HitView& v, Point p) {
   }
 }
 
-el::Rect size_of(const Rect& r) { return {.x = r.x0, .y = r.y0, .width = r.x1 - r.x0, .height = r.y1 - r.y0}; }
-
 // Hands the press to the window host as a drag to other applications.
 bool start_drag_out(runtime::Runtime& rt, const HitView& v) {
   PointerState& ptr = rt.input.pointer;
@@ -65,8 +64,8 @@ bool start_drag_out(runtime::Runtime& rt, const HitView& v) {
   ptr.pending_drag_out = DragOut{
       .key = ptr.press->key,
       .data = std::move(data),
-      .visible = seen ? size_of(*seen) : el::Rect{.x = r.x0, .y = r.y0},
-      .rect = size_of(r),
+      .visible = seen ? commit::box_of(*seen) : el::Rect{.x = r.x0, .y = r.y0},
+      .rect = commit::box_of(r),
       .press_point = ptr.press_point};
   ptr.press.reset();
   ptr.press_inside = false;
