@@ -5,6 +5,7 @@
 #include "kelp/windows/overlay/host.h"
 
 #include <gtest/gtest.h>
+#include <xcb/shape.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -31,6 +32,19 @@ using testing::pill_spec;
 
 xcb_window_t xid(const OverlayHost& host) {
   return std::get<platform::XcbWindowHandle>(host.window()->native_handle()).window;
+}
+
+// The widths of the window's input rectangles as the X server holds them: the
+// host's shape requests travel on its own connection, and test clicks on
+// another could overtake them.
+std::vector<int> input_widths(xcb_connection_t* c, xcb_window_t w) {
+  const std::unique_ptr<xcb_shape_get_rectangles_reply_t, decltype(&std::free)> reply(
+      xcb_shape_get_rectangles_reply(c, xcb_shape_get_rectangles(c, w, XCB_SHAPE_SK_INPUT), nullptr), &std::free);
+  std::vector<int> out;
+  if (!reply) return out;
+  const xcb_rectangle_t* r = xcb_shape_get_rectangles_rectangles(reply.get());
+  for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(reply.get()); ++i) out.push_back(r[i].width);
+  return out;
 }
 
 // What the X server knows of a window.
@@ -236,13 +250,17 @@ TEST(OverlayHost, InRegionsModeOnlyTheContentTakesPressesAndTheRestPassesThrough
 
   // Pass-through: the pill no longer takes presses either.
   run.handle().set_input(InputMode::PassThrough);
-  ASSERT_TRUE(run.until([&] { return host.effective_input() == InputMode::PassThrough; }));
+  ASSERT_TRUE(run.until([&] {
+    return host.effective_input() == InputMode::PassThrough && input_widths(x.connection(), xid(host)).empty();
+  }));
   click(x, static_cast<std::int16_t>(ox + 100), static_cast<std::int16_t>(oy + 40));
   ASSERT_TRUE(run.until([&] { return below.pressed(); }));
   EXPECT_EQ(count(run.seen(), runtime::EventKind::press), 1u);
   // Whole: the clear margin takes input too (it no longer reaches the window below).
   run.handle().set_input(InputMode::Whole);
-  ASSERT_TRUE(run.until([&] { return host.effective_input() == InputMode::Whole; }));
+  ASSERT_TRUE(run.until([&] {
+    return host.effective_input() == InputMode::Whole && input_widths(x.connection(), xid(host)) == std::vector<int>{200};
+  }));
   click(x, static_cast<std::int16_t>(ox + 5), static_cast<std::int16_t>(oy + 5));
   click(x, static_cast<std::int16_t>(ox + 100), static_cast<std::int16_t>(oy + 40));
   ASSERT_TRUE(run.until([&] { return count(run.seen(), runtime::EventKind::press) == 2; }));
