@@ -102,6 +102,7 @@ struct FlatNode {
   bool taken = false;
   std::uint8_t presence_mode = 0;  // 0, 1 or 2
   bool secondary_mark = false;
+  bool ime_target = false;  // the input method is told the box when no caret is shown
 
   const el::VisualRecord* visual_record() const { return visual.get(); }
   bool has_follow() const { return visual && visual->follow.has_value(); }

@@ -227,6 +227,7 @@ FlattenResult flatten(el::El element, const FlattenArgs& args, std::string& path
       .mark_b = flags.mark_b,
       .presence_mode = mode,
       .secondary_mark = flags.secondary_mark,
+      .ime_target = flags.ime_target,
   });
 
   // 15, 16. Children: the shared list (borrowed) first, then the own children.

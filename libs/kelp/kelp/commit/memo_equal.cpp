@@ -42,7 +42,9 @@ bool same_decoration(const el::Decoration& a, const el::Decoration& b) {
          a.icon_tint == b.icon_tint && a.border_dash == b.border_dash && a.per_side == b.per_side &&
          a.side_widths == b.side_widths && a.point == b.point && a.border_in_layout == b.border_in_layout &&
          a.tint_set == b.tint_set && a.image == b.image && a.fill_gradient == b.fill_gradient &&
-         a.edge_fade == b.edge_fade && a.clip == b.clip && a.backdrop_blur == b.backdrop_blur && a.outline == b.outline &&
+         a.edge_fade == b.edge_fade && a.clip == b.clip && a.clip_radius == b.clip_radius &&
+         a.clip_radii == b.clip_radii && a.bottom_border_color == b.bottom_border_color &&
+         a.icon_turn == b.icon_turn && a.backdrop_blur == b.backdrop_blur && a.outline == b.outline &&
          a.effect == b.effect && a.video == b.video && a.help == b.help && a.help_above == b.help_above &&
          a.cache_root == b.cache_root && a.group_fade == b.group_fade && a.material == b.material &&
          a.landing_hold == b.landing_hold && a.top_layer == b.top_layer && a.cutout == b.cutout && a.pair == b.pair && same_spec(a.offset_motion, b.offset_motion) &&

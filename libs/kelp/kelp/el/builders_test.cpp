@@ -111,6 +111,19 @@ TEST(Builders, BorderClearsDashOnlyOnAnExistingDecoration) {
   EXPECT_EQ(el.paint().border_width, 2.0f);
 }
 
+// A uniform clip radius replaces explicit clip corners; explicit corners leave the
+// clip flag as it is.
+TEST(Builders, ClipRadiusAndExplicitClipCorners) {
+  const El explicit_only = El::group().clip_radii({1, 2, 3, 4});
+  EXPECT_FALSE(explicit_only.decoration()->clip);
+  EXPECT_EQ(explicit_only.decoration()->clip_radii, (std::array<float, 4>{1, 2, 3, 4}));
+
+  const El uniform = El::group().clip_radii({1, 2, 3, 4}).clip(6);
+  EXPECT_TRUE(uniform.decoration()->clip);
+  EXPECT_EQ(uniform.decoration()->clip_radius, 6.0f);
+  EXPECT_FALSE(uniform.decoration()->clip_radii);
+}
+
 TEST(Builders, Shape) {
   const Stroke line{{{0, 0}, {4, 4}}, Color{1, 1, 1, 1}, 2};
   El el = El::group().shape({line});

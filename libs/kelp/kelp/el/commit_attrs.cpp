@@ -32,6 +32,11 @@ El El::selection_scope(bool on) && {
   return std::move(*this);
 }
 
+El El::ime_target(bool on) && {
+  flags_.ime_target = on;
+  return std::move(*this);
+}
+
 El El::spring(float duration, float bounce) && {
   spring_ = Spring{duration, bounce};
   return std::move(*this);

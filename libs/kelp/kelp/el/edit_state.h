@@ -105,6 +105,9 @@ struct EditFields {
   std::uint64_t changes = 0;   // bumped by every normalisation after an edit
   std::uint8_t edited = 0;     // input routed to the field changed its text
   std::uint8_t touched = 0;    // input or an edit reached the field since its text was last set
+  // Non-zero: the field may show its caret although its element's interaction
+  // record does not allow one (an editor drives the field).
+  std::uint64_t caret_fallback = 0;
 };
 
 class EditState : public EditFields {

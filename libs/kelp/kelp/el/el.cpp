@@ -227,6 +227,29 @@ El El::border_in_layout() && {
   return std::move(*this);
 }
 
+El El::border_bottom_color(Color color) && {
+  decor_mut().bottom_border_color = color;
+  return std::move(*this);
+}
+
+El El::clip(float radius) && {
+  Decoration& d = decor_mut();
+  d.clip = true;
+  d.clip_radius = radius;
+  d.clip_radii.reset();
+  return std::move(*this);
+}
+
+El El::clip_radii(Radii radii) && {
+  decor_mut().clip_radii = radii;
+  return std::move(*this);
+}
+
+El El::icon_turn(float turn) && {
+  decor_mut().icon_turn = turn;
+  return std::move(*this);
+}
+
 El El::top_layer() && {
   decor_mut().top_layer = true;
   return std::move(*this);

@@ -63,6 +63,7 @@ struct ElFlags {
   bool quiet_entry = false;
   bool selection_scope = false;
   bool secondary_mark = false;
+  bool ime_target = false;  // the input method is told the box when no caret is shown
   bool virtualize = false;  // a virtual stack: only the rows near the visible part are kept
   std::uint8_t mark = 0;
   std::uint8_t mark_b = 0;
@@ -243,6 +244,7 @@ class El {
   El inert(bool on = true) &&;
   El instant(bool on = true) &&;
   El selection_scope(bool on = true) &&;
+  El ime_target(bool on = true) &&;
   // The spring with which this node and its descendants move.
   El spring(float duration, float bounce) &&;
   El scroll(ScrollKind kind, ScrollAxes axes = ScrollAxes::Vertical) &&;
@@ -280,6 +282,14 @@ class El {
   El border(float width, Color color) &&;
   El border_sides(float top, float right, float bottom, float left, Color color) &&;
   El border_in_layout() &&;
+  El border_bottom_color(Color color) &&;
+  // Clips the children to the box with corners of `radius` points when the
+  // element declares no corner radii (else with its own corners); clears any
+  // explicit clip corners.
+  El clip(float radius = 0) &&;
+  // Clips the children with these corners, whatever the element's own are.
+  El clip_radii(Radii radii) &&;
+  El icon_turn(float turn) &&;
   // Painted above every other element, outside its ancestors' layers but within their
   // clips and turns.
   El top_layer() &&;

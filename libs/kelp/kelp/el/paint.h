@@ -123,6 +123,15 @@ struct Decoration {
   std::optional<Gradient> fill_gradient;  // painted under the two-stop gradient
   std::optional<EdgeFade> edge_fade;      // the content fades out towards the edges
   bool clip = false;                      // children are clipped to the box
+  // With `clip`: the clip's corner radius (points) when the element declares no
+  // corner radii of its own.
+  float clip_radius = 0;
+  // Explicit clip corners (top-left, top-right, bottom-right, bottom-left, points):
+  // the children are clipped with them whatever `clip` says.
+  std::optional<std::array<float, 4>> clip_radii;
+  // A separate colour for the bottom side of the border.
+  std::optional<Color> bottom_border_color;
+  float icon_turn = 0;  // the icon's turn, animated like a colour of the element
   float backdrop_blur = 0;                // radius in points of the blur behind the box
   std::optional<Outline> outline;
   std::optional<EffectSpec> effect;

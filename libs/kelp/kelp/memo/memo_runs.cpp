@@ -1,7 +1,6 @@
 #include "kelp/memo/memo_runs.h"
 
 #include <iterator>
-#include <unordered_set>
 
 namespace kelp::memo {
 
@@ -37,13 +36,7 @@ void MemoRuns::drop_older_than(MemoTable& table, std::uint64_t run_number) {
   const std::size_t before = table.entries.size();
   std::erase_if(table.entries, [&](const auto& entry) { return stale(entry.first); });
   std::erase_if(stamps, [&](const auto& item) { return item.second.run < run_number; });
-  if (table.entries.size() == before) return;
-  // The per-memo records follow the entries that remain, as after an invalidation.
-  std::unordered_set<std::uint64_t> live;
-  for (const auto& [key, entry] : table.entries) {
-    if (entry.source.shared) live.insert(entry.source.shared->id);
-  }
-  std::erase_if(table.records, [&live](const auto& record) { return !live.contains(record.first); });
+  if (table.entries.size() != before) table.retain_live_records();
 }
 
 }  // namespace kelp::memo

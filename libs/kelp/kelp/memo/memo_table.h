@@ -76,8 +76,8 @@ class MemoTable {
   // Removes every entry that `path` names.
   void invalidate_path(std::string_view path);
 
-  // Applies the paths queued by handlers; when anything was removed, keeps only
-  // the records whose id a remaining entry holds.
+  // Applies the paths queued by handlers, then trims the records when anything
+  // was removed.
   template <class Paths>
   void invalidate_paths(const Paths& paths) {
     const std::size_t before = entries.size();
@@ -90,7 +90,7 @@ class MemoTable {
   // whose nodes are no longer contiguous, are dropped; the others move down.
   void remap_after_removal(std::span<const commit::KeepEntry> keep);
 
- private:
+  // Keeps only the per-memo records whose id a remaining entry holds.
   void retain_live_records();
 };
 

@@ -267,6 +267,11 @@ class Runtime {
   bool reveal_caret = false;
   bool aspect_watch = false;
   bool reduced_motion = false;
+  // Paint works out when a visible sequence next needs a frame; clear: it
+  // asks for none.
+  bool sequence_wakes = true;
+  // The shortest step of the stepped sequences the last paint saw, seconds.
+  std::optional<float> min_step;
   bool view_unchanged = false;
   bool hover_refresh = false;
   bool relayout_hold = false;
