@@ -20,15 +20,15 @@ using namespace detail::grid;
 
 namespace {
 
-struct Children {
+struct GridChildren {
   std::vector<GridItem> items;
   std::vector<const Style*> styles;  // the items' styles, for placement
   std::vector<NodeId> absolutes;
 };
 
-Children collect_children(Tree& tree, NodeId node, const ContainerBox& c) {
+GridChildren collect_children(Tree& tree, NodeId node, const ContainerBox& c) {
   ChildPartition children = partition_children(tree, node, c.perform);
-  Children out;
+  GridChildren out;
   for (NodeId child : children.in_flow) {
     const Style& cs = tree.style(child);
     out.items.push_back(GridItem{child, &cs, {}, {}, {}});
@@ -396,7 +396,7 @@ LayoutOutput compute_grid_layout(Tree& tree, NodeId node, const LayoutInput& in)
   const Style& s = tree.style(node);
   const ContainerBox c = container_box(s, in);
   if (auto size = size_only(c, in)) return *size;
-  Children children = collect_children(tree, node, c);
+  GridChildren children = collect_children(tree, node, c);
   std::vector<GridItem>& items = children.items;
   Grid g = explicit_grid(s, c);
   place_on_grid(s, g, items, children.styles);

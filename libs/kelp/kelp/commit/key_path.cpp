@@ -22,4 +22,8 @@ std::string join(std::string_view parent, const std::optional<std::string>& key,
   return path;
 }
 
+bool is_self_or_below(std::string_view path, std::string_view ancestor) {
+  return path.starts_with(ancestor) && (path.size() == ancestor.size() || path[ancestor.size()] == '/');
+}
+
 }  // namespace kelp::commit::key_path

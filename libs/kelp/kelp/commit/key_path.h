@@ -16,4 +16,7 @@ void push(std::string& path, const std::optional<std::string>& key, std::uint64_
 // `parent` with the segment appended, as a new string.
 std::string join(std::string_view parent, const std::optional<std::string>& key, std::uint64_t sibling_index);
 
+// Whether `path` is `ancestor` itself or continues it after a "/".
+bool is_self_or_below(std::string_view path, std::string_view ancestor);
+
 }  // namespace kelp::commit::key_path

@@ -10,8 +10,9 @@
 #include "kelp/text/text_cx.h"
 
 namespace kelp::text {
-namespace {
 
+// What the layout glyph cache keeps of one layout (named outside the file's
+// private namespace: the cache's declaration in the header owns them).
 struct CachedGlyph {
   std::uint32_t id = 0;
   float x = 0, y = 0;
@@ -22,9 +23,7 @@ struct CachedGlyph {
   GlyphEmit result = EmitDone{};
 };
 
-constexpr std::uint32_t unbuilt = 0xFFFFFFFFu;
-
-struct Entry {
+struct LayoutGlyphEntry {
   base::Weak<TextLayout> layout;
   std::vector<std::uint8_t> classes;
   float scale = 0;
@@ -36,7 +35,11 @@ struct Entry {
   std::uint64_t cost = 0;
 };
 
-std::uint64_t entry_cost(const Entry& e, const TextLayout* l) {
+namespace {
+
+constexpr std::uint32_t unbuilt = 0xFFFFFFFFu;
+
+std::uint64_t entry_cost(const LayoutGlyphEntry& e, const TextLayout* l) {
   std::uint64_t coords = 0;
   if (l) {
     for (const auto& r : l->runs) coords += r.font.coords.size();
@@ -107,7 +110,7 @@ std::pair<std::size_t, std::size_t> visible_lines(const TextLayout& l, float top
 }  // namespace
 
 struct LayoutGlyphCache {
-  std::unordered_map<std::uint64_t, Entry> entries;
+  std::unordered_map<std::uint64_t, LayoutGlyphEntry> entries;
   std::uint64_t cost = 0;
 };
 
@@ -228,11 +231,11 @@ void draw_layout_glyphs(TextCx& cx, const base::Rc<TextLayout>& layout, float ox
                                       fnv(cx.contrast_classes)),
                               cx.raster_flags());
   auto [it, inserted] = cache.entries.try_emplace(key);
-  Entry& e = it->second;
+  LayoutGlyphEntry& e = it->second;
   if (!inserted && !e.layout.lock().same_record(layout)) {
     // A new layout at a released layout's address.
     cache.cost -= e.cost;
-    e = Entry{};
+    e = LayoutGlyphEntry{};
     inserted = true;
   }
   bool same = !inserted && e.scale == scale && e.spacing_mode == spacing_mode && e.classes == cx.contrast_classes;
@@ -242,7 +245,7 @@ void draw_layout_glyphs(TextCx& cx, const base::Rc<TextLayout>& layout, float ox
   }
   if (inserted || !same || e.glyphs.size() > 37449) {
     cache.cost -= std::min(cache.cost, e.cost);
-    e = Entry{};
+    e = LayoutGlyphEntry{};
     e.layout = base::Weak<TextLayout>(layout);
     e.classes = cx.contrast_classes;
     e.scale = scale;

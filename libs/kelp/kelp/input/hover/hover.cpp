@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kelp/commit/key_path.h"
 #include "kelp/input/dispatch/lookup.h"
 #include "kelp/input/hover/looks.h"
 #include "kelp/input/text_target.h"
@@ -22,12 +23,6 @@ bool contains(const std::vector<std::string>& list, std::string_view key) {
 
 void erase_key(std::vector<std::string>& list, std::string_view key) {
   list.erase(std::remove(list.begin(), list.end(), key), list.end());
-}
-
-// `ancestor` is `path` itself or a key path that `path` continues after a "/".
-bool is_self_or_ancestor(std::string_view ancestor, std::string_view path) {
-  if (!path.starts_with(ancestor)) return false;
-  return path.size() == ancestor.size() || path[ancestor.size()] == '/';
 }
 
 void queue_change(runtime::Runtime& rt, std::string key, bool entered) {
@@ -76,7 +71,7 @@ bool press_active(const runtime::Runtime& rt) { return rt.input.pointer.press.ha
 // A key that a primary press keeps hovered after the pointer left it.
 bool held_by_press(const runtime::Runtime& rt, const HitView& v, std::string_view key) {
   const std::optional<PressRecord>& press = rt.input.pointer.press;
-  if (!press || press->button.kind != 0 || !is_self_or_ancestor(key, press->key)) return false;
+  if (!press || press->button.kind != 0 || !commit::key_path::is_self_or_below(press->key, key)) return false;
   for (std::uint32_t i = 0; i < rt.nodes.size(); ++i) {
     const commit::FlatNode& n = rt.nodes[i];
     if (n.key_path != key || n.hidden) continue;

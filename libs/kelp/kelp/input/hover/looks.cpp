@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kelp/commit/key_path.h"
 #include "kelp/input/hover/hover.h"
 #include "kelp/input/view.h"
 #include "kelp/keys/state.h"
@@ -18,10 +19,6 @@ constexpr kelp_motion::PropId kHover = 73, kPress = 74;
 
 const el::HoverStyle* style_of(const commit::FlatNode& n) {
   return n.visual && n.visual->hover_style ? n.visual->hover_style.get() : nullptr;
-}
-
-bool is_self_or_ancestor(std::string_view ancestor, std::string_view path) {
-  return path.starts_with(ancestor) && (path.size() == ancestor.size() || path[ancestor.size()] == '/');
 }
 
 bool live(const HitView& v, std::uint32_t i) { return v.retained && v.retained(v.nodes[i].id); }
@@ -115,7 +112,7 @@ std::optional<StyleState> style_state(const runtime::Runtime& rt, std::uint32_t 
   bool over = pointer_over(rt, v, node);
   if (!over && s->group) over = std::find(groups.begin(), groups.end(), *s->group) != groups.end();
   if (!over && s->focus_within && rt.key_state.focus.focus_visible && focused)
-    over = is_self_or_ancestor(n.key_path, *focused);
+    over = commit::key_path::is_self_or_below(*focused, n.key_path);
   const PointerState& ptr = rt.input.pointer;
   const bool held = key == n.key_path && (ptr.secondary_press && !ptr.press ? over : ptr.press_inside);
   bool on = over || held;
@@ -124,8 +121,10 @@ std::optional<StyleState> style_state(const runtime::Runtime& rt, std::uint32_t 
     ineligible = on;
     on = false;
   }
-  if (on && boundary && *boundary != node && is_self_or_ancestor(n.key_path, rt.nodes[*boundary].key_path)) on = false;
-  if (on && key && !is_self_or_ancestor(n.key_path, *key)) on = false;
+  if (on && boundary && *boundary != node &&
+      commit::key_path::is_self_or_below(rt.nodes[*boundary].key_path, n.key_path))
+    on = false;
+  if (on && key && !commit::key_path::is_self_or_below(*key, n.key_path)) on = false;
   const float current = rt.motion->store.goal1(n.id, kHover).value_or(0.0f);
   return StyleState{.transition = hover_transition(*s, on),
                     .node = node,

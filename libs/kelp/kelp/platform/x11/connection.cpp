@@ -10,15 +10,10 @@
 
 #include "kelp/platform/x11/displays.h"
 #include "kelp/platform/x11/properties.h"
+#include "kelp/platform/x11/reply.h"
 
 namespace kelp::platform::x11 {
 namespace {
-
-struct FreeReply {
-  void operator()(void* p) const { std::free(p); }
-};
-template <class T>
-using Reply = std::unique_ptr<T, FreeReply>;
 
 xcb_screen_t* screen_of(xcb_connection_t* c, int number) {
   auto it = xcb_setup_roots_iterator(xcb_get_setup(c));

@@ -8,15 +8,10 @@
 #include <string>
 
 #include "kelp/platform/x11/properties.h"
+#include "kelp/platform/x11/reply.h"
 
 namespace kelp::platform::x11 {
 namespace {
-
-struct FreeReply {
-  void operator()(void* p) const { std::free(p); }
-};
-template <class T>
-using Reply = std::unique_ptr<T, FreeReply>;
 
 std::string atom_name(xcb_connection_t* c, xcb_atom_t atom) {
   Reply<xcb_get_atom_name_reply_t> reply(xcb_get_atom_name_reply(c, xcb_get_atom_name(c, atom), nullptr));

@@ -14,6 +14,7 @@
 #include "kelp/platform/cursor.h"
 #include "kelp/platform/x11/custom_cursor.h"
 #include "kelp/platform/x11/properties.h"
+#include "kelp/platform/x11/reply.h"
 #include "kelp/platform/x11/xdnd.h"
 
 namespace kelp::platform::x11 {
@@ -28,12 +29,6 @@ constexpr std::uint32_t kEventMask =
 constexpr std::uint32_t kStateRemove = 0, kStateAdd = 1;
 constexpr std::uint32_t kIconicState = 3;
 constexpr std::uint32_t kMoveResizeMove = 8;
-
-struct FreeReply {
-  void operator()(void* p) const { std::free(p); }
-};
-template <class T>
-using Reply = std::unique_ptr<T, FreeReply>;
 
 PhysicalSize at_least_one(PhysicalSize s) {
   return {.width = std::max<std::uint32_t>(s.width, 1), .height = std::max<std::uint32_t>(s.height, 1)};

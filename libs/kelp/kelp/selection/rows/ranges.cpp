@@ -6,14 +6,14 @@
 namespace kelp::selection::rows {
 namespace {
 
-struct End {
+struct RangeEnd {
   Point point;
   std::uint64_t offset = 0;
   OrderKey order{};
 };
 
 // The end's offset when it is a live point on `node`; none otherwise.
-std::optional<std::uint64_t> live_offset(const End& e, std::uint32_t node) {
+std::optional<std::uint64_t> live_offset(const RangeEnd& e, std::uint32_t node) {
   const auto* live = std::get_if<LivePoint>(&e.point);
   if (live == nullptr || live->node != node) return std::nullopt;
   return e.offset;
@@ -29,11 +29,11 @@ std::vector<SelectedRange> selected_ranges(const RowsCx& cx, const SelectionStat
     return selection::selected_ranges({cx.v, s});
   }
   if (*a == *f) return {};  // one text of a row that is not built
-  const End anchor{.point = *a, .offset = s.anchor_offset, .order = point_order(cx, *a)};
-  const End focus{.point = *f, .offset = s.focus_offset, .order = point_order(cx, *f)};
+  const RangeEnd anchor{.point = *a, .offset = s.anchor_offset, .order = point_order(cx, *a)};
+  const RangeEnd focus{.point = *f, .offset = s.focus_offset, .order = point_order(cx, *f)};
   const bool anchor_first = anchor.order < focus.order;
-  const End& start = anchor_first ? anchor : focus;
-  const End& end = anchor_first ? focus : anchor;
+  const RangeEnd& start = anchor_first ? anchor : focus;
+  const RangeEnd& end = anchor_first ? focus : anchor;
   const std::optional<std::string> scope_key = point_scope(cx, *a);
   const std::optional<std::uint32_t> scope = scope_key ? find_node(cx.v, *scope_key) : std::nullopt;
   if (!scope) return {};
