@@ -221,7 +221,7 @@ const paint::EffectInputs& EffectFeed::gather(runtime::Runtime& rt, const commit
   // Loops and sequences, on each node's clock.
   sequences_ = paint::SequenceTable(&rt.loops, rt.motion ? &rt.motion->store : nullptr,
                                     {.running = rt.clock, .motion = rt.anim_t, .speed = rt.time_scale},
-                                    rt.reduced_motion, true);
+                                    rt.reduced_motion, rt.sequence_wakes);
   in_.sequences = &sequences_;
   // Growing lists.
   in_.growth = growth_.gather(index_of_, rt.scale);

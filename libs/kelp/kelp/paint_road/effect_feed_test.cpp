@@ -283,6 +283,8 @@ TEST(EffectFeed, ASteppingLoopSleepsTheWindowUntilItsNextStep) {
   EXPECT_NEAR(w.rt.motion_wake->wake_at, w.rt.clock + 1.0 / steps, 1e-6);
   EXPECT_NEAR(w.rt.motion_wake->motion_target, w.rt.anim_t + 1.0 / steps, 1e-6);
   EXPECT_FALSE(w.road.tables().effects.wakes.running);
+  ASSERT_TRUE(w.rt.min_step);
+  EXPECT_FLOAT_EQ(*w.rt.min_step, 1.0f / steps);
 
   // A smooth pulse needs every frame instead.
   Window pulse([](el::StateRef) { return looping_view({.curve = kelp_motion::curve::Pulse{}}); });
@@ -290,6 +292,30 @@ TEST(EffectFeed, ASteppingLoopSleepsTheWindowUntilItsNextStep) {
   pulse.frame(1);
   EXPECT_FALSE(pulse.rt.motion_wake);
   EXPECT_TRUE(pulse.road.tables().effects.wakes.running);
+  EXPECT_FALSE(pulse.rt.min_step);
+}
+
+// With the runtime's sequence-wake switch off, no loop asks for frames: neither a wake-up
+// at the next step nor continuous frames, and no step interval is handed on.
+TEST(EffectFeed, LoopsAskForNoFramesWhileSequenceWakesAreOff) {
+  const std::vector<kelp_motion::LoopSpec> specs = {
+      {.curve = kelp_motion::curve::Sweep{.easing = kelp_motion::Easing::steps(4, kelp_motion::Easing::JumpEnd),
+                                          .to = {20, 0}},
+       .period = 1},
+      {.curve = kelp_motion::curve::Pulse{}},
+  };
+  for (const kelp_motion::LoopSpec& spec : specs) {
+    Window w([spec](el::StateRef) { return looping_view(spec); });
+    w.frame(0);
+    w.frame(1);
+    const bool asked = w.rt.motion_wake || w.road.tables().effects.wakes.running;
+    ASSERT_TRUE(asked) << "the loop asks for frames while the switch is on";
+    w.rt.sequence_wakes = false;
+    w.frame(1.0 / 60);
+    EXPECT_FALSE(w.rt.motion_wake);
+    EXPECT_FALSE(w.road.tables().effects.wakes.running);
+    EXPECT_FALSE(w.rt.min_step);
+  }
 }
 
 }  // namespace

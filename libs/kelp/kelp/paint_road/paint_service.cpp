@@ -77,6 +77,7 @@ bool PaintRoad::paint(runtime::Runtime& rt, bool, double) {
   const paint::SequenceWakes& wakes = tables_.effects.wakes;
   rt.motion_wake.reset();
   if (wakes.next) rt.motion_wake = runtime::MotionWake{.wake_at = wakes.next->running, .motion_target = wakes.next->motion};
+  rt.min_step = wakes.min_step;
   publish_input(tables_, rt.nodes, rt.input.painted);
   if (last_paint_) record_last_paint(tables_, rt.nodes, rt.scale, *last_paint_);
   feed_.flights().record(tables_, rt.nodes);

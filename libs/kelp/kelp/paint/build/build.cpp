@@ -242,10 +242,6 @@ std::array<float, 4> box_radii(const kelp_motion::ResolvedNode& r, const FlatNod
   return out;
 }
 
-bool continuous_corners(const FlatNode& n) {
-  return std::ranges::any_of(n.props.radii, [](float r) { return r < 0; });
-}
-
 // How far a stuck element's own stuck shadows show: fully from a shift of 8 points.
 float stuck_amount(const Walk& w, const FlatNode& n) {
   const auto& shift = w.out.effects.sticky_shift;
@@ -1112,11 +1108,8 @@ void paint_node(Walk& w, std::size_t i) {
   }
 
   // Clip and scopes.
-  std::optional<Radii4> radii;
-  if (const auto declared = node_clip_radii(n, r.radii)) {
-    radii = clip_radii(*declared, g.total_scale, ds, snapped.z - snapped.x, snapped.w - snapped.y,
-                       continuous_corners(n));
-  }
+  const std::optional<Radii4> radii =
+      node_clip_device_radii(n, r.radii, g.total_scale, ds, snapped.z - snapped.x, snapped.w - snapped.y);
   const ClipOutcome clip = apply_clip(
       w.stream, w.stack, st,
       {.owner = i, .node_rect = snapped, .clip_radii = radii, .cache_eligible = cache.eligible, .culled = st.culled});
@@ -1144,15 +1137,20 @@ void paint_node(Walk& w, std::size_t i) {
 
   // The node's own box and content.
   const bool focused_field = n.edit && in.focused_key && *in.focused_key == n.key_path;
-  const CaretStep caret = caret_of(n, {.focused_key = in.focused_key,
-                                       .device_box = g.device_rect,
-                                       .node_scale = g.total_scale,
-                                       .device_scale = ds,
-                                       .snap = snap_word,
-                                       .inside_modal = inside_modal(in, i),
-                                       .leaving = is_leaving(in, i),
-                                       .outgoing_copy_shows = focused_field && outgoing_copy_shows(w, i)});
-  if (caret.ime) out.ime_area = caret.ime;  // the last field in the walk wins
+  const CaretInputs caret_in{.focused_key = in.focused_key,
+                             .device_box = g.device_rect,
+                             .node_scale = g.total_scale,
+                             .device_scale = ds,
+                             .snap = snap_word,
+                             .inside_modal = inside_modal(in, i),
+                             .leaving = is_leaving(in, i),
+                             .outgoing_copy_shows = focused_field && outgoing_copy_shows(w, i)};
+  const CaretStep caret = caret_of(n, caret_in);
+  if (caret.ime) {
+    out.ime_area = caret.ime;  // the last field in the walk wins
+  } else if (!out.ime_area) {
+    out.ime_area = ime_target_area(n, caret_in);
+  }
   // Inside a cached layer the texture must be complete: the clip, not the window, limits it.
   const bool reaches = st.in_cached_layer ? within_reach(bounds, st.clip.rect, g.reach) : on_screen;
   const bool gate = op.visible && group.own_factor > 0.001f && reaches && !st.culled;

@@ -473,6 +473,44 @@ TEST(Build, CaretWaitsForTheLeavingCopyOfItsField) {
   }
 }
 
+// An input-method target reports its box only into an empty area: a field's caret later
+// in the walk overwrites it, and a target after a field's caret leaves the caret's area.
+TEST(Build, InputMethodTargetFillsOnlyAnEmptyArea) {
+  enum class Part { target, hidden_target, field };
+  const auto area_of = [](std::initializer_list<Part> parts) {
+    View v;
+    v.add(1, std::nullopt, {0, 0, 200, 100});
+    commit::NodeId id = 2;
+    for (const Part p : parts) {
+      if (p == Part::field) {
+        FlatNode& f = v.add(id++, 0, {10, 10, 110, 30});
+        f.key_path = "form/name";
+        f.text = el::Rc<el::TextBody>::make(el::TextBody(std::string()));
+        f.text_layout = el::Rc<text::ParaLayout>::make({});
+        f.edit = el::Rc<el::EditField>::make({});
+      } else {
+        FlatNode& t = v.add(id++, 0, {20, 30, 60, 40});
+        t.ime_target = true;
+        t.hidden = p == Part::hidden_target;
+      }
+    }
+    BuildInputs in = v.inputs(2);
+    in.focused_key = "form/name";
+    PaintTables t;
+    build(in, t);
+    return t.ime_area;
+  };
+  const ImeArea box{.x = 20, .y = 30, .w = 40, .h = 10};  // points, whatever the device scale
+  const std::optional<ImeArea> caret = area_of({Part::field});
+  ASSERT_TRUE(caret.has_value());
+  ASSERT_NE(*caret, box);
+  EXPECT_EQ(area_of({Part::target}), box);
+  EXPECT_EQ(area_of({Part::hidden_target}), std::nullopt);
+  EXPECT_EQ(area_of({Part::target, Part::field}), caret);
+  EXPECT_EQ(area_of({Part::field, Part::target}), caret);
+  EXPECT_EQ(area_of({Part::hidden_target, Part::target}), box);
+}
+
 // Video frames are chosen for the later of now and the expected presentation, and only
 // on a real-time clock.
 TEST(Build, PresentInstant) {

@@ -21,7 +21,7 @@ bool can_hold_focus(const commit::FlatNode& n, const CaretInputs& in) {
 bool shows_caret(const commit::FlatNode& n, const CaretInputs& in) {
   if (!n.edit || !n.text || !n.text_layout) return false;
   if (!in.focused_key || *in.focused_key != n.key_path) return false;
-  if (!takes_focus_itself(n) || !can_hold_focus(n, in)) return false;
+  if ((!takes_focus_itself(n) && n.edit->state.caret_fallback == 0) || !can_hold_focus(n, in)) return false;
   return !in.outgoing_copy_shows;
 }
 
@@ -46,6 +46,13 @@ CaretStep caret_of(const commit::FlatNode& n, const CaretInputs& in) {
     step.ime = ImeArea{.x = r->logical_x, .y = r->logical_y, .w = r->double_scale, .h = r->logical_height};
   }
   return step;
+}
+
+std::optional<ImeArea> ime_target_area(const commit::FlatNode& n, const CaretInputs& in) {
+  if (!n.ime_target || n.hidden || !in.inside_modal || in.leaving) return std::nullopt;
+  const Vec4& b = in.device_box;
+  const float ds = in.device_scale;
+  return ImeArea{.x = b.x / ds, .y = b.y / ds, .w = (b.z - b.x) / ds, .h = (b.w - b.y) / ds};
 }
 
 }  // namespace kelp::paint

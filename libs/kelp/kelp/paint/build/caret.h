@@ -1,8 +1,8 @@
 #pragma once
 // The caret of an editable text node and the area the platform's input method places
 // its cursor at: shown while the field has the keyboard focus and can take it, unless its
-// control record says it does not take the focus itself, or an outgoing copy of the
-// field is still on screen.
+// control record says it does not take the focus itself (and no editor driving the field
+// asks for the caret anyway), or an outgoing copy of the field is still on screen.
 
 #include <optional>
 #include <string_view>
@@ -37,5 +37,10 @@ struct CaretStep {
 
 // The node's caret, and the input-method area it reports unless the field is secure.
 CaretStep caret_of(const commit::FlatNode& node, const CaretInputs& in);
+
+// The input-method area of an input-method target that shows no caret: its box in
+// points, while it is shown, inside the modal subtree and not leaving. It only fills an
+// area that no earlier node of the frame reported.
+std::optional<ImeArea> ime_target_area(const commit::FlatNode& node, const CaretInputs& in);
 
 }  // namespace kelp::paint

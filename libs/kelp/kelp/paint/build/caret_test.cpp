@@ -70,6 +70,13 @@ TEST(Caret, WhenTheFocusedFieldShowsNoCaret) {
        .caret = true},
       {.name = "control record that does not take the focus",
        .change = [](commit::FlatNode& n) { n.interaction = el::Rc<el::ControlRecord>::make({}); }},
+      {.name = "control record that does not take the focus, an editor asks for the caret",
+       .change =
+           [](commit::FlatNode& n) {
+             n.interaction = el::Rc<el::ControlRecord>::make({});
+             n.edit.make_mut().state.caret_fallback = 1;
+           },
+       .caret = true},
       {.name = "leaving", .change = [](commit::FlatNode&) {}, .leaving = true},
       {.name = "a leaving copy is still seen", .change = [](commit::FlatNode&) {}, .outgoing_copy_shows = true},
       {.name = "hidden", .change = [](commit::FlatNode& n) { n.hidden = true; }},
@@ -87,6 +94,38 @@ TEST(Caret, WhenTheFocusedFieldShowsNoCaret) {
                                         .outgoing_copy_shows = c.outgoing_copy_shows});
     EXPECT_EQ(step.caret.has_value(), c.caret);
     EXPECT_EQ(step.ime.has_value(), c.caret);
+  }
+}
+
+// An input-method target without a caret reports its box in points while it is shown,
+// inside the modal subtree and not leaving.
+TEST(Caret, InputMethodTargetArea) {
+  struct Case {
+    const char* name;
+    bool target;
+    bool hidden;
+    bool inside_modal;
+    bool leaving;
+    bool area;
+  };
+  const Case cases[] = {
+      {"target", true, false, true, false, true},
+      {"not a target", false, false, true, false, false},
+      {"hidden", true, true, true, false, false},
+      {"outside the modal subtree", true, false, false, false, false},
+      {"leaving", true, false, true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    commit::FlatNode n;
+    n.ime_target = c.target;
+    n.hidden = c.hidden;
+    const auto area = ime_target_area(
+        n, {.device_box = {10, 20, 110, 60}, .device_scale = 2, .inside_modal = c.inside_modal, .leaving = c.leaving});
+    ASSERT_EQ(area.has_value(), c.area);
+    if (c.area) {
+      EXPECT_EQ(*area, (ImeArea{.x = 5, .y = 10, .w = 50, .h = 20}));
+    }
   }
 }
 

@@ -100,6 +100,26 @@ TEST(TopLayer, OneTurnedLayerPerTurnEvenAcrossUnturnedAncestors) {
   EXPECT_FLOAT_EQ(t.list.instances[t.list.instances.size() - 3].border.y, -0.25f);
 }
 
+// The reopened clip of an ancestor follows the same corner rule as the walk: explicit
+// clip corners clip even without the clip flag.
+TEST(TopLayer, ReopensAnAncestorsExplicitClipCorners) {
+  TurnView v;
+  v.add(1, std::nullopt, {0, 0, 200, 100});
+  v.add(2, 0, {20, 20, 120, 80});
+  v.decoration(1).clip_radii = std::array<float, 4>{4, 0, 4, 0};
+  v.add(3, 1, {30, 30, 60, 60}).props.background = {1, 0, 0, 1};
+  v.decoration(2).top_layer = true;
+  const PaintTables t = v.build_at(2);
+  const auto k = kinds(t);
+  ASSERT_GE(k.size(), 3u);
+  EXPECT_EQ(std::vector<int>(k.end() - 3, k.end()), (std::vector<int>{8, 0, 9}));
+  const render::Instance& scope = t.list.instances[k.size() - 3];
+  EXPECT_EQ(scope.rect, (render::Vec4{40, 40, 200, 120}));
+  EXPECT_EQ(scope.clip, (render::Vec4{40, 40, 240, 160}));
+  EXPECT_EQ(scope.fade.w, render::pack_clip_radii(scope.clip, {8, 0, 8, 0}));
+  EXPECT_NE(scope.fade.w, 0u);
+}
+
 TEST(TopLayer, AnAncestorThatWasNotPaintedReopensNothing) {
   TurnView v;
   v.add(1, std::nullopt, {0, 0, 200, 100});

@@ -37,9 +37,8 @@ void push(Stream& out, LayerScopeStack& stack, std::size_t owner, const render::
 Radii4 clip_radii_of(const ReopenInputs& in, std::size_t a, float w, float h) {
   const commit::FlatNode& n = in.nodes[a];
   const auto r = in.scene ? in.scene->resolved(n.id) : std::nullopt;
-  const Radii4 radii = node_clip_radii(n, r ? r->radii : std::array<float, 4>{}).value_or(Radii4{});
-  const bool continuous = std::ranges::any_of(n.props.radii, [](float r) { return r < 0; });
-  return clip_radii(radii, in.states[a].zoom, in.device_scale, w, h, continuous);
+  return node_clip_device_radii(n, r ? r->radii : std::array<float, 4>{}, in.states[a].zoom, in.device_scale, w, h)
+      .value_or(Radii4{});
 }
 
 void reopen_ancestor(Stream& out, LayerScopeStack& stack, const ReopenInputs& in, std::size_t a) {
@@ -52,8 +51,7 @@ void reopen_ancestor(Stream& out, LayerScopeStack& stack, const ReopenInputs& in
     push(out, stack, a,
          layer_composite(layer.rect, layer.clip, {}, {0, layer.angle, layer.pivot_x, layer.pivot_y}));
   }
-  const el::Decoration* d = n.props.decoration.get();
-  if (!d || !node_clip_radii(n, {})) return;
+  if (!node_clip_radii(n, {})) return;
   Vec4 box;
   if (t != 0 && in.turns && !in.turns->hits.empty()) {
     const Vec4& r = in.turns->hits[a].rect;
