@@ -19,8 +19,14 @@ run: deps
 	@cmake --build build/release --target talvo -j $(JOBS)
 	./build/release/src/talvo $(ARGS)
 
+# The test build compiles the libraries in batches, keeps line tables only (what
+# the sanitizers' reports need) and links with lld: a cold build is CI's
+# longest step, and full debug information tripled the objects and the links.
+FAST_BUILD := -DTALVO_UNITY=ON -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld
+
 test: deps
-	@cmake -S . -B build/test $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DTALVO_SANITIZE=ON > /dev/null
+	@cmake -S . -B build/test $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DTALVO_SANITIZE=ON $(FAST_BUILD) \
+	  -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 > /dev/null
 	@cmake --build build/test -j $(JOBS)
 	cd build/test && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure --timeout 300 -j $(JOBS)
@@ -34,7 +40,7 @@ bench: deps
 # use-after-free and array-bounds analyses), so CI compiles every target the
 # way `make bench` does, in a folder of its own.
 release-check: deps
-	@cmake -S . -B build/release-check $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DTALVO_BENCH=ON > /dev/null
+	@cmake -S . -B build/release-check $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DTALVO_BENCH=ON $(FAST_BUILD) > /dev/null
 	@cmake --build build/release-check -j $(JOBS)
 
 fuzz: deps

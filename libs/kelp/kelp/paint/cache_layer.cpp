@@ -55,14 +55,14 @@ Affine rotation(float angle, float cx, float cy) {
   return {co, -si, si, co, cx - co * cx + si * cy, cy - si * cx - co * cy};
 }
 
-struct Box {
+struct LayerBounds {
   float x0, y0, x1, y1;
   bool empty() const { return !(x1 > x0) || !(y1 > y0); }
 };
 
-Box bound(const Affine& m, const Box& b) {
-  Box out{std::numeric_limits<float>::max(), std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest(),
-          std::numeric_limits<float>::lowest()};
+LayerBounds bound(const Affine& m, const LayerBounds& b) {
+  constexpr float lo = std::numeric_limits<float>::lowest(), hi = std::numeric_limits<float>::max();
+  LayerBounds out{hi, hi, lo, lo};
   for (const auto& [x, y] : {std::array{b.x0, b.y0}, std::array{b.x1, b.y0}, std::array{b.x0, b.y1}, std::array{b.x1, b.y1}}) {
     const auto p = m.apply(x, y);
     out = {std::min(out.x0, p[0]), std::min(out.y0, p[1]), std::max(out.x1, p[0]), std::max(out.y1, p[1])};
@@ -70,10 +70,12 @@ Box bound(const Affine& m, const Box& b) {
   return out;
 }
 
-Box grown(const Vec4& rect, float by) { return {rect.x - by, rect.y - by, rect.x + rect.z + by, rect.y + rect.w + by}; }
+LayerBounds grown(const Vec4& rect, float by) {
+  return {rect.x - by, rect.y - by, rect.x + rect.z + by, rect.y + rect.w + by};
+}
 
 // The extent of one instance before its clip, in the coordinates of its own scope.
-Box own_extent(const Instance& in) {
+LayerBounds own_extent(const Instance& in) {
   const int kind = render::kind_of(in);
   const float z = in.params.z;
   switch (kind) {
@@ -92,7 +94,7 @@ Box own_extent(const Instance& in) {
       }
       return grown(in.rect, 0);
     case 8: {
-      const Box b = grown(in.rect, blur_pad(z) + 1);
+      const LayerBounds b = grown(in.rect, blur_pad(z) + 1);
       return in.border.y != 0 ? bound(rotation(in.border.y, in.border.z, in.border.w), b) : b;
     }
     default:
@@ -147,7 +149,7 @@ LayerContents layer_contents(const CacheLayerState& state, const CachedLayerRequ
     h.add(0);
   }
   const float ox = request.origin[0], oy = request.origin[1];
-  Box all{ox, oy, ox + request.size[0], oy + request.size[1]};
+  LayerBounds all{ox, oy, ox + request.size[0], oy + request.size[1]};
   std::vector<Affine> turns;  // composed transform of each open nested scope
   for (std::size_t i = opening_index + 1; i < instances.size(); ++i) {
     const Instance& in = instances[i];
@@ -158,7 +160,7 @@ LayerContents layer_contents(const CacheLayerState& state, const CachedLayerRequ
       continue;
     }
     const Affine outer = turns.empty() ? Affine{} : turns.back();
-    Box e = own_extent(in);
+    LayerBounds e = own_extent(in);
     e = {std::max(e.x0, in.clip.x), std::max(e.y0, in.clip.y), std::min(e.x1, in.clip.z), std::min(e.y1, in.clip.w)};
     if (!e.empty()) {
       if (!turns.empty()) e = bound(outer, e);

@@ -6,6 +6,7 @@
 
 #include "kelp/paint/shape.h"
 #include "kelp/paint/text_content.h"
+#include "kelp/paint/whole_pixel.h"
 #include "kelp/text/atlas.h"
 #include "kelp/text/emit.h"
 #include "kelp/text/icon.h"
@@ -17,10 +18,6 @@ namespace {
 
 using render::Instance;
 using render::Vec4;
-
-constexpr float whole_pixel = 1.0f / 512.0f;
-
-bool whole(float v) { return std::fabs(v - std::round(v)) < whole_pixel; }
 
 void paint_shape(ContentFrame& f, const ContentNode& node, const ContentParams& p) {
   const el::Shape& shape = *node.shape;
@@ -90,7 +87,7 @@ void paint_icon(ContentFrame& f, const ContentNode& node, const ContentIcon& ico
     n = b0;
   } else {
     const float l = std::max(std::min(p.layout_size[0], p.layout_size[1]), 0.0f) * f.device_scale;
-    const float q = whole(l) ? std::clamp(1.0f - 32.0f * std::fabs(p.scale - 1.0f), 0.0f, 1.0f) : 0.0f;
+    const float q = near_whole(l) ? std::clamp(1.0f - 32.0f * std::fabs(p.scale - 1.0f), 0.0f, 1.0f) : 0.0f;
     side = b0 + (std::min(p.content_box.width(), p.content_box.height()) - b0) * q;
     n = p.scale_mode == 0 ? side / std::max(p.scale / std::max(rs.raster, 0.0001f), 0.0001f) : rs.raster * l;
   }
@@ -159,7 +156,7 @@ render::Instance icon_glyph_instance(const IconGlyph& g, const ClipSource& clip,
   const float y_page = g.atlas_y - static_cast<float>(page * text::page_side);
   const float footprint = std::max(g.footprint, 1.0f);
   Instance in;
-  if (g.turn == 0.0f && whole(g.x) && whole(g.y) && std::fabs(g.side - footprint) < whole_pixel) {
+  if (g.turn == 0.0f && near_whole(g.x) && near_whole(g.y) && std::fabs(g.side - footprint) < whole_pixel) {
     in.rect = {std::round(g.x), std::round(g.y), footprint, footprint};
     in.uv = {g.atlas_x, y_page, 0, 0};
   } else {

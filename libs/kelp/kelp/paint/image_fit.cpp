@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kelp/paint/whole_pixel.h"
+
 namespace kelp::paint {
 namespace {
-
-constexpr float whole_pixel = 1.0f / 512.0f;
 
 // Alignment factors 0, 0.5, 1; other bytes count as start.
 float factor(std::uint32_t byte) {
@@ -19,8 +19,6 @@ float factor(std::uint32_t byte) {
       return 0.0f;
   }
 }
-
-bool whole(float v) { return std::fabs(v - std::round(v)) < whole_pixel; }
 
 // The shown source interval [lo, hi] of a fraction q of the image.
 void source_span(float q, std::uint32_t align, float a, float& lo, float& hi) {
@@ -51,7 +49,7 @@ FittedImage image_fit(ImageFit fit, std::uint32_t alignment, const Box& box, std
   if (fit == ImageFit::fill || image_width == 0 || image_height == 0 || !(bw > 0.0f) || !(bh > 0.0f)) {
     return {x, y, bw, bh, 0, 0, 1, 1};
   }
-  const float f = whole(bw) && whole(bh) ? std::clamp(snap_strength, 0.0f, 1.0f) : 0.0f;
+  const float f = near_whole(bw) && near_whole(bh) ? std::clamp(snap_strength, 0.0f, 1.0f) : 0.0f;
   const std::uint32_t hx = (alignment >> 8) & 0xFF, hy = (alignment >> 16) & 0xFF;
   const float ax = factor(hx), ay = factor(hy);
   FittedImage out;

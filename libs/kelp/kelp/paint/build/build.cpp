@@ -8,6 +8,7 @@
 #include "kelp/paint/cache_layer.h"
 #include "kelp/el/unit_separators.h"
 #include "kelp/paint/build/box.h"
+#include "kelp/paint/build/cache_scan.h"
 #include "kelp/paint/build/clip_scopes.h"
 #include "kelp/paint/build/colours.h"
 #include "kelp/paint/build/geometry.h"
@@ -707,11 +708,6 @@ void fly_node(Walk& w, const FlatNode& n, PaintState& st) {
            .travel = w.in.scene->value2(n.id, props::travel),
            .time = w.in.frame_time,
            .generation = w.ex.generation});
-}
-
-bool is_cache_root(const FlatNode& n) {
-  const el::Decoration* d = decoration_of(n);
-  return d && d->cache_root;
 }
 
 CachedLayerEntry* cache_entry(const Walk& w, commit::NodeId id) {

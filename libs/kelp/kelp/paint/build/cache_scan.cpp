@@ -7,22 +7,20 @@
 
 namespace kelp::paint {
 
+bool is_cache_root(const commit::FlatNode& n) {
+  const el::Decoration* d = n.props.decoration.get();
+  return d && d->cache_root;
+}
+
 namespace {
 
 constexpr std::uint64_t fx_seed = 0x517cc1b727220a95ull;
-
-const el::Decoration* decoration_of(const commit::FlatNode& n) { return n.props.decoration.get(); }
-
-bool is_cache_root(const commit::FlatNode& n) {
-  const el::Decoration* d = decoration_of(n);
-  return d && d->cache_root;
-}
 
 // What the node itself holds that a cached texture cannot keep.
 bool holds_live_content(const commit::FlatNode& n, bool material_option) {
   if (n.anchor_key()) return true;
   if (n.visual && n.visual->sticky && n.visual->sticky->edge != 255) return true;
-  const el::Decoration* d = decoration_of(n);
+  const el::Decoration* d = n.props.decoration.get();
   if (d && (d->effect || d->video)) return true;
   if (d && d->material != 2 && material_option) return true;
   if (n.edit) return true;  // a caret blinks, and a secure field is never baked into a texture

@@ -16,6 +16,9 @@
 
 namespace kelp::paint {
 
+// Whether the node's subtree may be drawn once into a retained layer.
+bool is_cache_root(const commit::FlatNode& n);
+
 // One FxHash state.
 class FxHash {
  public:

@@ -9,7 +9,7 @@ namespace {
 
 float on_grid(float v, float g) { return std::round(v * g) / g; }
 
-bool whole(float v) { return std::isfinite(v) && v == std::trunc(v); }
+bool is_integral(float v) { return std::isfinite(v) && v == std::trunc(v); }
 
 float lo(const Vec4& v, int axis) { return axis == 0 ? v.x : v.y; }
 float hi(const Vec4& v, int axis) { return axis == 0 ? v.z : v.w; }
@@ -57,7 +57,7 @@ bool in_view(const Vec4& d, const Vec4& clip, float reach, float vw, float vh) {
 std::optional<std::pair<float, float>> centre_span(const SnapReference& p, int axis, float a0, float a1) {
   const float s0 = lo(p.snapped, axis), s1 = hi(p.snapped, axis);
   const float q0 = lo(p.quantised, axis), q1 = hi(p.quantised, axis);
-  if (!whole(s0) || !whole(s1)) return std::nullopt;
+  if (!is_integral(s0) || !is_integral(s1)) return std::nullopt;
   if (!(std::fabs((a0 - q0) - (q1 - a1)) < 0.0625f)) return std::nullopt;
   const float k = std::floor(((s1 - s0) - (a1 - a0)) * 0.5f + 0.5f);
   if (!((s1 - s0) - 2 * k >= 1)) return std::nullopt;

@@ -13,13 +13,13 @@ void lower(std::optional<WakeAt>& next, WakeAt candidate) {
   if (!next || next->running > candidate.running) next = candidate;
 }
 
-struct Box {
+struct WakeBounds {
   float x0, y0, x1, y1;
 };
 
-Box mapped_box(const render::Vec4& r, const runtime::Affine& m) {
+WakeBounds mapped_box(const render::Vec4& r, const runtime::Affine& m) {
   const std::array<std::array<float, 2>, 4> corners{{{r.x, r.y}, {r.z, r.y}, {r.z, r.w}, {r.x, r.w}}};
-  Box b{INFINITY, INFINITY, -INFINITY, -INFINITY};
+  WakeBounds b{INFINITY, INFINITY, -INFINITY, -INFINITY};
   for (const auto& [x, y] : corners) {
     const float mx = m.a * x + m.b * y + m.tx, my = m.c * x + m.d * y + m.ty;
     b = {std::fmin(b.x0, mx), std::fmin(b.y0, my), std::fmax(b.x1, mx), std::fmax(b.y1, my)};
@@ -28,7 +28,7 @@ Box mapped_box(const render::Vec4& r, const runtime::Affine& m) {
 }
 
 // The window test of a box against a clip: left, right and top edges, then the bottom.
-bool meets(const Box& b, const render::Vec4& c, float r, float vw, float vh) {
+bool meets(const WakeBounds& b, const render::Vec4& c, float r, float vw, float vh) {
   return b.x1 > nan_max(c.x, -r) && nan_min(c.z, vw + r) > b.x0 && b.y1 > nan_max(c.y, -r) &&
          nan_min(c.w, vh + r) > b.y0;
 }
