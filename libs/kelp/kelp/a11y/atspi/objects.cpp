@@ -321,15 +321,15 @@ std::unique_ptr<sdbus::IObject> Objects::export_node(std::uint64_t id, Shape sha
         });
     o->registerMethod("GetRangeExtents")
         .onInterface(kText)
-        .implementedAs([this, id, character](std::int32_t start, std::int32_t end, std::uint32_t coordinates) {
+        .implementedAs([this, id](std::int32_t start, std::int32_t end, std::uint32_t coordinates) {
           static_cast<void>(node(id));
           std::optional<Extents> all;
           for (std::int32_t i = std::max(start, 0); i < end; ++i) {
-            if (!tree_.character_extents(id, i)) break;
-            const Extents e = character(i, coordinates);
-            all = all ? united(*all, e) : e;
+            const std::optional<Extents> e = tree_.character_extents(id, i);
+            if (!e) break;  // the end of the text
+            all = all ? united(*all, *e) : *e;
           }
-          const Extents e = all.value_or(Extents{});
+          const Extents e = all ? on_screen(*all, coordinates) : Extents{};
           return std::tuple<std::int32_t, std::int32_t, std::int32_t, std::int32_t>(e.x, e.y, e.width, e.height);
         });
     o->registerMethod("GetNSelections").onInterface(kText).implementedAs([this, id] {
