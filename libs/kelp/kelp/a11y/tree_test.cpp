@@ -11,6 +11,7 @@
 #include "kelp/runtime/runtime.h"
 #include "kelp/runtime/scroll_requests.h"
 #include "kelp/el/states.h"
+#include "kelp_motion/scene/scene.h"
 
 namespace kelp::a11y::tree {
 namespace {
@@ -176,6 +177,47 @@ TEST(AccessibilityUpdate, ScrollingAloneSendsOnlyTheScrollContainer) {
   EXPECT_EQ(n.bounds, (node::Bounds{0, 150, 200, 190})) << "its own transform takes the offset back";
   EXPECT_FALSE(n.has(node::Action::scroll_left)) << "nothing to scroll sideways";
   EXPECT_FALSE(update(*w.rt, state).has_value());
+}
+
+// While element motion runs, bounds change without a commit: a scroll then
+// takes the full build, which resends the scrolled content as well.
+TEST(AccessibilityUpdate, ScrollingWhileMotionRunsTakesTheFullBuild) {
+  struct Case {
+    const char* what;
+    bool motion;
+  } cases[] = {{"still", false}, {"moving", true}};
+  for (const Case& c : cases) {
+    Window w([](const testing::App&) {
+      return el::El::column()
+          .key("panel")
+          .size(200, 100)
+          .child(el::El().key("row").label("Row").size(200, 300).on_press([](testing::App&, el::Tx&) {}));
+    });
+    for (commit::FlatNode& n : w.rt->nodes) {
+      if (n.key == "panel") commit::visual_mut(n).scroll_kind = el::ScrollKind::Plain;
+    }
+    runtime::scroll_requests::ContainerScroll scrolled;
+    scrolled.y.max = 200;
+    const commit::NodeId panel = w.node("panel").id;
+    w.rt->key_state.scroll_state = [&](commit::NodeId id) { return id == panel ? &scrolled : nullptr; };
+    std::optional<TreeState> state;
+    state.emplace().force("Talvo");
+    ASSERT_TRUE(update(*w.rt, state).has_value()) << c.what;
+    if (c.motion) {
+      kelp_motion::Store& store = w.rt->motion->store;
+      const std::uint32_t track = store.track(w.node("row").id, kelp_motion::prop::Opacity,
+                                              kelp_motion::ValueKind::Ratio, std::array{1.0f}, 1);
+      kelp_motion::Transition slow = kelp_motion::Transition::of(kelp_motion::MotionSpec::spring(30, 0));
+      store.animate(track, std::array{0.2f}, slow);
+      ASSERT_GT(store.running_count(), 0u);
+    }
+
+    scrolled.y.offset = 50;
+    const std::optional<TreeUpdate> after = update(*w.rt, state);
+    ASSERT_TRUE(after.has_value()) << c.what;
+    EXPECT_TRUE(ids(*after).contains(w.id("panel"))) << c.what;
+    EXPECT_EQ(ids(*after).contains(w.id("row")), c.motion) << c.what;
+  }
 }
 
 TEST(AccessibilityTree, TheWindowsTooltipIsTheRootsLastChild) {

@@ -5,6 +5,7 @@
 #include "kelp/a11y/fingerprint.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/runtime/scroll_requests.h"
+#include "kelp_motion/scene/scene.h"
 
 namespace kelp::a11y::tree {
 namespace {
@@ -34,6 +35,11 @@ std::uint64_t tooltip_hash(const runtime::Runtime& rt) {
   if (!tip) return 0;
   return Fingerprint().text(tip->text).add(tip->rect[0]).add(tip->rect[1]).value();
 }
+
+// Element motion still moves nodes (presence, flights, animated frames): their
+// bounds change without a commit, so only a full build sees them. Read from the
+// motion store itself rather than from a copy the apply would keep.
+bool motion_pending(const runtime::Runtime& rt) { return rt.motion && rt.motion->store.running_count() > 0; }
 
 // Only the scroll containers, whose transforms carry the offsets.
 TreeUpdate scroll_only(const runtime::Runtime& rt, TreeState& state) {
@@ -142,7 +148,7 @@ std::optional<TreeUpdate> update(const runtime::Runtime& rt, std::optional<TreeS
   const bool built = !state->full_update && before.animating != A11yWindowSignature::kNeverBuilt;
   if (built && now == before) return std::nullopt;
   state->signature = now;
-  if (built && now.same_but_scroll(before)) return scroll_only(rt, *state);
+  if (built && !motion_pending(rt) && now.same_but_scroll(before)) return scroll_only(rt, *state);
   return full(rt, *state);
 }
 

@@ -155,7 +155,9 @@ TEST(AccessibilityAdapter, PublishesTheTreeWhileAScreenReaderListensAndTurnsCall
   // The window's place on the screen moves screen extents only; its focus makes it active.
   EXPECT_FALSE(has_state(client.call<std::vector<std::uint32_t>>(windows[0], atspi::kAccessible, "GetState"),
                          atspi::State::active));
-  host.set_frame({.origin = std::array<std::int32_t, 2>{100, 50}, .focused = true});
+  host.set_frame({.origin = std::array<std::int32_t, 2>{100, 50},
+                  .focused = true,
+                  .outer = std::array<std::int32_t, 4>{90, 20, 340, 240}});
   ASSERT_TRUE(client.wait_for(atspi::path_of(1), "StateChanged", "active"));
   EXPECT_TRUE(has_state(client.call<std::vector<std::uint32_t>>(windows[0], atspi::kAccessible, "GetState"),
                         atspi::State::active));
@@ -164,6 +166,42 @@ TEST(AccessibilityAdapter, PublishesTheTreeWhileAScreenReaderListensAndTurnsCall
   EXPECT_EQ(on_screen.get<0>(), in_window.get<0>() + 100);
   EXPECT_EQ(on_screen.get<1>(), in_window.get<1>() + 50);
   EXPECT_EQ(on_screen.get<2>(), in_window.get<2>());
+  const Box frame = client.call<Box>(windows[0], atspi::kComponent, "GetExtents", std::uint32_t{0});
+  EXPECT_EQ(std::make_tuple(frame.get<0>(), frame.get<1>(), frame.get<2>(), frame.get<3>()),
+            std::make_tuple(90, 20, 340, 240))
+      << "on the screen the window is its whole frame";
+
+  // A point finds the deepest element under it, in window or screen coordinates.
+  const auto point_of = [&](const char* key, std::uint32_t coordinates, std::int32_t dx, std::int32_t dy) {
+    const Box b = client.call<Box>(at(key), atspi::kComponent, "GetExtents", coordinates);
+    return client.call<Ref>(windows[0], atspi::kComponent, "GetAccessibleAtPoint", b.get<0>() + b.get<2>() / 2 + dx,
+                            b.get<1>() + b.get<3>() / 2 + dy, coordinates);
+  };
+  for (const char* key : {"ok", "panel", "note"}) {
+    for (const std::uint32_t coordinates : {0u, 1u}) {
+      EXPECT_EQ(std::string(point_of(key, coordinates, 0, 0).get<1>()), atspi::path_of(w.id(key)))
+          << key << " " << coordinates;
+    }
+  }
+  EXPECT_EQ(std::string(point_of("ok", 1, 5000, 0).get<1>()), atspi::kNullPath) << "outside every element";
+
+  // Each character of a field's text ("draft") has its own box, side by side along the line.
+  const Box field = client.call<Box>(at("note"), atspi::kComponent, "GetExtents", std::uint32_t{1});
+  const auto first = client.call_box(at("note"), atspi::kText, "GetCharacterExtents", 0, std::uint32_t{1});
+  const auto second = client.call_box(at("note"), atspi::kText, "GetCharacterExtents", 1, std::uint32_t{1});
+  const auto last = client.call_box(at("note"), atspi::kText, "GetCharacterExtents", 4, std::uint32_t{1});
+  const auto whole = client.call_box(at("note"), atspi::kText, "GetRangeExtents", 0, 5, std::uint32_t{1});
+  EXPECT_GT(first[2], 0);
+  EXPECT_GT(first[3], 0);
+  EXPECT_NEAR(first[0], field.get<0>(), 1);
+  EXPECT_NEAR(second[0], first[0] + first[2], 1);
+  EXPECT_EQ(second[1], first[1]);
+  EXPECT_EQ(whole[0], first[0]);
+  EXPECT_EQ(whole[0] + whole[2], last[0] + last[2]);
+  EXPECT_EQ(client.call_box(at("note"), atspi::kText, "GetCharacterExtents", 1, std::uint32_t{0}),
+            (std::array<std::int32_t, 4>{second[0] + 100, second[1] + 50, second[2], second[3]}));
+  EXPECT_EQ(client.call_box(at("note"), atspi::kText, "GetCharacterExtents", 5, std::uint32_t{1}),
+            (std::array<std::int32_t, 4>{})) << "past the end";
 
   // Calls become requests on the adapter's thread and events of the runtime on the UI thread.
   const auto actions = client.call<std::vector<sdbus::Struct<std::string, std::string, std::string>>>(

@@ -1,5 +1,6 @@
 // The clipboard worker on X11: owns CLIPBOARD for the last copy, answers
-// other clients' requests for it, and reads it for pastes.
+// other clients' requests for it, and reads it for pastes, in pieces (INCR)
+// when the owner sends it so.
 
 #include "kelp/windows/clipboard_worker.h"
 
@@ -22,6 +23,9 @@
 
 namespace kelp::windows::clipboard {
 namespace {
+
+// The most a paste takes; an owner that sends more is not read to the end.
+constexpr std::size_t kLargestRead = std::size_t{256} << 20;
 
 struct Message {
   enum class Kind : std::uint8_t { clear, write, read, stop } kind = Kind::clear;
@@ -55,8 +59,10 @@ class X11Worker final : public Worker, public std::enable_shared_from_this<X11Wo
   X11Worker(xcb_connection_t* c, int wake_fd) : c_(c), wake_fd_(wake_fd) {
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
     window_ = xcb_generate_id(c_);
+    // Property changes tell when the next piece of a transfer in pieces has come.
+    const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_create_window(c_, XCB_COPY_FROM_PARENT, window_, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
-                      XCB_COPY_FROM_PARENT, 0, nullptr);
+                      XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
     clipboard_ = atom("CLIPBOARD");
     targets_ = atom("TARGETS");
     utf8_ = atom("UTF8_STRING");
@@ -158,35 +164,75 @@ class X11Worker final : public Worker, public std::enable_shared_from_this<X11Wo
     xcb_convert_selection(c_, window_, clipboard_, utf8_, property_, XCB_CURRENT_TIME);
   }
 
-  void answer_waiting(const std::optional<std::string>& text) {
+  // Answers every waiting read; the text is zero-filled once they have their copies.
+  void answer_waiting(std::optional<std::string> text) {
+    if (incoming_) el::wipe(incoming_->bytes);
+    incoming_.reset();
     for (ReadAnswer& a : std::exchange(waiting_, {})) a(text);
+    if (text) el::wipe(*text);
   }
 
   void on_event(const xcb_generic_event_t& e) {
     switch (e.response_type & 0x7f) {
       case XCB_SELECTION_REQUEST: serve(reinterpret_cast<const xcb_selection_request_event_t&>(e)); break;
       case XCB_SELECTION_CLEAR: wipe(owned_); break;
-      case XCB_SELECTION_NOTIFY: {
-        const auto& n = reinterpret_cast<const xcb_selection_notify_event_t&>(e);
-        answer_waiting(n.property == XCB_NONE ? std::nullopt : read_property());
+      case XCB_SELECTION_NOTIFY:
+        on_selection_notify(reinterpret_cast<const xcb_selection_notify_event_t&>(e));
         break;
-      }
+      case XCB_PROPERTY_NOTIFY: on_property_notify(reinterpret_cast<const xcb_property_notify_event_t&>(e)); break;
       default: break;
     }
   }
 
-  std::optional<std::string> read_property() {
+  // What one read of the transfer property held; reading it deletes it.
+  struct Piece {
+    xcb_atom_t type = XCB_NONE;
+    std::uint8_t format = 0;
+    std::string bytes;
+  };
+
+  std::optional<Piece> take_property() {
     xcb_get_property_reply_t* r = xcb_get_property_reply(
         c_, xcb_get_property(c_, 1, window_, property_, XCB_GET_PROPERTY_TYPE_ANY, 0, UINT32_MAX / 4), nullptr);
     if (r == nullptr) return std::nullopt;
-    std::optional<std::string> text;
-    // Transfers in pieces (INCR) are not taken: the clipboard reads as empty.
-    if (r->type != incr_ && r->format == 8) {
-      const auto* data = static_cast<const char*>(xcb_get_property_value(r));
-      text.emplace(data, static_cast<std::size_t>(xcb_get_property_value_length(r)));
-    }
+    const auto* data = static_cast<const char*>(xcb_get_property_value(r));
+    Piece piece{.type = r->type,
+                .format = r->format,
+                .bytes = std::string(data, static_cast<std::size_t>(xcb_get_property_value_length(r)))};
     std::free(r);
-    return text;
+    return piece;
+  }
+
+  void on_selection_notify(const xcb_selection_notify_event_t& n) {
+    if (n.requestor != window_ || n.selection != clipboard_ || waiting_.empty()) return;
+    std::optional<Piece> piece = n.property == XCB_NONE ? std::nullopt : take_property();
+    if (piece && piece->type == incr_) {
+      // Deleting the marker (done by the read) asks the owner for the first piece.
+      incoming_.emplace(Piece{});
+      xcb_flush(c_);
+      return;
+    }
+    answer_waiting(piece && piece->type != XCB_NONE && piece->format == 8 ? std::optional(std::move(piece->bytes))
+                                                                          : std::nullopt);
+  }
+
+  // The next piece of a transfer in pieces; an empty piece ends it.
+  void on_property_notify(const xcb_property_notify_event_t& p) {
+    if (!incoming_ || p.window != window_ || p.atom != property_ || p.state != XCB_PROPERTY_NEW_VALUE) return;
+    std::optional<Piece> piece = take_property();
+    xcb_flush(c_);
+    if (!piece || piece->type == XCB_NONE || piece->type == incr_) return answer_waiting(std::nullopt);
+    if (piece->bytes.empty()) {
+      const bool text = incoming_->format == 8 || incoming_->type == XCB_NONE;
+      return answer_waiting(text ? std::optional(std::move(incoming_->bytes)) : std::nullopt);
+    }
+    const bool first = incoming_->type == XCB_NONE;
+    const bool changed = !first && (piece->type != incoming_->type || piece->format != incoming_->format);
+    if (changed || incoming_->bytes.size() + piece->bytes.size() > kLargestRead) return answer_waiting(std::nullopt);
+    incoming_->type = piece->type;
+    incoming_->format = piece->format;
+    incoming_->bytes += piece->bytes;
+    el::wipe(piece->bytes);
   }
 
   void serve(const xcb_selection_request_event_t& r) {
@@ -221,6 +267,7 @@ class X11Worker final : public Worker, public std::enable_shared_from_this<X11Wo
   // Used by the worker's thread only.
   std::optional<runtime::ClipboardContent> owned_;
   std::vector<ReadAnswer> waiting_;
+  std::optional<Piece> incoming_;  // a transfer in pieces under way
 };
 
 struct Running {

@@ -60,6 +60,30 @@ class OtherOwner {
     }
   }
 
+  // Waits for the next request and sends the text in pieces of `piece` bytes
+  // (INCR): the marker first, each deletion of the property by the requestor
+  // brings the next piece, an empty piece ends the transfer. A `type_change`
+  // sends the second piece with another type.
+  void serve_in_pieces(std::size_t piece, bool type_change = false) {
+    const xcb_selection_request_event_t r = next_request();
+    const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(c_, r.requestor, XCB_CW_EVENT_MASK, &mask);
+    const auto total = static_cast<std::uint32_t>(text_.size());
+    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, r.requestor, r.property, atom("INCR"), 32, 1, &total);
+    platform::x11::send_selection_notify(c_, r, r.property);
+    std::size_t sent = 0;
+    for (int n = 0;; ++n) {
+      wait_for_deletion(r.requestor, r.property);
+      const std::size_t size = std::min(piece, text_.size() - sent);
+      const bool changed = type_change && n == 1;
+      xcb_change_property(c_, XCB_PROP_MODE_REPLACE, r.requestor, r.property, changed ? xcb_atom_t{XCB_ATOM_STRING} : r.target, 8,
+                          static_cast<std::uint32_t>(size), text_.data() + sent);
+      xcb_flush(c_);
+      if (size == 0 || changed) return;  // the end, or the reader gives up here
+      sent += size;
+    }
+  }
+
  private:
   xcb_atom_t atom(const char* name) {
     auto* r = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
@@ -68,6 +92,28 @@ class OtherOwner {
     std::free(r);
     return a;
   }
+  xcb_selection_request_event_t next_request() {
+    while (xcb_generic_event_t* e = xcb_wait_for_event(c_)) {
+      if ((e->response_type & 0x7f) == XCB_SELECTION_REQUEST) {
+        const auto r = *reinterpret_cast<xcb_selection_request_event_t*>(e);
+        std::free(e);
+        return r;
+      }
+      std::free(e);
+    }
+    ADD_FAILURE() << "the connection to the X server broke";
+    return {};
+  }
+  void wait_for_deletion(xcb_window_t window, xcb_atom_t property) {
+    while (xcb_generic_event_t* e = xcb_wait_for_event(c_)) {
+      const auto& p = *reinterpret_cast<xcb_property_notify_event_t*>(e);
+      const bool deleted = (e->response_type & 0x7f) == XCB_PROPERTY_NOTIFY && p.window == window &&
+                           p.atom == property && p.state == XCB_PROPERTY_DELETE;
+      std::free(e);
+      if (deleted) return;
+    }
+  }
+
   std::string text_;
   xcb_connection_t* c_ = nullptr;
   xcb_window_t window_ = 0;
@@ -168,6 +214,37 @@ TEST_F(Clipboard, APasteRequestComesBackAsAPasteEvent) {
   EXPECT_EQ(paste->request.text, "from another program");
   EXPECT_EQ(paste->target, std::optional<std::optional<std::string>>(std::in_place));  // for the window
   EXPECT_FALSE(requests.deliver(*rt));  // answered once
+}
+
+// Large texts travel in pieces; a transfer whose pieces change type reads as nothing.
+TEST_F(Clipboard, APasteSentInPiecesArrivesWhole) {
+  struct Case {
+    const char* what;
+    bool type_change;
+    bool arrives;
+  } cases[] = {{"whole", false, true}, {"type changes midway", true, false}};
+  for (const Case& c : cases) {
+    auto rt = runtime();
+    const auto handle = std::make_shared<WindowHandle>();
+    const auto proxy = std::make_shared<WaitingProxy>();
+    handle->attach(proxy, 0);
+    WindowRequests requests(handle);
+    std::string large;
+    for (int i = 0; large.size() < 300'000; ++i) large += "line " + std::to_string(i) + " of a long transcript\n";
+    OtherOwner owner(large);
+    rt->input.paste_request.emplace(std::nullopt);
+    requests.drain(*rt);
+    owner.serve_in_pieces(64 * 1024, c.type_change);
+    proxy->wait_for(1);
+    EXPECT_TRUE(requests.deliver(*rt)) << c.what;
+    const std::vector<runtime::QueuedEvent>& queued = rt->events.records();
+    ASSERT_EQ(queued.size(), c.arrives ? 1u : 0u) << c.what;
+    if (!c.arrives) continue;
+    const auto* paste = dynamic_cast<const input::PastePayload*>(queued[0].event.payload.get());
+    ASSERT_NE(paste, nullptr);
+    EXPECT_EQ(paste->request.text.size(), large.size());
+    EXPECT_TRUE(paste->request.text == large) << "the pieces arrive in order";
+  }
 }
 
 TEST_F(Clipboard, WhatTheWorkerOwnsItPastesWithoutAskingTheServer) {

@@ -29,6 +29,8 @@ class Handler {
 struct Frame {
   std::optional<std::array<std::int32_t, 2>> origin;  // the inner area's top-left on the screen, pixels
   bool focused = false;
+  // The whole window with its decorations on the screen: x, y, width, height in pixels.
+  std::optional<std::array<std::int32_t, 4>> outer;
   bool operator==(const Frame&) const = default;
 };
 

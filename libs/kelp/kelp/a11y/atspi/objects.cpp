@@ -34,6 +34,12 @@ std::vector<std::size_t> boundaries(std::string_view text) {
   return out;
 }
 
+Extents united(const Extents& a, const Extents& b) {
+  const std::int32_t x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+  const std::int32_t x1 = std::max(a.x + a.width, b.x + b.width), y1 = std::max(a.y + a.height, b.y + b.height);
+  return {.x = x0, .y = y0, .width = x1 - x0, .height = y1 - y0};
+}
+
 std::vector<OfferedAction> offered_by(const node::Node& n) {
   std::vector<OfferedAction> out;
   for (unsigned bit = 0; bit < 32; ++bit) {
@@ -204,15 +210,15 @@ std::unique_ptr<sdbus::IObject> Objects::export_node(std::uint64_t id, Shape sha
   o->registerSignal(kEventObject, "PropertyChange", "siiva{sv}");
   o->registerSignal(kEventObject, "TextChanged", "siiva{sv}");
   // Component: extents in window pixels; on the screen (coordinate type 0)
-  // moved by the window's place when it is known.
+  // moved by the window's place when it is known. On the screen the window
+  // itself is its whole frame, decorations included, when that is known.
   const auto extents = [this, id](std::uint32_t coordinates) {
     static_cast<void>(node(id));
-    Extents e = tree_.extents(id).value_or(Extents{});
-    if (coordinates == 0 && frame_.origin) {
-      e.x += (*frame_.origin)[0];
-      e.y += (*frame_.origin)[1];
+    if (coordinates == 0 && id == tree_.root() && frame_.outer) {
+      const auto& [x, y, width, height] = *frame_.outer;
+      return Extents{.x = x, .y = y, .width = width, .height = height};
     }
-    return e;
+    return on_screen(tree_.extents(id).value_or(Extents{}), coordinates);
   };
   o->registerMethod("GetExtents").onInterface(kComponent).implementedAs([extents](std::uint32_t coordinates) {
     const Extents e = extents(coordinates);
@@ -232,6 +238,13 @@ std::unique_ptr<sdbus::IObject> Objects::export_node(std::uint64_t id, Shape sha
     const Extents e = extents(coordinates);
     return x >= e.x && y >= e.y && x < e.x + e.width && y < e.y + e.height;
   });
+  o->registerMethod("GetAccessibleAtPoint")
+      .onInterface(kComponent)
+      .implementedAs([this, id](std::int32_t x, std::int32_t y, std::uint32_t coordinates) {
+        const auto [wx, wy] = in_window(id, x, y, coordinates);
+        const std::optional<std::uint64_t> hit = tree_.at_point(id, wx, wy);
+        return hit ? ref(*hit) : Ref(std::string(), sdbus::ObjectPath(kNullPath));
+      });
   o->registerMethod("GetLayer").onInterface(kComponent).implementedAs([] { return std::uint32_t{3}; });  // widget
   o->registerMethod("GrabFocus").onInterface(kComponent).implementedAs([this, id] {
     return ask(actions::Kind::focus, id);
@@ -295,6 +308,30 @@ std::unique_ptr<sdbus::IObject> Objects::export_node(std::uint64_t id, Shape sha
       const auto c = base::decode_utf8_char(std::string_view(t).substr(at[static_cast<std::size_t>(offset)]));
       return static_cast<std::int32_t>(c ? c->value : 0xfffd);
     });
+    // A character's box; zeros past the end, as for any offset with no character.
+    const auto character = [this, id](std::int32_t offset, std::uint32_t coordinates) {
+      const std::optional<Extents> e = tree_.character_extents(id, offset);
+      return e ? on_screen(*e, coordinates) : Extents{};
+    };
+    o->registerMethod("GetCharacterExtents")
+        .onInterface(kText)
+        .implementedAs([character](std::int32_t offset, std::uint32_t coordinates) {
+          const Extents e = character(offset, coordinates);
+          return std::tuple<std::int32_t, std::int32_t, std::int32_t, std::int32_t>(e.x, e.y, e.width, e.height);
+        });
+    o->registerMethod("GetRangeExtents")
+        .onInterface(kText)
+        .implementedAs([this, id](std::int32_t start, std::int32_t end, std::uint32_t coordinates) {
+          static_cast<void>(node(id));
+          std::optional<Extents> all;
+          for (std::int32_t i = std::max(start, 0); i < end; ++i) {
+            const std::optional<Extents> e = tree_.character_extents(id, i);
+            if (!e) break;  // the end of the text
+            all = all ? united(*all, *e) : *e;
+          }
+          const Extents e = all ? on_screen(*all, coordinates) : Extents{};
+          return std::tuple<std::int32_t, std::int32_t, std::int32_t, std::int32_t>(e.x, e.y, e.width, e.height);
+        });
     o->registerMethod("GetNSelections").onInterface(kText).implementedAs([this, id] {
       const node::Node& n = node(id);
       return std::int32_t{n.text_selection && n.text_selection->anchor != n.text_selection->focus ? 1 : 0};
@@ -348,6 +385,27 @@ std::unique_ptr<sdbus::IObject> Objects::export_node(std::uint64_t id, Shape sha
   }
   o->finishRegistration();
   return o;
+}
+
+Extents Objects::on_screen(Extents e, std::uint32_t coordinates) const {
+  if (coordinates == 0 && frame_.origin) {
+    e.x += (*frame_.origin)[0];
+    e.y += (*frame_.origin)[1];
+  }
+  return e;
+}
+
+std::array<std::int32_t, 2> Objects::in_window(std::uint64_t id, std::int32_t x, std::int32_t y,
+                                               std::uint32_t coordinates) const {
+  if (coordinates == 0 && frame_.origin) return {x - (*frame_.origin)[0], y - (*frame_.origin)[1]};
+  if (coordinates == 2) {
+    // From the parent's corner; the window's parent is the screen.
+    const std::optional<std::uint64_t> p = tree_.parent(id);
+    if (!p) return in_window(id, x, y, 0);
+    const Extents e = tree_.extents(*p).value_or(Extents{});
+    return {x + e.x, y + e.y};
+  }
+  return {x, y};
 }
 
 void Objects::sync() {

@@ -30,6 +30,31 @@ std::int32_t characters(std::string_view text) {
   return static_cast<std::int32_t>(std::min<std::int64_t>(n, std::numeric_limits<std::int32_t>::max()));
 }
 
+bool continues(std::string_view text, std::size_t at) {
+  return at < text.size() && (static_cast<unsigned char>(text[at]) & 0xc0) == 0x80;
+}
+
+// What an edit changed: the bytes both texts share at the start, and the
+// stretch between that and the shared end that was taken out and put in.
+// Both ends fall on character boundaries.
+struct TextEdit {
+  std::size_t start = 0;
+  std::string_view removed, inserted;
+};
+
+TextEdit edit_between(std::string_view was, std::string_view now) {
+  const std::size_t shorter = std::min(was.size(), now.size());
+  std::size_t start = 0;
+  while (start < shorter && was[start] == now[start]) ++start;
+  while (start > 0 && (continues(was, start) || continues(now, start))) --start;
+  std::size_t end = 0;  // bytes shared at the end, after `start` in both
+  while (end < shorter - start && was[was.size() - 1 - end] == now[now.size() - 1 - end]) ++end;
+  while (end > 0 && continues(was, was.size() - end)) --end;
+  return {.start = start,
+          .removed = was.substr(start, was.size() - end - start),
+          .inserted = now.substr(start, now.size() - end - start)};
+}
+
 struct Point {
   double x, y;
 };
@@ -134,10 +159,17 @@ std::vector<Change> PublishedTree::changes(
     if (find(id) == nullptr || !was) continue;
     const std::optional<std::string> now = text(id);
     if (!now || *now == *was) continue;
-    out.push_back({.id = id, .member = "TextChanged", .detail = "delete", .detail1 = 0,
-                   .detail2 = characters(*was), .text = *was});
-    out.push_back({.id = id, .member = "TextChanged", .detail = "insert", .detail1 = 0,
-                   .detail2 = characters(*now), .text = *now});
+    // Only the changed stretch, at its character offset.
+    const TextEdit edit = edit_between(*was, *now);
+    const std::int32_t at = characters(std::string_view(*was).substr(0, edit.start));
+    if (!edit.removed.empty()) {
+      out.push_back({.id = id, .member = "TextChanged", .detail = "delete", .detail1 = at,
+                     .detail2 = characters(edit.removed), .text = std::string(edit.removed)});
+    }
+    if (!edit.inserted.empty()) {
+      out.push_back({.id = id, .member = "TextChanged", .detail = "insert", .detail1 = at,
+                     .detail2 = characters(edit.inserted), .text = std::string(edit.inserted)});
+    }
   }
   for (const auto& [id, old] : before) {
     const node::Node* now = find(id);
@@ -200,8 +232,12 @@ StateSet PublishedTree::states(std::uint64_t id) const {
 std::optional<Extents> PublishedTree::extents(std::uint64_t id) const {
   const node::Node* n = find(id);
   if (n == nullptr || !n->bounds) return std::nullopt;
-  std::array<Point, 4> corners{Point{n->bounds->x0, n->bounds->y0}, Point{n->bounds->x1, n->bounds->y0},
-                               Point{n->bounds->x0, n->bounds->y1}, Point{n->bounds->x1, n->bounds->y1}};
+  return placed(id, *n->bounds);
+}
+
+Extents PublishedTree::placed(std::uint64_t id, const node::Bounds& box) const {
+  std::array<Point, 4> corners{Point{box.x0, box.y0}, Point{box.x1, box.y0}, Point{box.x0, box.y1},
+                               Point{box.x1, box.y1}};
   // A node's transform places its own box and its children in its parent.
   for (std::optional<std::uint64_t> at = id; at; at = parent(*at)) {
     const node::Node* step = find(*at);
@@ -217,6 +253,37 @@ std::optional<Extents> PublishedTree::extents(std::uint64_t id) const {
   }
   const std::int32_t left = to_pixel(x0), top = to_pixel(y0);
   return Extents{.x = left, .y = top, .width = to_pixel(x1) - left, .height = to_pixel(y1) - top};
+}
+
+std::optional<Extents> PublishedTree::character_extents(std::uint64_t id, std::int32_t offset) const {
+  const std::optional<node::TextPosition> at = position_at(id, offset);
+  if (!at) return std::nullopt;
+  const node::Node* run = find(at->node);
+  if (run == nullptr || !run->bounds || at->character >= run->character_positions.size() ||
+      at->character >= run->character_widths.size()) {
+    return std::nullopt;  // past the end
+  }
+  // Positions and widths run along the line from the run's left edge.
+  const double left = run->bounds->x0 + run->character_positions[at->character];
+  const node::Bounds box{.x0 = left,
+                         .y0 = run->bounds->y0,
+                         .x1 = left + run->character_widths[at->character],
+                         .y1 = run->bounds->y1};
+  return placed(at->node, box);
+}
+
+std::optional<std::uint64_t> PublishedTree::at_point(std::uint64_t id, std::int32_t x, std::int32_t y) const {
+  const auto holds = [this, x, y](std::uint64_t c) {
+    const std::optional<Extents> e = extents(c);
+    return e && x >= e->x && y >= e->y && x < e->x + e->width && y < e->y + e->height;
+  };
+  std::optional<std::uint64_t> found;
+  for (std::uint64_t at = id;;) {
+    const std::vector<std::uint64_t> children = visible_children(at);
+    const auto hit = std::find_if(children.rbegin(), children.rend(), holds);
+    if (hit == children.rend()) return found;
+    found = at = *hit;
+  }
 }
 
 std::optional<std::string> PublishedTree::text(std::uint64_t id) const {

@@ -58,6 +58,12 @@ class PublishedTree {
   StateSet states(std::uint64_t id) const;
   // The node's box through every transform above it, in window pixels.
   std::optional<Extents> extents(std::uint64_t id) const;
+  // The box of the character at a character offset into `text`, in window
+  // pixels; none past the end or when the node has no runs.
+  std::optional<Extents> character_extents(std::uint64_t id, std::int32_t offset) const;
+  // The deepest node below `id` that a client sees and whose extents hold the
+  // point (window pixels); later children lie on top of earlier ones.
+  std::optional<std::uint64_t> at_point(std::uint64_t id, std::int32_t x, std::int32_t y) const;
   // The node's text: its text runs joined, else its value.
   std::optional<std::string> text(std::uint64_t id) const;
   // A position in the node's runs as a character offset into `text`.
@@ -72,6 +78,8 @@ class PublishedTree {
 
  private:
   void relink();
+  // A box in the coordinates of node `id` through its transform and every one above it.
+  Extents placed(std::uint64_t id, const node::Bounds& box) const;
   std::vector<Change> changes(const std::unordered_map<std::uint64_t, node::Node>& before,
                               const std::unordered_map<std::uint64_t, std::optional<std::string>>& texts_before,
                               std::uint64_t focus_before) const;

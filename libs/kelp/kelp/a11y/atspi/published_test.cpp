@@ -25,6 +25,8 @@ tree::TreeUpdate full() {
   Node label{.role = Role::label, .children = {kRun}};
   label.bounds = node::Bounds{10, 50, 110, 70};
   Node run{.role = Role::text_run, .value = "Hello", .character_lengths = {1, 1, 1, 1, 1}};
+  run.character_positions = {0, 10, 20, 30, 40};
+  run.character_widths = {10, 10, 10, 10, 10};
   run.bounds = node::Bounds{10, 50, 60, 70};
   Node list{.role = Role::list, .children = {kRow}};
   list.transform = std::array<double, 6>{1, 0, 0, 1, 0, -120};
@@ -54,6 +56,38 @@ TEST(PublishedTree, ExtentsGoThroughEveryTransformAbove) {
   EXPECT_EQ(t.parent(kRow), kList);
 }
 
+TEST(PublishedTree, PointsAndCharactersFindTheirPlaces) {
+  PublishedTree t;
+  t.apply(full());
+  const struct {
+    std::int32_t x, y;
+    std::optional<std::uint64_t> want;
+  } points[] = {
+      {30, 30, kButton},
+      {30, 110, kLabel},   // its runs are its text, not nodes of their own
+      {10, 170, kRow},     // the deepest node wins
+      {10, 300, kList},
+      {590, 390, std::nullopt},  // in the window, on no node
+      {700, 10, std::nullopt},   // outside the window
+  };
+  for (const auto& p : points) EXPECT_EQ(t.at_point(1, p.x, p.y), p.want) << p.x << "," << p.y;
+  EXPECT_EQ(t.at_point(kList, 10, 170), kRow);
+  EXPECT_EQ(t.at_point(kList, 30, 30), std::nullopt) << "only below the node asked";
+
+  const struct {
+    std::int32_t offset;
+    std::optional<Extents> want;
+  } characters[] = {
+      {0, Extents{20, 100, 20, 40}},
+      {1, Extents{40, 100, 20, 40}},
+      {4, Extents{100, 100, 20, 40}},
+      {5, std::nullopt},  // past the end
+      {-1, std::nullopt},
+  };
+  for (const auto& c : characters) EXPECT_EQ(t.character_extents(kLabel, c.offset), c.want) << c.offset;
+  EXPECT_EQ(t.character_extents(kButton, 0), std::nullopt) << "no text runs";
+}
+
 TEST(PublishedTree, UpdatesAnnounceWhatChanged) {
   struct Case {
     const char* name;
@@ -62,6 +96,13 @@ TEST(PublishedTree, UpdatesAnnounceWhatChanged) {
     std::vector<std::uint64_t> gone = {};
   };
   const auto node_of = [](const PublishedTree& t, std::uint64_t id) { return *t.find(id); };
+  const auto text_becomes = [&](std::string text) {
+    return [&node_of, text](tree::TreeUpdate& u, const PublishedTree& t) {
+      Node r = node_of(t, kRun);
+      r.value = text;
+      u.nodes = {{kRun, r}};
+    };
+  };
   const Case cases[] = {
       {"renamed",
        [&](tree::TreeUpdate& u, const PublishedTree& t) {
@@ -96,8 +137,16 @@ TEST(PublishedTree, UpdatesAnnounceWhatChanged) {
          r.value = "Hi";
          u.nodes = {{kRun, r}};
        },
-       {{.id = kLabel, .member = "TextChanged", .detail = "delete", .detail2 = 5, .text = "Hello"},
-        {.id = kLabel, .member = "TextChanged", .detail = "insert", .detail2 = 2, .text = "Hi"}}},
+       {{.id = kLabel, .member = "TextChanged", .detail = "delete", .detail1 = 1, .detail2 = 4, .text = "ello"},
+        {.id = kLabel, .member = "TextChanged", .detail = "insert", .detail1 = 1, .detail2 = 1, .text = "i"}}},
+      {"typed in the middle", text_becomes("Hel-lo"),
+       {{.id = kLabel, .member = "TextChanged", .detail = "insert", .detail1 = 3, .detail2 = 1, .text = "-"}}},
+      {"a letter doubled: the insertion follows the longest shared start", text_becomes("Helllo"),
+       {{.id = kLabel, .member = "TextChanged", .detail = "insert", .detail1 = 4, .detail2 = 1, .text = "l"}}},
+      {"deleted at the end", text_becomes("Hel"),
+       {{.id = kLabel, .member = "TextChanged", .detail = "delete", .detail1 = 3, .detail2 = 2, .text = "lo"}}},
+      {"emptied", text_becomes(""),
+       {{.id = kLabel, .member = "TextChanged", .detail = "delete", .detail1 = 0, .detail2 = 5, .text = "Hello"}}},
   };
   for (const Case& c : cases) {
     PublishedTree t;
@@ -107,6 +156,41 @@ TEST(PublishedTree, UpdatesAnnounceWhatChanged) {
     c.change(u, t);
     EXPECT_EQ(t.apply(u), c.want) << c.name;
     for (const std::uint64_t id : c.gone) EXPECT_EQ(t.find(id), nullptr) << c.name;
+  }
+}
+
+// A changed stretch never starts or ends inside a character, even where two
+// characters share their first or last bytes.
+TEST(PublishedTree, TextChangesCutAtCharacters) {
+  const struct {
+    const char* from;
+    const char* to;
+    std::int32_t at;
+    const char* removed;
+    const char* inserted;
+  } cases[] = {
+      {"café", "cafè", 3, "é", "è"},    // same first byte
+      {"é!", "©!", 0, "é", "©"},        // same last byte
+      {"Hello", "Hèllo", 1, "e", "è"},
+      {"ab", "aéb", 1, "", "é"},
+  };
+  for (const auto& c : cases) {
+    tree::TreeUpdate u = full();
+    for (auto& [id, n] : u.nodes) {
+      if (id == kRun) n.value = c.from;
+    }
+    PublishedTree t;
+    t.apply(u);
+    Node run = *t.find(kRun);
+    run.value = c.to;
+    std::vector<Change> want;
+    if (*c.removed != 0) {
+      want.push_back({.id = kLabel, .member = "TextChanged", .detail = "delete", .detail1 = c.at, .detail2 = 1,
+                      .text = c.removed});
+    }
+    want.push_back(
+        {.id = kLabel, .member = "TextChanged", .detail = "insert", .detail1 = c.at, .detail2 = 1, .text = c.inserted});
+    EXPECT_EQ(t.apply({.nodes = {{kRun, run}}, .focus = 1}), want) << c.from << " -> " << c.to;
   }
 }
 

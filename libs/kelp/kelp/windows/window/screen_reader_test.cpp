@@ -40,12 +40,17 @@ TEST(WindowHost, PublishesItsTreeWhileAScreenReaderIsOn) {
   const auto windows = client.call<std::vector<Ref>>(root, atspi::kAccessible, "GetChildren");
   ASSERT_EQ(windows.size(), 1u);
   EXPECT_EQ(client.property<std::string>(windows[0], atspi::kAccessible, "Name"), "Talvo test");
-  // On the screen the window stands where the X server placed it.
+  // On the screen the window stands where the X server placed it, as its whole frame.
   using Box = sdbus::Struct<std::int32_t, std::int32_t, std::int32_t, std::int32_t>;
   const platform::PhysicalPosition origin = host.window()->inner_position().value_or(platform::PhysicalPosition{});
+  const platform::PhysicalPosition outer = host.window()->outer_position().value_or(platform::PhysicalPosition{});
+  const platform::PhysicalSize outer_size = host.window()->outer_size();
   const Box on_screen = client.call<Box>(windows[0], atspi::kComponent, "GetExtents", std::uint32_t{0});
   EXPECT_EQ(std::make_tuple(on_screen.get<0>(), on_screen.get<1>(), on_screen.get<2>(), on_screen.get<3>()),
-            std::make_tuple(origin.x, origin.y, 240, 160));
+            std::make_tuple(outer.x, outer.y, static_cast<std::int32_t>(outer_size.width),
+                            static_cast<std::int32_t>(outer_size.height)));
+  EXPECT_GE(outer_size.width, 240u);
+  EXPECT_GE(outer_size.height, 160u);
 
   // The pressable bar of the small view, found by its key, takes a click.
   std::optional<Ref> bar;
@@ -55,6 +60,15 @@ TEST(WindowHost, PublishesItsTreeWhileAScreenReaderIsOn) {
   ASSERT_TRUE(bar.has_value());
   EXPECT_EQ(client.call<std::uint32_t>(*bar, atspi::kAccessible, "GetRole"),
             static_cast<std::uint32_t>(atspi::AtspiRole::push_button));
+  // Its content stands at the inner area's corner; a point there finds the bar.
+  const Box bar_in_window = client.call<Box>(*bar, atspi::kComponent, "GetExtents", std::uint32_t{1});
+  const Box bar_on_screen = client.call<Box>(*bar, atspi::kComponent, "GetExtents", std::uint32_t{0});
+  EXPECT_EQ(bar_on_screen.get<0>(), bar_in_window.get<0>() + origin.x);
+  EXPECT_EQ(bar_on_screen.get<1>(), bar_in_window.get<1>() + origin.y);
+  const Ref hit = client.call<Ref>(windows[0], atspi::kComponent, "GetAccessibleAtPoint",
+                                   bar_on_screen.get<0>() + bar_on_screen.get<2>() / 2,
+                                   bar_on_screen.get<1>() + bar_on_screen.get<3>() / 2, std::uint32_t{0});
+  EXPECT_EQ(std::string(hit.get<1>()), std::string(bar->get<1>()));
   const auto presses = [&] { return std::count(run.seen().begin(), run.seen().end(), runtime::EventKind::press); };
   EXPECT_EQ(presses(), 0);
   EXPECT_TRUE(client.call<bool>(*bar, atspi::kAction, "DoAction", std::int32_t{0}));

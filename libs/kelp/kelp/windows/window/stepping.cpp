@@ -128,6 +128,12 @@ void WindowHost::tell_accessibility() {
   if (const std::optional<platform::PhysicalPosition> at = window_->inner_position()) {
     frame.origin = std::array<std::int32_t, 2>{static_cast<std::int32_t>(at->x), static_cast<std::int32_t>(at->y)};
   }
+  if (const std::optional<platform::PhysicalPosition> at = window_->outer_position()) {
+    const platform::PhysicalSize size = window_->outer_size();
+    frame.outer = std::array<std::int32_t, 4>{static_cast<std::int32_t>(at->x), static_cast<std::int32_t>(at->y),
+                                              static_cast<std::int32_t>(size.width),
+                                              static_cast<std::int32_t>(size.height)};
+  }
   a11y_.set_frame(frame);
 }
 

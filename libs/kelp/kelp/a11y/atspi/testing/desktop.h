@@ -5,6 +5,7 @@
 // would.
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -63,6 +64,15 @@ class Client {
     auto proxy = sdbus::createProxy(*calls_, at.get<0>(), at.get<1>());
     R out;
     proxy->callMethod(method).onInterface(interface).withArguments(args...).storeResultsTo(out);
+    return out;
+  }
+  // A call answered with four integers (x, y, width, height), not one struct.
+  template <class... A>
+  std::array<std::int32_t, 4> call_box(const Ref& at, const char* interface, const char* method, const A&... args) {
+    auto proxy = sdbus::createProxy(*calls_, at.get<0>(), at.get<1>());
+    std::array<std::int32_t, 4> out{};
+    proxy->callMethod(method).onInterface(interface).withArguments(args...).storeResultsTo(out[0], out[1], out[2],
+                                                                                          out[3]);
     return out;
   }
   template <class R>
