@@ -50,6 +50,7 @@ class HostTiming final : public runtime::RuntimeTiming, public runtime::timing::
   void frame_presented(runtime::Runtime& rt, Instant at);
 
   const HostClock& clock() const { return clock_; }
+  HostClock& clock() { return clock_; }
 
  private:
   void close(runtime::Runtime& rt, const ClosedInteraction& closed);

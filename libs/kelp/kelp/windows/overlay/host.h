@@ -34,6 +34,7 @@
 #include "kelp/windows/repeat_check.h"
 #include "kelp/windows/surface/swapchain.h"
 #include "kelp/windows/surface_stats.h"
+#include "kelp/windows/telemetry_env.h"
 #include "kelp/windows/window_requests.h"
 
 namespace kelp::windows::overlay {
@@ -62,6 +63,8 @@ struct OverlaySpec {
   std::function<void(OverlayHandle)> on_attach;
   // The overlay's runtime, built with the host (size in points, scale).
   std::function<std::unique_ptr<runtime::Runtime>(Size size, float scale)> make_runtime;
+  // Where the overlay's interaction telemetry goes, while telemetry is on.
+  TelemetrySenders telemetry;
 };
 
 // The overlay's GPU surface on its platform window.

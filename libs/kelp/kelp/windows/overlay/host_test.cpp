@@ -18,6 +18,7 @@
 #include "kelp/platform/testing/fake_input.h"
 #include "kelp/platform/wayland/testing/virtual_pointer.h"
 #include "kelp/render/warm.h"
+#include "kelp/runtime/interaction/step.h"
 #include "kelp/runtime/timing/clock.h"
 #include "kelp_motion/color.h"
 #include "kelp/windows/overlay/layer_window.h"
@@ -265,6 +266,46 @@ TEST(OverlayHost, InRegionsModeOnlyTheContentTakesPressesAndTheRestPassesThrough
   click(x, static_cast<std::int16_t>(ox + 100), static_cast<std::int16_t>(oy + 40));
   ASSERT_TRUE(run.until([&] { return count(run.seen(), runtime::EventKind::press) == 2; }));
   EXPECT_FALSE(below.pressed());
+}
+
+// An overlay reports no present: the interaction a frame answered ends when
+// the overlay's next frame starts, and is reported then.
+TEST(OverlayHost, APressOnThePillIsReportedWhenTheNextFrameStarts) {
+  setenv("KELP_PERF", "1", 1);
+  runtime::interaction::reset_telemetry_answer();
+  auto reports = std::make_shared<std::vector<InteractionReport>>();
+  OverlaySpec spec = pill_spec();
+  spec.telemetry.report = [reports](InteractionReport r) { reports->push_back(std::move(r)); };
+  {
+    OverlayRun run(std::move(spec));
+    ASSERT_EQ(run.failure(), "");
+    OverlayHost& host = run.host();
+    auto* timing = dynamic_cast<HostTiming*>(host.runtime().services.timing.get());
+    ASSERT_NE(timing, nullptr);
+    timing->clock().slow_threshold_ms = 0.0;  // every interaction is reported
+    platform::testing::FakeInput x;
+    run.handle().show();
+    ASSERT_TRUE(run.until([&] { return host.shown() && host.idle(); }));
+    const std::int16_t ox = (640 - 200) / 2, oy = 480 - 28 - 80;
+    click(x, static_cast<std::int16_t>(ox + 100), static_cast<std::int16_t>(oy + 40));
+    ASSERT_TRUE(run.until([&] { return count(run.seen(), runtime::EventKind::press) == 1 && host.idle(); }));
+    const auto pressed = [&] {
+      return std::ranges::count_if(*reports, [](const InteractionReport& r) {
+        return r.closed.span.label.action == "on_press";
+      });
+    };
+    EXPECT_EQ(pressed(), 0);
+    // Any later frame closes it: a second press brings one.
+    click(x, static_cast<std::int16_t>(ox + 110), static_cast<std::int16_t>(oy + 42));
+    ASSERT_TRUE(run.until([&] { return pressed() >= 1; }));
+    const auto report = std::ranges::find_if(
+        *reports, [](const InteractionReport& r) { return r.closed.span.label.action == "on_press"; });
+    // Closed at its own frame's end, not at the later frame.
+    EXPECT_EQ(report->closed.presented_at, report->closed.frame_end);
+    EXPECT_EQ(report->summary.nodes, host.runtime().nodes.size());
+  }
+  unsetenv("KELP_PERF");
+  runtime::interaction::reset_telemetry_answer();
 }
 
 TEST(OverlayHost, DraggingThePillOutEndsTheDragCancelledOnTheNextFrame) {

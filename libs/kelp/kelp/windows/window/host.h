@@ -32,6 +32,7 @@
 #include "kelp/windows/repeat_check.h"
 #include "kelp/windows/surface/swapchain.h"
 #include "kelp/windows/surface_stats.h"
+#include "kelp/windows/telemetry_env.h"
 
 namespace kelp::windows {
 
@@ -71,6 +72,8 @@ struct WindowSpec {
   el::SharedFn<bool(el::HS, bool, el::Tx&)> on_activate;
   // The window's runtime, built with the host.
   std::function<std::unique_ptr<runtime::Runtime>(Points size, float scale, bool dark)> make_runtime;
+  // Where the window's interaction telemetry goes, while telemetry is on.
+  TelemetrySenders telemetry;
 };
 
 // The record other threads read: visibility, launch state and failure.
