@@ -9,6 +9,13 @@ bool descends_from(std::span<const FlatNode> nodes, std::uint32_t i, std::uint32
   return false;
 }
 
+std::optional<std::uint32_t> index_of_path(std::span<const FlatNode> nodes, std::string_view path) {
+  for (std::uint32_t i = 0; i < nodes.size(); ++i) {
+    if (nodes[i].key_path == path) return i;
+  }
+  return std::nullopt;
+}
+
 std::uint32_t subtree_end(std::span<const FlatNode> nodes, std::uint32_t index) {
   // The subtree's nodes follow their root, each with a parent at or after it.
   std::uint32_t j = index + 1;

@@ -3,7 +3,9 @@
 // after its root.
 
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string_view>
 
 #include "kelp/commit/flat_node.h"
 
@@ -11,6 +13,9 @@ namespace kelp::commit {
 
 // Whether node `i` lies below `root` (along its parent chain; not `root` itself).
 bool descends_from(std::span<const FlatNode> nodes, std::uint32_t i, std::uint32_t root);
+
+// The first node whose key path is `path`.
+std::optional<std::uint32_t> index_of_path(std::span<const FlatNode> nodes, std::string_view path);
 
 // One past the last node of the subtree of `index`.
 std::uint32_t subtree_end(std::span<const FlatNode> nodes, std::uint32_t index);

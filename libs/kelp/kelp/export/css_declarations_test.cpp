@@ -179,6 +179,10 @@ TEST(ExportCssPaint, BackgroundsBordersShadowsAndEffects) {
        "filter:blur(2px)"},
       {"clip yields to a declared overflow", [](el::PaintProps& p) { p.decoration.make_mut().clip = true; },
        {{"overflow-y", "auto"}}, "overflow-y:auto"},
+      {"explicit clip corners clip without the clip flag",
+       [](el::PaintProps& p) { p.decoration.make_mut().clip_radii = std::array<float, 4>{2, 2, 2, 2}; },
+       {},
+       "overflow:hidden"},
   };
   for (const Case& c : cases) {
     el::PaintProps p;

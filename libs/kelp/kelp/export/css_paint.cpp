@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "kelp/el/clips.h"
+
 namespace kelp::export_::css {
 
 namespace {
@@ -107,7 +109,7 @@ void paint(const el::PaintProps& p, Declarations& list, float width, float heigh
   if (opacity < 0.999f) list.push_back({"opacity", number(opacity)});
   const bool overflow_declared =
       std::any_of(list.begin(), list.end(), [](const Declaration& x) { return x.name.starts_with("overflow"); });
-  if ((d.clip || d.edge_fade) && !overflow_declared) list.push_back({"overflow", "hidden"});
+  if ((el::clips_children(d) || d.edge_fade) && !overflow_declared) list.push_back({"overflow", "hidden"});
   if (d.backdrop_blur > 0.0f) list.push_back({"backdrop-filter", "blur(" + px(d.backdrop_blur) + ")"});
   if (p.blur > 0.0f) list.push_back({"filter", "blur(" + px(p.blur) + ")"});
 }

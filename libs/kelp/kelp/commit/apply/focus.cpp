@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kelp/commit/flat_tree.h"
 #include "kelp/input/pointer/press_upkeep.h"
 #include "kelp/keys/focus.h"
 #include "kelp/keys/tab_order.h"
@@ -10,14 +11,6 @@
 namespace kelp::commit::apply {
 namespace {
 
-std::optional<std::size_t> find_path(const FlatList& nodes, std::string_view path) {
-  const auto it = std::find_if(nodes.begin(), nodes.end(), [&](const FlatNode& n) { return n.key_path == path; });
-  if (it == nodes.end()) return std::nullopt;
-  return static_cast<std::size_t>(it - nodes.begin());
-}
-
-bool focusable(const FlatNode& n) { return (n.interaction && n.interaction->focusable != 0) || n.edit; }
-bool preferred(const FlatNode& n) { return n.interaction && n.interaction->preferred_focus != 0; }
 
 void move_focus(runtime::Runtime& rt, std::optional<std::string> key) {
   if (key != rt.focused_key) focus::set_focus(rt, std::move(key), rt.key_state.focus.focus_visible);
@@ -35,7 +28,7 @@ void modal_focus(runtime::Runtime& rt, ApplyState& st) {
   if (!modal) return;
   const FlatList& nodes = rt.nodes;
   const std::string owner = nodes.at(*modal).key_path;
-  const std::optional<std::size_t> f = rt.focused_key ? find_path(nodes, *rt.focused_key) : std::nullopt;
+  const std::optional<std::size_t> f = rt.focused_key ? commit::index_of_path(nodes, *rt.focused_key) : std::nullopt;
   const bool focus_inside = f && !nodes[*f].inert && in_modal(rt, *f);
   const bool known = std::any_of(st.focus_returns.begin(), st.focus_returns.end(),
                                  [&](const FocusReturn& e) { return e.owner == owner; });
@@ -61,12 +54,12 @@ std::optional<std::size_t> scope_of(const FlatList& nodes, std::size_t i) {
 void delegate_focus(runtime::Runtime& rt) {
   const FlatList& nodes = rt.nodes;
   if (!rt.focused_key || nodes.empty()) return;
-  const auto f = find_path(nodes, *rt.focused_key);
-  if (!f || nodes[*f].edit || preferred(nodes[*f])) return;
+  const auto f = commit::index_of_path(nodes, *rt.focused_key);
+  if (!f || nodes[*f].edit || prefers_focus(nodes[*f])) return;
   const auto scope = scope_of(nodes, *f);
   if (!scope || nodes[*scope].interaction->delegate_focus == 0) return;
   for (std::size_t c = 0; c < nodes.size(); ++c) {
-    if (!preferred(nodes[c]) || !focusable(nodes[c]) || scope_of(nodes, c) != scope) continue;
+    if (!prefers_focus(nodes[c]) || !takes_focus(nodes[c]) || scope_of(nodes, c) != scope) continue;
     if (!focus::is_focusable(rt, static_cast<std::uint32_t>(c))) continue;
     move_focus(rt, nodes[c].key_path);
     return;
@@ -74,6 +67,9 @@ void delegate_focus(runtime::Runtime& rt) {
 }
 
 }  // namespace
+
+bool takes_focus(const FlatNode& n) { return (n.interaction && n.interaction->focusable != 0) || n.edit; }
+bool prefers_focus(const FlatNode& n) { return n.interaction && n.interaction->preferred_focus != 0; }
 
 bool eligible(const FlatList& nodes, std::size_t i) {
   const FlatNode& n = nodes.at(i);
@@ -89,11 +85,11 @@ bool inside(std::string_view key, std::string_view owner) {
 
 void focus_return(const FlatList& nodes, std::vector<FocusReturn>& stack, std::optional<std::string>& focused) {
   while (!stack.empty()) {
-    if (find_path(nodes, stack.back().owner)) return;
+    if (commit::index_of_path(nodes, stack.back().owner)) return;
     FocusReturn top = std::move(stack.back());
     stack.pop_back();
-    if (focused && !inside(*focused, top.owner) && find_path(nodes, *focused)) continue;
-    if (top.return_key && find_path(nodes, *top.return_key)) focused = std::move(top.return_key);
+    if (focused && !inside(*focused, top.owner) && commit::index_of_path(nodes, *focused)) continue;
+    if (top.return_key && commit::index_of_path(nodes, *top.return_key)) focused = std::move(top.return_key);
     else focused.reset();
   }
 }

@@ -21,6 +21,11 @@ namespace kelp::commit::apply {
 // Not inert, visible and sized, under ancestors that are not transparent.
 bool eligible(const FlatList& nodes, std::size_t i);
 
+// The node takes the focus: a focusable control or an edit field.
+bool takes_focus(const FlatNode& n);
+// The node is where a scope that delegates focus sends it.
+bool prefers_focus(const FlatNode& n);
+
 // `key` lies inside `owner`: equal, or continuing it after a "/".
 bool inside(std::string_view key, std::string_view owner);
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "kelp/commit/apply/focus.h"
+#include "kelp/commit/flat_tree.h"
 #include "kelp/input/pointer/press_upkeep.h"
 #include "kelp/keys/exit_mask.h"
 #include "kelp/keys/focus.h"
@@ -12,19 +13,11 @@
 namespace kelp::commit::apply {
 namespace {
 
-std::optional<std::uint32_t> find_path(const FlatList& nodes, std::string_view path) {
-  for (std::uint32_t i = 0; i < nodes.size(); ++i)
-    if (nodes[i].key_path == path) return i;
-  return std::nullopt;
-}
-
 bool appears(const el::EditField* f) { return f != nullptr && f->focus_on_appear; }
 bool appears(const FlatNode& n) { return appears(n.edit.get()); }
 const void* identity_of(const el::EditField* f) { return f ? f->identity.get() : nullptr; }
 const void* identity_of(const FlatNode& n) { return identity_of(n.edit.get()); }
 bool control_focusable(const FlatNode& n) { return n.interaction && n.interaction->focusable != 0; }
-bool focusable(const FlatNode& n) { return control_focusable(n) || n.edit; }
-bool preferred(const FlatNode& n) { return n.interaction && n.interaction->preferred_focus != 0; }
 
 const el::EditField* parked_field(const EditStates& parked, std::string_view path) {
   const auto it = parked.find(path);
@@ -64,8 +57,8 @@ std::optional<std::string> successor_in(const FlatList& nodes, std::string_view 
   std::optional<std::uint32_t> any;
   for (std::uint32_t j = 0; j < nodes.size(); ++j) {
     const FlatNode& n = nodes[j];
-    if (!inside(n.key_path, root) || !eligible(nodes, j) || !focusable(n)) continue;
-    if (preferred(n)) return n.key_path;
+    if (!inside(n.key_path, root) || !eligible(nodes, j) || !takes_focus(n)) continue;
+    if (prefers_focus(n)) return n.key_path;
     if (!any) any = j;
   }
   if (any) return nodes[*any].key_path;
@@ -80,7 +73,7 @@ std::optional<std::string> successor_target(const CarryInputs& in, const FocusCa
     const FlatNode& n = in.old_nodes[i];
     if (!n.interaction || !n.interaction->focus_successor) continue;
     if (in.old_exiting && in.old_exiting(i)) continue;
-    if (find_path(in.new_nodes, n.key_path)) continue;
+    if (commit::index_of_path(in.new_nodes, n.key_path)) continue;
     const auto k = standing_key(in, i);
     if (!k || !inside(*f, *k)) continue;
     if (auto target = successor_in(in.new_nodes, *n.interaction->focus_successor)) return target;
@@ -98,7 +91,8 @@ bool was_old(const CarryInputs& in, std::string_view path, const void* identity)
 // The focused element is a field that asks for focus on arrival.
 bool focus_on_field(const CarryInputs& in) {
   if (!in.focused) return false;
-  if (const auto i = find_path(in.new_nodes, *in.focused)) return !in.new_nodes[*i].inert && appears(in.new_nodes[*i]);
+  if (const auto i = commit::index_of_path(in.new_nodes, *in.focused))
+    return !in.new_nodes[*i].inert && appears(in.new_nodes[*i]);
   return appears(parked_field(in.parked, *in.focused));
 }
 
@@ -129,9 +123,9 @@ std::optional<std::string> first_asking(const CarryInputs& in) {
 // first field asking for it takes it.
 std::optional<std::string> remaining_target(const CarryInputs& in) {
   if (!in.focused) return first_asking(in);
-  if (const auto i = find_path(in.new_nodes, *in.focused)) {
+  if (const auto i = commit::index_of_path(in.new_nodes, *in.focused)) {
     const FlatNode& n = in.new_nodes[*i];
-    if (eligible(in.new_nodes, *i) && (focusable(n) || appears(n))) return in.focused;
+    if (eligible(in.new_nodes, *i) && (takes_focus(n) || appears(n))) return in.focused;
   } else if (appears(parked_field(in.parked, *in.focused))) {
     return in.focused;
   }
@@ -152,7 +146,8 @@ void note_detached(const CarryInputs& in, FocusCarry& carry) {
   for (const FlatNode& o : in.old_nodes) {
     if (!appears(o) || !o.edit->identity) continue;
     const void* id = o.edit->identity.get();
-    if (find_path(in.new_nodes, o.key_path) || carries_identity(in, id) || detached_holds(carry, id)) continue;
+    if (commit::index_of_path(in.new_nodes, o.key_path) || carries_identity(in, id) || detached_holds(carry, id))
+      continue;
     carry.detached.push_back(o.edit->identity);
   }
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "kelp/commit/scroll_room.h"
+#include "kelp/el/clips.h"
 
 namespace kelp::commit::apply {
 namespace {
@@ -96,7 +97,7 @@ void unseen_marks(const UnseenInputs& in, std::vector<std::uint8_t>& marks) {
     reach[i] |= static_cast<std::uint8_t>(low.x <= r.clip_high.x + kReach && low.y <= r.clip_high.y + kReach &&
                                           high.x >= r.clip_low.x - kReach && high.y >= r.clip_low.y - kReach);
     const bool scrolls = n.visual && n.visual->scrolls();
-    if ((n.props.decoration && n.props.decoration->clip) || scrolls) {
+    if ((n.props.decoration && el::clips_children(*n.props.decoration)) || scrolls) {
       r.clip_low = {clip_max(r.clip_low.x, low.x), clip_max(r.clip_low.y, low.y)};
       r.clip_high = {clip_min(r.clip_high.x, high.x), clip_min(r.clip_high.y, high.y)};
     }

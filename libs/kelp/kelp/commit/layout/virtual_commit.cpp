@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/fatal.h"
+#include "kelp/commit/flat_tree.h"
 #include "kelp/commit/remount/moves.h"
 #include "kelp/commit/measure.h"
 
@@ -10,13 +11,6 @@ namespace kelp::commit::virtual_list {
 namespace {
 
 bool copied(const FlatNode& n) { return n.edit || (n.text && n.text->secure != 0); }
-
-std::optional<std::uint32_t> node_by_path(std::span<const FlatNode> nodes, std::string_view path) {
-  for (std::uint32_t i = 0; i < nodes.size(); ++i) {
-    if (nodes[i].key_path == path) return i;
-  }
-  return std::nullopt;
-}
 
 const ScrollState* scroll_of(const remount::Context& cx, const std::string& viewport_key) {
   const auto id = cx.path_map.find(viewport_key);
@@ -43,7 +37,7 @@ void capture_anchors(remount::Context& cx) {
         continue;
       }
       offset = static_cast<float>(rec->y.offset);
-    } else if (const auto vp = node_by_path(cx.previous, list.viewport_key);
+    } else if (const auto vp = commit::index_of_path(cx.previous, list.viewport_key);
                vp && cx.previous[*vp].visual && cx.previous[*vp].visual->scroll_kind == el::ScrollKind::StickToEnd) {
       list.anchor.reset();
       continue;

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "base/fatal.h"
+#include "kelp/commit/flat_tree.h"
 
 namespace kelp::runtime::interaction {
 namespace {
@@ -40,13 +41,6 @@ constexpr std::array kKinds = {
 };
 
 bool key_kind(EventKind kind) { return kind == EventKind::key_press || kind == EventKind::key; }
-
-std::optional<std::uint32_t> first_with_path(const commit::FlatList& nodes, std::string_view path) {
-  for (std::uint32_t i = 0; i < nodes.size(); ++i) {
-    if (nodes[i].key_path == path) return i;
-  }
-  return std::nullopt;
-}
 
 }  // namespace
 
@@ -86,7 +80,7 @@ std::optional<InteractionLabel> label_event(EventKind kind, std::optional<std::s
       break;
   }
   if (key_kind(kind) && target) {
-    const std::optional<std::uint32_t> focused = first_with_path(scope.nodes, *target);
+    const std::optional<std::uint32_t> focused = commit::index_of_path(scope.nodes, *target);
     if (focused && scope.nodes[*focused].edit) action = "key_edit";
   }
 

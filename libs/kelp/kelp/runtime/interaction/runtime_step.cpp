@@ -1,5 +1,6 @@
 #include "kelp/runtime/interaction/runtime_step.h"
 
+#include "kelp/commit/flat_tree.h"
 #include "kelp/runtime/runtime.h"
 
 namespace kelp::runtime {
@@ -14,12 +15,7 @@ bool labelled_interaction_step(Runtime& rt, InputEvent& event, Tx& tx, const int
       .modal_root = std::nullopt,  // the modal layer is the focus model's to name
       .window_width = rt.viewport[0],
       .window_height = rt.viewport[1],
-      .find = [&rt](std::string_view path) -> std::optional<std::uint32_t> {
-        for (std::uint32_t i = 0; i < rt.nodes.size(); ++i) {
-          if (rt.nodes[i].key_path == path) return i;
-        }
-        return std::nullopt;
-      },
+      .find = [&rt](std::string_view path) { return commit::index_of_path(rt.nodes, path); },
   };
   const std::optional<std::string_view> target =
       event.key.empty() ? std::nullopt : std::optional<std::string_view>(event.key);

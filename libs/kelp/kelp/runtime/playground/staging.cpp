@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "base/fatal.h"
+#include "kelp/commit/flat_tree.h"
 
 namespace kelp::runtime::playground {
 namespace {
@@ -37,13 +38,6 @@ bool inside_stage(const commit::FlatList& nodes, std::uint32_t node) {
   return inside(nodes, node, [](std::string_view key) { return is_stage_item_key(key); });
 }
 
-std::optional<std::uint32_t> first_with_path(const commit::FlatList& nodes, std::string_view path) {
-  for (std::uint32_t i = 0; i < nodes.size(); ++i) {
-    if (nodes[i].key_path == path) return i;
-  }
-  return std::nullopt;
-}
-
 void store_area(const FocusScope& scope, FocusArea area) {
   if (scope.playground->focus_area == area) return;
   scope.playground->focus_area = area;
@@ -75,7 +69,7 @@ void playground_stage(const FocusScope& scope) {
   if (scope.playground == nullptr) return;
   const bool changed = scope.playground->set_key_if_changed(scope.focused_key);
   if (!scope.focused_key || scope.pointer_focus || !changed) return;
-  const std::optional<std::uint32_t> node = first_with_path(scope.nodes, *scope.focused_key);
+  const std::optional<std::uint32_t> node = commit::index_of_path(scope.nodes, *scope.focused_key);
   if (!node) return;
   store_area(scope, area_of(scope.nodes, *node));
 }
@@ -93,7 +87,7 @@ bool playground_key_dispatch(const FocusScope& scope, const std::function<bool()
 
   std::optional<std::string> lifted;
   if (scope.focused_key && !scope.nodes.empty()) {
-    const std::optional<std::uint32_t> node = first_with_path(scope.nodes, *scope.focused_key);
+    const std::optional<std::uint32_t> node = commit::index_of_path(scope.nodes, *scope.focused_key);
     if (node && !inside_stage(scope.nodes, *node)) lifted = std::exchange(scope.focused_key, std::nullopt);
   }
 

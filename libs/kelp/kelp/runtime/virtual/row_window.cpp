@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "kelp/commit/flat_tree.h"
 #include "kelp/runtime/leaving.h"
 #include "kelp/runtime/runtime.h"
 
@@ -13,16 +14,9 @@ namespace {
 
 using virtual_list::RowRange;
 
-std::optional<std::uint32_t> node_for(std::span<const commit::FlatNode> nodes, std::string_view path) {
-  for (std::uint32_t i = 0; i < nodes.size(); ++i) {
-    if (nodes[i].key_path == path) return i;
-  }
-  return std::nullopt;
-}
-
 const scroll_requests::ContainerScroll* scroll_of(std::span<const commit::FlatNode> nodes, const Scrolls& scrolls,
                                                   std::string_view viewport) {
-  const std::optional<std::uint32_t> vp = node_for(nodes, viewport);
+  const std::optional<std::uint32_t> vp = commit::index_of_path(nodes, viewport);
   if (!vp) return nullptr;
   const auto s = scrolls.find(nodes[*vp].id);
   return s == scrolls.end() ? nullptr : &s->second;
@@ -78,7 +72,7 @@ bool refresh(Runtime& rt, const Scrolls& scrolls, Requested& requested) {
 
 bool virtual_row_for_key(const Runtime& rt, const Scrolls& scrolls, std::string_view path,
                    const virtual_list::VirtualStackState& state) {
-  const std::optional<std::uint32_t> stack = node_for(rt.nodes, path);
+  const std::optional<std::uint32_t> stack = commit::index_of_path(rt.nodes, path);
   if (!stack || in_leaving_subtree(rt, *stack)) return false;
   const scroll_requests::ContainerScroll* s = scroll_of(rt.nodes, scrolls, state.list.viewport_key);
   if (!s) return false;
