@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "kelp/commit/text/body_layout.h"
+#include "kelp/paint/build/colours.h"
 #include "kelp/paint/field_view.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/selection/links.h"
@@ -16,13 +17,18 @@ namespace {
 
 Corners corners(const render::Vec4& v) { return {.x0 = v.x, .y0 = v.y, .x1 = v.z, .y1 = v.w}; }
 
+// `scene`, when given, holds the node's live motion values.
 paint::ContentNode content_node(const commit::FlatNode& n, const paint::TextContent* text,
-                                const std::optional<paint::ContentImage>& image) {
+                                const std::optional<paint::ContentImage>& image, const kelp_motion::Scene* scene) {
   paint::ContentNode out{.image = image ? &*image : nullptr, .text = text};
   const el::Decoration* d = n.props.decoration.get();
   if (!d) return out;
   out.shape = d->shape.get();
-  if (d->icon) out.icon = paint::ContentIcon{.source = d->icon, .tint = d->icon_tint};
+  if (!d->icon) return out;
+  out.icon = paint::ContentIcon{.source = d->icon, .tint = d->icon_tint, .rotation = d->icon_turn};
+  // While its turn moves, the icon is drawn at the turn it has reached.
+  if (scene && paint::has_live_track(*scene, n.id, kelp_motion::prop::IconTurn))
+    out.icon_turn = scene->scalar(n.id, kelp_motion::prop::IconTurn);
   return out;
 }
 
@@ -119,7 +125,8 @@ void NodeContent::paint(std::size_t node, const paint::ContentContext& context,
   if (images_ && d && d->image) image_ = images_->image_of(*d->image);
   frame_.instances = &out;
   const std::size_t before = out.size();
-  paint::content(frame_, content_node(n, text_of(node, n), image_), content_params(context), glyphs_);
+  paint::content(frame_, content_node(n, text_of(node, n), image_, rt_ ? rt_->motion.get() : nullptr),
+                 content_params(context), glyphs_);
   cached_instances += out.size() - before;
 }
 

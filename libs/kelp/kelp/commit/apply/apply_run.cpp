@@ -247,7 +247,9 @@ void count_live_nodes(ApplyRun& run) { run.live_count = run.flat.list.size(); }
 
 void link_paint_order(ApplyRun& run, MotionSteps& steps) {
   auto* scene_motion = dynamic_cast<motion::SceneMotion*>(&steps);
-  const bool flights = scene_motion && !scene_motion->flight_state().settle.empty();
+  // Nodes in flight, or one that landed in this commit.
+  const bool flights = scene_motion && (!scene_motion->flight_state().settle.empty() ||
+                                        scene_motion->flight_state().settle_left);
   const bool ghosts = run.retained.list.size() > run.live_count;
   runtime::frame::TreeIndex& tree = run.rt.tree;
   // The reorder switch and the ids the runtime lifts reorder as well.

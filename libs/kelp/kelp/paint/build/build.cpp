@@ -443,6 +443,7 @@ NodeBox paint_box(Walk& w, const FlatNode& n, const kelp_motion::ResolvedNode& r
                            gradient, in.srgb_blend);
   BorderInputs bi{.width_points = n.props.border_width,
                   .colour = n.props.border_color,
+                  .bottom_colour = d ? d->bottom_border_color : std::nullopt,
                   .per_side = d && d->per_side,
                   .side_widths = d ? d->side_widths : std::array<float, 4>{},
                   .device_scale = ds,

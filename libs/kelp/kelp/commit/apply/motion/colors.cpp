@@ -1,6 +1,7 @@
 // Paint colour motions: each colour moves in OKLab from the colour the
 // element had in the previous commit. A colour that never changed has no
-// track; the element paints its own colour.
+// track; the element paints its own colour. An icon's turn moves here too,
+// between its text colour and its state colours.
 #include <algorithm>
 
 #include "kelp/commit/apply/motion/props.h"
@@ -14,7 +15,7 @@ using kelp_motion::Invalidation;
 using kelp_motion::PropId;
 namespace prop = kelp_motion::prop;
 
-constexpr PropId kBorderColor = 65, kTextColor = 66, kHoverColor = 67, kPressColor = 68, kGradient0 = 75,
+constexpr PropId kBorderColor = 65, kBottomBorderColor = 78, kTextColor = 66, kHoverColor = 67, kPressColor = 68, kGradient0 = 75,
                  kOutlineColor = 77, kRadialColor0 = 80;
 constexpr std::size_t kShadows = 4, kRadialStops = 8;
 constexpr std::uint32_t kFillTrack = 3;
@@ -82,6 +83,43 @@ void gradient(PassContext& cx, const FlatNode& n, const FlatNode* old, const Nod
 
 const el::Decoration* decoration_of(const FlatNode* n) { return n ? n->props.decoration.get() : nullptr; }
 
+// The border, and the bottom side's own colour. A bottom colour that appears
+// starts from the border colour as it shows now, so it moves away from the
+// rest of the border instead of popping in; once it has a track it follows
+// the declared bottom colour, else the border colour.
+void border(PassContext& cx, const FlatNode& n, const FlatNode* old, const NodeSprings& springs, bool quiet) {
+  if (!(n.props.border_width > 0)) return;
+  kelp_motion::Scene& scene = cx.scene;
+  const el::Decoration* d = decoration_of(&n);
+  const std::optional<Color> bottom = d ? d->bottom_border_color : std::nullopt;
+  const std::optional<Color> prev = old ? std::optional(old->props.border_color) : std::nullopt;
+  bool tracked = scene.track_of(n.id, kBottomBorderColor);
+  if (!tracked && bottom) {
+    const std::optional<Color> shown = scene.track_of(n.id, kBorderColor) ? scene.color(n.id, kBorderColor) : prev;
+    if (shown) scene.retarget_color(n.id, kBottomBorderColor, Invalidation::Colors, *shown);
+    tracked = shown.has_value();
+  }
+  colour(cx, n.id, kBorderColor, prev, n.props.border_color, quiet, springs.paint);
+  if (!tracked && !bottom) return;
+  const Color target = bottom.value_or(n.props.border_color);
+  if (quiet) return scene.retarget_color(n.id, kBottomBorderColor, Invalidation::Colors, target);
+  scene.animate4(n.id, kBottomBorderColor, Invalidation::Colors, target, springs.paint.duration,
+                 springs.paint.bounce);
+}
+
+// An icon turns with the node's motion spring. A node already in the scene
+// turns from 0 the first time; one new to it shows its turn at once.
+void icon_turn(PassContext& cx, const FlatNode& n, const NodeSprings& springs, bool quiet, bool entered) {
+  const el::Decoration* d = decoration_of(&n);
+  if (!d || !d->icon) return;
+  const bool tracked = cx.scene.track_of(n.id, prop::IconTurn);
+  if (d->icon_turn == 0.0f && !tracked) return;
+  if (!entered && !tracked) cx.scene.retarget1(n.id, prop::IconTurn, Invalidation::Rotation, 0.0f);
+  if (quiet || entered) return cx.scene.retarget1(n.id, prop::IconTurn, Invalidation::Rotation, d->icon_turn);
+  cx.scene.spring1(n.id, prop::IconTurn, Invalidation::Rotation, d->icon_turn, springs.motion.duration,
+                   springs.motion.bounce);
+}
+
 // A state colour (hover, press) moves once it shows or once it has a track.
 void state_colour(PassContext& cx, const FlatNode& n, const FlatNode* old, std::size_t k, PropId p,
                   const NodeSprings& springs, bool quiet) {
@@ -124,7 +162,7 @@ std::optional<kelp_motion::Color> text_color_of(const FlatNode& n) {
 }
 
 void colour_motions(PassContext& cx, std::uint32_t i, const FlatNode* old, const NodeSprings& springs,
-                    const Quiet& quiet) {
+                    const Quiet& quiet, bool entered) {
   const FlatNode& n = cx.plan.new_nodes[i];
   // What is left of a taken node is no colour to move from.
   if (old && old->taken) old = &n;
@@ -135,11 +173,10 @@ void colour_motions(PassContext& cx, std::uint32_t i, const FlatNode* old, const
   if (!fill_tracked)
     colour(cx, n.id, prop::FillColor, old ? std::optional(old->props.background) : std::nullopt, n.props.background,
            q, springs.paint);
-  if (n.props.border_width > 0)
-    colour(cx, n.id, kBorderColor, old ? std::optional(old->props.border_color) : std::nullopt, n.props.border_color,
-           q, springs.paint);
+  border(cx, n, old, springs, q);
   if (const auto text = text_color_of(n))
     colour(cx, n.id, kTextColor, old ? text_color_of(*old) : std::nullopt, *text, q, springs.quick_paint);
+  icon_turn(cx, n, springs, q, entered);
   state_colour(cx, n, old, 0, kHoverColor, springs, q);
   state_colour(cx, n, old, 1, kPressColor, springs, q);
   shadows(cx, n, old, springs, q);

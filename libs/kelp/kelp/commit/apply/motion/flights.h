@@ -72,6 +72,10 @@ struct FlightState {
   // The painted records describe the current list: set by a paint, cleared by
   // every apply.
   bool painted_current = false;
+  // An entry left the settle list in this commit (a landed flight whose target
+  // moved had its travel finished): the apply links the list's paint order
+  // although nothing may be in flight any more. Reset by every node pass.
+  bool settle_left = false;
 };
 
 // Queues a text landing for the next commit.

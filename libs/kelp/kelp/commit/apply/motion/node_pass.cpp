@@ -54,7 +54,7 @@ void full_path(PassContext& cx, std::uint32_t i, const FlatNode* old) {
   const Slide slide = presence.inserted ? Slide{} : travel_on_commit(cx, i, springs, presence.leaving);
   const Quiet quiet = quiet_of(cx, i, presence.inserted, presence.leaving);
   property_motions(cx, i, springs, quiet, presence.inserted, slide);
-  colour_motions(cx, i, old, springs, quiet);
+  colour_motions(cx, i, old, springs, quiet, presence.inserted);
   word_motion(cx, i, presence.inserted, quiet);
 }
 

@@ -36,7 +36,8 @@ std::optional<kelp_motion::Color> text_color_of(const FlatNode& n);
 
 // The old node the colours move from: none for a node new to the list; the
 // new node itself when the old one's contents were moved into the new list.
+// `entered`: the node was new to the scene before this commit.
 void colour_motions(PassContext& cx, std::uint32_t i, const FlatNode* old, const NodeSprings& springs,
-                    const Quiet& quiet);
+                    const Quiet& quiet, bool entered);
 
 }  // namespace kelp::commit::apply::motion

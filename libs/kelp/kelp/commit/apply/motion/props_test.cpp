@@ -61,6 +61,24 @@ void stops_of(FlatNode& n, std::initializer_list<Color> colours) {
   decoration(n).fill_gradient = g;
 }
 
+std::vector<float> lanes_of(Color c) {
+  const auto l = kelp_motion::color::lanes_linear(c);
+  return {l.begin(), l.end()};
+}
+
+// A border of width 1 in `border`, its bottom side in `bottom` when given.
+void border_of(FlatNode& n, Color border, std::optional<Color> bottom = std::nullopt) {
+  n.props.border_width = 1;
+  n.props.border_color = border;
+  if (bottom) decoration(n).bottom_border_color = bottom;
+}
+
+// The row as an icon of tint red turned by `turn`.
+void turned(FlatNode& n, float turn) {
+  icon_of(n, kRed);
+  decoration(n).icon_turn = turn;
+}
+
 class Motion : public testing::ApplyMotion {
  protected:
   std::vector<float> lanes(kelp_motion::PropId p) {
@@ -84,13 +102,10 @@ struct Curve {
   kelp_motion::PropId prop;
   std::vector<float> from, to;
   float duration, bounce;
+  std::optional<runtime::SpringSpec> paint_spring{};  // the transaction's
 };
 
 TEST_F(Motion, AChangedPropertyFollowsItsSpringFromTheOldValue) {
-  const auto lanes_of = [](Color c) {
-    const auto l = kelp_motion::color::lanes_linear(c);
-    return std::vector<float>(l.begin(), l.end());
-  };
   const std::vector<Curve> cases{
       {"opacity", {}, [](FlatNode& n) { n.props.opacity = 0.25f; }, prop::Opacity, {1}, {0.25f}, 0.4f, 0.2f},
       {"corner radii", {}, [](FlatNode& n) { n.props.radii = {8, 8, 0, 0}; }, prop::Radius, {0, 0, 0, 0},
@@ -145,12 +160,25 @@ TEST_F(Motion, AChangedPropertyFollowsItsSpringFromTheOldValue) {
        lanes_of(kBlue), 0.4f, 0.2f},
       {"an icon's tint, as a text colour", [](FlatNode& n) { icon_of(n, kRed); }, [](FlatNode& n) { icon_of(n, kBlue); },
        66, lanes_of(kRed), lanes_of(kBlue), 0.2f, 0.2f},
+      // The transaction's paint spring moves colours; the icon turns with the node's own.
+      {"a bottom border colour on the paint spring", [](FlatNode& n) { border_of(n, kRed, kRed); },
+       [](FlatNode& n) { border_of(n, kRed, kBlue); }, 78, lanes_of(kRed), lanes_of(kBlue), 0.25f, 0.0f,
+       runtime::SpringSpec{0.25f, 0}},
+      {"a bottom colour that appears moves from the border's", [](FlatNode& n) { border_of(n, kRed); },
+       [](FlatNode& n) { border_of(n, kRed, kBlue); }, 78, lanes_of(kRed), lanes_of(kBlue), 0.25f, 0.0f,
+       runtime::SpringSpec{0.25f, 0}},
+      {"a bottom colour that goes away moves to the border's", [](FlatNode& n) { border_of(n, kRed, kBlue); },
+       [](FlatNode& n) { border_of(n, kRed); }, 78, lanes_of(kBlue), lanes_of(kRed), 0.4f, 0.2f},
+      {"an icon's turn from 0 on the motion spring", [](FlatNode& n) { turned(n, 0); },
+       [](FlatNode& n) { turned(n, 0.5f); }, prop::IconTurn, {0}, {0.5f}, 0.4f, 0.2f, runtime::SpringSpec{0.25f, 0}},
   };
   for (const Curve& c : cases) {
     rt.motion = std::make_unique<kelp_motion::Scene>();
     retained = {};
     state = {};
-    change(c.before, c.after);
+    runtime::Tx tx;
+    tx.paint_spring = c.paint_spring;
+    change(c.before, c.after, tx);
     for (const int n : {6, 12}) {
       frames(6);
       const float t = static_cast<float>(n * kFrame);
@@ -201,6 +229,13 @@ TEST_F(Motion, QuietCommitsSetValuesAtOnceAndUnchangedValuesMakeNoTracks) {
       {"a gradient stop without an earlier one", [](FlatNode& n) { stops_of(n, {kRed, kBlue}); }, false, 80, {}},
       {"an outline new to the node", [](FlatNode& n) { decoration(n).outline = el::Outline{.color = kBlue}; }, false,
        77, {}},
+      {"an icon's turn on an instant commit", [](FlatNode& n) { turned(n, 0.5f); }, true, prop::IconTurn, {0.5f}},
+      {"an icon that never turns", [](FlatNode& n) { turned(n, 0); }, false, prop::IconTurn, {}},
+      {"a turn without an icon", [](FlatNode& n) { decoration(n).icon_turn = 0.5f; }, false, prop::IconTurn, {}},
+      {"a bottom colour on an instant commit", [](FlatNode& n) { border_of(n, kRed, kBlue); }, true, 78,
+       lanes_of(kBlue)},
+      {"a bottom colour without a border", [](FlatNode& n) { decoration(n).bottom_border_color = kBlue; }, false, 78,
+       {}},
   };
   for (const Case& c : cases) {
     rt.motion = std::make_unique<kelp_motion::Scene>();
@@ -263,6 +298,18 @@ TEST_F(Motion, ReducedMotionSetsOffsetAndRotationAtOnce) {
   EXPECT_EQ(lanes(prop::Offset), (std::vector<float>{5, 5}));
   EXPECT_EQ(lanes(prop::Rotation), (std::vector<float>{1}));
   EXPECT_FALSE(scene().store.is_running(kRow, prop::Offset));
+}
+
+// A node new to the scene shows its icon's turn at once, while it enters.
+TEST_F(Motion, AnIconNewToTheSceneShowsItsTurnAtOnce) {
+  FlatList root = row_list();
+  root.pop_back();
+  commit(std::move(root));
+  frames(1);
+  commit(row_list([](FlatNode& n) { turned(n, 0.5f); }));
+  ASSERT_EQ(scene().presence_state(kRow).first, kelp_motion::Entering);
+  EXPECT_EQ(lanes(prop::IconTurn), std::vector<float>{0.5f});
+  EXPECT_FALSE(scene().store.is_running(kRow, prop::IconTurn));
 }
 
 TEST_F(Motion, ATakenOldNodeGivesNoColourToMoveFrom) {

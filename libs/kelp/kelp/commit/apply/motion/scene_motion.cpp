@@ -50,6 +50,7 @@ void SceneMotion::loop_clocks_first(runtime::Runtime& rt, ApplyState&, const App
 }
 
 void SceneMotion::node_pass(runtime::Runtime& rt, ApplyState&, const ApplyPlan& plan) {
+  flights_.settle_left = false;
   if (!rt.motion) return;
   // Under an instant commit, motions already heading for the new goal run on.
   rt.motion->goal_guard = plan.mode.instant_commit;

@@ -299,6 +299,29 @@ TEST_F(SceneMotionTest, AnElementWithTheMatchedIdOfOneThatLeftFliesFromItsPlace)
   EXPECT_EQ(settle[0].frame.y, 40.0f);
 }
 
+// Row 7 takes over row 3's place with its matched id, so its flight has landed
+// at once; when the row then moves, the flight ends there instead of being
+// retargeted, and the apply notes that an entry left the settle list.
+TEST_F(SceneMotionTest, ALandedFlightWhoseTargetMovesLeavesTheSettleList) {
+  commit(with_matched({2, 3, 4}, {{3, "card"}}));
+  scene().store.set_time(kStart);
+  scene().frame();
+  commit(with_matched({2, 7, 4}, {{7, "card"}}));
+  const FlightState& flights = steps.flight_state();
+  ASSERT_EQ(flights.settle.size(), 1u);
+  EXPECT_FALSE(flights.settle_left);
+  commit(with_matched({2, 4, 7}, {{7, "card"}}));
+  EXPECT_TRUE(flights.settle.empty());
+  EXPECT_TRUE(flights.settle_left);
+  // It moves to its new place as any node does, from where it landed.
+  EXPECT_EQ(top(7), 20.0f);
+  run_to(kStart + 6 * kFrame);
+  EXPECT_NEAR(top(7), kelp_motion::spring::solve(0.4f, 0.2f, 20.0f, 0.0f, 40.0f, static_cast<float>(6 * kFrame)).value,
+              1e-3);
+  commit(with_matched({2, 4, 7}, {{7, "card"}}));
+  EXPECT_FALSE(flights.settle_left);
+}
+
 // Two boxes A (5) and B (6); the card leaves A and a card with its matched
 // id arrives in B.
 FlatList boxes(NodeId card, bool in_b) {

@@ -106,7 +106,10 @@ void settle(PassContext& cx, const FlatNode& node, bool parent_shifted) {
       std::ranges::all_of(entries, [&](const SettleEntry& e) { return e.id != node.id || e.frame == node.frame; });
   if (same && !parent_shifted) return;
   std::erase_if(entries, [&](const SettleEntry& e) { return e.id == node.id; });
-  if (cx.flights) trim_to_settle(*cx.flights);
+  if (cx.flights) {
+    trim_to_settle(*cx.flights);
+    cx.flights->settle_left = true;
+  }
   cx.scene.settle_travel(node.id);
 }
 

@@ -1,0 +1,114 @@
+// Values the apply animates, drawn by the display-list build while they move: an
+// icon's turn and the bottom side of a border. A row is committed, committed again
+// with the new values, stepped on virtual time and painted; the drawn values are the
+// ones the tracks have reached, not the element's stored ones.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "kelp/commit/apply/motion/motion_fixture.h"
+#include "kelp/paint/build/build.h"
+#include "kelp/paint/build/colours.h"
+#include "kelp/paint_road/node_content.h"
+#include "kelp/render/display_list.h"
+#include "kelp/text/icon.h"
+#include "kelp/text/text_cx.h"
+#include "kelp_motion/spring.h"
+
+namespace kelp::paint_road {
+namespace {
+
+using render::InstanceKind;
+
+constexpr commit::NodeId kRow = 2;
+constexpr el::Color kRed{1, 0, 0, 1}, kBlue{0, 0, 1, 1};
+const text::IconSource kSquare{"<rect width=\"16\" height=\"16\"/>", 16};
+
+// The row: an icon turned by `turn` in a box whose border's bottom side is `bottom`.
+commit::FlatList row_list(float turn, el::Color bottom) {
+  commit::FlatList list(2);
+  list[0].id = 1;
+  list[0].key_path = "app";
+  list[0].frame = {0, 0, 200, 100};
+  list[0].rect = {0, 0, 200, 100};
+  commit::FlatNode& row = list[1];
+  row.id = kRow;
+  row.parent = 0;
+  row.key_path = "app/row";
+  row.frame = {10, 10, 32, 32};
+  row.rect = {10, 10, 42, 42};
+  row.spring_duration = 0.4f;
+  row.spring_bounce = 0.2f;
+  row.props.border_width = 2;
+  row.props.border_color = kRed;
+  el::Decoration& d = row.props.decoration.make_mut();
+  d.icon = &kSquare;
+  d.icon_tint = kBlue;
+  d.icon_turn = turn;
+  d.bottom_border_color = bottom;
+  return list;
+}
+
+class DrawnTracks : public commit::apply::motion::testing::ApplyMotion {
+ protected:
+  text::TextCx cx{{}, "Inter", "Inter"};
+
+  paint::PaintTables paint() {
+    NodeContent content;
+    content.begin(retained.list, {.device_scale = 1, .text = &cx}, &rt);
+    paint::PaintTables t;
+    paint::build({.nodes = retained.list, .scene = rt.motion.get(), .scale = 1, .viewport = {200, 100},
+                  .content = &content},
+                 t);
+    return t;
+  }
+};
+
+TEST_F(DrawnTracks, AnIconsTurnAndABordersBottomColourAreDrawnWhereTheirTracksAre) {
+  commit(row_list(0, kRed));
+  frames(1);
+  commit(row_list(0.5f, kBlue));
+  frames(6);
+  const paint::PaintTables t = paint();
+
+  const float turn = *scene().scalar(kRow, kelp_motion::prop::IconTurn);
+  EXPECT_NEAR(turn, kelp_motion::spring::solve(0.4f, 0.2f, 0, 0, 0.5f, static_cast<float>(6 * kSceneFrame)).value,
+              1e-4);
+  const render::Vec4 bottom = paint::instance_colour(*scene().color(kRow, 78), false, 1);
+  ASSERT_GT(bottom.x, 0.01f);  // still on its way from red
+  ASSERT_LT(bottom.z, 0.99f);  // to blue
+
+  std::size_t icons = 0, borders = 0;
+  for (const render::Instance& in : t.list.instances) {
+    if (render::kind_of(in) == static_cast<int>(InstanceKind::Glyph)) {
+      ++icons;
+      EXPECT_FLOAT_EQ(in.params.x, turn);
+    }
+    // A border with a bottom colour of its own is drawn as a gradient box.
+    if (render::kind_of(in) == static_cast<int>(InstanceKind::Gradient)) {
+      ++borders;
+      EXPECT_EQ(in.uv, bottom);
+    }
+  }
+  EXPECT_EQ(icons, 1u);
+  EXPECT_EQ(borders, 1u);
+
+  // At rest the element's own values are drawn.
+  frames(240);
+  for (const render::Instance& in : paint().list.instances) {
+    if (render::kind_of(in) == static_cast<int>(InstanceKind::Glyph)) {
+      EXPECT_FLOAT_EQ(in.params.x, 0.5f);
+    }
+    if (render::kind_of(in) == static_cast<int>(InstanceKind::Gradient)) {
+      // Blue, back from its round trip through OKLab.
+      const render::Vec4 blue = paint::instance_colour(kBlue, false, 1);
+      EXPECT_NEAR(in.uv.x, blue.x, 1e-5);
+      EXPECT_NEAR(in.uv.y, blue.y, 1e-5);
+      EXPECT_NEAR(in.uv.z, blue.z, 1e-5);
+      EXPECT_NEAR(in.uv.w, blue.w, 1e-5);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kelp::paint_road
