@@ -4,6 +4,7 @@
 // between its text colour and its state colours.
 #include <algorithm>
 
+#include "kelp/commit/apply/motion/paint_tracks.h"
 #include "kelp/commit/apply/motion/props.h"
 #include "kelp/commit/apply/transitions/transitions.h"
 
@@ -18,7 +19,6 @@ namespace prop = kelp_motion::prop;
 constexpr PropId kBorderColor = 65, kBottomBorderColor = 78, kTextColor = 66, kHoverColor = 67, kPressColor = 68, kGradient0 = 75,
                  kOutlineColor = 77, kRadialColor0 = 80;
 constexpr std::size_t kShadows = 4, kRadialStops = 8;
-constexpr std::uint32_t kFillTrack = 3;
 
 void colour(PassContext& cx, NodeId id, PropId p, std::optional<Color> prev, Color next, bool quiet,
             kelp_motion::SpringSpec spring) {
@@ -167,9 +167,7 @@ void colour_motions(PassContext& cx, std::uint32_t i, const FlatNode* old, const
   // What is left of a taken node is no colour to move from.
   if (old && old->taken) old = &n;
   const bool q = quiet.paint;
-  const bool fill_tracked = n.visual && std::ranges::any_of(n.visual->paint_tracks, [](const el::PaintTrack& t) {
-                              return t.property == kFillTrack;
-                            });
+  const bool fill_tracked = declares_track(n, TrackKind::Fill);
   if (!fill_tracked)
     colour(cx, n.id, prop::FillColor, old ? std::optional(old->props.background) : std::nullopt, n.props.background,
            q, springs.paint);

@@ -1,6 +1,7 @@
 #include "kelp/commit/apply/motion/flights.h"
 
 #include "kelp/commit/apply/landing_hold.h"
+#include "kelp/commit/apply/motion/paint_tracks.h"
 #include "kelp_layout/keys/path_match.h"
 
 #include <algorithm>
@@ -14,8 +15,6 @@ namespace {
 
 using kelp_motion::Invalidation;
 namespace prop = kelp_motion::prop;
-
-constexpr std::uint32_t kFillTrack = 3, kOpacityTrack = 0;
 
 struct Carrier {
   std::uint32_t index;
@@ -43,11 +42,6 @@ std::vector<std::pair<runtime::motion::flights::Key, NodeId>> in_tree_order(cons
   for (const auto& [id, c] : carriers) by_index.emplace_back(std::make_shared<const std::string>(id), c.index);
   std::ranges::sort(by_index, {}, [](const auto& e) { return e.second; });
   return runtime::motion::flights::collect(by_index, nodes);
-}
-
-bool declares_track(const FlatNode& n, std::uint32_t kind) {
-  return n.visual && std::ranges::any_of(n.visual->paint_tracks,
-                                         [&](const el::PaintTrack& t) { return t.property == kind; });
 }
 
 kelp_motion::SpringSpec flight_spring(const FlatNode& n, const runtime::Tx& tx) {
@@ -102,11 +96,11 @@ void fly(kelp_motion::Scene& scene, FlightState& state, const ApplyPlan& plan, N
   travel.x = kelp_motion::Transition::of(spec);
   travel.y = kelp_motion::Transition::of(spec);
   scene.travel_to(from, to.id, travel, correction[0], correction[1]);
-  if (!(colour == to.props.background) && !declares_track(to, kFillTrack)) {
+  if (!(colour == to.props.background) && !declares_track(to, TrackKind::Fill)) {
     scene.retarget_color(to.id, prop::FillColor, Invalidation::Colors, colour);
     scene.animate4(to.id, prop::FillColor, Invalidation::Colors, to.props.background, spring.duration, spring.bounce);
   }
-  if (opacity && *opacity != to.props.opacity && !declares_track(to, kOpacityTrack)) {
+  if (opacity && *opacity != to.props.opacity && !declares_track(to, TrackKind::Opacity)) {
     scene.retarget1(to.id, prop::Opacity, Invalidation::Opacity, *opacity);
     scene.spring1(to.id, prop::Opacity, Invalidation::Opacity, to.props.opacity, spring.duration, spring.bounce);
   }

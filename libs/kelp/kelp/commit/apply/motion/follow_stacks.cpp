@@ -21,7 +21,6 @@ constexpr float kWidthTolerance = 0.25f;
 constexpr double kHoldStart = 0.12, kHoldEnd = 0.4;
 constexpr float kNoLimit = std::numeric_limits<float>::infinity();
 constexpr float kUnboundedClip = 1e6f;
-constexpr float kLineFloor = 1.0f / 64.0f;
 
 bool contains(const std::vector<NodeId>& list, NodeId id) { return std::ranges::find(list, id) != list.end(); }
 

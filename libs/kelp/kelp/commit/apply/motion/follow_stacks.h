@@ -23,6 +23,9 @@
 
 namespace kelp::commit::apply::motion {
 
+// Distances up to 1/64 point count as none: no speed line is drawn across them.
+inline constexpr float kLineFloor = 1.0f / 64.0f;
+
 // A node at the top of a row that moved while the row's extent changes the
 // other way: the per-frame follower steps take it up.
 struct PendingPush {

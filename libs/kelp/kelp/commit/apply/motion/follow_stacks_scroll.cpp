@@ -14,7 +14,6 @@ namespace {
 using runtime::scroll::ScrollFollower;
 using runtime::scroll_requests::ScrollRequest;
 
-constexpr float kLineFloor = 1.0f / 64.0f;
 constexpr float kMinScale = 1e-4f;
 constexpr float kRoomless = 1.0f;  // remaining folds up to this need no scaling
 

@@ -9,34 +9,29 @@ namespace {
 using kelp_motion::Invalidation;
 namespace prop = kelp_motion::prop;
 
-enum TrackKind : std::uint32_t { Offset = 1, Scale = 2, Fill = 3, Trim = 6 };
 constexpr kelp_motion::PropId kTrim = 95;
 
 bool has_tracks(const FlatNode& n) { return n.visual && !n.visual->paint_tracks.empty(); }
 
-bool declares_kind(const FlatNode& n, std::uint32_t kind) {
-  return n.visual && std::ranges::any_of(n.visual->paint_tracks,
-                                         [&](const el::PaintTrack& t) { return t.property == kind; });
-}
-
 // The same fill track (kind and identity) in both commits.
 bool same_fill_track(const FlatNode& old, const FlatNode& now) {
   if (!now.visual) return false;
+  constexpr auto fill = static_cast<std::uint32_t>(TrackKind::Fill);
   for (const el::PaintTrack& t : now.visual->paint_tracks)
-    if (t.property == Fill && std::ranges::any_of(old.visual->paint_tracks, [&](const el::PaintTrack& o) {
-          return o.property == Fill && o.source == t.source;
+    if (t.property == fill && std::ranges::any_of(old.visual->paint_tracks, [&](const el::PaintTrack& o) {
+          return o.property == fill && o.source == t.source;
         }))
       return true;
   return false;
 }
 
-void rest(kelp_motion::Scene& scene, NodeId id, std::uint32_t kind) {
+void rest(kelp_motion::Scene& scene, NodeId id, TrackKind kind) {
   switch (kind) {
-    case Offset:
+    case TrackKind::Offset:
       return scene.retarget2(id, prop::Offset, Invalidation::Offset, {0, 0});
-    case Scale:
+    case TrackKind::Scale:
       return scene.retarget1(id, prop::Scale, Invalidation::Scale, 1.0f);
-    case Trim:
+    case TrackKind::Trim:
       return scene.release(id, kTrim);
     default:
       return;
@@ -44,6 +39,12 @@ void rest(kelp_motion::Scene& scene, NodeId id, std::uint32_t kind) {
 }
 
 }  // namespace
+
+bool declares_track(const FlatNode& n, TrackKind kind) {
+  return n.visual && std::ranges::any_of(n.visual->paint_tracks, [&](const el::PaintTrack& t) {
+           return t.property == static_cast<std::uint32_t>(kind);
+         });
+}
 
 void carry_paint_tracks(kelp_motion::Scene& scene, const ApplyPlan& plan) {
   if (!std::ranges::any_of(plan.old_nodes, has_tracks)) return;
@@ -57,7 +58,7 @@ void carry_paint_tracks(kelp_motion::Scene& scene, const ApplyPlan& plan) {
     FlatNode& now = plan.new_nodes[it->second];
     if (same_fill_track(old, now)) now.props.background = old.props.background;
     for (const el::PaintTrack& t : old.visual->paint_tracks)
-      if (!declares_kind(now, t.property)) rest(scene, now.id, t.property);
+      if (!declares_track(now, TrackKind{t.property})) rest(scene, now.id, TrackKind{t.property});
   }
 }
 

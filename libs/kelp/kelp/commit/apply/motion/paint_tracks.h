@@ -7,6 +7,12 @@
 
 namespace kelp::commit::apply::motion {
 
+// The kinds of paint track an element declares: a declared track drives its
+// property in the paint pass instead of the apply.
+enum class TrackKind : std::uint32_t { Opacity = 0, Offset = 1, Scale = 2, Fill = 3, Placement = 4, Blur = 5, Trim = 6 };
+
+bool declares_track(const FlatNode& n, TrackKind kind);
+
 void carry_paint_tracks(kelp_motion::Scene& scene, const ApplyPlan& plan);
 
 }  // namespace kelp::commit::apply::motion

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kelp/commit/apply/motion/paint_tracks.h"
 #include "kelp/commit/apply/transitions/transitions.h"
 #include "kelp/runtime/runtime.h"
 
@@ -11,15 +12,6 @@ namespace {
 using kelp_motion::Invalidation;
 using kelp_motion::MotionSpec;
 namespace prop = kelp_motion::prop;
-
-// Kinds of paint tracks that drive a property in the paint pass instead.
-enum class TrackKind : std::uint32_t { Opacity = 0, Offset = 1, Scale = 2, Fill = 3, Placement = 4, Blur = 5, Trim = 6 };
-
-bool driven_by_track(const FlatNode& n, TrackKind kind) {
-  return n.visual && std::ranges::any_of(n.visual->paint_tracks, [&](const el::PaintTrack& t) {
-           return t.property == static_cast<std::uint32_t>(kind);
-         });
-}
 
 bool unseen_unmatched(const PassContext& cx, std::uint32_t i) {
   const FlatNode& n = cx.plan.new_nodes[i];
@@ -33,7 +25,7 @@ void radii(PassContext& cx, const FlatNode& n, const NodeSprings& s, bool quiet)
 }
 
 void opacity(PassContext& cx, const FlatNode& n, const NodeSprings& s, bool quiet) {
-  if (driven_by_track(n, TrackKind::Opacity)) return;
+  if (declares_track(n, TrackKind::Opacity)) return;
   const float v = n.props.opacity;
   if (quiet) return cx.scene.retarget1(n.id, prop::Opacity, Invalidation::Opacity, v);
   if (n.visual && n.visual->prop_motion) {
@@ -62,7 +54,7 @@ void scalar(PassContext& cx, NodeId id, kelp_motion::PropId p, Invalidation inv,
 }
 
 void blur(PassContext& cx, const FlatNode& n, const NodeSprings& s, bool quiet, bool entered) {
-  if (driven_by_track(n, TrackKind::Blur)) return;
+  if (declares_track(n, TrackKind::Blur)) return;
   const float v = n.props.blur;
   if (v == 0.0f && !cx.scene.track_of(n.id, prop::Blur)) return;
   if (quiet || entered) return cx.scene.retarget1(n.id, prop::Blur, Invalidation::Blur, v);
@@ -83,7 +75,7 @@ std::optional<float> held_drift(const PassContext& cx, std::uint32_t i) {
 void offset(PassContext& cx, std::uint32_t i, const NodeSprings& s, const Slide& slide, bool quiet) {
   FlatNode& n = cx.plan.new_nodes[i];
   if (n.parent && cx.shifted(*n.parent)) cx.mark_shift(i);
-  if ((n.visual && n.visual->loop) || driven_by_track(n, TrackKind::Offset)) return;
+  if ((n.visual && n.visual->loop) || declares_track(n, TrackKind::Offset)) return;
   const std::array<float, 2> v = n.props.offset;
   const std::optional<float> drift = held_drift(cx, i);
   const bool tracked = cx.scene.track_of(n.id, prop::Offset);
