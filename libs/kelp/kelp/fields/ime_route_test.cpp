@@ -8,6 +8,7 @@
 
 #include "kelp/fields/field_tree_fixture.h"
 #include "kelp/input/dispatch/dispatch.h"
+#include "kelp/input/pointer/press_tracker.h"
 #include "kelp/input/queue.h"
 #include "kelp/keys/host_queue.h"
 
@@ -70,6 +71,19 @@ TEST(ImeRoute, EventsReachTheFocusedBoundField) {
     EXPECT_EQ(t.calls(), c.calls);
     EXPECT_EQ(t.rt->key_state.key_up.swallow_next, c.swallow_releases);
     EXPECT_EQ(after.touched != 0, c.delivered);
+  }
+}
+
+TEST(ImeRoute, ADeliveredEventEndsThePointersClaimOnTheField) {
+  const ImeEvent commit{.kind = ImeKind::commit, .text = "漢", .range = std::nullopt};
+  for (const bool bound : {true, false}) {
+    SCOPED_TRACE(bound ? "bound" : "unbound");
+    keys::testing::KeyTree t = field_tree({.bound = bound}, edit_of("ab", 2, 2));
+    input::PressTracker& presses = t.rt->input.pointer.presses;
+    presses.press("app/field", 1.0, {5, 5}, input::kDoublePressInterval, false);
+    EXPECT_EQ(deliver(*t.rt, commit), bound);
+    // The same press again: a double press only while the first still counts.
+    EXPECT_EQ(presses.press("app/field", 1.1, {5, 5}, input::kDoublePressInterval, false), bound ? 1 : 2);
   }
 }
 

@@ -80,10 +80,15 @@ bool route(runtime::Runtime& rt, runtime::Tx& tx, const EditStep& step) {
   return true;
 }
 
+// Text that reaches a field ends the pointer's claim on it: the next press
+// there counts from one.
+void forget_field_press(runtime::Runtime& rt) { rt.input.pointer.presses.last.reset(); }
+
 }  // namespace
 
 bool key_to_field(runtime::Runtime& rt, const FieldKey& key, runtime::Tx& tx) {
   return route(rt, tx, [&](const EditAccess& state) {
+    forget_field_press(rt);
     el::EditState& s = state();
     const std::optional<Bound> field = bound_field(rt);
     if (key.copy && key.rich_copy != nullptr && field && field->rich && s.secure == 0) {
@@ -97,6 +102,7 @@ bool key_to_field(runtime::Runtime& rt, const FieldKey& key, runtime::Tx& tx) {
 bool text_to_field(runtime::Runtime& rt, const el::PasteRequest& paste, const el::PasteHandler* handler,
                    runtime::Tx& tx) {
   return route(rt, tx, [&](const EditAccess& state) -> edit::KeyOutcome {
+    forget_field_press(rt);
     if (handler != nullptr && *handler && (*handler)(rt.handler_states(), paste, tx)) return {};
     el::EditState& s = state();
     const std::optional<Bound> field = bound_field(rt);
@@ -109,7 +115,10 @@ bool text_to_field(runtime::Runtime& rt, const el::PasteRequest& paste, const el
 }
 
 bool ime_to_field(runtime::Runtime& rt, const input::ImeEvent& event, runtime::Tx& tx) {
-  return route(rt, tx, [&](const EditAccess& state) { return edit::input::on_ime(state(), event); });
+  return route(rt, tx, [&](const EditAccess& state) {
+    forget_field_press(rt);
+    return edit::input::on_ime(state(), event);
+  });
 }
 
 bool replace_in_field(runtime::Runtime& rt, std::size_t start, std::size_t end, std::string_view text,

@@ -180,6 +180,9 @@ bool field_editing(KeyTurn& t, const el::EditField* field) {
 }
 
 bool run_stages(KeyTurn& t) {
+  // The physical key attributes what a handler asks for to the key: the
+  // application's handlers see the key's own, the built-in behaviours none.
+  const std::uint8_t entry_key = t.tx.physical_key;
   if (composition_guard(t)) return true;
   if (on_key_chain(t) || default_button(t)) return true;
   if (keys::playground_shortcut_and_gate(t) || keys::playground_keys(t)) return true;
@@ -193,7 +196,9 @@ bool run_stages(KeyTurn& t) {
   if (rich_tab(t, field)) return true;
   if (!keys::chord_mods(t.event) && keys::navigate(t)) return true;
   if (field_editing(t, t.field())) return true;
+  t.tx.physical_key = entry_key;
   if (window_handler_with_focus(t)) return true;
+  t.tx.physical_key = kNoPhysicalKey;
   if (selection::key_command(t.rt, t.event, t.repeat, t.field() != nullptr, t.tx)) return true;
   if (keys::context_menu_key(t) || keys::keyboard_scroll(t)) return true;
   return keys::playground_escape(t);

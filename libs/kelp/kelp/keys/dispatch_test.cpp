@@ -159,6 +159,28 @@ TEST(KeyDispatch, OnKeySeesThePhysicalKeyAndTheDefaultButtonDoesNot) {
   EXPECT_EQ(seen, (std::vector<std::uint8_t>{38, 255}));
 }
 
+// The window's key handler notes the physical key it is shown and declines.
+bool window_hook_noting_the_code(el::StateRef state, const el::KeyEvent&, el::Tx& tx) {
+  state.as<App>().calls.push_back("window " + std::to_string(tx.physical_key));
+  return false;
+}
+
+TEST(KeyDispatch, TheWindowHandlerSeesThePhysicalKeyAfterTheFieldStagesAndBuiltInsLeaveNone) {
+  const el::KeyEvent chord{.key = el::CommandKey{U'q'}, .cmd = true, .ctrl = true};
+  for (const char* focus : {"app/btn", "app/field"}) {
+    KeyTree t = stage_tree();
+    t.rt->key_hook = &window_hook_noting_the_code;
+    t.rt->focused_key = focus;
+    el::Tx tx;
+    tx.physical_key = 38;
+    EXPECT_FALSE(focus::dispatch_key(*t.rt, chord, false, tx)) << focus;
+    const std::vector<std::string> calls = t.calls();
+    ASSERT_FALSE(calls.empty()) << focus;
+    EXPECT_EQ(calls.back(), "window 38") << focus;
+    EXPECT_EQ(tx.physical_key, 255) << focus;  // the selection commands and later stages ran under none
+  }
+}
+
 TEST(KeyDispatch, AnOpenModalTakesEscapeOnceAndKeepsTabInside) {
   struct Case {
     const char* name;

@@ -223,6 +223,7 @@ void OverlayHost::tick(Instant now) {
     const bool busy = !idle_;
     const bool more = run_frame(now);
     hand_off();
+    static_cast<void>(open_popups());
     if (runtime_->commit_generation != generation || more || busy) {
       frame_needed_ = true;
       idle_ = false;
@@ -235,7 +236,25 @@ void OverlayHost::tick(Instant now) {
     frame_needed_ = true;
   }
   hand_off();
+  // A menu answered here leaves its callback's changes for a frame, which a
+  // hidden overlay runs at once.
+  if (open_popups() && wants_frame()) {
+    run_frame(now);
+    hand_off();
+    frame_needed_ = true;
+  }
 }
+
+bool OverlayHost::open_popups() {
+  // A menu is parented to the overlay's window only while that window shows.
+  const bool shown = shown_ && surface_.has_value();
+  const bool answered = popups_.answer(*runtime_);
+  return popups_.step(*runtime_, shown, shown_) || answered;
+}
+
+bool OverlayHost::popups_pending() const { return !runtime_->popups.queue.empty() || popups_.pending != nullptr; }
+
+void OverlayHost::destroy() { popups_.window_gone(*runtime_); }
 
 void OverlayHost::schedule(pacing::NoFrame mode, bool skip_runtime) {
   const Instant now = monotonic_now();
@@ -250,6 +269,13 @@ void OverlayHost::schedule(pacing::NoFrame mode, bool skip_runtime) {
 
 bool OverlayHost::draw() {
   if (!shown_) return false;
+  const bool more = draw_shown();
+  // Every drawing turn ends by opening the menus its frame asked for.
+  if (open_popups()) frame_needed_ = true;
+  return more;
+}
+
+bool OverlayHost::draw_shown() {
   if (auto* layer = surface_ ? dynamic_cast<LayerWindow*>(surface_->window.get()) : nullptr) {
     layer->layer().pump();
     std::vector<OverlayInputEvent> events = layer->layer().take_events();

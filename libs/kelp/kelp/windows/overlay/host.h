@@ -18,6 +18,7 @@
 #include "kelp/gpu/offscreen.h"
 #include "kelp/paint_road/paint_service.h"
 #include "kelp/platform/window.h"
+#include "kelp/popup/host.h"
 #include "kelp/render/renderer.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/windows/accessibility.h"
@@ -90,7 +91,7 @@ class OverlayHost final : public OverlayHostBase {
   bool step(EventLoop& loop) override;
   bool is_closed() const override { return false; }
   void on_exit(EventLoop&) override {}
-  void destroy() override {}
+  void destroy() override;
   bool blocks_exit() const override { return false; }
   std::optional<std::string_view> key() const override { return std::nullopt; }
   HostStatus status() const override { return {}; }
@@ -183,11 +184,19 @@ class OverlayHost final : public OverlayHostBase {
   void follow_pointer(EventLoop& loop, PointerPosition global);
   // The tint colours put back; a change needs a frame.
   void reassert_look();
+  // The runtime's dark flag from the requested appearance, else the system's.
+  void apply_appearance();
   // The window gained or lost the keyboard focus.
   void window_focus(bool focused);
   // The desktop's animation setting read again into the runtime.
   void read_animation_setting();
   bool hidden_delivery_pending() const;
+  // Pop-up menus: the runtime's requests opened (and, with no service here,
+  // answered as cancelled); true when any was handled.
+  bool open_popups();
+  bool popups_pending() const;
+  // A shown overlay's drawing turn, before the menus its frame asked for open.
+  bool draw_shown();
 
   OverlaySpec spec_;
   std::unique_ptr<runtime::Runtime> runtime_;
@@ -200,6 +209,8 @@ class OverlayHost final : public OverlayHostBase {
   // The clipboard worker answers through the handle, which wakes the overlay for its inbox.
   std::shared_ptr<WindowHandle> handle_ = std::make_shared<WindowHandle>();
   WindowRequests requests_{handle_};
+  popup::HostPopup popups_;
+  bool system_dark_ = true;  // the theme the overlay's window last reported (dark without one)
   // Accessibility (its call sites are in host.cpp): the adapter lives while
   // the overlay has a surface and a waker; its thread calls the waker.
   accessibility::HostAccessibility a11y_{[status = status_] { status->wake(); }};

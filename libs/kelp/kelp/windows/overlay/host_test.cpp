@@ -13,13 +13,16 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "kelp/platform/testing/fake_input.h"
 #include "kelp/platform/wayland/testing/virtual_pointer.h"
+#include "kelp/popup/queue.h"
 #include "kelp/render/warm.h"
 #include "kelp/runtime/interaction/step.h"
 #include "kelp/runtime/timing/clock.h"
+#include "kelp/windows/appearance_request.h"
 #include "kelp_motion/color.h"
 #include "kelp/windows/overlay/layer_window.h"
 #include "kelp/windows/overlay/testing/overlay_run.h"
@@ -407,6 +410,68 @@ TEST(OverlayHost, AHiddenOverlayDeliversKeysAndFocusAtOnceButHoldsPointerInput) 
     static_cast<void>(host.step(view));
     EXPECT_EQ(rt.events.empty(), c.delivered) << static_cast<int>(c.kind);
     EXPECT_EQ(host.presented_frames(), 0u) << "a hidden overlay draws nothing";
+  }
+}
+
+// A menu of one item whose answer (the picked id, or "cancel") is noted.
+std::unique_ptr<popup::PopupRequest> noted_menu(std::shared_ptr<std::vector<std::string>> answers) {
+  return std::make_unique<popup::PopupRequest>(
+      popup::PopupMenu{}.push(popup::MenuItem{.id = "copy", .title = "Copy"}), popup::PointAnchor{.x = 30, .y = 30},
+      [answers](const el::HandlerStates&, std::optional<std::string_view> id, runtime::Tx&) {
+        answers->push_back(id ? std::string(*id) : "cancel");
+      });
+}
+
+TEST(OverlayHost, PopUpMenusAreOpenedAndAnsweredAsCancelledWhetherTheOverlayShowsOrNot) {
+  // The desktop has no pop-up service: a menu the runtime asks for is opened
+  // at the overlay's next turn and answered as cancelled at once, so its
+  // callback runs and the queue empties.
+  OverlayRun run(pill_spec());
+  ASSERT_EQ(run.failure(), "");
+  OverlayHost& host = run.host();
+  runtime::Runtime& rt = host.runtime();
+  rt.trace_attached = true;
+  const auto answers = std::make_shared<std::vector<std::string>>();
+  for (const bool shown : {false, true}) {
+    SCOPED_TRACE(shown ? "shown" : "hidden");
+    if (shown) {
+      run.handle().show();
+      ASSERT_TRUE(run.until([&] { return host.shown() && host.idle(); }));
+    }
+    answers->clear();
+    rt.popups.queue.push_back(noted_menu(answers));
+    // Any request wakes the overlay; a hidden one answers in its sync, a shown one after its frame.
+    run.handle().request([](OverlayRequests& r) { r.commit = true; });
+    ASSERT_TRUE(run.until([&] { return !answers->empty(); }));
+    EXPECT_EQ(*answers, std::vector<std::string>{"cancel"});
+    EXPECT_TRUE(rt.popups.queue.empty());
+    EXPECT_FALSE(rt.popups.open);
+  }
+  const std::vector<std::string>& log = rt.interaction_log.lines();
+  EXPECT_EQ(std::count(log.begin(), log.end(), "popup-menu:open"), 2);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "popup-menu:cancel"), 2);
+}
+
+TEST(OverlayHost, EachShowTakesTheRequestedAppearanceOverTheSystemOne) {
+  struct Reset {
+    ~Reset() { appearance::set_requested(SystemTheme::none); }
+  } reset;
+  OverlayRun run(pill_spec());
+  ASSERT_EQ(run.failure(), "");
+  OverlayHost& host = run.host();
+  // The test server's windows report no theme: the system appearance is dark.
+  struct Case {
+    SystemTheme requested;
+    bool dark;
+  };
+  for (const Case c : {Case{SystemTheme::light, false}, Case{SystemTheme::none, true}, Case{SystemTheme::light, false},
+                       Case{SystemTheme::dark, true}}) {
+    appearance::set_requested(c.requested);
+    run.handle().show();
+    ASSERT_TRUE(run.until([&] { return host.shown() && host.idle(); }));
+    EXPECT_EQ(host.runtime().dark, c.dark) << static_cast<int>(c.requested);
+    run.handle().hide();
+    ASSERT_TRUE(run.until([&] { return !host.shown(); }));
   }
 }
 

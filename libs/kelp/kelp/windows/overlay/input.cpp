@@ -178,6 +178,10 @@ void OverlayHost::sync(EventLoop& loop) {
     frame_needed_ = true;
     tick(monotonic_now());
   }
+  if (popups_pending()) {
+    frame_needed_ = true;
+    if (!shown_) tick(monotonic_now());
+  }
   if (rt.active && wants_frame()) frame_needed_ = true;
   if (drag_out_->has_outcomes()) {
     frame_needed_ = true;
@@ -199,7 +203,7 @@ void OverlayHost::sync(EventLoop& loop) {
     rt.needs_commit = true;
     frame_needed_ = true;
     if (!shown_) tick(monotonic_now());
-  } else if (!rt.events.empty()) {
+  } else if (open_popups() || !rt.events.empty()) {
     frame_needed_ = true;
     if (!shown_) tick(monotonic_now());
   }
@@ -286,6 +290,7 @@ void OverlayHost::on_window_event(EventLoop& loop, const platform::WindowEvent& 
           window_focus(e.focused);
         } else if constexpr (std::is_same_v<E, platform::ThemeChanged>) {
           const bool dark = e.theme == platform::Theme::Dark;
+          system_dark_ = dark;
           if (rt.dark != dark) {
             rt.dark = dark;
             rt.needs_commit = true;

@@ -8,6 +8,7 @@
 #include "kelp/input/pointer/pointer.h"
 #include "kelp/platform/event_loop.h"
 #include "kelp/platform/wayland/event_loop.h"
+#include "kelp/windows/appearance_request.h"
 #include "kelp/windows/overlay/layer_window.h"
 #include "kelp/render/warm.h"
 #include "kelp/runtime/timing/clock.h"
@@ -117,11 +118,8 @@ void OverlayHost::create(EventLoop& loop, bool for_show) {
       }
       std::shared_ptr<platform::PlatformWindow> window = std::move(*made);
       const std::optional<platform::Theme> theme = window->theme();
-      const bool dark = !theme || *theme == platform::Theme::Dark;
-      if (runtime_->dark != dark) {
-        runtime_->dark = dark;
-        runtime_->needs_commit = true;
-      }
+      system_dark_ = !theme || *theme == platform::Theme::Dark;
+      apply_appearance();
       static_cast<void>(window->set_cursor_hittest(resolved == InputMode::Whole));
       const platform::NativeWindowHandle native = window->native_handle();
       const auto* handle = std::get_if<platform::XcbWindowHandle>(&native);
@@ -209,8 +207,16 @@ void OverlayHost::reassert_look() {
   if (reassert_tint(*runtime_)) frame_needed_ = true;
 }
 
+void OverlayHost::apply_appearance() {
+  const bool dark = appearance::shows_dark(appearance::requested(), system_dark_);
+  if (runtime_->dark == dark) return;
+  runtime_->dark = dark;
+  runtime_->needs_commit = true;
+}
+
 void OverlayHost::show_overlay(EventLoop& loop) {
   if (shown_) return;
+  apply_appearance();
   reassert_look();
   const Size before = size_;
   fit_to_display(loop);
@@ -249,6 +255,7 @@ void OverlayHost::hide() {
   retained_.reset();
   timer_wake_ = false;
   shown_ = false;
+  popups_.window_gone(*runtime_);
   input::pointer::cancel(*runtime_);
   apply_cursor();
   if (hidden_delivery_pending()) tick(monotonic_now());

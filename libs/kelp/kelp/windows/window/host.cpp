@@ -128,7 +128,7 @@ void WindowHost::on_exit(EventLoop&) {
   requests_.drain(*runtime_);
 }
 
-void WindowHost::destroy() {}
+void WindowHost::destroy() { close_popups(); }
 
 void WindowHost::request_size(SizeRequest request) {
   SizeRequest merged = size_request_.value_or(SizeRequest{});

@@ -19,6 +19,7 @@
 #include "kelp/paint_road/paint_service.h"
 #include "kelp/platform/event_loop.h"
 #include "kelp/platform/window.h"
+#include "kelp/popup/host.h"
 #include "kelp/render/renderer.h"
 #include "kelp/windows/accessibility.h"
 #include "kelp/runtime/runtime.h"
@@ -216,6 +217,11 @@ class WindowHost final : public AnyHost {
   void publish();
   void request_redraw();
   bool minimized() const;
+  // The pop-up menus the runtime asked for, offered against the window while
+  // it shows; a redraw when that handled any.
+  void open_popups();
+  // Cancels what is open and answers the queued menus: the window goes.
+  void close_popups();
   // The step's last act: the runtime's tree update to the adapter.
   void push_accessibility();
   // The window's place and focus to the adapter.
@@ -236,6 +242,8 @@ class WindowHost final : public AnyHost {
   std::shared_ptr<WindowShared> shared_ = std::make_shared<WindowShared>();
   std::shared_ptr<WindowHandle> handle_ = std::make_shared<WindowHandle>();
   WindowRequests requests_{handle_};
+  // No pop-up service on this desktop: each menu is answered as cancelled when it opens.
+  popup::HostPopup popups_;
   // Drags out of the window that ended; the next runtime frame delivers them.
   std::shared_ptr<DragOutHost> drag_out_ = std::make_shared<DragOutHost>();
   // Files dragged over the window: the platform's reports until the next

@@ -74,6 +74,7 @@ void WindowHost::hide() {
     watchdog_.reset();
   }
   set_displayed(false);
+  close_popups();
   if (window_) {
     window_->set_ime_allowed(false);
     ime_allowed_ = false;
@@ -109,10 +110,12 @@ void WindowHost::close(EventLoop& loop) {
   requests_.drain(*runtime_);
   set_displayed(false);
   if (exit_asked) {
+    close_popups();
     loop.exit();
     return;
   }
   if (spec_.hide_on_close) return hide();
+  close_popups();
   input::pointer::cancel(*runtime_);
   el::Cursor::apply_os(cursor_, window_, std::nullopt, false);
   window_->set_visible(false);
@@ -156,6 +159,7 @@ void WindowHost::sync(EventLoop& loop) {
       close(loop);
       if (closed_) return;
     } else if (action == ShellAction::exit) {
+      close_popups();
       loop.exit();
       return;
     } else if (minimize && window_ && visible_) {
@@ -163,9 +167,19 @@ void WindowHost::sync(EventLoop& loop) {
     }
     if (loop.exiting()) return;
     if (size_request_) apply_size_request();
-    if (shell_action_ == ShellAction::none && !minimize_request_) break;
+    open_popups();
+    if (shell_action_ == ShellAction::none && !minimize_request_) return;
   }
+  close_popups();
 }
+
+void WindowHost::open_popups() {
+  const bool shown = window_ && visible_;
+  const bool answered = popups_.answer(*runtime_);
+  if (popups_.step(*runtime_, shown, shown) || answered) request_redraw();
+}
+
+void WindowHost::close_popups() { popups_.window_gone(*runtime_); }
 
 void WindowHost::apply_size_request() {
   if (!size_request_) return;

@@ -157,10 +157,18 @@ TEST(WindowPointer, ASecondaryClickOnAFieldOpensItsMenu) {
   // The field's cursor is shown while the pointer is over it.
   ASSERT_TRUE(f.run.host()->applied_cursor().has_value());
   EXPECT_EQ(f.run.host()->applied_cursor()->kind, el::CursorKind::Text);
+  f.rt().trace_attached = true;
   f.click(3);
   ASSERT_TRUE(f.run.until([&] { return menus() >= 1; }));
   EXPECT_EQ(menus(), 1);
-  ASSERT_EQ(f.rt().popups.queue.size(), 1u);
+  // The desktop has no pop-up service: the host opens the menu and answers
+  // it as cancelled at once, which empties the queue.
+  ASSERT_TRUE(f.run.until([&] { return f.rt().popups.queue.empty(); }));
+  EXPECT_FALSE(f.rt().popups.open);
+  const std::vector<std::string>& log = f.rt().interaction_log.lines();
+  const auto open = std::find(log.begin(), log.end(), "popup-menu:open");
+  ASSERT_NE(open, log.end());
+  EXPECT_NE(std::find(open, log.end(), "popup-menu:cancel"), log.end());
   EXPECT_EQ(f.rt().focused_key.value_or("").ends_with("field"), true);
 }
 
