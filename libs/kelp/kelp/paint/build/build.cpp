@@ -1151,7 +1151,10 @@ void paint_node(Walk& w, std::size_t i) {
                                        .snap = snap_word,
                                        .inside_modal = inside_modal(in, i),
                                        .leaving = is_leaving(in, i),
-                                       .outgoing_copy_shows = focused_field && outgoing_copy_shows(w, i)});
+                                       .outgoing_copy_shows = focused_field && outgoing_copy_shows(w, i),
+                                       .field_scroll = focused_field && in.field_scrolls
+                                                           ? in.field_scrolls->stored(n.key_path)
+                                                           : 0.0f});
   if (caret.ime) out.ime_area = caret.ime;  // the last field in the walk wins
   // Inside a cached layer the texture must be complete: the clip, not the window, limits it.
   const bool reaches = st.in_cached_layer ? within_reach(bounds, st.clip.rect, g.reach) : on_screen;
