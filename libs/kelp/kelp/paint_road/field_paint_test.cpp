@@ -142,30 +142,35 @@ TEST(FieldPaint, ASingleLineFieldScrollsItsTextToKeepTheCaretInView) {
   ASSERT_TRUE(record);
   EXPECT_NEAR(record->x, right - margin, 0.01f);
 
-  // The leftmost glyph edge as drawn; every glyph is cut at the field's box.
-  auto leftmost = [&w] {
-    const auto glyphs = coloured(w, InstanceKind::Glyph, kText);
-    float x = std::numeric_limits<float>::infinity();
-    for (const Instance& g : glyphs) x = std::min(x, g.rect.x);
-    return std::pair(x, glyphs);
+  // The left and right ends of the glyphs as drawn (the field's are the only glyphs of the
+  // view), each glyph cut at the field's box.
+  struct Ends {
+    float left = std::numeric_limits<float>::infinity(), right = -std::numeric_limits<float>::infinity();
   };
-  const auto [scrolled, glyphs] = leftmost();
-  ASSERT_FALSE(glyphs.empty());
-  for (const Instance& g : glyphs) {
-    EXPECT_GE(g.clip.x, left);
-    EXPECT_LE(g.clip.z, right);
-  }
-  EXPECT_LT(scrolled, left) << "the text starts scrolled out to the left";
+  auto drawn = [&] {
+    Ends e;
+    const auto glyphs = w.of_kind(InstanceKind::Glyph);
+    EXPECT_FALSE(glyphs.empty());
+    for (const Instance& g : glyphs) {
+      EXPECT_GE(g.clip.x, left);
+      EXPECT_LE(g.clip.z, right);
+      e.left = std::min(e.left, g.rect.x);
+      e.right = std::max(e.right, g.rect.x + g.rect.z);
+    }
+    return e;
+  };
+  // Scrolled: the text ends at the caret, the margin inside the right edge.
+  EXPECT_NEAR(drawn().right, right - margin, 2.0f);
 
-  // The caret moved home: the text scrolls back to its start, by the scroll it had.
+  // The caret moved home: the text scrolls back to its start and runs out of the box.
   field_state.anchor = field_state.caret = 0;
   recommit = true;
   w.frame(0.01);
   w.frame(0.01);
   EXPECT_EQ(fields::stored_scroll(w.rt.text_cx.get(), key), 0.0f);
-  const float home = leftmost().first;
-  EXPECT_NEAR(home - scrolled, scroll, 1.0f) << "glyph origins land on whole pixels";
-  EXPECT_GE(home, left - 1);
+  const Ends home = drawn();
+  EXPECT_NEAR(home.left, left, 2.0f);
+  EXPECT_GE(home.right, right - 1);
 
   // Scrolled again, then the focus goes: the field forgets its scroll.
   field_state.anchor = field_state.caret = end;
