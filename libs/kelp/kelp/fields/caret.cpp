@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "kelp/fields/field_scrolls.h"
 #include "kelp/keys/node_facts.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/text/positions.h"
@@ -38,6 +39,15 @@ float origin_x(const el::TextBody& body, const text::ParaLayout& layout, float l
   return body.align == el::TextAlign::centre ? left + (right - left - w) * 0.5f : right - w;
 }
 
+// How far a single-line field's text is drawn shifted left, in points: the scroll paint
+// keeps for it, moved to keep the caret in view.
+float text_scroll(const runtime::Runtime& rt, const commit::FlatNode& n, float left, float right) {
+  if (n.edit->single_line == 0) return 0.0f;
+  const float scale = rt.scale;
+  const float stored = fields::stored_scroll(rt.text_cx.get(), n.key_path);
+  return fields::caret_scroll(n.edit->state, *n.text_layout, stored, scale, (right - left) * scale) / scale;
+}
+
 struct Cursor {
   float x0 = 0, y0 = 0, y1 = 0;  // pixels
 };
@@ -67,7 +77,7 @@ std::optional<el::Rect> caret_rect(const runtime::Runtime& rt, std::span<const c
   const float scale = rt.scale;
   const commit::Rect box = shown_rect(rt, nodes, n);
   const float left = box.x0 + n.insets.left, right = box.x1 - n.insets.right;
-  const float x0 = origin_x(*n.text, *n.text_layout, left, right, scale);
+  const float x0 = origin_x(*n.text, *n.text_layout, left, right, scale) - text_scroll(rt, n, left, right);
   const Cursor c = cursor(*n.text_layout, shown_offset(n.edit->state));
   const float height = c.y1 > c.y0 ? (c.y1 - c.y0) / scale : n.text->style.resolved_line_height();
   return el::Rect{.x = c.x0 / scale + x0, .y = c.y0 / scale + box.y0 + n.insets.top, .width = kCaretWidth,

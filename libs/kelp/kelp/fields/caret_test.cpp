@@ -4,8 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kelp/fields/field_scrolls.h"
 #include "kelp/fields/field_tree_fixture.h"
 #include "kelp/runtime/runtime.h"
+#include "kelp/text/layout.h"
+#include "kelp/text/positions.h"
+#include "kelp/text/text_cx.h"
 
 namespace kelp::caret {
 namespace {
@@ -107,6 +115,39 @@ TEST(Caret, SyncReportsOnlyChanges) {
     EXPECT_EQ(sync_caret(*t.rt), s.changed);
     EXPECT_EQ(t.rt->fields.caret.key, s.key);
   }
+}
+
+// A single-line field whose text is wider than its box: the caret moves with the text's
+// scroll, the one paint remembers moved to keep the caret in view; a multi-line field
+// does not scroll.
+TEST(Caret, ASingleLineFieldsCaretMovesWithItsTextScroll) {
+  const std::string text = "the quick brown fox jumps over the lazy dog, and then some";
+  const auto end = static_cast<std::uint32_t>(text.size());
+  keys::testing::KeyTree t = caret_tree({}, 1);
+  t.rt->text_cx = std::make_unique<text::TextCx>(std::vector<std::vector<std::uint8_t>>{}, "Inter", "Inter");
+  text::TextStyle style;
+  style.font_size = 13;
+  const el::Rc<text::ParaLayout> layout = text::layout_plain(*t.rt->text_cx, text, {}, style, 0, 1, text::unbounded);
+  commit::FlatNode& n = t.rt->nodes[1];
+  n.text_layout = layout;
+  const float left = 14, width = 192;  // the content box
+  ASSERT_GT(layout->width, width) << "the text must overflow the field";
+  auto x = [&](std::uint32_t i) { return text::caret_position(*layout, i).x; };
+  auto caret_at = [&](std::uint32_t i, bool single_line) {
+    el::EditField& f = n.edit.make_mut();
+    f.single_line = single_line ? 1 : 0;
+    f.state = el::EditState::from_text(text);
+    f.state.anchor = f.state.caret = i;
+    return caret_rect(*t.rt, t.rt->nodes, 1).value().x;
+  };
+  const std::uint32_t mid = end / 2;
+  text::FieldScrolls& scrolls = *fields::field_scrolls(t.rt->text_cx.get());
+
+  EXPECT_NEAR(caret_at(end, true), left + width - 2, 1e-3f) << "the margin inside the right edge";
+  EXPECT_NEAR(caret_at(end, false), left + x(end), 1e-3f) << "a multi-line field does not scroll";
+  scrolls.remember("app/field", x(mid) / 2);
+  EXPECT_NEAR(caret_at(mid, true), left + x(mid) - x(mid) / 2, 1e-3f) << "inside the visible part: the kept scroll";
+  EXPECT_NEAR(caret_at(2, true), left, 1e-3f) << "before the left edge: scrolled to the caret";
 }
 
 TEST(CaretDeathTest, ANodePastTheListStops) {

@@ -6,6 +6,7 @@
 #include "kelp/el/wipe.h"
 #include "kelp/fields/cluster_at_point.h"
 #include "kelp/fields/edit_ops.h"
+#include "kelp/fields/field_scrolls.h"
 #include "kelp/fields/spelling.h"
 #include "kelp/keys/exit_mask.h"
 #include "kelp/keys/focus.h"
@@ -107,8 +108,8 @@ bool open(runtime::Runtime& rt, std::string key, std::optional<el::Point> local,
   const bool checking = field.spellcheck && !secure;
   const el::EditBinding binding = field.field_callbacks.binding;
   const el::Rc<text::ParaLayout> layout = n->text_layout;
-  // The horizontal text scroll of single-line fields is not kept per key yet: the text starts at its origin.
-  const float scroll_x = 0.0f;
+  // A single-line field's text is drawn scrolled left by the scroll paint keeps for it.
+  const float scroll_x = single_line ? fields::stored_scroll(rt.text_cx.get(), key) : 0.0f;
   const std::optional<el::SpellcheckSetting> setting = spellcheck_setting(rt, *node);
 
   if (rt.focused_key != key) focus::set_focus(rt, key, false);

@@ -4,12 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
+#include "kelp/fields/field_scrolls.h"
 #include "kelp/fields/field_tree_fixture.h"
 #include "kelp/keys/dispatch.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/text/layout.h"
 #include "kelp/fields/cluster_at_point.h"
 #include "kelp/text/positions.h"
+#include "kelp/text/text_cx.h"
 
 namespace kelp::field_menu {
 namespace {
@@ -124,6 +129,22 @@ TEST_F(FieldMenu, OpeningPlacesTheCaretAndOffersTheEditItems) {
     EXPECT_TRUE(tx.instant_flag);
     EXPECT_EQ(t.rt->interaction_log.lines(), std::vector<std::string>{"field menu app/field"});
   }
+}
+
+// A single-line field drawn scrolled left: the press that opens the menu places the caret
+// on the character drawn under the pointer.
+TEST_F(FieldMenu, APointerInAScrolledFieldPlacesTheCaretWhereTheTextIsDrawn) {
+  keys::testing::KeyTree t = tree({}, edit_of(std::string(kText), 3, 3));
+  t.rt->text_cx = std::make_unique<text::TextCx>(std::vector<std::vector<std::uint8_t>>{}, "Inter", "Inter");
+  const text::TextLayout& l = *t.rt->nodes[2].text_layout;
+  const float scroll = text::caret_position(l, 6).x;  // "world" is drawn at the field's left edge
+  fields::field_scrolls(t.rt->text_cx.get())->remember("app/field", scroll);
+  el::Point p = point_at(l, 8);
+  p.x -= scroll;
+  runtime::Tx tx;
+  ASSERT_TRUE(open(*t.rt, "app/field", p, tx, 30.0f, 70.0f));
+  const el::EditState& field = fields::testing::app(t).field;
+  EXPECT_EQ(std::pair(field.anchor, field.caret), std::pair(8u, 8u));
 }
 
 TEST_F(FieldMenu, AnUnfocusedFieldTakesTheFocusWithoutTheRing) {

@@ -6,6 +6,7 @@
 
 #include "kelp/fields/cluster_at_point.h"
 #include "kelp/fields/edit_ops.h"
+#include "kelp/fields/field_scrolls.h"
 #include "kelp/fields/history.h"
 #include "kelp/input/view.h"
 #include "kelp/keys/focus.h"
@@ -45,8 +46,10 @@ el::EditState& edit_state(runtime::Runtime& rt, const BoundField& f, const std::
 std::optional<std::size_t> index_at(const runtime::Runtime& rt, const BoundField& f, const el::EditState& s,
                                     const runtime::InputEvent& e) {
   if (!f.layout) return std::nullopt;
-  // A field without a horizontal text scroll of its own adds nothing to x.
-  return text::cluster_at_point(s, *f.layout, f.record.single_line != 0, e.local.x, e.local.y, rt.scale);
+  // A single-line field's text is drawn scrolled left: the point lies that much further on.
+  const bool single_line = f.record.single_line != 0;
+  const float scroll = single_line ? fields::stored_scroll(rt.text_cx.get(), e.key) : 0.0f;
+  return text::cluster_at_point(s, *f.layout, single_line, e.local.x + scroll, e.local.y, rt.scale);
 }
 
 SelectUnit unit_of(std::uint8_t count) {

@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "kelp/fields/field_scrolls.h"
 #include "kelp/fields/field_tree_fixture.h"
 #include "kelp/keys/dispatch.h"
 #include "kelp/text/layout.h"
@@ -60,6 +63,11 @@ class Field {
   }
   Selection selection() { return {app(t_).field.anchor, app(t_).field.caret}; }
   KeyTree& tree() { return t_; }
+  // Paint drew the field scrolled left by `points`.
+  void scrolled_by(float points) {
+    t_.rt->text_cx = std::make_unique<text::TextCx>(std::vector<std::vector<std::uint8_t>>{}, "Inter", "Inter");
+    field_scrolls(t_.rt->text_cx.get())->remember(kField, points);
+  }
   runtime::Tx tx;
 
  private:
@@ -166,6 +174,19 @@ TEST(FieldPointer, ASecureFieldSelectsItsWholeTextByWord) {
   f.press(0.5f);
   f.press(0.5f);
   EXPECT_EQ(f.selection(), Selection(0, 10));
+}
+
+// A single-line field drawn scrolled left: a press lands on the character drawn under
+// the pointer, and so do the drags that follow it.
+TEST(FieldPointer, PressesInAScrolledFieldLandWhereTheTextIsDrawn) {
+  const std::string text = "hello world";
+  Field f(text, 0);
+  const float scroll = f.x_in(6, 0);  // "world" is drawn at the field's left edge
+  f.scrolled_by(scroll);
+  EXPECT_TRUE(f.press(f.x_in(8, 0.25f) - scroll));
+  EXPECT_EQ(f.selection(), Selection(8, 8));
+  EXPECT_TRUE(f.drag(f.x_in(10, 0.75f) - scroll));
+  EXPECT_EQ(f.selection(), Selection(8, 11));
 }
 
 }  // namespace

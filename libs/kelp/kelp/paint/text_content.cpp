@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "kelp/el/edit_display.h"
+#include "kelp/fields/field_scrolls.h"
 #include "kelp/paint/raster_scale.h"
 #include "kelp/paint/zigzag.h"
 #include "kelp/selection/highlight.h"
@@ -100,6 +101,13 @@ void pills(ContentFrame& f, const TextContent& t, const TextFrame& tf, const el:
   }
 }
 
+// A single-line field's scroll this frame, in layout units, for a visible width in layout
+// units: the remembered one moved to keep the caret in view.
+float field_scroll(const EditView& e, const text::TextLayout& layout, float device_scale, float width) {
+  if (!e.scrolls) return e.scroll_x;
+  return fields::scroll_for(*e.scrolls, e.key_path, e.focused, *e.state, layout, device_scale, width);
+}
+
 TextFrame text_frame(const ContentFrame& f, const TextContent& t, const ContentParams& p, float c) {
   const float ds = f.device_scale;
   float k, x1;
@@ -123,7 +131,7 @@ TextFrame text_frame(const ContentFrame& f, const TextContent& t, const ContentP
   }
   tf.clip = p.clip;
   if (t.edit && t.edit->state->mode == 1) {
-    tf.x -= t.edit->scroll_x * c;
+    tf.x -= field_scroll(*t.edit, *t.layout, ds, (tf.x1 - tf.x0) / std::max(c, 0.0001f)) * c;
     if (tf.x1 - tf.x0 < t.layout->width * c) {
       tf.clip.clip.x = std::max(tf.clip.clip.x, tf.x0);
       tf.clip.clip.z = std::min(tf.clip.clip.z, tf.x1);

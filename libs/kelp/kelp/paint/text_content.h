@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "kelp/text/decorations.h"
 #include "kelp/text/paint/marks.h"
 #include "kelp/text/emit.h"
+#include "kelp/text/field_scrolls.h"
 #include "kelp/text/style.h"
 
 namespace kelp::paint {
@@ -39,7 +41,11 @@ struct EditView {
   bool hidden_by_flight = false;
   bool spell_check = false;
   std::vector<el::TextRange> misspelt;  // in the field's text; waved unless they hold a collapsed caret
-  float scroll_x = 0;                   // horizontal scroll of a single-line field, layout units
+  // The horizontal scroll of a single-line field, layout units: kept by `scrolls` under
+  // the field's key path when given (it follows the caret), else `scroll_x`.
+  float scroll_x = 0;
+  text::FieldScrolls* scrolls = nullptr;
+  std::string_view key_path;
   el::Color caret_color{0, 0, 0, 1};
   el::Color selection_color{1, 1, 1, 0.2f};  // the field's own selection while it is focused
   std::string placeholder;

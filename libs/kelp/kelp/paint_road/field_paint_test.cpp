@@ -4,11 +4,17 @@
 // an empty one its placeholder, and a hidden secure one the bullets it selected.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <string>
+#include <utility>
 
 #include "kelp/el/el.h"
+#include "kelp/fields/caret.h"
+#include "kelp/fields/field_scrolls.h"
 #include "kelp/paint_road/testing/window.h"
 #include "kelp/text/decorations.h"
+#include "kelp/text/positions.h"
 
 namespace kelp::paint_road {
 namespace {
@@ -98,6 +104,83 @@ TEST(FieldPaint, TheEditRecordReachesTextPaintingWithTheRuntimesFocus) {
     EXPECT_EQ(coloured(w, InstanceKind::Glyph, kPlaceholder).size(), c.placeholder_glyphs) << c.name;
     EXPECT_EQ(coloured(w, InstanceKind::Rect, kText).size(), c.caret_shown ? 1u : 0u) << c.name;
   }
+}
+
+// A focused single-line field whose text is wider than its box scrolls the text so the
+// caret stays in view: the glyphs move left and are cut at the box, the caret sits the
+// margin inside the right edge, and the caret record and the remembered scroll agree
+// with the drawing. A caret moved home scrolls back; losing the focus forgets the scroll.
+TEST(FieldPaint, ASingleLineFieldScrollsItsTextToKeepTheCaretInView) {
+  const std::string text = "a single line of text that is far wider than the field showing it";
+  const auto end = static_cast<std::uint32_t>(text.size());
+  field_state = el::EditState::from_text(text);
+  field_state.anchor = field_state.caret = end;
+  single_line = true;
+  bool recommit = false;
+  Window w(view);
+  w.rt.tick = [&recommit](el::StateRef, runtime::Tx& tx, double) {
+    if (std::exchange(recommit, false)) tx.request_commit();
+    return false;
+  };
+  w.frame(0);
+  const std::string key = w.node("field").key_path;
+  w.rt.focused_key = key;
+  w.frame(0.01);
+
+  const commit::FlatNode& field = w.node("field");
+  const text::ParaLayout& layout = *field.text_layout;
+  const float left = field.rect.x0 + field.insets.left, right = field.rect.x1 - field.insets.right;
+  ASSERT_GT(layout.width, right - left) << "the text must overflow the field";
+  const float margin = 2;  // 1.5 points rounded, at scale 1
+  const float scroll = text::caret_position(layout, end).x - (right - left) + margin;
+  EXPECT_NEAR(fields::stored_scroll(w.rt.text_cx.get(), key), scroll, 0.01f);
+
+  const auto carets = coloured(w, InstanceKind::Rect, kText);
+  ASSERT_EQ(carets.size(), 1u);
+  EXPECT_NEAR(carets[0].rect.x, right - margin, 0.5f);
+  const std::optional<el::Rect> record = caret::caret_rect(w.rt, w.rt.nodes, w.index("field"));
+  ASSERT_TRUE(record);
+  EXPECT_NEAR(record->x, right - margin, 0.01f);
+
+  // The left and right ends of the glyphs as drawn (the field's are the only glyphs of the
+  // view), each glyph cut at the field's box.
+  struct Ends {
+    float left = std::numeric_limits<float>::infinity(), right = -std::numeric_limits<float>::infinity();
+  };
+  auto drawn = [&] {
+    Ends e;
+    const auto glyphs = w.of_kind(InstanceKind::Glyph);
+    EXPECT_FALSE(glyphs.empty());
+    for (const Instance& g : glyphs) {
+      EXPECT_GE(g.clip.x, left);
+      EXPECT_LE(g.clip.z, right);
+      e.left = std::min(e.left, g.rect.x);
+      e.right = std::max(e.right, g.rect.x + g.rect.z);
+    }
+    return e;
+  };
+  // Scrolled: the text ends at the caret, the margin inside the right edge.
+  EXPECT_NEAR(drawn().right, right - margin, 2.0f);
+
+  // The caret moved home: the text scrolls back to its start and runs out of the box.
+  field_state.anchor = field_state.caret = 0;
+  recommit = true;
+  w.frame(0.01);
+  w.frame(0.01);
+  EXPECT_EQ(fields::stored_scroll(w.rt.text_cx.get(), key), 0.0f);
+  const Ends home = drawn();
+  EXPECT_NEAR(home.left, left, 2.0f);
+  EXPECT_GE(home.right, right - 1);
+
+  // Scrolled again, then the focus goes: the field forgets its scroll.
+  field_state.anchor = field_state.caret = end;
+  recommit = true;
+  w.frame(0.01);
+  w.frame(0.01);
+  EXPECT_GT(fields::stored_scroll(w.rt.text_cx.get(), key), 0.0f);
+  w.rt.focused_key.reset();
+  w.frame(0.01);
+  EXPECT_EQ(fields::stored_scroll(w.rt.text_cx.get(), key), 0.0f);
 }
 
 }  // namespace

@@ -76,8 +76,9 @@ paint::ContentParams content_params(const paint::ContentContext& c) {
 }
 
 void NodeContent::begin(std::span<const commit::FlatNode> nodes, const paint::ContentFrame& frame,
-                        const runtime::Runtime* rt, paint::WindowImages* images) {
+                        const runtime::Runtime* rt, paint::WindowImages* images, text::FieldScrolls* scrolls) {
   nodes_ = nodes;
+  scrolls_ = scrolls;
   images_ = images;
   frame_ = frame;
   rt_ = rt;
@@ -104,6 +105,8 @@ const paint::TextContent* NodeContent::text_of(std::size_t node, const commit::F
   if (n.edit) {
     const bool focused = rt_ && rt_->focused_key && *rt_->focused_key == n.key_path;
     text_.edit = paint::field_view(*n.edit, focused);
+    text_.edit->scrolls = scrolls_;
+    text_.edit->key_path = n.key_path;
   }
   return &text_;
 }

@@ -16,6 +16,7 @@
 #include "kelp/paint/content.h"
 #include "kelp/paint/text_content.h"
 #include "kelp/paint/window_images.h"
+#include "kelp/text/field_scrolls.h"
 
 namespace kelp::runtime {
 class Runtime;
@@ -37,8 +38,11 @@ class NodeContent final : public paint::ContentPainter {
   // without it no link is in a state.
   // `images`, when given, reads the pictures of image elements (and places them through
   // `frame.images`); without it image elements show nothing.
+  // `scrolls`, when given, keeps the horizontal scroll of single-line fields from frame
+  // to frame; without it no field scrolls.
   void begin(std::span<const commit::FlatNode> nodes, const paint::ContentFrame& frame,
-             const runtime::Runtime* rt = nullptr, paint::WindowImages* images = nullptr);
+             const runtime::Runtime* rt = nullptr, paint::WindowImages* images = nullptr,
+             text::FieldScrolls* scrolls = nullptr);
 
   void paint(std::size_t node, const paint::ContentContext& context, std::span<const paint::SelectedRange> selected,
              std::uint64_t& cached_instances, std::vector<render::Instance>& out) override;
@@ -55,6 +59,7 @@ class NodeContent final : public paint::ContentPainter {
   paint::ContentFrame frame_;
   paint::TextContent text_;  // reused from node to node so its lists keep their storage
   paint::WindowImages* images_ = nullptr;
+  text::FieldScrolls* scrolls_ = nullptr;
   std::optional<paint::ContentImage> image_;  // the painted node's picture
   std::uint32_t glyphs_ = 0;
 };

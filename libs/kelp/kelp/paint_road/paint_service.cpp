@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "kelp/fields/field_scrolls.h"
 #include "kelp/keys/upkeep.h"
+#include "kelp/paint_road/built_hover.h"
 #include "kelp/paint_road/node_content.h"
 #include "kelp/paint_road/painted_input.h"
 #include "kelp/selection/paint_ranges.h"
@@ -37,11 +39,12 @@ bool PaintRoad::paint(runtime::Runtime& rt, bool, double) {
                   .now = rt.anim_t,
                   .text = rt.text_cx.get(),
                   .images = &images_.placer()},
-                 &rt, &images_);
+                 &rt, &images_, fields::field_scrolls(rt.text_cx.get()));
   auto* retained = resources_ ? &resources_->retained_layers : nullptr;
   const paint::EffectInputs& effects = feed_.gather(rt, scrolls_, retained, srgb);
   const std::vector<paint::SelectedRange> selected = selection::frame_ranges(rt);
   runtime::frame::tree_index(rt.nodes, rt.tree);
+  BuiltHover hover(rt, tables_);
   const paint::BuildInputs in{.nodes = rt.nodes,
                               .scene = rt.motion.get(),
                               .scale = rt.scale,
@@ -61,10 +64,13 @@ bool PaintRoad::paint(runtime::Runtime& rt, bool, double) {
                               .exiting = rt.key_state.exit_mask.valid
                                              ? std::span<const std::uint8_t>(rt.key_state.exit_mask.flags)
                                              : std::span<const std::uint8_t>(),
+                              .pointer_known = rt.input.pointer.inside,
                               .content = &content_,
+                              .hover = &hover,
                               .events = &rt.events,
                               .real_time_clock = rt.start_instant.has_value(),
-                              .effects = &effects};
+                              .effects = &effects,
+                              .field_scrolls = fields::field_scrolls(rt.text_cx.get())};
   // True when painting queued events: they want another input and paint pass.
   const bool queued = paint::build(in, tables_);
   images_.end_frame();
@@ -78,7 +84,7 @@ bool PaintRoad::paint(runtime::Runtime& rt, bool, double) {
   rt.motion_wake.reset();
   if (wakes.next) rt.motion_wake = runtime::MotionWake{.wake_at = wakes.next->running, .motion_target = wakes.next->motion};
   rt.min_step = wakes.min_step;
-  publish_input(tables_, rt.nodes, rt.input.painted);
+  if (!hover.published()) publish_input(tables_, rt.nodes, rt.input.painted);
   if (last_paint_) record_last_paint(tables_, rt.nodes, rt.scale, *last_paint_);
   feed_.flights().record(tables_, rt.nodes);
   rt.input.regions_stale = false;

@@ -13,6 +13,7 @@
 #include "base/rc.h"
 #include "kelp/render/instance.h"
 #include "kelp/text/atlas.h"
+#include "kelp/text/field_scrolls.h"
 #include "kelp/text/glyph_cache.h"
 #include "kelp/text/icon.h"
 #include "kelp/text/para.h"
@@ -81,6 +82,7 @@ struct PaintState {
   std::uint64_t color_bytes = 0;
   std::unique_ptr<LayoutGlyphCache> layout_glyphs;
   ColorIconCache color_icons;
+  FieldScrolls field_scrolls;  // single-line fields' horizontal scrolls, kept by paint
 };
 
 GlyphEmit emit_glyph(TextCx& cx, const RunFont& font, std::uint32_t glyph_id, float scale, float x, float y,

@@ -1134,14 +1134,16 @@ void paint_node(Walk& w, std::size_t i) {
 
   // The node's own box and content.
   const bool focused_field = n.edit && in.focused_key && *in.focused_key == n.key_path;
-  const CaretInputs caret_in{.focused_key = in.focused_key,
-                             .device_box = g.device_rect,
-                             .node_scale = g.total_scale,
-                             .device_scale = ds,
-                             .snap = snap_word,
-                             .inside_modal = inside_modal(in, i),
-                             .leaving = is_leaving(in, i),
-                             .outgoing_copy_shows = focused_field && outgoing_copy_shows(w, i)};
+  const CaretInputs caret_in{
+      .focused_key = in.focused_key,
+      .device_box = g.device_rect,
+      .node_scale = g.total_scale,
+      .device_scale = ds,
+      .snap = snap_word,
+      .inside_modal = inside_modal(in, i),
+      .leaving = is_leaving(in, i),
+      .outgoing_copy_shows = focused_field && outgoing_copy_shows(w, i),
+      .field_scroll = focused_field && in.field_scrolls ? in.field_scrolls->stored(n.key_path) : 0.0f};
   const CaretStep caret = caret_of(n, caret_in);
   if (caret.ime) {
     out.ime_area = caret.ime;  // the last field in the walk wins

@@ -26,6 +26,7 @@
 #include "kelp/paint/build/scope_stack.h"
 #include "kelp/paint/build/turns.h"
 #include "kelp/render/display_list.h"
+#include "kelp/text/field_scrolls.h"
 #include "kelp/runtime/events/event_queue.h"
 #include "kelp_motion/scene/scene.h"
 
@@ -70,6 +71,9 @@ struct BuildInputs {
   bool real_time_clock = false;
   std::optional<std::chrono::steady_clock::time_point> presentation;
   const EffectInputs* effects = nullptr;  // none: no effect state beyond the nodes
+  // The horizontal scrolls single-line fields had in the last paint; none: every field
+  // starts unscrolled.
+  const text::FieldScrolls* field_scrolls = nullptr;
 };
 
 struct PaintTables {

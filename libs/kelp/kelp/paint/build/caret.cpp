@@ -1,6 +1,9 @@
 #include "kelp/paint/build/caret.h"
 
+#include <algorithm>
+
 #include "kelp/fields/caret.h"
+#include "kelp/fields/field_scrolls.h"
 #include "kelp/text/paint/marks.h"
 
 namespace kelp::paint {
@@ -25,6 +28,15 @@ bool shows_caret(const commit::FlatNode& n, const CaretInputs& in) {
   return !in.outgoing_copy_shows;
 }
 
+// A single-line field scrolls its text to keep the caret visible: the scroll the text is
+// painted with this frame, in layout units, from the one the last paint left.
+float field_scroll(const commit::FlatNode& n, const CaretInputs& in) {
+  if (n.edit->single_line == 0) return 0.0f;
+  const float k = in.node_scale, p = in.device_scale;
+  const float left = in.device_box.x + n.insets.left * k * p, right = in.device_box.z - n.insets.right * k * p;
+  return fields::caret_scroll(n.edit->state, *n.text_layout, in.field_scroll, p, (right - left) / std::max(k, 0.0001f));
+}
+
 }  // namespace
 
 CaretStep caret_of(const commit::FlatNode& n, const CaretInputs& in) {
@@ -36,6 +48,7 @@ CaretStep caret_of(const commit::FlatNode& n, const CaretInputs& in) {
                             .padding_top = n.insets.top,
                             .wraps = body.wrap != 0,
                             .alignment = body.align,
+                            .scroll_x = field_scroll(n, in),
                             .caret = caret::shown_offset(n.edit->state),
                             .line_height = body.style.line_height,
                             .font_size = body.style.size};

@@ -28,6 +28,8 @@ struct CaretInputs {
   // A leaving copy of the same field (an exit ghost with its key path) can still be
   // seen: the caret waits until it is gone.
   bool outgoing_copy_shows = false;
+  // The field's horizontal scroll as the last paint left it, points (single-line fields).
+  float field_scroll = 0;
 };
 
 struct CaretStep {
