@@ -8,8 +8,6 @@
 namespace talvo::audio {
 namespace {
 
-std::unexpected<base::Error> fail(std::string text) { return std::unexpected(base::Error(std::move(text))); }
-
 }  // namespace
 
 std::chrono::nanoseconds Microphone::duration() const {
@@ -33,12 +31,12 @@ std::expected<std::string, base::Error> parse_device_id(std::string_view id) {
 }
 
 std::expected<void, base::Error> check_input_config(const alsa::StreamConfig& config) {
-  if (config.rate == 0 || config.channels == 0) return fail("The microphone reported an invalid audio configuration");
+  if (config.rate == 0 || config.channels == 0) return base::fail("The microphone reported an invalid audio configuration");
   if (config.rate > talvo_audio::pcm::kMaxSampleRate) {
-    return fail("Set the microphone sample rate to 96 kHz or lower in system sound settings.");
+    return base::fail("Set the microphone sample rate to 96 kHz or lower in system sound settings.");
   }
   if (!is_captured(config.format)) {
-    return fail("The microphone uses unsupported " + std::string(sample_format_name(config.format)) + " audio");
+    return base::fail("The microphone uses unsupported " + std::string(sample_format_name(config.format)) + " audio");
   }
   return {};
 }
@@ -51,7 +49,7 @@ std::expected<Microphone, base::Error> open_microphone(const std::optional<Input
     const std::string unavailable =
         selection->name + " is unavailable. Connect it or select another microphone in Settings.";
     auto devices = alsa::enumerate_devices();
-    if (!devices) return fail(unavailable);
+    if (!devices) return base::fail(unavailable);
     bool found = false;
     for (const alsa::Device& d : *devices) {
       if (d.name == *name) {
@@ -59,11 +57,11 @@ std::expected<Microphone, base::Error> open_microphone(const std::optional<Input
         break;
       }
     }
-    if (!found) return fail(unavailable);
+    if (!found) return base::fail(unavailable);
     device = *name;
   } else {
     auto fallback = alsa::default_input_device();
-    if (!fallback) return fail("No microphone found. Connect one and check microphone permissions.");
+    if (!fallback) return base::fail("No microphone found. Connect one and check microphone permissions.");
     device = fallback->name;
   }
 

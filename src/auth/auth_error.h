@@ -67,5 +67,9 @@ template <class T>
 using AuthResult = std::expected<T, base::Error>;
 
 inline std::unexpected<base::Error> fail(AuthError e) { return std::unexpected(base::Error::of(std::move(e))); }
+// An answer that breaks the sign-in protocol, described by `phrase`.
+inline std::unexpected<base::Error> fail_protocol(std::string_view phrase) {
+  return fail(AuthError::protocol(std::string(phrase)));
+}
 
 }  // namespace talvo::auth

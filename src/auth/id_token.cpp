@@ -15,8 +15,6 @@
 namespace talvo::auth {
 namespace {
 
-std::unexpected<base::Error> protocol(std::string_view phrase) { return fail(AuthError::protocol(std::string(phrase))); }
-
 constexpr std::string_view kInvalid = "the ID token is invalid";
 
 // The members of a key are texts; a null is refused like any other kind.
@@ -184,21 +182,22 @@ AuthResult<IdToken> verify_id_token(std::string_view token, const SigningKeys& k
                                     std::chrono::system_clock::time_point now) {
   auto dot1 = token.find('.');
   auto dot2 = dot1 == std::string_view::npos ? dot1 : token.find('.', dot1 + 1);
-  if (dot2 == std::string_view::npos || token.find('.', dot2 + 1) != std::string_view::npos) return protocol(kInvalid);
+  if (dot2 == std::string_view::npos || token.find('.', dot2 + 1) != std::string_view::npos)
+    return fail_protocol(kInvalid);
   auto header_text = base64url_decode(token.substr(0, dot1));
   auto claims_text = base64url_decode(token.substr(dot1 + 1, dot2 - dot1 - 1));
   auto signature = base64url_decode(token.substr(dot2 + 1));
-  if (!header_text || !claims_text || !signature) return protocol(kInvalid);
+  if (!header_text || !claims_text || !signature) return fail_protocol(kInvalid);
   auto header = read_header(*header_text);
   auto claims = read_claims(*claims_text);
   if (!header || !claims || !header->alg || header->encrypted || *header->alg == "none" || signature->empty()) {
-    return protocol(kInvalid);
+    return fail_protocol(kInvalid);
   }
 
-  if (!claims->iss || *claims->iss != issuer) return protocol("the ID token is from another issuer");
+  if (!claims->iss || *claims->iss != issuer) return fail_protocol("the ID token is from another issuer");
   bool audience_ok = claims->has_aud && !claims->aud.empty();
   for (const auto& a : claims->aud) audience_ok = audience_ok && a == client_id;
-  if (!audience_ok) return protocol("the ID token is for another client");
+  if (!audience_ok) return fail_protocol("the ID token is for another client");
 
   bool signature_ok = false;
   if (*header->alg == "RS256") {
@@ -210,16 +209,16 @@ AuthResult<IdToken> verify_id_token(std::string_view token, const SigningKeys& k
       }
     }
   }
-  if (!signature_ok) return protocol("the ID token signature is invalid");
+  if (!signature_ok) return fail_protocol("the ID token signature is invalid");
 
-  if (!claims->exp) return protocol(kInvalid);
+  if (!claims->exp) return fail_protocol(kInvalid);
   auto now_s = std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count();
-  if (*claims->exp <= now_s) return protocol("the ID token has expired");
+  if (*claims->exp <= now_s) return fail_protocol("the ID token has expired");
 
   if (claims->nonce ? *claims->nonce != expected_nonce : rule == NonceRule::required) {
-    return protocol("the ID token nonce does not match");
+    return fail_protocol("the ID token nonce does not match");
   }
-  if (!claims->sub) return protocol(kInvalid);
+  if (!claims->sub) return fail_protocol(kInvalid);
   return IdToken{*header->alg, header->kid, *claims->sub, claims->nonce, claims->at_hash};
 }
 
@@ -228,10 +227,10 @@ AuthResult<void> check_access_token_hash(const IdToken& token, const SigningKeys
   if (!token.at_hash) return {};
   constexpr std::string_view kBad = "the access token hash is invalid";
   // Only RS256 (SHA-256) tokens are ever verified, and the key must still be in the set.
-  if (token.algorithm != "RS256" || candidates(keys, token.kid).empty()) return protocol(kBad);
+  if (token.algorithm != "RS256" || candidates(keys, token.kid).empty()) return fail_protocol(kBad);
   auto digest = base::sha256(access_token);
   std::string left(reinterpret_cast<const char*>(digest.data()), digest.size() / 2);
-  if (base64url_encode(left) != *token.at_hash) return protocol(kBad);
+  if (base64url_encode(left) != *token.at_hash) return fail_protocol(kBad);
   return {};
 }
 

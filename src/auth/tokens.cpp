@@ -10,8 +10,6 @@
 namespace talvo::auth {
 namespace {
 
-std::unexpected<base::Error> protocol(std::string_view phrase) { return fail(AuthError::protocol(std::string(phrase))); }
-
 // Any member, known or not, may be named once only.
 std::optional<TokenAnswer> read_token_answer(std::string_view text) {
   static constexpr json::Field kFields[] = {{"access_token", true},
@@ -103,10 +101,11 @@ base::Error token_error(const TokenRequestFailure& failure) {
 }
 
 AuthResult<TokenGrant> check_bearer_token(const TokenAnswer& answer) {
-  if (!base::equals_ignoring_ascii_case(answer.token_type, "bearer")) return protocol("the access token is not a bearer token");
-  if (answer.access_token.empty()) return protocol("the access token is malformed");
+  if (!base::equals_ignoring_ascii_case(answer.token_type, "bearer"))
+    return fail_protocol("the access token is not a bearer token");
+  if (answer.access_token.empty()) return fail_protocol("the access token is malformed");
   for (char c : answer.access_token) {
-    if (c < 0x21 || c > 0x7E) return protocol("the access token is malformed");
+    if (c < 0x21 || c > 0x7E) return fail_protocol("the access token is malformed");
   }
   return TokenGrant{answer.access_token, answer.refresh_token, answer.expires_in};
 }
@@ -114,7 +113,7 @@ AuthResult<TokenGrant> check_bearer_token(const TokenAnswer& answer) {
 AuthResult<PendingSignIn> authorization_url(std::shared_ptr<const DiscoveredIssuer> issuer,
                                             std::string_view redirect_uri) {
   auto redirect = http::Url::parse(redirect_uri);
-  if (!redirect) return protocol("invalid redirect URI");
+  if (!redirect) return fail_protocol("invalid redirect URI");
   PendingSignIn p;
   p.pkce_verifier = base64url_encode(random_bytes(32));
   auto digest = base::sha256(p.pkce_verifier);
@@ -147,14 +146,14 @@ AuthResult<SignInTokens> exchange_code(const PendingSignIn& pending, std::string
                                     {"redirect_uri", pending.redirect_uri},
                                     {"client_id", issuer.client_id}});
   if (!answer) return std::unexpected(token_error(answer.error()));
-  if (!answer->id_token) return protocol("no ID token was issued");
+  if (!answer->id_token) return fail_protocol("no ID token was issued");
   auto id = verify_id_token(*answer->id_token, issuer.keys, issuer.issuer, issuer.client_id, NonceRule::required,
                             pending.nonce, std::chrono::system_clock::now());
   if (!id) return std::unexpected(id.error());
   if (auto h = check_access_token_hash(*id, issuer.keys, answer->access_token); !h) return std::unexpected(h.error());
   auto grant = check_bearer_token(*answer);
   if (!grant) return std::unexpected(grant.error());
-  if (!grant->refresh_token) return protocol("no refresh token was issued; enable offline_access");
+  if (!grant->refresh_token) return fail_protocol("no refresh token was issued; enable offline_access");
   return SignInTokens{std::move(*grant), id->subject, pending.nonce};
 }
 
@@ -168,7 +167,7 @@ AuthResult<TokenGrant> refresh_tokens(const DiscoveredIssuer& issuer, std::strin
     auto id = verify_id_token(*answer->id_token, issuer.keys, issuer.issuer, issuer.client_id,
                               NonceRule::when_present, nonce, std::chrono::system_clock::now());
     if (!id) return std::unexpected(id.error());
-    if (id->subject != subject) return protocol("the refreshed identity changed");
+    if (id->subject != subject) return fail_protocol("the refreshed identity changed");
     if (auto h = check_access_token_hash(*id, issuer.keys, answer->access_token); !h) {
       return std::unexpected(h.error());
     }

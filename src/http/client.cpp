@@ -113,14 +113,16 @@ std::size_t on_read(char* buffer, std::size_t size, std::size_t count, void* use
   return *n;
 }
 
-struct CurlDeleter {
-  void operator()(CURL* c) const { curl_easy_cleanup(c); }
-};
 struct ListDeleter {
   void operator()(curl_slist* l) const { curl_slist_free_all(l); }
 };
 
 }  // namespace
+
+// Named outside the file's private namespace: the client's pool keeps idle handles.
+struct CurlDeleter {
+  void operator()(CURL* c) const { curl_easy_cleanup(c); }
+};
 
 std::optional<std::string_view> Response::header(std::string_view name) const {
   for (const auto& h : headers) {

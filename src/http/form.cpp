@@ -2,17 +2,11 @@
 
 #include <cstdint>
 
+#include "base/ascii.h"
 #include "base/utf8.h"
 
 namespace talvo::http {
 namespace {
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // The length of the sequence a byte starts, as its high bits announce it.
 std::size_t announced_size(unsigned char lead) {
@@ -73,9 +67,8 @@ std::string form_decode(std::string_view text) {
     char c = text[i];
     if (c == '+') {
       bytes.push_back(' ');
-    } else if (c == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 &&
-               hex_value(text[i + 2]) >= 0) {
-      bytes.push_back(static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2])));
+    } else if (const std::optional<char> escaped = base::percent_escape_at(text, i)) {
+      bytes.push_back(*escaped);
       i += 2;
     } else {
       bytes.push_back(c);

@@ -9,6 +9,8 @@
 #include <charconv>
 #include <vector>
 
+#include "base/ascii.h"
+
 namespace talvo::http {
 namespace {
 
@@ -41,18 +43,11 @@ bool userinfo_encode(unsigned char c) {
          c == '|';
 }
 
-int hex_value(char c) {
-  if (is_digit(c)) return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 std::string percent_decode(std::string_view text) {
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 && hex_value(text[i + 2]) >= 0) {
-      out.push_back(static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2])));
+    if (const std::optional<char> escaped = ::base::percent_escape_at(text, i)) {
+      out.push_back(*escaped);
       i += 2;
     } else {
       out.push_back(text[i]);
@@ -75,9 +70,9 @@ std::optional<std::uint64_t> ipv4_number(std::string_view part) {
   }
   std::uint64_t value = 0;
   for (char c : part) {
-    int d = hex_value(c);
-    if (d < 0 || d >= base) return std::nullopt;
-    value = value * base + d;
+    const std::optional<int> d = ::base::hex_digit(c);
+    if (!d || *d >= base) return std::nullopt;
+    value = value * base + *d;
     if (value > 0xFFFFFFFFull * 256) return value;  // large enough to fail the range check
   }
   return value;
@@ -100,7 +95,7 @@ HostKind parse_ipv4(std::string_view host, std::uint32_t& address) {
   const std::string_view last = parts.back();
   bool last_numeric = !last.empty() && (std::all_of(last.begin(), last.end(), is_digit) ||
                                         (last.size() >= 2 && last[0] == '0' && (last[1] == 'x' || last[1] == 'X') &&
-                                         std::all_of(last.begin() + 2, last.end(), [](char c) { return hex_value(c) >= 0; })));
+                                         std::all_of(last.begin() + 2, last.end(), [](char c) { return ::base::hex_digit(c).has_value(); })));
   if (!last_numeric) return HostKind::name;
   if (parts.size() > 4) return HostKind::failure;
   std::vector<std::uint64_t> numbers;

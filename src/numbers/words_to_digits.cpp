@@ -104,9 +104,9 @@ struct Replacement {
   std::size_t used = 0;  // tokens
 };
 
-class Walker {
+class WordWalker {
  public:
-  explicit Walker(std::string_view text) : text_(text), tokens_(tokenize(text)) {
+  explicit WordWalker(std::string_view text) : text_(text), tokens_(tokenize(text)) {
     lower_.reserve(tokens_.size());
     for (const Token& t : tokens_) lower_.push_back(t.lower);
   }
@@ -265,6 +265,6 @@ class Walker {
 
 }  // namespace
 
-std::string words_to_digits(std::string_view text) { return Walker(text).run(); }
+std::string words_to_digits(std::string_view text) { return WordWalker(text).run(); }
 
 }  // namespace talvo::numbers

@@ -43,10 +43,6 @@ constexpr std::string_view kSnippetsTooLarge =
     "Snippets can total at most 2 MB. Shorten or delete a snippet, then try again.";
 constexpr std::string_view kTimeZoneNeeded =
     "Talvo needs your device time zone. Check your operating system time zone settings, then restart Talvo.";
-constexpr std::string_view kBusy = "Talvo is busy. Wait before you try again.";
-
-std::unexpected<base::Error> fail(base::Error e) { return std::unexpected(std::move(e)); }
-std::unexpected<base::Error> fail(std::string_view sentence) { return std::unexpected(plain(sentence)); }
 
 http::Request request(const ApiClient& client, std::string method, std::string_view path) {
   http::Request r;
@@ -88,20 +84,20 @@ http::Request set_request(const ApiClient& client, std::string_view path, std::s
 std::expected<std::string, base::Error> ApiClient::session_status() const {
   std::optional<std::string> account;
   auto bearer_token = token(account);
-  if (!bearer_token) return fail(bearer_token.error());
+  if (!bearer_token) return base::fail(bearer_token.error());
   auto r = request(*this, "GET", "/v1/session");
   add_time_zone(r.headers);
   r.headers.push_back(bearer(*bearer_token));
   r.max_body = kLargestSessionBody;
   auto sent = http_.send(r);
   constexpr std::string_view kUnreadable = "Talvo returned an unreadable session status.";
-  if (!sent && sent.error() != http::SendFailure::transport) return fail(with_cause(kUnreadable, sent.error()));
-  if (auto failure = status_failure(*this, *bearer_token, sent)) return fail(std::move(*failure));
+  if (!sent && sent.error() != http::SendFailure::transport) return base::fail(with_cause(kUnreadable, sent.error()));
+  if (auto failure = status_failure(*this, *bearer_token, sent)) return base::fail(std::move(*failure));
   auto status = SessionStatus::from_json(sent->body);
-  if (!status) return fail(status.error().context(std::string(kUnreadable)));
+  if (!status) return base::fail(status.error().context(std::string(kUnreadable)));
   const std::string label = status->account_id ? auth::short_account_id(*status->account_id) : "unknown";
   if (!status->ready) {
-    return fail("Signed in (account " + label + "), but this Talvo account is not ready to transcribe.");
+    return base::fail("Signed in (account " + label + "), but this Talvo account is not ready to transcribe.");
   }
   return "Signed in (account " + label + "). Talvo is ready.";
 }
@@ -109,7 +105,7 @@ std::expected<std::string, base::Error> ApiClient::session_status() const {
 std::expected<history::AccountUsage, base::Error> ApiClient::account_stats(std::optional<std::string> account,
                                                                            std::vector<history::WordCount> backfill) {
   auto bearer_token = token(account);
-  if (!bearer_token) return fail(bearer_token.error());
+  if (!bearer_token) return base::fail(bearer_token.error());
   if (!backfill.empty()) {
     auto r = request(*this, "POST", "/v1/stats/backfill");
     add_time_zone(r.headers);
@@ -120,7 +116,7 @@ std::expected<history::AccountUsage, base::Error> ApiClient::account_stats(std::
     r.max_body = kStatsLimit;
     auto sent = http_.send(r);
     // The answer's body is not used, so failing to read it fails like a lost connection.
-    if (auto failure = status_failure(*this, *bearer_token, sent)) return fail(std::move(*failure));
+    if (auto failure = status_failure(*this, *bearer_token, sent)) return base::fail(std::move(*failure));
   }
   auto r = request(*this, "GET", "/v1/stats");
   add_time_zone(r.headers);
@@ -128,21 +124,21 @@ std::expected<history::AccountUsage, base::Error> ApiClient::account_stats(std::
   r.headers.push_back(bearer(*bearer_token));
   r.max_body = kStatsLimit;
   auto sent = http_.send(r);
-  if (!sent && sent.error() == http::SendFailure::too_large) return fail("Account stats response is too large.");
-  if (!sent && sent.error() == http::SendFailure::body) return fail(plain(failure_text(sent.error())));
-  if (auto failure = status_failure(*this, *bearer_token, sent)) return fail(std::move(*failure));
+  if (!sent && sent.error() == http::SendFailure::too_large) return base::fail("Account stats response is too large.");
+  if (!sent && sent.error() == http::SendFailure::body) return base::fail(plain(failure_text(sent.error())));
+  if (auto failure = status_failure(*this, *bearer_token, sent)) return base::fail(std::move(*failure));
   auto usage = json::read_document(sent->body, [](json::Reader& reader) {
     return history::AccountUsage::from_json(reader);
   });
-  if (!usage) return fail(usage.error());
-  if (usage->days.size() != 7) return fail("Account stats must contain seven dates.");
+  if (!usage) return base::fail(usage.error());
+  if (usage->days.size() != 7) return base::fail("Account stats must contain seven dates.");
   return std::move(*usage);
 }
 
 std::expected<json::Value, base::Error> ApiClient::sync_settings(std::optional<std::string> account,
                                                                  std::optional<json::Value> push) {
   auto bearer_token = token(account);
-  if (!bearer_token) return fail(bearer_token.error());
+  if (!bearer_token) return base::fail(bearer_token.error());
   auto r = request(*this, push ? "PUT" : "GET", "/v1/settings");
   if (push) {
     r.headers.push_back({"Content-Type", "application/json"});
@@ -155,15 +151,15 @@ std::expected<json::Value, base::Error> ApiClient::sync_settings(std::optional<s
   if (!sent) {
     switch (sent.error()) {
       case http::SendFailure::transport:
-        return fail(with_cause(kSettingsUnreachable, sent.error()));
+        return base::fail(with_cause(kSettingsUnreachable, sent.error()));
       case http::SendFailure::too_large:
-        return fail("Talvo returned too many settings.");
+        return base::fail("Talvo returned too many settings.");
       case http::SendFailure::body:
-        return fail(with_cause("Could not read settings from Talvo.", sent.error()));
+        return base::fail(with_cause("Could not read settings from Talvo.", sent.error()));
     }
   }
-  if (sent->status == 401) return fail(session_expired(*bearer_token));
-  if (!successful(*sent)) return fail("Talvo could not sync settings (HTTP " + std::to_string(sent->status) + ").");
+  if (sent->status == 401) return base::fail(session_expired(*bearer_token));
+  if (!successful(*sent)) return base::fail("Talvo could not sync settings (HTTP " + std::to_string(sent->status) + ").");
   auto object = json::read_document(sent->body, [](json::Reader& reader) -> json::Result<json::Value> {
     auto value = json::Value::from_json(reader);
     if (value && value->as_object() == nullptr) {
@@ -171,7 +167,7 @@ std::expected<json::Value, base::Error> ApiClient::sync_settings(std::optional<s
     }
     return value;
   });
-  if (!object) return fail(object.error().context(std::string(kSettingsUnreadable)));
+  if (!object) return base::fail(object.error().context(std::string(kSettingsUnreadable)));
   return std::move(*object);
 }
 
@@ -180,44 +176,44 @@ std::expected<DictionarySnapshot, base::Error> ApiClient::sync_dictionary(
   std::string body;
   if (update) {
     if (update->expected_revision < 0 || update->expected_revision > kLargestDictionaryRevision) {
-      return fail("The dictionary revision is invalid.");
+      return base::fail("The dictionary revision is invalid.");
     }
-    if (auto ok = api::dictionary_model::validate_dictionary_word(update->words); !ok) return fail(ok.error());
+    if (auto ok = api::dictionary_model::validate_dictionary_word(update->words); !ok) return base::fail(ok.error());
     update->to_json(body);
-    if (body.size() > kDictionaryUpdateLimit) return fail("The dictionary request is too large.");
+    if (body.size() > kDictionaryUpdateLimit) return base::fail("The dictionary request is too large.");
   }
   auto bearer_token = token(account);
-  if (!bearer_token) return fail(bearer_token.error());
+  if (!bearer_token) return base::fail(bearer_token.error());
   auto sent = http_.send(set_request(*this, "/v1/dictionary", std::move(body), kDictionaryLimit, *bearer_token));
-  if (!sent && sent.error() == http::SendFailure::too_large) return fail(kDictionaryUnreadable);
-  if (!sent) return fail(kDictionaryUnreachable);
-  if (sent->status == 401) return fail(session_expired(*bearer_token));
+  if (!sent && sent.error() == http::SendFailure::too_large) return base::fail(kDictionaryUnreadable);
+  if (!sent) return base::fail(kDictionaryUnreachable);
+  if (sent->status == 401) return base::fail(session_expired(*bearer_token));
   if (successful(*sent)) {
     auto snapshot = json::read_document(sent->body, [](json::Reader& reader) {
       return DictionarySnapshot::from_json(reader);
     });
     if (!snapshot || snapshot->revision < 0 || !api::dictionary_model::validate_dictionary_word(snapshot->words) ||
         (update && snapshot->revision <= update->expected_revision)) {
-      return fail(kDictionaryUnreadable);
+      return base::fail(kDictionaryUnreadable);
     }
     return std::move(*snapshot);
   }
   const std::string code = read_error_code(*sent);
   switch (sent->status) {
     case 409:
-      if (code == "dictionary_conflict") return fail(base::Error::of(DictionaryConflict{}));
-      return fail(kDictionaryUnreachable);
+      if (code == "dictionary_conflict") return base::fail(base::Error::of(DictionaryConflict{}));
+      return base::fail(kDictionaryUnreachable);
     case 400:
     case 413:
     case 422:
-      return fail("Talvo could not accept the dictionary. Check its words and size.");
+      return base::fail("Talvo could not accept the dictionary. Check its words and size.");
     case 403:
-      return fail("Talvo denied access to this dictionary.");
+      return base::fail("Talvo denied access to this dictionary.");
     case 429:
     case 503:
-      return fail(kBusy);
+      return base::fail(kBusy);
     default:
-      return fail(kDictionaryUnreachable);
+      return base::fail(kDictionaryUnreachable);
   }
 }
 
@@ -225,51 +221,51 @@ std::expected<SnippetSnapshot, base::Error> ApiClient::sync_snippets(std::option
                                                                      std::optional<SnippetsUpdate> update) {
   std::string body;
   if (update) {
-    if (update->expected_revision < 0) return fail(kSnippetsUnreadable);
-    if (auto ok = api::snippet_model::validate_snippets(update->snippets); !ok) return fail(ok.error());
+    if (update->expected_revision < 0) return base::fail(kSnippetsUnreadable);
+    if (auto ok = api::snippet_model::validate_snippets(update->snippets); !ok) return base::fail(ok.error());
     update->to_json(body);
-    if (body.size() > kSnippetsUpdateLimit) return fail(kSnippetsTooLarge);
+    if (body.size() > kSnippetsUpdateLimit) return base::fail(kSnippetsTooLarge);
   }
   auto bearer_token = token(account);
-  if (!bearer_token) return fail(bearer_token.error());
+  if (!bearer_token) return base::fail(bearer_token.error());
   auto sent = http_.send(set_request(*this, "/v1/snippets", std::move(body), kSnippetsLimit, *bearer_token));
-  if (!sent && sent.error() == http::SendFailure::too_large) return fail(kSnippetsUnreadable);
-  if (!sent) return fail(kSnippetsUnreachable);
-  if (sent->status == 401) return fail(session_expired(*bearer_token));
+  if (!sent && sent.error() == http::SendFailure::too_large) return base::fail(kSnippetsUnreadable);
+  if (!sent) return base::fail(kSnippetsUnreachable);
+  if (sent->status == 401) return base::fail(session_expired(*bearer_token));
   if (successful(*sent)) {
     auto snapshot = json::read_document(sent->body, [](json::Reader& reader) {
       return SnippetSnapshot::from_json(reader);
     });
     if (!snapshot || snapshot->revision < 0 || !api::snippet_model::validate_snippets(snapshot->snippets)) {
-      return fail(kSnippetsUnreadable);
+      return base::fail(kSnippetsUnreadable);
     }
     if (update) {
       // An import the service had applied already leaves the revision where it was.
       const bool moved = snapshot->revision > update->expected_revision;
       const bool same_import = update->import_id && snapshot->revision == update->expected_revision;
-      if (!moved && !same_import) return fail(kSnippetsUnreadable);
+      if (!moved && !same_import) return base::fail(kSnippetsUnreadable);
     }
     return std::move(*snapshot);
   }
   const std::string code = read_error_code(*sent);
   switch (sent->status) {
     case 400:
-      if (code == "invalid_account_timezone") return fail(kTimeZoneNeeded);
-      return fail("Talvo could not accept these snippets. Check the phrase and text, then try again.");
+      if (code == "invalid_account_timezone") return base::fail(kTimeZoneNeeded);
+      return base::fail("Talvo could not accept these snippets. Check the phrase and text, then try again.");
     case 403:
-      return fail("Talvo denied access for this account.");
+      return base::fail("Talvo denied access for this account.");
     case 409:
-      if (code == "account_timezone_required") return fail(kTimeZoneNeeded);
-      return fail(base::Error::of(SnippetConflict{}));
+      if (code == "account_timezone_required") return base::fail(kTimeZoneNeeded);
+      return base::fail(base::Error::of(SnippetConflict{}));
     case 413:
-      return fail(kSnippetsTooLarge);
+      return base::fail(kSnippetsTooLarge);
     case 422:
-      return fail("Talvo could not accept these snippets. Check the phrase and text, then try again.");
+      return base::fail("Talvo could not accept these snippets. Check the phrase and text, then try again.");
     case 429:
     case 503:
-      return fail(kBusy);
+      return base::fail(kBusy);
     default:
-      return fail("Talvo could not sync snippets. Try again.");
+      return base::fail("Talvo could not sync snippets. Try again.");
   }
 }
 

@@ -12,7 +12,6 @@ namespace {
 
 constexpr std::string_view kTimeZone = "Set your device time zone, then restart Talvo.";
 constexpr std::string_view kNotAccepted = "Talvo could not accept this recording or its duration.";
-constexpr std::string_view kBusy = "Talvo is busy. Wait before you try again.";
 constexpr std::string_view kNotFinished = "Talvo could not finish this request. Retry will not charge you twice.";
 
 // Codes of answers that the speech provider behind the service refused for

@@ -3,6 +3,7 @@
 // one; the user never sees codes or statuses.
 
 #include <string>
+#include <string_view>
 
 #include "base/error.h"
 #include "http/client.h"
@@ -11,6 +12,8 @@ namespace talvo::transcription {
 
 inline constexpr std::size_t kErrorBodyLimit = 8192;
 inline constexpr unsigned kDailyWordAllowance = 500;
+// What a user reads when the service asks the app to slow down.
+inline constexpr std::string_view kBusy = "Talvo is busy. Wait before you try again.";
 
 // The `error.code` text of an error answer (its first 8,192 bytes); empty when there is none.
 std::string read_error_code(const http::Response& response);

@@ -40,8 +40,6 @@ std::string base64(std::string_view bytes) {
   return out;
 }
 
-std::unexpected<base::Error> fail(base::Error e) { return std::unexpected(std::move(e)); }
-
 http::Request request(const ApiClient& client, std::string method, std::string_view path,
                       std::chrono::seconds limit, std::string_view token) {
   http::Request r;
@@ -92,12 +90,12 @@ std::expected<void, base::Error> report_answer(const ApiClient& client, std::str
                                                const std::expected<http::Response, http::SendFailure>& sent,
                                                std::string_view failed, std::string_view tail) {
   if (!sent && sent.error() == http::SendFailure::transport) {
-    return fail(with_cause(kReportUnreachable, sent.error()));
+    return base::fail(with_cause(kReportUnreachable, sent.error()));
   }
   if (!sent) return {};
-  if (sent->status == 401) return fail(client.session_expired(token));
+  if (sent->status == 401) return base::fail(client.session_expired(token));
   if (!successful(*sent)) {
-    return fail(plain(std::string(failed) + " (HTTP " + std::to_string(sent->status) + ")" + std::string(tail)));
+    return base::fail(plain(std::string(failed) + " (HTTP " + std::to_string(sent->status) + ")" + std::string(tail)));
   }
   return {};
 }
@@ -107,7 +105,7 @@ std::expected<void, base::Error> report_answer(const ApiClient& client, std::str
 std::expected<void, base::Error> ApiClient::send_report(std::optional<std::string> account,
                                                         const Report& report) const {
   auto bearer_token = token(account);
-  if (!bearer_token) return fail(bearer_token.error());
+  if (!bearer_token) return base::fail(bearer_token.error());
   auto r = request(*this, "POST", "/v1/reports", kReportTimeLimit, *bearer_token);
   r.headers.push_back({"Content-Type", "application/json"});
   report.to_json(r.body);
@@ -117,7 +115,7 @@ std::expected<void, base::Error> ApiClient::send_report(std::optional<std::strin
 std::expected<void, base::Error> ApiClient::take_back_report(std::optional<std::string> account,
                                                              const base::Uuid& request_id) const {
   auto bearer_token = token(account);
-  if (!bearer_token) return fail(bearer_token.error());
+  if (!bearer_token) return base::fail(bearer_token.error());
   auto r = request(*this, "DELETE", "/v1/reports/" + base::format_uuid(request_id), kTakeBackTimeLimit,
                    *bearer_token);
   return report_answer(*this, *bearer_token, http_.send(r), "Talvo could not take back the report", ".");
@@ -126,23 +124,23 @@ std::expected<void, base::Error> ApiClient::take_back_report(std::optional<std::
 std::expected<Page, base::Error> ApiClient::billing_page(std::optional<std::string> account,
                                                          BillingKind kind) const {
   auto bearer_token = token(account);
-  if (!bearer_token) return fail(bearer_token.error());
+  if (!bearer_token) return base::fail(bearer_token.error());
   auto r = request(*this, "POST", "/v1/billing/" + std::string(billing_path(kind)), kBillingTimeLimit,
                    *bearer_token);
   auto sent = http_.send(r);
-  if (!sent && sent.error() == http::SendFailure::transport) return fail(plain(kBillingUnreachable));
-  if (!sent) return fail(with_cause(kPageUnreadable, sent.error()));
-  if (sent->status == 401) return fail(session_expired(*bearer_token));
+  if (!sent && sent.error() == http::SendFailure::transport) return base::fail(plain(kBillingUnreachable));
+  if (!sent) return base::fail(with_cause(kPageUnreadable, sent.error()));
+  if (sent->status == 401) return base::fail(session_expired(*bearer_token));
   if (successful(*sent)) {
     auto page = Page::from_json(sent->body);
-    if (!page) return fail(page.error().context(std::string(kPageUnreadable)));
+    if (!page) return base::fail(page.error().context(std::string(kPageUnreadable)));
     return std::move(*page);
   }
   const std::string code = read_error_code(*sent);
-  if (code == "billing_disabled" || code == "purchases_off") return fail(plain("Unlimited is not available right now."));
-  if (code == "no_subscription") return fail(plain("There is no subscription to manage."));
-  if (code == "already_subscribed") return fail(plain("You already have Unlimited."));
-  return fail(plain("Could not open the billing page. Try again."));
+  if (code == "billing_disabled" || code == "purchases_off") return base::fail(plain("Unlimited is not available right now."));
+  if (code == "no_subscription") return base::fail(plain("There is no subscription to manage."));
+  if (code == "already_subscribed") return base::fail(plain("You already have Unlimited."));
+  return base::fail(plain("Could not open the billing page. Try again."));
 }
 
 std::expected<std::string, base::Error> ApiClient::billing_page(std::optional<std::string> account, bool portal) {

@@ -4,6 +4,7 @@
 // callers act on are carried as typed values and found by type, never by text.
 
 #include <concepts>
+#include <expected>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -71,5 +72,10 @@ class Error {
 
   std::shared_ptr<const Layer> head_;
 };
+
+// The error result of a function returning std::expected<T, Error>, written
+// `return base::fail("...")`.
+inline std::unexpected<Error> fail(std::string_view text) { return std::unexpected(Error(std::string(text))); }
+inline std::unexpected<Error> fail(Error e) { return std::unexpected(std::move(e)); }
 
 }  // namespace base

@@ -5,13 +5,6 @@
 namespace base {
 namespace {
 
-std::optional<int> hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return std::nullopt;
-}
-
 std::optional<std::string> unescape(std::string_view s) {
   std::string out;
   out.reserve(s.size());
@@ -21,7 +14,7 @@ std::optional<std::string> unescape(std::string_view s) {
       continue;
     }
     if (i + 2 >= s.size()) return std::nullopt;
-    const std::optional<int> hi = hex_value(s[i + 1]), lo = hex_value(s[i + 2]);
+    const std::optional<int> hi = hex_digit(s[i + 1]), lo = hex_digit(s[i + 2]);
     if (!hi || !lo || (*hi == 0 && *lo == 0)) return std::nullopt;
     out.push_back(static_cast<char>(*hi * 16 + *lo));
     i += 2;

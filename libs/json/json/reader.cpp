@@ -8,6 +8,7 @@
 #include <limits>
 #include <optional>
 
+#include "base/ascii.h"
 #include "base/utf8.h"
 #include "json/plain_run.h"
 
@@ -33,13 +34,6 @@ std::optional<std::uint32_t> eight_digits(const char* p) {
        (((w >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32)))) >>
       32;
   return static_cast<std::uint32_t>(w);
-}
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 }  // namespace
@@ -323,9 +317,9 @@ Result<void> Reader::scan_string_rest(std::string* out) {
       if (at + 4 > size) return -2;
       long v = 0;
       for (std::size_t i = 0; i < 4; ++i) {
-        const int h = hex_value(data[at + i]);
-        if (h < 0) return -1;
-        v = v * 16 + h;
+        const std::optional<int> h = base::hex_digit(data[at + i]);
+        if (!h) return -1;
+        v = v * 16 + *h;
       }
       return v;
     };

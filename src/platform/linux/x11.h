@@ -73,6 +73,9 @@ std::expected<ReplyPtr<Reply>, base::Error> reply_of(xcb_connection_t* conn, Coo
   return ReplyPtr<Reply>(reply);
 }
 
+// The step the clipboard's waiting loops poll the connection with, milliseconds.
+inline constexpr int kPollStepMs = 4;
+
 // Waits until the connection has input or `step_ms` milliseconds passed, so a
 // polling loop wakes at once when the server answers.
 void wait_readable(xcb_connection_t* conn, int step_ms);

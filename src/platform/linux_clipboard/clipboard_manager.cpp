@@ -10,8 +10,6 @@
 namespace talvo::platform {
 namespace {
 
-constexpr int kPollStepMs = 4;
-
 struct ManagerAtoms {
   xcb_atom_t manager = XCB_NONE;       // CLIPBOARD_MANAGER
   xcb_atom_t save_targets = XCB_NONE;  // SAVE_TARGETS

@@ -14,7 +14,6 @@ namespace talvo::platform {
 namespace {
 
 constexpr auto kTimestampWait = std::chrono::seconds(3);
-constexpr int kPollStepMs = 4;
 constexpr std::size_t kMaxChunk = 65536;
 
 // ISO 8859-1 bytes of `text` when every character is below U+0100.

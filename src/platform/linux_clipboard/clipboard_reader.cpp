@@ -12,7 +12,6 @@
 namespace talvo::platform {
 namespace {
 
-constexpr int kPollStepMs = 4;
 const char* const kChanged = "clipboard changed while it was being preserved; automatic paste was cancelled";
 
 struct FreeEvent {

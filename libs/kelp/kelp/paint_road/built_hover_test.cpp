@@ -40,18 +40,14 @@ TEST(BuiltHover, AnElementThatBecomesATargetUnderTheStillPointerIsHoveredInTheFr
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     pressable = false;
-    bool recommit = false;
     Window w(view);
-    w.rt.tick = [&recommit](el::StateRef, runtime::Tx& tx, double) {
-      if (std::exchange(recommit, false)) tx.request_commit();
-      return false;
-    };
     w.frame(0);
     if (c.pointer) input::pointer::motion(w.rt, true, 60, 55);
     w.frame(1.0 / 60);
     EXPECT_EQ(w.rt.input.hover.target, std::nullopt) << "nothing to hover yet";
 
-    pressable = recommit = true;
+    pressable = true;
+    w.commit_next_frame();
     w.frame(1.0 / 60);
     const std::optional<std::string> want =
         c.hovered ? std::optional<std::string>(w.node("ok").key_path) : std::nullopt;

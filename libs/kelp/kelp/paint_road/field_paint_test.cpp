@@ -116,12 +116,7 @@ TEST(FieldPaint, ASingleLineFieldScrollsItsTextToKeepTheCaretInView) {
   field_state = el::EditState::from_text(text);
   field_state.anchor = field_state.caret = end;
   single_line = true;
-  bool recommit = false;
   Window w(view);
-  w.rt.tick = [&recommit](el::StateRef, runtime::Tx& tx, double) {
-    if (std::exchange(recommit, false)) tx.request_commit();
-    return false;
-  };
   w.frame(0);
   const std::string key = w.node("field").key_path;
   w.rt.focused_key = key;
@@ -164,7 +159,7 @@ TEST(FieldPaint, ASingleLineFieldScrollsItsTextToKeepTheCaretInView) {
 
   // The caret moved home: the text scrolls back to its start and runs out of the box.
   field_state.anchor = field_state.caret = 0;
-  recommit = true;
+  w.commit_next_frame();
   w.frame(0.01);
   w.frame(0.01);
   EXPECT_EQ(fields::stored_scroll(w.rt.text_cx.get(), key), 0.0f);
@@ -174,7 +169,7 @@ TEST(FieldPaint, ASingleLineFieldScrollsItsTextToKeepTheCaretInView) {
 
   // Scrolled again, then the focus goes: the field forgets its scroll.
   field_state.anchor = field_state.caret = end;
-  recommit = true;
+  w.commit_next_frame();
   w.frame(0.01);
   w.frame(0.01);
   EXPECT_GT(fields::stored_scroll(w.rt.text_cx.get(), key), 0.0f);

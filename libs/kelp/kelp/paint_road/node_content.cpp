@@ -17,10 +17,14 @@ namespace {
 
 Corners corners(const render::Vec4& v) { return {.x0 = v.x, .y0 = v.y, .x1 = v.z, .y1 = v.w}; }
 
+constexpr kelp_motion::PropId kTextColor = 66;  // a text's colour, or an icon's tint
+
 // `scene`, when given, holds the node's live motion values.
 paint::ContentNode content_node(const commit::FlatNode& n, const paint::TextContent* text,
                                 const std::optional<paint::ContentImage>& image, const kelp_motion::Scene* scene) {
   paint::ContentNode out{.image = image ? &*image : nullptr, .text = text};
+  // While its colour moves, a text or an icon is drawn in the colour it has reached.
+  if (scene && paint::has_live_track(*scene, n.id, kTextColor)) out.live_text_color = scene->color(n.id, kTextColor);
   const el::Decoration* d = n.props.decoration.get();
   if (!d) return out;
   out.shape = d->shape.get();

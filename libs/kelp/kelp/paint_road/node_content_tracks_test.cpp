@@ -1,5 +1,5 @@
 // Values the apply animates, drawn by the display-list build while they move: an
-// icon's turn and the bottom side of a border. A row is committed, committed again
+// icon's turn and tint and the bottom side of a border. A row is committed, committed again
 // with the new values, stepped on virtual time and painted; the drawn values are the
 // ones the tracks have reached, not the element's stored ones.
 #include <gtest/gtest.h>
@@ -24,8 +24,9 @@ constexpr commit::NodeId kRow = 2;
 constexpr el::Color kRed{1, 0, 0, 1}, kBlue{0, 0, 1, 1};
 const text::IconSource kSquare{"<rect width=\"16\" height=\"16\"/>", 16};
 
-// The row: an icon turned by `turn` in a box whose border's bottom side is `bottom`.
-commit::FlatList row_list(float turn, el::Color bottom) {
+// The row: an icon tinted `tint` and turned by `turn` in a box whose border's bottom
+// side is `bottom`.
+commit::FlatList row_list(float turn, el::Color bottom, el::Color tint = kBlue) {
   commit::FlatList list(2);
   list[0].id = 1;
   list[0].key_path = "app";
@@ -43,7 +44,7 @@ commit::FlatList row_list(float turn, el::Color bottom) {
   row.props.border_color = kRed;
   el::Decoration& d = row.props.decoration.make_mut();
   d.icon = &kSquare;
-  d.icon_tint = kBlue;
+  d.icon_tint = tint;
   d.icon_turn = turn;
   d.bottom_border_color = bottom;
   return list;
@@ -108,6 +109,26 @@ TEST_F(DrawnTracks, AnIconsTurnAndABordersBottomColourAreDrawnWhereTheirTracksAr
       EXPECT_NEAR(in.uv.w, blue.w, 1e-5);
     }
   }
+}
+
+TEST_F(DrawnTracks, AnIconIsDrawnInTheTintItsColourTrackHasReached) {
+  const auto glyph_fill = [&] {
+    for (const render::Instance& in : paint().list.instances)
+      if (render::kind_of(in) == static_cast<int>(InstanceKind::Glyph)) return in.fill;
+    ADD_FAILURE() << "no icon drawn";
+    return render::Vec4{};
+  };
+  commit(row_list(0, kRed, kRed));
+  frames(1);
+  commit(row_list(0, kRed, kBlue));
+  frames(3);
+  const render::Vec4 moving = glyph_fill();
+  EXPECT_GT(moving.x, 0.01f) << "still on its way from red";
+  EXPECT_LT(moving.z, 0.99f * moving.w) << "not yet blue";
+  frames(240);
+  const render::Vec4 rest = glyph_fill();
+  EXPECT_NEAR(rest.x, 0.0f, 1e-4);
+  EXPECT_NEAR(rest.z, rest.w, 1e-4);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/bytes.h"
 #include "base/fatal.h"
 #include "kelp/render/renderer.h"
 #include "kelp/render/surface_renderer.h"
@@ -14,10 +15,6 @@ namespace {
 constexpr std::uint32_t BLOCK = 64;
 
 bool same(const Instance* a, const Instance* b, std::size_t n) { return std::memcmp(a, b, n * sizeof(Instance)) == 0; }
-
-std::span<const std::byte> bytes_of(const void* data, std::size_t n) {
-  return {static_cast<const std::byte*>(data), n};
-}
 
 }  // namespace
 
@@ -114,7 +111,7 @@ void Renderer::upload_glyphs(FrameResources& resources) {
     const std::size_t to = rows->end * row;
     if (to > page.pixels.size()) base::fatal("dirty rows beyond the atlas page");
     const auto& texture = i == 0 ? glyph_atlas_ : glyph_pages_[i - 1].texture;
-    staging().write_texture(texture, rows->first, bytes_of(page.pixels.data() + from, to - from));
+    staging().write_texture(texture, rows->first, base::bytes_of(page.pixels.data() + from, to - from));
   }
 }
 
@@ -141,7 +138,7 @@ void Renderer::upload_instances(std::span<const Instance> instances) {
     std::copy(instances.begin() + a, instances.begin() + b, mirror_.begin() + a);
     const std::size_t size = static_cast<std::size_t>(b - a) * sizeof(Instance);
     staging().write_buffer(instances_, static_cast<std::uint64_t>(a) * sizeof(Instance),
-                        bytes_of(instances.data() + a, size));
+                        base::bytes_of(instances.data() + a, size));
     uploaded_instance_bytes_ += size;
   };
   auto add = [&](std::uint32_t a, std::uint32_t b) {
@@ -178,16 +175,16 @@ void Renderer::write_globals(std::uint32_t width, std::uint32_t height) {
   }
   if (viewport_ != std::pair{width, height}) {
     const float viewport[2] = {static_cast<float>(width), static_cast<float>(height)};
-    staging().write_buffer(globals_, 0, bytes_of(viewport, sizeof viewport));
+    staging().write_buffer(globals_, 0, base::bytes_of(viewport, sizeof viewport));
     viewport_ = std::pair{width, height};
   }
   if (springs_group_ && written_spring_time_ != spring_time_) {
-    staging().write_buffer(globals_, 8, bytes_of(spring_time_.data(), sizeof spring_time_));
+    staging().write_buffer(globals_, 8, base::bytes_of(spring_time_.data(), sizeof spring_time_));
     written_spring_time_ = spring_time_;
   }
   if (flags_ != srgb_encode()) {
     const float flags[4] = {srgb_encode() ? 1.0f : 0.0f, 0, 0, 0};
-    staging().write_buffer(globals_, 16, bytes_of(flags, sizeof flags));
+    staging().write_buffer(globals_, 16, base::bytes_of(flags, sizeof flags));
     flags_ = srgb_encode();
   }
 }
@@ -286,7 +283,7 @@ void Renderer::upload_image_views(std::span<ImagePageView> pages) {
         const std::size_t to = page.dirty_end * row;
         if (to > page.pixels.size()) base::fatal("dirty rows beyond the image page");
         staging.write_texture(entry.texture, page.dirty_start,
-                              bytes_of(page.pixels.data() + page.dirty_start * row, to - page.dirty_start * row));
+                              base::bytes_of(page.pixels.data() + page.dirty_start * row, to - page.dirty_start * row));
       }
       page.dirty = false;
       continue;
@@ -301,7 +298,7 @@ void Renderer::upload_image_views(std::span<ImagePageView> pages) {
     entry.height = page.height;
     entry.group = make_bind_group(glyph_atlas_, entry.texture, nullptr);
     page.dirty = false;
-    staging.write_texture(entry.texture, 0, bytes_of(page.pixels.data(), std::min(page.pixels.size(), row * page.height)));
+    staging.write_texture(entry.texture, 0, base::bytes_of(page.pixels.data(), std::min(page.pixels.size(), row * page.height)));
     changed = true;
   }
   if (changed) ++generation_;

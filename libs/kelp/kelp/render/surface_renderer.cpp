@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/bytes.h"
 #include "base/fatal.h"
 
 namespace kelp::render {
@@ -17,8 +18,6 @@ const std::uint32_t video_fragment_words[] = {
 };
 
 float round_half_away(float v) { return std::round(v); }
-
-std::span<const std::byte> bytes_of(const void* p, std::size_t n) { return {static_cast<const std::byte*>(p), n}; }
 
 }  // namespace
 
@@ -204,7 +203,7 @@ void SurfaceRenderer::prepare(const std::shared_ptr<vk::Device>& device, std::sp
     if (k < items_.size() && items_[k].entry == entry) {
       SurfaceItem& item = items_[k];
       item.drawn = false;
-      write(item.uniforms, 0, bytes_of(&block, sizeof block));
+      write(item.uniforms, 0, base::bytes_of(&block, sizeof block));
       item.stream_position = r.stream_position;
       item.surface = r.surface;
     } else {
@@ -234,7 +233,7 @@ void SurfaceRenderer::prepare(const std::shared_ptr<vk::Device>& device, std::sp
 
 void SurfaceRenderer::write_uniforms(std::size_t index, const Vec4& rect) {
   const float viewport[4] = {rect.z, rect.w, rect.x, rect.y};
-  write(items_.at(index).uniforms, 0, bytes_of(viewport, sizeof viewport));
+  write(items_.at(index).uniforms, 0, base::bytes_of(viewport, sizeof viewport));
 }
 
 void SurfaceRenderer::draw(vk::RenderPass& pass, std::size_t index, vk::TextureFormat pass_format, bool dissolve) {

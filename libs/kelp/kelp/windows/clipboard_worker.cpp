@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstring>
@@ -26,6 +27,9 @@ namespace {
 
 // The most a paste takes; an owner that sends more is not read to the end.
 constexpr std::size_t kLargestRead = std::size_t{256} << 20;
+// How long a read waits for the owner's answer or its next piece: an owner that
+// never answers must not hold this paste and every later one.
+constexpr std::chrono::seconds kReadPatience{3};
 
 struct Message {
   enum class Kind : std::uint8_t { clear, write, read, stop } kind = Kind::clear;
@@ -121,10 +125,19 @@ class X11Worker final : public Worker, public std::enable_shared_from_this<X11Wo
       if (!take_messages()) break;
       std::array<pollfd, 2> fds{pollfd{.fd = xcb_get_file_descriptor(c_), .events = POLLIN, .revents = 0},
                                 pollfd{.fd = wake_fd_, .events = POLLIN, .revents = 0}};
-      if (poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) break;
+      if (poll(fds.data(), fds.size(), poll_timeout_ms()) < 0 && errno != EINTR) break;
+      if (read_deadline_ && std::chrono::steady_clock::now() >= *read_deadline_) answer_waiting(std::nullopt);
     }
     answer_waiting(std::nullopt);
   }
+
+  int poll_timeout_ms() const {
+    if (!read_deadline_) return -1;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*read_deadline_ - std::chrono::steady_clock::now());
+    return static_cast<int>(std::max<std::int64_t>(left.count(), 0));
+  }
+
+  void extend_read() { read_deadline_ = std::chrono::steady_clock::now() + kReadPatience; }
 
   // False once asked to stop.
   bool take_messages() {
@@ -162,12 +175,14 @@ class X11Worker final : public Worker, public std::enable_shared_from_this<X11Wo
     waiting_.push_back(std::move(answer));
     if (waiting_.size() > 1) return;  // one conversion answers every waiting read
     xcb_convert_selection(c_, window_, clipboard_, utf8_, property_, XCB_CURRENT_TIME);
+    extend_read();
   }
 
   // Answers every waiting read; the text is zero-filled once they have their copies.
   void answer_waiting(std::optional<std::string> text) {
     if (incoming_) el::wipe(incoming_->bytes);
     incoming_.reset();
+    read_deadline_.reset();
     for (ReadAnswer& a : std::exchange(waiting_, {})) a(text);
     if (text) el::wipe(*text);
   }
@@ -209,6 +224,7 @@ class X11Worker final : public Worker, public std::enable_shared_from_this<X11Wo
     if (piece && piece->type == incr_) {
       // Deleting the marker (done by the read) asks the owner for the first piece.
       incoming_.emplace(Piece{});
+      extend_read();
       xcb_flush(c_);
       return;
     }
@@ -233,6 +249,7 @@ class X11Worker final : public Worker, public std::enable_shared_from_this<X11Wo
     incoming_->format = piece->format;
     incoming_->bytes += piece->bytes;
     el::wipe(piece->bytes);
+    extend_read();
   }
 
   void serve(const xcb_selection_request_event_t& r) {
@@ -268,6 +285,7 @@ class X11Worker final : public Worker, public std::enable_shared_from_this<X11Wo
   std::optional<runtime::ClipboardContent> owned_;
   std::vector<ReadAnswer> waiting_;
   std::optional<Piece> incoming_;  // a transfer in pieces under way
+  std::optional<std::chrono::steady_clock::time_point> read_deadline_;  // while a read waits
 };
 
 struct Running {

@@ -247,6 +247,33 @@ TEST_F(Clipboard, APasteSentInPiecesArrivesWhole) {
   }
 }
 
+// An owner that never answers gives a paste of nothing after a while, and the
+// next paste, from an owner that answers, arrives.
+TEST_F(Clipboard, AnOwnerThatNeverAnswersHoldsNoPasteForEver) {
+  auto rt = runtime();
+  const auto handle = std::make_shared<WindowHandle>();
+  const auto proxy = std::make_shared<WaitingProxy>();
+  handle->attach(proxy, 0);
+  WindowRequests requests(handle);
+  {
+    const OtherOwner silent("never sent");
+    rt->input.paste_request.emplace(std::nullopt);
+    requests.drain(*rt);
+    proxy->wait_for(1);
+    EXPECT_TRUE(requests.deliver(*rt));
+    EXPECT_TRUE(rt->events.records().empty());
+  }
+  OtherOwner owner("after the silence");
+  rt->input.paste_request.emplace(std::nullopt);
+  requests.drain(*rt);
+  owner.serve_one();
+  proxy->wait_for(2);
+  ASSERT_TRUE(requests.deliver(*rt));
+  const auto* paste = dynamic_cast<const input::PastePayload*>(rt->events.records().at(0).event.payload.get());
+  ASSERT_NE(paste, nullptr);
+  EXPECT_EQ(paste->request.text, "after the silence");
+}
+
 TEST_F(Clipboard, WhatTheWorkerOwnsItPastesWithoutAskingTheServer) {
   auto rt = runtime();
   const auto handle = std::make_shared<WindowHandle>();

@@ -11,17 +11,15 @@
 namespace talvo_audio::encode {
 namespace {
 
-std::unexpected<base::Error> fail(std::string text) { return std::unexpected(base::Error(std::move(text))); }
-
 }  // namespace
 
 std::string opus_vendor_string() { return std::string("talvo-audio ") + opus_get_version_string(); }
 
 std::expected<void, base::Error> check_encodable(const pcm::WavFile& wav) {
-  if (wav.channels != 1) return fail("WAV must be mono");
-  if (wav.is_float || wav.bits_per_sample != 16) return fail("WAV must contain 16-bit PCM");
-  if (!pcm::rate_in_range(wav.sample_rate)) return fail("WAV sample rate must be between 1 and 96000 Hz");
-  if (wav.declared_samples() > std::uint64_t{wav.sample_rate} * pcm::kMaxSeconds) return fail("WAV exceeds 120 seconds");
+  if (wav.channels != 1) return base::fail("WAV must be mono");
+  if (wav.is_float || wav.bits_per_sample != 16) return base::fail("WAV must contain 16-bit PCM");
+  if (!pcm::rate_in_range(wav.sample_rate)) return base::fail("WAV sample rate must be between 1 and 96000 Hz");
+  if (wav.declared_samples() > std::uint64_t{wav.sample_rate} * pcm::kMaxSeconds) return base::fail("WAV exceeds 120 seconds");
   return {};
 }
 
@@ -62,7 +60,7 @@ std::expected<void, base::Error> encode_wav_file_to_ogg_opus(const std::filesyst
 }
 
 std::expected<void, base::Error> check_ogg_opus_size(std::uint64_t bytes) {
-  if (bytes > kMaxOggOpusBytes) return fail("encoded Opus exceeds " + std::to_string(kMaxOggOpusBytes) + " bytes");
+  if (bytes > kMaxOggOpusBytes) return base::fail("encoded Opus exceeds " + std::to_string(kMaxOggOpusBytes) + " bytes");
   return {};
 }
 

@@ -17,8 +17,6 @@ constexpr std::size_t kMaxPacket = 4000;
 // Input frames per resampler call; the output depends on how the input is cut.
 constexpr std::size_t kResamplerChunk = 1024;
 
-std::unexpected<base::Error> fail(std::string text) { return std::unexpected(base::Error(std::move(text))); }
-
 void put_u16(std::string& out, std::uint16_t v) {
   out.push_back(static_cast<char>(v & 0xff));
   out.push_back(static_cast<char>(v >> 8));
@@ -47,7 +45,7 @@ std::expected<void, base::Error> configure(OpusEncoder* e) {
   }};
   for (const auto& [name, apply] : controls) {
     if (const int result = apply(e); result < 0) {
-      return fail(std::string("failed to set Opus ") + name + ": " + opus_error_text(result));
+      return base::fail(std::string("failed to set Opus ") + name + ": " + opus_error_text(result));
     }
   }
   return {};
@@ -85,7 +83,7 @@ OggOpusStreamEncoder::OggOpusStreamEncoder(Key, std::uint32_t rate, std::uint64_
 std::expected<std::unique_ptr<OggOpusStreamEncoder>, base::Error> OggOpusStreamEncoder::create(std::uint32_t rate,
                                                                                                std::uint64_t samples,
                                                                                                PageSink sink) {
-  if (!pcm::rate_in_range(rate)) return fail("WAV sample rate must be between 1 and 96000 Hz");
+  if (!pcm::rate_in_range(rate)) return base::fail("WAV sample rate must be between 1 and 96000 Hz");
   auto encoder = std::make_unique<OggOpusStreamEncoder>(Key{}, rate, samples, std::move(sink));
   if (auto started = encoder->start(); !started) return std::unexpected(started.error());
   return encoder;
@@ -100,13 +98,13 @@ std::expected<void, base::Error> OggOpusStreamEncoder::start() {
   }
   int code = 0;
   encoder_.reset(opus_encoder_create(kOpusRate, 1, OPUS_APPLICATION_AUDIO, &code));
-  if (code != OPUS_OK || !encoder_) return fail("failed to create Opus encoder: " + opus_error_text(code));
+  if (code != OPUS_OK || !encoder_) return base::fail("failed to create Opus encoder: " + opus_error_text(code));
   if (auto configured = configure(encoder_.get()); !configured) return configured;
   opus_int32 lookahead = 0;
   if (const int result = opus_encoder_ctl(encoder_.get(), OPUS_GET_LOOKAHEAD(&lookahead)); result < 0) {
-    return fail("failed to get Opus lookahead: " + opus_error_text(result));
+    return base::fail("failed to get Opus lookahead: " + opus_error_text(result));
   }
-  if (lookahead < 0 || lookahead > 65535) return fail("Opus lookahead does not fit OpusHead");
+  if (lookahead < 0 || lookahead > 65535) return base::fail("Opus lookahead does not fit OpusHead");
   const auto pre_skip = static_cast<std::uint16_t>(lookahead);
   total_ = length48_ + pre_skip;
   frames_ = std::max<std::uint64_t>(1, (total_ + kFrame - 1) / kFrame);
@@ -117,7 +115,7 @@ std::expected<void, base::Error> OggOpusStreamEncoder::start() {
 }
 
 std::expected<void, base::Error> OggOpusStreamEncoder::push(std::span<const std::int16_t> samples) {
-  if (samples.size() > samples_ - pushed_) return fail("more samples than announced were pushed");
+  if (samples.size() > samples_ - pushed_) return base::fail("more samples than announced were pushed");
   pushed_ += samples.size();
   while (!samples.empty()) {
     const std::size_t n = std::min(kResamplerChunk - pending_.size(), samples.size());
@@ -132,7 +130,7 @@ std::expected<void, base::Error> OggOpusStreamEncoder::push(std::span<const std:
 }
 
 std::expected<void, base::Error> OggOpusStreamEncoder::finish() {
-  if (pushed_ != samples_) return fail("fewer samples than announced were pushed");
+  if (pushed_ != samples_) return base::fail("fewer samples than announced were pushed");
   if (auto converted = convert_pending(); !converted) return converted;
   if (resampler_) {
     produced_.clear();
@@ -141,7 +139,7 @@ std::expected<void, base::Error> OggOpusStreamEncoder::finish() {
     }
     take_audio(produced_);
   }
-  if (taken48_ != length48_) return fail("resampler returned an unexpected duration");
+  if (taken48_ != length48_) return base::fail("resampler returned an unexpected duration");
   if (auto encoded = encode_frames(true); !encoded) return encoded;
   return send_pages();
 }
@@ -183,8 +181,8 @@ std::expected<void, base::Error> OggOpusStreamEncoder::encode_frames(bool all) {
 std::expected<void, base::Error> OggOpusStreamEncoder::encode_frame(std::span<const float> frame) {
   std::array<unsigned char, kMaxPacket> packet{};
   const opus_int32 len = opus_encode_float(encoder_.get(), frame.data(), kFrame, packet.data(), kMaxPacket);
-  if (len < 0) return fail("failed to encode Opus frame: " + opus_error_text(len));
-  if (len == 0) return fail("Opus encoder returned an empty packet");
+  if (len < 0) return base::fail("failed to encode Opus frame: " + opus_error_text(len));
+  if (len == 0) return base::fail("Opus encoder returned an empty packet");
   ++frame_index_;
   const bool last = frame_index_ == frames_;
   writer_.write_packet(std::span(packet.data(), static_cast<std::size_t>(len)), last ? total_ : frame_index_ * kFrame,

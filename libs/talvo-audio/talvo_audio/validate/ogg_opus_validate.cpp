@@ -22,8 +22,6 @@ constexpr std::uint64_t kMaxTagsPacket = 65536;
 constexpr std::uint64_t kMaxAudioPacket = 61440;
 constexpr std::uint32_t kMaxComments = 128;
 
-std::unexpected<base::Error> fail(std::string text) { return std::unexpected(base::Error(std::move(text))); }
-
 // One packet as the Ogg reader hands it out, with where it sits on its page.
 struct Packet {
   std::string_view data;
@@ -102,27 +100,27 @@ std::uint64_t le(std::string_view b, std::size_t at, int bytes) {
 }
 
 std::expected<std::uint64_t, base::Error> check_head(const Packet& p) {
-  if (!p.stream_start) return fail("OpusHead is not the stream start");
-  if (!(p.first_on_page && p.ends_page && !p.page_open_after)) return fail("OpusHead must be alone on its page");
-  if (p.page_granule != 0) return fail("OpusHead page granule must be zero");
-  if (p.data.size() != 19 || p.data.substr(0, 8) != "OpusHead") return fail("invalid mapping-family-0 OpusHead");
-  if (p.data[8] != 1) return fail("unsupported OpusHead version");
-  if (p.data[9] != 1) return fail("Opus stream must be mono");
-  if (p.data[18] != 0) return fail("unsupported Opus channel mapping");
+  if (!p.stream_start) return base::fail("OpusHead is not the stream start");
+  if (!(p.first_on_page && p.ends_page && !p.page_open_after)) return base::fail("OpusHead must be alone on its page");
+  if (p.page_granule != 0) return base::fail("OpusHead page granule must be zero");
+  if (p.data.size() != 19 || p.data.substr(0, 8) != "OpusHead") return base::fail("invalid mapping-family-0 OpusHead");
+  if (p.data[8] != 1) return base::fail("unsupported OpusHead version");
+  if (p.data[9] != 1) return base::fail("Opus stream must be mono");
+  if (p.data[18] != 0) return base::fail("unsupported Opus channel mapping");
   const std::uint64_t pre_skip = le(p.data, 10, 2);
-  if (pre_skip > kMaxPreSkip) return fail("Opus pre-skip is excessive");
+  if (pre_skip > kMaxPreSkip) return base::fail("Opus pre-skip is excessive");
   return pre_skip;
 }
 
 std::expected<void, base::Error> check_tags(const Packet& p) {
-  if (p.stream_start) return fail("unexpected chained Ogg stream");
-  if (p.stream_end) return fail("Opus stream has no audio packets");
-  if (p.ends_page && p.page_granule != 0) return fail("OpusTags page granule must be zero");
-  if (p.data.size() > kMaxTagsPacket) return fail("OpusTags packet is too large");
-  if (p.data.size() < 8 || p.data.substr(0, 8) != "OpusTags") return fail("missing OpusTags signature");
+  if (p.stream_start) return base::fail("unexpected chained Ogg stream");
+  if (p.stream_end) return base::fail("Opus stream has no audio packets");
+  if (p.ends_page && p.page_granule != 0) return base::fail("OpusTags page granule must be zero");
+  if (p.data.size() > kMaxTagsPacket) return base::fail("OpusTags packet is too large");
+  if (p.data.size() < 8 || p.data.substr(0, 8) != "OpusTags") return base::fail("missing OpusTags signature");
   std::size_t at = 8;
   auto field = [&](std::size_t len, const char* label) -> std::expected<std::string_view, base::Error> {
-    if (p.data.size() - at < len) return fail(std::string("truncated ") + label);
+    if (p.data.size() - at < len) return base::fail(std::string("truncated ") + label);
     const std::string_view out = p.data.substr(at, len);
     at += len;
     return out;
@@ -131,17 +129,17 @@ std::expected<void, base::Error> check_tags(const Packet& p) {
   if (!vendor_len) return std::unexpected(vendor_len.error());
   auto vendor = field(le(*vendor_len, 0, 4), "OpusTags vendor");
   if (!vendor) return std::unexpected(vendor.error());
-  if (!base::is_valid_utf8(*vendor)) return fail("OpusTags vendor is not UTF-8");
+  if (!base::is_valid_utf8(*vendor)) return base::fail("OpusTags vendor is not UTF-8");
   auto count = field(4, "OpusTags comment count");
   if (!count) return std::unexpected(count.error());
   const std::uint64_t comments = le(*count, 0, 4);
-  if (comments > kMaxComments) return fail("too many OpusTags comments");
+  if (comments > kMaxComments) return base::fail("too many OpusTags comments");
   for (std::uint64_t i = 0; i < comments; ++i) {
     auto len = field(4, "OpusTags comment length");
     if (!len) return std::unexpected(len.error());
     auto comment = field(le(*len, 0, 4), "OpusTags comment");
     if (!comment) return std::unexpected(comment.error());
-    if (!base::is_valid_utf8(*comment)) return fail("OpusTags comment is not UTF-8");
+    if (!base::is_valid_utf8(*comment)) return base::fail("OpusTags comment is not UTF-8");
   }
   return {};
 }
@@ -153,9 +151,9 @@ struct DecoderFree {
 }  // namespace
 
 std::expected<OggOpusInfo, base::Error> validate_ogg_opus(std::string_view bytes, std::vector<std::int16_t>* sink) {
-  if (bytes.empty()) return fail("empty Ogg input");
+  if (bytes.empty()) return base::fail("empty Ogg input");
   if (bytes.size() > encode::kMaxOggOpusBytes) {
-    return fail("Ogg Opus exceeds " + std::to_string(encode::kMaxOggOpusBytes) + " bytes");
+    return base::fail("Ogg Opus exceeds " + std::to_string(encode::kMaxOggOpusBytes) + " bytes");
   }
   if (auto structure = check_ogg_structure(bytes); !structure) return std::unexpected(structure.error());
 
@@ -185,43 +183,43 @@ std::expected<OggOpusInfo, base::Error> validate_ogg_opus(std::string_view bytes
         int code = 0;
         decoder.reset(opus_decoder_create(48000, 1, &code));
         if (code != OPUS_OK || !decoder) {
-          return fail("failed to create Opus decoder: " + encode::opus_error_text(code));
+          return base::fail("failed to create Opus decoder: " + encode::opus_error_text(code));
         }
       } else {
-        if (p.stream_start) return fail("unexpected chained Ogg stream");
-        if (saw_eos) return fail("data follows Ogg EOS");
-        if (p.data.empty()) return fail("empty Opus audio packet");
-        if (p.data.size() > kMaxAudioPacket) return fail("Opus audio packet is too large");
+        if (p.stream_start) return base::fail("unexpected chained Ogg stream");
+        if (saw_eos) return base::fail("data follows Ogg EOS");
+        if (p.data.empty()) return base::fail("empty Opus audio packet");
+        if (p.data.size() > kMaxAudioPacket) return base::fail("Opus audio packet is too large");
         const int n = opus_decode(decoder.get(), reinterpret_cast<const unsigned char*>(p.data.data()),
                                   static_cast<opus_int32>(p.data.size()), pcm.data(), kMaxFrameSamples, 0);
-        if (n < 0) return fail("invalid Opus audio packet: " + encode::opus_error_text(n));
-        if (n == 0) return fail("Opus packet decoded no samples");
+        if (n < 0) return base::fail("invalid Opus audio packet: " + encode::opus_error_text(n));
+        if (n == 0) return base::fail("Opus packet decoded no samples");
         if (sink != nullptr) sink->insert(sink->end(), pcm.begin(), pcm.begin() + n);
         decoded += static_cast<std::uint64_t>(n);
         ++audio_packets;
-        if (decoded > kMaxDecoded) return fail("decoded Opus exceeds the duration limit");
+        if (decoded > kMaxDecoded) return base::fail("decoded Opus exceeds the duration limit");
         if (p.ends_page) {
           if (p.stream_end) {
             final_granule = p.page_granule;
             final_samples = static_cast<std::uint64_t>(n);
           } else if (p.page_granule != decoded) {
-            return fail("non-final Ogg granule disagrees with decoded samples");
+            return base::fail("non-final Ogg granule disagrees with decoded samples");
           }
         }
-        if (p.stream_end && !p.ends_page) return fail("EOS packet is not last on its page");
+        if (p.stream_end && !p.ends_page) return base::fail("EOS packet is not last on its page");
         saw_eos = saw_eos || p.stream_end;
       }
       ++index;
     }
   }
-  if (index == 0) return fail("missing OpusHead");
-  if (index == 1) return fail("missing OpusTags");
-  if (audio_packets == 0) return fail("Opus stream has no audio packets");
-  if (!saw_eos) return fail("Ogg stream is missing EOS");
-  if (final_granule < pre_skip) return fail("EOS granule is smaller than Opus pre-skip");
-  if (decoded < final_granule) return fail("EOS granule exceeds decoded samples");
-  if (decoded - final_granule > final_samples) return fail("EOS granule trims beyond the final Opus packet");
-  if (final_granule - pre_skip > kMaxDuration) return fail("Opus exceeds the duration limit");
+  if (index == 0) return base::fail("missing OpusHead");
+  if (index == 1) return base::fail("missing OpusTags");
+  if (audio_packets == 0) return base::fail("Opus stream has no audio packets");
+  if (!saw_eos) return base::fail("Ogg stream is missing EOS");
+  if (final_granule < pre_skip) return base::fail("EOS granule is smaller than Opus pre-skip");
+  if (decoded < final_granule) return base::fail("EOS granule exceeds decoded samples");
+  if (decoded - final_granule > final_samples) return base::fail("EOS granule trims beyond the final Opus packet");
+  if (final_granule - pre_skip > kMaxDuration) return base::fail("Opus exceeds the duration limit");
   return OggOpusInfo{final_granule - pre_skip, pre_skip};
 }
 

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/fatal.h"
@@ -45,6 +46,16 @@ struct Window {
   std::uint32_t index(std::string_view key) const { return static_cast<std::uint32_t>(&node(key) - rt.nodes.data()); }
   // The vertical offset of the scroll container `key`.
   double offset(std::string_view key) const { return driver.state.scroll_states.at(node(key).id).y.offset; }
+  // Asks for a commit at the next frame's tick (the view reads test globals that
+  // the test has just changed).
+  void commit_next_frame() {
+    commit_due = true;
+    rt.tick = [this](el::StateRef, runtime::Tx& tx, double) {
+      if (std::exchange(commit_due, false)) tx.request_commit();
+      return false;
+    };
+  }
+  bool commit_due = false;
   // One frame of `seconds`; every frame paints.
   void frame(double seconds) {
     const std::uint64_t before = road.builds();
