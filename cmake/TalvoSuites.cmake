@@ -30,7 +30,10 @@ function(talvo_add_suites program workdir environment)
       set(suite "${CMAKE_MATCH_1}")
       # Programs may share a suite name, so the entry names its program.
       set(name "${program_name}:${suite}")
-      add_test("${name}" "${program}" "--gtest_filter=${suite}.*")
+      # A death test forks; a child forked while other threads (a GPU driver's,
+      # a window's) hold locks can wait on them for ever, so each death test
+      # starts the program afresh instead.
+      add_test("${name}" "${program}" "--gtest_filter=${suite}.*" "--gtest_death_test_style=threadsafe")
       set_tests_properties("${name}" PROPERTIES
                            WORKING_DIRECTORY "${workdir}"
                            ENVIRONMENT "${environment}")

@@ -13,6 +13,7 @@
 
 #include "kelp/input/view.h"
 #include "kelp/platform/testing/fake_input.h"
+#include "kelp/popup/host.h"
 #include "kelp/popup/queue.h"
 #include "kelp/selection/links.h"
 #include "kelp/windows/testing/window_run.h"
@@ -52,8 +53,19 @@ el::El links_view(el::StateRef) {
       .child(linked_text("Visit us", "visit", 6, 8, false));
 }
 
+// The menus the window was asked to show.
+std::vector<popup::OpenPopup>& shown_menus() {
+  static std::vector<popup::OpenPopup> menus;
+  return menus;
+}
+
 windows::WindowSpec spec_of() {
   windows::WindowSpec spec;
+  shown_menus().clear();
+  spec.popups = [](const popup::OpenPopup& menu, std::shared_ptr<popup::PopupAnswer>) {
+    shown_menus().push_back(menu);
+    return false;  // declined: the menu closes at once
+  };
   spec.key = "main";
   spec.title = "Talvo links";
   spec.size = windows::Points{220, 90};
@@ -118,8 +130,8 @@ TEST(WindowLinks, ASecondaryClickBesideTheLinkOffersCopy) {
   const commit::Rect link = f.lines(text).at(0).rect;
   // Inside "Read", left of the link.
   f.click_at({.x = std::floor(box.x0 + 6), .y = std::floor((link.y0 + link.y1) / 2)}, 3);
-  ASSERT_TRUE(f.run.until([&] { return !f.rt().popups.queue.empty(); }));
-  const auto* item = std::get_if<popup::MenuItem>(&f.rt().popups.queue.front()->menu.items.at(0));
+  ASSERT_TRUE(f.run.until([&] { return !shown_menus().empty(); }));
+  const auto* item = std::get_if<popup::MenuItem>(&shown_menus().front().menu.items.at(0));
   ASSERT_NE(item, nullptr);
   EXPECT_EQ(item->id, "copy");
   EXPECT_TRUE(item->enabled);

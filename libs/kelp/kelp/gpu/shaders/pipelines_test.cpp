@@ -33,7 +33,6 @@ TEST(UberPipelines, FormatsComeAndGoWithoutRebuilding) {
 }
 
 TEST(UberPipelinesDeath, DrawingAnUnknownFormat) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");  // the GPU driver runs threads
   const GpuContext& ctx = gpu::testing::context();
   UberPipelines p(ctx.device, TextureFormat::Rgba8Unorm);
   EXPECT_DEATH(p.pipeline_for(TextureFormat::Bgra8Unorm), "Renderer::add_format first");

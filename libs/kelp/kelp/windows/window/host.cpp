@@ -38,6 +38,7 @@ WindowHost::WindowHost(WindowSpec spec, std::size_t host_index, std::shared_ptr<
   runtime_ = spec_.make_runtime(spec_.size, 1.0f, spec_.dark.value_or(true));
   road_ = dynamic_cast<paint_road::PaintRoad*>(runtime_->services.paint.get());
   install_host_timing(*runtime_, spec_.telemetry);
+  popups_.service = spec_.popups;
   glue::connect_scroll_states(*runtime_);
   // Frames the runtime asks for (live values, timers set from other threads)
   // reach the loop as redraw wake events of this host.

@@ -75,6 +75,8 @@ struct WindowSpec {
   std::function<std::unique_ptr<runtime::Runtime>(Points size, float scale, bool dark)> make_runtime;
   // Where the window's interaction telemetry goes, while telemetry is on.
   TelemetrySenders telemetry;
+  // Shows the window's pop-up menus; empty: every menu is declined.
+  popup::PopupService popups;
 };
 
 // The record other threads read: visibility, launch state and failure.
