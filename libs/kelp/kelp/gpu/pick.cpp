@@ -9,14 +9,14 @@
 #include <unicode/unistr.h>
 
 #include "base/ascii.h"
+#include "base/environment.h"
 
 namespace kelp::gpu {
 namespace {
 
 std::optional<std::string> env(const char* name) {
-  const char* v = std::getenv(name);
-  if (v == nullptr) return std::nullopt;
-  return std::string(v);
+  const auto value = base::environment_variable(name);
+  return value ? std::optional<std::string>(*value) : std::nullopt;
 }
 
 std::string unicode_lower(const std::string& text) {

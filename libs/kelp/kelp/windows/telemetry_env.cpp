@@ -5,18 +5,13 @@
 #include <thread>
 #include <typeinfo>
 
+#include "base/environment.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/runtime/timing/clock.h"
 #include "kelp/runtime/timing/frame_timing.h"
 
 namespace kelp::windows {
 namespace {
-
-std::optional<std::string_view> environment(const char* name) {
-  const char* value = std::getenv(name);
-  if (value == nullptr) return std::nullopt;
-  return std::string_view(value);
-}
 
 std::optional<double> one_minute_load() {
   double load[1] = {};
@@ -61,7 +56,8 @@ void ProcessTelemetry::send_rollup(RollupBatch batch) {
 }
 
 bool ProcessTelemetry::telemetry_wanted() {
-  return windows::telemetry_wanted(environment("KELP_PERF"), environment("OTEL_EXPORTER_OTLP_ENDPOINT"));
+  return windows::telemetry_wanted(base::environment_variable("KELP_PERF"),
+                                   base::environment_variable("OTEL_EXPORTER_OTLP_ENDPOINT"));
 }
 
 void ProcessTelemetry::send_report(InteractionReport report) {
