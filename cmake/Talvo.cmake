@@ -170,10 +170,16 @@ function(talvo_test_support target)
   endif()
 endfunction()
 
-# talvo_tests(<target> [DEPS <targets>...] [ENVIRONMENT <VAR=value>...])
+# talvo_tests(<target> [DEPS <targets>...] [ENVIRONMENT <VAR=value>...]
+#             [SUITES_PER_PROCESS <n>])
 # One GoogleTest program from every *_test.cpp under the current folder.
+# SUITES_PER_PROCESS runs that many neighbouring suites in one process (one
+# CTest entry); the default, 1, gives every suite a process of its own.
 function(talvo_tests target)
-  cmake_parse_arguments(A "" "" "DEPS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(A "" "SUITES_PER_PROCESS" "DEPS;ENVIRONMENT" ${ARGN})
+  if(NOT A_SUITES_PER_PROCESS)
+    set(A_SUITES_PER_PROCESS 1)
+  endif()
   _talvo_files(tests tests)
   if(NOT tests)
     return()
@@ -187,7 +193,7 @@ function(talvo_tests target)
     # compile time and speeds up nothing that matters, since the code under
     # test lives in the libraries, which keep -O1.
     target_compile_options(${target} PRIVATE -O0)
-    # Every suite runs in a process of its own, and a position-independent test
+    # Every suite or group of suites runs in a process of its own, and a position-independent test
     # program spends seconds at each start relocating the sanitizers' millions of
     # data pointers; at a fixed address there is nothing to relocate.
     target_link_options(${target} PRIVATE -no-pie)
@@ -198,7 +204,7 @@ function(talvo_tests target)
   set(suites_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
   file(GENERATE OUTPUT ${suites_file} CONTENT
 "include([==[${TALVO_SUITES_SCRIPT}]==])
-talvo_add_suites([==[$<TARGET_FILE:${target}>]==] [==[${CMAKE_CURRENT_BINARY_DIR}]==] [==[${A_ENVIRONMENT}]==])
+talvo_add_suites([==[$<TARGET_FILE:${target}>]==] [==[${CMAKE_CURRENT_BINARY_DIR}]==] [==[${A_ENVIRONMENT}]==] ${A_SUITES_PER_PROCESS})
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${suites_file})
 endfunction()

@@ -1,12 +1,13 @@
-# Run by CTest as it reads the tests: one entry per GoogleTest suite of a test
-# program, running that suite's tests in one process.
+# Run by CTest as it reads the tests: one entry per group of `per_process`
+# neighbouring GoogleTest suites of a test program, running them in one process.
 #
 # A sanitized test program spends about a second starting (registering and
 # poisoning millions of instrumented globals) and again at exit (the leak scan
 # reads all its data); one process per test made those starts most of the
 # suite's running time. Tests of one suite share a fixture and are written to
-# run one after another; the output names each failing test.
-function(talvo_add_suites program workdir environment)
+# run one after another; the output names each failing test. An entry of one
+# suite is named "<program>:<suite>", a group "<program>:<first>..<last>".
+function(talvo_add_suites program workdir environment per_process)
   if(NOT EXISTS "${program}")
     add_test("${program}_NOT_BUILT" "${program}")
     return()
@@ -23,20 +24,39 @@ function(talvo_add_suites program workdir environment)
   endif()
   get_filename_component(program_name "${program}" NAME)
   string(REPLACE "\n" ";" lines "${listing}")
+  set(suites "")
   foreach(line IN LISTS lines)
     # A suite line starts in the first column and ends its name with a dot; a
     # typed suite adds "  # TypeParam = ...".
     if(line MATCHES "^([^ #][^ ]*)\\.( |$)")
-      set(suite "${CMAKE_MATCH_1}")
-      # Programs may share a suite name, so the entry names its program.
-      set(name "${program_name}:${suite}")
-      # A death test forks; a child forked while other threads (a GPU driver's,
-      # a window's) hold locks can wait on them for ever, so each death test
-      # starts the program afresh instead.
-      add_test("${name}" "${program}" "--gtest_filter=${suite}.*" "--gtest_death_test_style=threadsafe")
-      set_tests_properties("${name}" PROPERTIES
-                           WORKING_DIRECTORY "${workdir}"
-                           ENVIRONMENT "${environment}")
+      list(APPEND suites "${CMAKE_MATCH_1}")
     endif()
   endforeach()
+  list(LENGTH suites count)
+  set(first 0)
+  while(first LESS count)
+    math(EXPR last "${first} + ${per_process} - 1")
+    if(last GREATER_EQUAL count)
+      math(EXPR last "${count} - 1")
+    endif()
+    list(SUBLIST suites ${first} ${per_process} group)
+    list(GET suites ${first} first_suite)
+    list(GET suites ${last} last_suite)
+    # Programs may share a suite name, so the entry names its program.
+    if(first EQUAL last)
+      set(name "${program_name}:${first_suite}")
+    else()
+      set(name "${program_name}:${first_suite}..${last_suite}")
+    endif()
+    list(TRANSFORM group APPEND ".*")
+    string(JOIN ":" filter ${group})
+    # A death test forks; a child forked while other threads (a GPU driver's,
+    # a window's) hold locks can wait on them for ever, so each death test
+    # starts the program afresh instead.
+    add_test("${name}" "${program}" "--gtest_filter=${filter}" "--gtest_death_test_style=threadsafe")
+    set_tests_properties("${name}" PROPERTIES
+                         WORKING_DIRECTORY "${workdir}"
+                         ENVIRONMENT "${environment}")
+    math(EXPR first "${last} + 1")
+  endwhile()
 endfunction()

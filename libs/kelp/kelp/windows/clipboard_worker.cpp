@@ -312,7 +312,15 @@ Worker* running() {
 
 Worker* start() {
   const std::lock_guard lock(running_mutex());
-  if (slot()) return slot()->worker.get();
+  if (slot() && slot()->done.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+    return slot()->worker.get();
+  }
+  // A worker whose connection to the display broke has ended: nothing would
+  // answer the requests posted to it, so a new connection takes its place.
+  if (slot()) {
+    slot()->thread.join();
+    slot().reset();
+  }
   std::shared_ptr<X11Worker> worker = X11Worker::connect();
   if (!worker) return nullptr;
   std::promise<void> finished;

@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <future>
+#include <thread>
 
 #include "base/run_program.h"
 #include "base/testing/xvfb.h"
@@ -147,6 +148,8 @@ class WaitingProxy final : public LoopProxy {
 class Clipboard : public ::testing::Test {
  protected:
   void SetUp() override {
+    // A worker left by another suite would still talk to that suite's server.
+    clipboard::stop_worker();
     const std::string failure = xvfb_.start();
     ASSERT_EQ(failure, "");
   }
@@ -272,6 +275,31 @@ TEST_F(Clipboard, AnOwnerThatNeverAnswersHoldsNoPasteForEver) {
   const auto* paste = dynamic_cast<const input::PastePayload*>(rt->events.records().at(0).event.payload.get());
   ASSERT_NE(paste, nullptr);
   EXPECT_EQ(paste->request.text, "after the silence");
+}
+
+// The worker ends when its server goes away; the next request starts one on
+// the server the process now uses instead of posting to the ended one.
+TEST_F(Clipboard, AWorkerWhoseServerWentAwayIsReplaced) {
+  auto rt = runtime();
+  WindowRequests requests(std::make_shared<WindowHandle>());
+  rt->clipboard.write = runtime::ClipboardContent{.text = "first server", .html = std::nullopt};
+  requests.drain(*rt);
+  ASSERT_EQ(pasted_by_xclip(), "first server");
+
+  xvfb_.stop();
+  talvo::fixtures::Xvfb second;
+  ASSERT_EQ(second.start(), "");
+  // The old worker notices the broken connection on its own thread; until it
+  // has, a copy may still reach it, so the copy is repeated for a while.
+  std::string pasted;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (pasted != "second server" && std::chrono::steady_clock::now() < deadline) {
+    rt->clipboard.write = runtime::ClipboardContent{.text = "second server", .html = std::nullopt};
+    requests.drain(*rt);
+    pasted = pasted_by_xclip();
+    if (pasted != "second server") std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_EQ(pasted, "second server");
 }
 
 TEST_F(Clipboard, WhatTheWorkerOwnsItPastesWithoutAskingTheServer) {
