@@ -291,15 +291,17 @@ Driver::ViewRun Driver::full_view(runtime::Runtime& rt) {
                             list = std::move(laid.nodes);
                           },
                       .context = &view_cx,
-                      .memo_runs = &memo_runs};
+                      .memo_runs = &memo_runs,
+                      .time_scale = rt.time_scale,
+                      .reduced_motion = rt.reduced_motion};
   // Published over the whole step: the row builders of the measure pass read too.
   PreparedCommit prepared = [&] {
     const runtime::Cx::Publish published(view_cx);
     return rebuild_view(cx, step, 0);
   }();
   return {.prepared = {.flat = std::move(prepared.flat),
-                       .time_scale = rt.time_scale,
-                       .reduced_motion = rt.reduced_motion,
+                       .time_scale = prepared.outputs.time_scale,
+                       .reduced_motion = prepared.outputs.reduced_motion != 0,
                        .caret = prepared.outputs.rerun,
                        .left_rows = std::move(cx.left_rows),
                        .parked = std::move(cx.kept_edits),

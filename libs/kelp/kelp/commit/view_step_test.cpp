@@ -210,8 +210,8 @@ TEST(ViewStep, TheOutputsOfTheLastPassAreHandedOn) {
     ASSERT_GT(p.passes, 1u) << c.name;
     EXPECT_EQ(p.passes, pass) << c.name;
     EXPECT_FALSE(p.outputs.sticky) << c.name;
-    EXPECT_EQ(p.outputs.result_byte, pass) << c.name;
-    EXPECT_FLOAT_EQ(p.outputs.result_float, 0.5f * pass) << c.name;
+    EXPECT_EQ(p.outputs.reduced_motion, pass) << c.name;
+    EXPECT_FLOAT_EQ(p.outputs.time_scale, 0.5f * pass) << c.name;
     EXPECT_EQ(p.outputs.output.keys, std::vector<std::string>{"pass" + std::to_string(pass)}) << c.name;
     const std::vector<runtime::LayoutRead> reads = context.reads->copy();
     ASSERT_EQ(reads.size(), 1u) << c.name;
