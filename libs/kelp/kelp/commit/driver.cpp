@@ -118,6 +118,13 @@ runtime::Cx view_context(const runtime::Runtime& rt) {
   return cx;
 }
 
+// The rows the window's selection keeps outside their stacks' windows; none
+// when its selection service keeps none.
+selection::rows::KeptStore* kept_selection_rows(runtime::Runtime& rt) {
+  selection::rows::RowsState* rows = selection::rows::rows_of(rt);
+  return rows != nullptr ? &rows->kept : nullptr;
+}
+
 }  // namespace
 
 Driver::Driver(std::unique_ptr<apply::MotionSteps> motion)
@@ -135,8 +142,7 @@ void Driver::commit(runtime::Runtime& rt, runtime::Tx& tx) {
     rt.commit_generation = state.applies + 1;
     const std::uint64_t memo_runs_before = memo_runs.run;
     // Windows stretch over the rows that hold an end of the selection.
-    const selection::rows::RowsState* rows = selection::rows::rows_of(rt);
-    pin_selection_rows(rt.virtual_stacks, rows != nullptr ? &rows->kept : nullptr);
+    pin_selection_rows(rt.virtual_stacks, kept_selection_rows(rt));
     // Choose the road and run it.
     last_road = choose_road(facts(rt, tx, std::exchange(partial_ok, false)));
     ViewRun run = prepare(rt, tx, last_road);
@@ -267,7 +273,8 @@ Driver::ViewRun Driver::full_view(runtime::Runtime& rt) {
             .scale = rt.scale,
             .height_from_content = state.fit.fit_to_content,
             .generation = rt.commit_generation,
-            .focused_path = rt.focused_key};
+            .focused_path = rt.focused_key,
+            .selection_rows = kept_selection_rows(rt)};
   const ViewStep step{.view = [&] { return rt.root_view(rt.state_ref()); },
                       .layout =
                           [&](kelp_layout::store::LayoutStore& store, FlatList& list) {
@@ -284,15 +291,17 @@ Driver::ViewRun Driver::full_view(runtime::Runtime& rt) {
                             list = std::move(laid.nodes);
                           },
                       .context = &view_cx,
-                      .memo_runs = &memo_runs};
+                      .memo_runs = &memo_runs,
+                      .time_scale = rt.time_scale,
+                      .reduced_motion = rt.reduced_motion};
   // Published over the whole step: the row builders of the measure pass read too.
   PreparedCommit prepared = [&] {
     const runtime::Cx::Publish published(view_cx);
     return rebuild_view(cx, step, 0);
   }();
   return {.prepared = {.flat = std::move(prepared.flat),
-                       .time_scale = rt.time_scale,
-                       .reduced_motion = rt.reduced_motion,
+                       .time_scale = prepared.outputs.time_scale,
+                       .reduced_motion = prepared.outputs.reduced_motion != 0,
                        .caret = prepared.outputs.rerun,
                        .left_rows = std::move(cx.left_rows),
                        .parked = std::move(cx.kept_edits),

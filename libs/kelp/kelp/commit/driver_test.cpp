@@ -11,6 +11,7 @@
 
 #include "kelp/el/edit_state.h"
 #include "kelp/el/el.h"
+#include "kelp/runtime/cx.h"
 #include "kelp/runtime/runtime.h"
 
 namespace kelp::commit::driver {
@@ -27,6 +28,11 @@ struct Rows {
   bool key_up = false;
   bool input = true;    // the text input is built
   bool dialog = false;  // a modal layer is open
+  // What the view leaves in its context's time scale and reduced-motion
+  // switch (none: left as they came), and what it found there.
+  std::optional<float> time_scale;
+  std::optional<bool> reduced_motion;
+  std::optional<std::pair<float, bool>> seen;
 };
 
 el::El row(const Rows& rows, const std::string& key) {
@@ -38,7 +44,12 @@ el::El row(const Rows& rows, const std::string& key) {
 }
 
 el::El view(el::StateRef state) {
-  const Rows& rows = state.as<Rows>();
+  Rows& rows = state.as<Rows>();
+  if (runtime::Cx* cx = runtime::Cx::current()) {
+    rows.seen = {cx->result_float, cx->result_byte != 0};
+    if (rows.time_scale) cx->result_float = *rows.time_scale;
+    if (rows.reduced_motion) cx->result_byte = *rows.reduced_motion ? 1 : 0;
+  }
   el::El list = el::El::column().key("rows");
   if (rows.delegate) {
     list.control_mut().focus_scope = 1;
@@ -273,6 +284,34 @@ TEST(Driver, ALeavingElementNamesNoSuccessor) {
   w.rt->focused_key = rows + "/b";
   w.commit();
   EXPECT_EQ(w.rt->focused_key, std::nullopt);
+}
+
+// A view finds the window's time scale and reduced-motion switch in its
+// context; what it leaves there is what the window runs with after the commit.
+TEST(Driver, TheViewLeavesTheTimeScaleAndTheReducedMotionSwitchTheWindowRunsWith) {
+  struct Case {
+    const char* name;
+    std::optional<float> time_scale;
+    std::optional<bool> reduced_motion;
+    float want_scale;
+    bool want_reduced;
+  };
+  const Case cases[] = {
+      {"left as they came", std::nullopt, std::nullopt, 2.0f, true},
+      {"slowed down, motion allowed", 0.25f, false, 0.25f, false},
+      {"paused", 0.0f, std::nullopt, 0.0f, true},
+  };
+  for (const Case& c : cases) {
+    Window w({"a"});
+    w.rt->time_scale = 2.0f;
+    w.rt->reduced_motion = true;
+    w.rows().time_scale = c.time_scale;
+    w.rows().reduced_motion = c.reduced_motion;
+    w.commit();
+    EXPECT_EQ(w.rows().seen, (std::pair<float, bool>{2.0f, true})) << c.name;
+    EXPECT_EQ(w.rt->time_scale, c.want_scale) << c.name;
+    EXPECT_EQ(w.rt->reduced_motion, c.want_reduced) << c.name;
+  }
 }
 
 TEST(Driver, AWindowThatFitsItsContentAsksForTheContentHeight) {

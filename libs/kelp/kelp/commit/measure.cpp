@@ -6,9 +6,8 @@
 
 #include "base/fatal.h"
 #include "kelp/commit/key_path.h"
-#include "kelp/commit/memo_scope.h"
 #include "kelp/commit/remount/build_row.h"
-#include "kelp/text/hash.h"
+#include "kelp/commit/selection_rows.h"
 
 namespace kelp::commit {
 
@@ -113,18 +112,49 @@ void report(ViewCx& cx, std::vector<DuplicateKey> records) {
   }
 }
 
-// The row holding the focus is built even outside the window, so that its
-// live edit states are kept while it is not shown.
-void keep_focused_row(ViewCx& cx, std::string_view path, VirtualStackState& state) {
-  if (!cx.focused_path || !cx.focused_path->starts_with(std::string(path) + "/")) return;
+// The row holding the focus when it lies outside the window; the focused
+// row key is remembered whenever the focus lies inside the stack.
+std::optional<std::uint64_t> focused_row_outside(const ViewCx& cx, std::string_view path, VirtualStackState& state) {
+  if (!cx.focused_path || !key_path::is_self_or_below(*cx.focused_path, path) || *cx.focused_path == path) {
+    return std::nullopt;
+  }
   const std::string_view rest = std::string_view(*cx.focused_path).substr(path.size() + 1);
   state.focused_row_key = std::string(rest.substr(0, rest.find('/')));
   const auto row = state.list.row_index_for_key(*state.focused_row_key);
-  if (!row || (*row >= state.list.start && *row < state.list.end)) return;
-  el::El built = memo_scoped(text::hash_str(*state.focused_row_key),
-                             [&] { return state.builder->row_view_fn(*cx.states, *row); });
-  built.set_key(*state.focused_row_key);
-  collect_edit_states(built, path, 0, state.hidden, cx.kept_edits);
+  if (!row || (*row >= state.list.start && *row < state.list.end)) return std::nullopt;
+  return row;
+}
+
+selection::rows::RowWalk row_walk(std::string_view path, const VirtualStackState& state, std::uint64_t row,
+                                  std::optional<std::string_view> scope) {
+  return selection::rows::RowWalk{
+      .list_key = path, .row_key = state.list.row_keys[row], .row = row, .scope = scope, .hidden = state.hidden};
+}
+
+// Rows outside the window are built all the same when one holds the focus
+// (its live edit states are kept while it is not shown) or the selection
+// keeps it (its texts are recorded afresh, so that the selection reads what
+// the row holds now); each is built once, through the same row build as the
+// window's rows, and dropped.
+void build_rows_outside(ViewCx& cx, std::string_view path, VirtualStackState& state,
+                        std::optional<std::string_view> scope) {
+  const VirtualList& list = state.list;
+  const std::optional<std::uint64_t> focus = focused_row_outside(cx, path, state);
+  selection::rows::KeptRows* kept = kept_rows_of(cx.selection_rows, path);
+  std::vector<std::uint64_t> rows;
+  if (focus) rows.push_back(*focus);
+  if (kept != nullptr) {
+    for (const std::string& key : kept->keys) {
+      const auto row = list.row_index_for_key(key);
+      if (row && (*row < list.start || *row >= list.end) && row != focus) rows.push_back(*row);
+    }
+  }
+  for (const std::uint64_t row : rows) {
+    const std::string& key = list.row_keys[row];
+    const el::El built = remount::build_row(*state.builder, *cx.states, path, key, row, cx.duplicates);
+    if (row == focus) collect_edit_states(built, path, row, state.hidden, cx.kept_edits);
+    if (kept != nullptr && keeps_row(*kept, key)) record_kept_row(*kept, built, row_walk(path, state, row, scope));
+  }
 }
 
 // The rows of the window, built by the row builder, each under a memo scope
@@ -162,9 +192,12 @@ void focused_row_from_children(const ViewCx& cx, const el::El& stack, std::strin
 }
 
 // Children inside the window stay; the others are parked in the state, their
-// live edit states kept.
-void partition_rows(ViewCx& cx, el::El& stack, std::string_view path, VirtualStackState& state) {
+// live edit states kept and, for the rows the selection keeps, their texts
+// recorded afresh.
+void partition_rows(ViewCx& cx, el::El& stack, std::string_view path, VirtualStackState& state,
+                    std::optional<std::string_view> scope) {
   VirtualList& list = state.list;
+  selection::rows::KeptRows* selected = kept_rows_of(cx.selection_rows, path);
   std::vector<el::El> all = stack.take_children();
   std::vector<el::El> kept;
   kept.reserve(list.end - list.start);
@@ -174,26 +207,30 @@ void partition_rows(ViewCx& cx, el::El& stack, std::string_view path, VirtualSta
       kept.push_back(std::move(all[i]));
     } else {
       collect_edit_states(all[i], path, i, state.hidden, cx.kept_edits);
+      if (selected != nullptr && keeps_row(*selected, list.row_keys[i])) {
+        record_kept_row(*selected, all[i], row_walk(path, state, i, scope));
+      }
       state.parked.insert_or_assign(i, std::move(all[i]));
     }
   }
   stack = std::move(stack).children(std::move(kept));
 }
 
-void materialise_rows(ViewCx& cx, el::El& stack, std::string_view path, VirtualStackState& state, bool hidden) {
+void materialise_rows(ViewCx& cx, el::El& stack, std::string_view path, VirtualStackState& state, bool hidden,
+                      std::optional<std::string_view> scope) {
   state.hidden = hidden;
   state.parked.clear();
   if (state.builder) {
-    keep_focused_row(cx, path, state);
+    build_rows_outside(cx, path, state, scope);
     build_rows(cx, stack, path, state);
   } else {
     focused_row_from_children(cx, stack, path, state);
-    partition_rows(cx, stack, path, state);
+    partition_rows(cx, stack, path, state, scope);
   }
 }
 
 void expand_stack(ViewCx& cx, el::El& e, const std::string& path, const MeasureParent& parent,
-                  const MeasureArgs& args, bool hidden) {
+                  const MeasureArgs& args, bool hidden, std::optional<std::string_view> scope) {
   if (!e.growth()) base::fatal("`.virtualize(..)` at " + path + " needs `.growth(GrowthSpec)` on the same element");
   if (parent.scroll == el::ScrollKind::None) base::fatal(kNotInViewport);
   const Viewport viewport = viewport_of(cx, parent.path, parent.scroll, args.pin);
@@ -259,7 +296,7 @@ void expand_stack(ViewCx& cx, el::El& e, const std::string& path, const MeasureP
   state.window_keys.clear();
 
   set_spacers(e, list);
-  materialise_rows(cx, e, path, state, hidden);
+  materialise_rows(cx, e, path, state, hidden, scope);
 }
 
 }  // namespace
@@ -330,11 +367,14 @@ void expand(ViewCx& cx, el::El& e, std::string_view parent_path, std::uint64_t i
   const std::string path = key_path::join(parent_path, e.key(), index);
   const float extent = child_extent(e, available);
   const bool hide = hidden || e.flags().hidden;
-  if (e.flags().virtualize) expand_stack(cx, e, path, parent, args, hide);
+  const std::optional<std::string_view> scope =
+      e.flags().selection_scope ? std::optional<std::string_view>(path) : parent.scope;
+  if (e.flags().virtualize) expand_stack(cx, e, path, parent, args, hide, scope);
   const el::ScrollKind scroll = e.visual() ? e.visual()->scroll_kind : el::ScrollKind::None;
   std::uint64_t i = 0;
   for (el::El& child : e.children_mut()) {
-    expand(cx, child, path, i++, MeasureParent{.path = path, .scroll = scroll, .extent = extent}, extent, args, hide);
+    expand(cx, child, path, i++, MeasureParent{.path = path, .scroll = scroll, .extent = extent, .scope = scope},
+           extent, args, hide);
   }
 }
 

@@ -23,6 +23,8 @@ struct MeasureParent {
   std::string_view path;
   el::ScrollKind scroll = el::ScrollKind::None;
   float extent = 0;  // along the stack axis; not finite when unbounded
+  // Key path of the nearest enclosing selection scope, the parent counted.
+  std::optional<std::string_view> scope;
 };
 
 struct MeasureArgs {

@@ -13,6 +13,7 @@
 #include "kelp/el/states.h"
 #include "kelp/runtime/scroll_requests.h"
 #include "kelp/runtime/virtual/stack_state.h"
+#include "kelp/selection/rows/row_text.h"
 
 namespace kelp::commit {
 
@@ -49,6 +50,9 @@ struct ViewCx {
   EditStates kept_edits;
   // Where duplicate keys are reported; absent: standard error, once per key.
   std::vector<DuplicateKey>* duplicates = nullptr;
+  // The rows the text selection keeps outside their stacks' windows; the
+  // measure pass records their texts afresh. None: the window keeps none.
+  selection::rows::KeptStore* selection_rows = nullptr;
 };
 
 // The index of the previous node with `path`: through the path and id maps,

@@ -46,21 +46,26 @@ void repair_keys(ViewCx& cx, el::El& root) {
 }
 
 // Every pass starts its context's outputs and reads afresh: what a discarded
-// pass's view wrote must not reach the apply.
-void reset_outputs(runtime::Cx* vc) {
+// pass's view wrote must not reach the apply. The settings a view may change
+// start as the window has them.
+void reset_outputs(runtime::Cx* vc, const ViewStep& step) {
   if (vc == nullptr) return;
   vc->output = {};
-  vc->result_float = 0.0f;
-  vc->result_byte = 0;
+  vc->result_float = step.time_scale;
+  vc->result_byte = step.reduced_motion ? 1 : 0;
   vc->sticky = false;
   vc->reads = std::make_unique<runtime::ReadList>();
 }
 
-ViewOutputs take_outputs(runtime::Cx* vc, bool scope_rerun) {
-  if (vc == nullptr) return ViewOutputs{.rerun = scope_rerun};
+ViewOutputs take_outputs(runtime::Cx* vc, const ViewStep& step, bool scope_rerun) {
+  if (vc == nullptr) {
+    return ViewOutputs{.time_scale = step.time_scale,
+                       .reduced_motion = static_cast<std::uint8_t>(step.reduced_motion ? 1 : 0),
+                       .rerun = scope_rerun};
+  }
   return ViewOutputs{.output = std::move(vc->output),
-                     .result_float = vc->result_float,
-                     .result_byte = vc->result_byte,
+                     .time_scale = vc->result_float,
+                     .reduced_motion = vc->result_byte,
                      .sticky = vc->sticky,
                      .rerun = scope_rerun};
 }
@@ -82,7 +87,7 @@ PreparedCommit rebuild_view(ViewCx& cx, const ViewStep& step, std::uint32_t star
     cx.repeated_pass = pass > 1;
     cx.left_rows.clear();
     cx.kept_edits.clear();
-    reset_outputs(step.context);
+    reset_outputs(step.context, step);
     ViewScope scope(cx.retained, step.env, step.memo_runs);
     std::optional<runtime::timing::PhaseTimer> view_time = runtime::timing::PhaseTimer::start(runtime::timing::Phase::View);
     el::El root = step.view();
@@ -104,7 +109,7 @@ PreparedCommit rebuild_view(ViewCx& cx, const ViewStep& step, std::uint32_t star
     }
     if (!measure::update_virtual_stacks(cx.scroll_states, cx.stacks, flat.list, step.pin) || pass >= kAllRowsPass) {
       return PreparedCommit{
-          .flat = std::move(flat), .passes = pass - start_pass, .outputs = take_outputs(step.context, rerun)};
+          .flat = std::move(flat), .passes = pass - start_pass, .outputs = take_outputs(step.context, step, rerun)};
     }
     memo_reuse::carry_over(cx.retained.list, flat.list, flat.runs, flat.pairs);
   }

@@ -37,13 +37,19 @@ struct ViewStep {
   runtime::Cx* context = nullptr;
   // Where the runs of the window's memo table are counted; none: not counted.
   memo::MemoRuns* memo_runs = nullptr;
+  // The settings a view may change through its context, as the window has
+  // them when the step starts: every pass's context starts from them.
+  float time_scale = 1.0f;
+  bool reduced_motion = false;
 };
 
 // What the last pass's view left in its context, moved on to the apply.
 struct ViewOutputs {
   runtime::ViewOutput output;
-  float result_float = 0.0f;
-  std::uint8_t result_byte = 0;
+  // The window's animation rate and reduced-motion switch as the view left
+  // them (the context's float and byte).
+  float time_scale = 1.0f;
+  std::uint8_t reduced_motion = 0;
   bool sticky = false;
   // The view asked for the caret to be checked again after the apply.
   bool rerun = false;

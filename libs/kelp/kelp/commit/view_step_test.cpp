@@ -31,6 +31,7 @@ struct Window {
   EditStates kept;
   runtime::Cx* context = nullptr;
   bool handlers_ran = false;
+  selection::rows::KeptStore* selection_rows = nullptr;
 
   PreparedCommit commit(std::function<El()> view) {
     ViewCx cx{.retained = retained,
@@ -40,7 +41,8 @@ struct Window {
               .window_width = width,
               .window_height = height,
               .focused_path = focused,
-              .duplicates = &duplicates};
+              .duplicates = &duplicates,
+              .selection_rows = selection_rows};
     const ViewStep step{.view = std::move(view),
                         .layout = [&](kelp_layout::store::LayoutStore& store,
                                       FlatList& list) { testing::layout_boxes(store, list, width, height); },
@@ -208,8 +210,8 @@ TEST(ViewStep, TheOutputsOfTheLastPassAreHandedOn) {
     ASSERT_GT(p.passes, 1u) << c.name;
     EXPECT_EQ(p.passes, pass) << c.name;
     EXPECT_FALSE(p.outputs.sticky) << c.name;
-    EXPECT_EQ(p.outputs.result_byte, pass) << c.name;
-    EXPECT_FLOAT_EQ(p.outputs.result_float, 0.5f * pass) << c.name;
+    EXPECT_EQ(p.outputs.reduced_motion, pass) << c.name;
+    EXPECT_FLOAT_EQ(p.outputs.time_scale, 0.5f * pass) << c.name;
     EXPECT_EQ(p.outputs.output.keys, std::vector<std::string>{"pass" + std::to_string(pass)}) << c.name;
     const std::vector<runtime::LayoutRead> reads = context.reads->copy();
     ASSERT_EQ(reads.size(), 1u) << c.name;
@@ -357,6 +359,94 @@ TEST(ViewStep, LiveEditStatesOfRowsOutsideTheWindowAreKept) {
   EXPECT_EQ(w.kept.size(), state.parked.size());
   EXPECT_TRUE(w.kept.contains("kelp-frame/scroller/rows/c39/field"));
   EXPECT_EQ(state.focused_row_key, "c30");
+}
+
+// The focused row outside the window is built like the window's rows: keys
+// repeated inside it are renamed and reported, so no live edit state of it
+// hides another under the same key path.
+TEST(ViewStep, AFocusedRowOutsideTheWindowHasItsRepeatedKeysRenamed) {
+  Window w;
+  w.feed = {.rows = 100, .row_height = 40};
+  w.focused = "kelp-frame/scroller/rows/r60/field";
+  w.commit([&] {
+    return El::column().key("scroller").scroll(el::ScrollKind::Plain).height(200).child(
+        El::column()
+            .key("rows")
+            .virtual_rows([](const Feed&, std::uint64_t i) { return "r" + std::to_string(i); },
+                          [](const Feed&, std::uint64_t i) {
+                            El row = El::group().height(40).child(live_field());
+                            return i == 60 ? std::move(row).child(live_field()) : row;
+                          },
+                          w.feed.rows, 40)
+            .growth({}));
+  });
+  EXPECT_EQ(w.stacks.at("kelp-frame/scroller/rows").focused_row_key, "r60");
+  std::vector<std::string> kept;
+  for (const auto& [path, edit] : w.kept) kept.push_back(path);
+  EXPECT_EQ(kept, (std::vector<std::string>{"kelp-frame/scroller/rows/r60/field",
+                                            "kelp-frame/scroller/rows/r60/field#dup1"}));
+  ASSERT_EQ(w.duplicates.size(), 1u);
+  EXPECT_EQ(w.duplicates[0].key, "field");
+  EXPECT_NE(w.duplicates[0].message.find("kelp-frame/scroller/rows/r60"), std::string::npos)
+      << w.duplicates[0].message;
+}
+
+El selectable_text(std::string text) {
+  El e = El::text(std::move(text)).key("t");
+  e.text_mut().selectable = 1;
+  return e;
+}
+
+selection::rows::RowText kept_text(std::string_view row_key, std::string text) {
+  return {.text = selectable_text(std::move(text)).text_record(), .row_key = std::string(row_key)};
+}
+
+// Rows the selection keeps outside the window are built again by every view
+// step and their texts recorded as they are now, under the scope that holds
+// the stack, each row's records where they were; a kept row inside the window
+// is read from its nodes and keeps its records.
+TEST(ViewStep, RowsTheSelectionKeepsOutsideTheWindowAreRecordedAfresh) {
+  struct Case {
+    const char* name;
+    bool builder;  // else the rows are the stack's children
+  };
+  for (const Case c : {Case{"rows built by a row builder", true}, Case{"rows given as children", false}}) {
+    SCOPED_TRACE(c.name);
+    Window w;
+    w.feed = {.rows = 100, .row_height = 40};
+    const std::string list = "kelp-frame/scroller/rows";
+    selection::rows::KeptStore kept;
+    kept[list] = {.keys = {"r80", "r60", "r3"},
+                  .texts = {kept_text("r80", "was 80"), kept_text("r60", "was 60"), kept_text("r3", "was 3")}};
+    w.selection_rows = &kept;
+    const auto row = [](std::uint64_t i) {
+      return El::column().height(40).child(selectable_text("now " + std::to_string(i)));
+    };
+    w.commit([&] {
+      El stack = El::column().key("rows");
+      if (c.builder) {
+        stack = std::move(stack).virtual_rows([](const Feed&, std::uint64_t i) { return "r" + std::to_string(i); },
+                                              [&](const Feed&, std::uint64_t i) { return row(i); }, w.feed.rows, 40);
+      } else {
+        for (std::uint64_t i = 0; i < w.feed.rows; ++i) stack = std::move(stack).child(row(i).key("r" + std::to_string(i)));
+        stack = std::move(stack).virtualize(40);
+      }
+      return El::column().key("scroller").selection_scope().scroll(el::ScrollKind::Plain).height(200).child(
+          std::move(stack).growth({}));
+    });
+    const VirtualStackState& state = w.stacks.at(list);
+    ASSERT_LE(state.list.end, 60u);
+    const std::vector<selection::rows::RowText>& texts = kept.at(list).texts;
+    ASSERT_EQ(texts.size(), 3u);
+    const std::pair<const char*, const char*> expected[] = {{"r80", "now 80"}, {"r60", "now 60"}, {"r3", "was 3"}};
+    for (std::size_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(texts[i].row_key, expected[i].first);
+      EXPECT_EQ(texts[i].text->text, expected[i].second);
+    }
+    EXPECT_EQ(texts[1].key_path, list + "/r60/t");
+    EXPECT_EQ(texts[1].scope, "kelp-frame/scroller");
+    EXPECT_EQ(texts[1].row, 60u);
+  }
 }
 
 TEST(ViewStepDeathTest, VirtualStacksOutsideAViewportOrWithPercentPaddingStop) {
