@@ -97,7 +97,9 @@ bool PaintRoad::paint(runtime::Runtime& rt, bool, double) {
   // A container that still moves on its own, and rows of following stacks that still
   // chase their extents, need the next frames as well.
   const bool scrolling = rt.services.scroll && rt.services.scroll->any_motion(rt);
-  return queued || animating || wakes.running || scrolling || feed_.growth().moving();
+  // Snapped edges still easing onto whole pixels need the next frames too.
+  return queued || animating || wakes.running || scrolling || feed_.growth().moving() ||
+         tables_.pixel_snap.converging;
 }
 
 }  // namespace kelp::paint_road

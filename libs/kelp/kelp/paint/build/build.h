@@ -104,6 +104,8 @@ struct PaintTables {
   // The instant video frames are chosen for: the later of now and the expected
   // presentation; none on a virtual clock.
   std::optional<std::chrono::steady_clock::time_point> present_instant;
+  // The pixel-snap state: its layer and memo entries are kept from frame to frame.
+  pixel_snap::PixelSnap pixel_snap;
 };
 
 // One build; true when another input and paint pass is needed (hover changed, or

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <stdexcept>
 
 #include "kelp/el/color.h"
@@ -394,6 +395,40 @@ TEST(Build, PressScaleShrinksTheDrawingNotTheTarget) {
     EXPECT_NEAR(hit.z, 120, 0.02);
     EXPECT_NEAR(hit.w, 70, 0.02);
   }
+}
+
+// A node on its way to a new place is snapped from where it comes to rest (the snapper
+// keeps its history while it moves); once it rests it is snapped plainly and its
+// history goes.
+TEST(Build, NodeOnItsWayIsSnappedFromWhereItComesToRest) {
+  View v;
+  v.add(1, std::nullopt, {0, 0, 200, 100});
+  FlatNode& box = v.add(2, 0, {10.25f, 10, 50.25f, 30});
+  box.props.background = {1, 1, 1, 1};
+  kelp_motion::TravelSpec slide;
+  slide.x = kelp_motion::Transition::of(kelp_motion::MotionSpec::spring(0.3f, 0.0f));
+  slide.y = slide.x;
+  const auto step = [&](double seconds) {
+    for (int k = 0; k < static_cast<int>(seconds / 0.016); ++k) {
+      v.scene.store.set_time(v.scene.store.time() + 0.016);
+      v.scene.frame();
+    }
+  };
+  v.scene.place_with(2, {60.25f, 10, 40, 20}, slide, {0, 0, 0, 0});
+  step(0.05);
+  PaintTables t;
+  build(v.inputs(1), t);
+  const float x = v.scene.resolved(2)->rect[0];
+  ASSERT_GT(x, 11.0f);
+  ASSERT_LT(x, 59.0f);
+  ASSERT_EQ(t.list.instances.size(), 1u);
+  EXPECT_EQ(t.list.instances[0].rect.x, std::floor(x + 0.5f));  // snapped where it stands
+  EXPECT_TRUE(t.pixel_snap.memos.contains(2));
+
+  step(2.0);
+  build(v.inputs(1), t);
+  EXPECT_EQ(t.list.instances[0].rect.x, 60.0f);
+  EXPECT_FALSE(t.pixel_snap.memos.contains(2));
 }
 
 // Hover against the frame just built, queueing the events its change fires.
