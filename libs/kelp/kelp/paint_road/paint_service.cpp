@@ -70,7 +70,8 @@ bool PaintRoad::paint(runtime::Runtime& rt, bool, double) {
                               .events = &rt.events,
                               .real_time_clock = rt.start_instant.has_value(),
                               .effects = &effects,
-                              .field_scrolls = fields::field_scrolls(rt.text_cx.get())};
+                              .field_scrolls = fields::field_scrolls(rt.text_cx.get()),
+                              .text = rt.text_cx.get()};
   // True when painting queued events: they want another input and paint pass.
   const bool queued = paint::build(in, tables_);
   images_.end_frame();

@@ -21,6 +21,7 @@
 #include "kelp/paint/build/top_layer.h"
 #include "kelp/runtime/reads/effective_clip.h"
 #include "kelp/runtime/timing/phase_timer.h"
+#include "kelp/text/emit.h"
 
 namespace kelp::paint {
 
@@ -145,8 +146,16 @@ std::optional<std::chrono::steady_clock::time_point> present_instant(const Build
   return in.presentation ? std::max(now, *in.presentation) : now;
 }
 
+// The text frame starts with the build: the glyph atlas keeps the pages this frame uses
+// and the text caches are trimmed. Leaving elements are painted afresh in every frame,
+// so no glyph instance outlives its frame and no further page is kept.
+void start_text_frame(const Walk& w) {
+  if (w.in.text) text::begin_paint(*w.in.text, w.out.pixel_snap.frame, 0);
+}
+
 void start_frame(Walk& w) {
   PaintTables& out = w.out;
+  start_text_frame(w);
   out.present_instant = present_instant(w.in);
   const std::size_t n = w.in.nodes.size();
   out.list.instances.clear();

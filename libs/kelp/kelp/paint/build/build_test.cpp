@@ -9,6 +9,10 @@
 #include "kelp/paint/build/testing/laid_out.h"
 #include "kelp/render/native_surface.h"
 #include "kelp/runtime/timing/phase_timer.h"
+#include "kelp/text/emit.h"
+#include "kelp/text/layout.h"
+#include "kelp/text/para.h"
+#include "kelp/text/text_cx.h"
 
 namespace kelp::paint {
 namespace {
@@ -429,6 +433,34 @@ TEST(Build, NodeOnItsWayIsSnappedFromWhereItComesToRest) {
   build(v.inputs(1), t);
   EXPECT_EQ(t.list.instances[0].rect.x, 60.0f);
   EXPECT_FALSE(t.pixel_snap.memos.contains(2));
+}
+
+// Each build starts the text frame: the glyph atlas forgets which pages the last frame
+// used (so full pages can be reused), and the glyph runs kept for text that is gone are
+// dropped. Before, nothing started it: the atlas only ever grew until new glyphs found
+// no room, and the runs of every text ever drawn stayed in memory.
+TEST(Build, EachBuildStartsTheTextFrame) {
+  text::TextCx cx({}, "Inter", "Inter");
+  base::Rc<text::TextLayout> gone = text::layout_plain(cx, "Hello you", {}, {}, 0, 1, text::unbounded);
+  std::vector<text::GlyphQuad> quads;
+  text::draw_layout_glyphs(cx, gone, 0, 10, quads, 1, -INFINITY, INFINITY);
+  ASSERT_FALSE(quads.empty());
+  ASSERT_TRUE(cx.atlas.page(0).used_this_frame);
+  const std::size_t runs = text::layout_glyph_cache_size(cx);
+  const std::uint64_t frame = cx.paint_frame;
+  text::clear_caches(cx);  // the text is gone: no layout cache holds it any more
+  gone = {};
+
+  View v;
+  v.add(1, std::nullopt, {0, 0, 200, 100});
+  BuildInputs in = v.inputs(1);
+  in.text = &cx;
+  PaintTables t;
+  build(in, t);
+  EXPECT_EQ(cx.paint_frame, frame + 1);
+  EXPECT_TRUE(cx.atlas.page(0).used_last_frame);
+  EXPECT_FALSE(cx.atlas.page(0).used_this_frame);
+  EXPECT_EQ(text::layout_glyph_cache_size(cx), runs - 1);
 }
 
 // Hover against the frame just built, queueing the events its change fires.
