@@ -8,11 +8,11 @@ namespace kelp::paint {
 
 namespace {
 
-pixel_snap::Edges edges_of(const Vec4& v) { return {v.x, v.y, v.z, v.w}; }
+pixel_snap::Edges as_snap_edges(const Vec4& v) { return {v.x, v.y, v.z, v.w}; }
 
-Vec4 vec_of(const pixel_snap::Edges& e) { return {e[0], e[1], e[2], e[3]}; }
+Vec4 as_device_rect(const pixel_snap::Edges& e) { return {e[0], e[1], e[2], e[3]}; }
 
-pixel_snap::Point shift_px(const NodeSnapInputs& in) {
+pixel_snap::Point device_shift(const NodeSnapInputs& in) {
   return {in.shift[0] * in.device_scale, in.shift[1] * in.device_scale};
 }
 
@@ -27,9 +27,9 @@ Vec4 layout_on_grid(const Vec4& r, float ds) {
 SnapLayer snap_layer_of(pixel_snap::PixelSnap& state, const NodeSnapInputs& in) {
   const bool opens = in.snappable && (in.own_scale || (!in.identity && in.anchored));
   if (!opens) return {.index = in.inherited_layer, .strength = 0};
-  const pixel_snap::Edges reference = edges_of(layout_on_grid(in.layout_rect, in.device_scale));
+  const pixel_snap::Edges reference = as_snap_edges(layout_on_grid(in.layout_rect, in.device_scale));
   const std::uint32_t index =
-      pixel_snap::snap_layer(state, in.node, edges_of(in.device_rect), reference, shift_px(in), in.immediate);
+      pixel_snap::snap_layer(state, in.node, as_snap_edges(in.device_rect), reference, device_shift(in), in.immediate);
   return {.index = index, .strength = state.records[index - 1].quality};
 }
 
@@ -49,14 +49,14 @@ NodeSnap snap_node(pixel_snap::PixelSnap& state, const NodeSnapInputs& in) {
   const SnapLayer layer = snap_layer_of(state, in);
   if (!in.in_view) return {.rect = in.device_rect, .layer = layer};
   if (in.identity && !in.changed_rect) {
-    const PlainSnap p = snap_plain(state, in.node, in.device_rect, {shift_px(in).x, shift_px(in).y}, in.parent);
+    const PlainSnap p = snap_plain(state, in.node, in.device_rect, {device_shift(in).x, device_shift(in).y}, in.parent);
     return {.rect = p.rect, .snap_word = true, .reference = p.reference, .layer = layer};
   }
   const Vec4 reference = in.identity ? in.device_rect : layout_on_grid(in.layout_rect, in.device_scale);
   const pixel_snap::InstanceSnap s =
-      pixel_snap::snap_instance(state, in.node, tails_of(in), edges_of(in.device_rect), edges_of(reference),
-                                shift_px(in), in.total_scale, layer.index, in.parent);
-  return {.rect = vec_of(s.rect),
+      pixel_snap::snap_instance(state, in.node, tails_of(in), as_snap_edges(in.device_rect), as_snap_edges(reference),
+                                device_shift(in), in.total_scale, layer.index, in.parent);
+  return {.rect = as_device_rect(s.rect),
           .snap_word = s.frame.has_value(),
           .reference = s.frame.value_or(pixel_snap::SnapFrame{}),
           .snap_flag = true,
