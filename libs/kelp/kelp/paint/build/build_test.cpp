@@ -435,6 +435,46 @@ TEST(Build, NodeOnItsWayIsSnappedFromWhereItComesToRest) {
   EXPECT_FALSE(t.pixel_snap.memos.contains(2));
 }
 
+// A node with a scale of its own opens a snap layer. While the layer moves its edges are
+// not yet whole and the snapper asks for more frames; once the layer has rested for the
+// settle time they are whole and it asks for none.
+TEST(Build, ScaledNodeOnItsWayAsksForFramesUntilItsEdgesAreWhole) {
+  View v;
+  v.add(1, std::nullopt, {0, 0, 200, 100});
+  FlatNode& box = v.add(2, 0, {10.25f, 10, 50.25f, 30});
+  box.props.background = {1, 1, 1, 1};
+  box.scale = 0.999f;
+  kelp_motion::TravelSpec slide;
+  slide.x = kelp_motion::Transition::of(kelp_motion::MotionSpec::spring(0.3f, 0.0f));
+  slide.y = slide.x;
+  const auto step = [&](double seconds) {
+    for (int k = 0; k < static_cast<int>(seconds / 0.016); ++k) {
+      v.scene.store.set_time(v.scene.store.time() + 0.016);
+      v.scene.frame();
+    }
+  };
+  PaintTables t;
+  const auto build_now = [&] {
+    BuildInputs in = v.inputs(1);
+    in.frame_time = v.scene.store.time();
+    build(in, t);
+  };
+  build_now();
+  v.scene.place_with(2, {60.25f, 10, 40, 20}, slide, {0, 0, 0, 0});
+  step(0.05);
+  build_now();
+  EXPECT_EQ(t.pixel_snap.records.size(), 1u);
+  EXPECT_TRUE(t.pixel_snap.converging);
+  step(2.0);
+  build_now();  // it moved since the last build
+  step(0.2);
+  build_now();
+  EXPECT_FALSE(t.pixel_snap.converging);
+  const render::Vec4 r = t.list.instances[0].rect;
+  EXPECT_EQ(r.x, std::trunc(r.x));
+  EXPECT_EQ(r.x + r.z, std::trunc(r.x + r.z));
+}
+
 // Each build starts the text frame: the glyph atlas forgets which pages the last frame
 // used (so full pages can be reused), and the glyph runs kept for text that is gone are
 // dropped. Before, nothing started it: the atlas only ever grew until new glyphs found
