@@ -316,11 +316,10 @@ Snapped snap_rect(PixelSnap& s, std::uint64_t id, const Edges& rect, Point origi
                                                       [](float r) { return r != 0.0f; });
   if (inherits) {
     const Edges cur = relative(rect, origin);
+    // The node's exact edges against the parent's quantised and snapped ones.
     bool centring = false;
     for (int axis = 0; axis < 2; ++axis) {
-      centring = centring || centred(parent.exact[axis], parent.exact[axis + 2], parent.snapped[axis],
-                                     parent.snapped[axis + 2], cur[axis], cur[axis + 2])
-                                 .has_value();
+      centring = centring || centre_span(parent, axis, cur[axis], cur[axis + 2]).has_value();
     }
     if (centring) {
       const SnapDisplacement still{.present = true, .offsets = {}, .container = rect, .scale = 1};

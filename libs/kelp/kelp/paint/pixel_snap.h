@@ -29,6 +29,7 @@ struct SnapFrame {
   Edges exact{};            // origin-relative, before quantisation
   Edges snapped_rounded{};  // snapped, relative to the rounded origin
   Edges ratios{};           // share of a remembered snap delta still applied, per edge
+  bool operator==(const SnapFrame&) const = default;
 };
 
 struct SnapDisplacement {

@@ -70,7 +70,8 @@ bool PaintRoad::paint(runtime::Runtime& rt, bool, double) {
                               .events = &rt.events,
                               .real_time_clock = rt.start_instant.has_value(),
                               .effects = &effects,
-                              .field_scrolls = fields::field_scrolls(rt.text_cx.get())};
+                              .field_scrolls = fields::field_scrolls(rt.text_cx.get()),
+                              .text = rt.text_cx.get()};
   // True when painting queued events: they want another input and paint pass.
   const bool queued = paint::build(in, tables_);
   images_.end_frame();
@@ -97,7 +98,9 @@ bool PaintRoad::paint(runtime::Runtime& rt, bool, double) {
   // A container that still moves on its own, and rows of following stacks that still
   // chase their extents, need the next frames as well.
   const bool scrolling = rt.services.scroll && rt.services.scroll->any_motion(rt);
-  return queued || animating || wakes.running || scrolling || feed_.growth().moving();
+  // Snapped edges still easing onto whole pixels need the next frames too.
+  return queued || animating || wakes.running || scrolling || feed_.growth().moving() ||
+         tables_.pixel_snap.converging;
 }
 
 }  // namespace kelp::paint_road

@@ -16,10 +16,12 @@
 #include "kelp/paint/build/inset_shadows.h"
 #include "kelp/paint/build/motion_mask.h"
 #include "kelp/paint/build/node_clip.h"
+#include "kelp/paint/build/node_snap.h"
 #include "kelp/paint/build/opacity.h"
 #include "kelp/paint/build/top_layer.h"
 #include "kelp/runtime/reads/effective_clip.h"
 #include "kelp/runtime/timing/phase_timer.h"
+#include "kelp/text/emit.h"
 
 namespace kelp::paint {
 
@@ -144,8 +146,16 @@ std::optional<std::chrono::steady_clock::time_point> present_instant(const Build
   return in.presentation ? std::max(now, *in.presentation) : now;
 }
 
+// The text frame starts with the build: the glyph atlas keeps the pages this frame uses
+// and the text caches are trimmed. Leaving elements are painted afresh in every frame,
+// so no glyph instance outlives its frame and no further page is kept.
+void start_text_frame(const Walk& w) {
+  if (w.in.text) text::begin_paint(*w.in.text, w.out.pixel_snap.frame, 0);
+}
+
 void start_frame(Walk& w) {
   PaintTables& out = w.out;
+  start_text_frame(w);
   out.present_instant = present_instant(w.in);
   const std::size_t n = w.in.nodes.size();
   out.list.instances.clear();
@@ -163,6 +173,8 @@ void start_frame(Walk& w) {
   out.on_screen.assign(n, 0);
   w.use_paint_order = decide_paint_order(w.in, w.ex);
   start_effects(w);
+  pixel_snap::begin_frame(out.pixel_snap, w.in.viewport[0] * w.in.scale, w.in.viewport[1] * w.in.scale,
+                          w.in.frame_time);
 }
 
 // The state a node starts from: its parent's as stored in this build, else the defaults.
@@ -946,6 +958,31 @@ void fade_under_stuck_header(Walk& w, std::size_t i, PaintState& st) {
   st.clip.origin.y = bottom - std::fabs(ramp.width) * ramp.offset;
 }
 
+// What the node's snapping reads. The scene is asked where a node in view comes to rest
+// only when its resolved flags ask for that.
+NodeSnapInputs snap_inputs(const Walk& w, std::size_t i, const kelp_motion::ResolvedNode& r, const Geometry& g,
+                           const PaintState& st, bool view, bool snappable, bool identity) {
+  const FlatNode& n = w.in.nodes[i];
+  const bool asks = view && (r.flags & 3u) != 0;
+  return {.node = n.id,
+          .device_rect = g.device_rect,
+          .layout_rect = g.layout_rect,
+          .scene_rect = r.rect,
+          .shift = st.layout_shift,
+          .device_scale = w.in.scale,
+          .total_scale = g.total_scale,
+          .own_scale = g.own_scale,
+          .identity = identity,
+          .anchored = n.anchor_key().has_value(),
+          .snappable = snappable,
+          .in_view = view,
+          .immediate = st.in_cached_layer,
+          .grows = w.out.effects.growth.height[i] >= 0,
+          .changed_rect = asks ? w.in.scene->destination_rect(n.id) : std::nullopt,
+          .inherited_layer = st.snap_layer,
+          .parent = st.snap_reference};
+}
+
 void paint_node(Walk& w, std::size_t i) {
   const BuildInputs& in = w.in;
   PaintTables& out = w.out;
@@ -1039,16 +1076,9 @@ void paint_node(Walk& w, std::size_t i) {
   const bool view = snappable && (st.in_cached_layer || in_view(g.device_rect, st.clip.rect, g.reach, vw, vh));
   const auto& o = g.zoom_origins;
   const bool identity = o[0] == o[2] && o[1] == o[3] && !(std::fabs(g.total_scale - 1) > 0.00001f);
-  Vec4 snapped = g.device_rect;
-  bool snap_word = false;
-  std::optional<SnapReference> reference;
-  if (view && identity) {
-    const PlainSnap ps = snap_plain(g.device_rect, {st.layout_shift[0] * ds, st.layout_shift[1] * ds},
-                                    st.snap_reference);
-    snapped = ps.rect;
-    reference = ps.reference;
-    snap_word = true;
-  }
+  const NodeSnap node_snap = snap_node(out.pixel_snap, snap_inputs(w, i, r, g, st, view, snappable, identity));
+  const Vec4 snapped = node_snap.rect;
+  const bool snap_word = node_snap.snap_word;
   const TurnOutcome turn = turn_node(w.stream, w.stack, out.turns, st,
                                      {.owner = i,
                                       .snapped = snapped,
@@ -1211,8 +1241,8 @@ void paint_node(Walk& w, std::size_t i) {
   // What the children inherit.
   // No step here shifts the children (scrolling does), so a snapped box hands on its
   // reference whenever it paints one.
-  st.snap_reference = (snap_word && paints_a_box(n)) ? reference : std::nullopt;
-  st.snap_layer = 0;
+  st.snap_reference = (snap_word && paints_a_box(n)) ? node_snap.reference : pixel_snap::SnapFrame{};
+  st.snap_layer = node_snap.layer.index;
   st.turn_layer = turn.turn_ref;
   if (turn.turn_ref != 0) st.no_snap = true;
   st.opacity = op.node_opacity;

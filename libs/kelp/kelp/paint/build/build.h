@@ -30,6 +30,10 @@
 #include "kelp/runtime/events/event_queue.h"
 #include "kelp_motion/scene/scene.h"
 
+namespace kelp::text {
+struct TextCx;
+}
+
 namespace kelp::paint {
 
 // Recomputes hover against the frame just built; true when hover changed.
@@ -74,6 +78,9 @@ struct BuildInputs {
   // The horizontal scrolls single-line fields had in the last paint; none: every field
   // starts unscrolled.
   const text::FieldScrolls* field_scrolls = nullptr;
+  // The window's text context, whose frame starts with the build (its glyph atlas and
+  // caches are trimmed); none: no text is drawn.
+  text::TextCx* text = nullptr;
 };
 
 struct PaintTables {
@@ -104,6 +111,8 @@ struct PaintTables {
   // The instant video frames are chosen for: the later of now and the expected
   // presentation; none on a virtual clock.
   std::optional<std::chrono::steady_clock::time_point> present_instant;
+  // The pixel-snap state: its layer and memo entries are kept from frame to frame.
+  pixel_snap::PixelSnap pixel_snap;
 };
 
 // One build; true when another input and paint pass is needed (hover changed, or

@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <stdexcept>
 
 #include "kelp/el/color.h"
 #include "kelp/paint/build/testing/laid_out.h"
 #include "kelp/render/native_surface.h"
 #include "kelp/runtime/timing/phase_timer.h"
+#include "kelp/text/emit.h"
+#include "kelp/text/layout.h"
+#include "kelp/text/para.h"
+#include "kelp/text/text_cx.h"
 
 namespace kelp::paint {
 namespace {
@@ -394,6 +399,108 @@ TEST(Build, PressScaleShrinksTheDrawingNotTheTarget) {
     EXPECT_NEAR(hit.z, 120, 0.02);
     EXPECT_NEAR(hit.w, 70, 0.02);
   }
+}
+
+// A node on its way to a new place is snapped from where it comes to rest (the snapper
+// keeps its history while it moves); once it rests it is snapped plainly and its
+// history goes.
+TEST(Build, NodeOnItsWayIsSnappedFromWhereItComesToRest) {
+  View v;
+  v.add(1, std::nullopt, {0, 0, 200, 100});
+  FlatNode& box = v.add(2, 0, {10.25f, 10, 50.25f, 30});
+  box.props.background = {1, 1, 1, 1};
+  kelp_motion::TravelSpec slide;
+  slide.x = kelp_motion::Transition::of(kelp_motion::MotionSpec::spring(0.3f, 0.0f));
+  slide.y = slide.x;
+  const auto step = [&](double seconds) {
+    for (int k = 0; k < static_cast<int>(seconds / 0.016); ++k) {
+      v.scene.store.set_time(v.scene.store.time() + 0.016);
+      v.scene.frame();
+    }
+  };
+  v.scene.place_with(2, {60.25f, 10, 40, 20}, slide, {0, 0, 0, 0});
+  step(0.05);
+  PaintTables t;
+  build(v.inputs(1), t);
+  const float x = v.scene.resolved(2)->rect[0];
+  ASSERT_GT(x, 11.0f);
+  ASSERT_LT(x, 59.0f);
+  ASSERT_EQ(t.list.instances.size(), 1u);
+  EXPECT_EQ(t.list.instances[0].rect.x, std::floor(x + 0.5f));  // snapped where it stands
+  EXPECT_TRUE(t.pixel_snap.memos.contains(2));
+
+  step(2.0);
+  build(v.inputs(1), t);
+  EXPECT_EQ(t.list.instances[0].rect.x, 60.0f);
+  EXPECT_FALSE(t.pixel_snap.memos.contains(2));
+}
+
+// A node with a scale of its own opens a snap layer. While the layer moves its edges are
+// not yet whole and the snapper asks for more frames; once the layer has rested for the
+// settle time they are whole and it asks for none.
+TEST(Build, ScaledNodeOnItsWayAsksForFramesUntilItsEdgesAreWhole) {
+  View v;
+  v.add(1, std::nullopt, {0, 0, 200, 100});
+  FlatNode& box = v.add(2, 0, {10.25f, 10, 50.25f, 30});
+  box.props.background = {1, 1, 1, 1};
+  box.scale = 0.999f;
+  kelp_motion::TravelSpec slide;
+  slide.x = kelp_motion::Transition::of(kelp_motion::MotionSpec::spring(0.3f, 0.0f));
+  slide.y = slide.x;
+  const auto step = [&](double seconds) {
+    for (int k = 0; k < static_cast<int>(seconds / 0.016); ++k) {
+      v.scene.store.set_time(v.scene.store.time() + 0.016);
+      v.scene.frame();
+    }
+  };
+  PaintTables t;
+  const auto build_now = [&] {
+    BuildInputs in = v.inputs(1);
+    in.frame_time = v.scene.store.time();
+    build(in, t);
+  };
+  build_now();
+  v.scene.place_with(2, {60.25f, 10, 40, 20}, slide, {0, 0, 0, 0});
+  step(0.05);
+  build_now();
+  EXPECT_EQ(t.pixel_snap.records.size(), 1u);
+  EXPECT_TRUE(t.pixel_snap.converging);
+  step(2.0);
+  build_now();  // it moved since the last build
+  step(0.2);
+  build_now();
+  EXPECT_FALSE(t.pixel_snap.converging);
+  const render::Vec4 r = t.list.instances[0].rect;
+  EXPECT_EQ(r.x, std::trunc(r.x));
+  EXPECT_EQ(r.x + r.z, std::trunc(r.x + r.z));
+}
+
+// Each build starts the text frame: the glyph atlas forgets which pages the last frame
+// used (so full pages can be reused), and the glyph runs kept for text that is gone are
+// dropped. Before, nothing started it: the atlas only ever grew until new glyphs found
+// no room, and the runs of every text ever drawn stayed in memory.
+TEST(Build, EachBuildStartsTheTextFrame) {
+  text::TextCx cx({}, "Inter", "Inter");
+  base::Rc<text::TextLayout> gone = text::layout_plain(cx, "Hello you", {}, {}, 0, 1, text::unbounded);
+  std::vector<text::GlyphQuad> quads;
+  text::draw_layout_glyphs(cx, gone, 0, 10, quads, 1, -INFINITY, INFINITY);
+  ASSERT_FALSE(quads.empty());
+  ASSERT_TRUE(cx.atlas.page(0).used_this_frame);
+  const std::size_t runs = text::layout_glyph_cache_size(cx);
+  const std::uint64_t frame = cx.paint_frame;
+  text::clear_caches(cx);  // the text is gone: no layout cache holds it any more
+  gone = {};
+
+  View v;
+  v.add(1, std::nullopt, {0, 0, 200, 100});
+  BuildInputs in = v.inputs(1);
+  in.text = &cx;
+  PaintTables t;
+  build(in, t);
+  EXPECT_EQ(cx.paint_frame, frame + 1);
+  EXPECT_TRUE(cx.atlas.page(0).used_last_frame);
+  EXPECT_FALSE(cx.atlas.page(0).used_this_frame);
+  EXPECT_EQ(text::layout_glyph_cache_size(cx), runs - 1);
 }
 
 // Hover against the frame just built, queueing the events its change fires.

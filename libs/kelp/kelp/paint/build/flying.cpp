@@ -18,7 +18,7 @@ void fresh_state(PaintState& st, const ClipSet& c) {
   st.clip = c;
   st.pending_rounded_clip.reset();
   st.flight_clip.reset();
-  st.snap_reference.reset();
+  st.snap_reference = {};
   st.snap_layer = 0;
   st.opacity = 1;
   st.layer_opacity = 1;

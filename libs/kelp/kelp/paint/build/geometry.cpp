@@ -1,18 +1,12 @@
 #include "kelp/paint/build/geometry.h"
 
 #include <cmath>
-#include <tuple>
 
 namespace kelp::paint {
 
 namespace {
 
 float on_grid(float v, float g) { return std::round(v * g) / g; }
-
-bool is_integral(float v) { return std::isfinite(v) && v == std::trunc(v); }
-
-float lo(const Vec4& v, int axis) { return axis == 0 ? v.x : v.y; }
-float hi(const Vec4& v, int axis) { return axis == 0 ? v.z : v.w; }
 
 }  // namespace
 
@@ -54,50 +48,11 @@ bool in_view(const Vec4& d, const Vec4& clip, float reach, float vw, float vh) {
          nan_max(d.w, d.y) >= nan_max(clip.y, 0) - m && nan_min(clip.w, vh) + m >= d.y;
 }
 
-std::optional<std::pair<float, float>> centre_span(const SnapReference& p, int axis, float a0, float a1) {
-  const float s0 = lo(p.snapped, axis), s1 = hi(p.snapped, axis);
-  const float q0 = lo(p.quantised, axis), q1 = hi(p.quantised, axis);
-  if (!is_integral(s0) || !is_integral(s1)) return std::nullopt;
-  if (!(std::fabs((a0 - q0) - (q1 - a1)) < 0.0625f)) return std::nullopt;
-  const float k = std::floor(((s1 - s0) - (a1 - a0)) * 0.5f + 0.5f);
-  if (!((s1 - s0) - 2 * k >= 1)) return std::nullopt;
-  return std::pair{s0 + k, s1 - k};
-}
-
-PlainSnap snap_plain(const Vec4& r, std::array<float, 2> shift, const std::optional<SnapReference>& parent) {
-  float out[4]{}, quant[4]{}, snapped[4]{};
-  for (int axis = 0; axis < 2; ++axis) {
-    const float sx = shift[static_cast<std::size_t>(axis)];
-    const float q0 = std::round((lo(r, axis) - sx) * 64) / 64;
-    const float q1 = std::round((hi(r, axis) - sx) * 64) / 64;
-    quant[axis] = q0;
-    quant[axis + 2] = q1;
-    if (q1 - q0 < 0.5f) {
-      out[axis] = lo(r, axis);
-      out[axis + 2] = hi(r, axis);
-      snapped[axis] = q0;
-      snapped[axis + 2] = q1;
-      continue;
-    }
-    const float s = std::floor(sx + 0.5f);
-    std::optional<std::pair<float, float>> centred;
-    if (parent) centred = centre_span(*parent, axis, q0, q1);
-    float x0 = 0, x1 = 0;
-    if (centred) {
-      std::tie(x0, x1) = *centred;
-    } else {
-      x0 = std::floor(q0 + 0.5f);
-      x1 = std::fmax(std::floor(q1 + 0.5f), x0 + 1);
-    }
-    snapped[axis] = x0;
-    snapped[axis + 2] = x1;
-    out[axis] = x0 + s;
-    out[axis + 2] = x1 + s;
-  }
-  const Vec4 q{quant[0], quant[1], quant[2], quant[3]};
-  const Vec4 sn{snapped[0], snapped[1], snapped[2], snapped[3]};
-  return {.rect = {out[0], out[1], out[2], out[3]},
-          .reference = {.quantised = q, .snapped = sn, .quantised_b = q, .snapped_b = sn}};
+PlainSnap snap_plain(pixel_snap::PixelSnap& state, std::uint64_t node, const Vec4& r, std::array<float, 2> shift,
+                     const pixel_snap::SnapFrame& parent) {
+  const pixel_snap::Snapped s =
+      pixel_snap::snap_rect(state, node, {r.x, r.y, r.z, r.w}, {shift[0], shift[1]}, parent);
+  return {.rect = {s.rect[0], s.rect[1], s.rect[2], s.rect[3]}, .reference = s.frame};
 }
 
 }  // namespace kelp::paint

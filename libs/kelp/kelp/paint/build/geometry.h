@@ -6,7 +6,7 @@
 
 #include <array>
 #include <optional>
-#include <utility>
+#include <cstdint>
 
 #include "kelp/paint/build/paint_state.h"
 
@@ -43,17 +43,17 @@ Geometry geometry_of(const GeometryInputs& in);
 // limited to the viewport.
 bool in_view(const Vec4& device_rect, const Vec4& clip, float reach, float viewport_w, float viewport_h);
 
-// The centring rule on one axis (0 = x, 1 = y): a node centred in its parent keeps
-// equal whole-pixel insets.
-std::optional<std::pair<float, float>> centre_span(const SnapReference& parent, int axis, float a0, float a1);
-
 struct PlainSnap {
   Vec4 rect;  // device pixels
-  SnapReference reference;
+  pixel_snap::SnapFrame reference;
 };
 
-// Edges on the 1/64 grid without the layout shift, rounded to whole pixels (a node at
-// least half a pixel wide keeps at least one), the shift added back rounded.
-PlainSnap snap_plain(const Vec4& r, std::array<float, 2> shift, const std::optional<SnapReference>& parent);
+// Edges on the 1/64 grid without the layout shift `shift` (device pixels), rounded to
+// whole pixels (a node at least half a pixel wide keeps at least one), the shift added
+// back rounded; a node centred in a snapped parent keeps equal whole-pixel insets. Under
+// a parent whose tail ratios are not all 0, a centred node is snapped with the parent's
+// history instead; any other node forgets its own.
+PlainSnap snap_plain(pixel_snap::PixelSnap& state, std::uint64_t node, const Vec4& r, std::array<float, 2> shift,
+                     const pixel_snap::SnapFrame& parent);
 
 }  // namespace kelp::paint

@@ -191,6 +191,27 @@ TEST(TurnedLayer, OnlyAFiniteTurnAboveTheThresholdOpensALayer) {
   }
 }
 
+// Any rotation other than exactly 0, even one too small to turn the node, leaves its
+// edges unsnapped.
+TEST(TurnedLayer, OnlyAnUnturnedNodeIsSnapped) {
+  struct Case {
+    const char* name;
+    float angle;
+    float x0;
+  };
+  const Case cases[] = {{"no rotation", 0, 20}, {"below the threshold", 0.0000005f, 20.25f}, {"not a number", NAN, 20.25f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TurnView v;
+    v.add(1, std::nullopt, {0, 0, 200, 100});
+    v.add(2, 0, {20.25f, 20, 120.25f, 80}).props.background = {1, 1, 1, 1};
+    v.turn(2, c.angle);
+    const PaintTables t = v.build_at(1);
+    ASSERT_EQ(kinds(t), (std::vector<int>{0}));
+    EXPECT_EQ(t.list.instances[0].rect.x, c.x0);
+  }
+}
+
 TEST(TurnedLayer, NodesInsideKeepTheirUnturnedBoxAndAreDrawnWhereTheTurnPutsThem) {
   TurnView v;
   v.add(1, std::nullopt, {0, 0, 200, 100});

@@ -8,27 +8,18 @@
 #include <optional>
 
 #include "kelp/paint/build/clip_math.h"
+#include "kelp/paint/pixel_snap.h"
 
 namespace kelp::paint {
-
-// The snapping record a node hands to its children: its rectangle quantised to the
-// 1/64-pixel grid and snapped to whole pixels (twice, as the snapper keeps them), and
-// four tail values.
-struct SnapReference {
-  Vec4 quantised;
-  Vec4 snapped;
-  Vec4 quantised_b;
-  Vec4 snapped_b;
-  std::array<float, 4> tails{};
-  bool operator==(const SnapReference&) const = default;
-};
 
 struct PaintState {
   std::optional<RoundedClip> pending_rounded_clip;  // in force, not yet baked into a layer
   std::optional<ClipSet> flight_clip;
-  std::optional<SnapReference> snap_reference;
+  // The snapping record the children are snapped against: quantised and snapped
+  // edges, a second such pair, and the four tail ratios; absent when not `present`.
+  pixel_snap::SnapFrame snap_reference;
   std::array<float, 2> layout_shift{};  // points
-  std::uint32_t snap_layer = 0;
+  std::uint32_t snap_layer = 0;         // 1-based snap-layer record of this frame; 0 = none
   bool no_snap = false;
   float opacity = 1;        // the inherited opacity
   float layer_opacity = 1;  // the part of it that no open layer applies
