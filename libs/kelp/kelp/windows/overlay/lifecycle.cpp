@@ -24,17 +24,6 @@ namespace {
 
 constexpr std::chrono::seconds kParkLifetime{300};
 
-Display display_of(const platform::Display& d) {
-  return Display{.x = d.position.x,
-                 .y = d.position.y,
-                 .width = d.size.width,
-                 .height = d.size.height,
-                 .scale = d.scale_factor,
-                 .primary = d.primary,
-                 .identity = d.id,
-                 .id = d.name};
-}
-
 }  // namespace
 
 std::vector<Display> OverlayHost::displays(EventLoop& loop) const {
@@ -205,6 +194,7 @@ bool OverlayHost::adopt_window() {
 
 void OverlayHost::reassert_look() {
   if (reassert_tint(*runtime_)) frame_needed_ = true;
+  if (reassert_window_active(*runtime_)) frame_needed_ = true;
 }
 
 void OverlayHost::apply_appearance() {

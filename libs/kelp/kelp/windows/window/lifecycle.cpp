@@ -27,6 +27,8 @@ void WindowHost::show(EventLoop& loop, std::optional<std::string> token) {
     apply_size_request();
     caught_up = true;
   }
+  // 2.
+  apply_placement(loop);
   // 3. The launch token serves the first window made; a caller's token wins.
   if (!window_) {
     std::optional<std::string> from_start = activation::take(loop.is_wayland());
@@ -151,6 +153,8 @@ void WindowHost::sync(EventLoop& loop) {
     window_->set_title(title);
     applied_title_ = title;
   }
+  // 2. Maximise, full screen; a minimise joins the shell's requests.
+  apply_window_operations();
   // 4. The shell's actions, at most seven passes.
   for (int pass = 0; pass < kSyncPasses; ++pass) {
     const ShellAction action = std::exchange(shell_action_, ShellAction::none);
