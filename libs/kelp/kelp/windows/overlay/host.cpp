@@ -126,7 +126,7 @@ bool OverlayHost::owns_window(WindowId id) const {
   return w && !is_layer() && w->id() == id;
 }
 
-bool OverlayHost::step(EventLoop&) {
+bool OverlayHost::step(EventLoop& loop) {
   // Accessibility: drain the adapter's requests and hand it the update in one
   // call; a queued request needs a frame.
   bool asked = false;
@@ -141,6 +141,7 @@ bool OverlayHost::step(EventLoop&) {
     idle_ = false;
   }
   if (shown_) {
+    observed_pointer(loop);
     const bool more = draw();
     apply_cursor();
     return more || asked;

@@ -182,6 +182,9 @@ class OverlayHost final : public OverlayHostBase {
   // Composing, holding queued events or a pending commit.
   bool runtime_busy() const;
   void follow_pointer(EventLoop& loop, PointerPosition global);
+  // A pointer position the X11 companion's watcher reported: fed to the
+  // runtime, or a leave when it lies outside the overlay.
+  void observed_pointer(EventLoop& loop);
   // The tint colours put back; a change needs a frame.
   void reassert_look();
   // The runtime's dark flag from the requested appearance, else the system's.

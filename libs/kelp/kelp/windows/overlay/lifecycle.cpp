@@ -53,6 +53,7 @@ void OverlayHost::place_window(EventLoop& loop, platform::PlatformWindow& window
     const WindowPosition p = window_position(all[*chosen], size_, spec_.declared, spec_.position_mode);
     window.set_outer_position({p.x, p.y});
   }
+  if (companion_) companion_->sync();
   // The runtime keeps the overlay's own size: an override-redirect window is
   // never resized by anyone else, and the platform applies a requested size
   // only later.
@@ -114,7 +115,11 @@ void OverlayHost::create(EventLoop& loop, bool for_show) {
       const auto* handle = std::get_if<platform::XcbWindowHandle>(&native);
       companion_.reset();
       if (handle != nullptr) {
-        if (auto companion = X11Companion::connect(handle->window, resolved)) {
+        // The companion's pointer watcher wakes the overlay through the status record's waker.
+        std::function<void()> wake = [waker = status_->waker()] {
+          if (waker && *waker) (*waker)();
+        };
+        if (auto companion = X11Companion::connect(handle->window, resolved, observe_pointer_, std::move(wake))) {
           companion_ = std::move(*companion);
           companion_->mark_overlay();
           companion_->set_input(resolved);
