@@ -110,7 +110,8 @@ TEST(OverlayHost, ShowsAnOverrideRedirectNotificationAtItsPlaceAndDrawsClearArou
   run.handle().show();
   ASSERT_TRUE(run.until([&] { return host.shown() && host.presented_frames() >= 1 && host.idle(); }));
   EXPECT_EQ(host.overlay_status()->state(), OverlayState::Ready);
-  EXPECT_EQ(host.overlay_status()->capabilities(), (std::array<std::uint8_t, 3>{3, 3, 4}));
+  // The pill takes input in regions: its companion's pointer watcher runs.
+  EXPECT_EQ(host.overlay_status()->capabilities(), (std::array<std::uint8_t, 3>{3, 3, 1}));
   ASSERT_TRUE(host.overlay_status()->description().has_value());
   EXPECT_NE(host.overlay_status()->description()->find("PreMultiplied"), std::string::npos)
       << *host.overlay_status()->description();
@@ -269,6 +270,25 @@ TEST(OverlayHost, InRegionsModeOnlyTheContentTakesPressesAndTheRestPassesThrough
   click(x, static_cast<std::int16_t>(ox + 100), static_cast<std::int16_t>(oy + 40));
   ASSERT_TRUE(run.until([&] { return count(run.seen(), runtime::EventKind::press) == 2; }));
   EXPECT_FALSE(below.pressed());
+}
+
+// The pointer over the pill's clear margin reaches no window of the overlay:
+// the companion's watcher tells the runtime where it is, and that it left.
+TEST(OverlayHost, InRegionsModeTheWatchedPointerReachesTheRuntimeOverTheClearMargin) {
+  OverlayRun run(pill_spec());
+  ASSERT_EQ(run.failure(), "");
+  OverlayHost& host = run.host();
+  platform::testing::FakeInput x;
+  run.handle().show();
+  ASSERT_TRUE(run.until([&] { return host.shown() && host.idle(); }));
+  const std::int16_t ox = (640 - 200) / 2, oy = 480 - 28 - 80;
+  const input::PointerState& pointer = host.runtime().input.pointer;
+  x.move_to(static_cast<std::int16_t>(ox + 5), static_cast<std::int16_t>(oy + 6));
+  x.sync();
+  ASSERT_TRUE(run.until([&] { return pointer.inside && pointer.pos == el::Point{5, 6}; }));
+  x.move_to(10, 10);
+  x.sync();
+  ASSERT_TRUE(run.until([&] { return !pointer.inside; }));
 }
 
 // An overlay reports no present: the interaction a frame answered ends when
