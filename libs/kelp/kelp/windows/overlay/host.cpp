@@ -1,4 +1,5 @@
 #include "kelp/windows/overlay/host.h"
+#include "kelp/windows/overlay/xwayland_surface.h"
 
 #include <algorithm>
 #include <utility>
@@ -116,6 +117,11 @@ void OverlayHost::resumed(EventLoop& loop) { sync(loop); }
 void OverlayHost::user_event(EventLoop& loop, WakeEvent event) {
   stats_.woken_since_redraw = true;
   if (event.kind == WakeKind::inbox) sync(loop);
+}
+
+xwayland::XWaylandWindow* OverlayHost::xwayland_window() const {
+  auto* x = surface_ ? dynamic_cast<XWaylandSurface*>(surface_->window.get()) : nullptr;
+  return x != nullptr ? &x->x11() : nullptr;
 }
 
 bool OverlayHost::is_layer() const { return surface_ && dynamic_cast<LayerWindow*>(surface_->window.get()) != nullptr; }

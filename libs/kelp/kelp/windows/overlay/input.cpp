@@ -17,6 +17,7 @@
 #include "kelp/windows/overlay/host.h"
 #include "kelp/windows/overlay/layer_window.h"
 #include "kelp/windows/overlay/physical_key.h"
+#include "kelp/windows/overlay/xwayland.h"
 #include "kelp/windows/window/key_translation.h"
 #include "kelp/windows/window/runtime_glue.h"
 
@@ -48,6 +49,10 @@ void OverlayHost::push_input_rects() {
     static_cast<void>(layer->layer().set_input_region(interactive_rects()));
     return;
   }
+  if (xwayland::XWaylandWindow* x = xwayland_window()) {
+    x->set_input_rects(interactive_rects());
+    return;
+  }
   if (companion_ && effective_input() == InputMode::Regions) {
     companion_->set_input_rects(interactive_rects(), surface_ ? surface_->scale : runtime_->scale);
   }
@@ -58,6 +63,7 @@ void OverlayHost::apply_input_mode() {
   input_mode_ = *std::exchange(pending_input_mode_, std::nullopt);
   const InputMode effective = effective_input();
   if (companion_) companion_->set_input(effective);
+  if (xwayland::XWaylandWindow* x = xwayland_window()) x->set_input(effective);
   push_input_rects();
 }
 

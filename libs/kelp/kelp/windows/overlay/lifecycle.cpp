@@ -13,7 +13,9 @@
 #include "kelp/render/warm.h"
 #include "kelp/runtime/timing/clock.h"
 #include "kelp/windows/overlay/host.h"
+#include "kelp/windows/app_id.h"
 #include "kelp/windows/overlay/tint.h"
+#include "kelp/windows/overlay/xwayland_surface.h"
 #include "kelp/windows/window/runtime_glue.h"
 
 namespace kelp::windows::overlay {
@@ -140,9 +142,10 @@ void OverlayHost::create(EventLoop& loop, bool for_show) {
     adopt_window();
   }
   if (loop.is_wayland() && platform_loop != nullptr) create_layer(loop);
+  // 6. Without a layer surface a Wayland desktop may show the overlay through XWayland.
+  if (!surface_ && loop.is_wayland()) create_xwayland(resolved);
   if (!surface_) {
-    // The XWayland path is not made here; a failure
-    // recorded on the way wins over the general one.
+    // A failure recorded on the way wins over the general one.
     if (!status_->last_error()) {
       report_failure("the platform could not create its window or surface");
     } else {
@@ -156,6 +159,22 @@ void OverlayHost::create(EventLoop& loop, bool for_show) {
     if (status_->last_error()) return;
   }
   prewarm(for_show);
+}
+
+void OverlayHost::create_xwayland(InputMode resolved) {
+  if ((resolved != InputMode::PassThrough && !allow_xwayland_) || spec_.keyboard) return;
+  const OverlayStatus::Waker waker = status_->waker();
+  auto made = xwayland::XWaylandWindow::create(
+      {.name = spec_.name,
+       .app_id = app_id(),
+       .placement = {.size = size_, .declared = spec_.declared, .choice = spec_.display, .mode = spec_.position_mode},
+       .input = resolved,
+       .waker = waker ? *waker : std::function<void()>()});
+  if (!made) return;
+  status_->set_capabilities({3, 3, 3});
+  auto window = std::make_shared<XWaylandSurface>(std::move(*made));
+  const float scale = window->scale_factor();
+  surface_ = configure(std::move(window), scale);
 }
 
 void OverlayHost::create_layer(EventLoop& loop) {
@@ -253,8 +272,8 @@ void OverlayHost::hide() {
   input::pointer::cancel(*runtime_);
   apply_cursor();
   if (hidden_delivery_pending()) tick(monotonic_now());
-  if (surface_ && is_layer()) {
-    // A layer surface is made anew by the next show.
+  if (surface_ && (is_layer() || xwayland_window())) {
+    // A layer surface or an XWayland window is made anew by the next show.
     target_.reset();
     surface_.reset();
   } else if (surface_) {
@@ -281,6 +300,9 @@ void OverlayHost::resize(EventLoop& loop) {
     layer->set_size(size_);
     layer->layer().place(size_, spec_.declared, spec_.position_mode);
     layer->layer().commit();
+  }
+  if (xwayland::XWaylandWindow* x = xwayland_window()) {
+    x->reconfigure({.size = size_, .declared = spec_.declared, .choice = spec_.display, .mode = spec_.position_mode});
   }
   static_cast<void>(surface_->window->request_inner_size(platform::LogicalSize{size_.width, size_.height}));
   if (gpu_) {
