@@ -440,13 +440,18 @@ std::expected<void, base::Error> X11Window::set_cursor_hittest(bool hittest) {
 }
 
 std::expected<VkSurfaceKHR, base::Error> X11Window::create_vulkan_surface(VkInstance instance) const {
+  return vulkan_surface_of(instance, connection_->xcb(), window_);
+}
+
+std::expected<VkSurfaceKHR, base::Error> vulkan_surface_of(VkInstance instance, xcb_connection_t* connection,
+                                                          xcb_window_t window) {
   const auto create =
       reinterpret_cast<PFN_vkCreateXcbSurfaceKHR>(vkGetInstanceProcAddr(instance, "vkCreateXcbSurfaceKHR"));
   if (create == nullptr) return std::unexpected(base::Error("the Vulkan instance has no xcb surfaces"));
   const VkXcbSurfaceCreateInfoKHR info{
       .sType = VK_STRUCTURE_TYPE_XCB_SURFACE_CREATE_INFO_KHR,
-      .connection = connection_->xcb(),
-      .window = window_,
+      .connection = connection,
+      .window = window,
   };
   VkSurfaceKHR surface = VK_NULL_HANDLE;
   if (const VkResult r = create(instance, &info, nullptr, &surface); r != VK_SUCCESS) {

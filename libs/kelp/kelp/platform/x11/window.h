@@ -14,6 +14,10 @@
 
 namespace kelp::platform::x11 {
 
+// A Vulkan surface for an X11 window on `connection`.
+std::expected<VkSurfaceKHR, base::Error> vulkan_surface_of(VkInstance instance, xcb_connection_t* connection,
+                                                          xcb_window_t window);
+
 class X11Window final : public PlatformWindow {
   struct Key {};
 

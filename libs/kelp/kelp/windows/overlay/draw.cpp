@@ -16,6 +16,7 @@
 #include "kelp/windows/overlay/host.h"
 #include "kelp/windows/overlay/layer_window.h"
 #include "kelp/windows/overlay/surface_description.h"
+#include "kelp/windows/overlay/xwayland.h"
 #include "kelp/windows/window/runtime_glue.h"
 
 namespace kelp::windows::overlay {
@@ -284,6 +285,9 @@ bool OverlayHost::draw_shown() {
       return false;
     }
     for (const OverlayInputEvent& e : events) platform_event(e);
+  }
+  if (xwayland::XWaylandWindow* x = xwayland_window()) {
+    for (const OverlayInputEvent& e : x->pump()) platform_event(e);
   }
   const bool timer_wake = std::exchange(timer_wake_, false);
   apply_input_mode();

@@ -1,4 +1,5 @@
 #include "kelp/windows/overlay/host.h"
+#include "kelp/windows/overlay/xwayland_surface.h"
 
 #include <algorithm>
 #include <utility>
@@ -118,6 +119,11 @@ void OverlayHost::user_event(EventLoop& loop, WakeEvent event) {
   if (event.kind == WakeKind::inbox) sync(loop);
 }
 
+xwayland::XWaylandWindow* OverlayHost::xwayland_window() const {
+  auto* x = surface_ ? dynamic_cast<XWaylandSurface*>(surface_->window.get()) : nullptr;
+  return x != nullptr ? &x->x11() : nullptr;
+}
+
 bool OverlayHost::is_layer() const { return surface_ && dynamic_cast<LayerWindow*>(surface_->window.get()) != nullptr; }
 
 bool OverlayHost::owns_window(WindowId id) const {
@@ -126,7 +132,7 @@ bool OverlayHost::owns_window(WindowId id) const {
   return w && !is_layer() && w->id() == id;
 }
 
-bool OverlayHost::step(EventLoop&) {
+bool OverlayHost::step(EventLoop& loop) {
   // Accessibility: drain the adapter's requests and hand it the update in one
   // call; a queued request needs a frame.
   bool asked = false;
@@ -141,6 +147,7 @@ bool OverlayHost::step(EventLoop&) {
     idle_ = false;
   }
   if (shown_) {
+    observed_pointer(loop);
     const bool more = draw();
     apply_cursor();
     return more || asked;

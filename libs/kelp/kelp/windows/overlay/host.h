@@ -76,6 +76,10 @@ struct OverlaySurface {
   bool linear_output_configured = false;
 };
 
+namespace xwayland {
+class XWaylandWindow;
+}  // namespace xwayland
+
 class OverlayHost final : public OverlayHostBase {
  public:
   explicit OverlayHost(OverlaySpec spec);
@@ -136,6 +140,8 @@ class OverlayHost final : public OverlayHostBase {
   // The windowing-library window, with or without its GPU surface.
   const std::shared_ptr<platform::PlatformWindow>& window() const;
   const X11Companion* companion() const { return companion_.get(); }
+  // The overlay's XWayland window, when it is one.
+  xwayland::XWaylandWindow* xwayland_window() const;
   const OverlaySurface* surface() const { return surface_ ? &*surface_ : nullptr; }
   std::uint64_t presented_frames() const { return presented_frames_; }
   const SurfaceCounters& counters() const { return stats_.counters; }
@@ -157,6 +163,8 @@ class OverlayHost final : public OverlayHostBase {
   bool adopt_window();
   void create_layer(EventLoop& loop);
   bool is_layer() const;
+  // Creation through XWayland: a pass-through overlay, or one allowed to.
+  void create_xwayland(InputMode resolved);
   void report_failure(const std::string& reason);
   // Surface.
   std::optional<OverlaySurface> configure(std::shared_ptr<platform::PlatformWindow> window, float scale);
@@ -182,6 +190,9 @@ class OverlayHost final : public OverlayHostBase {
   // Composing, holding queued events or a pending commit.
   bool runtime_busy() const;
   void follow_pointer(EventLoop& loop, PointerPosition global);
+  // A pointer position the X11 companion's watcher reported: fed to the
+  // runtime, or a leave when it lies outside the overlay.
+  void observed_pointer(EventLoop& loop);
   // The tint colours put back; a change needs a frame.
   void reassert_look();
   // The runtime's dark flag from the requested appearance, else the system's.

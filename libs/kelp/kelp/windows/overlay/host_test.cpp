@@ -12,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <tuple>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "kelp/windows/appearance_request.h"
 #include "kelp_motion/color.h"
 #include "kelp/windows/overlay/layer_window.h"
+#include "kelp/windows/overlay/xwayland.h"
 #include "kelp/windows/overlay/testing/overlay_run.h"
 #include "kelp/windows/testing/window_run.h"
 
@@ -110,7 +112,8 @@ TEST(OverlayHost, ShowsAnOverrideRedirectNotificationAtItsPlaceAndDrawsClearArou
   run.handle().show();
   ASSERT_TRUE(run.until([&] { return host.shown() && host.presented_frames() >= 1 && host.idle(); }));
   EXPECT_EQ(host.overlay_status()->state(), OverlayState::Ready);
-  EXPECT_EQ(host.overlay_status()->capabilities(), (std::array<std::uint8_t, 3>{3, 3, 4}));
+  // The pill takes input in regions: its companion's pointer watcher runs.
+  EXPECT_EQ(host.overlay_status()->capabilities(), (std::array<std::uint8_t, 3>{3, 3, 1}));
   ASSERT_TRUE(host.overlay_status()->description().has_value());
   EXPECT_NE(host.overlay_status()->description()->find("PreMultiplied"), std::string::npos)
       << *host.overlay_status()->description();
@@ -269,6 +272,86 @@ TEST(OverlayHost, InRegionsModeOnlyTheContentTakesPressesAndTheRestPassesThrough
   click(x, static_cast<std::int16_t>(ox + 100), static_cast<std::int16_t>(oy + 40));
   ASSERT_TRUE(run.until([&] { return count(run.seen(), runtime::EventKind::press) == 2; }));
   EXPECT_FALSE(below.pressed());
+}
+
+// The pointer over the pill's clear margin reaches no window of the overlay:
+// the companion's watcher tells the runtime where it is, and that it left.
+TEST(OverlayHost, InRegionsModeTheWatchedPointerReachesTheRuntimeOverTheClearMargin) {
+  OverlayRun run(pill_spec());
+  ASSERT_EQ(run.failure(), "");
+  OverlayHost& host = run.host();
+  platform::testing::FakeInput x;
+  run.handle().show();
+  ASSERT_TRUE(run.until([&] { return host.shown() && host.idle(); }));
+  const std::int16_t ox = (640 - 200) / 2, oy = 480 - 28 - 80;
+  const input::PointerState& pointer = host.runtime().input.pointer;
+  x.move_to(static_cast<std::int16_t>(ox + 5), static_cast<std::int16_t>(oy + 6));
+  x.sync();
+  ASSERT_TRUE(run.until([&] { return pointer.inside && pointer.pos == el::Point{5, 6}; }));
+  x.move_to(10, 10);
+  x.sync();
+  ASSERT_TRUE(run.until([&] { return !pointer.inside; }));
+}
+
+// A Wayland desktop without a layer shell: the registry's loop says Wayland
+// but offers no display handle, so the overlay goes through XWayland (here
+// the test's own X server).
+class NoLayerShell final : public EventLoop {
+ public:
+  bool exiting() const override { return false; }
+  void exit() override {}
+  void set_control_flow(ControlFlow) override {}
+  bool is_wayland() const override { return true; }
+};
+
+TEST(OverlayHost, WithoutALayerShellTheOverlayIsAnXWaylandWindowMadeAtEachShow) {
+  OverlaySpec spec = pill_spec();
+  spec.allow_xwayland = true;
+  OverlayRun run(std::move(spec));
+  ASSERT_EQ(run.failure(), "");
+  OverlayHost& host = run.host();
+  NoLayerShell wayland;
+  const auto shown = [&] {
+    host.user_event(wayland, WakeEvent{.kind = WakeKind::inbox});
+    return run.until([&] { return host.shown() && host.presented_frames() >= 1 && host.idle(); });
+  };
+  run.handle().show();
+  ASSERT_TRUE(shown());
+  ASSERT_NE(host.xwayland_window(), nullptr);
+  EXPECT_EQ(host.overlay_status()->capabilities(), (std::array<std::uint8_t, 3>{3, 3, 3}));
+  // Its own 32-bit, override-redirect window, mapped at the pill's place and size.
+  platform::testing::FakeInput x;
+  const xcb_window_t first = host.xwayland_window()->xid();
+  xcb_get_window_attributes_reply_t* attributes =
+      xcb_get_window_attributes_reply(x.connection(), xcb_get_window_attributes(x.connection(), first), nullptr);
+  xcb_get_geometry_reply_t* geometry =
+      xcb_get_geometry_reply(x.connection(), xcb_get_geometry(x.connection(), first), nullptr);
+  ASSERT_NE(attributes, nullptr);
+  ASSERT_NE(geometry, nullptr);
+  EXPECT_EQ(attributes->map_state, XCB_MAP_STATE_VIEWABLE);
+  EXPECT_EQ(attributes->override_redirect, 1);
+  EXPECT_EQ(geometry->depth, 32);
+  EXPECT_EQ(std::tuple(geometry->x, geometry->y, geometry->width, geometry->height),
+            std::tuple(std::int16_t{(640 - 200) / 2}, std::int16_t{480 - 28 - 80}, std::uint16_t{200}, std::uint16_t{80}));
+  std::free(attributes);
+  std::free(geometry);
+  // Hiding destroys the window; the next show makes a new one.
+  run.handle().hide();
+  host.user_event(wayland, WakeEvent{.kind = WakeKind::inbox});
+  EXPECT_FALSE(host.shown());
+  EXPECT_EQ(host.xwayland_window(), nullptr);
+  const auto exists = [&](xcb_window_t w) {
+    xcb_get_window_attributes_reply_t* r =
+        xcb_get_window_attributes_reply(x.connection(), xcb_get_window_attributes(x.connection(), w), nullptr);
+    const bool found = r != nullptr;
+    std::free(r);
+    return found;
+  };
+  EXPECT_FALSE(exists(first));
+  run.handle().show();
+  ASSERT_TRUE(shown());
+  ASSERT_NE(host.xwayland_window(), nullptr);
+  EXPECT_TRUE(exists(host.xwayland_window()->xid()));
 }
 
 // An overlay reports no present: the interaction a frame answered ends when

@@ -17,6 +17,7 @@
 #include "kelp/windows/overlay/host.h"
 #include "kelp/windows/overlay/layer_window.h"
 #include "kelp/windows/overlay/physical_key.h"
+#include "kelp/windows/overlay/xwayland.h"
 #include "kelp/windows/window/key_translation.h"
 #include "kelp/windows/window/runtime_glue.h"
 
@@ -48,6 +49,10 @@ void OverlayHost::push_input_rects() {
     static_cast<void>(layer->layer().set_input_region(interactive_rects()));
     return;
   }
+  if (xwayland::XWaylandWindow* x = xwayland_window()) {
+    x->set_input_rects(interactive_rects());
+    return;
+  }
   if (companion_ && effective_input() == InputMode::Regions) {
     companion_->set_input_rects(interactive_rects(), surface_ ? surface_->scale : runtime_->scale);
   }
@@ -58,6 +63,7 @@ void OverlayHost::apply_input_mode() {
   input_mode_ = *std::exchange(pending_input_mode_, std::nullopt);
   const InputMode effective = effective_input();
   if (companion_) companion_->set_input(effective);
+  if (xwayland::XWaylandWindow* x = xwayland_window()) x->set_input(effective);
   push_input_rects();
 }
 
@@ -193,7 +199,10 @@ void OverlayHost::sync(EventLoop& loop) {
     apply_input_mode();
   }
   if (r.allow_xwayland) allow_xwayland_ = *r.allow_xwayland;
-  if (r.observe_pointer) observe_pointer_ = *r.observe_pointer;
+  if (r.observe_pointer) {
+    observe_pointer_ = *r.observe_pointer;
+    if (companion_) companion_->set_observe_pointer(observe_pointer_);
+  }
   if (r.position_mode) spec_.position_mode = *r.position_mode;
   if (r.display) spec_.display = *r.display;
   bool changed = false;
@@ -248,12 +257,33 @@ void OverlayHost::sync(EventLoop& loop) {
   }
   apply_input_mode();
   if (shown_ && companion_) {
-    // No raw-motion watcher is run, so an overlay that needs one reports it missing.
-    const bool needs_watch = effective_input() == InputMode::Regions || observe_pointer_;
-    status_->set_pointer_capability(needs_watch ? 4 : 1);
+    // An overlay that needs the pointer watched says whether its watcher runs.
+    status_->set_pointer_capability(!companion_->needs_watcher() || companion_->watcher_runs() ? 1 : 4);
   }
   if (r.focus_keyboard && shown_ && spec_.keyboard && is_layer()) {
     static_cast<void>(static_cast<LayerWindow&>(*surface_->window).layer().request_keyboard());
+  }
+}
+
+void OverlayHost::observed_pointer(EventLoop& loop) {
+  if (!surface_ || !companion_) return;
+  const std::optional<std::pair<float, float>> at = companion_->pointer_moved(surface_->scale);
+  if (!at) return;
+  runtime::Runtime& rt = *runtime_;
+  const auto [x, y] = *at;
+  const bool inside = x >= 0 && x < size_.width && y >= 0 && y < size_.height;
+  if (!tracks_gesture(rt) && !inside) {
+    if (rt.input.pointer.inside) input::pointer::leave(rt);
+    frame_needed_ = true;
+  } else {
+    if (input::pointer::moved_needs_frame(rt, x, y)) frame_needed_ = true;
+    take_drag_out();
+  }
+  if (observe_pointer_) {
+    const float s = surface_->scale > 0 ? surface_->scale : 1.0f;
+    if (const std::optional<std::pair<std::int32_t, std::int32_t>> origin = companion_->origin()) {
+      follow_pointer(loop, PointerPosition{.x = origin->first + double(x * s), .y = origin->second + double(y * s)});
+    }
   }
 }
 
@@ -328,9 +358,13 @@ void OverlayHost::on_window_event(EventLoop& loop, const platform::WindowEvent& 
             frame_needed_ = true;
           }
         } else if constexpr (std::is_same_v<E, platform::ScaleFactorChanged>) {
+          if (shown_ && companion_) companion_->sync();
           if (shown_ && gpu_) resize_surface(static_cast<float>(e.scale_factor));
         } else if constexpr (std::is_same_v<E, platform::Resized> || std::is_same_v<E, platform::RedrawRequested>) {
+          if (shown_ && companion_ && std::is_same_v<E, platform::Resized>) companion_->sync();
           if (shown_) reassert_look();
+        } else if constexpr (std::is_same_v<E, platform::Moved>) {
+          if (shown_ && companion_) companion_->sync();
         }
       },
       event);

@@ -13,7 +13,9 @@
 #include "kelp/render/warm.h"
 #include "kelp/runtime/timing/clock.h"
 #include "kelp/windows/overlay/host.h"
+#include "kelp/windows/app_id.h"
 #include "kelp/windows/overlay/tint.h"
+#include "kelp/windows/overlay/xwayland_surface.h"
 #include "kelp/windows/window/runtime_glue.h"
 
 namespace kelp::windows::overlay {
@@ -23,17 +25,6 @@ using runtime::timing::monotonic_now;
 namespace {
 
 constexpr std::chrono::seconds kParkLifetime{300};
-
-Display display_of(const platform::Display& d) {
-  return Display{.x = d.position.x,
-                 .y = d.position.y,
-                 .width = d.size.width,
-                 .height = d.size.height,
-                 .scale = d.scale_factor,
-                 .primary = d.primary,
-                 .identity = d.id,
-                 .id = d.name};
-}
 
 }  // namespace
 
@@ -64,6 +55,7 @@ void OverlayHost::place_window(EventLoop& loop, platform::PlatformWindow& window
     const WindowPosition p = window_position(all[*chosen], size_, spec_.declared, spec_.position_mode);
     window.set_outer_position({p.x, p.y});
   }
+  if (companion_) companion_->sync();
   // The runtime keeps the overlay's own size: an override-redirect window is
   // never resized by anyone else, and the platform applies a requested size
   // only later.
@@ -125,7 +117,11 @@ void OverlayHost::create(EventLoop& loop, bool for_show) {
       const auto* handle = std::get_if<platform::XcbWindowHandle>(&native);
       companion_.reset();
       if (handle != nullptr) {
-        if (auto companion = X11Companion::connect(handle->window, resolved)) {
+        // The companion's pointer watcher wakes the overlay through the status record's waker.
+        std::function<void()> wake = [waker = status_->waker()] {
+          if (waker && *waker) (*waker)();
+        };
+        if (auto companion = X11Companion::connect(handle->window, resolved, observe_pointer_, std::move(wake))) {
           companion_ = std::move(*companion);
           companion_->mark_overlay();
           companion_->set_input(resolved);
@@ -146,9 +142,10 @@ void OverlayHost::create(EventLoop& loop, bool for_show) {
     adopt_window();
   }
   if (loop.is_wayland() && platform_loop != nullptr) create_layer(loop);
+  // 6. Without a layer surface a Wayland desktop may show the overlay through XWayland.
+  if (!surface_ && loop.is_wayland()) create_xwayland(resolved);
   if (!surface_) {
-    // The XWayland path is not made here; a failure
-    // recorded on the way wins over the general one.
+    // A failure recorded on the way wins over the general one.
     if (!status_->last_error()) {
       report_failure("the platform could not create its window or surface");
     } else {
@@ -162,6 +159,22 @@ void OverlayHost::create(EventLoop& loop, bool for_show) {
     if (status_->last_error()) return;
   }
   prewarm(for_show);
+}
+
+void OverlayHost::create_xwayland(InputMode resolved) {
+  if ((resolved != InputMode::PassThrough && !allow_xwayland_) || spec_.keyboard) return;
+  const OverlayStatus::Waker waker = status_->waker();
+  auto made = xwayland::XWaylandWindow::create(
+      {.name = spec_.name,
+       .app_id = app_id(),
+       .placement = {.size = size_, .declared = spec_.declared, .choice = spec_.display, .mode = spec_.position_mode},
+       .input = resolved,
+       .waker = waker ? *waker : std::function<void()>()});
+  if (!made) return;
+  status_->set_capabilities({3, 3, 3});
+  auto window = std::make_shared<XWaylandSurface>(std::move(*made));
+  const float scale = window->scale_factor();
+  surface_ = configure(std::move(window), scale);
 }
 
 void OverlayHost::create_layer(EventLoop& loop) {
@@ -259,8 +272,8 @@ void OverlayHost::hide() {
   input::pointer::cancel(*runtime_);
   apply_cursor();
   if (hidden_delivery_pending()) tick(monotonic_now());
-  if (surface_ && is_layer()) {
-    // A layer surface is made anew by the next show.
+  if (surface_ && (is_layer() || xwayland_window())) {
+    // A layer surface or an XWayland window is made anew by the next show.
     target_.reset();
     surface_.reset();
   } else if (surface_) {
@@ -287,6 +300,9 @@ void OverlayHost::resize(EventLoop& loop) {
     layer->set_size(size_);
     layer->layer().place(size_, spec_.declared, spec_.position_mode);
     layer->layer().commit();
+  }
+  if (xwayland::XWaylandWindow* x = xwayland_window()) {
+    x->reconfigure({.size = size_, .declared = spec_.declared, .choice = spec_.display, .mode = spec_.position_mode});
   }
   static_cast<void>(surface_->window->request_inner_size(platform::LogicalSize{size_.width, size_.height}));
   if (gpu_) {

@@ -201,4 +201,15 @@ std::optional<X11Geometry> x11_geometry(std::span<const Monitor> monitors, const
   return X11Geometry{.x = position(m.x, ox), .y = position(m.y, oy), .width = extent(box.width), .height = extent(box.height)};
 }
 
+Display display_of(const platform::Display& d) {
+  return Display{.x = d.position.x,
+                 .y = d.position.y,
+                 .width = d.size.width,
+                 .height = d.size.height,
+                 .scale = d.scale_factor,
+                 .primary = d.primary,
+                 .identity = d.id,
+                 .id = d.name};
+}
+
 }  // namespace kelp::windows::overlay

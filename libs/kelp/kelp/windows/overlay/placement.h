@@ -15,6 +15,8 @@
 #include <string>
 #include <variant>
 
+#include "kelp/platform/display.h"
+
 namespace kelp::windows::overlay {
 
 enum class HEdge : std::uint8_t { Start = 0, Centre = 1, End = 2 };
@@ -63,6 +65,9 @@ struct Display {
 
   bool contains(double px, double py) const;
 };
+
+// The platform's report of a display, in the form placement reads.
+Display display_of(const platform::Display& d);
 
 struct PointerPosition {
   double x = 0, y = 0;  // device pixels, global space

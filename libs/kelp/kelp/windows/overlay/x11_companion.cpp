@@ -1,15 +1,115 @@
 #include "kelp/windows/overlay/x11_companion.h"
 
+#include <poll.h>
 #include <xcb/shape.h>
+#include <xcb/xinput.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
+
+#include "kelp/platform/x11/displays.h"
+#include "kelp/platform/x11/reply.h"
 
 namespace kelp::windows::overlay {
 
-X11Companion::X11Companion(Key, xcb_connection_t* connection, xcb_window_t window, InputMode input)
-    : connection_(connection), window_(window), input_(input) {}
+using platform::x11::Reply;
+
+namespace {
+
+// How long the watcher's worker waits for motion before it looks at its stop flag.
+constexpr int kWatchPollMs = 100;
+
+xcb_window_t root_of(xcb_connection_t* c) { return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root; }
+
+// The pointer on the root window, when it is on this screen.
+std::optional<std::pair<std::int32_t, std::int32_t>> root_pointer(xcb_connection_t* c, xcb_window_t root) {
+  const Reply<xcb_query_pointer_reply_t> reply(xcb_query_pointer_reply(c, xcb_query_pointer(c, root), nullptr));
+  if (!reply || reply->same_screen == 0) return std::nullopt;
+  return std::pair<std::int32_t, std::int32_t>{reply->root_x, reply->root_y};
+}
+
+// Asks for raw motion of every master device on the root window; false
+// without the XInput extension in version 2.
+bool select_raw_motion(xcb_connection_t* c, xcb_window_t root) {
+  const xcb_query_extension_reply_t* xi = xcb_get_extension_data(c, &xcb_input_id);
+  if (xi == nullptr || xi->present == 0) return false;
+  const Reply<xcb_input_xi_query_version_reply_t> version(
+      xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 0), nullptr));
+  if (!version || version->major_version < 2) return false;
+  struct {
+    xcb_input_event_mask_t head;
+    std::uint32_t bits;
+  } mask{{.deviceid = XCB_INPUT_DEVICE_ALL_MASTER, .mask_len = 1}, XCB_INPUT_XI_EVENT_MASK_RAW_MOTION};
+  const Reply<xcb_generic_error_t> error(xcb_request_check(c, xcb_input_xi_select_events_checked(c, root, 1, &mask.head)));
+  return !error;
+}
+
+}  // namespace
+
+class RawMotionWatcher {
+ public:
+  // Starts the worker on a connection of its own; none when the server has
+  // no XInput 2.
+  static std::unique_ptr<RawMotionWatcher> start(std::shared_ptr<input::PointerObserver> observer) {
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c) != 0 || !select_raw_motion(c, root_of(c))) {
+      xcb_disconnect(c);
+      return nullptr;
+    }
+    return std::unique_ptr<RawMotionWatcher>(new RawMotionWatcher(c, std::move(observer)));
+  }
+
+  ~RawMotionWatcher() {
+    stop_ = true;
+    worker_.join();
+    xcb_disconnect(connection_);
+  }
+  RawMotionWatcher(const RawMotionWatcher&) = delete;
+  RawMotionWatcher& operator=(const RawMotionWatcher&) = delete;
+
+  bool running() const { return running_; }
+
+ private:
+  RawMotionWatcher(xcb_connection_t* c, std::shared_ptr<input::PointerObserver> observer)
+      : connection_(c), observer_(std::move(observer)), worker_([this] { run(); }) {}
+
+  void run() {
+    const xcb_window_t root = root_of(connection_);
+    pollfd fd{.fd = xcb_get_file_descriptor(connection_), .events = POLLIN, .revents = 0};
+    while (!stop_) {
+      static_cast<void>(::poll(&fd, 1, kWatchPollMs));
+      bool moved = false;
+      while (xcb_generic_event_t* e = xcb_poll_for_event(connection_)) {
+        moved = moved || (e->response_type & 0x7f) == XCB_GE_GENERIC;
+        std::free(e);
+      }
+      if (xcb_connection_has_error(connection_) != 0) break;
+      // Raw motion carries no position: the server says where the pointer went.
+      if (moved) {
+        if (const auto at = root_pointer(connection_, root)) observer_->update(at->first, at->second);
+      }
+    }
+    running_ = false;
+  }
+
+  xcb_connection_t* connection_;
+  std::shared_ptr<input::PointerObserver> observer_;
+  std::atomic<bool> stop_{false};
+  std::atomic<bool> running_{true};
+  std::thread worker_;
+};
+
+X11Companion::X11Companion(Key, xcb_connection_t* connection, xcb_window_t window, InputMode input,
+                           bool observe_pointer, std::function<void()> wake)
+    : connection_(connection),
+      window_(window),
+      input_(input),
+      observe_pointer_(observe_pointer),
+      observer_(std::make_shared<input::PointerObserver>(std::move(wake))) {}
 
 X11Companion::~X11Companion() {
   stop();
@@ -17,7 +117,9 @@ X11Companion::~X11Companion() {
 }
 
 std::expected<std::unique_ptr<X11Companion>, base::Error> X11Companion::connect(xcb_window_t window,
-                                                                               InputMode input) {
+                                                                               InputMode input,
+                                                                               bool observe_pointer,
+                                                                               std::function<void()> wake) {
   xcb_connection_t* c = xcb_connect(nullptr, nullptr);
   if (xcb_connection_has_error(c) != 0) {
     xcb_disconnect(c);
@@ -28,7 +130,7 @@ std::expected<std::unique_ptr<X11Companion>, base::Error> X11Companion::connect(
     xcb_disconnect(c);
     return std::unexpected(base::Error("the X server has no Shape extension"));
   }
-  return std::make_unique<X11Companion>(Key{}, c, window, input);
+  return std::make_unique<X11Companion>(Key{}, c, window, input, observe_pointer, std::move(wake));
 }
 
 void X11Companion::mark_overlay() {
@@ -52,6 +154,7 @@ void X11Companion::mark_overlay() {
 
 void X11Companion::show(std::uint8_t level) {
   shown_ = true;
+  handle_events();
   OverlayStack& stack = thread_overlay_stack();
   stack.shown(window_, level);
   stack.restack(connection_);
@@ -59,11 +162,13 @@ void X11Companion::show(std::uint8_t level) {
 
 void X11Companion::stop() {
   shown_ = false;
+  watcher_.reset();
   thread_overlay_stack().removed(window_);
 }
 
 void X11Companion::set_input(InputMode mode) {
   input_ = mode;
+  handle_events();
   shape_.forget();
   if (mode == InputMode::PassThrough) {
     shape_.set_empty(connection_, window_);
@@ -85,6 +190,62 @@ std::optional<PointerPosition> X11Companion::pointer_position() const {
   if (reply->same_screen != 0) at = PointerPosition{.x = static_cast<double>(reply->root_x), .y = static_cast<double>(reply->root_y)};
   std::free(reply);
   return at;
+}
+
+bool X11Companion::needs_watcher() const { return input_ == InputMode::Regions || observe_pointer_; }
+
+bool X11Companion::watcher_runs() const { return watcher_ && watcher_->running(); }
+
+void X11Companion::set_observe_pointer(bool observe) {
+  observe_pointer_ = observe;
+  handle_events();
+}
+
+void X11Companion::handle_events() {
+  if (shown_ && needs_watcher()) {
+    // A watcher whose connection failed is not started again while it exists.
+    if (!watcher_) watcher_ = RawMotionWatcher::start(observer_);
+  } else {
+    watcher_.reset();
+  }
+  sync();
+}
+
+std::optional<std::pair<std::int32_t, std::int32_t>> X11Companion::origin() const {
+  const Reply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
+      connection_, xcb_translate_coordinates(connection_, window_, root_of(connection_), 0, 0), nullptr));
+  if (!origin) return std::nullopt;
+  return std::pair<std::int32_t, std::int32_t>{origin->dst_x, origin->dst_y};
+}
+
+void X11Companion::sync() {
+  if (!watcher_) return;
+  const std::optional<std::pair<std::int32_t, std::int32_t>> at = origin();
+  const Reply<xcb_get_geometry_reply_t> size(
+      xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window_), nullptr));
+  if (!at || !size) return;
+  const input::ScreenRect rect{at->first, at->second, at->first + size->width, at->second + size->height};
+  if (!observer_->changed(rect, observe_pointer_)) return;
+  std::vector<input::ScreenRect> regions;
+  if (observe_pointer_) {
+    const xcb_screen_t& screen = *xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+    for (const platform::Display& d : platform::x11::query_displays(connection_, screen, 1.0)) {
+      regions.push_back({d.position.x, d.position.y, d.position.x + static_cast<std::int32_t>(d.size.width),
+                         d.position.y + static_cast<std::int32_t>(d.size.height)});
+    }
+  }
+  observer_->set(rect, std::move(regions), observe_pointer_);
+  if (const auto at = root_pointer(connection_, root_of(connection_))) observer_->update(at->first, at->second);
+}
+
+std::optional<std::pair<float, float>> X11Companion::pointer_moved(float scale) {
+  const std::optional<input::ScreenPoint> moved = observer_->take_moved();
+  if (!moved) return std::nullopt;
+  const std::optional<std::pair<std::int32_t, std::int32_t>> at = origin();
+  if (!at) return std::nullopt;
+  const float s = scale > 0 ? scale : 1.0f;
+  return std::pair<float, float>{static_cast<float>(moved->first - at->first) / s,
+                                 static_cast<float>(moved->second - at->second) / s};
 }
 
 }  // namespace kelp::windows::overlay

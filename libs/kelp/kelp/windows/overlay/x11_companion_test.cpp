@@ -4,8 +4,14 @@
 #include <xcb/shape.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "base/testing/xvfb.h"
@@ -78,7 +84,7 @@ TEST_F(X11OverlayCompanion, ShapesTheWindowsInputForEachMode) {
   auto window = overlay_window();
   ASSERT_NE(window, nullptr);
   const auto xid = static_cast<xcb_window_t>(window->id());
-  auto companion = X11Companion::connect(xid, InputMode::Regions);
+  auto companion = X11Companion::connect(xid, InputMode::Regions, false, {});
   ASSERT_TRUE(companion) << companion.error().full();
   X11Companion& c = **companion;
   const std::vector<PointRect> rects = {{4, 4, 20, 10}};
@@ -109,7 +115,8 @@ TEST_F(X11OverlayCompanion, ShowingRestacksByLevelThenByOrder) {
     windows.push_back(overlay_window());
     ASSERT_NE(windows.back(), nullptr);
     windows.back()->set_visible(true);
-    auto companion = X11Companion::connect(static_cast<xcb_window_t>(windows.back()->id()), InputMode::PassThrough);
+    auto companion =
+        X11Companion::connect(static_cast<xcb_window_t>(windows.back()->id()), InputMode::PassThrough, false, {});
     ASSERT_TRUE(companion);
     companions.push_back(std::move(*companion));
   }
@@ -130,6 +137,55 @@ TEST_F(X11OverlayCompanion, ShowingRestacksByLevelThenByOrder) {
   c.stop();
   EXPECT_FALSE(c.shown());
   EXPECT_EQ(thread_overlay_stack().raise_order(), (std::vector{a.window(), b.window()}));
+}
+
+// Waits up to five seconds for `done`; the watcher's worker reports on its own thread.
+bool soon(const std::function<bool()>& done) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > limit) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+TEST_F(X11OverlayCompanion, WatchesThePointerOverTheScreenOnlyWhileItsOverlayNeedsIt) {
+  auto window = overlay_window();
+  ASSERT_NE(window, nullptr);
+  window->set_outer_position({100, 80});
+  window->set_visible(true);
+  auto wakes = std::make_shared<std::atomic<int>>(0);
+  auto companion = X11Companion::connect(static_cast<xcb_window_t>(window->id()), InputMode::Regions, false,
+                                         [wakes] { ++*wakes; });
+  ASSERT_TRUE(companion) << companion.error().full();
+  X11Companion& c = **companion;
+  input_->move_to(0, 0);
+  input_->sync();
+  EXPECT_TRUE(c.needs_watcher());
+  EXPECT_FALSE(c.watcher_runs()) << "hidden: nothing is watched";
+  c.show(0);
+  ASSERT_TRUE(c.watcher_runs());
+  // Over the window (which takes no input outside its regions): the position
+  // arrives relative to the window, in points at scale 2.
+  std::optional<std::pair<float, float>> moved;
+  const auto moved_to = [&](std::int16_t x, std::int16_t y) {
+    input_->move_to(x, y);
+    input_->sync();
+    return soon([&] { return (moved = c.pointer_moved(2.0f)).has_value(); });
+  };
+  ASSERT_TRUE(moved_to(130, 100));
+  EXPECT_GT(wakes->load(), 0);
+  EXPECT_EQ(*moved, (std::pair<float, float>{15.0f, 10.0f}));
+  // The first position outside is reported, so the overlay sees the pointer leave.
+  ASSERT_TRUE(moved_to(400, 300));
+  EXPECT_EQ(*moved, (std::pair<float, float>{150.0f, 110.0f}));
+  // A whole-window overlay hears the pointer itself; one that follows the pointer is watched again.
+  c.set_input(InputMode::Whole);
+  EXPECT_FALSE(c.watcher_runs());
+  c.set_observe_pointer(true);
+  EXPECT_TRUE(c.watcher_runs());
+  c.stop();
+  EXPECT_FALSE(c.watcher_runs());
 }
 
 }  // namespace

@@ -52,6 +52,7 @@ void WindowHost::window_event(EventLoop& loop, WindowId id, const WindowEvent& w
         } else if constexpr (std::is_same_v<E, platform::Ime>) {
           on_input_method(e.event);
         } else if constexpr (std::is_same_v<E, platform::ScaleFactorChanged>) {
+          apply_placement(loop);
           if (apply_position()) request_redraw();
           on_scale_changed();
         } else if constexpr (std::is_same_v<E, platform::ThemeChanged>) {

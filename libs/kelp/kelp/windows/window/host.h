@@ -28,6 +28,7 @@
 #include "kelp/windows/drag_observer.h"
 #include "kelp/windows/drag_out.h"
 #include "kelp/windows/handle.h"
+#include "kelp/windows/overlay/placement.h"
 #include "kelp/windows/window_requests.h"
 #include "kelp/windows/pacing.h"
 #include "kelp/windows/repeat_check.h"
@@ -146,6 +147,11 @@ class WindowHost final : public AnyHost {
   void sync(EventLoop& loop);
   void command(EventLoop& loop, WindowCommand command);
   void apply_size_request();
+  // The placement record: replaced and re-applied, or dropped by a move.
+  void set_placement(EventLoop& loop, overlay::PositionMode placement);
+  // Moves an X11 window to where its placement puts it on its display.
+  void apply_placement(EventLoop& loop);
+  const std::optional<overlay::PositionMode>& placement() const { return placement_; }
   // Draws a frame (the platform's redraw event).
   void redraw(EventLoop& loop);
 
@@ -293,6 +299,7 @@ class WindowHost final : public AnyHost {
   std::optional<SizeRequest> size_request_;
   std::optional<Points> asked_size_;  // the size the host last asked the platform for
   std::optional<platform::PhysicalPosition> requested_position_;
+  std::optional<overlay::PositionMode> placement_;
   platform::Modifiers modifiers_;
   std::string applied_title_;
   std::uint64_t presented_frames_ = 0;

@@ -27,6 +27,8 @@ void WindowHost::show(EventLoop& loop, std::optional<std::string> token) {
     apply_size_request();
     caught_up = true;
   }
+  // 2.
+  apply_placement(loop);
   // 3. The launch token serves the first window made; a caller's token wins.
   if (!window_) {
     std::optional<std::string> from_start = activation::take(loop.is_wayland());

@@ -167,6 +167,7 @@ void WindowHost::user_event(EventLoop& loop, WakeEvent event) {
       break;
     case WakeKind::move:
       if (const auto* position = std::any_cast<platform::PhysicalPosition>(&event.payload)) {
+        placement_.reset();
         requested_position_ = *position;
         if (window_ && !loop.is_wayland()) window_->set_outer_position(*position);
       }
@@ -178,6 +179,9 @@ void WindowHost::user_event(EventLoop& loop, WakeEvent event) {
           window_->set_window_level(*above ? platform::WindowLevel::AlwaysOnTop : platform::WindowLevel::Normal);
         }
       }
+      break;
+    case WakeKind::placement:
+      if (const auto* placement = std::any_cast<overlay::PositionMode>(&event.payload)) set_placement(loop, *placement);
       break;
     case WakeKind::accessibility:
       // Requests an assistive technology made; a queued one needs a frame.
