@@ -1,6 +1,8 @@
 // The clipboard worker on X11: owns CLIPBOARD for the last copy, answers
-// other clients' requests for it, and reads it for pastes, in pieces (INCR)
-// when the owner sends it so.
+// other clients' requests for it in the forms the copy goes out in, and reads
+// it for pastes and handlers' reads, one read at a time: the owner's list of
+// forms first (except for plain text), then each wanted form in turn, each in
+// pieces (INCR) when the owner sends it so.
 
 #include "kelp/windows/clipboard_worker.h"
 
@@ -16,6 +18,7 @@
 #include <deque>
 #include <future>
 #include <mutex>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -25,24 +28,24 @@
 namespace kelp::windows::clipboard {
 namespace {
 
-// The most a paste takes; an owner that sends more is not read to the end.
+// The most one form of a read takes; an owner that sends more is not read to the end.
 constexpr std::size_t kLargestRead = std::size_t{256} << 20;
 // How long a read waits for the owner's answer or its next piece: an owner that
-// never answers must not hold this paste and every later one.
+// never answers must not hold this read and every later one.
 constexpr std::chrono::seconds kReadPatience{3};
 
 struct Message {
   enum class Kind : std::uint8_t { clear, write, read, stop } kind = Kind::clear;
   runtime::ClipboardContent content;
+  ReadMode mode = ReadMode::text;
   ReadAnswer answer;
 };
 
-void wipe(std::optional<runtime::ClipboardContent>& c) {
-  if (!c) return;
-  el::wipe(c->text);
-  if (c->html) el::wipe(*c->html);
-  c.reset();
-}
+// A read waiting for its turn or under way.
+struct Read {
+  ReadMode mode = ReadMode::text;
+  ReadAnswer answer;
+};
 
 class X11Worker final : public Worker, public std::enable_shared_from_this<X11Worker> {
  public:
@@ -73,13 +76,15 @@ class X11Worker final : public Worker, public std::enable_shared_from_this<X11Wo
     text_ = atom("TEXT");
     plain_ = atom("text/plain;charset=utf-8");
     html_ = atom("text/html");
+    png_ = atom("image/png");
+    uri_list_ = atom("text/uri-list");
     incr_ = atom("INCR");
     property_ = atom("KELP_CLIPBOARD");
     xcb_flush(c_);
   }
 
   ~X11Worker() override {
-    wipe(owned_);
+    owned_.reset();
     xcb_disconnect(c_);
     close(wake_fd_);
   }
@@ -88,7 +93,9 @@ class X11Worker final : public Worker, public std::enable_shared_from_this<X11Wo
   void write(runtime::ClipboardContent content) override {
     post({.kind = Message::Kind::write, .content = std::move(content), .answer = {}});
   }
-  void read(ReadAnswer answer) override { post({.kind = Message::Kind::read, .content = {}, .answer = std::move(answer)}); }
+  void read(ReadMode mode, ReadAnswer answer) override {
+    post({.kind = Message::Kind::read, .content = {}, .mode = mode, .answer = std::move(answer)});
+  }
   void stop() { post({.kind = Message::Kind::stop, .content = {}, .answer = {}}); }
 
   // The thread's body; keeps the worker alive until it returns.
@@ -98,6 +105,13 @@ class X11Worker final : public Worker, public std::enable_shared_from_this<X11Wo
   }
 
  private:
+  // What one read of the transfer property held; reading it deletes it.
+  struct Piece {
+    xcb_atom_t type = XCB_NONE;
+    std::uint8_t format = 0;
+    std::string bytes;
+  };
+
   xcb_atom_t atom(const char* name) {
     xcb_intern_atom_reply_t* r =
         xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
@@ -126,9 +140,10 @@ class X11Worker final : public Worker, public std::enable_shared_from_this<X11Wo
       std::array<pollfd, 2> fds{pollfd{.fd = xcb_get_file_descriptor(c_), .events = POLLIN, .revents = 0},
                                 pollfd{.fd = wake_fd_, .events = POLLIN, .revents = 0}};
       if (poll(fds.data(), fds.size(), poll_timeout_ms()) < 0 && errno != EINTR) break;
-      if (read_deadline_ && std::chrono::steady_clock::now() >= *read_deadline_) answer_waiting(std::nullopt);
+      if (read_deadline_ && std::chrono::steady_clock::now() >= *read_deadline_) give_up_read();
     }
-    answer_waiting(std::nullopt);
+    give_up_read();
+    for (Read& r : std::exchange(reads_, {})) r.answer(std::nullopt);
   }
 
   int poll_timeout_ms() const {
@@ -153,73 +168,156 @@ class X11Worker final : public Worker, public std::enable_shared_from_this<X11Wo
         case Message::Kind::stop: return false;
         case Message::Kind::clear:
           if (owned_) xcb_set_selection_owner(c_, XCB_NONE, clipboard_, XCB_CURRENT_TIME);
-          wipe(owned_);
+          owned_.reset();
           break;
         case Message::Kind::write:
-          wipe(owned_);
+          owned_forms_ = offered(m.content);
           owned_ = std::move(m.content);
           xcb_set_selection_owner(c_, window_, clipboard_, XCB_CURRENT_TIME);
           break;
-        case Message::Kind::read: start_read(std::move(m.answer)); break;
+        case Message::Kind::read:
+          reads_.push_back({.mode = m.mode, .answer = std::move(m.answer)});
+          start_next_read();
+          break;
       }
     }
     xcb_flush(c_);
     return true;
   }
 
-  void start_read(ReadAnswer answer) {
-    if (owned_) {
-      answer(owned_->text);
+  // --- reading ---
+
+  // Starts the first waiting read unless one is under way; what the worker
+  // owns itself is answered without asking the server.
+  void start_next_read() {
+    while (!converting_ && !reads_.empty()) {
+      if (owned_) {
+        answer_read(read_back(*owned_, reads_.front().mode));
+        continue;
+      }
+      gathered_ = {};
+      plan_ = reads_.front().mode == ReadMode::text ? std::vector<xcb_atom_t>{utf8_} : std::vector<xcb_atom_t>{targets_};
+      convert_next();
+    }
+  }
+
+  void convert_next() {
+    if (plan_.empty()) {
+      finish_read();
       return;
     }
-    waiting_.push_back(std::move(answer));
-    if (waiting_.size() > 1) return;  // one conversion answers every waiting read
-    xcb_convert_selection(c_, window_, clipboard_, utf8_, property_, XCB_CURRENT_TIME);
+    converting_ = plan_.front();
+    plan_.erase(plan_.begin());
+    xcb_convert_selection(c_, window_, clipboard_, *converting_, property_, XCB_CURRENT_TIME);
+    xcb_flush(c_);
     extend_read();
   }
 
-  // Answers every waiting read; the text is zero-filled once they have their copies.
-  void answer_waiting(std::optional<std::string> text) {
+  void finish_read() {
+    const ReadMode mode = reads_.front().mode;
+    answer_read(assemble(std::exchange(gathered_, {}), mode));
+  }
+
+  void answer_read(std::optional<runtime::ClipboardContent> content) {
+    read_deadline_.reset();
+    Read r = std::move(reads_.front());
+    reads_.pop_front();
+    r.answer(std::move(content));
+  }
+
+  // The owner did not answer in time: the read gives what it has so far.
+  void give_up_read() {
+    if (!converting_) return;
     if (incoming_) el::wipe(incoming_->bytes);
     incoming_.reset();
-    read_deadline_.reset();
-    for (ReadAnswer& a : std::exchange(waiting_, {})) a(text);
-    if (text) el::wipe(*text);
+    converting_.reset();
+    plan_.clear();
+    finish_read();
+    start_next_read();
+  }
+
+  // The forms to read after the owner's list of forms, in the order the
+  // read wants them; plain text alone when the owner gives no list.
+  std::vector<xcb_atom_t> plan_from(const std::optional<std::string>& targets, ReadMode mode) const {
+    if (!targets) return {utf8_};
+    std::vector<xcb_atom_t> listed(targets->size() / sizeof(xcb_atom_t));
+    std::memcpy(listed.data(), targets->data(), listed.size() * sizeof(xcb_atom_t));
+    const auto has = [&](xcb_atom_t a) { return a != XCB_NONE && std::ranges::find(listed, a) != listed.end(); };
+    std::vector<xcb_atom_t> plan;
+    for (const Format f : wanted(mode)) {
+      switch (f) {
+        case Format::text:
+          if (has(utf8_)) plan.push_back(utf8_);
+          else if (has(plain_)) plan.push_back(plain_);
+          break;
+        case Format::html:
+          if (has(html_)) plan.push_back(html_);
+          break;
+        case Format::png:
+          if (has(png_)) plan.push_back(png_);
+          break;
+        case Format::uri_list:
+          if (has(uri_list_)) plan.push_back(uri_list_);
+          break;
+      }
+    }
+    return plan;
+  }
+
+  // One conversion ended with these bytes (none: the owner refused it).
+  void conversion_done(std::optional<std::string> bytes) {
+    const xcb_atom_t target = *std::exchange(converting_, std::nullopt);
+    incoming_.reset();
+    if (target == targets_) {
+      plan_ = plan_from(bytes, reads_.front().mode);
+    } else if (bytes) {
+      std::optional<std::string>& slot = target == html_ ? gathered_.html
+                                         : target == png_ ? gathered_.png
+                                         : target == uri_list_ ? gathered_.uri_list
+                                                               : gathered_.text;
+      slot = std::move(*bytes);
+    }
+    if (bytes) el::wipe(*bytes);
+    convert_next();
+  }
+
+  // The bytes a finished transfer gives: 8-bit data, or the atoms of a list of forms.
+  std::optional<std::string> usable(std::optional<Piece> piece) const {
+    if (!piece || piece->type == XCB_NONE) return std::nullopt;
+    const bool atoms = *converting_ == targets_;
+    if (piece->format != (atoms ? 32 : 8)) {
+      el::wipe(piece->bytes);
+      return std::nullopt;
+    }
+    return std::move(piece->bytes);
   }
 
   void on_event(const xcb_generic_event_t& e) {
     switch (e.response_type & 0x7f) {
       case XCB_SELECTION_REQUEST: serve(reinterpret_cast<const xcb_selection_request_event_t&>(e)); break;
-      case XCB_SELECTION_CLEAR: wipe(owned_); break;
+      case XCB_SELECTION_CLEAR: owned_.reset(); break;
       case XCB_SELECTION_NOTIFY:
         on_selection_notify(reinterpret_cast<const xcb_selection_notify_event_t&>(e));
         break;
       case XCB_PROPERTY_NOTIFY: on_property_notify(reinterpret_cast<const xcb_property_notify_event_t&>(e)); break;
       default: break;
     }
+    start_next_read();
   }
-
-  // What one read of the transfer property held; reading it deletes it.
-  struct Piece {
-    xcb_atom_t type = XCB_NONE;
-    std::uint8_t format = 0;
-    std::string bytes;
-  };
 
   std::optional<Piece> take_property() {
     xcb_get_property_reply_t* r = xcb_get_property_reply(
         c_, xcb_get_property(c_, 1, window_, property_, XCB_GET_PROPERTY_TYPE_ANY, 0, UINT32_MAX / 4), nullptr);
     if (r == nullptr) return std::nullopt;
     const auto* data = static_cast<const char*>(xcb_get_property_value(r));
-    Piece piece{.type = r->type,
-                .format = r->format,
-                .bytes = std::string(data, static_cast<std::size_t>(xcb_get_property_value_length(r)))};
+    const auto size = static_cast<std::size_t>(xcb_get_property_value_length(r));  // in bytes
+    Piece piece{.type = r->type, .format = r->format, .bytes = std::string(data, size)};
     std::free(r);
     return piece;
   }
 
   void on_selection_notify(const xcb_selection_notify_event_t& n) {
-    if (n.requestor != window_ || n.selection != clipboard_ || waiting_.empty()) return;
+    if (n.requestor != window_ || n.selection != clipboard_ || !converting_ || n.target != *converting_) return;
     std::optional<Piece> piece = n.property == XCB_NONE ? std::nullopt : take_property();
     if (piece && piece->type == incr_) {
       // Deleting the marker (done by the read) asks the owner for the first piece.
@@ -228,8 +326,7 @@ class X11Worker final : public Worker, public std::enable_shared_from_this<X11Wo
       xcb_flush(c_);
       return;
     }
-    answer_waiting(piece && piece->type != XCB_NONE && piece->format == 8 ? std::optional(std::move(piece->bytes))
-                                                                          : std::nullopt);
+    conversion_done(usable(std::move(piece)));
   }
 
   // The next piece of a transfer in pieces; an empty piece ends it.
@@ -237,14 +334,18 @@ class X11Worker final : public Worker, public std::enable_shared_from_this<X11Wo
     if (!incoming_ || p.window != window_ || p.atom != property_ || p.state != XCB_PROPERTY_NEW_VALUE) return;
     std::optional<Piece> piece = take_property();
     xcb_flush(c_);
-    if (!piece || piece->type == XCB_NONE || piece->type == incr_) return answer_waiting(std::nullopt);
-    if (piece->bytes.empty()) {
-      const bool text = incoming_->format == 8 || incoming_->type == XCB_NONE;
-      return answer_waiting(text ? std::optional(std::move(incoming_->bytes)) : std::nullopt);
+    if (!piece || piece->type == XCB_NONE || piece->type == incr_) {
+      el::wipe(incoming_->bytes);
+      return conversion_done(std::nullopt);
     }
+    if (piece->bytes.empty()) return conversion_done(usable(std::exchange(incoming_, std::nullopt)));
     const bool first = incoming_->type == XCB_NONE;
     const bool changed = !first && (piece->type != incoming_->type || piece->format != incoming_->format);
-    if (changed || incoming_->bytes.size() + piece->bytes.size() > kLargestRead) return answer_waiting(std::nullopt);
+    if (changed || incoming_->bytes.size() + piece->bytes.size() > kLargestRead) {
+      el::wipe(incoming_->bytes);
+      el::wipe(piece->bytes);
+      return conversion_done(std::nullopt);
+    }
     incoming_->type = piece->type;
     incoming_->format = piece->format;
     incoming_->bytes += piece->bytes;
@@ -252,22 +353,48 @@ class X11Worker final : public Worker, public std::enable_shared_from_this<X11Wo
     extend_read();
   }
 
+  // --- serving what the worker owns ---
+
+  // The form another client's target stands for, when the owned copy is offered in it.
+  std::optional<Format> form_of(xcb_atom_t target) const {
+    const Format f = target == html_       ? Format::html
+                     : target == png_      ? Format::png
+                     : target == uri_list_ ? Format::uri_list
+                                           : Format::text;
+    const bool text_target = target == utf8_ || target == plain_ || target == text_ || target == XCB_ATOM_STRING;
+    if (f == Format::text && !text_target) return std::nullopt;
+    if (std::ranges::find(owned_forms_, f) == owned_forms_.end()) return std::nullopt;
+    return f;
+  }
+
+  std::vector<xcb_atom_t> offered_targets() const {
+    std::vector<xcb_atom_t> out{targets_};
+    for (const Format f : owned_forms_) {
+      switch (f) {
+        case Format::text: out.insert(out.end(), {utf8_, plain_, text_, XCB_ATOM_STRING}); break;
+        case Format::html: out.push_back(html_); break;
+        case Format::png: out.push_back(png_); break;
+        case Format::uri_list: out.push_back(uri_list_); break;
+      }
+    }
+    return out;
+  }
+
   void serve(const xcb_selection_request_event_t& r) {
     const xcb_atom_t property = r.property == XCB_NONE ? r.target : r.property;
     bool served = false;
     if (owned_ && r.selection == clipboard_) {
       if (r.target == targets_) {
-        std::vector<xcb_atom_t> offered{targets_, utf8_, plain_, text_, XCB_ATOM_STRING};
-        if (owned_->html) offered.push_back(html_);
+        const std::vector<xcb_atom_t> offered = offered_targets();
         xcb_change_property(c_, XCB_PROP_MODE_REPLACE, r.requestor, property, XCB_ATOM_ATOM, 32,
                             static_cast<std::uint32_t>(offered.size()), offered.data());
         served = true;
-      } else if (r.target == utf8_ || r.target == plain_ || r.target == text_ || r.target == XCB_ATOM_STRING ||
-                 (r.target == html_ && owned_->html)) {
-        const std::string& data = r.target == html_ ? *owned_->html : owned_->text;
-        const xcb_atom_t type = r.target == XCB_ATOM_STRING || r.target == html_ || r.target == plain_ ? r.target : utf8_;
+      } else if (const std::optional<Format> f = form_of(r.target)) {
+        std::string data = bytes_for(*owned_, *f);
+        const xcb_atom_t type = r.target == text_ ? utf8_ : r.target;
         xcb_change_property(c_, XCB_PROP_MODE_REPLACE, r.requestor, property, type, 8,
                             static_cast<std::uint32_t>(data.size()), data.data());
+        el::wipe(data);
         served = true;
       }
     }
@@ -278,12 +405,16 @@ class X11Worker final : public Worker, public std::enable_shared_from_this<X11Wo
   int wake_fd_;
   xcb_window_t window_ = XCB_NONE;
   xcb_atom_t clipboard_ = XCB_NONE, targets_ = XCB_NONE, utf8_ = XCB_NONE, text_ = XCB_NONE, plain_ = XCB_NONE,
-             html_ = XCB_NONE, incr_ = XCB_NONE, property_ = XCB_NONE;
+             html_ = XCB_NONE, png_ = XCB_NONE, uri_list_ = XCB_NONE, incr_ = XCB_NONE, property_ = XCB_NONE;
   std::mutex mutex_;
   std::deque<Message> inbox_;
   // Used by the worker's thread only.
   std::optional<runtime::ClipboardContent> owned_;
-  std::vector<ReadAnswer> waiting_;
+  std::vector<Format> owned_forms_;  // the forms the owned copy goes out in
+  std::deque<Read> reads_;           // the first is under way while `converting_` is set
+  std::optional<xcb_atom_t> converting_;  // the form asked of the owner
+  std::vector<xcb_atom_t> plan_;          // the forms still to ask for
+  Gathered gathered_;
   std::optional<Piece> incoming_;  // a transfer in pieces under way
   std::optional<std::chrono::steady_clock::time_point> read_deadline_;  // while a read waits
 };

@@ -1,20 +1,23 @@
 #pragma once
 // The process's clipboard worker: a thread with a connection of its own to the
 // X server that owns the CLIPBOARD selection for what the windows copy and
-// reads it for what they paste. Windows reach it through messages; reads are
-// answered through the callback each carries, on the worker's thread.
+// reads it for what they paste and for handlers' reads. Windows reach it
+// through messages; reads are answered through the callback each carries, on
+// the worker's thread.
 
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "kelp/runtime/tx_requests.h"
+#include "kelp/runtime/clipboard_content.h"
+#include "kelp/windows/clipboard_formats.h"
 
 namespace kelp::windows::clipboard {
 
-// The clipboard's text, or none when it holds no text or cannot be read.
-using ReadAnswer = std::function<void(std::optional<std::string>)>;
+// What a read found, or none when the clipboard holds none of the forms the
+// read asks for or cannot be read.
+using ReadAnswer = std::function<void(std::optional<runtime::ClipboardContent>)>;
 
 class Worker {
  public:
@@ -23,7 +26,7 @@ class Worker {
   virtual void clear() = 0;
   // Owns the selection with `content`; the previous content is zero-filled.
   virtual void write(runtime::ClipboardContent content) = 0;
-  virtual void read(ReadAnswer answer) = 0;
+  virtual void read(ReadMode mode, ReadAnswer answer) = 0;
 };
 
 // The running worker, none when it has not been started.
