@@ -1,9 +1,9 @@
 #pragma once
-// The process's clipboard worker: a thread with a connection of its own to the
-// X server that owns the CLIPBOARD selection for what the windows copy and
-// reads it for what they paste and for handlers' reads. Windows reach it
-// through messages; reads are answered through the callback each carries, on
-// the worker's thread.
+// The process's clipboard worker: a thread ("kelp-clipboard") with a
+// connection of its own to the compositor or the X server that owns the
+// clipboard for what the windows copy and reads it for what they paste and
+// for handlers' reads. Windows reach it through messages; reads are answered
+// through the callback each carries, on the worker's thread.
 
 #include <functional>
 #include <memory>
@@ -31,8 +31,9 @@ class Worker {
 
 // The running worker, none when it has not been started.
 Worker* running();
-// The running worker, started first when it is not running; none when no X
-// server can be reached.
+// The running worker, started first when it is not running: over Wayland's
+// data control when WAYLAND_DISPLAY names a compositor that offers it, else
+// over the X server; none when neither can be reached.
 Worker* start();
 // Ends the worker at the loop's exit: waits at most 250 ms for it to finish
 // and leaves it behind (detached) when it does not.
