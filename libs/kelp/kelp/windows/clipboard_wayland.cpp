@@ -45,11 +45,6 @@ std::optional<Format> form_of_mime(const std::vector<Format>& forms, std::string
   return std::nullopt;
 }
 
-int milliseconds_until(std::chrono::steady_clock::time_point deadline) {
-  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-  return static_cast<int>(std::max<std::int64_t>(left.count(), 0));
-}
-
 // Everything the peer writes into `fd` until it closes it; none when it stops
 // sending for too long or sends too much.
 std::optional<std::string> read_to_end(int fd) {

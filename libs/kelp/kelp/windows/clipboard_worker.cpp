@@ -16,23 +16,23 @@
 namespace kelp::windows::clipboard {
 namespace {
 
-struct Running {
+struct RunningWorker {
   std::shared_ptr<Backend> worker;
   std::thread thread;
   std::future<void> done;
 };
 
-std::mutex& running_mutex() {
+std::mutex& worker_mutex() {
   static std::mutex m;
   return m;
 }
-std::optional<Running>& slot() {
-  static std::optional<Running> r;
+std::optional<RunningWorker>& worker_slot() {
+  static std::optional<RunningWorker> r;
   return r;
 }
 
 // The thread's body; keeps the worker alive until it returns.
-void serve(std::shared_ptr<Backend> worker, std::promise<void> done) {
+void serve_worker(std::shared_ptr<Backend> worker, std::promise<void> done) {
   pthread_setname_np(pthread_self(), "kelp-clipboard");
   worker->run();
   done.set_value();
@@ -49,27 +49,27 @@ std::shared_ptr<Backend> connect_backend() {
 }  // namespace
 
 Worker* running() {
-  const std::lock_guard lock(running_mutex());
-  return slot() ? slot()->worker.get() : nullptr;
+  const std::lock_guard lock(worker_mutex());
+  return worker_slot() ? worker_slot()->worker.get() : nullptr;
 }
 
 Worker* start() {
-  const std::lock_guard lock(running_mutex());
-  if (slot()) return slot()->worker.get();
+  const std::lock_guard lock(worker_mutex());
+  if (worker_slot()) return worker_slot()->worker.get();
   std::shared_ptr<Backend> worker = connect_backend();
   if (!worker) return nullptr;
   std::promise<void> finished;
   std::future<void> done = finished.get_future();
-  std::thread thread(&serve, worker, std::move(finished));
-  slot().emplace(Running{.worker = std::move(worker), .thread = std::move(thread), .done = std::move(done)});
-  return slot()->worker.get();
+  std::thread thread(&serve_worker, worker, std::move(finished));
+  worker_slot().emplace(RunningWorker{.worker = std::move(worker), .thread = std::move(thread), .done = std::move(done)});
+  return worker_slot()->worker.get();
 }
 
 void stop_worker() {
-  std::optional<Running> r;
+  std::optional<RunningWorker> r;
   {
-    const std::lock_guard lock(running_mutex());
-    r = std::exchange(slot(), std::nullopt);
+    const std::lock_guard lock(worker_mutex());
+    r = std::exchange(worker_slot(), std::nullopt);
   }
   if (!r) return;
   r->worker->stop();
