@@ -459,6 +459,23 @@ TEST_F(Clipboard, ACopyIsOfferedInTheFormsOfItsContent) {
   }
 }
 
+// A copy larger than one request may carry goes out in pieces; the worker's
+// connection survives it, and the next copy is pasted as usual.
+TEST_F(Clipboard, ACopyLargerThanARequestIsSentInPieces) {
+  auto rt = runtime();
+  WindowRequests requests(std::make_shared<WindowHandle>());
+  std::string large;
+  for (int i = 0; large.size() < (std::size_t{17} << 20); ++i) large += "line " + std::to_string(i) + " of a long transcript\n";
+  rt->clipboard.write = runtime::ClipboardContent{.text = large};
+  requests.drain(*rt);
+  const std::string pasted = pasted_by_xclip();
+  EXPECT_EQ(pasted.size(), large.size());
+  EXPECT_TRUE(pasted == large) << "the pieces arrive in order";
+  rt->clipboard.write = runtime::ClipboardContent{.text = "small"};
+  requests.drain(*rt);
+  EXPECT_EQ(pasted_by_xclip(), "small");
+}
+
 // While the worker holds the clipboard, a handler's read finds the forms it offers.
 TEST_F(Clipboard, AReadOfOwnCopyFindsTheOfferedForms) {
   auto rt = runtime();

@@ -2,7 +2,8 @@
 // other clients' requests for it in the forms the copy goes out in, and reads
 // it for pastes and handlers' reads, one read at a time: the owner's list of
 // forms first (except for plain text), then each wanted form in turn, each in
-// pieces (INCR) when the owner sends it so.
+// pieces (INCR) when the owner sends it so. A copy too large for one request
+// is sent in pieces too.
 
 #include "kelp/windows/clipboard_backend.h"
 
@@ -60,6 +61,7 @@ class X11Worker final : public Backend {
 
   ~X11Worker() override {
     owned_.reset();
+    drop_outgoing();
     xcb_disconnect(c_);
   }
 
@@ -112,8 +114,10 @@ class X11Worker final : public Backend {
         case Message::Kind::clear:
           if (owned_) xcb_set_selection_owner(c_, XCB_NONE, clipboard_, XCB_CURRENT_TIME);
           owned_.reset();
+          drop_outgoing();
           break;
         case Message::Kind::write:
+          drop_outgoing();
           owned_forms_ = offered(m.content);
           owned_ = std::move(m.content);
           xcb_set_selection_owner(c_, window_, clipboard_, XCB_CURRENT_TIME);
@@ -242,7 +246,15 @@ class X11Worker final : public Backend {
       case XCB_SELECTION_NOTIFY:
         on_selection_notify(reinterpret_cast<const xcb_selection_notify_event_t&>(e));
         break;
-      case XCB_PROPERTY_NOTIFY: on_property_notify(reinterpret_cast<const xcb_property_notify_event_t&>(e)); break;
+      case XCB_PROPERTY_NOTIFY: {
+        const auto& p = reinterpret_cast<const xcb_property_notify_event_t&>(e);
+        if (p.window == window_) {
+          on_property_notify(p);
+        } else {
+          send_next_piece(p);
+        }
+        break;
+      }
       default: break;
     }
     start_next_read();
@@ -335,13 +347,64 @@ class X11Worker final : public Backend {
       } else if (const std::optional<Format> f = form_of(r.target)) {
         std::string data = bytes_for(*owned_, *f);
         const xcb_atom_t type = r.target == text_ ? utf8_ : r.target;
-        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, r.requestor, property, type, 8,
-                            static_cast<std::uint32_t>(data.size()), data.data());
+        if (data.size() > kOutgoingPiece) {
+          start_outgoing(r.requestor, property, type, std::move(data));
+        } else {
+          xcb_change_property(c_, XCB_PROP_MODE_REPLACE, r.requestor, property, type, 8,
+                              static_cast<std::uint32_t>(data.size()), data.data());
+        }
         el::wipe(data);
         served = true;
       }
     }
     platform::x11::send_selection_notify(c_, r, served ? property : xcb_atom_t{XCB_NONE});
+  }
+
+  // --- sending a large copy in pieces ---
+
+  // A copy larger than one piece, sent to a reader one piece each time it
+  // deletes the property; an empty piece ends it. (One request cannot carry
+  // more than the server's request limit: a larger one would end the connection.)
+  struct Outgoing {
+    xcb_window_t requestor = XCB_NONE;
+    xcb_atom_t property = XCB_NONE;
+    xcb_atom_t type = XCB_NONE;
+    std::string data;
+    std::size_t sent = 0;
+  };
+  static constexpr std::size_t kOutgoingPiece = std::size_t{256} << 10;
+
+  void start_outgoing(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t type, std::string data) {
+    std::erase_if(outgoing_, [&](Outgoing& o) {
+      const bool same = o.requestor == requestor && o.property == property;
+      if (same) el::wipe(o.data);
+      return same;
+    });
+    const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(c_, requestor, XCB_CW_EVENT_MASK, &mask);
+    const auto total = static_cast<std::uint32_t>(std::min<std::size_t>(data.size(), UINT32_MAX));
+    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, requestor, property, incr_, 32, 1, &total);
+    outgoing_.push_back({.requestor = requestor, .property = property, .type = type, .data = std::move(data), .sent = 0});
+  }
+
+  void send_next_piece(const xcb_property_notify_event_t& p) {
+    if (p.state != XCB_PROPERTY_DELETE) return;
+    const auto it = std::ranges::find_if(
+        outgoing_, [&](const Outgoing& o) { return o.requestor == p.window && o.property == p.atom; });
+    if (it == outgoing_.end()) return;
+    const std::size_t size = std::min(kOutgoingPiece, it->data.size() - it->sent);
+    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, it->requestor, it->property, it->type, 8,
+                        static_cast<std::uint32_t>(size), it->data.data() + it->sent);
+    xcb_flush(c_);
+    it->sent += size;
+    if (size > 0) return;
+    el::wipe(it->data);  // the empty piece has gone: the transfer is complete
+    outgoing_.erase(it);
+  }
+
+  void drop_outgoing() {
+    for (Outgoing& o : outgoing_) el::wipe(o.data);
+    outgoing_.clear();
   }
 
   xcb_connection_t* c_;
@@ -356,6 +419,7 @@ class X11Worker final : public Backend {
   std::vector<xcb_atom_t> plan_;          // the forms still to ask for
   Gathered gathered_;
   std::optional<Piece> incoming_;  // a transfer in pieces under way
+  std::vector<Outgoing> outgoing_;  // copies being sent in pieces
   std::optional<std::chrono::steady_clock::time_point> read_deadline_;  // while a read waits
 };
 
