@@ -10,6 +10,7 @@
 
 #include "base/run_program.h"
 #include "kelp/input/queue.h"
+#include "kelp/input/testing/window.h"
 #include "kelp/platform/wayland/testing/headless_sway.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/windows/window_requests.h"
@@ -72,10 +73,8 @@ class WaylandClipboard : public ::testing::Test {
     sway_.reset();
   }
 
-  std::unique_ptr<runtime::Runtime> runtime() {
-    return std::make_unique<runtime::Runtime>(runtime::WindowDescription{}, [](el::StateRef) { return el::El(); },
-                                              runtime::app_state(0), true, nullptr, 200.0f, 100.0f, 1.0f);
-  }
+  // A runtime with the input service, which dispatches queued events to handlers.
+  std::unique_ptr<runtime::Runtime> runtime() { return std::move(input::testing::TestWindow().rt); }
 
   std::unique_ptr<platform::wayland::testing::HeadlessSway> sway_;
 };

@@ -9,10 +9,12 @@
 #include <condition_variable>
 #include <cstring>
 #include <future>
+#include <thread>
 
 #include "base/run_program.h"
 #include "base/testing/xvfb.h"
 #include "kelp/input/queue.h"
+#include "kelp/input/testing/window.h"
 #include "kelp/platform/x11/selection_reply.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/windows/window_requests.h"
@@ -30,6 +32,18 @@ std::string pasted_by_xclip(const std::string& target = "UTF8_STRING") {
                                       .capture_output = true,
                                       .deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1)});
   return out && out->status && out->status->success() ? out->out : "<no answer>";
+}
+
+// What xclip pastes, asked again for a while until it is `want` (a worker
+// that has just been handed a copy may not own the clipboard yet).
+std::string pasted_once_there(const std::string& want) {
+  std::string pasted;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    pasted = pasted_by_xclip();
+    if (pasted == want) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return pasted;
 }
 
 // A form another client offers: its target's name and its bytes.
@@ -207,6 +221,8 @@ class Clipboard : public ::testing::Test {
     return std::make_unique<runtime::Runtime>(runtime::WindowDescription{}, [](el::StateRef) { return el::El(); },
                                               runtime::app_state(0), true, nullptr, 200.0f, 100.0f, 1.0f);
   }
+  // A runtime with the input service, which dispatches queued events to handlers.
+  std::unique_ptr<runtime::Runtime> dispatching_runtime() { return std::move(input::testing::TestWindow().rt); }
 
   talvo::fixtures::Xvfb xvfb_;
 };
@@ -345,7 +361,7 @@ TEST_F(Clipboard, WhatTheWorkerOwnsItPastesWithoutAskingTheServer) {
 // A handler's read takes every form another program offers; the callback runs
 // in the window's next frame, with the HTML sanitised.
 TEST_F(Clipboard, AHandlersReadGetsEveryFormAnotherProgramOffers) {
-  auto rt = runtime();
+  auto rt = dispatching_runtime();
   rt->input.sanitize_html = [](std::string_view html) { return "clean " + std::string(html); };
   const auto handle = std::make_shared<WindowHandle>();
   const auto proxy = std::make_shared<WaitingProxy>();
@@ -383,7 +399,7 @@ TEST_F(Clipboard, AHandlersReadGetsEveryFormAnotherProgramOffers) {
 // With nothing on the clipboard a paste brings nothing, but a handler's read
 // still gets its answer: empty content. Two reads are answered in order.
 TEST_F(Clipboard, AReadOfAnEmptyClipboardIsAnsweredWithEmptyContent) {
-  auto rt = runtime();
+  auto rt = dispatching_runtime();
   const auto handle = std::make_shared<WindowHandle>();
   const auto proxy = std::make_shared<WaitingProxy>();
   handle->attach(proxy, 0);
@@ -468,17 +484,18 @@ TEST_F(Clipboard, ACopyLargerThanARequestIsSentInPieces) {
   for (int i = 0; large.size() < (std::size_t{17} << 20); ++i) large += "line " + std::to_string(i) + " of a long transcript\n";
   rt->clipboard.write = runtime::ClipboardContent{.text = large};
   requests.drain(*rt);
-  const std::string pasted = pasted_by_xclip();
+  // Taking a copy this large takes the worker a moment: xclip asks until it is there.
+  const std::string pasted = pasted_once_there(large);
   EXPECT_EQ(pasted.size(), large.size());
   EXPECT_TRUE(pasted == large) << "the pieces arrive in order";
   rt->clipboard.write = runtime::ClipboardContent{.text = "small"};
   requests.drain(*rt);
-  EXPECT_EQ(pasted_by_xclip(), "small");
+  EXPECT_EQ(pasted_once_there("small"), "small");
 }
 
 // While the worker holds the clipboard, a handler's read finds the forms it offers.
 TEST_F(Clipboard, AReadOfOwnCopyFindsTheOfferedForms) {
-  auto rt = runtime();
+  auto rt = dispatching_runtime();
   const auto handle = std::make_shared<WindowHandle>();
   const auto proxy = std::make_shared<WaitingProxy>();
   handle->attach(proxy, 0);

@@ -4,16 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include "kelp/input/testing/window.h"
 #include "kelp/runtime/events/clipboard_reply.h"
 #include "kelp/runtime/runtime.h"
 
 namespace kelp::runtime {
 namespace {
 
-std::unique_ptr<Runtime> make_runtime() {
-  return std::make_unique<Runtime>(WindowDescription{}, [](el::StateRef) { return el::El(); }, app_state(0), true,
-                                   nullptr, 200.0f, 100.0f, 1.0f);
-}
+// A window runtime with the input service, which dispatches queued events.
+std::unique_ptr<Runtime> make_runtime() { return std::move(input::testing::TestWindow().rt); }
 
 // A read whose callback notes the text it was given.
 ClipboardReadCallback noting(std::vector<std::string>& seen, std::string tag) {
