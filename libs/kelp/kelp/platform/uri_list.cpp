@@ -6,6 +6,11 @@
 #include "base/file_uri.h"
 
 namespace kelp::platform {
+namespace {
+
+bool unreserved_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+
+}  // namespace
 
 std::vector<std::filesystem::path> file_paths_of_uri_list(std::string_view list) {
   std::vector<std::filesystem::path> out;
@@ -16,6 +21,27 @@ std::vector<std::filesystem::path> file_paths_of_uri_list(std::string_view list)
     if (line.ends_with('\r')) line.remove_suffix(1);
     if (line.empty() || line.starts_with('#')) continue;
     if (std::optional<std::string> path = base::path_of_file_uri(line)) out.emplace_back(std::move(*path));
+  }
+  return out;
+}
+
+std::string uri_list_of_paths(const std::vector<std::string>& paths) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const std::string& path : paths) {
+    if (!path.starts_with('/')) continue;
+    out += "file://";
+    for (const char c : path) {
+      const auto b = static_cast<unsigned char>(c);
+      if (unreserved_letter(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+        out += c;
+      } else {
+        out += '%';
+        out += kHex[b >> 4];
+        out += kHex[b & 0xF];
+      }
+    }
+    out += "\r\n";
   }
   return out;
 }

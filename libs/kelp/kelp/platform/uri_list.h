@@ -3,6 +3,7 @@
 // dragged files: one URI a line, lines ending in CR LF, `#` starting a comment.
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -11,5 +12,9 @@ namespace kelp::platform {
 // The local files the list names, in its order; URIs that name no local file
 // (see base::path_of_file_uri) are left out.
 std::vector<std::filesystem::path> file_paths_of_uri_list(std::string_view list);
+
+// A `text/uri-list` of `file:` URIs for the absolute paths among `paths`, in
+// their order, every byte but unreserved ones and "/" percent-escaped.
+std::string uri_list_of_paths(const std::vector<std::string>& paths);
 
 }  // namespace kelp::platform

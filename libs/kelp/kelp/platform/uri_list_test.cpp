@@ -24,5 +24,15 @@ TEST(UriList, LocalFilePathsInOrder) {
   for (const Case& c : cases) EXPECT_EQ(file_paths_of_uri_list(c.list), c.want) << c.name;
 }
 
+// What the worker offers for copied files reads back as the same paths.
+TEST(UriList, PathsMadeIntoAListReadBackWhole) {
+  const std::vector<std::string> paths = {"/home/a/résumé final.pdf", "relative/skipped", "/tmp/100%#?.txt", "/plain"};
+  const std::string list = uri_list_of_paths(paths);
+  EXPECT_EQ(list,
+            "file:///home/a/r%C3%A9sum%C3%A9%20final.pdf\r\nfile:///tmp/100%25%23%3F.txt\r\nfile:///plain\r\n");
+  EXPECT_EQ(file_paths_of_uri_list(list), (Paths{"/home/a/résumé final.pdf", "/tmp/100%#?.txt", "/plain"}));
+  EXPECT_EQ(uri_list_of_paths({}), "");
+}
+
 }  // namespace
 }  // namespace kelp::platform

@@ -61,6 +61,7 @@ void Tx::append(Tx b) {
   append_list(wakes, b.wakes);
   append_list(playground, b.playground);
   append_list(landings, b.landings);
+  append_list(clipboard_reads, b.clipboard_reads);
 
   // A later clear drops the earlier content before the later content is taken.
   if (b.clear_clipboard) clipboard.reset();

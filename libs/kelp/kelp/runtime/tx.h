@@ -164,6 +164,12 @@ class Tx {
   std::uint8_t bool_setting = kUnset;      // true wins over false, set over unset
   std::uint8_t srgb_text = kUnset;         // a later set value wins
   std::uint8_t text_rendering = kUnsetByte; // a later set value wins
+
+  // Handlers' clipboard reads, each answered once (a request list).
+  std::vector<ClipboardReadCell> clipboard_reads;
+  void read_clipboard(ClipboardReadCallback callback) {
+    clipboard_reads.push_back(std::make_shared<std::optional<ClipboardReadCallback>>(std::move(callback)));
+  }
 };
 
 }  // namespace kelp::runtime

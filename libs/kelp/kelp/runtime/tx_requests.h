@@ -14,6 +14,7 @@
 
 #include "kelp/el/shape.h"
 #include "kelp/el/states.h"
+#include "kelp/runtime/clipboard_content.h"
 
 namespace kelp::runtime {
 
@@ -161,11 +162,6 @@ struct TraceSample {
 struct TraceRecords {
   std::vector<std::string> lines;
   std::vector<TraceSample> samples;
-};
-
-struct ClipboardContent {
-  std::string text;
-  std::optional<std::string> html;
 };
 
 // A handler's change of the text selection; the element is named by its key

@@ -1,340 +1,83 @@
-// The clipboard worker on X11: owns CLIPBOARD for the last copy, answers
-// other clients' requests for it, and reads it for pastes, in pieces (INCR)
-// when the owner sends it so.
+// Starting and stopping the process's one clipboard worker: over the
+// compositor's data control when the session is Wayland's and the compositor
+// offers it, else over the X server.
 
 #include "kelp/windows/clipboard_worker.h"
 
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
-#include <xcb/xcb.h>
+#include <pthread.h>
 
-#include <algorithm>
-#include <array>
-#include <chrono>
-#include <cstring>
-#include <deque>
 #include <future>
 #include <mutex>
 #include <thread>
-#include <vector>
 
-#include "kelp/el/wipe.h"
-#include "kelp/platform/x11/selection_reply.h"
+#include "base/environment.h"
+#include "kelp/windows/clipboard_backend.h"
 
 namespace kelp::windows::clipboard {
 namespace {
 
-// The most a paste takes; an owner that sends more is not read to the end.
-constexpr std::size_t kLargestRead = std::size_t{256} << 20;
-// How long a read waits for the owner's answer or its next piece: an owner that
-// never answers must not hold this paste and every later one.
-constexpr std::chrono::seconds kReadPatience{3};
-
-struct Message {
-  enum class Kind : std::uint8_t { clear, write, read, stop } kind = Kind::clear;
-  runtime::ClipboardContent content;
-  ReadAnswer answer;
-};
-
-void wipe(std::optional<runtime::ClipboardContent>& c) {
-  if (!c) return;
-  el::wipe(c->text);
-  if (c->html) el::wipe(*c->html);
-  c.reset();
-}
-
-class X11Worker final : public Worker, public std::enable_shared_from_this<X11Worker> {
- public:
-  static std::shared_ptr<X11Worker> connect() {
-    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-    if (c == nullptr || xcb_connection_has_error(c) != 0) {
-      if (c != nullptr) xcb_disconnect(c);
-      return nullptr;
-    }
-    const int fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (fd < 0) {
-      xcb_disconnect(c);
-      return nullptr;
-    }
-    return std::make_shared<X11Worker>(c, fd);
-  }
-
-  X11Worker(xcb_connection_t* c, int wake_fd) : c_(c), wake_fd_(wake_fd) {
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
-    window_ = xcb_generate_id(c_);
-    // Property changes tell when the next piece of a transfer in pieces has come.
-    const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_create_window(c_, XCB_COPY_FROM_PARENT, window_, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
-                      XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
-    clipboard_ = atom("CLIPBOARD");
-    targets_ = atom("TARGETS");
-    utf8_ = atom("UTF8_STRING");
-    text_ = atom("TEXT");
-    plain_ = atom("text/plain;charset=utf-8");
-    html_ = atom("text/html");
-    incr_ = atom("INCR");
-    property_ = atom("KELP_CLIPBOARD");
-    xcb_flush(c_);
-  }
-
-  ~X11Worker() override {
-    wipe(owned_);
-    xcb_disconnect(c_);
-    close(wake_fd_);
-  }
-
-  void clear() override { post({.kind = Message::Kind::clear, .content = {}, .answer = {}}); }
-  void write(runtime::ClipboardContent content) override {
-    post({.kind = Message::Kind::write, .content = std::move(content), .answer = {}});
-  }
-  void read(ReadAnswer answer) override { post({.kind = Message::Kind::read, .content = {}, .answer = std::move(answer)}); }
-  void stop() { post({.kind = Message::Kind::stop, .content = {}, .answer = {}}); }
-
-  // The thread's body; keeps the worker alive until it returns.
-  static void run(std::shared_ptr<X11Worker> self, std::promise<void> done) {
-    self->loop();
-    done.set_value();
-  }
-
- private:
-  xcb_atom_t atom(const char* name) {
-    xcb_intern_atom_reply_t* r =
-        xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
-    const xcb_atom_t a = r != nullptr ? r->atom : XCB_NONE;
-    std::free(r);
-    return a;
-  }
-
-  void post(Message m) {
-    {
-      const std::lock_guard lock(mutex_);
-      inbox_.push_back(std::move(m));
-    }
-    const std::uint64_t one = 1;
-    static_cast<void>(::write(wake_fd_, &one, sizeof one));
-  }
-
-  void loop() {
-    for (;;) {
-      while (xcb_generic_event_t* e = xcb_poll_for_event(c_)) {
-        on_event(*e);
-        std::free(e);
-      }
-      if (xcb_connection_has_error(c_) != 0) break;
-      if (!take_messages()) break;
-      std::array<pollfd, 2> fds{pollfd{.fd = xcb_get_file_descriptor(c_), .events = POLLIN, .revents = 0},
-                                pollfd{.fd = wake_fd_, .events = POLLIN, .revents = 0}};
-      if (poll(fds.data(), fds.size(), poll_timeout_ms()) < 0 && errno != EINTR) break;
-      if (read_deadline_ && std::chrono::steady_clock::now() >= *read_deadline_) answer_waiting(std::nullopt);
-    }
-    answer_waiting(std::nullopt);
-  }
-
-  int poll_timeout_ms() const {
-    if (!read_deadline_) return -1;
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*read_deadline_ - std::chrono::steady_clock::now());
-    return static_cast<int>(std::max<std::int64_t>(left.count(), 0));
-  }
-
-  void extend_read() { read_deadline_ = std::chrono::steady_clock::now() + kReadPatience; }
-
-  // False once asked to stop.
-  bool take_messages() {
-    std::uint64_t count = 0;
-    static_cast<void>(::read(wake_fd_, &count, sizeof count));
-    std::deque<Message> taken;
-    {
-      const std::lock_guard lock(mutex_);
-      taken.swap(inbox_);
-    }
-    for (Message& m : taken) {
-      switch (m.kind) {
-        case Message::Kind::stop: return false;
-        case Message::Kind::clear:
-          if (owned_) xcb_set_selection_owner(c_, XCB_NONE, clipboard_, XCB_CURRENT_TIME);
-          wipe(owned_);
-          break;
-        case Message::Kind::write:
-          wipe(owned_);
-          owned_ = std::move(m.content);
-          xcb_set_selection_owner(c_, window_, clipboard_, XCB_CURRENT_TIME);
-          break;
-        case Message::Kind::read: start_read(std::move(m.answer)); break;
-      }
-    }
-    xcb_flush(c_);
-    return true;
-  }
-
-  void start_read(ReadAnswer answer) {
-    if (owned_) {
-      answer(owned_->text);
-      return;
-    }
-    waiting_.push_back(std::move(answer));
-    if (waiting_.size() > 1) return;  // one conversion answers every waiting read
-    xcb_convert_selection(c_, window_, clipboard_, utf8_, property_, XCB_CURRENT_TIME);
-    extend_read();
-  }
-
-  // Answers every waiting read; the text is zero-filled once they have their copies.
-  void answer_waiting(std::optional<std::string> text) {
-    if (incoming_) el::wipe(incoming_->bytes);
-    incoming_.reset();
-    read_deadline_.reset();
-    for (ReadAnswer& a : std::exchange(waiting_, {})) a(text);
-    if (text) el::wipe(*text);
-  }
-
-  void on_event(const xcb_generic_event_t& e) {
-    switch (e.response_type & 0x7f) {
-      case XCB_SELECTION_REQUEST: serve(reinterpret_cast<const xcb_selection_request_event_t&>(e)); break;
-      case XCB_SELECTION_CLEAR: wipe(owned_); break;
-      case XCB_SELECTION_NOTIFY:
-        on_selection_notify(reinterpret_cast<const xcb_selection_notify_event_t&>(e));
-        break;
-      case XCB_PROPERTY_NOTIFY: on_property_notify(reinterpret_cast<const xcb_property_notify_event_t&>(e)); break;
-      default: break;
-    }
-  }
-
-  // What one read of the transfer property held; reading it deletes it.
-  struct Piece {
-    xcb_atom_t type = XCB_NONE;
-    std::uint8_t format = 0;
-    std::string bytes;
-  };
-
-  std::optional<Piece> take_property() {
-    xcb_get_property_reply_t* r = xcb_get_property_reply(
-        c_, xcb_get_property(c_, 1, window_, property_, XCB_GET_PROPERTY_TYPE_ANY, 0, UINT32_MAX / 4), nullptr);
-    if (r == nullptr) return std::nullopt;
-    const auto* data = static_cast<const char*>(xcb_get_property_value(r));
-    Piece piece{.type = r->type,
-                .format = r->format,
-                .bytes = std::string(data, static_cast<std::size_t>(xcb_get_property_value_length(r)))};
-    std::free(r);
-    return piece;
-  }
-
-  void on_selection_notify(const xcb_selection_notify_event_t& n) {
-    if (n.requestor != window_ || n.selection != clipboard_ || waiting_.empty()) return;
-    std::optional<Piece> piece = n.property == XCB_NONE ? std::nullopt : take_property();
-    if (piece && piece->type == incr_) {
-      // Deleting the marker (done by the read) asks the owner for the first piece.
-      incoming_.emplace(Piece{});
-      extend_read();
-      xcb_flush(c_);
-      return;
-    }
-    answer_waiting(piece && piece->type != XCB_NONE && piece->format == 8 ? std::optional(std::move(piece->bytes))
-                                                                          : std::nullopt);
-  }
-
-  // The next piece of a transfer in pieces; an empty piece ends it.
-  void on_property_notify(const xcb_property_notify_event_t& p) {
-    if (!incoming_ || p.window != window_ || p.atom != property_ || p.state != XCB_PROPERTY_NEW_VALUE) return;
-    std::optional<Piece> piece = take_property();
-    xcb_flush(c_);
-    if (!piece || piece->type == XCB_NONE || piece->type == incr_) return answer_waiting(std::nullopt);
-    if (piece->bytes.empty()) {
-      const bool text = incoming_->format == 8 || incoming_->type == XCB_NONE;
-      return answer_waiting(text ? std::optional(std::move(incoming_->bytes)) : std::nullopt);
-    }
-    const bool first = incoming_->type == XCB_NONE;
-    const bool changed = !first && (piece->type != incoming_->type || piece->format != incoming_->format);
-    if (changed || incoming_->bytes.size() + piece->bytes.size() > kLargestRead) return answer_waiting(std::nullopt);
-    incoming_->type = piece->type;
-    incoming_->format = piece->format;
-    incoming_->bytes += piece->bytes;
-    el::wipe(piece->bytes);
-    extend_read();
-  }
-
-  void serve(const xcb_selection_request_event_t& r) {
-    const xcb_atom_t property = r.property == XCB_NONE ? r.target : r.property;
-    bool served = false;
-    if (owned_ && r.selection == clipboard_) {
-      if (r.target == targets_) {
-        std::vector<xcb_atom_t> offered{targets_, utf8_, plain_, text_, XCB_ATOM_STRING};
-        if (owned_->html) offered.push_back(html_);
-        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, r.requestor, property, XCB_ATOM_ATOM, 32,
-                            static_cast<std::uint32_t>(offered.size()), offered.data());
-        served = true;
-      } else if (r.target == utf8_ || r.target == plain_ || r.target == text_ || r.target == XCB_ATOM_STRING ||
-                 (r.target == html_ && owned_->html)) {
-        const std::string& data = r.target == html_ ? *owned_->html : owned_->text;
-        const xcb_atom_t type = r.target == XCB_ATOM_STRING || r.target == html_ || r.target == plain_ ? r.target : utf8_;
-        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, r.requestor, property, type, 8,
-                            static_cast<std::uint32_t>(data.size()), data.data());
-        served = true;
-      }
-    }
-    platform::x11::send_selection_notify(c_, r, served ? property : xcb_atom_t{XCB_NONE});
-  }
-
-  xcb_connection_t* c_;
-  int wake_fd_;
-  xcb_window_t window_ = XCB_NONE;
-  xcb_atom_t clipboard_ = XCB_NONE, targets_ = XCB_NONE, utf8_ = XCB_NONE, text_ = XCB_NONE, plain_ = XCB_NONE,
-             html_ = XCB_NONE, incr_ = XCB_NONE, property_ = XCB_NONE;
-  std::mutex mutex_;
-  std::deque<Message> inbox_;
-  // Used by the worker's thread only.
-  std::optional<runtime::ClipboardContent> owned_;
-  std::vector<ReadAnswer> waiting_;
-  std::optional<Piece> incoming_;  // a transfer in pieces under way
-  std::optional<std::chrono::steady_clock::time_point> read_deadline_;  // while a read waits
-};
-
-struct Running {
-  std::shared_ptr<X11Worker> worker;
+struct RunningWorker {
+  std::shared_ptr<Backend> worker;
   std::thread thread;
   std::future<void> done;
 };
 
-std::mutex& running_mutex() {
+std::mutex& worker_mutex() {
   static std::mutex m;
   return m;
 }
-std::optional<Running>& slot() {
-  static std::optional<Running> r;
+std::optional<RunningWorker>& worker_slot() {
+  static std::optional<RunningWorker> r;
   return r;
+}
+
+// The thread's body; keeps the worker alive until it returns.
+void serve_worker(std::shared_ptr<Backend> worker, std::promise<void> done) {
+  pthread_setname_np(pthread_self(), "kelp-clipboard");
+  worker->run();
+  done.set_value();
+}
+
+std::shared_ptr<Backend> connect_backend() {
+  const std::optional<std::string_view> wayland = base::environment_variable("WAYLAND_DISPLAY");
+  if (wayland && !wayland->empty()) {
+    if (std::shared_ptr<Backend> w = connect_wayland()) return w;
+  }
+  return connect_x11();
 }
 
 }  // namespace
 
 Worker* running() {
-  const std::lock_guard lock(running_mutex());
-  return slot() ? slot()->worker.get() : nullptr;
+  const std::lock_guard lock(worker_mutex());
+  return worker_slot() ? worker_slot()->worker.get() : nullptr;
 }
 
 Worker* start() {
-  const std::lock_guard lock(running_mutex());
-  if (slot() && slot()->done.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
-    return slot()->worker.get();
+  const std::lock_guard lock(worker_mutex());
+  if (worker_slot() && worker_slot()->done.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+    return worker_slot()->worker.get();
   }
   // A worker whose connection to the display broke has ended: nothing would
   // answer the requests posted to it, so a new connection takes its place.
-  if (slot()) {
-    slot()->thread.join();
-    slot().reset();
+  if (worker_slot()) {
+    worker_slot()->thread.join();
+    worker_slot().reset();
   }
-  std::shared_ptr<X11Worker> worker = X11Worker::connect();
+  std::shared_ptr<Backend> worker = connect_backend();
   if (!worker) return nullptr;
   std::promise<void> finished;
   std::future<void> done = finished.get_future();
-  std::thread thread(&X11Worker::run, worker, std::move(finished));
-  slot().emplace(Running{.worker = std::move(worker), .thread = std::move(thread), .done = std::move(done)});
-  return slot()->worker.get();
+  std::thread thread(&serve_worker, worker, std::move(finished));
+  worker_slot().emplace(RunningWorker{.worker = std::move(worker), .thread = std::move(thread), .done = std::move(done)});
+  return worker_slot()->worker.get();
 }
 
 void stop_worker() {
-  std::optional<Running> r;
+  std::optional<RunningWorker> r;
   {
-    const std::lock_guard lock(running_mutex());
-    r = std::exchange(slot(), std::nullopt);
+    const std::lock_guard lock(worker_mutex());
+    r = std::exchange(worker_slot(), std::nullopt);
   }
   if (!r) return;
   r->worker->stop();

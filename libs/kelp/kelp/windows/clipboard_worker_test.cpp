@@ -14,9 +14,12 @@
 #include "base/run_program.h"
 #include "base/testing/xvfb.h"
 #include "kelp/input/queue.h"
+#include "kelp/input/testing/window.h"
 #include "kelp/platform/x11/selection_reply.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/windows/window_requests.h"
+
+#include <png.h>
 
 namespace kelp::windows {
 namespace {
@@ -31,10 +34,29 @@ std::string pasted_by_xclip(const std::string& target = "UTF8_STRING") {
   return out && out->status && out->status->success() ? out->out : "<no answer>";
 }
 
-// Another client that owns CLIPBOARD and answers one request for it.
+// What xclip pastes, asked again for a while until it is `want` (a worker
+// that has just been handed a copy may not own the clipboard yet).
+std::string pasted_once_there(const std::string& want) {
+  std::string pasted;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    pasted = pasted_by_xclip();
+    if (pasted == want) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return pasted;
+}
+
+// A form another client offers: its target's name and its bytes.
+struct Form {
+  std::string target;
+  std::string bytes;
+};
+
+// Another client that owns CLIPBOARD and answers one request for it, or
+// offers a list of forms.
 class OtherOwner {
  public:
-  explicit OtherOwner(std::string text) : text_(std::move(text)) {
+  explicit OtherOwner(std::string text, std::vector<Form> forms = {}) : text_(std::move(text)), forms_(std::move(forms)) {
     c_ = xcb_connect(nullptr, nullptr);
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
     window_ = xcb_generate_id(c_);
@@ -58,6 +80,31 @@ class OtherOwner {
       }
       std::free(e);
       if (request) return;
+    }
+  }
+
+  // Answers `count` requests from the list of forms: TARGETS with the
+  // forms' targets, a listed target with its bytes, any other refused.
+  void serve_forms(int count) {
+    for (int n = 0; n < count; ++n) {
+      const xcb_selection_request_event_t r = next_request();
+      const xcb_atom_t targets = atom("TARGETS");
+      std::optional<xcb_atom_t> served;
+      if (r.target == targets) {
+        std::vector<xcb_atom_t> list{targets};
+        for (const Form& f : forms_) list.push_back(atom(f.target.c_str()));
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, r.requestor, r.property, XCB_ATOM_ATOM, 32,
+                            static_cast<std::uint32_t>(list.size()), list.data());
+        served = r.property;
+      }
+      for (const Form& f : forms_) {
+        if (r.target != atom(f.target.c_str())) continue;
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, r.requestor, r.property, r.target, 8,
+                            static_cast<std::uint32_t>(f.bytes.size()), f.bytes.data());
+        served = r.property;
+      }
+      platform::x11::send_selection_notify(c_, r, served.value_or(XCB_NONE));
+      xcb_flush(c_);
     }
   }
 
@@ -116,10 +163,27 @@ class OtherOwner {
   }
 
   std::string text_;
+  std::vector<Form> forms_;
   xcb_connection_t* c_ = nullptr;
   xcb_window_t window_ = 0;
   xcb_atom_t clipboard_ = 0;
 };
+
+// A real PNG file of a small grey picture.
+std::string encoded_png(std::uint32_t width, std::uint32_t height) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = width;
+  image.height = height;
+  image.format = PNG_FORMAT_RGBA;
+  const std::vector<std::uint8_t> pixels(std::size_t{width} * height * 4, 0x80);
+  png_alloc_size_t size = 0;
+  EXPECT_NE(png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr), 0);
+  std::string out(size, '\0');
+  EXPECT_NE(png_image_write_to_memory(&image, out.data(), &size, 0, pixels.data(), 0, nullptr), 0);
+  out.resize(size);
+  return out;
+}
 
 // A loop proxy that lets the test wait for the wake events a window receives.
 class WaitingProxy final : public LoopProxy {
@@ -159,6 +223,8 @@ class Clipboard : public ::testing::Test {
     return std::make_unique<runtime::Runtime>(runtime::WindowDescription{}, [](el::StateRef) { return el::El(); },
                                               runtime::app_state(0), true, nullptr, 200.0f, 100.0f, 1.0f);
   }
+  // A runtime with the input service, which dispatches queued events to handlers.
+  std::unique_ptr<runtime::Runtime> dispatching_runtime() { return std::move(input::testing::TestWindow().rt); }
 
   talvo::fixtures::Xvfb xvfb_;
 };
@@ -317,6 +383,162 @@ TEST_F(Clipboard, WhatTheWorkerOwnsItPastesWithoutAskingTheServer) {
   ASSERT_NE(paste, nullptr);
   EXPECT_EQ(paste->request.text, "own copy");
   EXPECT_EQ(paste->target, std::optional<std::optional<std::string>>(std::string("app/field")));
+}
+
+// A handler's read takes every form another program offers; the callback runs
+// in the window's next frame, with the HTML sanitised.
+TEST_F(Clipboard, AHandlersReadGetsEveryFormAnotherProgramOffers) {
+  auto rt = dispatching_runtime();
+  rt->input.sanitize_html = [](std::string_view html) { return "clean " + std::string(html); };
+  const auto handle = std::make_shared<WindowHandle>();
+  const auto proxy = std::make_shared<WaitingProxy>();
+  handle->attach(proxy, 2);
+  WindowRequests requests(handle);
+  const std::string png = encoded_png(3, 2);
+  OtherOwner owner("", {{"UTF8_STRING", "wörds"},
+                        {"text/html", "<b>wörds</b>"},
+                        {"image/png", png},
+                        {"text/uri-list", "file:///home/u/a%20b.txt\r\n"},
+                        {"application/x-other", "not asked for"}});
+  std::vector<runtime::ClipboardContent> answers;
+  rt->pending_tx.read_clipboard(
+      [&](const el::HandlerStates&, const runtime::ClipboardContent& c, runtime::Tx&) { answers.push_back(c); });
+  rt->frame(0.0, 0.0);
+  requests.drain(*rt);
+  EXPECT_TRUE(rt->clipboard.reads.empty());
+  owner.serve_forms(5);  // the list of forms, then text, HTML, picture and files
+  proxy->wait_for(1);
+  EXPECT_EQ(proxy->kinds(), std::vector<WakeKind>{WakeKind::inbox});
+  ASSERT_TRUE(requests.deliver(*rt));
+  EXPECT_TRUE(answers.empty()) << "the callback runs in the window's frame";
+  rt->frame(0.016, 0.016);
+  ASSERT_EQ(answers.size(), 1u);
+  const runtime::ClipboardContent& got = answers[0];
+  EXPECT_EQ(got.text, "wörds");
+  EXPECT_EQ(got.html, "clean <b>wörds</b>");
+  ASSERT_TRUE(got.image.has_value());
+  EXPECT_EQ(std::string(got.image->png->begin(), got.image->png->end()), png);
+  EXPECT_EQ(got.image->width, 3u);
+  EXPECT_EQ(got.image->height, 2u);
+  EXPECT_EQ(got.files, std::vector<std::string>{"/home/u/a b.txt"});
+}
+
+// With nothing on the clipboard a paste brings nothing, but a handler's read
+// still gets its answer: empty content. Two reads are answered in order.
+TEST_F(Clipboard, AReadOfAnEmptyClipboardIsAnsweredWithEmptyContent) {
+  auto rt = dispatching_runtime();
+  const auto handle = std::make_shared<WindowHandle>();
+  const auto proxy = std::make_shared<WaitingProxy>();
+  handle->attach(proxy, 0);
+  WindowRequests requests(handle);
+  std::vector<std::string> order;
+  for (const char* name : {"first", "second"}) {
+    rt->pending_tx.read_clipboard([&order, name](const el::HandlerStates&, const runtime::ClipboardContent& c,
+                                                 runtime::Tx&) {
+      order.push_back(std::string(name) + (c.text.empty() && !c.html && !c.image && c.files.empty() ? " empty" : " full"));
+    });
+  }
+  rt->input.paste_request.emplace(std::nullopt);
+  rt->frame(0.0, 0.0);
+  requests.drain(*rt);
+  proxy->wait_for(3);
+  ASSERT_TRUE(requests.deliver(*rt));
+  rt->frame(0.016, 0.016);
+  EXPECT_EQ(order, (std::vector<std::string>{"first empty", "second empty"}));
+}
+
+// A paste into a field that takes rich text brings the HTML along.
+TEST_F(Clipboard, ARichPasteBringsTheHtmlAlong) {
+  auto rt = runtime();
+  rt->input.sanitize_html = [](std::string_view html) { return "clean " + std::string(html); };
+  const auto handle = std::make_shared<WindowHandle>();
+  const auto proxy = std::make_shared<WaitingProxy>();
+  handle->attach(proxy, 0);
+  WindowRequests requests(handle);
+  OtherOwner owner("", {{"text/plain;charset=utf-8", "plain"}, {"text/html", "<i>plain</i>"}});
+  requests.send({.key = "app/notes", .purpose = 1});
+  owner.serve_forms(3);
+  proxy->wait_for(1);
+  ASSERT_TRUE(requests.deliver(*rt));
+  const auto* paste = dynamic_cast<const input::PastePayload*>(rt->events.records().at(0).event.payload.get());
+  ASSERT_NE(paste, nullptr);
+  EXPECT_EQ(paste->request.text, "plain");
+  EXPECT_EQ(paste->request.html, "clean <i>plain</i>");
+  EXPECT_EQ(paste->request.mode, 1);
+}
+
+// A copy goes out in the forms of its content: other programs find a file
+// list, a picture, or text with its HTML, and nothing else.
+TEST_F(Clipboard, ACopyIsOfferedInTheFormsOfItsContent) {
+  const std::string png = encoded_png(2, 2);
+  const struct Case {
+    const char* name;
+    runtime::ClipboardContent content;
+    std::vector<Form> found;
+    std::vector<std::string> absent;
+  } cases[] = {
+      {"files", {.text = "a b.txt", .files = {"/tmp/a b.txt", "/tmp/c"}, .html = "<b>x</b>"},
+       {{"text/uri-list", "file:///tmp/a%20b.txt\r\nfile:///tmp/c\r\n"}},
+       {"UTF8_STRING", "text/html"}},
+      {"picture",
+       {.text = "pic", .html = "<img>", .image = runtime::ClipboardImage::from_png({png.begin(), png.end()})},
+       {{"image/png", png}},
+       {"UTF8_STRING", "text/html", "text/uri-list"}},
+      {"text and HTML", {.text = "héllo", .html = "<b>héllo</b>", .rtf = "{\\rtf1 x}"},
+       {{"UTF8_STRING", "héllo"}, {"text/plain;charset=utf-8", "héllo"}, {"text/html", "<b>héllo</b>"}},
+       {"image/png", "text/uri-list", "text/rtf"}},
+  };
+  auto rt = runtime();
+  WindowRequests requests(std::make_shared<WindowHandle>());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    rt->clipboard.write = c.content;
+    requests.drain(*rt);
+    for (const Form& f : c.found) EXPECT_EQ(pasted_by_xclip(f.target), f.bytes) << f.target;
+    const std::string targets = pasted_by_xclip("TARGETS");
+    for (const std::string& a : c.absent) EXPECT_EQ(pasted_by_xclip(a), "<no answer>") << a;
+    for (const Form& f : c.found) EXPECT_NE(targets.find(f.target), std::string::npos) << targets;
+    for (const std::string& a : c.absent) EXPECT_EQ(targets.find(a + "\n"), std::string::npos) << targets;
+  }
+}
+
+// A copy larger than one request may carry goes out in pieces; the worker's
+// connection survives it, and the next copy is pasted as usual.
+TEST_F(Clipboard, ACopyLargerThanARequestIsSentInPieces) {
+  auto rt = runtime();
+  WindowRequests requests(std::make_shared<WindowHandle>());
+  std::string large;
+  for (int i = 0; large.size() < (std::size_t{17} << 20); ++i) large += "line " + std::to_string(i) + " of a long transcript\n";
+  rt->clipboard.write = runtime::ClipboardContent{.text = large};
+  requests.drain(*rt);
+  // Taking a copy this large takes the worker a moment: xclip asks until it is there.
+  const std::string pasted = pasted_once_there(large);
+  EXPECT_EQ(pasted.size(), large.size());
+  EXPECT_TRUE(pasted == large) << "the pieces arrive in order";
+  rt->clipboard.write = runtime::ClipboardContent{.text = "small"};
+  requests.drain(*rt);
+  EXPECT_EQ(pasted_once_there("small"), "small");
+}
+
+// While the worker holds the clipboard, a handler's read finds the forms it offers.
+TEST_F(Clipboard, AReadOfOwnCopyFindsTheOfferedForms) {
+  auto rt = dispatching_runtime();
+  const auto handle = std::make_shared<WindowHandle>();
+  const auto proxy = std::make_shared<WaitingProxy>();
+  handle->attach(proxy, 0);
+  WindowRequests requests(handle);
+  std::optional<runtime::ClipboardContent> got;
+  rt->pending_tx.clipboard = runtime::ClipboardContent{.text = "a", .files = {"/srv/a"}};
+  rt->pending_tx.read_clipboard(
+      [&](const el::HandlerStates&, const runtime::ClipboardContent& c, runtime::Tx&) { got = c; });
+  rt->frame(0.0, 0.0);
+  requests.drain(*rt);
+  proxy->wait_for(1);
+  ASSERT_TRUE(requests.deliver(*rt));
+  rt->frame(0.016, 0.016);
+  ASSERT_TRUE(got.has_value());
+  EXPECT_EQ(got->files, std::vector<std::string>{"/srv/a"});
+  EXPECT_EQ(got->text, "") << "a file list is offered alone";
 }
 
 }  // namespace

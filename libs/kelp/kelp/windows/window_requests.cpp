@@ -1,11 +1,26 @@
 #include "kelp/windows/window_requests.h"
 
-#include "kelp/el/wipe.h"
 #include "kelp/input/queue.h"
 #include "kelp/input/text_target.h"
+#include "kelp/runtime/events/clipboard_reply.h"
 #include "kelp/runtime/runtime.h"
 
 namespace kelp::windows {
+namespace {
+
+// A rich field, or one whose own paste handler decides, takes HTML too.
+clipboard::ReadMode paste_mode(std::uint8_t purpose) {
+  return purpose == 0 ? clipboard::ReadMode::text : clipboard::ReadMode::rich;
+}
+
+void queue_paste_answer(runtime::Runtime& rt, PasteTarget target, std::optional<runtime::ClipboardContent> content) {
+  if (!content) return;  // nothing to paste
+  input::queue_paste(rt,
+                     el::PasteRequest{.text = std::move(content->text), .html = std::move(content->html), .mode = target.purpose},
+                     std::optional<std::optional<std::string>>(std::move(target.key)));
+}
+
+}  // namespace
 
 WindowRequests::WindowRequests(std::shared_ptr<WindowHandle> handle) : handle_(std::move(handle)) {}
 
@@ -15,26 +30,31 @@ void WindowRequests::drain(runtime::Runtime& rt) {
     if (clipboard::Worker* worker = clipboard::running()) worker->clear();
   }
   if (std::optional<runtime::ClipboardContent> write = std::exchange(requests.write, std::nullopt)) {
-    if (clipboard::Worker* worker = clipboard::start()) {
-      worker->write(std::move(*write));
-    } else {
-      el::wipe(write->text);
-      if (write->html) el::wipe(*write->html);
-    }
+    // Without a worker the write is dropped, its texts zero-filled as it goes.
+    if (clipboard::Worker* worker = clipboard::start()) worker->write(std::move(*write));
   }
   if (std::optional<std::optional<std::string>> paste = std::exchange(rt.input.paste_request, std::nullopt)) {
     const std::uint8_t purpose = input::text_input_purpose(rt, *paste);
     send({.key = std::move(*paste), .purpose = purpose});
   }
+  for (const std::uint64_t id : std::exchange(requests.reads, {})) send_read(id);
 }
 
 void WindowRequests::send(PasteTarget target) {
+  const clipboard::ReadMode mode = paste_mode(target.purpose);
+  ask(mode, std::move(target));
+}
+
+void WindowRequests::send_read(std::uint64_t id) { ask(clipboard::ReadMode::full, id); }
+
+void WindowRequests::ask(clipboard::ReadMode mode, std::variant<PasteTarget, std::uint64_t> target) {
   clipboard::Worker* worker = clipboard::start();
   if (worker == nullptr) return;
-  worker->read([inbox = inbox_, handle = handle_, target = std::move(target)](std::optional<std::string> text) {
+  worker->read(mode, [inbox = inbox_, handle = handle_, target = std::move(target)](
+                         std::optional<runtime::ClipboardContent> content) {
     {
       const std::lock_guard lock(inbox->mutex);
-      inbox->answers.push_back({.target = target, .text = std::move(text)});
+      inbox->answers.push_back({.target = target, .content = std::move(content)});
     }
     if (handle) handle->request(WakeKind::inbox);
   });
@@ -47,9 +67,13 @@ bool WindowRequests::deliver(runtime::Runtime& rt) {
     answers.swap(inbox_->answers);
   }
   for (Answer& a : answers) {
-    if (!a.text) continue;  // nothing to paste
-    input::queue_paste(rt, el::PasteRequest{.text = std::move(*a.text), .html = std::nullopt, .mode = a.target.purpose},
-                       std::optional<std::optional<std::string>>(std::move(a.target.key)));
+    if (auto* paste = std::get_if<PasteTarget>(&a.target)) {
+      queue_paste_answer(rt, std::move(*paste), std::move(a.content));
+    } else {
+      // A read is always answered, so that its callback runs.
+      runtime::queue_clipboard_reply(rt, std::get<std::uint64_t>(a.target),
+                                     a.content ? std::move(*a.content) : runtime::ClipboardContent{});
+    }
   }
   return !answers.empty();
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <mutex>
@@ -31,20 +32,26 @@ class WindowRequests {
   explicit WindowRequests(std::shared_ptr<WindowHandle> handle);
 
   // Hands the runtime's clipboard requests to the worker: the clear (only
-  // to a worker already running), the write (starting the worker), then the
-  // paste request.
+  // to a worker already running), the write (starting the worker), the
+  // paste request, then the handlers' reads in the order they were made.
   void drain(runtime::Runtime& rt);
-  // Asks the worker for the clipboard's text for `target`.
+  // Asks the worker for the clipboard's content for `target`: plain text for
+  // a plain field, text and HTML for one that takes rich text.
   void send(PasteTarget target);
-  // Queues the answers that came back as paste events of the runtime; true
+  // Asks the worker for everything the clipboard holds, for the read `id`.
+  void send_read(std::uint64_t id);
+  // Queues the answers that came back as events of the runtime: a paste's as
+  // a paste event (none when nothing could be pasted), a read's as the event
+  // that runs its callback (with empty content when nothing was read); true
   // when there were any.
   bool deliver(runtime::Runtime& rt);
 
  private:
   struct Answer {
-    PasteTarget target;
-    std::optional<std::string> text;
+    std::variant<PasteTarget, std::uint64_t> target;  // a paste, or a read's id
+    std::optional<runtime::ClipboardContent> content;
   };
+  void ask(clipboard::ReadMode mode, std::variant<PasteTarget, std::uint64_t> target);
   struct Inbox {
     std::mutex mutex;
     std::vector<Answer> answers;

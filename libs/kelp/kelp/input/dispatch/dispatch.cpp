@@ -24,6 +24,7 @@
 #include "kelp/keys/key_up.h"
 #include "kelp/keys/turn.h"
 #include "kelp/keys/wheel_delivery.h"
+#include "kelp/runtime/events/clipboard_reply.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/selection/links.h"
 #include "kelp/selection/selected_text.h"
@@ -360,6 +361,7 @@ Routed route(runtime::Runtime& rt, InputEvent& e, Tx& tx) {
     case EventKind::drag_end: return drag_end(rt, e, tx);
     case EventKind::file_drop: return drop::route(rt, e, tx);
     case EventKind::file_dialog_result: return dialog_answer(rt, e, tx);
+    case EventKind::clipboard_callback: return runtime::run_clipboard_callback(rt, e, tx);
     case EventKind::blur: return blur(rt);
     case EventKind::selection_change: {
       const auto* change = dynamic_cast<const selection::ChangePayload*>(e.payload.get());

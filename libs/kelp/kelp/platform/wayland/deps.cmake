@@ -1,8 +1,8 @@
 # The Wayland backend: libwayland-client, libxkbcommon for keymaps, and the client
 # code of every protocol it speaks, generated at build time by wayland-scanner from
 # Debian's wayland-protocols and from the descriptions kept in protocols/ (the wlr
-# layer shell and cursor shapes, which that package does not carry, the virtual
-# pointer the tests move and the input method they play).
+# layer shell, cursor shapes and data control, which that package does not carry,
+# the virtual pointer the tests move and the input method they play).
 talvo_pkg(KELP_WAYLAND wayland-client xkbcommon)
 if(NOT TARGET kelp_wayland_protocols)
   find_program(KELP_WAYLAND_SCANNER wayland-scanner REQUIRED)
@@ -24,7 +24,8 @@ if(NOT TARGET kelp_wayland_protocols)
       ${CMAKE_CURRENT_LIST_DIR}/protocols/wlr-layer-shell-unstable-v1.xml
       ${CMAKE_CURRENT_LIST_DIR}/protocols/cursor-shape-v1.xml
       ${CMAKE_CURRENT_LIST_DIR}/protocols/wlr-virtual-pointer-unstable-v1.xml
-      ${CMAKE_CURRENT_LIST_DIR}/protocols/input-method-unstable-v2.xml)
+      ${CMAKE_CURRENT_LIST_DIR}/protocols/input-method-unstable-v2.xml
+      ${CMAKE_CURRENT_LIST_DIR}/protocols/wlr-data-control-unstable-v1.xml)
   set(kelp_wayland_code "")
   foreach(xml IN LISTS kelp_wayland_xml)
     get_filename_component(name ${xml} NAME_WE)

@@ -1,8 +1,13 @@
 #pragma once
-// The clipboard requests a window's frames leave for its host: a clear and
-// the last write. The host hands them to the clipboard worker after the frame.
+// The clipboard requests a window's frames leave for its host: a clear, the
+// last write and the handlers' reads. The host hands them to the clipboard
+// worker after the frame; a read's answer comes back as an event that runs
+// the callback registered under the read's id.
 
+#include <cstdint>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "kelp/runtime/tx.h"
 
@@ -11,13 +16,25 @@ namespace kelp::runtime {
 struct ClipboardRequests {
   bool clear = false;
   std::optional<ClipboardContent> write;
+  // Ids of reads not yet handed to the worker, in the order they were made.
+  std::vector<std::uint64_t> reads;
+  // Callbacks waiting for their read's answer, by id.
+  std::vector<std::pair<std::uint64_t, ClipboardReadCallback>> waiting;
+  std::uint64_t read_sequence = 0;  // the id of the last read registered
 
   // Takes the frame transaction's clipboard requests; a later write replaces
   // an earlier one that the host has not taken yet.
   void take(Tx& tx) {
     clear |= std::exchange(tx.clear_clipboard, false);
     if (tx.clipboard) write = std::exchange(tx.clipboard, std::nullopt);
+    take_reads(tx);
   }
+  // Registers each read of `tx` under the next id; a read whose callback was
+  // already taken is skipped.
+  void take_reads(Tx& tx);
+  // Removes and returns the callback waiting under `id`; none when no read
+  // waits under it.
+  std::optional<ClipboardReadCallback> answer(std::uint64_t id);
 };
 
 }  // namespace kelp::runtime

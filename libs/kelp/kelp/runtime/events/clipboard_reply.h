@@ -1,0 +1,26 @@
+#pragma once
+// The answer to a handler's clipboard read: queued as an event of the window
+// that asked, it runs the callback registered under the read's id once.
+
+#include <cstdint>
+
+#include "kelp/runtime/clipboard_content.h"
+#include "kelp/runtime/events/input_event.h"
+
+namespace kelp::runtime {
+
+class Runtime;
+
+struct ClipboardReplyPayload final : EventPayload {
+  explicit ClipboardReplyPayload(ClipboardContent c) : content(std::move(c)) {}
+  ClipboardContent content;
+};
+
+// Queues the content read for read `id`; its HTML is sanitised first (without
+// a sanitiser it is dropped) and the unsanitised bytes zero-filled.
+void queue_clipboard_reply(Runtime& rt, std::uint64_t id, ClipboardContent content);
+// Runs the callback waiting under the event's id with the event's content;
+// false, with the content released, when no read waits under that id.
+bool run_clipboard_callback(Runtime& rt, InputEvent& e, Tx& tx);
+
+}  // namespace kelp::runtime

@@ -1,0 +1,82 @@
+#pragma once
+// What the clipboard worker's backends share: the messages windows post, the
+// reads waiting their turn, and the mailbox through which messages reach the
+// worker's thread and wake it.
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+
+#include "kelp/windows/clipboard_worker.h"
+
+namespace kelp::windows::clipboard {
+
+// The most one form of a read takes; an owner that sends more is not read to the end.
+inline constexpr std::size_t kLargestRead = std::size_t{256} << 20;
+// How long a read waits for the owner's answer or its next bytes, and a copy
+// for its reader to take the next bytes: a peer that never answers must not
+// hold the worker.
+inline constexpr std::chrono::seconds kReadPatience{3};
+
+struct Message {
+  enum class Kind : std::uint8_t { clear, write, read, stop } kind = Kind::clear;
+  runtime::ClipboardContent content;
+  ReadMode mode = ReadMode::text;
+  ReadAnswer answer;
+};
+
+// A read waiting for its turn or under way.
+struct Read {
+  ReadMode mode = ReadMode::text;
+  ReadAnswer answer;
+};
+
+// Messages from any thread to the worker's; its descriptor is readable while
+// messages wait.
+class Mailbox {
+ public:
+  Mailbox();
+  ~Mailbox();
+  Mailbox(const Mailbox&) = delete;
+  Mailbox& operator=(const Mailbox&) = delete;
+
+  bool open() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
+  void post(Message m);
+  // Every waiting message, oldest first.
+  std::deque<Message> take();
+
+ private:
+  int fd_ = -1;
+  std::mutex mutex_;
+  std::deque<Message> messages_;
+};
+
+// A worker whose thread serves the messages posted to its mailbox.
+class Backend : public Worker {
+ public:
+  void clear() override { mailbox_.post({.kind = Message::Kind::clear, .content = {}, .answer = {}}); }
+  void write(runtime::ClipboardContent content) override {
+    mailbox_.post({.kind = Message::Kind::write, .content = std::move(content), .answer = {}});
+  }
+  void read(ReadMode mode, ReadAnswer answer) override {
+    mailbox_.post({.kind = Message::Kind::read, .content = {}, .mode = mode, .answer = std::move(answer)});
+  }
+  void stop() { mailbox_.post({.kind = Message::Kind::stop, .content = {}, .answer = {}}); }
+
+  // The thread's body: serves messages until asked to stop or the connection breaks.
+  virtual void run() = 0;
+
+ protected:
+  Mailbox mailbox_;
+};
+
+// The worker over the compositor's data control (a selection owned and read
+// without a window); none without a compositor that offers it.
+std::shared_ptr<Backend> connect_wayland();
+// The worker over the X server's CLIPBOARD selection; none without an X server.
+std::shared_ptr<Backend> connect_x11();
+
+}  // namespace kelp::windows::clipboard
