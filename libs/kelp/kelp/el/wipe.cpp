@@ -1,15 +1,15 @@
 #include "kelp/el/wipe.h"
 
+#include <string.h>
+
 #include <utility>
 
 namespace kelp::el {
 
 void wipe(std::string& s) {
-  volatile char* bytes = s.data();
-  const std::size_t size = s.size();
-  const std::size_t capacity = s.capacity();
-  for (std::size_t i = size; i < capacity; ++i) bytes[i] = 0;
-  for (std::size_t i = 0; i < size; ++i) bytes[i] = 0;
+  // explicit_bzero is never optimised away, and clears a large text at memset
+  // speed rather than a byte at a time.
+  explicit_bzero(s.data(), s.capacity());
   s.clear();
   // Releases a heap buffer (already zero); a short text stays in the object.
   s.shrink_to_fit();
