@@ -45,6 +45,7 @@
 #include "kelp/runtime/reads/wheel_gesture.h"
 #include "kelp/runtime/services.h"
 #include "kelp/runtime/tx.h"
+#include "kelp/runtime/window_operations.h"
 #include "kelp/runtime/virtual/stack_state.h"
 #include "kelp/selection/state.h"
 #include "kelp/text/text_cx.h"
@@ -326,6 +327,13 @@ class Runtime {
   // --- text snapshots ---
   std::vector<TextSnapshot> text_snapshots;     // read by paint
   std::vector<TextOriginAnswer> text_origins;
+
+  // --- window operations ---
+  // What handlers asked of the platform window: read and cleared by the
+  // window host's synchronisation.
+  WindowOperations window_operations;
+  // The window-active flags an overlay keeps asserting while it shows.
+  std::array<bool, 3> window_active{};
 };
 
 }  // namespace kelp::runtime

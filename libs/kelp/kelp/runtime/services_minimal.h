@@ -58,6 +58,7 @@ class MinimalInput : public InputService {
       rt.events.requeue_front(std::move(front));
     }
     rt.needs_commit |= std::exchange(tx.commit, false);
+    rt.window_operations.merge(std::exchange(tx.window_operations, {}));
     if (!tx.urls.empty()) rt.open_urls(std::exchange(tx.urls, {}));
   }
   void open_url(Runtime& rt, const std::string& url) override { rt.opened_urls.push_back(url); }

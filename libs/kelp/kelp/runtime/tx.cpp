@@ -94,6 +94,7 @@ void Tx::append(Tx b) {
   paste |= b.paste;
   remember_focus |= b.remember_focus;
   unclipped_flights |= b.unclipped_flights;
+  window_operations.merge(b.window_operations);
 
   bool_setting = larger_set(bool_setting, b.bool_setting);
   if (b.srgb_text != kUnset) srgb_text = b.srgb_text;

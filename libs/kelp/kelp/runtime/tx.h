@@ -19,6 +19,7 @@
 #include "kelp/runtime/events/input_event.h"
 #include "kelp/runtime/events/input_stamp.h"
 #include "kelp/runtime/tx_requests.h"
+#include "kelp/runtime/window_operations.h"
 
 namespace kelp::runtime {
 
@@ -86,6 +87,9 @@ class Tx {
     playground.push_back({.kind = PlaygroundRequestKind::OpenAt, .entry = std::move(entry)});
   }
   void rebuild(std::string key) { dirty_keys.push_back(std::move(key)); }
+  void minimize() { window_operations.minimize = true; }
+  void toggle_maximize() { window_operations.toggle_maximize = true; }
+  void toggle_fullscreen() { window_operations.toggle_fullscreen = true; }
   void log(std::string line);
   void set_clipboard_text(std::string text) { clipboard = ClipboardContent{.text = std::move(text)}; }
   // The later request replaces an earlier one; `silent` changes the selection
@@ -155,6 +159,8 @@ class Tx {
   bool remember_focus = false;
   bool paste = false;  // the focused text field takes the clipboard text
   bool unclipped_flights = false;  // the flights this commit starts are drawn without any clip
+  // Window operations: minimise, toggle maximised, toggle full screen.
+  WindowOperations window_operations;
   // Not carried by `append`: they hold for the handler's own transaction.
   bool no_layout_motion = false;
   bool no_hold = false;

@@ -130,5 +130,19 @@ TEST(Tx, CarriesTheInputStampItWasMadeUnder) {
   EXPECT_EQ(tx.context, (InputStamp{.seconds = 4, .nanos = 2}));
 }
 
+TEST(TxAppend, WindowOperationsOrAcrossTransactions) {
+  Tx frame;
+  Tx first;
+  first.toggle_fullscreen();
+  Tx second;
+  second.minimize();
+  second.toggle_maximize();
+  frame.append(std::move(first));
+  frame.append(std::move(second));
+  frame.append(Tx{});
+  EXPECT_EQ(frame.window_operations,
+            (WindowOperations{.minimize = true, .toggle_maximize = true, .toggle_fullscreen = true}));
+}
+
 }  // namespace
 }  // namespace kelp::runtime

@@ -63,6 +63,27 @@ TEST(OverlayLook, ShowingOrResizingPutsTheTintColoursBack) {
   EXPECT_TRUE(run.host().frame_needed());
 }
 
+TEST(OverlayLook, AShownOverlayKeepsItsWindowActiveFlags) {
+  OverlayRun run(pill_spec());
+  ASSERT_EQ(run.failure(), "");
+  runtime::Runtime& rt = run.host().runtime();
+  const std::array<bool, 3> held{true, false, true};
+  EXPECT_NE(rt.window_active, held);
+  run.handle().show();
+  ASSERT_TRUE(shown_and_idle(run));
+  EXPECT_EQ(rt.window_active, held);
+  // Each event that re-asserts the look puts them back, with a commit.
+  const platform::WindowEvent events[] = {platform::Resized{.size = {200, 80}}, platform::RedrawRequested{},
+                                          platform::Focused{.focused = true}};
+  for (const platform::WindowEvent& event : events) {
+    rt.window_active = {false, true, false};
+    rt.needs_commit = false;
+    send(run, event);
+    EXPECT_EQ(rt.window_active, held) << event.index();
+    EXPECT_TRUE(rt.needs_commit) << event.index();
+  }
+}
+
 // Answers a loss of focus by asking the overlay to hide.
 void hide_on_blur(el::StateRef, bool focused, el::Tx& tx) {
   if (!focused) tx.bool_setting = 0;

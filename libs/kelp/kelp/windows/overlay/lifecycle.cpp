@@ -218,6 +218,7 @@ bool OverlayHost::adopt_window() {
 
 void OverlayHost::reassert_look() {
   if (reassert_tint(*runtime_)) frame_needed_ = true;
+  if (reassert_window_active(*runtime_)) frame_needed_ = true;
 }
 
 void OverlayHost::apply_appearance() {

@@ -13,4 +13,11 @@ bool reassert_tint(runtime::Runtime& rt) {
   return true;
 }
 
+bool reassert_window_active(runtime::Runtime& rt) {
+  if (rt.window_active == kOverlayWindowActive) return false;
+  rt.window_active = kOverlayWindowActive;
+  rt.needs_commit = true;
+  return true;
+}
+
 }  // namespace kelp::windows::overlay

@@ -39,5 +39,25 @@ TEST(OverlayTint, ChangedColoursAreAllResetAndTheRuntimeCommits) {
   }
 }
 
+TEST(OverlayTint, TheWindowActiveFlagsAreSetClearSetAndAChangeCommits) {
+  struct Case {
+    const char* name;
+    std::array<bool, 3> before;
+    bool changed;
+  } cases[] = {
+      {"a runtime that never showed", {false, false, false}, true},
+      {"the second flag set by something else", {true, true, true}, true},
+      {"already as an overlay holds them", {true, false, true}, false},
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<runtime::Runtime> rt = fresh();
+    rt->window_active = c.before;
+    rt->needs_commit = false;
+    EXPECT_EQ(reassert_window_active(*rt), c.changed) << c.name;
+    EXPECT_EQ(rt->needs_commit, c.changed) << c.name;
+    EXPECT_EQ(rt->window_active, (std::array<bool, 3>{true, false, true})) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace kelp::windows::overlay

@@ -147,6 +147,8 @@ class WindowHost final : public AnyHost {
   void sync(EventLoop& loop);
   void command(EventLoop& loop, WindowCommand command);
   void apply_size_request();
+  // Carries out the window operations the runtime's handlers asked for.
+  void apply_window_operations();
   // The placement record: replaced and re-applied, or dropped by a move.
   void set_placement(EventLoop& loop, overlay::PositionMode placement);
   // Moves an X11 window to where its placement puts it on its display.

@@ -153,6 +153,8 @@ void WindowHost::sync(EventLoop& loop) {
     window_->set_title(title);
     applied_title_ = title;
   }
+  // 2. Maximise, full screen; a minimise joins the shell's requests.
+  apply_window_operations();
   // 4. The shell's actions, at most seven passes.
   for (int pass = 0; pass < kSyncPasses; ++pass) {
     const ShellAction action = std::exchange(shell_action_, ShellAction::none);

@@ -1,0 +1,19 @@
+// The window operations a view's handlers ask for: they wait in the runtime
+// until the host's next synchronisation, which carries them out on a window
+// that exists and shows, and forgets them either way.
+
+#include <utility>
+
+#include "kelp/windows/window/host.h"
+
+namespace kelp::windows {
+
+void WindowHost::apply_window_operations() {
+  const runtime::WindowOperations asked = std::exchange(runtime_->window_operations, {});
+  if (asked.minimize) minimize_request_ = true;
+  if (!window_ || !visible_) return;
+  if (asked.toggle_maximize) window_->set_maximized(!window_->is_maximized());
+  if (asked.toggle_fullscreen) window_->set_fullscreen(!window_->is_fullscreen());
+}
+
+}  // namespace kelp::windows
