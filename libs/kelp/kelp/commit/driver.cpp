@@ -326,7 +326,8 @@ std::optional<apply::Prepared> Driver::remount_rows(runtime::Runtime& rt, bool r
                       .text = *rt.text_cx,
                       .focused_key = rt.focused_key,
                       .memo = &retained.memo_table,
-                      .memo_runs = &memo_runs};
+                      .memo_runs = &memo_runs,
+                      .image_sizes = retained.image_sizes};
   std::optional<remount::Outcome> outcome;
   if (relayout_only) {
     outcome = virtual_list::commit(cx);

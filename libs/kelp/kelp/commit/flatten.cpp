@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kelp/commit/image_aspect.h"
 #include "kelp/commit/key_path.h"
 #include "kelp/commit/memo_reuse.h"
 #include "kelp/commit/node_style.h"
@@ -167,6 +168,10 @@ FlattenResult flatten(el::El element, const FlattenArgs& args, std::string& path
   // 9. Context.
   Rc<NodeContext> context = context_for_node(anchored ? visual->anchor.key : std::nullopt, args.parent, list);
 
+  // 10. An image box with one side left to the layout takes its picture's aspect ratio.
+  std::optional<float> image_ratio;
+  if (cx.image_sizes) image_ratio = image_aspect::take_from_image(props.decoration.get(), style, *cx.image_sizes);
+
   // 11. Fill elements.
   std::optional<el::PreFill> pre_fill;
   if (element.fill_weight() > 0) {
@@ -189,6 +194,7 @@ FlattenResult flatten(el::El element, const FlattenArgs& args, std::string& path
   if (element.label()) el::visual_mut(visual).label = element.label();
   if (element.further_texts()[0]) el::visual_mut(visual).second_text = element.further_texts()[0];
   if (element.disabled()) el::visual_mut(visual).access.disabled = true;
+  if (image_ratio) el::visual_mut(visual).image_aspect = image_ratio;
   if (pre_fill) el::visual_mut(visual).pre_fill = std::move(pre_fill);
   if (element.spring()) el::visual_mut(visual).spring_spec = element.spring();
   if (visual && visual->matched_id && element.spring()) el::visual_mut(visual).matched_spring = element.spring();

@@ -18,6 +18,7 @@
 #include "kelp/commit/flat_node.h"
 #include "kelp/commit/memo_types.h"
 #include "kelp/el/el.h"
+#include "kelp/pixels/image_sizes.h"
 #include "kelp_layout/store.h"
 
 namespace kelp::commit {
@@ -46,6 +47,9 @@ struct FlattenContext {
   std::vector<MemoPlacement> placements;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;  // (previous index, new index)
   std::vector<SpliceRun> runs;
+  // The window's picture sizes; none: no picture's size is known and image boxes take
+  // no aspect ratio from their pictures.
+  pixels::ImageSizes* image_sizes = nullptr;
 };
 
 // How a parent hands down to one child.

@@ -16,7 +16,8 @@ Flattened flatten_root(Retained& r, el::El root, float scale, const std::optiona
                     .foreground = foreground,
                     .placements = std::move(r.memo_table.placement_buffer),
                     .pairs = std::move(r.memo_table.pairs_buffer),
-                    .runs = std::move(r.memo_table.runs_buffer)};
+                    .runs = std::move(r.memo_table.runs_buffer),
+                    .image_sizes = r.image_sizes};
   cx.placements.clear();
   cx.pairs.clear();
   cx.runs.clear();

@@ -19,6 +19,8 @@ struct Retained {
   NodeId next_id = 1;
   kelp_layout::store::LayoutStore store;
   memo::MemoTable memo_table;  // with the memo placements
+  // The window's picture sizes, which painting fills; none: image boxes take no ratio.
+  pixels::ImageSizes* image_sizes = nullptr;
 };
 
 // What one flatten of a commit produced besides its list.

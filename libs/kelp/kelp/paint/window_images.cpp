@@ -18,6 +18,7 @@ std::optional<ContentImage> WindowImages::image_of(const el::ImageSource& source
   std::shared_ptr<const pixels::Pixels> picture = sources_.load(source.source);
   if (!picture) return std::nullopt;
   const auto [width, height] = picture->size();
+  sizes_.record(source.source, {width, height});
   return ContentImage{.pixels = std::move(picture),
                       .width = width,
                       .height = height,

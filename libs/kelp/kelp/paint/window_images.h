@@ -1,8 +1,8 @@
 #pragma once
 // The pictures one window draws: the sources of its image elements, read and decoded
-// once, and the image atlas every drawn image is placed in, whose changed rows the
-// renderer uploads. An element's picture is fitted as its fit mode says and centred in
-// its box both ways.
+// once, the sizes of the pictures decoded, and the image atlas every drawn image is
+// placed in, whose changed rows the renderer uploads. An element's picture is fitted as
+// its fit mode says and centred in its box both ways.
 
 #include <optional>
 
@@ -10,6 +10,7 @@
 #include "kelp/paint/atlas_images.h"
 #include "kelp/paint/content.h"
 #include "kelp/pixels/image_atlas.h"
+#include "kelp/pixels/image_sizes.h"
 #include "kelp/pixels/source_images.h"
 
 namespace kelp::paint {
@@ -22,18 +23,25 @@ class WindowImages {
 
   // Before anything of a frame is placed.
   void begin_frame() { atlas_.begin_frame(); }
-  // After the frame's content was painted: sources not drawn in it are forgotten.
-  void end_frame() { sources_.end_frame(); }
+  // After the frame's content was painted: sources not drawn in it are forgotten, and
+  // the sizes of pictures nobody drew or asked for.
+  void end_frame() {
+    sources_.end_frame();
+    sizes_.end_frame();
+  }
 
   // The picture of an element's image source as content painting reads it; none when
   // the source cannot be read or decoded.
   std::optional<ContentImage> image_of(const el::ImageSource& source);
 
   ImagePlacer& placer() { return placer_; }
+  // The sizes of the pictures decoded so far, which image boxes take their ratio from.
+  pixels::ImageSizes& sizes() { return sizes_; }
   pixels::ImageAtlas& atlas() { return atlas_; }
 
  private:
   pixels::SourceImages sources_;
+  pixels::ImageSizes sizes_;
   pixels::ImageAtlas atlas_;
   AtlasImages placer_{atlas_};
 };

@@ -75,6 +75,9 @@ bool PaintRoad::paint(runtime::Runtime& rt, bool, double) {
   // True when painting queued events: they want another input and paint pass.
   const bool queued = paint::build(in, tables_);
   images_.end_frame();
+  // A picture whose size painting just learnt may give an image box its ratio: the
+  // next frame's aspect watch looks.
+  const bool sizes_learnt = images_.sizes().take_changed();
   // Where the platform's input method goes: the focused field's caret.
   rt.key_state.focus.ime_cursor_area.reset();
   if (const std::optional<paint::ImeArea> a = tables_.ime_area) rt.key_state.focus.ime_cursor_area = {a->x, a->y, a->w, a->h};
@@ -98,9 +101,11 @@ bool PaintRoad::paint(runtime::Runtime& rt, bool, double) {
   // A container that still moves on its own, and rows of following stacks that still
   // chase their extents, need the next frames as well.
   const bool scrolling = rt.services.scroll && rt.services.scroll->any_motion(rt);
-  // Snapped edges still easing onto whole pixels need the next frames too.
+  // Snapped edges still easing onto whole pixels need the next frames too, and
+  // a picture whose size was just learnt needs one for the boxes that take its
+  // aspect ratio.
   return queued || animating || wakes.running || scrolling || feed_.growth().moving() ||
-         tables_.pixel_snap.converging;
+         tables_.pixel_snap.converging || sizes_learnt;
 }
 
 }  // namespace kelp::paint_road

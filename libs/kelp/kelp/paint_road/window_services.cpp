@@ -4,6 +4,7 @@
 #include "kelp/commit/driver_services.h"
 #include "kelp/input/service.h"
 #include "kelp/paint_road/paint_service.h"
+#include "kelp/runtime/reads/read_service.h"
 #include "kelp/selection/service.h"
 
 namespace kelp::paint_road {
@@ -18,7 +19,10 @@ runtime::Services window_services() {
       paint->feed().flights().read(&motion->flight_state());
     }
     paint->write_last_paint(&driver->state.last_paint);
+    // Image boxes take their ratio from the pictures painting decodes.
+    driver->retained.image_sizes = &paint->images().sizes();
   }
+  if (auto* reads = dynamic_cast<runtime::ReadService*>(s.reads.get())) reads->watch_images(&paint->images().sizes());
   s.paint = std::move(paint);
   s.input = input::input_service();
   s.selection = selection::selection_service();

@@ -6,6 +6,7 @@
 
 #include "base/bytes.h"
 #include "base/fatal.h"
+#include "kelp/render/atlas_reupload.h"
 #include "kelp/render/renderer.h"
 #include "kelp/render/surface_renderer.h"
 
@@ -41,11 +42,7 @@ void Renderer::prepare(FrameResources& resources, std::span<const Instance> inst
     // uploaded yet while the atlas may already hold glyphs): upload everything again.
     belt_epoch_ = staging.epoch();
     forget_uploads();
-    if (resources.atlas != nullptr) {
-      for (std::size_t i = 0; i < resources.atlas->page_count(); ++i) {
-        resources.atlas->page(i).dirty_rows = text::RowRange{0, GLYPH_PAGE_SIDE};
-      }
-    }
+    if (resources.atlas != nullptr) reupload_glyphs(*resources.atlas);
   }
   upload_glyphs(resources);
   upload_instances(instances);

@@ -237,6 +237,7 @@ RemountResult remount(Context& cx) {
   out.reserve(std::max<std::size_t>(32, cx.previous.size()));
   FlattenContext fcx{.previous = cx.previous, .id_map = cx.id_map, .path_map = cx.path_map, .id_counter = cx.id_counter};
   fcx.reuse = false;
+  fcx.image_sizes = cx.image_sizes;
   Splice splice(cx, store, out);
   auto next_plan = plans.begin();
   for (std::uint32_t i = 0; i < cx.previous.size();) {

@@ -57,6 +57,8 @@ struct Context {
   ViewEnv env;
   // Where the table's runs are counted and its memos stamped; none: not counted.
   memo::MemoRuns* memo_runs = nullptr;
+  // The window's picture sizes, which new rows' image boxes take their ratio from.
+  pixels::ImageSizes* image_sizes = nullptr;
 };
 
 // One stack's part of the remount, made before any row is built.

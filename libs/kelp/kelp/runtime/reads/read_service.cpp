@@ -1,5 +1,6 @@
 #include "kelp/runtime/reads/read_service.h"
 
+#include "kelp/commit/image_aspect.h"
 #include "kelp/runtime/index/flat_keys.h"
 #include "kelp/runtime/reads/layout_reads.h"
 #include "kelp/runtime/runtime.h"
@@ -24,7 +25,8 @@ bool ReadService::answer_queries(Runtime& rt) {
   return layout_read::answer_queries(state, std::nullopt, std::nullopt, false);
 }
 
-// Image aspect ratios are watched by the image code, not by the reads.
-bool ReadService::aspect_changed(Runtime&) { return false; }
+bool ReadService::aspect_changed(Runtime& rt) {
+  return image_sizes_ && !commit::image_aspect::refresh(rt.nodes, *image_sizes_).empty();
+}
 
 }  // namespace kelp::runtime

@@ -2,6 +2,7 @@
 // The frame's layout reads over the runtime's installed nodes: the registered reads
 // answered again each frame while the frame driver allows, with the runtime's key index.
 
+#include "kelp/pixels/image_sizes.h"
 #include "kelp/runtime/reads/read_scene.h"
 #include "kelp/runtime/services.h"
 
@@ -16,10 +17,15 @@ class ReadService final : public LayoutReadService {
   bool any_queued(const Runtime& rt) override;
   bool selection_moved(Runtime& rt) override;
   bool answer_queries(Runtime& rt) override;
+  // Image boxes that take their picture's ratio: true when a ratio became known or
+  // changed in the window's picture sizes (each such node then holds the new ratio).
   bool aspect_changed(Runtime& rt) override;
+  // The picture sizes the aspect watch reads; none: no ratio ever changes.
+  void watch_images(pixels::ImageSizes* sizes) { image_sizes_ = sizes; }
 
  private:
   ReadScene scene_;
+  pixels::ImageSizes* image_sizes_ = nullptr;
 };
 
 }  // namespace kelp::runtime

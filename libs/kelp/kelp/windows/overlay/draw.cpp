@@ -9,7 +9,6 @@
 #include <utility>
 
 #include "kelp/gpu/context.h"
-#include "kelp/render/warm.h"
 #include "kelp/runtime/timing/clock.h"
 #include "kelp/windows/acquire.h"
 #include "kelp/windows/frame_facts.h"
@@ -17,6 +16,7 @@
 #include "kelp/windows/overlay/layer_window.h"
 #include "kelp/windows/overlay/surface_description.h"
 #include "kelp/windows/overlay/xwayland.h"
+#include "kelp/windows/surface/gpu_choice.h"
 #include "kelp/windows/window/runtime_glue.h"
 
 namespace kelp::windows::overlay {
@@ -55,48 +55,11 @@ gpu::AlphaMode alpha_of(VkCompositeAlphaFlagBitsKHR bit) {
   }
 }
 
-// The GPU context and surface an overlay draws with: its own context, else a
-// parked one, else a new device on the process's instance.
-struct Chosen {
-  gpu::GpuContext context;
-  std::unique_ptr<platform::VulkanSurface> surface;
-  std::unique_ptr<render::Renderer> parked_renderer;
-  bool fresh = false;
-};
-
-std::optional<Chosen> choose_gpu(const std::optional<gpu::GpuContext>& own,
-                                 const std::shared_ptr<platform::PlatformWindow>& window) {
-  if (own) {
-    if (auto surface = platform::surface::create(own->instance, window); surface && (*surface)->can_present(*own->adapter)) {
-      return Chosen{.context = *own, .surface = std::move(*surface)};
-    }
-  }
-  if (std::optional<render::warm::Taken> taken = render::warm::take()) {
-    if (auto surface = platform::surface::create(taken->context.instance, window)) {
-      if ((*surface)->can_present(*taken->context.adapter)) {
-        return Chosen{.context = std::move(taken->context),
-                      .surface = std::move(*surface),
-                      .parked_renderer = std::move(taken->renderer),
-                      .fresh = true};
-      }
-      if (auto context = gpu::init(taken->context.instance, surface->get(), 0, 0, true)) {
-        return Chosen{.context = std::move(*context), .surface = std::move(*surface), .fresh = true};
-      }
-    }
-  }
-  const std::shared_ptr<gpu::vk::Instance> instance = gpu::shared();
-  auto surface = platform::surface::create(instance, window);
-  if (!surface) return std::nullopt;
-  auto context = gpu::init(instance, surface->get(), 0, 0, true);
-  if (!context || !(*surface)->can_present(*context->adapter)) return std::nullopt;
-  return Chosen{.context = std::move(*context), .surface = std::move(*surface), .fresh = true};
-}
-
 }  // namespace
 
 std::optional<OverlaySurface> OverlayHost::configure(std::shared_ptr<platform::PlatformWindow> window, float scale) {
   notify_gpu_setup();
-  std::optional<Chosen> chosen = choose_gpu(gpu_, window);
+  std::expected<surface::ChosenGpu, std::string> chosen = surface::choose_gpu(gpu_, window, true);
   if (!chosen) {
     report_failure("could not create its GPU surface");
     return std::nullopt;

@@ -7,8 +7,10 @@
 #include <string_view>
 
 #include "kelp/gpu/context.h"
+#include "kelp/render/atlas_reupload.h"
 #include "kelp/runtime/timing/clock.h"
 #include "kelp/windows/app_id.h"
+#include "kelp/windows/surface/gpu_choice.h"
 #include "kelp/windows/window/host.h"
 #include "kelp/windows/window/runtime_glue.h"
 
@@ -17,8 +19,6 @@ namespace kelp::windows {
 using runtime::timing::monotonic_now;
 
 namespace {
-
-constexpr std::string_view kCannotPresent = "the GPU adapter can't present to this window";
 
 VkCompositeAlphaFlagBitsKHR composite_alpha(gpu::AlphaMode mode) {
   switch (mode) {
@@ -72,19 +72,27 @@ platform::WindowAttributes attributes_of(const WindowSpec& spec, std::string_vie
 
 bool WindowHost::create_gpu(std::string& failure) {
   notify_gpu_setup();
-  const std::shared_ptr<gpu::vk::Instance> instance = gpu::shared();
-  auto surface = platform::surface::create(instance, window_);
-  if (!surface) {
-    failure = surface.error();
+  // 5. The window's own device while it can present here, else a parked or a new one.
+  std::expected<surface::ChosenGpu, std::string> chosen = surface::choose_gpu(gpu_, window_, false);
+  if (!chosen) {
+    failure = chosen.error();
     return false;
   }
-  std::expected<gpu::GpuContext, std::string> context = gpu::init(instance, surface->get(), 0, 0, false);
-  if (!context || !(*surface)->can_present(*context->adapter)) {
-    failure = kCannotPresent;
-    return false;
+  if (chosen->fresh) {
+    // What was made on an earlier device goes with it; a parked renderer takes its place.
+    target_.reset();
+    straight_alpha_.reset();
+    if (road_) road_->detach();
+    renderer_ = std::move(chosen->parked_renderer);
+    gpu_ = chosen->context;
+    // A renderer that did not upload this window's atlases gets all of them.
+    if (renderer_ && created_once_) {
+      if (runtime_->text_cx) render::reupload_glyphs(runtime_->text_cx->atlas);
+      if (road_) render::reupload_images(road_->images().atlas().pages);
+    }
   }
-  if (gpu_log_on()) std::fprintf(stderr, "kelp: a surface draws with %s\n", gpu::adapter_name(*context->device).c_str());
-  swapchain_ = std::make_unique<surface::Swapchain>(*context, std::move(*surface));
+  if (gpu_log_on()) std::fprintf(stderr, "kelp: a surface draws with %s\n", gpu::adapter_name(*gpu_->device).c_str());
+  swapchain_ = std::make_unique<surface::Swapchain>(*gpu_, std::move(chosen->surface));
   const platform::PhysicalSize inner = window_->inner_size();
   const std::optional<surface::Offer> offer = swapchain_->offer();
   std::optional<surface::Configuration> config;
@@ -92,24 +100,33 @@ bool WindowHost::create_gpu(std::string& failure) {
   render_format_ = config ? surface::render_format(*config) : std::nullopt;
   if (!config || !render_format_) {
     swapchain_.reset();
-    failure = kCannotPresent;
+    failure = surface::kCannotPresent;
     return false;
   }
   // 7. A transparent window composites with the surface's preferred alpha.
   transparent_surface_ = false;
+  bool straight = false;
   if (spec_.transparent) {
     if (const std::optional<gpu::AlphaMode> alpha = surface::preferred_alpha(offer->capabilities.supportedCompositeAlpha)) {
       config->alpha = composite_alpha(*alpha);
       transparent_surface_ = true;
+      straight = *alpha == gpu::AlphaMode::PostMultiplied;
     } else {
       std::fprintf(stderr, "transparency unavailable for %s; using an opaque window\n", spec_.key.c_str());
     }
   }
   swapchain_->set_configuration(*config);
-  if (!renderer_) renderer_ = std::make_unique<render::Renderer>(*context, *render_format_);
+  // 9. The parked renderer when one came, else the window's own or a new one.
+  if (!renderer_) renderer_ = std::make_unique<render::Renderer>(*gpu_, *render_format_);
   renderer_->ensure_format(*render_format_);
   if (auto configured = swapchain_->configure(); !configured) {
     std::fprintf(stderr, "kelp: a surface refused its configuration: %s\n", configured.error().message().c_str());
+  }
+  // A post-multiplied surface gets the frame through the straight-alpha pass.
+  straight_alpha_.reset();
+  if (straight) {
+    const surface::Configuration& c = swapchain_->config();
+    straight_alpha_ = std::make_unique<gpu::AlphaConvert>(gpu_->device, *render_format_, c.width, c.height);
   }
   if (!resources_ && runtime_->text_cx) {
     resources_ = std::make_unique<render::FrameResources>(render::FrameResources{.atlas = &runtime_->text_cx->atlas});
@@ -122,6 +139,7 @@ bool WindowHost::create_gpu(std::string& failure) {
 void WindowHost::ensure_target() {
   if (!swapchain_ || !renderer_ || !render_format_) return;
   const surface::Configuration& c = swapchain_->config();
+  if (straight_alpha_) straight_alpha_->resize(c.width, c.height);
   if (target_ && target_->width == c.width && target_->height == c.height) return;
   target_ = renderer_->offscreen_target(c.width, c.height, *render_format_);
 }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "kelp/render/surface_frame.h"
 #include "kelp/runtime/timing/clock.h"
 #include "kelp/windows/acquire.h"
 #include "kelp/windows/frame_facts.h"
@@ -121,12 +122,12 @@ void WindowHost::redraw(EventLoop& loop) {
   backoff_ = pacing::backoff_floor;
   next_draw_.reset();
   // 15 to 20. The frame goes into the render target, which is copied into the
-  // surface's image.
+  // surface's image; a straight-alpha surface gets it through the straight-alpha pass.
   ensure_target();
   const gpu::GpuContext& context = swapchain_->context();
   gpu::vk::CommandEncoder encoder(context.device, "frame");
   const float clear = runtime_->dark ? 0.0f : 1.0f;
-  renderer_->render_to_view(encoder, target_->view, {clear, clear, clear, 1.0f});
+  render::render_for_surface(*renderer_, encoder, target_->view, straight_alpha_.get(), {clear, clear, clear, 1.0f});
   renderer_->submit(*context.queue, std::move(encoder));
   // 21.
   window_->pre_present_notify();

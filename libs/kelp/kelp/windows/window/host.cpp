@@ -52,6 +52,7 @@ WindowHost::WindowHost(WindowSpec spec, std::size_t host_index, std::shared_ptr<
 WindowHost::~WindowHost() {
   // GPU objects go before the surface's window and the device that made them.
   target_.reset();
+  straight_alpha_.reset();
   renderer_.reset();
   swapchain_.reset();
   window_.reset();

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "kelp/el/cursor_os.h"
+#include "kelp/gpu/alpha_convert.h"
+#include "kelp/gpu/context.h"
 #include "kelp/gpu/offscreen.h"
 #include "kelp/input/drop/batch.h"
 #include "kelp/paint_road/paint_service.h"
@@ -177,6 +179,11 @@ class WindowHost final : public AnyHost {
   // The last frame drawn, as it went to the surface (tests compare it).
   const gpu::OffscreenTarget* frame_target() const { return target_ ? &*target_ : nullptr; }
   const surface::Swapchain* swapchain() const { return swapchain_.get(); }
+  // The GPU context the window draws with, and its renderer; none before a surface was made.
+  const std::optional<gpu::GpuContext>& gpu_context() const { return gpu_; }
+  const render::Renderer* renderer() const { return renderer_.get(); }
+  // The straight-alpha pass of a surface that composites with straight alpha.
+  const gpu::AlphaConvert* straight_alpha() const { return straight_alpha_.get(); }
   void queue_action(ShellAction action) { shell_action_ = action; }
   // The shell's switch for transparent windows (on unless the shell turns it off).
   void allow_transparency(bool on) { transparency_allowed_ = on; }
@@ -308,6 +315,10 @@ class WindowHost final : public AnyHost {
   std::uint64_t skipped_repeats_ = 0;
   bool ime_allowed_ = false;                             // as last told to the platform window
   std::optional<std::array<float, 4>> ime_area_sent_;  // the input-method area last told, in points
+  // The context the surface, renderer and targets were made on; kept when the window goes
+  // so that a window made anew draws on the same device while it can present there.
+  std::optional<gpu::GpuContext> gpu_;
+  std::unique_ptr<gpu::AlphaConvert> straight_alpha_;  // only for a straight-alpha surface
 };
 
 // Builds a window host from its declaration at the registry's index.
