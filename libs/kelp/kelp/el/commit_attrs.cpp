@@ -54,6 +54,11 @@ El El::scroll_edges(float size, float distance) && {
   return std::move(*this);
 }
 
+El El::scroll_edges(ScrollEdges edges) && {
+  visual_mut().scroll_edges = edges;
+  return std::move(*this);
+}
+
 El El::anchored(kelp_layout::anchor::AnchorSpec spec) && {
   visual_mut().anchor = std::move(spec);
   return std::move(*this);

@@ -251,6 +251,8 @@ class El {
   // On a scroll viewport: the content fades out towards each edge it is scrolled
   // past, over at most `size` points, at full strength `distance` points past it.
   El scroll_edges(float size, float distance) &&;
+  // The same with the fade's flags, e.g. `.scroll_edges({.size = 24, .far_edges_only = true})`.
+  El scroll_edges(ScrollEdges edges) &&;
   // Placed against the element keyed `spec.key` instead of where layout puts
   // it, e.g. a menu under its button: `.anchored({.key = "menu-button", .gap = 4})`.
   El anchored(kelp_layout::anchor::AnchorSpec spec) &&;

@@ -65,6 +65,10 @@ struct FollowSpec {
 struct ScrollEdges {
   float size = 0;
   float distance = 0;
+  bool grow = false;            // the fade's width itself grows with the distance
+  bool linear = false;          // a linear ramp instead of a smoothstep
+  bool sticky_header = false;   // content scrolling under a stuck first child fades out
+  bool far_edges_only = false;  // only the bottom and right edges fade
   bool operator==(const ScrollEdges&) const = default;
 };
 

@@ -1,9 +1,11 @@
 #include "kelp/paint_road/effect_feed.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
 #include "kelp/commit/text/body_layout.h"
+#include "kelp/fields/field_scrolls.h"
 #include "kelp/paint/build/help_bubble.h"
 #include "kelp/render/native_surface.h"
 #include "kelp/runtime/index/flat_keys.h"
@@ -154,7 +156,13 @@ void EffectFeed::gather_scrolls(const runtime::Runtime& rt, const commit::Scroll
                                  .offset_x = s.x.offset,
                                  .max_x = s.x.max,
                                  .pinned_y = s.pinned ? std::optional(s.y.max) : std::nullopt},
-                    .fades = {.axes = axes, .size = edges.size, .spec = {.distance = edges.distance}}};
+                    .fades = {.axes = axes,
+                              .size = edges.size,
+                              .spec = {.distance = edges.distance,
+                                       .grow = edges.grow,
+                                       .linear = edges.linear,
+                                       .sticky_header = edges.sticky_header,
+                                       .far_edges_only = edges.far_edges_only}}};
   }
 }
 
@@ -178,6 +186,12 @@ void EffectFeed::gather_salt(const runtime::Runtime& rt, bool srgb_blend) {
   for (const auto& [id, r] : scrolls_) {
     s.scroll_sum += paint::scroll_salt_term(id, r.position.offset_y, r.position.offset_x,
                                             r.position.pinned_y ? 1 : 0, r.position.adjust_y);
+  }
+  // A field that scrolled its text draws it elsewhere in a cached layer.
+  if (const text::FieldScrolls* fields = fields::field_scrolls(rt.text_cx.get())) {
+    for (const auto& [path, scroll] : fields->entries()) {
+      s.scroll_sum += paint::field_layout_salt_term(path, std::bit_cast<std::uint32_t>(scroll));
+    }
   }
 }
 

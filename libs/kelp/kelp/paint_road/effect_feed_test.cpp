@@ -13,6 +13,7 @@
 
 #include "kelp/commit/driver.h"
 #include "kelp/el/el.h"
+#include "kelp/fields/field_scrolls.h"
 #include "kelp/gpu/testing/gpu_test.h"
 #include "kelp/input/pointer/pointer.h"
 #include "kelp/paint/testing/retained_layers.h"
@@ -201,6 +202,8 @@ TEST(EffectFeed, FrameSaltFollowsTheFocusRequestAndTheIconResolver) {
        [](Window& w) { w.rt.key_state.focus.programmatic_focus = true; }, true},
       {"an icon resolver is installed",
        [](Window&) { text::paint::set_icon_alias_resolver([](const text::IconSource*) { return nullptr; }); }, true},
+      {"a text field scrolled its text",
+       [](Window& w) { fields::field_scrolls(w.rt.text_cx.get())->remember("app/name", 12.5f); }, true},
   };
   for (const Case& c : cases) {
     Window w(card_view);
@@ -261,6 +264,86 @@ TEST(EffectFeed, AViewportsScrollEdgesFadeItsContent) {
     EXPECT_FLOAT_EQ(fades[3], c.bottom) << c.what;
     EXPECT_EQ(fades[0], 0) << c.what;
     EXPECT_EQ(fades[2], 0) << c.what;
+  }
+}
+
+// The same viewport with its edge flags, scrolled 7.5 points down: the top edge is
+// halfway through the default 15 points, the bottom one far past them.
+TEST(EffectFeed, AViewportsEdgeFlagsShapeItsFades) {
+  struct Case {
+    const char* what;
+    el::ScrollEdges edges;
+    float top, top_origin, bottom;  // device pixels; the viewport's top edge is at 0
+  };
+  const float unbounded = -1e6f;
+  const Case cases[] = {
+      // The smooth ramp starts 10 pixels outside the edge, 20 wide: coverage 0.5 at the edge.
+      {"smooth", {.size = 10}, 20, -10, 10},
+      {"only the far edges", {.size = 10, .far_edges_only = true}, 0, unbounded, 10},
+      {"the width grows with the distance", {.size = 10, .grow = true}, 7.5f, 0, 10},
+      // Linear: 1 - r of the ramp lies outside the edge, the width is sent negative.
+      {"linear", {.size = 10, .linear = true}, -20, -10, -10},
+      {"linear and growing", {.size = 10, .grow = true, .linear = true}, -7.5f, 0, -10},
+  };
+  for (const Case& c : cases) {
+    Window w([edges = c.edges](el::StateRef) {
+      return el::El::column().key("app").child(
+          el::El::column()
+              .key("vp")
+              .size(320, 100)
+              .scroll(el::ScrollKind::Plain)
+              .scroll_edges(edges)
+              .child(el::El().key("long").size(320, 500).background({0, 0, 0, 1})));
+    });
+    w.frame(0);
+    commit::ScrollState& s = w.driver.state.scroll_states.at(w.node("vp").id);
+    s.y.offset = 7.5;
+    s.y.max = 400;
+    w.frame(1.0 / 60);
+    const paint::ClipSet& clip = w.road.tables().states[w.index("vp")].child_clip;
+    EXPECT_FLOAT_EQ(clip.fades[1], c.top) << c.what;
+    EXPECT_FLOAT_EQ(clip.origin.y, c.top_origin) << c.what;
+    EXPECT_FLOAT_EQ(clip.fades[3], c.bottom) << c.what;
+    EXPECT_EQ(clip.fades[0], 0) << c.what;  // a vertical viewport has no side fades
+    EXPECT_EQ(clip.fades[2], 0) << c.what;
+  }
+}
+
+// A viewport whose first child sticks to its top, scrolled 50 points: with the
+// sticky-header flag the content scrolling under the stuck header is cut at the
+// header's lower edge and fades in below it; without it nothing changes.
+TEST(EffectFeed, ContentFadesUnderAStuckHeaderOfAFlaggedViewport) {
+  for (const bool flagged : {false, true}) {
+    Window w([flagged](el::StateRef) {
+      el::El header = el::El().key("header").size(320, 20).background({1, 1, 1, 1});
+      header.visual_mut().sticky = el::Rc<el::StickySpec>::make(el::StickySpec{.edge = 0});
+      return el::El::column().key("app").child(
+          el::El::column()
+              .key("vp")
+              .size(320, 100)
+              .scroll(el::ScrollKind::Plain)
+              .scroll_edges({.size = 10, .sticky_header = flagged})
+              .child(std::move(header))
+              .child(el::El().key("long").size(320, 500).background({0, 0, 0, 1})));
+    });
+    w.frame(0);
+    commit::ScrollState& s = w.driver.state.scroll_states.at(w.node("vp").id);
+    s.y.offset = 50;
+    s.y.max = 420;
+    w.frame(1.0 / 60);
+    const auto& tops = w.road.tables().effects.stuck_clip_tops;
+    const paint::ClipSet& clip = w.road.tables().states[w.index("vp")].clip;
+    if (!flagged) {
+      EXPECT_TRUE(tops.empty());
+      EXPECT_EQ(clip.fades[1], 0);
+      continue;
+    }
+    ASSERT_EQ(tops.size(), 1u);
+    EXPECT_EQ(tops[0].first, w.index("vp"));
+    // The header is stuck at the viewport's top, so its lower edge is at 20.
+    EXPECT_FLOAT_EQ(clip.rect.y, 20);
+    EXPECT_FLOAT_EQ(clip.fades[1], 10);
+    EXPECT_FLOAT_EQ(clip.origin.y, 20);
   }
 }
 

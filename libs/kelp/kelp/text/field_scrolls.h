@@ -20,6 +20,8 @@ class FieldScrolls {
   void forget(std::string_view key_path) {
     if (const auto it = scrolls_.find(key_path); it != scrolls_.end()) scrolls_.erase(it);
   }
+  // Every remembered scroll, by key path.
+  const std::map<std::string, float, std::less<>>& entries() const { return scrolls_; }
 
  private:
   std::map<std::string, float, std::less<>> scrolls_;

@@ -55,6 +55,13 @@ std::uint64_t scroll_salt_term(std::uint64_t node, double offset_y, double offse
   return h.value();
 }
 
+std::uint64_t field_layout_salt_term(std::string_view key_path, std::uint32_t number) {
+  FxHash h;
+  h.text(key_path);
+  h.word(number);
+  return h.value();
+}
+
 std::uint64_t frame_salt(const SaltInputs& in) {
   FxHash s;
   s.optional_text(in.pointer_key);

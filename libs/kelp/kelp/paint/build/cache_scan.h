@@ -54,6 +54,9 @@ struct SaltInputs {
 // The order-free term one scroll state adds to the salt.
 std::uint64_t scroll_salt_term(std::uint64_t node, double offset_y, double offset_x, std::uint8_t state,
                                float adjust_y);
+// The order-free term one remembered text-field layout (a field's key path and its
+// 32-bit number, here the bits of its horizontal scroll) adds to the salt.
+std::uint64_t field_layout_salt_term(std::string_view key_path, std::uint32_t number);
 std::uint64_t frame_salt(const SaltInputs& in);
 
 // What the scan asks of the runtime about one node beyond its flat record.

@@ -7,6 +7,8 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <string_view>
+#include <utility>
 
 namespace kelp::paint {
 namespace {
@@ -134,6 +136,17 @@ TEST(CacheScan, FrameSaltChangesWithHoverAndNotWithOrder) {
   y.scroll_sum = s2 + s1;
   EXPECT_EQ(frame_salt(x), frame_salt(y));
   EXPECT_NE(frame_salt(x), frame_salt(on_a));
+}
+
+TEST(CacheScan, FieldLayoutTermsTellFieldsAndTheirNumbersApart) {
+  // "app/a" + 1 must not meet "app/" + a number that absorbs the "a": the path ends in 0xff.
+  const std::pair<std::string_view, std::uint32_t> entries[] = {
+      {"app/a", 0}, {"app/a", 1}, {"app/b", 0}, {"app/", 0x61}, {"", 0}};
+  std::set<std::uint64_t> seen;
+  for (const auto& [path, number] : entries) {
+    EXPECT_TRUE(seen.insert(field_layout_salt_term(path, number)).second) << path << " " << number;
+    EXPECT_EQ(field_layout_salt_term(path, number), field_layout_salt_term(path, number));
+  }
 }
 
 TEST(CacheScan, NoCacheRootsLeaveTheTablesZero) {

@@ -92,6 +92,38 @@ TEST(GrowthRows, RevealWhileOpening) {
   }
 }
 
+// Row 1 is laid out 30 points tall; the list reveals at most 12 points.
+TEST(GrowthRows, RevealOfMeasuredOverflowingAndHeldRows) {
+  const el::GrowthSpec on_change{.reveal_limit = 12, .reveal_on_change = 1};
+  const el::GrowthSpec fit_only{.reveal_limit = 12, .reveal_on_change = 1, .fit_only = 1};
+  const el::GrowthSpec never{.reveal_limit = 12};
+  struct Case {
+    const char* what;
+    el::GrowthSpec spec;
+    GrowthTrack track;
+    bool overflow;
+    float reveal;
+  } cases[] = {
+      {"measured 10 past its target", on_change, {.value = 20, .target = 20, .fit_to_layout = true}, false, 10},
+      {"measured past the limit", on_change, {.value = 10, .target = 10, .fit_to_layout = true}, false, 12},
+      {"overflowing its shown extent", on_change, {.value = 20, .target = 20}, true, 12},
+      {"overflow set, but it fits", on_change, {.value = 30, .target = 30}, true, -1},
+      {"fit-only list: a measured row does not", fit_only,
+       {.value = 20, .target = 20, .fit_to_layout = true}, false, -1},
+      {"fit-only list: a held row does not", fit_only, {.value = 10, .target = 30, .hold = true}, false,
+       -1},
+      {"fit-only list: an opening row does", fit_only, {.value = 10, .target = 30}, false, 0},
+      {"no reveal on change", never, {.value = 10, .target = 30}, false, -1},
+  };
+  for (const Case& c : cases) {
+    Lists l;
+    commit::visual_mut(l.nodes[0]).growth = c.spec;
+    l.tracks[1] = c.track;
+    if (c.overflow) l.lists[0].overflow.insert(1);
+    EXPECT_EQ(l.run().reveal[l.index[1]], c.reveal) << c.what;
+  }
+}
+
 TEST(GrowthRows, PushingRowMovesItsDirectChildrenButNotTheKeptElement) {
   Lists l;
   l.tracks[1] = {.push = true, .push_offset = 2, .push_slope = 0.5f, .value = 10, .target = 10};
