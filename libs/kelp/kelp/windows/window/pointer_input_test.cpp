@@ -10,6 +10,8 @@
 #include <string_view>
 #include <utility>
 
+#include <xkbcommon/xkbcommon-keysyms.h>
+
 #include "kelp/platform/testing/fake_input.h"
 #include "kelp/runtime/scroll_requests.h"
 #include "kelp/text/positions.h"
@@ -142,6 +144,22 @@ TEST(WindowPointer, SidewaysWheelNotchesScrollAStripSideways) {
   EXPECT_EQ(f.strip_offset(), std::optional<double>(40.0));
   f.click(6);  // and back
   ASSERT_TRUE(f.run.until([&] { return f.strip_offset() == std::optional<double>(0.0); }));
+}
+
+TEST(WindowPointer, ShiftTurnsAVerticalWheelNotchSideways) {
+  Fixture f(strip_view);
+  ASSERT_TRUE(f.ready()) << f.run.failure();
+  f.move_to(100, 40);
+  ASSERT_TRUE(f.run.until([&] { return f.rt().input.pointer.pos.y == 40.0f; }));
+  // The window holds no keyboard focus here: the held Shift is known from the wheel event itself.
+  f.input.key(XKB_KEY_Shift_L, true);
+  f.click(5);  // one notch down, with Shift: 40 points to the right
+  ASSERT_TRUE(f.run.until([&] { return f.strip_offset().value_or(0) > 0; }));
+  EXPECT_EQ(f.strip_offset(), std::optional<double>(40.0));
+  f.click(4);  // and back
+  ASSERT_TRUE(f.run.until([&] { return f.strip_offset() == std::optional<double>(0.0); }));
+  f.input.key(XKB_KEY_Shift_L, false);
+  f.input.sync();
 }
 
 TEST(WindowPointer, ASecondaryClickOnAFieldOpensItsMenu) {
