@@ -10,6 +10,7 @@
 
 #include "kelp/el/color.h"
 #include "kelp/el/handlers.h"
+#include "kelp/input/keyboard/key_input.h"
 
 namespace kelp::el {
 
@@ -18,6 +19,10 @@ using KeyHandler = SharedFn<bool(HS, const KeyEvent&, Tx&)>;  // true: the key w
 using StepHandler = SharedFn<void(HS, std::int32_t, Tx&)>;
 // An adjustable element's jump to its end (true) or its start (false).
 using StepLimitHandler = SharedFn<void(HS, bool, Tx&)>;
+// Hears every key word (press, release, modifier snapshot) while its element
+// has focus, before the logical key is dispatched, and the reset word when
+// the element loses focus. True: handled.
+using RawKeyHandler = SharedFn<bool(HS, const input::KeyInput&, Tx&)>;
 
 // The state of a kit control: `Normal` leaves hover, press and focus to the
 // runtime; `Hover`, `Pressed` and `Focus` force that look; `Disabled` dims
@@ -69,6 +74,7 @@ struct ControlRecord {
   std::optional<Color> focus_tint;
   // While the focus lies on the element or inside it, its hover colour and own shadows rest.
   bool quiet_hover_in_focus = false;
+  RawKeyHandler on_raw_key;
 };
 
 }  // namespace kelp::el

@@ -379,6 +379,14 @@ class El {
     control_mut().on_key_up = states::erase<bool(const KeyEvent&, Tx&)>(std::move(f));
     return std::move(*this);
   }
+  // A raw-key handler over the caller's state, e.g.
+  // `[](AppState& s, const input::KeyInput& word, Tx& tx) { return false; }`:
+  // it hears the key words while the element has focus (true: handled).
+  template <class F>
+  El on_raw_key(F f) && {
+    control_mut().on_raw_key = states::erase<bool(const input::KeyInput&, Tx&)>(std::move(f));
+    return std::move(*this);
+  }
   // Sets the dismiss flag of the table's dismiss handler, when it has one.
   El handler_option(DismissFlag flag) &&;
 

@@ -8,6 +8,7 @@
 
 #include "kelp/el/wipe.h"
 #include "kelp/input/hover/looks.h"
+#include "kelp/input/keyboard/raw_key.h"
 #include "kelp/input/view.h"
 #include "kelp/keys/exit_mask.h"
 #include "kelp/keys/node_facts.h"
@@ -132,6 +133,17 @@ void selection_on_focus_move(runtime::Runtime& rt, const std::optional<std::stri
   if (visible || lands_on_field(rt, *key)) s.clear();
 }
 
+// The element that loses focus hears the reset word through its raw-key
+// handler; what the handler asks is applied at once and kept for the frame.
+bool tell_focus_lost(runtime::Runtime& rt) {
+  runtime::Tx tx;
+  std::uint8_t outcome = input::kOutcomeUnset;
+  const bool handled = input::raw_key_handler(rt, input::ResetWord{}, tx, outcome);
+  rt.services.input->effects_apply(rt, tx);
+  rt.pending_tx.append(std::move(tx));
+  return handled;
+}
+
 // The live playground learns whether the keyboard focus, given by the
 // program rather than the input step, sits on one of its story slots.
 void mark_playground_slot(runtime::Runtime& rt) {
@@ -206,7 +218,8 @@ bool set_focus(runtime::Runtime& rt, std::optional<std::string> key, bool visibl
   const bool change = key != rt.focused_key;
   if (change) note_focus_change(rt);
   selection_on_focus_move(rt, key, visible);
-  bool changed = sync_fields(rt, key);
+  bool changed = change && tell_focus_lost(rt);
+  changed |= sync_fields(rt, key);
   if (key) rt.key_state.focus.last_focused_key = *key;
   rt.focused_key = std::move(key);
   rt.key_state.focus.focus_visible = visible;

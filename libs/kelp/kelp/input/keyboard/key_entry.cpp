@@ -1,5 +1,6 @@
 #include "kelp/input/keyboard/key_entry.h"
 
+#include "kelp/input/keyboard/raw_key.h"
 #include "kelp/input/keyboard/repeat_guard.h"
 #include "kelp/input/pointer/pointer.h"
 #include "kelp/input/text_target.h"
@@ -53,6 +54,33 @@ void drop_key(std::optional<LogicalKey>& key) {
 bool paste_shortcut(const KeyWord& k, const el::KeyEvent& key) {
   const auto* command = std::get_if<el::CommandKey>(&key.key);
   return k.pressed && command != nullptr && command->ch == U'v' && !k.modifiers.alt && !k.modifiers.super;
+}
+
+// The logical key after the raw-key handler let it pass: a release goes to the
+// key-up listeners, Ctrl+V with a taker records the paste request, every other
+// key goes through the focus dispatch.
+bool dispatch_logical(runtime::Runtime& rt, const KeyWord* k, const el::KeyEvent& key, runtime::Tx& tx,
+                      std::uint8_t& outcome) {
+  if (k != nullptr && !k->pressed) {
+    runtime::Tx up;
+    up.physical_key = k->code;
+    const bool handled = gesture::dispatch_key_up(rt, key, up);
+    take_outcome(outcome, handled, up);
+    tx.append(std::move(up));
+    return handled;
+  }
+  if (PasteTaker taker; k != nullptr && paste_shortcut(*k, key) && (taker = accepts_paste(rt)).accepted) {
+    // Without a key the paste goes to the window's text receiver.
+    rt.input.paste_request.emplace(taker.field_key);
+    return !taker.field_key.has_value();
+  }
+  runtime::Tx press;
+  press.physical_key = k != nullptr ? k->code : kNoPhysicalKey;
+  press.repeat = k != nullptr && k->repeat;
+  const bool handled = focus::dispatch_key(rt, key, press.repeat, press);
+  take_outcome(outcome, handled, press);
+  tx.append(std::move(press));
+  return handled;
 }
 
 }  // namespace
@@ -116,29 +144,10 @@ bool key_dispatch(runtime::Runtime& rt, const KeyInput& word, std::optional<Logi
     std::uint32_t& suppressed = rt.key_state.key_up.suppressed;
     if (!key && !is_modifier_code(k->code) && suppressed > 0 && focus::composing(rt)) --suppressed;
   }
-  // No element takes raw key words here: the focused element's key handlers
-  // hear the logical key through the focus dispatch.
-  if (!key) return false;
-  bool result = false;
-  if (k != nullptr && !k->pressed) {
-    runtime::Tx up;
-    up.physical_key = k->code;
-    result = gesture::dispatch_key_up(rt, key->key, up);
-    tx.live_only = result && up.live_only;
-    tx.append(std::move(up));
-  } else if (PasteTaker taker; k != nullptr && paste_shortcut(*k, key->key) && (taker = accepts_paste(rt)).accepted) {
-    // Without a key the paste goes to the window's text receiver.
-    rt.input.paste_request.emplace(taker.field_key);
-    result = !taker.field_key.has_value();
-  } else {
-    runtime::Tx press;
-    press.physical_key = k != nullptr ? k->code : kNoPhysicalKey;
-    press.repeat = k != nullptr && k->repeat;
-    result = focus::dispatch_key(rt, key->key, press.repeat, press);
-    tx.live_only = result && press.live_only;
-    tx.append(std::move(press));
-  }
+  std::uint8_t outcome = kOutcomeUnset;
+  const bool result = raw_key_handler(rt, word, tx, outcome) || (key && dispatch_logical(rt, k, key->key, tx, outcome));
   drop_key(key);
+  tx.live_only = result && outcome != kOutcomeUnset && outcome != 0;
   return result;
 }
 

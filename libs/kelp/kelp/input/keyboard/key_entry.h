@@ -10,6 +10,7 @@
 #include <variant>
 
 #include "kelp/el/key.h"
+#include "kelp/input/keyboard/key_input.h"
 #include "kelp/runtime/events/input_event.h"
 #include "kelp/runtime/tx.h"
 
@@ -18,24 +19,6 @@ class Runtime;
 }  // namespace kelp::runtime
 
 namespace kelp::input {
-
-struct Modifiers {
-  bool shift = false, ctrl = false, alt = false, command = false, super = false;
-  bool operator==(const Modifiers&) const = default;
-};
-
-// A key press or release with its physical key code (255: none).
-struct KeyWord {
-  Modifiers modifiers;
-  bool pressed = true;
-  bool repeat = false;
-  std::uint8_t code = 255;
-};
-struct ModifiersWord {
-  Modifiers modifiers;
-};
-struct ResetWord {};
-using KeyInput = std::variant<KeyWord, ModifiersWord, ResetWord>;
 
 inline constexpr std::uint32_t kNoScanCode = 0xffffffffu;
 

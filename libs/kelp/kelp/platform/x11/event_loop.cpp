@@ -263,7 +263,11 @@ void X11EventLoop::translate(const xcb_generic_event_t& event, std::vector<Deliv
         if (Composer* composer = c.keyboard().composer()) composer->reset();
       }
       out.emplace_back(e.event, Focused{focused});
-      if (focused) out.emplace_back(e.event, ModifiersChanged{c.keyboard().modifiers()});
+      if (focused) {
+        const Modifiers held = c.keyboard().modifiers();
+        w->note_modifiers(held);
+        out.emplace_back(e.event, ModifiersChanged{held});
+      }
       return;
     }
     case XCB_KEY_PRESS:
@@ -287,7 +291,12 @@ void X11EventLoop::translate(const xcb_generic_event_t& event, std::vector<Deliv
     case XCB_BUTTON_RELEASE: {
       const auto& e = reinterpret_cast<const xcb_button_press_event_t&>(event);
       c.set_time(e.time);
-      if (c.window(e.event) == nullptr) return;
+      X11Window* w = c.window(e.event);
+      if (w == nullptr) return;
+      // Shift with the wheel scrolls sideways, also over a window without focus.
+      if (const Modifiers held = c.keyboard().modifiers_of(e.state); w->note_modifiers(held)) {
+        out.emplace_back(e.event, ModifiersChanged{held});
+      }
       const bool pressed = type == XCB_BUTTON_PRESS;
       if (const auto wheel = wheel_of(e.detail)) {
         if (pressed) out.emplace_back(e.event, Wheel{.delta = *wheel, .phase = TouchPhase::Moved});
@@ -373,8 +382,9 @@ void X11EventLoop::translate_xkb(const xcb_generic_event_t& event, std::vector<D
     case XCB_XKB_STATE_NOTIFY: {
       const auto& e = reinterpret_cast<const xcb_xkb_state_notify_event_t&>(event);
       if (e.deviceID != c.keyboard().device() || !c.keyboard().update(e)) return;
+      const Modifiers held = c.keyboard().modifiers();
       for (const auto& [id, w] : c.windows()) {
-        if (w->has_focus()) out.emplace_back(id, ModifiersChanged{c.keyboard().modifiers()});
+        if (w->has_focus() && w->note_modifiers(held)) out.emplace_back(id, ModifiersChanged{held});
       }
       return;
     }

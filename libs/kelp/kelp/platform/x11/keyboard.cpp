@@ -68,6 +68,17 @@ bool Keyboard::update(const xcb_xkb_state_notify_event_t& e) {
 
 Modifiers Keyboard::modifiers() const { return xkb_modifiers(state_.get()); }
 
+Modifiers Keyboard::modifiers_of(std::uint16_t core_state) const {
+  const std::unique_ptr<xkb_state, Free> state(xkb_state_new(keymap_.get()));
+  if (!state) return modifiers();
+  // The low eight bits are the real modifiers, which xkbcommon numbers first
+  // and in the server's order; bits 13 and 14 hold the layout group.
+  constexpr std::uint16_t kRealModifiers = 0xff;
+  xkb_state_update_mask(state.get(), core_state & kRealModifiers, 0, 0, 0, 0,
+                        static_cast<xkb_layout_index_t>((core_state >> 13) & 3u));
+  return xkb_modifiers(state.get());
+}
+
 KeyEvent Keyboard::key(xcb_keycode_t keycode, KeyState state, bool repeat) const {
   return xkb_key_event(state_.get(), keymap_.get(), keycode, state, repeat);
 }

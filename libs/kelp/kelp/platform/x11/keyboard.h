@@ -34,6 +34,10 @@ class Keyboard {
 
   KeyEvent key(xcb_keycode_t keycode, KeyState state, bool repeat) const;
   Modifiers modifiers() const;
+  // The modifiers that the state word of a core pointer or key event reports:
+  // what was held when the event happened, also for a window without the
+  // keyboard focus, which hears no modifier changes.
+  Modifiers modifiers_of(std::uint16_t core_state) const;
   // The locale's compose sequences; null when the locale has none.
   Composer* composer() { return composer_ ? &*composer_ : nullptr; }
 

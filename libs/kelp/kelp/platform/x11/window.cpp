@@ -467,6 +467,7 @@ bool X11Window::note_size(PhysicalSize size) {
 }
 
 bool X11Window::note_focus(bool focused) { return std::exchange(focused_, focused) != focused; }
+bool X11Window::note_modifiers(Modifiers modifiers) { return std::exchange(modifiers_, modifiers) != modifiers; }
 
 bool X11Window::note_mapped(bool mapped) { return std::exchange(mapped_, mapped) != mapped; }
 

@@ -81,6 +81,8 @@ class X11Window final : public PlatformWindow {
   bool note_focus(bool focused);
   bool note_mapped(bool mapped);
   bool note_obscured(bool obscured);
+  // The modifiers last reported to the window's handler.
+  bool note_modifiers(Modifiers modifiers);
   bool mapped() const { return mapped_; }
   std::optional<PhysicalPosition> last_position() const { return last_position_; }
   void note_position(PhysicalPosition position) { last_position_ = position; }
@@ -111,6 +113,7 @@ class X11Window final : public PlatformWindow {
   bool mapped_ = false;        // as the server reports
   bool mapped_once_ = false;   // _NET_WM_STATE belongs to the window manager from then on
   bool focused_ = false;
+  Modifiers modifiers_;
   bool obscured_ = false;
   bool ime_allowed_ = false;
   el::cursor::CursorHandle custom_cursor_;  // kept while applied

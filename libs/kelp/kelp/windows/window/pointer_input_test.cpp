@@ -1,7 +1,8 @@
 // Pointer buttons and the wheel on a real X server (Xvfb), injected through
 // XTest: a wheel notch scrolls the list under the pointer, a secondary click
 // on a text field opens the field's context menu, and primary clicks, drags
-// and double clicks in a field place its caret and select its text.
+// and double clicks in a field place its caret and select its text; a field
+// focused by a click takes composed text, unless it holds a secret.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +11,10 @@
 #include <string_view>
 #include <utility>
 
+#include <xkbcommon/xkbcommon-keysyms.h>
+
 #include "kelp/platform/testing/fake_input.h"
+#include "kelp/platform/x11/window.h"
 #include "kelp/runtime/scroll_requests.h"
 #include "kelp/text/positions.h"
 #include "kelp/windows/testing/window_run.h"
@@ -144,6 +148,22 @@ TEST(WindowPointer, SidewaysWheelNotchesScrollAStripSideways) {
   ASSERT_TRUE(f.run.until([&] { return f.strip_offset() == std::optional<double>(0.0); }));
 }
 
+TEST(WindowPointer, ShiftTurnsAVerticalWheelNotchSideways) {
+  Fixture f(strip_view);
+  ASSERT_TRUE(f.ready()) << f.run.failure();
+  f.move_to(100, 40);
+  ASSERT_TRUE(f.run.until([&] { return f.rt().input.pointer.pos.y == 40.0f; }));
+  // The window holds no keyboard focus here: the held Shift is known from the wheel event itself.
+  f.input.key(XKB_KEY_Shift_L, true);
+  f.click(5);  // one notch down, with Shift: 40 points to the right
+  ASSERT_TRUE(f.run.until([&] { return f.strip_offset().value_or(0) > 0; }));
+  EXPECT_EQ(f.strip_offset(), std::optional<double>(40.0));
+  f.click(4);  // and back
+  ASSERT_TRUE(f.run.until([&] { return f.strip_offset() == std::optional<double>(0.0); }));
+  f.input.key(XKB_KEY_Shift_L, false);
+  f.input.sync();
+}
+
 TEST(WindowPointer, ASecondaryClickOnAFieldOpensItsMenu) {
   Fixture f;
   ASSERT_TRUE(f.ready()) << f.run.failure();
@@ -206,6 +226,43 @@ TEST(WindowPointer, ClicksDragsAndDoubleClicksInAFieldPlaceTheCaretAndSelect) {
   f.click(1);
   f.click(1);
   ASSERT_TRUE(f.run.until([&] { return f.selection() == Selection(6, 11); })) << f.selection().first;
+}
+
+// A dead key and a letter compose into one character in a field that allows
+// the input method; a secret keeps the input method off, so nothing of the
+// sequence is ever shown as a pre-edit and the dead key types nothing.
+TEST(WindowPointer, ADeadKeyComposesInAFieldButNotInASecret) {
+  struct Case {
+    const char* name;
+    bool secret;
+    std::string typed;
+  } cases[] = {
+      {"a plain field", false, "\u00e9x"},
+      {"a secret", true, "ex"},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    ASSERT_TRUE(f.ready()) << f.run.failure();
+    el::EditState& draft = f.rt().state_ref().as<TestState>().draft;
+    draft.set_secure(c.secret);
+    f.rt().needs_commit = true;
+    f.move_to(60, 20);
+    f.click(1);
+    const auto* window = dynamic_cast<const platform::x11::X11Window*>(f.run.host()->window().get());
+    ASSERT_NE(window, nullptr) << c.name;
+    ASSERT_TRUE(f.run.until([&] {
+      return f.rt().focused_key.value_or("").ends_with("field") && window->ime_allowed() == !c.secret;
+    })) << c.name;
+    f.input.bind(XKB_KEY_dead_acute);
+    f.input.tap(XKB_KEY_dead_acute);
+    ASSERT_TRUE(f.run.until([&] { return c.secret || draft.composition.has_value(); })) << c.name;
+    f.input.tap(XKB_KEY_e);
+    f.input.tap(XKB_KEY_x);
+    f.input.sync();
+    ASSERT_TRUE(f.run.until([&] { return draft.text.ends_with("x"); })) << c.name;
+    EXPECT_EQ(draft.text, c.typed) << c.name;
+    EXPECT_FALSE(draft.composition) << c.name;
+  }
 }
 
 }  // namespace

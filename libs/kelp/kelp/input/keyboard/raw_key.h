@@ -1,0 +1,31 @@
+#pragma once
+// The focused element's raw-key handler: it hears each key word before the
+// logical key is dispatched, and the reset word when its element loses focus.
+
+#include <cstdint>
+
+#include "kelp/input/keyboard/key_input.h"
+#include "kelp/runtime/tx.h"
+
+namespace kelp::runtime {
+class Runtime;
+}  // namespace kelp::runtime
+
+namespace kelp::input {
+
+// The live-only outcome of a key dispatch: unset until a handler takes the key.
+inline constexpr std::uint8_t kOutcomeUnset = 2;
+
+// A stage that took the key hands the live-only mark of its transaction to
+// `outcome`, unless an earlier stage set the outcome to 0.
+void take_outcome(std::uint8_t& outcome, bool handled, const runtime::Tx& own);
+
+// Calls the raw-key handler of the focused element (the first live node with
+// the focused key that is not hidden) with a fresh transaction carrying the
+// word's repeat flag, then appends that transaction to `tx`. Handled: an
+// `outcome` that is not 0 takes the handler's live-only mark; not handled:
+// the mark is cleared before the append. Without focus, node or handler
+// nothing runs and the answer is false.
+bool raw_key_handler(runtime::Runtime& rt, const KeyInput& word, runtime::Tx& tx, std::uint8_t& outcome);
+
+}  // namespace kelp::input
