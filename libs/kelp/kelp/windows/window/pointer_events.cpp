@@ -44,7 +44,9 @@ gesture::Phase wheel_phase(platform::TouchPhase phase) {
 
 void WindowHost::on_modifiers(platform::Modifiers modifiers) {
   modifiers_ = modifiers;
-  runtime_->input.modifiers = {modifiers.shift(), modifiers.control(), modifiers.alt(), false, modifiers.super()};
+  // Control is also the shortcut modifier on Linux: `command` follows it.
+  runtime_->input.modifiers = {modifiers.shift(), modifiers.control(), modifiers.alt(), modifiers.control(),
+                               modifiers.super()};
 }
 
 void WindowHost::on_pointer(const platform::WindowEvent& event) {

@@ -164,6 +164,20 @@ TEST(WindowPointer, ShiftTurnsAVerticalWheelNotchSideways) {
   f.input.sync();
 }
 
+// Control held during a click is both the control and the shortcut modifier.
+TEST(WindowPointer, ControlIsAlsoTheShortcutModifier) {
+  Fixture f(strip_view);
+  ASSERT_TRUE(f.ready()) << f.run.failure();
+  f.move_to(100, 40);
+  ASSERT_TRUE(f.run.until([&] { return f.rt().input.pointer.pos.y == 40.0f; }));
+  f.input.key(XKB_KEY_Control_L, true);
+  f.click(5);
+  ASSERT_TRUE(f.run.until([&] { return f.rt().input.modifiers[1]; }));
+  EXPECT_EQ(f.rt().input.modifiers, (std::array<bool, 5>{false, true, false, true, false}));
+  f.input.key(XKB_KEY_Control_L, false);
+  f.input.sync();
+}
+
 TEST(WindowPointer, ASecondaryClickOnAFieldOpensItsMenu) {
   Fixture f;
   ASSERT_TRUE(f.ready()) << f.run.failure();
