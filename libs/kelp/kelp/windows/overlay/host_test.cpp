@@ -347,7 +347,9 @@ TEST(OverlayHost, WithoutALayerShellTheOverlayIsAnXWaylandWindowMadeAtEachShow) 
     std::free(r);
     return found;
   };
-  EXPECT_FALSE(exists(first));
+  // The destroy request is flushed on the host's own connection; the server
+  // may read this connection's query first, so the test waits for it.
+  EXPECT_TRUE(run.until([&] { return !exists(first); }));
   run.handle().show();
   ASSERT_TRUE(shown());
   ASSERT_NE(host.xwayland_window(), nullptr);

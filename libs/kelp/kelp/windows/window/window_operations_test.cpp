@@ -111,9 +111,10 @@ TEST(WindowOperations, APressHandlersRequestReachesTheWindowManager) {
       {"minimise", [](el::Tx& tx) { tx.minimize(); }, "WM_CHANGE_STATE", {}, {kIconic, kIconic}},
   };
   for (const Case& c : cases) {
-    StandInManager wm;
+    // The run starts the X server that the stand-in manager then joins.
     WindowRun run(spec_of(), pressing(c.ask));
     ASSERT_EQ(run.failure(), "") << c.name;
+    StandInManager wm;
     ASSERT_TRUE(run.until([&] { return run.host() && run.host()->launched() && run.host()->idle(); })) << c.name;
     const xcb_window_t window = std::get<platform::XcbWindowHandle>(run.host()->window()->native_handle()).window;
     const platform::PhysicalPosition origin =
