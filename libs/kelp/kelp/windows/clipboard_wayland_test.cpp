@@ -14,6 +14,7 @@
 #include "kelp/platform/wayland/testing/headless_sway.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/windows/window_requests.h"
+#include "kelp/windows/testing/waiting_proxy.h"
 
 namespace kelp::windows {
 namespace {
@@ -42,24 +43,7 @@ void copy_with_wl_copy(const std::string& type, const std::string& bytes) {
   ASSERT_TRUE(out && out->status && out->status->success()) << "wl-copy failed";
 }
 
-class WaitingProxy final : public LoopProxy {
- public:
-  bool send(WakeEvent event) override {
-    const std::lock_guard lock(mutex_);
-    kinds_.push_back(event.kind);
-    changed_.notify_all();
-    return true;
-  }
-  void wait_for(std::size_t count) {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return kinds_.size() >= count; });
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::vector<WakeKind> kinds_;
-};
+using testing::WaitingProxy;
 
 class WaylandClipboard : public ::testing::Test {
  protected:

@@ -18,6 +18,7 @@
 #include "kelp/platform/x11/selection_reply.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/windows/window_requests.h"
+#include "kelp/windows/testing/waiting_proxy.h"
 
 #include <png.h>
 
@@ -185,29 +186,7 @@ std::string encoded_png(std::uint32_t width, std::uint32_t height) {
   return out;
 }
 
-// A loop proxy that lets the test wait for the wake events a window receives.
-class WaitingProxy final : public LoopProxy {
- public:
-  bool send(WakeEvent event) override {
-    const std::lock_guard lock(mutex_);
-    kinds_.push_back(event.kind);
-    changed_.notify_all();
-    return true;
-  }
-  void wait_for(std::size_t count) {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return kinds_.size() >= count; });
-  }
-  std::vector<WakeKind> kinds() {
-    const std::lock_guard lock(mutex_);
-    return kinds_;
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::vector<WakeKind> kinds_;
-};
+using testing::WaitingProxy;
 
 class Clipboard : public ::testing::Test {
  protected:
