@@ -4,6 +4,7 @@
 #include "kelp/windows/clipboard_worker.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <xcb/xcb.h>
 
 #include <condition_variable>
@@ -71,7 +72,7 @@ class OtherOwner {
 
   // Waits for the next request and answers it with the text.
   void serve_one() {
-    while (xcb_generic_event_t* e = xcb_wait_for_event(c_)) {
+    while (xcb_generic_event_t* e = next_event()) {
       const bool request = (e->response_type & 0x7f) == XCB_SELECTION_REQUEST;
       if (request) {
         const auto& r = *reinterpret_cast<xcb_selection_request_event_t*>(e);
@@ -134,6 +135,24 @@ class OtherOwner {
   }
 
  private:
+  // The next event, or none when the server sent nothing for a while: a
+  // reader that gave up (its patience runs out under a loaded machine) must
+  // fail the test, not hang it.
+  xcb_generic_event_t* next_event() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (;;) {
+      if (xcb_generic_event_t* e = xcb_poll_for_event(c_)) return e;
+      if (xcb_connection_has_error(c_) != 0) return nullptr;
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) {
+        ADD_FAILURE() << "the other owner heard nothing from the X server for 20 s";
+        return nullptr;
+      }
+      pollfd p{.fd = xcb_get_file_descriptor(c_), .events = POLLIN, .revents = 0};
+      static_cast<void>(poll(&p, 1, static_cast<int>(left.count())));
+    }
+  }
+
   xcb_atom_t atom(const char* name) {
     auto* r = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
                                     nullptr);
@@ -142,7 +161,7 @@ class OtherOwner {
     return a;
   }
   xcb_selection_request_event_t next_request() {
-    while (xcb_generic_event_t* e = xcb_wait_for_event(c_)) {
+    while (xcb_generic_event_t* e = next_event()) {
       if ((e->response_type & 0x7f) == XCB_SELECTION_REQUEST) {
         const auto r = *reinterpret_cast<xcb_selection_request_event_t*>(e);
         std::free(e);
@@ -154,7 +173,7 @@ class OtherOwner {
     return {};
   }
   void wait_for_deletion(xcb_window_t window, xcb_atom_t property) {
-    while (xcb_generic_event_t* e = xcb_wait_for_event(c_)) {
+    while (xcb_generic_event_t* e = next_event()) {
       const auto& p = *reinterpret_cast<xcb_property_notify_event_t*>(e);
       const bool deleted = (e->response_type & 0x7f) == XCB_PROPERTY_NOTIFY && p.window == window &&
                            p.atom == property && p.state == XCB_PROPERTY_DELETE;
