@@ -58,6 +58,10 @@ const AdapterEnv& AdapterEnv::process() {
   return e;
 }
 
+bool gpu_log_asked(const std::optional<std::string>& gpu_log) { return gpu_log.has_value() && *gpu_log != "0"; }
+
+bool gpu_log_on() { return gpu_log_asked(AdapterEnv::process().gpu_log); }
+
 const char* reason_text(ChoiceReason reason) {
   switch (reason) {
     case ChoiceReason::Named: return ADAPTER_NAME_VAR;
@@ -156,8 +160,7 @@ std::expected<Picked, std::string> pick_adapter(const PickInputs& in) {
 
 std::optional<std::string> choice_line(const AdapterChoice& choice, bool preference_involved, std::size_t count,
                                        const std::optional<std::string>& gpu_log) {
-  const bool asked = gpu_log.has_value() && *gpu_log != "0";
-  if (!asked && !(preference_involved && count >= 2)) return std::nullopt;
+  if (!gpu_log_asked(gpu_log) && !(preference_involved && count >= 2)) return std::nullopt;
   const auto& info = choice.adapter.info;
   std::string line = "kelp: GPU " + info.name + " (" + LAYER_NAME + "; " + std::string(vk::backend_name(info.backend)) +
                      ", " + std::string(vk::device_type_name(info.device_type));

@@ -26,6 +26,11 @@ struct AdapterEnv {
   static const AdapterEnv& process();
 };
 
+// Whether KELP_GPU_LOG asks for the GPU lines: set, and not "0".
+bool gpu_log_asked(const std::optional<std::string>& gpu_log);
+// The same for this process's environment.
+bool gpu_log_on();
+
 enum class ChoiceReason { Named, PowerPreference, CompositorGpu, LowestPower };
 const char* reason_text(ChoiceReason reason);
 

@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <string_view>
 #include <utility>
 
 #include "kelp/gpu/context.h"
+#include "kelp/gpu/pick.h"
 #include "kelp/runtime/timing/clock.h"
 #include "kelp/windows/acquire.h"
 #include "kelp/windows/frame_facts.h"
@@ -28,33 +28,6 @@ namespace {
 constexpr double kStep = 1.0 / 120.0;
 constexpr double kLongestStep = 0.25;
 
-bool gpu_log_on() {
-  static const bool on = [] {
-    const char* value = std::getenv("KELP_GPU_LOG");
-    return value != nullptr && std::string_view(value) != "0";
-  }();
-  return on;
-}
-
-VkCompositeAlphaFlagBitsKHR vk_alpha(gpu::AlphaMode mode) {
-  switch (mode) {
-    case gpu::AlphaMode::PreMultiplied: return VK_COMPOSITE_ALPHA_PRE_MULTIPLIED_BIT_KHR;
-    case gpu::AlphaMode::PostMultiplied: return VK_COMPOSITE_ALPHA_POST_MULTIPLIED_BIT_KHR;
-    case gpu::AlphaMode::Inherit: return VK_COMPOSITE_ALPHA_INHERIT_BIT_KHR;
-    case gpu::AlphaMode::Opaque: return VK_COMPOSITE_ALPHA_OPAQUE_BIT_KHR;
-  }
-  return VK_COMPOSITE_ALPHA_OPAQUE_BIT_KHR;
-}
-
-gpu::AlphaMode alpha_of(VkCompositeAlphaFlagBitsKHR bit) {
-  switch (bit) {
-    case VK_COMPOSITE_ALPHA_PRE_MULTIPLIED_BIT_KHR: return gpu::AlphaMode::PreMultiplied;
-    case VK_COMPOSITE_ALPHA_POST_MULTIPLIED_BIT_KHR: return gpu::AlphaMode::PostMultiplied;
-    case VK_COMPOSITE_ALPHA_INHERIT_BIT_KHR: return gpu::AlphaMode::Inherit;
-    default: return gpu::AlphaMode::Opaque;
-  }
-}
-
 }  // namespace
 
 std::optional<OverlaySurface> OverlayHost::configure(std::shared_ptr<platform::PlatformWindow> window, float scale) {
@@ -65,7 +38,7 @@ std::optional<OverlaySurface> OverlayHost::configure(std::shared_ptr<platform::P
     return std::nullopt;
   }
   if (chosen->fresh) {
-    if (gpu_log_on()) {
+    if (gpu::gpu_log_on()) {
       std::fprintf(stderr, "kelp: a surface draws with %s\n", chosen->context.adapter->info.name.c_str());
     }
     target_.reset();
@@ -80,10 +53,10 @@ std::optional<OverlaySurface> OverlayHost::configure(std::shared_ptr<platform::P
   if (offer) config = surface::configuration_for(*offer, physical.width, physical.height, false);
   const std::optional<gpu::vk::TextureFormat> format = config ? surface::render_format(*config) : std::nullopt;
   if (!config || !format) return std::nullopt;
-  config->alpha = vk_alpha(overlay_alpha(offer->capabilities.supportedCompositeAlpha, spec_.name));
+  config->alpha = surface::composite_alpha(overlay_alpha(offer->capabilities.supportedCompositeAlpha, spec_.name));
   const gpu::vk::AdapterInfo& adapter = gpu_->adapter->info;
   status_->set_description(
-      surface_description("Vulkan", adapter.name, adapter.device_type, alpha_of(config->alpha), *format));
+      surface_description("Vulkan", adapter.name, adapter.device_type, surface::alpha_mode_of(config->alpha), *format));
   swapchain->set_configuration(*config);
   if (auto configured = swapchain->configure(); !configured) {
     report_failure("could not configure its GPU surface on Vulkan " + adapter.name + ": " +

@@ -74,6 +74,25 @@ std::optional<vk::TextureFormat> render_format(const Configuration& config) {
   return texture_format(format);
 }
 
+VkCompositeAlphaFlagBitsKHR composite_alpha(gpu::AlphaMode mode) {
+  switch (mode) {
+    case gpu::AlphaMode::PreMultiplied: return VK_COMPOSITE_ALPHA_PRE_MULTIPLIED_BIT_KHR;
+    case gpu::AlphaMode::PostMultiplied: return VK_COMPOSITE_ALPHA_POST_MULTIPLIED_BIT_KHR;
+    case gpu::AlphaMode::Inherit: return VK_COMPOSITE_ALPHA_INHERIT_BIT_KHR;
+    case gpu::AlphaMode::Opaque: break;
+  }
+  return VK_COMPOSITE_ALPHA_OPAQUE_BIT_KHR;
+}
+
+gpu::AlphaMode alpha_mode_of(VkCompositeAlphaFlagBitsKHR bit) {
+  switch (bit) {
+    case VK_COMPOSITE_ALPHA_PRE_MULTIPLIED_BIT_KHR: return gpu::AlphaMode::PreMultiplied;
+    case VK_COMPOSITE_ALPHA_POST_MULTIPLIED_BIT_KHR: return gpu::AlphaMode::PostMultiplied;
+    case VK_COMPOSITE_ALPHA_INHERIT_BIT_KHR: return gpu::AlphaMode::Inherit;
+    default: return gpu::AlphaMode::Opaque;
+  }
+}
+
 std::optional<gpu::AlphaMode> preferred_alpha(VkCompositeAlphaFlagsKHR offered) {
   if ((offered & VK_COMPOSITE_ALPHA_PRE_MULTIPLIED_BIT_KHR) != 0) return gpu::AlphaMode::PreMultiplied;
   if ((offered & VK_COMPOSITE_ALPHA_POST_MULTIPLIED_BIT_KHR) != 0) return gpu::AlphaMode::PostMultiplied;

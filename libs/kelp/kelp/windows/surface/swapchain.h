@@ -44,6 +44,10 @@ std::optional<gpu::vk::TextureFormat> render_format(const Configuration& config)
 // else inherit; none when the surface offers only opaque.
 std::optional<gpu::AlphaMode> preferred_alpha(VkCompositeAlphaFlagsKHR offered);
 
+// The Vulkan composite alpha bit of a mode, and back (an unknown bit reads as opaque).
+VkCompositeAlphaFlagBitsKHR composite_alpha(gpu::AlphaMode mode);
+gpu::AlphaMode alpha_mode_of(VkCompositeAlphaFlagBitsKHR bit);
+
 // Picks the configuration from what the surface offers.
 struct Offer {
   VkSurfaceCapabilitiesKHR capabilities{};

@@ -2,11 +2,11 @@
 // is shown and whenever it must exist anew.
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "kelp/gpu/context.h"
+#include "kelp/gpu/pick.h"
 #include "kelp/render/atlas_reupload.h"
 #include "kelp/runtime/timing/clock.h"
 #include "kelp/windows/app_id.h"
@@ -20,25 +20,7 @@ using runtime::timing::monotonic_now;
 
 namespace {
 
-VkCompositeAlphaFlagBitsKHR composite_alpha(gpu::AlphaMode mode) {
-  switch (mode) {
-    case gpu::AlphaMode::PreMultiplied: return VK_COMPOSITE_ALPHA_PRE_MULTIPLIED_BIT_KHR;
-    case gpu::AlphaMode::PostMultiplied: return VK_COMPOSITE_ALPHA_POST_MULTIPLIED_BIT_KHR;
-    case gpu::AlphaMode::Inherit: return VK_COMPOSITE_ALPHA_INHERIT_BIT_KHR;
-    case gpu::AlphaMode::Opaque: break;
-  }
-  return VK_COMPOSITE_ALPHA_OPAQUE_BIT_KHR;
-}
-
 platform::LogicalSize logical(Points p) { return {p.width, p.height}; }
-
-bool gpu_log_on() {
-  static const bool on = [] {
-    const char* value = std::getenv("KELP_GPU_LOG");
-    return value != nullptr && std::string_view(value) != "0";
-  }();
-  return on;
-}
 
 platform::WindowAttributes attributes_of(const WindowSpec& spec, std::string_view title, bool started,
                                          std::optional<platform::PhysicalPosition> position,
@@ -91,7 +73,7 @@ bool WindowHost::create_gpu(std::string& failure) {
       if (road_) render::reupload_images(road_->images().atlas().pages);
     }
   }
-  if (gpu_log_on()) std::fprintf(stderr, "kelp: a surface draws with %s\n", gpu::adapter_name(*gpu_->device).c_str());
+  if (gpu::gpu_log_on()) std::fprintf(stderr, "kelp: a surface draws with %s\n", gpu::adapter_name(*gpu_->device).c_str());
   swapchain_ = std::make_unique<surface::Swapchain>(*gpu_, std::move(chosen->surface));
   const platform::PhysicalSize inner = window_->inner_size();
   const std::optional<surface::Offer> offer = swapchain_->offer();
@@ -108,7 +90,7 @@ bool WindowHost::create_gpu(std::string& failure) {
   bool straight = false;
   if (spec_.transparent) {
     if (const std::optional<gpu::AlphaMode> alpha = surface::preferred_alpha(offer->capabilities.supportedCompositeAlpha)) {
-      config->alpha = composite_alpha(*alpha);
+      config->alpha = surface::composite_alpha(*alpha);
       transparent_surface_ = true;
       straight = *alpha == gpu::AlphaMode::PostMultiplied;
     } else {
