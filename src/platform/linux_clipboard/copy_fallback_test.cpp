@@ -30,6 +30,9 @@ TEST_F(CopyOnX11, TextStaysOnTheClipboardWithoutWlCopy) {
 TEST_F(CopyOnX11, ReconnectsAfterTheDisplayWentAway) {
   ASSERT_TRUE(copy_with_wl_copy("before"));
   xvfb_.stop();
+  // Another test's server may take the freed display number at once: the
+  // reconnection is pointed at a number that no test server takes.
+  setenv("DISPLAY", ":6553", 1);
   auto lost = copy_with_wl_copy("nowhere");
   ASSERT_FALSE(lost);
   EXPECT_EQ(lost.error().message(), "could not reconnect to the clipboard");
