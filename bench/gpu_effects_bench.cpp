@@ -35,40 +35,40 @@ const gpu::GpuContext& context() {
   return ctx;
 }
 
-std::vector<render::Instance> layer_frame(float sigma) {
-  std::vector<render::Instance> out{render::Instance{.rect = {40, 40, 560, 320},
+std::vector<draw::Instance> layer_frame(float sigma) {
+  std::vector<draw::Instance> out{draw::Instance{.rect = {40, 40, 560, 320},
                                                      .fill = {0, 0, 0, sigma > 0 ? 1.0f : 0.999f},
                                                      .params = {0, 8, sigma, 0},
-                                                     .clip = render::CLIP_UNBOUNDED}};
+                                                     .clip = draw::CLIP_UNBOUNDED}};
   for (int i = 0; i < 2000; ++i) {
     const float x = static_cast<float>((i % 50) * 11 + 45);
     const float y = static_cast<float>((i / 50) * 8 + 45);
-    out.push_back(render::Instance{.rect = {x, y, 9, 6},
+    out.push_back(draw::Instance{.rect = {x, y, 9, 6},
                                    .fill = {0.2f, 0.4f, 0.1f * static_cast<float>(i % 10), 1},
                                    .params = {0, 0, 0, 1},
-                                   .clip = render::CLIP_UNBOUNDED});
+                                   .clip = draw::CLIP_UNBOUNDED});
   }
-  out.push_back(render::Instance{.params = {0, 9, 0, 0}});
+  out.push_back(draw::Instance{.params = {0, 9, 0, 0}});
   return out;
 }
 
 // The boxes without a layer, under a backdrop-blur record of the given radius over the
 // middle of the frame (none for radius 0).
-std::vector<render::Instance> backdrop_frame(float radius) {
-  std::vector<render::Instance> out = layer_frame(0);
+std::vector<draw::Instance> backdrop_frame(float radius) {
+  std::vector<draw::Instance> out = layer_frame(0);
   out.erase(out.begin());
   out.pop_back();
   if (radius > 0) {
-    out.push_back(render::Instance{.rect = {120, 100, 400, 200},
+    out.push_back(draw::Instance{.rect = {120, 100, 400, 200},
                                    .fill = {0, 0, 0, 1},
                                    .params = {radius, 13, 0, 1},
-                                   .clip = render::CLIP_UNBOUNDED});
+                                   .clip = draw::CLIP_UNBOUNDED});
   }
   return out;
 }
 
 // One frame of the list per iteration, waited for; counters: passes and GPU milliseconds.
-void run_frames(benchmark::State& state, const std::vector<render::Instance>& list) {
+void run_frames(benchmark::State& state, const std::vector<draw::Instance>& list) {
   const gpu::GpuContext& ctx = context();
   render::Renderer renderer(ctx, vk::TextureFormat::Rgba8Unorm);
   render::FrameResources resources;
@@ -112,10 +112,10 @@ BENCHMARK(BM_BackdropFrame)->Arg(0)->Arg(4)->Arg(10)->Arg(40)->Arg(156)->Unit(be
 // An overlay's first frame: 50 boxes into a 200 x 48 target.
 void first_frame(const gpu::GpuContext& ctx, render::Renderer& renderer) {
   render::FrameResources resources;
-  std::vector<render::Instance> list;
+  std::vector<draw::Instance> list;
   for (int i = 0; i < 50; ++i) {
-    list.push_back(render::Instance{.rect = {static_cast<float>(i * 4), 10, 3, 20}, .fill = {1, 1, 1, 1},
-                                    .params = {0, 0, 0, 1}, .clip = render::CLIP_UNBOUNDED});
+    list.push_back(draw::Instance{.rect = {static_cast<float>(i * 4), 10, 3, 20}, .fill = {1, 1, 1, 1},
+                                    .params = {0, 0, 0, 1}, .clip = draw::CLIP_UNBOUNDED});
   }
   renderer.prepare(resources, list, 200, 48);
   const gpu::OffscreenTarget target = renderer.offscreen_target(200, 48, vk::TextureFormat::Bgra8Unorm);

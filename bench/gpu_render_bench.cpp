@@ -28,15 +28,15 @@ const gpu::GpuContext& context() {
 }
 
 // Rows of small boxes and glyph-sized quads over the whole target, 10,000 in all.
-std::vector<render::Instance> steady_list() {
-  std::vector<render::Instance> out;
+std::vector<draw::Instance> steady_list() {
+  std::vector<draw::Instance> out;
   for (int i = 0; i < 10000; ++i) {
     const float x = static_cast<float>((i % 100) * 12 + 20);
     const float y = static_cast<float>((i / 100) * 8);
-    out.push_back(render::Instance{.rect = {x, y, 10, 6},
+    out.push_back(draw::Instance{.rect = {x, y, 10, 6},
                                    .fill = {0.1f, 0.2f, 0.3f + 0.0001f * static_cast<float>(i % 100), 1},
                                    .params = {0, 0, 0, 1},
-                                   .clip = render::CLIP_UNBOUNDED});
+                                   .clip = draw::CLIP_UNBOUNDED});
   }
   return out;
 }
@@ -44,7 +44,7 @@ std::vector<render::Instance> steady_list() {
 struct Fixture {
   render::Renderer renderer{context(), gpu::vk::TextureFormat::Rgba8Unorm};
   render::FrameResources resources;
-  std::vector<render::Instance> list = steady_list();
+  std::vector<draw::Instance> list = steady_list();
   gpu::OffscreenTarget target = renderer.offscreen_target(1280, 800, gpu::vk::TextureFormat::Rgba8Unorm);
 };
 

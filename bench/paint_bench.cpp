@@ -29,7 +29,7 @@ void text_page(benchmark::State& state) {
   paint::ContentParams p;
   p.content_box = {10, 10, 1410, 3000};
   p.sizing_box = p.content_box;
-  std::vector<render::Instance> instances;
+  std::vector<draw::Instance> instances;
   paint::ContentFrame frame{.instances = &instances, .device_scale = 2, .text = &cx};
   std::uint64_t glyphs_total = 0;
   for (auto _ : state) {

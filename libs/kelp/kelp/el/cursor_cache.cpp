@@ -25,14 +25,14 @@ struct Converted {
 };
 
 std::expected<Converted, std::string> convert(const CursorKey& key, cursor::CursorLoop& loop) {
-  auto image = cursor::decode(key.bytes, kCursorMaxSide);
+  auto image = pixels::decode(key.bytes, kCursorMaxSide);
   if (!image) return std::unexpected(image.error());
   const float scale = cursor::effective_scale(key.scale);
-  const cursor::PixelSize target = cursor::target_size(image->width, image->height, scale);
+  const pixels::PixelSize target = cursor::target_size(image->width, image->height, scale);
   // Checked before resizing: a huge scale must not allocate a huge image.
   for (const std::uint32_t side : {target.width, target.height})
     if (side >= 65536) return std::unexpected(std::to_string(side) + " px is too big");
-  const cursor::RgbaImage pixels = cursor::resize(std::move(*image), target);
+  const pixels::RgbaImage pixels = pixels::resize(std::move(*image), target);
   auto handle = loop.create_custom_cursor(pixels, cursor::hotspot_pixels(key.hotspot, scale, target));
   if (!handle) return std::unexpected(handle.error());
   return Converted{.outcome = {.handle = std::move(*handle)},

@@ -35,7 +35,7 @@ class CursorLoop {
   virtual ~CursorLoop() = default;
   // Builds a custom cursor from straight RGBA pixels; a refusal carries the
   // library's own text.
-  virtual std::expected<CursorHandle, std::string> create_custom_cursor(const RgbaImage& image, PixelPoint hotspot) = 0;
+  virtual std::expected<CursorHandle, std::string> create_custom_cursor(const pixels::RgbaImage& image, PixelPoint hotspot) = 0;
 };
 
 }  // namespace kelp::el::cursor

@@ -16,8 +16,8 @@ namespace kelp::el {
 namespace {
 
 using cursor::CursorHandle;
-using cursor::PixelSize;
-using cursor::RgbaImage;
+using pixels::PixelSize;
+using pixels::RgbaImage;
 
 // The windowing library's side, recorded: each call as one line.
 class RecordingWindow final : public cursor::CursorWindow {
@@ -229,17 +229,17 @@ TEST(CursorImage, SizesHotspotsAndPixels) {
   // Resizing averages premultiplied pixels: opaque white beside transparent
   // black gives half-transparent white, not grey.
   const RgbaImage two{.width = 2, .height = 1, .pixels = {255, 255, 255, 255, 0, 0, 0, 0}};
-  const RgbaImage one = cursor::resize(two, {1, 1});
+  const RgbaImage one = pixels::resize(two, {1, 1});
   EXPECT_EQ(one.pixels, (std::vector<std::uint8_t>{255, 255, 255, 128}));
   const RgbaImage clear{.width = 2, .height = 2, .pixels = std::vector<std::uint8_t>(16, 0)};
-  EXPECT_EQ(cursor::resize(clear, {3, 3}).pixels, std::vector<std::uint8_t>(36, 0));
+  EXPECT_EQ(pixels::resize(clear, {3, 3}).pixels, std::vector<std::uint8_t>(36, 0));
 
-  const auto decoded = cursor::decode(png(2, 1, {1, 2, 3, 4, 5, 6, 7, 8}), 256);
+  const auto decoded = pixels::decode(png(2, 1, {1, 2, 3, 4, 5, 6, 7, 8}), 256);
   ASSERT_TRUE(decoded);
   EXPECT_EQ(decoded->pixels, (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6, 7, 8}));
-  EXPECT_EQ(cursor::decode(png(300, 20), 256).error(), "300\u00d720 px is over the 256 px limit");
+  EXPECT_EQ(pixels::decode(png(300, 20), 256).error(), "300\u00d720 px is over the 256 px limit");
   const std::vector<std::uint8_t> truncated_jpeg = {0xFF, 0xD8, 0xFF, 0xE0, 0, 16};
-  EXPECT_FALSE(cursor::decode(truncated_jpeg, 256));
+  EXPECT_FALSE(pixels::decode(truncated_jpeg, 256));
 }
 
 TEST(CursorDeathTest, NestedCacheUseAndARefusedTransparentCursorStop) {

@@ -19,7 +19,7 @@
 namespace kelp::text {
 struct IconSource;
 }
-namespace kelp::render {
+namespace kelp::draw {
 class NativeSurface;
 }
 
@@ -89,7 +89,7 @@ struct EffectSpec {
 
 // A video frame drawn by the renderer from a native surface.
 struct VideoSource {
-  std::shared_ptr<render::NativeSurface> surface;
+  std::shared_ptr<draw::NativeSurface> surface;
   std::uint8_t fit = 0;           // 1 cover, else contain
   std::uint8_t natural_size = 0;  // bit 0: one frame pixel per device pixel
   std::uint8_t align_x = 1;       // 0 start, 1 centre, 2 end

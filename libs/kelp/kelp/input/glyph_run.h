@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "kelp/render/instance.h"
+#include "kelp/draw/instance.h"
 #include "kelp/text/emit.h"
 
 namespace kelp::paint {
@@ -14,14 +14,14 @@ struct GlyphSink {
   text::TextCx& cx;
   text::ImageStore* images = nullptr;
   std::vector<text::GlyphQuad>& glyphs;  // reused from call to call
-  std::vector<render::Instance>& instances;
+  std::vector<draw::Instance>& instances;
   // The target does not encode sRGB itself: colours are written encoded.
   bool encode_colors = false;
 };
 
 // The instance fill of `color` (linear, straight alpha): premultiplied, the
 // channels sRGB-encoded first when the sink asks for it. Alpha is never encoded.
-render::Vec4 glyph_fill(const text::Color& color, bool encode_colors);
+draw::Vec4 glyph_fill(const text::Color& color, bool encode_colors);
 
 // Appends one instance per drawable glyph of `layout` placed at the origin
 // (device pixels), unclipped.

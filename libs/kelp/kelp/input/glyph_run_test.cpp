@@ -15,7 +15,7 @@ TEST(GlyphFill, PremultipliedAndEncodedWhenTheTargetAsks) {
   struct Case {
     text::Color color;
     bool encode;
-    render::Vec4 want;
+    draw::Vec4 want;
   } cases[] = {
       {{0.5f, 0.25f, 1.0f, 0.5f}, false, {0.25f, 0.125f, 0.5f, 0.5f}},
       {{0.5f, 0.0031308f, 0.0f, 1.0f}, true, {mid, 12.92f * 0.0031308f, 0.0f, 1.0f}},  // the edge is linear
@@ -23,7 +23,7 @@ TEST(GlyphFill, PremultipliedAndEncodedWhenTheTargetAsks) {
       {{1.0f, 1.0f, 1.0f, 0.0f}, true, {0, 0, 0, 0}},
   };
   for (const Case& c : cases) {
-    const render::Vec4 got = glyph_fill(c.color, c.encode);
+    const draw::Vec4 got = glyph_fill(c.color, c.encode);
     EXPECT_FLOAT_EQ(got.x, c.want.x);
     EXPECT_FLOAT_EQ(got.y, c.want.y);
     EXPECT_FLOAT_EQ(got.z, c.want.z);
@@ -40,13 +40,13 @@ class GlyphRun : public ::testing::Test {
   }
   static text::TextCx* cx_;
   std::vector<text::GlyphQuad> glyphs;
-  std::vector<render::Instance> instances;
+  std::vector<draw::Instance> instances;
 };
 text::TextCx* GlyphRun::cx_ = nullptr;
 
 TEST_F(GlyphRun, OneInstancePerGlyphInTheOneColour) {
   const auto layout = text::layout_plain(*cx_, "Hello you", {}, text::TextStyle{}, 0, 1, text::unbounded);
-  const render::Instance earlier{};
+  const draw::Instance earlier{};
   instances.push_back(earlier);
   glyphs.resize(3);  // left over from another text
   GlyphSink sink{.cx = *cx_, .images = nullptr, .glyphs = glyphs, .instances = instances, .encode_colors = true};
@@ -54,12 +54,12 @@ TEST_F(GlyphRun, OneInstancePerGlyphInTheOneColour) {
   emit_text_glyphs(sink, *layout, 10, 20, color);
   ASSERT_EQ(glyphs.size(), 8u);
   ASSERT_EQ(instances.size(), 9u);
-  const render::Vec4 fill = glyph_fill(color, true);
+  const draw::Vec4 fill = glyph_fill(color, true);
   for (std::size_t i = 1; i < instances.size(); ++i) {
-    const render::Instance& in = instances[i];
+    const draw::Instance& in = instances[i];
     EXPECT_EQ(in.params.y, 2.0f);  // an atlas glyph
     EXPECT_EQ(in.fill, fill);
-    EXPECT_EQ(in.clip, render::CLIP_UNBOUNDED);
+    EXPECT_EQ(in.clip, draw::CLIP_UNBOUNDED);
     EXPECT_EQ(in.rect.x, glyphs[i - 1].x);
   }
   EXPECT_GE(instances[1].rect.x, 10.0f);
@@ -70,7 +70,7 @@ TEST_F(GlyphRun, TransparentColourStillEmitsAndEmptyTextNothing) {
   const auto word = text::layout_plain(*cx_, "ok", {}, text::TextStyle{}, 0, 1, text::unbounded);
   emit_text_glyphs(sink, *word, 0, 0, {1, 1, 1, 0});
   ASSERT_EQ(instances.size(), 2u);
-  EXPECT_EQ(instances[0].fill, (render::Vec4{0, 0, 0, 0}));
+  EXPECT_EQ(instances[0].fill, (draw::Vec4{0, 0, 0, 0}));
   const auto empty = text::layout_plain(*cx_, "", {}, text::TextStyle{}, 0, 1, text::unbounded);
   emit_text_glyphs(sink, *empty, 0, 0, {1, 1, 1, 1});
   EXPECT_EQ(instances.size(), 2u);

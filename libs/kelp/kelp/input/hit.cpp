@@ -15,12 +15,12 @@ constexpr float kMinScale = 1e-4f;
 
 bool inside(const Rect& r, Point p) { return r.x0 <= p.x && p.x < r.x1 && r.y0 <= p.y && p.y < r.y1; }
 
-render::Vec4 as_vec(const Rect& r) { return {r.x0, r.y0, r.x1, r.y1}; }
-Rect as_rect(const render::Vec4& v) { return {.x0 = v.x, .y0 = v.y, .x1 = v.z, .y1 = v.w}; }
+draw::Vec4 as_vec(const Rect& r) { return {r.x0, r.y0, r.x1, r.y1}; }
+Rect as_rect(const draw::Vec4& v) { return {.x0 = v.x, .y0 = v.y, .x1 = v.z, .y1 = v.w}; }
 
 // A device-pixel rectangle in points.
-Rect to_points(const render::Vec4& c, float s) { return {.x0 = c.x / s, .y0 = c.y / s, .x1 = c.z / s, .y1 = c.w / s}; }
-Rect unbounded(float s) { return to_points(render::CLIP_UNBOUNDED, s); }
+Rect to_points(const draw::Vec4& c, float s) { return {.x0 = c.x / s, .y0 = c.y / s, .x1 = c.z / s, .y1 = c.w / s}; }
+Rect unbounded(float s) { return to_points(draw::CLIP_UNBOUNDED, s); }
 
 // Larger minimum, smaller maximum; a NaN bound of `clip` yields `rect`'s.
 Rect clipped(const Rect& rect, const Rect& clip) { return as_rect(runtime::turn::intersect(as_vec(rect), as_vec(clip))); }
@@ -179,8 +179,8 @@ Rect layer_rect_to_window(const HitView& v, NodeId id, const Rect& rect) {
   const TurnedLayer* layer = node ? layer_of(v, *node) : nullptr;
   if (!layer) return rect;
   const float s = v.scale;
-  const render::Vec4 scaled{rect.x0 * s, rect.y0 * s, rect.x1 * s, rect.y1 * s};
-  const render::Vec4 box = runtime::turn::map_bounds(layer->transform, scaled);
+  const draw::Vec4 scaled{rect.x0 * s, rect.y0 * s, rect.x1 * s, rect.y1 * s};
+  const draw::Vec4 box = runtime::turn::map_bounds(layer->transform, scaled);
   return clipped(to_points(box, s), to_points(layer->clip, s));
 }
 

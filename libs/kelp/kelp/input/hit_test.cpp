@@ -110,7 +110,7 @@ TEST(Hit, ParentClipHidesWhatSticksOut) {
   const HitView v = s.view();
   EXPECT_TRUE(hit::node_contains(v, 1, {10, 45}));
   EXPECT_FALSE(hit::node_contains(v, 1, {10, 55}));  // inside the row, outside the list's clip
-  s.painted.drawn[0].clip = render::CLIP_UNBOUNDED;
+  s.painted.drawn[0].clip = draw::CLIP_UNBOUNDED;
   EXPECT_TRUE(hit::node_contains(s.view(), 1, {10, 55}));
 }
 

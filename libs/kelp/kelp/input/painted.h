@@ -11,7 +11,7 @@
 
 #include "kelp/commit/flat_node.h"
 #include "kelp/el/handler_args.h"
-#include "kelp/render/instance.h"
+#include "kelp/draw/instance.h"
 #include "kelp/runtime/reads/paint_entry.h"
 #include "kelp/runtime/reads/turn.h"
 
@@ -42,7 +42,7 @@ struct HelpRegion {
 // A node drawn inside a turned layer, in the layer's own space.
 struct TurnedNode {
   Rect rect;                                    // points
-  render::Vec4 child_clip = render::CLIP_UNBOUNDED;  // what clips its children, device pixels
+  draw::Vec4 child_clip = draw::CLIP_UNBOUNDED;  // what clips its children, device pixels
 };
 
 // An element that takes dropped files, drawn on screen.

@@ -4,14 +4,14 @@
 
 #include <vector>
 
-#include "kelp/render/instance.h"
+#include "kelp/draw/instance.h"
 
 namespace kelp::paint::bands {
 
 // Appends four band copies of `instance` around `window` (x0, y0, x1, y1 relative to the
 // instance's rect origin), or the instance unchanged when banding does not apply. `pad`
 // is the quad growth of the instance's kind in the shader.
-void push_banded(std::vector<render::Instance>& out, const render::Instance& instance, const render::Vec4& window,
+void push_banded(std::vector<draw::Instance>& out, const draw::Instance& instance, const draw::Vec4& window,
                  float pad);
 
 }  // namespace kelp::paint::bands

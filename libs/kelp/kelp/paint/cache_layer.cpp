@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "base/fatal.h"
-#include "kelp/render/effect_records.h"
+#include "kelp/draw/effect_records.h"
 
 namespace kelp::paint {
 namespace {
 
-using render::Instance;
-using render::Vec4;
+using draw::Instance;
+using draw::Vec4;
 
 struct Hasher {
   std::uint64_t h = 0;
@@ -76,7 +76,7 @@ LayerBounds grown(const Vec4& rect, float by) {
 
 // The extent of one instance before its clip, in the coordinates of its own scope.
 LayerBounds own_extent(const Instance& in) {
-  const int kind = render::kind_of(in);
+  const int kind = draw::kind_of(in);
   const float z = in.params.z;
   switch (kind) {
     case 0:
@@ -154,7 +154,7 @@ LayerContents layer_contents(const CacheLayerState& state, const CachedLayerRequ
   for (std::size_t i = opening_index + 1; i < instances.size(); ++i) {
     const Instance& in = instances[i];
     hash_instance(h, in, ox, oy);
-    const int kind = render::kind_of(in);
+    const int kind = draw::kind_of(in);
     if (kind == 9) {
       if (!turns.empty()) turns.pop_back();
       continue;
@@ -184,10 +184,10 @@ std::size_t close_cached_layer(CacheLayerState& state, std::uint64_t opening_ind
   if (opening_index >= instances.size()) base::fatal("cached layer opening outside the stream");
   Instance& opening = instances[opening_index];
   opening.rect = rect;
-  opening.radii = render::key_quarters(cache_key);
-  opening.uv = render::key_quarters(content_key);
+  opening.radii = draw::key_quarters(cache_key);
+  opening.uv = draw::key_quarters(content_key);
   opening.params.w = 1;
-  instances.push_back(Instance{.params = {0, static_cast<float>(render::InstanceKind::ScopeEnd), 0, 0}});
+  instances.push_back(Instance{.params = {0, static_cast<float>(draw::InstanceKind::ScopeEnd), 0, 0}});
   if (state.keep_tags) {
     auto& tags = state.instance_tags();
     const std::uint32_t word = opening_index < tags.size() ? tags[opening_index] : 0;
@@ -230,7 +230,7 @@ void cache_layer(CacheLayerState& state, const CachedLayerRequest& request, std:
   const Vec4& b = contents.bounds;
   if (b.z > LARGEST_CACHED_SIDE || b.w > LARGEST_CACHED_SIDE) {
     drop_entries(state, request.cache_key);
-    render::end_layer_scope(list.instances, list.surfaces, state.instance_tags(), opening_index, surfaces_at_open);
+    draw::end_layer_scope(list.instances, list.surfaces, state.instance_tags(), opening_index, surfaces_at_open);
     return;
   }
   const auto retained = state.retained_layers.find(request.cache_key);

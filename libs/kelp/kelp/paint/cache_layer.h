@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "kelp/render/display_list.h"
+#include "kelp/draw/display_list.h"
 
 namespace kelp::paint {
 
@@ -57,7 +57,7 @@ struct CachedLayerRequest {
 
 // What of the runtime a cached layer reads and writes.
 struct CacheLayerState {
-  render::DisplayList& list;
+  draw::DisplayList& list;
   CachedLayerTable& table;
   std::unordered_map<std::uint64_t, std::uint64_t>& retained_layers;
   bool keep_tags = false;
@@ -76,13 +76,13 @@ void cache_layer(CacheLayerState& state, const CachedLayerRequest& request, std:
 
 // Rewrites the opening record (rect, keys, params.w = 1), appends the scope end and returns
 // the new instance count.
-std::size_t close_cached_layer(CacheLayerState& state, std::uint64_t opening_index, const render::Vec4& rect,
+std::size_t close_cached_layer(CacheLayerState& state, std::uint64_t opening_index, const draw::Vec4& rect,
                                std::uint64_t cache_key, std::uint64_t content_key);
 
 // The content key and pixel bounds (x, y, width, height) of the instances after the opening record.
 struct LayerContents {
   std::uint64_t content_key = 0;
-  render::Vec4 bounds;
+  draw::Vec4 bounds;
 };
 LayerContents layer_contents(const CacheLayerState& state, const CachedLayerRequest& request, std::size_t opening_index);
 

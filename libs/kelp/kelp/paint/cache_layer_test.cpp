@@ -3,29 +3,29 @@
 #include <gtest/gtest.h>
 
 #include "kelp/gpu/testing/gpu_test.h"
-#include "kelp/render/effect_records.h"
-#include "kelp/render/native_surface.h"
+#include "kelp/draw/effect_records.h"
+#include "kelp/draw/native_surface.h"
 #include "kelp/render/renderer.h"
 
 namespace kelp::paint {
 namespace {
 
-using render::Instance;
-using render::Vec4;
+using draw::Instance;
+using draw::Vec4;
 namespace vk = gpu::vk;
 
 constexpr std::uint64_t key = 0x1234'5678'9ABC'DEF0ULL;
 
 Instance opening(Vec4 box, float sigma = 0) {
-  return Instance{.rect = box, .fill = {0, 0, 0, 1}, .params = {0, 8, sigma, 0}, .clip = render::CLIP_UNBOUNDED};
+  return Instance{.rect = box, .fill = {0, 0, 0, 1}, .params = {0, 8, sigma, 0}, .clip = draw::CLIP_UNBOUNDED};
 }
 
 Instance box(float x, float y, float w, float h, Vec4 fill = {1, 0, 0, 1}) {
-  return Instance{.rect = {x, y, w, h}, .fill = fill, .params = {0, 0, 0, 1}, .clip = render::CLIP_UNBOUNDED};
+  return Instance{.rect = {x, y, w, h}, .fill = fill, .params = {0, 0, 0, 1}, .clip = draw::CLIP_UNBOUNDED};
 }
 
 struct Fixture {
-  render::DisplayList list;
+  draw::DisplayList list;
   CachedLayerTable table;
   std::unordered_map<std::uint64_t, std::uint64_t> retained;
   CacheLayerState state{list, table, retained};
@@ -40,7 +40,7 @@ struct Fixture {
     list.instances.insert(list.instances.end(), contents.begin(), contents.end());
     cache_layer(state, request(layer_box), 0, 0, work);
   }
-  std::uint64_t content_key() const { return render::key_of_quarters(list.instances[0].uv); }
+  std::uint64_t content_key() const { return draw::key_of_quarters(list.instances[0].uv); }
 };
 
 // Frame 1 draws the contents into the layer's texture; frame 2, with the same contents,
@@ -74,7 +74,7 @@ TEST(CachedLayer, UnchangedContentsAreReplayedFromTheTexture) {
 
   f.paint(layer_box, contents);
   ASSERT_EQ(f.list.instances.size(), 2u);
-  EXPECT_EQ(render::kind_of(f.list.instances[1]), 9);
+  EXPECT_EQ(draw::kind_of(f.list.instances[1]), 9);
   const auto second = frame(passes);
   EXPECT_EQ(passes, std::vector<std::string>{"frame"});
   EXPECT_EQ(second, first);
@@ -155,7 +155,7 @@ TEST(CachedLayer, EmptyLayersVanishAndSurfacesKeepTheirContents) {
   f.paint({0, 0, 10, 10}, {box(0, 0, 5, 5)});
   f.retained[key] = f.content_key();
   f.list.instances = {opening({0, 0, 10, 10}), box(0, 0, 5, 5)};
-  f.list.surfaces.push_back({.surface = std::make_shared<render::NativeSurface>()});
+  f.list.surfaces.push_back({.surface = std::make_shared<draw::NativeSurface>()});
   cache_layer(f.state, f.request({0, 0, 10, 10}), 0, 0, f.work);
   EXPECT_EQ(f.list.instances.size(), 3u);  // unchanged, but a surface lies inside
 }

@@ -4,16 +4,16 @@
 
 #include <array>
 
-#include "kelp/render/instance.h"
+#include "kelp/draw/instance.h"
 
 namespace kelp::paint {
 
 struct ClipSource {
-  render::Vec4 clip = render::CLIP_UNBOUNDED;  // x0, y0, x1, y1
+  draw::Vec4 clip = draw::CLIP_UNBOUNDED;  // x0, y0, x1, y1
   std::array<float, 4> fade_widths{};          // left, top, right, bottom
 
   // The fade words, with the clip as both the fade origin and the clip (fade.w is 0).
-  render::UVec4 fade() const { return render::pack_clip_fade(fade_widths, clip, clip); }
+  draw::UVec4 fade() const { return draw::pack_clip_fade(fade_widths, clip, clip); }
 };
 
 }  // namespace kelp::paint

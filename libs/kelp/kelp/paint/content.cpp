@@ -16,8 +16,8 @@
 namespace kelp::paint {
 namespace {
 
-using render::Instance;
-using render::Vec4;
+using draw::Instance;
+using draw::Vec4;
 
 void paint_shape(ContentFrame& f, const ContentNode& node, const ContentParams& p) {
   const el::Shape& shape = *node.shape;
@@ -127,7 +127,7 @@ void paint_icon(ContentFrame& f, const ContentNode& node, const ContentIcon& ico
 
 }  // namespace
 
-render::Vec4 prepared(const el::Color& c, bool encode_srgb, float opacity) {
+draw::Vec4 prepared(const el::Color& c, bool encode_srgb, float opacity) {
   const auto pm = el::premultiplied_for_target(c, encode_srgb, opacity);
   return {pm[0], pm[1], pm[2], pm[3]};
 }
@@ -150,7 +150,7 @@ el::Color blend_alternate(const el::Color& c, const std::optional<el::Color>& al
           c.a + blend * (alt->a - c.a)};
 }
 
-render::Instance icon_glyph_instance(const IconGlyph& g, const ClipSource& clip,
+draw::Instance icon_glyph_instance(const IconGlyph& g, const ClipSource& clip,
                                      std::vector<FilteredFootprint>* footprints) {
   const auto page = static_cast<std::uint32_t>(std::floor(g.atlas_y)) >> 11;
   const float y_page = g.atlas_y - static_cast<float>(page * text::page_side);

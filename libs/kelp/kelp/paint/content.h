@@ -19,7 +19,7 @@
 #include "kelp/paint/image_fit.h"
 #include "kelp/paint/raster_scale.h"
 #include "kelp/pixels/pixels.h"
-#include "kelp/render/instance.h"
+#include "kelp/draw/instance.h"
 
 namespace kelp::text {
 struct TextCx;
@@ -46,7 +46,7 @@ class ImagePlacer {
   struct Placement {
     float page = 0;
     bool premultiplied = false;
-    render::Vec4 texels;  // x, y, width, height in atlas texels
+    draw::Vec4 texels;  // x, y, width, height in atlas texels
   };
   virtual std::optional<Placement> place(const ContentImage& image, float width, float height) = 0;
 };
@@ -78,7 +78,7 @@ struct FilteredFootprint {
 };
 
 struct ContentFrame {
-  std::vector<render::Instance>* instances = nullptr;
+  std::vector<draw::Instance>* instances = nullptr;
   float device_scale = 1;
   bool encode_srgb = false;
   double now = 0;  // the frame time
@@ -100,7 +100,7 @@ el::Color blend_alternate(const el::Color& c, const std::optional<el::Color>& al
 
 // A colour made ready for the target: encoded when the target blends in sRGB, then
 // premultiplied by alpha × opacity.
-render::Vec4 prepared(const el::Color& c, bool encode_srgb, float opacity);
+draw::Vec4 prepared(const el::Color& c, bool encode_srgb, float opacity);
 
 // One single-colour atlas glyph of an icon: its atlas position (y counted across pages)
 // and footprint side, drawn as a side × side square at (x, y), exact when it sits on whole
@@ -109,9 +109,9 @@ struct IconGlyph {
   float atlas_x = 0, atlas_y = 0, footprint = 0;
   float x = 0, y = 0, side = 0;
   float turn = 0;
-  render::Vec4 colour;  // premultiplied
+  draw::Vec4 colour;  // premultiplied
 };
-render::Instance icon_glyph_instance(const IconGlyph& icon, const ClipSource& clip,
+draw::Instance icon_glyph_instance(const IconGlyph& icon, const ClipSource& clip,
                                      std::vector<FilteredFootprint>* footprints);
 
 }  // namespace kelp::paint

@@ -9,8 +9,8 @@
 namespace kelp::paint {
 namespace {
 
-using render::Instance;
-using render::Vec4;
+using draw::Instance;
+using draw::Vec4;
 
 class FixedPlacer : public ImagePlacer {
  public:

@@ -28,8 +28,8 @@ struct Painted {
   std::set<float> ppems;
 };
 
-Ink ink_of(const text::TextCx& cx, float device_scale, const std::vector<render::Instance>& all,
-           const std::function<bool(const render::Instance&)>& keep) {
+Ink ink_of(const text::TextCx& cx, float device_scale, const std::vector<draw::Instance>& all,
+           const std::function<bool(const draw::Instance&)>& keep) {
   gpu::shaders::testing::UberScene scene{.width = static_cast<std::uint32_t>(160 * device_scale),
                                          .height = static_cast<std::uint32_t>(48 * device_scale)};
   std::copy_if(all.begin(), all.end(), std::back_inserter(scene.instances), keep);
@@ -56,7 +56,7 @@ Painted paint_at(float device_scale) {
   static const std::vector<el::TextLink> links = {{.hover = {.background = el::Color{0, 0, 1, 1}}, .range = {6, 11}}};
   t.links = links;
   t.link_state = {.hovered = 0};
-  std::vector<render::Instance> instances;
+  std::vector<draw::Instance> instances;
   ContentFrame frame{.instances = &instances, .device_scale = device_scale, .text = &cx};
   ContentParams p;
   p.content_box = {4 * device_scale, 4 * device_scale, 120 * device_scale, 40 * device_scale};

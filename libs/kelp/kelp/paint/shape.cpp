@@ -10,8 +10,8 @@
 namespace kelp::paint::shape {
 namespace {
 
-using render::Instance;
-using render::Vec4;
+using draw::Instance;
+using draw::Vec4;
 
 constexpr float skipped_alpha = 0.0005f;
 

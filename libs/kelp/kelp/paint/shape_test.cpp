@@ -8,8 +8,8 @@
 namespace kelp::paint::shape {
 namespace {
 
-using render::Instance;
-using render::Vec4;
+using draw::Instance;
+using draw::Vec4;
 
 const ClipSource kClip{{0, 0, 500, 500}, {}};
 

@@ -17,8 +17,8 @@
 namespace kelp::paint {
 namespace {
 
-using render::Instance;
-using render::Vec4;
+using draw::Instance;
+using draw::Vec4;
 
 struct Pt {
   float x = 0, y = 0;

@@ -19,13 +19,13 @@ std::uint64_t wave_index(std::uint32_t i, float step) {
 
 }  // namespace
 
-void zigzag_columns(std::vector<render::Instance>& out, const ZigzagStrip& s, std::uint32_t first,
+void zigzag_columns(std::vector<draw::Instance>& out, const ZigzagStrip& s, std::uint32_t first,
                     std::uint32_t end) {
   if (end <= first) return;
-  const render::UVec4 fade = s.clip.fade();
+  const draw::UVec4 fade = s.clip.fade();
   for (std::uint32_t i = first; i < end; ++i) {
     const float t = wave[wave_index(i, s.step) % wave.size()];
-    render::Instance in;
+    draw::Instance in;
     in.rect = {s.x0 + static_cast<float>(i), std::round(s.step * t + s.y0), 1, s.height};
     in.fill = s.color;
     in.params = {0, 0, 0, 1};

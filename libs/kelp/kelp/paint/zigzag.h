@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "kelp/paint/clip_source.h"
-#include "kelp/render/instance.h"
+#include "kelp/draw/instance.h"
 
 namespace kelp::paint {
 
@@ -15,12 +15,12 @@ struct ZigzagStrip {
   float x0 = 0;        // left edge, a whole pixel
   float y0 = 0;        // top of the wave's lowest offset
   float height = 1;    // height of every column
-  render::Vec4 color;  // premultiplied
+  draw::Vec4 color;  // premultiplied
   ClipSource clip;
 };
 
 // Appends the columns [first, end) of one strip, left to right.
-void zigzag_columns(std::vector<render::Instance>& out, const ZigzagStrip& strip, std::uint32_t first,
+void zigzag_columns(std::vector<draw::Instance>& out, const ZigzagStrip& strip, std::uint32_t first,
                     std::uint32_t end);
 
 }  // namespace kelp::paint

@@ -7,7 +7,7 @@
 #include "kelp/commit/text/body_layout.h"
 #include "kelp/fields/field_scrolls.h"
 #include "kelp/paint/build/help_bubble.h"
-#include "kelp/render/native_surface.h"
+#include "kelp/draw/native_surface.h"
 #include "kelp/runtime/index/flat_keys.h"
 #include "kelp/runtime/leaving.h"
 #include "kelp/selection/links.h"
@@ -30,7 +30,7 @@ bool leaving(const runtime::Runtime& rt, commit::NodeId id) {
 void show_tooltip(input::HelpState& help, const std::optional<paint::ShownHelp>& shown) {
   std::optional<input::ShownTooltip> now;
   if (shown) {
-    const render::Vec4& r = shown->rect;
+    const draw::Vec4& r = shown->rect;
     now = input::ShownTooltip{.text = shown->text, .rect = {r.x, r.y, r.z, r.w}};
   }
   if (help.tooltip != now) help.tooltip = std::move(now);
@@ -90,14 +90,14 @@ std::uint64_t RuntimeCacheFacts::interaction_hash(std::size_t index, const commi
 
 // ---- video ----
 
-std::optional<paint::VideoFrames::Frame> SurfaceFrames::paint_video(const render::NativeSurface& surface) {
+std::optional<paint::VideoFrames::Frame> SurfaceFrames::paint_video(const draw::NativeSurface& surface) {
   if (!surface.current()) return std::nullopt;
   // The player follows the runtime's media clock; a pushed frame wakes the window
   // through the surface's frame observer, so the build asks for no further frame.
   return Frame{.generation = surface.submitted_count(), .playing = false};
 }
 
-std::uint64_t SurfaceFrames::player_state(std::uint64_t hash, const render::NativeSurface& surface) {
+std::uint64_t SurfaceFrames::player_state(std::uint64_t hash, const draw::NativeSurface& surface) {
   paint::FxHash h(hash);
   h.word(identity(surface));
   h.byte(surface.current() ? 1 : 0);
@@ -105,7 +105,7 @@ std::uint64_t SurfaceFrames::player_state(std::uint64_t hash, const render::Nati
   return h.value();
 }
 
-std::uint64_t SurfaceFrames::identity(const render::NativeSurface& surface) {
+std::uint64_t SurfaceFrames::identity(const draw::NativeSurface& surface) {
   return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&surface));
 }
 
@@ -126,7 +126,7 @@ paint::BubbleText::Size TextBubble::layout(std::size_t slot, std::string_view te
 }
 
 void TextBubble::paint(std::size_t slot, float x, float y, const el::Color& colour,
-                       std::vector<render::Instance>& out) {
+                       std::vector<draw::Instance>& out) {
   if (slot >= slots_.size() || !slots_[slot].layout) return;
   paint::TextContent& t = slots_[slot];
   t.color = colour;

@@ -43,9 +43,9 @@ class RuntimeCacheFacts final : public paint::CacheFacts {
 // count of frames pushed to it; its player is stepped by the runtime's media clock.
 class SurfaceFrames final : public paint::VideoFrames {
  public:
-  std::optional<Frame> paint_video(const render::NativeSurface& surface) override;
-  std::uint64_t player_state(std::uint64_t hash, const render::NativeSurface& surface) override;
-  std::uint64_t identity(const render::NativeSurface& surface) override;
+  std::optional<Frame> paint_video(const draw::NativeSurface& surface) override;
+  std::uint64_t player_state(std::uint64_t hash, const draw::NativeSurface& surface) override;
+  std::uint64_t identity(const draw::NativeSurface& surface) override;
 };
 
 // Help bubble text laid out and painted by the runtime's text system.
@@ -55,7 +55,7 @@ class TextBubble final : public paint::BubbleText {
   void begin(const paint::ContentFrame& frame) { frame_ = frame; }
   Size layout(std::size_t slot, std::string_view text, const el::TextStyle& style, float scale,
               float wrap_px) override;
-  void paint(std::size_t slot, float x, float y, const el::Color& colour, std::vector<render::Instance>& out) override;
+  void paint(std::size_t slot, float x, float y, const el::Color& colour, std::vector<draw::Instance>& out) override;
 
  private:
   paint::ContentFrame frame_;

@@ -67,15 +67,15 @@ TEST(FlightFeed, AMatchedElementFliesFromItsOldPlaceAndIsPaintedAlongTheWay) {
       const auto flights = w.road.feed().inputs().flights;
       EXPECT_NE(std::ranges::find(flights, w.node("b").id), flights.end()) << c.name << " frame " << k;
       // Drawn: a white box at the travelling place.
-      const auto rects = w.of_kind(render::InstanceKind::Rect);
-      const auto box = std::ranges::find_if(rects, [&](const render::Instance& in) {
+      const auto rects = w.of_kind(draw::InstanceKind::Rect);
+      const auto box = std::ranges::find_if(rects, [&](const draw::Instance& in) {
         return in.fill.w == 1 && std::fabs(in.rect.y - drawn.y) < 0.5f && in.rect.z == 40;
       });
       // A clipped flight wholly above its shelf may be left out of the list.
       if (!c.unclipped && drawn.y + drawn.h <= 100.0f && box == rects.end()) continue;
       ASSERT_NE(box, rects.end()) << c.name << " frame " << k;
       // The shelf clips its content to (0, 100, 320, 140) unless the flight is unclipped.
-      const render::Vec4 clip = c.unclipped ? render::CLIP_UNBOUNDED : render::Vec4{0, 100, 320, 140};
+      const draw::Vec4 clip = c.unclipped ? draw::CLIP_UNBOUNDED : draw::Vec4{0, 100, 320, 140};
       EXPECT_EQ(box->clip, clip) << c.name << " frame " << k;
     }
     // Landed: the travel has ended, the flight list is empty and the chip rests at its place.

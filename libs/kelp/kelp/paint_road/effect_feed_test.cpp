@@ -24,7 +24,7 @@
 namespace kelp::paint_road {
 namespace {
 
-using render::InstanceKind;
+using draw::InstanceKind;
 
 using testing::Window;
 
@@ -47,7 +47,7 @@ TEST(EffectFeed, AnElementsEffectsReachTheBuiltList) {
   Window w(card_view);
   w.frame(0);
   const commit::FlatNode& card = w.node("card");
-  const render::Vec4 box{20, 20, 120, 60};  // device pixels at scale 1
+  const draw::Vec4 box{20, 20, 120, 60};  // device pixels at scale 1
 
   const auto gradients = w.of_kind(InstanceKind::Gradient);
   ASSERT_EQ(gradients.size(), 1u);
@@ -57,8 +57,8 @@ TEST(EffectFeed, AnElementsEffectsReachTheBuiltList) {
   EXPECT_EQ(insets[0].rect, box);
   // No ring while the focus is not shown.
   const auto rings = [&] {
-    std::vector<render::Instance> out;
-    for (const render::Instance& in : w.of_kind(InstanceKind::Rect)) {
+    std::vector<draw::Instance> out;
+    for (const draw::Instance& in : w.of_kind(InstanceKind::Rect)) {
       if (in.params.x > 0 && in.fill.w == 0) out.push_back(in);
     }
     return out;
@@ -70,7 +70,7 @@ TEST(EffectFeed, AnElementsEffectsReachTheBuiltList) {
   w.rt.key_state.focus.focus_visible = true;
   w.frame(0.01);
   ASSERT_EQ(rings().size(), 1u);
-  EXPECT_EQ(rings()[0].rect, (render::Vec4{17, 17, 126, 66}));
+  EXPECT_EQ(rings()[0].rect, (draw::Vec4{17, 17, 126, 66}));
   EXPECT_EQ(rings()[0].params.x, 3);
 
   // The pointer rests on the card: the bubble is due after the help delay, and the
@@ -91,7 +91,7 @@ TEST(EffectFeed, AnElementsEffectsReachTheBuiltList) {
   // The label's glyphs, laid out by the window's text system, every letter but the spaces.
   EXPECT_EQ(w.of_kind(InstanceKind::Glyph).size(), std::string_view("Savesthefile").size());
   // The bubble lies beside the card, inside the window.
-  const render::Vec4 b = shown->rect;
+  const draw::Vec4 b = shown->rect;
   EXPECT_TRUE(b.y >= 80 || b.y + b.w <= 20) << b.y;
   EXPECT_GE(b.x, 0);
   EXPECT_LE(b.x + b.z, 320);

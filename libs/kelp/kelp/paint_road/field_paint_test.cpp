@@ -19,9 +19,9 @@
 namespace kelp::paint_road {
 namespace {
 
-using render::Instance;
-using render::InstanceKind;
-using render::Vec4;
+using draw::Instance;
+using draw::InstanceKind;
+using draw::Vec4;
 using testing::Window;
 
 constexpr el::Color kText{0.1f, 0.2f, 0.3f, 1};

@@ -15,7 +15,7 @@
 #include "kelp/gpu/testing/gpu_test.h"
 #include "kelp/paint_road/paint_service.h"
 #include "kelp/paint_road/window_services.h"
-#include "kelp/render/testing/golden_image.h"
+#include "kelp/pixels/testing/golden_image.h"
 #include "kelp/runtime/runtime.h"
 #include "talvo_build_paths.h"
 
@@ -59,8 +59,8 @@ el::El view(el::StateRef) {
 }
 
 struct Painted {
-  render::testing::RgbaImage frame;
-  std::vector<render::Instance> instances;
+  pixels::RgbaImage frame;
+  std::vector<draw::Instance> instances;
   std::set<float> ppems;
 };
 
@@ -90,14 +90,14 @@ Painted paint_at(float scale) {
   return out;
 }
 
-std::vector<render::Instance> of_kind(const std::vector<render::Instance>& all, render::InstanceKind kind) {
-  std::vector<render::Instance> out;
-  std::ranges::copy_if(all, std::back_inserter(out), [&](const auto& in) { return render::kind_of(in) == static_cast<int>(kind); });
+std::vector<draw::Instance> of_kind(const std::vector<draw::Instance>& all, draw::InstanceKind kind) {
+  std::vector<draw::Instance> out;
+  std::ranges::copy_if(all, std::back_inserter(out), [&](const auto& in) { return draw::kind_of(in) == static_cast<int>(kind); });
   return out;
 }
 
 void expect_golden(const Painted& p, const std::string& name) {
-  render::testing::expect_golden(p.frame, std::string(TALVO_SOURCE_DIR) + "/libs/kelp/kelp/paint_road/goldens", name,
+  pixels::testing::expect_golden(p.frame, std::string(TALVO_SOURCE_DIR) + "/libs/kelp/kelp/paint_road/goldens", name,
                                  std::string(TALVO_BINARY_DIR) + "/kelp-goldens");
 }
 
@@ -112,16 +112,16 @@ TEST(Golden, CommittedViewThroughTheWholeRoadMatchesItsGoldenImages) {
   EXPECT_EQ(two.ppems, std::set<float>{26});
   // The same instances, every box at twice the pixel size and place.
   ASSERT_EQ(one.instances.size(), two.instances.size());
-  const auto boxes1 = of_kind(one.instances, render::InstanceKind::Rect);
-  const auto boxes2 = of_kind(two.instances, render::InstanceKind::Rect);
+  const auto boxes1 = of_kind(one.instances, draw::InstanceKind::Rect);
+  const auto boxes2 = of_kind(two.instances, draw::InstanceKind::Rect);
   ASSERT_EQ(boxes1.size(), boxes2.size());
   ASSERT_FALSE(boxes1.empty());
   for (std::size_t i = 0; i < boxes1.size(); ++i) {
-    const render::Vec4 a = boxes1[i].rect, b = boxes2[i].rect;
-    EXPECT_EQ((render::Vec4{2 * a.x, 2 * a.y, 2 * a.z, 2 * a.w}), b) << "box " << i;
+    const draw::Vec4 a = boxes1[i].rect, b = boxes2[i].rect;
+    EXPECT_EQ((draw::Vec4{2 * a.x, 2 * a.y, 2 * a.z, 2 * a.w}), b) << "box " << i;
   }
-  const auto glyphs1 = of_kind(one.instances, render::InstanceKind::Glyph);
-  const auto glyphs2 = of_kind(two.instances, render::InstanceKind::Glyph);
+  const auto glyphs1 = of_kind(one.instances, draw::InstanceKind::Glyph);
+  const auto glyphs2 = of_kind(two.instances, draw::InstanceKind::Glyph);
   ASSERT_EQ(glyphs1.size(), std::string("SaveAlphaBetaGamma").size());
   ASSERT_EQ(glyphs1.size(), glyphs2.size());
   for (std::size_t i = 0; i < glyphs1.size(); ++i) {

@@ -12,14 +12,14 @@
 #include "kelp/el/el.h"
 #include "kelp/paint_road/paint_service.h"
 #include "kelp/paint_road/window_services.h"
-#include "kelp/render/testing/golden_image.h"
+#include "kelp/pixels/testing/golden_image.h"
 #include "kelp/runtime/runtime.h"
 
 namespace kelp::paint_road {
 namespace {
 
 namespace fs = std::filesystem;
-using render::testing::RgbaImage;
+using pixels::RgbaImage;
 
 struct NoState {};
 
@@ -43,8 +43,8 @@ const commit::FlatNode& photo(const runtime::Runtime& rt) {
 
 // The drawn picture's width in device pixels; none when nothing is drawn.
 std::optional<float> drawn_width(const PaintRoad& road) {
-  for (const render::Instance& in : road.tables().list.instances) {
-    if (render::kind_of(in) == static_cast<int>(render::InstanceKind::Image)) return in.rect.z;
+  for (const draw::Instance& in : road.tables().list.instances) {
+    if (draw::kind_of(in) == static_cast<int>(draw::InstanceKind::Image)) return in.rect.z;
   }
   return std::nullopt;
 }
@@ -53,8 +53,8 @@ TEST(ImageAspectRoad, AnImageBoxTakesItsPicturesRatioOnceThePictureIsDecoded) {
   const fs::path folder = fs::temp_directory_path() / ("kelp-image-aspect-" + std::to_string(::getpid()));
   fs::create_directories(folder);
   const std::string wide = (folder / "wide.png").string(), tall = (folder / "tall.png").string();
-  ASSERT_TRUE(render::testing::write_png(wide, grey(200, 100)));
-  ASSERT_TRUE(render::testing::write_png(tall, grey(50, 100)));
+  ASSERT_TRUE(pixels::testing::write_png(wide, grey(200, 100)));
+  ASSERT_TRUE(pixels::testing::write_png(tall, grey(50, 100)));
   shown_source = wide;
 
   runtime::Services services = window_services();

@@ -13,14 +13,14 @@
 #include "kelp/gpu/testing/gpu_test.h"
 #include "kelp/paint_road/paint_service.h"
 #include "kelp/paint_road/window_services.h"
-#include "kelp/render/testing/golden_image.h"
+#include "kelp/pixels/testing/golden_image.h"
 #include "kelp/runtime/runtime.h"
 
 namespace kelp::paint_road {
 namespace {
 
 namespace fs = std::filesystem;
-using render::testing::RgbaImage;
+using pixels::RgbaImage;
 
 constexpr float WIDTH = 160, HEIGHT = 140;  // points
 
@@ -74,8 +74,8 @@ TEST(ImageContent, PicturesFromFilesAreFittedPlacedAndDrawn) {
   halves_source = (folder / "halves.png").string();
   green_source = "file://" + (folder / "green.png").string();
   missing_source = (folder / "missing.png").string();
-  ASSERT_TRUE(render::testing::write_png(halves_source, halves(4, 2)));
-  ASSERT_TRUE(render::testing::write_png(folder / "green.png", green(64, 32)));
+  ASSERT_TRUE(pixels::testing::write_png(halves_source, halves(4, 2)));
+  ASSERT_TRUE(pixels::testing::write_png(folder / "green.png", green(64, 32)));
 
   const gpu::GpuContext& ctx = gpu::testing::context();
   runtime::Services services = window_services();
@@ -90,8 +90,8 @@ TEST(ImageContent, PicturesFromFilesAreFittedPlacedAndDrawn) {
   fs::remove_all(folder);
 
   const auto& instances = road.tables().list.instances;
-  const auto images = std::ranges::count_if(instances, [](const render::Instance& in) {
-    return render::kind_of(in) == static_cast<int>(render::InstanceKind::Image);
+  const auto images = std::ranges::count_if(instances, [](const draw::Instance& in) {
+    return draw::kind_of(in) == static_cast<int>(draw::InstanceKind::Image);
   });
   EXPECT_EQ(images, 3);  // the missing picture draws nothing
   // The 64 x 32 picture drawn at 16 x 8 sits in the atlas halved twice, not whole.

@@ -15,7 +15,7 @@ using paint::Corners;
 
 namespace {
 
-Corners corners(const render::Vec4& v) { return {.x0 = v.x, .y0 = v.y, .x1 = v.z, .y1 = v.w}; }
+Corners corners(const draw::Vec4& v) { return {.x0 = v.x, .y0 = v.y, .x1 = v.z, .y1 = v.w}; }
 
 constexpr kelp_motion::PropId kTextColor = 66;  // a text's colour, or an icon's tint
 
@@ -117,7 +117,7 @@ const paint::TextContent* NodeContent::text_of(std::size_t node, const commit::F
 
 void NodeContent::paint(std::size_t node, const paint::ContentContext& context,
                         std::span<const paint::SelectedRange> selected, std::uint64_t& cached_instances,
-                        std::vector<render::Instance>& out) {
+                        std::vector<draw::Instance>& out) {
   const commit::FlatNode& n = nodes_[node];
   text_.selected.reset();
   if (n.text && n.text->selectable != 0) {

@@ -45,7 +45,7 @@ class NodeContent final : public paint::ContentPainter {
              text::FieldScrolls* scrolls = nullptr);
 
   void paint(std::size_t node, const paint::ContentContext& context, std::span<const paint::SelectedRange> selected,
-             std::uint64_t& cached_instances, std::vector<render::Instance>& out) override;
+             std::uint64_t& cached_instances, std::vector<draw::Instance>& out) override;
 
   std::uint32_t glyph_count() const { return glyphs_; }
   bool quantised_raster_used() const { return frame_.quantised_raster_used; }

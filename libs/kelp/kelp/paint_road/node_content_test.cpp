@@ -13,7 +13,7 @@
 namespace kelp::paint_road {
 namespace {
 
-using render::InstanceKind;
+using draw::InstanceKind;
 
 TEST(NodeContent, TheBuildsSettlementBecomesContentParameters) {
   struct Case {
@@ -35,7 +35,7 @@ TEST(NodeContent, TheBuildsSettlementBecomesContentParameters) {
                    .snap = true,
                    .scale_mode = 1},
        .box_scaled = false, .box_scale = 1, .caret = false},
-      {.context = {.travel_fit_scale = 0.5f, .travel_fit_offset = {3, 4}, .caret_rect = render::Vec4{1, 2, 1, 14},
+      {.context = {.travel_fit_scale = 0.5f, .travel_fit_offset = {3, 4}, .caret_rect = draw::Vec4{1, 2, 1, 14},
                    .box = {0, 0, 8, 8}, .device_box = {0, 0, 8, 8}},
        .box_scaled = true, .box_scale = 0.5f, .caret = true},
   };
@@ -84,7 +84,7 @@ struct View {
   }
 };
 
-bool inside(const render::Vec4& rect, const commit::Rect& box, float scale) {
+bool inside(const draw::Vec4& rect, const commit::Rect& box, float scale) {
   return rect.x >= box.x0 * scale - 1 && rect.y >= box.y0 * scale - 1 && rect.x + rect.z <= box.x1 * scale + 1 &&
          rect.y + rect.w <= box.y1 * scale + 1;
 }
@@ -115,14 +115,14 @@ TEST(NodeContent, TextIconAndShapeOfLaidOutNodesAreEmittedInTheBuild) {
   paint::build({.nodes = v.nodes, .scene = &v.scene, .scale = scale, .viewport = {200, 100}, .content = &content}, t);
 
   std::size_t glyphs = 0, icons = 0, strokes = 0;
-  for (const render::Instance& in : t.list.instances) {
-    const int kind = render::kind_of(in);
+  for (const draw::Instance& in : t.list.instances) {
+    const int kind = draw::kind_of(in);
     if (kind == static_cast<int>(InstanceKind::Glyph) && in.fill.z < 0.5f) {
       ++glyphs;
       EXPECT_TRUE(inside(in.rect, v.nodes[1].rect, scale));
     } else if (kind == static_cast<int>(InstanceKind::Glyph)) {
       ++icons;
-      EXPECT_EQ(in.rect, (render::Vec4{240, 20, 32, 32}));
+      EXPECT_EQ(in.rect, (draw::Vec4{240, 20, 32, 32}));
     } else if (kind == static_cast<int>(InstanceKind::Stroke)) {
       ++strokes;
       EXPECT_TRUE(inside(in.rect, v.nodes[3].rect, scale));

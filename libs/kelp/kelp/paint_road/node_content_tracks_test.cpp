@@ -10,7 +10,7 @@
 #include "kelp/paint/build/build.h"
 #include "kelp/paint/build/colours.h"
 #include "kelp/paint_road/node_content.h"
-#include "kelp/render/display_list.h"
+#include "kelp/draw/display_list.h"
 #include "kelp/text/icon.h"
 #include "kelp/text/text_cx.h"
 #include "kelp_motion/spring.h"
@@ -18,7 +18,7 @@
 namespace kelp::paint_road {
 namespace {
 
-using render::InstanceKind;
+using draw::InstanceKind;
 
 constexpr commit::NodeId kRow = 2;
 constexpr el::Color kRed{1, 0, 0, 1}, kBlue{0, 0, 1, 1};
@@ -75,18 +75,18 @@ TEST_F(DrawnTracks, AnIconsTurnAndABordersBottomColourAreDrawnWhereTheirTracksAr
   const float turn = *scene().scalar(kRow, kelp_motion::prop::IconTurn);
   EXPECT_NEAR(turn, kelp_motion::spring::solve(0.4f, 0.2f, 0, 0, 0.5f, static_cast<float>(6 * kSceneFrame)).value,
               1e-4);
-  const render::Vec4 bottom = paint::instance_colour(*scene().color(kRow, 78), false, 1);
+  const draw::Vec4 bottom = paint::instance_colour(*scene().color(kRow, 78), false, 1);
   ASSERT_GT(bottom.x, 0.01f);  // still on its way from red
   ASSERT_LT(bottom.z, 0.99f);  // to blue
 
   std::size_t icons = 0, borders = 0;
-  for (const render::Instance& in : t.list.instances) {
-    if (render::kind_of(in) == static_cast<int>(InstanceKind::Glyph)) {
+  for (const draw::Instance& in : t.list.instances) {
+    if (draw::kind_of(in) == static_cast<int>(InstanceKind::Glyph)) {
       ++icons;
       EXPECT_FLOAT_EQ(in.params.x, turn);
     }
     // A border with a bottom colour of its own is drawn as a gradient box.
-    if (render::kind_of(in) == static_cast<int>(InstanceKind::Gradient)) {
+    if (draw::kind_of(in) == static_cast<int>(InstanceKind::Gradient)) {
       ++borders;
       EXPECT_EQ(in.uv, bottom);
     }
@@ -96,13 +96,13 @@ TEST_F(DrawnTracks, AnIconsTurnAndABordersBottomColourAreDrawnWhereTheirTracksAr
 
   // At rest the element's own values are drawn.
   frames(240);
-  for (const render::Instance& in : paint().list.instances) {
-    if (render::kind_of(in) == static_cast<int>(InstanceKind::Glyph)) {
+  for (const draw::Instance& in : paint().list.instances) {
+    if (draw::kind_of(in) == static_cast<int>(InstanceKind::Glyph)) {
       EXPECT_FLOAT_EQ(in.params.x, 0.5f);
     }
-    if (render::kind_of(in) == static_cast<int>(InstanceKind::Gradient)) {
+    if (draw::kind_of(in) == static_cast<int>(InstanceKind::Gradient)) {
       // Blue, back from its round trip through OKLab.
-      const render::Vec4 blue = paint::instance_colour(kBlue, false, 1);
+      const draw::Vec4 blue = paint::instance_colour(kBlue, false, 1);
       EXPECT_NEAR(in.uv.x, blue.x, 1e-5);
       EXPECT_NEAR(in.uv.y, blue.y, 1e-5);
       EXPECT_NEAR(in.uv.z, blue.z, 1e-5);
@@ -113,20 +113,20 @@ TEST_F(DrawnTracks, AnIconsTurnAndABordersBottomColourAreDrawnWhereTheirTracksAr
 
 TEST_F(DrawnTracks, AnIconIsDrawnInTheTintItsColourTrackHasReached) {
   const auto glyph_fill = [&] {
-    for (const render::Instance& in : paint().list.instances)
-      if (render::kind_of(in) == static_cast<int>(InstanceKind::Glyph)) return in.fill;
+    for (const draw::Instance& in : paint().list.instances)
+      if (draw::kind_of(in) == static_cast<int>(InstanceKind::Glyph)) return in.fill;
     ADD_FAILURE() << "no icon drawn";
-    return render::Vec4{};
+    return draw::Vec4{};
   };
   commit(row_list(0, kRed, kRed));
   frames(1);
   commit(row_list(0, kRed, kBlue));
   frames(3);
-  const render::Vec4 moving = glyph_fill();
+  const draw::Vec4 moving = glyph_fill();
   EXPECT_GT(moving.x, 0.01f) << "still on its way from red";
   EXPECT_LT(moving.z, 0.99f * moving.w) << "not yet blue";
   frames(240);
-  const render::Vec4 rest = glyph_fill();
+  const draw::Vec4 rest = glyph_fill();
   EXPECT_NEAR(rest.x, 0.0f, 1e-4);
   EXPECT_NEAR(rest.z, rest.w, 1e-4);
 }

@@ -8,7 +8,7 @@ namespace kelp::paint_road {
 namespace {
 
 // The build's rectangles hold (x0, y0, x1, y1) in their four lanes.
-commit::Rect rect_of(const render::Vec4& v) { return {.x0 = v.x, .y0 = v.y, .x1 = v.z, .y1 = v.w}; }
+commit::Rect rect_of(const draw::Vec4& v) { return {.x0 = v.x, .y0 = v.y, .x1 = v.z, .y1 = v.w}; }
 
 bool walked(const paint::PaintTables& tables, std::size_t i) {
   return i < tables.stored.size() && tables.stored[i] != 0 && i < tables.drawn_rect.size();
@@ -62,7 +62,7 @@ void publish_drawn(const paint::PaintTables& tables, std::span<const commit::Fla
 
 constexpr float kUnbounded = 1e6f;
 
-commit::Rect points_of(const render::Vec4& device, float scale) {
+commit::Rect points_of(const draw::Vec4& device, float scale) {
   return {.x0 = device.x / scale, .y0 = device.y / scale, .x1 = device.z / scale, .y1 = device.w / scale};
 }
 

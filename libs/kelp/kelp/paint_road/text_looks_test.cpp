@@ -18,9 +18,9 @@
 namespace kelp::paint_road {
 namespace {
 
-using render::Instance;
-using render::InstanceKind;
-using render::Vec4;
+using draw::Instance;
+using draw::InstanceKind;
+using draw::Vec4;
 using testing::Window;
 
 constexpr float kTolerance = 0.01f;
@@ -80,7 +80,7 @@ TEST(TextLooks, MarksAreFilledUnderTheirGlyphsAndColourThem) {
   const auto& all = w.road.tables().list.instances;
   for (std::size_t i = 0; i < all.size(); ++i) {
     if (all[i].fill == Vec4{1, 1, 0, 1}) fill_at = i;
-    if (render::kind_of(all[i]) != static_cast<int>(InstanceKind::Glyph)) continue;
+    if (draw::kind_of(all[i]) != static_cast<int>(InstanceKind::Glyph)) continue;
     if (first_glyph == 0) first_glyph = i;
     red += all[i].fill == Vec4{1, 0, 0, 1};
   }

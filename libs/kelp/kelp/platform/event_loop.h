@@ -84,7 +84,7 @@ class EventLoop : public el::cursor::CursorLoop {
 
   // CursorLoop: a custom cursor from straight RGBA pixels.
   std::expected<el::cursor::CursorHandle, std::string> create_custom_cursor(
-      const el::cursor::RgbaImage& image, el::cursor::PixelPoint hotspot) override = 0;
+      const pixels::RgbaImage& image, el::cursor::PixelPoint hotspot) override = 0;
 };
 
 // The loop of the session's display: Wayland when WAYLAND_DISPLAY is set and

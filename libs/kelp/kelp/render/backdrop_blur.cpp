@@ -32,10 +32,10 @@ LevelChoice level_choice(float radius) {
   return {levels, std::clamp((r * r - a * a) / (b * b - a * a), 0.0f, 1.0f)};
 }
 
-std::optional<BackdropBlurPlan> plan_record(const Instance& record, std::uint32_t index, float tw, float th) {
+std::optional<BackdropBlurPlan> plan_record(const draw::Instance& record, std::uint32_t index, float tw, float th) {
   const LevelChoice choice = level_choice(record.params.x);
   const float pad = std::min(record.params.x, BLUR_LEVEL_RADII[choice.levels]) * 3 + 2;
-  const Vec4& r = record.rect;
+  const draw::Vec4& r = record.rect;
   const Region region{std::max(r.x - pad, 0.0f), std::max(r.y - pad, 0.0f), std::min(r.x + r.z + pad, tw),
                       std::min(r.y + r.w + pad, th)};
   if (!(region.x1 > region.x0) || !(region.y1 > region.y0)) return std::nullopt;
@@ -61,7 +61,7 @@ std::array<std::uint32_t, 2> pyramid_size(std::array<std::uint32_t, 2> current, 
           std::clamp(current[1], needed[1], std::max(needed[1], maximum[1]))};
 }
 
-FramePlan plan_frame(std::span<const std::pair<std::uint32_t, Instance>> effects, std::uint32_t fw, std::uint32_t fh,
+FramePlan plan_frame(std::span<const std::pair<std::uint32_t, draw::Instance>> effects, std::uint32_t fw, std::uint32_t fh,
                      std::array<std::uint32_t, 2> current) {
   FramePlan out;
   out.pyramid = current;
@@ -69,7 +69,7 @@ FramePlan plan_frame(std::span<const std::pair<std::uint32_t, Instance>> effects
   std::array<std::uint32_t, 2> needed{64, 64};
   std::size_t examined = 0;
   for (const auto& [index, record] : effects) {
-    if (static_cast<int>(record.params.y) != static_cast<int>(InstanceKind::BackdropBlur)) continue;
+    if (static_cast<int>(record.params.y) != static_cast<int>(draw::InstanceKind::BackdropBlur)) continue;
     if (examined++ == MAX_RECORDS) break;
     const auto plan = plan_record(record, index, static_cast<float>(fw), static_cast<float>(fh));
     if (!plan) continue;  // still counts toward the four

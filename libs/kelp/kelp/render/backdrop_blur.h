@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "kelp/render/instance.h"
+#include "kelp/draw/instance.h"
 
 namespace kelp::render::backdrop_blur {
 
@@ -48,7 +48,7 @@ struct LevelChoice {
 LevelChoice level_choice(float radius);
 
 // The plan of one kind-13 record; none when its region is empty.
-std::optional<BackdropBlurPlan> plan_record(const Instance& record, std::uint32_t index, float frame_width,
+std::optional<BackdropBlurPlan> plan_record(const draw::Instance& record, std::uint32_t index, float frame_width,
                                             float frame_height);
 
 // Pyramid texels (width, height) a plan needs: multiples of 64, at least 64.
@@ -74,7 +74,7 @@ struct FramePlan {
 };
 
 // Plans a frame's effect records (kinds 12 and 13, in stream order).
-FramePlan plan_frame(std::span<const std::pair<std::uint32_t, Instance>> effects, std::uint32_t frame_width,
+FramePlan plan_frame(std::span<const std::pair<std::uint32_t, draw::Instance>> effects, std::uint32_t frame_width,
                      std::uint32_t frame_height, std::array<std::uint32_t, 2> current_pyramid);
 
 // The scissor of a pass at level L, in that level's texels: x, y, width, height.

@@ -48,10 +48,10 @@ TEST(BackdropBlurGpu, ALineBehindTheRecordIsSpreadAndConserved) {
     Renderer renderer(ctx, vk::TextureFormat::Rgba16Float);
     FrameResources resources;
     const std::uint32_t w = 256, h = 128;
-    const std::vector<Instance> frame{
-        Instance{.rect = {0, 0, 256, 128}, .fill = {0, 0, 0, 1}, .params = {0, 0, 0, 1}, .clip = CLIP_UNBOUNDED},
-        Instance{.rect = {128, 0, 1, 128}, .fill = {1, 1, 1, 1}, .params = {0, 0, 0, 1}, .clip = CLIP_UNBOUNDED},
-        Instance{.rect = {0, 64, 256, 64}, .fill = {0, 0, 0, 1}, .params = {c.radius, 13, 0, 1}, .clip = CLIP_UNBOUNDED},
+    const std::vector<draw::Instance> frame{
+        draw::Instance{.rect = {0, 0, 256, 128}, .fill = {0, 0, 0, 1}, .params = {0, 0, 0, 1}, .clip = draw::CLIP_UNBOUNDED},
+        draw::Instance{.rect = {128, 0, 1, 128}, .fill = {1, 1, 1, 1}, .params = {0, 0, 0, 1}, .clip = draw::CLIP_UNBOUNDED},
+        draw::Instance{.rect = {0, 64, 256, 64}, .fill = {0, 0, 0, 1}, .params = {c.radius, 13, 0, 1}, .clip = draw::CLIP_UNBOUNDED},
     };
     renderer.prepare(resources, frame, w, h);
     const auto target = gpu::testing::float_target(ctx, w, h, vk::TextureFormat::Rgba16Float);

@@ -132,7 +132,7 @@ void BackdropBlurState::make_pyramid(std::array<std::uint32_t, 2> size) {
   }
 }
 
-void BackdropBlurState::plan(std::span<const std::pair<std::uint32_t, Instance>> effects, std::uint32_t width,
+void BackdropBlurState::plan(std::span<const std::pair<std::uint32_t, draw::Instance>> effects, std::uint32_t width,
                              std::uint32_t height, gpu::StagingBelt& belt) {
   records_.clear();
   FramePlan frame = plan_frame(effects, width, height, size_);

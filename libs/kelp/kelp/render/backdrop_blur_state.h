@@ -33,7 +33,7 @@ class BackdropBlurState {
   bool has_composite(vk::TextureFormat format) const { return composites_.contains(format); }
 
   // Plans a frame: records, pyramid size, uniforms uploaded through the belt.
-  void plan(std::span<const std::pair<std::uint32_t, Instance>> effects, std::uint32_t width, std::uint32_t height,
+  void plan(std::span<const std::pair<std::uint32_t, draw::Instance>> effects, std::uint32_t width, std::uint32_t height,
             gpu::StagingBelt& belt);
   const BackdropBlurRecord* record_for(std::uint32_t instance) const;
   const std::vector<BackdropBlurRecord>& records() const { return records_; }

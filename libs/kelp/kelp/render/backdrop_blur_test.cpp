@@ -7,8 +7,8 @@
 namespace kelp::render::backdrop_blur {
 namespace {
 
-Instance record(Vec4 rect, float radius) {
-  return Instance{.rect = rect, .fill = {0, 0, 0, 1}, .params = {radius, 13, 0, 1}, .clip = CLIP_UNBOUNDED};
+draw::Instance record(draw::Vec4 rect, float radius) {
+  return draw::Instance{.rect = rect, .fill = {0, 0, 0, 1}, .params = {radius, 13, 0, 1}, .clip = draw::CLIP_UNBOUNDED};
 }
 
 TEST(BackdropBlur, LevelCountsAndCrossfadeFollowTheRadiusTable) {
@@ -32,10 +32,10 @@ TEST(BackdropBlur, LevelCountsAndCrossfadeFollowTheRadiusTable) {
 // Regions grow by the blur pad and clamp to the frame; the origin snaps to the coarsest
 // level's texel; a record outside the frame gets no plan but takes one of the four places.
 TEST(BackdropBlur, FramePlansAtMostFourRecords) {
-  const std::vector<std::pair<std::uint32_t, Instance>> effects{
+  const std::vector<std::pair<std::uint32_t, draw::Instance>> effects{
       {1, record({100, 50, 40, 30}, 8)},      // 2 levels, pad min(8, 9.62) x 3 + 2 = 26
       {3, record({-500, -500, 10, 10}, 8)},   // outside: no plan
-      {4, Instance{.params = {0, 12, 0, 0}}},  // an effect slot is not a blur
+      {4, draw::Instance{.params = {0, 12, 0, 0}}},  // an effect slot is not a blur
       {5, record({0, 0, 10, 10}, 2)},
       {6, record({0, 0, 10, 10}, 2)},
       {7, record({0, 0, 10, 10}, 2)},         // the fifth blur: dropped

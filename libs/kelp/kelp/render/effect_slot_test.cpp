@@ -14,10 +14,10 @@ TEST(EffectSlot, CallbackPhasesBackdropAndWords) {
   for (const bool wants_backdrop : {true, false}) {
     Renderer renderer(ctx, vk::TextureFormat::Rgba8Unorm);
     FrameResources resources;
-    std::vector<Instance> frame{
-        Instance{.rect = {0, 0, 32, 16}, .fill = {1, 0, 0, 1}, .params = {0, 0, 0, 1}, .clip = CLIP_UNBOUNDED}};
-    push_effect_slot(frame, Effect{.strength = 2, .params = {1, 2, 3, 4}, .flag = wants_backdrop, .word = 3 | (5u << 16)},
-                     EffectBox{.rect = {4, 4, 16, 8}, .clip = {4, 4, 20, 12}}, 1.0f, 1.0f);
+    std::vector<draw::Instance> frame{
+        draw::Instance{.rect = {0, 0, 32, 16}, .fill = {1, 0, 0, 1}, .params = {0, 0, 0, 1}, .clip = draw::CLIP_UNBOUNDED}};
+    draw::push_effect_slot(frame, draw::Effect{.strength = 2, .params = {1, 2, 3, 4}, .flag = wants_backdrop, .word = 3 | (5u << 16)},
+                     draw::EffectBox{.rect = {4, 4, 16, 8}, .clip = {4, 4, 20, 12}}, 1.0f, 1.0f);
     struct Seen {
       std::uint32_t phase;
       bool encoder, pass, backdrop;
@@ -51,7 +51,7 @@ TEST(EffectSlot, CallbackPhasesBackdropAndWords) {
     EXPECT_EQ(draw.phase, 1u);
     EXPECT_TRUE(draw.pass && !draw.encoder);
     EXPECT_EQ(draw.draw.word, 3u | (5u << 16));
-    EXPECT_EQ(draw.draw.uv, (Vec4{1, 2, 3, 4}));
+    EXPECT_EQ(draw.draw.uv, (draw::Vec4{1, 2, 3, 4}));
     EXPECT_EQ(draw.draw.param, 2.0f);
     EXPECT_EQ(draw.draw.index, 1u);
     EXPECT_EQ(draw.draw.size, (std::array<std::uint32_t, 2>{32, 16}));

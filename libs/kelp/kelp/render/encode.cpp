@@ -118,12 +118,12 @@ void Renderer::draw_scopes(Ctx& ctx, vk::TextureFormat format, std::uint32_t sta
     draw_run(ctx, format, cur, s.start, true, layer);
     if (!targets_.at(index)) {
       if (s.opacity == 1.0f) {
-        if (s.clip == CLIP_UNBOUNDED) {
+        if (s.clip == draw::CLIP_UNBOUNDED) {
           draw_scopes(ctx, format, s.start + 1, s.end, layer);
         } else {
           float ox = 0, oy = 0, w = static_cast<float>(width_), h = static_cast<float>(height_);
           if (layer) {
-            const Vec4& l = scopes_[*layer].layer;
+            const draw::Vec4& l = scopes_[*layer].layer;
             ox = l.x;
             oy = l.y;
             w = l.z;
@@ -172,7 +172,7 @@ void Renderer::draw_run(Ctx& ctx, vk::TextureFormat format, std::uint32_t start,
   for (; effect != effects_.end() && effect->index < end; ++effect) {
     draw_plain(ctx, format, cur, effect->index + 1, false, layer);
     cur = effect->index + 1;
-    if (kind_of(effect->instance) == static_cast<int>(InstanceKind::BackdropBlur)) {
+    if (draw::kind_of(effect->instance) == static_cast<int>(draw::InstanceKind::BackdropBlur)) {
       draw_backdrop_blur(ctx, format, *effect, layer);
     } else {
       draw_effect_slot(ctx, format, *effect);
@@ -205,7 +205,7 @@ void Renderer::draw_backdrop_blur(Ctx& ctx, vk::TextureFormat format, const Effe
   if (!backdrop_blur_) return;
   const backdrop_blur::BackdropBlurRecord* record = backdrop_blur_->record_for(effect.index);
   if (record == nullptr || !backdrop_blur_->has_composite(format) || !backdrop_blur_->has_pyramid()) return;
-  const Instance& in = effect.instance;
+  const draw::Instance& in = effect.instance;
   const float w = static_cast<float>(ctx.width), h = static_cast<float>(ctx.height);
   auto side = [](float rect_side, float clip_side, bool lower) {
     if (std::isnan(clip_side)) return rect_side;
@@ -300,7 +300,7 @@ void Renderer::reopen(Ctx& ctx) {
 }
 
 void Renderer::draw_effect_slot(Ctx& ctx, vk::TextureFormat format, const EffectRecord& effect) {
-  const Instance& in = effect.instance;
+  const draw::Instance& in = effect.instance;
   const float w = static_cast<float>(ctx.width), h = static_cast<float>(ctx.height);
   const float x0 = std::clamp(std::floor(in.clip.x) - ctx.ox, 0.0f, w);
   const float y0 = std::clamp(std::floor(in.clip.y) - ctx.oy, 0.0f, h);

@@ -9,7 +9,7 @@
 #include "kelp/gpu/testing/gpu_test.h"
 #include "kelp/paint/text_content.h"
 #include "kelp/render/renderer.h"
-#include "kelp/render/testing/golden_image.h"
+#include "kelp/pixels/testing/golden_image.h"
 #include "kelp/text/layout.h"
 #include "kelp/text/text_cx.h"
 #include "talvo_build_paths.h"
@@ -19,12 +19,12 @@ namespace {
 
 constexpr std::uint32_t WIDTH = 160, HEIGHT = 120;
 
-Instance box(Vec4 rect, Vec4 fill, float radius = 0) {
-  return Instance{.rect = rect, .radii = {radius, radius, radius, radius}, .fill = fill, .params = {0, 0, 0, 1},
-                  .clip = CLIP_UNBOUNDED};
+draw::Instance box(draw::Vec4 rect, draw::Vec4 fill, float radius = 0) {
+  return draw::Instance{.rect = rect, .radii = {radius, radius, radius, radius}, .fill = fill, .params = {0, 0, 0, 1},
+                  .clip = draw::CLIP_UNBOUNDED};
 }
 
-void label(std::vector<Instance>& stream, text::TextCx& cx, const std::string& words, float x, float y,
+void label(std::vector<draw::Instance>& stream, text::TextCx& cx, const std::string& words, float x, float y,
            el::Color color) {
   text::TextStyle style;
   style.font_size = 13;
@@ -39,13 +39,13 @@ void label(std::vector<Instance>& stream, text::TextCx& cx, const std::string& w
   paint::content(frame, paint::ContentNode{.text = &t}, p, glyphs);
 }
 
-std::vector<Instance> small_view(text::TextCx& cx) {
-  std::vector<Instance> stream;
+std::vector<draw::Instance> small_view(text::TextCx& cx) {
+  std::vector<draw::Instance> stream;
   // The button: a soft shadow below a rounded box with a one-pixel border, and its label.
-  Instance shadow = box({12, 12, 72, 28}, {0, 0, 0, 0.35f}, 6);
+  draw::Instance shadow = box({12, 12, 72, 28}, {0, 0, 0, 0.35f}, 6);
   shadow.params = {0, 1, 3, 1};  // sigma 3
   stream.push_back(shadow);
-  Instance button = box({12, 10, 72, 28}, {0.80f, 0.88f, 1.0f, 1}, 6);
+  draw::Instance button = box({12, 10, 72, 28}, {0.80f, 0.88f, 1.0f, 1}, 6);
   button.border = {0.05f, 0.15f, 0.55f, 1};
   button.params.x = 1;
   stream.push_back(button);
@@ -64,7 +64,7 @@ std::vector<Instance> small_view(text::TextCx& cx) {
 TEST(Golden, SmallViewMatchesItsGoldenImage) {
   const gpu::GpuContext& ctx = gpu::testing::context();
   text::TextCx cx({}, "Inter", "Inter");
-  const std::vector<Instance> stream = small_view(cx);
+  const std::vector<draw::Instance> stream = small_view(cx);
   Renderer renderer(ctx, vk::TextureFormat::Rgba8UnormSrgb);
   FrameResources resources{.atlas = &cx.atlas};
   renderer.prepare(resources, stream, WIDTH, HEIGHT);
@@ -73,9 +73,9 @@ TEST(Golden, SmallViewMatchesItsGoldenImage) {
   renderer.render(encoder, target.view, vk::LoadClear{{1, 1, 1, 1}});
   target.encode_copy(encoder);
   ASSERT_TRUE(renderer.submit(*ctx.queue, std::move(encoder)));
-  testing::RgbaImage frame{.width = WIDTH, .height = HEIGHT, .pixels = target.read_pixels(ctx)};
+  pixels::RgbaImage frame{.width = WIDTH, .height = HEIGHT, .pixels = target.read_pixels(ctx)};
   ASSERT_EQ(frame.pixels.size(), std::size_t{WIDTH} * HEIGHT * 4);
-  testing::expect_golden(frame, std::string(TALVO_SOURCE_DIR) + "/libs/kelp/kelp/render/goldens", "small_view",
+  pixels::testing::expect_golden(frame, std::string(TALVO_SOURCE_DIR) + "/libs/kelp/kelp/render/goldens", "small_view",
                          std::string(TALVO_BINARY_DIR) + "/kelp-goldens");
 }
 

@@ -71,10 +71,10 @@ TEST(LayerBlur, ABlurredLineHasAGaussianProfile) {
     Renderer renderer(ctx, vk::TextureFormat::Rgba16Float);
     FrameResources resources;
     const std::uint32_t w = 128, h = 64;
-    const std::vector<Instance> frame{
-        Instance{.rect = {0, 0, 128, 64}, .fill = {0, 0, 0, 1}, .params = {0, 8, c.sigma, 0}, .clip = CLIP_UNBOUNDED},
-        Instance{.rect = {64, -40, 2, 144}, .fill = {1, 1, 1, 1}, .params = {0, 0, 0, 1}, .clip = CLIP_UNBOUNDED},
-        Instance{.params = {0, 9, 0, 0}},
+    const std::vector<draw::Instance> frame{
+        draw::Instance{.rect = {0, 0, 128, 64}, .fill = {0, 0, 0, 1}, .params = {0, 8, c.sigma, 0}, .clip = draw::CLIP_UNBOUNDED},
+        draw::Instance{.rect = {64, -40, 2, 144}, .fill = {1, 1, 1, 1}, .params = {0, 0, 0, 1}, .clip = draw::CLIP_UNBOUNDED},
+        draw::Instance{.params = {0, 9, 0, 0}},
     };
     renderer.prepare(resources, frame, w, h);
     const auto target = gpu::testing::float_target(ctx, w, h, vk::TextureFormat::Rgba16Float);

@@ -4,29 +4,29 @@
 #include <cmath>
 
 #include "base/fatal.h"
-#include "kelp/render/effect_records.h"
+#include "kelp/draw/effect_records.h"
 #include "kelp/render/renderer.h"
 
 namespace kelp::render {
 namespace {
 
-bool empty(const Vec4& r) { return !(r.x < r.z && r.y < r.w); }
+bool empty(const draw::Vec4& r) { return !(r.x < r.z && r.y < r.w); }
 
-Vec4 intersect(const Vec4& a, const Vec4& b) {
+draw::Vec4 intersect(const draw::Vec4& a, const draw::Vec4& b) {
   return {std::max(a.x, b.x), std::max(a.y, b.y), std::min(a.z, b.z), std::min(a.w, b.w)};
 }
 
-Vec4 unite(const Vec4& a, const Vec4& b) {
+draw::Vec4 unite(const draw::Vec4& a, const draw::Vec4& b) {
   return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.z, b.z), std::max(a.w, b.w)};
 }
 
-Vec4 widen(const Vec4& r, float by) { return {r.x - by, r.y - by, r.z + by, r.w + by}; }
+draw::Vec4 widen(const draw::Vec4& r, float by) { return {r.x - by, r.y - by, r.z + by, r.w + by}; }
 
 // The axis-aligned bounds of `r` turned by `angle` about (cx, cy).
-Vec4 turned_bounds(const Vec4& r, float angle, float cx, float cy) {
+draw::Vec4 turned_bounds(const draw::Vec4& r, float angle, float cx, float cy) {
   const float c = std::cos(angle);
   const float s = std::sin(angle);
-  Vec4 out{1e30f, 1e30f, -1e30f, -1e30f};
+  draw::Vec4 out{1e30f, 1e30f, -1e30f, -1e30f};
   for (const auto& [x, y] : {std::pair{r.x, r.y}, {r.z, r.y}, {r.x, r.w}, {r.z, r.w}}) {
     const float dx = x - cx;
     const float dy = y - cy;
@@ -37,7 +37,7 @@ Vec4 turned_bounds(const Vec4& r, float angle, float cx, float cy) {
   return out;
 }
 
-float grow_of(const Instance& in) {
+float grow_of(const draw::Instance& in) {
   const float k = in.params.y;
   if (k == 0 || k == 4 || k == 10 || k == 11) return 2 * in.params.z + 1;
   if (k == 1) return 3 * in.params.z + 1;
@@ -50,9 +50,9 @@ std::uint32_t round64(float v) { return static_cast<std::uint32_t>(std::ceil(std
 
 }  // namespace
 
-void Renderer::parse_scopes(std::span<const Instance> instances) {
+void Renderer::parse_scopes(std::span<const draw::Instance> instances) {
   for (std::uint32_t i = 0; i < instances.size(); ++i) {
-    const Instance& in = instances[i];
+    const draw::Instance& in = instances[i];
     if (in.params.y == 8.0f) {
       open_scope(in, i);
     } else if (in.params.y == 9.0f) {
@@ -63,9 +63,9 @@ void Renderer::parse_scopes(std::span<const Instance> instances) {
       close_scope(index);
     } else if (!stack_.empty() && !scopes_[stack_.back()].cached) {
       const float g = grow_of(in);
-      Vec4 r{in.rect.x - g, in.rect.y - g, in.rect.x + in.rect.z + g, in.rect.y + in.rect.w + g};
+      draw::Vec4 r{in.rect.x - g, in.rect.y - g, in.rect.x + in.rect.z + g, in.rect.y + in.rect.w + g};
       if (in.params.y == 2.0f && in.params.x != 0) {
-        const Vec4 quad{in.rect.x, in.rect.y, in.rect.x + in.rect.z, in.rect.y + in.rect.w};
+        const draw::Vec4 quad{in.rect.x, in.rect.y, in.rect.x + in.rect.z, in.rect.y + in.rect.w};
         r = turned_bounds(quad, in.params.x, in.rect.x + in.rect.z / 2, in.rect.y + in.rect.w / 2);
       }
       r = intersect(r, in.clip);
@@ -75,13 +75,13 @@ void Renderer::parse_scopes(std::span<const Instance> instances) {
   if (!stack_.empty()) base::fatal("unclosed layer scope");
 }
 
-void Renderer::open_scope(const Instance& in, std::uint32_t index) {
+void Renderer::open_scope(const draw::Instance& in, std::uint32_t index) {
   LayerScope s;
   if (!stack_.empty()) s.parent = stack_.back();
   s.cached = in.params.w == 1.0f;
   if (s.cached) {
-    s.cache_key = key_of_quarters(in.radii);
-    s.content_key = key_of_quarters(in.uv);
+    s.cache_key = draw::key_of_quarters(in.radii);
+    s.content_key = draw::key_of_quarters(in.uv);
   }
   s.turned = in.border.y != 0;
   s.angle = in.border.y;
@@ -90,15 +90,15 @@ void Renderer::open_scope(const Instance& in, std::uint32_t index) {
   s.layer = {in.rect.x, in.rect.y, in.rect.x + in.rect.z, in.rect.y + in.rect.w};
   s.clip = in.clip;
   s.fade = in.fade;
-  s.hole = s.cached ? Vec4{} : in.radii;
+  s.hole = s.cached ? draw::Vec4{} : in.radii;
   s.start = index;
   s.opacity = std::clamp(in.fill.w, 0.0f, 1.0f);
   s.sigma = std::clamp(in.params.z, 0.0f, 64.0f);
   s.dissolve = in.params.x == 1.0f;
-  const Vec4 frame{0, 0, static_cast<float>(width_), static_cast<float>(height_)};
-  s.outer_clip = CLIP_UNBOUNDED;
+  const draw::Vec4 frame{0, 0, static_cast<float>(width_), static_cast<float>(height_)};
+  s.outer_clip = draw::CLIP_UNBOUNDED;
   s.margin = std::ceil(3 * s.sigma);
-  Vec4 base = frame;
+  draw::Vec4 base = frame;
   if (s.parent) {
     const LayerScope& p = scopes_[*s.parent];
     s.outer_clip = widen(intersect(p.clip, p.outer_clip), std::ceil(3 * p.sigma));
@@ -120,13 +120,13 @@ void Renderer::open_scope(const Instance& in, std::uint32_t index) {
 void Renderer::close_scope(std::size_t index) {
   LayerScope& s = scopes_[index];
   const float m = std::ceil(3 * s.sigma);
-  const Vec4& b = s.layer;
+  const draw::Vec4& b = s.layer;
   if (s.limited) {
-    const Vec4& l = s.limit;
+    const draw::Vec4& l = s.limit;
     s.target = {std::floor(std::max(b.x, l.x) - m), std::floor(std::max(b.y, l.y) - m),
                 std::ceil(std::min(b.z, l.z) + m), std::ceil(std::min(b.w, l.w) + m)};
   } else {
-    const Vec4 c = intersect(s.clip, s.outer_clip);
+    const draw::Vec4 c = intersect(s.clip, s.outer_clip);
     const float big = s.margin;
     s.target = {std::floor(std::max({b.x - m, c.x - m, -big})), std::floor(std::max({b.y - m, c.y - m, -big})),
                 std::ceil(std::min({b.z + m, c.z + m, static_cast<float>(width_) + big})),
@@ -139,7 +139,7 @@ void Renderer::close_scope(std::size_t index) {
     if (empty(s.target)) s.opacity = 0;
   }
   if (s.parent && !scopes_[*s.parent].cached) {
-    const Vec4 extent = s.turned ? turned_bounds(s.target, s.angle, s.centre_x, s.centre_y) : s.target;
+    const draw::Vec4 extent = s.turned ? turned_bounds(s.target, s.angle, s.centre_x, s.centre_y) : s.target;
     if (!empty(extent)) scopes_[*s.parent].layer = unite(scopes_[*s.parent].layer, extent);
   }
 }
@@ -192,7 +192,7 @@ void Renderer::assign_targets() {
     }
     const bool parent_dissolve = s.parent && scopes_[*s.parent].dissolve;
     if (!s.cached && s.opacity == 1.0f && !s.dissolve && !parent_dissolve && s.sigma == 0 && s.fade.w == 0 &&
-        s.clip == CLIP_UNBOUNDED && !s.turned && s.hole.w == 0) {
+        s.clip == draw::CLIP_UNBOUNDED && !s.turned && s.hole.w == 0) {
       targets_[i].reset();
       continue;
     }
@@ -230,7 +230,7 @@ void Renderer::assign_targets() {
       t.default_group = make_bind_group(glyph_atlas_, image_atlas_, t.projection);
       t.composite = std::make_shared<vk::Buffer>(
           context_.device, vk::BufferDesc{.label = "instances",
-                                          .size = sizeof(Instance),
+                                          .size = sizeof(draw::Instance),
                                           .usage = vk::buffer_usage::VERTEX | vk::buffer_usage::COPY_DST});
       slot = std::move(t);
     }
@@ -243,11 +243,11 @@ void Renderer::assign_targets() {
     t.drawn_height = s.layer.w;
     const float projection[4] = {s.layer.x, s.layer.y, s.layer.z, s.layer.w};
     staging().write_buffer(t.projection, 0, {reinterpret_cast<const std::byte*>(projection), sizeof projection});
-    const Instance composite{
+    const draw::Instance composite{
         .rect = s.layer,
         .radii = s.hole,
         .fill = {0, 0, 0, s.opacity},
-        .border = s.turned ? Vec4{0, s.angle, s.centre_x, s.centre_y} : Vec4{},
+        .border = s.turned ? draw::Vec4{0, s.angle, s.centre_x, s.centre_y} : draw::Vec4{},
         .params = {s.dissolve ? 1.0f : 0.0f, 8, 0, 0},
         .clip = s.clip,
         .fade = s.fade,
@@ -278,7 +278,7 @@ void Renderer::reuse_cached() {
       t.cached = false;
     }
     s.isolated = false;
-    Instance composite{
+    draw::Instance composite{
         .rect = s.layer,
         .fill = {0, 0, 0, s.opacity},
         .params = {s.dissolve ? 1.0f : 0.0f, 8, 0, 0},

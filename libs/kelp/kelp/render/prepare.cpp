@@ -15,7 +15,7 @@ namespace {
 
 constexpr std::uint32_t BLOCK = 64;
 
-bool same(const Instance* a, const Instance* b, std::size_t n) { return std::memcmp(a, b, n * sizeof(Instance)) == 0; }
+bool same(const draw::Instance* a, const draw::Instance* b, std::size_t n) { return std::memcmp(a, b, n * sizeof(draw::Instance)) == 0; }
 
 }  // namespace
 
@@ -31,7 +31,7 @@ void Renderer::forget_uploads() {
   flags_.reset();
 }
 
-void Renderer::prepare(FrameResources& resources, std::span<const Instance> instances, std::uint32_t width,
+void Renderer::prepare(FrameResources& resources, std::span<const draw::Instance> instances, std::uint32_t width,
                        std::uint32_t height) {
   gpu::StagingBelt& staging = this->staging();
   if (springs_group_ && instances.size() != spring_ids_) {
@@ -112,13 +112,13 @@ void Renderer::upload_glyphs(FrameResources& resources) {
   }
 }
 
-void Renderer::upload_instances(std::span<const Instance> instances) {
+void Renderer::upload_instances(std::span<const draw::Instance> instances) {
   const auto n = static_cast<std::uint32_t>(instances.size());
   if (n > capacity_) {
     capacity_ = std::bit_ceil(n);
     instances_ = std::make_shared<vk::Buffer>(
         context_.device, vk::BufferDesc{.label = "instances",
-                                        .size = static_cast<std::uint64_t>(capacity_) * sizeof(Instance),
+                                        .size = static_cast<std::uint64_t>(capacity_) * sizeof(draw::Instance),
                                         .usage = vk::buffer_usage::VERTEX | vk::buffer_usage::COPY_DST});
     mirror_.clear();
     scan_valid_ = false;
@@ -130,11 +130,11 @@ void Renderer::upload_instances(std::span<const Instance> instances) {
   std::optional<std::pair<std::uint32_t, std::uint32_t>> pending;
   auto flush = [&](std::uint32_t a, std::uint32_t b) {
     for (std::uint32_t i = a; i < b && !structure; ++i) {
-      structure = std::memcmp(&instances[i].params, &mirror_[i].params, sizeof(Vec4)) != 0;
+      structure = std::memcmp(&instances[i].params, &mirror_[i].params, sizeof(draw::Vec4)) != 0;
     }
     std::copy(instances.begin() + a, instances.begin() + b, mirror_.begin() + a);
-    const std::size_t size = static_cast<std::size_t>(b - a) * sizeof(Instance);
-    staging().write_buffer(instances_, static_cast<std::uint64_t>(a) * sizeof(Instance),
+    const std::size_t size = static_cast<std::size_t>(b - a) * sizeof(draw::Instance);
+    staging().write_buffer(instances_, static_cast<std::uint64_t>(a) * sizeof(draw::Instance),
                         base::bytes_of(instances.data() + a, size));
     uploaded_instance_bytes_ += size;
   };
@@ -186,14 +186,14 @@ void Renderer::write_globals(std::uint32_t width, std::uint32_t height) {
   }
 }
 
-void Renderer::scan(std::span<const Instance> instances) {
+void Renderer::scan(std::span<const draw::Instance> instances) {
   runs_.clear();
   effects_.clear();
   has_layers_ = false;
   PageRun current{.first = 0, .kind = 0, .index = 0};
   const auto n = static_cast<std::uint32_t>(instances.size());
   for (std::uint32_t i = 0; i < n; ++i) {
-    const Instance& in = instances[i];
+    const draw::Instance& in = instances[i];
     const float k = in.params.y;
     std::optional<std::pair<std::uint8_t, std::uint32_t>> request;
     if (k == 12.0f || k == 13.0f) {
@@ -228,10 +228,10 @@ void Renderer::scan(std::span<const Instance> instances) {
   scan_valid_ = true;
 }
 
-void Renderer::upload_images(std::vector<ImagePage>& pages) {
+void Renderer::upload_images(std::vector<draw::ImagePage>& pages) {
   std::vector<ImagePageView> views(pages.size());
   for (std::size_t i = 0; i < pages.size(); ++i) {
-    ImagePage& p = pages[i];
+    draw::ImagePage& p = pages[i];
     views[i] = {.pixels = p.pixels, .width = p.width, .height = p.height, .dirty = p.dirty,
                 .dirty_start = p.dirty_start, .dirty_end = p.dirty_end};
   }
@@ -365,7 +365,7 @@ void Renderer::prepare_layer_blurs() {
 
 namespace kelp::render {
 
-void Renderer::prepare_surfaces(std::span<const SurfaceRecord> records) {
+void Renderer::prepare_surfaces(std::span<const draw::SurfaceRecord> records) {
   surface_records_.assign(records.begin(), records.end());
 }
 
@@ -383,7 +383,7 @@ void Renderer::prepare_native_surfaces() {
   surface_renderer_->prepare(context_.device, surface_records_, width_, height_);
   const auto& items = surface_renderer_->items();
   for (std::size_t k = 0; k < items.size(); ++k) {
-    Vec4 rect{0, 0, static_cast<float>(width_), static_cast<float>(height_)};
+    draw::Vec4 rect{0, 0, static_cast<float>(width_), static_cast<float>(height_)};
     for (std::size_t i = 0; i < scopes_.size(); ++i) {  // inner scopes come later
       const LayerScope& s = scopes_[i];
       if (s.isolated && targets_[i] && s.start < items[k].stream_position && items[k].stream_position <= s.end) {
@@ -400,7 +400,7 @@ namespace kelp::render {
 
 void Renderer::plan_backdrop_blurs() {
   const bool any = std::any_of(effects_.begin(), effects_.end(), [](const EffectRecord& e) {
-    return kind_of(e.instance) == static_cast<int>(InstanceKind::BackdropBlur);
+    return draw::kind_of(e.instance) == static_cast<int>(draw::InstanceKind::BackdropBlur);
   });
   if (!any) {
     if (backdrop_blur_) backdrop_blur_->plan({}, width_, height_, staging());
@@ -413,7 +413,7 @@ void Renderer::plan_backdrop_blurs() {
   for (const auto format : pipelines_.formats()) backdrop_blur_->ensure_composite(format);
   if (memory_stats().targets > 0) backdrop_blur_->ensure_composite(vk::TextureFormat::Rgba16Float);
   if (width_ == 0 || height_ == 0) return;
-  std::vector<std::pair<std::uint32_t, Instance>> records;
+  std::vector<std::pair<std::uint32_t, draw::Instance>> records;
   for (const auto& e : effects_) records.emplace_back(e.index, e.instance);
   backdrop_blur_->plan(records, width_, height_, staging());
 }

@@ -36,7 +36,7 @@ Renderer::Renderer(const gpu::GpuContext& context, vk::TextureFormat format, con
   default_group_ = make_bind_group(glyph_atlas_, image_atlas_, nullptr);
   instances_ = std::make_shared<vk::Buffer>(
       device, vk::BufferDesc{.label = "instances",
-                             .size = static_cast<std::uint64_t>(INITIAL_INSTANCE_CAPACITY) * sizeof(Instance),
+                             .size = static_cast<std::uint64_t>(INITIAL_INSTANCE_CAPACITY) * sizeof(draw::Instance),
                              .usage = vk::buffer_usage::VERTEX | vk::buffer_usage::COPY_DST});
 }
 

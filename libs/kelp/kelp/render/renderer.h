@@ -21,9 +21,9 @@
 #include "kelp/gpu/vk/pipeline.h"
 #include "kelp/gpu/vk/resources.h"
 #include "kelp/pixels/image_atlas.h"
-#include "kelp/render/display_list.h"
+#include "kelp/draw/display_list.h"
 #include "kelp/render/frame_resources.h"
-#include "kelp/render/instance.h"
+#include "kelp/draw/instance.h"
 #include "kelp/render/backdrop_blur_state.h"
 #include "kelp/render/layer_blur.h"
 
@@ -50,18 +50,18 @@ struct PageRun {
 
 struct EffectRecord {
   std::uint32_t index = 0;
-  Instance instance;
+  draw::Instance instance;
 };
 
 // What an effect slot's callback is told: phase 0 outside any pass, with the encoder and a
 // copy of the backdrop when the effect asked for one; phase 1 inside the pass, scissored to
 // the slot's clip.
 struct EffectSlotDraw {
-  Vec4 uv;
+  draw::Vec4 uv;
   std::array<float, 2> origin{};       // the target's origin in frame pixels
   std::array<std::uint32_t, 2> size{};  // the target's size
   std::shared_ptr<vk::TextureView> backdrop;
-  Instance instance;
+  draw::Instance instance;
   std::uint32_t index = 0;
   std::uint32_t word = 0;  // border x and y as unsigned 16-bit values: (y << 16) | x
   float param = 0;         // params.z
@@ -80,14 +80,14 @@ struct LayerScope {
   bool turned = false;
   float angle = 0;
   float centre_x = 0, centre_y = 0;
-  Vec4 layer;   // bounds (x0, y0, x1, y1) while parsing; origin and size from the target pass on
-  Vec4 target;  // whole pixels, x0, y0, x1, y1
-  Vec4 clip;
-  Vec4 outer_clip;
-  UVec4 fade;
-  Vec4 limit;
+  draw::Vec4 layer;   // bounds (x0, y0, x1, y1) while parsing; origin and size from the target pass on
+  draw::Vec4 target;  // whole pixels, x0, y0, x1, y1
+  draw::Vec4 clip;
+  draw::Vec4 outer_clip;
+  draw::UVec4 fade;
+  draw::Vec4 limit;
   bool limited = false;
-  Vec4 hole;
+  draw::Vec4 hole;
   std::uint32_t start = 0;
   std::uint32_t end = 0;
   float opacity = 1;
@@ -153,12 +153,12 @@ class Renderer {
                                                  const std::shared_ptr<vk::Buffer>& projection) const;
 
   // Frame preparation.
-  void upload_images(std::vector<ImagePage>& pages);
+  void upload_images(std::vector<draw::ImagePage>& pages);
   // The same from the window's image atlas, whose dirty marks it clears.
   void upload_images(std::vector<pixels::AtlasPage>& pages);
   // The frame's native surface records, read by the next `prepare`.
-  void prepare_surfaces(std::span<const SurfaceRecord> records);
-  void prepare(FrameResources& resources, std::span<const Instance> instances, std::uint32_t width,
+  void prepare_surfaces(std::span<const draw::SurfaceRecord> records);
+  void prepare(FrameResources& resources, std::span<const draw::Instance> instances, std::uint32_t width,
                std::uint32_t height);
   MemoryStats memory_stats() const;
   std::shared_ptr<vk::TextureView> effect_backdrop(vk::TextureFormat format, std::uint32_t width,
@@ -223,11 +223,11 @@ class Renderer {
   gpu::StagingBelt& staging();
   void forget_uploads();
   void upload_glyphs(FrameResources& resources);
-  void upload_instances(std::span<const Instance> instances);
+  void upload_instances(std::span<const draw::Instance> instances);
   void write_globals(std::uint32_t width, std::uint32_t height);
-  void scan(std::span<const Instance> instances);
-  void parse_scopes(std::span<const Instance> instances);
-  void open_scope(const Instance& record, std::uint32_t index);
+  void scan(std::span<const draw::Instance> instances);
+  void parse_scopes(std::span<const draw::Instance> instances);
+  void open_scope(const draw::Instance& record, std::uint32_t index);
   void close_scope(std::size_t index);
   void reuse_cached();
   void assign_targets();
@@ -277,7 +277,7 @@ class Renderer {
   std::uint64_t generation_ = 1;  // targets start at 0, so their groups are built once
   std::shared_ptr<vk::Buffer> instances_;
   std::uint32_t capacity_ = INITIAL_INSTANCE_CAPACITY;
-  std::vector<Instance> mirror_;
+  std::vector<draw::Instance> mirror_;
   std::uint32_t count_ = 0;
   std::uint32_t width_ = 0, height_ = 0;
   std::optional<std::pair<std::uint32_t, std::uint32_t>> viewport_;
@@ -296,7 +296,7 @@ class Renderer {
   bool had_scopes_ = false;
   std::vector<Backdrop> backdrops_;
   std::shared_ptr<SurfaceRenderer> surface_renderer_;
-  std::vector<SurfaceRecord> surface_records_;
+  std::vector<draw::SurfaceRecord> surface_records_;
   std::optional<layer_blur::GaussianPipelines> gaussian_;
   std::unique_ptr<backdrop_blur::BackdropBlurState> backdrop_blur_;
   // GPU springs.

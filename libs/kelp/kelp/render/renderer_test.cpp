@@ -9,27 +9,27 @@
 namespace kelp::render {
 namespace {
 
-Instance rect(float x, float y, float w, float h, Vec4 fill) {
-  return Instance{.rect = {x, y, w, h}, .fill = fill, .params = {0, 0, 0, 1}, .clip = CLIP_UNBOUNDED};
+draw::Instance rect(float x, float y, float w, float h, draw::Vec4 fill) {
+  return draw::Instance{.rect = {x, y, w, h}, .fill = fill, .params = {0, 0, 0, 1}, .clip = draw::CLIP_UNBOUNDED};
 }
 
-Instance glyph(float page) {
-  Instance g = rect(0, 0, 1, 1, {1, 1, 1, 1});
+draw::Instance glyph(float page) {
+  draw::Instance g = rect(0, 0, 1, 1, {1, 1, 1, 1});
   g.params = {0, 2, page, 1};
   return g;
 }
 
-Instance image(float page) {
-  Instance i = rect(0, 0, 1, 1, {1, 1, 1, 1});
+draw::Instance image(float page) {
+  draw::Instance i = rect(0, 0, 1, 1, {1, 1, 1, 1});
   i.params = {page, 7, 0, 0};
   return i;
 }
 
-Instance layer(Vec4 rect_, float opacity, Vec4 clip = CLIP_UNBOUNDED) {
-  return Instance{.rect = rect_, .fill = {0, 0, 0, opacity}, .params = {0, 8, 0, 0}, .clip = clip};
+draw::Instance layer(draw::Vec4 rect_, float opacity, draw::Vec4 clip = draw::CLIP_UNBOUNDED) {
+  return draw::Instance{.rect = rect_, .fill = {0, 0, 0, opacity}, .params = {0, 8, 0, 0}, .clip = clip};
 }
 
-Instance end() { return Instance{.params = {0, 9, 0, 0}}; }
+draw::Instance end() { return draw::Instance{.params = {0, 9, 0, 0}}; }
 
 class RendererTest : public ::testing::Test {
  protected:
@@ -37,12 +37,12 @@ class RendererTest : public ::testing::Test {
   std::unique_ptr<Renderer> renderer = std::make_unique<Renderer>(ctx, vk::TextureFormat::Rgba8Unorm);
   FrameResources resources;
 
-  void prepare(const std::vector<Instance>& instances, std::uint32_t w = 64, std::uint32_t h = 32) {
+  void prepare(const std::vector<draw::Instance>& instances, std::uint32_t w = 64, std::uint32_t h = 32) {
     renderer->prepare(resources, instances, w, h);
   }
 
   // Draws a frame into a fresh offscreen target cleared to transparent and returns its pixels.
-  std::vector<std::uint8_t> draw(const std::vector<Instance>& instances, std::uint32_t w = 64, std::uint32_t h = 32,
+  std::vector<std::uint8_t> draw(const std::vector<draw::Instance>& instances, std::uint32_t w = 64, std::uint32_t h = 32,
                                  std::vector<std::string>* passes = nullptr) {
     prepare(instances, w, h);
     const gpu::OffscreenTarget target = renderer->offscreen_target(w, h, vk::TextureFormat::Rgba8Unorm);
@@ -62,13 +62,13 @@ class RendererTest : public ::testing::Test {
 };
 
 TEST_F(RendererTest, OnlyChangedInstancesAreUploaded) {
-  std::vector<Instance> frame;
+  std::vector<draw::Instance> frame;
   for (int i = 0; i < 300; ++i) frame.push_back(rect(static_cast<float>(i % 60), 0, 2, 2, {0, 0, 1, 1}));
   prepare(frame);
   EXPECT_EQ(renderer->uploaded_instance_bytes(), 300u * 128u);
   const auto runs = renderer->page_runs();
 
-  auto uploaded = [&](const std::vector<Instance>& next) {
+  auto uploaded = [&](const std::vector<draw::Instance>& next) {
     const auto before = renderer->uploaded_instance_bytes();
     prepare(next);
     return renderer->uploaded_instance_bytes() - before;
@@ -89,7 +89,7 @@ TEST_F(RendererTest, OnlyChangedInstancesAreUploaded) {
 }
 
 TEST_F(RendererTest, GrowingPastTheCapacityUploadsEverything) {
-  std::vector<Instance> frame(256, rect(0, 0, 1, 1, {1, 1, 1, 1}));
+  std::vector<draw::Instance> frame(256, rect(0, 0, 1, 1, {1, 1, 1, 1}));
   prepare(frame);
   EXPECT_EQ(renderer->instance_capacity(), 256u);
   frame.push_back(rect(1, 1, 1, 1, {1, 1, 1, 1}));
@@ -101,10 +101,10 @@ TEST_F(RendererTest, GrowingPastTheCapacityUploadsEverything) {
 
 TEST_F(RendererTest, PageRunsFollowAtlasPages) {
   struct Case {
-    std::vector<Instance> stream;
+    std::vector<draw::Instance> stream;
     std::vector<PageRun> runs;
   };
-  const Instance r = rect(0, 0, 1, 1, {1, 1, 1, 1});
+  const draw::Instance r = rect(0, 0, 1, 1, {1, 1, 1, 1});
   const Case cases[] = {
       {{r, glyph(0), r}, {{0, 3, 0, 0}}},
       {{glyph(0), glyph(1), glyph(0), glyph(1)}, {{0, 1, 0, 0}, {1, 2, 1, 0}, {2, 3, 0, 0}, {3, 4, 1, 0}}},
@@ -170,7 +170,7 @@ TEST_F(RendererTest, IsolatedGroupTargetIsRoundedTo64) {
   EXPECT_EQ(target->projection->label(), "layer projection");
   // The target rectangle: content bounds grown by a pixel for the anti-aliased edge.
   const LayerScope& scope = renderer->scopes()[0];
-  EXPECT_EQ(scope.layer, (Vec4{9, 4, 72, 22}));
+  EXPECT_EQ(scope.layer, (draw::Vec4{9, 4, 72, 22}));
   EXPECT_EQ(renderer->memory_stats().targets, 1u);
 }
 
@@ -230,9 +230,9 @@ TEST_F(RendererTest, EmptyFrameStillClears) {
 // every isolated target stays within the largest side, so no invalid texture is asked for.
 TEST_F(RendererTest, IsolatedTargetsAreCappedAtTheLargestSide) {
   const std::uint32_t huge = ctx.device->adapter().info.limits.max_texture_dimension_2d;
-  std::vector<Instance> frame;
+  std::vector<draw::Instance> frame;
   for (int i = 0; i < 3; ++i) {
-    Instance l = layer({0, 0, static_cast<float>(huge), 100}, 0.5f);
+    draw::Instance l = layer({0, 0, static_cast<float>(huge), 100}, 0.5f);
     l.params.z = 64;  // blur sigma: a 192 px margin at each level
     frame.push_back(l);
   }
@@ -281,7 +281,7 @@ TEST(RendererErrors, ReportedOnceAndTheFrameDropped) {
     Renderer renderer(ctx, vk::TextureFormat::Rgba8Unorm);
     FrameResources resources;
     const gpu::OffscreenTarget target = renderer.offscreen_target(8, 8, vk::TextureFormat::Rgba8Unorm);
-    const std::vector<Instance> frame{rect(0, 0, 4, 4, {1, 0, 0, 1})};
+    const std::vector<draw::Instance> frame{rect(0, 0, 4, 4, {1, 0, 0, 1})};
     auto draw_frame = [&](bool with_error) {
       renderer.prepare(resources, frame, 8, 8);
       vk::CommandEncoder encoder(ctx.device, "frame");
@@ -343,11 +343,11 @@ TEST_F(RendererTest, GlyphAtlasDirtyRowsAreTaken) {
 // its contents again; a new content key draws it again.
 TEST_F(RendererTest, CachedLayerIsReusedWhileItsKeysMatch) {
   auto cached = [](float content) {
-    Instance l{.rect = {0, 0, 20, 10}, .radii = {7, 0, 0, 0}, .fill = {0, 0, 0, 1}, .params = {0, 8, 0, 1},
-               .uv = {content, 0, 0, 0}, .clip = CLIP_UNBOUNDED};
+    draw::Instance l{.rect = {0, 0, 20, 10}, .radii = {7, 0, 0, 0}, .fill = {0, 0, 0, 1}, .params = {0, 8, 0, 1},
+               .uv = {content, 0, 0, 0}, .clip = draw::CLIP_UNBOUNDED};
     return l;
   };
-  const std::vector<Instance> frame{cached(1), rect(0, 0, 20, 10, {1, 0, 0, 1}), end()};
+  const std::vector<draw::Instance> frame{cached(1), rect(0, 0, 20, 10, {1, 0, 0, 1}), end()};
   std::vector<std::string> passes;
   draw(frame, 64, 32, &passes);
   EXPECT_EQ(passes, (std::vector<std::string>{"isolated group", "frame"}));
@@ -365,8 +365,8 @@ TEST_F(RendererTest, CachedLayerIsReusedWhileItsKeysMatch) {
 }
 
 TEST_F(RendererTest, ImagePagesGetTexturesAndDirtyRowsUpload) {
-  std::vector<ImagePage> pages(2);
-  pages[1] = ImagePage{.pixels = std::vector<std::uint8_t>(16 * 8 * 4, 255), .dirty = true, .dirty_start = 0,
+  std::vector<draw::ImagePage> pages(2);
+  pages[1] = draw::ImagePage{.pixels = std::vector<std::uint8_t>(16 * 8 * 4, 255), .dirty = true, .dirty_start = 0,
                        .dirty_end = 8, .width = 16, .height = 8};
   renderer->upload_images(pages);
   EXPECT_FALSE(pages[1].dirty);
@@ -390,9 +390,9 @@ namespace {
 
 // A dissolve layer accumulates additively and its composite clamps to 0..1.
 TEST_F(RendererTest, DissolveLayerAddsAndClamps) {
-  Instance dissolve = layer({0, 0, 16, 16}, 1.0f);
+  draw::Instance dissolve = layer({0, 0, 16, 16}, 1.0f);
   dissolve.params.x = 1;
-  const Vec4 red{0.6f, 0, 0, 0.6f};
+  const draw::Vec4 red{0.6f, 0, 0, 0.6f};
   const auto added = draw({dissolve, rect(0, 0, 8, 8, red), rect(0, 0, 8, 8, red), end()});
   EXPECT_EQ(at(added, 64, 2, 2), (std::array<int, 4>{255, 0, 0, 255}));
   const auto over = draw({layer({0, 0, 16, 16}, 0.5f), rect(0, 0, 8, 8, red), rect(0, 0, 8, 8, red), end()});

@@ -22,9 +22,9 @@ TEST(GpuSpringsRenderer, InstancesMoveAndFadeByTheirNodes) {
   springs.nodes.push_back({.x = resting(0), .y = resting(0), .opacity = resting(0.5f)});
   springs.ids = {0, 1};
   Renderer renderer(ctx, vk::TextureFormat::Rgba32Float, springs);
-  const std::vector<Instance> frame{
-      Instance{.rect = {30, 2, 10, 4}, .fill = {1, 1, 1, 1}, .params = {0, 0, 0, 1}, .clip = CLIP_UNBOUNDED},
-      Instance{.rect = {30, 10, 10, 4}, .fill = {1, 1, 1, 1}, .params = {0, 0, 0, 1}, .clip = CLIP_UNBOUNDED},
+  const std::vector<draw::Instance> frame{
+      draw::Instance{.rect = {30, 2, 10, 4}, .fill = {1, 1, 1, 1}, .params = {0, 0, 0, 1}, .clip = draw::CLIP_UNBOUNDED},
+      draw::Instance{.rect = {30, 10, 10, 4}, .fill = {1, 1, 1, 1}, .params = {0, 0, 0, 1}, .clip = draw::CLIP_UNBOUNDED},
   };
   FrameResources resources;
   for (const double dt : {0.0, 0.05, 0.12, 0.3, 2.0}) {
@@ -51,7 +51,7 @@ TEST(GpuSpringsRendererDeathTest, EveryInstanceNeedsASpringId) {
   gpu::GpuSprings springs{.nodes = {gpu::SpringNode{}}, .ids = {0}};
   Renderer renderer(ctx, vk::TextureFormat::Rgba32Float, springs);
   FrameResources resources;
-  const std::vector<Instance> two(2, Instance{.params = {0, 0, 0, 1}, .clip = CLIP_UNBOUNDED});
+  const std::vector<draw::Instance> two(2, draw::Instance{.params = {0, 0, 0, 1}, .clip = draw::CLIP_UNBOUNDED});
   EXPECT_DEATH(renderer.prepare(resources, two, 8, 8), "left == right");
 }
 

@@ -15,8 +15,8 @@ std::array<int, 4> drawn_pixel(bool straight_alpha) {
   Renderer renderer(ctx, vk::TextureFormat::Rgba8Unorm);
   FrameResources resources;
   // Premultiplied: straight red 0.5 at alpha 0.5.
-  const std::vector<Instance> frame{
-      Instance{.rect = {0, 0, 8, 8}, .fill = {0.25f, 0, 0, 0.5f}, .params = {0, 0, 0, 1}, .clip = CLIP_UNBOUNDED}};
+  const std::vector<draw::Instance> frame{
+      draw::Instance{.rect = {0, 0, 8, 8}, .fill = {0.25f, 0, 0, 0.5f}, .params = {0, 0, 0, 1}, .clip = draw::CLIP_UNBOUNDED}};
   renderer.prepare(resources, frame, W, H);
   const gpu::OffscreenTarget target = renderer.offscreen_target(W, H, vk::TextureFormat::Rgba8Unorm);
   std::optional<gpu::AlphaConvert> straight;

@@ -21,7 +21,7 @@ float round_half_away(float v) { return std::round(v); }
 
 }  // namespace
 
-ImageFit fit_image(const SurfaceRecord& r, std::uint32_t fw, std::uint32_t fh, const std::array<std::int8_t, 4>& o) {
+ImageFit fit_image(const draw::SurfaceRecord& r, std::uint32_t fw, std::uint32_t fh, const std::array<std::int8_t, 4>& o) {
   const bool quarter = o[0] == 0;
   const float dw = static_cast<float>(quarter ? fh : fw);
   const float dh = static_cast<float>(quarter ? fw : fh);
@@ -50,7 +50,7 @@ ImageFit fit_image(const SurfaceRecord& r, std::uint32_t fw, std::uint32_t fh, c
   return {{ix, iy, iw, ih}, exact};
 }
 
-VideoUniforms video_uniforms(const SurfaceRecord& r, const VideoFrame& f, bool mirrored, bool linear_off,
+VideoUniforms video_uniforms(const draw::SurfaceRecord& r, const draw::VideoFrame& f, bool mirrored, bool linear_off,
                              std::uint32_t width, std::uint32_t height) {
   const ImageFit fit = fit_image(r, f.width, f.height, f.orientation);
   const float transfer = linear_off ? 2.0f : (f.transfer != 0 ? 1.0f : 0.0f);
@@ -157,7 +157,7 @@ std::shared_ptr<vk::Texture> SurfaceRenderer::write_plane(const std::shared_ptr<
   return texture;
 }
 
-void SurfaceRenderer::prepare(const std::shared_ptr<vk::Device>& device, std::span<const SurfaceRecord> records,
+void SurfaceRenderer::prepare(const std::shared_ptr<vk::Device>& device, std::span<const draw::SurfaceRecord> records,
                               std::uint32_t width, std::uint32_t height) {
   timestamps_written_ = false;
   slot_.reset();
@@ -168,11 +168,11 @@ void SurfaceRenderer::prepare(const std::shared_ptr<vk::Device>& device, std::sp
   }
   if (pool_) slot_ = pool_->take();
   std::erase_if(entries_, [&](const auto& e) {
-    return std::none_of(records.begin(), records.end(), [&](const SurfaceRecord& r) { return r.surface == e.first; });
+    return std::none_of(records.begin(), records.end(), [&](const draw::SurfaceRecord& r) { return r.surface == e.first; });
   });
   std::size_t k = 0;
-  for (const SurfaceRecord& r : records) {
-    const NativeSurface::Shown shown = r.surface->shown();
+  for (const draw::SurfaceRecord& r : records) {
+    const draw::NativeSurface::Shown shown = r.surface->shown();
     if (!shown.frame) {
       entries_.erase(r.surface);
       continue;
@@ -180,16 +180,16 @@ void SurfaceRenderer::prepare(const std::shared_ptr<vk::Device>& device, std::sp
     if (!(r.node.z > 0) || !(r.node.w > 0)) continue;
     std::shared_ptr<SurfaceEntry>& entry = entries_[r.surface];
     if (!entry || entry->frame != shown.frame) {
-      const VideoFrame& f = *shown.frame;
+      const draw::VideoFrame& f = *shown.frame;
       const std::uint32_t limit = device->limits().max_texture_dimension_2d;
       if (f.width > limit || f.height > limit) {
-        r.surface->set_error(std::string(VIDEO_TOO_LARGE));
+        r.surface->set_error(std::string(draw::VIDEO_TOO_LARGE));
         entries_.erase(r.surface);
         continue;
       }
       auto made = std::make_shared<SurfaceEntry>();
       made->frame = shown.frame;
-      if (f.format == FrameFormat::Bgra) {
+      if (f.format == draw::FrameFormat::Bgra) {
         made->plane0 = write_plane(device, f.width, f.height, vk::TextureFormat::Bgra8Unorm, f.plane0);
         made->plane1 = made->plane0;
       } else {
@@ -231,7 +231,7 @@ void SurfaceRenderer::prepare(const std::shared_ptr<vk::Device>& device, std::sp
   items_.resize(std::min(items_.size(), k));
 }
 
-void SurfaceRenderer::write_uniforms(std::size_t index, const Vec4& rect) {
+void SurfaceRenderer::write_uniforms(std::size_t index, const draw::Vec4& rect) {
   const float viewport[4] = {rect.z, rect.w, rect.x, rect.y};
   write(items_.at(index).uniforms, 0, base::bytes_of(viewport, sizeof viewport));
 }

@@ -18,8 +18,8 @@
 #include "kelp/gpu/staging_belt.h"
 #include "kelp/gpu/vk/encoder.h"
 #include "kelp/gpu/vk/pipeline.h"
-#include "kelp/render/display_list.h"
-#include "kelp/render/native_surface.h"
+#include "kelp/draw/display_list.h"
+#include "kelp/draw/native_surface.h"
 #include "kelp/render/surface_timing.h"
 
 namespace kelp::render {
@@ -28,38 +28,38 @@ namespace vk = gpu::vk;
 
 // The video shader's uniform block (144 bytes).
 struct VideoUniforms {
-  Vec4 viewport;  // target width, height; target origin
-  Vec4 node;
-  Vec4 image;
-  Vec4 radii;
-  Vec4 clip;
-  UVec4 fade;
-  Vec4 color;     // format code, BT.709, transfer (2: as stored), opacity
-  Vec4 sampling;  // pixel-exact, frame width, height, mirrored
-  Vec4 orient;
+  draw::Vec4 viewport;  // target width, height; target origin
+  draw::Vec4 node;
+  draw::Vec4 image;
+  draw::Vec4 radii;
+  draw::Vec4 clip;
+  draw::UVec4 fade;
+  draw::Vec4 color;     // format code, BT.709, transfer (2: as stored), opacity
+  draw::Vec4 sampling;  // pixel-exact, frame width, height, mirrored
+  draw::Vec4 orient;
 };
 static_assert(sizeof(VideoUniforms) == 144);
 
 struct ImageFit {
-  Vec4 image;  // x, y, width, height
+  draw::Vec4 image;  // x, y, width, height
   bool exact = false;
 };
 
 // Where a frame of fw x fh texels with `orientation` sits in the record's node.
-ImageFit fit_image(const SurfaceRecord& record, std::uint32_t fw, std::uint32_t fh,
+ImageFit fit_image(const draw::SurfaceRecord& record, std::uint32_t fw, std::uint32_t fh,
                    const std::array<std::int8_t, 4>& orientation);
 
-VideoUniforms video_uniforms(const SurfaceRecord& record, const VideoFrame& frame, bool mirrored, bool linear_off,
+VideoUniforms video_uniforms(const draw::SurfaceRecord& record, const draw::VideoFrame& frame, bool mirrored, bool linear_off,
                              std::uint32_t width, std::uint32_t height);
 
 struct SurfaceEntry {
   std::shared_ptr<vk::Texture> plane0;
   std::shared_ptr<vk::Texture> plane1;  // plane 0 again for BGRA
-  std::shared_ptr<const VideoFrame> frame;
+  std::shared_ptr<const draw::VideoFrame> frame;
 };
 
 struct SurfaceItem {
-  std::shared_ptr<NativeSurface> surface;
+  std::shared_ptr<draw::NativeSurface> surface;
   std::shared_ptr<vk::BindGroup> group;    // "video frame"
   std::shared_ptr<vk::Buffer> uniforms;    // "video node"
   std::shared_ptr<SurfaceEntry> entry;
@@ -79,10 +79,10 @@ class SurfaceRenderer {
   void set_belt(std::shared_ptr<gpu::StagingBelt> belt) { belt_ = std::move(belt); }
   void set_linear_off(bool off) { linear_off_ = off; }
 
-  void prepare(const std::shared_ptr<vk::Device>& device, std::span<const SurfaceRecord> records, std::uint32_t width,
+  void prepare(const std::shared_ptr<vk::Device>& device, std::span<const draw::SurfaceRecord> records, std::uint32_t width,
                std::uint32_t height);
   // Rewrites item `index`'s viewport as (width, height, x, y).
-  void write_uniforms(std::size_t index, const Vec4& rect);
+  void write_uniforms(std::size_t index, const draw::Vec4& rect);
   void draw(vk::RenderPass& pass, std::size_t index, vk::TextureFormat pass_format, bool dissolve);
   std::shared_ptr<vk::Texture> write_plane(const std::shared_ptr<vk::Device>& device, std::uint32_t width,
                                            std::uint32_t height, vk::TextureFormat format,
@@ -101,7 +101,7 @@ class SurfaceRenderer {
 
  private:
   struct Record {  // one timing record
-    std::shared_ptr<NativeSurface> surface;
+    std::shared_ptr<draw::NativeSurface> surface;
     std::shared_ptr<SurfaceEntry> entry;
     std::chrono::steady_clock::time_point submitted;
     std::uint64_t frame_id = 0;
@@ -118,7 +118,7 @@ class SurfaceRenderer {
   std::shared_ptr<vk::PipelineLayout> pipeline_layout_;
   std::shared_ptr<vk::ShaderModule> vertex_, fragment_;
   std::shared_ptr<vk::Sampler> sampler_;  // "video linear"
-  std::map<std::shared_ptr<NativeSurface>, std::shared_ptr<SurfaceEntry>> entries_;
+  std::map<std::shared_ptr<draw::NativeSurface>, std::shared_ptr<SurfaceEntry>> entries_;
   std::shared_ptr<TimestampPool> pool_;
   std::shared_ptr<TimestampPool::Slot> slot_;
   std::shared_ptr<gpu::StagingBelt> belt_;

@@ -12,8 +12,8 @@
 namespace kelp::render {
 namespace {
 
-SurfaceRecord record(std::shared_ptr<NativeSurface> surface, Vec4 node, std::uint8_t natural = 1) {
-  return SurfaceRecord{.node = node, .clip = CLIP_UNBOUNDED, .surface = std::move(surface), .natural_size = natural};
+draw::SurfaceRecord record(std::shared_ptr<draw::NativeSurface> surface, draw::Vec4 node, std::uint8_t natural = 1) {
+  return draw::SurfaceRecord{.node = node, .clip = draw::CLIP_UNBOUNDED, .surface = std::move(surface), .natural_size = natural};
 }
 
 TEST(SurfaceRenderer, ImagesAreFittedAlignedAndSnapped) {
@@ -22,7 +22,7 @@ TEST(SurfaceRenderer, ImagesAreFittedAlignedAndSnapped) {
     std::uint8_t natural, fill, align;
     std::uint32_t fw, fh;
     std::array<std::int8_t, 4> orientation;
-    Vec4 image;
+    draw::Vec4 image;
     bool exact;
   };
   const Case cases[] = {
@@ -32,7 +32,7 @@ TEST(SurfaceRenderer, ImagesAreFittedAlignedAndSnapped) {
       {"quarter turn", 1, 0, 0, 1920, 1080, {0, 1, -1, 0}, {10, 10, 1080, 1920}, true},
   };
   for (const Case& c : cases) {
-    SurfaceRecord r = record(nullptr, {10, 10, 100, 100}, c.natural);
+    draw::SurfaceRecord r = record(nullptr, {10, 10, 100, 100}, c.natural);
     r.fill = c.fill;
     r.align_x = r.align_y = c.align;
     const ImageFit fit = fit_image(r, c.fw, c.fh, c.orientation);
@@ -49,7 +49,7 @@ class SurfaceRendererTest : public ::testing::Test {
   const gpu::GpuContext& ctx = gpu::testing::context();
 
   // Draws `records` into a float target of w x h and reads it back.
-  gpu::testing::FloatPixels draw(SurfaceRenderer& renderer, const std::vector<SurfaceRecord>& records,
+  gpu::testing::FloatPixels draw(SurfaceRenderer& renderer, const std::vector<draw::SurfaceRecord>& records,
                                  std::uint32_t w, std::uint32_t h) {
     renderer.prepare(ctx.device, records, w, h);
     const auto target = gpu::testing::float_target(ctx, w, h);
@@ -70,20 +70,20 @@ std::vector<std::uint8_t> filled(std::size_t n, std::uint8_t v) { return std::ve
 // encode sRGB), against the conversion written out here.
 TEST_F(SurfaceRendererTest, Nv12ConvertsWithBt601AndBt709InBothRanges) {
   struct Case {
-    FrameFormat format;
+    draw::FrameFormat format;
     std::uint8_t matrix;
     int y, cb, cr;
   };
   const Case cases[] = {
-      {FrameFormat::Nv12, 0, 16, 128, 128},   {FrameFormat::Nv12, 0, 235, 128, 128},
-      {FrameFormat::Nv12Full, 0, 255, 128, 128}, {FrameFormat::Nv12Full, 0, 128, 128, 168},
-      {FrameFormat::Nv12Full, 1, 128, 128, 168}, {FrameFormat::Nv12, 1, 100, 90, 150},
-      {FrameFormat::Nv12, 0, 100, 90, 150},    {FrameFormat::Nv12Full, 1, 60, 200, 100},
+      {draw::FrameFormat::Nv12, 0, 16, 128, 128},   {draw::FrameFormat::Nv12, 0, 235, 128, 128},
+      {draw::FrameFormat::Nv12Full, 0, 255, 128, 128}, {draw::FrameFormat::Nv12Full, 0, 128, 128, 168},
+      {draw::FrameFormat::Nv12Full, 1, 128, 128, 168}, {draw::FrameFormat::Nv12, 1, 100, 90, 150},
+      {draw::FrameFormat::Nv12, 0, 100, 90, 150},    {draw::FrameFormat::Nv12Full, 1, 60, 200, 100},
   };
   SurfaceRenderer renderer(ctx.device, vk::TextureFormat::Rgba32Float);
   renderer.set_linear_off(true);
   for (const Case& c : cases) {
-    auto surface = std::make_shared<NativeSurface>();
+    auto surface = std::make_shared<draw::NativeSurface>();
     std::vector<std::uint8_t> chroma{static_cast<std::uint8_t>(c.cb), static_cast<std::uint8_t>(c.cr)};
     ASSERT_TRUE(surface
                     ->push_frame({.plane0 = filled(4, static_cast<std::uint8_t>(c.y)), .plane1 = chroma, .width = 2,
@@ -92,7 +92,7 @@ TEST_F(SurfaceRendererTest, Nv12ConvertsWithBt601AndBt709InBothRanges) {
                     .has_value());
     const auto pixels = draw(renderer, {record(surface, {0, 0, 2, 2})}, 2, 2);
     double y = c.y / 255.0, cb = c.cb / 255.0 - 128.0 / 255.0, cr = c.cr / 255.0 - 128.0 / 255.0;
-    if (c.format == FrameFormat::Nv12) {
+    if (c.format == draw::FrameFormat::Nv12) {
       y = (y - 16.0 / 255.0) * 255.0 / 219.0;
       cb *= 255.0 / 224.0;
       cr *= 255.0 / 224.0;
@@ -115,10 +115,10 @@ TEST_F(SurfaceRendererTest, Nv12ConvertsWithBt601AndBt709InBothRanges) {
 TEST_F(SurfaceRendererTest, PixelExactNv12ReadsOneChromaPairPerBlock) {
   SurfaceRenderer renderer(ctx.device, vk::TextureFormat::Rgba32Float);
   renderer.set_linear_off(true);
-  auto surface = std::make_shared<NativeSurface>();
+  auto surface = std::make_shared<draw::NativeSurface>();
   ASSERT_TRUE(surface
                   ->push_frame({.plane0 = filled(8, 128), .plane1 = {128, 208, 128, 48}, .width = 4, .height = 2,
-                                .format = FrameFormat::Nv12Full},
+                                .format = draw::FrameFormat::Nv12Full},
                                1)
                   .has_value());
   const auto pixels = draw(renderer, {record(surface, {0, 0, 4, 2})}, 4, 2);
@@ -148,11 +148,11 @@ TEST_F(SurfaceRendererTest, BgraIsDecodedAndPremultiplied) {
   };
   SurfaceRenderer renderer(ctx.device, vk::TextureFormat::Rgba32Float);
   for (const Case& c : cases) {
-    auto surface = std::make_shared<NativeSurface>();
+    auto surface = std::make_shared<draw::NativeSurface>();
     std::vector<std::uint8_t> bgra;
     for (int i = 0; i < 4; ++i) bgra.insert(bgra.end(), {c.value, c.value, c.value, c.alpha});
     ASSERT_TRUE(
-        surface->push_frame({.plane0 = bgra, .width = 2, .height = 2, .transfer = c.transfer, .format = FrameFormat::Bgra}, 1)
+        surface->push_frame({.plane0 = bgra, .width = 2, .height = 2, .transfer = c.transfer, .format = draw::FrameFormat::Bgra}, 1)
             .has_value());
     const auto pixels = draw(renderer, {record(surface, {0, 0, 2, 2})}, 2, 2);
     EXPECT_NEAR(pixels.at(1, 1)[0], c.want_colour, 2e-3) << int(c.value);
@@ -163,7 +163,7 @@ TEST_F(SurfaceRendererTest, BgraIsDecodedAndPremultiplied) {
 // One upload per new video frame; a surface that leaves the frame loses its entry.
 TEST_F(SurfaceRendererTest, PlanesUploadOncePerVideoFrame) {
   SurfaceRenderer renderer(ctx.device, vk::TextureFormat::Rgba32Float);
-  auto surface = std::make_shared<NativeSurface>();
+  auto surface = std::make_shared<draw::NativeSurface>();
   ASSERT_TRUE(surface->push_frame({.plane0 = filled(16, 200), .width = 2, .height = 2}, 1).has_value());
   draw(renderer, {record(surface, {0, 0, 2, 2}), record(surface, {2, 0, 2, 2})}, 4, 2);
   EXPECT_EQ(renderer.plane_uploads(), 1u);
@@ -183,17 +183,17 @@ TEST_F(SurfaceRendererTest, PlanesUploadOncePerVideoFrame) {
 TEST_F(SurfaceRendererTest, TimestampSlotsMeasureFramesAndComeBack) {
   if ((ctx.device->web_features() & vk::FEATURE_TIMESTAMP_QUERY) == 0) GTEST_FAIL() << "no timestamp queries";
   SurfaceRenderer renderer(ctx.device, vk::TextureFormat::Rgba32Float);
-  auto surface = std::make_shared<NativeSurface>();
+  auto surface = std::make_shared<draw::NativeSurface>();
   std::mutex mutex;
   std::condition_variable cv;
-  std::vector<SurfaceTiming> notes;
-  surface->set_timing_observer(std::make_shared<std::function<void(const SurfaceTiming&)>>([&](const SurfaceTiming& t) {
+  std::vector<draw::SurfaceTiming> notes;
+  surface->set_timing_observer(std::make_shared<std::function<void(const draw::SurfaceTiming&)>>([&](const draw::SurfaceTiming& t) {
     const std::lock_guard lock(mutex);
     notes.push_back(t);
     cv.notify_all();
   }));
   ASSERT_TRUE(surface->push_frame({.plane0 = filled(16, 200), .width = 2, .height = 2}, 42).has_value());
-  const std::vector<SurfaceRecord> records{record(surface, {0, 0, 2, 2})};
+  const std::vector<draw::SurfaceRecord> records{record(surface, {0, 0, 2, 2})};
   renderer.prepare(ctx.device, records, 2, 2);
   ASSERT_NE(renderer.frame_slot(), nullptr);
   EXPECT_EQ(renderer.frame_slot()->index(), 14u);
@@ -239,8 +239,8 @@ TEST(SurfaceTiming, ReadbacksWithoutAnEndGiveNoGpuTimes) {
 namespace kelp::render {
 namespace {
 
-Instance box(Vec4 rect, Vec4 fill) {
-  return Instance{.rect = rect, .fill = fill, .params = {0, 0, 0, 1}, .clip = CLIP_UNBOUNDED};
+draw::Instance box(draw::Vec4 rect, draw::Vec4 fill) {
+  return draw::Instance{.rect = rect, .fill = fill, .params = {0, 0, 0, 1}, .clip = draw::CLIP_UNBOUNDED};
 }
 
 // The renderer draws a surface between the instances before and after its stream position,
@@ -248,13 +248,13 @@ Instance box(Vec4 rect, Vec4 fill) {
 TEST_F(SurfaceRendererTest, RendererDrawsSurfacesAtTheirStreamPosition) {
   Renderer renderer(ctx, vk::TextureFormat::Rgba32Float);
   FrameResources resources;
-  auto surface = std::make_shared<NativeSurface>();
+  auto surface = std::make_shared<draw::NativeSurface>();
   std::vector<std::uint8_t> green;
   for (int i = 0; i < 16 * 16; ++i) green.insert(green.end(), {0, 255, 0, 255});
   ASSERT_TRUE(surface->push_frame({.plane0 = green, .width = 16, .height = 16}, 9).has_value());
-  SurfaceRecord r = record(surface, {0, 0, 16, 16});
+  draw::SurfaceRecord r = record(surface, {0, 0, 16, 16});
   r.stream_position = 1;
-  const std::vector<Instance> frame{box({0, 0, 16, 16}, {1, 0, 0, 1}), box({8, 0, 8, 16}, {0, 0, 1, 1})};
+  const std::vector<draw::Instance> frame{box({0, 0, 16, 16}, {1, 0, 0, 1}), box({8, 0, 8, 16}, {0, 0, 1, 1})};
   renderer.prepare_surfaces(std::span(&r, 1));
   renderer.prepare(resources, frame, 16, 16);
   const auto target = gpu::testing::float_target(ctx, 16, 16);

@@ -8,8 +8,8 @@
 namespace kelp::selection {
 namespace {
 
-using render::Instance;
-using render::Vec4;
+using draw::Instance;
+using draw::Vec4;
 
 constexpr std::size_t kLookBack = 256;
 

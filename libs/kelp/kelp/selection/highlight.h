@@ -8,24 +8,24 @@
 #include <cstdint>
 #include <vector>
 
-#include "kelp/render/instance.h"
+#include "kelp/draw/instance.h"
 #include "kelp/text/para.h"
 
 namespace kelp::selection {
 
 struct HighlightStyle {
-  render::Vec4 colour;  // prepared for the target
+  draw::Vec4 colour;  // prepared for the target
   float text_scale = 1;     // s: layout units to device pixels
   float device_scale = 1;   // k: device pixels per point
-  render::Vec4 clip = render::CLIP_UNBOUNDED;
-  render::UVec4 fade{};
+  draw::Vec4 clip = draw::CLIP_UNBOUNDED;
+  draw::UVec4 fade{};
 };
 
 // Appends the highlight of [start, end) of a layout drawn from (x, y), device pixels.
-void paint_selection(std::vector<render::Instance>& out, const text::ParaLayout& layout, std::uint32_t start,
+void paint_selection(std::vector<draw::Instance>& out, const text::ParaLayout& layout, std::uint32_t start,
                      std::uint32_t end, float x, float y, const HighlightStyle& style);
 // Appends one rounded rectangle per line piece of [start, end), none joined.
-void paint_marks(std::vector<render::Instance>& out, const text::ParaLayout& layout, std::uint32_t start,
+void paint_marks(std::vector<draw::Instance>& out, const text::ParaLayout& layout, std::uint32_t start,
                  std::uint32_t end, float x, float y, const HighlightStyle& style);
 
 }  // namespace kelp::selection

@@ -98,7 +98,7 @@ std::optional<commit::Rect> visible_rect(const input::HitView& v, std::uint32_t 
   if (!(d.width > 0 || d.height > 0)) return n.rect;
   const commit::Rect r{.x0 = d.x, .y0 = d.y, .x1 = d.x + d.width, .y1 = d.y + d.height};
   if (v.painted->drawn.size() < v.nodes.size()) return r;
-  const render::Vec4 c = runtime::effective_clip_rect(node, v.painted->drawn, v.painted->layers);
+  const draw::Vec4 c = runtime::effective_clip_rect(node, v.painted->drawn, v.painted->layers);
   // A NaN clip edge leaves the rectangle's edge (std::fmax and std::fmin pass over it).
   const commit::Rect out{.x0 = std::fmax(r.x0, c.x / v.scale),
                          .y0 = std::fmax(r.y0, c.y / v.scale),

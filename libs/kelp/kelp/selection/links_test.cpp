@@ -185,7 +185,7 @@ TEST(VisibleRect, TheDrawnRectangleInsideItsClip) {
   struct Case {
     const char* name;
     el::Rect drawn;
-    render::Vec4 clip;
+    draw::Vec4 clip;
     bool clip_table;
     std::optional<commit::Rect> want;
   } cases[] = {

@@ -296,13 +296,13 @@ float contrast_exponent(bool adaptive, const Color& c) {
   return 1.12f - 0.67f * lum;
 }
 
-std::optional<render::Instance> glyph_instance(const GlyphQuad& q, const TextCx& cx, ImageStore* images,
-                                               const Color& color, const render::Vec4& clip,
-                                               const std::array<float, 4>& fades, const render::Vec4& fade_origin) {
-  render::Instance in;
+std::optional<draw::Instance> glyph_instance(const GlyphQuad& q, const TextCx& cx, ImageStore* images,
+                                               const Color& color, const draw::Vec4& clip,
+                                               const std::array<float, 4>& fades, const draw::Vec4& fade_origin) {
+  draw::Instance in;
   in.rect = {q.x, q.y, q.width, q.height};
   in.clip = clip;
-  in.fade = render::pack_clip_fade(fades, fade_origin, clip);
+  in.fade = draw::pack_clip_fade(fades, fade_origin, clip);
   if (q.image == 0) {
     auto vt = static_cast<std::uint32_t>(q.v);
     std::uint32_t page = vt / page_side;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "base/rc.h"
-#include "kelp/render/instance.h"
+#include "kelp/draw/instance.h"
 #include "kelp/text/atlas.h"
 #include "kelp/text/field_scrolls.h"
 #include "kelp/text/glyph_cache.h"
@@ -106,14 +106,14 @@ class ImageStore {
   struct Placement {
     float layer = 0;
     bool premultiplied = false;
-    render::Vec4 rect;
+    draw::Vec4 rect;
   };
   virtual std::optional<Placement> place(const glyph_cache::ColorImage& image, float width, float height) = 0;
 };
 
-std::optional<render::Instance> glyph_instance(const GlyphQuad& quad, const TextCx& cx, ImageStore* images,
-                                               const Color& color, const render::Vec4& clip,
-                                               const std::array<float, 4>& clip_fades, const render::Vec4& fade_origin);
+std::optional<draw::Instance> glyph_instance(const GlyphQuad& quad, const TextCx& cx, ImageStore* images,
+                                               const Color& color, const draw::Vec4& clip,
+                                               const std::array<float, 4>& clip_fades, const draw::Vec4& fade_origin);
 
 // The coverage exponent of a colour when adaptive contrast is on.
 float contrast_exponent(bool adaptive, const Color& color);

@@ -189,7 +189,7 @@ TEST_F(Emission, ColourEmojiBecomesAnImageQuad) {
 
 TEST_F(Emission, InstancesAndContrast) {
   GlyphQuad q{10, 20, 7, 9, 33, 3 * 2048 + 17, 0, 0, 0};
-  render::Vec4 clip = render::CLIP_UNBOUNDED;
+  draw::Vec4 clip = draw::CLIP_UNBOUNDED;
   auto in = glyph_instance(q, *cx_, nullptr, {1, 1, 1, 1}, clip, {0, 0, 0, 0}, clip);
   ASSERT_TRUE(in);
   EXPECT_EQ(in->params.y, 2);

@@ -14,7 +14,7 @@ namespace {
 bool decodes_as_png(const runtime::ClipboardImage& image) {
   if (!image.png) return false;
   const std::span<const std::uint8_t> bytes(*image.png);
-  return el::cursor::decode(bytes, std::numeric_limits<std::uint32_t>::max()).has_value();
+  return pixels::decode(bytes, std::numeric_limits<std::uint32_t>::max()).has_value();
 }
 
 bool asks_for(ReadMode mode, Format f) {

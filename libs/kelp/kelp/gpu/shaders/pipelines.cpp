@@ -23,7 +23,7 @@ std::shared_ptr<vk::BindGroupLayout> uber_bind_group_layout(const std::shared_pt
 }
 
 vk::VertexBufferLayout instance_layout() {
-  vk::VertexBufferLayout out{.stride = sizeof(render::Instance), .step = vk::StepMode::Instance, .attributes = {}};
+  vk::VertexBufferLayout out{.stride = sizeof(draw::Instance), .step = vk::StepMode::Instance, .attributes = {}};
   for (std::uint32_t i = 0; i < 8; ++i) {
     out.attributes.push_back({.format = i == 7 ? vk::VertexFormat::Uint32x4 : vk::VertexFormat::Float32x4,
                               .offset = 16 * i,
@@ -66,9 +66,9 @@ std::shared_ptr<vk::BindGroup> make_bind_group(const std::shared_ptr<vk::BindGro
                                  {3, projection_binding}});
 }
 
-bool instances_equal(std::span<const render::Instance> a, std::span<const render::Instance> b) {
+bool instances_equal(std::span<const draw::Instance> a, std::span<const draw::Instance> b) {
   const std::size_t n = std::min(a.size(), b.size());
-  return n == 0 || std::memcmp(a.data(), b.data(), n * sizeof(render::Instance)) == 0;
+  return n == 0 || std::memcmp(a.data(), b.data(), n * sizeof(draw::Instance)) == 0;
 }
 
 UberPipelines::UberPipelines(std::shared_ptr<vk::Device> device, vk::TextureFormat format, const UberShader& shader)

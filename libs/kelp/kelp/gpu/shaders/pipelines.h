@@ -19,7 +19,7 @@
 #include "kelp/gpu/vk/format.h"
 #include "kelp/gpu/vk/pipeline.h"
 #include "kelp/gpu/vk/resources.h"
-#include "kelp/render/instance.h"
+#include "kelp/draw/instance.h"
 
 namespace kelp::gpu::shaders {
 
@@ -78,7 +78,7 @@ std::shared_ptr<vk::BindGroup> make_bind_group(const std::shared_ptr<vk::BindGro
                                                std::uint64_t uniform_alignment);
 
 // Whether the first min(len a, len b) instances are bytewise equal.
-bool instances_equal(std::span<const render::Instance> a, std::span<const render::Instance> b);
+bool instances_equal(std::span<const draw::Instance> a, std::span<const draw::Instance> b);
 
 // The uber pipelines of a renderer: the current target format's, those of formats used
 // before (kept for when they come back), the layer composites per format and the

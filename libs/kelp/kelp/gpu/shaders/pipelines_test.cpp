@@ -52,7 +52,7 @@ TEST(UberPipelines, GlobalsLayout) {
 }
 
 TEST(InstancesEqual, ComparesTheCommonPrefix) {
-  std::vector<render::Instance> a(3), b(2);
+  std::vector<draw::Instance> a(3), b(2);
   EXPECT_TRUE(instances_equal(a, b));
   EXPECT_TRUE(instances_equal({}, a));
   b[1].fill.x = 1;

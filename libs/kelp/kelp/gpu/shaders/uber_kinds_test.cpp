@@ -5,13 +5,13 @@
 #include <cmath>
 
 #include "kelp/gpu/shaders/testing/uber_draw.h"
-#include "kelp/render/instance.h"
+#include "kelp/draw/instance.h"
 
 namespace kelp::gpu::shaders {
 namespace {
 
-using render::Instance;
-using render::Vec4;
+using draw::Instance;
+using draw::Vec4;
 using testing::draw;
 using testing::Pixels;
 using testing::UberScene;
@@ -23,7 +23,7 @@ Instance make(float kind, Vec4 rect, Vec4 fill) {
   in.rect = rect;
   in.fill = fill;
   in.params = {0, kind, 0, 1};
-  in.clip = render::CLIP_UNBOUNDED;
+  in.clip = draw::CLIP_UNBOUNDED;
   return in;
 }
 
@@ -175,7 +175,7 @@ TEST(UberKinds, ClipRadiiRoundTheClip) {
   UberScene scene{.width = 40, .height = 40};
   Instance r = make(0, {0, 0, 40, 40}, {1, 1, 1, 1});
   r.clip = {0, 0, 40, 40};
-  r.fade.w = render::pack_clip_radii(r.clip, {10, 10, 10, 10});  // one f32 radius for all corners
+  r.fade.w = draw::pack_clip_radii(r.clip, {10, 10, 10, 10});  // one f32 radius for all corners
   scene.instances = {r};
   Pixels px = draw(scene);
   EXPECT_EQ(px.at(0, 0)[3], 0.0f);
@@ -184,7 +184,7 @@ TEST(UberKinds, ClipRadiiRoundTheClip) {
   EXPECT_EQ(px.at(39, 39)[3], 0.0f);
   EXPECT_EQ(px.at(20, 0)[3], 1.0f);
   // Packed corners: 10 px top-left only (count 20 of 0.5 px).
-  r.fade.w = render::pack_clip_radii(r.clip, {10, 0, 0, 0});
+  r.fade.w = draw::pack_clip_radii(r.clip, {10, 0, 0, 0});
   EXPECT_EQ(r.fade.w, 0x60000000u | 20u);
   scene.instances = {r};
   px = draw(scene);
@@ -198,7 +198,7 @@ TEST(UberKinds, SoftClipEdges) {
   Instance r = make(0, {0, 0, 40, 4}, {1, 1, 1, 1});
   const Vec4 clip{0, -10, 40, 10};
   r.clip = clip;
-  r.fade = render::pack_clip_fade({-8, 0, 8, 0}, clip, clip);  // linear on the left, smooth on the right
+  r.fade = draw::pack_clip_fade({-8, 0, 8, 0}, clip, clip);  // linear on the left, smooth on the right
   scene.instances = {r};
   const Pixels px = draw(scene);
   EXPECT_NEAR(px.at(3, 1)[3], 3.5f / 8.0f, kByte);

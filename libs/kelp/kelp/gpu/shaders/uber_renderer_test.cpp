@@ -7,7 +7,7 @@
 #include "kelp/gpu/shaders/spirv.h"
 #include "kelp/gpu/testing/gpu_test.h"
 #include "kelp/paint/text_content.h"
-#include "kelp/render/display_list.h"
+#include "kelp/draw/display_list.h"
 #include "kelp/render/renderer.h"
 #include "kelp/text/layout.h"
 #include "kelp/text/text_cx.h"
@@ -15,8 +15,8 @@
 namespace kelp::gpu::shaders {
 namespace {
 
-using render::Instance;
-using render::Vec4;
+using draw::Instance;
+using draw::Vec4;
 
 render::UberShader uber() { return {.vertex = uber_vertex_spirv(), .fragment = uber_fragment_spirv()}; }
 
@@ -25,7 +25,7 @@ Instance rect(Vec4 r, Vec4 fill) {
   in.rect = r;
   in.fill = fill;
   in.params = {0, 0, 0, 1};
-  in.clip = render::CLIP_UNBOUNDED;
+  in.clip = draw::CLIP_UNBOUNDED;
   return in;
 }
 
@@ -58,14 +58,14 @@ TEST(UberRenderer, TextRectsAndARoundedScopeInOneFrame) {
   layer.fill = {0, 0, 0, 0.5f};
   layer.params = {0, 8, 0, 0};
   layer.clip = {64, 0, 96, 32};
-  layer.fade.w = render::pack_clip_radii(layer.clip, {8, 8, 8, 8});
+  layer.fade.w = draw::pack_clip_radii(layer.clip, {8, 8, 8, 8});
   stream.push_back(layer);
   stream.push_back(rect({64, 0, 32, 16}, {1, 0, 0, 1}));
   stream.push_back(rect({64, 16, 32, 16}, {0, 0, 1, 1}));
-  std::vector<render::SurfaceRecord> surfaces;
+  std::vector<draw::SurfaceRecord> surfaces;
   std::vector<std::uint32_t> tags;
-  render::end_layer_scope(stream, surfaces, tags, scope, 0);
-  ASSERT_EQ(render::kind_of(stream.back()), 9);
+  draw::end_layer_scope(stream, surfaces, tags, scope, 0);
+  ASSERT_EQ(draw::kind_of(stream.back()), 9);
 
   render::FrameResources resources{.atlas = &cx.atlas};
   renderer.prepare(resources, stream, 96, 32);

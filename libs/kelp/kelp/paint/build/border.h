@@ -6,12 +6,12 @@
 #include <optional>
 
 #include "kelp/commit/flat_node.h"
-#include "kelp/render/instance.h"
+#include "kelp/draw/instance.h"
 #include "kelp_motion/scene/scene.h"
 
 namespace kelp::paint {
 
-using render::Vec4;
+using draw::Vec4;
 
 // Whole device pixels, at least one, with a tolerance of 1/64 px; 0, infinities and NaN
 // stay; then times the node scale.

@@ -31,7 +31,7 @@ float largest_band(const Vec4& radii) {
 
 }  // namespace
 
-render::UVec4 box_fade(const BoxRecord& box) { return render::pack_clip_fade(box.fades, box.clip, box.clip); }
+draw::UVec4 box_fade(const BoxRecord& box) { return draw::pack_clip_fade(box.fades, box.clip, box.clip); }
 
 void push_ring(std::vector<Instance>& out, const Instance& ring) {
   const float m = largest_band(ring.radii) + ring.params.x + std::fmax(ring.params.z, 0.5f) + 1.0f;

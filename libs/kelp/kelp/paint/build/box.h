@@ -10,11 +10,11 @@
 #include "kelp/el/paint.h"
 #include "kelp/paint/build/border.h"
 #include "kelp/paint/build/colours.h"
-#include "kelp/render/instance.h"
+#include "kelp/draw/instance.h"
 
 namespace kelp::paint {
 
-using render::Instance;
+using draw::Instance;
 
 // The box casting shadows and carrying the fill, the same for all parts of one node.
 struct BoxRecord {
@@ -26,14 +26,14 @@ struct BoxRecord {
   float geometry_scale = 1;             // device scale × node scale
   float device_scale = 1;
   float paint_opacity = 1;
-  Vec4 clip = render::CLIP_UNBOUNDED;
+  Vec4 clip = draw::CLIP_UNBOUNDED;
   std::array<float, 4> fades{};
   bool srgb_blend = false;
   bool solid = false;
 };
 
 // The fade words every box part carries: its clip as both origin and hard edge.
-render::UVec4 box_fade(const BoxRecord& box);
+draw::UVec4 box_fade(const BoxRecord& box);
 
 // Appends one outer shadow.
 void push_shadow(std::vector<Instance>& out, const el::BoxShadow& shadow, const el::Color& colour,

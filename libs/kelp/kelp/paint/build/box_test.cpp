@@ -40,7 +40,7 @@ Border solid_border(float width) {
 }
 
 TEST(BoxInstances, BorderOnlyRingsSplitIntoBandsWhenLarge) {
-  std::vector<render::Instance> big, small;
+  std::vector<draw::Instance> big, small;
   push_box(big, box_at(300, 200), {.colours = {.folded = true}, .border = solid_border(1)});
   ASSERT_EQ(big.size(), 4u);
   // m = 0 radii + 1 border + 0.5 + 1 = 2.5; grow 2 * 0 + 1 = 1.
@@ -55,7 +55,7 @@ TEST(BoxInstances, BorderOnlyRingsSplitIntoBandsWhenLarge) {
 }
 
 TEST(BoxInstances, PerSideOrBottomColourBordersAreNeverBanded) {
-  std::vector<render::Instance> out;
+  std::vector<draw::Instance> out;
   Border b = solid_border(1);
   b.per_side = true;
   push_box(out, box_at(300, 200), {.colours = {.folded = true}, .border = b});
@@ -63,7 +63,7 @@ TEST(BoxInstances, PerSideOrBottomColourBordersAreNeverBanded) {
 }
 
 TEST(BoxInstances, FaintFillAloneAppendsNothing) {
-  std::vector<render::Instance> out;
+  std::vector<draw::Instance> out;
   BoxParts parts{.colours = {.fill = {0, 0, 0, 0.0004f}, .fill_alpha = 0.0004f, .folded = true}};
   push_box(out, box_at(50, 50), parts);
   EXPECT_TRUE(out.empty());
@@ -76,7 +76,7 @@ TEST(BoxInstances, FaintFillAloneAppendsNothing) {
 TEST(BoxInstances, DeferredBorderLeavesTheFillInsetUnderIt) {
   BoxRecord box = box_at(100, 60);
   box.signed_radii = {8, 8, 8, 8};
-  std::vector<render::Instance> out;
+  std::vector<draw::Instance> out;
   const Border border = solid_border(2);
   push_box(out, box, {.colours = {.fill = {1, 1, 1, 1}, .fill_alpha = 1, .folded = true}, .border = border,
                       .defer_border = true});
@@ -91,7 +91,7 @@ TEST(BoxInstances, DeferredBorderLeavesTheFillInsetUnderIt) {
 }
 
 TEST(BoxInstances, OverlayAboveTheFillWhenAGradientIsPresent) {
-  std::vector<render::Instance> out;
+  std::vector<draw::Instance> out;
   push_box(out, box_at(50, 50),
            {.colours = {.fill = {1, 0, 0, 1}, .overlay = {0, 0, 0.2f, 0.2f}, .fill_alpha = 1, .folded = false},
             .border = solid_border(1),
@@ -112,7 +112,7 @@ TEST(Shadows, BlurredShadowWithAHoleAndPlainRings) {
   box.paint_opacity = 0.5f;
   box.hole = true;
   box.hole_radius = 4;
-  std::vector<render::Instance> out;
+  std::vector<draw::Instance> out;
   push_shadow(out, {.x = 0, .y = 2, .blur = 6, .spread = 1}, {0, 0, 0, 1}, box);
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(out[0].rect, (Vec4{8, 22, 104, 54}));

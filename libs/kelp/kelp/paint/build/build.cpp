@@ -795,7 +795,7 @@ void open_cached_layer(Walk& w, std::size_t i, const Vec4& rect, float s, PaintS
 // stores what was drawn.
 void close_cached_layer(Walk& w, const LayerScopeEntry& scope, Stream& out) {
   if (!w.pending_cache || !w.ex.cache) {
-    render::end_layer_scope(out.list.instances, out.list.surfaces, out.spring_ids, scope.composite, scope.surfaces);
+    draw::end_layer_scope(out.list.instances, out.list.surfaces, out.spring_ids, scope.composite, scope.surfaces);
     return;
   }
   const PendingCache p = *w.pending_cache;
@@ -839,9 +839,9 @@ void push_backdrop(Walk& w, const FlatNode& n, const PaintState& st, const Vec4&
   const el::Decoration* d = decoration_of(n);
   EffectTables& e = w.out.effects;
   if (!d || !(d->backdrop_blur > 0) || e.backdrops >= frame_backdrop_limit || !(opacity > 0.001f)) return;
-  std::optional<render::OuterClip> outer;
-  if (st.pending_rounded_clip) outer = render::OuterClip{st.pending_rounded_clip->rect, st.pending_rounded_clip->radii};
-  render::push_backdrop_blur(w.stream.list.instances,
+  std::optional<draw::OuterClip> outer;
+  if (st.pending_rounded_clip) outer = draw::OuterClip{st.pending_rounded_clip->rect, st.pending_rounded_clip->radii};
+  draw::push_backdrop_blur(w.stream.list.instances,
                              {.rect = {snapped.x, snapped.y, snapped.z - snapped.x, snapped.w - snapped.y},
                               .radii = radii,
                               .continuous = continuous_corners(n)},
@@ -1371,7 +1371,7 @@ void run_unseen(Walk& w) {
                         .parent_clip =
                             [&](std::size_t i) {
                               const auto p = nodes[i].parent;
-                              if (!p || !stored[*p]) return render::CLIP_UNBOUNDED;
+                              if (!p || !stored[*p]) return draw::CLIP_UNBOUNDED;
                               return states[*p].child_clip.rect;
                             },
                         .window_w = w.in.viewport[0],

@@ -25,7 +25,7 @@
 #include "kelp/paint/build/scale_mode.h"
 #include "kelp/paint/build/scope_stack.h"
 #include "kelp/paint/build/turns.h"
-#include "kelp/render/display_list.h"
+#include "kelp/draw/display_list.h"
 #include "kelp/text/field_scrolls.h"
 #include "kelp/runtime/events/event_queue.h"
 #include "kelp_motion/scene/scene.h"
@@ -84,7 +84,7 @@ struct BuildInputs {
 };
 
 struct PaintTables {
-  render::DisplayList list;
+  draw::DisplayList list;
   std::vector<std::uint32_t> spring_ids;  // per instance while GPU springs are on
   std::vector<PaintState> states;
   std::vector<std::uint8_t> stored;  // the node's state was stored this build

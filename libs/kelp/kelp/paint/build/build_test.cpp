@@ -7,7 +7,7 @@
 
 #include "kelp/el/color.h"
 #include "kelp/paint/build/testing/laid_out.h"
-#include "kelp/render/native_surface.h"
+#include "kelp/draw/native_surface.h"
 #include "kelp/runtime/timing/phase_timer.h"
 #include "kelp/text/emit.h"
 #include "kelp/text/layout.h"
@@ -38,7 +38,7 @@ struct View {
   }
 };
 
-render::UVec4 unclipped_fade() { return render::pack_clip_fade({}, render::CLIP_UNBOUNDED, render::CLIP_UNBOUNDED); }
+draw::UVec4 unclipped_fade() { return draw::pack_clip_fade({}, draw::CLIP_UNBOUNDED, draw::CLIP_UNBOUNDED); }
 
 TEST(Build, SmallViewInstanceLanesByHand) {
   View v;
@@ -55,22 +55,22 @@ TEST(Build, SmallViewInstanceLanesByHand) {
   build(v.inputs(2), t);
 
   ASSERT_EQ(t.list.instances.size(), 2u);
-  render::Instance want_root{};
+  draw::Instance want_root{};
   want_root.rect = {0, 0, 400, 200};
   want_root.fill = {0.2f, 0.4f, 0.6f, 1};
   want_root.params = {0, 0, 0, 1};
-  want_root.clip = render::CLIP_UNBOUNDED;
+  want_root.clip = draw::CLIP_UNBOUNDED;
   want_root.fade = unclipped_fade();
   EXPECT_EQ(t.list.instances[0], want_root);
 
   // Device rect 20.5..120.5 x 40..100, snapped to 21..121; radius 4 pt at scale 2 is 8.
-  render::Instance want_child{};
+  draw::Instance want_child{};
   want_child.rect = {21, 40, 100, 60};
   want_child.radii = {8, 8, 8, 8};
   want_child.fill = {0.5f, 0, 0, 0.5f};
   want_child.border = {0, 0, 1, 1};
   want_child.params = {2, 0, 0, 1};
-  want_child.clip = render::CLIP_UNBOUNDED;
+  want_child.clip = draw::CLIP_UNBOUNDED;
   want_child.fade = unclipped_fade();
   EXPECT_EQ(t.list.instances[1], want_child);
 
@@ -85,7 +85,7 @@ TEST(Build, SmallViewInstanceLanesByHand) {
 // The kinds of the instance list, to read the scope structure.
 std::vector<int> kinds(const PaintTables& t) {
   std::vector<int> out;
-  for (const auto& i : t.list.instances) out.push_back(render::kind_of(i));
+  for (const auto& i : t.list.instances) out.push_back(draw::kind_of(i));
   return out;
 }
 
@@ -140,20 +140,20 @@ TEST(Build, ScopesCloseInnermostFirst) {
   nodes[1].parent = 0;
   nodes[2].parent = 1;
   nodes[3].parent = 0;
-  render::DisplayList list;
+  draw::DisplayList list;
   std::vector<std::uint32_t> springs;
   std::vector<LayerScopeEntry> storage;
   Stream out{list, springs};
   LayerScopeStack stack(storage);
   const auto open = [&](std::uint64_t owner, std::uint32_t spring) {
-    render::Instance c{};
+    draw::Instance c{};
     c.params = {0, 8, 0, 0};
     c.fill = {0, 0, 0, 0.5f};
     stack.push({.owner = owner, .composite = list.instances.size(), .surfaces = 0});
     list.instances.push_back(c);
     springs.push_back(spring);
     for (int k = 0; k < 2; ++k) {  // two inner instances: never folded
-      list.instances.push_back(render::Instance{});
+      list.instances.push_back(draw::Instance{});
       springs.push_back(spring);
     }
   };
@@ -174,7 +174,7 @@ TEST(Build, ScopesCloseInnermostFirst) {
 class ThrowingContent final : public ContentPainter {
  public:
   void paint(std::size_t, const ContentContext&, std::span<const SelectedRange>, std::uint64_t&,
-             std::vector<render::Instance>&) override {
+             std::vector<draw::Instance>&) override {
     flag_seen = el::color::srgb_blend_flag();
     throw std::runtime_error("content failed");
   }
@@ -247,7 +247,7 @@ TEST(Build, NodeWithoutSceneNodeIsSkippedAndItsChildrenStartFresh) {
   build(v.inputs(1), t);
   EXPECT_EQ(t.stored, (std::vector<std::uint8_t>{1, 0, 1}));
   ASSERT_EQ(t.list.instances.size(), 1u);
-  EXPECT_EQ(t.list.instances[0].clip, render::CLIP_UNBOUNDED);  // the skipped parent's clip is not inherited
+  EXPECT_EQ(t.list.instances[0].clip, draw::CLIP_UNBOUNDED);  // the skipped parent's clip is not inherited
 }
 
 TEST(Build, EmptyFrame) {
@@ -318,9 +318,9 @@ TEST(Build, RootUnderAViewOffsetStartsShifted) {
 // One player whose current frame the test chooses.
 class OneVideo : public VideoFrames {
  public:
-  std::optional<Frame> paint_video(const render::NativeSurface&) override { return Frame{.generation = generation}; }
-  std::uint64_t player_state(std::uint64_t hash, const render::NativeSurface&) override { return hash; }
-  std::uint64_t identity(const render::NativeSurface&) override { return 5; }
+  std::optional<Frame> paint_video(const draw::NativeSurface&) override { return Frame{.generation = generation}; }
+  std::uint64_t player_state(std::uint64_t hash, const draw::NativeSurface&) override { return hash; }
+  std::uint64_t identity(const draw::NativeSurface&) override { return 5; }
   std::uint64_t generation = 1;
 };
 
@@ -328,7 +328,7 @@ TEST(Build, ANewVideoFrameRaisesTheDirtyAndVideoFrameFlags) {
   View v;
   FlatNode& n = v.add(1, std::nullopt, {0, 0, 100, 100});
   n.props.background = {0, 0, 0, 1};
-  v.decoration(n).video = el::VideoSource{.surface = std::make_shared<render::NativeSurface>()};
+  v.decoration(n).video = el::VideoSource{.surface = std::make_shared<draw::NativeSurface>()};
   OneVideo video;
   EffectInputs ex;
   ex.video = &video;
@@ -470,7 +470,7 @@ TEST(Build, ScaledNodeOnItsWayAsksForFramesUntilItsEdgesAreWhole) {
   step(0.2);
   build_now();
   EXPECT_FALSE(t.pixel_snap.converging);
-  const render::Vec4 r = t.list.instances[0].rect;
+  const draw::Vec4 r = t.list.instances[0].rect;
   EXPECT_EQ(r.x, std::trunc(r.x));
   EXPECT_EQ(r.x + r.z, std::trunc(r.x + r.z));
 }

@@ -37,13 +37,13 @@ struct EligibilityInputs {
   float scale = 1;  // device scale × geometry scale
   float outset = 0;
   float reach = 0;
-  Vec4 clip = render::CLIP_UNBOUNDED;
+  Vec4 clip = draw::CLIP_UNBOUNDED;
   float window_w = 0, window_h = 0;  // device pixels
   // The turned layer the root is painted in (none: not turned), and the clip its
   // parent hands its children: the root must come near both its clips before the turn
   // and the window after it.
   const runtime::TurnedLayer* layer = nullptr;
-  Vec4 child_clip = render::CLIP_UNBOUNDED;
+  Vec4 child_clip = draw::CLIP_UNBOUNDED;
 };
 
 struct Eligibility {

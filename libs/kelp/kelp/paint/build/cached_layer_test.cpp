@@ -61,17 +61,17 @@ TEST(CachedLayer, EligibilityThroughATurnedLayer) {
   const runtime::Affine half_turn{.a = -1, .d = -1, .tx = 800, .ty = 0};  // about (400, 0)
   const runtime::Affine far_right{.tx = 5000};
   const Case cases[] = {
-      {"in view", identity, render::CLIP_UNBOUNDED, render::CLIP_UNBOUNDED, {10, 10, 100, 100}, {.eligible = true}},
-      {"turned out of the window", far_right, render::CLIP_UNBOUNDED, render::CLIP_UNBOUNDED, {10, 10, 100, 100},
+      {"in view", identity, draw::CLIP_UNBOUNDED, draw::CLIP_UNBOUNDED, {10, 10, 100, 100}, {.eligible = true}},
+      {"turned out of the window", far_right, draw::CLIP_UNBOUNDED, draw::CLIP_UNBOUNDED, {10, 10, 100, 100},
        {.culled = true}},
       // Above the window before the turn, inside it after the half turn.
-      {"turned into the window", half_turn, render::CLIP_UNBOUNDED, render::CLIP_UNBOUNDED, {100, -500, 100, 100},
+      {"turned into the window", half_turn, draw::CLIP_UNBOUNDED, draw::CLIP_UNBOUNDED, {100, -500, 100, 100},
        {.eligible = true}},
-      {"outside the children's clip", identity, render::CLIP_UNBOUNDED, {0, 0, 50, 50}, {200, 200, 100, 100},
+      {"outside the children's clip", identity, draw::CLIP_UNBOUNDED, {0, 0, 50, 50}, {200, 200, 100, 100},
        {.culled = true}},
-      {"outside the layer's clip", identity, {0, 0, 50, 50}, render::CLIP_UNBOUNDED, {200, 200, 100, 100},
+      {"outside the layer's clip", identity, {0, 0, 50, 50}, draw::CLIP_UNBOUNDED, {200, 200, 100, 100},
        {.culled = true}},
-      {"not a number", identity, render::CLIP_UNBOUNDED, render::CLIP_UNBOUNDED, {NAN, 10, 100, 100},
+      {"not a number", identity, draw::CLIP_UNBOUNDED, draw::CLIP_UNBOUNDED, {NAN, 10, 100, 100},
        {.culled = true}},
   };
   for (const Case& c : cases) {

@@ -5,11 +5,11 @@
 
 #include <array>
 
-#include "kelp/render/instance.h"
+#include "kelp/draw/instance.h"
 
 namespace kelp::paint {
 
-using render::Vec4;
+using draw::Vec4;
 using Radii4 = std::array<float, 4>;  // top-left, top-right, bottom-right, bottom-left
 using Fades4 = std::array<float, 4>;  // left, top, right, bottom
 
@@ -32,9 +32,9 @@ bool sees_no_rounding(const Vec4& r, const Vec4& c, const Radii4& radii);
 // A clip with soft edges: the hard rectangle, the fade widths and the lines their ramps
 // start from.
 struct ClipSet {
-  Vec4 rect = render::CLIP_UNBOUNDED;
+  Vec4 rect = draw::CLIP_UNBOUNDED;
   Fades4 fades{};
-  Vec4 origin = render::CLIP_UNBOUNDED;
+  Vec4 origin = draw::CLIP_UNBOUNDED;
   bool operator==(const ClipSet&) const = default;
 };
 

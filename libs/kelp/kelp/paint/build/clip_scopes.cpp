@@ -36,23 +36,23 @@ Radii4 clip_radii(const Radii4& radii, float geometry_scale, float device_scale,
   return out;
 }
 
-render::Instance scope_composite(const Vec4& n, const PaintState& st, const Vec4& clip, std::uint32_t radius_word) {
-  render::Instance c{};
+draw::Instance scope_composite(const Vec4& n, const PaintState& st, const Vec4& clip, std::uint32_t radius_word) {
+  draw::Instance c{};
   c.rect = {n.x, n.y, n.z - n.x, n.w - n.y};
   c.fill = {0, 0, 0, 1};
   c.params = {0, 8, 0, 0};
   c.clip = clip;
-  c.fade = render::pack_clip_fade(st.clip.fades, st.clip.origin, clip);
+  c.fade = draw::pack_clip_fade(st.clip.fades, st.clip.origin, clip);
   c.fade.w = radius_word;
   return c;
 }
 
-void open_scope(Stream& out, LayerScopeStack& stack, std::size_t owner, const render::Instance& composite,
+void open_scope(Stream& out, LayerScopeStack& stack, std::size_t owner, const draw::Instance& composite,
                 PaintState& st, bool clear_pending) {
   stack.push({.owner = owner, .composite = out.list.instances.size(), .surfaces = out.list.surfaces.size()});
   out.list.instances.push_back(composite);
-  st.clip.rect = render::CLIP_UNBOUNDED;
-  st.clip.origin = render::CLIP_UNBOUNDED;
+  st.clip.rect = draw::CLIP_UNBOUNDED;
+  st.clip.origin = draw::CLIP_UNBOUNDED;
   st.clip.fades = {};
   if (clear_pending) st.pending_rounded_clip.reset();
 }
@@ -96,7 +96,7 @@ ClipOutcome apply_clip(Stream& out, LayerScopeStack& stack, PaintState& st, cons
     const RoundedClip own{in.node_rect, radii};
     if (outcome.own_round && pending && !(*st.pending_rounded_clip == own)) {
       const RoundedClip p = *st.pending_rounded_clip;
-      open_scope(out, stack, in.owner, scope_composite(in.node_rect, st, p.rect, render::pack_clip_radii(p.rect, p.radii)),
+      open_scope(out, stack, in.owner, scope_composite(in.node_rect, st, p.rect, draw::pack_clip_radii(p.rect, p.radii)),
                  st, true);
     }
   }
@@ -114,13 +114,13 @@ GroupOutcome apply_group(Stream& out, LayerScopeStack& stack, PaintState& st, co
                          const GroupInputs& in) {
   const float factor = std::clamp(in.own_opacity * st.layer_opacity, 0.0f, 1.0f);
   const auto pending_word = [&st] {
-    return st.pending_rounded_clip ? render::pack_clip_radii(st.clip.rect, st.pending_rounded_clip->radii) : 0u;
+    return st.pending_rounded_clip ? draw::pack_clip_radii(st.clip.rect, st.pending_rounded_clip->radii) : 0u;
   };
   // The hole's layer carries the pending rounded clip, so the overflow rule below no
   // longer needs a group for it.
   const bool cut = in.cutout && !in.culled;
   if (cut) {
-    render::Instance c = scope_composite(in.node_rect, st, st.clip.rect, pending_word());
+    draw::Instance c = scope_composite(in.node_rect, st, st.clip.rect, pending_word());
     c.radii = {(*in.cutout)[0], (*in.cutout)[1], (*in.cutout)[2], (*in.cutout)[3]};
     open_scope(out, stack, in.owner, c, st, true);
   }
@@ -136,7 +136,7 @@ GroupOutcome apply_group(Stream& out, LayerScopeStack& stack, PaintState& st, co
   group = group || in.cache_eligible;
   if (!group) return {.opened = false, .own_factor = factor};
   if (in.culled) return {.opened = false, .own_factor = 1};
-  render::Instance c = scope_composite(in.node_rect, st, st.clip.rect, pending_word());
+  draw::Instance c = scope_composite(in.node_rect, st, st.clip.rect, pending_word());
   c.fill.w = factor;
   c.params.x = in.group_translucent ? 1.0f : 0.0f;
   c.params.z = std::clamp(in.layer_blur * in.device_scale, 0.0f, 64.0f);

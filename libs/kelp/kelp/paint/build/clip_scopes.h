@@ -19,12 +19,12 @@ Radii4 clip_radii(const Radii4& radii, float geometry_scale, float device_scale,
 
 // Opens a layer scope owned by `owner`: pushes its entry, appends `composite` and resets
 // the own clip to unbounded (and the pending rounded clip with `clear_pending`).
-void open_scope(Stream& out, LayerScopeStack& stack, std::size_t owner, const render::Instance& composite,
+void open_scope(Stream& out, LayerScopeStack& stack, std::size_t owner, const draw::Instance& composite,
                 PaintState& st, bool clear_pending);
 
 // The kind-8 composite over `node_rect` (x0, y0, x1, y1) clipped by `clip` with the
 // state's soft edges and `radius_word`.
-render::Instance scope_composite(const Vec4& node_rect, const PaintState& st, const Vec4& clip,
+draw::Instance scope_composite(const Vec4& node_rect, const PaintState& st, const Vec4& clip,
                                  std::uint32_t radius_word);
 
 struct ClipInputs {

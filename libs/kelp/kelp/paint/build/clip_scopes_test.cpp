@@ -6,7 +6,7 @@ namespace kelp::paint {
 namespace {
 
 struct Fixture {
-  render::DisplayList list;
+  draw::DisplayList list;
   std::vector<std::uint32_t> springs;
   std::vector<LayerScopeEntry> storage;
   Stream out{list, springs};
@@ -53,10 +53,10 @@ TEST(ClipState, ClippingChildInTheCornerBakesItsParentsRoundedClip) {
       apply_clip(f.out, f.stack, st, {.owner = 3, .node_rect = {0, 0, 50, 50}, .clip_radii = Radii4{4, 4, 4, 4}});
   EXPECT_TRUE(c.own_round);
   ASSERT_EQ(f.list.instances.size(), 1u);
-  const render::Instance& scope = f.list.instances[0];
+  const draw::Instance& scope = f.list.instances[0];
   EXPECT_EQ(scope.params, (Vec4{0, 8, 0, 0}));
   EXPECT_EQ(scope.clip, (Vec4{0, 0, 200, 100}));
-  EXPECT_EQ(scope.fade.w, render::pack_clip_radii({0, 0, 200, 100}, {8, 8, 8, 8}));
+  EXPECT_EQ(scope.fade.w, draw::pack_clip_radii({0, 0, 200, 100}, {8, 8, 8, 8}));
   EXPECT_EQ(scope.rect, (Vec4{0, 0, 50, 50}));
   ASSERT_EQ(f.stack.size(), 1u);
   EXPECT_EQ(f.stack.entries()[0].owner, 3u);
@@ -77,7 +77,7 @@ TEST(ClipState, OuterRectClipCuttingARoundedContainerIsBaked) {
   st.clip = {.rect = {0, 100, 400, 300}, .fades = {0, 20, 0, 0}, .origin = {0, 100, 400, 300}};
   apply_clip(f.out, f.stack, st, {.node_rect = {10, 50, 390, 250}, .clip_radii = Radii4{12, 12, 12, 12}});
   ASSERT_EQ(f.list.instances.size(), 1u);
-  const render::Instance& bake = f.list.instances[0];
+  const draw::Instance& bake = f.list.instances[0];
   EXPECT_EQ(bake.clip, (Vec4{0, 100, 400, 300}));
   EXPECT_EQ(bake.fade.w, 0u);
   EXPECT_NE(bake.fade.x, 0u);  // the soft top edge travels with the bake
@@ -192,9 +192,9 @@ TEST(CutoutScope, OpensBeforeTheGroupAndCarriesThePendingClip) {
       EXPECT_FLOAT_EQ(f.list.instances[k].fill.w, c.composite_alphas[k]);
     }
     if (!c.composite_alphas.empty()) {
-      const render::Instance& cut = f.list.instances[0];
-      EXPECT_EQ(cut.radii, (render::Vec4{200, 300, 20, 24}));
-      EXPECT_EQ(cut.fade.w, render::pack_clip_radii({0, 0, 400, 400}, {8, 8, 8, 8}));
+      const draw::Instance& cut = f.list.instances[0];
+      EXPECT_EQ(cut.radii, (draw::Vec4{200, 300, 20, 24}));
+      EXPECT_EQ(cut.fade.w, draw::pack_clip_radii({0, 0, 400, 400}, {8, 8, 8, 8}));
       EXPECT_FALSE(st.pending_rounded_clip);
     }
   }

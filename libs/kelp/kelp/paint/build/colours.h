@@ -8,12 +8,12 @@
 #include <string_view>
 
 #include "kelp/el/color.h"
-#include "kelp/render/instance.h"
+#include "kelp/draw/instance.h"
 #include "kelp_motion/scene/scene.h"
 
 namespace kelp::paint {
 
-using render::Vec4;
+using draw::Vec4;
 
 // (r·k, g·k, b·k, k) with k = alpha × factor; channels encoded under `srgb_blend`.
 Vec4 instance_colour(const el::Color& c, bool srgb_blend, float factor);

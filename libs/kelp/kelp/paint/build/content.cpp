@@ -4,23 +4,23 @@
 
 namespace kelp::paint {
 
-void finish_content(render::DisplayList& list, std::vector<std::uint32_t>& spring_ids, const Finishing& f) {
+void finish_content(draw::DisplayList& list, std::vector<std::uint32_t>& spring_ids, const Finishing& f) {
   auto& instances = list.instances;
-  const render::UVec4 words = render::pack_clip_fade(f.clip.fades, f.clip.origin, f.clip.rect);
+  const draw::UVec4 words = draw::pack_clip_fade(f.clip.fades, f.clip.origin, f.clip.rect);
   for (std::size_t i = f.first_instance; i < instances.size(); ++i) instances[i].fade = words;
   if (f.text) clip_overflowing_text(instances, f.first_instance, f.clip, *f.text);
   if (f.pending_rounded_clip) {
     const auto& radii = f.pending_rounded_clip->radii;
     for (std::size_t i = f.first_instance; i < instances.size(); ++i) {
-      instances[i].fade.w = render::pack_clip_radii(instances[i].clip, radii);
+      instances[i].fade.w = draw::pack_clip_radii(instances[i].clip, radii);
     }
-    const std::uint32_t w = render::pack_clip_radii(f.clip.rect, radii);
+    const std::uint32_t w = draw::pack_clip_radii(f.clip.rect, radii);
     for (std::size_t i = f.first_surface; i < list.surfaces.size(); ++i) list.surfaces[i].fade.w = w;
   }
   if (f.gpu_springs) spring_ids.resize(instances.size(), f.spring_node);
 }
 
-void clip_overflowing_text(std::vector<render::Instance>& instances, std::size_t first_instance, const ClipSet& clip,
+void clip_overflowing_text(std::vector<draw::Instance>& instances, std::size_t first_instance, const ClipSet& clip,
                            const TextOverflow& t) {
   if (!t.fade && !t.clip_trigger) return;
   const float s = t.scale, d = t.device_scale;
@@ -47,9 +47,9 @@ void clip_overflowing_text(std::vector<render::Instance>& instances, std::size_t
     }
   }
   const Vec4 glyph_clip = intersect(clip.rect, {left, top, right, bottom});
-  const render::UVec4 words = render::pack_clip_fade(glyphs.fades, glyphs.origin, glyph_clip);
+  const draw::UVec4 words = draw::pack_clip_fade(glyphs.fades, glyphs.origin, glyph_clip);
   for (std::size_t i = first_instance; i < instances.size(); ++i) {
-    if (render::kind_of(instances[i]) != static_cast<int>(render::InstanceKind::Glyph)) continue;
+    if (draw::kind_of(instances[i]) != static_cast<int>(draw::InstanceKind::Glyph)) continue;
     instances[i].clip = glyph_clip;
     instances[i].fade = words;
   }

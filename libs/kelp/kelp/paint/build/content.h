@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "kelp/paint/build/paint_state.h"
-#include "kelp/render/display_list.h"
+#include "kelp/draw/display_list.h"
 
 namespace kelp::paint {
 
@@ -50,7 +50,7 @@ class ContentPainter {
  public:
   virtual ~ContentPainter() = default;
   virtual void paint(std::size_t node, const ContentContext& context, std::span<const SelectedRange> selected,
-                     std::uint64_t& cached_instances, std::vector<render::Instance>& out) = 0;
+                     std::uint64_t& cached_instances, std::vector<draw::Instance>& out) = 0;
 };
 
 
@@ -73,7 +73,7 @@ struct TextOverflow {
 
 // Clips (and fades) the glyph instances from `first_instance` on; other kinds keep the
 // node's words.
-void clip_overflowing_text(std::vector<render::Instance>& instances, std::size_t first_instance, const ClipSet& clip,
+void clip_overflowing_text(std::vector<draw::Instance>& instances, std::size_t first_instance, const ClipSet& clip,
                            const TextOverflow& text);
 
 struct Finishing {
@@ -89,6 +89,6 @@ struct Finishing {
 // Stamps the node's clip and fade words on its own instances (the clip lane stays as
 // painted), packs the rounded clip against each instance's clip and follows the
 // instance list with the spring ids.
-void finish_content(render::DisplayList& list, std::vector<std::uint32_t>& spring_ids, const Finishing& f);
+void finish_content(draw::DisplayList& list, std::vector<std::uint32_t>& spring_ids, const Finishing& f);
 
 }  // namespace kelp::paint

@@ -5,11 +5,11 @@
 namespace kelp::paint {
 namespace {
 
-std::vector<render::Instance> glyph_and_box() {
-  render::Instance glyph{}, box{};
+std::vector<draw::Instance> glyph_and_box() {
+  draw::Instance glyph{}, box{};
   glyph.params.y = 2;
-  glyph.clip = render::CLIP_UNBOUNDED;
-  box.clip = render::CLIP_UNBOUNDED;
+  glyph.clip = draw::CLIP_UNBOUNDED;
+  box.clip = draw::CLIP_UNBOUNDED;
   return {box, glyph};
 }
 
@@ -26,28 +26,28 @@ TextOverflow line(float layout_width) {
 }
 
 TEST(TextOverflow, CutTextFadesAtItsEndAndIsClippedToThePaddingBox) {
-  render::DisplayList list;
+  draw::DisplayList list;
   list.instances = glyph_and_box();
   std::vector<std::uint32_t> springs;
   finish_content(list, springs, {.text = line(120)});
-  const render::Instance& glyph = list.instances[1];
+  const draw::Instance& glyph = list.instances[1];
   EXPECT_EQ(glyph.clip, (Vec4{10, 0, 90, 20}));
-  EXPECT_EQ(glyph.fade, render::pack_clip_fade({0, 0, 15, 0}, {-1e6f, -1e6f, 90, 1e6f}, {10, 0, 90, 20}));
-  EXPECT_EQ(list.instances[0].clip, render::CLIP_UNBOUNDED);  // the box keeps the node's words
+  EXPECT_EQ(glyph.fade, draw::pack_clip_fade({0, 0, 15, 0}, {-1e6f, -1e6f, 90, 1e6f}, {10, 0, 90, 20}));
+  EXPECT_EQ(list.instances[0].clip, draw::CLIP_UNBOUNDED);  // the box keeps the node's words
 }
 
 TEST(TextOverflow, EndAlignedTextFadesOnTheLeft) {
-  render::DisplayList list;
+  draw::DisplayList list;
   list.instances = glyph_and_box();
   std::vector<std::uint32_t> springs;
   TextOverflow t = line(120);
   t.end_aligned = true;
   finish_content(list, springs, {.text = t});
-  EXPECT_EQ(list.instances[1].fade, render::pack_clip_fade({15, 0, 0, 0}, {10, -1e6f, 1e6f, 1e6f}, {10, 0, 90, 20}));
+  EXPECT_EQ(list.instances[1].fade, draw::pack_clip_fade({15, 0, 0, 0}, {10, -1e6f, 1e6f, 1e6f}, {10, 0, 90, 20}));
 }
 
 TEST(TextOverflow, TextWithinHalfAPixelIsNotFadedAndKeepsItsWidth) {
-  render::DisplayList list;
+  draw::DisplayList list;
   list.instances = glyph_and_box();
   std::vector<std::uint32_t> springs;
   finish_content(list, springs, {.text = line(80.4f)});
@@ -56,7 +56,7 @@ TEST(TextOverflow, TextWithinHalfAPixelIsNotFadedAndKeepsItsWidth) {
 }
 
 TEST(Finishing, RoundedClipPackedAgainstEachInstancesClipAndSpringsFollow) {
-  render::DisplayList list;
+  draw::DisplayList list;
   list.instances = glyph_and_box();
   list.instances[0].clip = {0, 0, 10, 10};
   std::vector<std::uint32_t> springs{7};
@@ -65,7 +65,7 @@ TEST(Finishing, RoundedClipPackedAgainstEachInstancesClipAndSpringsFollow) {
                   .pending_rounded_clip = RoundedClip{{0, 0, 100, 100}, {8, 8, 8, 8}},
                   .spring_node = 3,
                   .gpu_springs = true});
-  EXPECT_EQ(list.instances[0].fade.w, render::pack_clip_radii({0, 0, 10, 10}, {8, 8, 8, 8}));  // limited to 5
+  EXPECT_EQ(list.instances[0].fade.w, draw::pack_clip_radii({0, 0, 10, 10}, {8, 8, 8, 8}));  // limited to 5
   EXPECT_EQ(springs, (std::vector<std::uint32_t>{7, 3}));
 }
 

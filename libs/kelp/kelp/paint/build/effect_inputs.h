@@ -85,7 +85,7 @@ struct PaintedScroll {
 };
 
 struct EffectTables {
-  std::vector<render::MaterialRegion> materials;
+  std::vector<draw::MaterialRegion> materials;
   std::uint64_t surface_signature = 0;
   bool frame_needed = false;
   std::size_t backdrops = 0;

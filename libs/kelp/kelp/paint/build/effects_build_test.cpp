@@ -33,7 +33,7 @@ struct View {
 
 std::vector<int> kinds(const PaintTables& t) {
   std::vector<int> out;
-  for (const auto& i : t.list.instances) out.push_back(render::kind_of(i));
+  for (const auto& i : t.list.instances) out.push_back(draw::kind_of(i));
   return out;
 }
 
@@ -326,9 +326,9 @@ TEST(EffectsBuild, FlyingNodeLeavesItsAncestorsLayers) {
   ASSERT_GE(k.size(), 2u);
   EXPECT_EQ(k.back(), 0);
   EXPECT_EQ(k[k.size() - 2], 9);
-  const render::Instance& flyer = t.list.instances.back();
+  const draw::Instance& flyer = t.list.instances.back();
   EXPECT_EQ(flyer.fill.w, 1);
-  EXPECT_EQ(flyer.clip, render::CLIP_UNBOUNDED);
+  EXPECT_EQ(flyer.clip, draw::CLIP_UNBOUNDED);
   EXPECT_EQ(flyer.rect.x, 300 - 50);  // half way from its start offset
   EXPECT_TRUE(records[0].sampled);
 }

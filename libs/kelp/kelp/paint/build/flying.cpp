@@ -5,7 +5,7 @@ namespace kelp::paint {
 namespace {
 
 ClipSet flight_clip(const PaintState& st, const FlightInputs& in) {
-  if (in.record || in.unclipped) return {.rect = render::CLIP_UNBOUNDED, .fades = {}, .origin = st.child_clip.origin};
+  if (in.record || in.unclipped) return {.rect = draw::CLIP_UNBOUNDED, .fades = {}, .origin = st.child_clip.origin};
   if (st.flight_clip) return *st.flight_clip;
   if (st.turn_layer != 0 && in.parent_turn_clip) {
     return {.rect = *in.parent_turn_clip, .fades = st.child_clip.fades, .origin = st.child_clip.origin};

@@ -30,7 +30,7 @@ TEST(FlyingNodes, FreshStateWithItsOwnClip) {
     bool turned_clip;
     Vec4 clip;
   } cases[] = {
-      {"with a record: no clip", true, false, render::CLIP_UNBOUNDED},
+      {"with a record: no clip", true, false, draw::CLIP_UNBOUNDED},
       {"turned parent: the parent's clip through its turn", false, true, {0, 0, 70, 70}},
       {"otherwise the ancestors' clip", false, false, {10, 10, 50, 50}},
   };

@@ -51,9 +51,9 @@ std::optional<Instance> ring_instance(const RingStyle& style, const RingBox& box
   const auto& r = box.signed_radii;
   in.radii = {grow(r[0]), grow(r[1]), grow(r[2]), grow(r[3])};
   in.border = instance_colour(style.colour, box.srgb_blend, box.paint_opacity);
-  in.params = {width, static_cast<float>(render::InstanceKind::Rect), 0, 1};
+  in.params = {width, static_cast<float>(draw::InstanceKind::Rect), 0, 1};
   in.clip = box.clip;
-  in.fade = render::pack_clip_fade(box.fades, box.clip, box.clip);
+  in.fade = draw::pack_clip_fade(box.fades, box.clip, box.clip);
   return in;
 }
 

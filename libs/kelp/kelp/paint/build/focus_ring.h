@@ -9,12 +9,12 @@
 
 #include "kelp/el/control.h"
 #include "kelp/el/paint.h"
-#include "kelp/render/instance.h"
+#include "kelp/draw/instance.h"
 
 namespace kelp::paint {
 
-using render::Instance;
-using render::Vec4;
+using draw::Instance;
+using draw::Vec4;
 
 struct RingStyle {
   el::Color colour;
@@ -49,7 +49,7 @@ struct RingBox {
   float node_scale = 1;
   float paint_opacity = 1;
   bool srgb_blend = false;
-  Vec4 clip = render::CLIP_UNBOUNDED;
+  Vec4 clip = draw::CLIP_UNBOUNDED;
   std::array<float, 4> fades{};
 };
 

@@ -100,7 +100,7 @@ TEST(Geometry, InheritedZoomScalesAboutTheOrigins) {
 }
 
 TEST(InView, MarginIsReachPlusTwo) {
-  const Vec4 clip = render::CLIP_UNBOUNDED;
+  const Vec4 clip = draw::CLIP_UNBOUNDED;
   EXPECT_FALSE(in_view({-13, 0, -3, 10}, clip, 0, 100, 100));  // 3 px left of the viewport
   EXPECT_TRUE(in_view({-13, 0, -3, 10}, clip, 3, 100, 100));
 }

@@ -19,7 +19,7 @@ Instance gradient_template(const GradientBox& box) {
   const auto& r = box.signed_radii;
   in.radii = {r[0], r[1], r[2], r[3]};
   in.clip = box.clip;
-  in.fade = render::pack_clip_fade(box.fades, box.clip, box.clip);
+  in.fade = draw::pack_clip_fade(box.fades, box.clip, box.clip);
   return in;
 }
 
@@ -57,7 +57,7 @@ void push_vertical_gradient(std::vector<Instance>& out, const GradientBox& box, 
   if (!(t.w > visible_alpha) && !(b.w > visible_alpha)) return;
   Instance in = gradient_template(box);
   in.fill = t;
-  in.params = {0, static_cast<float>(render::InstanceKind::Gradient), 0, 1};
+  in.params = {0, static_cast<float>(draw::InstanceKind::Gradient), 0, 1};
   in.uv = b;
   out.push_back(in);
 }
@@ -116,7 +116,7 @@ void push_stop_gradient(std::vector<Instance>& out, const GradientBox& box, cons
     }
     const float t0 = gradient.stops[i].position + (i > 0 ? open_boundary : 0.0f);
     const float t1 = gradient.stops[i + 1].position + (last ? 0.0f : open_boundary);
-    in.params = {t0, static_cast<float>(render::InstanceKind::GradientStop), 0, t1};
+    in.params = {t0, static_cast<float>(draw::InstanceKind::GradientStop), 0, t1};
     out.push_back(in);
   }
 }

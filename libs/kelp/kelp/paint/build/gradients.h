@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "kelp/el/paint.h"
-#include "kelp/render/instance.h"
+#include "kelp/draw/instance.h"
 
 namespace kelp::paint {
 
-using render::Instance;
-using render::Vec4;
+using draw::Instance;
+using draw::Vec4;
 
 struct GradientBox {
   Vec4 rect;                             // x, y, width, height, device pixels
@@ -23,7 +23,7 @@ struct GradientBox {
   bool srgb_blend = false;
   Vec4 fill;               // the fill as an instance colour at factor 1
   float fill_alpha = 0;    // the fill's own alpha
-  Vec4 clip = render::CLIP_UNBOUNDED;
+  Vec4 clip = draw::CLIP_UNBOUNDED;
   std::array<float, 4> fades{};
 };
 

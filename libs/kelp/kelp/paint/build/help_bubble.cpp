@@ -32,8 +32,8 @@ Instance plain_box(const Vec4& rect, float radius, const Vec4& fill) {
   in.radii = {radius, radius, radius, radius};
   in.fill = fill;
   in.params = {0, 0, 0, 1};
-  in.clip = render::CLIP_UNBOUNDED;
-  in.fade = render::pack_clip_fade({}, render::CLIP_UNBOUNDED, render::CLIP_UNBOUNDED);
+  in.clip = draw::CLIP_UNBOUNDED;
+  in.fade = draw::pack_clip_fade({}, draw::CLIP_UNBOUNDED, draw::CLIP_UNBOUNDED);
   return in;
 }
 

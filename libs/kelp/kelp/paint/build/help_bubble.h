@@ -10,12 +10,12 @@
 
 #include "kelp/el/paint.h"
 #include "kelp/el/text_style.h"
-#include "kelp/render/instance.h"
+#include "kelp/draw/instance.h"
 
 namespace kelp::paint {
 
-using render::Instance;
-using render::Vec4;
+using draw::Instance;
+using draw::Vec4;
 
 struct HelpStyle {
   std::optional<double> delay;

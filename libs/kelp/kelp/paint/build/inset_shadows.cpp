@@ -36,7 +36,7 @@ Instance inset_shadow(const InnerBox& inner, const el::BoxShadow& shadow, const 
   in.rect = inner.rect;
   in.radii = {inner.radii[0], inner.radii[1], inner.radii[2], inner.radii[3]};
   in.fill = instance_colour(colour, box.srgb_blend, box.paint_opacity);
-  in.params = {shadow.spread * g, static_cast<float>(render::InstanceKind::InsetShadow), sigma, 1};
+  in.params = {shadow.spread * g, static_cast<float>(draw::InstanceKind::InsetShadow), sigma, 1};
   in.uv = {shadow.x * g, shadow.y * g, 0, 0};
   in.clip = box.clip;
   in.fade = box_fade(box);

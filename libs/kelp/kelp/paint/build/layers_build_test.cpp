@@ -47,7 +47,7 @@ struct TurnView {
 
 std::vector<int> kinds(const PaintTables& t) {
   std::vector<int> out;
-  for (const auto& i : t.list.instances) out.push_back(render::kind_of(i));
+  for (const auto& i : t.list.instances) out.push_back(draw::kind_of(i));
   return out;
 }
 
@@ -72,15 +72,15 @@ TEST(TopLayer, ReopensTheAncestorsTurnAndClipButNotTheirGroup) {
   ASSERT_EQ(kinds(t), (std::vector<int>{8, 8, 0, 0, 9, 9, 8, 8, 0, 9, 9}));
   const auto& in = t.list.instances;
   EXPECT_FLOAT_EQ(in[1].fill.w, 0.5f);  // the clipper's group
-  EXPECT_EQ(in[3].fill, (render::Vec4{0, 0, 1, 1}));
+  EXPECT_EQ(in[3].fill, (draw::Vec4{0, 0, 1, 1}));
   EXPECT_EQ(in[6].border, in[0].border);  // the same turn, about the same pivot
   EXPECT_FLOAT_EQ(in[6].border.y, 0.5f);
   EXPECT_EQ(in[6].rect, in[0].rect);
   // The clip scope over the clipper's unturned box, in device pixels.
-  EXPECT_EQ(in[7].rect, (render::Vec4{60, 60, 160, 80}));
-  EXPECT_EQ(in[7].clip, (render::Vec4{60, 60, 220, 140}));
+  EXPECT_EQ(in[7].rect, (draw::Vec4{60, 60, 160, 80}));
+  EXPECT_EQ(in[7].clip, (draw::Vec4{60, 60, 220, 140}));
   // The lifted node applies its ancestors' opacity itself.
-  EXPECT_EQ(in[8].fill, (render::Vec4{0.5f, 0, 0, 0.5f}));
+  EXPECT_EQ(in[8].fill, (draw::Vec4{0.5f, 0, 0, 0.5f}));
   EXPECT_TRUE(t.scope_storage.empty());
 }
 
@@ -113,10 +113,10 @@ TEST(TopLayer, ReopensAnAncestorsExplicitClipCorners) {
   const auto k = kinds(t);
   ASSERT_GE(k.size(), 3u);
   EXPECT_EQ(std::vector<int>(k.end() - 3, k.end()), (std::vector<int>{8, 0, 9}));
-  const render::Instance& scope = t.list.instances[k.size() - 3];
-  EXPECT_EQ(scope.rect, (render::Vec4{40, 40, 200, 120}));
-  EXPECT_EQ(scope.clip, (render::Vec4{40, 40, 240, 160}));
-  EXPECT_EQ(scope.fade.w, render::pack_clip_radii(scope.clip, {8, 0, 8, 0}));
+  const draw::Instance& scope = t.list.instances[k.size() - 3];
+  EXPECT_EQ(scope.rect, (draw::Vec4{40, 40, 200, 120}));
+  EXPECT_EQ(scope.clip, (draw::Vec4{40, 40, 240, 160}));
+  EXPECT_EQ(scope.fade.w, draw::pack_clip_radii(scope.clip, {8, 0, 8, 0}));
   EXPECT_NE(scope.fade.w, 0u);
 }
 
@@ -133,7 +133,7 @@ TEST(TopLayer, AnAncestorThatWasNotPaintedReopensNothing) {
   v.decoration(2).top_layer = true;
   const PaintTables t = v.build_at(1);
   ASSERT_EQ(kinds(t), (std::vector<int>{0}));
-  EXPECT_EQ(t.list.instances[0].clip, render::CLIP_UNBOUNDED);
+  EXPECT_EQ(t.list.instances[0].clip, draw::CLIP_UNBOUNDED);
 }
 
 TEST(TopLayer, AFlyingNodeClosesEveryScopeAndReopensNone) {
@@ -163,7 +163,7 @@ TEST(TopLayer, AFlyingNodeClosesEveryScopeAndReopensNone) {
         t);
   // The group and its first child; the flying node after the group closed, at full opacity.
   ASSERT_EQ(kinds(t), (std::vector<int>{8, 0, 0, 9, 0}));
-  EXPECT_EQ(t.list.instances.back().fill, (render::Vec4{1, 0, 0, 1}));
+  EXPECT_EQ(t.list.instances.back().fill, (draw::Vec4{1, 0, 0, 1}));
 }
 
 TEST(TurnedLayer, OnlyAFiniteTurnAboveTheThresholdOpensALayer) {
@@ -185,8 +185,8 @@ TEST(TurnedLayer, OnlyAFiniteTurnAboveTheThresholdOpensALayer) {
     EXPECT_EQ(t.turns.layers.size(), c.layer ? 1u : 0u);
     if (c.layer) {
       // Turned about the centre of its box.
-      EXPECT_EQ(t.list.instances[0].border, (render::Vec4{0, 0.5f, 70, 50}));
-      EXPECT_EQ(t.list.instances[0].rect, (render::Vec4{20, 20, 100, 60}));
+      EXPECT_EQ(t.list.instances[0].border, (draw::Vec4{0, 0.5f, 70, 50}));
+      EXPECT_EQ(t.list.instances[0].rect, (draw::Vec4{20, 20, 100, 60}));
     }
   }
 }
@@ -222,7 +222,7 @@ TEST(TurnedLayer, NodesInsideKeepTheirUnturnedBoxAndAreDrawnWhereTheTurnPutsThem
   ASSERT_EQ(t.turns.hits.size(), 3u);
   EXPECT_EQ(t.turns.hits[0], TurnedHit{});  // outside every turned layer
   // The child is not snapped inside the turned layer: its box stays on the 1/64 grid.
-  const render::Vec4 box = t.turns.hits[2].rect;
+  const draw::Vec4 box = t.turns.hits[2].rect;
   const float grid = 1.0f / 64;
   EXPECT_NEAR(box.x, 30.3f, grid);
   EXPECT_NEAR(box.z, 50.3f, grid);

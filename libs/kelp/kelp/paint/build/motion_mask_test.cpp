@@ -13,7 +13,7 @@ TEST(MotionMask, NarrowsTheOwnClipAndTakesWiderOrFurtherEdges) {
     ClipSet want;
   };
   const Vec4 snapped{10, 20, 110, 70};
-  const Vec4 unbounded = render::CLIP_UNBOUNDED;
+  const Vec4 unbounded = draw::CLIP_UNBOUNDED;
   const Case cases[] = {
       {"no mask", {}, {}, {}},
       {"insets", {.insets = {5, 0, 10, 2}}, {}, {.rect = {20, 20, 90, 66}}},

@@ -102,10 +102,10 @@ TEST(NodeClip, DecorationRadiiRoundTheChildrensClip) {
     PaintTables t;
     build({.nodes = nodes, .scene = &scene, .scale = 2, .viewport = {200, 100}}, t);
     ASSERT_EQ(t.list.instances.size(), 1u);
-    const render::Instance& fill = t.list.instances.back();
+    const draw::Instance& fill = t.list.instances.back();
     const Vec4 box{0, 0, 40, 10};
     EXPECT_EQ(fill.clip, box);
-    EXPECT_EQ(fill.fade.w, render::pack_clip_radii(box, c.want));
+    EXPECT_EQ(fill.fade.w, draw::pack_clip_radii(box, c.want));
   }
 }
 
@@ -131,10 +131,10 @@ TEST(NodeClip, OwnCornersRoundTheChildrensClip) {
     PaintTables t;
     build({.nodes = nodes, .scene = &scene, .scale = c.scale, .viewport = {200, 100}}, t);
     ASSERT_EQ(t.list.instances.size(), 1u);
-    const render::Instance& fill = t.list.instances.back();
+    const draw::Instance& fill = t.list.instances.back();
     const Vec4 box{0, 0, 100 * c.scale, 50 * c.scale};
     EXPECT_EQ(fill.clip, box);
-    EXPECT_EQ(fill.fade.w, render::pack_clip_radii(box, c.want));
+    EXPECT_EQ(fill.fade.w, draw::pack_clip_radii(box, c.want));
     EXPECT_NE(fill.fade.w, 0u);
   }
 }

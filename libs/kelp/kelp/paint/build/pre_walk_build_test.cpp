@@ -36,7 +36,7 @@ struct View {
 
 std::vector<int> kinds(const PaintTables& t) {
   std::vector<int> out;
-  for (const auto& i : t.list.instances) out.push_back(render::kind_of(i));
+  for (const auto& i : t.list.instances) out.push_back(draw::kind_of(i));
   return out;
 }
 
@@ -63,8 +63,8 @@ TEST(PreWalkBuild, TranslucentMemberOfAFadingGroupIsDrawnAsOneLayer) {
     ex.group_translucency = c.option;
     const PaintTables t = v.build_with(ex);
     ASSERT_EQ(kinds(t), c.kinds);
-    const auto fills = std::ranges::count_if(t.list.instances, [&](const render::Instance& in) {
-      return render::kind_of(in) == 0 && in.fill.w == c.child_alpha && in.rect.x == 10;
+    const auto fills = std::ranges::count_if(t.list.instances, [&](const draw::Instance& in) {
+      return draw::kind_of(in) == 0 && in.fill.w == c.child_alpha && in.rect.x == 10;
     });
     EXPECT_EQ(fills, 1);
   }
@@ -88,9 +88,9 @@ TEST(PreWalkBuild, GrowingRowsArePaintedAtTheirAnimatedExtents) {
   const PaintTables t = v.build_with(ex);
   ASSERT_EQ(t.list.instances.size(), 3u);
   // The list itself ends where its last row ends now.
-  EXPECT_EQ(t.list.instances[0].rect, (render::Vec4{0, 0, 100, 34}));
-  EXPECT_EQ(t.list.instances[1].rect, (render::Vec4{0, 0, 100, 10}));
-  EXPECT_EQ(t.list.instances[2].rect, (render::Vec4{0, 14, 100, 20}));
+  EXPECT_EQ(t.list.instances[0].rect, (draw::Vec4{0, 0, 100, 34}));
+  EXPECT_EQ(t.list.instances[1].rect, (draw::Vec4{0, 0, 100, 10}));
+  EXPECT_EQ(t.list.instances[2].rect, (draw::Vec4{0, 14, 100, 20}));
   EXPECT_EQ(t.drawn_rect[2].y, 14);
 }
 

@@ -12,7 +12,7 @@ void LayerScopeStack::close_top(Stream& out) {
     close_cached(entry, out);
     return;
   }
-  render::end_layer_scope(out.list.instances, out.list.surfaces, out.spring_ids, entry.composite, entry.surfaces);
+  draw::end_layer_scope(out.list.instances, out.list.surfaces, out.spring_ids, entry.composite, entry.surfaces);
 }
 
 void LayerScopeStack::close_all(Stream& out) {

@@ -1,7 +1,7 @@
 #pragma once
 // The layer scopes open during the walk, innermost last. A scope is a stretch of the
 // instance list drawn into a layer of its own: it starts with a kind-8 composite and is
-// closed by `render::end_layer_scope` once the walk leaves its owner's subtree.
+// closed by `draw::end_layer_scope` once the walk leaves its owner's subtree.
 
 #include <cstddef>
 #include <cstdint>
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "kelp/commit/flat_node.h"
-#include "kelp/render/display_list.h"
+#include "kelp/draw/display_list.h"
 
 namespace kelp::paint {
 
@@ -24,7 +24,7 @@ struct LayerScopeEntry {
 // The instance stream one build writes: instances, surface records and, while GPU
 // springs are on, one spring id per instance.
 struct Stream {
-  render::DisplayList& list;
+  draw::DisplayList& list;
   std::vector<std::uint32_t>& spring_ids;
 };
 

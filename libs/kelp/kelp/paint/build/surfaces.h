@@ -10,8 +10,8 @@
 
 #include "kelp/el/paint.h"
 #include "kelp/paint/build/clip_math.h"
-#include "kelp/render/display_list.h"
-#include "kelp/render/effect_records.h"
+#include "kelp/draw/display_list.h"
+#include "kelp/draw/effect_records.h"
 
 namespace kelp::paint {
 
@@ -28,27 +28,27 @@ class VideoFrames {
     bool playing = false;
   };
   // Advances the surface's player to the frame's presentation; none without a player.
-  virtual std::optional<Frame> paint_video(const render::NativeSurface& surface) = 0;
+  virtual std::optional<Frame> paint_video(const draw::NativeSurface& surface) = 0;
   // The player state a node that is not painted folds into the signature.
-  virtual std::uint64_t player_state(std::uint64_t hash, const render::NativeSurface& surface) = 0;
-  virtual std::uint64_t identity(const render::NativeSurface& surface) = 0;
+  virtual std::uint64_t player_state(std::uint64_t hash, const draw::NativeSurface& surface) = 0;
+  virtual std::uint64_t identity(const draw::NativeSurface& surface) = 0;
 };
 
 struct SurfaceBox {
   Vec4 rect;  // x, y, width, height
   std::array<float, 4> signed_radii{};
-  Vec4 clip = render::CLIP_UNBOUNDED;
+  Vec4 clip = draw::CLIP_UNBOUNDED;
   std::array<float, 4> fades{};
-  Vec4 fade_origin = render::CLIP_UNBOUNDED;
+  Vec4 fade_origin = draw::CLIP_UNBOUNDED;
   float paint_opacity = 1;
 };
 
 // The surface record of a video at stream position `position`.
-render::SurfaceRecord surface_record(const el::VideoSource& video, const SurfaceBox& box, std::size_t position);
+draw::SurfaceRecord surface_record(const el::VideoSource& video, const SurfaceBox& box, std::size_t position);
 
 // Appends the effect slot of `effect`; the index of the slot when it was wrapped in a
 // layer for a translucent node.
-std::optional<std::size_t> push_effect(std::vector<render::Instance>& out, const el::EffectSpec& effect,
+std::optional<std::size_t> push_effect(std::vector<draw::Instance>& out, const el::EffectSpec& effect,
                                        std::uint32_t spring_node, const SurfaceBox& box, float geometry_scale);
 
 // Backdrop blurs and material regions are limited per frame.
@@ -56,7 +56,7 @@ inline constexpr std::size_t frame_backdrop_limit = 4;
 inline constexpr std::size_t frame_material_limit = 4;
 
 // The material region of a box, none when its opacity leaves nothing to show.
-std::optional<render::MaterialRegion> material_region(const Vec4& rect, const std::array<float, 4>& radii,
+std::optional<draw::MaterialRegion> material_region(const Vec4& rect, const std::array<float, 4>& radii,
                                                       std::uint64_t node, float opacity, std::uint8_t kind,
                                                       bool continuous);
 

@@ -20,17 +20,17 @@ TEST(EffectSlots, OneSlotOrALayerWrapAtTheBoxesPlace) {
     std::optional<std::size_t> index;
   } cases[] = {
       {1.0f, {12}, {0, 0, 80, 80}, std::nullopt},
-      {0.5f, {8, 12, 9}, render::CLIP_UNBOUNDED, 1},
-      {NAN, {8, 12, 9}, render::CLIP_UNBOUNDED, 1},
+      {0.5f, {8, 12, 9}, draw::CLIP_UNBOUNDED, 1},
+      {NAN, {8, 12, 9}, draw::CLIP_UNBOUNDED, 1},
   };
   for (const Case& c : cases) {
-    std::vector<render::Instance> out;
+    std::vector<draw::Instance> out;
     const auto index = push_effect(out, {.value = 4, .params = {1, 2, 3, 4}, .kind = 1}, 3u * 65536u + 5u,
                                    box_at(c.opacity), 2);
     EXPECT_EQ(index, c.index);
     ASSERT_EQ(out.size(), c.kinds.size());
-    for (std::size_t k = 0; k < out.size(); ++k) EXPECT_EQ(render::kind_of(out[k]), c.kinds[k]);
-    const render::Instance& slot = out[c.kinds.size() == 1 ? 0 : 1];
+    for (std::size_t k = 0; k < out.size(); ++k) EXPECT_EQ(draw::kind_of(out[k]), c.kinds[k]);
+    const draw::Instance& slot = out[c.kinds.size() == 1 ? 0 : 1];
     EXPECT_EQ(slot.params, (Vec4{1, 12, 8, 2}));
     EXPECT_EQ(slot.border, (Vec4{5, 3, 0, 0}));
     EXPECT_EQ(slot.uv, (Vec4{1, 2, 3, 4}));
@@ -43,7 +43,7 @@ TEST(EffectSlots, OneSlotOrALayerWrapAtTheBoxesPlace) {
 
 TEST(VideoSurfaces, RecordAtTheStreamPositionAndSignatureTerms) {
   el::VideoSource video{.fit = 1, .natural_size = 1, .align_x = 2, .align_y = 0};
-  const render::SurfaceRecord r = surface_record(video, box_at(0.75f), 2);
+  const draw::SurfaceRecord r = surface_record(video, box_at(0.75f), 2);
   EXPECT_EQ(r.stream_position, 2u);
   EXPECT_EQ(r.node, (Vec4{4, 6, 100, 50}));
   EXPECT_EQ(r.radii, (Vec4{3, 3, 3, 3}));

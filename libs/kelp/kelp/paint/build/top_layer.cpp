@@ -16,18 +16,18 @@ bool is_top_layer(const commit::FlatNode& node, std::span<const commit::NodeId> 
 
 namespace {
 
-render::Instance layer_composite(const Vec4& rect, const Vec4& clip, const Radii4& radii, const Vec4& border) {
-  render::Instance c{};
+draw::Instance layer_composite(const Vec4& rect, const Vec4& clip, const Radii4& radii, const Vec4& border) {
+  draw::Instance c{};
   c.rect = rect;
   c.fill = {0, 0, 0, 1};
   c.border = border;
-  c.params = {0, static_cast<float>(render::InstanceKind::Layer), 0, 0};
+  c.params = {0, static_cast<float>(draw::InstanceKind::Layer), 0, 0};
   c.clip = clip;
-  c.fade = {0, 0, 0, render::pack_clip_radii(clip, radii)};
+  c.fade = {0, 0, 0, draw::pack_clip_radii(clip, radii)};
   return c;
 }
 
-void push(Stream& out, LayerScopeStack& stack, std::size_t owner, const render::Instance& composite) {
+void push(Stream& out, LayerScopeStack& stack, std::size_t owner, const draw::Instance& composite) {
   stack.push({.owner = owner, .composite = out.list.instances.size(), .surfaces = out.list.surfaces.size()});
   out.list.instances.push_back(composite);
 }

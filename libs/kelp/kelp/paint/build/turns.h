@@ -17,7 +17,7 @@ namespace kelp::paint {
 // x0, y0, x1, y1) and the clip its descendants lie in (device pixels).
 struct TurnedHit {
   Vec4 rect{0, 0, 0, 0};
-  Vec4 clip = render::CLIP_UNBOUNDED;
+  Vec4 clip = draw::CLIP_UNBOUNDED;
   bool operator==(const TurnedHit&) const = default;
 };
 

@@ -24,7 +24,7 @@ std::vector<commit::NodeId> unseen_rows(std::span<PendingRows> stacks, const Uns
       if (id == in.key_index->end()) continue;
       const auto idx = in.index_of->find(id->second);
       if (idx == in.index_of->end() || idx->second >= in.drawn.size()) continue;
-      const Vec4 clip = in.parent_clip ? in.parent_clip(idx->second) : render::CLIP_UNBOUNDED;
+      const Vec4 clip = in.parent_clip ? in.parent_clip(idx->second) : draw::CLIP_UNBOUNDED;
       if (!row_visible(in.drawn[idx->second], clip, in.scale, in.window_w, in.window_h)) unseen.push_back(id->second);
     }
     // The stack keeps an empty set with the storage it had.

@@ -6,7 +6,7 @@ namespace kelp::paint {
 namespace {
 
 TEST(UnseenRows, VisibilityInsideClipAndWindow) {
-  const Vec4 none = render::CLIP_UNBOUNDED;
+  const Vec4 none = draw::CLIP_UNBOUNDED;
   struct Case {
     const char* what;
     DrawnRect r;

@@ -17,7 +17,7 @@ struct WakeBounds {
   float x0, y0, x1, y1;
 };
 
-WakeBounds mapped_box(const render::Vec4& r, const runtime::Affine& m) {
+WakeBounds mapped_box(const draw::Vec4& r, const runtime::Affine& m) {
   const std::array<std::array<float, 2>, 4> corners{{{r.x, r.y}, {r.z, r.y}, {r.z, r.w}, {r.x, r.w}}};
   WakeBounds b{INFINITY, INFINITY, -INFINITY, -INFINITY};
   for (const auto& [x, y] : corners) {
@@ -28,7 +28,7 @@ WakeBounds mapped_box(const render::Vec4& r, const runtime::Affine& m) {
 }
 
 // The window test of a box against a clip: left, right and top edges, then the bottom.
-bool meets(const WakeBounds& b, const render::Vec4& c, float r, float vw, float vh) {
+bool meets(const WakeBounds& b, const draw::Vec4& c, float r, float vw, float vh) {
   return b.x1 > nan_max(c.x, -r) && nan_min(c.z, vw + r) > b.x0 && b.y1 > nan_max(c.y, -r) &&
          nan_min(c.w, vh + r) > b.y0;
 }
@@ -37,9 +37,9 @@ bool meets(const WakeBounds& b, const render::Vec4& c, float r, float vw, float 
 
 bool within_wake_reach(const WakeReach& in) {
   const float r = in.reach, vw = in.viewport[0], vh = in.viewport[1];
-  const render::Vec4& R = in.rect;
+  const draw::Vec4& R = in.rect;
   if (!in.turn) return meets({R.x, R.y, R.z, R.w}, in.clip, r, vw, vh);
-  const render::Vec4 c = intersect(in.child_clip, in.clip);
+  const draw::Vec4 c = intersect(in.child_clip, in.clip);
   if (!(R.x < c.z + r && R.y < c.w + r && R.z > c.x - r && R.w > c.y - r)) return false;
   return meets(mapped_box(R, in.turn->transform), in.turn->clip, r, vw, vh);
 }

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "kelp/paint/sequences/sequence_table.h"
-#include "kelp/render/instance.h"
+#include "kelp/draw/instance.h"
 #include "kelp/runtime/reads/turn.h"
 
 namespace kelp::paint {
@@ -28,9 +28,9 @@ struct SequenceWakes {
 
 // Where a node lies for the wake-up test, device pixels, rectangles as (x0, y0, x1, y1).
 struct WakeReach {
-  render::Vec4 rect;        // the snapped rectangle without the node's offset motion
-  render::Vec4 clip;        // the node's own clip
-  render::Vec4 child_clip;  // the clip its parent hands its children
+  draw::Vec4 rect;        // the snapped rectangle without the node's offset motion
+  draw::Vec4 clip;        // the node's own clip
+  draw::Vec4 child_clip;  // the clip its parent hands its children
   const runtime::TurnedLayer* turn = nullptr;  // the turned layer the node is painted in
   float reach = 0;          // blur and effect reach
   std::array<float, 2> viewport{};

@@ -102,15 +102,15 @@ TEST(SequenceWakes, ADroppedLoopNoLongerWaitsForItsStart) {
 }
 
 TEST(SequenceWakes, ReachOfTheWindowAndTheClip) {
-  const render::Vec4 unbounded = render::CLIP_UNBOUNDED;
+  const draw::Vec4 unbounded = draw::CLIP_UNBOUNDED;
   runtime::TurnedLayer shifted_away;
   shifted_away.transform.tx = 200;
   runtime::TurnedLayer in_place;
   struct Case {
     const char* what;
-    render::Vec4 rect;
-    render::Vec4 clip;
-    render::Vec4 child_clip;
+    draw::Vec4 rect;
+    draw::Vec4 clip;
+    draw::Vec4 child_clip;
     const runtime::TurnedLayer* turn;
     float reach;
     bool within;

@@ -9,8 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "kelp/render/effect_records.h"
-#include "kelp/render/instance.h"
+#include "kelp/draw/effect_records.h"
+#include "kelp/draw/instance.h"
 
 namespace kelp::paint::testing {
 
@@ -21,23 +21,23 @@ struct ClosedLayer {
   bool placed = false;
 };
 
-inline std::vector<ClosedLayer> closed_layers(std::span<const render::Instance> stream) {
-  constexpr int composite = static_cast<int>(render::InstanceKind::Layer);
-  constexpr int scope_end = static_cast<int>(render::InstanceKind::ScopeEnd);
+inline std::vector<ClosedLayer> closed_layers(std::span<const draw::Instance> stream) {
+  constexpr int composite = static_cast<int>(draw::InstanceKind::Layer);
+  constexpr int scope_end = static_cast<int>(draw::InstanceKind::ScopeEnd);
   std::vector<ClosedLayer> out;
   for (std::size_t i = 0; i < stream.size(); ++i) {
-    const render::Instance& in = stream[i];
-    if (render::kind_of(in) != composite || in.params.w != 1) continue;
+    const draw::Instance& in = stream[i];
+    if (draw::kind_of(in) != composite || in.params.w != 1) continue;
     out.push_back({.opening = i,
-                   .cache_key = render::key_of_quarters(in.radii),
-                   .content_key = render::key_of_quarters(in.uv),
-                   .placed = i + 1 < stream.size() && render::kind_of(stream[i + 1]) == scope_end});
+                   .cache_key = draw::key_of_quarters(in.radii),
+                   .content_key = draw::key_of_quarters(in.uv),
+                   .placed = i + 1 < stream.size() && draw::kind_of(stream[i + 1]) == scope_end});
   }
   return out;
 }
 
 // The textures the renderer holds once it prepared `stream`.
-inline void keep_textures(std::span<const render::Instance> stream,
+inline void keep_textures(std::span<const draw::Instance> stream,
                           std::unordered_map<std::uint64_t, std::uint64_t>& retained) {
   retained.clear();
   for (const ClosedLayer& l : closed_layers(stream)) retained[l.cache_key] = l.content_key;

@@ -62,10 +62,10 @@ struct Window {
     rt.frame(seconds, seconds);
     EXPECT_GT(road.builds(), before);
   }
-  std::vector<render::Instance> of_kind(render::InstanceKind kind) const {
-    std::vector<render::Instance> out;
+  std::vector<draw::Instance> of_kind(draw::InstanceKind kind) const {
+    std::vector<draw::Instance> out;
     std::ranges::copy_if(road.tables().list.instances, std::back_inserter(out),
-                         [&](const render::Instance& in) { return render::kind_of(in) == static_cast<int>(kind); });
+                         [&](const draw::Instance& in) { return draw::kind_of(in) == static_cast<int>(kind); });
     return out;
   }
 };

@@ -66,7 +66,7 @@ WaylandCursor::~WaylandCursor() {
 }
 
 std::expected<std::shared_ptr<const WaylandCursor>, std::string> WaylandCursor::create(
-    std::shared_ptr<Connection> connection, const el::cursor::RgbaImage& image, el::cursor::PixelPoint hotspot) {
+    std::shared_ptr<Connection> connection, const pixels::RgbaImage& image, el::cursor::PixelPoint hotspot) {
   if (image.width == 0 || image.height == 0 || image.pixels.size() != std::size_t{image.width} * image.height * 4) {
     return std::unexpected(std::string("the cursor image is empty or the wrong size"));
   }

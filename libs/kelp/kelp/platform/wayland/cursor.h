@@ -29,7 +29,7 @@ class WaylandCursor final : public el::cursor::OsCursor {
   WaylandCursor& operator=(const WaylandCursor&) = delete;
 
   static std::expected<std::shared_ptr<const WaylandCursor>, std::string> create(
-      std::shared_ptr<Connection> connection, const el::cursor::RgbaImage& image, el::cursor::PixelPoint hotspot);
+      std::shared_ptr<Connection> connection, const pixels::RgbaImage& image, el::cursor::PixelPoint hotspot);
 
   // Shows the cursor for the pointer that entered with `serial`.
   void apply(wl_pointer* pointer, std::uint32_t serial) const;

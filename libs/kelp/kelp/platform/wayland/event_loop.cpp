@@ -43,7 +43,7 @@ std::expected<std::shared_ptr<PlatformWindow>, base::Error> WaylandEventLoop::cr
 }
 
 std::expected<el::cursor::CursorHandle, std::string> WaylandEventLoop::create_custom_cursor(
-    const el::cursor::RgbaImage& image, el::cursor::PixelPoint hotspot) {
+    const pixels::RgbaImage& image, el::cursor::PixelPoint hotspot) {
   auto cursor = WaylandCursor::create(connection_, image, hotspot);
   if (!cursor) return std::unexpected(cursor.error());
   return el::cursor::CursorHandle(std::move(*cursor));

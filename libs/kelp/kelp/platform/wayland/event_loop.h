@@ -30,7 +30,7 @@ class WaylandEventLoop final : public EventLoop {
   std::optional<Display> primary_display() const override;
   std::expected<std::shared_ptr<PlatformWindow>, base::Error> create_window(
       const WindowAttributes& attributes) override;
-  std::expected<el::cursor::CursorHandle, std::string> create_custom_cursor(const el::cursor::RgbaImage& image,
+  std::expected<el::cursor::CursorHandle, std::string> create_custom_cursor(const pixels::RgbaImage& image,
                                                                             el::cursor::PixelPoint hotspot) override;
 
  private:

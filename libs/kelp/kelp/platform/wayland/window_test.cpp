@@ -190,7 +190,7 @@ TEST_F(WaylandWindowTest, KeyboardTextAndPointerReachTheLoop) {
 TEST_F(WaylandWindowTest, CustomCursorShowsOverTheWindow) {
   WaylandWindow& w = open("kelp.cursor");
   ASSERT_TRUE(until_view("kelp.cursor", [](const auto& v) { return v && v->width == 800; }));
-  el::cursor::RgbaImage green{.width = 16, .height = 16, .pixels = {}};
+  pixels::RgbaImage green{.width = 16, .height = 16, .pixels = {}};
   for (int i = 0; i < 16 * 16; ++i) green.pixels.insert(green.pixels.end(), {0, 200, 0, 255});
   auto cursor = loop_->create_custom_cursor(green, {.x = 0, .y = 0});
   ASSERT_TRUE(cursor) << cursor.error();

@@ -102,7 +102,7 @@ std::expected<std::shared_ptr<PlatformWindow>, base::Error> X11EventLoop::create
 }
 
 std::expected<el::cursor::CursorHandle, std::string> X11EventLoop::create_custom_cursor(
-    const el::cursor::RgbaImage& image, el::cursor::PixelPoint hotspot) {
+    const pixels::RgbaImage& image, el::cursor::PixelPoint hotspot) {
   auto cursor = connection_->create_cursor(image.width, image.height, image.pixels, hotspot.x, hotspot.y);
   if (!cursor) return std::unexpected(cursor.error());
   return std::make_shared<const X11Cursor>(connection_, *cursor);

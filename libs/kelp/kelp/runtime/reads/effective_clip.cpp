@@ -2,14 +2,14 @@
 
 namespace kelp::runtime {
 
-render::Vec4 effective_clip_rect(std::optional<std::size_t> node, std::span<const PaintEntry> entries,
+draw::Vec4 effective_clip_rect(std::optional<std::size_t> node, std::span<const PaintEntry> entries,
                                  std::span<const TurnedLayer> layers) {
-  if (!node || *node >= entries.size()) return render::CLIP_UNBOUNDED;
+  if (!node || *node >= entries.size()) return draw::CLIP_UNBOUNDED;
   const PaintEntry& e = entries[*node];
   if (e.layer == 0 || e.layer > layers.size()) return e.clip;
   const TurnedLayer& layer = layers[e.layer - 1];
-  const render::Vec4 mapped =
-      e.clip == render::CLIP_UNBOUNDED ? render::CLIP_UNBOUNDED : turn::map_bounds(layer.transform, e.clip);
+  const draw::Vec4 mapped =
+      e.clip == draw::CLIP_UNBOUNDED ? draw::CLIP_UNBOUNDED : turn::map_bounds(layer.transform, e.clip);
   return turn::intersect(layer.clip, mapped);
 }
 

@@ -6,13 +6,13 @@
 #include <optional>
 #include <span>
 
-#include "kelp/render/instance.h"
+#include "kelp/draw/instance.h"
 #include "kelp/runtime/reads/paint_entry.h"
 #include "kelp/runtime/reads/turn.h"
 
 namespace kelp::runtime {
 
-render::Vec4 effective_clip_rect(std::optional<std::size_t> node, std::span<const PaintEntry> entries,
+draw::Vec4 effective_clip_rect(std::optional<std::size_t> node, std::span<const PaintEntry> entries,
                                  std::span<const TurnedLayer> layers);
 
 }  // namespace kelp::runtime

@@ -16,7 +16,7 @@ std::optional<std::string> text_of(const commit::FlatNode& n) {
   return std::nullopt;
 }
 
-el::Rect visible_part(const el::Rect& r, const render::Vec4& clip) {
+el::Rect visible_part(const el::Rect& r, const draw::Vec4& clip) {
   const float x = std::max(r.x, clip.x);
   const float y = std::max(r.y, clip.y);
   return {.x = x,
@@ -25,10 +25,10 @@ el::Rect visible_part(const el::Rect& r, const render::Vec4& clip) {
           .height = std::max(std::min(r.y + r.height, clip.w) - y, 0.0f)};
 }
 
-render::Vec4 clip_in_points(const SnapshotScene& s, std::uint32_t i, commit::NodeId id) {
-  if (s.is_travelling && s.is_travelling(id)) return render::CLIP_UNBOUNDED;
-  const render::Vec4 c = effective_clip_rect(i, s.paint, s.layers);
-  if (c == render::CLIP_UNBOUNDED) return c;
+draw::Vec4 clip_in_points(const SnapshotScene& s, std::uint32_t i, commit::NodeId id) {
+  if (s.is_travelling && s.is_travelling(id)) return draw::CLIP_UNBOUNDED;
+  const draw::Vec4 c = effective_clip_rect(i, s.paint, s.layers);
+  if (c == draw::CLIP_UNBOUNDED) return c;
   return {c.x / s.scale, c.y / s.scale, c.z / s.scale, c.w / s.scale};
 }
 

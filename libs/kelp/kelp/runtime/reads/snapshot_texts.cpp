@@ -26,12 +26,12 @@ el::Rect placed_rect(const Runtime& rt, std::uint32_t i) {
 
 // The node's effective clip, met with its ancestors': a node the last paint passed
 // over (off screen inside a clipping ancestor) lies inside that ancestor's clip.
-render::Vec4 clip_of(const Runtime& rt, std::uint32_t i) {
+draw::Vec4 clip_of(const Runtime& rt, std::uint32_t i) {
   const input::PaintedInput& painted = rt.input.painted;
-  if (painted.drawn.size() != rt.nodes.size()) return render::CLIP_UNBOUNDED;
-  render::Vec4 clip = render::CLIP_UNBOUNDED;
+  if (painted.drawn.size() != rt.nodes.size()) return draw::CLIP_UNBOUNDED;
+  draw::Vec4 clip = draw::CLIP_UNBOUNDED;
   for (std::optional<std::uint32_t> a = i; a; a = rt.nodes[*a].parent) {
-    const render::Vec4 c = effective_clip_rect(*a, painted.drawn, painted.layers);
+    const draw::Vec4 c = effective_clip_rect(*a, painted.drawn, painted.layers);
     clip = {std::max(clip.x, c.x), std::max(clip.y, c.y), std::min(clip.z, c.z), std::min(clip.w, c.w)};
   }
   return clip;
@@ -43,26 +43,26 @@ el::Color glyph_color(const el::TextBody& body, std::uint16_t style) {
   return body.color;
 }
 
-bool meets(const text::GlyphQuad& q, const render::Vec4& r) {
+bool meets(const text::GlyphQuad& q, const draw::Vec4& r) {
   return q.x < r.z && r.x < q.x + q.width && q.y < r.w && r.y < q.y + q.height;
 }
 
 // The glyph instances of the node's text inside `visible` (points), in device
 // pixels and clipped to it.
-std::vector<render::Instance> visible_glyphs(text::TextCx& cx, const commit::FlatNode& n, const TextRect& where,
+std::vector<draw::Instance> visible_glyphs(text::TextCx& cx, const commit::FlatNode& n, const TextRect& where,
                                              const el::Rect& visible, float scale) {
   const el::TextBody& body = *n.text;
   text::set_run_colors(cx, body.color, body.spans);
-  const render::Vec4 clip{visible.x * scale, visible.y * scale, (visible.x + visible.width) * scale,
+  const draw::Vec4 clip{visible.x * scale, visible.y * scale, (visible.x + visible.width) * scale,
                           (visible.y + visible.height) * scale};
   const float ox = where.origin.x * scale, oy = where.origin.y * scale;
   std::vector<text::GlyphQuad> quads;
   text::draw_layout_glyphs_uncached(cx, *n.text_layout, ox, oy, quads, 1.0f, clip.y - oy, clip.w - oy);
-  std::vector<render::Instance> out;
+  std::vector<draw::Instance> out;
   for (const text::GlyphQuad& q : quads) {
     if (!meets(q, clip)) continue;
-    const render::Vec4 fill = paint::glyph_fill(glyph_color(body, q.style), false);
-    const std::optional<render::Instance> in =
+    const draw::Vec4 fill = paint::glyph_fill(glyph_color(body, q.style), false);
+    const std::optional<draw::Instance> in =
         text::glyph_instance(q, cx, nullptr, el::Color{fill.x, fill.y, fill.z, fill.w}, clip, {0, 0, 0, 0}, clip);
     if (in) out.push_back(*in);
   }

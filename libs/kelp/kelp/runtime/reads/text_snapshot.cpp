@@ -23,7 +23,7 @@ std::optional<TextRect> text_rect(const commit::FlatNode& node, const el::Rect& 
                   .origin = origin};
 }
 
-std::optional<el::Rect> visible_text_part(const el::Rect& text, const render::Vec4& clip, float scale,
+std::optional<el::Rect> visible_text_part(const el::Rect& text, const draw::Vec4& clip, float scale,
                                           float window_width, float window_height) {
   if (!(text.width > 0)) return std::nullopt;
   const float s = std::max(scale, 1e-4f);

@@ -11,7 +11,7 @@
 #include "kelp/commit/flat_node.h"
 #include "kelp/el/handler_args.h"
 #include "kelp/el/shape.h"
-#include "kelp/render/instance.h"
+#include "kelp/draw/instance.h"
 
 namespace kelp::runtime {
 
@@ -31,7 +31,7 @@ struct TextSnapshot {
   el::Rect visible;  // the part of the text inside its clip and the window, points
   float scale = 1;   // device pixels per point
   // The glyphs inside the visible part, device pixels, clipped to it.
-  std::vector<render::Instance> glyphs;
+  std::vector<draw::Instance> glyphs;
   double taken_at = 0;  // the runtime's clock: its motion starts at rest from here
 };
 
@@ -46,7 +46,7 @@ std::optional<TextRect> text_rect(const commit::FlatNode& node, const el::Rect& 
 
 // The part of `text` inside `clip` (device pixels) and the window, in points; none
 // when it is empty on either axis or the text has no width.
-std::optional<el::Rect> visible_text_part(const el::Rect& text, const render::Vec4& clip, float scale,
+std::optional<el::Rect> visible_text_part(const el::Rect& text, const draw::Vec4& clip, float scale,
                                           float window_width, float window_height);
 
 }  // namespace kelp::runtime

@@ -21,10 +21,10 @@ TEST(VisibleTextPart, TheTextInsideItsClipAndTheWindow) {
   struct Case {
     const char* name;
     el::Rect text;
-    render::Vec4 clip;  // device pixels at scale 2
+    draw::Vec4 clip;  // device pixels at scale 2
     std::optional<el::Rect> visible;
   };
-  const render::Vec4 none = render::CLIP_UNBOUNDED;
+  const draw::Vec4 none = draw::CLIP_UNBOUNDED;
   const Case cases[] = {
       {"inside", {10, 10, 50, 20}, none, el::Rect{10, 10, 50, 20}},
       {"cut by the window's right edge", {300, 10, 50, 20}, none, el::Rect{300, 10, 20, 20}},
@@ -119,7 +119,7 @@ class PaintedTexts : public ::testing::Test {
   paint_road::testing::Window w;
 };
 
-bool same_place(const render::Instance& a, const render::Instance& b) {
+bool same_place(const draw::Instance& a, const draw::Instance& b) {
   return a.rect.x == b.rect.x && a.rect.y == b.rect.y && a.rect.z == b.rect.z && a.rect.w == b.rect.w;
 }
 
@@ -134,9 +134,9 @@ TEST_F(PaintedTexts, AWholeTextKeepsTheGlyphsPaintDrewForIt) {
   EXPECT_EQ(s[0].visible, s[0].text_rect.rect);
   ASSERT_FALSE(s[0].glyphs.empty());
   // Every glyph of the snapshot is one that paint drew, at the same place.
-  const std::vector<render::Instance> painted = w.of_kind(render::InstanceKind::Glyph);
-  for (const render::Instance& g : s[0].glyphs) {
-    EXPECT_TRUE(std::ranges::any_of(painted, [&](const render::Instance& p) { return same_place(p, g); }))
+  const std::vector<draw::Instance> painted = w.of_kind(draw::InstanceKind::Glyph);
+  for (const draw::Instance& g : s[0].glyphs) {
+    EXPECT_TRUE(std::ranges::any_of(painted, [&](const draw::Instance& p) { return same_place(p, g); }))
         << g.rect.x << "," << g.rect.y;
   }
 }
@@ -150,7 +150,7 @@ TEST_F(PaintedTexts, ATextCutByTheWindowEdgeKeepsOnlyItsVisibleGlyphs) {
   EXPECT_LT(cut.visible.width, cut.text_rect.rect.width);
   ASSERT_FALSE(cut.glyphs.empty());
   EXPECT_LT(cut.glyphs.size(), s[0].glyphs.size());
-  for (const render::Instance& g : cut.glyphs) {
+  for (const draw::Instance& g : cut.glyphs) {
     EXPECT_LT(g.rect.x, 320.0f);
     EXPECT_EQ(g.clip.z, 320.0f);  // clipped to the visible part
   }

@@ -28,10 +28,10 @@ Affine compose(const Affine& p, const Affine& o) {
           .ty = p.c * o.tx + p.d * o.ty + p.ty};
 }
 
-render::Vec4 map_bounds(const Affine& m, const render::Vec4& r) {
+draw::Vec4 map_bounds(const Affine& m, const draw::Vec4& r) {
   const float xs[4] = {r.x, r.z, r.x, r.z};
   const float ys[4] = {r.y, r.y, r.w, r.w};
-  render::Vec4 out{INFINITY, INFINITY, -INFINITY, -INFINITY};
+  draw::Vec4 out{INFINITY, INFINITY, -INFINITY, -INFINITY};
   for (int i = 0; i < 4; ++i) {
     const float x = m.a * xs[i] + m.b * ys[i] + m.tx;
     const float y = m.c * xs[i] + m.d * ys[i] + m.ty;
@@ -44,7 +44,7 @@ render::Vec4 map_bounds(const Affine& m, const render::Vec4& r) {
   return out;
 }
 
-render::Vec4 intersect(const render::Vec4& outer, const render::Vec4& inner) {
+draw::Vec4 intersect(const draw::Vec4& outer, const draw::Vec4& inner) {
   return {larger(outer.x, inner.x), larger(outer.y, inner.y), smaller(outer.z, inner.z), smaller(outer.w, inner.w)};
 }
 
@@ -64,8 +64,8 @@ TurnedRect turned_rect(std::vector<TurnedLayer>& layers, std::uint32_t current, 
     const TurnedLayer& parent = layers.at(current - 1);
     own.transform = compose(parent.transform, own.transform);
     // An unbounded own clip stays unbounded, so the parent's clip is what remains.
-    const render::Vec4 mapped =
-        params.clip == render::CLIP_UNBOUNDED ? render::CLIP_UNBOUNDED : map_bounds(parent.transform, params.clip);
+    const draw::Vec4 mapped =
+        params.clip == draw::CLIP_UNBOUNDED ? draw::CLIP_UNBOUNDED : map_bounds(parent.transform, params.clip);
     own.clip = intersect(parent.clip, mapped);
   }
   layers.push_back(own);
@@ -74,27 +74,27 @@ TurnedRect turned_rect(std::vector<TurnedLayer>& layers, std::uint32_t current, 
 
 namespace {
 
-bool inside(const render::Vec4& inner, const render::Vec4& outer) {
+bool inside(const draw::Vec4& inner, const draw::Vec4& outer) {
   return inner.x >= outer.x && inner.y >= outer.y && inner.z <= outer.z && inner.w <= outer.w;
 }
 
 void reset(ClipState& c) {
-  c.clip = render::CLIP_UNBOUNDED;
-  c.fade_rect = render::CLIP_UNBOUNDED;
+  c.clip = draw::CLIP_UNBOUNDED;
+  c.fade_rect = draw::CLIP_UNBOUNDED;
   c.fade_widths = {};
   c.corner.reset();
 }
 
-void append_composite(std::vector<render::Instance>& instances, std::vector<LayerOwner>& owners, std::uint32_t node,
-                      std::uint32_t scope, const render::Vec4& rect, const render::Vec4& border, const ClipState& c,
+void append_composite(std::vector<draw::Instance>& instances, std::vector<LayerOwner>& owners, std::uint32_t node,
+                      std::uint32_t scope, const draw::Vec4& rect, const draw::Vec4& border, const ClipState& c,
                       const std::array<float, 4>& radii) {
-  render::UVec4 fade = render::pack_clip_fade(c.fade_widths, c.fade_rect, c.clip);
-  fade.w = render::pack_clip_radii(c.clip, radii);
+  draw::UVec4 fade = draw::pack_clip_fade(c.fade_widths, c.fade_rect, c.clip);
+  fade.w = draw::pack_clip_radii(c.clip, radii);
   instances.push_back({.rect = rect,
                        .radii = {},
                        .fill = {0, 0, 0, 1},
                        .border = border,
-                       .params = {0, static_cast<float>(render::InstanceKind::Layer), 0, 0},
+                       .params = {0, static_cast<float>(draw::InstanceKind::Layer), 0, 0},
                        .uv = {},
                        .clip = c.clip,
                        .fade = fade});
@@ -103,8 +103,8 @@ void append_composite(std::vector<render::Instance>& instances, std::vector<Laye
 
 }  // namespace
 
-void paint_turned(std::vector<render::Instance>& instances, std::vector<LayerOwner>& owners, std::uint32_t node,
-                  std::uint32_t scope, const render::Vec4& rect, const Turn& turn, ClipState& clip) {
+void paint_turned(std::vector<draw::Instance>& instances, std::vector<LayerOwner>& owners, std::uint32_t node,
+                  std::uint32_t scope, const draw::Vec4& rect, const Turn& turn, ClipState& clip) {
   std::array<float, 4> radii{};
   if (clip.corner) {
     radii = clip.corner->radii;
@@ -114,7 +114,7 @@ void paint_turned(std::vector<render::Instance>& instances, std::vector<LayerOwn
       // The corner clip reaches outside the clip in force: an upright composite keeps
       // that clip, and the turned one inside it carries the corner clip alone.
       append_composite(instances, owners, node, scope, rect, {}, clip, {});
-      const render::Vec4 corner_rect = clip.corner->rect;
+      const draw::Vec4 corner_rect = clip.corner->rect;
       reset(clip);
       clip.clip = corner_rect;
     }

@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "kelp/render/instance.h"
+#include "kelp/draw/instance.h"
 
 namespace kelp::runtime {
 
@@ -19,8 +19,8 @@ struct Affine {
 };
 
 struct TurnedLayer {
-  render::Vec4 rect;                           // x, y, width, height of the turned element
-  render::Vec4 clip = render::CLIP_UNBOUNDED;  // x0, y0, x1, y1 in force for the layer, window space
+  draw::Vec4 rect;                           // x, y, width, height of the turned element
+  draw::Vec4 clip = draw::CLIP_UNBOUNDED;  // x0, y0, x1, y1 in force for the layer, window space
   Affine transform;
   float pivot_x = 0, pivot_y = 0;
   float angle = 0;  // the element's own turn, radians
@@ -33,9 +33,9 @@ inline constexpr float kMinAngle = 0.000001f;
 bool is_turned(float angle);
 
 struct TurnParams {
-  render::Vec4 rect;  // x, y, width, height
+  draw::Vec4 rect;  // x, y, width, height
   float pivot_x = 0, pivot_y = 0;
-  render::Vec4 clip = render::CLIP_UNBOUNDED;
+  draw::Vec4 clip = draw::CLIP_UNBOUNDED;
 };
 
 struct TurnedRect {
@@ -51,13 +51,13 @@ TurnedRect turned_rect(std::vector<TurnedLayer>& layers, std::uint32_t current, 
 // The clip state of paint that opening a turned layer hands over to the layer's
 // composite and resets: what is painted inside the layer starts unclipped.
 struct CornerClip {
-  render::Vec4 rect;            // x0, y0, x1, y1
+  draw::Vec4 rect;            // x0, y0, x1, y1
   std::array<float, 4> radii{};  // top-left, top-right, bottom-right, bottom-left
 };
 struct ClipState {
-  render::Vec4 clip = render::CLIP_UNBOUNDED;
+  draw::Vec4 clip = draw::CLIP_UNBOUNDED;
   std::array<float, 4> fade_widths{};  // left, top, right, bottom
-  render::Vec4 fade_rect = render::CLIP_UNBOUNDED;
+  draw::Vec4 fade_rect = draw::CLIP_UNBOUNDED;
   std::optional<CornerClip> corner;  // a pending clip with rounded corners
 };
 
@@ -76,17 +76,17 @@ struct Turn {
 
 // Appends the composite that opens the turned layer of `node` (preceded by an unturned
 // one when a pending corner clip reaches outside the current clip) and resets `clip`.
-void paint_turned(std::vector<render::Instance>& instances, std::vector<LayerOwner>& owners, std::uint32_t node,
-                  std::uint32_t scope, const render::Vec4& rect, const Turn& turn, ClipState& clip);
+void paint_turned(std::vector<draw::Instance>& instances, std::vector<LayerOwner>& owners, std::uint32_t node,
+                  std::uint32_t scope, const draw::Vec4& rect, const Turn& turn, ClipState& clip);
 
 // The map of a turn by `angle` about the pivot.
 Affine rotation_about(float angle, float pivot_x, float pivot_y);
 // `outer` after `inner`.
 Affine compose(const Affine& outer, const Affine& inner);
 // The bounding box of `rect`'s corners mapped by `m`.
-render::Vec4 map_bounds(const Affine& m, const render::Vec4& rect);
+draw::Vec4 map_bounds(const Affine& m, const draw::Vec4& rect);
 // x0 and y0 the larger, x1 and y1 the smaller; a NaN edge of `inner` yields `outer`'s.
-render::Vec4 intersect(const render::Vec4& outer, const render::Vec4& inner);
+draw::Vec4 intersect(const draw::Vec4& outer, const draw::Vec4& inner);
 
 }  // namespace turn
 

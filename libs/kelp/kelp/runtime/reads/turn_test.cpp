@@ -10,8 +10,8 @@
 namespace kelp::runtime {
 namespace {
 
-using render::CLIP_UNBOUNDED;
-using render::Vec4;
+using draw::CLIP_UNBOUNDED;
+using draw::Vec4;
 
 constexpr float kQuarter = std::numbers::pi_v<float> / 2;
 
@@ -114,21 +114,21 @@ TEST(EffectiveClip, ThroughTheNodesLayer) {
 namespace kelp::runtime {
 namespace {
 
-using render::CLIP_UNBOUNDED;
-using render::Vec4;
+using draw::CLIP_UNBOUNDED;
+using draw::Vec4;
 
 TEST(PaintTurned, OpensTheLayerAndHandsTheClipOver) {
-  std::vector<render::Instance> instances;
+  std::vector<draw::Instance> instances;
   std::vector<turn::LayerOwner> owners;
   turn::ClipState clip{.clip = {0, 0, 100, 100}, .fade_widths = {2, 0, 0, 0}, .fade_rect = {0, 0, 100, 100}, .corner = {}};
   turn::paint_turned(instances, owners, 7, 3, {10, 10, 20, 20}, {.angle = 0.5f, .pivot_x = 20, .pivot_y = 20}, clip);
   ASSERT_EQ(instances.size(), 1u);
-  const render::Instance& layer = instances[0];
+  const draw::Instance& layer = instances[0];
   EXPECT_EQ(layer.params, (Vec4{0, 8, 0, 0}));
   EXPECT_EQ(layer.border, (Vec4{0, 0.5f, 20, 20}));
   EXPECT_EQ(layer.fill, (Vec4{0, 0, 0, 1}));
   EXPECT_EQ(layer.clip, (Vec4{0, 0, 100, 100}));
-  EXPECT_EQ(layer.fade, render::pack_clip_fade({2, 0, 0, 0}, {0, 0, 100, 100}, {0, 0, 100, 100}));
+  EXPECT_EQ(layer.fade, draw::pack_clip_fade({2, 0, 0, 0}, {0, 0, 100, 100}, {0, 0, 100, 100}));
   EXPECT_EQ(owners, (std::vector<turn::LayerOwner>{{.node = 7, .instance = 0, .scope = 3}}));
   EXPECT_EQ(clip.clip, CLIP_UNBOUNDED);  // inside the layer nothing is clipped
   EXPECT_EQ(clip.fade_widths, (std::array<float, 4>{}));
@@ -136,14 +136,14 @@ TEST(PaintTurned, OpensTheLayerAndHandsTheClipOver) {
 
 TEST(PaintTurned, PendingCornerClips) {
   const std::array<float, 4> radii{6, 6, 6, 6};
-  std::vector<render::Instance> instances;
+  std::vector<draw::Instance> instances;
   std::vector<turn::LayerOwner> owners;
   // Inside the clip in force: one composite, clipped to the corner clip with its radii.
   turn::ClipState inside{.clip = {0, 0, 100, 100}, .corner = turn::CornerClip{.rect = {10, 10, 50, 50}, .radii = radii}};
   turn::paint_turned(instances, owners, 1, 0, {10, 10, 40, 40}, {.angle = 1}, inside);
   ASSERT_EQ(instances.size(), 1u);
   EXPECT_EQ(instances[0].clip, (Vec4{10, 10, 50, 50}));
-  EXPECT_EQ(instances[0].fade.w, render::pack_clip_radii({10, 10, 50, 50}, radii));
+  EXPECT_EQ(instances[0].fade.w, draw::pack_clip_radii({10, 10, 50, 50}, radii));
   EXPECT_NE(instances[0].fade.w, 0u);
   EXPECT_FALSE(inside.corner);
   // Reaching outside: an upright composite with the old clip first.
@@ -157,7 +157,7 @@ TEST(PaintTurned, PendingCornerClips) {
   EXPECT_EQ(instances[0].fade.w, 0u);
   EXPECT_EQ(instances[1].border.y, 1);
   EXPECT_EQ(instances[1].clip, (Vec4{10, 10, 50, 50}));
-  EXPECT_EQ(instances[1].fade.w, render::pack_clip_radii({10, 10, 50, 50}, radii));
+  EXPECT_EQ(instances[1].fade.w, draw::pack_clip_radii({10, 10, 50, 50}, radii));
   EXPECT_EQ(owners[1].instance, 1u);
 }
 

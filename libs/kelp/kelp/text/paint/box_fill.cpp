@@ -6,7 +6,7 @@
 
 namespace kelp::text::paint {
 
-render::Instance inner_fill(const render::Instance& box, bool inset_allowed) {
+draw::Instance inner_fill(const draw::Instance& box, bool inset_allowed) {
   const auto& p = box.params;
   bool kind4 = p.y == 4.0f;
   bool uv_zero = box.uv.x == 0 && box.uv.y == 0 && box.uv.z == 0 && box.uv.w == 0;
@@ -14,7 +14,7 @@ render::Instance inner_fill(const render::Instance& box, bool inset_allowed) {
   float o = std::clamp(p.w, 0.000001f, 1.0f);
   bool opaque = box.border.w / o > 0.999f && (!kind4 || box.uv.w / o > 0.999f);
   bool rounded = box.radii.x != 0 || box.radii.y != 0 || box.radii.z != 0 || box.radii.w != 0;
-  render::Instance out = box;
+  draw::Instance out = box;
   if (eligible && opaque && rounded) {
     float h = p.x / 2;
     out.rect = {box.rect.x + h, box.rect.y + h, std::max(box.rect.z - 2 * h, 0.0f), std::max(box.rect.w - 2 * h, 0.0f)};

@@ -6,13 +6,13 @@
 #include <cstdint>
 #include <utility>
 
-#include "kelp/render/instance.h"
+#include "kelp/draw/instance.h"
 
 namespace kelp::text::paint {
 
 // The kind-0 instance that fills a box without its border (inset under an opaque border
 // of a rounded box).
-render::Instance inner_fill(const render::Instance& box, bool inset_allowed);
+draw::Instance inner_fill(const draw::Instance& box, bool inset_allowed);
 
 struct OptionalQuad {
   std::uint32_t present = 0;

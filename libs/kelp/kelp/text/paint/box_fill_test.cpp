@@ -8,14 +8,14 @@
 namespace kelp::text::paint {
 namespace {
 
-render::Instance bordered(float r, float border_alpha, float kind = 0) {
-  render::Instance in;
+draw::Instance bordered(float r, float border_alpha, float kind = 0) {
+  draw::Instance in;
   in.rect = {10, 10, 40, 20};
   in.radii = {r, r, r, r};
   in.fill = {0.5f, 0, 0, 1};
   in.border = {0, 0, 0, border_alpha};
   in.params = {4, kind, 0.7f, 1};
-  in.clip = render::CLIP_UNBOUNDED;
+  in.clip = draw::CLIP_UNBOUNDED;
   return in;
 }
 
@@ -30,8 +30,8 @@ TEST(InnerFill, InsetUnderOpaqueRoundedBorder) {
     auto out = inner_fill(bordered(c.radius, c.alpha), c.allowed);
     EXPECT_EQ(out.rect.x, c.want_x) << c.radius << " " << c.alpha;
     EXPECT_EQ(out.radii.x, c.want_radius) << c.radius << " " << c.alpha;
-    EXPECT_EQ(out.border, render::Vec4{});
-    EXPECT_EQ(out.params, (render::Vec4{0, 0, 0.7f, 1}));
+    EXPECT_EQ(out.border, draw::Vec4{});
+    EXPECT_EQ(out.params, (draw::Vec4{0, 0, 0.7f, 1}));
   }
   auto uv = bordered(8, 1);
   uv.uv = {1, 0, 0, 0};

@@ -26,15 +26,15 @@ std::shared_mutex alias_lock;
 std::function<const IconSource*(const IconSource*)> alias_resolver;
 std::uint64_t alias_identity = 0;  // 0: no resolver
 
-render::Instance rect_instance(float x, float y, float w, float h, float radius, const Color& premul,
+draw::Instance rect_instance(float x, float y, float w, float h, float radius, const Color& premul,
                                const MarkerRecord& rec) {
-  render::Instance in;
+  draw::Instance in;
   in.rect = {x, y, w, h};
   in.radii = {radius, radius, radius, radius};
   in.fill = {premul.r, premul.g, premul.b, premul.a};
   in.params = {0, 0, 0, 1};
   in.clip = rec.clip;
-  in.fade = render::pack_clip_fade(rec.fades.widths, rec.fades.origin, rec.clip);
+  in.fade = draw::pack_clip_fade(rec.fades.widths, rec.fades.origin, rec.clip);
   return in;
 }
 
@@ -45,7 +45,7 @@ Color premultiplied(const Color& c, float alpha, bool encode) {
 
 }  // namespace
 
-void push_box(std::vector<render::Instance>& out, const BoxShadow& sh, const Color& color, const ShadowBox& box,
+void push_box(std::vector<draw::Instance>& out, const BoxShadow& sh, const Color& color, const ShadowBox& box,
               const PushBanded& banded) {
   float s = sh.spread * box.scale;
   float sx = box.x + sh.offset_x * box.scale - s, sy = box.y + sh.offset_y * box.scale - s;
@@ -54,13 +54,13 @@ void push_box(std::vector<render::Instance>& out, const BoxShadow& sh, const Col
   for (int i = 0; i < 4; ++i) radii[i] = box.radii[i] > 0 ? std::max(box.radii[i] + s, 0.0f) : 0.0f;
   float o = box.opacity * color.a;
   Color c = encoded(color, box.encode_srgb);
-  render::Vec4 fill{c.r * o, c.g * o, c.b * o, o};
+  draw::Vec4 fill{c.r * o, c.g * o, c.b * o, o};
   bool zero_offset = sh.offset_x == 0 && sh.offset_y == 0;
-  render::Instance in;
+  draw::Instance in;
   in.rect = {sx, sy, sw, shh};
   in.radii = {radii[0], radii[1], radii[2], radii[3]};
   in.clip = box.clip;
-  in.fade = render::pack_clip_fade(box.fades.widths, box.fades.origin, box.clip);
+  in.fade = draw::pack_clip_fade(box.fades.widths, box.fades.origin, box.clip);
   if (sh.blur <= 0 && (box.cut_out == 0 || zero_offset)) {
     if (zero_offset && s <= 0) return;
     if (zero_offset) {
@@ -84,14 +84,14 @@ void push_box(std::vector<render::Instance>& out, const BoxShadow& sh, const Col
     float m = 0;
     for (float r : box.declared_radii) m = std::max(m, r < 0 ? -1.5286648f * r : r);
     m += 1;
-    render::Vec4 inner{box.x - sx + m, box.y - sy + m, box.x - sx + box.width - m, box.y - sy + box.height - m};
+    draw::Vec4 inner{box.x - sx + m, box.y - sy + m, box.x - sx + box.width - m, box.y - sy + box.height - m};
     banded(out, in, inner, sigma * 3 + 1);
     return;
   }
   out.push_back(in);
 }
 
-std::optional<CaretRect> caret_rect(float k, float p, const CaretInput& in, const render::Vec4& rect, bool snap) {
+std::optional<CaretRect> caret_rect(float k, float p, const CaretInput& in, const draw::Vec4& rect, bool snap) {
   if (!in.layout) return std::nullopt;
   const TextLayout& l = *in.layout;
   float left = rect.x + in.padding_left * k * p, right = rect.z - in.padding_right * k * p;
@@ -219,7 +219,7 @@ std::vector<ListMarker> list_marker_positions(const RichText& text, const TextLa
   return markers;
 }
 
-void list_markers(std::vector<render::Instance>& out, TextCx& cx, ImageStore* images, const RichText& text,
+void list_markers(std::vector<draw::Instance>& out, TextCx& cx, ImageStore* images, const RichText& text,
                   const TextLayout& layout, float left, float right, float zoom, float scale, float glyph_scale,
                   float opacity, const MarkerRecord& rec) {
   const TextStyle& st = text.style;

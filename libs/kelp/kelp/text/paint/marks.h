@@ -9,7 +9,7 @@
 #include <set>
 #include <vector>
 
-#include "kelp/render/instance.h"
+#include "kelp/draw/instance.h"
 #include "kelp/text/emit.h"
 #include "kelp/text/style.h"
 
@@ -26,7 +26,7 @@ struct BoxShadow {
 
 struct ClipFades {
   std::array<float, 4> widths{};
-  render::Vec4 origin = render::CLIP_UNBOUNDED;
+  draw::Vec4 origin = draw::CLIP_UNBOUNDED;
 };
 
 struct ShadowBox {
@@ -36,17 +36,17 @@ struct ShadowBox {
   std::array<float, 4> radii{};
   std::array<float, 4> declared_radii{};
   float scale = 1, blur_scale = 1, opacity = 1;
-  render::Vec4 clip = render::CLIP_UNBOUNDED;
+  draw::Vec4 clip = draw::CLIP_UNBOUNDED;
   ClipFades fades;
   bool encode_srgb = false;
   bool banded = false;
 };
 
 // Splits a large shadow into bands (the paint pass provides it).
-using PushBanded = std::function<void(std::vector<render::Instance>&, const render::Instance&, const render::Vec4& inner,
+using PushBanded = std::function<void(std::vector<draw::Instance>&, const draw::Instance&, const draw::Vec4& inner,
                                       float reach)>;
 
-void push_box(std::vector<render::Instance>& out, const BoxShadow& shadow, const Color& color, const ShadowBox& box,
+void push_box(std::vector<draw::Instance>& out, const BoxShadow& shadow, const Color& color, const ShadowBox& box,
               const PushBanded& banded = {});
 
 struct CaretInput {
@@ -68,7 +68,7 @@ struct CaretRect {
 };
 
 std::optional<CaretRect> caret_rect(float node_scale, float pixel_scale, const CaretInput& input,
-                                    const render::Vec4& rect, bool snap);
+                                    const draw::Vec4& rect, bool snap);
 
 // Icon aliases, installed process-wide.
 void set_icon_alias_resolver(std::function<const IconSource*(const IconSource*)> resolver);
@@ -91,7 +91,7 @@ struct MarkerRecord {
   Color default_color;
   bool encode_srgb = false;
   float pixel_offset_x = 0, pixel_offset_y = 0;
-  render::Vec4 clip = render::CLIP_UNBOUNDED;
+  draw::Vec4 clip = draw::CLIP_UNBOUNDED;
   ClipFades fades;
 };
 
@@ -105,7 +105,7 @@ struct ListMarker {
 std::vector<ListMarker> list_marker_positions(const RichText& text, const TextLayout& layout, float zoom, float scale,
                                               float origin_y);
 
-void list_markers(std::vector<render::Instance>& out, TextCx& cx, ImageStore* images, const RichText& text,
+void list_markers(std::vector<draw::Instance>& out, TextCx& cx, ImageStore* images, const RichText& text,
                   const TextLayout& layout, float left, float right, float zoom, float scale, float glyph_scale,
                   float opacity, const MarkerRecord& record);
 

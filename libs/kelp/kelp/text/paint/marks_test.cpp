@@ -12,7 +12,7 @@ namespace kelp::text::paint {
 namespace {
 
 TEST(BoxShadow, HardRingBlurAndCutOut) {
-  std::vector<render::Instance> out;
+  std::vector<draw::Instance> out;
   ShadowBox box;
   box.x = 10;
   box.y = 10;
@@ -25,7 +25,7 @@ TEST(BoxShadow, HardRingBlurAndCutOut) {
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(out[0].params.x, 4);
   EXPECT_EQ(out[0].border.w, 1);
-  EXPECT_EQ(out[0].rect, (render::Vec4{6, 6, 28, 18}));
+  EXPECT_EQ(out[0].rect, (draw::Vec4{6, 6, 28, 18}));
   out.clear();
   push_box(out, {1, 1, 0, 0}, {0, 0, 0, 0.5f}, box);
   EXPECT_EQ(out[0].fill.w, 0.5f);
@@ -37,7 +37,7 @@ TEST(BoxShadow, HardRingBlurAndCutOut) {
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(out[0].params.y, 1);
   EXPECT_EQ(out[0].params.z, 4);
-  EXPECT_EQ(out[0].uv, (render::Vec4{0, -4, 20, 10}));
+  EXPECT_EQ(out[0].uv, (draw::Vec4{0, -4, 20, 10}));
   EXPECT_EQ(out[0].radii.w, 6);
 }
 
@@ -124,10 +124,10 @@ TEST_F(Paint, ListNumbersAndBands) {
   q.quote_bar = {1, 1, 1, 1};
   q.code_band = {0.5f, 0.5f, 0.5f, 1};
   auto ql = layout_plain(*cx_, "quote\ncode", {}, q.style, 1, 1, 300);
-  std::vector<render::Instance> out;
+  std::vector<draw::Instance> out;
   list_markers(out, *cx_, nullptr, q, *ql, 0, 100, 1, 1, 1, 1, {});
   ASSERT_EQ(out.size(), 2u);
-  EXPECT_EQ(out[0].rect, (render::Vec4{2, 2, 3, 16}));
+  EXPECT_EQ(out[0].rect, (draw::Vec4{2, 2, 3, 16}));
   EXPECT_EQ(out[0].radii.x, 1.5f);
   EXPECT_EQ(out[1].rect.w, 24);
   EXPECT_GE(out[1].rect.z, 100);

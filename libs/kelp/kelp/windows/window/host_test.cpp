@@ -14,7 +14,7 @@
 
 #include "kelp/gpu/testing/gpu_test.h"
 #include "kelp/platform/testing/fake_input.h"
-#include "kelp/render/testing/golden_image.h"
+#include "kelp/pixels/testing/golden_image.h"
 #include "kelp/runtime/testing/manual_clock.h"
 #include "kelp/windows/testing/window_run.h"
 
@@ -33,7 +33,7 @@ WindowSpec spec_of(Points size) {
 }
 
 // The window's pixels as the X server shows them, as straight RGBA.
-render::testing::RgbaImage screenshot(const platform::PlatformWindow& window) {
+pixels::RgbaImage screenshot(const platform::PlatformWindow& window) {
   const auto handle = std::get<platform::XcbWindowHandle>(window.native_handle());
   xcb_connection_t* c = xcb_connect(nullptr, nullptr);
   const platform::PhysicalSize size = window.inner_size();
@@ -42,7 +42,7 @@ render::testing::RgbaImage screenshot(const platform::PlatformWindow& window) {
       xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, handle.window, 0, 0, static_cast<std::uint16_t>(size.width),
                     static_cast<std::uint16_t>(size.height), ~0u),
       nullptr);
-  render::testing::RgbaImage image{.width = size.width, .height = size.height};
+  pixels::RgbaImage image{.width = size.width, .height = size.height};
   if (reply != nullptr) {
     const std::uint8_t* bgrx = xcb_get_image_data(reply);
     image.pixels.resize(std::size_t{size.width} * size.height * 4);
@@ -59,7 +59,7 @@ render::testing::RgbaImage screenshot(const platform::PlatformWindow& window) {
 }
 
 // The same view drawn offscreen by a runtime and renderer of its own.
-render::testing::RgbaImage offscreen(Points size) {
+pixels::RgbaImage offscreen(Points size) {
   const gpu::GpuContext& ctx = gpu::testing::context();
   auto rt = testing::recording_runtime(size, 1.0f, std::make_shared<std::vector<runtime::EventKind>>());
   auto& road = dynamic_cast<paint_road::PaintRoad&>(*rt->services.paint);
@@ -120,10 +120,10 @@ TEST(WindowHost, TheWindowShowsWhatTheRendererDrawsOffscreen) {
   WindowRun run(spec_of(size));
   ASSERT_EQ(run.failure(), "");
   ASSERT_TRUE(run.until([&] { return run.host() && run.host()->launched() && run.host()->idle(); }));
-  const render::testing::RgbaImage shown = screenshot(*run.host()->window());
-  const render::testing::RgbaImage drawn = offscreen(size);
+  const pixels::RgbaImage shown = screenshot(*run.host()->window());
+  const pixels::RgbaImage drawn = offscreen(size);
   ASSERT_EQ(shown.pixels.size(), drawn.pixels.size());
-  const render::testing::Difference d = render::testing::difference(shown, drawn, render::testing::GOLDEN_TOLERANCE);
+  const pixels::testing::Difference d = pixels::testing::difference(shown, drawn, pixels::testing::GOLDEN_TOLERANCE);
   EXPECT_EQ(d.pixels_over, 0u) << "largest channel difference " << d.largest;
   // The view is really there: the title box's fill and the green bar.
   const auto pixel = [&](std::uint32_t x, std::uint32_t y) {

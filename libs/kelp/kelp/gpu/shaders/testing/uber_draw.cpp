@@ -119,7 +119,7 @@ Pixels draw(const UberScene& scene) {
         {.label = "frame", .view = std::make_shared<vk::TextureView>(target), .load = vk::LoadClear{}});
     if (!scene.instances.empty()) {
       auto instances = filled_buffer(ctx, "instances", vk::buffer_usage::VERTEX | vk::buffer_usage::COPY_DST,
-                                     scene.instances.data(), scene.instances.size() * sizeof(render::Instance));
+                                     scene.instances.data(), scene.instances.size() * sizeof(draw::Instance));
       pass.set_pipeline(pipelines.pipeline_for(scene.format));
       pass.set_bind_group(0, group);
       pass.set_vertex_buffer(0, instances);

@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "kelp/gpu/vk/format.h"
-#include "kelp/render/instance.h"
+#include "kelp/draw/instance.h"
 
 namespace kelp::gpu::shaders::testing {
 
 struct UberScene {
   std::uint32_t width = 32, height = 32;
   vk::TextureFormat format = vk::TextureFormat::Rgba8Unorm;
-  std::vector<render::Instance> instances;
+  std::vector<draw::Instance> instances;
   // The first glyph atlas page, 2048 × 2048 coverage bytes (empty: all zero).
   std::vector<std::uint8_t> atlas;
   // The image atlas: straight-alpha sRGB-encoded RGBA texels (empty: one clear texel).

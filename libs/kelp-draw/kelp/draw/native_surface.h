@@ -19,7 +19,7 @@ namespace kelp::runtime {
 class VideoPlayer;
 }
 
-namespace kelp::render {
+namespace kelp::draw {
 
 enum class FrameFormat : std::uint8_t { Bgra = 0, Nv12 = 1, Nv12Full = 2 };
 
@@ -89,4 +89,4 @@ class NativeSurface {
   bool mirrored_ = false;
 };
 
-}  // namespace kelp::render
+}  // namespace kelp::draw

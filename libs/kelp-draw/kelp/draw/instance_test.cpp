@@ -1,11 +1,11 @@
-#include "kelp/render/instance.h"
+#include "kelp/draw/instance.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cstddef>
 
-namespace kelp::render {
+namespace kelp::draw {
 namespace {
 
 TEST(Instance, LanesAreTightlyPacked) {
@@ -38,9 +38,9 @@ TEST(PackClipFade, HalfFloatsAndOffsets) {
 }
 
 }  // namespace
-}  // namespace kelp::render
+}  // namespace kelp::draw
 
-namespace kelp::render {
+namespace kelp::draw {
 namespace {
 
 TEST(PackClipRadii, WordsForEqualAndMixedCorners) {
@@ -63,4 +63,4 @@ TEST(PackClipRadii, WordsForEqualAndMixedCorners) {
 }
 
 }  // namespace
-}  // namespace kelp::render
+}  // namespace kelp::draw

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "kelp/render/instance.h"
+#include "kelp/draw/instance.h"
 
-namespace kelp::render {
+namespace kelp::draw {
 
 // A box whose material the window host may draw itself. Device pixels.
 struct MaterialRegion {
@@ -31,4 +31,4 @@ inline std::uint64_t key_of_quarters(const Vec4& v) {
   return part(v.x) | (part(v.y) << 16) | (part(v.z) << 32) | (part(v.w) << 48);
 }
 
-}  // namespace kelp::render
+}  // namespace kelp::draw

@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include "kelp/pixels/image_atlas.h"
-#include "kelp/render/testing/golden_image.h"
+#include "kelp/pixels/testing/golden_image.h"
 
 namespace kelp::pixels {
 namespace {
@@ -45,13 +45,13 @@ class SourceImagesTest : public ::testing::Test {
   void TearDown() override { fs::remove_all(folder_); }
 
   std::string write_png(const std::string& name, std::uint32_t w, std::uint32_t h) {
-    render::testing::RgbaImage image{.width = w, .height = h, .pixels = std::vector<std::uint8_t>(4 * w * h)};
+    pixels::RgbaImage image{.width = w, .height = h, .pixels = std::vector<std::uint8_t>(4 * w * h)};
     for (std::uint32_t i = 0; i < w * h; ++i) {
       const std::uint8_t pixel[4] = {static_cast<std::uint8_t>(i), 20, 30, 255};
       std::copy(std::begin(pixel), std::end(pixel), image.pixels.begin() + 4 * i);
     }
     const fs::path path = folder_ / name;
-    EXPECT_TRUE(render::testing::write_png(path, image));
+    EXPECT_TRUE(pixels::testing::write_png(path, image));
     return path.string();
   }
   std::string write_bytes(const std::string& name, const std::string& bytes) {
@@ -99,10 +99,10 @@ TEST_F(SourceImagesTest, UnreadableSourcesShowNothingAndAreNotRetried) {
 }
 
 TEST(DecodePicture, OversizePicturesAreRefusedFromTheirHeader) {
-  render::testing::RgbaImage wide{.width = largest_image + 1, .height = 1, .pixels = {}};
+  pixels::RgbaImage wide{.width = largest_image + 1, .height = 1, .pixels = {}};
   wide.pixels.assign(std::size_t{wide.width} * 4, 0);
   const fs::path path = fs::temp_directory_path() / ("kelp-wide-" + std::to_string(::getpid()) + ".png");
-  ASSERT_TRUE(render::testing::write_png(path, wide));
+  ASSERT_TRUE(pixels::testing::write_png(path, wide));
   std::ifstream in(path, std::ios::binary);
   const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   fs::remove(path);

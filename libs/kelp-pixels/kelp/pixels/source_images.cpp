@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "base/file_uri.h"
-#include "kelp/el/cursor_image.h"
+#include "kelp/pixels/image_decode.h"
 #include "kelp/pixels/image_atlas.h"
 
 namespace kelp::pixels {
@@ -45,7 +45,7 @@ std::optional<std::string> source_path(std::string_view source) {
 }
 
 std::expected<Pixels, std::string> decode_picture(std::span<const std::uint8_t> bytes) {
-  auto decoded = el::cursor::decode(bytes, largest_image);
+  auto decoded = pixels::decode(bytes, largest_image);
   if (!decoded) return std::unexpected(std::move(decoded.error()));
   Pixels picture;
   picture.set(decoded->width, decoded->height, std::move(decoded->pixels));

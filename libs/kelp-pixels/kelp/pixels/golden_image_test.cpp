@@ -1,6 +1,6 @@
 // The golden-image comparison: the tolerance per channel, the difference image, and the
 // files a mismatch leaves for a person to look at.
-#include "kelp/render/testing/golden_image.h"
+#include "kelp/pixels/testing/golden_image.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 #include <filesystem>
 #include "talvo_build_paths.h"
 
-namespace kelp::render::testing {
+namespace kelp::pixels::testing {
 namespace {
 
 RgbaImage two_pixels(std::uint8_t second_red) {
@@ -56,4 +56,4 @@ TEST(GoldenImage, MismatchFailsAndLeavesTheFrameAndTheDifference) {
 }
 
 }  // namespace
-}  // namespace kelp::render::testing
+}  // namespace kelp::pixels::testing

@@ -1,4 +1,4 @@
-#include "kelp/render/testing/golden_image.h"
+#include "kelp/pixels/testing/golden_image.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -9,7 +9,7 @@
 #include <iterator>
 #include <vector>
 
-namespace kelp::render::testing {
+namespace kelp::pixels::testing {
 
 Difference difference(const RgbaImage& actual, const RgbaImage& golden, int tolerance) {
   Difference out{.image = {.width = golden.width, .height = golden.height, .pixels = golden.pixels}};
@@ -38,7 +38,7 @@ std::expected<RgbaImage, std::string> read_png(const std::filesystem::path& path
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::unexpected("no file " + path.string());
   const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return el::cursor::decode(bytes, 1u << 14);
+  return pixels::decode(bytes, 1u << 14);
 }
 
 std::expected<void, std::string> write_png(const std::filesystem::path& path, const RgbaImage& image) {
@@ -85,4 +85,4 @@ void expect_golden(const RgbaImage& actual, const std::filesystem::path& golden_
   }
 }
 
-}  // namespace kelp::render::testing
+}  // namespace kelp::pixels::testing

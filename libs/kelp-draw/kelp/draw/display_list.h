@@ -9,9 +9,9 @@
 #include <optional>
 #include <vector>
 
-#include "kelp/render/instance.h"
+#include "kelp/draw/instance.h"
 
-namespace kelp::render {
+namespace kelp::draw {
 
 class NativeSurface;
 
@@ -100,4 +100,4 @@ struct OuterClip {
 float push_backdrop_blur(std::vector<Instance>& instances, const BackdropShape& shape, const BackdropClip& clip,
                          const std::optional<OuterClip>& outer, float blur, float scale, float opacity);
 
-}  // namespace kelp::render
+}  // namespace kelp::draw

@@ -10,11 +10,10 @@
 #include <filesystem>
 #include <string>
 
-#include "kelp/el/cursor_image.h"
+#include "kelp/pixels/image_decode.h"
 
-namespace kelp::render::testing {
+namespace kelp::pixels::testing {
 
-using el::cursor::RgbaImage;
 
 // Channel levels (of 255) a pixel may differ by from its golden pixel.
 inline constexpr int GOLDEN_TOLERANCE = 2;
@@ -37,4 +36,4 @@ std::expected<void, std::string> write_png(const std::filesystem::path& path, co
 void expect_golden(const RgbaImage& actual, const std::filesystem::path& golden_folder, const std::string& name,
                    const std::filesystem::path& output_folder, int tolerance = GOLDEN_TOLERANCE);
 
-}  // namespace kelp::render::testing
+}  // namespace kelp::pixels::testing

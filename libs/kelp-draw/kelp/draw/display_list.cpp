@@ -1,9 +1,9 @@
-#include "kelp/render/display_list.h"
+#include "kelp/draw/display_list.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace kelp::render {
+namespace kelp::draw {
 namespace {
 
 bool unclipped(const Vec4& clip, const UVec4& fade) { return clip == CLIP_UNBOUNDED && fade == UVec4{}; }
@@ -138,4 +138,4 @@ float push_backdrop_blur(std::vector<Instance>& instances, const BackdropShape& 
   return shape.continuous ? -r : r;
 }
 
-}  // namespace kelp::render
+}  // namespace kelp::draw

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-namespace kelp::render {
+namespace kelp::draw {
 
 struct Vec4 {
   float x = 0, y = 0, z = 0, w = 0;
@@ -60,4 +60,4 @@ std::uint32_t pack_clip_radii(const Vec4& clip, const std::array<float, 4>& radi
 // ramps start from and the hard clip rectangle (both x0, y0, x1, y1). fade.w stays 0.
 UVec4 pack_clip_fade(const std::array<float, 4>& widths, const Vec4& origin, const Vec4& clip);
 
-}  // namespace kelp::render
+}  // namespace kelp::draw

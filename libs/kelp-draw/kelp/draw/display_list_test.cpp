@@ -1,8 +1,8 @@
-#include "kelp/render/display_list.h"
+#include "kelp/draw/display_list.h"
 
 #include <gtest/gtest.h>
 
-namespace kelp::render {
+namespace kelp::draw {
 namespace {
 
 Instance layer(float opacity) {
@@ -125,4 +125,4 @@ TEST(PushBackdropBlur, RecordAndEffectiveRadius) {
 }
 
 }  // namespace
-}  // namespace kelp::render
+}  // namespace kelp::draw

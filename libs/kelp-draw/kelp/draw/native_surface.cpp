@@ -1,8 +1,8 @@
-#include "kelp/render/native_surface.h"
+#include "kelp/draw/native_surface.h"
 
 #include <utility>
 
-namespace kelp::render {
+namespace kelp::draw {
 namespace {
 
 constexpr std::uint32_t largest_side = 16384;
@@ -114,4 +114,4 @@ std::uint64_t NativeSurface::completed_count() const {
   return completed_;
 }
 
-}  // namespace kelp::render
+}  // namespace kelp::draw

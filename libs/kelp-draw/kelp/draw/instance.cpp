@@ -1,10 +1,10 @@
-#include "kelp/render/instance.h"
+#include "kelp/draw/instance.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 
-namespace kelp::render {
+namespace kelp::draw {
 namespace {
 
 // IEEE half float, round to nearest even.
@@ -90,4 +90,4 @@ UVec4 pack_clip_fade(const std::array<float, 4>& widths, const Vec4& origin, con
   return out;
 }
 
-}  // namespace kelp::render
+}  // namespace kelp::draw

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "kelp/el/cursor_image.h"
+#include "kelp/pixels/image_decode.h"
 
 namespace kelp::pixels {
 namespace {
@@ -16,7 +16,7 @@ std::uint32_t halved(std::uint32_t side, std::uint32_t level) {
 const Pixels& reduced(ImageAtlas& atlas, const Pixels& image, std::uint32_t level) {
   DetailLevel& kept = atlas.levels[{image.id(), level}];
   kept.used_this_frame = true;
-  el::cursor::RgbaImage whole;
+  pixels::RgbaImage whole;
   std::uint64_t version = 0;
   {
     // Copied under the picture's lock, reduced outside it.
@@ -26,8 +26,8 @@ const Pixels& reduced(ImageAtlas& atlas, const Pixels& image, std::uint32_t leve
     whole = {.width = data.width, .height = data.height, .pixels = data.rgba};
     version = data.version;
   }
-  const el::cursor::PixelSize to{.width = halved(whole.width, level), .height = halved(whole.height, level)};
-  el::cursor::RgbaImage small = el::cursor::resize(std::move(whole), to);
+  const pixels::PixelSize to{.width = halved(whole.width, level), .height = halved(whole.height, level)};
+  pixels::RgbaImage small = pixels::resize(std::move(whole), to);
   kept.pixels.set(small.width, small.height, std::move(small.pixels));
   kept.version = version;
   return kept.pixels;

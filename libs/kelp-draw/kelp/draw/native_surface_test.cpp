@@ -1,8 +1,8 @@
-#include "kelp/render/native_surface.h"
+#include "kelp/draw/native_surface.h"
 
 #include <gtest/gtest.h>
 
-namespace kelp::render {
+namespace kelp::draw {
 namespace {
 
 VideoFrame frame(FrameFormat format, std::uint32_t w, std::uint32_t h, std::size_t plane0, std::size_t plane1) {
@@ -75,4 +75,4 @@ TEST(NativeSurface, TimingNotesCountAndKeepTheLatestSubmission) {
 }
 
 }  // namespace
-}  // namespace kelp::render
+}  // namespace kelp::draw
