@@ -18,7 +18,7 @@ inline std::string crafted_dir() {
     std::string out = std::string(TALVO_BINARY_DIR) + "/kelp-test-fonts";
     std::filesystem::create_directories(out);
     if (std::filesystem::exists(out + "/strike.ttf")) return out;
-    std::string script = std::string(TALVO_SOURCE_DIR) + "/libs/kelp/kelp/text/testing/make_fonts.py";
+    std::string script = std::string(TALVO_SOURCE_DIR) + "/libs/kelp-text/kelp/text/testing/make_fonts.py";
     // Debian's interpreter carries python3-fonttools; a PATH python3 may not.
     for (const char* py : {"/usr/bin/python3", "python3"}) {
       std::string cmd = std::string(py) + " '" + script + "' '" + out + "' 2>/dev/null";

@@ -8,11 +8,11 @@
 #include "kelp/platform/wayland/testing/dmabuf_peer.h"
 #include "kelp/platform/wayland/testing/headless_sway.h"
 
-namespace kelp::gpu {
+namespace kelp::platform {
 namespace {
 
-using platform::wayland::testing::DmabufPeer;
-using platform::wayland::testing::DmabufPeerSetup;
+using wayland::testing::DmabufPeer;
+using wayland::testing::DmabufPeerSetup;
 
 std::vector<std::byte> bytes(std::initializer_list<int> values) {
   std::vector<std::byte> out;
@@ -23,7 +23,7 @@ std::vector<std::byte> bytes(std::initializer_list<int> values) {
 std::optional<std::vector<std::byte>> ask(const std::string& socket) {
   wl_display* display = wl_display_connect(socket.c_str());
   if (display == nullptr) return std::nullopt;
-  auto device = main_device_of(display);
+  auto device = gpu::main_device_of(display);
   wl_display_disconnect(display);
   return device;
 }
@@ -65,11 +65,11 @@ TEST(CompositorProbe, EnvironmentNamesTheCompositor) {
   {
     DmabufPeer peer({.main_device = eight});
     setenv("WAYLAND_DISPLAY", peer.display().c_str(), 1);
-    EXPECT_EQ(probe_compositor_gpu(), eight);
+    EXPECT_EQ(gpu::probe_compositor_gpu(), eight);
     unsetenv("WAYLAND_DISPLAY");
-    EXPECT_EQ(probe_compositor_gpu(), std::nullopt);  // an X11 session: nobody is asked
+    EXPECT_EQ(gpu::probe_compositor_gpu(), std::nullopt);  // an X11 session: nobody is asked
     setenv("WAYLAND_DISPLAY", "/nonexistent/wayland-9", 1);
-    EXPECT_EQ(probe_compositor_gpu(), std::nullopt);  // the connection fails
+    EXPECT_EQ(gpu::probe_compositor_gpu(), std::nullopt);  // the connection fails
   }
   {
     // sway drawing in software offers no dmabuf: the identity stays absent.
@@ -84,4 +84,4 @@ TEST(CompositorProbe, EnvironmentNamesTheCompositor) {
 }
 
 }  // namespace
-}  // namespace kelp::gpu
+}  // namespace kelp::platform

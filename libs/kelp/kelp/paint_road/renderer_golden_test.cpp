@@ -14,7 +14,7 @@
 #include "kelp/text/text_cx.h"
 #include "talvo_build_paths.h"
 
-namespace kelp::render {
+namespace kelp::paint_road {
 namespace {
 
 constexpr std::uint32_t WIDTH = 160, HEIGHT = 120;
@@ -65,19 +65,19 @@ TEST(Golden, SmallViewMatchesItsGoldenImage) {
   const gpu::GpuContext& ctx = gpu::testing::context();
   text::TextCx cx({}, "Inter", "Inter");
   const std::vector<draw::Instance> stream = small_view(cx);
-  Renderer renderer(ctx, vk::TextureFormat::Rgba8UnormSrgb);
-  FrameResources resources{.atlas = &cx.atlas};
+  render::Renderer renderer(ctx, gpu::vk::TextureFormat::Rgba8UnormSrgb);
+  render::FrameResources resources{.atlas = &cx.atlas};
   renderer.prepare(resources, stream, WIDTH, HEIGHT);
-  const gpu::OffscreenTarget target = renderer.offscreen_target(WIDTH, HEIGHT, vk::TextureFormat::Rgba8UnormSrgb);
-  vk::CommandEncoder encoder(ctx.device, "frame");
-  renderer.render(encoder, target.view, vk::LoadClear{{1, 1, 1, 1}});
+  const gpu::OffscreenTarget target = renderer.offscreen_target(WIDTH, HEIGHT, gpu::vk::TextureFormat::Rgba8UnormSrgb);
+  gpu::vk::CommandEncoder encoder(ctx.device, "frame");
+  renderer.render(encoder, target.view, gpu::vk::LoadClear{{1, 1, 1, 1}});
   target.encode_copy(encoder);
   ASSERT_TRUE(renderer.submit(*ctx.queue, std::move(encoder)));
   pixels::RgbaImage frame{.width = WIDTH, .height = HEIGHT, .pixels = target.read_pixels(ctx)};
   ASSERT_EQ(frame.pixels.size(), std::size_t{WIDTH} * HEIGHT * 4);
-  pixels::testing::expect_golden(frame, std::string(TALVO_SOURCE_DIR) + "/libs/kelp/kelp/render/goldens", "small_view",
+  pixels::testing::expect_golden(frame, std::string(TALVO_SOURCE_DIR) + "/libs/kelp/kelp/paint_road/goldens", "small_view",
                          std::string(TALVO_BINARY_DIR) + "/kelp-goldens");
 }
 
 }  // namespace
-}  // namespace kelp::render
+}  // namespace kelp::paint_road

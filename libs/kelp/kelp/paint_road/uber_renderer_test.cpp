@@ -12,13 +12,13 @@
 #include "kelp/text/layout.h"
 #include "kelp/text/text_cx.h"
 
-namespace kelp::gpu::shaders {
+namespace kelp::paint_road {
 namespace {
 
 using draw::Instance;
 using draw::Vec4;
 
-render::UberShader uber() { return {.vertex = uber_vertex_spirv(), .fragment = uber_fragment_spirv()}; }
+render::UberShader uber() { return {.vertex = gpu::shaders::uber_vertex_spirv(), .fragment = gpu::shaders::uber_fragment_spirv()}; }
 
 Instance rect(Vec4 r, Vec4 fill) {
   Instance in;
@@ -35,8 +35,8 @@ std::array<int, 4> at(const std::vector<std::uint8_t>& px, std::uint32_t w, std:
 }
 
 TEST(UberRenderer, TextRectsAndARoundedScopeInOneFrame) {
-  const GpuContext& ctx = gpu::testing::context();
-  render::Renderer renderer(ctx, vk::TextureFormat::Rgba8Unorm, uber());
+  const gpu::GpuContext& ctx = gpu::testing::context();
+  render::Renderer renderer(ctx, gpu::vk::TextureFormat::Rgba8Unorm, uber());
   text::TextCx cx({}, "Inter", "Inter");
   text::TextStyle style;
   style.font_size = 16;
@@ -69,9 +69,9 @@ TEST(UberRenderer, TextRectsAndARoundedScopeInOneFrame) {
 
   render::FrameResources resources{.atlas = &cx.atlas};
   renderer.prepare(resources, stream, 96, 32);
-  const gpu::OffscreenTarget target = renderer.offscreen_target(96, 32, vk::TextureFormat::Rgba8Unorm);
-  vk::CommandEncoder encoder(ctx.device, "frame");
-  renderer.render(encoder, target.view, vk::LoadClear{});
+  const gpu::OffscreenTarget target = renderer.offscreen_target(96, 32, gpu::vk::TextureFormat::Rgba8Unorm);
+  gpu::vk::CommandEncoder encoder(ctx.device, "frame");
+  renderer.render(encoder, target.view, gpu::vk::LoadClear{});
   target.encode_copy(encoder);
   ASSERT_TRUE(renderer.submit(*ctx.queue, std::move(encoder)));
   const auto px = target.read_pixels(ctx);
@@ -89,4 +89,4 @@ TEST(UberRenderer, TextRectsAndARoundedScopeInOneFrame) {
 }
 
 }  // namespace
-}  // namespace kelp::gpu::shaders
+}  // namespace kelp::paint_road
