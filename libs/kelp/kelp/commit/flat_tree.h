@@ -20,4 +20,9 @@ std::optional<std::uint32_t> index_of_path(std::span<const FlatNode> nodes, std:
 // One past the last node of the subtree of `index`.
 std::uint32_t subtree_end(std::span<const FlatNode> nodes, std::uint32_t index);
 
+// The last node of the subtree of `index`.
+inline std::uint32_t subtree_last(std::span<const FlatNode> nodes, std::uint32_t index) {
+  return subtree_end(nodes, index) - 1;
+}
+
 }  // namespace kelp::commit

@@ -12,9 +12,6 @@ namespace {
 
 using runtime::virtual_list::VirtualList;
 
-// The last node of the subtree of `root`.
-std::uint32_t subtree_last(const input::HitView& v, std::uint32_t root) { return commit::subtree_end(v.nodes, root) - 1; }
-
 bool descends_from(const input::HitView& v, std::uint32_t i, std::uint32_t root) {
   return commit::descends_from(v.nodes, i, root);
 }
@@ -143,7 +140,7 @@ void walk_rows(const RowsCx& cx, Collector& c, const End& start, const End& end,
   if (vl.row_count() == 0) return;
   const std::uint64_t first = row_in(cx, start, list).value_or(0);
   const std::uint64_t last = row_in(cx, end, list).value_or(vl.row_count() - 1);
-  const std::uint32_t list_end = subtree_last(cx.v, l);
+  const std::uint32_t list_end = commit::subtree_last(cx.v.nodes, l);
   const auto kept = cx.kept.find(list);
   std::uint64_t built = 0;
   for (std::uint64_t r = first; r <= last && !c.full(); ++r) {
@@ -238,7 +235,7 @@ std::optional<SelectedText> collect(const RowsCx& cx, const SelectionState& s, s
     if (descends_from(cx.v, i, *scope) && in_scope(cx.v, i, *scope)) c.live(i);
   }
   if (!c.full()) walk_rows(cx, c, start, end, *list, *l, *scope);
-  for (std::uint32_t i = subtree_last(cx.v, *l) + 1; i < cx.v.nodes.size() && !c.full(); ++i) {
+  for (std::uint32_t i = commit::subtree_last(cx.v.nodes, *l) + 1; i < cx.v.nodes.size() && !c.full(); ++i) {
     if (!descends_from(cx.v, i, *scope)) break;
     if (in_scope(cx.v, i, *scope)) c.live(i);
   }

@@ -16,9 +16,6 @@ using Scope = std::optional<std::string>;
 
 constexpr std::uint64_t kRowSearchLimit = 10'000;
 
-// The last node of the subtree of `root`.
-std::uint32_t subtree_last(const input::HitView& v, std::uint32_t root) { return commit::subtree_end(v.nodes, root) - 1; }
-
 Scope scope_of(const RowsCx& cx, std::uint32_t i) {
   const std::optional<std::uint32_t> s = scope_node(cx.v, i);
   return s ? Scope(cx.v.nodes[*s].key_path) : std::nullopt;
@@ -102,7 +99,7 @@ bool search_rows(const RowsCx& cx, std::string_view key, Visit visit) {
 
 std::optional<std::pair<Point, Point>> select_all_bounds(const RowsCx& cx, std::uint32_t element) {
   const input::HitView& v = cx.v;
-  const std::uint32_t element_end = subtree_last(v,element);
+  const std::uint32_t element_end = commit::subtree_last(v.nodes, element);
   std::optional<std::string> list;
   for (std::uint32_t i = element; i <= element_end && !list; ++i) {
     const auto st = cx.stacks.find(v.nodes[i].key_path);
@@ -112,7 +109,7 @@ std::optional<std::pair<Point, Point>> select_all_bounds(const RowsCx& cx, std::
   const std::optional<std::uint32_t> l = find_node(v, *list);
   if (!l) return std::nullopt;
   const VirtualList& vl = cx.stacks.at(*list).list;
-  const std::uint32_t list_end = subtree_last(v,*l);
+  const std::uint32_t list_end = commit::subtree_last(v.nodes, *l);
   Scope scope = v.nodes[element].selection_scope ? Scope(v.nodes[element].key_path) : scope_of(cx, element);
 
   std::optional<Point> first;
