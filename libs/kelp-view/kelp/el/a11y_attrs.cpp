@@ -11,6 +11,8 @@ bool AccessAttrs::operator==(const AccessAttrs& o) const {
          help_only_when_truncated == o.help_only_when_truncated && same_extras;
 }
 
+A11yExtras& AccessAttrs::extras_mut() { return extras.make_mut(); }
+
 // ----- accessibility builders -----
 
 El El::description(std::string text) && {

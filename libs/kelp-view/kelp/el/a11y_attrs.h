@@ -59,8 +59,9 @@ struct AccessAttrs {
   Rc<A11yExtras> extras;  // absent on most elements; compared by value
 
   bool operator==(const AccessAttrs& o) const;
-  // The extras to change: created when absent, copied when shared.
-  A11yExtras& extras_mut() { return extras.make_mut(); }
+  // The extras to change: created when absent, copied when shared. Defined
+  // in a11y_attrs.cpp, so that the copy is instantiated there only.
+  A11yExtras& extras_mut();
 };
 
 }  // namespace kelp::el

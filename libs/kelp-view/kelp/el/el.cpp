@@ -56,9 +56,39 @@ El::El(const El& o)
       estimated_row_extent_(o.estimated_row_extent_),
       secure_(o.secure_) {}
 
+El::El(El&&) noexcept = default;
+
 El& El::operator=(const El& o) {
   if (this != &o) *this = El(o);
   return *this;
+}
+
+El& El::operator=(El&&) noexcept = default;
+
+Decoration& El::decor_mut() { return paint_.decoration.make_mut(); }
+ControlRecord& El::control_mut() { return control_.make_mut(); }
+Handlers& El::handlers_mut() { return handlers_.make_mut(); }
+TextBody& El::text_mut() { return text_.make_mut(); }
+EditField* El::edit_mut() { return edit_ ? &edit_.make_mut() : nullptr; }
+
+Rc<TextBody> El::take_text() { return std::move(text_); }
+Rc<EditField> El::take_edit() { return std::move(edit_); }
+Rc<ControlRecord> El::take_control() { return std::move(control_); }
+Rc<Handlers> El::take_handlers() { return std::move(handlers_); }
+Rc<VisualRecord> El::take_visual() { return std::move(visual_); }
+PaintProps El::take_paint() { return std::move(paint_); }
+Rc<SharedChildren> El::take_shared_children() { return std::move(shared_children_); }
+
+Rc<VisualRecord> El::clone_visual(const VisualRecord& record) { return ::kelp::el::clone_visual(record); }
+
+ElRare& El::rare_mut() {
+  if (!rare_) rare_ = std::make_unique<ElRare>();
+  return *rare_;
+}
+
+void El::append(El child) {
+  expand_ |= child.expand_;
+  children_.push_back(std::move(child));
 }
 
 const std::optional<std::string>& El::label() const {

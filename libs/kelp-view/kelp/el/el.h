@@ -84,10 +84,13 @@ class El {
   El();
   // `role` must live for the whole run (a literal): the element keeps a view of it.
   explicit El(std::string_view role);
+  // The copy and move operations and the destructor are defined in el.cpp:
+  // inline, every file that moves an element would instantiate the release
+  // of each record, and with it the record's destructor.
   El(const El& other);
-  El(El&&) noexcept = default;
+  El(El&& other) noexcept;
   El& operator=(const El& other);
-  El& operator=(El&&) noexcept = default;
+  El& operator=(El&& other) noexcept;
   ~El();
 
   static El group() { return El(); }
@@ -153,34 +156,38 @@ class El {
   bool secure() const { return secure_; }
 
   // ----- write access to the records: created with their defaults when
-  // absent, copied when shared, so nothing outside this element sees it -----
-  Decoration& decor_mut() { return paint_.decoration.make_mut(); }
-  ControlRecord& control_mut() { return control_.make_mut(); }
-  Handlers& handlers_mut() { return handlers_.make_mut(); }
-  TextBody& text_mut() { return text_.make_mut(); }
+  // absent, copied when shared, so nothing outside this element sees it.
+  // The copying ones are defined in el.cpp, where the records' copy
+  // constructors are instantiated once rather than in every includer -----
+  Decoration& decor_mut();
+  ControlRecord& control_mut();
+  Handlers& handlers_mut();
+  TextBody& text_mut();
   Style& style_mut() { return style_; }
   PaintProps& paint_mut() { return paint_; }
-  EditField* edit_mut() { return edit_ ? &edit_.make_mut() : nullptr; }
+  EditField* edit_mut();  // null without an edit record
   VisualRecord& visual_mut() { return visual_mut(visual_); }
   ElFlags& flags_mut() { return flags_; }
   // The same rule for a visual record held elsewhere (a flat node's).
   static VisualRecord& visual_mut(Rc<VisualRecord>& slot) { return ::kelp::el::visual_mut(slot); }
-  static Rc<VisualRecord> clone_visual(const VisualRecord& record) { return ::kelp::el::clone_visual(record); }
+  static Rc<VisualRecord> clone_visual(const VisualRecord& record);  // in el.cpp, as the takers below
 
-  // Moving parts out for the commit, which consumes the element.
+  // Moving parts out for the commit, which consumes the element. Those that
+  // hand out a record are defined in el.cpp: returning a record by value
+  // instantiates its destructor, and with it those of all its members.
   std::vector<El> take_children() { return std::move(children_); }
   std::vector<El>& children_mut() { return children_; }
   Style take_style() { return std::move(style_); }
   void set_style(Style style) { style_ = std::move(style); }
   void set_key(std::optional<std::string> key) { key_ = std::move(key); }
   std::optional<std::string> take_key() { return std::move(key_); }
-  Rc<TextBody> take_text() { return std::move(text_); }
-  Rc<EditField> take_edit() { return std::move(edit_); }
-  Rc<ControlRecord> take_control() { return std::move(control_); }
-  Rc<Handlers> take_handlers() { return std::move(handlers_); }
-  Rc<VisualRecord> take_visual() { return std::move(visual_); }
-  PaintProps take_paint() { return std::move(paint_); }
-  Rc<SharedChildren> take_shared_children() { return std::move(shared_children_); }
+  Rc<TextBody> take_text();
+  Rc<EditField> take_edit();
+  Rc<ControlRecord> take_control();
+  Rc<Handlers> take_handlers();
+  Rc<VisualRecord> take_visual();
+  PaintProps take_paint();
+  Rc<SharedChildren> take_shared_children();
   std::shared_ptr<const MemoHandle> take_memo() { return std::move(memo_); }
 
   // The memo of a cached earlier element; appending a child drops it.
@@ -487,16 +494,10 @@ class El {
   }
 
  private:
-  ElRare& rare_mut() {
-    if (!rare_) rare_ = std::make_unique<ElRare>();
-    return *rare_;
-  }
+  ElRare& rare_mut();
 
   // Passes the child's expand flag up, then appends it.
-  void append(El child) {
-    expand_ |= child.expand_;
-    children_.push_back(std::move(child));
-  }
+  void append(El child);
 
   std::vector<El> children_;
   std::optional<std::string> key_;

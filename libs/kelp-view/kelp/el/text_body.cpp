@@ -20,6 +20,8 @@ TextBody::TextBody(std::string t) {
   wipe(t);
 }
 
+TextBody::TextBody(const TextBody&) = default;
+
 TextBody::TextBody(TextBody&& other) noexcept : TextFields(std::move(other)) {
   wipe(other.text);
   if (other.as_written) wipe(other.as_written->text);

@@ -176,7 +176,9 @@ struct TextFields {
 struct TextBody : TextFields {
   // The text is moved in; what the move leaves in `t` is zero-filled.
   explicit TextBody(std::string t = {});
-  TextBody(const TextBody&) = default;
+  // Defined in text_body.cpp: the member-wise copy of every field is large,
+  // and each file that copies a record on write would instantiate it.
+  TextBody(const TextBody&);
   // A short text moved out stays in the moved-from record's string: the
   // moved-from record is zero-filled whether or not it is secure yet, since
   // a record may be made secure after it was built (and a moved-from
