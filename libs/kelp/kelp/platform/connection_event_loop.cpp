@@ -47,7 +47,15 @@ std::optional<Instant> ConnectionEventLoop::earlier(std::optional<Instant> a, st
   return std::min(*a, *b);
 }
 
-StartCause ConnectionEventLoop::waited(Instant start, std::optional<Instant> asked) {
+std::optional<Instant> ConnectionEventLoop::wait_deadline(Instant start,
+                                                          std::optional<std::chrono::milliseconds> timeout) const {
+  const std::optional<Instant> asked = requested();
+  if (!timeout) return asked;
+  return earlier(asked, start + *timeout);
+}
+
+StartCause ConnectionEventLoop::waited(Instant start) const {
+  const std::optional<Instant> asked = requested();
   if (asked && now() >= *asked) return TimerReached{.start = start, .requested = *asked};
   return WaitCancelled{.start = start, .requested = asked};
 }

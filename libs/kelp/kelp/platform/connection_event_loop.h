@@ -41,15 +41,17 @@ class ConnectionEventLoop : public EventLoop {
   // Whether the first iteration has begun.
   bool started() const { return started_; }
   bool polling() const { return std::holds_alternative<Poll>(flow_); }
-  // The instant the control flow asks to be woken at; none unless WaitUntil.
-  std::optional<Instant> requested() const;
+  // When a wait that begins at `start` ends at the latest: the instant the
+  // control flow asks for or `timeout` after `start`, the earlier; none when
+  // neither bounds it.
+  std::optional<Instant> wait_deadline(Instant start, std::optional<std::chrono::milliseconds> timeout) const;
+  // Why a wait that began at `start` ended: the instant the control flow asked
+  // for came, or something else woke the loop first.
+  StartCause waited(Instant start) const;
 
   static Instant now() { return std::chrono::steady_clock::now(); }
   // The earlier of two instants, where none means never.
   static std::optional<Instant> earlier(std::optional<Instant> a, std::optional<Instant> b);
-  // Why a wait that began at `start` ended: the instant that was `asked` for
-  // came, or something else woke the loop first.
-  static StartCause waited(Instant start, std::optional<Instant> asked);
 
   // Sleeps in poll() until the connection's descriptor or the wake signal is
   // readable or `deadline` passes (without one, until either is readable),
@@ -58,6 +60,9 @@ class ConnectionEventLoop : public EventLoop {
   short sleep(int connection_fd, std::optional<Instant> deadline) const;
 
  private:
+  // The instant the control flow asks to be woken at; none unless WaitUntil.
+  std::optional<Instant> requested() const;
+
   std::shared_ptr<WakeSignal> signal_;
   ControlFlow flow_ = Wait{};
   bool started_ = false;

@@ -61,12 +61,10 @@ StartCause WaylandEventLoop::wait(std::optional<std::chrono::milliseconds> timeo
     read_socket(start);
     return PollCause{};
   }
-  const std::optional<Instant> asked = requested();
-  std::optional<Instant> deadline = asked;
-  if (timeout) deadline = earlier(deadline, start + *timeout);
+  std::optional<Instant> deadline = wait_deadline(start, timeout);
   if (connection_->repeat.key) deadline = earlier(deadline, connection_->repeat.next);
   read_socket(deadline);
-  return waited(start, asked);
+  return waited(start);
 }
 
 void WaylandEventLoop::repeat_keys() {

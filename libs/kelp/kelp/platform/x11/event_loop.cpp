@@ -111,13 +111,10 @@ StartCause X11EventLoop::wait(std::optional<std::chrono::milliseconds> timeout) 
   if (!started()) return InitCause{};
   if (polling()) return PollCause{};
   const Instant start = now();
-  const std::optional<Instant> asked = requested();
-  std::optional<Instant> deadline = asked;
-  if (timeout) deadline = earlier(deadline, start + *timeout);
   // Events xcb already read from the socket would not wake poll().
   while (xcb_generic_event_t* e = xcb_poll_for_queued_event(connection_->xcb())) pending_.push_back(e);
-  if (!has_work()) sleep(xcb_get_file_descriptor(connection_->xcb()), deadline);
-  return waited(start, asked);
+  if (!has_work()) sleep(xcb_get_file_descriptor(connection_->xcb()), wait_deadline(start, timeout));
+  return waited(start);
 }
 
 void X11EventLoop::read_events() {
