@@ -8,7 +8,7 @@ namespace kelp::text {
 namespace {
 
 // Code points that need no glyph of their own in the face.
-bool draws_nothing(char32_t c) {
+bool needs_no_glyph(char32_t c) {
   return c == 0x200D || c == 0x200C || (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xE0100 && c <= 0xE01EF) ||
          is_newline_cp(c) || c == 0x20E3;
 }
@@ -44,7 +44,7 @@ class FaceChooser {
   bool covers(const Face& f, const Grapheme& g) const {
     for (std::size_t i = g.start; i < g.end;) {
       const char32_t c = next_code_point(text_, i);
-      if (draws_nothing(c)) continue;
+      if (needs_no_glyph(c)) continue;
       if (secret_ ? !f.glyph_uncached(c) : !f.has_glyph(c)) return false;
     }
     return true;

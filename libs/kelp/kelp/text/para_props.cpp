@@ -6,7 +6,7 @@
 namespace kelp::text {
 namespace {
 
-void apply_property(ResolvedProps& p, const Property& v) {
+void apply_to_props(ResolvedProps& p, const Property& v) {
   std::visit(
       [&](const auto& x) {
         using T = std::decay_t<decltype(x)>;
@@ -31,7 +31,7 @@ void apply_property(ResolvedProps& p, const Property& v) {
 
 ResolvedProps resolve_props(std::span<const Property> defaults) {
   ResolvedProps p;
-  for (const auto& d : defaults) apply_property(p, d);
+  for (const auto& d : defaults) apply_to_props(p, d);
   return p;
 }
 
@@ -71,7 +71,7 @@ PropertyIntervals property_intervals(std::uint32_t length, const ResolvedProps& 
   for (std::size_t k = 0; k + 1 < out.cuts.size(); ++k) {
     ResolvedProps p = base;
     for (const auto& r : ranged) {
-      if (r.start <= out.cuts[k] && r.end >= out.cuts[k + 1]) apply_property(p, r.p);
+      if (r.start <= out.cuts[k] && r.end >= out.cuts[k + 1]) apply_to_props(p, r.p);
     }
     out.props.push_back(std::move(p));
   }

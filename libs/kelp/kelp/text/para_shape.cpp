@@ -4,7 +4,6 @@
 #include <hb.h>
 
 #include <algorithm>
-#include <array>
 #include <optional>
 
 #include "kelp/text/hash.h"
@@ -19,7 +18,7 @@ bool starts_line_break(std::string_view text, const Grapheme& g) {
   return is_newline_cp(next_code_point(text, i));
 }
 
-bool box_at(std::span<const InlineBoxSpec> boxes, std::uint32_t at) {
+bool box_stands_at(std::span<const InlineBoxSpec> boxes, std::uint32_t at) {
   const auto it = std::lower_bound(boxes.begin(), boxes.end(), at,
                                    [](const InlineBoxSpec& b, std::uint32_t byte) { return b.index < byte; });
   return it != boxes.end() && it->index == at;
@@ -104,7 +103,7 @@ std::vector<Item> itemize(std::string_view text, std::span<const Grapheme> graph
     std::size_t e = k + 1;
     while (e < graphemes.size() && !line_break && !starts_line_break(text, graphemes[e]) && faces[e] == faces[k] &&
            levels[graphemes[e].start] == levels[first.start] && graphemes[e].script == first.script &&
-           intervals.at(graphemes[e].start) == piece && !box_at(boxes, graphemes[e].start)) {
+           intervals.at(graphemes[e].start) == piece && !box_stands_at(boxes, graphemes[e].start)) {
       ++e;
     }
     items.push_back({.first = k,
