@@ -1,84 +1,14 @@
 #include "kelp/text/para.h"
 
-#include <hb-ot.h>
-#include <hb.h>
-#include <unicode/uchar.h>
-#include <unicode/uscript.h>
-
 #include <algorithm>
-#include <cmath>
-#include <map>
 
-#include "kelp/text/hash.h"
-#include "kelp/text/segment.h"
+#include "kelp/text/para_analysis.h"
+#include "kelp/text/para_faces.h"
+#include "kelp/text/para_props.h"
+#include "kelp/text/para_shape.h"
 #include "kelp/text/shaping.h"
-#include "kelp/text/span.h"
 
 namespace kelp::text {
-namespace {
-
-struct Props {
-  std::shared_ptr<const Stack> stack;
-  float size = 16;
-  float weight = 400;
-  bool italic = false;
-  std::string locale;
-  std::vector<Feature> features;
-  std::vector<Variation> variations;
-  float line_height_abs = -1;
-  float line_height_rel = -1;
-  float letter_spacing = 0;
-  float word_spacing = 0;
-  std::uint16_t brush = 0;
-  bool break_anywhere = false;
-};
-
-void apply(Props& p, const Property& v) {
-  std::visit(
-      [&](const auto& x) {
-        using T = std::decay_t<decltype(x)>;
-        if constexpr (std::is_same_v<T, prop::FontStack>) p.stack = x.stack;
-        else if constexpr (std::is_same_v<T, prop::Size>) p.size = x.points;
-        else if constexpr (std::is_same_v<T, prop::Weight>) p.weight = x.value;
-        else if constexpr (std::is_same_v<T, prop::Italic>) p.italic = x.on;
-        else if constexpr (std::is_same_v<T, prop::Locale>) p.locale = x.tag;
-        else if constexpr (std::is_same_v<T, prop::Features>) p.features = x.list;
-        else if constexpr (std::is_same_v<T, prop::Variations>) p.variations = x.list;
-        else if constexpr (std::is_same_v<T, prop::LineHeightAbsolute>) {
-          p.line_height_abs = x.points;
-          p.line_height_rel = -1;
-        } else if constexpr (std::is_same_v<T, prop::LineHeightRelative>) {
-          p.line_height_rel = x.factor;
-          p.line_height_abs = -1;
-        } else if constexpr (std::is_same_v<T, prop::LetterSpacing>) p.letter_spacing = x.points;
-        else if constexpr (std::is_same_v<T, prop::WordSpacing>) p.word_spacing = x.points;
-        else if constexpr (std::is_same_v<T, prop::Brush>) p.brush = x.index;
-        else if constexpr (std::is_same_v<T, prop::BreakAnywhere>) p.break_anywhere = x.on;
-      },
-      v);
-}
-
-bool is_space_cp(char32_t c) {
-  return c == ' ' || c == '\t' || c == 0x3000 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x205F;
-}
-bool is_newline_cp(char32_t c) { return c == '\n' || c == '\r' || c == 0x2028 || c == 0x2029 || c == 0x85; }
-bool ignorable(char32_t c) {
-  return c == 0x200D || c == 0x200C || (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xE0100 && c <= 0xE01EF) ||
-         is_newline_cp(c) || c == 0x20E3;
-}
-
-struct Grapheme {
-  std::uint32_t start, end;
-  UScriptCode script;
-  bool common;
-};
-
-hb_script_t hb_script_of(UScriptCode s) {
-  const char* name = uscript_getShortName(s);
-  return name ? hb_script_from_string(name, -1) : HB_SCRIPT_COMMON;
-}
-
-}  // namespace
 
 ParaLayout ParaBuilder::build(const FontCollection& collection) {
   ParaLayout out;
@@ -87,375 +17,47 @@ ParaLayout ParaBuilder::build(const FontCollection& collection) {
   const std::string& text = out.text;
   const auto n = static_cast<std::uint32_t>(text.size());
 
-  // Elementary property intervals.
-  std::vector<std::uint32_t> cuts = {0, n};
-  for (const auto& r : ranged_) {
-    cuts.push_back(std::min(r.start, n));
-    cuts.push_back(std::min(r.end, n));
-  }
-  for (const auto& b : boxes_) cuts.push_back(std::min(b.index, n));
-  std::sort(cuts.begin(), cuts.end());
-  cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
-  Props base;
-  for (const auto& p : defaults_) apply(base, p);
-  std::vector<Props> interval_props;
-  for (std::size_t k = 0; k + 1 < cuts.size(); ++k) {
-    Props p = base;
-    for (const auto& r : ranged_) {
-      if (r.start <= cuts[k] && r.end >= cuts[k + 1]) apply(p, r.p);
-    }
-    interval_props.push_back(std::move(p));
-  }
-  auto interval_of = [&](std::uint32_t at) -> std::size_t {
-    auto it = std::upper_bound(cuts.begin(), cuts.end(), at);
-    std::size_t k = static_cast<std::size_t>(it - cuts.begin()) - 1;
-    return std::min(k, interval_props.empty() ? 0 : interval_props.size() - 1);
-  };
+  const ResolvedProps base = resolve_props(defaults_);
+  const PropertyIntervals intervals = property_intervals(n, base, ranged_, boxes_);
+  const LineMetrics fallback = default_line_metrics(base, collection, scale_);
+  out.default_ascent = fallback.ascent;
+  out.default_descent = fallback.descent;
+  out.default_line_height = fallback.line_height;
 
-  // Default metrics for lines without runs.
-  {
-    const Face* f = base.stack ? collection.query(*base.stack, base.weight, base.italic) : nullptr;
-    float px = base.size * scale_;
-    float lh = base.line_height_abs > 0 ? base.line_height_abs * scale_
-               : base.line_height_rel > 0 ? base.line_height_rel * px
-                                          : 0;
-    if (f) {
-      const auto& m = f->metrics();
-      out.default_ascent = m.ascent * px / m.units_per_em;
-      out.default_descent = m.descent * px / m.units_per_em;
-      if (lh <= 0) lh = (m.ascent + m.descent + m.line_gap) * px / m.units_per_em;
-    } else {
-      out.default_ascent = 0.8f * px;
-      out.default_descent = 0.2f * px;
-      if (lh <= 0) lh = px;
-    }
-    out.default_line_height = lh;
-  }
+  // ICU reads a UTF-16 copy that we own and wipe.
+  const Utf16Text u16(text);
+  BidiLevels bidi = byte_levels(text, u16);
+  out.paragraphs = std::move(bidi.paragraphs);
+  out.rtl = !out.paragraphs.empty() && (out.paragraphs.front().level & 1) != 0;
+  const std::vector<Grapheme> graphemes = script_graphemes(text, grapheme_bounds(text, u16));
+  const std::vector<const Face*> faces =
+      choose_faces(text, graphemes, intervals, collection, {.emoji = emoji_, .families = last_resort_}, secret_);
+  const std::vector<bool> can_break = break_opportunities(text, u16, secret_);
+  const BreakRules breaks{.opportunities = can_break, .anywhere = intervals.break_anywhere()};
+  out.boxes = sorted_boxes(boxes_);
 
-  // Embedding levels by byte, and each paragraph's direction. ICU reads a UTF-16 copy
-  // that we own and wipe.
-  Utf16Text u16(text);
-  std::vector<std::uint8_t> level(n, 0);
-  if (!is_ascii(text)) {
-    BidiLevels bidi = resolve_bidi(u16, n);
-    if (bidi.levels.size() == n) level = std::move(bidi.levels);
-    out.paragraphs = std::move(bidi.paragraphs);
-    out.rtl = !out.paragraphs.empty() && (out.paragraphs.front().level & 1) != 0;
-  }
-
-  // Graphemes with their scripts.
-  std::vector<Grapheme> graphemes;
-  {
-    std::vector<std::uint32_t> g = is_ascii(text) ? std::vector<std::uint32_t>() : boundaries(u16, Boundary::grapheme);
-    if (g.empty()) {
-      // ASCII: one byte a cluster, except that CR LF stays one line break.
-      g.reserve(n + 1);
-      for (std::uint32_t i = 0; i <= n; ++i) {
-        if (i > 0 && i < n && text[i - 1] == '\r' && text[i] == '\n') continue;
-        g.push_back(i);
-      }
-    }
-    // Line breaks are always their own cluster (CR LF stays one).
-    graphemes.reserve(g.size());
-    UScriptCode prev = USCRIPT_INVALID_CODE;
-    for (std::size_t k = 0; k + 1 < g.size(); ++k) {
-      std::size_t i = g[k];
-      char32_t c = next_code_point(text, i);
-      UErrorCode st = U_ZERO_ERROR;
-      UScriptCode s = uscript_getScript(static_cast<UChar32>(c), &st);
-      bool common = s == USCRIPT_COMMON || s == USCRIPT_INHERITED;
-      if (common && prev != USCRIPT_INVALID_CODE) s = prev;
-      if (!common) prev = s;
-      graphemes.push_back({g[k], g[k + 1], s, common});
-    }
-    // Leading common graphemes take the first real script.
-    UScriptCode first = USCRIPT_LATIN;
-    for (const auto& gr : graphemes) {
-      if (!gr.common) {
-        first = gr.script;
-        break;
-      }
-    }
-    for (auto& gr : graphemes) {
-      if (!gr.common) break;
-      gr.script = first;
-    }
-  }
-
-  // Font for each grapheme.
-  auto covers = [&](const Face* f, const Grapheme& g) {
-    for (std::size_t i = g.start; i < g.end;) {
-      char32_t c = next_code_point(text, i);
-      if (ignorable(c)) continue;
-      if (secret_ ? !f->glyph_uncached(c) : !f->has_glyph(c)) return false;
-    }
-    return true;
-  };
-  std::vector<const Face*> face_of(graphemes.size(), nullptr);
-  const Face* prev_face = nullptr;
-  std::size_t prev_interval = static_cast<std::size_t>(-1);
-  for (std::size_t k = 0; k < graphemes.size(); ++k) {
-    const Grapheme& g = graphemes[k];
-    std::size_t iv = interval_of(g.start);
-    const Props& p = interval_props[iv];
-    const Face* chosen = nullptr;
-    if (g.common && prev_face && iv == prev_interval && covers(prev_face, g)) chosen = prev_face;
-    const Face* first_face = nullptr;
-    if (!chosen && p.stack) {
-      for (FamilyId fam : *p.stack) {
-        const Face* f = collection.best_face(fam, p.weight, p.italic);
-        if (!f) continue;
-        if (!first_face) first_face = f;
-        if (covers(f, g)) {
-          chosen = f;
-          break;
-        }
-      }
-    }
-    if (!chosen) {
-      const char* tag = uscript_getShortName(g.script);
-      std::optional<std::string_view> lang;
-      if (!p.locale.empty()) lang = p.locale;
-      if (const auto* list = tag ? collection.fallbacks(tag, lang) : nullptr) {
-        for (FamilyId fam : *list) {
-          const Face* f = collection.best_face(fam, p.weight, p.italic);
-          if (f && covers(f, g)) {
-            chosen = f;
-            break;
-          }
-        }
-      }
-    }
-    if (!chosen) {
-      std::size_t i = g.start;
-      char32_t c = next_code_point(text, i);
-      bool pictograph = u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_EMOJI_PRESENTATION) ||
-                        (g.end - g.start > 1 && text.find("\xEF\xB8\x8F", g.start) < g.end);
-      std::vector<FamilyId> order;
-      if (pictograph && emoji_) order.push_back(*emoji_);
-      order.insert(order.end(), last_resort_.begin(), last_resort_.end());
-      for (FamilyId fam : order) {
-        const Face* f = collection.best_face(fam, p.weight, p.italic);
-        if (f && covers(f, g)) {
-          chosen = f;
-          break;
-        }
-      }
-    }
-    if (!chosen) {
-      for (std::size_t fam = 0; fam < collection.family_count() && !chosen; ++fam) {
-        const Face* f = collection.best_face(static_cast<FamilyId>(fam), p.weight, p.italic);
-        if (f && covers(f, g)) chosen = f;
-      }
-    }
-    if (!chosen) chosen = first_face ? first_face : prev_face;
-    if (!chosen && collection.family_count() > 0) chosen = collection.best_face(0, p.weight, p.italic);
-    face_of[k] = chosen;
-    prev_face = chosen;
-    prev_interval = iv;
-  }
-
-  // Line-break opportunities.
-  std::vector<std::uint32_t> line_breaks = secret_ ? secret_line_boundaries(text) : boundaries(u16, Boundary::line);
-  std::vector<bool> can_break(n + 1, false);
-  for (std::uint32_t b : line_breaks) {
-    if (b <= n) can_break[b] = true;
-  }
-  bool anywhere = std::any_of(interval_props.begin(), interval_props.end(),
-                              [](const Props& p) { return p.break_anywhere; });
-
-  // Boxes sorted by position and identifier.
-  out.boxes = boxes_;
-  std::stable_sort(out.boxes.begin(), out.boxes.end(), [](const auto& a, const auto& b) {
-    return a.index != b.index ? a.index < b.index : a.id < b.id;
-  });
-  std::size_t next_box = 0;
-  auto emit_boxes_at = [&](std::uint32_t at) {
-    while (next_box < out.boxes.size() && out.boxes[next_box].index <= at) {
-      const auto& b = out.boxes[next_box];
-      Cluster c;
-      c.start = c.end = std::min(b.index, n);
-      c.advance = b.width;
-      c.flags = ClusterFlag::box;
-      c.run = static_cast<std::uint32_t>(next_box);
-      // A trailing box stays with the text before it; a leading box takes the break.
-      c.break_before = (b.id % 2 == 0) && c.start <= n && can_break[c.start];
-      out.clusters.push_back(c);
-      ++next_box;
-    }
-  };
-
-  // Items: graphemes with one face, level, script and property interval; shape each.
-  // A cluster holds at least one grapheme or is a box.
+  // A cluster holds at least one grapheme or is a box; each box comes before the
+  // text at its position.
   out.clusters.reserve(graphemes.size() + out.boxes.size());
-  ShapeBuffer shape_buffer(secret_, n);
-  hb_buffer_t* buf = shape_buffer.get();
-  std::size_t k = 0;
-  while (k < graphemes.size()) {
-    std::size_t e = k + 1;
-    std::size_t iv = interval_of(graphemes[k].start);
-    auto is_nl = [&](std::size_t gi) {
-      std::size_t i = graphemes[gi].start;
-      return is_newline_cp(next_code_point(text, i));
-    };
-    bool nl = is_nl(k);
-    while (e < graphemes.size() && !nl && !is_nl(e) && face_of[e] == face_of[k] &&
-           level[graphemes[e].start] == level[graphemes[k].start] &&
-           graphemes[e].script == graphemes[k].script && interval_of(graphemes[e].start) == iv) {
-      bool box_here = false;
-      for (std::size_t b = next_box; b < out.boxes.size(); ++b) {
-        if (out.boxes[b].index == graphemes[e].start) box_here = true;
-        if (out.boxes[b].index >= graphemes[e].start) break;
-      }
-      if (box_here) break;
-      ++e;
+  std::uint32_t next_box = 0;
+  const auto add_boxes_up_to = [&](std::uint32_t at) {
+    for (; next_box < out.boxes.size() && out.boxes[next_box].index <= at; ++next_box) {
+      out.clusters.push_back(box_cluster(out.boxes[next_box], next_box, n, can_break));
     }
-    std::uint32_t s = graphemes[k].start, t = graphemes[e - 1].end;
-    emit_boxes_at(s);
-    const Props& p = interval_props[iv];
-    const Face* face = face_of[k];
-    ShapedRun run;
-    std::uint8_t lv = level[s];
-    run.level = lv;
-    float px = p.size * scale_;
-    run.letter_spacing = p.letter_spacing * scale_;
-    run.word_spacing = p.word_spacing * scale_;
-    run.line_height = p.line_height_abs > 0 ? p.line_height_abs * scale_
-                      : p.line_height_rel > 0 ? p.line_height_rel * px
-                                              : 0;
-    run.font.size = px;
-    run.font.style = p.brush;
-    run.font.face = face;
+  };
+  ShapeBuffer buffer(secret_, n);
+  for (const Item& item : itemize(text, graphemes, faces, bidi.levels, intervals, out.boxes)) {
+    add_boxes_up_to(item.start);
+    ShapedItem shaped = shape_item(text, item, intervals.props[item.piece], scale_, fallback, buffer);
+    ShapedRun& run = shaped.run;
     run.cluster_start = static_cast<std::uint32_t>(out.clusters.size());
-    std::vector<std::pair<std::uint32_t, std::array<std::uint32_t, 2>>> groups;  // cluster byte -> glyph range
-    if (face) {
-      run.font.blob = face->blob();
-      run.font.index = face->index();
-      run.font.oblique = p.italic && !face->italic() ? 12 : 0;
-      hb_font_t* font = face->hb();
-      std::vector<hb_variation_t> vars;
-      for (const auto& v : p.variations) vars.push_back({v.tag, v.value});
-      if (face->has_weight_axis() &&
-          std::none_of(vars.begin(), vars.end(), [](const hb_variation_t& v) { return v.tag == HB_OT_TAG_VAR_AXIS_WEIGHT; })) {
-        vars.insert(vars.begin(), {HB_OT_TAG_VAR_AXIS_WEIGHT, p.weight});
-      }
-      hb_font_set_variations(font, vars.data(), static_cast<unsigned>(vars.size()));
-      unsigned ncoords = 0;
-      const int* coords = hb_font_get_var_coords_normalized(font, &ncoords);
-      std::uint64_t ik = 0;
-      for (unsigned c = 0; c < ncoords; ++c) {
-        run.font.coords.push_back(static_cast<std::int16_t>(coords[c]));
-        ik = fx_step(ik, static_cast<std::uint16_t>(coords[c]));
-      }
-      run.font.instance_key = ik;
-      const FontMetrics& m = face->metrics();
-      float k_px = px / m.units_per_em;
-      run.ascent = m.ascent * k_px;
-      run.descent = m.descent * k_px;
-      run.underline_offset = m.underline_offset * k_px;
-      run.underline_size = m.underline_size * k_px;
-      run.strike_offset = m.strike_offset * k_px;
-      run.strike_size = m.strike_size * k_px;
-      if (m.cap_height) run.cap_height = *m.cap_height * k_px;
-      if (run.line_height <= 0) run.line_height = (m.ascent + m.descent + m.line_gap) * k_px;
-
-      hb_buffer_clear_contents(buf);
-      hb_buffer_add_utf8(buf, text.data(), static_cast<int>(n), s, static_cast<int>(t - s));
-      hb_buffer_set_direction(buf, (lv & 1) ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
-      hb_buffer_set_script(buf, hb_script_of(graphemes[k].script));
-      if (!p.locale.empty()) hb_buffer_set_language(buf, hb_language_from_string(p.locale.c_str(), -1));
-      hb_buffer_guess_segment_properties(buf);
-      std::vector<hb_feature_t> feats;
-      for (const auto& f : p.features) {
-        feats.push_back({f.tag, f.value, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END});
-      }
-      std::optional<SecretFont> secret_font;
-      if (secret_) secret_font.emplace(*face);
-      hb_shape(secret_font ? secret_font->get() : font, buf, feats.data(), static_cast<unsigned>(feats.size()));
-      unsigned count = 0;
-      hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &count);
-      hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &count);
-      run.glyphs.reserve(count);
-      groups.reserve(count);
-      for (unsigned gi = 0; gi < count; ++gi) {
-        run.glyphs.push_back({info[gi].codepoint, pos[gi].x_offset * k_px, -pos[gi].y_offset * k_px,
-                              pos[gi].x_advance * k_px});
-        if (groups.empty() || groups.back().first != info[gi].cluster) {
-          groups.push_back({info[gi].cluster, {gi, gi + 1}});
-        } else {
-          groups.back().second[1] = gi + 1;
-        }
-      }
-      shape_buffer.wipe();
-    } else {
-      run.ascent = out.default_ascent;
-      run.descent = out.default_descent;
-      run.line_height = out.default_line_height;
-    }
-    std::sort(groups.begin(), groups.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    // CR LF is one line break.
-    for (std::size_t gi = 1; gi < groups.size();) {
-      std::uint32_t at = groups[gi].first;
-      if (text[at] == '\n' && text[at - 1] == '\r' && groups[gi - 1].first == at - 1) {
-        auto& prev = groups[gi - 1].second;
-        prev[0] = std::min(prev[0], groups[gi].second[0]);
-        prev[1] = std::max(prev[1], groups[gi].second[1]);
-        groups.erase(groups.begin() + static_cast<std::ptrdiff_t>(gi));
-      } else {
-        ++gi;
-      }
-    }
-    if (groups.empty() || groups.front().first != s) {
-      // Text the font produced no glyph for still needs clusters for positions.
-      groups.insert(groups.begin(), {s, {0, 0}});
-    }
-    auto run_index = static_cast<std::uint32_t>(out.runs.size());
-    for (std::size_t gi = 0; gi < groups.size(); ++gi) {
-      std::uint32_t cs = groups[gi].first;
-      std::uint32_t ce = gi + 1 < groups.size() ? groups[gi + 1].first : t;
-      if (ce <= cs) continue;
-      Cluster c;
-      c.start = cs;
-      c.end = ce;
-      c.run = run_index;
-      c.glyph_start = groups[gi].second[0];
-      c.glyph_end = groups[gi].second[1];
-      bool ws = true, newline_cluster = false;
-      for (std::size_t i = cs; i < ce;) {
-        char32_t cp = next_code_point(text, i);
-        if (is_newline_cp(cp)) newline_cluster = true;
-        else if (!is_space_cp(cp)) ws = false;
-      }
-      if (newline_cluster) {
-        c.flags = ClusterFlag::newline | ClusterFlag::whitespace;
-        for (std::uint32_t g = c.glyph_start; g < c.glyph_end; ++g) {
-          run.glyphs[g].advance = 0;
-          run.glyphs[g].id = no_glyph;
-        }
-      } else if (ws) {
-        c.flags = ClusterFlag::whitespace;
-      }
-      float adv = 0;
-      for (std::uint32_t g = c.glyph_start; g < c.glyph_end; ++g) adv += run.glyphs[g].advance;
-      if (!newline_cluster && c.glyph_end > c.glyph_start) {
-        float extra = run.letter_spacing + ((c.flags & ClusterFlag::whitespace) ? run.word_spacing : 0.0f);
-        run.glyphs[c.glyph_end - 1].advance += extra;
-        adv += extra;
-      }
-      c.advance = adv;
-      c.break_before = anywhere || can_break[cs];
-      // A box at the same position took the break opportunity.
-      if (!out.clusters.empty() && (out.clusters.back().flags & ClusterFlag::box) &&
-          out.clusters.back().start == cs) {
-        c.break_before = false;
-      }
-      out.clusters.push_back(c);
-    }
+    const auto run_index = static_cast<std::uint32_t>(out.runs.size());
+    append_clusters(text, run, text_order_groups(std::move(shaped.groups), text, item.start), item.end, run_index,
+                    breaks, out.clusters);
     run.cluster_end = static_cast<std::uint32_t>(out.clusters.size());
     out.runs.push_back(std::move(run));
-    k = e;
   }
-  emit_boxes_at(n);
+  add_boxes_up_to(n);
   return out;
 }
 

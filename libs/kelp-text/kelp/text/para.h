@@ -45,6 +45,12 @@ using Property = std::variant<prop::FontStack, prop::Size, prop::Weight, prop::I
                               prop::LineHeightRelative, prop::LetterSpacing, prop::WordSpacing,
                               prop::Brush, prop::BreakAnywhere>;
 
+// A property over the bytes [start, end).
+struct RangedProperty {
+  Property p;
+  std::uint32_t start = 0, end = 0;
+};
+
 struct InlineBoxSpec {
   std::uint32_t id = 0;
   std::uint32_t index = 0;  // byte offset it stands at
@@ -174,7 +180,7 @@ class ParaBuilder {
   ParaBuilder& operator=(const ParaBuilder&) = delete;
   void push_default(Property p) { defaults_.push_back(std::move(p)); }
   void push(Property p, std::uint32_t start, std::uint32_t end) {
-    if (start < end) ranged_.push_back({std::move(p), start, end});
+    if (start < end) ranged_.push_back({.p = std::move(p), .start = start, .end = end});
   }
   void push_inline_box(InlineBoxSpec box) { boxes_.push_back(box); }
   // Families tried after the script fallbacks: the emoji family first for pictographs.
@@ -187,14 +193,10 @@ class ParaBuilder {
   ParaLayout build(const FontCollection& collection);
 
  private:
-  struct Ranged {
-    Property p;
-    std::uint32_t start, end;
-  };
   std::string text_;
   float scale_;
   std::vector<Property> defaults_;
-  std::vector<Ranged> ranged_;
+  std::vector<RangedProperty> ranged_;
   std::vector<InlineBoxSpec> boxes_;
   std::optional<FamilyId> emoji_;
   std::vector<FamilyId> last_resort_;

@@ -3,11 +3,10 @@
 // method serves: the locale's compose table turns a sequence of key presses
 // into one text, and the keys typed so far show as a pre-edit meanwhile.
 
-#include <xkbcommon/xkbcommon-compose.h>
-
-#include <memory>
 #include <optional>
 #include <string>
+
+#include "kelp/platform/xkb_ptr.h"
 
 namespace kelp::platform {
 
@@ -31,12 +30,8 @@ class Composer {
   void reset();
 
  private:
-  struct Free {
-    void operator()(xkb_compose_table* t) const { xkb_compose_table_unref(t); }
-    void operator()(xkb_compose_state* s) const { xkb_compose_state_unref(s); }
-  };
-  std::unique_ptr<xkb_compose_table, Free> table_;
-  std::unique_ptr<xkb_compose_state, Free> state_;
+  XkbComposeTable table_;
+  XkbComposeState state_;
   std::string typed_;
 };
 

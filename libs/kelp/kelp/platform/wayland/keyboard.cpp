@@ -25,11 +25,11 @@ std::expected<void, base::Error> Keyboard::load(int fd, std::uint32_t size) {
   // The text ends with a NUL; a keymap without one is read up to its size.
   const std::string_view view(static_cast<const char*>(text), size);
   const std::size_t length = std::min(view.find('\0'), view.size());
-  std::unique_ptr<xkb_keymap, Free> keymap(xkb_keymap_new_from_buffer(
+  XkbKeymap keymap(xkb_keymap_new_from_buffer(
       context_.get(), view.data(), length, XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS));
   munmap(text, size);
   if (!keymap) return std::unexpected(base::Error("could not compile the compositor's keymap"));
-  std::unique_ptr<xkb_state, Free> state(xkb_state_new(keymap.get()));
+  XkbState state(xkb_state_new(keymap.get()));
   if (!state) return std::unexpected(base::Error("could not make a keyboard state"));
   keymap_ = std::move(keymap);
   state_ = std::move(state);

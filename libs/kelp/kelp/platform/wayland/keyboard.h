@@ -3,14 +3,12 @@
 // through a file descriptor, compiled by xkbcommon, and the modifier state it
 // reports, turned into the layer's key events.
 
-#include <xkbcommon/xkbcommon.h>
-
 #include <cstdint>
 #include <expected>
-#include <memory>
 
 #include "base/error.h"
 #include "kelp/platform/keys.h"
+#include "kelp/platform/xkb_ptr.h"
 
 namespace kelp::platform::wayland {
 
@@ -34,14 +32,9 @@ class Keyboard {
   bool repeats(std::uint32_t evdev_key) const;
 
  private:
-  struct Free {
-    void operator()(xkb_context* c) const { xkb_context_unref(c); }
-    void operator()(xkb_keymap* k) const { xkb_keymap_unref(k); }
-    void operator()(xkb_state* s) const { xkb_state_unref(s); }
-  };
-  std::unique_ptr<xkb_context, Free> context_;
-  std::unique_ptr<xkb_keymap, Free> keymap_;
-  std::unique_ptr<xkb_state, Free> state_;
+  XkbContext context_;
+  XkbKeymap keymap_;
+  XkbState state_;
 };
 
 }  // namespace kelp::platform::wayland

@@ -1,11 +1,9 @@
 #include "kelp/platform/x11/event_loop.h"
 
-#include <poll.h>
 #include <xcb/randr.h>
 #include "kelp/platform/x11/xcb_xkb.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -44,14 +42,7 @@ bool compose(Keyboard& keyboard, const X11Window& window, WindowId id, const Key
   return false;
 }
 
-using Clock = std::chrono::steady_clock;
-
 constexpr std::uint8_t kWheelUp = 4, kWheelDown = 5, kWheelLeft = 6, kWheelRight = 7;
-
-std::optional<Instant> requested(const ControlFlow& flow) {
-  if (const auto* until = std::get_if<WaitUntil>(&flow)) return until->until;
-  return std::nullopt;
-}
 
 Button button_of(std::uint8_t detail, ButtonState state) {
   const auto kind = [&] {
@@ -79,8 +70,7 @@ std::optional<LineDelta> wheel_of(std::uint8_t detail) {
 
 }  // namespace
 
-X11EventLoop::X11EventLoop(std::shared_ptr<Connection> connection)
-    : connection_(std::move(connection)), signal_(std::make_shared<WakeSignal>()) {}
+X11EventLoop::X11EventLoop(std::shared_ptr<Connection> connection) : connection_(std::move(connection)) {}
 
 X11EventLoop::~X11EventLoop() {
   for (xcb_generic_event_t* e : pending_) std::free(e);
@@ -108,13 +98,9 @@ std::expected<el::cursor::CursorHandle, std::string> X11EventLoop::create_custom
   return std::make_shared<const X11Cursor>(connection_, *cursor);
 }
 
-std::expected<void, base::Error> X11EventLoop::run(LoopHandler& handler) {
-  while (pump(handler, std::nullopt) == PumpStatus::Continue) {
-  }
-  if (xcb_connection_has_error(connection_->xcb()) != 0) {
-    return std::unexpected(base::Error("the connection to the X server broke"));
-  }
-  return {};
+std::optional<base::Error> X11EventLoop::connection_error() const {
+  if (xcb_connection_has_error(connection_->xcb()) == 0) return std::nullopt;
+  return base::Error("the connection to the X server broke");
 }
 
 bool X11EventLoop::has_work() const {
@@ -122,44 +108,20 @@ bool X11EventLoop::has_work() const {
 }
 
 StartCause X11EventLoop::wait(std::optional<std::chrono::milliseconds> timeout) {
-  if (!started_) return InitCause{};
-  if (std::holds_alternative<Poll>(flow_)) return PollCause{};
-  const Instant start = Clock::now();
-  const std::optional<Instant> asked = requested(flow_);
-  std::optional<Instant> deadline = asked;
-  if (timeout && (!deadline || start + *timeout < *deadline)) deadline = start + *timeout;
+  if (!started()) return InitCause{};
+  if (polling()) return PollCause{};
+  const Instant start = now();
   // Events xcb already read from the socket would not wake poll().
   while (xcb_generic_event_t* e = xcb_poll_for_queued_event(connection_->xcb())) pending_.push_back(e);
-  if (!has_work()) {
-    pollfd fds[2] = {{xcb_get_file_descriptor(connection_->xcb()), POLLIN, 0}, {signal_->fd(), POLLIN, 0}};
-    while (true) {
-      int ms = -1;
-      if (deadline) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()).count();
-        ms = static_cast<int>(std::clamp<long long>(left, 0, 1 << 30));
-      }
-      const int n = ::poll(fds, 2, ms);
-      if (n >= 0 || errno != EINTR) break;
-    }
-  }
-  const Instant now = Clock::now();
-  if (asked && now >= *asked) return TimerReached{.start = start, .requested = *asked};
-  return WaitCancelled{.start = start, .requested = asked};
+  if (!has_work()) sleep(xcb_get_file_descriptor(connection_->xcb()), wait_deadline(start, timeout));
+  return waited(start);
 }
 
 void X11EventLoop::read_events() {
   while (xcb_generic_event_t* e = xcb_poll_for_event(connection_->xcb())) pending_.push_back(e);
 }
 
-PumpStatus X11EventLoop::pump(LoopHandler& handler, std::optional<std::chrono::milliseconds> timeout) {
-  if (ended_) return PumpStatus::Exited;
-  const StartCause cause = wait(timeout);
-  handler.new_events(*this, cause);
-  if (!started_) {
-    started_ = true;
-    handler.resumed(*this);
-  }
-  if (signal_->consume()) handler.woken(*this);
+void X11EventLoop::deliver(LoopHandler& handler) {
   read_events();
   std::vector<xcb_generic_event_t*> events = std::exchange(pending_, {});
   std::vector<Delivery> deliveries;
@@ -173,17 +135,6 @@ PumpStatus X11EventLoop::pump(LoopHandler& handler, std::optional<std::chrono::m
   for (const xcb_window_t id : std::exchange(connection_->redraws(), {})) {
     if (connection_->window(id) != nullptr) handler.window_event(*this, id, RedrawRequested{});
   }
-  handler.about_to_wait(*this);
-  if (exit_requested_ || xcb_connection_has_error(connection_->xcb()) != 0) {
-    finish(handler);
-    return PumpStatus::Exited;
-  }
-  return PumpStatus::Continue;
-}
-
-void X11EventLoop::finish(LoopHandler& handler) {
-  ended_ = true;
-  handler.loop_exiting(*this);
 }
 
 namespace {

@@ -11,13 +11,13 @@
 #include <utility>
 #include <vector>
 
-#include "kelp/platform/event_loop.h"
+#include "kelp/platform/connection_event_loop.h"
 #include "kelp/platform/x11/connection.h"
 #include "kelp/platform/x11/xdnd.h"
 
 namespace kelp::platform::x11 {
 
-class X11EventLoop final : public EventLoop {
+class X11EventLoop final : public ConnectionEventLoop {
  public:
   explicit X11EventLoop(std::shared_ptr<Connection> connection);
   ~X11EventLoop() override;
@@ -25,13 +25,6 @@ class X11EventLoop final : public EventLoop {
   const std::shared_ptr<Connection>& connection() const { return connection_; }
 
   Backend backend() const override { return Backend::X11; }
-  std::expected<void, base::Error> run(LoopHandler& handler) override;
-  PumpStatus pump(LoopHandler& handler, std::optional<std::chrono::milliseconds> timeout) override;
-  void set_control_flow(ControlFlow flow) override { flow_ = flow; }
-  ControlFlow control_flow() const override { return flow_; }
-  void exit() override { exit_requested_ = true; }
-  bool exiting() const override { return exit_requested_; }
-  Waker waker() override { return Waker(signal_); }
   std::vector<Display> displays() const override { return connection_->displays(); }
   std::optional<Display> primary_display() const override;
   std::expected<std::shared_ptr<PlatformWindow>, base::Error> create_window(
@@ -41,21 +34,15 @@ class X11EventLoop final : public EventLoop {
 
  private:
   using Delivery = std::pair<WindowId, WindowEvent>;
-  // Sleeps as allowed and answers why the iteration starts.
-  StartCause wait(std::optional<std::chrono::milliseconds> timeout);
+  StartCause wait(std::optional<std::chrono::milliseconds> timeout) override;
+  void deliver(LoopHandler& handler) override;
+  std::optional<base::Error> connection_error() const override;
   bool has_work() const;
   void read_events();
   void translate(const xcb_generic_event_t& event, std::vector<Delivery>& out);
   void translate_xkb(const xcb_generic_event_t& event, std::vector<Delivery>& out);
-  void finish(LoopHandler& handler);
 
   std::shared_ptr<Connection> connection_;
-  std::shared_ptr<WakeSignal> signal_;
-  ControlFlow flow_ = Wait{};
-  bool started_ = false;
-  bool exit_requested_ = false;
-  bool ended_ = false;
-  bool woken_ = false;
   std::vector<xcb_generic_event_t*> pending_;  // read, not yet delivered
   std::set<xcb_keycode_t> held_;               // pressed keys, to tell repeats
   XdndTarget xdnd_;                            // files dragged over our windows

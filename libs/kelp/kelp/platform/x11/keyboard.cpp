@@ -50,10 +50,10 @@ std::expected<Keyboard, base::Error> Keyboard::create(xcb_connection_t* connecti
 }
 
 void Keyboard::reload(xcb_connection_t* connection) {
-  std::unique_ptr<xkb_keymap, Free> keymap(
+  XkbKeymap keymap(
       xkb_x11_keymap_new_from_device(context_.get(), connection, device_, XKB_KEYMAP_COMPILE_NO_FLAGS));
   if (!keymap) return;
-  std::unique_ptr<xkb_state, Free> state(xkb_x11_state_new_from_device(keymap.get(), connection, device_));
+  XkbState state(xkb_x11_state_new_from_device(keymap.get(), connection, device_));
   if (!state) return;
   keymap_ = std::move(keymap);
   state_ = std::move(state);
@@ -69,7 +69,7 @@ bool Keyboard::update(const xcb_xkb_state_notify_event_t& e) {
 Modifiers Keyboard::modifiers() const { return xkb_modifiers(state_.get()); }
 
 Modifiers Keyboard::modifiers_of(std::uint16_t core_state) const {
-  const std::unique_ptr<xkb_state, Free> state(xkb_state_new(keymap_.get()));
+  const XkbState state(xkb_state_new(keymap_.get()));
   if (!state) return modifiers();
   // The low eight bits are the real modifiers, which xkbcommon numbers first
   // and in the server's order; bits 13 and 14 hold the layout group.

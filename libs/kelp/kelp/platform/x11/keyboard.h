@@ -3,16 +3,15 @@
 // xkbcommon-x11 reads, turned into the layer's key events.
 
 #include <xcb/xcb.h>
-#include <xkbcommon/xkbcommon.h>
 
 #include <cstdint>
 #include <expected>
-#include <memory>
 #include <optional>
 
 #include "base/error.h"
 #include "kelp/platform/keys.h"
 #include "kelp/platform/xkb_compose.h"
+#include "kelp/platform/xkb_ptr.h"
 
 struct xcb_xkb_state_notify_event_t;
 
@@ -42,14 +41,9 @@ class Keyboard {
   Composer* composer() { return composer_ ? &*composer_ : nullptr; }
 
  private:
-  struct Free {
-    void operator()(xkb_context* c) const { xkb_context_unref(c); }
-    void operator()(xkb_keymap* k) const { xkb_keymap_unref(k); }
-    void operator()(xkb_state* s) const { xkb_state_unref(s); }
-  };
-  std::unique_ptr<xkb_context, Free> context_;
-  std::unique_ptr<xkb_keymap, Free> keymap_;
-  std::unique_ptr<xkb_state, Free> state_;
+  XkbContext context_;
+  XkbKeymap keymap_;
+  XkbState state_;
   std::int32_t device_ = -1;
   std::uint8_t first_event_ = 0;
   std::optional<Composer> composer_;

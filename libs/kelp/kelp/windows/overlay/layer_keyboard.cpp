@@ -69,8 +69,8 @@ LayerKeyboard::Load LayerKeyboard::load(std::uint32_t format, base::UniqueFd fd,
   const std::string_view text(static_cast<const char*>(mapped), size);
   // The text ends with a NUL the compositor counts in the size.
   const std::string_view keymap_text = text.substr(0, std::min(text.find('\0'), text.size()));
-  std::unique_ptr<xkb_context, Free> context(xkb_context_new(XKB_CONTEXT_NO_FLAGS));
-  std::unique_ptr<xkb_keymap, Free> keymap;
+  platform::XkbContext context(xkb_context_new(XKB_CONTEXT_NO_FLAGS));
+  platform::XkbKeymap keymap;
   if (context) {
     keymap.reset(xkb_keymap_new_from_buffer(context.get(), keymap_text.data(), keymap_text.size(),
                                             XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS));

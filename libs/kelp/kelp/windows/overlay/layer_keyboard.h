@@ -3,10 +3,7 @@
 // xkbcommon, the modifier and layout state it reports, and its keys turned
 // into the overlay's keyboard events. UI thread only.
 
-#include <xkbcommon/xkbcommon.h>
-
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +11,7 @@
 
 #include "base/unique_fd.h"
 #include "kelp/el/key.h"
+#include "kelp/platform/xkb_ptr.h"
 #include "kelp/windows/overlay/input_events.h"
 
 namespace kelp::windows::overlay {
@@ -49,13 +47,8 @@ class LayerKeyboard {
   void key(std::uint32_t linux_key, bool pressed, std::vector<OverlayInputEvent>& out) const;
 
  private:
-  struct Free {
-    void operator()(xkb_context* c) const { xkb_context_unref(c); }
-    void operator()(xkb_keymap* k) const { xkb_keymap_unref(k); }
-    void operator()(xkb_state* s) const { xkb_state_unref(s); }
-  };
-  std::unique_ptr<xkb_keymap, Free> keymap_;
-  std::unique_ptr<xkb_state, Free> state_;
+  platform::XkbKeymap keymap_;
+  platform::XkbState state_;
 };
 
 }  // namespace kelp::windows::overlay

@@ -2,12 +2,12 @@
 
 #include <sys/mman.h>
 #include <unistd.h>
-#include <xkbcommon/xkbcommon.h>
 
 #include <cstdlib>
 #include <utility>
 
 #include "base/fatal.h"
+#include "kelp/platform/xkb_ptr.h"
 
 namespace kelp::windows::overlay::testing {
 
@@ -25,15 +25,13 @@ SharedKeymap::~SharedKeymap() {
 }
 
 std::string SharedKeymap::us() {
-  xkb_context* context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+  const platform::XkbContext context(xkb_context_new(XKB_CONTEXT_NO_FLAGS));
   const xkb_rule_names names{.rules = "evdev", .model = "pc105", .layout = "us", .variant = "", .options = ""};
-  xkb_keymap* keymap = xkb_keymap_new_from_names(context, &names, XKB_KEYMAP_COMPILE_NO_FLAGS);
-  if (keymap == nullptr) base::fatal("no US keymap for the test");
-  char* text = xkb_keymap_get_as_string(keymap, XKB_KEYMAP_FORMAT_TEXT_V1);
+  const platform::XkbKeymap keymap(xkb_keymap_new_from_names(context.get(), &names, XKB_KEYMAP_COMPILE_NO_FLAGS));
+  if (!keymap) base::fatal("no US keymap for the test");
+  char* text = xkb_keymap_get_as_string(keymap.get(), XKB_KEYMAP_FORMAT_TEXT_V1);
   std::string out(text);
   std::free(text);
-  xkb_keymap_unref(keymap);
-  xkb_context_unref(context);
   return out;
 }
 
