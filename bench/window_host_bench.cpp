@@ -12,6 +12,7 @@
 #include "kelp/el/el.h"
 #include "kelp/paint_road/window_services.h"
 #include "kelp/platform/event_loop.h"
+#include "kelp/runtime/runtime.h"
 #include "kelp/windows/run.h"
 
 namespace {

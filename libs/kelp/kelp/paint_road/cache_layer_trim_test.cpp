@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "kelp/paint_road/paint_service.h"
+#include "kelp/runtime/runtime.h"
 
 namespace kelp::paint_road {
 namespace {

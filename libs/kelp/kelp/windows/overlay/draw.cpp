@@ -9,6 +9,7 @@
 
 #include "kelp/gpu/context.h"
 #include "kelp/gpu/pick.h"
+#include "kelp/runtime/runtime.h"
 #include "kelp/runtime/timing/clock.h"
 #include "kelp/windows/acquire.h"
 #include "kelp/windows/frame_facts.h"

@@ -8,6 +8,7 @@
 #include "kelp/gpu/context.h"
 #include "kelp/gpu/pick.h"
 #include "kelp/render/atlas_reupload.h"
+#include "kelp/runtime/runtime.h"
 #include "kelp/runtime/timing/clock.h"
 #include "kelp/windows/app_id.h"
 #include "kelp/windows/surface/gpu_choice.h"
