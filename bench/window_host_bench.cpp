@@ -13,6 +13,7 @@
 #include "kelp/paint_road/window_services.h"
 #include "kelp/platform/event_loop.h"
 #include "kelp/runtime/runtime.h"
+#include "kelp/text/text_cx.h"
 #include "kelp/windows/run.h"
 
 namespace {

@@ -27,8 +27,8 @@ struct Retained {
   IdMap id_map;
   NodeId next_id = 1;
   kelp_layout::store::LayoutStore store;
-  // With the memo placements. Held apart: only the commit reads it, and it
-  // includes the table.
+  // With the memo placements. Behind a pointer: the sources that read it
+  // include the table, the others that include this header do not.
   std::unique_ptr<memo::MemoTable> memo_table;
   // The window's picture sizes, which painting fills; none: image boxes take no ratio.
   pixels::ImageSizes* image_sizes = nullptr;

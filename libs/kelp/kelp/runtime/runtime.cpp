@@ -10,6 +10,7 @@
 #include "kelp/runtime/accent.h"
 #include "kelp/runtime/media_clock.h"
 #include "kelp/runtime/reads/open_urls.h"
+#include "kelp/text/text_cx.h"
 
 namespace kelp::runtime {
 

@@ -47,7 +47,6 @@
 #include "kelp/runtime/window_operations.h"
 #include "kelp/runtime/virtual/stack_state.h"
 #include "kelp/selection/state.h"
-#include "kelp/text/text_cx.h"
 #include "kelp_layout/store.h"
 #include "kelp_motion/clock.h"
 #include "kelp_motion/looping.h"
@@ -56,6 +55,10 @@
 namespace kelp::memo {
 class MemoTable;
 }  // namespace kelp::memo
+
+namespace kelp::text {
+struct TextCx;
+}  // namespace kelp::text
 
 namespace kelp::runtime {
 
@@ -220,7 +223,8 @@ class Runtime {
   float scale = 1.0f;
   std::unique_ptr<kelp_motion::Scene> motion;  // the motion store is `motion->store`
   kelp_layout::store::LayoutStore layout_store;
-  // Held apart: only the commit and the frame read it, and they include it.
+  // Behind a pointer: the few sources that read it include the table, the
+  // many that include the runtime do not.
   std::unique_ptr<memo::MemoTable> memo;
   std::uint64_t serial = 0;
   std::array<el::Color, 2> accent{};       // light, dark

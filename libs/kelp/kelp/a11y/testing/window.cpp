@@ -7,6 +7,7 @@
 #include "kelp/el/el.h"
 #include "kelp/paint_road/window_services.h"
 #include "kelp/runtime/runtime.h"
+#include "kelp/text/text_cx.h"
 
 namespace kelp::a11y::testing {
 namespace {

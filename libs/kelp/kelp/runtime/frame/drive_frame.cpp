@@ -10,6 +10,7 @@
 #include "kelp/runtime/frame/timers.h"
 #include "kelp/runtime/media_clock.h"
 #include "kelp/runtime/runtime.h"
+#include "kelp/text/text_cx.h"
 
 namespace kelp::runtime {
 

@@ -10,6 +10,7 @@
 #include "kelp/render/atlas_reupload.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/runtime/timing/clock.h"
+#include "kelp/text/text_cx.h"
 #include "kelp/windows/app_id.h"
 #include "kelp/windows/surface/gpu_choice.h"
 #include "kelp/windows/window/host.h"
