@@ -11,6 +11,7 @@
 #include "kelp/keys/focus.h"
 #include "kelp/keys/upkeep.h"
 #include "kelp/runtime/runtime.h"
+#include "kelp/text/text_cx.h"
 
 namespace {
 

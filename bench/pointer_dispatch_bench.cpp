@@ -10,6 +10,7 @@
 #include "kelp/input/pointer/pointer.h"
 #include "kelp/input/service.h"
 #include "kelp/runtime/runtime.h"
+#include "kelp/text/text_cx.h"
 
 namespace {
 

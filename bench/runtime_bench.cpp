@@ -7,6 +7,7 @@
 
 #include "counting_new.h"
 #include "kelp/runtime/runtime.h"
+#include "kelp/text/text_cx.h"
 
 namespace {
 

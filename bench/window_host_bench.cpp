@@ -12,6 +12,8 @@
 #include "kelp/el/el.h"
 #include "kelp/paint_road/window_services.h"
 #include "kelp/platform/event_loop.h"
+#include "kelp/runtime/runtime.h"
+#include "kelp/text/text_cx.h"
 #include "kelp/windows/run.h"
 
 namespace {

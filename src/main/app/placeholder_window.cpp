@@ -11,6 +11,7 @@
 #include "kelp/el/el.h"
 #include "kelp/paint_road/window_services.h"
 #include "kelp/runtime/runtime.h"
+#include "kelp/text/text_cx.h"
 #include "kelp/windows/run.h"
 
 namespace talvo::main {

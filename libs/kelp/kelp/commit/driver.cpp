@@ -47,7 +47,7 @@ class Lend {
   void swap() {
     std::swap(rt_.nodes, r_.list);
     std::swap(rt_.layout_store, r_.store);
-    std::swap(rt_.memo, r_.memo_table);
+    std::swap(*rt_.memo, *r_.memo_table);
   }
   runtime::Runtime& rt_;
   Retained& r_;
@@ -168,7 +168,7 @@ void Driver::commit(runtime::Runtime& rt, runtime::Tx& tx) {
     state.instant_commit = false;
     // When a view or row builders ran, the memos the last run neither recorded nor
     // kept belong to elements that are gone.
-    if (memo_runs.run > memo_runs_before) memo_runs.drop_older_than(retained.memo_table, memo_runs.run);
+    if (memo_runs.run > memo_runs_before) memo_runs.drop_older_than(*retained.memo_table, memo_runs.run);
   }
   // The runtime holds the new list again: what the keyboard code derives from
   // it, the focus kept where the user expects it, and the rows that hold the focus.
@@ -325,7 +325,7 @@ std::optional<apply::Prepared> Driver::remount_rows(runtime::Runtime& rt, bool r
                       .window = {.scale = rt.scale, .width = rt.viewport[0], .height = rt.viewport[1]},
                       .text = *rt.text_cx,
                       .focused_key = rt.focused_key,
-                      .memo = &retained.memo_table,
+                      .memo = retained.memo_table.get(),
                       .memo_runs = &memo_runs,
                       .image_sizes = retained.image_sizes};
   std::optional<remount::Outcome> outcome;

@@ -11,6 +11,7 @@
 #include "kelp/el/el.h"
 #include "kelp/runtime/cx.h"
 #include "kelp/runtime/runtime.h"
+#include "kelp/text/text_cx.h"
 
 namespace kelp::commit::driver {
 namespace {

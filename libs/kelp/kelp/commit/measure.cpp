@@ -7,6 +7,7 @@
 #include "base/fatal.h"
 #include "kelp/commit/key_path.h"
 #include "kelp/commit/remount/build_row.h"
+#include "kelp/commit/retained.h"
 #include "kelp/commit/selection_rows.h"
 
 namespace kelp::commit {

@@ -1,5 +1,7 @@
 #include "kelp/commit/memo_placements.h"
 
+#include "kelp/memo/memo_table.h"
+
 namespace kelp::commit {
 namespace {
 

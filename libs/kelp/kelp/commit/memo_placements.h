@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "kelp/commit/flatten.h"
-#include "kelp/memo/memo_table.h"
+
+namespace kelp::memo {
+class MemoTable;
+}  // namespace kelp::memo
 
 namespace kelp::commit {
 

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "kelp/commit/retained.h"
+#include "kelp/memo/memo_table.h"
 
 namespace kelp::commit {
 namespace {
@@ -44,7 +45,7 @@ TEST(MemoReuse, AnUnchangedMemoisedSubtreeTakesTheNodesOver) {
   const auto view = [&] { return El::column().child(El(cached)); };
   w.commit(view());
   const FlatList before = w.r.list;
-  ASSERT_TRUE(w.r.memo_table.placements.contains(7));
+  ASSERT_TRUE(w.r.memo_table->placements.contains(7));
 
   w.commit(view());
   ASSERT_EQ(w.last.runs.size(), 1u);
@@ -58,7 +59,7 @@ TEST(MemoReuse, AnUnchangedMemoisedSubtreeTakesTheNodesOver) {
     EXPECT_EQ(w.r.list[i].parent, before[i].parent);
   }
   // The placement is carried along the run for the commit after.
-  EXPECT_EQ(w.r.memo_table.placements.at(7).first, run.new_start);
+  EXPECT_EQ(w.r.memo_table->placements.at(7).first, run.new_start);
 }
 
 TEST(MemoReuse, AnyDifferenceRebuilds) {
@@ -85,7 +86,7 @@ TEST(MemoReuse, AnyDifferenceRebuilds) {
     w.commit(El::column().child(El(cached)));
     w.commit(El::column().child(c.change(El(cached))), c.inert_parent);
     EXPECT_EQ(w.last.runs.size(), c.runs) << c.what;
-    EXPECT_EQ(w.r.memo_table.placements.contains(1), c.placed) << c.what;
+    EXPECT_EQ(w.r.memo_table->placements.contains(1), c.placed) << c.what;
   }
 }
 

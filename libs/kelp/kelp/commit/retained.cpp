@@ -3,7 +3,14 @@
 #include <algorithm>
 #include <string>
 
+#include "kelp/memo/memo_table.h"
+
 namespace kelp::commit {
+
+Retained::Retained() : memo_table(std::make_unique<memo::MemoTable>()) {}
+Retained::~Retained() = default;
+Retained::Retained(Retained&&) = default;
+Retained& Retained::operator=(Retained&&) = default;
 
 Flattened flatten_root(Retained& r, el::El root, float scale, const std::optional<el::Color>& foreground) {
   r.store.begin_commit();
@@ -11,12 +18,12 @@ Flattened flatten_root(Retained& r, el::El root, float scale, const std::optiona
                     .id_map = r.id_map,
                     .path_map = r.path_map,
                     .id_counter = r.next_id,
-                    .placement_map = &r.memo_table.placements,
-                    .position_limit = r.memo_table.position_limit,
+                    .placement_map = &r.memo_table->placements,
+                    .position_limit = r.memo_table->position_limit,
                     .foreground = foreground,
-                    .placements = std::move(r.memo_table.placement_buffer),
-                    .pairs = std::move(r.memo_table.pairs_buffer),
-                    .runs = std::move(r.memo_table.runs_buffer),
+                    .placements = std::move(r.memo_table->placement_buffer),
+                    .pairs = std::move(r.memo_table->pairs_buffer),
+                    .runs = std::move(r.memo_table->runs_buffer),
                     .image_sizes = r.image_sizes};
   cx.placements.clear();
   cx.pairs.clear();
@@ -43,7 +50,7 @@ void install(Retained& r, Flattened f) {
   // layout phase did this already).
   std::uint32_t no_slot = 0xffffffffu;
   r.store.compact(no_slot, [&](std::uint32_t flat, std::uint32_t slot) { r.list.at(flat).layout_slot = slot; });
-  record_placements(r.memo_table, r.list, produced, &f.placements, std::move(f.runs), std::move(f.pairs));
+  record_placements(*r.memo_table, r.list, produced, &f.placements, std::move(f.runs), std::move(f.pairs));
 }
 
 }  // namespace kelp::commit

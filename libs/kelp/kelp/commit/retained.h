@@ -4,21 +4,32 @@
 // placements.
 
 #include <cstdint>
+#include <memory>
 
 #include "kelp/commit/flatten.h"
 #include "kelp/commit/memo_placements.h"
-#include "kelp/memo/memo_table.h"
 #include "kelp_layout/store.h"
+
+namespace kelp::memo {
+class MemoTable;
+}  // namespace kelp::memo
 
 namespace kelp::commit {
 
 struct Retained {
+  Retained();
+  ~Retained();
+  Retained(Retained&&);
+  Retained& operator=(Retained&&);
+
   FlatList list;
   PathMap path_map;
   IdMap id_map;
   NodeId next_id = 1;
   kelp_layout::store::LayoutStore store;
-  memo::MemoTable memo_table;  // with the memo placements
+  // With the memo placements. Behind a pointer: the sources that read it
+  // include the table, the others that include this header do not.
+  std::unique_ptr<memo::MemoTable> memo_table;
   // The window's picture sizes, which painting fills; none: image boxes take no ratio.
   pixels::ImageSizes* image_sizes = nullptr;
 };

@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "kelp/commit/retained.h"
+#include "kelp/commit/flat_node.h"
 #include "kelp/commit/sibling_keys.h"
 #include "kelp/el/states.h"
 #include "kelp/runtime/scroll_requests.h"
@@ -16,6 +16,8 @@
 #include "kelp/selection/rows/row_text.h"
 
 namespace kelp::commit {
+
+struct Retained;
 
 // The scroll state of one viewport, by the viewport's node id: its offsets and
 // their limits per axis, and whether it stays pinned to the end of its content.

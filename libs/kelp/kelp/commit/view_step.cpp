@@ -17,12 +17,12 @@ namespace {
 class ViewScope {
  public:
   ViewScope(Retained& r, const ViewEnv& env, memo::MemoRuns* runs)
-      : r_(r), runs_(runs), guard_(open_view_scope(std::exchange(r.memo_table, memo::MemoTable{}), env, runs)) {}
+      : r_(r), runs_(runs), guard_(open_view_scope(std::exchange(*r.memo_table, memo::MemoTable{}), env, runs)) {}
   // Gives the table back; answers whether the run asked for a re-run.
   bool close() {
     MemoScope scope = close_scope(guard_);
-    if (scope.table) r_.memo_table = std::move(*scope.table);
-    merge_run(scope, r_.memo_table, runs_);
+    if (scope.table) *r_.memo_table = std::move(*scope.table);
+    merge_run(scope, *r_.memo_table, runs_);
     return scope.rerun != 0;
   }
 

@@ -12,6 +12,7 @@
 
 #include "kelp/commit/flatten.h"
 #include "kelp/commit/memo_scope.h"
+#include "kelp/commit/retained.h"
 #include "kelp/commit/view_cx.h"
 #include "kelp/commit/wrap_root.h"
 #include "kelp/runtime/cx.h"

@@ -149,11 +149,11 @@ TEST(ViewStep, MemosRecordedByTheViewAndItsRowsJoinTheTable) {
   for (int run = 0; run < 2; ++run) {
     w.commit(view);
     std::set<std::string> keys;
-    for (const auto& [k, e] : w.retained.memo_table.entries) keys.insert(k);
+    for (const auto& [k, e] : w.retained.memo_table->entries) keys.insert(k);
     std::set<std::string> expected{"view"};
     for (int i = 0; i < 8; ++i) expected.insert("row" + std::to_string(i));
     EXPECT_EQ(keys, expected) << run;
-    EXPECT_EQ(w.retained.memo_table.entries.size(), expected.size()) << run;
+    EXPECT_EQ(w.retained.memo_table->entries.size(), expected.size()) << run;
     EXPECT_EQ(open_scopes(), 0u);
   }
 }

@@ -11,6 +11,7 @@
 #include "kelp/export/el_source.h"
 #include "kelp/export/element_html.h"
 #include "kelp/runtime/runtime.h"
+#include "kelp/text/text_cx.h"
 
 namespace kelp::export_ {
 namespace {

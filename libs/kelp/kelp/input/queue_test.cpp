@@ -5,6 +5,7 @@
 #include "kelp/input/pointer/pointer.h"
 #include "kelp/input/testing/window.h"
 #include "kelp/runtime/runtime.h"
+#include "kelp/text/text_cx.h"
 
 namespace kelp::input {
 namespace {

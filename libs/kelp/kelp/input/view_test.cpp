@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "kelp/runtime/runtime.h"
+#include "kelp/text/text_cx.h"
 
 namespace kelp::input {
 namespace {

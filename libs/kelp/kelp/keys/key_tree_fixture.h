@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kelp/runtime/runtime.h"
+#include "kelp/text/text_cx.h"
 
 namespace kelp::keys::testing {
 

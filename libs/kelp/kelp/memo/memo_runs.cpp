@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "kelp/memo/memo_table.h"
+
 namespace kelp::memo {
 
 void MemoRuns::record(const std::string& key_path, std::uint64_t scope_key, std::vector<std::string> recorded) {

@@ -12,9 +12,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "kelp/memo/memo_table.h"
-
 namespace kelp::memo {
+
+class MemoTable;
 
 struct MemoStamp {
   std::uint64_t scope_key = 0;  // 0: recorded outside every row of a virtual stack

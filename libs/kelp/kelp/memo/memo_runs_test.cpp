@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "kelp/memo/memo_table.h"
+
 namespace kelp::memo {
 namespace {
 

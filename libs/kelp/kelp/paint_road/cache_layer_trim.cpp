@@ -2,6 +2,7 @@
 // root any more, otherwise those whose node left the scene.
 
 #include "kelp/paint_road/paint_service.h"
+#include "kelp/runtime/runtime.h"
 
 namespace kelp::paint_road {
 namespace {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "kelp/paint_road/paint_service.h"
+#include "kelp/runtime/runtime.h"
+#include "kelp/text/text_cx.h"
 
 namespace kelp::paint_road {
 namespace {

@@ -10,6 +10,7 @@
 #include "kelp/draw/native_surface.h"
 #include "kelp/runtime/index/flat_keys.h"
 #include "kelp/runtime/leaving.h"
+#include "kelp/runtime/runtime.h"
 #include "kelp/selection/links.h"
 #include "kelp/text/layout.h"
 #include "kelp/text/paint/marks.h"

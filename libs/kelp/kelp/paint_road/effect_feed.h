@@ -17,7 +17,10 @@
 #include "kelp/paint/text_content.h"
 #include "kelp/paint_road/effect_feed_flights.h"
 #include "kelp/paint_road/effect_feed_growth.h"
-#include "kelp/runtime/runtime.h"
+
+namespace kelp::runtime {
+class Runtime;
+}  // namespace kelp::runtime
 
 namespace kelp::paint_road {
 

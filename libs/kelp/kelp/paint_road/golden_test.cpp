@@ -17,6 +17,7 @@
 #include "kelp/paint_road/window_services.h"
 #include "kelp/pixels/testing/golden_image.h"
 #include "kelp/runtime/runtime.h"
+#include "kelp/text/text_cx.h"
 #include "talvo_build_paths.h"
 
 namespace kelp::paint_road {

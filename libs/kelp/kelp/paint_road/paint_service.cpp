@@ -7,6 +7,7 @@
 #include "kelp/paint_road/built_hover.h"
 #include "kelp/paint_road/node_content.h"
 #include "kelp/paint_road/painted_input.h"
+#include "kelp/runtime/runtime.h"
 #include "kelp/selection/paint_ranges.h"
 
 namespace kelp::paint_road {

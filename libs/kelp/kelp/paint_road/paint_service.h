@@ -20,7 +20,6 @@
 #include "kelp/render/frame_resources.h"
 #include "kelp/render/renderer.h"
 #include "kelp/runtime/cache_layer_trim.h"
-#include "kelp/runtime/runtime.h"
 #include "kelp/runtime/services.h"
 
 namespace kelp::paint_road {

@@ -8,6 +8,7 @@
 #include "kelp/el/el.h"
 #include "kelp/popup/queue.h"
 #include "kelp/runtime/runtime.h"
+#include "kelp/text/text_cx.h"
 
 namespace kelp::popup {
 namespace {

@@ -6,6 +6,7 @@
 
 #include "kelp/el/el.h"
 #include "kelp/runtime/runtime.h"
+#include "kelp/text/text_cx.h"
 
 namespace kelp::popup {
 namespace {

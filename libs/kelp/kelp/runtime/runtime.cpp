@@ -6,9 +6,11 @@
 #include <iostream>
 
 #include "kelp/fields/install.h"
+#include "kelp/memo/memo_table.h"
 #include "kelp/runtime/accent.h"
 #include "kelp/runtime/media_clock.h"
 #include "kelp/runtime/reads/open_urls.h"
+#include "kelp/text/text_cx.h"
 
 namespace kelp::runtime {
 
@@ -34,6 +36,7 @@ Runtime::Runtime(WindowDescription description_in, RootView root_view_in, std::u
       scale(scale_in),
       motion(std::make_unique<kelp_motion::Scene>()),
       layout_store(kelp_layout::store::LayoutStore::with_capacity(32)),
+      memo(std::make_unique<memo::MemoTable>()),
       accent{kAccent},
       accent_half{kAccentHalf},
       services(std::move(services_in)),

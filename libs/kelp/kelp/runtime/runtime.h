@@ -25,7 +25,6 @@
 #include "kelp/input/state.h"
 #include "kelp/keys/secondary_button.h"
 #include "kelp/keys/state.h"
-#include "kelp/memo/memo_table.h"
 #include "kelp/popup/queue.h"
 #include "kelp/runtime/commit_reason.h"
 #include "kelp/runtime/events/clipboard_requests.h"
@@ -48,11 +47,18 @@
 #include "kelp/runtime/window_operations.h"
 #include "kelp/runtime/virtual/stack_state.h"
 #include "kelp/selection/state.h"
-#include "kelp/text/text_cx.h"
 #include "kelp_layout/store.h"
 #include "kelp_motion/clock.h"
 #include "kelp_motion/looping.h"
 #include "kelp_motion/scene/scene.h"
+
+namespace kelp::memo {
+class MemoTable;
+}  // namespace kelp::memo
+
+namespace kelp::text {
+struct TextCx;
+}  // namespace kelp::text
 
 namespace kelp::runtime {
 
@@ -217,7 +223,9 @@ class Runtime {
   float scale = 1.0f;
   std::unique_ptr<kelp_motion::Scene> motion;  // the motion store is `motion->store`
   kelp_layout::store::LayoutStore layout_store;
-  memo::MemoTable memo;
+  // Behind a pointer: the few sources that read it include the table, the
+  // many that include the runtime do not.
+  std::unique_ptr<memo::MemoTable> memo;
   std::uint64_t serial = 0;
   std::array<el::Color, 2> accent{};       // light, dark
   std::array<el::Color, 2> accent_half{};  // the same at alpha 0.5

@@ -18,6 +18,7 @@
 #include "kelp/input/testing/window.h"
 #include "kelp/platform/x11/selection_reply.h"
 #include "kelp/runtime/runtime.h"
+#include "kelp/text/text_cx.h"
 #include "kelp/windows/window_requests.h"
 #include "kelp/windows/testing/waiting_proxy.h"
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kelp/runtime/runtime.h"
+#include "kelp/text/text_cx.h"
 
 namespace kelp::windows {
 namespace {

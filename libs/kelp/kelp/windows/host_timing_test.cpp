@@ -12,6 +12,7 @@
 #include "kelp/runtime/interaction/step.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/runtime/testing/watched_services.h"
+#include "kelp/text/text_cx.h"
 
 namespace kelp::windows {
 namespace {

@@ -6,6 +6,8 @@
 #include "kelp/a11y/tree.h"
 #include "kelp/el/el.h"
 #include "kelp/paint_road/window_services.h"
+#include "kelp/runtime/runtime.h"
+#include "kelp/text/text_cx.h"
 
 namespace kelp::a11y::testing {
 namespace {
@@ -52,6 +54,8 @@ Window::Window(std::function<el::El(const App&)> content)
           paint_road::window_services())) {
   rt->frame(0.0, 0.0);
 }
+
+Window::~Window() = default;
 
 App& Window::app() { return static_cast<runtime::AppStateOf<App>&>(*rt->state).value; }
 

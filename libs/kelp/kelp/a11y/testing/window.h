@@ -12,7 +12,10 @@
 #include "kelp/commit/flat_node.h"
 #include "kelp/el/edit_state.h"
 #include "kelp/el/el.h"
-#include "kelp/runtime/runtime.h"
+
+namespace kelp::runtime {
+class Runtime;
+}  // namespace kelp::runtime
 
 namespace kelp::a11y::testing {
 
@@ -30,6 +33,7 @@ class Window {
  public:
   Window();
   explicit Window(std::function<el::El(const App&)> content);
+  ~Window();
   App& app();
   // Runs one frame of 1/60 s.
   void frame();

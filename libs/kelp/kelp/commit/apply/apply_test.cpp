@@ -11,6 +11,7 @@
 #include "kelp/runtime/cache_layer_trim.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/runtime/services_minimal.h"
+#include "kelp/text/text_cx.h"
 
 namespace kelp::commit::apply {
 namespace {

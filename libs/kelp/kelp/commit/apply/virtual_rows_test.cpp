@@ -5,6 +5,7 @@
 
 #include "kelp/commit/apply/apply.h"
 #include "kelp/runtime/runtime.h"
+#include "kelp/text/text_cx.h"
 
 namespace kelp::commit::apply {
 namespace {

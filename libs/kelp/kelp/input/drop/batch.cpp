@@ -1,7 +1,6 @@
 #include "kelp/input/drop/batch.h"
 
 #include "kelp/input/drop/drop.h"
-#include "kelp/runtime/runtime.h"
 
 namespace kelp::input::file_drag {
 

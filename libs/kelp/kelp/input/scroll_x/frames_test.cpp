@@ -10,6 +10,7 @@
 #include "kelp/commit/driver_services.h"
 #include "kelp/el/el.h"
 #include "kelp/runtime/runtime.h"
+#include "kelp/text/text_cx.h"
 
 namespace kelp::input {
 namespace {

@@ -3,6 +3,7 @@
 #include "kelp/input/dispatch/dispatch.h"
 #include "kelp/input/service.h"
 #include "kelp/runtime/services_minimal.h"
+#include "kelp/text/text_cx.h"
 
 namespace kelp::input::testing {
 namespace {

@@ -16,6 +16,7 @@
 #include "kelp/paint_road/paint_service.h"
 #include "kelp/paint_road/window_services.h"
 #include "kelp/runtime/runtime.h"
+#include "kelp/text/text_cx.h"
 
 namespace kelp::paint_road::testing {
 

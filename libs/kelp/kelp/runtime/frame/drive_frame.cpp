@@ -4,11 +4,13 @@
 
 #include <utility>
 
+#include "kelp/memo/memo_table.h"
 #include "kelp/runtime/frame/clocks.h"
 #include "kelp/runtime/frame/passes.h"
 #include "kelp/runtime/frame/timers.h"
 #include "kelp/runtime/media_clock.h"
 #include "kelp/runtime/runtime.h"
+#include "kelp/text/text_cx.h"
 
 namespace kelp::runtime {
 
@@ -20,8 +22,8 @@ void sync_text_system(Runtime& rt) {
   const std::uint64_t before = rt.text_cx->font_generation;
   text::sync_thread_generation(*rt.text_cx);
   if (rt.text_cx->font_generation == before) return;
-  rt.memo.entries.clear();
-  rt.memo.records.clear();
+  rt.memo->entries.clear();
+  rt.memo->records.clear();
   rt.layout_store.clear_all_caches();
   rt.needs_commit = true;
   rt.needs_relayout = true;

@@ -8,6 +8,7 @@
 
 #include "kelp/runtime/runtime.h"
 #include "kelp/runtime/testing/watched_services.h"
+#include "kelp/text/text_cx.h"
 
 namespace kelp::runtime {
 namespace {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kelp/runtime/runtime.h"
+#include "kelp/text/text_cx.h"
 
 namespace kelp::runtime {
 namespace {

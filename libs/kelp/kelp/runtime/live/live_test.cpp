@@ -8,6 +8,7 @@
 
 #include "kelp/runtime/live/live_cell.h"
 #include "kelp/runtime/runtime.h"
+#include "kelp/text/text_cx.h"
 
 namespace kelp::runtime {
 namespace {

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "kelp/runtime/runtime.h"
+#include "kelp/text/text_cx.h"
 
 namespace kelp::runtime {
 namespace {

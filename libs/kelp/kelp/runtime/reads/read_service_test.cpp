@@ -4,6 +4,7 @@
 
 #include "kelp/runtime/index/flat_keys.h"
 #include "kelp/runtime/runtime.h"
+#include "kelp/text/text_cx.h"
 
 namespace kelp::runtime {
 namespace {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "kelp/runtime/runtime.h"
+#include "kelp/text/text_cx.h"
 
 namespace kelp::runtime {
 namespace {

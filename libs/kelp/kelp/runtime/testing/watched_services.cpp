@@ -1,5 +1,7 @@
 #include "kelp/runtime/testing/watched_services.h"
 
+#include "kelp/runtime/runtime.h"
+
 namespace kelp::runtime::testing {
 
 namespace {

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "kelp/runtime/interaction/runtime_keys.h"
-#include "kelp/runtime/runtime.h"
 
 namespace kelp::runtime {
 

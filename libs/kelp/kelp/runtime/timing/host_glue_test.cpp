@@ -9,6 +9,7 @@
 #include "kelp/runtime/runtime.h"
 #include "kelp/runtime/timing/clock.h"
 #include "kelp/runtime/testing/manual_clock.h"
+#include "kelp/text/text_cx.h"
 
 namespace kelp::runtime {
 namespace {

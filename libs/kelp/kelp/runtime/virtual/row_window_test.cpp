@@ -12,6 +12,7 @@
 #include "kelp/commit/driver.h"
 #include "kelp/paint_road/window_services.h"
 #include "kelp/runtime/runtime.h"
+#include "kelp/text/text_cx.h"
 
 namespace kelp::runtime::virtual_window {
 namespace {

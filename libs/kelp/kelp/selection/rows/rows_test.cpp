@@ -22,6 +22,7 @@
 #include "kelp/selection/rows/points.h"
 #include "kelp/selection/rows/select.h"
 #include "kelp/selection/settle.h"
+#include "kelp/text/text_cx.h"
 
 namespace kelp::selection::rows {
 namespace {

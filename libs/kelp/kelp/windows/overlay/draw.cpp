@@ -9,7 +9,9 @@
 
 #include "kelp/gpu/context.h"
 #include "kelp/gpu/pick.h"
+#include "kelp/runtime/runtime.h"
 #include "kelp/runtime/timing/clock.h"
+#include "kelp/text/text_cx.h"
 #include "kelp/windows/acquire.h"
 #include "kelp/windows/frame_facts.h"
 #include "kelp/windows/overlay/host.h"

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "kelp/input/pointer/pointer.h"
+#include "kelp/runtime/runtime.h"
 #include "kelp/runtime/timing/clock.h"
 #include "kelp/windows/handle.h"
 #include "kelp/windows/overlay/layer_window.h"

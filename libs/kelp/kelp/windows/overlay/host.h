@@ -20,7 +20,6 @@
 #include "kelp/platform/window.h"
 #include "kelp/popup/host.h"
 #include "kelp/render/renderer.h"
-#include "kelp/runtime/runtime.h"
 #include "kelp/windows/accessibility.h"
 #include "kelp/windows/any_host.h"
 #include "kelp/windows/drag_out.h"
@@ -37,6 +36,10 @@
 #include "kelp/windows/surface_stats.h"
 #include "kelp/windows/telemetry_env.h"
 #include "kelp/windows/window_requests.h"
+
+namespace kelp::runtime {
+class Runtime;
+}  // namespace kelp::runtime
 
 namespace kelp::windows::overlay {
 

@@ -14,6 +14,7 @@
 
 #include "kelp/platform/events.h"
 #include "kelp/runtime/accent.h"
+#include "kelp/runtime/runtime.h"
 #include "kelp/windows/overlay/host.h"
 #include "kelp/windows/overlay/testing/overlay_run.h"
 

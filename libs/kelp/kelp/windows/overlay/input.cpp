@@ -12,6 +12,7 @@
 #include "kelp/keys/key_up.h"
 #include "kelp/keys/secondary_button.h"
 #include "kelp/keys/window_focus.h"
+#include "kelp/runtime/runtime.h"
 #include "kelp/runtime/timing/clock.h"
 #include "kelp/windows/reduce_motion.h"
 #include "kelp/windows/overlay/host.h"

@@ -8,6 +8,7 @@
 #include "kelp/input/pointer/pointer.h"
 #include "kelp/platform/event_loop.h"
 #include "kelp/platform/wayland/event_loop.h"
+#include "kelp/runtime/runtime.h"
 #include "kelp/windows/appearance_request.h"
 #include "kelp/windows/overlay/layer_window.h"
 #include "kelp/render/warm.h"

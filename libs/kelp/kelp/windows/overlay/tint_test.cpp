@@ -7,6 +7,7 @@
 
 #include "kelp/runtime/accent.h"
 #include "kelp/runtime/runtime.h"
+#include "kelp/text/text_cx.h"
 
 namespace kelp::windows::overlay {
 namespace {

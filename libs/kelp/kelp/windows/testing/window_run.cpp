@@ -2,6 +2,7 @@
 
 #include "kelp/gpu/testing/gpu_test.h"
 #include "kelp/paint_road/window_services.h"
+#include "kelp/text/text_cx.h"
 
 namespace kelp::windows::testing {
 

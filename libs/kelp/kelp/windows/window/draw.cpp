@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "kelp/render/surface_frame.h"
+#include "kelp/runtime/runtime.h"
 #include "kelp/runtime/timing/clock.h"
 #include "kelp/windows/acquire.h"
 #include "kelp/windows/frame_facts.h"

@@ -6,6 +6,7 @@
 
 #include "kelp/input/queue.h"
 #include "kelp/keys/host_queue.h"
+#include "kelp/runtime/runtime.h"
 #include "kelp/windows/window/host.h"
 #include "kelp/windows/window/input_method.h"
 #include "kelp/windows/window/key_translation.h"

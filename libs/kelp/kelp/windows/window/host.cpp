@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "kelp/runtime/runtime.h"
 #include "kelp/runtime/timing/clock.h"
 #include "kelp/windows/registry.h"
 #include "kelp/windows/window/runtime_glue.h"

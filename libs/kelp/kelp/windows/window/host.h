@@ -24,7 +24,6 @@
 #include "kelp/popup/host.h"
 #include "kelp/render/renderer.h"
 #include "kelp/windows/accessibility.h"
-#include "kelp/runtime/runtime.h"
 #include "kelp/windows/any_host.h"
 #include "kelp/windows/declarations.h"
 #include "kelp/windows/drag_observer.h"
@@ -37,6 +36,10 @@
 #include "kelp/windows/surface/swapchain.h"
 #include "kelp/windows/surface_stats.h"
 #include "kelp/windows/telemetry_env.h"
+
+namespace kelp::runtime {
+class Runtime;
+}  // namespace kelp::runtime
 
 namespace kelp::windows {
 

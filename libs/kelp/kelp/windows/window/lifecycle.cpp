@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "kelp/input/pointer/pointer.h"
+#include "kelp/runtime/runtime.h"
 #include "kelp/runtime/timing/clock.h"
 #include "kelp/windows/activation_token.h"
 #include "kelp/windows/registry.h"

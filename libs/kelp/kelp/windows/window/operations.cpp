@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "kelp/runtime/runtime.h"
 #include "kelp/windows/window/host.h"
 
 namespace kelp::windows {

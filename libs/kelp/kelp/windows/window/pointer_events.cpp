@@ -8,6 +8,7 @@
 
 #include "kelp/input/pointer/pointer.h"
 #include "kelp/keys/gesture_entry.h"
+#include "kelp/runtime/runtime.h"
 #include "kelp/windows/window/host.h"
 
 namespace kelp::windows {

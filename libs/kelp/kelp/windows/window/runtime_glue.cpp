@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "kelp/commit/driver.h"
+#include "kelp/memo/memo_table.h"
+#include "kelp/runtime/runtime.h"
 
 namespace kelp::windows::glue {
 
@@ -16,8 +18,8 @@ bool resize(runtime::Runtime& rt, float width, float height, float scale) {
   rt.viewport = {width, height};
   if (scale_changed) {
     rt.scale = scale;
-    rt.memo.entries.clear();
-    rt.memo.records.clear();
+    rt.memo->entries.clear();
+    rt.memo->records.clear();
     rt.layout_store.clear_all_caches();
   }
   rt.needs_commit = true;

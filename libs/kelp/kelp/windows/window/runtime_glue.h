@@ -4,8 +4,11 @@
 
 #include <optional>
 
-#include "kelp/runtime/runtime.h"
 #include "kelp/windows/pacing.h"
+
+namespace kelp::runtime {
+class Runtime;
+}  // namespace kelp::runtime
 
 namespace kelp::windows::glue {
 

@@ -4,6 +4,7 @@
 
 #include "kelp/input/drop/batch.h"
 #include "kelp/input/drop/drop.h"
+#include "kelp/runtime/runtime.h"
 #include "kelp/runtime/timing/clock.h"
 #include "kelp/windows/window/host.h"
 #include "kelp/windows/window/runtime_glue.h"

@@ -9,6 +9,7 @@
 #include "kelp/commit/apply/apply.h"
 #include "kelp/commit/apply/motion/scene_motion.h"
 #include "kelp/runtime/runtime.h"
+#include "kelp/text/text_cx.h"
 
 namespace kelp::commit::apply::motion::testing {
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "kelp/runtime/runtime.h"
+#include "kelp/text/text_cx.h"
 
 namespace kelp::commit::apply::motion {
 namespace {
