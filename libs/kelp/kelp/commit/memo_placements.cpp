@@ -1,5 +1,7 @@
 #include "kelp/commit/memo_placements.h"
 
+#include "kelp/commit/flat_node.h"
+
 namespace kelp::commit {
 namespace {
 

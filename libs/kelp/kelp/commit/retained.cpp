@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "kelp/commit/flat_node.h"
+
 namespace kelp::commit {
 
 Flattened flatten_root(Retained& r, el::El root, float scale, const std::optional<el::Color>& foreground) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/fields/install.h"
 #include "kelp/runtime/accent.h"
 #include "kelp/runtime/media_clock.h"

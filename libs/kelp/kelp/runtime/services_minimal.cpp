@@ -1,8 +1,11 @@
 #include "kelp/runtime/services_minimal.h"
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/runtime/timing/frame_timing.h"
 
 namespace kelp::runtime {
+
+void MinimalCommit::layout_label(Runtime&, commit::FlatNode& node) { node.text_layout = {}; }
 
 Services minimal_services() {
   return Services{

@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "kelp/commit/flat_list.h"
 #include "kelp/fields/caret.h"
 #include "kelp/runtime/runtime.h"
 
@@ -21,7 +22,7 @@ class MinimalCommit : public CommitService {
     rt.rebind_nodes();
   }
   // Without a text phase the replaced text has no layout until the next commit.
-  void layout_label(Runtime&, commit::FlatNode& node) override { node.text_layout = {}; }
+  void layout_label(Runtime&, commit::FlatNode& node) override;
 };
 
 class MinimalPaint : public PaintService {

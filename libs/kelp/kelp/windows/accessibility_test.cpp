@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kelp/a11y/testing/window.h"
+#include "kelp/commit/flat_node.h"
 
 namespace kelp::windows::accessibility {
 namespace {
