@@ -7,6 +7,7 @@
 
 #include "kelp/commit/flat_list.h"
 #include "kelp/draw/instance.h"
+#include "kelp/el/color.h"
 #include "kelp_motion/scene/scene.h"
 
 namespace kelp::paint {

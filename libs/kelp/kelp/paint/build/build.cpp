@@ -6,6 +6,7 @@
 #include "base/fatal.h"
 #include "kelp/commit/node_paint.h"
 #include "kelp/el/color.h"
+#include "kelp/el/visual.h"
 #include "kelp/paint/cache_layer.h"
 #include "kelp/el/unit_separators.h"
 #include "kelp/paint/build/box.h"

@@ -7,6 +7,8 @@
 
 #include "kelp/commit/node_paint.h"
 #include "kelp/el/color.h"
+#include "kelp/el/edit_field.h"
+#include "kelp/el/visual.h"
 #include "kelp/paint/build/testing/laid_out.h"
 #include "kelp/draw/native_surface.h"
 #include "kelp/runtime/timing/phase_timer.h"

@@ -5,6 +5,7 @@
 
 #include "base/fatal.h"
 #include "kelp/commit/node_paint.h"
+#include "kelp/el/visual.h"
 
 namespace kelp::paint {
 

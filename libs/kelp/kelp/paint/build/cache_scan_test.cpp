@@ -11,6 +11,8 @@
 #include <utility>
 
 #include "kelp/commit/node_paint.h"
+#include "kelp/el/edit_field.h"
+#include "kelp/el/visual.h"
 
 namespace kelp::paint {
 namespace {

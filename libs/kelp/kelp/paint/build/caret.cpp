@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "kelp/commit/node_paint.h"
+#include "kelp/el/control.h"
+#include "kelp/el/edit_field.h"
 #include "kelp/fields/caret.h"
 #include "kelp/fields/field_scrolls.h"
 #include "kelp/text/paint/marks.h"

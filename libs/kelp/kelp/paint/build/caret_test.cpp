@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "kelp/commit/node_paint.h"
+#include "kelp/el/control.h"
+#include "kelp/el/edit_field.h"
+#include "kelp/el/text_body.h"
+#include "kelp/text/para.h"
 
 namespace kelp::paint {
 namespace {

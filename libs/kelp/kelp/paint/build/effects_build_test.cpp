@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "kelp/commit/node_paint.h"
+#include "kelp/el/visual.h"
 #include "kelp/paint/build/build.h"
 #include "kelp/paint/build/testing/laid_out.h"
 #include "kelp/paint/testing/retained_layers.h"

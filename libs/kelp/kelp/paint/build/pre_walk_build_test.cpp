@@ -3,7 +3,9 @@
 // animated extents, and a visible stepping loop asks for a frame at its next step.
 #include <gtest/gtest.h>
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/commit/node_paint.h"
+#include "kelp/el/visual.h"
 #include "kelp/paint/build/build.h"
 #include "kelp/paint/build/testing/laid_out.h"
 
