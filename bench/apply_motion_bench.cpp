@@ -7,6 +7,8 @@
 #include "counting_new.h"
 #include "kelp/commit/apply/apply.h"
 #include "kelp/commit/apply/motion/scene_motion.h"
+#include "kelp/commit/flat_node.h"
+#include "kelp/commit/node_paint.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/text/text_cx.h"
 
@@ -28,7 +30,7 @@ commit::FlatList tree(int version) {
     const bool moves = version == 1 && i > 0 && i % kEvery == 0;
     n.frame = {moves ? 8.0f : 0.0f, 20.0f * static_cast<float>(i), 300, 20};
     n.rect = {n.frame.x, n.frame.y, n.frame.x + 300, n.frame.y + 20};
-    n.props.opacity = moves ? 0.5f : 1.0f;
+    paint_mut(n).opacity = moves ? 0.5f : 1.0f;
   }
   return nodes;
 }

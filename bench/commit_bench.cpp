@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/commit/measure.h"
 #include "kelp/commit/retained.h"
 #include "kelp/commit/sibling_keys.h"

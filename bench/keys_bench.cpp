@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/keys/dispatch.h"
 #include "kelp/keys/focus.h"
 #include "kelp/keys/upkeep.h"

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "counting_new.h"
+#include "kelp/commit/flat_node.h"
+#include "kelp/commit/node_paint.h"
 #include "kelp/paint/build/build.h"
 #include "kelp/paint/build/testing/laid_out.h"
 
@@ -28,17 +30,17 @@ std::unique_ptr<Frame> frame_of(std::size_t count) {
   auto f = std::make_unique<Frame>();
   f->add(1, std::nullopt, {0, 0, 800, 600});
   f->add(2, 0, {0, 0, 800, 600});
-  f->nodes[1].props.decoration = kelp::el::Rc<kelp::el::Decoration>::make({});
-  f->nodes[1].props.decoration.make_mut().clip = true;
+  paint_mut(f->nodes[1]).decoration = kelp::el::Rc<kelp::el::Decoration>::make({});
+  paint_mut(f->nodes[1]).decoration.make_mut().clip = true;
   kelp::commit::NodeId id = 3;
   for (std::size_t row = 0; f->nodes.size() + 2 <= count; ++row) {
     const float y = static_cast<float>(row % 20) * 30.0f;
     f->add(id++, 1, {8, y, 792, y + 28});
     FlatNode& box = f->nodes.back();
-    box.props.background = {0.95f, 0.95f, 0.97f, 1};
-    box.props.border_width = 1;
-    box.props.border_color = {0.8f, 0.8f, 0.85f, 1};
-    box.props.radii = {6, 6, 6, 6};
+    paint_mut(box).background = {0.95f, 0.95f, 0.97f, 1};
+    paint_mut(box).border_width = 1;
+    paint_mut(box).border_color = {0.8f, 0.8f, 0.85f, 1};
+    paint_mut(box).radii = {6, 6, 6, 6};
     const auto box_index = static_cast<std::uint32_t>(f->nodes.size() - 1);
     f->add(id++, box_index, {16, y + 6, 400, y + 22});
     f->nodes.back().text = kelp::el::Rc<kelp::el::TextBody>::make(kelp::el::TextBody("row " + std::to_string(row)));

@@ -5,6 +5,8 @@
 
 #include <memory>
 
+#include "kelp/commit/flat_node.h"
+#include "kelp/commit/node_paint.h"
 #include "kelp/paint/build/build.h"
 #include "kelp/paint/build/testing/laid_out.h"
 #include "kelp/paint/testing/retained_layers.h"
@@ -31,15 +33,15 @@ std::unique_ptr<Frame> cached_frame() {
     const float x = static_cast<float>(card % 10) * 100, y = static_cast<float>(card / 10) * 100;
     f->add(id++, 0, {x, y, x + 96, y + 96});
     FlatNode& c = f->nodes.back();
-    c.props.background = {0.95f, 0.95f, 0.97f, 1};
-    c.props.radii = {6, 6, 6, 6};
-    c.props.decoration = kelp::el::Rc<kelp::el::Decoration>::make({});
-    c.props.decoration.make_mut().cache_root = true;
+    paint_mut(c).background = {0.95f, 0.95f, 0.97f, 1};
+    paint_mut(c).radii = {6, 6, 6, 6};
+    paint_mut(c).decoration = kelp::el::Rc<kelp::el::Decoration>::make({});
+    paint_mut(c).decoration.make_mut().cache_root = true;
     const auto card_index = static_cast<std::uint32_t>(f->nodes.size() - 1);
     for (int k = 0; k < 99 && f->nodes.size() < 10000; ++k) {
       const float bx = x + 2 + static_cast<float>(k % 11) * 8, by = y + 2 + static_cast<float>(k / 11) * 10;
       f->add(id++, card_index, {bx, by, bx + 6, by + 8});
-      f->nodes.back().props.background = {0.2f, 0.4f, 0.8f, 1};
+      paint_mut(f->nodes.back()).background = {0.2f, 0.4f, 0.8f, 1};
     }
   }
   f->scene->rebuild_order();

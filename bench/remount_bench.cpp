@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/commit/flatten.h"
 #include "kelp/commit/layout/relayout.h"
 #include "kelp/commit/remount/remount.h"

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "counting_new.h"
+#include "kelp/commit/flat_node.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/text/text_cx.h"
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/testing/xvfb.h"
+#include "kelp/commit/flat_node.h"
 #include "kelp/el/el.h"
 #include "kelp/paint_road/window_services.h"
 #include "kelp/platform/event_loop.h"

@@ -10,6 +10,12 @@
 // then drops that weak count, so a value that holds the last observer of its
 // own node cannot free the node while the release still reads it; whichever
 // release drops the last weak count deletes the node.
+//
+// The counts sit in a part of the node that does not depend on the value's
+// type, and the value is destroyed through it: copying, moving and dropping an
+// `Rc<T>` or a `Weak<T>` need no definition of `T`, so a structure can hold a
+// record of a type it only declares. Making, reading and changing the value
+// need the definition.
 
 #include <cstdint>
 #include <memory>
@@ -22,6 +28,20 @@ namespace base {
 
 template <class T>
 class Weak;
+
+// The part of every record's node that holders count through.
+class RcCounts {
+ public:
+  RcCounts() = default;
+  RcCounts(const RcCounts&) = delete;
+  RcCounts& operator=(const RcCounts&) = delete;
+  virtual ~RcCounts() = default;
+  // Destroys the value: the last strong reference went.
+  virtual void drop_value() noexcept = 0;
+
+  std::uint32_t count = 1;
+  std::uint32_t weak = 1;  // the observers, plus one while any strong holder remains
+};
 
 template <class T>
 class Rc {
@@ -48,9 +68,9 @@ class Rc {
   ~Rc() { release(); }
 
   explicit operator bool() const { return node_ != nullptr; }
-  const T& operator*() const { return *node_->value; }
-  const T* operator->() const { return &*node_->value; }
-  const T* get() const { return node_ != nullptr ? &*node_->value : nullptr; }
+  const T& operator*() const { return *node()->value; }
+  const T* operator->() const { return &*node()->value; }
+  const T* get() const { return node_ != nullptr ? &*node()->value : nullptr; }
   std::uint32_t use_count() const { return node_ != nullptr ? node_->count : 0; }
   // The weak observers, leaving out the count the strong holders share.
   std::uint32_t weak_count() const { return node_ != nullptr ? node_->weak - 1 : 0; }
@@ -64,29 +84,30 @@ class Rc {
     if (node_ == nullptr) {
       *this = make(T{});
     } else if (node_->count > 1) {
-      *this = make(T(*node_->value));
+      *this = make(T(*node()->value));
     } else if (node_->weak > 1) {
-      *this = make(T(std::move(*node_->value)));
+      *this = make(T(std::move(*node()->value)));
     }
-    return *node_->value;
+    return *node()->value;
   }
 
  private:
   friend class Weak<T>;
 
-  struct Node {
+  struct Node final : RcCounts {
     explicit Node(T v) : value(std::move(v)) {}
-    std::uint32_t count = 1;
-    std::uint32_t weak = 1;  // the observers, plus one while any strong holder remains
+    void drop_value() noexcept override { value.reset(); }
     std::optional<T> value;  // emptied when the last strong reference goes
   };
 
+  Node* node() const { return static_cast<Node*>(node_); }
+
   // The one place a node is deleted: when its last weak count goes.
-  static void release_weak(Node* node) {
-    if (--node->weak == 0) std::unique_ptr<Node>{node}.reset();
+  static void release_weak(RcCounts* node) {
+    if (--node->weak == 0) std::unique_ptr<RcCounts>{node}.reset();
   }
 
-  explicit Rc(Node* node) : node_(node) { retain(); }
+  explicit Rc(RcCounts* node) : node_(node) { retain(); }
 
   void retain() {
     if (node_ == nullptr) return;
@@ -94,13 +115,13 @@ class Rc {
     ++node_->count;
   }
   void release() {
-    Node* node = std::exchange(node_, nullptr);
+    RcCounts* node = std::exchange(node_, nullptr);
     if (node == nullptr || --node->count > 0) return;
-    node->value.reset();
+    node->drop_value();
     release_weak(node);
   }
 
-  Node* node_ = nullptr;
+  RcCounts* node_ = nullptr;
 };
 
 // An observer of a record that does not keep its value alive.
@@ -124,19 +145,17 @@ class Weak {
   }
 
  private:
-  using Node = typename Rc<T>::Node;
-
   void retain() {
     if (node_ == nullptr) return;
     if (node_->weak == UINT32_MAX) base::fatal("record reference count overflow");
     ++node_->weak;
   }
   void release() {
-    Node* node = std::exchange(node_, nullptr);
+    RcCounts* node = std::exchange(node_, nullptr);
     if (node != nullptr) Rc<T>::release_weak(node);
   }
 
-  Node* node_ = nullptr;
+  RcCounts* node_ = nullptr;
 };
 
 }  // namespace base

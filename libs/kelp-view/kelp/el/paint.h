@@ -1,7 +1,7 @@
 #pragma once
 // An element's paint properties: the common ones in a plain block that the
-// commit copies whole into the flat node, the rare ones in a shared
-// decoration that most elements never carry.
+// commit moves whole into the flat node's paint record, the rare ones in a
+// shared decoration that most elements never carry.
 
 #include <array>
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "kelp/el/box_shadow.h"
 #include "kelp/el/color.h"
 #include "kelp/el/rc.h"
 #include "kelp/el/shape.h"
@@ -24,15 +25,6 @@ class NativeSurface;
 }
 
 namespace kelp::el {
-
-struct BoxShadow {
-  float x = 0, y = 0;
-  float blur = 0;
-  float spread = 0;
-  Color color;
-  bool inset = false;
-  bool operator==(const BoxShadow&) const = default;
-};
 
 // How an image is fitted into its element's box.
 enum class ImageFit : std::uint8_t { Contain = 0, Cover = 1, Fill = 2 };

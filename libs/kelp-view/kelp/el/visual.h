@@ -15,8 +15,8 @@
 
 #include "kelp/el/a11y_attrs.h"
 #include "kelp/el/binding.h"
+#include "kelp/el/box_shadow.h"
 #include "kelp/el/hover_style.h"
-#include "kelp/el/paint.h"
 #include "kelp/el/rc.h"
 #include "kelp/text/para.h"
 #include "kelp_layout/anchor/place.h"

@@ -6,6 +6,7 @@
 
 #include "kelp/a11y/testing/window.h"
 #include "kelp/a11y/tree.h"
+#include "kelp/commit/flat_node.h"
 #include "kelp/el/states.h"
 #include "kelp/runtime/runtime.h"
 

@@ -6,6 +6,7 @@
 #include "base/fatal.h"
 #include "kelp/a11y/tree.h"
 #include "kelp/commit/flat_tree.h"
+#include "kelp/commit/node_paint.h"
 #include "kelp/el/unit_separators.h"
 #include "kelp/keys/focus.h"
 #include "kelp/runtime/index/flat_keys.h"
@@ -74,7 +75,7 @@ std::string name_from_contents(const runtime::Runtime& rt, std::uint32_t index) 
     if (skipped && commit::descends_from(rt.nodes, i, *skipped)) continue;
     skipped.reset();
     const FlatNode& n = rt.nodes[i];
-    if (n.hidden || n.props.opacity <= 0.01f || is_secure(rt, i)) {
+    if (n.hidden || paint_of(n).opacity <= 0.01f || is_secure(rt, i)) {
       skipped = i;
       continue;
     }
@@ -148,7 +149,7 @@ void description(const runtime::Runtime& rt, const FlatNode& n, std::optional<st
     if (!x->description->empty()) out.description = *x->description;
     return;
   }
-  const el::Decoration* d = n.props.decoration.get();
+  const el::Decoration* d = paint_of(n).decoration.get();
   if (d == nullptr || !d->help) return;
   if (access_of(n).help_only_when_truncated && !truncated(rt, n)) return;
   if (comparison && trim(*d->help).starts_with(trim(*comparison))) return;
@@ -327,7 +328,7 @@ std::array<float, 2> own_offset(const runtime::Runtime& rt, std::uint32_t index)
 
 Facts facts_of(const runtime::Runtime& rt, std::uint32_t index) {
   const FlatNode& n = at(rt, index);
-  const el::Decoration* d = n.props.decoration.get();
+  const el::Decoration* d = paint_of(n).decoration.get();
   return {
       .pressable = pressable(n),
       .text_field = static_cast<bool>(n.edit),

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/input/view.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/selection/links.h"

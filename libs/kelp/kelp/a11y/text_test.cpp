@@ -6,6 +6,7 @@
 
 #include "kelp/a11y/actions.h"
 #include "kelp/a11y/testing/window.h"
+#include "kelp/commit/flat_node.h"
 #include "kelp/runtime/runtime.h"
 
 namespace kelp::a11y::text {

@@ -5,6 +5,7 @@
 
 #include "kelp/a11y/fingerprint.h"
 #include "kelp/a11y/text.h"
+#include "kelp/commit/node_paint.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/runtime/scroll_requests.h"
 
@@ -43,7 +44,7 @@ std::vector<std::uint64_t> text_signatures(const runtime::Runtime& rt) {
   for (std::size_t i = rt.nodes.size(); i-- > 0;) {
     const FlatNode& n = rt.nodes[i];
     std::uint64_t own = 0;
-    if (!n.hidden && n.props.opacity > 0.01f && !node::is_secure(rt, static_cast<std::uint32_t>(i))) {
+    if (!n.hidden && paint_of(n).opacity > 0.01f && !node::is_secure(rt, static_cast<std::uint32_t>(i))) {
       if (n.visual && n.visual->label) {
         own = hash_text(*n.visual->label);
       } else if (n.text && !n.edit) {
@@ -71,7 +72,7 @@ std::vector<std::uint8_t> modal_ancestors(const runtime::Runtime& rt) {
 
 bool left_out(const runtime::Runtime& rt, std::uint32_t i, const std::vector<std::uint8_t>& marked) {
   const FlatNode& n = rt.nodes[i];
-  if (n.hidden || n.props.opacity <= 0.01f) return true;
+  if (n.hidden || paint_of(n).opacity <= 0.01f) return true;
   if (rt.motion) {
     const std::int32_t presence = rt.motion->presence_state(n.id).first;
     if (presence < 0 || presence == kelp_motion::Leaving) return true;
@@ -135,7 +136,7 @@ void add_access(Fingerprint& f, const runtime::Runtime& rt, std::uint32_t i) {
 
 // A help text, and when it counts only for cut text, whether the text is cut.
 void add_help(Fingerprint& f, const runtime::Runtime& rt, const FlatNode& n) {
-  const el::Decoration* d = n.props.decoration.get();
+  const el::Decoration* d = paint_of(n).decoration.get();
   add_text(f, d != nullptr ? d->help : std::nullopt);
   if (n.text) f.add(node::text_cut(rt, n));
 }
@@ -145,7 +146,7 @@ std::uint64_t element_fingerprint(const runtime::Runtime& rt, std::uint32_t i, n
   const FlatNode& n = rt.nodes[i];
   Fingerprint f;
   f.text(n.role).add(role).add(n.key.has_value()).text(n.key.value_or(""));
-  f.add(n.inert).add(n.hidden).add(n.pressable).add(n.props.opacity);
+  f.add(n.inert).add(n.hidden).add(n.pressable).add(paint_of(n).opacity);
   if (n.visual) f.add(n.visual->label.has_value()).text(n.visual->label.value_or("")).add(n.visual->scroll_kind);
   if (const el::Handlers* h = n.handlers.get()) {
     f.add(static_cast<bool>(h->on_press)).add(static_cast<bool>(h->on_double_press));
@@ -155,7 +156,7 @@ std::uint64_t element_fingerprint(const runtime::Runtime& rt, std::uint32_t i, n
   if (const el::ControlRecord* c = n.interaction.get()) {
     f.add(c->focusable).add(c->default_action).add(static_cast<bool>(c->on_step));
   }
-  if (const el::Decoration* d = n.props.decoration.get()) f.add(d->icon != nullptr).add(d->image.has_value());
+  if (const el::Decoration* d = paint_of(n).decoration.get()) f.add(d->icon != nullptr).add(d->image.has_value());
   add_access(f, rt, i);
   add_help(f, rt, n);
   f.add(node::modal_marker(n)).add(node::in_selection_container(rt, n));

@@ -8,6 +8,7 @@
 
 #include "kelp/a11y/testing/window.h"
 #include "kelp/a11y/update.h"
+#include "kelp/commit/node_paint.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/runtime/scroll_requests.h"
 #include "kelp/el/states.h"
@@ -88,8 +89,8 @@ TEST(AccessibilityTree, HiddenFadedAndLeavingNodesAreLeftOutWithTheirSubtree) {
   };
   const Case cases[] = {
       {"hidden from assistive technology", [](Window&, commit::FlatNode& n) { n.hidden = true; }, false},
-      {"opacity 0.01", [](Window&, commit::FlatNode& n) { n.props.opacity = 0.01f; }, false},
-      {"opacity 0.0101", [](Window&, commit::FlatNode& n) { n.props.opacity = 0.0101f; }, true},
+      {"opacity 0.01", [](Window&, commit::FlatNode& n) { paint_mut(n).opacity = 0.01f; }, false},
+      {"opacity 0.0101", [](Window&, commit::FlatNode& n) { paint_mut(n).opacity = 0.0101f; }, true},
       {"leaving", [](Window& w, commit::FlatNode& n) { w.rt->motion->begin_exit(n.id); }, false},
   };
   for (const Case& c : cases) {

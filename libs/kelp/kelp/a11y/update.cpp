@@ -3,6 +3,7 @@
 #include <bit>
 
 #include "kelp/a11y/fingerprint.h"
+#include "kelp/commit/flat_node.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/runtime/scroll_requests.h"
 #include "kelp_motion/scene/scene.h"

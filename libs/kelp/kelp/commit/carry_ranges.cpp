@@ -1,5 +1,7 @@
 #include "kelp/commit/carry_ranges.h"
 
+#include "kelp/commit/flat_node.h"
+
 namespace kelp::commit::relayout {
 namespace {
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "kelp/commit/flat_node.h"
+
 namespace kelp::commit::relayout {
 namespace {
 

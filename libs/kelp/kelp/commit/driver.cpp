@@ -8,6 +8,7 @@
 
 #include "kelp/commit/apply/focus.h"
 #include "kelp/commit/apply/focus_carry.h"
+#include "kelp/commit/flat_node.h"
 #include "kelp/keys/upkeep.h"
 #include "kelp/commit/driver_reads.h"
 #include "kelp/commit/driver_rows.h"

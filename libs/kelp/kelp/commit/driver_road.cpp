@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "kelp/commit/flat_node.h"
+
 namespace kelp::commit::driver {
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "kelp/commit/flat_node.h"
+#include "kelp/commit/flat_list.h"
 #include "kelp/commit/flatten.h"
 #include "kelp/runtime/virtual/stack_state.h"
 

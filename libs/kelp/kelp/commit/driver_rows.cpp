@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "kelp/commit/flat_node.h"
+
 namespace kelp::commit::driver {
 namespace {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "kelp/commit/flat_node.h"
+#include "kelp/commit/flat_list.h"
 #include "kelp/runtime/virtual/stack_state.h"
 
 namespace kelp::commit::driver {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "kelp/commit/driver.h"
+#include "kelp/commit/flat_node.h"
 #include "kelp/commit/follow_advance.h"
 #include "kelp/commit/scroll_filter.h"
 #include "kelp/commit/scroll_room.h"

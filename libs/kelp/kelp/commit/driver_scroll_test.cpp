@@ -6,6 +6,7 @@
 
 #include "kelp/commit/driver.h"
 #include "kelp/commit/driver_services.h"
+#include "kelp/commit/flat_node.h"
 #include "kelp/el/el.h"
 #include "kelp/runtime/cx.h"
 #include "kelp/runtime/runtime.h"

@@ -3,6 +3,7 @@
 #include "kelp/commit/driver.h"
 #include "kelp/commit/driver_reads.h"
 #include "kelp/commit/driver_scroll.h"
+#include "kelp/commit/flat_node.h"
 #include "kelp/runtime/reads/read_service.h"
 
 namespace kelp::commit::driver {

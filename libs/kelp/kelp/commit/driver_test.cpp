@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/el/edit_state.h"
 #include "kelp/el/el.h"
 #include "kelp/runtime/cx.h"

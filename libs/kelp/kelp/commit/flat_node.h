@@ -12,58 +12,39 @@
 
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "kelp/el/control.h"
-#include "kelp/el/edit_field.h"
-#include "kelp/el/handlers.h"
-#include "kelp/el/paint.h"
+#include "kelp/commit/flat_list.h"
 #include "kelp/el/rc.h"
-#include "kelp/el/text_body.h"
-#include "kelp/el/visual.h"
-#include "kelp/text/para.h"
-#include "kelp_layout/anchor/place.h"
-#include "kelp_motion/store/store.h"
+
+// The records a node shares with its element. A node holds them by reference
+// only, so the phases that read one include its header: the paint properties
+// kelp/commit/node_paint.h, the others their kelp/el/ or kelp/text/ header.
+namespace kelp::el {
+struct ControlRecord;
+struct EditField;
+struct Handlers;
+struct PaintProps;
+struct TextBody;
+struct VisualRecord;
+}  // namespace kelp::el
+namespace kelp::text {
+struct ParaLayout;
+}  // namespace kelp::text
 
 namespace kelp::commit {
 
 using el::Rc;
-// Stable node id: keys every per-node table that outlives a commit (motion
-// tracks, scene nodes, scroll records, text layouts).
-using NodeId = std::uint64_t;
-// Window coordinates, corners: left (x0), top (y0), right (x1), bottom (y1).
-using Rect = kelp_layout::anchor::Rect;
-// A box relative to its parent: x, y, width, height.
-using Frame = kelp_motion::Rect;
-
-// Content insets (padding plus border) in points.
-struct Insets {
-  float left = 0, top = 0, right = 0, bottom = 0;
-  bool operator==(const Insets&) const = default;
-};
-
-// A record a node inherits from the tree above it: the text styles its
-// descendants start from. Compared by value.
-struct NodeContext {
-  std::optional<el::TextStyle> text_style;
-  std::optional<el::TextStyle> second_style;
-  bool operator==(const NodeContext&) const = default;
-};
-
-// The byte range of a node's text that an ellipsis stands for in its shown layout.
-struct TextCut {
-  std::uint32_t start = 0, end = 0;
-  bool operator==(const TextCut&) const = default;
-};
+struct NodeContext;  // kelp/commit/node_context.h
 
 struct FlatNode {
   std::optional<std::uint32_t> parent;  // none for the root of a flattened tree
   std::string key_path;
   std::optional<std::string> key;  // the element's own key
-  el::PaintProps props;            // compared whole by the apply
+  // Absent while every property is at its default; read through
+  // kelp/commit/node_paint.h. Compared whole by the apply.
+  Rc<el::PaintProps> props;
   std::string_view role = "group";
   NodeId id = 0;
   Rc<el::TextBody> text;
@@ -104,20 +85,15 @@ struct FlatNode {
   bool secondary_mark = false;
   bool ime_target = false;  // the input method is told the box when no caret is shown
 
-  const el::VisualRecord* visual_record() const { return visual.get(); }
-  bool has_follow() const { return visual && visual->follow.has_value(); }
-  const std::optional<std::string>& anchor_key() const {
-    static const std::optional<std::string> none;
-    return visual ? visual->anchor.key : none;
-  }
+  const el::VisualRecord* visual_record() const;
+  bool has_follow() const;
+  const std::optional<std::string>& anchor_key() const;
   float width() const { return rect.x1 - rect.x0; }
   float height() const { return rect.y1 - rect.y0; }
 };
 
-using FlatList = std::vector<FlatNode>;
-
 // The node's visual record for changing: created when absent, copied when shared.
-inline el::VisualRecord& visual_mut(FlatNode& node) { return el::visual_mut(node.visual); }
+el::VisualRecord& visual_mut(FlatNode& node);
 
 }  // namespace kelp::commit
 
@@ -127,9 +103,7 @@ struct kelp_layout::anchor::NodeAccess<kelp::commit::FlatNode> {
   using FlatNode = kelp::commit::FlatNode;
   static std::optional<std::uint32_t> parent(const FlatNode& n) { return n.parent; }
   static const std::optional<std::string>& own_key(const FlatNode& n) { return n.key; }
-  static const AnchorSpec* anchor(const FlatNode& n) {
-    return n.visual && n.visual->anchor.key ? &n.visual->anchor : nullptr;
-  }
+  static const AnchorSpec* anchor(const FlatNode& n);
   static float scale(const FlatNode& n) { return n.scale; }
   static bool scale_animated(const FlatNode& n) { return n.scale_tracked; }
   static std::optional<Point> transform_origin(const FlatNode&) { return std::nullopt; }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kelp/commit/node_paint.h"
 #include "kelp/el/el.h"
 
 namespace kelp::commit {
@@ -34,6 +35,33 @@ TEST(FlatNodeVisual, AWriteToARecordOnlyWeaklyObservedMovesItAway) {
   visual_mut(node).label = "y";
   EXPECT_FALSE(observer.lock());
   EXPECT_EQ(node.visual->label, "y");
+}
+
+TEST(FlatNodePaint, AWriteKeepsTheOtherPropertiesAndLeavesOtherHoldersAsTheyWere) {
+  struct Case {
+    const char* name;
+    bool own_record;  // the node carries a record before the write
+    bool shared;      // another node holds the same record
+  };
+  const Case cases[] = {
+      {"no record", false, false},
+      {"own record", true, false},
+      {"shared record", true, true},
+  };
+  const el::Color red{1, 0, 0, 1};
+  for (const Case& c : cases) {
+    FlatNode node;
+    if (c.own_record) paint_mut(node).opacity = 0.5f;
+    FlatNode other;
+    if (c.shared) other = node;
+    const el::PaintProps before = paint_of(node);
+    paint_mut(node).background = red;
+    EXPECT_TRUE(node.props) << c.name;
+    EXPECT_EQ(paint_of(node).background, red) << c.name;
+    EXPECT_EQ(paint_of(node).opacity, before.opacity) << c.name;
+    EXPECT_EQ(paint_of(other).background, before.background) << c.name;
+    EXPECT_EQ(paint_of(other).opacity, c.shared ? before.opacity : kDefaultPaint.opacity) << c.name;
+  }
 }
 
 TEST(ElementRecords, ACopiedElementGetsItsOwnHandlerTableWhenOneIsSet) {

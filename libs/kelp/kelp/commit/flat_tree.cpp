@@ -1,5 +1,7 @@
 #include "kelp/commit/flat_tree.h"
 
+#include "kelp/commit/flat_node.h"
+
 namespace kelp::commit {
 
 bool descends_from(std::span<const FlatNode> nodes, std::uint32_t i, std::uint32_t root) {

@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "kelp/commit/flat_node.h"
+#include "kelp/commit/flat_list.h"
 
 namespace kelp::commit {
 

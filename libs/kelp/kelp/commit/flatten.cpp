@@ -2,9 +2,13 @@
 
 #include <algorithm>
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/commit/image_aspect.h"
 #include "kelp/commit/key_path.h"
+#include "kelp/commit/memo_equal.h"
 #include "kelp/commit/memo_reuse.h"
+#include "kelp/commit/node_context.h"
+#include "kelp/commit/node_paint.h"
 #include "kelp/commit/node_style.h"
 #include "kelp/commit/node_text.h"
 
@@ -202,14 +206,17 @@ FlattenResult flatten(el::El element, const FlattenArgs& args, std::string& path
   if (!element.bindings().empty()) el::visual_mut(visual).bindings = element.bindings();
   if (visual && visual->is_default()) visual = Rc<el::VisualRecord>();
 
-  // 14. The node.
+  // 14. The node; its paint record is left out when every property is at its
+  // default, by the equality the memo compares paint with.
+  Rc<el::PaintProps> paint =
+      node_props_eq(props, kDefaultPaint) ? Rc<el::PaintProps>() : Rc<el::PaintProps>::make(std::move(props));
   const bool row_children =
       direction_of(style) != FlexDirection::Column && direction_of(style) != FlexDirection::ColumnReverse;
   list.push_back(FlatNode{
       .parent = args.parent,
       .key_path = std::move(identity.key_path),
       .key = element.take_key(),
-      .props = std::move(props),
+      .props = std::move(paint),
       .role = element.role(),
       .id = identity.id,
       .text = std::move(text),

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "kelp/commit/flat_node.h"
+#include "kelp/commit/flat_list.h"
 #include "kelp/commit/memo_types.h"
 #include "kelp/el/el.h"
 #include "kelp/pixels/image_sizes.h"

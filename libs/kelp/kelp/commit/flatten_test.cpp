@@ -6,6 +6,10 @@
 #include <limits>
 #include <set>
 
+#include "kelp/commit/flat_node.h"
+#include "kelp/commit/memo_equal.h"
+#include "kelp/commit/node_context.h"
+#include "kelp/commit/node_paint.h"
 #include "kelp/commit/node_text.h"
 #include "kelp/commit/retained.h"
 
@@ -203,6 +207,27 @@ TEST(Flatten, NoVisualRecordForDefaultAttributesAndOneForAnAnchor) {
   EXPECT_FALSE(w.at("kelp-frame/#0").visual);
   ASSERT_TRUE(w.at("kelp-frame/#0/menu").visual);
   EXPECT_EQ(w.at("kelp-frame/#0/menu").anchor_key(), "button");
+}
+
+TEST(Flatten, APaintRecordOnlyForPropertiesAwayFromTheirDefaults) {
+  struct Case {
+    const char* name;
+    El element;
+    bool record;
+  };
+  Case cases[] = {
+      {"plain group", El::group(), false},
+      {"background", El::group().background({0, 0, 1, 1}), true},
+      {"transparent", El::group().opacity(0), true},
+      {"clip only", El::group().clip(), true},
+  };
+  for (Case& c : cases) {
+    const el::PaintProps declared = c.element.paint();
+    Window w;
+    const FlatNode& n = w.commit(std::move(c.element))[1];
+    EXPECT_EQ(static_cast<bool>(n.props), c.record) << c.name;
+    EXPECT_TRUE(node_props_eq(paint_of(n), declared)) << c.name;
+  }
 }
 
 TEST(Flatten, ASecureTextIsMaskedInAPrivateCopy) {

@@ -1,5 +1,9 @@
 #include "kelp/commit/image_aspect.h"
 
+#include "kelp/commit/flat_node.h"
+#include "kelp/commit/node_paint.h"
+#include "kelp/el/visual.h"
+
 namespace kelp::commit::image_aspect {
 namespace {
 
@@ -23,7 +27,7 @@ std::optional<float> take_from_image(const el::Decoration* decoration, kelp_layo
 std::vector<NodeId> refresh(FlatList& nodes, pixels::ImageSizes& sizes) {
   std::vector<NodeId> changed;
   for (FlatNode& n : nodes) {
-    const el::Decoration* d = n.props.decoration.get();
+    const el::Decoration* d = paint_of(n).decoration.get();
     if (!n.visual || !n.visual->image_aspect || d == nullptr || !d->image) continue;
     const float ratio = sizes.aspect_of(d->image->source);
     if (ratio == *n.visual->image_aspect) continue;

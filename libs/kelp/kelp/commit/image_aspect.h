@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "kelp/commit/flat_node.h"
+#include "kelp/commit/flat_list.h"
 #include "kelp/el/paint.h"
 #include "kelp/pixels/image_sizes.h"
 #include "kelp_layout/style/convert.h"

@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/commit/retained.h"
 
 namespace kelp::commit {

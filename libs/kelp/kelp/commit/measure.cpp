@@ -6,6 +6,7 @@
 
 #include "base/fatal.h"
 #include "kelp/commit/key_path.h"
+#include "kelp/commit/node_paint.h"
 #include "kelp/commit/remount/build_row.h"
 #include "kelp/commit/retained.h"
 #include "kelp/commit/selection_rows.h"
@@ -312,7 +313,7 @@ bool previous_row_shifted(const ViewCx& cx, std::string_view path) {
   const FlatList& list = cx.retained.list;
   for (std::uint32_t i = *stack + 1; i < list.size() && list[i].parent && *list[i].parent >= *stack; ++i) {
     if (*list[i].parent != *stack) continue;
-    if (list[i].props.offset[0] != 0.0f || list[i].props.offset[1] != 0.0f) return true;
+    if (paint_of(list[i]).offset[0] != 0.0f || paint_of(list[i]).offset[1] != 0.0f) return true;
   }
   return false;
 }

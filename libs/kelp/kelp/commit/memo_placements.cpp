@@ -1,5 +1,6 @@
 #include "kelp/commit/memo_placements.h"
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/memo/memo_table.h"
 
 namespace kelp::commit {

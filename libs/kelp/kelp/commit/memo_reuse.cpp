@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "base/fatal.h"
+#include "kelp/commit/flat_node.h"
 #include "kelp/commit/key_path.h"
 
 namespace kelp::commit::memo_reuse {

@@ -7,6 +7,7 @@
 
 #include <limits>
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/commit/retained.h"
 #include "kelp/memo/memo_table.h"
 

@@ -9,10 +9,14 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "kelp/commit/flat_node.h"
+#include "kelp/commit/flat_list.h"
 #include "kelp/el/color.h"
+#include "kelp/el/rc.h"
 
 namespace kelp::commit {
+
+using el::Rc;
+struct NodeContext;  // kelp/commit/node_context.h
 
 // What a memoised subtree inherits from above it. Two environments are equal
 // when every field is: the context by value, floats by value (a NaN is never

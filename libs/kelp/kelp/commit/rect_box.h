@@ -2,7 +2,8 @@
 // A node rectangle given by its corners, as the element box (corner and size)
 // that element handlers and selections use.
 
-#include "kelp/commit/flat_node.h"
+#include "kelp/commit/flat_list.h"
+#include "kelp/el/handler_args.h"
 #include "kelp/el/shape.h"
 
 namespace kelp::commit {

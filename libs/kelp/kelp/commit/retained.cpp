@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/memo/memo_table.h"
 
 namespace kelp::commit {

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "kelp/commit/flat_node.h"
+#include "kelp/el/visual.h"
+
 namespace kelp::commit {
 
 ScrollRoom scroll_room(std::span<const FlatNode> nodes, std::size_t i) {

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <span>
 
-#include "kelp/commit/flat_node.h"
+#include "kelp/commit/flat_list.h"
 
 namespace kelp::commit {
 

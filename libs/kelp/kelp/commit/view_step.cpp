@@ -3,6 +3,7 @@
 #include <limits>
 #include <utility>
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/commit/measure.h"
 #include "kelp/commit/memo_reuse.h"
 #include "kelp/runtime/timing/phase_timer.h"

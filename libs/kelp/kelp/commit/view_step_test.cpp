@@ -5,6 +5,7 @@
 #include <set>
 
 #include "kelp/commit/measure.h"
+#include "kelp/commit/node_paint.h"
 #include "kelp/commit/testing/box_phase.h"
 
 namespace kelp::commit {
@@ -258,7 +259,7 @@ TEST(ViewStep, ChangedKeysKeepTheVisibleRowInPlaceUnlessOnlyTheirOrderChanged) {
     const float shown_before = w.at(anchor).rect.y0 - w.at("kelp-frame/scroller").rect.y0 - 400.0f;
     if (c.row_dragged) {
       for (FlatNode& n : w.retained.list) {
-        if (n.key_path == "kelp-frame/scroller/rows/r12") n.props.offset = {0, 6};
+        if (n.key_path == "kelp-frame/scroller/rows/r12") paint_mut(n).offset = {0, 6};
       }
     }
     if (c.insert_first) {

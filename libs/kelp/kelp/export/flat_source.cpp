@@ -1,5 +1,6 @@
 #include "kelp/export/flat_source.h"
 
+#include "kelp/commit/node_paint.h"
 #include "kelp/runtime/leaving.h"
 #include "kelp/runtime/runtime.h"
 
@@ -15,7 +16,7 @@ SourceNode source_node(const commit::FlatNode& n, const kelp_layout::store::Layo
       .role = n.role,
       .text = n.text,  // a hidden secure text is already its mask here
       .has_edit = static_cast<bool>(n.edit),
-      .paint = n.props,
+      .paint = commit::paint_of(n),
       .visual = {.label = n.visual ? n.visual->label : std::nullopt},
       .style = store.node(n.layout_slot).style.expand(),
       .rect = {.left = n.rect.x0, .top = n.rect.y0, .right = n.rect.x1, .bottom = n.rect.y1},

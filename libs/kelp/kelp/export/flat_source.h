@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "kelp/commit/flat_node.h"
+#include "kelp/commit/flat_list.h"
 #include "kelp/export/static_element.h"
 #include "kelp_layout/store.h"
 

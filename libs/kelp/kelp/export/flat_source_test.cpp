@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "kelp/commit/driver_services.h"
+#include "kelp/commit/flat_node.h"
 #include "kelp/el/edit_state.h"
 #include "kelp/el/el.h"
 #include "kelp/export/el_source.h"

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/fields/field_scrolls.h"
 #include "kelp/keys/node_facts.h"
 #include "kelp/runtime/runtime.h"

@@ -8,7 +8,8 @@
 #include <optional>
 #include <span>
 
-#include "kelp/commit/flat_node.h"
+#include "kelp/commit/flat_list.h"
+#include "kelp/el/edit_state.h"
 #include "kelp/el/handler_args.h"
 
 namespace kelp::runtime {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/fields/field_scrolls.h"
 #include "kelp/fields/field_tree_fixture.h"
 #include "kelp/runtime/runtime.h"

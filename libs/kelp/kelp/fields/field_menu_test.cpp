@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/fields/field_scrolls.h"
 #include "kelp/fields/field_tree_fixture.h"
 #include "kelp/keys/dispatch.h"

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/fields/cluster_at_point.h"
 #include "kelp/fields/edit_ops.h"
 #include "kelp/fields/field_scrolls.h"

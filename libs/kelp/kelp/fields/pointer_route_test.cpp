@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/fields/field_scrolls.h"
 #include "kelp/fields/field_tree_fixture.h"
 #include "kelp/keys/dispatch.h"

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/fields/field_tree_fixture.h"
 #include "kelp/keys/dispatch.h"
 

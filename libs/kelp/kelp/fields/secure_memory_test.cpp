@@ -19,6 +19,7 @@
 #include <new>
 #include <string_view>
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/el/el.h"
 #include "kelp/el/text_spec.h"
 #include "kelp/fields/field_tree_fixture.h"

@@ -4,6 +4,11 @@
 #include <string>
 
 #include "base/fatal.h"
+#include "kelp/commit/flat_node.h"
+#include "kelp/el/control.h"
+#include "kelp/el/edit_field.h"
+#include "kelp/el/handlers.h"
+#include "kelp/el/text_body.h"
 
 namespace kelp::input::hit {
 namespace {

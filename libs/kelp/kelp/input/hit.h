@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "kelp/commit/flat_node.h"
+#include "kelp/commit/flat_list.h"
 #include "kelp/el/shape.h"
 #include "kelp/input/painted.h"
 

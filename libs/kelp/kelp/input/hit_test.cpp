@@ -6,6 +6,11 @@
 #include <numbers>
 #include <unordered_set>
 
+#include "kelp/commit/flat_node.h"
+#include "kelp/el/edit_field.h"
+#include "kelp/el/handlers.h"
+#include "kelp/el/text_body.h"
+
 namespace kelp::input {
 namespace {
 

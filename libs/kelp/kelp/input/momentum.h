@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "kelp/commit/flat_node.h"
+#include "kelp/commit/flat_list.h"
 
 namespace kelp::input {
 

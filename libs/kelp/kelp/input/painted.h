@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "kelp/commit/flat_node.h"
+#include "kelp/commit/flat_list.h"
 #include "kelp/el/handler_args.h"
 #include "kelp/draw/instance.h"
 #include "kelp/runtime/reads/paint_entry.h"

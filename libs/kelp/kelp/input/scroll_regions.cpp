@@ -2,6 +2,9 @@
 
 #include <vector>
 
+#include "kelp/commit/flat_node.h"
+#include "kelp/el/visual.h"
+
 namespace kelp::input::hit {
 namespace {
 

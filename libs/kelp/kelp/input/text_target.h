@@ -11,6 +11,9 @@
 #include "kelp/el/handlers.h"
 #include "kelp/input/hit.h"
 
+namespace kelp::el {
+struct EditField;
+}  // namespace kelp::el
 namespace kelp::runtime {
 class Runtime;
 }  // namespace kelp::runtime

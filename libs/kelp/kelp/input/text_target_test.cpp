@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/text/text_cx.h"
 

@@ -1,5 +1,6 @@
 #include "kelp/input/view.h"
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/keys/exit_mask.h"
 #include "kelp/keys/focus.h"
 #include "kelp/runtime/runtime.h"

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/keys/focus.h"
 #include "kelp/keys/handler_chain.h"
 #include "kelp/keys/node_facts.h"

@@ -1,5 +1,6 @@
 #include "kelp/keys/exit_mask.h"
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/keys/node_facts.h"
 #include "kelp/runtime/runtime.h"
 

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "kelp/commit/node_paint.h"
 #include "kelp/el/wipe.h"
 #include "kelp/input/hover/looks.h"
 #include "kelp/input/keyboard/raw_key.h"
@@ -26,7 +27,7 @@ constexpr std::string_view kCaptionKey = "kelp-caption";
 
 bool ancestors_visible(const runtime::Runtime& rt, const FlatNode& n) {
   for (std::optional<std::uint32_t> p = n.parent; p; p = keys::node_at(rt.nodes, *p).parent) {
-    if (!(keys::node_at(rt.nodes, *p).props.opacity > 0.0f)) return false;
+    if (!(paint_of(keys::node_at(rt.nodes, *p)).opacity > 0.0f)) return false;
   }
   return true;
 }
@@ -177,7 +178,7 @@ bool is_focusable(const runtime::Runtime& rt, std::uint32_t node) {
   const FlatNode& n = keys::node_at(rt.nodes, node);
   if (!ancestors_visible(rt, n) || n.hidden) return false;
   if (!inside_modal(rt, node) || exit_mask::is_exiting(rt, node)) return false;
-  return n.props.opacity > 0.0f && n.width() > 0.0f && n.height() > 0.0f;
+  return paint_of(n).opacity > 0.0f && n.width() > 0.0f && n.height() > 0.0f;
 }
 
 void refresh_modal_mask(runtime::Runtime& rt) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "kelp/commit/node_paint.h"
 #include "kelp/keys/exit_mask.h"
 #include "kelp/keys/key_tree_fixture.h"
 
@@ -113,8 +114,8 @@ TEST(Focusable, VisibleBoxNotHiddenNotLeavingInsideTheModal) {
   };
   const std::vector<Case> cases = {
       {"plain", [](KeyTree&) {}, true},
-      {"ancestor at opacity 0", [](KeyTree& t) { t.rt->nodes[0].props.opacity = 0; }, false},
-      {"own opacity 0", [](KeyTree& t) { t.rt->nodes[2].props.opacity = 0; }, false},
+      {"ancestor at opacity 0", [](KeyTree& t) { paint_mut(t.rt->nodes[0]).opacity = 0; }, false},
+      {"own opacity 0", [](KeyTree& t) { paint_mut(t.rt->nodes[2]).opacity = 0; }, false},
       {"hidden", [](KeyTree& t) { t.rt->nodes[2].hidden = true; }, false},
       {"zero width", [](KeyTree& t) { t.rt->nodes[2].rect.x1 = 0; }, false},
       {"leaving ancestor", [](KeyTree& t) { t.rt->motion->begin_exit(t.rt->nodes[1].id); }, false},

@@ -1,5 +1,6 @@
 #include "kelp/keys/handler_chain.h"
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/keys/exit_mask.h"
 #include "kelp/keys/focus.h"
 #include "kelp/keys/node_facts.h"

@@ -6,6 +6,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/el/wipe.h"
 #include "kelp/input/queue.h"
 #include "kelp/keys/dispatch.h"

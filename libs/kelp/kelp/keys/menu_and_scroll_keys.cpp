@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/fields/field_menu.h"
 #include "kelp/input/hit.h"
 #include "kelp/input/view.h"

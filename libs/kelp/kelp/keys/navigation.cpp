@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/keys/focus.h"
 #include "kelp/keys/node_facts.h"
 #include "kelp/keys/tab_order.h"

@@ -3,6 +3,10 @@
 #include <string>
 
 #include "base/fatal.h"
+#include "kelp/commit/flat_node.h"
+#include "kelp/el/control.h"
+#include "kelp/el/edit_field.h"
+#include "kelp/el/handlers.h"
 
 namespace kelp::keys {
 

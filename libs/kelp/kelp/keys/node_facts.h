@@ -8,7 +8,12 @@
 #include <span>
 #include <string_view>
 
-#include "kelp/commit/flat_node.h"
+#include "kelp/commit/flat_list.h"
+
+namespace kelp::el {
+struct ControlRecord;
+struct Handlers;
+}  // namespace kelp::el
 
 namespace kelp::keys {
 

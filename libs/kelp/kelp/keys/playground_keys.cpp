@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/keys/focus.h"
 #include "kelp/runtime/playground/runtime_staging.h"
 #include "kelp/runtime/playground/staging.h"

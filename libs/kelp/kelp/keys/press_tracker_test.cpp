@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/keys/dispatch.h"
 #include "kelp/keys/focus.h"
 #include "kelp/keys/key_tree_fixture.h"

@@ -2,6 +2,7 @@
 
 #include "kelp/keys/secondary_button.h"
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/input/dispatch/lookup.h"
 #include "kelp/input/hover/hover.h"
 #include "kelp/input/pointer/pointer.h"

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/input/testing/window.h"
 #include "kelp/popup/queue.h"
 #include "kelp/text/decorations.h"

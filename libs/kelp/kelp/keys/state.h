@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "kelp/commit/flat_node.h"
+#include "kelp/commit/flat_list.h"
 #include "kelp/el/handler_args.h"
 #include "kelp/el/states.h"
 #include "kelp/keys/retained_map.h"

@@ -6,6 +6,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/el/case_transform.h"
 #include "kelp/keys/focus.h"
 #include "kelp/keys/node_facts.h"

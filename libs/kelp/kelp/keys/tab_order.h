@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kelp/commit/flat_node.h"
+#include "kelp/commit/flat_list.h"
 #include "kelp/runtime/tx.h"
 
 namespace kelp::runtime {

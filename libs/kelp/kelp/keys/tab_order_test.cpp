@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/keys/dispatch.h"
 #include "kelp/keys/key_tree_fixture.h"
 

@@ -1,5 +1,6 @@
 #include "kelp/keys/turn.h"
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/keys/focus.h"
 #include "kelp/runtime/runtime.h"
 

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/input/dispatch/lookup.h"
 #include "kelp/input/hit.h"
 #include "kelp/input/pointer/pointer.h"

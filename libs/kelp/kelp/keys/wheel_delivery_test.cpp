@@ -6,6 +6,7 @@
 
 #include <map>
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/input/dispatch/dispatch.h"
 #include "kelp/input/testing/window.h"
 #include "kelp/keys/gesture_entry.h"

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/input/hover/hover.h"
 #include "kelp/input/keyboard/key_entry.h"
 #include "kelp/input/pointer/queue.h"

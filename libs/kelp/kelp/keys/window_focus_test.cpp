@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/input/pointer/pointer.h"
 #include "kelp/input/queue.h"
 #include "kelp/input/testing/window.h"

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/fatal.h"
+#include "kelp/commit/node_paint.h"
 #include "kelp/keys/exit_mask.h"
 #include "kelp/paint/build/colours.h"
 #include "kelp/runtime/runtime.h"
@@ -66,7 +67,7 @@ float effective_opacity(const runtime::Runtime& rt, std::uint32_t index) {
     if (*i >= rt.nodes.size()) base::fatal("parent index outside the flat node list");
     const commit::FlatNode& n = rt.nodes[*i];
     const auto r = rt.motion->resolved(n.id);
-    o *= r ? r->opacity : n.props.opacity;
+    o *= r ? r->opacity : paint_of(n).opacity;
   }
   return o;
 }
@@ -92,7 +93,7 @@ std::uint16_t flag_word(const el::Decoration& d) {
 std::uint16_t inherited_flags(const runtime::Runtime& rt, std::uint32_t index) {
   std::uint16_t f = 0;
   for (std::optional<std::uint32_t> i = index; i; i = rt.nodes[*i].parent) {
-    if (const el::Decoration* d = rt.nodes[*i].props.decoration.get()) f |= flag_word(*d);
+    if (const el::Decoration* d = paint_of(rt.nodes[*i]).decoration.get()) f |= flag_word(*d);
   }
   return f;
 }
@@ -132,8 +133,8 @@ PaintSample sample(const runtime::Runtime& rt, std::uint32_t index) {
   const float opacity = effective_opacity(rt, index);
   PaintSample s{.index = index, .flags = inherited_flags(rt, index), .node_byte = n.inert ? std::uint8_t{1} : std::uint8_t{0}};
   // Fill under the state overlay: hover, then press over it.
-  const StateLayer hover = state_layer(scene, n.id, n.props.further_colors[0], props::hover_colour, props::hover);
-  const StateLayer press = state_layer(scene, n.id, n.props.further_colors[1], props::press_colour, props::press);
+  const StateLayer hover = state_layer(scene, n.id, paint_of(n).further_colors[0], props::hover_colour, props::hover);
+  const StateLayer press = state_layer(scene, n.id, paint_of(n).further_colors[1], props::press_colour, props::press);
   s.hover = hover.amount;
   s.press = press.amount;
   std::optional<el::Color> overlay = hover.overlay;
@@ -141,16 +142,16 @@ PaintSample sample(const runtime::Runtime& rt, std::uint32_t index) {
     const el::Color o = over(*press.overlay, overlay.value_or(el::Color{}));
     overlay = o.a > transparent_limit ? std::optional(o) : std::nullopt;
   }
-  el::Color fill = tracked(scene, n.id, props::fill, n.props.background);
+  el::Color fill = tracked(scene, n.id, props::fill, paint_of(n).background);
   if (overlay) fill = over(*overlay, fill);
   if (!(fill.a > transparent_limit)) fill = {};
   s.fill = faded(fill, opacity);
-  s.border_width = n.props.border_width;
-  if (n.props.border_width > 0) s.border = faded(tracked(scene, n.id, props::border, n.props.border_color), opacity);
+  s.border_width = paint_of(n).border_width;
+  if (paint_of(n).border_width > 0) s.border = faded(tracked(scene, n.id, props::border, paint_of(n).border_color), opacity);
   if (n.text) s.text = faded(tracked(scene, n.id, props::text, n.text->color), opacity);
   if (const auto r = scene.resolved(n.id)) s.scene_value = r->opacity;
   s.node_value = scene.presence_state(n.id).second;
-  if (const el::Decoration* d = n.props.decoration.get()) {
+  if (const el::Decoration* d = paint_of(n).decoration.get()) {
     sample_shadow(scene, n, *d, opacity, s);
     sample_gradient(scene, n, *d, opacity, s);
     if (d->outline && d->outline->width > 0) s.outline = tracked(scene, n.id, props::outline, d->outline->color);

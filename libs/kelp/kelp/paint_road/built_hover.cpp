@@ -1,5 +1,6 @@
 #include "kelp/paint_road/built_hover.h"
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/input/hover/hover.h"
 #include "kelp/input/hover/looks.h"
 #include "kelp/paint_road/painted_input.h"

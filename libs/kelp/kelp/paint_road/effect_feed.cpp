@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/commit/text/body_layout.h"
 #include "kelp/fields/field_scrolls.h"
 #include "kelp/paint/build/help_bubble.h"

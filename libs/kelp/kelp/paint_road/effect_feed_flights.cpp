@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/paint/build/build.h"
 
 namespace kelp::paint_road {

@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/el/el.h"
 #include "kelp/paint_road/paint_service.h"
 #include "kelp/paint_road/window_services.h"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kelp/commit/node_paint.h"
 #include "kelp/commit/text/body_layout.h"
 #include "kelp/paint/build/colours.h"
 #include "kelp/paint/field_view.h"
@@ -25,7 +26,7 @@ paint::ContentNode content_node(const commit::FlatNode& n, const paint::TextCont
   paint::ContentNode out{.image = image ? &*image : nullptr, .text = text};
   // While its colour moves, a text or an icon is drawn in the colour it has reached.
   if (scene && paint::has_live_track(*scene, n.id, kTextColor)) out.live_text_color = scene->color(n.id, kTextColor);
-  const el::Decoration* d = n.props.decoration.get();
+  const el::Decoration* d = paint_of(n).decoration.get();
   if (!d) return out;
   out.shape = d->shape.get();
   if (!d->icon) return out;
@@ -128,7 +129,7 @@ void NodeContent::paint(std::size_t node, const paint::ContentContext& context,
     }
   }
   image_.reset();
-  const el::Decoration* d = n.props.decoration.get();
+  const el::Decoration* d = paint_of(n).decoration.get();
   if (images_ && d && d->image) image_ = images_->image_of(*d->image);
   frame_.instances = &out;
   const std::size_t before = out.size();

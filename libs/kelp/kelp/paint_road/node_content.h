@@ -11,7 +11,7 @@
 #include <span>
 #include <vector>
 
-#include "kelp/commit/flat_node.h"
+#include "kelp/commit/flat_list.h"
 #include "kelp/paint/build/content.h"
 #include "kelp/paint/content.h"
 #include "kelp/paint/text_content.h"

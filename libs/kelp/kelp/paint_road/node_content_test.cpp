@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kelp/commit/node_paint.h"
 #include "kelp/paint/build/build.h"
 #include "kelp/text/icon.h"
 #include "kelp/text/layout.h"
@@ -79,8 +80,8 @@ struct View {
     return nodes.back();
   }
   static el::Decoration& decoration(commit::FlatNode& n) {
-    if (!n.props.decoration) n.props.decoration = el::Rc<el::Decoration>::make({});
-    return n.props.decoration.make_mut();
+    if (!paint_of(n).decoration) paint_mut(n).decoration = el::Rc<el::Decoration>::make({});
+    return paint_mut(n).decoration.make_mut();
   }
 };
 

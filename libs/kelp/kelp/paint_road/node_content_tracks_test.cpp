@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "kelp/commit/apply/motion/motion_fixture.h"
+#include "kelp/commit/node_paint.h"
 #include "kelp/paint/build/build.h"
 #include "kelp/paint/build/colours.h"
 #include "kelp/paint_road/node_content.h"
@@ -40,9 +41,9 @@ commit::FlatList row_list(float turn, el::Color bottom, el::Color tint = kBlue) 
   row.rect = {10, 10, 42, 42};
   row.spring_duration = 0.4f;
   row.spring_bounce = 0.2f;
-  row.props.border_width = 2;
-  row.props.border_color = kRed;
-  el::Decoration& d = row.props.decoration.make_mut();
+  paint_mut(row).border_width = 2;
+  paint_mut(row).border_color = kRed;
+  el::Decoration& d = paint_mut(row).decoration.make_mut();
   d.icon = &kSquare;
   d.icon_tint = tint;
   d.icon_turn = turn;

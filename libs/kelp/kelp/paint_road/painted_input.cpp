@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kelp/commit/flat_node.h"
+
 namespace kelp::paint_road {
 
 namespace {

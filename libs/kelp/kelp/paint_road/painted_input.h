@@ -5,7 +5,7 @@
 #include <span>
 
 #include "kelp/commit/apply/unseen.h"
-#include "kelp/commit/flat_node.h"
+#include "kelp/commit/flat_list.h"
 #include "kelp/input/painted.h"
 #include "kelp/paint/build/build.h"
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/quoted.h"
+#include "kelp/commit/flat_node.h"
 #include "kelp/popup/field_action.h"
 #include "kelp/runtime/interaction/runtime_keys.h"
 #include "kelp/runtime/leaving.h"

@@ -1,5 +1,6 @@
 #include "kelp/runtime/leaving.h"
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/runtime/runtime.h"
 
 namespace kelp::runtime {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "kelp/commit/flat_node.h"
+#include "kelp/el/visual.h"
 #include "kelp_layout/keys/path_match.h"
 
 namespace kelp::runtime::scroll_requests {

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kelp/commit/flat_node.h"
+#include "kelp/commit/flat_list.h"
 #include "kelp/el/handler_args.h"
 #include "kelp/runtime/scroll_requests_pending.h"
 #include "kelp/runtime/tx.h"

@@ -4,7 +4,9 @@
 
 #include <map>
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/commit/testing/flat_nodes.h"
+#include "kelp/el/visual.h"
 
 namespace kelp::runtime::scroll_requests {
 namespace {

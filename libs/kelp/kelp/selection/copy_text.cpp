@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "base/fatal.h"
+#include "kelp/commit/flat_node.h"
+#include "kelp/el/handlers.h"
+#include "kelp/el/text_body.h"
 
 namespace kelp::selection {
 namespace {

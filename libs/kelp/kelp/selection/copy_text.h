@@ -13,6 +13,10 @@
 
 #include "kelp/selection/selectable.h"
 
+namespace kelp::el {
+struct TextBody;
+}  // namespace kelp::el
+
 namespace kelp::selection {
 
 // The piece of node `i` for [start, end); its key path relative to `base`

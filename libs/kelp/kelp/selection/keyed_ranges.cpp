@@ -1,5 +1,7 @@
 #include "kelp/selection/keyed_ranges.h"
 
+#include "kelp/commit/flat_node.h"
+
 namespace kelp::selection {
 
 std::vector<runtime::SelectedRange> keyed_ranges(const input::HitView& v, std::span<const SelectedRange> ranges) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/commit/text/body_layout.h"
 #include "kelp/input/dispatch/lookup.h"
 #include "kelp/input/view.h"

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kelp/commit/flat_node.h"
+#include "kelp/commit/flat_list.h"
 #include "kelp/input/hit.h"
 #include "kelp/paint/link_looks.h"
 #include "kelp/runtime/tx.h"

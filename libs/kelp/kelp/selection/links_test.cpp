@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/input/pointer/pointer.h"
 #include "kelp/input/testing/window.h"
 #include "kelp/input/view.h"

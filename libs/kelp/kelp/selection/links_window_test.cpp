@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/input/view.h"
 #include "kelp/platform/testing/fake_input.h"
 #include "kelp/popup/host.h"

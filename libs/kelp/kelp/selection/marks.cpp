@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/commit/rect_box.h"
+#include "kelp/el/text_body.h"
 #include "kelp/selection/key_scope.h"
 #include "kelp/selection/rects.h"
 

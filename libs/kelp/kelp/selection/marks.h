@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kelp/commit/flat_node.h"
+#include "kelp/commit/flat_list.h"
 #include "kelp/runtime/index/flat_keys.h"
 #include "kelp/runtime/reads/read_scene.h"
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "kelp/commit/flat_node.h"
+#include "kelp/el/handlers.h"
 #include "kelp/selection/copy_text.h"
 #include "kelp/selection/key_scope.h"
 

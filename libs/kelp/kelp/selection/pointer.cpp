@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/input/view.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/selection/rows/frame.h"

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "kelp/input/pointer/pointer.h"
+#include "kelp/commit/flat_node.h"
 #include "kelp/input/testing/window.h"
 #include "kelp/input/view.h"
 #include "kelp/keys/dispatch.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <variant>
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/commit/flat_tree.h"
 #include "kelp/input/view.h"
 #include "kelp/runtime/index/flat_keys.h"

@@ -1,5 +1,6 @@
 #include "kelp/selection/select_all.h"
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/selection/settle.h"
 
 namespace kelp::selection {

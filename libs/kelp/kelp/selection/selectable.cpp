@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/commit/flat_tree.h"
+#include "kelp/el/text_body.h"
 #include "kelp/selection/key_scope.h"
 
 namespace kelp::selection {
@@ -67,6 +69,8 @@ std::optional<SelectionPoint> point_for_key(const input::HitView& v, std::string
 }
 
 OrderKey point_order(SelectionPoint p) { return {2ull * p.node, 0, 0}; }
+
+std::string_view point_key(const input::HitView& v, SelectionPoint p) { return v.nodes[p.node].key_path; }
 
 std::optional<std::string_view> point_scope(const input::HitView& v, SelectionPoint p) {
   const std::optional<std::uint32_t> s = scope_node(v, p.node);

@@ -58,7 +58,7 @@ std::optional<SelectionPoint> anchor_point(const Doc& d);
 std::optional<SelectionPoint> focus_point(const Doc& d, std::optional<SelectionPoint> anchor);
 OrderKey point_order(SelectionPoint p);
 std::optional<std::string_view> point_scope(const input::HitView& v, SelectionPoint p);
-inline std::string_view point_key(const input::HitView& v, SelectionPoint p) { return v.nodes[p.node].key_path; }
+std::string_view point_key(const input::HitView& v, SelectionPoint p);
 inline std::string_view point_text(const input::HitView& v, SelectionPoint p) { return node_text(v, p.node); }
 
 std::vector<SelectedRange> selected_ranges(const Doc& d);

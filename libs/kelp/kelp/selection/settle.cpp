@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "kelp/commit/flat_node.h"
+
 namespace kelp::selection {
 namespace {
 

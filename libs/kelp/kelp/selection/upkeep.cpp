@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/selection/key_scope.h"
 #include "kelp/selection/settle.h"
 

@@ -24,6 +24,7 @@
 #include "kelp/a11y/atspi/testing/desktop.h"
 #include "kelp/a11y/atspi/vocabulary.h"
 #include "kelp/a11y/testing/window.h"
+#include "kelp/commit/flat_node.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/windows/accessibility.h"
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kelp/a11y/testing/window.h"
+#include "kelp/commit/flat_node.h"
 #include "kelp/runtime/runtime.h"
 
 namespace kelp::windows::accessibility {

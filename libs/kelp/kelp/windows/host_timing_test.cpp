@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/runtime/interaction/step.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/runtime/testing/watched_services.h"

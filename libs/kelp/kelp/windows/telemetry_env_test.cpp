@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/platform/testing/fake_input.h"
 #include "kelp/runtime/interaction/step.h"
 #include "kelp/windows/testing/window_run.h"

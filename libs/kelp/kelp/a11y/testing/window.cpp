@@ -4,6 +4,7 @@
 
 #include "base/fatal.h"
 #include "kelp/a11y/tree.h"
+#include "kelp/commit/flat_node.h"
 #include "kelp/el/el.h"
 #include "kelp/paint_road/window_services.h"
 #include "kelp/runtime/runtime.h"

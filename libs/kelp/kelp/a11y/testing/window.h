@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "kelp/commit/flat_node.h"
+#include "kelp/commit/flat_list.h"
 #include "kelp/el/edit_state.h"
 #include "kelp/el/el.h"
 

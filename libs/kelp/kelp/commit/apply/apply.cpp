@@ -1,6 +1,7 @@
 #include "kelp/commit/apply/apply.h"
 
 #include "kelp/commit/apply/apply_run.h"
+#include "kelp/commit/flat_node.h"
 #include "kelp/runtime/timing/phase_timer.h"
 
 namespace kelp::commit::apply {

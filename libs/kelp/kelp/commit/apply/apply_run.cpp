@@ -13,6 +13,7 @@
 #include "kelp/commit/apply/unseen.h"
 #include "kelp/commit/apply/window_chrome.h"
 #include "kelp/commit/apply/window_fit.h"
+#include "kelp/commit/flat_node.h"
 #include "kelp/runtime/cache_layer_trim.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/text/layout.h"

@@ -16,7 +16,7 @@
 #include "kelp/commit/apply/reused_spans.h"
 #include "kelp/commit/apply/unseen.h"
 #include "kelp/commit/apply/window_fit.h"
-#include "kelp/commit/flat_node.h"
+#include "kelp/commit/flat_list.h"
 #include "kelp/commit/view_cx.h"
 #include "kelp/runtime/chrome.h"
 #include "kelp/runtime/list_summary.h"

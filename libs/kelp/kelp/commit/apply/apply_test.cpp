@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "kelp/commit/flatten.h"
+#include "kelp/commit/node_paint.h"
 #include "kelp/runtime/cache_layer_trim.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/runtime/services_minimal.h"
@@ -65,7 +66,7 @@ FlatList column(float width, float shift) {
     if (i > 0) nodes[i].parent = 0;
     nodes[i].frame = {0, 20.0f * static_cast<float>(i) + (i > 0 ? shift : 0), i == 0 ? width : 100.0f, 20};
   }
-  nodes[0].props.decoration.make_mut().landing_hold = true;
+  paint_mut(nodes[0]).decoration.make_mut().landing_hold = true;
   return nodes;
 }
 
@@ -228,7 +229,7 @@ TEST(Apply, ThePaintOrderIsWorkedOutOnlyWhenSomethingReordersTheList) {
   };
   const Case cases[] = {
       {"plain", false, [](FlatList&) {}, {}},
-      {"top-layer row", false, [](FlatList& n) { n[1].props.decoration.make_mut().top_layer = true; }, {0, 2, 3, 1}},
+      {"top-layer row", false, [](FlatList& n) { paint_mut(n[1]).decoration.make_mut().top_layer = true; }, {0, 2, 3, 1}},
       {"early row under the reorder switch", true, [](FlatList& n) { visual_mut(n[3]).order_kind = 2; }, {0, 3, 1, 2}},
   };
   for (const Case& c : cases) {
@@ -287,7 +288,7 @@ TEST(Apply, ThePaintPassTrimsItsRetainedLayersAfterEachApply) {
   ApplyState state;
   MotionSteps none;
   FlatList cached = column(200, 0);
-  cached[2].props.decoration.make_mut().cache_root = true;
+  paint_mut(cached[2]).decoration.make_mut().cache_root = true;
   apply(rt, retained, state, {.flat = {.list = std::move(cached)}}, runtime::Tx{}, none);
   apply(rt, retained, state, {.flat = {.list = column(200, 0)}}, runtime::Tx{}, none);
   EXPECT_EQ(calls, (std::vector<bool>{true, false}));

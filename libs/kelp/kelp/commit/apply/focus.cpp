@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "kelp/commit/flat_tree.h"
+#include "kelp/commit/node_paint.h"
 #include "kelp/input/pointer/press_upkeep.h"
 #include "kelp/keys/focus.h"
 #include "kelp/keys/tab_order.h"
@@ -73,9 +74,9 @@ bool prefers_focus(const FlatNode& n) { return n.interaction && n.interaction->p
 
 bool eligible(const FlatList& nodes, std::size_t i) {
   const FlatNode& n = nodes.at(i);
-  if (n.inert || !(n.props.opacity > 0) || !(n.frame.width > 0) || !(n.frame.height > 0)) return false;
+  if (n.inert || !(paint_of(n).opacity > 0) || !(n.frame.width > 0) || !(n.frame.height > 0)) return false;
   for (auto p = n.parent; p; p = nodes.at(*p).parent)
-    if (!(nodes[*p].props.opacity > 0)) return false;
+    if (!(paint_of(nodes[*p]).opacity > 0)) return false;
   return true;
 }
 

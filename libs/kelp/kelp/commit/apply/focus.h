@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "kelp/commit/apply/apply_state.h"
-#include "kelp/commit/flat_node.h"
+#include "kelp/commit/flat_list.h"
 
 namespace kelp::runtime {
 class Runtime;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "kelp/commit/apply/focus.h"
+#include "kelp/commit/flat_node.h"
 #include "kelp/commit/flat_tree.h"
 #include "kelp/input/pointer/press_upkeep.h"
 #include "kelp/keys/exit_mask.h"

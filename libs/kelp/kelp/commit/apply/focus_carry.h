@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "kelp/commit/flat_node.h"
+#include "kelp/commit/flat_list.h"
 #include "kelp/commit/sibling_keys.h"
 
 namespace kelp::runtime {

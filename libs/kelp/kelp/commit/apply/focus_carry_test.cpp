@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "kelp/commit/flat_node.h"
+
 namespace kelp::commit::apply {
 namespace {
 

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "kelp/commit/apply/node_lookup.h"
+#include "kelp/commit/node_paint.h"
 #include "kelp/runtime/motion/landing_hold.h"
 
 namespace kelp::commit::apply {
@@ -14,7 +15,7 @@ std::optional<kelp_motion::Rect> frame_value(const kelp_motion::Scene& scene, No
   return scene.rect(id, kelp_motion::prop::Frame);
 }
 
-bool holds_option(const FlatNode& n) { return n.props.decoration && n.props.decoration->landing_hold; }
+bool holds_option(const FlatNode& n) { return paint_of(n).decoration && paint_of(n).decoration->landing_hold; }
 
 bool was_visible(std::span<const FlatNode> old_nodes, std::span<const std::uint8_t> visible, std::uint64_t o) {
   const std::uint64_t end = subtree_end(old_nodes, o);

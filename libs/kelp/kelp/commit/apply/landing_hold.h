@@ -9,7 +9,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "kelp/commit/flat_node.h"
+#include "kelp/commit/flat_list.h"
 #include "kelp_motion/scene/scene.h"
 
 namespace kelp::commit::apply {

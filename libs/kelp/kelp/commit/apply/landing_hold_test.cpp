@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "kelp/commit/node_paint.h"
+
 namespace kelp::commit::apply {
 namespace {
 
@@ -23,7 +25,7 @@ struct Fixture {
     nodes[0].frame = {0, 0, new_width, 50};
     nodes[1].frame = {0, 0, 20, 20};
     nodes[2].frame = {30, 0, 20, 20};
-    nodes[0].props.decoration.make_mut().landing_hold = true;
+    paint_mut(nodes[0]).decoration.make_mut().landing_hold = true;
     old_nodes = nodes;
     scene.insert(1, {}, false, 0);
     scene.insert(2, {.parent = 1}, false, 0);

@@ -4,7 +4,7 @@
 
 #include <span>
 
-#include "kelp/commit/flat_node.h"
+#include "kelp/commit/flat_list.h"
 #include "kelp/runtime/list_summary.h"
 
 namespace kelp::commit::apply {

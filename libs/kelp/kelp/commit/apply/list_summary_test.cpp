@@ -5,6 +5,10 @@
 
 #include <functional>
 
+#include "kelp/commit/flat_node.h"
+#include "kelp/commit/node_paint.h"
+#include "kelp/el/visual.h"
+
 namespace kelp::commit::apply {
 namespace {
 
@@ -30,9 +34,9 @@ TEST(ListSummary, EachFlagIsSetByOneNodeThatNeedsIt) {
   };
   const Case cases[] = {
       {"plain", [](FlatList&) {}, false, {}},
-      {"cache root", [](FlatList& n) { n[2].props.decoration.make_mut().cache_root = true; }, false,
+      {"cache root", [](FlatList& n) { paint_mut(n[2]).decoration.make_mut().cache_root = true; }, false,
        {.cache_layers = true}},
-      {"top layer", [](FlatList& n) { n[1].props.decoration.make_mut().top_layer = true; }, false, {.top_layer = true}},
+      {"top layer", [](FlatList& n) { paint_mut(n[1]).decoration.make_mut().top_layer = true; }, false, {.top_layer = true}},
       {"sticky to an edge", [](FlatList& n) { stick(n[1], 0); }, false, {.sticky = true}},
       {"sticky spec without an edge", [](FlatList& n) { stick(n[1], 255); }, false, {}},
       {"kept in place", [](FlatList&) {}, true, {.sticky = true}},

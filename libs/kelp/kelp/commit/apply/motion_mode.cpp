@@ -2,6 +2,10 @@
 
 #include <unordered_set>
 
+#include "kelp/commit/flat_node.h"
+#include "kelp/el/edit_field.h"
+#include "kelp/el/text_body.h"
+
 namespace kelp::commit::apply {
 namespace {
 

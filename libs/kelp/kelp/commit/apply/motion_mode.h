@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "kelp/commit/flat_node.h"
+#include "kelp/commit/flat_list.h"
 
 namespace kelp::commit::apply {
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "kelp/commit/flat_node.h"
+#include "kelp/el/edit_field.h"
+
 namespace kelp::commit::apply {
 namespace {
 

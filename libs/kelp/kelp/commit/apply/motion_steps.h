@@ -12,7 +12,7 @@
 #include "kelp/commit/apply/apply_state.h"
 #include "kelp/commit/apply/landing_hold.h"
 #include "kelp/commit/apply/motion_mode.h"
-#include "kelp/commit/flat_node.h"
+#include "kelp/commit/flat_list.h"
 #include "kelp/runtime/tx.h"
 #include "kelp_layout/store.h"
 

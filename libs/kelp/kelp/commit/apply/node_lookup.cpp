@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "kelp/commit/flat_node.h"
+
 namespace kelp::commit::apply {
 
 Found node_for_id(NodeLookup& lookup, std::span<const FlatNode> nodes, NodeId id) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "kelp/commit/flat_node.h"
+#include "kelp/el/text_body.h"
+
 namespace kelp::commit::apply {
 namespace {
 

@@ -1,5 +1,6 @@
 #include "kelp/commit/apply/playground_slot.h"
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/runtime/playground/staging.h"
 
 namespace kelp::commit::apply {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kelp/commit/flat_node.h"
 #include "kelp_motion/scene/checks.h"
 
 namespace kelp::commit::apply {

@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "kelp/commit/flat_node.h"
+#include "kelp/commit/flat_list.h"
 #include "kelp/commit/flatten.h"
 #include "kelp_motion/scene/scene.h"
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kelp/commit/node_paint.h"
 #include "kelp/commit/scroll_room.h"
 #include "kelp/el/clips.h"
 
@@ -97,7 +98,7 @@ void unseen_marks(const UnseenInputs& in, std::vector<std::uint8_t>& marks) {
     reach[i] |= static_cast<std::uint8_t>(low.x <= r.clip_high.x + kReach && low.y <= r.clip_high.y + kReach &&
                                           high.x >= r.clip_low.x - kReach && high.y >= r.clip_low.y - kReach);
     const bool scrolls = n.visual && n.visual->scrolls();
-    if ((n.props.decoration && el::clips_children(*n.props.decoration)) || scrolls) {
+    if ((paint_of(n).decoration && el::clips_children(*paint_of(n).decoration)) || scrolls) {
       r.clip_low = {clip_max(r.clip_low.x, low.x), clip_max(r.clip_low.y, low.y)};
       r.clip_high = {clip_min(r.clip_high.x, high.x), clip_min(r.clip_high.y, high.y)};
     }

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "kelp/commit/apply/reused_spans.h"
-#include "kelp/commit/flat_node.h"
+#include "kelp/commit/flat_list.h"
 #include "kelp/commit/view_cx.h"
 
 namespace kelp::commit::apply {

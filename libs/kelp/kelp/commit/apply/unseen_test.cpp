@@ -5,6 +5,8 @@
 #include <array>
 #include <unordered_set>
 
+#include "kelp/commit/flat_node.h"
+
 namespace kelp::commit::apply {
 namespace {
 

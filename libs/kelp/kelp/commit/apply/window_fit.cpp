@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kelp/commit/flat_node.h"
+
 namespace kelp::commit::apply {
 
 float fit_height(float root_height, float scale) {

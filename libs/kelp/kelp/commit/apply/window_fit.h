@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "kelp/commit/flat_node.h"
+#include "kelp/commit/flat_list.h"
 
 namespace kelp::commit::apply {
 

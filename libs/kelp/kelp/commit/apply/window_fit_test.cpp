@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "kelp/commit/flat_node.h"
+
 namespace kelp::commit::apply {
 namespace {
 

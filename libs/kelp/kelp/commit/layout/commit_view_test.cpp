@@ -3,6 +3,7 @@
 // values worked out by hand.
 #include <gtest/gtest.h>
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/commit/flatten.h"
 #include "kelp/commit/layout/relayout.h"
 #include "kelp/el/edit_state.h"

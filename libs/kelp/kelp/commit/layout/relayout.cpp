@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/commit/layout/text_measure.h"
 #include "kelp/commit/text/layout_node.h"
 #include "kelp_layout/anchor/place.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "kelp/commit/flat_node.h"
+#include "kelp/commit/flat_list.h"
 #include "kelp/commit/layout/aspect_fit.h"
 #include "kelp/commit/layout/write_back.h"
 #include "kelp/text/text_cx.h"

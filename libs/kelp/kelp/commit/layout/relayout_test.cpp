@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "kelp/commit/flat_node.h"
 #include "kelp_layout/testing/flat_tree.h"
 
 namespace kelp::commit::relayout {

@@ -1,6 +1,7 @@
 #include "kelp/commit/layout/text_measure.h"
 
 #include "base/fatal.h"
+#include "kelp/commit/flat_node.h"
 #include "kelp/commit/text/node_text.h"
 
 namespace kelp::commit::relayout {

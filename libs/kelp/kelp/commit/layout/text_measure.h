@@ -4,7 +4,7 @@
 
 #include <span>
 
-#include "kelp/commit/flat_node.h"
+#include "kelp/commit/flat_list.h"
 #include "kelp/text/text_cx.h"
 #include "kelp_layout/tree.h"
 

@@ -1,5 +1,7 @@
 #include "kelp/commit/layout/write_back.h"
 
+#include "kelp/commit/flat_node.h"
+
 namespace kelp::commit::relayout {
 
 std::optional<std::uint32_t> find_anchor(std::span<const FlatNode> nodes, std::uint32_t index, std::string_view key) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "kelp/commit/flat_node.h"
+#include "kelp/commit/flat_list.h"
 #include "kelp/commit/flatten.h"
 #include "kelp_layout/store.h"
 

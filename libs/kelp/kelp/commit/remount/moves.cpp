@@ -1,5 +1,7 @@
 #include "kelp/commit/remount/moves.h"
 
+#include "kelp/commit/flat_node.h"
+
 namespace kelp::commit {
 
 FlatNode placeholder(const FlatNode& n) {

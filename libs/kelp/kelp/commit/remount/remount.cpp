@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/fatal.h"
+#include "kelp/commit/flat_node.h"
 #include "kelp/commit/flat_tree.h"
 #include "kelp/commit/remount/moves.h"
 #include "kelp/commit/measure.h"

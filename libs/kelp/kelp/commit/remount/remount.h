@@ -17,7 +17,7 @@
 #include <variant>
 #include <vector>
 
-#include "kelp/commit/flat_node.h"
+#include "kelp/commit/flat_list.h"
 #include "kelp/commit/flatten.h"
 #include "kelp/commit/layout/relayout.h"
 #include "kelp/commit/memo_scope.h"

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/commit/remount/virtual_window_fixture.h"
 #include "kelp/el/edit_state.h"
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/commit/remount/remount.h"
 #include "kelp/commit/measure.h"
 

@@ -1,5 +1,6 @@
 #include "kelp/commit/testing/box_phase.h"
 
+#include "kelp/commit/flat_node.h"
 #include "kelp_layout/tree.h"
 
 namespace kelp::commit::testing {

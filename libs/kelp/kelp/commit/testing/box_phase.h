@@ -4,7 +4,7 @@
 // leaves measure as empty. The commit's own layout phase (text included)
 // replaces it where text sizes matter.
 
-#include "kelp/commit/flat_node.h"
+#include "kelp/commit/flat_list.h"
 #include "kelp_layout/store.h"
 
 namespace kelp::commit::testing {

@@ -1,5 +1,7 @@
 #include "kelp/commit/testing/flat_nodes.h"
 
+#include "kelp/commit/flat_node.h"
+
 namespace kelp::commit::testing {
 
 FlatNode flat_node(std::optional<std::uint32_t> parent, std::string path, std::optional<std::string> key, Rect rect,

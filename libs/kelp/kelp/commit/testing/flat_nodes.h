@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "kelp/commit/flat_node.h"
+#include "kelp/commit/flat_list.h"
 
 namespace kelp::commit::testing {
 

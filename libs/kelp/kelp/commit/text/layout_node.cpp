@@ -1,6 +1,8 @@
 #include "kelp/commit/text/layout_node.h"
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/commit/text/shared_runs.h"
+#include "kelp/el/visual.h"
 
 namespace kelp::commit::text_layout {
 

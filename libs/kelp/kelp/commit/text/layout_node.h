@@ -2,7 +2,7 @@
 // The text layout of a flat node at its content width: the layout paint, caret and
 // selection use, with the cut range when the text was shortened to fit.
 
-#include "kelp/commit/flat_node.h"
+#include "kelp/commit/flat_list.h"
 #include "kelp/commit/text/node_text.h"
 
 namespace kelp::commit::text_layout {

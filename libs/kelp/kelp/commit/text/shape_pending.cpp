@@ -4,6 +4,8 @@
 #include <bit>
 #include <vector>
 
+#include "kelp/commit/flat_node.h"
+
 namespace kelp::commit::text_layout {
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <span>
 
-#include "kelp/commit/flat_node.h"
+#include "kelp/commit/flat_list.h"
 #include "kelp/commit/flatten.h"
 #include "kelp/text/text_cx.h"
 #include "kelp_layout/store.h"

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kelp/commit/flat_node.h"
 #include "kelp_layout/testing/flat_tree.h"
 
 namespace kelp::commit::text_layout {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/commit/text/layout_node.h"
+#include "kelp/el/visual.h"
 
 namespace kelp::commit::text_layout {
 namespace {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/el/wipe.h"
 #include "kelp/fields/cluster_at_point.h"
 #include "kelp/fields/edit_ops.h"

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/input/dispatch/dispatch.h"
 #include "kelp/input/testing/window.h"
 #include "kelp/runtime/scroll_requests.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/fields/field_menu.h"
 #include "kelp/fields/pointer_route.h"
 #include "kelp/fields/route.h"

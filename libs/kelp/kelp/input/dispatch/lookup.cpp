@@ -1,5 +1,6 @@
 #include "kelp/input/dispatch/lookup.h"
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/input/hit.h"
 #include "kelp/input/view.h"
 #include "kelp/runtime/reads/elements.h"

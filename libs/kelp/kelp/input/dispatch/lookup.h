@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "kelp/commit/flat_node.h"
+#include "kelp/commit/flat_list.h"
 #include "kelp/el/handlers.h"
 
 namespace kelp::runtime {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/commit/key_path.h"
 #include "kelp/input/dispatch/lookup.h"
 #include "kelp/input/hover/looks.h"

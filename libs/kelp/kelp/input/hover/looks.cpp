@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/commit/key_path.h"
 #include "kelp/input/hover/hover.h"
 #include "kelp/input/view.h"

@@ -5,6 +5,7 @@
 #include <string>
 #include <variant>
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/el/el.h"
 #include "kelp/input/keyboard/key_entry.h"
 #include "kelp/input/keyboard/repeat_guard.h"

@@ -1,5 +1,6 @@
 // The cursor for the stored pointer position.
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/input/dispatch/lookup.h"
 #include "kelp/input/pointer/pointer.h"
 #include "kelp/input/view.h"

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/commit/rect_box.h"
 #include "kelp/input/dispatch/lookup.h"
 #include "kelp/input/drop/drop.h"

@@ -1,6 +1,7 @@
 // Whether a pointer movement over an overlay needs a new frame: overlays skip
 // frames for movements that change nothing visible.
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/input/dispatch/lookup.h"
 #include "kelp/input/pointer/pointer.h"
 #include "kelp/input/view.h"

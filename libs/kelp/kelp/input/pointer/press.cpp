@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/input/dispatch/lookup.h"
 #include "kelp/input/hover/hover.h"
 #include "kelp/input/pointer/held_press.h"

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/input/pointer/pointer.h"
 #include "kelp/input/testing/window.h"
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/input/hit.h"
 #include "kelp/runtime/runtime.h"
 

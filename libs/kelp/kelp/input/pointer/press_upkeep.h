@@ -4,7 +4,7 @@
 // drag, double press or held press reaches an element that is no longer
 // there, and the field a press selects in stops selecting.
 
-#include "kelp/commit/flat_node.h"
+#include "kelp/commit/flat_list.h"
 
 namespace kelp::runtime {
 class Runtime;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/input/dispatch/lookup.h"
 #include "kelp/input/dispatch/payloads.h"
 #include "kelp/input/view.h"

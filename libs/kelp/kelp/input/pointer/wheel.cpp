@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/input/dispatch/lookup.h"
 #include "kelp/input/hover/hover.h"
 #include "kelp/input/pointer/pointer.h"

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "base/fatal.h"
+#include "kelp/commit/flat_node.h"
 #include "kelp/input/pointer/pointer.h"
 #include "kelp/input/pointer/scroll_input.h"
 #include "kelp/input/scroll_x/container.h"

@@ -7,6 +7,7 @@
 #include <map>
 #include <vector>
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/input/testing/window.h"
 #include "kelp/runtime/scroll_requests.h"
 

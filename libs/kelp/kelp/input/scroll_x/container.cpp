@@ -1,5 +1,6 @@
 #include "kelp/input/scroll_x/container.h"
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/input/view.h"
 #include "kelp/runtime/runtime.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "kelp/commit/flat_node.h"
+#include "kelp/commit/flat_list.h"
 #include "kelp/input/hit.h"
 
 namespace kelp::runtime {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/input/dispatch/lookup.h"
 #include "kelp/input/pointer/pointer.h"
 #include "kelp/input/pointer/scroll_input.h"

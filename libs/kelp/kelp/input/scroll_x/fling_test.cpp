@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/input/testing/window.h"
 #include "kelp/runtime/scroll_requests.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "kelp/commit/flat_node.h"
+#include "kelp/commit/flat_list.h"
 #include "kelp/runtime/runtime.h"
 
 namespace kelp::input::testing {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "kelp/commit/flat_node.h"
+#include "kelp/el/visual.h"
 #include "kelp_layout/anchor/place.h"
 
 namespace kelp::paint {

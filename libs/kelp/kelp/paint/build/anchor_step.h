@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <span>
 
-#include "kelp/commit/flat_node.h"
+#include "kelp/commit/flat_list.h"
 #include "kelp/paint/build/paint_state.h"
 
 namespace kelp::paint {

@@ -5,8 +5,9 @@
 #include <array>
 #include <optional>
 
-#include "kelp/commit/flat_node.h"
+#include "kelp/commit/flat_list.h"
 #include "kelp/draw/instance.h"
+#include "kelp/el/color.h"
 #include "kelp_motion/scene/scene.h"
 
 namespace kelp::paint {

@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "base/fatal.h"
+#include "kelp/commit/node_paint.h"
 #include "kelp/el/color.h"
+#include "kelp/el/visual.h"
 #include "kelp/paint/cache_layer.h"
 #include "kelp/el/unit_separators.h"
 #include "kelp/paint/build/box.h"
@@ -71,11 +73,11 @@ std::size_t subtree_end(std::span<const commit::FlatNode> nodes, std::size_t i) 
   return e;
 }
 
-const el::Decoration* decoration_of(const FlatNode& n) { return n.props.decoration.get(); }
+const el::Decoration* decoration_of(const FlatNode& n) { return paint_of(n).decoration.get(); }
 
 // Whether a parent in the paint-order list needs its children painted in its own group.
 bool needs_group(const BuildInputs& in, const FlatNode& n) {
-  if (node_clip_radii(n, {}) || n.group_rest || n.props.opacity < 1.0f) return true;
+  if (node_clip_radii(n, {}) || n.group_rest || paint_of(n).opacity < 1.0f) return true;
   if (n.visual && n.visual->loop && drives_value(*n.visual->loop)) return true;  // fades with its loop
   const auto r = in.scene->resolved(n.id);
   return r && ((r->opacity > 0 && r->opacity < 1.0f) || r->blur > 0 || std::fabs(r->rotation) > 1e-6f);
@@ -201,8 +203,8 @@ bool next_is_child(const Walk& w, std::size_t i) {
   return next && nodes[*next].parent && *nodes[*next].parent == i;
 }
 
-el::Color hover_colour(const FlatNode& n) { return n.props.further_colors[0]; }
-el::Color press_colour(const FlatNode& n) { return n.props.further_colors[1]; }
+el::Color hover_colour(const FlatNode& n) { return paint_of(n).further_colors[0]; }
+el::Color press_colour(const FlatNode& n) { return paint_of(n).further_colors[1]; }
 
 // Whether a press scales the node.
 bool press_scales(const FlatNode& n) {
@@ -231,9 +233,9 @@ bool has_gradient(const el::Decoration* d) { return d && (d->gradient || d->fill
 int own_parts(const FlatNode& n) {
   const el::Decoration* d = decoration_of(n);
   int parts = 0;
-  if (n.props.border_width > 0 && n.props.border_color.a > 0) ++parts;
+  if (paint_of(n).border_width > 0 && paint_of(n).border_color.a > 0) ++parts;
   if (has_gradient(d)) ++parts;
-  if (n.props.background.a > 0) ++parts;
+  if (paint_of(n).background.a > 0) ++parts;
   if (d && d->shape) ++parts;
   if (d && d->image) ++parts;
   if (d && d->icon) ++parts;
@@ -248,7 +250,7 @@ std::array<float, 4> box_radii(const kelp_motion::ResolvedNode& r, const FlatNod
   const float limit = std::fmax(std::fmin(box.z, box.w) * 0.5f, 0.0f);
   std::array<float, 4> out{};
   for (std::size_t i = 0; i < 4; ++i) {
-    const float declared = std::fabs(n.props.radii[i]);
+    const float declared = std::fabs(paint_of(n).radii[i]);
     const float shown = r.radii[i] != 0 ? std::fabs(r.radii[i]) : declared;
     out[i] = std::fmin(shown * geometry_scale, limit);
   }
@@ -426,7 +428,7 @@ NodeBox paint_box(Walk& w, const FlatNode& n, const kelp_motion::ResolvedNode& r
   box.clip = st.clip.rect;
   box.fades = st.clip.fades;
   box.srgb_blend = in.srgb_blend;
-  const el::Color fill = animated_colour(*in.scene, n.id, 64, n.props.background);
+  const el::Color fill = animated_colour(*in.scene, n.id, 64, paint_of(n).background);
   const bool gradient = has_gradient(d) || (d && d->video);
   const bool shadows = d && !d->shadows.empty();
   if (material_radius) {
@@ -451,10 +453,10 @@ NodeBox paint_box(Walk& w, const FlatNode& n, const kelp_motion::ResolvedNode& r
                                     *in.focused_key == n.key_path,
                     .hover_suppressed = quiet};
   const Vec4 overlay = state_overlay(*in.scene, n.id, state, in.srgb_blend);
-  nb.colours = box_colours(*in.scene, n.id, material_radius ? el::Color{} : n.props.background, overlay, true,
+  nb.colours = box_colours(*in.scene, n.id, material_radius ? el::Color{} : paint_of(n).background, overlay, true,
                            gradient, in.srgb_blend);
-  BorderInputs bi{.width_points = n.props.border_width,
-                  .colour = n.props.border_color,
+  BorderInputs bi{.width_points = paint_of(n).border_width,
+                  .colour = paint_of(n).border_color,
                   .bottom_colour = d ? d->bottom_border_color : std::nullopt,
                   .per_side = d && d->per_side,
                   .side_widths = d ? d->side_widths : std::array<float, 4>{},
@@ -522,7 +524,7 @@ std::optional<std::array<float, 4>> cutout_of(const el::Decoration* d, const Vec
 
 bool paints_a_box(const FlatNode& n) {
   const el::Decoration* d = decoration_of(n);
-  return (n.props.border_width > 0 && n.props.border_color.a > 0) || n.props.background.a > 0 ||
+  return (paint_of(n).border_width > 0 && paint_of(n).border_color.a > 0) || paint_of(n).background.a > 0 ||
          hover_colour(n).a > 0 || press_colour(n).a > 0 || has_gradient(d);
 }
 
@@ -1036,7 +1038,7 @@ void paint_node(Walk& w, std::size_t i) {
       .parent_hover = st.group_hover,
       .scene_opacity = r.opacity,
       .presence_blur = r.blur,
-      .element_opacity = n.props.opacity,
+      .element_opacity = paint_of(n).opacity,
       .group_rest = n.group_rest ? std::optional<std::pair<float, float>>({1.0f, 1.0f}) : std::nullopt,
       .group_rest_value = n.group_rest ? in.scene->scalar(n.id, 94) : std::nullopt,
       .hover_driven = hover_driven,
@@ -1189,7 +1191,7 @@ void paint_node(Walk& w, std::size_t i) {
   }
   if (gate) {
     const std::optional<float> material =
-        take_material(w, n, snapped, op.node_opacity * n.props.opacity, box_radii(r, n, ds * g.total_scale, node_box));
+        take_material(w, n, snapped, op.node_opacity * paint_of(n).opacity, box_radii(r, n, ds * g.total_scale, node_box));
     nb = paint_box(w, n, r, st, snapped, g.total_scale, group.own_factor, material);
     if (in.content) {
       ContentContext cx{.caret_rect = caret.caret,

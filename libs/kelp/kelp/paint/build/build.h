@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kelp/commit/flat_node.h"
+#include "kelp/commit/flat_list.h"
 #include "kelp/paint/build/anchor_step.h"
 #include "kelp/paint/build/caret.h"
 #include "kelp/paint/build/content.h"

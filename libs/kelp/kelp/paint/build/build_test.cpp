@@ -5,7 +5,10 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "kelp/commit/node_paint.h"
 #include "kelp/el/color.h"
+#include "kelp/el/edit_field.h"
+#include "kelp/el/visual.h"
 #include "kelp/paint/build/testing/laid_out.h"
 #include "kelp/draw/native_surface.h"
 #include "kelp/runtime/timing/phase_timer.h"
@@ -28,8 +31,8 @@ struct View {
     return testing::add_laid_out(nodes, scene, id, parent, rect);
   }
   el::Decoration& decoration(FlatNode& n) {
-    if (!n.props.decoration) n.props.decoration = el::Rc<el::Decoration>::make({});
-    return n.props.decoration.make_mut();
+    if (!paint_of(n).decoration) paint_mut(n).decoration = el::Rc<el::Decoration>::make({});
+    return paint_mut(n).decoration.make_mut();
   }
   BuildInputs inputs(float scale) {
     scene.rebuild_order();
@@ -43,12 +46,12 @@ draw::UVec4 unclipped_fade() { return draw::pack_clip_fade({}, draw::CLIP_UNBOUN
 TEST(Build, SmallViewInstanceLanesByHand) {
   View v;
   FlatNode& root = v.add(1, std::nullopt, {0, 0, 200, 100});
-  root.props.background = {0.2f, 0.4f, 0.6f, 1};
+  paint_mut(root).background = {0.2f, 0.4f, 0.6f, 1};
   FlatNode& child = v.add(2, 0, {10.25f, 20, 60.25f, 50});
-  child.props.background = {1, 0, 0, 0.5f};
-  child.props.border_width = 1;
-  child.props.border_color = {0, 0, 1, 1};
-  child.props.radii = {4, 4, 4, 4};
+  paint_mut(child).background = {1, 0, 0, 0.5f};
+  paint_mut(child).border_width = 1;
+  paint_mut(child).border_color = {0, 0, 1, 1};
+  paint_mut(child).radii = {4, 4, 4, 4};
   child.handlers = el::Rc<el::Handlers>::make({});
   child.handlers.make_mut().on_press = el::TxHandler([](auto&&...) {});
   PaintTables t;
@@ -93,12 +96,12 @@ TEST(Build, GroupScopesCloseWhenTheWalkLeavesTheSubtreeAndAtTheEnd) {
   View v;
   v.add(1, std::nullopt, {0, 0, 200, 100});
   FlatNode& a = v.add(2, 0, {0, 0, 100, 50});  // a translucent group with two children
-  a.props.opacity = 0.5f;
-  for (commit::NodeId id : {3, 4}) v.add(id, 1, {0, 0, 20, 20}).props.background = {1, 1, 1, 1};
+  paint_mut(a).opacity = 0.5f;
+  for (commit::NodeId id : {3, 4}) paint_mut(v.add(id, 1, {0, 0, 20, 20})).background = {1, 1, 1, 1};
   FlatNode& b = v.add(5, 0, {100, 0, 200, 50});  // its sibling, itself a group holding its child
-  b.props.opacity = 0.25f;
-  v.add(6, 4, {100, 0, 120, 20}).props.background = {0, 0, 0, 1};
-  v.add(7, 4, {100, 20, 120, 40}).props.background = {0, 0, 0, 1};
+  paint_mut(b).opacity = 0.25f;
+  paint_mut(v.add(6, 4, {100, 0, 120, 20})).background = {0, 0, 0, 1};
+  paint_mut(v.add(7, 4, {100, 20, 120, 40})).background = {0, 0, 0, 1};
   PaintTables t;
   build(v.inputs(1), t);
   // a: composite, two fills, end (closed at b's entry); b: composite, two fills, end (closed at the end).
@@ -111,8 +114,8 @@ TEST(Build, GroupScopesCloseWhenTheWalkLeavesTheSubtreeAndAtTheEnd) {
 
 TEST(Build, AnimatedOpacityAppliedOnceByTheGroupLayer) {
   View v;
-  v.add(1, std::nullopt, {0, 0, 100, 100}).props.background = {1, 1, 1, 1};
-  v.add(2, 0, {0, 0, 50, 50}).props.background = {0, 0, 0, 1};
+  paint_mut(v.add(1, std::nullopt, {0, 0, 100, 100})).background = {1, 1, 1, 1};
+  paint_mut(v.add(2, 0, {0, 0, 50, 50})).background = {0, 0, 0, 1};
   v.scene.set1(1, kelp_motion::prop::Opacity, kelp_motion::ValueKind::Ratio, 0.5f);
   PaintTables t;
   build(v.inputs(1), t);
@@ -125,8 +128,8 @@ TEST(Build, AnimatedOpacityAppliedOnceByTheGroupLayer) {
 
 TEST(Build, FillOnlyNodeTakesItsOpacityIntoTheFill) {
   View v;
-  v.add(1, std::nullopt, {0, 0, 100, 100}).props.background = {1, 1, 1, 1};
-  v.nodes[0].props.opacity = 0.5f;
+  paint_mut(v.add(1, std::nullopt, {0, 0, 100, 100})).background = {1, 1, 1, 1};
+  paint_mut(v.nodes[0]).opacity = 0.5f;
   PaintTables t;
   build(v.inputs(1), t);
   ASSERT_EQ(kinds(t), (std::vector<int>{0}));
@@ -183,7 +186,7 @@ class ThrowingContent final : public ContentPainter {
 
 TEST(Build, BlendFlagRestoredAndPaintTimedWhenTheBuildLeavesByAnException) {
   View v;
-  v.add(1, std::nullopt, {0, 0, 100, 100}).props.background = {1, 1, 1, 1};
+  paint_mut(v.add(1, std::nullopt, {0, 0, 100, 100})).background = {1, 1, 1, 1};
   ThrowingContent content;
   BuildInputs in = v.inputs(1);
   in.srgb_blend = true;
@@ -205,7 +208,7 @@ TEST(Build, BlendFlagRestoredAndPaintTimedWhenTheBuildLeavesByAnException) {
 
 TEST(Build, TimingOffReadsNoClockAndChangesNoSlot) {
   View v;
-  v.add(1, std::nullopt, {0, 0, 100, 100}).props.background = {1, 1, 1, 1};
+  paint_mut(v.add(1, std::nullopt, {0, 0, 100, 100})).background = {1, 1, 1, 1};
   auto& timing = runtime::timing::thread_timing();
   const auto saved = timing;
   timing.frame_timing_on = false;
@@ -241,7 +244,7 @@ TEST(Build, NodeWithoutSceneNodeIsSkippedAndItsChildrenStartFresh) {
   v.add(1, std::nullopt, {0, 0, 100, 100});
   FlatNode& clipper = v.add(2, 0, {0, 0, 50, 50});
   v.decoration(clipper).clip = true;
-  v.add(3, 1, {0, 0, 80, 80}).props.background = {1, 1, 1, 1};
+  paint_mut(v.add(3, 1, {0, 0, 80, 80})).background = {1, 1, 1, 1};
   v.scene.remove_id(2);
   PaintTables t;
   build(v.inputs(1), t);
@@ -264,7 +267,7 @@ TEST(Build, ClippingParentClipsItsChildren) {
   View v;
   FlatNode& root = v.add(1, std::nullopt, {0, 0, 100, 100});
   v.decoration(root).clip = true;
-  v.add(2, 0, {50, 50, 150, 150}).props.background = {1, 1, 1, 1};
+  paint_mut(v.add(2, 0, {50, 50, 150, 150})).background = {1, 1, 1, 1};
   PaintTables t;
   build(v.inputs(1), t);
   ASSERT_EQ(t.list.instances.size(), 1u);
@@ -285,8 +288,8 @@ TEST(Build, AnchoredNodeDrawnBelowItsAnchor) {
 TEST(Build, PaintOrderListFollowedOnlyWhenItMatters) {
   View v;
   v.add(1, std::nullopt, {0, 0, 100, 100});
-  v.add(2, 0, {0, 0, 10, 10}).props.background = {1, 0, 0, 1};
-  v.add(3, 0, {20, 0, 30, 10}).props.background = {0, 1, 0, 1};
+  paint_mut(v.add(2, 0, {0, 0, 10, 10})).background = {1, 0, 0, 1};
+  paint_mut(v.add(3, 0, {20, 0, 30, 10})).background = {0, 1, 0, 1};
   const std::vector<std::size_t> order{0, 2, 1};
   BuildInputs in = v.inputs(1);
   in.paint_order = order;
@@ -297,7 +300,7 @@ TEST(Build, PaintOrderListFollowedOnlyWhenItMatters) {
   in.any_top_layer = true;  // the list is followed whenever a top-layer node exists
   build(in, t);
   EXPECT_EQ(t.list.instances[0].fill, (Vec4{0, 1, 0, 1}));
-  v.nodes[0].props.opacity = 0.5f;  // the parent of a listed pair needs its own group
+  paint_mut(v.nodes[0]).opacity = 0.5f;  // the parent of a listed pair needs its own group
   in.any_top_layer = false;
   build(in, t);
   EXPECT_EQ(t.list.instances[1].fill, (Vec4{0, 1, 0, 1}));
@@ -305,7 +308,7 @@ TEST(Build, PaintOrderListFollowedOnlyWhenItMatters) {
 
 TEST(Build, RootUnderAViewOffsetStartsShifted) {
   View v;
-  v.add(1, std::nullopt, {0, 120, 100, 150}).props.background = {1, 1, 1, 1};
+  paint_mut(v.add(1, std::nullopt, {0, 120, 100, 150})).background = {1, 1, 1, 1};
   BuildInputs in = v.inputs(1);
   in.view_offset_y = 120;
   PaintTables t;
@@ -327,7 +330,7 @@ class OneVideo : public VideoFrames {
 TEST(Build, ANewVideoFrameRaisesTheDirtyAndVideoFrameFlags) {
   View v;
   FlatNode& n = v.add(1, std::nullopt, {0, 0, 100, 100});
-  n.props.background = {0, 0, 0, 1};
+  paint_mut(n).background = {0, 0, 0, 1};
   v.decoration(n).video = el::VideoSource{.surface = std::make_shared<draw::NativeSurface>()};
   OneVideo video;
   EffectInputs ex;
@@ -380,7 +383,7 @@ TEST(Build, PressScaleShrinksTheDrawingNotTheTarget) {
     View v;
     v.add(1, std::nullopt, {0, 0, 200, 100});
     FlatNode& button = v.add(2, 0, {20, 20, 120, 70});
-    button.props.background = {1, 1, 1, 1};
+    paint_mut(button).background = {1, 1, 1, 1};
     button.handlers = el::Rc<el::Handlers>::make({});
     button.handlers.make_mut().on_press = el::TxHandler([](auto&&...) {});
     if (c.press_look) {
@@ -408,7 +411,7 @@ TEST(Build, NodeOnItsWayIsSnappedFromWhereItComesToRest) {
   View v;
   v.add(1, std::nullopt, {0, 0, 200, 100});
   FlatNode& box = v.add(2, 0, {10.25f, 10, 50.25f, 30});
-  box.props.background = {1, 1, 1, 1};
+  paint_mut(box).background = {1, 1, 1, 1};
   kelp_motion::TravelSpec slide;
   slide.x = kelp_motion::Transition::of(kelp_motion::MotionSpec::spring(0.3f, 0.0f));
   slide.y = slide.x;
@@ -442,7 +445,7 @@ TEST(Build, ScaledNodeOnItsWayAsksForFramesUntilItsEdgesAreWhole) {
   View v;
   v.add(1, std::nullopt, {0, 0, 200, 100});
   FlatNode& box = v.add(2, 0, {10.25f, 10, 50.25f, 30});
-  box.props.background = {1, 1, 1, 1};
+  paint_mut(box).background = {1, 1, 1, 1};
   box.scale = 0.999f;
   kelp_motion::TravelSpec slide;
   slide.x = kelp_motion::Transition::of(kelp_motion::MotionSpec::spring(0.3f, 0.0f));

@@ -4,11 +4,13 @@
 #include <cstring>
 
 #include "base/fatal.h"
+#include "kelp/commit/node_paint.h"
+#include "kelp/el/visual.h"
 
 namespace kelp::paint {
 
 bool is_cache_root(const commit::FlatNode& n) {
-  const el::Decoration* d = n.props.decoration.get();
+  const el::Decoration* d = paint_of(n).decoration.get();
   return d && d->cache_root;
 }
 
@@ -20,7 +22,7 @@ constexpr std::uint64_t fx_seed = 0x517cc1b727220a95ull;
 bool holds_live_content(const commit::FlatNode& n, bool material_option) {
   if (n.anchor_key()) return true;
   if (n.visual && n.visual->sticky && n.visual->sticky->edge != 255) return true;
-  const el::Decoration* d = n.props.decoration.get();
+  const el::Decoration* d = paint_of(n).decoration.get();
   if (d && (d->effect || d->video)) return true;
   if (d && d->material != 2 && material_option) return true;
   if (n.edit) return true;  // a caret blinks, and a secure field is never baked into a texture
@@ -94,7 +96,7 @@ std::uint64_t frame_salt(const SaltInputs& in) {
 
 bool has_interaction_look(const commit::FlatNode& n) {
   const el::HoverStyle* hover = n.visual ? n.visual->hover_style.get() : nullptr;
-  return n.props.further_colors[0].a > 0 || n.props.further_colors[1].a > 0 || (hover && hover->group) ||
+  return paint_of(n).further_colors[0].a > 0 || paint_of(n).further_colors[1].a > 0 || (hover && hover->group) ||
          (hover && hover->press_scale) || (n.text && !n.text->links.empty());
 }
 
@@ -143,7 +145,7 @@ void scan_cache(std::span<const commit::FlatNode> nodes, CacheFacts* facts, bool
       out.signature[*p] += out.signature[k];
       // A top-layer node is painted out of its ancestors' layers, so none of them can
       // hold it in a texture.
-      const bool lifted = node.props.decoration && node.props.decoration->top_layer;
+      const bool lifted = paint_of(node).decoration && paint_of(node).decoration->top_layer;
       out.uncacheable[*p] |= (out.uncacheable[k] != 0 || lifted) ? 1 : 0;
       out.live[*p] |= (out.live[k] || effects) ? 1 : 0;
     }

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kelp/commit/flat_node.h"
+#include "kelp/commit/flat_list.h"
 #include "kelp/paint/build/content.h"
 #include "kelp/paint/link_looks.h"
 

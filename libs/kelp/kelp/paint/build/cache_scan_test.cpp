@@ -10,6 +10,10 @@
 #include <string_view>
 #include <utility>
 
+#include "kelp/commit/node_paint.h"
+#include "kelp/el/edit_field.h"
+#include "kelp/el/visual.h"
+
 namespace kelp::paint {
 namespace {
 
@@ -27,7 +31,7 @@ struct Tree {
   }
   void cache_root(std::size_t i) { decoration(i).cache_root = true; }
   el::Decoration& decoration(std::size_t i) {
-    auto& d = nodes[i].props.decoration;
+    auto& d = paint_mut(nodes[i]).decoration;
     if (!d) d = el::Rc<el::Decoration>::make({});
     return d.make_mut();
   }
@@ -111,7 +115,7 @@ TEST(CacheScan, ContentThatNeverSettlesMakesTheRootUncacheable) {
 TEST(CacheScan, SignatureFollowsInteractionState) {
   const auto signature = [](float hover, bool present) {
     Tree t = chain();
-    t.nodes[4].props.further_colors[0] = {0, 0, 0, 0.1f};
+    paint_mut(t.nodes[4]).further_colors[0] = {0, 0, 0, 0.1f};
     Facts f;
     if (present) f.hover[5] = hover;
     CacheScan scan;
@@ -197,8 +201,8 @@ TEST(CacheScan, SignatureCountsHoverPressGroupsPressScalesAndLinks) {
     bool counted;
   } cases[] = {
       {"nothing interactive", [](FlatNode&) {}, false},
-      {"a hover colour", [](FlatNode& n) { n.props.further_colors[0] = {0, 0, 0, 0.1f}; }, true},
-      {"a press colour", [](FlatNode& n) { n.props.further_colors[1] = {0, 0, 0, 0.1f}; }, true},
+      {"a hover colour", [](FlatNode& n) { paint_mut(n).further_colors[0] = {0, 0, 0, 0.1f}; }, true},
+      {"a press colour", [](FlatNode& n) { paint_mut(n).further_colors[1] = {0, 0, 0, 0.1f}; }, true},
       {"a hover group",
        [](FlatNode& n) { commit::visual_mut(n).hover_style = el::Rc<el::HoverStyle>::make({.group = "row"}); }, true},
       {"a press scale",

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "kelp/commit/node_paint.h"
+#include "kelp/el/control.h"
+#include "kelp/el/edit_field.h"
 #include "kelp/fields/caret.h"
 #include "kelp/fields/field_scrolls.h"
 #include "kelp/text/paint/marks.h"
@@ -16,7 +19,7 @@ bool takes_focus_itself(const commit::FlatNode& n) { return !n.interaction || n.
 // A field that is hidden, leaving, outside the modal subtree, invisible or without size
 // cannot hold the focus.
 bool can_hold_focus(const commit::FlatNode& n, const CaretInputs& in) {
-  return in.inside_modal && !in.leaving && !n.inert && !n.hidden && n.props.opacity > 0.0f && n.width() > 0.0f &&
+  return in.inside_modal && !in.leaving && !n.inert && !n.hidden && paint_of(n).opacity > 0.0f && n.width() > 0.0f &&
          n.height() > 0.0f;
 }
 

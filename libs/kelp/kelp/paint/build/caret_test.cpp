@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "kelp/commit/node_paint.h"
+#include "kelp/el/control.h"
+#include "kelp/el/edit_field.h"
+#include "kelp/el/text_body.h"
+#include "kelp/text/para.h"
+
 namespace kelp::paint {
 namespace {
 
@@ -80,7 +86,7 @@ TEST(Caret, WhenTheFocusedFieldShowsNoCaret) {
       {.name = "leaving", .change = [](commit::FlatNode&) {}, .leaving = true},
       {.name = "a leaving copy is still seen", .change = [](commit::FlatNode&) {}, .outgoing_copy_shows = true},
       {.name = "hidden", .change = [](commit::FlatNode& n) { n.hidden = true; }},
-      {.name = "transparent", .change = [](commit::FlatNode& n) { n.props.opacity = 0; }},
+      {.name = "transparent", .change = [](commit::FlatNode& n) { paint_mut(n).opacity = 0; }},
       {.name = "without width", .change = [](commit::FlatNode& n) { n.rect.x1 = n.rect.x0; }},
   };
   for (const Case& c : cases) {

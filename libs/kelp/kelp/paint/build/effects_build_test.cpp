@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "kelp/commit/node_paint.h"
+#include "kelp/el/visual.h"
 #include "kelp/paint/build/build.h"
 #include "kelp/paint/build/testing/laid_out.h"
 #include "kelp/paint/testing/retained_layers.h"
@@ -20,7 +22,7 @@ struct View {
     return n;
   }
   el::Decoration& decoration(std::size_t i) {
-    auto& d = nodes[i].props.decoration;
+    auto& d = paint_mut(nodes[i]).decoration;
     if (!d) d = el::Rc<el::Decoration>::make({});
     return d.make_mut();
   }
@@ -41,9 +43,9 @@ TEST(EffectsBuild, LayerOrderOfOneNode) {
   View v;
   v.add(1, std::nullopt, {10, 10, 60, 50});
   FlatNode& n = v.nodes[0];
-  n.props.background = {1, 1, 1, 1};
-  n.props.border_width = 1;
-  n.props.border_color = {0, 0, 0, 1};
+  paint_mut(n).background = {1, 1, 1, 1};
+  paint_mut(n).border_width = 1;
+  paint_mut(n).border_color = {0, 0, 0, 1};
   el::Decoration& d = v.decoration(0);
   d.gradient = std::array<el::Color, 2>{el::Color{0, 0, 0, 0}, el::Color{0, 0, 0, 1}};
   d.fill_gradient = el::Gradient{.stops = {{0, {1, 0, 0, 1}}, {1, {0, 0, 1, 1}}}};
@@ -60,8 +62,8 @@ TEST(EffectsBuild, LayerOrderOfOneNode) {
   EXPECT_EQ(t.list.instances[6].rect, (Vec4{7, 7, 56, 46}));     // 1 pt away, 2 pt wide
   // Without inset shadows the ring comes with the box, before the gradients' overlay place.
   View plain;
-  plain.add(1, std::nullopt, {10, 10, 60, 50}).props.border_width = 1;
-  plain.nodes[0].props.border_color = {0, 0, 0, 1};
+  paint_mut(plain.add(1, std::nullopt, {10, 10, 60, 50})).border_width = 1;
+  paint_mut(plain.nodes[0]).border_color = {0, 0, 0, 1};
   PaintTables p;
   build(plain.inputs(&ex), p);
   EXPECT_EQ(kinds(p), (std::vector<int>{0}));
@@ -76,11 +78,11 @@ struct CachedView {
   EffectInputs ex;
   CachedView() {
     v.add(1, std::nullopt, {0, 0, 400, 300});
-    v.add(2, 0, {10, 10, 210, 110}).props.background = {0.5f, 0.5f, 0.5f, 1};
+    paint_mut(v.add(2, 0, {10, 10, 210, 110})).background = {0.5f, 0.5f, 0.5f, 1};
     v.decoration(1).cache_root = true;
     for (commit::NodeId id = 3; id < 13; ++id) {
       const float x = 10 + static_cast<float>(id) * 10;
-      v.add(id, 1, {x, 20, x + 8, 30}).props.background = {1, 0, 0, 1};
+      paint_mut(v.add(id, 1, {x, 20, x + 8, 30})).background = {1, 0, 0, 1};
     }
     ex.cache_layers = true;
     ex.cache = &cache;
@@ -131,7 +133,7 @@ TEST(EffectsBuild, ChangedCachedSubtreeIsDrawnAgain) {
       {"a commit that recoloured a child",
        [](CachedView& c) {
          c.ex.commit_generation = 2;
-         c.v.nodes[3].props.background = {0, 1, 0, 1};
+         paint_mut(c.v.nodes[3]).background = {0, 1, 0, 1};
        },
        true, false},
       {"the pointer moved", [](CachedView& c) { c.ex.salt.pointer_key = "n5"; }, true, true},
@@ -162,7 +164,7 @@ TEST(EffectsBuild, ScrollContainerShiftsAndFadesItsChildren) {
   v.add(1, std::nullopt, {0, 0, 400, 300});
   FlatNode& list = v.add(2, 0, {0, 0, 200, 200});
   commit::visual_mut(list).scroll_kind = el::ScrollKind::Plain;
-  v.add(3, 1, {0, 0, 200, 40}).props.background = {1, 1, 1, 1};
+  paint_mut(v.add(3, 1, {0, 0, 200, 40})).background = {1, 1, 1, 1};
   std::unordered_map<commit::NodeId, ScrollRead> scrolls{
       {2, {.position = {.offset_y = 7.5, .max_y = 100}, .fades = {.axes = 0, .size = 10}}}};
   EffectInputs ex;
@@ -187,7 +189,7 @@ TEST(EffectsBuild, StuckShadowsFadeInOverTheFirstEightPointsOfTheShift) {
   spec.stuck_shadows = {{.y = 2, .blur = 4, .color = {0, 0, 0, 0.5f}},
                         {.blur = 4, .color = {0, 0, 0, 1}, .inset = true}};
   commit::visual_mut(header).sticky = el::Rc<el::StickySpec>::make(spec);
-  header.props.background = {1, 1, 1, 1};
+  paint_mut(header).background = {1, 1, 1, 1};
   std::unordered_map<commit::NodeId, ScrollRead> scrolls{{2, {.position = {.max_y = 200}}}};
   EffectInputs ex;
   ex.scrolls = &scrolls;
@@ -218,7 +220,7 @@ TEST(EffectsBuild, StickyHeaderStaysAtTheTopOfItsScrolledContainer) {
   v.add(3, 1, {0, 0, 200, 400});  // a section
   FlatNode& header = v.add(4, 2, {0, 0, 200, 20});
   commit::visual_mut(header).sticky = el::Rc<el::StickySpec>::make(el::StickySpec{.inset = 0, .edge = 0});
-  header.props.background = {1, 1, 1, 1};
+  paint_mut(header).background = {1, 1, 1, 1};
   std::unordered_map<commit::NodeId, ScrollRead> scrolls{{2, {.position = {.offset_y = 50, .max_y = 200}}}};
   EffectInputs ex;
   ex.scrolls = &scrolls;
@@ -247,7 +249,7 @@ TEST(EffectsBuild, StuckHeaderHandsOverToTheNextOne) {
     FlatNode& first = v.add(3, 1, {0, 0, 200, 20});
     commit::visual_mut(first).sticky = el::Rc<el::StickySpec>::make(
         el::StickySpec{.edge = 0, .handoff = 1, .handoff_distance = 10, .handoff_length = 20});
-    v.add(4, 2, {0, 0, 100, 20}).props.background = {1, 1, 1, 1};  // the header's label
+    paint_mut(v.add(4, 2, {0, 0, 100, 20})).background = {1, 1, 1, 1};  // the header's label
     FlatNode& next = v.add(5, 1, {0, 100, 200, 120});
     commit::visual_mut(next).sticky = el::Rc<el::StickySpec>::make(el::StickySpec{.edge = 0});
     std::unordered_map<commit::NodeId, ScrollRead> scrolls{{2, {.position = {.offset_y = c.scrolled, .max_y = 400}}}};
@@ -279,7 +281,7 @@ TEST(EffectsBuild, ContentFadesUnderAStuckHeader) {
     commit::visual_mut(list).scroll_kind = el::ScrollKind::Plain;
     FlatNode& header = v.add(3, 1, {0, 0, 200, 20});
     commit::visual_mut(header).sticky = el::Rc<el::StickySpec>::make(el::StickySpec{.edge = 0});
-    v.add(4, 1, {0, 20, 200, 300}).props.background = {1, 1, 1, 1};
+    paint_mut(v.add(4, 1, {0, 20, 200, 300})).background = {1, 1, 1, 1};
     std::unordered_map<commit::NodeId, ScrollRead> scrolls{
         {2, {.position = {.offset_y = c.scrolled, .max_y = 400},
              .fades = {.axes = 0, .size = 10, .spec = {.sticky_header = true}}}}};
@@ -308,11 +310,11 @@ TEST(EffectsBuild, FlyingNodeLeavesItsAncestorsLayers) {
   View v;
   v.add(1, std::nullopt, {0, 0, 400, 300});
   FlatNode& group = v.add(2, 0, {0, 0, 200, 200});
-  group.props.opacity = 0.5f;
+  paint_mut(group).opacity = 0.5f;
   v.decoration(1).clip = true;
-  v.add(3, 1, {0, 0, 20, 20}).props.background = {1, 1, 1, 1};
-  v.add(5, 1, {20, 0, 40, 20}).props.background = {1, 1, 1, 1};
-  v.add(4, 1, {300, 250, 320, 270}).props.background = {0, 0, 0, 1};
+  paint_mut(v.add(3, 1, {0, 0, 20, 20})).background = {1, 1, 1, 1};
+  paint_mut(v.add(5, 1, {20, 0, 40, 20})).background = {1, 1, 1, 1};
+  paint_mut(v.add(4, 1, {300, 250, 320, 270})).background = {0, 0, 0, 1};
   const commit::NodeId flights[] = {4};
   std::vector<FlightRecord> records{{.node = 4, .start_offset = {-100, 0}}};
   v.scene.set2(4, 11, kelp_motion::ValueKind::Ratio, {0.5f, 1});

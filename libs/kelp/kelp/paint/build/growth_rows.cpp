@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "base/fatal.h"
+#include "kelp/commit/flat_node.h"
+#include "kelp/el/visual.h"
 #include "kelp/paint/build/clip_math.h"
 
 namespace kelp::paint {

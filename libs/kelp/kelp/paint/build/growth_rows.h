@@ -11,7 +11,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "kelp/commit/flat_node.h"
+#include "kelp/commit/flat_list.h"
 
 namespace kelp::paint {
 

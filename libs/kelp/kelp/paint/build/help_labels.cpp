@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/fatal.h"
+#include "kelp/commit/node_paint.h"
 #include "kelp/el/unit_separators.h"
 
 namespace kelp::paint {
@@ -30,7 +31,7 @@ std::vector<Vec4> rect_subtract(const Vec4& r, const Vec4& cut) {
 
 std::optional<std::string_view> help_text_of(const commit::FlatNode& node, HelpKind kind, std::uint64_t sub) {
   if (kind == HelpKind::Element) {
-    const el::Decoration* d = node.props.decoration.get();
+    const el::Decoration* d = paint_of(node).decoration.get();
     if (!d || !d->help) return std::nullopt;
     return *d->help;
   }

@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "kelp/commit/flat_node.h"
+#include "kelp/commit/flat_list.h"
 #include "kelp/paint/build/regions.h"
 
 namespace kelp::paint {

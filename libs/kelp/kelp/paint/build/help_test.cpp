@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "kelp/commit/node_paint.h"
 #include "kelp/paint/build/help_bubble.h"
 #include "kelp/paint/build/help_labels.h"
 #include "kelp/paint/build/help_timing.h"
@@ -30,8 +31,8 @@ struct Frame {
     n.parent = parent;
     n.key_path = std::move(key);
     if (help) {
-      n.props.decoration = el::Rc<el::Decoration>::make({});
-      n.props.decoration.make_mut().help = std::move(help);
+      paint_mut(n).decoration = el::Rc<el::Decoration>::make({});
+      paint_mut(n).decoration.make_mut().help = std::move(help);
     }
     index[id] = static_cast<std::uint32_t>(nodes.size());
     nodes.push_back(std::move(n));

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <compare>
 
+#include "kelp/commit/flat_node.h"
+
 namespace kelp::paint {
 
 namespace {

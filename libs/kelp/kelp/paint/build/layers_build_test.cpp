@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "kelp/commit/node_paint.h"
 #include "kelp/paint/build/build.h"
 #include "kelp/paint/build/testing/laid_out.h"
 #include "kelp/runtime/index/tree_index.h"
@@ -22,7 +23,7 @@ struct TurnView {
     return testing::add_laid_out(nodes, scene, id, parent, rect);
   }
   el::Decoration& decoration(std::size_t i) {
-    auto& d = nodes[i].props.decoration;
+    auto& d = paint_mut(nodes[i]).decoration;
     if (!d) d = el::Rc<el::Decoration>::make({});
     return d.make_mut();
   }
@@ -56,13 +57,13 @@ TEST(TopLayer, ReopensTheAncestorsTurnAndClipButNotTheirGroup) {
   v.add(1, std::nullopt, {0, 0, 200, 100});
   v.add(2, 0, {20, 20, 120, 80});  // turned
   FlatNode& clipper = v.add(3, 1, {30, 30, 110, 70});
-  clipper.props.background = {0, 1, 0, 1};
+  paint_mut(clipper).background = {0, 1, 0, 1};
   // A fading opacity reaches the descendants; the element's own opacity stays its group's.
   v.scene.set1(3, kelp_motion::prop::Opacity, kelp_motion::ValueKind::Ratio, 0.5f);
   v.decoration(2).clip = true;
-  v.add(4, 2, {40, 40, 60, 60}).props.background = {1, 0, 0, 1};  // lifted into the top layer
+  paint_mut(v.add(4, 2, {40, 40, 60, 60})).background = {1, 0, 0, 1};  // lifted into the top layer
   v.decoration(3).top_layer = true;
-  v.add(5, 2, {70, 40, 90, 60}).props.background = {0, 0, 1, 1};
+  paint_mut(v.add(5, 2, {70, 40, 90, 60})).background = {0, 0, 1, 1};
   v.turn(2, 0.5f);
   const PaintTables t = v.build_at(2);
 
@@ -89,7 +90,7 @@ TEST(TopLayer, OneTurnedLayerPerTurnEvenAcrossUnturnedAncestors) {
   v.add(1, std::nullopt, {0, 0, 200, 100});
   v.add(2, 0, {20, 20, 120, 80});  // turned
   v.add(3, 1, {30, 30, 110, 70});  // inside the same turned layer
-  v.add(4, 2, {40, 40, 60, 60}).props.background = {1, 0, 0, 1};
+  paint_mut(v.add(4, 2, {40, 40, 60, 60})).background = {1, 0, 0, 1};
   v.decoration(3).top_layer = true;
   v.turn(2, -0.25f);
   const PaintTables t = v.build_at(1);
@@ -107,7 +108,7 @@ TEST(TopLayer, ReopensAnAncestorsExplicitClipCorners) {
   v.add(1, std::nullopt, {0, 0, 200, 100});
   v.add(2, 0, {20, 20, 120, 80});
   v.decoration(1).clip_radii = std::array<float, 4>{4, 0, 4, 0};
-  v.add(3, 1, {30, 30, 60, 60}).props.background = {1, 0, 0, 1};
+  paint_mut(v.add(3, 1, {30, 30, 60, 60})).background = {1, 0, 0, 1};
   v.decoration(2).top_layer = true;
   const PaintTables t = v.build_at(2);
   const auto k = kinds(t);
@@ -129,7 +130,7 @@ TEST(TopLayer, AnAncestorThatWasNotPaintedReopensNothing) {
   unpainted.rect = {10, 10, 50, 50};
   v.nodes.push_back(std::move(unpainted));
   v.decoration(1).clip = true;
-  v.add(3, 1, {20, 20, 40, 40}).props.background = {1, 0, 0, 1};
+  paint_mut(v.add(3, 1, {20, 20, 40, 40})).background = {1, 0, 0, 1};
   v.decoration(2).top_layer = true;
   const PaintTables t = v.build_at(1);
   ASSERT_EQ(kinds(t), (std::vector<int>{0}));
@@ -140,11 +141,11 @@ TEST(TopLayer, AFlyingNodeClosesEveryScopeAndReopensNone) {
   TurnView v;
   v.add(1, std::nullopt, {0, 0, 200, 100});
   FlatNode& group = v.add(2, 0, {20, 20, 120, 80});
-  group.props.opacity = 0.5f;
-  group.props.background = {0, 1, 0, 1};
+  paint_mut(group).opacity = 0.5f;
+  paint_mut(group).background = {0, 1, 0, 1};
   v.decoration(1).clip = true;
-  v.add(3, 1, {30, 30, 40, 40}).props.background = {0, 0, 1, 1};
-  v.add(4, 1, {40, 40, 60, 60}).props.background = {1, 0, 0, 1};
+  paint_mut(v.add(3, 1, {30, 30, 40, 40})).background = {0, 0, 1, 1};
+  paint_mut(v.add(4, 1, {40, 40, 60, 60})).background = {1, 0, 0, 1};
   v.decoration(3).top_layer = true;  // flying wins over the top layer
   v.scene.rebuild_order();
   v.scene.resolve();
@@ -178,7 +179,7 @@ TEST(TurnedLayer, OnlyAFiniteTurnAboveTheThresholdOpensALayer) {
     SCOPED_TRACE(c.name);
     TurnView v;
     v.add(1, std::nullopt, {0, 0, 200, 100});
-    v.add(2, 0, {20, 20, 120, 80}).props.background = {1, 1, 1, 1};
+    paint_mut(v.add(2, 0, {20, 20, 120, 80})).background = {1, 1, 1, 1};
     v.turn(2, c.angle);
     const PaintTables t = v.build_at(1);
     ASSERT_EQ(kinds(t), c.layer ? (std::vector<int>{8, 0, 9}) : (std::vector<int>{0}));
@@ -204,7 +205,7 @@ TEST(TurnedLayer, OnlyAnUnturnedNodeIsSnapped) {
     SCOPED_TRACE(c.name);
     TurnView v;
     v.add(1, std::nullopt, {0, 0, 200, 100});
-    v.add(2, 0, {20.25f, 20, 120.25f, 80}).props.background = {1, 1, 1, 1};
+    paint_mut(v.add(2, 0, {20.25f, 20, 120.25f, 80})).background = {1, 1, 1, 1};
     v.turn(2, c.angle);
     const PaintTables t = v.build_at(1);
     ASSERT_EQ(kinds(t), (std::vector<int>{0}));
@@ -216,7 +217,7 @@ TEST(TurnedLayer, NodesInsideKeepTheirUnturnedBoxAndAreDrawnWhereTheTurnPutsThem
   TurnView v;
   v.add(1, std::nullopt, {0, 0, 200, 100});
   v.add(2, 0, {20, 20, 120, 80});
-  v.add(3, 1, {30.3f, 30, 50.3f, 40}).props.background = {1, 1, 1, 1};
+  paint_mut(v.add(3, 1, {30.3f, 30, 50.3f, 40})).background = {1, 1, 1, 1};
   v.turn(2, static_cast<float>(M_PI / 2));
   const PaintTables t = v.build_at(1);
   ASSERT_EQ(t.turns.hits.size(), 3u);

@@ -7,7 +7,7 @@
 #include <array>
 #include <optional>
 
-#include "kelp/commit/flat_node.h"
+#include "kelp/commit/flat_list.h"
 #include "kelp/paint/build/clip_math.h"
 
 namespace kelp::paint {

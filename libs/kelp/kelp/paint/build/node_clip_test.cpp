@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "kelp/commit/node_paint.h"
 #include "kelp/paint/build/build.h"
 #include "kelp/paint/build/testing/laid_out.h"
 
@@ -38,12 +39,12 @@ TEST(NodeClip, RadiiOfTheClip) {
   for (const ClipCase& c : cases) {
     SCOPED_TRACE(c.name);
     commit::FlatNode n;
-    n.props.radii = c.corners;
+    paint_mut(n).radii = c.corners;
     el::Decoration d;
     d.clip = c.flag;
     d.clip_radius = c.clip_radius;
     d.clip_radii = c.explicit_radii;
-    n.props.decoration = el::Rc<el::Decoration>::make(std::move(d));
+    paint_mut(n).decoration = el::Rc<el::Decoration>::make(std::move(d));
     EXPECT_EQ(node_clip_radii(n, c.animated), c.want);
   }
   EXPECT_EQ(node_clip_radii(commit::FlatNode{}, {}), std::nullopt);  // no decoration
@@ -68,8 +69,8 @@ TEST(NodeClip, DeviceRadiiAreLimitedAndKeepTheCornerForm) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     commit::FlatNode n;
-    n.props.radii = c.corners;
-    n.props.decoration =
+    paint_mut(n).radii = c.corners;
+    paint_mut(n).decoration =
         el::Rc<el::Decoration>::make(el::Decoration{.clip = true, .clip_radius = 6, .clip_radii = c.explicit_radii});
     const auto got = node_clip_device_radii(n, {}, c.geometry_scale, 2, 40, 10);
     ASSERT_TRUE(got.has_value());
@@ -94,9 +95,9 @@ TEST(NodeClip, DecorationRadiiRoundTheChildrensClip) {
     SCOPED_TRACE(c.name);
     commit::FlatList nodes;
     kelp_motion::Scene scene;
-    testing::add_laid_out(nodes, scene, 1, std::nullopt, {0, 0, 20, 5}).props.decoration =
+    paint_mut(testing::add_laid_out(nodes, scene, 1, std::nullopt, {0, 0, 20, 5})).decoration =
         el::Rc<el::Decoration>::make(el::Decoration(c.decoration));
-    testing::add_laid_out(nodes, scene, 2, 0, {0, 0, 20, 5}).props.background = {1, 1, 1, 1};
+    paint_mut(testing::add_laid_out(nodes, scene, 2, 0, {0, 0, 20, 5})).background = {1, 1, 1, 1};
     scene.rebuild_order();
     scene.resolve();
     PaintTables t;
@@ -123,9 +124,9 @@ TEST(NodeClip, OwnCornersRoundTheChildrensClip) {
     commit::FlatList nodes;
     kelp_motion::Scene scene;
     commit::FlatNode& root = testing::add_laid_out(nodes, scene, 1, std::nullopt, {0, 0, 100, 50});
-    root.props.radii = c.corners;
-    root.props.decoration = el::Rc<el::Decoration>::make(el::Decoration{.clip = true});
-    testing::add_laid_out(nodes, scene, 2, 0, {0, 0, 100, 50}).props.background = {1, 1, 1, 1};
+    paint_mut(root).radii = c.corners;
+    paint_mut(root).decoration = el::Rc<el::Decoration>::make(el::Decoration{.clip = true});
+    paint_mut(testing::add_laid_out(nodes, scene, 2, 0, {0, 0, 100, 50})).background = {1, 1, 1, 1};
     scene.rebuild_order();
     scene.resolve();
     PaintTables t;

@@ -3,6 +3,9 @@
 // animated extents, and a visible stepping loop asks for a frame at its next step.
 #include <gtest/gtest.h>
 
+#include "kelp/commit/flat_node.h"
+#include "kelp/commit/node_paint.h"
+#include "kelp/el/visual.h"
 #include "kelp/paint/build/build.h"
 #include "kelp/paint/build/testing/laid_out.h"
 
@@ -17,11 +20,11 @@ struct View {
 
   FlatNode& add(commit::NodeId id, std::optional<std::uint32_t> parent, commit::Rect rect) {
     FlatNode& n = testing::add_laid_out(nodes, scene, id, parent, rect);
-    n.props.background = {1, 1, 1, 1};
+    paint_mut(n).background = {1, 1, 1, 1};
     return n;
   }
   el::Decoration& decoration(std::size_t i) {
-    auto& d = nodes[i].props.decoration;
+    auto& d = paint_mut(nodes[i]).decoration;
     if (!d) d = el::Rc<el::Decoration>::make({});
     return d.make_mut();
   }
@@ -58,7 +61,7 @@ TEST(PreWalkBuild, TranslucentMemberOfAFadingGroupIsDrawnAsOneLayer) {
     View v;
     v.add(1, std::nullopt, {0, 0, 200, 100});
     if (c.group_fade) v.decoration(0).group_fade = true;
-    v.add(2, 0, {10, 10, 60, 40}).props.opacity = 0.5f;
+    paint_mut(v.add(2, 0, {10, 10, 60, 40})).opacity = 0.5f;
     EffectInputs ex;
     ex.group_translucency = c.option;
     const PaintTables t = v.build_with(ex);

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kelp/commit/node_paint.h"
+#include "kelp/el/visual.h"
+
 namespace kelp::paint {
 
 namespace {
@@ -80,7 +83,7 @@ bool takes_input_on_links_only(const commit::FlatNode& node) {
 }
 
 bool offers_help(const commit::FlatNode& node, float device_scale) {
-  const el::Decoration* d = node.props.decoration.get();
+  const el::Decoration* d = paint_of(node).decoration.get();
   if (!d || !d->help) return false;
   if (!node.visual || !node.visual->access.help_only_when_truncated) return true;
   if (node.text_fit) return true;  // shown elided

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "kelp/commit/node_paint.h"
+#include "kelp/el/visual.h"
 #include "kelp/text/layout.h"
 #include "kelp/text/text_cx.h"
 
@@ -130,7 +132,7 @@ TEST(Regions, HelpOnlyWhileTheTextIsCut) {
     commit::FlatNode n;
     n.rect = {0, 0, 100, 20};
     n.insets = {.left = 5, .right = 5};
-    if (c.help) n.props.decoration = el::Rc<el::Decoration>::make(el::Decoration{.help = "Full title"});
+    if (c.help) paint_mut(n).decoration = el::Rc<el::Decoration>::make(el::Decoration{.help = "Full title"});
     commit::visual_mut(n).access.help_only_when_truncated = c.only_when_cut;
     el::TextBody body("A long title");
     body.fade = c.fade ? 1 : 0;

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <unordered_map>
 
-#include "kelp/commit/flat_node.h"
+#include "kelp/commit/flat_list.h"
 
 namespace kelp::paint {
 

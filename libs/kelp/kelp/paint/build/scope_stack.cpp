@@ -1,6 +1,7 @@
 #include "kelp/paint/build/scope_stack.h"
 
 #include "base/fatal.h"
+#include "kelp/commit/flat_node.h"
 
 namespace kelp::paint {
 

@@ -4,13 +4,14 @@
 #include <cmath>
 
 #include "base/fatal.h"
+#include "kelp/commit/node_paint.h"
 #include "kelp/paint/build/clip_scopes.h"
 #include "kelp/paint/build/node_clip.h"
 
 namespace kelp::paint {
 
 bool is_top_layer(const commit::FlatNode& node, std::span<const commit::NodeId> named) {
-  const el::Decoration* d = node.props.decoration.get();
+  const el::Decoration* d = paint_of(node).decoration.get();
   return (d && d->top_layer) || std::ranges::find(named, node.id) != named.end();
 }
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <span>
 
-#include "kelp/commit/flat_node.h"
+#include "kelp/commit/flat_list.h"
 #include "kelp/paint/build/anchor_step.h"
 #include "kelp/paint/build/paint_state.h"
 #include "kelp/paint/build/scope_stack.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/fatal.h"
+#include "kelp/commit/node_paint.h"
 
 namespace kelp::paint {
 
@@ -10,7 +11,7 @@ namespace {
 
 inline constexpr kelp_motion::PropId hover_prop = 73, group_rest_prop = 94;
 
-bool hover_driven(const commit::FlatNode& n) { return n.props.further_colors[0].a > 0; }
+bool hover_driven(const commit::FlatNode& n) { return paint_of(n).further_colors[0].a > 0; }
 
 // The value of the node's loop when it scales what the node paints.
 std::optional<float> sequence_factor(const SequenceTable* sequences, const commit::FlatNode& node) {
@@ -40,11 +41,11 @@ void mark_translucent(std::span<const commit::FlatNode> nodes, std::span<const s
     const float p = parent ? out.group_hover[*parent] : 0.0f;
     out.group_hover[i] = hover_driven(node) ? std::clamp(scene.scalar(node.id, hover_prop).value_or(0.0f), 0.0f, 1.0f) : p;
     if (!parent) continue;
-    const el::Decoration* pd = nodes[*parent].props.decoration.get();
+    const el::Decoration* pd = paint_of(nodes[*parent]).decoration.get();
     if (!pd || !pd->group_fade) continue;
     const auto resolved = scene.resolved(node.id);
     if (!resolved) continue;
-    float o = resolved->opacity * node.props.opacity;
+    float o = resolved->opacity * paint_of(node).opacity;
     if (node.group_rest) o *= group_rest_factor(1.0f, 1.0f, scene.scalar(node.id, group_rest_prop), p);
     if (const auto v = sequence_factor(sequences, node)) o *= *v;
     if (o > 0.001f && o < 1.0f) out.marks[i] = 1;

@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "kelp/commit/flat_node.h"
+#include "kelp/commit/flat_list.h"
 #include "kelp/paint/sequences/sequence_table.h"
 #include "kelp_motion/scene/scene.h"
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "kelp/commit/node_paint.h"
+
 namespace kelp::paint {
 namespace {
 
@@ -15,7 +17,7 @@ struct View {
     n.id = id;
     n.parent = parent;
     n.rect = {0, 0, 10, 10};
-    n.props.opacity = opacity;
+    paint_mut(n).opacity = opacity;
     nodes.push_back(std::move(n));
     kelp_motion::SceneNodeSpec spec;
     spec.rect = {0, 0, 10, 10};
@@ -23,7 +25,7 @@ struct View {
     return nodes.back();
   }
   void group_fade(std::size_t i) {
-    auto& d = nodes[i].props.decoration;
+    auto& d = paint_mut(nodes[i]).decoration;
     if (!d) d = el::Rc<el::Decoration>::make({});
     d.make_mut().group_fade = true;
   }

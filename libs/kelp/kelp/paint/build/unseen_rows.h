@@ -10,7 +10,7 @@
 
 #include <functional>
 
-#include "kelp/commit/flat_node.h"
+#include "kelp/commit/flat_list.h"
 #include "kelp/paint/build/anchor_step.h"
 #include "kelp/paint/build/clip_math.h"
 #include "kelp/runtime/virtual/keys.h"

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <variant>
 
+#include "kelp/commit/flat_node.h"
+#include "kelp/el/visual.h"
+
 namespace kelp::paint {
 
 std::optional<NodeSequence> SequenceTable::find(const commit::FlatNode& node) const {

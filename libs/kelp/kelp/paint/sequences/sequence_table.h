@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "kelp/commit/flat_node.h"
+#include "kelp/commit/flat_list.h"
 #include "kelp_motion/looping.h"
 #include "kelp_motion/store/store.h"
 

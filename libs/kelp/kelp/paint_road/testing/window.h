@@ -13,6 +13,7 @@
 
 #include "base/fatal.h"
 #include "kelp/commit/driver.h"
+#include "kelp/commit/flat_node.h"
 #include "kelp/paint_road/paint_service.h"
 #include "kelp/paint_road/window_services.h"
 #include "kelp/runtime/runtime.h"

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "kelp/commit/flat_node.h"
+#include "kelp/el/text_body.h"
+
 namespace kelp::runtime {
 namespace {
 
@@ -23,6 +26,8 @@ std::optional<std::string_view> FlatKeys::own_key(std::size_t i) const {
   const std::optional<std::string>& key = nodes_[i].key;
   return key ? std::optional<std::string_view>(*key) : std::nullopt;
 }
+
+std::string_view FlatKeys::key_path(std::size_t i) const { return nodes_[i].key_path; }
 
 // A text's anchors: its spans' anchors, then its marks' names.
 std::size_t FlatKeys::span_count(std::size_t i) const {

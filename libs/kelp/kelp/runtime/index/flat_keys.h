@@ -3,7 +3,7 @@
 
 #include <span>
 
-#include "kelp/commit/flat_node.h"
+#include "kelp/commit/flat_list.h"
 #include "kelp_layout/keys/key_index.h"
 #include "kelp_layout/keys/node_key.h"
 #include "kelp_layout/keys/path_match.h"
@@ -24,7 +24,7 @@ class FlatKeys final : public kelp_layout::KeyedNodes {
   explicit FlatKeys(std::span<const commit::FlatNode> nodes) : nodes_(nodes) {}
   std::size_t size() const override { return nodes_.size(); }
   std::optional<std::string_view> own_key(std::size_t i) const override;
-  std::string_view key_path(std::size_t i) const override { return nodes_[i].key_path; }
+  std::string_view key_path(std::size_t i) const override;
   std::size_t span_count(std::size_t i) const override;
   std::optional<std::string_view> span_anchor(std::size_t i, std::size_t span) const override;
 

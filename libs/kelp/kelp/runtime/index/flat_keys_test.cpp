@@ -4,6 +4,8 @@
 
 #include <random>
 
+#include "kelp/commit/flat_node.h"
+#include "kelp/el/text_body.h"
 #include "kelp_layout/testing/keyed_list.h"
 
 namespace kelp::runtime {

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 
+#include "kelp/commit/node_paint.h"
+#include "kelp/el/visual.h"
+
 namespace kelp::runtime::frame {
 
 bool marks_top_layer(const commit::FlatNode& node) {
-  const el::Decoration* d = node.props.decoration.get();
+  const el::Decoration* d = paint_of(node).decoration.get();
   return d && d->top_layer;
 }
 

@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "kelp/commit/flat_node.h"
+#include "kelp/commit/flat_list.h"
 #include "kelp/runtime/index/paint_order.h"
 
 namespace kelp::runtime::frame {

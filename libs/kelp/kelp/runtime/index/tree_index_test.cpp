@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "kelp/commit/node_paint.h"
+#include "kelp/el/visual.h"
+
 namespace kelp::runtime::frame {
 namespace {
 
@@ -16,8 +19,8 @@ commit::FlatList tree() {
 }
 
 void mark(commit::FlatNode& n) {
-  n.props.decoration = el::Rc<el::Decoration>::make({});
-  n.props.decoration.make_mut().top_layer = true;
+  paint_mut(n).decoration = el::Rc<el::Decoration>::make({});
+  paint_mut(n).decoration.make_mut().top_layer = true;
 }
 
 TEST(TreeIndex, TopLayerByMarkOrByIdLiftsTheSubtree) {

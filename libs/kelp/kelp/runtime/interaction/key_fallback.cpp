@@ -1,5 +1,10 @@
 #include "kelp/runtime/interaction/key_fallback.h"
 
+#include "kelp/commit/flat_node.h"
+#include "kelp/el/control.h"
+#include "kelp/el/edit_field.h"
+#include "kelp/el/handlers.h"
+
 namespace kelp::runtime::interaction {
 namespace {
 

@@ -9,7 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "kelp/commit/flat_node.h"
+#include "kelp/commit/flat_list.h"
+#include "kelp/el/handler_args.h"
 #include "kelp/el/key.h"
 #include "kelp/el/states.h"
 #include "kelp/runtime/interaction/log.h"

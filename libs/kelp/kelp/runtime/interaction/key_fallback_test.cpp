@@ -5,6 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "kelp/commit/flat_node.h"
+#include "kelp/el/control.h"
+#include "kelp/el/edit_field.h"
+#include "kelp/el/handlers.h"
+
 namespace kelp::runtime::interaction {
 namespace {
 

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "base/fatal.h"
+#include "kelp/commit/flat_node.h"
 #include "kelp/commit/flat_tree.h"
 
 namespace kelp::runtime::interaction {

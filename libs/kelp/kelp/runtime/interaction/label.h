@@ -10,7 +10,7 @@
 #include <optional>
 #include <string_view>
 
-#include "kelp/commit/flat_node.h"
+#include "kelp/commit/flat_list.h"
 #include "kelp/runtime/events/input_event.h"
 #include "kelp/runtime/interaction/names.h"
 

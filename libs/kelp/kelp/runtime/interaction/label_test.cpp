@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "kelp/commit/flat_node.h"
+#include "kelp/el/edit_field.h"
+
 namespace kelp::runtime::interaction {
 namespace {
 

@@ -1,5 +1,6 @@
 #include "kelp/runtime/interaction/runtime_step.h"
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/commit/flat_tree.h"
 #include "kelp/runtime/runtime.h"
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/runtime/timing/frame_timing.h"
 #include "kelp/text/text_cx.h"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/runtime/testing/manual_clock.h"
 
 namespace kelp::runtime::interaction {

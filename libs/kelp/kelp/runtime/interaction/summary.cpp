@@ -1,5 +1,7 @@
 #include "kelp/runtime/interaction/summary.h"
 
+#include "kelp/commit/flat_node.h"
+
 namespace kelp::runtime::interaction {
 
 std::optional<InteractionSummary> close_frame(bool slow, std::optional<SlowCause> cause, const commit::FlatList& nodes,

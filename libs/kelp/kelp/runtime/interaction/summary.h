@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "kelp/commit/flat_node.h"
+#include "kelp/commit/flat_list.h"
 #include "kelp/runtime/interaction/names.h"
 #include "kelp/runtime/interaction/rebuilt.h"
 #include "kelp/runtime/interaction/slow_cause.h"

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "kelp/commit/flat_node.h"
+
 namespace kelp::runtime::interaction {
 namespace {
 

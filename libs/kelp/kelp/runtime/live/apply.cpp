@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <span>
 
+#include "kelp/commit/node_paint.h"
 #include "kelp/el/text_spec.h"
 #include "kelp/runtime/live/node_sources.h"
 #include "kelp/runtime/runtime.h"
@@ -106,7 +107,7 @@ void apply_sample(Runtime& rt, commit::FlatNode& node, const el::Binding& b, con
   if (!t) return;
   if (b.kind == 3) {
     const Lanes& c = s.mode >= 2 ? s.second : s.first;
-    node.props.background = el::Color{c[0], c[1], c[2], c[3]};
+    paint_mut(node).background = el::Color{c[0], c[1], c[2], c[3]};
   }
   apply_property(rt, node.id, b, *t, s);
 }

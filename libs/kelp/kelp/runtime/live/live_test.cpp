@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "kelp/commit/node_paint.h"
 #include "kelp/runtime/live/live_cell.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/text/text_cx.h"
@@ -236,7 +237,7 @@ TEST(LiveRuntime, FillColourSampleOfModeTwoWritesItsTarget) {
   rt->rebind_nodes();
   cell->set({0.25f, 0.5f, 0.75f, 1.0f});
   rt->apply_live_values(true);
-  EXPECT_EQ(rt->nodes[0].props.background, (el::Color{0.25f, 0.5f, 0.75f, 1.0f}));
+  EXPECT_EQ(paint_of(rt->nodes[0]).background, (el::Color{0.25f, 0.5f, 0.75f, 1.0f}));
 }
 
 // Writers on other threads hammer cells that the runtime's nodes follow while

@@ -1,5 +1,9 @@
 #include "kelp/runtime/live/node_sources.h"
 
+#include "kelp/commit/flat_node.h"
+#include "kelp/el/text_body.h"
+#include "kelp/el/visual.h"
+
 namespace kelp::runtime::live {
 
 const Live<std::string>* live_text(const commit::FlatNode& node) {

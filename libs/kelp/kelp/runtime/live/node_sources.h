@@ -3,7 +3,8 @@
 
 #include <vector>
 
-#include "kelp/commit/flat_node.h"
+#include "kelp/commit/flat_list.h"
+#include "kelp/el/binding.h"
 
 namespace kelp::runtime::live {
 

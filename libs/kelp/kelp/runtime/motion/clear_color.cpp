@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "kelp/commit/node_paint.h"
 #include "kelp_motion/color.h"
 #include "kelp_motion/scene/scene.h"
 
@@ -17,7 +18,7 @@ kelp_motion::Color window_clear_color(const ClearInputs& in) {
   }
   if (root >= in.nodes.size()) return {0, 0, 0, 1};
   const FlatNode& n = in.nodes[root];
-  kelp_motion::Color c = n.props.background;
+  kelp_motion::Color c = paint_of(n).background;
   if (in.store.is_running(n.id, kelp_motion::prop::FillColor)) {
     if (auto t = in.store.find(n.id, kelp_motion::prop::FillColor); t && in.store.lane_count(*t) >= 4) {
       const auto lanes = in.store.lane_values().subspan(in.store.first_lane(*t), 4);

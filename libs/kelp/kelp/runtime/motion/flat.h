@@ -2,7 +2,7 @@
 // The motion glue reads the runtime's flat node list itself: parents come
 // before their children.
 
-#include "kelp/commit/flat_node.h"
+#include "kelp/commit/flat_list.h"
 
 namespace kelp::runtime::motion {
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kelp/commit/node_paint.h"
 #include "kelp/runtime/motion/clear_color.h"
 #include "kelp/runtime/motion/flights.h"
 #include "kelp/runtime/motion/growth_rows.h"
@@ -29,7 +30,7 @@ FlatNode cn(std::optional<std::string> key, NodeId id, kelp_motion::Color fill) 
   FlatNode v;
   v.key = std::move(key);
   v.id = id;
-  v.props.background = fill;
+  paint_mut(v).background = fill;
   return v;
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/fatal.h"
+#include "kelp/commit/flat_node.h"
 
 namespace kelp::runtime::motion::growth_rows {
 

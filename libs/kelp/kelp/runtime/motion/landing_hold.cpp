@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "kelp/commit/flat_node.h"
+
 namespace kelp::runtime::motion {
 namespace {
 

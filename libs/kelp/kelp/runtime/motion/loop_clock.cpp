@@ -1,6 +1,7 @@
 #include "kelp/runtime/motion/loop_clock.h"
 
 #include "base/fatal.h"
+#include "kelp/commit/flat_node.h"
 
 namespace kelp::runtime::motion::loop_clock {
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "kelp/commit/flat_node.h"
+
 namespace kelp::runtime::paint {
 
 void retain_keyed_copies(std::vector<KeyedCopy>& copies, std::span<const motion::FlatNode> current,

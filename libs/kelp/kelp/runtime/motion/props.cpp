@@ -1,5 +1,7 @@
 #include "kelp/runtime/motion/props.h"
 
+#include "kelp/commit/flat_node.h"
+
 namespace kelp::runtime::motion::props {
 
 std::vector<std::size_t> find_group_rest(std::span<const kelp_motion::MotionEvent> events, const NodeMap& node_map,

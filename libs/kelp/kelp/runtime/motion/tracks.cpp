@@ -6,6 +6,7 @@
 #include "base/fatal.h"
 #include "base/utf8.h"
 #include "base/white_space.h"
+#include "kelp/commit/flat_node.h"
 
 namespace kelp::runtime::motion {
 namespace {

@@ -3,7 +3,9 @@
 #include <utility>
 
 #include "base/fatal.h"
+#include "kelp/commit/flat_node.h"
 #include "kelp/commit/flat_tree.h"
+#include "kelp/el/control.h"
 
 namespace kelp::runtime::playground {
 namespace {

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kelp/commit/flat_node.h"
+#include "kelp/commit/flat_list.h"
 #include "kelp/runtime/playground/live.h"
 
 namespace kelp::runtime::playground {

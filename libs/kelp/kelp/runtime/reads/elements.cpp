@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "base/fatal.h"
+#include "kelp/commit/node_paint.h"
+#include "kelp/el/control.h"
 #include "kelp/runtime/index/flat_keys.h"
 
 namespace kelp::runtime {
@@ -110,7 +112,7 @@ std::optional<bool> frame_root_is_dark(bool transparent_window, std::span<const 
   const std::optional<std::size_t> root = frame_root(nodes, playground_root);
   if (!root) return std::nullopt;
   const commit::FlatNode& node = nodes[*root];
-  el::Color c = node.props.background;
+  el::Color c = paint_of(node).background;
   if (animated_fill) {
     if (const std::optional<el::Color> animated = animated_fill(node.id)) c = *animated;
   }
@@ -133,7 +135,7 @@ bool decoration_empty(const el::Rc<el::Decoration>& d) {
 bool draws_nothing(const commit::FlatNode& n) {
   if (n.text || n.edit) return false;
   if (n.interaction && n.interaction->focusable != 0) return false;
-  const el::PaintProps& p = n.props;
+  const el::PaintProps& p = commit::paint_of(n);
   return p.background.a == 0 && border_invisible(p) && decoration_empty(p.decoration) && p.further_colors[0].a == 0 &&
          p.further_colors[1].a == 0;
 }

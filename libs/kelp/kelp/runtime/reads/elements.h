@@ -15,7 +15,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "kelp/commit/flat_node.h"
+#include "kelp/commit/flat_list.h"
 #include "kelp/el/handler_args.h"
 #include "kelp/el/states.h"
 #include "kelp/runtime/reads/paint_entry.h"

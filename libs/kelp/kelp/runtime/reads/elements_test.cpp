@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "kelp/commit/node_paint.h"
 #include "kelp/commit/testing/flat_nodes.h"
+#include "kelp/el/text_body.h"
 
 namespace kelp::runtime {
 namespace {
@@ -133,7 +135,7 @@ TEST(FrameRoot, Darkness) {
   FlatList nodes{flat_node(std::nullopt, "root", "root"), flat_node(0, "root/x", "x")};
   auto dark = [&](el::Color c, bool transparent = false, std::optional<std::size_t> playground = {},
                   std::optional<el::Color> animated = {}) {
-    nodes[0].props.background = c;
+    paint_mut(nodes[0]).background = c;
     nodes[0].id = 7;
     return frame_root_is_dark(transparent, nodes, playground, [&](commit::NodeId id) {
       return id == 7 ? animated : std::nullopt;
@@ -147,7 +149,7 @@ TEST(FrameRoot, Darkness) {
   EXPECT_EQ(dark({0.1f, 0.1f, 0.1f, 1}, false, 1), std::nullopt);  // node 1 has no background
   EXPECT_EQ(dark({0.1f, 0.1f, 0.1f, 1}, false, {}, el::Color{0.9f, 0.9f, 0.9f, 1}), false);
   nodes[0].key = "kelp-frame";
-  nodes[1].props.background = {0, 0, 0, 1};
+  paint_mut(nodes[1]).background = {0, 0, 0, 1};
   EXPECT_EQ(frame_root(nodes, std::nullopt), 1u);
   EXPECT_EQ(frame_root_is_dark(false, nodes, std::nullopt, {}), true);
   EXPECT_EQ(frame_root({}, std::nullopt), std::nullopt);
@@ -156,12 +158,12 @@ TEST(FrameRoot, Darkness) {
 TEST(EmptyLeafPaths, LeavesThatDrawNothing) {
   FlatList nodes{flat_node(std::nullopt, "root", {}), flat_node(0, "root/#0", {}), flat_node(0, "root/#1", {}),
                  flat_node(0, "root/#2", {}),         flat_node(0, "root/#3", {}), flat_node(0, "root/#4", {})};
-  nodes[2].props.background = {0, 0, 0, 0.1f};
+  paint_mut(nodes[2]).background = {0, 0, 0, 0.1f};
   nodes[3].text = el::Rc<el::TextBody>::make(el::TextBody("x"));
-  nodes[4].props.border_width = 1;
-  nodes[4].props.border_color = {0, 0, 0, 0};  // an invisible border
-  nodes[5].props.border_width = 1;
-  nodes[5].props.border_color = {0, 0, 0, 1};
+  paint_mut(nodes[4]).border_width = 1;
+  paint_mut(nodes[4]).border_color = {0, 0, 0, 0};  // an invisible border
+  paint_mut(nodes[5]).border_width = 1;
+  paint_mut(nodes[5]).border_color = {0, 0, 0, 1};
   EXPECT_EQ(empty_leaf_paths(nodes), (std::unordered_set<std::string>{"root/#0", "root/#3"}));
 }
 

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "kelp/commit/flat_node.h"
+#include "kelp/el/handlers.h"
+#include "kelp/el/visual.h"
 #include "kelp/runtime/index/flat_keys.h"
 #include "kelp_layout/anchor/place.h"
 

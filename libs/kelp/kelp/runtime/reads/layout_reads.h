@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "kelp/commit/flat_node.h"
+#include "kelp/commit/flat_list.h"
 #include "kelp/runtime/reads/layout_read.h"
 #include "kelp/runtime/reads/read_scene.h"
 #include "kelp_layout/keys/key_index.h"

@@ -4,7 +4,10 @@
 
 #include <map>
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/commit/testing/flat_nodes.h"
+#include "kelp/el/handlers.h"
+#include "kelp/el/visual.h"
 #include "kelp/runtime/index/flat_keys.h"
 
 namespace kelp::runtime::layout_read {

@@ -1,5 +1,6 @@
 #include "kelp/runtime/reads/read_service.h"
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/commit/image_aspect.h"
 #include "kelp/runtime/index/flat_keys.h"
 #include "kelp/runtime/reads/layout_reads.h"

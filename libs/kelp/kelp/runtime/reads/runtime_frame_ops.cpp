@@ -3,6 +3,7 @@
 
 #include <chrono>
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/runtime/reads/elements.h"
 #include "kelp/runtime/runtime.h"
 

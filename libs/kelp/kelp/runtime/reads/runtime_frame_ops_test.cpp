@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "kelp/commit/node_paint.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/text/text_cx.h"
 
@@ -15,7 +16,7 @@ commit::FlatNode root(el::Color background) {
   commit::FlatNode n;
   n.key_path = "root";
   n.id = 5;
-  n.props.background = background;
+  paint_mut(n).background = background;
   return n;
 }
 

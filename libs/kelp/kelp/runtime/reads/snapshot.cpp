@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "kelp/commit/node_paint.h"
+#include "kelp/el/text_body.h"
+#include "kelp/el/visual.h"
 #include "kelp/runtime/reads/effective_clip.h"
 
 namespace kelp::runtime::elements {
@@ -52,15 +55,15 @@ std::optional<ElementSnapshot> snapshot(const SnapshotScene& s, std::uint32_t i)
                       .rect = i < s.drawn.size() ? s.drawn[i] : *scene_rect,
                       .layout_rect = {n.rect.x0, n.rect.y0, n.width(), n.height()}};
   out.visible_rect = visible_part(out.rect, clip_in_points(s, i, n.id));
-  out.fill = motion<el::Color>(s.motion_color, n.id, snapshot_prop::fill_color).value_or(n.props.background);
+  out.fill = motion<el::Color>(s.motion_color, n.id, snapshot_prop::fill_color).value_or(paint_of(n).background);
   if (const std::optional<el::Color> c = motion<el::Color>(s.motion_color, n.id, snapshot_prop::text_color)) {
     out.text_color = *c;
     out.has_text_color = true;
   } else if (n.text) {
     out.text_color = n.text->color;
     out.has_text_color = true;
-  } else if (n.props.decoration && n.props.decoration->icon != nullptr) {
-    out.text_color = n.props.decoration->icon_tint;
+  } else if (paint_of(n).decoration && paint_of(n).decoration->icon != nullptr) {
+    out.text_color = paint_of(n).decoration->icon_tint;
     out.has_text_color = true;
   }
   if (i < s.paint.size()) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "kelp/commit/flat_node.h"
+#include "kelp/commit/flat_list.h"
 #include "kelp/el/handler_args.h"
 #include "kelp/runtime/reads/paint_entry.h"
 #include "kelp/runtime/reads/turn.h"

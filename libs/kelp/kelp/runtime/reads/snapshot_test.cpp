@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "kelp/commit/node_paint.h"
+#include "kelp/el/text_body.h"
+
 namespace kelp::runtime {
 namespace {
 
@@ -16,7 +19,7 @@ struct Scene {
     commit::FlatNode root;
     root.key_path = "root";
     root.id = 1;
-    root.props.background = {0, 0, 1, 1};
+    paint_mut(root).background = {0, 0, 1, 1};
     commit::FlatNode label;
     label.parent = 0u;
     label.key_path = "root/label";

@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/input/glyph_run.h"
 #include "kelp/runtime/index/flat_keys.h"
 #include "kelp/runtime/reads/effective_clip.h"

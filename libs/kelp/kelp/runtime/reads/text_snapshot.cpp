@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/commit/text/body_layout.h"
 #include "kelp/paint/text_content.h"
 

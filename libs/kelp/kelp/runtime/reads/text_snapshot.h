@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "kelp/commit/flat_node.h"
+#include "kelp/commit/flat_list.h"
 #include "kelp/el/handler_args.h"
 #include "kelp/el/shape.h"
 #include "kelp/draw/instance.h"

@@ -1,5 +1,7 @@
 #include "kelp/runtime/tooling/leaving.h"
 
+#include "kelp/commit/flat_node.h"
+
 namespace kelp::runtime::tooling {
 
 std::optional<commit::NodeId> next_leaving(const commit::FlatList& nodes, std::size_t& cursor,

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <optional>
 
-#include "kelp/commit/flat_node.h"
+#include "kelp/commit/flat_list.h"
 #include "kelp_motion/scene/scene.h"
 
 namespace kelp::runtime::tooling {

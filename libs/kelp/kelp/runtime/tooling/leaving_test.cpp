@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "kelp/commit/flat_node.h"
+
 namespace kelp::runtime::tooling {
 namespace {
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/fatal.h"
+#include "kelp/commit/flat_node.h"
 
 namespace kelp::runtime::row_reorder {
 namespace {

@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "kelp/commit/flat_node.h"
+#include "kelp/commit/flat_list.h"
 
 namespace kelp::runtime::row_reorder {
 

@@ -6,6 +6,8 @@
 #include <map>
 #include <string>
 
+#include "kelp/commit/flat_node.h"
+
 namespace kelp::runtime::row_reorder {
 namespace {
 

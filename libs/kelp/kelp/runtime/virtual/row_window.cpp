@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/commit/flat_tree.h"
 #include "kelp/runtime/leaving.h"
 #include "kelp/runtime/runtime.h"

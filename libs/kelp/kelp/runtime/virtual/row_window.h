@@ -12,7 +12,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "kelp/commit/flat_node.h"
+#include "kelp/commit/flat_list.h"
 #include "kelp/runtime/scroll_requests.h"
 #include "kelp/runtime/virtual/stack_state.h"
 

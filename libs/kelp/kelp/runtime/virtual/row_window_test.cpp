@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kelp/commit/driver.h"
+#include "kelp/commit/flat_node.h"
 #include "kelp/paint_road/window_services.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/text/text_cx.h"

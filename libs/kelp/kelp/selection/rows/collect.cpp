@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/commit/flat_tree.h"
 #include "kelp/selection/copy_text.h"
 #include "kelp/selection/rows/row_texts.h"

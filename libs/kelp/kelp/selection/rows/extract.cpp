@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/commit/remount/build_row.h"
 #include "kelp/selection/rows/row_texts.h"
 #include "kelp/selection/selectable.h"

@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "kelp/commit/driver.h"
+#include "kelp/commit/flat_node.h"
 #include "kelp/input/view.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/runtime/tx_requests.h"

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/fatal.h"
+#include "kelp/commit/flat_node.h"
 #include "kelp/selection/key_scope.h"
 #include "kelp/selection/settle.h"
 

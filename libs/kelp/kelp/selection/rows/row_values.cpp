@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/commit/flat_tree.h"
 #include "kelp/text/hash.h"
 

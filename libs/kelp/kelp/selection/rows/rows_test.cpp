@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kelp/commit/driver.h"
+#include "kelp/commit/flat_node.h"
 #include "kelp/input/view.h"
 #include "kelp/keys/dispatch.h"
 #include "kelp/paint_road/window_services.h"

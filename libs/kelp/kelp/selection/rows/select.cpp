@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/commit/flat_tree.h"
 #include "kelp/selection/rows/extract.h"
 #include "kelp/selection/text_at.h"

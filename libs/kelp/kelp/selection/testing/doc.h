@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kelp/commit/flat_node.h"
+#include "kelp/el/text_body.h"
 #include "kelp/input/hit.h"
 #include "kelp/input/painted.h"
 

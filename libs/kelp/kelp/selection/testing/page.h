@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/paint_road/testing/window.h"
 
 namespace kelp::selection::testing {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/platform/testing/fake_input.h"
 #include "kelp/platform/wayland/testing/virtual_pointer.h"
 #include "kelp/popup/queue.h"

@@ -13,6 +13,7 @@
 
 #include <xkbcommon/xkbcommon-keysyms.h>
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/platform/testing/fake_input.h"
 #include "kelp/platform/x11/window.h"
 #include "kelp/runtime/scroll_requests.h"

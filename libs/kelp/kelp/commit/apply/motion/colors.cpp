@@ -7,6 +7,7 @@
 #include "kelp/commit/apply/motion/paint_tracks.h"
 #include "kelp/commit/apply/motion/props.h"
 #include "kelp/commit/apply/transitions/transitions.h"
+#include "kelp/commit/node_paint.h"
 
 namespace kelp::commit::apply::motion {
 namespace {
@@ -29,7 +30,7 @@ std::array<float, 4> geometry(const el::BoxShadow& s) { return {s.x, s.y, s.blur
 
 const std::vector<el::BoxShadow>& shadows_of(const FlatNode& n) {
   static const std::vector<el::BoxShadow> none;
-  return n.props.decoration ? n.props.decoration->shadows : none;
+  return paint_of(n).decoration ? paint_of(n).decoration->shadows : none;
 }
 
 void shadow(PassContext& cx, NodeId id, std::size_t i, const el::BoxShadow& s, const el::BoxShadow* prev,
@@ -71,37 +72,37 @@ void shadows(PassContext& cx, const FlatNode& n, const FlatNode* old, const Node
 }
 
 void gradient(PassContext& cx, const FlatNode& n, const FlatNode* old, const NodeSprings& springs, bool quiet) {
-  if (!n.props.decoration || !n.props.decoration->gradient) return;
-  const auto& stops = *n.props.decoration->gradient;
-  const auto* before = old && old->props.decoration && old->props.decoration->gradient
-                           ? &*old->props.decoration->gradient
+  if (!paint_of(n).decoration || !paint_of(n).decoration->gradient) return;
+  const auto& stops = *paint_of(n).decoration->gradient;
+  const auto* before = old && paint_of(*old).decoration && paint_of(*old).decoration->gradient
+                           ? &*paint_of(*old).decoration->gradient
                            : nullptr;
   for (std::size_t k = 0; k < 2; ++k)
     colour(cx, n.id, static_cast<PropId>(kGradient0 + k), before ? std::optional((*before)[k]) : std::nullopt,
            stops[k], quiet, springs.paint);
 }
 
-const el::Decoration* decoration_of(const FlatNode* n) { return n ? n->props.decoration.get() : nullptr; }
+const el::Decoration* decoration_of(const FlatNode* n) { return n ? paint_of(*n).decoration.get() : nullptr; }
 
 // The border, and the bottom side's own colour. A bottom colour that appears
 // starts from the border colour as it shows now, so it moves away from the
 // rest of the border instead of popping in; once it has a track it follows
 // the declared bottom colour, else the border colour.
 void border(PassContext& cx, const FlatNode& n, const FlatNode* old, const NodeSprings& springs, bool quiet) {
-  if (!(n.props.border_width > 0)) return;
+  if (!(paint_of(n).border_width > 0)) return;
   kelp_motion::Scene& scene = cx.scene;
   const el::Decoration* d = decoration_of(&n);
   const std::optional<Color> bottom = d ? d->bottom_border_color : std::nullopt;
-  const std::optional<Color> prev = old ? std::optional(old->props.border_color) : std::nullopt;
+  const std::optional<Color> prev = old ? std::optional(paint_of(*old).border_color) : std::nullopt;
   bool tracked = scene.track_of(n.id, kBottomBorderColor);
   if (!tracked && bottom) {
     const std::optional<Color> shown = scene.track_of(n.id, kBorderColor) ? scene.color(n.id, kBorderColor) : prev;
     if (shown) scene.retarget_color(n.id, kBottomBorderColor, Invalidation::Colors, *shown);
     tracked = shown.has_value();
   }
-  colour(cx, n.id, kBorderColor, prev, n.props.border_color, quiet, springs.paint);
+  colour(cx, n.id, kBorderColor, prev, paint_of(n).border_color, quiet, springs.paint);
   if (!tracked && !bottom) return;
-  const Color target = bottom.value_or(n.props.border_color);
+  const Color target = bottom.value_or(paint_of(n).border_color);
   if (quiet) return scene.retarget_color(n.id, kBottomBorderColor, Invalidation::Colors, target);
   scene.animate4(n.id, kBottomBorderColor, Invalidation::Colors, target, springs.paint.duration,
                  springs.paint.bounce);
@@ -123,9 +124,9 @@ void icon_turn(PassContext& cx, const FlatNode& n, const NodeSprings& springs, b
 // A state colour (hover, press) moves once it shows or once it has a track.
 void state_colour(PassContext& cx, const FlatNode& n, const FlatNode* old, std::size_t k, PropId p,
                   const NodeSprings& springs, bool quiet) {
-  const Color now = n.props.further_colors[k];
+  const Color now = paint_of(n).further_colors[k];
   if (!(now.a > 0) && !cx.scene.track_of(n.id, p)) return;
-  colour(cx, n.id, p, old ? std::optional(old->props.further_colors[k]) : std::nullopt, now, quiet, springs.paint);
+  colour(cx, n.id, p, old ? std::optional(paint_of(*old).further_colors[k]) : std::nullopt, now, quiet, springs.paint);
 }
 
 // The stops of a fill gradient, each on its own track; a stop the old
@@ -169,7 +170,7 @@ void colour_motions(PassContext& cx, std::uint32_t i, const FlatNode* old, const
   const bool q = quiet.paint;
   const bool fill_tracked = declares_track(n, TrackKind::Fill);
   if (!fill_tracked)
-    colour(cx, n.id, prop::FillColor, old ? std::optional(old->props.background) : std::nullopt, n.props.background,
+    colour(cx, n.id, prop::FillColor, old ? std::optional(paint_of(*old).background) : std::nullopt, paint_of(n).background,
            q, springs.paint);
   border(cx, n, old, springs, q);
   if (const auto text = text_color_of(n))

@@ -4,6 +4,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "kelp/commit/node_paint.h"
 #include "kelp/commit/text/layout_node.h"
 
 namespace kelp::commit::apply::motion {
@@ -91,7 +92,7 @@ std::size_t exit_removed_nodes(kelp_motion::Scene& scene, const ExitInputs& in) 
         if (const auto slot = scene.slot_of(node.id)) scene.remove(*slot);
       } else {
         // A parent that stays may give its departing children their exit.
-        const el::Decoration* d = living ? living->props.decoration.get() : nullptr;
+        const el::Decoration* d = living ? paint_of(*living).decoration.get() : nullptr;
         if (d && d->child_exit) scene.set_exit_look(node.id, *d->child_exit);
         scene.begin_exit(node.id);
       }

@@ -2,6 +2,7 @@
 
 #include "kelp/commit/apply/landing_hold.h"
 #include "kelp/commit/apply/motion/paint_tracks.h"
+#include "kelp/commit/node_paint.h"
 #include "kelp_layout/keys/path_match.h"
 
 #include <algorithm>
@@ -90,19 +91,19 @@ void fly(kelp_motion::Scene& scene, FlightState& state, const ApplyPlan& plan, N
   const kelp_motion::SpringSpec spring = flight_spring(to, plan.tx);
   const kelp_motion::MotionSpec spec = kelp_motion::MotionSpec::spring_or_jump(spring.duration, spring.bounce);
   const kelp_motion::Color colour =
-      scene.track_of(from, prop::FillColor) ? *scene.color(from, prop::FillColor) : old.props.background;
+      scene.track_of(from, prop::FillColor) ? *scene.color(from, prop::FillColor) : paint_of(old).background;
   const std::optional<float> opacity = scene.scalar(from, prop::Opacity);
   kelp_motion::TravelSpec travel;
   travel.x = kelp_motion::Transition::of(spec);
   travel.y = kelp_motion::Transition::of(spec);
   scene.travel_to(from, to.id, travel, correction[0], correction[1]);
-  if (!(colour == to.props.background) && !declares_track(to, TrackKind::Fill)) {
+  if (!(colour == paint_of(to).background) && !declares_track(to, TrackKind::Fill)) {
     scene.retarget_color(to.id, prop::FillColor, Invalidation::Colors, colour);
-    scene.animate4(to.id, prop::FillColor, Invalidation::Colors, to.props.background, spring.duration, spring.bounce);
+    scene.animate4(to.id, prop::FillColor, Invalidation::Colors, paint_of(to).background, spring.duration, spring.bounce);
   }
-  if (opacity && *opacity != to.props.opacity && !declares_track(to, TrackKind::Opacity)) {
+  if (opacity && *opacity != paint_of(to).opacity && !declares_track(to, TrackKind::Opacity)) {
     scene.retarget1(to.id, prop::Opacity, Invalidation::Opacity, *opacity);
-    scene.spring1(to.id, prop::Opacity, Invalidation::Opacity, to.props.opacity, spring.duration, spring.bounce);
+    scene.spring1(to.id, prop::Opacity, Invalidation::Opacity, paint_of(to).opacity, spring.duration, spring.bounce);
   }
   enter_subtree(scene, plan.new_nodes, to_index);
   std::erase_if(state.settle, [&](const SettleEntry& e) { return e.id == to.id; });

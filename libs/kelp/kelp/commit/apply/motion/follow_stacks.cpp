@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "kelp/commit/apply/landing_hold.h"
+#include "kelp/commit/flat_node.h"
 #include "kelp_layout/keys/path_match.h"
 
 namespace kelp::commit::apply::motion {

@@ -7,6 +7,7 @@
 
 #include "kelp/commit/apply/landing_hold.h"
 #include "kelp/commit/apply/motion/follow_stacks.h"
+#include "kelp/commit/flat_node.h"
 
 namespace kelp::commit::apply::motion {
 namespace {

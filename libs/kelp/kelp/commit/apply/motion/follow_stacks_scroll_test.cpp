@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "kelp/commit/apply/motion/follow_stacks.h"
+#include "kelp/commit/flat_node.h"
 
 namespace kelp::commit::apply::motion {
 namespace {

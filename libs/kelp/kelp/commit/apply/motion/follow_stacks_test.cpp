@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 
+#include "kelp/commit/flat_node.h"
 #include "kelp_motion/spring.h"
 
 namespace kelp::commit::apply::motion {

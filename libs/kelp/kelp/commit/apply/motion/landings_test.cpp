@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "kelp/commit/apply/motion/motion_fixture.h"
+#include "kelp/commit/node_paint.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp_motion/spring.h"
 
@@ -135,7 +136,7 @@ TEST_F(Landings, AHeldNodesContentStartsWhereItWasSeen) {
   const auto held = [](float x, float width) {
     FlatList list = column({});
     list.push_back(node(2, 0, x, 0, width));
-    list.back().props.decoration.make_mut().landing_hold = true;
+    paint_mut(list.back()).decoration.make_mut().landing_hold = true;
     return list;
   };
   commit(held(0, 100));

@@ -5,7 +5,7 @@
 // instead of stopping; loops of nodes the scene no longer holds are dropped.
 #include <span>
 
-#include "kelp/commit/flat_node.h"
+#include "kelp/commit/flat_list.h"
 #include "kelp_motion/looping.h"
 #include "kelp_motion/scene/scene.h"
 

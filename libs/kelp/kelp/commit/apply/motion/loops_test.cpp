@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "kelp/commit/flat_node.h"
+#include "kelp/el/visual.h"
 #include "kelp_motion/spring.h"
 
 namespace kelp::commit::apply::motion {

@@ -5,6 +5,7 @@
 #include "kelp/commit/apply/motion/springs.h"
 #include "kelp/commit/apply/motion/travel.h"
 #include "kelp/commit/memo_equal.h"
+#include "kelp/commit/node_paint.h"
 #include "kelp/runtime/runtime.h"
 
 namespace kelp::commit::apply::motion {
@@ -67,7 +68,7 @@ bool unchanged(const PassContext& cx, std::uint32_t i, const FlatNode& old) {
   if (old.scale_tracked || node.scale != 1.0f || old.group_rest) return false;
   if (parent_id(cx.plan.new_nodes, node) != parent_id(cx.plan.old_nodes, old)) return false;
   if (!plain_visual(node) || !plain_visual(old)) return false;
-  if (!node_props_eq(node.props, old.props) || text_color_of(node) != text_color_of(old)) return false;
+  if (!node_props_eq(paint_of(node), paint_of(old)) || text_color_of(node) != text_color_of(old)) return false;
   if (cx.words && !words_idle(*cx.words, node)) return false;
   return cx.scene.frame_settled(node.id, node.frame);
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kelp/commit/node_paint.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/text/text_cx.h"
 
@@ -40,7 +41,7 @@ TEST(Unchanged, OnlyANodeThatRestsAsBeforeIsSkipped) {
       {"scaled", [](FlatList& n) { n[1].scale = 0.5f; }, false},
       {"a presence look", [](FlatList& n) { visual_mut(n[1]).presence_look = el::Rc<kelp_motion::PresenceSpec>::make({}); },
        false},
-      {"another opacity", [](FlatList& n) { n[1].props.opacity = 0.5f; }, false},
+      {"another opacity", [](FlatList& n) { paint_mut(n[1]).opacity = 0.5f; }, false},
   };
   runtime::Tx tx;
   const LandingHold hold;

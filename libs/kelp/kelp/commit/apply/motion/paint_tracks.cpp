@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "kelp/commit/node_paint.h"
+
 namespace kelp::commit::apply::motion {
 namespace {
 
@@ -56,7 +58,7 @@ void carry_paint_tracks(kelp_motion::Scene& scene, const ApplyPlan& plan) {
     const auto it = index.find(old.id);
     if (it == index.end()) continue;  // it leaves with its exit
     FlatNode& now = plan.new_nodes[it->second];
-    if (same_fill_track(old, now)) now.props.background = old.props.background;
+    if (same_fill_track(old, now)) paint_mut(now).background = paint_of(old).background;
     for (const el::PaintTrack& t : old.visual->paint_tracks)
       if (!declares_track(now, TrackKind{t.property})) rest(scene, now.id, TrackKind{t.property});
   }

@@ -6,6 +6,8 @@
 
 #include <memory>
 
+#include "kelp/commit/node_paint.h"
+
 namespace kelp::commit::apply::motion {
 namespace {
 
@@ -15,7 +17,7 @@ constexpr NodeId kNode = 3;
 FlatNode filled(el::Color fill) {
   FlatNode n;
   n.id = kNode;
-  n.props.background = fill;
+  paint_mut(n).background = fill;
   return n;
 }
 
@@ -50,7 +52,7 @@ TEST(PaintTracks, KeptTracksKeepTheirFillAndDroppedOnesReturnToRest) {
     runtime::Tx tx;
     const LandingHold hold;
     carry_paint_tracks(scene, {.old_nodes = old_nodes, .new_nodes = new_nodes, .tx = tx, .mode = {}, .hold = hold});
-    EXPECT_EQ(new_nodes[0].props.background, c.fill) << c.name;
+    EXPECT_EQ(paint_of(new_nodes[0]).background, c.fill) << c.name;
     scene.frame();
     EXPECT_EQ(*scene.store.value1(kNode, prop::Offset) == 0.0f, c.offset_at_rest) << c.name;
     EXPECT_EQ(*scene.store.value1(kNode, prop::Scale) == 1.0f, c.scale_at_rest) << c.name;

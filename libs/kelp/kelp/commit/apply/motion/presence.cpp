@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "kelp/commit/node_paint.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp_motion/scene/scene.h"
 
@@ -85,16 +86,16 @@ PresenceOutcome presence_on_commit(PassContext& cx, std::uint32_t i) {
     const kelp_motion::SceneNodeSpec spec{
         .parent = parent ? std::optional<kelp_motion::NodeId>(parent->id) : std::nullopt,
         .rect = rect,
-        .radius = node.props.radii,
+        .radius = paint_of(node).radii,
         .presence = presence_of(node),
-        .opacity = node.props.opacity};
-    const float delay = node.props.decoration ? node.props.decoration->entry_delay : 0.0f;
+        .opacity = paint_of(node).opacity};
+    const float delay = paint_of(node).decoration ? paint_of(node).decoration->entry_delay : 0.0f;
     cx.scene.insert(node.id, spec, animates(cx, i, quiet, managed, leaving), delay);
-    cx.scene.set_trailing(node.id, node.props.trailing != 0);
+    cx.scene.set_trailing(node.id, paint_of(node).trailing != 0);
     return {.inserted = !in_scene, .leaving = leaving};
   }
   if (cx.plan.tx.reset) cx.scene.restart_enter(node.id);
-  cx.scene.set_trailing(node.id, node.props.trailing != 0);
+  cx.scene.set_trailing(node.id, paint_of(node).trailing != 0);
   return {};
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "kelp/commit/apply/motion/motion_fixture.h"
+#include "kelp/commit/node_paint.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp_motion/spring.h"
 
@@ -92,7 +93,7 @@ TEST_F(Presence, AnUnseenRowOfReplacedRowsStartsItsEntryOverAndRejoinsTheWindow)
 TEST_F(Presence, TheSceneNodeKeepsTheNodesTrailingFlag) {
   const auto with_trailing = [](std::uint8_t flag) {
     FlatList list = rows({2});
-    list[1].props.trailing = flag;
+    paint_mut(list[1]).trailing = flag;
     return list;
   };
   for (const std::uint8_t flag : {1, 0, 1}) {

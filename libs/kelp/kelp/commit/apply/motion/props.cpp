@@ -4,6 +4,7 @@
 
 #include "kelp/commit/apply/motion/paint_tracks.h"
 #include "kelp/commit/apply/transitions/transitions.h"
+#include "kelp/commit/node_paint.h"
 #include "kelp/runtime/runtime.h"
 
 namespace kelp::commit::apply::motion {
@@ -19,14 +20,14 @@ bool unseen_unmatched(const PassContext& cx, std::uint32_t i) {
 }
 
 void radii(PassContext& cx, const FlatNode& n, const NodeSprings& s, bool quiet) {
-  if (quiet) return cx.scene.retarget_radius(n.id, prop::Radius, Invalidation::Geometry, n.props.radii);
-  cx.scene.spring_radius(n.id, prop::Radius, Invalidation::Geometry, n.props.radii, s.motion.duration,
+  if (quiet) return cx.scene.retarget_radius(n.id, prop::Radius, Invalidation::Geometry, paint_of(n).radii);
+  cx.scene.spring_radius(n.id, prop::Radius, Invalidation::Geometry, paint_of(n).radii, s.motion.duration,
                          s.motion.bounce);
 }
 
 void opacity(PassContext& cx, const FlatNode& n, const NodeSprings& s, bool quiet) {
   if (declares_track(n, TrackKind::Opacity)) return;
-  const float v = n.props.opacity;
+  const float v = paint_of(n).opacity;
   if (quiet) return cx.scene.retarget1(n.id, prop::Opacity, Invalidation::Opacity, v);
   if (n.visual && n.visual->prop_motion) {
     std::optional<float> goal = cx.scene.store.goal1(n.id, prop::Opacity);
@@ -37,7 +38,7 @@ void opacity(PassContext& cx, const FlatNode& n, const NodeSprings& s, bool quie
   cx.scene.spring1(n.id, prop::Opacity, Invalidation::Opacity, v, s.motion.duration, s.motion.bounce);
 }
 
-const el::Decoration* decoration_of(const FlatNode& n) { return n.props.decoration.get(); }
+const el::Decoration* decoration_of(const FlatNode& n) { return paint_of(n).decoration.get(); }
 
 // The element's own motion for a property, else the commit's spring.
 MotionSpec own_or_commit(const std::optional<MotionSpec> el::Decoration::*field, const FlatNode& n,
@@ -55,7 +56,7 @@ void scalar(PassContext& cx, NodeId id, kelp_motion::PropId p, Invalidation inv,
 
 void blur(PassContext& cx, const FlatNode& n, const NodeSprings& s, bool quiet, bool entered) {
   if (declares_track(n, TrackKind::Blur)) return;
-  const float v = n.props.blur;
+  const float v = paint_of(n).blur;
   if (v == 0.0f && !cx.scene.track_of(n.id, prop::Blur)) return;
   if (quiet || entered) return cx.scene.retarget1(n.id, prop::Blur, Invalidation::Blur, v);
   const el::Decoration* d = decoration_of(n);
@@ -76,7 +77,7 @@ void offset(PassContext& cx, std::uint32_t i, const NodeSprings& s, const Slide&
   FlatNode& n = cx.plan.new_nodes[i];
   if (n.parent && cx.shifted(*n.parent)) cx.mark_shift(i);
   if ((n.visual && n.visual->loop) || declares_track(n, TrackKind::Offset)) return;
-  const std::array<float, 2> v = n.props.offset;
+  const std::array<float, 2> v = paint_of(n).offset;
   const std::optional<float> drift = held_drift(cx, i);
   const bool tracked = cx.scene.track_of(n.id, prop::Offset);
   if (v == std::array<float, 2>{} && slide.row_offset == 0.0f && !tracked && !drift) return;
@@ -157,8 +158,8 @@ void property_motions(PassContext& cx, std::uint32_t i, const NodeSprings& sprin
   if (n.scale_tracked)
     scalar(cx, n.id, prop::ElementScale, Invalidation::Scale, n.scale, 1.0f, quiet.transform,
            own_or_commit(&el::Decoration::scale_motion, n, springs));
-  if (n.props.rotation != 0.0f || cx.scene.track_of(n.id, prop::Rotation))
-    scalar(cx, n.id, prop::Rotation, Invalidation::Rotation, n.props.rotation, 0.0f, quiet.transform,
+  if (paint_of(n).rotation != 0.0f || cx.scene.track_of(n.id, prop::Rotation))
+    scalar(cx, n.id, prop::Rotation, Invalidation::Rotation, paint_of(n).rotation, 0.0f, quiet.transform,
            own_or_commit(&el::Decoration::rotation_motion, n, springs));
   blur(cx, n, springs, quiet.paint, entered);
 }

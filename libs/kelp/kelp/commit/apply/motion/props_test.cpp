@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "kelp/commit/apply/motion/motion_fixture.h"
+#include "kelp/commit/node_paint.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/text/icon.h"
 #include "kelp_motion/color.h"
@@ -36,14 +37,14 @@ FlatList row_list(const std::function<void(FlatNode&)>& change = {}) {
   row.frame = {0, 10, 100, 20};
   row.spring_duration = 0.4f;
   row.spring_bounce = 0.2f;
-  row.props.background = kRed;
+  paint_mut(row).background = kRed;
   row.text = el::Rc<el::TextBody>::make(el::TextBody("words"));
   row.text.make_mut().color = kRed;
   if (change) change(row);
   return list;
 }
 
-el::Decoration& decoration(FlatNode& n) { return n.props.decoration.make_mut(); }
+el::Decoration& decoration(FlatNode& n) { return paint_mut(n).decoration.make_mut(); }
 
 const text::IconSource kMark{.markup = "<svg viewBox='0 0 1 1'><rect width='1' height='1'/></svg>"};
 
@@ -68,8 +69,8 @@ std::vector<float> lanes_of(Color c) {
 
 // A border of width 1 in `border`, its bottom side in `bottom` when given.
 void border_of(FlatNode& n, Color border, std::optional<Color> bottom = std::nullopt) {
-  n.props.border_width = 1;
-  n.props.border_color = border;
+  paint_mut(n).border_width = 1;
+  paint_mut(n).border_color = border;
   if (bottom) decoration(n).bottom_border_color = bottom;
 }
 
@@ -107,12 +108,12 @@ struct Curve {
 
 TEST_F(Motion, AChangedPropertyFollowsItsSpringFromTheOldValue) {
   const std::vector<Curve> cases{
-      {"opacity", {}, [](FlatNode& n) { n.props.opacity = 0.25f; }, prop::Opacity, {1}, {0.25f}, 0.4f, 0.2f},
-      {"corner radii", {}, [](FlatNode& n) { n.props.radii = {8, 8, 0, 0}; }, prop::Radius, {0, 0, 0, 0},
+      {"opacity", {}, [](FlatNode& n) { paint_mut(n).opacity = 0.25f; }, prop::Opacity, {1}, {0.25f}, 0.4f, 0.2f},
+      {"corner radii", {}, [](FlatNode& n) { paint_mut(n).radii = {8, 8, 0, 0}; }, prop::Radius, {0, 0, 0, 0},
        {8, 8, 0, 0}, 0.4f, 0.2f},
       {"scale from rest", {}, [](FlatNode& n) { n.scale = 1.3f; }, prop::ElementScale, {1}, {1.3f}, 0.4f, 0.2f},
-      {"blur", {}, [](FlatNode& n) { n.props.blur = 3; }, prop::Blur, {0}, {3}, 0.4f, 0.2f},
-      {"fill, in OKLab", {}, [](FlatNode& n) { n.props.background = kBlue; }, prop::FillColor, lanes_of(kRed),
+      {"blur", {}, [](FlatNode& n) { paint_mut(n).blur = 3; }, prop::Blur, {0}, {3}, 0.4f, 0.2f},
+      {"fill, in OKLab", {}, [](FlatNode& n) { paint_mut(n).background = kBlue; }, prop::FillColor, lanes_of(kRed),
        lanes_of(kBlue), 0.4f, 0.2f},
       {"text colour at half the paint spring", {}, [](FlatNode& n) { n.text.make_mut().color = kBlue; }, 66,
        lanes_of(kRed), lanes_of(kBlue), 0.2f, 0.2f},
@@ -126,14 +127,14 @@ TEST_F(Motion, AChangedPropertyFollowsItsSpringFromTheOldValue) {
        [](FlatNode& n) { decoration(n).shadows = {{.y = 2, .blur = 6, .color = kRed}}; },
        [](FlatNode& n) { decoration(n).shadows = {{.y = 4, .blur = 10, .color = kRed}}; }, prop::Shadow0,
        {0, 2, 6, 0}, {0, 4, 10, 0}, 0.4f, 0.2f},
-      {"offset", {}, [](FlatNode& n) { n.props.offset = {6, -4}; }, prop::Offset, {0, 0}, {6, -4}, 0.4f, 0.2f},
+      {"offset", {}, [](FlatNode& n) { paint_mut(n).offset = {6, -4}; }, prop::Offset, {0, 0}, {6, -4}, 0.4f, 0.2f},
       {"offset under its own motion", {},
        [](FlatNode& n) {
-         n.props.offset = {0, 12};
+         paint_mut(n).offset = {0, 12};
          decoration(n).offset_motion = kelp_motion::MotionSpec::spring(0.25f, 0);
        },
        prop::Offset, {0, 0}, {0, 12}, 0.25f, 0.0f},
-      {"rotation from rest", {}, [](FlatNode& n) { n.props.rotation = 0.5f; }, prop::Rotation, {0}, {0.5f}, 0.4f,
+      {"rotation from rest", {}, [](FlatNode& n) { paint_mut(n).rotation = 0.5f; }, prop::Rotation, {0}, {0.5f}, 0.4f,
        0.2f},
       {"scale under its own motion", {},
        [](FlatNode& n) {
@@ -143,16 +144,16 @@ TEST_F(Motion, AChangedPropertyFollowsItsSpringFromTheOldValue) {
        prop::ElementScale, {1}, {0.8f}, 0.3f, 0.0f},
       {"blur under its own motion", {},
        [](FlatNode& n) {
-         n.props.blur = 2;
+         paint_mut(n).blur = 2;
          decoration(n).blur_motion = kelp_motion::MotionSpec::spring(0.2f, 0);
        },
        prop::Blur, {0}, {2}, 0.2f, 0.0f},
       {"group rest from 1", {}, [](FlatNode& n) { decoration(n).group_rest = 0.5f; }, prop::GroupRest, {1}, {0.5f},
        0.4f, 0.2f},
-      {"hover colour", [](FlatNode& n) { n.props.further_colors[0] = kRed; },
-       [](FlatNode& n) { n.props.further_colors[0] = kBlue; }, 67, lanes_of(kRed), lanes_of(kBlue), 0.4f, 0.2f},
-      {"press colour", [](FlatNode& n) { n.props.further_colors[1] = kRed; },
-       [](FlatNode& n) { n.props.further_colors[1] = kBlue; }, 68, lanes_of(kRed), lanes_of(kBlue), 0.4f, 0.2f},
+      {"hover colour", [](FlatNode& n) { paint_mut(n).further_colors[0] = kRed; },
+       [](FlatNode& n) { paint_mut(n).further_colors[0] = kBlue; }, 67, lanes_of(kRed), lanes_of(kBlue), 0.4f, 0.2f},
+      {"press colour", [](FlatNode& n) { paint_mut(n).further_colors[1] = kRed; },
+       [](FlatNode& n) { paint_mut(n).further_colors[1] = kBlue; }, 68, lanes_of(kRed), lanes_of(kBlue), 0.4f, 0.2f},
       {"a gradient's second stop", [](FlatNode& n) { stops_of(n, {kRed, kRed}); },
        [](FlatNode& n) { stops_of(n, {kRed, kBlue}); }, 81, lanes_of(kRed), lanes_of(kBlue), 0.4f, 0.2f},
       {"outline colour", [](FlatNode& n) { decoration(n).outline = el::Outline{.color = kRed, .width = 2}; },
@@ -203,11 +204,11 @@ TEST_F(Motion, QuietCommitsSetValuesAtOnceAndUnchangedValuesMakeNoTracks) {
   instant.instant();
   const runtime::Tx plain;
   const std::vector<Case> cases{
-      {"opacity on an instant commit", [](FlatNode& n) { n.props.opacity = 0.25f; }, true, prop::Opacity, {0.25f}},
-      {"blur on an instant commit", [](FlatNode& n) { n.props.blur = 2; }, true, prop::Blur, {2}},
+      {"opacity on an instant commit", [](FlatNode& n) { paint_mut(n).opacity = 0.25f; }, true, prop::Opacity, {0.25f}},
+      {"blur on an instant commit", [](FlatNode& n) { paint_mut(n).blur = 2; }, true, prop::Blur, {2}},
       {"an instant node's opacity", [](FlatNode& n) {
          n.instant = true;
-         n.props.opacity = 0.5f;
+         paint_mut(n).opacity = 0.5f;
        },
        false, prop::Opacity, {0.5f}},
       {"a scale under an instant node", [](FlatNode& n) {
@@ -215,16 +216,16 @@ TEST_F(Motion, QuietCommitsSetValuesAtOnceAndUnchangedValuesMakeNoTracks) {
          n.scale = 2;
        },
        false, prop::ElementScale, {2}},
-      {"an unchanged fill", [](FlatNode& n) { n.props.opacity = 0.9f; }, false, prop::FillColor, {}},
-      {"a scale that stays 1", [](FlatNode& n) { n.props.opacity = 0.9f; }, false, prop::ElementScale, {}},
-      {"a blur that stays 0", [](FlatNode& n) { n.props.opacity = 0.9f; }, false, prop::Blur, {}},
-      {"an offset that stays (0, 0)", [](FlatNode& n) { n.props.opacity = 0.9f; }, false, prop::Offset, {}},
-      {"a rotation that stays 0", [](FlatNode& n) { n.props.opacity = 0.9f; }, false, prop::Rotation, {}},
-      {"no group rest", [](FlatNode& n) { n.props.opacity = 0.9f; }, false, prop::GroupRest, {}},
-      {"an offset on an instant commit", [](FlatNode& n) { n.props.offset = {3, 4}; }, true, prop::Offset, {3, 4}},
+      {"an unchanged fill", [](FlatNode& n) { paint_mut(n).opacity = 0.9f; }, false, prop::FillColor, {}},
+      {"a scale that stays 1", [](FlatNode& n) { paint_mut(n).opacity = 0.9f; }, false, prop::ElementScale, {}},
+      {"a blur that stays 0", [](FlatNode& n) { paint_mut(n).opacity = 0.9f; }, false, prop::Blur, {}},
+      {"an offset that stays (0, 0)", [](FlatNode& n) { paint_mut(n).opacity = 0.9f; }, false, prop::Offset, {}},
+      {"a rotation that stays 0", [](FlatNode& n) { paint_mut(n).opacity = 0.9f; }, false, prop::Rotation, {}},
+      {"no group rest", [](FlatNode& n) { paint_mut(n).opacity = 0.9f; }, false, prop::GroupRest, {}},
+      {"an offset on an instant commit", [](FlatNode& n) { paint_mut(n).offset = {3, 4}; }, true, prop::Offset, {3, 4}},
       {"a group rest on an instant commit", [](FlatNode& n) { decoration(n).group_rest = 0.25f; }, true,
        prop::GroupRest, {0.25f}},
-      {"a hover colour that never shows", [](FlatNode& n) { n.props.further_colors[0] = {0, 0, 1, 0}; }, false, 67,
+      {"a hover colour that never shows", [](FlatNode& n) { paint_mut(n).further_colors[0] = {0, 0, 1, 0}; }, false, 67,
        {}},
       {"a gradient stop without an earlier one", [](FlatNode& n) { stops_of(n, {kRed, kBlue}); }, false, 80, {}},
       {"an outline new to the node", [](FlatNode& n) { decoration(n).outline = el::Outline{.color = kBlue}; }, false,
@@ -290,8 +291,8 @@ TEST_F(Motion, ReducedMotionSetsOffsetAndRotationAtOnce) {
   commit(row_list());
   frames(1);
   Prepared next{.flat = {.list = row_list([](FlatNode& n) {
-                  n.props.offset = {5, 5};
-                  n.props.rotation = 1;
+                  paint_mut(n).offset = {5, 5};
+                  paint_mut(n).rotation = 1;
                 })},
                 .reduced_motion = true};
   apply(rt, retained, state, std::move(next), runtime::Tx{}, steps);
@@ -316,7 +317,7 @@ TEST_F(Motion, ATakenOldNodeGivesNoColourToMoveFrom) {
   commit(row_list());
   frames(1);
   retained.list[1].taken = true;
-  commit(row_list([](FlatNode& n) { n.props.background = kBlue; }));
+  commit(row_list([](FlatNode& n) { paint_mut(n).background = kBlue; }));
   frames(1);
   EXPECT_EQ(lanes(prop::FillColor), std::vector<float>{});
 }

@@ -6,6 +6,7 @@
 
 #include "kelp/commit/apply/apply.h"
 #include "kelp/commit/apply/motion/scene_motion.h"
+#include "kelp/commit/flat_node.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/text/text_cx.h"
 #include "kelp_motion/spring.h"

@@ -9,6 +9,7 @@
 #include "kelp/commit/apply/motion/node_pass.h"
 #include "kelp/commit/apply/motion/paint_tracks.h"
 #include "kelp/commit/apply/motion/travel.h"
+#include "kelp/commit/flat_node.h"
 #include "kelp/runtime/runtime.h"
 
 namespace kelp::commit::apply::motion {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "kelp/commit/apply/motion/motion_fixture.h"
+#include "kelp/commit/node_paint.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp_motion/spring.h"
 
@@ -160,11 +161,11 @@ TEST_F(SceneMotionTest, AGhostLivesOnWhileItsExitRunsAndItsChildrenLeaveInsideIt
 TEST_F(SceneMotionTest, EntryDelayAndAParentsExitLookShapeTheCurves) {
   first_commit();
   FlatList next = column({2, 4, 5});
-  next[3].props.decoration.make_mut().entry_delay = 0.1f;
+  paint_mut(next[3]).decoration.make_mut().entry_delay = 0.1f;
   kelp_motion::PresenceSpec look;
   look.exit_duration = 0.5f;
   look.exit.opacity = 0.0f;
-  next[0].props.decoration.make_mut().child_exit = look;
+  paint_mut(next[0]).decoration.make_mut().child_exit = look;
   commit(std::move(next));
   for (const int frame : {3, 6, 12, 18, 24}) {
     run_to(kStart + frame * kFrame);
@@ -255,7 +256,7 @@ FlatList with_matched(std::initializer_list<NodeId> rows, std::initializer_list<
     for (FlatNode& n : list)
       if (n.id == id) {
         visual_mut(n).matched_id = el::Rc<std::string>::make(text);
-        n.props.background = fill;
+        paint_mut(n).background = fill;
       }
   return list;
 }

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+#include "kelp/commit/flat_node.h"
+
 namespace kelp::commit::apply::motion {
 namespace {
 

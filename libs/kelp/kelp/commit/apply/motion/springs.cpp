@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "kelp/commit/flat_node.h"
+#include "kelp/el/visual.h"
+
 namespace kelp::commit::apply::motion {
 namespace {
 

@@ -3,7 +3,7 @@
 // win over the node's own spring; a spring of exactly 1e-6 s with bounce 0
 // asks for no motion (a jump).
 
-#include "kelp/commit/flat_node.h"
+#include "kelp/commit/flat_list.h"
 #include "kelp/runtime/tx.h"
 #include "kelp_motion/scene/scene.h"
 #include "kelp_motion/spring.h"

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "kelp/commit/apply/motion/presence.h"
+#include "kelp/commit/flat_node.h"
 #include "kelp/runtime/runtime.h"
 
 namespace kelp::commit::apply::motion {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kelp/commit/flat_node.h"
+#include "kelp/el/text_body.h"
 #include "kelp/runtime/motion/tracks.h"
 
 namespace kelp::commit::apply::motion {

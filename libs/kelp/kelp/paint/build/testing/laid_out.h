@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "kelp/commit/flat_node.h"
+#include "kelp/commit/flat_list.h"
 #include "kelp_motion/scene/scene.h"
 
 namespace kelp::paint::testing {
