@@ -66,7 +66,8 @@ std::vector<Grapheme> script_graphemes(std::string_view text, std::span<const st
 
 std::vector<bool> break_opportunities(std::string_view text, const Utf16Text& u16, bool secret) {
   const auto n = static_cast<std::uint32_t>(text.size());
-  const std::vector<std::uint32_t> line_breaks = secret ? secret_line_boundaries(text) : boundaries(u16, Boundary::line);
+  const std::vector<std::uint32_t> line_breaks =
+      secret ? secret_line_boundaries(text) : boundaries(u16, Boundary::line);
   std::vector<bool> can_break(n + 1, false);
   for (const std::uint32_t b : line_breaks) {
     if (b <= n) can_break[b] = true;

@@ -37,7 +37,8 @@ ResolvedProps resolve_props(std::span<const Property> defaults) {
 
 std::optional<float> asked_line_height(const ResolvedProps& props, float scale) {
   float height = 0;
-  if (const auto* absolute = std::get_if<prop::LineHeightAbsolute>(&props.line_height); absolute && absolute->points > 0) {
+  if (const auto* absolute = std::get_if<prop::LineHeightAbsolute>(&props.line_height);
+      absolute && absolute->points > 0) {
     height = absolute->points * scale;
   } else if (const auto* relative = std::get_if<prop::LineHeightRelative>(&props.line_height);
              relative && relative->factor > 0) {

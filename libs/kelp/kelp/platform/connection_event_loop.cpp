@@ -60,7 +60,7 @@ StartCause ConnectionEventLoop::waited(Instant start) const {
   return WaitCancelled{.start = start, .requested = asked};
 }
 
-short ConnectionEventLoop::sleep(int connection_fd, std::optional<Instant> deadline) const {
+short ConnectionEventLoop::sleep_until_readable(int connection_fd, std::optional<Instant> deadline) const {
   pollfd fds[2] = {{connection_fd, POLLIN, 0}, {signal_->fd(), POLLIN, 0}};
   while (true) {
     int ms = -1;

@@ -57,7 +57,7 @@ class ConnectionEventLoop : public EventLoop {
   // readable or `deadline` passes (without one, until either is readable),
   // carrying on through signals; a deadline already past only looks. Answers
   // the poll events of the connection's descriptor.
-  short sleep(int connection_fd, std::optional<Instant> deadline) const;
+  short sleep_until_readable(int connection_fd, std::optional<Instant> deadline) const;
 
  private:
   // The instant the control flow asks to be woken at; none unless WaitUntil.

@@ -42,7 +42,7 @@ void WaylandEventLoop::read_socket(std::optional<Instant> deadline) {
   while (wl_display_prepare_read(display) != 0) wl_display_dispatch_pending(display);
   wl_display_flush(display);
   const bool may_sleep = !connection_->has_work() && !broken();
-  const short events = sleep(wl_display_get_fd(display), may_sleep ? deadline : now());
+  const short events = sleep_until_readable(wl_display_get_fd(display), may_sleep ? deadline : now());
   if ((events & (POLLIN | POLLERR | POLLHUP)) != 0) {
     wl_display_read_events(display);
   } else {

@@ -113,7 +113,7 @@ StartCause X11EventLoop::wait(std::optional<std::chrono::milliseconds> timeout) 
   const Instant start = now();
   // Events xcb already read from the socket would not wake poll().
   while (xcb_generic_event_t* e = xcb_poll_for_queued_event(connection_->xcb())) pending_.push_back(e);
-  if (!has_work()) sleep(xcb_get_file_descriptor(connection_->xcb()), wait_deadline(start, timeout));
+  if (!has_work()) sleep_until_readable(xcb_get_file_descriptor(connection_->xcb()), wait_deadline(start, timeout));
   return waited(start);
 }
 
