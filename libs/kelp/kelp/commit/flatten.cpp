@@ -1,11 +1,13 @@
 #include "kelp/commit/flatten.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
 
 #include "kelp/commit/flat_node.h"
 #include "kelp/commit/image_aspect.h"
 #include "kelp/commit/key_path.h"
-#include "kelp/commit/memo_equal.h"
 #include "kelp/commit/memo_reuse.h"
 #include "kelp/commit/node_context.h"
 #include "kelp/commit/node_paint.h"
@@ -60,6 +62,40 @@ MemoEnv env_of(const FlattenArgs& args, const FlatList& list, const FlattenConte
 std::uint8_t presence_mode_of(std::uint8_t received, bool presence, bool anchored) {
   if (anchored) return (received == 2 || presence) ? 0 : received;
   return (received == 1 && presence) ? 2 : received;
+}
+
+bool same_bits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+
+template <std::size_t N>
+bool same_bits(const std::array<float, N>& a, const std::array<float, N>& b) {
+  return std::ranges::equal(a, b, [](float x, float y) { return same_bits(x, y); });
+}
+
+bool same_bits(const el::Color& a, const el::Color& b) {
+  return same_bits(std::array{a.r, a.g, a.b, a.a}, std::array{b.r, b.g, b.b, b.a});
+}
+
+// Whether nothing could tell the two apart: every plain property bit for bit,
+// and the decoration the same record.
+bool identical_paint(const el::PaintProps& a, const el::PaintProps& b) {
+  static_assert(sizeof(el::PaintProps) == 128, "a new paint property is compared here too");
+  return same_bits(a.background, b.background) && same_bits(a.border_color, b.border_color) &&
+         same_bits(a.further_colors[0], b.further_colors[0]) && same_bits(a.further_colors[1], b.further_colors[1]) &&
+         same_bits(a.radii, b.radii) && same_bits(a.border_width, b.border_width) &&
+         a.decoration.same_record(b.decoration) && same_bits(a.opacity, b.opacity) && same_bits(a.factors, b.factors) &&
+         same_bits(a.blur, b.blur) && same_bits(a.offset, b.offset) && same_bits(a.rotation, b.rotation) &&
+         a.trailing == b.trailing;
+}
+
+// The node's paint record: none when every property is at its default, the
+// record of the node it takes over when identical to that one's (the common
+// commit changes little), else a record of its own.
+Rc<el::PaintProps> paint_record(el::PaintProps props, const FlatNode* taken_over) {
+  if (taken_over != nullptr && taken_over->props && identical_paint(*taken_over->props, props)) {
+    return taken_over->props;
+  }
+  if (identical_paint(props, kDefaultPaint)) return {};
+  return Rc<el::PaintProps>::make(std::move(props));
 }
 
 std::size_t child_count(const el::El& e) {
@@ -206,10 +242,9 @@ FlattenResult flatten(el::El element, const FlattenArgs& args, std::string& path
   if (!element.bindings().empty()) el::visual_mut(visual).bindings = element.bindings();
   if (visual && visual->is_default()) visual = Rc<el::VisualRecord>();
 
-  // 14. The node; its paint record is left out when every property is at its
-  // default, by the equality the memo compares paint with.
-  Rc<el::PaintProps> paint =
-      node_props_eq(props, kDefaultPaint) ? Rc<el::PaintProps>() : Rc<el::PaintProps>::make(std::move(props));
+  // 14. The node.
+  const bool took_over = !cx.pairs.empty() && cx.pairs.back().second == index;
+  Rc<el::PaintProps> paint = paint_record(std::move(props), took_over ? &cx.previous[cx.pairs.back().first] : nullptr);
   const bool row_children =
       direction_of(style) != FlexDirection::Column && direction_of(style) != FlexDirection::ColumnReverse;
   list.push_back(FlatNode{

@@ -230,6 +230,32 @@ TEST(Flatten, APaintRecordOnlyForPropertiesAwayFromTheirDefaults) {
   }
 }
 
+TEST(Flatten, ANodeTakingOverOneWithIdenticalPaintSharesItsRecord) {
+  const el::Color blue{0, 0, 1, 1};
+  const el::Color red{1, 0, 0, 1};
+  struct Case {
+    const char* name;
+    El next;
+    bool shared;
+    el::Color background;
+  };
+  Case cases[] = {
+      {"the same background", El::group().key("a").background(blue), true, blue},
+      {"another background", El::group().key("a").background(red), false, red},
+      {"another key", El::group().key("b").background(blue), false, blue},
+  };
+  for (Case& c : cases) {
+    Window w;
+    w.commit(El::group().key("a").background(blue));
+    const Rc<el::PaintProps> first = w.at("kelp-frame/a").props;
+    const std::string path = std::string("kelp-frame/") + *c.next.key();
+    w.commit(std::move(c.next));
+    EXPECT_EQ(w.at(path).props.same_record(first), c.shared) << c.name;
+    EXPECT_EQ(paint_of(w.at(path)).background, c.background) << c.name;
+    EXPECT_EQ(first->background, blue) << c.name;
+  }
+}
+
 TEST(Flatten, ASecureTextIsMaskedInAPrivateCopy) {
   El e = El::text("hunter2");
   e.text_mut().secure = 1;
