@@ -1,6 +1,7 @@
 #include "kelp/commit/flat_tree.h"
 
 #include "kelp/commit/flat_node.h"
+#include "kelp/el/visual.h"
 
 namespace kelp::commit {
 
@@ -25,4 +26,24 @@ std::uint32_t subtree_end(std::span<const FlatNode> nodes, std::uint32_t index) 
   return j;
 }
 
+// The node's own reads and writes of its visual record. They sit here rather
+// than in a source file of their own: a new file moves the library's unity
+// batch boundaries, and with them what the compiler inlines elsewhere (the
+// hit tests' lookups among them).
+const el::VisualRecord* FlatNode::visual_record() const { return visual.get(); }
+
+bool FlatNode::has_follow() const { return visual && visual->follow.has_value(); }
+
+const std::optional<std::string>& FlatNode::anchor_key() const {
+  static const std::optional<std::string> none;
+  return visual ? visual->anchor.key : none;
+}
+
+el::VisualRecord& visual_mut(FlatNode& node) { return el::visual_mut(node.visual); }
+
 }  // namespace kelp::commit
+
+const kelp_layout::anchor::AnchorSpec* kelp_layout::anchor::NodeAccess<kelp::commit::FlatNode>::anchor(
+    const FlatNode& n) {
+  return n.visual && n.visual->anchor.key ? &n.visual->anchor : nullptr;
+}
