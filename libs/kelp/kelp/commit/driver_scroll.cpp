@@ -20,7 +20,7 @@ namespace {
 // Calls `visit` with the state of every horizontal container that is not
 // leaving; the states of containers that are gone or leaving do not move.
 template <typename Visit>
-bool any_horizontal(const runtime::Runtime& rt, ScrollStates& scrolls, Visit visit) {
+bool any_horizontal(const window_state::WindowState& rt, ScrollStates& scrolls, Visit visit) {
   for (std::uint32_t i = 0; i < rt.nodes.size(); ++i) {
     const FlatNode& n = rt.nodes[i];
     if (!n.visual || !n.visual->scrolls_x()) continue;
@@ -104,7 +104,7 @@ void StateScroll::step(runtime::Runtime& rt, float dt) {
   });
 }
 
-bool StateScroll::any_motion(const runtime::Runtime& rt) {
+bool StateScroll::any_motion(const window_state::WindowState& rt) {
   return any_horizontal(rt, driver_.state.scroll_states,
                         [](const ScrollState& s) { return input::scroll_x::moving(s.x); });
 }
@@ -115,7 +115,7 @@ void StateScroll::sticky_layout(runtime::Runtime& rt, runtime::Tx& tx) {
   MinimalScroll::sticky_layout(rt, tx);
 }
 
-void StateScroll::clear_requests(runtime::Runtime&) { driver_.state.pending_scroll.requests.clear(); }
+void StateScroll::clear_requests(window_state::WindowState&) { driver_.state.pending_scroll.requests.clear(); }
 
 bool StateScroll::virtual_needs_rewindow(runtime::Runtime& rt, bool builder_only) {
   return runtime::virtual_window::any_needs_rows(rt, driver_.state.scroll_states, builder_only);

@@ -54,12 +54,12 @@ class StateScroll final : public runtime::MinimalScroll {
   // fling momentum) advanced by `dt`; the vertical physics is not here.
   void step(runtime::Runtime& rt, float dt) override;
   // Some container still moves sideways.
-  bool any_motion(const runtime::Runtime& rt) override;
+  bool any_motion(const window_state::WindowState& rt) override;
   void frame_requests(runtime::Runtime& rt, runtime::Tx& tx, bool hover_call_seen) override;
   // Just before each commit the transaction's keep-in-place requests become pending,
   // so that the commit's apply sees them; sticky keys are consumed as before.
   void sticky_layout(runtime::Runtime& rt, runtime::Tx& tx) override;
-  void clear_requests(runtime::Runtime& rt) override;
+  void clear_requests(window_state::WindowState& rt) override;
   // Whether a live stack's built rows no longer cover its viewport at its offset.
   bool virtual_needs_rewindow(runtime::Runtime& rt, bool builder_only) override;
 

@@ -5,7 +5,7 @@
 #include "kelp/commit/flat_node.h"
 #include "kelp/fields/field_scrolls.h"
 #include "kelp/keys/node_facts.h"
-#include "kelp/runtime/runtime.h"
+#include "kelp/window_state/window_state.h"
 #include "kelp/text/positions.h"
 
 namespace kelp::caret {
@@ -15,12 +15,12 @@ constexpr float kCaretWidth = 1.5f;
 constexpr std::uint32_t kBulletBytes = 3;  // U+2022 in UTF-8
 constexpr std::uint32_t kFixedMaskChars = 12;
 
-bool focused_field(const runtime::Runtime& rt, const commit::FlatNode& n) {
+bool focused_field(const window_state::WindowState& rt, const commit::FlatNode& n) {
   return n.edit && rt.focused_key && *rt.focused_key == n.key_path;
 }
 
 // The node's layout box moved by the scroll offsets of its scrolling ancestors.
-commit::Rect shown_rect(const runtime::Runtime& rt, std::span<const commit::FlatNode> nodes, const commit::FlatNode& n) {
+commit::Rect shown_rect(const window_state::WindowState& rt, std::span<const commit::FlatNode> nodes, const commit::FlatNode& n) {
   commit::Rect r = n.rect;
   const keys::ScrollStateOf& states = rt.key_state.scroll_state;
   if (!states) return r;
@@ -42,7 +42,7 @@ float origin_x(const el::TextBody& body, const text::ParaLayout& layout, float l
 
 // How far a single-line field's text is drawn shifted left, in points: the scroll paint
 // keeps for it, moved to keep the caret in view.
-float text_scroll(const runtime::Runtime& rt, const commit::FlatNode& n, float left, float right) {
+float text_scroll(const window_state::WindowState& rt, const commit::FlatNode& n, float left, float right) {
   if (n.edit->single_line == 0) return 0.0f;
   const float scale = rt.scale;
   const float stored = fields::stored_scroll(rt.text_cx.get(), n.key_path);
@@ -71,7 +71,7 @@ std::uint32_t shown_offset(const el::EditState& s) {
   return chars * kBulletBytes;
 }
 
-std::optional<el::Rect> caret_rect(const runtime::Runtime& rt, std::span<const commit::FlatNode> nodes,
+std::optional<el::Rect> caret_rect(const window_state::WindowState& rt, std::span<const commit::FlatNode> nodes,
                                    std::uint32_t index) {
   const commit::FlatNode& n = keys::node_at(nodes, index);
   if (!n.text || !n.text_layout || !focused_field(rt, n)) return std::nullopt;
@@ -85,7 +85,7 @@ std::optional<el::Rect> caret_rect(const runtime::Runtime& rt, std::span<const c
                   .height = height};
 }
 
-bool sync_caret(runtime::Runtime& rt, std::optional<std::span<const commit::FlatNode>> nodes) {
+bool sync_caret(window_state::WindowState& rt, std::optional<std::span<const commit::FlatNode>> nodes) {
   const std::span<const commit::FlatNode> list = nodes.value_or(std::span<const commit::FlatNode>(rt.nodes));
   fields::CaretState& state = rt.fields.caret;
   for (std::uint32_t i = 0; i < list.size(); ++i) {

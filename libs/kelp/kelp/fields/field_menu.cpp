@@ -13,7 +13,7 @@
 #include "kelp/keys/focus.h"
 #include "kelp/keys/node_facts.h"
 #include "kelp/runtime/interaction/runtime_keys.h"
-#include "kelp/runtime/runtime.h"
+#include "kelp/window_state/window_state.h"
 
 namespace kelp::field_menu {
 namespace {
@@ -25,7 +25,7 @@ popup::MenuItem item(std::string id, std::string title, bool enabled = true, boo
 }
 
 // The node at `key` that may take input now: not hidden, not leaving, inside the modal.
-std::optional<std::uint32_t> live_node(const runtime::Runtime& rt, std::string_view key) {
+std::optional<std::uint32_t> live_node(const window_state::WindowState& rt, std::string_view key) {
   const std::optional<std::uint32_t> node = keys::first_with_path(rt.nodes, key);
   if (!node || rt.nodes[*node].hidden || !focus::inside_modal(rt, *node)) return std::nullopt;
   if (exit_mask::is_exiting(rt, *node)) return std::nullopt;
@@ -33,7 +33,7 @@ std::optional<std::uint32_t> live_node(const runtime::Runtime& rt, std::string_v
 }
 
 // The nearest spell-check switch on the way from the field up.
-std::optional<el::SpellcheckSetting> spellcheck_setting(const runtime::Runtime& rt, std::uint32_t node) {
+std::optional<el::SpellcheckSetting> spellcheck_setting(const window_state::WindowState& rt, std::uint32_t node) {
   for (std::optional<std::uint32_t> at = node; at; at = rt.nodes[*at].parent) {
     if (const auto& s = keys::handlers_of(rt.nodes[*at]).on_spellcheck_change) return s;
   }
@@ -96,7 +96,7 @@ Menu build_items(const MenuFacts& facts) {
   return out;
 }
 
-bool open(runtime::Runtime& rt, std::string key, std::optional<el::Point> local, runtime::Tx& tx, float x, float y) {
+bool open(window_state::WindowState& rt, std::string key, std::optional<el::Point> local, runtime::Tx& tx, float x, float y) {
   const std::optional<std::uint32_t> node = live_node(rt, key);
   const commit::FlatNode* n = node ? &rt.nodes[*node] : nullptr;
   if (n == nullptr || !n->edit || !n->edit->field_callbacks.binding) {

@@ -14,9 +14,9 @@
 #include "kelp/popup/queue.h"
 #include "kelp/runtime/tx.h"
 
-namespace kelp::runtime {
-class Runtime;
-}  // namespace kelp::runtime
+namespace kelp::window_state {
+struct WindowState;
+}  // namespace kelp::window_state
 
 namespace kelp::field_menu {
 
@@ -40,6 +40,6 @@ Menu build_items(const MenuFacts& facts);
 // the field's text space, none when opened from the keyboard; (x, y): where
 // the menu opens, in window points. False, with nothing changed, when no live
 // node has the key or it is not a bound text field.
-bool open(runtime::Runtime& rt, std::string key, std::optional<el::Point> local, runtime::Tx& tx, float x, float y);
+bool open(window_state::WindowState& rt, std::string key, std::optional<el::Point> local, runtime::Tx& tx, float x, float y);
 
 }  // namespace kelp::field_menu

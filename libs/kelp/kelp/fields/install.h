@@ -3,12 +3,12 @@
 // fields: keys that reach a focused field are edited there, and the picks of
 // a field's context menu act on the field.
 
-namespace kelp::runtime {
-class Runtime;
-}  // namespace kelp::runtime
+namespace kelp::window_state {
+struct WindowState;
+}  // namespace kelp::window_state
 
 namespace kelp::fields {
 
-void install(runtime::Runtime& rt);
+void install(window_state::WindowState& rt);
 
 }  // namespace kelp::fields

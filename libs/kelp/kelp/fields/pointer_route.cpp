@@ -11,7 +11,7 @@
 #include "kelp/fields/history.h"
 #include "kelp/input/view.h"
 #include "kelp/keys/focus.h"
-#include "kelp/runtime/runtime.h"
+#include "kelp/window_state/window_state.h"
 #include "kelp/selection/range_at.h"
 
 namespace kelp::focus {
@@ -28,7 +28,7 @@ struct BoundField {
   el::Rc<text::ParaLayout> layout;
 };
 
-std::optional<BoundField> bound_field(const runtime::Runtime& rt, const std::string& key) {
+std::optional<BoundField> bound_field(const window_state::WindowState& rt, const std::string& key) {
   const input::HitView v = input::hit_view(rt);
   const std::optional<std::uint32_t> i = input::hit::find_by_key(v, key);
   if (!i || !v.nodes[*i].edit || !v.nodes[*i].edit->field_callbacks.binding) return std::nullopt;
@@ -37,14 +37,14 @@ std::optional<BoundField> bound_field(const runtime::Runtime& rt, const std::str
 
 // The field's state through its binding, with the line mode and secure
 // settings of the element written into it.
-el::EditState& edit_state(runtime::Runtime& rt, const BoundField& f, const std::string& key) {
+el::EditState& edit_state(window_state::WindowState& rt, const BoundField& f, const std::string& key) {
   const el::HandlerStates states = rt.handler_states();
   sync_edit_focus(f.record, states, rt.focused_key == key);
   return f.record.field_callbacks.binding(states);
 }
 
 // The text offset under the event's point; none without a text layout.
-std::optional<std::size_t> index_at(const runtime::Runtime& rt, const BoundField& f, const el::EditState& s,
+std::optional<std::size_t> index_at(const window_state::WindowState& rt, const BoundField& f, const el::EditState& s,
                                     const runtime::InputEvent& e) {
   if (!f.layout) return std::nullopt;
   // A single-line field's text is drawn scrolled left: the point lies that much further on.
@@ -57,7 +57,7 @@ SelectUnit unit_of(std::uint8_t count) {
   return count >= 3 ? SelectUnit::line : count == 2 ? SelectUnit::word : SelectUnit::character;
 }
 
-bool press(runtime::Runtime& rt, const BoundField& f, const runtime::InputEvent& e, const input::EditPointerEntry& g,
+bool press(window_state::WindowState& rt, const BoundField& f, const runtime::InputEvent& e, const input::EditPointerEntry& g,
            runtime::Tx& tx) {
   set_focus(rt, e.key, false);
   el::EditState& s = edit_state(rt, f, e.key);
@@ -82,7 +82,7 @@ bool press(runtime::Runtime& rt, const BoundField& f, const runtime::InputEvent&
   return true;
 }
 
-bool drag(runtime::Runtime& rt, const BoundField& f, const runtime::InputEvent& e, runtime::Tx& tx) {
+bool drag(window_state::WindowState& rt, const BoundField& f, const runtime::InputEvent& e, runtime::Tx& tx) {
   if (rt.focused_key != e.key) {
     rt.input.pointer.presses.reset();
     return false;
@@ -107,7 +107,7 @@ bool drag(runtime::Runtime& rt, const BoundField& f, const runtime::InputEvent& 
 
 }  // namespace
 
-bool pointer_to_field(runtime::Runtime& rt, const runtime::InputEvent& e, runtime::Tx& tx) {
+bool pointer_to_field(window_state::WindowState& rt, const runtime::InputEvent& e, runtime::Tx& tx) {
   const input::EditPointerEntry gesture =
       rt.input.pointer.presses.take(e.key).value_or(input::EditPointerEntry{.key = e.key});
   if (gesture.phase == EditPhase::ended) return false;

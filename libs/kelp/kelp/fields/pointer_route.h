@@ -7,15 +7,15 @@
 #include "kelp/runtime/events/input_event.h"
 #include "kelp/runtime/tx.h"
 
-namespace kelp::runtime {
-class Runtime;
-}  // namespace kelp::runtime
+namespace kelp::window_state {
+struct WindowState;
+}  // namespace kelp::window_state
 
 namespace kelp::focus {
 
 // Routes one field pointer event (its local point in the field's text
 // space). False when nothing changed or the field is gone, lost its binding
 // or, for a drag, the focus; those also reset the window's press tracker.
-bool pointer_to_field(runtime::Runtime& rt, const runtime::InputEvent& e, runtime::Tx& tx);
+bool pointer_to_field(window_state::WindowState& rt, const runtime::InputEvent& e, runtime::Tx& tx);
 
 }  // namespace kelp::focus

@@ -11,7 +11,7 @@
 #include "kelp/keys/tab_order.h"
 #include "kelp/keys/turn.h"
 #include "kelp/runtime/interaction/runtime_keys.h"
-#include "kelp/runtime/runtime.h"
+#include "kelp/window_state/window_state.h"
 
 namespace kelp::focus {
 namespace {
@@ -25,7 +25,7 @@ struct Bound {
   bool rich = false;
 };
 
-std::optional<Bound> bound_field(const runtime::Runtime& rt) {
+std::optional<Bound> bound_field(const window_state::WindowState& rt) {
   if (!rt.focused_key) return std::nullopt;
   const el::EditField* field = keys::focused_field(rt);
   if (field == nullptr || !field->field_callbacks.binding) return std::nullopt;
@@ -48,7 +48,7 @@ using EditAccess = std::function<el::EditState&()>;
 using EditStep = std::function<edit::KeyOutcome(const EditAccess&)>;
 
 // The one routine around an editing step.
-bool route(runtime::Runtime& rt, runtime::Tx& tx, const EditStep& step) {
+bool route(window_state::WindowState& rt, runtime::Tx& tx, const EditStep& step) {
   const std::optional<Bound> field = bound_field(rt);
   if (!field) return false;
   const el::HandlerStates states = rt.handler_states();
@@ -82,11 +82,11 @@ bool route(runtime::Runtime& rt, runtime::Tx& tx, const EditStep& step) {
 
 // Text that reaches a field ends the pointer's claim on it: the next press
 // there counts from one.
-void forget_field_press(runtime::Runtime& rt) { rt.input.pointer.presses.last.reset(); }
+void forget_field_press(window_state::WindowState& rt) { rt.input.pointer.presses.last.reset(); }
 
 }  // namespace
 
-bool key_to_field(runtime::Runtime& rt, const FieldKey& key, runtime::Tx& tx) {
+bool key_to_field(window_state::WindowState& rt, const FieldKey& key, runtime::Tx& tx) {
   return route(rt, tx, [&](const EditAccess& state) {
     forget_field_press(rt);
     el::EditState& s = state();
@@ -99,7 +99,7 @@ bool key_to_field(runtime::Runtime& rt, const FieldKey& key, runtime::Tx& tx) {
   });
 }
 
-bool text_to_field(runtime::Runtime& rt, const el::PasteRequest& paste, const el::PasteHandler* handler,
+bool text_to_field(window_state::WindowState& rt, const el::PasteRequest& paste, const el::PasteHandler* handler,
                    runtime::Tx& tx) {
   return route(rt, tx, [&](const EditAccess& state) -> edit::KeyOutcome {
     forget_field_press(rt);
@@ -114,14 +114,14 @@ bool text_to_field(runtime::Runtime& rt, const el::PasteRequest& paste, const el
   });
 }
 
-bool ime_to_field(runtime::Runtime& rt, const input::ImeEvent& event, runtime::Tx& tx) {
+bool ime_to_field(window_state::WindowState& rt, const input::ImeEvent& event, runtime::Tx& tx) {
   return route(rt, tx, [&](const EditAccess& state) {
     forget_field_press(rt);
     return edit::input::on_ime(state(), event);
   });
 }
 
-bool replace_in_field(runtime::Runtime& rt, std::size_t start, std::size_t end, std::string_view text,
+bool replace_in_field(window_state::WindowState& rt, std::size_t start, std::size_t end, std::string_view text,
                       runtime::Tx& tx) {
   return route(rt, tx, [&](const EditAccess& state) {
     el::EditState& s = state();

@@ -18,9 +18,9 @@
 #include "kelp/input/queue.h"
 #include "kelp/runtime/tx.h"
 
-namespace kelp::runtime {
-class Runtime;
-}  // namespace kelp::runtime
+namespace kelp::window_state {
+struct WindowState;
+}  // namespace kelp::window_state
 
 namespace kelp::focus {
 
@@ -30,19 +30,19 @@ struct FieldKey {
   std::optional<std::string>* rich_copy = nullptr;  // receives the selection as HTML for a rich copy
 };
 
-bool key_to_field(runtime::Runtime& rt, const FieldKey& key, runtime::Tx& tx);
+bool key_to_field(window_state::WindowState& rt, const FieldKey& key, runtime::Tx& tx);
 
 // `handler`: the field's own paste handler, when the dispatch found one; true from it takes the paste over.
-bool text_to_field(runtime::Runtime& rt, const el::PasteRequest& paste, const el::PasteHandler* handler,
+bool text_to_field(window_state::WindowState& rt, const el::PasteRequest& paste, const el::PasteHandler* handler,
                    runtime::Tx& tx);
 
 // An input-method pre-edit or commit for the focused field, delivered like a
 // key: the field's change handler runs when the text changed.
-bool ime_to_field(runtime::Runtime& rt, const input::ImeEvent& event, runtime::Tx& tx);
+bool ime_to_field(window_state::WindowState& rt, const input::ImeEvent& event, runtime::Tx& tx);
 
 // Selects [start, end] of the focused field's text and replaces it with
 // `text`, as an edit of the field (change handler, text-edit mark).
-bool replace_in_field(runtime::Runtime& rt, std::size_t start, std::size_t end, std::string_view text,
+bool replace_in_field(window_state::WindowState& rt, std::size_t start, std::size_t end, std::string_view text,
                       runtime::Tx& tx);
 
 }  // namespace kelp::focus

@@ -2,7 +2,7 @@
 
 #include "kelp/el/wipe.h"
 #include "kelp/input/pointer/pointer.h"
-#include "kelp/runtime/runtime.h"
+#include "kelp/window_state/window_state.h"
 
 namespace kelp::input {
 namespace {
@@ -15,7 +15,7 @@ bool is_escape(const el::KeyEvent& k) {
   return named != nullptr && *named == el::NamedKey::Escape;
 }
 
-void push_key(runtime::Runtime& rt, el::KeyEvent key, std::uint8_t platform_byte, std::uint8_t caller_byte) {
+void push_key(window_state::WindowState& rt, el::KeyEvent key, std::uint8_t platform_byte, std::uint8_t caller_byte) {
   InputEvent e(EventKind::key);
   e.sub_kind = platform_byte;
   e.flag = caller_byte;
@@ -23,7 +23,7 @@ void push_key(runtime::Runtime& rt, el::KeyEvent key, std::uint8_t platform_byte
   rt.events.push(std::move(e));
 }
 
-void push_payload(runtime::Runtime& rt, std::unique_ptr<runtime::EventPayload> payload) {
+void push_payload(window_state::WindowState& rt, std::unique_ptr<runtime::EventPayload> payload) {
   InputEvent e(EventKind::payload);
   e.payload = std::move(payload);
   rt.events.push(std::move(e));
@@ -31,7 +31,7 @@ void push_payload(runtime::Runtime& rt, std::unique_ptr<runtime::EventPayload> p
 
 }  // namespace
 
-void queue_event(runtime::Runtime& rt, el::KeyEvent key, std::uint8_t caller_byte) {
+void queue_event(window_state::WindowState& rt, el::KeyEvent key, std::uint8_t caller_byte) {
   HelpState& help = rt.input.help;
   if (help.current) {
     help.suppressed = true;
@@ -41,18 +41,18 @@ void queue_event(runtime::Runtime& rt, el::KeyEvent key, std::uint8_t caller_byt
   push_key(rt, std::move(key), 0, caller_byte);
 }
 
-void push_window_event(runtime::Runtime& rt, el::KeyEvent key) { push_key(rt, std::move(key), 1, 0); }
+void push_window_event(window_state::WindowState& rt, el::KeyEvent key) { push_key(rt, std::move(key), 1, 0); }
 
-void push_ime_event(runtime::Runtime& rt, ImeEvent event) {
+void push_ime_event(window_state::WindowState& rt, ImeEvent event) {
   push_payload(rt, std::make_unique<ImePayload>(std::move(event)));
 }
 
-void push_ime_reset(runtime::Runtime& rt) {
+void push_ime_reset(window_state::WindowState& rt) {
   push_ime_event(rt, ImeEvent{.kind = ImeKind::preedit, .text = {}, .range = std::nullopt});
   rt.input.text_input_changed = true;
 }
 
-void queue_paste(runtime::Runtime& rt, el::PasteRequest request, std::optional<std::optional<std::string>> target) {
+void queue_paste(window_state::WindowState& rt, el::PasteRequest request, std::optional<std::optional<std::string>> target) {
   if (request.html) {
     std::optional<std::string> clean;
     if (rt.input.sanitize_html) clean = rt.input.sanitize_html(*request.html);

@@ -11,9 +11,9 @@
 #include "kelp/el/paste_request.h"
 #include "kelp/runtime/events/input_event.h"
 
-namespace kelp::runtime {
-class Runtime;
-}  // namespace kelp::runtime
+namespace kelp::window_state {
+struct WindowState;
+}  // namespace kelp::window_state
 
 namespace kelp::input {
 
@@ -50,14 +50,14 @@ struct PastePayload final : runtime::EventPayload {
 
 // A key from the application or the tooling. Any key dismisses a help
 // tooltip; Escape during a drag ends the drag and is not queued.
-void queue_event(runtime::Runtime& rt, el::KeyEvent key, std::uint8_t caller_byte);
+void queue_event(window_state::WindowState& rt, el::KeyEvent key, std::uint8_t caller_byte);
 // A key from the window host's platform key path.
-void push_window_event(runtime::Runtime& rt, el::KeyEvent key);
-void push_ime_event(runtime::Runtime& rt, ImeEvent event);
+void push_window_event(window_state::WindowState& rt, el::KeyEvent key);
+void push_ime_event(window_state::WindowState& rt, ImeEvent event);
 // Empties the composition and marks the text input changed.
-void push_ime_reset(runtime::Runtime& rt);
+void push_ime_reset(window_state::WindowState& rt);
 // Queues a paste; pasted HTML is sanitised first and the incoming buffer zero-filled.
-void queue_paste(runtime::Runtime& rt, el::PasteRequest request,
+void queue_paste(window_state::WindowState& rt, el::PasteRequest request,
                  std::optional<std::optional<std::string>> target = std::nullopt);
 
 }  // namespace kelp::input

@@ -5,7 +5,7 @@
 #include "kelp/input/hover/looks.h"
 #include "kelp/input/pointer/held_press.h"
 #include "kelp/input/pointer/pointer.h"
-#include "kelp/runtime/runtime.h"
+#include "kelp/window_state/window_state.h"
 #include "kelp/runtime/services_minimal.h"
 
 namespace kelp::input {
@@ -13,20 +13,20 @@ namespace {
 
 class Routing final : public runtime::MinimalInput {
  public:
-  bool interaction_step(runtime::Runtime& rt, runtime::InputEvent& event, runtime::Tx& tx) override {
+  bool interaction_step(window_state::WindowState& rt, runtime::InputEvent& event, runtime::Tx& tx) override {
     return dispatch(rt, event, tx);
   }
-  void deliver_delayed_hover(runtime::Runtime& rt, const runtime::DelayedHover& hover) override {
+  void deliver_delayed_hover(window_state::WindowState& rt, const runtime::DelayedHover& hover) override {
     hover::notify(rt, hover.key, hover.entered);
   }
-  void pointer_release(runtime::Runtime& rt) override { pointer::release(rt); }
-  std::optional<runtime::InputEvent> held_press_event(runtime::Runtime& rt, std::string_view key) override {
+  void pointer_release(window_state::WindowState& rt) override { pointer::release(rt); }
+  std::optional<runtime::InputEvent> held_press_event(window_state::WindowState& rt, std::string_view key) override {
     return pointer::held_press_event(rt, key);
   }
-  std::optional<runtime::InputEvent> due_drag_repeat(runtime::Runtime& rt) override {
+  std::optional<runtime::InputEvent> due_drag_repeat(window_state::WindowState& rt) override {
     return pointer::due_drag_repeat(rt);
   }
-  void hover_update(runtime::Runtime& rt, int) override {
+  void hover_update(window_state::WindowState& rt, int) override {
     const PointerState& ptr = rt.input.pointer;
     if (ptr.inside) {
       hover::update(rt, hover::after_paint(rt, ptr.pos));

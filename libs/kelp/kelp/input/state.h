@@ -23,9 +23,9 @@
 #include "kelp/input/painted.h"
 #include "kelp/input/pointer/pointer_state.h"
 
-namespace kelp::runtime {
-class Runtime;
-}  // namespace kelp::runtime
+namespace kelp::window_state {
+struct WindowState;
+}  // namespace kelp::window_state
 
 namespace kelp::input {
 

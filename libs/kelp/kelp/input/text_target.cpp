@@ -5,13 +5,13 @@
 #include "kelp/commit/flat_node.h"
 #include "kelp/input/view.h"
 #include "kelp/runtime/reads/elements.h"
-#include "kelp/runtime/runtime.h"
+#include "kelp/window_state/window_state.h"
 
 namespace kelp::input {
 namespace {
 
 // The field record of the element with this key path: the live node's, else the retained one.
-const el::EditField* field_for(const runtime::Runtime& rt, std::string_view key) {
+const el::EditField* field_for(const window_state::WindowState& rt, std::string_view key) {
   if (const std::optional<std::uint32_t> n = hit::find_by_key(hit_view(rt), key); n && rt.nodes[*n].edit)
     return rt.nodes[*n].edit.get();
   const auto& retained = rt.input.retained_fields;
@@ -20,14 +20,14 @@ const el::EditField* field_for(const runtime::Runtime& rt, std::string_view key)
   return it == retained.end() ? nullptr : &it->second;
 }
 
-std::optional<std::size_t> playground_root(const runtime::Runtime& rt) {
+std::optional<std::size_t> playground_root(const window_state::WindowState& rt) {
   if (!rt.playground_live || !rt.playground_live->open()) return std::nullopt;
   return rt.playground_live->record.root_node;
 }
 
 }  // namespace
 
-std::optional<std::uint32_t> content_root(const runtime::Runtime& rt) {
+std::optional<std::uint32_t> content_root(const window_state::WindowState& rt) {
   if (const auto& modal = rt.input.modal) {
     const auto first = std::find_if(modal->begin(), modal->end(), [](std::uint8_t f) { return f != 0; });
     if (first == modal->end()) return std::nullopt;
@@ -39,7 +39,7 @@ std::optional<std::uint32_t> content_root(const runtime::Runtime& rt) {
   return static_cast<std::uint32_t>(*root);
 }
 
-std::optional<TextReceiver> text_receiver(const runtime::Runtime& rt) {
+std::optional<TextReceiver> text_receiver(const window_state::WindowState& rt) {
   const std::optional<std::uint32_t> root = content_root(rt);
   if (!root) return std::nullopt;
   const el::Handlers* h = rt.nodes[*root].handlers.get();
@@ -47,7 +47,7 @@ std::optional<TextReceiver> text_receiver(const runtime::Runtime& rt) {
   return TextReceiver{.handler = h->on_paste->fn, .rich = h->on_paste->flag == 1};
 }
 
-PasteTaker accepts_paste(const runtime::Runtime& rt) {
+PasteTaker accepts_paste(const window_state::WindowState& rt) {
   const el::EditField* field = elements::current_handlers(rt);
   if (field != nullptr && field->field_callbacks.binding)
     return {.accepted = true, .field_key = rt.focused_key, .receiver = std::nullopt};
@@ -56,7 +56,7 @@ PasteTaker accepts_paste(const runtime::Runtime& rt) {
   return {.accepted = accepted, .field_key = std::nullopt, .receiver = std::move(receiver)};
 }
 
-std::uint8_t text_input_purpose(const runtime::Runtime& rt, const std::optional<std::string>& key) {
+std::uint8_t text_input_purpose(const window_state::WindowState& rt, const std::optional<std::string>& key) {
   if (!key) {
     const std::optional<TextReceiver> receiver = text_receiver(rt);
     return receiver && receiver->rich ? 2 : 0;
@@ -68,7 +68,7 @@ std::uint8_t text_input_purpose(const runtime::Runtime& rt, const std::optional<
   return 0;
 }
 
-std::optional<std::string> control_name(const runtime::Runtime& rt) {
+std::optional<std::string> control_name(const window_state::WindowState& rt) {
   if (!rt.focused_key) return std::nullopt;
   const std::string& focused = *rt.focused_key;
   const auto node = std::find_if(rt.nodes.begin(), rt.nodes.end(),
@@ -82,7 +82,7 @@ std::optional<std::string> control_name(const runtime::Runtime& rt) {
 
 namespace kelp::input::elements {
 
-const el::EditField* current_handlers(const runtime::Runtime& rt) {
+const el::EditField* current_handlers(const window_state::WindowState& rt) {
   if (!rt.focused_key) return nullptr;
   return field_for(rt, *rt.focused_key);
 }

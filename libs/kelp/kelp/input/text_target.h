@@ -14,22 +14,22 @@
 namespace kelp::el {
 struct EditField;
 }  // namespace kelp::el
-namespace kelp::runtime {
-class Runtime;
-}  // namespace kelp::runtime
+namespace kelp::window_state {
+struct WindowState;
+}  // namespace kelp::window_state
 
 namespace kelp::input {
 
 // The modal root with a modal, else the staged story's root while the
 // playground shows one, else the node after the "kelp-frame" wrapper, else
 // the first node.
-std::optional<std::uint32_t> content_root(const runtime::Runtime& rt);
+std::optional<std::uint32_t> content_root(const window_state::WindowState& rt);
 
 struct TextReceiver {
   el::PasteHandler handler;  // a new reference
   bool rich = false;         // the flag stored with it
 };
-std::optional<TextReceiver> text_receiver(const runtime::Runtime& rt);
+std::optional<TextReceiver> text_receiver(const window_state::WindowState& rt);
 
 // Whether a paste shortcut has a taker: the focused field when it is bound
 // to the application's edit state (its key is where the paste goes), else
@@ -39,15 +39,15 @@ struct PasteTaker {
   std::optional<std::string> field_key;
   std::optional<TextReceiver> receiver;
 };
-PasteTaker accepts_paste(const runtime::Runtime& rt);
+PasteTaker accepts_paste(const window_state::WindowState& rt);
 
 // How a paste reaches its target: 0 plain text only, 1 rich text, 2 the
 // target's own paste handler. No key: the window's text receiver.
-std::uint8_t text_input_purpose(const runtime::Runtime& rt, const std::optional<std::string>& key);
+std::uint8_t text_input_purpose(const window_state::WindowState& rt, const std::optional<std::string>& key);
 
 // The telemetry name of the focused control: its own element key, else the
 // last segment of the focused key path.
-std::optional<std::string> control_name(const runtime::Runtime& rt);
+std::optional<std::string> control_name(const window_state::WindowState& rt);
 
 }  // namespace kelp::input
 
@@ -55,7 +55,7 @@ namespace kelp::input::elements {
 
 // The field record of the focused element: the live node's, else the one
 // kept for it while it is not mounted.
-const el::EditField* current_handlers(const runtime::Runtime& rt);
+const el::EditField* current_handlers(const window_state::WindowState& rt);
 
 }  // namespace kelp::input::elements
 

@@ -3,11 +3,11 @@
 #include "kelp/commit/flat_node.h"
 #include "kelp/keys/exit_mask.h"
 #include "kelp/keys/focus.h"
-#include "kelp/runtime/runtime.h"
+#include "kelp/window_state/window_state.h"
 #include "kelp/selection/links.h"
 
 namespace kelp::input {
-HitView hit_view(const runtime::Runtime& rt) {
+HitView hit_view(const window_state::WindowState& rt) {
   const kelp_motion::Scene* scene = rt.motion.get();
   const commit::FlatList& nodes = rt.nodes;
   return {.nodes = nodes,

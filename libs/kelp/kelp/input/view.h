@@ -5,13 +5,13 @@
 
 #include "kelp/input/hit.h"
 
-namespace kelp::runtime {
-class Runtime;
-}  // namespace kelp::runtime
+namespace kelp::window_state {
+struct WindowState;
+}  // namespace kelp::window_state
 
 namespace kelp::input {
 
 // Valid while the runtime's nodes and input state are not replaced.
-HitView hit_view(const runtime::Runtime& rt);
+HitView hit_view(const window_state::WindowState& rt);
 
 }  // namespace kelp::input

@@ -14,7 +14,7 @@
 #include "kelp/runtime/interaction/key_fallback.h"
 #include "kelp/runtime/interaction/runtime_keys.h"
 #include "kelp/runtime/playground/runtime_staging.h"
-#include "kelp/runtime/runtime.h"
+#include "kelp/window_state/window_state.h"
 #include "kelp/selection/commands.h"
 
 namespace kelp::focus {
@@ -39,7 +39,7 @@ bool is_navigation_key(const el::KeyEvent& e) {
   }
 }
 
-bool story_gate(const runtime::Runtime& rt) {
+bool story_gate(const window_state::WindowState& rt) {
   return rt.playground_live && runtime::playground::story_carries_state(rt.playground_live->record);
 }
 
@@ -58,7 +58,7 @@ bool field_hook(KeyTurn& t, const el::EditField& field) {
   return keys::offer(t.tx, [&] { return hook(states, t.event, t.tx); });
 }
 
-bool focused_secure(const runtime::Runtime& rt) {
+bool focused_secure(const window_state::WindowState& rt) {
   const el::EditField* f = keys::focused_field(rt);
   return f != nullptr && f->state.secure != 0;
 }
@@ -207,7 +207,7 @@ bool run_stages(KeyTurn& t) {
 
 }  // namespace
 
-std::optional<std::string> focused_control_name(const runtime::Runtime& rt) {
+std::optional<std::string> focused_control_name(const window_state::WindowState& rt) {
   if (!rt.focused_key) return std::nullopt;
   if (const std::optional<std::uint32_t> node = focused_node(rt)) {
     const commit::FlatNode& n = rt.nodes[*node];
@@ -220,12 +220,12 @@ std::optional<std::string> focused_control_name(const runtime::Runtime& rt) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool composing(runtime::Runtime& rt) {
+bool composing(window_state::WindowState& rt) {
   if (const el::EditField* f = keys::focused_field(rt)) return keys::current_edit(rt, *f).composition.has_value();
   return rt.key_state.window_composing.value_or(false);
 }
 
-bool dispatch_key(runtime::Runtime& rt, const el::KeyEvent& event, bool repeat, runtime::Tx& tx) {
+bool dispatch_key(window_state::WindowState& rt, const el::KeyEvent& event, bool repeat, runtime::Tx& tx) {
   tx.control_name = focused_control_name(rt);
   KeyTurn t{.rt = rt, .event = event, .repeat = repeat, .tx = tx};
   if (is_modifier(event)) return !repeat && window_key(t);

@@ -33,22 +33,22 @@
 #include "kelp/keys/key_up.h"
 #include "kelp/runtime/tx.h"
 
-namespace kelp::runtime {
-class Runtime;
-}  // namespace kelp::runtime
+namespace kelp::window_state {
+struct WindowState;
+}  // namespace kelp::window_state
 
 namespace kelp::focus {
 
 // Dispatches one key press; `repeat` marks an auto-repeat of a held key. True
 // when a stage took the key.
-bool dispatch_key(runtime::Runtime& rt, const el::KeyEvent& event, bool repeat, runtime::Tx& tx);
+bool dispatch_key(window_state::WindowState& rt, const el::KeyEvent& event, bool repeat, runtime::Tx& tx);
 
 // The control the user acts on: none without focus; the focused link's target,
 // else the focused element's own key, else the last segment of the focused path.
-std::optional<std::string> focused_control_name(const runtime::Runtime& rt);
+std::optional<std::string> focused_control_name(const window_state::WindowState& rt);
 
 // Whether an input method composes in the focused text field (or, without
 // one, in the window).
-bool composing(runtime::Runtime& rt);
+bool composing(window_state::WindowState& rt);
 
 }  // namespace kelp::focus

@@ -2,22 +2,22 @@
 
 #include "kelp/commit/flat_node.h"
 #include "kelp/keys/node_facts.h"
-#include "kelp/runtime/runtime.h"
+#include "kelp/window_state/window_state.h"
 
 namespace kelp::exit_mask {
 namespace {
 
-bool own_leaving(const runtime::Runtime& rt, const commit::FlatNode& n) {
+bool own_leaving(const window_state::WindowState& rt, const commit::FlatNode& n) {
   const kelp_motion::Scene* scene = rt.motion.get();
   return scene != nullptr && scene->node_count() != 0 && scene->presence_state(n.id).first == kelp_motion::Leaving;
 }
 
-bool cache_current(const runtime::Runtime& rt) {
+bool cache_current(const window_state::WindowState& rt) {
   const keys::ExitMask& m = rt.key_state.exit_mask;
   return m.valid && m.generation == rt.key_state.tree_generation && m.flags.size() == rt.nodes.size();
 }
 
-bool walk(const runtime::Runtime& rt, std::span<const commit::FlatNode> nodes, std::uint32_t node) {
+bool walk(const window_state::WindowState& rt, std::span<const commit::FlatNode> nodes, std::uint32_t node) {
   std::optional<std::uint32_t> at = node;
   while (at) {
     const commit::FlatNode& n = keys::node_at(nodes, *at);
@@ -29,17 +29,17 @@ bool walk(const runtime::Runtime& rt, std::span<const commit::FlatNode> nodes, s
 
 }  // namespace
 
-bool is_exiting(const runtime::Runtime& rt, std::uint32_t node) {
+bool is_exiting(const window_state::WindowState& rt, std::uint32_t node) {
   keys::node_at(rt.nodes, node);  // a position past the list stops the program
   if (cache_current(rt)) return rt.key_state.exit_mask.flags[node] != 0;
   return walk(rt, rt.nodes, node);
 }
 
-bool is_exiting_in(const runtime::Runtime& rt, std::span<const commit::FlatNode> nodes, std::uint32_t node) {
+bool is_exiting_in(const window_state::WindowState& rt, std::span<const commit::FlatNode> nodes, std::uint32_t node) {
   return walk(rt, nodes, node);
 }
 
-void build(runtime::Runtime& rt) {
+void build(window_state::WindowState& rt) {
   keys::ExitMask& m = rt.key_state.exit_mask;
   m.valid = false;
   m.flags.assign(rt.nodes.size(), 0);

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <span>
 
-namespace kelp::runtime {
-class Runtime;
-}  // namespace kelp::runtime
+namespace kelp::window_state {
+struct WindowState;
+}  // namespace kelp::window_state
 
 namespace kelp::commit {
 struct FlatNode;
@@ -19,14 +19,14 @@ struct FlatNode;
 namespace kelp::exit_mask {
 
 // `node` must be below the node count.
-bool is_exiting(const runtime::Runtime& rt, std::uint32_t node);
+bool is_exiting(const window_state::WindowState& rt, std::uint32_t node);
 
 // The same question for node `node` of a list that is not the runtime's (the
 // retained list while a commit holds it), asked of the runtime's scene
 // without the cache.
-bool is_exiting_in(const runtime::Runtime& rt, std::span<const commit::FlatNode> nodes, std::uint32_t node);
+bool is_exiting_in(const window_state::WindowState& rt, std::span<const commit::FlatNode> nodes, std::uint32_t node);
 
 // Fills the cache from the current nodes and scene (the paint pass, before it paints).
-void build(runtime::Runtime& rt);
+void build(window_state::WindowState& rt);
 
 }  // namespace kelp::exit_mask

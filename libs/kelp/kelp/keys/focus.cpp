@@ -14,7 +14,7 @@
 #include "kelp/keys/exit_mask.h"
 #include "kelp/keys/node_facts.h"
 #include "kelp/runtime/playground/staging.h"
-#include "kelp/runtime/runtime.h"
+#include "kelp/window_state/window_state.h"
 #include "kelp/selection/selectable.h"
 
 namespace kelp::focus {
@@ -25,7 +25,7 @@ using commit::FlatNode;
 constexpr std::string_view kFrameKey = "kelp-frame";
 constexpr std::string_view kCaptionKey = "kelp-caption";
 
-bool ancestors_visible(const runtime::Runtime& rt, const FlatNode& n) {
+bool ancestors_visible(const window_state::WindowState& rt, const FlatNode& n) {
   for (std::optional<std::uint32_t> p = n.parent; p; p = keys::node_at(rt.nodes, *p).parent) {
     if (!(paint_of(keys::node_at(rt.nodes, *p)).opacity > 0.0f)) return false;
   }
@@ -33,7 +33,7 @@ bool ancestors_visible(const runtime::Runtime& rt, const FlatNode& n) {
 }
 
 // Known to the motion scene with every ancestor: the modal is on screen.
-bool registered(const runtime::Runtime& rt, std::uint32_t node) {
+bool registered(const window_state::WindowState& rt, std::uint32_t node) {
   const kelp_motion::Scene* scene = rt.motion.get();
   if (scene == nullptr || scene->node_count() == 0) return false;
   for (std::optional<std::uint32_t> at = node; at; at = rt.nodes[*at].parent) {
@@ -42,7 +42,7 @@ bool registered(const runtime::Runtime& rt, std::uint32_t node) {
   return true;
 }
 
-std::optional<std::uint32_t> find_modal(const runtime::Runtime& rt) {
+std::optional<std::uint32_t> find_modal(const window_state::WindowState& rt) {
   for (std::uint32_t i = static_cast<std::uint32_t>(rt.nodes.size()); i-- > 0;) {
     const FlatNode& n = rt.nodes[i];
     const auto& dismiss = keys::handlers_of(n).on_dismiss;
@@ -63,7 +63,7 @@ std::vector<std::uint8_t> start_mask(const commit::FlatList& nodes, std::uint32_
 
 // One pass of growth; the keys of allowed nodes are kept in `allowed_keys` so
 // the owner test is a lookup instead of a scan of all nodes.
-bool grow_once(const runtime::Runtime& rt, std::vector<std::uint8_t>& mask,
+bool grow_once(const window_state::WindowState& rt, std::vector<std::uint8_t>& mask,
                std::unordered_set<std::string_view>& allowed_keys) {
   bool grew = false;
   for (std::uint32_t j = 0; j < rt.nodes.size(); ++j) {
@@ -80,7 +80,7 @@ bool grow_once(const runtime::Runtime& rt, std::vector<std::uint8_t>& mask,
   return grew;
 }
 
-void grow_to_fixed_point(const runtime::Runtime& rt, std::vector<std::uint8_t>& mask) {
+void grow_to_fixed_point(const window_state::WindowState& rt, std::vector<std::uint8_t>& mask) {
   std::unordered_set<std::string_view> allowed_keys;
   for (std::uint32_t i = 0; i < rt.nodes.size(); ++i) {
     if (mask[i] != 0 && rt.nodes[i].key) allowed_keys.insert(*rt.nodes[i].key);
@@ -89,7 +89,7 @@ void grow_to_fixed_point(const runtime::Runtime& rt, std::vector<std::uint8_t>& 
   }
 }
 
-void note_focus_change(runtime::Runtime& rt) {
+void note_focus_change(window_state::WindowState& rt) {
   keys::FocusState& f = rt.key_state.focus;
   f.ime_cursor_area.reset();
   f.ime_reset = true;
@@ -103,7 +103,7 @@ void drop_composition(el::EditState& s) {
   s.composition.reset();
 }
 
-bool sync_fields(runtime::Runtime& rt, const std::optional<std::string>& key) {
+bool sync_fields(window_state::WindowState& rt, const std::optional<std::string>& key) {
   const el::HandlerStates states = rt.handler_states();
   bool changed = false;
   for (const FlatNode& n : rt.nodes) {
@@ -115,7 +115,7 @@ bool sync_fields(runtime::Runtime& rt, const std::optional<std::string>& key) {
 
 // The focus moves to a text field: the first node with the key that is not
 // hidden has an edit record, or the key names a field kept for an unbuilt row.
-bool lands_on_field(const runtime::Runtime& rt, const std::string& key) {
+bool lands_on_field(const window_state::WindowState& rt, const std::string& key) {
   for (const FlatNode& n : rt.nodes) {
     if (n.key_path == key && !n.hidden) return static_cast<bool>(n.edit);
   }
@@ -124,7 +124,7 @@ bool lands_on_field(const runtime::Runtime& rt, const std::string& key) {
 
 // A selection made elsewhere ends when the focus moves away from it with the
 // keyboard or into a text field; a click on a plain control keeps it.
-void selection_on_focus_move(runtime::Runtime& rt, const std::optional<std::string>& key, bool visible) {
+void selection_on_focus_move(window_state::WindowState& rt, const std::optional<std::string>& key, bool visible) {
   selection::SelectionState& s = rt.selection.state;
   if (!key || key == rt.focused_key || !s.anchor_key || *s.anchor_key == *key) return;
   const input::HitView v = input::hit_view(rt);
@@ -136,7 +136,7 @@ void selection_on_focus_move(runtime::Runtime& rt, const std::optional<std::stri
 
 // The element that loses focus hears the reset word through its raw-key
 // handler; what the handler asks is applied at once and kept for the frame.
-bool tell_focus_lost(runtime::Runtime& rt) {
+bool tell_focus_lost(window_state::WindowState& rt) {
   runtime::Tx tx;
   std::uint8_t outcome = input::kOutcomeUnset;
   const bool handled = input::raw_key_handler(rt, input::ResetWord{}, tx, outcome);
@@ -147,7 +147,7 @@ bool tell_focus_lost(runtime::Runtime& rt) {
 
 // The live playground learns whether the keyboard focus, given by the
 // program rather than the input step, sits on one of its story slots.
-void mark_playground_slot(runtime::Runtime& rt) {
+void mark_playground_slot(window_state::WindowState& rt) {
   if (!rt.playground_live) return;
   const std::optional<std::uint32_t> node = rt.pointer_focus ? std::nullopt : focused_node(rt);
   const std::optional<std::string>& own = node ? rt.nodes[*node].key : std::nullopt;
@@ -159,7 +159,7 @@ void mark_playground_slot(runtime::Runtime& rt) {
 }
 
 // Elements whose hover look also follows the visible focus inside them look again.
-bool refresh_focus_hover(runtime::Runtime& rt) {
+bool refresh_focus_hover(window_state::WindowState& rt) {
   const bool any = std::ranges::any_of(rt.nodes, [](const FlatNode& n) {
     return n.visual && n.visual->hover_style && n.visual->hover_style->focus_within;
   });
@@ -168,20 +168,20 @@ bool refresh_focus_hover(runtime::Runtime& rt) {
 
 }  // namespace
 
-bool inside_modal(const runtime::Runtime& rt, std::uint32_t node) {
+bool inside_modal(const window_state::WindowState& rt, std::uint32_t node) {
   if (!rt.key_state.focus.active_modal || !rt.input.modal) return true;
   const std::vector<std::uint8_t>& mask = *rt.input.modal;
   return node < mask.size() && mask[node] != 0;
 }
 
-bool is_focusable(const runtime::Runtime& rt, std::uint32_t node) {
+bool is_focusable(const window_state::WindowState& rt, std::uint32_t node) {
   const FlatNode& n = keys::node_at(rt.nodes, node);
   if (!ancestors_visible(rt, n) || n.hidden) return false;
   if (!inside_modal(rt, node) || exit_mask::is_exiting(rt, node)) return false;
   return paint_of(n).opacity > 0.0f && n.width() > 0.0f && n.height() > 0.0f;
 }
 
-void refresh_modal_mask(runtime::Runtime& rt) {
+void refresh_modal_mask(window_state::WindowState& rt) {
   const std::optional<std::uint32_t> modal = find_modal(rt);
   rt.key_state.focus.active_modal = modal;
   if (!modal) {
@@ -214,7 +214,7 @@ bool sync_edit_focus(const el::EditField& field, const el::HandlerStates& states
   return changed;
 }
 
-bool set_focus(runtime::Runtime& rt, std::optional<std::string> key, bool visible) {
+bool set_focus(window_state::WindowState& rt, std::optional<std::string> key, bool visible) {
   rt.input.pointer.presses.set_keys(key);
   const bool change = key != rt.focused_key;
   if (change) note_focus_change(rt);
@@ -230,7 +230,7 @@ bool set_focus(runtime::Runtime& rt, std::optional<std::string> key, bool visibl
   return changed;
 }
 
-bool is_in_focused(const runtime::Runtime& rt, std::uint32_t node) {
+bool is_in_focused(const window_state::WindowState& rt, std::uint32_t node) {
   if (!rt.key_state.focus.focus_visible || !rt.focused_key) return false;
   for (std::optional<std::uint32_t> at = node; at; at = keys::node_at(rt.nodes, *at).parent) {
     const FlatNode& n = rt.nodes[*at];
@@ -240,7 +240,7 @@ bool is_in_focused(const runtime::Runtime& rt, std::uint32_t node) {
   return false;
 }
 
-std::optional<std::uint32_t> focused_node(const runtime::Runtime& rt) {
+std::optional<std::uint32_t> focused_node(const window_state::WindowState& rt) {
   if (!rt.focused_key) return std::nullopt;
   return keys::first_with_path(rt.nodes, *rt.focused_key);
 }

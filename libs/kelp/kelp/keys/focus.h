@@ -12,29 +12,29 @@
 #include "kelp/el/edit_field.h"
 #include "kelp/el/states.h"
 
-namespace kelp::runtime {
-class Runtime;
-}  // namespace kelp::runtime
+namespace kelp::window_state {
+struct WindowState;
+}  // namespace kelp::window_state
 
 namespace kelp::focus {
 
 // Node `node` lies inside the active modal region (every node does without a modal).
-bool inside_modal(const runtime::Runtime& rt, std::uint32_t node);
+bool inside_modal(const window_state::WindowState& rt, std::uint32_t node);
 
 // Every ancestor visible, not hidden, inside the modal, not leaving, and a
 // box of its own with positive opacity, width and height.
-bool is_focusable(const runtime::Runtime& rt, std::uint32_t node);
+bool is_focusable(const window_state::WindowState& rt, std::uint32_t node);
 
 // Finds the topmost modal (an element with a dismiss handler that is not
 // leaving and that the motion scene knows with all its ancestors) and
 // recomputes which nodes may take input: the modal, everything after it, the
 // window's caption buttons, and, to a fixed point, the children of allowed
 // nodes and the nodes anchored to an allowed element.
-void refresh_modal_mask(runtime::Runtime& rt);
+void refresh_modal_mask(window_state::WindowState& rt);
 
 // Moves the focus to `key` (none clears it) and stores `visible` as the
 // focus-visible flag. True when a text field's application state changed.
-bool set_focus(runtime::Runtime& rt, std::optional<std::string> key, bool visible);
+bool set_focus(window_state::WindowState& rt, std::optional<std::string> key, bool visible);
 
 // Brings one text field's application edit state in line with whether it
 // holds the focus: line mode, secure and reveal settings, and the composition
@@ -43,9 +43,9 @@ bool sync_edit_focus(const el::EditField& field, const el::HandlerStates& states
 
 // The node shows the visible focus: it is the focused element, or lies inside
 // it without a focusable element in between.
-bool is_in_focused(const runtime::Runtime& rt, std::uint32_t node);
+bool is_in_focused(const window_state::WindowState& rt, std::uint32_t node);
 
 // The focused node: the first with the focused key path.
-std::optional<std::uint32_t> focused_node(const runtime::Runtime& rt);
+std::optional<std::uint32_t> focused_node(const window_state::WindowState& rt);
 
 }  // namespace kelp::focus

@@ -12,7 +12,7 @@
 #include "kelp/input/scroll_regions.h"
 #include "kelp/input/view.h"
 #include "kelp/keys/secondary_button.h"
-#include "kelp/runtime/runtime.h"
+#include "kelp/window_state/window_state.h"
 
 namespace kelp::gesture {
 namespace {
@@ -45,7 +45,7 @@ bool has_handler(const el::GestureHandlers& g, input::GestureKind kind) {
   return false;
 }
 
-std::vector<std::string> gesture_chain(const runtime::Runtime& rt, Point p, input::GestureKind kind) {
+std::vector<std::string> gesture_chain(const window_state::WindowState& rt, Point p, input::GestureKind kind) {
   const HitView v = input::hit_view(rt);
   std::vector<std::string> chain;
   const std::optional<std::uint32_t> target = target_at(v, p);
@@ -56,7 +56,7 @@ std::vector<std::string> gesture_chain(const runtime::Runtime& rt, Point p, inpu
   return chain;
 }
 
-void queue_gesture(runtime::Runtime& rt, std::vector<std::string> chain, input::GestureKind kind, float value, Point p,
+void queue_gesture(window_state::WindowState& rt, std::vector<std::string> chain, input::GestureKind kind, float value, Point p,
                    Phase phase) {
   if (chain.empty()) return;
   runtime::InputEvent e(EventKind::gesture);
@@ -70,7 +70,7 @@ struct Queued {
   bool current = false;  // one of the current session waits
 };
 
-Queued queued_wheels(const runtime::Runtime& rt) {
+Queued queued_wheels(const window_state::WindowState& rt) {
   Queued q;
   for (const runtime::QueuedEvent& r : rt.events.records()) {
     if (r.event.kind != EventKind::wheel) continue;
@@ -81,7 +81,7 @@ Queued queued_wheels(const runtime::Runtime& rt) {
 }
 
 // A non-zero delta continues the session or opens the next one.
-void track_session(runtime::Runtime& rt, const WheelInput& in) {
+void track_session(window_state::WindowState& rt, const WheelInput& in) {
   runtime::WheelGesture& s = rt.wheel;
   const double now = input::clock_now(rt);
   const bool latched_here = s.tracked_id == s.id;
@@ -104,7 +104,7 @@ void track_session(runtime::Runtime& rt, const WheelInput& in) {
 }
 
 // The chain the queued event carries; none: scroll directly instead.
-std::optional<std::vector<std::string>> wheel_chain(const runtime::Runtime& rt, Point p) {
+std::optional<std::vector<std::string>> wheel_chain(const window_state::WindowState& rt, Point p) {
   const runtime::WheelGesture& s = rt.wheel;
   const bool pending = queued_wheels(rt).current;
   const bool latched_here = s.tracked_id == s.id;
@@ -129,7 +129,7 @@ std::uint8_t accepted_bit(std::uint16_t kind) {
   return 0;
 }
 
-std::vector<std::string> wheel_targets(const runtime::Runtime& rt, float x, float y) {
+std::vector<std::string> wheel_targets(const window_state::WindowState& rt, float x, float y) {
   const HitView v = input::hit_view(rt);
   std::vector<std::string> chain;
   for (std::optional<std::uint32_t> a = target_at(v, {x, y}); a && input::hit::eligible(v, *a); a = v.nodes[*a].parent) {
@@ -141,7 +141,7 @@ std::vector<std::string> wheel_targets(const runtime::Runtime& rt, float x, floa
   return chain;
 }
 
-void pointer_pressed(runtime::Runtime& rt, runtime::PressButton button, float x, float y) {
+void pointer_pressed(window_state::WindowState& rt, runtime::PressButton button, float x, float y) {
   if (button.kind == static_cast<std::uint16_t>(ButtonKind::primary)) return input::pointer::button(rt, x, y);
   if (button.kind == static_cast<std::uint16_t>(ButtonKind::secondary)) return secondary::on_secondary_press(rt, x, y);
   input::PointerState& ptr = rt.input.pointer;
@@ -188,7 +188,7 @@ void pointer_pressed(runtime::Runtime& rt, runtime::PressButton button, float x,
   if (input::handlers_of(n).on_drag) rt.events.push(input::pointer::drag_event(rt, el::DragPhase::start, p, false));
 }
 
-void pointer_released(runtime::Runtime& rt, runtime::PressButton button, float x, float y) {
+void pointer_released(window_state::WindowState& rt, runtime::PressButton button, float x, float y) {
   input::PointerState& ptr = rt.input.pointer;
   if (button.kind == static_cast<std::uint16_t>(ButtonKind::secondary)) return secondary::on_secondary_release(rt, x, y);
   const std::optional<runtime::PressButton> held =
@@ -206,7 +206,7 @@ void pointer_released(runtime::Runtime& rt, runtime::PressButton button, float x
   input::pointer::button_release(rt, x, y);
 }
 
-void queue_wheel(runtime::Runtime& rt, const WheelInput& in) {
+void queue_wheel(window_state::WindowState& rt, const WheelInput& in) {
   if (in.phase == Phase::began) {
     // A touchpad's began phase opens (or resumes) the session its deltas continue.
     rt.wheel_begin();
@@ -244,7 +244,7 @@ void queue_wheel(runtime::Runtime& rt, const WheelInput& in) {
   if (in.phase == Phase::ended) rt.wheel_end();
 }
 
-bool magnify_at(runtime::Runtime& rt, float x, float y, float delta) {
+bool magnify_at(window_state::WindowState& rt, float x, float y, float delta) {
   if (delta == 0) return false;
   std::vector<std::string> chain = gesture_chain(rt, {x, y}, input::GestureKind::magnify);
   if (chain.empty()) return false;
@@ -252,17 +252,17 @@ bool magnify_at(runtime::Runtime& rt, float x, float y, float delta) {
   return true;
 }
 
-void queue_magnify(runtime::Runtime& rt, const GestureInput& in, float x, float y) {
+void queue_magnify(window_state::WindowState& rt, const GestureInput& in, float x, float y) {
   queue_gesture(rt, gesture_chain(rt, {x, y}, input::GestureKind::magnify), input::GestureKind::magnify, in.value,
                 {in.x, in.y}, in.phase);
 }
 
-void queue_rotate(runtime::Runtime& rt, float value, float x, float y, Phase phase) {
+void queue_rotate(window_state::WindowState& rt, float value, float x, float y, Phase phase) {
   queue_gesture(rt, gesture_chain(rt, {x, y}, input::GestureKind::rotate), input::GestureKind::rotate, value, {x, y},
                 phase);
 }
 
-void queue_smart_magnify(runtime::Runtime& rt, float x, float y) {
+void queue_smart_magnify(window_state::WindowState& rt, float x, float y) {
   queue_gesture(rt, gesture_chain(rt, {x, y}, input::GestureKind::smart_magnify), input::GestureKind::smart_magnify, 0,
                 {x, y}, Phase::changed);
 }

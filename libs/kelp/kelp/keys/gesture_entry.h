@@ -13,9 +13,9 @@
 #include "kelp/runtime/events/input_event.h"
 #include "kelp/runtime/tx.h"
 
-namespace kelp::runtime {
-class Runtime;
-}  // namespace kelp::runtime
+namespace kelp::window_state {
+struct WindowState;
+}  // namespace kelp::window_state
 
 namespace kelp::gesture {
 
@@ -55,16 +55,16 @@ struct WheelPayload final : runtime::EventPayload {
   std::uint64_t session = 0;
 };
 
-void pointer_pressed(runtime::Runtime& rt, runtime::PressButton button, float x, float y);
-void pointer_released(runtime::Runtime& rt, runtime::PressButton button, float x, float y);
-void queue_wheel(runtime::Runtime& rt, const WheelInput& in);
+void pointer_pressed(window_state::WindowState& rt, runtime::PressButton button, float x, float y);
+void pointer_released(window_state::WindowState& rt, runtime::PressButton button, float x, float y);
+void queue_wheel(window_state::WindowState& rt, const WheelInput& in);
 // A Control-wheel delta as a magnify gesture; false when nothing under the
 // point magnifies (or the delta is 0), and the wheel scrolls instead.
-bool magnify_at(runtime::Runtime& rt, float x, float y, float delta);
-void queue_magnify(runtime::Runtime& rt, const GestureInput& in, float x, float y);
-void queue_rotate(runtime::Runtime& rt, float value, float x, float y, Phase phase);
-void queue_smart_magnify(runtime::Runtime& rt, float x, float y);
+bool magnify_at(window_state::WindowState& rt, float x, float y, float delta);
+void queue_magnify(window_state::WindowState& rt, const GestureInput& in, float x, float y);
+void queue_rotate(window_state::WindowState& rt, float value, float x, float y, Phase phase);
+void queue_smart_magnify(window_state::WindowState& rt, float x, float y);
 // The key paths that hear a wheel delta at the point, innermost first.
-std::vector<std::string> wheel_targets(const runtime::Runtime& rt, float x, float y);
+std::vector<std::string> wheel_targets(const window_state::WindowState& rt, float x, float y);
 
 }  // namespace kelp::gesture

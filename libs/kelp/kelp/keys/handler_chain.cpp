@@ -4,18 +4,18 @@
 #include "kelp/keys/exit_mask.h"
 #include "kelp/keys/focus.h"
 #include "kelp/keys/node_facts.h"
-#include "kelp/runtime/runtime.h"
+#include "kelp/window_state/window_state.h"
 
 namespace kelp::keys {
 namespace {
 
-bool stops_walk(const runtime::Runtime& rt, std::uint32_t i) {
+bool stops_walk(const window_state::WindowState& rt, std::uint32_t i) {
   return rt.nodes[i].hidden || !focus::inside_modal(rt, i) || exit_mask::is_exiting(rt, i);
 }
 
 }  // namespace
 
-std::vector<el::KeyHandler> key_handler_chain(const runtime::Runtime& rt, std::uint32_t node) {
+std::vector<el::KeyHandler> key_handler_chain(const window_state::WindowState& rt, std::uint32_t node) {
   std::vector<el::KeyHandler> chain;
   for (std::optional<std::uint32_t> at = node; at; at = rt.nodes[*at].parent) {
     node_at(rt.nodes, *at);  // a position past the list stops the program

@@ -9,12 +9,12 @@
 
 #include "kelp/el/control.h"
 
-namespace kelp::runtime {
-class Runtime;
-}  // namespace kelp::runtime
+namespace kelp::window_state {
+struct WindowState;
+}  // namespace kelp::window_state
 
 namespace kelp::keys {
 
-std::vector<el::KeyHandler> key_handler_chain(const runtime::Runtime& rt, std::uint32_t node);
+std::vector<el::KeyHandler> key_handler_chain(const window_state::WindowState& rt, std::uint32_t node);
 
 }  // namespace kelp::keys

@@ -8,9 +8,9 @@
 
 #include "kelp/el/key.h"
 
-namespace kelp::runtime {
-class Runtime;
-}  // namespace kelp::runtime
+namespace kelp::window_state {
+struct WindowState;
+}  // namespace kelp::window_state
 
 namespace kelp::input {
 
@@ -19,10 +19,10 @@ inline constexpr std::uint64_t kKeyRepeatWord = 1;
 
 // Queues the key as an auto-repeat (word `kKeyRepeatWord`). Unlike a first
 // press it dismisses no tooltip and never ends a drag, not even for Escape.
-void queue_key_repeat(runtime::Runtime& rt, el::KeyEvent key);
+void queue_key_repeat(window_state::WindowState& rt, el::KeyEvent key);
 
 // Queues an empty pre-edit for the focused field and asks the host to bring
 // its input method up to date.
-void queue_ime_reset(runtime::Runtime& rt);
+void queue_ime_reset(window_state::WindowState& rt);
 
 }  // namespace kelp::input

@@ -14,7 +14,7 @@
 #include "kelp/keys/focus.h"
 #include "kelp/keys/node_facts.h"
 #include "kelp/runtime/interaction/runtime_keys.h"
-#include "kelp/runtime/runtime.h"
+#include "kelp/window_state/window_state.h"
 
 namespace kelp::gesture {
 namespace {
@@ -22,7 +22,7 @@ namespace {
 using commit::FlatNode;
 
 // True when the release is swallowed.
-bool swallow(runtime::Runtime& rt) {
+bool swallow(window_state::WindowState& rt) {
   keys::KeyUpTracker& k = rt.key_state.key_up;
   if (focus::composing(rt)) {
     if (k.suppressed > 0) --k.suppressed;
@@ -35,13 +35,13 @@ bool swallow(runtime::Runtime& rt) {
   return std::exchange(k.swallow_next, false);
 }
 
-void push_release(runtime::Runtime& rt, el::KeyEvent release) {
+void push_release(window_state::WindowState& rt, el::KeyEvent release) {
   runtime::InputEvent e(runtime::EventKind::key_release);
   e.payload = std::make_unique<input::KeyPayload>(std::move(release));
   rt.events.push(std::move(e));
 }
 
-std::optional<std::uint32_t> live_with_path(const runtime::Runtime& rt, const std::optional<std::string>& path) {
+std::optional<std::uint32_t> live_with_path(const window_state::WindowState& rt, const std::optional<std::string>& path) {
   if (!path) return std::nullopt;
   for (std::uint32_t i = 0; i < rt.nodes.size(); ++i) {
     if (rt.nodes[i].key_path == *path && !exit_mask::is_exiting(rt, i)) return i;
@@ -49,7 +49,7 @@ std::optional<std::uint32_t> live_with_path(const runtime::Runtime& rt, const st
   return std::nullopt;
 }
 
-bool secure(const runtime::Runtime& rt, std::optional<std::uint32_t> node) {
+bool secure(const window_state::WindowState& rt, std::optional<std::uint32_t> node) {
   return node && rt.nodes[*node].edit && rt.nodes[*node].edit->state.secure != 0;
 }
 
@@ -58,7 +58,7 @@ void forget_press(keys::KeyUpTracker& k) {
 }
 
 // The node and its ancestors up to the first hidden or inert one, each once.
-void walk_up(const runtime::Runtime& rt, std::optional<std::uint32_t> from, std::vector<std::uint32_t>& list,
+void walk_up(const window_state::WindowState& rt, std::optional<std::uint32_t> from, std::vector<std::uint32_t>& list,
              std::unordered_set<std::uint32_t>& listed) {
   for (std::optional<std::uint32_t> at = from; at; at = rt.nodes[*at].parent) {
     if (rt.nodes[*at].hidden || !focus::inside_modal(rt, *at)) return;
@@ -66,7 +66,7 @@ void walk_up(const runtime::Runtime& rt, std::optional<std::uint32_t> from, std:
   }
 }
 
-void add_listeners(const runtime::Runtime& rt, std::vector<std::uint32_t>& list,
+void add_listeners(const window_state::WindowState& rt, std::vector<std::uint32_t>& list,
                    std::unordered_set<std::uint32_t>& listed) {
   for (std::uint32_t i = static_cast<std::uint32_t>(rt.nodes.size()); i-- > 0;) {
     const FlatNode& n = rt.nodes[i];
@@ -78,7 +78,7 @@ void add_listeners(const runtime::Runtime& rt, std::vector<std::uint32_t>& list,
 
 // Nodes that are not the focused element or its ancestors first, in their
 // order; then the focused element and its ancestors, from it upward.
-void focused_chain_last(const runtime::Runtime& rt, std::uint32_t f, std::vector<std::uint32_t>& list) {
+void focused_chain_last(const window_state::WindowState& rt, std::uint32_t f, std::vector<std::uint32_t>& list) {
   std::vector<std::uint32_t> chain;
   for (std::optional<std::uint32_t> at = f; at; at = rt.nodes[*at].parent) chain.push_back(*at);
   const auto in_chain = [&](std::uint32_t i) { return std::find(chain.begin(), chain.end(), i) != chain.end(); };
@@ -93,7 +93,7 @@ void focused_chain_last(const runtime::Runtime& rt, std::uint32_t f, std::vector
   list = std::move(ordered);
 }
 
-std::vector<std::uint32_t> candidates(const runtime::Runtime& rt, std::optional<std::uint32_t> t,
+std::vector<std::uint32_t> candidates(const window_state::WindowState& rt, std::optional<std::uint32_t> t,
                                       std::optional<std::uint32_t> f) {
   std::vector<std::uint32_t> list;
   std::unordered_set<std::uint32_t> listed;
@@ -115,7 +115,7 @@ void wipe_key(el::KeyEvent& event) {
   if (auto* text = std::get_if<el::TextKey>(&event.key)) el::wipe(text->text);
 }
 
-void note_key_down(runtime::Runtime& rt, bool repeat) {
+void note_key_down(window_state::WindowState& rt, bool repeat) {
   keys::KeyUpTracker& k = rt.key_state.key_up;
   if (focus::composing(rt)) {
     if (!repeat) ++k.suppressed;
@@ -129,7 +129,7 @@ void note_key_down(runtime::Runtime& rt, bool repeat) {
   ++k.key_downs;
 }
 
-bool queue_key_up(runtime::Runtime& rt, el::KeyEvent release) {
+bool queue_key_up(window_state::WindowState& rt, el::KeyEvent release) {
   const bool busy = !rt.events.empty() || rt.needs_commit;
   if (busy || (rt.key_state.key_up_listeners && !swallow(rt))) {
     push_release(rt, std::move(release));
@@ -139,7 +139,7 @@ bool queue_key_up(runtime::Runtime& rt, el::KeyEvent release) {
   return false;
 }
 
-bool dispatch_key_up(runtime::Runtime& rt, const el::KeyEvent& release, runtime::Tx& tx) {
+bool dispatch_key_up(window_state::WindowState& rt, const el::KeyEvent& release, runtime::Tx& tx) {
   if (swallow(rt)) return false;
   tx.control_name = focus::focused_control_name(rt);
   keys::KeyUpTracker& k = rt.key_state.key_up;

@@ -16,7 +16,7 @@
 #include "kelp/keys/turn.h"
 #include "kelp/runtime/interaction/runtime_keys.h"
 #include "kelp/runtime/playground/staging.h"
-#include "kelp/runtime/runtime.h"
+#include "kelp/window_state/window_state.h"
 #include "kelp/selection/links.h"
 
 namespace kelp::keys {
@@ -34,7 +34,7 @@ bool is_context_menu_key(const el::KeyEvent& e) {
 }
 
 // The node's bottom-left corner as drawn, else as laid out.
-el::Point bottom_left(const runtime::Runtime& rt, std::uint32_t node) {
+el::Point bottom_left(const window_state::WindowState& rt, std::uint32_t node) {
   const std::vector<el::Rect>& drawn = rt.input.painted.visual;
   if (node < drawn.size() && (drawn[node].width > 0 || drawn[node].height > 0)) {
     return {.x = drawn[node].x, .y = drawn[node].y + drawn[node].height};
@@ -43,7 +43,7 @@ el::Point bottom_left(const runtime::Runtime& rt, std::uint32_t node) {
   return {.x = r.x0, .y = r.y1};
 }
 
-std::optional<std::uint32_t> secondary_receiver(const runtime::Runtime& rt, std::uint32_t node) {
+std::optional<std::uint32_t> secondary_receiver(const window_state::WindowState& rt, std::uint32_t node) {
   for (std::optional<std::uint32_t> at = node; at; at = rt.nodes[*at].parent) {
     if (rt.nodes[*at].hidden || !focus::inside_modal(rt, *at)) return std::nullopt;
     if (handlers_of(rt.nodes[*at]).on_secondary_press) return at;
@@ -51,7 +51,7 @@ std::optional<std::uint32_t> secondary_receiver(const runtime::Runtime& rt, std:
   return std::nullopt;
 }
 
-bool counts_in_stage(const runtime::Runtime& rt, std::uint32_t node) {
+bool counts_in_stage(const window_state::WindowState& rt, std::uint32_t node) {
   if (!rt.playground_live || !rt.playground_live->record.dispatching) return true;
   for (std::optional<std::uint32_t> at = node; at; at = rt.nodes[*at].parent) {
     const std::optional<std::string>& k = rt.nodes[*at].key;
@@ -60,12 +60,12 @@ bool counts_in_stage(const runtime::Runtime& rt, std::uint32_t node) {
   return false;
 }
 
-runtime::scroll_requests::ContainerScroll* scroll_of(const runtime::Runtime& rt, std::uint32_t node) {
+runtime::scroll_requests::ContainerScroll* scroll_of(const window_state::WindowState& rt, std::uint32_t node) {
   const ScrollStateOf& states = rt.key_state.scroll_state;
   return states ? states(rt.nodes[node].id) : nullptr;
 }
 
-bool is_scroll_target(const runtime::Runtime& rt, std::uint32_t node) {
+bool is_scroll_target(const window_state::WindowState& rt, std::uint32_t node) {
   const commit::FlatNode& n = rt.nodes[node];
   const el::VisualRecord* v = n.visual_record();
   if (v == nullptr || !v->scrolls() || n.hidden || !focus::inside_modal(rt, node)) return false;
@@ -74,7 +74,7 @@ bool is_scroll_target(const runtime::Runtime& rt, std::uint32_t node) {
   return s != nullptr && s->y.max > kPinTolerance;
 }
 
-std::optional<std::uint32_t> target_from(const runtime::Runtime& rt, std::uint32_t node) {
+std::optional<std::uint32_t> target_from(const window_state::WindowState& rt, std::uint32_t node) {
   for (std::optional<std::uint32_t> at = node; at; at = rt.nodes[*at].parent) {
     if (is_scroll_target(rt, *at) && counts_in_stage(rt, *at)) return at;
   }
@@ -82,7 +82,7 @@ std::optional<std::uint32_t> target_from(const runtime::Runtime& rt, std::uint32
 }
 
 // The node of the focused key, or of the nearest shorter path that names one.
-std::optional<std::uint32_t> focus_anchor(const runtime::Runtime& rt) {
+std::optional<std::uint32_t> focus_anchor(const window_state::WindowState& rt) {
   std::string_view path = *rt.focused_key;
   while (true) {
     if (const std::optional<std::uint32_t> n = first_with_path(rt.nodes, path)) return n;
@@ -94,7 +94,7 @@ std::optional<std::uint32_t> focus_anchor(const runtime::Runtime& rt) {
 
 // The topmost vertical scroll container drawn under the pointer, and from
 // it the first scroll target up its ancestors; only the topmost one counts.
-std::optional<std::uint32_t> under_pointer(const runtime::Runtime& rt) {
+std::optional<std::uint32_t> under_pointer(const window_state::WindowState& rt) {
   const input::PointerState& ptr = rt.input.pointer;
   const auto& painted = rt.input.painted.index;
   if (!ptr.inside || painted.empty()) return std::nullopt;
@@ -111,7 +111,7 @@ std::optional<std::uint32_t> under_pointer(const runtime::Runtime& rt) {
   return std::nullopt;
 }
 
-std::optional<std::uint32_t> scroll_container(const runtime::Runtime& rt) {
+std::optional<std::uint32_t> scroll_container(const window_state::WindowState& rt) {
   if (rt.focused_key) {
     const std::optional<std::uint32_t> anchor = focus_anchor(rt);
     return anchor ? target_from(rt, *anchor) : std::nullopt;

@@ -8,7 +8,7 @@
 #include "kelp/keys/node_facts.h"
 #include "kelp/keys/tab_order.h"
 #include "kelp/keys/turn.h"
-#include "kelp/runtime/runtime.h"
+#include "kelp/window_state/window_state.h"
 
 namespace kelp::keys {
 namespace {

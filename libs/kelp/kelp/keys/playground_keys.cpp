@@ -9,7 +9,7 @@
 #include "kelp/keys/focus.h"
 #include "kelp/runtime/playground/runtime_staging.h"
 #include "kelp/runtime/playground/staging.h"
-#include "kelp/runtime/runtime.h"
+#include "kelp/window_state/window_state.h"
 
 namespace kelp::keys {
 namespace {
@@ -19,14 +19,14 @@ using el::NamedKey;
 using runtime::PlaygroundRequest;
 using runtime::PlaygroundRequestKind;
 
-runtime::PlaygroundLive* live(runtime::Runtime& rt) { return rt.playground_live.get(); }
-runtime::PlaygroundLive* open(runtime::Runtime& rt) {
+runtime::PlaygroundLive* live(window_state::WindowState& rt) { return rt.playground_live.get(); }
+runtime::PlaygroundLive* open(window_state::WindowState& rt) {
   return rt.playground_live && rt.playground_live->open() ? rt.playground_live.get() : nullptr;
 }
 
-void focus_visible(runtime::Runtime& rt, std::optional<std::string> key) { focus::set_focus(rt, std::move(key), true); }
+void focus_visible(window_state::WindowState& rt, std::optional<std::string> key) { focus::set_focus(rt, std::move(key), true); }
 
-void leave_to(runtime::Runtime& rt, pg::FocusArea area) {
+void leave_to(window_state::WindowState& rt, pg::FocusArea area) {
   focus_visible(rt, std::nullopt);
   runtime::publish_focus(rt, area);
 }
@@ -79,12 +79,12 @@ bool slot(KeyTurn& t, runtime::PlaygroundLive& p) {
   return p.story_key(t.event, t.tx);
 }
 
-std::vector<std::string> side_controls(runtime::Runtime& rt) {
+std::vector<std::string> side_controls(window_state::WindowState& rt) {
   return runtime::playground_side_targets(rt, [&](std::uint32_t node) { return focus::is_focusable(rt, node); });
 }
 
 // The focused control's place among the side column's controls; none off the column.
-std::optional<std::size_t> place_in(const runtime::Runtime& rt, const std::vector<std::string>& controls) {
+std::optional<std::size_t> place_in(const window_state::WindowState& rt, const std::vector<std::string>& controls) {
   if (!rt.focused_key || rt.pointer_focus) return std::nullopt;
   for (std::size_t i = 0; i < controls.size(); ++i) {
     if (controls[i] == *rt.focused_key) return i;
@@ -146,7 +146,7 @@ bool key_handler(KeyTurn& t, runtime::PlaygroundLive& p) {
 
 }  // namespace
 
-bool playground_gate_holds(runtime::Runtime& rt) { return live(rt) != nullptr && live(rt)->key_gate(); }
+bool playground_gate_holds(window_state::WindowState& rt) { return live(rt) != nullptr && live(rt)->key_gate(); }
 
 bool playground_shortcut_and_gate(KeyTurn& t) {
   runtime::PlaygroundLive* p = live(t.rt);

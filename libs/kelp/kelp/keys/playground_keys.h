@@ -13,7 +13,7 @@ namespace kelp::keys {
 bool playground_shortcut_and_gate(KeyTurn& t);
 
 // The window's key handler stays away from keys while the gate holds.
-bool playground_gate_holds(runtime::Runtime& rt);
+bool playground_gate_holds(window_state::WindowState& rt);
 
 // While the playground is open: the filter field's keys, the story slots and
 // the playground's key handler, whose answer the dispatch carries out.

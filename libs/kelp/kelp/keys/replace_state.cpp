@@ -2,11 +2,11 @@
 
 #include <utility>
 
-#include "kelp/runtime/runtime.h"
+#include "kelp/window_state/window_state.h"
 
 namespace kelp::keys {
 
-void replace_state(runtime::Runtime& rt, std::unique_ptr<runtime::AppState> state) {
+void replace_state(window_state::WindowState& rt, std::unique_ptr<runtime::AppState> state) {
   runtime::Tx tx;
   rt.state = std::move(state);
   if (rt.services.input) rt.services.input->effects_apply(rt, tx);

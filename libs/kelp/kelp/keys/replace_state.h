@@ -7,12 +7,14 @@
 #include <memory>
 
 namespace kelp::runtime {
-class Runtime;
 class AppState;
 }  // namespace kelp::runtime
+namespace kelp::window_state {
+struct WindowState;
+}  // namespace kelp::window_state
 
 namespace kelp::keys {
 
-void replace_state(runtime::Runtime& rt, std::unique_ptr<runtime::AppState> state);
+void replace_state(window_state::WindowState& rt, std::unique_ptr<runtime::AppState> state);
 
 }  // namespace kelp::keys

@@ -9,7 +9,7 @@
 #include "kelp/input/view.h"
 #include "kelp/keys/node_facts.h"
 #include "kelp/popup/queue.h"
-#include "kelp/runtime/runtime.h"
+#include "kelp/window_state/window_state.h"
 #include "kelp/selection/copy_text.h"
 #include "kelp/selection/links.h"
 #include "kelp/selection/selectable.h"
@@ -28,7 +28,7 @@ bool has_secondary_handler(const commit::FlatNode& n) {
 }
 
 // A title-bar area with nothing of its own to do with the pointer there.
-bool bare_titlebar_at(const runtime::Runtime& rt, Point p) {
+bool bare_titlebar_at(const window_state::WindowState& rt, Point p) {
   const HitView v = input::hit_view(rt);
   const std::optional<std::uint32_t> hit = input::hit::topmost_at(v, p);
   if (!hit) return p.y < rt.input.pointer.titlebar_band_height;
@@ -38,7 +38,7 @@ bool bare_titlebar_at(const runtime::Runtime& rt, Point p) {
   return n.pointer_target && !handles && !input::hit::editable_target(v, *hit);
 }
 
-void leave_if_outside(runtime::Runtime& rt) {
+void leave_if_outside(window_state::WindowState& rt) {
   input::PointerState& ptr = rt.input.pointer;
   const bool deferred = std::exchange(ptr.leave_deferred, false);
   const Point p = ptr.pos;
@@ -55,7 +55,7 @@ std::optional<std::uint32_t> on_link(const HitView& v, std::uint32_t node, Point
 // Selectable text that is no text field.
 bool plain_text(const commit::FlatNode& n) { return input::hit::is_selectable_text(n) && !keys::bound_field(n); }
 
-void queue_at(runtime::Runtime& rt, EventKind kind, std::string key, Point local, Point window) {
+void queue_at(window_state::WindowState& rt, EventKind kind, std::string key, Point local, Point window) {
   runtime::InputEvent e(kind, std::move(key));
   e.local = local;
   e.point = window;
@@ -64,7 +64,7 @@ void queue_at(runtime::Runtime& rt, EventKind kind, std::string key, Point local
 
 }  // namespace
 
-std::optional<std::string> target_at(const runtime::Runtime& rt, float x, float y) {
+std::optional<std::string> target_at(const window_state::WindowState& rt, float x, float y) {
   const HitView v = input::hit_view(rt);
   const Point p{x, y};
   const std::optional<std::uint32_t> region = input::hit::region_at(v, p);
@@ -79,7 +79,7 @@ std::optional<std::string> target_at(const runtime::Runtime& rt, float x, float 
   return text;
 }
 
-void on_secondary_press(runtime::Runtime& rt, float x, float y) {
+void on_secondary_press(window_state::WindowState& rt, float x, float y) {
   input::PointerState& ptr = rt.input.pointer;
   const Point p{x, y};
   ptr.pos = p;
@@ -109,7 +109,7 @@ enum class LinkClick : std::uint8_t { none, fired, cancelled };
 
 // A click that began on a link counts only where it ends on the same link, and
 // one that began beside the links does not count on a link.
-LinkClick link_click(runtime::Runtime& rt, const HitView& v, std::uint32_t node, std::optional<std::uint32_t> pressed,
+LinkClick link_click(window_state::WindowState& rt, const HitView& v, std::uint32_t node, std::optional<std::uint32_t> pressed,
                      Point p) {
   const commit::FlatNode& n = v.nodes[node];
   if (!n.text || n.text->links.empty()) return pressed ? LinkClick::cancelled : LinkClick::none;
@@ -126,7 +126,7 @@ LinkClick link_click(runtime::Runtime& rt, const HitView& v, std::uint32_t node,
 
 // The word under the pointer becomes the selection unless the pointer is
 // inside the selection already.
-void select_word(runtime::Runtime& rt, const HitView& v, std::uint32_t node, Point p) {
+void select_word(window_state::WindowState& rt, const HitView& v, std::uint32_t node, Point p) {
   const std::optional<std::uint64_t> offset = selection::offset_at(v, node, p);
   if (!offset) return;
   selection::SelectionState& s = rt.selection.state;
@@ -146,7 +146,7 @@ void select_word(runtime::Runtime& rt, const HitView& v, std::uint32_t node, Poi
 }
 
 // The one-item menu of selectable text: Copy, offered while something is selected.
-void selection_menu(runtime::Runtime& rt, std::uint32_t node, Point p) {
+void selection_menu(window_state::WindowState& rt, std::uint32_t node, Point p) {
   const HitView v = input::hit_view(rt);
   select_word(rt, v, node, p);
   std::optional<std::string> text = selection::selection_text(v, rt.selection.state);
@@ -162,7 +162,7 @@ void selection_menu(runtime::Runtime& rt, std::uint32_t node, Point p) {
 }
 
 // What a secondary click on its target does, once it has counted as a click.
-void click(runtime::Runtime& rt, std::string target, std::optional<std::uint32_t> pressed_link, Point p) {
+void click(window_state::WindowState& rt, std::string target, std::optional<std::uint32_t> pressed_link, Point p) {
   const HitView v = input::hit_view(rt);
   const std::optional<std::uint32_t> found = keys::first_with_path(rt.nodes, target);
   if (found && link_click(rt, v, *found, pressed_link, p) != LinkClick::none) return;
@@ -186,7 +186,7 @@ void click(runtime::Runtime& rt, std::string target, std::optional<std::uint32_t
 
 }  // namespace
 
-void on_secondary_release(runtime::Runtime& rt, float x, float y) {
+void on_secondary_release(window_state::WindowState& rt, float x, float y) {
   input::PointerState& ptr = rt.input.pointer;
   const Point p{x, y};
   ptr.pos = p;

@@ -12,9 +12,11 @@
 #include <string_view>
 
 namespace kelp::runtime {
-class Runtime;
 class Tx;
 }  // namespace kelp::runtime
+namespace kelp::window_state {
+struct WindowState;
+}  // namespace kelp::window_state
 
 namespace kelp::secondary {
 
@@ -26,10 +28,10 @@ struct PressFlags {
   std::optional<std::uint32_t> link;
 };
 
-void on_secondary_press(runtime::Runtime& rt, float x, float y);
-void on_secondary_release(runtime::Runtime& rt, float x, float y);
+void on_secondary_press(window_state::WindowState& rt, float x, float y);
+void on_secondary_release(window_state::WindowState& rt, float x, float y);
 // The key path of the element a secondary click at the point is for.
-std::optional<std::string> target_at(const runtime::Runtime& rt, float x, float y);
+std::optional<std::string> target_at(const window_state::WindowState& rt, float x, float y);
 // The pick of the selection menu: "copy" puts the captured text on the clipboard.
 void copy_menu_pick(std::optional<std::string> text, std::optional<std::string_view> id, runtime::Tx& tx);
 

@@ -11,7 +11,7 @@
 #include "kelp/keys/focus.h"
 #include "kelp/keys/node_facts.h"
 #include "kelp/runtime/interaction/runtime_keys.h"
-#include "kelp/runtime/runtime.h"
+#include "kelp/window_state/window_state.h"
 
 namespace kelp::focus {
 namespace {
@@ -36,12 +36,12 @@ struct Stop {
   std::uint8_t rank = 0;  // 0 first member, 1 current item, 2 focused
 };
 
-std::uint8_t stop_rank(const runtime::Runtime& rt, const FlatNode& n) {
+std::uint8_t stop_rank(const window_state::WindowState& rt, const FlatNode& n) {
   if (rt.focused_key && n.key_path == *rt.focused_key) return 2;
   return keys::interaction_of(n).current_item != 0 ? 1 : 0;
 }
 
-std::vector<std::uint32_t> one_stop_per_composite(const runtime::Runtime& rt, std::span<const std::uint32_t> cands) {
+std::vector<std::uint32_t> one_stop_per_composite(const window_state::WindowState& rt, std::span<const std::uint32_t> cands) {
   std::vector<std::optional<std::uint32_t>> owner(cands.size());
   std::unordered_map<std::uint32_t, Stop> stops;
   for (std::size_t k = 0; k < cands.size(); ++k) {
@@ -60,7 +60,7 @@ std::vector<std::uint32_t> one_stop_per_composite(const runtime::Runtime& rt, st
 }
 
 // The height of the nearest scroll container above the node; none: unbounded.
-std::optional<float> page_height(const runtime::Runtime& rt, std::uint32_t node) {
+std::optional<float> page_height(const window_state::WindowState& rt, std::uint32_t node) {
   for (std::optional<std::uint32_t> p = keys::node_at(rt.nodes, node).parent; p; p = rt.nodes[*p].parent) {
     const el::VisualRecord* v = rt.nodes[*p].visual_record();
     if (v != nullptr && v->scrolls()) return rt.nodes[*p].height();
@@ -98,7 +98,7 @@ bool label_starts_with(const FlatNode& n, std::string_view needle) {
 
 }  // namespace
 
-std::vector<std::uint32_t> tab_candidates(const runtime::Runtime& rt) {
+std::vector<std::uint32_t> tab_candidates(const window_state::WindowState& rt) {
   std::vector<std::uint32_t> out;
   for (std::uint32_t i = 0; i < rt.nodes.size(); ++i) {
     const FlatNode& n = rt.nodes[i];
@@ -107,7 +107,7 @@ std::vector<std::uint32_t> tab_candidates(const runtime::Runtime& rt) {
   return out;
 }
 
-std::vector<std::uint32_t> tab_order(const runtime::Runtime& rt) {
+std::vector<std::uint32_t> tab_order(const window_state::WindowState& rt) {
   std::vector<std::uint32_t> order = one_stop_per_composite(rt, tab_candidates(rt));
   const auto by_key = [&](std::uint32_t a, std::uint32_t b) { return tab_key(rt.nodes[a]) < tab_key(rt.nodes[b]); };
   // Most windows use no positive tab index: document order is the order.
@@ -115,7 +115,7 @@ std::vector<std::uint32_t> tab_order(const runtime::Runtime& rt) {
   return order;
 }
 
-void drop_composite_items(std::vector<std::uint32_t>& order, const runtime::Runtime& rt) {
+void drop_composite_items(std::vector<std::uint32_t>& order, const window_state::WindowState& rt) {
   std::erase_if(order, [&](std::uint32_t i) {
     const FlatNode& n = rt.nodes[i];
     if (n.edit || keys::interaction_of(n).on_key) return false;
@@ -133,7 +133,7 @@ std::optional<std::uint32_t> composite_ancestor(std::span<const commit::FlatNode
 
 bool is_composite_role(std::string_view role) { return is_list_like(role) || role == "menu"; }
 
-std::vector<std::uint32_t> composite_items(const runtime::Runtime& rt, std::uint32_t composite) {
+std::vector<std::uint32_t> composite_items(const window_state::WindowState& rt, std::uint32_t composite) {
   std::vector<std::uint32_t> out;
   for (std::uint32_t i = composite + 1; i < rt.nodes.size(); ++i) {
     if (keys::focus_candidate(rt.nodes[i]) && composite_ancestor(rt.nodes, i) == composite && is_focusable(rt, i)) {
@@ -143,7 +143,7 @@ std::vector<std::uint32_t> composite_items(const runtime::Runtime& rt, std::uint
   return out;
 }
 
-bool arrow_container(const runtime::Runtime& rt, std::uint32_t node) {
+bool arrow_container(const window_state::WindowState& rt, std::uint32_t node) {
   const FlatNode& n = keys::node_at(rt.nodes, node);
   const std::optional<std::uint32_t> link = rt.key_state.focus.focused_link;
   if (link && n.text && *link < n.text->links.size()) return true;
@@ -152,7 +152,7 @@ bool arrow_container(const runtime::Runtime& rt, std::uint32_t node) {
   return c && is_composite_role(rt.nodes[*c].role);
 }
 
-std::size_t page_step(const runtime::Runtime& rt, std::span<const std::uint32_t> items, std::size_t current,
+std::size_t page_step(const window_state::WindowState& rt, std::span<const std::uint32_t> items, std::size_t current,
                       bool forward) {
   const std::size_t last = items.size() - 1;
   const FlatNode& cur = keys::node_at(rt.nodes, items[current]);
@@ -168,7 +168,7 @@ std::size_t page_step(const runtime::Runtime& rt, std::span<const std::uint32_t>
   return i < current ? i : (current == 0 ? 0 : current - 1);
 }
 
-std::optional<std::size_t> type_ahead(runtime::Runtime& rt, std::span<const std::uint32_t> items,
+std::optional<std::size_t> type_ahead(window_state::WindowState& rt, std::span<const std::uint32_t> items,
                                       std::size_t current, std::string_view text) {
   keys::TypeAhead& t = rt.key_state.focus.type_ahead;
   const double now = rt.clock;
@@ -190,7 +190,7 @@ std::optional<std::size_t> type_ahead(runtime::Runtime& rt, std::span<const std:
   return std::nullopt;
 }
 
-bool press_default(runtime::Runtime& rt, runtime::Tx& tx) {
+bool press_default(window_state::WindowState& rt, runtime::Tx& tx) {
   for (std::uint32_t i = static_cast<std::uint32_t>(rt.nodes.size()); i-- > 0;) {
     const FlatNode& n = rt.nodes[i];
     const el::TxHandler& press = keys::handlers_of(n).on_press;

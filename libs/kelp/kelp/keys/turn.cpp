@@ -2,7 +2,7 @@
 
 #include "kelp/commit/flat_node.h"
 #include "kelp/keys/focus.h"
-#include "kelp/runtime/runtime.h"
+#include "kelp/window_state/window_state.h"
 
 namespace kelp::keys {
 
@@ -16,7 +16,7 @@ bool is_printable_text(const el::KeyEvent& e) {
   return t != nullptr && t->text.find_first_not_of(" \t\n\r\f\v") != std::string::npos;
 }
 
-const el::EditField* focused_field(const runtime::Runtime& rt) {
+const el::EditField* focused_field(const window_state::WindowState& rt) {
   if (!rt.focused_key) return nullptr;
   if (const std::optional<std::uint32_t> node = focus::focused_node(rt)) {
     if (rt.nodes[*node].edit) return rt.nodes[*node].edit.get();
@@ -25,7 +25,7 @@ const el::EditField* focused_field(const runtime::Runtime& rt) {
   return it == rt.input.retained_fields.end() ? nullptr : &it->second;
 }
 
-const el::EditState& current_edit(runtime::Runtime& rt, const el::EditField& field) {
+const el::EditState& current_edit(window_state::WindowState& rt, const el::EditField& field) {
   if (!field.field_callbacks.binding) return field.state;
   return field.field_callbacks.binding(rt.handler_states());
 }

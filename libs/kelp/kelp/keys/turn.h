@@ -10,14 +10,14 @@
 #include "kelp/el/key.h"
 #include "kelp/runtime/tx.h"
 
-namespace kelp::runtime {
-class Runtime;
-}  // namespace kelp::runtime
+namespace kelp::window_state {
+struct WindowState;
+}  // namespace kelp::window_state
 
 namespace kelp::keys {
 
 struct KeyTurn {
-  runtime::Runtime& rt;
+  window_state::WindowState& rt;
   const el::KeyEvent& event;
   bool repeat = false;
   runtime::Tx& tx;
@@ -53,9 +53,9 @@ bool is_printable_text(const el::KeyEvent& e);
 
 // The focused text field: the live node's edit record, else the field kept
 // under the focused key while its element is not mounted.
-const el::EditField* focused_field(const runtime::Runtime& rt);
+const el::EditField* focused_field(const window_state::WindowState& rt);
 // The field's current edit state: the application's through its binding, else its own.
-const el::EditState& current_edit(runtime::Runtime& rt, const el::EditField& field);
+const el::EditState& current_edit(window_state::WindowState& rt, const el::EditField& field);
 
 // Calls an application handler; a declining one clears the `Tx`'s live-only mark.
 template <class F>

@@ -6,11 +6,11 @@
 #include "kelp/keys/exit_mask.h"
 #include "kelp/keys/focus.h"
 #include "kelp/keys/node_facts.h"
-#include "kelp/runtime/runtime.h"
+#include "kelp/window_state/window_state.h"
 
 namespace kelp::keys {
 
-void after_apply(runtime::Runtime& rt) {
+void after_apply(window_state::WindowState& rt) {
   ++rt.key_state.tree_generation;
   rt.key_state.key_up_listeners = std::any_of(rt.nodes.begin(), rt.nodes.end(), [](const commit::FlatNode& n) {
     return static_cast<bool>(interaction_of(n).on_key_up);
@@ -18,7 +18,7 @@ void after_apply(runtime::Runtime& rt) {
   focus::refresh_modal_mask(rt);
 }
 
-void before_paint(runtime::Runtime& rt) {
+void before_paint(window_state::WindowState& rt) {
   exit_mask::build(rt);
   focus::refresh_modal_mask(rt);
 }

@@ -9,7 +9,7 @@
 #include "kelp/input/pointer/wheel_x.h"
 #include "kelp/input/view.h"
 #include "kelp/keys/gesture_entry.h"
-#include "kelp/runtime/runtime.h"
+#include "kelp/window_state/window_state.h"
 
 namespace kelp::gesture {
 namespace {
@@ -28,11 +28,11 @@ el::WheelEvent event_of(const WheelPayload& p) {
 }
 
 // Native scrolling settles the session's axis; an event without deltas changes nothing.
-void scroll_natively(runtime::Runtime& rt, const WheelPayload& p) {
+void scroll_natively(window_state::WindowState& rt, const WheelPayload& p) {
   input::scroll_x::on_wheel_x(rt, p.session, p.x, p.y, p.dx, p.dy);
 }
 
-bool still_queued(const runtime::Runtime& rt, std::uint64_t session) {
+bool still_queued(const window_state::WindowState& rt, std::uint64_t session) {
   for (const runtime::QueuedEvent& q : rt.events.records())
     if (q.event.kind == runtime::EventKind::wheel && q.event.word == session) return true;
   return false;
@@ -40,11 +40,11 @@ bool still_queued(const runtime::Runtime& rt, std::uint64_t session) {
 
 // Once the host fills a newer session and nothing of this one waits, its
 // latch and axis go at once rather than at the next event.
-void close_session(runtime::Runtime& rt, std::uint64_t session) {
+void close_session(window_state::WindowState& rt, std::uint64_t session) {
   if (rt.wheel.id != session && !still_queued(rt, session)) adopt(rt.wheel, rt.wheel.id);
 }
 
-bool offer_chain(runtime::Runtime& rt, WheelPayload& p, const el::WheelEvent& w, runtime::Tx& tx) {
+bool offer_chain(window_state::WindowState& rt, WheelPayload& p, const el::WheelEvent& w, runtime::Tx& tx) {
   for (std::string& key : p.chain) {
     if (deliver_wheel(rt, key, w, tx) != WheelOutcome::taken) continue;
     rt.wheel.target.key = std::move(key);
@@ -62,7 +62,7 @@ void adopt(runtime::WheelGesture& s, std::uint64_t session) {
   s.target = runtime::WheelTarget{};
 }
 
-WheelOutcome deliver_wheel(runtime::Runtime& rt, std::string_view key, const el::WheelEvent& w, runtime::Tx& tx) {
+WheelOutcome deliver_wheel(window_state::WindowState& rt, std::string_view key, const el::WheelEvent& w, runtime::Tx& tx) {
   const std::optional<std::uint32_t> node = input::gesture_node(rt, key);
   if (!node) return WheelOutcome::no_target;
   const el::GestureHandlers* g = input::handlers_of(rt.nodes[*node]).gestures.get();
@@ -77,7 +77,7 @@ WheelOutcome deliver_wheel(runtime::Runtime& rt, std::string_view key, const el:
   return WheelOutcome::declined;
 }
 
-std::optional<bool> dispatch_wheel(runtime::Runtime& rt, runtime::InputEvent& e, runtime::Tx& tx) {
+std::optional<bool> dispatch_wheel(window_state::WindowState& rt, runtime::InputEvent& e, runtime::Tx& tx) {
   auto* p = dynamic_cast<WheelPayload*>(e.payload.get());
   if (p == nullptr) return std::nullopt;
   const std::uint64_t session = p->session;

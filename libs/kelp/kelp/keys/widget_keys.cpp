@@ -11,7 +11,7 @@
 #include "kelp/keys/node_facts.h"
 #include "kelp/keys/tab_order.h"
 #include "kelp/keys/turn.h"
-#include "kelp/runtime/runtime.h"
+#include "kelp/window_state/window_state.h"
 #include "kelp/selection/links.h"
 
 namespace kelp::keys {

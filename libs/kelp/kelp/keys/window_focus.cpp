@@ -7,7 +7,7 @@
 #include "kelp/input/keyboard/key_entry.h"
 #include "kelp/input/pointer/queue.h"
 #include "kelp/keys/node_facts.h"
-#include "kelp/runtime/runtime.h"
+#include "kelp/window_state/window_state.h"
 
 namespace kelp::keys {
 namespace {
@@ -15,18 +15,18 @@ namespace {
 constexpr std::string_view kFrameKey = "kelp-frame";
 
 // The application's root: the first node, or the one after the window frame.
-const commit::FlatNode* root_node(const runtime::Runtime& rt) {
+const commit::FlatNode* root_node(const window_state::WindowState& rt) {
   if (rt.nodes.empty()) return nullptr;
   if (rt.nodes[0].key == kFrameKey) return rt.nodes.size() > 1 ? &rt.nodes[1] : nullptr;
   return &rt.nodes[0];
 }
 
-bool root_listens(const runtime::Runtime& rt) {
+bool root_listens(const window_state::WindowState& rt) {
   const commit::FlatNode* root = root_node(rt);
   return root != nullptr && static_cast<bool>(handlers_of(*root).on_window_focus);
 }
 
-void call_handler(runtime::Runtime& rt, bool focused) {
+void call_handler(window_state::WindowState& rt, bool focused) {
   const WindowFocusHandler handler = rt.key_state.window.handler;
   if (handler == nullptr) return;
   runtime::Tx tx;
@@ -36,7 +36,7 @@ void call_handler(runtime::Runtime& rt, bool focused) {
   rt.needs_commit = true;
 }
 
-void queue_focus_event(runtime::Runtime& rt, bool focused) {
+void queue_focus_event(window_state::WindowState& rt, bool focused) {
   if (rt.commit_count != 0 && !rt.needs_commit && !root_listens(rt)) return;
   runtime::InputEvent e(runtime::EventKind::window_focus);
   e.flag = focused ? 1 : 0;
@@ -49,7 +49,7 @@ void forget_held_keys(KeyUpTracker& k) {
 }
 
 // The modifiers the window held are released: it will not see their releases.
-void release_modifiers(runtime::Runtime& rt) {
+void release_modifiers(window_state::WindowState& rt) {
   rt.input.modifiers = {};
   rt.input.snapshot_shift = false;
   runtime::InputEvent e(runtime::EventKind::key_press);
@@ -63,7 +63,7 @@ void reset_presses(input::PointerState& ptr) { ptr.presses.reset(); }
 
 }  // namespace
 
-void set_window_focus(runtime::Runtime& rt, bool focused) {
+void set_window_focus(window_state::WindowState& rt, bool focused) {
   WindowFocus& w = rt.key_state.window;
   if (focused) w.blur_latch = false;
   if (w.focused != focused) {

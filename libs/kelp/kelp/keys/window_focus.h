@@ -4,12 +4,12 @@
 // pointer press in progress, forgets the keys held down and ends the wheel
 // gesture, so nothing stays pressed while the window cannot see the releases.
 
-namespace kelp::runtime {
-class Runtime;
-}  // namespace kelp::runtime
+namespace kelp::window_state {
+struct WindowState;
+}  // namespace kelp::window_state
 
 namespace kelp::keys {
 
-void set_window_focus(runtime::Runtime& rt, bool focused);
+void set_window_focus(window_state::WindowState& rt, bool focused);
 
 }  // namespace kelp::keys

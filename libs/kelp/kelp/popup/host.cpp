@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "kelp/popup/queue.h"
-#include "kelp/runtime/runtime.h"
+#include "kelp/window_state/window_state.h"
 
 namespace kelp::popup {
 
@@ -15,7 +15,7 @@ void report(const base::Error& error) { std::fprintf(stderr, "kelp: %s\n", error
 
 }  // namespace
 
-bool HostPopup::step(runtime::Runtime& rt, bool has_window, bool shown) {
+bool HostPopup::step(window_state::WindowState& rt, bool has_window, bool shown) {
   bool handled = false;
   while (true) {
     const PopupState& state = rt.popups;
@@ -39,7 +39,7 @@ bool HostPopup::step(runtime::Runtime& rt, bool has_window, bool shown) {
   }
 }
 
-bool HostPopup::answer(runtime::Runtime& rt) {
+bool HostPopup::answer(window_state::WindowState& rt) {
   if (!pending) return false;
   auto taken = std::exchange(pending->answer, Taken{});
   if (std::holds_alternative<Waiting>(taken) || std::holds_alternative<Taken>(taken)) {
@@ -57,7 +57,7 @@ bool HostPopup::answer(runtime::Runtime& rt) {
   return true;
 }
 
-void HostPopup::window_gone(runtime::Runtime& rt) {
+void HostPopup::window_gone(window_state::WindowState& rt) {
   if (pending) {
     pending->answer = Taken{};
     pending.reset();

@@ -13,9 +13,9 @@
 
 #include "kelp/popup/menu.h"
 
-namespace kelp::runtime {
-class Runtime;
-}
+namespace kelp::window_state {
+struct WindowState;
+}  // namespace kelp::window_state
 
 namespace kelp::popup {
 
@@ -42,16 +42,16 @@ struct HostPopup {
   PopupService service;  // empty: declines every menu
   // Whether the front request waits for a later step (a runtime state that
   // holds element-anchored menus back); empty: never.
-  std::function<bool(const runtime::Runtime&)> hold_anchored;
+  std::function<bool(const window_state::WindowState&)> hold_anchored;
   // Replays a press at a point, unless a pointer release is deferred.
-  std::function<void(runtime::Runtime&, float x, float y)> replay_press;
+  std::function<void(window_state::WindowState&, float x, float y)> replay_press;
 
   // Opens and offers the queued menus: true when a menu is showing or a request was handled.
-  bool step(runtime::Runtime& rt, bool has_window, bool shown);
+  bool step(window_state::WindowState& rt, bool has_window, bool shown);
   // Applies the platform's answer, when it has come: true when one was applied.
-  bool answer(runtime::Runtime& rt);
+  bool answer(window_state::WindowState& rt);
   // The window went away: cancels what is open, up to 64 times, then drops the rest.
-  void window_gone(runtime::Runtime& rt);
+  void window_gone(window_state::WindowState& rt);
 };
 
 }  // namespace kelp::popup

@@ -58,7 +58,7 @@ TEST(HostPopup, AShownMenuIsAnsweredLater) {
                    shown = std::move(cell);
                    return true;
                  },
-                 .replay_press = [&](runtime::Runtime&, float x, float y) { replayed.push_back({x, y}); }};
+                 .replay_press = [&](window_state::WindowState&, float x, float y) { replayed.push_back({x, y}); }};
   w.queue("m");
   EXPECT_TRUE(host.step(*w.rt, true, true));
   ASSERT_TRUE(shown);

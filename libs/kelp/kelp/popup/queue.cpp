@@ -9,7 +9,7 @@
 #include "kelp/popup/field_action.h"
 #include "kelp/runtime/interaction/runtime_keys.h"
 #include "kelp/runtime/leaving.h"
-#include "kelp/runtime/runtime.h"
+#include "kelp/window_state/window_state.h"
 
 namespace kelp::popup {
 
@@ -23,7 +23,7 @@ bool key_matches(const commit::FlatNode& node, std::string_view key) {
 }
 
 // The anchor rectangle, or the reason there is none.
-std::expected<AnchorRect, std::string> anchor_rect(const runtime::Runtime& rt, const PopupAnchor& anchor) {
+std::expected<AnchorRect, std::string> anchor_rect(const window_state::WindowState& rt, const PopupAnchor& anchor) {
   if (const auto* p = std::get_if<PointAnchor>(&anchor)) return AnchorRect{p->x, p->y, 0, 0};
   const std::string& key = std::get<KeyAnchor>(anchor).key;
   for (std::uint32_t i = 0; i < rt.nodes.size(); ++i) {
@@ -37,14 +37,14 @@ std::expected<AnchorRect, std::string> anchor_rect(const runtime::Runtime& rt, c
 void report(std::string_view text) { std::fprintf(stderr, "kelp: pop-up menu: %.*s\n", int(text.size()), text.data()); }
 
 // The field the menu was built for, still live; none when it is gone.
-bool field_live(const runtime::Runtime& rt, std::string_view key_path) {
+bool field_live(const window_state::WindowState& rt, std::string_view key_path) {
   for (std::uint32_t i = 0; i < rt.nodes.size(); ++i) {
     if (rt.nodes[i].key_path == key_path) return !runtime::in_leaving_subtree(rt, i);
   }
   return false;
 }
 
-void run_field_action(runtime::Runtime& rt, const FieldMenuContext& field, std::string_view id, runtime::Tx& tx) {
+void run_field_action(window_state::WindowState& rt, const FieldMenuContext& field, std::string_view id, runtime::Tx& tx) {
   // A menu outlives its field when the view drops the field while the menu
   // is open; acting then would edit whichever field holds the focus now.
   if (!field_live(rt, field.key)) return;
@@ -83,7 +83,7 @@ void run_field_action(runtime::Runtime& rt, const FieldMenuContext& field, std::
 
 }  // namespace
 
-void take_requests(runtime::Runtime& rt, runtime::Tx& tx) {
+void take_requests(window_state::WindowState& rt, runtime::Tx& tx) {
   for (std::shared_ptr<runtime::MenuRequest>& filed : tx.menus) {
     auto* request = dynamic_cast<PopupRequest*>(filed.get());
     if (request == nullptr || request->taken) continue;
@@ -95,7 +95,7 @@ void take_requests(runtime::Runtime& rt, runtime::Tx& tx) {
   tx.menus.clear();
 }
 
-OpenOutcome open_menu(runtime::Runtime& rt) {
+OpenOutcome open_menu(window_state::WindowState& rt) {
   PopupState& state = rt.popups;
   if (state.open || state.queue.empty()) return NothingToOpen{};
   const PopupRequest& front = *state.queue.front();
@@ -116,7 +116,7 @@ OpenOutcome open_menu(runtime::Runtime& rt) {
   return opened;
 }
 
-std::expected<void, base::Error> apply_result(runtime::Runtime& rt, std::optional<std::string_view> id) {
+std::expected<void, base::Error> apply_result(window_state::WindowState& rt, std::optional<std::string_view> id) {
   PopupState& state = rt.popups;
   if (state.queue.empty()) return std::unexpected(base::Error("no pop-up menu is open"));
   if (id) {
@@ -141,7 +141,7 @@ std::expected<void, base::Error> apply_result(runtime::Runtime& rt, std::optiona
   return {};
 }
 
-void pump(runtime::Runtime& rt) {
+void pump(window_state::WindowState& rt) {
   while (std::holds_alternative<OpenFailed>(open_menu(rt))) (void)apply_result(rt, std::nullopt);
 }
 

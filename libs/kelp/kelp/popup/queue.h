@@ -20,9 +20,9 @@
 #include "kelp/popup/menu.h"
 #include "kelp/runtime/tx.h"
 
-namespace kelp::runtime {
-class Runtime;
-}
+namespace kelp::window_state {
+struct WindowState;
+}  // namespace kelp::window_state
 
 namespace kelp::popup {
 
@@ -68,13 +68,13 @@ struct PopupRequest final : runtime::MenuRequest {
 // the text-field code and skipped while unset.
 struct FieldHooks {
   // Moves the focus to the live field at the key path without showing a focus ring.
-  std::function<void(runtime::Runtime&, std::string_view key_path)> focus_field;
+  std::function<void(window_state::WindowState&, std::string_view key_path)> focus_field;
   // Whether the focused element is a text field with a binding.
-  std::function<bool(runtime::Runtime&)> focused_field_bound;
+  std::function<bool(window_state::WindowState&)> focused_field_bound;
   // The command chord Control+`code` delivered to the focused field ('x', 'c', 'a').
-  std::function<void(runtime::Runtime&, char code, runtime::Tx&)> command_key;
+  std::function<void(window_state::WindowState&, char code, runtime::Tx&)> command_key;
   // Replaces the byte range of the focused field's text with `text`.
-  std::function<void(runtime::Runtime&, std::size_t start, std::size_t end, std::string_view text, runtime::Tx&)>
+  std::function<void(window_state::WindowState&, std::size_t start, std::size_t end, std::string_view text, runtime::Tx&)>
       replace_range;
   // Adds the word to the user's spelling dictionary.
   std::function<void(std::string_view word)> learn_spelling;
@@ -86,7 +86,7 @@ struct PopupState {
   FieldHooks field_hooks;
   // Finishes a pointer press in progress as a release; true when there was
   // one. Set by the pointer code: a menu that opens takes over the press.
-  std::function<bool(runtime::Runtime&)> release_press;
+  std::function<bool(window_state::WindowState&)> release_press;
 };
 
 struct NothingToOpen {};
@@ -94,17 +94,17 @@ struct OpenFailed {};
 using OpenOutcome = std::variant<NothingToOpen, OpenFailed, OpenPopup>;
 
 // Files the menus the transaction's handlers asked for, in filing order.
-void take_requests(runtime::Runtime& rt, runtime::Tx& tx);
+void take_requests(window_state::WindowState& rt, runtime::Tx& tx);
 
 // Opens the front request. A failed one writes its reason to standard error
 // and stays at the front, open, until the caller cancels it.
-OpenOutcome open_menu(runtime::Runtime& rt);
+OpenOutcome open_menu(window_state::WindowState& rt);
 
 // Answers the front request: a picked id, or a cancel without one. A pick of
 // an id the menu lacks, or of a disabled item, fails and changes nothing.
-std::expected<void, base::Error> apply_result(runtime::Runtime& rt, std::optional<std::string_view> id);
+std::expected<void, base::Error> apply_result(window_state::WindowState& rt, std::optional<std::string_view> id);
 
 // Opens the next menu that can open, cancelling those that fail.
-void pump(runtime::Runtime& rt);
+void pump(window_state::WindowState& rt);
 
 }  // namespace kelp::popup

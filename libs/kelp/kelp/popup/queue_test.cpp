@@ -43,13 +43,13 @@ struct Window {
                  node("app/form/name", "name", {10, 20, 110, 40}), node("app/side/name", "name", {200, 20, 300, 40})};
     rt->trace_attached = true;
     FieldHooks& h = rt->popups.field_hooks;
-    h.focus_field = [this](runtime::Runtime& r, std::string_view key) {
+    h.focus_field = [this](window_state::WindowState& r, std::string_view key) {
       hooks.push_back("focus " + std::string(key));
       r.focused_key = std::string(key);
     };
-    h.focused_field_bound = [](runtime::Runtime& r) { return r.focused_key.has_value(); };
-    h.command_key = [this](runtime::Runtime&, char code, runtime::Tx&) { hooks.push_back(std::string("key ") + code); };
-    h.replace_range = [this](runtime::Runtime&, std::size_t a, std::size_t b, std::string_view text, runtime::Tx&) {
+    h.focused_field_bound = [](window_state::WindowState& r) { return r.focused_key.has_value(); };
+    h.command_key = [this](window_state::WindowState&, char code, runtime::Tx&) { hooks.push_back(std::string("key ") + code); };
+    h.replace_range = [this](window_state::WindowState&, std::size_t a, std::size_t b, std::string_view text, runtime::Tx&) {
       hooks.push_back("replace " + std::to_string(a) + "-" + std::to_string(b) + " " + std::string(text));
     };
     h.learn_spelling = [this](std::string_view word) { hooks.push_back("learn " + std::string(word)); };

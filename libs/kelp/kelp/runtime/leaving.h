@@ -4,10 +4,12 @@
 
 #include <cstdint>
 
+namespace kelp::window_state {
+struct WindowState;
+}  // namespace kelp::window_state
+
 namespace kelp::runtime {
 
-struct Runtime;
-
-bool in_leaving_subtree(const Runtime& rt, std::uint32_t node);
+bool in_leaving_subtree(const window_state::WindowState& rt, std::uint32_t node);
 
 }  // namespace kelp::runtime

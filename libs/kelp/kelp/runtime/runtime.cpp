@@ -3,14 +3,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <iostream>
 
 #include "kelp/commit/flat_node.h"
 #include "kelp/fields/install.h"
 #include "kelp/memo/memo_table.h"
 #include "kelp/runtime/accent.h"
 #include "kelp/runtime/media_clock.h"
-#include "kelp/runtime/reads/open_urls.h"
 #include "kelp/text/text_cx.h"
 
 namespace kelp::runtime {
@@ -28,19 +26,21 @@ std::shared_ptr<live::WakeHandle> idle_handle() {
 Runtime::Runtime(WindowDescription description_in, RootView root_view_in, std::unique_ptr<AppState> state_in,
                  bool dark_in, std::unique_ptr<text::TextCx> text_cx_in, float width, float height, float scale_in,
                  Services services_in)
-    : description(std::move(description_in)),
+    : window_state::WindowState{
+          .state = std::move(state_in),
+          .text_cx = std::move(text_cx_in),
+          .viewport = {width, height},
+          .scale = scale_in,
+          .motion = std::make_unique<kelp_motion::Scene>(),
+          .services = std::move(services_in),
+      },
+      description(std::move(description_in)),
       root_view(std::move(root_view_in)),
-      state(std::move(state_in)),
       dark(dark_in),
-      text_cx(std::move(text_cx_in)),
-      viewport{width, height},
-      scale(scale_in),
-      motion(std::make_unique<kelp_motion::Scene>()),
       layout_store(kelp_layout::store::LayoutStore::with_capacity(32)),
       memo(std::make_unique<memo::MemoTable>()),
       accent{kAccent},
       accent_half{kAccentHalf},
-      services(std::move(services_in)),
       inbox(std::make_shared<Inbox>()),
       wake_handle(idle_handle()) {
   motion->store.set_scale(std::max(scale, 1.0f));
@@ -53,23 +53,6 @@ Runtime::Runtime(WindowDescription description_in, RootView root_view_in, std::u
 Runtime::~Runtime() {
   // Writers that still hold a subscription stop waking this runtime.
   for (const auto& sub : subscriptions) sub->in_use.store(0, std::memory_order_release);
-}
-
-void Runtime::open_urls(std::vector<std::string> urls) {
-  // The input service's opener, behind the check that only absolute URLs reach it.
-  class ServiceOpener final : public UrlOpener {
-   public:
-    explicit ServiceOpener(Runtime& rt) : rt_(rt) {}
-    std::expected<void, base::Error> open(const std::string& url) override {
-      rt_.services.input->open_url(rt_, url);
-      return {};
-    }
-
-   private:
-    Runtime& rt_;
-  };
-  ServiceOpener opener(*this);
-  runtime::open_urls(std::move(urls), opens_links, opened_urls, opener, std::cerr);
 }
 
 }  // namespace kelp::runtime

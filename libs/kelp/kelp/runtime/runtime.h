@@ -18,35 +18,25 @@
 #include <unordered_map>
 #include <vector>
 
-#include "kelp/commit/flat_node.h"
+#include "kelp/commit/flat_list.h"
 #include "kelp/el/color.h"
-#include "kelp/el/el.h"
-#include "kelp/fields/state.h"
-#include "kelp/input/state.h"
-#include "kelp/keys/secondary_button.h"
-#include "kelp/keys/state.h"
-#include "kelp/popup/queue.h"
+#include "kelp/el/control.h"
+#include "kelp/runtime/app_state.h"
 #include "kelp/runtime/commit_reason.h"
 #include "kelp/runtime/events/clipboard_requests.h"
 #include "kelp/runtime/events/event_queue.h"
 #include "kelp/runtime/events/inbox.h"
 #include "kelp/runtime/index/tree_index.h"
-#include "kelp/runtime/interaction/key_fallback.h"
-#include "kelp/runtime/interaction/log.h"
 #include "kelp/runtime/interaction/names.h"
 #include "kelp/runtime/interaction/rebuilt.h"
 #include "kelp/runtime/live/live_cell.h"
 #include "kelp/runtime/live/wake_handle.h"
-#include "kelp/runtime/playground/key_outcome.h"
-#include "kelp/runtime/playground/live.h"
+#include "kelp/runtime/playground_live.h"
 #include "kelp/runtime/reads/layout_reads.h"
 #include "kelp/runtime/reads/text_snapshot.h"
-#include "kelp/runtime/reads/wheel_gesture.h"
 #include "kelp/runtime/services.h"
 #include "kelp/runtime/tx.h"
-#include "kelp/runtime/window_operations.h"
-#include "kelp/runtime/virtual/stack_state.h"
-#include "kelp/selection/state.h"
+#include "kelp/window_state/window_state.h"
 #include "kelp_layout/store.h"
 #include "kelp_motion/clock.h"
 #include "kelp_motion/looping.h"
@@ -68,26 +58,6 @@ struct WindowDescription {
   bool transparent = false;
 };
 
-// The application's state, held type-erased; handlers find their own type.
-class AppState {
- public:
-  virtual ~AppState() = default;
-  virtual el::StateRef ref() = 0;
-};
-
-template <class S>
-class AppStateOf final : public AppState {
- public:
-  explicit AppStateOf(S value) : value(std::move(value)) {}
-  el::StateRef ref() override { return el::StateRef::of(value); }
-  S value;
-};
-
-template <class S>
-std::unique_ptr<AppState> app_state(S value) {
-  return std::make_unique<AppStateOf<S>>(std::move(value));
-}
-
 using RootView = std::function<el::El(el::StateRef)>;
 // The application's per-frame tick: true when the state changed.
 using Tick = std::function<bool(el::StateRef, Tx&, double clock)>;
@@ -105,10 +75,6 @@ struct PollSkipped {
   double clock = 0.0;
 };
 
-struct HeldPress {
-  std::string key;
-  double due = 0.0;
-};
 
 // A clock that follows the animation time at its own rate. Entry 0 stands for
 // the animation time itself and is never advanced.
@@ -116,36 +82,6 @@ struct LoopClock {
   double time = 0.0;
   float rate = 1.0f;
   bool active = true;
-};
-
-// The staged playground inside a runtime (filled in by the playground).
-class PlaygroundLive {
- public:
-  virtual ~PlaygroundLive() = default;
-  virtual bool open() const = 0;
-  // Ticks the staged story; true when it changed. Element keys it presses are
-  // appended to `presses`.
-  virtual bool tick(Runtime& rt, Tx& tx, double clock, std::vector<std::string>& presses) = 0;
-  virtual void take_requests(std::vector<PlaygroundRequest> requests) = 0;
-
-  // --- keys; a playground without them takes none ---
-  // The playground's key handler, given the key and where the focus is; it changes nothing itself.
-  virtual playground::KeyOutcome handle_key(const el::KeyEvent&, playground::FocusArea) {
-    return playground::KeyOutcome{playground::Pass{}};
-  }
-  // The selected story's key handler, for keys in the story's slots.
-  virtual bool story_key(const el::KeyEvent&, Tx&) { return false; }
-  // The window's key handler gets the story's keys while the gate holds,
-  // with the state the playground projects for the story (none: no call).
-  virtual bool key_gate() { return false; }
-  virtual std::optional<el::StateRef> projected_state() { return std::nullopt; }
-  // The first story the filter passes; the one Enter opens (none while the
-  // selected story still passes the filter).
-  virtual std::optional<std::size_t> first_visible_story() { return std::nullopt; }
-  virtual std::optional<std::size_t> story_to_open() { return std::nullopt; }
-
-  // What the runtime reads and writes of the playground: focus and handler states.
-  playground::LivePlayground record;
 };
 
 // Frame-request bits read by the host.
@@ -158,7 +94,7 @@ inline constexpr double kMinSubFrame = 0.016667;
 inline constexpr int kUnsettledLimit = 12;
 inline constexpr int kReadStreakLimit = 3;
 
-class Runtime {
+class Runtime : public window_state::WindowState {
  public:
   Runtime(WindowDescription description, RootView root_view, std::unique_ptr<AppState> state, bool dark,
           std::unique_ptr<text::TextCx> text_cx, float width, float height, float scale,
@@ -182,17 +118,6 @@ class Runtime {
   bool apply_live_values(bool force);
 
   // --- helpers the frame and its neighbours share ---
-  // Inserts base + each duration into `wake_deadlines` at its place, skipping
-  // values already present.
-  void add_wake_deadlines(std::span<const WakeAfter> durations, double base);
-  // Opens the URLs, or records them for the host when the runtime does not
-  // open links itself.
-  void open_urls(std::vector<std::string> urls);
-  // Wheel gestures: the id of the gesture a wheel event starts (the previous one's when
-  // it continues it), its end, and its abandonment.
-  std::uint64_t wheel_begin();
-  void wheel_end();
-  void wheel_cancel();
   // Whether the frame root's background is dark; none for a transparent window, a
   // missing root or a background that is not opaque enough.
   std::optional<bool> frame_root_is_dark() const;
@@ -206,22 +131,11 @@ class Runtime {
   // A commit with a fresh transaction and no reasons, then a scroll step of 0:
   // what the scroll requests run while virtual lists re-window.
   void settle_commit();
-  el::StateRef state_ref() { return state->ref(); }
-  // The application's state, or the staged story's under a live playground.
-  el::HandlerStates handler_states() {
-    return playground::state_ref(state_ref(), playground_live ? &playground_live->record : nullptr);
-  }
-  bool on_virtual_time() const { return !start_instant.has_value(); }
 
   // --- construction ---
   WindowDescription description;
   RootView root_view;
-  std::unique_ptr<AppState> state;
   bool dark = true;
-  std::unique_ptr<text::TextCx> text_cx;
-  std::array<float, 2> viewport{};  // width, height in points
-  float scale = 1.0f;
-  std::unique_ptr<kelp_motion::Scene> motion;  // the motion store is `motion->store`
   kelp_layout::store::LayoutStore layout_store;
   // Behind a pointer: the few sources that read it include the table, the
   // many that include the runtime do not.
@@ -229,16 +143,12 @@ class Runtime {
   std::uint64_t serial = 0;
   std::array<el::Color, 2> accent{};       // light, dark
   std::array<el::Color, 2> accent_half{};  // the same at alpha 0.5
-  Services services;
 
   // --- frame clock ---
-  double clock = 0.0;
-  std::optional<std::chrono::steady_clock::time_point> start_instant;  // absent: virtual time
   float time_scale = 1.0f;
   double anim_t = 0.0;
   double paint_lead = 0.0;
   std::optional<MotionWake> motion_wake;
-  std::vector<double> wake_deadlines;  // total order, no duplicates
   std::optional<double> poll_skip;
   PollSkipped poll_skipped;
   std::vector<LoopClock> loop_clocks;
@@ -248,22 +158,15 @@ class Runtime {
 
   // --- frame work ---
   Tick tick;
-  std::optional<HeldPress> held_press;
-  std::vector<DelayedHover> delayed_hovers;
   std::optional<InputEvent> pending_drag_end;
-  EventQueue events;
   std::shared_ptr<Inbox> inbox;
   std::vector<QueuedEvent> deferred_events;
   bool deferred_requeued = false;
   std::uint64_t open_drags = 0;
-  Tx pending_tx;
-  ClipboardRequests clipboard;  // left by frames for the window host
   bool animating = false;
   std::uint16_t frame_requests = 0;
-  std::uint64_t commit_count = 0;
   std::uint16_t frame_reasons = 0;
   std::uint16_t commit_reasons = 0;
-  bool needs_commit = true;
   bool needs_relayout = false;
   bool settle_pending = false;
   bool instant_frame = false;
@@ -275,7 +178,6 @@ class Runtime {
   bool caret_sync = false;
   bool reveal_caret = false;
   bool aspect_watch = false;
-  bool reduced_motion = false;
   // Paint works out when a visible sequence next needs a frame; clear: it
   // asks for none.
   bool sequence_wakes = true;
@@ -286,9 +188,6 @@ class Runtime {
   bool relayout_hold = false;
   std::uint32_t frame_text_layouts = 0;
   std::vector<commit::NodeId> frame_nodes;  // filled by the apply, emptied per frame
-  std::unique_ptr<PlaygroundLive> playground_live;
-  virtual_list::VirtualStacks virtual_stacks;
-  std::uint64_t commit_generation = 0;
 
   // --- live values ---
   std::shared_ptr<live::WakeHandle> wake_handle;
@@ -299,33 +198,14 @@ class Runtime {
   std::unordered_map<commit::NodeId, std::uint64_t> live_text_seen;
 
   // --- interaction ---
-  interaction::InteractionLog interaction_log;
-  bool log_lines = true;        // input paths write their trace lines
-  bool trace_attached = false;  // a tooling trace takes the log
   interaction::names::NameInterner names;
   std::vector<interaction::ReusedRange> reused_ranges;  // refilled by each commit apply
-  interaction::WindowKeyHook key_hook = nullptr;
-  bool keyboard_ready = true;  // keyboard dispatch lets keys fall back to the hook
-
-  // --- retained state ---
-  commit::FlatList nodes;
-  std::optional<std::string> focused_key;
-  bool pointer_focus = false;  // the focus came from the input dispatcher
-  bool opens_links = false;
-  std::vector<std::string> opened_urls;
-  input::InputState input;  // hit records, modal mask, retained fields, gesture
-  keys::KeyState key_state;  // focus record, exit mask, key-up tracking, window focus
-  secondary::PressFlags secondary_flags;  // what a secondary press left for its release
-  popup::PopupState popups;
-  fields::FieldState fields;  // text-edit mark, caret
-  kelp::selection::Selection selection;  // the text selection and its notices
 
   // --- key index and layout reads ---
   kelp_layout::KeyIndex key_index;
   frame::TreeIndex tree;  // paint order and top layer
   LayoutReads layout_reads;
   layout_read::LayoutChanges layout_changes;
-  WheelGesture wheel;
 
   // --- paint ---
   // The window's own focus ring (colour, width, offset), drawn round the focused element
@@ -336,10 +216,7 @@ class Runtime {
   std::vector<TextSnapshot> text_snapshots;     // read by paint
   std::vector<TextOriginAnswer> text_origins;
 
-  // --- window operations ---
-  // What handlers asked of the platform window: read and cleared by the
-  // window host's synchronisation.
-  WindowOperations window_operations;
+  // --- window ---
   // The window-active flags an overlay keeps asserting while it shows.
   std::array<bool, 3> window_active{};
 };

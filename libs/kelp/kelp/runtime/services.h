@@ -10,6 +10,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -21,6 +22,10 @@ namespace kelp::runtime {
 class Runtime;
 }  // namespace kelp::runtime
 
+namespace kelp::window_state {
+struct WindowState;
+}  // namespace kelp::window_state
+
 namespace kelp::commit {
 struct FlatNode;
 }  // namespace kelp::commit
@@ -31,6 +36,12 @@ namespace kelp::runtime {
 struct DelayedHover {
   std::string key;
   bool entered = false;
+  double due = 0.0;
+};
+
+// A press held on `key`: its held-press event is due at `due`.
+struct HeldPress {
+  std::string key;
   double due = 0.0;
 };
 
@@ -61,30 +72,30 @@ class InputService {
   virtual ~InputService() = default;
   // Routes one event to the element handlers; true when a handler reported
   // a change of application state.
-  virtual bool interaction_step(Runtime& rt, InputEvent& event, Tx& tx) = 0;
+  virtual bool interaction_step(window_state::WindowState& window, InputEvent& event, Tx& tx) = 0;
   // Answers the element-at-point queries queued in `tx`.
-  virtual void resolve_point_queries(Runtime& rt, Tx& tx) = 0;
+  virtual void resolve_point_queries(window_state::WindowState& window, Tx& tx) = 0;
   // Updates the hovered set and queues a hover change for a due delayed hover.
-  virtual void deliver_delayed_hover(Runtime& rt, const DelayedHover& hover) = 0;
+  virtual void deliver_delayed_hover(window_state::WindowState& window, const DelayedHover& hover) = 0;
   // The held-press event for `key` when the current press is still on it and
   // its node is not leaving; none otherwise.
-  virtual std::optional<InputEvent> held_press_event(Runtime& rt, std::string_view key) = 0;
+  virtual std::optional<InputEvent> held_press_event(window_state::WindowState& window, std::string_view key) = 0;
   // The drag re-sent for the repeat `on_drag` asked for, once it is due and
   // its drag still lasts; none otherwise. Taking it clears the repeat.
-  virtual std::optional<InputEvent> due_drag_repeat(Runtime& rt) = 0;
+  virtual std::optional<InputEvent> due_drag_repeat(window_state::WindowState& window) = 0;
   // True when a pop-up menu is open or opening while the pointer is pressed.
-  virtual bool menu_over_press(Runtime& rt) = 0;
+  virtual bool menu_over_press(window_state::WindowState& window) = 0;
   // Ends the current press (queues its drag end and hover changes).
-  virtual void pointer_release(Runtime& rt) = 0;
+  virtual void pointer_release(window_state::WindowState& window) = 0;
   // Recomputes hover under the pointer; mode 2 is the refresh after commits.
-  virtual void hover_update(Runtime& rt, int mode) = 0;
+  virtual void hover_update(window_state::WindowState& window, int mode) = 0;
   // True when the committed nodes have exactly the ids hover last recorded.
-  virtual bool hover_ids_current(const Runtime& rt) = 0;
+  virtual bool hover_ids_current(const window_state::WindowState& window) = 0;
   // Applies what must happen at once: queued events, menus, dialogs, focus,
-  // clipboard. Opens or records the URLs of `tx` through `Runtime::open_urls`.
-  virtual void effects_apply(Runtime& rt, Tx& tx) = 0;
+  // clipboard. Opens or records the URLs of `tx` through `WindowState::open_urls`.
+  virtual void effects_apply(window_state::WindowState& window, Tx& tx) = 0;
   // Opens one link (for a runtime that opens links itself).
-  virtual void open_url(Runtime& rt, const std::string& url) = 0;
+  virtual void open_url(window_state::WindowState& window, const std::string& url) = 0;
 };
 
 class ScrollService {
@@ -94,13 +105,13 @@ class ScrollService {
   virtual void step(Runtime& rt, float dt) = 0;
   // Applies the pending scroll requests, committing first when needed.
   virtual void process_requests(Runtime& rt) = 0;
-  virtual void clear_requests(Runtime& rt) = 0;
+  virtual void clear_requests(window_state::WindowState& window) = 0;
   // Applies one reveal request.
   virtual void reveal(Runtime& rt, const RevealRequest& request, bool instant) = 0;
   // Places sticky elements and consumes `tx.sticky_keys`.
   virtual void sticky_layout(Runtime& rt, Tx& tx) = 0;
   // True when some scroll container moves (spring, scrolled or settling).
-  virtual bool any_motion(const Runtime& rt) = 0;
+  virtual bool any_motion(const window_state::WindowState& window) = 0;
   // True when some virtual list must be re-windowed at its current offset;
   // `builder_only` asks only the lists whose rows come from a row builder.
   virtual bool virtual_needs_rewindow(Runtime& rt, bool builder_only) = 0;
@@ -114,12 +125,12 @@ class SelectionService {
  public:
   virtual ~SelectionService() = default;
   // Recomputes the virtual lists' row windows and queues their events.
-  virtual void virtual_window_refresh(Runtime& rt) = 0;
+  virtual void virtual_window_refresh(window_state::WindowState& window) = 0;
   // The selection-change events that this frame caused.
-  virtual std::vector<InputEvent> selectable_update(Runtime& rt) = 0;
-  virtual void selection_collect_sync(Runtime& rt, const SelectionRequest& request, bool flag) = 0;
+  virtual std::vector<InputEvent> selectable_update(window_state::WindowState& window) = 0;
+  virtual void selection_collect_sync(window_state::WindowState& window, const SelectionRequest& request, bool flag) = 0;
   // True when the focused field's caret rectangle changed.
-  virtual bool sync_caret(Runtime& rt) = 0;
+  virtual bool sync_caret(window_state::WindowState& window) = 0;
   // Runs the text snapshot requests of `tx`.
   virtual void snapshot_texts(Runtime& rt, Tx& tx) = 0;
 };
@@ -147,7 +158,7 @@ class FrameTiming {
   virtual void record_reasons(Runtime& rt, std::uint16_t reasons) = 0;
   virtual void frame_end(Runtime& rt, std::uint32_t text_layouts, std::size_t nodes) = 0;
   // Appends a line to the interaction log while tracing is on.
-  virtual void log_interaction(Runtime& rt, std::string_view line) = 0;
+  virtual void log_interaction(window_state::WindowState& window, std::string_view line) = 0;
   // The log lines and trace samples of the frame's transaction.
   virtual void frame_log(Runtime& rt, TraceRecords& records) = 0;
 };

@@ -26,13 +26,13 @@ bool MinimalPaint::paint(Runtime& rt, bool, double) {
   return false;
 }
 
-void MinimalInput::deliver_delayed_hover(Runtime& rt, const DelayedHover& hover) {
+void MinimalInput::deliver_delayed_hover(window_state::WindowState& rt, const DelayedHover& hover) {
   InputEvent e(EventKind::hover_change, hover.key);
   e.flag = hover.entered ? 1 : 0;
   rt.events.push(std::move(e));
 }
 
-void MinimalInput::effects_apply(Runtime& rt, Tx& tx) {
+void MinimalInput::effects_apply(window_state::WindowState& rt, Tx& tx) {
   for (InputEvent& e : tx.events) rt.events.push(std::move(e));
   tx.events.clear();
   if (!tx.requeue.empty()) {
@@ -47,7 +47,7 @@ void MinimalInput::effects_apply(Runtime& rt, Tx& tx) {
   if (!tx.urls.empty()) rt.open_urls(std::exchange(tx.urls, {}));
 }
 
-void MinimalInput::open_url(Runtime& rt, const std::string& url) { rt.opened_urls.push_back(url); }
+void MinimalInput::open_url(window_state::WindowState& rt, const std::string& url) { rt.opened_urls.push_back(url); }
 
 void MinimalScroll::frame_requests(Runtime& rt, Tx& tx, bool) {
   tx.reveals.clear();
@@ -57,7 +57,7 @@ void MinimalScroll::frame_requests(Runtime& rt, Tx& tx, bool) {
   rt.reveal_caret = false;
 }
 
-bool MinimalSelection::sync_caret(Runtime& rt) { return caret::sync_caret(rt); }
+bool MinimalSelection::sync_caret(window_state::WindowState& rt) { return caret::sync_caret(rt); }
 
 void MinimalSelection::snapshot_texts(Runtime& rt, Tx& tx) { rt.snapshot_texts(tx); }
 

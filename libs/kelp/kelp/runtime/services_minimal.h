@@ -25,17 +25,17 @@ class MinimalPaint : public PaintService {
 
 class MinimalInput : public InputService {
  public:
-  bool interaction_step(Runtime&, InputEvent&, Tx&) override { return false; }
-  void resolve_point_queries(Runtime&, Tx& tx) override { tx.point_queries.clear(); }
-  void deliver_delayed_hover(Runtime& rt, const DelayedHover& hover) override;
-  std::optional<InputEvent> held_press_event(Runtime&, std::string_view) override { return std::nullopt; }
-  std::optional<InputEvent> due_drag_repeat(Runtime&) override { return std::nullopt; }
-  bool menu_over_press(Runtime&) override { return false; }
-  void pointer_release(Runtime&) override {}
-  void hover_update(Runtime&, int) override {}
-  bool hover_ids_current(const Runtime&) override { return false; }
-  void effects_apply(Runtime& rt, Tx& tx) override;
-  void open_url(Runtime& rt, const std::string& url) override;
+  bool interaction_step(window_state::WindowState&, InputEvent&, Tx&) override { return false; }
+  void resolve_point_queries(window_state::WindowState&, Tx& tx) override { tx.point_queries.clear(); }
+  void deliver_delayed_hover(window_state::WindowState& rt, const DelayedHover& hover) override;
+  std::optional<InputEvent> held_press_event(window_state::WindowState&, std::string_view) override { return std::nullopt; }
+  std::optional<InputEvent> due_drag_repeat(window_state::WindowState&) override { return std::nullopt; }
+  bool menu_over_press(window_state::WindowState&) override { return false; }
+  void pointer_release(window_state::WindowState&) override {}
+  void hover_update(window_state::WindowState&, int) override {}
+  bool hover_ids_current(const window_state::WindowState&) override { return false; }
+  void effects_apply(window_state::WindowState& rt, Tx& tx) override;
+  void open_url(window_state::WindowState& rt, const std::string& url) override;
 };
 
 class MinimalScroll : public ScrollService {
@@ -43,20 +43,20 @@ class MinimalScroll : public ScrollService {
   void advance_followers(Runtime&, float) override {}
   void step(Runtime&, float) override {}
   void process_requests(Runtime&) override {}
-  void clear_requests(Runtime&) override {}
+  void clear_requests(window_state::WindowState&) override {}
   void reveal(Runtime&, const RevealRequest&, bool) override {}
   void sticky_layout(Runtime&, Tx& tx) override { tx.sticky_keys.clear(); }
-  bool any_motion(const Runtime&) override { return false; }
+  bool any_motion(const window_state::WindowState&) override { return false; }
   bool virtual_needs_rewindow(Runtime&, bool) override { return false; }
   void frame_requests(Runtime& rt, Tx& tx, bool) override;
 };
 
 class MinimalSelection : public SelectionService {
  public:
-  void virtual_window_refresh(Runtime&) override {}
-  std::vector<InputEvent> selectable_update(Runtime&) override { return {}; }
-  void selection_collect_sync(Runtime&, const SelectionRequest&, bool) override {}
-  bool sync_caret(Runtime& rt) override;
+  void virtual_window_refresh(window_state::WindowState&) override {}
+  std::vector<InputEvent> selectable_update(window_state::WindowState&) override { return {}; }
+  void selection_collect_sync(window_state::WindowState&, const SelectionRequest&, bool) override {}
+  bool sync_caret(window_state::WindowState& rt) override;
   void snapshot_texts(Runtime& rt, Tx& tx) override;
 };
 
@@ -74,7 +74,7 @@ class MinimalTiming : public FrameTiming {
   void frame_start(Runtime&, bool) override {}
   void record_reasons(Runtime&, std::uint16_t) override {}
   void frame_end(Runtime&, std::uint32_t, std::size_t) override {}
-  void log_interaction(Runtime&, std::string_view) override {}
+  void log_interaction(window_state::WindowState&, std::string_view) override {}
   void frame_log(Runtime&, TraceRecords&) override {}
 };
 

@@ -1,7 +1,7 @@
 #include "kelp/selection/commands.h"
 
 #include "kelp/input/view.h"
-#include "kelp/runtime/runtime.h"
+#include "kelp/window_state/window_state.h"
 #include "kelp/selection/copy_text.h"
 #include "kelp/selection/rows/frame.h"
 #include "kelp/selection/select_all.h"
@@ -18,7 +18,7 @@ std::optional<char32_t> command_char(const el::KeyEvent& e) {
 
 }  // namespace
 
-bool key_command(runtime::Runtime& rt, const el::KeyEvent& e, bool repeat, bool field_focused, runtime::Tx& tx) {
+bool key_command(window_state::WindowState& rt, const el::KeyEvent& e, bool repeat, bool field_focused, runtime::Tx& tx) {
   const std::optional<char32_t> ch = command_char(e);
   SelectionState& s = rt.selection.state;
   if (repeat || !ch || field_focused || (*ch == U'c' && !s.anchor_key)) return false;

@@ -9,7 +9,7 @@
 #include "kelp/input/dispatch/lookup.h"
 #include "kelp/input/view.h"
 #include "kelp/runtime/reads/effective_clip.h"
-#include "kelp/runtime/runtime.h"
+#include "kelp/window_state/window_state.h"
 #include "kelp/text/decorations.h"
 
 namespace kelp::links {
@@ -52,7 +52,7 @@ float drawn_text_scale(const input::HitView& v, std::uint32_t node) {
 }
 
 // The live text at `key` with a link handler and a link `link`.
-const commit::FlatNode* linked_text(const runtime::Runtime& rt, std::string_view key, std::uint64_t link) {
+const commit::FlatNode* linked_text(const window_state::WindowState& rt, std::string_view key, std::uint64_t link) {
   const input::HitView v = input::hit_view(rt);
   const std::optional<std::uint32_t> node = input::hit::find_by_key(v, key);
   if (!node) return nullptr;
@@ -62,13 +62,13 @@ const commit::FlatNode* linked_text(const runtime::Runtime& rt, std::string_view
 }
 
 // The host's modifier flags as bits: shift 1, control 2, alt 4, command 8, super 16.
-std::uint32_t modifier_bits(const runtime::Runtime& rt) {
+std::uint32_t modifier_bits(const window_state::WindowState& rt) {
   std::uint32_t bits = 0;
   for (std::size_t i = 0; i < rt.input.modifiers.size(); ++i) bits |= rt.input.modifiers[i] ? 1u << i : 0u;
   return bits;
 }
 
-bool fire(runtime::Runtime& rt, std::string_view key, std::uint64_t link, runtime::Tx& tx, el::Point p,
+bool fire(window_state::WindowState& rt, std::string_view key, std::uint64_t link, runtime::Tx& tx, el::Point p,
           bool secondary) {
   const commit::FlatNode* n = linked_text(rt, key, link);
   if (n == nullptr) return false;
@@ -163,7 +163,7 @@ std::optional<commit::Rect> span_bounds(std::span<const LinkRect> rects, std::ui
   return out;
 }
 
-paint::LinkPaintState link_paint_state(const runtime::Runtime& rt, std::uint32_t node) {
+paint::LinkPaintState link_paint_state(const window_state::WindowState& rt, std::uint32_t node) {
   const input::HitView v = input::hit_view(rt);
   const commit::FlatNode& n = input::hit::node_at(v, node);
   const input::PointerState& ptr = rt.input.pointer;
@@ -179,16 +179,16 @@ paint::LinkPaintState link_paint_state(const runtime::Runtime& rt, std::uint32_t
   return out;
 }
 
-bool fire_on_link(runtime::Runtime& rt, std::string_view key, std::uint64_t link, runtime::Tx& tx, el::Point p) {
+bool fire_on_link(window_state::WindowState& rt, std::string_view key, std::uint64_t link, runtime::Tx& tx, el::Point p) {
   return fire(rt, key, link, tx, p, false);
 }
 
-bool fire_on_link_secondary(runtime::Runtime& rt, std::string_view key, std::uint64_t link, runtime::Tx& tx,
+bool fire_on_link_secondary(window_state::WindowState& rt, std::string_view key, std::uint64_t link, runtime::Tx& tx,
                             el::Point p) {
   return fire(rt, key, link, tx, p, true);
 }
 
-bool activate_focused_link(runtime::Runtime& rt, std::uint32_t node, runtime::Tx& tx) {
+bool activate_focused_link(window_state::WindowState& rt, std::uint32_t node, runtime::Tx& tx) {
   const commit::FlatNode& n = input::hit::node_at(input::hit_view(rt), node);
   const std::optional<std::uint32_t> link = rt.key_state.focus.focused_link;
   if (!link || !n.text || *link >= n.text->links.size()) return false;

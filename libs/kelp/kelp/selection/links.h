@@ -16,9 +16,9 @@
 #include "kelp/paint/link_looks.h"
 #include "kelp/runtime/tx.h"
 
-namespace kelp::runtime {
-class Runtime;
-}  // namespace kelp::runtime
+namespace kelp::window_state {
+struct WindowState;
+}  // namespace kelp::window_state
 
 namespace kelp::links {
 
@@ -53,18 +53,18 @@ std::optional<std::uint32_t> link_at(const input::HitView& v, std::uint32_t node
 std::optional<commit::Rect> span_bounds(std::span<const LinkRect> rects, std::uint64_t link);
 
 // Which of the node's links show hovered, pressed and focused.
-paint::LinkPaintState link_paint_state(const runtime::Runtime& rt, std::uint32_t node);
+paint::LinkPaintState link_paint_state(const window_state::WindowState& rt, std::uint32_t node);
 
 // Runs the link handler of the live text at `key` for link `link`, logging the
 // action first; true when a handler ran. The handler receives the link's
 // target, the held modifiers as bits (shift 1, control 2, alt 4, command 8,
 // super 16) and `p`. A secondary action marks the transaction's press button
 // as secondary, so one handler can tell the two apart.
-bool fire_on_link(runtime::Runtime& rt, std::string_view key, std::uint64_t link, runtime::Tx& tx, el::Point p);
-bool fire_on_link_secondary(runtime::Runtime& rt, std::string_view key, std::uint64_t link, runtime::Tx& tx,
+bool fire_on_link(window_state::WindowState& rt, std::string_view key, std::uint64_t link, runtime::Tx& tx, el::Point p);
+bool fire_on_link_secondary(window_state::WindowState& rt, std::string_view key, std::uint64_t link, runtime::Tx& tx,
                             el::Point p);
 
 // Activates the keyboard-focused link of the node's text; false when none of its links has focus.
-bool activate_focused_link(runtime::Runtime& rt, std::uint32_t node, runtime::Tx& tx);
+bool activate_focused_link(window_state::WindowState& rt, std::uint32_t node, runtime::Tx& tx);
 
 }  // namespace kelp::links

@@ -1,14 +1,14 @@
 #include "kelp/selection/paint_ranges.h"
 
 #include "kelp/input/view.h"
-#include "kelp/runtime/runtime.h"
+#include "kelp/window_state/window_state.h"
 #include "kelp/selection/rows/frame.h"
 #include "kelp/selection/rows/ranges.h"
 #include "kelp/selection/selectable.h"
 
 namespace kelp::selection {
 
-std::vector<paint::SelectedRange> frame_ranges(runtime::Runtime& rt) {
+std::vector<paint::SelectedRange> frame_ranges(window_state::WindowState& rt) {
   std::vector<paint::SelectedRange> out;
   if (!rt.selection.state.anchor_key) return out;
   const input::HitView v = input::hit_view(rt);

@@ -5,15 +5,15 @@
 
 #include "kelp/paint/build/content.h"
 
-namespace kelp::runtime {
-class Runtime;
-}  // namespace kelp::runtime
+namespace kelp::window_state {
+struct WindowState;
+}  // namespace kelp::window_state
 
 namespace kelp::selection {
 
 // The ranges of the current selection against the committed nodes (the commit
 // kept the selection attached to them); when an end lies in a row that is not
 // built, the built texts up to it.
-std::vector<paint::SelectedRange> frame_ranges(runtime::Runtime& rt);
+std::vector<paint::SelectedRange> frame_ranges(window_state::WindowState& rt);
 
 }  // namespace kelp::selection

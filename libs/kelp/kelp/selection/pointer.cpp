@@ -5,7 +5,7 @@
 
 #include "kelp/commit/flat_node.h"
 #include "kelp/input/view.h"
-#include "kelp/runtime/runtime.h"
+#include "kelp/window_state/window_state.h"
 #include "kelp/selection/rows/frame.h"
 #include "kelp/selection/settle.h"
 #include "kelp/selection/text_at.h"
@@ -38,7 +38,7 @@ ByteRange unit_range(const input::HitView& v, std::uint32_t node, std::uint64_t 
   return word_bounds(node_text(v, node), offset, g);
 }
 
-void clear_selection(runtime::Runtime& rt) {
+void clear_selection(window_state::WindowState& rt) {
   rt.selection.state.clear();
   if (rt.input.pointer.text_click) rt.input.pointer.text_click->key.clear();
 }
@@ -143,7 +143,7 @@ std::optional<Hit> scope_hit(const input::HitView& v, std::uint32_t scope, Selec
 
 }  // namespace
 
-void press(runtime::Runtime& rt, const input::HitView& v, std::optional<std::uint32_t> target, Point p, double now) {
+void press(window_state::WindowState& rt, const input::HitView& v, std::optional<std::uint32_t> target, Point p, double now) {
   if (target && selection_blocked(v, *target)) return;
   SelectionState& s = rt.selection.state;
   const std::optional<std::uint32_t> top = input::hit::topmost_at(v, p);
@@ -167,7 +167,7 @@ void press(runtime::Runtime& rt, const input::HitView& v, std::optional<std::uin
   settle(v, s);
 }
 
-void drag(runtime::Runtime& rt, const input::HitView& v, Point p) {
+void drag(window_state::WindowState& rt, const input::HitView& v, Point p) {
   SelectionState& s = rt.selection.state;
   const std::optional<SelectionPoint> anchor = anchor_point({v, s});
   if (!anchor) {
@@ -205,7 +205,7 @@ void drag(runtime::Runtime& rt, const input::HitView& v, Point p) {
   settle(v, s);
 }
 
-bool made(const runtime::Runtime& rt) {
+bool made(const window_state::WindowState& rt) {
   const input::HitView v = input::hit_view(rt);
   const Doc d{v, rt.selection.state};
   if (!selected_ranges(d).empty()) return true;

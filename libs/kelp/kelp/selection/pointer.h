@@ -9,20 +9,20 @@
 
 #include "kelp/input/hit.h"
 
-namespace kelp::runtime {
-class Runtime;
-}  // namespace kelp::runtime
+namespace kelp::window_state {
+struct WindowState;
+}  // namespace kelp::window_state
 
 namespace kelp::selection {
 
 // The press at `p` on `target` (none: on nothing), before the press reaches
 // the element handlers.
-void press(runtime::Runtime& rt, const input::HitView& v, std::optional<std::uint32_t> target, input::Point p,
+void press(window_state::WindowState& rt, const input::HitView& v, std::optional<std::uint32_t> target, input::Point p,
            double now);
 // One pointer move while a press on text extends the selection.
-void drag(runtime::Runtime& rt, const input::HitView& v, input::Point p);
+void drag(window_state::WindowState& rt, const input::HitView& v, input::Point p);
 // Whether the selection covers something: the release of a press that made
 // one is no press.
-bool made(const runtime::Runtime& rt);
+bool made(const window_state::WindowState& rt);
 
 }  // namespace kelp::selection

@@ -7,7 +7,7 @@
 #include "kelp/commit/flat_tree.h"
 #include "kelp/input/view.h"
 #include "kelp/runtime/index/flat_keys.h"
-#include "kelp/runtime/runtime.h"
+#include "kelp/window_state/window_state.h"
 #include "kelp/selection/notices.h"
 #include "kelp/selection/rows/frame.h"
 #include "kelp/selection/settle.h"
@@ -91,7 +91,7 @@ bool apply_to(const input::HitView& v, SelectionState& s, const runtime::Selecti
   return had;
 }
 
-void apply_request(runtime::Runtime& rt, const runtime::SelectionRequest& r, bool silent) {
+void apply_request(window_state::WindowState& rt, const runtime::SelectionRequest& r, bool silent) {
   const input::HitView v = input::hit_view(rt);
   // A text not built (in a virtual stack's row out of view) is looked for in the rows.
   if (!apply_to(v, rt.selection.state, r) && !std::holds_alternative<runtime::SelectionRequest::Clear>(r.what)) {

@@ -10,9 +10,9 @@
 #include "kelp/runtime/tx_requests.h"
 #include "kelp/selection/selectable.h"
 
-namespace kelp::runtime {
-class Runtime;
-}  // namespace kelp::runtime
+namespace kelp::window_state {
+struct WindowState;
+}  // namespace kelp::window_state
 
 namespace kelp::selection {
 
@@ -25,6 +25,6 @@ bool apply_to(const input::HitView& v, SelectionState& s, const runtime::Selecti
 // The frame's entry: applies the request to the window's nodes; a silent
 // request runs the change notices at once and drops them, so no handler
 // hears of the change.
-void apply_request(runtime::Runtime& rt, const runtime::SelectionRequest& r, bool silent);
+void apply_request(window_state::WindowState& rt, const runtime::SelectionRequest& r, bool silent);
 
 }  // namespace kelp::selection

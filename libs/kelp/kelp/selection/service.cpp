@@ -1,7 +1,7 @@
 #include "kelp/selection/service.h"
 
 #include "kelp/input/view.h"
-#include "kelp/runtime/runtime.h"
+#include "kelp/window_state/window_state.h"
 #include "kelp/runtime/services_minimal.h"
 #include "kelp/selection/notices.h"
 #include "kelp/selection/requests.h"
@@ -13,13 +13,13 @@ namespace {
 
 class Service final : public runtime::MinimalSelection, public rows::RowsHolder {
  public:
-  std::vector<runtime::InputEvent> selectable_update(runtime::Runtime& rt) override {
+  std::vector<runtime::InputEvent> selectable_update(window_state::WindowState& rt) override {
     return update(input::hit_view(rt), rt.selection, rt.commit_generation);
   }
-  void selection_collect_sync(runtime::Runtime& rt, const runtime::SelectionRequest& request, bool silent) override {
+  void selection_collect_sync(window_state::WindowState& rt, const runtime::SelectionRequest& request, bool silent) override {
     apply_request(rt, request, silent);
   }
-  void virtual_window_refresh(runtime::Runtime& rt) override { rows::refresh_windows(rt); }
+  void virtual_window_refresh(window_state::WindowState& rt) override { rows::refresh_windows(rt); }
   rows::RowsState& rows_state() override { return rows_; }
 
  private:
@@ -28,7 +28,7 @@ class Service final : public runtime::MinimalSelection, public rows::RowsHolder 
 
 }  // namespace
 
-void check_commit(runtime::Runtime& rt) {
+void check_commit(window_state::WindowState& rt) {
   rows::upkeep(rt);
   // Text that changed in the rows between the ends ends the selection.
   if (rows::rows_changed(rt)) {

@@ -11,7 +11,7 @@ namespace kelp::selection {
 
 // The selection's upkeep after each commit: it follows its texts into the new
 // nodes or ends. The commit driver calls it once the new nodes are installed.
-void check_commit(runtime::Runtime& rt);
+void check_commit(window_state::WindowState& rt);
 
 std::unique_ptr<runtime::SelectionService> selection_service();
 

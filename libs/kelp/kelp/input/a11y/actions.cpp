@@ -11,19 +11,19 @@
 #include "kelp/input/dispatch/lookup.h"
 #include "kelp/keys/focus.h"
 #include "kelp/keys/turn.h"
-#include "kelp/runtime/runtime.h"
+#include "kelp/window_state/window_state.h"
 
 namespace kelp::input::a11y {
 namespace {
 
-bool focus(runtime::Runtime& rt, const std::string& key, const Focus& f) {
+bool focus(window_state::WindowState& rt, const std::string& key, const Focus& f) {
   trace(rt, "a11y focus " + key);
   focus::set_focus(rt, key, true);
   if (f.link) rt.key_state.focus.focused_link = f.link;
   return true;
 }
 
-bool step(runtime::Runtime& rt, const std::string& key, const Step& s, runtime::Tx& tx) {
+bool step(window_state::WindowState& rt, const std::string& key, const Step& s, runtime::Tx& tx) {
   const commit::FlatNode* n = live_node(rt, key);
   if (n == nullptr || !n->interaction || !n->interaction->on_step) return false;
   const el::StepHandler handler = n->interaction->on_step;
@@ -33,7 +33,7 @@ bool step(runtime::Runtime& rt, const std::string& key, const Step& s, runtime::
 }
 
 // Editing goes to the focused field: the target takes the focus first.
-bool edit(runtime::Runtime& rt, const std::string& key, const Action& action, runtime::Tx& tx) {
+bool edit(window_state::WindowState& rt, const std::string& key, const Action& action, runtime::Tx& tx) {
   if (rt.focused_key != key) focus::set_focus(rt, key, true);
   trace(rt, "a11y edit " + key);
   if (const auto* set = std::get_if<SetText>(&action)) {
@@ -57,7 +57,7 @@ void scroll_to(runtime::Tx& tx, const std::string& key, float x, float y) {
                     .to_element = false});
 }
 
-bool scroll_by(runtime::Runtime& rt, const std::string& key, const ScrollBy& s, runtime::Tx& tx) {
+bool scroll_by(window_state::WindowState& rt, const std::string& key, const ScrollBy& s, runtime::Tx& tx) {
   const auto it = std::find_if(rt.nodes.begin(), rt.nodes.end(), [&](const commit::FlatNode& n) { return n.key_path == key; });
   if (it == rt.nodes.end() || !rt.key_state.scroll_state) return false;
   const runtime::scroll_requests::ContainerScroll* state = rt.key_state.scroll_state(it->id);
@@ -80,7 +80,7 @@ A11yPayload::~A11yPayload() {
   if (auto* replace = std::get_if<ReplaceSelection>(&action)) el::wipe(replace->text);
 }
 
-std::optional<bool> route(runtime::Runtime& rt, const std::string& key, const Action& action, runtime::Tx& tx) {
+std::optional<bool> route(window_state::WindowState& rt, const std::string& key, const Action& action, runtime::Tx& tx) {
   return std::visit(
       [&](const auto& a) -> bool {
         using A = std::decay_t<decltype(a)>;

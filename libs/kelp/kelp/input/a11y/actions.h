@@ -12,9 +12,9 @@
 #include "kelp/runtime/events/input_event.h"
 #include "kelp/runtime/tx.h"
 
-namespace kelp::runtime {
-class Runtime;
-}  // namespace kelp::runtime
+namespace kelp::window_state {
+struct WindowState;
+}  // namespace kelp::window_state
 
 namespace kelp::input::a11y {
 
@@ -60,6 +60,6 @@ inline constexpr float kItemStep = 40.0f;
 inline constexpr float kPageShare = 0.9f;
 
 // The dispatch's route of an accessibility action; none: dropped.
-std::optional<bool> route(runtime::Runtime& rt, const std::string& key, const Action& action, runtime::Tx& tx);
+std::optional<bool> route(window_state::WindowState& rt, const std::string& key, const Action& action, runtime::Tx& tx);
 
 }  // namespace kelp::input::a11y

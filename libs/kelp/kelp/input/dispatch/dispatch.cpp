@@ -26,7 +26,7 @@
 #include "kelp/keys/turn.h"
 #include "kelp/keys/wheel_delivery.h"
 #include "kelp/runtime/events/clipboard_reply.h"
-#include "kelp/runtime/runtime.h"
+#include "kelp/window_state/window_state.h"
 #include "kelp/selection/links.h"
 #include "kelp/selection/selected_text.h"
 
@@ -43,7 +43,7 @@ constexpr Routed kDropped = std::nullopt;
 
 // Calls `slot` of the event's live element with `args`; dropped without one.
 template <class Slot, class... A>
-Routed call_slot(runtime::Runtime& rt, const InputEvent& e, Slot el::Handlers::*slot, A&&... args) {
+Routed call_slot(window_state::WindowState& rt, const InputEvent& e, Slot el::Handlers::*slot, A&&... args) {
   const commit::FlatNode* n = live_node(rt, e.key);
   if (n == nullptr) return kDropped;
   const Slot handler = handlers_of(*n).*slot;  // held for the call
@@ -64,7 +64,7 @@ const char* outcome_name(std::uint8_t outcome) {
 
 const char* phase_name(el::DragPhase p) { return p == el::DragPhase::start ? "Down" : "Up"; }
 
-Routed window_focus(runtime::Runtime& rt, const InputEvent& e, Tx& tx) {
+Routed window_focus(window_state::WindowState& rt, const InputEvent& e, Tx& tx) {
   const std::optional<std::uint32_t> root = root_element(rt);
   if (!root) return kDropped;
   const el::BoolTxHandler handler = handlers_of(rt.nodes[*root]).on_window_focus;
@@ -73,7 +73,7 @@ Routed window_focus(runtime::Runtime& rt, const InputEvent& e, Tx& tx) {
   return true;
 }
 
-Routed hover_focus(runtime::Runtime& rt, const InputEvent& e, Tx& tx) {
+Routed hover_focus(window_state::WindowState& rt, const InputEvent& e, Tx& tx) {
   HoverState& hover = rt.input.hover;
   if (!e.key.empty()) {
     focus::set_focus(rt, e.key, false);
@@ -87,7 +87,7 @@ Routed hover_focus(runtime::Runtime& rt, const InputEvent& e, Tx& tx) {
   return true;
 }
 
-Routed dismiss(runtime::Runtime& rt, const InputEvent& e, Tx& tx) {
+Routed dismiss(window_state::WindowState& rt, const InputEvent& e, Tx& tx) {
   const commit::FlatNode* n = live_node(rt, e.key);
   if (n == nullptr || !handlers_of(*n).on_dismiss) return kDropped;
   const el::TxHandler handler = handlers_of(*n).on_dismiss->fn;
@@ -97,7 +97,7 @@ Routed dismiss(runtime::Runtime& rt, const InputEvent& e, Tx& tx) {
   return true;
 }
 
-Routed hover_change(runtime::Runtime& rt, const InputEvent& e, Tx& tx) {
+Routed hover_change(window_state::WindowState& rt, const InputEvent& e, Tx& tx) {
   const bool entered = e.flag != 0;
   auto& retained = rt.input.hover.retained;
   el::BoolTxHandler kept;
@@ -122,7 +122,7 @@ Routed hover_change(runtime::Runtime& rt, const InputEvent& e, Tx& tx) {
   return true;
 }
 
-Routed press(runtime::Runtime& rt, const InputEvent& e, Tx& tx) {
+Routed press(window_state::WindowState& rt, const InputEvent& e, Tx& tx) {
   const commit::FlatNode* n = live_node(rt, e.key);
   if (n == nullptr) return kDropped;
   const el::TxHandler handler = handlers_of(*n).on_press;
@@ -133,7 +133,7 @@ Routed press(runtime::Runtime& rt, const InputEvent& e, Tx& tx) {
   return true;
 }
 
-Routed double_press(runtime::Runtime& rt, const InputEvent& e, Tx& tx) {
+Routed double_press(window_state::WindowState& rt, const InputEvent& e, Tx& tx) {
   const commit::FlatNode* n = live_node(rt, e.key);
   if (n == nullptr) return kDropped;
   const el::TxHandler handler = handlers_of(*n).on_double_press;
@@ -143,7 +143,7 @@ Routed double_press(runtime::Runtime& rt, const InputEvent& e, Tx& tx) {
   return true;
 }
 
-Routed secondary_press(runtime::Runtime& rt, const InputEvent& e, Tx& tx) {
+Routed secondary_press(window_state::WindowState& rt, const InputEvent& e, Tx& tx) {
   const commit::FlatNode* n = live_node(rt, e.key);
   if (n == nullptr) return kDropped;
   if (rt.motion && rt.motion->presence_state(n->id).first == kelp_motion::Leaving) return kDropped;
@@ -154,7 +154,7 @@ Routed secondary_press(runtime::Runtime& rt, const InputEvent& e, Tx& tx) {
   return true;
 }
 
-Routed held_press(runtime::Runtime& rt, const InputEvent& e, Tx& tx) {
+Routed held_press(window_state::WindowState& rt, const InputEvent& e, Tx& tx) {
   const commit::FlatNode* n = live_node(rt, e.key);
   if (n == nullptr || !handlers_of(*n).on_held_press) return kDropped;
   const el::PointTxHandler handler = handlers_of(*n).on_held_press->fn;
@@ -163,12 +163,12 @@ Routed held_press(runtime::Runtime& rt, const InputEvent& e, Tx& tx) {
   return true;
 }
 
-Routed link(runtime::Runtime& rt, const InputEvent& e, Tx& tx) {
+Routed link(window_state::WindowState& rt, const InputEvent& e, Tx& tx) {
   if (e.kind == EventKind::link) return links::fire_on_link(rt, e.key, e.word, tx, e.point);
   return links::fire_on_link_secondary(rt, e.key, e.word, tx, e.point);
 }
 
-Routed drag(runtime::Runtime& rt, InputEvent& e, Tx& tx) {
+Routed drag(window_state::WindowState& rt, InputEvent& e, Tx& tx) {
   auto* payload = dynamic_cast<DragEventPayload*>(e.payload.get());
   const commit::FlatNode* n = live_node(rt, e.key);
   if (payload == nullptr || n == nullptr) return kDropped;
@@ -187,19 +187,19 @@ Routed drag(runtime::Runtime& rt, InputEvent& e, Tx& tx) {
   return true;
 }
 
-Routed drag_end(runtime::Runtime& rt, const InputEvent& e, Tx& tx) {
+Routed drag_end(window_state::WindowState& rt, const InputEvent& e, Tx& tx) {
   trace(rt, std::string("drag-end ") + outcome_name(e.sub_kind) + " " + e.key);
   const bool completed = static_cast<DragOutcome>(e.sub_kind) != DragOutcome::cancelled;
   return call_slot(rt, e, &el::Handlers::on_drag_end, completed, tx);
 }
 
-Routed blur(runtime::Runtime& rt) {
+Routed blur(window_state::WindowState& rt) {
   if (!rt.focused_key) return false;
   focus::set_focus(rt, std::nullopt, rt.key_state.focus.focus_visible);
   return true;
 }
 
-Routed dialog_answer(runtime::Runtime& rt, InputEvent& e, Tx& tx) {
+Routed dialog_answer(window_state::WindowState& rt, InputEvent& e, Tx& tx) {
   auto* payload = dynamic_cast<DialogAnswerPayload*>(e.payload.get());
   if (payload == nullptr) return false;
   return file_dialog::resolve(rt, e.word, payload->answer, tx);
@@ -207,7 +207,7 @@ Routed dialog_answer(runtime::Runtime& rt, InputEvent& e, Tx& tx) {
 
 // A logical key press: the repeat guard, the key-up bookkeeping, then the
 // focus dispatch. The key's text is zero-filled on every path.
-Routed logical_key(runtime::Runtime& rt, InputEvent& e, Tx& tx) {
+Routed logical_key(window_state::WindowState& rt, InputEvent& e, Tx& tx) {
   auto* payload = dynamic_cast<KeyPayload*>(e.payload.get());
   if (payload == nullptr) return false;
   el::KeyEvent& key = payload->key;
@@ -222,7 +222,7 @@ Routed logical_key(runtime::Runtime& rt, InputEvent& e, Tx& tx) {
   return handled;
 }
 
-Routed key_release(runtime::Runtime& rt, InputEvent& e, Tx& tx) {
+Routed key_release(window_state::WindowState& rt, InputEvent& e, Tx& tx) {
   auto* payload = dynamic_cast<KeyPayload*>(e.payload.get());
   if (payload == nullptr) return false;
   const bool handled = gesture::dispatch_key_up(rt, payload->key, tx);
@@ -237,7 +237,7 @@ void wipe_paste(el::PasteRequest& r) {
 
 // Clipboard content for the focused text field or the window's text receiver.
 // Content that arrives for an element that lost the focus meanwhile is dropped.
-bool paste(runtime::Runtime& rt, PastePayload& p, Tx& tx) {
+bool paste(window_state::WindowState& rt, PastePayload& p, Tx& tx) {
   const el::EditField* field = elements::current_handlers(rt);
   const bool bound = field != nullptr && static_cast<bool>(field->field_callbacks.binding);
   const std::optional<std::string> effective = bound ? rt.focused_key : std::nullopt;
@@ -259,7 +259,7 @@ bool paste(runtime::Runtime& rt, PastePayload& p, Tx& tx) {
 
 // An input-method event goes to the focused text field only. The key
 // releases that belong to a composition reach no element afterwards.
-bool input_method(runtime::Runtime& rt, ImePayload& p, Tx& tx) {
+bool input_method(window_state::WindowState& rt, ImePayload& p, Tx& tx) {
   bool delivered = false;
   if (kelp::keys::focused_field(rt) != nullptr) {
     const bool composing = focus::composing(rt) || !p.event.text.empty();
@@ -271,7 +271,7 @@ bool input_method(runtime::Runtime& rt, ImePayload& p, Tx& tx) {
 }
 
 // Records of their own: pastes and input-method events.
-Routed payload(runtime::Runtime& rt, InputEvent& e, Tx& tx) {
+Routed payload(window_state::WindowState& rt, InputEvent& e, Tx& tx) {
   if (auto* p = dynamic_cast<PastePayload*>(e.payload.get())) return paste(rt, *p, tx);
   if (auto* ime = dynamic_cast<ImePayload*>(e.payload.get())) return input_method(rt, *ime, tx);
   return false;
@@ -283,7 +283,7 @@ el::Rect event_rect(const InputEvent& e) {
 }
 
 // Scrolled away from the end of a scroll container (flag: away).
-Routed far_from_end(runtime::Runtime& rt, const InputEvent& e) {
+Routed far_from_end(window_state::WindowState& rt, const InputEvent& e) {
   const commit::FlatNode* n = live_node(rt, e.key);
   if (n == nullptr || !handlers_of(*n).on_far_from_end) return kDropped;
   const el::BoolHandler handler = handlers_of(*n).on_far_from_end->fn;
@@ -293,7 +293,7 @@ Routed far_from_end(runtime::Runtime& rt, const InputEvent& e) {
 }
 
 // A virtual list's rows on screen: first row in the low half of `word`, the end row in the high half.
-Routed visible_rows(runtime::Runtime& rt, const InputEvent& e) {
+Routed visible_rows(window_state::WindowState& rt, const InputEvent& e) {
   const auto first = static_cast<std::size_t>(e.word & 0xffffffffu);
   const auto end = static_cast<std::size_t>(e.word >> 32);
   return call_slot(rt, e, &el::Handlers::on_visible_rows, first, end);
@@ -301,7 +301,7 @@ Routed visible_rows(runtime::Runtime& rt, const InputEvent& e) {
 
 // A magnify, rotate or smart-magnify gesture goes along its key chain, innermost
 // first, to the first element with a handler for its kind; that handler takes it.
-Routed gesture(runtime::Runtime& rt, InputEvent& e, Tx& tx) {
+Routed gesture(window_state::WindowState& rt, InputEvent& e, Tx& tx) {
   auto* payload = dynamic_cast<GestureChainPayload*>(e.payload.get());
   if (payload == nullptr) return false;
   for (const std::string& key : payload->chain) {
@@ -326,7 +326,7 @@ Routed gesture(runtime::Runtime& rt, InputEvent& e, Tx& tx) {
   return false;
 }
 
-Routed route(runtime::Runtime& rt, InputEvent& e, Tx& tx) {
+Routed route(window_state::WindowState& rt, InputEvent& e, Tx& tx) {
   switch (e.kind) {
     case EventKind::window_focus: return window_focus(rt, e, tx);
     case EventKind::focus:
@@ -395,7 +395,7 @@ bool carries_name(EventKind kind) {
 }
 
 // A host key word works on the frame's pending transaction itself.
-bool key_word(runtime::Runtime& rt, InputEvent& event, Tx& pending) {
+bool key_word(window_state::WindowState& rt, InputEvent& event, Tx& pending) {
   auto* payload = dynamic_cast<KeyInputPayload*>(event.payload.get());
   if (payload == nullptr) return false;
   if (std::holds_alternative<ResetWord>(payload->word)) rt.input.key_down.reset();
@@ -413,7 +413,7 @@ bool key_word(runtime::Runtime& rt, InputEvent& event, Tx& pending) {
 
 bool names_handler(EventKind kind) { return carries_name(kind); }
 
-bool dispatch(runtime::Runtime& rt, InputEvent& event, Tx& pending) {
+bool dispatch(window_state::WindowState& rt, InputEvent& event, Tx& pending) {
   if (event.kind == EventKind::key_press) return key_word(rt, event, pending);
   Tx tx;
   const Routed routed = route(rt, event, tx);

@@ -9,13 +9,13 @@
 #include "kelp/runtime/events/input_event.h"
 #include "kelp/runtime/tx.h"
 
-namespace kelp::runtime {
-class Runtime;
-}  // namespace kelp::runtime
+namespace kelp::window_state {
+struct WindowState;
+}  // namespace kelp::window_state
 
 namespace kelp::input {
 
-bool dispatch(runtime::Runtime& rt, runtime::InputEvent& event, runtime::Tx& pending);
+bool dispatch(window_state::WindowState& rt, runtime::InputEvent& event, runtime::Tx& pending);
 
 // Whether events of this kind name the handler they call: only those follow
 // the live-only rule (a handler that changed only live values commits nothing).

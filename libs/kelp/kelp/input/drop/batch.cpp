@@ -19,7 +19,7 @@ void push_cancel(std::vector<FileDragBatch>& batches) {
   batches.push_back({.kind = BatchKind::cancelled, .paths = {}});
 }
 
-void deliver(runtime::Runtime& rt, std::vector<FileDragBatch> batches, std::optional<el::Point> p) {
+void deliver(window_state::WindowState& rt, std::vector<FileDragBatch> batches, std::optional<el::Point> p) {
   for (FileDragBatch& b : batches) {
     switch (b.kind) {
       case BatchKind::hovered: drop::hover_enter(rt, std::move(b.paths), p); break;

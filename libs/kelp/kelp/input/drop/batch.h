@@ -9,9 +9,9 @@
 
 #include "kelp/el/shape.h"
 
-namespace kelp::runtime {
-class Runtime;
-}  // namespace kelp::runtime
+namespace kelp::window_state {
+struct WindowState;
+}  // namespace kelp::window_state
 
 namespace kelp::input::file_drag {
 
@@ -27,6 +27,6 @@ void push_path(std::vector<FileDragBatch>& batches, std::string path, bool dropp
 // A cancel is a batch of its own, never merged.
 void push_cancel(std::vector<FileDragBatch>& batches);
 // Hands the batches, in order, to the runtime's drop entries at point `p`.
-void deliver(runtime::Runtime& rt, std::vector<FileDragBatch> batches, std::optional<el::Point> p);
+void deliver(window_state::WindowState& rt, std::vector<FileDragBatch> batches, std::optional<el::Point> p);
 
 }  // namespace kelp::input::file_drag

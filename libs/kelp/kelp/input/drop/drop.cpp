@@ -7,7 +7,7 @@
 #include "kelp/input/dispatch/payloads.h"
 #include "kelp/input/text_target.h"
 #include "kelp/input/view.h"
-#include "kelp/runtime/runtime.h"
+#include "kelp/window_state/window_state.h"
 
 namespace kelp::input::drop {
 namespace {
@@ -15,7 +15,7 @@ namespace {
 using runtime::EventKind;
 using runtime::InputEvent;
 
-bool in_viewport(const runtime::Runtime& rt, el::Point p) {
+bool in_viewport(const window_state::WindowState& rt, el::Point p) {
   return 0 <= p.x && p.x < rt.viewport[0] && 0 <= p.y && p.y < rt.viewport[1];
 }
 
@@ -55,7 +55,7 @@ std::optional<std::uint32_t> start_node(const HitView& v, el::Point p) {
   return node;
 }
 
-std::optional<el::Point> local_point(const runtime::Runtime& rt, std::string_view key, std::optional<el::Point> p) {
+std::optional<el::Point> local_point(const window_state::WindowState& rt, std::string_view key, std::optional<el::Point> p) {
   if (!p) return std::nullopt;
   const HitView v = hit_view(rt);
   for (std::uint32_t i = 0; i < rt.nodes.size(); ++i) {
@@ -71,14 +71,14 @@ void set_position(runtime::Tx& tx, std::optional<el::Point> local, std::optional
 
 const el::DropHandlers* drops_of(const commit::FlatNode& n) { return handlers_of(n).drops.get(); }
 
-el::BoolTxHandler hover_handler_of(const runtime::Runtime& rt, std::string_view key, bool accepted) {
+el::BoolTxHandler hover_handler_of(const window_state::WindowState& rt, std::string_view key, bool accepted) {
   const commit::FlatNode* n = live_node(rt, key);
   const el::DropHandlers* d = n != nullptr ? drops_of(*n) : nullptr;
   if (d == nullptr) return {};
   return accepted ? d->on_drop_hover : d->on_drop_rejected_hover;
 }
 
-bool tell_hover(runtime::Runtime& rt, DropHover entry, bool entering, std::optional<el::Point> p, runtime::Tx& tx) {
+bool tell_hover(window_state::WindowState& rt, DropHover entry, bool entering, std::optional<el::Point> p, runtime::Tx& tx) {
   el::BoolTxHandler handler = hover_handler_of(rt, entry.key, entry.accepted);
   if (!handler) handler = std::move(entry.handler);
   if (!handler) return false;
@@ -104,7 +104,7 @@ void clear_drag(DropState& d) {
   d.last_point.reset();
 }
 
-bool deliver(runtime::Runtime& rt, const Paths& paths, std::optional<el::Point> p, runtime::Tx& tx) {
+bool deliver(window_state::WindowState& rt, const Paths& paths, std::optional<el::Point> p, runtime::Tx& tx) {
   std::optional<DropTarget> t = target_at(rt, paths, p);
   const bool ended = update_hover(rt, std::nullopt, p, tx);
   if (!t) return ended;
@@ -136,7 +136,7 @@ std::pair<Paths, Paths> split_paths(const el::DropHandlers& h, const Paths& path
   return {std::move(accepted), std::move(rejected)};
 }
 
-std::optional<DropTarget> target_of_node(const runtime::Runtime& rt, std::uint32_t node, const Paths& paths) {
+std::optional<DropTarget> target_of_node(const window_state::WindowState& rt, std::uint32_t node, const Paths& paths) {
   if (paths.empty() || node >= rt.nodes.size()) return std::nullopt;
   const HitView v = hit_view(rt);
   if (!hit::eligible(v, node)) return std::nullopt;
@@ -148,7 +148,7 @@ std::optional<DropTarget> target_of_node(const runtime::Runtime& rt, std::uint32
   return DropTarget{.accepted = std::move(accepted), .rejected = std::move(rejected), .node = node};
 }
 
-std::optional<DropTarget> resolve_target(const runtime::Runtime& rt, std::optional<std::uint32_t> start,
+std::optional<DropTarget> resolve_target(const window_state::WindowState& rt, std::optional<std::uint32_t> start,
                                          std::optional<std::uint32_t> fallback, const Paths& paths) {
   for (std::optional<std::uint32_t> a = start; a; a = rt.nodes[*a].parent)
     if (std::optional<DropTarget> t = target_of_node(rt, *a, paths)) return t;
@@ -156,19 +156,19 @@ std::optional<DropTarget> resolve_target(const runtime::Runtime& rt, std::option
   return std::nullopt;
 }
 
-std::optional<DropTarget> target_at(const runtime::Runtime& rt, const Paths& paths, std::optional<el::Point> p) {
+std::optional<DropTarget> target_at(const window_state::WindowState& rt, const Paths& paths, std::optional<el::Point> p) {
   if (p && !in_viewport(rt, *p)) return std::nullopt;
   const std::optional<std::uint32_t> start = p ? start_node(hit_view(rt), *p) : std::nullopt;
   return resolve_target(rt, start, content_root(rt), paths);
 }
 
-std::optional<DropTargetKey> target_key(const runtime::Runtime& rt, const Paths& paths, std::optional<el::Point> p) {
+std::optional<DropTargetKey> target_key(const window_state::WindowState& rt, const Paths& paths, std::optional<el::Point> p) {
   const std::optional<DropTarget> t = target_at(rt, paths, p);
   if (!t) return std::nullopt;
   return DropTargetKey{.key = rt.nodes[t->node].key_path, .accepted = !t->accepted.empty()};
 }
 
-void hover_enter(runtime::Runtime& rt, Paths paths, std::optional<el::Point> p) {
+void hover_enter(window_state::WindowState& rt, Paths paths, std::optional<el::Point> p) {
   DropState& d = rt.input.drop;
   d.active = true;
   d.last_point = p;
@@ -178,7 +178,7 @@ void hover_enter(runtime::Runtime& rt, Paths paths, std::optional<el::Point> p) 
   rt.events.push(drop_event(DropKind::hover, std::move(paths), p));
 }
 
-bool hover_move(runtime::Runtime& rt, std::optional<el::Point> p) {
+bool hover_move(window_state::WindowState& rt, std::optional<el::Point> p) {
   DropState& d = rt.input.drop;
   if (!d.active) return false;
   const std::optional<el::Point> before = std::exchange(d.last_point, p);
@@ -199,12 +199,12 @@ bool hover_move(runtime::Runtime& rt, std::optional<el::Point> p) {
   return true;
 }
 
-void drop_files(runtime::Runtime& rt, Paths paths, std::optional<el::Point> p) {
+void drop_files(window_state::WindowState& rt, Paths paths, std::optional<el::Point> p) {
   clear_drag(rt.input.drop);
   rt.events.push(drop_event(DropKind::drop, std::move(paths), p));
 }
 
-bool hover_clear(runtime::Runtime& rt) {
+bool hover_clear(window_state::WindowState& rt) {
   DropState& d = rt.input.drop;
   if (!d.active) return false;
   clear_drag(d);
@@ -212,7 +212,7 @@ bool hover_clear(runtime::Runtime& rt) {
   return true;
 }
 
-bool update_hover(runtime::Runtime& rt, std::optional<DropTargetKey> next, std::optional<el::Point> p,
+bool update_hover(window_state::WindowState& rt, std::optional<DropTargetKey> next, std::optional<el::Point> p,
                   runtime::Tx& tx) {
   DropState& d = rt.input.drop;
   if (!d.hover && !next) return false;
@@ -228,7 +228,7 @@ bool update_hover(runtime::Runtime& rt, std::optional<DropTargetKey> next, std::
   return ran;
 }
 
-bool move_trace(runtime::Runtime& rt, const Paths& paths, std::optional<el::Point> p, runtime::Tx& tx) {
+bool move_trace(window_state::WindowState& rt, const Paths& paths, std::optional<el::Point> p, runtime::Tx& tx) {
   std::optional<DropTargetKey> t = target_key(rt, paths, p);
   if (rt.input.drop.active) rt.input.drop.current = t;
   const bool r = update_hover(rt, t, p, tx);
@@ -245,7 +245,7 @@ bool move_trace(runtime::Runtime& rt, const Paths& paths, std::optional<el::Poin
   return true;
 }
 
-bool route(runtime::Runtime& rt, InputEvent& e, runtime::Tx& tx) {
+bool route(window_state::WindowState& rt, InputEvent& e, runtime::Tx& tx) {
   auto* payload = dynamic_cast<DropPayload*>(e.payload.get());
   const Paths none;
   const Paths& paths = payload != nullptr ? payload->paths : none;

@@ -15,9 +15,9 @@
 #include "kelp/runtime/events/input_event.h"
 #include "kelp/runtime/tx.h"
 
-namespace kelp::runtime {
-class Runtime;
-}  // namespace kelp::runtime
+namespace kelp::window_state {
+struct WindowState;
+}  // namespace kelp::window_state
 
 namespace kelp::input::drop {
 
@@ -30,23 +30,23 @@ struct DropTarget {
 };
 
 std::pair<Paths, Paths> split_paths(const el::DropHandlers& h, const Paths& paths);
-std::optional<DropTarget> target_of_node(const runtime::Runtime& rt, std::uint32_t node, const Paths& paths);
-std::optional<DropTarget> resolve_target(const runtime::Runtime& rt, std::optional<std::uint32_t> start,
+std::optional<DropTarget> target_of_node(const window_state::WindowState& rt, std::uint32_t node, const Paths& paths);
+std::optional<DropTarget> resolve_target(const window_state::WindowState& rt, std::optional<std::uint32_t> start,
                                          std::optional<std::uint32_t> fallback, const Paths& paths);
-std::optional<DropTarget> target_at(const runtime::Runtime& rt, const Paths& paths, std::optional<el::Point> p);
-std::optional<DropTargetKey> target_key(const runtime::Runtime& rt, const Paths& paths, std::optional<el::Point> p);
+std::optional<DropTarget> target_at(const window_state::WindowState& rt, const Paths& paths, std::optional<el::Point> p);
+std::optional<DropTargetKey> target_key(const window_state::WindowState& rt, const Paths& paths, std::optional<el::Point> p);
 
 // Host side.
-void hover_enter(runtime::Runtime& rt, Paths paths, std::optional<el::Point> p);
-bool hover_move(runtime::Runtime& rt, std::optional<el::Point> p);
-void drop_files(runtime::Runtime& rt, Paths paths, std::optional<el::Point> p);
-bool hover_clear(runtime::Runtime& rt);
+void hover_enter(window_state::WindowState& rt, Paths paths, std::optional<el::Point> p);
+bool hover_move(window_state::WindowState& rt, std::optional<el::Point> p);
+void drop_files(window_state::WindowState& rt, Paths paths, std::optional<el::Point> p);
+bool hover_clear(window_state::WindowState& rt);
 
 // Dispatch side.
-bool update_hover(runtime::Runtime& rt, std::optional<DropTargetKey> next, std::optional<el::Point> p,
+bool update_hover(window_state::WindowState& rt, std::optional<DropTargetKey> next, std::optional<el::Point> p,
                   runtime::Tx& tx);
-bool move_trace(runtime::Runtime& rt, const Paths& paths, std::optional<el::Point> p, runtime::Tx& tx);
+bool move_trace(window_state::WindowState& rt, const Paths& paths, std::optional<el::Point> p, runtime::Tx& tx);
 // The dispatch's route of a drop event.
-bool route(runtime::Runtime& rt, runtime::InputEvent& e, runtime::Tx& tx);
+bool route(window_state::WindowState& rt, runtime::InputEvent& e, runtime::Tx& tx);
 
 }  // namespace kelp::input::drop

@@ -5,12 +5,12 @@
 
 #include "kelp/input/dispatch/lookup.h"
 #include "kelp/input/dispatch/payloads.h"
-#include "kelp/runtime/runtime.h"
+#include "kelp/window_state/window_state.h"
 
 namespace kelp::input::file_dialog {
 namespace {
 
-void queue_answer(runtime::Runtime& rt, std::uint64_t id, DialogAnswer answer) {
+void queue_answer(window_state::WindowState& rt, std::uint64_t id, DialogAnswer answer) {
   runtime::InputEvent e(runtime::EventKind::file_dialog_result);
   e.word = id;
   e.payload = std::make_unique<DialogAnswerPayload>(std::move(answer));
@@ -23,7 +23,7 @@ const char* answer_name(const DialogAnswer& a) {
 }
 
 // Takes the first queued dialog answer out of the event queue.
-std::optional<runtime::InputEvent> take_queued_answer(runtime::Runtime& rt) {
+std::optional<runtime::InputEvent> take_queued_answer(window_state::WindowState& rt) {
   std::vector<runtime::QueuedEvent> all = rt.events.take();
   const auto it = std::find_if(all.begin(), all.end(), [](const runtime::QueuedEvent& q) {
     return q.event.kind == runtime::EventKind::file_dialog_result;
@@ -39,7 +39,7 @@ std::optional<runtime::InputEvent> take_queued_answer(runtime::Runtime& rt) {
 
 }  // namespace
 
-std::optional<std::uint64_t> request(runtime::Runtime& rt, std::shared_ptr<runtime::FileDialogRequest> r,
+std::optional<std::uint64_t> request(window_state::WindowState& rt, std::shared_ptr<runtime::FileDialogRequest> r,
                                      DialogContinuation continuation) {
   FileDialogState& s = rt.input.dialogs;
   if (s.open) return std::nullopt;
@@ -49,20 +49,20 @@ std::optional<std::uint64_t> request(runtime::Runtime& rt, std::shared_ptr<runti
   return id;
 }
 
-std::optional<TakenRequest> take_request(runtime::Runtime& rt) {
+std::optional<TakenRequest> take_request(window_state::WindowState& rt) {
   std::optional<OpenDialog>& open = rt.input.dialogs.open;
   if (!open || open->taken) return std::nullopt;
   open->taken = true;
   return TakenRequest{.id = open->id, .request = open->request};
 }
 
-void deliver(runtime::Runtime& rt, std::uint64_t id, DialogAnswer answer) {
+void deliver(window_state::WindowState& rt, std::uint64_t id, DialogAnswer answer) {
   std::optional<OpenDialog>& open = rt.input.dialogs.open;
   if (open && open->id == id) open.reset();
   queue_answer(rt, id, std::move(answer));
 }
 
-void fail(runtime::Runtime& rt, std::string message) {
+void fail(window_state::WindowState& rt, std::string message) {
   const std::optional<TakenRequest> taken = take_request(rt);
   if (!taken) return;
   std::optional<OpenDialog>& open = rt.input.dialogs.open;
@@ -70,14 +70,14 @@ void fail(runtime::Runtime& rt, std::string message) {
   queue_answer(rt, taken->id, {.kind = DialogAnswerKind::error, .text = std::move(message)});
 }
 
-std::optional<std::string> script_answer(runtime::Runtime& rt, std::optional<std::string> path) {
+std::optional<std::string> script_answer(window_state::WindowState& rt, std::optional<std::string> path) {
   std::optional<OpenDialog> open = std::exchange(rt.input.dialogs.open, std::nullopt);
   if (!open) return std::string(kNoDialogOpen);
   queue_answer(rt, open->id, {.kind = DialogAnswerKind::chosen, .text = std::move(path)});
   return std::nullopt;
 }
 
-bool resolve(runtime::Runtime& rt, std::uint64_t id, const DialogAnswer& answer, runtime::Tx& tx) {
+bool resolve(window_state::WindowState& rt, std::uint64_t id, const DialogAnswer& answer, runtime::Tx& tx) {
   auto& waiting = rt.input.dialogs.waiting;
   const auto it = std::find_if(waiting.begin(), waiting.end(), [&](const WaitingDialog& w) { return w.id == id; });
   if (it == waiting.end()) return false;
@@ -88,7 +88,7 @@ bool resolve(runtime::Runtime& rt, std::uint64_t id, const DialogAnswer& answer,
   return true;
 }
 
-void pump(runtime::Runtime& rt) {
+void pump(window_state::WindowState& rt) {
   FileDialogState& s = rt.input.dialogs;
   for (int pass = 0; pass < kPumpPasses; ++pass) {
     if (std::optional<OpenDialog> open = std::exchange(s.open, std::nullopt))

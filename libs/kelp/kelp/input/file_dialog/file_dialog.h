@@ -11,9 +11,9 @@
 #include "kelp/input/file_dialog/dialog_state.h"
 #include "kelp/runtime/tx.h"
 
-namespace kelp::runtime {
-class Runtime;
-}  // namespace kelp::runtime
+namespace kelp::window_state {
+struct WindowState;
+}  // namespace kelp::window_state
 
 namespace kelp::input::file_dialog {
 
@@ -23,7 +23,7 @@ inline constexpr int kPumpPasses = 64;
 
 // A handler asks for a dialog: it gets the next id and becomes the open
 // request. None when a dialog is already open (the continuation is dropped).
-std::optional<std::uint64_t> request(runtime::Runtime& rt, std::shared_ptr<runtime::FileDialogRequest> r,
+std::optional<std::uint64_t> request(window_state::WindowState& rt, std::shared_ptr<runtime::FileDialogRequest> r,
                                      DialogContinuation continuation);
 
 struct TakenRequest {
@@ -31,13 +31,13 @@ struct TakenRequest {
   std::shared_ptr<runtime::FileDialogRequest> request;
 };
 // The open request for the host to show; a second call answers none.
-std::optional<TakenRequest> take_request(runtime::Runtime& rt);
-void deliver(runtime::Runtime& rt, std::uint64_t id, DialogAnswer answer);
-void fail(runtime::Runtime& rt, std::string message);
+std::optional<TakenRequest> take_request(window_state::WindowState& rt);
+void deliver(window_state::WindowState& rt, std::uint64_t id, DialogAnswer answer);
+void fail(window_state::WindowState& rt, std::string message);
 // The headless runner's answer; the error text when no dialog is open.
-std::optional<std::string> script_answer(runtime::Runtime& rt, std::optional<std::string> path);
-bool resolve(runtime::Runtime& rt, std::uint64_t id, const DialogAnswer& answer, runtime::Tx& tx);
+std::optional<std::string> script_answer(window_state::WindowState& rt, std::optional<std::string> path);
+bool resolve(window_state::WindowState& rt, std::uint64_t id, const DialogAnswer& answer, runtime::Tx& tx);
 // Resolves every outstanding dialog of a window that went away, as cancelled.
-void pump(runtime::Runtime& rt);
+void pump(window_state::WindowState& rt);
 
 }  // namespace kelp::input::file_dialog

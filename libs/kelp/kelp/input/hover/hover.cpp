@@ -9,7 +9,7 @@
 #include "kelp/input/hover/looks.h"
 #include "kelp/input/text_target.h"
 #include "kelp/input/view.h"
-#include "kelp/runtime/runtime.h"
+#include "kelp/window_state/window_state.h"
 #include "kelp_motion/value.h"
 
 namespace kelp::input::hover {
@@ -26,7 +26,7 @@ void erase_key(std::vector<std::string>& list, std::string_view key) {
   list.erase(std::remove(list.begin(), list.end(), key), list.end());
 }
 
-void queue_change(runtime::Runtime& rt, std::string key, bool entered) {
+void queue_change(window_state::WindowState& rt, std::string key, bool entered) {
   InputEvent e(EventKind::hover_change, std::move(key));
   e.flag = entered ? 1 : 0;
   rt.events.push(std::move(e));
@@ -50,13 +50,13 @@ bool no_delays(const commit::FlatNode& n) {
   return d[0] == 0.0f && d[1] == 0.0f;
 }
 
-const commit::FlatNode* first_with_key(const runtime::Runtime& rt, std::string_view key) {
+const commit::FlatNode* first_with_key(const window_state::WindowState& rt, std::string_view key) {
   const auto it = std::find_if(rt.nodes.begin(), rt.nodes.end(), [&](const commit::FlatNode& n) { return n.key_path == key; });
   return it == rt.nodes.end() ? nullptr : &*it;
 }
 
 // Changes of elements without delays are told at once: those, and keys no node carries.
-bool immediate(const runtime::Runtime& rt, std::string_view key) {
+bool immediate(const window_state::WindowState& rt, std::string_view key) {
   const commit::FlatNode* n = first_with_key(rt, key);
   return n == nullptr || no_delays(*n);
 }
@@ -67,10 +67,10 @@ std::optional<std::uint32_t> eligible_by_key(const HitView& v, std::string_view 
   return found->node;
 }
 
-bool press_active(const runtime::Runtime& rt) { return rt.input.pointer.press.has_value(); }
+bool press_active(const window_state::WindowState& rt) { return rt.input.pointer.press.has_value(); }
 
 // A key that a primary press keeps hovered after the pointer left it.
-bool held_by_press(const runtime::Runtime& rt, const HitView& v, std::string_view key) {
+bool held_by_press(const window_state::WindowState& rt, const HitView& v, std::string_view key) {
   const std::optional<PressRecord>& press = rt.input.pointer.press;
   if (!press || press->button.kind != 0 || !commit::key_path::is_self_or_below(press->key, key)) return false;
   for (std::uint32_t i = 0; i < rt.nodes.size(); ++i) {
@@ -82,7 +82,7 @@ bool held_by_press(const runtime::Runtime& rt, const HitView& v, std::string_vie
   return false;
 }
 
-void schedule(runtime::Runtime& rt, const std::string& key, bool entered, float delay, double now) {
+void schedule(window_state::WindowState& rt, const std::string& key, bool entered, float delay, double now) {
   const auto whole = static_cast<std::uint64_t>(delay);
   const auto nanos = static_cast<std::int32_t>(std::lround((static_cast<double>(delay) - static_cast<double>(whole)) * 1e9));
   const runtime::WakeAfter wake{whole, nanos};
@@ -91,7 +91,7 @@ void schedule(runtime::Runtime& rt, const std::string& key, bool entered, float 
 }
 
 // One element with delays: brings what it was told in line with whether it is hovered.
-void settle_delayed(runtime::Runtime& rt, const std::string& key, double now) {
+void settle_delayed(window_state::WindowState& rt, const std::string& key, double now) {
   HoverState& h = rt.input.hover;
   auto& pending = rt.delayed_hovers;
   const auto pending_it = std::find_if(pending.begin(), pending.end(), [&](const runtime::DelayedHover& d) { return d.key == key; });
@@ -122,7 +122,7 @@ void settle_delayed(runtime::Runtime& rt, const std::string& key, double now) {
 
 }  // namespace
 
-std::optional<Listeners> listeners(const runtime::Runtime& rt) {
+std::optional<Listeners> listeners(const window_state::WindowState& rt) {
   const HoverState& h = rt.input.hover;
   const HitView v = hit_view(rt);
   const auto& regions = v.painted->hit_regions;
@@ -153,7 +153,7 @@ std::optional<Listeners> listeners(const runtime::Runtime& rt) {
   return out;
 }
 
-bool is_moving(const runtime::Runtime& rt, std::uint32_t node) {
+bool is_moving(const window_state::WindowState& rt, std::uint32_t node) {
   if (!rt.motion) return false;
   const kelp_motion::Store& store = rt.motion->store;
   for (std::optional<std::uint32_t> i = node; i; i = rt.nodes[*i].parent) {
@@ -164,7 +164,7 @@ bool is_moving(const runtime::Runtime& rt, std::uint32_t node) {
   return false;
 }
 
-bool moving_under_pointer(const runtime::Runtime& rt, std::optional<std::uint32_t> hit,
+bool moving_under_pointer(const window_state::WindowState& rt, std::optional<std::uint32_t> hit,
                           const std::optional<Listeners>& l, std::optional<std::vector<std::uint32_t>> looks) {
   const HoverState& h = rt.input.hover;
   if (!rt.input.pointer.inside || press_active(rt) || h.motion_override) return false;
@@ -188,7 +188,7 @@ bool moving_under_pointer(const runtime::Runtime& rt, std::optional<std::uint32_
   return std::any_of(looks->begin(), looks->end(), [&](std::uint32_t n) { return is_moving(rt, n); });
 }
 
-void dispatch_changes(runtime::Runtime& rt, std::vector<std::string> new_keys, bool frozen) {
+void dispatch_changes(window_state::WindowState& rt, std::vector<std::string> new_keys, bool frozen) {
   HoverState& h = rt.input.hover;
   if (frozen) {
     const HitView v = hit_view(rt);
@@ -214,14 +214,14 @@ void dispatch_changes(runtime::Runtime& rt, std::vector<std::string> new_keys, b
   for (const std::string& key : keys) settle_delayed(rt, key, now);
 }
 
-void notify(runtime::Runtime& rt, const std::string& key, bool entered) {
+void notify(window_state::WindowState& rt, const std::string& key, bool entered) {
   HoverState& h = rt.input.hover;
   erase_key(h.notified, key);
   if (entered) h.notified.push_back(key);
   queue_change(rt, key, entered);
 }
 
-bool after_paint(runtime::Runtime& rt, el::Point p) {
+bool after_paint(window_state::WindowState& rt, el::Point p) {
   HoverState& h = rt.input.hover;
   if (h.motion_override && !motion::any_active(rt)) h.motion_override = false;
   const HitView v = hit_view(rt);
@@ -261,7 +261,7 @@ bool after_paint(runtime::Runtime& rt, el::Point p) {
   return frozen;
 }
 
-void refresh(runtime::Runtime& rt) {
+void refresh(window_state::WindowState& rt) {
   std::optional<Listeners> l = listeners(rt);
   if (!l) return;
   HoverState& h = rt.input.hover;
@@ -272,7 +272,7 @@ void refresh(runtime::Runtime& rt) {
   dispatch_changes(rt, std::move(l->keys), h.moving);
 }
 
-void forget_key(runtime::Runtime& rt, const commit::FlatNode& removed) {
+void forget_key(window_state::WindowState& rt, const commit::FlatNode& removed) {
   HoverState& h = rt.input.hover;
   const std::string& key = removed.key_path;
   const bool was_hovered = contains(h.hovered, key);
@@ -287,7 +287,7 @@ void forget_key(runtime::Runtime& rt, const commit::FlatNode& removed) {
   queue_change(rt, key, false);
 }
 
-void window_blurred(runtime::Runtime& rt) {
+void window_blurred(window_state::WindowState& rt) {
   HoverState& h = rt.input.hover;
   rt.delayed_hovers.clear();
   h.press_rest = true;
@@ -298,7 +298,7 @@ void window_blurred(runtime::Runtime& rt) {
 
 namespace kelp::input::motion {
 
-bool any_active(const runtime::Runtime& rt) {
+bool any_active(const window_state::WindowState& rt) {
   if (rt.motion && rt.motion->store.running_count() > 0) return true;
   return rt.services.scroll && rt.services.scroll->any_motion(rt);
 }

@@ -15,9 +15,9 @@
 #include "kelp/commit/flat_list.h"
 #include "kelp/el/shape.h"
 
-namespace kelp::runtime {
-class Runtime;
-}  // namespace kelp::runtime
+namespace kelp::window_state {
+struct WindowState;
+}  // namespace kelp::window_state
 
 namespace kelp::input::hover {
 
@@ -27,31 +27,31 @@ struct Listeners {
 };
 
 // The hovered set at the pointer; none when nothing listens.
-std::optional<Listeners> listeners(const runtime::Runtime& rt);
+std::optional<Listeners> listeners(const window_state::WindowState& rt);
 // Whether the node or an ancestor is being moved by motion.
-bool is_moving(const runtime::Runtime& rt, std::uint32_t node);
+bool is_moving(const window_state::WindowState& rt, std::uint32_t node);
 // The hold check: content moves under a still pointer. `looks` are the nodes
 // whose hover look changes; none: worked out here.
-bool moving_under_pointer(const runtime::Runtime& rt, std::optional<std::uint32_t> hit,
+bool moving_under_pointer(const window_state::WindowState& rt, std::optional<std::uint32_t> hit,
                           const std::optional<Listeners>& l,
                           std::optional<std::vector<std::uint32_t>> looks = std::nullopt);
-void dispatch_changes(runtime::Runtime& rt, std::vector<std::string> new_keys, bool frozen);
+void dispatch_changes(window_state::WindowState& rt, std::vector<std::string> new_keys, bool frozen);
 // Tells one delayed element now.
-void notify(runtime::Runtime& rt, const std::string& key, bool entered);
+void notify(window_state::WindowState& rt, const std::string& key, bool entered);
 // The full re-evaluation after paint; answers whether hover is held.
-bool after_paint(runtime::Runtime& rt, el::Point p);
+bool after_paint(window_state::WindowState& rt, el::Point p);
 // The hovered set only, after a release or a leave.
-void refresh(runtime::Runtime& rt);
+void refresh(window_state::WindowState& rt);
 // A node unmounts: an element that was told it is hovered still hears its leave.
-void forget_key(runtime::Runtime& rt, const commit::FlatNode& removed);
+void forget_key(window_state::WindowState& rt, const commit::FlatNode& removed);
 // The window lost the focus: pending changes go, told elements are left.
-void window_blurred(runtime::Runtime& rt);
+void window_blurred(window_state::WindowState& rt);
 
 }  // namespace kelp::input::hover
 
 namespace kelp::input::motion {
 
 // Whether any motion that moves content is running.
-bool any_active(const runtime::Runtime& rt);
+bool any_active(const window_state::WindowState& rt);
 
 }  // namespace kelp::input::motion

@@ -7,7 +7,7 @@
 #include "kelp/input/hover/hover.h"
 #include "kelp/input/view.h"
 #include "kelp/keys/state.h"
-#include "kelp/runtime/runtime.h"
+#include "kelp/window_state/window_state.h"
 #include "kelp_motion/value.h"
 
 namespace kelp::input::hover {
@@ -24,11 +24,11 @@ const el::HoverStyle* style_of(const commit::FlatNode& n) {
 
 bool live(const HitView& v, std::uint32_t i) { return v.retained && v.retained(v.nodes[i].id); }
 
-bool pointer_over(const runtime::Runtime& rt, const HitView& v, std::uint32_t i) {
+bool pointer_over(const window_state::WindowState& rt, const HitView& v, std::uint32_t i) {
   return rt.input.pointer.inside && hit::node_contains(v, i, rt.input.pointer.pos);
 }
 
-std::optional<std::string> press_key(const runtime::Runtime& rt) {
+std::optional<std::string> press_key(const window_state::WindowState& rt) {
   const PointerState& ptr = rt.input.pointer;
   if (ptr.press) return ptr.press->key;
   return ptr.secondary_press;
@@ -50,7 +50,7 @@ void move_value(kelp_motion::Store& store, commit::NodeId id, kelp_motion::PropI
 
 Transition spring(float duration, float bounce) { return Transition::of(MotionSpec::spring(duration, bounce)); }
 
-bool press_pass(runtime::Runtime& rt, const HitView& v, std::uint32_t i, const el::HoverStyle& s,
+bool press_pass(window_state::WindowState& rt, const HitView& v, std::uint32_t i, const el::HoverStyle& s,
                 const std::optional<std::string>& key) {
   const commit::FlatNode& n = rt.nodes[i];
   const PointerState& ptr = rt.input.pointer;
@@ -77,7 +77,7 @@ bool press_pass(runtime::Runtime& rt, const HitView& v, std::uint32_t i, const e
 
 }  // namespace
 
-std::optional<std::uint32_t> groups_under_pointer(const runtime::Runtime& rt) {
+std::optional<std::uint32_t> groups_under_pointer(const window_state::WindowState& rt) {
   if (!rt.input.pointer.inside) return std::nullopt;
   const HitView v = hit_view(rt);
   std::optional<std::uint32_t> best;
@@ -89,7 +89,7 @@ std::optional<std::uint32_t> groups_under_pointer(const runtime::Runtime& rt) {
   return best;
 }
 
-std::vector<std::string> group_set(const runtime::Runtime& rt) {
+std::vector<std::string> group_set(const window_state::WindowState& rt) {
   std::vector<std::string> out;
   if (!rt.input.pointer.inside) return out;
   const HitView v = hit_view(rt);
@@ -101,7 +101,7 @@ std::vector<std::string> group_set(const runtime::Runtime& rt) {
   return out;
 }
 
-std::optional<StyleState> style_state(const runtime::Runtime& rt, std::uint32_t node,
+std::optional<StyleState> style_state(const window_state::WindowState& rt, std::uint32_t node,
                                       const std::optional<std::string>& key, std::optional<std::uint32_t> boundary,
                                       const std::vector<std::string>& groups) {
   const commit::FlatNode& n = rt.nodes[node];
@@ -135,7 +135,7 @@ std::optional<StyleState> style_state(const runtime::Runtime& rt, std::uint32_t 
                     .ineligible_off = ineligible};
 }
 
-std::vector<std::uint32_t> changing_looks(const runtime::Runtime& rt) {
+std::vector<std::uint32_t> changing_looks(const window_state::WindowState& rt) {
   std::vector<std::uint32_t> styled;
   for (std::uint32_t i = 0; i < rt.nodes.size(); ++i) {
     const el::HoverStyle* s = style_of(rt.nodes[i]);
@@ -153,7 +153,7 @@ std::vector<std::uint32_t> changing_looks(const runtime::Runtime& rt) {
   return out;
 }
 
-bool update(runtime::Runtime& rt, std::optional<bool> frozen) {
+bool update(window_state::WindowState& rt, std::optional<bool> frozen) {
   const std::optional<std::uint32_t> boundary = groups_under_pointer(rt);
   const std::vector<std::string> groups = group_set(rt);
   const std::optional<std::string> key = press_key(rt);

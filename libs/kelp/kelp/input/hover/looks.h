@@ -14,9 +14,9 @@
 #include "kelp/commit/flat_list.h"
 #include "kelp_motion/store/store.h"
 
-namespace kelp::runtime {
-class Runtime;
-}  // namespace kelp::runtime
+namespace kelp::window_state {
+struct WindowState;
+}  // namespace kelp::window_state
 
 namespace kelp::input::hover {
 
@@ -30,17 +30,17 @@ struct StyleState {
 };
 
 // The innermost hover boundary under the pointer.
-std::optional<std::uint32_t> groups_under_pointer(const runtime::Runtime& rt);
+std::optional<std::uint32_t> groups_under_pointer(const window_state::WindowState& rt);
 // The hover group names under the pointer.
-std::vector<std::string> group_set(const runtime::Runtime& rt);
-std::optional<StyleState> style_state(const runtime::Runtime& rt, std::uint32_t node,
+std::vector<std::string> group_set(const window_state::WindowState& rt);
+std::optional<StyleState> style_state(const window_state::WindowState& rt, std::uint32_t node,
                                       const std::optional<std::string>& press_key,
                                       std::optional<std::uint32_t> boundary, const std::vector<std::string>& groups);
 // The nodes whose hover look changes this frame for a reason other than
 // taking no input; the hold check asks whether they move.
-std::vector<std::uint32_t> changing_looks(const runtime::Runtime& rt);
+std::vector<std::uint32_t> changing_looks(const window_state::WindowState& rt);
 // Runs the pass; `frozen` as hover computed it, or none to compute it here.
 // True when a goal changed or an animation started.
-bool update(runtime::Runtime& rt, std::optional<bool> frozen);
+bool update(window_state::WindowState& rt, std::optional<bool> frozen);
 
 }  // namespace kelp::input::hover

@@ -6,12 +6,12 @@
 #include "kelp/input/text_target.h"
 #include "kelp/keys/dispatch.h"
 #include "kelp/keys/key_up.h"
-#include "kelp/runtime/runtime.h"
+#include "kelp/window_state/window_state.h"
 
 namespace kelp::input {
 namespace {
 
-void hide_tooltip(runtime::Runtime& rt) {
+void hide_tooltip(window_state::WindowState& rt) {
   HelpState& help = rt.input.help;
   if (!help.current) return;
   help.suppressed = true;
@@ -20,7 +20,7 @@ void hide_tooltip(runtime::Runtime& rt) {
 
 std::array<bool, 5> flags(const Modifiers& m) { return {m.shift, m.ctrl, m.alt, m.command, m.super}; }
 
-void record_modifiers(runtime::Runtime& rt, const KeyInput& word) {
+void record_modifiers(window_state::WindowState& rt, const KeyInput& word) {
   if (const auto* k = std::get_if<KeyWord>(&word)) {
     rt.input.modifiers = flags(k->modifiers);
     if (k->pressed) hide_tooltip(rt);
@@ -39,7 +39,7 @@ bool escape_press(const KeyInput& word) {
   return k != nullptr && k->pressed && k->code == key_code::escape;
 }
 
-void push_word(runtime::Runtime& rt, KeyInput word, std::optional<LogicalKey> key) {
+void push_word(window_state::WindowState& rt, KeyInput word, std::optional<LogicalKey> key) {
   runtime::InputEvent e(runtime::EventKind::key_press);
   e.payload = std::make_unique<KeyInputPayload>(word, std::move(key));
   rt.events.push(std::move(e));
@@ -59,7 +59,7 @@ bool paste_shortcut(const KeyWord& k, const el::KeyEvent& key) {
 // The logical key after the raw-key handler let it pass: a release goes to the
 // key-up listeners, Ctrl+V with a taker records the paste request, every other
 // key goes through the focus dispatch.
-bool dispatch_logical(runtime::Runtime& rt, const KeyWord* k, const el::KeyEvent& key, runtime::Tx& tx,
+bool dispatch_logical(window_state::WindowState& rt, const KeyWord* k, const el::KeyEvent& key, runtime::Tx& tx,
                       std::uint8_t& outcome) {
   if (k != nullptr && !k->pressed) {
     runtime::Tx up;
@@ -85,7 +85,7 @@ bool dispatch_logical(runtime::Runtime& rt, const KeyWord* k, const el::KeyEvent
 
 }  // namespace
 
-bool keyboard_event(runtime::Runtime& rt, KeyInput word, std::optional<el::KeyEvent> key, std::uint32_t scan_code) {
+bool keyboard_event(window_state::WindowState& rt, KeyInput word, std::optional<el::KeyEvent> key, std::uint32_t scan_code) {
   if (escape_press(word) && pointer::end_drag(rt)) {
     if (key) gesture::wipe_key(*key);
     return true;
@@ -99,7 +99,7 @@ bool keyboard_event(runtime::Runtime& rt, KeyInput word, std::optional<el::KeyEv
   return true;
 }
 
-bool key_now(runtime::Runtime& rt, KeyInput word) {
+bool key_now(window_state::WindowState& rt, KeyInput word) {
   const bool queue_empty = rt.events.empty();
   record_modifiers(rt, word);
   if (!queue_empty || rt.needs_commit) {
@@ -120,15 +120,15 @@ bool key_now(runtime::Runtime& rt, KeyInput word) {
   return handled;
 }
 
-void queue_key_input(runtime::Runtime& rt, KeyInput word) {
+void queue_key_input(window_state::WindowState& rt, KeyInput word) {
   record_modifiers(rt, word);
   if (escape_press(word) && pointer::end_drag(rt)) return;
   push_word(rt, word, std::nullopt);
 }
 
-void note_modifiers(runtime::Runtime& rt, const KeyInput& word) { record_modifiers(rt, word); }
+void note_modifiers(window_state::WindowState& rt, const KeyInput& word) { record_modifiers(rt, word); }
 
-bool key_dispatch(runtime::Runtime& rt, const KeyInput& word, std::optional<LogicalKey> key, runtime::Tx& tx) {
+bool key_dispatch(window_state::WindowState& rt, const KeyInput& word, std::optional<LogicalKey> key, runtime::Tx& tx) {
   const auto* k = std::get_if<KeyWord>(&word);
   if (std::holds_alternative<ResetWord>(word)) rt.key_state.key_up = {};
   if (k != nullptr && k->pressed) {

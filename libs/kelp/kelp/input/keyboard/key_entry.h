@@ -14,9 +14,9 @@
 #include "kelp/runtime/events/input_event.h"
 #include "kelp/runtime/tx.h"
 
-namespace kelp::runtime {
-class Runtime;
-}  // namespace kelp::runtime
+namespace kelp::window_state {
+struct WindowState;
+}  // namespace kelp::window_state
 
 namespace kelp::input {
 
@@ -36,14 +36,14 @@ struct KeyInputPayload final : runtime::EventPayload {
 };
 
 // A key press or release from the host. True when consumed (queued, or it ended a drag).
-bool keyboard_event(runtime::Runtime& rt, KeyInput word, std::optional<el::KeyEvent> key, std::uint32_t scan_code);
+bool keyboard_event(window_state::WindowState& rt, KeyInput word, std::optional<el::KeyEvent> key, std::uint32_t scan_code);
 // Key input without a logical key: dispatched at once when nothing waits and
 // the tree is current, else queued (answering false).
-bool key_now(runtime::Runtime& rt, KeyInput word);
-void queue_key_input(runtime::Runtime& rt, KeyInput word);
+bool key_now(window_state::WindowState& rt, KeyInput word);
+void queue_key_input(window_state::WindowState& rt, KeyInput word);
 // Records the word's modifiers only.
-void note_modifiers(runtime::Runtime& rt, const KeyInput& word);
+void note_modifiers(window_state::WindowState& rt, const KeyInput& word);
 // The key dispatch proper; consumes the logical key.
-bool key_dispatch(runtime::Runtime& rt, const KeyInput& word, std::optional<LogicalKey> key, runtime::Tx& tx);
+bool key_dispatch(window_state::WindowState& rt, const KeyInput& word, std::optional<LogicalKey> key, runtime::Tx& tx);
 
 }  // namespace kelp::input

@@ -4,12 +4,12 @@
 
 #include "kelp/commit/flat_node.h"
 #include "kelp/input/dispatch/lookup.h"
-#include "kelp/runtime/runtime.h"
+#include "kelp/window_state/window_state.h"
 
 namespace kelp::input {
 namespace {
 
-const commit::FlatNode* focused_live_node(const runtime::Runtime& rt) {
+const commit::FlatNode* focused_live_node(const window_state::WindowState& rt) {
   if (!rt.focused_key) return nullptr;
   const commit::FlatNode* node = live_node(rt, *rt.focused_key);
   return node != nullptr && !node->hidden ? node : nullptr;
@@ -26,7 +26,7 @@ void take_outcome(std::uint8_t& outcome, bool handled, const runtime::Tx& own) {
   if (handled && outcome != 0) outcome = own.live_only ? 1 : 0;
 }
 
-bool raw_key_handler(runtime::Runtime& rt, const KeyInput& word, runtime::Tx& tx, std::uint8_t& outcome) {
+bool raw_key_handler(window_state::WindowState& rt, const KeyInput& word, runtime::Tx& tx, std::uint8_t& outcome) {
   const commit::FlatNode* node = focused_live_node(rt);
   if (node == nullptr || !node->interaction || !node->interaction->on_raw_key) return false;
   const el::RawKeyHandler handler = node->interaction->on_raw_key;  // kept while it runs

@@ -7,9 +7,9 @@
 #include "kelp/input/keyboard/key_input.h"
 #include "kelp/runtime/tx.h"
 
-namespace kelp::runtime {
-class Runtime;
-}  // namespace kelp::runtime
+namespace kelp::window_state {
+struct WindowState;
+}  // namespace kelp::window_state
 
 namespace kelp::input {
 
@@ -26,6 +26,6 @@ void take_outcome(std::uint8_t& outcome, bool handled, const runtime::Tx& own);
 // `outcome` that is not 0 takes the handler's live-only mark; not handled:
 // the mark is cleared before the append. Without focus, node or handler
 // nothing runs and the answer is false.
-bool raw_key_handler(runtime::Runtime& rt, const KeyInput& word, runtime::Tx& tx, std::uint8_t& outcome);
+bool raw_key_handler(window_state::WindowState& rt, const KeyInput& word, runtime::Tx& tx, std::uint8_t& outcome);
 
 }  // namespace kelp::input

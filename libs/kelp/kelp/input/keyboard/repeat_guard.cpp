@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "kelp/runtime/runtime.h"
+#include "kelp/window_state/window_state.h"
 
 namespace kelp::input {
 namespace {
@@ -36,7 +36,7 @@ bool is_modifier_code(std::uint8_t code) {
   return std::find(kModifierCodes.begin(), kModifierCodes.end(), code) != kModifierCodes.end();
 }
 
-bool repeat_guard(runtime::Runtime& rt, std::uint8_t code, const el::KeyEvent* key, bool repeat) {
+bool repeat_guard(window_state::WindowState& rt, std::uint8_t code, const el::KeyEvent* key, bool repeat) {
   std::optional<KeyDownRecord>& record = rt.input.key_down;
   if (!repeat) {
     if (is_modifier_code(code)) return false;

@@ -10,9 +10,9 @@
 
 #include "kelp/el/key.h"
 
-namespace kelp::runtime {
-class Runtime;
-}  // namespace kelp::runtime
+namespace kelp::window_state {
+struct WindowState;
+}  // namespace kelp::window_state
 
 namespace kelp::input {
 
@@ -41,6 +41,6 @@ struct KeyDownRecord {
 bool is_modifier_code(std::uint8_t code);
 
 // True when the press must be swallowed.
-bool repeat_guard(runtime::Runtime& rt, std::uint8_t code, const el::KeyEvent* key, bool repeat);
+bool repeat_guard(window_state::WindowState& rt, std::uint8_t code, const el::KeyEvent* key, bool repeat);
 
 }  // namespace kelp::input

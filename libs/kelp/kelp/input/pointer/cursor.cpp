@@ -4,14 +4,14 @@
 #include "kelp/input/dispatch/lookup.h"
 #include "kelp/input/pointer/pointer.h"
 #include "kelp/input/view.h"
-#include "kelp/runtime/runtime.h"
+#include "kelp/window_state/window_state.h"
 
 namespace kelp::input::pointer {
 namespace {
 
 el::Cursor named(el::CursorKind kind) { return el::Cursor{.kind = kind, .bytes = {}, .hotspot = {}}; }
 
-std::optional<std::uint32_t> candidate(const runtime::Runtime& rt, const HitView& v) {
+std::optional<std::uint32_t> candidate(const window_state::WindowState& rt, const HitView& v) {
   const PointerState& ptr = rt.input.pointer;
   if (ptr.press) {
     // Text selection by dragging chooses its own element; otherwise the pressed one.
@@ -32,7 +32,7 @@ std::optional<std::uint32_t> candidate(const runtime::Runtime& rt, const HitView
 
 }  // namespace
 
-std::optional<el::Cursor> cursor_at(const runtime::Runtime& rt) {
+std::optional<el::Cursor> cursor_at(const window_state::WindowState& rt) {
   const PointerState& ptr = rt.input.pointer;
   const Point p = ptr.pos;
   if (!ptr.inside || !(0 <= p.x && p.x < rt.viewport[0] && 0 <= p.y && p.y < rt.viewport[1])) return std::nullopt;

@@ -4,14 +4,14 @@
 #include "kelp/input/dispatch/lookup.h"
 #include "kelp/input/pointer/pointer.h"
 #include "kelp/input/pointer/queue.h"
-#include "kelp/runtime/runtime.h"
+#include "kelp/window_state/window_state.h"
 
 namespace kelp::input::pointer {
 namespace {
 constexpr double kTimerSlack = 0.000001;
 }  // namespace
 
-void schedule_drag_repeat(runtime::Runtime& rt, const std::string& key, runtime::WakeAfter delay) {
+void schedule_drag_repeat(window_state::WindowState& rt, const std::string& key, runtime::WakeAfter delay) {
   PointerState& ptr = rt.input.pointer;
   if (!ptr.press || ptr.press->key != key) return;
   const double now = clock_now(rt);
@@ -19,7 +19,7 @@ void schedule_drag_repeat(runtime::Runtime& rt, const std::string& key, runtime:
   rt.add_wake_deadlines(std::span(&delay, 1), now);
 }
 
-std::optional<runtime::InputEvent> due_drag_repeat(runtime::Runtime& rt) {
+std::optional<runtime::InputEvent> due_drag_repeat(window_state::WindowState& rt) {
   PointerState& ptr = rt.input.pointer;
   if (!ptr.drag_repeat || ptr.drag_repeat->due > clock_now(rt) + kTimerSlack) return std::nullopt;
   const DragRepeat repeat = *std::exchange(ptr.drag_repeat, std::nullopt);

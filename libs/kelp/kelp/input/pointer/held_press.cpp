@@ -5,11 +5,11 @@
 
 #include "kelp/input/dispatch/lookup.h"
 #include "kelp/input/view.h"
-#include "kelp/runtime/runtime.h"
+#include "kelp/window_state/window_state.h"
 
 namespace kelp::input::pointer {
 
-void arm_press_timer(runtime::Runtime& rt, const std::string& key, std::uint64_t secs, std::uint32_t nanos) {
+void arm_press_timer(window_state::WindowState& rt, const std::string& key, std::uint64_t secs, std::uint32_t nanos) {
   const std::optional<PressRecord>& press = rt.input.pointer.press;
   if (!press || press->key != key) return;
   const double due = rt.clock + static_cast<double>(secs) + static_cast<double>(nanos) / 1e9;
@@ -17,7 +17,7 @@ void arm_press_timer(runtime::Runtime& rt, const std::string& key, std::uint64_t
   rt.add_wake_deadlines(std::array{runtime::WakeAfter{}}, due);
 }
 
-void arm_held_press(runtime::Runtime& rt, const std::string& key, const el::Handlers& h) {
+void arm_held_press(window_state::WindowState& rt, const std::string& key, const el::Handlers& h) {
   if (!h.on_held_press || !h.on_held_press->fn) return;
   // A delay that is not a positive number fires at the next frame.
   const double given = h.on_held_press->delay;
@@ -26,7 +26,7 @@ void arm_held_press(runtime::Runtime& rt, const std::string& key, const el::Hand
   arm_press_timer(rt, key, static_cast<std::uint64_t>(whole), static_cast<std::uint32_t>((delay - whole) * 1e9));
 }
 
-std::optional<runtime::InputEvent> held_press_event(runtime::Runtime& rt, std::string_view key) {
+std::optional<runtime::InputEvent> held_press_event(window_state::WindowState& rt, std::string_view key) {
   const std::optional<PressRecord>& press = rt.input.pointer.press;
   if (!press || press->key != key) return std::nullopt;
   const std::optional<std::uint32_t> i = live_index(rt, key);

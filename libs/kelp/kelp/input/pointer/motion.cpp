@@ -12,7 +12,7 @@
 #include "kelp/input/pointer/queue.h"
 #include "kelp/input/view.h"
 #include "kelp/runtime/reads/turn.h"
-#include "kelp/runtime/runtime.h"
+#include "kelp/window_state/window_state.h"
 #include "kelp/selection/links.h"
 #include "kelp/selection/pointer.h"
 
@@ -32,7 +32,7 @@ bool dragged(const PointerState& ptr, const el::Handlers& h) {
   return h.on_drag && !(ptr.drag_out_supported && h.drag_out);
 }
 
-void queue_move_listeners(runtime::Runtime& rt, const HitView& v, Point p) {
+void queue_move_listeners(window_state::WindowState& rt, const HitView& v, Point p) {
   for (const HitRegion& r : v.painted->hit_regions) {
     if (!region_contains(v, r, p)) continue;
     const auto it = v.painted->index.find(r.id);
@@ -47,7 +47,7 @@ void queue_move_listeners(runtime::Runtime& rt, const HitView& v, Point p) {
 }
 
 // Hands the press to the window host as a drag to other applications.
-bool start_drag_out(runtime::Runtime& rt, const HitView& v) {
+bool start_drag_out(window_state::WindowState& rt, const HitView& v) {
   PointerState& ptr = rt.input.pointer;
   ptr.drag_out_armed = false;
   const std::optional<std::uint32_t> i = hit::find_by_key(v, ptr.press->key);
@@ -74,7 +74,7 @@ bool start_drag_out(runtime::Runtime& rt, const HitView& v) {
   return true;
 }
 
-bool inside_pressed(const runtime::Runtime& rt, const HitView& v, std::uint32_t node, Point p) {
+bool inside_pressed(const window_state::WindowState& rt, const HitView& v, std::uint32_t node, Point p) {
   const commit::NodeId id = v.nodes[node].id;
   bool has_region = false;
   for (const HitRegion& r : v.painted->hit_regions) {
@@ -85,7 +85,7 @@ bool inside_pressed(const runtime::Runtime& rt, const HitView& v, std::uint32_t 
   return !has_region && !rt.input.regions_stale && inside(v.nodes[node].rect, p);
 }
 
-void drag_step(runtime::Runtime& rt, bool real_move, Point p, bool changed) {
+void drag_step(window_state::WindowState& rt, bool real_move, Point p, bool changed) {
   PointerState& ptr = rt.input.pointer;
   const HitView v = hit_view(rt);
   const float dx = p.x - ptr.press_point.x, dy = p.y - ptr.press_point.y;
@@ -119,7 +119,7 @@ void drag_step(runtime::Runtime& rt, bool real_move, Point p, bool changed) {
 
 }  // namespace
 
-void motion(runtime::Runtime& rt, bool real_move, float x, float y) {
+void motion(window_state::WindowState& rt, bool real_move, float x, float y) {
   PointerState& ptr = rt.input.pointer;
   HoverState& hover = rt.input.hover;
   const Point p{x, y};
@@ -138,7 +138,7 @@ void motion(runtime::Runtime& rt, bool real_move, float x, float y) {
   if (ptr.press) drag_step(rt, real_move, p, changed);
 }
 
-void leave(runtime::Runtime& rt) {
+void leave(window_state::WindowState& rt) {
   PointerState& ptr = rt.input.pointer;
   ++ptr.generation;
   rt.wheel_cancel();
@@ -152,7 +152,7 @@ void leave(runtime::Runtime& rt) {
   ptr.leave_deferred = true;
 }
 
-bool end_drag(runtime::Runtime& rt) {
+bool end_drag(window_state::WindowState& rt) {
   PointerState& ptr = rt.input.pointer;
   if (ptr.presses.active || !ptr.press) return false;
   const commit::FlatNode* n = live_node(rt, ptr.press->key);
@@ -168,7 +168,7 @@ bool end_drag(runtime::Runtime& rt) {
   return true;
 }
 
-void release(runtime::Runtime& rt) {
+void release(window_state::WindowState& rt) {
   end_drag(rt);
   PointerState& ptr = rt.input.pointer;
   ptr.press.reset();
@@ -186,7 +186,7 @@ void release(runtime::Runtime& rt) {
   hover::refresh(rt);
 }
 
-void cancel(runtime::Runtime& rt) {
+void cancel(window_state::WindowState& rt) {
   end_drag(rt);
   flush_drag_out(rt);
   PointerState& ptr = rt.input.pointer;

@@ -5,7 +5,7 @@
 #include "kelp/input/dispatch/lookup.h"
 #include "kelp/input/pointer/pointer.h"
 #include "kelp/input/view.h"
-#include "kelp/runtime/runtime.h"
+#include "kelp/window_state/window_state.h"
 
 namespace kelp::input::pointer {
 namespace {
@@ -16,7 +16,7 @@ bool has_look(const commit::FlatNode& n) {
 }
 
 // A node with a hover or press look is entered or left.
-bool look_changes(const runtime::Runtime& rt, const HitView& v, Point to) {
+bool look_changes(const window_state::WindowState& rt, const HitView& v, Point to) {
   const PointerState& ptr = rt.input.pointer;
   for (std::uint32_t i = 0; i < rt.nodes.size(); ++i) {
     if (!has_look(rt.nodes[i])) continue;
@@ -26,7 +26,7 @@ bool look_changes(const runtime::Runtime& rt, const HitView& v, Point to) {
   return false;
 }
 
-bool help_changes(const runtime::Runtime& rt, const HitView& v, Point to) {
+bool help_changes(const window_state::WindowState& rt, const HitView& v, Point to) {
   const HelpState& help = rt.input.help;
   if (help.suppressed || (v.painted->help_regions.empty() && !help.current)) return false;
   const std::optional<hit::HelpHit> under = hit::help_region_at(v, to);
@@ -36,7 +36,7 @@ bool help_changes(const runtime::Runtime& rt, const HitView& v, Point to) {
 
 }  // namespace
 
-bool moved_needs_frame(runtime::Runtime& rt, float x, float y) {
+bool moved_needs_frame(window_state::WindowState& rt, float x, float y) {
   const PointerState& ptr = rt.input.pointer;
   if (ptr.inside && ptr.pos.x == x && ptr.pos.y == y) return false;
   const HitView v = hit_view(rt);

@@ -9,40 +9,40 @@
 #include "kelp/runtime/events/input_event.h"
 #include "kelp/runtime/tx_requests.h"
 
-namespace kelp::runtime {
-class Runtime;
-}  // namespace kelp::runtime
+namespace kelp::window_state {
+struct WindowState;
+}  // namespace kelp::window_state
 
 namespace kelp::input::pointer {
 
 // The primary button went down; hosts report the motion to the point first.
-void button(runtime::Runtime& rt, float x, float y);
+void button(window_state::WindowState& rt, float x, float y);
 // The primary button went up.
-void button_release(runtime::Runtime& rt, float x, float y);
+void button_release(window_state::WindowState& rt, float x, float y);
 // The pointer is at (x, y); `real_move` tells whether the host saw a movement.
-void motion(runtime::Runtime& rt, bool real_move, float x, float y);
+void motion(window_state::WindowState& rt, bool real_move, float x, float y);
 // The pointer left the window or its position became unknown.
-void leave(runtime::Runtime& rt);
+void leave(window_state::WindowState& rt);
 // An overlay's pointer movement: runs the motion and answers whether a frame
 // must be drawn (a look or a help region changes, events were queued, or the
 // press left or re-entered its element).
-bool moved_needs_frame(runtime::Runtime& rt, float x, float y);
+bool moved_needs_frame(window_state::WindowState& rt, float x, float y);
 // Ends every pointer interaction.
-void cancel(runtime::Runtime& rt);
+void cancel(window_state::WindowState& rt);
 // Finishes the press in progress as if the button went up: a drag ends, the
 // primary and secondary presses are forgotten.
-void release(runtime::Runtime& rt);
+void release(window_state::WindowState& rt);
 // Ends the current drag at once (Escape); true when there was one.
-bool end_drag(runtime::Runtime& rt);
+bool end_drag(window_state::WindowState& rt);
 // The cursor for the stored pointer position; none: the default.
-std::optional<el::Cursor> cursor_at(const runtime::Runtime& rt);
+std::optional<el::Cursor> cursor_at(const window_state::WindowState& rt);
 // Scrolls the topmost vertical scroll container under the point by a wheel
 // delta, or sets it gliding at a velocity (points per second).
-void wheel_at(runtime::Runtime& rt, float x, float y, float delta);
-void fling_at(runtime::Runtime& rt, float x, float y, float velocity);
+void wheel_at(window_state::WindowState& rt, float x, float y, float delta);
+void fling_at(window_state::WindowState& rt, float x, float y, float velocity);
 // `on_drag` asked to hear the drag again after `delay` while it lasts.
-void schedule_drag_repeat(runtime::Runtime& rt, const std::string& key, runtime::WakeAfter delay);
+void schedule_drag_repeat(window_state::WindowState& rt, const std::string& key, runtime::WakeAfter delay);
 // The drag repeat that came due by the runtime clock, when its drag still lasts.
-std::optional<runtime::InputEvent> due_drag_repeat(runtime::Runtime& rt);
+std::optional<runtime::InputEvent> due_drag_repeat(window_state::WindowState& rt);
 
 }  // namespace kelp::input::pointer

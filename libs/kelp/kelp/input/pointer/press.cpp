@@ -11,7 +11,7 @@
 #include "kelp/input/pointer/pointer.h"
 #include "kelp/input/pointer/queue.h"
 #include "kelp/input/view.h"
-#include "kelp/runtime/runtime.h"
+#include "kelp/window_state/window_state.h"
 #include "kelp/selection/pointer.h"
 
 namespace kelp::input::pointer {
@@ -43,11 +43,11 @@ void titlebar_rule(PointerState& ptr, double now, Point p, bool move_on_first) {
   t.point = p;
 }
 
-void blur_if_focused(runtime::Runtime& rt) {
+void blur_if_focused(window_state::WindowState& rt) {
   if (rt.focused_key) rt.events.push(runtime::InputEvent(EventKind::blur));
 }
 
-std::optional<std::uint32_t> modal_root(const runtime::Runtime& rt, const HitView& v) {
+std::optional<std::uint32_t> modal_root(const window_state::WindowState& rt, const HitView& v) {
   if (!v.modal) return std::nullopt;
   if (const auto active = rt.key_state.focus.active_modal; active && *active < v.nodes.size()) return active;
   const auto first = std::find_if(v.modal->begin(), v.modal->end(), [](std::uint8_t f) { return f != 0; });
@@ -57,7 +57,7 @@ std::optional<std::uint32_t> modal_root(const runtime::Runtime& rt, const HitVie
 }
 
 // A press outside an open modal: the modal's dismiss handler hears it when it asks to.
-void outside_modal(runtime::Runtime& rt, const HitView& v) {
+void outside_modal(window_state::WindowState& rt, const HitView& v) {
   const std::optional<std::uint32_t> root = modal_root(rt, v);
   if (!root) return;
   const auto& dismiss = handlers_of(v.nodes[*root]).on_dismiss;
@@ -81,7 +81,7 @@ bool keeps_focus(const commit::FlatNode& n) { return n.interaction && n.interact
 bool no_blur(const commit::FlatNode& n) { return n.interaction && n.interaction->press_bytes[1] != 0; }
 bool plain_text(const commit::FlatNode& n) { return hit::is_selectable_text(n) && !n.edit; }
 
-void press_focus(runtime::Runtime& rt, const HitView& v, std::uint32_t target, bool link_pressed) {
+void press_focus(window_state::WindowState& rt, const HitView& v, std::uint32_t target, bool link_pressed) {
   bool keep = false, blur_blocked = false, editable_above = false;
   walk_up(v, target, [&](std::uint32_t i) {
     keep |= keeps_focus(v.nodes[i]);
@@ -115,7 +115,7 @@ void press_focus(runtime::Runtime& rt, const HitView& v, std::uint32_t target, b
   if (!editable_above && !blur_blocked) blur_if_focused(rt);
 }
 
-PressRecord press_record(const runtime::Runtime& rt, const HitView& v, std::uint32_t target, Point p,
+PressRecord press_record(const window_state::WindowState& rt, const HitView& v, std::uint32_t target, Point p,
                          std::int32_t count) {
   const commit::FlatNode& n = v.nodes[target];
   const auto device = device_point(rt, p);
@@ -130,7 +130,7 @@ PressRecord press_record(const runtime::Runtime& rt, const HitView& v, std::uint
           .button = {}};
 }
 
-void edit_press(runtime::Runtime& rt, const HitView& v, std::uint32_t target, std::uint32_t field, Point p, double now) {
+void edit_press(window_state::WindowState& rt, const HitView& v, std::uint32_t target, std::uint32_t field, Point p, double now) {
   PointerState& ptr = rt.input.pointer;
   const commit::FlatNode& f = v.nodes[field];
   const bool shift = rt.input.modifiers[0];
@@ -147,7 +147,7 @@ void edit_press(runtime::Runtime& rt, const HitView& v, std::uint32_t target, st
 
 }  // namespace
 
-void button(runtime::Runtime& rt, float x, float y) {
+void button(window_state::WindowState& rt, float x, float y) {
   PointerState& ptr = rt.input.pointer;
   const Point p{x, y};
   if (ptr.press && ptr.press->button.kind != 0) {

@@ -4,7 +4,7 @@
 
 #include "kelp/commit/flat_node.h"
 #include "kelp/input/hit.h"
-#include "kelp/runtime/runtime.h"
+#include "kelp/window_state/window_state.h"
 
 namespace kelp::input::pointer {
 namespace {
@@ -20,7 +20,7 @@ bool pressable_remains(const commit::FlatList& nodes, std::string_view key) {
 
 }  // namespace
 
-void forget_press(runtime::Runtime& rt) {
+void forget_press(window_state::WindowState& rt) {
   PointerState& ptr = rt.input.pointer;
   ptr.press.reset();
   ptr.press_inside = false;
@@ -30,7 +30,7 @@ void forget_press(runtime::Runtime& rt) {
   rt.held_press.reset();
 }
 
-void let_go_of_removed(runtime::Runtime& rt, const commit::FlatList& nodes) {
+void let_go_of_removed(window_state::WindowState& rt, const commit::FlatList& nodes) {
   PointerState& ptr = rt.input.pointer;
   if (ptr.presses.target && !field_remains(nodes, *ptr.presses.target)) ptr.presses.cancel_target();
   if (ptr.press && !pressable_remains(nodes, ptr.press->key)) forget_press(rt);

@@ -6,20 +6,20 @@
 
 #include "kelp/commit/flat_list.h"
 
-namespace kelp::runtime {
-class Runtime;
-}  // namespace kelp::runtime
+namespace kelp::window_state {
+struct WindowState;
+}  // namespace kelp::window_state
 
 namespace kelp::input::pointer {
 
 // Forgets the press being tracked: what its release, drags and holding would
 // have started no longer follows.
-void forget_press(runtime::Runtime& rt);
+void forget_press(window_state::WindowState& rt);
 
 // Against `nodes`, the tree a commit is about to install: a press in a text
 // field whose field is gone or inert stops selecting (its queued drags end),
 // and a press whose element is gone, hidden or no longer takes the pointer is
 // forgotten.
-void let_go_of_removed(runtime::Runtime& rt, const commit::FlatList& nodes);
+void let_go_of_removed(window_state::WindowState& rt, const commit::FlatList& nodes);
 
 }  // namespace kelp::input::pointer

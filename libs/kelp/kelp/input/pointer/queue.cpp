@@ -7,7 +7,7 @@
 #include "kelp/input/dispatch/lookup.h"
 #include "kelp/input/dispatch/payloads.h"
 #include "kelp/input/view.h"
-#include "kelp/runtime/runtime.h"
+#include "kelp/window_state/window_state.h"
 
 namespace kelp::input::pointer {
 namespace {
@@ -25,7 +25,7 @@ std::int32_t add_saturated(std::int32_t a, std::int32_t b) {
 
 }  // namespace
 
-std::optional<std::array<std::int32_t, 2>> device_point(const runtime::Runtime& rt, Point p) {
+std::optional<std::array<std::int32_t, 2>> device_point(const window_state::WindowState& rt, Point p) {
   const auto& origin = rt.input.device_origin;
   if (!origin) return std::nullopt;
   const auto axis = [&](float v, std::int32_t o) {
@@ -34,17 +34,17 @@ std::optional<std::array<std::int32_t, 2>> device_point(const runtime::Runtime& 
   return std::array{axis(p.x, (*origin)[0]), axis(p.y, (*origin)[1])};
 }
 
-void queue_key_event(runtime::Runtime& rt, runtime::EventKind kind, std::string key) {
+void queue_key_event(window_state::WindowState& rt, runtime::EventKind kind, std::string key) {
   rt.events.push(runtime::InputEvent(kind, std::move(key)));
 }
 
-void queue_drag_end(runtime::Runtime& rt, std::string key) {
+void queue_drag_end(window_state::WindowState& rt, std::string key) {
   runtime::InputEvent e(runtime::EventKind::drag_end, std::move(key));
   e.sub_kind = static_cast<std::uint8_t>(DragOutcome::cancelled);
   rt.events.push(std::move(e));
 }
 
-runtime::InputEvent drag_event(const runtime::Runtime& rt, el::DragPhase phase, Point p, bool cancelled) {
+runtime::InputEvent drag_event(const window_state::WindowState& rt, el::DragPhase phase, Point p, bool cancelled) {
   const PointerState& ptr = rt.input.pointer;
   const PressRecord& press = *ptr.press;
   el::DragRecord r;
@@ -71,18 +71,18 @@ runtime::InputEvent drag_event(const runtime::Runtime& rt, el::DragPhase phase, 
   return e;
 }
 
-void queue_drag(runtime::Runtime& rt, el::DragPhase phase, Point p, bool cancelled) {
+void queue_drag(window_state::WindowState& rt, el::DragPhase phase, Point p, bool cancelled) {
   rt.events.push(drag_event(rt, phase, p, cancelled));
 }
 
-void queue_field_pointer(runtime::Runtime& rt, const commit::FlatNode& n, Point p) {
+void queue_field_pointer(window_state::WindowState& rt, const commit::FlatNode& n, Point p) {
   runtime::InputEvent e(runtime::EventKind::field_pointer, n.key_path);
   e.point = p;
   e.local = {.x = p.x - (n.rect.x0 + n.insets.left), .y = p.y - (n.rect.y0 + n.insets.top)};
   rt.events.push(std::move(e));
 }
 
-void flush_drag_out(runtime::Runtime& rt) {
+void flush_drag_out(window_state::WindowState& rt) {
   std::optional<DragOut> out = std::exchange(rt.input.pointer.pending_drag_out, std::nullopt);
   if (out) queue_drag_end(rt, std::move(out->key));
 }

@@ -11,7 +11,7 @@
 #include "kelp/input/pointer/queue.h"
 #include "kelp/input/view.h"
 #include "kelp/keys/node_facts.h"
-#include "kelp/runtime/runtime.h"
+#include "kelp/window_state/window_state.h"
 #include "kelp/selection/pointer.h"
 
 namespace kelp::input::pointer {
@@ -19,14 +19,14 @@ namespace {
 
 using runtime::EventKind;
 
-void queue_press(runtime::Runtime& rt, const PressRecord& press) {
+void queue_press(window_state::WindowState& rt, const PressRecord& press) {
   runtime::InputEvent e(EventKind::press, press.key);
   e.word = button_word(press.button);
   rt.events.push(std::move(e));
 }
 
 // Runs a leave that waited for the press to end, or one the release point calls for.
-void finish_leave(runtime::Runtime& rt, bool leave_was_deferred) {
+void finish_leave(window_state::WindowState& rt, bool leave_was_deferred) {
   PointerState& ptr = rt.input.pointer;
   ptr.leave_deferred = leave_was_deferred;
   if (ptr.press || ptr.secondary_press) return;
@@ -37,7 +37,7 @@ void finish_leave(runtime::Runtime& rt, bool leave_was_deferred) {
 }
 
 // The release lands on the link its press began on, in the first node with its key.
-bool released_on(const runtime::Runtime& rt, const PressedLink& l, Point p) {
+bool released_on(const window_state::WindowState& rt, const PressedLink& l, Point p) {
   const HitView v = hit_view(rt);
   const std::optional<std::uint32_t> node = keys::first_with_path(rt.nodes, l.key);
   return node && v.link_at && v.link_at(*node, p) == l.index;
@@ -45,7 +45,7 @@ bool released_on(const runtime::Runtime& rt, const PressedLink& l, Point p) {
 
 }  // namespace
 
-void button_release(runtime::Runtime& rt, float x, float y) {
+void button_release(window_state::WindowState& rt, float x, float y) {
   PointerState& ptr = rt.input.pointer;
   const bool deferred = ptr.leave_deferred;
   ptr.drag_out_armed = false;

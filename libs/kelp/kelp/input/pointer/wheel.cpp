@@ -11,11 +11,11 @@
 #include "kelp/input/pointer/scroll_input.h"
 #include "kelp/input/scroll_regions.h"
 #include "kelp/input/view.h"
-#include "kelp/runtime/runtime.h"
+#include "kelp/window_state/window_state.h"
 
 namespace kelp::input::pointer {
 
-void scroll_preamble(runtime::Runtime& rt) {
+void scroll_preamble(window_state::WindowState& rt) {
   // Whatever the user does while content moves, hover follows the pointer.
   HoverState& hover = rt.input.hover;
   if (!hover.motion_override && motion::any_active(rt)) hover.motion_override = true;
@@ -26,7 +26,7 @@ void scroll_preamble(runtime::Runtime& rt) {
   }
 }
 
-void scrolled_under_press(runtime::Runtime& rt, std::uint32_t container) {
+void scrolled_under_press(window_state::WindowState& rt, std::uint32_t container) {
   PointerState& ptr = rt.input.pointer;
   if (!ptr.press) return;
   const std::optional<std::uint32_t> pressed = live_index(rt, ptr.press->key);
@@ -42,16 +42,16 @@ void scrolled_under_press(runtime::Runtime& rt, std::uint32_t container) {
 
 namespace {
 
-void user_acts(runtime::Runtime& rt) {
+void user_acts(window_state::WindowState& rt) {
   rt.services.scroll->clear_requests(rt);
   scroll_preamble(rt);
 }
 
-std::optional<std::uint32_t> container_at(const runtime::Runtime& rt, Point p) {
+std::optional<std::uint32_t> container_at(const window_state::WindowState& rt, Point p) {
   return hit::vertical_scroller_at(hit_view(rt), p);
 }
 
-runtime::scroll_requests::ContainerScroll* state_at(runtime::Runtime& rt, float x, float y, std::uint32_t& node) {
+runtime::scroll_requests::ContainerScroll* state_at(window_state::WindowState& rt, float x, float y, std::uint32_t& node) {
   user_acts(rt);
   const std::optional<std::uint32_t> c = container_at(rt, {x, y});
   if (!c || !rt.key_state.scroll_state) return nullptr;
@@ -61,7 +61,7 @@ runtime::scroll_requests::ContainerScroll* state_at(runtime::Runtime& rt, float 
 
 }  // namespace
 
-void wheel_at(runtime::Runtime& rt, float x, float y, float delta) {
+void wheel_at(window_state::WindowState& rt, float x, float y, float delta) {
   std::uint32_t node = 0;
   runtime::scroll_requests::ContainerScroll* s = state_at(rt, x, y, node);
   if (s == nullptr) return;
@@ -77,7 +77,7 @@ void wheel_at(runtime::Runtime& rt, float x, float y, float delta) {
   if (s->y.offset != before) scrolled_under_press(rt, node);
 }
 
-void fling_at(runtime::Runtime& rt, float x, float y, float velocity) {
+void fling_at(window_state::WindowState& rt, float x, float y, float velocity) {
   std::uint32_t node = 0;
   runtime::scroll_requests::ContainerScroll* s = state_at(rt, x, y, node);
   if (s == nullptr) return;

@@ -14,20 +14,20 @@
 #include "kelp/input/hit.h"
 #include "kelp/input/view.h"
 #include "kelp/keys/wheel_delivery.h"
-#include "kelp/runtime/runtime.h"
+#include "kelp/window_state/window_state.h"
 
 namespace kelp::input::scroll_x {
 namespace {
 
 constexpr std::uint8_t kVertical = 0, kHorizontal = 1, kUndecided = 2;
 
-void trace_delta(runtime::Runtime& rt, float dx) {
+void trace_delta(window_state::WindowState& rt, float dx) {
   char line[64];
   std::snprintf(line, sizeof line, "wheel-x %.1f", static_cast<double>(dx));
   trace(rt, line);
 }
 
-void scroll_horizontally(runtime::Runtime& rt, float x, float y, float dx) {
+void scroll_horizontally(window_state::WindowState& rt, float x, float y, float dx) {
   if (dx == 0) return;
   pointer::scroll_preamble(rt);
   std::optional<std::uint32_t> node;
@@ -45,13 +45,13 @@ void scroll_horizontally(runtime::Runtime& rt, float x, float y, float dx) {
   if (s->x.offset != before) pointer::scrolled_under_press(rt, *node);
 }
 
-void scroll_vertically(runtime::Runtime& rt, float x, float y, float dy) {
+void scroll_vertically(window_state::WindowState& rt, float x, float y, float dy) {
   if (dy != 0) pointer::wheel_at(rt, x, y, dy);
 }
 
 }  // namespace
 
-void on_wheel_x(runtime::Runtime& rt, std::uint64_t session, float x, float y, float dx, float dy) {
+void on_wheel_x(window_state::WindowState& rt, std::uint64_t session, float x, float y, float dx, float dy) {
   if (dx == 0 && dy == 0) return;
   gesture::adopt(rt.wheel, session);
   runtime::WheelTarget& t = rt.wheel.target;

@@ -7,13 +7,13 @@
 
 #include <cstdint>
 
-namespace kelp::runtime {
-class Runtime;
-}  // namespace kelp::runtime
+namespace kelp::window_state {
+struct WindowState;
+}  // namespace kelp::window_state
 
 namespace kelp::input::scroll_x {
 
 // One wheel event of gesture `session` at window point (x, y), deltas in points.
-void on_wheel_x(runtime::Runtime& rt, std::uint64_t session, float x, float y, float dx, float dy);
+void on_wheel_x(window_state::WindowState& rt, std::uint64_t session, float x, float y, float dx, float dy);
 
 }  // namespace kelp::input::scroll_x

@@ -8,9 +8,9 @@
 #include "kelp/commit/flat_list.h"
 #include "kelp/input/hit.h"
 
-namespace kelp::runtime {
-class Runtime;
-}  // namespace kelp::runtime
+namespace kelp::window_state {
+struct WindowState;
+}  // namespace kelp::window_state
 
 namespace kelp::input::scroll_x {
 
@@ -18,9 +18,9 @@ namespace kelp::input::scroll_x {
 bool is_horizontal_container(const HitView& v, std::uint32_t i);
 
 // The topmost horizontal container that contains the window point `p`.
-std::optional<std::uint32_t> container_at(const runtime::Runtime& rt, Point p);
+std::optional<std::uint32_t> container_at(const window_state::WindowState& rt, Point p);
 
 // The node with id `id` while it is still a horizontal container that may take input.
-std::optional<std::uint32_t> live_container(const runtime::Runtime& rt, commit::NodeId id);
+std::optional<std::uint32_t> live_container(const window_state::WindowState& rt, commit::NodeId id);
 
 }  // namespace kelp::input::scroll_x

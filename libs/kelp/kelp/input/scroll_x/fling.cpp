@@ -10,13 +10,13 @@
 #include "kelp/input/pointer/pointer.h"
 #include "kelp/input/pointer/scroll_input.h"
 #include "kelp/input/scroll_x/container.h"
-#include "kelp/runtime/runtime.h"
+#include "kelp/window_state/window_state.h"
 
 namespace kelp::input::scroll_x {
 namespace {
 
 // "fling-x " and the velocity in the shortest form that reads back exactly.
-void trace_velocity(runtime::Runtime& rt, float vx) {
+void trace_velocity(window_state::WindowState& rt, float vx) {
   char number[32];
   const std::to_chars_result r = std::to_chars(number, number + sizeof number, vx);
   trace(rt, "fling-x " + std::string(number, r.ptr));
@@ -24,7 +24,7 @@ void trace_velocity(runtime::Runtime& rt, float vx) {
 
 }  // namespace
 
-void fling_x(runtime::Runtime& rt, float x, float y, float vx, float vy) {
+void fling_x(window_state::WindowState& rt, float x, float y, float vx, float vy) {
   if (std::fabs(vy) >= std::fabs(vx)) {
     pointer::fling_at(rt, x, y, vy);
     return;

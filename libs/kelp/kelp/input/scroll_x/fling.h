@@ -4,13 +4,13 @@
 // which the scroll step plays out frame by frame; anything else is a
 // vertical fling at the point.
 
-namespace kelp::runtime {
-class Runtime;
-}  // namespace kelp::runtime
+namespace kelp::window_state {
+struct WindowState;
+}  // namespace kelp::window_state
 
 namespace kelp::input::scroll_x {
 
 // Window point (x, y); velocities in points per second.
-void fling_x(runtime::Runtime& rt, float x, float y, float vx, float vy);
+void fling_x(window_state::WindowState& rt, float x, float y, float vx, float vy);
 
 }  // namespace kelp::input::scroll_x

@@ -13,7 +13,7 @@ namespace {
 class Tracing final : public runtime::MinimalTiming {
  public:
   explicit Tracing(Log lines) : lines_(std::move(lines)) {}
-  void log_interaction(runtime::Runtime&, std::string_view line) override { lines_->emplace_back(line); }
+  void log_interaction(window_state::WindowState&, std::string_view line) override { lines_->emplace_back(line); }
 
  private:
   Log lines_;

@@ -1,11 +1,11 @@
 #include "kelp/runtime/events/clipboard_reply.h"
 
 #include "kelp/el/wipe.h"
-#include "kelp/runtime/runtime.h"
+#include "kelp/window_state/window_state.h"
 
 namespace kelp::runtime {
 
-void queue_clipboard_reply(Runtime& rt, std::uint64_t id, ClipboardContent content) {
+void queue_clipboard_reply(window_state::WindowState& rt, std::uint64_t id, ClipboardContent content) {
   if (content.html) {
     std::optional<std::string> clean;
     if (rt.input.sanitize_html) clean = rt.input.sanitize_html(*content.html);
@@ -18,7 +18,7 @@ void queue_clipboard_reply(Runtime& rt, std::uint64_t id, ClipboardContent conte
   rt.events.push(std::move(e));
 }
 
-bool run_clipboard_callback(Runtime& rt, InputEvent& e, Tx& tx) {
+bool run_clipboard_callback(window_state::WindowState& rt, InputEvent& e, Tx& tx) {
   const std::unique_ptr<EventPayload> payload = std::move(e.payload);
   const auto* reply = dynamic_cast<const ClipboardReplyPayload*>(payload.get());
   std::optional<ClipboardReadCallback> callback = rt.clipboard.answer(e.word);

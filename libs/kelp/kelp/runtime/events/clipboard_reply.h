@@ -7,9 +7,11 @@
 #include "kelp/runtime/clipboard_content.h"
 #include "kelp/runtime/events/input_event.h"
 
-namespace kelp::runtime {
+namespace kelp::window_state {
+struct WindowState;
+}  // namespace kelp::window_state
 
-class Runtime;
+namespace kelp::runtime {
 
 struct ClipboardReplyPayload final : EventPayload {
   explicit ClipboardReplyPayload(ClipboardContent c) : content(std::move(c)) {}
@@ -18,9 +20,9 @@ struct ClipboardReplyPayload final : EventPayload {
 
 // Queues the content read for read `id`; its HTML is sanitised first (without
 // a sanitiser it is dropped) and the unsanitised bytes zero-filled.
-void queue_clipboard_reply(Runtime& rt, std::uint64_t id, ClipboardContent content);
+void queue_clipboard_reply(window_state::WindowState& rt, std::uint64_t id, ClipboardContent content);
 // Runs the callback waiting under the event's id with the event's content;
 // false, with the content released, when no read waits under that id.
-bool run_clipboard_callback(Runtime& rt, InputEvent& e, Tx& tx);
+bool run_clipboard_callback(window_state::WindowState& rt, InputEvent& e, Tx& tx);
 
 }  // namespace kelp::runtime

@@ -22,10 +22,6 @@ void insert_wake_deadlines(std::vector<double>& deadlines, std::span<const WakeA
   }
 }
 
-void Runtime::add_wake_deadlines(std::span<const WakeAfter> durations, double base) {
-  insert_wake_deadlines(wake_deadlines, durations, base);
-}
-
 void take_due_deadlines(Runtime& rt) {
   const bool none_due = rt.wake_deadlines.empty() || rt.clock < rt.wake_deadlines.front();
   rt.poll_skipped = PollSkipped{.skipped = rt.poll_skip.has_value() && none_due, .clock = rt.poll_skip.value_or(0.0)};

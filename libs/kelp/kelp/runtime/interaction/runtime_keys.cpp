@@ -3,12 +3,12 @@
 #include <utility>
 
 #include "kelp/commit/flat_node.h"
-#include "kelp/runtime/runtime.h"
+#include "kelp/window_state/window_state.h"
 
 namespace kelp::runtime {
 namespace {
 
-const commit::FlatNode* node_with_path(const Runtime& rt, const std::optional<std::string>& path) {
+const commit::FlatNode* node_with_path(const window_state::WindowState& rt, const std::optional<std::string>& path) {
   if (!path) return nullptr;
   for (const commit::FlatNode& n : rt.nodes) {
     if (n.key_path == *path) return &n;
@@ -18,13 +18,13 @@ const commit::FlatNode* node_with_path(const Runtime& rt, const std::optional<st
 
 }  // namespace
 
-bool interaction_tracing(const Runtime& rt) { return rt.log_lines || rt.trace_attached; }
+bool interaction_tracing(const window_state::WindowState& rt) { return rt.log_lines || rt.trace_attached; }
 
-void log_interaction(Runtime& rt, std::string line) {
+void log_interaction(window_state::WindowState& rt, std::string line) {
   if (rt.trace_attached) rt.interaction_log.push(std::move(line));
 }
 
-bool key_fallback(Runtime& rt, const el::KeyEvent& event, el::Tx& tx, interaction::KeyMarks& marks,
+bool key_fallback(window_state::WindowState& rt, const el::KeyEvent& event, el::Tx& tx, interaction::KeyMarks& marks,
                   const std::function<bool(const el::KeyEvent&, el::Tx&)>& key_up) {
   const el::HandlerStates states = rt.handler_states();
   const playground::LivePlayground* pg = rt.playground_live ? &rt.playground_live->record : nullptr;

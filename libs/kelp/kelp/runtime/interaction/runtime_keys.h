@@ -1,5 +1,5 @@
 #pragma once
-// The interaction log and the key fallback on a window's runtime.
+// The interaction log and the key fallback on a window.
 
 #include <functional>
 #include <string>
@@ -7,19 +7,21 @@
 #include "kelp/el/key.h"
 #include "kelp/runtime/interaction/key_fallback.h"
 
+namespace kelp::window_state {
+struct WindowState;
+}  // namespace kelp::window_state
+
 namespace kelp::runtime {
 
-class Runtime;
-
 // Input paths write their trace lines while this holds.
-bool interaction_tracing(const Runtime& rt);
+bool interaction_tracing(const window_state::WindowState& rt);
 
 // Appends a line while a tooling trace takes the log.
-void log_interaction(Runtime& rt, std::string line);
+void log_interaction(window_state::WindowState& rt, std::string line);
 
-// The last stage of keyboard dispatch on the runtime (its hook, focused
+// The last stage of keyboard dispatch on the window (its hook, focused
 // element and log). `key_up` delivers a modifier release nobody took.
-bool key_fallback(Runtime& rt, const el::KeyEvent& event, el::Tx& tx, interaction::KeyMarks& marks,
+bool key_fallback(window_state::WindowState& rt, const el::KeyEvent& event, el::Tx& tx, interaction::KeyMarks& marks,
                   const std::function<bool(const el::KeyEvent&, el::Tx&)>& key_up = nullptr);
 
 }  // namespace kelp::runtime

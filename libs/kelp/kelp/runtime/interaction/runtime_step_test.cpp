@@ -21,7 +21,7 @@ class TelemetryOn : public RuntimeTiming {
 
 class Handles : public MinimalInput {
  public:
-  bool interaction_step(Runtime&, InputEvent&, Tx&) override { return true; }
+  bool interaction_step(window_state::WindowState&, InputEvent&, Tx&) override { return true; }
 };
 
 TEST(RuntimeStep, HandledPressIsLabelledFromTheRuntimeNodes) {

@@ -9,20 +9,22 @@
 
 #include "kelp/runtime/playground/staging.h"
 
+namespace kelp::window_state {
+struct WindowState;
+}  // namespace kelp::window_state
+
 namespace kelp::runtime {
 
-class Runtime;
+playground::FocusScope playground_scope(window_state::WindowState& rt);
 
-playground::FocusScope playground_scope(Runtime& rt);
-
-void playground_stage(Runtime& rt);
-void publish_focus(Runtime& rt, playground::FocusArea area);
+void playground_stage(window_state::WindowState& rt);
+void publish_focus(window_state::WindowState& rt, playground::FocusArea area);
 // `dispatch` is the ordinary key dispatch of the key.
-bool playground_key_dispatch(Runtime& rt, const std::function<bool()>& dispatch);
+bool playground_key_dispatch(window_state::WindowState& rt, const std::function<bool()>& dispatch);
 // Moves the focus to none, then publishes area 0.
-void playground_blur(Runtime& rt);
+void playground_blur(window_state::WindowState& rt);
 // The side column's focus targets among the runtime's nodes; `focusable`
 // is the focus model's test.
-std::vector<std::string> playground_side_targets(Runtime& rt, const std::function<bool(std::uint32_t)>& focusable);
+std::vector<std::string> playground_side_targets(window_state::WindowState& rt, const std::function<bool(std::uint32_t)>& focusable);
 
 }  // namespace kelp::runtime

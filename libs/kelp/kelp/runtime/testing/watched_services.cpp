@@ -36,17 +36,17 @@ class Paint final : public MinimalPaint {
 class Input final : public MinimalInput {
  public:
   explicit Input(FrameWatch& w) : w_(w) {}
-  bool interaction_step(Runtime&, InputEvent& e, Tx&) override {
+  bool interaction_step(window_state::WindowState&, InputEvent& e, Tx&) override {
     const std::string kind = std::to_string(static_cast<int>(e.kind));
     w_.log.push_back("route " + kind);
     w_.routed.push_back(kind + "@" + std::to_string(w_.paint_clocks.size()));
     return w_.handler_changes && w_.handler_changes(e);
   }
-  void effects_apply(Runtime& rt, Tx& tx) override {
+  void effects_apply(window_state::WindowState& rt, Tx& tx) override {
     w_.log.push_back("effects");
     MinimalInput::effects_apply(rt, tx);
   }
-  void hover_update(Runtime&, int mode) override { w_.log.push_back("hover " + std::to_string(mode)); }
+  void hover_update(window_state::WindowState&, int mode) override { w_.log.push_back("hover " + std::to_string(mode)); }
 
  private:
   FrameWatch& w_;
@@ -61,7 +61,7 @@ class Scroll final : public MinimalScroll {
     w_.log.push_back("sticky");
     MinimalScroll::sticky_layout(rt, tx);
   }
-  bool any_motion(const Runtime&) override { return w_.scroll_motion; }
+  bool any_motion(const window_state::WindowState&) override { return w_.scroll_motion; }
   bool virtual_needs_rewindow(Runtime&, bool builder_only) override {
     return builder_only ? w_.builder_rewindow : w_.rewindow;
   }
@@ -77,8 +77,8 @@ class Scroll final : public MinimalScroll {
 class Selection final : public MinimalSelection {
  public:
   explicit Selection(FrameWatch& w) : w_(w) {}
-  void virtual_window_refresh(Runtime&) override { w_.log.push_back("virtual windows"); }
-  std::vector<InputEvent> selectable_update(Runtime&) override {
+  void virtual_window_refresh(window_state::WindowState&) override { w_.log.push_back("virtual windows"); }
+  std::vector<InputEvent> selectable_update(window_state::WindowState&) override {
     w_.log.push_back("selection");
     return {};
   }

@@ -4,11 +4,12 @@
 #include <utility>
 
 #include "kelp/runtime/interaction/runtime_keys.h"
+#include "kelp/runtime/runtime.h"
 
 namespace kelp::runtime {
 
-void RuntimeTiming::log_interaction(Runtime& rt, std::string_view line) {
-  runtime::log_interaction(rt, std::string(line));
+void RuntimeTiming::log_interaction(window_state::WindowState& window, std::string_view line) {
+  runtime::log_interaction(window, std::string(line));
 }
 
 void RuntimeTiming::frame_log(Runtime& rt, TraceRecords& records) {

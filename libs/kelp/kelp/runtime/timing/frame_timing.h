@@ -11,7 +11,7 @@ namespace kelp::runtime {
 
 class RuntimeTiming : public MinimalTiming {
  public:
-  void log_interaction(Runtime& rt, std::string_view line) override;
+  void log_interaction(window_state::WindowState& window, std::string_view line) override;
   // The transaction's log lines go to the interaction log while a tooling
   // trace takes it; otherwise they are dropped.
   void frame_log(Runtime& rt, TraceRecords& records) override;

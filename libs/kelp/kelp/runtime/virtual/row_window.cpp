@@ -8,7 +8,7 @@
 #include "kelp/commit/flat_node.h"
 #include "kelp/commit/flat_tree.h"
 #include "kelp/runtime/leaving.h"
-#include "kelp/runtime/runtime.h"
+#include "kelp/window_state/window_state.h"
 
 namespace kelp::runtime::virtual_window {
 namespace {
@@ -50,7 +50,7 @@ StackOffset stack_offset(std::span<const commit::FlatNode> nodes, const Scrolls&
   return s ? offset_in(*s, state.list) : StackOffset{};
 }
 
-bool refresh(Runtime& rt, const Scrolls& scrolls, Requested& requested) {
+bool refresh(window_state::WindowState& rt, const Scrolls& scrolls, Requested& requested) {
   std::erase_if(requested, [&](const auto& e) { return !rt.virtual_stacks.contains(e.first); });
   if (rt.virtual_stacks.empty() || rt.nodes.empty()) return false;
   bool changed = false;
@@ -71,7 +71,7 @@ bool refresh(Runtime& rt, const Scrolls& scrolls, Requested& requested) {
   return changed;
 }
 
-bool virtual_row_for_key(const Runtime& rt, const Scrolls& scrolls, std::string_view path,
+bool virtual_row_for_key(const window_state::WindowState& rt, const Scrolls& scrolls, std::string_view path,
                    const virtual_list::VirtualStackState& state) {
   const std::optional<std::uint32_t> stack = commit::index_of_path(rt.nodes, path);
   if (!stack || in_leaving_subtree(rt, *stack)) return false;
@@ -81,7 +81,7 @@ bool virtual_row_for_key(const Runtime& rt, const Scrolls& scrolls, std::string_
   return state.list.needs_rewindow(at.pinned, at.offset);
 }
 
-bool any_needs_rows(const Runtime& rt, const Scrolls& scrolls, bool builder_only) {
+bool any_needs_rows(const window_state::WindowState& rt, const Scrolls& scrolls, bool builder_only) {
   for (const auto& [path, state] : rt.virtual_stacks) {
     if (builder_only && !state.builder) continue;
     if (virtual_row_for_key(rt, scrolls, path, state)) return true;

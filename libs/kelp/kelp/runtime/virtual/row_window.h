@@ -16,9 +16,9 @@
 #include "kelp/runtime/scroll_requests.h"
 #include "kelp/runtime/virtual/stack_state.h"
 
-namespace kelp::runtime {
-class Runtime;
-}  // namespace kelp::runtime
+namespace kelp::window_state {
+struct WindowState;
+}  // namespace kelp::window_state
 
 namespace kelp::runtime::virtual_window {
 
@@ -42,17 +42,17 @@ StackOffset stack_offset(std::span<const commit::FlatNode> nodes, const Scrolls&
 // handler; a change is stored and queued as a `visible_rows` event that
 // replaces the stack's event still pending. True when some stack changed.
 // Entries of stacks that are gone are dropped.
-bool refresh(Runtime& rt, const Scrolls& scrolls, Requested& requested);
+bool refresh(window_state::WindowState& rt, const Scrolls& scrolls, Requested& requested);
 
 // Whether the stack at `path` is live and its built rows no longer cover its
 // viewport; false when the stack, its viewport or the scroll record is missing.
-bool virtual_row_for_key(const Runtime& rt, const Scrolls& scrolls, std::string_view path,
+bool virtual_row_for_key(const window_state::WindowState& rt, const Scrolls& scrolls, std::string_view path,
                    const virtual_list::VirtualStackState& state);
 
 // Whether some stack's built rows no longer cover its viewport (the test above,
 // stack by stack); `builder_only` asks only the stacks whose rows come from a
 // row builder.
-bool any_needs_rows(const Runtime& rt, const Scrolls& scrolls, bool builder_only);
+bool any_needs_rows(const window_state::WindowState& rt, const Scrolls& scrolls, bool builder_only);
 
 // The event's rows: first in the low half of its word, end in the high half.
 std::uint64_t rows_word(virtual_list::RowRange rows);

@@ -7,7 +7,7 @@
 #include "kelp/commit/driver.h"
 #include "kelp/commit/flat_node.h"
 #include "kelp/input/view.h"
-#include "kelp/runtime/runtime.h"
+#include "kelp/window_state/window_state.h"
 #include "kelp/runtime/tx_requests.h"
 #include "kelp/selection/copy_text.h"
 #include "kelp/selection/rows/collect.h"
@@ -19,7 +19,7 @@ namespace {
 
 // Runs `f` with the row context of the window; `fallback` without a rows state.
 template <class F, class R>
-R with_rows(runtime::Runtime& rt, R fallback, F f) {
+R with_rows(window_state::WindowState& rt, R fallback, F f) {
   RowsState* state = rows_of(rt);
   if (state == nullptr) return fallback;
   const input::HitView v = input::hit_view(rt);
@@ -31,17 +31,17 @@ bool listens(const commit::FlatNode& n) { return n.handlers && n.handlers->on_se
 
 }  // namespace
 
-RowsState* rows_of(runtime::Runtime& rt) {
+RowsState* rows_of(window_state::WindowState& rt) {
   auto* holder = dynamic_cast<RowsHolder*>(rt.services.selection.get());
   return holder ? &holder->rows_state() : nullptr;
 }
 
-const runtime::virtual_window::Scrolls* scrolls_of(runtime::Runtime& rt) {
+const runtime::virtual_window::Scrolls* scrolls_of(window_state::WindowState& rt) {
   const auto* driver = dynamic_cast<const commit::driver::Driver*>(rt.services.commit.get());
   return driver ? &driver->state.scroll_states : nullptr;
 }
 
-bool refresh_windows(runtime::Runtime& rt) {
+bool refresh_windows(window_state::WindowState& rt) {
   RowsState* state = rows_of(rt);
   if (state == nullptr) return false;
   static const runtime::virtual_window::Scrolls none;
@@ -49,7 +49,7 @@ bool refresh_windows(runtime::Runtime& rt) {
   return runtime::virtual_window::refresh(rt, scrolls ? *scrolls : none, state->windows);
 }
 
-void upkeep(runtime::Runtime& rt) {
+void upkeep(window_state::WindowState& rt) {
   RowsState* state = rows_of(rt);
   if (state == nullptr) return;
   const input::HitView v = input::hit_view(rt);
@@ -66,20 +66,20 @@ void upkeep(runtime::Runtime& rt) {
                                 .value = value ? std::make_shared<const SelectedText>(std::move(*value)) : nullptr};
 }
 
-bool rows_changed(runtime::Runtime& rt) {
+bool rows_changed(window_state::WindowState& rt) {
   return with_rows(rt, false, [&](const RowsCx& cx) { return row_changed(cx, rt.selection.state); });
 }
 
-bool ends_in_rows(runtime::Runtime& rt) {
+bool ends_in_rows(window_state::WindowState& rt) {
   return with_rows(rt, false, [&](const RowsCx& cx) { return involves_unbuilt_rows(cx, rt.selection.state); });
 }
 
-std::optional<std::string> select_all(runtime::Runtime& rt) {
+std::optional<std::string> select_all(window_state::WindowState& rt) {
   return with_rows(rt, std::optional<std::string>(),
                    [&](const RowsCx& cx) { return rows::select_all(cx, rt.selection.state); });
 }
 
-bool request_in_rows(runtime::Runtime& rt, const runtime::SelectionRequest& r) {
+bool request_in_rows(window_state::WindowState& rt, const runtime::SelectionRequest& r) {
   using Request = runtime::SelectionRequest;
   return with_rows(rt, false, [&](const RowsCx& cx) {
     if (const auto* range = std::get_if<Request::SelectRange>(&r.what)) {
@@ -92,7 +92,7 @@ bool request_in_rows(runtime::Runtime& rt, const runtime::SelectionRequest& r) {
   });
 }
 
-std::optional<std::string> copy_text(runtime::Runtime& rt) {
+std::optional<std::string> copy_text(window_state::WindowState& rt) {
   return with_rows(rt, std::optional<std::string>(),
                    [&](const RowsCx& cx) { return selection_text(cx, rt.selection.state); });
 }

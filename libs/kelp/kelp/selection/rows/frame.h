@@ -10,38 +10,40 @@
 #include "kelp/selection/rows/store.h"
 
 namespace kelp::runtime {
-class Runtime;
 struct SelectionRequest;
 }  // namespace kelp::runtime
+namespace kelp::window_state {
+struct WindowState;
+}  // namespace kelp::window_state
 
 namespace kelp::selection::rows {
 
 // The scroll records the window's commit keeps; none without them.
-const runtime::virtual_window::Scrolls* scrolls_of(runtime::Runtime& rt);
+const runtime::virtual_window::Scrolls* scrolls_of(window_state::WindowState& rt);
 
 // The visible rows of every stack, told to their handlers when they change.
-bool refresh_windows(runtime::Runtime& rt);
+bool refresh_windows(window_state::WindowState& rt);
 
 // After a commit or a request: each stack keeps the rows of the selection's
 // ends, and when the selection reaches rows that are not built its shared
 // value is collected across them.
-void upkeep(runtime::Runtime& rt);
+void upkeep(window_state::WindowState& rt);
 
 // Records the rows between the selection's ends in a stack; true when text
 // in one of them changed since it was recorded (the selection must end).
-bool rows_changed(runtime::Runtime& rt);
+bool rows_changed(window_state::WindowState& rt);
 
 // The selection's ends resolve and reach rows that are not built: the rows
 // then hold the selection, and the live-only checks must not drop it.
-bool ends_in_rows(runtime::Runtime& rt);
+bool ends_in_rows(window_state::WindowState& rt);
 
 // Select-all and copy where the rows decide; none leaves the key to the
 // live-only commands.
-std::optional<std::string> select_all(runtime::Runtime& rt);
-std::optional<std::string> copy_text(runtime::Runtime& rt);
+std::optional<std::string> select_all(window_state::WindowState& rt);
+std::optional<std::string> copy_text(window_state::WindowState& rt);
 
 // A handler's request for a range or a whole element that names no live text:
 // the rows outside the stacks' windows are searched. True when it selected.
-bool request_in_rows(runtime::Runtime& rt, const runtime::SelectionRequest& r);
+bool request_in_rows(window_state::WindowState& rt, const runtime::SelectionRequest& r);
 
 }  // namespace kelp::selection::rows

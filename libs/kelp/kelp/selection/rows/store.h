@@ -6,9 +6,9 @@
 #include "kelp/runtime/virtual/row_window.h"
 #include "kelp/selection/rows/row_text.h"
 
-namespace kelp::runtime {
-class Runtime;
-}  // namespace kelp::runtime
+namespace kelp::window_state {
+struct WindowState;
+}  // namespace kelp::window_state
 
 namespace kelp::selection::rows {
 
@@ -25,6 +25,6 @@ class RowsHolder {
 };
 
 // The window's rows state; none when its selection service keeps none.
-RowsState* rows_of(runtime::Runtime& rt);
+RowsState* rows_of(window_state::WindowState& rt);
 
 }  // namespace kelp::selection::rows

@@ -13,26 +13,26 @@ class RecordingInput final : public runtime::InputService {
  public:
   RecordingInput(std::unique_ptr<runtime::InputService> inner, std::shared_ptr<std::vector<runtime::EventKind>> seen)
       : inner_(std::move(inner)), seen_(std::move(seen)) {}
-  bool interaction_step(runtime::Runtime& rt, runtime::InputEvent& event, runtime::Tx& tx) override {
+  bool interaction_step(window_state::WindowState& rt, runtime::InputEvent& event, runtime::Tx& tx) override {
     seen_->push_back(event.kind);
     return inner_->interaction_step(rt, event, tx);
   }
-  void resolve_point_queries(runtime::Runtime& rt, runtime::Tx& tx) override { inner_->resolve_point_queries(rt, tx); }
-  void deliver_delayed_hover(runtime::Runtime& rt, const runtime::DelayedHover& h) override {
+  void resolve_point_queries(window_state::WindowState& rt, runtime::Tx& tx) override { inner_->resolve_point_queries(rt, tx); }
+  void deliver_delayed_hover(window_state::WindowState& rt, const runtime::DelayedHover& h) override {
     inner_->deliver_delayed_hover(rt, h);
   }
-  std::optional<runtime::InputEvent> held_press_event(runtime::Runtime& rt, std::string_view key) override {
+  std::optional<runtime::InputEvent> held_press_event(window_state::WindowState& rt, std::string_view key) override {
     return inner_->held_press_event(rt, key);
   }
-  std::optional<runtime::InputEvent> due_drag_repeat(runtime::Runtime& rt) override {
+  std::optional<runtime::InputEvent> due_drag_repeat(window_state::WindowState& rt) override {
     return inner_->due_drag_repeat(rt);
   }
-  bool menu_over_press(runtime::Runtime& rt) override { return inner_->menu_over_press(rt); }
-  void pointer_release(runtime::Runtime& rt) override { inner_->pointer_release(rt); }
-  void hover_update(runtime::Runtime& rt, int mode) override { inner_->hover_update(rt, mode); }
-  bool hover_ids_current(const runtime::Runtime& rt) override { return inner_->hover_ids_current(rt); }
-  void effects_apply(runtime::Runtime& rt, runtime::Tx& tx) override { inner_->effects_apply(rt, tx); }
-  void open_url(runtime::Runtime& rt, const std::string& url) override { inner_->open_url(rt, url); }
+  bool menu_over_press(window_state::WindowState& rt) override { return inner_->menu_over_press(rt); }
+  void pointer_release(window_state::WindowState& rt) override { inner_->pointer_release(rt); }
+  void hover_update(window_state::WindowState& rt, int mode) override { inner_->hover_update(rt, mode); }
+  bool hover_ids_current(const window_state::WindowState& rt) override { return inner_->hover_ids_current(rt); }
+  void effects_apply(window_state::WindowState& rt, runtime::Tx& tx) override { inner_->effects_apply(rt, tx); }
+  void open_url(window_state::WindowState& rt, const std::string& url) override { inner_->open_url(rt, url); }
 
  private:
   std::unique_ptr<runtime::InputService> inner_;

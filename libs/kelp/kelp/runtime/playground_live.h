@@ -1,0 +1,50 @@
+#pragma once
+// The staged playground as a window sees it: the runtime ticks it, the key
+// paths ask it first, and the handler states come from its record while a
+// story is staged.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kelp/el/key.h"
+#include "kelp/el/states.h"
+#include "kelp/runtime/playground/key_outcome.h"
+#include "kelp/runtime/playground/live.h"
+#include "kelp/runtime/tx.h"
+
+namespace kelp::runtime {
+
+class Runtime;
+
+// The staged playground inside a runtime (filled in by the playground).
+class PlaygroundLive {
+ public:
+  virtual ~PlaygroundLive() = default;
+  virtual bool open() const = 0;
+  // Ticks the staged story; true when it changed. Element keys it presses are
+  // appended to `presses`.
+  virtual bool tick(Runtime& rt, Tx& tx, double clock, std::vector<std::string>& presses) = 0;
+  virtual void take_requests(std::vector<PlaygroundRequest> requests) = 0;
+
+  // --- keys; a playground without them takes none ---
+  // The playground's key handler, given the key and where the focus is; it changes nothing itself.
+  virtual playground::KeyOutcome handle_key(const el::KeyEvent&, playground::FocusArea) {
+    return playground::KeyOutcome{playground::Pass{}};
+  }
+  // The selected story's key handler, for keys in the story's slots.
+  virtual bool story_key(const el::KeyEvent&, Tx&) { return false; }
+  // The window's key handler gets the story's keys while the gate holds,
+  // with the state the playground projects for the story (none: no call).
+  virtual bool key_gate() { return false; }
+  virtual std::optional<el::StateRef> projected_state() { return std::nullopt; }
+  // The first story the filter passes; the one Enter opens (none while the
+  // selected story still passes the filter).
+  virtual std::optional<std::size_t> first_visible_story() { return std::nullopt; }
+  virtual std::optional<std::size_t> story_to_open() { return std::nullopt; }
+
+  // What the runtime reads and writes of the playground: focus and handler states.
+  playground::LivePlayground record;
+};
+
+}  // namespace kelp::runtime

@@ -1,0 +1,61 @@
+#include "kelp/window_state/window_state.h"
+
+#include <chrono>
+#include <iostream>
+#include <utility>
+
+#include "kelp/runtime/frame/timers.h"
+#include "kelp/runtime/reads/open_urls.h"
+#include "kelp/text/text_cx.h"
+
+namespace kelp::window_state {
+namespace {
+
+// Wheel events carry the id of their gesture in their word.
+runtime::QueuedWheel queued_wheel(const runtime::EventQueue& events, std::uint64_t id) {
+  runtime::QueuedWheel q{.current_id = false, .none = true};
+  for (const runtime::QueuedEvent& r : events.records()) {
+    if (r.event.kind != runtime::EventKind::wheel) continue;
+    q.none = false;
+    q.current_id |= r.event.word == id;
+  }
+  return q;
+}
+
+double now_of(const WindowState& w) {
+  if (!w.start_instant) return w.clock;
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - *w.start_instant).count();
+}
+
+}  // namespace
+
+void WindowState::add_wake_deadlines(std::span<const runtime::WakeAfter> durations, double base) {
+  runtime::insert_wake_deadlines(wake_deadlines, durations, base);
+}
+
+void WindowState::open_urls(std::vector<std::string> urls) {
+  // The input service's opener, behind the check that only absolute URLs reach it.
+  class ServiceOpener final : public runtime::UrlOpener {
+   public:
+    explicit ServiceOpener(WindowState& w) : w_(w) {}
+    std::expected<void, base::Error> open(const std::string& url) override {
+      w_.services.input->open_url(w_, url);
+      return {};
+    }
+
+   private:
+    WindowState& w_;
+  };
+  ServiceOpener opener(*this);
+  runtime::open_urls(std::move(urls), opens_links, opened_urls, opener, std::cerr);
+}
+
+std::uint64_t WindowState::wheel_begin() {
+  return runtime::wheel_begin(wheel, now_of(*this), queued_wheel(events, wheel.id));
+}
+
+void WindowState::wheel_end() { runtime::wheel_end(wheel, now_of(*this)); }
+
+void WindowState::wheel_cancel() { runtime::wheel_cancel(wheel, queued_wheel(events, wheel.id)); }
+
+}  // namespace kelp::window_state
