@@ -46,7 +46,7 @@ if(NOT TARGET kelp_wayland_protocols)
   target_link_libraries(kelp_wayland_protocols PUBLIC PkgConfig::KELP_WAYLAND)
   add_library(kelp::wayland_protocols ALIAS kelp_wayland_protocols)
 endif()
-list(APPEND kelp_deps kelp::wayland_protocols)
+list(APPEND kelp_platform_deps kelp::wayland_protocols)
 
 # Tests run a small compositor-side peer of their own (the dmabuf feedback a compositor
 # sends about its GPU), so the test helpers link libwayland-server with its header.
@@ -63,6 +63,6 @@ if(NOT TARGET kelp_wayland_server)
   add_library(kelp_wayland_server INTERFACE)
   add_dependencies(kelp_wayland_server kelp_wayland_server_header)
   target_link_libraries(kelp_wayland_server INTERFACE kelp_wayland_protocols PkgConfig::KELP_WAYLAND_SERVER)
-  # kelp_testing is made after the deps files are read.
-  cmake_language(DEFER CALL target_link_libraries kelp_testing PUBLIC kelp_wayland_server)
+  # kelp_platform_testing is made after the deps files are read.
+  cmake_language(DEFER CALL target_link_libraries kelp_platform_testing PUBLIC kelp_wayland_server)
 endif()
