@@ -5,7 +5,6 @@
 #include <unordered_set>
 
 #include "base/fatal.h"
-#include "kelp/commit/apply/focus.h"
 #include "kelp/commit/apply/list_summary.h"
 #include "kelp/commit/apply/motion/scene_motion.h"
 #include "kelp/commit/apply/node_lookup.h"

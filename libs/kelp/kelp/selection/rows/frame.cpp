@@ -4,9 +4,9 @@
 #include <memory>
 #include <variant>
 
-#include "kelp/commit/driver.h"
 #include "kelp/commit/flat_node.h"
 #include "kelp/input/view.h"
+#include "kelp/runtime/commit_driver/driver.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/runtime/tx_requests.h"
 #include "kelp/selection/copy_text.h"
@@ -37,7 +37,7 @@ RowsState* rows_of(runtime::Runtime& rt) {
 }
 
 const runtime::virtual_window::Scrolls* scrolls_of(runtime::Runtime& rt) {
-  const auto* driver = dynamic_cast<const commit::driver::Driver*>(rt.services.commit.get());
+  const auto* driver = dynamic_cast<const runtime::commit_driver::Driver*>(rt.services.commit.get());
   return driver ? &driver->state.scroll_states : nullptr;
 }
 

@@ -1,4 +1,4 @@
-#include "kelp/commit/apply/focus.h"
+#include "kelp/runtime/focus_carry/focus.h"
 
 #include <algorithm>
 
@@ -9,7 +9,7 @@
 #include "kelp/keys/tab_order.h"
 #include "kelp/runtime/runtime.h"
 
-namespace kelp::commit::apply {
+namespace kelp::runtime::focus_carry {
 namespace {
 
 
@@ -24,15 +24,15 @@ bool in_modal(const runtime::Runtime& rt, std::size_t i) {
 
 // While a modal is open the focus stays inside it; opening one remembers
 // where the focus was, for when it closes.
-void modal_focus(runtime::Runtime& rt, ApplyState& st) {
+void modal_focus(runtime::Runtime& rt, commit::apply::ApplyState& st) {
   const auto modal = rt.key_state.focus.active_modal;
   if (!modal) return;
-  const FlatList& nodes = rt.nodes;
+  const commit::FlatList& nodes = rt.nodes;
   const std::string owner = nodes.at(*modal).key_path;
   const std::optional<std::size_t> f = rt.focused_key ? commit::index_of_path(nodes, *rt.focused_key) : std::nullopt;
   const bool focus_inside = f && !nodes[*f].inert && in_modal(rt, *f);
   const bool known = std::any_of(st.focus_returns.begin(), st.focus_returns.end(),
-                                 [&](const FocusReturn& e) { return e.owner == owner; });
+                                 [&](const commit::apply::FocusReturn& e) { return e.owner == owner; });
   if (!known) {
     std::optional<std::string> back = focus_inside ? st.focus_at_last_commit : rt.focused_key;
     st.focus_returns.push_back({.owner = owner, .return_key = std::move(back)});
@@ -45,7 +45,7 @@ void modal_focus(runtime::Runtime& rt, ApplyState& st) {
 }
 
 // The nearest ancestor of node `i` that is a focus scope.
-std::optional<std::size_t> scope_of(const FlatList& nodes, std::size_t i) {
+std::optional<std::size_t> scope_of(const commit::FlatList& nodes, std::size_t i) {
   for (auto p = nodes[i].parent; p; p = nodes.at(*p).parent)
     if (nodes[*p].interaction && nodes[*p].interaction->focus_scope != 0) return *p;
   return std::nullopt;
@@ -53,7 +53,7 @@ std::optional<std::size_t> scope_of(const FlatList& nodes, std::size_t i) {
 
 // Focus inside a delegating scope moves on to the scope's preferred element.
 void delegate_focus(runtime::Runtime& rt) {
-  const FlatList& nodes = rt.nodes;
+  const commit::FlatList& nodes = rt.nodes;
   if (!rt.focused_key || nodes.empty()) return;
   const auto f = commit::index_of_path(nodes, *rt.focused_key);
   if (!f || nodes[*f].edit || prefers_focus(nodes[*f])) return;
@@ -69,14 +69,14 @@ void delegate_focus(runtime::Runtime& rt) {
 
 }  // namespace
 
-bool takes_focus(const FlatNode& n) { return (n.interaction && n.interaction->focusable != 0) || n.edit; }
-bool prefers_focus(const FlatNode& n) { return n.interaction && n.interaction->preferred_focus != 0; }
+bool takes_focus(const commit::FlatNode& n) { return (n.interaction && n.interaction->focusable != 0) || n.edit; }
+bool prefers_focus(const commit::FlatNode& n) { return n.interaction && n.interaction->preferred_focus != 0; }
 
-bool eligible(const FlatList& nodes, std::size_t i) {
-  const FlatNode& n = nodes.at(i);
-  if (n.inert || !(paint_of(n).opacity > 0) || !(n.frame.width > 0) || !(n.frame.height > 0)) return false;
+bool eligible(const commit::FlatList& nodes, std::size_t i) {
+  const commit::FlatNode& n = nodes.at(i);
+  if (n.inert || !(commit::paint_of(n).opacity > 0) || !(n.frame.width > 0) || !(n.frame.height > 0)) return false;
   for (auto p = n.parent; p; p = nodes.at(*p).parent)
-    if (!(paint_of(nodes[*p]).opacity > 0)) return false;
+    if (!(commit::paint_of(nodes[*p]).opacity > 0)) return false;
   return true;
 }
 
@@ -84,10 +84,11 @@ bool inside(std::string_view key, std::string_view owner) {
   return key.starts_with(owner) && (key.size() == owner.size() || key[owner.size()] == '/');
 }
 
-void focus_return(const FlatList& nodes, std::vector<FocusReturn>& stack, std::optional<std::string>& focused) {
+void focus_return(const commit::FlatList& nodes, std::vector<commit::apply::FocusReturn>& stack,
+                  std::optional<std::string>& focused) {
   while (!stack.empty()) {
     if (commit::index_of_path(nodes, stack.back().owner)) return;
-    FocusReturn top = std::move(stack.back());
+    commit::apply::FocusReturn top = std::move(stack.back());
     stack.pop_back();
     if (focused && !inside(*focused, top.owner) && commit::index_of_path(nodes, *focused)) continue;
     if (top.return_key && commit::index_of_path(nodes, *top.return_key)) focused = std::move(top.return_key);
@@ -95,7 +96,7 @@ void focus_return(const FlatList& nodes, std::vector<FocusReturn>& stack, std::o
   }
 }
 
-void focus_upkeep(runtime::Runtime& rt, ApplyState& st) {
+void focus_upkeep(runtime::Runtime& rt, commit::apply::ApplyState& st) {
   std::optional<std::string> focused = rt.focused_key;
   focus_return(rt.nodes, st.focus_returns, focused);
   move_focus(rt, std::move(focused));
@@ -103,4 +104,4 @@ void focus_upkeep(runtime::Runtime& rt, ApplyState& st) {
   delegate_focus(rt);
 }
 
-}  // namespace kelp::commit::apply
+}  // namespace kelp::runtime::focus_carry

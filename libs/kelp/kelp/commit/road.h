@@ -9,7 +9,7 @@
 #include "kelp/commit/flatten.h"
 #include "kelp/runtime/virtual/stack_state.h"
 
-namespace kelp::commit::driver {
+namespace kelp::commit {
 
 enum class Road : std::uint8_t { Relayout, Remount, Full };
 
@@ -44,4 +44,4 @@ bool stacks_nested(const runtime::virtual_list::VirtualStacks& stacks);
 bool stacks_qualify(const runtime::virtual_list::VirtualStacks& stacks, const FlatList& nodes, const PathMap& paths,
                     const IdMap& ids);
 
-}  // namespace kelp::commit::driver
+}  // namespace kelp::commit

@@ -1,4 +1,4 @@
-#include "kelp/commit/driver.h"
+#include "kelp/runtime/commit_driver/driver.h"
 
 #include <cstdio>
 #include <string>
@@ -6,22 +6,22 @@
 #include <variant>
 #include <vector>
 
-#include "kelp/commit/apply/focus.h"
-#include "kelp/commit/apply/focus_carry.h"
 #include "kelp/commit/flat_node.h"
-#include "kelp/keys/upkeep.h"
-#include "kelp/commit/driver_reads.h"
-#include "kelp/commit/driver_rows.h"
+#include "kelp/commit/focused_rows.h"
 #include "kelp/commit/layout/relayout.h"
-#include "kelp/commit/memo_reuse.h"
 #include "kelp/commit/layout/virtual_commit.h"
+#include "kelp/commit/memo_reuse.h"
 #include "kelp/commit/remount/remount.h"
 #include "kelp/commit/selection_rows.h"
 #include "kelp/commit/view_step.h"
 #include "kelp/fields/caret.h"
 #include "kelp/input/view.h"
+#include "kelp/keys/upkeep.h"
+#include "kelp/runtime/commit_driver/reads.h"
 #include "kelp/runtime/commit_reason.h"
 #include "kelp/runtime/cx.h"
+#include "kelp/runtime/focus_carry/focus.h"
+#include "kelp/runtime/focus_carry/focus_carry.h"
 #include "kelp/runtime/index/flat_keys.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/runtime/timing/budget_warning.h"
@@ -32,14 +32,14 @@
 #include "kelp/selection/rows/store.h"
 #include "kelp/selection/service.h"
 
-namespace kelp::commit::driver {
+namespace kelp::runtime::commit_driver {
 namespace {
 
 // The runtime's node list, layout store and memo table, lent to the driver's
 // retained record for one commit and handed back whatever happens.
 class Lend {
  public:
-  Lend(runtime::Runtime& rt, Retained& r) : rt_(rt), r_(r) { swap(); }
+  Lend(runtime::Runtime& rt, commit::Retained& r) : rt_(rt), r_(r) { swap(); }
   ~Lend() { swap(); }
   Lend(const Lend&) = delete;
   Lend& operator=(const Lend&) = delete;
@@ -51,7 +51,7 @@ class Lend {
     std::swap(*rt_.memo, *r_.memo_table);
   }
   runtime::Runtime& rt_;
-  Retained& r_;
+  commit::Retained& r_;
 };
 
 // Per-thread: the nesting depth of commits and the warning's rate limit.
@@ -128,7 +128,7 @@ selection::rows::KeptStore* kept_selection_rows(runtime::Runtime& rt) {
 
 }  // namespace
 
-Driver::Driver(std::unique_ptr<apply::MotionSteps> motion)
+Driver::Driver(std::unique_ptr<commit::apply::MotionSteps> motion)
     : motion_(std::move(motion)), scene_(read_scene(state.scroll_states, scene_scale_)) {}
 
 void Driver::commit(runtime::Runtime& rt, runtime::Tx& tx) {
@@ -143,9 +143,9 @@ void Driver::commit(runtime::Runtime& rt, runtime::Tx& tx) {
     rt.commit_generation = state.applies + 1;
     const std::uint64_t memo_runs_before = memo_runs.run;
     // Windows stretch over the rows that hold an end of the selection.
-    pin_selection_rows(rt.virtual_stacks, kept_selection_rows(rt));
+    commit::pin_selection_rows(rt.virtual_stacks, kept_selection_rows(rt));
     // Choose the road and run it.
-    last_road = choose_road(facts(rt, tx, std::exchange(partial_ok, false)));
+    last_road = commit::choose_road(facts(rt, tx, std::exchange(partial_ok, false)));
     ViewRun run = prepare(rt, tx, last_road);
     // The focus as the view saw it, for the focus upkeep after the apply.
     state.focus_at_last_commit = rt.focused_key;
@@ -153,7 +153,7 @@ void Driver::commit(runtime::Runtime& rt, runtime::Tx& tx) {
     run = settle(rt, std::move(run));
     // Focus carried to the new tree; a moved focus runs the view again, and its reads
     // settle again.
-    if (apply::carry_focus(rt, retained.list, run.prepared.flat.list, run.prepared.parked, state.focus_carry)) {
+    if (focus_carry::carry_focus(rt, retained.list, run.prepared.flat.list, run.prepared.parked, state.focus_carry)) {
       adopt(run.prepared);
       run = settle(rt, full_view(rt));
     }
@@ -164,7 +164,7 @@ void Driver::commit(runtime::Runtime& rt, runtime::Tx& tx) {
       run = settle(rt, full_view(rt));
     }
     // Apply.
-    apply::apply(rt, retained, state, std::move(run.prepared), tx, *motion_);
+    commit::apply::apply(rt, retained, state, std::move(run.prepared), tx, *motion_);
     // After the apply: the store's instant-commit switch is off again.
     state.instant_commit = false;
     // When a view or row builders ran, the memos the last run neither recorded nor
@@ -174,8 +174,8 @@ void Driver::commit(runtime::Runtime& rt, runtime::Tx& tx) {
   // The runtime holds the new list again: what the keyboard code derives from
   // it, the focus kept where the user expects it, and the rows that hold the focus.
   keys::after_apply(rt);
-  apply::focus_upkeep(rt, state);
-  focused_row_keys(rt.virtual_stacks, rt.nodes, rt.focused_key);
+  focus_carry::focus_upkeep(rt, state);
+  commit::focused_row_keys(rt.virtual_stacks, rt.nodes, rt.focused_key);
   // The selection follows its texts into the new tree, or ends.
   selection::check_commit(rt);
   close_frame_flags(rt, tx);
@@ -184,8 +184,8 @@ void Driver::commit(runtime::Runtime& rt, runtime::Tx& tx) {
   budget_end(budget, rt.commit_reasons);
 }
 
-RoadFacts Driver::facts(const runtime::Runtime& rt, const runtime::Tx& tx, bool partial) const {
-  const FlatList& nodes = retained.list;
+commit::RoadFacts Driver::facts(const runtime::Runtime& rt, const runtime::Tx& tx, bool partial) const {
+  const commit::FlatList& nodes = retained.list;
   return {.relayout_asked = rt.needs_relayout,
           .answers_changed = answers_changed || rt.read_changed,
           .tx_reset = tx.reset,
@@ -194,22 +194,22 @@ RoadFacts Driver::facts(const runtime::Runtime& rt, const runtime::Tx& tx, bool 
           .blend_unchanged = state.applies != 0,
           .playground = rt.playground_live != nullptr,
           .store_matches = retained.store.assigned() == nodes.size(),
-          .nodes_relayout_ok = nodes_allow_relayout(nodes),
-          .nodes_remount_ok = nodes_allow_remount(nodes),
+          .nodes_relayout_ok = commit::nodes_allow_relayout(nodes),
+          .nodes_remount_ok = commit::nodes_allow_remount(nodes),
           .list_empty = nodes.empty(),
           .has_stacks = !rt.virtual_stacks.empty(),
-          .stacks_qualify = stacks_qualify(rt.virtual_stacks, nodes, retained.path_map, retained.id_map),
-          .stacks_nested = stacks_nested(rt.virtual_stacks)};
+          .stacks_qualify = commit::stacks_qualify(rt.virtual_stacks, nodes, retained.path_map, retained.id_map),
+          .stacks_nested = commit::stacks_nested(rt.virtual_stacks)};
 }
 
-Driver::ViewRun Driver::prepare(runtime::Runtime& rt, const runtime::Tx&, Road road) {
+Driver::ViewRun Driver::prepare(runtime::Runtime& rt, const runtime::Tx&, commit::Road road) {
   // No view runs on the partial roads: the registered reads stand for its reads, and
   // the row builders that run read layout as the view does; theirs join them.
-  if (road != Road::Full) {
+  if (road != commit::Road::Full) {
     runtime::Cx rows_cx = view_context(rt);
-    std::optional<apply::Prepared> p = [&] {
+    std::optional<commit::apply::Prepared> p = [&] {
       const runtime::Cx::Publish published(rows_cx);
-      return remount_rows(rt, road == Road::Relayout);
+      return remount_rows(rt, road == commit::Road::Relayout);
     }();
     if (p) {
       runtime::ReadList reads;
@@ -257,15 +257,15 @@ runtime::ReadState Driver::read_state(runtime::Runtime& rt) {
           .scene = scene_};
 }
 
-void Driver::adopt(apply::Prepared& prepared) {
-  memo_reuse::carry_over(retained.list, prepared.flat.list, prepared.flat.runs, prepared.flat.pairs);
+void Driver::adopt(commit::apply::Prepared& prepared) {
+  commit::memo_reuse::carry_over(retained.list, prepared.flat.list, prepared.flat.runs, prepared.flat.pairs);
 }
 
 Driver::ViewRun Driver::full_view(runtime::Runtime& rt) {
   const el::HandlerStates states = rt.handler_states();
   // The view's context: the answers of the last read pass, and the reads it makes.
   runtime::Cx view_cx = view_context(rt);
-  ViewCx cx{.retained = retained,
+  commit::ViewCx cx{.retained = retained,
             .stacks = rt.virtual_stacks,
             .scroll_states = state.scroll_states,
             .states = &states,
@@ -276,18 +276,19 @@ Driver::ViewRun Driver::full_view(runtime::Runtime& rt) {
             .generation = rt.commit_generation,
             .focused_path = rt.focused_key,
             .selection_rows = kept_selection_rows(rt)};
-  const ViewStep step{.view = [&] { return rt.root_view(rt.state_ref()); },
+  const commit::ViewStep step{.view = [&] { return rt.root_view(rt.state_ref()); },
                       .layout =
-                          [&](kelp_layout::store::LayoutStore& store, FlatList& list) {
+                          [&](kelp_layout::store::LayoutStore& store, commit::FlatList& list) {
                             if (list.empty()) return;
-                            relayout::Inputs in{.window = {.scale = rt.scale,
+                            commit::relayout::Inputs in{.window = {.scale = rt.scale,
                                                            .width = rt.viewport[0],
                                                            .height = rt.viewport[1],
                                                            .height_from_content = state.fit.fit_to_content},
                                                 .text = *rt.text_cx,
                                                 .ids = {retained.path_map, retained.next_id, layout_index_}};
                             const std::uint32_t root = list.front().layout_slot;
-                            relayout::Laid laid = relayout::run(in, std::move(store), root, std::move(list));
+                            commit::relayout::Laid laid =
+                                commit::relayout::run(in, std::move(store), root, std::move(list));
                             store = std::move(laid.store);
                             list = std::move(laid.nodes);
                           },
@@ -296,9 +297,9 @@ Driver::ViewRun Driver::full_view(runtime::Runtime& rt) {
                       .time_scale = rt.time_scale,
                       .reduced_motion = rt.reduced_motion};
   // Published over the whole step: the row builders of the measure pass read too.
-  PreparedCommit prepared = [&] {
+  commit::PreparedCommit prepared = [&] {
     const runtime::Cx::Publish published(view_cx);
-    return rebuild_view(cx, step, 0);
+    return commit::rebuild_view(cx, step, 0);
   }();
   return {.prepared = {.flat = std::move(prepared.flat),
                        .time_scale = prepared.outputs.time_scale,
@@ -310,9 +311,9 @@ Driver::ViewRun Driver::full_view(runtime::Runtime& rt) {
           .reads = view_cx.reads->copy()};
 }
 
-std::optional<apply::Prepared> Driver::remount_rows(runtime::Runtime& rt, bool relayout_only) {
+std::optional<commit::apply::Prepared> Driver::remount_rows(runtime::Runtime& rt, bool relayout_only) {
   std::set<std::string> left;
-  remount::Context cx{.previous = retained.list,
+  commit::remount::Context cx{.previous = retained.list,
                       .path_map = retained.path_map,
                       .id_map = retained.id_map,
                       .id_counter = retained.next_id,
@@ -329,15 +330,15 @@ std::optional<apply::Prepared> Driver::remount_rows(runtime::Runtime& rt, bool r
                       .memo = retained.memo_table.get(),
                       .memo_runs = &memo_runs,
                       .image_sizes = retained.image_sizes};
-  std::optional<remount::Outcome> outcome;
+  std::optional<commit::remount::Outcome> outcome;
   if (relayout_only) {
-    outcome = virtual_list::commit(cx);
-  } else if (auto r = remount::remount(cx); auto* done = std::get_if<remount::Done>(&r)) {
+    outcome = commit::virtual_list::commit(cx);
+  } else if (auto r = commit::remount::remount(cx); auto* done = std::get_if<commit::remount::Done>(&r)) {
     outcome = std::move(done->outcome);
   }
   if (!outcome) return std::nullopt;
   retained.store = std::move(outcome->store);
-  return apply::Prepared{.flat = {.list = std::move(outcome->nodes), .runs = std::move(outcome->runs)},
+  return commit::apply::Prepared{.flat = {.list = std::move(outcome->nodes), .runs = std::move(outcome->runs)},
                          .time_scale = rt.time_scale,
                          .reduced_motion = rt.reduced_motion,
                          .caret = relayout_only ? rt.caret_sync : outcome->rerun != 0,
@@ -345,6 +346,6 @@ std::optional<apply::Prepared> Driver::remount_rows(runtime::Runtime& rt, bool r
                          .chrome = state.chrome.settings};
 }
 
-void Driver::layout_label(runtime::Runtime&, FlatNode& node) { node.text_layout = {}; }
+void Driver::layout_label(runtime::Runtime&, commit::FlatNode& node) { node.text_layout = {}; }
 
-}  // namespace kelp::commit::driver
+}  // namespace kelp::runtime::commit_driver

@@ -1,17 +1,17 @@
-#include "kelp/commit/apply/focus.h"
+#include "kelp/runtime/focus_carry/focus.h"
 
 #include <gtest/gtest.h>
 
 #include "kelp/commit/flat_node.h"
 
-namespace kelp::commit::apply {
+namespace kelp::runtime::focus_carry {
 namespace {
 
 // app, app/dialog, app/dialog/ok, app/field
-FlatList tree(bool with_dialog) {
-  FlatList nodes;
+commit::FlatList tree(bool with_dialog) {
+  commit::FlatList nodes;
   auto add = [&](std::string path, std::optional<std::uint32_t> parent, bool focusable) {
-    FlatNode n{.parent = parent, .key_path = std::move(path)};
+    commit::FlatNode n{.parent = parent, .key_path = std::move(path)};
     n.frame = {0, 0, 10, 10};
     if (focusable) {
       el::ControlRecord c;
@@ -37,9 +37,9 @@ TEST(FocusReturn, AClosedDialogGivesTheFocusBackOnlyWhenItHeldIt) {
                         Case{"return key gone", "app/dialog/ok", "app/gone", std::nullopt},
                         Case{"on an unrelated live element", "app/field", "app/elsewhere", "app/field"},
                         Case{"a sibling that only continues the owner's name", "app/dialogue", "app/field", "app/dialogue"}}) {
-    FlatList nodes = tree(false);
+    commit::FlatList nodes = tree(false);
     if (c.name == std::string("a sibling that only continues the owner's name")) nodes.push_back({.parent = 0, .key_path = "app/dialogue"});
-    std::vector<FocusReturn> stack{{.owner = "app/dialog", .return_key = c.return_key}};
+    std::vector<commit::apply::FocusReturn> stack{{.owner = "app/dialog", .return_key = c.return_key}};
     std::optional<std::string> focus = c.focused;
     focus_return(nodes, stack, focus);
     EXPECT_EQ(focus, c.want) << c.name;
@@ -48,7 +48,7 @@ TEST(FocusReturn, AClosedDialogGivesTheFocusBackOnlyWhenItHeldIt) {
 }
 
 TEST(FocusReturn, StackedOwnersArePoppedFromTheTopUntilALiveOne) {
-  std::vector<FocusReturn> stack{{.owner = "app/dialog", .return_key = "app/field"},
+  std::vector<commit::apply::FocusReturn> stack{{.owner = "app/dialog", .return_key = "app/field"},
                                  {.owner = "app/dialog/inner", .return_key = "app/dialog/ok"}};
   std::optional<std::string> focus = "app/dialog/inner/x";
   focus_return(tree(true), stack, focus);
@@ -58,4 +58,4 @@ TEST(FocusReturn, StackedOwnersArePoppedFromTheTopUntilALiveOne) {
 }
 
 }  // namespace
-}  // namespace kelp::commit::apply
+}  // namespace kelp::runtime::focus_carry

@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "kelp/commit/driver.h"
-#include "kelp/commit/driver_services.h"
 #include "kelp/commit/flat_node.h"
 #include "kelp/el/el.h"
+#include "kelp/runtime/commit_driver/driver.h"
+#include "kelp/runtime/commit_driver/services.h"
 #include "kelp/runtime/cx.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/text/text_cx.h"
 
-namespace kelp::commit::driver {
+namespace kelp::runtime::commit_driver {
 namespace {
 
 using el::El;
@@ -64,13 +64,13 @@ class RowReads : public ::testing::Test {
   // The widths of the built rows, in row order.
   std::vector<float> row_widths() const {
     std::vector<float> out;
-    for (const FlatNode& n : rt->nodes) {
+    for (const commit::FlatNode& n : rt->nodes) {
       if (n.key && n.key->starts_with("r") && n.key_path.contains("/list/")) out.push_back(n.width());
     }
     return out;
   }
-  NodeId id_of(std::string_view key) const {
-    for (const FlatNode& n : rt->nodes) {
+  commit::NodeId id_of(std::string_view key) const {
+    for (const commit::FlatNode& n : rt->nodes) {
       if (n.key == key) return n.id;
     }
     ADD_FAILURE() << "no node " << key;
@@ -97,7 +97,7 @@ TEST_F(RowReads, RowsBuiltByTheRemountReadTheStoredAnswers) {
   driver->state.scroll_states.at(id_of("vp")).y.offset = 4000;
   driver->partial_ok = true;
   commit();
-  ASSERT_EQ(driver->last_road, Road::Remount);
+  ASSERT_EQ(driver->last_road, commit::Road::Remount);
   EXPECT_EQ(rt->state->ref().as<Feed>().views, views);  // only the row builder ran
   const std::vector<float> widths = row_widths();
   ASSERT_FALSE(widths.empty());
@@ -110,4 +110,4 @@ TEST_F(RowReads, RowsBuiltByTheRemountReadTheStoredAnswers) {
 }
 
 }  // namespace
-}  // namespace kelp::commit::driver
+}  // namespace kelp::runtime::commit_driver

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "kelp/commit/apply/motion/scene_motion.h"
-#include "kelp/commit/driver.h"
 #include "kelp/el/el.h"
 #include "kelp/paint_road/testing/window.h"
+#include "kelp/runtime/commit_driver/driver.h"
 
-namespace kelp::commit::driver {
+namespace kelp::runtime::commit_driver {
 namespace {
 
 // vp (320 x 100, scrolls) > a stack that follows its rows > a (20 high) and b (300
@@ -44,11 +44,11 @@ TEST(FoldHoldFrame, RequestsHeldForAFoldedRowAreDroppedBeforeTheyAreCarriedOut) 
     paint_road::testing::Window w([](el::StateRef) { return view(); });
     w.frame(0.25);
     w.rt.services.scroll->step(w.rt, 0.0f);  // limits refreshed
-    ScrollState& vp = w.driver.state.scroll_states.at(w.node("vp").id);
+    commit::ScrollState& vp = w.driver.state.scroll_states.at(w.node("vp").id);
     ASSERT_EQ(vp.y.max, 230.0) << c.name;
     vp.y.offset = 230;
     vp.pinned = c.follows_end;
-    auto& motion = dynamic_cast<apply::motion::SceneMotion&>(w.driver.motion());
+    auto& motion = dynamic_cast<commit::apply::motion::SceneMotion&>(w.driver.motion());
     runtime::scroll::ScrollFollower& f = motion.row_followers()[w.node("b").id];
     f.fold_factor = c.fold;
     f.value = 40;
@@ -66,4 +66,4 @@ TEST(FoldHoldFrame, RequestsHeldForAFoldedRowAreDroppedBeforeTheyAreCarriedOut) 
 }
 
 }  // namespace
-}  // namespace kelp::commit::driver
+}  // namespace kelp::runtime::commit_driver

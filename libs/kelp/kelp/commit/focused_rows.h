@@ -9,9 +9,9 @@
 #include "kelp/commit/flat_list.h"
 #include "kelp/runtime/virtual/stack_state.h"
 
-namespace kelp::commit::driver {
+namespace kelp::commit {
 
 void focused_row_keys(runtime::virtual_list::VirtualStacks& stacks, const FlatList& nodes,
                       const std::optional<std::string>& focused);
 
-}  // namespace kelp::commit::driver
+}  // namespace kelp::commit

@@ -16,24 +16,25 @@ namespace kelp::runtime {
 class Runtime;
 }
 
-namespace kelp::commit::apply {
+namespace kelp::runtime::focus_carry {
 
 // Not inert, visible and sized, under ancestors that are not transparent.
-bool eligible(const FlatList& nodes, std::size_t i);
+bool eligible(const commit::FlatList& nodes, std::size_t i);
 
 // The node takes the focus: a focusable control or an edit field.
-bool takes_focus(const FlatNode& n);
+bool takes_focus(const commit::FlatNode& n);
 // The node is where a scope that delegates focus sends it.
-bool prefers_focus(const FlatNode& n);
+bool prefers_focus(const commit::FlatNode& n);
 
 // `key` lies inside `owner`: equal, or continuing it after a "/".
 bool inside(std::string_view key, std::string_view owner);
 
 // Pops the entries whose owners left the tree and moves the focus back.
-void focus_return(const FlatList& nodes, std::vector<FocusReturn>& stack, std::optional<std::string>& focused);
+void focus_return(const commit::FlatList& nodes, std::vector<commit::apply::FocusReturn>& stack,
+                  std::optional<std::string>& focused);
 
 // The three rules in order, on the runtime's installed list; every move goes
 // through the runtime's focus operation.
-void focus_upkeep(runtime::Runtime& rt, ApplyState& st);
+void focus_upkeep(runtime::Runtime& rt, commit::apply::ApplyState& st);
 
-}  // namespace kelp::commit::apply
+}  // namespace kelp::runtime::focus_carry

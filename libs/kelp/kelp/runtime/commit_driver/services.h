@@ -5,8 +5,8 @@
 
 #include "kelp/runtime/services.h"
 
-namespace kelp::commit::driver {
+namespace kelp::runtime::commit_driver {
 
 runtime::Services window_services();
 
-}  // namespace kelp::commit::driver
+}  // namespace kelp::runtime::commit_driver

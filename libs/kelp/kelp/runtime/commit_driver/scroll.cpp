@@ -1,28 +1,28 @@
-#include "kelp/commit/driver_scroll.h"
+#include "kelp/runtime/commit_driver/scroll.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "kelp/commit/driver.h"
 #include "kelp/commit/flat_node.h"
 #include "kelp/commit/follow_advance.h"
 #include "kelp/commit/scroll_filter.h"
 #include "kelp/commit/scroll_room.h"
 #include "kelp/input/scroll_x/step.h"
+#include "kelp/runtime/commit_driver/driver.h"
 #include "kelp/runtime/leaving.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/runtime/virtual/row_window.h"
 #include "kelp_motion/scene/scene.h"
 
-namespace kelp::commit::driver {
+namespace kelp::runtime::commit_driver {
 namespace {
 
 // Calls `visit` with the state of every horizontal container that is not
 // leaving; the states of containers that are gone or leaving do not move.
 template <typename Visit>
-bool any_horizontal(const runtime::Runtime& rt, ScrollStates& scrolls, Visit visit) {
+bool any_horizontal(const runtime::Runtime& rt, commit::ScrollStates& scrolls, Visit visit) {
   for (std::uint32_t i = 0; i < rt.nodes.size(); ++i) {
-    const FlatNode& n = rt.nodes[i];
+    const commit::FlatNode& n = rt.nodes[i];
     if (!n.visual || !n.visual->scrolls_x()) continue;
     const auto found = scrolls.find(n.id);
     if (found == scrolls.end() || runtime::in_leaving_subtree(rt, i)) continue;
@@ -38,23 +38,23 @@ void clamp_axis(runtime::scroll_requests::AxisScroll& axis, float room) {
 
 }  // namespace
 
-void refresh_scroll_states(std::span<const FlatNode> nodes, ScrollStates& scrolls) {
+void refresh_scroll_states(std::span<const commit::FlatNode> nodes, commit::ScrollStates& scrolls) {
   for (std::size_t i = 0; i < nodes.size(); ++i) {
-    const FlatNode& n = nodes[i];
+    const commit::FlatNode& n = nodes[i];
     if (!n.visual || !n.visual->scrolls()) continue;
     // A viewport that sticks to its end starts there.
     const bool sticks = n.visual->scroll_kind == el::ScrollKind::StickToEnd;
-    ScrollState& s = scrolls.try_emplace(n.id, ScrollState{.pinned = sticks}).first->second;
-    const ScrollRoom room = scroll_room(nodes, i);
+    commit::ScrollState& s = scrolls.try_emplace(n.id, commit::ScrollState{.pinned = sticks}).first->second;
+    const commit::ScrollRoom room = commit::scroll_room(nodes, i);
     clamp_axis(s.x, room.x);
     clamp_axis(s.y, room.y);
     if (s.pinned && !s.y.target) s.y.offset = s.y.max;
   }
 }
 
-std::span<const FlatNode> StatePort::nodes() { return rt_.nodes; }
+std::span<const commit::FlatNode> StatePort::nodes() { return rt_.nodes; }
 
-runtime::scroll_requests::ContainerScroll* StatePort::state(NodeId container) {
+runtime::scroll_requests::ContainerScroll* StatePort::state(commit::NodeId container) {
   const auto found = driver_.state.scroll_states.find(container);
   return found == driver_.state.scroll_states.end() ? nullptr : &found->second;
 }
@@ -90,7 +90,7 @@ void StatePort::clear_hover_pick() {}
 void StatePort::drop_pending_reveals() {}
 
 void StateScroll::advance_followers(runtime::Runtime& rt, float dt) {
-  auto* motion = dynamic_cast<apply::motion::SceneMotion*>(&driver_.motion());
+  auto* motion = dynamic_cast<commit::apply::motion::SceneMotion*>(&driver_.motion());
   if (!motion) return;
   commit::advance_followers(motion->follow_stacks(), motion->row_followers(), follower_remainder_,
                             {.now = rt.clock, .dt = dt, .reduced_motion = rt.reduced_motion});
@@ -98,7 +98,7 @@ void StateScroll::advance_followers(runtime::Runtime& rt, float dt) {
 
 void StateScroll::step(runtime::Runtime& rt, float dt) {
   refresh_scroll_states(rt.nodes, driver_.state.scroll_states);
-  any_horizontal(rt, driver_.state.scroll_states, [dt](ScrollState& s) {
+  any_horizontal(rt, driver_.state.scroll_states, [dt](commit::ScrollState& s) {
     input::scroll_x::advance(s.x, s.spring, dt);
     return false;
   });
@@ -106,7 +106,7 @@ void StateScroll::step(runtime::Runtime& rt, float dt) {
 
 bool StateScroll::any_motion(const runtime::Runtime& rt) {
   return any_horizontal(rt, driver_.state.scroll_states,
-                        [](const ScrollState& s) { return input::scroll_x::moving(s.x); });
+                        [](const commit::ScrollState& s) { return input::scroll_x::moving(s.x); });
 }
 
 void StateScroll::sticky_layout(runtime::Runtime& rt, runtime::Tx& tx) {
@@ -126,10 +126,10 @@ bool StateScroll::virtual_needs_rewindow(runtime::Runtime& rt, bool builder_only
 void StateScroll::drop_folded_requests() {
   runtime::scroll_requests::PendingScroll& pending = driver_.state.pending_scroll;
   if (pending.held_targets.empty() || pending.requests.empty()) return;
-  const auto* motion = dynamic_cast<apply::motion::SceneMotion*>(&driver_.motion());
+  const auto* motion = dynamic_cast<commit::apply::motion::SceneMotion*>(&driver_.motion());
   if (!motion) return;
-  fold_hold::filter_requests(pending.requests, pending.held_targets, motion->row_followers(), driver_.retained.path_map,
-                             driver_.state.scroll_states);
+  commit::fold_hold::filter_requests(pending.requests, pending.held_targets, motion->row_followers(),
+                                     driver_.retained.path_map, driver_.state.scroll_states);
 }
 
 void StateScroll::frame_requests(runtime::Runtime& rt, runtime::Tx& tx, bool hover_call_seen) {
@@ -149,4 +149,4 @@ void StateScroll::frame_requests(runtime::Runtime& rt, runtime::Tx& tx, bool hov
                                    .hover_dispatched = hover_call_seen});
 }
 
-}  // namespace kelp::commit::driver
+}  // namespace kelp::runtime::commit_driver

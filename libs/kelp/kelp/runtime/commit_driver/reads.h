@@ -6,14 +6,14 @@
 #include "kelp/commit/view_cx.h"
 #include "kelp/runtime/reads/read_scene.h"
 
-namespace kelp::commit::driver {
+namespace kelp::runtime::commit_driver {
 
 // A read scene over `scrolls` and the texts laid out at `scale` (device pixels
 // per point), both of which must outlive it; the window size is the caller's.
-runtime::ReadScene read_scene(const ScrollStates& scrolls, const float& scale);
+runtime::ReadScene read_scene(const commit::ScrollStates& scrolls, const float& scale);
 
 // Text reads of a scene: byte ranges of texts and the marks an anchor key
 // names, over texts laid out at `scale`, which must outlive the scene.
 void text_reads(runtime::ReadScene& scene, const float& scale);
 
-}  // namespace kelp::commit::driver
+}  // namespace kelp::runtime::commit_driver

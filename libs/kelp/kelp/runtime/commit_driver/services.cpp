@@ -1,12 +1,12 @@
-#include "kelp/commit/driver_services.h"
+#include "kelp/runtime/commit_driver/services.h"
 
-#include "kelp/commit/driver.h"
-#include "kelp/commit/driver_reads.h"
-#include "kelp/commit/driver_scroll.h"
 #include "kelp/commit/flat_node.h"
+#include "kelp/runtime/commit_driver/driver.h"
+#include "kelp/runtime/commit_driver/reads.h"
+#include "kelp/runtime/commit_driver/scroll.h"
 #include "kelp/runtime/reads/read_service.h"
 
-namespace kelp::commit::driver {
+namespace kelp::runtime::commit_driver {
 
 runtime::Services window_services() {
   runtime::Services s = runtime::minimal_services();
@@ -18,4 +18,4 @@ runtime::Services window_services() {
   return s;
 }
 
-}  // namespace kelp::commit::driver
+}  // namespace kelp::runtime::commit_driver

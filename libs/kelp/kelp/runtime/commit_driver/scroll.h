@@ -12,21 +12,21 @@
 #include "kelp/runtime/scroll_requests.h"
 #include "kelp/runtime/services_minimal.h"
 
-namespace kelp::commit::driver {
+namespace kelp::runtime::commit_driver {
 
 class Driver;
 
 // Every scroll viewport of `nodes` gets a state; each state's limits come from the
 // laid-out content, its offsets are clamped into them and a pinned viewport sits at
 // its end. States of nodes that are gone are kept (the apply drops them).
-void refresh_scroll_states(std::span<const FlatNode> nodes, ScrollStates& scrolls);
+void refresh_scroll_states(std::span<const commit::FlatNode> nodes, commit::ScrollStates& scrolls);
 
 class StatePort final : public runtime::scroll_requests::ScrollPort {
  public:
   StatePort(runtime::Runtime& rt, Driver& driver) : rt_(rt), driver_(driver) {}
 
-  std::span<const FlatNode> nodes() override;
-  runtime::scroll_requests::ContainerScroll* state(NodeId container) override;
+  std::span<const commit::FlatNode> nodes() override;
+  runtime::scroll_requests::ContainerScroll* state(commit::NodeId container) override;
   void step() override;
   void clear_requests() override;
   void reveal(const runtime::RevealRequest& request) override;
@@ -69,4 +69,4 @@ class StateScroll final : public runtime::MinimalScroll {
   float follower_remainder_ = 0;  // time not yet stepped, carried to the next frame
 };
 
-}  // namespace kelp::commit::driver
+}  // namespace kelp::runtime::commit_driver

@@ -1,10 +1,10 @@
-#include "kelp/commit/driver_road.h"
+#include "kelp/commit/road.h"
 
 #include <algorithm>
 
 #include "kelp/commit/flat_node.h"
 
-namespace kelp::commit::driver {
+namespace kelp::commit {
 namespace {
 
 // Anchored boxes are placed after layout against their anchors, which the
@@ -62,4 +62,4 @@ bool stacks_qualify(const runtime::virtual_list::VirtualStacks& stacks, const Fl
   });
 }
 
-}  // namespace kelp::commit::driver
+}  // namespace kelp::commit

@@ -1,10 +1,10 @@
-#include "kelp/commit/driver_rows.h"
+#include "kelp/commit/focused_rows.h"
 
 #include <gtest/gtest.h>
 
 #include "kelp/commit/flat_node.h"
 
-namespace kelp::commit::driver {
+namespace kelp::commit {
 namespace {
 
 // list > r7 > field, beside a second stack "other".
@@ -36,4 +36,4 @@ TEST(FocusedRowKeys, TheRowHoldingTheFocusBuiltOrNot) {
 }
 
 }  // namespace
-}  // namespace kelp::commit::driver
+}  // namespace kelp::commit

@@ -1,10 +1,10 @@
-#include "kelp/commit/driver_road.h"
+#include "kelp/commit/road.h"
 
 #include <gtest/gtest.h>
 
 #include "kelp/commit/flat_node.h"
 
-namespace kelp::commit::driver {
+namespace kelp::commit {
 namespace {
 
 RoadFacts open_window() {
@@ -76,4 +76,4 @@ TEST(DriverRoad, AnchoredFilledOrImageNodesAndLiveOrSecureTextsBlockPartialRoads
 }
 
 }  // namespace
-}  // namespace kelp::commit::driver
+}  // namespace kelp::commit

@@ -1,26 +1,26 @@
-#include "kelp/commit/apply/focus_carry.h"
+#include "kelp/runtime/focus_carry/focus_carry.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "kelp/commit/apply/focus.h"
 #include "kelp/commit/flat_node.h"
 #include "kelp/commit/flat_tree.h"
 #include "kelp/input/pointer/press_upkeep.h"
 #include "kelp/keys/exit_mask.h"
 #include "kelp/keys/focus.h"
+#include "kelp/runtime/focus_carry/focus.h"
 #include "kelp/runtime/runtime.h"
 
-namespace kelp::commit::apply {
+namespace kelp::runtime::focus_carry {
 namespace {
 
 bool appears(const el::EditField* f) { return f != nullptr && f->focus_on_appear; }
-bool appears(const FlatNode& n) { return appears(n.edit.get()); }
+bool appears(const commit::FlatNode& n) { return appears(n.edit.get()); }
 const void* identity_of(const el::EditField* f) { return f ? f->identity.get() : nullptr; }
-const void* identity_of(const FlatNode& n) { return identity_of(n.edit.get()); }
-bool control_focusable(const FlatNode& n) { return n.interaction && n.interaction->focusable != 0; }
+const void* identity_of(const commit::FlatNode& n) { return identity_of(n.edit.get()); }
+bool control_focusable(const commit::FlatNode& n) { return n.interaction && n.interaction->focusable != 0; }
 
-const el::EditField* parked_field(const EditStates& parked, std::string_view path) {
+const el::EditField* parked_field(const commit::EditStates& parked, std::string_view path) {
   const auto it = parked.find(path);
   return it == parked.end() ? nullptr : it->second.get();
 }
@@ -31,33 +31,33 @@ bool detached_holds(const FocusCarry& carry, const void* identity) {
                      [&](const std::weak_ptr<const void>& w) { return w.lock().get() == identity; });
 }
 
-bool has_child(const FlatList& nodes, std::uint32_t i) {
+bool has_child(const commit::FlatList& nodes, std::uint32_t i) {
   return i + 1 < nodes.size() && nodes[i + 1].parent == i;
 }
 
 // The key path that stands for a vanished old node when asking whether it held
 // the focus: its own, or for an empty leaf its parent's.
 std::optional<std::string_view> standing_key(const CarryInputs& in, std::uint32_t i) {
-  const FlatNode& n = in.old_nodes[i];
+  const commit::FlatNode& n = in.old_nodes[i];
   if (has_child(in.old_nodes, i) || control_focusable(n) || n.edit || n.frame.width != 0 || n.frame.height != 0)
     return std::string_view(n.key_path);
   if (!n.parent) return std::nullopt;
-  const FlatNode& p = in.old_nodes.at(*n.parent);
+  const commit::FlatNode& p = in.old_nodes.at(*n.parent);
   if (!p.taken && !p.key_path.empty()) return std::string_view(p.key_path);
-  for (const FlatNode& m : in.new_nodes)
+  for (const commit::FlatNode& m : in.new_nodes)
     if (m.id == p.id) return std::string_view(m.key_path);
   return std::nullopt;
 }
 
 // In the subtree of the new node with own key `key`: the first eligible
 // preferred focusable element, else the first eligible focusable one.
-std::optional<std::string> successor_in(const FlatList& nodes, std::string_view key) {
-  const auto c = std::find_if(nodes.begin(), nodes.end(), [&](const FlatNode& n) { return n.key == key; });
+std::optional<std::string> successor_in(const commit::FlatList& nodes, std::string_view key) {
+  const auto c = std::find_if(nodes.begin(), nodes.end(), [&](const commit::FlatNode& n) { return n.key == key; });
   if (c == nodes.end()) return std::nullopt;
   const std::string& root = c->key_path;
   std::optional<std::uint32_t> any;
   for (std::uint32_t j = 0; j < nodes.size(); ++j) {
-    const FlatNode& n = nodes[j];
+    const commit::FlatNode& n = nodes[j];
     if (!inside(n.key_path, root) || !eligible(nodes, j) || !takes_focus(n)) continue;
     if (prefers_focus(n)) return n.key_path;
     if (!any) any = j;
@@ -71,7 +71,7 @@ std::optional<std::string> successor_target(const CarryInputs& in, const FocusCa
   const std::optional<std::string>& f = in.focused ? in.focused : carry.remembered;
   if (!f || in.new_nodes.empty()) return std::nullopt;
   for (std::uint32_t i = static_cast<std::uint32_t>(in.old_nodes.size()); i-- > 0;) {
-    const FlatNode& n = in.old_nodes[i];
+    const commit::FlatNode& n = in.old_nodes[i];
     if (!n.interaction || !n.interaction->focus_successor) continue;
     if (in.old_exiting && in.old_exiting(i)) continue;
     if (commit::index_of_path(in.new_nodes, n.key_path)) continue;
@@ -84,7 +84,7 @@ std::optional<std::string> successor_target(const CarryInputs& in, const FocusCa
 
 // Whether a field asking for focus on arrival was already in the old tree.
 bool was_old(const CarryInputs& in, std::string_view path, const void* identity) {
-  return std::any_of(in.old_nodes.begin(), in.old_nodes.end(), [&](const FlatNode& o) {
+  return std::any_of(in.old_nodes.begin(), in.old_nodes.end(), [&](const commit::FlatNode& o) {
     return appears(o) && (o.key_path == path || (identity != nullptr && identity_of(o) == identity));
   });
 }
@@ -104,7 +104,7 @@ std::optional<std::string> arrival_target(const CarryInputs& in, const FocusCarr
     return path != in.focused && !was_old(in, path, identity) && !(on_field && detached_holds(carry, identity));
   };
   for (std::uint32_t j = 0; j < in.new_nodes.size(); ++j) {
-    const FlatNode& n = in.new_nodes[j];
+    const commit::FlatNode& n = in.new_nodes[j];
     if (appears(n) && eligible(in.new_nodes, j) && arrived(n.key_path, identity_of(n))) return n.key_path;
   }
   for (const auto& [path, field] : in.parked)
@@ -125,7 +125,7 @@ std::optional<std::string> first_asking(const CarryInputs& in) {
 std::optional<std::string> remaining_target(const CarryInputs& in) {
   if (!in.focused) return first_asking(in);
   if (const auto i = commit::index_of_path(in.new_nodes, *in.focused)) {
-    const FlatNode& n = in.new_nodes[*i];
+    const commit::FlatNode& n = in.new_nodes[*i];
     if (eligible(in.new_nodes, *i) && (takes_focus(n) || appears(n))) return in.focused;
   } else if (appears(parked_field(in.parked, *in.focused))) {
     return in.focused;
@@ -134,7 +134,7 @@ std::optional<std::string> remaining_target(const CarryInputs& in) {
 }
 
 bool carries_identity(const CarryInputs& in, const void* identity) {
-  for (const FlatNode& n : in.new_nodes)
+  for (const commit::FlatNode& n : in.new_nodes)
     if (identity_of(n) == identity) return true;
   for (const auto& [path, field] : in.parked)
     if (identity_of(field.get()) == identity) return true;
@@ -144,7 +144,7 @@ bool carries_identity(const CarryInputs& in, const void* identity) {
 }  // namespace
 
 void note_detached(const CarryInputs& in, FocusCarry& carry) {
-  for (const FlatNode& o : in.old_nodes) {
+  for (const commit::FlatNode& o : in.old_nodes) {
     if (!appears(o) || !o.edit->identity) continue;
     const void* id = o.edit->identity.get();
     if (commit::index_of_path(in.new_nodes, o.key_path) || carries_identity(in, id) || detached_holds(carry, id))
@@ -170,7 +170,7 @@ namespace {
 
 // The focus moves on the new tree: its handlers and field upkeep read the
 // runtime's list, so the new list stands in for the retained one meanwhile.
-bool move_focus_on(runtime::Runtime& rt, FlatList& new_nodes, std::optional<std::string> target) {
+bool move_focus_on(runtime::Runtime& rt, commit::FlatList& new_nodes, std::optional<std::string> target) {
   std::swap(rt.nodes, new_nodes);
   rt.key_state.exit_mask.valid = false;
   const bool fields_changed = focus::set_focus(rt, std::move(target), rt.key_state.focus.focus_visible);
@@ -187,8 +187,8 @@ void remember_focus(const runtime::Runtime& rt, FocusCarry& carry) {
 
 }  // namespace
 
-bool carry_focus(runtime::Runtime& rt, const FlatList& old_nodes, FlatList& new_nodes, const EditStates& parked,
-                 FocusCarry& carry) {
+bool carry_focus(runtime::Runtime& rt, const commit::FlatList& old_nodes, commit::FlatList& new_nodes,
+                 const commit::EditStates& parked, FocusCarry& carry) {
   // A vanished element that is playing its exit decides nothing.
   const auto leaving = [&](std::uint32_t i) { return exit_mask::is_exiting_in(rt, old_nodes, i); };
   const CarryInputs in{
@@ -203,4 +203,4 @@ bool carry_focus(runtime::Runtime& rt, const FlatList& old_nodes, FlatList& new_
   return moved || fields_changed;
 }
 
-}  // namespace kelp::commit::apply
+}  // namespace kelp::runtime::focus_carry

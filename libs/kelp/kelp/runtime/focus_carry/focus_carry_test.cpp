@@ -1,4 +1,4 @@
-#include "kelp/commit/apply/focus_carry.h"
+#include "kelp/runtime/focus_carry/focus_carry.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include "kelp/commit/flat_node.h"
 
-namespace kelp::commit::apply {
+namespace kelp::runtime::focus_carry {
 namespace {
 
 // One node: `what` holds f (focusable), p (preferred), a (a field asking for
@@ -20,10 +20,10 @@ struct N {
   std::shared_ptr<const void> identity = nullptr;
 };
 
-FlatList list(const std::vector<N>& specs) {
-  FlatList out;
+commit::FlatList list(const std::vector<N>& specs) {
+  commit::FlatList out;
   for (const N& s : specs) {
-    FlatNode n{.parent = s.parent, .key_path = s.path, .key = s.path.substr(s.path.rfind('/') + 1)};
+    commit::FlatNode n{.parent = s.parent, .key_path = s.path, .key = s.path.substr(s.path.rfind('/') + 1)};
     if (s.what.find('0') == std::string::npos) n.frame = {0, 0, 10, 10};
     n.inert = s.what.find('i') != std::string::npos;
     if (s.what.find_first_of("fp") != std::string::npos || s.successor) {
@@ -44,9 +44,9 @@ FlatList list(const std::vector<N>& specs) {
   return out;
 }
 
-std::optional<std::string> target(const FlatList& old_nodes, const FlatList& new_nodes,
+std::optional<std::string> target(const commit::FlatList& old_nodes, const commit::FlatList& new_nodes,
                                   std::optional<std::string> focused, FocusCarry& carry) {
-  const EditStates parked;
+  const commit::EditStates parked;
   const CarryInputs in{.old_nodes = old_nodes, .new_nodes = new_nodes, .focused = focused, .parked = parked};
   note_detached(in, carry);
   auto t = focus_target(in, carry);
@@ -134,4 +134,4 @@ TEST(FocusCarry, AFieldThatLeftAndCameBackTakesTheFocusOnlyFromNonFields) {
 }
 
 }  // namespace
-}  // namespace kelp::commit::apply
+}  // namespace kelp::runtime::focus_carry

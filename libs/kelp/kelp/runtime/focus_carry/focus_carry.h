@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "kelp/commit/apply/apply_state.h"
 #include "kelp/commit/flat_list.h"
 #include "kelp/commit/sibling_keys.h"
 
@@ -18,23 +19,15 @@ namespace kelp::runtime {
 class Runtime;
 }
 
-namespace kelp::commit::apply {
+namespace kelp::runtime::focus_carry {
 
-// What the carry-over keeps of a window between commits.
-struct FocusCarry {
-  // The focused key as it was when no pointer press was held; stands in
-  // for the focus when nothing is focused.
-  std::optional<std::string> remembered;
-  // Fields that ask for focus on arrival and left the tree: when one comes
-  // back it does not take the focus from another focused field.
-  std::vector<std::weak_ptr<const void>> detached;
-};
+using commit::apply::FocusCarry;
 
 struct CarryInputs {
-  const FlatList& old_nodes;
-  const FlatList& new_nodes;
+  const commit::FlatList& old_nodes;
+  const commit::FlatList& new_nodes;
   const std::optional<std::string>& focused;
-  const EditStates& parked;  // live fields whose elements are not built, by key path
+  const commit::EditStates& parked;  // live fields whose elements are not built, by key path
   std::function<bool(std::uint32_t)> old_exiting;  // empty: nothing leaves
 };
 
@@ -52,7 +45,7 @@ void trim_detached(const CarryInputs& in, FocusCarry& carry);
 // for the runtime's, presses on elements that vanished let go, and the focus
 // is remembered unless a pointer press is held. True when the focus or a
 // field's application state changed (the view then runs again).
-bool carry_focus(runtime::Runtime& rt, const FlatList& old_nodes, FlatList& new_nodes, const EditStates& parked,
-                 FocusCarry& carry);
+bool carry_focus(runtime::Runtime& rt, const commit::FlatList& old_nodes, commit::FlatList& new_nodes,
+                 const commit::EditStates& parked, FocusCarry& carry);
 
-}  // namespace kelp::commit::apply
+}  // namespace kelp::runtime::focus_carry

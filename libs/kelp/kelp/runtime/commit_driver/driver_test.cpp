@@ -2,8 +2,8 @@
 // case: a header, a list of keyed rows and a text input. Each second commit
 // adds, removes or reorders rows; the retained tree, the node ids, the focus
 // and the released records are checked after it.
-#include "kelp/commit/driver.h"
-#include "kelp/commit/driver_services.h"
+#include "kelp/runtime/commit_driver/driver.h"
+#include "kelp/runtime/commit_driver/services.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 #include "kelp/runtime/runtime.h"
 #include "kelp/text/text_cx.h"
 
-namespace kelp::commit::driver {
+namespace kelp::runtime::commit_driver {
 namespace {
 
 struct Rows {
@@ -83,12 +83,12 @@ struct Window {
   }
   std::vector<std::string> row_paths() const {
     std::vector<std::string> out;
-    for (const FlatNode& n : rt->nodes)
+    for (const commit::FlatNode& n : rt->nodes)
       if (n.parent && rt->nodes[*n.parent].key == "rows") out.push_back(n.key_path);
     return out;
   }
-  const FlatNode* at(std::string_view suffix) const {
-    for (const FlatNode& n : rt->nodes)
+  const commit::FlatNode* at(std::string_view suffix) const {
+    for (const commit::FlatNode& n : rt->nodes)
       if (n.key_path.ends_with(suffix)) return &n;
     return nullptr;
   }
@@ -97,7 +97,7 @@ struct Window {
 TEST(Driver, TheFirstCommitBuildsTheTreeTheFullWayAndLaysItOut) {
   Window w({"a", "b"});
   w.commit();
-  EXPECT_EQ(w.driver->last_road, Road::Full);
+  EXPECT_EQ(w.driver->last_road, commit::Road::Full);
   EXPECT_EQ(w.driver->state.applies, 1u);
   EXPECT_EQ(w.rt->commit_count, 1u);
   ASSERT_NE(w.at("/rows/b"), nullptr);
@@ -125,9 +125,9 @@ TEST(Driver, ASecondCommitKeepsTheIdsOfKeptRowsAndRemovedOnesLeaveAsGhosts) {
   for (const Case& c : cases) {
     Window w(c.before);
     w.commit();
-    std::map<std::string, NodeId> ids;
+    std::map<std::string, commit::NodeId> ids;
     std::map<std::string, el::Weak<el::TextBody>> bodies;
-    for (const FlatNode& n : w.rt->nodes) {
+    for (const commit::FlatNode& n : w.rt->nodes) {
       ids[n.key_path] = n.id;
       if (n.text) bodies[n.key_path] = el::Weak<el::TextBody>(n.text);
     }
@@ -146,7 +146,7 @@ TEST(Driver, ASecondCommitKeepsTheIdsOfKeptRowsAndRemovedOnesLeaveAsGhosts) {
     EXPECT_EQ(w.row_paths(), want) << c.name;
     for (const std::string& path : gone)
       EXPECT_EQ(w.rt->motion->presence_state(ids.at(path)).first, kelp_motion::Leaving) << c.name << " " << path;
-    for (const FlatNode& n : w.rt->nodes) {
+    for (const commit::FlatNode& n : w.rt->nodes) {
       if (const auto it = ids.find(n.key_path); it != ids.end()) {
         EXPECT_EQ(n.id, it->second) << c.name << " " << n.key_path;
       } else {
@@ -160,7 +160,7 @@ TEST(Driver, ASecondCommitKeepsTheIdsOfKeptRowsAndRemovedOnesLeaveAsGhosts) {
       const bool ghost = std::ranges::find(gone, path) != gone.end();
       EXPECT_EQ(weak.lock().get() != nullptr, ghost) << c.name << " " << path;
     }
-    for (const FlatNode& n : w.rt->nodes) {
+    for (const commit::FlatNode& n : w.rt->nodes) {
       if (n.text) {
         EXPECT_EQ(n.text.use_count(), 1u) << c.name << " " << n.key_path;
       }
@@ -333,4 +333,4 @@ TEST(Driver, AWindowThatFitsItsContentAsksForTheContentHeight) {
 }
 
 }  // namespace
-}  // namespace kelp::commit::driver
+}  // namespace kelp::runtime::commit_driver

@@ -3,11 +3,11 @@
 // what the last paint showed of it, in a real window that commits and paints.
 #include <gtest/gtest.h>
 
-#include "kelp/commit/driver_scroll.h"
 #include "kelp/el/el.h"
 #include "kelp/paint_road/testing/window.h"
+#include "kelp/runtime/commit_driver/scroll.h"
 
-namespace kelp::commit::driver {
+namespace kelp::runtime::commit_driver {
 namespace {
 
 // vp (320 x 100, scrolls) > a stack that follows its rows > a (20 high) and b (`fill`
@@ -69,4 +69,4 @@ TEST(DriverScrollHold, AHandlersRequestIsSeenByTheApplyOfTheCommitAfterIt) {
 }
 
 }  // namespace
-}  // namespace kelp::commit::driver
+}  // namespace kelp::runtime::commit_driver

@@ -1,11 +1,11 @@
-#include "kelp/commit/driver_rows.h"
+#include "kelp/commit/focused_rows.h"
 
 #include <algorithm>
 #include <string_view>
 
 #include "kelp/commit/flat_node.h"
 
-namespace kelp::commit::driver {
+namespace kelp::commit {
 namespace {
 
 // `path` continues `prefix` after a "/"; the rest after it.
@@ -61,4 +61,4 @@ void focused_row_keys(runtime::virtual_list::VirtualStacks& stacks, const FlatLi
   }
 }
 
-}  // namespace kelp::commit::driver
+}  // namespace kelp::commit

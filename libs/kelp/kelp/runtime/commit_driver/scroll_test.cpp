@@ -1,18 +1,18 @@
 // Scroll requests from a handler's transaction moving a real scroll viewport in a
 // frame on virtual time, and a window-coordinate layout read following it.
-#include "kelp/commit/driver_scroll.h"
+#include "kelp/runtime/commit_driver/scroll.h"
 
 #include <gtest/gtest.h>
 
-#include "kelp/commit/driver.h"
-#include "kelp/commit/driver_services.h"
 #include "kelp/commit/flat_node.h"
 #include "kelp/el/el.h"
+#include "kelp/runtime/commit_driver/driver.h"
+#include "kelp/runtime/commit_driver/services.h"
 #include "kelp/runtime/cx.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/text/text_cx.h"
 
-namespace kelp::commit::driver {
+namespace kelp::runtime::commit_driver {
 namespace {
 
 // app > viewport "vp" (320 x 100, scrolls vertically) > ten rows of 50: room for 400.
@@ -47,12 +47,12 @@ struct Window {
     handlers.push_back(std::move(handler));
     rt->frame(0.016, 0.016);
   }
-  const FlatNode& node(std::string_view key) const {
-    for (const FlatNode& n : rt->nodes)
+  const commit::FlatNode& node(std::string_view key) const {
+    for (const commit::FlatNode& n : rt->nodes)
       if (n.key == key) return n;
     throw std::runtime_error("no node");
   }
-  const ScrollState& scroll() const { return driver->state.scroll_states.at(node("vp").id); }
+  const commit::ScrollState& scroll() const { return driver->state.scroll_states.at(node("vp").id); }
 };
 
 TEST(DriverScroll, PageRequestsOfAHandlerMoveTheViewportWithinItsRoom) {
@@ -97,12 +97,12 @@ TEST(DriverScroll, ScrollToEndPinsAStickingViewport) {
 TEST(DriverScroll, StatesTakeTheirRoomFromTheLaidOutContent) {
   Window w;
   w.frame();
-  ScrollStates& states = w.driver->state.scroll_states;
+  commit::ScrollStates& states = w.driver->state.scroll_states;
   // The commit gives every viewport its state, at its start.
   ASSERT_EQ(states.size(), 1u);
   EXPECT_EQ(states.at(w.node("vp").id).y.offset, 0.0);
   refresh_scroll_states(w.rt->nodes, states);
-  ScrollState& vp = states.at(w.node("vp").id);
+  commit::ScrollState& vp = states.at(w.node("vp").id);
   EXPECT_EQ(vp.y.max, 400.0);
   EXPECT_EQ(vp.x.max, 0.0);  // it does not scroll sideways
   EXPECT_FALSE(states.contains(w.node("app").id));  // only viewports have a state
@@ -113,4 +113,4 @@ TEST(DriverScroll, StatesTakeTheirRoomFromTheLaidOutContent) {
 }
 
 }  // namespace
-}  // namespace kelp::commit::driver
+}  // namespace kelp::runtime::commit_driver

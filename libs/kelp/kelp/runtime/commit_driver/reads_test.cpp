@@ -5,16 +5,16 @@
 #include <algorithm>
 #include <functional>
 
-#include "kelp/commit/driver.h"
-#include "kelp/commit/driver_services.h"
 #include "kelp/commit/flat_node.h"
 #include "kelp/el/el.h"
+#include "kelp/runtime/commit_driver/driver.h"
+#include "kelp/runtime/commit_driver/services.h"
 #include "kelp/runtime/cx.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/text/positions.h"
 #include "kelp/text/text_cx.h"
 
-namespace kelp::commit::driver {
+namespace kelp::runtime::commit_driver {
 namespace {
 
 // A view of a box and a label; `box_width` sizes the box from the box's answer.
@@ -44,7 +44,7 @@ struct Window {
     rt->services.commit->commit(*rt, tx);
   }
   float width_of(std::string_view key) const {
-    for (const FlatNode& n : rt->nodes)
+    for (const commit::FlatNode& n : rt->nodes)
       if (n.key == key) return n.width();
     ADD_FAILURE() << "no node " << key;
     return 0;
@@ -122,10 +122,10 @@ TEST(DriverReads, AViewReadsWhereAMarkOfATextLies) {
                       320.0f, 480.0f, 1.0f, window_services());
   runtime::Tx tx;
   rt.services.commit->commit(rt, tx);
-  const auto at = [&](std::string_view key) -> const FlatNode& {
-    return *std::ranges::find_if(rt.nodes, [&](const FlatNode& n) { return n.key == key; });
+  const auto at = [&](std::string_view key) -> const commit::FlatNode& {
+    return *std::ranges::find_if(rt.nodes, [&](const commit::FlatNode& n) { return n.key == key; });
   };
-  const FlatNode& note = at("note");
+  const commit::FlatNode& note = at("note");
   ASSERT_TRUE(note.text_layout);
   const float left = text::caret_position(*note.text_layout, 2).x, right = text::caret_position(*note.text_layout, 6).x;
   EXPECT_NEAR(at("label").width(), right - left, 0.01f);
@@ -133,4 +133,4 @@ TEST(DriverReads, AViewReadsWhereAMarkOfATextLies) {
 }
 
 }  // namespace
-}  // namespace kelp::commit::driver
+}  // namespace kelp::runtime::commit_driver
