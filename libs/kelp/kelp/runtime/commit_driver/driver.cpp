@@ -12,12 +12,13 @@
 #include "kelp/commit/layout/virtual_commit.h"
 #include "kelp/commit/memo_reuse.h"
 #include "kelp/commit/remount/remount.h"
-#include "kelp/commit/selection_rows.h"
 #include "kelp/commit/view_step.h"
 #include "kelp/fields/caret.h"
 #include "kelp/input/view.h"
 #include "kelp/keys/upkeep.h"
+#include "kelp/runtime/commit_driver/apply_window.h"
 #include "kelp/runtime/commit_driver/reads.h"
+#include "kelp/runtime/commit_driver/selection_rows.h"
 #include "kelp/runtime/commit_reason.h"
 #include "kelp/runtime/cx.h"
 #include "kelp/runtime/focus_carry/focus.h"
@@ -143,7 +144,7 @@ void Driver::commit(runtime::Runtime& rt, runtime::Tx& tx) {
     rt.commit_generation = state.applies + 1;
     const std::uint64_t memo_runs_before = memo_runs.run;
     // Windows stretch over the rows that hold an end of the selection.
-    commit::pin_selection_rows(rt.virtual_stacks, kept_selection_rows(rt));
+    pin_selection_rows(rt.virtual_stacks, kept_selection_rows(rt));
     // Choose the road and run it.
     last_road = commit::choose_road(facts(rt, tx, std::exchange(partial_ok, false)));
     ViewRun run = prepare(rt, tx, last_road);
@@ -164,7 +165,7 @@ void Driver::commit(runtime::Runtime& rt, runtime::Tx& tx) {
       run = settle(rt, full_view(rt));
     }
     // Apply.
-    commit::apply::apply(rt, retained, state, std::move(run.prepared), tx, *motion_);
+    commit::apply::apply(apply_window(rt), retained, state, std::move(run.prepared), tx, *motion_);
     // After the apply: the store's instant-commit switch is off again.
     state.instant_commit = false;
     // When a view or row builders ran, the memos the last run neither recorded nor
@@ -265,6 +266,7 @@ Driver::ViewRun Driver::full_view(runtime::Runtime& rt) {
   const el::HandlerStates states = rt.handler_states();
   // The view's context: the answers of the last read pass, and the reads it makes.
   runtime::Cx view_cx = view_context(rt);
+  SelectionRows selection_rows(kept_selection_rows(rt));
   commit::ViewCx cx{.retained = retained,
             .stacks = rt.virtual_stacks,
             .scroll_states = state.scroll_states,
@@ -275,7 +277,7 @@ Driver::ViewRun Driver::full_view(runtime::Runtime& rt) {
             .height_from_content = state.fit.fit_to_content,
             .generation = rt.commit_generation,
             .focused_path = rt.focused_key,
-            .selection_rows = kept_selection_rows(rt)};
+            .selection_rows = &selection_rows};
   const commit::ViewStep step{.view = [&] { return rt.root_view(rt.state_ref()); },
                       .layout =
                           [&](kelp_layout::store::LayoutStore& store, commit::FlatList& list) {

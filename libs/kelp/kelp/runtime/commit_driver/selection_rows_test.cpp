@@ -1,8 +1,8 @@
-#include "kelp/commit/selection_rows.h"
+#include "kelp/runtime/commit_driver/selection_rows.h"
 
 #include <gtest/gtest.h>
 
-namespace kelp::commit {
+namespace kelp::runtime::commit_driver {
 namespace {
 
 using runtime::virtual_list::VirtualStacks;
@@ -28,4 +28,4 @@ TEST(SelectionRows, EachStackKeepsTheRowsTheSelectionKeepsOfIt) {
 }
 
 }  // namespace
-}  // namespace kelp::commit
+}  // namespace kelp::runtime::commit_driver

@@ -8,10 +8,12 @@
 
 #include "kelp/commit/apply/apply.h"
 #include "kelp/commit/apply/motion/scene_motion.h"
+#include "kelp/runtime/commit_driver/apply_window.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/text/text_cx.h"
 
 namespace kelp::commit::apply::motion::testing {
+using runtime::commit_driver::apply_window;
 
 class ApplyMotion : public ::testing::Test {
  protected:
@@ -25,7 +27,7 @@ class ApplyMotion : public ::testing::Test {
 
   kelp_motion::Scene& scene() { return *rt.motion; }
   void commit(FlatList list, const runtime::Tx& tx = runtime::Tx{}) {
-    apply(rt, retained, state, {.flat = {.list = std::move(list)}}, tx, steps);
+    apply(apply_window(rt), retained, state, {.flat = {.list = std::move(list)}}, tx, steps);
   }
   // `n` frames of the scene, 1/60 s apart.
   void frames(int n) {

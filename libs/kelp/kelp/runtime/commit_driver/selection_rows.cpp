@@ -1,4 +1,4 @@
-#include "kelp/commit/selection_rows.h"
+#include "kelp/runtime/commit_driver/selection_rows.h"
 
 #include <algorithm>
 #include <iterator>
@@ -8,7 +8,7 @@
 
 #include "kelp/commit/key_path.h"
 
-namespace kelp::commit {
+namespace kelp::runtime::commit_driver {
 namespace {
 
 // Moves `fresh` in where the first record `in_row` names stood (at the end
@@ -33,7 +33,7 @@ auto* find_kept_rows(Store* kept, std::string_view stack_path) {
 
 }  // namespace
 
-void pin_selection_rows(runtime::virtual_list::VirtualStacks& stacks, const selection::rows::KeptStore* kept) {
+void pin_selection_rows(virtual_list::VirtualStacks& stacks, const selection::rows::KeptStore* kept) {
   for (auto& [path, state] : stacks) {
     if (const selection::rows::KeptRows* rows = find_kept_rows(kept, path)) {
       state.list.pinned_keys = rows->keys;
@@ -60,8 +60,24 @@ void record_kept_row(selection::rows::KeptRows& kept, const el::El& row, const s
   std::string row_path(walk.list_key);
   row_path.append("/").append(walk.row_key);
   replace_row_records(kept.handlers, std::move(handlers), [&](const selection::rows::RowCopyHandler& h) {
-    return key_path::is_self_or_below(h.key_path, row_path);
+    return commit::key_path::is_self_or_below(h.key_path, row_path);
   });
 }
 
-}  // namespace kelp::commit
+const std::vector<std::string>* SelectionRows::keys(std::string_view stack_path) {
+  const selection::rows::KeptRows* rows = kept_rows_of(kept_, stack_path);
+  return rows != nullptr ? &rows->keys : nullptr;
+}
+
+void SelectionRows::record(const el::El& row, const commit::KeptRowPlace& place) {
+  selection::rows::KeptRows* rows = kept_rows_of(kept_, place.stack_path);
+  if (rows == nullptr) return;
+  record_kept_row(*rows, row,
+                  selection::rows::RowWalk{.list_key = place.stack_path,
+                                           .row_key = place.row_key,
+                                           .row = place.row,
+                                           .scope = place.scope,
+                                           .hidden = place.hidden});
+}
+
+}  // namespace kelp::runtime::commit_driver

@@ -8,16 +8,17 @@
 
 #include <string_view>
 
+#include "kelp/commit/kept_rows_port.h"
 #include "kelp/el/el.h"
 #include "kelp/runtime/virtual/stack_state.h"
 #include "kelp/selection/rows/row_text.h"
 #include "kelp/selection/rows/row_texts.h"
 
-namespace kelp::commit {
+namespace kelp::runtime::commit_driver {
 
 // Every stack's rows to keep become the keys the selection keeps for it; a
 // stack the selection keeps nothing of (or no selection store) keeps none.
-void pin_selection_rows(runtime::virtual_list::VirtualStacks& stacks, const selection::rows::KeptStore* kept);
+void pin_selection_rows(virtual_list::VirtualStacks& stacks, const selection::rows::KeptStore* kept);
 
 // The rows the selection keeps of the stack at `stack_path`; none without a
 // store or when it keeps nothing of that stack.
@@ -30,4 +31,16 @@ bool keeps_row(const selection::rows::KeptRows& kept, std::string_view row_key);
 // `row` holds now. The row's records keep their place among the other rows'.
 void record_kept_row(selection::rows::KeptRows& kept, const el::El& row, const selection::rows::RowWalk& walk);
 
-}  // namespace kelp::commit
+// The view step's port to the rows the selection keeps, over the window's
+// store of them; a window without a store keeps none.
+class SelectionRows final : public commit::KeptRowsPort {
+ public:
+  explicit SelectionRows(selection::rows::KeptStore* kept) : kept_(kept) {}
+  const std::vector<std::string>* keys(std::string_view stack_path) override;
+  void record(const el::El& row, const commit::KeptRowPlace& place) override;
+
+ private:
+  selection::rows::KeptStore* kept_;
+};
+
+}  // namespace kelp::runtime::commit_driver
