@@ -9,7 +9,6 @@
 #include "kelp/commit/node_paint.h"
 #include "kelp/commit/remount/build_row.h"
 #include "kelp/commit/retained.h"
-#include "kelp/commit/selection_rows.h"
 
 namespace kelp::commit {
 
@@ -127,10 +126,20 @@ std::optional<std::uint64_t> focused_row_outside(const ViewCx& cx, std::string_v
   return row;
 }
 
-selection::rows::RowWalk row_walk(std::string_view path, const VirtualStackState& state, std::uint64_t row,
-                                  std::optional<std::string_view> scope) {
-  return selection::rows::RowWalk{
-      .list_key = path, .row_key = state.list.row_keys[row], .row = row, .scope = scope, .hidden = state.hidden};
+// The keys of the rows the selection keeps of the stack at `path`; none
+// when the window keeps none or nothing of that stack.
+const std::vector<std::string>* kept_keys(const ViewCx& cx, std::string_view path) {
+  return cx.selection_rows != nullptr ? cx.selection_rows->keys(path) : nullptr;
+}
+
+bool keeps_row(const std::vector<std::string>& kept, std::string_view row_key) {
+  return std::ranges::find(kept, row_key) != kept.end();
+}
+
+KeptRowPlace row_place(std::string_view path, const VirtualStackState& state, std::uint64_t row,
+                       std::optional<std::string_view> scope) {
+  return KeptRowPlace{
+      .stack_path = path, .row_key = state.list.row_keys[row], .row = row, .scope = scope, .hidden = state.hidden};
 }
 
 // Rows outside the window are built all the same when one holds the focus
@@ -142,11 +151,11 @@ void build_rows_outside(ViewCx& cx, std::string_view path, VirtualStackState& st
                         std::optional<std::string_view> scope) {
   const VirtualList& list = state.list;
   const std::optional<std::uint64_t> focus = focused_row_outside(cx, path, state);
-  selection::rows::KeptRows* kept = kept_rows_of(cx.selection_rows, path);
+  const std::vector<std::string>* kept = kept_keys(cx, path);
   std::vector<std::uint64_t> rows;
   if (focus) rows.push_back(*focus);
   if (kept != nullptr) {
-    for (const std::string& key : kept->keys) {
+    for (const std::string& key : *kept) {
       const auto row = list.row_index_for_key(key);
       if (row && (*row < list.start || *row >= list.end) && row != focus) rows.push_back(*row);
     }
@@ -155,7 +164,7 @@ void build_rows_outside(ViewCx& cx, std::string_view path, VirtualStackState& st
     const std::string& key = list.row_keys[row];
     const el::El built = remount::build_row(*state.builder, *cx.states, path, key, row, cx.duplicates);
     if (row == focus) collect_edit_states(built, path, row, state.hidden, cx.kept_edits);
-    if (kept != nullptr && keeps_row(*kept, key)) record_kept_row(*kept, built, row_walk(path, state, row, scope));
+    if (kept != nullptr && keeps_row(*kept, key)) cx.selection_rows->record(built, row_place(path, state, row, scope));
   }
 }
 
@@ -199,7 +208,7 @@ void focused_row_from_children(const ViewCx& cx, const el::El& stack, std::strin
 void partition_rows(ViewCx& cx, el::El& stack, std::string_view path, VirtualStackState& state,
                     std::optional<std::string_view> scope) {
   VirtualList& list = state.list;
-  selection::rows::KeptRows* selected = kept_rows_of(cx.selection_rows, path);
+  const std::vector<std::string>* selected = kept_keys(cx, path);
   std::vector<el::El> all = stack.take_children();
   std::vector<el::El> kept;
   kept.reserve(list.end - list.start);
@@ -210,7 +219,7 @@ void partition_rows(ViewCx& cx, el::El& stack, std::string_view path, VirtualSta
     } else {
       collect_edit_states(all[i], path, i, state.hidden, cx.kept_edits);
       if (selected != nullptr && keeps_row(*selected, list.row_keys[i])) {
-        record_kept_row(*selected, all[i], row_walk(path, state, i, scope));
+        cx.selection_rows->record(all[i], row_place(path, state, i, scope));
       }
       state.parked.insert_or_assign(i, std::move(all[i]));
     }

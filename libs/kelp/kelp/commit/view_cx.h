@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "kelp/commit/flat_node.h"
+#include "kelp/commit/kept_rows_port.h"
 #include "kelp/commit/sibling_keys.h"
 #include "kelp/el/states.h"
 #include "kelp/runtime/scroll_requests.h"
 #include "kelp/runtime/virtual/stack_state.h"
-#include "kelp/selection/rows/row_text.h"
 
 namespace kelp::commit {
 
@@ -54,7 +54,7 @@ struct ViewCx {
   std::vector<DuplicateKey>* duplicates = nullptr;
   // The rows the text selection keeps outside their stacks' windows; the
   // measure pass records their texts afresh. None: the window keeps none.
-  selection::rows::KeptStore* selection_rows = nullptr;
+  KeptRowsPort* selection_rows = nullptr;
 };
 
 // The index of the previous node with `path`: through the path and id maps,

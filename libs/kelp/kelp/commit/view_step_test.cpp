@@ -7,6 +7,7 @@
 #include "kelp/commit/measure.h"
 #include "kelp/commit/node_paint.h"
 #include "kelp/commit/testing/box_phase.h"
+#include "kelp/runtime/commit_driver/selection_rows.h"
 
 namespace kelp::commit {
 namespace {
@@ -32,7 +33,7 @@ struct Window {
   EditStates kept;
   runtime::Cx* context = nullptr;
   bool handlers_ran = false;
-  selection::rows::KeptStore* selection_rows = nullptr;
+  KeptRowsPort* selection_rows = nullptr;
 
   PreparedCommit commit(std::function<El()> view) {
     ViewCx cx{.retained = retained,
@@ -419,7 +420,8 @@ TEST(ViewStep, RowsTheSelectionKeepsOutsideTheWindowAreRecordedAfresh) {
     selection::rows::KeptStore kept;
     kept[list] = {.keys = {"r80", "r60", "r3"},
                   .texts = {kept_text("r80", "was 80"), kept_text("r60", "was 60"), kept_text("r3", "was 3")}};
-    w.selection_rows = &kept;
+    runtime::commit_driver::SelectionRows kept_rows(&kept);
+    w.selection_rows = &kept_rows;
     const auto row = [](std::uint64_t i) {
       return El::column().height(40).child(selectable_text("now " + std::to_string(i)));
     };

@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include "kelp/commit/driver_services.h"
 #include "kelp/commit/flat_node.h"
 #include "kelp/el/edit_state.h"
 #include "kelp/el/el.h"
 #include "kelp/export/el_source.h"
 #include "kelp/export/element_html.h"
+#include "kelp/runtime/commit_driver/services.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/text/text_cx.h"
 
@@ -36,7 +36,7 @@ struct Window {
     rt = std::make_unique<runtime::Runtime>(
         runtime::WindowDescription{}, boxes, runtime::app_state(0), true,
         std::make_unique<text::TextCx>(std::vector<std::vector<std::uint8_t>>{}, "Inter", "Inter"), 320.0f, 480.0f,
-        1.0f, commit::driver::window_services());
+        1.0f, runtime::commit_driver::window_services());
     runtime::Tx tx;
     rt->services.commit->commit(*rt, tx);
   }

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "kelp/commit/driver.h"
 #include "kelp/el/el.h"
 #include "kelp/fields/field_scrolls.h"
 #include "kelp/gpu/testing/gpu_test.h"
@@ -19,6 +18,7 @@
 #include "kelp/paint/testing/retained_layers.h"
 #include "kelp/paint_road/testing/window.h"
 #include "kelp/render/renderer.h"
+#include "kelp/runtime/commit_driver/driver.h"
 #include "kelp/text/paint/marks.h"
 
 namespace kelp::paint_road {
@@ -140,7 +140,7 @@ TEST(EffectFeed, CacheEligibilityAnswersFromTheRuntimesState) {
        false},
       {"a child scrolls on its own towards its end",
        [](Window& w) {
-         auto& driver = dynamic_cast<commit::driver::Driver&>(*w.rt.services.commit);
+         auto& driver = dynamic_cast<runtime::commit_driver::Driver&>(*w.rt.services.commit);
          driver.state.scroll_states[w.node("b").id].animating = true;
        },
        false},

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "kelp/commit/apply/motion/motion_fixture.h"
+#include "kelp/commit/apply/motion/testing/motion_fixture.h"
 #include "kelp/commit/node_paint.h"
 #include "kelp/paint/build/build.h"
 #include "kelp/paint/build/colours.h"

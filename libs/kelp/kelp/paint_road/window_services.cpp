@@ -1,18 +1,18 @@
 #include "kelp/paint_road/window_services.h"
 
-#include "kelp/commit/driver.h"
-#include "kelp/commit/driver_services.h"
 #include "kelp/input/service.h"
 #include "kelp/paint_road/paint_service.h"
+#include "kelp/runtime/commit_driver/driver.h"
+#include "kelp/runtime/commit_driver/services.h"
 #include "kelp/runtime/reads/read_service.h"
 #include "kelp/selection/service.h"
 
 namespace kelp::paint_road {
 
 runtime::Services window_services() {
-  runtime::Services s = commit::driver::window_services();
+  runtime::Services s = runtime::commit_driver::window_services();
   auto paint = std::make_unique<PaintRoad>();
-  if (auto* driver = dynamic_cast<commit::driver::Driver*>(s.commit.get())) {
+  if (auto* driver = dynamic_cast<runtime::commit_driver::Driver*>(s.commit.get())) {
     paint->read_scrolls(&driver->state.scroll_states);
     if (auto* motion = dynamic_cast<commit::apply::motion::SceneMotion*>(&driver->motion())) {
       paint->feed().growth().read(&motion->follow_stacks(), &motion->row_followers());

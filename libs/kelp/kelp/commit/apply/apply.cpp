@@ -8,15 +8,15 @@ namespace kelp::commit::apply {
 
 // The apply's steps, in order. The motion passes are the motion half's; each
 // reads what the steps before it worked out.
-void apply(runtime::Runtime& rt, Retained& retained, ApplyState& state, Prepared prepared, const runtime::Tx& tx,
+void apply(const ApplyWindow& window, Retained& retained, ApplyState& state, Prepared prepared, const runtime::Tx& tx,
            MotionSteps& motion) {
   const auto timer = runtime::timing::PhaseTimer::start(runtime::timing::Phase::Apply);
-  ApplyRun run = open_run(rt, retained, state, tx);
+  ApplyRun run = open_run(window, retained, state, tx);
 
   // Set-up.
   take_prepared(run, std::move(prepared));
   drop_reset_motion(run);
-  virtual_row_upkeep(rt, retained, run.flat.list, run.scratch.left_rows, run.left_rows);
+  virtual_row_upkeep(window, retained, run.flat.list, run.scratch.left_rows, run.left_rows);
   count_commit(run);
   decide_motion(run);
   fit_window_to_content(run);
@@ -24,19 +24,19 @@ void apply(runtime::Runtime& rt, Retained& retained, ApplyState& state, Prepared
   find_unseen_old_nodes(run);
 
   // Pass 1: following stacks; then the steps between the passes.
-  motion.follow_pass(rt, state, run.plan());
-  motion.loop_clocks_first(rt, state, run.plan());
+  motion.follow_pass(window, state, run.plan());
+  motion.loop_clocks_first(window, state, run.plan());
   find_reused_spans(run);
   mark_unseen_nodes(run);
 
   // Pass 2: per-node motion outside the reused spans; then flights, scroll
   // states, paint tracks and the exits of removed nodes.
-  motion.node_pass(rt, state, run.plan());
-  motion.flights(rt, state, run.plan());
-  motion.scroll_states(rt, state, run.plan());
-  motion.paint_tracks(rt, state, run.plan());
+  motion.node_pass(window, state, run.plan());
+  motion.flights(window, state, run.plan());
+  motion.scroll_states(window, state, run.plan());
+  motion.paint_tracks(window, state, run.plan());
   count_live_nodes(run);
-  motion.exits(rt, state, run.plan());
+  motion.exits(window, state, run.plan());
 
   // Epilogue.
   release_old_list(run);
@@ -49,7 +49,7 @@ void apply(runtime::Runtime& rt, Retained& retained, ApplyState& state, Prepared
   state.last_paint.valid = false;  // it described the list just replaced
   trim_node_tables(run);
   trim_key_index(run, motion);
-  motion.loops(rt, state, run.installed_plan());
+  motion.loops(window, state, run.installed_plan());
   close_run(run);
 }
 

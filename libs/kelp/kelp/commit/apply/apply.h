@@ -8,14 +8,11 @@
 #include <string>
 
 #include "kelp/commit/apply/apply_state.h"
+#include "kelp/commit/apply/apply_window.h"
 #include "kelp/commit/apply/motion_steps.h"
 #include "kelp/commit/retained.h"
 #include "kelp/runtime/chrome.h"
 #include "kelp/runtime/tx.h"
-
-namespace kelp::runtime {
-class Runtime;
-}
 
 namespace kelp::commit::apply {
 
@@ -34,18 +31,19 @@ struct Prepared {
 };
 
 // `retained` holds the old list on entry and the new one on return; the
-// caller hands it back to the runtime and rebinds its live values.
-void apply(runtime::Runtime& rt, Retained& retained, ApplyState& state, Prepared prepared, const runtime::Tx& tx,
+// caller hands it back to the runtime and rebinds its live values. `window`
+// is written through: its references are the window's own.
+void apply(const ApplyWindow& window, Retained& retained, ApplyState& state, Prepared prepared, const runtime::Tx& tx,
            MotionSteps& motion);
 
 // Set-up steps that need no motion.
 // Old nodes whose key path is in `keys`, their subtrees and the nodes last
 // known under those keys lose their scene nodes; `marks` flags the old nodes.
-void drop_motion_of(runtime::Runtime& rt, const Retained& retained, std::vector<std::uint8_t>& marks,
+void drop_motion_of(const ApplyWindow& window, const Retained& retained, std::vector<std::uint8_t>& marks,
                     const std::set<std::string>& keys);
 // Rows that left their window lose their scene nodes; window keys are rebuilt;
 // a quietly entering row hands its flag down while its nodes are new to the scene.
-void virtual_row_upkeep(runtime::Runtime& rt, const Retained& retained, FlatList& new_nodes,
+void virtual_row_upkeep(const ApplyWindow& window, const Retained& retained, FlatList& new_nodes,
                         std::vector<std::uint8_t>& marks, const std::set<std::string>& left_rows);
 
 }  // namespace kelp::commit::apply

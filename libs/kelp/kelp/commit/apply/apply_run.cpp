@@ -5,7 +5,6 @@
 #include <unordered_set>
 
 #include "base/fatal.h"
-#include "kelp/commit/apply/focus.h"
 #include "kelp/commit/apply/list_summary.h"
 #include "kelp/commit/apply/motion/scene_motion.h"
 #include "kelp/commit/apply/node_lookup.h"
@@ -14,8 +13,6 @@
 #include "kelp/commit/apply/window_chrome.h"
 #include "kelp/commit/apply/window_fit.h"
 #include "kelp/commit/flat_node.h"
-#include "kelp/runtime/cache_layer_trim.h"
-#include "kelp/runtime/runtime.h"
 #include "kelp/text/layout.h"
 
 namespace kelp::commit::apply {
@@ -23,17 +20,17 @@ namespace {
 
 constexpr std::uint16_t kInstantCause = 1u << 9;
 
-const kelp_motion::Scene& scene_of(const runtime::Runtime& rt) {
+const kelp_motion::Scene& scene_of(const ApplyWindow& window) {
   static const kelp_motion::Scene no_scene;
-  return rt.motion ? *rt.motion : no_scene;
+  return window.scene ? *window.scene : no_scene;
 }
 
 }  // namespace
 
-void drop_motion_of(runtime::Runtime& rt, const Retained& retained, std::vector<std::uint8_t>& marks,
+void drop_motion_of(const ApplyWindow& window, const Retained& retained, std::vector<std::uint8_t>& marks,
                     const std::set<std::string>& keys) {
   if (keys.empty()) return;
-  kelp_motion::Scene* scene = rt.motion.get();
+  kelp_motion::Scene* scene = window.scene;
   const auto drop = [&](NodeId id) {
     if (scene)
       if (const auto slot = scene->slot_of(id)) scene->remove(*slot);
@@ -51,11 +48,11 @@ void drop_motion_of(runtime::Runtime& rt, const Retained& retained, std::vector<
     if (const auto it = retained.path_map.find(k); it != retained.path_map.end()) drop(it->second);
 }
 
-void virtual_row_upkeep(runtime::Runtime& rt, const Retained& retained, FlatList& new_nodes,
+void virtual_row_upkeep(const ApplyWindow& window, const Retained& retained, FlatList& new_nodes,
                         std::vector<std::uint8_t>& marks, const std::set<std::string>& left_rows) {
-  kelp_motion::Scene* scene = rt.motion.get();
-  drop_motion_of(rt, retained, marks, left_rows);
-  for (auto& [path, state] : rt.virtual_stacks) {
+  kelp_motion::Scene* scene = window.scene;
+  drop_motion_of(window, retained, marks, left_rows);
+  for (auto& [path, state] : window.virtual_stacks) {
     const auto& keys = state.list.row_keys;
     if (!(state.list.start <= state.list.end && state.list.end <= keys.size()))
       base::fatal("range end index out of range for slice");
@@ -73,35 +70,35 @@ bool rows_replaced(const runtime::virtual_list::VirtualStacks& stacks) {
   return std::ranges::any_of(stacks, [](const auto& e) { return e.second.list.keys_changed && !e.second.list.rows_survive; });
 }
 
-ApplyRun open_run(runtime::Runtime& rt, Retained& retained, ApplyState& st, const runtime::Tx& tx) {
-  return ApplyRun{.rt = rt, .retained = retained, .st = st, .tx = tx, .scene = scene_of(rt)};
+ApplyRun open_run(const ApplyWindow& window, Retained& retained, ApplyState& st, const runtime::Tx& tx) {
+  return ApplyRun{.window = window, .retained = retained, .st = st, .tx = tx, .scene = scene_of(window)};
 }
 
 // The prepared commit is taken over; the window settings the view step may
 // have changed are written back.
 void take_prepared(ApplyRun& run, Prepared prepared) {
-  runtime::Runtime& rt = run.rt;
+  const ApplyWindow& window = run.window;
   run.flat = std::move(prepared.flat);
   run.left_rows = std::move(prepared.left_rows);
   run.chrome = prepared.chrome;
   if (runtime::timing::thread_timing().frame_timing_on) {
-    rt.reused_ranges.clear();
-    for (const SpliceRun& r : run.flat.runs) rt.reused_ranges.push_back({.first = r.new_start, .count = r.count});
+    window.reused_ranges.clear();
+    for (const SpliceRun& r : run.flat.runs) window.reused_ranges.push_back({.first = r.new_start, .count = r.count});
   }
   run.scratch = std::exchange(run.st.scratch, {});
-  rt.caret_sync = prepared.caret;
-  run.reduced_before = rt.reduced_motion;
-  if (prepared.reduced_motion != rt.reduced_motion) {
-    rt.reduced_motion = prepared.reduced_motion;
-    if (rt.motion) rt.motion->store.set_reduced_motion(prepared.reduced_motion);
+  window.caret_sync = prepared.caret;
+  run.reduced_before = window.reduced_motion;
+  if (prepared.reduced_motion != window.reduced_motion) {
+    window.reduced_motion = prepared.reduced_motion;
+    if (window.scene) window.scene->store.set_reduced_motion(prepared.reduced_motion);
   }
-  rt.time_scale = prepared.time_scale;
+  window.time_scale = prepared.time_scale;
 }
 
 void count_commit(ApplyRun& run) {
   run.first = run.st.applies == 0;
   run.st.applies += 1;
-  run.rt.commit_generation = run.st.applies;
+  run.window.commit_generation = run.st.applies;
 }
 
 void decide_motion(ApplyRun& run) {
@@ -112,15 +109,15 @@ void decide_motion(ApplyRun& run) {
 }
 
 void fit_window_to_content(ApplyRun& run) {
-  const runtime::Runtime& rt = run.rt;
+  const ApplyWindow& window = run.window;
   fit_to_content(run.st.fit, run.flat.list,
-                 {.scale = rt.scale,
-                  .window_width = rt.viewport[0],
-                  .window_height = rt.viewport[1],
+                 {.scale = window.scale,
+                  .window_width = window.viewport[0],
+                  .window_height = window.viewport[1],
                   .first_apply = run.first,
                   .tx_instant = run.tx.instant_flag,
                   .tx_no_layout_motion = run.tx.no_layout_motion,
-                  .reduced_motion = rt.reduced_motion});
+                  .reduced_motion = window.reduced_motion});
 }
 
 void prepare_landing_hold(ApplyRun& run) {
@@ -131,12 +128,12 @@ void prepare_landing_hold(ApplyRun& run) {
                           {.instant = run.mode.instant,
                            .tx_no_layout_motion = run.tx.no_layout_motion,
                            .tx_no_hold = run.tx.no_hold,
-                           .reduced_motion = run.rt.reduced_motion},
+                           .reduced_motion = run.window.reduced_motion},
                           std::move(run.scratch.hold_marks), run.st.held_ids);
 }
 
 void drop_reset_motion(ApplyRun& run) {
-  drop_motion_of(run.rt, run.retained, run.scratch.left_rows, run.st.motion_reset_keys);
+  drop_motion_of(run.window, run.retained, run.scratch.left_rows, run.st.motion_reset_keys);
 }
 
 void find_unseen_old_nodes(ApplyRun& run) {
@@ -145,7 +142,7 @@ void find_unseen_old_nodes(ApplyRun& run) {
   index.reserve(run.flat.list.size());
   for (std::uint32_t i = 0; i < run.flat.list.size(); ++i) index.emplace(run.flat.list[i].id, i);
   run.old_covered = old_nodes_covered(run.retained.list, index);
-  if (run.old_covered && !rows_replaced(run.rt.virtual_stacks)) {
+  if (run.old_covered && !rows_replaced(run.window.virtual_stacks)) {
     run.unseen_old.clear();
     return;
   }
@@ -155,11 +152,11 @@ void find_unseen_old_nodes(ApplyRun& run) {
 void find_reused_spans(ApplyRun& run) {
   run.spans = std::move(run.st.spans);
   const kelp_motion::Scene& scene = run.scene;
-  const ReuseGate gate{.reduced_motion_changed = run.reduced_before != run.rt.reduced_motion,
+  const ReuseGate gate{.reduced_motion_changed = run.reduced_before != run.window.reduced_motion,
                        .first_apply = run.first,
                        .secret_hidden = run.secret_hidden,
                        .tx_reset = run.tx.reset,
-                       .log_sink = run.rt.trace_attached};
+                       .log_sink = run.window.trace_attached};
   run.reuse_allowed = gate.allowed();
   reused_spans(gate, run.flat.runs,
                {.old_nodes = run.retained.list,
@@ -186,8 +183,8 @@ void mark_unseen_nodes(ApplyRun& run) {
                 .new_index = run.new_index,
                 .spans = run.spans,
                 .scroll_states = run.st.scroll_states,
-                .window_width = run.rt.viewport[0],
-                .window_height = run.rt.viewport[1]},
+                .window_width = run.window.viewport[0],
+                .window_height = run.window.viewport[1]},
                run.scratch.unseen);
 }
 
@@ -212,11 +209,11 @@ void install_new_list(ApplyRun& run) { install(run.retained, std::move(run.flat)
 void trim_node_tables(ApplyRun& run) {
   const Retained& retained = run.retained;
   std::erase_if(run.st.scroll_states, [&](const auto& e) { return !retained.id_map.contains(e.first); });
-  if (run.rt.virtual_stacks.empty()) return;
+  if (run.window.virtual_stacks.empty()) return;
   std::unordered_set<std::string_view> paths;
   paths.reserve(retained.list.size());
   for (const FlatNode& n : retained.list) paths.insert(n.key_path);
-  std::erase_if(run.rt.virtual_stacks, [&](const auto& e) { return !paths.contains(e.first); });
+  std::erase_if(run.window.virtual_stacks, [&](const auto& e) { return !paths.contains(e.first); });
 }
 
 void trim_key_index(ApplyRun& run, const MotionSteps& motion) {
@@ -230,7 +227,7 @@ void trim_key_index(ApplyRun& run, const MotionSteps& motion) {
 
 void summarize_list(ApplyRun& run) {
   // Images whose aspect ratio sizes them are watched for a changed ratio.
-  run.rt.aspect_watch = std::ranges::any_of(run.retained.list, [](const FlatNode& n) {
+  run.window.aspect_watch = std::ranges::any_of(run.retained.list, [](const FlatNode& n) {
     return n.visual && n.visual->image_aspect.has_value();
   });
   const auto& pending = run.st.pending_scroll.requests;
@@ -240,8 +237,7 @@ void summarize_list(ApplyRun& run) {
 }
 
 void trim_cache_layers(ApplyRun& run) {
-  auto* owner = dynamic_cast<runtime::CacheLayerOwner*>(run.rt.services.paint.get());
-  if (owner) owner->trim_cache_layers(run.rt, run.st.summary.cache_layers);
+  if (run.window.trim_cache_layers) run.window.trim_cache_layers(run.st.summary.cache_layers);
 }
 
 void count_live_nodes(ApplyRun& run) { run.live_count = run.flat.list.size(); }
@@ -252,7 +248,7 @@ void link_paint_order(ApplyRun& run, MotionSteps& steps) {
   const bool flights = scene_motion && (!scene_motion->flight_state().settle.empty() ||
                                         scene_motion->flight_state().settle_left);
   const bool ghosts = run.retained.list.size() > run.live_count;
-  runtime::frame::TreeIndex& tree = run.rt.tree;
+  runtime::frame::TreeIndex& tree = run.window.tree;
   // The reorder switch and the ids the runtime lifts reorder as well.
   if (needs_paint_order(run.st.summary, ghosts, flights) || tree.reorder || !tree.top_layer_ids.empty()) {
     runtime::frame::tree_index(run.retained.list, tree);
@@ -263,13 +259,13 @@ void link_paint_order(ApplyRun& run, MotionSteps& steps) {
 }
 
 void place_playground_content(ApplyRun& run) {
-  if (run.rt.playground_live) run.rt.playground_live->record.root_node = playground_content(run.retained.list);
+  if (run.window.playground_root) *run.window.playground_root = playground_content(run.retained.list);
 }
 
 void close_run(ApplyRun& run) {
-  run.st.committed_scale = run.rt.scale;
-  if (run.rt.text_cx) text::end_frame(*run.rt.text_cx);
-  run.rt.frame_nodes.clear();
+  run.st.committed_scale = run.window.scale;
+  if (run.window.text) text::end_frame(*run.window.text);
+  run.window.frame_nodes.clear();
   run.st.chrome.host_update = false;
   take_chrome(run.st.chrome, run.chrome);
 }

@@ -10,6 +10,7 @@
 
 #include "kelp/commit/apply/apply.h"
 #include "kelp/commit/apply/apply_state.h"
+#include "kelp/commit/apply/apply_window.h"
 #include "kelp/commit/apply/landing_hold.h"
 #include "kelp/commit/apply/motion_mode.h"
 #include "kelp/commit/apply/motion_steps.h"
@@ -21,7 +22,7 @@
 namespace kelp::commit::apply {
 
 struct ApplyRun {
-  runtime::Runtime& rt;
+  const ApplyWindow& window;
   Retained& retained;  // the old list until the install, then the new one
   ApplyState& st;
   const runtime::Tx& tx;
@@ -67,7 +68,7 @@ struct ApplyRun {
   }
 };
 
-ApplyRun open_run(runtime::Runtime& rt, Retained& retained, ApplyState& st, const runtime::Tx& tx);
+ApplyRun open_run(const ApplyWindow& window, Retained& retained, ApplyState& st, const runtime::Tx& tx);
 
 // Whether some virtual stack's rows were replaced: its rows coming into view
 // enter afresh, which needs the old nodes the last paint did not show.

@@ -5,13 +5,13 @@
 // stack.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
-#include "kelp/commit/apply/focus_carry.h"
 #include "kelp/commit/apply/landing_hold.h"
 #include "kelp/commit/apply/reused_spans.h"
 #include "kelp/commit/apply/unseen.h"
@@ -38,6 +38,16 @@ struct Scratch {
 struct FocusReturn {
   std::string owner;
   std::optional<std::string> return_key;
+};
+
+// What the focus carry-over keeps of a window between commits.
+struct FocusCarry {
+  // The focused key as it was when no pointer press was held; stands in
+  // for the focus when nothing is focused.
+  std::optional<std::string> remembered;
+  // Fields that ask for focus on arrival and left the tree: when one comes
+  // back it does not take the focus from another focused field.
+  std::vector<std::weak_ptr<const void>> detached;
 };
 
 struct ApplyState {

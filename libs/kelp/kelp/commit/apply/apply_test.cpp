@@ -10,11 +10,13 @@
 #include "kelp/commit/flatten.h"
 #include "kelp/commit/node_paint.h"
 #include "kelp/runtime/cache_layer_trim.h"
+#include "kelp/runtime/commit_driver/apply_window.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/runtime/services_minimal.h"
 #include "kelp/text/text_cx.h"
 
 namespace kelp::commit::apply {
+using runtime::commit_driver::apply_window;
 namespace {
 
 struct Seen {
@@ -30,21 +32,21 @@ struct Seen {
 class Watch final : public MotionSteps {
  public:
   explicit Watch(Seen& seen) : seen_(seen) {}
-  void follow_pass(runtime::Runtime&, ApplyState&, const ApplyPlan& p) override {
+  void follow_pass(const ApplyWindow&, ApplyState&, const ApplyPlan& p) override {
     note("follow", p);
     seen_.hold_at_follow = !p.hold.none();
   }
-  void loop_clocks_first(runtime::Runtime&, ApplyState&, const ApplyPlan& p) override { note("loop clocks", p); }
-  void node_pass(runtime::Runtime&, ApplyState&, const ApplyPlan& p) override {
+  void loop_clocks_first(const ApplyWindow&, ApplyState&, const ApplyPlan& p) override { note("loop clocks", p); }
+  void node_pass(const ApplyWindow&, ApplyState&, const ApplyPlan& p) override {
     note("nodes", p);
     seen_.spans_at_node_pass = p.spans.size();
     seen_.unseen_at_node_pass = p.unseen_old;
   }
-  void flights(runtime::Runtime&, ApplyState&, const ApplyPlan& p) override { note("flights", p); }
-  void scroll_states(runtime::Runtime&, ApplyState&, const ApplyPlan& p) override { note("scroll", p); }
-  void paint_tracks(runtime::Runtime&, ApplyState&, const ApplyPlan& p) override { note("paint tracks", p); }
-  void exits(runtime::Runtime&, ApplyState&, const ApplyPlan& p) override { note("exits", p); }
-  void loops(runtime::Runtime&, ApplyState&, const ApplyPlan& p) override {
+  void flights(const ApplyWindow&, ApplyState&, const ApplyPlan& p) override { note("flights", p); }
+  void scroll_states(const ApplyWindow&, ApplyState&, const ApplyPlan& p) override { note("scroll", p); }
+  void paint_tracks(const ApplyWindow&, ApplyState&, const ApplyPlan& p) override { note("paint tracks", p); }
+  void exits(const ApplyWindow&, ApplyState&, const ApplyPlan& p) override { note("exits", p); }
+  void loops(const ApplyWindow&, ApplyState&, const ApplyPlan& p) override {
     note("loops", p);
     seen_.installed_at_loops = p.new_nodes.size();
   }
@@ -78,7 +80,7 @@ TEST(Apply, EachPassSeesTheStepsBeforeItAndTheExitsStillSeeTheOldList) {
   Seen seen;
   Watch watch(seen);
   // First apply: instant, nothing held, nothing reused.
-  apply(rt, retained, state, {.flat = {.list = column(200, 0)}}, runtime::Tx{}, watch);
+  apply(apply_window(rt), retained, state, {.flat = {.list = column(200, 0)}}, runtime::Tx{}, watch);
   EXPECT_EQ(state.applies, 1u);
   EXPECT_EQ(seen.passes, (std::vector<std::string>{"follow", "loop clocks", "nodes", "flights", "scroll", "paint tracks",
                                                    "exits", "loops"}));
@@ -95,7 +97,7 @@ TEST(Apply, EachPassSeesTheStepsBeforeItAndTheExitsStillSeeTheOldList) {
   seen = {};
   Prepared second{.flat = {.list = column(260, 0)}};
   second.flat.runs.push_back({.new_start = 2, .old_start = 2, .count = 2, .same_paths = true});
-  apply(rt, retained, state, std::move(second), runtime::Tx{}, watch);
+  apply(apply_window(rt), retained, state, std::move(second), runtime::Tx{}, watch);
   EXPECT_EQ(seen.old_sizes, (std::vector<std::size_t>{4, 4, 4, 4, 4, 4, 4, 0}));
   EXPECT_TRUE(seen.hold_at_follow);
   EXPECT_EQ(seen.spans_at_node_pass, 1u);
@@ -113,16 +115,16 @@ TEST(Apply, ATransactionThatAsksForAnInstantCommitRaisesTheCauseAfterTheFirstApp
   MotionSteps none;
   runtime::Tx tx;
   tx.instant();
-  apply(rt, retained, state, {.flat = {.list = column(200, 0)}}, tx, none);
+  apply(apply_window(rt), retained, state, {.flat = {.list = column(200, 0)}}, tx, none);
   EXPECT_EQ(state.cause_word, 0u);
   EXPECT_FALSE(state.instant_commit);
-  apply(rt, retained, state, {.flat = {.list = column(200, 0)}, .reduced_motion = true}, tx, none);
+  apply(apply_window(rt), retained, state, {.flat = {.list = column(200, 0)}, .reduced_motion = true}, tx, none);
   EXPECT_EQ(state.cause_word, 1u << 9);
   EXPECT_TRUE(state.instant_commit);
   EXPECT_TRUE(rt.reduced_motion);
   EXPECT_TRUE(rt.motion->store.reduced_motion());
   // An empty list still counts, writes the settings back and installs.
-  apply(rt, retained, state, {.time_scale = 0.5f}, runtime::Tx{}, none);
+  apply(apply_window(rt), retained, state, {.time_scale = 0.5f}, runtime::Tx{}, none);
   EXPECT_EQ(state.applies, 3u);
   EXPECT_EQ(rt.time_scale, 0.5f);
   EXPECT_TRUE(retained.list.empty());
@@ -136,7 +138,9 @@ struct Window {
   Seen seen;
   Watch watch{seen};
 
-  void apply_list(FlatList nodes) { apply(rt, retained, state, {.flat = {.list = std::move(nodes)}}, runtime::Tx{}, watch); }
+  void apply_list(FlatList nodes) {
+    apply(apply_window(rt), retained, state, {.flat = {.list = std::move(nodes)}}, runtime::Tx{}, watch);
+  }
 };
 
 // The old nodes the last paint did not show are needed when nodes left, and
@@ -250,14 +254,14 @@ TEST(Apply, TheCommitsChromeSettingsAreTakenAtTheClose) {
   Window w;
   w.state.chrome.state = 1;
   w.state.chrome.extent = 10;
-  apply(w.rt, w.retained, w.state, {.flat = {.list = column(200, 0)}, .chrome = {.inset_kind = 1}}, runtime::Tx{},
-        w.watch);
+  apply(apply_window(w.rt), w.retained, w.state, {.flat = {.list = column(200, 0)}, .chrome = {.inset_kind = 1}},
+        runtime::Tx{}, w.watch);
   EXPECT_TRUE(w.state.chrome.changed);
   EXPECT_EQ(w.state.chrome.settings.inset_kind, 1u);
   EXPECT_EQ(w.state.chrome.top_inset, 70.0f);
   EXPECT_TRUE(w.state.chrome.host_update);
-  apply(w.rt, w.retained, w.state, {.flat = {.list = column(200, 0)}, .chrome = {.inset_kind = 1}}, runtime::Tx{},
-        w.watch);
+  apply(apply_window(w.rt), w.retained, w.state, {.flat = {.list = column(200, 0)}, .chrome = {.inset_kind = 1}},
+        runtime::Tx{}, w.watch);
   EXPECT_FALSE(w.state.chrome.host_update);
 }
 
@@ -289,8 +293,8 @@ TEST(Apply, ThePaintPassTrimsItsRetainedLayersAfterEachApply) {
   MotionSteps none;
   FlatList cached = column(200, 0);
   paint_mut(cached[2]).decoration.make_mut().cache_root = true;
-  apply(rt, retained, state, {.flat = {.list = std::move(cached)}}, runtime::Tx{}, none);
-  apply(rt, retained, state, {.flat = {.list = column(200, 0)}}, runtime::Tx{}, none);
+  apply(apply_window(rt), retained, state, {.flat = {.list = std::move(cached)}}, runtime::Tx{}, none);
+  apply(apply_window(rt), retained, state, {.flat = {.list = column(200, 0)}}, runtime::Tx{}, none);
   EXPECT_EQ(calls, (std::vector<bool>{true, false}));
 }
 

@@ -10,15 +10,12 @@
 #include <unordered_set>
 
 #include "kelp/commit/apply/apply_state.h"
+#include "kelp/commit/apply/apply_window.h"
 #include "kelp/commit/apply/landing_hold.h"
 #include "kelp/commit/apply/motion_mode.h"
 #include "kelp/commit/flat_list.h"
 #include "kelp/runtime/tx.h"
 #include "kelp_layout/store.h"
-
-namespace kelp::runtime {
-class Runtime;
-}
 
 namespace kelp::commit::apply {
 
@@ -51,17 +48,17 @@ class MotionSteps {
  public:
   virtual ~MotionSteps() = default;
   // Pass 1: following stacks, their row extents and scroll containers.
-  virtual void follow_pass(runtime::Runtime&, ApplyState&, const ApplyPlan&) {}
-  virtual void loop_clocks_first(runtime::Runtime&, ApplyState&, const ApplyPlan&) {}
+  virtual void follow_pass(const ApplyWindow&, ApplyState&, const ApplyPlan&) {}
+  virtual void loop_clocks_first(const ApplyWindow&, ApplyState&, const ApplyPlan&) {}
   // Pass 2: presence, layout travel, property, colour and word motion of every
   // node outside the reused spans.
-  virtual void node_pass(runtime::Runtime&, ApplyState&, const ApplyPlan&) {}
-  virtual void flights(runtime::Runtime&, ApplyState&, const ApplyPlan&) {}
-  virtual void scroll_states(runtime::Runtime&, ApplyState&, const ApplyPlan&) {}
-  virtual void paint_tracks(runtime::Runtime&, ApplyState&, const ApplyPlan&) {}
+  virtual void node_pass(const ApplyWindow&, ApplyState&, const ApplyPlan&) {}
+  virtual void flights(const ApplyWindow&, ApplyState&, const ApplyPlan&) {}
+  virtual void scroll_states(const ApplyWindow&, ApplyState&, const ApplyPlan&) {}
+  virtual void paint_tracks(const ApplyWindow&, ApplyState&, const ApplyPlan&) {}
   // Removed nodes that play an exit are appended to the new list as ghosts.
-  virtual void exits(runtime::Runtime&, ApplyState&, const ApplyPlan&) {}
-  virtual void loops(runtime::Runtime&, ApplyState&, const ApplyPlan&) {}
+  virtual void exits(const ApplyWindow&, ApplyState&, const ApplyPlan&) {}
+  virtual void loops(const ApplyWindow&, ApplyState&, const ApplyPlan&) {}
   // Whether a record is still kept under `id` although its node may have
   // left the list (a row still folding away); its key path then keeps the id.
   virtual bool keeps_records(NodeId) const { return false; }

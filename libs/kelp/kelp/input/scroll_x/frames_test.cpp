@@ -6,10 +6,10 @@
 #include <memory>
 #include <string>
 
-#include "kelp/commit/driver.h"
-#include "kelp/commit/driver_services.h"
 #include "kelp/commit/flat_node.h"
 #include "kelp/el/el.h"
+#include "kelp/runtime/commit_driver/driver.h"
+#include "kelp/runtime/commit_driver/services.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/text/text_cx.h"
 
@@ -18,7 +18,7 @@ namespace {
 
 // app > strip (200 x 60, scrolls sideways) > five cells of 100: room for 300.
 struct Window {
-  commit::driver::Driver* driver = nullptr;
+  runtime::commit_driver::Driver* driver = nullptr;
   std::unique_ptr<runtime::Runtime> rt;
   std::shared_ptr<bool> with_strip = std::make_shared<bool>(true);
 
@@ -33,8 +33,8 @@ struct Window {
       for (int i = 0; i < 5; ++i) strip = std::move(strip).child(el::El().key("c" + std::to_string(i)).size(100, 60));
       return el::El::column().key("app").child(std::move(strip));
     };
-    runtime::Services services = commit::driver::window_services();
-    driver = &dynamic_cast<commit::driver::Driver&>(*services.commit);
+    runtime::Services services = runtime::commit_driver::window_services();
+    driver = &dynamic_cast<runtime::commit_driver::Driver&>(*services.commit);
     rt = std::make_unique<runtime::Runtime>(
         runtime::WindowDescription{}, view, runtime::app_state(0), true,
         std::make_unique<text::TextCx>(std::vector<std::vector<std::uint8_t>>{}, "Inter", "Inter"), 320.0f, 200.0f,

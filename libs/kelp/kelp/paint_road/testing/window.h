@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "base/fatal.h"
-#include "kelp/commit/driver.h"
 #include "kelp/commit/flat_node.h"
 #include "kelp/paint_road/paint_service.h"
 #include "kelp/paint_road/window_services.h"
+#include "kelp/runtime/commit_driver/driver.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/text/text_cx.h"
 
@@ -26,7 +26,7 @@ struct NoState {};
 struct Window {
   runtime::Services services = window_services();
   PaintRoad& road = dynamic_cast<PaintRoad&>(*services.paint);
-  commit::driver::Driver& driver = dynamic_cast<commit::driver::Driver&>(*services.commit);
+  runtime::commit_driver::Driver& driver = dynamic_cast<runtime::commit_driver::Driver&>(*services.commit);
   runtime::Runtime rt;
 
   explicit Window(runtime::RootView view)

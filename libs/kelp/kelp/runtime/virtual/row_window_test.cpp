@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "kelp/commit/driver.h"
 #include "kelp/commit/flat_node.h"
 #include "kelp/paint_road/window_services.h"
+#include "kelp/runtime/commit_driver/driver.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/text/text_cx.h"
 
@@ -43,7 +43,7 @@ class RowWindow : public ::testing::Test {
  protected:
   void SetUp() override {
     Services services = paint_road::window_services();
-    driver = &dynamic_cast<commit::driver::Driver&>(*services.commit);
+    driver = &dynamic_cast<runtime::commit_driver::Driver&>(*services.commit);
     rt = std::make_unique<Runtime>(
         WindowDescription{}, [](el::StateRef s) { return view_of(s.as<Feed>()); }, app_state(Feed{}), true,
         std::make_unique<text::TextCx>(std::vector<std::vector<std::uint8_t>>{}, "Inter", "Inter"), 320.0f, 480.0f,
@@ -71,7 +71,7 @@ class RowWindow : public ::testing::Test {
   }
   const Scrolls& scrolls() const { return driver->state.scroll_states; }
 
-  commit::driver::Driver* driver = nullptr;
+  runtime::commit_driver::Driver* driver = nullptr;
   std::unique_ptr<Runtime> rt;
 };
 

@@ -4,15 +4,15 @@
 #include <memory>
 #include <variant>
 
-#include "kelp/commit/driver.h"
 #include "kelp/commit/flat_node.h"
 #include "kelp/input/view.h"
-#include "kelp/window_state/window_state.h"
+#include "kelp/runtime/commit_driver/driver.h"
 #include "kelp/runtime/tx_requests.h"
 #include "kelp/selection/copy_text.h"
 #include "kelp/selection/rows/collect.h"
 #include "kelp/selection/rows/row_values.h"
 #include "kelp/selection/rows/select.h"
+#include "kelp/window_state/window_state.h"
 
 namespace kelp::selection::rows {
 namespace {
@@ -37,7 +37,7 @@ RowsState* rows_of(window_state::WindowState& rt) {
 }
 
 const runtime::virtual_window::Scrolls* scrolls_of(window_state::WindowState& rt) {
-  const auto* driver = dynamic_cast<const commit::driver::Driver*>(rt.services.commit.get());
+  const auto* driver = dynamic_cast<const runtime::commit_driver::Driver*>(rt.services.commit.get());
   return driver ? &driver->state.scroll_states : nullptr;
 }
 

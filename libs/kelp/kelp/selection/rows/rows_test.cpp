@@ -10,11 +10,11 @@
 #include <variant>
 #include <vector>
 
-#include "kelp/commit/driver.h"
 #include "kelp/commit/flat_node.h"
 #include "kelp/input/view.h"
 #include "kelp/keys/dispatch.h"
 #include "kelp/paint_road/window_services.h"
+#include "kelp/runtime/commit_driver/driver.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/runtime/virtual/row_window.h"
 #include "kelp/selection/paint_ranges.h"
@@ -78,7 +78,7 @@ class RowsWindow : public ::testing::Test {
     Feed feed;
     for (int i = 0; i < kRows; ++i) feed.ids.push_back(i);
     runtime::Services services = paint_road::window_services();
-    driver = &dynamic_cast<commit::driver::Driver&>(*services.commit);
+    driver = &dynamic_cast<runtime::commit_driver::Driver&>(*services.commit);
     rt = std::make_unique<runtime::Runtime>(
         runtime::WindowDescription{}, [](el::StateRef s) { return view_of(s.as<Feed>()); },
         runtime::app_state(std::move(feed)), true,
@@ -143,7 +143,7 @@ class RowsWindow : public ::testing::Test {
   }
 
   static constexpr int kRows = 400;
-  commit::driver::Driver* driver = nullptr;
+  runtime::commit_driver::Driver* driver = nullptr;
   std::unique_ptr<runtime::Runtime> rt;
 };
 

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "kelp/commit/driver.h"
 #include "kelp/memo/memo_table.h"
+#include "kelp/runtime/commit_driver/driver.h"
 #include "kelp/runtime/runtime.h"
 
 namespace kelp::windows::glue {
@@ -50,7 +50,7 @@ void set_window_focus(runtime::Runtime& rt, bool focused) {
 }
 
 void connect_scroll_states(runtime::Runtime& rt) {
-  auto* driver = dynamic_cast<commit::driver::Driver*>(rt.services.commit.get());
+  auto* driver = dynamic_cast<runtime::commit_driver::Driver*>(rt.services.commit.get());
   if (driver == nullptr) return;
   rt.key_state.scroll_state = [driver](commit::NodeId id) -> runtime::scroll_requests::ContainerScroll* {
     const auto found = driver->state.scroll_states.find(id);

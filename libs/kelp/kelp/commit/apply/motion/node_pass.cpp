@@ -6,7 +6,6 @@
 #include "kelp/commit/apply/motion/travel.h"
 #include "kelp/commit/memo_equal.h"
 #include "kelp/commit/node_paint.h"
-#include "kelp/runtime/runtime.h"
 
 namespace kelp::commit::apply::motion {
 namespace {
@@ -44,9 +43,9 @@ void word_motion(PassContext& cx, std::uint32_t i, bool entered, const Quiet& qu
                 .duration = node.text->word_duration,
                 .entering = entered && !quiet.paint && !node.quiet_entry,
                 .quiet = quiet.paint,
-                .reduced_motion = cx.rt.reduced_motion,
+                .reduced_motion = cx.window.reduced_motion,
                 .loop_clocks = cx.loop_clocks,
-                .t0 = cx.loop_clocks ? cx.scene.store.clock_time(id) : cx.rt.anim_t});
+                .t0 = cx.loop_clocks ? cx.scene.store.clock_time(id) : cx.window.anim_t});
 }
 
 void full_path(PassContext& cx, std::uint32_t i, const FlatNode* old) {

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "kelp/commit/node_paint.h"
+#include "kelp/runtime/commit_driver/apply_window.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/text/text_cx.h"
 
 namespace kelp::commit::apply::motion {
+using runtime::commit_driver::apply_window;
 namespace {
 
 FlatList pair_list(NodeId parent_id) {
@@ -49,13 +51,15 @@ TEST(Unchanged, OnlyANodeThatRestsAsBeforeIsSkipped) {
     FlatList nodes = pair_list(1);
     c.change(nodes);
     const ApplyPlan plan{.old_nodes = old_nodes, .new_nodes = nodes, .tx = tx, .mode = {}, .hold = hold};
-    const PassContext cx{.rt = rt, .scene = scene, .plan = plan};
+    const ApplyWindow window = apply_window(rt);
+    const PassContext cx{.window = window, .scene = scene, .plan = plan};
     EXPECT_EQ(unchanged(cx, 1, old_nodes[1]), c.skipped) << c.name;
   }
   // Once a node of the pass shifted, no later node is skipped.
   FlatList nodes = pair_list(1);
   const ApplyPlan plan{.old_nodes = old_nodes, .new_nodes = nodes, .tx = tx, .mode = {}, .hold = hold};
-  PassContext cx{.rt = rt, .scene = scene, .plan = plan};
+  const ApplyWindow window = apply_window(rt);
+  PassContext cx{.window = window, .scene = scene, .plan = plan};
   cx.mark_shift(0);
   EXPECT_FALSE(unchanged(cx, 1, old_nodes[1]));
 }

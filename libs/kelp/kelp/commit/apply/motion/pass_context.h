@@ -16,7 +16,7 @@
 namespace kelp::commit::apply::motion {
 
 struct PassContext {
-  runtime::Runtime& rt;
+  const ApplyWindow& window;
   kelp_motion::Scene& scene;
   const ApplyPlan& plan;
   NodeLookup lookup;

@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "kelp/commit/node_paint.h"
-#include "kelp/runtime/runtime.h"
 #include "kelp_motion/scene/scene.h"
 
 namespace kelp::commit::apply::motion {
@@ -28,7 +27,7 @@ bool animates(const PassContext& cx, std::uint32_t i, bool quiet, bool managed, 
   const FlatNode& node = cx.plan.new_nodes[i];
   if (quiet || node.quiet_entry) return false;
   const PresenceSpec* look = declared(node);
-  if (managed && !leaving && (!look || plain(*look)) && !cx.rt.reduced_motion) return false;
+  if (managed && !leaving && (!look || plain(*look)) && !cx.window.reduced_motion) return false;
   if (cx.unseen(i)) return node.visual && node.visual->matched_id;
   return true;
 }
@@ -38,8 +37,8 @@ bool animates(const PassContext& cx, std::uint32_t i, bool quiet, bool managed, 
 // entry, when it runs, starts over.
 void reenter_row(PassContext& cx, const FlatNode& node, const FlatNode* parent) {
   if (!parent || cx.plan.unseen_old.empty() || !cx.plan.unseen_old.contains(node.id)) return;
-  const auto stack = cx.rt.virtual_stacks.find(parent->key_path);
-  if (stack == cx.rt.virtual_stacks.end()) return;
+  const auto stack = cx.window.virtual_stacks.find(parent->key_path);
+  if (stack == cx.window.virtual_stacks.end()) return;
   const std::string_view path = node.key_path, above = parent->key_path;
   if (!(path.size() > above.size() && path.starts_with(above) && path[above.size()] == '/')) return;
   const runtime::virtual_list::VirtualList& list = stack->second.list;

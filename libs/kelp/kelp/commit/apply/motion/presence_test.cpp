@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "kelp/commit/apply/motion/motion_fixture.h"
+#include "kelp/commit/apply/motion/testing/motion_fixture.h"
 #include "kelp/commit/node_paint.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp_motion/spring.h"

@@ -5,7 +5,6 @@
 #include "kelp/commit/apply/motion/paint_tracks.h"
 #include "kelp/commit/apply/transitions/transitions.h"
 #include "kelp/commit/node_paint.h"
-#include "kelp/runtime/runtime.h"
 
 namespace kelp::commit::apply::motion {
 namespace {
@@ -141,7 +140,7 @@ Quiet quiet_of(const PassContext& cx, std::uint32_t i, bool entered, bool leavin
   const bool instant = cx.plan.mode.instant || n.instant;
   const bool hidden = unseen_unmatched(cx, i);
   return {.radii_opacity = instant || hidden,
-          .transform = instant || leaving || cx.rt.reduced_motion || entered,
+          .transform = instant || leaving || cx.window.reduced_motion || entered,
           .paint = cx.plan.mode.instant || hidden};
 }
 

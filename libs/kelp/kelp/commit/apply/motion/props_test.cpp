@@ -8,14 +8,16 @@
 
 #include <functional>
 
-#include "kelp/commit/apply/motion/motion_fixture.h"
+#include "kelp/commit/apply/motion/testing/motion_fixture.h"
 #include "kelp/commit/node_paint.h"
+#include "kelp/runtime/commit_driver/apply_window.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/text/icon.h"
 #include "kelp_motion/color.h"
 #include "kelp_motion/spring.h"
 
 namespace kelp::commit::apply::motion {
+using runtime::commit_driver::apply_window;
 namespace {
 
 namespace prop = kelp_motion::prop;
@@ -295,7 +297,7 @@ TEST_F(Motion, ReducedMotionSetsOffsetAndRotationAtOnce) {
                   paint_mut(n).rotation = 1;
                 })},
                 .reduced_motion = true};
-  apply(rt, retained, state, std::move(next), runtime::Tx{}, steps);
+  apply(apply_window(rt), retained, state, std::move(next), runtime::Tx{}, steps);
   EXPECT_EQ(lanes(prop::Offset), (std::vector<float>{5, 5}));
   EXPECT_EQ(lanes(prop::Rotation), (std::vector<float>{1}));
   EXPECT_FALSE(scene().store.is_running(kRow, prop::Offset));

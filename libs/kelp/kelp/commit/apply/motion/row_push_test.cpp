@@ -7,11 +7,13 @@
 #include "kelp/commit/apply/apply.h"
 #include "kelp/commit/apply/motion/scene_motion.h"
 #include "kelp/commit/flat_node.h"
+#include "kelp/runtime/commit_driver/apply_window.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/text/text_cx.h"
 #include "kelp_motion/spring.h"
 
 namespace kelp::commit::apply::motion {
+using runtime::commit_driver::apply_window;
 namespace {
 
 namespace prop = kelp_motion::prop;
@@ -54,7 +56,9 @@ TEST(RowPush, AMoveAgainstTheRowsGrowthIsPushedAndOneAlongItSlides) {
     Retained retained;
     ApplyState state;
     SceneMotion steps;
-    const auto commit = [&](FlatList l) { apply(rt, retained, state, {.flat = {.list = std::move(l)}}, {}, steps); };
+    const auto commit = [&](FlatList l) {
+      apply(apply_window(rt), retained, state, {.flat = {.list = std::move(l)}}, {}, steps);
+    };
     commit(stack(20, 0));
     commit(stack(20, 0));
     commit(stack(c.extent, 6));

@@ -6,11 +6,13 @@
 #include "kelp/commit/apply/apply.h"
 #include "kelp/commit/apply/motion/scene_motion.h"
 #include "kelp/commit/flat_node.h"
+#include "kelp/runtime/commit_driver/apply_window.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/text/text_cx.h"
 #include "kelp_motion/spring.h"
 
 namespace kelp::commit::apply::motion {
+using runtime::commit_driver::apply_window;
 namespace {
 
 namespace prop = kelp_motion::prop;
@@ -61,7 +63,8 @@ TEST(RowReorderApply, ReorderedRowsStartWhereTheyWereAndMoveHome) {
     ApplyState state;
     SceneMotion steps;
     const auto commit = [&](FlatList l, const runtime::Tx& tx = {}) {
-      apply(rt, retained, state, {.flat = {.list = std::move(l)}, .reduced_motion = c.reduced_motion}, tx, steps);
+      apply(apply_window(rt), retained, state, {.flat = {.list = std::move(l)}, .reduced_motion = c.reduced_motion}, tx,
+            steps);
     };
     commit(stack({A, B, C}));
     commit(stack({A, B, C}));

@@ -10,26 +10,25 @@
 #include "kelp/commit/apply/motion/paint_tracks.h"
 #include "kelp/commit/apply/motion/travel.h"
 #include "kelp/commit/flat_node.h"
-#include "kelp/runtime/runtime.h"
 
 namespace kelp::commit::apply::motion {
 
-void SceneMotion::follow_pass(runtime::Runtime& rt, ApplyState& st, const ApplyPlan& plan) {
+void SceneMotion::follow_pass(const ApplyWindow& window, ApplyState& st, const ApplyPlan& plan) {
   // The invalidations a paint reads are those of the latest commit.
-  if (rt.motion) rt.motion->clear_invalidations();
+  if (window.scene) window.scene->clear_invalidations();
   const runtime::Tx& tx = plan.tx;
   const float hint = tx.motion && tx.motion->spring ? 1.15f * tx.motion->spring->duration : 0.0f;
   follow_stacks_on_commit(stacks_, followers_,
                           {.plan = plan,
-                           .t = rt.clock,
-                           .window = rt.viewport,
-                           .reduced_motion = rt.reduced_motion,
-                           .scale = rt.scale,
+                           .t = window.clock,
+                           .window = window.viewport,
+                           .reduced_motion = window.reduced_motion,
+                           .scale = window.scale,
                            .duration_hint = hint,
                            .pending = &st.pending_scroll,
                            .scrolls = &st.scroll_states,
                            .paint = &st.last_paint,
-                           .virtual_stacks = &rt.virtual_stacks});
+                           .virtual_stacks = &window.virtual_stacks});
   // Stacks that left the tree and rows no stack holds any more are dropped.
   std::unordered_set<NodeId> live, rows;
   for (const FlatNode& n : plan.new_nodes) live.insert(n.id);
@@ -40,86 +39,88 @@ void SceneMotion::follow_pass(runtime::Runtime& rt, ApplyState& st, const ApplyP
   std::erase_if(st.pending_scroll.held_targets, [&](const auto& e) { return !rows.contains(e.first); });
 }
 
-void SceneMotion::loop_clocks_first(runtime::Runtime& rt, ApplyState&, const ApplyPlan& plan) {
+void SceneMotion::loop_clocks_first(const ApplyWindow& window, ApplyState&, const ApplyPlan& plan) {
   rates_.clear();
   clocks_ran_ = false;
-  if (!rt.motion) return;
+  if (!window.scene) return;
   if (!any_rate_ && std::ranges::all_of(plan.new_nodes, [](const FlatNode& n) { return n.loop_rate == 1.0f; })) return;
-  runtime::motion::loop_clock::advance({plan.new_nodes, *rt.motion, timed_texts_, rt.loops}, plan.new_nodes.size(),
-                                       rates_, false);
+  runtime::motion::loop_clock::advance({plan.new_nodes, *window.scene, timed_texts_, window.loops},
+                                       plan.new_nodes.size(), rates_, false);
   clocks_ran_ = true;
 }
 
-void SceneMotion::node_pass(runtime::Runtime& rt, ApplyState&, const ApplyPlan& plan) {
+void SceneMotion::node_pass(const ApplyWindow& window, ApplyState&, const ApplyPlan& plan) {
   flights_.settle_left = false;
-  if (!rt.motion) return;
+  if (!window.scene) return;
   // Under an instant commit, motions already heading for the new goal run on.
-  rt.motion->goal_guard = plan.mode.instant_commit;
-  PassContext cx{.rt = rt, .scene = *rt.motion, .plan = plan};
+  window.scene->goal_guard = plan.mode.instant_commit;
+  PassContext cx{.window = window, .scene = *window.scene, .plan = plan};
   cx.settle = &flights_.settle;
   cx.flights = &flights_;
-  cx.landed = landed_flights(*rt.motion, flights_.settle, flights_.landed, rt.scale);
+  cx.landed = landed_flights(*window.scene, flights_.settle, flights_.landed, window.scale);
   cx.words = &words_;
   cx.last_word = &last_word_;
   cx.loop_clocks = clocks_ran_;
   cx.stacks = &stacks_;
   cx.followers = &followers_;
   motion::node_pass(cx);
-  rt.motion->goal_guard = false;
+  window.scene->goal_guard = false;
   matched_ = std::move(cx.matched);
 }
 
-void SceneMotion::flights(runtime::Runtime& rt, ApplyState&, const ApplyPlan& plan) {
+void SceneMotion::flights(const ApplyWindow& window, ApplyState&, const ApplyPlan& plan) {
   const std::vector<MatchedEntry> entries = std::exchange(matched_, {});
   // Landings the commit's handlers asked for join those queued before.
   for (const runtime::LandingRequest& l : plan.tx.landings) queue_landing(flights_, l.key_path, l.point);
-  if (!rt.motion) {
+  if (!window.scene) {
     flights_.painted_current = false;
     return;
   }
-  const bool animates = !plan.mode.instant && !plan.tx.reset && !rt.reduced_motion;
+  const bool animates = !plan.mode.instant && !plan.tx.reset && !window.reduced_motion;
   const FlightInputs in{.entries = entries, .plan = plan, .animates = animates};
-  flights_on_commit(*rt.motion, flights_, in);
-  land_texts(*rt.motion, flights_, in);
+  flights_on_commit(*window.scene, flights_, in);
+  land_texts(*window.scene, flights_, in);
   // The painted records described the list this commit replaces.
   flights_.painted_current = false;
-  std::erase_if(flights_.settle, [&](const SettleEntry& e) { return !rt.motion->slot_of(e.id); });
+  std::erase_if(flights_.settle, [&](const SettleEntry& e) { return !window.scene->slot_of(e.id); });
   trim_to_settle(flights_);
 }
 
-void SceneMotion::scroll_states(runtime::Runtime& rt, ApplyState& st, const ApplyPlan& plan) {
-  scroll_states_on_commit(st.scroll_states, scroll_sizes_, plan, rt.viewport);
+void SceneMotion::scroll_states(const ApplyWindow& window, ApplyState& st, const ApplyPlan& plan) {
+  scroll_states_on_commit(st.scroll_states, scroll_sizes_, plan, window.viewport);
 }
 
-void SceneMotion::paint_tracks(runtime::Runtime& rt, ApplyState&, const ApplyPlan& plan) {
-  if (rt.motion) carry_paint_tracks(*rt.motion, plan);
+void SceneMotion::paint_tracks(const ApplyWindow& window, ApplyState&, const ApplyPlan& plan) {
+  if (window.scene) carry_paint_tracks(*window.scene, plan);
 }
 
-void SceneMotion::exits(runtime::Runtime& rt, ApplyState& st, const ApplyPlan& plan) {
-  if (!rt.motion) return;
+void SceneMotion::exits(const ApplyWindow& window, ApplyState& st, const ApplyPlan& plan) {
+  if (!window.scene) return;
   const LastPaint& paint = st.last_paint;
   const bool known = paint.valid && paint.visible.size() == plan.old_nodes.size();
-  exit_removed_nodes(*rt.motion, {.old_nodes = plan.old_nodes,
+  exit_removed_nodes(*window.scene, {.old_nodes = plan.old_nodes,
                                   .new_nodes = plan.new_nodes,
                                   .tx = plan.tx,
                                   .instant = plan.mode.instant,
                                   .old_visible = known ? std::span<const std::uint8_t>(paint.visible)
                                                        : std::span<const std::uint8_t>(),
-                                  .text = rt.text_cx.get(),
-                                  .scale = rt.scale,
+                                  .text = window.text,
+                                  .scale = window.scale,
                                   .in_flight = [&](NodeId id) {
                                     return std::ranges::any_of(flights_.settle,
                                                                [&](const SettleEntry& e) { return e.id == id; });
                                   }});
   // The ghosts join the loop clocks at their parent's rate.
   if (!clocks_ran_) return;
-  runtime::motion::loop_clock::advance({plan.new_nodes, *rt.motion, timed_texts_, rt.loops}, plan.new_nodes.size(),
-                                       rates_, true);
+  runtime::motion::loop_clock::advance({plan.new_nodes, *window.scene, timed_texts_, window.loops},
+                                       plan.new_nodes.size(), rates_, true);
   any_rate_ = std::ranges::any_of(rates_, [](float r) { return r != 1.0f; });
 }
 
-void SceneMotion::loops(runtime::Runtime& rt, ApplyState&, const ApplyPlan& plan) {
-  if (rt.motion) loops_on_commit(rt.loops, *rt.motion, plan.new_nodes, rt.anim_t, clocks_ran_ ? &rt.motion->store : nullptr);
+void SceneMotion::loops(const ApplyWindow& window, ApplyState&, const ApplyPlan& plan) {
+  if (window.scene)
+    loops_on_commit(window.loops, *window.scene, plan.new_nodes, window.anim_t,
+                    clocks_ran_ ? &window.scene->store : nullptr);
 }
 
 bool SceneMotion::keeps_records(NodeId id) const {

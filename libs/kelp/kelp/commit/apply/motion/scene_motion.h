@@ -14,14 +14,14 @@ namespace kelp::commit::apply::motion {
 
 class SceneMotion : public MotionSteps {
  public:
-  void follow_pass(runtime::Runtime& rt, ApplyState& st, const ApplyPlan& plan) override;
-  void loop_clocks_first(runtime::Runtime& rt, ApplyState& st, const ApplyPlan& plan) override;
-  void node_pass(runtime::Runtime& rt, ApplyState& st, const ApplyPlan& plan) override;
-  void flights(runtime::Runtime& rt, ApplyState& st, const ApplyPlan& plan) override;
-  void scroll_states(runtime::Runtime& rt, ApplyState& st, const ApplyPlan& plan) override;
-  void paint_tracks(runtime::Runtime& rt, ApplyState& st, const ApplyPlan& plan) override;
-  void exits(runtime::Runtime& rt, ApplyState& st, const ApplyPlan& plan) override;
-  void loops(runtime::Runtime& rt, ApplyState& st, const ApplyPlan& plan) override;
+  void follow_pass(const ApplyWindow& window, ApplyState& st, const ApplyPlan& plan) override;
+  void loop_clocks_first(const ApplyWindow& window, ApplyState& st, const ApplyPlan& plan) override;
+  void node_pass(const ApplyWindow& window, ApplyState& st, const ApplyPlan& plan) override;
+  void flights(const ApplyWindow& window, ApplyState& st, const ApplyPlan& plan) override;
+  void scroll_states(const ApplyWindow& window, ApplyState& st, const ApplyPlan& plan) override;
+  void paint_tracks(const ApplyWindow& window, ApplyState& st, const ApplyPlan& plan) override;
+  void exits(const ApplyWindow& window, ApplyState& st, const ApplyPlan& plan) override;
+  void loops(const ApplyWindow& window, ApplyState& st, const ApplyPlan& plan) override;
   bool keeps_records(NodeId id) const override;
 
   FlightState& flight_state() { return flights_; }

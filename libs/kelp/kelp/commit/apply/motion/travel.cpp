@@ -8,7 +8,6 @@
 
 #include "kelp/commit/apply/motion/presence.h"
 #include "kelp/commit/flat_node.h"
-#include "kelp/runtime/runtime.h"
 
 namespace kelp::commit::apply::motion {
 namespace {
@@ -20,7 +19,7 @@ using kelp_motion::TravelSpec;
 constexpr float kPushTolerance = 1.0f / 64.0f;
 
 bool is_virtual_stack(const PassContext& cx, const FlatNode& node) {
-  return cx.rt.virtual_stacks.contains(node.key_path);
+  return cx.window.virtual_stacks.contains(node.key_path);
 }
 
 // Where the node's frame is heading, else where it is; none before any motion.
@@ -173,7 +172,7 @@ Slide slide_of(PassContext& cx, std::uint32_t i, bool quiet) {
   const FlatNode& node = cx.plan.new_nodes[i];
   const runtime::Tx& tx = cx.plan.tx;
   const FlatNode* parent = node.parent ? &cx.plan.new_nodes.at(*node.parent) : nullptr;
-  const bool follows = cx.rt.virtual_stacks.contains(node.key_path) || (parent && parent->has_follow()) ||
+  const bool follows = cx.window.virtual_stacks.contains(node.key_path) || (parent && parent->has_follow()) ||
                        node.presence_mode == 2;
   const bool idle = tx.no_hold && !cx.in_flight(node.id) &&
                     !cx.scene.store.is_running(node.id, kelp_motion::prop::Frame);

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "kelp/commit/flat_node.h"
+#include "kelp/runtime/commit_driver/apply_window.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/text/text_cx.h"
 
 namespace kelp::commit::apply::motion {
+using runtime::commit_driver::apply_window;
 namespace {
 
 using kelp_motion::MotionSpec;
@@ -114,7 +116,8 @@ TEST(TravelSpec, TheFirstRuleThatAppliesDecides) {
     c.set(nodes[1], nodes[0], tx, mode, unseen, hold);
     const FlatList old_nodes;
     const ApplyPlan plan{.old_nodes = old_nodes, .new_nodes = nodes, .tx = tx, .mode = mode, .hold = hold, .unseen = unseen};
-    const PassContext cx{.rt = rt, .scene = *rt.motion, .plan = plan};
+    const ApplyWindow window = apply_window(rt);
+    const PassContext cx{.window = window, .scene = *rt.motion, .plan = plan};
     const kelp_motion::TravelSpec spec = travel_spec(cx, 1, node_springs(nodes[1], tx));
     EXPECT_EQ(axis(spec.x), c.x) << c.name;
     EXPECT_EQ(axis(spec.y), c.y) << c.name;

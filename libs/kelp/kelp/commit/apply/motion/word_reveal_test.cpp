@@ -8,10 +8,12 @@
 #include "kelp/commit/apply/apply.h"
 #include "kelp/commit/apply/motion/scene_motion.h"
 #include "kelp/commit/flat_node.h"
+#include "kelp/runtime/commit_driver/apply_window.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/text/text_cx.h"
 
 namespace kelp::commit::apply::motion {
+using runtime::commit_driver::apply_window;
 namespace {
 
 std::string words(int n) {
@@ -100,7 +102,9 @@ TEST(WordReveal, TheApplySchedulesTheWordsAnElementGains) {
     out[2].text = el::Rc<el::TextBody>::make(el::TextBody(std::move(b)));
     return out;
   };
-  const auto commit = [&](FlatList l) { apply(rt, retained, state, {.flat = {.list = std::move(l)}}, {}, steps); };
+  const auto commit = [&](FlatList l) {
+    apply(apply_window(rt), retained, state, {.flat = {.list = std::move(l)}}, {}, steps);
+  };
   rt.anim_t = 4;
   commit(list("hello", "plain"));
   EXPECT_TRUE(steps.word_schedules().at(2).words.empty());

@@ -1,0 +1,65 @@
+#include "kelp/commit/road.h"
+
+#include <algorithm>
+
+#include "kelp/commit/flat_node.h"
+
+namespace kelp::commit {
+namespace {
+
+// Anchored boxes are placed after layout against their anchors, which the
+// partial roads do not redo, so any anchor sends the commit down the full road.
+bool node_blocks_partial(const FlatNode& n) {
+  const el::VisualRecord* v = n.visual_record();
+  return v && (v->pre_fill || v->anchor.key || v->image_aspect);
+}
+
+const FlatNode* resolve(std::string_view path, const FlatList& nodes, const PathMap& paths, const IdMap& ids) {
+  const auto id = paths.find(std::string(path));
+  if (id == paths.end()) return nullptr;
+  const auto at = ids.find(id->second);
+  if (at == ids.end() || at->second >= nodes.size()) return nullptr;
+  const FlatNode& n = nodes[at->second];
+  return n.id == id->second && n.key_path == path ? &n : nullptr;
+}
+
+}  // namespace
+
+Road choose_road(const RoadFacts& f) {
+  const bool blocked = f.answers_changed || f.tx_reset || !f.partial_ok;
+  const bool same_window = !blocked && f.scale_unchanged && f.blend_unchanged && !f.playground;
+  if (f.relayout_asked)
+    return same_window && f.store_matches && f.nodes_relayout_ok ? Road::Relayout : Road::Full;
+  const bool remount = same_window && f.has_stacks && !f.list_empty && f.store_matches && f.nodes_remount_ok &&
+                       f.stacks_qualify && !f.stacks_nested;
+  return remount ? Road::Remount : Road::Full;
+}
+
+bool nodes_allow_relayout(const FlatList& nodes) { return std::none_of(nodes.begin(), nodes.end(), node_blocks_partial); }
+
+bool nodes_allow_remount(const FlatList& nodes) {
+  return std::none_of(nodes.begin(), nodes.end(), [](const FlatNode& n) {
+    return node_blocks_partial(n) || (n.text && (n.text->live_source || n.text->secure != 0));
+  });
+}
+
+bool stacks_nested(const runtime::virtual_list::VirtualStacks& stacks) {
+  for (const auto& [path, s] : stacks)
+    for (const auto& [other, o] : stacks)
+      if (other.size() > path.size() + 1 && other.starts_with(path) && other[path.size()] == '/') return true;
+  return false;
+}
+
+bool stacks_qualify(const runtime::virtual_list::VirtualStacks& stacks, const FlatList& nodes, const PathMap& paths,
+                    const IdMap& ids) {
+  return std::all_of(stacks.begin(), stacks.end(), [&](const auto& e) {
+    const auto& [path, s] = e;
+    if (!s.builder || s.builder->row_count != s.list.row_count()) return false;
+    const FlatNode* stack = resolve(path, nodes, paths, ids);
+    if (!stack || !stack->has_follow()) return false;
+    const FlatNode* viewport = resolve(s.list.viewport_key, nodes, paths, ids);
+    return viewport && viewport->visual && viewport->visual->scrolls() && !viewport->has_follow();
+  });
+}
+
+}  // namespace kelp::commit

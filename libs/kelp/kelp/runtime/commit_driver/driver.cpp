@@ -1,0 +1,353 @@
+#include "kelp/runtime/commit_driver/driver.h"
+
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "kelp/commit/flat_node.h"
+#include "kelp/commit/focused_rows.h"
+#include "kelp/commit/layout/relayout.h"
+#include "kelp/commit/layout/virtual_commit.h"
+#include "kelp/commit/memo_reuse.h"
+#include "kelp/commit/remount/remount.h"
+#include "kelp/commit/view_step.h"
+#include "kelp/fields/caret.h"
+#include "kelp/input/view.h"
+#include "kelp/keys/upkeep.h"
+#include "kelp/runtime/commit_driver/apply_window.h"
+#include "kelp/runtime/commit_driver/reads.h"
+#include "kelp/runtime/commit_driver/selection_rows.h"
+#include "kelp/runtime/commit_reason.h"
+#include "kelp/runtime/cx.h"
+#include "kelp/runtime/focus_carry/focus.h"
+#include "kelp/runtime/focus_carry/focus_carry.h"
+#include "kelp/runtime/index/flat_keys.h"
+#include "kelp/runtime/runtime.h"
+#include "kelp/runtime/timing/budget_warning.h"
+#include "kelp/runtime/timing/phase_timer.h"
+#include "kelp/runtime/timing/settings.h"
+#include "kelp/selection/keyed_ranges.h"
+#include "kelp/selection/rects.h"
+#include "kelp/selection/rows/store.h"
+#include "kelp/selection/service.h"
+
+namespace kelp::runtime::commit_driver {
+namespace {
+
+// The runtime's node list, layout store and memo table, lent to the driver's
+// retained record for one commit and handed back whatever happens.
+class Lend {
+ public:
+  Lend(runtime::Runtime& rt, commit::Retained& r) : rt_(rt), r_(r) { swap(); }
+  ~Lend() { swap(); }
+  Lend(const Lend&) = delete;
+  Lend& operator=(const Lend&) = delete;
+
+ private:
+  void swap() {
+    std::swap(rt_.nodes, r_.list);
+    std::swap(rt_.layout_store, r_.store);
+    std::swap(*rt_.memo, *r_.memo_table);
+  }
+  runtime::Runtime& rt_;
+  commit::Retained& r_;
+};
+
+// Per-thread: the nesting depth of commits and the warning's rate limit.
+struct BudgetThread {
+  std::uint32_t depth = 0;
+  runtime::timing::BudgetWarner warner;
+};
+BudgetThread& budget_thread() {
+  thread_local BudgetThread t;
+  return t;
+}
+
+struct BudgetStart {
+  std::optional<double> budget;
+  std::optional<runtime::timing::Instant> start;
+};
+
+BudgetStart budget_begin() {
+  BudgetStart b{.budget = runtime::timing::commit_budget_ms()};
+  if (!b.budget) return b;
+  if (budget_thread().depth++ == 0) runtime::timing::perf_phase_ms().fill(0.0);
+  b.start = runtime::timing::monotonic_now();
+  return b;
+}
+
+void budget_end(const BudgetStart& b, std::uint16_t reasons) {
+  if (!b.start) return;
+  BudgetThread& t = budget_thread();
+  if (--t.depth != 0) return;
+  const double elapsed = runtime::timing::elapsed_ms(*b.start, runtime::timing::monotonic_now());
+  if (!(elapsed > *b.budget)) return;
+  const std::string joined = runtime::reason_names(reasons);
+  std::vector<std::string_view> names;
+  for (std::string_view rest = joined; !rest.empty();) {
+    const std::size_t comma = rest.find(',');
+    names.push_back(rest.substr(0, comma));
+    rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+  }
+  if (const auto line = t.warner.over_budget(runtime::timing::monotonic_now(), runtime::timing::perf_phase_ms(), names, elapsed,
+                                             *b.budget))
+    std::fprintf(stderr, "%s\n", line->c_str());
+}
+
+std::vector<runtime::SelectedRange> selected_keyed(const runtime::Runtime& rt) {
+  if (!rt.selection.state.anchor_key) return {};
+  const input::HitView v = input::hit_view(rt);
+  return selection::keyed_ranges(v, selection::selected_ranges({v, rt.selection.state}));
+}
+
+// What a commit leaves for the frame driver, whatever the road.
+void close_frame_flags(runtime::Runtime& rt, runtime::Tx& tx) {
+  tx.dirty_keys.clear();
+  ++rt.commit_count;
+  rt.needs_commit = false;
+  rt.needs_relayout = false;
+  rt.settle_pending = false;
+}
+
+// The context a view run, or the row builders of a remount, read layout through:
+// the answers of the last read pass, and the reads they make.
+runtime::Cx view_context(const runtime::Runtime& rt) {
+  runtime::Cx cx;
+  cx.answers = rt.layout_reads.answers;
+  cx.selection_rects = rt.layout_reads.selection_rects;
+  return cx;
+}
+
+// The rows the window's selection keeps outside their stacks' windows; none
+// when its selection service keeps none.
+selection::rows::KeptStore* kept_selection_rows(runtime::Runtime& rt) {
+  selection::rows::RowsState* rows = selection::rows::rows_of(rt);
+  return rows != nullptr ? &rows->kept : nullptr;
+}
+
+}  // namespace
+
+Driver::Driver(std::unique_ptr<commit::apply::MotionSteps> motion)
+    : motion_(std::move(motion)), scene_(read_scene(state.scroll_states, scene_scale_)) {}
+
+void Driver::commit(runtime::Runtime& rt, runtime::Tx& tx) {
+  // Timing: the commit phase, and the budget when one is set.
+  const auto timer = runtime::timing::PhaseTimer::start(runtime::timing::Phase::Commit);
+  const BudgetStart budget = budget_begin();
+  // The selection by key path, read off the tree it was made on.
+  selected_ = selected_keyed(rt);
+  {
+    const Lend lend(rt, retained);
+    // Open the commit.
+    rt.commit_generation = state.applies + 1;
+    const std::uint64_t memo_runs_before = memo_runs.run;
+    // Windows stretch over the rows that hold an end of the selection.
+    pin_selection_rows(rt.virtual_stacks, kept_selection_rows(rt));
+    // Choose the road and run it.
+    last_road = commit::choose_road(facts(rt, tx, std::exchange(partial_ok, false)));
+    ViewRun run = prepare(rt, tx, last_road);
+    // The focus as the view saw it, for the focus upkeep after the apply.
+    state.focus_at_last_commit = rt.focused_key;
+    // Layout reads settle against the new tree.
+    run = settle(rt, std::move(run));
+    // Focus carried to the new tree; a moved focus runs the view again, and its reads
+    // settle again.
+    if (focus_carry::carry_focus(rt, retained.list, run.prepared.flat.list, run.prepared.parked, state.focus_carry)) {
+      adopt(run.prepared);
+      run = settle(rt, full_view(rt));
+    }
+    // A caret the view asked to have placed, when it moved, runs the view again
+    // (which may place it where the view reads it).
+    if (run.prepared.caret && caret::sync_caret(rt, run.prepared.flat.list)) {
+      adopt(run.prepared);
+      run = settle(rt, full_view(rt));
+    }
+    // Apply.
+    commit::apply::apply(apply_window(rt), retained, state, std::move(run.prepared), tx, *motion_);
+    // After the apply: the store's instant-commit switch is off again.
+    state.instant_commit = false;
+    // When a view or row builders ran, the memos the last run neither recorded nor
+    // kept belong to elements that are gone.
+    if (memo_runs.run > memo_runs_before) memo_runs.drop_older_than(*retained.memo_table, memo_runs.run);
+  }
+  // The runtime holds the new list again: what the keyboard code derives from
+  // it, the focus kept where the user expects it, and the rows that hold the focus.
+  keys::after_apply(rt);
+  focus_carry::focus_upkeep(rt, state);
+  commit::focused_row_keys(rt.virtual_stacks, rt.nodes, rt.focused_key);
+  // The selection follows its texts into the new tree, or ends.
+  selection::check_commit(rt);
+  close_frame_flags(rt, tx);
+  rt.rebind_nodes();
+  // Budget.
+  budget_end(budget, rt.commit_reasons);
+}
+
+commit::RoadFacts Driver::facts(const runtime::Runtime& rt, const runtime::Tx& tx, bool partial) const {
+  const commit::FlatList& nodes = retained.list;
+  return {.relayout_asked = rt.needs_relayout,
+          .answers_changed = answers_changed || rt.read_changed,
+          .tx_reset = tx.reset,
+          .partial_ok = partial,
+          .scale_unchanged = rt.scale == state.committed_scale,
+          .blend_unchanged = state.applies != 0,
+          .playground = rt.playground_live != nullptr,
+          .store_matches = retained.store.assigned() == nodes.size(),
+          .nodes_relayout_ok = commit::nodes_allow_relayout(nodes),
+          .nodes_remount_ok = commit::nodes_allow_remount(nodes),
+          .list_empty = nodes.empty(),
+          .has_stacks = !rt.virtual_stacks.empty(),
+          .stacks_qualify = commit::stacks_qualify(rt.virtual_stacks, nodes, retained.path_map, retained.id_map),
+          .stacks_nested = commit::stacks_nested(rt.virtual_stacks)};
+}
+
+Driver::ViewRun Driver::prepare(runtime::Runtime& rt, const runtime::Tx&, commit::Road road) {
+  // No view runs on the partial roads: the registered reads stand for its reads, and
+  // the row builders that run read layout as the view does; theirs join them.
+  if (road != commit::Road::Full) {
+    runtime::Cx rows_cx = view_context(rt);
+    std::optional<commit::apply::Prepared> p = [&] {
+      const runtime::Cx::Publish published(rows_cx);
+      return remount_rows(rt, road == commit::Road::Relayout);
+    }();
+    if (p) {
+      runtime::ReadList reads;
+      reads.merge(rt.layout_reads.reads);
+      reads.merge(rows_cx.reads->copy());
+      return {.prepared = std::move(*p), .reads = reads.copy()};
+    }
+  }
+  // The view sees the layout of the previous commit.
+  refresh_answers(rt);
+  return full_view(rt);
+}
+
+Driver::ViewRun Driver::settle(runtime::Runtime& rt, ViewRun run) {
+  runtime::ReadState reads = read_state(rt);
+  const runtime::layout_read::SettleSteps steps{
+      .take_reads = [&] { return std::exchange(run.reads, {}); },
+      .nodes = [&] { return runtime::NodeSet{.nodes = run.prepared.flat.list, .ranges = selected_}; },
+      .install_and_rerun =
+          [&] {
+            adopt(run.prepared);
+            run = full_view(rt);
+          }};
+  runtime::layout_read::settle_reads(reads, steps);
+  return run;
+}
+
+void Driver::refresh_answers(runtime::Runtime& rt) {
+  runtime::ReadState reads = read_state(rt);
+  runtime::layout_read::refresh_answers(reads);
+}
+
+runtime::ReadState Driver::read_state(runtime::Runtime& rt) {
+  scene_.window_width = rt.viewport[0];
+  scene_.window_height = rt.viewport[1];
+  scene_scale_ = rt.scale;
+  // The selection over the tree the commit holds.
+  scene_.selection_rects = [this, &rt] {
+    return selection::selection_rects({.nodes = retained.list, .scale = rt.scale}, rt.selection.state);
+  };
+  return {.reads = rt.layout_reads,
+          .index = rt.key_index,
+          .installed_stamp = runtime::stamp_of(rt.commit_generation, retained.list),
+          .installed = retained.list,
+          .scene = scene_};
+}
+
+void Driver::adopt(commit::apply::Prepared& prepared) {
+  commit::memo_reuse::carry_over(retained.list, prepared.flat.list, prepared.flat.runs, prepared.flat.pairs);
+}
+
+Driver::ViewRun Driver::full_view(runtime::Runtime& rt) {
+  const el::HandlerStates states = rt.handler_states();
+  // The view's context: the answers of the last read pass, and the reads it makes.
+  runtime::Cx view_cx = view_context(rt);
+  SelectionRows selection_rows(kept_selection_rows(rt));
+  commit::ViewCx cx{.retained = retained,
+            .stacks = rt.virtual_stacks,
+            .scroll_states = state.scroll_states,
+            .states = &states,
+            .window_width = rt.viewport[0],
+            .window_height = rt.viewport[1],
+            .scale = rt.scale,
+            .height_from_content = state.fit.fit_to_content,
+            .generation = rt.commit_generation,
+            .focused_path = rt.focused_key,
+            .selection_rows = &selection_rows};
+  const commit::ViewStep step{.view = [&] { return rt.root_view(rt.state_ref()); },
+                      .layout =
+                          [&](kelp_layout::store::LayoutStore& store, commit::FlatList& list) {
+                            if (list.empty()) return;
+                            commit::relayout::Inputs in{.window = {.scale = rt.scale,
+                                                           .width = rt.viewport[0],
+                                                           .height = rt.viewport[1],
+                                                           .height_from_content = state.fit.fit_to_content},
+                                                .text = *rt.text_cx,
+                                                .ids = {retained.path_map, retained.next_id, layout_index_}};
+                            const std::uint32_t root = list.front().layout_slot;
+                            commit::relayout::Laid laid =
+                                commit::relayout::run(in, std::move(store), root, std::move(list));
+                            store = std::move(laid.store);
+                            list = std::move(laid.nodes);
+                          },
+                      .context = &view_cx,
+                      .memo_runs = &memo_runs,
+                      .time_scale = rt.time_scale,
+                      .reduced_motion = rt.reduced_motion};
+  // Published over the whole step: the row builders of the measure pass read too.
+  commit::PreparedCommit prepared = [&] {
+    const runtime::Cx::Publish published(view_cx);
+    return commit::rebuild_view(cx, step, 0);
+  }();
+  return {.prepared = {.flat = std::move(prepared.flat),
+                       .time_scale = prepared.outputs.time_scale,
+                       .reduced_motion = prepared.outputs.reduced_motion != 0,
+                       .caret = prepared.outputs.rerun,
+                       .left_rows = std::move(cx.left_rows),
+                       .parked = std::move(cx.kept_edits),
+                       .chrome = state.chrome.settings},
+          .reads = view_cx.reads->copy()};
+}
+
+std::optional<commit::apply::Prepared> Driver::remount_rows(runtime::Runtime& rt, bool relayout_only) {
+  std::set<std::string> left;
+  commit::remount::Context cx{.previous = retained.list,
+                      .path_map = retained.path_map,
+                      .id_map = retained.id_map,
+                      .id_counter = retained.next_id,
+                      .spare = state.spare,
+                      .store = retained.store,
+                      .scroll_states = state.scroll_states,
+                      .stacks = rt.virtual_stacks,
+                      .left_rows = left,
+                      .states = rt.handler_states(),
+                      .generation = rt.commit_generation,
+                      .window = {.scale = rt.scale, .width = rt.viewport[0], .height = rt.viewport[1]},
+                      .text = *rt.text_cx,
+                      .focused_key = rt.focused_key,
+                      .memo = retained.memo_table.get(),
+                      .memo_runs = &memo_runs,
+                      .image_sizes = retained.image_sizes};
+  std::optional<commit::remount::Outcome> outcome;
+  if (relayout_only) {
+    outcome = commit::virtual_list::commit(cx);
+  } else if (auto r = commit::remount::remount(cx); auto* done = std::get_if<commit::remount::Done>(&r)) {
+    outcome = std::move(done->outcome);
+  }
+  if (!outcome) return std::nullopt;
+  retained.store = std::move(outcome->store);
+  return commit::apply::Prepared{.flat = {.list = std::move(outcome->nodes), .runs = std::move(outcome->runs)},
+                         .time_scale = rt.time_scale,
+                         .reduced_motion = rt.reduced_motion,
+                         .caret = relayout_only ? rt.caret_sync : outcome->rerun != 0,
+                         .left_rows = std::move(left),
+                         .chrome = state.chrome.settings};
+}
+
+void Driver::layout_label(runtime::Runtime&, commit::FlatNode& node) { node.text_layout = {}; }
+
+}  // namespace kelp::runtime::commit_driver

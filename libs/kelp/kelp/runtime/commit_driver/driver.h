@@ -1,0 +1,77 @@
+#pragma once
+// The commit driver: the one entry through which a window's runtime brings its
+// retained node tree up to date with the application state. It chooses the
+// cheapest road to the next tree, keeps focus consistent with it, hands the
+// prepared tree to the apply and times the whole step against the optional
+// budget. `commit` reads as the list of its steps.
+
+#include <cstdint>
+#include <memory>
+
+#include "kelp/commit/apply/apply.h"
+#include "kelp/commit/apply/apply_state.h"
+#include "kelp/commit/apply/motion/scene_motion.h"
+#include "kelp/commit/apply/motion_steps.h"
+#include "kelp/commit/retained.h"
+#include "kelp/commit/road.h"
+#include "kelp/memo/memo_runs.h"
+#include "kelp/runtime/reads/layout_reads.h"
+#include "kelp/runtime/services.h"
+
+namespace kelp::runtime::commit_driver {
+
+class Driver final : public runtime::CommitService {
+ public:
+  explicit Driver(std::unique_ptr<commit::apply::MotionSteps> motion =
+                      std::make_unique<commit::apply::motion::SceneMotion>());
+  Driver(Driver&&) = delete;  // its read scene refers to its own scroll states
+
+  void commit(runtime::Runtime& rt, runtime::Tx& tx) override;
+  void layout_label(runtime::Runtime& rt, commit::FlatNode& node) override;
+
+  // What the driver keeps of the window between commits. The node list,
+  // layout store and memo table live in the runtime and are lent to
+  // `retained` for the length of one commit.
+  commit::Retained retained;
+  commit::apply::ApplyState state;
+  // Set by the frame driver: nothing changed the application state since
+  // the window was last applied, so a partial road may do.
+  bool partial_ok = false;
+  bool answers_changed = false;
+  commit::Road last_road = commit::Road::Full;  // the road the last commit took
+  // The runs over the window's memo table and when each memo was last recorded.
+  memo::MemoRuns memo_runs;
+  // The motion half of the apply (its following stacks feed painting's growing rows).
+  const commit::apply::MotionSteps& motion() const { return *motion_; }
+  commit::apply::MotionSteps& motion() { return *motion_; }
+
+ private:
+  // A prepared commit with the layout reads its view run made.
+  struct ViewRun {
+    commit::apply::Prepared prepared;
+    std::vector<runtime::LayoutRead> reads;
+  };
+  ViewRun prepare(runtime::Runtime& rt, const runtime::Tx& tx, commit::Road road);
+  ViewRun full_view(runtime::Runtime& rt);
+  // The view's layout reads answered against its new tree; while they change the view
+  // runs again, at most twice more. Returns the last run.
+  ViewRun settle(runtime::Runtime& rt, ViewRun run);
+  // The stored answers recomputed against the retained tree, for a view run on it.
+  void refresh_answers(runtime::Runtime& rt);
+  // The prepared tree's reused nodes handed back, so that the view may run again.
+  void adopt(commit::apply::Prepared& prepared);
+  // The runtime's reads over the retained tree, which the commit holds.
+  runtime::ReadState read_state(runtime::Runtime& rt);
+  std::optional<commit::apply::Prepared> remount_rows(runtime::Runtime& rt, bool relayout_only);
+  commit::RoadFacts facts(const runtime::Runtime& rt, const runtime::Tx& tx, bool partial) const;
+
+  std::unique_ptr<commit::apply::MotionSteps> motion_;
+  commit::IdMap layout_index_;  // the layout phase's id index, kept for its storage
+  float scene_scale_ = 1.0f;  // the scale of the tree the commit's reads measure
+  runtime::ReadScene scene_;  // over `state.scroll_states` and `scene_scale_`
+  // The selection as keyed ranges, taken before the view runs again, so that
+  // reads of it measure the new tree.
+  std::vector<runtime::SelectedRange> selected_;
+};
+
+}  // namespace kelp::runtime::commit_driver

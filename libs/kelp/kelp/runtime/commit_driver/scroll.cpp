@@ -1,0 +1,152 @@
+#include "kelp/runtime/commit_driver/scroll.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "kelp/commit/flat_node.h"
+#include "kelp/commit/follow_advance.h"
+#include "kelp/commit/scroll_filter.h"
+#include "kelp/commit/scroll_room.h"
+#include "kelp/input/scroll_x/step.h"
+#include "kelp/runtime/commit_driver/driver.h"
+#include "kelp/runtime/leaving.h"
+#include "kelp/runtime/runtime.h"
+#include "kelp/runtime/virtual/row_window.h"
+#include "kelp_motion/scene/scene.h"
+
+namespace kelp::runtime::commit_driver {
+namespace {
+
+// Calls `visit` with the state of every horizontal container that is not
+// leaving; the states of containers that are gone or leaving do not move.
+template <typename Visit>
+bool any_horizontal(const window_state::WindowState& rt, commit::ScrollStates& scrolls, Visit visit) {
+  for (std::uint32_t i = 0; i < rt.nodes.size(); ++i) {
+    const commit::FlatNode& n = rt.nodes[i];
+    if (!n.visual || !n.visual->scrolls_x()) continue;
+    const auto found = scrolls.find(n.id);
+    if (found == scrolls.end() || runtime::in_leaving_subtree(rt, i)) continue;
+    if (visit(found->second)) return true;
+  }
+  return false;
+}
+
+void clamp_axis(runtime::scroll_requests::AxisScroll& axis, float room) {
+  axis.max = std::max(static_cast<double>(room), 0.0);
+  axis.offset = std::clamp(axis.offset, 0.0, axis.max);
+}
+
+}  // namespace
+
+void refresh_scroll_states(std::span<const commit::FlatNode> nodes, commit::ScrollStates& scrolls) {
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    const commit::FlatNode& n = nodes[i];
+    if (!n.visual || !n.visual->scrolls()) continue;
+    // A viewport that sticks to its end starts there.
+    const bool sticks = n.visual->scroll_kind == el::ScrollKind::StickToEnd;
+    commit::ScrollState& s = scrolls.try_emplace(n.id, commit::ScrollState{.pinned = sticks}).first->second;
+    const commit::ScrollRoom room = commit::scroll_room(nodes, i);
+    clamp_axis(s.x, room.x);
+    clamp_axis(s.y, room.y);
+    if (s.pinned && !s.y.target) s.y.offset = s.y.max;
+  }
+}
+
+std::span<const commit::FlatNode> StatePort::nodes() { return rt_.nodes; }
+
+runtime::scroll_requests::ContainerScroll* StatePort::state(commit::NodeId container) {
+  const auto found = driver_.state.scroll_states.find(container);
+  return found == driver_.state.scroll_states.end() ? nullptr : &found->second;
+}
+
+void StatePort::step() { rt_.services.scroll->step(rt_, 0.0f); }
+
+void StatePort::clear_requests() { rt_.services.scroll->clear_requests(rt_); }
+
+void StatePort::reveal(const runtime::RevealRequest& request) {
+  rt_.services.scroll->reveal(rt_, request, rt_.instant_frame);
+}
+
+// The coverage test the frame asks between frames, on every live stack.
+bool StatePort::needs_rows() {
+  return runtime::virtual_window::any_needs_rows(rt_, driver_.state.scroll_states, false);
+}
+
+void StatePort::commit() {
+  runtime::Tx tx;
+  rt_.services.commit->commit(rt_, tx);
+}
+
+bool StatePort::is_exiting(std::uint32_t node) { return runtime::in_leaving_subtree(rt_, node); }
+
+// The caret and text anchors belong to the text code, which has no geometry for them
+// here yet: no caret, no anchor.
+std::optional<el::Rect> StatePort::caret_rect() { return std::nullopt; }
+std::optional<StatePort::Anchor> StatePort::anchor(std::string_view) { return std::nullopt; }
+
+bool StatePort::any_motion_active() { return rt_.animating; }
+
+void StatePort::clear_hover_pick() {}
+void StatePort::drop_pending_reveals() {}
+
+void StateScroll::advance_followers(runtime::Runtime& rt, float dt) {
+  auto* motion = dynamic_cast<commit::apply::motion::SceneMotion*>(&driver_.motion());
+  if (!motion) return;
+  commit::advance_followers(motion->follow_stacks(), motion->row_followers(), follower_remainder_,
+                            {.now = rt.clock, .dt = dt, .reduced_motion = rt.reduced_motion});
+}
+
+void StateScroll::step(runtime::Runtime& rt, float dt) {
+  refresh_scroll_states(rt.nodes, driver_.state.scroll_states);
+  any_horizontal(rt, driver_.state.scroll_states, [dt](commit::ScrollState& s) {
+    input::scroll_x::advance(s.x, s.spring, dt);
+    return false;
+  });
+}
+
+bool StateScroll::any_motion(const window_state::WindowState& rt) {
+  return any_horizontal(rt, driver_.state.scroll_states,
+                        [](const commit::ScrollState& s) { return input::scroll_x::moving(s.x); });
+}
+
+void StateScroll::sticky_layout(runtime::Runtime& rt, runtime::Tx& tx) {
+  StatePort port(rt, driver_);
+  runtime::scroll_requests::capture(port, tx.scroll_to_keys, driver_.state.pending_scroll.requests);
+  MinimalScroll::sticky_layout(rt, tx);
+}
+
+void StateScroll::clear_requests(window_state::WindowState&) { driver_.state.pending_scroll.requests.clear(); }
+
+bool StateScroll::virtual_needs_rewindow(runtime::Runtime& rt, bool builder_only) {
+  return runtime::virtual_window::any_needs_rows(rt, driver_.state.scroll_states, builder_only);
+}
+
+// A request kept pending for an element inside a row that has folded away, in a
+// viewport that follows its end, has nothing left to keep in place.
+void StateScroll::drop_folded_requests() {
+  runtime::scroll_requests::PendingScroll& pending = driver_.state.pending_scroll;
+  if (pending.held_targets.empty() || pending.requests.empty()) return;
+  const auto* motion = dynamic_cast<commit::apply::motion::SceneMotion*>(&driver_.motion());
+  if (!motion) return;
+  commit::fold_hold::filter_requests(pending.requests, pending.held_targets, motion->row_followers(),
+                                     driver_.retained.path_map, driver_.state.scroll_states);
+}
+
+void StateScroll::frame_requests(runtime::Runtime& rt, runtime::Tx& tx, bool hover_call_seen) {
+  namespace sr = runtime::scroll_requests;
+  StatePort port(rt, driver_);
+  sr::Requests requests = sr::Requests::take(tx);
+  drop_folded_requests();
+  std::vector<runtime::ScrollToKeyRequest> pending =
+      sr::carried_out(std::exchange(driver_.state.pending_scroll.requests, {}));
+  requests.offsets.insert(requests.offsets.begin(), std::make_move_iterator(pending.begin()),
+                          std::make_move_iterator(pending.end()));
+  sr::apply_frame_scroll_requests(port, std::move(requests), {},
+                                  {.reveal_caret = std::exchange(rt.reveal_caret, false),
+                                   .focused_field_key = rt.focused_key,
+                                   .motion_reduced = rt.reduced_motion,
+                                   .paint_instant = rt.instant_frame,
+                                   .hover_dispatched = hover_call_seen});
+}
+
+}  // namespace kelp::runtime::commit_driver

@@ -1,0 +1,72 @@
+#pragma once
+// The frame's scroll requests over the window's scroll states: the port through which
+// they read the committed tree and move its scroll viewports, and the scroll service
+// that runs them after the frame's commit. The states are the driver's, by viewport
+// node id, the same records the virtual stacks choose their rows from.
+
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "kelp/commit/view_cx.h"
+#include "kelp/runtime/scroll_requests.h"
+#include "kelp/runtime/services_minimal.h"
+
+namespace kelp::runtime::commit_driver {
+
+class Driver;
+
+// Every scroll viewport of `nodes` gets a state; each state's limits come from the
+// laid-out content, its offsets are clamped into them and a pinned viewport sits at
+// its end. States of nodes that are gone are kept (the apply drops them).
+void refresh_scroll_states(std::span<const commit::FlatNode> nodes, commit::ScrollStates& scrolls);
+
+class StatePort final : public runtime::scroll_requests::ScrollPort {
+ public:
+  StatePort(runtime::Runtime& rt, Driver& driver) : rt_(rt), driver_(driver) {}
+
+  std::span<const commit::FlatNode> nodes() override;
+  runtime::scroll_requests::ContainerScroll* state(commit::NodeId container) override;
+  void step() override;
+  void clear_requests() override;
+  void reveal(const runtime::RevealRequest& request) override;
+  bool needs_rows() override;
+  void commit() override;
+  bool is_exiting(std::uint32_t node) override;
+  std::optional<el::Rect> caret_rect() override;
+  std::optional<Anchor> anchor(std::string_view key) override;
+  bool any_motion_active() override;
+  void clear_hover_pick() override;
+  void drop_pending_reveals() override;
+
+ private:
+  runtime::Runtime& rt_;
+  Driver& driver_;
+};
+
+// The least scroll service with the frame's requests applied to the driver's states.
+class StateScroll final : public runtime::MinimalScroll {
+ public:
+  explicit StateScroll(Driver& driver) : driver_(driver) {}
+  // The rows of the following stacks chase their extents, in fixed steps.
+  void advance_followers(runtime::Runtime& rt, float dt) override;
+  // Limits and clamps refreshed, then the horizontal motion (settle springs and
+  // fling momentum) advanced by `dt`; the vertical physics is not here.
+  void step(runtime::Runtime& rt, float dt) override;
+  // Some container still moves sideways.
+  bool any_motion(const window_state::WindowState& rt) override;
+  void frame_requests(runtime::Runtime& rt, runtime::Tx& tx, bool hover_call_seen) override;
+  // Just before each commit the transaction's keep-in-place requests become pending,
+  // so that the commit's apply sees them; sticky keys are consumed as before.
+  void sticky_layout(runtime::Runtime& rt, runtime::Tx& tx) override;
+  void clear_requests(window_state::WindowState& rt) override;
+  // Whether a live stack's built rows no longer cover its viewport at its offset.
+  bool virtual_needs_rewindow(runtime::Runtime& rt, bool builder_only) override;
+
+ private:
+  void drop_folded_requests();
+  Driver& driver_;
+  float follower_remainder_ = 0;  // time not yet stepped, carried to the next frame
+};
+
+}  // namespace kelp::runtime::commit_driver
