@@ -10,7 +10,7 @@
 #include "kelp/input/keyboard/key_entry.h"
 #include "kelp/input/keyboard/repeat_guard.h"
 #include "kelp/keys/focus.h"
-#include "kelp/keys/key_tree_fixture.h"
+#include "kelp/keys/testing/key_tree.h"
 
 namespace kelp::input {
 namespace {
