@@ -22,11 +22,11 @@ void take_present(std::optional<T>& into, std::optional<T>& from) {
   if (from) into = std::move(from);
 }
 
-// Unset (2) counts as the lowest value.
-std::uint8_t larger_set(std::uint8_t a, std::uint8_t b) {
-  if (a == kUnset) return b;
-  if (b == kUnset) return a;
-  return a > b ? a : b;
+// Unset counts as the lowest value, below false.
+std::optional<bool> larger_set(std::optional<bool> a, std::optional<bool> b) {
+  if (!a) return b;
+  if (!b) return a;
+  return *a || *b;
 }
 
 }  // namespace
@@ -97,8 +97,8 @@ void Tx::append(Tx b) {
   window_operations.merge(b.window_operations);
 
   bool_setting = larger_set(bool_setting, b.bool_setting);
-  if (b.srgb_text != kUnset) srgb_text = b.srgb_text;
-  if (b.text_rendering != kUnsetByte) text_rendering = b.text_rendering;
+  take_present(srgb_text, b.srgb_text);
+  take_present(text_rendering, b.text_rendering);
 }
 
 }  // namespace kelp::runtime

@@ -7,7 +7,7 @@
 // Each field is of one of four kinds, which fix its empty value and how
 // `append` merges a later transaction into an earlier one: request lists
 // (appended in order), single slots (a present later value wins), flags (OR)
-// and tri-state settings (2, or 255 where noted, for unset).
+// and settings (empty while unset).
 
 #include <cstdint>
 #include <memory>
@@ -22,9 +22,6 @@
 #include "kelp/runtime/window_operations.h"
 
 namespace kelp::runtime {
-
-inline constexpr std::uint8_t kUnset = 2;
-inline constexpr std::uint8_t kUnsetByte = 255;
 
 // The button that started a press or a drag: kind 0 primary, 1 secondary,
 // 2 middle, 3 back, 4 forward, 5 other, with an other button's raw number.
@@ -105,10 +102,10 @@ class Tx {
   // --- header, not merged ---
   InputStamp context;
   // What keyboard dispatch tells the handlers it calls: the control acted on,
-  // whether the key is an auto-repeat, and the physical key (255: none).
+  // whether the key is an auto-repeat, and the physical key, if any.
   std::optional<std::string> control_name;
   bool repeat = false;
-  std::uint8_t physical_key = 255;
+  std::optional<std::uint8_t> physical_key;
   // Cleared when an application handler declines a key, so that what it
   // requested is still committed.
   bool live_only = false;
@@ -166,10 +163,10 @@ class Tx {
   bool no_hold = false;
   HandlerInput input;
 
-  // --- tri-state settings ---
-  std::uint8_t bool_setting = kUnset;      // true wins over false, set over unset
-  std::uint8_t srgb_text = kUnset;         // a later set value wins
-  std::uint8_t text_rendering = kUnsetByte; // a later set value wins
+  // --- settings ---
+  std::optional<bool> bool_setting;          // true wins over false, set over unset
+  std::optional<bool> srgb_text;             // a later set value wins
+  std::optional<std::uint8_t> text_rendering; // a later set value wins
 
   // Handlers' clipboard reads, each answered once (a request list).
   std::vector<ClipboardReadCell> clipboard_reads;

@@ -182,7 +182,7 @@ struct SelectionRequest {
 
 // An override of how the commit animates its changes; taken only with a spring.
 struct MotionOverride {
-  std::int32_t kind = -1;  // -1: none
+  std::optional<std::uint32_t> kind;
   std::optional<SpringSpec> spring;
 };
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace kelp::runtime {
 namespace {
 
@@ -98,30 +100,33 @@ TEST(TxAppend, MotionOverrideNeedsItsSpring) {
 
 TEST(TxAppend, TriStateSettings) {
   struct Case {
-    std::uint8_t a, b, merged;
+    std::optional<bool> a, b, merged;
   };
+  constexpr std::optional<bool> unset;
+  const auto name = [](std::optional<bool> v) { return v ? (*v ? "true" : "false") : "unset"; };
   // The boolean setting: true wins over false, any set value over unset.
-  for (const Case c : {Case{1, 0, 1}, Case{kUnset, 0, 0}, Case{0, kUnset, 0}, Case{0, 1, 1}, Case{kUnset, kUnset, kUnset}}) {
+  for (const Case c : {Case{true, false, true}, Case{unset, false, false}, Case{false, unset, false},
+                       Case{false, true, true}, Case{unset, unset, unset}}) {
     Tx a;
     a.bool_setting = c.a;
     Tx b;
     b.bool_setting = c.b;
     a.append(std::move(b));
-    EXPECT_EQ(a.bool_setting, c.merged) << int(c.a) << "+" << int(c.b);
+    EXPECT_EQ(a.bool_setting, c.merged) << name(c.a) << "+" << name(c.b);
   }
   Tx a;
   a.text_rendering = 1;
-  a.srgb_text = 0;
-  Tx unset;
-  a.append(std::move(unset));
+  a.srgb_text = false;
+  Tx none;
+  a.append(std::move(none));
   EXPECT_EQ(a.text_rendering, 1);
-  EXPECT_EQ(a.srgb_text, 0);
+  EXPECT_EQ(a.srgb_text, false);
   Tx set;
   set.text_rendering = 3;
-  set.srgb_text = 1;
+  set.srgb_text = true;
   a.append(std::move(set));
   EXPECT_EQ(a.text_rendering, 3);
-  EXPECT_EQ(a.srgb_text, 1);
+  EXPECT_EQ(a.srgb_text, true);
 }
 
 TEST(Tx, CarriesTheInputStampItWasMadeUnder) {

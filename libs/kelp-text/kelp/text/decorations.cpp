@@ -316,17 +316,17 @@ void inline_pill_boxes(float s, float k, const TextLayout& l, std::span<const In
   float gap = std::max(0.12f * s, 1.5f) * k;
   for (const Line& line : l.lines) {
     float line_end = line.indent + line.offset + line.advance;
-    auto box_item = [&](std::uint32_t id) -> const LineItem* {
+    auto box_item = [&](std::uint32_t object, BoxEdge edge) -> const LineItem* {
       for (const auto& it : line.items) {
-        if (it.is_box && l.boxes[it.index].id == id) return &it;
+        if (it.is_box && l.boxes[it.index].object == object && l.boxes[it.index].edge == edge) return &it;
       }
       return nullptr;
     };
     for (std::size_t i = 0; i < items.size(); ++i) {
       const InlineItem& item = items[i];
       if (item.object) continue;
-      const LineItem* B = box_item(static_cast<std::uint32_t>(2 * i));
-      const LineItem* E = box_item(static_cast<std::uint32_t>(2 * i + 1));
+      const LineItem* B = box_item(static_cast<std::uint32_t>(i), BoxEdge::leading);
+      const LineItem* E = box_item(static_cast<std::uint32_t>(i), BoxEdge::trailing);
       bool runs_on = item.start < line.text_start && item.end > line.text_start;
       if (!B && !runs_on) continue;
       float L = 1e30f, R = -1e30f, ascent = 0, descent = 0;
@@ -387,7 +387,7 @@ void place_inline_objects(float scale, const TextLayout& l, std::span<const Inli
   for (const Line& line : l.lines) {
     for (const LineItem& it : line.items) {
       if (!it.is_box) continue;
-      std::uint32_t index = l.boxes[it.index].id / 2;
+      std::uint32_t index = l.boxes[it.index].object;
       if (index >= items.size() || !items[index].object) continue;
       const InlineItem& item = items[index];
       float T = std::max(rnd(item.size * scale), 1.0f);

@@ -219,11 +219,12 @@ TEST(PillGeometry, WorkedOutBoxesAndIcons) {
     line.advance = 200;
     line.text_end = 13;
     if (c.text) line.runs.push_back({.text_start = 4, .text_end = 8, .x = c.text->x, .advance = c.text->width});
-    for (const auto& [id, part] : {std::pair{0u, c.lead}, std::pair{1u, c.end}}) {
+    for (const auto& [edge, part] : {std::pair{BoxEdge::leading, c.lead}, std::pair{BoxEdge::trailing, c.end}}) {
       if (!part) continue;
       line.items.push_back({.is_box = true, .index = static_cast<std::uint32_t>(l.boxes.size()), .x = part->x,
                             .width = part->width});
-      l.boxes.push_back({.id = id, .index = id == 0 ? 4u : 8u, .width = part->width});
+      l.boxes.push_back(
+          {.object = 0, .edge = edge, .index = edge == BoxEdge::leading ? 4u : 8u, .width = part->width});
     }
     l.lines.push_back(std::move(line));
     const std::vector<InlineItem> items = {

@@ -517,9 +517,9 @@ base::Rc<TextLayout> layout_untimed(TextCx& cx, const LayoutRequest& req) {
         lead = (o.leading_icon ? icon + icon_gap : 0.0f) + gap + padding;
         trail = gap + padding;
       }
-      auto id = static_cast<std::uint32_t>(2 * i);
-      boxes.push_back({id, o.start, px(lead)});
-      boxes.push_back({id + 1, o.end, px(trail)});
+      const auto object = static_cast<std::uint32_t>(i);
+      boxes.push_back({.object = object, .edge = BoxEdge::leading, .index = o.start, .width = px(lead)});
+      boxes.push_back({.object = object, .edge = BoxEdge::trailing, .index = o.end, .width = px(trail)});
     }
   }
   breaks.boxes = boxes;

@@ -343,7 +343,7 @@ TEST_F(Layout, PillMovesWholeToNextLine) {
   // Break where the pill would straddle: after "pill" but before "words" ends.
   float pill_start = 0;
   for (const auto& item : wide->lines[0].items) {
-    if (item.is_box && wide->boxes[item.index].id == 0) pill_start = item.x;
+    if (item.is_box && wide->boxes[item.index].edge == BoxEdge::leading) pill_start = item.x;
   }
   ASSERT_GT(pill_start, 0);
   r.wrap = 1;
@@ -353,7 +353,7 @@ TEST_F(Layout, PillMovesWholeToNextLine) {
   for (const auto& line : l->lines) {
     bool lead = false, trail = false;
     for (const auto& item : line.items) {
-      if (item.is_box) (l->boxes[item.index].id == 0 ? lead : trail) = true;
+      if (item.is_box) (l->boxes[item.index].edge == BoxEdge::leading ? lead : trail) = true;
     }
     EXPECT_EQ(lead, trail) << "pill split across lines";
   }

@@ -66,22 +66,26 @@ void line_break(const BreakInputs& in, TextLayout& layout) {
     for (std::size_t li = 0; li < layout.lines.size() && li < records.size(); ++li) {
       const Line& line = layout.lines[li];
       const auto& items = line.items;
-      auto box_on_line = [&](std::uint32_t id) {
+      auto box_on_line = [&](std::uint32_t object, BoxEdge edge) {
         return std::any_of(items.begin(), items.end(), [&](const LineItem& it) {
-          return it.is_box && layout.boxes[it.index].id == id;
+          return it.is_box && layout.boxes[it.index].object == object && layout.boxes[it.index].edge == edge;
         });
       };
       for (std::size_t ii = 0; ii < items.size(); ++ii) {
         if (!items[ii].is_box) continue;
-        std::uint32_t id = layout.boxes[items[ii].index].id;
-        if (id % 2 != 0 || box_on_line(id + 1)) continue;
+        const InlineBoxSpec& box = layout.boxes[items[ii].index];
+        if (box.edge != BoxEdge::leading || box_on_line(box.object, BoxEdge::trailing)) continue;
         // Split pill: end the line before its leading box, and before touching pills too.
         std::size_t lead = ii;
-        while (lead >= 2 && items[lead - 1].is_box && layout.boxes[items[lead - 1].index].id % 2 == 1 &&
+        const auto is_box = [&](const LineItem& it, std::uint32_t object, BoxEdge edge) {
+          return it.is_box && layout.boxes[it.index].object == object && layout.boxes[it.index].edge == edge;
+        };
+        while (lead >= 2 && items[lead - 1].is_box && layout.boxes[items[lead - 1].index].edge == BoxEdge::trailing &&
                std::fabs(items[lead - 1].x + items[lead - 1].width - items[lead].x) < 0.5f) {
-          std::uint32_t prev_lead = layout.boxes[items[lead - 1].index].id - 1;
+          const std::uint32_t prev = layout.boxes[items[lead - 1].index].object;
+          const auto prev_lead = [&](const LineItem& it) { return is_box(it, prev, BoxEdge::leading); };
           std::size_t j = lead - 1;
-          while (j > 0 && !(items[j - 1].is_box && layout.boxes[items[j - 1].index].id == prev_lead)) --j;
+          while (j > 0 && !prev_lead(items[j - 1])) --j;
           if (j == 0) break;
           lead = j - 1;
         }

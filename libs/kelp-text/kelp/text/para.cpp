@@ -140,7 +140,7 @@ std::optional<BreakReason> LineBreaker::break_next(float start_offset, float max
   }
   for (std::uint32_t k = start; mixed && k < content_end; ++k) {
     if (!(cl[k].flags & ClusterFlag::box)) continue;
-    bool leading = layout_.boxes[cl[k].run].id % 2 == 0;
+    bool leading = layout_.boxes[cl[k].run].edge == BoxEdge::leading;
     std::optional<std::uint8_t> near;
     if (leading) {
       for (std::uint32_t j = k + 1; j < content_end && !near; ++j) {

@@ -51,8 +51,14 @@ struct RangedProperty {
   std::uint32_t start = 0, end = 0;
 };
 
+// The two boxes of an inline object: the leading one stands at its start and
+// takes a line break, the trailing one stands at its end and stays with the
+// text before it.
+enum class BoxEdge : std::uint8_t { leading, trailing };
+
 struct InlineBoxSpec {
-  std::uint32_t id = 0;
+  std::uint32_t object = 0;  // the inline object the box belongs to
+  BoxEdge edge = BoxEdge::leading;
   std::uint32_t index = 0;  // byte offset it stands at
   float width = 0;          // physical pixels
 };

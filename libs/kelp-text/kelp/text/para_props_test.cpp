@@ -28,7 +28,7 @@ TEST(PropertyIntervals, EachPieceTakesTheRangesOverItInOrder) {
       {"the later of two ranges wins where they overlap", {},
        {{.p = prop::Size{20}, .start = 0, .end = 6}, {.p = prop::Size{30}, .start = 3, .end = 10}}, {},
        {0, 3, 6, 10}, {20, 30, 30}, {std::nullopt, std::nullopt, std::nullopt}},
-      {"a box cuts the text", {}, {}, {{.id = 1, .index = 7, .width = 5}}, {0, 7, 10}, {16, 16},
+      {"a box cuts the text", {}, {}, {{.object = 0, .edge = BoxEdge::trailing, .index = 7, .width = 5}}, {0, 7, 10}, {16, 16},
        {std::nullopt, std::nullopt}},
       {"a relative height replaces an absolute one", {prop::Size{10}, prop::LineHeightAbsolute{12}},
        {{.p = prop::LineHeightRelative{1.5f}, .start = 0, .end = 5}}, {}, {0, 5, 10}, {10, 10}, {30.0f, 24.0f}},

@@ -214,7 +214,8 @@ void append_clusters(std::string_view text, ShapedRun& run, std::span<const Glyp
 
 std::vector<InlineBoxSpec> sorted_boxes(std::vector<InlineBoxSpec> boxes) {
   std::stable_sort(boxes.begin(), boxes.end(), [](const InlineBoxSpec& a, const InlineBoxSpec& b) {
-    return a.index != b.index ? a.index < b.index : a.id < b.id;
+    if (a.index != b.index) return a.index < b.index;
+    return a.object != b.object ? a.object < b.object : a.edge < b.edge;
   });
   return boxes;
 }
@@ -228,7 +229,7 @@ Cluster box_cluster(const InlineBoxSpec& box, std::uint32_t index, std::uint32_t
           .advance = box.width,
           .flags = ClusterFlag::box,
           .run = index,
-          .break_before = (box.id % 2 == 0) && at <= length && opportunities[at]};
+          .break_before = box.edge == BoxEdge::leading && at <= length && opportunities[at]};
 }
 
 }  // namespace kelp::text

@@ -116,7 +116,7 @@ bool A11yWindowSignature::same_but_scroll(const A11yWindowSignature& o) const {
 
 void TreeState::force(std::string title) {
   full_update = true;
-  signature.animating = A11yWindowSignature::kNeverBuilt;
+  signature.animating.reset();
   name = std::move(title);
 }
 
@@ -129,7 +129,7 @@ A11yWindowSignature signature_of(const runtime::Runtime& rt) {
           .width = std::bit_cast<std::uint32_t>(rt.viewport[0]),
           .height = std::bit_cast<std::uint32_t>(rt.viewport[1]),
           .scale = std::bit_cast<std::uint32_t>(rt.scale),
-          .animating = static_cast<std::uint8_t>(rt.animating ? 1 : 0)};
+          .animating = rt.animating};
 }
 
 std::vector<std::uint8_t> changed_items(std::span<const A11yItem> items, const TreeState& state, bool forced) {
@@ -146,7 +146,7 @@ std::optional<TreeUpdate> update(const runtime::Runtime& rt, std::optional<TreeS
   if (!state || rt.nodes.empty()) return std::nullopt;
   const A11yWindowSignature now = signature_of(rt);
   const A11yWindowSignature before = state->signature;
-  const bool built = !state->full_update && before.animating != A11yWindowSignature::kNeverBuilt;
+  const bool built = !state->full_update && before.animating.has_value();
   if (built && now == before) return std::nullopt;
   state->signature = now;
   if (built && !motion_pending(rt) && now.same_but_scroll(before)) return scroll_only(rt, *state);

@@ -24,9 +24,7 @@ struct A11yWindowSignature {
   std::uint64_t title = 0;
   std::uint64_t tooltip = 0;
   std::uint32_t width = 0, height = 0, scale = 0;  // f32 bit patterns
-  std::uint8_t animating = kNeverBuilt;
-
-  static constexpr std::uint8_t kNeverBuilt = 2;
+  std::optional<bool> animating;  // empty until a tree was built
   bool operator==(const A11yWindowSignature&) const = default;
   bool same_but_scroll(const A11yWindowSignature& o) const;
 };

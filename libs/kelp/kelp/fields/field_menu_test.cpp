@@ -9,7 +9,7 @@
 
 #include "kelp/commit/flat_node.h"
 #include "kelp/fields/field_scrolls.h"
-#include "kelp/fields/field_tree_fixture.h"
+#include "kelp/fields/testing/field_tree.h"
 #include "kelp/keys/dispatch.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/text/layout.h"

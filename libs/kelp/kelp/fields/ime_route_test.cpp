@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "kelp/commit/flat_node.h"
-#include "kelp/fields/field_tree_fixture.h"
+#include "kelp/fields/testing/field_tree.h"
 #include "kelp/input/dispatch/dispatch.h"
 #include "kelp/input/pointer/press_tracker.h"
 #include "kelp/input/queue.h"

@@ -13,7 +13,7 @@
 
 #include "kelp/commit/flat_node.h"
 #include "kelp/fields/field_scrolls.h"
-#include "kelp/fields/field_tree_fixture.h"
+#include "kelp/fields/testing/field_tree.h"
 #include "kelp/keys/dispatch.h"
 #include "kelp/text/layout.h"
 #include "kelp/text/positions.h"

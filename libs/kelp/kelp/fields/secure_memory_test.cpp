@@ -22,7 +22,7 @@
 #include "kelp/commit/flat_node.h"
 #include "kelp/el/el.h"
 #include "kelp/el/text_spec.h"
-#include "kelp/fields/field_tree_fixture.h"
+#include "kelp/fields/testing/field_tree.h"
 #include "kelp/fields/route.h"
 
 namespace {

@@ -23,7 +23,6 @@ namespace {
 using el::NamedKey;
 using keys::KeyTurn;
 
-constexpr std::uint8_t kNoPhysicalKey = 255;
 
 bool is_modifier(const el::KeyEvent& e) { return std::holds_alternative<el::ModifierChange>(e.key); }
 
@@ -101,7 +100,7 @@ bool default_button(KeyTurn& t) {
   if (t.field() != nullptr) return false;
   const std::optional<std::uint32_t> node = t.focused();
   if (node && arrow_container(t.rt, *node)) return false;
-  const std::uint8_t physical = std::exchange(t.tx.physical_key, kNoPhysicalKey);
+  const std::optional<std::uint8_t> physical = std::exchange(t.tx.physical_key, std::nullopt);
   const bool pressed = press_default(t.rt, t.tx);
   t.tx.physical_key = physical;
   return pressed;
@@ -183,7 +182,7 @@ bool field_editing(KeyTurn& t, const el::EditField* field) {
 bool run_stages(KeyTurn& t) {
   // The physical key attributes what a handler asks for to the key: the
   // application's handlers see the key's own, the built-in behaviours none.
-  const std::uint8_t entry_key = t.tx.physical_key;
+  const std::optional<std::uint8_t> entry_key = t.tx.physical_key;
   if (composition_guard(t)) return true;
   if (on_key_chain(t) || default_button(t)) return true;
   if (keys::playground_shortcut_and_gate(t) || keys::playground_keys(t)) return true;
@@ -193,13 +192,13 @@ bool run_stages(KeyTurn& t) {
   // one) and the selection drags of the press before it.
   if (field != nullptr) t.rt.input.pointer.presses.reset();
   if (field != nullptr && field_hook(t, *field)) return true;
-  t.tx.physical_key = kNoPhysicalKey;
+  t.tx.physical_key.reset();
   if (rich_tab(t, field)) return true;
   if (!keys::chord_mods(t.event) && keys::navigate(t)) return true;
   if (field_editing(t, t.field())) return true;
   t.tx.physical_key = entry_key;
   if (window_handler_with_focus(t)) return true;
-  t.tx.physical_key = kNoPhysicalKey;
+  t.tx.physical_key.reset();
   if (selection::key_command(t.rt, t.event, t.repeat, t.field() != nullptr, t.tx)) return true;
   if (keys::context_menu_key(t) || keys::keyboard_scroll(t)) return true;
   return keys::playground_escape(t);

@@ -2,12 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "kelp/commit/flat_node.h"
 #include "kelp/keys/focus.h"
-#include "kelp/keys/key_tree_fixture.h"
+#include "kelp/keys/testing/key_tree.h"
 
 namespace kelp::keys {
 namespace {
@@ -138,7 +139,7 @@ TEST(KeyDispatch, ComposingFieldTakesEnterAndEscapeAndNothingElseRuns) {
 
 TEST(KeyDispatch, OnKeySeesThePhysicalKeyAndTheDefaultButtonDoesNot) {
   KeyTree t = stage_tree();
-  std::vector<std::uint8_t> seen;
+  std::vector<std::optional<std::uint8_t>> seen;
   const auto record = [&seen](commit::FlatNode& n, bool on_key) {
     if (on_key) {
       n.interaction.make_mut().on_key = el::states::erase<bool(const el::KeyEvent&, el::Tx&)>(
@@ -157,12 +158,12 @@ TEST(KeyDispatch, OnKeySeesThePhysicalKeyAndTheDefaultButtonDoesNot) {
   el::Tx tx;
   tx.physical_key = 38;
   EXPECT_TRUE(focus::dispatch_key(*t.rt, testing::key(NamedKey::Enter), false, tx));
-  EXPECT_EQ(seen, (std::vector<std::uint8_t>{38, 255}));
+  EXPECT_EQ(seen, (std::vector<std::optional<std::uint8_t>>{38, std::nullopt}));
 }
 
 // The window's key handler notes the physical key it is shown and declines.
 bool window_hook_noting_the_code(el::StateRef state, const el::KeyEvent&, el::Tx& tx) {
-  state.as<App>().calls.push_back("window " + std::to_string(tx.physical_key));
+  state.as<App>().calls.push_back("window " + (tx.physical_key ? std::to_string(*tx.physical_key) : "none"));
   return false;
 }
 
@@ -178,7 +179,7 @@ TEST(KeyDispatch, TheWindowHandlerSeesThePhysicalKeyAfterTheFieldStagesAndBuiltI
     const std::vector<std::string> calls = t.calls();
     ASSERT_FALSE(calls.empty()) << focus;
     EXPECT_EQ(calls.back(), "window 38") << focus;
-    EXPECT_EQ(tx.physical_key, 255) << focus;  // the selection commands and later stages ran under none
+    EXPECT_EQ(tx.physical_key, std::nullopt) << focus;  // the selection commands and later stages ran under none
   }
 }
 

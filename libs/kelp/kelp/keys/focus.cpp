@@ -138,7 +138,7 @@ void selection_on_focus_move(window_state::WindowState& rt, const std::optional<
 // handler; what the handler asks is applied at once and kept for the frame.
 bool tell_focus_lost(window_state::WindowState& rt) {
   runtime::Tx tx;
-  std::uint8_t outcome = input::kOutcomeUnset;
+  std::optional<bool> outcome;
   const bool handled = input::raw_key_handler(rt, input::ResetWord{}, tx, outcome);
   rt.services.input->effects_apply(rt, tx);
   rt.pending_tx.append(std::move(tx));

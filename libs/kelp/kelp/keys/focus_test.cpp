@@ -7,7 +7,7 @@
 
 #include "kelp/commit/node_paint.h"
 #include "kelp/keys/exit_mask.h"
-#include "kelp/keys/key_tree_fixture.h"
+#include "kelp/keys/testing/key_tree.h"
 
 namespace kelp::keys {
 namespace {

@@ -13,7 +13,7 @@
 #include "kelp/commit/flat_node.h"
 #include "kelp/keys/dispatch.h"
 #include "kelp/keys/focus.h"
-#include "kelp/keys/key_tree_fixture.h"
+#include "kelp/keys/testing/key_tree.h"
 #include "kelp/runtime/playground/runtime_staging.h"
 
 namespace kelp::keys {

@@ -6,7 +6,7 @@
 
 #include "kelp/commit/flat_node.h"
 #include "kelp/keys/dispatch.h"
-#include "kelp/keys/key_tree_fixture.h"
+#include "kelp/keys/testing/key_tree.h"
 
 namespace kelp::keys {
 namespace {

@@ -12,7 +12,7 @@
 #include "kelp/input/queue.h"
 #include "kelp/input/testing/window.h"
 #include "kelp/keys/host_queue.h"
-#include "kelp/keys/key_tree_fixture.h"
+#include "kelp/keys/testing/key_tree.h"
 #include "kelp/keys/key_up.h"
 #include "kelp/keys/replace_state.h"
 

@@ -29,8 +29,8 @@ bool drawn_layout_changed(const std::optional<Rect>& remembered, const Rect& now
 
 std::optional<bool> scroll_end_event(EdgeState& state, double offset, double max_offset) {
   const bool at_end = offset >= max_offset - 1;
-  if (state.at_end == static_cast<std::uint8_t>(at_end)) return std::nullopt;
-  state.at_end = static_cast<std::uint8_t>(at_end);
+  if (state.at_end == at_end) return std::nullopt;
+  state.at_end = at_end;
   return at_end;
 }
 
@@ -38,8 +38,8 @@ std::optional<bool> scroll_remaining_event(EdgeState& state, double offset, doub
                                            std::optional<double> second_limit, double threshold, float node_height) {
   const double effective = second_limit ? std::min(max_offset, *second_limit) : max_offset;
   const bool far = (effective - offset) > std::max(threshold, static_cast<double>(node_height));
-  if (state.far == static_cast<std::uint8_t>(far)) return std::nullopt;
-  state.far = static_cast<std::uint8_t>(far);
+  if (state.far == far) return std::nullopt;
+  state.far = far;
   return far;
 }
 

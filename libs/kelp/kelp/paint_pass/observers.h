@@ -29,9 +29,10 @@ bool is_visible(Rect rect, const VisibleArea& area);
 // more than 0.5, and only after more than three quiet frames.
 bool drawn_layout_changed(const std::optional<Rect>& remembered, const Rect& now, std::uint32_t quiet_frames);
 
+// The last reported edges; empty until the first report.
 struct EdgeState {
-  std::uint8_t at_end = 2;  // 2: none reported yet
-  std::uint8_t far = 2;
+  std::optional<bool> at_end;
+  std::optional<bool> far;
 };
 
 // Scroll end: at_end = offset >= max - 1; reported when it differs from the last report.

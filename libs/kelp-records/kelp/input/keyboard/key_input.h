@@ -5,6 +5,7 @@
 // from the entry code that queues and dispatches it.
 
 #include <cstdint>
+#include <optional>
 #include <variant>
 
 namespace kelp::input {
@@ -14,12 +15,12 @@ struct Modifiers {
   bool operator==(const Modifiers&) const = default;
 };
 
-// A key press or release with its physical key code (255: none).
+// A key press or release with its physical key code, when it has one.
 struct KeyWord {
   Modifiers modifiers;
   bool pressed = true;
   bool repeat = false;
-  std::uint8_t code = 255;
+  std::optional<std::uint8_t> code;
 };
 struct ModifiersWord {
   Modifiers modifiers;

@@ -14,8 +14,8 @@ namespace kelp::runtime {
 
 struct InputStamp {
   std::uint64_t seconds = 0;  // monotonic clock
-  std::int32_t nanos = -1;    // -1: no stamp
-  bool present() const { return nanos >= 0; }
+  std::optional<std::uint32_t> nanos;  // empty: no stamp
+  bool present() const { return nanos.has_value(); }
   bool operator==(const InputStamp&) const = default;
 };
 

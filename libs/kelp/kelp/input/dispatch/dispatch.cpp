@@ -212,7 +212,7 @@ Routed logical_key(window_state::WindowState& rt, InputEvent& e, Tx& tx) {
   if (payload == nullptr) return false;
   el::KeyEvent& key = payload->key;
   const bool repeat = e.word == kKeyRepeatWord;
-  if (repeat_guard(rt, kNoPhysicalKey, &key, repeat)) {
+  if (repeat_guard(rt, std::nullopt, &key, repeat)) {
     gesture::wipe_key(key);
     return kDropped;
   }
@@ -386,7 +386,7 @@ void clear_commit_settings(Tx& tx) {
   tx.relayout_only = false;
   tx.motion.reset();
   tx.paint_spring.reset();
-  tx.bool_setting = runtime::kUnset;
+  tx.bool_setting.reset();
 }
 
 bool carries_name(EventKind kind) {

@@ -60,7 +60,7 @@ bool paste_shortcut(const KeyWord& k, const el::KeyEvent& key) {
 // key-up listeners, Ctrl+V with a taker records the paste request, every other
 // key goes through the focus dispatch.
 bool dispatch_logical(window_state::WindowState& rt, const KeyWord* k, const el::KeyEvent& key, runtime::Tx& tx,
-                      std::uint8_t& outcome) {
+                      std::optional<bool>& outcome) {
   if (k != nullptr && !k->pressed) {
     runtime::Tx up;
     up.physical_key = k->code;
@@ -75,7 +75,7 @@ bool dispatch_logical(window_state::WindowState& rt, const KeyWord* k, const el:
     return !taker.field_key.has_value();
   }
   runtime::Tx press;
-  press.physical_key = k != nullptr ? k->code : kNoPhysicalKey;
+  press.physical_key = k != nullptr ? k->code : std::nullopt;
   press.repeat = k != nullptr && k->repeat;
   const bool handled = focus::dispatch_key(rt, key, press.repeat, press);
   take_outcome(outcome, handled, press);
@@ -144,10 +144,10 @@ bool key_dispatch(window_state::WindowState& rt, const KeyInput& word, std::opti
     std::uint32_t& suppressed = rt.key_state.key_up.suppressed;
     if (!key && !is_modifier_code(k->code) && suppressed > 0 && focus::composing(rt)) --suppressed;
   }
-  std::uint8_t outcome = kOutcomeUnset;
+  std::optional<bool> outcome;
   const bool result = raw_key_handler(rt, word, tx, outcome) || (key && dispatch_logical(rt, k, key->key, tx, outcome));
   drop_key(key);
-  tx.live_only = result && outcome != kOutcomeUnset && outcome != 0;
+  tx.live_only = result && outcome == true;
   return result;
 }
 

@@ -22,11 +22,12 @@ bool repeat_of(const KeyInput& word) {
 
 }  // namespace
 
-void take_outcome(std::uint8_t& outcome, bool handled, const runtime::Tx& own) {
-  if (handled && outcome != 0) outcome = own.live_only ? 1 : 0;
+void take_outcome(std::optional<bool>& outcome, bool handled, const runtime::Tx& own) {
+  if (handled && outcome != false) outcome = own.live_only;
 }
 
-bool raw_key_handler(window_state::WindowState& rt, const KeyInput& word, runtime::Tx& tx, std::uint8_t& outcome) {
+bool raw_key_handler(window_state::WindowState& rt, const KeyInput& word, runtime::Tx& tx,
+                     std::optional<bool>& outcome) {
   const commit::FlatNode* node = focused_live_node(rt);
   if (node == nullptr || !node->interaction || !node->interaction->on_raw_key) return false;
   const el::RawKeyHandler handler = node->interaction->on_raw_key;  // kept while it runs

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -10,7 +11,7 @@
 #include "kelp/input/keyboard/key_entry.h"
 #include "kelp/input/keyboard/repeat_guard.h"
 #include "kelp/keys/focus.h"
-#include "kelp/keys/key_tree_fixture.h"
+#include "kelp/keys/testing/key_tree.h"
 
 namespace kelp::input {
 namespace {
@@ -20,7 +21,8 @@ using keys::testing::KeyTree;
 
 std::string word_name(const KeyInput& word) {
   if (const auto* k = std::get_if<KeyWord>(&word)) {
-    return std::string(k->pressed ? "press " : "release ") + std::to_string(k->code) + (k->repeat ? " repeat" : "");
+    const std::string code = k->code ? std::to_string(*k->code) : "none";
+    return std::string(k->pressed ? "press " : "release ") + code + (k->repeat ? " repeat" : "");
   }
   return std::holds_alternative<ModifiersWord>(word) ? "modifiers" : "reset";
 }
@@ -119,19 +121,19 @@ TEST(RawKeyHandler, TheLiveOnlyMarkFollowsTheHandlerOnlyWhenItTakesTheKey) {
   struct Case {
     const char* name;
     Answer answer;
-    std::uint8_t outcome_before;
+    std::optional<bool> outcome_before;
     bool want_handled;
-    std::uint8_t want_outcome;
+    std::optional<bool> want_outcome;
   } cases[] = {
-      {"taken, live only", {.handled = true, .live_only = true}, kOutcomeUnset, true, 1},
-      {"taken, needs a commit", {.handled = true, .live_only = false}, kOutcomeUnset, true, 0},
-      {"taken, but the caller already cleared it", {.handled = true, .live_only = true}, 0, true, 0},
-      {"declined: the outcome is left alone", {.handled = false, .live_only = true}, kOutcomeUnset, false, kOutcomeUnset},
+      {"taken, live only", {.handled = true, .live_only = true}, std::nullopt, true, true},
+      {"taken, needs a commit", {.handled = true, .live_only = false}, std::nullopt, true, false},
+      {"taken, but the caller already cleared it", {.handled = true, .live_only = true}, false, true, false},
+      {"declined: the outcome is left alone", {.handled = false, .live_only = true}, std::nullopt, false, std::nullopt},
   };
   for (const Case& c : cases) {
     RawTree w(c.answer);
     runtime::Tx tx;
-    std::uint8_t outcome = c.outcome_before;
+    std::optional<bool> outcome = c.outcome_before;
     EXPECT_EQ(raw_key_handler(*w.t.rt, press(20), tx, outcome), c.want_handled) << c.name;
     EXPECT_EQ(outcome, c.want_outcome) << c.name;
 
@@ -162,9 +164,9 @@ TEST(RawKeyHandler, NothingRunsWithoutAFocusedLiveNodeWithAHandler) {
     w.t.rt->nodes[w.b].hidden = c.hide;
     if (c.strip_handler) w.t.rt->nodes[w.b].interaction.make_mut().on_raw_key = {};
     runtime::Tx tx;
-    std::uint8_t outcome = kOutcomeUnset;
+    std::optional<bool> outcome;
     EXPECT_FALSE(raw_key_handler(*w.t.rt, press(20), tx, outcome)) << c.name;
-    EXPECT_EQ(outcome, kOutcomeUnset) << c.name;
+    EXPECT_EQ(outcome, std::nullopt) << c.name;
     EXPECT_FALSE(tx.title) << c.name;
     EXPECT_TRUE(w.t.calls().empty()) << c.name;
   }

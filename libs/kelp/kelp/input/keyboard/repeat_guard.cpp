@@ -10,7 +10,7 @@ namespace {
 
 constexpr std::array<std::uint8_t, 10> kModifierCodes{50, 51, 53, 55, 56, 58, 59, 60, 61, 115};
 
-bool activation_code(std::uint8_t code) {
+bool activation_code(std::optional<std::uint8_t> code) {
   return code == key_code::enter || code == key_code::space || code == key_code::numpad_enter ||
          code == key_code::escape;
 }
@@ -32,11 +32,12 @@ NormalKey normal(const el::Key& k) {
 
 }  // namespace
 
-bool is_modifier_code(std::uint8_t code) {
-  return std::find(kModifierCodes.begin(), kModifierCodes.end(), code) != kModifierCodes.end();
+bool is_modifier_code(std::optional<std::uint8_t> code) {
+  return code && std::find(kModifierCodes.begin(), kModifierCodes.end(), *code) != kModifierCodes.end();
 }
 
-bool repeat_guard(window_state::WindowState& rt, std::uint8_t code, const el::KeyEvent* key, bool repeat) {
+bool repeat_guard(window_state::WindowState& rt, std::optional<std::uint8_t> code, const el::KeyEvent* key,
+                  bool repeat) {
   std::optional<KeyDownRecord>& record = rt.input.key_down;
   if (!repeat) {
     if (is_modifier_code(code)) return false;
@@ -51,7 +52,7 @@ bool repeat_guard(window_state::WindowState& rt, std::uint8_t code, const el::Ke
     return false;
   }
   if (!record) return false;
-  if (code != kNoPhysicalKey) {
+  if (code) {
     if (record->code != code) return false;
   } else {
     const std::optional<NormalKey> now = key != nullptr ? std::optional(normal(key->key)) : std::nullopt;

@@ -16,8 +16,6 @@ struct WindowState;
 
 namespace kelp::input {
 
-inline constexpr std::uint8_t kNoPhysicalKey = 255;
-
 // Physical key codes the runtime compares against.
 namespace key_code {
 inline constexpr std::uint8_t enter = 57, space = 62, numpad_enter = 101, escape = 114;
@@ -35,12 +33,14 @@ struct NormalKey {
 struct KeyDownRecord {
   std::optional<std::string> focused;
   std::optional<NormalKey> key;
-  std::uint8_t code = kNoPhysicalKey;
+  std::optional<std::uint8_t> code;
 };
 
-bool is_modifier_code(std::uint8_t code);
+bool is_modifier_code(std::optional<std::uint8_t> code);
 
 // True when the press must be swallowed.
-bool repeat_guard(window_state::WindowState& rt, std::uint8_t code, const el::KeyEvent* key, bool repeat);
+// A key without a physical code (`code` empty) is told apart by its logical key.
+bool repeat_guard(window_state::WindowState& rt, std::optional<std::uint8_t> code, const el::KeyEvent* key,
+                  bool repeat);
 
 }  // namespace kelp::input

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,7 +41,7 @@ TEST(EventQueue, EventsCarryTheInputStampCurrentWhenQueued) {
   }
   q.push(InputEvent(EventKind::press, "after"));
   const auto& r = q.records();
-  EXPECT_EQ(r[0].stamp.nanos, -1);
+  EXPECT_EQ(r[0].stamp.nanos, std::nullopt);
   EXPECT_EQ(r[1].stamp, (InputStamp{.seconds = 12, .nanos = 345}));
   EXPECT_FALSE(r[2].stamp.present());
 }

@@ -41,7 +41,7 @@ bool requests_pending(const Tx& tx) {
 // A window setting the transaction asks for. The runtime keeps no current
 // value of these settings yet, so any request counts as a change.
 bool window_setting_requested(const Tx& tx) {
-  return tx.bool_setting != kUnset || tx.text_rendering != kUnsetByte || tx.text_config.has_value();
+  return tx.bool_setting.has_value() || tx.text_rendering.has_value() || tx.text_config.has_value();
 }
 
 bool zero_wake(const Tx& tx) {

@@ -87,10 +87,10 @@ TEST(OverlayLook, AShownOverlayKeepsItsWindowActiveFlags) {
 
 // Answers a loss of focus by asking the overlay to hide.
 void hide_on_blur(el::StateRef, bool focused, el::Tx& tx) {
-  if (!focused) tx.bool_setting = 0;
+  if (!focused) tx.bool_setting = false;
 }
 void keep_on_blur(el::StateRef, bool focused, el::Tx& tx) {
-  if (!focused) tx.bool_setting = 1;
+  if (!focused) tx.bool_setting = true;
 }
 
 TEST(OverlayLook, AFocusHandlerThatAnswersFalseHidesTheOverlay) {

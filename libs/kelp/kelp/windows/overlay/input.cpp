@@ -376,16 +376,16 @@ void OverlayHost::window_focus(bool focused) {
   runtime::Runtime& rt = *runtime_;
   // The application's focus handler answers in its transaction's boolean
   // setting: false asks the overlay to hide.
-  const std::uint8_t earlier = std::exchange(rt.pending_tx.bool_setting, runtime::kUnset);
+  const std::optional<bool> earlier = std::exchange(rt.pending_tx.bool_setting, std::nullopt);
   keys::set_window_focus(rt, focused);
-  const std::uint8_t focus_request = rt.pending_tx.bool_setting;
+  const std::optional<bool> focus_request = rt.pending_tx.bool_setting;
   // The answer stays in the frame's transaction as a later one would merge:
   // a set value over an unset one, true over false.
-  if (focus_request == runtime::kUnset || (earlier != runtime::kUnset && earlier > focus_request)) {
+  if (!focus_request || (earlier && *earlier && !*focus_request)) {
     rt.pending_tx.bool_setting = earlier;
   }
   frame_needed_ = true;
-  if (focus_request == 0) hide();
+  if (focus_request == false) hide();
   if (!shown_) return;
   read_animation_setting();
   reassert_look();

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "kelp/fields/field_tree_fixture.h"
+#include "kelp/fields/testing/field_tree.h"
 #include "kelp/keys/focus.h"
 
 namespace kelp::windows {

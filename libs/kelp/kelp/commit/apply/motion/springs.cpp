@@ -23,7 +23,7 @@ NodeSprings node_springs(const FlatNode& node, const runtime::Tx& tx) {
   const bool overridden = tx.motion && tx.motion->spring.has_value();
   const SpringSpec motion = overridden ? from_tx(*tx.motion->spring) : own;
   MotionSpec spec = MotionSpec::spring_or_jump(motion.duration, motion.bounce);
-  if (tx.motion && tx.motion->kind >= 0) spec.kind = static_cast<std::uint32_t>(tx.motion->kind);
+  if (tx.motion && tx.motion->kind) spec.kind = *tx.motion->kind;
   const SpringSpec paint = tx.paint_spring ? from_tx(*tx.paint_spring) : own;
   const SpringSpec quick = SpringSpec::checked(std::max(0.5f * paint.duration, 0.1f), paint.bounce);
   return {.motion = motion, .motion_spec = spec, .motion_overridden = overridden, .paint = paint, .quick_paint = quick};

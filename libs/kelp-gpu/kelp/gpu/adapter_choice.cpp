@@ -1,4 +1,4 @@
-#include "kelp/commit/adapter_choice.h"
+#include "kelp/gpu/adapter_choice.h"
 
 #include <algorithm>
 

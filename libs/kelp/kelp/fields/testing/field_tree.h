@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "kelp/keys/key_tree_fixture.h"
+#include "kelp/keys/testing/key_tree.h"
 
 namespace kelp::fields::testing {
 
