@@ -5,12 +5,12 @@
 //
 //   El::column().gap(8).padding(12).child(El::text("Hello").color(ink))
 //
-// The rarer parts (decoration, control record, handler table, text record)
-// are shared records, counted and copied on write: copying an element costs a
-// reference per record, and only a builder that really changes a shared
-// record pays for a private copy. Builders fail only by running out of
-// memory, which ends the program; builders that only clear a value of a
-// record never create the record.
+// The paint properties and the rarer parts (decoration, control record,
+// handler table, text record) are shared records, counted and copied on
+// write: copying an element costs a reference per record, and only a builder
+// that really changes a shared record pays for a private copy. Builders fail
+// only by running out of memory, which ends the program; builders that only
+// clear a value of a record never create the record.
 
 #include <array>
 #include <cstdint>
@@ -519,7 +519,7 @@ class El {
   std::optional<std::string> key_;
   std::string_view role_ = "group";
   Style style_;
-  Rc<PaintProps> paint_;  // absent while every property is at its default
+  Rc<PaintProps> paint_;  // absent until a builder writes a paint property
   Rc<ControlRecord> control_;
   Rc<Handlers> handlers_;
   Rc<TextBody> text_;
