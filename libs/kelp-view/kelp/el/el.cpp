@@ -39,7 +39,7 @@ El::El(const El& o)
       key_(o.key_),
       role_(o.role_),
       style_(o.style_.clone()),
-      paint_(o.paint_),
+      paint_(o.paint_ ? Rc<PaintProps>::make(*o.paint_) : Rc<PaintProps>()),  // a copy shares only the decoration
       control_(o.control_),
       handlers_(o.handlers_),
       text_(o.text_),
