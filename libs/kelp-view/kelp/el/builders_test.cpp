@@ -6,6 +6,7 @@
 
 #include "kelp/el/composites.h"
 #include "kelp/el/el.h"
+#include "kelp/el/paint.h"
 
 namespace kelp::el {
 namespace {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kelp/el/paint.h"
+
 namespace kelp::el {
 namespace {
 
@@ -23,6 +25,9 @@ void through_full(Style& s, F change) {
 // A border width that is not a finite number above 0 counts as 0.
 float safe_width(float w) { return std::isfinite(w) && w > 0 ? w : 0.0f; }
 
+// The properties of an element without a paint record of its own.
+const PaintProps kDefaultPaint{};
+
 }  // namespace
 
 El::El() = default;
@@ -34,7 +39,7 @@ El::El(const El& o)
       key_(o.key_),
       role_(o.role_),
       style_(o.style_.clone()),
-      paint_(o.paint_),
+      paint_(o.paint_ ? Rc<PaintProps>::make(*o.paint_) : Rc<PaintProps>()),  // a copy shares only the decoration
       control_(o.control_),
       handlers_(o.handlers_),
       text_(o.text_),
@@ -65,7 +70,16 @@ El& El::operator=(const El& o) {
 
 El& El::operator=(El&&) noexcept = default;
 
-Decoration& El::decor_mut() { return paint_.decoration.make_mut(); }
+const PaintProps& El::paint() const { return paint_ ? *paint_ : kDefaultPaint; }
+const Decoration* El::decoration() const { return paint_ ? paint_->decoration.get() : nullptr; }
+PaintProps& El::paint_mut() { return paint_.make_mut(); }
+Decoration& El::decor_mut() { return paint_mut().decoration.make_mut(); }
+
+void El::set_decor_pair(std::shared_ptr<const void> pair) { decor_mut().pair = std::move(pair); }
+const void* El::decor_pair_record() const {
+  const Decoration* d = decoration();
+  return d != nullptr ? d->pair.get() : nullptr;
+}
 ControlRecord& El::control_mut() { return control_.make_mut(); }
 Handlers& El::handlers_mut() { return handlers_.make_mut(); }
 TextBody& El::text_mut() { return text_.make_mut(); }
@@ -76,7 +90,12 @@ Rc<EditField> El::take_edit() { return std::move(edit_); }
 Rc<ControlRecord> El::take_control() { return std::move(control_); }
 Rc<Handlers> El::take_handlers() { return std::move(handlers_); }
 Rc<VisualRecord> El::take_visual() { return std::move(visual_); }
-PaintProps El::take_paint() { return std::move(paint_); }
+PaintProps El::take_paint() {
+  Rc<PaintProps> record = std::move(paint_);
+  if (!record) return PaintProps{};
+  if (record.use_count() > 1) return *record;  // another element shares it
+  return std::move(record.make_mut());
+}
 Rc<SharedChildren> El::take_shared_children() { return std::move(shared_children_); }
 
 Rc<VisualRecord> El::clone_visual(const VisualRecord& record) { return ::kelp::el::clone_visual(record); }
@@ -189,7 +208,7 @@ El El::color(Color c) && {
     t.color = c;
     t.color_set = 1;
   }
-  if (paint_.decoration && paint_.decoration->icon != nullptr) {
+  if (const Decoration* icon_decor = decoration(); icon_decor != nullptr && icon_decor->icon != nullptr) {
     Decoration& d = decor_mut();
     d.icon_tint = c;
     d.tint_set = true;
@@ -199,27 +218,27 @@ El El::color(Color c) && {
 }
 
 El El::background(Color c) && {
-  paint_.background = c;
+  paint_mut().background = c;
   return std::move(*this);
 }
 
 El El::radius(float all) && {
-  paint_.radii = {all, all, all, all};
+  paint_mut().radii = {all, all, all, all};
   return std::move(*this);
 }
 
 El El::radii(Radii r) && {
-  paint_.radii = r;
+  paint_mut().radii = r;
   return std::move(*this);
 }
 
 El El::opacity(float o) && {
-  paint_.opacity = o;
+  paint_mut().opacity = o;
   return std::move(*this);
 }
 
 El El::further_color(std::size_t index, Color c) && {
-  paint_.further_colors.at(index) = c;
+  paint_mut().further_colors.at(index) = c;
   return std::move(*this);
 }
 
@@ -229,9 +248,10 @@ El El::shadow(BoxShadow s) && {
 }
 
 El El::border(float width, Color c) && {
-  paint_.border_width = width;
-  paint_.border_color = c;
-  if (paint_.decoration) {
+  PaintProps& p = paint_mut();
+  p.border_width = width;
+  p.border_color = c;
+  if (decoration() != nullptr) {
     Decoration& d = decor_mut();
     d.border_dash.reset();
     d.per_side = false;
@@ -241,10 +261,11 @@ El El::border(float width, Color c) && {
 
 El El::border_sides(float top, float right, float bottom, float left, Color c) && {
   const std::array<float, 4> w{safe_width(top), safe_width(right), safe_width(bottom), safe_width(left)};
-  paint_.border_width = *std::max_element(w.begin(), w.end());
-  paint_.border_color = c;
+  PaintProps& p = paint_mut();
+  p.border_width = *std::max_element(w.begin(), w.end());
+  p.border_color = c;
   const bool equal = w[0] == w[1] && w[1] == w[2] && w[2] == w[3];
-  if (equal && !paint_.decoration) return std::move(*this);
+  if (equal && decoration() == nullptr) return std::move(*this);
   Decoration& d = decor_mut();
   d.border_dash.reset();
   d.per_side = !equal;
@@ -297,7 +318,7 @@ El El::decor_point(float first, float second) && {
 
 El El::shape(std::vector<Stroke> strokes) && {
   if (strokes.empty()) {
-    if (paint_.decoration) decor_mut().shape = Rc<Shape>();
+    if (decoration() != nullptr) decor_mut().shape = Rc<Shape>();
     return std::move(*this);
   }
   Shape s;

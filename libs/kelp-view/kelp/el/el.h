@@ -5,12 +5,12 @@
 //
 //   El::column().gap(8).padding(12).child(El::text("Hello").color(ink))
 //
-// The rarer parts (decoration, control record, handler table, text record)
-// are shared records, counted and copied on write: copying an element costs a
-// reference per record, and only a builder that really changes a shared
-// record pays for a private copy. Builders fail only by running out of
-// memory, which ends the program; builders that only clear a value of a
-// record never create the record.
+// The paint properties and the rarer parts (decoration, control record,
+// handler table, text record) are shared records, counted and copied on
+// write: copying an element costs a reference per record, and only a builder
+// that really changes a shared record pays for a private copy. Builders fail
+// only by running out of memory, which ends the program; builders that only
+// clear a value of a record never create the record.
 
 #include <array>
 #include <cstdint>
@@ -25,17 +25,24 @@
 
 #include "box_layout/style.h"
 #include "kelp/el/binding.h"
+#include "kelp/el/box_shadow.h"
+#include "kelp/el/color.h"
 #include "kelp/el/control.h"
 #include "kelp/el/edit_field.h"
 #include "kelp/el/handlers.h"
-#include "kelp/el/paint.h"
+#include "kelp/el/radii.h"
 #include "kelp/el/rc.h"
+#include "kelp/el/shape.h"
 #include "kelp/el/states.h"
 #include "kelp/el/text_body.h"
 #include "kelp/el/virtual_rows.h"
 #include "kelp/el/visual.h"
 #include "kelp_layout/style/convert.h"
 #include "kelp_motion/scene/scene.h"
+
+namespace kelp::text {
+struct IconSource;  // kelp/text/icon.h
+}
 
 namespace kelp::el {
 
@@ -51,6 +58,12 @@ namespace content_align = box_layout::content_align;
 class El;
 struct SharedChildren;
 struct MemoHandle;
+
+// The paint record is held by reference only, so that a change to it rebuilds
+// just the code that paints or reads paint: whoever reads or writes its fields
+// includes kelp/el/paint.h.
+struct Decoration;
+struct PaintProps;
 
 // Flags the commit copies into the flat node (`hidden`, `inert` and `instant`
 // are also inherited by the node's descendants there).
@@ -119,8 +132,9 @@ class El {
   const std::array<std::optional<std::string>, 2>& further_texts() const;
   const std::vector<El>& children() const { return children_; }
   const Style& style() const { return style_; }
-  const PaintProps& paint() const { return paint_; }
-  const Decoration* decoration() const { return paint_.decoration.get(); }
+  // The defaults while no paint property is set.
+  const PaintProps& paint() const;
+  const Decoration* decoration() const;
   const ControlRecord* control() const { return control_.get(); }
   const Rc<ControlRecord>& control_record() const { return control_; }
   // The table to read: the empty table when the element has none.
@@ -164,7 +178,7 @@ class El {
   Handlers& handlers_mut();
   TextBody& text_mut();
   Style& style_mut() { return style_; }
-  PaintProps& paint_mut() { return paint_; }
+  PaintProps& paint_mut();
   EditField* edit_mut();  // null without an edit record
   VisualRecord& visual_mut() { return visual_mut(visual_); }
   ElFlags& flags_mut() { return flags_; }
@@ -311,14 +325,13 @@ class El {
   template <class R>
     requires std::is_trivially_copyable_v<R>
   El decor_pair(R first, R second) && {
-    decor_mut().pair = std::make_shared<const std::array<R, 2>>(std::array<R, 2>{first, second});
+    set_decor_pair(std::make_shared<const std::array<R, 2>>(std::array<R, 2>{first, second}));
     return std::move(*this);
   }
   // The pair set by `decor_pair`, read as records of type R.
   template <class R>
   const std::array<R, 2>* decor_pair() const {
-    const Decoration* d = decoration();
-    return d != nullptr ? static_cast<const std::array<R, 2>*>(d->pair.get()) : nullptr;
+    return static_cast<const std::array<R, 2>*>(decor_pair_record());
   }
 
   // ----- layout (points unless named otherwise) -----
@@ -495,6 +508,9 @@ class El {
 
  private:
   ElRare& rare_mut();
+  // The decoration's pair, untyped: the templates above stay free of the decoration's definition.
+  void set_decor_pair(std::shared_ptr<const void> pair);
+  const void* decor_pair_record() const;
 
   // Passes the child's expand flag up, then appends it.
   void append(El child);
@@ -503,7 +519,7 @@ class El {
   std::optional<std::string> key_;
   std::string_view role_ = "group";
   Style style_;
-  PaintProps paint_;
+  Rc<PaintProps> paint_;  // absent until a builder writes a paint property
   Rc<ControlRecord> control_;
   Rc<Handlers> handlers_;
   Rc<TextBody> text_;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kelp/el/paint.h"
 #include "kelp/text/icon.h"
 
 namespace kelp::el {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "box_layout/node_tree.h"
+#include "kelp/el/paint.h"
 #include "kelp/text/color.h"
 
 namespace kelp::el::overlay {

@@ -12,6 +12,7 @@
 
 #include "kelp/el/box_shadow.h"
 #include "kelp/el/color.h"
+#include "kelp/el/radii.h"
 #include "kelp/el/rc.h"
 #include "kelp/el/shape.h"
 #include "kelp_motion/scene/scene.h"
@@ -150,10 +151,6 @@ struct Decoration {
   // whole by `El::decor_pair`.
   std::shared_ptr<const void> pair;
 };
-
-// Corner radii in the order top-left, top-right, bottom-right, bottom-left; a
-// negative radius asks for a continuous corner.
-using Radii = std::array<float, 4>;
 
 struct PaintProps {
   Color background;

@@ -1,5 +1,6 @@
 // Text elements: constructors and the builders of the text record.
 #include "kelp/el/el.h"
+#include "kelp/el/paint.h"
 #include "kelp/el/wipe.h"
 #include "kelp/text/icon.h"
 

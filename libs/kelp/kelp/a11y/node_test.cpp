@@ -7,6 +7,7 @@
 
 #include "kelp/a11y/testing/window.h"
 #include "kelp/a11y/tree.h"
+#include "kelp/el/paint.h"
 #include "kelp/el/states.h"
 
 namespace kelp::a11y::node {

@@ -1,5 +1,7 @@
 #include "kelp/commit/memo_equal.h"
 
+#include "kelp/el/paint.h"
+
 namespace kelp::commit {
 namespace {
 

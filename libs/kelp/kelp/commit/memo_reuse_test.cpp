@@ -9,6 +9,7 @@
 
 #include "kelp/commit/flat_node.h"
 #include "kelp/commit/retained.h"
+#include "kelp/el/paint.h"
 #include "kelp/memo/memo_table.h"
 
 namespace kelp::commit {
