@@ -28,7 +28,7 @@ using el::El;
 namespace item_align = box_layout::item_align;
 namespace content_align = box_layout::content_align;
 
-const std::string kFixtures = std::string(TALVO_SOURCE_DIR) + "/libs/kelp/kelp/export/fixtures/";
+const std::string kFixtures = std::string(TALVO_SOURCE_DIR) + "/libs/kelp-tools/kelp/export/fixtures/";
 
 const el::Color kInk{0.02f, 0.03f, 0.05f, 1}, kCard{0.8f, 0.82f, 0.85f, 1}, kAccent{0.1f, 0.3f, 0.9f, 1};
 
@@ -214,7 +214,7 @@ TEST(ExportBrowserLayout, ChromiumLaysPagesOutAsKelpDid) {
       continue;
     }
     ASSERT_EQ(laid.page, read_file(kFixtures + c.name + ".html"))
-        << c.name << ": the export changed; rerun libs/kelp/kelp/export/fixtures/gen_fixtures.py";
+        << c.name << ": the export changed; rerun libs/kelp-tools/kelp/export/fixtures/gen_fixtures.py";
     const auto chromium = read_rects(kFixtures + c.name + ".rects");
     for (std::size_t i = 0; i < c.widths.size(); ++i) {
       const std::vector<Rect4> want = chromium.at(c.widths[i]);
