@@ -39,6 +39,19 @@ std::vector<std::string> with_zone(std::vector<std::string> names) {
   return names;
 }
 
+// What the stand-in received, once it holds `count` requests or ten seconds
+// have passed. It records a request on a thread of its own when the body has
+// been read: for a request the client cut short, after the client returned.
+std::vector<Received> received_once_there(std::size_t count) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  std::vector<Received> got = stand_in_service().received();
+  while (got.size() < count && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    got = stand_in_service().received();
+  }
+  return got;
+}
+
 std::string mono_wav(std::size_t samples, std::uint32_t rate = 16000) {
   std::string pcm(samples * 2, '\0');
   for (std::size_t i = 0; i < samples; ++i) pcm[2 * i + 1] = static_cast<char>((i % 64) - 32);
@@ -238,6 +251,13 @@ TEST_F(Transcription, ACancelledRecordingEndsTheStreamAsAFailureToSend) {
   auto result = upload.get();
   ASSERT_FALSE(result.has_value());
   EXPECT_TRUE(result.error().is<RetryableError>());
+  // The head goes out before the first frame is pulled, so the stand-in gets
+  // the request whenever the cancel came; it is awaited here, or it would be
+  // recorded after the next test has cleared the list and counted there.
+  auto got = received_once_there(1);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].header("Content-Type"), "application/vnd.talvo.pcm-stream");
+  EXPECT_FALSE(got[0].body.ends_with(std::string(4, '\0'))) << "a cancelled stream never sends the zero frame";
 }
 
 TEST_F(Transcription, AWavForTheStreamIsSentAsAStreamAndABadOneIsRefused) {

@@ -67,7 +67,7 @@ class OtherOwner {
                       XCB_COPY_FROM_PARENT, 0, nullptr);
     clipboard_ = atom("CLIPBOARD");
     xcb_set_selection_owner(c_, window_, clipboard_, XCB_CURRENT_TIME);
-    xcb_flush(c_);
+    EXPECT_EQ(owner(), window_) << "the other owner did not take the clipboard";
   }
   ~OtherOwner() { xcb_disconnect(c_); }
 
@@ -152,6 +152,19 @@ class OtherOwner {
       pollfd p{.fd = xcb_get_file_descriptor(c_), .events = POLLIN, .revents = 0};
       static_cast<void>(poll(&p, 1, static_cast<int>(left.count())));
     }
+  }
+
+  // The clipboard's owner as the server has it. Asked on this connection, the
+  // answer comes after the server has handled this owner's claim, so a paste
+  // asked for afterwards finds this owner. (Requests from different
+  // connections are handled in no set order: a claim only flushed could still
+  // be behind the worker's request, which would then go to the previous
+  // owner, or to none.)
+  xcb_window_t owner() {
+    auto* r = xcb_get_selection_owner_reply(c_, xcb_get_selection_owner(c_, clipboard_), nullptr);
+    const xcb_window_t w = r != nullptr ? r->owner : xcb_window_t{XCB_NONE};
+    std::free(r);
+    return w;
   }
 
   xcb_atom_t atom(const char* name) {
@@ -337,7 +350,8 @@ TEST_F(Clipboard, AnOwnerThatNeverAnswersHoldsNoPasteForEver) {
   owner.serve_one();
   proxy->wait_for(2);
   ASSERT_TRUE(requests.deliver(*rt));
-  const auto* paste = dynamic_cast<const input::PastePayload*>(rt->events.records().at(0).event.payload.get());
+  ASSERT_EQ(rt->events.records().size(), 1u) << "the paste after the silence brought nothing";
+  const auto* paste = dynamic_cast<const input::PastePayload*>(rt->events.records()[0].event.payload.get());
   ASSERT_NE(paste, nullptr);
   EXPECT_EQ(paste->request.text, "after the silence");
 }
@@ -349,7 +363,7 @@ TEST_F(Clipboard, AWorkerWhoseServerWentAwayIsReplaced) {
   WindowRequests requests(std::make_shared<WindowHandle>());
   rt->clipboard.write = runtime::ClipboardContent{.text = "first server", .html = std::nullopt};
   requests.drain(*rt);
-  ASSERT_EQ(pasted_by_xclip(), "first server");
+  ASSERT_EQ(pasted_once_there("first server"), "first server");
 
   xvfb_.stop();
   talvo::fixtures::Xvfb second;
@@ -378,7 +392,8 @@ TEST_F(Clipboard, WhatTheWorkerOwnsItPastesWithoutAskingTheServer) {
   requests.drain(*rt);
   proxy->wait_for(1);
   ASSERT_TRUE(requests.deliver(*rt));
-  const auto* paste = dynamic_cast<const input::PastePayload*>(rt->events.records().at(0).event.payload.get());
+  ASSERT_EQ(rt->events.records().size(), 1u);
+  const auto* paste = dynamic_cast<const input::PastePayload*>(rt->events.records()[0].event.payload.get());
   ASSERT_NE(paste, nullptr);
   EXPECT_EQ(paste->request.text, "own copy");
   EXPECT_EQ(paste->target, std::optional<std::optional<std::string>>(std::string("app/field")));
@@ -459,7 +474,8 @@ TEST_F(Clipboard, ARichPasteBringsTheHtmlAlong) {
   owner.serve_forms(3);
   proxy->wait_for(1);
   ASSERT_TRUE(requests.deliver(*rt));
-  const auto* paste = dynamic_cast<const input::PastePayload*>(rt->events.records().at(0).event.payload.get());
+  ASSERT_EQ(rt->events.records().size(), 1u);
+  const auto* paste = dynamic_cast<const input::PastePayload*>(rt->events.records()[0].event.payload.get());
   ASSERT_NE(paste, nullptr);
   EXPECT_EQ(paste->request.text, "plain");
   EXPECT_EQ(paste->request.html, "clean <i>plain</i>");
