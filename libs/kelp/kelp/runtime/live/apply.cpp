@@ -5,6 +5,7 @@
 #include <span>
 
 #include "kelp/commit/node_paint.h"
+#include "kelp/el/motion_prop.h"
 #include "kelp/el/text_spec.h"
 #include "kelp/runtime/live/node_sources.h"
 #include "kelp/runtime/runtime.h"
@@ -36,9 +37,9 @@ std::optional<Target> target_of(std::uint8_t kind) {
     case 0: return Target{kelp_motion::prop::Opacity, ValueKind::Fraction, 1, 0.0f, 1.0f};
     case 1: return Target{kelp_motion::prop::Offset, ValueKind::Point, 2, -kNone, kNone};
     case 2: return Target{kelp_motion::prop::Scale, ValueKind::Ratio, 1, 0.0f, kNone};
-    case 3: return Target{kelp_motion::prop::FillColor, ValueKind::Color, 4, -kNone, kNone};
+    case 3: return Target{el::prop_id(el::MotionProp::fill), ValueKind::Color, 4, -kNone, kNone};
     case 5: return Target{kelp_motion::prop::Blur, ValueKind::Blur, 1, 0.0f, kNone};
-    case 6: return Target{95, ValueKind::Trim, 2, -kNone, kNone};
+    case 6: return Target{el::prop_id(el::MotionProp::trim), ValueKind::Trim, 2, -kNone, kNone};
     default: return std::nullopt;
   }
 }
