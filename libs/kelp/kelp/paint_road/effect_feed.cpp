@@ -148,7 +148,7 @@ void EffectFeed::gather_scrolls(const runtime::Runtime& rt, const commit::Scroll
     const auto at = index_of_.find(id);
     if (at == index_of_.end()) continue;
     const el::VisualRecord* v = rt.nodes[at->second].visual.get();
-    const auto axes = v ? static_cast<std::uint8_t>(v->scroll_axes) : std::uint8_t{0};
+    const el::ScrollAxes axes = v ? v->scroll_axes : el::ScrollAxes::Vertical;
     const el::ScrollEdges edges = v ? v->scroll_edges : el::ScrollEdges{};
     scrolls_[id] = {.position = {.offset_y = s.y.offset,
                                  .max_y = s.y.max,

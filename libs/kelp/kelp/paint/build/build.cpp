@@ -593,7 +593,8 @@ float handoff_of(const Walk& w, std::size_t i, const el::StickySpec& spec, float
   const auto& growth = w.out.effects.growth.offset;
   for (std::size_t j = i + 1; j < nodes.size(); ++j) {
     const FlatNode& m = nodes[j];
-    if (m.parent != nodes[i].parent || !m.visual || !m.visual->sticky || m.visual->sticky->edge != 0) continue;
+    if (m.parent != nodes[i].parent || !m.visual || !m.visual->sticky) continue;
+    if (sticky_edge(m.visual->sticky->edge) != StickyEdge::Top) continue;
     const auto r = w.in.scene->resolved(m.id);
     if (!r) return 1.0f;
     const float oy = w.in.scene->value2(m.id, kelp_motion::prop::Offset).value_or(std::array<float, 2>{0, 0})[1];
@@ -620,7 +621,8 @@ float place_sticky(Walk& w, std::size_t i, const kelp_motion::ResolvedNode& r, P
                          .left = r.rect[0] - motion[0] + st.translation[0],
                          .width = r.rect[2],
                          .height = h};
-  const float shift = sticky_shift({.inset = spec.inset, .edge = spec.edge, .flag = spec.flag}, b, ext);
+  const StickyEdge edge = sticky_edge(spec.edge);
+  const float shift = sticky_shift({.inset = spec.inset, .edge = edge, .flag = spec.flag}, b, ext);
   e.sticky_shift[i] = shift;
   if (n.parent) {
     for (const auto& [owner, top] : e.stuck_clip_tops) {
@@ -630,12 +632,13 @@ float place_sticky(Walk& w, std::size_t i, const kelp_motion::ResolvedNode& r, P
       }
     }
   }
-  const float factor = spec.edge == 0 && (spec.handoff & 1u) ? handoff_of(w, i, spec, ext.top + shift, ty) : 1.0f;
+  const float factor =
+      edge == StickyEdge::Top && (spec.handoff & 1u) ? handoff_of(w, i, spec, ext.top + shift, ty) : 1.0f;
   std::size_t side = 0;
-  if (spec.edge == 0 || spec.edge == 1) {
+  if (edge != StickyEdge::Left) {
     st.translation[1] += shift;
     st.layout_shift[1] += shift;
-    side = spec.edge == 0 ? 1 : 3;
+    side = edge == StickyEdge::Top ? 1 : 3;
   } else {
     st.translation[0] += shift;
     st.layout_shift[0] += shift;
@@ -878,7 +881,7 @@ void hand_to_children(Walk& w, std::size_t i, const Vec4& snapped, float total_s
   if (d && d->edge_fade) declared = Fades4{d->edge_fade->left, d->edge_fade->top, d->edge_fade->right, d->edge_fade->bottom};
   ChildClipInputs cc{.box = snapped, .scale = ds * total_scale, .declared = declared};
   if (scrolls) {
-    cc.container = scroll ? scroll->fades : ContainerFades{.axes = static_cast<std::uint8_t>(v->scroll_axes)};
+    cc.container = scroll ? scroll->fades : ContainerFades{.axes = v->scroll_axes};
     if (scroll) cc.scroll = scroll->position;
   }
   add_child_edges(st.child_clip, cc);
@@ -927,7 +930,7 @@ void fade_under_stuck_header(Walk& w, std::size_t i, PaintState& st) {
   const FlatNode& child = nodes[i + 1];
   if (child.parent != i || !child.visual || !child.visual->sticky) return;
   const el::StickySpec& spec = *child.visual->sticky;
-  if (spec.edge != 0 || (spec.flag & 1u)) return;
+  if (sticky_edge(spec.edge) != StickyEdge::Top || (spec.flag & 1u)) return;
   const auto container = e.scroll_container[i];
   if (!container) return;
   const auto found = w.ex.scrolls->find(nodes[*container].id);
