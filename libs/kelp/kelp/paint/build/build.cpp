@@ -774,7 +774,7 @@ void open_cached_layer(Walk& w, std::size_t i, const Vec4& rect, float s, PaintS
                                         .device_scale = w.in.scale,
                                         .now = w.ex.now,
                                         .settle_off = w.ex.settle_off,
-                                        .scale_changing = st.scale_mode == 2,
+                                        .scale_changing = st.scale_mode == ScaleMotion::changing,
                                         .live = e.cache.live[i] != 0});
   if (d.settling) e.scale_settling = true;
   w.stack.mark_top_cached();
@@ -1259,7 +1259,7 @@ void paint_node(Walk& w, std::size_t i) {
   st.group_hover = op.group_hover;
   st.opacity *= handoff;
   st.layer_opacity *= handoff;
-  if (st.scale_mode == 0) {
+  if (st.scale_mode == ScaleMotion::still) {
     st.base_origin_pre = {o[0], o[1]};
     st.base_zoom = g.total_scale;
     st.base_origin_post = {o[2], o[3]};
