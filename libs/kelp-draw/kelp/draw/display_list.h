@@ -15,6 +15,11 @@ namespace kelp::draw {
 
 class NativeSurface;
 
+// How a surface's frame is scaled into its box: whole inside it, or covering it.
+enum class SurfaceFit : std::uint8_t { Contain = 0, Cover = 1 };
+// Where the frame sits along one axis of its box when it does not fill it.
+enum class SurfaceAlign : std::uint8_t { Start = 0, Centre = 1, End = 2 };
+
 // One native (video) surface placed in the stream.
 struct SurfaceRecord {
   Vec4 node;   // x, y, width, height
@@ -23,11 +28,11 @@ struct SurfaceRecord {
   UVec4 fade;
   std::shared_ptr<NativeSurface> surface;
   std::uint8_t natural_size = 0;  // bit 0: one texel per device pixel
-  std::uint8_t align_x = 0;       // 0 start, 1 centre, 2 end
-  std::uint8_t align_y = 0;
+  SurfaceAlign align_x = SurfaceAlign::Start;
+  SurfaceAlign align_y = SurfaceAlign::Start;
   std::uint32_t stream_position = 0;  // drawn before the instance at this index
   float opacity = 1.0f;
-  std::uint8_t fill = 0;  // 1 cover, else contain
+  SurfaceFit fill = SurfaceFit::Contain;
 };
 
 // One page of the frame's image atlas: sRGB-encoded RGBA rows; empty pixels = absent.

@@ -19,6 +19,19 @@ const std::uint32_t video_fragment_words[] = {
 
 float round_half_away(float v) { return std::round(v); }
 
+// How far along the free space of its box the frame starts.
+float align_factor(draw::SurfaceAlign a) {
+  switch (a) {
+    case draw::SurfaceAlign::Start:
+      return 0.0f;
+    case draw::SurfaceAlign::Centre:
+      return 0.5f;
+    case draw::SurfaceAlign::End:
+      break;
+  }
+  return 1.0f;
+}
+
 }  // namespace
 
 ImageFit fit_image(const draw::SurfaceRecord& r, std::uint32_t fw, std::uint32_t fh, const std::array<std::int8_t, 4>& o) {
@@ -32,13 +45,12 @@ ImageFit fit_image(const draw::SurfaceRecord& r, std::uint32_t fw, std::uint32_t
     if (std::isnan(sy)) {
       s = sx;
     } else {
-      s = r.fill == 1 ? std::max(sx, sy) : std::min(sx, sy);
+      s = r.fill == draw::SurfaceFit::Cover ? std::max(sx, sy) : std::min(sx, sy);
     }
   }
   const float iw = s * dw, ih = s * dh;
-  const float factors[] = {0.0f, 0.5f, 1.0f};
-  const float fx = factors[std::min<std::uint8_t>(r.align_x, 2)];
-  const float fy = factors[std::min<std::uint8_t>(r.align_y, 2)];
+  const float fx = align_factor(r.align_x);
+  const float fy = align_factor(r.align_y);
   float ix = r.node.x + (r.node.z - iw) * fx;
   float iy = r.node.y + (r.node.w - ih) * fy;
   if (std::fabs(s - 1.0f) < 0.000001f) {

@@ -17,19 +17,24 @@ draw::SurfaceRecord record(std::shared_ptr<draw::NativeSurface> surface, draw::V
 }
 
 TEST(SurfaceRenderer, ImagesAreFittedAlignedAndSnapped) {
+  using Fit = draw::SurfaceFit;
+  using Align = draw::SurfaceAlign;
   struct Case {
     const char* name;
-    std::uint8_t natural, fill, align;
+    std::uint8_t natural;
+    draw::SurfaceFit fill;
+    draw::SurfaceAlign align;
     std::uint32_t fw, fh;
     std::array<std::int8_t, 4> orientation;
     draw::Vec4 image;
     bool exact;
   };
   const Case cases[] = {
-      {"natural, centred", 1, 0, 1, 50, 30, {1, 0, 0, 1}, {35, 45, 50, 30}, true},
-      {"contain", 0, 0, 1, 50, 30, {1, 0, 0, 1}, {10, 30, 100, 60}, false},
-      {"cover", 0, 1, 1, 50, 30, {1, 0, 0, 1}, {10 + (100 - 500.0f / 3) / 2, 10, 500.0f / 3, 100}, false},
-      {"quarter turn", 1, 0, 0, 1920, 1080, {0, 1, -1, 0}, {10, 10, 1080, 1920}, true},
+      {"natural, centred", 1, Fit::Contain, Align::Centre, 50, 30, {1, 0, 0, 1}, {35, 45, 50, 30}, true},
+      {"contain", 0, Fit::Contain, Align::Centre, 50, 30, {1, 0, 0, 1}, {10, 30, 100, 60}, false},
+      {"cover", 0, Fit::Cover, Align::Centre, 50, 30, {1, 0, 0, 1}, {10 + (100 - 500.0f / 3) / 2, 10, 500.0f / 3, 100},
+       false},
+      {"quarter turn", 1, Fit::Contain, Align::Start, 1920, 1080, {0, 1, -1, 0}, {10, 10, 1080, 1920}, true},
   };
   for (const Case& c : cases) {
     draw::SurfaceRecord r = record(nullptr, {10, 10, 100, 100}, c.natural);

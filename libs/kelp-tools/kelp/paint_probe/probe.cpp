@@ -5,6 +5,7 @@
 
 #include "base/fatal.h"
 #include "kelp/commit/node_paint.h"
+#include "kelp/el/motion_prop.h"
 #include "kelp/keys/exit_mask.h"
 #include "kelp/paint/build/colours.h"
 #include "kelp/runtime/runtime.h"
@@ -13,14 +14,9 @@ namespace kelp::paint_probe {
 
 namespace {
 
-namespace props {
-inline constexpr kelp_motion::PropId fill = 64, border = 65, text = 66, hover_colour = 67, press_colour = 68,
-                                     shadow_colour = 69, hover = 73, press = 74, gradient_start = 75,
-                                     gradient_end = 76, outline = 77, radial_first = 80, shadow = 90;
-}
-
 constexpr float transparent_limit = 1e-6f;
 
+using el::MotionProp;
 using kelp_motion::Scene;
 
 el::Color tracked(const Scene& scene, commit::NodeId id, kelp_motion::PropId prop, const el::Color& stored) {
@@ -48,11 +44,11 @@ struct StateLayer {
 
 // One state layer (hover or press): sampled when the static colour shows or its colour
 // track exists; the colour at alpha × amount when both are positive.
-StateLayer state_layer(const Scene& scene, commit::NodeId id, const el::Color& stored, kelp_motion::PropId colour_prop,
-                       kelp_motion::PropId amount_prop) {
-  if (!(stored.a > 0) && !paint::has_live_track(scene, id, colour_prop)) return {};
-  const float amount = std::clamp(scene.scalar(id, amount_prop).value_or(0.0f), 0.0f, 1.0f);
-  const el::Color c = tracked(scene, id, colour_prop, stored);
+StateLayer state_layer(const Scene& scene, commit::NodeId id, const el::Color& stored, MotionProp colour_prop,
+                       MotionProp amount_prop) {
+  if (!(stored.a > 0) && !paint::has_live_track(scene, id, prop_id(colour_prop))) return {};
+  const float amount = std::clamp(scene.scalar(id, prop_id(amount_prop)).value_or(0.0f), 0.0f, 1.0f);
+  const el::Color c = tracked(scene, id, prop_id(colour_prop), stored);
   if (!(amount > 0) || !(c.a > 0)) return {.amount = amount};
   const float a = c.a * amount;
   if (!(a > transparent_limit)) return {.amount = amount};
@@ -103,27 +99,28 @@ void sample_shadow(const Scene& scene, const commit::FlatNode& n, const el::Deco
   const auto first = std::ranges::find_if(d.shadows, [](const el::BoxShadow& b) { return !b.inset; });
   if (first == d.shadows.end()) return;
   el::BoxShadow b = *first;
-  if (paint::has_live_track(scene, n.id, props::shadow)) {
-    if (const auto v = scene.store.value4(n.id, props::shadow)) b = {.x = (*v)[0], .y = (*v)[1], .blur = std::max((*v)[2], 0.0f), .spread = (*v)[3]};
+  if (paint::has_live_track(scene, n.id, prop_id(MotionProp::shadow))) {
+    if (const auto v = scene.store.value4(n.id, prop_id(MotionProp::shadow)))
+      b = {.x = (*v)[0], .y = (*v)[1], .blur = std::max((*v)[2], 0.0f), .spread = (*v)[3]};
   }
-  s.shadow = faded(tracked(scene, n.id, props::shadow_colour, first->color), opacity);
+  s.shadow = faded(tracked(scene, n.id, prop_id(MotionProp::shadow_colour), first->color), opacity);
   s.shadow_extent = std::max(std::fabs(b.x), std::fabs(b.y)) + b.blur + std::fabs(b.spread);
 }
 
 void sample_gradient(const Scene& scene, const commit::FlatNode& n, const el::Decoration& d, float opacity,
                      PaintSample& s) {
   if (d.gradient) {
-    s.gradient_start = faded(tracked(scene, n.id, props::gradient_start, (*d.gradient)[0]), opacity);
-    s.gradient_end = faded(tracked(scene, n.id, props::gradient_end, (*d.gradient)[1]), opacity);
+    s.gradient_start = faded(tracked(scene, n.id, prop_id(MotionProp::gradient_start), (*d.gradient)[0]), opacity);
+    s.gradient_end = faded(tracked(scene, n.id, prop_id(MotionProp::gradient_end), (*d.gradient)[1]), opacity);
     return;
   }
   if (!d.fill_gradient || d.fill_gradient->kind != el::GradientKind::Radial || d.fill_gradient->stops.empty()) return;
   const auto& stops = d.fill_gradient->stops;
-  s.gradient_start = faded(tracked(scene, n.id, props::radial_first, stops.front().color), opacity);
-  const el::Color last = stops.size() <= 8
-                             ? tracked(scene, n.id, static_cast<kelp_motion::PropId>(props::radial_first + stops.size() - 1),
-                                       stops.back().color)
-                             : stops.back().color;
+  s.gradient_start = faded(tracked(scene, n.id, prop_id(MotionProp::radial_colour), stops.front().color), opacity);
+  const el::Color last =
+      stops.size() <= el::radial_slots
+          ? tracked(scene, n.id, prop_id(MotionProp::radial_colour, stops.size() - 1), stops.back().color)
+          : stops.back().color;
   s.gradient_end = faded(last, opacity);
 }
 
@@ -133,8 +130,10 @@ PaintSample sample(const runtime::Runtime& rt, std::uint32_t index) {
   const float opacity = effective_opacity(rt, index);
   PaintSample s{.index = index, .flags = inherited_flags(rt, index), .node_byte = n.inert ? std::uint8_t{1} : std::uint8_t{0}};
   // Fill under the state overlay: hover, then press over it.
-  const StateLayer hover = state_layer(scene, n.id, paint_of(n).further_colors[0], props::hover_colour, props::hover);
-  const StateLayer press = state_layer(scene, n.id, paint_of(n).further_colors[1], props::press_colour, props::press);
+  const StateLayer hover =
+      state_layer(scene, n.id, paint_of(n).further_colors[0], MotionProp::hover_colour, MotionProp::hover);
+  const StateLayer press =
+      state_layer(scene, n.id, paint_of(n).further_colors[1], MotionProp::press_colour, MotionProp::press);
   s.hover = hover.amount;
   s.press = press.amount;
   std::optional<el::Color> overlay = hover.overlay;
@@ -142,19 +141,21 @@ PaintSample sample(const runtime::Runtime& rt, std::uint32_t index) {
     const el::Color o = over(*press.overlay, overlay.value_or(el::Color{}));
     overlay = o.a > transparent_limit ? std::optional(o) : std::nullopt;
   }
-  el::Color fill = tracked(scene, n.id, props::fill, paint_of(n).background);
+  el::Color fill = tracked(scene, n.id, prop_id(MotionProp::fill), paint_of(n).background);
   if (overlay) fill = over(*overlay, fill);
   if (!(fill.a > transparent_limit)) fill = {};
   s.fill = faded(fill, opacity);
   s.border_width = paint_of(n).border_width;
-  if (paint_of(n).border_width > 0) s.border = faded(tracked(scene, n.id, props::border, paint_of(n).border_color), opacity);
-  if (n.text) s.text = faded(tracked(scene, n.id, props::text, n.text->color), opacity);
+  if (paint_of(n).border_width > 0)
+    s.border = faded(tracked(scene, n.id, prop_id(MotionProp::border_colour), paint_of(n).border_color), opacity);
+  if (n.text) s.text = faded(tracked(scene, n.id, prop_id(MotionProp::text_colour), n.text->color), opacity);
   if (const auto r = scene.resolved(n.id)) s.scene_value = r->opacity;
   s.node_value = scene.presence_state(n.id).second;
   if (const el::Decoration* d = paint_of(n).decoration.get()) {
     sample_shadow(scene, n, *d, opacity, s);
     sample_gradient(scene, n, *d, opacity, s);
-    if (d->outline && d->outline->width > 0) s.outline = tracked(scene, n.id, props::outline, d->outline->color);
+    if (d->outline && d->outline->width > 0)
+      s.outline = tracked(scene, n.id, prop_id(MotionProp::outline_colour), d->outline->color);
     s.decoration_value = static_cast<std::uint32_t>(d->shadows.size());
     if (d->material != 2) {
       s.region_present = 1;

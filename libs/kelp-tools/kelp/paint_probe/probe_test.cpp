@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "kelp/el/el.h"
+#include "kelp/el/motion_prop.h"
 #include "kelp/paint_road/testing/window.h"
 
 namespace kelp::paint_probe {
@@ -39,7 +40,8 @@ TEST(PaintProbe, SamplesTheLookOfEveryAnimatedElement) {
   Window w(view);
   w.frame(0);
   w.frame(5);  // every spring at rest
-  w.rt.motion->store.jump1(w.node("swatch").id, 73, kelp_motion::ValueKind::Ratio, 0.5f);
+  w.rt.motion->store.jump1(w.node("swatch").id, el::prop_id(el::MotionProp::hover), kelp_motion::ValueKind::Ratio,
+                           0.5f);
   const Samples s = probe(w.rt);
 
   struct Case {

@@ -12,10 +12,12 @@
 
 namespace kelp::el {
 
+// The property a binding drives: a motion property of the element, or its frame.
+enum class BoundProperty : std::uint8_t { opacity = 0, offset = 1, scale = 2, fill = 3, frame = 4, blur = 5, trim = 6 };
+
 struct Binding {
   std::shared_ptr<const runtime::live::BindingSource> source;
-  // 0 opacity, 1 offset, 2 scale, 3 fill colour, 4 frame, 5 blur, 6 property 95.
-  std::uint8_t kind = 0;
+  BoundProperty kind = BoundProperty::opacity;
   std::optional<runtime::SpringSpec> spring;
   // The second leg of a two-point motion; for one-lane properties also the
   // spring used when the value falls.

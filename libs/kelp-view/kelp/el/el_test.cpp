@@ -137,23 +137,24 @@ TEST(Element, BindingsHoldOneEntryPerKind) {
   using runtime::live::BindingSource;
   auto source = [] { return std::make_shared<const BindingSource>(); };
   auto track = source(), thumb = source(), other = source();
-  auto entry = [](std::shared_ptr<const BindingSource> s, std::uint8_t kind, std::optional<runtime::SpringSpec> spring = {}) {
+  auto entry = [](std::shared_ptr<const BindingSource> s, BoundProperty kind,
+                  std::optional<runtime::SpringSpec> spring = {}) {
     Binding b;
     b.source = std::move(s);
     b.kind = kind;
     b.spring = spring;
     return b;
   };
-  El el = El::group().set_binding(entry(track, 4)).set_binding(entry(other, 1));
-  el = std::move(el).set_binding(entry(thumb, 4, runtime::SpringSpec{1, 0}));
+  El el = El::group().set_binding(entry(track, BoundProperty::frame)).set_binding(entry(other, BoundProperty::offset));
+  el = std::move(el).set_binding(entry(thumb, BoundProperty::frame, runtime::SpringSpec{1, 0}));
   ASSERT_EQ(el.bindings().size(), 2u);
-  EXPECT_EQ(el.bindings()[0].kind, 4);
+  EXPECT_EQ(el.bindings()[0].kind, BoundProperty::frame);
   EXPECT_EQ(el.bindings()[0].source, thumb);
   EXPECT_EQ(el.bindings()[0].spring->duration, 1.0f);
-  EXPECT_EQ(el.bindings()[1].kind, 1);
+  EXPECT_EQ(el.bindings()[1].kind, BoundProperty::offset);
   EXPECT_EQ(track.use_count(), 1);  // the replaced source was released
-  el = std::move(el).set_binding(entry(track, 7));
-  EXPECT_EQ(el.bindings().back().kind, 7);
+  el = std::move(el).set_binding(entry(track, BoundProperty::trim));
+  EXPECT_EQ(el.bindings().back().kind, BoundProperty::trim);
 }
 
 TEST(Element, ColorReachesTextAndIcon) {

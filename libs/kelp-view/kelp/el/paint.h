@@ -80,13 +80,18 @@ struct EffectSpec {
   bool operator==(const EffectSpec&) const = default;
 };
 
+// How a video frame is scaled into its box: whole inside it, or covering it.
+enum class VideoFit : std::uint8_t { Contain = 0, Cover = 1 };
+// Where the frame sits along one axis of its box when it does not fill it.
+enum class VideoAlign : std::uint8_t { Start = 0, Centre = 1, End = 2 };
+
 // A video frame drawn by the renderer from a native surface.
 struct VideoSource {
   std::shared_ptr<draw::NativeSurface> surface;
-  std::uint8_t fit = 0;           // 1 cover, else contain
+  VideoFit fit = VideoFit::Contain;
   std::uint8_t natural_size = 0;  // bit 0: one frame pixel per device pixel
-  std::uint8_t align_x = 1;       // 0 start, 1 centre, 2 end
-  std::uint8_t align_y = 1;
+  VideoAlign align_x = VideoAlign::Centre;
+  VideoAlign align_y = VideoAlign::Centre;
   bool operator==(const VideoSource&) const = default;
 };
 

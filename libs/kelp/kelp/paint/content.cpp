@@ -89,7 +89,7 @@ void paint_icon(ContentFrame& f, const ContentNode& node, const ContentIcon& ico
     const float l = std::max(std::min(p.layout_size[0], p.layout_size[1]), 0.0f) * f.device_scale;
     const float q = near_whole(l) ? std::clamp(1.0f - 32.0f * std::fabs(p.scale - 1.0f), 0.0f, 1.0f) : 0.0f;
     side = b0 + (std::min(p.content_box.width(), p.content_box.height()) - b0) * q;
-    n = p.scale_mode == 0 ? side / std::max(p.scale / std::max(rs.raster, 0.0001f), 0.0001f) : rs.raster * l;
+    n = p.scale_mode == ScaleMotion::still ? side / std::max(p.scale / std::max(rs.raster, 0.0001f), 0.0001f) : rs.raster * l;
   }
   if (!(side > 0.0001f)) return;
   const std::uint32_t size = raster_size(n);

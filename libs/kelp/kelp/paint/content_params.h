@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "kelp/paint/clip_source.h"
+#include "kelp/paint/scale_motion.h"
 
 namespace kelp::paint {
 
@@ -34,7 +35,7 @@ struct ContentParams {
   float tint_blend = 0;
   float raster_scale = 1;
   bool snap_text = false;
-  std::uint8_t scale_mode = 0;  // 0 follow the scale, 1 quantised, 2 fixed raster scale
+  ScaleMotion scale_mode = ScaleMotion::still;
 };
 
 }  // namespace kelp::paint

@@ -11,11 +11,11 @@ RasterScale raster_scale(const ContentParams& p) {
   if (p.box_scaled) return {.raster = 1, .current = 1};
   const float s = p.scale;
   RasterScale out{.raster = s, .current = s};
-  if (p.scale_mode == 1) {
+  if (p.scale_mode == ScaleMotion::moving) {
     // Quarter octaves of the scale, so a scale animation hits the glyph caches.
     out.raster = std::exp2(std::round(4.0f * std::log2(std::max(s, 0.0001f))) / 4.0f);
     out.quantised = true;
-  } else if (p.scale_mode != 0) {
+  } else if (p.scale_mode == ScaleMotion::changing) {
     out.raster = p.raster_scale;
   }
   if (!(out.raster >= 0.0625f && out.raster <= 4.0f)) out.raster = 1;

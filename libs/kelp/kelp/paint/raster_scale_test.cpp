@@ -13,8 +13,8 @@ TEST(RasterScale, ByMode) {
   };
   const std::vector<Case> cases = {
       {"follow", {.scale = 1.5f}, {1.5f, 1.5f, false}},
-      {"quantised to quarter octaves", {.scale = 1.5f, .scale_mode = 1}, {1.4142135f, 1.5f, true}},
-      {"fixed", {.scale = 1.5f, .raster_scale = 2, .scale_mode = 2}, {2, 1.5f, false}},
+      {"quantised to quarter octaves", {.scale = 1.5f, .scale_mode = ScaleMotion::moving}, {1.4142135f, 1.5f, true}},
+      {"fixed", {.scale = 1.5f, .raster_scale = 2, .scale_mode = ScaleMotion::changing}, {2, 1.5f, false}},
       {"out of range falls back to 1", {.scale = 5}, {1, 5, false}},
       {"box scaled", {.box_scaled = true, .scale = 3}, {1, 1, false}},
   };

@@ -32,12 +32,12 @@ struct TextFrame {
   Pt origin;  // o
   Pt glyph_origin;  // E'
   ClipSource clip;
-  std::uint8_t scale_mode = 0;
+  ScaleMotion scale_mode = ScaleMotion::still;
   float opacity = 1;
 };
 
 // E: the origin the box painters and pill placers work from.
-Pt emitter_origin(const TextFrame& tf, float c) { return tf.scale_mode == 0 && c == 1.0f ? tf.origin : Pt{}; }
+Pt emitter_origin(const TextFrame& tf, float c) { return tf.scale_mode == ScaleMotion::still && c == 1.0f ? tf.origin : Pt{}; }
 
 // A point of the painters' space in device pixels, with the glyph snap offset.
 Pt placed(const TextFrame& tf, float c, float x, float y) {
@@ -126,7 +126,7 @@ TextFrame text_frame(const ContentFrame& f, const TextContent& t, const ContentP
   tf.x1 = x1 - t.insets[2] * k * ds;
   tf.y0 = box.y + t.insets[1] * k * ds;
   tf.x = aligned_x(tf.x0, tf.x1, t.layout->width, c, t.alignment, t.line_alignment_mode);
-  if (!p.box_scaled && p.scale_mode == 0 && p.snap_text) {
+  if (!p.box_scaled && p.scale_mode == ScaleMotion::still && p.snap_text) {
     tf.snap = {text_snap_offset(p.content_box.x0), text_snap_offset(p.content_box.y0)};
   }
   tf.clip = p.clip;
@@ -138,7 +138,7 @@ TextFrame text_frame(const ContentFrame& f, const TextContent& t, const ContentP
     }
   }
   tf.origin = {tf.x - tf.snap.x, tf.y0 - tf.snap.y};
-  tf.glyph_origin = p.scale_mode == 0 ? tf.origin : Pt{};
+  tf.glyph_origin = p.scale_mode == ScaleMotion::still ? tf.origin : Pt{};
   tf.scale_mode = p.scale_mode;
   tf.opacity = p.opacity;
   return tf;
@@ -333,7 +333,7 @@ void placeholder(ContentFrame& f, const TextContent& t, const TextFrame& tf, con
                                          single_line ? text::unbounded : wrap_width);
   text::set_run_colors(cx, e.placeholder_color, {});
   const Pt at{tf.origin.x + block_indent(t.first_block, t.style.font_size, ds, c), tf.origin.y};
-  const Pt emitter = tf.scale_mode == 0 ? at : Pt{};
+  const Pt emitter = tf.scale_mode == ScaleMotion::still ? at : Pt{};
   std::vector<text::GlyphQuad> quads;
   cx.pixel_offset_x = tf.snap.x;
   cx.pixel_offset_y = tf.snap.y;
@@ -342,7 +342,7 @@ void placeholder(ContentFrame& f, const TextContent& t, const TextFrame& tf, con
   cx.pixel_offset_x = 0;
   cx.pixel_offset_y = 0;
   const Vec4 colour = prepared(e.placeholder_color, f.encode_srgb, p.opacity);
-  const bool as_is = tf.scale_mode == 0 && c == r;
+  const bool as_is = tf.scale_mode == ScaleMotion::still && c == r;
   for (const text::GlyphQuad& q : quads) {
     auto in = text::glyph_instance(q, cx, f.glyph_images, el::Color{colour.x, colour.y, colour.z, colour.w},
                                    tf.clip.clip, tf.clip.fade_widths, tf.clip.clip);

@@ -9,6 +9,7 @@
 #include "kelp/fields/field_scrolls.h"
 #include "kelp/paint/build/help_bubble.h"
 #include "kelp/draw/native_surface.h"
+#include "kelp/el/motion_prop.h"
 #include "kelp/runtime/index/flat_keys.h"
 #include "kelp/runtime/leaving.h"
 #include "kelp/runtime/runtime.h"
@@ -19,10 +20,6 @@
 namespace kelp::paint_road {
 
 namespace {
-
-namespace props {
-inline constexpr kelp_motion::PropId hover = 73, press = 74, press_scale = 79;
-}
 
 bool leaving(const runtime::Runtime& rt, commit::NodeId id) {
   return rt.motion && rt.motion->presence_state(id).first == kelp_motion::Leaving;
@@ -80,12 +77,12 @@ bool RuntimeCacheFacts::changes_every_frame(std::size_t index, const commit::Fla
 }
 
 std::uint64_t RuntimeCacheFacts::interaction_hash(std::size_t index, const commit::FlatNode& node) {
-  const auto value = [&](kelp_motion::PropId p) {
-    return rt_->motion ? rt_->motion->scalar(node.id, p).value_or(0.0f) : 0.0f;
+  const auto value = [&](el::MotionProp p) {
+    return rt_->motion ? rt_->motion->scalar(node.id, el::prop_id(p)).value_or(0.0f) : 0.0f;
   };
-  paint::InteractionValues v{.hover = value(props::hover),
-                             .press = value(props::press),
-                             .press_scale = value(props::press_scale)};
+  paint::InteractionValues v{.hover = value(el::MotionProp::hover),
+                             .press = value(el::MotionProp::press),
+                             .press_scale = value(el::MotionProp::press_scale)};
   if (node.text && !node.text->links.empty()) v.links = links::link_paint_state(*rt_, static_cast<std::uint32_t>(index));
   return paint::interaction_hash(node.id, v);
 }
@@ -151,7 +148,7 @@ void EffectFeed::gather_scrolls(const runtime::Runtime& rt, const commit::Scroll
     const auto at = index_of_.find(id);
     if (at == index_of_.end()) continue;
     const el::VisualRecord* v = rt.nodes[at->second].visual.get();
-    const auto axes = v ? static_cast<std::uint8_t>(v->scroll_axes) : std::uint8_t{0};
+    const el::ScrollAxes axes = v ? v->scroll_axes : el::ScrollAxes::Vertical;
     const el::ScrollEdges edges = v ? v->scroll_edges : el::ScrollEdges{};
     scrolls_[id] = {.position = {.offset_y = s.y.offset,
                                  .max_y = s.y.max,

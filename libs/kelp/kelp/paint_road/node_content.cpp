@@ -4,6 +4,7 @@
 
 #include "kelp/commit/node_paint.h"
 #include "kelp/commit/text/body_layout.h"
+#include "kelp/el/motion_prop.h"
 #include "kelp/paint/build/colours.h"
 #include "kelp/paint/field_view.h"
 #include "kelp/runtime/runtime.h"
@@ -18,22 +19,21 @@ namespace {
 
 Corners corners(const draw::Vec4& v) { return {.x0 = v.x, .y0 = v.y, .x1 = v.z, .y1 = v.w}; }
 
-constexpr kelp_motion::PropId kTextColor = 66;  // a text's colour, or an icon's tint
-
 // `scene`, when given, holds the node's live motion values.
 paint::ContentNode content_node(const commit::FlatNode& n, const paint::TextContent* text,
                                 const std::optional<paint::ContentImage>& image, const kelp_motion::Scene* scene) {
   paint::ContentNode out{.image = image ? &*image : nullptr, .text = text};
   // While its colour moves, a text or an icon is drawn in the colour it has reached.
-  if (scene && paint::has_live_track(*scene, n.id, kTextColor)) out.live_text_color = scene->color(n.id, kTextColor);
+  const kelp_motion::PropId text_colour = el::prop_id(el::MotionProp::text_colour);
+  if (scene && paint::has_live_track(*scene, n.id, text_colour)) out.live_text_color = scene->color(n.id, text_colour);
   const el::Decoration* d = paint_of(n).decoration.get();
   if (!d) return out;
   out.shape = d->shape.get();
   if (!d->icon) return out;
   out.icon = paint::ContentIcon{.source = d->icon, .tint = d->icon_tint, .rotation = d->icon_turn};
   // While its turn moves, the icon is drawn at the turn it has reached.
-  if (scene && paint::has_live_track(*scene, n.id, kelp_motion::prop::IconTurn))
-    out.icon_turn = scene->scalar(n.id, kelp_motion::prop::IconTurn);
+  if (scene && paint::has_live_track(*scene, n.id, el::prop_id(el::MotionProp::icon_turn)))
+    out.icon_turn = scene->scalar(n.id, el::prop_id(el::MotionProp::icon_turn));
   return out;
 }
 

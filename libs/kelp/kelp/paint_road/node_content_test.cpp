@@ -34,7 +34,7 @@ TEST(NodeContent, TheBuildsSettlementBecomesContentParameters) {
                    .edge_fades = {1, 0, 2, 0},
                    .hover_amount = 0.25f,
                    .snap = true,
-                   .scale_mode = 1},
+                   .scale_mode = paint::ScaleMotion::moving},
        .box_scaled = false, .box_scale = 1, .caret = false},
       {.context = {.travel_fit_scale = 0.5f, .travel_fit_offset = {3, 4}, .caret_rect = draw::Vec4{1, 2, 1, 14},
                    .box = {0, 0, 8, 8}, .device_box = {0, 0, 8, 8}},

@@ -8,6 +8,7 @@
 
 #include "kelp/commit/apply/motion/testing/motion_fixture.h"
 #include "kelp/commit/node_paint.h"
+#include "kelp/el/motion_prop.h"
 #include "kelp/paint/build/build.h"
 #include "kelp/paint/build/colours.h"
 #include "kelp/paint_road/node_content.h"
@@ -73,10 +74,11 @@ TEST_F(DrawnTracks, AnIconsTurnAndABordersBottomColourAreDrawnWhereTheirTracksAr
   frames(6);
   const paint::PaintTables t = paint();
 
-  const float turn = *scene().scalar(kRow, kelp_motion::prop::IconTurn);
+  const float turn = *scene().scalar(kRow, el::prop_id(el::MotionProp::icon_turn));
   EXPECT_NEAR(turn, kelp_motion::spring::solve(0.4f, 0.2f, 0, 0, 0.5f, static_cast<float>(6 * kSceneFrame)).value,
               1e-4);
-  const draw::Vec4 bottom = paint::instance_colour(*scene().color(kRow, 78), false, 1);
+  const draw::Vec4 bottom =
+      paint::instance_colour(*scene().color(kRow, el::prop_id(el::MotionProp::bottom_border_colour)), false, 1);
   ASSERT_GT(bottom.x, 0.01f);  // still on its way from red
   ASSERT_LT(bottom.z, 0.99f);  // to blue
 

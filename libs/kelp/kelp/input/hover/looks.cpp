@@ -4,6 +4,7 @@
 
 #include "kelp/commit/flat_node.h"
 #include "kelp/commit/key_path.h"
+#include "kelp/el/motion_prop.h"
 #include "kelp/input/hover/hover.h"
 #include "kelp/input/view.h"
 #include "kelp/keys/state.h"
@@ -15,8 +16,6 @@ namespace {
 
 using kelp_motion::MotionSpec;
 using kelp_motion::Transition;
-
-constexpr kelp_motion::PropId kHover = 73, kPress = 74;
 
 const el::HoverStyle* style_of(const commit::FlatNode& n) {
   return n.visual && n.visual->hover_style ? n.visual->hover_style.get() : nullptr;
@@ -59,15 +58,16 @@ bool press_pass(window_state::WindowState& rt, const HitView& v, std::uint32_t i
   kelp_motion::Store& store = rt.motion->store;
   bool moved = false;
   const float goal = pressed && s.has_press() ? 1.0f : 0.0f;
-  if (store.find(n.id, kPress) || goal == 1.0f) {
-    move_value(store, n.id, kPress, kelp_motion::ValueKind::Fraction, 0.0f, goal, spring(goal == 1.0f ? 0.1f : 0.25f, 0.0f));
+  if (store.find(n.id, el::prop_id(el::MotionProp::press)) || goal == 1.0f) {
+    move_value(store, n.id, el::prop_id(el::MotionProp::press), kelp_motion::ValueKind::Fraction, 0.0f, goal,
+               spring(goal == 1.0f ? 0.1f : 0.25f, 0.0f));
     moved = true;
   }
   if (s.press_scale) {
     const bool released = !pressed || rt.reduced_motion;
     const float scale_goal = released ? 1.0f : *s.press_scale;
-    if (store.find(n.id, kelp_motion::prop::PressScale) || scale_goal != 1.0f) {
-      move_value(store, n.id, kelp_motion::prop::PressScale, kelp_motion::ValueKind::Ratio, 1.0f, scale_goal,
+    if (store.find(n.id, el::prop_id(el::MotionProp::press_scale)) || scale_goal != 1.0f) {
+      move_value(store, n.id, el::prop_id(el::MotionProp::press_scale), kelp_motion::ValueKind::Ratio, 1.0f, scale_goal,
                  released ? spring(0.25f, 0.15f) : spring(0.1f, 0.0f));
       moved = true;
     }
@@ -126,7 +126,7 @@ std::optional<StyleState> style_state(const window_state::WindowState& rt, std::
       commit::key_path::is_self_or_below(rt.nodes[*boundary].key_path, n.key_path))
     on = false;
   if (on && key && !commit::key_path::is_self_or_below(*key, n.key_path)) on = false;
-  const float current = rt.motion->store.goal1(n.id, kHover).value_or(0.0f);
+  const float current = rt.motion->store.goal1(n.id, el::prop_id(el::MotionProp::hover)).value_or(0.0f);
   return StyleState{.transition = hover_transition(*s, on),
                     .node = node,
                     .id = n.id,
@@ -168,7 +168,8 @@ bool update(window_state::WindowState& rt, std::optional<bool> frozen) {
       if (st->changed) {
         kept.push_back(*st);
       } else if (s->transition) {
-        move_value(store, st->id, kHover, kelp_motion::ValueKind::Fraction, 0.0f, st->on ? 1.0f : 0.0f, st->transition);
+        move_value(store, st->id, el::prop_id(el::MotionProp::hover), kelp_motion::ValueKind::Fraction, 0.0f,
+                   st->on ? 1.0f : 0.0f, st->transition);
       }
     }
     moved |= press_pass(rt, v, i, *s, key);
@@ -184,8 +185,9 @@ bool update(window_state::WindowState& rt, std::optional<bool> frozen) {
   }
   for (const StyleState& st : kept) {
     if (*frozen && !st.ineligible_off) continue;
-    if (!store.find(st.id, kHover) && !st.on) continue;
-    move_value(store, st.id, kHover, kelp_motion::ValueKind::Fraction, 0.0f, st.on ? 1.0f : 0.0f, st.transition);
+    if (!store.find(st.id, el::prop_id(el::MotionProp::hover)) && !st.on) continue;
+    move_value(store, st.id, el::prop_id(el::MotionProp::hover), kelp_motion::ValueKind::Fraction, 0.0f,
+               st.on ? 1.0f : 0.0f, st.transition);
     moved = true;
   }
   rt.input.hover.moving = *frozen;

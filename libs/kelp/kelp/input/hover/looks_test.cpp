@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "kelp/commit/flat_node.h"
+#include "kelp/el/motion_prop.h"
 #include "kelp/input/pointer/pointer.h"
 #include "kelp/input/testing/window.h"
 #include "kelp_motion/value.h"
@@ -12,8 +13,6 @@ namespace {
 
 using testing::NodeSpec;
 using testing::TestWindow;
-
-constexpr kelp_motion::PropId kHover = 73, kPress = 74;
 
 void style(TestWindow& w, std::uint32_t node, el::HoverStyle s) {
   el::visual_mut(w.rt->nodes[node].visual).hover_style = el::Rc<el::HoverStyle>::make(std::move(s));
@@ -28,7 +27,7 @@ el::HoverStyle hover_look(std::optional<std::string> group = std::nullopt, bool 
 }
 
 float hover_goal(const TestWindow& w, std::uint32_t node) {
-  return w.rt->motion->store.goal1(w.rt->nodes[node].id, kHover).value_or(0.0f);
+  return w.rt->motion->store.goal1(w.rt->nodes[node].id, el::prop_id(el::MotionProp::hover)).value_or(0.0f);
 }
 
 // A card holding a boundary holding a chip, and two linked rows of one group.
@@ -76,11 +75,11 @@ TEST(HoverLooks, OnAtOnceOffOverATenthOfASecond) {
   hover::update(*w.rt, false);
   const commit::NodeId card = w.rt->nodes[0].id;
   w.rt->motion->store.step();
-  EXPECT_EQ(w.rt->motion->store.value1(card, kHover), 1.0f) << "turning on is immediate";
-  EXPECT_FALSE(w.rt->motion->store.is_running(card, kHover));
+  EXPECT_EQ(w.rt->motion->store.value1(card, el::prop_id(el::MotionProp::hover)), 1.0f) << "turning on is immediate";
+  EXPECT_FALSE(w.rt->motion->store.is_running(card, el::prop_id(el::MotionProp::hover)));
   pointer::motion(*w.rt, true, 50, 150);
   hover::update(*w.rt, false);
-  EXPECT_TRUE(w.rt->motion->store.is_running(card, kHover)) << "turning off fades";
+  EXPECT_TRUE(w.rt->motion->store.is_running(card, el::prop_id(el::MotionProp::hover))) << "turning off fades";
   EXPECT_EQ(hover_goal(w, 0), 0.0f);
 }
 
@@ -133,8 +132,8 @@ TEST(HoverLooks, PressLookAndScale) {
     hover::update(*w.rt, false);
     const kelp_motion::Store& store = w.rt->motion->store;
     const commit::NodeId id = w.rt->nodes[0].id;
-    EXPECT_EQ(store.goal1(id, kPress).value_or(0.0f), c.want_press) << c.name;
-    EXPECT_EQ(store.goal1(id, kelp_motion::prop::PressScale).value_or(1.0f), c.want_scale) << c.name;
+    EXPECT_EQ(store.goal1(id, el::prop_id(el::MotionProp::press)).value_or(0.0f), c.want_press) << c.name;
+    EXPECT_EQ(store.goal1(id, el::prop_id(el::MotionProp::press_scale)).value_or(1.0f), c.want_scale) << c.name;
   }
 }
 

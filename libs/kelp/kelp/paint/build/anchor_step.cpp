@@ -74,9 +74,9 @@ bool place_anchored(const AnchorInputs& in, PaintState& st) {
     st.zoom = s;
     st.zoom_origins = {px, py, px, py};
     const auto& parent = in.nodes[*anchor].parent;
-    const std::uint8_t anchor_mode = parent ? in.states[*parent].scale_mode : 0;
+    const ScaleMotion anchor_mode = parent ? in.states[*parent].scale_mode : ScaleMotion::still;
     st.scale_mode = std::max(st.scale_mode, anchor_mode);
-    if (st.scale_mode != 0) {
+    if (st.scale_mode != ScaleMotion::still) {
       st.base_zoom = 1;
       st.base_origin_pre = {0, 0};
       st.base_origin_post = {0, 0};

@@ -2,13 +2,10 @@
 
 #include <cmath>
 
+#include "kelp/el/motion_prop.h"
 #include "kelp/paint/build/colours.h"
 
 namespace kelp::paint {
-
-namespace {
-inline constexpr kelp_motion::PropId border_colour_prop = 65, bottom_colour_prop = 78;
-}
 
 float snap_width(float points, float device_scale, float node_scale) {
   float x = points * device_scale;
@@ -21,9 +18,10 @@ Border border_of(const kelp_motion::Scene& scene, kelp_motion::NodeId id, const 
   b.width = snap_width(in.width_points, in.device_scale, in.node_scale);
   const bool has_width = b.width > 0;
   if (has_width) {
-    b.colour = instance_colour(animated_colour(scene, id, border_colour_prop, in.colour), in.srgb_blend,
-                               in.paint_opacity);
+    const el::Color colour = animated_colour(scene, id, el::prop_id(el::MotionProp::border_colour), in.colour);
+    b.colour = instance_colour(colour, in.srgb_blend, in.paint_opacity);
   }
+  const kelp_motion::PropId bottom_colour_prop = el::prop_id(el::MotionProp::bottom_border_colour);
   const bool bottom_live = has_live_track(scene, id, bottom_colour_prop);
   float bottom_alpha = 0;
   if (has_width && (in.bottom_colour || bottom_live)) {

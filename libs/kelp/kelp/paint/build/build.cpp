@@ -6,6 +6,7 @@
 #include "base/fatal.h"
 #include "kelp/commit/node_paint.h"
 #include "kelp/el/color.h"
+#include "kelp/el/motion_prop.h"
 #include "kelp/el/visual.h"
 #include "kelp/paint/cache_layer.h"
 #include "kelp/el/unit_separators.h"
@@ -29,11 +30,7 @@ namespace kelp::paint {
 
 namespace {
 
-namespace props {
-inline constexpr kelp_motion::PropId hover = 73, shadow_colour = 69, shadow = 90, element_scale = 89;
-inline constexpr kelp_motion::PropId offset = 2, travel = 11, gradient_top = 75, gradient_bottom = 76,
-                                     radial_colour = 80, outline_colour = 77;
-}
+using el::MotionProp;
 
 const EffectInputs& no_effects() {
   static const EffectInputs none;
@@ -215,7 +212,7 @@ bool press_scales(const FlatNode& n) {
 // The node's press scale as the press moves it; 1 when a press does not scale it.
 float press_scale_of(const kelp_motion::Scene& scene, const FlatNode& n) {
   if (!press_scales(n)) return 1.0f;
-  return scene.scalar(n.id, kelp_motion::prop::PressScale).value_or(1.0f);
+  return scene.scalar(n.id, prop_id(MotionProp::press_scale)).value_or(1.0f);
 }
 
 // A scale track of the node runs: its scale, presence, press scale or animated element scale.
@@ -223,8 +220,8 @@ bool scale_running(const kelp_motion::Scene& scene, const FlatNode& n) {
   const kelp_motion::Store& store = scene.store;
   if (store.track_count() == 0) return false;
   return store.is_running(n.id, kelp_motion::prop::Scale) || store.is_running(n.id, kelp_motion::prop::Presence) ||
-         (press_scales(n) && store.is_running(n.id, kelp_motion::prop::PressScale)) ||
-         (n.scale_tracked && store.is_running(n.id, props::element_scale));
+         (press_scales(n) && store.is_running(n.id, prop_id(MotionProp::press_scale))) ||
+         (n.scale_tracked && store.is_running(n.id, prop_id(MotionProp::element_scale)));
 }
 
 bool has_gradient(const el::Decoration* d) { return d && (d->gradient || d->fill_gradient); }
@@ -272,14 +269,12 @@ void paint_shadows(Walk& w, const FlatNode& n, const BoxRecord& box, bool quiet)
   const kelp_motion::Scene& scene = *w.in.scene;
   for (std::size_t i = 0; i < own; ++i) {
     el::BoxShadow s = d->shadows[i];
-    const auto idx = static_cast<kelp_motion::PropId>(i);
     const el::Color colour =
-        i < 4 ? animated_colour(scene, n.id, static_cast<kelp_motion::PropId>(props::shadow_colour + idx), s.color)
-              : s.color;
+        i < el::shadow_slots ? animated_colour(scene, n.id, prop_id(MotionProp::shadow_colour, i), s.color) : s.color;
     if (!(colour.a > 0) || s.inset) continue;
-    if (i < 4 && has_live_track(scene, n.id, static_cast<kelp_motion::PropId>(props::shadow + idx))) {
+    if (i < el::shadow_slots && has_live_track(scene, n.id, prop_id(MotionProp::shadow, i))) {
       // The four lanes: offset x, offset y, blur, spread.
-      if (const auto g = scene.rect(n.id, static_cast<kelp_motion::PropId>(props::shadow + idx))) {
+      if (const auto g = scene.rect(n.id, prop_id(MotionProp::shadow, i))) {
         s.x = g->x;
         s.y = g->y;
         s.blur = std::fmax(g->width, 0.0f);
@@ -325,9 +320,10 @@ void paint_between(Walk& w, const FlatNode& n, const BoxRecord& box, const BoxCo
                        .clip = box.clip,
                        .fades = box.fades};
   const bool vertical = d && d->gradient;
-  const el::Color top = animated_colour(*in.scene, n.id, props::gradient_top, vertical ? (*d->gradient)[0] : el::Color{});
+  const el::Color top =
+      animated_colour(*in.scene, n.id, prop_id(MotionProp::gradient_start), vertical ? (*d->gradient)[0] : el::Color{});
   const el::Color bottom =
-      animated_colour(*in.scene, n.id, props::gradient_bottom, vertical ? (*d->gradient)[1] : el::Color{});
+      animated_colour(*in.scene, n.id, prop_id(MotionProp::gradient_end), vertical ? (*d->gradient)[1] : el::Color{});
   push_vertical_gradient(list.instances, gb, top, bottom, vertical);
   if (d && d->fill_gradient) {
     std::vector<el::Color> colours_now;
@@ -335,7 +331,7 @@ void paint_between(Walk& w, const FlatNode& n, const BoxRecord& box, const BoxCo
     for (std::size_t i = 0; i < d->fill_gradient->stops.size(); ++i) {
       const el::Color c = d->fill_gradient->stops[i].color;
       colours_now.push_back(
-          i < 8 ? animated_colour(*in.scene, n.id, static_cast<kelp_motion::PropId>(props::radial_colour + i), c) : c);
+          i < el::radial_slots ? animated_colour(*in.scene, n.id, prop_id(MotionProp::radial_colour, i), c) : c);
     }
     push_stop_gradient(list.instances, gb, *d->fill_gradient, colours_now);
   }
@@ -366,13 +362,11 @@ std::vector<std::pair<el::BoxShadow, el::Color>> inset_shadows_of(const kelp_mot
   for (std::size_t i = 0; i < d->shadows.size(); ++i) {
     el::BoxShadow s = d->shadows[i];
     if (!s.inset) continue;
-    const auto idx = static_cast<kelp_motion::PropId>(i);
     const el::Color colour =
-        i < 4 ? animated_colour(scene, n.id, static_cast<kelp_motion::PropId>(props::shadow_colour + idx), s.color)
-              : s.color;
+        i < el::shadow_slots ? animated_colour(scene, n.id, prop_id(MotionProp::shadow_colour, i), s.color) : s.color;
     if (!(colour.a > 0)) continue;
-    if (i < 4 && has_live_track(scene, n.id, static_cast<kelp_motion::PropId>(props::shadow + idx))) {
-      if (const auto g = scene.rect(n.id, static_cast<kelp_motion::PropId>(props::shadow + idx))) {
+    if (i < el::shadow_slots && has_live_track(scene, n.id, prop_id(MotionProp::shadow, i))) {
+      if (const auto g = scene.rect(n.id, prop_id(MotionProp::shadow, i))) {
         s.x = g->x;
         s.y = g->y;
         s.blur = std::fmax(g->width, 0.0f);
@@ -394,7 +388,7 @@ std::optional<RingStyle> ring_of(const Walk& w, const FlatNode& n) {
   if (d && d->outline) {
     // Only the element's own outline follows its animated colour.
     outline = *d->outline;
-    outline->color = animated_colour(*in.scene, n.id, props::outline_colour, outline->color);
+    outline->color = animated_colour(*in.scene, n.id, prop_id(MotionProp::outline_colour), outline->color);
   }
   const bool tinted = rec && rec->focus_tint;  // the tint stands in for the ring
   RingInputs ri{.focused_node = focused && in.focus_visible && w.ex.window_focused && !own_ring && !tinted,
@@ -428,7 +422,7 @@ NodeBox paint_box(Walk& w, const FlatNode& n, const kelp_motion::ResolvedNode& r
   box.clip = st.clip.rect;
   box.fades = st.clip.fades;
   box.srgb_blend = in.srgb_blend;
-  const el::Color fill = animated_colour(*in.scene, n.id, 64, paint_of(n).background);
+  const el::Color fill = animated_colour(*in.scene, n.id, prop_id(MotionProp::fill), paint_of(n).background);
   const bool gradient = has_gradient(d) || (d && d->video);
   const bool shadows = d && !d->shadows.empty();
   if (material_radius) {
@@ -599,10 +593,11 @@ float handoff_of(const Walk& w, std::size_t i, const el::StickySpec& spec, float
   const auto& growth = w.out.effects.growth.offset;
   for (std::size_t j = i + 1; j < nodes.size(); ++j) {
     const FlatNode& m = nodes[j];
-    if (m.parent != nodes[i].parent || !m.visual || !m.visual->sticky || m.visual->sticky->edge != 0) continue;
+    if (m.parent != nodes[i].parent || !m.visual || !m.visual->sticky) continue;
+    if (sticky_edge(m.visual->sticky->edge) != StickyEdge::Top) continue;
     const auto r = w.in.scene->resolved(m.id);
     if (!r) return 1.0f;
-    const float oy = w.in.scene->value2(m.id, props::offset).value_or(std::array<float, 2>{0, 0})[1];
+    const float oy = w.in.scene->value2(m.id, kelp_motion::prop::Offset).value_or(std::array<float, 2>{0, 0})[1];
     const float next_top = r->rect[1] - oy + ty + growth[j] - growth[i];
     return handoff_factor(next_top, stuck_top, spec.handoff_distance, spec.handoff_length);
   }
@@ -618,7 +613,7 @@ float place_sticky(Walk& w, std::size_t i, const kelp_motion::ResolvedNode& r, P
   if (!w.ex.sticky_present || !n.visual || !n.visual->sticky || n.visual->sticky->edge == 255) return 1.0f;
   const el::StickySpec& spec = *n.visual->sticky;
   const ContentBounds b = n.parent ? e.bounds[*n.parent] : ContentBounds{};
-  const auto motion = w.in.scene->value2(n.id, props::offset).value_or(std::array<float, 2>{0, 0});
+  const auto motion = w.in.scene->value2(n.id, kelp_motion::prop::Offset).value_or(std::array<float, 2>{0, 0});
   const float gh = e.growth.height[i];
   const float h = gh >= 0 ? gh : r.rect[3];
   const float ty = st.translation[1];
@@ -626,7 +621,8 @@ float place_sticky(Walk& w, std::size_t i, const kelp_motion::ResolvedNode& r, P
                          .left = r.rect[0] - motion[0] + st.translation[0],
                          .width = r.rect[2],
                          .height = h};
-  const float shift = sticky_shift({.inset = spec.inset, .edge = spec.edge, .flag = spec.flag}, b, ext);
+  const StickyEdge edge = sticky_edge(spec.edge);
+  const float shift = sticky_shift({.inset = spec.inset, .edge = edge, .flag = spec.flag}, b, ext);
   e.sticky_shift[i] = shift;
   if (n.parent) {
     for (const auto& [owner, top] : e.stuck_clip_tops) {
@@ -636,12 +632,13 @@ float place_sticky(Walk& w, std::size_t i, const kelp_motion::ResolvedNode& r, P
       }
     }
   }
-  const float factor = spec.edge == 0 && (spec.handoff & 1u) ? handoff_of(w, i, spec, ext.top + shift, ty) : 1.0f;
+  const float factor =
+      edge == StickyEdge::Top && (spec.handoff & 1u) ? handoff_of(w, i, spec, ext.top + shift, ty) : 1.0f;
   std::size_t side = 0;
-  if (spec.edge == 0 || spec.edge == 1) {
+  if (edge != StickyEdge::Left) {
     st.translation[1] += shift;
     st.layout_shift[1] += shift;
-    side = spec.edge == 0 ? 1 : 3;
+    side = edge == StickyEdge::Top ? 1 : 3;
   } else {
     st.translation[0] += shift;
     st.layout_shift[0] += shift;
@@ -682,7 +679,7 @@ Vec4 unmoved_rect(const Walk& w, const FlatNode& n, const Vec4& snapped, bool lo
   const el::Decoration* d = decoration_of(n);
   const bool content = n.text || (d && (d->image || d->shape || d->icon));
   if (!content || loop_driven) return snapped;
-  const auto o = w.in.scene->value2(n.id, props::offset).value_or(std::array<float, 2>{0, 0});
+  const auto o = w.in.scene->value2(n.id, kelp_motion::prop::Offset).value_or(std::array<float, 2>{0, 0});
   return {snapped.x - ds * o[0], snapped.y - ds * o[1], snapped.z - ds * o[0], snapped.w - ds * o[1]};
 }
 
@@ -720,7 +717,7 @@ void fly_node(Walk& w, const FlatNode& n, PaintState& st) {
   fly(st, {.record = record,
            .unclipped = std::ranges::find(w.ex.unclipped_flights, n.id) != w.ex.unclipped_flights.end(),
            .parent_turn_clip = parent_turn_clip(w, n),
-           .travel = w.in.scene->value2(n.id, props::travel),
+           .travel = w.in.scene->value2(n.id, kelp_motion::prop::Travel),
            .time = w.in.frame_time,
            .generation = w.ex.generation});
 }
@@ -777,7 +774,7 @@ void open_cached_layer(Walk& w, std::size_t i, const Vec4& rect, float s, PaintS
                                         .device_scale = w.in.scale,
                                         .now = w.ex.now,
                                         .settle_off = w.ex.settle_off,
-                                        .scale_changing = st.scale_mode == 2,
+                                        .scale_changing = st.scale_mode == ScaleMotion::changing,
                                         .live = e.cache.live[i] != 0});
   if (d.settling) e.scale_settling = true;
   w.stack.mark_top_cached();
@@ -884,7 +881,7 @@ void hand_to_children(Walk& w, std::size_t i, const Vec4& snapped, float total_s
   if (d && d->edge_fade) declared = Fades4{d->edge_fade->left, d->edge_fade->top, d->edge_fade->right, d->edge_fade->bottom};
   ChildClipInputs cc{.box = snapped, .scale = ds * total_scale, .declared = declared};
   if (scrolls) {
-    cc.container = scroll ? scroll->fades : ContainerFades{.axes = static_cast<std::uint8_t>(v->scroll_axes)};
+    cc.container = scroll ? scroll->fades : ContainerFades{.axes = v->scroll_axes};
     if (scroll) cc.scroll = scroll->position;
   }
   add_child_edges(st.child_clip, cc);
@@ -933,7 +930,7 @@ void fade_under_stuck_header(Walk& w, std::size_t i, PaintState& st) {
   const FlatNode& child = nodes[i + 1];
   if (child.parent != i || !child.visual || !child.visual->sticky) return;
   const el::StickySpec& spec = *child.visual->sticky;
-  if (spec.edge != 0 || (spec.flag & 1u)) return;
+  if (sticky_edge(spec.edge) != StickyEdge::Top || (spec.flag & 1u)) return;
   const auto container = e.scroll_container[i];
   if (!container) return;
   const auto found = w.ex.scrolls->find(nodes[*container].id);
@@ -943,7 +940,7 @@ void fade_under_stuck_header(Walk& w, std::size_t i, PaintState& st) {
   const auto r = w.in.scene->resolved(child.id);
   if (!r) return;
   const ContentBounds& b = e.bounds[i];
-  const float oy = w.in.scene->value2(child.id, props::offset).value_or(std::array<float, 2>{0, 0})[1];
+  const float oy = w.in.scene->value2(child.id, kelp_motion::prop::Offset).value_or(std::array<float, 2>{0, 0})[1];
   const float top = r->rect[1] - oy + st.translation[1] + e.growth.offset[i + 1];
   const float h = e.growth.height[i + 1] >= 0 ? e.growth.height[i + 1] : r->rect[3];
   float shift = std::fmax(nan_min(b.view_top + spec.inset - top, b.view_bottom - (top + h)), 0.0f);
@@ -1040,9 +1037,9 @@ void paint_node(Walk& w, std::size_t i) {
       .presence_blur = r.blur,
       .element_opacity = paint_of(n).opacity,
       .group_rest = n.group_rest ? std::optional<std::pair<float, float>>({1.0f, 1.0f}) : std::nullopt,
-      .group_rest_value = n.group_rest ? in.scene->scalar(n.id, 94) : std::nullopt,
+      .group_rest_value = n.group_rest ? in.scene->scalar(n.id, prop_id(MotionProp::group_rest)) : std::nullopt,
       .hover_driven = hover_driven,
-      .hover_value = hover_driven ? in.scene->scalar(n.id, props::hover) : std::nullopt,
+      .hover_value = hover_driven ? in.scene->scalar(n.id, prop_id(MotionProp::hover)) : std::nullopt,
       .sequence_factor = sequence_factor,
       .group_translucent = translucent(w, i),
       .has_child = has_child,
@@ -1051,7 +1048,7 @@ void paint_node(Walk& w, std::size_t i) {
 
   // Scale, painted rectangle and snapping.
   const float node_scale =
-      n.scale_tracked ? in.scene->scalar(n.id, props::element_scale).value_or(n.scale) : n.scale;
+      n.scale_tracked ? in.scene->scalar(n.id, prop_id(MotionProp::element_scale)).value_or(n.scale) : n.scale;
   const float grown = fx.growth.height[i];
   const float press_scale = press_scale_of(*in.scene, n);
   const Geometry g = geometry_of({.scene_rect = {r.rect[0], r.rect[1], r.rect[2], grown >= 0 ? grown : r.rect[3]},
@@ -1262,7 +1259,7 @@ void paint_node(Walk& w, std::size_t i) {
   st.group_hover = op.group_hover;
   st.opacity *= handoff;
   st.layer_opacity *= handoff;
-  if (st.scale_mode == 0) {
+  if (st.scale_mode == ScaleMotion::still) {
     st.base_origin_pre = {o[0], o[1]};
     st.base_zoom = g.total_scale;
     st.base_origin_post = {o[2], o[3]};

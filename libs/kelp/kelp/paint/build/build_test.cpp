@@ -8,6 +8,7 @@
 #include "kelp/commit/node_paint.h"
 #include "kelp/el/color.h"
 #include "kelp/el/edit_field.h"
+#include "kelp/el/motion_prop.h"
 #include "kelp/el/visual.h"
 #include "kelp/paint/build/testing/laid_out.h"
 #include "kelp/draw/native_surface.h"
@@ -389,7 +390,7 @@ TEST(Build, PressScaleShrinksTheDrawingNotTheTarget) {
     if (c.press_look) {
       commit::visual_mut(button).hover_style = el::Rc<el::HoverStyle>::make(el::HoverStyle{.press_scale = 0.9f});
     }
-    v.scene.set1(2, kelp_motion::prop::PressScale, kelp_motion::ValueKind::Ratio, 0.9f);
+    v.scene.set1(2, el::prop_id(el::MotionProp::press_scale), kelp_motion::ValueKind::Ratio, 0.9f);
     PaintTables t;
     build(v.inputs(1), t);
     EXPECT_NEAR(t.drawn_rect[1].w, 100 * c.drawn_scale, 1e-3);

@@ -2,11 +2,9 @@
 
 #include <algorithm>
 
-namespace kelp::paint {
+#include "kelp/el/motion_prop.h"
 
-namespace prop_ids {
-inline constexpr kelp_motion::PropId fill = 64, hover_colour = 67, press_colour = 68, hover = 73, press = 74;
-}
+namespace kelp::paint {
 
 Vec4 instance_colour(const el::Color& c, bool srgb_blend, float factor) {
   const auto p = el::premultiplied_for_target(c, srgb_blend, factor);
@@ -33,18 +31,17 @@ el::Color animated_colour(const kelp_motion::Scene& scene, kelp_motion::NodeId i
 namespace {
 
 // The amount of a state (hover, press), clamped to [0, 1]; none counts as 0.
-float amount(const kelp_motion::Scene& scene, kelp_motion::NodeId id, kelp_motion::PropId prop) {
-  const float v = scene.scalar(id, prop).value_or(0.0f);
+float amount(const kelp_motion::Scene& scene, kelp_motion::NodeId id, el::MotionProp prop) {
+  const float v = scene.scalar(id, el::prop_id(prop)).value_or(0.0f);
   return std::clamp(v, 0.0f, 1.0f);
 }
 
 Vec4 state_layer(const kelp_motion::Scene& scene, kelp_motion::NodeId id, const el::Color& colour,
-                 kelp_motion::PropId colour_prop, kelp_motion::PropId amount_prop, const Vec4& under,
-                 bool srgb_blend) {
-  if (!(colour.a > 0) && !has_live_track(scene, id, colour_prop)) return under;
+                 el::MotionProp colour_prop, el::MotionProp amount_prop, const Vec4& under, bool srgb_blend) {
+  if (!(colour.a > 0) && !has_live_track(scene, id, el::prop_id(colour_prop))) return under;
   const float h = amount(scene, id, amount_prop);
   if (!(h > 0)) return under;
-  return over(instance_colour(animated_colour(scene, id, colour_prop, colour), srgb_blend, h), under);
+  return over(instance_colour(animated_colour(scene, id, el::prop_id(colour_prop), colour), srgb_blend, h), under);
 }
 
 }  // namespace
@@ -53,16 +50,16 @@ Vec4 state_overlay(const kelp_motion::Scene& scene, kelp_motion::NodeId id, cons
   Vec4 o{};
   if (in.focus_tint && in.focus_tinted) o = over(instance_colour(*in.focus_tint, srgb_blend, 1.0f), o);
   if (!in.hover_suppressed) {
-    o = state_layer(scene, id, in.hover_colour, prop_ids::hover_colour, prop_ids::hover, o, srgb_blend);
+    o = state_layer(scene, id, in.hover_colour, el::MotionProp::hover_colour, el::MotionProp::hover, o, srgb_blend);
   }
-  return state_layer(scene, id, in.press_colour, prop_ids::press_colour, prop_ids::press, o, srgb_blend);
+  return state_layer(scene, id, in.press_colour, el::MotionProp::press_colour, el::MotionProp::press, o, srgb_blend);
 }
 
 BoxColours box_colours(const kelp_motion::Scene& scene, kelp_motion::NodeId id, const el::Color& fill,
                        const Vec4& overlay, bool box_painted, bool has_gradient, bool srgb_blend) {
   BoxColours out{.overlay = overlay};
   if (box_painted) {
-    const el::Color c = animated_colour(scene, id, prop_ids::fill, fill);
+    const el::Color c = animated_colour(scene, id, el::prop_id(el::MotionProp::fill), fill);
     out.fill = instance_colour(c, srgb_blend, 1.0f);
     out.fill_alpha = c.a;
   }

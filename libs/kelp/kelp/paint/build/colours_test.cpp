@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "kelp/el/motion_prop.h"
+
 namespace kelp::paint {
 namespace {
 
@@ -30,8 +32,8 @@ TEST(InstanceColour, PremultipliedAndEncodedUnderSrgbBlend) {
 TEST(StateOverlay, PressOverHoverOverFocusTint) {
   kelp_motion::Scene scene;
   scene.insert(1, {.rect = {0, 0, 10, 10}}, false, 0);
-  scene.set1(1, 73, kelp_motion::ValueKind::Ratio, 1.7f);  // hover, counts as 1
-  scene.set1(1, 74, kelp_motion::ValueKind::Ratio, 0.5f);  // press
+  scene.set1(1, el::prop_id(el::MotionProp::hover), kelp_motion::ValueKind::Ratio, 1.7f);  // above 1 counts as 1
+  scene.set1(1, el::prop_id(el::MotionProp::press), kelp_motion::ValueKind::Ratio, 0.5f);
   StateInputs in{.hover_colour = {0, 1, 0, 0.5f},
                  .press_colour = {0, 0, 1, 1},
                  .focus_tint = el::Color{1, 0, 0, 1},

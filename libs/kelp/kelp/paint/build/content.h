@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kelp/paint/build/paint_state.h"
+#include "kelp/paint/scale_motion.h"
 #include "kelp/draw/display_list.h"
 
 namespace kelp::paint {
@@ -41,7 +42,7 @@ struct ContentContext {
   float hover_amount = 0;  // the parent's
   float base_zoom = 1;
   bool snap = false;
-  std::uint8_t scale_mode = 0;
+  ScaleMotion scale_mode = ScaleMotion::still;
 };
 
 // Content painting, called once per painted node at its place in the order. It appends

@@ -79,7 +79,7 @@ void add_child_edges(ClipSet& clip, const ChildClipInputs& in) {
                           {0, left, -1, false, true},
                           {2, right, 1, false, false}};
     for (const Edge& e : edges) {
-      if (e.vertical ? c.axes == 1 : c.axes == 0) continue;
+      if (e.vertical ? c.axes == el::ScrollAxes::Horizontal : c.axes == el::ScrollAxes::Vertical) continue;
       if (c.spec.far_edges_only && e.near) continue;
       const FadeRamp ramp = fade_ramp(c.spec, ep, e.distance, in.scale);
       width[e.side] = ramp.width;

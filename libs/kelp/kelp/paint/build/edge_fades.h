@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "kelp/el/visual.h"
 #include "kelp/paint/build/clip_math.h"
 
 namespace kelp::paint {
@@ -40,8 +41,8 @@ struct ScrollPosition {
 };
 
 struct ContainerFades {
-  std::uint8_t axes = 0;  // 0 vertical, 1 horizontal, 2 both
-  float size = 0;         // points; 0 or less: none
+  el::ScrollAxes axes = el::ScrollAxes::Vertical;  // the sides that fade: those the container scrolls along
+  float size = 0;                                  // points; 0 or less: none
   EdgeSpec spec;
 };
 

@@ -166,7 +166,8 @@ TEST(EffectsBuild, ScrollContainerShiftsAndFadesItsChildren) {
   commit::visual_mut(list).scroll_kind = el::ScrollKind::Plain;
   paint_mut(v.add(3, 1, {0, 0, 200, 40})).background = {1, 1, 1, 1};
   std::unordered_map<commit::NodeId, ScrollRead> scrolls{
-      {2, {.position = {.offset_y = 7.5, .max_y = 100}, .fades = {.axes = 0, .size = 10}}}};
+      {2,
+       {.position = {.offset_y = 7.5, .max_y = 100}, .fades = {.axes = el::ScrollAxes::Vertical, .size = 10}}}};
   EffectInputs ex;
   ex.scrolls = &scrolls;
   PaintTables t;
@@ -284,7 +285,7 @@ TEST(EffectsBuild, ContentFadesUnderAStuckHeader) {
     paint_mut(v.add(4, 1, {0, 20, 200, 300})).background = {1, 1, 1, 1};
     std::unordered_map<commit::NodeId, ScrollRead> scrolls{
         {2, {.position = {.offset_y = c.scrolled, .max_y = 400},
-             .fades = {.axes = 0, .size = 10, .spec = {.sticky_header = true}}}}};
+             .fades = {.axes = el::ScrollAxes::Vertical, .size = 10, .spec = {.sticky_header = true}}}}};
     EffectInputs ex;
     ex.scrolls = &scrolls;
     ex.sticky_present = true;

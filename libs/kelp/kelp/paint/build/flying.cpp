@@ -31,7 +31,7 @@ void fresh_state(PaintState& st, const ClipSet& c) {
   st.turn_layer = 0;
   st.in_cached_layer = false;
   st.culled = false;
-  st.scale_mode = 0;
+  st.scale_mode = ScaleMotion::still;
 }
 
 }  // namespace

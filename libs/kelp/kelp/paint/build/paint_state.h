@@ -9,6 +9,7 @@
 
 #include "kelp/paint/build/clip_math.h"
 #include "kelp/paint/pixel_snap.h"
+#include "kelp/paint/scale_motion.h"
 
 namespace kelp::paint {
 
@@ -38,7 +39,7 @@ struct PaintState {
   std::uint32_t turn_layer = 0;  // 1-based; 0 = none
   bool in_cached_layer = false;
   bool culled = false;
-  std::uint8_t scale_mode = 0;  // 0 still, 1 moving, 2 scale changing
+  ScaleMotion scale_mode = ScaleMotion::still;
 };
 
 }  // namespace kelp::paint

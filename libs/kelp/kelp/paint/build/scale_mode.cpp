@@ -20,7 +20,7 @@ ScaleMode scale_mode_of(ScaleMemory& memory, const ScaleModeInputs& in, bool& se
     recent = in.frame_time - e.change_time < scale_settle_time;
     settling = settling || recent;
   }
-  const std::uint8_t mode = in.animating || recent ? 2 : in.inherited;
+  const ScaleMotion mode = in.animating || recent ? ScaleMotion::changing : in.inherited;
   return {.mode = mode, .recent = recent};
 }
 

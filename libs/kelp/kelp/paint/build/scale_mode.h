@@ -1,6 +1,6 @@
 #pragma once
-// How a node's scale moves: still (0), moving with an ancestor (1) or changing its own
-// scale (2). A scale that changed less than 0.1 s ago counts as changing, so content
+// How a node's scale moves: still, moving with an ancestor or changing its own
+// scale. A scale that changed less than 0.1 s ago counts as changing, so content
 // drawn at a settling scale is redrawn once it rests; the runtime remembers the last
 // scale of every node that was ever scaled.
 
@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "kelp/commit/flat_list.h"
+#include "kelp/paint/scale_motion.h"
 
 namespace kelp::paint {
 
@@ -29,11 +30,11 @@ struct ScaleModeInputs {
   double frame_time = 0;
   bool settle_off = false;
   bool animating = false;  // a scale track of the node runs
-  std::uint8_t inherited = 0;
+  ScaleMotion inherited = ScaleMotion::still;
 };
 
 struct ScaleMode {
-  std::uint8_t mode = 0;
+  ScaleMotion mode = ScaleMotion::still;
   bool recent = false;  // the scale changed within the settle time
 };
 

@@ -10,16 +10,18 @@ TEST(ScaleMode, ARecentChangeSettlesForATenthOfASecond) {
     double time;
     float scale;
     bool settle_off;
-    std::uint8_t mode;
+    ScaleMotion mode;
     bool settling;
     bool remembered;
   };
+  constexpr ScaleMotion still = ScaleMotion::still, changing = ScaleMotion::changing;
   // Frames of one node, in order: unscaled without an entry, the first scaled frame
   // only records, a change stamps its time, and the switch keeps changes from counting.
   const Frame frames[] = {
-      {0.0, 1.0f, false, 0, false, false}, {0.1, 1.2f, false, 0, false, true}, {0.2, 1.3f, false, 2, true, true},
-      {0.29, 1.3f, false, 2, true, true},  {0.31, 1.3f, false, 0, false, true}, {0.4, 1.5f, true, 0, false, true},
-      {0.45, 1.0f, false, 2, true, true},
+      {0.0, 1.0f, false, still, false, false},    {0.1, 1.2f, false, still, false, true},
+      {0.2, 1.3f, false, changing, true, true},   {0.29, 1.3f, false, changing, true, true},
+      {0.31, 1.3f, false, still, false, true},    {0.4, 1.5f, true, still, false, true},
+      {0.45, 1.0f, false, changing, true, true},
   };
   ScaleMemory memory;
   for (const Frame& f : frames) {
@@ -37,8 +39,8 @@ TEST(ScaleMode, ARecentChangeSettlesForATenthOfASecond) {
 TEST(ScaleMode, RunningScaleTrackOrInheritedMode) {
   ScaleMemory memory;
   bool settling = false;
-  EXPECT_EQ(scale_mode_of(memory, {.node = 1, .animating = true}, settling).mode, 2);
-  EXPECT_EQ(scale_mode_of(memory, {.node = 1, .inherited = 1}, settling).mode, 1);
+  EXPECT_EQ(scale_mode_of(memory, {.node = 1, .animating = true}, settling).mode, ScaleMotion::changing);
+  EXPECT_EQ(scale_mode_of(memory, {.node = 1, .inherited = ScaleMotion::moving}, settling).mode, ScaleMotion::moving);
   EXPECT_FALSE(settling);
   EXPECT_TRUE(memory.empty());
 }

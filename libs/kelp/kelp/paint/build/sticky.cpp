@@ -15,14 +15,19 @@ float at_most_zero(float v) { return v < 0 ? v : 0.0f; }
 
 }  // namespace
 
+StickyEdge sticky_edge(std::uint8_t declared) {
+  if (declared == 0) return StickyEdge::Top;
+  return declared == 1 ? StickyEdge::Bottom : StickyEdge::Left;
+}
+
 float sticky_shift(const StickyPlacement& spec, const ContentBounds& b, const StickyExtent& e) {
   const float inset = (spec.flag & 1u) ? spec.inset - e.height : spec.inset;
   const float top = e.top, bottom = e.top + e.height;
   const float left = e.left, right = e.left + e.width;
   float s;
-  if (spec.edge == 0) {
+  if (spec.edge == StickyEdge::Top) {
     s = at_least_zero(nan_min(b.view_top + inset - top, b.inner_bottom - bottom));
-  } else if (spec.edge == 1) {
+  } else if (spec.edge == StickyEdge::Bottom) {
     s = at_most_zero(nan_max(b.view_bottom - inset - bottom, b.inner_top - top));
   } else {
     s = at_least_zero(nan_min(b.view_left + inset - left, b.inner_right - right));

@@ -20,9 +20,12 @@ struct ContentBounds {
 
 enum class StickyEdge : std::uint8_t { Top = 0, Bottom = 1, Left = 2 };
 
+// The edge an element's sticky byte declares: 0 top, 1 bottom, any other value left.
+StickyEdge sticky_edge(std::uint8_t declared);
+
 struct StickyPlacement {
   float inset = 0;
-  std::uint8_t edge = 0;  // 0 top, 1 bottom, any other value left
+  StickyEdge edge = StickyEdge::Top;
   std::uint8_t flag = 0;  // bit 0: the inset is measured to the node's far edge
 };
 

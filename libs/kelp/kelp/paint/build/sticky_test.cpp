@@ -16,17 +16,26 @@ TEST(StickyShift, ShiftsAgainstTheEdgeWithinTheContainingBox) {
     StickyExtent e;
     float want;
   } cases[] = {
-      {"pulled down to the inset", {8, 0, 0}, {.view_top = 0}, {.top = -20, .height = 40}, 28},
-      {"stops at the end of its box", {8, 0, 0}, {.view_top = 0, .inner_bottom = 30}, {.top = -20, .height = 40}, 10},
-      {"below the viewport top", {8, 0, 0}, {.view_top = 0}, {.top = 50, .height = 40}, 0},
-      {"bottom sticky", {0, 1, 0}, {.view_bottom = 100}, {.top = 120, .height = 20}, -40},
-      {"bottom sticky never down", {0, 1, 0}, {.view_bottom = 100}, {.top = 10, .height = 20}, 0},
-      {"far edge inset", {0, 0, 1}, {.view_top = 0}, {.top = -100, .height = 40}, 60},
-      {"viewport edge not a number", {8, 0, 0}, {.view_top = NAN, .inner_bottom = 100}, {.top = 20, .height = 40}, 40},
-      {"root bounds", {8, 0, 0}, {}, {.top = -20, .height = 40}, 0},
-      {"left edge", {4, 2, 0}, {.view_left = 0, .inner_right = inf}, {.left = -10, .width = 30}, 14},
+      {"pulled down to the inset", {8, StickyEdge::Top, 0}, {.view_top = 0}, {.top = -20, .height = 40}, 28},
+      {"stops at the end of its box", {8, StickyEdge::Top, 0}, {.view_top = 0, .inner_bottom = 30},
+       {.top = -20, .height = 40}, 10},
+      {"below the viewport top", {8, StickyEdge::Top, 0}, {.view_top = 0}, {.top = 50, .height = 40}, 0},
+      {"bottom sticky", {0, StickyEdge::Bottom, 0}, {.view_bottom = 100}, {.top = 120, .height = 20}, -40},
+      {"bottom sticky never down", {0, StickyEdge::Bottom, 0}, {.view_bottom = 100}, {.top = 10, .height = 20}, 0},
+      {"far edge inset", {0, StickyEdge::Top, 1}, {.view_top = 0}, {.top = -100, .height = 40}, 60},
+      {"viewport edge not a number", {8, StickyEdge::Top, 0}, {.view_top = NAN, .inner_bottom = 100},
+       {.top = 20, .height = 40}, 40},
+      {"root bounds", {8, StickyEdge::Top, 0}, {}, {.top = -20, .height = 40}, 0},
+      {"left edge", {4, StickyEdge::Left, 0}, {.view_left = 0, .inner_right = inf}, {.left = -10, .width = 30}, 14},
   };
   for (const Case& c : cases) EXPECT_EQ(sticky_shift(c.spec, c.b, c.e), c.want) << c.what;
+}
+
+TEST(StickyShift, TheDeclaredByteNamesTheEdge) {
+  EXPECT_EQ(sticky_edge(0), StickyEdge::Top);
+  EXPECT_EQ(sticky_edge(1), StickyEdge::Bottom);
+  EXPECT_EQ(sticky_edge(2), StickyEdge::Left);
+  EXPECT_EQ(sticky_edge(7), StickyEdge::Left);  // any other value
 }
 
 TEST(StickyShift, HandOverFadeWhileTheNextHeaderPushesIn) {

@@ -9,6 +9,26 @@ std::uint64_t surface_signature_term(std::uint64_t surface_id, std::uint64_t gen
   return std::rotl((std::rotl(surface_id, 32) ^ generation) * 0x9E3779B97F4A7C15ull, 31);
 }
 
+namespace {
+
+draw::SurfaceAlign surface_align(el::VideoAlign a) {
+  switch (a) {
+    case el::VideoAlign::Start:
+      return draw::SurfaceAlign::Start;
+    case el::VideoAlign::Centre:
+      return draw::SurfaceAlign::Centre;
+    case el::VideoAlign::End:
+      break;
+  }
+  return draw::SurfaceAlign::End;
+}
+
+draw::SurfaceFit surface_fit(el::VideoFit f) {
+  return f == el::VideoFit::Cover ? draw::SurfaceFit::Cover : draw::SurfaceFit::Contain;
+}
+
+}  // namespace
+
 draw::SurfaceRecord surface_record(const el::VideoSource& video, const SurfaceBox& box, std::size_t position) {
   const auto& r = box.signed_radii;
   return {.node = box.rect,
@@ -17,11 +37,11 @@ draw::SurfaceRecord surface_record(const el::VideoSource& video, const SurfaceBo
           .fade = draw::pack_clip_fade(box.fades, box.fade_origin, box.clip),
           .surface = video.surface,
           .natural_size = video.natural_size,
-          .align_x = video.align_x,
-          .align_y = video.align_y,
+          .align_x = surface_align(video.align_x),
+          .align_y = surface_align(video.align_y),
           .stream_position = static_cast<std::uint32_t>(position),
           .opacity = box.paint_opacity,
-          .fill = video.fit};
+          .fill = surface_fit(video.fit)};
 }
 
 std::optional<std::size_t> push_effect(std::vector<draw::Instance>& out, const el::EffectSpec& effect,

@@ -42,15 +42,17 @@ TEST(EffectSlots, OneSlotOrALayerWrapAtTheBoxesPlace) {
 }
 
 TEST(VideoSurfaces, RecordAtTheStreamPositionAndSignatureTerms) {
-  el::VideoSource video{.fit = 1, .natural_size = 1, .align_x = 2, .align_y = 0};
+  el::VideoSource video{
+      .fit = el::VideoFit::Cover, .natural_size = 1, .align_x = el::VideoAlign::End, .align_y = el::VideoAlign::Start};
   const draw::SurfaceRecord r = surface_record(video, box_at(0.75f), 2);
   EXPECT_EQ(r.stream_position, 2u);
   EXPECT_EQ(r.node, (Vec4{4, 6, 100, 50}));
   EXPECT_EQ(r.radii, (Vec4{3, 3, 3, 3}));
   EXPECT_EQ(r.opacity, 0.75f);
-  EXPECT_EQ(r.fill, 1);
+  EXPECT_EQ(r.fill, draw::SurfaceFit::Cover);
   EXPECT_EQ(r.natural_size, 1);
-  EXPECT_EQ(r.align_x, 2);
+  EXPECT_EQ(r.align_x, draw::SurfaceAlign::End);
+  EXPECT_EQ(r.align_y, draw::SurfaceAlign::Start);
   // Two surfaces add two terms; the same generations give the same sum, a new frame another.
   const auto sum = [](std::uint64_t g) { return surface_signature_term(11, g) + surface_signature_term(12, 7); };
   EXPECT_EQ(sum(3), sum(3));

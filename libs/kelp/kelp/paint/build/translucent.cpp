@@ -4,12 +4,11 @@
 
 #include "base/fatal.h"
 #include "kelp/commit/node_paint.h"
+#include "kelp/el/motion_prop.h"
 
 namespace kelp::paint {
 
 namespace {
-
-inline constexpr kelp_motion::PropId hover_prop = 73, group_rest_prop = 94;
 
 bool hover_driven(const commit::FlatNode& n) { return paint_of(n).further_colors[0].a > 0; }
 
@@ -39,14 +38,16 @@ void mark_translucent(std::span<const commit::FlatNode> nodes, std::span<const s
     const auto parent = node.parent;
     if (parent && *parent >= n) base::fatal("parent index outside the node list");
     const float p = parent ? out.group_hover[*parent] : 0.0f;
-    out.group_hover[i] = hover_driven(node) ? std::clamp(scene.scalar(node.id, hover_prop).value_or(0.0f), 0.0f, 1.0f) : p;
+    const kelp_motion::PropId hover = el::prop_id(el::MotionProp::hover);
+    out.group_hover[i] = hover_driven(node) ? std::clamp(scene.scalar(node.id, hover).value_or(0.0f), 0.0f, 1.0f) : p;
     if (!parent) continue;
     const el::Decoration* pd = paint_of(nodes[*parent]).decoration.get();
     if (!pd || !pd->group_fade) continue;
     const auto resolved = scene.resolved(node.id);
     if (!resolved) continue;
     float o = resolved->opacity * paint_of(node).opacity;
-    if (node.group_rest) o *= group_rest_factor(1.0f, 1.0f, scene.scalar(node.id, group_rest_prop), p);
+    if (node.group_rest)
+      o *= group_rest_factor(1.0f, 1.0f, scene.scalar(node.id, el::prop_id(el::MotionProp::group_rest)), p);
     if (const auto v = sequence_factor(sequences, node)) o *= *v;
     if (o > 0.001f && o < 1.0f) out.marks[i] = 1;
   }

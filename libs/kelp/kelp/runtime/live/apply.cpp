@@ -5,6 +5,7 @@
 #include <span>
 
 #include "kelp/commit/node_paint.h"
+#include "kelp/el/motion_prop.h"
 #include "kelp/el/text_spec.h"
 #include "kelp/runtime/live/node_sources.h"
 #include "kelp/runtime/runtime.h"
@@ -31,16 +32,19 @@ struct Target {
 
 constexpr float kNone = std::numeric_limits<float>::infinity();
 
-std::optional<Target> target_of(std::uint8_t kind) {
+// None for the frame, which goes to the scene node's placement instead.
+std::optional<Target> target_of(el::BoundProperty kind) {
+  using el::BoundProperty;
   switch (kind) {
-    case 0: return Target{kelp_motion::prop::Opacity, ValueKind::Fraction, 1, 0.0f, 1.0f};
-    case 1: return Target{kelp_motion::prop::Offset, ValueKind::Point, 2, -kNone, kNone};
-    case 2: return Target{kelp_motion::prop::Scale, ValueKind::Ratio, 1, 0.0f, kNone};
-    case 3: return Target{kelp_motion::prop::FillColor, ValueKind::Color, 4, -kNone, kNone};
-    case 5: return Target{kelp_motion::prop::Blur, ValueKind::Blur, 1, 0.0f, kNone};
-    case 6: return Target{95, ValueKind::Trim, 2, -kNone, kNone};
-    default: return std::nullopt;
+    case BoundProperty::opacity: return Target{kelp_motion::prop::Opacity, ValueKind::Fraction, 1, 0.0f, 1.0f};
+    case BoundProperty::offset: return Target{kelp_motion::prop::Offset, ValueKind::Point, 2, -kNone, kNone};
+    case BoundProperty::scale: return Target{kelp_motion::prop::Scale, ValueKind::Ratio, 1, 0.0f, kNone};
+    case BoundProperty::fill: return Target{el::prop_id(el::MotionProp::fill), ValueKind::Color, 4, -kNone, kNone};
+    case BoundProperty::blur: return Target{kelp_motion::prop::Blur, ValueKind::Blur, 1, 0.0f, kNone};
+    case BoundProperty::trim: return Target{el::prop_id(el::MotionProp::trim), ValueKind::Trim, 2, -kNone, kNone};
+    case BoundProperty::frame: break;
   }
+  return std::nullopt;
 }
 
 Lanes clamp(Lanes v, const Target& t) {
@@ -102,10 +106,10 @@ void apply_frame(Runtime& rt, commit::NodeId id, const el::Binding& b, const Liv
 }
 
 void apply_sample(Runtime& rt, commit::FlatNode& node, const el::Binding& b, const LiveSample& s) {
-  if (b.kind == 4) return apply_frame(rt, node.id, b, s);
+  if (b.kind == el::BoundProperty::frame) return apply_frame(rt, node.id, b, s);
   const std::optional<Target> t = target_of(b.kind);
   if (!t) return;
-  if (b.kind == 3) {
+  if (b.kind == el::BoundProperty::fill) {
     const Lanes& c = s.mode >= 2 ? s.second : s.first;
     paint_mut(node).background = el::Color{c[0], c[1], c[2], c[3]};
   }

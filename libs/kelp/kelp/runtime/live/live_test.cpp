@@ -31,7 +31,7 @@ commit::FlatNode node_with_scene(Runtime& rt, commit::NodeId id) {
   return node;
 }
 
-el::Binding binding(std::shared_ptr<const Live<Lanes>> cell, std::uint8_t kind, std::uint64_t mode = 0) {
+el::Binding binding(std::shared_ptr<const Live<Lanes>> cell, el::BoundProperty kind, std::uint64_t mode = 0) {
   el::Binding b;
   b.source = std::make_shared<BindingSource>(BindingSource{.cell = std::move(cell), .mode = mode});
   b.kind = kind;
@@ -61,7 +61,7 @@ TEST(LiveRuntime, SetActiveWakesForAWriteMadeWhileInactive) {
   int wakes = 0;
   auto cell = std::make_shared<Live<Lanes>>();
   commit::FlatNode node = node_with_scene(*rt, 7);
-  bind(node, binding(cell, 0));
+  bind(node, binding(cell, el::BoundProperty::opacity));
   rt->nodes.push_back(std::move(node));
   rt->set_waker([&] { ++wakes; });
   ASSERT_EQ(rt->subscriptions.size(), 1u);
@@ -76,7 +76,7 @@ TEST(LiveRuntime, AnInactiveRuntimeLeavesItsNodesAlone) {
   auto rt = make_runtime();
   auto cell = std::make_shared<Live<Lanes>>();
   commit::FlatNode node = node_with_scene(*rt, 2);
-  bind(node, binding(cell, 0));
+  bind(node, binding(cell, el::BoundProperty::opacity));
   rt->nodes.push_back(std::move(node));
   rt->rebind_nodes();
   rt->set_active(false);
@@ -93,7 +93,7 @@ TEST(LiveRuntime, ReplacingTheWakerLeavesNothingOnTheOldHandle) {
   int old_wakes = 0, new_wakes = 0;
   auto cell = std::make_shared<Live<Lanes>>();
   commit::FlatNode node = node_with_scene(*rt, 1);
-  bind(node, binding(cell, 0));
+  bind(node, binding(cell, el::BoundProperty::opacity));
   rt->nodes.push_back(std::move(node));
   rt->set_waker([&] { ++old_wakes; });
   rt->set_waker([&] { ++new_wakes; });
@@ -110,9 +110,9 @@ TEST(LiveRuntime, SubscriptionsFollowTheNodesThatReadLiveValues) {
   commit::FlatNode b = node_with_scene(*rt, 2);
   commit::FlatNode no_scene;  // a node the motion scene does not hold
   no_scene.id = 3;
-  bind(a, binding(shared, 0));
-  bind(b, binding(shared, 5));
-  bind(no_scene, binding(unseen, 0));
+  bind(a, binding(shared, el::BoundProperty::opacity));
+  bind(b, binding(shared, el::BoundProperty::blur));
+  bind(no_scene, binding(unseen, el::BoundProperty::opacity));
   rt->nodes.push_back(std::move(a));
   rt->nodes.push_back(std::move(b));
   rt->nodes.push_back(std::move(no_scene));
@@ -173,7 +173,7 @@ TEST(LiveRuntime, OpacityBindingClampsAndChoosesItsSpring) {
     auto rt = make_runtime();
     auto cell = std::make_shared<Live<Lanes>>();
     commit::FlatNode node = node_with_scene(*rt, 9);
-    el::Binding b = binding(cell, 0, c.mode);
+    el::Binding b = binding(cell, el::BoundProperty::opacity, c.mode);
     b.spring = c.spring;
     b.second_spring = c.second;
     bind(node, std::move(b));
@@ -212,7 +212,7 @@ TEST(LiveRuntime, TwoPointSampleStartsItsSecondLegAfterItsTime) {
     commit::FlatNode node = node_with_scene(*rt, 6);
     el::Binding b;
     b.source = std::make_shared<BindingSource>(BindingSource{.cell = cell, .mode = 2, .duration = c.time});
-    b.kind = 0;
+    b.kind = el::BoundProperty::opacity;
     b.spring = c.spring;
     b.second_spring = c.second;
     bind(node, std::move(b));
@@ -232,7 +232,7 @@ TEST(LiveRuntime, FillColourSampleOfModeTwoWritesItsTarget) {
   auto rt = make_runtime();
   auto cell = std::make_shared<Live<Lanes>>(Lanes{0, 0, 0, 1});
   commit::FlatNode node = node_with_scene(*rt, 5);
-  bind(node, binding(cell, 3, 2));
+  bind(node, binding(cell, el::BoundProperty::fill, 2));
   rt->nodes.push_back(std::move(node));
   rt->rebind_nodes();
   cell->set({0.25f, 0.5f, 0.75f, 1.0f});
@@ -253,7 +253,7 @@ TEST(LiveStress, AtMostOneWakePerFrameFromOtherThreads) {
   for (int i = 0; i < kCells; ++i) {
     cells.push_back(std::make_shared<Live<Lanes>>());
     commit::FlatNode node = node_with_scene(*rt, static_cast<commit::NodeId>(i + 1));
-    bind(node, binding(cells.back(), 0));
+    bind(node, binding(cells.back(), el::BoundProperty::opacity));
     rt->nodes.push_back(std::move(node));
   }
   std::mutex m;

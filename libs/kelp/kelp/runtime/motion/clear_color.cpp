@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "kelp/commit/node_paint.h"
+#include "kelp/el/motion_prop.h"
 #include "kelp_motion/color.h"
 #include "kelp_motion/scene/scene.h"
 
@@ -19,8 +20,8 @@ kelp_motion::Color window_clear_color(const ClearInputs& in) {
   if (root >= in.nodes.size()) return {0, 0, 0, 1};
   const FlatNode& n = in.nodes[root];
   kelp_motion::Color c = paint_of(n).background;
-  if (in.store.is_running(n.id, kelp_motion::prop::FillColor)) {
-    if (auto t = in.store.find(n.id, kelp_motion::prop::FillColor); t && in.store.lane_count(*t) >= 4) {
+  if (in.store.is_running(n.id, el::prop_id(el::MotionProp::fill))) {
+    if (auto t = in.store.find(n.id, el::prop_id(el::MotionProp::fill)); t && in.store.lane_count(*t) >= 4) {
       const auto lanes = in.store.lane_values().subspan(in.store.first_lane(*t), 4);
       c = kelp_motion::color::from_oklab_linear(lanes);
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "kelp/commit/node_paint.h"
+#include "kelp/el/motion_prop.h"
 #include "kelp/runtime/motion/clear_color.h"
 #include "kelp/runtime/motion/flights.h"
 #include "kelp/runtime/motion/growth_rows.h"
@@ -133,7 +134,7 @@ TEST(GroupRest, SettledGroupRestNodes) {
   nodes[0].group_rest = true;
   nodes[2].group_rest = true;
   for (NodeId id : {NodeId{1}, NodeId{2}, NodeId{3}}) {
-    const auto h = store.jump1(id, kelp_motion::prop::GroupRest, kelp_motion::ValueKind::Fraction, 0.0f);
+    const auto h = store.jump1(id, el::prop_id(el::MotionProp::group_rest), kelp_motion::ValueKind::Fraction, 0.0f);
     kelp_motion::Transition tr = kelp_motion::Transition::of(kelp_motion::MotionSpec::tween(0.1f, {}));
     const float one[1] = {1.0f};
     store.animate(h.track, one, tr);
@@ -213,7 +214,7 @@ TEST(ClearColor, RootSelectionAndEncoding) {
 TEST(ClearColor, FollowsARunningFillAnimation) {
   kelp_motion::Store store;
   const std::vector<FlatNode> nodes{cn(std::nullopt, 7, {0.5f, 0.5f, 0.5f, 1})};
-  const auto h = store.jump4(7, kelp_motion::prop::FillColor, kelp_motion::ValueKind::Color,
+  const auto h = store.jump4(7, el::prop_id(el::MotionProp::fill), kelp_motion::ValueKind::Color,
                              kelp_motion::color::lanes_linear({1, 0, 0, 1}));
   EXPECT_EQ(window_clear_color({nodes, std::nullopt, false, false, store}).r, 0.5f);  // at rest: the flat node
   kelp_motion::Transition tr = kelp_motion::Transition::of(kelp_motion::MotionSpec::tween(1.0f, {}));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "kelp/commit/node_paint.h"
+#include "kelp/el/motion_prop.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/text/text_cx.h"
 
@@ -25,7 +26,7 @@ TEST(RuntimeFrameRoot, DarknessWithTheAnimatedFill) {
   EXPECT_EQ(rt->frame_root_is_dark(), std::nullopt);  // no nodes
   rt->nodes = {root({0.1f, 0.1f, 0.1f, 0.6f})};
   EXPECT_EQ(rt->frame_root_is_dark(), true);
-  rt->motion->store.jump4(5, 64, kelp_motion::ValueKind::Color, {0.9f, 0.9f, 0.9f, 1});
+  rt->motion->store.jump4(5, el::prop_id(el::MotionProp::fill), kelp_motion::ValueKind::Color, {0.9f, 0.9f, 0.9f, 1});
   EXPECT_EQ(rt->frame_root_is_dark(), false);
   auto clear = make(true);
   clear->nodes = {root({0.1f, 0.1f, 0.1f, 1})};

@@ -36,7 +36,7 @@ draw::Vec4 clip_in_points(const SnapshotScene& s, std::uint32_t i, commit::NodeI
 }
 
 template <class T, class F>
-std::optional<T> motion(const F& read, commit::NodeId id, std::uint32_t prop) {
+std::optional<T> motion(const F& read, commit::NodeId id, el::MotionProp prop) {
   return read ? read(id, prop) : std::nullopt;
 }
 
@@ -55,8 +55,8 @@ std::optional<ElementSnapshot> snapshot(const SnapshotScene& s, std::uint32_t i)
                       .rect = i < s.drawn.size() ? s.drawn[i] : *scene_rect,
                       .layout_rect = {n.rect.x0, n.rect.y0, n.width(), n.height()}};
   out.visible_rect = visible_part(out.rect, clip_in_points(s, i, n.id));
-  out.fill = motion<el::Color>(s.motion_color, n.id, snapshot_prop::fill_color).value_or(paint_of(n).background);
-  if (const std::optional<el::Color> c = motion<el::Color>(s.motion_color, n.id, snapshot_prop::text_color)) {
+  out.fill = motion<el::Color>(s.motion_color, n.id, el::MotionProp::fill).value_or(paint_of(n).background);
+  if (const std::optional<el::Color> c = motion<el::Color>(s.motion_color, n.id, el::MotionProp::text_colour)) {
     out.text_color = *c;
     out.has_text_color = true;
   } else if (n.text) {
@@ -70,8 +70,8 @@ std::optional<ElementSnapshot> snapshot(const SnapshotScene& s, std::uint32_t i)
     out.opacity = s.paint[i].opacity;
     out.paint_scale = s.paint[i].scale;
   }
-  out.hover = motion<float>(s.motion_value, n.id, snapshot_prop::hover).value_or(0.0f);
-  out.press = motion<float>(s.motion_value, n.id, snapshot_prop::press).value_or(0.0f);
+  out.hover = motion<float>(s.motion_value, n.id, el::MotionProp::hover).value_or(0.0f);
+  out.press = motion<float>(s.motion_value, n.id, el::MotionProp::press).value_or(0.0f);
   out.focused = s.focused_key == n.key_path;
   out.focus_visible = out.focused && s.focus_rings;
   out.leaving = s.is_exiting && s.is_exiting(i);

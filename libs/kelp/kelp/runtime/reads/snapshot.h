@@ -11,18 +11,11 @@
 
 #include "kelp/commit/flat_list.h"
 #include "kelp/el/handler_args.h"
+#include "kelp/el/motion_prop.h"
 #include "kelp/runtime/reads/paint_entry.h"
 #include "kelp/runtime/reads/turn.h"
 
 namespace kelp::runtime {
-
-// Motion-store properties the snapshot reads.
-namespace snapshot_prop {
-inline constexpr std::uint32_t fill_color = 64;
-inline constexpr std::uint32_t text_color = 66;
-inline constexpr std::uint32_t hover = 73;
-inline constexpr std::uint32_t press = 74;
-}  // namespace snapshot_prop
 
 struct SnapshotScene {
   std::span<const commit::FlatNode> nodes;
@@ -38,8 +31,9 @@ struct SnapshotScene {
   std::function<bool(commit::NodeId)> is_travelling;
   // The rectangle of the node's scene node; none when it has none.
   std::function<std::optional<el::Rect>(commit::NodeId)> scene_rect;
-  std::function<std::optional<el::Color>(commit::NodeId, std::uint32_t prop)> motion_color;
-  std::function<std::optional<float>(commit::NodeId, std::uint32_t prop)> motion_value;
+  // The motion store's value of a property (the snapshot reads fill, text colour, hover and press).
+  std::function<std::optional<el::Color>(commit::NodeId, el::MotionProp)> motion_color;
+  std::function<std::optional<float>(commit::NodeId, el::MotionProp)> motion_value;
 };
 
 struct ElementSnapshot {

@@ -44,12 +44,12 @@ struct Scene {
           if (id == 0) return std::nullopt;
           return el::Rect{1, 2, 3, 4};
         },
-        .motion_color = [](commit::NodeId id, std::uint32_t prop) -> std::optional<el::Color> {
-          if (id == 1 && prop == snapshot_prop::fill_color) return el::Color{1, 0, 0, 1};
+        .motion_color = [](commit::NodeId id, el::MotionProp prop) -> std::optional<el::Color> {
+          if (id == 1 && prop == el::MotionProp::fill) return el::Color{1, 0, 0, 1};
           return std::nullopt;
         },
-        .motion_value = [](commit::NodeId id, std::uint32_t prop) -> std::optional<float> {
-          if (id == 2 && prop == snapshot_prop::hover) return 0.75f;
+        .motion_value = [](commit::NodeId id, el::MotionProp prop) -> std::optional<float> {
+          if (id == 2 && prop == el::MotionProp::hover) return 0.75f;
           return std::nullopt;
         }};
   }

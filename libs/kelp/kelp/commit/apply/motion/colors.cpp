@@ -8,18 +8,15 @@
 #include "kelp/commit/apply/motion/props.h"
 #include "kelp/commit/apply/transitions/transitions.h"
 #include "kelp/commit/node_paint.h"
+#include "kelp/el/motion_prop.h"
 
 namespace kelp::commit::apply::motion {
 namespace {
 
+using el::MotionProp;
 using kelp_motion::Color;
 using kelp_motion::Invalidation;
 using kelp_motion::PropId;
-namespace prop = kelp_motion::prop;
-
-constexpr PropId kBorderColor = 65, kBottomBorderColor = 78, kTextColor = 66, kHoverColor = 67, kPressColor = 68, kGradient0 = 75,
-                 kOutlineColor = 77, kRadialColor0 = 80;
-constexpr std::size_t kShadows = 4, kRadialStops = 8;
 
 void colour(PassContext& cx, NodeId id, PropId p, std::optional<Color> prev, Color next, bool quiet,
             kelp_motion::SpringSpec spring) {
@@ -36,8 +33,8 @@ const std::vector<el::BoxShadow>& shadows_of(const FlatNode& n) {
 void shadow(PassContext& cx, NodeId id, std::size_t i, const el::BoxShadow& s, const el::BoxShadow* prev,
             const NodeSprings& springs, bool quiet) {
   kelp_motion::Scene& scene = cx.scene;
-  const auto colour_prop = static_cast<PropId>(prop::ShadowColor0 + i);
-  const auto geometry_prop = static_cast<PropId>(prop::Shadow0 + i);
+  const auto colour_prop = prop_id(MotionProp::shadow_colour, i);
+  const auto geometry_prop = prop_id(MotionProp::shadow, i);
   // An unchanged colour whose track exists is handed over again.
   if (prev && prev->color == s.color && scene.track_of(id, colour_prop)) {
     if (quiet) scene.retarget_color(id, colour_prop, Invalidation::Colors, s.color);
@@ -58,16 +55,16 @@ void shadow(PassContext& cx, NodeId id, std::size_t i, const el::BoxShadow& s, c
 
 void shadows(PassContext& cx, const FlatNode& n, const FlatNode* old, const NodeSprings& springs, bool quiet) {
   const auto& now = shadows_of(n);
-  const std::size_t count = std::min(now.size(), kShadows);
+  const std::size_t count = std::min(now.size(), el::shadow_slots);
   for (std::size_t i = 0; i < count; ++i) {
     const el::BoxShadow* prev = old && shadows_of(*old).size() > i ? &shadows_of(*old)[i] : nullptr;
     shadow(cx, n.id, i, now[i], prev, springs, quiet);
   }
   // Shadows the element no longer has free their tracks.
-  const std::size_t before = old ? std::min(shadows_of(*old).size(), kShadows) : 0;
+  const std::size_t before = old ? std::min(shadows_of(*old).size(), el::shadow_slots) : 0;
   for (std::size_t i = count; i < before; ++i) {
-    cx.scene.release(n.id, static_cast<PropId>(prop::ShadowColor0 + i));
-    cx.scene.release(n.id, static_cast<PropId>(prop::Shadow0 + i));
+    cx.scene.release(n.id, prop_id(MotionProp::shadow_colour, i));
+    cx.scene.release(n.id, prop_id(MotionProp::shadow, i));
   }
 }
 
@@ -77,9 +74,10 @@ void gradient(PassContext& cx, const FlatNode& n, const FlatNode* old, const Nod
   const auto* before = old && paint_of(*old).decoration && paint_of(*old).decoration->gradient
                            ? &*paint_of(*old).decoration->gradient
                            : nullptr;
+  constexpr MotionProp ends[] = {MotionProp::gradient_start, MotionProp::gradient_end};
   for (std::size_t k = 0; k < 2; ++k)
-    colour(cx, n.id, static_cast<PropId>(kGradient0 + k), before ? std::optional((*before)[k]) : std::nullopt,
-           stops[k], quiet, springs.paint);
+    colour(cx, n.id, prop_id(ends[k]), before ? std::optional((*before)[k]) : std::nullopt, stops[k], quiet,
+           springs.paint);
 }
 
 const el::Decoration* decoration_of(const FlatNode* n) { return n ? paint_of(*n).decoration.get() : nullptr; }
@@ -94,17 +92,19 @@ void border(PassContext& cx, const FlatNode& n, const FlatNode* old, const NodeS
   const el::Decoration* d = decoration_of(&n);
   const std::optional<Color> bottom = d ? d->bottom_border_color : std::nullopt;
   const std::optional<Color> prev = old ? std::optional(paint_of(*old).border_color) : std::nullopt;
-  bool tracked = scene.track_of(n.id, kBottomBorderColor);
+  bool tracked = scene.track_of(n.id, prop_id(MotionProp::bottom_border_colour));
   if (!tracked && bottom) {
-    const std::optional<Color> shown = scene.track_of(n.id, kBorderColor) ? scene.color(n.id, kBorderColor) : prev;
-    if (shown) scene.retarget_color(n.id, kBottomBorderColor, Invalidation::Colors, *shown);
+    const std::optional<Color> shown = scene.track_of(n.id, prop_id(MotionProp::border_colour))
+                                           ? scene.color(n.id, prop_id(MotionProp::border_colour))
+                                           : prev;
+    if (shown) scene.retarget_color(n.id, prop_id(MotionProp::bottom_border_colour), Invalidation::Colors, *shown);
     tracked = shown.has_value();
   }
-  colour(cx, n.id, kBorderColor, prev, paint_of(n).border_color, quiet, springs.paint);
+  colour(cx, n.id, prop_id(MotionProp::border_colour), prev, paint_of(n).border_color, quiet, springs.paint);
   if (!tracked && !bottom) return;
   const Color target = bottom.value_or(paint_of(n).border_color);
-  if (quiet) return scene.retarget_color(n.id, kBottomBorderColor, Invalidation::Colors, target);
-  scene.animate4(n.id, kBottomBorderColor, Invalidation::Colors, target, springs.paint.duration,
+  if (quiet) return scene.retarget_color(n.id, prop_id(MotionProp::bottom_border_colour), Invalidation::Colors, target);
+  scene.animate4(n.id, prop_id(MotionProp::bottom_border_colour), Invalidation::Colors, target, springs.paint.duration,
                  springs.paint.bounce);
 }
 
@@ -113,11 +113,12 @@ void border(PassContext& cx, const FlatNode& n, const FlatNode* old, const NodeS
 void icon_turn(PassContext& cx, const FlatNode& n, const NodeSprings& springs, bool quiet, bool entered) {
   const el::Decoration* d = decoration_of(&n);
   if (!d || !d->icon) return;
-  const bool tracked = cx.scene.track_of(n.id, prop::IconTurn);
+  const bool tracked = cx.scene.track_of(n.id, prop_id(MotionProp::icon_turn));
   if (d->icon_turn == 0.0f && !tracked) return;
-  if (!entered && !tracked) cx.scene.retarget1(n.id, prop::IconTurn, Invalidation::Rotation, 0.0f);
-  if (quiet || entered) return cx.scene.retarget1(n.id, prop::IconTurn, Invalidation::Rotation, d->icon_turn);
-  cx.scene.spring1(n.id, prop::IconTurn, Invalidation::Rotation, d->icon_turn, springs.motion.duration,
+  if (!entered && !tracked) cx.scene.retarget1(n.id, prop_id(MotionProp::icon_turn), Invalidation::Rotation, 0.0f);
+  if (quiet || entered)
+    return cx.scene.retarget1(n.id, prop_id(MotionProp::icon_turn), Invalidation::Rotation, d->icon_turn);
+  cx.scene.spring1(n.id, prop_id(MotionProp::icon_turn), Invalidation::Rotation, d->icon_turn, springs.motion.duration,
                    springs.motion.bounce);
 }
 
@@ -138,9 +139,9 @@ void gradient_stops(PassContext& cx, const FlatNode& n, const FlatNode* old, con
   const std::vector<el::GradientStop>* prev =
       before && before->fill_gradient ? &before->fill_gradient->stops : nullptr;
   const std::vector<el::GradientStop>& stops = d->fill_gradient->stops;
-  for (std::size_t k = 0; k < std::min(stops.size(), kRadialStops); ++k) {
+  for (std::size_t k = 0; k < std::min(stops.size(), el::radial_slots); ++k) {
     const std::optional<Color> from = prev && prev->size() > k ? std::optional((*prev)[k].color) : std::nullopt;
-    colour(cx, n.id, static_cast<PropId>(kRadialColor0 + k), from, stops[k].color, quiet, springs.paint);
+    colour(cx, n.id, prop_id(MotionProp::radial_colour, k), from, stops[k].color, quiet, springs.paint);
   }
 }
 
@@ -150,7 +151,7 @@ void outline(PassContext& cx, const FlatNode& n, const FlatNode* old, const Node
   const el::Decoration* before = decoration_of(old);
   const std::optional<Color> from =
       before && before->outline ? std::optional(before->outline->color) : std::nullopt;
-  colour(cx, n.id, kOutlineColor, from, d->outline->color, quiet, springs.paint);
+  colour(cx, n.id, prop_id(MotionProp::outline_colour), from, d->outline->color, quiet, springs.paint);
 }
 
 }  // namespace
@@ -170,14 +171,15 @@ void colour_motions(PassContext& cx, std::uint32_t i, const FlatNode* old, const
   const bool q = quiet.paint;
   const bool fill_tracked = declares_track(n, TrackKind::Fill);
   if (!fill_tracked)
-    colour(cx, n.id, prop::FillColor, old ? std::optional(paint_of(*old).background) : std::nullopt, paint_of(n).background,
-           q, springs.paint);
+    colour(cx, n.id, prop_id(MotionProp::fill), old ? std::optional(paint_of(*old).background) : std::nullopt,
+           paint_of(n).background, q, springs.paint);
   border(cx, n, old, springs, q);
   if (const auto text = text_color_of(n))
-    colour(cx, n.id, kTextColor, old ? text_color_of(*old) : std::nullopt, *text, q, springs.quick_paint);
+    colour(cx, n.id, prop_id(MotionProp::text_colour), old ? text_color_of(*old) : std::nullopt, *text, q,
+           springs.quick_paint);
   icon_turn(cx, n, springs, q, entered);
-  state_colour(cx, n, old, 0, kHoverColor, springs, q);
-  state_colour(cx, n, old, 1, kPressColor, springs, q);
+  state_colour(cx, n, old, 0, prop_id(MotionProp::hover_colour), springs, q);
+  state_colour(cx, n, old, 1, prop_id(MotionProp::press_colour), springs, q);
   shadows(cx, n, old, springs, q);
   gradient(cx, n, old, springs, q);
   gradient_stops(cx, n, old, springs, q);

@@ -3,6 +3,7 @@
 #include "kelp/commit/apply/landing_hold.h"
 #include "kelp/commit/apply/motion/paint_tracks.h"
 #include "kelp/commit/node_paint.h"
+#include "kelp/el/motion_prop.h"
 #include "kelp_layout/keys/path_match.h"
 
 #include <algorithm>
@@ -16,6 +17,7 @@ namespace {
 
 using kelp_motion::Invalidation;
 namespace prop = kelp_motion::prop;
+using el::MotionProp;
 
 struct Carrier {
   std::uint32_t index;
@@ -90,16 +92,18 @@ void fly(kelp_motion::Scene& scene, FlightState& state, const ApplyPlan& plan, N
   const FlatNode& to = plan.new_nodes[to_index];
   const kelp_motion::SpringSpec spring = flight_spring(to, plan.tx);
   const kelp_motion::MotionSpec spec = kelp_motion::MotionSpec::spring_or_jump(spring.duration, spring.bounce);
-  const kelp_motion::Color colour =
-      scene.track_of(from, prop::FillColor) ? *scene.color(from, prop::FillColor) : paint_of(old).background;
+  const kelp_motion::Color colour = scene.track_of(from, prop_id(MotionProp::fill))
+                                        ? *scene.color(from, prop_id(MotionProp::fill))
+                                        : paint_of(old).background;
   const std::optional<float> opacity = scene.scalar(from, prop::Opacity);
   kelp_motion::TravelSpec travel;
   travel.x = kelp_motion::Transition::of(spec);
   travel.y = kelp_motion::Transition::of(spec);
   scene.travel_to(from, to.id, travel, correction[0], correction[1]);
   if (!(colour == paint_of(to).background) && !declares_track(to, TrackKind::Fill)) {
-    scene.retarget_color(to.id, prop::FillColor, Invalidation::Colors, colour);
-    scene.animate4(to.id, prop::FillColor, Invalidation::Colors, paint_of(to).background, spring.duration, spring.bounce);
+    scene.retarget_color(to.id, prop_id(MotionProp::fill), Invalidation::Colors, colour);
+    scene.animate4(to.id, prop_id(MotionProp::fill), Invalidation::Colors, paint_of(to).background, spring.duration,
+                   spring.bounce);
   }
   if (opacity && *opacity != paint_of(to).opacity && !declares_track(to, TrackKind::Opacity)) {
     scene.retarget1(to.id, prop::Opacity, Invalidation::Opacity, *opacity);

@@ -4,14 +4,13 @@
 #include <unordered_map>
 
 #include "kelp/commit/node_paint.h"
+#include "kelp/el/motion_prop.h"
 
 namespace kelp::commit::apply::motion {
 namespace {
 
 using kelp_motion::Invalidation;
 namespace prop = kelp_motion::prop;
-
-constexpr kelp_motion::PropId kTrim = 95;
 
 bool has_tracks(const FlatNode& n) { return n.visual && !n.visual->paint_tracks.empty(); }
 
@@ -34,7 +33,7 @@ void rest(kelp_motion::Scene& scene, NodeId id, TrackKind kind) {
     case TrackKind::Scale:
       return scene.retarget1(id, prop::Scale, Invalidation::Scale, 1.0f);
     case TrackKind::Trim:
-      return scene.release(id, kTrim);
+      return scene.release(id, el::prop_id(el::MotionProp::trim));
     default:
       return;
   }

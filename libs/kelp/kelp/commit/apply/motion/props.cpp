@@ -5,6 +5,7 @@
 #include "kelp/commit/apply/motion/paint_tracks.h"
 #include "kelp/commit/apply/transitions/transitions.h"
 #include "kelp/commit/node_paint.h"
+#include "kelp/el/motion_prop.h"
 
 namespace kelp::commit::apply::motion {
 namespace {
@@ -12,6 +13,7 @@ namespace {
 using kelp_motion::Invalidation;
 using kelp_motion::MotionSpec;
 namespace prop = kelp_motion::prop;
+using el::MotionProp;
 
 bool unseen_unmatched(const PassContext& cx, std::uint32_t i) {
   const FlatNode& n = cx.plan.new_nodes[i];
@@ -117,19 +119,20 @@ void group_rest(PassContext& cx, FlatNode& n, const NodeSprings& s, bool quiet) 
   const MotionSpec spec = n.visual && n.visual->prop_motion ? *n.visual->prop_motion : s.motion_spec;
   const bool jump = quiet || spec.kind == MotionSpec::Jump;
   const el::Decoration* d = decoration_of(n);
-  const std::optional<float> goal = cx.scene.store.goal1(n.id, prop::GroupRest);
+  const std::optional<float> goal = cx.scene.store.goal1(n.id, prop_id(MotionProp::group_rest));
   if (d && d->group_rest) {
     const float v = *d->group_rest;
-    if (jump) return cx.scene.retarget1(n.id, prop::GroupRest, Invalidation::Opacity, v);
+    if (jump) return cx.scene.retarget1(n.id, prop_id(MotionProp::group_rest), Invalidation::Opacity, v);
     if (goal && *goal == v) return;
-    if (!goal) cx.scene.retarget1(n.id, prop::GroupRest, Invalidation::Opacity, 1.0f);
-    return cx.scene.animate1(n.id, prop::GroupRest, Invalidation::Opacity, spec, v);
+    if (!goal) cx.scene.retarget1(n.id, prop_id(MotionProp::group_rest), Invalidation::Opacity, 1.0f);
+    return cx.scene.animate1(n.id, prop_id(MotionProp::group_rest), Invalidation::Opacity, spec, v);
   }
-  if (!cx.scene.track_of(n.id, prop::GroupRest)) return;
-  const bool rests = !cx.scene.store.is_running(n.id, prop::GroupRest) &&
-                     cx.scene.store.value1(n.id, prop::GroupRest) == std::optional<float>(1.0f);
-  if (jump || rests) return cx.scene.release(n.id, prop::GroupRest);
-  if (!(goal && *goal == 1.0f)) cx.scene.animate1(n.id, prop::GroupRest, Invalidation::Opacity, spec, 1.0f);
+  if (!cx.scene.track_of(n.id, prop_id(MotionProp::group_rest))) return;
+  const bool rests = !cx.scene.store.is_running(n.id, prop_id(MotionProp::group_rest)) &&
+                     cx.scene.store.value1(n.id, prop_id(MotionProp::group_rest)) == std::optional<float>(1.0f);
+  if (jump || rests) return cx.scene.release(n.id, prop_id(MotionProp::group_rest));
+  if (!(goal && *goal == 1.0f))
+    cx.scene.animate1(n.id, prop_id(MotionProp::group_rest), Invalidation::Opacity, spec, 1.0f);
   n.group_rest = true;
 }
 
@@ -153,9 +156,9 @@ void property_motions(PassContext& cx, std::uint32_t i, const NodeSprings& sprin
   }
   offset(cx, i, springs, slide, quiet.transform);
   group_rest(cx, n, springs, quiet.transform);
-  n.scale_tracked = n.scale != 1.0f || cx.scene.track_of(n.id, prop::ElementScale);
+  n.scale_tracked = n.scale != 1.0f || cx.scene.track_of(n.id, prop_id(MotionProp::element_scale));
   if (n.scale_tracked)
-    scalar(cx, n.id, prop::ElementScale, Invalidation::Scale, n.scale, 1.0f, quiet.transform,
+    scalar(cx, n.id, prop_id(MotionProp::element_scale), Invalidation::Scale, n.scale, 1.0f, quiet.transform,
            own_or_commit(&el::Decoration::scale_motion, n, springs));
   if (paint_of(n).rotation != 0.0f || cx.scene.track_of(n.id, prop::Rotation))
     scalar(cx, n.id, prop::Rotation, Invalidation::Rotation, paint_of(n).rotation, 0.0f, quiet.transform,

@@ -10,6 +10,7 @@
 
 #include "kelp/commit/apply/motion/testing/motion_fixture.h"
 #include "kelp/commit/node_paint.h"
+#include "kelp/el/motion_prop.h"
 #include "kelp/runtime/commit_driver/apply_window.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/text/icon.h"
@@ -21,6 +22,8 @@ using runtime::commit_driver::apply_window;
 namespace {
 
 namespace prop = kelp_motion::prop;
+using el::MotionProp;
+using el::prop_id;
 using kelp_motion::Color;
 
 constexpr double kFrame = 1.0 / 60.0;
@@ -113,21 +116,22 @@ TEST_F(Motion, AChangedPropertyFollowsItsSpringFromTheOldValue) {
       {"opacity", {}, [](FlatNode& n) { paint_mut(n).opacity = 0.25f; }, prop::Opacity, {1}, {0.25f}, 0.4f, 0.2f},
       {"corner radii", {}, [](FlatNode& n) { paint_mut(n).radii = {8, 8, 0, 0}; }, prop::Radius, {0, 0, 0, 0},
        {8, 8, 0, 0}, 0.4f, 0.2f},
-      {"scale from rest", {}, [](FlatNode& n) { n.scale = 1.3f; }, prop::ElementScale, {1}, {1.3f}, 0.4f, 0.2f},
+      {"scale from rest", {}, [](FlatNode& n) { n.scale = 1.3f; }, prop_id(MotionProp::element_scale), {1}, {1.3f},
+       0.4f, 0.2f},
       {"blur", {}, [](FlatNode& n) { paint_mut(n).blur = 3; }, prop::Blur, {0}, {3}, 0.4f, 0.2f},
-      {"fill, in OKLab", {}, [](FlatNode& n) { paint_mut(n).background = kBlue; }, prop::FillColor, lanes_of(kRed),
-       lanes_of(kBlue), 0.4f, 0.2f},
-      {"text colour at half the paint spring", {}, [](FlatNode& n) { n.text.make_mut().color = kBlue; }, 66,
-       lanes_of(kRed), lanes_of(kBlue), 0.2f, 0.2f},
+      {"fill, in OKLab", {}, [](FlatNode& n) { paint_mut(n).background = kBlue; }, prop_id(MotionProp::fill),
+       lanes_of(kRed), lanes_of(kBlue), 0.4f, 0.2f},
+      {"text colour at half the paint spring", {}, [](FlatNode& n) { n.text.make_mut().color = kBlue; },
+       prop_id(MotionProp::text_colour), lanes_of(kRed), lanes_of(kBlue), 0.2f, 0.2f},
       {"text colour never quicker than 0.1 s", [](FlatNode& n) { n.spring_duration = 0.15f; },
        [](FlatNode& n) {
          n.spring_duration = 0.15f;
          n.text.make_mut().color = kBlue;
        },
-       66, lanes_of(kRed), lanes_of(kBlue), 0.1f, 0.2f},
+       prop_id(MotionProp::text_colour), lanes_of(kRed), lanes_of(kBlue), 0.1f, 0.2f},
       {"shadow geometry",
        [](FlatNode& n) { decoration(n).shadows = {{.y = 2, .blur = 6, .color = kRed}}; },
-       [](FlatNode& n) { decoration(n).shadows = {{.y = 4, .blur = 10, .color = kRed}}; }, prop::Shadow0,
+       [](FlatNode& n) { decoration(n).shadows = {{.y = 4, .blur = 10, .color = kRed}}; }, prop_id(MotionProp::shadow),
        {0, 2, 6, 0}, {0, 4, 10, 0}, 0.4f, 0.2f},
       {"offset", {}, [](FlatNode& n) { paint_mut(n).offset = {6, -4}; }, prop::Offset, {0, 0}, {6, -4}, 0.4f, 0.2f},
       {"offset under its own motion", {},
@@ -143,37 +147,42 @@ TEST_F(Motion, AChangedPropertyFollowsItsSpringFromTheOldValue) {
          n.scale = 0.8f;
          decoration(n).scale_motion = kelp_motion::MotionSpec::spring(0.3f, 0);
        },
-       prop::ElementScale, {1}, {0.8f}, 0.3f, 0.0f},
+       prop_id(MotionProp::element_scale), {1}, {0.8f}, 0.3f, 0.0f},
       {"blur under its own motion", {},
        [](FlatNode& n) {
          paint_mut(n).blur = 2;
          decoration(n).blur_motion = kelp_motion::MotionSpec::spring(0.2f, 0);
        },
        prop::Blur, {0}, {2}, 0.2f, 0.0f},
-      {"group rest from 1", {}, [](FlatNode& n) { decoration(n).group_rest = 0.5f; }, prop::GroupRest, {1}, {0.5f},
-       0.4f, 0.2f},
+      {"group rest from 1", {}, [](FlatNode& n) { decoration(n).group_rest = 0.5f; }, prop_id(MotionProp::group_rest),
+       {1}, {0.5f}, 0.4f, 0.2f},
       {"hover colour", [](FlatNode& n) { paint_mut(n).further_colors[0] = kRed; },
-       [](FlatNode& n) { paint_mut(n).further_colors[0] = kBlue; }, 67, lanes_of(kRed), lanes_of(kBlue), 0.4f, 0.2f},
-      {"press colour", [](FlatNode& n) { paint_mut(n).further_colors[1] = kRed; },
-       [](FlatNode& n) { paint_mut(n).further_colors[1] = kBlue; }, 68, lanes_of(kRed), lanes_of(kBlue), 0.4f, 0.2f},
-      {"a gradient's second stop", [](FlatNode& n) { stops_of(n, {kRed, kRed}); },
-       [](FlatNode& n) { stops_of(n, {kRed, kBlue}); }, 81, lanes_of(kRed), lanes_of(kBlue), 0.4f, 0.2f},
-      {"outline colour", [](FlatNode& n) { decoration(n).outline = el::Outline{.color = kRed, .width = 2}; },
-       [](FlatNode& n) { decoration(n).outline = el::Outline{.color = kBlue, .width = 2}; }, 77, lanes_of(kRed),
+       [](FlatNode& n) { paint_mut(n).further_colors[0] = kBlue; }, prop_id(MotionProp::hover_colour), lanes_of(kRed),
        lanes_of(kBlue), 0.4f, 0.2f},
+      {"press colour", [](FlatNode& n) { paint_mut(n).further_colors[1] = kRed; },
+       [](FlatNode& n) { paint_mut(n).further_colors[1] = kBlue; }, prop_id(MotionProp::press_colour), lanes_of(kRed),
+       lanes_of(kBlue), 0.4f, 0.2f},
+      {"a gradient's second stop", [](FlatNode& n) { stops_of(n, {kRed, kRed}); },
+       [](FlatNode& n) { stops_of(n, {kRed, kBlue}); }, prop_id(MotionProp::radial_colour, 1), lanes_of(kRed),
+       lanes_of(kBlue), 0.4f, 0.2f},
+      {"outline colour", [](FlatNode& n) { decoration(n).outline = el::Outline{.color = kRed, .width = 2}; },
+       [](FlatNode& n) { decoration(n).outline = el::Outline{.color = kBlue, .width = 2}; },
+       prop_id(MotionProp::outline_colour), lanes_of(kRed), lanes_of(kBlue), 0.4f, 0.2f},
       {"an icon's tint, as a text colour", [](FlatNode& n) { icon_of(n, kRed); }, [](FlatNode& n) { icon_of(n, kBlue); },
-       66, lanes_of(kRed), lanes_of(kBlue), 0.2f, 0.2f},
+       prop_id(MotionProp::text_colour), lanes_of(kRed), lanes_of(kBlue), 0.2f, 0.2f},
       // The transaction's paint spring moves colours; the icon turns with the node's own.
       {"a bottom border colour on the paint spring", [](FlatNode& n) { border_of(n, kRed, kRed); },
-       [](FlatNode& n) { border_of(n, kRed, kBlue); }, 78, lanes_of(kRed), lanes_of(kBlue), 0.25f, 0.0f,
-       runtime::SpringSpec{0.25f, 0}},
+       [](FlatNode& n) { border_of(n, kRed, kBlue); }, prop_id(MotionProp::bottom_border_colour), lanes_of(kRed),
+       lanes_of(kBlue), 0.25f, 0.0f, runtime::SpringSpec{0.25f, 0}},
       {"a bottom colour that appears moves from the border's", [](FlatNode& n) { border_of(n, kRed); },
-       [](FlatNode& n) { border_of(n, kRed, kBlue); }, 78, lanes_of(kRed), lanes_of(kBlue), 0.25f, 0.0f,
-       runtime::SpringSpec{0.25f, 0}},
+       [](FlatNode& n) { border_of(n, kRed, kBlue); }, prop_id(MotionProp::bottom_border_colour), lanes_of(kRed),
+       lanes_of(kBlue), 0.25f, 0.0f, runtime::SpringSpec{0.25f, 0}},
       {"a bottom colour that goes away moves to the border's", [](FlatNode& n) { border_of(n, kRed, kBlue); },
-       [](FlatNode& n) { border_of(n, kRed); }, 78, lanes_of(kBlue), lanes_of(kRed), 0.4f, 0.2f},
+       [](FlatNode& n) { border_of(n, kRed); }, prop_id(MotionProp::bottom_border_colour), lanes_of(kBlue),
+       lanes_of(kRed), 0.4f, 0.2f},
       {"an icon's turn from 0 on the motion spring", [](FlatNode& n) { turned(n, 0); },
-       [](FlatNode& n) { turned(n, 0.5f); }, prop::IconTurn, {0}, {0.5f}, 0.4f, 0.2f, runtime::SpringSpec{0.25f, 0}},
+       [](FlatNode& n) { turned(n, 0.5f); }, prop_id(MotionProp::icon_turn), {0}, {0.5f}, 0.4f, 0.2f,
+       runtime::SpringSpec{0.25f, 0}},
   };
   for (const Curve& c : cases) {
     rt.motion = std::make_unique<kelp_motion::Scene>();
@@ -217,28 +226,32 @@ TEST_F(Motion, QuietCommitsSetValuesAtOnceAndUnchangedValuesMakeNoTracks) {
          n.instant = true;
          n.scale = 2;
        },
-       false, prop::ElementScale, {2}},
-      {"an unchanged fill", [](FlatNode& n) { paint_mut(n).opacity = 0.9f; }, false, prop::FillColor, {}},
-      {"a scale that stays 1", [](FlatNode& n) { paint_mut(n).opacity = 0.9f; }, false, prop::ElementScale, {}},
+       false, prop_id(MotionProp::element_scale), {2}},
+      {"an unchanged fill", [](FlatNode& n) { paint_mut(n).opacity = 0.9f; }, false, prop_id(MotionProp::fill), {}},
+      {"a scale that stays 1", [](FlatNode& n) { paint_mut(n).opacity = 0.9f; }, false,
+       prop_id(MotionProp::element_scale), {}},
       {"a blur that stays 0", [](FlatNode& n) { paint_mut(n).opacity = 0.9f; }, false, prop::Blur, {}},
       {"an offset that stays (0, 0)", [](FlatNode& n) { paint_mut(n).opacity = 0.9f; }, false, prop::Offset, {}},
       {"a rotation that stays 0", [](FlatNode& n) { paint_mut(n).opacity = 0.9f; }, false, prop::Rotation, {}},
-      {"no group rest", [](FlatNode& n) { paint_mut(n).opacity = 0.9f; }, false, prop::GroupRest, {}},
+      {"no group rest", [](FlatNode& n) { paint_mut(n).opacity = 0.9f; }, false, prop_id(MotionProp::group_rest), {}},
       {"an offset on an instant commit", [](FlatNode& n) { paint_mut(n).offset = {3, 4}; }, true, prop::Offset, {3, 4}},
       {"a group rest on an instant commit", [](FlatNode& n) { decoration(n).group_rest = 0.25f; }, true,
-       prop::GroupRest, {0.25f}},
-      {"a hover colour that never shows", [](FlatNode& n) { paint_mut(n).further_colors[0] = {0, 0, 1, 0}; }, false, 67,
-       {}},
-      {"a gradient stop without an earlier one", [](FlatNode& n) { stops_of(n, {kRed, kBlue}); }, false, 80, {}},
+       prop_id(MotionProp::group_rest), {0.25f}},
+      {"a hover colour that never shows", [](FlatNode& n) { paint_mut(n).further_colors[0] = {0, 0, 1, 0}; }, false,
+       prop_id(MotionProp::hover_colour), {}},
+      {"a gradient stop without an earlier one", [](FlatNode& n) { stops_of(n, {kRed, kBlue}); }, false,
+       prop_id(MotionProp::radial_colour), {}},
       {"an outline new to the node", [](FlatNode& n) { decoration(n).outline = el::Outline{.color = kBlue}; }, false,
-       77, {}},
-      {"an icon's turn on an instant commit", [](FlatNode& n) { turned(n, 0.5f); }, true, prop::IconTurn, {0.5f}},
-      {"an icon that never turns", [](FlatNode& n) { turned(n, 0); }, false, prop::IconTurn, {}},
-      {"a turn without an icon", [](FlatNode& n) { decoration(n).icon_turn = 0.5f; }, false, prop::IconTurn, {}},
-      {"a bottom colour on an instant commit", [](FlatNode& n) { border_of(n, kRed, kBlue); }, true, 78,
-       lanes_of(kBlue)},
-      {"a bottom colour without a border", [](FlatNode& n) { decoration(n).bottom_border_color = kBlue; }, false, 78,
-       {}},
+       prop_id(MotionProp::outline_colour), {}},
+      {"an icon's turn on an instant commit", [](FlatNode& n) { turned(n, 0.5f); }, true,
+       prop_id(MotionProp::icon_turn), {0.5f}},
+      {"an icon that never turns", [](FlatNode& n) { turned(n, 0); }, false, prop_id(MotionProp::icon_turn), {}},
+      {"a turn without an icon", [](FlatNode& n) { decoration(n).icon_turn = 0.5f; }, false,
+       prop_id(MotionProp::icon_turn), {}},
+      {"a bottom colour on an instant commit", [](FlatNode& n) { border_of(n, kRed, kBlue); }, true,
+       prop_id(MotionProp::bottom_border_colour), lanes_of(kBlue)},
+      {"a bottom colour without a border", [](FlatNode& n) { decoration(n).bottom_border_color = kBlue; }, false,
+       prop_id(MotionProp::bottom_border_colour), {}},
   };
   for (const Case& c : cases) {
     rt.motion = std::make_unique<kelp_motion::Scene>();
@@ -258,17 +271,17 @@ TEST_F(Motion, ANodeThatLosesAShadowFreesItsTracksAndAScaleBackTo1KeepsMoving) {
            n.scale = 1.3f;
          });
   frames(120);
-  EXPECT_TRUE(scene().track_of(kRow, prop::ShadowColor0 + 1));
-  EXPECT_TRUE(scene().track_of(kRow, prop::Shadow0 + 1));
-  EXPECT_FALSE(scene().track_of(kRow, prop::Shadow0));  // shadow 0 never changed
+  EXPECT_TRUE(scene().track_of(kRow, prop_id(MotionProp::shadow_colour, 1)));
+  EXPECT_TRUE(scene().track_of(kRow, prop_id(MotionProp::shadow, 1)));
+  EXPECT_FALSE(scene().track_of(kRow, prop_id(MotionProp::shadow)));  // shadow 0 never changed
   commit(row_list([](FlatNode& n) { decoration(n).shadows = {{.y = 2, .color = kRed}}; }));
-  EXPECT_FALSE(scene().track_of(kRow, prop::ShadowColor0 + 1));
-  EXPECT_FALSE(scene().track_of(kRow, prop::Shadow0 + 1));
+  EXPECT_FALSE(scene().track_of(kRow, prop_id(MotionProp::shadow_colour, 1)));
+  EXPECT_FALSE(scene().track_of(kRow, prop_id(MotionProp::shadow, 1)));
   // The scale went back to 1: its track stays and moves there.
   EXPECT_TRUE(retained.list[1].scale_tracked);
-  EXPECT_TRUE(scene().store.is_running(kRow, prop::ElementScale));
+  EXPECT_TRUE(scene().store.is_running(kRow, prop_id(MotionProp::element_scale)));
   frames(6);
-  EXPECT_NEAR(lanes(prop::ElementScale)[0],
+  EXPECT_NEAR(lanes(prop_id(MotionProp::element_scale))[0],
               kelp_motion::spring::solve(0.4f, 0.2f, 1.3f, 0, 1.0f, static_cast<float>(6 * kFrame)).value, 2e-3);
 }
 
@@ -280,12 +293,12 @@ TEST_F(Motion, AGroupRestThatGoesAwayReturnsTo1AndIsReleasedAtRest) {
   commit(row_list());
   EXPECT_TRUE(retained.list[1].group_rest);
   frames(6);
-  EXPECT_NEAR(lanes(prop::GroupRest)[0],
+  EXPECT_NEAR(lanes(prop_id(MotionProp::group_rest))[0],
               kelp_motion::spring::solve(0.4f, 0.2f, 0.5f, 0, 1.0f, static_cast<float>(6 * kFrame)).value, 1e-4);
   frames(240);
   commit(row_list());
   EXPECT_FALSE(retained.list[1].group_rest);
-  EXPECT_FALSE(scene().track_of(kRow, prop::GroupRest));
+  EXPECT_FALSE(scene().track_of(kRow, prop_id(MotionProp::group_rest)));
 }
 
 // Under reduced motion offset and rotation are set at once.
@@ -311,8 +324,8 @@ TEST_F(Motion, AnIconNewToTheSceneShowsItsTurnAtOnce) {
   frames(1);
   commit(row_list([](FlatNode& n) { turned(n, 0.5f); }));
   ASSERT_EQ(scene().presence_state(kRow).first, kelp_motion::Entering);
-  EXPECT_EQ(lanes(prop::IconTurn), std::vector<float>{0.5f});
-  EXPECT_FALSE(scene().store.is_running(kRow, prop::IconTurn));
+  EXPECT_EQ(lanes(prop_id(MotionProp::icon_turn)), std::vector<float>{0.5f});
+  EXPECT_FALSE(scene().store.is_running(kRow, prop_id(MotionProp::icon_turn)));
 }
 
 TEST_F(Motion, ATakenOldNodeGivesNoColourToMoveFrom) {
@@ -321,7 +334,7 @@ TEST_F(Motion, ATakenOldNodeGivesNoColourToMoveFrom) {
   retained.list[1].taken = true;
   commit(row_list([](FlatNode& n) { paint_mut(n).background = kBlue; }));
   frames(1);
-  EXPECT_EQ(lanes(prop::FillColor), std::vector<float>{});
+  EXPECT_EQ(lanes(prop_id(MotionProp::fill)), std::vector<float>{});
 }
 
 }  // namespace

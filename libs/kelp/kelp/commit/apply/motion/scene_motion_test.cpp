@@ -7,6 +7,7 @@
 
 #include "kelp/commit/apply/motion/testing/motion_fixture.h"
 #include "kelp/commit/node_paint.h"
+#include "kelp/el/motion_prop.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp_motion/spring.h"
 
@@ -275,7 +276,7 @@ TEST_F(SceneMotionTest, AnElementWithTheMatchedIdOfOneThatLeftFliesFromItsPlace)
   EXPECT_EQ(state_of(7), Present);
   EXPECT_EQ(state_of(3), -1);
   EXPECT_EQ(ids(), (std::vector<NodeId>{1, 2, 4, 7}));
-  EXPECT_TRUE(scene().store.is_running(7, kelp_motion::prop::FillColor));
+  EXPECT_TRUE(scene().store.is_running(7, el::prop_id(el::MotionProp::fill)));
   const float snap = 0.5f / scene().store.scale() + 1e-3f;
   for (const int frame : {1, 6, 12}) {
     run_to(kStart + frame * kFrame);

@@ -8,16 +8,18 @@
 #include <functional>
 #include <memory>
 
+#include "kelp/el/motion_prop.h"
 #include "kelp_motion/color.h"
 
 namespace kelp::commit::apply::motion {
 namespace {
 
+using el::MotionProp;
+using el::prop_id;
 using kelp_motion::Color;
 using kelp_motion::Invalidation;
 using kelp_motion::MotionSpec;
 using kelp_motion::Scene;
-namespace prop = kelp_motion::prop;
 
 constexpr kelp_motion::NodeId kNode = 1;
 constexpr double kFrame = 1.0 / 60.0;
@@ -39,8 +41,8 @@ void run_frames(Scene& scene, int n) {
 }
 
 void scale(Scene& s, bool immediate, std::optional<MotionSpec> spec, float target, float duration = kDuration) {
-  transition_scalar(s, kNode, prop::ElementScale, Invalidation::Scale, immediate, spec, target, 1.0f, duration,
-                    kBounce);
+  transition_scalar(s, kNode, prop_id(MotionProp::element_scale), Invalidation::Scale, immediate, spec, target, 1.0f,
+                    duration, kBounce);
 }
 
 // Where the property stands right after the change, where it heads, and
@@ -53,9 +55,10 @@ struct Seen {
 };
 
 Seen seen_scale(const Scene& s) {
-  const auto track = s.store.find(kNode, prop::ElementScale);
+  const kelp_motion::PropId key = prop_id(MotionProp::element_scale);
+  const auto track = s.store.find(kNode, key);
   const bool springs = track && !s.store.lane_segment(s.store.first_lane(*track)).is_rest();
-  return {s.store.value1(kNode, prop::ElementScale), s.store.goal1(kNode, prop::ElementScale), springs};
+  return {s.store.value1(kNode, key), s.store.goal1(kNode, key), springs};
 }
 
 TEST(TransitionScalar, DecidesBetweenJumpMotionAndNothing) {
@@ -65,7 +68,9 @@ TEST(TransitionScalar, DecidesBetweenJumpMotionAndNothing) {
     std::function<void(Scene&)> change;
     Seen want;
   };
-  const auto rest_at = [](float v) { return [v](Scene& s) { s.retarget1(kNode, prop::ElementScale, Invalidation::Scale, v); }; };
+  const auto rest_at = [](float v) {
+    return [v](Scene& s) { s.retarget1(kNode, prop_id(MotionProp::element_scale), Invalidation::Scale, v); };
+  };
   const std::vector<Case> cases{
       {"an immediate change jumps", rest_at(1.2f), [](Scene& s) { scale(s, true, {}, 1.5f); }, {1.5f, 1.5f, false}},
       {"a value already at the target starts nothing", rest_at(1.5f), [](Scene& s) { scale(s, false, {}, 1.5f); },
@@ -75,12 +80,16 @@ TEST(TransitionScalar, DecidesBetweenJumpMotionAndNothing) {
       {"a resting track moves from where it stands", rest_at(1.2f), [](Scene& s) { scale(s, false, {}, 1.5f); },
        {1.2f, 1.5f, true}},
       {"the default spring of one microsecond without bounce jumps", [](Scene&) {},
-       [](Scene& s) { transition_scalar(s, kNode, prop::ElementScale, Invalidation::Scale, false, {}, 1.5f, 1.0f,
-                                        0.000001f, 0.0f); },
+       [](Scene& s) {
+         transition_scalar(s, kNode, prop_id(MotionProp::element_scale), Invalidation::Scale, false, {}, 1.5f, 1.0f,
+                           0.000001f, 0.0f);
+       },
        {1.0f, 1.5f, false}},
       {"two microseconds spring", [](Scene&) {},
-       [](Scene& s) { transition_scalar(s, kNode, prop::ElementScale, Invalidation::Scale, false, {}, 1.5f, 1.0f,
-                                        0.000002f, 0.0f); },
+       [](Scene& s) {
+         transition_scalar(s, kNode, prop_id(MotionProp::element_scale), Invalidation::Scale, false, {}, 1.5f, 1.0f,
+                           0.000002f, 0.0f);
+       },
        {1.0f, 1.5f, true}},
       {"the element's own spec wins over its spring", [](Scene&) {},
        [](Scene& s) { scale(s, false, MotionSpec::jump(), 1.5f); }, {1.0f, 1.5f, false}},
@@ -99,20 +108,20 @@ TEST(TransitionScalar, ARunningMotionIsRedirectedFromWhereItIs) {
   Scene& s = *owned;
   scale(s, false, {}, 2.0f);
   run_frames(s, 4);
-  const float mid = *s.store.value1(kNode, prop::ElementScale);
+  const float mid = *s.store.value1(kNode, prop_id(MotionProp::element_scale));
   ASSERT_GT(mid, 1.0f);
   ASSERT_LT(mid, 2.0f);
   scale(s, false, {}, 0.5f);
-  EXPECT_EQ(s.store.value1(kNode, prop::ElementScale), mid);
-  EXPECT_EQ(s.store.goal1(kNode, prop::ElementScale), 0.5f);
+  EXPECT_EQ(s.store.value1(kNode, prop_id(MotionProp::element_scale)), mid);
+  EXPECT_EQ(s.store.goal1(kNode, prop_id(MotionProp::element_scale)), 0.5f);
   run_frames(s, 200);
-  EXPECT_EQ(s.store.value1(kNode, prop::ElementScale), 0.5f);
+  EXPECT_EQ(s.store.value1(kNode, prop_id(MotionProp::element_scale)), 0.5f);
 }
 
-std::optional<std::array<float, 4>> fill(const Scene& s) { return s.store.value4(kNode, prop::FillColor); }
+std::optional<std::array<float, 4>> fill(const Scene& s) { return s.store.value4(kNode, prop_id(MotionProp::fill)); }
 
 void paint(Scene& s, std::optional<Color> previous, Color target, bool immediate) {
-  transition_color(s, kNode, prop::FillColor, previous, target, immediate, kDuration, kBounce);
+  transition_color(s, kNode, prop_id(MotionProp::fill), previous, target, immediate, kDuration, kBounce);
 }
 
 TEST(TransitionColor, DecidesBetweenJumpMotionAndTheElementsOwnColour) {
@@ -139,11 +148,11 @@ TEST(TransitionColor, DecidesBetweenJumpMotionAndTheElementsOwnColour) {
     Scene& s = *owned;
     if (c.animating) {
       paint(s, kRed, kGreen, false);
-      ASSERT_TRUE(s.store.is_running(kNode, prop::FillColor));
+      ASSERT_TRUE(s.store.is_running(kNode, prop_id(MotionProp::fill)));
     }
     paint(s, c.previous, c.target, c.immediate);
     EXPECT_EQ(fill(s), c.shown ? std::optional(kelp_motion::color::lanes_linear(*c.shown)) : std::nullopt);
-    EXPECT_EQ(s.store.is_running(kNode, prop::FillColor), c.running);
+    EXPECT_EQ(s.store.is_running(kNode, prop_id(MotionProp::fill)), c.running);
   }
 }
 
@@ -157,7 +166,7 @@ TEST(TransitionColor, AMovingColourIsRedirectedFromWhereItIs) {
   ASSERT_NE(*mid, kelp_motion::color::lanes_linear(kRed));
   paint(s, kGreen, kBlue, false);
   EXPECT_EQ(fill(s), mid);
-  EXPECT_TRUE(s.store.is_running(kNode, prop::FillColor));
+  EXPECT_TRUE(s.store.is_running(kNode, prop_id(MotionProp::fill)));
   run_frames(s, 200);
   EXPECT_EQ(fill(s), kelp_motion::color::lanes_linear(kBlue));
 }
