@@ -37,12 +37,13 @@ std::string pasted_by_xclip(const std::string& target = "UTF8_STRING") {
   return out && out->status && out->status->success() ? out->out : "<no answer>";
 }
 
-// What xclip pastes, asked again for a while until it is `want` (a worker
-// that has just been handed a copy may not own the clipboard yet).
-std::string pasted_once_there(const std::string& want) {
+// What xclip pastes as `target`, asked again for a while until it is `want`
+// (a worker that has just been handed a copy, or a clear, may not have taken
+// or given up the clipboard yet).
+std::string pasted_once_there(const std::string& want, const std::string& target = "UTF8_STRING") {
   std::string pasted;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    pasted = pasted_by_xclip();
+    pasted = pasted_by_xclip(target);
     if (pasted == want) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
@@ -258,7 +259,7 @@ TEST_F(Clipboard, AWindowsCopyIsWhatAnotherClientPastes) {
   requests.drain(*rt);
   EXPECT_FALSE(rt->clipboard.write.has_value());
   ASSERT_NE(clipboard::running(), nullptr);
-  EXPECT_EQ(pasted_by_xclip(), "héllo wörld");
+  EXPECT_EQ(pasted_once_there("héllo wörld"), "héllo wörld");
   EXPECT_EQ(pasted_by_xclip("text/html"), "<b>héllo</b>");
   const std::string targets = pasted_by_xclip("TARGETS");
   EXPECT_NE(targets.find("UTF8_STRING"), std::string::npos) << targets;
@@ -266,10 +267,10 @@ TEST_F(Clipboard, AWindowsCopyIsWhatAnotherClientPastes) {
   // A later copy replaces it; a clear gives the clipboard up.
   rt->clipboard.write = runtime::ClipboardContent{.text = "second", .html = std::nullopt};
   requests.drain(*rt);
-  EXPECT_EQ(pasted_by_xclip(), "second");
+  EXPECT_EQ(pasted_once_there("second"), "second");
   rt->clipboard.clear = true;
   requests.drain(*rt);
-  EXPECT_EQ(pasted_by_xclip(), "<no answer>");
+  EXPECT_EQ(pasted_once_there("<no answer>"), "<no answer>");
 }
 
 TEST_F(Clipboard, APasteRequestComesBackAsAPasteEvent) {
@@ -509,7 +510,7 @@ TEST_F(Clipboard, ACopyIsOfferedInTheFormsOfItsContent) {
     SCOPED_TRACE(c.name);
     rt->clipboard.write = c.content;
     requests.drain(*rt);
-    for (const Form& f : c.found) EXPECT_EQ(pasted_by_xclip(f.target), f.bytes) << f.target;
+    for (const Form& f : c.found) EXPECT_EQ(pasted_once_there(f.bytes, f.target), f.bytes) << f.target;
     const std::string targets = pasted_by_xclip("TARGETS");
     for (const std::string& a : c.absent) EXPECT_EQ(pasted_by_xclip(a), "<no answer>") << a;
     for (const Form& f : c.found) EXPECT_NE(targets.find(f.target), std::string::npos) << targets;

@@ -44,7 +44,7 @@ TEST(InputQueue, EventsKeepTheirOrderAndTheStampOfTheirInput) {
               {EventKind::key, 1, 0, {5, 100}},
               {EventKind::payload, 0, 0, {6, 0}},
               {EventKind::payload, 0, 0, {6, 0}},
-              {EventKind::payload, 0, 0, {0, -1}}};
+              {EventKind::payload, 0, 0, {0, std::nullopt}}};
   for (std::size_t i = 0; i < q.size(); ++i) {
     EXPECT_EQ(q[i].event.kind, want[i].kind) << i;
     EXPECT_EQ(q[i].event.sub_kind, want[i].platform) << i;
