@@ -5,6 +5,7 @@
 
 #include "kelp/commit/apply/apply.h"
 #include "kelp/commit/flat_node.h"
+#include "kelp/runtime/commit_driver/apply_window.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/text/text_cx.h"
 
@@ -47,7 +48,8 @@ void apply_tree(benchmark::State& bench, float shift) {
     commit::apply::Prepared prepared{.flat = {.list = new_nodes}};
     prepared.flat.runs.push_back({.new_start = 1, .old_start = 1, .count = kNodes - 1, .same_paths = true});
     bench.ResumeTiming();
-    commit::apply::apply(rt, retained, state, std::move(prepared), runtime::Tx{}, motion);
+    commit::apply::apply(runtime::commit_driver::apply_window(rt), retained, state, std::move(prepared), runtime::Tx{},
+                         motion);
     spans = state.spans.capacity();
   }
   benchmark::DoNotOptimize(spans);

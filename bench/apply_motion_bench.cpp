@@ -9,6 +9,7 @@
 #include "kelp/commit/apply/motion/scene_motion.h"
 #include "kelp/commit/flat_node.h"
 #include "kelp/commit/node_paint.h"
+#include "kelp/runtime/commit_driver/apply_window.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/text/text_cx.h"
 
@@ -44,7 +45,8 @@ struct Window {
   double time = 0;
 
   void commit(commit::FlatList list) {
-    commit::apply::apply(rt, retained, state, {.flat = {.list = std::move(list)}}, runtime::Tx{}, motion);
+    commit::apply::apply(runtime::commit_driver::apply_window(rt), retained, state, {.flat = {.list = std::move(list)}},
+                         runtime::Tx{}, motion);
   }
   void frame() {
     time += 1.0 / 120.0;

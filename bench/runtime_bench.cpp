@@ -56,7 +56,7 @@ void BM_LiveFanOut(benchmark::State& state) {
     rt->motion->insert(node.id, kelp_motion::SceneNodeSpec{}, false, 0.0f);
     kelp::el::Binding b;
     b.source = source;
-    b.kind = 0;
+    b.kind = kelp::el::BoundProperty::opacity;
     kelp::commit::visual_mut(node).bindings.push_back(std::move(b));
   }
   rt->set_waker([] {});
