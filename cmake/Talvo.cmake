@@ -48,6 +48,12 @@ endif()
 # g++ uses a precompiled header only when built with the same flags, which
 # CMake guarantees per target; -Winvalid-pch (CMake adds it) and -Werror turn
 # any mismatch into an error rather than a silent slow build.
+#
+# Only the sanitizer build, whose test files compile without optimisation,
+# uses one. At -O3, g++ 12 reports false string overflows inside the standard
+# headers when they come from a precompiled header, and the optimised build is
+# there for exactly those warnings; compiling its tests from their own
+# includes also proves that no test relies on what the header brings in.
 option(TALVO_PCH "Precompile the headers shared by the files of the larger test programs" ON)
 set(TALVO_TEST_PCH_MIN_FILES 8)
 set(TALVO_TEST_PCH_HEADERS
@@ -217,7 +223,7 @@ function(talvo_tests target)
   endif()
   target_include_directories(${target} PRIVATE ${TALVO_BUILD_PATHS_DIR})
   list(LENGTH tests test_count)
-  if(TALVO_PCH AND test_count GREATER_EQUAL TALVO_TEST_PCH_MIN_FILES)
+  if(TALVO_PCH AND TALVO_SANITIZE AND test_count GREATER_EQUAL TALVO_TEST_PCH_MIN_FILES)
     target_precompile_headers(${target} PRIVATE ${TALVO_TEST_PCH_HEADERS})
   endif()
   # The suites are read from the program when CTest runs, so a test added or
