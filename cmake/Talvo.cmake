@@ -39,6 +39,29 @@ if(TALVO_FUZZ)
   add_compile_options(-D__cpp_concepts=202002L -Wno-macro-redefined -Wno-builtin-macro-redefined)
 endif()
 
+# A test program of many files precompiles the headers nearly all of them
+# include: GoogleTest and the standard headers its macros and the tested code
+# pull in. Parsing those took about a third of each file's compile time, and a
+# sanitized build compiles hundreds of test files. Every file still includes
+# what it uses; the precompiled header only spares parsing it again. A program
+# with few files gains less than building the header costs, so it has none.
+# g++ uses a precompiled header only when built with the same flags, which
+# CMake guarantees per target; -Winvalid-pch (CMake adds it) and -Werror turn
+# any mismatch into an error rather than a silent slow build.
+#
+# Only the sanitizer build, whose test files compile without optimisation,
+# uses one. At -O3, g++ 12 reports false string overflows inside the standard
+# headers when they come from a precompiled header, and the optimised build is
+# there for exactly those warnings; compiling its tests from their own
+# includes also proves that no test relies on what the header brings in.
+option(TALVO_PCH "Precompile the headers shared by the files of the larger test programs" ON)
+set(TALVO_TEST_PCH_MIN_FILES 8)
+set(TALVO_TEST_PCH_HEADERS
+    <gtest/gtest.h>
+    <algorithm> <any> <array> <atomic> <chrono> <cmath> <condition_variable> <cstdint> <cstdlib>
+    <cstring> <deque> <functional> <limits> <map> <memory> <mutex> <optional> <set> <span>
+    <string> <string_view> <thread> <tuple> <unordered_map> <utility> <variant> <vector>)
+
 # talvo_pkg(<name> <pkg-config module>...): an imported target PkgConfig::<name>.
 # The source and build folders reach tests through one generated header that
 # only the files needing them include, so that every other test file compiles
@@ -199,6 +222,10 @@ function(talvo_tests target)
     target_link_options(${target} PRIVATE -no-pie)
   endif()
   target_include_directories(${target} PRIVATE ${TALVO_BUILD_PATHS_DIR})
+  list(LENGTH tests test_count)
+  if(TALVO_PCH AND TALVO_SANITIZE AND test_count GREATER_EQUAL TALVO_TEST_PCH_MIN_FILES)
+    target_precompile_headers(${target} PRIVATE ${TALVO_TEST_PCH_HEADERS})
+  endif()
   # The suites are read from the program when CTest runs, so a test added or
   # renamed needs no new configure step.
   set(suites_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
@@ -207,4 +234,33 @@ function(talvo_tests target)
 talvo_add_suites([==[$<TARGET_FILE:${target}>]==] [==[${CMAKE_CURRENT_BINARY_DIR}]==] [==[${A_ENVIRONMENT}]==] ${A_SUITES_PER_PROCESS})
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${suites_file})
+endfunction()
+
+# talvo_precompile_test_headers(<test program> <header>...)
+# Adds a library's own headers, named as the tests include them (dir/name.h),
+# to the precompiled header of its test program (see TALVO_PCH): worth it only
+# for headers that most of the program's files include and that take long to
+# parse, since every file pays for loading a larger precompiled header.
+#
+# CMake's wrapper around a precompiled header declares itself a system header,
+# and g++ extends that to everything it includes: warnings in these headers'
+# templates, instantiated by the tests, would go unseen. The headers are
+# therefore included from a file that starts with a line marker of its own,
+# which returns the rest of it to the warnings of ordinary code.
+function(talvo_precompile_test_headers target)
+  if(NOT TALVO_PCH OR NOT TARGET ${target})
+    return()
+  endif()
+  get_target_property(pch ${target} PRECOMPILE_HEADERS)
+  if(NOT pch)
+    return()
+  endif()
+  set(file ${CMAKE_CURRENT_BINARY_DIR}/${target}_pch_headers.h)
+  set(content "# 1 \"${file}\"\n")
+  foreach(header IN LISTS ARGN)
+    string(APPEND content "#include <${header}>\n")
+  endforeach()
+  # Written only when it changes, so a configure step rebuilds nothing.
+  file(CONFIGURE OUTPUT ${file} CONTENT "${content}")
+  target_precompile_headers(${target} PRIVATE ${file})
 endfunction()
