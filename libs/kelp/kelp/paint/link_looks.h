@@ -10,18 +10,12 @@
 
 #include "kelp/el/color.h"
 #include "kelp/el/text_body.h"
+#include "kelp/paint/link_paint_state.h"
 #include "kelp/text/style.h"
 
 namespace kelp::paint {
 
 using el::LinkStyle;
-
-// Which of a text's links the pointer and the focus are on.
-struct LinkPaintState {
-  std::optional<std::size_t> hovered;
-  bool pressed = false;
-  std::optional<std::size_t> focused;
-};
 
 struct LinkLook {
   LinkStyle look;
