@@ -5,8 +5,6 @@
 namespace kelp::paint {
 namespace {
 
-constexpr std::uint32_t ellipsis_bytes = 3;
-
 bool paints_nothing(const LinkStyle& s) { return !s.text_color && !s.background && !s.border && !s.underline; }
 
 std::optional<LinkStyle> state_look(const el::TextLink& link, std::size_t i, const LinkPaintState& state) {
@@ -33,25 +31,6 @@ float padding_of(std::span<const text::TextSpan> spans, std::uint32_t start, std
 }
 
 }  // namespace
-
-std::pair<std::uint32_t, std::uint32_t> displayed_link_range(std::uint32_t s, std::uint32_t e,
-                                                             const std::optional<Elision>& elided) {
-  if (!elided || e <= elided->start) return {s, e};
-  const std::uint32_t a = elided->start, b = elided->end;
-  const std::uint32_t start = s < a ? s : (s < b ? a + ellipsis_bytes : s + ellipsis_bytes - (b - a));
-  const std::uint32_t end = e > b ? e + ellipsis_bytes - (b - a) : a;
-  return {start, std::max(end, start)};
-}
-
-std::pair<std::uint32_t, std::uint32_t> displayed_selection_range(std::uint32_t s, std::uint32_t e,
-                                                                  const std::optional<Elision>& elided) {
-  if (!elided) return {s, e};
-  const std::uint32_t a = elided->start, b = elided->end;
-  auto shift = [&](std::uint32_t v) { return v + ellipsis_bytes - (b - a); };
-  const std::uint32_t start = (a < s && s < b) ? a : (s >= b ? shift(s) : s);
-  const std::uint32_t end = (a < e && e < b) ? a + ellipsis_bytes : (e >= b ? shift(e) : e);
-  return {start, end};
-}
 
 std::vector<LinkLook> link_looks(std::span<const el::TextLink> links, const LinkPaintState& state,
                                  std::span<const text::TextSpan> spans, const el::Color& text_color,

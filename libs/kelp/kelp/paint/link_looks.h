@@ -1,27 +1,20 @@
 #pragma once
-// The looks of a text's links in their current state (hovered, pressed, focused), and
-// the byte offsets of a text whose middle is elided into an ellipsis.
+// The looks of a text's links in their current state (hovered, pressed, focused).
 
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <utility>
 #include <vector>
 
 #include "kelp/el/color.h"
 #include "kelp/el/text_body.h"
+#include "kelp/paint/elision.h"
+#include "kelp/paint/link_paint_state.h"
 #include "kelp/text/style.h"
 
 namespace kelp::paint {
 
 using el::LinkStyle;
-
-// Which of a text's links the pointer and the focus are on.
-struct LinkPaintState {
-  std::optional<std::size_t> hovered;
-  bool pressed = false;
-  std::optional<std::size_t> focused;
-};
 
 struct LinkLook {
   LinkStyle look;
@@ -29,16 +22,6 @@ struct LinkLook {
   float padding = 2;
   bool merge = false;
 };
-
-// The elided byte range [start, end) of a text, shown as a 3-byte ellipsis.
-struct Elision {
-  std::uint32_t start = 0, end = 0;
-};
-
-std::pair<std::uint32_t, std::uint32_t> displayed_link_range(std::uint32_t s, std::uint32_t e,
-                                                             const std::optional<Elision>& elided);
-std::pair<std::uint32_t, std::uint32_t> displayed_selection_range(std::uint32_t s, std::uint32_t e,
-                                                                  const std::optional<Elision>& elided);
 
 // The looks of the links that are in a state, in link order.
 std::vector<LinkLook> link_looks(std::span<const el::TextLink> links, const LinkPaintState& state,

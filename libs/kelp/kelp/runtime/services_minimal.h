@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kelp/runtime/services.h"
+#include "kelp/runtime/services_minimal_window.h"
 
 namespace kelp::runtime {
 
@@ -23,21 +24,6 @@ class MinimalPaint : public PaintService {
   bool paint(Runtime& rt, bool, double) override;
 };
 
-class MinimalInput : public InputService {
- public:
-  bool interaction_step(window_state::WindowState&, InputEvent&, Tx&) override { return false; }
-  void resolve_point_queries(window_state::WindowState&, Tx& tx) override { tx.point_queries.clear(); }
-  void deliver_delayed_hover(window_state::WindowState& rt, const DelayedHover& hover) override;
-  std::optional<InputEvent> held_press_event(window_state::WindowState&, std::string_view) override { return std::nullopt; }
-  std::optional<InputEvent> due_drag_repeat(window_state::WindowState&) override { return std::nullopt; }
-  bool menu_over_press(window_state::WindowState&) override { return false; }
-  void pointer_release(window_state::WindowState&) override {}
-  void hover_update(window_state::WindowState&, int) override {}
-  bool hover_ids_current(const window_state::WindowState&) override { return false; }
-  void effects_apply(window_state::WindowState& rt, Tx& tx) override;
-  void open_url(window_state::WindowState& rt, const std::string& url) override;
-};
-
 class MinimalScroll : public ScrollService {
  public:
   void advance_followers(Runtime&, float) override {}
@@ -49,15 +35,6 @@ class MinimalScroll : public ScrollService {
   bool any_motion(const window_state::WindowState&) override { return false; }
   bool virtual_needs_rewindow(Runtime&, bool) override { return false; }
   void frame_requests(Runtime& rt, Tx& tx, bool) override;
-};
-
-class MinimalSelection : public SelectionService {
- public:
-  void virtual_window_refresh(window_state::WindowState&) override {}
-  std::vector<InputEvent> selectable_update(window_state::WindowState&) override { return {}; }
-  void selection_collect_sync(window_state::WindowState&, const SelectionRequest&, bool) override {}
-  bool sync_caret(window_state::WindowState& rt) override;
-  void snapshot_texts(Runtime& rt, Tx& tx) override;
 };
 
 class MinimalReads : public LayoutReadService {

@@ -12,16 +12,10 @@
 
 #include "kelp/paint/build/paint_state.h"
 #include "kelp/paint/scale_motion.h"
+#include "kelp/paint/selected_range.h"
 #include "kelp/draw/display_list.h"
 
 namespace kelp::paint {
-
-// A byte range of the text selection inside one node.
-struct SelectedRange {
-  std::uint64_t node = 0;
-  std::uint64_t start = 0;
-  std::uint64_t end = 0;
-};
 
 // What the walk has settled for a node before its content is painted. Device pixels
 // unless noted.

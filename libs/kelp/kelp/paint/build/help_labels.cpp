@@ -4,6 +4,7 @@
 
 #include "base/fatal.h"
 #include "kelp/commit/node_paint.h"
+#include "kelp/el/text_body.h"
 #include "kelp/el/unit_separators.h"
 
 namespace kelp::paint {

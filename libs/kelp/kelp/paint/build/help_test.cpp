@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "kelp/commit/node_paint.h"
+#include "kelp/el/text_body.h"
 #include "kelp/paint/build/help_bubble.h"
 #include "kelp/paint/build/help_labels.h"
 #include "kelp/paint/build/help_timing.h"

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "kelp/commit/node_paint.h"
+#include "kelp/el/text_body.h"
 #include "kelp/el/visual.h"
 
 namespace kelp::paint {

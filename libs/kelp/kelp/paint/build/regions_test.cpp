@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "kelp/commit/node_paint.h"
+#include "kelp/el/text_body.h"
 #include "kelp/el/visual.h"
 #include "kelp/text/layout.h"
 #include "kelp/text/text_cx.h"

@@ -28,6 +28,7 @@ class Driver final : public runtime::CommitService {
 
   void commit(runtime::Runtime& rt, runtime::Tx& tx) override;
   void layout_label(runtime::Runtime& rt, commit::FlatNode& node) override;
+  const runtime::virtual_window::Scrolls* scroll_states() const override { return &state.scroll_states; }
 
   // What the driver keeps of the window between commits. The node list,
   // layout store and memo table live in the runtime and are lent to

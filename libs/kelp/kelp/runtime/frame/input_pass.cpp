@@ -53,7 +53,7 @@ void route_commit(Runtime& rt, FrameState& f) {
     }
   }
   if (f.changed || rt.needs_commit) {
-    rt.services.selection->snapshot_texts(rt, tx);
+    rt.snapshot_texts(tx);
     if (rt.settle_pending) tx.instant_flag = tx.settle = true;
     rt.instant_frame |= tx.settle;
     rt.services.scroll->sticky_layout(rt, tx);

@@ -50,7 +50,7 @@ void frame_commit(Runtime& rt, FrameState& f) {
 
 void settle_pass(Runtime& rt, FrameState& f) {
   SelectionService& selection = *rt.services.selection;
-  selection.snapshot_texts(rt, f.tx);
+  rt.snapshot_texts(f.tx);
   if (rt.caret_sync && selection.sync_caret(rt)) rt.needs_commit = true;
   layout_reads(rt);
   if (rt.aspect_watch && rt.services.reads->aspect_changed(rt)) rt.needs_relayout = true;

@@ -13,15 +13,6 @@ namespace {
 constexpr double kTimerSlack = 0.000001;
 }  // namespace
 
-void insert_wake_deadlines(std::vector<double>& deadlines, std::span<const WakeAfter> durations, double base) {
-  for (const WakeAfter& w : durations) {
-    const double at = base + static_cast<double>(w.seconds) + static_cast<double>(w.nanos) / 1e9;
-    const auto pos = std::lower_bound(deadlines.begin(), deadlines.end(), at, total_less);
-    if (pos != deadlines.end() && total_order_key(*pos) == total_order_key(at)) continue;
-    deadlines.insert(pos, at);
-  }
-}
-
 void take_due_deadlines(Runtime& rt) {
   const bool none_due = rt.wake_deadlines.empty() || rt.clock < rt.wake_deadlines.front();
   rt.poll_skipped = PollSkipped{.skipped = rt.poll_skip.has_value() && none_due, .clock = rt.poll_skip.value_or(0.0)};

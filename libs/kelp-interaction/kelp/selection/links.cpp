@@ -8,6 +8,7 @@
 #include "kelp/commit/text/body_layout.h"
 #include "kelp/input/dispatch/lookup.h"
 #include "kelp/input/view.h"
+#include "kelp/paint/elision.h"
 #include "kelp/runtime/reads/effective_clip.h"
 #include "kelp/window_state/window_state.h"
 #include "kelp/text/decorations.h"

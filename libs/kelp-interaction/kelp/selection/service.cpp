@@ -2,7 +2,7 @@
 
 #include "kelp/input/view.h"
 #include "kelp/window_state/window_state.h"
-#include "kelp/runtime/services_minimal.h"
+#include "kelp/runtime/services_minimal_window.h"
 #include "kelp/selection/notices.h"
 #include "kelp/selection/requests.h"
 #include "kelp/selection/rows/frame.h"

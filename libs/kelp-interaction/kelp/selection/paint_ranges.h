@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "kelp/paint/build/content.h"
+#include "kelp/paint/selected_range.h"
 
 namespace kelp::window_state {
 struct WindowState;

@@ -4,7 +4,7 @@
 #include <iostream>
 #include <utility>
 
-#include "kelp/runtime/frame/timers.h"
+#include "kelp/runtime/frame/wake_deadlines.h"
 #include "kelp/runtime/reads/open_urls.h"
 #include "kelp/text/text_cx.h"
 

@@ -13,7 +13,7 @@
 
 #include "kelp/commit/flat_list.h"
 #include "kelp/input/hit.h"
-#include "kelp/paint/link_looks.h"
+#include "kelp/paint/link_paint_state.h"
 #include "kelp/runtime/tx.h"
 
 namespace kelp::window_state {

@@ -6,7 +6,7 @@
 #include "kelp/input/pointer/held_press.h"
 #include "kelp/input/pointer/pointer.h"
 #include "kelp/window_state/window_state.h"
-#include "kelp/runtime/services_minimal.h"
+#include "kelp/runtime/services_minimal_window.h"
 
 namespace kelp::input {
 namespace {

@@ -6,7 +6,6 @@
 
 #include "kelp/commit/flat_node.h"
 #include "kelp/input/view.h"
-#include "kelp/runtime/commit_driver/driver.h"
 #include "kelp/runtime/tx_requests.h"
 #include "kelp/selection/copy_text.h"
 #include "kelp/selection/rows/collect.h"
@@ -37,8 +36,7 @@ RowsState* rows_of(window_state::WindowState& rt) {
 }
 
 const runtime::virtual_window::Scrolls* scrolls_of(window_state::WindowState& rt) {
-  const auto* driver = dynamic_cast<const runtime::commit_driver::Driver*>(rt.services.commit.get());
-  return driver ? &driver->state.scroll_states : nullptr;
+  return rt.services.commit ? rt.services.commit->scroll_states() : nullptr;
 }
 
 bool refresh_windows(window_state::WindowState& rt) {

@@ -16,6 +16,7 @@
 
 #include "kelp/runtime/events/input_event.h"
 #include "kelp/runtime/tx.h"
+#include "kelp/runtime/virtual/row_window.h"
 
 namespace kelp::runtime {
 
@@ -57,6 +58,9 @@ class CommitService {
   virtual void commit(Runtime& rt, Tx& tx) = 0;
   // Lays a node's text out again as a label after a live value replaced it.
   virtual void layout_label(Runtime& rt, commit::FlatNode& node) = 0;
+  // The scroll record of each viewport as the last commit left it; none when
+  // the commit keeps no scroll state of its own.
+  virtual const virtual_window::Scrolls* scroll_states() const { return nullptr; }
 };
 
 class PaintService {
@@ -131,8 +135,6 @@ class SelectionService {
   virtual void selection_collect_sync(window_state::WindowState& window, const SelectionRequest& request, bool flag) = 0;
   // True when the focused field's caret rectangle changed.
   virtual bool sync_caret(window_state::WindowState& window) = 0;
-  // Runs the text snapshot requests of `tx`.
-  virtual void snapshot_texts(Runtime& rt, Tx& tx) = 0;
 };
 
 class LayoutReadService {
