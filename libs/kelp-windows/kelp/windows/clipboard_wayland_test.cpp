@@ -14,6 +14,7 @@
 #include "kelp/platform/wayland/testing/headless_sway.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/windows/window_requests.h"
+#include "kelp/windows/testing/asked_until.h"
 #include "kelp/windows/testing/waiting_proxy.h"
 
 namespace kelp::windows {
@@ -33,6 +34,11 @@ std::string pasted_by_wl_paste(std::optional<std::string> type = std::nullopt) {
   if (type) argv.insert(argv.end(), {"--type", *type});
   const auto out = base::run_program(program(argv));
   return out && out->status && out->status->success() ? out->out : "<no answer>";
+}
+
+// What wl-paste finds as `type`, asked again for a while until it is `want`.
+std::string pasted_once_there(const std::string& want, std::optional<std::string> type = std::nullopt) {
+  return testing::asked_until(want, [&type] { return pasted_by_wl_paste(type); });
 }
 
 // Puts `bytes` on the clipboard as `type` through wl-copy, which stays behind
@@ -84,7 +90,7 @@ TEST_F(WaylandClipboard, AWindowsCopyIsWhatWlPastePastes) {
     rt->clipboard.write = c.content;
     requests.drain(*rt);
     ASSERT_NE(clipboard::running(), nullptr);
-    for (const auto& [type, bytes] : c.found) EXPECT_EQ(pasted_by_wl_paste(type), bytes) << type;
+    for (const auto& [type, bytes] : c.found) EXPECT_EQ(pasted_once_there(bytes, type), bytes) << type;
     const auto listing = base::run_program(program({"wl-paste", "--list-types"}));
     ASSERT_TRUE(listing && listing->status && listing->status->success());
     for (const auto& [type, bytes] : c.found) EXPECT_NE(listing->out.find(type + "\n"), std::string::npos) << listing->out;
@@ -92,7 +98,7 @@ TEST_F(WaylandClipboard, AWindowsCopyIsWhatWlPastePastes) {
   }
   rt->clipboard.clear = true;
   requests.drain(*rt);
-  EXPECT_EQ(pasted_by_wl_paste(), "<no answer>") << "a clear gives the clipboard up";
+  EXPECT_EQ(pasted_once_there("<no answer>"), "<no answer>") << "a clear gives the clipboard up";
 }
 
 // A handler's read and a paste get what another client owns; a read of an

@@ -20,6 +20,7 @@
 #include "kelp/runtime/runtime.h"
 #include "kelp/text/text_cx.h"
 #include "kelp/windows/window_requests.h"
+#include "kelp/windows/testing/asked_until.h"
 #include "kelp/windows/testing/waiting_proxy.h"
 
 #include <png.h>
@@ -37,17 +38,9 @@ std::string pasted_by_xclip(const std::string& target = "UTF8_STRING") {
   return out && out->status && out->status->success() ? out->out : "<no answer>";
 }
 
-// What xclip pastes as `target`, asked again for a while until it is `want`
-// (a worker that has just been handed a copy, or a clear, may not have taken
-// or given up the clipboard yet).
+// What xclip pastes as `target`, asked again for a while until it is `want`.
 std::string pasted_once_there(const std::string& want, const std::string& target = "UTF8_STRING") {
-  std::string pasted;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    pasted = pasted_by_xclip(target);
-    if (pasted == want) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return pasted;
+  return testing::asked_until(want, [&target] { return pasted_by_xclip(target); });
 }
 
 // A form another client offers: its target's name and its bytes.
