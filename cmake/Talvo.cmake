@@ -235,32 +235,3 @@ talvo_add_suites([==[$<TARGET_FILE:${target}>]==] [==[${CMAKE_CURRENT_BINARY_DIR
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${suites_file})
 endfunction()
-
-# talvo_precompile_test_headers(<test program> <header>...)
-# Adds a library's own headers, named as the tests include them (dir/name.h),
-# to the precompiled header of its test program (see TALVO_PCH): worth it only
-# for headers that most of the program's files include and that take long to
-# parse, since every file pays for loading a larger precompiled header.
-#
-# CMake's wrapper around a precompiled header declares itself a system header,
-# and g++ extends that to everything it includes: warnings in these headers'
-# templates, instantiated by the tests, would go unseen. The headers are
-# therefore included from a file that starts with a line marker of its own,
-# which returns the rest of it to the warnings of ordinary code.
-function(talvo_precompile_test_headers target)
-  if(NOT TALVO_PCH OR NOT TARGET ${target})
-    return()
-  endif()
-  get_target_property(pch ${target} PRECOMPILE_HEADERS)
-  if(NOT pch)
-    return()
-  endif()
-  set(file ${CMAKE_CURRENT_BINARY_DIR}/${target}_pch_headers.h)
-  set(content "# 1 \"${file}\"\n")
-  foreach(header IN LISTS ARGN)
-    string(APPEND content "#include <${header}>\n")
-  endforeach()
-  # Written only when it changes, so a configure step rebuilds nothing.
-  file(CONFIGURE OUTPUT ${file} CONTENT "${content}")
-  target_precompile_headers(${target} PRIVATE ${file})
-endfunction()
