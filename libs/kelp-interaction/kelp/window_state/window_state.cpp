@@ -6,7 +6,6 @@
 
 #include "kelp/runtime/frame/wake_deadlines.h"
 #include "kelp/runtime/reads/open_urls.h"
-#include "kelp/text/text_cx.h"
 
 namespace kelp::window_state {
 namespace {
