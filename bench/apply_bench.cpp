@@ -5,6 +5,7 @@
 
 #include "kelp/commit/apply/apply.h"
 #include "kelp/commit/flat_node.h"
+#include "kelp/el/el.h"
 #include "kelp/runtime/commit_driver/apply_window.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/text/text_cx.h"

@@ -14,6 +14,7 @@
 #include "kelp/commit/sibling_keys.h"
 #include "kelp/commit/view_step.h"
 #include "kelp/el/el.h"
+#include "kelp/el/visual.h"
 #include "kelp_layout/tree.h"
 
 namespace {

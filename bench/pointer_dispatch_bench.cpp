@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "kelp/commit/flat_node.h"
+#include "kelp/el/el.h"
 #include "kelp/input/dispatch/dispatch.h"
 #include "kelp/input/pointer/pointer.h"
 #include "kelp/input/service.h"

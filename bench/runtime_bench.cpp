@@ -7,6 +7,7 @@
 
 #include "counting_new.h"
 #include "kelp/commit/flat_node.h"
+#include "kelp/el/el.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/text/text_cx.h"
 

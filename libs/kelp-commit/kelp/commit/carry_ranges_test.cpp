@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "kelp/commit/flat_node.h"
+#include "kelp/el/el.h"
 
 namespace kelp::commit::relayout {
 namespace {

@@ -17,7 +17,8 @@
 
 #include "kelp/commit/flat_list.h"
 #include "kelp/commit/memo_types.h"
-#include "kelp/el/el.h"
+#include "kelp/el/color.h"
+#include "kelp/el/el_fwd.h"
 #include "kelp/pixels/image_sizes.h"
 #include "kelp_layout/store.h"
 

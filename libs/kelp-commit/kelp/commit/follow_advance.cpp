@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kelp/el/visual.h"
 #include "kelp/runtime/motion/follow_step.h"
 
 namespace kelp::commit {

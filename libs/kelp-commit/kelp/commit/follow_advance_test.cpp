@@ -1,4 +1,5 @@
 #include "kelp/commit/follow_advance.h"
+#include "kelp/el/visual.h"
 
 #include <gtest/gtest.h>
 

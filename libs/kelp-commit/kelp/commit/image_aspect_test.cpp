@@ -8,6 +8,7 @@
 
 #include "kelp/commit/flat_node.h"
 #include "kelp/commit/retained.h"
+#include "kelp/el/el.h"
 
 namespace kelp::commit {
 namespace {

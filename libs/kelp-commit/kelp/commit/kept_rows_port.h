@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kelp/el/el.h"
+#include "kelp/el/el_fwd.h"
 
 namespace kelp::commit {
 

@@ -9,6 +9,7 @@
 #include "kelp/commit/node_paint.h"
 #include "kelp/commit/remount/build_row.h"
 #include "kelp/commit/retained.h"
+#include "kelp/el/visual.h"
 
 namespace kelp::commit {
 

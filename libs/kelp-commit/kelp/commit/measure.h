@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kelp/commit/view_cx.h"
+#include "kelp/el/visual.h"
 
 namespace kelp::commit::measure {
 

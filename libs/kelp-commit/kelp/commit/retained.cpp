@@ -4,6 +4,7 @@
 #include <string>
 
 #include "kelp/commit/flat_node.h"
+#include "kelp/el/el.h"
 #include "kelp/memo/memo_table.h"
 
 namespace kelp::commit {

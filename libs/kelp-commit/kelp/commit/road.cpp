@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "kelp/commit/flat_node.h"
+#include "kelp/el/text_body.h"
+#include "kelp/el/virtual_rows.h"
+#include "kelp/el/visual.h"
 
 namespace kelp::commit {
 namespace {

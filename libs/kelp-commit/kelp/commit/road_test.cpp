@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "kelp/commit/flat_node.h"
+#include "kelp/el/el.h"
+#include "kelp/el/visual.h"
 
 namespace kelp::commit {
 namespace {

@@ -6,6 +6,7 @@
 
 #include "base/fatal.h"
 #include "kelp/commit/key_path.h"
+#include "kelp/el/el.h"
 #include "kelp/text/hash.h"
 
 namespace kelp::commit {

@@ -6,13 +6,16 @@
 // stack measurement. Also the walk that keeps the live edit states of a
 // subtree by key path.
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "kelp/el/el.h"
+#include "kelp/el/edit_field.h"
+#include "kelp/el/el_fwd.h"
+#include "kelp/el/rc.h"
 
 namespace kelp::commit {
 

@@ -1,4 +1,5 @@
 #include "kelp/commit/sibling_keys.h"
+#include "kelp/el/el.h"
 
 #include <gtest/gtest.h>
 

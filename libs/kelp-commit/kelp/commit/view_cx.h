@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "kelp/commit/flat_node.h"
+#include "kelp/commit/flat_list.h"
 #include "kelp/commit/kept_rows_port.h"
 #include "kelp/commit/sibling_keys.h"
 #include "kelp/el/states.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "kelp/commit/flat_node.h"
+#include "kelp/el/visual.h"
 #include "kelp/input/view.h"
 #include "kelp/runtime/reads/elements.h"
 #include "kelp/window_state/window_state.h"

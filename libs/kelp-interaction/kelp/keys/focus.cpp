@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "kelp/commit/node_paint.h"
+#include "kelp/el/control.h"
+#include "kelp/el/visual.h"
 #include "kelp/el/wipe.h"
 #include "kelp/input/hover/looks.h"
 #include "kelp/input/keyboard/raw_key.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kelp/commit/flat_node.h"
+#include "kelp/el/control.h"
 #include "kelp/el/wipe.h"
 #include "kelp/input/queue.h"
 #include "kelp/keys/dispatch.h"

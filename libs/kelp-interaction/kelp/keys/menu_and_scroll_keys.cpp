@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "kelp/commit/flat_node.h"
+#include "kelp/el/visual.h"
 #include "kelp/fields/field_menu.h"
 #include "kelp/input/hit.h"
 #include "kelp/input/view.h"

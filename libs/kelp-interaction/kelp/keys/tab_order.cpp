@@ -8,6 +8,8 @@
 
 #include "kelp/commit/flat_node.h"
 #include "kelp/el/case_transform.h"
+#include "kelp/el/control.h"
+#include "kelp/el/visual.h"
 #include "kelp/keys/focus.h"
 #include "kelp/keys/node_facts.h"
 #include "kelp/runtime/interaction/runtime_keys.h"

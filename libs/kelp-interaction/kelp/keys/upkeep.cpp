@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "kelp/commit/flat_node.h"
+#include "kelp/el/control.h"
 #include "kelp/keys/exit_mask.h"
 #include "kelp/keys/focus.h"
 #include "kelp/keys/node_facts.h"

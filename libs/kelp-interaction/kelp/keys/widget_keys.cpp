@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "kelp/commit/flat_node.h"
+#include "kelp/el/control.h"
 #include "kelp/keys/focus.h"
 #include "kelp/keys/node_facts.h"
 #include "kelp/keys/tab_order.h"

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "kelp/commit/flat_node.h"
+#include "kelp/el/control.h"
 #include "kelp/input/view.h"
 #include "kelp/window_state/window_state.h"
 #include "kelp/selection/rows/frame.h"

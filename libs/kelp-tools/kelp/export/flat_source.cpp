@@ -1,6 +1,8 @@
 #include "kelp/export/flat_source.h"
 
 #include "kelp/commit/node_paint.h"
+#include "kelp/el/el.h"
+#include "kelp/el/visual.h"
 #include "kelp/runtime/leaving.h"
 #include "kelp/runtime/runtime.h"
 

@@ -8,6 +8,7 @@
 #include "kelp/a11y/text.h"
 #include "kelp/a11y/tree.h"
 #include "kelp/commit/flat_node.h"
+#include "kelp/el/visual.h"
 #include "kelp/input/hit.h"
 #include "kelp/input/view.h"
 #include "kelp/runtime/leaving.h"

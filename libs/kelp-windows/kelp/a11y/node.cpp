@@ -8,11 +8,13 @@
 #include "kelp/commit/flat_tree.h"
 #include "kelp/commit/node_paint.h"
 #include "kelp/el/unit_separators.h"
+#include "kelp/el/visual.h"
 #include "kelp/keys/focus.h"
 #include "kelp/runtime/index/flat_keys.h"
 #include "kelp/runtime/leaving.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/runtime/scroll_requests.h"
+#include "kelp/text/para.h"
 
 namespace kelp::a11y::node {
 namespace {

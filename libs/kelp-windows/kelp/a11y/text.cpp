@@ -6,6 +6,7 @@
 #include "kelp/input/view.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/selection/links.h"
+#include "kelp/text/para.h"
 
 namespace kelp::a11y::text {
 namespace {

@@ -6,6 +6,7 @@
 #include "kelp/a11y/fingerprint.h"
 #include "kelp/a11y/text.h"
 #include "kelp/commit/node_paint.h"
+#include "kelp/el/visual.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/runtime/scroll_requests.h"
 

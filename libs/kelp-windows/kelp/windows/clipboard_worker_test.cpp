@@ -1,6 +1,7 @@
 // The clipboard worker and a window's clipboard requests on a private X
 // server: what a window copies is what another client (xclip) pastes, and
 // what another client owns comes back to the window as a paste event.
+#include "kelp/el/el.h"
 #include "kelp/windows/clipboard_worker.h"
 
 #include <gtest/gtest.h>

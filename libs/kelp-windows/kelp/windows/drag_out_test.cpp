@@ -1,4 +1,5 @@
 // Finished drags out of a runtime come back as drag ends, in arrival order.
+#include "kelp/el/el.h"
 #include "kelp/windows/drag_out.h"
 
 #include <gtest/gtest.h>

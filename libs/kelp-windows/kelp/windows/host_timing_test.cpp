@@ -2,6 +2,7 @@
 // interaction, the present ends it, a reported one is summarised against the
 // window's nodes and handed to the exporter, and the last rollup leaves with
 // the clock.
+#include "kelp/el/el.h"
 #include "kelp/windows/host_timing.h"
 
 #include <gtest/gtest.h>

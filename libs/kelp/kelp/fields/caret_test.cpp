@@ -1,5 +1,7 @@
 // The caret of the focused text field: its rectangle in window points and
 // the runtime's record of it.
+#include "kelp/el/el.h"
+#include "kelp/el/visual.h"
 #include "kelp/fields/caret.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,7 @@
 // The text-field context menu: where it leaves the caret, which items it
 // offers, and what its picks do to the field through the pop-up queue.
+#include "kelp/el/el.h"
+#include "kelp/el/visual.h"
 #include "kelp/fields/field_menu.h"
 
 #include <gtest/gtest.h>

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "kelp/commit/flat_node.h"
+#include "kelp/el/el.h"
+#include "kelp/el/visual.h"
 #include "kelp/fields/testing/field_tree.h"
 #include "kelp/input/dispatch/dispatch.h"
 #include "kelp/input/pointer/press_tracker.h"

@@ -2,6 +2,8 @@
 // press tracker counts the presses, the route selects by the unit the count
 // chose, a Shift-press extends from the anchor, and drags extend by the
 // press's unit in either direction.
+#include "kelp/el/el.h"
+#include "kelp/el/visual.h"
 #include "kelp/fields/pointer_route.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,7 @@
 // Keys and pastes that reach a focused text field: the edit, then the change
 // and submit handlers, the default button, leaving, the clipboard and the marks.
+#include "kelp/el/el.h"
+#include "kelp/el/visual.h"
 #include "kelp/fields/route.h"
 
 #include <gtest/gtest.h>

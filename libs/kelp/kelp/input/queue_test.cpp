@@ -1,3 +1,4 @@
+#include "kelp/el/el.h"
 #include "kelp/input/queue.h"
 
 #include <gtest/gtest.h>

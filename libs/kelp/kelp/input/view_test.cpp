@@ -1,3 +1,4 @@
+#include "kelp/el/el.h"
 #include "kelp/input/view.h"
 
 #include <gtest/gtest.h>

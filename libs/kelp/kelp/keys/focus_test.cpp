@@ -1,3 +1,5 @@
+#include "kelp/el/el.h"
+#include "kelp/el/visual.h"
 #include "kelp/keys/focus.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 // Extra buttons, wheel sessions and chains, and gestures entering a window.
+#include "kelp/el/visual.h"
 #include "kelp/keys/gesture_entry.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,8 @@
 // The playground's stages of the key dispatch on a hand-built window: a side
 // column with the filter field and two controls, a stage with a story slot,
 // and a scripted playground that answers keys as each case sets it up.
+#include "kelp/el/el.h"
+#include "kelp/el/visual.h"
 #include "kelp/keys/playground_keys.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 // Queued wheel events reaching `on_wheel` handlers: the latch of a session,
 // the chain innermost first, and native scrolling when nobody takes it.
+#include "kelp/el/visual.h"
 #include "kelp/keys/wheel_delivery.h"
 
 #include <gtest/gtest.h>

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "kelp/commit/flat_node.h"
+#include "kelp/el/el.h"
+#include "kelp/el/visual.h"
 #include "kelp/keys/dispatch.h"
 #include "kelp/keys/testing/key_tree.h"
 

@@ -2,6 +2,7 @@
 // scene stay while some node is a cache root; none stay once none is.
 #include <gtest/gtest.h>
 
+#include "kelp/el/el.h"
 #include "kelp/paint_road/paint_service.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/text/text_cx.h"

@@ -1,5 +1,7 @@
 #include "kelp/paint_road/effect_feed_growth.h"
 
+#include "kelp/el/visual.h"
+
 #include <algorithm>
 
 namespace kelp::paint_road {

@@ -1,3 +1,4 @@
+#include "kelp/el/visual.h"
 #include "kelp/paint_road/effect_feed_growth.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,9 @@
 
 #include "kelp/commit/apply/motion/testing/motion_fixture.h"
 #include "kelp/commit/node_paint.h"
+#include "kelp/el/el.h"
 #include "kelp/el/motion_prop.h"
+#include "kelp/el/visual.h"
 #include "kelp/paint/build/build.h"
 #include "kelp/paint/build/colours.h"
 #include "kelp/paint_road/node_content.h"

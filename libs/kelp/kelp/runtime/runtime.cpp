@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "kelp/commit/flat_node.h"
+#include "kelp/el/el.h"
 #include "kelp/fields/install.h"
 #include "kelp/memo/memo_table.h"
 #include "kelp/runtime/accent.h"

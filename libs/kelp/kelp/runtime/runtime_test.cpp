@@ -1,3 +1,4 @@
+#include "kelp/el/el.h"
 #include "kelp/runtime/runtime.h"
 
 #include <gtest/gtest.h>

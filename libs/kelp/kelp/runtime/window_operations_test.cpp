@@ -1,3 +1,4 @@
+#include "kelp/el/el.h"
 #include "kelp/runtime/window_operations.h"
 
 #include <gtest/gtest.h>

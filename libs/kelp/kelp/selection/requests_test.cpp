@@ -1,6 +1,7 @@
 // Handlers' selection requests, made in a press handler and applied by the
 // same frame after its commit.
 
+#include "kelp/el/el.h"
 #include "kelp/selection/requests.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 // between them are unchanged, following texts whose key paths moved when one
 // text alone can be the moved one, and dropped otherwise.
 
+#include "kelp/el/el.h"
 #include "kelp/selection/upkeep.h"
 
 #include <gtest/gtest.h>

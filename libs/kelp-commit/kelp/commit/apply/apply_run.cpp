@@ -13,6 +13,8 @@
 #include "kelp/commit/apply/window_chrome.h"
 #include "kelp/commit/apply/window_fit.h"
 #include "kelp/commit/flat_node.h"
+#include "kelp/el/el.h"
+#include "kelp/el/visual.h"
 #include "kelp/text/layout.h"
 
 namespace kelp::commit::apply {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "kelp/commit/flat_node.h"
+#include "kelp/el/text_body.h"
 #include "kelp_motion/scene/checks.h"
 
 namespace kelp::commit::apply {

@@ -6,6 +6,7 @@
 #include "kelp/commit/node_paint.h"
 #include "kelp/commit/scroll_room.h"
 #include "kelp/el/clips.h"
+#include "kelp/el/visual.h"
 
 namespace kelp::commit::apply {
 namespace {

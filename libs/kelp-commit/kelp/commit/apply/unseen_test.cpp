@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "kelp/commit/flat_node.h"
+#include "kelp/el/visual.h"
 
 namespace kelp::commit::apply {
 namespace {

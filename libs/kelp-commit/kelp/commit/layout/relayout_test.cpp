@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "kelp/commit/flat_node.h"
+#include "kelp/el/text_body.h"
 #include "kelp_layout/testing/flat_tree.h"
 
 namespace kelp::commit::relayout {

@@ -1,6 +1,7 @@
 #include "kelp/commit/layout/write_back.h"
 
 #include "kelp/commit/flat_node.h"
+#include "kelp/el/visual.h"
 
 namespace kelp::commit::relayout {
 

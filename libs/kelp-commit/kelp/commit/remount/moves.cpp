@@ -1,6 +1,7 @@
 #include "kelp/commit/remount/moves.h"
 
 #include "kelp/commit/flat_node.h"
+#include "kelp/el/visual.h"
 
 namespace kelp::commit {
 

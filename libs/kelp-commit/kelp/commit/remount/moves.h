@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kelp/commit/flat_list.h"
+#include "kelp/commit/flat_node.h"
 #include "kelp/commit/flatten.h"
 #include "kelp_layout/store.h"
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kelp/commit/flat_node.h"
+#include "kelp/el/text_body.h"
 
 namespace kelp::commit::text_layout {
 namespace {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "kelp/commit/flat_node.h"
+#include "kelp/el/text_body.h"
 #include "kelp_layout/testing/flat_tree.h"
 
 namespace kelp::commit::text_layout {

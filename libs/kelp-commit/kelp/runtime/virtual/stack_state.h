@@ -9,8 +9,13 @@
 #include <optional>
 #include <string>
 
-#include "kelp/el/el.h"
+#include "kelp/el/el_fwd.h"
+#include "kelp/el/rc.h"
 #include "kelp/runtime/virtual/list.h"
+
+namespace kelp::el {
+struct VirtualRows;  // kelp/el/virtual_rows.h
+}  // namespace kelp::el
 
 namespace kelp::runtime::virtual_list {
 

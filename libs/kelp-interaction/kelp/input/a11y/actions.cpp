@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "kelp/commit/flat_node.h"
+#include "kelp/el/control.h"
 #include "kelp/el/wipe.h"
 #include "kelp/fields/cluster_at_point.h"
 #include "kelp/fields/edit_ops.h"

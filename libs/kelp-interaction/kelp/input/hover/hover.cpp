@@ -5,6 +5,7 @@
 
 #include "kelp/commit/flat_node.h"
 #include "kelp/commit/key_path.h"
+#include "kelp/el/control.h"
 #include "kelp/input/dispatch/lookup.h"
 #include "kelp/input/hover/looks.h"
 #include "kelp/input/text_target.h"

@@ -4,7 +4,9 @@
 
 #include "kelp/commit/flat_node.h"
 #include "kelp/commit/key_path.h"
+#include "kelp/el/hover_style.h"
 #include "kelp/el/motion_prop.h"
+#include "kelp/el/visual.h"
 #include "kelp/input/hover/hover.h"
 #include "kelp/input/view.h"
 #include "kelp/keys/state.h"

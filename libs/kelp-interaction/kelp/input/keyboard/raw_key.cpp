@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "kelp/commit/flat_node.h"
+#include "kelp/el/control.h"
 #include "kelp/input/dispatch/lookup.h"
 #include "kelp/window_state/window_state.h"
 

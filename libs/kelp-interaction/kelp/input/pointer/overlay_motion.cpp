@@ -2,6 +2,8 @@
 // frames for movements that change nothing visible.
 
 #include "kelp/commit/flat_node.h"
+#include "kelp/el/hover_style.h"
+#include "kelp/el/visual.h"
 #include "kelp/input/dispatch/lookup.h"
 #include "kelp/input/pointer/pointer.h"
 #include "kelp/input/view.h"

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "kelp/commit/flat_node.h"
+#include "kelp/el/control.h"
 #include "kelp/input/dispatch/lookup.h"
 #include "kelp/input/hover/hover.h"
 #include "kelp/input/pointer/held_press.h"

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "kelp/commit/flat_node.h"
+#include "kelp/el/visual.h"
 #include "kelp/input/dispatch/lookup.h"
 #include "kelp/input/hover/hover.h"
 #include "kelp/input/pointer/pointer.h"

@@ -1,6 +1,7 @@
 #include "kelp/input/scroll_x/container.h"
 
 #include "kelp/commit/flat_node.h"
+#include "kelp/el/visual.h"
 #include "kelp/input/view.h"
 #include "kelp/window_state/window_state.h"
 

@@ -1,4 +1,5 @@
 // The overlay puts the system tint colours back into its runtime.
+#include "kelp/el/el.h"
 #include "kelp/windows/overlay/tint.h"
 
 #include <gtest/gtest.h>

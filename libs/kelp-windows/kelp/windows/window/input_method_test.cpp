@@ -1,5 +1,7 @@
 // What the window host asks of the platform's input method: allowed only for
 // a focused window with a caret area and a field that is not secure.
+#include "kelp/el/el.h"
+#include "kelp/el/visual.h"
 #include "kelp/windows/window/input_method.h"
 
 #include <gtest/gtest.h>

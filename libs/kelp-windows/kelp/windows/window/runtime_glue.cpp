@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "kelp/el/visual.h"
 #include "kelp/memo/memo_table.h"
 #include "kelp/runtime/commit_driver/driver.h"
 #include "kelp/runtime/runtime.h"

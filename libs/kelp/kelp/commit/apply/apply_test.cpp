@@ -9,6 +9,7 @@
 
 #include "kelp/commit/flatten.h"
 #include "kelp/commit/node_paint.h"
+#include "kelp/el/el.h"
 #include "kelp/runtime/cache_layer_trim.h"
 #include "kelp/runtime/commit_driver/apply_window.h"
 #include "kelp/runtime/runtime.h"

@@ -1,3 +1,5 @@
+#include "kelp/el/hover_style.h"
+#include "kelp/el/visual.h"
 #include "kelp/input/hover/looks.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+#include "kelp/el/el.h"
 #include "kelp/input/pointer/press_upkeep.h"
 
 #include <gtest/gtest.h>

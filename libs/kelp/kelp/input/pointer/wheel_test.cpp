@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "kelp/commit/flat_node.h"
+#include "kelp/el/visual.h"
 #include "kelp/input/pointer/pointer.h"
 #include "kelp/input/testing/window.h"
 #include "kelp/runtime/scroll_requests.h"

@@ -1,5 +1,6 @@
 // Native wheel scrolling on both axes: the first movement of a gesture picks
 // its axis and container, later events of the gesture keep them.
+#include "kelp/el/visual.h"
 #include "kelp/input/pointer/wheel_x.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 // A fling at a point: mostly sideways over a horizontal container it becomes
 // that container's momentum; otherwise it is a vertical fling.
+#include "kelp/el/visual.h"
 #include "kelp/input/scroll_x/fling.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 #include "kelp/input/testing/window.h"
 
 #include "kelp/commit/flat_node.h"
+#include "kelp/el/el.h"
 #include "kelp/input/dispatch/dispatch.h"
 #include "kelp/input/service.h"
 #include "kelp/runtime/services_minimal.h"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kelp/commit/flat_node.h"
+#include "kelp/el/el.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/text/text_cx.h"
 

@@ -13,6 +13,7 @@
 #include "kelp/commit/memo_reuse.h"
 #include "kelp/commit/remount/remount.h"
 #include "kelp/commit/view_step.h"
+#include "kelp/el/visual.h"
 #include "kelp/fields/caret.h"
 #include "kelp/input/view.h"
 #include "kelp/keys/upkeep.h"

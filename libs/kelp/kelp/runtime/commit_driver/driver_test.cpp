@@ -2,6 +2,7 @@
 // case: a header, a list of keyed rows and a text input. Each second commit
 // adds, removes or reorders rows; the retained tree, the node ids, the focus
 // and the released records are checked after it.
+#include "kelp/el/visual.h"
 #include "kelp/runtime/commit_driver/driver.h"
 #include "kelp/runtime/commit_driver/services.h"
 

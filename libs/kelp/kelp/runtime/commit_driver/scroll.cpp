@@ -7,6 +7,7 @@
 #include "kelp/commit/follow_advance.h"
 #include "kelp/commit/scroll_filter.h"
 #include "kelp/commit/scroll_room.h"
+#include "kelp/el/visual.h"
 #include "kelp/input/scroll_x/step.h"
 #include "kelp/runtime/commit_driver/driver.h"
 #include "kelp/runtime/leaving.h"

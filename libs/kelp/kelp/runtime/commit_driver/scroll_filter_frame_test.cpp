@@ -4,6 +4,7 @@
 
 #include "kelp/commit/apply/motion/scene_motion.h"
 #include "kelp/el/el.h"
+#include "kelp/el/visual.h"
 #include "kelp/paint_road/testing/window.h"
 #include "kelp/runtime/commit_driver/driver.h"
 

@@ -1,6 +1,7 @@
 #include "kelp/runtime/commit_driver/services.h"
 
 #include "kelp/commit/flat_node.h"
+#include "kelp/el/visual.h"
 #include "kelp/runtime/commit_driver/driver.h"
 #include "kelp/runtime/commit_driver/reads.h"
 #include "kelp/runtime/commit_driver/scroll.h"

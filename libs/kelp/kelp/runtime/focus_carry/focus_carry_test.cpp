@@ -1,3 +1,4 @@
+#include "kelp/el/el.h"
 #include "kelp/runtime/focus_carry/focus_carry.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+#include "kelp/el/el.h"
 #include "kelp/runtime/focus_carry/focus.h"
 
 #include <gtest/gtest.h>

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "kelp/el/el.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/runtime/testing/watched_services.h"
 #include "kelp/text/text_cx.h"

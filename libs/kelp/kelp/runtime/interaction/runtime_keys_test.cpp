@@ -1,3 +1,4 @@
+#include "kelp/el/el.h"
 #include "kelp/runtime/interaction/runtime_keys.h"
 
 #include <gtest/gtest.h>

@@ -7,6 +7,7 @@
 #include "kelp/commit/node_paint.h"
 #include "kelp/el/motion_prop.h"
 #include "kelp/el/text_spec.h"
+#include "kelp/el/visual.h"
 #include "kelp/runtime/live/node_sources.h"
 #include "kelp/runtime/runtime.h"
 

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "kelp/commit/node_paint.h"
+#include "kelp/el/binding.h"
+#include "kelp/el/el.h"
 #include "kelp/runtime/live/live_cell.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/text/text_cx.h"

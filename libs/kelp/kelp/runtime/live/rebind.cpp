@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "kelp/commit/flat_node.h"
+#include "kelp/el/visual.h"
 #include "kelp/runtime/live/node_sources.h"
 #include "kelp/runtime/runtime.h"
 

@@ -1,3 +1,4 @@
+#include "kelp/el/el.h"
 #include "kelp/runtime/playground/runtime_staging.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+#include "kelp/el/el.h"
 #include "kelp/runtime/reads/open_urls.h"
 
 #include <gtest/gtest.h>

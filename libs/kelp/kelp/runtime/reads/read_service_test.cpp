@@ -1,3 +1,4 @@
+#include "kelp/el/el.h"
 #include "kelp/runtime/reads/read_service.h"
 
 #include <gtest/gtest.h>

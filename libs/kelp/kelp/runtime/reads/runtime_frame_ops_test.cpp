@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "kelp/commit/node_paint.h"
+#include "kelp/el/el.h"
 #include "kelp/el/motion_prop.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/text/text_cx.h"

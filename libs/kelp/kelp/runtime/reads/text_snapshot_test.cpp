@@ -1,6 +1,7 @@
 // Text snapshots and text origins: where a node's text sits in its box, the part of
 // it that its clip and the window let through, and, in a painted window, the glyphs
 // a snapshot keeps and the requests it drops.
+#include "kelp/el/el.h"
 #include "kelp/runtime/reads/text_snapshot.h"
 
 #include <gtest/gtest.h>

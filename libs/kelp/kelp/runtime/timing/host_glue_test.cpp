@@ -1,3 +1,4 @@
+#include "kelp/el/el.h"
 #include "kelp/runtime/timing/host_glue.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 // Finding the row a reveal request means and where it lies in its viewport.
+#include "kelp/el/el.h"
 #include "kelp/runtime/virtual/reveal.h"
 
 #include <gtest/gtest.h>

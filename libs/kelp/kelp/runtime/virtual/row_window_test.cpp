@@ -2,6 +2,8 @@
 // viewport's offset before the commit and again when paint runs, told to the
 // list's handler once per change, and whether the built rows still cover the
 // viewport, which the frame asks through the scroll service.
+#include "kelp/el/el.h"
+#include "kelp/el/visual.h"
 #include "kelp/runtime/virtual/row_window.h"
 
 #include <gtest/gtest.h>

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "kelp/commit/flat_node.h"
+#include "kelp/el/el.h"
+#include "kelp/el/visual.h"
 #include "kelp/input/view.h"
 #include "kelp/keys/dispatch.h"
 #include "kelp/paint_road/window_services.h"

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kelp/commit/flat_node.h"
+#include "kelp/el/el.h"
 #include "kelp/paint_road/testing/window.h"
 
 namespace kelp::selection::testing {

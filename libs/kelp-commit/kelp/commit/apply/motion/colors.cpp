@@ -9,6 +9,7 @@
 #include "kelp/commit/apply/transitions/transitions.h"
 #include "kelp/commit/node_paint.h"
 #include "kelp/el/motion_prop.h"
+#include "kelp/el/visual.h"
 
 namespace kelp::commit::apply::motion {
 namespace {

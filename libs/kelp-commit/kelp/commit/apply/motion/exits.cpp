@@ -6,6 +6,7 @@
 
 #include "kelp/commit/node_paint.h"
 #include "kelp/commit/text/layout_node.h"
+#include "kelp/el/visual.h"
 
 namespace kelp::commit::apply::motion {
 namespace {

@@ -4,7 +4,9 @@
 #include "kelp/commit/apply/motion/paint_tracks.h"
 #include "kelp/commit/node_paint.h"
 #include "kelp/el/motion_prop.h"
+#include "kelp/el/visual.h"
 #include "kelp_layout/keys/path_match.h"
+#include "kelp_motion/spring.h"
 
 #include <algorithm>
 #include <memory>

@@ -7,6 +7,7 @@
 
 #include "kelp/commit/apply/landing_hold.h"
 #include "kelp/commit/flat_node.h"
+#include "kelp/el/visual.h"
 #include "kelp_layout/keys/path_match.h"
 
 namespace kelp::commit::apply::motion {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "kelp/commit/apply/motion_steps.h"
+#include "kelp/el/visual.h"
 #include "kelp/runtime/motion/follow_step.h"
 #include "kelp/runtime/scroll_requests_pending.h"
 #include "kelp/runtime/virtual/row_reorder.h"

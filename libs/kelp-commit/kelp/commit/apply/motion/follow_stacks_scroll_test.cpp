@@ -7,6 +7,8 @@
 
 #include "kelp/commit/apply/motion/follow_stacks.h"
 #include "kelp/commit/flat_node.h"
+#include "kelp/el/el.h"
+#include "kelp/el/visual.h"
 
 namespace kelp::commit::apply::motion {
 namespace {

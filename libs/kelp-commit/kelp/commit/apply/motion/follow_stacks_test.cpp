@@ -8,6 +8,8 @@
 #include <functional>
 
 #include "kelp/commit/flat_node.h"
+#include "kelp/el/el.h"
+#include "kelp/el/visual.h"
 #include "kelp_motion/spring.h"
 
 namespace kelp::commit::apply::motion {

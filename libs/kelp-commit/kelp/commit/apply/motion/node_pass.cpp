@@ -6,6 +6,7 @@
 #include "kelp/commit/apply/motion/travel.h"
 #include "kelp/commit/memo_equal.h"
 #include "kelp/commit/node_paint.h"
+#include "kelp/el/visual.h"
 
 namespace kelp::commit::apply::motion {
 namespace {

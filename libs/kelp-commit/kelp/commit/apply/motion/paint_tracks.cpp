@@ -5,6 +5,7 @@
 
 #include "kelp/commit/node_paint.h"
 #include "kelp/el/motion_prop.h"
+#include "kelp/el/visual.h"
 
 namespace kelp::commit::apply::motion {
 namespace {

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "kelp/commit/node_paint.h"
+#include "kelp/el/visual.h"
 
 namespace kelp::commit::apply::motion {
 namespace {

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "kelp/commit/node_paint.h"
+#include "kelp/el/visual.h"
 #include "kelp_motion/scene/scene.h"
 
 namespace kelp::commit::apply::motion {

@@ -10,6 +10,7 @@
 #include "kelp/commit/apply/motion/paint_tracks.h"
 #include "kelp/commit/apply/motion/travel.h"
 #include "kelp/commit/flat_node.h"
+#include "kelp/el/visual.h"
 
 namespace kelp::commit::apply::motion {
 

@@ -1,6 +1,7 @@
 #include "kelp/commit/apply/motion/scroll_states.h"
 
 #include "kelp/commit/flat_node.h"
+#include "kelp/el/visual.h"
 
 namespace kelp::commit::apply::motion {
 namespace {

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "kelp/commit/flat_node.h"
+#include "kelp/el/visual.h"
 
 namespace kelp::commit::apply::motion {
 namespace {

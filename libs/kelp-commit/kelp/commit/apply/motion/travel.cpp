@@ -8,6 +8,7 @@
 
 #include "kelp/commit/apply/motion/presence.h"
 #include "kelp/commit/flat_node.h"
+#include "kelp/el/visual.h"
 
 namespace kelp::commit::apply::motion {
 namespace {

@@ -7,6 +7,8 @@
 
 #include "kelp/commit/apply/motion/testing/motion_fixture.h"
 #include "kelp/commit/node_paint.h"
+#include "kelp/el/el.h"
+#include "kelp/el/visual.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp_motion/spring.h"
 

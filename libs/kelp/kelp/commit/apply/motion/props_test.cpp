@@ -10,7 +10,9 @@
 
 #include "kelp/commit/apply/motion/testing/motion_fixture.h"
 #include "kelp/commit/node_paint.h"
+#include "kelp/el/el.h"
 #include "kelp/el/motion_prop.h"
+#include "kelp/el/visual.h"
 #include "kelp/runtime/commit_driver/apply_window.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/text/icon.h"
