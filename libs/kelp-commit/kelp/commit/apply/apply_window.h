@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "kelp/commit/flat_node.h"
+#include "kelp/commit/flat_list.h"
 #include "kelp/runtime/index/tree_index.h"
 #include "kelp/runtime/interaction/rebuilt.h"
 #include "kelp/runtime/virtual/stack_state.h"
