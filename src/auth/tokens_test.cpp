@@ -11,7 +11,7 @@ namespace talvo::auth {
 namespace {
 
 using testing::provider;
-constexpr std::string_view kSubject = "user_2abcdefghijkLMNOP";
+constexpr std::string_view kTokenSubject = "user_2abcdefghijkLMNOP";
 constexpr std::string_view kRedirect = "http://127.0.0.1:4321/callback";
 
 // Switches after a reset, as one JSON object.
@@ -100,7 +100,7 @@ TEST_F(Tokens, EveryAuthorizationRequestDrawsFreshValues) {
 TEST_F(Tokens, TheCodeExchangeYieldsTheAccountAndTokens) {
   auto tokens = sign_in_with("{}");
   ASSERT_TRUE(tokens.has_value()) << tokens.error().message();
-  EXPECT_EQ(tokens->subject, kSubject);
+  EXPECT_EQ(tokens->subject, kTokenSubject);
   EXPECT_TRUE(tokens->grant.refresh_token.has_value());
   EXPECT_EQ(tokens->grant.expires_in, 3600u);
   EXPECT_FALSE(tokens->grant.access_token.empty());

@@ -16,7 +16,7 @@ using api::snippet_model::SnippetSnapshot;
 using testing::poll_until;
 using testing::ScriptedService;
 
-const std::string kScope(64, 'e');
+const std::string kSnippetScope(64, 'e');
 const std::string kId1 = "1b4e28ba-2fa1-4d3b-a3f5-ef19b5a76331";
 const std::string kId2 = "1b4e28ba-2fa1-4d3b-a3f5-ef19b5a76332";
 const std::string kId3 = "1b4e28ba-2fa1-4d3b-a3f5-ef19b5a76333";
@@ -96,7 +96,7 @@ class StoreSnippets : public ::testing::Test {
     ASSERT_FALSE(write_history(dir_ / "history.json", on_disk));
     store_.emplace(LocalStore::start_at(dir_ / "history.json"));
     store_->set_clock([this] { return now_; });
-    store_->set_scope(kScope);
+    store_->set_scope(kSnippetScope);
     store_->settle();
     store_->set_account_service(service_, "user_1");
   }
@@ -104,7 +104,7 @@ class StoreSnippets : public ::testing::Test {
   void exchange() {
     ASSERT_TRUE(poll_until(*store_, [&] { return !store_->snippets_sync()->running; }));
   }
-  const SnippetCache& cache() { return store_->saved().snippet_cache.at(kScope); }
+  const SnippetCache& cache() { return store_->saved().snippet_cache.at(kSnippetScope); }
 
   base::testing::TempDir temp_{"snippets"};
   const std::filesystem::path dir_ = temp_.path();
@@ -115,14 +115,14 @@ class StoreSnippets : public ::testing::Test {
 
 TEST_F(StoreSnippets, RefusalsBeforeAnythingIsSent) {
   LocalStore loading = LocalStore::start_at(dir_ / "other.json");
-  loading.set_scope(kScope);
+  loading.set_scope(kSnippetScope);
   loading.set_account_service(service_, "user_1");
   EXPECT_EQ(loading.save_snippet(std::nullopt, "hi", "Hello").error(), "Wait for snippets to load.");
 
   start();
   store_->set_scope(std::nullopt);
   EXPECT_EQ(store_->save_snippet(std::nullopt, "hi", "Hello").error(), "Sign in to change snippets.");
-  store_->set_scope(kScope);
+  store_->set_scope(kSnippetScope);
   EXPECT_EQ(store_->save_snippet(std::nullopt, "hi", "Hello").error(), "Snippets need the Talvo account service.");
   EXPECT_EQ(store_->save_snippet(std::nullopt, " \t", "Hello").error(),
             "Enter a phrase with at least one word and at most 512 bytes.");
@@ -190,11 +190,11 @@ TEST_F(StoreSnippets, UnconfirmedChangesAndConflicts) {
 TEST_F(StoreSnippets, DeviceSnippetsAreImportedOnce) {
   Saved on_disk = Saved::new_installation();
   on_disk.snippets = {
-      LegacySnippet{kScope, kId4, " brb ", "be right back"},
-      LegacySnippet{kScope, kId2, "Hi", "duplicate phrase"},
-      LegacySnippet{kScope, kId1, "other", "duplicate id"},
+      LegacySnippet{kSnippetScope, kId4, " brb ", "be right back"},
+      LegacySnippet{kSnippetScope, kId2, "Hi", "duplicate phrase"},
+      LegacySnippet{kSnippetScope, kId1, "other", "duplicate id"},
       LegacySnippet{std::string(64, 'f'), kId3, "ty", "another account"},
-      LegacySnippet{kScope, kId3, "", "invalid"},
+      LegacySnippet{kSnippetScope, kId3, "", "invalid"},
   };
   service_->answer_snippets(SnippetSnapshot{2, {Snippet{kId1, "hi", "Hello"}}});
   service_->answer_snippets(SnippetSnapshot{3, {Snippet{kId1, "hi", "Hello"}, Snippet{kId4, "brb", "be right back"}}});
@@ -212,7 +212,7 @@ TEST_F(StoreSnippets, DeviceSnippetsAreImportedOnce) {
   EXPECT_TRUE(cache().imported);
   EXPECT_EQ(store_->saved().snippets.size(), 5u) << "the device-only snippets stay";
   store_->flush();
-  EXPECT_TRUE(load_history(dir_ / "history.json")->snippet_cache.at(kScope).imported);
+  EXPECT_TRUE(load_history(dir_ / "history.json")->snippet_cache.at(kSnippetScope).imported);
 
   now_ += std::chrono::seconds(30);
   service_->answer_snippets(SnippetSnapshot{3, {}});
@@ -223,7 +223,7 @@ TEST_F(StoreSnippets, DeviceSnippetsAreImportedOnce) {
 
 TEST_F(StoreSnippets, NothingLeftToImportNeedsNoRequest) {
   Saved on_disk = Saved::new_installation();
-  on_disk.snippets = {LegacySnippet{kScope, kId1, "hi", "already there"}};
+  on_disk.snippets = {LegacySnippet{kSnippetScope, kId1, "hi", "already there"}};
   service_->answer_snippets(SnippetSnapshot{2, {Snippet{kId1, "hi", "Hello"}}});
   start(on_disk);
   exchange();
@@ -237,7 +237,7 @@ TEST_F(StoreSnippets, AnswerForAnEarlierConnectionIsDropped) {
   exchange();
   const std::uint64_t old_generation = store_->account_generation();
   store_->set_scope(std::string(64, 'f'));
-  store_->set_scope(kScope);
+  store_->set_scope(kSnippetScope);
   store_->set_account_service(service_, "user_1");
   store_->event_sender().send(
       SnippetsSynced{SnippetSyncKind::fetch, SnippetSnapshot{9, {Snippet{kId1, "hi", "Hello"}}}, old_generation});

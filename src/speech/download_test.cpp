@@ -24,7 +24,7 @@
 namespace talvo::speech {
 namespace {
 
-std::string read_file(const std::filesystem::path& path) {
+std::string read_download(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
@@ -85,7 +85,7 @@ TEST_F(SpeechDownload, SourcesAreTriedInOrderUntilOneIsVerified) {
     if (c.error.empty()) {
       ASSERT_TRUE(result) << result.error().full();
       EXPECT_EQ(*result, home.model());
-      EXPECT_EQ(read_file(home.model()), payload);
+      EXPECT_EQ(read_download(home.model()), payload);
     } else {
       ASSERT_FALSE(result);
       EXPECT_EQ(result.error().full(), c.error);
@@ -109,13 +109,13 @@ TEST_F(SpeechDownload, AVerifiedModelIsNotFetchedAgainAndTheLicenceIsKept) {
   auto result = ensure_speech_detector_model();
   ASSERT_TRUE(result);
   EXPECT_EQ(server.hits("/hub/model") + server.hits("/service/model"), 0);
-  EXPECT_EQ(read_file(home.models() / "silero-vad-LICENSE"), "ours");
+  EXPECT_EQ(read_download(home.models() / "silero-vad-LICENSE"), "ours");
 }
 
 TEST_F(SpeechDownload, WritesTheLicenceBesideTheModel) {
   server.answer("/hub/model", {200, payload});
   ASSERT_TRUE(ensure_speech_detector_model());
-  const std::string licence = read_file(home.models() / "silero-vad-LICENSE");
+  const std::string licence = read_download(home.models() / "silero-vad-LICENSE");
   EXPECT_EQ(licence.size(), 1076u);
   EXPECT_TRUE(licence.starts_with("MIT License"));
 }
@@ -166,7 +166,7 @@ TEST_F(SpeechDownload, AFailedDownloadThreadWritesOneLineAndMayBeStartedAgain) {
 
 bool a_download_thread_runs() {
   for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-    if (read_file(task.path() / "comm") == "talvo-speech-d\n") return true;  // 15 bytes kept
+    if (read_download(task.path() / "comm") == "talvo-speech-d\n") return true;  // 15 bytes kept
   }
   return false;
 }

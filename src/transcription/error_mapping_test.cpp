@@ -7,7 +7,7 @@
 namespace talvo::transcription {
 namespace {
 
-http::Response answer(int status, std::string body) {
+http::Response error_answer(int status, std::string body) {
   http::Response r;
   r.status = static_cast<std::uint16_t>(status);
   r.body = std::move(body);
@@ -53,7 +53,7 @@ TEST(ErrorMapping, EveryStatusAndCodeHasItsSentenceAndKind) {
       {302, "", kFinish, false},
   };
   for (const auto& c : cases) {
-    auto error = map_api_error(answer(c.status, c.body));
+    auto error = map_api_error(error_answer(c.status, c.body));
     EXPECT_EQ(error.message(), c.sentence) << c.status << " " << c.body;
     EXPECT_EQ(error.is<RetryableError>(), c.retryable) << c.status << " " << c.body;
   }
@@ -73,7 +73,7 @@ TEST(ErrorMapping, TheCodeIsReadOnlyFromItsOneShape) {
       {code_body("x") + "trailing", ""},
       {"", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(read_error_code(answer(409, c.body)), c.code) << c.body;
+  for (const auto& c : cases) EXPECT_EQ(read_error_code(error_answer(409, c.body)), c.code) << c.body;
 }
 
 TEST(ErrorMapping, ALongErrorBodyIsCutAndThenFailsToParse) {
@@ -81,8 +81,8 @@ TEST(ErrorMapping, ALongErrorBodyIsCutAndThenFailsToParse) {
   std::string body = R"({"error":{"code":"daily_word_limit_reached"},"pad":")";
   body += std::string(9000 - body.size() - 2, 'p') + "\"}";
   ASSERT_EQ(body.size(), 9000u);
-  EXPECT_EQ(read_error_code(answer(429, body)), "");
-  auto error = map_api_error(answer(429, body));
+  EXPECT_EQ(read_error_code(error_answer(429, body)), "");
+  auto error = map_api_error(error_answer(429, body));
   EXPECT_EQ(error.message(), "Talvo is busy. Wait before you try again.");
   EXPECT_TRUE(error.is<RetryableError>());
 }

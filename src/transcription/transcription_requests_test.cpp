@@ -18,9 +18,9 @@ namespace {
 using testing::Received;
 using testing::stand_in_service;
 
-constexpr std::string_view kRequestId = "0f8e2c3a-57b1-4c4e-9a43-2b9c7f0d1e65";
+constexpr std::string_view kStreamRequestId = "0f8e2c3a-57b1-4c4e-9a43-2b9c7f0d1e65";
 
-base::Uuid request_id() { return *base::parse_uuid(kRequestId); }
+base::Uuid request_id() { return *base::parse_uuid(kStreamRequestId); }
 
 // The headers the client sets itself, in the order they arrived.
 std::vector<std::string> own_headers(const Received& r) {
@@ -87,7 +87,7 @@ TEST_F(Transcription, AFileGoesOutWithItsHeadersInOrderAndTheTranscriptComesBack
   EXPECT_EQ(got[0].header("talvo-time-zone"), system_time_zone());
   EXPECT_EQ(got[0].header("talvo-rewrite"), "self-corrections, formatting");
   EXPECT_EQ(got[0].header("Authorization"), "Bearer " + token());
-  EXPECT_EQ(got[0].header("Idempotency-Key"), kRequestId);
+  EXPECT_EQ(got[0].header("Idempotency-Key"), kStreamRequestId);
   EXPECT_EQ(got[0].header("Content-Type"), "audio/ogg");
   EXPECT_EQ(got[0].header("Accept"), "*/*");
   EXPECT_FALSE(got[0].header("User-Agent"));
@@ -102,8 +102,8 @@ TEST_F(Transcription, EveryAttemptOfOneRecordingCarriesTheSameKey) {
   ASSERT_TRUE(upload(UploadAudio::wav(mono_wav(160))).has_value());
   auto got = stand_in_service().received();
   ASSERT_EQ(got.size(), 2u);
-  EXPECT_EQ(got[0].header("Idempotency-Key"), kRequestId);
-  EXPECT_EQ(got[1].header("Idempotency-Key"), kRequestId);
+  EXPECT_EQ(got[0].header("Idempotency-Key"), kStreamRequestId);
+  EXPECT_EQ(got[1].header("Idempotency-Key"), kStreamRequestId);
   EXPECT_EQ(got[1].header("Content-Type"), "audio/wav");
 }
 

@@ -47,8 +47,8 @@ TEST(Utf8, RefusesOverlongFormsSurrogatesAndValuesPastTheLastCharacter) {
       "\xE2\x28\xA1",      "\xC3\x41",          // a lead byte before a non-continuation
   };
   for (const std::string text : bad) {
-    EXPECT_FALSE(decode_utf8_char(text)) << testing::PrintToString(text);
-    EXPECT_FALSE(is_valid_utf8(text)) << testing::PrintToString(text);
+    EXPECT_FALSE(decode_utf8_char(text)) << ::testing::PrintToString(text);
+    EXPECT_FALSE(is_valid_utf8(text)) << ::testing::PrintToString(text);
   }
   EXPECT_FALSE(decode_utf8_char(""));
 }
@@ -66,8 +66,8 @@ TEST(Utf8, FindsTheFirstByteThatStartsNoCharacter) {
       {"ab\xE2\x82", 2},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(first_invalid_utf8(c.text), c.first_invalid) << testing::PrintToString(c.text);
-    EXPECT_EQ(is_valid_utf8(c.text), !c.first_invalid) << testing::PrintToString(c.text);
+    EXPECT_EQ(first_invalid_utf8(c.text), c.first_invalid) << ::testing::PrintToString(c.text);
+    EXPECT_EQ(is_valid_utf8(c.text), !c.first_invalid) << ::testing::PrintToString(c.text);
   }
 }
 

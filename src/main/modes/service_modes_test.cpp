@@ -28,10 +28,10 @@ namespace {
 
 using testing::ProcessResult;
 
-std::string error_line(std::string_view message) { return "Error: " + std::string(message) + "\n"; }
+std::string mode_error_line(std::string_view message) { return "Error: " + std::string(message) + "\n"; }
 
 // `seconds` of a loud tone at `rate`.
-std::string tone_wav(double seconds, std::uint32_t rate) {
+std::string mode_tone_wav(double seconds, std::uint32_t rate) {
   std::vector<std::int16_t> samples(static_cast<std::size_t>(seconds * rate));
   for (std::size_t i = 0; i < samples.size(); ++i) {
     samples[i] = static_cast<std::int16_t>(9000 * std::sin(2 * std::numbers::pi * 220 * double(i) / rate));
@@ -96,7 +96,7 @@ TEST_F(ServiceModes, SignInRefusesAtOnceWhileTheApplicationHoldsTheSignIn) {
   ::close(held);
   EXPECT_EQ(refused.status, 1);
   EXPECT_EQ(refused.out, "") << "no browser is promised";
-  EXPECT_EQ(refused.err, error_line("Sign-in is in use by another Talvo process. Close it, then try again."));
+  EXPECT_EQ(refused.err, mode_error_line("Sign-in is in use by another Talvo process. Close it, then try again."));
 }
 
 TEST_F(ServiceModes, StatsPrintsTheUsageOnOneLine) {
@@ -128,7 +128,7 @@ TEST_F(ServiceModes, SignOutForgetsTheSessionAndKeptRecordings) {
 }
 
 TEST_F(ServiceModes, TranscribeFileSendsOggOpusAndPrintsTheText) {
-  ASSERT_TRUE(base::replace_file(dir_.path() / "speech.wav", tone_wav(1.0, 16000)));
+  ASSERT_TRUE(base::replace_file(dir_.path() / "speech.wav", mode_tone_wav(1.0, 16000)));
   transcription::testing::stand_in_service().script(
       "POST /v1/transcriptions", R"({"status": 200, "body": "{\"text\": \"hello there\", \"heard\": \"hello there\"}"})");
   const auto run_ = run({"--transcribe-file", "speech.wav"});

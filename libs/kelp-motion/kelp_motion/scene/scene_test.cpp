@@ -10,7 +10,7 @@
 namespace kelp_motion {
 namespace {
 
-constexpr double kFrame = 1.0 / 60.0;
+constexpr double kSceneFrame = 1.0 / 60.0;
 
 SceneNodeSpec spec_at(Rect r, std::optional<NodeId> parent = std::nullopt) {
   SceneNodeSpec s;
@@ -32,12 +32,12 @@ struct SceneTest : ::testing::Test {
   Scene scene;
   FrameOutput out;
   void frame() {
-    scene.store.set_time(scene.store.time() + kFrame);
+    scene.store.set_time(scene.store.time() + kSceneFrame);
     out = scene.frame();
   }
   void run(double seconds) {
     const double end = scene.store.time() + seconds;
-    while (scene.store.time() + kFrame <= end + 1e-9) frame();
+    while (scene.store.time() + kSceneFrame <= end + 1e-9) frame();
   }
   ResolvedNode res(NodeId id) { return *scene.resolved(id); }
   float presence(NodeId id) { return scene.scalar(id, prop::Presence).value_or(-1.0f); }

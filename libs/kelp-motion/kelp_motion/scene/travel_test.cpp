@@ -8,7 +8,7 @@
 namespace kelp_motion {
 namespace {
 
-constexpr double kFrame = 1.0 / 60.0;
+constexpr double kTravelFrame = 1.0 / 60.0;
 
 SceneNodeSpec at(Rect r, std::optional<NodeId> parent = std::nullopt) {
   SceneNodeSpec s;
@@ -28,11 +28,11 @@ struct Travel : ::testing::Test {
   Scene scene;
   FrameOutput out;
   void frame() {
-    scene.store.set_time(scene.store.time() + kFrame);
+    scene.store.set_time(scene.store.time() + kTravelFrame);
     out = scene.frame();
   }
   void run(double s) {
-    for (int i = 0; i < static_cast<int>(std::round(s / kFrame)); ++i) frame();
+    for (int i = 0; i < static_cast<int>(std::round(s / kTravelFrame)); ++i) frame();
   }
   std::uint32_t slot(NodeId id) { return *scene.slot_of(id); }
 };

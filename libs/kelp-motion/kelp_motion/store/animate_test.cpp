@@ -8,16 +8,16 @@ namespace kelp_motion {
 namespace {
 
 constexpr NodeId kNode = 3;
-constexpr double kFrame = 1.0 / 60.0;
+constexpr double kAnimateFrame = 1.0 / 60.0;
 
 struct Motion : ::testing::Test {
   Store store;
   void frame() {
-    store.set_time(store.time() + kFrame);
+    store.set_time(store.time() + kAnimateFrame);
     store.step();
   }
   void run_until(double t) {
-    while (store.time() + kFrame <= t + 1e-12) frame();
+    while (store.time() + kAnimateFrame <= t + 1e-12) frame();
   }
   float value(TrackHandle h, std::uint32_t lane = 0) { return (*store.values(h.track, h.version))[lane]; }
   std::vector<MotionEvent> events() { return {store.events().begin(), store.events().end()}; }
@@ -81,7 +81,7 @@ TEST_F(Motion, DelayQueuesUntilDue) {
   EXPECT_TRUE(animate1(h, 1.0f, tr));
   EXPECT_EQ(store.goal1(kNode, 0), 1.0f);
   EXPECT_EQ(store.value1(kNode, 0), 0.0f);
-  run_until(0.2 - kFrame / 2);
+  run_until(0.2 - kAnimateFrame / 2);
   EXPECT_EQ(value(h), 0.0f);
   EXPECT_EQ(store.pending_count(store.first_lane(h.track)), 1u);
   run_until(0.3);

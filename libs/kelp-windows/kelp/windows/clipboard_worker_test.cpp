@@ -40,7 +40,7 @@ std::string pasted_by_xclip(const std::string& target = "UTF8_STRING") {
 }
 
 // What xclip pastes as `target`, asked again for a while until it is `want`.
-std::string pasted_once_there(const std::string& want, const std::string& target = "UTF8_STRING") {
+std::string pasted_once_on_x11(const std::string& want, const std::string& target = "UTF8_STRING") {
   return testing::asked_until(want, [&target] { return pasted_by_xclip(target); });
 }
 
@@ -253,7 +253,7 @@ TEST_F(Clipboard, AWindowsCopyIsWhatAnotherClientPastes) {
   requests.drain(*rt);
   EXPECT_FALSE(rt->clipboard.write.has_value());
   ASSERT_NE(clipboard::running(), nullptr);
-  EXPECT_EQ(pasted_once_there("héllo wörld"), "héllo wörld");
+  EXPECT_EQ(pasted_once_on_x11("héllo wörld"), "héllo wörld");
   EXPECT_EQ(pasted_by_xclip("text/html"), "<b>héllo</b>");
   const std::string targets = pasted_by_xclip("TARGETS");
   EXPECT_NE(targets.find("UTF8_STRING"), std::string::npos) << targets;
@@ -261,10 +261,10 @@ TEST_F(Clipboard, AWindowsCopyIsWhatAnotherClientPastes) {
   // A later copy replaces it; a clear gives the clipboard up.
   rt->clipboard.write = runtime::ClipboardContent{.text = "second", .html = std::nullopt};
   requests.drain(*rt);
-  EXPECT_EQ(pasted_once_there("second"), "second");
+  EXPECT_EQ(pasted_once_on_x11("second"), "second");
   rt->clipboard.clear = true;
   requests.drain(*rt);
-  EXPECT_EQ(pasted_once_there("<no answer>"), "<no answer>");
+  EXPECT_EQ(pasted_once_on_x11("<no answer>"), "<no answer>");
 }
 
 TEST_F(Clipboard, APasteRequestComesBackAsAPasteEvent) {
@@ -358,7 +358,7 @@ TEST_F(Clipboard, AWorkerWhoseServerWentAwayIsReplaced) {
   WindowRequests requests(std::make_shared<WindowHandle>());
   rt->clipboard.write = runtime::ClipboardContent{.text = "first server", .html = std::nullopt};
   requests.drain(*rt);
-  ASSERT_EQ(pasted_once_there("first server"), "first server");
+  ASSERT_EQ(pasted_once_on_x11("first server"), "first server");
 
   xvfb_.stop();
   talvo::fixtures::Xvfb second;
@@ -504,7 +504,7 @@ TEST_F(Clipboard, ACopyIsOfferedInTheFormsOfItsContent) {
     SCOPED_TRACE(c.name);
     rt->clipboard.write = c.content;
     requests.drain(*rt);
-    for (const Form& f : c.found) EXPECT_EQ(pasted_once_there(f.bytes, f.target), f.bytes) << f.target;
+    for (const Form& f : c.found) EXPECT_EQ(pasted_once_on_x11(f.bytes, f.target), f.bytes) << f.target;
     const std::string targets = pasted_by_xclip("TARGETS");
     for (const std::string& a : c.absent) EXPECT_EQ(pasted_by_xclip(a), "<no answer>") << a;
     for (const Form& f : c.found) EXPECT_NE(targets.find(f.target), std::string::npos) << targets;
@@ -522,12 +522,12 @@ TEST_F(Clipboard, ACopyLargerThanARequestIsSentInPieces) {
   rt->clipboard.write = runtime::ClipboardContent{.text = large};
   requests.drain(*rt);
   // Taking a copy this large takes the worker a moment: xclip asks until it is there.
-  const std::string pasted = pasted_once_there(large);
+  const std::string pasted = pasted_once_on_x11(large);
   EXPECT_EQ(pasted.size(), large.size());
   EXPECT_TRUE(pasted == large) << "the pieces arrive in order";
   rt->clipboard.write = runtime::ClipboardContent{.text = "small"};
   requests.drain(*rt);
-  EXPECT_EQ(pasted_once_there("small"), "small");
+  EXPECT_EQ(pasted_once_on_x11("small"), "small");
 }
 
 // While the worker holds the clipboard, a handler's read finds the forms it offers.

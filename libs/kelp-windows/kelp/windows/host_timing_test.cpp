@@ -26,8 +26,8 @@ struct Sent {
   std::vector<RollupBatch> rollups;
 };
 
-struct Env final : TelemetryEnv {
-  explicit Env(Sent& sent) : sent(sent) {}
+struct TimingEnv final : TelemetryEnv {
+  explicit TimingEnv(Sent& sent) : sent(sent) {}
   Sent& sent;
   Instant t{std::chrono::seconds(1000)};
   Instant now() override { return t; }
@@ -42,7 +42,7 @@ struct Window {
   explicit Window(Sent& sent) {
     runtime::interaction::reset_telemetry_answer();
     runtime::Services services = runtime::testing::watched_services(watch);
-    auto env_owned = std::make_unique<Env>(sent);
+    auto env_owned = std::make_unique<TimingEnv>(sent);
     env = env_owned.get();
     auto timing_owned = std::make_unique<HostTiming>(std::move(env_owned));
     timing = timing_owned.get();
@@ -77,7 +77,7 @@ struct Window {
   }
 
   runtime::testing::FrameWatch watch;
-  Env* env = nullptr;
+  TimingEnv* env = nullptr;
   HostTiming* timing = nullptr;
   std::unique_ptr<runtime::Runtime> rt;
 };

@@ -9,7 +9,7 @@ namespace kelp::runtime::frame {
 namespace {
 
 // 0 root > [1 > [2], 3]; ids are 10 + index.
-commit::FlatList tree() {
+commit::FlatList index_tree() {
   commit::FlatList nodes(4);
   for (std::size_t i = 0; i < nodes.size(); ++i) nodes[i].id = 10 + i;
   nodes[1].parent = 0;
@@ -42,7 +42,7 @@ TEST(TreeIndex, TopLayerByMarkOrByIdLiftsTheSubtree) {
   TreeIndex index;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    commit::FlatList nodes = tree();
+    commit::FlatList nodes = index_tree();
     for (std::size_t i : c.marked) mark(nodes[i]);
     index.top_layer_ids = c.named;
     tree_index(nodes, index);

@@ -11,7 +11,7 @@ namespace {
 
 using runtime::scroll_requests::AxisScroll;
 
-constexpr float kFrame = 1.0f / 60.0f;
+constexpr float kStepFrame = 1.0f / 60.0f;
 
 AxisScroll flung(double offset, double max, float velocity) {
   return {.offset = offset, .max = max, .velocity = velocity, .target = std::nullopt};
@@ -19,8 +19,8 @@ AxisScroll flung(double offset, double max, float velocity) {
 
 TEST(ScrollXStep, MomentumGlidesByTheDecayedDistance) {
   AxisScroll a = flung(100, 5000, 500);
-  scroll_x::advance(a, std::nullopt, kFrame);
-  const float e = std::exp(-2.002f * kFrame);
+  scroll_x::advance(a, std::nullopt, kStepFrame);
+  const float e = std::exp(-2.002f * kStepFrame);
   EXPECT_FLOAT_EQ(static_cast<float>(a.offset - 100), (1 - e) * 500 / 2.002f);
   EXPECT_NEAR(a.offset - 100, 8.2, 0.01);
   ASSERT_TRUE(a.velocity.has_value());
@@ -39,7 +39,7 @@ TEST(ScrollXStep, MomentumEndsSlowOrAtAnEnd) {
       {"reaching the start stops it there", flung(1, 100, -600), 0},
   };
   for (Case& c : cases) {
-    scroll_x::advance(c.axis, std::nullopt, kFrame);
+    scroll_x::advance(c.axis, std::nullopt, kStepFrame);
     EXPECT_EQ(c.axis.offset, c.offset) << c.name;
     EXPECT_FALSE(c.axis.velocity.has_value()) << c.name;
     EXPECT_FALSE(scroll_x::moving(c.axis)) << c.name;
@@ -50,7 +50,7 @@ TEST(ScrollXStep, AFlingRunsOutAboutHalfItsSpeedAway) {
   AxisScroll a = flung(0, 5000, 1000);
   int frames = 0;
   while (scroll_x::moving(a) && frames < 10000) {
-    scroll_x::advance(a, std::nullopt, kFrame);
+    scroll_x::advance(a, std::nullopt, kStepFrame);
     ++frames;
   }
   EXPECT_LT(frames, 300);
@@ -69,12 +69,12 @@ TEST(ScrollXStep, TheSettleSpringRestsOnItsTargetWithinTheRange) {
   };
   for (const Case& c : cases) {
     AxisScroll a{.offset = 0, .max = c.max, .velocity = std::nullopt, .target = c.target};
-    scroll_x::advance(a, std::nullopt, kFrame);
+    scroll_x::advance(a, std::nullopt, kStepFrame);
     EXPECT_GT(a.offset, 0.0) << c.name;
     EXPECT_LT(a.offset, c.rest) << c.name;
     int frames = 1;
     while (scroll_x::moving(a) && frames < 1000) {
-      scroll_x::advance(a, std::nullopt, kFrame);
+      scroll_x::advance(a, std::nullopt, kStepFrame);
       EXPECT_LE(a.offset, c.rest) << c.name;  // no overshoot without bounce
       ++frames;
     }
@@ -88,14 +88,14 @@ TEST(ScrollXStep, TheSettleSpringRestsOnItsTargetWithinTheRange) {
 TEST(ScrollXStep, ARequestsOwnSpringIsUsed) {
   AxisScroll quick{.offset = 0, .max = 300, .velocity = std::nullopt, .target = 100.0};
   AxisScroll slow = quick;
-  scroll_x::advance(quick, runtime::SpringSpec{.duration = 0.1f, .bounce = 0}, kFrame);
-  scroll_x::advance(slow, runtime::SpringSpec{.duration = 1.0f, .bounce = 0}, kFrame);
+  scroll_x::advance(quick, runtime::SpringSpec{.duration = 0.1f, .bounce = 0}, kStepFrame);
+  scroll_x::advance(slow, runtime::SpringSpec{.duration = 1.0f, .bounce = 0}, kStepFrame);
   EXPECT_GT(quick.offset, slow.offset);
 }
 
 TEST(ScrollXStep, ANaNRangeCountsAsNone) {
   AxisScroll a = flung(30, std::numeric_limits<double>::quiet_NaN(), 200);
-  scroll_x::advance(a, std::nullopt, kFrame);
+  scroll_x::advance(a, std::nullopt, kStepFrame);
   EXPECT_EQ(a.max, 0.0);
   EXPECT_EQ(a.offset, 0.0);
 }

@@ -85,7 +85,7 @@ runtime::RootView pressing(std::function<void(el::Tx&)> ask) {
   };
 }
 
-WindowSpec spec_of() {
+WindowSpec operations_spec() {
   WindowSpec spec;
   spec.key = "main";
   spec.title = "Talvo operations";
@@ -112,7 +112,7 @@ TEST(WindowOperations, APressHandlersRequestReachesTheWindowManager) {
   };
   for (const Case& c : cases) {
     // The run starts the X server that the stand-in manager then joins.
-    WindowRun run(spec_of(), pressing(c.ask));
+    WindowRun run(operations_spec(), pressing(c.ask));
     ASSERT_EQ(run.failure(), "") << c.name;
     StandInManager wm;
     ASSERT_TRUE(run.until([&] { return run.host() && run.host()->launched() && run.host()->idle(); })) << c.name;

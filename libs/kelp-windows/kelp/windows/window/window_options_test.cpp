@@ -18,7 +18,7 @@ namespace {
 using testing::TestState;
 using testing::WindowRun;
 
-WindowSpec spec_of() {
+WindowSpec options_spec() {
   WindowSpec spec;
   spec.key = "main";
   spec.title = "Talvo options";
@@ -44,7 +44,7 @@ std::size_t input_rectangles(xcb_window_t window) {
 
 TEST(WindowOptions, ClickThroughLeavesTheWindowNoInputArea) {
   for (const bool through : {false, true}) {
-    WindowSpec spec = spec_of();
+    WindowSpec spec = options_spec();
     spec.click_through = through;
     WindowRun run(std::move(spec));
     ASSERT_TRUE(launched(run)) << run.failure();
@@ -54,7 +54,7 @@ TEST(WindowOptions, ClickThroughLeavesTheWindowNoInputArea) {
 
 TEST(WindowOptions, TheApplicationIdNamesTheWindowClass) {
   set_app_id("talvo-test");
-  WindowRun run(spec_of());
+  WindowRun run(options_spec());
   ASSERT_TRUE(launched(run)) << run.failure();
   platform::testing::FakeInput x;
   const std::string wm_class = x.property(xid(*run.host()), "WM_CLASS");
@@ -63,7 +63,7 @@ TEST(WindowOptions, TheApplicationIdNamesTheWindowClass) {
 }
 
 TEST(WindowOptions, ATransparentWindowTakesTheSurfacesAlphaOrSaysItCannot) {
-  WindowSpec spec = spec_of();
+  WindowSpec spec = options_spec();
   spec.transparent = true;
   ::testing::internal::CaptureStderr();
   WindowRun run(std::move(spec));
@@ -86,7 +86,7 @@ TEST(WindowOptions, TheCloseCallbackRunsOnceAndMayKeepTheWindow) {
   } cases[] = {{"closed for good", false, true}, {"hidden instead", true, false}};
   for (const Case& c : cases) {
     auto closes = std::make_shared<int>(0);
-    WindowSpec spec = spec_of();
+    WindowSpec spec = options_spec();
     spec.hide_on_close = c.hide_on_close;
     spec.on_close = el::TxHandler([closes](const el::HandlerStates&, el::Tx&) { ++*closes; });
     WindowRun run(std::move(spec));
@@ -106,7 +106,7 @@ TEST(WindowOptions, TheCloseCallbackRunsOnceAndMayKeepTheWindow) {
 
 TEST(WindowOptions, ActivationAsksTheWindowsHandler) {
   auto seen = std::make_shared<std::vector<bool>>();
-  WindowSpec spec = spec_of();
+  WindowSpec spec = options_spec();
   spec.on_activate = el::SharedFn<bool(el::HS, bool, el::Tx&)>(
       [seen](const el::HandlerStates&, bool showing, el::Tx&) {
         seen->push_back(showing);
@@ -119,7 +119,7 @@ TEST(WindowOptions, ActivationAsksTheWindowsHandler) {
   EXPECT_FALSE(run.host()->activate(view, false));
   EXPECT_EQ(*seen, (std::vector<bool>{true, false}));
 
-  WindowRun plain(spec_of());
+  WindowRun plain(options_spec());
   ASSERT_TRUE(launched(plain)) << plain.failure();
   LoopView plain_view(plain.loop());
   EXPECT_FALSE(plain.host()->activate(plain_view, true));  // no handler: not this window's

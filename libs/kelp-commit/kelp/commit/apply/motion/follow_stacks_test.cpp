@@ -15,7 +15,7 @@
 namespace kelp::commit::apply::motion {
 namespace {
 
-constexpr NodeId A = 11, B = 12, C = 13, D = 14, X = 15;
+constexpr NodeId kRowA = 11, kRowB = 12, kRowC = 13, kRowD = 14, kRowX = 15;
 
 // Followers that still show each listed row.
 RowFollowers showing(std::initializer_list<NodeId> ids, float extent = 20) {
@@ -33,23 +33,23 @@ TEST(MergeRows, NewRowsTakeTheirOrderAndShowingRemovedRowsStay) {
     std::vector<NodeId> merged;
   };
   const std::vector<Case> cases{
-      {"a row removed, one added", {A, B, C}, {A, C, D}, false, 20, {A, B, C, D}},
-      {"moved to the front", {A, B, C}, {C, A}, false, 20, {C, A, B}},
-      {"a walk past the cursor takes the rest along", {A, B, X, C}, {B, A, C}, false, 20, {B, A, C, X}},
-      {"a removed row that barely shows goes at once", {A, B, C}, {A, C}, false, 0.01f, {A, C}},
-      {"rows that forget drop removed rows", {A, B, C}, {A, C, D}, true, 20, {A, C, D}},
+      {"a row removed, one added", {kRowA, kRowB, kRowC}, {kRowA, kRowC, kRowD}, false, 20, {kRowA, kRowB, kRowC, kRowD}},
+      {"moved to the front", {kRowA, kRowB, kRowC}, {kRowC, kRowA}, false, 20, {kRowC, kRowA, kRowB}},
+      {"a walk past the cursor takes the rest along", {kRowA, kRowB, kRowX, kRowC}, {kRowB, kRowA, kRowC}, false, 20, {kRowB, kRowA, kRowC, kRowX}},
+      {"a removed row that barely shows goes at once", {kRowA, kRowB, kRowC}, {kRowA, kRowC}, false, 0.01f, {kRowA, kRowC}},
+      {"rows that forget drop removed rows", {kRowA, kRowB, kRowC}, {kRowA, kRowC, kRowD}, true, 20, {kRowA, kRowC, kRowD}},
   };
   for (const Case& c : cases) {
     FollowStackState stack;
-    RowFollowers followers = showing({A, C});
-    followers[B].value = followers[X].value = c.removed_shows;
+    RowFollowers followers = showing({kRowA, kRowC});
+    followers[kRowB].value = followers[kRowX].value = c.removed_shows;
     EXPECT_EQ(merge_rows(c.before, c.after, c.forget, 5.0, stack, followers), c.merged) << c.name;
-    const bool removed = std::ranges::find(c.after, B) == c.after.end();
-    const bool stays = removed && std::ranges::find(c.merged, B) != c.merged.end();
-    EXPECT_EQ(stack.fold_deadlines.contains(B), stays) << c.name;
-    EXPECT_EQ(followers.contains(B), !removed || stays) << c.name;
+    const bool removed = std::ranges::find(c.after, kRowB) == c.after.end();
+    const bool stays = removed && std::ranges::find(c.merged, kRowB) != c.merged.end();
+    EXPECT_EQ(stack.fold_deadlines.contains(kRowB), stays) << c.name;
+    EXPECT_EQ(followers.contains(kRowB), !removed || stays) << c.name;
     if (stays) {
-      EXPECT_DOUBLE_EQ(stack.fold_deadlines.at(B), 5.0 + kFoldDelay) << c.name;
+      EXPECT_DOUBLE_EQ(stack.fold_deadlines.at(kRowB), 5.0 + kFoldDelay) << c.name;
     }
   }
 }
@@ -80,13 +80,13 @@ TEST(FollowerRest, NearItsTargetSlowAndWithoutLag) {
 
 TEST(MergeRows, ARowRemovedTwiceKeepsItsFirstDeadline) {
   FollowStackState stack;
-  RowFollowers followers = showing({A, B});
-  merge_rows({A, B}, {A}, false, 1.0, stack, followers);
-  merge_rows({A, B}, {A}, false, 1.1, stack, followers);
-  EXPECT_DOUBLE_EQ(stack.fold_deadlines.at(B), 1.0 + kFoldDelay);
+  RowFollowers followers = showing({kRowA, kRowB});
+  merge_rows({kRowA, kRowB}, {kRowA}, false, 1.0, stack, followers);
+  merge_rows({kRowA, kRowB}, {kRowA}, false, 1.1, stack, followers);
+  EXPECT_DOUBLE_EQ(stack.fold_deadlines.at(kRowB), 1.0 + kFoldDelay);
 }
 
-// A stack (id 1) of rows of height 20 under a root, committed twice.
+// kRowA stack (id 1) of rows of height 20 under a root, committed twice.
 FlatList stack_of(const std::vector<NodeId>& rows, float width = 300) {
   FlatList list(2);
   list[0].id = 100;
@@ -138,42 +138,42 @@ TEST_F(Stacks, ANewRowGrowsInOnlyInAKnownAnimatingStack) {
   for (const Case& c : cases) {
     stacks.clear();
     followers.clear();
-    commit(stack_of({A, B}), 1.0);
-    EXPECT_EQ(shown_and_target(A), (std::pair<float, float>{20, 20})) << c.name << ": a new stack lands at once";
-    commit(stack_of({A, B, C}), 2.0, c.mode, c.window, c.reduced);
-    EXPECT_EQ(shown_and_target(C), c.added) << c.name;
+    commit(stack_of({kRowA, kRowB}), 1.0);
+    EXPECT_EQ(shown_and_target(kRowA), (std::pair<float, float>{20, 20})) << c.name << ": a new stack lands at once";
+    commit(stack_of({kRowA, kRowB, kRowC}), 2.0, c.mode, c.window, c.reduced);
+    EXPECT_EQ(shown_and_target(kRowC), c.added) << c.name;
     EXPECT_EQ(stacks.at(1).growing, c.added.first < c.added.second) << c.name;
   }
 }
 
 TEST_F(Stacks, RecordsKeepRowsInsetsAndTheWidthHoldWindow) {
-  commit(stack_of({A, B, C}), 1.0);
+  commit(stack_of({kRowA, kRowB, kRowC}), 1.0);
   const FollowStackState& s = stacks.at(1);
-  EXPECT_EQ(s.rows, (std::vector<NodeId>{A, B, C}));
+  EXPECT_EQ(s.rows, (std::vector<NodeId>{kRowA, kRowB, kRowC}));
   EXPECT_EQ(s.top_inset, 4.0f);
   EXPECT_EQ(s.bottom_inset, 200.0f - 64.0f);
-  EXPECT_EQ(s.row_tops.at(C), 44.0f);
-  // A change of 0.25 opens no window; more than 0.25 does, and extents are held.
-  commit(stack_of({A, B, C}, 300.25f), 2.0);
+  EXPECT_EQ(s.row_tops.at(kRowC), 44.0f);
+  // kRowA change of 0.25 opens no window; more than 0.25 does, and extents are held.
+  commit(stack_of({kRowA, kRowB, kRowC}, 300.25f), 2.0);
   EXPECT_EQ(stacks.at(1).hold_start, 0.0);
-  commit(stack_of({A, B, C}, 320), 3.0);
+  commit(stack_of({kRowA, kRowB, kRowC}, 320), 3.0);
   EXPECT_DOUBLE_EQ(stacks.at(1).hold_start, 3.12);
   EXPECT_DOUBLE_EQ(stacks.at(1).hold_end, 3.4);
   EXPECT_EQ(stacks.at(1).held_extents.size(), 3u);
   EXPECT_TRUE(stacks.at(1).growing);
-  // Removing B: it stays, folding, after A until its deadline.
-  commit(stack_of({A, C}, 320), 4.0);
-  EXPECT_EQ(stacks.at(1).rows, (std::vector<NodeId>{A, B, C}));
-  EXPECT_DOUBLE_EQ(stacks.at(1).fold_deadlines.at(B), 4.15);
+  // Removing kRowB: it stays, folding, after kRowA until its deadline.
+  commit(stack_of({kRowA, kRowC}, 320), 4.0);
+  EXPECT_EQ(stacks.at(1).rows, (std::vector<NodeId>{kRowA, kRowB, kRowC}));
+  EXPECT_DOUBLE_EQ(stacks.at(1).fold_deadlines.at(kRowB), 4.15);
 }
 
 // What the apply leaves is stepped by the follower step in fixed 1/240 s
 // steps: the new row's extent leaves 0 along its 0.3 s spring (the speed
 // ramp does not bind in the first step) and rises without overshoot to 20.
 TEST_F(Stacks, ANewRowsExtentGrowsInFixedStepsToItsLayoutExtent) {
-  commit(stack_of({A}), 1.0);
-  commit(stack_of({A, B}), 2.0);
-  runtime::scroll::ScrollFollower f = followers.at(B);
+  commit(stack_of({kRowA}), 1.0);
+  commit(stack_of({kRowA, kRowB}), 2.0);
+  runtime::scroll::ScrollFollower f = followers.at(kRowB);
   const runtime::scroll::FollowerSettings settings{.base_duration = 0.3f};
   runtime::scroll::follow_step(f, settings, false, 1.0f, 0.0f);
   EXPECT_NEAR(f.value, kelp_motion::spring::solve(0.3f, 0, 0, 0, 20, runtime::scroll::kFollowStep).value, 1e-5);
@@ -190,13 +190,13 @@ TEST_F(Stacks, ANewRowsExtentGrowsInFixedStepsToItsLayoutExtent) {
   EXPECT_GT(steps, 24);  // longer than a tenth of a second
 }
 
-// A row whose last node holds a wrapping text of `lines` lines (each 20 high
+// kRowA row whose last node holds a wrapping text of `lines` lines (each 20 high
 // at the scale), the last line `advance` device pixels wide.
 FlatList streamed_row(int lines, float advance, float scale, float duration = 0.2f, std::uint8_t wrap = 1) {
   FlatList list(2);
-  list[0].id = A;
+  list[0].id = kRowA;
   list[0].frame = {0, 0, 100, 40};
-  list[1].id = B;
+  list[1].id = kRowB;
   list[1].parent = 0;
   list[1].frame = {0, 0, 100, 40};
   list[1].text = el::Rc<el::TextBody>::make(el::TextBody("streamed words"));
@@ -236,7 +236,7 @@ TEST(StreamedCut, TheUnfilledShareOfTheLastLineIsHeldBack) {
   for (const Case& c : cases) EXPECT_EQ(streamed_cut(c.nodes, 0, c.scale), c.want) << c.name;
 }
 
-// A streaming row of a known stack aims below its extent by its cut; once
+// kRowA streaming row of a known stack aims below its extent by its cut; once
 // the hold window has ended it never aims below what it shows or aimed at.
 TEST_F(Stacks, AStreamingRowAimsBelowItsExtentAndNeverShrinksItsAim) {
   const auto streaming = [](float height, float advance) {
@@ -251,36 +251,36 @@ TEST_F(Stacks, AStreamingRowAimsBelowItsExtentAndNeverShrinksItsAim) {
     return list;
   };
   commit(streaming(40, 50), 1.0);
-  EXPECT_EQ(followers.at(A).target, 40.0f);  // a new stack lands at once
-  EXPECT_TRUE(followers.at(A).streaming);
+  EXPECT_EQ(followers.at(kRowA).target, 40.0f);  // a new stack lands at once
+  EXPECT_TRUE(followers.at(kRowA).streaming);
   commit(streaming(60, 25), 2.0);
-  EXPECT_EQ(followers.at(A).target, 60.0f - cut_of(0.25f, 0.52f));
-  EXPECT_TRUE(followers.at(A).ever_streamed);
-  const float aimed = followers.at(A).target;
-  followers.at(A).value = aimed + 3;
+  EXPECT_EQ(followers.at(kRowA).target, 60.0f - cut_of(0.25f, 0.52f));
+  EXPECT_TRUE(followers.at(kRowA).ever_streamed);
+  const float aimed = followers.at(kRowA).target;
+  followers.at(kRowA).value = aimed + 3;
   commit(streaming(50, 50), 3.0);
-  EXPECT_EQ(followers.at(A).target, aimed);
-  followers.at(A).value = 45;
+  EXPECT_EQ(followers.at(kRowA).target, aimed);
+  followers.at(kRowA).value = 45;
   commit(streaming(50, 50), 4.0);
-  EXPECT_EQ(followers.at(A).target, 45.0f);
+  EXPECT_EQ(followers.at(kRowA).target, 45.0f);
 }
 
 // The row's resize spring drives its follower unless it streams; a new row
 // under a transaction spring takes 1.15 of its duration as a lower bound.
 TEST_F(Stacks, RowsTakeTheirResizeSpringAndTheTransactionsDurationHint) {
-  commit(stack_of({A, B}), 1.0);
-  FlatList next = stack_of({A, B, C});
+  commit(stack_of({kRowA, kRowB}), 1.0);
+  FlatList next = stack_of({kRowA, kRowB, kRowC});
   visual_mut(next[2]).spring_spec = kelp_motion::SpringSpec{0.5f, 0.1f};
   visual_mut(next[3]).spring_spec = kelp_motion::SpringSpec{0.5f, 0.1f};
   next[3].streaming = true;
   tx.motion = runtime::MotionOverride{.spring = runtime::SpringSpec{.duration = 0.2f, .bounce = 0}};
   commit(std::move(next), 2.0);
-  EXPECT_EQ(followers.at(A).mode, runtime::scroll::FollowMode::own_spring);
-  EXPECT_EQ(followers.at(A).own_duration, 0.5f);
-  EXPECT_EQ(followers.at(A).own_bounce, 0.1f);
-  EXPECT_EQ(followers.at(B).mode, runtime::scroll::FollowMode::shared);
-  EXPECT_FLOAT_EQ(followers.at(C).duration_hint, 1.15f * 0.2f);
-  EXPECT_EQ(followers.at(A).duration_hint, 0.0f);
+  EXPECT_EQ(followers.at(kRowA).mode, runtime::scroll::FollowMode::own_spring);
+  EXPECT_EQ(followers.at(kRowA).own_duration, 0.5f);
+  EXPECT_EQ(followers.at(kRowA).own_bounce, 0.1f);
+  EXPECT_EQ(followers.at(kRowB).mode, runtime::scroll::FollowMode::shared);
+  EXPECT_FLOAT_EQ(followers.at(kRowC).duration_hint, 1.15f * 0.2f);
+  EXPECT_EQ(followers.at(kRowA).duration_hint, 0.0f);
 }
 
 TEST_F(Stacks, RowsBackInAnotherOrderAreDisplacedByTheirShownExtents) {
@@ -291,18 +291,18 @@ TEST_F(Stacks, RowsBackInAnotherOrderAreDisplacedByTheirShownExtents) {
     bool reduced;
     std::unordered_map<NodeId, float> offsets;
   };
-  // Rows of 20 with no gap: old tops A 0, B 20, C 40.
+  // Rows of 20 with no gap: old tops kRowA 0, kRowB 20, kRowC 40.
   const std::vector<Case> cases{
-      {"C to the front", {C, A, B}, {}, false, {{C, 40}, {A, -20}, {B, -20}}},
-      {"the same order", {A, B, C}, {}, false, {}},
-      {"B removed: the others keep their order", {A, C}, {}, false, {}},
-      {"an instant commit", {C, A, B}, {.instant = true}, false, {}},
-      {"reduced motion", {C, A, B}, {}, true, {}},
+      {"C to the front", {kRowC, kRowA, kRowB}, {}, false, {{kRowC, 40}, {kRowA, -20}, {kRowB, -20}}},
+      {"the same order", {kRowA, kRowB, kRowC}, {}, false, {}},
+      {"B removed: the others keep their order", {kRowA, kRowC}, {}, false, {}},
+      {"an instant commit", {kRowC, kRowA, kRowB}, {.instant = true}, false, {}},
+      {"reduced motion", {kRowC, kRowA, kRowB}, {}, true, {}},
   };
   for (const Case& c : cases) {
     stacks.clear();
     followers.clear();
-    commit(stack_of({A, B, C}), 0);
+    commit(stack_of({kRowA, kRowB, kRowC}), 0);
     commit(stack_of(c.after), 1, c.mode, {400, 300}, c.reduced);
     EXPECT_EQ(stacks.at(1).reorder, c.offsets) << c.name;
   }
@@ -356,11 +356,11 @@ TEST_F(Stacks, RowsBackInAnotherOrderCountTheStacksGap) {
     const ApplyPlan plan{.old_nodes = list, .new_nodes = list, .tx = tx, .mode = {}, .hold = hold, .layout = &store};
     follow_stacks_on_commit(stacks, followers, {.plan = plan, .t = t, .window = {400, 300}});
   };
-  commit_with_store(with_gap(stack_of({A, B, C})), 0);
+  commit_with_store(with_gap(stack_of({kRowA, kRowB, kRowC})), 0);
   EXPECT_EQ(stacks.at(1).gap, 6);
-  commit_with_store(with_gap(stack_of({C, A, B})), 1);
-  // Old tops with gap 6: A 0, B 26, C 52; new: C 0, A 26, B 52.
-  const std::unordered_map<NodeId, float> want{{C, 52}, {A, -26}, {B, -26}};
+  commit_with_store(with_gap(stack_of({kRowC, kRowA, kRowB})), 1);
+  // Old tops with gap 6: kRowA 0, kRowB 26, kRowC 52; new: kRowC 0, kRowA 26, kRowB 52.
+  const std::unordered_map<NodeId, float> want{{kRowC, 52}, {kRowA, -26}, {kRowB, -26}};
   EXPECT_EQ(stacks.at(1).reorder, want);
 }
 

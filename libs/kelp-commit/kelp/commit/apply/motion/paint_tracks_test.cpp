@@ -13,11 +13,11 @@ namespace kelp::commit::apply::motion {
 namespace {
 
 namespace prop = kelp_motion::prop;
-constexpr NodeId kNode = 3;
+constexpr NodeId kTrackedNode = 3;
 
 FlatNode filled(el::Color fill) {
   FlatNode n;
-  n.id = kNode;
+  n.id = kTrackedNode;
   paint_mut(n).background = fill;
   return n;
 }
@@ -43,9 +43,9 @@ TEST(PaintTracks, KeptTracksKeepTheirFillAndDroppedOnesReturnToRest) {
   };
   for (const Case& c : cases) {
     kelp_motion::Scene scene;
-    scene.insert(kNode, {}, false, 0);
-    scene.retarget2(kNode, prop::Offset, kelp_motion::Invalidation::Offset, {5, 5});
-    scene.retarget1(kNode, prop::Scale, kelp_motion::Invalidation::Scale, 2.0f);
+    scene.insert(kTrackedNode, {}, false, 0);
+    scene.retarget2(kTrackedNode, prop::Offset, kelp_motion::Invalidation::Offset, {5, 5});
+    scene.retarget1(kTrackedNode, prop::Scale, kelp_motion::Invalidation::Scale, 2.0f);
     FlatList old_nodes{filled(old_fill)};
     visual_mut(old_nodes[0]).paint_tracks = c.before;
     FlatList new_nodes{filled(new_fill)};
@@ -55,8 +55,8 @@ TEST(PaintTracks, KeptTracksKeepTheirFillAndDroppedOnesReturnToRest) {
     carry_paint_tracks(scene, {.old_nodes = old_nodes, .new_nodes = new_nodes, .tx = tx, .mode = {}, .hold = hold});
     EXPECT_EQ(paint_of(new_nodes[0]).background, c.fill) << c.name;
     scene.frame();
-    EXPECT_EQ(*scene.store.value1(kNode, prop::Offset) == 0.0f, c.offset_at_rest) << c.name;
-    EXPECT_EQ(*scene.store.value1(kNode, prop::Scale) == 1.0f, c.scale_at_rest) << c.name;
+    EXPECT_EQ(*scene.store.value1(kTrackedNode, prop::Offset) == 0.0f, c.offset_at_rest) << c.name;
+    EXPECT_EQ(*scene.store.value1(kTrackedNode, prop::Scale) == 1.0f, c.scale_at_rest) << c.name;
   }
 }
 
