@@ -21,14 +21,14 @@ namespace {
 
 using std::chrono::milliseconds;
 
-struct Sent {
+struct TelemetrySent {
   std::vector<InteractionReport> reports;
   std::vector<RollupBatch> rollups;
 };
 
 struct TimingEnv final : TelemetryEnv {
-  explicit TimingEnv(Sent& sent) : sent(sent) {}
-  Sent& sent;
+  explicit TimingEnv(TelemetrySent& sent) : sent(sent) {}
+  TelemetrySent& sent;
   Instant t{std::chrono::seconds(1000)};
   Instant now() override { return t; }
   double thread_cpu_ms() override { return 0.0; }
@@ -39,7 +39,7 @@ struct TimingEnv final : TelemetryEnv {
 };
 
 struct Window {
-  explicit Window(Sent& sent) {
+  explicit Window(TelemetrySent& sent) {
     runtime::interaction::reset_telemetry_answer();
     runtime::Services services = runtime::testing::watched_services(watch);
     auto env_owned = std::make_unique<TimingEnv>(sent);
@@ -83,7 +83,7 @@ struct Window {
 };
 
 TEST(HostTiming, AReportedInteractionIsSummarisedAgainstTheWindowsNodes) {
-  Sent sent;
+  TelemetrySent sent;
   {
     Window w(sent);
     w.rt->reused_ranges = {{.first = 0, .count = 1}};
@@ -107,7 +107,7 @@ TEST(HostTiming, AReportedInteractionIsSummarisedAgainstTheWindowsNodes) {
 }
 
 TEST(HostTiming, AQuickInteractionIsCountedButNotReported) {
-  Sent sent;
+  TelemetrySent sent;
   {
     Window w(sent);
     w.rt->reused_ranges = {{.first = 0, .count = 3}};
@@ -127,7 +127,7 @@ TEST(HostTiming, AQuickInteractionIsCountedButNotReported) {
 // Without a present the interaction closes at the next frame's start; a
 // window that measured nothing sends no rollup when it goes.
 TEST(HostTiming, AnUnpresentedInteractionClosesAtTheNextFrame) {
-  Sent sent;
+  TelemetrySent sent;
   {
     Window w(sent);
     {
@@ -142,7 +142,7 @@ TEST(HostTiming, AnUnpresentedInteractionClosesAtTheNextFrame) {
     EXPECT_FALSE(w.timing->clock().span);
   }
   EXPECT_EQ(sent.rollups.size(), 1u);
-  Sent none;
+  TelemetrySent none;
   { Window w(none); }
   EXPECT_TRUE(none.rollups.empty());
 }
