@@ -594,7 +594,7 @@ float handoff_of(const Walk& w, std::size_t i, const el::StickySpec& spec, float
   for (std::size_t j = i + 1; j < nodes.size(); ++j) {
     const FlatNode& m = nodes[j];
     if (m.parent != nodes[i].parent || !m.visual || !m.visual->sticky) continue;
-    if (sticky_edge(m.visual->sticky->edge) != StickyEdge::Top) continue;
+    if (m.visual->sticky->edge != StickyEdge::Top) continue;
     const auto r = w.in.scene->resolved(m.id);
     if (!r) return 1.0f;
     const float oy = w.in.scene->value2(m.id, kelp_motion::prop::Offset).value_or(std::array<float, 2>{0, 0})[1];
@@ -610,7 +610,7 @@ float place_sticky(Walk& w, std::size_t i, const kelp_motion::ResolvedNode& r, P
   const auto nodes = w.in.nodes;
   const FlatNode& n = nodes[i];
   EffectTables& e = w.out.effects;
-  if (!w.ex.sticky_present || !n.visual || !n.visual->sticky || n.visual->sticky->edge == 255) return 1.0f;
+  if (!w.ex.sticky_present || !n.visual || !n.visual->sticky || !n.visual->sticky->edge) return 1.0f;
   const el::StickySpec& spec = *n.visual->sticky;
   const ContentBounds b = n.parent ? e.bounds[*n.parent] : ContentBounds{};
   const auto motion = w.in.scene->value2(n.id, kelp_motion::prop::Offset).value_or(std::array<float, 2>{0, 0});
@@ -621,7 +621,7 @@ float place_sticky(Walk& w, std::size_t i, const kelp_motion::ResolvedNode& r, P
                          .left = r.rect[0] - motion[0] + st.translation[0],
                          .width = r.rect[2],
                          .height = h};
-  const StickyEdge edge = sticky_edge(spec.edge);
+  const StickyEdge edge = *spec.edge;
   const float shift = sticky_shift({.inset = spec.inset, .edge = edge, .flag = spec.flag}, b, ext);
   e.sticky_shift[i] = shift;
   if (n.parent) {
@@ -930,7 +930,7 @@ void fade_under_stuck_header(Walk& w, std::size_t i, PaintState& st) {
   const FlatNode& child = nodes[i + 1];
   if (child.parent != i || !child.visual || !child.visual->sticky) return;
   const el::StickySpec& spec = *child.visual->sticky;
-  if (sticky_edge(spec.edge) != StickyEdge::Top || (spec.flag & 1u)) return;
+  if (spec.edge != StickyEdge::Top || (spec.flag & 1u)) return;
   const auto container = e.scroll_container[i];
   if (!container) return;
   const auto found = w.ex.scrolls->find(nodes[*container].id);

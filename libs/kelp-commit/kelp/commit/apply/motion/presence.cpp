@@ -69,8 +69,8 @@ PresenceOutcome presence_on_commit(PassContext& cx, std::uint32_t i) {
   const FlatNode* parent = node.parent ? &cx.plan.new_nodes.at(*node.parent) : nullptr;
   const bool quiet = cx.plan.mode.instant || (parent && parent->instant);
   const bool parent_follows = parent && parent->has_follow();
-  const bool managed = node.presence_mode == 1 || parent_follows ||
-                       (node.presence_mode == 2 && node.parent && cx.entered(*node.parent));
+  const bool managed = node.presence_mode == PresenceMode::with_row || parent_follows ||
+                       (node.presence_mode == PresenceMode::as_row && node.parent && cx.entered(*node.parent));
   const bool in_scene = cx.scene.slot_of(node.id).has_value();
   const bool leaving = in_scene && cx.scene.presence_state(node.id).first == Leaving;
   if (!in_scene) cx.mark_entered(i);
