@@ -487,7 +487,7 @@ NodeBox paint_box(Walk& w, const FlatNode& n, const kelp_motion::ResolvedNode& r
             .between = &between});
   push_inset_layers(w.stream.list.instances, box, insets,
                     {.sides = sides, .defer_border = defer, .border = nb.border, .dashed = std::nullopt});
-  if (d && d->effect && d->effect->kind != 2) {
+  if (d && d->effect) {
     nb.wrapped_slot = push_effect(w.stream.list.instances, *d->effect, st.spring_node,
                 {.rect = box.rect, .signed_radii = box.signed_radii, .clip = box.clip, .fades = box.fades,
                  .paint_opacity = factor},
@@ -855,9 +855,9 @@ std::optional<float> take_material(Walk& w, const FlatNode& n, const Vec4& snapp
                                    const std::array<float, 4>& radii) {
   const el::Decoration* d = decoration_of(n);
   EffectTables& e = w.out.effects;
-  if (!d || d->material == 2 || e.materials.size() >= frame_material_limit) return std::nullopt;
+  if (!d || !d->material || e.materials.size() >= frame_material_limit) return std::nullopt;
   const auto region = material_region({snapped.x, snapped.y, snapped.z - snapped.x, snapped.w - snapped.y}, radii,
-                                      n.id, opacity, d->material, continuous_corners(n));
+                                      n.id, opacity, *d->material, continuous_corners(n));
   if (!region) return std::nullopt;
   e.materials.push_back(*region);
   if (!w.ex.native_material) return std::nullopt;

@@ -24,7 +24,7 @@ bool holds_live_content(const commit::FlatNode& n, bool material_option) {
   if (n.visual && n.visual->sticky && n.visual->sticky->edge) return true;
   const el::Decoration* d = paint_of(n).decoration.get();
   if (d && (d->effect || d->video)) return true;
-  if (d && d->material != 2 && material_option) return true;
+  if (d && d->material && material_option) return true;
   if (n.edit) return true;  // a caret blinks, and a secure field is never baked into a texture
   return false;
 }
