@@ -66,7 +66,7 @@ void pills(ContentFrame& f, const TextContent& t, const TextFrame& tf, const el:
   for (const auto& icon : icons) {
     if (!icon.icon) continue;
     // An item's own colour is not carried on its place: the style's foreground or T.
-    const el::Color tint = t.pill_style.tag == 1 ? t.pill_style.foreground : colour;
+    const el::Color tint = t.pill_style.look == PillLook::BackgroundAndForeground ? t.pill_style.foreground : colour;
     pill_icon(f, *icon.icon, placed(tf, c, icon.x, icon.y), static_cast<float>(icon.size) * c,
               static_cast<float>(icon.size), r, tint, tf.opacity, tf.clip);
   }
@@ -278,7 +278,7 @@ void text_boxes(ContentFrame& f, const TextContent& t, const TextFrame& tf, cons
   if (!t.pills.empty()) {
     const el::Color tint = t.default_pill_tint;
     const el::Color background =
-        t.pill_style.tag == 2 ? el::Color{tint.r, tint.g, tint.b, 0.2f} : t.pill_style.background;
+        !t.pill_style.look ? el::Color{tint.r, tint.g, tint.b, 0.2f} : t.pill_style.background;
     text::inline_pill_boxes(t.style.font_size, ds, layout, t.pills, origin, background, boxes, pill_icons);
   }
   text::span_backgrounds(ds, layout, t.spans, t.box_ranges, origin, boxes);

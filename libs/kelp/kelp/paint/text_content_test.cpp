@@ -251,7 +251,7 @@ TEST_F(TextPaint, PillDrawsItsBackgroundAndIcon) {
   TextContent t = text_at("see pill here", 1);
   t.layout = text::layout(*cx_, request);
   t.pills = {text::InlineItem{.icon = &icon, .start = 4, .end = 8}};
-  t.pill_style = {.tag = 1, .background = {0, 1, 0, 1}, .foreground = {1, 0, 1, 1}};
+  t.pill_style = {.look = PillLook::BackgroundAndForeground, .background = {0, 1, 0, 1}, .foreground = {1, 0, 1, 1}};
   const auto out = paint(t, 1, at(0, 0));
   std::size_t backgrounds = 0, icons = 0;
   for (const auto& in : out) {
