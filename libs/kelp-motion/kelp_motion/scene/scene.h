@@ -27,9 +27,12 @@ inline constexpr std::uint32_t kNoSlot = 0xFFFFFFFFu;
 
 enum PresenceState : std::int32_t { Entering = 0, Present = 1, Leaving = 2 };
 
+// The edge a reveal shows the node from; the opposite side is masked away.
+enum class RevealEdge : std::uint8_t { Left, Right, Top, Bottom };
+
 struct Look {
   float reveal_feather = 0.0f;
-  std::uint8_t reveal_edge = 255;
+  std::optional<RevealEdge> reveal_edge;  // none: no reveal
   float opacity = 1.0f;
   float scale = 1.0f;
   std::array<float, 2> anchor{0.5f, 0.5f};
@@ -113,7 +116,7 @@ struct SceneNode {
   std::int32_t state = Present;
   std::uint32_t exit_epoch = 0;
   float reveal_feather = 0.0f;
-  std::uint8_t reveal_edge = 255;
+  std::optional<RevealEdge> reveal_edge;
   NodeId id = 0;
   Rect layout{};
   std::array<float, 4> base_radius{};

@@ -14,7 +14,7 @@ using kelp_motion::PresenceSpec;
 
 bool plain(const PresenceSpec& look) {
   const kelp_motion::Look& e = look.enter;
-  return e.reveal_edge == 255 && e.opacity == 1.0f && e.scale == 1.0f && e.anchor == std::array<float, 2>{0.5f, 0.5f} &&
+  return !e.reveal_edge && e.opacity == 1.0f && e.scale == 1.0f && e.anchor == std::array<float, 2>{0.5f, 0.5f} &&
          e.offset == std::array<float, 4>{} && e.blur == 0.0f && e.fade == 1.0f && e.wide == 0;
 }
 
