@@ -150,8 +150,8 @@ struct SceneNodeSpec {
 enum class Invalidation : std::uint8_t {
   Offset = 0,
   Scale = 1,
-  Rotation = 2,  // and the icon turn
-  Opacity = 3,   // and the group rest
+  Rotation = 2,  // and any other turn
+  Opacity = 3,   // and any other level from 0 to 1
   Blur = 4,
   Colors = 5,
   Geometry = 6,  // corner radii and shadow geometry
@@ -163,8 +163,9 @@ struct Invalidated {
   bool operator==(const Invalidated&) const = default;
 };
 
-// How a property's lanes come to rest: its value kind.
-ValueKind value_kind_of(PropId prop);
+// How a property's lanes come to rest: its value kind. The scene's own properties have
+// theirs; any other property rests as what its changes invalidate.
+ValueKind value_kind_of(PropId prop, Invalidation inv);
 
 struct NodeGoal {
   std::array<float, 2> pos{};
