@@ -130,7 +130,7 @@ TextFrame text_frame(const ContentFrame& f, const TextContent& t, const ContentP
     tf.snap = {text_snap_offset(p.content_box.x0), text_snap_offset(p.content_box.y0)};
   }
   tf.clip = p.clip;
-  if (t.edit && t.edit->state->mode == 1) {
+  if (t.edit && t.edit->state->mode == el::LineMode::Single) {
     tf.x -= field_scroll(*t.edit, *t.layout, ds, (tf.x1 - tf.x0) / std::max(c, 0.0001f)) * c;
     if (tf.x1 - tf.x0 < t.layout->width * c) {
       tf.clip.clip.x = std::max(tf.clip.clip.x, tf.x0);
@@ -328,7 +328,7 @@ void placeholder(ContentFrame& f, const TextContent& t, const TextFrame& tf, con
   text::TextCx& cx = *f.text;
   const float ds = f.device_scale;
   const float wrap_width = std::max(p.content_box.width() - ds, 1.0f) / std::max(c, 0.0001f);
-  const bool single_line = e.state->mode == 1;
+  const bool single_line = e.state->mode == el::LineMode::Single;
   const auto layout = text::layout_plain(cx, e.placeholder, {}, t.style, single_line ? 0 : 1, ds,
                                          single_line ? text::unbounded : wrap_width);
   text::set_run_colors(cx, e.placeholder_color, {});
