@@ -182,7 +182,7 @@ KeyOutcome replace_selection(el::EditState& s, std::string_view text) {
   return {};
 }
 
-KeyOutcome paste(el::EditState& s, std::string_view /*html*/, std::uint8_t /*mode*/, std::string_view plain) {
+KeyOutcome paste(el::EditState& s, std::string_view /*html*/, el::PasteMode /*mode*/, std::string_view plain) {
   return replace_selection(s, plain);
 }
 
