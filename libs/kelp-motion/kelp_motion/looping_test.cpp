@@ -125,10 +125,9 @@ TEST(Tracks, NamesAndListing) {
     PropId prop;
     std::string_view name;
   };
-  const Case cases[] = {{12, "custom"},       {63, "custom"},         {96, "custom"},       {65535, "custom"},
-                        {69, "shadow-color"}, {72, "shadow-color"},   {75, "gradient-color"}, {76, "gradient-color"},
-                        {3, "scale"},         {89, "scale"},          {83, "radial-color"}, {94, "group-rest"},
-                        {10, "presence"},     {77, "outline-color"},  {91, "shadow"}};
+  // The owner names its own properties; here they are all "custom".
+  const Case cases[] = {{12, "custom"}, {63, "custom"}, {96, "custom"},
+                        {65535, "custom"}, {3, "scale"}, {10, "presence"}};
   for (const Case& c : cases) EXPECT_EQ(tracks::prop_name(c.prop), c.name) << c.prop;
 
   Store store;

@@ -9,7 +9,7 @@ namespace kelp_motion {
 
 // The owner of animated values: a scene node or an element's stable id.
 using NodeId = std::uint64_t;
-// One animated property of a node: 0..11 scene built-ins, 64..95 element paint, the rest custom.
+// One animated property of a node: 0..11 the scene's own (below); the owner numbers any other.
 using PropId = std::uint16_t;
 
 inline constexpr std::size_t MAX_LANES = 16;
@@ -20,8 +20,6 @@ std::string debug_prop(PropId id);  // "PropId(3)"
 namespace prop {
 inline constexpr PropId Opacity = 0, Frame = 1, Offset = 2, Scale = 3, Rotation = 4, Blur = 5, Radius = 6,
                         Fill = 7, Mask = 8, Scroll = 9, Presence = 10, Travel = 11;
-inline constexpr PropId FillColor = 64, ShadowColor0 = 69, GroupRest = 94, IconTurn = 88, PressScale = 79,
-                        ElementScale = 89, Shadow0 = 90;
 }  // namespace prop
 
 // Decides a track's rest tolerance and what reduced motion does to it.

@@ -38,6 +38,13 @@ namespace kelp::commit {
 using el::Rc;
 struct NodeContext;  // kelp/commit/node_context.h
 
+// How a node's layout moves against the following stack it may lie in.
+enum class PresenceMode : std::uint8_t {
+  own,       // on its own
+  with_row,  // inside a row of a following stack: with that row
+  as_row,    // an element with presence inside such a row: as a row of the stack itself
+};
+
 struct FlatNode {
   std::optional<std::uint32_t> parent;  // none for the root of a flattened tree
   std::string key_path;
@@ -81,7 +88,7 @@ struct FlatNode {
   // A node of the previous list whose contents memo reuse or the remount
   // moved into the new list; what is left of it is passed over.
   bool taken = false;
-  std::uint8_t presence_mode = 0;  // 0, 1 or 2
+  PresenceMode presence_mode = PresenceMode::own;
   bool secondary_mark = false;
   bool ime_target = false;  // the input method is told the box when no caret is shown
 

@@ -59,9 +59,9 @@ MemoEnv env_of(const FlattenArgs& args, const FlatList& list, const FlattenConte
   return env;
 }
 
-std::uint8_t presence_mode_of(std::uint8_t received, bool presence, bool anchored) {
-  if (anchored) return (received == 2 || presence) ? 0 : received;
-  return (received == 1 && presence) ? 2 : received;
+PresenceMode presence_mode_of(PresenceMode received, bool presence, bool anchored) {
+  if (anchored) return (received == PresenceMode::as_row || presence) ? PresenceMode::own : received;
+  return (received == PresenceMode::with_row && presence) ? PresenceMode::as_row : received;
 }
 
 bool same_bits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
@@ -159,7 +159,7 @@ FlattenResult flatten(el::El element, const FlattenArgs& args, std::string& path
                       FlatList& list, FlattenContext& cx) {
   // 1. Memo reuse, and whether a placement is to be recorded.
   std::optional<MemoPlacement> placement;
-  if (args.content_mode == 2 && element.memo() && element.memo()->valid) {
+  if (!args.content_mode && element.memo() && element.memo()->valid) {
     MemoEnv env = env_of(args, list, cx);
     if (auto slot = memo_reuse::try_reuse(element, env, args, path, store, list, cx)) return {*slot, false};
     if (memo_reuse::same_element(element, element.memo()->element)) {
@@ -179,9 +179,10 @@ FlattenResult flatten(el::El element, const FlattenArgs& args, std::string& path
   Rc<el::VisualRecord> visual = element.take_visual();
   const bool anchored = visual && visual->anchor.key.has_value();
   const bool presence = element.presence() != nullptr;
-  const std::uint8_t mode = presence_mode_of(args.presence_mode, presence, anchored);
+  const PresenceMode mode = presence_mode_of(args.presence_mode, presence, anchored);
   const bool parent_follows = parent != nullptr && parent->has_follow();
-  const auto children_mode = static_cast<std::uint8_t>(mode == 0 && parent_follows ? (presence ? 2 : 1) : mode);
+  const PresenceMode children_mode =
+      mode == PresenceMode::own && parent_follows ? (presence ? PresenceMode::as_row : PresenceMode::with_row) : mode;
   const el::ElFlags& flags = element.flags();
   const bool instant = flags.instant || (parent != nullptr && parent->instant);
   const bool inert = flags.inert || (parent != nullptr && parent->inert);
@@ -192,8 +193,10 @@ FlattenResult flatten(el::El element, const FlattenArgs& args, std::string& path
 
   // 7. The content of a horizontally scrolling viewport.
   Style style = element.take_style();
-  if (args.content_mode == 0) style.fit_scroll_content(args.content_align);
-  if (args.content_mode == 1) node_style::fit_scroll_content_loose(style, args.content_align);
+  if (args.content_mode == ScrollContent::only_child) style.fit_scroll_content(args.content_align);
+  if (args.content_mode == ScrollContent::one_of_several) {
+    node_style::fit_scroll_content_loose(style, args.content_align);
+  }
 
   // 8. Text, colours and borders.
   Rc<el::TextBody> text = element.take_text();
@@ -220,12 +223,12 @@ FlattenResult flatten(el::El element, const FlattenArgs& args, std::string& path
   }
 
   // 12. Horizontally scrolling viewports.
-  std::uint8_t content_mode = 2;
+  std::optional<ScrollContent> content_mode;
   bool content_align = false;
   if (visual && visual->scrolls_x()) {
     const bool only_child = child_count(element) == 1;
     if (only_child || visual->scroll_axes == el::ScrollAxes::Horizontal) set_direction_row(style);
-    content_mode = only_child ? 0 : 1;
+    content_mode = only_child ? ScrollContent::only_child : ScrollContent::one_of_several;
     content_align = visual->scroll_axes != el::ScrollAxes::Horizontal;
   }
 

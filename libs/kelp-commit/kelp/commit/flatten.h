@@ -53,18 +53,21 @@ struct FlattenContext {
   pixels::ImageSizes* image_sizes = nullptr;
 };
 
+// Which content of a horizontally scrolling viewport a child is.
+enum class ScrollContent : std::uint8_t { only_child, one_of_several };
+
 // How a parent hands down to one child.
 struct FlattenArgs {
   std::optional<std::uint32_t> parent;
   std::uint64_t sibling_index = 0;
-  std::uint8_t presence_mode = 0;
+  PresenceMode presence_mode = PresenceMode::own;
   float spring_duration = 0.3f;
   float spring_bounce = 0.0f;
   float scale = 1.0f;
   bool parent_row = true;  // the parent lays children out along a horizontal axis
-  // 0 or 1: the element is the content of a horizontally scrolling viewport
-  // (its only child, or one of several); 2: neither, and memo reuse is tried.
-  std::uint8_t content_mode = 2;
+  // none: the element is no content of a horizontally scrolling viewport, and
+  // memo reuse is tried.
+  std::optional<ScrollContent> content_mode;
   bool content_align = false;
 };
 

@@ -119,13 +119,15 @@ TEST(Flatten, AnEmptyKeyPathNeverTakesAPreviousNodeOver) {
 
 TEST(Flatten, PresenceModesAndInheritedFlags) {
   struct Case {
-    std::uint8_t received;
+    PresenceMode received;
     bool presence;
     bool anchored;
-    std::uint8_t mode;
+    PresenceMode mode;
   };
-  const Case cases[] = {{0, false, false, 0}, {1, true, false, 2}, {1, false, false, 1}, {2, true, false, 2},
-                        {2, false, true, 0},  {1, true, true, 0},  {1, false, true, 1}};
+  constexpr PresenceMode own = PresenceMode::own, with_row = PresenceMode::with_row, as_row = PresenceMode::as_row;
+  const Case cases[] = {{own, false, false, own},        {with_row, true, false, as_row}, {with_row, false, false, with_row},
+                        {as_row, true, false, as_row},   {as_row, false, true, own},      {with_row, true, true, own},
+                        {with_row, false, true, with_row}};
   for (const Case& c : cases) {
     Retained r;
     El e = El::group().key("x");

@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "kelp/commit/flat_list.h"
+#include "kelp/commit/flat_node.h"
 #include "kelp/el/color.h"
 #include "kelp/el/rc.h"
 
@@ -28,7 +29,7 @@ struct MemoEnv {
   float spring_bounce = 0.0f;
   float scale = 1.0f;
   std::optional<el::Color> foreground;
-  std::uint8_t presence_mode = 0;
+  PresenceMode presence_mode = PresenceMode::own;
   bool parent_follows = false;
   bool parent_instant = false;
   bool parent_inert = false;

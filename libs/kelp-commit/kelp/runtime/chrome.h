@@ -10,10 +10,13 @@
 
 namespace kelp::runtime {
 
+// What a commit's chrome inset holds: a value, or a value and a pair.
+enum class ChromeInset : std::uint8_t { Value, ValueAndPair };
+
 // What one commit asks of the chrome.
 struct ChromeSettings {
   std::optional<float> value;
-  std::uint32_t inset_kind = 2;  // 0 or 1; 2: no inset
+  std::optional<ChromeInset> inset_kind;  // none: no inset
   std::array<float, 2> inset_pair{};
   float inset_value = 0;
 };

@@ -273,7 +273,7 @@ void apply_targets(ScrollPort& port, const std::vector<OffsetTarget>& targets) {
       const std::optional<std::uint32_t> node = node_with_id(port.nodes(), t.container);
       s->pinned = node && sticks_to_end(port.nodes()[*node]) && axis.offset >= axis.max - 0.5;
     }
-    if (std::fabs(axis.offset - before) > 0.001) s->moved_state = 2;
+    if (std::fabs(axis.offset - before) > 0.001) s->moved_far = true;
   }
 }
 

@@ -32,8 +32,8 @@ struct ContainerScroll {
   std::optional<SpringSpec> spring;  // the request's spring; none: the physics' default
   bool pinned = false;               // pinned to the end
   bool moved_by_request = false;
-  std::uint8_t moved_state = 0;  // 2: a request moved it by more than 0.001
-  bool animating = false;        // springs toward its maximum
+  bool moved_far = false;            // a request moved it by more than 0.001
+  bool animating = false;            // springs toward its maximum
 };
 
 // The request lists of a frame's transaction, moved out of it after the main commit.

@@ -128,10 +128,10 @@ TEST(ScrollRequests, OffsetRequests) {
   EXPECT_FLOAT_EQ(static_cast<float>(p.scroll().y.offset), 100.3f);  // applied at once
   EXPECT_FALSE(p.scroll().y.target);
   EXPECT_FALSE(p.scroll().spring);
-  EXPECT_EQ(p.scroll().moved_state, 2);  // moved by more than 0.001
-  p.scroll().moved_state = 0;
+  EXPECT_TRUE(p.scroll().moved_far);  // moved by more than 0.001
+  p.scroll().moved_far = false;
   run(p, {.offsets = {near}});  // the same offset again: not moved
-  EXPECT_EQ(p.scroll().moved_state, 0);
+  EXPECT_FALSE(p.scroll().moved_far);
   const ScrollToKeyRequest far{.key = "list", .y = 5000, .animate = true, .spring = {0.5f, 0}};
   p.scroll().y.velocity = 1e6f;  // heading for the target too fast
   run(p, {.offsets = {far}});
@@ -141,7 +141,7 @@ TEST(ScrollRequests, OffsetRequests) {
   const ScrollToKeyRequest negative{.key = "x", .y = -50};
   run(p, {.offsets = {negative}});
   EXPECT_EQ(p.scroll().y.offset, 0);
-  EXPECT_EQ(p.scroll().moved_state, 2);
+  EXPECT_TRUE(p.scroll().moved_far);
 }
 
 TEST(ScrollRequests, ToElementRequestsLandAfterRowsAreBuilt) {

@@ -22,6 +22,10 @@ class VideoPlayer;
 namespace kelp::draw {
 
 enum class FrameFormat : std::uint8_t { Bgra = 0, Nv12 = 1, Nv12Full = 2 };
+// The matrix that turns an NV12 frame's luma and chroma into colour.
+enum class YuvMatrix : std::uint8_t { Bt601, Bt709 };
+// The curve a frame's stored values are encoded with.
+enum class TransferCurve : std::uint8_t { Srgb, Bt709 };
 
 // A frame as the producer hands it over.
 struct VideoFrame {
@@ -29,8 +33,8 @@ struct VideoFrame {
   std::vector<std::uint8_t> plane1;
   std::uint32_t width = 0;
   std::uint32_t height = 0;
-  std::uint8_t matrix = 0;    // 0 BT.601, else BT.709 (NV12 only)
-  std::uint8_t transfer = 0;  // 0 the sRGB curve, else the BT.709 curve
+  YuvMatrix matrix = YuvMatrix::Bt601;  // NV12 only
+  TransferCurve transfer = TransferCurve::Srgb;
   FrameFormat format = FrameFormat::Bgra;
   // Set when accepted.
   std::uint64_t id = 0;

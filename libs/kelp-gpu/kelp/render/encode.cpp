@@ -336,13 +336,13 @@ void Renderer::draw_effect_slot(Ctx& ctx, vk::TextureFormat format, const Effect
 
 std::shared_ptr<vk::BindGroup> Renderer::page_group(const PageRun& run, const LayerTarget* layer) const {
   if (layer == nullptr) {
-    if (run.kind == 0 && run.index < image_pages_.size() && image_pages_[run.index].group) {
+    if (run.kind == PageKind::Image && run.index < image_pages_.size() && image_pages_[run.index].group) {
       return image_pages_[run.index].group;
     }
-    if (run.kind == 1 && run.index < glyph_pages_.size()) return glyph_pages_[run.index].group;
+    if (run.kind == PageKind::Glyph && run.index < glyph_pages_.size()) return glyph_pages_[run.index].group;
     return default_group_;
   }
-  const auto& groups = run.kind == 0 ? layer->image_groups : layer->glyph_groups;
+  const auto& groups = run.kind == PageKind::Image ? layer->image_groups : layer->glyph_groups;
   if (run.index < groups.size() && groups[run.index]) return groups[run.index];
   return layer->default_group;
 }

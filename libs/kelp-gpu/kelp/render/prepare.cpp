@@ -190,12 +190,12 @@ void Renderer::scan(std::span<const draw::Instance> instances) {
   runs_.clear();
   effects_.clear();
   has_layers_ = false;
-  PageRun current{.first = 0, .kind = 0, .index = 0};
+  PageRun current{.first = 0, .kind = PageKind::Image, .index = 0};
   const auto n = static_cast<std::uint32_t>(instances.size());
   for (std::uint32_t i = 0; i < n; ++i) {
     const draw::Instance& in = instances[i];
     const float k = in.params.y;
-    std::optional<std::pair<std::uint8_t, std::uint32_t>> request;
+    std::optional<std::pair<PageKind, std::uint32_t>> request;
     if (k == 12.0f || k == 13.0f) {
       effects_.push_back({i, in});
     } else if (k == 8.0f) {
@@ -205,12 +205,12 @@ void Renderer::scan(std::span<const draw::Instance> instances) {
       const float page = in.params.x;
       const std::uint32_t index =
           !(page > 0) ? 0u : (page >= 4294967295.0f ? 0xFFFFFFFFu : static_cast<std::uint32_t>(page));
-      request = {0, index};
+      request = {PageKind::Image, index};
     } else if (k == 2.0f) {
       if (in.params.z > 0) {
-        request = {1, static_cast<std::uint32_t>(in.params.z - 1)};
-      } else if (current.kind == 1) {
-        request = {0, 0};
+        request = {PageKind::Glyph, static_cast<std::uint32_t>(in.params.z - 1)};
+      } else if (current.kind == PageKind::Glyph) {
+        request = {PageKind::Image, 0};
       }
     }
     if (request && (request->first != current.kind || request->second != current.index)) {

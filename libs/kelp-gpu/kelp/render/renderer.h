@@ -40,10 +40,14 @@ inline constexpr std::uint32_t INITIAL_INSTANCE_CAPACITY = 256;
 
 using gpu::shaders::UberShader;
 
+// The atlas a run of instances samples: an image page (which also serves glyph
+// page 0), or a further glyph page.
+enum class PageKind : std::uint8_t { Image, Glyph };
+
 struct PageRun {
   std::uint32_t first = 0;
   std::uint32_t end = 0;
-  std::uint8_t kind = 0;  // 0 image page (and glyph page 0), 1 further glyph page
+  PageKind kind = PageKind::Image;
   std::uint32_t index = 0;
   friend bool operator==(const PageRun&, const PageRun&) = default;
 };

@@ -105,11 +105,12 @@ TEST_F(RendererTest, PageRunsFollowAtlasPages) {
     std::vector<PageRun> runs;
   };
   const draw::Instance r = rect(0, 0, 1, 1, {1, 1, 1, 1});
+  constexpr PageKind I = PageKind::Image, G = PageKind::Glyph;
   const Case cases[] = {
-      {{r, glyph(0), r}, {{0, 3, 0, 0}}},
-      {{glyph(0), glyph(1), glyph(0), glyph(1)}, {{0, 1, 0, 0}, {1, 2, 1, 0}, {2, 3, 0, 0}, {3, 4, 1, 0}}},
-      {{image(2), glyph(0), image(2), r}, {{0, 4, 0, 2}}},
-      {{r, image(1), glyph(2)}, {{0, 1, 0, 0}, {1, 2, 0, 1}, {2, 3, 1, 1}}},
+      {{r, glyph(0), r}, {{0, 3, I, 0}}},
+      {{glyph(0), glyph(1), glyph(0), glyph(1)}, {{0, 1, I, 0}, {1, 2, G, 0}, {2, 3, I, 0}, {3, 4, G, 0}}},
+      {{image(2), glyph(0), image(2), r}, {{0, 4, I, 2}}},
+      {{r, image(1), glyph(2)}, {{0, 1, I, 0}, {1, 2, I, 1}, {2, 3, G, 1}}},
       {{}, {}},
   };
   for (const auto& c : cases) {

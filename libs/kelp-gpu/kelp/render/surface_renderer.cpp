@@ -65,7 +65,7 @@ ImageFit fit_image(const draw::SurfaceRecord& r, std::uint32_t fw, std::uint32_t
 VideoUniforms video_uniforms(const draw::SurfaceRecord& r, const draw::VideoFrame& f, bool mirrored, bool linear_off,
                              std::uint32_t width, std::uint32_t height) {
   const ImageFit fit = fit_image(r, f.width, f.height, f.orientation);
-  const float transfer = linear_off ? 2.0f : (f.transfer != 0 ? 1.0f : 0.0f);
+  const float transfer = linear_off ? 2.0f : (f.transfer == draw::TransferCurve::Bt709 ? 1.0f : 0.0f);
   return VideoUniforms{
       .viewport = {static_cast<float>(width), static_cast<float>(height), 0, 0},
       .node = r.node,
@@ -73,7 +73,7 @@ VideoUniforms video_uniforms(const draw::SurfaceRecord& r, const draw::VideoFram
       .radii = r.radii,
       .clip = r.clip,
       .fade = r.fade,
-      .color = {static_cast<float>(f.format), f.matrix != 0 ? 1.0f : 0.0f, transfer, r.opacity},
+      .color = {static_cast<float>(f.format), f.matrix == draw::YuvMatrix::Bt709 ? 1.0f : 0.0f, transfer, r.opacity},
       .sampling = {fit.exact ? 1.0f : 0.0f, static_cast<float>(f.width), static_cast<float>(f.height),
                    mirrored ? 1.0f : 0.0f},
       .orient = {static_cast<float>(f.orientation[0]), static_cast<float>(f.orientation[1]),

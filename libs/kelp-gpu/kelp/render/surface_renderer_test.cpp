@@ -76,14 +76,15 @@ std::vector<std::uint8_t> filled(std::size_t n, std::uint8_t v) { return std::ve
 TEST_F(SurfaceRendererTest, Nv12ConvertsWithBt601AndBt709InBothRanges) {
   struct Case {
     draw::FrameFormat format;
-    std::uint8_t matrix;
+    draw::YuvMatrix matrix;
     int y, cb, cr;
   };
+  constexpr draw::YuvMatrix bt601 = draw::YuvMatrix::Bt601, bt709 = draw::YuvMatrix::Bt709;
   const Case cases[] = {
-      {draw::FrameFormat::Nv12, 0, 16, 128, 128},   {draw::FrameFormat::Nv12, 0, 235, 128, 128},
-      {draw::FrameFormat::Nv12Full, 0, 255, 128, 128}, {draw::FrameFormat::Nv12Full, 0, 128, 128, 168},
-      {draw::FrameFormat::Nv12Full, 1, 128, 128, 168}, {draw::FrameFormat::Nv12, 1, 100, 90, 150},
-      {draw::FrameFormat::Nv12, 0, 100, 90, 150},    {draw::FrameFormat::Nv12Full, 1, 60, 200, 100},
+      {draw::FrameFormat::Nv12, bt601, 16, 128, 128},   {draw::FrameFormat::Nv12, bt601, 235, 128, 128},
+      {draw::FrameFormat::Nv12Full, bt601, 255, 128, 128}, {draw::FrameFormat::Nv12Full, bt601, 128, 128, 168},
+      {draw::FrameFormat::Nv12Full, bt709, 128, 128, 168}, {draw::FrameFormat::Nv12, bt709, 100, 90, 150},
+      {draw::FrameFormat::Nv12, bt601, 100, 90, 150},    {draw::FrameFormat::Nv12Full, bt709, 60, 200, 100},
   };
   SurfaceRenderer renderer(ctx.device, vk::TextureFormat::Rgba32Float);
   renderer.set_linear_off(true);
@@ -102,7 +103,8 @@ TEST_F(SurfaceRendererTest, Nv12ConvertsWithBt601AndBt709InBothRanges) {
       cb *= 255.0 / 224.0;
       cr *= 255.0 / 224.0;
     }
-    const double kr = c.matrix ? 0.2126 : 0.299, kb = c.matrix ? 0.0722 : 0.114;
+    const bool hd = c.matrix == bt709;
+    const double kr = hd ? 0.2126 : 0.299, kb = hd ? 0.0722 : 0.114;
     const double r = y + 2 * (1 - kr) * cr, b = y + 2 * (1 - kb) * cb, g = (y - kr * r - kb * b) / (1 - kr - kb);
     const std::array<double, 4> want{std::clamp(r, 0.0, 1.0), std::clamp(g, 0.0, 1.0), std::clamp(b, 0.0, 1.0), 1};
     for (std::uint32_t py = 0; py < 2; ++py) {
@@ -140,16 +142,16 @@ TEST_F(SurfaceRendererTest, PixelExactNv12ReadsOneChromaPairPerBlock) {
 // BGRA is straight colour: premultiplied on the way out, decoded by the frame's curve.
 TEST_F(SurfaceRendererTest, BgraIsDecodedAndPremultiplied) {
   struct Case {
-    std::uint8_t transfer;
+    draw::TransferCurve transfer;
     std::uint8_t value, alpha;
     float want_colour;
   };
   const auto srgb = [](double x) { return x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4); };
   const auto bt709 = [](double x) { return x < 0.081 ? x / 4.5 : std::pow((x + 0.099) / 1.099, 1 / 0.45); };
   const Case cases[] = {
-      {0, 255, 128, static_cast<float>(128.0 / 255)},
-      {0, 188, 255, static_cast<float>(srgb(188.0 / 255))},
-      {1, 188, 255, static_cast<float>(bt709(188.0 / 255))},
+      {draw::TransferCurve::Srgb, 255, 128, static_cast<float>(128.0 / 255)},
+      {draw::TransferCurve::Srgb, 188, 255, static_cast<float>(srgb(188.0 / 255))},
+      {draw::TransferCurve::Bt709, 188, 255, static_cast<float>(bt709(188.0 / 255))},
   };
   SurfaceRenderer renderer(ctx.device, vk::TextureFormat::Rgba32Float);
   for (const Case& c : cases) {

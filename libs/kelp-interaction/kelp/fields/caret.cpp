@@ -65,7 +65,7 @@ Cursor cursor(const text::ParaLayout& layout, std::uint32_t offset) {
 std::uint32_t shown_offset(const el::EditState& s) {
   const std::uint32_t caret = std::min<std::uint32_t>(s.caret, static_cast<std::uint32_t>(s.text.size()));
   if (!s.hidden()) return caret;
-  if (s.mode == 2) return s.text.empty() ? 0 : kFixedMaskChars * kBulletBytes;
+  if (s.mode == el::LineMode::Multi) return s.text.empty() ? 0 : kFixedMaskChars * kBulletBytes;
   std::uint32_t chars = 0;
   for (std::uint32_t i = 0; i < caret; ++i) chars += (static_cast<unsigned char>(s.text[i]) & 0xC0) != 0x80;
   return chars * kBulletBytes;

@@ -40,7 +40,7 @@ std::size_t cluster_at_point(const el::EditState& state, const ParaLayout& layou
 std::size_t text_offset_of_shown(const el::EditState& state, std::size_t shown) {
   if (!state.hidden()) return edit::snap(state.text, shown);
   // One bullet per character, or a fixed mask that stands for the whole text.
-  if (state.mode == 1) return nth_char(state.text, shown / kBulletBytes);
+  if (state.mode == el::LineMode::Single) return nth_char(state.text, shown / kBulletBytes);
   return shown == 0 ? 0 : state.text.size();
 }
 

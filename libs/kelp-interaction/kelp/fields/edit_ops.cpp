@@ -41,7 +41,7 @@ void move_caret(el::EditState& s, std::size_t to, bool extend) { place(s, extend
 // A hidden secret shown as a fixed mask (multi-line) gives no clue to where
 // its characters are, so its first edit since the text was set replaces all of it.
 bool replaces_whole_secret(const el::EditState& s) {
-  return s.hidden() && s.mode == 2 && !s.text.empty() && s.touched == 0;
+  return s.hidden() && s.mode == el::LineMode::Multi && !s.text.empty() && s.touched == 0;
 }
 
 // `coalesce`: typed text that may join the open typing group of the history.
@@ -128,7 +128,7 @@ KeyOutcome named(el::EditState& s, el::NamedKey key, bool shift) {
     case el::NamedKey::End: move_caret(s, line_end(text, s.caret), shift); break;
     case el::NamedKey::Enter:
       if (s.composition) break;
-      if (s.mode == 1) out.submit = true;
+      if (s.mode == el::LineMode::Single) out.submit = true;
       else return replace_selection(s, "\n");
       break;
     case el::NamedKey::Escape: out.blur = !s.composition.has_value(); break;
@@ -170,7 +170,7 @@ KeyOutcome on_key(el::EditState& s, const el::KeyEvent& event) {
 KeyOutcome replace_selection(el::EditState& s, std::string_view text) {
   // Inside a hidden fixed mask the selection means nothing: a caret goes to
   // the end, any selection takes the whole text.
-  if (s.hidden() && s.mode == 2) {
+  if (s.hidden() && s.mode == el::LineMode::Multi) {
     const bool collapsed = s.anchor == s.caret;
     const auto length = static_cast<std::uint32_t>(s.text.size());
     s.anchor = collapsed ? length : 0;
@@ -182,7 +182,7 @@ KeyOutcome replace_selection(el::EditState& s, std::string_view text) {
   return {};
 }
 
-KeyOutcome paste(el::EditState& s, std::string_view /*html*/, std::uint8_t /*mode*/, std::string_view plain) {
+KeyOutcome paste(el::EditState& s, std::string_view /*html*/, el::PasteMode /*mode*/, std::string_view plain) {
   return replace_selection(s, plain);
 }
 

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "kelp/el/edit_state.h"
+#include "kelp/el/paste_request.h"
 #include "kelp/el/key.h"
 
 namespace kelp::edit {
@@ -47,7 +48,7 @@ KeyOutcome replace_selection(el::EditState& s, std::string_view text);
 
 // A paste of rich content. Rich content is entered as its plain text: the
 // state keeps no markup of its own.
-KeyOutcome paste(el::EditState& s, std::string_view html, std::uint8_t mode, std::string_view plain);
+KeyOutcome paste(el::EditState& s, std::string_view html, el::PasteMode mode, std::string_view plain);
 
 // The selection as HTML (its text, escaped); empty when nothing is selected
 // or the state is secure.

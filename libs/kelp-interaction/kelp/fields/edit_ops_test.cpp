@@ -7,7 +7,8 @@
 namespace kelp::edit {
 namespace {
 
-el::EditState state(std::string text, std::uint32_t anchor, std::uint32_t caret, std::uint8_t mode = 2) {
+el::EditState state(std::string text, std::uint32_t anchor, std::uint32_t caret,
+                    std::optional<el::LineMode> mode = el::LineMode::Multi) {
   el::EditState s = el::EditState::from_text(text);
   s.anchor = anchor;
   s.caret = caret;
@@ -34,7 +35,8 @@ TEST(EditOps, KeysEditOnCharacterBoundaries) {
       {"Home goes to the start of the caret's line", state("ab\ncd", 4, 4), {.key = NamedKey::Home}, "ab\ncd", {3, 3}},
       {"End goes to the end of the caret's line", state("ab\ncd", 1, 1), {.key = NamedKey::End}, "ab\ncd", {2, 2}},
       {"Enter breaks a multi-line field's line", state("ab", 1, 1), {.key = NamedKey::Enter}, "a\nb", {2, 2}},
-      {"Enter submits a single-line field", state("ab", 1, 1, 1), {.key = NamedKey::Enter}, "ab", {1, 1}, true},
+      {"Enter submits a single-line field", state("ab", 1, 1, el::LineMode::Single), {.key = NamedKey::Enter}, "ab",
+       {1, 1}, true},
       {"Escape leaves the field", state("ab", 1, 1), {.key = NamedKey::Escape}, "ab", {1, 1}, false, true},
       {"typed text replaces the selection", state("abcd", 1, 3), {.key = el::TextKey{"é"}}, "aéd", {3, 3}},
       {"a caret inside a character is moved back to its start", state("é", 1, 1), {.key = el::TextKey{"x"}}, "xé",
@@ -81,7 +83,7 @@ TEST(EditOps, ReplacementsAreCleanedForTheFieldAndHiddenMasksTakeTheWholeText) {
     std::string after;
     std::uint32_t caret;
   };
-  const auto secret = [](std::uint32_t anchor, std::uint32_t caret, std::uint8_t mode, bool revealed) {
+  const auto secret = [](std::uint32_t anchor, std::uint32_t caret, el::LineMode mode, bool revealed) {
     el::EditState s = state("secret", anchor, caret, mode);
     s.secure = 1;
     s.revealed = revealed ? 1 : 0;
@@ -89,13 +91,15 @@ TEST(EditOps, ReplacementsAreCleanedForTheFieldAndHiddenMasksTakeTheWholeText) {
     return s;
   };
   const std::vector<Case> cases = {
-      {"several lines run together in a single line", state("", 0, 0, 1), "a\nb\r\nc", "abc", 3},
+      {"several lines run together in a single line", state("", 0, 0, el::LineMode::Single), "a\nb\r\nc", "abc", 3},
       {"CR LF becomes one line feed in a multi-line field", state("", 0, 0), "a\r\nb", "a\nb", 3},
-      {"only controls into a single line delete the selection", state("abc", 0, 2, 1), "\t\n", "c", 0},
-      {"a caret inside a hidden mask counts as at its end", secret(2, 2, 2, false), "x", "secretx", 7},
-      {"a selection inside a hidden mask takes the whole text", secret(1, 3, 2, false), "x", "x", 1},
-      {"a revealed secret keeps its caret", secret(2, 2, 2, true), "x", "sexcret", 3},
-      {"a single-line secret keeps its caret", secret(2, 2, 1, false), "x", "sexcret", 3},
+      {"only controls into a single line delete the selection", state("abc", 0, 2, el::LineMode::Single), "\t\n",
+       "c", 0},
+      {"a caret inside a hidden mask counts as at its end", secret(2, 2, el::LineMode::Multi, false), "x",
+       "secretx", 7},
+      {"a selection inside a hidden mask takes the whole text", secret(1, 3, el::LineMode::Multi, false), "x", "x", 1},
+      {"a revealed secret keeps its caret", secret(2, 2, el::LineMode::Multi, true), "x", "sexcret", 3},
+      {"a single-line secret keeps its caret", secret(2, 2, el::LineMode::Single, false), "x", "sexcret", 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

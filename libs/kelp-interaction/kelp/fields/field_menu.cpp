@@ -115,7 +115,7 @@ bool open(window_state::WindowState& rt, std::string key, std::optional<el::Poin
 
   if (rt.focused_key != key) focus::set_focus(rt, key, false);
   el::EditState& s = binding(rt.handler_states());
-  s.mode = single_line ? 1 : 2;
+  s.mode = single_line ? el::LineMode::Single : el::LineMode::Multi;
   if (local && layout && !s.composition) {
     place(s, text::cluster_at_point(s, *layout, single_line, local->x + scroll_x, local->y, rt.scale), checking);
   }

@@ -27,7 +27,7 @@ class FieldScroll : public ::testing::Test {
   static el::EditState at(const std::string& text, std::uint32_t caret) {
     el::EditState s = el::EditState::from_text(text);
     s.anchor = s.caret = caret;
-    s.mode = 1;
+    s.mode = el::LineMode::Single;
     return s;
   }
 

@@ -15,7 +15,8 @@ namespace {
 using kelp::input::ImeEvent;
 using kelp::input::ImeKind;
 
-el::EditState state(std::string text, std::uint32_t anchor, std::uint32_t caret, std::uint8_t mode = 2) {
+el::EditState state(std::string text, std::uint32_t anchor, std::uint32_t caret,
+                    std::optional<el::LineMode> mode = el::LineMode::Multi) {
   el::EditState s = el::EditState::from_text(text);
   s.anchor = anchor;
   s.caret = caret;
@@ -52,11 +53,13 @@ TEST(Ime, EventsChangeTheCompositionAndTheText) {
        std::nullopt, "ab", {1, 1}},
       {"a commit replaces the selection and ends the composition", state("abcd", 1, 3), {preedit("か"), commit("漢")},
        "a漢d", std::nullopt, "a漢d", {4, 4}},
-      {"a commit into a single line loses its line breaks", state("", 0, 0, 1), {commit("a\r\nb")}, "ab", std::nullopt,
+      {"a commit into a single line loses its line breaks", state("", 0, 0, el::LineMode::Single),
+       {commit("a\r\nb")}, "ab", std::nullopt,
        "ab", {2, 2}},
       {"a multi-line commit keeps one line feed for CR LF", state("", 0, 0), {commit("a\r\nb")}, "a\nb", std::nullopt,
        "a\nb", {3, 3}},
-      {"a commit of nothing but controls deletes the selection", state("abc", 0, 2, 1), {commit("\t\n")}, "c",
+      {"a commit of nothing but controls deletes the selection", state("abc", 0, 2, el::LineMode::Single),
+       {commit("\t\n")}, "c",
        std::nullopt, "c", {0, 0}},
   };
   for (const Case& c : cases) {

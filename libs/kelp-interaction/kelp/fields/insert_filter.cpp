@@ -9,9 +9,9 @@ namespace {
 
 enum class Rule : std::uint8_t { multi_line, single_line, secure_multi_line };
 
-Rule rule_for(bool secure, std::uint8_t line_mode) {
-  if (line_mode == 1) return Rule::single_line;
-  if (line_mode == 2) return secure ? Rule::secure_multi_line : Rule::multi_line;
+Rule rule_for(bool secure, std::optional<el::LineMode> line_mode) {
+  if (line_mode == el::LineMode::Single) return Rule::single_line;
+  if (line_mode == el::LineMode::Multi) return secure ? Rule::secure_multi_line : Rule::multi_line;
   return secure ? Rule::single_line : Rule::multi_line;
 }
 
@@ -42,7 +42,7 @@ Step step_at(std::string_view rest) {
 
 }  // namespace
 
-std::string filter_inserted_text(bool secure, std::uint8_t line_mode, std::string_view text) {
+std::string filter_inserted_text(bool secure, std::optional<el::LineMode> line_mode, std::string_view text) {
   const Rule rule = rule_for(secure, line_mode);
   std::string out;
   out.reserve(text.size());

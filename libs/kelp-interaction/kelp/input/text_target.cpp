@@ -57,16 +57,17 @@ PasteTaker accepts_paste(const window_state::WindowState& rt) {
   return {.accepted = accepted, .field_key = std::nullopt, .receiver = std::move(receiver)};
 }
 
-std::uint8_t text_input_purpose(const window_state::WindowState& rt, const std::optional<std::string>& key) {
+el::PasteMode text_input_purpose(const window_state::WindowState& rt, const std::optional<std::string>& key) {
+  using enum el::PasteMode;
   if (!key) {
     const std::optional<TextReceiver> receiver = text_receiver(rt);
-    return receiver && receiver->rich ? 2 : 0;
+    return receiver && receiver->rich ? TargetDecides : PlainText;
   }
   const el::EditField* field = field_for(rt, *key);
-  if (field == nullptr) return 0;
-  if (field->field_callbacks.on_paste) return 2;
-  if (field->rich != 0) return field->state.secure != 0 ? 0 : 1;
-  return 0;
+  if (field == nullptr) return PlainText;
+  if (field->field_callbacks.on_paste) return TargetDecides;
+  if (field->rich != 0) return field->state.secure != 0 ? PlainText : RichText;
+  return PlainText;
 }
 
 std::optional<std::string> control_name(const window_state::WindowState& rt) {

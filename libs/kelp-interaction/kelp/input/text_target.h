@@ -9,6 +9,7 @@
 #include <string>
 
 #include "kelp/el/handlers.h"
+#include "kelp/el/paste_request.h"
 #include "kelp/input/hit.h"
 
 namespace kelp::el {
@@ -41,9 +42,8 @@ struct PasteTaker {
 };
 PasteTaker accepts_paste(const window_state::WindowState& rt);
 
-// How a paste reaches its target: 0 plain text only, 1 rich text, 2 the
-// target's own paste handler. No key: the window's text receiver.
-std::uint8_t text_input_purpose(const window_state::WindowState& rt, const std::optional<std::string>& key);
+// How a paste reaches the target. No key: the window's text receiver.
+el::PasteMode text_input_purpose(const window_state::WindowState& rt, const std::optional<std::string>& key);
 
 // The telemetry name of the focused control: its own element key, else the
 // last segment of the focused key path.

@@ -200,7 +200,7 @@ bool sync_edit_focus(const el::EditField& field, const el::HandlerStates& states
   if (!binding) return false;
   el::EditState& s = binding(states);
   bool changed = false;
-  s.mode = field.single_line != 0 ? 1 : 2;
+  s.mode = field.single_line != 0 ? el::LineMode::Single : el::LineMode::Multi;
   if (field.state.secure != 0 && s.secure == 0) {
     s.set_secure(true);
     changed = true;

@@ -26,7 +26,6 @@ using runtime::EventKind;
 // (touchpad) may pause up to the longer gap.
 constexpr double kUnphasedGap = 0.1;
 constexpr double kPhasedGap = 1.0;
-constexpr std::uint8_t kAxisVertical = 0, kAxisHorizontal = 1, kAxisNone = 2;
 
 bool is_scroll_container(const commit::FlatNode& n) {
   const el::VisualRecord* visual = n.visual_record();
@@ -87,8 +86,8 @@ void track_session(window_state::WindowState& rt, const WheelInput& in) {
   const double now = input::clock_now(rt);
   const bool latched_here = s.tracked_id == s.id;
   const bool off_axis = !s.phased && latched_here &&
-                        ((s.target.state == kAxisVertical && in.dy == 0) ||
-                         (s.target.state == kAxisHorizontal && in.dx == 0));
+                        ((s.target.axis == runtime::WheelAxis::vertical && in.dy == 0) ||
+                         (s.target.axis == runtime::WheelAxis::horizontal && in.dx == 0));
   const double gap = s.phased ? kPhasedGap : kUnphasedGap;
   const bool continues = !s.ended && s.last_event_at && now - *s.last_event_at <= gap && !off_axis;
   if (!continues) {
@@ -110,7 +109,7 @@ std::optional<std::vector<std::string>> wheel_chain(const window_state::WindowSt
   const bool pending = queued_wheels(rt).current;
   const bool latched_here = s.tracked_id == s.id;
   if (latched_here && s.target.key) return std::vector<std::string>{};  // the dispatch delivers to the latched element
-  if (latched_here && s.target.state != kAxisNone && !pending) return std::nullopt;
+  if (latched_here && s.target.axis && !pending) return std::nullopt;
   std::vector<std::string> chain = wheel_targets(rt, p.x, p.y);
   if (chain.empty() && !pending) return std::nullopt;
   return chain;

@@ -33,14 +33,17 @@ std::int32_t tab_key(const FlatNode& n) {
 
 // Which candidate each composite keeps: the focused one, else the first
 // current item, else the first.
+// Ordered: a higher rank takes the stop from a lower one.
+enum class StopRank : std::uint8_t { FirstMember, CurrentItem, Focused };
+
 struct Stop {
   std::uint32_t chosen = 0;
-  std::uint8_t rank = 0;  // 0 first member, 1 current item, 2 focused
+  StopRank rank = StopRank::FirstMember;
 };
 
-std::uint8_t stop_rank(const window_state::WindowState& rt, const FlatNode& n) {
-  if (rt.focused_key && n.key_path == *rt.focused_key) return 2;
-  return keys::interaction_of(n).current_item != 0 ? 1 : 0;
+StopRank stop_rank(const window_state::WindowState& rt, const FlatNode& n) {
+  if (rt.focused_key && n.key_path == *rt.focused_key) return StopRank::Focused;
+  return keys::interaction_of(n).current_item != 0 ? StopRank::CurrentItem : StopRank::FirstMember;
 }
 
 std::vector<std::uint32_t> one_stop_per_composite(const window_state::WindowState& rt, std::span<const std::uint32_t> cands) {
@@ -49,7 +52,7 @@ std::vector<std::uint32_t> one_stop_per_composite(const window_state::WindowStat
   for (std::size_t k = 0; k < cands.size(); ++k) {
     owner[k] = composite_ancestor(rt.nodes, cands[k]);
     if (!owner[k]) continue;
-    const std::uint8_t rank = stop_rank(rt, rt.nodes[cands[k]]);
+    const StopRank rank = stop_rank(rt, rt.nodes[cands[k]]);
     const auto [it, fresh] = stops.try_emplace(*owner[k], Stop{.chosen = cands[k], .rank = rank});
     if (!fresh && rank > it->second.rank) it->second = Stop{.chosen = cands[k], .rank = rank};
   }

@@ -14,14 +14,21 @@
 namespace kelp::gesture {
 namespace {
 
-constexpr std::uint8_t kAxisUndecided = 2;
+el::WheelPhase phase_of(Phase phase) {
+  switch (phase) {
+    case Phase::began: return el::WheelPhase::began;
+    case Phase::changed: return el::WheelPhase::changed;
+    case Phase::ended: return el::WheelPhase::ended;
+  }
+  return el::WheelPhase::changed;
+}
 
 el::WheelEvent event_of(const WheelPayload& p) {
   return {.dx = p.dx,
           .dy = p.dy,
           .x = p.x,
           .y = p.y,
-          .phase = static_cast<std::uint8_t>(p.phase),
+          .phase = phase_of(p.phase),
           .modifiers = p.modifiers,
           .resumed = p.resumed,
           .precise = p.precise};
@@ -92,7 +99,7 @@ std::optional<bool> dispatch_wheel(window_state::WindowState& rt, runtime::Input
       rt.wheel.target.key.reset();
       scroll_natively(rt, *p);
     }
-  } else if (rt.wheel.target.state == kAxisUndecided) {
+  } else if (!rt.wheel.target.axis) {
     taken = offer_chain(rt, *p, w, tx);
   } else {
     scroll_natively(rt, *p);

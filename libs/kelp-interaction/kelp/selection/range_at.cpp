@@ -56,7 +56,7 @@ ByteRange range_at(const el::EditState& s, std::uint64_t offset, Granularity uni
     const std::uint64_t edge = pill_edge(s, at).value_or(at);
     return {edge, edge};
   }
-  if (s.secure != 0 || (unit == Granularity::line && s.mode == 1)) return {0, text.size()};
+  if (s.secure != 0 || (unit == Granularity::line && s.mode == el::LineMode::Single)) return {0, text.size()};
   const el::Mark* pill = pill_holding(s, at);
   if (pill && unit == Granularity::word) return {pill->range.start, pill->range.end};
   ByteRange r = selection::word_bounds(text, at, unit);

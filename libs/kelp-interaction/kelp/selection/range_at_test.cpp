@@ -17,7 +17,8 @@ el::Mark pill(std::uint32_t start, std::uint32_t end) {
   return {.kind = el::MarkKind::Pill, .range = {start, end}};
 }
 
-el::EditState field(std::string text, std::vector<el::Mark> marks, std::uint8_t mode = 2, std::uint8_t secure = 0) {
+el::EditState field(std::string text, std::vector<el::Mark> marks,
+                    std::optional<el::LineMode> mode = el::LineMode::Multi, std::uint8_t secure = 0) {
   el::EditState s = el::EditState::from_text(text);
   s.marks = std::move(marks);
   s.mode = mode;
@@ -65,17 +66,19 @@ TEST(RangeAt, WordsThatReachIntoAPillTakeItWhole) {
 }
 
 TEST(RangeAt, SecureAndSingleLineFields) {
+  constexpr el::LineMode single = el::LineMode::Single, multi = el::LineMode::Multi;
   struct Case {
     const char* name;
-    std::uint8_t mode, secure;
+    el::LineMode mode;
+    std::uint8_t secure;
     Granularity unit;
     ByteRange want;
   } cases[] = {
-      {"a line of a single-line field", 1, 0, Granularity::line, {0, 11}},
-      {"a word of a single-line field", 1, 0, Granularity::word, {6, 11}},
-      {"a word of a secure field", 1, 1, Granularity::word, {0, 11}},
-      {"a line of a secure field", 2, 1, Granularity::line, {0, 11}},
-      {"a character of a secure field places the caret", 1, 1, Granularity::character, {7, 7}},
+      {"a line of a single-line field", single, 0, Granularity::line, {0, 11}},
+      {"a word of a single-line field", single, 0, Granularity::word, {6, 11}},
+      {"a word of a secure field", single, 1, Granularity::word, {0, 11}},
+      {"a line of a secure field", multi, 1, Granularity::line, {0, 11}},
+      {"a character of a secure field places the caret", single, 1, Granularity::character, {7, 7}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(range_at(field("hello world", {}, c.mode, c.secure), 7, c.unit), c.want) << c.name;

@@ -13,34 +13,40 @@ Transition spring_of(float duration, float bounce) {
 
 }  // namespace
 
-ValueKind value_kind_of(PropId p) {
+ValueKind value_kind_of(PropId p, Invalidation inv) {
   switch (p) {
-    case prop::Opacity:
-    case prop::GroupRest:
-      return ValueKind::Fraction;
-    case prop::Scale:
-    case prop::ElementScale:
-    case prop::PressScale:
-      return ValueKind::Ratio;
-    case prop::Rotation:
-    case prop::IconTurn:
-      return ValueKind::Turn;
-    case prop::Blur:
-      return ValueKind::Blur;
-    case prop::Radius:
-      return ValueKind::Length;
-    default:
-      return p >= prop::FillColor && p < prop::FillColor + 24 && p != prop::PressScale ? ValueKind::Color
-                                                                                        : ValueKind::Point;
+    case prop::Opacity: return ValueKind::Fraction;
+    case prop::Scale: return ValueKind::Ratio;
+    case prop::Rotation: return ValueKind::Turn;
+    case prop::Blur: return ValueKind::Blur;
+    case prop::Radius: return ValueKind::Length;
+    case prop::Frame:
+    case prop::Offset:
+    case prop::Fill:
+    case prop::Mask:
+    case prop::Scroll:
+    case prop::Presence:
+    case prop::Travel: return ValueKind::Point;
+    default: break;
   }
+  switch (inv) {
+    case Invalidation::Opacity: return ValueKind::Fraction;
+    case Invalidation::Scale: return ValueKind::Ratio;
+    case Invalidation::Rotation: return ValueKind::Turn;
+    case Invalidation::Blur: return ValueKind::Blur;
+    case Invalidation::Colors: return ValueKind::Color;
+    case Invalidation::Offset:
+    case Invalidation::Geometry: return ValueKind::Point;
+  }
+  return ValueKind::Point;
 }
 
 void Scene::retarget1(NodeId id, PropId prop, Invalidation inv, float v) {
   const float l[1] = {v};
-  invalidate(jump_write(id, prop, value_kind_of(prop), l, 0), id, inv);
+  invalidate(jump_write(id, prop, value_kind_of(prop, inv), l, 0), id, inv);
 }
 void Scene::retarget2(NodeId id, PropId prop, Invalidation inv, std::array<float, 2> v) {
-  invalidate(jump_write(id, prop, value_kind_of(prop), v, 0), id, inv);
+  invalidate(jump_write(id, prop, value_kind_of(prop, inv), v, 0), id, inv);
 }
 void Scene::retarget_color(NodeId id, PropId prop, Invalidation inv, Color c) {
   invalidate(jump_write(id, prop, ValueKind::Color, color::lanes_linear(c), 2), id, inv);
@@ -68,10 +74,10 @@ void Scene::spring_shadow(NodeId id, PropId prop, Invalidation inv, std::array<f
 
 void Scene::animate1(NodeId id, PropId prop, Invalidation inv, const MotionSpec& spec, float v) {
   const float l[1] = {v};
-  invalidate(motion_write(id, prop, value_kind_of(prop), l, 0, Transition::of(spec), spec.a), id, inv);
+  invalidate(motion_write(id, prop, value_kind_of(prop, inv), l, 0, Transition::of(spec), spec.a), id, inv);
 }
 void Scene::animate2(NodeId id, PropId prop, Invalidation inv, const MotionSpec& spec, std::array<float, 2> v) {
-  invalidate(motion_write(id, prop, value_kind_of(prop), v, 0, Transition::of(spec), spec.a), id, inv);
+  invalidate(motion_write(id, prop, value_kind_of(prop, inv), v, 0, Transition::of(spec), spec.a), id, inv);
 }
 void Scene::animate4(NodeId id, PropId prop, Invalidation inv, Color c, float duration, float bounce) {
   const Transition tr = spring_of(duration, bounce);

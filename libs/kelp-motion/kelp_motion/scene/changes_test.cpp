@@ -14,6 +14,8 @@ namespace {
 
 constexpr double kFrame = 1.0 / 60.0;
 constexpr NodeId kNode = 1;
+// Properties the scene's owner numbers past the scene's own.
+constexpr PropId kOwnerColour = 200, kOwnerScale = 201, kOwnerShadow = 202;
 
 // One node with opacity 0.5 and corner radii 4 of its own.
 std::unique_ptr<Scene> one_node() {
@@ -61,14 +63,14 @@ TEST_F(Changes, AJumpLandsAtOnceAndOnlyAChangeIsRecorded) {
       {"radii to the built-in radii",
        [](Scene& s) { s.retarget_radius(kNode, prop::Radius, Invalidation::Geometry, {4, 4, 4, 4}); }, prop::Radius,
        {}, {}},
-      {"shadow geometry", [](Scene& s) { s.retarget_shadow(kNode, prop::Shadow0, Invalidation::Geometry, {0, 2, 6, 0}); },
-       prop::Shadow0, {0, 2, 6, 0}, {Invalidation::Geometry}},
+      {"shadow geometry", [](Scene& s) { s.retarget_shadow(kNode, kOwnerShadow, Invalidation::Geometry, {0, 2, 6, 0}); },
+       kOwnerShadow, {0, 2, 6, 0}, {Invalidation::Geometry}},
       {"twice the same scale",
        [](Scene& s) {
-         s.retarget1(kNode, prop::ElementScale, Invalidation::Scale, 1.2f);
-         s.retarget1(kNode, prop::ElementScale, Invalidation::Scale, 1.2f);
+         s.retarget1(kNode, kOwnerScale, Invalidation::Scale, 1.2f);
+         s.retarget1(kNode, kOwnerScale, Invalidation::Scale, 1.2f);
        },
-       prop::ElementScale, {1.2f}, {Invalidation::Scale}},
+       kOwnerScale, {1.2f}, {Invalidation::Scale}},
   };
   for (const Case& c : cases) {
     const auto fresh = one_node();
@@ -99,13 +101,13 @@ TEST_F(Changes, SpringsMoveFromTheValueShownNow) {
   // its rest value, since a property without a value of its own jumps.
   const Case cases[] = {
       {"opacity", prop::Opacity, Invalidation::Opacity, 0.5f, 1.0f, 0.3f, 0.0f},
-      {"scale", prop::ElementScale, Invalidation::Scale, 1.0f, 1.5f, 0.4f, 0.2f},
+      {"scale", kOwnerScale, Invalidation::Scale, 1.0f, 1.5f, 0.4f, 0.2f},
       {"rotation", prop::Rotation, Invalidation::Rotation, 0.0f, 0.25f, 0.5f, -0.3f},
   };
   for (const Case& c : cases) {
     const auto fresh = one_node();
     Scene& s = *fresh;
-    if (c.prop == prop::ElementScale) s.retarget1(kNode, c.prop, c.inv, c.from);
+    if (c.prop == kOwnerScale) s.retarget1(kNode, c.prop, c.inv, c.from);
     s.clear_invalidations();
     s.spring1(kNode, c.prop, c.inv, c.to, c.duration, c.bounce);
     EXPECT_EQ(kelp_motion::kinds(s), std::vector<Invalidation>{c.inv}) << c.name;
@@ -121,56 +123,63 @@ TEST_F(Changes, SpringsMoveFromTheValueShownNow) {
 
 TEST_F(Changes, AColourMovesFromTheColourItShowsAndRestsAtItsTarget) {
   const Color red{1, 0, 0, 1}, blue{0, 0, 1, 1};
-  scene.retarget_color(kNode, prop::FillColor, Invalidation::Colors, red);
-  scene.animate4(kNode, prop::FillColor, Invalidation::Colors, blue, 0.3f, 0.0f);
+  scene.retarget_color(kNode, kOwnerColour, Invalidation::Colors, red);
+  scene.animate4(kNode, kOwnerColour, Invalidation::Colors, blue, 0.3f, 0.0f);
   EXPECT_EQ(kinds(), (std::vector<Invalidation>{Invalidation::Colors, Invalidation::Colors}));
   run_frames(3);
-  const Color mid = *scene.color(kNode, prop::FillColor);
+  const Color mid = *scene.color(kNode, kOwnerColour);
   EXPECT_GT(mid.r, 0.0f);
   EXPECT_GT(mid.b, 0.0f);
-  EXPECT_TRUE(scene.store.is_running(kNode, prop::FillColor));
+  EXPECT_TRUE(scene.store.is_running(kNode, kOwnerColour));
   run_frames(120);
-  const Color end = *scene.color(kNode, prop::FillColor);
+  const Color end = *scene.color(kNode, kOwnerColour);
   EXPECT_NEAR(end.r, 0.0f, 1e-3);
   EXPECT_NEAR(end.b, 1.0f, 1e-3);
-  EXPECT_FALSE(scene.store.is_running(kNode, prop::FillColor));
+  EXPECT_FALSE(scene.store.is_running(kNode, kOwnerColour));
 }
 
 TEST_F(Changes, UnderTheGoalGuardAMotionHeadingThereRunsOn) {
-  scene.retarget1(kNode, prop::ElementScale, Invalidation::Scale, 1.0f);
-  scene.spring1(kNode, prop::ElementScale, Invalidation::Scale, 1.5f, 0.4f, 0.0f);
+  scene.retarget1(kNode, kOwnerScale, Invalidation::Scale, 1.0f);
+  scene.spring1(kNode, kOwnerScale, Invalidation::Scale, 1.5f, 0.4f, 0.0f);
   run_frames(3);
   scene.goal_guard = true;
   scene.clear_invalidations();
-  scene.retarget1(kNode, prop::ElementScale, Invalidation::Scale, 1.5005f);
+  scene.retarget1(kNode, kOwnerScale, Invalidation::Scale, 1.5005f);
   EXPECT_TRUE(scene.invalidations().empty());
-  EXPECT_TRUE(scene.store.is_running(kNode, prop::ElementScale));
-  scene.retarget1(kNode, prop::ElementScale, Invalidation::Scale, 1.2f);
+  EXPECT_TRUE(scene.store.is_running(kNode, kOwnerScale));
+  scene.retarget1(kNode, kOwnerScale, Invalidation::Scale, 1.2f);
   EXPECT_EQ(kinds(), (std::vector<Invalidation>{Invalidation::Scale}));
   run_frames(1);
-  EXPECT_EQ(*scene.store.value1(kNode, prop::ElementScale), 1.2f);
+  EXPECT_EQ(*scene.store.value1(kNode, kOwnerScale), 1.2f);
 }
 
 TEST_F(Changes, AReleasedTrackIsGone) {
-  scene.retarget_shadow(kNode, prop::Shadow0, Invalidation::Geometry, {0, 2, 6, 0});
-  EXPECT_TRUE(scene.track_of(kNode, prop::Shadow0));
-  scene.release(kNode, prop::Shadow0);
-  EXPECT_FALSE(scene.track_of(kNode, prop::Shadow0));
-  scene.release(kNode, prop::Shadow0);  // nothing left to release
+  scene.retarget_shadow(kNode, kOwnerShadow, Invalidation::Geometry, {0, 2, 6, 0});
+  EXPECT_TRUE(scene.track_of(kNode, kOwnerShadow));
+  scene.release(kNode, kOwnerShadow);
+  EXPECT_FALSE(scene.track_of(kNode, kOwnerShadow));
+  scene.release(kNode, kOwnerShadow);  // nothing left to release
 }
 
 TEST(ValueKinds, EachPropertyRestsByItsKind) {
   struct Case {
     PropId prop;
+    Invalidation inv;
     ValueKind kind;
   };
-  const Case cases[] = {{prop::Opacity, ValueKind::Fraction}, {prop::GroupRest, ValueKind::Fraction},
-                        {prop::ElementScale, ValueKind::Ratio},  {prop::Rotation, ValueKind::Turn},
-                        {prop::IconTurn, ValueKind::Turn},       {prop::Blur, ValueKind::Blur},
-                        {prop::Radius, ValueKind::Length},       {prop::FillColor, ValueKind::Color},
-                        {prop::ShadowColor0, ValueKind::Color},  {prop::Offset, ValueKind::Point},
-                        {prop::Shadow0, ValueKind::Point}};
-  for (const Case& c : cases) EXPECT_EQ(value_kind_of(c.prop), c.kind) << c.prop;
+  // The scene's own properties rest by what they are, whatever a write invalidates;
+  // the owner's by what their writes invalidate.
+  const Case cases[] = {{prop::Opacity, Invalidation::Colors, ValueKind::Fraction},
+                        {kOwnerScale, Invalidation::Opacity, ValueKind::Fraction},
+                        {kOwnerScale, Invalidation::Scale, ValueKind::Ratio},
+                        {prop::Rotation, Invalidation::Rotation, ValueKind::Turn},
+                        {kOwnerScale, Invalidation::Rotation, ValueKind::Turn},
+                        {prop::Blur, Invalidation::Blur, ValueKind::Blur},
+                        {prop::Radius, Invalidation::Geometry, ValueKind::Length},
+                        {kOwnerColour, Invalidation::Colors, ValueKind::Color},
+                        {prop::Offset, Invalidation::Offset, ValueKind::Point},
+                        {kOwnerShadow, Invalidation::Geometry, ValueKind::Point}};
+  for (const Case& c : cases) EXPECT_EQ(value_kind_of(c.prop, c.inv), c.kind) << c.prop;
 }
 
 }  // namespace

@@ -73,19 +73,20 @@ TEST(SamePlacement, EveryConditionCanForbidKeeping) {
 TEST(NodeInMotion, TracksThenLoops) {
   Store store;
   Loops loops;
-  EXPECT_FALSE(node_in_motion(store, loops, false, 1));
+  const PropId owner[] = {300};  // the owner's properties whose motion counts
+  EXPECT_FALSE(node_in_motion(store, loops, false, 1, owner));
   loops.emplace(1, looping::Loop::create({curve::Spin{}, 1.0, 0.0}, 0.0));
   loops.at(1).intensity().goals[0] = 1.0f;
-  EXPECT_TRUE(node_in_motion(store, loops, false, 1));
-  EXPECT_FALSE(node_in_motion(store, loops, true, 1));  // a loop alone never counts under reduced motion
+  EXPECT_TRUE(node_in_motion(store, loops, false, 1, owner));
+  EXPECT_FALSE(node_in_motion(store, loops, true, 1, owner));  // a loop alone never counts under reduced motion
   const auto h = store.jump1(2, 91, ValueKind::Length, 0.0f);
   Transition tr = Transition::of(MotionSpec::spring(0.3f, 0));
   const float one[1] = {1};
   store.animate(h.track, one, tr);
-  EXPECT_FALSE(node_in_motion(store, loops, true, 2));
+  EXPECT_FALSE(node_in_motion(store, loops, true, 2, owner));
   const auto r = store.jump1(2, prop::Rotation, ValueKind::Turn, 0.0f);
   store.animate(r.track, one, tr);
-  EXPECT_TRUE(node_in_motion(store, loops, true, 2));
+  EXPECT_TRUE(node_in_motion(store, loops, true, 2, owner));
 }
 
 }  // namespace

@@ -229,16 +229,17 @@ void Scene::resolve_node(std::uint32_t slot) {
   if (auto v = lanes(prop::Mask)) r.mask = {v[0], v[1], v[2], v[3]};
 
   // 6. reveal mask
-  if (n.reveal_edge != 255) {
+  if (n.reveal_edge) {
     const float rv = clamp01(reveal);
     if (rv > 0.0f) {
+      // The mask's insets run left, top, right, bottom.
       static constexpr std::size_t inset_of[4] = {2, 0, 3, 1};
-      if (n.reveal_edge < 4) {
-        const std::size_t i = inset_of[n.reveal_edge];
-        const float extent = n.reveal_edge < 2 ? w : h;
-        r.mask[i] += rv * extent;
-        r.feathers[i] = std::fmin(rv * extent / std::fmax(n.reveal_feather, 0.001f), 1.0f) * n.reveal_feather;
-      }
+      const auto edge = static_cast<std::size_t>(*n.reveal_edge);
+      const std::size_t i = inset_of[edge];
+      const bool across = *n.reveal_edge == RevealEdge::Left || *n.reveal_edge == RevealEdge::Right;
+      const float extent = across ? w : h;
+      r.mask[i] += rv * extent;
+      r.feathers[i] = std::fmin(rv * extent / std::fmax(n.reveal_feather, 0.001f), 1.0f) * n.reveal_feather;
     }
   }
 

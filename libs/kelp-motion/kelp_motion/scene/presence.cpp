@@ -36,13 +36,13 @@ Look PresenceSpec::clamped(const Look& look, bool transparent) {
 
 LookMix look_mix(const Look& l) {
   return {l.opacity, l.scale, l.offset[0], l.offset[1], l.offset[2], l.offset[3], l.blur,
-          l.reveal_edge != 255 ? 1.0f : 0.0f, l.fade};
+          l.reveal_edge ? 1.0f : 0.0f, l.fade};
 }
 
 bool look_visible(const Look& l) {
   return !(l.opacity == 1.0f) || !(l.scale == 1.0f) || !(l.offset[0] == 0.0f) || !(l.offset[1] == 0.0f) ||
          !(l.offset[2] == 0.0f) || !(l.offset[3] == 0.0f) || !(l.blur == 0.0f) || !(l.fade == 1.0f) ||
-         l.reveal_edge != 255;
+         l.reveal_edge.has_value();
 }
 
 void Scene::finish_enter(std::uint32_t slot) {
@@ -171,7 +171,7 @@ void Scene::begin_exit(NodeId id) {
     }
   }
   if (exit.scale != 1.0f) n.anchor = exit.anchor;
-  if (exit.reveal_edge != 255) {
+  if (exit.reveal_edge) {
     n.reveal_feather = exit.reveal_feather;
     n.reveal_edge = exit.reveal_edge;
   }

@@ -27,9 +27,12 @@ inline constexpr std::uint32_t kNoSlot = 0xFFFFFFFFu;
 
 enum PresenceState : std::int32_t { Entering = 0, Present = 1, Leaving = 2 };
 
+// The edge a reveal shows the node from; the opposite side is masked away.
+enum class RevealEdge : std::uint8_t { Left, Right, Top, Bottom };
+
 struct Look {
   float reveal_feather = 0.0f;
-  std::uint8_t reveal_edge = 255;
+  std::optional<RevealEdge> reveal_edge;  // none: no reveal
   float opacity = 1.0f;
   float scale = 1.0f;
   std::array<float, 2> anchor{0.5f, 0.5f};
@@ -113,7 +116,7 @@ struct SceneNode {
   std::int32_t state = Present;
   std::uint32_t exit_epoch = 0;
   float reveal_feather = 0.0f;
-  std::uint8_t reveal_edge = 255;
+  std::optional<RevealEdge> reveal_edge;
   NodeId id = 0;
   Rect layout{};
   std::array<float, 4> base_radius{};
@@ -147,8 +150,8 @@ struct SceneNodeSpec {
 enum class Invalidation : std::uint8_t {
   Offset = 0,
   Scale = 1,
-  Rotation = 2,  // and the icon turn
-  Opacity = 3,   // and the group rest
+  Rotation = 2,  // and any other turn
+  Opacity = 3,   // and any other level from 0 to 1
   Blur = 4,
   Colors = 5,
   Geometry = 6,  // corner radii and shadow geometry
@@ -160,8 +163,9 @@ struct Invalidated {
   bool operator==(const Invalidated&) const = default;
 };
 
-// How a property's lanes come to rest: its value kind.
-ValueKind value_kind_of(PropId prop);
+// How a property's lanes come to rest: its value kind. The scene's own properties have
+// theirs; any other property rests as what its changes invalidate.
+ValueKind value_kind_of(PropId prop, Invalidation inv);
 
 struct NodeGoal {
   std::array<float, 2> pos{};

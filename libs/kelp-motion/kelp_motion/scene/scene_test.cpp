@@ -335,7 +335,7 @@ TEST_F(SceneTest, ResolvedFlagsBlurAndReveal) {
   };
   for (const RevealCase c : {RevealCase{0.25f, 25, 10}, RevealCase{0.05f, 5, 5}}) {
     SceneNodeSpec s = spec_at({0, 0, 100, 50});
-    s.presence.enter.reveal_edge = 1;
+    s.presence.enter.reveal_edge = RevealEdge::Right;
     s.presence.enter.reveal_feather = 10;
     s.presence.enter.opacity = 0;
     s.presence.enter_duration = 0.3f;

@@ -77,19 +77,20 @@ TEST_F(Typed, TrackReadsAndNonNodes) {
   EXPECT_EQ(scene.value2(1, prop::Opacity), (std::array<float, 2>{0.7f, 0.0f}));
 }
 
-TEST_F(Typed, ShadowOrIconRunning) {
+TEST_F(Typed, AnyRunningOfTheGivenProperties) {
   struct Case {
     PropId prop;
     bool want;
   };
-  const Case cases[] = {{88, true}, {69, true}, {72, true}, {90, true}, {91, false}, {93, false}};
+  const PropId watched[] = {300, 301, 302};
+  const Case cases[] = {{300, true}, {302, true}, {303, false}, {299, false}};
   NodeId id = 50;
   for (const Case& c : cases) {
     const auto h = scene.store.jump1(id, c.prop, ValueKind::Length, 0.0f);
     Transition tr = Transition::of(MotionSpec::spring(0.3f, 0.0f));
     const float one[1] = {1.0f};
     scene.store.animate(h.track, one, tr);
-    EXPECT_EQ(scene.store.shadow_or_icon_running(id), c.want) << c.prop;
+    EXPECT_EQ(scene.store.any_running(id, watched), c.want) << c.prop;
     ++id;
   }
 }

@@ -395,8 +395,8 @@ bool Store::is_running(NodeId node, PropId prop) const {
   auto id = find(node, prop);
   return id && tracks_[*id].running_pos >= 0;
 }
-bool Store::shadow_or_icon_running(NodeId node) const {
-  for (PropId p : {PropId{88}, PropId{69}, PropId{70}, PropId{71}, PropId{72}, PropId{90}}) {
+bool Store::any_running(NodeId node, std::span<const PropId> props) const {
+  for (const PropId p : props) {
     if (is_running(node, p)) return true;
   }
   return false;

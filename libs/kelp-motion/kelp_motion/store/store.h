@@ -123,7 +123,7 @@ class Store {
   std::optional<Rect> goal_rect(NodeId node, PropId prop) const;
   std::optional<std::array<float, 2>> velocity2(NodeId node, PropId prop) const;
   bool is_running(NodeId node, PropId prop) const;
-  bool shadow_or_icon_running(NodeId node) const;
+  bool any_running(NodeId node, std::span<const PropId> props) const;
   bool has_motion(NodeId node) const;
 
   // --- clocks ---

@@ -11,7 +11,7 @@
 
 namespace kelp_motion::tracks {
 
-// The static name of a property; numbers without a name of their own are "custom".
+// The static name of one of the scene's own properties; any other number is "custom".
 std::string_view prop_name(PropId prop);
 
 struct Listing {

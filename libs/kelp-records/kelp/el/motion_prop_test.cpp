@@ -1,10 +1,11 @@
-// The element motion properties: one store key each, and the value kinds the
-// scene gives the keys agree with what the properties hold.
+// The element motion properties: one store key each, the value kinds the scene
+// gives the keys agree with what the properties hold, and their listing names.
 #include "kelp/el/motion_prop.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string_view>
 #include <vector>
 
 #include "kelp_motion/scene/scene.h"
@@ -50,14 +51,60 @@ TEST(MotionProp, EverySlotHasItsOwnKeyAmongTheElementProperties) {
   }
 }
 
+// Each under what the commit's writes of it invalidate.
 TEST(MotionProp, TheSceneGivesEachTheKindItHolds) {
-  for (const PropId p : colour_keys()) EXPECT_EQ(kelp_motion::value_kind_of(p), ValueKind::Color) << p;
+  using kelp_motion::Invalidation;
+  using kelp_motion::value_kind_of;
+  for (const PropId p : colour_keys()) EXPECT_EQ(value_kind_of(p, Invalidation::Colors), ValueKind::Color) << p;
   for (const PropId p : slots_of(MotionProp::shadow, shadow_slots))
-    EXPECT_EQ(kelp_motion::value_kind_of(p), ValueKind::Point) << p;
-  EXPECT_EQ(kelp_motion::value_kind_of(prop_id(MotionProp::element_scale)), ValueKind::Ratio);
-  EXPECT_EQ(kelp_motion::value_kind_of(prop_id(MotionProp::press_scale)), ValueKind::Ratio);
-  EXPECT_EQ(kelp_motion::value_kind_of(prop_id(MotionProp::group_rest)), ValueKind::Fraction);
-  EXPECT_EQ(kelp_motion::value_kind_of(prop_id(MotionProp::icon_turn)), ValueKind::Turn);
+    EXPECT_EQ(value_kind_of(p, Invalidation::Geometry), ValueKind::Point) << p;
+  EXPECT_EQ(value_kind_of(prop_id(MotionProp::element_scale), Invalidation::Scale), ValueKind::Ratio);
+  EXPECT_EQ(value_kind_of(prop_id(MotionProp::press_scale), Invalidation::Scale), ValueKind::Ratio);
+  EXPECT_EQ(value_kind_of(prop_id(MotionProp::group_rest), Invalidation::Opacity), ValueKind::Fraction);
+  EXPECT_EQ(value_kind_of(prop_id(MotionProp::icon_turn), Invalidation::Rotation), ValueKind::Turn);
+}
+
+TEST(MotionProp, ShadowsAndIconTurnsKeepAnElementMoving) {
+  struct Case {
+    PropId prop;
+    bool want;
+  };
+  const Case cases[] = {{prop_id(MotionProp::icon_turn), true},     {prop_id(MotionProp::shadow_colour), true},
+                        {prop_id(MotionProp::shadow_colour, 3), true}, {prop_id(MotionProp::shadow), true},
+                        {prop_id(MotionProp::shadow, 1), false},       {prop_id(MotionProp::shadow, 3), false}};
+  kelp_motion::Store store;
+  kelp_motion::NodeId id = 50;
+  for (const Case& c : cases) {
+    const auto h = store.jump1(id, c.prop, ValueKind::Length, 0.0f);
+    kelp_motion::Transition tr = kelp_motion::Transition::of(kelp_motion::MotionSpec::spring(0.3f, 0.0f));
+    const float one[1] = {1.0f};
+    store.animate(h.track, one, tr);
+    EXPECT_EQ(store.any_running(id, moving_props()), c.want) << c.prop;
+    ++id;
+  }
+}
+
+TEST(MotionProp, NamesInTrackListings) {
+  struct Case {
+    PropId prop;
+    std::string_view name;
+  };
+  const Case cases[] = {{12, "custom"},
+                        {63, "custom"},
+                        {96, "custom"},
+                        {65535, "custom"},
+                        {prop_id(MotionProp::shadow_colour), "shadow-color"},
+                        {prop_id(MotionProp::shadow_colour, 3), "shadow-color"},
+                        {prop_id(MotionProp::gradient_start), "gradient-color"},
+                        {prop_id(MotionProp::gradient_end), "gradient-color"},
+                        {kelp_motion::prop::Scale, "scale"},
+                        {prop_id(MotionProp::element_scale), "scale"},
+                        {prop_id(MotionProp::radial_colour, 3), "radial-color"},
+                        {prop_id(MotionProp::group_rest), "group-rest"},
+                        {kelp_motion::prop::Presence, "presence"},
+                        {prop_id(MotionProp::outline_colour), "outline-color"},
+                        {prop_id(MotionProp::shadow, 1), "shadow"}};
+  for (const Case& c : cases) EXPECT_EQ(prop_name(c.prop), c.name) << c.prop;
 }
 
 }  // namespace

@@ -157,7 +157,7 @@ PaintSample sample(const runtime::Runtime& rt, std::uint32_t index) {
     if (d->outline && d->outline->width > 0)
       s.outline = tracked(scene, n.id, prop_id(MotionProp::outline_colour), d->outline->color);
     s.decoration_value = static_cast<std::uint32_t>(d->shadows.size());
-    if (d->material != 2) {
+    if (d->material) {
       s.region_present = 1;
       s.region = {n.rect.x0, n.rect.y0, n.rect.x1 - n.rect.x0, n.rect.y1 - n.rect.y0};
     }

@@ -36,7 +36,7 @@ TextRange display_range(const EditState& state, std::uint32_t a, std::uint32_t b
     const auto len = static_cast<std::uint32_t>(text.size());
     return {std::min(a, len), std::min(b, len)};
   }
-  if (state.mode == 2) {
+  if (state.mode == LineMode::Multi) {
     // A non-empty selection highlights the whole mask.
     if (a == b || text.empty()) return {0, 0};
     return {0, static_cast<std::uint32_t>(kSecureMask.size())};

@@ -7,22 +7,24 @@ namespace kelp::el {
 namespace {
 
 TEST(DisplayRange, PlainBulletsOrTheWholeMask) {
+  constexpr LineMode single = LineMode::Single, multi = LineMode::Multi;
   struct Case {
     const char* name;
     const char* text;
-    std::uint8_t secure, revealed, mode;
+    std::uint8_t secure, revealed;
+    LineMode mode;
     std::uint32_t a, b;
     TextRange shown;
   } cases[] = {
-      {"plain", "h\xC3\xA9llo", 0, 0, 1, 1, 3, {1, 3}},
-      {"plain, past the end", "hello", 0, 0, 1, 2, 99, {2, 5}},
-      {"revealed", "h\xC3\xA9llo", 1, 1, 1, 1, 3, {1, 3}},
-      {"hidden: three bytes a character", "h\xC3\xA9llo", 1, 0, 1, 1, 3, {3, 6}},
-      {"hidden, to the end", "h\xC3\xA9llo", 1, 0, 1, 0, 99, {0, 15}},
-      {"hidden, empty", "h\xC3\xA9llo", 1, 0, 1, 3, 3, {6, 6}},
-      {"hidden mask", "h\xC3\xA9llo", 1, 0, 2, 1, 3, {0, 36}},
-      {"hidden mask, empty selection", "h\xC3\xA9llo", 1, 0, 2, 2, 2, {0, 0}},
-      {"hidden mask, empty text", "", 1, 0, 2, 0, 0, {0, 0}},
+      {"plain", "h\xC3\xA9llo", 0, 0, single, 1, 3, {1, 3}},
+      {"plain, past the end", "hello", 0, 0, single, 2, 99, {2, 5}},
+      {"revealed", "h\xC3\xA9llo", 1, 1, single, 1, 3, {1, 3}},
+      {"hidden: three bytes a character", "h\xC3\xA9llo", 1, 0, single, 1, 3, {3, 6}},
+      {"hidden, to the end", "h\xC3\xA9llo", 1, 0, single, 0, 99, {0, 15}},
+      {"hidden, empty", "h\xC3\xA9llo", 1, 0, single, 3, 3, {6, 6}},
+      {"hidden mask", "h\xC3\xA9llo", 1, 0, multi, 1, 3, {0, 36}},
+      {"hidden mask, empty selection", "h\xC3\xA9llo", 1, 0, multi, 2, 2, {0, 0}},
+      {"hidden mask, empty text", "", 1, 0, multi, 0, 0, {0, 0}},
   };
   for (const Case& c : cases) {
     EditState s = EditState::from_text(c.text);
@@ -38,7 +40,7 @@ TEST(DisplayRange, PlainBulletsOrTheWholeMask) {
 TEST(DisplayRangeDeathTest, AnOffsetInsideAHiddenCharacterStopsTheProgram) {
   EditState s = EditState::from_text("h\xC3\xA9llo");
   s.secure = 1;
-  s.mode = 1;
+  s.mode = LineMode::Single;
   EXPECT_DEATH(display_range(s, 2, 3), "display offset inside a character");
 }
 

@@ -80,7 +80,7 @@ DisplayText EditState::display_text() const {
   if (secure == 1) {
     if (revealed == 1) return {text, std::nullopt};
     if (text.empty()) return {};
-    if (mode == 2) return {std::string(kSecureMask), std::nullopt};
+    if (mode == LineMode::Multi) return {std::string(kSecureMask), std::nullopt};
     std::string mask;
     mask.reserve(char_count(text) * kBullet.size());
     for (std::size_t i = char_count(text); i > 0; --i) mask += kBullet;

@@ -86,6 +86,9 @@ struct StyledRuns {
   std::vector<TextLink> links;
 };
 
+// Whether a text input keeps its text on one line or lets it run over several.
+enum class LineMode : std::uint8_t { Single, Multi };
+
 // The state's fields, copied and moved member by member; `EditState` adds
 // the zero-fill around those operations.
 struct EditFields {
@@ -101,7 +104,7 @@ struct EditFields {
   std::uint8_t secure = 0;
   std::uint8_t revealed = 0;
   std::uint8_t composing = 0;  // a flag byte that a reset clears
-  std::uint8_t mode = 0;       // 1 single line, 2 multi-line (as text inputs set it)
+  std::optional<LineMode> mode;  // as text inputs set it; none until one does
   std::uint64_t changes = 0;   // bumped by every normalisation after an edit
   std::uint8_t edited = 0;     // input routed to the field changed its text
   std::uint8_t touched = 0;    // input or an edit reached the field since its text was last set

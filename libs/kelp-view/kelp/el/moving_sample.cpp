@@ -13,10 +13,10 @@ const MotionSample* match(const FrameRecord& frame, std::uint64_t key, float px,
   const PaintedEntry& entry = painted[index];
   if (entry.key != key || index >= frame.samples.size()) return nullptr;
   const MotionSample& sample = frame.samples[index];
-  if (sample.state == 2) return nullptr;
+  if (sample.state == SampleState::Absent) return nullptr;
   const bool moving =
       std::any_of(sample.amounts.begin(), sample.amounts.end(), [](float a) { return a > 0.05f; }) ||
-      sample.state == 1;
+      sample.state == SampleState::Moving;
   // Every comparison is written so that a NaN fails it.
   const bool inside = px >= entry.x && px <= entry.x + entry.width && py >= entry.y && py <= entry.y + entry.height;
   if (!inside || !moving || !(entry.opacity > 0.02f)) return nullptr;

@@ -15,8 +15,12 @@ struct PaintedEntry {
   float opacity = 0;
 };
 
+// What a node's sample says of its motion: judge by its amounts, moving
+// whatever they are, or no sample in this frame.
+enum class SampleState : std::uint8_t { ByAmounts, Moving, Absent };
+
 struct MotionSample {
-  std::uint8_t state = 0;  // 2: the node has no sample in this frame
+  SampleState state = SampleState::ByAmounts;
   std::array<float, 6> amounts{};
   std::uint32_t order = 0;
 };

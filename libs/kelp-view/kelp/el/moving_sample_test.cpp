@@ -12,11 +12,11 @@ namespace {
 FrameRecord frame(MotionSample seven, float opacity = 1.0f) {
   FrameRecord f;
   f.painted = {{3, 0, 0, 5, 5, 1}, {7, 10, 10, 20, 10, opacity}, {9, 0, 0, 100, 100, 1}};
-  f.samples = {{0, {}, 0}, seven, {1, {}, 0}};
+  f.samples = {{SampleState::ByAmounts, {}, 0}, seven, {SampleState::Moving, {}, 0}};
   return f;
 }
 
-MotionSample moving(std::uint32_t order) { return {1, {}, order}; }
+MotionSample moving(std::uint32_t order) { return {SampleState::Moving, {}, order}; }
 
 TEST(MovingSample, MatchRules) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -35,11 +35,11 @@ TEST(MovingSample, MatchRules) {
   FrameRecord short_samples = frame(moving(1));
   short_samples.samples.resize(1);
   const std::vector<Case> cases = {
-      {"state 1 with no amounts", frame(moving(1)), 20, 15, true},
-      {"all amounts exactly 0.05", frame({0, amounts(0.05f), 1}), 20, 15, false},
-      {"one amount above 0.05", frame({0, amounts(0.0501f), 1}), 20, 15, true},
-      {"NaN amount", frame({0, amounts(nan), 1}), 20, 15, false},
-      {"no sample this frame", frame({2, amounts(1.0f), 1}), 20, 15, false},
+      {"moving with no amounts", frame(moving(1)), 20, 15, true},
+      {"all amounts exactly 0.05", frame({SampleState::ByAmounts, amounts(0.05f), 1}), 20, 15, false},
+      {"one amount above 0.05", frame({SampleState::ByAmounts, amounts(0.0501f), 1}), 20, 15, true},
+      {"NaN amount", frame({SampleState::ByAmounts, amounts(nan), 1}), 20, 15, false},
+      {"no sample this frame", frame({SampleState::Absent, amounts(1.0f), 1}), 20, 15, false},
       {"right and bottom edges", frame(moving(1)), 30, 20, true},
       {"left and top edges", frame(moving(1)), 10, 10, true},
       {"outside", frame(moving(1)), 30.01f, 20, false},
@@ -56,7 +56,7 @@ TEST(MovingSample, MatchRules) {
 }
 
 TEST(MovingSample, LatestOrderWins) {
-  const std::vector<FrameRecord> frames = {frame(moving(5)), frame(moving(9)), frame({2, {}, 50}),
+  const std::vector<FrameRecord> frames = {frame(moving(5)), frame(moving(9)), frame({SampleState::Absent, {}, 50}),
                                            frame(moving(9)), frame(moving(4))};
   const FrameRecord first = frame(moving(3));
   const Best best = moving_sample_at(frames, 7, 20, 15, {3, &first});

@@ -72,11 +72,14 @@ struct Outline {
   bool operator==(const Outline&) const = default;
 };
 
+// Whether an effect paints on its own or from what lies behind it.
+enum class EffectKind : std::uint8_t { Plain, Backdrop };
+
 // A place in the box that the renderer's effect painter fills.
 struct EffectSpec {
   float value = 0;  // points
   std::array<float, 4> params{};
-  std::uint8_t kind = 0;  // 0 or 1; 1 samples what lies behind
+  EffectKind kind = EffectKind::Plain;
   bool operator==(const EffectSpec&) const = default;
 };
 
@@ -140,7 +143,7 @@ struct Decoration {
   bool group_fade = false;          // the children fade as separate groups
   bool top_layer = false;           // painted above everything, out of its ancestors' layers
   std::optional<CutoutCircle> cutout;
-  std::uint8_t material = 2;        // native material kind; 2 = none
+  std::optional<std::uint8_t> material;  // the native material's kind; none: no material
   // When the width changes the subtree lands as one block instead of each
   // descendant travelling on its own.
   bool landing_hold = false;

@@ -9,11 +9,14 @@
 
 namespace kelp::el {
 
+// How a paste reaches its target: as plain text only, as rich text, or as the
+// target's own paste handler decides.
+enum class PasteMode : std::uint8_t { PlainText, RichText, TargetDecides };
+
 struct PasteRequest {
   std::string text;
   std::optional<std::string> html;
-  // 0 plain text only, 1 rich text, 2 the target's own paste handler decides.
-  std::uint8_t mode = 0;
+  PasteMode mode = PasteMode::PlainText;
 };
 
 }  // namespace kelp::el

@@ -19,7 +19,7 @@ El El::text_input(const EditState& app_state, const TextStyle& style) {
   // The element's own copy: the history is shared, the undo snapshot is not taken.
   EditState state(app_state);
   state.undo = UndoSlot{};
-  state.mode = 2;
+  state.mode = LineMode::Multi;
   state.after_edit();
   DisplayText shown = state.display_text();
 
@@ -43,7 +43,7 @@ El El::single_line() && {
   EditField& field = edit_.make_mut();
   field.single_line = 1;
   EditState& state = field.state;
-  state.mode = 1;
+  state.mode = LineMode::Single;
   if (text_) {
     TextBody& body = text_mut();
     body.wrap = 0;

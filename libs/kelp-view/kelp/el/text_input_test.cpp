@@ -31,12 +31,12 @@ TEST(TextInput, BuildsATextboxOverACopy) {
   ASSERT_TRUE(input.edit());
   const EditState& copy = input.edit()->state;
   EXPECT_EQ(copy.text, "draft");
-  EXPECT_EQ(copy.mode, 2);
+  EXPECT_EQ(copy.mode, LineMode::Multi);
   EXPECT_EQ(copy.history, app.history);  // shared, not copied
   EXPECT_FALSE(copy.undo.on);
   EXPECT_EQ(copy.anchor, 1u);
   EXPECT_EQ(copy.caret, 3u);
-  EXPECT_EQ(app.mode, 0);  // the application's state is untouched
+  EXPECT_FALSE(app.mode);  // the application's state is untouched
   const TextBody& body = *input.text_body();
   EXPECT_EQ(body.text, "draft");
   EXPECT_EQ(body.style.size, 15.0f);
@@ -70,7 +70,7 @@ TEST(TextInput, SecureDisplay) {
     const El line = El(input).single_line();
     EXPECT_EQ(line.text_body()->text, c.single_line_shows) << c.text;
     EXPECT_EQ(line.edit()->single_line, 1);
-    EXPECT_EQ(line.edit()->state.mode, 1);
+    EXPECT_EQ(line.edit()->state.mode, LineMode::Single);
     EXPECT_EQ(line.text_body()->wrap, 0);
     EXPECT_EQ(line.text_body()->break_anywhere, 0);
     EXPECT_EQ(input.text_body()->text, c.input_shows);  // the copy changed, not the source

@@ -96,7 +96,7 @@ void prepare_for_commit(TextBody& body, const EditField* edit) {
   }
   if (edit != nullptr) {
     const EditState& state = edit->state;
-    if (state.secure == 1 && state.revealed == 0 && state.mode == 2) body.wrap = 0;
+    if (state.secure == 1 && state.revealed == 0 && state.mode == LineMode::Multi) body.wrap = 0;
   } else if (body.secure == 1) {
     body.text_case = TextCase::AsWritten;
     if (body.revealed == 0) body.mask_secure();

@@ -211,7 +211,7 @@ TEST(TextAtCommit, SecureRecordsAreStrippedAndMasked) {
 TEST(TextAtCommit, InputsAreNotPrepared) {
   EditState state = EditState::from_text("abc");
   state.set_secure(true);
-  state.mode = 2;
+  state.mode = LineMode::Multi;
   EditField field{.state = state};
   TextBody body("abc");
   body.secure = 1;

@@ -72,11 +72,14 @@ struct ScrollEdges {
   bool operator==(const ScrollEdges&) const = default;
 };
 
+// The edge of its scroll viewport a sticky element keeps to.
+enum class StickyEdge : std::uint8_t { Top, Bottom, Left };
+
 // The sticky placement of an element inside its scroll viewport.
 struct StickySpec {
   float inset = 0;
   std::uint8_t flag = 0;
-  std::uint8_t edge = 0;
+  std::optional<StickyEdge> edge = StickyEdge::Top;  // none: the element does not stick
   // Bit 0: a stuck top header fades its content while the next one pushes in, from
   // `handoff_distance` + `handoff_length` points below it to `handoff_distance`.
   std::uint8_t handoff = 0;

@@ -465,7 +465,7 @@ TEST_F(Clipboard, ARichPasteBringsTheHtmlAlong) {
   handle->attach(proxy, 0);
   WindowRequests requests(handle);
   OtherOwner owner("", {{"text/plain;charset=utf-8", "plain"}, {"text/html", "<i>plain</i>"}});
-  requests.send({.key = "app/notes", .purpose = 1});
+  requests.send({.key = "app/notes", .purpose = el::PasteMode::RichText});
   owner.serve_forms(3);
   proxy->wait_for(1);
   ASSERT_TRUE(requests.deliver(*rt));
@@ -474,7 +474,7 @@ TEST_F(Clipboard, ARichPasteBringsTheHtmlAlong) {
   ASSERT_NE(paste, nullptr);
   EXPECT_EQ(paste->request.text, "plain");
   EXPECT_EQ(paste->request.html, "clean <i>plain</i>");
-  EXPECT_EQ(paste->request.mode, 1);
+  EXPECT_EQ(paste->request.mode, el::PasteMode::RichText);
 }
 
 // A copy goes out in the forms of its content: other programs find a file

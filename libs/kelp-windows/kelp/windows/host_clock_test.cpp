@@ -11,6 +11,7 @@ namespace {
 
 using std::chrono::milliseconds;
 using std::chrono::microseconds;
+using enum runtime::interaction::ActionPriority;
 
 struct Env final : ClockEnv {
   Instant t{std::chrono::seconds(1000)};
@@ -33,7 +34,8 @@ HostClock make_clock() {
   return clock;
 }
 
-InteractionLabel summary(const char* route, std::uint8_t rank, const char* action = "on_press") {
+InteractionLabel summary(const char* route, runtime::interaction::ActionPriority rank,
+                         const char* action = "on_press") {
   return {.route = {std::make_shared<const std::string>(route), std::hash<std::string>{}(route)},
           .control = {std::make_shared<const std::string>("button"), 7},
           .action = action,
@@ -45,15 +47,15 @@ TEST(HostClock, InputOfOneFrameIsOneSpan) {
   HostClock clock = make_clock();
   clock.frame_start(env, true);
   const Instant frame_start = env.t;
-  clock.begin_interaction(summary("a", 1), frame_start - milliseconds(3), frame_start, milliseconds(2));
+  clock.begin_interaction(summary("a", Pointer), frame_start - milliseconds(3), frame_start, milliseconds(2));
   EXPECT_TRUE(runtime::timing::thread_timing().frame_timing_on);
-  clock.begin_interaction(summary("b", 1), frame_start - milliseconds(5), frame_start, milliseconds(1));
-  clock.begin_interaction(summary("c", 2), std::nullopt, frame_start, milliseconds(1));
+  clock.begin_interaction(summary("b", Pointer), frame_start - milliseconds(5), frame_start, milliseconds(1));
+  clock.begin_interaction(summary("c", Continuous), std::nullopt, frame_start, milliseconds(1));
   ASSERT_TRUE(clock.span);
   EXPECT_EQ(clock.span->input_start, frame_start - milliseconds(5));
   EXPECT_DOUBLE_EQ(clock.span->handler_ms, 4.0);
   EXPECT_EQ(clock.span->label.route.view(), "c");
-  clock.begin_interaction(summary("d", 2), std::nullopt, frame_start, milliseconds(0));
+  clock.begin_interaction(summary("d", Continuous), std::nullopt, frame_start, milliseconds(0));
   EXPECT_EQ(clock.span->label.route.view(), "c");  // equal rank: the first stays
 
   runtime::timing::frame_phase_ms() = {1, 2, 3, 4, 5, 6};
@@ -72,7 +74,7 @@ TEST(HostClock, ASpanThatNothingPresentedClosesAtTheNextFrame) {
   Env env;
   HostClock clock = make_clock();
   clock.frame_start(env, false);
-  clock.begin_interaction(summary("a", 0), std::nullopt, env.t, milliseconds(1));
+  clock.begin_interaction(summary("a", None), std::nullopt, env.t, milliseconds(1));
   EXPECT_EQ(clock.span->input_start, env.t);  // no arrival instant: the frame's input start
   EXPECT_EQ(clock.span->cpu_start_ms, std::nullopt);
   env.advance(5);
@@ -97,7 +99,7 @@ struct Outcome {
 Outcome interaction(HostClock& clock, Env& env, double waited, double present, std::optional<double> cpu) {
   clock.frame_start(env, cpu.has_value());
   const Instant frame_start = env.t;
-  clock.begin_interaction(summary("route", 0), frame_start - microseconds(static_cast<long>(waited * 1000)),
+  clock.begin_interaction(summary("route", None), frame_start - microseconds(static_cast<long>(waited * 1000)),
                           frame_start, milliseconds(0));
   env.advance(1);
   if (cpu) env.cpu += *cpu;
@@ -147,7 +149,7 @@ TEST(HostClock, AtMostTenSlowReportsPerSecond) {
   const Instant window = env.t;
   for (int i = 0; i < 12; ++i) {
     clock.frame_start(env, false);
-    clock.begin_interaction(summary("r", 0), std::nullopt, env.t, milliseconds(0));
+    clock.begin_interaction(summary("r", None), std::nullopt, env.t, milliseconds(0));
     clock.frame_end(env, 0);
     const auto closed = clock.end_interaction(env, window + milliseconds(20 + 50 * i));  // all slow
     reported.push_back(closed->report);
@@ -157,7 +159,7 @@ TEST(HostClock, AtMostTenSlowReportsPerSecond) {
   EXPECT_EQ(clock.slow_reports, 12u);
   // A second after the window's start: a new window.
   clock.frame_start(env, false);
-  clock.begin_interaction(summary("r", 0), std::nullopt, env.t, milliseconds(0));
+  clock.begin_interaction(summary("r", None), std::nullopt, env.t, milliseconds(0));
   clock.frame_end(env, 0);
   EXPECT_TRUE(clock.end_interaction(env, window + milliseconds(1020))->report);
   EXPECT_EQ(clock.slow_reports, 1u);
@@ -191,9 +193,9 @@ TEST(HostClock, RollupBuckets) {
 }
 
 TEST(HostClock, SignatureMixesRouteControlAndAction) {
-  const InteractionLabel s = summary("r", 0, "key");
+  const InteractionLabel s = summary("r", None, "key");
   EXPECT_EQ(interaction_signature(s), s.route.hash ^ std::rotl(std::uint64_t{7}, 21) ^ std::rotl(runtime::interaction::names::name_hash("key"), 4));
-  EXPECT_NE(interaction_signature(s), interaction_signature(summary("r", 0, "on_press")));
+  EXPECT_NE(interaction_signature(s), interaction_signature(summary("r", None, "on_press")));
 }
 
 }  // namespace

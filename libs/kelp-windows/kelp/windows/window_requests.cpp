@@ -9,8 +9,8 @@ namespace kelp::windows {
 namespace {
 
 // A rich field, or one whose own paste handler decides, takes HTML too.
-clipboard::ReadMode paste_mode(std::uint8_t purpose) {
-  return purpose == 0 ? clipboard::ReadMode::text : clipboard::ReadMode::rich;
+clipboard::ReadMode paste_mode(el::PasteMode purpose) {
+  return purpose == el::PasteMode::PlainText ? clipboard::ReadMode::text : clipboard::ReadMode::rich;
 }
 
 void queue_paste_answer(runtime::Runtime& rt, PasteTarget target, std::optional<runtime::ClipboardContent> content) {
@@ -34,7 +34,7 @@ void WindowRequests::drain(runtime::Runtime& rt) {
     if (clipboard::Worker* worker = clipboard::start()) worker->write(std::move(*write));
   }
   if (std::optional<std::optional<std::string>> paste = std::exchange(rt.input.paste_request, std::nullopt)) {
-    const std::uint8_t purpose = input::text_input_purpose(rt, *paste);
+    const el::PasteMode purpose = input::text_input_purpose(rt, *paste);
     send({.key = std::move(*paste), .purpose = purpose});
   }
   for (const std::uint64_t id : std::exchange(requests.reads, {})) send_read(id);

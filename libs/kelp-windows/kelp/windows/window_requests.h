@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <mutex>
+#include "kelp/el/paste_request.h"
 #include "kelp/windows/clipboard_worker.h"
 #include "kelp/windows/handle.h"
 
@@ -24,7 +25,7 @@ namespace kelp::windows {
 // text receiver) and the field's input purpose.
 struct PasteTarget {
   std::optional<std::string> key;
-  std::uint8_t purpose = 0;
+  el::PasteMode purpose = el::PasteMode::PlainText;
 };
 
 class WindowRequests {

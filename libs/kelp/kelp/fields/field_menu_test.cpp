@@ -238,16 +238,16 @@ TEST_F(FieldMenu, PicksActOnTheField) {
 TEST_F(FieldMenu, AHiddenSecureFieldsBulletsMapBackToItsCharacters) {
   struct Case {
     const char* name;
-    std::uint8_t mode;  // 1: a bullet per character, 2: a fixed mask
+    el::LineMode mode;  // single: a bullet per character, multi: a fixed mask
     std::string_view shown;
     std::uint32_t shown_offset;
     std::size_t offset;
   };
   const std::vector<Case> cases = {
-      {"before the third bullet: before the third character", 1, "\u2022\u2022\u2022", 6, 3},
-      {"before the first bullet: the start", 1, "\u2022\u2022\u2022", 0, 0},
-      {"inside a fixed mask: the end", 2, "\u2022\u2022\u2022\u2022", 6, 4},
-      {"before a fixed mask: the start", 2, "\u2022\u2022\u2022\u2022", 0, 0},
+      {"before the third bullet: before the third character", el::LineMode::Single, "\u2022\u2022\u2022", 6, 3},
+      {"before the first bullet: the start", el::LineMode::Single, "\u2022\u2022\u2022", 0, 0},
+      {"inside a fixed mask: the end", el::LineMode::Multi, "\u2022\u2022\u2022\u2022", 6, 4},
+      {"before a fixed mask: the start", el::LineMode::Multi, "\u2022\u2022\u2022\u2022", 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -256,7 +256,7 @@ TEST_F(FieldMenu, AHiddenSecureFieldsBulletsMapBackToItsCharacters) {
     s.mode = c.mode;
     const base::Rc<text::TextLayout> l = lay(c.shown);
     const el::Point p = point_at(*l, c.shown_offset);
-    EXPECT_EQ(text::cluster_at_point(s, *l, c.mode == 1, p.x, p.y, 1.0f), c.offset);
+    EXPECT_EQ(text::cluster_at_point(s, *l, c.mode == el::LineMode::Single, p.x, p.y, 1.0f), c.offset);
   }
 }
 

@@ -32,7 +32,7 @@ TEST(InputQueue, EventsKeepTheirOrderAndTheStampOfTheirInput) {
   {
     const StampScope second(InputStamp{.seconds = 6, .nanos = 0});
     push_ime_event(*rt, ImeEvent{.kind = ImeKind::commit, .text = "é", .range = std::nullopt});
-    queue_paste(*rt, el::PasteRequest{.text = "pasted", .html = std::nullopt, .mode = 0});
+    queue_paste(*rt, el::PasteRequest{.text = "pasted", .html = std::nullopt, .mode = el::PasteMode::PlainText});
   }
   push_ime_reset(*rt);  // outside any input: no stamp
   const auto& q = rt->events.records();
@@ -93,10 +93,10 @@ TEST(InputQueue, AnyKeyDismissesTheHelpTooltip) {
 TEST(InputQueue, PastedHtmlIsSanitisedOrDropped) {
   const auto rt = make_runtime();
   const auto html_of = [&](std::size_t i) { return dynamic_cast<const PastePayload&>(*rt->events.records()[i].event.payload).request.html; };
-  queue_paste(*rt, el::PasteRequest{.text = "t", .html = "<b onclick=x>t</b>", .mode = 1});
+  queue_paste(*rt, el::PasteRequest{.text = "t", .html = "<b onclick=x>t</b>", .mode = el::PasteMode::RichText});
   EXPECT_EQ(html_of(0), std::nullopt);  // nothing to clean it with: plain text only
   rt->input.sanitize_html = [](std::string_view) { return std::string("<b>t</b>"); };
-  queue_paste(*rt, el::PasteRequest{.text = "t", .html = "<b onclick=x>t</b>", .mode = 1});
+  queue_paste(*rt, el::PasteRequest{.text = "t", .html = "<b onclick=x>t</b>", .mode = el::PasteMode::RichText});
   EXPECT_EQ(html_of(1), "<b>t</b>");
 }
 

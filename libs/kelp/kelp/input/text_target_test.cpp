@@ -89,20 +89,20 @@ TEST(ContentRoot, FrameWrapperModalAndEmptyList) {
   }
   const auto empty = make_runtime();
   EXPECT_EQ(content_root(*empty), std::nullopt);
-  EXPECT_EQ(text_input_purpose(*empty, std::nullopt), 0);
+  EXPECT_EQ(text_input_purpose(*empty, std::nullopt), el::PasteMode::PlainText);
 }
 
 TEST(PasteMode, FollowsTheTargetsHandlerRichnessAndSecrecy) {
   struct Case {
     const char* name;
     FieldKind kind;
-    std::uint8_t want;
+    el::PasteMode want;
   } cases[] = {
-      {"plain field", {}, 0},
-      {"rich field", {.rich = true}, 1},
-      {"rich secure field", {.rich = true, .secure = true}, 0},
-      {"own paste handler", {.own_paste = true}, 2},
-      {"own paste handler, secure", {.own_paste = true, .rich = true, .secure = true}, 2},
+      {"plain field", {}, el::PasteMode::PlainText},
+      {"rich field", {.rich = true}, el::PasteMode::RichText},
+      {"rich secure field", {.rich = true, .secure = true}, el::PasteMode::PlainText},
+      {"own paste handler", {.own_paste = true}, el::PasteMode::TargetDecides},
+      {"own paste handler, secure", {.own_paste = true, .rich = true, .secure = true}, el::PasteMode::TargetDecides},
   };
   for (const Case& c : cases) {
     const auto rt = make_runtime();
@@ -114,10 +114,10 @@ TEST(PasteMode, FollowsTheTargetsHandlerRichnessAndSecrecy) {
 TEST(PasteMode, WindowPastesAskTheContentRoot) {
   const auto rt = make_runtime();
   install(*rt, {receiver("root", 1), receiver("root/dialog", 0, 0)});
-  EXPECT_EQ(text_input_purpose(*rt, std::nullopt), 2);
-  EXPECT_EQ(text_input_purpose(*rt, "root/none"), 0);
+  EXPECT_EQ(text_input_purpose(*rt, std::nullopt), el::PasteMode::TargetDecides);
+  EXPECT_EQ(text_input_purpose(*rt, "root/none"), el::PasteMode::PlainText);
   rt->input.modal = std::vector<std::uint8_t>{0, 1};  // only the modal's root is asked
-  EXPECT_EQ(text_input_purpose(*rt, std::nullopt), 0);
+  EXPECT_EQ(text_input_purpose(*rt, std::nullopt), el::PasteMode::PlainText);
   const std::optional<TextReceiver> r = text_receiver(*rt);
   ASSERT_TRUE(r);
   EXPECT_TRUE(r->handler.same(rt->nodes[1].handlers->on_paste->fn));
@@ -149,7 +149,7 @@ TEST(FocusedField, UnmountedFieldAnswersFromItsRetainedRecord) {
   const el::EditField* f = elements::current_handlers(*rt);
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(f->rich, 1);
-  EXPECT_EQ(text_input_purpose(*rt, rt->focused_key), 1);
+  EXPECT_EQ(text_input_purpose(*rt, rt->focused_key), el::PasteMode::RichText);
   EXPECT_EQ(accepts_paste(*rt).field_key, "root/rows/#40/note");
 }
 

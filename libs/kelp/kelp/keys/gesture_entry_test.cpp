@@ -76,14 +76,14 @@ TEST(WheelEntry, SessionsFollowTheGapAndTheAxis) {
   };
   for (const Case& c : cases) {
     WheelWindow s;
-    s.w.rt->wheel.target.state = 0;  // the direct scroll chose the vertical axis
+    s.w.rt->wheel.target.axis = runtime::WheelAxis::vertical;  // the direct scroll chose the vertical axis
     std::optional<std::uint64_t> first;
     for (const Step& step : c.steps) {
       s.w.rt->clock = step.at;
       s.wheel(step.dy, step.phase, step.dx);
       if (!first) first = s.w.rt->wheel.id;
       if (step.phase == Phase::began) first = s.w.rt->wheel.id;
-      s.w.rt->wheel.target.state = 0;
+      s.w.rt->wheel.target.axis = runtime::WheelAxis::vertical;
       s.w.rt->wheel.tracked_id = s.w.rt->wheel.id;
     }
     EXPECT_EQ(s.w.rt->wheel.id - *first, c.sessions_opened) << c.name;

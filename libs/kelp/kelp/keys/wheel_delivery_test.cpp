@@ -111,7 +111,7 @@ TEST(WheelDelivery, AnEventWithoutDeltasThatNobodyTakesChangesNothing) {
   WheelWindow s;
   EXPECT_EQ(s.wheel(0, Phase::began), std::vector<bool>{false});
   EXPECT_EQ(s.state->y.offset, 100);
-  EXPECT_EQ(s.w.rt->wheel.target.state, 2) << "the axis stays undecided";
+  EXPECT_FALSE(s.w.rt->wheel.target.axis) << "the axis stays undecided";
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ void pills(ContentFrame& f, const TextContent& t, const TextFrame& tf, const el:
   for (const auto& icon : icons) {
     if (!icon.icon) continue;
     // An item's own colour is not carried on its place: the style's foreground or T.
-    const el::Color tint = t.pill_style.tag == 1 ? t.pill_style.foreground : colour;
+    const el::Color tint = t.pill_style.look == PillLook::BackgroundAndForeground ? t.pill_style.foreground : colour;
     pill_icon(f, *icon.icon, placed(tf, c, icon.x, icon.y), static_cast<float>(icon.size) * c,
               static_cast<float>(icon.size), r, tint, tf.opacity, tf.clip);
   }
@@ -130,7 +130,7 @@ TextFrame text_frame(const ContentFrame& f, const TextContent& t, const ContentP
     tf.snap = {text_snap_offset(p.content_box.x0), text_snap_offset(p.content_box.y0)};
   }
   tf.clip = p.clip;
-  if (t.edit && t.edit->state->mode == 1) {
+  if (t.edit && t.edit->state->mode == el::LineMode::Single) {
     tf.x -= field_scroll(*t.edit, *t.layout, ds, (tf.x1 - tf.x0) / std::max(c, 0.0001f)) * c;
     if (tf.x1 - tf.x0 < t.layout->width * c) {
       tf.clip.clip.x = std::max(tf.clip.clip.x, tf.x0);
@@ -278,7 +278,7 @@ void text_boxes(ContentFrame& f, const TextContent& t, const TextFrame& tf, cons
   if (!t.pills.empty()) {
     const el::Color tint = t.default_pill_tint;
     const el::Color background =
-        t.pill_style.tag == 2 ? el::Color{tint.r, tint.g, tint.b, 0.2f} : t.pill_style.background;
+        !t.pill_style.look ? el::Color{tint.r, tint.g, tint.b, 0.2f} : t.pill_style.background;
     text::inline_pill_boxes(t.style.font_size, ds, layout, t.pills, origin, background, boxes, pill_icons);
   }
   text::span_backgrounds(ds, layout, t.spans, t.box_ranges, origin, boxes);
@@ -328,7 +328,7 @@ void placeholder(ContentFrame& f, const TextContent& t, const TextFrame& tf, con
   text::TextCx& cx = *f.text;
   const float ds = f.device_scale;
   const float wrap_width = std::max(p.content_box.width() - ds, 1.0f) / std::max(c, 0.0001f);
-  const bool single_line = e.state->mode == 1;
+  const bool single_line = e.state->mode == el::LineMode::Single;
   const auto layout = text::layout_plain(cx, e.placeholder, {}, t.style, single_line ? 0 : 1, ds,
                                          single_line ? text::unbounded : wrap_width);
   text::set_run_colors(cx, e.placeholder_color, {});

@@ -61,9 +61,12 @@ struct LeavingFlight {
 };
 float leaving_flight_weight(const LeavingFlight& flight, double now, bool reduced_motion);
 
-// The look of a text's pills: tag 0 a background, 1 a background and a foreground, 2 none.
+// What a pill style gives a text's pills: a background, or a background and a foreground.
+enum class PillLook : std::uint8_t { Background, BackgroundAndForeground };
+
+// The look of a text's pills; none: the default tint's.
 struct PillStyle {
-  std::uint8_t tag = 2;
+  std::optional<PillLook> look;
   el::Color background;
   el::Color foreground;
 };

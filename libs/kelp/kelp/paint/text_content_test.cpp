@@ -251,7 +251,7 @@ TEST_F(TextPaint, PillDrawsItsBackgroundAndIcon) {
   TextContent t = text_at("see pill here", 1);
   t.layout = text::layout(*cx_, request);
   t.pills = {text::InlineItem{.icon = &icon, .start = 4, .end = 8}};
-  t.pill_style = {.tag = 1, .background = {0, 1, 0, 1}, .foreground = {1, 0, 1, 1}};
+  t.pill_style = {.look = PillLook::BackgroundAndForeground, .background = {0, 1, 0, 1}, .foreground = {1, 0, 1, 1}};
   const auto out = paint(t, 1, at(0, 0));
   std::size_t backgrounds = 0, icons = 0;
   for (const auto& in : out) {
@@ -359,13 +359,13 @@ TEST_F(TextPaint, HiddenSecureFieldHighlightsItsBullets) {
   const std::string secret = "h\xC3\xA9llo w\xC3\xB6rld";  // two-byte characters at bytes 1 and 8
   struct Case {
     const char* name;
-    std::uint8_t mode;
+    el::LineMode mode;
     std::uint32_t anchor, caret;
     std::uint32_t start, end;  // in the displayed bullets
   } cases[] = {
-      {"one line", 1, 1, 6, 3, 15},
-      {"backward, over a two-byte character", 1, 10, 1, 3, 24},
-      {"multi-line mask", 2, 1, 6, 0, 36},
+      {"one line", el::LineMode::Single, 1, 6, 3, 15},
+      {"backward, over a two-byte character", el::LineMode::Single, 10, 1, 3, 24},
+      {"multi-line mask", el::LineMode::Multi, 1, 6, 0, 36},
   };
   for (const Case& c : cases) {
     auto state = el::EditState::from_text(secret);

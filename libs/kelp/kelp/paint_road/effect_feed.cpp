@@ -217,7 +217,7 @@ const paint::EffectInputs& EffectFeed::gather(runtime::Runtime& rt, const commit
     const commit::FlatNode& n = rt.nodes[i];
     index_of_[n.id] = i;
     ids_.insert(n.id);
-    sticky = sticky || (n.visual && n.visual->sticky && n.visual->sticky->edge != 255);
+    sticky = sticky || (n.visual && n.visual->sticky && n.visual->sticky->edge.has_value());
   }
   // Focus ring: the window's own style when it has one, else the appearance's default.
   in_.default_ring = {.colour = rt.accent_half[rt.dark ? 1 : 0], .width = 3, .offset = 0};

@@ -316,7 +316,7 @@ TEST(EffectFeed, ContentFadesUnderAStuckHeaderOfAFlaggedViewport) {
   for (const bool flagged : {false, true}) {
     Window w([flagged](el::StateRef) {
       el::El header = el::El().key("header").size(320, 20).background({1, 1, 1, 1});
-      header.visual_mut().sticky = el::Rc<el::StickySpec>::make(el::StickySpec{.edge = 0});
+      header.visual_mut().sticky = el::Rc<el::StickySpec>::make(el::StickySpec{.edge = el::StickyEdge::Top});
       return el::El::column().key("app").child(
           el::El::column()
               .key("vp")

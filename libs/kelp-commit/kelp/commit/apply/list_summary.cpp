@@ -7,9 +7,7 @@
 namespace kelp::commit::apply {
 namespace {
 
-constexpr std::uint8_t kNoEdge = 255;
-
-bool sticks(const FlatNode& n) { return n.visual && n.visual->sticky && n.visual->sticky->edge != kNoEdge; }
+bool sticks(const FlatNode& n) { return n.visual && n.visual->sticky && n.visual->sticky->edge; }
 
 }  // namespace
 

@@ -21,7 +21,7 @@ FlatList three_nodes() {
   return nodes;
 }
 
-void stick(FlatNode& n, std::uint8_t edge) {
+void stick(FlatNode& n, std::optional<el::StickyEdge> edge) {
   visual_mut(n).sticky = el::Rc<el::StickySpec>::make({.edge = edge});
 }
 
@@ -37,8 +37,8 @@ TEST(ListSummary, EachFlagIsSetByOneNodeThatNeedsIt) {
       {"cache root", [](FlatList& n) { paint_mut(n[2]).decoration.make_mut().cache_root = true; }, false,
        {.cache_layers = true}},
       {"top layer", [](FlatList& n) { paint_mut(n[1]).decoration.make_mut().top_layer = true; }, false, {.top_layer = true}},
-      {"sticky to an edge", [](FlatList& n) { stick(n[1], 0); }, false, {.sticky = true}},
-      {"sticky spec without an edge", [](FlatList& n) { stick(n[1], 255); }, false, {}},
+      {"sticky to an edge", [](FlatList& n) { stick(n[1], el::StickyEdge::Top); }, false, {.sticky = true}},
+      {"sticky spec without an edge", [](FlatList& n) { stick(n[1], std::nullopt); }, false, {}},
       {"kept in place", [](FlatList&) {}, true, {.sticky = true}},
       {"loop", [](FlatList& n) { visual_mut(n[0]).loop = kelp_motion::LoopSpec{}; }, false, {.loops = true}},
   };

@@ -42,8 +42,8 @@ void rest_style(runtime::WindowChrome& chrome) {
 
 bool chrome_differs(const runtime::ChromeSettings& kept, const runtime::ChromeSettings& next) {
   if (kept.inset_kind != next.inset_kind) return true;
-  if (kept.inset_kind != kNone && kept.inset_value != next.inset_value) return true;
-  if (kept.inset_kind == 1 && kept.inset_pair != next.inset_pair) return true;
+  if (kept.inset_kind && kept.inset_value != next.inset_value) return true;
+  if (kept.inset_kind == runtime::ChromeInset::ValueAndPair && kept.inset_pair != next.inset_pair) return true;
   if (kept.value.has_value() != next.value.has_value()) return true;
   return kept.value && *kept.value != *next.value;
 }

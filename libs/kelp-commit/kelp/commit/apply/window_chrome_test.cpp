@@ -7,6 +7,7 @@
 namespace kelp::commit::apply {
 namespace {
 
+using runtime::ChromeInset;
 using runtime::ChromeSettings;
 using runtime::WindowChrome;
 
@@ -18,11 +19,15 @@ TEST(WindowChrome, SettingsDifferOnlyInWhatTheirInsetKindUses) {
   };
   const Case cases[] = {
       {"equal defaults", {}, {}, false},
-      {"inset kinds", {.inset_kind = 0}, {.inset_kind = 1}, true},
-      {"values with no inset", {.inset_kind = 2, .inset_value = 1}, {.inset_kind = 2, .inset_value = 5}, false},
-      {"values with inset kind 0", {.inset_kind = 0, .inset_value = 1}, {.inset_kind = 0, .inset_value = 5}, true},
-      {"pairs with inset kind 0", {.inset_kind = 0, .inset_pair = {1, 2}}, {.inset_kind = 0, .inset_pair = {3, 4}}, false},
-      {"pairs with inset kind 1", {.inset_kind = 1, .inset_pair = {1, 2}}, {.inset_kind = 1, .inset_pair = {3, 4}}, true},
+      {"inset kinds", {.inset_kind = ChromeInset::Value}, {.inset_kind = ChromeInset::ValueAndPair}, true},
+      {"values with no inset", {.inset_kind = std::nullopt, .inset_value = 1},
+       {.inset_kind = std::nullopt, .inset_value = 5}, false},
+      {"values with inset kind 0", {.inset_kind = ChromeInset::Value, .inset_value = 1},
+       {.inset_kind = ChromeInset::Value, .inset_value = 5}, true},
+      {"pairs with inset kind 0", {.inset_kind = ChromeInset::Value, .inset_pair = {1, 2}},
+       {.inset_kind = ChromeInset::Value, .inset_pair = {3, 4}}, false},
+      {"pairs with inset kind 1", {.inset_kind = ChromeInset::ValueAndPair, .inset_pair = {1, 2}},
+       {.inset_kind = ChromeInset::ValueAndPair, .inset_pair = {3, 4}}, true},
       {"value appears", {}, {.value = 0.0f}, true},
       {"value goes", {.value = 3.0f}, {}, true},
       {"values differ", {.value = 3.0f}, {.value = 4.0f}, true},
@@ -80,7 +85,7 @@ TEST(WindowChrome, ABarThatIsGoneKeepsItsDerivedValues) {
   };
   for (const Case& c : cases) {
     WindowChrome chrome = c.before;
-    take_chrome(chrome, {.inset_kind = 0});
+    take_chrome(chrome, {.inset_kind = ChromeInset::Value});
     EXPECT_TRUE(chrome.changed) << c.name;
     EXPECT_EQ(chrome.top_inset, c.inset) << c.name;
     EXPECT_EQ(chrome.state, c.state) << c.name;

@@ -18,7 +18,7 @@ el::StateRef staged_state(el::StateRef app, const LivePlayground& pg) {
   if (i >= pg.accessors.size() || i >= pg.story_states.size()) return app;
   const StoryAccessor& accessor = pg.accessors[i];
   const StoryState& stored = pg.story_states[i];
-  if (accessor.tag != 1 || stored.state == nullptr || !accessor.access) return app;
+  if (accessor.route != StoryStateRoute::Access || stored.state == nullptr || !accessor.access) return app;
   return accessor.access(stored.state, stored.word);
 }
 

@@ -19,9 +19,13 @@ namespace kelp::runtime::playground {
 // Where the focused element sits.
 enum class FocusArea : std::uint8_t { Elsewhere = 0, Stage = 1, Side = 2 };
 
+// Whether a staged story's handlers get the story's own state (through the
+// accessor's `access`) or the app's.
+enum class StoryStateRoute : std::uint8_t { App, Access };
+
 // How a staged story's handlers reach the story's state.
 struct StoryAccessor {
-  std::uint8_t tag = 0;  // 1: through `access`
+  StoryStateRoute route = StoryStateRoute::App;
   // Given the story's stored state and its word, the state its handlers get.
   std::function<el::StateRef(void* state, std::uint64_t word)> access;
 };

@@ -25,8 +25,8 @@ struct Fixture {
   Fixture() {
     pg.live = true;
     pg.first_story = 1;
-    pg.accessors = {StoryAccessor{.tag = 0, .access = nullptr},
-                    StoryAccessor{.tag = 1, .access = [](void* state, std::uint64_t) {
+    pg.accessors = {StoryAccessor{.route = StoryStateRoute::App, .access = nullptr},
+                    StoryAccessor{.route = StoryStateRoute::Access, .access = [](void* state, std::uint64_t) {
                                     return el::StateRef::of(*static_cast<StoryModel*>(state));
                                   }}};
     pg.story_states = {StoryState{}, StoryState{.state = &story, .word = 0}};

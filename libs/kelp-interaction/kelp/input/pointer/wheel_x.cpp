@@ -19,8 +19,6 @@
 namespace kelp::input::scroll_x {
 namespace {
 
-constexpr std::uint8_t kVertical = 0, kHorizontal = 1, kUndecided = 2;
-
 void trace_delta(window_state::WindowState& rt, float dx) {
   char line[64];
   std::snprintf(line, sizeof line, "wheel-x %.1f", static_cast<double>(dx));
@@ -55,11 +53,12 @@ void on_wheel_x(window_state::WindowState& rt, std::uint64_t session, float x, f
   if (dx == 0 && dy == 0) return;
   gesture::adopt(rt.wheel, session);
   runtime::WheelTarget& t = rt.wheel.target;
-  if (t.state != kUndecided) {
-    const float along = t.state == kHorizontal ? dx : dy;
+  if (t.axis) {
+    const bool horizontal = *t.axis == runtime::WheelAxis::horizontal;
+    const float along = horizontal ? dx : dy;
     // Line deltas with no movement along the held axis decide again.
     if (rt.wheel.phased || along != 0) {
-      if (t.state == kHorizontal) {
+      if (horizontal) {
         scroll_horizontally(rt, x, y, dx);
       } else {
         scroll_vertically(rt, x, y, dy);
@@ -69,12 +68,12 @@ void on_wheel_x(window_state::WindowState& rt, std::uint64_t session, float x, f
   }
   const std::optional<std::uint32_t> under = std::abs(dx) > std::abs(dy) ? container_at(rt, {x, y}) : std::nullopt;
   if (under) {
-    t.state = kHorizontal;
+    t.axis = runtime::WheelAxis::horizontal;
     t.horizontal_target = rt.nodes[*under].id;
     scroll_horizontally(rt, x, y, dx);
     return;
   }
-  t.state = kVertical;
+  t.axis = runtime::WheelAxis::vertical;
   t.horizontal_target.reset();
   scroll_vertically(rt, x, y, dy);
 }

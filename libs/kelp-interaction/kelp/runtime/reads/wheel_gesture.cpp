@@ -5,7 +5,7 @@ namespace {
 
 bool may_continue(const WheelGesture& g, const QueuedWheel& queued) {
   if (g.continuing) return false;
-  if (g.tracked_id == g.id) return g.target.state != 2 || g.target.key.has_value() || queued.current_id;
+  if (g.tracked_id == g.id) return g.target.axis.has_value() || g.target.key.has_value() || queued.current_id;
   return queued.current_id;
 }
 

@@ -8,9 +8,12 @@
 
 namespace kelp::runtime {
 
+// The axis a wheel session scrolls along once it has chosen one.
+enum class WheelAxis : std::uint8_t { vertical, horizontal };
+
 struct WheelTarget {
   std::optional<std::string> key;
-  std::uint8_t state = 2;  // 2: none
+  std::optional<WheelAxis> axis;  // none: not chosen yet
   // The scroll container native horizontal scrolling took for the session.
   std::optional<std::uint64_t> horizontal_target;
 };

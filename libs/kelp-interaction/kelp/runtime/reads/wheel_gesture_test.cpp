@@ -10,7 +10,7 @@ WheelGesture ended_with_target() {
   WheelGesture g;
   wheel_begin(g, 0.5, {});
   g.target.key = "list";
-  g.target.state = 1;
+  g.target.axis = WheelAxis::horizontal;
   wheel_end(g, 1.0);
   return g;
 }
@@ -28,7 +28,7 @@ TEST(WheelGesture, ContinuesWithinFiftyMilliseconds) {
   EXPECT_FALSE(late.continuing);
   EXPECT_EQ(late.tracked_id, late.id);  // nothing queued: the target is dropped
   EXPECT_FALSE(late.target.key);
-  EXPECT_EQ(late.target.state, 2);
+  EXPECT_FALSE(late.target.axis);
 }
 
 TEST(WheelGesture, AContinuationIsNotContinuedAgain) {

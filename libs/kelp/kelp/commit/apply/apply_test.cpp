@@ -255,14 +255,16 @@ TEST(Apply, TheCommitsChromeSettingsAreTakenAtTheClose) {
   Window w;
   w.state.chrome.state = 1;
   w.state.chrome.extent = 10;
-  apply(apply_window(w.rt), w.retained, w.state, {.flat = {.list = column(200, 0)}, .chrome = {.inset_kind = 1}},
-        runtime::Tx{}, w.watch);
+  apply(apply_window(w.rt), w.retained, w.state,
+        {.flat = {.list = column(200, 0)}, .chrome = {.inset_kind = runtime::ChromeInset::ValueAndPair}}, runtime::Tx{},
+        w.watch);
   EXPECT_TRUE(w.state.chrome.changed);
-  EXPECT_EQ(w.state.chrome.settings.inset_kind, 1u);
+  EXPECT_EQ(w.state.chrome.settings.inset_kind, runtime::ChromeInset::ValueAndPair);
   EXPECT_EQ(w.state.chrome.top_inset, 70.0f);
   EXPECT_TRUE(w.state.chrome.host_update);
-  apply(apply_window(w.rt), w.retained, w.state, {.flat = {.list = column(200, 0)}, .chrome = {.inset_kind = 1}},
-        runtime::Tx{}, w.watch);
+  apply(apply_window(w.rt), w.retained, w.state,
+        {.flat = {.list = column(200, 0)}, .chrome = {.inset_kind = runtime::ChromeInset::ValueAndPair}}, runtime::Tx{},
+        w.watch);
   EXPECT_FALSE(w.state.chrome.host_update);
 }
 

@@ -241,7 +241,7 @@ TEST(Dispatch, PastesReachTheWindowUnlessStale) {
           }),
           .flag = 0};
     w.install({{.key = "root", .parent = std::nullopt, .rect = {0, 0, 100, 100}, .handlers = std::move(root), .region = false}});
-    queue_paste(*w.rt, el::PasteRequest{.text = "hello", .html = std::nullopt, .mode = 0}, c.target);
+    queue_paste(*w.rt, el::PasteRequest{.text = "hello", .html = std::nullopt, .mode = el::PasteMode::PlainText}, c.target);
     runtime::Tx pending;
     bool result = false;
     for (runtime::QueuedEvent& q : w.rt->events.take()) result = dispatch(*w.rt, q.event, pending);

@@ -487,7 +487,7 @@ NodeBox paint_box(Walk& w, const FlatNode& n, const kelp_motion::ResolvedNode& r
             .between = &between});
   push_inset_layers(w.stream.list.instances, box, insets,
                     {.sides = sides, .defer_border = defer, .border = nb.border, .dashed = std::nullopt});
-  if (d && d->effect && d->effect->kind != 2) {
+  if (d && d->effect) {
     nb.wrapped_slot = push_effect(w.stream.list.instances, *d->effect, st.spring_node,
                 {.rect = box.rect, .signed_radii = box.signed_radii, .clip = box.clip, .fades = box.fades,
                  .paint_opacity = factor},
@@ -594,7 +594,7 @@ float handoff_of(const Walk& w, std::size_t i, const el::StickySpec& spec, float
   for (std::size_t j = i + 1; j < nodes.size(); ++j) {
     const FlatNode& m = nodes[j];
     if (m.parent != nodes[i].parent || !m.visual || !m.visual->sticky) continue;
-    if (sticky_edge(m.visual->sticky->edge) != StickyEdge::Top) continue;
+    if (m.visual->sticky->edge != StickyEdge::Top) continue;
     const auto r = w.in.scene->resolved(m.id);
     if (!r) return 1.0f;
     const float oy = w.in.scene->value2(m.id, kelp_motion::prop::Offset).value_or(std::array<float, 2>{0, 0})[1];
@@ -610,7 +610,7 @@ float place_sticky(Walk& w, std::size_t i, const kelp_motion::ResolvedNode& r, P
   const auto nodes = w.in.nodes;
   const FlatNode& n = nodes[i];
   EffectTables& e = w.out.effects;
-  if (!w.ex.sticky_present || !n.visual || !n.visual->sticky || n.visual->sticky->edge == 255) return 1.0f;
+  if (!w.ex.sticky_present || !n.visual || !n.visual->sticky || !n.visual->sticky->edge) return 1.0f;
   const el::StickySpec& spec = *n.visual->sticky;
   const ContentBounds b = n.parent ? e.bounds[*n.parent] : ContentBounds{};
   const auto motion = w.in.scene->value2(n.id, kelp_motion::prop::Offset).value_or(std::array<float, 2>{0, 0});
@@ -621,7 +621,7 @@ float place_sticky(Walk& w, std::size_t i, const kelp_motion::ResolvedNode& r, P
                          .left = r.rect[0] - motion[0] + st.translation[0],
                          .width = r.rect[2],
                          .height = h};
-  const StickyEdge edge = sticky_edge(spec.edge);
+  const StickyEdge edge = *spec.edge;
   const float shift = sticky_shift({.inset = spec.inset, .edge = edge, .flag = spec.flag}, b, ext);
   e.sticky_shift[i] = shift;
   if (n.parent) {
@@ -855,9 +855,9 @@ std::optional<float> take_material(Walk& w, const FlatNode& n, const Vec4& snapp
                                    const std::array<float, 4>& radii) {
   const el::Decoration* d = decoration_of(n);
   EffectTables& e = w.out.effects;
-  if (!d || d->material == 2 || e.materials.size() >= frame_material_limit) return std::nullopt;
+  if (!d || !d->material || e.materials.size() >= frame_material_limit) return std::nullopt;
   const auto region = material_region({snapped.x, snapped.y, snapped.z - snapped.x, snapped.w - snapped.y}, radii,
-                                      n.id, opacity, d->material, continuous_corners(n));
+                                      n.id, opacity, *d->material, continuous_corners(n));
   if (!region) return std::nullopt;
   e.materials.push_back(*region);
   if (!w.ex.native_material) return std::nullopt;
@@ -930,7 +930,7 @@ void fade_under_stuck_header(Walk& w, std::size_t i, PaintState& st) {
   const FlatNode& child = nodes[i + 1];
   if (child.parent != i || !child.visual || !child.visual->sticky) return;
   const el::StickySpec& spec = *child.visual->sticky;
-  if (sticky_edge(spec.edge) != StickyEdge::Top || (spec.flag & 1u)) return;
+  if (spec.edge != StickyEdge::Top || (spec.flag & 1u)) return;
   const auto container = e.scroll_container[i];
   if (!container) return;
   const auto found = w.ex.scrolls->find(nodes[*container].id);

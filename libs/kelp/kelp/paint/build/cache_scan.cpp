@@ -21,10 +21,10 @@ constexpr std::uint64_t fx_seed = 0x517cc1b727220a95ull;
 // What the node itself holds that a cached texture cannot keep.
 bool holds_live_content(const commit::FlatNode& n, bool material_option) {
   if (n.anchor_key()) return true;
-  if (n.visual && n.visual->sticky && n.visual->sticky->edge != 255) return true;
+  if (n.visual && n.visual->sticky && n.visual->sticky->edge) return true;
   const el::Decoration* d = paint_of(n).decoration.get();
   if (d && (d->effect || d->video)) return true;
-  if (d && d->material != 2 && material_option) return true;
+  if (d && d->material && material_option) return true;
   if (n.edit) return true;  // a caret blinks, and a secure field is never baked into a texture
   return false;
 }

@@ -186,7 +186,7 @@ TEST(EffectsBuild, StuckShadowsFadeInOverTheFirstEightPointsOfTheShift) {
   commit::visual_mut(list).scroll_kind = el::ScrollKind::Plain;
   v.add(3, 1, {0, 0, 200, 400});
   FlatNode& header = v.add(4, 2, {0, 0, 200, 20});
-  el::StickySpec spec{.edge = 0};
+  el::StickySpec spec{.edge = el::StickyEdge::Top};
   spec.stuck_shadows = {{.y = 2, .blur = 4, .color = {0, 0, 0, 0.5f}},
                         {.blur = 4, .color = {0, 0, 0, 1}, .inset = true}};
   commit::visual_mut(header).sticky = el::Rc<el::StickySpec>::make(spec);
@@ -220,7 +220,7 @@ TEST(EffectsBuild, StickyHeaderStaysAtTheTopOfItsScrolledContainer) {
   commit::visual_mut(list).scroll_kind = el::ScrollKind::Plain;
   v.add(3, 1, {0, 0, 200, 400});  // a section
   FlatNode& header = v.add(4, 2, {0, 0, 200, 20});
-  commit::visual_mut(header).sticky = el::Rc<el::StickySpec>::make(el::StickySpec{.inset = 0, .edge = 0});
+  commit::visual_mut(header).sticky = el::Rc<el::StickySpec>::make(el::StickySpec{.inset = 0, .edge = el::StickyEdge::Top});
   paint_mut(header).background = {1, 1, 1, 1};
   std::unordered_map<commit::NodeId, ScrollRead> scrolls{{2, {.position = {.offset_y = 50, .max_y = 200}}}};
   EffectInputs ex;
@@ -249,10 +249,10 @@ TEST(EffectsBuild, StuckHeaderHandsOverToTheNextOne) {
     commit::visual_mut(list).scroll_kind = el::ScrollKind::Plain;
     FlatNode& first = v.add(3, 1, {0, 0, 200, 20});
     commit::visual_mut(first).sticky = el::Rc<el::StickySpec>::make(
-        el::StickySpec{.edge = 0, .handoff = 1, .handoff_distance = 10, .handoff_length = 20});
+        el::StickySpec{.edge = el::StickyEdge::Top, .handoff = 1, .handoff_distance = 10, .handoff_length = 20});
     paint_mut(v.add(4, 2, {0, 0, 100, 20})).background = {1, 1, 1, 1};  // the header's label
     FlatNode& next = v.add(5, 1, {0, 100, 200, 120});
-    commit::visual_mut(next).sticky = el::Rc<el::StickySpec>::make(el::StickySpec{.edge = 0});
+    commit::visual_mut(next).sticky = el::Rc<el::StickySpec>::make(el::StickySpec{.edge = el::StickyEdge::Top});
     std::unordered_map<commit::NodeId, ScrollRead> scrolls{{2, {.position = {.offset_y = c.scrolled, .max_y = 400}}}};
     EffectInputs ex;
     ex.scrolls = &scrolls;
@@ -281,7 +281,7 @@ TEST(EffectsBuild, ContentFadesUnderAStuckHeader) {
     FlatNode& list = v.add(2, 0, {0, 0, 200, 200});
     commit::visual_mut(list).scroll_kind = el::ScrollKind::Plain;
     FlatNode& header = v.add(3, 1, {0, 0, 200, 20});
-    commit::visual_mut(header).sticky = el::Rc<el::StickySpec>::make(el::StickySpec{.edge = 0});
+    commit::visual_mut(header).sticky = el::Rc<el::StickySpec>::make(el::StickySpec{.edge = el::StickyEdge::Top});
     paint_mut(v.add(4, 1, {0, 20, 200, 300})).background = {1, 1, 1, 1};
     std::unordered_map<commit::NodeId, ScrollRead> scrolls{
         {2, {.position = {.offset_y = c.scrolled, .max_y = 400},

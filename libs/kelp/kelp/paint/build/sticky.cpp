@@ -15,11 +15,6 @@ float at_most_zero(float v) { return v < 0 ? v : 0.0f; }
 
 }  // namespace
 
-StickyEdge sticky_edge(std::uint8_t declared) {
-  if (declared == 0) return StickyEdge::Top;
-  return declared == 1 ? StickyEdge::Bottom : StickyEdge::Left;
-}
-
 float sticky_shift(const StickyPlacement& spec, const ContentBounds& b, const StickyExtent& e) {
   const float inset = (spec.flag & 1u) ? spec.inset - e.height : spec.inset;
   const float top = e.top, bottom = e.top + e.height;

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "kelp/el/visual.h"
+
 namespace kelp::paint {
 
 // The node's container bounds: the visible extent of its nearest scroll container and
@@ -18,10 +20,7 @@ struct ContentBounds {
   float inner_left = -INFINITY, inner_right = INFINITY;
 };
 
-enum class StickyEdge : std::uint8_t { Top = 0, Bottom = 1, Left = 2 };
-
-// The edge an element's sticky byte declares: 0 top, 1 bottom, any other value left.
-StickyEdge sticky_edge(std::uint8_t declared);
+using el::StickyEdge;
 
 struct StickyPlacement {
   float inset = 0;

@@ -31,13 +31,6 @@ TEST(StickyShift, ShiftsAgainstTheEdgeWithinTheContainingBox) {
   for (const Case& c : cases) EXPECT_EQ(sticky_shift(c.spec, c.b, c.e), c.want) << c.what;
 }
 
-TEST(StickyShift, TheDeclaredByteNamesTheEdge) {
-  EXPECT_EQ(sticky_edge(0), StickyEdge::Top);
-  EXPECT_EQ(sticky_edge(1), StickyEdge::Bottom);
-  EXPECT_EQ(sticky_edge(2), StickyEdge::Left);
-  EXPECT_EQ(sticky_edge(7), StickyEdge::Left);  // any other value
-}
-
 TEST(StickyShift, HandOverFadeWhileTheNextHeaderPushesIn) {
   struct Case {
     float next_top;

@@ -51,7 +51,7 @@ std::optional<std::size_t> push_effect(std::vector<draw::Instance>& out, const e
                               .radii = {r[0], r[1], r[2], r[3]},
                               .clip = box.clip,
                               .fade = draw::pack_clip_fade(box.fades, box.clip, box.clip)};
-  const draw::Effect e{.strength = effect.value, .params = effect.params, .flag = effect.kind != 0, .word = spring_node};
+  const draw::Effect e{.strength = effect.value, .params = effect.params, .flag = effect.kind == el::EffectKind::Backdrop, .word = spring_node};
   return draw::push_effect_slot(out, e, tpl, geometry_scale, box.paint_opacity).slot_index;
 }
 

@@ -25,7 +25,7 @@ TEST(EffectSlots, OneSlotOrALayerWrapAtTheBoxesPlace) {
   };
   for (const Case& c : cases) {
     std::vector<draw::Instance> out;
-    const auto index = push_effect(out, {.value = 4, .params = {1, 2, 3, 4}, .kind = 1}, 3u * 65536u + 5u,
+    const auto index = push_effect(out, {.value = 4, .params = {1, 2, 3, 4}, .kind = el::EffectKind::Backdrop}, 3u * 65536u + 5u,
                                    box_at(c.opacity), 2);
     EXPECT_EQ(index, c.index);
     ASSERT_EQ(out.size(), c.kinds.size());

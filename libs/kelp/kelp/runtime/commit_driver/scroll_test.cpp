@@ -77,7 +77,7 @@ TEST(DriverScroll, ScrollingToAnElementLandsItUnderTheViewportTopAndReadsFollow)
   EXPECT_EQ(w.row2_seen->y, 100.0f);
   w.frame([](runtime::Tx& tx) { tx.scroll_to_key({.key = "r4", .y = 10, .to_element = true}); });
   EXPECT_EQ(w.scroll().y.offset, 190.0);  // r4's top 200, less the margin
-  EXPECT_EQ(w.scroll().moved_state, 2);
+  EXPECT_TRUE(w.scroll().moved_far);
   // The next frame answers the window read again; the changed answer runs the view.
   w.frame();
   ASSERT_TRUE(w.row2_seen);

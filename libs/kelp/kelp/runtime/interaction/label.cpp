@@ -11,6 +11,8 @@ namespace kelp::runtime::interaction {
 namespace {
 
 using enum TargetSource;
+constexpr ActionPriority Pointer = ActionPriority::Pointer, Continuous = ActionPriority::Continuous,
+                         Discrete = ActionPriority::Discrete;
 
 struct KindRow {
   EventKind kind;
@@ -18,27 +20,27 @@ struct KindRow {
 };
 
 constexpr std::array kKinds = {
-    KindRow{EventKind::key_press, {"key", 3, Focused}},
-    KindRow{EventKind::key, {"key", 3, Focused}},
-    KindRow{EventKind::dismiss, {"dismiss", 3, EventPath}},
-    KindRow{EventKind::pointer_move, {"on_pointer_move", 1, EventPath}},
-    KindRow{EventKind::hover, {"on_hover", 1, EventPath}},
-    KindRow{EventKind::hover_change, {"on_hover_change", 1, EventPath}},
-    KindRow{EventKind::press, {"on_press", 3, EventPath}},
-    KindRow{EventKind::double_press, {"on_double_press", 3, EventPath}},
-    KindRow{EventKind::held_press, {"on_held_press", 3, EventPath}},
-    KindRow{EventKind::link, {"on_link", 3, EventPath}},
-    KindRow{EventKind::link_secondary, {"on_link_secondary", 3, EventPath}},
-    KindRow{EventKind::secondary_press, {"on_secondary_press", 3, EventPath}},
-    KindRow{EventKind::drag, {"on_drag", 2, EventPath}},
-    KindRow{EventKind::drag_repeat, {"on_drag", 2, EventPath}},
-    KindRow{EventKind::drag_start, {"on_drag_start", 2, EventPath}},
-    KindRow{EventKind::drag_end, {"on_drag_end", 2, EventPath}},
-    KindRow{EventKind::file_drop, {"on_drop_files", 3, None}},
-    KindRow{EventKind::wheel, {"on_wheel", 2, FirstTarget}},
-    KindRow{EventKind::gesture, {"gesture", 2, FirstTarget}},
-    KindRow{EventKind::focus_lost, {"key_edit", 3, Focused}},
-    KindRow{EventKind::payload, {"paste", 3, Focused}},
+    KindRow{EventKind::key_press, {"key", Discrete, Focused}},
+    KindRow{EventKind::key, {"key", Discrete, Focused}},
+    KindRow{EventKind::dismiss, {"dismiss", Discrete, EventPath}},
+    KindRow{EventKind::pointer_move, {"on_pointer_move", Pointer, EventPath}},
+    KindRow{EventKind::hover, {"on_hover", Pointer, EventPath}},
+    KindRow{EventKind::hover_change, {"on_hover_change", Pointer, EventPath}},
+    KindRow{EventKind::press, {"on_press", Discrete, EventPath}},
+    KindRow{EventKind::double_press, {"on_double_press", Discrete, EventPath}},
+    KindRow{EventKind::held_press, {"on_held_press", Discrete, EventPath}},
+    KindRow{EventKind::link, {"on_link", Discrete, EventPath}},
+    KindRow{EventKind::link_secondary, {"on_link_secondary", Discrete, EventPath}},
+    KindRow{EventKind::secondary_press, {"on_secondary_press", Discrete, EventPath}},
+    KindRow{EventKind::drag, {"on_drag", Continuous, EventPath}},
+    KindRow{EventKind::drag_repeat, {"on_drag", Continuous, EventPath}},
+    KindRow{EventKind::drag_start, {"on_drag_start", Continuous, EventPath}},
+    KindRow{EventKind::drag_end, {"on_drag_end", Continuous, EventPath}},
+    KindRow{EventKind::file_drop, {"on_drop_files", Discrete, None}},
+    KindRow{EventKind::wheel, {"on_wheel", Continuous, FirstTarget}},
+    KindRow{EventKind::gesture, {"gesture", Continuous, FirstTarget}},
+    KindRow{EventKind::focus_lost, {"key_edit", Discrete, Focused}},
+    KindRow{EventKind::payload, {"paste", Discrete, Focused}},
 };
 
 bool key_kind(EventKind kind) { return kind == EventKind::key_press || kind == EventKind::key; }

@@ -24,9 +24,17 @@ enum class TargetSource : std::uint8_t {
   FirstTarget,  // the first of the event's wheel or gesture targets
 };
 
+// How much an interaction's action matters; ordered, the later ones more.
+enum class ActionPriority : std::uint8_t {
+  None,        // no action yet
+  Pointer,     // pointer movement and hover
+  Continuous,  // continuous input: drags, wheels, gestures
+  Discrete,    // discrete actions: presses, keys, drops
+};
+
 struct ActionSpec {
   std::string_view action;
-  std::uint8_t priority = 0;  // 1 pointer movement and hover, 2 continuous input, 3 discrete actions
+  ActionPriority priority = ActionPriority::None;
   TargetSource target = TargetSource::None;
 };
 
@@ -42,7 +50,7 @@ struct InteractionLabel {
   // without one), with "+modal:" and the open modal layer's name.
   names::Name control;
   std::string_view action;
-  std::uint8_t priority = 0;
+  ActionPriority priority = ActionPriority::None;
 };
 
 // One interaction keeps one label: a later event's label replaces it only

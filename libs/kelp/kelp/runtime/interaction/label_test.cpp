@@ -11,6 +11,8 @@
 namespace kelp::runtime::interaction {
 namespace {
 
+using enum ActionPriority;
+
 // A 400 x 300 window:
 //   app (the whole window)
 //     panel (400 x 200: more than half the window)
@@ -65,26 +67,26 @@ TEST(InteractionLabel, NamesRouteControlAndAction) {
     std::optional<std::string> event_path, focused;
     bool modal;
     std::string route, control, action;
-    std::uint8_t priority;
+    ActionPriority priority;
   };
   const std::string del = w.nodes[w.del].key_path;
   const std::string note = w.nodes[w.note].key_path;
   const std::vector<Case> cases = {
-      {"key with nothing focused", EventKind::key_press, std::nullopt, std::nullopt, false, "window", "root", "key", 3},
+      {"key with nothing focused", EventKind::key_press, std::nullopt, std::nullopt, false, "window", "root", "key", Discrete},
       {"key with nothing focused under a modal", EventKind::key, std::nullopt, std::nullopt, true, "window",
-       "root+modal:confirm", "key", 3},
-      {"key on a focused text input", EventKind::key_press, std::nullopt, note, false, "app/panel/note", "app/panel", "key_edit", 3},
-      {"key on a focused button", EventKind::key_press, std::nullopt, del, false, "app/panel/row-*/delete", "app/panel", "key", 3},
+       "root+modal:confirm", "key", Discrete},
+      {"key on a focused text input", EventKind::key_press, std::nullopt, note, false, "app/panel/note", "app/panel", "key_edit", Discrete},
+      {"key on a focused button", EventKind::key_press, std::nullopt, del, false, "app/panel/row-*/delete", "app/panel", "key", Discrete},
       {"press inside the large panel", EventKind::press, del, std::nullopt, false, "app/panel/row-*/delete", "app/panel",
-       "on_press", 3},
+       "on_press", Discrete},
       {"press in a small modal dialog", EventKind::press, w.nodes[w.ok].key_path, std::nullopt, true, "app/confirm/ok",
-       "app+modal:confirm", "on_press", 3},
-      {"hover", EventKind::hover, del, std::nullopt, false, "app/panel/row-*/delete", "app/panel", "on_hover", 1},
-      {"drag", EventKind::drag_repeat, del, std::nullopt, false, "app/panel/row-*/delete", "app/panel", "on_drag", 2},
-      {"a target no node carries", EventKind::press, "app/gone", std::nullopt, false, "app/gone", "root", "on_press", 3},
-      {"wheel with no target", EventKind::wheel, std::nullopt, std::nullopt, false, "window", "root", "on_wheel", 2},
-      {"file drop names no element", EventKind::file_drop, del, std::nullopt, false, "window", "root", "on_drop_files", 3},
-      {"paste to the focused field", EventKind::payload, std::nullopt, note, false, "app/panel/note", "app/panel", "paste", 3},
+       "app+modal:confirm", "on_press", Discrete},
+      {"hover", EventKind::hover, del, std::nullopt, false, "app/panel/row-*/delete", "app/panel", "on_hover", Pointer},
+      {"drag", EventKind::drag_repeat, del, std::nullopt, false, "app/panel/row-*/delete", "app/panel", "on_drag", Continuous},
+      {"a target no node carries", EventKind::press, "app/gone", std::nullopt, false, "app/gone", "root", "on_press", Discrete},
+      {"wheel with no target", EventKind::wheel, std::nullopt, std::nullopt, false, "window", "root", "on_wheel", Continuous},
+      {"file drop names no element", EventKind::file_drop, del, std::nullopt, false, "window", "root", "on_drop_files", Discrete},
+      {"paste to the focused field", EventKind::payload, std::nullopt, note, false, "app/panel/note", "app/panel", "paste", Discrete},
   };
   for (const Case& c : cases) {
     names::NameInterner names;

@@ -79,7 +79,7 @@ TEST(RuntimeStaging, HandlersOfAStagedStoryGetItsState) {
   auto pg = std::make_unique<Playground>();
   StoryModel story{7};
   pg->record.live = true;
-  pg->record.accessors = {{.tag = 1, .access = [](void* s, std::uint64_t) {
+  pg->record.accessors = {{.route = playground::StoryStateRoute::Access, .access = [](void* s, std::uint64_t) {
                              return el::StateRef::of(*static_cast<StoryModel*>(s));
                            }}};
   pg->record.story_states = {{.state = &story}};

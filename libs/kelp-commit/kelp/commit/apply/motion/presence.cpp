@@ -15,7 +15,7 @@ using kelp_motion::PresenceSpec;
 
 bool plain(const PresenceSpec& look) {
   const kelp_motion::Look& e = look.enter;
-  return e.reveal_edge == 255 && e.opacity == 1.0f && e.scale == 1.0f && e.anchor == std::array<float, 2>{0.5f, 0.5f} &&
+  return !e.reveal_edge && e.opacity == 1.0f && e.scale == 1.0f && e.anchor == std::array<float, 2>{0.5f, 0.5f} &&
          e.offset == std::array<float, 4>{} && e.blur == 0.0f && e.fade == 1.0f && e.wide == 0;
 }
 
@@ -70,8 +70,8 @@ PresenceOutcome presence_on_commit(PassContext& cx, std::uint32_t i) {
   const FlatNode* parent = node.parent ? &cx.plan.new_nodes.at(*node.parent) : nullptr;
   const bool quiet = cx.plan.mode.instant || (parent && parent->instant);
   const bool parent_follows = parent && parent->has_follow();
-  const bool managed = node.presence_mode == 1 || parent_follows ||
-                       (node.presence_mode == 2 && node.parent && cx.entered(*node.parent));
+  const bool managed = node.presence_mode == PresenceMode::with_row || parent_follows ||
+                       (node.presence_mode == PresenceMode::as_row && node.parent && cx.entered(*node.parent));
   const bool in_scene = cx.scene.slot_of(node.id).has_value();
   const bool leaving = in_scene && cx.scene.presence_state(node.id).first == Leaving;
   if (!in_scene) cx.mark_entered(i);

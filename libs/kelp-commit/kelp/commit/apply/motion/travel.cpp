@@ -42,9 +42,9 @@ TravelSpec travel_spec(const PassContext& cx, std::uint32_t i, const NodeSprings
   const bool parent_follows = parent && parent->has_follow();
   const bool virtual_stack = is_virtual_stack(cx, node);
   const bool instant = cx.plan.mode.instant || node.instant;
-  const bool follows = virtual_stack || parent_follows || node.presence_mode == 2;
+  const bool follows = virtual_stack || parent_follows || node.presence_mode == PresenceMode::as_row;
   const bool idle = tx.no_hold && !cx.scene.store.is_running(node.id, kelp_motion::prop::Frame);
-  const bool progress = cx.plan.mode.instant || node.presence_mode == 1 || parent_follows || node.instant ||
+  const bool progress = cx.plan.mode.instant || node.presence_mode == PresenceMode::with_row || parent_follows || node.instant ||
                         virtual_stack || tx.no_layout_motion;
   const bool matched = node.visual && node.visual->matched_id;
 
@@ -174,7 +174,7 @@ Slide slide_of(PassContext& cx, std::uint32_t i, bool quiet) {
   const runtime::Tx& tx = cx.plan.tx;
   const FlatNode* parent = node.parent ? &cx.plan.new_nodes.at(*node.parent) : nullptr;
   const bool follows = cx.window.virtual_stacks.contains(node.key_path) || (parent && parent->has_follow()) ||
-                       node.presence_mode == 2;
+                       node.presence_mode == PresenceMode::as_row;
   const bool idle = tx.no_hold && !cx.in_flight(node.id) &&
                     !cx.scene.store.is_running(node.id, kelp_motion::prop::Frame);
   const bool matched = node.visual && node.visual->matched_id;
@@ -186,7 +186,7 @@ Slide slide_of(PassContext& cx, std::uint32_t i, bool quiet) {
     slide.amount = std::isnan(y) ? 0.0f : y - node.frame.y;
     slide.row_offset = row_offset(cx, node);
   }
-  if (idle || node.presence_mode != 1 || follows || hidden || quiet || tx.no_layout_motion || !parent) return slide;
+  if (idle || node.presence_mode != PresenceMode::with_row || follows || hidden || quiet || tx.no_layout_motion || !parent) return slide;
   const std::uint32_t p = *node.parent;
   if (!in_flight && p + 1 == i) {
     const float y = current_y(cx.scene, node.id);

@@ -37,7 +37,7 @@ FlatList stack(float extent, float top) {
   visual_mut(list[1]).follow = el::FollowSpec{};
   list[2].frame = {0, 0, 300, extent};
   list[3].frame = {0, top, 300, 10};
-  list[3].presence_mode = 1;
+  list[3].presence_mode = PresenceMode::with_row;
   return list;
 }
 

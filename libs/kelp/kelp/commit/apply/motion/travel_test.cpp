@@ -95,7 +95,7 @@ TEST(TravelSpec, TheFirstRuleThatAppliesDecides) {
        spring, kJump},
       {"presence mode 1 moves with its container",
        [](FlatNode& r, FlatNode&, runtime::Tx&, MotionMode&, std::vector<std::uint8_t>&, LandingHold&) {
-         r.presence_mode = 1;
+         r.presence_mode = PresenceMode::with_row;
        },
        kJump, kJump},
       {"no layout motion",
