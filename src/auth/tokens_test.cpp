@@ -189,7 +189,7 @@ TEST_F(Tokens, RefreshChecksTheIdentityAndRotates) {
   std::string refresh_token = *tokens->grant.refresh_token;
   for (const auto& c : cases) {
     provider().control(reset_then(c.switches));
-    auto grant = refresh_tokens(*issuer_, refresh_token, kSubject, tokens->nonce, *http_);
+    auto grant = refresh_tokens(*issuer_, refresh_token, kTokenSubject, tokens->nonce, *http_);
     EXPECT_EQ(grant ? std::string("success") : shown(grant.error()), c.expected) << c.switches;
     if (grant && grant->refresh_token) {
       EXPECT_TRUE(*grant->refresh_token != refresh_token);  // compared without printing tokens

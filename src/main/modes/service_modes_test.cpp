@@ -145,8 +145,8 @@ TEST_F(ServiceModes, UsageAndConfigurationErrors) {
     std::string err;
   };
   const Case cases[] = {
-      {{"--transcribe-file"}, error_line("Usage: talvo --transcribe-file path.wav")},
-      {{"--transcribe-stream-file"}, error_line("Usage: talvo --transcribe-stream-file path.wav [--rewrite]")},
+      {{"--transcribe-file"}, mode_error_line("Usage: talvo --transcribe-file path.wav")},
+      {{"--transcribe-stream-file"}, mode_error_line("Usage: talvo --transcribe-stream-file path.wav [--rewrite]")},
   };
   for (const Case& c : cases) {
     const auto r = run(c.args);
@@ -164,7 +164,7 @@ TEST_F(ServiceModes, TranscribeStreamFileStreamsInRealTimeAndReportsTheRelease) 
   const char* seconds_text = std::getenv("TALVO_STREAM_SECONDS");
   const int seconds = seconds_text ? std::atoi(seconds_text) : 1;
   ASSERT_GT(seconds, 0);
-  ASSERT_TRUE(base::replace_file(dir_.path() / "speech.wav", tone_wav(seconds, 24000)));
+  ASSERT_TRUE(base::replace_file(dir_.path() / "speech.wav", mode_tone_wav(seconds, 24000)));
   for (const bool rewrite : {false, true}) {
     const auto started = std::chrono::steady_clock::now();
     const auto r = run(rewrite ? std::vector<std::string>{"--transcribe-stream-file", "speech.wav", "--rewrite", "x"}
@@ -209,7 +209,7 @@ TEST_F(ServiceModes, InputFilesAreRefusedBeforeTheyAreReadWhole) {
   std::ofstream(huge, std::ios::binary) << header;
   std::filesystem::resize_file(huge, header.size() + claimed);
 
-  const std::string too_large = error_line("WAV file is larger than 120 seconds of 96 kHz 16-bit mono audio");
+  const std::string too_large = mode_error_line("WAV file is larger than 120 seconds of 96 kHz 16-bit mono audio");
   struct Case {
     std::vector<std::string> args;
     std::string err;
@@ -219,9 +219,9 @@ TEST_F(ServiceModes, InputFilesAreRefusedBeforeTheyAreReadWhole) {
       {{"--transcribe-file", huge.string()}, too_large},
       {{"--transcribe-stream-file", huge.string()}, too_large},
       {{"--encode-opus", "/dev/zero", "out.opus"},
-       error_line(base::Error("no RIFF tag found").context("invalid WAV container").debug())},
-      {{"--transcribe-file", "/dev/zero"}, error_line("no RIFF tag found")},
-      {{"--transcribe-stream-file", "/dev/zero"}, error_line("no RIFF tag found")},
+       mode_error_line(base::Error("no RIFF tag found").context("invalid WAV container").debug())},
+      {{"--transcribe-file", "/dev/zero"}, mode_error_line("no RIFF tag found")},
+      {{"--transcribe-stream-file", "/dev/zero"}, mode_error_line("no RIFF tag found")},
   };
   for (const Case& c : cases) {
     const auto r = run(c.args);
@@ -256,7 +256,7 @@ TEST_F(ServiceModes, TranscribeStreamFileRefusesAudioThatIsNot16BitMono) {
     ASSERT_TRUE(base::replace_file(dir_.path() / "in.wav", c.wav));
     const auto r = run({"--transcribe-stream-file", "in.wav"});
     EXPECT_EQ(r.status, 1) << c.name;
-    EXPECT_EQ(r.err, error_line("Invalid streaming recording")) << c.name;
+    EXPECT_EQ(r.err, mode_error_line("Invalid streaming recording")) << c.name;
     EXPECT_EQ(r.out, "") << c.name;
   }
 }
@@ -279,7 +279,7 @@ TEST_F(ServiceModes, TranscribeStreamFileFailsAtOnceWhenTheServiceRefusesTheConn
   client_ = make_client();
   ASSERT_TRUE(sign_in(*client_).has_value());
 
-  ASSERT_TRUE(base::replace_file(dir_.path() / "long.wav", tone_wav(120, 8000)));
+  ASSERT_TRUE(base::replace_file(dir_.path() / "long.wav", mode_tone_wav(120, 8000)));
   const auto r = run_against(refusing, {"--transcribe-stream-file", "long.wav"});
   ::close(held);
   EXPECT_EQ(r.status, 1) << "killed after the harness's limit: " << r.err;
@@ -302,7 +302,7 @@ TEST(CommandLineConfiguration, ADotenvFileNamesTheService) {
   const auto from_file = testing::run_talvo({"--check"}, {{"TALVO_API_URL", std::nullopt}}, dir.path() / "work");
   EXPECT_EQ(from_file.status, 1);
   EXPECT_EQ(from_file.err,
-            error_line("TALVO_API_URL requires HTTPS, except for a loopback IP during local development."));
+            mode_error_line("TALVO_API_URL requires HTTPS, except for a loopback IP during local development."));
 
   // A service origin in the environment, even empty, leaves the file unread.
   const auto from_env = testing::run_talvo({"--check"}, {{"TALVO_API_URL", ""}}, dir.path() / "work");
