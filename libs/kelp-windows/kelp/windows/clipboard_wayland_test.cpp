@@ -64,7 +64,7 @@ class WaylandClipboard : public ::testing::Test {
   }
 
   // A runtime with the input service, which dispatches queued events to handlers.
-  std::unique_ptr<runtime::Runtime> runtime() { return std::move(input::testing::TestWindow().rt); }
+  std::unique_ptr<runtime::Runtime> runtime() { return input::testing::TestWindow().release_runtime(); }
 
   std::unique_ptr<platform::wayland::testing::HeadlessSway> sway_;
 };

@@ -231,7 +231,7 @@ class Clipboard : public ::testing::Test {
                                               runtime::app_state(0), true, nullptr, 200.0f, 100.0f, 1.0f);
   }
   // A runtime with the input service, which dispatches queued events to handlers.
-  std::unique_ptr<runtime::Runtime> dispatching_runtime() { return std::move(input::testing::TestWindow().rt); }
+  std::unique_ptr<runtime::Runtime> dispatching_runtime() { return input::testing::TestWindow().release_runtime(); }
 
   talvo::fixtures::Xvfb xvfb_;
 };
