@@ -1,6 +1,7 @@
 #include "kelp/keys/testing/key_tree.h"
 
 #include "kelp/runtime/runtime.h"
+#include "kelp/text/text_cx.h"
 
 namespace kelp::keys::testing {
 
