@@ -26,7 +26,8 @@ TEST(KeyHandlerChain, BubblesNearestFirstAndStopsAtHiddenInertOrLeavingNodes) {
   const std::vector<Case> cases = {
       {"every handler, nearest first", [](KeyTree&) {}, {"button", "panel", "root"}},
       // Inside a leaving container the start node is leaving itself.
-      {"a leaving container silences its content", [](KeyTree& t) { t.state().motion->begin_exit(t.state().nodes[1].id); }, {}},
+      {"a leaving container silences its content",
+       [](KeyTree& t) { t.state().motion->begin_exit(t.state().nodes[1].id); }, {}},
       {"a hidden start gives nothing", [](KeyTree& t) { t.state().nodes[3].hidden = true; }, {}},
       {"a hidden ancestor ends the walk", [](KeyTree& t) { t.state().nodes[2].hidden = true; }, {"button"}},
       {"an inert start gives nothing",

@@ -127,7 +127,8 @@ struct TextWindow {
     body.links = {{.target = "w", .range = {6, 11}}, {.target = "m", .range = {16, 20}}};
     body.link_handler = el::LinkHandler([](const el::HandlerStates&, std::string_view, std::uint32_t, el::Point, el::Tx&) {});
     w.state().nodes[1].text = el::Rc<el::TextBody>::make(std::move(body));
-    w.state().nodes[1].text_layout = text::layout_plain(cx, w.state().nodes[1].text->text, {}, style, 0, 1.0f, text::unbounded);
+    w.state().nodes[1].text_layout =
+        text::layout_plain(cx, w.state().nodes[1].text->text, {}, style, 0, 1.0f, text::unbounded);
   }
   // The middle of byte `b` on screen.
   el::Point at(std::uint32_t b) const {

@@ -41,7 +41,8 @@ TEST(VirtualRowUpkeep, ALeftRowTakesItsWholeSubtreeOutOfTheScene) {
   Fixture f;
   FlatList fresh;
   std::vector<std::uint8_t> marks;
-  virtual_row_upkeep(apply_window(f.rt_window.runtime()), f.retained, fresh, marks, {"list/r1", "list/r9", "list/nowhere"});
+  virtual_row_upkeep(apply_window(f.rt_window.runtime()), f.retained, fresh, marks,
+                     {"list/r1", "list/r9", "list/nowhere"});
   EXPECT_EQ(marks, (std::vector<std::uint8_t>{0, 1, 1, 1, 0}));
   for (NodeId id : {2, 3, 4, 9}) EXPECT_FALSE(f.rt.motion->slot_of(id).has_value()) << id;
   for (NodeId id : {1, 5}) EXPECT_TRUE(f.rt.motion->slot_of(id).has_value()) << id;

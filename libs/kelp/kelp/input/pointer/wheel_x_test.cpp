@@ -30,7 +30,8 @@ struct Scrolling {
     el::visual_mut(w.state().nodes[1].visual).scroll_kind = el::ScrollKind::Plain;
     el::visual_mut(w.state().nodes[1].visual).scroll_axes = strip_axes;
     // Both containers painted, the strip above the list, as paint records them.
-    for (const commit::FlatNode& n : w.state().nodes) w.state().input.painted.scroll_regions.push_back({.rect = n.rect, .id = n.id});
+    for (const commit::FlatNode& n : w.state().nodes)
+      w.state().input.painted.scroll_regions.push_back({.rect = n.rect, .id = n.id});
     states[w.state().nodes[0].id].y = {.offset = 50, .max = 300, .velocity = std::nullopt, .target = std::nullopt};
     states[w.state().nodes[1].id].x = {.offset = 10, .max = 100, .velocity = 120.0f, .target = std::nullopt};
     w.state().key_state.scroll_state = [this](commit::NodeId id) -> ContainerScroll* {

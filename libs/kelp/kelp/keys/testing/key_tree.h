@@ -55,7 +55,8 @@ class KeyTree {
 
   // Places every node in the motion scene (on screen for the modal search).
   void place_all() {
-    for (const commit::FlatNode& n : state().nodes) state().motion->insert(n.id, kelp_motion::SceneNodeSpec{}, false, 0.0f);
+    for (const commit::FlatNode& n : state().nodes)
+      state().motion->insert(n.id, kelp_motion::SceneNodeSpec{}, false, 0.0f);
   }
 
   std::vector<std::string>& calls() { return app_of(state()).calls; }

@@ -66,8 +66,8 @@ TEST(RowReorderApply, ReorderedRowsStartWhereTheyWereAndMoveHome) {
     ApplyState state;
     SceneMotion steps;
     const auto commit = [&](FlatList l, const runtime::Tx& tx = {}) {
-      apply(apply_window(rt_window.runtime()), retained, state, {.flat = {.list = std::move(l)}, .reduced_motion = c.reduced_motion}, tx,
-            steps);
+      apply(apply_window(rt_window.runtime()), retained, state,
+            {.flat = {.list = std::move(l)}, .reduced_motion = c.reduced_motion}, tx, steps);
     };
     commit(stack({A, B, C}));
     commit(stack({A, B, C}));
