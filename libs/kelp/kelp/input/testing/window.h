@@ -48,8 +48,8 @@ class TestWindow {
   el::TxHandler logs(std::string what) const;
   el::BoolTxHandler logs_bool(std::string what) const;
 
-  // What the input paths read and change; the runtime itself for the few
-  // tests that drive whole frames (they include the runtime).
+  // What the input paths read and change of the window; the runtime itself,
+  // to lend to what takes it whole.
   window_state::WindowState& state();
   const window_state::WindowState& state() const;
   runtime::Runtime& runtime() { return *rt_; }

@@ -61,11 +61,9 @@ class KeyTree {
 
   std::vector<std::string>& calls() { return app_of(state()).calls; }
 
-  // What the keyboard paths read and change; the runtime itself for the few
-  // tests that drive whole frames (they include the runtime).
+  // What the keyboard paths read and change of the window.
   window_state::WindowState& state();
   const window_state::WindowState& state() const;
-  runtime::Runtime& runtime() { return *rt_; }
 
  private:
   std::unique_ptr<runtime::Runtime> rt_;
