@@ -8,7 +8,7 @@
 #include "kelp/a11y/tree.h"
 #include "kelp/commit/flat_node.h"
 #include "kelp/el/states.h"
-#include "kelp/runtime/runtime.h"
+#include "kelp/window_state/window_state.h"
 
 namespace kelp::a11y::actions {
 namespace {
@@ -46,10 +46,10 @@ TEST(AccessibilityActions, RequestsBecomeEventsOrAreRefused) {
   for (const Case& c : cases) {
     testing::Window w;
     const std::uint64_t target = c.key != nullptr ? (w.id(c.key) | c.low) : tree::kRootId;
-    EXPECT_EQ(perform(*w.rt, {.action = c.action, .target = target, .data = c.data}), c.queued.has_value()) << c.name;
-    ASSERT_EQ(w.rt->events.size(), c.queued ? 1u : 0u) << c.name;
+    EXPECT_EQ(perform(w.runtime(), {.action = c.action, .target = target, .data = c.data}), c.queued.has_value()) << c.name;
+    ASSERT_EQ(w.state().events.size(), c.queued ? 1u : 0u) << c.name;
     if (!c.queued) continue;
-    const runtime::InputEvent& e = w.rt->events.records()[0].event;
+    const runtime::InputEvent& e = w.state().events.records()[0].event;
     EXPECT_EQ(e.kind, *c.queued) << c.name;
     EXPECT_EQ(e.key, w.node(c.key).key_path) << c.name;
   }
@@ -58,22 +58,22 @@ TEST(AccessibilityActions, RequestsBecomeEventsOrAreRefused) {
 TEST(AccessibilityActions, EditsReachTheFieldInTheNextInputStep) {
   testing::Window w;
   const std::uint64_t note = w.id("note");
-  ASSERT_TRUE(perform(*w.rt, {.action = Kind::set_value, .target = note, .data = std::string("hello")}));
+  ASSERT_TRUE(perform(w.runtime(), {.action = Kind::set_value, .target = note, .data = std::string("hello")}));
   EXPECT_EQ(w.app().note.text, "draft") << "nothing acts before the input step";
   w.frame();
   EXPECT_EQ(w.app().note.text, "hello");
-  EXPECT_EQ(w.rt->focused_key, w.node("note").key_path) << "the edited field took the focus";
-  ASSERT_TRUE(perform(*w.rt, {.action = Kind::replace_selected_text, .target = note, .data = std::string(" you")}));
+  EXPECT_EQ(w.state().focused_key, w.node("note").key_path) << "the edited field took the focus";
+  ASSERT_TRUE(perform(w.runtime(), {.action = Kind::replace_selected_text, .target = note, .data = std::string(" you")}));
   w.frame();
   EXPECT_EQ(w.app().note.text, "hello you");
 }
 
 TEST(AccessibilityActions, AnInertOrUnknownTargetIsRefused) {
   testing::Window w;
-  EXPECT_FALSE(perform(*w.rt, {.action = Kind::click, .target = tree::element_id(0xdead)}));
-  for (commit::FlatNode& n : w.rt->nodes) n.inert = n.key == "app";  // the column; its button stays usable
-  EXPECT_FALSE(perform(*w.rt, {.action = Kind::scroll_into_view, .target = w.id("app")}));
-  EXPECT_TRUE(perform(*w.rt, {.action = Kind::click, .target = w.id("ok")}));
+  EXPECT_FALSE(perform(w.runtime(), {.action = Kind::click, .target = tree::element_id(0xdead)}));
+  for (commit::FlatNode& n : w.state().nodes) n.inert = n.key == "app";  // the column; its button stays usable
+  EXPECT_FALSE(perform(w.runtime(), {.action = Kind::scroll_into_view, .target = w.id("app")}));
+  EXPECT_TRUE(perform(w.runtime(), {.action = Kind::click, .target = w.id("ok")}));
 }
 
 TEST(AccessibilityActions, StepsThatReachARequestedValue) {
@@ -135,26 +135,26 @@ TEST(AccessibilityActions, ExpandCollapseAndNumbersReachTheirHandlers) {
       {"a number for what has no range", "more", Kind::set_value, 3.0, std::nullopt},
   };
   for (const Case& c : refusals) {
-    EXPECT_FALSE(perform(*w.rt, {.action = c.action, .target = w.id(c.key), .data = c.data})) << c.name;
+    EXPECT_FALSE(perform(w.runtime(), {.action = c.action, .target = w.id(c.key), .data = c.data})) << c.name;
   }
-  ASSERT_EQ(w.rt->events.size(), 0u);
+  ASSERT_EQ(w.state().events.size(), 0u);
 
-  ASSERT_TRUE(perform(*w.rt, {.action = Kind::expand, .target = w.id("more")}));
-  EXPECT_EQ(w.rt->events.records()[0].event.kind, EventKind::press);
+  ASSERT_TRUE(perform(w.runtime(), {.action = Kind::expand, .target = w.id("more")}));
+  EXPECT_EQ(w.state().events.records()[0].event.kind, EventKind::press);
   w.frame();
   w.frame();  // the commit after the handler
   EXPECT_TRUE(w.app().open);
-  EXPECT_FALSE(perform(*w.rt, {.action = Kind::expand, .target = w.id("more")})) << "already expanded";
-  EXPECT_TRUE(perform(*w.rt, {.action = Kind::collapse, .target = w.id("more")}));
+  EXPECT_FALSE(perform(w.runtime(), {.action = Kind::expand, .target = w.id("more")})) << "already expanded";
+  EXPECT_TRUE(perform(w.runtime(), {.action = Kind::collapse, .target = w.id("more")}));
   w.frame();
   w.frame();
   EXPECT_FALSE(w.app().open);
 
-  ASSERT_TRUE(perform(*w.rt, {.action = Kind::set_value, .target = w.id("volume"), .data = 7.4}));
+  ASSERT_TRUE(perform(w.runtime(), {.action = Kind::set_value, .target = w.id("volume"), .data = 7.4}));
   w.frame();
   w.frame();  // the range now reads 7
   EXPECT_EQ(w.app().steps, 2) << "two steps up from 5";
-  ASSERT_TRUE(perform(*w.rt, {.action = Kind::set_value, .target = w.id("volume"), .data = 100.0}));
+  ASSERT_TRUE(perform(w.runtime(), {.action = Kind::set_value, .target = w.id("volume"), .data = 100.0}));
   w.frame();
   EXPECT_EQ(w.app().steps, 5) << "clamped at the maximum of 10";
 }
@@ -168,10 +168,10 @@ TEST(AccessibilityActions, ALinksContextMenuOpensAtItsFirstLine) {
     return t;
   });
   const std::uint64_t text = w.id("it");
-  EXPECT_FALSE(perform(*w.rt, {.action = Kind::show_context_menu, .target = tree::link_id(text, 1)}))
+  EXPECT_FALSE(perform(w.runtime(), {.action = Kind::show_context_menu, .target = tree::link_id(text, 1)}))
       << "no such link on screen";
-  ASSERT_TRUE(perform(*w.rt, {.action = Kind::show_context_menu, .target = tree::link_id(text, 0)}));
-  const runtime::InputEvent& e = w.rt->events.records()[0].event;
+  ASSERT_TRUE(perform(w.runtime(), {.action = Kind::show_context_menu, .target = tree::link_id(text, 0)}));
+  const runtime::InputEvent& e = w.state().events.records()[0].event;
   EXPECT_EQ(e.kind, EventKind::link_secondary);
   EXPECT_EQ(e.word, 0u);
   EXPECT_GT(e.point.x, w.node("it").rect.x0) << "the link starts after the first words";

@@ -94,7 +94,7 @@ TEST(AccessibilityDump, NodesPrintTheirMembersInOrder) {
 
 TEST(AccessibilityDump, TheToolingTreeOfARealWindow) {
   testing::Window w;
-  const json::Value v = write_accessibility(tree::full_update(*w.rt, ""), false);
+  const json::Value v = write_accessibility(tree::full_update(w.runtime(), ""), false);
   const std::string text = text_of(v);
   EXPECT_EQ(v.as_object()->count("name"), 0u) << "no title and no adapter: no name";
   EXPECT_NE(text.find(R"("key":"ok","name":"Save","role":"button")"), std::string::npos) << text;

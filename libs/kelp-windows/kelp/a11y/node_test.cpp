@@ -18,7 +18,7 @@ using testing::Window;
 
 std::map<std::uint64_t, Node> tree_of(const Window& w) {
   std::map<std::uint64_t, Node> out;
-  for (auto& [id, n] : tree::full_update(*w.rt, "").nodes) out.emplace(id, std::move(n));
+  for (auto& [id, n] : tree::full_update(w.runtime(), "").nodes) out.emplace(id, std::move(n));
   return out;
 }
 

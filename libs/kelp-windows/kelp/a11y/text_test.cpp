@@ -7,7 +7,7 @@
 #include "kelp/a11y/actions.h"
 #include "kelp/a11y/testing/window.h"
 #include "kelp/commit/flat_node.h"
-#include "kelp/runtime/runtime.h"
+#include "kelp/window_state/window_state.h"
 
 namespace kelp::a11y::text {
 namespace {
@@ -30,7 +30,7 @@ TEST(AccessibleText, LocateFindsTheRunAndCharacterOfAnOffset) {
 }
 
 std::uint32_t index_of(const testing::Window& w, std::string_view key) {
-  return static_cast<std::uint32_t>(&w.node(key) - w.rt->nodes.data());
+  return static_cast<std::uint32_t>(&w.node(key) - w.state().nodes.data());
 }
 
 TEST(AccessibleText, RunsCoverTheLineAndHiddenSecretsShowBullets) {
@@ -41,7 +41,7 @@ TEST(AccessibleText, RunsCoverTheLineAndHiddenSecretsShowBullets) {
   };
   // The secret field exposes seven three-byte bullets, never its text.
   for (const Case c : {Case{"note", 5, 1}, Case{"secret", 21, 3}}) {
-    const std::optional<std::vector<text::Run>> runs = text::runs(*w.rt, index_of(w, c.key));
+    const std::optional<std::vector<text::Run>> runs = text::runs(w.runtime(), index_of(w, c.key));
     ASSERT_TRUE(runs.has_value()) << c.key;
     ASSERT_EQ(runs->size(), 1u) << c.key;
     const text::Run& run = (*runs)[0];
@@ -66,13 +66,13 @@ TEST(AccessibleText, ASelectionRequestedInRunsComesBackInRuns) {
     const std::uint64_t id = w.id(c.key);
     const node::TextSelection wanted{.anchor = {.node = id | 1, .character = c.from},
                                      .focus = {.node = id | 1, .character = c.to}};
-    ASSERT_TRUE(actions::perform(*w.rt, {.action = actions::Kind::set_text_selection, .target = id, .data = wanted}))
+    ASSERT_TRUE(actions::perform(w.runtime(), {.action = actions::Kind::set_text_selection, .target = id, .data = wanted}))
         << c.key;
     w.frame();
     const el::EditState& state = std::string_view(c.key) == "note" ? w.app().note : w.app().secret;
     EXPECT_EQ(state.anchor, c.anchor) << c.key;
     EXPECT_EQ(state.caret, c.caret) << c.key;
-    const tree::TreeUpdate full = tree::full_update(*w.rt, "");
+    const tree::TreeUpdate full = tree::full_update(w.runtime(), "");
     const auto field = std::ranges::find_if(full.nodes, [&](const auto& entry) { return entry.first == id; });
     ASSERT_NE(field, full.nodes.end());
     EXPECT_EQ(field->second.text_selection, wanted) << c.key;

@@ -9,7 +9,7 @@
 #include "kelp/a11y/testing/window.h"
 #include "kelp/a11y/update.h"
 #include "kelp/commit/node_paint.h"
-#include "kelp/runtime/runtime.h"
+#include "kelp/window_state/window_state.h"
 #include "kelp/runtime/scroll_requests.h"
 #include "kelp/el/states.h"
 #include "kelp_motion/scene/scene.h"
@@ -34,7 +34,7 @@ std::set<std::uint64_t> ids(const TreeUpdate& u) {
 
 TEST(AccessibilityTree, ASmallWindow) {
   Window w;
-  const TreeUpdate full = full_update(*w.rt, "Talvo");
+  const TreeUpdate full = full_update(w.runtime(), "Talvo");
   ASSERT_TRUE(full.tree.has_value());
   EXPECT_EQ(full.tree->toolkit_name, "Kelp");
   const auto nodes = by_id(full);
@@ -91,14 +91,14 @@ TEST(AccessibilityTree, HiddenFadedAndLeavingNodesAreLeftOutWithTheirSubtree) {
       {"hidden from assistive technology", [](Window&, commit::FlatNode& n) { n.hidden = true; }, false},
       {"opacity 0.01", [](Window&, commit::FlatNode& n) { paint_mut(n).opacity = 0.01f; }, false},
       {"opacity 0.0101", [](Window&, commit::FlatNode& n) { paint_mut(n).opacity = 0.0101f; }, true},
-      {"leaving", [](Window& w, commit::FlatNode& n) { w.rt->motion->begin_exit(n.id); }, false},
+      {"leaving", [](Window& w, commit::FlatNode& n) { w.state().motion->begin_exit(n.id); }, false},
   };
   for (const Case& c : cases) {
     Window w;
-    for (commit::FlatNode& n : w.rt->nodes) {
+    for (commit::FlatNode& n : w.state().nodes) {
       if (n.key == "app") c.apply(w, n);
     }
-    const std::set<std::uint64_t> exposed = ids(full_update(*w.rt, ""));
+    const std::set<std::uint64_t> exposed = ids(full_update(w.runtime(), ""));
     for (const char* key : {"app", "ok", "note"}) {
       EXPECT_EQ(exposed.contains(w.id(key)), c.kept) << c.name << ": " << key;
     }
@@ -110,10 +110,10 @@ TEST(AccessibilityTree, SecretTextNeverEntersTheTree) {
   for (const bool revealed : {false, true}) {
     Window w;
     w.app().secret.revealed = revealed ? 1 : 0;
-    w.rt->needs_commit = true;
+    w.state().needs_commit = true;
     w.frame();
     ASSERT_NE(w.node("secret").text_layout.get(), nullptr);
-    for (const auto& [id, n] : full_update(*w.rt, "").nodes) {
+    for (const auto& [id, n] : full_update(w.runtime(), "").nodes) {
       for (const std::optional<std::string>& s : {n.name, n.value, n.description, n.placeholder}) {
         EXPECT_EQ(s.value_or("").find(w.app().secret.text), std::string::npos) << id << " revealed " << revealed;
       }
@@ -124,18 +124,18 @@ TEST(AccessibilityTree, SecretTextNeverEntersTheTree) {
 TEST(AccessibilityUpdate, SendsEverythingOnceThenOnlyWhatChanged) {
   Window w;
   std::optional<TreeState> state;
-  EXPECT_FALSE(update(*w.rt, state).has_value()) << "no update while nobody listens";
+  EXPECT_FALSE(update(w.runtime(), state).has_value()) << "no update while nobody listens";
   state.emplace().force("Talvo");
-  const std::optional<TreeUpdate> first = update(*w.rt, state);
+  const std::optional<TreeUpdate> first = update(w.runtime(), state);
   ASSERT_TRUE(first.has_value());
   EXPECT_TRUE(first->tree.has_value());
-  EXPECT_EQ(ids(*first), ids(full_update(*w.rt, "Talvo")));
-  EXPECT_FALSE(update(*w.rt, state).has_value()) << "nothing changed";
+  EXPECT_EQ(ids(*first), ids(full_update(w.runtime(), "Talvo")));
+  EXPECT_FALSE(update(w.runtime(), state).has_value()) << "nothing changed";
 
   w.app().greeting = "Good morning";
-  w.rt->needs_commit = true;
+  w.state().needs_commit = true;
   w.frame();
-  const std::optional<TreeUpdate> changed = update(*w.rt, state);
+  const std::optional<TreeUpdate> changed = update(w.runtime(), state);
   ASSERT_TRUE(changed.has_value());
   EXPECT_FALSE(changed->tree.has_value());
   const std::set<std::uint64_t> sent = ids(*changed);
@@ -147,28 +147,28 @@ TEST(AccessibilityUpdate, SendsEverythingOnceThenOnlyWhatChanged) {
   EXPECT_EQ(by_id(*changed).at(w.id("greeting")).value, "Good morning");
 
   state->force("Talvo");
-  const std::optional<TreeUpdate> again = update(*w.rt, state);
+  const std::optional<TreeUpdate> again = update(w.runtime(), state);
   ASSERT_TRUE(again.has_value());
   EXPECT_TRUE(again->tree.has_value()) << "a new activation sends the whole tree";
-  EXPECT_EQ(ids(*again), ids(full_update(*w.rt, "Talvo")));
+  EXPECT_EQ(ids(*again), ids(full_update(w.runtime(), "Talvo")));
 }
 
 TEST(AccessibilityUpdate, ScrollingAloneSendsOnlyTheScrollContainer) {
   Window w;
-  for (commit::FlatNode& n : w.rt->nodes) {
+  for (commit::FlatNode& n : w.state().nodes) {
     if (n.key == "panel") commit::visual_mut(n).scroll_kind = el::ScrollKind::Plain;
   }
   runtime::scroll_requests::ContainerScroll scrolled;
   scrolled.y.max = 500;
   const commit::NodeId panel = w.node("panel").id;
-  w.rt->key_state.scroll_state = [&](commit::NodeId id) { return id == panel ? &scrolled : nullptr; };
+  w.state().key_state.scroll_state = [&](commit::NodeId id) { return id == panel ? &scrolled : nullptr; };
   std::optional<TreeState> state;
   state.emplace().force("Talvo");
-  ASSERT_TRUE(update(*w.rt, state).has_value());
-  EXPECT_EQ(by_id(full_update(*w.rt, "")).at(w.id("panel")).role, Role::scroll_view);
+  ASSERT_TRUE(update(w.runtime(), state).has_value());
+  EXPECT_EQ(by_id(full_update(w.runtime(), "")).at(w.id("panel")).role, Role::scroll_view);
 
   scrolled.y.offset = 120;
-  const std::optional<TreeUpdate> scrolled_update = update(*w.rt, state);
+  const std::optional<TreeUpdate> scrolled_update = update(w.runtime(), state);
   ASSERT_TRUE(scrolled_update.has_value());
   EXPECT_FALSE(scrolled_update->tree.has_value());
   EXPECT_EQ(ids(*scrolled_update), std::set<std::uint64_t>{w.id("panel")});
@@ -177,7 +177,7 @@ TEST(AccessibilityUpdate, ScrollingAloneSendsOnlyTheScrollContainer) {
   EXPECT_EQ(n.scroll_y, (node::ScrollValue{.value = 120, .min = 0, .max = 500}));
   EXPECT_EQ(n.bounds, (node::Bounds{0, 150, 200, 190})) << "its own transform takes the offset back";
   EXPECT_FALSE(n.has(node::Action::scroll_left)) << "nothing to scroll sideways";
-  EXPECT_FALSE(update(*w.rt, state).has_value());
+  EXPECT_FALSE(update(w.runtime(), state).has_value());
 }
 
 // While element motion runs, bounds change without a commit: a scroll then
@@ -194,18 +194,18 @@ TEST(AccessibilityUpdate, ScrollingWhileMotionRunsTakesTheFullBuild) {
           .size(200, 100)
           .child(el::El().key("row").label("Row").size(200, 300).on_press([](testing::App&, el::Tx&) {}));
     });
-    for (commit::FlatNode& n : w.rt->nodes) {
+    for (commit::FlatNode& n : w.state().nodes) {
       if (n.key == "panel") commit::visual_mut(n).scroll_kind = el::ScrollKind::Plain;
     }
     runtime::scroll_requests::ContainerScroll scrolled;
     scrolled.y.max = 200;
     const commit::NodeId panel = w.node("panel").id;
-    w.rt->key_state.scroll_state = [&](commit::NodeId id) { return id == panel ? &scrolled : nullptr; };
+    w.state().key_state.scroll_state = [&](commit::NodeId id) { return id == panel ? &scrolled : nullptr; };
     std::optional<TreeState> state;
     state.emplace().force("Talvo");
-    ASSERT_TRUE(update(*w.rt, state).has_value()) << c.what;
+    ASSERT_TRUE(update(w.runtime(), state).has_value()) << c.what;
     if (c.motion) {
-      kelp_motion::Store& store = w.rt->motion->store;
+      kelp_motion::Store& store = w.state().motion->store;
       const std::uint32_t track = store.track(w.node("row").id, kelp_motion::prop::Opacity,
                                               kelp_motion::ValueKind::Ratio, std::array{1.0f}, 1);
       kelp_motion::Transition slow = kelp_motion::Transition::of(kelp_motion::MotionSpec::spring(30, 0));
@@ -214,7 +214,7 @@ TEST(AccessibilityUpdate, ScrollingWhileMotionRunsTakesTheFullBuild) {
     }
 
     scrolled.y.offset = 50;
-    const std::optional<TreeUpdate> after = update(*w.rt, state);
+    const std::optional<TreeUpdate> after = update(w.runtime(), state);
     ASSERT_TRUE(after.has_value()) << c.what;
     EXPECT_TRUE(ids(*after).contains(w.id("panel"))) << c.what;
     EXPECT_EQ(ids(*after).contains(w.id("row")), c.motion) << c.what;
@@ -223,8 +223,8 @@ TEST(AccessibilityUpdate, ScrollingWhileMotionRunsTakesTheFullBuild) {
 
 TEST(AccessibilityTree, TheWindowsTooltipIsTheRootsLastChild) {
   Window w;
-  w.rt->input.help.tooltip = input::ShownTooltip{.text = "Saves the draft", .rect = {10.01f, 40, 120, -5}};
-  const auto nodes = by_id(full_update(*w.rt, ""));
+  w.state().input.help.tooltip = input::ShownTooltip{.text = "Saves the draft", .rect = {10.01f, 40, 120, -5}};
+  const auto nodes = by_id(full_update(w.runtime(), ""));
   ASSERT_FALSE(nodes.at(kRootId).children.empty());
   EXPECT_EQ(nodes.at(kRootId).children.back(), kTooltipId);
   ASSERT_TRUE(nodes.contains(kTooltipId));
@@ -238,18 +238,18 @@ TEST(AccessibilityUpdate, ATooltipComesAndGoesWithTheRoot) {
   Window w;
   std::optional<TreeState> state;
   state.emplace().force("Talvo");
-  ASSERT_TRUE(update(*w.rt, state).has_value());
+  ASSERT_TRUE(update(w.runtime(), state).has_value());
 
-  w.rt->input.help.tooltip = input::ShownTooltip{.text = "Saves the draft", .rect = {10, 40, 120, 20}};
-  const std::optional<TreeUpdate> shown = update(*w.rt, state);
+  w.state().input.help.tooltip = input::ShownTooltip{.text = "Saves the draft", .rect = {10, 40, 120, 20}};
+  const std::optional<TreeUpdate> shown = update(w.runtime(), state);
   ASSERT_TRUE(shown.has_value());
   EXPECT_EQ(ids(*shown), (std::set<std::uint64_t>{kRootId, kTooltipId}));
 
-  w.rt->input.help.tooltip->rect[2] = 180;
-  EXPECT_FALSE(update(*w.rt, state).has_value()) << "only its width changed";
+  w.state().input.help.tooltip->rect[2] = 180;
+  EXPECT_FALSE(update(w.runtime(), state).has_value()) << "only its width changed";
 
-  w.rt->input.help.tooltip.reset();
-  const std::optional<TreeUpdate> hidden = update(*w.rt, state);
+  w.state().input.help.tooltip.reset();
+  const std::optional<TreeUpdate> hidden = update(w.runtime(), state);
   ASSERT_TRUE(hidden.has_value());
   EXPECT_EQ(ids(*hidden), std::set<std::uint64_t>{kRootId});
   const std::vector<std::uint64_t> children = by_id(*hidden).at(kRootId).children;
@@ -265,11 +265,11 @@ TEST(AccessibilityUpdate, ChangedAttributesSendTheElementAgain) {
   });
   std::optional<TreeState> state;
   state.emplace().force("Talvo");
-  ASSERT_TRUE(update(*w.rt, state).has_value());
+  ASSERT_TRUE(update(w.runtime(), state).has_value());
   w.app().open = true;
-  w.rt->needs_commit = true;
+  w.state().needs_commit = true;
   w.frame();
-  const std::optional<TreeUpdate> changed = update(*w.rt, state);
+  const std::optional<TreeUpdate> changed = update(w.runtime(), state);
   ASSERT_TRUE(changed.has_value());
   const auto nodes = by_id(*changed);
   ASSERT_TRUE(nodes.contains(w.id("more")));
@@ -290,7 +290,7 @@ el::El linked_text(bool secure) {
 
 TEST(AccessibilityTree, TheLinksOfATextAreNodesOfTheirOwn) {
   Window w([](const testing::App&) { return linked_text(false); });
-  const auto nodes = by_id(full_update(*w.rt, ""));
+  const auto nodes = by_id(full_update(w.runtime(), ""));
   const std::uint64_t text = w.id("it");
   const std::uint64_t terms = link_id(text, 0), example = link_id(text, 1);
   EXPECT_EQ(terms, text | 0x8000);
@@ -326,7 +326,7 @@ TEST(AccessibilityTree, TheLinksOfATextAreNodesOfTheirOwn) {
   EXPECT_LT(nodes.at(terms).bounds->x0, nodes.at(example).bounds->x0) << "terms comes first in the line";
 
   Window secret([](const testing::App&) { return linked_text(true); });
-  const auto hidden = by_id(full_update(*secret.rt, ""));
+  const auto hidden = by_id(full_update(secret.runtime(), ""));
   EXPECT_FALSE(hidden.contains(link_id(secret.id("it"), 0))) << "a secure text shows no links";
 }
 

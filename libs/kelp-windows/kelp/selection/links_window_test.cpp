@@ -18,6 +18,7 @@
 #include "kelp/popup/queue.h"
 #include "kelp/selection/links.h"
 #include "kelp/windows/testing/window_run.h"
+#include "kelp/window_state/window_state.h"
 #include "kelp/windows/window/host.h"
 
 namespace kelp::links {
@@ -82,7 +83,7 @@ struct Fixture {
   bool ready() {
     return run.failure().empty() && run.until([&] { return run.host() && run.host()->launched() && run.host()->idle(); });
   }
-  runtime::Runtime& rt() { return run.host()->runtime(); }
+  window_state::WindowState& rt() { return run.state(); }
   std::uint32_t node(std::string_view key) {
     for (std::uint32_t i = 0; i < rt().nodes.size(); ++i) {
       if (rt().nodes[i].key_path.ends_with(key)) return i;

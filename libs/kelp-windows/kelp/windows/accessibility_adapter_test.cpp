@@ -25,7 +25,7 @@
 #include "kelp/a11y/atspi/vocabulary.h"
 #include "kelp/a11y/testing/window.h"
 #include "kelp/commit/flat_node.h"
-#include "kelp/runtime/runtime.h"
+#include "kelp/window_state/window_state.h"
 #include "kelp/windows/accessibility.h"
 
 namespace kelp::windows::accessibility {
@@ -72,15 +72,15 @@ TEST(AccessibilityAdapter, PublishesTheTreeWhileAScreenReaderListensAndTurnsCall
   Wakes wakes;
   HostAccessibility host(wakes.callback(), false);
   host.open("Talvo");
-  host.push_update(*w.rt);  // the host steps before anyone listens: nothing is published
+  host.push_update(w.runtime());  // the host steps before anyone listens: nothing is published
   EXPECT_FALSE(host.state().has_value());
 
   // A screen reader starts: the adapter embeds itself and the host activates.
   desktop.launcher.set_screen_reader(true);
   ASSERT_TRUE(wakes.wait_for(1));
-  EXPECT_FALSE(host.handle_events(*w.rt, "Talvo"));
+  EXPECT_FALSE(host.handle_events(w.runtime(), "Talvo"));
   ASSERT_TRUE(host.state().has_value());
-  host.push_update(*w.rt);
+  host.push_update(w.runtime());
   const Ref plug = desktop.registry.wait_for_plug(1);
   EXPECT_EQ(std::string(plug.get<1>()), atspi::kRootPath);
   const std::string app = plug.get<0>();
@@ -216,13 +216,13 @@ TEST(AccessibilityAdapter, PublishesTheTreeWhileAScreenReaderListensAndTurnsCall
   ASSERT_TRUE(client.call<bool>(at("note"), atspi::kText, "SetSelection", std::int32_t{0}, std::int32_t{1},
                                 std::int32_t{3}));
   ASSERT_TRUE(wakes.wait_for(5));
-  EXPECT_TRUE(host.handle_events(*w.rt, "Talvo"));
-  ASSERT_EQ(w.rt->events.size(), 3u) << "the press, the edit and the selection; the panel cannot take focus";
-  EXPECT_EQ(w.rt->events.records()[0].event.kind, runtime::EventKind::press);
-  EXPECT_EQ(w.rt->events.records()[0].event.key, w.node("ok").key_path);
+  EXPECT_TRUE(host.handle_events(w.runtime(), "Talvo"));
+  ASSERT_EQ(w.state().events.size(), 3u) << "the press, the edit and the selection; the panel cannot take focus";
+  EXPECT_EQ(w.state().events.records()[0].event.kind, runtime::EventKind::press);
+  EXPECT_EQ(w.state().events.records()[0].event.key, w.node("ok").key_path);
   for (std::size_t i : {1, 2}) {
-    EXPECT_EQ(w.rt->events.records()[i].event.kind, runtime::EventKind::a11y_action);
-    EXPECT_EQ(w.rt->events.records()[i].event.key, w.node("note").key_path);
+    EXPECT_EQ(w.state().events.records()[i].event.kind, runtime::EventKind::a11y_action);
+    EXPECT_EQ(w.state().events.records()[i].event.key, w.node("note").key_path);
   }
   w.frame();
   EXPECT_EQ(w.app().saves, 1);
@@ -230,9 +230,9 @@ TEST(AccessibilityAdapter, PublishesTheTreeWhileAScreenReaderListensAndTurnsCall
 
   // An update changes what the client reads.
   w.app().greeting = "Good morning";
-  w.rt->needs_commit = true;
+  w.state().needs_commit = true;
   w.frame();
-  host.push_update(*w.rt);
+  host.push_update(w.runtime());
   ASSERT_TRUE(client.wait_for(atspi::path_of(w.id("greeting")), "TextChanged", "insert"));
   EXPECT_EQ(client.call<std::string>(at("greeting"), atspi::kText, "GetText", std::int32_t{0}, std::int32_t{-1}),
             "Good morning");
@@ -244,15 +244,15 @@ TEST(AccessibilityAdapter, PublishesTheTreeWhileAScreenReaderListensAndTurnsCall
   // The screen reader stops: the tree leaves the bus and the runtime drops its state.
   desktop.launcher.set_screen_reader(false);
   ASSERT_TRUE(wakes.wait_for(6));
-  EXPECT_FALSE(host.handle_events(*w.rt, "Talvo"));
+  EXPECT_FALSE(host.handle_events(w.runtime(), "Talvo"));
   EXPECT_FALSE(host.state().has_value());
   EXPECT_THROW(client.call<std::vector<Ref>>(root, atspi::kAccessible, "GetChildren"), sdbus::Error);
 
   // It starts again: a new embedding and the whole tree once more.
   desktop.launcher.set_screen_reader(true);
   ASSERT_TRUE(wakes.wait_for(7));
-  host.handle_events(*w.rt, "Talvo");
-  host.push_update(*w.rt);
+  host.handle_events(w.runtime(), "Talvo");
+  host.push_update(w.runtime());
   const Ref again = desktop.registry.wait_for_plug(2);
   ASSERT_TRUE(client.wait_for(atspi::kRootPath, "ChildrenChanged", "add", 2));
   const Ref root_again(again.get<0>(), sdbus::ObjectPath(atspi::kRootPath));

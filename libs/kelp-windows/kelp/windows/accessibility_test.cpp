@@ -8,7 +8,7 @@
 
 #include "kelp/a11y/testing/window.h"
 #include "kelp/commit/flat_node.h"
-#include "kelp/runtime/runtime.h"
+#include "kelp/window_state/window_state.h"
 
 namespace kelp::windows::accessibility {
 namespace {
@@ -24,7 +24,7 @@ struct Host {
   std::vector<bool> with_tree_info;
 
   Window window() {
-    return Window{.rt = *w.rt, .state = state, .forward = [this](const a11y::tree::TreeUpdate& u) {
+    return Window{.rt = w.runtime(), .state = state, .forward = [this](const a11y::tree::TreeUpdate& u) {
                     forwarded.push_back(u.nodes.size());
                     with_tree_info.push_back(u.tree.has_value());
                   }};
@@ -84,9 +84,9 @@ TEST(AccessibilityGlue, RequestsBecomeRuntimeEventsInOrderAndAreLoggedOnlyWhenLo
     const std::string want = "kelp: a11y Main: queued on Click " + std::to_string(ok) +
                              "\nkelp: a11y Main: refused on Click " + std::to_string(panel) + "\n";
     EXPECT_EQ(printed, log ? want : "");
-    ASSERT_EQ(h.w.rt->events.size(), 1u);
-    EXPECT_EQ(h.w.rt->events.records()[0].event.kind, runtime::EventKind::press);
-    EXPECT_EQ(h.w.rt->events.records()[0].event.key, h.w.node("ok").key_path);
+    ASSERT_EQ(h.w.state().events.size(), 1u);
+    EXPECT_EQ(h.w.state().events.records()[0].event.kind, runtime::EventKind::press);
+    EXPECT_EQ(h.w.state().events.records()[0].event.key, h.w.node("ok").key_path);
     EXPECT_FALSE(glue.handle_events(h.window(), "Main"));  // the inbox was emptied
     h.w.frame();
     EXPECT_EQ(h.w.app().saves, 1) << "the next input step ran the press";

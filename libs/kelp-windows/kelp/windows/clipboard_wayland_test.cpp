@@ -12,7 +12,7 @@
 #include "kelp/input/queue.h"
 #include "kelp/input/testing/window.h"
 #include "kelp/platform/wayland/testing/headless_sway.h"
-#include "kelp/runtime/runtime.h"
+#include "kelp/window_state/window_state.h"
 #include "kelp/windows/window_requests.h"
 #include "kelp/windows/testing/asked_until.h"
 #include "kelp/windows/testing/waiting_proxy.h"
@@ -63,9 +63,6 @@ class WaylandClipboard : public ::testing::Test {
     sway_.reset();
   }
 
-  // A runtime with the input service, which dispatches queued events to handlers.
-  std::unique_ptr<runtime::Runtime> runtime() { return std::move(input::testing::TestWindow().rt); }
-
   std::unique_ptr<platform::wayland::testing::HeadlessSway> sway_;
 };
 
@@ -83,12 +80,14 @@ TEST_F(WaylandClipboard, AWindowsCopyIsWhatWlPastePastes) {
        {{"text/uri-list", "file:///tmp/a%20b\r\n"}},
        {"text/plain;charset=utf-8", "text/html"}},
   };
-  auto rt = runtime();
+  // A window with the input service, which dispatches queued events to handlers.
+  input::testing::TestWindow window;
+  window_state::WindowState& rt = window.state();
   WindowRequests requests(std::make_shared<WindowHandle>());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    rt->clipboard.write = c.content;
-    requests.drain(*rt);
+    rt.clipboard.write = c.content;
+    requests.drain(window.runtime());
     ASSERT_NE(clipboard::running(), nullptr);
     for (const auto& [type, bytes] : c.found) EXPECT_EQ(pasted_once_there(bytes, type), bytes) << type;
     const auto listing = base::run_program(program({"wl-paste", "--list-types"}));
@@ -96,56 +95,58 @@ TEST_F(WaylandClipboard, AWindowsCopyIsWhatWlPastePastes) {
     for (const auto& [type, bytes] : c.found) EXPECT_NE(listing->out.find(type + "\n"), std::string::npos) << listing->out;
     for (const std::string& type : c.absent) EXPECT_EQ(listing->out.find(type + "\n"), std::string::npos) << listing->out;
   }
-  rt->clipboard.clear = true;
-  requests.drain(*rt);
+  rt.clipboard.clear = true;
+  requests.drain(window.runtime());
   EXPECT_EQ(pasted_once_there("<no answer>"), "<no answer>") << "a clear gives the clipboard up";
 }
 
 // A handler's read and a paste get what another client owns; a read of an
 // empty clipboard still runs its callback, with empty content.
 TEST_F(WaylandClipboard, ReadsAndPastesGetWhatWlCopyOwns) {
-  auto rt = runtime();
+  // A window with the input service, which dispatches queued events to handlers.
+  input::testing::TestWindow window;
+  window_state::WindowState& rt = window.state();
   const auto handle = std::make_shared<WindowHandle>();
   const auto proxy = std::make_shared<WaitingProxy>();
   handle->attach(proxy, 0);
   WindowRequests requests(handle);
   std::vector<runtime::ClipboardContent> answers;
   const auto read = [&] {
-    rt->pending_tx.read_clipboard(
+    rt.pending_tx.read_clipboard(
         [&](const el::HandlerStates&, const runtime::ClipboardContent& c, runtime::Tx&) { answers.push_back(c); });
   };
 
   read();
-  rt->frame(0.0, 0.0);
-  requests.drain(*rt);
+  window.frame(0.0, 0.0);
+  requests.drain(window.runtime());
   proxy->wait_for(1);
-  ASSERT_TRUE(requests.deliver(*rt));
-  rt->frame(0.016, 0.016);
+  ASSERT_TRUE(requests.deliver(window.runtime()));
+  window.frame(0.016, 0.016);
   ASSERT_EQ(answers.size(), 1u);
   EXPECT_EQ(answers[0].text, "");
   EXPECT_TRUE(answers[0].files.empty());
 
   copy_with_wl_copy("text/plain;charset=utf-8", "from wl-copy");
   read();
-  rt->input.paste_request.emplace(std::nullopt);
-  rt->frame(0.032, 0.032);
-  requests.drain(*rt);
+  rt.input.paste_request.emplace(std::nullopt);
+  window.frame(0.032, 0.032);
+  requests.drain(window.runtime());
   proxy->wait_for(3);
-  ASSERT_TRUE(requests.deliver(*rt));
-  const auto* paste = dynamic_cast<const input::PastePayload*>(rt->events.records().at(0).event.payload.get());
+  ASSERT_TRUE(requests.deliver(window.runtime()));
+  const auto* paste = dynamic_cast<const input::PastePayload*>(rt.events.records().at(0).event.payload.get());
   ASSERT_NE(paste, nullptr);
   EXPECT_EQ(paste->request.text, "from wl-copy");
-  rt->frame(0.048, 0.048);
+  window.frame(0.048, 0.048);
   ASSERT_EQ(answers.size(), 2u);
   EXPECT_EQ(answers[1].text, "from wl-copy");
 
   copy_with_wl_copy("text/uri-list", "file:///srv/one\r\nfile:///srv/t%C3%A9\r\n");
   read();
-  rt->frame(0.064, 0.064);
-  requests.drain(*rt);
+  window.frame(0.064, 0.064);
+  requests.drain(window.runtime());
   proxy->wait_for(4);
-  ASSERT_TRUE(requests.deliver(*rt));
-  rt->frame(0.080, 0.080);
+  ASSERT_TRUE(requests.deliver(window.runtime()));
+  window.frame(0.080, 0.080);
   ASSERT_EQ(answers.size(), 3u);
   EXPECT_EQ(answers[2].files, (std::vector<std::string>{"/srv/one", "/srv/té"}));
 }

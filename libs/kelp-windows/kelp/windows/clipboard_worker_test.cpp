@@ -18,7 +18,8 @@
 #include "kelp/input/queue.h"
 #include "kelp/input/testing/window.h"
 #include "kelp/platform/x11/selection_reply.h"
-#include "kelp/runtime/runtime.h"
+#include "kelp/runtime/testing/bare_window.h"
+#include "kelp/window_state/window_state.h"
 #include "kelp/text/text_cx.h"
 #include "kelp/windows/window_requests.h"
 #include "kelp/windows/testing/asked_until.h"
@@ -226,32 +227,26 @@ class Clipboard : public ::testing::Test {
   }
   void TearDown() override { clipboard::stop_worker(); }
 
-  std::unique_ptr<runtime::Runtime> runtime() {
-    return std::make_unique<runtime::Runtime>(runtime::WindowDescription{}, [](el::StateRef) { return el::El(); },
-                                              runtime::app_state(0), true, nullptr, 200.0f, 100.0f, 1.0f);
-  }
-  // A runtime with the input service, which dispatches queued events to handlers.
-  std::unique_ptr<runtime::Runtime> dispatching_runtime() { return std::move(input::testing::TestWindow().rt); }
-
   talvo::fixtures::Xvfb xvfb_;
 };
 
 TEST_F(Clipboard, AWindowsCopyIsWhatAnotherClientPastes) {
-  auto rt = runtime();
+  runtime::testing::BareWindow window({.width = 200.0f, .height = 100.0f});
+  window_state::WindowState& rt = window.state();
   const auto handle = std::make_shared<WindowHandle>();
   WindowRequests requests(handle);
   EXPECT_EQ(clipboard::running(), nullptr);
-  rt->clipboard.clear = true;
-  requests.drain(*rt);
+  rt.clipboard.clear = true;
+  requests.drain(window.runtime());
   EXPECT_EQ(clipboard::running(), nullptr) << "a clear alone starts no worker";
-  EXPECT_FALSE(rt->clipboard.clear);
+  EXPECT_FALSE(rt.clipboard.clear);
 
   // A handler's copy outlasts its frame for the host to take.
-  rt->pending_tx.clipboard = runtime::ClipboardContent{.text = "héllo wörld", .html = "<b>héllo</b>"};
-  rt->frame(0.0, 0.0);
-  ASSERT_TRUE(rt->clipboard.write.has_value());
-  requests.drain(*rt);
-  EXPECT_FALSE(rt->clipboard.write.has_value());
+  rt.pending_tx.clipboard = runtime::ClipboardContent{.text = "héllo wörld", .html = "<b>héllo</b>"};
+  window.frame(0.0, 0.0);
+  ASSERT_TRUE(rt.clipboard.write.has_value());
+  requests.drain(window.runtime());
+  EXPECT_FALSE(rt.clipboard.write.has_value());
   ASSERT_NE(clipboard::running(), nullptr);
   EXPECT_EQ(pasted_once_on_x11("héllo wörld"), "héllo wörld");
   EXPECT_EQ(pasted_by_xclip("text/html"), "<b>héllo</b>");
@@ -259,37 +254,38 @@ TEST_F(Clipboard, AWindowsCopyIsWhatAnotherClientPastes) {
   EXPECT_NE(targets.find("UTF8_STRING"), std::string::npos) << targets;
 
   // A later copy replaces it; a clear gives the clipboard up.
-  rt->clipboard.write = runtime::ClipboardContent{.text = "second", .html = std::nullopt};
-  requests.drain(*rt);
+  rt.clipboard.write = runtime::ClipboardContent{.text = "second", .html = std::nullopt};
+  requests.drain(window.runtime());
   EXPECT_EQ(pasted_once_on_x11("second"), "second");
-  rt->clipboard.clear = true;
-  requests.drain(*rt);
+  rt.clipboard.clear = true;
+  requests.drain(window.runtime());
   EXPECT_EQ(pasted_once_on_x11("<no answer>"), "<no answer>");
 }
 
 TEST_F(Clipboard, APasteRequestComesBackAsAPasteEvent) {
-  auto rt = runtime();
+  runtime::testing::BareWindow window({.width = 200.0f, .height = 100.0f});
+  window_state::WindowState& rt = window.state();
   const auto handle = std::make_shared<WindowHandle>();
   const auto proxy = std::make_shared<WaitingProxy>();
   handle->attach(proxy, 3);
   WindowRequests requests(handle);
 
   OtherOwner owner("from another program");
-  rt->input.paste_request.emplace(std::nullopt);  // for the window's text receiver
-  requests.drain(*rt);
-  EXPECT_FALSE(rt->input.paste_request.has_value());
+  rt.input.paste_request.emplace(std::nullopt);  // for the window's text receiver
+  requests.drain(window.runtime());
+  EXPECT_FALSE(rt.input.paste_request.has_value());
   owner.serve_one();
   proxy->wait_for(1);
   EXPECT_EQ(proxy->kinds(), std::vector<WakeKind>{WakeKind::inbox});
 
-  EXPECT_TRUE(requests.deliver(*rt));
-  const std::vector<runtime::QueuedEvent>& queued = rt->events.records();
+  EXPECT_TRUE(requests.deliver(window.runtime()));
+  const std::vector<runtime::QueuedEvent>& queued = rt.events.records();
   ASSERT_EQ(queued.size(), 1u);
   const auto* paste = dynamic_cast<const input::PastePayload*>(queued[0].event.payload.get());
   ASSERT_NE(paste, nullptr);
   EXPECT_EQ(paste->request.text, "from another program");
   EXPECT_EQ(paste->target, std::optional<std::optional<std::string>>(std::in_place));  // for the window
-  EXPECT_FALSE(requests.deliver(*rt));  // answered once
+  EXPECT_FALSE(requests.deliver(window.runtime()));  // answered once
 }
 
 // Large texts travel in pieces; a transfer whose pieces change type reads as nothing.
@@ -300,7 +296,8 @@ TEST_F(Clipboard, APasteSentInPiecesArrivesWhole) {
     bool arrives;
   } cases[] = {{"whole", false, true}, {"type changes midway", true, false}};
   for (const Case& c : cases) {
-    auto rt = runtime();
+    runtime::testing::BareWindow window({.width = 200.0f, .height = 100.0f});
+    window_state::WindowState& rt = window.state();
     const auto handle = std::make_shared<WindowHandle>();
     const auto proxy = std::make_shared<WaitingProxy>();
     handle->attach(proxy, 0);
@@ -308,12 +305,12 @@ TEST_F(Clipboard, APasteSentInPiecesArrivesWhole) {
     std::string large;
     for (int i = 0; large.size() < 300'000; ++i) large += "line " + std::to_string(i) + " of a long transcript\n";
     OtherOwner owner(large);
-    rt->input.paste_request.emplace(std::nullopt);
-    requests.drain(*rt);
+    rt.input.paste_request.emplace(std::nullopt);
+    requests.drain(window.runtime());
     owner.serve_in_pieces(64 * 1024, c.type_change);
     proxy->wait_for(1);
-    EXPECT_TRUE(requests.deliver(*rt)) << c.what;
-    const std::vector<runtime::QueuedEvent>& queued = rt->events.records();
+    EXPECT_TRUE(requests.deliver(window.runtime())) << c.what;
+    const std::vector<runtime::QueuedEvent>& queued = rt.events.records();
     ASSERT_EQ(queued.size(), c.arrives ? 1u : 0u) << c.what;
     if (!c.arrives) continue;
     const auto* paste = dynamic_cast<const input::PastePayload*>(queued[0].event.payload.get());
@@ -326,27 +323,28 @@ TEST_F(Clipboard, APasteSentInPiecesArrivesWhole) {
 // An owner that never answers gives a paste of nothing after a while, and the
 // next paste, from an owner that answers, arrives.
 TEST_F(Clipboard, AnOwnerThatNeverAnswersHoldsNoPasteForEver) {
-  auto rt = runtime();
+  runtime::testing::BareWindow window({.width = 200.0f, .height = 100.0f});
+  window_state::WindowState& rt = window.state();
   const auto handle = std::make_shared<WindowHandle>();
   const auto proxy = std::make_shared<WaitingProxy>();
   handle->attach(proxy, 0);
   WindowRequests requests(handle);
   {
     const OtherOwner silent("never sent");
-    rt->input.paste_request.emplace(std::nullopt);
-    requests.drain(*rt);
+    rt.input.paste_request.emplace(std::nullopt);
+    requests.drain(window.runtime());
     proxy->wait_for(1);
-    EXPECT_TRUE(requests.deliver(*rt));
-    EXPECT_TRUE(rt->events.records().empty());
+    EXPECT_TRUE(requests.deliver(window.runtime()));
+    EXPECT_TRUE(rt.events.records().empty());
   }
   OtherOwner owner("after the silence");
-  rt->input.paste_request.emplace(std::nullopt);
-  requests.drain(*rt);
+  rt.input.paste_request.emplace(std::nullopt);
+  requests.drain(window.runtime());
   owner.serve_one();
   proxy->wait_for(2);
-  ASSERT_TRUE(requests.deliver(*rt));
-  ASSERT_EQ(rt->events.records().size(), 1u) << "the paste after the silence brought nothing";
-  const auto* paste = dynamic_cast<const input::PastePayload*>(rt->events.records()[0].event.payload.get());
+  ASSERT_TRUE(requests.deliver(window.runtime()));
+  ASSERT_EQ(rt.events.records().size(), 1u) << "the paste after the silence brought nothing";
+  const auto* paste = dynamic_cast<const input::PastePayload*>(rt.events.records()[0].event.payload.get());
   ASSERT_NE(paste, nullptr);
   EXPECT_EQ(paste->request.text, "after the silence");
 }
@@ -354,10 +352,11 @@ TEST_F(Clipboard, AnOwnerThatNeverAnswersHoldsNoPasteForEver) {
 // The worker ends when its server goes away; the next request starts one on
 // the server the process now uses instead of posting to the ended one.
 TEST_F(Clipboard, AWorkerWhoseServerWentAwayIsReplaced) {
-  auto rt = runtime();
+  runtime::testing::BareWindow window({.width = 200.0f, .height = 100.0f});
+  window_state::WindowState& rt = window.state();
   WindowRequests requests(std::make_shared<WindowHandle>());
-  rt->clipboard.write = runtime::ClipboardContent{.text = "first server", .html = std::nullopt};
-  requests.drain(*rt);
+  rt.clipboard.write = runtime::ClipboardContent{.text = "first server", .html = std::nullopt};
+  requests.drain(window.runtime());
   ASSERT_EQ(pasted_once_on_x11("first server"), "first server");
 
   xvfb_.stop();
@@ -368,8 +367,8 @@ TEST_F(Clipboard, AWorkerWhoseServerWentAwayIsReplaced) {
   std::string pasted;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (pasted != "second server" && std::chrono::steady_clock::now() < deadline) {
-    rt->clipboard.write = runtime::ClipboardContent{.text = "second server", .html = std::nullopt};
-    requests.drain(*rt);
+    rt.clipboard.write = runtime::ClipboardContent{.text = "second server", .html = std::nullopt};
+    requests.drain(window.runtime());
     pasted = pasted_by_xclip();
     if (pasted != "second server") std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
@@ -377,18 +376,19 @@ TEST_F(Clipboard, AWorkerWhoseServerWentAwayIsReplaced) {
 }
 
 TEST_F(Clipboard, WhatTheWorkerOwnsItPastesWithoutAskingTheServer) {
-  auto rt = runtime();
+  runtime::testing::BareWindow window({.width = 200.0f, .height = 100.0f});
+  window_state::WindowState& rt = window.state();
   const auto handle = std::make_shared<WindowHandle>();
   const auto proxy = std::make_shared<WaitingProxy>();
   handle->attach(proxy, 0);
   WindowRequests requests(handle);
-  rt->clipboard.write = runtime::ClipboardContent{.text = "own copy", .html = std::nullopt};
-  rt->input.paste_request.emplace("app/field");
-  requests.drain(*rt);
+  rt.clipboard.write = runtime::ClipboardContent{.text = "own copy", .html = std::nullopt};
+  rt.input.paste_request.emplace("app/field");
+  requests.drain(window.runtime());
   proxy->wait_for(1);
-  ASSERT_TRUE(requests.deliver(*rt));
-  ASSERT_EQ(rt->events.records().size(), 1u);
-  const auto* paste = dynamic_cast<const input::PastePayload*>(rt->events.records()[0].event.payload.get());
+  ASSERT_TRUE(requests.deliver(window.runtime()));
+  ASSERT_EQ(rt.events.records().size(), 1u);
+  const auto* paste = dynamic_cast<const input::PastePayload*>(rt.events.records()[0].event.payload.get());
   ASSERT_NE(paste, nullptr);
   EXPECT_EQ(paste->request.text, "own copy");
   EXPECT_EQ(paste->target, std::optional<std::optional<std::string>>(std::string("app/field")));
@@ -397,8 +397,10 @@ TEST_F(Clipboard, WhatTheWorkerOwnsItPastesWithoutAskingTheServer) {
 // A handler's read takes every form another program offers; the callback runs
 // in the window's next frame, with the HTML sanitised.
 TEST_F(Clipboard, AHandlersReadGetsEveryFormAnotherProgramOffers) {
-  auto rt = dispatching_runtime();
-  rt->input.sanitize_html = [](std::string_view html) { return "clean " + std::string(html); };
+  // A window with the input service, which dispatches queued events to handlers.
+  input::testing::TestWindow window;
+  window_state::WindowState& rt = window.state();
+  rt.input.sanitize_html = [](std::string_view html) { return "clean " + std::string(html); };
   const auto handle = std::make_shared<WindowHandle>();
   const auto proxy = std::make_shared<WaitingProxy>();
   handle->attach(proxy, 2);
@@ -410,17 +412,17 @@ TEST_F(Clipboard, AHandlersReadGetsEveryFormAnotherProgramOffers) {
                         {"text/uri-list", "file:///home/u/a%20b.txt\r\n"},
                         {"application/x-other", "not asked for"}});
   std::vector<runtime::ClipboardContent> answers;
-  rt->pending_tx.read_clipboard(
+  rt.pending_tx.read_clipboard(
       [&](const el::HandlerStates&, const runtime::ClipboardContent& c, runtime::Tx&) { answers.push_back(c); });
-  rt->frame(0.0, 0.0);
-  requests.drain(*rt);
-  EXPECT_TRUE(rt->clipboard.reads.empty());
+  window.frame(0.0, 0.0);
+  requests.drain(window.runtime());
+  EXPECT_TRUE(rt.clipboard.reads.empty());
   owner.serve_forms(5);  // the list of forms, then text, HTML, picture and files
   proxy->wait_for(1);
   EXPECT_EQ(proxy->kinds(), std::vector<WakeKind>{WakeKind::inbox});
-  ASSERT_TRUE(requests.deliver(*rt));
+  ASSERT_TRUE(requests.deliver(window.runtime()));
   EXPECT_TRUE(answers.empty()) << "the callback runs in the window's frame";
-  rt->frame(0.016, 0.016);
+  window.frame(0.016, 0.016);
   ASSERT_EQ(answers.size(), 1u);
   const runtime::ClipboardContent& got = answers[0];
   EXPECT_EQ(got.text, "wörds");
@@ -435,31 +437,34 @@ TEST_F(Clipboard, AHandlersReadGetsEveryFormAnotherProgramOffers) {
 // With nothing on the clipboard a paste brings nothing, but a handler's read
 // still gets its answer: empty content. Two reads are answered in order.
 TEST_F(Clipboard, AReadOfAnEmptyClipboardIsAnsweredWithEmptyContent) {
-  auto rt = dispatching_runtime();
+  // A window with the input service, which dispatches queued events to handlers.
+  input::testing::TestWindow window;
+  window_state::WindowState& rt = window.state();
   const auto handle = std::make_shared<WindowHandle>();
   const auto proxy = std::make_shared<WaitingProxy>();
   handle->attach(proxy, 0);
   WindowRequests requests(handle);
   std::vector<std::string> order;
   for (const char* name : {"first", "second"}) {
-    rt->pending_tx.read_clipboard([&order, name](const el::HandlerStates&, const runtime::ClipboardContent& c,
+    rt.pending_tx.read_clipboard([&order, name](const el::HandlerStates&, const runtime::ClipboardContent& c,
                                                  runtime::Tx&) {
       order.push_back(std::string(name) + (c.text.empty() && !c.html && !c.image && c.files.empty() ? " empty" : " full"));
     });
   }
-  rt->input.paste_request.emplace(std::nullopt);
-  rt->frame(0.0, 0.0);
-  requests.drain(*rt);
+  rt.input.paste_request.emplace(std::nullopt);
+  window.frame(0.0, 0.0);
+  requests.drain(window.runtime());
   proxy->wait_for(3);
-  ASSERT_TRUE(requests.deliver(*rt));
-  rt->frame(0.016, 0.016);
+  ASSERT_TRUE(requests.deliver(window.runtime()));
+  window.frame(0.016, 0.016);
   EXPECT_EQ(order, (std::vector<std::string>{"first empty", "second empty"}));
 }
 
 // A paste into a field that takes rich text brings the HTML along.
 TEST_F(Clipboard, ARichPasteBringsTheHtmlAlong) {
-  auto rt = runtime();
-  rt->input.sanitize_html = [](std::string_view html) { return "clean " + std::string(html); };
+  runtime::testing::BareWindow window({.width = 200.0f, .height = 100.0f});
+  window_state::WindowState& rt = window.state();
+  rt.input.sanitize_html = [](std::string_view html) { return "clean " + std::string(html); };
   const auto handle = std::make_shared<WindowHandle>();
   const auto proxy = std::make_shared<WaitingProxy>();
   handle->attach(proxy, 0);
@@ -468,9 +473,9 @@ TEST_F(Clipboard, ARichPasteBringsTheHtmlAlong) {
   requests.send({.key = "app/notes", .purpose = el::PasteMode::RichText});
   owner.serve_forms(3);
   proxy->wait_for(1);
-  ASSERT_TRUE(requests.deliver(*rt));
-  ASSERT_EQ(rt->events.records().size(), 1u);
-  const auto* paste = dynamic_cast<const input::PastePayload*>(rt->events.records()[0].event.payload.get());
+  ASSERT_TRUE(requests.deliver(window.runtime()));
+  ASSERT_EQ(rt.events.records().size(), 1u);
+  const auto* paste = dynamic_cast<const input::PastePayload*>(rt.events.records()[0].event.payload.get());
   ASSERT_NE(paste, nullptr);
   EXPECT_EQ(paste->request.text, "plain");
   EXPECT_EQ(paste->request.html, "clean <i>plain</i>");
@@ -498,12 +503,13 @@ TEST_F(Clipboard, ACopyIsOfferedInTheFormsOfItsContent) {
        {{"UTF8_STRING", "héllo"}, {"text/plain;charset=utf-8", "héllo"}, {"text/html", "<b>héllo</b>"}},
        {"image/png", "text/uri-list", "text/rtf"}},
   };
-  auto rt = runtime();
+  runtime::testing::BareWindow window({.width = 200.0f, .height = 100.0f});
+  window_state::WindowState& rt = window.state();
   WindowRequests requests(std::make_shared<WindowHandle>());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    rt->clipboard.write = c.content;
-    requests.drain(*rt);
+    rt.clipboard.write = c.content;
+    requests.drain(window.runtime());
     for (const Form& f : c.found) EXPECT_EQ(pasted_once_on_x11(f.bytes, f.target), f.bytes) << f.target;
     const std::string targets = pasted_by_xclip("TARGETS");
     for (const std::string& a : c.absent) EXPECT_EQ(pasted_by_xclip(a), "<no answer>") << a;
@@ -515,37 +521,40 @@ TEST_F(Clipboard, ACopyIsOfferedInTheFormsOfItsContent) {
 // A copy larger than one request may carry goes out in pieces; the worker's
 // connection survives it, and the next copy is pasted as usual.
 TEST_F(Clipboard, ACopyLargerThanARequestIsSentInPieces) {
-  auto rt = runtime();
+  runtime::testing::BareWindow window({.width = 200.0f, .height = 100.0f});
+  window_state::WindowState& rt = window.state();
   WindowRequests requests(std::make_shared<WindowHandle>());
   std::string large;
   for (int i = 0; large.size() < (std::size_t{17} << 20); ++i) large += "line " + std::to_string(i) + " of a long transcript\n";
-  rt->clipboard.write = runtime::ClipboardContent{.text = large};
-  requests.drain(*rt);
+  rt.clipboard.write = runtime::ClipboardContent{.text = large};
+  requests.drain(window.runtime());
   // Taking a copy this large takes the worker a moment: xclip asks until it is there.
   const std::string pasted = pasted_once_on_x11(large);
   EXPECT_EQ(pasted.size(), large.size());
   EXPECT_TRUE(pasted == large) << "the pieces arrive in order";
-  rt->clipboard.write = runtime::ClipboardContent{.text = "small"};
-  requests.drain(*rt);
+  rt.clipboard.write = runtime::ClipboardContent{.text = "small"};
+  requests.drain(window.runtime());
   EXPECT_EQ(pasted_once_on_x11("small"), "small");
 }
 
 // While the worker holds the clipboard, a handler's read finds the forms it offers.
 TEST_F(Clipboard, AReadOfOwnCopyFindsTheOfferedForms) {
-  auto rt = dispatching_runtime();
+  // A window with the input service, which dispatches queued events to handlers.
+  input::testing::TestWindow window;
+  window_state::WindowState& rt = window.state();
   const auto handle = std::make_shared<WindowHandle>();
   const auto proxy = std::make_shared<WaitingProxy>();
   handle->attach(proxy, 0);
   WindowRequests requests(handle);
   std::optional<runtime::ClipboardContent> got;
-  rt->pending_tx.clipboard = runtime::ClipboardContent{.text = "a", .files = {"/srv/a"}};
-  rt->pending_tx.read_clipboard(
+  rt.pending_tx.clipboard = runtime::ClipboardContent{.text = "a", .files = {"/srv/a"}};
+  rt.pending_tx.read_clipboard(
       [&](const el::HandlerStates&, const runtime::ClipboardContent& c, runtime::Tx&) { got = c; });
-  rt->frame(0.0, 0.0);
-  requests.drain(*rt);
+  window.frame(0.0, 0.0);
+  requests.drain(window.runtime());
   proxy->wait_for(1);
-  ASSERT_TRUE(requests.deliver(*rt));
-  rt->frame(0.016, 0.016);
+  ASSERT_TRUE(requests.deliver(window.runtime()));
+  window.frame(0.016, 0.016);
   ASSERT_TRUE(got.has_value());
   EXPECT_EQ(got->files, std::vector<std::string>{"/srv/a"});
   EXPECT_EQ(got->text, "") << "a file list is offered alone";

@@ -9,16 +9,12 @@
 #include <utility>
 #include <vector>
 
-#include "kelp/runtime/runtime.h"
+#include "kelp/runtime/testing/bare_window.h"
+#include "kelp/window_state/window_state.h"
 #include "kelp/text/text_cx.h"
 
 namespace kelp::windows {
 namespace {
-
-std::unique_ptr<runtime::Runtime> fresh() {
-  return std::make_unique<runtime::Runtime>(runtime::WindowDescription{}, [](el::StateRef) { return el::El(); },
-                                            runtime::app_state(0), true, nullptr, 100.0f, 100.0f, 1.0f);
-}
 
 struct Ended {
   std::string key;
@@ -26,7 +22,7 @@ struct Ended {
   bool operator==(const Ended&) const = default;
 };
 
-std::vector<Ended> queued_drag_ends(const runtime::Runtime& rt) {
+std::vector<Ended> queued_drag_ends(const window_state::WindowState& rt) {
   std::vector<Ended> out;
   for (const runtime::QueuedEvent& q : rt.events.records()) {
     if (q.event.kind == runtime::EventKind::drag_end) out.push_back({q.event.key, q.event.sub_kind});
@@ -43,17 +39,17 @@ TEST(DragOut, OutcomesAreDeliveredOnceInArrivalOrderAndEachCompletionWakesTheHos
   drag_out_done({.key = "pill/c", .host = host, .waker = nullptr}, input::DragOutcome::moved);
   EXPECT_EQ(wakes, 2);
   EXPECT_TRUE(host->has_outcomes());
-  std::unique_ptr<runtime::Runtime> rt = fresh();
-  host->deliver(*rt);
+  runtime::testing::BareWindow window({.width = 100.0f, .height = 100.0f});
+  host->deliver(window.runtime());
   EXPECT_FALSE(host->has_outcomes());
   const std::vector<Ended> expected{
       {"pill/a", static_cast<std::uint8_t>(input::DragOutcome::copied)},
       {"pill/b", static_cast<std::uint8_t>(input::DragOutcome::cancelled)},
       {"pill/c", static_cast<std::uint8_t>(input::DragOutcome::moved)},
   };
-  EXPECT_EQ(queued_drag_ends(*rt), expected);
-  host->deliver(*rt);
-  EXPECT_EQ(queued_drag_ends(*rt).size(), 3u);
+  EXPECT_EQ(queued_drag_ends(window.state()), expected);
+  host->deliver(window.runtime());
+  EXPECT_EQ(queued_drag_ends(window.state()).size(), 3u);
 }
 
 TEST(DragOut, ACompletionKeepsTheOutcomeListAliveAfterItsHostIsGone) {

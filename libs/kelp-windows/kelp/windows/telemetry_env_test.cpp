@@ -16,6 +16,7 @@
 #include "kelp/platform/testing/fake_input.h"
 #include "kelp/runtime/interaction/step.h"
 #include "kelp/windows/testing/window_run.h"
+#include "kelp/window_state/window_state.h"
 
 namespace kelp::windows {
 namespace {
@@ -76,7 +77,7 @@ TEST(WindowTelemetry, AClickInARealWindowIsTimedToItsPresentReportedAndRolledUp)
     testing::WindowRun run(spec);
     ASSERT_EQ(run.failure(), "");
     ASSERT_TRUE(run.until([&] { return run.host() && run.host()->launched() && run.host()->idle(); }));
-    runtime::Runtime& rt = run.host()->runtime();
+    window_state::WindowState& rt = run.state();
     auto* timing = dynamic_cast<HostTiming*>(rt.services.timing.get());
     ASSERT_NE(timing, nullptr);
     // Every interaction counts as slow, so this one is reported.

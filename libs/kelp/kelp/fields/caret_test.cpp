@@ -13,7 +13,6 @@
 #include "kelp/commit/flat_node.h"
 #include "kelp/fields/field_scrolls.h"
 #include "kelp/fields/testing/field_tree.h"
-#include "kelp/runtime/runtime.h"
 #include "kelp/text/layout.h"
 #include "kelp/text/positions.h"
 #include "kelp/text/text_cx.h"
@@ -48,8 +47,8 @@ keys::testing::KeyTree caret_tree(const FieldLook& look, float scale) {
     n.rect = {10, 40, 210, 60};
     n.insets = {.left = 4, .top = 2, .right = 4};
   });
-  t.rt->scale = scale;
-  t.rt->focused_key = "app/field";
+  t.state().scale = scale;
+  t.state().focused_key = "app/field";
   return t;
 }
 
@@ -74,15 +73,15 @@ TEST(Caret, PlacesTheCaretOfAnEmptyFieldByAlignment) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     keys::testing::KeyTree t = caret_tree(c.look, c.scale);
-    EXPECT_EQ(caret_rect(*t.rt, t.rt->nodes, 1), c.rect);
+    EXPECT_EQ(caret_rect(t.state(), t.state().nodes, 1), c.rect);
   }
 }
 
 TEST(Caret, OnlyTheFocusedFieldHasACaret) {
   keys::testing::KeyTree t = caret_tree({}, 1);
-  EXPECT_EQ(caret_rect(*t.rt, t.rt->nodes, 0), std::nullopt);
-  t.rt->focused_key = "app";
-  EXPECT_EQ(caret_rect(*t.rt, t.rt->nodes, 1), std::nullopt);
+  EXPECT_EQ(caret_rect(t.state(), t.state().nodes, 0), std::nullopt);
+  t.state().focused_key = "app";
+  EXPECT_EQ(caret_rect(t.state(), t.state().nodes, 1), std::nullopt);
 }
 
 TEST(Caret, ScrolledAncestorsMoveTheCaret) {
@@ -90,33 +89,33 @@ TEST(Caret, ScrolledAncestorsMoveTheCaret) {
   runtime::scroll_requests::ContainerScroll scrolled;
   scrolled.y.offset = 30;
   scrolled.x.offset = 5;
-  const commit::NodeId app = t.rt->nodes[0].id;
-  t.rt->key_state.scroll_state = [&](commit::NodeId id) { return id == app ? &scrolled : nullptr; };
-  EXPECT_EQ(caret_rect(*t.rt, t.rt->nodes, 1), (el::Rect{9, 12, 1.5f, 16.25f}));
+  const commit::NodeId app = t.state().nodes[0].id;
+  t.state().key_state.scroll_state = [&](commit::NodeId id) { return id == app ? &scrolled : nullptr; };
+  EXPECT_EQ(caret_rect(t.state(), t.state().nodes, 1), (el::Rect{9, 12, 1.5f, 16.25f}));
 }
 
 TEST(Caret, SyncReportsOnlyChanges) {
   keys::testing::KeyTree t = caret_tree({}, 1);
   struct Step {
     const char* name;
-    std::function<void(runtime::Runtime&)> change;
+    std::function<void(window_state::WindowState&)> change;
     bool changed;
     std::optional<std::string> key;
   };
   const std::vector<Step> steps = {
-      {"the first caret is a change", [](runtime::Runtime&) {}, true, "app/field"},
-      {"the same caret is none", [](runtime::Runtime&) {}, false, "app/field"},
-      {"half a point lower is a change", [](runtime::Runtime& rt) { rt.nodes[1].rect.y0 += 0.5f; }, true,
+      {"the first caret is a change", [](window_state::WindowState&) {}, true, "app/field"},
+      {"the same caret is none", [](window_state::WindowState&) {}, false, "app/field"},
+      {"half a point lower is a change", [](window_state::WindowState& rt) { rt.nodes[1].rect.y0 += 0.5f; }, true,
        "app/field"},
-      {"losing the layout clears the caret", [](runtime::Runtime& rt) { rt.nodes[1].text_layout = {}; }, true,
+      {"losing the layout clears the caret", [](window_state::WindowState& rt) { rt.nodes[1].text_layout = {}; }, true,
        std::nullopt},
-      {"no caret stays no change", [](runtime::Runtime&) {}, false, std::nullopt},
+      {"no caret stays no change", [](window_state::WindowState&) {}, false, std::nullopt},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.name);
-    s.change(*t.rt);
-    EXPECT_EQ(sync_caret(*t.rt), s.changed);
-    EXPECT_EQ(t.rt->fields.caret.key, s.key);
+    s.change(t.state());
+    EXPECT_EQ(sync_caret(t.state()), s.changed);
+    EXPECT_EQ(t.state().fields.caret.key, s.key);
   }
 }
 
@@ -127,11 +126,11 @@ TEST(Caret, ASingleLineFieldsCaretMovesWithItsTextScroll) {
   const std::string text = "the quick brown fox jumps over the lazy dog, and then some";
   const auto end = static_cast<std::uint32_t>(text.size());
   keys::testing::KeyTree t = caret_tree({}, 1);
-  t.rt->text_cx = std::make_unique<text::TextCx>(std::vector<std::vector<std::uint8_t>>{}, "Inter", "Inter");
+  t.state().text_cx = std::make_unique<text::TextCx>(std::vector<std::vector<std::uint8_t>>{}, "Inter", "Inter");
   text::TextStyle style;
   style.font_size = 13;
-  const el::Rc<text::ParaLayout> layout = text::layout_plain(*t.rt->text_cx, text, {}, style, 0, 1, text::unbounded);
-  commit::FlatNode& n = t.rt->nodes[1];
+  const el::Rc<text::ParaLayout> layout = text::layout_plain(*t.state().text_cx, text, {}, style, 0, 1, text::unbounded);
+  commit::FlatNode& n = t.state().nodes[1];
   n.text_layout = layout;
   const float left = 14, width = 192;  // the content box
   ASSERT_GT(layout->width, width) << "the text must overflow the field";
@@ -141,10 +140,10 @@ TEST(Caret, ASingleLineFieldsCaretMovesWithItsTextScroll) {
     f.single_line = single_line ? 1 : 0;
     f.state = el::EditState::from_text(text);
     f.state.anchor = f.state.caret = i;
-    return caret_rect(*t.rt, t.rt->nodes, 1).value().x;
+    return caret_rect(t.state(), t.state().nodes, 1).value().x;
   };
   const std::uint32_t mid = end / 2;
-  text::FieldScrolls& scrolls = *fields::field_scrolls(t.rt->text_cx.get());
+  text::FieldScrolls& scrolls = *fields::field_scrolls(t.state().text_cx.get());
 
   EXPECT_NEAR(caret_at(end, true), left + width - 2, 1e-3f) << "the margin inside the right edge";
   EXPECT_NEAR(caret_at(end, false), left + x(end), 1e-3f) << "a multi-line field does not scroll";
@@ -155,7 +154,7 @@ TEST(Caret, ASingleLineFieldsCaretMovesWithItsTextScroll) {
 
 TEST(CaretDeathTest, ANodePastTheListStops) {
   keys::testing::KeyTree t = caret_tree({}, 1);
-  EXPECT_DEATH(caret_rect(*t.rt, t.rt->nodes, 7), "index out of bounds: the len is 2 but the index is 7");
+  EXPECT_DEATH(caret_rect(t.state(), t.state().nodes, 7), "index out of bounds: the len is 2 but the index is 7");
 }
 
 }  // namespace

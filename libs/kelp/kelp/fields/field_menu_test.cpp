@@ -13,7 +13,6 @@
 #include "kelp/fields/field_scrolls.h"
 #include "kelp/fields/testing/field_tree.h"
 #include "kelp/keys/dispatch.h"
-#include "kelp/runtime/runtime.h"
 #include "kelp/text/layout.h"
 #include "kelp/fields/cluster_at_point.h"
 #include "kelp/text/positions.h"
@@ -63,9 +62,9 @@ class FieldMenu : public ::testing::Test {
   // The tree with the field laid out, and a spell-check switch on the root when `setting` is given.
   static keys::testing::KeyTree tree(FieldSetup setup, el::EditState state, std::optional<bool> setting = {}) {
     keys::testing::KeyTree t = field_tree(setup, std::move(state));
-    t.rt->nodes[2].text_layout = lay(kText);
+    t.state().nodes[2].text_layout = lay(kText);
     if (setting) {
-      t.rt->nodes[0].handlers.make_mut().on_spellcheck_change = el::SpellcheckSetting{
+      t.state().nodes[0].handlers.make_mut().on_spellcheck_change = el::SpellcheckSetting{
           .on = *setting, .handler = el::states::erase<void(bool, el::Tx&)>([](keys::testing::App& a, bool on, el::Tx&) {
             a.calls.push_back(on ? "spellcheck on" : "spellcheck off");
           })};
@@ -113,12 +112,12 @@ TEST_F(FieldMenu, OpeningPlacesTheCaretAndOffersTheEditItems) {
     el::EditState& field = fields::testing::app(t).field;
     if (c.composing) field.composition = el::Composition{.text = "ka"};
     const std::optional<el::Point> local =
-        c.pointer ? std::optional(point_at(*t.rt->nodes[2].text_layout, *c.pointer)) : std::nullopt;
+        c.pointer ? std::optional(point_at(*t.state().nodes[2].text_layout, *c.pointer)) : std::nullopt;
     runtime::Tx tx;
-    ASSERT_TRUE(open(*t.rt, "app/field", local, tx, 30.0f, 70.0f));
+    ASSERT_TRUE(open(t.state(), "app/field", local, tx, 30.0f, 70.0f));
     EXPECT_EQ(std::pair(field.anchor, field.caret), c.after);
-    ASSERT_EQ(t.rt->popups.queue.size(), 1u);
-    const popup::PopupRequest& request = *t.rt->popups.queue.front();
+    ASSERT_EQ(t.state().popups.queue.size(), 1u);
+    const popup::PopupRequest& request = *t.state().popups.queue.front();
     EXPECT_EQ(summary(request.menu), c.items);
     const auto* anchor = std::get_if<popup::PointAnchor>(&request.anchor);
     ASSERT_NE(anchor, nullptr);
@@ -130,7 +129,7 @@ TEST_F(FieldMenu, OpeningPlacesTheCaretAndOffersTheEditItems) {
     EXPECT_EQ(std::pair(request.field_context->word_start, request.field_context->word_end), range);
     EXPECT_FALSE(request.field_context->word.has_value());
     EXPECT_TRUE(tx.instant_flag);
-    EXPECT_EQ(t.rt->interaction_log.lines(), std::vector<std::string>{"field menu app/field"});
+    EXPECT_EQ(t.state().interaction_log.lines(), std::vector<std::string>{"field menu app/field"});
   }
 }
 
@@ -138,26 +137,26 @@ TEST_F(FieldMenu, OpeningPlacesTheCaretAndOffersTheEditItems) {
 // on the character drawn under the pointer.
 TEST_F(FieldMenu, APointerInAScrolledFieldPlacesTheCaretWhereTheTextIsDrawn) {
   keys::testing::KeyTree t = tree({}, edit_of(std::string(kText), 3, 3));
-  t.rt->text_cx = std::make_unique<text::TextCx>(std::vector<std::vector<std::uint8_t>>{}, "Inter", "Inter");
-  const text::TextLayout& l = *t.rt->nodes[2].text_layout;
+  t.state().text_cx = std::make_unique<text::TextCx>(std::vector<std::vector<std::uint8_t>>{}, "Inter", "Inter");
+  const text::TextLayout& l = *t.state().nodes[2].text_layout;
   const float scroll = text::caret_position(l, 6).x;  // "world" is drawn at the field's left edge
-  fields::field_scrolls(t.rt->text_cx.get())->remember("app/field", scroll);
+  fields::field_scrolls(t.state().text_cx.get())->remember("app/field", scroll);
   el::Point p = point_at(l, 8);
   p.x -= scroll;
   runtime::Tx tx;
-  ASSERT_TRUE(open(*t.rt, "app/field", p, tx, 30.0f, 70.0f));
+  ASSERT_TRUE(open(t.state(), "app/field", p, tx, 30.0f, 70.0f));
   const el::EditState& field = fields::testing::app(t).field;
   EXPECT_EQ(std::pair(field.anchor, field.caret), std::pair(8u, 8u));
 }
 
 TEST_F(FieldMenu, AnUnfocusedFieldTakesTheFocusWithoutTheRing) {
   keys::testing::KeyTree t = tree({}, edit_of("ab", 0, 0));
-  t.rt->focused_key = "app/ok";
-  t.rt->key_state.focus.focus_visible = true;
+  t.state().focused_key = "app/ok";
+  t.state().key_state.focus.focus_visible = true;
   runtime::Tx tx;
-  ASSERT_TRUE(open(*t.rt, "app/field", std::nullopt, tx, 0, 0));
-  EXPECT_EQ(t.rt->focused_key, "app/field");
-  EXPECT_FALSE(t.rt->key_state.focus.focus_visible);
+  ASSERT_TRUE(open(t.state(), "app/field", std::nullopt, tx, 0, 0));
+  EXPECT_EQ(t.state().focused_key, "app/field");
+  EXPECT_FALSE(t.state().key_state.focus.focus_visible);
 }
 
 TEST_F(FieldMenu, OnlyALiveBoundFieldOpensAMenu) {
@@ -176,12 +175,12 @@ TEST_F(FieldMenu, OnlyALiveBoundFieldOpensAMenu) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     keys::testing::KeyTree t = tree(c.setup, edit_of("ab", 0, 2));
-    t.rt->nodes[2].hidden = c.hidden;
-    t.rt->focused_key = "app/ok";
+    t.state().nodes[2].hidden = c.hidden;
+    t.state().focused_key = "app/ok";
     runtime::Tx tx;
-    EXPECT_FALSE(open(*t.rt, c.key, el::Point{1, 1}, tx, 0, 0));
-    EXPECT_TRUE(t.rt->popups.queue.empty());
-    EXPECT_EQ(t.rt->focused_key, "app/ok");
+    EXPECT_FALSE(open(t.state(), c.key, el::Point{1, 1}, tx, 0, 0));
+    EXPECT_TRUE(t.state().popups.queue.empty());
+    EXPECT_EQ(t.state().focused_key, "app/ok");
     EXPECT_EQ(std::pair(fields::testing::app(t).field.anchor, fields::testing::app(t).field.caret), std::pair(0u, 2u));
     EXPECT_FALSE(tx.instant_flag);
   }
@@ -192,10 +191,10 @@ TEST_F(FieldMenu, TheContextMenuKeyOpensItAtTheFieldsBottomLeft) {
                                  el::KeyEvent{.key = el::FunctionKey{10}, .shift = true}}) {
     keys::testing::KeyTree t = tree({}, edit_of(std::string(kText), 1, 3));
     runtime::Tx tx;
-    EXPECT_TRUE(focus::dispatch_key(*t.rt, key, false, tx));
-    ASSERT_EQ(t.rt->popups.queue.size(), 1u);
-    const auto& anchor = std::get<popup::PointAnchor>(t.rt->popups.queue.front()->anchor);
-    const commit::Rect& r = t.rt->nodes[2].rect;
+    EXPECT_TRUE(focus::dispatch_key(t.state(), key, false, tx));
+    ASSERT_EQ(t.state().popups.queue.size(), 1u);
+    const auto& anchor = std::get<popup::PointAnchor>(t.state().popups.queue.front()->anchor);
+    const commit::Rect& r = t.state().nodes[2].rect;
     EXPECT_EQ(std::pair(anchor.x, anchor.y), std::pair(r.x0, r.y1));
     EXPECT_EQ(std::pair(fields::testing::app(t).field.anchor, fields::testing::app(t).field.caret), std::pair(1u, 3u));
   }
@@ -221,16 +220,16 @@ TEST_F(FieldMenu, PicksActOnTheField) {
     SCOPED_TRACE(c.pick);
     keys::testing::KeyTree t = tree({}, edit_of(std::string(kText), 0, 5), true);
     runtime::Tx tx;
-    ASSERT_TRUE(open(*t.rt, "app/field", std::nullopt, tx, 0, 0));
-    ASSERT_TRUE(std::holds_alternative<popup::OpenPopup>(popup::open_menu(*t.rt)));
-    ASSERT_TRUE(popup::apply_result(*t.rt, c.pick));
+    ASSERT_TRUE(open(t.state(), "app/field", std::nullopt, tx, 0, 0));
+    ASSERT_TRUE(std::holds_alternative<popup::OpenPopup>(popup::open_menu(t.state())));
+    ASSERT_TRUE(popup::apply_result(t.state(), c.pick));
     const el::EditState& field = fields::testing::app(t).field;
     EXPECT_EQ(field.text, c.text);
     EXPECT_EQ(std::pair(field.anchor, field.caret), c.after);
-    const runtime::Tx& pending = t.rt->pending_tx;
+    const runtime::Tx& pending = t.state().pending_tx;
     EXPECT_EQ(pending.clipboard ? std::optional(pending.clipboard->text) : std::nullopt, c.clipboard);
     // A paste asks the host to read the clipboard for the field.
-    EXPECT_EQ(t.rt->input.paste_request, c.paste ? std::optional(std::optional<std::string>("app/field")) : std::nullopt);
+    EXPECT_EQ(t.state().input.paste_request, c.paste ? std::optional(std::optional<std::string>("app/field")) : std::nullopt);
     EXPECT_EQ(t.calls(), c.calls);
   }
 }

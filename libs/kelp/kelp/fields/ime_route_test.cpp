@@ -25,7 +25,7 @@ using input::ImeEvent;
 using input::ImeKind;
 
 // Queues the event the way a host does and runs the frame's dispatch of it.
-bool deliver(runtime::Runtime& rt, ImeEvent event) {
+bool deliver(window_state::WindowState& rt, ImeEvent event) {
   input::push_ime_event(rt, std::move(event));
   runtime::Tx pending;
   bool result = false;
@@ -66,13 +66,13 @@ TEST(ImeRoute, EventsReachTheFocusedBoundField) {
     el::EditState before = edit_of("ab", 2, 2);
     if (c.composing_before) before.composition = el::Composition{.text = "k", .cursor = std::nullopt};
     keys::testing::KeyTree t = field_tree(c.setup, before);
-    t.rt->focused_key = c.focused;
-    EXPECT_EQ(deliver(*t.rt, c.event), c.delivered);
+    t.state().focused_key = c.focused;
+    EXPECT_EQ(deliver(t.state(), c.event), c.delivered);
     const el::EditState& after = fields::testing::app(t).field;
     EXPECT_EQ(after.text, c.text);
     EXPECT_EQ(after.composition.has_value(), c.composing_after);
     EXPECT_EQ(t.calls(), c.calls);
-    EXPECT_EQ(t.rt->key_state.key_up.swallow_next, c.swallow_releases);
+    EXPECT_EQ(t.state().key_state.key_up.swallow_next, c.swallow_releases);
     EXPECT_EQ(after.touched != 0, c.delivered);
   }
 }
@@ -82,9 +82,9 @@ TEST(ImeRoute, ADeliveredEventEndsThePointersClaimOnTheField) {
   for (const bool bound : {true, false}) {
     SCOPED_TRACE(bound ? "bound" : "unbound");
     keys::testing::KeyTree t = field_tree({.bound = bound}, edit_of("ab", 2, 2));
-    input::PressTracker& presses = t.rt->input.pointer.presses;
+    input::PressTracker& presses = t.state().input.pointer.presses;
     presses.press("app/field", 1.0, {5, 5}, input::kDoublePressInterval, false);
-    EXPECT_EQ(deliver(*t.rt, commit), bound);
+    EXPECT_EQ(deliver(t.state(), commit), bound);
     // The same press again: a double press only while the first still counts.
     EXPECT_EQ(presses.press("app/field", 1.1, {5, 5}, input::kDoublePressInterval, false), bound ? 1 : 2);
   }
@@ -92,12 +92,12 @@ TEST(ImeRoute, ADeliveredEventEndsThePointersClaimOnTheField) {
 
 TEST(ImeRoute, LosingTheWindowFocusEndsTheComposition) {
   keys::testing::KeyTree t = field_tree({}, edit_of("ab", 2, 2));
-  EXPECT_TRUE(deliver(*t.rt, ImeEvent{.kind = ImeKind::preedit, .text = "か", .range = std::pair{0u, 3u}}));
+  EXPECT_TRUE(deliver(t.state(), ImeEvent{.kind = ImeKind::preedit, .text = "か", .range = std::pair{0u, 3u}}));
   ASSERT_TRUE(fields::testing::app(t).field.composition);
-  input::queue_ime_reset(*t.rt);
-  EXPECT_TRUE(t.rt->key_state.focus.ime_reset);
+  input::queue_ime_reset(t.state());
+  EXPECT_TRUE(t.state().key_state.focus.ime_reset);
   runtime::Tx pending;
-  for (runtime::QueuedEvent& q : t.rt->events.take()) input::dispatch(*t.rt, q.event, pending);
+  for (runtime::QueuedEvent& q : t.state().events.take()) input::dispatch(t.state(), q.event, pending);
   EXPECT_FALSE(fields::testing::app(t).field.composition);
   EXPECT_EQ(fields::testing::app(t).field.text, "ab");
 }

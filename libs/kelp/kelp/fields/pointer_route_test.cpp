@@ -40,9 +40,9 @@ class Field {
     text::TextStyle style;
     style.font_size = 13;
     layout_ = text::layout_plain(cx_, text, {}, style, 0, 1.0f, text::unbounded);
-    t_.rt->nodes[2].text_layout = layout_;
+    t_.state().nodes[2].text_layout = layout_;
     t_.place_all();
-    t_.rt->focused_key.reset();
+    t_.state().focused_key.reset();
   }
 
   // A point in the field's text space `frac` of the way across the character at byte `at`.
@@ -53,7 +53,7 @@ class Field {
   }
   // A press as the pointer step records it: counted by the tracker, then routed.
   bool press(float x, bool shift = false) {
-    input::PressTracker& tracker = t_.rt->input.pointer.presses;
+    input::PressTracker& tracker = t_.state().input.pointer.presses;
     const std::uint8_t count = tracker.press(kField, clock_, {x, 5}, input::kDoublePressInterval, shift);
     clock_ += 0.1;
     tracker.pending.push_back(
@@ -61,15 +61,15 @@ class Field {
     return route(x);
   }
   bool drag(float x) {
-    t_.rt->input.pointer.presses.pending.push_back({.key = kField, .phase = input::EditPhase::drag});
+    t_.state().input.pointer.presses.pending.push_back({.key = kField, .phase = input::EditPhase::drag});
     return route(x);
   }
   Selection selection() { return {app(t_).field.anchor, app(t_).field.caret}; }
   KeyTree& tree() { return t_; }
   // Paint drew the field scrolled left by `points`.
   void scrolled_by(float points) {
-    t_.rt->text_cx = std::make_unique<text::TextCx>(std::vector<std::vector<std::uint8_t>>{}, "Inter", "Inter");
-    field_scrolls(t_.rt->text_cx.get())->remember(kField, points);
+    t_.state().text_cx = std::make_unique<text::TextCx>(std::vector<std::vector<std::uint8_t>>{}, "Inter", "Inter");
+    field_scrolls(t_.state().text_cx.get())->remember(kField, points);
   }
   runtime::Tx tx;
 
@@ -78,7 +78,7 @@ class Field {
     runtime::InputEvent e(runtime::EventKind::field_pointer, kField);
     e.local = {x, 5};
     tx = runtime::Tx();
-    return focus::pointer_to_field(*t_.rt, e, tx);
+    return focus::pointer_to_field(t_.state(), e, tx);
   }
 
   KeyTree t_;
@@ -109,7 +109,7 @@ TEST(FieldPointer, PressesSelectByTheirCount) {
     for (int i = 0; i < c.presses; ++i) EXPECT_TRUE(f.press(f.x_in(c.at, c.frac))) << c.name;
     EXPECT_EQ(f.selection(), c.want) << c.name;
     EXPECT_TRUE(f.tx.instant_flag) << c.name;
-    EXPECT_EQ(f.tree().rt->focused_key, std::optional<std::string>(kField)) << c.name;
+    EXPECT_EQ(f.tree().state().focused_key, std::optional<std::string>(kField)) << c.name;
   }
 }
 
@@ -148,27 +148,27 @@ TEST(FieldPointer, DragsThatChangeNothingOrLostTheirFieldAnswerFalse) {
   {  // a typed key cancels the drags queued before it
     Field f("hello world", 0);
     f.press(f.x_in(1, 0.25f));
-    f.tree().rt->input.pointer.presses.pending.push_back({.key = kField, .phase = input::EditPhase::drag});
+    f.tree().state().input.pointer.presses.pending.push_back({.key = kField, .phase = input::EditPhase::drag});
     el::Tx key_tx;
-    focus::dispatch_key(*f.tree().rt, {.key = el::NamedKey::End}, false, key_tx);
+    focus::dispatch_key(f.tree().state(), {.key = el::NamedKey::End}, false, key_tx);
     const Selection before = f.selection();
     runtime::InputEvent e(runtime::EventKind::field_pointer, kField);
     e.local = {f.x_in(4, 0.5f), 5};
     runtime::Tx tx;
-    EXPECT_FALSE(focus::pointer_to_field(*f.tree().rt, e, tx));
+    EXPECT_FALSE(focus::pointer_to_field(f.tree().state(), e, tx));
     EXPECT_EQ(f.selection(), before);
   }
   {  // a drag in a field that lost the focus
     Field f("hello world", 0);
     f.press(f.x_in(1, 0.25f));
-    f.tree().rt->focused_key.reset();
+    f.tree().state().focused_key.reset();
     EXPECT_FALSE(f.drag(f.x_in(4, 0.5f)));
     EXPECT_EQ(f.selection(), Selection(1, 1));
   }
   {  // a field without a binding: nothing, and the tracker forgets the press
     Field f("hello world", 0, FieldSetup{.bound = false});
     EXPECT_FALSE(f.press(f.x_in(1, 0.25f)));
-    EXPECT_FALSE(f.tree().rt->input.pointer.presses.last.has_value());
+    EXPECT_FALSE(f.tree().state().input.pointer.presses.last.has_value());
   }
 }
 

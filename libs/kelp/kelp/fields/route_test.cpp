@@ -69,14 +69,14 @@ TEST(FieldRoute, KeysThroughTheDispatchEditTheFocusedField) {
     SCOPED_TRACE(c.name);
     keys::testing::KeyTree t = field_tree(c.setup, c.before);
     runtime::Tx tx;
-    EXPECT_EQ(dispatch_key(*t.rt, c.key, c.repeat, tx), c.taken);
+    EXPECT_EQ(dispatch_key(t.state(), c.key, c.repeat, tx), c.taken);
     EXPECT_EQ(fields::testing::app(t).field.text, c.text);
     EXPECT_EQ(t.calls(), c.calls);
     EXPECT_EQ(tx.clipboard ? std::optional(tx.clipboard->text) : std::nullopt, c.clipboard);
     EXPECT_EQ(tx.clipboard ? tx.clipboard->html : std::nullopt, c.html);
-    EXPECT_EQ(t.rt->focused_key, c.focused);
-    EXPECT_EQ(t.rt->interaction_log.lines(), c.log);
-    EXPECT_EQ(t.rt->fields.text_edit, c.taken);
+    EXPECT_EQ(t.state().focused_key, c.focused);
+    EXPECT_EQ(t.state().interaction_log.lines(), c.log);
+    EXPECT_EQ(t.state().fields.text_edit, c.taken);
   }
 }
 
@@ -102,7 +102,7 @@ TEST(FieldRoute, EditsTakeTheFieldsAnimationAndDeclaredSecurity) {
     SCOPED_TRACE(c.name);
     keys::testing::KeyTree t = field_tree(c.setup, edit_of("ab", 2, 2));
     runtime::Tx tx;
-    ASSERT_TRUE(key_to_field(*t.rt, {.event = c.key}, tx));
+    ASSERT_TRUE(key_to_field(t.state(), {.event = c.key}, tx));
     EXPECT_EQ(tx.instant_flag, c.instant);
     EXPECT_EQ(fields::testing::app(t).field.secure != 0, c.secure_after);
     EXPECT_EQ(fields::testing::app(t).field.edited != 0, c.edited);
@@ -139,10 +139,10 @@ TEST(FieldRoute, PastesReplaceTheSelectionByWhatTheFieldCanTake) {
           return takes;
         });
     runtime::Tx tx;
-    EXPECT_TRUE(text_to_field(*t.rt, c.paste, c.handler_takes ? &handler : nullptr, tx));
+    EXPECT_TRUE(text_to_field(t.state(), c.paste, c.handler_takes ? &handler : nullptr, tx));
     EXPECT_EQ(fields::testing::app(t).field.text, c.text);
     EXPECT_EQ(t.calls(), c.calls);
-    EXPECT_TRUE(t.rt->fields.text_edit);
+    EXPECT_TRUE(t.state().fields.text_edit);
     EXPECT_FALSE(tx.clipboard.has_value());
   }
 }
@@ -150,12 +150,12 @@ TEST(FieldRoute, PastesReplaceTheSelectionByWhatTheFieldCanTake) {
 TEST(FieldRoute, NothingIsTouchedWithoutAFocusedBoundField) {
   for (const bool focused : {false, true}) {
     keys::testing::KeyTree t = field_tree({.bound = focused ? false : true}, edit_of("ab", 0, 2));
-    if (!focused) t.rt->focused_key.reset();
+    if (!focused) t.state().focused_key.reset();
     runtime::Tx tx;
-    EXPECT_FALSE(text_to_field(*t.rt, {.text = "x"}, nullptr, tx));
-    EXPECT_FALSE(key_to_field(*t.rt, {.event = keys::testing::text("x")}, tx));
+    EXPECT_FALSE(text_to_field(t.state(), {.text = "x"}, nullptr, tx));
+    EXPECT_FALSE(key_to_field(t.state(), {.event = keys::testing::text("x")}, tx));
     EXPECT_EQ(fields::testing::app(t).field.text, "ab");
-    EXPECT_FALSE(t.rt->fields.text_edit);
+    EXPECT_FALSE(t.state().fields.text_edit);
   }
 }
 

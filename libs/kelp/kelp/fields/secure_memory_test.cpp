@@ -183,8 +183,8 @@ TEST(SecureMemory, NoSecretSurvivesInFreedMemory) {
          auto tree = std::make_unique<keys::testing::KeyTree>(
              fields::testing::field_tree({.secure = true}, EditState::from_text(secret)));
          runtime::Tx tx;
-         focus::key_to_field(*tree->rt, {.event = {.key = NamedKey::Left}}, tx);
-         focus::text_to_field(*tree->rt, {.text = "x"}, nullptr, tx);
+         focus::key_to_field(tree->state(), {.event = {.key = NamedKey::Left}}, tx);
+         focus::text_to_field(tree->state(), {.text = "x"}, nullptr, tx);
        }},
       {"case-transformed record made secure",
        [](std::string_view secret) {

@@ -5,7 +5,8 @@
 
 #include "kelp/input/pointer/pointer.h"
 #include "kelp/input/testing/window.h"
-#include "kelp/runtime/runtime.h"
+#include "kelp/runtime/testing/bare_window.h"
+#include "kelp/window_state/window_state.h"
 #include "kelp/text/text_cx.h"
 
 namespace kelp::input {
@@ -15,27 +16,23 @@ using runtime::EventKind;
 using runtime::InputStamp;
 using runtime::StampScope;
 
-std::unique_ptr<runtime::Runtime> make_runtime() {
-  return std::make_unique<runtime::Runtime>(runtime::WindowDescription{}, [](el::StateRef) { return el::El(); },
-                                            runtime::app_state(0), true, nullptr, 400.0f, 300.0f, 1.0f);
-}
-
 el::KeyEvent key(el::Key k) { return el::KeyEvent{.key = std::move(k)}; }
 
 TEST(InputQueue, EventsKeepTheirOrderAndTheStampOfTheirInput) {
-  const auto rt = make_runtime();
+  runtime::testing::BareWindow rt_window;
+  window_state::WindowState& rt = rt_window.state();
   {
     const StampScope first(InputStamp{.seconds = 5, .nanos = 100});
-    queue_event(*rt, key(el::TextKey{"a"}), 3);
-    push_window_event(*rt, key(el::NamedKey::Enter));
+    queue_event(rt, key(el::TextKey{"a"}), 3);
+    push_window_event(rt, key(el::NamedKey::Enter));
   }
   {
     const StampScope second(InputStamp{.seconds = 6, .nanos = 0});
-    push_ime_event(*rt, ImeEvent{.kind = ImeKind::commit, .text = "é", .range = std::nullopt});
-    queue_paste(*rt, el::PasteRequest{.text = "pasted", .html = std::nullopt, .mode = el::PasteMode::PlainText});
+    push_ime_event(rt, ImeEvent{.kind = ImeKind::commit, .text = "é", .range = std::nullopt});
+    queue_paste(rt, el::PasteRequest{.text = "pasted", .html = std::nullopt, .mode = el::PasteMode::PlainText});
   }
-  push_ime_reset(*rt);  // outside any input: no stamp
-  const auto& q = rt->events.records();
+  push_ime_reset(rt);  // outside any input: no stamp
+  const auto& q = rt.events.records();
   ASSERT_EQ(q.size(), 5u);
   struct Want {
     EventKind kind;
@@ -58,7 +55,7 @@ TEST(InputQueue, EventsKeepTheirOrderAndTheStampOfTheirInput) {
   const ImeEvent& reset = dynamic_cast<const ImePayload&>(*q[4].event.payload).event;
   EXPECT_EQ(reset.kind, ImeKind::preedit);
   EXPECT_TRUE(reset.text.empty());
-  EXPECT_TRUE(rt->input.text_input_changed);
+  EXPECT_TRUE(rt.input.text_input_changed);
 }
 
 TEST(InputQueue, EscapeEndsADragInsteadOfBeingQueued) {
@@ -74,29 +71,31 @@ TEST(InputQueue, EscapeEndsADragInsteadOfBeingQueued) {
     el::Handlers h;
     h.on_drag = decltype(h.on_drag)([](const el::HandlerStates&, el::DragRecord&, el::Tx&) {});
     w.install({{.key = "handle", .parent = std::nullopt, .rect = {0, 0, 50, 50}, .handlers = std::move(h)}});
-    if (c.dragging) pointer::button(*w.rt, 10, 10);
-    w.rt->events.take();
-    queue_event(*w.rt, key(c.k), 0);
-    EXPECT_EQ(w.rt->events.holds(runtime::EventKind::key), c.queued);
-    EXPECT_EQ(w.rt->input.pointer.press.has_value(), c.dragging && c.queued);
+    if (c.dragging) pointer::button(w.state(), 10, 10);
+    w.state().events.take();
+    queue_event(w.state(), key(c.k), 0);
+    EXPECT_EQ(w.state().events.holds(runtime::EventKind::key), c.queued);
+    EXPECT_EQ(w.state().input.pointer.press.has_value(), c.dragging && c.queued);
   }
 }
 
 TEST(InputQueue, AnyKeyDismissesTheHelpTooltip) {
-  const auto rt = make_runtime();
-  rt->input.help = {.current = true, .suppressed = false, .shown_key = "toolbar/save"};
-  queue_event(*rt, key(el::TextKey{"x"}), 0);
-  EXPECT_TRUE(rt->input.help.suppressed);
-  EXPECT_FALSE(rt->input.help.shown_key);
+  runtime::testing::BareWindow rt_window;
+  window_state::WindowState& rt = rt_window.state();
+  rt.input.help = {.current = true, .suppressed = false, .shown_key = "toolbar/save"};
+  queue_event(rt, key(el::TextKey{"x"}), 0);
+  EXPECT_TRUE(rt.input.help.suppressed);
+  EXPECT_FALSE(rt.input.help.shown_key);
 }
 
 TEST(InputQueue, PastedHtmlIsSanitisedOrDropped) {
-  const auto rt = make_runtime();
-  const auto html_of = [&](std::size_t i) { return dynamic_cast<const PastePayload&>(*rt->events.records()[i].event.payload).request.html; };
-  queue_paste(*rt, el::PasteRequest{.text = "t", .html = "<b onclick=x>t</b>", .mode = el::PasteMode::RichText});
+  runtime::testing::BareWindow rt_window;
+  window_state::WindowState& rt = rt_window.state();
+  const auto html_of = [&](std::size_t i) { return dynamic_cast<const PastePayload&>(*rt.events.records()[i].event.payload).request.html; };
+  queue_paste(rt, el::PasteRequest{.text = "t", .html = "<b onclick=x>t</b>", .mode = el::PasteMode::RichText});
   EXPECT_EQ(html_of(0), std::nullopt);  // nothing to clean it with: plain text only
-  rt->input.sanitize_html = [](std::string_view) { return std::string("<b>t</b>"); };
-  queue_paste(*rt, el::PasteRequest{.text = "t", .html = "<b onclick=x>t</b>", .mode = el::PasteMode::RichText});
+  rt.input.sanitize_html = [](std::string_view) { return std::string("<b>t</b>"); };
+  queue_paste(rt, el::PasteRequest{.text = "t", .html = "<b onclick=x>t</b>", .mode = el::PasteMode::RichText});
   EXPECT_EQ(html_of(1), "<b>t</b>");
 }
 

@@ -5,18 +5,14 @@
 #include <gtest/gtest.h>
 
 #include "kelp/commit/flat_node.h"
-#include "kelp/runtime/runtime.h"
+#include "kelp/runtime/testing/bare_window.h"
+#include "kelp/window_state/window_state.h"
 #include "kelp/text/text_cx.h"
 
 namespace kelp::input {
 namespace {
 
 using commit::FlatNode;
-
-std::unique_ptr<runtime::Runtime> make_runtime() {
-  return std::make_unique<runtime::Runtime>(runtime::WindowDescription{}, [](el::StateRef) { return el::El(); },
-                                            runtime::app_state(0), true, nullptr, 400.0f, 300.0f, 1.0f);
-}
 
 FlatNode node(std::string path, std::optional<std::uint32_t> parent = std::nullopt) {
   FlatNode n;
@@ -60,7 +56,7 @@ FlatNode field(std::string path, std::uint32_t parent, FieldKind k) {
 }
 
 // Installs nodes and places every one in the motion scene, so key lookups find them.
-void install(runtime::Runtime& rt, commit::FlatList nodes) {
+void install(window_state::WindowState& rt, commit::FlatList nodes) {
   for (const FlatNode& n : nodes) rt.motion->insert(n.id, kelp_motion::SceneNodeSpec{}, false, 0.0f);
   rt.nodes = std::move(nodes);
 }
@@ -80,16 +76,18 @@ TEST(ContentRoot, FrameWrapperModalAndEmptyList) {
       {"empty modal", "kelp-frame", std::vector<std::uint8_t>{0, 0, 0}, std::nullopt},
   };
   for (const Case& c : cases) {
-    const auto rt = make_runtime();
+    runtime::testing::BareWindow rt_window;
+    window_state::WindowState& rt = rt_window.state();
     commit::FlatList nodes = {node("kelp-frame"), node("kelp-frame/app", 0), node("kelp-frame/app/dialog", 1)};
     nodes[0].key = c.first_key;
-    install(*rt, std::move(nodes));
-    rt->input.modal = c.modal;
-    EXPECT_EQ(content_root(*rt), c.want) << c.name;
+    install(rt, std::move(nodes));
+    rt.input.modal = c.modal;
+    EXPECT_EQ(content_root(rt), c.want) << c.name;
   }
-  const auto empty = make_runtime();
-  EXPECT_EQ(content_root(*empty), std::nullopt);
-  EXPECT_EQ(text_input_purpose(*empty, std::nullopt), el::PasteMode::PlainText);
+  runtime::testing::BareWindow empty_window;
+  window_state::WindowState& empty = empty_window.state();
+  EXPECT_EQ(content_root(empty), std::nullopt);
+  EXPECT_EQ(text_input_purpose(empty, std::nullopt), el::PasteMode::PlainText);
 }
 
 TEST(PasteMode, FollowsTheTargetsHandlerRichnessAndSecrecy) {
@@ -105,65 +103,70 @@ TEST(PasteMode, FollowsTheTargetsHandlerRichnessAndSecrecy) {
       {"own paste handler, secure", {.own_paste = true, .rich = true, .secure = true}, el::PasteMode::TargetDecides},
   };
   for (const Case& c : cases) {
-    const auto rt = make_runtime();
-    install(*rt, {receiver("root", 0), field("root/field", 0, c.kind)});
-    EXPECT_EQ(text_input_purpose(*rt, "root/field"), c.want) << c.name;
+    runtime::testing::BareWindow rt_window;
+    window_state::WindowState& rt = rt_window.state();
+    install(rt, {receiver("root", 0), field("root/field", 0, c.kind)});
+    EXPECT_EQ(text_input_purpose(rt, "root/field"), c.want) << c.name;
   }
 }
 
 TEST(PasteMode, WindowPastesAskTheContentRoot) {
-  const auto rt = make_runtime();
-  install(*rt, {receiver("root", 1), receiver("root/dialog", 0, 0)});
-  EXPECT_EQ(text_input_purpose(*rt, std::nullopt), el::PasteMode::TargetDecides);
-  EXPECT_EQ(text_input_purpose(*rt, "root/none"), el::PasteMode::PlainText);
-  rt->input.modal = std::vector<std::uint8_t>{0, 1};  // only the modal's root is asked
-  EXPECT_EQ(text_input_purpose(*rt, std::nullopt), el::PasteMode::PlainText);
-  const std::optional<TextReceiver> r = text_receiver(*rt);
+  runtime::testing::BareWindow rt_window;
+  window_state::WindowState& rt = rt_window.state();
+  install(rt, {receiver("root", 1), receiver("root/dialog", 0, 0)});
+  EXPECT_EQ(text_input_purpose(rt, std::nullopt), el::PasteMode::TargetDecides);
+  EXPECT_EQ(text_input_purpose(rt, "root/none"), el::PasteMode::PlainText);
+  rt.input.modal = std::vector<std::uint8_t>{0, 1};  // only the modal's root is asked
+  EXPECT_EQ(text_input_purpose(rt, std::nullopt), el::PasteMode::PlainText);
+  const std::optional<TextReceiver> r = text_receiver(rt);
   ASSERT_TRUE(r);
-  EXPECT_TRUE(r->handler.same(rt->nodes[1].handlers->on_paste->fn));
+  EXPECT_TRUE(r->handler.same(rt.nodes[1].handlers->on_paste->fn));
 }
 
 TEST(PasteTaker, BoundFieldFirstThenTheWindowsReceiver) {
-  const auto rt = make_runtime();
-  install(*rt, {receiver("root", 0), field("root/bound", 0, {}), field("root/unbound", 0, {.bound = false})});
-  rt->focused_key = "root/bound";
-  PasteTaker t = accepts_paste(*rt);
+  runtime::testing::BareWindow rt_window;
+  window_state::WindowState& rt = rt_window.state();
+  install(rt, {receiver("root", 0), field("root/bound", 0, {}), field("root/unbound", 0, {.bound = false})});
+  rt.focused_key = "root/bound";
+  PasteTaker t = accepts_paste(rt);
   EXPECT_TRUE(t.accepted);
   EXPECT_EQ(t.field_key, "root/bound");
   EXPECT_FALSE(t.receiver);
-  rt->focused_key = "root/unbound";
-  t = accepts_paste(*rt);
+  rt.focused_key = "root/unbound";
+  t = accepts_paste(rt);
   EXPECT_TRUE(t.accepted);
   EXPECT_EQ(t.field_key, std::nullopt);
   EXPECT_TRUE(t.receiver);
-  rt->nodes[0].handlers = {};
-  EXPECT_FALSE(accepts_paste(*rt).accepted);
+  rt.nodes[0].handlers = {};
+  EXPECT_FALSE(accepts_paste(rt).accepted);
 }
 
 TEST(FocusedField, UnmountedFieldAnswersFromItsRetainedRecord) {
-  const auto rt = make_runtime();
-  install(*rt, {node("root")});
-  rt->focused_key = "root/rows/#40/note";
-  EXPECT_EQ(elements::current_handlers(*rt), nullptr);
-  rt->input.retained_fields.emplace("root/rows/#40/note", field_record({.rich = true}));
-  const el::EditField* f = elements::current_handlers(*rt);
+  runtime::testing::BareWindow rt_window;
+  window_state::WindowState& rt = rt_window.state();
+  install(rt, {node("root")});
+  rt.focused_key = "root/rows/#40/note";
+  EXPECT_EQ(elements::current_handlers(rt), nullptr);
+  rt.input.retained_fields.emplace("root/rows/#40/note", field_record({.rich = true}));
+  const el::EditField* f = elements::current_handlers(rt);
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(f->rich, 1);
-  EXPECT_EQ(text_input_purpose(*rt, rt->focused_key), el::PasteMode::RichText);
-  EXPECT_EQ(accepts_paste(*rt).field_key, "root/rows/#40/note");
+  EXPECT_EQ(text_input_purpose(rt, rt.focused_key), el::PasteMode::RichText);
+  EXPECT_EQ(accepts_paste(rt).field_key, "root/rows/#40/note");
 }
 
 TEST(ControlName, OwnKeyElseLastSegment) {
-  const auto rt = make_runtime();
-  install(*rt, {node("root"), node("root/save", 0), node("root/plain", 0)});
-  rt->nodes[1].key = "save-button";
-  EXPECT_EQ(control_name(*rt), std::nullopt);
-  rt->focused_key = "root/save";
-  EXPECT_EQ(control_name(*rt), "save-button");
-  rt->focused_key = "root/plain";
-  EXPECT_EQ(control_name(*rt), "plain");
-  rt->focused_key = "alone";
-  EXPECT_EQ(control_name(*rt), "alone");
+  runtime::testing::BareWindow rt_window;
+  window_state::WindowState& rt = rt_window.state();
+  install(rt, {node("root"), node("root/save", 0), node("root/plain", 0)});
+  rt.nodes[1].key = "save-button";
+  EXPECT_EQ(control_name(rt), std::nullopt);
+  rt.focused_key = "root/save";
+  EXPECT_EQ(control_name(rt), "save-button");
+  rt.focused_key = "root/plain";
+  EXPECT_EQ(control_name(rt), "plain");
+  rt.focused_key = "alone";
+  EXPECT_EQ(control_name(rt), "alone");
 }
 
 TEST(ScrollTarget, ScrollingContainerThatCanMove) {

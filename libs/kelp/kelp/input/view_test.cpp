@@ -4,7 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "kelp/commit/flat_node.h"
-#include "kelp/runtime/runtime.h"
+#include "kelp/runtime/testing/bare_window.h"
+#include "kelp/window_state/window_state.h"
 #include "kelp/text/text_cx.h"
 
 namespace kelp::input {
@@ -20,8 +21,8 @@ commit::FlatNode node(std::string path, commit::NodeId id, std::optional<std::ui
 }
 
 TEST(RuntimeView, SceneDecidesWhatIsLiveAndWhatLeaves) {
-  runtime::Runtime rt(runtime::WindowDescription{}, [](el::StateRef) { return el::El(); }, runtime::app_state(0), true,
-                      nullptr, 100.0f, 100.0f, 2.0f);
+  runtime::testing::BareWindow rt_window({.width = 100.0f, .height = 100.0f, .scale = 2.0f});
+  window_state::WindowState& rt = rt_window.state();
   rt.nodes = {node("root", 1), node("root/a", 2, 0), node("root/a", 3, 0)};
   EXPECT_EQ(hit::find_by_key(hit_view(rt), "root/a"), std::nullopt);  // not placed in the scene yet
   for (const commit::FlatNode& n : rt.nodes) rt.motion->insert(n.id, kelp_motion::SceneNodeSpec{}, false, 0.0f);

@@ -44,7 +44,7 @@ struct StageCase {
 KeyTree stage_tree() {
   KeyTree t;
   const std::uint32_t app = t.add(std::nullopt, "app", testing::key_handler("app", false));
-  t.rt->nodes[app].interaction.make_mut().focusable = 0;
+  t.state().nodes[app].interaction.make_mut().focusable = 0;
   t.add(app, "ok", [](commit::FlatNode& n) {
     testing::pressable("ok")(n);
     n.interaction.make_mut().default_action = 1;
@@ -65,7 +65,7 @@ KeyTree stage_tree() {
     n.role = "textbox";
   });
   t.add(app, "other", testing::pressable("other"));
-  t.rt->key_hook = &window_hook;
+  t.state().key_hook = &window_hook;
   return t;
 }
 
@@ -99,12 +99,12 @@ TEST(KeyDispatch, StagesRunInOrderAndTheFirstThatTakesTheKeyEndsIt) {
   };
   for (const StageCase& c : cases) {
     KeyTree t = stage_tree();
-    t.rt->focused_key = c.focus;
+    t.state().focused_key = c.focus;
     el::Tx tx;
-    EXPECT_EQ(focus::dispatch_key(*t.rt, c.event, c.repeat, tx), c.handled) << c.name;
+    EXPECT_EQ(focus::dispatch_key(t.state(), c.event, c.repeat, tx), c.handled) << c.name;
     EXPECT_EQ(t.calls(), c.calls) << c.name;
-    EXPECT_EQ(t.rt->interaction_log.lines(), c.log) << c.name;
-    EXPECT_EQ(t.rt->focused_key, c.focus_after) << c.name;
+    EXPECT_EQ(t.state().interaction_log.lines(), c.log) << c.name;
+    EXPECT_EQ(t.state().focused_key, c.focus_after) << c.name;
   }
 }
 
@@ -120,10 +120,10 @@ TEST(KeyDispatch, BookkeepingSetsControlNameRepeatAndVisibleFocus) {
   };
   for (const Case& c : cases) {
     KeyTree t = stage_tree();
-    t.rt->focused_key = "app/other";
+    t.state().focused_key = "app/other";
     el::Tx tx;
-    focus::dispatch_key(*t.rt, c.event, true, tx);
-    EXPECT_EQ(t.rt->key_state.focus.focus_visible, c.visible_after) << el::debug_form(c.event.key);
+    focus::dispatch_key(t.state(), c.event, true, tx);
+    EXPECT_EQ(t.state().key_state.focus.focus_visible, c.visible_after) << el::debug_form(c.event.key);
     EXPECT_EQ(tx.control_name, std::optional<std::string>("other")) << el::debug_form(c.event.key);
   }
 }
@@ -131,10 +131,10 @@ TEST(KeyDispatch, BookkeepingSetsControlNameRepeatAndVisibleFocus) {
 TEST(KeyDispatch, ComposingFieldTakesEnterAndEscapeAndNothingElseRuns) {
   for (const NamedKey k : {NamedKey::Enter, NamedKey::Escape}) {
     KeyTree t = stage_tree();
-    testing::app_of(*t.rt).field.composition = el::Composition{.text = "ka", .cursor = std::nullopt};
-    t.rt->focused_key = "app/field";
+    testing::app_of(t.state()).field.composition = el::Composition{.text = "ka", .cursor = std::nullopt};
+    t.state().focused_key = "app/field";
     el::Tx tx;
-    EXPECT_TRUE(focus::dispatch_key(*t.rt, testing::key(k), false, tx));
+    EXPECT_TRUE(focus::dispatch_key(t.state(), testing::key(k), false, tx));
     EXPECT_TRUE(t.calls().empty());
   }
 }
@@ -154,12 +154,12 @@ TEST(KeyDispatch, OnKeySeesThePhysicalKeyAndTheDefaultButtonDoesNot) {
           el::states::erase<void(el::Tx&)>([&seen](App&, el::Tx& tx) { seen.push_back(tx.physical_key); });
     }
   };
-  record(t.rt->nodes[2], true);
-  record(t.rt->nodes[1], false);
-  t.rt->focused_key = "app/btn";
+  record(t.state().nodes[2], true);
+  record(t.state().nodes[1], false);
+  t.state().focused_key = "app/btn";
   el::Tx tx;
   tx.physical_key = 38;
-  EXPECT_TRUE(focus::dispatch_key(*t.rt, testing::key(NamedKey::Enter), false, tx));
+  EXPECT_TRUE(focus::dispatch_key(t.state(), testing::key(NamedKey::Enter), false, tx));
   EXPECT_EQ(seen, (std::vector<std::optional<std::uint8_t>>{38, std::nullopt}));
 }
 
@@ -173,11 +173,11 @@ TEST(KeyDispatch, TheWindowHandlerSeesThePhysicalKeyAfterTheFieldStagesAndBuiltI
   const el::KeyEvent chord{.key = el::CommandKey{U'q'}, .cmd = true, .ctrl = true};
   for (const char* focus : {"app/btn", "app/field"}) {
     KeyTree t = stage_tree();
-    t.rt->key_hook = &window_hook_noting_the_code;
-    t.rt->focused_key = focus;
+    t.state().key_hook = &window_hook_noting_the_code;
+    t.state().focused_key = focus;
     el::Tx tx;
     tx.physical_key = 38;
-    EXPECT_FALSE(focus::dispatch_key(*t.rt, chord, false, tx)) << focus;
+    EXPECT_FALSE(focus::dispatch_key(t.state(), chord, false, tx)) << focus;
     const std::vector<std::string> calls = t.calls();
     ASSERT_FALSE(calls.empty()) << focus;
     EXPECT_EQ(calls.back(), "window 38") << focus;
@@ -212,12 +212,12 @@ TEST(KeyDispatch, AnOpenModalTakesEscapeOnceAndKeepsTabInside) {
     });
     if (c.inner_button) t.add(dialog, "inner", testing::focusable);
     t.place_all();
-    focus::refresh_modal_mask(*t.rt);
-    if (c.inner_button) t.rt->focused_key = "dialog/inner";
+    focus::refresh_modal_mask(t.state());
+    if (c.inner_button) t.state().focused_key = "dialog/inner";
     el::Tx tx;
-    EXPECT_EQ(focus::dispatch_key(*t.rt, c.event, c.repeat, tx), c.handled) << c.name;
+    EXPECT_EQ(focus::dispatch_key(t.state(), c.event, c.repeat, tx), c.handled) << c.name;
     EXPECT_EQ(t.calls(), c.calls) << c.name;
-    EXPECT_EQ(t.rt->focused_key, c.focus_after) << c.name;
+    EXPECT_EQ(t.state().focused_key, c.focus_after) << c.name;
   }
 }
 

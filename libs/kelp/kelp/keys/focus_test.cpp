@@ -30,7 +30,7 @@ el::Rc<el::VisualRecord> owned_by(std::string owner) {
 }
 
 // The keys of the nodes that may take input, in node order.
-std::vector<std::string> live_keys(const runtime::Runtime& rt) {
+std::vector<std::string> live_keys(const window_state::WindowState& rt) {
   std::vector<std::string> out;
   for (std::uint32_t i = 0; i < rt.nodes.size(); ++i) {
     if (focus::inside_modal(rt, i)) out.push_back(*rt.nodes[i].key);
@@ -66,7 +66,7 @@ TEST(ModalMask, GrowsFromTheModalToAFixedPointOverParentsAndOwners) {
       t.add(dlg, "field", testing::focusable);
       t.add(frame, "later");
       t.place_all();
-      if (leaving_dlg) t.rt->motion->begin_exit(t.rt->nodes[dlg].id);
+      if (leaving_dlg) t.state().motion->begin_exit(t.state().nodes[dlg].id);
     };
   };
   const std::vector<Case> cases = {
@@ -89,10 +89,10 @@ TEST(ModalMask, GrowsFromTheModalToAFixedPointOverParentsAndOwners) {
   for (const Case& c : cases) {
     KeyTree t;
     c.build(t);
-    focus::refresh_modal_mask(*t.rt);
-    const std::optional<std::uint32_t> modal = t.rt->key_state.focus.active_modal;
-    EXPECT_EQ(modal ? t.rt->nodes[*modal].key : std::nullopt, c.modal) << c.name;
-    EXPECT_EQ(live_keys(*t.rt), c.live) << c.name;
+    focus::refresh_modal_mask(t.state());
+    const std::optional<std::uint32_t> modal = t.state().key_state.focus.active_modal;
+    EXPECT_EQ(modal ? t.state().nodes[*modal].key : std::nullopt, c.modal) << c.name;
+    EXPECT_EQ(live_keys(t.state()), c.live) << c.name;
   }
 }
 
@@ -101,11 +101,11 @@ TEST(ModalMask, ModalOutsideTheSceneDoesNotCount) {
   t.add(std::nullopt, "toolbar", testing::focusable);
   t.add(std::nullopt, "dlg", dismissable);
   // The dialog is in the scene, its parent not yet.
-  t.rt->motion->insert(t.rt->nodes[1].id, kelp_motion::SceneNodeSpec{}, false, 0.0f);
-  t.rt->nodes[1].parent = 0;
-  focus::refresh_modal_mask(*t.rt);
-  EXPECT_FALSE(t.rt->key_state.focus.active_modal.has_value());
-  EXPECT_TRUE(focus::is_focusable(*t.rt, 0));
+  t.state().motion->insert(t.state().nodes[1].id, kelp_motion::SceneNodeSpec{}, false, 0.0f);
+  t.state().nodes[1].parent = 0;
+  focus::refresh_modal_mask(t.state());
+  EXPECT_FALSE(t.state().key_state.focus.active_modal.has_value());
+  EXPECT_TRUE(focus::is_focusable(t.state(), 0));
 }
 
 TEST(Focusable, VisibleBoxNotHiddenNotLeavingInsideTheModal) {
@@ -116,41 +116,41 @@ TEST(Focusable, VisibleBoxNotHiddenNotLeavingInsideTheModal) {
   };
   const std::vector<Case> cases = {
       {"plain", [](KeyTree&) {}, true},
-      {"ancestor at opacity 0", [](KeyTree& t) { paint_mut(t.rt->nodes[0]).opacity = 0; }, false},
-      {"own opacity 0", [](KeyTree& t) { paint_mut(t.rt->nodes[2]).opacity = 0; }, false},
-      {"hidden", [](KeyTree& t) { t.rt->nodes[2].hidden = true; }, false},
-      {"zero width", [](KeyTree& t) { t.rt->nodes[2].rect.x1 = 0; }, false},
-      {"leaving ancestor", [](KeyTree& t) { t.rt->motion->begin_exit(t.rt->nodes[1].id); }, false},
+      {"ancestor at opacity 0", [](KeyTree& t) { paint_mut(t.state().nodes[0]).opacity = 0; }, false},
+      {"own opacity 0", [](KeyTree& t) { paint_mut(t.state().nodes[2]).opacity = 0; }, false},
+      {"hidden", [](KeyTree& t) { t.state().nodes[2].hidden = true; }, false},
+      {"zero width", [](KeyTree& t) { t.state().nodes[2].rect.x1 = 0; }, false},
+      {"leaving ancestor", [](KeyTree& t) { t.state().motion->begin_exit(t.state().nodes[1].id); }, false},
   };
   for (const Case& c : cases) {
     KeyTree t;
     t.add(t.add(t.add(std::nullopt, "root"), "panel"), "button", testing::focusable);
     t.place_all();
     c.spoil(t);
-    EXPECT_EQ(focus::is_focusable(*t.rt, 2), c.focusable) << c.name;
+    EXPECT_EQ(focus::is_focusable(t.state(), 2), c.focusable) << c.name;
   }
 }
 
 TEST(Focusable, APositionPastTheNodesStopsTheProgram) {
   KeyTree t;
   t.add(std::nullopt, "only", testing::focusable);
-  EXPECT_DEATH(focus::is_focusable(*t.rt, 1), "index out of bounds: the len is 1 but the index is 1");
-  EXPECT_DEATH(exit_mask::is_exiting(*t.rt, 5), "index out of bounds: the len is 1 but the index is 5");
+  EXPECT_DEATH(focus::is_focusable(t.state(), 1), "index out of bounds: the len is 1 but the index is 1");
+  EXPECT_DEATH(exit_mask::is_exiting(t.state(), 5), "index out of bounds: the len is 1 but the index is 5");
 }
 
 TEST(ExitMask, CachedAnswersGoStaleWithTheTreeGeneration) {
   KeyTree t;
   t.add(t.add(t.add(std::nullopt, "root"), "dialog"), "child");
   t.place_all();
-  t.rt->motion->begin_exit(t.rt->nodes[1].id);
-  exit_mask::build(*t.rt);
-  EXPECT_EQ(t.rt->key_state.exit_mask.flags, (std::vector<std::uint8_t>{0, 1, 1}));
+  t.state().motion->begin_exit(t.state().nodes[1].id);
+  exit_mask::build(t.state());
+  EXPECT_EQ(t.state().key_state.exit_mask.flags, (std::vector<std::uint8_t>{0, 1, 1}));
   // A new tree under the same generation would be answered from the cache;
   // after an apply the walk answers.
-  t.rt->nodes[2].parent = 0;
-  ++t.rt->key_state.tree_generation;
-  EXPECT_FALSE(exit_mask::is_exiting(*t.rt, 2));
-  EXPECT_TRUE(exit_mask::is_exiting(*t.rt, 1));
+  t.state().nodes[2].parent = 0;
+  ++t.state().key_state.tree_generation;
+  EXPECT_FALSE(exit_mask::is_exiting(t.state(), 2));
+  EXPECT_TRUE(exit_mask::is_exiting(t.state(), 1));
 }
 
 TEST(SetFocus, ChangesResetTheFocusRecordAndLosingDropsTheComposition) {
@@ -162,7 +162,7 @@ TEST(SetFocus, ChangesResetTheFocusRecordAndLosingDropsTheComposition) {
     n.edit = el::Rc<el::EditField>::make(std::move(f));
   });
   t.add(std::nullopt, "button", testing::focusable);
-  runtime::Runtime& rt = *t.rt;
+  window_state::WindowState& rt = t.state();
   EXPECT_FALSE(focus::set_focus(rt, "field", false));
   testing::app_of(rt).field.composition = el::Composition{.text = "ni", .cursor = std::nullopt};
   rt.key_state.focus.focused_link = 1;
@@ -184,12 +184,12 @@ TEST(SetFocus, RingShowsOnTheFocusedElementAndItsPlainContentOnly) {
   const std::uint32_t button = t.add(std::nullopt, "button", testing::focusable);
   const std::uint32_t label = t.add(button, "label");
   const std::uint32_t inner = t.add(button, "inner", testing::focusable);
-  focus::set_focus(*t.rt, "button", true);
-  EXPECT_TRUE(focus::is_in_focused(*t.rt, button));
-  EXPECT_TRUE(focus::is_in_focused(*t.rt, label));
-  EXPECT_FALSE(focus::is_in_focused(*t.rt, inner));
-  focus::set_focus(*t.rt, "button", false);
-  EXPECT_FALSE(focus::is_in_focused(*t.rt, label));
+  focus::set_focus(t.state(), "button", true);
+  EXPECT_TRUE(focus::is_in_focused(t.state(), button));
+  EXPECT_TRUE(focus::is_in_focused(t.state(), label));
+  EXPECT_FALSE(focus::is_in_focused(t.state(), inner));
+  focus::set_focus(t.state(), "button", false);
+  EXPECT_FALSE(focus::is_in_focused(t.state(), label));
 }
 
 // A selection made in one text, then a focus move elsewhere.
@@ -219,12 +219,12 @@ TEST(SetFocus, EndsASelectionOnlyForKeyboardMovesAndMovesIntoTextFields) {
     t.add(frame, "button", testing::focusable);
     t.add(frame, "field", [](commit::FlatNode& n) { n.edit = el::Rc<el::EditField>::make(el::EditField{}); });
     t.place_all();
-    t.rt->input.retained_fields.emplace("frame/list/r9/field", el::EditField{});
-    selection::SelectionState& s = t.rt->selection.state;
+    t.state().input.retained_fields.emplace("frame/list/r9/field", el::EditField{});
+    selection::SelectionState& s = t.state().selection.state;
     s.anchor_key = "frame/text";
     s.anchor_text = "Hello";
     s.focus_offset = 3;
-    focus::set_focus(*t.rt, c.to, c.visible);
+    focus::set_focus(t.state(), c.to, c.visible);
     EXPECT_EQ(s.anchor_key.has_value(), c.kept) << c.name;
   }
 }

@@ -6,7 +6,6 @@
 
 #include "kelp/commit/flat_node.h"
 #include "kelp/input/testing/window.h"
-#include "kelp/runtime/runtime.h"
 #include "kelp/runtime/scroll_requests.h"
 
 namespace kelp::gesture {
@@ -35,17 +34,17 @@ struct WheelWindow {
     w.install({{.key = "frame", .parent = std::nullopt, .rect = {0, 0, 300, 300}, .handlers = std::move(frame)},
                {.key = "frame/list", .parent = 0, .rect = {0, 0, 200, 200}, .handlers = {}, .region = false},
                {.key = "frame/list/row", .parent = 1, .rect = {10, 10, 100, 50}, .handlers = std::move(row)}});
-    el::visual_mut(w.rt->nodes[1].visual).scroll_kind = el::ScrollKind::Plain;
+    el::visual_mut(w.state().nodes[1].visual).scroll_kind = el::ScrollKind::Plain;
     state->y = {.offset = 100, .max = 300, .velocity = std::nullopt, .target = std::nullopt};
-    w.rt->key_state.scroll_state = [s = state](commit::NodeId) { return s.get(); };
+    w.state().key_state.scroll_state = [s = state](commit::NodeId) { return s.get(); };
   }
 
   void wheel(float dy, Phase phase = Phase::changed, float dx = 0, float at = 20) {
-    queue_wheel(*w.rt, {.dx = dx, .dy = dy, .x = at, .y = at, .phase = phase, .modifiers = {}, .precise = false});
+    queue_wheel(w.state(), {.dx = dx, .dy = dy, .x = at, .y = at, .phase = phase, .modifiers = {}, .precise = false});
   }
   std::vector<const WheelPayload*> queued() {
     std::vector<const WheelPayload*> out;
-    for (const runtime::QueuedEvent& q : w.rt->events.records())
+    for (const runtime::QueuedEvent& q : w.state().events.records())
       if (q.event.kind == runtime::EventKind::wheel) out.push_back(dynamic_cast<const WheelPayload*>(q.event.payload.get()));
     return out;
   }
@@ -76,32 +75,32 @@ TEST(WheelEntry, SessionsFollowTheGapAndTheAxis) {
   };
   for (const Case& c : cases) {
     WheelWindow s;
-    s.w.rt->wheel.target.axis = runtime::WheelAxis::vertical;  // the direct scroll chose the vertical axis
+    s.w.state().wheel.target.axis = runtime::WheelAxis::vertical;  // the direct scroll chose the vertical axis
     std::optional<std::uint64_t> first;
     for (const Step& step : c.steps) {
-      s.w.rt->clock = step.at;
+      s.w.state().clock = step.at;
       s.wheel(step.dy, step.phase, step.dx);
-      if (!first) first = s.w.rt->wheel.id;
-      if (step.phase == Phase::began) first = s.w.rt->wheel.id;
-      s.w.rt->wheel.target.axis = runtime::WheelAxis::vertical;
-      s.w.rt->wheel.tracked_id = s.w.rt->wheel.id;
+      if (!first) first = s.w.state().wheel.id;
+      if (step.phase == Phase::began) first = s.w.state().wheel.id;
+      s.w.state().wheel.target.axis = runtime::WheelAxis::vertical;
+      s.w.state().wheel.tracked_id = s.w.state().wheel.id;
     }
-    EXPECT_EQ(s.w.rt->wheel.id - *first, c.sessions_opened) << c.name;
+    EXPECT_EQ(s.w.state().wheel.id - *first, c.sessions_opened) << c.name;
   }
 }
 
 TEST(WheelEntry, ZeroDeltasOnlyMarkTheSessionBounds) {
   WheelWindow s(true);
-  s.w.rt->clock = 2.0;
+  s.w.state().clock = 2.0;
   s.wheel(0, Phase::changed);
   EXPECT_TRUE(s.queued().empty());
-  EXPECT_EQ(s.w.rt->wheel.id, 0u);
+  EXPECT_EQ(s.w.state().wheel.id, 0u);
   s.wheel(0, Phase::began);
   s.wheel(0, Phase::ended);
   ASSERT_EQ(s.queued().size(), 2u);  // both reach the row's `on_wheel`
   EXPECT_EQ(s.queued()[0]->phase, Phase::began);
   EXPECT_EQ(s.queued()[1]->phase, Phase::ended);
-  EXPECT_TRUE(s.w.rt->wheel.ended);
+  EXPECT_TRUE(s.w.state().wheel.ended);
 }
 
 TEST(WheelEntry, ChainsStopAtTheScrollContainerAndFallBackToScrolling) {
@@ -117,13 +116,13 @@ TEST(WheelEntry, ChainsStopAtTheScrollContainerAndFallBackToScrolling) {
   };
   for (const Case& c : cases) {
     WheelWindow s(c.row_wheel, c.frame_wheel);
-    EXPECT_EQ(wheel_targets(*s.w.rt, 20, 20), c.chain) << c.name;
+    EXPECT_EQ(wheel_targets(s.w.state(), 20, 20), c.chain) << c.name;
     s.wheel(40);
     const std::vector<const WheelPayload*> queued = s.queued();
     EXPECT_EQ(queued.size(), c.chain.empty() ? 0u : 1u) << c.name;
     if (!queued.empty()) {
       EXPECT_EQ(queued[0]->chain, c.chain) << c.name;
-      EXPECT_EQ(queued[0]->session, s.w.rt->wheel.id) << c.name;
+      EXPECT_EQ(queued[0]->session, s.w.state().wheel.id) << c.name;
     }
     EXPECT_EQ(s.state->y.offset, c.offset) << c.name;
   }
@@ -162,8 +161,8 @@ TEST(ExtraButtons, PressesTheElementThatAcceptsThem) {
   };
   for (const Case& c : cases) {
     ButtonWindow b(c.drags, c.accepted);
-    pointer_pressed(*b.w.rt, kMiddle, 20, 20);
-    pointer_released(*b.w.rt, kMiddle, 20, 20);
+    pointer_pressed(b.w.state(), kMiddle, 20, 20);
+    pointer_released(b.w.state(), kMiddle, 20, 20);
     b.w.drain();
     EXPECT_EQ(b.w.take_log(), c.log) << c.name;
   }
@@ -171,20 +170,20 @@ TEST(ExtraButtons, PressesTheElementThatAcceptsThem) {
 
 TEST(ExtraButtons, OnlyTheHeldButtonEndsThePress) {
   ButtonWindow b(false, 1 | 8);
-  pointer_pressed(*b.w.rt, kMiddle, 20, 20);
-  pointer_pressed(*b.w.rt, {.kind = 5, .code = 9}, 20, 20);  // a second press while one is held
-  ASSERT_TRUE(b.w.rt->input.pointer.press.has_value());
-  EXPECT_EQ(b.w.rt->input.pointer.press->button, kMiddle);
-  pointer_released(*b.w.rt, kPrimary, 30, 30);  // records the point only
-  pointer_released(*b.w.rt, {.kind = 5, .code = 9}, 20, 20);
-  EXPECT_TRUE(b.w.rt->input.pointer.press.has_value());
-  EXPECT_EQ(b.w.rt->input.pointer.pos, (el::Point{30, 30}));  // the primary release moved it
+  pointer_pressed(b.w.state(), kMiddle, 20, 20);
+  pointer_pressed(b.w.state(), {.kind = 5, .code = 9}, 20, 20);  // a second press while one is held
+  ASSERT_TRUE(b.w.state().input.pointer.press.has_value());
+  EXPECT_EQ(b.w.state().input.pointer.press->button, kMiddle);
+  pointer_released(b.w.state(), kPrimary, 30, 30);  // records the point only
+  pointer_released(b.w.state(), {.kind = 5, .code = 9}, 20, 20);
+  EXPECT_TRUE(b.w.state().input.pointer.press.has_value());
+  EXPECT_EQ(b.w.state().input.pointer.pos, (el::Point{30, 30}));  // the primary release moved it
 
   ButtonWindow other(false, 8);
-  pointer_pressed(*other.w.rt, {.kind = 5, .code = 9}, 20, 20);
-  pointer_released(*other.w.rt, {.kind = 5, .code = 8}, 20, 20);  // another numbered button
-  EXPECT_TRUE(other.w.rt->input.pointer.press.has_value());
-  pointer_released(*other.w.rt, {.kind = 5, .code = 9}, 20, 20);
+  pointer_pressed(other.w.state(), {.kind = 5, .code = 9}, 20, 20);
+  pointer_released(other.w.state(), {.kind = 5, .code = 8}, 20, 20);  // another numbered button
+  EXPECT_TRUE(other.w.state().input.pointer.press.has_value());
+  pointer_released(other.w.state(), {.kind = 5, .code = 9}, 20, 20);
   other.w.drain();
   EXPECT_EQ(other.w.take_log(), std::vector<std::string>{"press"});
 }
@@ -206,7 +205,7 @@ struct GestureWindow {
   }
   std::vector<std::vector<std::string>> chains() {
     std::vector<std::vector<std::string>> out;
-    for (const runtime::QueuedEvent& q : w.rt->events.records())
+    for (const runtime::QueuedEvent& q : w.state().events.records())
       if (const auto* p = dynamic_cast<const input::GestureChainPayload*>(q.event.payload.get())) out.push_back(p->chain);
     return out;
   }
@@ -214,17 +213,17 @@ struct GestureWindow {
 
 TEST(Gestures, ChainsHoldTheElementsWithTheGesturesHandler) {
   GestureWindow none(false);
-  EXPECT_FALSE(magnify_at(*none.w.rt, 20, 20, 10));  // nothing magnifies: the wheel scrolls
-  queue_magnify(*none.w.rt, {.kind = input::GestureKind::magnify, .value = 0.1f, .x = 20, .y = 20}, 20, 20);
+  EXPECT_FALSE(magnify_at(none.w.state(), 20, 20, 10));  // nothing magnifies: the wheel scrolls
+  queue_magnify(none.w.state(), {.kind = input::GestureKind::magnify, .value = 0.1f, .x = 20, .y = 20}, 20, 20);
   EXPECT_TRUE(none.chains().empty());
-  queue_rotate(*none.w.rt, 15, 20, 20, Phase::changed);
+  queue_rotate(none.w.state(), 15, 20, 20, Phase::changed);
   EXPECT_EQ(none.chains(), (std::vector<std::vector<std::string>>{{"app"}}));
   none.w.drain();
   EXPECT_EQ(none.w.take_log(), std::vector<std::string>{"rotate " + std::to_string(15.0f)});
 
   GestureWindow pad(true);
-  EXPECT_FALSE(magnify_at(*pad.w.rt, 20, 20, 0));
-  EXPECT_TRUE(magnify_at(*pad.w.rt, 20, 20, 10));
+  EXPECT_FALSE(magnify_at(pad.w.state(), 20, 20, 0));
+  EXPECT_TRUE(magnify_at(pad.w.state(), 20, 20, 10));
   pad.w.drain();
   EXPECT_EQ(pad.w.take_log(), std::vector<std::string>{"magnify " + std::to_string(-0.05f)});
 }

@@ -26,16 +26,17 @@ TEST(KeyHandlerChain, BubblesNearestFirstAndStopsAtHiddenInertOrLeavingNodes) {
   const std::vector<Case> cases = {
       {"every handler, nearest first", [](KeyTree&) {}, {"button", "panel", "root"}},
       // Inside a leaving container the start node is leaving itself.
-      {"a leaving container silences its content", [](KeyTree& t) { t.rt->motion->begin_exit(t.rt->nodes[1].id); }, {}},
-      {"a hidden start gives nothing", [](KeyTree& t) { t.rt->nodes[3].hidden = true; }, {}},
-      {"a hidden ancestor ends the walk", [](KeyTree& t) { t.rt->nodes[2].hidden = true; }, {"button"}},
+      {"a leaving container silences its content",
+       [](KeyTree& t) { t.state().motion->begin_exit(t.state().nodes[1].id); }, {}},
+      {"a hidden start gives nothing", [](KeyTree& t) { t.state().nodes[3].hidden = true; }, {}},
+      {"a hidden ancestor ends the walk", [](KeyTree& t) { t.state().nodes[2].hidden = true; }, {"button"}},
       {"an inert start gives nothing",
        [](KeyTree& t) {
          t.add(std::nullopt, "dialog", [](commit::FlatNode& n) {
            n.handlers.make_mut().on_dismiss = el::DismissHandler{.fn = el::TxHandler([](const el::HandlerStates&, el::Tx&) {})};
          });
-         t.rt->motion->insert(t.rt->nodes.back().id, kelp_motion::SceneNodeSpec{}, false, 0.0f);
-         focus::refresh_modal_mask(*t.rt);
+         t.state().motion->insert(t.state().nodes.back().id, kelp_motion::SceneNodeSpec{}, false, 0.0f);
+         focus::refresh_modal_mask(t.state());
        },
        {}},
   };
@@ -46,9 +47,9 @@ TEST(KeyHandlerChain, BubblesNearestFirstAndStopsAtHiddenInertOrLeavingNodes) {
     t.add(t.add(panel, "group"), "button", testing::key_handler("button", false));
     t.place_all();
     c.spoil(t);
-    const el::HandlerStates states = t.rt->handler_states();
+    const el::HandlerStates states = t.state().handler_states();
     el::Tx tx;
-    for (const el::KeyHandler& h : key_handler_chain(*t.rt, 3)) h(states, testing::key(el::NamedKey::Enter), tx);
+    for (const el::KeyHandler& h : key_handler_chain(t.state(), 3)) h(states, testing::key(el::NamedKey::Enter), tx);
     std::vector<std::string> heard;
     for (const std::string& call : t.calls()) heard.push_back(call.substr(0, call.find(' ')));
     EXPECT_EQ(heard, c.heard) << c.name;

@@ -42,7 +42,7 @@ KeyTree release_tree() {
   t.add(form, "b", listener("b", false));
   t.add(form, "pw", listener("pw", true, true));
   t.add(std::nullopt, "notes", listener("notes", true));
-  t.rt->key_state.key_up_listeners = true;
+  t.state().key_state.key_up_listeners = true;
   return t;
 }
 
@@ -65,16 +65,16 @@ TEST(KeyUp, ReleasesGoToThePressTargetThenTheFocusThenEveryListener) {
   };
   for (const Case& c : cases) {
     KeyTree t = release_tree();
-    t.rt->focused_key = c.focus_at_press;
-    gesture::note_key_down(*t.rt, false);
-    t.rt->focused_key = c.focus_at_release;
+    t.state().focused_key = c.focus_at_press;
+    gesture::note_key_down(t.state(), false);
+    t.state().focused_key = c.focus_at_release;
     el::Tx tx;
-    const bool taken = gesture::dispatch_key_up(*t.rt, testing::text("q"), tx);
+    const bool taken = gesture::dispatch_key_up(t.state(), testing::text("q"), tx);
     EXPECT_TRUE(taken) << c.name;
     EXPECT_EQ(t.calls(), c.calls) << c.name;
-    EXPECT_EQ(t.rt->interaction_log.lines(), c.log) << c.name;
-    EXPECT_EQ(t.rt->key_state.key_up.key_downs, 0u) << c.name;
-    EXPECT_FALSE(t.rt->key_state.key_up.remembered_target.has_value()) << c.name;
+    EXPECT_EQ(t.state().interaction_log.lines(), c.log) << c.name;
+    EXPECT_EQ(t.state().key_state.key_up.key_downs, 0u) << c.name;
+    EXPECT_FALSE(t.state().key_state.key_up.remembered_target.has_value()) << c.name;
   }
 }
 
@@ -100,16 +100,16 @@ TEST(KeyUp, CompositionPressesSwallowTheirReleases) {
   };
   for (const Case& c : cases) {
     KeyTree t = release_tree();
-    t.rt->focused_key = "notes";
+    t.state().focused_key = "notes";
     std::size_t i = 0;
     for (const Step& s : c.steps) {
-      t.rt->key_state.window_composing = s.composing;
-      t.rt->focused_key = std::nullopt;  // the window's composition answers
+      t.state().key_state.window_composing = s.composing;
+      t.state().focused_key = std::nullopt;  // the window's composition answers
       if (s.kind == K::Release) {
         el::Tx tx;
-        EXPECT_EQ(gesture::dispatch_key_up(*t.rt, testing::text("k"), tx), s.delivered) << c.name << " step " << i;
+        EXPECT_EQ(gesture::dispatch_key_up(t.state(), testing::text("k"), tx), s.delivered) << c.name << " step " << i;
       } else {
-        gesture::note_key_down(*t.rt, s.kind == K::Repeat);
+        gesture::note_key_down(t.state(), s.kind == K::Repeat);
       }
       ++i;
     }
@@ -124,11 +124,11 @@ TEST(KeyUp, IdleWindowsDropReleasesNobodyHearsAndBusyOnesQueueThem) {
   };
   for (const Case& c : std::vector<Case>{{false, false, false}, {true, false, true}, {false, true, true}}) {
     KeyTree t;
-    t.rt->needs_commit = false;
-    t.rt->key_state.key_up_listeners = c.listeners;
-    if (c.event_waiting) t.rt->events.push(runtime::InputEvent(runtime::EventKind::hover));
-    EXPECT_EQ(gesture::queue_key_up(*t.rt, testing::text("z")), c.queued);
-    EXPECT_EQ(t.rt->events.holds(runtime::EventKind::key_release), c.queued);
+    t.state().needs_commit = false;
+    t.state().key_state.key_up_listeners = c.listeners;
+    if (c.event_waiting) t.state().events.push(runtime::InputEvent(runtime::EventKind::hover));
+    EXPECT_EQ(gesture::queue_key_up(t.state(), testing::text("z")), c.queued);
+    EXPECT_EQ(t.state().events.holds(runtime::EventKind::key_release), c.queued);
   }
 }
 

@@ -87,8 +87,8 @@ struct Window {
     tree.place_all();
     auto owned = std::make_unique<Playground>();
     playground = owned.get();
-    tree.rt->playground_live = std::move(owned);
-    tree.rt->key_hook = &window_hook;
+    tree.state().playground_live = std::move(owned);
+    tree.state().key_hook = &window_hook;
   }
   pg::LivePlayground& record() { return playground->record; }
 };
@@ -154,11 +154,11 @@ TEST(PlaygroundKeys, TheDispatchCarriesOutWhatThePlaygroundAnswers) {
     SCOPED_TRACE(c.name);
     Window w;
     c.setup(w);
-    w.tree.rt->focused_key = c.focus;
+    w.tree.state().focused_key = c.focus;
     runtime::Tx tx;
-    EXPECT_TRUE(focus::dispatch_key(*w.tree.rt, c.event, c.repeat, tx));
+    EXPECT_TRUE(focus::dispatch_key(w.tree.state(), c.event, c.repeat, tx));
     EXPECT_EQ(tx.playground, c.requests);
-    EXPECT_EQ(w.tree.rt->focused_key, c.focus_after);
+    EXPECT_EQ(w.tree.state().focused_key, c.focus_after);
     EXPECT_EQ(w.record().focus_area, c.area_after);
   }
 }
@@ -166,26 +166,26 @@ TEST(PlaygroundKeys, TheDispatchCarriesOutWhatThePlaygroundAnswers) {
 TEST(PlaygroundKeys, AMoveInTheSideColumnRevealsTheControlAtOnce) {
   Window w;
   w.playground->answer = pg::MoveInSide{1};
-  w.tree.rt->focused_key = kSideA;
+  w.tree.state().focused_key = kSideA;
   runtime::Tx tx;
-  ASSERT_TRUE(focus::dispatch_key(*w.tree.rt, testing::key(NamedKey::Down), false, tx));
+  ASSERT_TRUE(focus::dispatch_key(w.tree.state(), testing::key(NamedKey::Down), false, tx));
   ASSERT_EQ(tx.reveals.size(), 1u);
   EXPECT_EQ(tx.reveals[0].key, kSideB);
   EXPECT_TRUE(tx.reveals[0].instant);
-  EXPECT_TRUE(w.tree.rt->key_state.focus.focus_visible);
+  EXPECT_TRUE(w.tree.state().key_state.focus.focus_visible);
 }
 
 TEST(PlaygroundKeys, EscapeInAFilterWithTextEmptiesItAndKeepsTheFocus) {
   Window w;
   w.record().filter.reset_text("butt");
-  w.tree.rt->focused_key = kFilter;
-  runtime::playground_stage(*w.tree.rt);  // the playground already knows where the focus is
-  w.tree.rt->needs_commit = false;
+  w.tree.state().focused_key = kFilter;
+  runtime::playground_stage(w.tree.state());  // the playground already knows where the focus is
+  w.tree.state().needs_commit = false;
   runtime::Tx tx;
-  ASSERT_TRUE(focus::dispatch_key(*w.tree.rt, testing::key(NamedKey::Escape), false, tx));
+  ASSERT_TRUE(focus::dispatch_key(w.tree.state(), testing::key(NamedKey::Escape), false, tx));
   EXPECT_EQ(w.record().filter.text, "");
-  EXPECT_EQ(w.tree.rt->focused_key, kFilter);
-  EXPECT_TRUE(w.tree.rt->needs_commit);
+  EXPECT_EQ(w.tree.state().focused_key, kFilter);
+  EXPECT_TRUE(w.tree.state().needs_commit);
 }
 
 TEST(PlaygroundKeys, SlotKeysGoToTheStoryThenToThePlaygroundsHandler) {
@@ -199,27 +199,27 @@ TEST(PlaygroundKeys, SlotKeysGoToTheStoryThenToThePlaygroundsHandler) {
     Window w;
     w.playground->story_takes = c.story_takes;
     w.playground->answer = c.answer;
-    w.tree.rt->focused_key = kSlot;
+    w.tree.state().focused_key = kSlot;
     runtime::Tx tx;
-    EXPECT_EQ(focus::dispatch_key(*w.tree.rt, testing::text("x"), false, tx), c.handled);
+    EXPECT_EQ(focus::dispatch_key(w.tree.state(), testing::text("x"), false, tx), c.handled);
     EXPECT_EQ(w.playground->story_keys, std::vector<std::string>{el::debug_form(el::TextKey{"x"})});
-    EXPECT_EQ(w.tree.rt->focused_key, kSlot);
+    EXPECT_EQ(w.tree.state().focused_key, kSlot);
   }
 }
 
 TEST(PlaygroundKeys, WhileTheGateHoldsTheWindowHandlerWorksOnTheStory) {
   Window w;
   w.playground->gate = true;
-  w.tree.rt->focused_key = kSideA;
+  w.tree.state().focused_key = kSideA;
   runtime::Tx tx;
-  EXPECT_TRUE(focus::dispatch_key(*w.tree.rt, testing::text("q"), false, tx));
+  EXPECT_TRUE(focus::dispatch_key(w.tree.state(), testing::text("q"), false, tx));
   EXPECT_EQ(w.playground->story.keys, std::vector<std::string>{el::debug_form(el::TextKey{"q"})});
   EXPECT_TRUE(w.tree.calls().empty());
 }
 
 TEST(PlaygroundKeys, TheFocusModelTellsThePlaygroundWhenTheFocusSitsOnASlot) {
   Window w;
-  runtime::Runtime& rt = *w.tree.rt;
+  window_state::WindowState& rt = w.tree.state();
   struct Step {
     std::optional<std::string> focus;
     bool on_slot;

@@ -29,11 +29,11 @@ TEST(PressTracker, AFocusMoveForgetsThePressesOfOtherElements) {
     testing::KeyTree t;
     t.add(std::nullopt, "field");
     t.add(std::nullopt, "button", testing::focusable);
-    input::PointerState& ptr = t.rt->input.pointer;
+    input::PointerState& ptr = t.state().input.pointer;
     ptr.presses.last = input::PressMemory{.key = "field", .count = 1};
     ptr.presses.target = "field";
     ptr.presses.pending = {{.key = "field", .phase = EditPhase::press}, {.key = "field", .phase = EditPhase::drag}};
-    focus::set_focus(*t.rt, c.focus, false);
+    focus::set_focus(t.state(), c.focus, false);
     EXPECT_EQ(ptr.presses.last.has_value(), c.last_press_kept);
     EXPECT_EQ(ptr.presses.target.has_value(), c.target_kept);
     EXPECT_EQ(ptr.presses.pending.size(), 2u);  // steps stay queued; the consumer skips ended ones
@@ -47,11 +47,11 @@ TEST(PressTracker, AKeyInAFieldEndsItsClickSequence) {
     testing::KeyTree t;
     t.add(std::nullopt, "field", [](commit::FlatNode& n) { n.edit = el::Rc<el::EditField>::make(el::EditField{}); });
     t.add(std::nullopt, "button", testing::focusable);
-    t.rt->focused_key = in_field ? "field" : "button";
-    t.rt->input.pointer.presses.last = input::PressMemory{.key = "field", .count = 2};
+    t.state().focused_key = in_field ? "field" : "button";
+    t.state().input.pointer.presses.last = input::PressMemory{.key = "field", .count = 2};
     el::Tx tx;
-    focus::dispatch_key(*t.rt, testing::text("a"), false, tx);
-    EXPECT_EQ(t.rt->input.pointer.presses.last.has_value(), !in_field) << in_field;
+    focus::dispatch_key(t.state(), testing::text("a"), false, tx);
+    EXPECT_EQ(t.state().input.pointer.presses.last.has_value(), !in_field) << in_field;
   }
 }
 

@@ -10,7 +10,6 @@
 #include "kelp/text/decorations.h"
 #include "kelp/text/layout.h"
 #include "kelp/text/text_cx.h"
-#include "kelp/runtime/runtime.h"
 
 namespace kelp::secondary {
 namespace {
@@ -33,19 +32,19 @@ struct Window {
                {.key = "app/field", .parent = 0, .rect = {0, 30, 200, 60}, .handlers = {}},
                {.key = "app/card", .parent = 0, .rect = {0, 70, 200, 100}, .handlers = std::move(card)},
                {.key = "app/card/inner", .parent = 3, .rect = {100, 75, 200, 95}, .handlers = {}}});
-    w.rt->nodes[1].pointer_target = true;
+    w.state().nodes[1].pointer_target = true;
     for (const std::uint32_t i : {2u, 4u}) {
       el::EditField f;
       f.field_callbacks.binding =
           el::EditBinding([s = text](const el::HandlerStates&) -> el::EditState& { return *s; });
-      w.rt->nodes[i].edit = el::Rc<el::EditField>::make(std::move(f));
-      w.rt->nodes[i].insets = {.left = 4, .top = 2, .right = 4, .bottom = 2};
+      w.state().nodes[i].edit = el::Rc<el::EditField>::make(std::move(f));
+      w.state().nodes[i].insets = {.left = 4, .top = 2, .right = 4, .bottom = 2};
     }
   }
 
   void click(el::Point press, el::Point release) {
-    on_secondary_press(*w.rt, press.x, press.y);
-    on_secondary_release(*w.rt, release.x, release.y);
+    on_secondary_press(w.state(), press.x, press.y);
+    on_secondary_release(w.state(), release.x, release.y);
   }
 };
 
@@ -66,27 +65,27 @@ TEST(SecondaryButton, AClickQueuesWhatItsTargetTakes) {
     Window win;
     win.click(c.press, c.release);
     std::vector<runtime::EventKind> kinds;
-    for (const runtime::QueuedEvent& q : win.w.rt->events.records()) {
+    for (const runtime::QueuedEvent& q : win.w.state().events.records()) {
       kinds.push_back(q.event.kind);
       EXPECT_EQ(q.event.key, c.key) << c.name;
       EXPECT_EQ(q.event.point, c.release) << c.name;
     }
     EXPECT_EQ(kinds, c.queued) << c.name;
-    EXPECT_FALSE(win.w.rt->input.pointer.secondary_press.has_value()) << c.name;
+    EXPECT_FALSE(win.w.state().input.pointer.secondary_press.has_value()) << c.name;
   }
 }
 
 TEST(SecondaryButton, TheFieldMenuOpensAtThePointInTheText) {
   Window win;
-  win.w.rt->key_state.focus.focus_visible = true;
+  win.w.state().key_state.focus.focus_visible = true;
   win.click({10, 40}, {12, 41});
-  EXPECT_FALSE(win.w.rt->key_state.focus.focus_visible);  // a pointer press hides the focus ring
-  ASSERT_EQ(win.w.rt->events.records().size(), 1u);
+  EXPECT_FALSE(win.w.state().key_state.focus.focus_visible);  // a pointer press hides the focus ring
+  ASSERT_EQ(win.w.state().events.records().size(), 1u);
   // The point inside the field's padding box.
-  EXPECT_EQ(win.w.rt->events.records()[0].event.local, (el::Point{8, 9}));
+  EXPECT_EQ(win.w.state().events.records()[0].event.local, (el::Point{8, 9}));
   win.w.drain();
-  ASSERT_EQ(win.w.rt->popups.queue.size(), 1u);
-  EXPECT_EQ(win.w.rt->focused_key, "app/field");
+  ASSERT_EQ(win.w.state().popups.queue.size(), 1u);
+  EXPECT_EQ(win.w.state().focused_key, "app/field");
 
   Window card;
   card.click({10, 80}, {10, 80});
@@ -107,8 +106,8 @@ TEST(SecondaryButton, ABareTitleBarClickAsksTheHost) {
   for (const Case& c : cases) {
     Window win;
     win.click(c.press, c.release);
-    EXPECT_EQ(win.w.rt->input.pointer.titlebar_request, c.request) << c.name;
-    EXPECT_TRUE(win.w.rt->events.empty()) << c.name;
+    EXPECT_EQ(win.w.state().input.pointer.titlebar_request, c.request) << c.name;
+    EXPECT_TRUE(win.w.state().events.empty()) << c.name;
   }
 }
 
@@ -127,12 +126,13 @@ struct TextWindow {
     body.selectable = 1;
     body.links = {{.target = "w", .range = {6, 11}}, {.target = "m", .range = {16, 20}}};
     body.link_handler = el::LinkHandler([](const el::HandlerStates&, std::string_view, std::uint32_t, el::Point, el::Tx&) {});
-    w.rt->nodes[1].text = el::Rc<el::TextBody>::make(std::move(body));
-    w.rt->nodes[1].text_layout = text::layout_plain(cx, w.rt->nodes[1].text->text, {}, style, 0, 1.0f, text::unbounded);
+    w.state().nodes[1].text = el::Rc<el::TextBody>::make(std::move(body));
+    w.state().nodes[1].text_layout =
+        text::layout_plain(cx, w.state().nodes[1].text->text, {}, style, 0, 1.0f, text::unbounded);
   }
   // The middle of byte `b` on screen.
   el::Point at(std::uint32_t b) const {
-    const text::RangeRect r = text::range_rects(*w.rt->nodes[1].text_layout, b, b + 1).at(0);
+    const text::RangeRect r = text::range_rects(*w.state().nodes[1].text_layout, b, b + 1).at(0);
     return {.x = (r.x0 + r.x1) / 2, .y = 150 + (r.y0 + r.y1) / 2};
   }
 };
@@ -151,10 +151,10 @@ TEST(SecondaryButton, ALinkClickCountsOnlyOnTheLinkItBeganOn) {
   for (const Case& c : cases) {
     TextWindow win;
     const el::Point down = win.at(c.press), up = win.at(c.release);
-    on_secondary_press(*win.w.rt, down.x, down.y);
-    on_secondary_release(*win.w.rt, up.x, up.y);
-    const auto& queued = win.w.rt->events.records();
-    EXPECT_TRUE(win.w.rt->popups.queue.empty()) << c.name;
+    on_secondary_press(win.w.state(), down.x, down.y);
+    on_secondary_release(win.w.state(), up.x, up.y);
+    const auto& queued = win.w.state().events.records();
+    EXPECT_TRUE(win.w.state().popups.queue.empty()) << c.name;
     if (!c.link) {
       EXPECT_TRUE(queued.empty()) << c.name;
       continue;
@@ -171,7 +171,7 @@ TEST(SecondaryButton, ALinkClickCountsOnlyOnTheLinkItBeganOn) {
 // pointer and offers Copy, which copies exactly that word.
 TEST(SecondaryButton, SelectableTextOffersToCopyTheWord) {
   TextWindow win;
-  runtime::Runtime& rt = *win.w.rt;
+  window_state::WindowState& rt = win.w.state();
   const el::Point p = win.at(1);
   on_secondary_press(rt, p.x, p.y);
   on_secondary_release(rt, p.x, p.y);

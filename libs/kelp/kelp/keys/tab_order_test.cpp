@@ -17,7 +17,7 @@ namespace {
 using el::NamedKey;
 using testing::KeyTree;
 
-std::vector<std::string> paths(const runtime::Runtime& rt, const std::vector<std::uint32_t>& order) {
+std::vector<std::string> paths(const window_state::WindowState& rt, const std::vector<std::uint32_t>& order) {
   std::vector<std::string> out;
   for (const std::uint32_t i : order) out.push_back(*rt.nodes[i].key);
   return out;
@@ -68,10 +68,10 @@ TEST(TabOrder, PositiveIndicesFirstThenDocumentOrderOneStopPerComposite) {
   for (const Case& c : cases) {
     KeyTree t;
     c.build(t);
-    t.rt->focused_key = c.focus;
-    std::vector<std::uint32_t> order = focus::tab_order(*t.rt);
-    if (c.drop_composite_items) focus::drop_composite_items(order, *t.rt);
-    EXPECT_EQ(paths(*t.rt, order), c.want) << c.name;
+    t.state().focused_key = c.focus;
+    std::vector<std::uint32_t> order = focus::tab_order(t.state());
+    if (c.drop_composite_items) focus::drop_composite_items(order, t.state());
+    EXPECT_EQ(paths(t.state(), order), c.want) << c.name;
   }
 }
 
@@ -97,17 +97,17 @@ TEST(TabOrder, TabAndShiftTabWrapAndVisitTheLinksOfAText) {
       {true, "b", std::nullopt},   {true, "text", 2},  {true, "text", 1},
   };
   for (const Step& s : steps) {
-    const bool moves = t.rt->focused_key != s.focus_after;
+    const bool moves = t.state().focused_key != s.focus_after;
     el::Tx tx;
-    EXPECT_TRUE(focus::dispatch_key(*t.rt, testing::key(NamedKey::Tab, s.shift), false, tx));
-    EXPECT_EQ(t.rt->focused_key, s.focus_after);
-    EXPECT_EQ(t.rt->key_state.focus.focused_link, s.link_after) << s.focus_after;
-    EXPECT_TRUE(t.rt->key_state.focus.focus_visible);
+    EXPECT_TRUE(focus::dispatch_key(t.state(), testing::key(NamedKey::Tab, s.shift), false, tx));
+    EXPECT_EQ(t.state().focused_key, s.focus_after);
+    EXPECT_EQ(t.state().key_state.focus.focused_link, s.link_after) << s.focus_after;
+    EXPECT_TRUE(t.state().key_state.focus.focus_visible);
     EXPECT_EQ(tx.reveals.size(), moves ? 1u : 0u) << s.focus_after;
   }
   KeyTree none;
   el::Tx tx;
-  EXPECT_FALSE(focus::dispatch_key(*none.rt, testing::key(NamedKey::Tab), false, tx));
+  EXPECT_FALSE(focus::dispatch_key(none.state(), testing::key(NamedKey::Tab), false, tx));
 }
 
 TEST(TabOrder, PageStepMovesByTheScrollContainersHeight) {
@@ -133,7 +133,7 @@ TEST(TabOrder, PageStepMovesByTheScrollContainersHeight) {
         n.rect = {0, c.row_height * static_cast<float>(i), 100, c.row_height * static_cast<float>(i + 1)};
       }));
     }
-    EXPECT_EQ(focus::page_step(*t.rt, items, c.from, c.forward), c.want) << c.row_height << " " << c.from;
+    EXPECT_EQ(focus::page_step(t.state(), items, c.from, c.forward), c.want) << c.row_height << " " << c.from;
   }
 }
 
@@ -158,8 +158,8 @@ TEST(TabOrder, TypeAheadStepsThroughRepeatedLettersAndSearchesWordsFromTheTop) {
   }
   std::size_t at = 0;
   for (const Typed& s : typed) {
-    t.rt->clock = s.at;
-    const std::optional<std::size_t> found = focus::type_ahead(*t.rt, items, at, s.text);
+    t.state().clock = s.at;
+    const std::optional<std::size_t> found = focus::type_ahead(t.state(), items, at, s.text);
     EXPECT_EQ(found, s.want) << s.at << " " << s.text;
     if (found) at = *found;
   }

@@ -11,7 +11,6 @@
 #include "kelp/input/dispatch/dispatch.h"
 #include "kelp/input/testing/window.h"
 #include "kelp/keys/gesture_entry.h"
-#include "kelp/runtime/runtime.h"
 #include "kelp/runtime/scroll_requests.h"
 
 namespace kelp::gesture {
@@ -33,7 +32,7 @@ struct WheelWindow {
   WheelWindow() {
     install(true);
     state->y = {.offset = 100, .max = 300, .velocity = std::nullopt, .target = std::nullopt};
-    w.rt->key_state.scroll_state = [s = state](commit::NodeId) { return s.get(); };
+    w.state().key_state.scroll_state = [s = state](commit::NodeId) { return s.get(); };
   }
 
   el::Handlers answering(const std::string& name) const {
@@ -54,14 +53,14 @@ struct WheelWindow {
       specs.push_back({.key = "list/row/cell", .parent = 1, .rect = {20, 15, 60, 45}, .handlers = answering("cell")});
     }
     w.install(std::move(specs));
-    el::visual_mut(w.rt->nodes[0].visual).scroll_kind = el::ScrollKind::Plain;
+    el::visual_mut(w.state().nodes[0].visual).scroll_kind = el::ScrollKind::Plain;
   }
 
   // One notch at (25, 25) of the current session, dispatched at once; true when an element took it.
   std::vector<bool> wheel(float dy, Phase phase = Phase::changed) {
-    queue_wheel(*w.rt, {.dx = 0, .dy = dy, .x = 25, .y = 25, .phase = phase, .modifiers = {}, .precise = false});
+    queue_wheel(w.state(), {.dx = 0, .dy = dy, .x = 25, .y = 25, .phase = phase, .modifiers = {}, .precise = false});
     std::vector<bool> taken;
-    for (runtime::QueuedEvent& q : w.rt->events.take()) taken.push_back(input::dispatch(*w.rt, q.event, w.pending));
+    for (runtime::QueuedEvent& q : w.state().events.take()) taken.push_back(input::dispatch(w.state(), q.event, w.pending));
     return taken;
   }
 };
@@ -111,7 +110,7 @@ TEST(WheelDelivery, AnEventWithoutDeltasThatNobodyTakesChangesNothing) {
   WheelWindow s;
   EXPECT_EQ(s.wheel(0, Phase::began), std::vector<bool>{false});
   EXPECT_EQ(s.state->y.offset, 100);
-  EXPECT_FALSE(s.w.rt->wheel.target.axis) << "the axis stays undecided";
+  EXPECT_FALSE(s.w.state().wheel.target.axis) << "the axis stays undecided";
 }
 
 }  // namespace

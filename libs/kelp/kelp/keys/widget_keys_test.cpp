@@ -75,12 +75,12 @@ TEST(WidgetKeys, CompositeNavigationByRole) {
   for (const NavCase& c : cases) {
     KeyTree t = composite_tree(c);
     const std::string from = "scroll/group/i" + std::to_string(c.from);
-    t.rt->focused_key = from;
-    t.rt->key_state.focus.focus_visible = true;
+    t.state().focused_key = from;
+    t.state().key_state.focus.focus_visible = true;
     el::Tx tx;
     const std::string label = std::string(c.role) + " from " + std::to_string(c.from) + " " + el::debug_form(c.event.key);
-    EXPECT_EQ(focus::dispatch_key(*t.rt, c.event, false, tx), c.handled) << label;
-    EXPECT_EQ(t.rt->focused_key, "scroll/group/i" + std::to_string(c.to)) << label;
+    EXPECT_EQ(focus::dispatch_key(t.state(), c.event, false, tx), c.handled) << label;
+    EXPECT_EQ(t.state().focused_key, "scroll/group/i" + std::to_string(c.to)) << label;
     EXPECT_EQ(t.calls(), c.calls) << label;
   }
 }
@@ -93,10 +93,10 @@ TEST(WidgetKeys, FocusedNodeOutsideItsCompositesItemsDoesNotMove) {
   t.add(group, "a", testing::focusable);
   t.add(group, "odd", [](commit::FlatNode& n) { n.interaction.make_mut().interactive = 1; });
   t.add(group, "b", testing::focusable);
-  t.rt->focused_key = "group/odd";
+  t.state().focused_key = "group/odd";
   el::Tx tx;
-  EXPECT_FALSE(focus::dispatch_key(*t.rt, testing::key(NamedKey::Down), false, tx));
-  EXPECT_EQ(t.rt->focused_key, "group/odd");
+  EXPECT_FALSE(focus::dispatch_key(t.state(), testing::key(NamedKey::Down), false, tx));
+  EXPECT_EQ(t.state().focused_key, "group/odd");
 }
 
 TEST(WidgetKeys, StepsComboboxesAndMenuItemsWithoutVisibleFocus) {
@@ -136,10 +136,10 @@ TEST(WidgetKeys, StepsComboboxesAndMenuItemsWithoutVisibleFocus) {
             [](testing::App& a, bool end, el::Tx&) { a.calls.push_back("limit " + std::to_string(end)); });
       }
     });
-    t.rt->focused_key = "box";
-    t.rt->key_state.focus.focus_visible = c.visible;
+    t.state().focused_key = "box";
+    t.state().key_state.focus.focus_visible = c.visible;
     el::Tx tx;
-    EXPECT_EQ(focus::dispatch_key(*t.rt, c.event, c.repeat, tx), c.handled) << c.name;
+    EXPECT_EQ(focus::dispatch_key(t.state(), c.event, c.repeat, tx), c.handled) << c.name;
     EXPECT_EQ(t.calls(), c.calls) << c.name;
   }
 }
@@ -154,17 +154,17 @@ TEST(WidgetKeys, ContextMenuKeyFindsTheNearestSecondaryHandlerInsideTheModal) {
         });
   });
   t.add(panel, "button", testing::focusable);
-  t.rt->focused_key = "panel/button";
+  t.state().focused_key = "panel/button";
   for (const el::KeyEvent& e : {testing::key(NamedKey::ContextMenu), el::KeyEvent{.key = el::FunctionKey{10}, .shift = true}}) {
     el::Tx tx;
-    EXPECT_TRUE(focus::dispatch_key(*t.rt, e, false, tx));
+    EXPECT_TRUE(focus::dispatch_key(t.state(), e, false, tx));
   }
   // The button's bottom-left corner (0, 40) in the panel's own space (panel at y 0).
   EXPECT_EQ(t.calls(), (std::vector<std::string>{"menu at 0,40", "menu at 0,40"}));
-  EXPECT_EQ(t.rt->interaction_log.lines(),
+  EXPECT_EQ(t.state().interaction_log.lines(),
             (std::vector<std::string>{"secondary press panel", "secondary press panel"}));
   el::Tx tx;
-  EXPECT_FALSE(focus::dispatch_key(*t.rt, testing::key(NamedKey::ContextMenu), true, tx));  // not on a repeat
+  EXPECT_FALSE(focus::dispatch_key(t.state(), testing::key(NamedKey::ContextMenu), true, tx));  // not on a repeat
 }
 
 TEST(WidgetKeys, KeyboardScrollingPagesTheFocusedContainer) {
@@ -187,15 +187,15 @@ TEST(WidgetKeys, KeyboardScrollingPagesTheFocusedContainer) {
     t.add(s, "row", testing::focusable);
     runtime::scroll_requests::ContainerScroll state;
     state.y = {.offset = c.from, .max = 1000, .velocity = 30.0f, .target = 5.0};
-    t.rt->key_state.scroll_state = [&](commit::NodeId id) { return id == t.rt->nodes[s].id ? &state : nullptr; };
-    t.rt->focused_key = "scroll/row/gone";  // a focused key without a node: its parent path is used
+    t.state().key_state.scroll_state = [&](commit::NodeId id) { return id == t.state().nodes[s].id ? &state : nullptr; };
+    t.state().focused_key = "scroll/row/gone";  // a focused key without a node: its parent path is used
     el::Tx tx;
-    EXPECT_TRUE(focus::dispatch_key(*t.rt, testing::key(c.key), true, tx));
+    EXPECT_TRUE(focus::dispatch_key(t.state(), testing::key(c.key), true, tx));
     EXPECT_DOUBLE_EQ(state.y.offset, c.want) << el::debug_form(el::Key{c.key});
     EXPECT_EQ(state.pinned, c.pinned);
     EXPECT_EQ(state.y.velocity, 0.0f);
     EXPECT_FALSE(state.y.target.has_value());
-    EXPECT_EQ(t.rt->interaction_log.lines(), std::vector<std::string>{"page " + el::debug_form(el::Key{c.key})});
+    EXPECT_EQ(t.state().interaction_log.lines(), std::vector<std::string>{"page " + el::debug_form(el::Key{c.key})});
   }
 }
 
@@ -226,16 +226,16 @@ TEST(WidgetKeys, WithoutFocusTheContainerUnderThePointerPages) {
     const std::uint32_t lower = t.add(std::nullopt, "lower", container(400));
     std::array<runtime::scroll_requests::ContainerScroll, 2> states;
     for (auto& st : states) st.y = {.offset = 0, .max = 1000};
-    t.rt->key_state.scroll_state = [&](commit::NodeId id) -> runtime::scroll_requests::ContainerScroll* {
-      if (id == t.rt->nodes[upper].id) return &states[0];
-      return id == t.rt->nodes[lower].id ? &states[1] : nullptr;
+    t.state().key_state.scroll_state = [&](commit::NodeId id) -> runtime::scroll_requests::ContainerScroll* {
+      if (id == t.state().nodes[upper].id) return &states[0];
+      return id == t.state().nodes[lower].id ? &states[1] : nullptr;
     };
-    t.rt->input.pointer.inside = c.inside;
-    t.rt->input.pointer.pos = c.pointer;
-    t.rt->input.painted.index = {{t.rt->nodes[upper].id, upper}};
-    if (c.lower_painted) t.rt->input.painted.index.emplace(t.rt->nodes[lower].id, lower);
+    t.state().input.pointer.inside = c.inside;
+    t.state().input.pointer.pos = c.pointer;
+    t.state().input.painted.index = {{t.state().nodes[upper].id, upper}};
+    if (c.lower_painted) t.state().input.painted.index.emplace(t.state().nodes[lower].id, lower);
     el::Tx tx;
-    EXPECT_TRUE(focus::dispatch_key(*t.rt, testing::key(NamedKey::PageDown), false, tx));
+    EXPECT_TRUE(focus::dispatch_key(t.state(), testing::key(NamedKey::PageDown), false, tx));
     EXPECT_DOUBLE_EQ(states[0].y.offset, c.upper_want);
     EXPECT_DOUBLE_EQ(states[1].y.offset, c.lower_want);
   }

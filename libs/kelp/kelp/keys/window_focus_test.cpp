@@ -23,7 +23,7 @@ namespace {
 
 using testing::KeyTree;
 
-std::vector<std::uint8_t> focus_events(const runtime::Runtime& rt) {
+std::vector<std::uint8_t> focus_events(const window_state::WindowState& rt) {
   std::vector<std::uint8_t> out;
   for (const runtime::QueuedEvent& q : rt.events.records()) {
     if (q.event.kind == runtime::EventKind::window_focus) out.push_back(q.event.flag);
@@ -33,7 +33,7 @@ std::vector<std::uint8_t> focus_events(const runtime::Runtime& rt) {
 
 TEST(WindowFocus, ChangesQueueOneEventAndALossForgetsHeldKeys) {
   KeyTree t;
-  runtime::Runtime& rt = *t.rt;
+  window_state::WindowState& rt = t.state();
   const std::vector<bool> reports = {true, true, false, false, true};
   for (const bool r : reports) {
     if (r) {
@@ -50,7 +50,7 @@ TEST(WindowFocus, ChangesQueueOneEventAndALossForgetsHeldKeys) {
 }
 
 // What the queue holds, by kind, with the key of hover changes.
-std::vector<std::string> queued(const runtime::Runtime& rt) {
+std::vector<std::string> queued(const window_state::WindowState& rt) {
   std::vector<std::string> out;
   for (const runtime::QueuedEvent& q : rt.events.records()) {
     switch (q.event.kind) {
@@ -69,7 +69,7 @@ void focus_handler(el::StateRef state, bool focused, el::Tx&) {
 
 TEST(WindowFocus, ALossReleasesModifiersOnceAndEndsHoverAfterTheFocusEvent) {
   KeyTree t;
-  runtime::Runtime& rt = *t.rt;
+  window_state::WindowState& rt = t.state();
   rt.key_state.window.handler = &focus_handler;
   set_window_focus(rt, true);  // the first report calls the handler even when it reports focus
   rt.events.take();
@@ -90,7 +90,7 @@ TEST(HostQueue, RepeatsAreMarkedAndNeverEndADragAndImeResetsAskTheHost) {
   el::Handlers h;
   h.on_drag = decltype(h.on_drag)([](const el::HandlerStates&, el::DragRecord&, el::Tx&) {});
   w.install({{.key = "d", .parent = std::nullopt, .rect = {0, 0, 100, 100}, .handlers = std::move(h)}});
-  runtime::Runtime& rt = *w.rt;
+  window_state::WindowState& rt = w.state();
   input::pointer::button(rt, 10, 10);  // a press on an element that drags
   rt.events.take();
   const auto kinds = [&] {
@@ -111,7 +111,7 @@ TEST(HostQueue, RepeatsAreMarkedAndNeverEndADragAndImeResetsAskTheHost) {
 
 TEST(ReplaceState, TheNewStateIsInPlaceAndTheNextFrameCommits) {
   KeyTree t;
-  runtime::Runtime& rt = *t.rt;
+  window_state::WindowState& rt = t.state();
   rt.needs_commit = false;
   testing::App next;
   next.calls = {"replaced"};

@@ -7,7 +7,8 @@
 
 #include "kelp/el/el.h"
 #include "kelp/popup/queue.h"
-#include "kelp/runtime/runtime.h"
+#include "kelp/runtime/testing/bare_window.h"
+#include "kelp/window_state/window_state.h"
 #include "kelp/text/text_cx.h"
 
 namespace kelp::popup {
@@ -17,15 +18,10 @@ using testing::internal::CaptureStderr;
 using testing::internal::GetCapturedStderr;
 
 struct Window {
-  std::unique_ptr<runtime::Runtime> rt;
+  runtime::testing::BareWindow bare{{.text = true, .width = 320.0f, .height = 480.0f}};
+  window_state::WindowState* rt = &bare.state();
   std::vector<std::string> answers;
 
-  Window() {
-    rt = std::make_unique<runtime::Runtime>(
-        runtime::WindowDescription{}, [](el::StateRef) { return el::El(); }, runtime::app_state(0), true,
-        std::make_unique<text::TextCx>(std::vector<std::vector<std::uint8_t>>{}, "Inter", "Inter"), 320.0f, 480.0f,
-        1.0f);
-  }
   PopupCallback record(std::string name) {
     return [this, name](const el::HandlerStates&, std::optional<std::string_view> id, runtime::Tx&) {
       answers.push_back(name + ":" + (id ? std::string(*id) : "-"));

@@ -6,7 +6,8 @@
 
 #include "kelp/commit/flat_node.h"
 #include "kelp/el/el.h"
-#include "kelp/runtime/runtime.h"
+#include "kelp/runtime/testing/bare_window.h"
+#include "kelp/window_state/window_state.h"
 #include "kelp/text/text_cx.h"
 
 namespace kelp::popup {
@@ -30,15 +31,12 @@ PopupMenu menu_of(std::initializer_list<const char*> ids) {
 }
 
 struct Window {
-  std::unique_ptr<runtime::Runtime> rt;
+  runtime::testing::BareWindow bare{{.text = true, .width = 320.0f, .height = 480.0f}};
+  window_state::WindowState* rt = &bare.state();
   std::vector<std::string> answers;  // "name:id", "name:-" for a cancel
   std::vector<std::string> hooks;    // what the text-field hooks were asked
 
   Window() {
-    rt = std::make_unique<runtime::Runtime>(
-        runtime::WindowDescription{}, [](el::StateRef) { return el::El(); }, runtime::app_state(0), true,
-        std::make_unique<text::TextCx>(std::vector<std::vector<std::uint8_t>>{}, "Inter", "Inter"), 320.0f, 480.0f,
-        1.0f);
     rt->nodes = {node("app", "app", {0, 0, 320, 480}), node("app/form", "form", {0, 0, 320, 200}),
                  node("app/form/name", "name", {10, 20, 110, 40}), node("app/side/name", "name", {200, 20, 300, 40})};
     rt->trace_attached = true;

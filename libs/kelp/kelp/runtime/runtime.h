@@ -34,6 +34,7 @@
 #include "kelp/runtime/playground_live.h"
 #include "kelp/runtime/reads/layout_reads.h"
 #include "kelp/runtime/reads/text_snapshot.h"
+#include "kelp/runtime/root_view.h"
 #include "kelp/runtime/services.h"
 #include "kelp/runtime/tx.h"
 #include "kelp/window_state/window_state.h"
@@ -58,7 +59,6 @@ struct WindowDescription {
   bool transparent = false;
 };
 
-using RootView = std::function<el::El(el::StateRef)>;
 // The application's per-frame tick: true when the state changed.
 using Tick = std::function<bool(el::StateRef, Tx&, double clock)>;
 

@@ -160,7 +160,7 @@ struct LinkWindow {
     h.on_press = w.logs("press");
     w.install({{.key = "app", .parent = std::nullopt, .rect = {0, 0, 400, 300}, .region = false},
                {.key = "app/t", .parent = 0, .rect = {10, 20, 310, 50}, .handlers = std::move(h)}});
-    commit::FlatNode& n = w.rt->nodes[1];
+    commit::FlatNode& n = w.state().nodes[1];
     n.text = text_node("Hello world", {link(0, 5, "first"), link(3, 8, "second")}, n.rect).text;
     if (handler) {
       n.text.make_mut().link_handler = el::LinkHandler([heard = heard](const el::HandlerStates&, std::string_view target,
@@ -171,7 +171,7 @@ struct LinkWindow {
     }
     n.text_layout = lay_out("Hello world");
   }
-  const commit::FlatNode& text() const { return w.rt->nodes[1]; }
+  const commit::FlatNode& text() const { return w.state().nodes[1]; }
   // A point inside the first line of byte `b`.
   el::Point at_byte(std::uint32_t b) const {
     const text::RangeRect r = text::range_rects(*text().text_layout, b, b + 1).at(0);
@@ -213,7 +213,7 @@ TEST(VisibleRect, TheDrawnRectangleInsideItsClip) {
 
 TEST(LinkAt, EdgesAreHalfOpenAndTheLowerIndexWins) {
   LinkWindow lw;
-  const input::HitView v = input::hit_view(*lw.w.rt);
+  const input::HitView v = input::hit_view(lw.w.state());
   const std::vector<LinkRect> rects = link_rects(v, 1, node_rect(v, 1));
   ASSERT_EQ(rects.size(), 2u);
   const commit::Rect first = rects[0].rect, second = rects[1].rect;
@@ -248,7 +248,7 @@ TEST(LinkPaintState, HoverPressAndFocus) {
   };
   for (const Case& c : cases) {
     LinkWindow lw;
-    runtime::Runtime& rt = *lw.w.rt;
+    window_state::WindowState& rt = lw.w.state();
     rt.input.pointer.inside = true;
     rt.input.pointer.pos = lw.at_byte(c.pointer_byte);
     rt.input.hover.target = "app/t";
@@ -269,19 +269,19 @@ TEST(LinkPaintState, HoverPressAndFocus) {
 TEST(FireOnLink, RunsTheHandlerAfterItsLogLine) {
   LinkWindow lw;
   runtime::Tx tx;
-  EXPECT_TRUE(fire_on_link(*lw.w.rt, "app/t", 1, tx, {.x = 7, .y = 8}));
-  EXPECT_TRUE(fire_on_link_secondary(*lw.w.rt, "app/t", 0, tx, {.x = 9, .y = 8}));
-  EXPECT_FALSE(fire_on_link(*lw.w.rt, "app/t", 2, tx, {}));
-  EXPECT_FALSE(fire_on_link(*lw.w.rt, "app/gone", 0, tx, {}));
+  EXPECT_TRUE(fire_on_link(lw.w.state(), "app/t", 1, tx, {.x = 7, .y = 8}));
+  EXPECT_TRUE(fire_on_link_secondary(lw.w.state(), "app/t", 0, tx, {.x = 9, .y = 8}));
+  EXPECT_FALSE(fire_on_link(lw.w.state(), "app/t", 2, tx, {}));
+  EXPECT_FALSE(fire_on_link(lw.w.state(), "app/gone", 0, tx, {}));
   EXPECT_EQ(*lw.heard, (std::vector<std::string>{"second 7 button 0", "first 9 button 1"}));
   EXPECT_EQ(lw.w.take_traces(), (std::vector<std::string>{"link app/t second", "link secondary app/t first"}));
 }
 
 TEST(FireOnLink, AnEmptyTargetLeavesATrailingBlank) {
   LinkWindow lw;
-  lw.w.rt->nodes[1].text.make_mut().links[0].target.clear();
+  lw.w.state().nodes[1].text.make_mut().links[0].target.clear();
   runtime::Tx tx;
-  EXPECT_TRUE(fire_on_link(*lw.w.rt, "app/t", 0, tx, {}));
+  EXPECT_TRUE(fire_on_link(lw.w.state(), "app/t", 0, tx, {}));
   EXPECT_EQ(lw.w.take_traces(), (std::vector<std::string>{"link app/t "}));
 }
 
@@ -294,9 +294,9 @@ TEST(ActivateFocusedLink, AFocusedLinkTakesTheKeyWithOrWithoutAHandler) {
   } cases[] = {{true, 1, true, 1}, {false, 0, true, 0}, {true, std::nullopt, false, 0}, {true, 5, false, 0}};
   for (const Case& c : cases) {
     LinkWindow lw(c.handler);
-    lw.w.rt->key_state.focus.focused_link = c.focused;
+    lw.w.state().key_state.focus.focused_link = c.focused;
     runtime::Tx tx;
-    EXPECT_EQ(activate_focused_link(*lw.w.rt, 1, tx), c.taken);
+    EXPECT_EQ(activate_focused_link(lw.w.state(), 1, tx), c.taken);
     EXPECT_EQ(lw.heard->size(), c.heard);
     EXPECT_EQ(lw.w.take_traces().size(), c.heard);
   }
@@ -316,7 +316,7 @@ TEST(LinkPress, TheReleaseMustLandOnThePressedLink) {
   };
   for (const Case& c : cases) {
     LinkWindow lw;
-    runtime::Runtime& rt = *lw.w.rt;
+    window_state::WindowState& rt = lw.w.state();
     const el::Point down = lw.at_byte(c.press), up = lw.at_byte(c.release);
     input::pointer::motion(rt, true, down.x, down.y);
     input::pointer::button(rt, down.x, down.y);

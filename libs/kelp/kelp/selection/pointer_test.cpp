@@ -29,7 +29,7 @@ class TextSelection : public ::testing::Test {
     w.install({{.key = "doc", .rect = {0, 0, 400, 100}},
                {.key = "doc/a", .parent = 0, .rect = {10, 10, 300, 30}},
                {.key = "doc/b", .parent = 0, .rect = {10, 40, 300, 60}}});
-    w.rt->nodes[0].selection_scope = true;
+    w.state().nodes[0].selection_scope = true;
     set_text(1, "Hello world");
     set_text(2, "Second line");
   }
@@ -37,7 +37,7 @@ class TextSelection : public ::testing::Test {
   void set_text(std::uint32_t i, std::string t) {
     text::TextStyle style;
     style.font_size = 16;
-    commit::FlatNode& n = w.rt->nodes[i];
+    commit::FlatNode& n = w.state().nodes[i];
     n.text_layout = text::layout_plain(text_cx(), t, {}, style, 0, 1.0f, text::unbounded);
     el::TextBody body(std::move(t));
     body.selectable = 1;
@@ -46,12 +46,12 @@ class TextSelection : public ::testing::Test {
 
   // A window point just right of the caret before byte `offset` of node `i`.
   input::Point at(std::uint32_t i, std::uint32_t offset) const {
-    const commit::FlatNode& n = w.rt->nodes[i];
+    const commit::FlatNode& n = w.state().nodes[i];
     return {n.rect.x0 + text::caret_position(*n.text_layout, offset).x + 0.5f, n.rect.y0 + 5.0f};
   }
 
   void press_drag_release(input::Point from, input::Point to) {
-    runtime::Runtime& rt = *w.rt;
+    window_state::WindowState& rt = w.state();
     input::pointer::motion(rt, true, from.x, from.y);
     input::pointer::button(rt, from.x, from.y);
     input::pointer::motion(rt, true, to.x, to.y);
@@ -60,14 +60,14 @@ class TextSelection : public ::testing::Test {
   }
 
   std::vector<SelectedRange> ranges() const {
-    const input::HitView v = input::hit_view(*w.rt);
-    return selected_ranges({v, w.rt->selection.state});
+    const input::HitView v = input::hit_view(w.state());
+    return selected_ranges({v, w.state().selection.state});
   }
 
   // The command key with the platform modifier; the clipboard text it left.
   std::optional<std::string> command(char32_t ch) {
     runtime::Tx tx;
-    focus::dispatch_key(*w.rt, el::KeyEvent{.key = el::CommandKey{ch}, .cmd = true}, false, tx);
+    focus::dispatch_key(w.state(), el::KeyEvent{.key = el::CommandKey{ch}, .cmd = true}, false, tx);
     if (!tx.clipboard) return std::nullopt;
     return tx.clipboard->text;
   }
@@ -78,7 +78,7 @@ class TextSelection : public ::testing::Test {
 TEST_F(TextSelection, PressAndDragSelectTheTextsBetween) {
   press_drag_release(at(1, 6), at(2, 6));
   EXPECT_EQ(ranges(), (std::vector<SelectedRange>{{1, 6, 11}, {2, 0, 6}}));
-  EXPECT_FALSE(w.rt->selection.state.dragging);
+  EXPECT_FALSE(w.state().selection.state.dragging);
   EXPECT_EQ(command(U'c'), "world\nSecond");
   const std::vector<std::string> traces = w.take_traces();
   EXPECT_NE(std::find(traces.begin(), traces.end(), "copy doc/a"), traces.end());
@@ -87,8 +87,8 @@ TEST_F(TextSelection, PressAndDragSelectTheTextsBetween) {
 TEST_F(TextSelection, DraggingUpwardsSelectsTheSameTextBackwards) {
   press_drag_release(at(2, 6), at(1, 6));
   EXPECT_EQ(ranges(), (std::vector<SelectedRange>{{1, 6, 11}, {2, 0, 6}}));
-  const input::HitView v = input::hit_view(*w.rt);
-  EXPECT_TRUE(is_backward({v, w.rt->selection.state}));
+  const input::HitView v = input::hit_view(w.state());
+  EXPECT_TRUE(is_backward({v, w.state().selection.state}));
 }
 
 TEST_F(TextSelection, ADoublePressSelectsTheWord) {
@@ -112,7 +112,7 @@ TEST_F(TextSelection, APressBesideTheTextsClearsTheSelection) {
   press_drag_release(at(1, 0), at(1, 5));
   ASSERT_FALSE(ranges().empty());
   press_drag_release({350, 90}, {350, 90});
-  EXPECT_FALSE(w.rt->selection.state.anchor_key.has_value());
+  EXPECT_FALSE(w.state().selection.state.anchor_key.has_value());
 }
 
 }  // namespace

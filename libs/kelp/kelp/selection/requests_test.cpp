@@ -65,7 +65,7 @@ TEST(SelectionRequests, ASilentRequestReachesNoChangeHandler) {
     p.page.press = [&](el::Tx& tx) { tx.select({Request::SelectRange{.key = "a", .start = 0, .end = 3}}, silent); };
     p.press();
     ASSERT_TRUE(p.state().anchor_key.has_value());
-    p.w.frame(0.016);  // the change events of the request's frame are routed
+    p.frame(0.016);  // the change events of the request's frame are routed
     EXPECT_EQ(p.page.notices, silent ? 0 : 1) << (silent ? "silent" : "heard");
   }
 }

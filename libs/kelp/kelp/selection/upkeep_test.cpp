@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/input/view.h"
 #include "kelp/selection/settle.h"
 #include "kelp/selection/testing/page.h"
@@ -25,7 +26,7 @@ void select_a_to_c(PageWindow& p) {
   s.anchor_offset = 2;
   s.focus = FocusEnd{.key = p.path("c"), .text = "Again"};
   s.focus_offset = 3;
-  settle(input::hit_view(p.w.rt), s);
+  settle(input::hit_view(p.window()), s);
 }
 
 TEST(SelectionUpkeep, KeepsFollowsOrDropsTheSelectionAtEachCommit) {

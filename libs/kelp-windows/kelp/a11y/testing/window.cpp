@@ -37,15 +37,15 @@ App::App() : secret(el::EditState::from_text("hunter2")), note(el::EditState::fr
 }
 
 Window::Window()
-    : rt(std::make_unique<runtime::Runtime>(
+    : rt_(std::make_unique<runtime::Runtime>(
           runtime::WindowDescription{}, view, runtime::app_state(App{}), false,
           std::make_unique<text::TextCx>(std::vector<std::vector<std::uint8_t>>{}, "Inter", "Inter"), 320, 200, 1.0f,
           paint_road::window_services())) {
-  rt->frame(0.0, 0.0);
+  rt_->frame(0.0, 0.0);
 }
 
 Window::Window(std::function<el::El(const App&)> content)
-    : rt(std::make_unique<runtime::Runtime>(
+    : rt_(std::make_unique<runtime::Runtime>(
           runtime::WindowDescription{},
           [content = std::move(content)](el::StateRef ref) {
             return el::El::column().key("app").size(320, 200).child(content(ref.as<App>()));
@@ -53,18 +53,21 @@ Window::Window(std::function<el::El(const App&)> content)
           runtime::app_state(App{}), false,
           std::make_unique<text::TextCx>(std::vector<std::vector<std::uint8_t>>{}, "Inter", "Inter"), 320, 200, 1.0f,
           paint_road::window_services())) {
-  rt->frame(0.0, 0.0);
+  rt_->frame(0.0, 0.0);
 }
 
 Window::~Window() = default;
 
-App& Window::app() { return static_cast<runtime::AppStateOf<App>&>(*rt->state).value; }
+window_state::WindowState& Window::state() { return *rt_; }
+const window_state::WindowState& Window::state() const { return *rt_; }
 
-void Window::frame() { rt->frame(1.0 / 60, 1.0 / 60); }
+App& Window::app() { return static_cast<runtime::AppStateOf<App>&>(*rt_->state).value; }
+
+void Window::frame() { rt_->frame(1.0 / 60, 1.0 / 60); }
 
 const commit::FlatNode& Window::node(std::string_view key) const {
-  const auto n = std::ranges::find_if(rt->nodes, [&](const commit::FlatNode& f) { return f.key == key; });
-  if (n == rt->nodes.end()) base::fatal("no such node");
+  const auto n = std::ranges::find_if(rt_->nodes, [&](const commit::FlatNode& f) { return f.key == key; });
+  if (n == rt_->nodes.end()) base::fatal("no such node");
   return *n;
 }
 

@@ -17,6 +17,10 @@ namespace kelp::runtime {
 class Runtime;
 }  // namespace kelp::runtime
 
+namespace kelp::window_state {
+struct WindowState;
+}  // namespace kelp::window_state
+
 namespace kelp::a11y::testing {
 
 struct App {
@@ -40,8 +44,15 @@ class Window {
   const commit::FlatNode& node(std::string_view key) const;
   // The accessibility id of the element with this own key.
   std::uint64_t id(std::string_view key) const;
+  // What the input paths read and change of the window.
+  window_state::WindowState& state();
+  const window_state::WindowState& state() const;
+  // The runtime, to lend to the accessibility functions that take it whole.
+  runtime::Runtime& runtime() { return *rt_; }
+  const runtime::Runtime& runtime() const { return *rt_; }
 
-  std::unique_ptr<runtime::Runtime> rt;
+ private:
+  std::unique_ptr<runtime::Runtime> rt_;
 };
 
 }  // namespace kelp::a11y::testing

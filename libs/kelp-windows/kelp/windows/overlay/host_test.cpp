@@ -21,6 +21,7 @@
 #include "kelp/platform/testing/fake_input.h"
 #include "kelp/platform/wayland/testing/virtual_pointer.h"
 #include "kelp/popup/queue.h"
+#include "kelp/runtime/runtime.h"
 #include "kelp/render/warm.h"
 #include "kelp/runtime/interaction/step.h"
 #include "kelp/runtime/timing/clock.h"

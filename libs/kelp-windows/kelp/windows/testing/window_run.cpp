@@ -2,6 +2,7 @@
 
 #include "kelp/gpu/testing/gpu_test.h"
 #include "kelp/paint_road/window_services.h"
+#include "kelp/runtime/runtime.h"
 #include "kelp/text/text_cx.h"
 
 namespace kelp::windows::testing {
@@ -124,5 +125,7 @@ WindowRun::~WindowRun() {
 bool WindowRun::until(const std::function<bool()>& done) { return pump_until(*loop_, *runner_, exited_, done); }
 
 WindowHost* WindowRun::host() const { return dynamic_cast<WindowHost*>(registry_->host(0)); }
+
+window_state::WindowState& WindowRun::state() const { return host()->runtime(); }
 
 }  // namespace kelp::windows::testing

@@ -12,10 +12,19 @@
 #include "base/testing/xvfb.h"
 #include "kelp/el/el.h"
 #include "kelp/platform/event_loop.h"
-#include "kelp/runtime/runtime.h"
+#include "kelp/runtime/events/input_event.h"
+#include "kelp/runtime/root_view.h"
 #include "kelp/windows/registry.h"
 #include "kelp/windows/run.h"
 #include "kelp/windows/window/host.h"
+
+namespace kelp::runtime {
+class Runtime;
+}  // namespace kelp::runtime
+
+namespace kelp::window_state {
+struct WindowState;
+}  // namespace kelp::window_state
 
 namespace kelp::windows::testing {
 
@@ -50,6 +59,9 @@ class WindowRun {
   // nothing moved for a minute.
   bool until(const std::function<bool()>& done);
   WindowHost* host() const;
+  // What the window's runtime keeps for the input paths; the host's runtime
+  // itself is for the tests that read the frame driver's records.
+  window_state::WindowState& state() const;
   Windows& registry() { return *registry_; }
   platform::EventLoop& loop() { return *loop_; }
   bool exited() const { return exited_; }

@@ -15,6 +15,7 @@
 #include "kelp/gpu/testing/gpu_test.h"
 #include "kelp/platform/testing/fake_input.h"
 #include "kelp/pixels/testing/golden_image.h"
+#include "kelp/runtime/runtime.h"
 #include "kelp/runtime/testing/manual_clock.h"
 #include "kelp/text/text_cx.h"
 #include "kelp/windows/testing/window_run.h"

@@ -10,14 +10,14 @@
 namespace kelp::windows {
 namespace {
 
-bool focused_field_secure(runtime::Runtime& rt) {
+bool focused_field_secure(window_state::WindowState& rt) {
   const el::EditField* field = keys::focused_field(rt);
   return field != nullptr && (field->state.secure != 0 || keys::current_edit(rt, *field).secure != 0);
 }
 
 }  // namespace
 
-InputMethodWanted input_method_wanted(runtime::Runtime& rt, bool window_focused) {
+InputMethodWanted input_method_wanted(window_state::WindowState& rt, bool window_focused) {
   const std::optional<std::array<float, 4>>& area = rt.key_state.focus.ime_cursor_area;
   return {.allowed = window_focused && area.has_value() && !focused_field_secure(rt), .area = area};
 }
@@ -40,7 +40,7 @@ std::optional<input::ImeEvent> runtime_ime_event(const platform::ImeEvent& event
   return std::nullopt;
 }
 
-bool take_input_method_refresh(runtime::Runtime& rt) {
+bool take_input_method_refresh(window_state::WindowState& rt) {
   const bool focus_moved = std::exchange(rt.key_state.focus.ime_reset, false);
   const bool reset_queued = std::exchange(rt.input.text_input_changed, false);
   return focus_moved || reset_queued;

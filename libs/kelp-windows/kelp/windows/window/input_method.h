@@ -9,9 +9,9 @@
 #include "kelp/input/queue.h"
 #include "kelp/platform/events.h"
 
-namespace kelp::runtime {
-class Runtime;
-}  // namespace kelp::runtime
+namespace kelp::window_state {
+struct WindowState;
+}  // namespace kelp::window_state
 
 namespace kelp::windows {
 
@@ -23,7 +23,7 @@ struct InputMethodWanted {
 
 // Input-method input is allowed while the window has the focus, a text-input
 // area is set and the focused field, if any, is not secure.
-InputMethodWanted input_method_wanted(runtime::Runtime& rt, bool window_focused);
+InputMethodWanted input_method_wanted(window_state::WindowState& rt, bool window_focused);
 
 // The runtime's event for a platform input-method event: pre-edits and
 // commits one to one; a disabled input method ends the composition (an empty
@@ -31,6 +31,6 @@ InputMethodWanted input_method_wanted(runtime::Runtime& rt, bool window_focused)
 std::optional<input::ImeEvent> runtime_ime_event(const platform::ImeEvent& event);
 
 // Reads and clears the runtime's input-method refresh flag.
-bool take_input_method_refresh(runtime::Runtime& rt);
+bool take_input_method_refresh(window_state::WindowState& rt);
 
 }  // namespace kelp::windows

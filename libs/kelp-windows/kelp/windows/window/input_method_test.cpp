@@ -40,8 +40,8 @@ TEST(InputMethodHost, AllowedOnlyForAFocusedWindowWithAnAreaAndNoSecret) {
     SCOPED_TRACE(c.name);
     keys::testing::KeyTree t = field_tree(c.setup, edit_of("abc", 3, 3));
     if (c.app_secure) fields::testing::app(t).field.set_secure(true);
-    t.rt->key_state.focus.ime_cursor_area = c.area;
-    const InputMethodWanted w = input_method_wanted(*t.rt, c.window_focused);
+    t.state().key_state.focus.ime_cursor_area = c.area;
+    const InputMethodWanted w = input_method_wanted(t.state(), c.window_focused);
     EXPECT_EQ(w.allowed, c.allowed);
     EXPECT_EQ(w.area, c.area);
   }
@@ -49,13 +49,13 @@ TEST(InputMethodHost, AllowedOnlyForAFocusedWindowWithAnAreaAndNoSecret) {
 
 TEST(InputMethodHost, AFocusChangeAsksForOneRefreshAndDropsTheArea) {
   keys::testing::KeyTree t = field_tree({}, edit_of("abc", 3, 3));
-  take_input_method_refresh(*t.rt);
-  t.rt->key_state.focus.ime_cursor_area = kArea;
-  EXPECT_FALSE(take_input_method_refresh(*t.rt));
-  focus::set_focus(*t.rt, std::string("app/ok"), false);
-  EXPECT_FALSE(t.rt->key_state.focus.ime_cursor_area);
-  EXPECT_TRUE(take_input_method_refresh(*t.rt));
-  EXPECT_FALSE(take_input_method_refresh(*t.rt));
+  take_input_method_refresh(t.state());
+  t.state().key_state.focus.ime_cursor_area = kArea;
+  EXPECT_FALSE(take_input_method_refresh(t.state()));
+  focus::set_focus(t.state(), std::string("app/ok"), false);
+  EXPECT_FALSE(t.state().key_state.focus.ime_cursor_area);
+  EXPECT_TRUE(take_input_method_refresh(t.state()));
+  EXPECT_FALSE(take_input_method_refresh(t.state()));
 }
 
 TEST(InputMethodHost, PlatformEventsBecomeTheRuntimesEvents) {

@@ -19,6 +19,7 @@
 #include "kelp/runtime/scroll_requests.h"
 #include "kelp/text/positions.h"
 #include "kelp/windows/testing/window_run.h"
+#include "kelp/window_state/window_state.h"
 #include "kelp/windows/window/host.h"
 
 namespace kelp::windows {
@@ -75,7 +76,7 @@ struct Fixture {
   bool ready() {
     return run.failure().empty() && run.until([&] { return run.host() && run.host()->launched() && run.host()->idle(); });
   }
-  runtime::Runtime& rt() { return run.host()->runtime(); }
+  window_state::WindowState& rt() { return run.state(); }
   // Moves the pointer to a window point (the window is at scale 1).
   void move_to(int x, int y) {
     const platform::PhysicalPosition origin =

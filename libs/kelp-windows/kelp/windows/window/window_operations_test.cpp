@@ -16,6 +16,7 @@
 
 #include "kelp/platform/testing/fake_input.h"
 #include "kelp/windows/testing/window_run.h"
+#include "kelp/window_state/window_state.h"
 #include "kelp/windows/window/host.h"
 
 namespace kelp::windows {
@@ -136,7 +137,7 @@ TEST(WindowOperations, APressHandlersRequestReachesTheWindowManager) {
       })) << c.name;
       EXPECT_EQ(wm.received, expected) << c.name;
       // Carried out once: the request is gone from the runtime.
-      EXPECT_FALSE(run.host()->runtime().window_operations.any()) << c.name;
+      EXPECT_FALSE(run.state().window_operations.any()) << c.name;
     }
   }
 }

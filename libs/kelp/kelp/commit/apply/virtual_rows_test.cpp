@@ -7,7 +7,8 @@
 #include "kelp/commit/flat_node.h"
 #include "kelp/el/el.h"
 #include "kelp/runtime/commit_driver/apply_window.h"
-#include "kelp/runtime/runtime.h"
+#include "kelp/runtime/testing/bare_window.h"
+#include "kelp/window_state/window_state.h"
 #include "kelp/text/text_cx.h"
 
 namespace kelp::commit::apply {
@@ -15,8 +16,8 @@ using runtime::commit_driver::apply_window;
 namespace {
 
 struct Fixture {
-  runtime::Runtime rt{runtime::WindowDescription{}, [](el::StateRef) { return el::El(); }, runtime::app_state(0), true,
-                      nullptr, 400.0f, 300.0f, 1.0f};
+  runtime::testing::BareWindow rt_window;
+  window_state::WindowState& rt = rt_window.state();
   Retained retained;
   Fixture() {
     // list > r1 > a > b, list > r2
@@ -40,7 +41,8 @@ TEST(VirtualRowUpkeep, ALeftRowTakesItsWholeSubtreeOutOfTheScene) {
   Fixture f;
   FlatList fresh;
   std::vector<std::uint8_t> marks;
-  virtual_row_upkeep(apply_window(f.rt), f.retained, fresh, marks, {"list/r1", "list/r9", "list/nowhere"});
+  virtual_row_upkeep(apply_window(f.rt_window.runtime()), f.retained, fresh, marks,
+                     {"list/r1", "list/r9", "list/nowhere"});
   EXPECT_EQ(marks, (std::vector<std::uint8_t>{0, 1, 1, 1, 0}));
   for (NodeId id : {2, 3, 4, 9}) EXPECT_FALSE(f.rt.motion->slot_of(id).has_value()) << id;
   for (NodeId id : {1, 5}) EXPECT_TRUE(f.rt.motion->slot_of(id).has_value()) << id;
@@ -56,12 +58,12 @@ TEST(VirtualRowUpkeep, WindowKeysFollowTheWindowAndQuietEntryPassesDownNewNodes)
   FlatList fresh{FlatNode{.id = 1}, FlatNode{.parent = 0, .id = 20, .quiet_entry = true},
                  FlatNode{.parent = 1, .id = 5}, FlatNode{.parent = 2, .id = 21}};
   std::vector<std::uint8_t> marks;
-  virtual_row_upkeep(apply_window(f.rt), f.retained, fresh, marks, {});
+  virtual_row_upkeep(apply_window(f.rt_window.runtime()), f.retained, fresh, marks, {});
   EXPECT_EQ(state.window_keys, (runtime::virtual_list::KeySet{"r1", "r2"}));
   EXPECT_TRUE(fresh[2].quiet_entry);
   EXPECT_FALSE(fresh[3].quiet_entry);
   state.list.start = state.list.end = 2;
-  virtual_row_upkeep(apply_window(f.rt), f.retained, fresh, marks, {});
+  virtual_row_upkeep(apply_window(f.rt_window.runtime()), f.retained, fresh, marks, {});
   EXPECT_TRUE(state.window_keys.empty());
 }
 
@@ -72,7 +74,7 @@ TEST(VirtualRowUpkeepDeathTest, AWindowOutsideTheRowsStops) {
   state.list.start = 0, state.list.end = 2;
   FlatList fresh;
   std::vector<std::uint8_t> marks;
-  EXPECT_DEATH(virtual_row_upkeep(apply_window(f.rt), f.retained, fresh, marks, {}),
+  EXPECT_DEATH(virtual_row_upkeep(apply_window(f.rt_window.runtime()), f.retained, fresh, marks, {}),
                "range end index out of range for slice");
 }
 

@@ -58,12 +58,12 @@ inline KeyTree field_tree(FieldSetup o, el::EditState state) {
     n.interaction.make_mut().default_action = 1;
   });
   t.add(app, "field", text_field(o));
-  keys::testing::app_of(*t.rt).field = std::move(state);
-  t.rt->focused_key = "app/field";
-  t.rt->trace_attached = true;
+  keys::testing::app_of(t.state()).field = std::move(state);
+  t.state().focused_key = "app/field";
+  t.state().trace_attached = true;
   return t;
 }
 
-inline App& app(KeyTree& t) { return keys::testing::app_of(*t.rt); }
+inline App& app(KeyTree& t) { return keys::testing::app_of(t.state()); }
 
 }  // namespace kelp::fields::testing

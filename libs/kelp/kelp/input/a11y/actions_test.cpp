@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "kelp/commit/flat_node.h"
+#include "kelp/el/control.h"
 #include "kelp/input/dispatch/dispatch.h"
 #include "kelp/input/testing/window.h"
 #include "kelp/runtime/scroll_requests.h"
@@ -26,17 +27,17 @@ Asked act(Action action, bool with_step = false) {
   if (with_step) {
     el::ControlRecord c;
     c.on_step = el::StepHandler([log = w.log](const el::HandlerStates&, std::int32_t by, el::Tx&) { log->push_back(std::to_string(by)); });
-    w.rt->nodes[0].interaction = el::Rc<el::ControlRecord>::make(std::move(c));
+    w.state().nodes[0].interaction = el::Rc<el::ControlRecord>::make(std::move(c));
   }
   auto state = std::make_shared<runtime::scroll_requests::ContainerScroll>();
   state->x.offset = 10;
   state->y.offset = 100;
-  w.rt->key_state.scroll_state = [state](commit::NodeId) { return state.get(); };
+  w.state().key_state.scroll_state = [state](commit::NodeId) { return state.get(); };
   runtime::InputEvent e(runtime::EventKind::a11y_action, "list");
   e.payload = std::make_unique<A11yPayload>(action);
   runtime::Tx pending;
   Asked out;
-  out.result = dispatch(*w.rt, e, pending);
+  out.result = dispatch(w.state(), e, pending);
   out.scroll_to = pending.scroll_to_keys;
   out.pages = pending.page_requests;
   out.traces = w.take_traces();

@@ -34,7 +34,7 @@ TEST(Dispatch, ScriptedPointerSessionReachesHandlersInOrder) {
   other.on_press = w.logs("other press");
   w.install({{.key = "b", .parent = std::nullopt, .rect = {10, 10, 110, 60}, .handlers = button(w)},
              {.key = "o", .parent = std::nullopt, .rect = {200, 10, 300, 60}, .handlers = std::move(other)}});
-  runtime::Runtime& rt = *w.rt;
+  window_state::WindowState& rt = w.state();
   struct Step {
     enum { move, down, up } what;
     float x, y;
@@ -50,7 +50,7 @@ TEST(Dispatch, ScriptedPointerSessionReachesHandlersInOrder) {
       case Step::down: pointer::button(rt, s.x, s.y); break;
       case Step::up: pointer::button_release(rt, s.x, s.y); break;
     }
-    rt.frame(0.016, 0.0);
+    w.frame(0.016, 0.0);
   }
   const std::vector<std::string> want = {
       "hovered on", "hover",  //
@@ -74,10 +74,10 @@ TEST(Dispatch, DragScratchAndInstantMoves) {
     r.scratch = 5.0f;
   });
   w.install({{.key = "d", .parent = std::nullopt, .rect = {0, 0, 100, 100}, .handlers = std::move(h)}});
-  pointer::motion(*w.rt, true, 10, 10);
-  pointer::button(*w.rt, 10, 10);
-  pointer::motion(*w.rt, true, 20, 10);
-  pointer::button_release(*w.rt, 20, 10);
+  pointer::motion(w.state(), true, 10, 10);
+  pointer::button(w.state(), 10, 10);
+  pointer::motion(w.state(), true, 20, 10);
+  pointer::button_release(w.state(), 20, 10);
   w.drain();
   EXPECT_EQ(w.take_log(), (std::vector<std::string>{"0", "5 instant", "5"}));
 }
@@ -105,9 +105,9 @@ TEST(Dispatch, LiveOnlyRuleAppliesToNamedKinds) {
     w.install({{.key = "e", .parent = std::nullopt, .rect = {0, 0, 10, 10}, .handlers = std::move(h)}});
     runtime::InputEvent e(c.kind, "e");
     runtime::Tx pending;
-    EXPECT_EQ(dispatch(*w.rt, e, pending), c.want_result) << c.name;
+    EXPECT_EQ(dispatch(w.state(), e, pending), c.want_result) << c.name;
     EXPECT_EQ(pending.instant_flag, c.want_instant) << c.name;
-    EXPECT_EQ(w.rt->input.live_only_count, c.want_count) << c.name;
+    EXPECT_EQ(w.state().input.live_only_count, c.want_count) << c.name;
   }
 }
 
@@ -126,12 +126,12 @@ TEST(Dispatch, GoneElementsDropTheirEvents) {
   };
   for (Case& c : cases) {
     runtime::Tx pending;
-    EXPECT_EQ(dispatch(*w.rt, c.event, pending), c.want) << c.name;
+    EXPECT_EQ(dispatch(w.state(), c.event, pending), c.want) << c.name;
   }
   runtime::InputEvent end(runtime::EventKind::drag_end, "gone");
   end.sub_kind = static_cast<std::uint8_t>(DragOutcome::cancelled);
   runtime::Tx pending;
-  EXPECT_FALSE(dispatch(*w.rt, end, pending));
+  EXPECT_FALSE(dispatch(w.state(), end, pending));
   EXPECT_EQ(w.take_traces(), (std::vector<std::string>{"press here", "drag-end Cancelled gone"}))
       << "a drag end is logged even for a gone element";
 }
@@ -141,14 +141,14 @@ TEST(Dispatch, HoverFocusWithAndWithoutKey) {
   w.install({{.key = "c", .parent = std::nullopt, .rect = {0, 0, 10, 10}, .handlers = {}}});
   runtime::Tx pending;
   runtime::InputEvent give(runtime::EventKind::hover_focus, "c");
-  EXPECT_TRUE(dispatch(*w.rt, give, pending));
-  EXPECT_EQ(w.rt->focused_key, "c");
+  EXPECT_TRUE(dispatch(w.state(), give, pending));
+  EXPECT_EQ(w.state().focused_key, "c");
   EXPECT_TRUE(pending.instant_flag);
   runtime::InputEvent clear(runtime::EventKind::hover_focus);
-  EXPECT_TRUE(dispatch(*w.rt, clear, pending));
-  EXPECT_EQ(w.rt->focused_key, std::nullopt);
+  EXPECT_TRUE(dispatch(w.state(), clear, pending));
+  EXPECT_EQ(w.state().focused_key, std::nullopt);
   runtime::InputEvent again(runtime::EventKind::hover_focus);
-  EXPECT_FALSE(dispatch(*w.rt, again, pending)) << "no focus given by hover is left";
+  EXPECT_FALSE(dispatch(w.state(), again, pending)) << "no focus given by hover is left";
 }
 
 // A focus request marks the focus as requested; every other move of the focus clears the mark.
@@ -166,11 +166,11 @@ TEST(Dispatch, FocusRequestMarksTheFocusAsRequested) {
   for (const Case& c : cases) {
     TestWindow w;
     w.install({{.key = "c", .parent = std::nullopt, .rect = {0, 0, 10, 10}, .handlers = {}}});
-    w.rt->key_state.focus.programmatic_focus = !c.requested;
+    w.state().key_state.focus.programmatic_focus = !c.requested;
     runtime::Tx pending;
     runtime::InputEvent e(c.kind, c.key);
-    EXPECT_TRUE(dispatch(*w.rt, e, pending)) << c.what;
-    EXPECT_EQ(w.rt->key_state.focus.programmatic_focus, c.requested) << c.what;
+    EXPECT_TRUE(dispatch(w.state(), e, pending)) << c.what;
+    EXPECT_EQ(w.state().key_state.focus.programmatic_focus, c.requested) << c.what;
   }
 }
 
@@ -205,7 +205,7 @@ TEST(Dispatch, GesturesGoAlongTheirChain) {
     runtime::InputEvent e(runtime::EventKind::gesture);
     e.payload = std::make_unique<GestureChainPayload>(c.chain, c.kind, 1.5f, 0);
     runtime::Tx pending;
-    EXPECT_EQ(dispatch(*w.rt, e, pending), c.want) << c.name;
+    EXPECT_EQ(dispatch(w.state(), e, pending), c.want) << c.name;
     EXPECT_EQ(w.take_log(), c.log) << c.name;
   }
 }
@@ -241,10 +241,10 @@ TEST(Dispatch, PastesReachTheWindowUnlessStale) {
           }),
           .flag = 0};
     w.install({{.key = "root", .parent = std::nullopt, .rect = {0, 0, 100, 100}, .handlers = std::move(root), .region = false}});
-    queue_paste(*w.rt, el::PasteRequest{.text = "hello", .html = std::nullopt, .mode = el::PasteMode::PlainText}, c.target);
+    queue_paste(w.state(), el::PasteRequest{.text = "hello", .html = std::nullopt, .mode = el::PasteMode::PlainText}, c.target);
     runtime::Tx pending;
     bool result = false;
-    for (runtime::QueuedEvent& q : w.rt->events.take()) result = dispatch(*w.rt, q.event, pending);
+    for (runtime::QueuedEvent& q : w.state().events.take()) result = dispatch(w.state(), q.event, pending);
     EXPECT_EQ(result, c.want) << c.name;
     EXPECT_EQ(w.take_traces(), c.traces) << c.name;
     EXPECT_EQ(w.take_log().size(), c.want ? 1u : 0u) << c.name;

@@ -110,32 +110,32 @@ TEST(FileDrop, DeliveryToTheTargetAndItsRefusals) {
   for (const Case& c : cases) {
     TestWindow w;
     install(w, c.refusal_handlers);
-    drop::hover_enter(*w.rt, c.paths, c.at);
+    drop::hover_enter(w.state(), c.paths, c.at);
     w.drain();
-    drop::drop_files(*w.rt, c.paths, c.at);
+    drop::drop_files(w.state(), c.paths, c.at);
     w.drain();
     EXPECT_EQ(w.take_log(), c.log) << c.name;
     EXPECT_EQ(w.take_traces(), c.traces) << c.name;
-    EXPECT_FALSE(w.rt->input.drop.active) << c.name;
+    EXPECT_FALSE(w.state().input.drop.active) << c.name;
   }
 }
 
 TEST(FileDrop, MovesQueueOneMoveUntilDispatched) {
   TestWindow w;
   install(w, true);
-  drop::hover_enter(*w.rt, {"a.txt"}, el::Point{150, 150});
+  drop::hover_enter(w.state(), {"a.txt"}, el::Point{150, 150});
   w.drain();
-  EXPECT_FALSE(drop::hover_move(*w.rt, el::Point{150, 150})) << "no movement";
-  EXPECT_TRUE(drop::hover_move(*w.rt, el::Point{160, 150}));
-  EXPECT_FALSE(drop::hover_move(*w.rt, el::Point{170, 150})) << "one move is already queued";
+  EXPECT_FALSE(drop::hover_move(w.state(), el::Point{150, 150})) << "no movement";
+  EXPECT_TRUE(drop::hover_move(w.state(), el::Point{160, 150}));
+  EXPECT_FALSE(drop::hover_move(w.state(), el::Point{170, 150})) << "one move is already queued";
   w.drain();
-  EXPECT_TRUE(drop::hover_move(*w.rt, el::Point{180, 150}));
+  EXPECT_TRUE(drop::hover_move(w.state(), el::Point{180, 150}));
   w.drain();
   EXPECT_EQ(w.take_log(), (std::vector<std::string>{"hover on", "move 50 placed", "move 70 placed", "move 80 placed"}))
       << "a move reads the latest position";
-  EXPECT_TRUE(drop::hover_move(*w.rt, el::Point{20, 20})) << "another target";
-  EXPECT_TRUE(drop::hover_clear(*w.rt));
-  EXPECT_FALSE(drop::hover_clear(*w.rt));
+  EXPECT_TRUE(drop::hover_move(w.state(), el::Point{20, 20})) << "another target";
+  EXPECT_TRUE(drop::hover_clear(w.state()));
+  EXPECT_FALSE(drop::hover_clear(w.state()));
   w.drain();
   EXPECT_EQ(w.take_log(), std::vector<std::string>{"hover off"});
 }
@@ -143,10 +143,10 @@ TEST(FileDrop, MovesQueueOneMoveUntilDispatched) {
 TEST(FileDrop, RemovedElementHearsItsLeaveThroughTheStoredHandler) {
   TestWindow w;
   install(w, true);
-  drop::hover_enter(*w.rt, {"a.txt"}, el::Point{150, 150});
+  drop::hover_enter(w.state(), {"a.txt"}, el::Point{150, 150});
   w.drain();
   w.install({{.key = "root", .parent = std::nullopt, .rect = {0, 0, 400, 300}, .handlers = {}, .region = false}});
-  drop::hover_clear(*w.rt);
+  drop::hover_clear(w.state());
   w.drain();
   EXPECT_EQ(w.take_log(), (std::vector<std::string>{"hover on", "move 50 placed", "hover off"}));
 }
@@ -159,7 +159,7 @@ TEST(FileDrop, BatchesReachTheRuntime) {
   file_drag::push_path(batches, "b.txt", false);
   file_drag::push_path(batches, "a.txt", true);
   file_drag::push_path(batches, "b.txt", true);
-  file_drag::deliver(*w.rt, std::move(batches), el::Point{150, 150});
+  file_drag::deliver(w.state(), std::move(batches), el::Point{150, 150});
   w.drain();
   EXPECT_EQ(w.take_log(), (std::vector<std::string>{"hover on", "move 50 placed", "hover off", "files 2"}));
 }

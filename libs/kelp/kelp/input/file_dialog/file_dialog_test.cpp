@@ -22,21 +22,21 @@ DialogContinuation answer_to(const testing::Log& log, std::string asker) {
 TEST(FileDialog, TheAnswerReachesTheHandlerThatAsked) {
   struct Case {
     const char* name;
-    std::function<void(runtime::Runtime&, std::uint64_t id)> answer;
+    std::function<void(window_state::WindowState&, std::uint64_t id)> answer;
     std::string want;
     std::string trace;
   } cases[] = {
       {"the host chose a path",
-       [](runtime::Runtime& rt, std::uint64_t id) { file_dialog::deliver(rt, id, {.kind = DialogAnswerKind::chosen, .text = "/home/a.wav"}); },
+       [](window_state::WindowState& rt, std::uint64_t id) { file_dialog::deliver(rt, id, {.kind = DialogAnswerKind::chosen, .text = "/home/a.wav"}); },
        "second: path /home/a.wav", "file-dialog:answer:path"},
       {"the user cancelled",
-       [](runtime::Runtime& rt, std::uint64_t id) { file_dialog::deliver(rt, id, {}); }, "second: cancel",
+       [](window_state::WindowState& rt, std::uint64_t id) { file_dialog::deliver(rt, id, {}); }, "second: cancel",
        "file-dialog:answer:cancel"},
       {"the script cancelled",
-       [](runtime::Runtime& rt, std::uint64_t) { EXPECT_FALSE(file_dialog::script_answer(rt, std::nullopt)); },
+       [](window_state::WindowState& rt, std::uint64_t) { EXPECT_FALSE(file_dialog::script_answer(rt, std::nullopt)); },
        "second: cancel", "file-dialog:answer:cancel"},
       {"the platform failed",
-       [](runtime::Runtime& rt, std::uint64_t id) {
+       [](window_state::WindowState& rt, std::uint64_t id) {
          file_dialog::deliver(rt, id, {.kind = DialogAnswerKind::error, .text = "portal gone"});
        },
        "second: error portal gone", "file-dialog:answer:error"},
@@ -44,36 +44,36 @@ TEST(FileDialog, TheAnswerReachesTheHandlerThatAsked) {
   for (const Case& c : cases) {
     TestWindow w;
     // A first dialog was answered already; the second one waits.
-    const auto first = file_dialog::request(*w.rt, nullptr, answer_to(w.log, "first"));
+    const auto first = file_dialog::request(w.state(), nullptr, answer_to(w.log, "first"));
     ASSERT_TRUE(first) << c.name;
-    file_dialog::deliver(*w.rt, *first, {.kind = DialogAnswerKind::chosen, .text = "/x"});
+    file_dialog::deliver(w.state(), *first, {.kind = DialogAnswerKind::chosen, .text = "/x"});
     w.drain();
     w.take_log();
     w.take_traces();
-    const auto second = file_dialog::request(*w.rt, nullptr, answer_to(w.log, "second"));
+    const auto second = file_dialog::request(w.state(), nullptr, answer_to(w.log, "second"));
     ASSERT_TRUE(second) << c.name;
-    const auto taken = file_dialog::take_request(*w.rt);
+    const auto taken = file_dialog::take_request(w.state());
     ASSERT_TRUE(taken) << c.name;
     EXPECT_EQ(taken->id, *second) << c.name;
-    EXPECT_FALSE(file_dialog::take_request(*w.rt)) << c.name << ": a second take answers none";
-    c.answer(*w.rt, *second);
+    EXPECT_FALSE(file_dialog::take_request(w.state())) << c.name << ": a second take answers none";
+    c.answer(w.state(), *second);
     w.drain();
     EXPECT_EQ(w.take_log(), std::vector<std::string>{c.want}) << c.name;
     EXPECT_EQ(w.take_traces(), std::vector<std::string>{c.trace}) << c.name;
-    EXPECT_TRUE(w.rt->input.dialogs.waiting.empty()) << c.name;
+    EXPECT_TRUE(w.state().input.dialogs.waiting.empty()) << c.name;
   }
 }
 
 TEST(FileDialog, OneDialogAtATimeAndStaleAnswers) {
   TestWindow w;
-  const auto id = file_dialog::request(*w.rt, nullptr, answer_to(w.log, "a"));
+  const auto id = file_dialog::request(w.state(), nullptr, answer_to(w.log, "a"));
   ASSERT_TRUE(id);
-  EXPECT_FALSE(file_dialog::request(*w.rt, nullptr, answer_to(w.log, "b"))) << "one dialog is open";
-  file_dialog::deliver(*w.rt, *id + 7, {});
+  EXPECT_FALSE(file_dialog::request(w.state(), nullptr, answer_to(w.log, "b"))) << "one dialog is open";
+  file_dialog::deliver(w.state(), *id + 7, {});
   w.drain();
   EXPECT_TRUE(w.take_log().empty()) << "an answer for an id nobody waits for is dropped";
-  EXPECT_EQ(file_dialog::script_answer(*w.rt, std::string("/p")), std::nullopt);
-  EXPECT_EQ(file_dialog::script_answer(*w.rt, std::string("/p")), std::string(file_dialog::kNoDialogOpen));
+  EXPECT_EQ(file_dialog::script_answer(w.state(), std::string("/p")), std::nullopt);
+  EXPECT_EQ(file_dialog::script_answer(w.state(), std::string("/p")), std::string(file_dialog::kNoDialogOpen));
   w.drain();
   EXPECT_EQ(w.take_log(), std::vector<std::string>{"a: path /p"});
 }
@@ -81,11 +81,11 @@ TEST(FileDialog, OneDialogAtATimeAndStaleAnswers) {
 TEST(FileDialog, FailAnswersOnlyARequestNoHostTook) {
   for (const bool taken_first : {false, true}) {
     TestWindow w;
-    ASSERT_TRUE(file_dialog::request(*w.rt, nullptr, answer_to(w.log, "a")));
+    ASSERT_TRUE(file_dialog::request(w.state(), nullptr, answer_to(w.log, "a")));
     if (taken_first) {
-      ASSERT_TRUE(file_dialog::take_request(*w.rt));
+      ASSERT_TRUE(file_dialog::take_request(w.state()));
     }
-    file_dialog::fail(*w.rt, file_dialog::kHiddenWindow);
+    file_dialog::fail(w.state(), file_dialog::kHiddenWindow);
     w.drain();
     const std::vector<std::string> want =
         taken_first ? std::vector<std::string>{} : std::vector<std::string>{std::string("a: error ") + file_dialog::kHiddenWindow};
@@ -106,7 +106,7 @@ TEST(FileDialog, PumpCancelsAndCutsOffContinuationsThatKeepAsking) {
   for (const Case& c : cases) {
     TestWindow w;
     auto calls = std::make_shared<std::size_t>(0);
-    runtime::Runtime* rt = w.rt.get();
+    window_state::WindowState* rt = &w.state();
     std::function<DialogContinuation()> again = [&]() -> DialogContinuation {
       return [calls, rt, &again, keeps = c.keeps_asking](const el::HandlerStates&, const DialogAnswer& a, runtime::Tx&) {
         EXPECT_EQ(a.kind, DialogAnswerKind::chosen);
@@ -115,18 +115,18 @@ TEST(FileDialog, PumpCancelsAndCutsOffContinuationsThatKeepAsking) {
         if (keeps) file_dialog::request(*rt, nullptr, again());
       };
     };
-    ASSERT_TRUE(file_dialog::request(*w.rt, nullptr, again()));
+    ASSERT_TRUE(file_dialog::request(w.state(), nullptr, again()));
     ::testing::internal::CaptureStderr();
-    file_dialog::pump(*w.rt);
+    file_dialog::pump(w.state());
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(*calls, c.want_calls) << c.name;
     EXPECT_EQ(err.empty(), !c.cut_off) << c.name;
     if (c.cut_off) {
       EXPECT_EQ(err, "kelp: file dialog callbacks kept asking for dialogs while their window went away; dropping 1\n");
     }
-    EXPECT_TRUE(w.rt->input.dialogs.waiting.empty()) << c.name;
-    EXPECT_FALSE(w.rt->input.dialogs.open) << c.name;
-    EXPECT_FALSE(w.rt->events.holds(runtime::EventKind::file_dialog_result)) << c.name;
+    EXPECT_TRUE(w.state().input.dialogs.waiting.empty()) << c.name;
+    EXPECT_FALSE(w.state().input.dialogs.open) << c.name;
+    EXPECT_FALSE(w.state().events.holds(runtime::EventKind::file_dialog_result)) << c.name;
   }
 }
 

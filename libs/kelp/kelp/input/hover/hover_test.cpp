@@ -5,7 +5,6 @@
 #include "kelp/commit/flat_node.h"
 #include "kelp/input/pointer/pointer.h"
 #include "kelp/input/testing/window.h"
-#include "kelp/runtime/frame/timers.h"
 #include "kelp_motion/value.h"
 
 namespace kelp::input {
@@ -23,15 +22,15 @@ el::Handlers listener(const TestWindow& w, std::string name, float enter_delay =
 
 // Moves the pointer at clock time `at`, lets due timers fire, and dispatches.
 void move_at(TestWindow& w, double at, float x, float y) {
-  w.rt->clock = at;
-  runtime::fire_timers(*w.rt);
-  pointer::motion(*w.rt, true, x, y);
+  w.state().clock = at;
+  w.fire_timers();
+  pointer::motion(w.state(), true, x, y);
   w.drain();
 }
 
 void tick(TestWindow& w, double at) {
-  w.rt->clock = at;
-  runtime::fire_timers(*w.rt);
+  w.state().clock = at;
+  w.fire_timers();
   w.drain();
 }
 
@@ -69,9 +68,9 @@ TEST(Hover, DelayedEnterWaitsForMovementAfterAPress) {
   h.on_press = w.logs("press");
   w.install({{.key = "el", .parent = std::nullopt, .rect = {0, 0, 100, 40}, .handlers = std::move(h)}});
   move_at(w, 0.0, 50, 20);  // its enter is pending when the press comes
-  w.rt->clock = 0.1;
-  pointer::button(*w.rt, 50, 20);
-  pointer::button_release(*w.rt, 50, 20);
+  w.state().clock = 0.1;
+  pointer::button(w.state(), 50, 20);
+  pointer::button_release(w.state(), 50, 20);
   tick(w, 1.0);
   EXPECT_EQ(w.take_log(), std::vector<std::string>{"press"}) << "no enter starts while the press rests";
   move_at(w, 1.0, 51, 20);
@@ -87,10 +86,10 @@ TEST(Hover, OverlappingListenersAndPressHold) {
              {.key = "card/button", .parent = 0, .rect = {10, 10, 60, 40}, .handlers = std::move(button)}});
   move_at(w, 0.0, 20, 20);
   EXPECT_EQ(w.take_log(), (std::vector<std::string>{"card on", "button on"}));
-  pointer::button(*w.rt, 20, 20);
+  pointer::button(w.state(), 20, 20);
   move_at(w, 0.1, 300, 200);
   EXPECT_EQ(w.take_log(), std::vector<std::string>{}) << "a press holds its element and its ancestors hovered";
-  pointer::button_release(*w.rt, 300, 200);
+  pointer::button_release(w.state(), 300, 200);
   w.drain();
   EXPECT_EQ(w.take_log(), (std::vector<std::string>{"card off", "button off"}));
 }
@@ -101,14 +100,14 @@ TEST(Hover, LeaveDuringPressWaitsForTheRelease) {
   button.on_press = w.logs("press");
   w.install({{.key = "button", .parent = std::nullopt, .rect = {10, 10, 60, 40}, .handlers = std::move(button)}});
   move_at(w, 0.0, 20, 20);
-  pointer::button(*w.rt, 20, 20);
-  pointer::leave(*w.rt);
+  pointer::button(w.state(), 20, 20);
+  pointer::leave(w.state());
   w.drain();
   EXPECT_EQ(w.take_log(), std::vector<std::string>{"button on"});
-  pointer::button_release(*w.rt, 500, 20);
+  pointer::button_release(w.state(), 500, 20);
   w.drain();
   EXPECT_EQ(w.take_log(), std::vector<std::string>{"button off"});
-  EXPECT_FALSE(w.rt->input.pointer.inside);
+  EXPECT_FALSE(w.state().input.pointer.inside);
 }
 
 TEST(Hover, HeldWhileContentMovesUnderAStillPointer) {
@@ -128,21 +127,21 @@ TEST(Hover, HeldWhileContentMovesUnderAStillPointer) {
     move_at(w, 0.0, 100, 20);
     EXPECT_EQ(w.take_log(), std::vector<std::string>{"a on"}) << c.name;
     // The list slides up by 30 points with a running frame motion.
-    kelp_motion::Store& store = w.rt->motion->store;
+    kelp_motion::Store& store = w.state().motion->store;
     const float from[4] = {0, 0, 200, 200};
     const std::uint32_t track =
-        store.track(w.rt->nodes[0].id, kelp_motion::prop::Frame, kelp_motion::ValueKind::Point, from, 4);
+        store.track(w.state().nodes[0].id, kelp_motion::prop::Frame, kelp_motion::ValueKind::Point, from, 4);
     const float to[4] = {0, -30, 200, 170};
     kelp_motion::Transition slide = kelp_motion::Transition::of(kelp_motion::MotionSpec::spring(0.5f, 0.0f));
     store.animate(track, to, slide);
-    ASSERT_TRUE(motion::any_active(*w.rt)) << c.name;
+    ASSERT_TRUE(motion::any_active(w.state())) << c.name;
     w.install({{.key = "list", .parent = std::nullopt, .rect = {0, -30, 200, 170}, .handlers = {}, .region = false},
                {.key = "list/a", .parent = 0, .rect = {0, -30, 200, 10}, .handlers = listener(w, "a")},
                {.key = "list/b", .parent = 0, .rect = {0, 10, 200, 50}, .handlers = listener(w, "b")}});
     if (c.pointer_moves) {
       move_at(w, 0.1, 100, 21);
     } else {
-      hover::after_paint(*w.rt, {100, 20});
+      hover::after_paint(w.state(), {100, 20});
       w.drain();
     }
     EXPECT_EQ(w.take_log(), c.want) << c.name;
@@ -154,12 +153,12 @@ TEST(Hover, UnmountedElementHearsItsLeaveThroughItsRetainedHandler) {
   w.install({{.key = "el", .parent = std::nullopt, .rect = {0, 0, 100, 40}, .handlers = listener(w, "el")}});
   move_at(w, 0.0, 50, 20);
   EXPECT_EQ(w.take_log(), std::vector<std::string>{"el on"});
-  const commit::FlatNode gone = w.rt->nodes[0];
+  const commit::FlatNode gone = w.state().nodes[0];
   w.install({});
-  hover::forget_key(*w.rt, gone);
+  hover::forget_key(w.state(), gone);
   w.drain();
   EXPECT_EQ(w.take_log(), std::vector<std::string>{"el off"});
-  EXPECT_TRUE(w.rt->input.hover.retained.empty());
+  EXPECT_TRUE(w.state().input.hover.retained.empty());
 }
 
 TEST(Hover, TargetIsWhatAPressWouldReach) {

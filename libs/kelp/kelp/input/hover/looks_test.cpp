@@ -17,7 +17,7 @@ using testing::NodeSpec;
 using testing::TestWindow;
 
 void style(TestWindow& w, std::uint32_t node, el::HoverStyle s) {
-  el::visual_mut(w.rt->nodes[node].visual).hover_style = el::Rc<el::HoverStyle>::make(std::move(s));
+  el::visual_mut(w.state().nodes[node].visual).hover_style = el::Rc<el::HoverStyle>::make(std::move(s));
 }
 
 el::HoverStyle hover_look(std::optional<std::string> group = std::nullopt, bool boundary = false) {
@@ -29,7 +29,7 @@ el::HoverStyle hover_look(std::optional<std::string> group = std::nullopt, bool 
 }
 
 float hover_goal(const TestWindow& w, std::uint32_t node) {
-  return w.rt->motion->store.goal1(w.rt->nodes[node].id, el::prop_id(el::MotionProp::hover)).value_or(0.0f);
+  return w.state().motion->store.goal1(w.state().nodes[node].id, el::prop_id(el::MotionProp::hover)).value_or(0.0f);
 }
 
 // A card holding a boundary holding a chip, and two linked rows of one group.
@@ -63,8 +63,8 @@ TEST(HoverLooks, GroupsAndBoundaries) {
   };
   for (const Case& c : cases) {
     TestWindow w = styled_window();
-    pointer::motion(*w.rt, true, c.at.x, c.at.y);
-    hover::update(*w.rt, false);
+    pointer::motion(w.state(), true, c.at.x, c.at.y);
+    hover::update(w.state(), false);
     std::vector<float> got;
     for (std::uint32_t i = 0; i < 5; ++i) got.push_back(hover_goal(w, i));
     EXPECT_EQ(got, c.want) << c.name;
@@ -73,15 +73,15 @@ TEST(HoverLooks, GroupsAndBoundaries) {
 
 TEST(HoverLooks, OnAtOnceOffOverATenthOfASecond) {
   TestWindow w = styled_window();
-  pointer::motion(*w.rt, true, 50, 50);
-  hover::update(*w.rt, false);
-  const commit::NodeId card = w.rt->nodes[0].id;
-  w.rt->motion->store.step();
-  EXPECT_EQ(w.rt->motion->store.value1(card, el::prop_id(el::MotionProp::hover)), 1.0f) << "turning on is immediate";
-  EXPECT_FALSE(w.rt->motion->store.is_running(card, el::prop_id(el::MotionProp::hover)));
-  pointer::motion(*w.rt, true, 50, 150);
-  hover::update(*w.rt, false);
-  EXPECT_TRUE(w.rt->motion->store.is_running(card, el::prop_id(el::MotionProp::hover))) << "turning off fades";
+  pointer::motion(w.state(), true, 50, 50);
+  hover::update(w.state(), false);
+  const commit::NodeId card = w.state().nodes[0].id;
+  w.state().motion->store.step();
+  EXPECT_EQ(w.state().motion->store.value1(card, el::prop_id(el::MotionProp::hover)), 1.0f) << "turning on is immediate";
+  EXPECT_FALSE(w.state().motion->store.is_running(card, el::prop_id(el::MotionProp::hover)));
+  pointer::motion(w.state(), true, 50, 150);
+  hover::update(w.state(), false);
+  EXPECT_TRUE(w.state().motion->store.is_running(card, el::prop_id(el::MotionProp::hover))) << "turning off fades";
   EXPECT_EQ(hover_goal(w, 0), 0.0f);
 }
 
@@ -97,11 +97,11 @@ TEST(HoverLooks, HeldWhileFrozenExceptForNodesThatTakeNoInput) {
   };
   for (const Case& c : cases) {
     TestWindow w = styled_window();
-    pointer::motion(*w.rt, true, 50, 50);
-    hover::update(*w.rt, false);
-    w.rt->nodes[0].hidden = c.hide_card;
-    w.rt->input.pointer.pos = c.slid_to;
-    hover::update(*w.rt, true);
+    pointer::motion(w.state(), true, 50, 50);
+    hover::update(w.state(), false);
+    w.state().nodes[0].hidden = c.hide_card;
+    w.state().input.pointer.pos = c.slid_to;
+    hover::update(w.state(), true);
     EXPECT_EQ(hover_goal(w, 0), c.want_card) << c.name;
     EXPECT_EQ(hover_goal(w, 3), c.want_row) << c.name;
   }
@@ -127,13 +127,13 @@ TEST(HoverLooks, PressLookAndScale) {
     s.press_amount = 0.3f;
     s.press_scale = 0.9f;
     style(w, 0, s);
-    w.rt->reduced_motion = c.reduced;
-    pointer::motion(*w.rt, true, 50, 50);
-    pointer::button(*w.rt, 50, 50);
-    pointer::motion(*w.rt, true, c.drag_to.x, c.drag_to.y);
-    hover::update(*w.rt, false);
-    const kelp_motion::Store& store = w.rt->motion->store;
-    const commit::NodeId id = w.rt->nodes[0].id;
+    w.state().reduced_motion = c.reduced;
+    pointer::motion(w.state(), true, 50, 50);
+    pointer::button(w.state(), 50, 50);
+    pointer::motion(w.state(), true, c.drag_to.x, c.drag_to.y);
+    hover::update(w.state(), false);
+    const kelp_motion::Store& store = w.state().motion->store;
+    const commit::NodeId id = w.state().nodes[0].id;
     EXPECT_EQ(store.goal1(id, el::prop_id(el::MotionProp::press)).value_or(0.0f), c.want_press) << c.name;
     EXPECT_EQ(store.goal1(id, el::prop_id(el::MotionProp::press_scale)).value_or(1.0f), c.want_scale) << c.name;
   }

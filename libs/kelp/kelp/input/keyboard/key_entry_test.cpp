@@ -36,8 +36,8 @@ TEST(RepeatGuard, ActivationRepeatsAfterTheFocusMoved) {
     TestWindow w;
     bool swallowed = false;
     for (const Press& p : c.presses) {
-      w.rt->focused_key = p.focus_before;
-      swallowed = repeat_guard(*w.rt, p.code, nullptr, p.repeat);
+      w.state().focused_key = p.focus_before;
+      swallowed = repeat_guard(w.state(), p.code, nullptr, p.repeat);
     }
     EXPECT_EQ(swallowed, c.last_swallowed) << c.name;
   }
@@ -49,11 +49,11 @@ TEST(KeyEntry, EscapeEndsADragAndGoesNowhereElse) {
     el::Handlers h;
     h.on_drag = decltype(h.on_drag)([](const el::HandlerStates&, el::DragRecord&, el::Tx&) {});
     w.install({{.key = "d", .parent = std::nullopt, .rect = {0, 0, 100, 100}, .handlers = std::move(h)}});
-    if (dragging) pointer::button(*w.rt, 10, 10);
-    w.rt->events.take();
+    if (dragging) pointer::button(w.state(), 10, 10);
+    w.state().events.take();
     const KeyInput escape = KeyWord{.modifiers = {}, .pressed = true, .repeat = false, .code = key_code::escape};
-    EXPECT_TRUE(keyboard_event(*w.rt, escape, named(el::NamedKey::Escape), kNoScanCode));
-    const auto queued = w.rt->events.take();
+    EXPECT_TRUE(keyboard_event(w.state(), escape, named(el::NamedKey::Escape), kNoScanCode));
+    const auto queued = w.state().events.take();
     ASSERT_EQ(queued.size(), 1u) << dragging;
     EXPECT_EQ(queued[0].event.kind, dragging ? runtime::EventKind::drag : runtime::EventKind::key_press) << dragging;
   }
@@ -72,13 +72,13 @@ TEST(KeyEntry, ModifierSnapshotsRunAtOnceOnlyWhenNothingWaits) {
   };
   for (const Case& c : cases) {
     TestWindow w;
-    w.rt->needs_commit = c.stale_tree;
-    if (c.queued_before) w.rt->events.push(runtime::InputEvent(runtime::EventKind::blur));
+    w.state().needs_commit = c.stale_tree;
+    if (c.queued_before) w.state().events.push(runtime::InputEvent(runtime::EventKind::blur));
     const KeyInput snapshot = ModifiersWord{.modifiers = {.shift = true, .ctrl = false, .alt = false, .command = false, .super = false}};
-    EXPECT_FALSE(keyboard_event(*w.rt, snapshot, std::nullopt, kNoScanCode)) << c.name;
-    EXPECT_EQ(w.rt->events.holds(runtime::EventKind::key_press), c.want_queued) << c.name;
-    EXPECT_TRUE(w.rt->input.modifiers[0]) << c.name;
-    EXPECT_TRUE(w.rt->input.snapshot_shift) << c.name;
+    EXPECT_FALSE(keyboard_event(w.state(), snapshot, std::nullopt, kNoScanCode)) << c.name;
+    EXPECT_EQ(w.state().events.holds(runtime::EventKind::key_press), c.want_queued) << c.name;
+    EXPECT_TRUE(w.state().input.modifiers[0]) << c.name;
+    EXPECT_TRUE(w.state().input.snapshot_shift) << c.name;
   }
 }
 
@@ -95,10 +95,10 @@ TEST(KeyEntry, AnyKeyPressHidesTheTooltip) {
   };
   for (const Case& c : cases) {
     TestWindow w;
-    w.rt->input.help.current = true;
-    w.rt->input.help.shown_key = "tip";
-    keyboard_event(*w.rt, c.word, std::nullopt, kNoScanCode);
-    EXPECT_EQ(w.rt->input.help.suppressed, c.hides) << c.name;
+    w.state().input.help.current = true;
+    w.state().input.help.shown_key = "tip";
+    keyboard_event(w.state(), c.word, std::nullopt, kNoScanCode);
+    EXPECT_EQ(w.state().input.help.suppressed, c.hides) << c.name;
   }
 }
 

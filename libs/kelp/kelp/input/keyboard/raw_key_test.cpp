@@ -52,15 +52,15 @@ void raw_handler(commit::FlatNode& n, Answer answer, std::string name = "raw") {
 struct RawTree {
   explicit RawTree(Answer answer) {
     b = t.add(std::nullopt, "b", keys::testing::key_handler("on_key", false));
-    raw_handler(t.rt->nodes[b], answer);
-    t.rt->nodes[b].interaction.make_mut().on_key = el::states::erase<bool(const el::KeyEvent&, el::Tx&)>(
+    raw_handler(t.state().nodes[b], answer);
+    t.state().nodes[b].interaction.make_mut().on_key = el::states::erase<bool(const el::KeyEvent&, el::Tx&)>(
         [](App& a, const el::KeyEvent& k, el::Tx&) {
           a.calls.push_back("on_key " + el::debug_form(k.key));
           return false;
         });
     t.add(std::nullopt, "other", keys::testing::focusable);
     t.place_all();
-    t.rt->focused_key = "b";
+    t.state().focused_key = "b";
   }
   KeyTree t;
   std::uint32_t b = 0;
@@ -94,7 +94,7 @@ TEST(RawKeyHandler, HearsEveryWordBeforeTheLogicalKey) {
     std::optional<LogicalKey> key;
     if (c.with_key) key = LogicalKey{.key = keys::testing::text("a")};
     runtime::Tx tx;
-    EXPECT_EQ(key_dispatch(*w.t.rt, c.word, std::move(key), tx), c.result) << c.name;
+    EXPECT_EQ(key_dispatch(w.t.state(), c.word, std::move(key), tx), c.result) << c.name;
     EXPECT_EQ(w.t.calls(), c.calls) << c.name;
     // Taken or not, what the handler asked is merged into the caller's transaction.
     EXPECT_EQ(tx.title, std::optional<std::string>("raw")) << c.name;
@@ -104,7 +104,7 @@ TEST(RawKeyHandler, HearsEveryWordBeforeTheLogicalKey) {
 TEST(RawKeyHandler, AModifierSnapshotOnACleanTreeReachesTheHandlerAtOnce) {
   for (const bool waiting : {false, true}) {
     RawTree w(Answer{.handled = true});
-    runtime::Runtime& rt = *w.t.rt;
+    window_state::WindowState& rt = w.t.state();
     rt.needs_commit = false;
     if (waiting) rt.events.push(runtime::InputEvent(runtime::EventKind::blur));
     const bool handled = key_now(rt, ModifiersWord{.modifiers = {.shift = true}});
@@ -134,14 +134,14 @@ TEST(RawKeyHandler, TheLiveOnlyMarkFollowsTheHandlerOnlyWhenItTakesTheKey) {
     RawTree w(c.answer);
     runtime::Tx tx;
     std::optional<bool> outcome = c.outcome_before;
-    EXPECT_EQ(raw_key_handler(*w.t.rt, press(20), tx, outcome), c.want_handled) << c.name;
+    EXPECT_EQ(raw_key_handler(w.t.state(), press(20), tx, outcome), c.want_handled) << c.name;
     EXPECT_EQ(outcome, c.want_outcome) << c.name;
 
     // Through the whole dispatch the caller's transaction carries the mark
     // only for a key the handler took while marking it live only.
     RawTree again(c.answer);
     runtime::Tx outer;
-    key_dispatch(*again.t.rt, press(20), LogicalKey{.key = keys::testing::text("a")}, outer);
+    key_dispatch(again.t.state(), press(20), LogicalKey{.key = keys::testing::text("a")}, outer);
     EXPECT_EQ(outer.live_only, c.answer.handled && c.answer.live_only) << c.name;
   }
 }
@@ -160,12 +160,12 @@ TEST(RawKeyHandler, NothingRunsWithoutAFocusedLiveNodeWithAHandler) {
   };
   for (const Case& c : cases) {
     RawTree w(Answer{.handled = true});
-    w.t.rt->focused_key = c.focus;
-    w.t.rt->nodes[w.b].hidden = c.hide;
-    if (c.strip_handler) w.t.rt->nodes[w.b].interaction.make_mut().on_raw_key = {};
+    w.t.state().focused_key = c.focus;
+    w.t.state().nodes[w.b].hidden = c.hide;
+    if (c.strip_handler) w.t.state().nodes[w.b].interaction.make_mut().on_raw_key = {};
     runtime::Tx tx;
     std::optional<bool> outcome;
-    EXPECT_FALSE(raw_key_handler(*w.t.rt, press(20), tx, outcome)) << c.name;
+    EXPECT_FALSE(raw_key_handler(w.t.state(), press(20), tx, outcome)) << c.name;
     EXPECT_EQ(outcome, std::nullopt) << c.name;
     EXPECT_FALSE(tx.title) << c.name;
     EXPECT_TRUE(w.t.calls().empty()) << c.name;
@@ -174,7 +174,7 @@ TEST(RawKeyHandler, NothingRunsWithoutAFocusedLiveNodeWithAHandler) {
 
 TEST(RawKeyHandler, TheElementThatLosesFocusHearsTheResetWordOnce) {
   RawTree w(Answer{.handled = true});
-  runtime::Runtime& rt = *w.t.rt;
+  window_state::WindowState& rt = w.t.state();
   rt.key_state.focus.ime_reset = false;
 
   // Focusing the element that already has focus tells it nothing.
@@ -204,14 +204,14 @@ TEST(RawKeyHandler, TheResetWordCarriesTheHandlersRequestsThroughTheEffectsStep)
     tx.commit = true;  // asks for a new frame
     return false;
   });
-  t.rt->nodes[b].interaction.make_mut() = *built.control();
+  t.state().nodes[b].interaction.make_mut() = *built.control();
   t.place_all();
-  t.rt->focused_key = "b";
-  t.rt->needs_commit = false;
+  t.state().focused_key = "b";
+  t.state().needs_commit = false;
 
-  EXPECT_FALSE(focus::set_focus(*t.rt, std::nullopt, false));
+  EXPECT_FALSE(focus::set_focus(t.state(), std::nullopt, false));
   EXPECT_EQ(t.calls(), std::vector<std::string>{"reset"});
-  EXPECT_TRUE(t.rt->needs_commit);
+  EXPECT_TRUE(t.state().needs_commit);
 }
 
 }  // namespace

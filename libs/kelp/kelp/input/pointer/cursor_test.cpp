@@ -37,13 +37,13 @@ TEST(Cursor, TheElementUnderThePointerOrThePressedOne) {
                {.key = "panel/card", .parent = 0, .rect = {0, 0, 100, 50}, .handlers = std::move(card)},
                {.key = "panel/knob", .parent = 0, .rect = {100, 0, 200, 50}, .handlers = std::move(knob)},
                {.key = "field", .parent = std::nullopt, .rect = {0, 100, 100, 150}, .handlers = std::move(field)}});
-    w.rt->nodes[3].role = "textbox";
+    w.state().nodes[3].role = "textbox";
     if (c.press_first) {
-      pointer::motion(*w.rt, true, 20, 20);
-      pointer::button(*w.rt, 20, 20);
+      pointer::motion(w.state(), true, 20, 20);
+      pointer::button(w.state(), 20, 20);
     }
-    pointer::motion(*w.rt, true, c.at.x, c.at.y);
-    const std::optional<el::Cursor> got = pointer::cursor_at(*w.rt);
+    pointer::motion(w.state(), true, c.at.x, c.at.y);
+    const std::optional<el::Cursor> got = pointer::cursor_at(w.state());
     EXPECT_EQ(got.has_value(), c.want.has_value()) << c.name;
     if (got && c.want) {
       EXPECT_EQ(got->kind, *c.want) << c.name;

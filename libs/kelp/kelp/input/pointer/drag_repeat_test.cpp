@@ -2,7 +2,6 @@
 
 #include "kelp/input/pointer/pointer.h"
 #include "kelp/input/testing/window.h"
-#include "kelp/runtime/frame/timers.h"
 
 namespace kelp::input {
 namespace {
@@ -24,8 +23,8 @@ void install_repeating_handle(TestWindow& w) {
 
 // Moves the clock on and runs the frame's timers, as a frame that wakes then would.
 void wait(TestWindow& w, double seconds) {
-  w.rt->clock += seconds;
-  runtime::fire_timers(*w.rt);
+  w.state().clock += seconds;
+  w.fire_timers();
   w.drain();
 }
 
@@ -43,13 +42,13 @@ TEST(DragRepeat, ARestingDragIsHeardAgainAtTheAskedIntervalUntilItEnds) {
   for (const Case& c : cases) {
     TestWindow w;
     install_repeating_handle(w);
-    pointer::motion(*w.rt, true, 50, 30);
-    pointer::button(*w.rt, 50, 30);
-    pointer::motion(*w.rt, true, 70, 30);
+    pointer::motion(w.state(), true, 50, 30);
+    pointer::button(w.state(), 50, 30);
+    pointer::motion(w.state(), true, 70, 30);
     w.drain();
     EXPECT_EQ(w.take_log(), (std::vector<std::string>{"drag 0", "drag 1"})) << c.name;
     if (c.release_before) {
-      pointer::button_release(*w.rt, 70, 30);
+      pointer::button_release(w.state(), 70, 30);
       w.drain();
     }
     wait(w, c.first_wait);
@@ -60,9 +59,9 @@ TEST(DragRepeat, ARestingDragIsHeardAgainAtTheAskedIntervalUntilItEnds) {
 TEST(DragRepeat, EachRepeatThatAsksAgainKeepsTheDragComingAndGoesBeforeQueuedEvents) {
   TestWindow w;
   install_repeating_handle(w);
-  pointer::motion(*w.rt, true, 50, 30);
-  pointer::button(*w.rt, 50, 30);
-  pointer::motion(*w.rt, true, 70, 30);
+  pointer::motion(w.state(), true, 50, 30);
+  pointer::button(w.state(), 50, 30);
+  pointer::motion(w.state(), true, 70, 30);
   w.drain();
   w.take_log();
   wait(w, 0.1);
@@ -70,11 +69,11 @@ TEST(DragRepeat, EachRepeatThatAsksAgainKeepsTheDragComingAndGoesBeforeQueuedEve
   EXPECT_EQ(w.take_log(), (std::vector<std::string>{"drag 1 again", "drag 1 again"}));
 
   // A move is queued before the repeat comes due; the repeat still goes first.
-  pointer::motion(*w.rt, true, 80, 30);
+  pointer::motion(w.state(), true, 80, 30);
   wait(w, 0.1);
   EXPECT_EQ(w.take_log(), (std::vector<std::string>{"drag 1 again", "drag 1"}));
 
-  pointer::button_release(*w.rt, 80, 30);
+  pointer::button_release(w.state(), 80, 30);
   w.drain();
   wait(w, 0.1);
   EXPECT_EQ(w.take_log(), std::vector<std::string>{"drag 2"});

@@ -10,7 +10,6 @@
 
 #include "kelp/input/pointer/pointer.h"
 #include "kelp/input/testing/window.h"
-#include "kelp/runtime/frame/timers.h"
 
 namespace kelp::input {
 namespace {
@@ -34,8 +33,8 @@ el::Handlers holdable(const TestWindow& w) {
 
 // Runs the frame timers at `t` and delivers what they queued.
 void tick(TestWindow& w, double t) {
-  w.rt->clock = t;
-  runtime::fire_timers(*w.rt);
+  w.state().clock = t;
+  w.fire_timers();
   w.drain();
 }
 
@@ -48,20 +47,20 @@ TEST(HeldPress, FiresOnceAfterTheDelayUnlessThePressEndsOrTravels) {
   };
   const std::vector<Case> cases = {
       {"held still", [](TestWindow&) {}, true},
-      {"moved within the slop", [](TestWindow& w) { pointer::motion(*w.rt, true, 54, 26); }, true},
-      {"released", [&](TestWindow& w) { pointer::button_release(*w.rt, kPress.x, kPress.y); }, false},
-      {"moved beyond the slop", [](TestWindow& w) { pointer::motion(*w.rt, true, 55, 30); }, false},
-      {"cancelled", [](TestWindow& w) { pointer::release(*w.rt); }, false},
+      {"moved within the slop", [](TestWindow& w) { pointer::motion(w.state(), true, 54, 26); }, true},
+      {"released", [&](TestWindow& w) { pointer::button_release(w.state(), kPress.x, kPress.y); }, false},
+      {"moved beyond the slop", [](TestWindow& w) { pointer::motion(w.state(), true, 55, 30); }, false},
+      {"cancelled", [](TestWindow& w) { pointer::release(w.state()); }, false},
   };
   for (const Case& c : cases) {
     TestWindow w;
     w.install({{.key = "b", .parent = std::nullopt, .rect = kButton, .handlers = holdable(w)}});
-    w.rt->clock = 1.0;
-    pointer::motion(*w.rt, true, kPress.x, kPress.y);
-    pointer::button(*w.rt, kPress.x, kPress.y);
+    w.state().clock = 1.0;
+    pointer::motion(w.state(), true, kPress.x, kPress.y);
+    pointer::button(w.state(), kPress.x, kPress.y);
     tick(w, 1.2);
     c.meanwhile(w);
-    const el::Point at = w.rt->input.pointer.pos;
+    const el::Point at = w.state().input.pointer.pos;
     tick(w, 1.0 + kDelay - 0.01);
     EXPECT_TRUE(w.take_log().empty()) << c.name;  // not yet due
     tick(w, 1.0 + kDelay);
@@ -76,18 +75,18 @@ TEST(HeldPress, ArmedOnlyForThePressedElementAndWokenOnce) {
   TestWindow w;
   w.install({{.key = "b", .parent = std::nullopt, .rect = kButton, .handlers = holdable(w)},
              {.key = "plain", .parent = std::nullopt, .rect = kOther, .handlers = {}}});
-  w.rt->clock = 2.0;
-  pointer::button(*w.rt, 50, 120);  // an element without a held-press handler arms nothing
-  EXPECT_FALSE(w.rt->held_press);
-  pointer::arm_press_timer(*w.rt, "b", 0, 250'000'000);  // not the pressed element
-  EXPECT_FALSE(w.rt->held_press);
-  pointer::button_release(*w.rt, 50, 120);
-  pointer::button(*w.rt, 50, 30);
-  ASSERT_TRUE(w.rt->held_press);
-  EXPECT_EQ(w.rt->held_press->key, "b");
-  EXPECT_EQ(w.rt->held_press->due, 2.0 + kDelay);
-  pointer::arm_press_timer(*w.rt, "b", 0, 500'000'000);  // the same due time again
-  EXPECT_EQ(std::count(w.rt->wake_deadlines.begin(), w.rt->wake_deadlines.end(), 2.0 + kDelay), 1);
+  w.state().clock = 2.0;
+  pointer::button(w.state(), 50, 120);  // an element without a held-press handler arms nothing
+  EXPECT_FALSE(w.state().held_press);
+  pointer::arm_press_timer(w.state(), "b", 0, 250'000'000);  // not the pressed element
+  EXPECT_FALSE(w.state().held_press);
+  pointer::button_release(w.state(), 50, 120);
+  pointer::button(w.state(), 50, 30);
+  ASSERT_TRUE(w.state().held_press);
+  EXPECT_EQ(w.state().held_press->key, "b");
+  EXPECT_EQ(w.state().held_press->due, 2.0 + kDelay);
+  pointer::arm_press_timer(w.state(), "b", 0, 500'000'000);  // the same due time again
+  EXPECT_EQ(std::count(w.state().wake_deadlines.begin(), w.state().wake_deadlines.end(), 2.0 + kDelay), 1);
 }
 
 }  // namespace

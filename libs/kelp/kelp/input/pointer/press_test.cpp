@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "kelp/commit/flat_node.h"
+#include "kelp/el/control.h"
 #include "kelp/input/pointer/pointer.h"
 #include "kelp/input/testing/window.h"
 
@@ -20,10 +21,10 @@ el::Handlers clickable(const TestWindow& w) {
 }
 
 void click(TestWindow& w, double at, el::Point p) {
-  w.rt->clock = at;
-  pointer::motion(*w.rt, true, p.x, p.y);
-  pointer::button(*w.rt, p.x, p.y);
-  pointer::button_release(*w.rt, p.x, p.y);
+  w.state().clock = at;
+  pointer::motion(w.state(), true, p.x, p.y);
+  pointer::button(w.state(), p.x, p.y);
+  pointer::button_release(w.state(), p.x, p.y);
 }
 
 TEST(DoublePress, IntervalAndDistanceOnEachAxis) {
@@ -63,14 +64,14 @@ TEST(DoublePress, SlowReleaseOrMovedPressCompletesNone) {
   for (const Case& c : cases) {
     TestWindow w;
     w.install({{.key = "b", .parent = std::nullopt, .rect = kButton, .handlers = clickable(w)}});
-    w.rt->clock = 1.0;
-    pointer::motion(*w.rt, true, 50, 30);
-    pointer::button(*w.rt, 50, 30);
-    pointer::motion(*w.rt, true, 50 + c.travel, 30);
-    pointer::motion(*w.rt, true, 50, 30);
-    w.rt->clock = 1.0 + c.hold;
-    pointer::button_release(*w.rt, 50, 30);
-    const bool remembered = w.rt->input.pointer.last_press.has_value();
+    w.state().clock = 1.0;
+    pointer::motion(w.state(), true, 50, 30);
+    pointer::button(w.state(), 50, 30);
+    pointer::motion(w.state(), true, 50 + c.travel, 30);
+    pointer::motion(w.state(), true, 50, 30);
+    w.state().clock = 1.0 + c.hold;
+    pointer::button_release(w.state(), 50, 30);
+    const bool remembered = w.state().input.pointer.last_press.has_value();
     click(w, 1.0 + c.hold + 0.1, {50, 30});
     w.drain();
     const std::vector<std::string> log = w.take_log();
@@ -78,8 +79,8 @@ TEST(DoublePress, SlowReleaseOrMovedPressCompletesNone) {
     EXPECT_EQ(remembered, c.hold <= 0.5 && c.travel == 0.0f) << c.name;
     EXPECT_EQ(doubled, c.hold <= 0.5 && c.travel == 0.0f) << c.name;
     if (c.third_counts_one) {
-      pointer::button(*w.rt, 50, 30);
-      EXPECT_EQ(w.rt->input.pointer.press->click_count, 2) << c.name << ": the tracker restarted at the moved press";
+      pointer::button(w.state(), 50, 30);
+      EXPECT_EQ(w.state().input.pointer.press->click_count, 2) << c.name << ": the tracker restarted at the moved press";
     }
   }
 }
@@ -107,10 +108,10 @@ TEST(PressThresholds, SlopAndDragOut) {
     });
     h.on_drag_start = w.logs("drag-start");
     w.install({{.key = "b", .parent = std::nullopt, .rect = kButton, .handlers = std::move(h)}});
-    pointer::motion(*w.rt, true, 50, 30);
-    pointer::button(*w.rt, 50, 30);
-    pointer::motion(*w.rt, true, 50 + c.dx, 30 + c.dy);
-    const PointerState& ptr = w.rt->input.pointer;
+    pointer::motion(w.state(), true, 50, 30);
+    pointer::button(w.state(), 50, 30);
+    pointer::motion(w.state(), true, 50 + c.dx, 30 + c.dy);
+    const PointerState& ptr = w.state().input.pointer;
     EXPECT_EQ(ptr.pending_drag_out.has_value(), c.drag_out) << c.name;
     if (!c.drag_out) {
       EXPECT_EQ(ptr.moved_beyond_slop, c.beyond_slop) << c.name;
@@ -127,13 +128,13 @@ TEST(PressThresholds, EmptyDragOutDataLeavesAnOrdinaryPress) {
   h.drag_out = decltype(h.drag_out)(
       [](const el::HandlerStates&) { return std::make_shared<const el::DragPayload>(); });
   w.install({{.key = "b", .parent = std::nullopt, .rect = kButton, .handlers = std::move(h)}});
-  pointer::motion(*w.rt, true, 50, 30);
-  pointer::button(*w.rt, 50, 30);
-  pointer::motion(*w.rt, true, 70, 30);
-  pointer::motion(*w.rt, true, 52, 30);
-  pointer::button_release(*w.rt, 52, 30);
+  pointer::motion(w.state(), true, 50, 30);
+  pointer::button(w.state(), 50, 30);
+  pointer::motion(w.state(), true, 70, 30);
+  pointer::motion(w.state(), true, 52, 30);
+  pointer::button_release(w.state(), 52, 30);
   w.drain();
-  EXPECT_FALSE(w.rt->input.pointer.pending_drag_out.has_value());
+  EXPECT_FALSE(w.state().input.pointer.pending_drag_out.has_value());
   EXPECT_EQ(w.take_log(), std::vector<std::string>{"press"});
 }
 
@@ -155,13 +156,13 @@ TEST(Press, ReleaseOutsideOrAfterEscapeQueuesNoPress) {
       log->push_back("drag " + std::to_string(static_cast<int>(r.phase)) + (r.cancelled ? " ended early" : ""));
     });
     w.install({{.key = "b", .parent = std::nullopt, .rect = kButton, .handlers = std::move(h)}});
-    pointer::motion(*w.rt, true, 50, 30);
-    pointer::button(*w.rt, 50, 30);
-    pointer::motion(*w.rt, true, c.release.x, c.release.y);
+    pointer::motion(w.state(), true, 50, 30);
+    pointer::button(w.state(), 50, 30);
+    pointer::motion(w.state(), true, c.release.x, c.release.y);
     if (c.escape) {
-      EXPECT_TRUE(pointer::end_drag(*w.rt)) << c.name;
+      EXPECT_TRUE(pointer::end_drag(w.state())) << c.name;
     }
-    pointer::button_release(*w.rt, c.release.x, c.release.y);
+    pointer::button_release(w.state(), c.release.x, c.release.y);
     w.drain();
     EXPECT_EQ(w.take_log(), c.want) << c.name;
   }
@@ -190,13 +191,13 @@ TEST(Press, FocusBlurAndOutsideModal) {
                {.key = "root/field", .parent = 0, .rect = kButton, .handlers = std::move(field)}});
     auto control = el::ControlRecord{};
     control.focusable = 1;
-    w.rt->nodes[1].interaction = el::Rc<el::ControlRecord>::make(std::move(control));
-    w.rt->focused_key = "root/other";
-    if (c.modal) w.rt->input.modal = std::vector<std::uint8_t>{1, 1};
-    pointer::motion(*w.rt, true, c.at.x, c.at.y);
-    pointer::button(*w.rt, c.at.x, c.at.y);
+    w.state().nodes[1].interaction = el::Rc<el::ControlRecord>::make(std::move(control));
+    w.state().focused_key = "root/other";
+    if (c.modal) w.state().input.modal = std::vector<std::uint8_t>{1, 1};
+    pointer::motion(w.state(), true, c.at.x, c.at.y);
+    pointer::button(w.state(), c.at.x, c.at.y);
     w.drain();
-    EXPECT_EQ(w.rt->focused_key, c.focused_after) << c.name;
+    EXPECT_EQ(w.state().focused_key, c.focused_after) << c.name;
     EXPECT_EQ(w.take_log(), c.want) << c.name;
   }
 }
@@ -204,24 +205,24 @@ TEST(Press, FocusBlurAndOutsideModal) {
 TEST(Press, TitlebarBandAndDragRegion) {
   TestWindow w;
   w.install({{.key = "bar", .parent = std::nullopt, .rect = {0, 0, 400, 30}, .handlers = {}}});
-  w.rt->nodes[0].pointer_target = true;
-  PointerState& ptr = w.rt->input.pointer;
-  w.rt->clock = 1.0;
-  pointer::button(*w.rt, 100, 10);
+  w.state().nodes[0].pointer_target = true;
+  PointerState& ptr = w.state().input.pointer;
+  w.state().clock = 1.0;
+  pointer::button(w.state(), 100, 10);
   EXPECT_EQ(ptr.titlebar_request, TitlebarRequest::start_move);
-  w.rt->clock = 1.3;
-  pointer::button(*w.rt, 102, 12);
+  w.state().clock = 1.3;
+  pointer::button(w.state(), 102, 12);
   EXPECT_EQ(ptr.titlebar_request, TitlebarRequest::toggle_maximize);
 
   TestWindow band;
   band.install({});
-  band.rt->input.pointer.titlebar_band_height = 20;
-  PointerState& b = band.rt->input.pointer;
-  band.rt->clock = 1.0;
-  pointer::button(*band.rt, 100, 10);
+  band.state().input.pointer.titlebar_band_height = 20;
+  PointerState& b = band.state().input.pointer;
+  band.state().clock = 1.0;
+  pointer::button(band.state(), 100, 10);
   EXPECT_EQ(b.titlebar_request, TitlebarRequest::none) << "a first press in the band asks nothing";
-  band.rt->clock = 1.4;
-  pointer::button(*band.rt, 100, 10);
+  band.state().clock = 1.4;
+  pointer::button(band.state(), 100, 10);
   EXPECT_EQ(b.titlebar_request, TitlebarRequest::toggle_maximize);
 }
 

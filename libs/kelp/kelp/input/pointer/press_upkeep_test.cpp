@@ -4,7 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "kelp/commit/flat_node.h"
-#include "kelp/runtime/runtime.h"
+#include "kelp/runtime/testing/bare_window.h"
+#include "kelp/window_state/window_state.h"
 #include "kelp/text/text_cx.h"
 
 namespace kelp::input::pointer {
@@ -37,8 +38,8 @@ TEST(PressUpkeep, PressesLetGoOfElementsTheNewTreeNoLongerHolds) {
                         Case{"a hidden field", Form::hidden_field, false, true},
                         Case{"a box that takes no pointer", Form::plain_box, false, false},
                         Case{"a removed field", Form::absent, false, false}}) {
-    runtime::Runtime rt(runtime::WindowDescription{}, [](el::StateRef) { return el::El(); }, runtime::app_state(0), true,
-                        nullptr, 400.0f, 300.0f, 1.0f);
+    runtime::testing::BareWindow rt_window;
+    window_state::WindowState& rt = rt_window.state();
     PointerState& ptr = rt.input.pointer;
     ptr.press = PressRecord{.key = "app/x"};
     ptr.press_inside = true;

@@ -22,11 +22,11 @@ struct ScrollWindow {
     if (button_drags) button.on_drag = decltype(button.on_drag)([](const el::HandlerStates&, el::DragRecord&, el::Tx&) {});
     w.install({{.key = "list", .parent = std::nullopt, .rect = {0, 0, 200, 200}, .handlers = {}, .region = false},
                {.key = "list/button", .parent = 0, .rect = {10, 10, 100, 50}, .handlers = std::move(button)}});
-    el::visual_mut(w.rt->nodes[0].visual).scroll_kind = kind;
+    el::visual_mut(w.state().nodes[0].visual).scroll_kind = kind;
     // Paint records the list as a scroll region beneath the button's hit region.
-    w.rt->input.painted.scroll_regions.push_back({.rect = {0, 0, 200, 200}, .id = w.rt->nodes[0].id});
+    w.state().input.painted.scroll_regions.push_back({.rect = {0, 0, 200, 200}, .id = w.state().nodes[0].id});
     state->y = {.offset = 50, .max = 300, .velocity = std::nullopt, .target = std::nullopt};
-    w.rt->key_state.scroll_state = [s = state](commit::NodeId) { return s.get(); };
+    w.state().key_state.scroll_state = [s = state](commit::NodeId) { return s.get(); };
   }
 };
 
@@ -46,7 +46,7 @@ TEST(Wheel, ClampsAndMarksTheEnd) {
   };
   for (const Case& c : cases) {
     ScrollWindow s(c.kind, false);
-    pointer::wheel_at(*s.w.rt, 150, 150, c.delta);
+    pointer::wheel_at(s.w.state(), 150, 150, c.delta);
     EXPECT_NEAR(s.state->y.offset, c.want_offset, 1e-4) << c.name;
     EXPECT_EQ(s.state->pinned, c.want_pinned) << c.name;
     EXPECT_EQ(s.w.take_traces().size(), 1u) << c.name;
@@ -56,10 +56,10 @@ TEST(Wheel, ClampsAndMarksTheEnd) {
 TEST(Wheel, ScrollingUnderAPressCancelsThePressButNotADrag) {
   for (const bool drags : {false, true}) {
     ScrollWindow s(el::ScrollKind::Plain, drags);
-    pointer::motion(*s.w.rt, true, 20, 20);
-    pointer::button(*s.w.rt, 20, 20);
-    pointer::wheel_at(*s.w.rt, 20, 20, -30.0f);
-    pointer::button_release(*s.w.rt, 20, 20);
+    pointer::motion(s.w.state(), true, 20, 20);
+    pointer::button(s.w.state(), 20, 20);
+    pointer::wheel_at(s.w.state(), 20, 20, -30.0f);
+    pointer::button_release(s.w.state(), 20, 20);
     s.w.drain();
     EXPECT_EQ(s.w.take_log(), drags ? std::vector<std::string>{"press"} : std::vector<std::string>{}) << drags;
   }
@@ -77,7 +77,7 @@ TEST(OverlayMotion, OnlyVisibleChangesNeedAFrame) {
              {.key = "plain", .parent = std::nullopt, .rect = {200, 0, 300, 40}, .handlers = {}, .region = false}});
   el::HoverStyle look;
   look.hover_amount = 0.1f;
-  el::visual_mut(w.rt->nodes[0].visual).hover_style = el::Rc<el::HoverStyle>::make(look);
+  el::visual_mut(w.state().nodes[0].visual).hover_style = el::Rc<el::HoverStyle>::make(look);
   struct Step {
     const char* name;
     float x;
@@ -86,7 +86,7 @@ TEST(OverlayMotion, OnlyVisibleChangesNeedAFrame) {
       {"entering the pill", 50, true}, {"within the pill", 60, false}, {"the same point", 60, false},
       {"leaving it", 150, true},       {"over a plain node", 250, false},
   };
-  for (const Step& s : steps) EXPECT_EQ(pointer::moved_needs_frame(*w.rt, s.x, 20), s.want) << s.name;
+  for (const Step& s : steps) EXPECT_EQ(pointer::moved_needs_frame(w.state(), s.x, 20), s.want) << s.name;
 }
 
 }  // namespace

@@ -26,20 +26,21 @@ struct Scrolling {
   explicit Scrolling(el::ScrollAxes strip_axes = el::ScrollAxes::Horizontal) {
     w.install({{.key = "list", .parent = std::nullopt, .rect = {0, 0, 200, 200}, .handlers = {}, .region = false},
                {.key = "list/strip", .parent = 0, .rect = {0, 0, 200, 60}, .handlers = {}, .region = false}});
-    el::visual_mut(w.rt->nodes[0].visual).scroll_kind = el::ScrollKind::Plain;
-    el::visual_mut(w.rt->nodes[1].visual).scroll_kind = el::ScrollKind::Plain;
-    el::visual_mut(w.rt->nodes[1].visual).scroll_axes = strip_axes;
+    el::visual_mut(w.state().nodes[0].visual).scroll_kind = el::ScrollKind::Plain;
+    el::visual_mut(w.state().nodes[1].visual).scroll_kind = el::ScrollKind::Plain;
+    el::visual_mut(w.state().nodes[1].visual).scroll_axes = strip_axes;
     // Both containers painted, the strip above the list, as paint records them.
-    for (const commit::FlatNode& n : w.rt->nodes) w.rt->input.painted.scroll_regions.push_back({.rect = n.rect, .id = n.id});
-    states[w.rt->nodes[0].id].y = {.offset = 50, .max = 300, .velocity = std::nullopt, .target = std::nullopt};
-    states[w.rt->nodes[1].id].x = {.offset = 10, .max = 100, .velocity = 120.0f, .target = std::nullopt};
-    w.rt->key_state.scroll_state = [this](commit::NodeId id) -> ContainerScroll* {
+    for (const commit::FlatNode& n : w.state().nodes)
+      w.state().input.painted.scroll_regions.push_back({.rect = n.rect, .id = n.id});
+    states[w.state().nodes[0].id].y = {.offset = 50, .max = 300, .velocity = std::nullopt, .target = std::nullopt};
+    states[w.state().nodes[1].id].x = {.offset = 10, .max = 100, .velocity = 120.0f, .target = std::nullopt};
+    w.state().key_state.scroll_state = [this](commit::NodeId id) -> ContainerScroll* {
       const auto found = states.find(id);
       return found == states.end() ? nullptr : &found->second;
     };
   }
-  const ContainerScroll& list() { return states[w.rt->nodes[0].id]; }
-  const ContainerScroll& strip() { return states[w.rt->nodes[1].id]; }
+  const ContainerScroll& list() { return states[w.state().nodes[0].id]; }
+  const ContainerScroll& strip() { return states[w.state().nodes[1].id]; }
 };
 
 struct Wheel {
@@ -69,7 +70,7 @@ TEST(WheelX, TheFirstMovementPicksTheAxisAndTheGestureKeepsIt) {
   };
   for (const Case& c : cases) {
     Scrolling s;
-    for (const Wheel& e : c.events) scroll_x::on_wheel_x(*s.w.rt, e.session, e.x, e.y, e.dx, e.dy);
+    for (const Wheel& e : c.events) scroll_x::on_wheel_x(s.w.state(), e.session, e.x, e.y, e.dx, e.dy);
     EXPECT_EQ(s.strip().x.offset, c.strip_x) << c.name;
     EXPECT_EQ(s.list().y.offset, c.list_y) << c.name;
   }
@@ -78,16 +79,16 @@ TEST(WheelX, TheFirstMovementPicksTheAxisAndTheGestureKeepsIt) {
 TEST(WheelX, AHorizontalScrollStopsMomentumAndTracesItsDelta) {
   Scrolling s;
   s.w.take_traces();
-  scroll_x::on_wheel_x(*s.w.rt, 1, 50, 30, -12.5f, 0);
+  scroll_x::on_wheel_x(s.w.state(), 1, 50, 30, -12.5f, 0);
   EXPECT_FALSE(s.strip().x.velocity.has_value());
   EXPECT_EQ(s.w.take_traces(), std::vector<std::string>{"wheel-x -12.5"});
 }
 
 TEST(WheelX, AContainerScrollingBothWaysTakesEitherAxis) {
   Scrolling s(el::ScrollAxes::Both);
-  s.states[s.w.rt->nodes[1].id].y.max = 100;
-  scroll_x::on_wheel_x(*s.w.rt, 1, 50, 30, -30, 0);
-  scroll_x::on_wheel_x(*s.w.rt, 2, 50, 30, 0, -30);
+  s.states[s.w.state().nodes[1].id].y.max = 100;
+  scroll_x::on_wheel_x(s.w.state(), 1, 50, 30, -30, 0);
+  scroll_x::on_wheel_x(s.w.state(), 2, 50, 30, 0, -30);
   EXPECT_EQ(s.strip().x.offset, 40);
   // The vertical wheel goes to the topmost vertical container: the strip itself.
   EXPECT_EQ(s.list().y.offset, 50);

@@ -27,20 +27,21 @@ struct Flinging {
   Flinging() {
     w.install({{.key = "list", .parent = std::nullopt, .rect = {0, 0, 200, 200}, .handlers = {}, .region = false},
                {.key = "list/strip", .parent = 0, .rect = {0, 0, 200, 60}, .handlers = {}, .region = false}});
-    el::visual_mut(w.rt->nodes[0].visual).scroll_kind = el::ScrollKind::Plain;
-    el::visual_mut(w.rt->nodes[1].visual).scroll_kind = el::ScrollKind::Plain;
-    el::visual_mut(w.rt->nodes[1].visual).scroll_axes = el::ScrollAxes::Horizontal;
-    for (const commit::FlatNode& n : w.rt->nodes) w.rt->input.painted.scroll_regions.push_back({.rect = n.rect, .id = n.id});
-    states[w.rt->nodes[0].id].y = {.offset = 50, .max = 300, .velocity = std::nullopt, .target = std::nullopt};
-    states[w.rt->nodes[1].id].x = {.offset = 10, .max = 100, .velocity = std::nullopt, .target = 60.0};
-    w.rt->key_state.scroll_state = [this](commit::NodeId id) -> ContainerScroll* {
+    el::visual_mut(w.state().nodes[0].visual).scroll_kind = el::ScrollKind::Plain;
+    el::visual_mut(w.state().nodes[1].visual).scroll_kind = el::ScrollKind::Plain;
+    el::visual_mut(w.state().nodes[1].visual).scroll_axes = el::ScrollAxes::Horizontal;
+    for (const commit::FlatNode& n : w.state().nodes)
+      w.state().input.painted.scroll_regions.push_back({.rect = n.rect, .id = n.id});
+    states[w.state().nodes[0].id].y = {.offset = 50, .max = 300, .velocity = std::nullopt, .target = std::nullopt};
+    states[w.state().nodes[1].id].x = {.offset = 10, .max = 100, .velocity = std::nullopt, .target = 60.0};
+    w.state().key_state.scroll_state = [this](commit::NodeId id) -> ContainerScroll* {
       const auto found = states.find(id);
       return found == states.end() ? nullptr : &found->second;
     };
     w.take_traces();
   }
-  const ContainerScroll& list() { return states[w.rt->nodes[0].id]; }
-  const ContainerScroll& strip() { return states[w.rt->nodes[1].id]; }
+  const ContainerScroll& list() { return states[w.state().nodes[0].id]; }
+  const ContainerScroll& strip() { return states[w.state().nodes[1].id]; }
 };
 
 TEST(FlingX, MostlySidewaysOverAStripGivesItMomentumElseTheFlingIsVertical) {
@@ -58,7 +59,7 @@ TEST(FlingX, MostlySidewaysOverAStripGivesItMomentumElseTheFlingIsVertical) {
   };
   for (const Case& c : cases) {
     Flinging f;
-    scroll_x::fling_x(*f.w.rt, c.x, c.y, c.vx, c.vy);
+    scroll_x::fling_x(f.w.state(), c.x, c.y, c.vx, c.vy);
     EXPECT_EQ(f.strip().x.velocity, c.strip_velocity) << c.name;
     EXPECT_EQ(f.strip().x.target.has_value(), !c.strip_velocity.has_value()) << c.name;
     EXPECT_EQ(f.list().y.velocity, c.list_velocity) << c.name;
@@ -71,8 +72,8 @@ TEST(FlingX, MostlySidewaysOverAStripGivesItMomentumElseTheFlingIsVertical) {
 
 TEST(FlingX, AStripWithoutScrollStateIgnoresTheFling) {
   Flinging f;
-  f.states.erase(f.w.rt->nodes[1].id);
-  scroll_x::fling_x(*f.w.rt, 50, 30, -500, 0);
+  f.states.erase(f.w.state().nodes[1].id);
+  scroll_x::fling_x(f.w.state(), 50, 30, -500, 0);
   EXPECT_FALSE(f.list().y.velocity.has_value());
   EXPECT_TRUE(f.w.take_traces().empty());
 }

@@ -10,7 +10,8 @@
 #include "kelp/el/el.h"
 #include "kelp/runtime/commit_driver/driver.h"
 #include "kelp/runtime/commit_driver/services.h"
-#include "kelp/runtime/runtime.h"
+#include "kelp/runtime/testing/bare_window.h"
+#include "kelp/window_state/window_state.h"
 #include "kelp/text/text_cx.h"
 
 namespace kelp::input {
@@ -19,7 +20,8 @@ namespace {
 // app > strip (200 x 60, scrolls sideways) > five cells of 100: room for 300.
 struct Window {
   runtime::commit_driver::Driver* driver = nullptr;
-  std::unique_ptr<runtime::Runtime> rt;
+  std::unique_ptr<runtime::testing::BareWindow> bare;
+  window_state::WindowState* rt = nullptr;
   std::shared_ptr<bool> with_strip = std::make_shared<bool>(true);
 
   Window() {
@@ -35,13 +37,12 @@ struct Window {
     };
     runtime::Services services = runtime::commit_driver::window_services();
     driver = &dynamic_cast<runtime::commit_driver::Driver&>(*services.commit);
-    rt = std::make_unique<runtime::Runtime>(
-        runtime::WindowDescription{}, view, runtime::app_state(0), true,
-        std::make_unique<text::TextCx>(std::vector<std::vector<std::uint8_t>>{}, "Inter", "Inter"), 320.0f, 200.0f,
-        1.0f, std::move(services));
+    bare = std::make_unique<runtime::testing::BareWindow>(runtime::testing::BareSpec{
+        .view = view, .text = true, .width = 320.0f, .height = 200.0f, .services = std::move(services)});
+    rt = &bare->state();
     // The first frame commits the view; the scroll limits are read at the next.
-    rt->frame(0.016, 0.016);
-    rt->frame(0.016, 0.016);
+    bare->frame(0.016, 0.016);
+    bare->frame(0.016, 0.016);
   }
   commit::ScrollState& strip() {
     for (const commit::FlatNode& n : rt->nodes)
@@ -53,7 +54,7 @@ struct Window {
   int run_out() {
     int frames = 0;
     while (moving() && frames < 1000) {
-      rt->frame(1.0 / 60.0, 1.0 / 60.0);
+      bare->frame(1.0 / 60.0, 1.0 / 60.0);
       ++frames;
     }
     return frames;
@@ -66,10 +67,10 @@ TEST(ScrollXFrames, AFlingGlidesFrameByFrameAndStopsAtTheEnd) {
   EXPECT_FALSE(w.moving());
   w.strip().x.velocity = 500.0f;
   EXPECT_TRUE(w.moving());
-  w.rt->frame(1.0 / 60.0, 1.0 / 60.0);
+  w.bare->frame(1.0 / 60.0, 1.0 / 60.0);
   const double first = w.strip().x.offset;
   EXPECT_NEAR(first, 8.2, 0.1);
-  w.rt->frame(1.0 / 60.0, 1.0 / 60.0);
+  w.bare->frame(1.0 / 60.0, 1.0 / 60.0);
   EXPECT_GT(w.strip().x.offset, first);
   EXPECT_GT(w.run_out(), 0);
   // 500 points per second glide about 250 points: short of the end.
@@ -86,7 +87,7 @@ TEST(ScrollXFrames, AStripThatIsGoneAsksForNoMoreFrames) {
   ASSERT_TRUE(w.moving());
   *w.with_strip = false;
   w.rt->needs_commit = true;
-  w.rt->frame(1.0 / 60.0, 1.0 / 60.0);
+  w.bare->frame(1.0 / 60.0, 1.0 / 60.0);
   EXPECT_FALSE(w.moving());
 }
 

@@ -4,6 +4,8 @@
 #include "kelp/el/el.h"
 #include "kelp/input/dispatch/dispatch.h"
 #include "kelp/input/service.h"
+#include "kelp/runtime/frame/timers.h"
+#include "kelp/runtime/runtime.h"
 #include "kelp/runtime/services_minimal.h"
 #include "kelp/text/text_cx.h"
 
@@ -26,14 +28,22 @@ TestWindow::TestWindow(float width, float height) {
   runtime::Services services = runtime::minimal_services();
   services.input = input_service();
   services.timing = std::make_unique<Tracing>(traces);
-  rt = std::make_unique<runtime::Runtime>(runtime::WindowDescription{}, [](el::StateRef) { return el::El(); },
+  rt_ = std::make_unique<runtime::Runtime>(runtime::WindowDescription{}, [](el::StateRef) { return el::El(); },
                                           runtime::app_state(0), true, nullptr, width, height, 1.0f,
                                           std::move(services));
 }
 
+TestWindow::~TestWindow() = default;
+TestWindow::TestWindow(TestWindow&&) noexcept = default;
+TestWindow& TestWindow::operator=(TestWindow&&) noexcept = default;
+
+window_state::WindowState& TestWindow::state() { return *rt_; }
+const window_state::WindowState& TestWindow::state() const { return *rt_; }
+std::unique_ptr<runtime::Runtime> TestWindow::release_runtime() { return std::move(rt_); }
+
 void TestWindow::install(std::vector<NodeSpec> specs) {
   commit::FlatList nodes;
-  PaintedInput& painted = rt->input.painted;
+  PaintedInput& painted = rt_->input.painted;
   painted = {};
   for (NodeSpec& s : specs) {
     commit::FlatNode n;
@@ -44,15 +54,19 @@ void TestWindow::install(std::vector<NodeSpec> specs) {
     n.handlers = el::Rc<el::Handlers>::make(std::move(s.handlers));
     painted.index[n.id] = static_cast<std::uint32_t>(nodes.size());
     if (s.region) painted.hit_regions.push_back({.id = n.id, .rect = s.rect});
-    if (!rt->motion->slot_of(n.id)) rt->motion->insert(n.id, kelp_motion::SceneNodeSpec{}, false, 0.0f);
+    if (!rt_->motion->slot_of(n.id)) rt_->motion->insert(n.id, kelp_motion::SceneNodeSpec{}, false, 0.0f);
     nodes.push_back(std::move(n));
   }
-  rt->nodes = std::move(nodes);
+  rt_->nodes = std::move(nodes);
 }
 
+void TestWindow::frame(double advance, double paint_advance) { rt_->frame(advance, paint_advance); }
+
+void TestWindow::fire_timers() { runtime::fire_timers(*rt_); }
+
 void TestWindow::drain() {
-  while (!rt->events.empty()) {
-    for (runtime::QueuedEvent& q : rt->events.take()) dispatch(*rt, q.event, pending);
+  while (!rt_->events.empty()) {
+    for (runtime::QueuedEvent& q : rt_->events.take()) dispatch(*rt_, q.event, pending);
   }
 }
 

@@ -12,8 +12,11 @@
 
 #include "kelp/commit/flat_node.h"
 #include "kelp/el/el.h"
-#include "kelp/runtime/runtime.h"
-#include "kelp/text/text_cx.h"
+#include "kelp/window_state/window_state.h"
+
+namespace kelp::runtime {
+class Runtime;
+}  // namespace kelp::runtime
 
 namespace kelp::keys::testing {
 
@@ -23,39 +26,47 @@ struct App {
   el::EditState secret;
 };
 
-inline App& app_of(runtime::Runtime& rt) { return rt.state_ref().as<App>(); }
+inline App& app_of(window_state::WindowState& rt) { return rt.state_ref().as<App>(); }
 
 using Setup = std::function<void(commit::FlatNode&)>;
 
 class KeyTree {
  public:
-  KeyTree()
-      : rt(std::make_unique<runtime::Runtime>(runtime::WindowDescription{}, [](el::StateRef) { return el::El(); },
-                                              runtime::app_state(App{}), true, nullptr, 800.0f, 600.0f, 1.0f)) {}
+  KeyTree();
+  ~KeyTree();
+  KeyTree(KeyTree&&) noexcept;
+  KeyTree& operator=(KeyTree&&) noexcept;
 
   // Adds a node keyed `key` under `parent` (none: a root), 100 x 20 points,
   // below the previous one.
   std::uint32_t add(std::optional<std::uint32_t> parent, std::string key, const Setup& setup = {}) {
     commit::FlatNode n;
     n.parent = parent;
-    n.key_path = parent ? rt->nodes[*parent].key_path + "/" + key : key;
+    commit::FlatList& nodes = state().nodes;
+    n.key_path = parent ? nodes[*parent].key_path + "/" + key : key;
     n.key = std::move(key);
-    n.id = rt->nodes.size() + 1;
-    const float top = 20.0f * static_cast<float>(rt->nodes.size());
+    n.id = nodes.size() + 1;
+    const float top = 20.0f * static_cast<float>(nodes.size());
     n.rect = {0.0f, top, 100.0f, top + 20.0f};
     if (setup) setup(n);
-    rt->nodes.push_back(std::move(n));
-    return static_cast<std::uint32_t>(rt->nodes.size() - 1);
+    nodes.push_back(std::move(n));
+    return static_cast<std::uint32_t>(nodes.size() - 1);
   }
 
   // Places every node in the motion scene (on screen for the modal search).
   void place_all() {
-    for (const commit::FlatNode& n : rt->nodes) rt->motion->insert(n.id, kelp_motion::SceneNodeSpec{}, false, 0.0f);
+    for (const commit::FlatNode& n : state().nodes)
+      state().motion->insert(n.id, kelp_motion::SceneNodeSpec{}, false, 0.0f);
   }
 
-  std::vector<std::string>& calls() { return app_of(*rt).calls; }
+  std::vector<std::string>& calls() { return app_of(state()).calls; }
 
-  std::unique_ptr<runtime::Runtime> rt;
+  // What the keyboard paths read and change of the window.
+  window_state::WindowState& state();
+  const window_state::WindowState& state() const;
+
+ private:
+  std::unique_ptr<runtime::Runtime> rt_;
 };
 
 // Setups for the common controls; each records into `App::calls`.

@@ -12,7 +12,7 @@ namespace kelp::runtime {
 namespace {
 
 // A window runtime with the input service, which dispatches queued events.
-std::unique_ptr<Runtime> make_runtime() { return std::move(input::testing::TestWindow().rt); }
+std::unique_ptr<Runtime> make_runtime() { return input::testing::TestWindow().release_runtime(); }
 
 // A read whose callback notes the text it was given.
 ClipboardReadCallback noting(std::vector<std::string>& seen, std::string tag) {

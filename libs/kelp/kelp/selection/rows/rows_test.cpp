@@ -17,7 +17,8 @@
 #include "kelp/keys/dispatch.h"
 #include "kelp/paint_road/window_services.h"
 #include "kelp/runtime/commit_driver/driver.h"
-#include "kelp/runtime/runtime.h"
+#include "kelp/runtime/testing/bare_window.h"
+#include "kelp/window_state/window_state.h"
 #include "kelp/runtime/virtual/row_window.h"
 #include "kelp/selection/paint_ranges.h"
 #include "kelp/selection/pointer.h"
@@ -81,16 +82,19 @@ class RowsWindow : public ::testing::Test {
     for (int i = 0; i < kRows; ++i) feed.ids.push_back(i);
     runtime::Services services = paint_road::window_services();
     driver = &dynamic_cast<runtime::commit_driver::Driver&>(*services.commit);
-    rt = std::make_unique<runtime::Runtime>(
-        runtime::WindowDescription{}, [](el::StateRef s) { return view_of(s.as<Feed>()); },
-        runtime::app_state(std::move(feed)), true,
-        std::make_unique<text::TextCx>(std::vector<std::vector<std::uint8_t>>{}, "Inter", "Inter"), 320.0f, 480.0f,
-        1.0f, std::move(services));
+    bare = std::make_unique<runtime::testing::BareWindow>(runtime::testing::BareSpec{
+        .view = [](el::StateRef s) { return view_of(s.as<Feed>()); },
+        .state = runtime::app_state(std::move(feed)),
+        .text = true,
+        .width = 320.0f,
+        .height = 480.0f,
+        .services = std::move(services)});
+    rt = &bare->state();
     frame();
   }
 
   Feed& feed() { return rt->state->ref().as<Feed>(); }
-  void frame() { rt->frame(0.016, 0.016); }
+  void frame() { bare->frame(0.016, 0.016); }
   void commit_again() {
     rt->needs_commit = true;
     frame();
@@ -146,7 +150,8 @@ class RowsWindow : public ::testing::Test {
 
   static constexpr int kRows = 400;
   runtime::commit_driver::Driver* driver = nullptr;
-  std::unique_ptr<runtime::Runtime> rt;
+  std::unique_ptr<runtime::testing::BareWindow> bare;
+  window_state::WindowState* rt = nullptr;
 };
 
 TEST_F(RowsWindow, ADraggedSelectionKeepsItsEndsWhileTheirRowsScrollOut) {

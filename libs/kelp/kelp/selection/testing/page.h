@@ -5,15 +5,24 @@
 // the wrappers moves every key path below them. The window commits through
 // the driver and runs whole frames on virtual time.
 
-#include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
-#include "kelp/commit/flat_node.h"
-#include "kelp/el/el.h"
-#include "kelp/paint_road/testing/window.h"
+#include "kelp/el/el_fwd.h"
+#include "kelp/el/handler_args.h"
+#include "kelp/selection/state.h"
+
+namespace kelp::paint_road::testing {
+struct Window;
+}  // namespace kelp::paint_road::testing
+
+namespace kelp::window_state {
+struct WindowState;
+}  // namespace kelp::window_state
 
 namespace kelp::selection::testing {
 
@@ -26,46 +35,30 @@ struct Page {
   int notices = 0;  // calls of the scope's selection-change handler
 };
 
-inline el::El selectable(std::string key, std::string text) {
-  el::El t = el::El::text(std::move(text)).key(std::move(key));
-  t.text_mut().selectable = 1;
-  return t;
-}
+el::El page_view(Page& p);
 
-inline el::El page_view(Page& p) {
-  using paint_road::testing::NoState;
-  el::El app = el::El::column().key("app");
-  if (p.banner) app = std::move(app).child(el::El().size(300, 10));
-  for (int i = 0; i < p.copies; ++i) {
-    el::El doc = el::El::column().key("doc").selection_scope();
-    doc.handlers_mut().on_selection_change = el::SharedFn<void(el::HS, const el::SelectionChange&, el::Tx&)>(
-        [&p](el::HS, const el::SelectionChange&, el::Tx&) { ++p.notices; });
-    for (const auto& [key, text] : p.texts) doc = std::move(doc).child(selectable(key, text));
-    app = std::move(app).child(el::El::column().child(std::move(doc)));
-  }
-  return std::move(app)
-      .child(selectable("lone", p.lone))
-      .child(el::El().key("button").size(60, 20).on_press([&p](NoState&, el::Tx& tx) { p.press(tx); }));
-}
+class PageWindow {
+ public:
+  PageWindow();
+  ~PageWindow();
+  PageWindow(const PageWindow&) = delete;
+  PageWindow& operator=(const PageWindow&) = delete;
 
-struct PageWindow {
-  Page page;
-  paint_road::testing::Window w{[this](el::StateRef) { return page_view(page); }};
-
-  PageWindow() { w.frame(0.0); }
   // The key path of the first node whose own key is `key`.
-  std::string path(std::string_view key) const { return w.node(key).key_path; }
+  std::string path(std::string_view key) const;
   // Changes the page and runs a frame that commits it.
-  void recommit(const std::function<void(Page&)>& change) {
-    change(page);
-    w.rt.needs_commit = true;
-    w.frame(0.016);
-  }
-  void press() {
-    w.rt.events.push(runtime::InputEvent(runtime::EventKind::press, path("button")));
-    w.frame(0.016);
-  }
-  SelectionState& state() { return w.rt.selection.state; }
+  void recommit(const std::function<void(Page&)>& change);
+  void press();
+  // One frame of `seconds`.
+  void frame(double seconds);
+  SelectionState& state();
+  // What the input paths read of the window.
+  window_state::WindowState& window();
+
+  Page page;
+
+ private:
+  std::unique_ptr<paint_road::testing::Window> w_;
 };
 
 }  // namespace kelp::selection::testing

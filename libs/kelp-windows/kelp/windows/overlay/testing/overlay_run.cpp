@@ -1,6 +1,7 @@
 #include "kelp/windows/overlay/testing/overlay_run.h"
 
 #include "kelp/gpu/testing/gpu_test.h"
+#include "kelp/runtime/runtime.h"
 #include "kelp/windows/testing/window_run.h"
 
 namespace kelp::windows::overlay::testing {

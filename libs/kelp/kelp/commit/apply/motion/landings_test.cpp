@@ -3,11 +3,10 @@
 // held node's content starts where it was seen and moves home.
 #include <gtest/gtest.h>
 
-#include "kelp/commit/apply/motion/testing/motion_fixture.h"
+#include "kelp/commit/apply/motion/testing/motion_window.h"
 #include "kelp/commit/node_paint.h"
 #include "kelp/el/el.h"
 #include "kelp/el/visual.h"
-#include "kelp/runtime/runtime.h"
 #include "kelp_motion/spring.h"
 
 namespace kelp::commit::apply::motion {
@@ -40,7 +39,7 @@ FlatList column(std::initializer_list<NodeId> rows) {
   return list;
 }
 
-class Landings : public testing::ApplyMotion {
+class Landings : public testing::MotionWindow {
  protected:
   FlightState& flights() { return steps.flight_state(); }
   std::array<float, 4> shown(NodeId id) { return scene().resolved(id)->rect; }

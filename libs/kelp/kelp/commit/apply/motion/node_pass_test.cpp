@@ -9,7 +9,8 @@
 #include "kelp/el/el.h"
 #include "kelp/el/visual.h"
 #include "kelp/runtime/commit_driver/apply_window.h"
-#include "kelp/runtime/runtime.h"
+#include "kelp/runtime/testing/bare_window.h"
+#include "kelp/window_state/window_state.h"
 #include "kelp/text/text_cx.h"
 
 namespace kelp::commit::apply::motion {
@@ -26,8 +27,8 @@ FlatList pair_list(NodeId parent_id) {
 }
 
 TEST(Unchanged, OnlyANodeThatRestsAsBeforeIsSkipped) {
-  runtime::Runtime rt(runtime::WindowDescription{}, [](el::StateRef) { return el::El(); }, runtime::app_state(0), true,
-                      nullptr, 400.0f, 300.0f, 1.0f);
+  runtime::testing::BareWindow rt_window;
+  window_state::WindowState& rt = rt_window.state();
   kelp_motion::Scene& scene = *rt.motion;
   const FlatList old_nodes = pair_list(1);
   scene.insert(1, {.rect = old_nodes[0].frame}, false, 0);
@@ -53,14 +54,14 @@ TEST(Unchanged, OnlyANodeThatRestsAsBeforeIsSkipped) {
     FlatList nodes = pair_list(1);
     c.change(nodes);
     const ApplyPlan plan{.old_nodes = old_nodes, .new_nodes = nodes, .tx = tx, .mode = {}, .hold = hold};
-    const ApplyWindow window = apply_window(rt);
+    const ApplyWindow window = apply_window(rt_window.runtime());
     const PassContext cx{.window = window, .scene = scene, .plan = plan};
     EXPECT_EQ(unchanged(cx, 1, old_nodes[1]), c.skipped) << c.name;
   }
   // Once a node of the pass shifted, no later node is skipped.
   FlatList nodes = pair_list(1);
   const ApplyPlan plan{.old_nodes = old_nodes, .new_nodes = nodes, .tx = tx, .mode = {}, .hold = hold};
-  const ApplyWindow window = apply_window(rt);
+  const ApplyWindow window = apply_window(rt_window.runtime());
   PassContext cx{.window = window, .scene = scene, .plan = plan};
   cx.mark_shift(0);
   EXPECT_FALSE(unchanged(cx, 1, old_nodes[1]));

@@ -5,11 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "kelp/commit/apply/motion/testing/motion_fixture.h"
+#include "kelp/commit/apply/motion/testing/motion_window.h"
 #include "kelp/commit/node_paint.h"
 #include "kelp/el/el.h"
 #include "kelp/el/visual.h"
-#include "kelp/runtime/runtime.h"
 #include "kelp_motion/spring.h"
 
 namespace kelp::commit::apply::motion {
@@ -38,7 +37,7 @@ FlatList rows(std::initializer_list<NodeId> ids) {
   return list;
 }
 
-class Presence : public testing::ApplyMotion {
+class Presence : public testing::MotionWindow {
  protected:
   float presence(NodeId id) { return scene().store.value1(id, prop::Presence).value_or(-1); }
   // The last paint saw every node of the retained list but `hidden`.

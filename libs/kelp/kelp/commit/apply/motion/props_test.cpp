@@ -8,13 +8,12 @@
 
 #include <functional>
 
-#include "kelp/commit/apply/motion/testing/motion_fixture.h"
+#include "kelp/commit/apply/motion/testing/motion_window.h"
 #include "kelp/commit/node_paint.h"
 #include "kelp/el/el.h"
 #include "kelp/el/motion_prop.h"
 #include "kelp/el/visual.h"
 #include "kelp/runtime/commit_driver/apply_window.h"
-#include "kelp/runtime/runtime.h"
 #include "kelp/text/icon.h"
 #include "kelp_motion/color.h"
 #include "kelp_motion/spring.h"
@@ -87,7 +86,7 @@ void turned(FlatNode& n, float turn) {
   decoration(n).icon_turn = turn;
 }
 
-class Motion : public testing::ApplyMotion {
+class Motion : public testing::MotionWindow {
  protected:
   std::vector<float> lanes(kelp_motion::PropId p) {
     const auto t = scene().store.find(kRow, p);
@@ -312,7 +311,7 @@ TEST_F(Motion, ReducedMotionSetsOffsetAndRotationAtOnce) {
                   paint_mut(n).rotation = 1;
                 })},
                 .reduced_motion = true};
-  apply(apply_window(rt), retained, state, std::move(next), runtime::Tx{}, steps);
+  apply(apply_window(window.runtime()), retained, state, std::move(next), runtime::Tx{}, steps);
   EXPECT_EQ(lanes(prop::Offset), (std::vector<float>{5, 5}));
   EXPECT_EQ(lanes(prop::Rotation), (std::vector<float>{1}));
   EXPECT_FALSE(scene().store.is_running(kRow, prop::Offset));

@@ -10,7 +10,8 @@
 #include "kelp/el/el.h"
 #include "kelp/el/visual.h"
 #include "kelp/runtime/commit_driver/apply_window.h"
-#include "kelp/runtime/runtime.h"
+#include "kelp/runtime/testing/bare_window.h"
+#include "kelp/window_state/window_state.h"
 #include "kelp/text/text_cx.h"
 #include "kelp_motion/spring.h"
 
@@ -53,13 +54,13 @@ TEST(RowPush, AMoveAgainstTheRowsGrowthIsPushedAndOneAlongItSlides) {
       {"the row shrinks while its top moves down", 10, false},
   };
   for (const Case& c : cases) {
-    runtime::Runtime rt{runtime::WindowDescription{}, [](el::StateRef) { return el::El(); }, runtime::app_state(0),
-                        true, nullptr, 400.0f, 300.0f, 1.0f};
+    runtime::testing::BareWindow rt_window;
+    window_state::WindowState& rt = rt_window.state();
     Retained retained;
     ApplyState state;
     SceneMotion steps;
     const auto commit = [&](FlatList l) {
-      apply(apply_window(rt), retained, state, {.flat = {.list = std::move(l)}}, {}, steps);
+      apply(apply_window(rt_window.runtime()), retained, state, {.flat = {.list = std::move(l)}}, {}, steps);
     };
     commit(stack(20, 0));
     commit(stack(20, 0));

@@ -9,7 +9,8 @@
 #include "kelp/el/el.h"
 #include "kelp/el/visual.h"
 #include "kelp/runtime/commit_driver/apply_window.h"
-#include "kelp/runtime/runtime.h"
+#include "kelp/runtime/testing/bare_window.h"
+#include "kelp/window_state/window_state.h"
 #include "kelp/text/text_cx.h"
 #include "kelp_motion/spring.h"
 
@@ -59,14 +60,14 @@ TEST(RowReorderApply, ReorderedRowsStartWhereTheyWereAndMoveHome) {
       {"an instant commit", false, true, {}},
   };
   for (const Case& c : cases) {
-    runtime::Runtime rt{runtime::WindowDescription{}, [](el::StateRef) { return el::El(); }, runtime::app_state(0),
-                        true, nullptr, 400.0f, 300.0f, 1.0f};
+    runtime::testing::BareWindow rt_window;
+    window_state::WindowState& rt = rt_window.state();
     Retained retained;
     ApplyState state;
     SceneMotion steps;
     const auto commit = [&](FlatList l, const runtime::Tx& tx = {}) {
-      apply(apply_window(rt), retained, state, {.flat = {.list = std::move(l)}, .reduced_motion = c.reduced_motion}, tx,
-            steps);
+      apply(apply_window(rt_window.runtime()), retained, state,
+            {.flat = {.list = std::move(l)}, .reduced_motion = c.reduced_motion}, tx, steps);
     };
     commit(stack({A, B, C}));
     commit(stack({A, B, C}));

@@ -5,12 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include "kelp/commit/apply/motion/testing/motion_fixture.h"
+#include "kelp/commit/apply/motion/testing/motion_window.h"
 #include "kelp/commit/node_paint.h"
 #include "kelp/el/el.h"
 #include "kelp/el/motion_prop.h"
 #include "kelp/el/visual.h"
-#include "kelp/runtime/runtime.h"
 #include "kelp_motion/spring.h"
 
 namespace kelp::commit::apply::motion {
@@ -47,7 +46,7 @@ FlatList column(std::initializer_list<NodeId> rows) {
   return list;
 }
 
-class SceneMotionTest : public testing::ApplyMotion {
+class SceneMotionTest : public testing::MotionWindow {
  protected:
   // Steps the scene one frame at a time up to store time t.
   void run_to(double t) {

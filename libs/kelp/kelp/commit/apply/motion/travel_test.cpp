@@ -7,7 +7,8 @@
 #include "kelp/el/el.h"
 #include "kelp/el/visual.h"
 #include "kelp/runtime/commit_driver/apply_window.h"
-#include "kelp/runtime/runtime.h"
+#include "kelp/runtime/testing/bare_window.h"
+#include "kelp/window_state/window_state.h"
 #include "kelp/text/text_cx.h"
 
 namespace kelp::commit::apply::motion {
@@ -39,8 +40,8 @@ struct Case {
 void none(FlatNode&, FlatNode&, runtime::Tx&, MotionMode&, std::vector<std::uint8_t>&, LandingHold&) {}
 
 TEST(TravelSpec, TheFirstRuleThatAppliesDecides) {
-  runtime::Runtime rt(runtime::WindowDescription{}, [](el::StateRef) { return el::El(); }, runtime::app_state(0), true,
-                      nullptr, 400.0f, 300.0f, 1.0f);
+  runtime::testing::BareWindow rt_window;
+  window_state::WindowState& rt = rt_window.state();
   const Axis spring{MotionSpec::Spring, 0.5f, 0.1f};
   const Case cases[] = {
       {"the node's spring on both axes", none, spring, spring},
@@ -118,7 +119,7 @@ TEST(TravelSpec, TheFirstRuleThatAppliesDecides) {
     c.set(nodes[1], nodes[0], tx, mode, unseen, hold);
     const FlatList old_nodes;
     const ApplyPlan plan{.old_nodes = old_nodes, .new_nodes = nodes, .tx = tx, .mode = mode, .hold = hold, .unseen = unseen};
-    const ApplyWindow window = apply_window(rt);
+    const ApplyWindow window = apply_window(rt_window.runtime());
     const PassContext cx{.window = window, .scene = *rt.motion, .plan = plan};
     const kelp_motion::TravelSpec spec = travel_spec(cx, 1, node_springs(nodes[1], tx));
     EXPECT_EQ(axis(spec.x), c.x) << c.name;
