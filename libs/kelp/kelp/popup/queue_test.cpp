@@ -30,13 +30,13 @@ PopupMenu menu_of(std::initializer_list<const char*> ids) {
   return m;
 }
 
-struct Window {
+struct QueueWindow {
   runtime::testing::BareWindow bare{{.text = true, .width = 320.0f, .height = 480.0f}};
   window_state::WindowState* rt = &bare.state();
   std::vector<std::string> answers;  // "name:id", "name:-" for a cancel
   std::vector<std::string> hooks;    // what the text-field hooks were asked
 
-  Window() {
+  QueueWindow() {
     rt->nodes = {node("app", "app", {0, 0, 320, 480}), node("app/form", "form", {0, 0, 320, 200}),
                  node("app/form/name", "name", {10, 20, 110, 40}), node("app/side/name", "name", {200, 20, 300, 40})};
     rt->trace_attached = true;
@@ -64,7 +64,7 @@ struct Window {
 };
 
 TEST(PopupQueue, OpensOneRequestAtATimeInOrder) {
-  Window w;
+  QueueWindow w;
   w.queue(menu_of({"a"}), PointAnchor{1, 2}, "first");
   w.queue(menu_of({"b"}), PointAnchor{3, 4}, "second");
   const OpenOutcome first = open_menu(*w.rt);
@@ -97,7 +97,7 @@ TEST(PopupQueue, Anchors) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Window w;
+    QueueWindow w;
     w.queue(menu_of({"a"}), c.anchor, "m");
     CaptureStderr();
     const OpenOutcome out = open_menu(*w.rt);
@@ -116,7 +116,7 @@ TEST(PopupQueue, Anchors) {
 }
 
 TEST(PopupQueue, AValidationErrorIsReportedBeforeAnAnchorError) {
-  Window w;
+  QueueWindow w;
   w.queue(menu_of({"cut", "cut"}), KeyAnchor{"nowhere"}, "m");
   CaptureStderr();
   EXPECT_TRUE(std::holds_alternative<OpenFailed>(open_menu(*w.rt)));
@@ -124,7 +124,7 @@ TEST(PopupQueue, AValidationErrorIsReportedBeforeAnAnchorError) {
 }
 
 TEST(PopupQueue, AnswersThatFailChangeNothing) {
-  Window w;
+  QueueWindow w;
   EXPECT_EQ(apply_result(*w.rt, "a").error().message(), "no pop-up menu is open");
   PopupMenu menu = menu_of({"a"});
   menu = std::move(menu).push(MenuItem{.id = "off", .title = "Off", .enabled = false});
@@ -171,7 +171,7 @@ TEST(PopupQueue, BuiltInTextFieldActions) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Window w;
+    QueueWindow w;
     w.rt->focused_key = "app/side/name";
     std::optional<bool> spell;
     FieldMenuContext field{.key = c.key,
@@ -198,7 +198,7 @@ TEST(PopupQueue, BuiltInTextFieldActions) {
 }
 
 TEST(PopupQueue, PumpCancelsMenusThatFailAndLeavesTheNextOpen) {
-  Window w;
+  QueueWindow w;
   w.queue(menu_of({"a"}), KeyAnchor{"nowhere"}, "first");
   w.queue(menu_of({""}), PointAnchor{}, "second");
   w.queue(menu_of({"c"}), PointAnchor{}, "third");
@@ -212,7 +212,7 @@ TEST(PopupQueue, PumpCancelsMenusThatFailAndLeavesTheNextOpen) {
 }
 
 TEST(PopupQueue, MenusAskedForByACallbackQueueBehindTheWaitingOnes) {
-  Window w;
+  QueueWindow w;
   w.rt->popups.queue.push_back(std::make_unique<PopupRequest>(
       menu_of({"a"}), PointAnchor{},
       [&](const el::HandlerStates&, std::optional<std::string_view>, runtime::Tx& tx) {

@@ -11,7 +11,7 @@ namespace {
 using testing::NodeSpec;
 using testing::TestWindow;
 
-constexpr commit::Rect kButton{.x0 = 10, .y0 = 10, .x1 = 110, .y1 = 60};
+constexpr commit::Rect kPressButton{.x0 = 10, .y0 = 10, .x1 = 110, .y1 = 60};
 
 el::Handlers clickable(const TestWindow& w) {
   el::Handlers h;
@@ -42,7 +42,7 @@ TEST(DoublePress, IntervalAndDistanceOnEachAxis) {
   };
   for (const Case& c : cases) {
     TestWindow w;
-    w.install({{.key = "b", .parent = std::nullopt, .rect = kButton, .handlers = clickable(w)}});
+    w.install({{.key = "b", .parent = std::nullopt, .rect = kPressButton, .handlers = clickable(w)}});
     click(w, 1.0, {50, 30});
     click(w, 1.0 + c.gap, {50 + c.dx, 30 + c.dy});
     w.drain();
@@ -63,7 +63,7 @@ TEST(DoublePress, SlowReleaseOrMovedPressCompletesNone) {
   };
   for (const Case& c : cases) {
     TestWindow w;
-    w.install({{.key = "b", .parent = std::nullopt, .rect = kButton, .handlers = clickable(w)}});
+    w.install({{.key = "b", .parent = std::nullopt, .rect = kPressButton, .handlers = clickable(w)}});
     w.state().clock = 1.0;
     pointer::motion(w.state(), true, 50, 30);
     pointer::button(w.state(), 50, 30);
@@ -107,7 +107,7 @@ TEST(PressThresholds, SlopAndDragOut) {
       return std::make_shared<const el::DragPayload>(el::DragPayload{.items = {"/tmp/a.txt"}});
     });
     h.on_drag_start = w.logs("drag-start");
-    w.install({{.key = "b", .parent = std::nullopt, .rect = kButton, .handlers = std::move(h)}});
+    w.install({{.key = "b", .parent = std::nullopt, .rect = kPressButton, .handlers = std::move(h)}});
     pointer::motion(w.state(), true, 50, 30);
     pointer::button(w.state(), 50, 30);
     pointer::motion(w.state(), true, 50 + c.dx, 30 + c.dy);
@@ -127,7 +127,7 @@ TEST(PressThresholds, EmptyDragOutDataLeavesAnOrdinaryPress) {
   el::Handlers h = clickable(w);
   h.drag_out = decltype(h.drag_out)(
       [](const el::HandlerStates&) { return std::make_shared<const el::DragPayload>(); });
-  w.install({{.key = "b", .parent = std::nullopt, .rect = kButton, .handlers = std::move(h)}});
+  w.install({{.key = "b", .parent = std::nullopt, .rect = kPressButton, .handlers = std::move(h)}});
   pointer::motion(w.state(), true, 50, 30);
   pointer::button(w.state(), 50, 30);
   pointer::motion(w.state(), true, 70, 30);
@@ -155,7 +155,7 @@ TEST(Press, ReleaseOutsideOrAfterEscapeQueuesNoPress) {
     h.on_drag = decltype(h.on_drag)([log = w.log](const el::HandlerStates&, el::DragRecord& r, el::Tx&) {
       log->push_back("drag " + std::to_string(static_cast<int>(r.phase)) + (r.cancelled ? " ended early" : ""));
     });
-    w.install({{.key = "b", .parent = std::nullopt, .rect = kButton, .handlers = std::move(h)}});
+    w.install({{.key = "b", .parent = std::nullopt, .rect = kPressButton, .handlers = std::move(h)}});
     pointer::motion(w.state(), true, 50, 30);
     pointer::button(w.state(), 50, 30);
     pointer::motion(w.state(), true, c.release.x, c.release.y);
@@ -188,7 +188,7 @@ TEST(Press, FocusBlurAndOutsideModal) {
     root.on_dismiss = el::DismissHandler{.fn = w.logs("dismiss"), .dismiss_flag = c.flag};
     el::Handlers field = clickable(w);
     w.install({{.key = "root", .parent = std::nullopt, .rect = {0, 0, 120, 70}, .handlers = std::move(root)},
-               {.key = "root/field", .parent = 0, .rect = kButton, .handlers = std::move(field)}});
+               {.key = "root/field", .parent = 0, .rect = kPressButton, .handlers = std::move(field)}});
     auto control = el::ControlRecord{};
     control.focusable = 1;
     w.state().nodes[1].interaction = el::Rc<el::ControlRecord>::make(std::move(control));

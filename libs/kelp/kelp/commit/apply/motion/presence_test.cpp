@@ -16,7 +16,7 @@ namespace {
 
 namespace prop = kelp_motion::prop;
 
-constexpr double kFrame = 1.0 / 60.0;
+constexpr double kPresenceFrame = 1.0 / 60.0;
 
 // Rows by id, 20 points apart, under the stack "app".
 FlatList rows(std::initializer_list<NodeId> ids) {
@@ -75,7 +75,7 @@ TEST_F(Presence, AnUnseenRowOfReplacedRowsStartsItsEntryOverAndRejoinsTheWindow)
     commit(rows({2, 3, 4}));  // row 3 enters: 0.3 s from 0 to 1
     frames(6);
     const float before = presence(3);
-    ASSERT_NEAR(before, kelp_motion::spring::solve(0.3f, 0, 0, 0, 1, static_cast<float>(6 * kFrame)).value, 1e-4)
+    ASSERT_NEAR(before, kelp_motion::spring::solve(0.3f, 0, 0, 0, 1, static_cast<float>(6 * kPresenceFrame)).value, 1e-4)
         << c.name;
     runtime::virtual_list::VirtualStackState& stack = rt.virtual_stacks["app"];
     stack.list.row_keys = {"2"};

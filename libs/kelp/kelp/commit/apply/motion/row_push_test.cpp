@@ -21,8 +21,8 @@ namespace {
 
 namespace prop = kelp_motion::prop;
 
-constexpr double kFrame = 1.0 / 60.0;
-constexpr NodeId kStack = 2, kRow = 3, kTop = 4;
+constexpr double kPushFrame = 1.0 / 60.0;
+constexpr NodeId kStack = 2, kPushedRow = 3, kTop = 4;
 
 // A root, a following stack, one row of `extent` and the row's first child at `top`.
 FlatList stack(float extent, float top) {
@@ -69,7 +69,7 @@ TEST(RowPush, AMoveAgainstTheRowsGrowthIsPushedAndOneAlongItSlides) {
     kelp_motion::Scene& scene = *rt.motion;
     if (c.pushed) {
       ASSERT_EQ(pushes.size(), 1u) << c.name;
-      EXPECT_EQ(pushes[0], (PendingPush{.shown = 20, .node = kTop, .row = kRow, .amount = -6})) << c.name;
+      EXPECT_EQ(pushes[0], (PendingPush{.shown = 20, .node = kTop, .row = kPushedRow, .amount = -6})) << c.name;
       EXPECT_FALSE(scene.track_of(kTop, prop::Offset)) << c.name;
       continue;
     }
@@ -78,11 +78,11 @@ TEST(RowPush, AMoveAgainstTheRowsGrowthIsPushedAndOneAlongItSlides) {
     for (const int f : {0, 6, 12}) {
       if (f > 0)
         for (int k = 0; k < 6; ++k) {
-          scene.store.set_time(scene.store.time() + kFrame);
+          scene.store.set_time(scene.store.time() + kPushFrame);
           scene.frame();
         }
       const auto offset = *scene.value2(kTop, prop::Offset);
-      EXPECT_NEAR(offset[1], kelp_motion::spring::solve(0.4f, 0, -6, 0, 0, static_cast<float>(f * kFrame)).value, 1e-3)
+      EXPECT_NEAR(offset[1], kelp_motion::spring::solve(0.4f, 0, -6, 0, 0, static_cast<float>(f * kPushFrame)).value, 1e-3)
           << c.name << " frame " << f;
     }
   }

@@ -20,8 +20,8 @@ namespace {
 
 namespace prop = kelp_motion::prop;
 
-constexpr double kFrame = 1.0 / 60.0;
-constexpr NodeId kStack = 2, A = 11, B = 12, C = 13;
+constexpr double kReorderFrame = 1.0 / 60.0;
+constexpr NodeId kReorderStack = 2, A = 11, B = 12, C = 13;
 
 // A root and a following stack of rows 20 points high, top to bottom.
 FlatList stack(std::initializer_list<NodeId> rows) {
@@ -29,7 +29,7 @@ FlatList stack(std::initializer_list<NodeId> rows) {
   list[0].id = 1;
   list[0].key_path = "app";
   list[0].frame = {0, 0, 300, 300};
-  list[1].id = kStack;
+  list[1].id = kReorderStack;
   list[1].parent = 0;
   list[1].key_path = "app/list";
   list[1].frame = {0, 0, 300, 200};
@@ -71,19 +71,19 @@ TEST(RowReorderApply, ReorderedRowsStartWhereTheyWereAndMoveHome) {
     };
     commit(stack({A, B, C}));
     commit(stack({A, B, C}));
-    EXPECT_TRUE(steps.follow_stacks().at(kStack).reorder.empty()) << c.name << ": the same order";
+    EXPECT_TRUE(steps.follow_stacks().at(kReorderStack).reorder.empty()) << c.name << ": the same order";
     runtime::Tx tx;
     if (c.instant) tx.instant();
     commit(stack({C, A, B}), tx);
-    EXPECT_EQ(steps.follow_stacks().at(kStack).reorder, c.offsets) << c.name;
+    EXPECT_EQ(steps.follow_stacks().at(kReorderStack).reorder, c.offsets) << c.name;
     kelp_motion::Scene& scene = *rt.motion;
     for (const int f : {0, 6, 12}) {
       if (f > 0)
         for (int k = 0; k < 6; ++k) {
-          scene.store.set_time(scene.store.time() + kFrame);
+          scene.store.set_time(scene.store.time() + kReorderFrame);
           scene.frame();
         }
-      const auto t = static_cast<float>(f * kFrame);
+      const auto t = static_cast<float>(f * kReorderFrame);
       for (const auto& [id, from] : cases[0].offsets) {
         const float want =
             c.offsets.empty() ? 0.0f : kelp_motion::spring::solve(0.4f, 0, from, 0, 0, t).value;

@@ -20,7 +20,7 @@ using kelp_motion::Leaving;
 using kelp_motion::Present;
 namespace prop = kelp_motion::prop;
 
-constexpr double kFrame = 1.0 / 60.0;
+constexpr double kSceneFrame = 1.0 / 60.0;
 constexpr double kStart = 1.0;  // store time of the second commit
 
 FlatNode node(NodeId id, std::optional<std::uint32_t> parent, float y) {
@@ -50,8 +50,8 @@ class SceneMotionTest : public testing::MotionWindow {
  protected:
   // Steps the scene one frame at a time up to store time t.
   void run_to(double t) {
-    while (scene().store.time() + kFrame <= t + 1e-9) {
-      scene().store.set_time(scene().store.time() + kFrame);
+    while (scene().store.time() + kSceneFrame <= t + 1e-9) {
+      scene().store.set_time(scene().store.time() + kSceneFrame);
       scene().frame();
     }
   }
@@ -91,7 +91,7 @@ TEST_F(SceneMotionTest, AnAddedNodeEntersAMovedOneTravelsAndARemovedOneLeavesThe
   // Worked from the default entry (0.3 s, bounce 0, from 0 to 1), the
   // node's own spring (0.4 s, bounce 0.2, y from 40 to 20) and the exit
   // (0.24 s, bounce 0, from 1 to 0).
-  for (const double t : {5 * kFrame, 12 * kFrame}) {
+  for (const double t : {5 * kSceneFrame, 12 * kSceneFrame}) {
     run_to(kStart + t);
     const auto ft = static_cast<float>(t);
     EXPECT_NEAR(presence(5), kelp_motion::spring::solve(0.3f, 0.0f, 0.0f, 0.0f, 1.0f, ft).value, 1e-4) << t;
@@ -119,8 +119,8 @@ TEST_F(SceneMotionTest, DrawnRectanglesAndOpacitiesFollowTheCurvesFrameByFrame) 
   commit(column({2, 4, 5}));
   const float snap = 0.5f / scene().store.scale() + 1e-3f;
   for (const int frame : {1, 3, 6, 9, 14, 20, 30}) {
-    run_to(kStart + frame * kFrame);
-    const auto t = static_cast<float>(frame * kFrame);
+    run_to(kStart + frame * kSceneFrame);
+    const auto t = static_cast<float>(frame * kSceneFrame);
     const auto moved = *scene().resolved(4);
     const auto added = *scene().resolved(5);
     EXPECT_NEAR(moved.rect[1], kelp_motion::spring::solve(0.4f, 0.2f, 40.0f, 0.0f, 20.0f, t).value, snap) << frame;
@@ -170,8 +170,8 @@ TEST_F(SceneMotionTest, EntryDelayAndAParentsExitLookShapeTheCurves) {
   paint_mut(next[0]).decoration.make_mut().child_exit = look;
   commit(std::move(next));
   for (const int frame : {3, 6, 12, 18, 24}) {
-    run_to(kStart + frame * kFrame);
-    const auto t = static_cast<float>(frame * kFrame);
+    run_to(kStart + frame * kSceneFrame);
+    const auto t = static_cast<float>(frame * kSceneFrame);
     const float entry = t <= 0.1f ? 0.0f : kelp_motion::spring::solve(0.3f, 0.0f, 0.0f, 0.0f, 1.0f, t - 0.1f).value;
     EXPECT_NEAR(presence(5), entry, 1e-4) << frame;
     EXPECT_NEAR(presence(3), kelp_motion::spring::solve(0.5f, 0.0f, 1.0f, 0.0f, 0.0f, t).value, 1e-4) << frame;
@@ -280,8 +280,8 @@ TEST_F(SceneMotionTest, AnElementWithTheMatchedIdOfOneThatLeftFliesFromItsPlace)
   EXPECT_TRUE(scene().store.is_running(7, el::prop_id(el::MotionProp::fill)));
   const float snap = 0.5f / scene().store.scale() + 1e-3f;
   for (const int frame : {1, 6, 12}) {
-    run_to(kStart + frame * kFrame);
-    const auto t = static_cast<float>(frame * kFrame);
+    run_to(kStart + frame * kSceneFrame);
+    const auto t = static_cast<float>(frame * kSceneFrame);
     EXPECT_NEAR(scene().resolved(7)->rect[1], kelp_motion::spring::solve(0.4f, 0.0f, 20.0f, 0.0f, 40.0f, t).value,
                 snap)
         << frame;
@@ -293,7 +293,7 @@ TEST_F(SceneMotionTest, AnElementWithTheMatchedIdOfOneThatLeftFliesFromItsPlace)
   commit(with_matched({2, 4, 8, 7}, {{7, "card"}}, blue));
   ASSERT_EQ(settle.size(), 1u);
   EXPECT_EQ(settle[0].frame.y, 60.0f);
-  run_to(kStart + 12 * kFrame + 2 * kFrame);
+  run_to(kStart + 12 * kSceneFrame + 2 * kSceneFrame);
   EXPECT_GT(scene().resolved(7)->rect[1], kelp_motion::spring::solve(0.4f, 0.0f, 20.0f, 0.0f, 40.0f, 0.2f).value);
   // Landed, it keeps its entry, which follows its place.
   run_to(kStart + 3.0);
@@ -318,8 +318,8 @@ TEST_F(SceneMotionTest, ALandedFlightWhoseTargetMovesLeavesTheSettleList) {
   EXPECT_TRUE(flights.settle_left);
   // It moves to its new place as any node does, from where it landed.
   EXPECT_EQ(top(7), 20.0f);
-  run_to(kStart + 6 * kFrame);
-  EXPECT_NEAR(top(7), kelp_motion::spring::solve(0.4f, 0.2f, 20.0f, 0.0f, 40.0f, static_cast<float>(6 * kFrame)).value,
+  run_to(kStart + 6 * kSceneFrame);
+  EXPECT_NEAR(top(7), kelp_motion::spring::solve(0.4f, 0.2f, 20.0f, 0.0f, 40.0f, static_cast<float>(6 * kSceneFrame)).value,
               1e-3);
   commit(with_matched({2, 4, 7}, {{7, "card"}}));
   EXPECT_FALSE(flights.settle_left);
@@ -376,13 +376,13 @@ TEST_F(SceneMotionTest, AFlightStartsWhereTheLastPaintShowedTheOldElement) {
       f.painted_shift[2] = c->pushed;
     }
     commit(boxes(7, true));
-    run_to(kStart + 6 * kFrame);
+    run_to(kStart + 6 * kSceneFrame);
     const auto r = scene().resolved(7);
     return std::array<float, 2>{r->rect[0], r->rect[1]};
   };
   const std::array<float, 2> plain = first_frame(nullptr);
   // The start's share left after six frames of the 0.4 s flight spring.
-  const float left = kelp_motion::spring::solve(0.4f, 0.0f, 1.0f, 0.0f, 0.0f, static_cast<float>(6 * kFrame)).value;
+  const float left = kelp_motion::spring::solve(0.4f, 0.0f, 1.0f, 0.0f, 0.0f, static_cast<float>(6 * kSceneFrame)).value;
   const float snap = 1.0f / scene().store.scale() + 2e-3f;
   for (const Case& c : cases) {
     const std::array<float, 2> got = first_frame(&c);

@@ -24,7 +24,7 @@ std::string words(int n) {
   return out;
 }
 
-struct Case {
+struct RevealCase {
   const char* name;
   std::string before, after;
   double window_last;  // the window's last scheduled word before the commit
@@ -37,7 +37,7 @@ TEST(WordReveal, NewWordsStartOneAfterAnotherWithAStaggerThatShortensWithTheQueu
   std::vector<double> twelve, thirty;
   for (int i = 0; i < 12; ++i) twelve.push_back(10.0 + i * s12);
   for (int i = 0; i < 30; ++i) thirty.push_back(10.0 + i * 0.0055);
-  const std::vector<Case> cases{
+  const std::vector<RevealCase> cases{
       {"one word, nothing queued, starts at once", "hello", "hello there", 0, false, {10.0}},
       {"twelve words", "", words(12), 0, false, twelve},
       {"thirty words: the shortest stagger", "", words(30), 0, false, thirty},
@@ -46,7 +46,7 @@ TEST(WordReveal, NewWordsStartOneAfterAnotherWithAStaggerThatShortensWithTheQueu
        {10.05 + 0.02 - 0.0145 * (1 + 9) / 24.0}},
       {"a window queue too far ahead is not joined", "", "one", 10.5, false, {10.0}},
   };
-  for (const Case& c : cases) {
+  for (const RevealCase& c : cases) {
     WordSchedules schedules;
     double last = 0;
     reveal_words(schedules, last, 1, {.text = c.before, .duration = 0.2f, .t0 = 9.0});
