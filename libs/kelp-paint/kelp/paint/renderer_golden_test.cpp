@@ -14,7 +14,7 @@
 #include "kelp/text/text_cx.h"
 #include "talvo_build_paths.h"
 
-namespace kelp::paint_road {
+namespace kelp::paint {
 namespace {
 
 constexpr std::uint32_t WIDTH = 160, HEIGHT = 120;
@@ -75,9 +75,9 @@ TEST(Golden, SmallViewMatchesItsGoldenImage) {
   ASSERT_TRUE(renderer.submit(*ctx.queue, std::move(encoder)));
   pixels::RgbaImage frame{.width = WIDTH, .height = HEIGHT, .pixels = target.read_pixels(ctx)};
   ASSERT_EQ(frame.pixels.size(), std::size_t{WIDTH} * HEIGHT * 4);
-  pixels::testing::expect_golden(frame, std::string(TALVO_SOURCE_DIR) + "/libs/kelp/kelp/paint_road/goldens", "small_view",
+  pixels::testing::expect_golden(frame, std::string(TALVO_SOURCE_DIR) + "/libs/kelp-paint/kelp/paint/goldens", "small_view",
                          std::string(TALVO_BINARY_DIR) + "/kelp-goldens");
 }
 
 }  // namespace
-}  // namespace kelp::paint_road
+}  // namespace kelp::paint

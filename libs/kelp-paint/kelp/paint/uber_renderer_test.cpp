@@ -12,7 +12,7 @@
 #include "kelp/text/layout.h"
 #include "kelp/text/text_cx.h"
 
-namespace kelp::paint_road {
+namespace kelp::paint {
 namespace {
 
 using draw::Instance;
@@ -89,4 +89,4 @@ TEST(UberRenderer, TextRectsAndARoundedScopeInOneFrame) {
 }
 
 }  // namespace
-}  // namespace kelp::paint_road
+}  // namespace kelp::paint

@@ -5,26 +5,26 @@
 
 #include "kelp/paint/build/build.h"
 
-namespace kelp::runtime {
-class Runtime;
-}  // namespace kelp::runtime
+namespace kelp::window_state {
+struct WindowState;
+}  // namespace kelp::window_state
 
-namespace kelp::paint_road {
+namespace kelp::paint::feed {
 
 class BuiltHover final : public paint::HoverRefresh {
  public:
-  BuiltHover(runtime::Runtime& rt, const paint::PaintTables& tables) : rt_(rt), tables_(tables) {}
+  BuiltHover(window_state::WindowState& window, const paint::PaintTables& tables) : window_(window), tables_(tables) {}
 
   // Publishes the build's hit targets, probes the pointer and updates hover; true when
-  // hover changed. Only called while the runtime knows the pointer's position.
+  // hover changed. Only called while the window knows the pointer's position.
   bool update() override;
   // The build's hit targets already reached input.
   bool published() const { return published_; }
 
  private:
-  runtime::Runtime& rt_;
+  window_state::WindowState& window_;
   const paint::PaintTables& tables_;
   bool published_ = false;
 };
 
-}  // namespace kelp::paint_road
+}  // namespace kelp::paint::feed

@@ -1,4 +1,4 @@
-#include "kelp/paint_road/effect_feed.h"
+#include "kelp/paint/feed/effect_feed.h"
 
 #include <bit>
 #include <cmath>
@@ -6,22 +6,22 @@
 
 #include "kelp/commit/flat_node.h"
 #include "kelp/commit/text/body_layout.h"
-#include "kelp/fields/field_scrolls.h"
-#include "kelp/paint/build/help_bubble.h"
 #include "kelp/draw/native_surface.h"
 #include "kelp/el/motion_prop.h"
+#include "kelp/fields/field_scrolls.h"
+#include "kelp/paint/build/help_bubble.h"
 #include "kelp/runtime/index/flat_keys.h"
 #include "kelp/runtime/leaving.h"
-#include "kelp/runtime/runtime.h"
 #include "kelp/selection/links.h"
 #include "kelp/text/layout.h"
 #include "kelp/text/paint/marks.h"
+#include "kelp/window_state/window_state.h"
 
-namespace kelp::paint_road {
+namespace kelp::paint::feed {
 
 namespace {
 
-bool leaving(const runtime::Runtime& rt, commit::NodeId id) {
+bool leaving(const window_state::WindowState& rt, commit::NodeId id) {
   return rt.motion && rt.motion->presence_state(id).first == kelp_motion::Leaving;
 }
 
@@ -39,9 +39,9 @@ void show_tooltip(input::HelpState& help, const std::optional<paint::ShownHelp>&
 
 // ---- cache facts ----
 
-void RuntimeCacheFacts::begin(const runtime::Runtime& rt, const commit::ScrollStates* scrolls,
-                              const paint::SequenceTable* sequences, const GrowthFeed* growth) {
-  rt_ = &rt;
+void WindowCacheFacts::begin(const window_state::WindowState& rt, const commit::ScrollStates* scrolls,
+                             const paint::SequenceTable* sequences, const GrowthFeed* growth) {
+  window_ = &rt;
   scrolls_ = scrolls;
   sequences_ = sequences;
   growth_ = growth;
@@ -51,8 +51,8 @@ void RuntimeCacheFacts::begin(const runtime::Runtime& rt, const commit::ScrollSt
   }
 }
 
-bool RuntimeCacheFacts::changes_every_frame(std::size_t index, const commit::FlatNode& node) {
-  const runtime::Runtime& rt = *rt_;
+bool WindowCacheFacts::changes_every_frame(std::size_t index, const commit::FlatNode& node) {
+  const window_state::WindowState& rt = *window_;
   if (rt.motion && rt.motion->store.has_motion(node.id)) return true;
   if (sequences_ && !sequences_->reduced_motion()) {
     // A running loop changes the node's look every frame.
@@ -76,14 +76,14 @@ bool RuntimeCacheFacts::changes_every_frame(std::size_t index, const commit::Fla
   return node.text && node.text->live_source;
 }
 
-std::uint64_t RuntimeCacheFacts::interaction_hash(std::size_t index, const commit::FlatNode& node) {
+std::uint64_t WindowCacheFacts::interaction_hash(std::size_t index, const commit::FlatNode& node) {
   const auto value = [&](el::MotionProp p) {
-    return rt_->motion ? rt_->motion->scalar(node.id, el::prop_id(p)).value_or(0.0f) : 0.0f;
+    return window_->motion ? window_->motion->scalar(node.id, el::prop_id(p)).value_or(0.0f) : 0.0f;
   };
   paint::InteractionValues v{.hover = value(el::MotionProp::hover),
                              .press = value(el::MotionProp::press),
                              .press_scale = value(el::MotionProp::press_scale)};
-  if (node.text && !node.text->links.empty()) v.links = links::link_paint_state(*rt_, static_cast<std::uint32_t>(index));
+  if (node.text && !node.text->links.empty()) v.links = links::link_paint_state(*window_, static_cast<std::uint32_t>(index));
   return paint::interaction_hash(node.id, v);
 }
 
@@ -141,7 +141,7 @@ void TextBubble::paint(std::size_t slot, float x, float y, const el::Color& colo
 
 // ---- the feed ----
 
-void EffectFeed::gather_scrolls(const runtime::Runtime& rt, const commit::ScrollStates* scrolls) {
+void EffectFeed::gather_scrolls(const window_state::WindowState& rt, const commit::ScrollStates* scrolls) {
   scrolls_.clear();
   if (!scrolls) return;
   for (const auto& [id, s] : *scrolls) {
@@ -165,7 +165,7 @@ void EffectFeed::gather_scrolls(const runtime::Runtime& rt, const commit::Scroll
   }
 }
 
-void EffectFeed::gather_salt(const runtime::Runtime& rt, bool srgb_blend) {
+void EffectFeed::gather_salt(const window_state::WindowState& rt, const WindowFrame& frame, bool srgb_blend) {
   paint::SaltInputs& s = in_.salt;
   s = {};
   if (rt.input.hover.target) s.pointer_key = *rt.input.hover.target;
@@ -175,7 +175,7 @@ void EffectFeed::gather_salt(const runtime::Runtime& rt, bool srgb_blend) {
   s.programmatic_focus = rt.key_state.focus.programmatic_focus;
   s.srgb_blend = srgb_blend;
   s.icon_hook = text::paint::icon_alias_identity();
-  if (const auto& own = rt.focus_ring_style) {
+  if (const auto& own = frame.focus_ring_style) {
     s.focus_style = std::array{own->color.r, own->color.g, own->color.b, own->color.a, own->width, own->offset};
   }
   s.window_focused = in_.window_focused;
@@ -194,7 +194,7 @@ void EffectFeed::gather_salt(const runtime::Runtime& rt, bool srgb_blend) {
   }
 }
 
-void EffectFeed::gather_pending_rows(runtime::Runtime& rt) {
+void EffectFeed::gather_pending_rows(window_state::WindowState& rt) {
   pending_rows_.clear();
   paths_.clear();
   for (auto& [path, stack] : rt.virtual_stacks) {
@@ -206,7 +206,8 @@ void EffectFeed::gather_pending_rows(runtime::Runtime& rt) {
   in_.key_index = &paths_;
 }
 
-const paint::EffectInputs& EffectFeed::gather(runtime::Runtime& rt, const commit::ScrollStates* scrolls,
+const paint::EffectInputs& EffectFeed::gather(window_state::WindowState& rt, const WindowFrame& frame,
+                                              const commit::ScrollStates* scrolls,
                                               std::unordered_map<std::uint64_t, std::uint64_t>* retained,
                                               bool srgb_encode) {
   in_ = {};
@@ -220,8 +221,8 @@ const paint::EffectInputs& EffectFeed::gather(runtime::Runtime& rt, const commit
     sticky = sticky || (n.visual && n.visual->sticky && n.visual->sticky->edge != 255);
   }
   // Focus ring: the window's own style when it has one, else the appearance's default.
-  in_.default_ring = {.colour = rt.accent_half[rt.dark ? 1 : 0], .width = 3, .offset = 0};
-  if (const auto& own = rt.focus_ring_style) {
+  in_.default_ring = {.colour = frame.accent_half[frame.dark ? 1 : 0], .width = 3, .offset = 0};
+  if (const auto& own = frame.focus_ring_style) {
     in_.focus_style = paint::RingStyle{.colour = own->color, .width = own->width, .offset = own->offset};
   }
   in_.window_focused = rt.key_state.window.focused.value_or(true);
@@ -232,9 +233,9 @@ const paint::EffectInputs& EffectFeed::gather(runtime::Runtime& rt, const commit
   // Video.
   in_.video = &video_;
   // Loops and sequences, on each node's clock.
-  sequences_ = paint::SequenceTable(&rt.loops, rt.motion ? &rt.motion->store : nullptr,
-                                    {.running = rt.clock, .motion = rt.anim_t, .speed = rt.time_scale},
-                                    rt.reduced_motion, rt.sequence_wakes);
+  sequences_ = paint::SequenceTable(frame.loops, rt.motion ? &rt.motion->store : nullptr,
+                                    {.running = rt.clock, .motion = frame.anim_t, .speed = frame.time_scale},
+                                    rt.reduced_motion, frame.sequence_wakes);
   in_.sequences = &sequences_;
   // Growing lists.
   in_.growth = growth_.gather(index_of_, rt.scale);
@@ -248,7 +249,7 @@ const paint::EffectInputs& EffectFeed::gather(runtime::Runtime& rt, const commit
   in_.cache = &cache_;
   own_retained_.clear();
   in_.retained_layers = retained ? retained : &own_retained_;
-  gather_salt(rt, srgb_encode);
+  gather_salt(rt, frame, srgb_encode);
   in_.commit_generation = rt.commit_generation;
   in_.now = rt.clock;  // the wake-ups the help step adds are on the frame clock
   in_.group_translucency = true;
@@ -260,9 +261,9 @@ const paint::EffectInputs& EffectFeed::gather(runtime::Runtime& rt, const commit
                  .primary_pressed = pointer.press.has_value(),
                  .secondary_pressed = pointer.secondary_press.has_value(),
                  .hover_held = rt.input.hover.moving};
-  in_.dark = rt.dark;
+  in_.dark = frame.dark;
   if (rt.text_cx) {
-    bubble_.begin({.device_scale = rt.scale, .encode_srgb = srgb_encode, .now = rt.anim_t, .text = rt.text_cx.get()});
+    bubble_.begin({.device_scale = rt.scale, .encode_srgb = srgb_encode, .now = frame.anim_t, .text = rt.text_cx.get()});
     in_.bubble_text = &bubble_;
   }
   in_.wakes = &rt.wake_deadlines;
@@ -272,7 +273,7 @@ const paint::EffectInputs& EffectFeed::gather(runtime::Runtime& rt, const commit
   return in_;
 }
 
-void EffectFeed::finish(runtime::Runtime& rt, std::unordered_map<std::uint64_t, std::uint64_t>* retained) {
+void EffectFeed::finish(window_state::WindowState& rt, std::unordered_map<std::uint64_t, std::uint64_t>* retained) {
   const auto gone = [&](const auto& e) { return !ids_.contains(e.first); };
   std::erase_if(cache_, gone);
   if (retained) std::erase_if(*retained, gone);
@@ -281,4 +282,4 @@ void EffectFeed::finish(runtime::Runtime& rt, std::unordered_map<std::uint64_t, 
   show_tooltip(rt.input.help, help_.shown);
 }
 
-}  // namespace kelp::paint_road
+}  // namespace kelp::paint::feed

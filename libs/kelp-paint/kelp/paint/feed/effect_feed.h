@@ -1,41 +1,59 @@
 #pragma once
-// What the display-list build's effect steps read of a window runtime, gathered each
-// frame from the runtime itself: the retained nodes and their motion, the scroll states
-// the commit keeps, focus and pointer, the leaving nodes, the help texts of elements,
-// the video surfaces, and the cached layers retained from earlier frames.
+// What the display-list build's effect steps read of a window, gathered each frame from
+// its state: the retained nodes and their motion, the scroll states the commit keeps,
+// focus and pointer, the leaving nodes, the help texts of elements, the video surfaces,
+// and the cached layers retained from earlier frames.
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "kelp/commit/view_cx.h"
+#include "kelp/el/color.h"
+#include "kelp/el/control.h"
 #include "kelp/paint/build/effect_inputs.h"
 #include "kelp/paint/cache_layer.h"
+#include "kelp/paint/feed/effect_feed_flights.h"
+#include "kelp/paint/feed/effect_feed_growth.h"
 #include "kelp/paint/sequences/sequence_table.h"
 #include "kelp/paint/text_content.h"
-#include "kelp/paint_road/effect_feed_flights.h"
-#include "kelp/paint_road/effect_feed_growth.h"
+#include "kelp_motion/looping.h"
 
-namespace kelp::runtime {
-class Runtime;
-}  // namespace kelp::runtime
+namespace kelp::window_state {
+struct WindowState;
+}  // namespace kelp::window_state
 
-namespace kelp::paint_road {
+namespace kelp::paint::feed {
 
-// The runtime's answers to the cache scan: whether a node changes every frame, and the
+// What the feed reads of a window besides its interaction state: its colours and
+// focus-ring style, and the clocks its loops and sequences run on.
+struct WindowFrame {
+  bool dark = true;
+  std::array<el::Color, 2> accent_half{};  // the accent at alpha 0.5: light, dark
+  std::optional<el::FocusRing> focus_ring_style;  // the window's own; none: the appearance's
+  const kelp_motion::Loops* loops = nullptr;
+  double anim_t = 0.0;  // the animation time
+  float time_scale = 1.0f;
+  // Paint works out when a visible sequence next needs a frame; clear: it asks for none.
+  bool sequence_wakes = true;
+};
+
+// The window's answers to the cache scan: whether a node changes every frame, and the
 // interaction values its look hangs on.
-class RuntimeCacheFacts final : public paint::CacheFacts {
+class WindowCacheFacts final : public paint::CacheFacts {
  public:
   // Gathers what holds for the whole frame (the key paths of leaving nodes).
-  void begin(const runtime::Runtime& rt, const commit::ScrollStates* scrolls, const paint::SequenceTable* sequences,
-             const GrowthFeed* growth);
+  void begin(const window_state::WindowState& window, const commit::ScrollStates* scrolls,
+             const paint::SequenceTable* sequences, const GrowthFeed* growth);
   bool changes_every_frame(std::size_t index, const commit::FlatNode& node) override;
   std::uint64_t interaction_hash(std::size_t index, const commit::FlatNode& node) override;
 
  private:
-  const runtime::Runtime* rt_ = nullptr;
+  const window_state::WindowState* window_ = nullptr;
   const commit::ScrollStates* scrolls_ = nullptr;
   const paint::SequenceTable* sequences_ = nullptr;
   const GrowthFeed* growth_ = nullptr;
@@ -67,13 +85,14 @@ class TextBubble final : public paint::BubbleText {
 
 class EffectFeed {
  public:
-  // Inputs of one build from the runtime's state now. `retained` is the renderer's
+  // Inputs of one build from the window's state now. `retained` is the renderer's
   // texture table when one is attached.
-  const paint::EffectInputs& gather(runtime::Runtime& rt, const commit::ScrollStates* scrolls,
+  const paint::EffectInputs& gather(window_state::WindowState& window, const WindowFrame& frame,
+                                    const commit::ScrollStates* scrolls,
                                     std::unordered_map<std::uint64_t, std::uint64_t>* retained, bool srgb_encode);
   // After the build: drops the cached layers of nodes that are gone (from `retained`
   // too) and tells input which help bubble is pending or shown.
-  void finish(runtime::Runtime& rt, std::unordered_map<std::uint64_t, std::uint64_t>* retained);
+  void finish(window_state::WindowState& window, std::unordered_map<std::uint64_t, std::uint64_t>* retained);
 
   // The apply's following stacks, which painting reads as growing lists.
   GrowthFeed& growth() { return growth_; }
@@ -91,19 +110,19 @@ class EffectFeed {
   const paint::HelpState& help() const { return help_; }
 
  private:
-  void gather_scrolls(const runtime::Runtime& rt, const commit::ScrollStates* scrolls);
+  void gather_scrolls(const window_state::WindowState& window, const commit::ScrollStates* scrolls);
   // `srgb_blend`: frames go to a target that is not sRGB-encoded, so colours are
   // encoded before blending.
-  void gather_salt(const runtime::Runtime& rt, bool srgb_blend);
+  void gather_salt(const window_state::WindowState& window, const WindowFrame& frame, bool srgb_blend);
   // The rows that entered virtual stacks since the last paint, with the key paths
   // through which they are found.
-  void gather_pending_rows(runtime::Runtime& rt);
+  void gather_pending_rows(window_state::WindowState& window);
 
   paint::EffectInputs in_;
   paint::SequenceTable sequences_;
   GrowthFeed growth_;
   FlightFeed flights_;
-  RuntimeCacheFacts facts_;
+  WindowCacheFacts facts_;
   SurfaceFrames video_;
   TextBubble bubble_;
   paint::CachedLayerTable cache_;
@@ -116,4 +135,4 @@ class EffectFeed {
   std::unordered_map<std::string, commit::NodeId> paths_;  // key path -> node id, while rows are pending
 };
 
-}  // namespace kelp::paint_road
+}  // namespace kelp::paint::feed

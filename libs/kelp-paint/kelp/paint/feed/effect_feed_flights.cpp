@@ -1,11 +1,11 @@
-#include "kelp/paint_road/effect_feed_flights.h"
+#include "kelp/paint/feed/effect_feed_flights.h"
 
 #include <algorithm>
 
 #include "kelp/commit/flat_node.h"
 #include "kelp/paint/build/build.h"
 
-namespace kelp::paint_road {
+namespace kelp::paint::feed {
 
 void FlightFeed::gather(const kelp_motion::Scene* scene, paint::EffectInputs& in) {
   ids_.clear();
@@ -47,4 +47,4 @@ void FlightFeed::record(const paint::PaintTables& tables, std::span<const commit
   s.painted_current = true;
 }
 
-}  // namespace kelp::paint_road
+}  // namespace kelp::paint::feed

@@ -13,7 +13,7 @@ namespace kelp::paint {
 struct PaintTables;
 }  // namespace kelp::paint
 
-namespace kelp::paint_road {
+namespace kelp::paint::feed {
 
 class FlightFeed {
  public:
@@ -31,4 +31,4 @@ class FlightFeed {
   std::vector<commit::NodeId> ids_;
 };
 
-}  // namespace kelp::paint_road
+}  // namespace kelp::paint::feed

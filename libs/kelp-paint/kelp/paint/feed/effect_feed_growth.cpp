@@ -1,10 +1,10 @@
-#include "kelp/paint_road/effect_feed_growth.h"
+#include "kelp/paint/feed/effect_feed_growth.h"
 
 #include "kelp/el/visual.h"
 
 #include <algorithm>
 
-namespace kelp::paint_road {
+namespace kelp::paint::feed {
 
 paint::GrowthList growth_list(commit::NodeId stack, const commit::apply::motion::FollowStackState& state) {
   return {.node = stack,
@@ -54,4 +54,4 @@ bool GrowthFeed::moving() const {
   return stacks_ && std::ranges::any_of(*stacks_, [](const auto& s) { return s.second.moving; });
 }
 
-}  // namespace kelp::paint_road
+}  // namespace kelp::paint::feed

@@ -13,7 +13,7 @@
 #include "kelp/commit/apply/motion/follow_stacks.h"
 #include "kelp/paint/build/growth_rows.h"
 
-namespace kelp::paint_road {
+namespace kelp::paint::feed {
 
 paint::GrowthList growth_list(commit::NodeId stack, const commit::apply::motion::FollowStackState& state);
 paint::GrowthTrack growth_track(const runtime::scroll::ScrollFollower& follower, bool folding);
@@ -40,4 +40,4 @@ class GrowthFeed {
   paint::GrowthWorld world_;
 };
 
-}  // namespace kelp::paint_road
+}  // namespace kelp::paint::feed

@@ -1,9 +1,9 @@
 #include "kelp/el/visual.h"
-#include "kelp/paint_road/effect_feed_growth.h"
+#include "kelp/paint/feed/effect_feed_growth.h"
 
 #include <gtest/gtest.h>
 
-namespace kelp::paint_road {
+namespace kelp::paint::feed {
 namespace {
 
 TEST(GrowthFeed, AFollowingStackIsAGrowingList) {
@@ -100,4 +100,4 @@ TEST(GrowthFeed, NoFollowingStackNoGrowingList) {
 }
 
 }  // namespace
-}  // namespace kelp::paint_road
+}  // namespace kelp::paint::feed

@@ -1,4 +1,4 @@
-#include "kelp/paint_road/node_content.h"
+#include "kelp/paint/feed/node_content.h"
 
 #include <algorithm>
 
@@ -7,11 +7,11 @@
 #include "kelp/el/motion_prop.h"
 #include "kelp/paint/build/colours.h"
 #include "kelp/paint/field_view.h"
-#include "kelp/runtime/runtime.h"
 #include "kelp/selection/links.h"
 #include "kelp/text/para.h"
+#include "kelp/window_state/window_state.h"
 
-namespace kelp::paint_road {
+namespace kelp::paint::feed {
 
 using paint::Corners;
 
@@ -81,12 +81,13 @@ paint::ContentParams content_params(const paint::ContentContext& c) {
 }
 
 void NodeContent::begin(std::span<const commit::FlatNode> nodes, const paint::ContentFrame& frame,
-                        const runtime::Runtime* rt, paint::WindowImages* images, text::FieldScrolls* scrolls) {
+                        const window_state::WindowState* window, paint::WindowImages* images,
+                        text::FieldScrolls* scrolls) {
   nodes_ = nodes;
   scrolls_ = scrolls;
   images_ = images;
   frame_ = frame;
-  rt_ = rt;
+  window_ = window;
   glyphs_ = 0;
 }
 
@@ -103,12 +104,12 @@ const paint::TextContent* NodeContent::text_of(std::size_t node, const commit::F
   text_.line_alignment_mode = commit::text_layout::alignment_mode(body);
   text_.elided = elision(n);
   text_.links = body.links;
-  text_.link_state = rt_ && !body.links.empty() ? links::link_paint_state(*rt_, static_cast<std::uint32_t>(node))
+  text_.link_state = window_ && !body.links.empty() ? links::link_paint_state(*window_, static_cast<std::uint32_t>(node))
                                                 : paint::LinkPaintState{};
   marks_of(body, text_.elided, *n.text_layout, text_);
   text_.edit.reset();
   if (n.edit) {
-    const bool focused = rt_ && rt_->focused_key && *rt_->focused_key == n.key_path;
+    const bool focused = window_ && window_->focused_key && *window_->focused_key == n.key_path;
     text_.edit = paint::field_view(*n.edit, focused);
     text_.edit->scrolls = scrolls_;
     text_.edit->key_path = n.key_path;
@@ -133,9 +134,9 @@ void NodeContent::paint(std::size_t node, const paint::ContentContext& context,
   if (images_ && d && d->image) image_ = images_->image_of(*d->image);
   frame_.instances = &out;
   const std::size_t before = out.size();
-  paint::content(frame_, content_node(n, text_of(node, n), image_, rt_ ? rt_->motion.get() : nullptr),
+  paint::content(frame_, content_node(n, text_of(node, n), image_, window_ ? window_->motion.get() : nullptr),
                  content_params(context), glyphs_);
   cached_instances += out.size() - before;
 }
 
-}  // namespace kelp::paint_road
+}  // namespace kelp::paint::feed

@@ -18,11 +18,11 @@
 #include "kelp/paint/window_images.h"
 #include "kelp/text/field_scrolls.h"
 
-namespace kelp::runtime {
-class Runtime;
-}  // namespace kelp::runtime
+namespace kelp::window_state {
+struct WindowState;
+}  // namespace kelp::window_state
 
-namespace kelp::paint_road {
+namespace kelp::paint::feed {
 
 // The build's per-node settlement as content painting reads it.
 paint::ContentParams content_params(const paint::ContentContext& context);
@@ -34,14 +34,14 @@ class NodeContent final : public paint::ContentPainter {
   NodeContent(std::span<const commit::FlatNode> nodes, const paint::ContentFrame& frame) { begin(nodes, frame); }
 
   // Starts a frame over `nodes`; the text record keeps its storage from earlier frames.
-  // `rt`, whose nodes these are, tells which links show hovered, pressed or focused;
+  // `window`, whose nodes these are, tells which links show hovered, pressed or focused;
   // without it no link is in a state.
   // `images`, when given, reads the pictures of image elements (and places them through
   // `frame.images`); without it image elements show nothing.
   // `scrolls`, when given, keeps the horizontal scroll of single-line fields from frame
   // to frame; without it no field scrolls.
   void begin(std::span<const commit::FlatNode> nodes, const paint::ContentFrame& frame,
-             const runtime::Runtime* rt = nullptr, paint::WindowImages* images = nullptr,
+             const window_state::WindowState* window = nullptr, paint::WindowImages* images = nullptr,
              text::FieldScrolls* scrolls = nullptr);
 
   void paint(std::size_t node, const paint::ContentContext& context, std::span<const paint::SelectedRange> selected,
@@ -55,7 +55,7 @@ class NodeContent final : public paint::ContentPainter {
   const paint::TextContent* text_of(std::size_t node, const commit::FlatNode& n);
 
   std::span<const commit::FlatNode> nodes_;
-  const runtime::Runtime* rt_ = nullptr;
+  const window_state::WindowState* window_ = nullptr;
   paint::ContentFrame frame_;
   paint::TextContent text_;  // reused from node to node so its lists keep their storage
   paint::WindowImages* images_ = nullptr;
@@ -64,4 +64,4 @@ class NodeContent final : public paint::ContentPainter {
   std::uint32_t glyphs_ = 0;
 };
 
-}  // namespace kelp::paint_road
+}  // namespace kelp::paint::feed

@@ -1,7 +1,7 @@
 // Content painting reached through the display-list build: the build's per-node
 // settlement read as content parameters, and a small laid-out view whose text, icon and
 // shape come out as instances inside their nodes' boxes.
-#include "kelp/paint_road/node_content.h"
+#include "kelp/paint/feed/node_content.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "kelp/text/layout.h"
 #include "kelp/text/text_cx.h"
 
-namespace kelp::paint_road {
+namespace kelp::paint::feed {
 namespace {
 
 using draw::InstanceKind;
@@ -137,4 +137,4 @@ TEST(NodeContent, TextIconAndShapeOfLaidOutNodesAreEmittedInTheBuild) {
 }
 
 }  // namespace
-}  // namespace kelp::paint_road
+}  // namespace kelp::paint::feed

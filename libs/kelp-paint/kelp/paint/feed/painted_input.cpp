@@ -1,11 +1,11 @@
-#include "kelp/paint_road/painted_input.h"
+#include "kelp/paint/feed/painted_input.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "kelp/commit/flat_node.h"
 
-namespace kelp::paint_road {
+namespace kelp::paint::feed {
 
 namespace {
 
@@ -138,4 +138,4 @@ void publish_input(const paint::PaintTables& tables, std::span<const commit::Fla
   }
 }
 
-}  // namespace kelp::paint_road
+}  // namespace kelp::paint::feed

@@ -9,7 +9,7 @@
 #include "kelp/input/painted.h"
 #include "kelp/paint/build/build.h"
 
-namespace kelp::paint_road {
+namespace kelp::paint::feed {
 
 void publish_input(const paint::PaintTables& tables, std::span<const commit::FlatNode> nodes, input::PaintedInput& out);
 
@@ -21,4 +21,4 @@ void publish_input(const paint::PaintTables& tables, std::span<const commit::Fla
 void record_last_paint(const paint::PaintTables& tables, std::span<const commit::FlatNode> nodes, float scale,
                        commit::apply::LastPaint& out);
 
-}  // namespace kelp::paint_road
+}  // namespace kelp::paint::feed

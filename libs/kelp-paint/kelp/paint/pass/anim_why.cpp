@@ -1,8 +1,8 @@
-#include "kelp/paint_pass/anim_why.h"
+#include "kelp/paint/pass/anim_why.h"
 
 #include <array>
 
-namespace kelp::paint_pass {
+namespace kelp::paint::pass {
 
 std::vector<std::string> anim_why_names(std::uint16_t set) {
   static constexpr std::array<const char*, 10> names = {"tracks", "growth",     "scroll", "reveal",      "loop",
@@ -25,4 +25,4 @@ PassResult pass_result(const PassReasons& r) {
   return {.why = why, .another_frame = another};
 }
 
-}  // namespace kelp::paint_pass
+}  // namespace kelp::paint::pass

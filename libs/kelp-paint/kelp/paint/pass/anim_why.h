@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace kelp::paint_pass {
+namespace kelp::paint::pass {
 
 namespace anim_why {
 inline constexpr std::uint16_t TRACKS = 1u << 0;
@@ -44,4 +44,4 @@ struct PassResult {
 
 PassResult pass_result(const PassReasons& reasons);
 
-}  // namespace kelp::paint_pass
+}  // namespace kelp::paint::pass

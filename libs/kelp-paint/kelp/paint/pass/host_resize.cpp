@@ -1,9 +1,9 @@
-#include "kelp/paint_pass/host_resize.h"
+#include "kelp/paint/pass/host_resize.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace kelp::paint_pass {
+namespace kelp::paint::pass {
 namespace {
 
 // The host resized the window against its content: the content's height gives way.
@@ -41,4 +41,4 @@ Resized host_resize(HostView& v, float width, float height, float scale) {
   return {.changed = true, .scale = scale, .height = content};
 }
 
-}  // namespace kelp::paint_pass
+}  // namespace kelp::paint::pass

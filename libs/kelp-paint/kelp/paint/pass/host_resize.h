@@ -5,7 +5,7 @@
 #include <functional>
 #include <optional>
 
-namespace kelp::paint_pass {
+namespace kelp::paint::pass {
 
 // The runtime fields a host resize reads and writes; the two hooks reach runtime state
 // that lives elsewhere (the text flights, the scene nodes' sampling marks).
@@ -32,4 +32,4 @@ struct Resized {
 
 Resized host_resize(HostView& view, float width, float height, float scale);
 
-}  // namespace kelp::paint_pass
+}  // namespace kelp::paint::pass

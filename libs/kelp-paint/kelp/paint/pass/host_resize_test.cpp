@@ -1,8 +1,8 @@
-#include "kelp/paint_pass/host_resize.h"
+#include "kelp/paint/pass/host_resize.h"
 
 #include <gtest/gtest.h>
 
-namespace kelp::paint_pass {
+namespace kelp::paint::pass {
 namespace {
 
 struct Counts {
@@ -64,4 +64,4 @@ TEST(HostResize, ContentHeightOverrideGivesWayBeyondHalfAPoint) {
 }
 
 }  // namespace
-}  // namespace kelp::paint_pass
+}  // namespace kelp::paint::pass

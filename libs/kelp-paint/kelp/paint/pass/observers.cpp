@@ -1,10 +1,10 @@
-#include "kelp/paint_pass/observers.h"
+#include "kelp/paint/pass/observers.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-namespace kelp::paint_pass {
+namespace kelp::paint::pass {
 
 bool is_visible(Rect r, const VisibleArea& area) {
   float vh = area.height;
@@ -59,4 +59,4 @@ void pad_tags(std::vector<std::uint32_t>& tags, std::size_t instances) {
   if (tags.size() < instances) tags.resize(instances, 0);
 }
 
-}  // namespace kelp::paint_pass
+}  // namespace kelp::paint::pass

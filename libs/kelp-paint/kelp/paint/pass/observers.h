@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-namespace kelp::paint_pass {
+namespace kelp::paint::pass {
 
 struct Rect {
   float x = 0, y = 0, width = 0, height = 0;
@@ -51,4 +51,4 @@ std::optional<double> wake_deadline(std::optional<double> stored, double deadlin
 // Step 27: zero tag words up to the stream's length.
 void pad_tags(std::vector<std::uint32_t>& tags, std::size_t instances);
 
-}  // namespace kelp::paint_pass
+}  // namespace kelp::paint::pass

@@ -2,11 +2,11 @@
 
 #include <limits>
 
-#include "kelp/paint_pass/anim_why.h"
-#include "kelp/paint_pass/observers.h"
-#include "kelp/paint_pass/time_step.h"
+#include "kelp/paint/pass/anim_why.h"
+#include "kelp/paint/pass/observers.h"
+#include "kelp/paint/pass/time_step.h"
 
-namespace kelp::paint_pass {
+namespace kelp::paint::pass {
 namespace {
 
 TEST(PaintTime, ScaledStepMovesTheMotionTimeAndClocks) {
@@ -99,4 +99,4 @@ TEST(PaintResult, ReasonsAndAnotherFrame) {
 }
 
 }  // namespace
-}  // namespace kelp::paint_pass
+}  // namespace kelp::paint::pass

@@ -1,8 +1,8 @@
-#include "kelp/paint_pass/time_step.h"
+#include "kelp/paint/pass/time_step.h"
 
 #include <algorithm>
 
-namespace kelp::paint_pass {
+namespace kelp::paint::pass {
 
 FrameStep advance_time(MotionTime& t, double dt) {
   const double scaled = static_cast<double>(t.time_scale) * dt;
@@ -33,4 +33,4 @@ bool settle_reveal(RevealMark& mark, double clock_time, bool clock_moves) {
   return clock_moves;
 }
 
-}  // namespace kelp::paint_pass
+}  // namespace kelp::paint::pass

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace kelp::paint_pass {
+namespace kelp::paint::pass {
 
 struct MotionTime {
   float time_scale = 1;   // at or below 0 nothing animates
@@ -40,4 +40,4 @@ struct RevealMark {
 // whether the mark still counts as "reveal" (young, on the motion time or a clock that runs).
 bool settle_reveal(RevealMark& mark, double clock_time, bool clock_moves);
 
-}  // namespace kelp::paint_pass
+}  // namespace kelp::paint::pass

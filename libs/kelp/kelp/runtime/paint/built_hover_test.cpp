@@ -1,7 +1,7 @@
 // Hover follows the frame just built: an element that becomes a target under a resting
 // pointer is hovered in the frame that draws it, without waiting for the next one; with
 // no pointer in the window nothing is probed.
-#include "kelp/paint_road/built_hover.h"
+#include "kelp/paint/feed/built_hover.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 
 #include "kelp/el/el.h"
 #include "kelp/input/pointer/pointer.h"
-#include "kelp/paint_road/testing/window.h"
+#include "kelp/runtime/paint/testing/window.h"
 
-namespace kelp::paint_road {
+namespace kelp::runtime::paint {
 namespace {
 
 using testing::NoState;
@@ -56,4 +56,4 @@ TEST(BuiltHover, AnElementThatBecomesATargetUnderTheStillPointerIsHoveredInTheFr
 }
 
 }  // namespace
-}  // namespace kelp::paint_road
+}  // namespace kelp::runtime::paint

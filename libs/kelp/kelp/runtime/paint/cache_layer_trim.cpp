@@ -1,10 +1,10 @@
 // The retained layers after an apply: all of them go when no node is a cache
 // root any more, otherwise those whose node left the scene.
 
-#include "kelp/paint_road/paint_service.h"
+#include "kelp/runtime/paint/paint_service.h"
 #include "kelp/runtime/runtime.h"
 
-namespace kelp::paint_road {
+namespace kelp::runtime::paint {
 namespace {
 
 template <typename Map>
@@ -24,4 +24,4 @@ void PaintRoad::trim_cache_layers(runtime::Runtime& rt, bool any_cached) {
   keep_scene_nodes(resources_ ? resources_->retained_layers : feed_.own_retained(), scene, any_cached);
 }
 
-}  // namespace kelp::paint_road
+}  // namespace kelp::runtime::paint

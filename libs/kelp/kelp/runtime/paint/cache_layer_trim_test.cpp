@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "kelp/el/el.h"
-#include "kelp/paint_road/paint_service.h"
+#include "kelp/runtime/paint/paint_service.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/text/text_cx.h"
 
-namespace kelp::paint_road {
+namespace kelp::runtime::paint {
 namespace {
 
 TEST(CacheLayerTrim, LayersOfNodesThatLeftTheSceneGoAndAllGoWithoutCacheRoots) {
@@ -32,4 +32,4 @@ TEST(CacheLayerTrim, LayersOfNodesThatLeftTheSceneGoAndAllGoWithoutCacheRoots) {
 }
 
 }  // namespace
-}  // namespace kelp::paint_road
+}  // namespace kelp::runtime::paint

@@ -2,7 +2,7 @@
 // from the runtime's own state: an element's gradient, inset shadow, focus ring and help
 // bubble reach the built list, and whether a cached subtree may be kept as a texture
 // follows the runtime's motion, scrolling and leaving nodes.
-#include "kelp/paint_road/effect_feed.h"
+#include "kelp/paint/feed/effect_feed.h"
 
 #include <gtest/gtest.h>
 
@@ -16,12 +16,13 @@
 #include "kelp/gpu/testing/gpu_test.h"
 #include "kelp/input/pointer/pointer.h"
 #include "kelp/paint/testing/retained_layers.h"
-#include "kelp/paint_road/testing/window.h"
 #include "kelp/render/renderer.h"
 #include "kelp/runtime/commit_driver/driver.h"
+#include "kelp/runtime/paint/feed_frame.h"
+#include "kelp/runtime/paint/testing/window.h"
 #include "kelp/text/paint/marks.h"
 
-namespace kelp::paint_road {
+namespace kelp::runtime::paint {
 namespace {
 
 using draw::InstanceKind;
@@ -148,10 +149,10 @@ TEST(EffectFeed, CacheEligibilityAnswersFromTheRuntimesState) {
   for (const Case& c : cases) {
     Window w(cached_view);
     w.frame(0);
-    ASSERT_EQ(paint::testing::closed_layers(w.road.tables().list.instances).size(), 1u) << c.what;
+    ASSERT_EQ(kelp::paint::testing::closed_layers(w.road.tables().list.instances).size(), 1u) << c.what;
     c.act(w);
     w.frame(1.0 / 60);
-    const auto layers = paint::testing::closed_layers(w.road.tables().list.instances);
+    const auto layers = kelp::paint::testing::closed_layers(w.road.tables().list.instances);
     EXPECT_EQ(layers.size(), c.cached ? 1u : 0u) << c.what;
     // The entry drawn in the first frame stays, marked stale while the subtree changes.
     EXPECT_EQ(w.road.feed().cache().at(w.node("panel").id).stale, !c.cached) << c.what;
@@ -177,14 +178,14 @@ TEST(EffectFeed, StillCachedSubtreeIsPlacedFromTheRenderersTexture) {
   };
   w.frame(0);
   present();
-  const auto drawn = paint::testing::closed_layers(w.road.tables().list.instances);
+  const auto drawn = kelp::paint::testing::closed_layers(w.road.tables().list.instances);
   ASSERT_EQ(drawn.size(), 1u);
   EXPECT_FALSE(drawn[0].placed);
   EXPECT_EQ(drawn[0].cache_key, w.node("panel").id);
   EXPECT_EQ(resources.retained_layers.at(drawn[0].cache_key), drawn[0].content_key);
   w.frame(1.0 / 60);
   present();
-  const auto placed = paint::testing::closed_layers(w.road.tables().list.instances);
+  const auto placed = kelp::paint::testing::closed_layers(w.road.tables().list.instances);
   ASSERT_EQ(placed.size(), 1u);
   EXPECT_TRUE(placed[0].placed);
   EXPECT_EQ(placed[0].content_key, drawn[0].content_key);
@@ -221,11 +222,12 @@ TEST(EffectFeed, FrameSaltFollowsTheFocusRequestAndTheIconResolver) {
 TEST(EffectFeed, FrameSaltFollowsTheTargetsEncoding) {
   Window w(card_view);
   w.frame(0);
-  EffectFeed& feed = w.road.feed();
-  const std::uint64_t linear = paint::frame_salt(feed.gather(w.rt, nullptr, nullptr, false).salt);
-  const std::uint64_t encoded = paint::frame_salt(feed.gather(w.rt, nullptr, nullptr, true).salt);
+  kelp::paint::feed::EffectFeed& feed = w.road.feed();
+  const kelp::paint::feed::WindowFrame frame = feed_frame(w.rt);
+  const std::uint64_t linear = kelp::paint::frame_salt(feed.gather(w.rt, frame, nullptr, nullptr, false).salt);
+  const std::uint64_t encoded = kelp::paint::frame_salt(feed.gather(w.rt, frame, nullptr, nullptr, true).salt);
   EXPECT_NE(linear, encoded);
-  EXPECT_EQ(paint::frame_salt(feed.gather(w.rt, nullptr, nullptr, false).salt), linear);
+  EXPECT_EQ(kelp::paint::frame_salt(feed.gather(w.rt, frame, nullptr, nullptr, false).salt), linear);
 }
 
 // A viewport 100 points tall over 500 points of content, scrolled 7.5 points down.
@@ -245,7 +247,7 @@ TEST(EffectFeed, AViewportsScrollEdgesFadeItsContent) {
     std::optional<std::array<float, 2>> edges;  // size, distance
     float top, bottom;                           // the children's top and bottom fades, device pixels
   };
-  const float ramp = paint::fade_ramp({.distance = 30}, 10, 7.5, 1).width;
+  const float ramp = kelp::paint::fade_ramp({.distance = 30}, 10, 7.5, 1).width;
   const Case cases[] = {
       {"no scroll edges", std::nullopt, 0, 0},
       // Halfway through the default 15 points: the ramp starts outside the edge, twice as wide.
@@ -300,7 +302,7 @@ TEST(EffectFeed, AViewportsEdgeFlagsShapeItsFades) {
     s.y.offset = 7.5;
     s.y.max = 400;
     w.frame(1.0 / 60);
-    const paint::ClipSet& clip = w.road.tables().states[w.index("vp")].child_clip;
+    const kelp::paint::ClipSet& clip = w.road.tables().states[w.index("vp")].child_clip;
     EXPECT_FLOAT_EQ(clip.fades[1], c.top) << c.what;
     EXPECT_FLOAT_EQ(clip.origin.y, c.top_origin) << c.what;
     EXPECT_FLOAT_EQ(clip.fades[3], c.bottom) << c.what;
@@ -332,7 +334,7 @@ TEST(EffectFeed, ContentFadesUnderAStuckHeaderOfAFlaggedViewport) {
     s.y.max = 420;
     w.frame(1.0 / 60);
     const auto& tops = w.road.tables().effects.stuck_clip_tops;
-    const paint::ClipSet& clip = w.road.tables().states[w.index("vp")].clip;
+    const kelp::paint::ClipSet& clip = w.road.tables().states[w.index("vp")].clip;
     if (!flagged) {
       EXPECT_TRUE(tops.empty());
       EXPECT_EQ(clip.fades[1], 0);
@@ -402,4 +404,4 @@ TEST(EffectFeed, LoopsAskForNoFramesWhileSequenceWakesAreOff) {
 }
 
 }  // namespace
-}  // namespace kelp::paint_road
+}  // namespace kelp::runtime::paint

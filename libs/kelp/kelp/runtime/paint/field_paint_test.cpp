@@ -12,11 +12,11 @@
 #include "kelp/el/el.h"
 #include "kelp/fields/caret.h"
 #include "kelp/fields/field_scrolls.h"
-#include "kelp/paint_road/testing/window.h"
+#include "kelp/runtime/paint/testing/window.h"
 #include "kelp/text/decorations.h"
 #include "kelp/text/positions.h"
 
-namespace kelp::paint_road {
+namespace kelp::runtime::paint {
 namespace {
 
 using draw::Instance;
@@ -179,4 +179,4 @@ TEST(FieldPaint, ASingleLineFieldScrollsItsTextToKeepTheCaretInView) {
 }
 
 }  // namespace
-}  // namespace kelp::paint_road
+}  // namespace kelp::runtime::paint

@@ -9,9 +9,9 @@
 #include "kelp/commit/apply/motion/scene_motion.h"
 #include "kelp/el/el.h"
 #include "kelp/el/visual.h"
-#include "kelp/paint_road/testing/window.h"
+#include "kelp/runtime/paint/testing/window.h"
 
-namespace kelp::paint_road {
+namespace kelp::runtime::paint {
 namespace {
 
 struct Rows {
@@ -44,11 +44,11 @@ TEST(FollowingList, AnAddedRowGrowsInAtTheHeightItsFollowerReached) {
   float last = -1;
   int frames = 0;
   for (; frames < 120; ++frames) {
-    const paint::GrowthTrack* track = w.road.feed().growth().track(fresh);
+    const kelp::paint::GrowthTrack* track = w.road.feed().growth().track(fresh);
     ASSERT_NE(track, nullptr) << frames;
     const float shown = track->value;
-    const paint::DrawnRect& row = drawn[w.index("fresh")];
-    const paint::DrawnRect& below = drawn[w.index("bottom")];
+    const kelp::paint::DrawnRect& row = drawn[w.index("fresh")];
+    const kelp::paint::DrawnRect& below = drawn[w.index("bottom")];
     // Drawn rectangles lie on whole device pixels (scale 1): each edge within one of the shown place.
     EXPECT_NEAR(row.h, shown, 1.0) << frames;
     EXPECT_NEAR(below.y, 40.0f + shown, 1.0) << "the row below slides with it, frame " << frames;
@@ -68,4 +68,4 @@ TEST(FollowingList, AnAddedRowGrowsInAtTheHeightItsFollowerReached) {
 }
 
 }  // namespace
-}  // namespace kelp::paint_road
+}  // namespace kelp::runtime::paint

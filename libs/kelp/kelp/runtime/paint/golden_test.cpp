@@ -13,14 +13,14 @@
 
 #include "kelp/el/el.h"
 #include "kelp/gpu/testing/gpu_test.h"
-#include "kelp/paint_road/paint_service.h"
-#include "kelp/paint_road/window_services.h"
 #include "kelp/pixels/testing/golden_image.h"
+#include "kelp/runtime/paint/paint_service.h"
+#include "kelp/runtime/paint/window_services.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/text/text_cx.h"
 #include "talvo_build_paths.h"
 
-namespace kelp::paint_road {
+namespace kelp::runtime::paint {
 namespace {
 
 constexpr float WIDTH = 160, HEIGHT = 120;  // points
@@ -98,7 +98,7 @@ std::vector<draw::Instance> of_kind(const std::vector<draw::Instance>& all, draw
 }
 
 void expect_golden(const Painted& p, const std::string& name) {
-  pixels::testing::expect_golden(p.frame, std::string(TALVO_SOURCE_DIR) + "/libs/kelp/kelp/paint_road/goldens", name,
+  pixels::testing::expect_golden(p.frame, std::string(TALVO_SOURCE_DIR) + "/libs/kelp/kelp/runtime/paint/goldens", name,
                                  std::string(TALVO_BINARY_DIR) + "/kelp-goldens");
 }
 
@@ -133,4 +133,4 @@ TEST(Golden, CommittedViewThroughTheWholeRoadMatchesItsGoldenImages) {
 }
 
 }  // namespace
-}  // namespace kelp::paint_road
+}  // namespace kelp::runtime::paint

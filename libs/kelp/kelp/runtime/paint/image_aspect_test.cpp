@@ -11,13 +11,13 @@
 
 #include "kelp/commit/flat_node.h"
 #include "kelp/el/el.h"
-#include "kelp/paint_road/paint_service.h"
-#include "kelp/paint_road/window_services.h"
 #include "kelp/pixels/testing/golden_image.h"
+#include "kelp/runtime/paint/paint_service.h"
+#include "kelp/runtime/paint/window_services.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/text/text_cx.h"
 
-namespace kelp::paint_road {
+namespace kelp::runtime::paint {
 namespace {
 
 namespace fs = std::filesystem;
@@ -96,4 +96,4 @@ TEST(ImageAspectRoad, AnImageBoxTakesItsPicturesRatioOnceThePictureIsDecoded) {
 }
 
 }  // namespace
-}  // namespace kelp::paint_road
+}  // namespace kelp::runtime::paint

@@ -11,13 +11,13 @@
 
 #include "kelp/el/el.h"
 #include "kelp/gpu/testing/gpu_test.h"
-#include "kelp/paint_road/paint_service.h"
-#include "kelp/paint_road/window_services.h"
 #include "kelp/pixels/testing/golden_image.h"
+#include "kelp/runtime/paint/paint_service.h"
+#include "kelp/runtime/paint/window_services.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/text/text_cx.h"
 
-namespace kelp::paint_road {
+namespace kelp::runtime::paint {
 namespace {
 
 namespace fs = std::filesystem;
@@ -126,4 +126,4 @@ TEST(ImageContent, PicturesFromFilesAreFittedPlacedAndDrawn) {
 }
 
 }  // namespace
-}  // namespace kelp::paint_road
+}  // namespace kelp::runtime::paint

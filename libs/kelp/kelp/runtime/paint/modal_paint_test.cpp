@@ -5,9 +5,9 @@
 #include <algorithm>
 
 #include "kelp/el/el.h"
-#include "kelp/paint_road/testing/window.h"
+#include "kelp/runtime/paint/testing/window.h"
 
-namespace kelp::paint_road {
+namespace kelp::runtime::paint {
 namespace {
 
 using testing::NoState;
@@ -32,10 +32,10 @@ TEST(ModalPaint, AnElementOutsideAnOpenModalRecordsNoInputRegion) {
     ASSERT_EQ(w.rt.input.modal.has_value(), open);
     const commit::NodeId ok = w.node("ok").id;
     const auto& hits = w.road.tables().regions.hits;
-    const bool recorded = std::ranges::any_of(hits, [&](const paint::HitRegion& r) { return r.node == ok; });
+    const bool recorded = std::ranges::any_of(hits, [&](const kelp::paint::HitRegion& r) { return r.node == ok; });
     EXPECT_EQ(recorded, !open) << (open ? "with the dialog open" : "without a dialog");
   }
 }
 
 }  // namespace
-}  // namespace kelp::paint_road
+}  // namespace kelp::runtime::paint

@@ -8,18 +8,18 @@
 
 #include "kelp/commit/apply/motion/testing/motion_fixture.h"
 #include "kelp/commit/node_paint.h"
+#include "kelp/draw/display_list.h"
 #include "kelp/el/el.h"
 #include "kelp/el/motion_prop.h"
 #include "kelp/el/visual.h"
 #include "kelp/paint/build/build.h"
 #include "kelp/paint/build/colours.h"
-#include "kelp/paint_road/node_content.h"
-#include "kelp/draw/display_list.h"
+#include "kelp/paint/feed/node_content.h"
 #include "kelp/text/icon.h"
 #include "kelp/text/text_cx.h"
 #include "kelp_motion/spring.h"
 
-namespace kelp::paint_road {
+namespace kelp::runtime::paint {
 namespace {
 
 using draw::InstanceKind;
@@ -58,11 +58,11 @@ class DrawnTracks : public commit::apply::motion::testing::ApplyMotion {
  protected:
   text::TextCx cx{{}, "Inter", "Inter"};
 
-  paint::PaintTables paint() {
-    NodeContent content;
+  kelp::paint::PaintTables paint() {
+    kelp::paint::feed::NodeContent content;
     content.begin(retained.list, {.device_scale = 1, .text = &cx}, &rt);
-    paint::PaintTables t;
-    paint::build({.nodes = retained.list, .scene = rt.motion.get(), .scale = 1, .viewport = {200, 100},
+    kelp::paint::PaintTables t;
+    kelp::paint::build({.nodes = retained.list, .scene = rt.motion.get(), .scale = 1, .viewport = {200, 100},
                   .content = &content},
                  t);
     return t;
@@ -74,13 +74,13 @@ TEST_F(DrawnTracks, AnIconsTurnAndABordersBottomColourAreDrawnWhereTheirTracksAr
   frames(1);
   commit(row_list(0.5f, kBlue));
   frames(6);
-  const paint::PaintTables t = paint();
+  const kelp::paint::PaintTables t = paint();
 
   const float turn = *scene().scalar(kRow, el::prop_id(el::MotionProp::icon_turn));
   EXPECT_NEAR(turn, kelp_motion::spring::solve(0.4f, 0.2f, 0, 0, 0.5f, static_cast<float>(6 * kSceneFrame)).value,
               1e-4);
   const draw::Vec4 bottom =
-      paint::instance_colour(*scene().color(kRow, el::prop_id(el::MotionProp::bottom_border_colour)), false, 1);
+      kelp::paint::instance_colour(*scene().color(kRow, el::prop_id(el::MotionProp::bottom_border_colour)), false, 1);
   ASSERT_GT(bottom.x, 0.01f);  // still on its way from red
   ASSERT_LT(bottom.z, 0.99f);  // to blue
 
@@ -107,7 +107,7 @@ TEST_F(DrawnTracks, AnIconsTurnAndABordersBottomColourAreDrawnWhereTheirTracksAr
     }
     if (draw::kind_of(in) == static_cast<int>(InstanceKind::Gradient)) {
       // Blue, back from its round trip through OKLab.
-      const draw::Vec4 blue = paint::instance_colour(kBlue, false, 1);
+      const draw::Vec4 blue = kelp::paint::instance_colour(kBlue, false, 1);
       EXPECT_NEAR(in.uv.x, blue.x, 1e-5);
       EXPECT_NEAR(in.uv.y, blue.y, 1e-5);
       EXPECT_NEAR(in.uv.z, blue.z, 1e-5);
@@ -137,4 +137,4 @@ TEST_F(DrawnTracks, AnIconIsDrawnInTheTintItsColourTrackHasReached) {
 }
 
 }  // namespace
-}  // namespace kelp::paint_road
+}  // namespace kelp::runtime::paint

@@ -1,17 +1,18 @@
-#include "kelp/paint_road/paint_service.h"
+#include "kelp/runtime/paint/paint_service.h"
 
 #include <cmath>
 
 #include "kelp/commit/flat_node.h"
 #include "kelp/fields/field_scrolls.h"
 #include "kelp/keys/upkeep.h"
-#include "kelp/paint_road/built_hover.h"
-#include "kelp/paint_road/node_content.h"
-#include "kelp/paint_road/painted_input.h"
+#include "kelp/paint/feed/built_hover.h"
+#include "kelp/paint/feed/node_content.h"
+#include "kelp/paint/feed/painted_input.h"
+#include "kelp/runtime/paint/feed_frame.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/selection/paint_ranges.h"
 
-namespace kelp::paint_road {
+namespace kelp::runtime::paint {
 
 TargetSize target_size(std::array<float, 2> viewport, float scale) {
   const auto side = [&](float points) { return static_cast<std::uint32_t>(std::ceil(std::fmax(points * scale, 0.0f))); };
@@ -43,11 +44,11 @@ bool PaintRoad::paint(runtime::Runtime& rt, bool, double) {
                   .images = &images_.placer()},
                  &rt, &images_, fields::field_scrolls(rt.text_cx.get()));
   auto* retained = resources_ ? &resources_->retained_layers : nullptr;
-  const paint::EffectInputs& effects = feed_.gather(rt, scrolls_, retained, srgb);
-  const std::vector<paint::SelectedRange> selected = selection::frame_ranges(rt);
+  const kelp::paint::EffectInputs& effects = feed_.gather(rt, feed_frame(rt), scrolls_, retained, srgb);
+  const std::vector<kelp::paint::SelectedRange> selected = selection::frame_ranges(rt);
   runtime::frame::tree_index(rt.nodes, rt.tree);
-  BuiltHover hover(rt, tables_);
-  const paint::BuildInputs in{.nodes = rt.nodes,
+  kelp::paint::feed::BuiltHover hover(rt, tables_);
+  const kelp::paint::BuildInputs in{.nodes = rt.nodes,
                               .scene = rt.motion.get(),
                               .scale = rt.scale,
                               .viewport = rt.viewport,
@@ -75,23 +76,23 @@ bool PaintRoad::paint(runtime::Runtime& rt, bool, double) {
                               .field_scrolls = fields::field_scrolls(rt.text_cx.get()),
                               .text = rt.text_cx.get()};
   // True when painting queued events: they want another input and paint pass.
-  const bool queued = paint::build(in, tables_);
+  const bool queued = kelp::paint::build(in, tables_);
   images_.end_frame();
   // A picture whose size painting just learnt may give an image box its ratio: the
   // next frame's aspect watch looks.
   const bool sizes_learnt = images_.sizes().take_changed();
   // Where the platform's input method goes: the focused field's caret.
   rt.key_state.focus.ime_cursor_area.reset();
-  if (const std::optional<paint::ImeArea> a = tables_.ime_area) rt.key_state.focus.ime_cursor_area = {a->x, a->y, a->w, a->h};
+  if (const std::optional<kelp::paint::ImeArea> a = tables_.ime_area) rt.key_state.focus.ime_cursor_area = {a->x, a->y, a->w, a->h};
   feed_.finish(rt, retained);
   // The loops of the visible nodes: a stepping one wakes the window at its next step,
   // a running one keeps frames coming.
-  const paint::SequenceWakes& wakes = tables_.effects.wakes;
+  const kelp::paint::SequenceWakes& wakes = tables_.effects.wakes;
   rt.motion_wake.reset();
   if (wakes.next) rt.motion_wake = runtime::MotionWake{.wake_at = wakes.next->running, .motion_target = wakes.next->motion};
   rt.min_step = wakes.min_step;
-  if (!hover.published()) publish_input(tables_, rt.nodes, rt.input.painted);
-  if (last_paint_) record_last_paint(tables_, rt.nodes, rt.scale, *last_paint_);
+  if (!hover.published()) kelp::paint::feed::publish_input(tables_, rt.nodes, rt.input.painted);
+  if (last_paint_) kelp::paint::feed::record_last_paint(tables_, rt.nodes, rt.scale, *last_paint_);
   feed_.flights().record(tables_, rt.nodes);
   rt.input.regions_stale = false;
   ++builds_;
@@ -110,4 +111,4 @@ bool PaintRoad::paint(runtime::Runtime& rt, bool, double) {
          tables_.pixel_snap.converging || sizes_learnt;
 }
 
-}  // namespace kelp::paint_road
+}  // namespace kelp::runtime::paint

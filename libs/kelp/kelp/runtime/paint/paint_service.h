@@ -12,17 +12,17 @@
 
 #include <cstdint>
 
-#include "kelp/paint/build/build.h"
 #include "kelp/commit/apply/unseen.h"
 #include "kelp/commit/view_cx.h"
-#include "kelp/paint_road/effect_feed.h"
-#include "kelp/paint_road/node_content.h"
+#include "kelp/paint/build/build.h"
+#include "kelp/paint/feed/effect_feed.h"
+#include "kelp/paint/feed/node_content.h"
 #include "kelp/render/frame_resources.h"
 #include "kelp/render/renderer.h"
 #include "kelp/runtime/cache_layer_trim.h"
 #include "kelp/runtime/services.h"
 
-namespace kelp::paint_road {
+namespace kelp::runtime::paint {
 
 // The target's size in device pixels for a viewport in points.
 struct TargetSize {
@@ -45,18 +45,18 @@ class PaintRoad final : public runtime::PaintService, public runtime::CacheLayer
   // Where each paint leaves what the next commit's apply reads of it; none: nowhere.
   void write_last_paint(commit::apply::LastPaint* out) { last_paint_ = out; }
 
-  const paint::PaintTables& tables() const { return tables_; }
+  const kelp::paint::PaintTables& tables() const { return tables_; }
   // The size of the last prepared frame.
   TargetSize prepared_size() const { return prepared_; }
   std::uint64_t builds() const { return builds_; }
-  EffectFeed& feed() { return feed_; }
-  paint::WindowImages& images() { return images_; }
+  kelp::paint::feed::EffectFeed& feed() { return feed_; }
+  kelp::paint::WindowImages& images() { return images_; }
 
  private:
-  paint::PaintTables tables_;
-  NodeContent content_;
-  paint::WindowImages images_;
-  EffectFeed feed_;
+  kelp::paint::PaintTables tables_;
+  kelp::paint::feed::NodeContent content_;
+  kelp::paint::WindowImages images_;
+  kelp::paint::feed::EffectFeed feed_;
   const commit::ScrollStates* scrolls_ = nullptr;
   commit::apply::LastPaint* last_paint_ = nullptr;
   render::Renderer* renderer_ = nullptr;
@@ -65,4 +65,4 @@ class PaintRoad final : public runtime::PaintService, public runtime::CacheLayer
   std::uint64_t builds_ = 0;
 };
 
-}  // namespace kelp::paint_road
+}  // namespace kelp::runtime::paint

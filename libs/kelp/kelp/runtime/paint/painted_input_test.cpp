@@ -1,7 +1,7 @@
 // A window's paint hands input what it needs: after a frame of a committed
 // view, the pressable element's region is where it was drawn, and a press and
 // release there reach its handler through the window's input service.
-#include "kelp/paint_road/painted_input.h"
+#include "kelp/paint/feed/painted_input.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +10,11 @@
 #include "kelp/el/el.h"
 #include "kelp/input/pointer/pointer.h"
 #include "kelp/keys/gesture_entry.h"
-#include "kelp/paint_road/testing/window.h"
-#include "kelp/paint_road/window_services.h"
+#include "kelp/runtime/paint/testing/window.h"
+#include "kelp/runtime/paint/window_services.h"
 #include "kelp/runtime/runtime.h"
 
-namespace kelp::paint_road {
+namespace kelp::runtime::paint {
 namespace {
 
 struct Presses {
@@ -139,4 +139,4 @@ TEST(PaintedInput, TheNextCommitKnowsWhichNodesThePaintLeftUnseen) {
 }
 
 }  // namespace
-}  // namespace kelp::paint_road
+}  // namespace kelp::runtime::paint

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "kelp/el/el.h"
-#include "kelp/paint_road/testing/window.h"
+#include "kelp/runtime/paint/testing/window.h"
 
-namespace kelp::paint_road {
+namespace kelp::runtime::paint {
 namespace {
 
 struct Rows {
@@ -58,4 +58,4 @@ TEST(PendingRows, AnEnteringRowOutOfSightIsEnteredAtOnce) {
 }
 
 }  // namespace
-}  // namespace kelp::paint_road
+}  // namespace kelp::runtime::paint

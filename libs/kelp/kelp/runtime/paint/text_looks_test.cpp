@@ -11,11 +11,11 @@
 #include "kelp/el/el.h"
 #include "kelp/input/pointer/pointer.h"
 #include "kelp/input/view.h"
-#include "kelp/paint_road/testing/window.h"
+#include "kelp/runtime/paint/testing/window.h"
 #include "kelp/selection/links.h"
 #include "kelp/selection/marks.h"
 
-namespace kelp::paint_road {
+namespace kelp::runtime::paint {
 namespace {
 
 using draw::Instance;
@@ -208,4 +208,4 @@ TEST(FocusRingStyle, TheWindowsOwnStyleTakesThePlaceOfTheDefault) {
 }
 
 }  // namespace
-}  // namespace kelp::paint_road
+}  // namespace kelp::runtime::paint

@@ -1,13 +1,13 @@
-#include "kelp/paint_road/window_services.h"
+#include "kelp/runtime/paint/window_services.h"
 
 #include "kelp/input/service.h"
-#include "kelp/paint_road/paint_service.h"
 #include "kelp/runtime/commit_driver/driver.h"
 #include "kelp/runtime/commit_driver/services.h"
+#include "kelp/runtime/paint/paint_service.h"
 #include "kelp/runtime/reads/read_service.h"
 #include "kelp/selection/service.h"
 
-namespace kelp::paint_road {
+namespace kelp::runtime::paint {
 
 runtime::Services window_services() {
   runtime::Services s = runtime::commit_driver::window_services();
@@ -29,4 +29,4 @@ runtime::Services window_services() {
   return s;
 }
 
-}  // namespace kelp::paint_road
+}  // namespace kelp::runtime::paint

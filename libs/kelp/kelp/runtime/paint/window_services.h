@@ -4,8 +4,8 @@
 
 #include "kelp/runtime/services.h"
 
-namespace kelp::paint_road {
+namespace kelp::runtime::paint {
 
 runtime::Services window_services();
 
-}  // namespace kelp::paint_road
+}  // namespace kelp::runtime::paint

@@ -13,7 +13,7 @@
 
 #include "kelp/commit/flat_node.h"
 #include "kelp/el/el.h"
-#include "kelp/paint_road/testing/window.h"
+#include "kelp/runtime/paint/testing/window.h"
 
 namespace kelp::selection::testing {
 
@@ -33,7 +33,7 @@ inline el::El selectable(std::string key, std::string text) {
 }
 
 inline el::El page_view(Page& p) {
-  using paint_road::testing::NoState;
+  using runtime::paint::testing::NoState;
   el::El app = el::El::column().key("app");
   if (p.banner) app = std::move(app).child(el::El().size(300, 10));
   for (int i = 0; i < p.copies; ++i) {
@@ -50,7 +50,7 @@ inline el::El page_view(Page& p) {
 
 struct PageWindow {
   Page page;
-  paint_road::testing::Window w{[this](el::StateRef) { return page_view(page); }};
+  runtime::paint::testing::Window w{[this](el::StateRef) { return page_view(page); }};
 
   PageWindow() { w.frame(0.0); }
   // The key path of the first node whose own key is `key`.

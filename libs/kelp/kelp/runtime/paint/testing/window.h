@@ -13,13 +13,13 @@
 
 #include "base/fatal.h"
 #include "kelp/commit/flat_node.h"
-#include "kelp/paint_road/paint_service.h"
-#include "kelp/paint_road/window_services.h"
 #include "kelp/runtime/commit_driver/driver.h"
+#include "kelp/runtime/paint/paint_service.h"
+#include "kelp/runtime/paint/window_services.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/text/text_cx.h"
 
-namespace kelp::paint_road::testing {
+namespace kelp::runtime::paint::testing {
 
 struct NoState {};
 
@@ -72,4 +72,4 @@ struct Window {
   }
 };
 
-}  // namespace kelp::paint_road::testing
+}  // namespace kelp::runtime::paint::testing
