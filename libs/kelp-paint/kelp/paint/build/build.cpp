@@ -75,7 +75,7 @@ const el::Decoration* decoration_of(const FlatNode& n) { return paint_of(n).deco
 // Whether a parent in the paint-order list needs its children painted in its own group.
 bool needs_group(const BuildInputs& in, const FlatNode& n) {
   if (node_clip_radii(n, {}) || n.group_rest || paint_of(n).opacity < 1.0f) return true;
-  if (n.visual && n.visual->loop && drives_value(*n.visual->loop)) return true;  // fades with its loop
+  if (n.visual && n.visual->loop && sequences::drives_value(*n.visual->loop)) return true;  // fades with its loop
   const auto r = in.scene->resolved(n.id);
   return r && ((r->opacity > 0 && r->opacity < 1.0f) || r->blur > 0 || std::fabs(r->rotation) > 1e-6f);
 }
@@ -669,7 +669,7 @@ bool translucent(const Walk& w, std::size_t i) {
 }
 
 // The node's loop on its own clock, when the runtime runs one for it.
-std::optional<NodeSequence> sequence_of(const EffectInputs& ex, const FlatNode& n) {
+std::optional<sequences::NodeSequence> sequence_of(const EffectInputs& ex, const FlatNode& n) {
   return ex.sequences ? ex.sequences->find(n) : std::nullopt;
 }
 
@@ -684,11 +684,11 @@ Vec4 unmoved_rect(const Walk& w, const FlatNode& n, const Vec4& snapped, bool lo
 }
 
 // A visible node's loop asks the frame driver for its next frames.
-void sequence_wakes(Walk& w, const NodeSequence& s, const WakeReach& reach, float group_opacity) {
-  const SequenceTable& table = *w.ex.sequences;
-  if (!within_wake_reach(reach) || !opaque_enough(group_opacity)) return;
+void sequence_wakes(Walk& w, const sequences::NodeSequence& s, const sequences::WakeReach& reach, float group_opacity) {
+  const sequences::SequenceTable& table = *w.ex.sequences;
+  if (!sequences::within_wake_reach(reach) || !sequences::opaque_enough(group_opacity)) return;
   if (!table.wakes() || table.reduced_motion()) return;
-  add_wakes(s, table.clock(), w.out.effects.wakes);
+  sequences::add_wakes(s, table.clock(), w.out.effects.wakes);
 }
 
 bool is_flying(const EffectInputs& ex, commit::NodeId id) {

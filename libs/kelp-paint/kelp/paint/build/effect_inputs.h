@@ -58,7 +58,7 @@ struct EffectInputs {
   bool material_option = false;
   // Translucent group members and growth rows.
   bool group_translucency = false;
-  const SequenceTable* sequences = nullptr;  // also the loops' wake-ups
+  const paint::sequences::SequenceTable* sequences = nullptr;  // also the loops' wake-ups
   const GrowthWorld* growth = nullptr;
   // Flights.
   std::span<const commit::NodeId> flights;
@@ -100,7 +100,7 @@ struct EffectTables {
   std::vector<HelpLabel> help_labels;
   std::vector<commit::NodeId> unseen;
   bool scale_settling = false;
-  SequenceWakes wakes;  // what the loops of the visible nodes ask of the frame driver
+  paint::sequences::SequenceWakes wakes;  // what the loops of the visible nodes ask of the frame driver
 };
 
 }  // namespace kelp::paint

@@ -102,7 +102,7 @@ TEST(PreWalkBuild, AVisibleSteppingLoopWakesTheFrameAtItsNextStep) {
   const kelp_motion::LoopSpec spec{
       .curve = kelp_motion::curve::Sweep{.easing = kelp_motion::Easing::steps(10, kelp_motion::Easing::JumpEnd)},
       .period = 1};
-  const SequenceClock clock{.running = 5, .motion = 3, .speed = 1};
+  const sequences::SequenceClock clock{.running = 5, .motion = 3, .speed = 1};
   struct Case {
     const char* what;
     commit::Rect rect;
@@ -120,11 +120,11 @@ TEST(PreWalkBuild, AVisibleSteppingLoopWakesTheFrameAtItsNextStep) {
     el::visual_mut(v.add(2, 0, c.rect).visual).loop = spec;
     kelp_motion::Loops loops;
     loops.emplace(2, kelp_motion::looping::Loop::create(spec, 0)).first->second.intensity().spring_to(1, 0.18f, 0, 0);
-    const SequenceTable table(&loops, nullptr, clock, c.reduced, true);
+    const sequences::SequenceTable table(&loops, nullptr, clock, c.reduced, true);
     EffectInputs ex;
     ex.sequences = &table;
     const PaintTables t = v.build_with(ex);
-    const SequenceWakes& w = t.effects.wakes;
+    const sequences::SequenceWakes& w = t.effects.wakes;
     EXPECT_FALSE(w.running);
     ASSERT_EQ(w.next.has_value(), c.wakes);
     if (c.wakes) {

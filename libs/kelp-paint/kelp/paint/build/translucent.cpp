@@ -13,7 +13,7 @@ namespace {
 bool hover_driven(const commit::FlatNode& n) { return paint_of(n).further_colors[0].a > 0; }
 
 // The value of the node's loop when it scales what the node paints.
-std::optional<float> sequence_factor(const SequenceTable* sequences, const commit::FlatNode& node) {
+std::optional<float> sequence_factor(const sequences::SequenceTable* sequences, const commit::FlatNode& node) {
   if (!sequences) return std::nullopt;
   const auto s = sequences->find(node);
   return s ? sequences->paint_factor(*s) : std::nullopt;
@@ -27,7 +27,8 @@ float group_rest_factor(float rest, float hovered, std::optional<float> current,
 }
 
 void mark_translucent(std::span<const commit::FlatNode> nodes, std::span<const std::size_t> paint_order,
-                      const kelp_motion::Scene& scene, const SequenceTable* sequences, TranslucentMarks& out) {
+                      const kelp_motion::Scene& scene, const sequences::SequenceTable* sequences,
+                      TranslucentMarks& out) {
   const std::size_t n = nodes.size();
   out.marks.assign(n, 0);
   out.group_hover.assign(n, 0.0f);

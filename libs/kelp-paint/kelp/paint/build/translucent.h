@@ -24,6 +24,7 @@ float group_rest_factor(float rest, float hovered, std::optional<float> current,
 
 // Visits the nodes in paint order (positions past the list: document order).
 void mark_translucent(std::span<const commit::FlatNode> nodes, std::span<const std::size_t> paint_order,
-                      const kelp_motion::Scene& scene, const SequenceTable* sequences, TranslucentMarks& out);
+                      const kelp_motion::Scene& scene, const sequences::SequenceTable* sequences,
+                      TranslucentMarks& out);
 
 }  // namespace kelp::paint

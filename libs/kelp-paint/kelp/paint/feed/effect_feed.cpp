@@ -40,7 +40,7 @@ void show_tooltip(input::HelpState& help, const std::optional<paint::ShownHelp>&
 // ---- cache facts ----
 
 void WindowCacheFacts::begin(const window_state::WindowState& rt, const commit::ScrollStates* scrolls,
-                             const paint::SequenceTable* sequences, const GrowthFeed* growth) {
+                             const paint::sequences::SequenceTable* sequences, const GrowthFeed* growth) {
   window_ = &rt;
   scrolls_ = scrolls;
   sequences_ = sequences;
@@ -233,7 +233,7 @@ const paint::EffectInputs& EffectFeed::gather(window_state::WindowState& rt, con
   // Video.
   in_.video = &video_;
   // Loops and sequences, on each node's clock.
-  sequences_ = paint::SequenceTable(frame.loops, rt.motion ? &rt.motion->store : nullptr,
+  sequences_ = paint::sequences::SequenceTable(frame.loops, rt.motion ? &rt.motion->store : nullptr,
                                     {.running = rt.clock, .motion = frame.anim_t, .speed = frame.time_scale},
                                     rt.reduced_motion, frame.sequence_wakes);
   in_.sequences = &sequences_;

@@ -48,14 +48,14 @@ class WindowCacheFacts final : public paint::CacheFacts {
  public:
   // Gathers what holds for the whole frame (the key paths of leaving nodes).
   void begin(const window_state::WindowState& window, const commit::ScrollStates* scrolls,
-             const paint::SequenceTable* sequences, const GrowthFeed* growth);
+             const paint::sequences::SequenceTable* sequences, const GrowthFeed* growth);
   bool changes_every_frame(std::size_t index, const commit::FlatNode& node) override;
   std::uint64_t interaction_hash(std::size_t index, const commit::FlatNode& node) override;
 
  private:
   const window_state::WindowState* window_ = nullptr;
   const commit::ScrollStates* scrolls_ = nullptr;
-  const paint::SequenceTable* sequences_ = nullptr;
+  const paint::sequences::SequenceTable* sequences_ = nullptr;
   const GrowthFeed* growth_ = nullptr;
   std::vector<std::string> leaving_keys_;  // key paths of the exit ghosts still drawn
 };
@@ -119,7 +119,7 @@ class EffectFeed {
   void gather_pending_rows(window_state::WindowState& window);
 
   paint::EffectInputs in_;
-  paint::SequenceTable sequences_;
+  paint::sequences::SequenceTable sequences_;
   GrowthFeed growth_;
   FlightFeed flights_;
   WindowCacheFacts facts_;

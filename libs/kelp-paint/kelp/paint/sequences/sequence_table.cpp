@@ -6,7 +6,7 @@
 #include "kelp/commit/flat_node.h"
 #include "kelp/el/visual.h"
 
-namespace kelp::paint {
+namespace kelp::paint::sequences {
 
 std::optional<NodeSequence> SequenceTable::find(const commit::FlatNode& node) const {
   if (empty()) return std::nullopt;
@@ -38,4 +38,4 @@ bool drives_value(const kelp_motion::LoopSpec& spec) {
          std::holds_alternative<kelp_motion::curve::Sequence>(spec.curve);
 }
 
-}  // namespace kelp::paint
+}  // namespace kelp::paint::sequences

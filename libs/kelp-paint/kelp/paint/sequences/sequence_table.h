@@ -9,7 +9,7 @@
 #include "kelp_motion/looping.h"
 #include "kelp_motion/store/store.h"
 
-namespace kelp::paint {
+namespace kelp::paint::sequences {
 
 struct SequenceClock {
   double running = 0;  // the host clock, the time base of clock-synchronised waves
@@ -61,4 +61,4 @@ std::optional<float> step_rate(const kelp_motion::LoopSpec& spec);
 // sequences. Spins turn and sweeps move the node instead.
 bool drives_value(const kelp_motion::LoopSpec& spec);
 
-}  // namespace kelp::paint
+}  // namespace kelp::paint::sequences

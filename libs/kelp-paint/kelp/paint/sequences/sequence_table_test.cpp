@@ -5,7 +5,7 @@
 #include "kelp/commit/flat_node.h"
 #include "kelp/el/visual.h"
 
-namespace kelp::paint {
+namespace kelp::paint::sequences {
 namespace {
 
 using kelp_motion::LoopSpec;
@@ -58,4 +58,4 @@ TEST(SequenceTable, ANodesLoopOnItsClock) {
 }
 
 }  // namespace
-}  // namespace kelp::paint
+}  // namespace kelp::paint::sequences

@@ -5,7 +5,7 @@
 
 #include "kelp/paint/build/clip_math.h"
 
-namespace kelp::paint {
+namespace kelp::paint::sequences {
 
 namespace {
 
@@ -66,4 +66,4 @@ void add_wakes(const NodeSequence& s, const SequenceClock& clock, SequenceWakes&
   }
 }
 
-}  // namespace kelp::paint
+}  // namespace kelp::paint::sequences

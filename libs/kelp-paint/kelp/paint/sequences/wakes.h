@@ -10,7 +10,7 @@
 #include "kelp/draw/instance.h"
 #include "kelp/runtime/reads/turn.h"
 
-namespace kelp::paint {
+namespace kelp::paint::sequences {
 
 struct WakeAt {
   double running = 0;  // host clock
@@ -46,4 +46,4 @@ bool opaque_enough(float group_opacity);
 // only ever move towards more frames.
 void add_wakes(const NodeSequence& s, const SequenceClock& clock, SequenceWakes& out);
 
-}  // namespace kelp::paint
+}  // namespace kelp::paint::sequences

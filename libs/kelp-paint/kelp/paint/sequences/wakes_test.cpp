@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-namespace kelp::paint {
+namespace kelp::paint::sequences {
 namespace {
 
 using kelp_motion::LoopSpec;
@@ -145,4 +145,4 @@ TEST(SequenceWakes, OpaqueEnoughFromOneStepOfEightBitAlpha) {
 }
 
 }  // namespace
-}  // namespace kelp::paint
+}  // namespace kelp::paint::sequences

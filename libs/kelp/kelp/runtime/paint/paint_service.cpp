@@ -87,7 +87,7 @@ bool PaintRoad::paint(runtime::Runtime& rt, bool, double) {
   feed_.finish(rt, retained);
   // The loops of the visible nodes: a stepping one wakes the window at its next step,
   // a running one keeps frames coming.
-  const kelp::paint::SequenceWakes& wakes = tables_.effects.wakes;
+  const kelp::paint::sequences::SequenceWakes& wakes = tables_.effects.wakes;
   rt.motion_wake.reset();
   if (wakes.next) rt.motion_wake = runtime::MotionWake{.wake_at = wakes.next->running, .motion_target = wakes.next->motion};
   rt.min_step = wakes.min_step;
