@@ -20,8 +20,8 @@ void keep_scene_nodes(Map& map, const kelp_motion::Scene* scene, bool any_cached
 
 void PaintRoad::trim_cache_layers(runtime::Runtime& rt, bool any_cached) {
   const kelp_motion::Scene* scene = rt.motion.get();
-  keep_scene_nodes(feed_.cache(), scene, any_cached);
-  keep_scene_nodes(resources_ ? resources_->retained_layers : feed_.own_retained(), scene, any_cached);
+  keep_scene_nodes(window_.feed().cache(), scene, any_cached);
+  keep_scene_nodes(resources_ ? resources_->retained_layers : window_.feed().own_retained(), scene, any_cached);
 }
 
 }  // namespace kelp::runtime::paint

@@ -1,14 +1,12 @@
 #pragma once
-// The runtime's paint pass: builds the window's display list from the committed flat
-// nodes and the motion store, with content painted through content painting, and hands
-// the list to the renderer's frame preparation when a renderer is attached. Encoding and
-// presenting stay with the owner of the surface.
+// The runtime's paint pass: paints the window through the window paint, with the
+// runtime's colours and clocks, and hands the list to the renderer's frame preparation
+// when a renderer is attached. Encoding and presenting stay with the owner of the
+// surface.
 //
-// It steps the window's motion scene and reports whether motion still runs or a visible
-// loop needs every frame; a visible stepping loop leaves its next step as the runtime's
-// `motion_wake` instead, so that the window sleeps in between. The build's
-// effect steps read the runtime through the effect feed. Image elements are drawn from
-// the window's image atlas, whose changed rows go to the renderer with the frame.
+// A visible stepping loop leaves its next step as the runtime's `motion_wake`, so
+// that the window sleeps in between. Image elements are drawn from the window's image
+// atlas, whose changed rows go to the renderer with the frame.
 
 #include <cstdint>
 
@@ -16,7 +14,7 @@
 #include "kelp/commit/view_cx.h"
 #include "kelp/paint/build/build.h"
 #include "kelp/paint/feed/effect_feed.h"
-#include "kelp/paint/feed/node_content.h"
+#include "kelp/paint/feed/window_paint.h"
 #include "kelp/render/frame_resources.h"
 #include "kelp/render/renderer.h"
 #include "kelp/runtime/cache_layer_trim.h"
@@ -41,28 +39,22 @@ class PaintRoad final : public runtime::PaintService, public runtime::CacheLayer
   // Frames are built without preparing them (the renderer is gone).
   void detach() { renderer_ = nullptr; resources_ = nullptr; }
   // The scroll states the window's commit keeps; none: no container scrolls.
-  void read_scrolls(const commit::ScrollStates* states) { scrolls_ = states; }
+  void read_scrolls(const commit::ScrollStates* states) { window_.read_scrolls(states); }
   // Where each paint leaves what the next commit's apply reads of it; none: nowhere.
-  void write_last_paint(commit::apply::LastPaint* out) { last_paint_ = out; }
+  void write_last_paint(commit::apply::LastPaint* out) { window_.write_last_paint(out); }
 
-  const kelp::paint::PaintTables& tables() const { return tables_; }
+  const kelp::paint::PaintTables& tables() const { return window_.tables(); }
   // The size of the last prepared frame.
   TargetSize prepared_size() const { return prepared_; }
-  std::uint64_t builds() const { return builds_; }
-  kelp::paint::feed::EffectFeed& feed() { return feed_; }
-  kelp::paint::WindowImages& images() { return images_; }
+  std::uint64_t builds() const { return window_.builds(); }
+  kelp::paint::feed::EffectFeed& feed() { return window_.feed(); }
+  kelp::paint::WindowImages& images() { return window_.images(); }
 
  private:
-  kelp::paint::PaintTables tables_;
-  kelp::paint::feed::NodeContent content_;
-  kelp::paint::WindowImages images_;
-  kelp::paint::feed::EffectFeed feed_;
-  const commit::ScrollStates* scrolls_ = nullptr;
-  commit::apply::LastPaint* last_paint_ = nullptr;
+  kelp::paint::feed::WindowPaint window_;
   render::Renderer* renderer_ = nullptr;
   render::FrameResources* resources_ = nullptr;
   TargetSize prepared_;
-  std::uint64_t builds_ = 0;
 };
 
 }  // namespace kelp::runtime::paint
