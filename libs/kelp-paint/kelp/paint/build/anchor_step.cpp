@@ -6,7 +6,7 @@
 #include "kelp/el/visual.h"
 #include "kelp_layout/anchor/place.h"
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 
 namespace {
 
@@ -96,4 +96,4 @@ bool place_anchored(const AnchorInputs& in, PaintState& st) {
   return true;
 }
 
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

@@ -10,7 +10,7 @@
 #include "kelp/commit/flat_list.h"
 #include "kelp/paint/build/paint_state.h"
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 
 struct DrawnRect {
   float x = 0, y = 0, w = 0, h = 0;  // points
@@ -34,4 +34,4 @@ float anchor_zoom(std::span<const commit::FlatNode> nodes, std::size_t index);
 // or its anchor is not found before it.
 bool place_anchored(const AnchorInputs& in, PaintState& st);
 
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

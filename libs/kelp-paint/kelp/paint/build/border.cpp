@@ -5,7 +5,7 @@
 #include "kelp/el/motion_prop.h"
 #include "kelp/paint/build/colours.h"
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 
 float snap_width(float points, float device_scale, float node_scale) {
   float x = points * device_scale;
@@ -47,4 +47,4 @@ Border border_of(const kelp_motion::Scene& scene, kelp_motion::NodeId id, const 
   return b;
 }
 
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

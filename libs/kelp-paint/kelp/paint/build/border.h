@@ -10,7 +10,7 @@
 #include "kelp/el/color.h"
 #include "kelp_motion/scene/scene.h"
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 
 using draw::Vec4;
 
@@ -43,4 +43,4 @@ struct BorderInputs {
 
 Border border_of(const kelp_motion::Scene& scene, kelp_motion::NodeId id, const BorderInputs& in);
 
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

@@ -5,7 +5,7 @@
 
 #include "kelp/paint/bands.h"
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 
 namespace {
 
@@ -151,4 +151,4 @@ void push_deferred_ring(std::vector<Instance>& out, const BoxRecord& box, const 
   }
 }
 
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

@@ -12,7 +12,7 @@
 #include "kelp/paint/build/colours.h"
 #include "kelp/draw/instance.h"
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 
 using draw::Instance;
 
@@ -59,4 +59,4 @@ struct BoxParts {
 void push_box(std::vector<Instance>& out, const BoxRecord& box, const BoxParts& parts);
 void push_deferred_ring(std::vector<Instance>& out, const BoxRecord& box, const Border& border);
 
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 namespace {
 
 TEST(BorderWidth, WholeDevicePixelsWithTolerance) {
@@ -129,4 +129,4 @@ TEST(Shadows, BlurredShadowWithAHoleAndPlainRings) {
 }
 
 }  // namespace
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

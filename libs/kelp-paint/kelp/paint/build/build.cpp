@@ -26,7 +26,7 @@
 #include "kelp/runtime/timing/phase_timer.h"
 #include "kelp/text/emit.h"
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 
 namespace {
 
@@ -1425,4 +1425,4 @@ bool build(const BuildInputs& in, PaintTables& out) {
   return changed || queued_events(in) > mark;
 }
 
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

@@ -34,7 +34,7 @@ namespace kelp::text {
 struct TextCx;
 }
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 
 // Recomputes hover against the frame just built; true when hover changed.
 class HoverRefresh {
@@ -121,4 +121,4 @@ struct PaintTables {
 // earlier value back however the build ends.
 bool build(const BuildInputs& in, PaintTables& out);
 
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

@@ -18,7 +18,7 @@
 #include "kelp/text/para.h"
 #include "kelp/text/text_cx.h"
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 namespace {
 
 using commit::FlatNode;
@@ -650,4 +650,4 @@ TEST(Build, PresentInstant) {
 }
 
 }  // namespace
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

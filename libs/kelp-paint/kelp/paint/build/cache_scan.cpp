@@ -7,7 +7,7 @@
 #include "kelp/commit/node_paint.h"
 #include "kelp/el/visual.h"
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 
 bool is_cache_root(const commit::FlatNode& n) {
   const el::Decoration* d = paint_of(n).decoration.get();
@@ -152,4 +152,4 @@ void scan_cache(std::span<const commit::FlatNode> nodes, CacheFacts* facts, bool
   }
 }
 
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

@@ -14,7 +14,7 @@
 #include "kelp/paint/build/content.h"
 #include "kelp/paint/link_looks.h"
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 
 // Whether the node's subtree may be drawn once into a retained layer.
 bool is_cache_root(const commit::FlatNode& n);
@@ -100,4 +100,4 @@ struct InteractionValues {
 };
 std::uint64_t interaction_hash(commit::NodeId id, const InteractionValues& values);
 
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

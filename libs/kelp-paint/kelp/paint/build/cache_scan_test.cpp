@@ -14,7 +14,7 @@
 #include "kelp/el/edit_field.h"
 #include "kelp/el/visual.h"
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 namespace {
 
 using commit::FlatNode;
@@ -43,7 +43,7 @@ struct Facts : CacheFacts {
   std::map<commit::NodeId, float> hover;
   bool changes_every_frame(std::size_t, const FlatNode& n) override { return moving.contains(n.id); }
   std::uint64_t interaction_hash(std::size_t, const FlatNode& n) override {
-    return paint::interaction_hash(n.id, {.hover = hover.contains(n.id) ? hover[n.id] : 0.0f});
+    return paint::build::interaction_hash(n.id, {.hover = hover.contains(n.id) ? hover[n.id] : 0.0f});
   }
 };
 
@@ -248,4 +248,4 @@ TEST(CacheScan, FrameSaltSeesTheFocusStyleAndTheSelection) {
 }
 
 }  // namespace
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

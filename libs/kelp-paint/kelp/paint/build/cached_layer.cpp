@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 
 namespace {
 
@@ -120,4 +120,4 @@ CacheDecision decide_cache(const CacheDecisionInputs& in) {
   return d;
 }
 
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

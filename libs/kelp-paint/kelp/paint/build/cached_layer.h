@@ -12,7 +12,7 @@
 #include "kelp/paint/cache_layer.h"
 #include "kelp/runtime/reads/turn.h"
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 
 inline constexpr float cache_scale_tolerance = 0.0001f;
 inline constexpr double scale_settle_seconds = 0.1;
@@ -81,4 +81,4 @@ struct CacheDecision {
 
 CacheDecision decide_cache(const CacheDecisionInputs& in);
 
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

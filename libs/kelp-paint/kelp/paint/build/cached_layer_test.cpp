@@ -6,7 +6,7 @@
 
 #include "kelp/paint/build/cache_scan.h"
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 namespace {
 
 TEST(CachedLayer, ShadowOutsetTerms) {
@@ -156,4 +156,4 @@ TEST(CachedLayer, ContentKeyMixesSignatureSaltAndHover) {
 }
 
 }  // namespace
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

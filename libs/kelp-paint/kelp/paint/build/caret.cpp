@@ -9,7 +9,7 @@
 #include "kelp/fields/field_scrolls.h"
 #include "kelp/text/paint/marks.h"
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 
 namespace {
 
@@ -71,4 +71,4 @@ std::optional<ImeArea> ime_target_area(const commit::FlatNode& n, const CaretInp
   return ImeArea{.x = b.x / ds, .y = b.y / ds, .w = (b.z - b.x) / ds, .h = (b.w - b.y) / ds};
 }
 
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

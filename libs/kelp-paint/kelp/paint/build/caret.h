@@ -10,7 +10,7 @@
 #include "kelp/commit/flat_list.h"
 #include "kelp/paint/build/paint_state.h"
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 
 struct ImeArea {
   float x = 0, y = 0, w = 0, h = 0;  // points
@@ -45,4 +45,4 @@ CaretStep caret_of(const commit::FlatNode& node, const CaretInputs& in);
 // area that no earlier node of the frame reported.
 std::optional<ImeArea> ime_target_area(const commit::FlatNode& node, const CaretInputs& in);
 
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

@@ -8,7 +8,7 @@
 #include "kelp/el/text_body.h"
 #include "kelp/text/para.h"
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 namespace {
 
 // An empty field at 10 pt: its caret is one line (12.5 pt) tall at the content start.
@@ -136,4 +136,4 @@ TEST(Caret, InputMethodTargetArea) {
 }
 
 }  // namespace
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 
 float nan_max(float a, float b) {
   if (std::isnan(a)) return b;
@@ -65,4 +65,4 @@ void merge_fades(ClipSet& into, const Fades4& own_fades, const Vec4& own_origin)
   }
 }
 
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

@@ -7,7 +7,7 @@
 
 #include "kelp/draw/instance.h"
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 
 using draw::Vec4;
 using Radii4 = std::array<float, 4>;  // top-left, top-right, bottom-right, bottom-left
@@ -50,4 +50,4 @@ struct RoundedClip {
   bool operator==(const RoundedClip&) const = default;
 };
 
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 namespace {
 
 TEST(CornerBands, RegionsInsideTheBandsSeeNoRounding) {
@@ -53,4 +53,4 @@ TEST(MergeFades, OwnEdgeTakenWhenFurtherInOrWider) {
 }
 
 }  // namespace
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 
 namespace {
 
@@ -144,4 +144,4 @@ GroupOutcome apply_group(Stream& out, LayerScopeStack& stack, PaintState& st, co
   return {.opened = true, .own_factor = 1};
 }
 
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

@@ -10,7 +10,7 @@
 #include "kelp/paint/build/paint_state.h"
 #include "kelp/paint/build/scope_stack.h"
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 
 // A node's clip radii in device pixels: each radius limited to half the shorter side,
 // negated for continuous corners (zero stays 0).
@@ -73,4 +73,4 @@ struct GroupOutcome {
 GroupOutcome apply_group(Stream& out, LayerScopeStack& stack, PaintState& st, const ClipOutcome& clip,
                          const GroupInputs& in);
 
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

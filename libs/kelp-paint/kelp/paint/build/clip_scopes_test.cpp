@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 namespace {
 
 struct Fixture {
@@ -201,4 +201,4 @@ TEST(CutoutScope, OpensBeforeTheGroupAndCarriesThePendingClip) {
 }
 
 }  // namespace
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

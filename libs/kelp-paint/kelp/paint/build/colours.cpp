@@ -4,7 +4,7 @@
 
 #include "kelp/el/motion_prop.h"
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 
 Vec4 instance_colour(const el::Color& c, bool srgb_blend, float factor) {
   const auto p = el::premultiplied_for_target(c, srgb_blend, factor);
@@ -76,4 +76,4 @@ bool focus_within(std::string_view focused_key, std::string_view node_key) {
          focused_key[node_key.size()] == '/';
 }
 
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

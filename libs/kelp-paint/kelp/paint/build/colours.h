@@ -11,7 +11,7 @@
 #include "kelp/draw/instance.h"
 #include "kelp_motion/scene/scene.h"
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 
 using draw::Vec4;
 
@@ -56,4 +56,4 @@ BoxColours box_colours(const kelp_motion::Scene& scene, kelp_motion::NodeId id, 
 // node's key path).
 bool focus_within(std::string_view focused_key, std::string_view node_key);
 
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

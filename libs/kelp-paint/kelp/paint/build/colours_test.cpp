@@ -4,7 +4,7 @@
 
 #include "kelp/el/motion_prop.h"
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 namespace {
 
 TEST(InstanceColour, PremultipliedAndEncodedUnderSrgbBlend) {
@@ -69,4 +69,4 @@ TEST(FocusWithin, OnlyTheNodeOrAPathBelowIt) {
 }
 
 }  // namespace
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 
 void finish_content(draw::DisplayList& list, std::vector<std::uint32_t>& spring_ids, const Finishing& f) {
   auto& instances = list.instances;
@@ -55,4 +55,4 @@ void clip_overflowing_text(std::vector<draw::Instance>& instances, std::size_t f
   }
 }
 
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

@@ -15,7 +15,7 @@
 #include "kelp/paint/selected_range.h"
 #include "kelp/draw/display_list.h"
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 
 // What the walk has settled for a node before its content is painted. Device pixels
 // unless noted.
@@ -86,4 +86,4 @@ struct Finishing {
 // instance list with the spring ids.
 void finish_content(draw::DisplayList& list, std::vector<std::uint32_t>& spring_ids, const Finishing& f);
 
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

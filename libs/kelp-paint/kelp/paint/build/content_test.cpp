@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 namespace {
 
 std::vector<draw::Instance> glyph_and_box() {
@@ -70,4 +70,4 @@ TEST(Finishing, RoundedClipPackedAgainstEachInstancesClipAndSpringsFollow) {
 }
 
 }  // namespace
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

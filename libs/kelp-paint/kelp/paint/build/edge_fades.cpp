@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 
 namespace {
 
@@ -108,4 +108,4 @@ ScrollShift scroll_shift(const ScrollPosition& s, bool vertical, bool horizontal
   return out;
 }
 
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

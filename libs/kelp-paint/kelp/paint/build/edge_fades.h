@@ -11,7 +11,7 @@
 #include "kelp/el/visual.h"
 #include "kelp/paint/build/clip_math.h"
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 
 // The edge spec of a scroll container: the distance over which a fade grows to full
 // strength (0 or less: 15 points) and its flags.
@@ -69,4 +69,4 @@ struct ScrollShift {
 // The painted offsets the children are shifted by.
 ScrollShift scroll_shift(const ScrollPosition& s, bool vertical, bool horizontal, float device_scale);
 
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 namespace {
 
 TEST(EdgeFades, RampFollowsTheScrolledDistance) {
@@ -119,4 +119,4 @@ TEST(EdgeFades, ScrollShiftOnTheSixtyFourthGrid) {
 }
 
 }  // namespace
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

@@ -23,7 +23,7 @@
 #include "kelp/paint/build/unseen_rows.h"
 #include "kelp/paint/sequences/wakes.h"
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 
 // The retained state of one scroll container as painting reads it.
 struct ScrollRead {
@@ -103,4 +103,4 @@ struct EffectTables {
   paint::sequences::SequenceWakes wakes;  // what the loops of the visible nodes ask of the frame driver
 };
 
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

@@ -6,7 +6,7 @@
 #include "kelp/paint/build/testing/laid_out.h"
 #include "kelp/paint/testing/retained_layers.h"
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 namespace {
 
 using commit::FlatNode;
@@ -92,7 +92,7 @@ struct CachedView {
   PaintTables frame() {
     PaintTables t;
     build(v.inputs(&ex), t);
-    testing::keep_textures(t.list.instances, retained);
+    paint::testing::keep_textures(t.list.instances, retained);
     return t;
   }
 };
@@ -100,13 +100,13 @@ struct CachedView {
 TEST(EffectsBuild, StaticCachedSubtreeIsReplayed) {
   CachedView c;
   const PaintTables first = c.frame();
-  const auto drawn = testing::closed_layers(first.list.instances);
+  const auto drawn = paint::testing::closed_layers(first.list.instances);
   ASSERT_EQ(drawn.size(), 1u);
   EXPECT_FALSE(drawn[0].placed);
   EXPECT_EQ(drawn[0].cache_key, 2u);
   EXPECT_EQ(kinds(first).size(), 13u);  // composite, box, ten children, scope end
   const PaintTables second = c.frame();
-  const auto placed = testing::closed_layers(second.list.instances);
+  const auto placed = paint::testing::closed_layers(second.list.instances);
   ASSERT_EQ(placed.size(), 1u);
   EXPECT_TRUE(placed[0].placed);
   EXPECT_EQ(placed[0].content_key, drawn[0].content_key);
@@ -144,7 +144,7 @@ TEST(EffectsBuild, ChangedCachedSubtreeIsDrawnAgain) {
     c.frame();
     k.change(c);
     const PaintTables t = c.frame();
-    const auto layers = testing::closed_layers(t.list.instances);
+    const auto layers = paint::testing::closed_layers(t.list.instances);
     ASSERT_EQ(layers.size(), 1u) << k.what;
     EXPECT_EQ(t.stored[2] != 0, k.walked) << k.what;
     EXPECT_EQ(layers[0].placed, k.placed) << k.what;
@@ -155,7 +155,7 @@ TEST(EffectsBuild, ChangedCachedSubtreeIsDrawnAgain) {
   animated.ex.cache_facts = &moving;
   animated.frame();
   const PaintTables t = animated.frame();
-  EXPECT_TRUE(testing::closed_layers(t.list.instances).empty());  // never cached while it moves
+  EXPECT_TRUE(paint::testing::closed_layers(t.list.instances).empty());  // never cached while it moves
   EXPECT_EQ(kinds(t).size(), 11u);
 }
 
@@ -337,4 +337,4 @@ TEST(EffectsBuild, FlyingNodeLeavesItsAncestorsLayers) {
 }
 
 }  // namespace
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

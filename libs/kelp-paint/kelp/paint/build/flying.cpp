@@ -1,6 +1,6 @@
 #include "kelp/paint/build/flying.h"
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 
 namespace {
 
@@ -55,4 +55,4 @@ void fly(PaintState& st, const FlightInputs& in) {
   st.translation[1] += (r.start_offset[1] - d[1]) * rest[1];
 }
 
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

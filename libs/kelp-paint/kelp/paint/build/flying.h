@@ -10,7 +10,7 @@
 #include "kelp/paint/build/paint_state.h"
 #include "kelp/runtime/motion/flight_record.h"
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 
 // The commit starts a landing's record; the build samples it once per painted frame.
 using FlightRecord = runtime::motion::FlightRecord;
@@ -28,4 +28,4 @@ struct FlightInputs {
 // along its travel; samples the record's velocity.
 void fly(PaintState& st, const FlightInputs& in);
 
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

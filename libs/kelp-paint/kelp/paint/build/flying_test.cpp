@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 namespace {
 
 // The state a node inherits inside a translucent, turned, clipped container.
@@ -95,4 +95,4 @@ TEST(FlyingNodes, VelocityBetweenFramesOfOneCommit) {
 }
 
 }  // namespace
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

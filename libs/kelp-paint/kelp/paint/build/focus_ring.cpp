@@ -5,7 +5,7 @@
 #include "kelp/paint/build/border.h"
 #include "kelp/paint/build/colours.h"
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 
 namespace {
 
@@ -57,4 +57,4 @@ std::optional<Instance> ring_instance(const RingStyle& style, const RingBox& box
   return in;
 }
 
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

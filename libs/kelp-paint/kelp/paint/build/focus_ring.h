@@ -11,7 +11,7 @@
 #include "kelp/el/paint.h"
 #include "kelp/draw/instance.h"
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 
 using draw::Instance;
 using draw::Vec4;
@@ -56,4 +56,4 @@ struct RingBox {
 // The ring instance, none when its width or colour leaves nothing to draw.
 std::optional<Instance> ring_instance(const RingStyle& style, const RingBox& box);
 
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

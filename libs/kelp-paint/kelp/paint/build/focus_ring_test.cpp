@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 namespace {
 
 RingBox box_at(float radius, float device_scale = 1) {
@@ -74,4 +74,4 @@ TEST(FocusRing, ChoiceBetweenFocusStylesAndOutline) {
 }
 
 }  // namespace
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 
 namespace {
 
@@ -55,4 +55,4 @@ PlainSnap snap_plain(pixel_snap::PixelSnap& state, std::uint64_t node, const Vec
   return {.rect = {s.rect[0], s.rect[1], s.rect[2], s.rect[3]}, .reference = s.frame};
 }
 
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

@@ -10,7 +10,7 @@
 
 #include "kelp/paint/build/paint_state.h"
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 
 struct GeometryInputs {
   Vec4 scene_rect;  // x, y, width, height in points
@@ -56,4 +56,4 @@ struct PlainSnap {
 PlainSnap snap_plain(pixel_snap::PixelSnap& state, std::uint64_t node, const Vec4& r, std::array<float, 2> shift,
                      const pixel_snap::SnapFrame& parent);
 
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 namespace {
 
 TEST(SnapPlain, EdgesOnWholePixels) {
@@ -106,4 +106,4 @@ TEST(InView, MarginIsReachPlusTwo) {
 }
 
 }  // namespace
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

@@ -6,7 +6,7 @@
 #include "kelp/paint/build/clip_math.h"
 #include "kelp/paint/build/colours.h"
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 
 namespace {
 
@@ -121,4 +121,4 @@ void push_stop_gradient(std::vector<Instance>& out, const GradientBox& box, cons
   }
 }
 
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

@@ -10,7 +10,7 @@
 #include "kelp/el/paint.h"
 #include "kelp/draw/instance.h"
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 
 using draw::Instance;
 using draw::Vec4;
@@ -43,4 +43,4 @@ void push_stop_gradient(std::vector<Instance>& out, const GradientBox& box, cons
 // widening it around rounded corners of allowance `r`; none when it is empty.
 std::optional<Vec4> radial_window(float cx, float cy, float rx, float ry, float t1, float w, float h, float r);
 
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 namespace {
 
 GradientBox box(float w, float h, float radius = 0) {
@@ -145,4 +145,4 @@ TEST(VerticalGradient, NothingWhenBothEndsAreInvisible) {
 }
 
 }  // namespace
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

@@ -7,7 +7,7 @@
 #include "kelp/el/visual.h"
 #include "kelp/paint/build/clip_math.h"
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 
 namespace {
 
@@ -117,4 +117,4 @@ void build_growth_tables(std::span<const commit::FlatNode> nodes, const GrowthWo
   trim_row_keys(nodes, world, out);
 }
 
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

@@ -13,7 +13,7 @@
 
 #include "kelp/commit/flat_list.h"
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 
 struct GrowthTrack {
   std::uint32_t reserved = 0;  // non-zero: the row may close with a reveal
@@ -60,4 +60,4 @@ void build_growth_tables(std::span<const commit::FlatNode> nodes, const GrowthWo
 // Whether a row track is still moving (a cached subtree that holds it changes every frame).
 bool growth_moving(const GrowthTrack& t);
 
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

@@ -5,7 +5,7 @@
 #include "kelp/commit/flat_node.h"
 #include "kelp/el/visual.h"
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 namespace {
 
 using commit::FlatNode;
@@ -154,4 +154,4 @@ TEST(GrowthRows, NoGrowingListLeavesDefaults) {
 }
 
 }  // namespace
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

@@ -7,7 +7,7 @@
 #include "kelp/paint/build/box.h"
 #include "kelp/paint/build/colours.h"
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 
 namespace {
 
@@ -157,4 +157,4 @@ BubbleGeometry paint_bubble(const HelpStyle& st, const BubbleAnchor& anchor, std
   return g;
 }
 
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

@@ -12,7 +12,7 @@
 #include "kelp/el/text_style.h"
 #include "kelp/draw/instance.h"
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 
 using draw::Instance;
 using draw::Vec4;
@@ -91,4 +91,4 @@ float label_wrap(const HelpStyle& style, float chips_w, float window_w, float sc
 BubbleGeometry paint_bubble(const HelpStyle& style, const BubbleAnchor& anchor, std::string_view text, BubbleText& texts,
                             float window_w, float window_h, float scale, bool srgb_blend, std::vector<Instance>& out);
 
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

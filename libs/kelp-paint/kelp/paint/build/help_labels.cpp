@@ -7,7 +7,7 @@
 #include "kelp/el/text_body.h"
 #include "kelp/el/unit_separators.h"
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 
 namespace {
 
@@ -94,4 +94,4 @@ std::vector<HelpLabel> help_labels(const Regions& regions, const HelpLookup& loo
   return out;
 }
 
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

@@ -14,7 +14,7 @@
 #include "kelp/commit/flat_list.h"
 #include "kelp/paint/build/regions.h"
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 
 // The parts of `rect` outside `cut` (x0, y0, x1, y1): the rect itself when they do not
 // overlap, else the non-empty bands top, bottom, left, right.
@@ -46,4 +46,4 @@ bool is_self_or_ancestor(std::span<const commit::FlatNode> nodes, std::size_t in
 
 std::vector<HelpLabel> help_labels(const Regions& regions, const HelpLookup& lookup);
 
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

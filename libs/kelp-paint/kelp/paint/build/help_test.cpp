@@ -6,7 +6,7 @@
 #include "kelp/paint/build/help_labels.h"
 #include "kelp/paint/build/help_timing.h"
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 namespace {
 
 using commit::FlatNode;
@@ -213,4 +213,4 @@ TEST(HelpBubble, PaintedBodyChipsAndText) {
 }
 
 }  // namespace
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

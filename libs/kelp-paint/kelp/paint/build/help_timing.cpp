@@ -6,7 +6,7 @@
 
 #include "kelp/commit/flat_node.h"
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 
 namespace {
 
@@ -87,4 +87,4 @@ std::optional<DueHelp> help_step(HelpState& state, const Regions& regions, const
   return std::nullopt;
 }
 
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

@@ -11,7 +11,7 @@
 
 #include "kelp/paint/build/help_labels.h"
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 
 enum class HelpTargetKind : std::uint8_t { Element = 0, Link = 1, None = 2 };
 
@@ -70,4 +70,4 @@ std::optional<DueHelp> help_step(HelpState& state, const Regions& regions, const
 // Inserts `t` into the ascending list unless an equal value is present.
 void insert_wake(std::vector<double>& wakes, double t);
 
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

@@ -4,7 +4,7 @@
 
 #include "kelp/paint/build/colours.h"
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 
 namespace {
 
@@ -53,4 +53,4 @@ void push_inset_layers(std::vector<Instance>& out, const BoxRecord& box,
   if (layers.dashed) out.push_back(*layers.dashed);
 }
 
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

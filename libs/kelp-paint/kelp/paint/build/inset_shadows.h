@@ -10,7 +10,7 @@
 #include "kelp/el/paint.h"
 #include "kelp/paint/build/box.h"
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 
 struct InnerBox {
   Vec4 rect;  // x, y, width, height
@@ -37,4 +37,4 @@ struct InsetLayers {
 void push_inset_layers(std::vector<Instance>& out, const BoxRecord& box,
                        const std::vector<std::pair<el::BoxShadow, el::Color>>& shadows, const InsetLayers& layers);
 
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

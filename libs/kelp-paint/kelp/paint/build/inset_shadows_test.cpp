@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 namespace {
 
 BoxRecord box_of(float w, float h, float radius, float device_scale = 1) {
@@ -78,4 +78,4 @@ TEST(InsetShadows, ShadowsThenHeldRingThenDashedBorder) {
 }
 
 }  // namespace
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

@@ -9,7 +9,7 @@
 #include "kelp/paint/build/testing/laid_out.h"
 #include "kelp/runtime/index/tree_index.h"
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 namespace {
 
 using commit::FlatNode;
@@ -240,4 +240,4 @@ TEST(TurnedLayer, NodesInsideKeepTheirUnturnedBoxAndAreDrawnWhereTheTurnPutsThem
 }
 
 }  // namespace
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

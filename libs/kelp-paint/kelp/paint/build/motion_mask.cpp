@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 
 namespace {
 
@@ -36,4 +36,4 @@ void apply_motion_mask(ClipSet& clip, const MotionMask& mask, const Vec4& snappe
   }
 }
 
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

@@ -4,7 +4,7 @@
 
 #include "kelp/paint/build/clip_math.h"
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 
 struct MotionMask {
   Fades4 insets{};  // left, top, right, bottom, points
@@ -16,4 +16,4 @@ struct MotionMask {
 // the inherited one or lies at least the inherited width further in.
 void apply_motion_mask(ClipSet& clip, const MotionMask& mask, const Vec4& snapped, float scale);
 
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 namespace {
 
 TEST(MotionMask, NarrowsTheOwnClipAndTakesWiderOrFurtherEdges) {
@@ -43,4 +43,4 @@ TEST(MotionMask, NarrowsTheOwnClipAndTakesWiderOrFurtherEdges) {
 }
 
 }  // namespace
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

@@ -6,7 +6,7 @@
 #include "kelp/commit/node_paint.h"
 #include "kelp/paint/build/clip_scopes.h"
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 
 bool continuous_corners(const commit::FlatNode& node) {
   return std::ranges::any_of(paint_of(node).radii, [](float r) { return r < 0; });
@@ -32,4 +32,4 @@ std::optional<Radii4> node_clip_device_radii(const commit::FlatNode& node, const
   return clip_radii(*radii, geometry_scale, device_scale, width, height, continuous_corners(node));
 }
 
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

@@ -10,7 +10,7 @@
 #include "kelp/commit/flat_list.h"
 #include "kelp/paint/build/clip_math.h"
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 
 // Whether the element's corners are drawn continuous (declared as negative radii).
 bool continuous_corners(const commit::FlatNode& node);
@@ -24,4 +24,4 @@ std::optional<Radii4> node_clip_radii(const commit::FlatNode& node, const std::a
 std::optional<Radii4> node_clip_device_radii(const commit::FlatNode& node, const std::array<float, 4>& animated,
                                              float geometry_scale, float device_scale, float width, float height);
 
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

@@ -8,7 +8,7 @@
 #include "kelp/paint/build/build.h"
 #include "kelp/paint/build/testing/laid_out.h"
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 namespace {
 
 struct ClipCase {
@@ -141,4 +141,4 @@ TEST(NodeClip, OwnCornersRoundTheChildrensClip) {
 }
 
 }  // namespace
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

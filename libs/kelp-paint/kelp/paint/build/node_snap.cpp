@@ -4,7 +4,7 @@
 
 #include "kelp/paint/build/geometry.h"
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 
 namespace {
 
@@ -63,4 +63,4 @@ NodeSnap snap_node(pixel_snap::PixelSnap& state, const NodeSnapInputs& in) {
           .layer = layer};
 }
 
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

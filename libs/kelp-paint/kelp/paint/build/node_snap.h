@@ -14,7 +14,7 @@
 #include "kelp/paint/pixel_snap.h"
 #include "kelp_motion/store/store.h"
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 
 // A snap layer a node opens or sits in: its 1-based record of this frame (0 = none) and
 // how nearly the layer's rectangle sits on its layout rectangle (0 for an inherited one).
@@ -66,4 +66,4 @@ pixel_snap::SnapDisplacement tails_of(const NodeSnapInputs& in);
 
 NodeSnap snap_node(pixel_snap::PixelSnap& state, const NodeSnapInputs& in);
 
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 namespace {
 
 // A node at 10.25 .. 30.25 x 10 .. 20 device pixels, at device scale 1.
@@ -177,4 +177,4 @@ TEST(NodeSnap, MovedNodeBlendsToItsRestingSnap) {
 }
 
 }  // namespace
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

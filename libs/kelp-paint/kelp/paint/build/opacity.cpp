@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 
 namespace {
 
@@ -43,4 +43,4 @@ Opacity opacity_of(const OpacityInputs& in) {
   return out;
 }
 
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

@@ -7,7 +7,7 @@
 #include <optional>
 #include <utility>
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 
 struct OpacityInputs {
   float inherited = 1;      // from the paint state
@@ -39,4 +39,4 @@ struct Opacity {
 
 Opacity opacity_of(const OpacityInputs& in);
 
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

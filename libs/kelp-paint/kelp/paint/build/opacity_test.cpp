@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 namespace {
 
 TEST(Opacity, LayerOnlyWhereOneInstanceCannotCarryIt) {
@@ -55,4 +55,4 @@ TEST(Opacity, SequenceFactorScalesWhatChildrenInherit) {
 }
 
 }  // namespace
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

@@ -11,7 +11,7 @@
 #include "kelp/paint/pixel_snap.h"
 #include "kelp/paint/scale_motion.h"
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 
 struct PaintState {
   std::optional<RoundedClip> pending_rounded_clip;  // in force, not yet baked into a layer
@@ -42,4 +42,4 @@ struct PaintState {
   ScaleMotion scale_mode = ScaleMotion::still;
 };
 
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

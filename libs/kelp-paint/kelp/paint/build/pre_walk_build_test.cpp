@@ -9,7 +9,7 @@
 #include "kelp/paint/build/build.h"
 #include "kelp/paint/build/testing/laid_out.h"
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 namespace {
 
 using commit::FlatNode;
@@ -136,4 +136,4 @@ TEST(PreWalkBuild, AVisibleSteppingLoopWakesTheFrameAtItsNextStep) {
 }
 
 }  // namespace
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

@@ -7,7 +7,7 @@
 #include "kelp/el/text_body.h"
 #include "kelp/el/visual.h"
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 
 namespace {
 
@@ -98,4 +98,4 @@ bool is_drop_target(const commit::FlatNode& node) {
   return h && h->drops && static_cast<bool>(h->drops.get()->on_drop_files);
 }
 
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

@@ -11,7 +11,7 @@
 #include "kelp/paint/build/clip_math.h"
 #include "kelp/selection/links.h"
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 
 struct HitRegion {
   commit::NodeId node = 0;
@@ -94,4 +94,4 @@ bool is_drop_target(const commit::FlatNode& node);
 // more than half a device pixel.
 bool offers_help(const commit::FlatNode& node, float device_scale);
 
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

@@ -8,7 +8,7 @@
 #include "kelp/text/layout.h"
 #include "kelp/text/text_cx.h"
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 namespace {
 
 TEST(Regions, PaintOrderWithHitCountsBefore) {
@@ -149,4 +149,4 @@ TEST(Regions, HelpOnlyWhileTheTextIsCut) {
 }
 
 }  // namespace
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

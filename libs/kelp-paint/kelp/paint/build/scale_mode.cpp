@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 
 ScaleMode scale_mode_of(ScaleMemory& memory, const ScaleModeInputs& in, bool& settling) {
   bool recent = false;
@@ -24,4 +24,4 @@ ScaleMode scale_mode_of(ScaleMemory& memory, const ScaleModeInputs& in, bool& se
   return {.mode = mode, .recent = recent};
 }
 
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

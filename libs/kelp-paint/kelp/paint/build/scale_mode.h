@@ -11,7 +11,7 @@
 #include "kelp/commit/flat_list.h"
 #include "kelp/paint/scale_motion.h"
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 
 struct ScaleMemoryEntry {
   double change_time = -INFINITY;  // never
@@ -42,4 +42,4 @@ struct ScaleMode {
 // a recent change settles.
 ScaleMode scale_mode_of(ScaleMemory& memory, const ScaleModeInputs& in, bool& settling);
 
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

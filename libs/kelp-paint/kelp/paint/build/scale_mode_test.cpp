@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 namespace {
 
 TEST(ScaleMode, ARecentChangeSettlesForATenthOfASecond) {
@@ -46,4 +46,4 @@ TEST(ScaleMode, RunningScaleTrackOrInheritedMode) {
 }
 
 }  // namespace
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

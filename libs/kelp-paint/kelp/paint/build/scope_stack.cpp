@@ -3,7 +3,7 @@
 #include "base/fatal.h"
 #include "kelp/commit/flat_node.h"
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 
 void LayerScopeStack::close_top(Stream& out) {
   const LayerScopeEntry entry = entries_.back();
@@ -40,4 +40,4 @@ void LayerScopeStack::close_for_entry(Stream& out, std::span<const commit::FlatN
   while (!entries_.empty() && !is_ancestor(nodes, index, entries_.back().owner)) close_top(out);
 }
 
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

@@ -12,7 +12,7 @@
 #include "kelp/commit/flat_list.h"
 #include "kelp/draw/display_list.h"
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 
 struct LayerScopeEntry {
   std::uint64_t owner = 0;      // flat index of the node that opened the scope
@@ -55,4 +55,4 @@ class LayerScopeStack {
   std::vector<LayerScopeEntry>& entries_;
 };
 
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

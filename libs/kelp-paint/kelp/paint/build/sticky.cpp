@@ -5,7 +5,7 @@
 
 #include "kelp/paint/build/clip_math.h"
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 
 namespace {
 
@@ -39,4 +39,4 @@ float handoff_factor(float next_top, float stuck_top, float distance, float leng
   return std::clamp((next_top - stuck_top - distance) / std::fmax(length, 0.001f), 0.0f, 1.0f);
 }
 
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

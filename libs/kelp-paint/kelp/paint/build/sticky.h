@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 
 // The node's container bounds: the visible extent of its nearest scroll container and
 // the padding box it must stay inside, per axis. Points.
@@ -41,4 +41,4 @@ float sticky_shift(const StickyPlacement& spec, const ContentBounds& b, const St
 // `distance` + `length` below its stuck top, falling to 0 within `distance`.
 float handoff_factor(float next_top, float stuck_top, float distance, float length);
 
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

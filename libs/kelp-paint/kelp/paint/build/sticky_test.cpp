@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 namespace {
 
 TEST(StickyShift, ShiftsAgainstTheEdgeWithinTheContainingBox) {
@@ -48,4 +48,4 @@ TEST(StickyShift, HandOverFadeWhileTheNextHeaderPushesIn) {
 }
 
 }  // namespace
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

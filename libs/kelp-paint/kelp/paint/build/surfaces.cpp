@@ -3,7 +3,7 @@
 #include <bit>
 #include <cmath>
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 
 std::uint64_t surface_signature_term(std::uint64_t surface_id, std::uint64_t generation) {
   return std::rotl((std::rotl(surface_id, 32) ^ generation) * 0x9E3779B97F4A7C15ull, 31);
@@ -66,4 +66,4 @@ std::optional<draw::MaterialRegion> material_region(const Vec4& rect, const std:
       .rect = rect, .node = node, .radius = radius, .opacity = opacity, .kind = kind, .continuous = continuous};
 }
 
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

@@ -13,7 +13,7 @@
 #include "kelp/draw/display_list.h"
 #include "kelp/draw/effect_records.h"
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 
 // The term a painted video adds to the frame's surface signature: its surface identity
 // mixed with the generation of the frame it shows.
@@ -60,4 +60,4 @@ std::optional<draw::MaterialRegion> material_region(const Vec4& rect, const std:
                                                       std::uint64_t node, float opacity, std::uint8_t kind,
                                                       bool continuous);
 
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

@@ -5,7 +5,7 @@
 #include <bit>
 #include <cmath>
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 namespace {
 
 SurfaceBox box_at(float opacity) {
@@ -70,4 +70,4 @@ TEST(MaterialRegions, RadiusLimitedAndFaintBoxesLeftOut) {
 }
 
 }  // namespace
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

@@ -8,7 +8,7 @@
 #include "kelp/paint/build/clip_scopes.h"
 #include "kelp/paint/build/node_clip.h"
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 
 bool is_top_layer(const commit::FlatNode& node, std::span<const commit::NodeId> named) {
   const el::Decoration* d = paint_of(node).decoration.get();
@@ -90,4 +90,4 @@ void reopen_for_top_layer(Stream& out, LayerScopeStack& stack, PaintState& st, c
   }
 }
 
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

@@ -13,7 +13,7 @@
 #include "kelp/paint/build/turns.h"
 #include "kelp_motion/scene/scene.h"
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 
 // Marked by its element, or named by the runtime.
 bool is_top_layer(const commit::FlatNode& node, std::span<const commit::NodeId> named);
@@ -34,4 +34,4 @@ struct ReopenInputs {
 // again, from the root down.
 void reopen_for_top_layer(Stream& out, LayerScopeStack& stack, PaintState& st, const ReopenInputs& in);
 
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

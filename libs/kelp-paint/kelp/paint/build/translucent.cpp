@@ -6,7 +6,7 @@
 #include "kelp/commit/node_paint.h"
 #include "kelp/el/motion_prop.h"
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 
 namespace {
 
@@ -54,4 +54,4 @@ void mark_translucent(std::span<const commit::FlatNode> nodes, std::span<const s
   }
 }
 
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

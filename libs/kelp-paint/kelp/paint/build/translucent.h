@@ -11,7 +11,7 @@
 #include "kelp/paint/sequences/sequence_table.h"
 #include "kelp_motion/scene/scene.h"
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 
 struct TranslucentMarks {
   std::vector<std::uint8_t> marks;  // empty while the option is off
@@ -27,4 +27,4 @@ void mark_translucent(std::span<const commit::FlatNode> nodes, std::span<const s
                       const kelp_motion::Scene& scene, const sequences::SequenceTable* sequences,
                       TranslucentMarks& out);
 
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

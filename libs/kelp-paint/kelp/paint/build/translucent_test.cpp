@@ -4,7 +4,7 @@
 
 #include "kelp/commit/node_paint.h"
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 namespace {
 
 using commit::FlatNode;
@@ -83,4 +83,4 @@ TEST(TranslucentMembers, PaintOrderShorterThanTheNodesFallsBackToDocumentOrder) 
 }
 
 }  // namespace
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

@@ -4,7 +4,7 @@
 
 #include "base/fatal.h"
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 
 namespace {
 
@@ -76,4 +76,4 @@ void record_turned_hit(TurnTables& turns, std::size_t node_count, std::size_t in
   turns.hits[index] = hit;
 }
 
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

@@ -11,7 +11,7 @@
 #include "kelp/paint/build/scope_stack.h"
 #include "kelp/runtime/reads/turn.h"
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 
 // A node inside a turned layer: its box in the layer's unturned space (points,
 // x0, y0, x1, y1) and the clip its descendants lie in (device pixels).
@@ -54,4 +54,4 @@ TurnOutcome turn_node(Stream& out, LayerScopeStack& stack, TurnTables& turns, Pa
 // The node's record in the turned-hit table, sized to `node_count` when first needed.
 void record_turned_hit(TurnTables& turns, std::size_t node_count, std::size_t index, const TurnedHit& hit);
 
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

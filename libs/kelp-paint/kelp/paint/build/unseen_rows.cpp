@@ -2,7 +2,7 @@
 
 #include "base/fatal.h"
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 
 bool row_visible(const DrawnRect& r, const Vec4& clip, float s, float ww, float wh) {
   const float x0 = nan_max(nan_max(r.x, clip.x / s), 0.0f);
@@ -34,4 +34,4 @@ std::vector<commit::NodeId> unseen_rows(std::span<PendingRows> stacks, const Uns
   return unseen;
 }
 
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

@@ -15,7 +15,7 @@
 #include "kelp/paint/build/clip_math.h"
 #include "kelp/runtime/virtual/keys.h"
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 
 struct PendingRows {
   std::string stack_key;
@@ -38,4 +38,4 @@ bool row_visible(const DrawnRect& r, const Vec4& clip, float scale, float window
 // The node ids of the pending rows that are not visible, stacks in the given order.
 std::vector<commit::NodeId> unseen_rows(std::span<PendingRows> stacks, const UnseenInputs& in);
 
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

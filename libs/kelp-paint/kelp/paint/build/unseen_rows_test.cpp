@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 namespace {
 
 TEST(UnseenRows, VisibilityInsideClipAndWindow) {
@@ -42,4 +42,4 @@ TEST(UnseenRows, UnseenRowsOfEveryStackAndEmptiedSets) {
 }
 
 }  // namespace
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build

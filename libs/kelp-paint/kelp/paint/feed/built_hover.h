@@ -11,9 +11,9 @@ struct WindowState;
 
 namespace kelp::paint::feed {
 
-class BuiltHover final : public paint::HoverRefresh {
+class BuiltHover final : public paint::build::HoverRefresh {
  public:
-  BuiltHover(window_state::WindowState& window, const paint::PaintTables& tables) : window_(window), tables_(tables) {}
+  BuiltHover(window_state::WindowState& window, const paint::build::PaintTables& tables) : window_(window), tables_(tables) {}
 
   // Publishes the build's hit targets, probes the pointer and updates hover; true when
   // hover changed. Only called while the window knows the pointer's position.
@@ -23,7 +23,7 @@ class BuiltHover final : public paint::HoverRefresh {
 
  private:
   window_state::WindowState& window_;
-  const paint::PaintTables& tables_;
+  const paint::build::PaintTables& tables_;
   bool published_ = false;
 };
 

@@ -26,7 +26,7 @@ bool leaving(const window_state::WindowState& rt, commit::NodeId id) {
 }
 
 // The bubble screen readers are told of; written only when it changed.
-void show_tooltip(input::HelpState& help, const std::optional<paint::ShownHelp>& shown) {
+void show_tooltip(input::HelpState& help, const std::optional<paint::build::ShownHelp>& shown) {
   std::optional<input::ShownTooltip> now;
   if (shown) {
     const draw::Vec4& r = shown->rect;
@@ -60,7 +60,7 @@ bool WindowCacheFacts::changes_every_frame(std::size_t index, const commit::Flat
   }
   if (growth_) {
     // A row whose extent still moves slides or reveals its content.
-    if (const paint::GrowthTrack* t = growth_->track(node.id); t && paint::growth_moving(*t)) return true;
+    if (const paint::build::GrowthTrack* t = growth_->track(node.id); t && paint::build::growth_moving(*t)) return true;
   }
   if (scrolls_) {
     // A container that scrolls on its own (a spring towards its end) moves its content.
@@ -80,16 +80,16 @@ std::uint64_t WindowCacheFacts::interaction_hash(std::size_t index, const commit
   const auto value = [&](el::MotionProp p) {
     return window_->motion ? window_->motion->scalar(node.id, el::prop_id(p)).value_or(0.0f) : 0.0f;
   };
-  paint::InteractionValues v{.hover = value(el::MotionProp::hover),
+  paint::build::InteractionValues v{.hover = value(el::MotionProp::hover),
                              .press = value(el::MotionProp::press),
                              .press_scale = value(el::MotionProp::press_scale)};
   if (node.text && !node.text->links.empty()) v.links = links::link_paint_state(*window_, static_cast<std::uint32_t>(index));
-  return paint::interaction_hash(node.id, v);
+  return paint::build::interaction_hash(node.id, v);
 }
 
 // ---- video ----
 
-std::optional<paint::VideoFrames::Frame> SurfaceFrames::paint_video(const draw::NativeSurface& surface) {
+std::optional<paint::build::VideoFrames::Frame> SurfaceFrames::paint_video(const draw::NativeSurface& surface) {
   if (!surface.current()) return std::nullopt;
   // The player follows the runtime's media clock; a pushed frame wakes the window
   // through the surface's frame observer, so the build asks for no further frame.
@@ -97,7 +97,7 @@ std::optional<paint::VideoFrames::Frame> SurfaceFrames::paint_video(const draw::
 }
 
 std::uint64_t SurfaceFrames::player_state(std::uint64_t hash, const draw::NativeSurface& surface) {
-  paint::FxHash h(hash);
+  paint::build::FxHash h(hash);
   h.word(identity(surface));
   h.byte(surface.current() ? 1 : 0);
   h.word(surface.submitted_count());
@@ -110,7 +110,7 @@ std::uint64_t SurfaceFrames::identity(const draw::NativeSurface& surface) {
 
 // ---- help bubble text ----
 
-paint::BubbleText::Size TextBubble::layout(std::size_t slot, std::string_view text, const el::TextStyle& style,
+paint::build::BubbleText::Size TextBubble::layout(std::size_t slot, std::string_view text, const el::TextStyle& style,
                                            float scale, float wrap_px) {
   if (slots_.size() <= slot) slots_.resize(slot + 1);
   paint::TextContent& t = slots_[slot];
@@ -166,7 +166,7 @@ void EffectFeed::gather_scrolls(const window_state::WindowState& rt, const commi
 }
 
 void EffectFeed::gather_salt(const window_state::WindowState& rt, const WindowFrame& frame, bool srgb_blend) {
-  paint::SaltInputs& s = in_.salt;
+  paint::build::SaltInputs& s = in_.salt;
   s = {};
   if (rt.input.hover.target) s.pointer_key = *rt.input.hover.target;
   s.hovered_keys = rt.input.hover.hovered;
@@ -183,13 +183,13 @@ void EffectFeed::gather_salt(const window_state::WindowState& rt, const WindowFr
   s.scale = rt.scale;
   s.scroll_sum = 0;
   for (const auto& [id, r] : scrolls_) {
-    s.scroll_sum += paint::scroll_salt_term(id, r.position.offset_y, r.position.offset_x,
+    s.scroll_sum += paint::build::scroll_salt_term(id, r.position.offset_y, r.position.offset_x,
                                             r.position.pinned_y ? 1 : 0, r.position.adjust_y);
   }
   // A field that scrolled its text draws it elsewhere in a cached layer.
   if (const text::FieldScrolls* fields = fields::field_scrolls(rt.text_cx.get())) {
     for (const auto& [path, scroll] : fields->entries()) {
-      s.scroll_sum += paint::field_layout_salt_term(path, std::bit_cast<std::uint32_t>(scroll));
+      s.scroll_sum += paint::build::field_layout_salt_term(path, std::bit_cast<std::uint32_t>(scroll));
     }
   }
 }
@@ -206,7 +206,7 @@ void EffectFeed::gather_pending_rows(window_state::WindowState& rt) {
   in_.key_index = &paths_;
 }
 
-const paint::EffectInputs& EffectFeed::gather(window_state::WindowState& rt, const WindowFrame& frame,
+const paint::build::EffectInputs& EffectFeed::gather(window_state::WindowState& rt, const WindowFrame& frame,
                                               const commit::ScrollStates* scrolls,
                                               std::unordered_map<std::uint64_t, std::uint64_t>* retained,
                                               bool srgb_encode) {
@@ -223,7 +223,7 @@ const paint::EffectInputs& EffectFeed::gather(window_state::WindowState& rt, con
   // Focus ring: the window's own style when it has one, else the appearance's default.
   in_.default_ring = {.colour = frame.accent_half[frame.dark ? 1 : 0], .width = 3, .offset = 0};
   if (const auto& own = frame.focus_ring_style) {
-    in_.focus_style = paint::RingStyle{.colour = own->color, .width = own->width, .offset = own->offset};
+    in_.focus_style = paint::build::RingStyle{.colour = own->color, .width = own->width, .offset = own->offset};
   }
   in_.window_focused = rt.key_state.window.focused.value_or(true);
   // Scrolling and sticky placement.
@@ -277,7 +277,7 @@ void EffectFeed::finish(window_state::WindowState& rt, std::unordered_map<std::u
   const auto gone = [&](const auto& e) { return !ids_.contains(e.first); };
   std::erase_if(cache_, gone);
   if (retained) std::erase_if(*retained, gone);
-  rt.input.help.current = help_.target.kind != paint::HelpTargetKind::None;
+  rt.input.help.current = help_.target.kind != paint::build::HelpTargetKind::None;
   rt.input.help.shown_key = help_.shown ? std::optional(help_.target.key_path) : std::nullopt;
   show_tooltip(rt.input.help, help_.shown);
 }

@@ -44,7 +44,7 @@ struct WindowFrame {
 
 // The window's answers to the cache scan: whether a node changes every frame, and the
 // interaction values its look hangs on.
-class WindowCacheFacts final : public paint::CacheFacts {
+class WindowCacheFacts final : public paint::build::CacheFacts {
  public:
   // Gathers what holds for the whole frame (the key paths of leaving nodes).
   void begin(const window_state::WindowState& window, const commit::ScrollStates* scrolls,
@@ -62,7 +62,7 @@ class WindowCacheFacts final : public paint::CacheFacts {
 
 // Video frames from the native surfaces of the elements: a surface's generation is the
 // count of frames pushed to it; its player is stepped by the runtime's media clock.
-class SurfaceFrames final : public paint::VideoFrames {
+class SurfaceFrames final : public paint::build::VideoFrames {
  public:
   std::optional<Frame> paint_video(const draw::NativeSurface& surface) override;
   std::uint64_t player_state(std::uint64_t hash, const draw::NativeSurface& surface) override;
@@ -70,7 +70,7 @@ class SurfaceFrames final : public paint::VideoFrames {
 };
 
 // Help bubble text laid out and painted by the runtime's text system.
-class TextBubble final : public paint::BubbleText {
+class TextBubble final : public paint::build::BubbleText {
  public:
   // `frame.instances` is replaced on each paint.
   void begin(const paint::ContentFrame& frame) { frame_ = frame; }
@@ -87,7 +87,7 @@ class EffectFeed {
  public:
   // Inputs of one build from the window's state now. `retained` is the renderer's
   // texture table when one is attached.
-  const paint::EffectInputs& gather(window_state::WindowState& window, const WindowFrame& frame,
+  const paint::build::EffectInputs& gather(window_state::WindowState& window, const WindowFrame& frame,
                                     const commit::ScrollStates* scrolls,
                                     std::unordered_map<std::uint64_t, std::uint64_t>* retained, bool srgb_encode);
   // After the build: drops the cached layers of nodes that are gone (from `retained`
@@ -102,12 +102,12 @@ class EffectFeed {
   // The cache-layer option of the window.
   bool cache_layers = true;
 
-  const paint::EffectInputs& inputs() const { return in_; }
+  const paint::build::EffectInputs& inputs() const { return in_; }
   const paint::CachedLayerTable& cache() const { return cache_; }
   // The apply trims the entries of nodes that are gone.
   paint::CachedLayerTable& cache() { return cache_; }
   std::unordered_map<std::uint64_t, std::uint64_t>& own_retained() { return own_retained_; }
-  const paint::HelpState& help() const { return help_; }
+  const paint::build::HelpState& help() const { return help_; }
 
  private:
   void gather_scrolls(const window_state::WindowState& window, const commit::ScrollStates* scrolls);
@@ -118,7 +118,7 @@ class EffectFeed {
   // through which they are found.
   void gather_pending_rows(window_state::WindowState& window);
 
-  paint::EffectInputs in_;
+  paint::build::EffectInputs in_;
   paint::sequences::SequenceTable sequences_;
   GrowthFeed growth_;
   FlightFeed flights_;
@@ -127,11 +127,11 @@ class EffectFeed {
   TextBubble bubble_;
   paint::CachedLayerTable cache_;
   std::unordered_map<std::uint64_t, std::uint64_t> own_retained_;  // without a renderer: nothing retained
-  paint::HelpState help_;
-  std::unordered_map<commit::NodeId, paint::ScrollRead> scrolls_;
+  paint::build::HelpState help_;
+  std::unordered_map<commit::NodeId, paint::build::ScrollRead> scrolls_;
   std::unordered_map<commit::NodeId, std::uint32_t> index_of_;
   std::unordered_set<commit::NodeId> ids_;
-  std::vector<paint::PendingRows> pending_rows_;
+  std::vector<paint::build::PendingRows> pending_rows_;
   std::unordered_map<std::string, commit::NodeId> paths_;  // key path -> node id, while rows are pending
 };
 

@@ -7,7 +7,7 @@
 
 namespace kelp::paint::feed {
 
-void FlightFeed::gather(const kelp_motion::Scene* scene, paint::EffectInputs& in) {
+void FlightFeed::gather(const kelp_motion::Scene* scene, paint::build::EffectInputs& in) {
   ids_.clear();
   if (!state_ || !scene) return;
   commit::apply::motion::FlightState& s = *state_;
@@ -24,7 +24,7 @@ void FlightFeed::gather(const kelp_motion::Scene* scene, paint::EffectInputs& in
   in.flight_records = &s.landed;
 }
 
-void FlightFeed::record(const paint::PaintTables& tables, std::span<const commit::FlatNode> nodes) {
+void FlightFeed::record(const paint::build::PaintTables& tables, std::span<const commit::FlatNode> nodes) {
   if (!state_) return;
   commit::apply::motion::FlightState& s = *state_;
   const std::size_t n = nodes.size();
@@ -38,7 +38,7 @@ void FlightFeed::record(const paint::PaintTables& tables, std::span<const commit
     if (i >= tables.stored.size() || tables.stored[i] == 0 || i >= tables.states.size()) continue;
     // The state the node's children start from: a point p of its layout space is
     // drawn at (p + displacement - translation) x scale + origin.
-    const paint::PaintState& st = tables.states[i];
+    const paint::build::PaintState& st = tables.states[i];
     s.painted[i] = {.origin = {st.zoom_origins[2], st.zoom_origins[3]},
                     .scale = st.zoom,
                     .translation = {st.zoom_origins[0], st.zoom_origins[1]},

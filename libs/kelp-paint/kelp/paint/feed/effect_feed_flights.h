@@ -9,9 +9,9 @@
 #include "kelp/commit/apply/motion/flights.h"
 #include "kelp/paint/build/effect_inputs.h"
 
-namespace kelp::paint {
+namespace kelp::paint::build {
 struct PaintTables;
-}  // namespace kelp::paint
+}  // namespace kelp::paint::build
 
 namespace kelp::paint::feed {
 
@@ -21,10 +21,10 @@ class FlightFeed {
   void read(commit::apply::motion::FlightState* state) { state_ = state; }
   // Before a build: a flight ends once its node neither travels nor leaves; the
   // flights still on their way go into `in`.
-  void gather(const kelp_motion::Scene* scene, paint::EffectInputs& in);
+  void gather(const kelp_motion::Scene* scene, paint::build::EffectInputs& in);
   // After a build over `nodes`: how it placed each node, for the flights of the
   // next commit, which start from where their nodes were seen.
-  void record(const paint::PaintTables& tables, std::span<const commit::FlatNode> nodes);
+  void record(const paint::build::PaintTables& tables, std::span<const commit::FlatNode> nodes);
 
  private:
   commit::apply::motion::FlightState* state_ = nullptr;

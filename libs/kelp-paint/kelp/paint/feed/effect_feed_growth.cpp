@@ -6,7 +6,7 @@
 
 namespace kelp::paint::feed {
 
-paint::GrowthList growth_list(commit::NodeId stack, const commit::apply::motion::FollowStackState& state) {
+paint::build::GrowthList growth_list(commit::NodeId stack, const commit::apply::motion::FollowStackState& state) {
   return {.node = stack,
           .rows = state.rows,
           .row_starts = {state.row_tops.begin(), state.row_tops.end()},
@@ -15,7 +15,7 @@ paint::GrowthList growth_list(commit::NodeId stack, const commit::apply::motion:
           .gap = state.gap};
 }
 
-paint::GrowthTrack growth_track(const runtime::scroll::ScrollFollower& f, bool folding) {
+paint::build::GrowthTrack growth_track(const runtime::scroll::ScrollFollower& f, bool folding) {
   return {.reserved = folding ? 1u : 0u,
           .push = f.ramp.has_value(),
           .push_offset = f.ramp ? f.ramp->intercept : 0.0f,
@@ -28,7 +28,7 @@ paint::GrowthTrack growth_track(const runtime::scroll::ScrollFollower& f, bool f
           .hold = f.growth_hold};
 }
 
-const paint::GrowthWorld* GrowthFeed::gather(const std::unordered_map<commit::NodeId, std::uint32_t>& index_of,
+const paint::build::GrowthWorld* GrowthFeed::gather(const std::unordered_map<commit::NodeId, std::uint32_t>& index_of,
                                              float scale) {
   lists_.clear();
   tracks_.clear();
@@ -45,7 +45,7 @@ const paint::GrowthWorld* GrowthFeed::gather(const std::unordered_map<commit::No
   return &world_;
 }
 
-const paint::GrowthTrack* GrowthFeed::track(commit::NodeId id) const {
+const paint::build::GrowthTrack* GrowthFeed::track(commit::NodeId id) const {
   const auto it = tracks_.find(id);
   return it == tracks_.end() ? nullptr : &it->second;
 }

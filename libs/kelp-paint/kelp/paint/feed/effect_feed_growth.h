@@ -15,8 +15,8 @@
 
 namespace kelp::paint::feed {
 
-paint::GrowthList growth_list(commit::NodeId stack, const commit::apply::motion::FollowStackState& state);
-paint::GrowthTrack growth_track(const runtime::scroll::ScrollFollower& follower, bool folding);
+paint::build::GrowthList growth_list(commit::NodeId stack, const commit::apply::motion::FollowStackState& state);
+paint::build::GrowthTrack growth_track(const runtime::scroll::ScrollFollower& follower, bool folding);
 
 class GrowthFeed {
  public:
@@ -26,18 +26,18 @@ class GrowthFeed {
     followers_ = followers;
   }
   // The growing lists of this frame; none when the window has no following stack.
-  const paint::GrowthWorld* gather(const std::unordered_map<commit::NodeId, std::uint32_t>& index_of, float scale);
+  const paint::build::GrowthWorld* gather(const std::unordered_map<commit::NodeId, std::uint32_t>& index_of, float scale);
   // The node's row track while it belongs to a growing list.
-  const paint::GrowthTrack* track(commit::NodeId id) const;
+  const paint::build::GrowthTrack* track(commit::NodeId id) const;
   // Some row of a following stack still moves (after this frame's follower steps).
   bool moving() const;
 
  private:
   const commit::apply::motion::FollowStacks* stacks_ = nullptr;
   const commit::apply::motion::RowFollowers* followers_ = nullptr;
-  std::vector<paint::GrowthList> lists_;
-  std::unordered_map<commit::NodeId, paint::GrowthTrack> tracks_;
-  paint::GrowthWorld world_;
+  std::vector<paint::build::GrowthList> lists_;
+  std::unordered_map<commit::NodeId, paint::build::GrowthTrack> tracks_;
+  paint::build::GrowthWorld world_;
 };
 
 }  // namespace kelp::paint::feed

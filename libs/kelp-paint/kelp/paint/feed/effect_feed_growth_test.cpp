@@ -13,7 +13,7 @@ TEST(GrowthFeed, AFollowingStackIsAGrowingList) {
   s.top_inset = 8;
   s.bottom_inset = 6;
   s.gap = 2;
-  const paint::GrowthList l = growth_list(3, s);
+  const paint::build::GrowthList l = growth_list(3, s);
   EXPECT_EQ(l.node, 3u);
   EXPECT_EQ(l.rows, s.rows);
   EXPECT_EQ(l.row_starts, (std::unordered_map<commit::NodeId, float>{{4, 8}, {5, 40}}));
@@ -45,7 +45,7 @@ TEST(GrowthFeed, ARowFollowerIsItsGrowthTrack) {
     f.ramp = c.ramp;
     f.growth_hold = c.hold;
     f.streaming = c.streaming;
-    const paint::GrowthTrack t = growth_track(f, c.folding);
+    const paint::build::GrowthTrack t = growth_track(f, c.folding);
     EXPECT_EQ(t.value, f.value);
     EXPECT_EQ(t.velocity, f.velocity);
     EXPECT_EQ(t.target, f.target);
@@ -55,7 +55,7 @@ TEST(GrowthFeed, ARowFollowerIsItsGrowthTrack) {
     EXPECT_EQ(t.push_offset, c.ramp ? c.ramp->intercept : 0);
     EXPECT_EQ(t.fit_to_layout, c.streaming);
     EXPECT_EQ(t.reserved != 0, c.folding);
-    EXPECT_TRUE(paint::growth_moving(t));  // 18 points from its target
+    EXPECT_TRUE(paint::build::growth_moving(t));  // 18 points from its target
   }
 }
 
@@ -71,9 +71,9 @@ TEST(GrowthFeed, ARowsLagIsItsRevealFloor) {
     runtime::scroll::ScrollFollower f;
     f.value = f.target = 30;
     f.level = c.level;
-    const paint::GrowthTrack t = growth_track(f, false);
+    const paint::build::GrowthTrack t = growth_track(f, false);
     EXPECT_EQ(t.reveal_floor, c.level);
-    EXPECT_EQ(paint::growth_moving(t), c.moving);
+    EXPECT_EQ(paint::build::growth_moving(t), c.moving);
   }
 }
 
@@ -87,7 +87,7 @@ TEST(GrowthFeed, NoFollowingStackNoGrowingList) {
   commit::apply::motion::FollowStacks one{{3, {.rows = {4}}}};
   commit::apply::motion::RowFollowers followers{{4, {}}, {5, {}}};
   feed.read(&one, &followers);
-  const paint::GrowthWorld* world = feed.gather(index, 2);
+  const paint::build::GrowthWorld* world = feed.gather(index, 2);
   ASSERT_NE(world, nullptr);
   EXPECT_EQ(world->lists.size(), 1u);
   EXPECT_EQ(world->scale, 2);

@@ -25,14 +25,14 @@ paint::ContentNode content_node(const commit::FlatNode& n, const paint::TextCont
   paint::ContentNode out{.image = image ? &*image : nullptr, .text = text};
   // While its colour moves, a text or an icon is drawn in the colour it has reached.
   const kelp_motion::PropId text_colour = el::prop_id(el::MotionProp::text_colour);
-  if (scene && paint::has_live_track(*scene, n.id, text_colour)) out.live_text_color = scene->color(n.id, text_colour);
+  if (scene && paint::build::has_live_track(*scene, n.id, text_colour)) out.live_text_color = scene->color(n.id, text_colour);
   const el::Decoration* d = paint_of(n).decoration.get();
   if (!d) return out;
   out.shape = d->shape.get();
   if (!d->icon) return out;
   out.icon = paint::ContentIcon{.source = d->icon, .tint = d->icon_tint, .rotation = d->icon_turn};
   // While its turn moves, the icon is drawn at the turn it has reached.
-  if (scene && paint::has_live_track(*scene, n.id, el::prop_id(el::MotionProp::icon_turn)))
+  if (scene && paint::build::has_live_track(*scene, n.id, el::prop_id(el::MotionProp::icon_turn)))
     out.icon_turn = scene->scalar(n.id, el::prop_id(el::MotionProp::icon_turn));
   return out;
 }
@@ -60,7 +60,7 @@ void marks_of(const el::TextBody& body, const std::optional<paint::Elision>& eli
 
 }  // namespace
 
-paint::ContentParams content_params(const paint::ContentContext& c) {
+paint::ContentParams content_params(const paint::build::ContentContext& c) {
   paint::ContentParams p;
   p.box_scaled = c.travel_fit_scale.has_value();
   p.box_scale = c.travel_fit_scale.value_or(1.0f);
@@ -117,7 +117,7 @@ const paint::TextContent* NodeContent::text_of(std::size_t node, const commit::F
   return &text_;
 }
 
-void NodeContent::paint(std::size_t node, const paint::ContentContext& context,
+void NodeContent::paint(std::size_t node, const paint::build::ContentContext& context,
                         std::span<const paint::SelectedRange> selected, std::uint64_t& cached_instances,
                         std::vector<draw::Instance>& out) {
   const commit::FlatNode& n = nodes_[node];

@@ -25,9 +25,9 @@ struct WindowState;
 namespace kelp::paint::feed {
 
 // The build's per-node settlement as content painting reads it.
-paint::ContentParams content_params(const paint::ContentContext& context);
+paint::ContentParams content_params(const paint::build::ContentContext& context);
 
-class NodeContent final : public paint::ContentPainter {
+class NodeContent final : public paint::build::ContentPainter {
  public:
   NodeContent() = default;
   // `frame.instances` is replaced by the build's list on each call.
@@ -44,7 +44,7 @@ class NodeContent final : public paint::ContentPainter {
              const window_state::WindowState* window = nullptr, paint::WindowImages* images = nullptr,
              text::FieldScrolls* scrolls = nullptr);
 
-  void paint(std::size_t node, const paint::ContentContext& context, std::span<const paint::SelectedRange> selected,
+  void paint(std::size_t node, const paint::build::ContentContext& context, std::span<const paint::SelectedRange> selected,
              std::uint64_t& cached_instances, std::vector<draw::Instance>& out) override;
 
   std::uint32_t glyph_count() const { return glyphs_; }

@@ -18,7 +18,7 @@ using draw::InstanceKind;
 
 TEST(NodeContent, TheBuildsSettlementBecomesContentParameters) {
   struct Case {
-    paint::ContentContext context;
+    paint::build::ContentContext context;
     bool box_scaled;
     float box_scale;
     bool caret;
@@ -41,7 +41,7 @@ TEST(NodeContent, TheBuildsSettlementBecomesContentParameters) {
        .box_scaled = true, .box_scale = 0.5f, .caret = true},
   };
   for (const Case& c : cases) {
-    const paint::ContentContext& x = c.context;
+    const paint::build::ContentContext& x = c.context;
     const paint::ContentParams p = content_params(x);
     EXPECT_EQ(p.content_box.x0, x.box.x);
     EXPECT_EQ(p.content_box.y1, x.box.w);
@@ -112,8 +112,8 @@ TEST(NodeContent, TextIconAndShapeOfLaidOutNodesAreEmittedInTheBuild) {
   v.scene.resolve();
 
   NodeContent content(v.nodes, {.device_scale = scale, .text = &cx});
-  paint::PaintTables t;
-  paint::build({.nodes = v.nodes, .scene = &v.scene, .scale = scale, .viewport = {200, 100}, .content = &content}, t);
+  paint::build::PaintTables t;
+  paint::build::build({.nodes = v.nodes, .scene = &v.scene, .scale = scale, .viewport = {200, 100}, .content = &content}, t);
 
   std::size_t glyphs = 0, icons = 0, strokes = 0;
   for (const draw::Instance& in : t.list.instances) {

@@ -12,12 +12,12 @@ namespace {
 // The build's rectangles hold (x0, y0, x1, y1) in their four lanes.
 commit::Rect rect_of(const draw::Vec4& v) { return {.x0 = v.x, .y0 = v.y, .x1 = v.z, .y1 = v.w}; }
 
-bool walked(const paint::PaintTables& tables, std::size_t i) {
+bool walked(const paint::build::PaintTables& tables, std::size_t i) {
   return i < tables.stored.size() && tables.stored[i] != 0 && i < tables.drawn_rect.size();
 }
 
 // The nearest ancestor of a node the walk skipped that it did paint.
-std::optional<std::uint32_t> walked_ancestor(const paint::PaintTables& tables, std::span<const commit::FlatNode> nodes,
+std::optional<std::uint32_t> walked_ancestor(const paint::build::PaintTables& tables, std::span<const commit::FlatNode> nodes,
                                              std::size_t i) {
   for (std::optional<std::uint32_t> a = nodes[i].parent; a; a = nodes[*a].parent)
     if (walked(tables, *a)) return a;
@@ -26,9 +26,9 @@ std::optional<std::uint32_t> walked_ancestor(const paint::PaintTables& tables, s
 
 // Where a node was drawn. One the walk skipped (inside a subtree replayed whole or
 // left out) moves with its nearest painted ancestor.
-el::Rect placed(const paint::PaintTables& tables, std::span<const commit::FlatNode> nodes, std::size_t i) {
+el::Rect placed(const paint::build::PaintTables& tables, std::span<const commit::FlatNode> nodes, std::size_t i) {
   if (walked(tables, i)) {
-    const paint::DrawnRect& d = tables.drawn_rect[i];
+    const paint::build::DrawnRect& d = tables.drawn_rect[i];
     return {.x = d.x, .y = d.y, .width = d.w, .height = d.h};
   }
   const commit::Rect& r = nodes[i].rect;
@@ -43,7 +43,7 @@ el::Rect placed(const paint::PaintTables& tables, std::span<const commit::FlatNo
 // Where each node was drawn: its place after scrolling, sticky placement and motion,
 // its scale, the clip its children lie in and its turned layer. A node the walk did
 // not paint has no clip of its own.
-void publish_drawn(const paint::PaintTables& tables, std::span<const commit::FlatNode> nodes,
+void publish_drawn(const paint::build::PaintTables& tables, std::span<const commit::FlatNode> nodes,
                    input::PaintedInput& out) {
   const std::size_t count = nodes.size();
   out.drawn.assign(count, runtime::PaintEntry{});
@@ -51,7 +51,7 @@ void publish_drawn(const paint::PaintTables& tables, std::span<const commit::Fla
   for (std::size_t i = 0; i < count; ++i) {
     out.visual[i] = placed(tables, nodes, i);
     if (!walked(tables, i)) continue;
-    const paint::PaintState& st = tables.states[i];
+    const paint::build::PaintState& st = tables.states[i];
     out.drawn[i] = {.opacity = st.opacity,
                     .scale = i < tables.drawn_scale.size() ? tables.drawn_scale[i] : 1.0f,
                     .clip = st.child_clip.rect,
@@ -59,7 +59,7 @@ void publish_drawn(const paint::PaintTables& tables, std::span<const commit::Fla
   }
   out.layers = tables.turns.layers;
   out.turned.clear();
-  for (const paint::TurnedHit& h : tables.turns.hits) out.turned.push_back({.rect = rect_of(h.rect), .child_clip = h.clip});
+  for (const paint::build::TurnedHit& h : tables.turns.hits) out.turned.push_back({.rect = rect_of(h.rect), .child_clip = h.clip});
 }
 
 constexpr float kUnbounded = 1e6f;
@@ -75,7 +75,7 @@ commit::Rect meet(const commit::Rect& a, const commit::Rect& b) {
 
 }  // namespace
 
-void record_last_paint(const paint::PaintTables& tables, std::span<const commit::FlatNode> nodes, float scale,
+void record_last_paint(const paint::build::PaintTables& tables, std::span<const commit::FlatNode> nodes, float scale,
                        commit::apply::LastPaint& out) {
   const std::size_t n = nodes.size();
   const float s = std::max(scale, 1e-4f);
@@ -113,26 +113,26 @@ void record_last_paint(const paint::PaintTables& tables, std::span<const commit:
   }
 }
 
-void publish_input(const paint::PaintTables& tables, std::span<const commit::FlatNode> nodes, input::PaintedInput& out) {
+void publish_input(const paint::build::PaintTables& tables, std::span<const commit::FlatNode> nodes, input::PaintedInput& out) {
   out.index.clear();
   for (std::uint32_t i = 0; i < nodes.size(); ++i) out.index[nodes[i].id] = i;
   publish_drawn(tables, nodes, out);
   out.hit_regions.clear();
-  for (const paint::HitRegion& h : tables.regions.hits) out.hit_regions.push_back({.id = h.node, .rect = rect_of(h.rect)});
+  for (const paint::build::HitRegion& h : tables.regions.hits) out.hit_regions.push_back({.id = h.node, .rect = rect_of(h.rect)});
   out.scroll_regions.clear();
-  for (const paint::ScrollRegion& s : tables.regions.scrolls) {
+  for (const paint::build::ScrollRegion& s : tables.regions.scrolls) {
     out.scroll_regions.push_back(
         {.rect = rect_of(s.rect), .id = s.node, .hit_count = static_cast<std::uint32_t>(s.hits_before)});
   }
   out.help_regions.clear();
-  for (const paint::HelpRegion& h : tables.regions.help) {
+  for (const paint::build::HelpRegion& h : tables.regions.help) {
     out.help_regions.push_back({.rect = rect_of(h.rect),
                                 .id = h.node,
                                 .hit_count = static_cast<std::uint32_t>(h.hits_before),
                                 .payload = {static_cast<std::uint64_t>(h.kind), h.sub_index}});
   }
   out.drop_zones.clear();
-  for (const paint::DropTarget& d : tables.regions.drops) {
+  for (const paint::build::DropTarget& d : tables.regions.drops) {
     out.drop_zones.push_back(
         {.rect = rect_of(d.rect), .id = d.node, .hit_count = static_cast<std::uint32_t>(d.hits_before)});
   }

@@ -31,11 +31,11 @@ bool WindowPaint::paint(window_state::WindowState& rt, const WindowFrame& frame,
                   .text = rt.text_cx.get(),
                   .images = &images_.placer()},
                  &rt, &images_, fields::field_scrolls(rt.text_cx.get()));
-  const paint::EffectInputs& effects = feed_.gather(rt, frame, scrolls_, retained, encode_srgb);
+  const paint::build::EffectInputs& effects = feed_.gather(rt, frame, scrolls_, retained, encode_srgb);
   const std::vector<paint::SelectedRange> selected = selection::frame_ranges(rt);
   runtime::frame::tree_index(rt.nodes, tree);
   BuiltHover hover(rt, tables_);
-  const paint::BuildInputs in{.nodes = rt.nodes,
+  const paint::build::BuildInputs in{.nodes = rt.nodes,
                               .scene = rt.motion.get(),
                               .scale = rt.scale,
                               .viewport = rt.viewport,
@@ -63,14 +63,14 @@ bool WindowPaint::paint(window_state::WindowState& rt, const WindowFrame& frame,
                               .field_scrolls = fields::field_scrolls(rt.text_cx.get()),
                               .text = rt.text_cx.get()};
   // True when painting queued events: they want another input and paint pass.
-  const bool queued = paint::build(in, tables_);
+  const bool queued = paint::build::build(in, tables_);
   images_.end_frame();
   // A picture whose size painting just learnt may give an image box its ratio: the
   // next frame's aspect watch looks.
   const bool sizes_learnt = images_.sizes().take_changed();
   // Where the platform's input method goes: the focused field's caret.
   rt.key_state.focus.ime_cursor_area.reset();
-  if (const std::optional<paint::ImeArea> a = tables_.ime_area) rt.key_state.focus.ime_cursor_area = {a->x, a->y, a->w, a->h};
+  if (const std::optional<paint::build::ImeArea> a = tables_.ime_area) rt.key_state.focus.ime_cursor_area = {a->x, a->y, a->w, a->h};
   feed_.finish(rt, retained);
   // The loops of the visible nodes: a running one keeps frames coming.
   const paint::sequences::SequenceWakes& wakes = tables_.effects.wakes;

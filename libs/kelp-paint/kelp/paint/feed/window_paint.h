@@ -38,13 +38,13 @@ class WindowPaint {
   // Where each paint leaves what the next commit's apply reads of it; none: nowhere.
   void write_last_paint(commit::apply::LastPaint* out) { last_paint_ = out; }
 
-  const paint::PaintTables& tables() const { return tables_; }
+  const paint::build::PaintTables& tables() const { return tables_; }
   std::uint64_t builds() const { return builds_; }
   EffectFeed& feed() { return feed_; }
   paint::WindowImages& images() { return images_; }
 
  private:
-  paint::PaintTables tables_;
+  paint::build::PaintTables tables_;
   NodeContent content_;
   paint::WindowImages images_;
   EffectFeed feed_;

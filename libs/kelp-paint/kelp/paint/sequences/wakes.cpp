@@ -29,8 +29,8 @@ WakeBounds mapped_box(const draw::Vec4& r, const runtime::Affine& m) {
 
 // The window test of a box against a clip: left, right and top edges, then the bottom.
 bool meets(const WakeBounds& b, const draw::Vec4& c, float r, float vw, float vh) {
-  return b.x1 > nan_max(c.x, -r) && nan_min(c.z, vw + r) > b.x0 && b.y1 > nan_max(c.y, -r) &&
-         nan_min(c.w, vh + r) > b.y0;
+  return b.x1 > build::nan_max(c.x, -r) && build::nan_min(c.z, vw + r) > b.x0 && b.y1 > build::nan_max(c.y, -r) &&
+         build::nan_min(c.w, vh + r) > b.y0;
 }
 
 }  // namespace
@@ -39,7 +39,7 @@ bool within_wake_reach(const WakeReach& in) {
   const float r = in.reach, vw = in.viewport[0], vh = in.viewport[1];
   const draw::Vec4& R = in.rect;
   if (!in.turn) return meets({R.x, R.y, R.z, R.w}, in.clip, r, vw, vh);
-  const draw::Vec4 c = intersect(in.child_clip, in.clip);
+  const draw::Vec4 c = build::intersect(in.child_clip, in.clip);
   if (!(R.x < c.z + r && R.y < c.w + r && R.z > c.x - r && R.w > c.y - r)) return false;
   return meets(mapped_box(R, in.turn->transform), in.turn->clip, r, vw, vh);
 }

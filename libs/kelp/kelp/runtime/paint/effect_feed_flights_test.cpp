@@ -46,7 +46,7 @@ TEST(FlightFeed, AMatchedElementFliesFromItsOldPlaceAndIsPaintedAlongTheWay) {
     Place place;
     testing::Window w([&place](el::StateRef) { return chip_view(place); });
     w.frame(kFrame);
-    ASSERT_EQ(w.road.tables().drawn_rect[w.index("a")], (kelp::paint::DrawnRect{0, 0, 40, 20})) << c.name;
+    ASSERT_EQ(w.road.tables().drawn_rect[w.index("a")], (kelp::paint::build::DrawnRect{0, 0, 40, 20})) << c.name;
     w.rt.tick = [&](el::StateRef, runtime::Tx& tx, double) {
       if (place.moved) return false;
       place.moved = true;
@@ -60,7 +60,7 @@ TEST(FlightFeed, AMatchedElementFliesFromItsOldPlaceAndIsPaintedAlongTheWay) {
       w.frame(kFrame);
       const float p = kelp_motion::spring::solve(0.4f, 0.0f, 0.0f, 0.0f, 1.0f, static_cast<float>(k * kFrame)).value;
       const std::uint32_t b = w.index("b");
-      const kelp::paint::DrawnRect drawn = w.road.tables().drawn_rect[b];
+      const kelp::paint::build::DrawnRect drawn = w.road.tables().drawn_rect[b];
       EXPECT_NEAR(drawn.y, 100.0f * p, 0.5f) << c.name << " frame " << k;
       EXPECT_EQ(drawn.x, 0.0f) << c.name;
       EXPECT_EQ(drawn.w, 40.0f) << c.name;
@@ -82,7 +82,7 @@ TEST(FlightFeed, AMatchedElementFliesFromItsOldPlaceAndIsPaintedAlongTheWay) {
     for (int k = 0; k < 90; ++k) w.frame(kFrame);
     EXPECT_TRUE(w.road.feed().inputs().flights.empty()) << c.name;
     EXPECT_TRUE(dynamic_cast<commit::apply::motion::SceneMotion&>(w.driver.motion()).flight_state().settle.empty()) << c.name;
-    EXPECT_EQ(w.road.tables().drawn_rect[w.index("b")], (kelp::paint::DrawnRect{0, 100, 40, 20})) << c.name;
+    EXPECT_EQ(w.road.tables().drawn_rect[w.index("b")], (kelp::paint::build::DrawnRect{0, 100, 40, 20})) << c.name;
   }
 }
 

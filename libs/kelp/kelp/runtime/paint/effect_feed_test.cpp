@@ -224,10 +224,10 @@ TEST(EffectFeed, FrameSaltFollowsTheTargetsEncoding) {
   w.frame(0);
   kelp::paint::feed::EffectFeed& feed = w.road.feed();
   const kelp::paint::feed::WindowFrame frame = feed_frame(w.rt);
-  const std::uint64_t linear = kelp::paint::frame_salt(feed.gather(w.rt, frame, nullptr, nullptr, false).salt);
-  const std::uint64_t encoded = kelp::paint::frame_salt(feed.gather(w.rt, frame, nullptr, nullptr, true).salt);
+  const std::uint64_t linear = kelp::paint::build::frame_salt(feed.gather(w.rt, frame, nullptr, nullptr, false).salt);
+  const std::uint64_t encoded = kelp::paint::build::frame_salt(feed.gather(w.rt, frame, nullptr, nullptr, true).salt);
   EXPECT_NE(linear, encoded);
-  EXPECT_EQ(kelp::paint::frame_salt(feed.gather(w.rt, frame, nullptr, nullptr, false).salt), linear);
+  EXPECT_EQ(kelp::paint::build::frame_salt(feed.gather(w.rt, frame, nullptr, nullptr, false).salt), linear);
 }
 
 // A viewport 100 points tall over 500 points of content, scrolled 7.5 points down.
@@ -247,7 +247,7 @@ TEST(EffectFeed, AViewportsScrollEdgesFadeItsContent) {
     std::optional<std::array<float, 2>> edges;  // size, distance
     float top, bottom;                           // the children's top and bottom fades, device pixels
   };
-  const float ramp = kelp::paint::fade_ramp({.distance = 30}, 10, 7.5, 1).width;
+  const float ramp = kelp::paint::build::fade_ramp({.distance = 30}, 10, 7.5, 1).width;
   const Case cases[] = {
       {"no scroll edges", std::nullopt, 0, 0},
       // Halfway through the default 15 points: the ramp starts outside the edge, twice as wide.
@@ -302,7 +302,7 @@ TEST(EffectFeed, AViewportsEdgeFlagsShapeItsFades) {
     s.y.offset = 7.5;
     s.y.max = 400;
     w.frame(1.0 / 60);
-    const kelp::paint::ClipSet& clip = w.road.tables().states[w.index("vp")].child_clip;
+    const kelp::paint::build::ClipSet& clip = w.road.tables().states[w.index("vp")].child_clip;
     EXPECT_FLOAT_EQ(clip.fades[1], c.top) << c.what;
     EXPECT_FLOAT_EQ(clip.origin.y, c.top_origin) << c.what;
     EXPECT_FLOAT_EQ(clip.fades[3], c.bottom) << c.what;
@@ -334,7 +334,7 @@ TEST(EffectFeed, ContentFadesUnderAStuckHeaderOfAFlaggedViewport) {
     s.y.max = 420;
     w.frame(1.0 / 60);
     const auto& tops = w.road.tables().effects.stuck_clip_tops;
-    const kelp::paint::ClipSet& clip = w.road.tables().states[w.index("vp")].clip;
+    const kelp::paint::build::ClipSet& clip = w.road.tables().states[w.index("vp")].clip;
     if (!flagged) {
       EXPECT_TRUE(tops.empty());
       EXPECT_EQ(clip.fades[1], 0);

@@ -44,11 +44,11 @@ TEST(FollowingList, AnAddedRowGrowsInAtTheHeightItsFollowerReached) {
   float last = -1;
   int frames = 0;
   for (; frames < 120; ++frames) {
-    const kelp::paint::GrowthTrack* track = w.road.feed().growth().track(fresh);
+    const kelp::paint::build::GrowthTrack* track = w.road.feed().growth().track(fresh);
     ASSERT_NE(track, nullptr) << frames;
     const float shown = track->value;
-    const kelp::paint::DrawnRect& row = drawn[w.index("fresh")];
-    const kelp::paint::DrawnRect& below = drawn[w.index("bottom")];
+    const kelp::paint::build::DrawnRect& row = drawn[w.index("fresh")];
+    const kelp::paint::build::DrawnRect& below = drawn[w.index("bottom")];
     // Drawn rectangles lie on whole device pixels (scale 1): each edge within one of the shown place.
     EXPECT_NEAR(row.h, shown, 1.0) << frames;
     EXPECT_NEAR(below.y, 40.0f + shown, 1.0) << "the row below slides with it, frame " << frames;

@@ -32,7 +32,7 @@ TEST(ModalPaint, AnElementOutsideAnOpenModalRecordsNoInputRegion) {
     ASSERT_EQ(w.rt.input.modal.has_value(), open);
     const commit::NodeId ok = w.node("ok").id;
     const auto& hits = w.road.tables().regions.hits;
-    const bool recorded = std::ranges::any_of(hits, [&](const kelp::paint::HitRegion& r) { return r.node == ok; });
+    const bool recorded = std::ranges::any_of(hits, [&](const kelp::paint::build::HitRegion& r) { return r.node == ok; });
     EXPECT_EQ(recorded, !open) << (open ? "with the dialog open" : "without a dialog");
   }
 }

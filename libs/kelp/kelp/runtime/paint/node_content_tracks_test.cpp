@@ -58,11 +58,11 @@ class DrawnTracks : public commit::apply::motion::testing::ApplyMotion {
  protected:
   text::TextCx cx{{}, "Inter", "Inter"};
 
-  kelp::paint::PaintTables paint() {
+  kelp::paint::build::PaintTables paint() {
     kelp::paint::feed::NodeContent content;
     content.begin(retained.list, {.device_scale = 1, .text = &cx}, &rt);
-    kelp::paint::PaintTables t;
-    kelp::paint::build({.nodes = retained.list, .scene = rt.motion.get(), .scale = 1, .viewport = {200, 100},
+    kelp::paint::build::PaintTables t;
+    kelp::paint::build::build({.nodes = retained.list, .scene = rt.motion.get(), .scale = 1, .viewport = {200, 100},
                   .content = &content},
                  t);
     return t;
@@ -74,13 +74,13 @@ TEST_F(DrawnTracks, AnIconsTurnAndABordersBottomColourAreDrawnWhereTheirTracksAr
   frames(1);
   commit(row_list(0.5f, kBlue));
   frames(6);
-  const kelp::paint::PaintTables t = paint();
+  const kelp::paint::build::PaintTables t = paint();
 
   const float turn = *scene().scalar(kRow, el::prop_id(el::MotionProp::icon_turn));
   EXPECT_NEAR(turn, kelp_motion::spring::solve(0.4f, 0.2f, 0, 0, 0.5f, static_cast<float>(6 * kSceneFrame)).value,
               1e-4);
   const draw::Vec4 bottom =
-      kelp::paint::instance_colour(*scene().color(kRow, el::prop_id(el::MotionProp::bottom_border_colour)), false, 1);
+      kelp::paint::build::instance_colour(*scene().color(kRow, el::prop_id(el::MotionProp::bottom_border_colour)), false, 1);
   ASSERT_GT(bottom.x, 0.01f);  // still on its way from red
   ASSERT_LT(bottom.z, 0.99f);  // to blue
 
@@ -107,7 +107,7 @@ TEST_F(DrawnTracks, AnIconsTurnAndABordersBottomColourAreDrawnWhereTheirTracksAr
     }
     if (draw::kind_of(in) == static_cast<int>(InstanceKind::Gradient)) {
       // Blue, back from its round trip through OKLab.
-      const draw::Vec4 blue = kelp::paint::instance_colour(kBlue, false, 1);
+      const draw::Vec4 blue = kelp::paint::build::instance_colour(kBlue, false, 1);
       EXPECT_NEAR(in.uv.x, blue.x, 1e-5);
       EXPECT_NEAR(in.uv.y, blue.y, 1e-5);
       EXPECT_NEAR(in.uv.z, blue.z, 1e-5);

@@ -43,7 +43,7 @@ class PaintRoad final : public runtime::PaintService, public runtime::CacheLayer
   // Where each paint leaves what the next commit's apply reads of it; none: nowhere.
   void write_last_paint(commit::apply::LastPaint* out) { window_.write_last_paint(out); }
 
-  const kelp::paint::PaintTables& tables() const { return window_.tables(); }
+  const kelp::paint::build::PaintTables& tables() const { return window_.tables(); }
   // The size of the last prepared frame.
   TargetSize prepared_size() const { return prepared_; }
   std::uint64_t builds() const { return window_.builds(); }

@@ -7,7 +7,7 @@
 #include "kelp/commit/flat_list.h"
 #include "kelp_motion/scene/scene.h"
 
-namespace kelp::paint::testing {
+namespace kelp::paint::build::testing {
 
 inline commit::FlatNode& add_laid_out(commit::FlatList& nodes, kelp_motion::Scene& scene, commit::NodeId id,
                                       std::optional<std::uint32_t> parent, commit::Rect rect) {
@@ -22,4 +22,4 @@ inline commit::FlatNode& add_laid_out(commit::FlatList& nodes, kelp_motion::Scen
   return nodes.back();
 }
 
-}  // namespace kelp::paint::testing
+}  // namespace kelp::paint::build::testing
