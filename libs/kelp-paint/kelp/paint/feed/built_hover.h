@@ -13,7 +13,8 @@ namespace kelp::paint::feed {
 
 class BuiltHover final : public paint::build::HoverRefresh {
  public:
-  BuiltHover(window_state::WindowState& window, const paint::build::PaintTables& tables) : window_(window), tables_(tables) {}
+  BuiltHover(window_state::WindowState& window, const paint::build::PaintTables& tables)
+      : window_(window), tables_(tables) {}
 
   // Publishes the build's hit targets, probes the pointer and updates hover; true when
   // hover changed. Only called while the window knows the pointer's position.

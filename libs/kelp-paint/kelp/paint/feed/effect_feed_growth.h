@@ -26,7 +26,8 @@ class GrowthFeed {
     followers_ = followers;
   }
   // The growing lists of this frame; none when the window has no following stack.
-  const paint::build::GrowthWorld* gather(const std::unordered_map<commit::NodeId, std::uint32_t>& index_of, float scale);
+  const paint::build::GrowthWorld* gather(const std::unordered_map<commit::NodeId, std::uint32_t>& index_of,
+                                          float scale);
   // The node's row track while it belongs to a growing list.
   const paint::build::GrowthTrack* track(commit::NodeId id) const;
   // Some row of a following stack still moves (after this frame's follower steps).

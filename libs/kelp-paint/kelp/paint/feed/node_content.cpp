@@ -25,7 +25,9 @@ paint::ContentNode content_node(const commit::FlatNode& n, const paint::TextCont
   paint::ContentNode out{.image = image ? &*image : nullptr, .text = text};
   // While its colour moves, a text or an icon is drawn in the colour it has reached.
   const kelp_motion::PropId text_colour = el::prop_id(el::MotionProp::text_colour);
-  if (scene && paint::build::has_live_track(*scene, n.id, text_colour)) out.live_text_color = scene->color(n.id, text_colour);
+  if (scene && paint::build::has_live_track(*scene, n.id, text_colour)) {
+    out.live_text_color = scene->color(n.id, text_colour);
+  }
   const el::Decoration* d = paint_of(n).decoration.get();
   if (!d) return out;
   out.shape = d->shape.get();

@@ -44,8 +44,9 @@ class NodeContent final : public paint::build::ContentPainter {
              const window_state::WindowState* window = nullptr, paint::WindowImages* images = nullptr,
              text::FieldScrolls* scrolls = nullptr);
 
-  void paint(std::size_t node, const paint::build::ContentContext& context, std::span<const paint::SelectedRange> selected,
-             std::uint64_t& cached_instances, std::vector<draw::Instance>& out) override;
+  void paint(std::size_t node, const paint::build::ContentContext& context,
+             std::span<const paint::SelectedRange> selected, std::uint64_t& cached_instances,
+             std::vector<draw::Instance>& out) override;
 
   std::uint32_t glyph_count() const { return glyphs_; }
   bool quantised_raster_used() const { return frame_.quantised_raster_used; }

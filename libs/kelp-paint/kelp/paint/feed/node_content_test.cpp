@@ -113,7 +113,8 @@ TEST(NodeContent, TextIconAndShapeOfLaidOutNodesAreEmittedInTheBuild) {
 
   NodeContent content(v.nodes, {.device_scale = scale, .text = &cx});
   paint::build::PaintTables t;
-  paint::build::build({.nodes = v.nodes, .scene = &v.scene, .scale = scale, .viewport = {200, 100}, .content = &content}, t);
+  paint::build::build(
+      {.nodes = v.nodes, .scene = &v.scene, .scale = scale, .viewport = {200, 100}, .content = &content}, t);
 
   std::size_t glyphs = 0, icons = 0, strokes = 0;
   for (const draw::Instance& in : t.list.instances) {

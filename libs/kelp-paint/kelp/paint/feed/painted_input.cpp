@@ -17,8 +17,8 @@ bool walked(const paint::build::PaintTables& tables, std::size_t i) {
 }
 
 // The nearest ancestor of a node the walk skipped that it did paint.
-std::optional<std::uint32_t> walked_ancestor(const paint::build::PaintTables& tables, std::span<const commit::FlatNode> nodes,
-                                             std::size_t i) {
+std::optional<std::uint32_t> walked_ancestor(const paint::build::PaintTables& tables,
+                                             std::span<const commit::FlatNode> nodes, std::size_t i) {
   for (std::optional<std::uint32_t> a = nodes[i].parent; a; a = nodes[*a].parent)
     if (walked(tables, *a)) return a;
   return std::nullopt;
@@ -59,7 +59,9 @@ void publish_drawn(const paint::build::PaintTables& tables, std::span<const comm
   }
   out.layers = tables.turns.layers;
   out.turned.clear();
-  for (const paint::build::TurnedHit& h : tables.turns.hits) out.turned.push_back({.rect = rect_of(h.rect), .child_clip = h.clip});
+  for (const paint::build::TurnedHit& h : tables.turns.hits) {
+    out.turned.push_back({.rect = rect_of(h.rect), .child_clip = h.clip});
+  }
 }
 
 constexpr float kUnbounded = 1e6f;
@@ -113,12 +115,15 @@ void record_last_paint(const paint::build::PaintTables& tables, std::span<const 
   }
 }
 
-void publish_input(const paint::build::PaintTables& tables, std::span<const commit::FlatNode> nodes, input::PaintedInput& out) {
+void publish_input(const paint::build::PaintTables& tables, std::span<const commit::FlatNode> nodes,
+                   input::PaintedInput& out) {
   out.index.clear();
   for (std::uint32_t i = 0; i < nodes.size(); ++i) out.index[nodes[i].id] = i;
   publish_drawn(tables, nodes, out);
   out.hit_regions.clear();
-  for (const paint::build::HitRegion& h : tables.regions.hits) out.hit_regions.push_back({.id = h.node, .rect = rect_of(h.rect)});
+  for (const paint::build::HitRegion& h : tables.regions.hits) {
+    out.hit_regions.push_back({.id = h.node, .rect = rect_of(h.rect)});
+  }
   out.scroll_regions.clear();
   for (const paint::build::ScrollRegion& s : tables.regions.scrolls) {
     out.scroll_regions.push_back(

@@ -11,7 +11,8 @@
 
 namespace kelp::paint::feed {
 
-void publish_input(const paint::build::PaintTables& tables, std::span<const commit::FlatNode> nodes, input::PaintedInput& out);
+void publish_input(const paint::build::PaintTables& tables, std::span<const commit::FlatNode> nodes,
+                   input::PaintedInput& out);
 
 // What the next commit reads of this paint: per node whether it met its clip, where
 // it was drawn, its opacity and scale, the clip its children lie in, and how much of

@@ -70,7 +70,9 @@ bool WindowPaint::paint(window_state::WindowState& rt, const WindowFrame& frame,
   const bool sizes_learnt = images_.sizes().take_changed();
   // Where the platform's input method goes: the focused field's caret.
   rt.key_state.focus.ime_cursor_area.reset();
-  if (const std::optional<paint::build::ImeArea> a = tables_.ime_area) rt.key_state.focus.ime_cursor_area = {a->x, a->y, a->w, a->h};
+  if (const std::optional<paint::build::ImeArea> a = tables_.ime_area) {
+    rt.key_state.focus.ime_cursor_area = {a->x, a->y, a->w, a->h};
+  }
   feed_.finish(rt, retained);
   // The loops of the visible nodes: a running one keeps frames coming.
   const paint::sequences::SequenceWakes& wakes = tables_.effects.wakes;
