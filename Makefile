@@ -53,7 +53,7 @@ fuzz: deps
 # wake-up path while writers hammer the cells.
 tsan: deps
 	@cmake -S . -B build/tsan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DTALVO_TSAN=ON \
-	  "-DTALVO_COMPONENTS=libs/kelp;libs/kelp-records;libs/kelp-draw;libs/kelp-pixels;libs/kelp-text;libs/kelp-gpu;libs/kelp-view;libs/kelp-commit;libs/kelp-interaction;libs/kelp-platform;libs/kelp-layout;libs/kelp-motion;libs/box-layout;libs/dbus" > /dev/null
+	  "-DTALVO_COMPONENTS=libs/kelp;libs/kelp-records;libs/kelp-draw;libs/kelp-pixels;libs/kelp-text;libs/kelp-gpu;libs/kelp-view;libs/kelp-commit;libs/kelp-interaction;libs/kelp-paint;libs/kelp-platform;libs/kelp-layout;libs/kelp-motion;libs/box-layout;libs/dbus" > /dev/null
 	@cmake --build build/tsan --target kelp_records_tests kelp_tests -j $(JOBS)
 	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ./build/tsan/libs/kelp-records/kelp_records_tests \
 	  --gtest_filter='Live*'

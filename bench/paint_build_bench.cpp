@@ -21,7 +21,7 @@ struct Frame {
   std::unique_ptr<kelp_motion::Scene> scene = std::make_unique<kelp_motion::Scene>();
 
   void add(kelp::commit::NodeId id, std::optional<std::uint32_t> parent, kelp::commit::Rect r) {
-    kelp::paint::testing::add_laid_out(nodes, *scene, id, parent, r);
+    kelp::paint::build::testing::add_laid_out(nodes, *scene, id, parent, r);
   }
 };
 
@@ -52,14 +52,14 @@ std::unique_ptr<Frame> frame_of(std::size_t count) {
 
 void BM_SteadyBuild(benchmark::State& state) {
   const auto f = frame_of(static_cast<std::size_t>(state.range(0)));
-  kelp::paint::PaintTables tables;
-  const kelp::paint::BuildInputs in{
+  kelp::paint::build::PaintTables tables;
+  const kelp::paint::build::BuildInputs in{
       .nodes = f->nodes, .scene = f->scene.get(), .scale = 2, .viewport = {800, 600}, .srgb_blend = true};
-  for (int i = 0; i < 3; ++i) kelp::paint::build(in, tables);  // warm-up: the lists reach their size
+  for (int i = 0; i < 3; ++i) kelp::paint::build::build(in, tables);  // warm-up: the lists reach their size
   const std::size_t before = bench_support::heap_blocks();
-  for (int i = 0; i < 100; ++i) benchmark::DoNotOptimize(kelp::paint::build(in, tables));
+  for (int i = 0; i < 100; ++i) benchmark::DoNotOptimize(kelp::paint::build::build(in, tables));
   const std::size_t blocks = bench_support::heap_blocks() - before;
-  for (auto _ : state) benchmark::DoNotOptimize(kelp::paint::build(in, tables));
+  for (auto _ : state) benchmark::DoNotOptimize(kelp::paint::build::build(in, tables));
   const auto nodes = static_cast<double>(f->nodes.size());
   state.counters["heap_blocks_in_100_builds"] = static_cast<double>(blocks);
   state.counters["instances_per_node"] = static_cast<double>(tables.list.instances.size()) / nodes;

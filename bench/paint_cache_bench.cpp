@@ -20,7 +20,7 @@ struct Frame {
   std::unique_ptr<kelp_motion::Scene> scene = std::make_unique<kelp_motion::Scene>();
 
   void add(kelp::commit::NodeId id, std::optional<std::uint32_t> parent, kelp::commit::Rect r) {
-    kelp::paint::testing::add_laid_out(nodes, *scene, id, parent, r);
+    kelp::paint::build::testing::add_laid_out(nodes, *scene, id, parent, r);
   }
 };
 
@@ -53,15 +53,15 @@ struct Setup {
   std::unique_ptr<Frame> frame = cached_frame();
   kelp::paint::CachedLayerTable cache;
   std::unordered_map<std::uint64_t, std::uint64_t> retained;
-  kelp::paint::EffectInputs ex;
-  kelp::paint::PaintTables tables;
+  kelp::paint::build::EffectInputs ex;
+  kelp::paint::build::PaintTables tables;
   Setup() {
     ex.cache_layers = true;
     ex.cache = &cache;
     ex.retained_layers = &retained;
     ex.commit_generation = 1;
   }
-  kelp::paint::BuildInputs inputs() const {
+  kelp::paint::build::BuildInputs inputs() const {
     return {.nodes = frame->nodes, .scene = frame->scene.get(), .scale = 2, .viewport = {1000, 1000}, .effects = &ex};
   }
   // The renderer's part: textures of the layers drawn this frame.
@@ -80,8 +80,8 @@ void report(benchmark::State& state, const Setup& s) {
 void BM_CacheRootsDrawn(benchmark::State& state) {
   Setup s;
   const auto in = s.inputs();
-  for (int i = 0; i < 3; ++i) kelp::paint::build(in, s.tables);
-  for (auto _ : state) benchmark::DoNotOptimize(kelp::paint::build(in, s.tables));
+  for (int i = 0; i < 3; ++i) kelp::paint::build::build(in, s.tables);
+  for (auto _ : state) benchmark::DoNotOptimize(kelp::paint::build::build(in, s.tables));
   report(state, s);
 }
 
@@ -89,10 +89,10 @@ void BM_CacheRootsDrawn(benchmark::State& state) {
 void BM_CacheRootsReplayed(benchmark::State& state) {
   Setup s;
   const auto in = s.inputs();
-  kelp::paint::build(in, s.tables);
+  kelp::paint::build::build(in, s.tables);
   s.keep_textures();
-  for (int i = 0; i < 3; ++i) kelp::paint::build(in, s.tables);
-  for (auto _ : state) benchmark::DoNotOptimize(kelp::paint::build(in, s.tables));
+  for (int i = 0; i < 3; ++i) kelp::paint::build::build(in, s.tables);
+  for (auto _ : state) benchmark::DoNotOptimize(kelp::paint::build::build(in, s.tables));
   report(state, s);
 }
 

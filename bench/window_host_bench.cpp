@@ -11,8 +11,8 @@
 #include "base/testing/xvfb.h"
 #include "kelp/commit/flat_node.h"
 #include "kelp/el/el.h"
-#include "kelp/paint_road/window_services.h"
 #include "kelp/platform/event_loop.h"
+#include "kelp/runtime/paint/window_services.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/text/text_cx.h"
 #include "kelp/windows/run.h"
@@ -42,7 +42,7 @@ windows::WindowSpec spec() {
     auto rt = std::make_unique<runtime::Runtime>(
         runtime::WindowDescription{}, view, runtime::app_state(NoState{}), dark,
         std::make_unique<text::TextCx>(std::vector<std::vector<std::uint8_t>>{}, "Inter", "Inter"), size.width,
-        size.height, scale, paint_road::window_services());
+        size.height, scale, runtime::paint::window_services());
     rt->start_instant = Clock::now();
     return rt;
   };

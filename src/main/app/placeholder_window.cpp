@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "kelp/el/el.h"
-#include "kelp/paint_road/window_services.h"
+#include "kelp/runtime/paint/window_services.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/text/text_cx.h"
 #include "kelp/windows/run.h"
@@ -53,7 +53,7 @@ kelp::windows::WindowSpec placeholder_spec() {
         kelp::runtime::WindowDescription{.title = "Talvo"}, placeholder_view,
         kelp::runtime::app_state(NoState{}), dark,
         std::make_unique<kelp::text::TextCx>(std::vector<std::vector<std::uint8_t>>{}, "Inter", "Inter"), size.width,
-        size.height, scale, kelp::paint_road::window_services());
+        size.height, scale, kelp::runtime::paint::window_services());
     rt->start_instant = std::chrono::steady_clock::now();
     return rt;
   };

@@ -20,7 +20,7 @@ using el::MotionProp;
 using kelp_motion::Scene;
 
 el::Color tracked(const Scene& scene, commit::NodeId id, kelp_motion::PropId prop, const el::Color& stored) {
-  return paint::animated_colour(scene, id, prop, stored);
+  return paint::build::animated_colour(scene, id, prop, stored);
 }
 
 el::Color with_alpha(el::Color c, float a) {
@@ -46,7 +46,7 @@ struct StateLayer {
 // track exists; the colour at alpha × amount when both are positive.
 StateLayer state_layer(const Scene& scene, commit::NodeId id, const el::Color& stored, MotionProp colour_prop,
                        MotionProp amount_prop) {
-  if (!(stored.a > 0) && !paint::has_live_track(scene, id, prop_id(colour_prop))) return {};
+  if (!(stored.a > 0) && !paint::build::has_live_track(scene, id, prop_id(colour_prop))) return {};
   const float amount = std::clamp(scene.scalar(id, prop_id(amount_prop)).value_or(0.0f), 0.0f, 1.0f);
   const el::Color c = tracked(scene, id, prop_id(colour_prop), stored);
   if (!(amount > 0) || !(c.a > 0)) return {.amount = amount};
@@ -99,7 +99,7 @@ void sample_shadow(const Scene& scene, const commit::FlatNode& n, const el::Deco
   const auto first = std::ranges::find_if(d.shadows, [](const el::BoxShadow& b) { return !b.inset; });
   if (first == d.shadows.end()) return;
   el::BoxShadow b = *first;
-  if (paint::has_live_track(scene, n.id, prop_id(MotionProp::shadow))) {
+  if (paint::build::has_live_track(scene, n.id, prop_id(MotionProp::shadow))) {
     if (const auto v = scene.store.value4(n.id, prop_id(MotionProp::shadow)))
       b = {.x = (*v)[0], .y = (*v)[1], .blur = std::max((*v)[2], 0.0f), .spread = (*v)[3]};
   }

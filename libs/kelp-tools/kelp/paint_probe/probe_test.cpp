@@ -4,12 +4,12 @@
 
 #include "kelp/el/el.h"
 #include "kelp/el/motion_prop.h"
-#include "kelp/paint_road/testing/window.h"
+#include "kelp/runtime/paint/testing/window.h"
 
 namespace kelp::paint_probe {
 namespace {
 
-using paint_road::testing::Window;
+using runtime::paint::testing::Window;
 
 constexpr el::Color black{0, 0, 0, 1}, white{1, 1, 1, 1}, red{1, 0, 0, 1}, blue{0, 0, 1, 1};
 

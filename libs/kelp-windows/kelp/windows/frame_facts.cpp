@@ -3,13 +3,13 @@
 #include <cstddef>
 #include <span>
 
-#include "kelp/paint_road/paint_service.h"
+#include "kelp/runtime/paint/paint_service.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/windows/window/runtime_glue.h"
 
 namespace kelp::windows::pacing {
 
-FrameFacts frame_facts(const runtime::Runtime& rt, const paint_road::PaintRoad* road,
+FrameFacts frame_facts(const runtime::Runtime& rt, const runtime::paint::PaintRoad* road,
                        const surface::Configuration* surface, std::optional<double> timer_reference, bool displayed) {
   FrameFacts facts;
   facts.activity.queued_input = !rt.events.empty();

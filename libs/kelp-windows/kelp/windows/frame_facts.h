@@ -8,9 +8,9 @@
 #include "kelp/windows/repeat_check.h"
 #include "kelp/windows/surface/swapchain.h"
 
-namespace kelp::paint_road {
+namespace kelp::runtime::paint {
 class PaintRoad;
-}  // namespace kelp::paint_road
+}  // namespace kelp::runtime::paint
 
 namespace kelp::runtime {
 class Runtime;
@@ -19,7 +19,7 @@ class Runtime;
 namespace kelp::windows::pacing {
 
 // `road` and `surface` may be absent; `displayed` is the host's own mark.
-FrameFacts frame_facts(const runtime::Runtime& rt, const paint_road::PaintRoad* road,
+FrameFacts frame_facts(const runtime::Runtime& rt, const runtime::paint::PaintRoad* road,
                        const surface::Configuration* surface, std::optional<double> timer_reference, bool displayed);
 
 }  // namespace kelp::windows::pacing

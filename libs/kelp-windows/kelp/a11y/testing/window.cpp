@@ -6,7 +6,7 @@
 #include "kelp/a11y/tree.h"
 #include "kelp/commit/flat_node.h"
 #include "kelp/el/el.h"
-#include "kelp/paint_road/window_services.h"
+#include "kelp/runtime/paint/window_services.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/text/text_cx.h"
 
@@ -40,7 +40,7 @@ Window::Window()
     : rt_(std::make_unique<runtime::Runtime>(
           runtime::WindowDescription{}, view, runtime::app_state(App{}), false,
           std::make_unique<text::TextCx>(std::vector<std::vector<std::uint8_t>>{}, "Inter", "Inter"), 320, 200, 1.0f,
-          paint_road::window_services())) {
+          runtime::paint::window_services())) {
   rt_->frame(0.0, 0.0);
 }
 
@@ -52,7 +52,7 @@ Window::Window(std::function<el::El(const App&)> content)
           },
           runtime::app_state(App{}), false,
           std::make_unique<text::TextCx>(std::vector<std::vector<std::uint8_t>>{}, "Inter", "Inter"), 320, 200, 1.0f,
-          paint_road::window_services())) {
+          runtime::paint::window_services())) {
   rt_->frame(0.0, 0.0);
 }
 

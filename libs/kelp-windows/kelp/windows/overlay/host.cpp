@@ -33,7 +33,7 @@ OverlayHost::OverlayHost(OverlaySpec spec)
       last_frame_at_(monotonic_now()) {
   runtime_ = spec_.make_runtime(size_, 1.0f);
   runtime_->description.transparent = true;
-  road_ = dynamic_cast<paint_road::PaintRoad*>(runtime_->services.paint.get());
+  road_ = dynamic_cast<runtime::paint::PaintRoad*>(runtime_->services.paint.get());
   // An overlay's interaction ends at its next frame: its host reports no present.
   install_host_timing(*runtime_, spec_.telemetry);
   observe_pointer_ = spec_.observe_pointer;

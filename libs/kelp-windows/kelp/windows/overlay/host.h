@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "kelp/gpu/offscreen.h"
-#include "kelp/paint_road/paint_service.h"
 #include "kelp/platform/window.h"
 #include "kelp/popup/host.h"
 #include "kelp/render/renderer.h"
+#include "kelp/runtime/paint/paint_service.h"
 #include "kelp/windows/accessibility.h"
 #include "kelp/windows/any_host.h"
 #include "kelp/windows/drag_out.h"
@@ -214,7 +214,7 @@ class OverlayHost final : public OverlayHostBase {
 
   OverlaySpec spec_;
   std::unique_ptr<runtime::Runtime> runtime_;
-  paint_road::PaintRoad* road_ = nullptr;
+  runtime::paint::PaintRoad* road_ = nullptr;
   std::shared_ptr<OverlayStatus> status_ = std::make_shared<OverlayStatus>();
   std::shared_ptr<DragOutHost> drag_out_ = std::make_shared<DragOutHost>();
   std::shared_ptr<SurfaceShared> surface_shared_ = std::make_shared<SurfaceShared>();

@@ -1,7 +1,7 @@
 #include "kelp/windows/testing/window_run.h"
 
 #include "kelp/gpu/testing/gpu_test.h"
-#include "kelp/paint_road/window_services.h"
+#include "kelp/runtime/paint/window_services.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/text/text_cx.h"
 
@@ -64,7 +64,7 @@ el::El small_view(el::StateRef) {
 std::unique_ptr<runtime::Runtime> recording_runtime(Points size, float scale,
                                                     std::shared_ptr<std::vector<runtime::EventKind>> seen,
                                                     runtime::RootView view) {
-  runtime::Services services = paint_road::window_services();
+  runtime::Services services = runtime::paint::window_services();
   services.input = std::make_unique<RecordingInput>(std::move(services.input), std::move(seen));
   auto rt = std::make_unique<runtime::Runtime>(
       runtime::WindowDescription{}, std::move(view), runtime::app_state(TestState{}), false,

@@ -37,7 +37,7 @@ WindowHost::WindowHost(WindowSpec spec, std::size_t host_index, std::shared_ptr<
       proxy_(std::move(proxy)),
       stats_(spec_.key, surface_shared_, monotonic_now()) {
   runtime_ = spec_.make_runtime(spec_.size, 1.0f, spec_.dark.value_or(true));
-  road_ = dynamic_cast<paint_road::PaintRoad*>(runtime_->services.paint.get());
+  road_ = dynamic_cast<runtime::paint::PaintRoad*>(runtime_->services.paint.get());
   install_host_timing(*runtime_, spec_.telemetry);
   popups_.service = spec_.popups;
   glue::connect_scroll_states(*runtime_);

@@ -18,11 +18,11 @@
 #include "kelp/gpu/context.h"
 #include "kelp/gpu/offscreen.h"
 #include "kelp/input/drop/batch.h"
-#include "kelp/paint_road/paint_service.h"
 #include "kelp/platform/event_loop.h"
 #include "kelp/platform/window.h"
 #include "kelp/popup/host.h"
 #include "kelp/render/renderer.h"
+#include "kelp/runtime/paint/paint_service.h"
 #include "kelp/windows/accessibility.h"
 #include "kelp/windows/any_host.h"
 #include "kelp/windows/declarations.h"
@@ -251,7 +251,7 @@ class WindowHost final : public AnyHost {
   std::size_t host_index_;
   std::shared_ptr<LoopProxy> proxy_;
   std::unique_ptr<runtime::Runtime> runtime_;
-  paint_road::PaintRoad* road_ = nullptr;
+  runtime::paint::PaintRoad* road_ = nullptr;
   std::shared_ptr<platform::PlatformWindow> window_;
   std::unique_ptr<surface::Swapchain> swapchain_;
   std::unique_ptr<render::Renderer> renderer_;

@@ -64,7 +64,7 @@ pixels::RgbaImage screenshot(const platform::PlatformWindow& window) {
 pixels::RgbaImage offscreen(Points size) {
   const gpu::GpuContext& ctx = gpu::testing::context();
   auto rt = testing::recording_runtime(size, 1.0f, std::make_shared<std::vector<runtime::EventKind>>());
-  auto& road = dynamic_cast<paint_road::PaintRoad&>(*rt->services.paint);
+  auto& road = dynamic_cast<runtime::paint::PaintRoad&>(*rt->services.paint);
   const auto width = static_cast<std::uint32_t>(size.width), height = static_cast<std::uint32_t>(size.height);
   render::Renderer renderer(ctx, gpu::vk::TextureFormat::Rgba8UnormSrgb);
   render::FrameResources resources{.atlas = &rt->text_cx->atlas};

@@ -5,8 +5,8 @@
 #include "kelp/commit/apply/motion/scene_motion.h"
 #include "kelp/el/el.h"
 #include "kelp/el/visual.h"
-#include "kelp/paint_road/testing/window.h"
 #include "kelp/runtime/commit_driver/driver.h"
+#include "kelp/runtime/paint/testing/window.h"
 
 namespace kelp::runtime::commit_driver {
 namespace {
@@ -42,7 +42,7 @@ TEST(FoldHoldFrame, RequestsHeldForAFoldedRowAreDroppedBeforeTheyAreCarriedOut) 
       {"still folding", true, 0.5f, false},
   };
   for (const Case& c : cases) {
-    paint_road::testing::Window w([](el::StateRef) { return view(); });
+    runtime::paint::testing::Window w([](el::StateRef) { return view(); });
     w.frame(0.25);
     w.rt.services.scroll->step(w.rt, 0.0f);  // limits refreshed
     commit::ScrollState& vp = w.driver.state.scroll_states.at(w.node("vp").id);

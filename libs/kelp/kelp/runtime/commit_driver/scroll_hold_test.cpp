@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "kelp/el/el.h"
-#include "kelp/paint_road/testing/window.h"
 #include "kelp/runtime/commit_driver/scroll.h"
+#include "kelp/runtime/paint/testing/window.h"
 
 namespace kelp::runtime::commit_driver {
 namespace {
@@ -47,7 +47,7 @@ TEST(DriverScrollHold, AHandlersRequestIsSeenByTheApplyOfTheCommitAfterIt) {
   };
   for (const Case& c : cases) {
     Rows rows;
-    paint_road::testing::Window w([&rows](el::StateRef) { return view(rows); });
+    runtime::paint::testing::Window w([&rows](el::StateRef) { return view(rows); });
     w.frame(0.25);
     ASSERT_TRUE(w.driver.state.last_paint.valid) << c.name;
     w.rt.tick = [&](el::StateRef, runtime::Tx& tx, double) {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "kelp/paint_road/testing/window.h"
+#include "kelp/runtime/paint/testing/window.h"
 
 namespace kelp::runtime {
 namespace {
@@ -117,7 +117,7 @@ class PaintedTexts : public ::testing::Test {
     return w.rt.text_snapshots;
   }
 
-  paint_road::testing::Window w;
+  runtime::paint::testing::Window w;
 };
 
 bool same_place(const draw::Instance& a, const draw::Instance& b) {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace kelp::runtime::key_path {
+namespace kelp::runtime::tooling {
 namespace {
 
 TEST(KeyPath, NamedSegmentsEqual) {
@@ -36,4 +36,4 @@ TEST(KeyPath, NamedSegmentsInOrder) {
 }
 
 }  // namespace
-}  // namespace kelp::runtime::key_path
+}  // namespace kelp::runtime::tooling

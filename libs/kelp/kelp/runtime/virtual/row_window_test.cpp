@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "kelp/commit/flat_node.h"
-#include "kelp/paint_road/window_services.h"
 #include "kelp/runtime/commit_driver/driver.h"
+#include "kelp/runtime/paint/window_services.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/text/text_cx.h"
 
@@ -44,7 +44,7 @@ El view_of(const Feed& f) {
 class RowWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    Services services = paint_road::window_services();
+    Services services = runtime::paint::window_services();
     driver = &dynamic_cast<runtime::commit_driver::Driver&>(*services.commit);
     rt = std::make_unique<Runtime>(
         WindowDescription{}, [](el::StateRef s) { return view_of(s.as<Feed>()); }, app_state(Feed{}), true,

@@ -15,7 +15,6 @@
 #include "kelp/el/visual.h"
 #include "kelp/input/view.h"
 #include "kelp/keys/dispatch.h"
-#include "kelp/paint_road/window_services.h"
 #include "kelp/runtime/commit_driver/driver.h"
 #include "kelp/runtime/testing/bare_window.h"
 #include "kelp/window_state/window_state.h"
@@ -80,7 +79,7 @@ class RowsWindow : public ::testing::Test {
   void SetUp() override {
     Feed feed;
     for (int i = 0; i < kRows; ++i) feed.ids.push_back(i);
-    runtime::Services services = paint_road::window_services();
+    runtime::Services services = runtime::paint::window_services();
     driver = &dynamic_cast<runtime::commit_driver::Driver&>(*services.commit);
     bare = std::make_unique<runtime::testing::BareWindow>(runtime::testing::BareSpec{
         .view = [](el::StateRef s) { return view_of(s.as<Feed>()); },

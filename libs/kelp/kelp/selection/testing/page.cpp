@@ -2,7 +2,7 @@
 
 #include "kelp/commit/flat_node.h"
 #include "kelp/el/el.h"
-#include "kelp/paint_road/testing/window.h"
+#include "kelp/runtime/paint/testing/window.h"
 
 namespace kelp::selection::testing {
 namespace {
@@ -16,7 +16,7 @@ el::El selectable(std::string key, std::string text) {
 }  // namespace
 
 el::El page_view(Page& p) {
-  using paint_road::testing::NoState;
+  using runtime::paint::testing::NoState;
   el::El app = el::El::column().key("app");
   if (p.banner) app = std::move(app).child(el::El().size(300, 10));
   for (int i = 0; i < p.copies; ++i) {
@@ -32,7 +32,7 @@ el::El page_view(Page& p) {
 }
 
 PageWindow::PageWindow()
-    : w_(std::make_unique<paint_road::testing::Window>([this](el::StateRef) { return page_view(page); })) {
+    : w_(std::make_unique<runtime::paint::testing::Window>([this](el::StateRef) { return page_view(page); })) {
   w_->frame(0.0);
 }
 

@@ -16,9 +16,9 @@
 #include "kelp/el/handler_args.h"
 #include "kelp/selection/state.h"
 
-namespace kelp::paint_road::testing {
+namespace kelp::runtime::paint::testing {
 struct Window;
-}  // namespace kelp::paint_road::testing
+}  // namespace kelp::runtime::paint::testing
 
 namespace kelp::window_state {
 struct WindowState;
@@ -58,7 +58,7 @@ class PageWindow {
   Page page;
 
  private:
-  std::unique_ptr<paint_road::testing::Window> w_;
+  std::unique_ptr<runtime::paint::testing::Window> w_;
 };
 
 }  // namespace kelp::selection::testing

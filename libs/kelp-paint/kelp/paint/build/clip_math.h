@@ -1,0 +1,53 @@
+#pragma once
+// Rectangle and clip arithmetic of the display-list build: NaN-aware intersection, the
+// corner bands of rounded rectangles and the merge of soft edges. Device pixels,
+// rectangles as (x0, y0, x1, y1).
+
+#include <array>
+
+#include "kelp/draw/instance.h"
+
+namespace kelp::paint::build {
+
+using draw::Vec4;
+using Radii4 = std::array<float, 4>;  // top-left, top-right, bottom-right, bottom-left
+using Fades4 = std::array<float, 4>;  // left, top, right, bottom
+
+// Maximum and minimum where a NaN operand yields the other one.
+float nan_max(float a, float b);
+float nan_min(float a, float b);
+
+// Larger low bounds, smaller high bounds; a NaN bound yields the other side's.
+Vec4 intersect(const Vec4& a, const Vec4& b);
+bool is_empty(const Vec4& r);
+
+// The width of edge a corner of radius r takes: r itself, or 1.5286648 r for a
+// continuous corner (negative r).
+float corner_band(float r);
+
+// True when region `r` is untouched by the rounding of the rounded rect `c`: r is
+// empty, or lies between the left and right bands, or between the top and bottom ones.
+bool sees_no_rounding(const Vec4& r, const Vec4& c, const Radii4& radii);
+
+// A clip with soft edges: the hard rectangle, the fade widths and the lines their ramps
+// start from.
+struct ClipSet {
+  Vec4 rect = draw::CLIP_UNBOUNDED;
+  Fades4 fades{};
+  Vec4 origin = draw::CLIP_UNBOUNDED;
+  bool operator==(const ClipSet&) const = default;
+};
+
+// Merges the soft edges of `own` into `into`, edge by edge: an own edge (width not 0)
+// replaces the inherited one when its origin lies at least the inherited width further
+// in, or when it is at least as wide; NaN comparisons keep the inherited edge.
+void merge_fades(ClipSet& into, const Fades4& own_fades, const Vec4& own_origin);
+
+// One rounded clip: rectangle and signed radii.
+struct RoundedClip {
+  Vec4 rect;
+  Radii4 radii{};
+  bool operator==(const RoundedClip&) const = default;
+};
+
+}  // namespace kelp::paint::build

@@ -1,0 +1,89 @@
+#pragma once
+// The hand-over of a node to content painting (text, icons, images, shapes), and the
+// finishing of the instances the node appended: its clip and fade words, the rounded
+// clip word and the spring ids that follow the instances.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "kelp/paint/build/paint_state.h"
+#include "kelp/paint/scale_motion.h"
+#include "kelp/paint/selected_range.h"
+#include "kelp/draw/display_list.h"
+
+namespace kelp::paint::build {
+
+// What the walk has settled for a node before its content is painted. Device pixels
+// unless noted.
+struct ContentContext {
+  std::optional<float> sequence_value;
+  std::optional<float> travel_fit_scale;
+  std::array<float, 2> travel_fit_offset{};
+  std::optional<Vec4> caret_rect;
+  Vec4 box;          // snapped corners x0, y0, x1, y1
+  Vec4 device_box;   // corners before snapping
+  std::array<float, 2> layout_size{};  // points
+  std::array<float, 4> radii{};        // signed
+  float node_scale = 1;
+  float paint_opacity = 1;
+  float scene_fade = 1;
+  Vec4 clip;
+  std::array<float, 4> edge_fades{};
+  float hover_amount = 0;  // the parent's
+  float base_zoom = 1;
+  bool snap = false;
+  ScaleMotion scale_mode = ScaleMotion::still;
+};
+
+// Content painting, called once per painted node at its place in the order. It appends
+// to `out` and advances `cached_instances`.
+class ContentPainter {
+ public:
+  virtual ~ContentPainter() = default;
+  virtual void paint(std::size_t node, const ContentContext& context, std::span<const SelectedRange> selected,
+                     std::uint64_t& cached_instances, std::vector<draw::Instance>& out) = 0;
+};
+
+
+// A single-line text that may not fit its box: its glyphs are clipped to the padding
+// box and, with the fade option, faded out at the cut end.
+struct TextOverflow {
+  Vec4 box;         // snapped corners, device pixels
+  Vec4 device_box;  // corners before snapping
+  float scale = 1;  // the node's total scale
+  float device_scale = 1;
+  std::array<float, 4> paddings{};  // left, top, right, bottom, points
+  float layout_width = 0;           // device pixels at scale 1
+  float node_width = 0;             // points
+  float font_size = 0;              // points
+  float fade_factor = 0;            // fade length in font sizes
+  bool fade = false;
+  bool clip_trigger = false;
+  bool end_aligned = false;
+};
+
+// Clips (and fades) the glyph instances from `first_instance` on; other kinds keep the
+// node's words.
+void clip_overflowing_text(std::vector<draw::Instance>& instances, std::size_t first_instance, const ClipSet& clip,
+                           const TextOverflow& text);
+
+struct Finishing {
+  std::size_t first_instance = 0;  // the node's own instances start here
+  std::size_t first_surface = 0;
+  ClipSet clip;
+  std::optional<RoundedClip> pending_rounded_clip;
+  std::uint32_t spring_node = 0;
+  bool gpu_springs = false;
+  std::optional<TextOverflow> text;  // a single-line text that may be cut
+};
+
+// Stamps the node's clip and fade words on its own instances (the clip lane stays as
+// painted), packs the rounded clip against each instance's clip and follows the
+// instance list with the spring ids.
+void finish_content(draw::DisplayList& list, std::vector<std::uint32_t>& spring_ids, const Finishing& f);
+
+}  // namespace kelp::paint::build

@@ -1,0 +1,106 @@
+#pragma once
+// What the build's effect and periphery steps read from the runtime beyond the node
+// list, and what they leave in it for the frame.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <unordered_map>
+#include <vector>
+
+#include "kelp/paint/build/cache_scan.h"
+#include "kelp/paint/build/cached_layer.h"
+#include "kelp/paint/build/edge_fades.h"
+#include "kelp/paint/build/flying.h"
+#include "kelp/paint/build/focus_ring.h"
+#include "kelp/paint/build/growth_rows.h"
+#include "kelp/paint/build/help_bubble.h"
+#include "kelp/paint/build/help_labels.h"
+#include "kelp/paint/build/help_timing.h"
+#include "kelp/paint/build/sticky.h"
+#include "kelp/paint/build/surfaces.h"
+#include "kelp/paint/build/translucent.h"
+#include "kelp/paint/build/unseen_rows.h"
+#include "kelp/paint/sequences/wakes.h"
+
+namespace kelp::paint::build {
+
+// The retained state of one scroll container as painting reads it.
+struct ScrollRead {
+  ScrollPosition position;
+  ContainerFades fades;
+};
+
+struct EffectInputs {
+  // Focus ring.
+  std::optional<RingStyle> focus_style;
+  RingStyle default_ring;
+  bool window_focused = true;
+  // Scrolling and sticky placement.
+  const std::unordered_map<commit::NodeId, ScrollRead>* scrolls = nullptr;
+  bool sticky_present = false;
+  // Video.
+  VideoFrames* video = nullptr;
+  bool native_material = false;
+  // Cached layers.
+  bool cache_layers = false;
+  CacheFacts* cache_facts = nullptr;
+  CachedLayerTable* cache = nullptr;
+  // Cache key -> content key of each layer texture the renderer holds; a layer that
+  // closes empty or too large leaves it.
+  std::unordered_map<std::uint64_t, std::uint64_t>* retained_layers = nullptr;
+  std::uint32_t text_rendering = 0;
+  bool srgb_text = false;
+  SaltInputs salt;
+  std::uint64_t commit_generation = 0;
+  double now = 0;  // running time
+  bool settle_off = false;
+  bool material_option = false;
+  // Translucent group members and growth rows.
+  bool group_translucency = false;
+  const paint::sequences::SequenceTable* sequences = nullptr;  // also the loops' wake-ups
+  const GrowthWorld* growth = nullptr;
+  // Flights.
+  std::span<const commit::NodeId> flights;
+  std::span<const commit::NodeId> unclipped_flights;
+  std::vector<FlightRecord>* flight_records = nullptr;
+  std::uint64_t generation = 0;
+  // Help.
+  HelpState* help = nullptr;
+  PointerState pointer;
+  std::optional<HelpStyle> help_style;
+  bool dark = false;
+  BubbleText* bubble_text = nullptr;
+  std::vector<double>* wakes = nullptr;
+  const std::unordered_map<commit::NodeId, std::uint32_t>* index_of = nullptr;
+  // Unseen rows.
+  std::span<PendingRows> pending_rows;
+  const std::unordered_map<std::string, commit::NodeId>* key_index = nullptr;
+  kelp_motion::Scene* entering_scene = nullptr;  // starts the entries of unseen rows
+};
+
+struct PaintedScroll {
+  float dx = 0, dy = 0;
+  bool at_end = false;
+};
+
+struct EffectTables {
+  std::vector<draw::MaterialRegion> materials;
+  std::uint64_t surface_signature = 0;
+  bool frame_needed = false;
+  std::size_t backdrops = 0;
+  std::vector<float> sticky_shift;
+  std::vector<std::pair<std::uint64_t, float>> stuck_clip_tops;
+  std::vector<ContentBounds> bounds;  // per node: the bounds its children lie in
+  std::vector<std::optional<std::size_t>> scroll_container;  // per node: its children's nearest scroll container
+  std::unordered_map<commit::NodeId, PaintedScroll> painted_scroll;
+  TranslucentMarks translucent;
+  CacheScan cache;
+  GrowthTables growth;
+  std::vector<HelpLabel> help_labels;
+  std::vector<commit::NodeId> unseen;
+  bool scale_settling = false;
+  paint::sequences::SequenceWakes wakes;  // what the loops of the visible nodes ask of the frame driver
+};
+
+}  // namespace kelp::paint::build

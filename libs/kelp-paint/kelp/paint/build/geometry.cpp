@@ -1,0 +1,58 @@
+#include "kelp/paint/build/geometry.h"
+
+#include <cmath>
+
+namespace kelp::paint::build {
+
+namespace {
+
+float on_grid(float v, float g) { return std::round(v * g) / g; }
+
+}  // namespace
+
+Geometry geometry_of(const GeometryInputs& in) {
+  const PaintState& st = *in.state;
+  Geometry g;
+  const float k = in.presence_scale * in.press_scale * in.node_scale;
+  g.total_scale = k * st.zoom;
+  g.own_scale = std::fabs(k - 1) > 0.00001f;
+  g.layer_blur = in.presence_blur * g.total_scale;
+  g.blur_total = st.blur + g.layer_blur;
+  g.reach = in.device_scale * g.blur_total * 3;
+  const auto [tx, ty] = st.translation;
+  const Vec4 r = in.scene_rect;
+  g.layout_rect = {r.x + tx, r.y + ty, r.x + r.z + tx, r.y + r.w + ty};
+  const float otx = in.origin[0] + tx, oty = in.origin[1] + ty;
+  const auto& zo = st.zoom_origins;
+  g.mapped = {st.zoom * (otx - zo[0]) + zo[2], st.zoom * (oty - zo[1]) + zo[3]};
+  g.zoom_origins = g.own_scale ? std::array<float, 4>{otx, oty, g.mapped[0], g.mapped[1]} : zo;
+  const auto& o = g.zoom_origins;
+  Vec4 p = g.layout_rect;
+  if (std::fabs(g.total_scale - 1) > 0.00001f || o[0] != o[2] || o[1] != o[3]) {
+    p = {(p.x - o[0]) * g.total_scale + o[2], (p.y - o[1]) * g.total_scale + o[3],
+         (p.z - o[0]) * g.total_scale + o[2], (p.w - o[1]) * g.total_scale + o[3]};
+  }
+  const float grid = 64 * in.device_scale;
+  const float lw = on_grid(in.layout_size[0], grid), lh = on_grid(in.layout_size[1], grid);
+  if (std::fabs(p.z - p.x - lw) * in.device_scale < 1.0f / 32) p.z = p.x + lw;
+  if (std::fabs(p.w - p.y - lh) * in.device_scale < 1.0f / 32) p.w = p.y + lh;
+  g.painted_rect = p;
+  const auto dev = [&](float v) { return on_grid(v, grid) * in.device_scale; };
+  g.device_rect = {dev(p.x), dev(p.y), dev(p.z), dev(p.w)};
+  return g;
+}
+
+bool in_view(const Vec4& d, const Vec4& clip, float reach, float vw, float vh) {
+  const float m = reach + 2.0f;
+  return nan_max(d.z, d.x) >= nan_max(clip.x, 0) - m && nan_min(clip.z, vw) + m >= d.x &&
+         nan_max(d.w, d.y) >= nan_max(clip.y, 0) - m && nan_min(clip.w, vh) + m >= d.y;
+}
+
+PlainSnap snap_plain(pixel_snap::PixelSnap& state, std::uint64_t node, const Vec4& r, std::array<float, 2> shift,
+                     const pixel_snap::SnapFrame& parent) {
+  const pixel_snap::Snapped s =
+      pixel_snap::snap_rect(state, node, {r.x, r.y, r.z, r.w}, {shift[0], shift[1]}, parent);
+  return {.rect = {s.rect[0], s.rect[1], s.rect[2], s.rect[3]}, .reference = s.frame};
+}
+
+}  // namespace kelp::paint::build

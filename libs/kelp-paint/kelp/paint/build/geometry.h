@@ -1,0 +1,59 @@
+#pragma once
+// Where and how large a node is painted: its scale about its transform origin, the
+// painted rectangle in points, its device rectangle on the 1/64-pixel grid, the reach
+// of its blur, the plain snapping of its edges to whole device pixels and whether it
+// can be seen.
+
+#include <array>
+#include <optional>
+#include <cstdint>
+
+#include "kelp/paint/build/paint_state.h"
+
+namespace kelp::paint::build {
+
+struct GeometryInputs {
+  Vec4 scene_rect;  // x, y, width, height in points
+  std::array<float, 2> origin{};  // transform origin in points
+  std::array<float, 2> layout_size{};
+  float presence_scale = 1;
+  float node_scale = 1;  // element scale or its animated value
+  float press_scale = 1;  // how far a press shrinks or grows the node
+  float presence_blur = 0;
+  float device_scale = 1;
+  const PaintState* state = nullptr;
+};
+
+struct Geometry {
+  float total_scale = 1;
+  bool own_scale = false;
+  float layer_blur = 0;  // points
+  float blur_total = 0;
+  float reach = 0;  // device pixels
+  std::array<float, 4> zoom_origins{};
+  std::array<float, 2> mapped{};  // the transform origin through the inherited zoom
+  Vec4 layout_rect;   // points, x0, y0, x1, y1, translated, unscaled
+  Vec4 painted_rect;  // points, x0, y0, x1, y1
+  Vec4 device_rect;   // device pixels on the 1/64 grid
+};
+
+Geometry geometry_of(const GeometryInputs& in);
+
+// Whether the node's device rectangle comes within `reach` + 2 px of the own clip
+// limited to the viewport.
+bool in_view(const Vec4& device_rect, const Vec4& clip, float reach, float viewport_w, float viewport_h);
+
+struct PlainSnap {
+  Vec4 rect;  // device pixels
+  pixel_snap::SnapFrame reference;
+};
+
+// Edges on the 1/64 grid without the layout shift `shift` (device pixels), rounded to
+// whole pixels (a node at least half a pixel wide keeps at least one), the shift added
+// back rounded; a node centred in a snapped parent keeps equal whole-pixel insets. Under
+// a parent whose tail ratios are not all 0, a centred node is snapped with the parent's
+// history instead; any other node forgets its own.
+PlainSnap snap_plain(pixel_snap::PixelSnap& state, std::uint64_t node, const Vec4& r, std::array<float, 2> shift,
+                     const pixel_snap::SnapFrame& parent);
+
+}  // namespace kelp::paint::build

@@ -1,0 +1,109 @@
+#include "kelp/paint/build/geometry.h"
+
+#include <gtest/gtest.h>
+
+namespace kelp::paint::build {
+namespace {
+
+TEST(SnapPlain, EdgesOnWholePixels) {
+  struct Case {
+    const char* what;
+    float x0, x1;
+    float shift;
+    float out0, out1;
+  };
+  const Case cases[] = {
+      {"plain rounding", 5.2f, 15.5f, 0, 5, 16},
+      {"at least one pixel", 3.7f, 4.3f, 0, 4, 5},
+      {"under half a pixel keeps its edges", 3.7f, 4.1f, 0, 3.7f, 4.1f},
+      {"half-pixel shift moves a whole pixel", 10.5f, 20.5f, 0.5f, 11, 21},
+  };
+  for (const Case& c : cases) {
+    pixel_snap::PixelSnap state;
+    const PlainSnap s = snap_plain(state, 1, {c.x0, 0, c.x1, 10}, {c.shift, 0}, {});
+    EXPECT_FLOAT_EQ(s.rect.x, c.out0) << c.what;
+    EXPECT_FLOAT_EQ(s.rect.z, c.out1) << c.what;
+  }
+}
+
+TEST(SnapPlain, CentredChildKeepsEqualInsets) {
+  pixel_snap::PixelSnap state;
+  const pixel_snap::SnapFrame parent{.present = true, .quantised = {10.5f, 0, 29.5f, 10}, .snapped = {10, 0, 30, 10}};
+  const PlainSnap s = snap_plain(state, 1, {15.5f, 2, 24.5f, 8}, {0, 0}, parent);
+  EXPECT_FLOAT_EQ(s.rect.x, 16);
+  EXPECT_FLOAT_EQ(s.rect.z, 24);  // plain rounding would give 25
+  const PlainSnap off = snap_plain(state, 1, {15.5f, 2, 24.5f, 8}, {0, 0}, {});
+  EXPECT_FLOAT_EQ(off.rect.z, 25);
+}
+
+TEST(SnapPlain, ReferenceHoldsQuantisedAndSnappedEdgesTwiceAndNoTails) {
+  pixel_snap::PixelSnap state;
+  const PlainSnap s = snap_plain(state, 1, {5.2f, 1.0f, 15.5f, 3.0f}, {0, 0}, {});
+  const pixel_snap::Edges quantised{5.203125f, 1, 15.5f, 3};
+  const pixel_snap::Edges snapped{5, 1, 16, 3};
+  EXPECT_EQ(s.reference, (pixel_snap::SnapFrame{.present = true,
+                                                .quantised = quantised,
+                                                .snapped = snapped,
+                                                .exact = quantised,
+                                                .snapped_rounded = snapped,
+                                                .ratios = {}}));
+}
+
+// Under a parent with tails, a centred child is snapped with the parent's history (its
+// memo is kept); a child that is not centred is snapped plainly and keeps none.
+TEST(SnapPlain, CentredChildUnderTailsKeepsAHistory) {
+  struct Case {
+    const char* what;
+    Vec4 child;
+    bool memo;
+  };
+  const pixel_snap::SnapFrame parent{.present = true,
+                                     .quantised = {10.5f, 0, 29.5f, 10},
+                                     .snapped = {10, 0, 30, 10},
+                                     .exact = {10.5f, 0, 29.5f, 10},
+                                     .snapped_rounded = {10, 0, 30, 10},
+                                     .ratios = {0.5f, 0, 0.5f, 0}};
+  const Case cases[] = {
+      {"centred", {15.5f, 2, 24.5f, 7}, true},
+      {"off centre", {12.5f, 2, 24.5f, 7}, false},
+  };
+  for (const Case& c : cases) {
+    pixel_snap::PixelSnap state;
+    pixel_snap::begin_frame(state, 100, 100, 0);
+    state.memos[1] = {};  // a history from an earlier frame
+    const PlainSnap s = snap_plain(state, 1, c.child, {0, 0}, parent);
+    EXPECT_EQ(state.memos.contains(1), c.memo) << c.what;
+    EXPECT_EQ(s.reference.ratios != pixel_snap::Edges{}, c.memo) << c.what;
+  }
+}
+
+TEST(Geometry, PaintedSizeSnapsToTheLayoutSize) {
+  const PaintState st;
+  const auto width = [&](float painted) {
+    const Geometry g = geometry_of(
+        {.scene_rect = {0, 0, painted, 10}, .layout_size = {100, 10}, .device_scale = 1, .state = &st});
+    return g.painted_rect.z - g.painted_rect.x;
+  };
+  EXPECT_FLOAT_EQ(width(100.02f), 100);
+  EXPECT_FLOAT_EQ(width(100.05f), 100.05f);
+}
+
+TEST(Geometry, InheritedZoomScalesAboutTheOrigins) {
+  PaintState st;
+  st.zoom = 2;
+  st.zoom_origins = {10, 10, 10, 10};
+  const Geometry g =
+      geometry_of({.scene_rect = {20, 20, 10, 10}, .layout_size = {10, 10}, .device_scale = 2, .state = &st});
+  EXPECT_EQ(g.painted_rect, (Vec4{30, 30, 50, 50}));
+  EXPECT_EQ(g.device_rect, (Vec4{60, 60, 100, 100}));
+  EXPECT_FLOAT_EQ(g.total_scale, 2);
+}
+
+TEST(InView, MarginIsReachPlusTwo) {
+  const Vec4 clip = draw::CLIP_UNBOUNDED;
+  EXPECT_FALSE(in_view({-13, 0, -3, 10}, clip, 0, 100, 100));  // 3 px left of the viewport
+  EXPECT_TRUE(in_view({-13, 0, -3, 10}, clip, 3, 100, 100));
+}
+
+}  // namespace
+}  // namespace kelp::paint::build

@@ -1,0 +1,46 @@
+#include "kelp/paint/build/opacity.h"
+
+#include <algorithm>
+
+namespace kelp::paint::build {
+
+namespace {
+
+float group_rest_factor(const OpacityInputs& in) {
+  if (!in.group_rest) return 1.0f;
+  const auto [rest, hovered] = *in.group_rest;
+  const float x = in.group_rest_value.value_or(rest);
+  return x + (hovered - x) * in.parent_hover;
+}
+
+bool layer_for_parts(const OpacityInputs& in) {
+  if (in.has_child) return true;
+  if (in.shape_segments >= 2) return true;
+  return in.element_opacity < 1.0f && in.painted_parts >= 2;
+}
+
+}  // namespace
+
+Opacity opacity_of(const OpacityInputs& in) {
+  Opacity out;
+  float o = in.scene_opacity * group_rest_factor(in);
+  out.group_opacity = in.inherited * o;
+  out.group_hover = in.hover_driven ? std::clamp(in.hover_value.value_or(0.0f), 0.0f, 1.0f) : in.parent_hover;
+  if (in.sequence_factor) o *= *in.sequence_factor;
+  out.node_opacity = std::clamp(in.inherited * o, 0.0f, 1.0f);
+  out.passed_on = o;
+  o *= in.element_opacity;
+  out.own_opacity = o;
+  if (!(out.node_opacity > 0.001f)) {
+    out.visible = false;
+    return out;
+  }
+  if (in.presence_blur > 0 || in.group_translucent) {
+    out.opacity_layer = true;
+  } else if (o > 0.001f && o < 1.0f) {
+    out.opacity_layer = layer_for_parts(in);
+  }
+  return out;
+}
+
+}  // namespace kelp::paint::build

@@ -1,0 +1,42 @@
+#pragma once
+// A node's opacities: the one multiplied into everything it paints and handed to its
+// descendants, its own (applied by a group layer when it has one), and whether its
+// opacity can be folded into its own instances or needs a layer.
+
+#include <cstdint>
+#include <optional>
+#include <utility>
+
+namespace kelp::paint::build {
+
+struct OpacityInputs {
+  float inherited = 1;      // from the paint state
+  float parent_hover = 0;   // the parent's hover amount
+  float scene_opacity = 1;  // resolved by the motion scene
+  float presence_blur = 0;
+  float element_opacity = 1;
+  // Group rest (rest, hovered) when the node carries one, and the store's current value.
+  std::optional<std::pair<float, float>> group_rest;
+  std::optional<float> group_rest_value;
+  bool hover_driven = false;  // a hover colour or the hover-group flag
+  std::optional<float> hover_value;
+  std::optional<float> sequence_factor;  // content driven by a sequence
+  bool group_translucent = false;        // the node or its parent carries the mark
+  bool has_child = false;                // the node visited next is its child
+  int shape_segments = 0;
+  int painted_parts = 0;  // border, gradient, fill, shape, image, shadows, text
+};
+
+struct Opacity {
+  float group_hover = 0;
+  float group_opacity = 1;  // inherited × scene × group rest, not clamped
+  float node_opacity = 1;   // clamped to [0, 1]; excludes the element opacity
+  float own_opacity = 1;    // scene × group rest × sequence × element
+  float passed_on = 1;      // scene × group rest × sequence: what descendants inherit
+  bool visible = true;
+  bool opacity_layer = false;
+};
+
+Opacity opacity_of(const OpacityInputs& in);
+
+}  // namespace kelp::paint::build

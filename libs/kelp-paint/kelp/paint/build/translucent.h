@@ -1,0 +1,30 @@
+#pragma once
+// Before the walk: the partially transparent children of parents whose children fade
+// as separate groups, and the hover amount each node hands to its children.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "kelp/commit/flat_list.h"
+#include "kelp/paint/sequences/sequence_table.h"
+#include "kelp_motion/scene/scene.h"
+
+namespace kelp::paint::build {
+
+struct TranslucentMarks {
+  std::vector<std::uint8_t> marks;  // empty while the option is off
+  std::vector<float> group_hover;   // per node, its hover amount for its children
+};
+
+// The group-rest factor: the stored (rest, hovered) pair moved towards hovered by the
+// parent's hover amount, starting from the store's current value when it has one.
+float group_rest_factor(float rest, float hovered, std::optional<float> current, float parent_hover);
+
+// Visits the nodes in paint order (positions past the list: document order).
+void mark_translucent(std::span<const commit::FlatNode> nodes, std::span<const std::size_t> paint_order,
+                      const kelp_motion::Scene& scene, const sequences::SequenceTable* sequences,
+                      TranslucentMarks& out);
+
+}  // namespace kelp::paint::build

@@ -1,0 +1,86 @@
+#include "kelp/paint/build/translucent.h"
+
+#include <gtest/gtest.h>
+
+#include "kelp/commit/node_paint.h"
+
+namespace kelp::paint::build {
+namespace {
+
+using commit::FlatNode;
+
+struct View {
+  commit::FlatList nodes;
+  kelp_motion::Scene scene;
+  FlatNode& add(commit::NodeId id, std::optional<std::uint32_t> parent, float opacity = 1) {
+    FlatNode n;
+    n.id = id;
+    n.parent = parent;
+    n.rect = {0, 0, 10, 10};
+    paint_mut(n).opacity = opacity;
+    nodes.push_back(std::move(n));
+    kelp_motion::SceneNodeSpec spec;
+    spec.rect = {0, 0, 10, 10};
+    scene.insert(id, spec, false, 0);
+    return nodes.back();
+  }
+  void group_fade(std::size_t i) {
+    auto& d = paint_mut(nodes[i]).decoration;
+    if (!d) d = el::Rc<el::Decoration>::make({});
+    d.make_mut().group_fade = true;
+  }
+  TranslucentMarks marks(std::span<const std::size_t> order = {}) {
+    scene.rebuild_order();
+    scene.resolve();
+    TranslucentMarks out;
+    mark_translucent(nodes, order, scene, nullptr, out);
+    return out;
+  }
+};
+
+TEST(TranslucentMembers, PartlyTransparentChildrenOfGroupFadingParents) {
+  struct Case {
+    const char* what;
+    bool group_fade;
+    float child_opacity;
+    std::uint8_t mark;
+  } cases[] = {
+      {"half transparent under a group fade", true, 0.5f, 1},
+      {"no group fade on the parent", false, 0.5f, 0},
+      {"too faint", true, 0.0005f, 0},
+      {"exactly the lower bound", true, 0.001f, 0},
+      {"opaque", true, 1.0f, 0},
+  };
+  for (const Case& c : cases) {
+    View v;
+    v.add(1, std::nullopt, 0.5f);
+    v.add(2, 0, c.child_opacity);
+    if (c.group_fade) v.group_fade(0);
+    const TranslucentMarks m = v.marks();
+    EXPECT_EQ(m.marks[0], 0) << c.what;  // a root never
+    EXPECT_EQ(m.marks[1], c.mark) << c.what;
+  }
+}
+
+TEST(TranslucentMembers, GroupRestFactorMovesTowardsHovered) {
+  EXPECT_FLOAT_EQ(group_rest_factor(0.2f, 1.0f, std::nullopt, 0.5f), 0.6f);
+  EXPECT_FLOAT_EQ(group_rest_factor(0.2f, 1.0f, 0.4f, 0), 0.4f);
+  EXPECT_FLOAT_EQ(group_rest_factor(1, 1, std::nullopt, 0.7f), 1.0f);
+}
+
+TEST(TranslucentMembers, PaintOrderShorterThanTheNodesFallsBackToDocumentOrder) {
+  View v;
+  v.add(1, std::nullopt);
+  v.add(2, 0, 0.5f);
+  v.add(3, 0, 0.5f);
+  v.group_fade(0);
+  // Positions 0 and 1 follow the list (nodes 0 and 2), position 2 is node 2 again:
+  // node 1 is not visited.
+  const std::size_t order[] = {0, 2};
+  const TranslucentMarks m = v.marks(order);
+  EXPECT_EQ(m.marks, (std::vector<std::uint8_t>{0, 0, 1}));
+  EXPECT_EQ(m.group_hover, (std::vector<float>{0, 0, 0}));
+}
+
+}  // namespace
+}  // namespace kelp::paint::build

@@ -1,0 +1,31 @@
+#pragma once
+// Hover brought up to date against the frame just built: at the end of a build the hit
+// targets its walk recorded are handed to input, and the pointer is probed there, so an
+// element that moved under a resting pointer is hovered in the frame that drew it there.
+
+#include "kelp/paint/build/build.h"
+
+namespace kelp::window_state {
+struct WindowState;
+}  // namespace kelp::window_state
+
+namespace kelp::paint::feed {
+
+class BuiltHover final : public paint::build::HoverRefresh {
+ public:
+  BuiltHover(window_state::WindowState& window, const paint::build::PaintTables& tables)
+      : window_(window), tables_(tables) {}
+
+  // Publishes the build's hit targets, probes the pointer and updates hover; true when
+  // hover changed. Only called while the window knows the pointer's position.
+  bool update() override;
+  // The build's hit targets already reached input.
+  bool published() const { return published_; }
+
+ private:
+  window_state::WindowState& window_;
+  const paint::build::PaintTables& tables_;
+  bool published_ = false;
+};
+
+}  // namespace kelp::paint::feed

@@ -1,0 +1,285 @@
+#include "kelp/paint/feed/effect_feed.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+#include "kelp/commit/flat_node.h"
+#include "kelp/commit/text/body_layout.h"
+#include "kelp/draw/native_surface.h"
+#include "kelp/el/motion_prop.h"
+#include "kelp/fields/field_scrolls.h"
+#include "kelp/paint/build/help_bubble.h"
+#include "kelp/runtime/index/flat_keys.h"
+#include "kelp/runtime/leaving.h"
+#include "kelp/selection/links.h"
+#include "kelp/text/layout.h"
+#include "kelp/text/paint/marks.h"
+#include "kelp/window_state/window_state.h"
+
+namespace kelp::paint::feed {
+
+namespace {
+
+bool leaving(const window_state::WindowState& rt, commit::NodeId id) {
+  return rt.motion && rt.motion->presence_state(id).first == kelp_motion::Leaving;
+}
+
+// The bubble screen readers are told of; written only when it changed.
+void show_tooltip(input::HelpState& help, const std::optional<paint::build::ShownHelp>& shown) {
+  std::optional<input::ShownTooltip> now;
+  if (shown) {
+    const draw::Vec4& r = shown->rect;
+    now = input::ShownTooltip{.text = shown->text, .rect = {r.x, r.y, r.z, r.w}};
+  }
+  if (help.tooltip != now) help.tooltip = std::move(now);
+}
+
+}  // namespace
+
+// ---- cache facts ----
+
+void WindowCacheFacts::begin(const window_state::WindowState& rt, const commit::ScrollStates* scrolls,
+                             const paint::sequences::SequenceTable* sequences, const GrowthFeed* growth) {
+  window_ = &rt;
+  scrolls_ = scrolls;
+  sequences_ = sequences;
+  growth_ = growth;
+  leaving_keys_.clear();
+  for (const commit::FlatNode& n : rt.nodes) {
+    if (leaving(rt, n.id)) leaving_keys_.push_back(n.key_path);
+  }
+}
+
+bool WindowCacheFacts::changes_every_frame(std::size_t index, const commit::FlatNode& node) {
+  const window_state::WindowState& rt = *window_;
+  if (rt.motion && rt.motion->store.has_motion(node.id)) return true;
+  if (sequences_ && !sequences_->reduced_motion()) {
+    // A running loop changes the node's look every frame.
+    if (const auto s = sequences_->find(node); s && s->loop->is_active(s->time)) return true;
+  }
+  if (growth_) {
+    // A row whose extent still moves slides or reveals its content.
+    if (const paint::build::GrowthTrack* t = growth_->track(node.id); t && paint::build::growth_moving(*t)) return true;
+  }
+  if (scrolls_) {
+    // A container that scrolls on its own (a spring towards its end) moves its content.
+    const auto s = scrolls_->find(node.id);
+    if (s != scrolls_->end() && s->second.animating) return true;
+  }
+  if (runtime::in_leaving_subtree(rt, static_cast<std::uint32_t>(index))) return true;
+  if (node.key) {
+    for (const std::string& ghost : leaving_keys_) {
+      if (runtime::path_matches_key(ghost, node.key_path, *node.key)) return true;
+    }
+  }
+  return node.text && node.text->live_source;
+}
+
+std::uint64_t WindowCacheFacts::interaction_hash(std::size_t index, const commit::FlatNode& node) {
+  const auto value = [&](el::MotionProp p) {
+    return window_->motion ? window_->motion->scalar(node.id, el::prop_id(p)).value_or(0.0f) : 0.0f;
+  };
+  paint::build::InteractionValues v{.hover = value(el::MotionProp::hover),
+                             .press = value(el::MotionProp::press),
+                             .press_scale = value(el::MotionProp::press_scale)};
+  if (node.text && !node.text->links.empty()) v.links = links::link_paint_state(*window_, static_cast<std::uint32_t>(index));
+  return paint::build::interaction_hash(node.id, v);
+}
+
+// ---- video ----
+
+std::optional<paint::build::VideoFrames::Frame> SurfaceFrames::paint_video(const draw::NativeSurface& surface) {
+  if (!surface.current()) return std::nullopt;
+  // The player follows the runtime's media clock; a pushed frame wakes the window
+  // through the surface's frame observer, so the build asks for no further frame.
+  return Frame{.generation = surface.submitted_count(), .playing = false};
+}
+
+std::uint64_t SurfaceFrames::player_state(std::uint64_t hash, const draw::NativeSurface& surface) {
+  paint::build::FxHash h(hash);
+  h.word(identity(surface));
+  h.byte(surface.current() ? 1 : 0);
+  h.word(surface.submitted_count());
+  return h.value();
+}
+
+std::uint64_t SurfaceFrames::identity(const draw::NativeSurface& surface) {
+  return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&surface));
+}
+
+// ---- help bubble text ----
+
+paint::build::BubbleText::Size TextBubble::layout(std::size_t slot, std::string_view text, const el::TextStyle& style,
+                                           float scale, float wrap_px) {
+  if (slots_.size() <= slot) slots_.resize(slot + 1);
+  paint::TextContent& t = slots_[slot];
+  t.layout = {};
+  if (!frame_.text) return {};
+  t.style = commit::text_layout::layout_style(style);
+  const float max_width = std::isfinite(wrap_px) && wrap_px > 0 ? wrap_px : text::unbounded;
+  t.layout = text::layout_plain(*frame_.text, text, {}, t.style, 0, scale, max_width);
+  t.laid_out_width = t.layout->width / scale;
+  t.spans.clear();
+  return {.width = t.layout->width, .height = t.layout->height};
+}
+
+void TextBubble::paint(std::size_t slot, float x, float y, const el::Color& colour,
+                       std::vector<draw::Instance>& out) {
+  if (slot >= slots_.size() || !slots_[slot].layout) return;
+  paint::TextContent& t = slots_[slot];
+  t.color = colour;
+  const float w = t.layout->width, h = t.layout->height, s = frame_.device_scale;
+  paint::ContentParams p;
+  p.content_box = {.x0 = x, .y0 = y, .x1 = x + w, .y1 = y + h};
+  p.sizing_box = p.content_box;
+  p.layout_size = {w / s, h / s};
+  frame_.instances = &out;
+  std::uint32_t glyphs = 0;
+  paint::content(frame_, {.text = &t}, p, glyphs);
+}
+
+// ---- the feed ----
+
+void EffectFeed::gather_scrolls(const window_state::WindowState& rt, const commit::ScrollStates* scrolls) {
+  scrolls_.clear();
+  if (!scrolls) return;
+  for (const auto& [id, s] : *scrolls) {
+    const auto at = index_of_.find(id);
+    if (at == index_of_.end()) continue;
+    const el::VisualRecord* v = rt.nodes[at->second].visual.get();
+    const el::ScrollAxes axes = v ? v->scroll_axes : el::ScrollAxes::Vertical;
+    const el::ScrollEdges edges = v ? v->scroll_edges : el::ScrollEdges{};
+    scrolls_[id] = {.position = {.offset_y = s.y.offset,
+                                 .max_y = s.y.max,
+                                 .offset_x = s.x.offset,
+                                 .max_x = s.x.max,
+                                 .pinned_y = s.pinned ? std::optional(s.y.max) : std::nullopt},
+                    .fades = {.axes = axes,
+                              .size = edges.size,
+                              .spec = {.distance = edges.distance,
+                                       .grow = edges.grow,
+                                       .linear = edges.linear,
+                                       .sticky_header = edges.sticky_header,
+                                       .far_edges_only = edges.far_edges_only}}};
+  }
+}
+
+void EffectFeed::gather_salt(const window_state::WindowState& rt, const WindowFrame& frame, bool srgb_blend) {
+  paint::build::SaltInputs& s = in_.salt;
+  s = {};
+  if (rt.input.hover.target) s.pointer_key = *rt.input.hover.target;
+  s.hovered_keys = rt.input.hover.hovered;
+  if (rt.focused_key) s.focused_key = *rt.focused_key;
+  s.focus_visible = rt.key_state.focus.focus_visible;
+  s.programmatic_focus = rt.key_state.focus.programmatic_focus;
+  s.srgb_blend = srgb_blend;
+  s.icon_hook = text::paint::icon_alias_identity();
+  if (const auto& own = frame.focus_ring_style) {
+    s.focus_style = std::array{own->color.r, own->color.g, own->color.b, own->color.a, own->width, own->offset};
+  }
+  s.window_focused = in_.window_focused;
+  if (rt.text_cx) s.font_families = {rt.text_cx->first_family, rt.text_cx->second_family};
+  s.scale = rt.scale;
+  s.scroll_sum = 0;
+  for (const auto& [id, r] : scrolls_) {
+    s.scroll_sum += paint::build::scroll_salt_term(id, r.position.offset_y, r.position.offset_x,
+                                            r.position.pinned_y ? 1 : 0, r.position.adjust_y);
+  }
+  // A field that scrolled its text draws it elsewhere in a cached layer.
+  if (const text::FieldScrolls* fields = fields::field_scrolls(rt.text_cx.get())) {
+    for (const auto& [path, scroll] : fields->entries()) {
+      s.scroll_sum += paint::build::field_layout_salt_term(path, std::bit_cast<std::uint32_t>(scroll));
+    }
+  }
+}
+
+void EffectFeed::gather_pending_rows(window_state::WindowState& rt) {
+  pending_rows_.clear();
+  paths_.clear();
+  for (auto& [path, stack] : rt.virtual_stacks) {
+    if (!stack.list.entering_keys.empty()) pending_rows_.push_back({.stack_key = path, .rows = &stack.list.entering_keys});
+  }
+  if (pending_rows_.empty()) return;
+  for (const commit::FlatNode& n : rt.nodes) paths_.try_emplace(n.key_path, n.id);
+  in_.pending_rows = pending_rows_;
+  in_.key_index = &paths_;
+}
+
+const paint::build::EffectInputs& EffectFeed::gather(window_state::WindowState& rt, const WindowFrame& frame,
+                                              const commit::ScrollStates* scrolls,
+                                              std::unordered_map<std::uint64_t, std::uint64_t>* retained,
+                                              bool srgb_encode) {
+  in_ = {};
+  index_of_.clear();
+  ids_.clear();
+  bool sticky = false;
+  for (std::uint32_t i = 0; i < rt.nodes.size(); ++i) {
+    const commit::FlatNode& n = rt.nodes[i];
+    index_of_[n.id] = i;
+    ids_.insert(n.id);
+    sticky = sticky || (n.visual && n.visual->sticky && n.visual->sticky->edge.has_value());
+  }
+  // Focus ring: the window's own style when it has one, else the appearance's default.
+  in_.default_ring = {.colour = frame.accent_half[frame.dark ? 1 : 0], .width = 3, .offset = 0};
+  if (const auto& own = frame.focus_ring_style) {
+    in_.focus_style = paint::build::RingStyle{.colour = own->color, .width = own->width, .offset = own->offset};
+  }
+  in_.window_focused = rt.key_state.window.focused.value_or(true);
+  // Scrolling and sticky placement.
+  gather_scrolls(rt, scrolls);
+  in_.scrolls = &scrolls_;
+  in_.sticky_present = sticky;
+  // Video.
+  in_.video = &video_;
+  // Loops and sequences, on each node's clock.
+  sequences_ = paint::sequences::SequenceTable(frame.loops, rt.motion ? &rt.motion->store : nullptr,
+                                    {.running = rt.clock, .motion = frame.anim_t, .speed = frame.time_scale},
+                                    rt.reduced_motion, frame.sequence_wakes);
+  in_.sequences = &sequences_;
+  // Growing lists.
+  in_.growth = growth_.gather(index_of_, rt.scale);
+  // Flying nodes.
+  flights_.gather(rt.motion.get(), in_);
+  in_.generation = rt.commit_generation;
+  // Cached layers.
+  in_.cache_layers = cache_layers;
+  facts_.begin(rt, scrolls, &sequences_, &growth_);
+  in_.cache_facts = &facts_;
+  in_.cache = &cache_;
+  own_retained_.clear();
+  in_.retained_layers = retained ? retained : &own_retained_;
+  gather_salt(rt, frame, srgb_encode);
+  in_.commit_generation = rt.commit_generation;
+  in_.now = rt.clock;  // the wake-ups the help step adds are on the frame clock
+  in_.group_translucency = true;
+  // Help.
+  help_.dismissed = rt.input.help.suppressed;
+  in_.help = &help_;
+  const auto& pointer = rt.input.pointer;
+  in_.pointer = {.position = pointer.inside ? std::optional(std::array{pointer.pos.x, pointer.pos.y}) : std::nullopt,
+                 .primary_pressed = pointer.press.has_value(),
+                 .secondary_pressed = pointer.secondary_press.has_value(),
+                 .hover_held = rt.input.hover.moving};
+  in_.dark = frame.dark;
+  if (rt.text_cx) {
+    bubble_.begin({.device_scale = rt.scale, .encode_srgb = srgb_encode, .now = frame.anim_t, .text = rt.text_cx.get()});
+    in_.bubble_text = &bubble_;
+  }
+  in_.wakes = &rt.wake_deadlines;
+  in_.index_of = &index_of_;
+  in_.entering_scene = rt.motion.get();
+  gather_pending_rows(rt);
+  return in_;
+}
+
+void EffectFeed::finish(window_state::WindowState& rt, std::unordered_map<std::uint64_t, std::uint64_t>* retained) {
+  const auto gone = [&](const auto& e) { return !ids_.contains(e.first); };
+  std::erase_if(cache_, gone);
+  if (retained) std::erase_if(*retained, gone);
+  rt.input.help.current = help_.target.kind != paint::build::HelpTargetKind::None;
+  rt.input.help.shown_key = help_.shown ? std::optional(help_.target.key_path) : std::nullopt;
+  show_tooltip(rt.input.help, help_.shown);
+}
+
+}  // namespace kelp::paint::feed

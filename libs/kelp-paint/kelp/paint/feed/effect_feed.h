@@ -1,0 +1,138 @@
+#pragma once
+// What the display-list build's effect steps read of a window, gathered each frame from
+// its state: the retained nodes and their motion, the scroll states the commit keeps,
+// focus and pointer, the leaving nodes, the help texts of elements, the video surfaces,
+// and the cached layers retained from earlier frames.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "kelp/commit/view_cx.h"
+#include "kelp/el/color.h"
+#include "kelp/el/control.h"
+#include "kelp/paint/build/effect_inputs.h"
+#include "kelp/paint/cache_layer.h"
+#include "kelp/paint/feed/effect_feed_flights.h"
+#include "kelp/paint/feed/effect_feed_growth.h"
+#include "kelp/paint/sequences/sequence_table.h"
+#include "kelp/paint/text_content.h"
+#include "kelp_motion/looping.h"
+
+namespace kelp::window_state {
+struct WindowState;
+}  // namespace kelp::window_state
+
+namespace kelp::paint::feed {
+
+// What the feed reads of a window besides its interaction state: its colours and
+// focus-ring style, and the clocks its loops and sequences run on.
+struct WindowFrame {
+  bool dark = true;
+  std::array<el::Color, 2> accent_half{};  // the accent at alpha 0.5: light, dark
+  std::optional<el::FocusRing> focus_ring_style;  // the window's own; none: the appearance's
+  const kelp_motion::Loops* loops = nullptr;
+  double anim_t = 0.0;  // the animation time
+  float time_scale = 1.0f;
+  // Paint works out when a visible sequence next needs a frame; clear: it asks for none.
+  bool sequence_wakes = true;
+};
+
+// The window's answers to the cache scan: whether a node changes every frame, and the
+// interaction values its look hangs on.
+class WindowCacheFacts final : public paint::build::CacheFacts {
+ public:
+  // Gathers what holds for the whole frame (the key paths of leaving nodes).
+  void begin(const window_state::WindowState& window, const commit::ScrollStates* scrolls,
+             const paint::sequences::SequenceTable* sequences, const GrowthFeed* growth);
+  bool changes_every_frame(std::size_t index, const commit::FlatNode& node) override;
+  std::uint64_t interaction_hash(std::size_t index, const commit::FlatNode& node) override;
+
+ private:
+  const window_state::WindowState* window_ = nullptr;
+  const commit::ScrollStates* scrolls_ = nullptr;
+  const paint::sequences::SequenceTable* sequences_ = nullptr;
+  const GrowthFeed* growth_ = nullptr;
+  std::vector<std::string> leaving_keys_;  // key paths of the exit ghosts still drawn
+};
+
+// Video frames from the native surfaces of the elements: a surface's generation is the
+// count of frames pushed to it; its player is stepped by the runtime's media clock.
+class SurfaceFrames final : public paint::build::VideoFrames {
+ public:
+  std::optional<Frame> paint_video(const draw::NativeSurface& surface) override;
+  std::uint64_t player_state(std::uint64_t hash, const draw::NativeSurface& surface) override;
+  std::uint64_t identity(const draw::NativeSurface& surface) override;
+};
+
+// Help bubble text laid out and painted by the runtime's text system.
+class TextBubble final : public paint::build::BubbleText {
+ public:
+  // `frame.instances` is replaced on each paint.
+  void begin(const paint::ContentFrame& frame) { frame_ = frame; }
+  Size layout(std::size_t slot, std::string_view text, const el::TextStyle& style, float scale,
+              float wrap_px) override;
+  void paint(std::size_t slot, float x, float y, const el::Color& colour, std::vector<draw::Instance>& out) override;
+
+ private:
+  paint::ContentFrame frame_;
+  std::vector<paint::TextContent> slots_;
+};
+
+class EffectFeed {
+ public:
+  // Inputs of one build from the window's state now. `retained` is the renderer's
+  // texture table when one is attached.
+  const paint::build::EffectInputs& gather(window_state::WindowState& window, const WindowFrame& frame,
+                                    const commit::ScrollStates* scrolls,
+                                    std::unordered_map<std::uint64_t, std::uint64_t>* retained, bool srgb_encode);
+  // After the build: drops the cached layers of nodes that are gone (from `retained`
+  // too) and tells input which help bubble is pending or shown.
+  void finish(window_state::WindowState& window, std::unordered_map<std::uint64_t, std::uint64_t>* retained);
+
+  // The apply's following stacks, which painting reads as growing lists.
+  GrowthFeed& growth() { return growth_; }
+  // The apply's flights, which painting draws as flying nodes.
+  FlightFeed& flights() { return flights_; }
+
+  // The cache-layer option of the window.
+  bool cache_layers = true;
+
+  const paint::build::EffectInputs& inputs() const { return in_; }
+  const paint::CachedLayerTable& cache() const { return cache_; }
+  // The apply trims the entries of nodes that are gone.
+  paint::CachedLayerTable& cache() { return cache_; }
+  std::unordered_map<std::uint64_t, std::uint64_t>& own_retained() { return own_retained_; }
+  const paint::build::HelpState& help() const { return help_; }
+
+ private:
+  void gather_scrolls(const window_state::WindowState& window, const commit::ScrollStates* scrolls);
+  // `srgb_blend`: frames go to a target that is not sRGB-encoded, so colours are
+  // encoded before blending.
+  void gather_salt(const window_state::WindowState& window, const WindowFrame& frame, bool srgb_blend);
+  // The rows that entered virtual stacks since the last paint, with the key paths
+  // through which they are found.
+  void gather_pending_rows(window_state::WindowState& window);
+
+  paint::build::EffectInputs in_;
+  paint::sequences::SequenceTable sequences_;
+  GrowthFeed growth_;
+  FlightFeed flights_;
+  WindowCacheFacts facts_;
+  SurfaceFrames video_;
+  TextBubble bubble_;
+  paint::CachedLayerTable cache_;
+  std::unordered_map<std::uint64_t, std::uint64_t> own_retained_;  // without a renderer: nothing retained
+  paint::build::HelpState help_;
+  std::unordered_map<commit::NodeId, paint::build::ScrollRead> scrolls_;
+  std::unordered_map<commit::NodeId, std::uint32_t> index_of_;
+  std::unordered_set<commit::NodeId> ids_;
+  std::vector<paint::build::PendingRows> pending_rows_;
+  std::unordered_map<std::string, commit::NodeId> paths_;  // key path -> node id, while rows are pending
+};
+
+}  // namespace kelp::paint::feed

@@ -1,0 +1,50 @@
+#include "kelp/paint/feed/effect_feed_flights.h"
+
+#include <algorithm>
+
+#include "kelp/commit/flat_node.h"
+#include "kelp/paint/build/build.h"
+
+namespace kelp::paint::feed {
+
+void FlightFeed::gather(const kelp_motion::Scene* scene, paint::build::EffectInputs& in) {
+  ids_.clear();
+  if (!state_ || !scene) return;
+  commit::apply::motion::FlightState& s = *state_;
+  const std::size_t before = s.settle.size();
+  std::erase_if(s.settle, [&](const commit::apply::motion::SettleEntry& e) {
+    return !scene->store.is_running(e.id, kelp_motion::prop::Travel) &&
+           scene->presence_state(e.id).first != kelp_motion::Leaving;
+  });
+  if (s.settle.size() != before) commit::apply::motion::trim_to_settle(s);
+  for (const commit::apply::motion::SettleEntry& e : s.settle)
+    if (std::ranges::find(ids_, e.id) == ids_.end()) ids_.push_back(e.id);
+  in.flights = ids_;
+  in.unclipped_flights = s.flight_ids;
+  in.flight_records = &s.landed;
+}
+
+void FlightFeed::record(const paint::build::PaintTables& tables, std::span<const commit::FlatNode> nodes) {
+  if (!state_) return;
+  commit::apply::motion::FlightState& s = *state_;
+  const std::size_t n = nodes.size();
+  s.painted_ids.resize(n);
+  s.painted.assign(n, {});
+  s.painted_shift.assign(n, 0.0f);
+  const std::vector<float>& shifts = tables.effects.growth.offset;
+  for (std::size_t i = 0; i < n; ++i) {
+    s.painted_ids[i] = nodes[i].id;
+    if (i < shifts.size()) s.painted_shift[i] = shifts[i];
+    if (i >= tables.stored.size() || tables.stored[i] == 0 || i >= tables.states.size()) continue;
+    // The state the node's children start from: a point p of its layout space is
+    // drawn at (p + displacement - translation) x scale + origin.
+    const paint::build::PaintState& st = tables.states[i];
+    s.painted[i] = {.origin = {st.zoom_origins[2], st.zoom_origins[3]},
+                    .scale = st.zoom,
+                    .translation = {st.zoom_origins[0], st.zoom_origins[1]},
+                    .displacement = st.translation};
+  }
+  s.painted_current = true;
+}
+
+}  // namespace kelp::paint::feed

@@ -1,0 +1,34 @@
+#pragma once
+// Flying nodes as painting reads them, from the flights the apply keeps: every node in
+// flight is painted outside its ancestors' layers, those the commit marked are painted
+// without any clip, and a landing carries the record the build samples each frame.
+
+#include <span>
+#include <vector>
+
+#include "kelp/commit/apply/motion/flights.h"
+#include "kelp/paint/build/effect_inputs.h"
+
+namespace kelp::paint::build {
+struct PaintTables;
+}  // namespace kelp::paint::build
+
+namespace kelp::paint::feed {
+
+class FlightFeed {
+ public:
+  // The apply's flights; none: nothing flies.
+  void read(commit::apply::motion::FlightState* state) { state_ = state; }
+  // Before a build: a flight ends once its node neither travels nor leaves; the
+  // flights still on their way go into `in`.
+  void gather(const kelp_motion::Scene* scene, paint::build::EffectInputs& in);
+  // After a build over `nodes`: how it placed each node, for the flights of the
+  // next commit, which start from where their nodes were seen.
+  void record(const paint::build::PaintTables& tables, std::span<const commit::FlatNode> nodes);
+
+ private:
+  commit::apply::motion::FlightState* state_ = nullptr;
+  std::vector<commit::NodeId> ids_;
+};
+
+}  // namespace kelp::paint::feed

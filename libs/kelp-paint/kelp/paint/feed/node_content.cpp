@@ -1,0 +1,144 @@
+#include "kelp/paint/feed/node_content.h"
+
+#include <algorithm>
+
+#include "kelp/commit/node_paint.h"
+#include "kelp/commit/text/body_layout.h"
+#include "kelp/el/motion_prop.h"
+#include "kelp/paint/build/colours.h"
+#include "kelp/paint/field_view.h"
+#include "kelp/selection/links.h"
+#include "kelp/text/para.h"
+#include "kelp/window_state/window_state.h"
+
+namespace kelp::paint::feed {
+
+using paint::Corners;
+
+namespace {
+
+Corners corners(const draw::Vec4& v) { return {.x0 = v.x, .y0 = v.y, .x1 = v.z, .y1 = v.w}; }
+
+// `scene`, when given, holds the node's live motion values.
+paint::ContentNode content_node(const commit::FlatNode& n, const paint::TextContent* text,
+                                const std::optional<paint::ContentImage>& image, const kelp_motion::Scene* scene) {
+  paint::ContentNode out{.image = image ? &*image : nullptr, .text = text};
+  // While its colour moves, a text or an icon is drawn in the colour it has reached.
+  const kelp_motion::PropId text_colour = el::prop_id(el::MotionProp::text_colour);
+  if (scene && paint::build::has_live_track(*scene, n.id, text_colour)) {
+    out.live_text_color = scene->color(n.id, text_colour);
+  }
+  const el::Decoration* d = paint_of(n).decoration.get();
+  if (!d) return out;
+  out.shape = d->shape.get();
+  if (!d->icon) return out;
+  out.icon = paint::ContentIcon{.source = d->icon, .tint = d->icon_tint, .rotation = d->icon_turn};
+  // While its turn moves, the icon is drawn at the turn it has reached.
+  if (scene && paint::build::has_live_track(*scene, n.id, el::prop_id(el::MotionProp::icon_turn)))
+    out.icon_turn = scene->scalar(n.id, el::prop_id(el::MotionProp::icon_turn));
+  return out;
+}
+
+std::optional<paint::Elision> elision(const commit::FlatNode& n) {
+  if (!n.text_fit) return std::nullopt;
+  return paint::Elision{.start = n.text_fit->start, .end = n.text_fit->end};
+}
+
+// The marks of a text in the shown text: their fills, and the colours they give their glyphs.
+void marks_of(const el::TextBody& body, const std::optional<paint::Elision>& elided, const text::ParaLayout& layout,
+              paint::TextContent& out) {
+  out.mark_fills.clear();
+  out.record_colours.clear();
+  const auto shown = static_cast<std::uint32_t>(layout.text.size());
+  for (const el::TextMark& m : body.marks) {
+    auto [start, end] = paint::displayed_link_range(m.start, m.end, elided);
+    start = std::min(start, shown);
+    end = std::min(end, shown);
+    if (start >= end) continue;
+    out.mark_fills.push_back({.start = start, .end = end, .color = m.fill});
+    if (m.color) out.record_colours.push_back({.start = start, .end = end, .color = *m.color});
+  }
+}
+
+}  // namespace
+
+paint::ContentParams content_params(const paint::build::ContentContext& c) {
+  paint::ContentParams p;
+  p.box_scaled = c.travel_fit_scale.has_value();
+  p.box_scale = c.travel_fit_scale.value_or(1.0f);
+  p.box_offset = c.travel_fit_offset;
+  p.caret_visible = c.caret_rect.has_value();
+  if (c.caret_rect) p.caret_rect = {c.caret_rect->x, c.caret_rect->y, c.caret_rect->z, c.caret_rect->w};
+  p.content_box = corners(c.box);
+  p.sizing_box = corners(c.device_box);
+  p.layout_size = c.layout_size;
+  p.radii = c.radii;
+  p.scale = c.node_scale;
+  p.opacity = c.paint_opacity;
+  p.clip = {.clip = c.clip, .fade_widths = c.edge_fades};
+  p.tint_blend = c.hover_amount;
+  p.snap_text = c.snap;
+  p.scale_mode = c.scale_mode;
+  return p;
+}
+
+void NodeContent::begin(std::span<const commit::FlatNode> nodes, const paint::ContentFrame& frame,
+                        const window_state::WindowState* window, paint::WindowImages* images,
+                        text::FieldScrolls* scrolls) {
+  nodes_ = nodes;
+  scrolls_ = scrolls;
+  images_ = images;
+  frame_ = frame;
+  window_ = window;
+  glyphs_ = 0;
+}
+
+const paint::TextContent* NodeContent::text_of(std::size_t node, const commit::FlatNode& n) {
+  if (!n.text || !n.text_layout) return nullptr;
+  const el::TextBody& body = *n.text;
+  text_.layout = n.text_layout;
+  text_.color = body.color;
+  text_.spans.assign(body.spans.begin(), body.spans.end());
+  text_.style = commit::text_layout::layout_style(body.style);
+  text_.insets = {n.insets.left, n.insets.top, n.insets.right};
+  text_.laid_out_width = n.width();
+  text_.alignment = body.align;
+  text_.line_alignment_mode = commit::text_layout::alignment_mode(body);
+  text_.elided = elision(n);
+  text_.links = body.links;
+  text_.link_state = window_ && !body.links.empty() ? links::link_paint_state(*window_, static_cast<std::uint32_t>(node))
+                                                : paint::LinkPaintState{};
+  marks_of(body, text_.elided, *n.text_layout, text_);
+  text_.edit.reset();
+  if (n.edit) {
+    const bool focused = window_ && window_->focused_key && *window_->focused_key == n.key_path;
+    text_.edit = paint::field_view(*n.edit, focused);
+    text_.edit->scrolls = scrolls_;
+    text_.edit->key_path = n.key_path;
+  }
+  return &text_;
+}
+
+void NodeContent::paint(std::size_t node, const paint::build::ContentContext& context,
+                        std::span<const paint::SelectedRange> selected, std::uint64_t& cached_instances,
+                        std::vector<draw::Instance>& out) {
+  const commit::FlatNode& n = nodes_[node];
+  text_.selected.reset();
+  if (n.text && n.text->selectable != 0) {
+    const auto mine = std::find_if(selected.begin(), selected.end(), [&](const auto& r) { return r.node == node; });
+    if (mine != selected.end()) {
+      text_.selected = std::pair(static_cast<std::uint32_t>(mine->start), static_cast<std::uint32_t>(mine->end));
+      text_.selection_color = n.text->selection_color;
+    }
+  }
+  image_.reset();
+  const el::Decoration* d = paint_of(n).decoration.get();
+  if (images_ && d && d->image) image_ = images_->image_of(*d->image);
+  frame_.instances = &out;
+  const std::size_t before = out.size();
+  paint::content(frame_, content_node(n, text_of(node, n), image_, window_ ? window_->motion.get() : nullptr),
+                 content_params(context), glyphs_);
+  cached_instances += out.size() - before;
+}
+
+}  // namespace kelp::paint::feed

@@ -1,0 +1,68 @@
+#pragma once
+// The display-list build's content hand-over, served by content painting: a node's
+// decoration shape, icon and laid-out text become instances at its place in the order.
+//
+// The build settles boxes, scale, opacity and clip per node (ContentContext); content
+// painting reads them as ContentParams and the node as a ContentNode. The frame-wide
+// pieces (text context, image placer, device scale) come in a ContentFrame whose
+// instance list is the build's.
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "kelp/commit/flat_list.h"
+#include "kelp/paint/build/content.h"
+#include "kelp/paint/content.h"
+#include "kelp/paint/text_content.h"
+#include "kelp/paint/window_images.h"
+#include "kelp/text/field_scrolls.h"
+
+namespace kelp::window_state {
+struct WindowState;
+}  // namespace kelp::window_state
+
+namespace kelp::paint::feed {
+
+// The build's per-node settlement as content painting reads it.
+paint::ContentParams content_params(const paint::build::ContentContext& context);
+
+class NodeContent final : public paint::build::ContentPainter {
+ public:
+  NodeContent() = default;
+  // `frame.instances` is replaced by the build's list on each call.
+  NodeContent(std::span<const commit::FlatNode> nodes, const paint::ContentFrame& frame) { begin(nodes, frame); }
+
+  // Starts a frame over `nodes`; the text record keeps its storage from earlier frames.
+  // `window`, whose nodes these are, tells which links show hovered, pressed or focused;
+  // without it no link is in a state.
+  // `images`, when given, reads the pictures of image elements (and places them through
+  // `frame.images`); without it image elements show nothing.
+  // `scrolls`, when given, keeps the horizontal scroll of single-line fields from frame
+  // to frame; without it no field scrolls.
+  void begin(std::span<const commit::FlatNode> nodes, const paint::ContentFrame& frame,
+             const window_state::WindowState* window = nullptr, paint::WindowImages* images = nullptr,
+             text::FieldScrolls* scrolls = nullptr);
+
+  void paint(std::size_t node, const paint::build::ContentContext& context,
+             std::span<const paint::SelectedRange> selected, std::uint64_t& cached_instances,
+             std::vector<draw::Instance>& out) override;
+
+  std::uint32_t glyph_count() const { return glyphs_; }
+  bool quantised_raster_used() const { return frame_.quantised_raster_used; }
+
+ private:
+  // The node's text as content painting reads it, into the reused record.
+  const paint::TextContent* text_of(std::size_t node, const commit::FlatNode& n);
+
+  std::span<const commit::FlatNode> nodes_;
+  const window_state::WindowState* window_ = nullptr;
+  paint::ContentFrame frame_;
+  paint::TextContent text_;  // reused from node to node so its lists keep their storage
+  paint::WindowImages* images_ = nullptr;
+  text::FieldScrolls* scrolls_ = nullptr;
+  std::optional<paint::ContentImage> image_;  // the painted node's picture
+  std::uint32_t glyphs_ = 0;
+};
+
+}  // namespace kelp::paint::feed

@@ -1,0 +1,141 @@
+// Content painting reached through the display-list build: the build's per-node
+// settlement read as content parameters, and a small laid-out view whose text, icon and
+// shape come out as instances inside their nodes' boxes.
+#include "kelp/paint/feed/node_content.h"
+
+#include <gtest/gtest.h>
+
+#include "kelp/commit/node_paint.h"
+#include "kelp/paint/build/build.h"
+#include "kelp/text/icon.h"
+#include "kelp/text/layout.h"
+#include "kelp/text/text_cx.h"
+
+namespace kelp::paint::feed {
+namespace {
+
+using draw::InstanceKind;
+
+TEST(NodeContent, TheBuildsSettlementBecomesContentParameters) {
+  struct Case {
+    paint::build::ContentContext context;
+    bool box_scaled;
+    float box_scale;
+    bool caret;
+  };
+  const Case cases[] = {
+      {.context = {.box = {10, 20, 50, 40},
+                   .device_box = {10.3f, 20.2f, 50.1f, 40.4f},
+                   .layout_size = {40, 20},
+                   .radii = {1, 2, 3, -4},
+                   .node_scale = 1.5f,
+                   .paint_opacity = 0.5f,
+                   .clip = {0, 0, 30, 30},
+                   .edge_fades = {1, 0, 2, 0},
+                   .hover_amount = 0.25f,
+                   .snap = true,
+                   .scale_mode = paint::ScaleMotion::moving},
+       .box_scaled = false, .box_scale = 1, .caret = false},
+      {.context = {.travel_fit_scale = 0.5f, .travel_fit_offset = {3, 4}, .caret_rect = draw::Vec4{1, 2, 1, 14},
+                   .box = {0, 0, 8, 8}, .device_box = {0, 0, 8, 8}},
+       .box_scaled = true, .box_scale = 0.5f, .caret = true},
+  };
+  for (const Case& c : cases) {
+    const paint::build::ContentContext& x = c.context;
+    const paint::ContentParams p = content_params(x);
+    EXPECT_EQ(p.content_box.x0, x.box.x);
+    EXPECT_EQ(p.content_box.y1, x.box.w);
+    EXPECT_EQ(p.sizing_box.x1, x.device_box.z);
+    EXPECT_EQ(p.sizing_box.y0, x.device_box.y);
+    EXPECT_EQ(p.layout_size, x.layout_size);
+    EXPECT_EQ(p.radii, x.radii);
+    EXPECT_EQ(p.scale, x.node_scale);
+    EXPECT_EQ(p.opacity, x.paint_opacity);
+    EXPECT_EQ(p.clip.clip, x.clip);
+    EXPECT_EQ(p.clip.fade_widths, x.edge_fades);
+    EXPECT_EQ(p.tint_blend, x.hover_amount);
+    EXPECT_EQ(p.snap_text, x.snap);
+    EXPECT_EQ(p.scale_mode, x.scale_mode);
+    EXPECT_EQ(p.box_scaled, c.box_scaled);
+    EXPECT_EQ(p.box_scale, c.box_scale);
+    EXPECT_EQ(p.box_offset, x.travel_fit_offset);
+    EXPECT_EQ(p.caret_visible, c.caret);
+    if (c.caret) {
+      EXPECT_EQ(p.caret_rect, (std::array<float, 4>{1, 2, 1, 14}));
+    }
+  }
+}
+
+struct View {
+  commit::FlatList nodes;
+  kelp_motion::Scene scene;
+
+  commit::FlatNode& add(commit::NodeId id, std::optional<std::uint32_t> parent, commit::Rect rect) {
+    commit::FlatNode n;
+    n.id = id;
+    n.parent = parent;
+    n.rect = rect;
+    nodes.push_back(std::move(n));
+    scene.insert(id, {.rect = {rect.x0, rect.y0, rect.x1 - rect.x0, rect.y1 - rect.y0}}, false, 0);
+    return nodes.back();
+  }
+  static el::Decoration& decoration(commit::FlatNode& n) {
+    if (!paint_of(n).decoration) paint_mut(n).decoration = el::Rc<el::Decoration>::make({});
+    return paint_mut(n).decoration.make_mut();
+  }
+};
+
+bool inside(const draw::Vec4& rect, const commit::Rect& box, float scale) {
+  return rect.x >= box.x0 * scale - 1 && rect.y >= box.y0 * scale - 1 && rect.x + rect.z <= box.x1 * scale + 1 &&
+         rect.y + rect.w <= box.y1 * scale + 1;
+}
+
+TEST(NodeContent, TextIconAndShapeOfLaidOutNodesAreEmittedInTheBuild) {
+  static const text::IconSource square{"<rect width=\"16\" height=\"16\"/>", 16};
+  constexpr float scale = 2;
+  text::TextCx cx({}, "Inter", "Inter");
+  View v;
+  v.add(1, std::nullopt, {0, 0, 200, 100});
+  commit::FlatNode& label = v.add(2, 0, {10, 10, 110, 30});
+  label.text = el::Rc<el::TextBody>::make(el::TextBody("Hello"));
+  label.text.make_mut().color = {0, 0, 0, 1};
+  text::TextStyle style;
+  style.font_size = 13;
+  label.text_layout = text::layout_plain(cx, "Hello", {}, style, 0, scale, text::unbounded);
+  commit::FlatNode& icon = v.add(3, 0, {120, 10, 136, 26});
+  View::decoration(icon).icon = &square;
+  View::decoration(icon).icon_tint = {0, 0, 1, 1};
+  commit::FlatNode& drawing = v.add(4, 0, {10, 50, 60, 90});
+  View::decoration(drawing).shape =
+      el::Rc<el::Shape>::make(el::Shape{}.stroke({{5, 5}, {15, 15}}, false, false, {1, 0, 0, 1}, 2));
+  v.scene.rebuild_order();
+  v.scene.resolve();
+
+  NodeContent content(v.nodes, {.device_scale = scale, .text = &cx});
+  paint::build::PaintTables t;
+  paint::build::build(
+      {.nodes = v.nodes, .scene = &v.scene, .scale = scale, .viewport = {200, 100}, .content = &content}, t);
+
+  std::size_t glyphs = 0, icons = 0, strokes = 0;
+  for (const draw::Instance& in : t.list.instances) {
+    const int kind = draw::kind_of(in);
+    if (kind == static_cast<int>(InstanceKind::Glyph) && in.fill.z < 0.5f) {
+      ++glyphs;
+      EXPECT_TRUE(inside(in.rect, v.nodes[1].rect, scale));
+    } else if (kind == static_cast<int>(InstanceKind::Glyph)) {
+      ++icons;
+      EXPECT_EQ(in.rect, (draw::Vec4{240, 20, 32, 32}));
+    } else if (kind == static_cast<int>(InstanceKind::Stroke)) {
+      ++strokes;
+      EXPECT_TRUE(inside(in.rect, v.nodes[3].rect, scale));
+    }
+  }
+  EXPECT_EQ(glyphs, 5u);
+  EXPECT_EQ(content.glyph_count(), 5u);
+  EXPECT_EQ(icons, 1u);
+  EXPECT_GE(strokes, 1u);
+  EXPECT_EQ(t.cached_instances, glyphs + icons + strokes);
+}
+
+}  // namespace
+}  // namespace kelp::paint::feed

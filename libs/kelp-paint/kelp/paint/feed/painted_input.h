@@ -1,0 +1,25 @@
+#pragma once
+// What input reads of the paint that just ran: where each node sits in the
+// flat list and the regions that answer the pointer, in paint order.
+
+#include <span>
+
+#include "kelp/commit/apply/unseen.h"
+#include "kelp/commit/flat_list.h"
+#include "kelp/input/painted.h"
+#include "kelp/paint/build/build.h"
+
+namespace kelp::paint::feed {
+
+void publish_input(const paint::build::PaintTables& tables, std::span<const commit::FlatNode> nodes,
+                   input::PaintedInput& out);
+
+// What the next commit reads of this paint: per node whether it met its clip, where
+// it was drawn, its opacity and scale, the clip its children lie in, and how much of
+// its height its clip let through. A node the walk skipped inside a subtree replayed
+// whole counts as seen where its laid-out rectangle lies; under a subtree left out
+// as off screen, as unseen.
+void record_last_paint(const paint::build::PaintTables& tables, std::span<const commit::FlatNode> nodes, float scale,
+                       commit::apply::LastPaint& out);
+
+}  // namespace kelp::paint::feed

@@ -1,0 +1,94 @@
+#include "kelp/paint/feed/window_paint.h"
+
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "kelp/commit/flat_node.h"
+#include "kelp/fields/field_scrolls.h"
+#include "kelp/keys/upkeep.h"
+#include "kelp/paint/feed/built_hover.h"
+#include "kelp/paint/feed/painted_input.h"
+#include "kelp/selection/paint_ranges.h"
+#include "kelp/window_state/window_state.h"
+
+namespace kelp::paint::feed {
+
+bool WindowPaint::paint(window_state::WindowState& rt, const WindowFrame& frame, runtime::frame::TreeIndex& tree,
+                        bool encode_srgb, std::unordered_map<std::uint64_t, std::uint64_t>* retained) {
+  // A scroll since the frame's commit moves the stacks' visible rows; their
+  // handlers hear of it in the next input pass.
+  rt.services.selection->virtual_window_refresh(rt);
+  keys::before_paint(rt);
+  // The apply put the committed nodes in the scene; the frame steps their
+  // motion to the motion clock and resolves what is drawn.
+  const bool animating = rt.motion->frame().animating;
+  images_.begin_frame();
+  content_.begin(rt.nodes,
+                 {.device_scale = rt.scale,
+                  .encode_srgb = encode_srgb,
+                  .now = frame.anim_t,
+                  .text = rt.text_cx.get(),
+                  .images = &images_.placer()},
+                 &rt, &images_, fields::field_scrolls(rt.text_cx.get()));
+  const paint::build::EffectInputs& effects = feed_.gather(rt, frame, scrolls_, retained, encode_srgb);
+  const std::vector<paint::SelectedRange> selected = selection::frame_ranges(rt);
+  runtime::frame::tree_index(rt.nodes, tree);
+  BuiltHover hover(rt, tables_);
+  const paint::build::BuildInputs in{.nodes = rt.nodes,
+                              .scene = rt.motion.get(),
+                              .scale = rt.scale,
+                              .viewport = rt.viewport,
+                              .frame_time = frame.anim_t,
+                              .dark = frame.dark,
+                              .paint_order = tree.paint_order,
+                              .any_top_layer = tree.any_top_layer,
+                              .top_layer_ids = tree.top_layer_ids,
+                              .focused_key = rt.focused_key,
+                              .focus_visible = rt.key_state.focus.focus_visible,
+                              .programmatic_focus = rt.key_state.focus.programmatic_focus,
+                              .selected_ranges = selected,
+                              // Outside an open modal nothing takes input: no caret, no regions.
+                              .modal_mask = rt.input.modal ? std::span<const std::uint8_t>(*rt.input.modal)
+                                                           : std::span<const std::uint8_t>(),
+                              .exiting = rt.key_state.exit_mask.valid
+                                             ? std::span<const std::uint8_t>(rt.key_state.exit_mask.flags)
+                                             : std::span<const std::uint8_t>(),
+                              .pointer_known = rt.input.pointer.inside,
+                              .content = &content_,
+                              .hover = &hover,
+                              .events = &rt.events,
+                              .real_time_clock = rt.start_instant.has_value(),
+                              .effects = &effects,
+                              .field_scrolls = fields::field_scrolls(rt.text_cx.get()),
+                              .text = rt.text_cx.get()};
+  // True when painting queued events: they want another input and paint pass.
+  const bool queued = paint::build::build(in, tables_);
+  images_.end_frame();
+  // A picture whose size painting just learnt may give an image box its ratio: the
+  // next frame's aspect watch looks.
+  const bool sizes_learnt = images_.sizes().take_changed();
+  // Where the platform's input method goes: the focused field's caret.
+  rt.key_state.focus.ime_cursor_area.reset();
+  if (const std::optional<paint::build::ImeArea> a = tables_.ime_area) {
+    rt.key_state.focus.ime_cursor_area = {a->x, a->y, a->w, a->h};
+  }
+  feed_.finish(rt, retained);
+  // The loops of the visible nodes: a running one keeps frames coming.
+  const paint::sequences::SequenceWakes& wakes = tables_.effects.wakes;
+  if (!hover.published()) publish_input(tables_, rt.nodes, rt.input.painted);
+  if (last_paint_) record_last_paint(tables_, rt.nodes, rt.scale, *last_paint_);
+  feed_.flights().record(tables_, rt.nodes);
+  rt.input.regions_stale = false;
+  ++builds_;
+  // A container that still moves on its own, and rows of following stacks that still
+  // chase their extents, need the next frames as well.
+  const bool scrolling = rt.services.scroll && rt.services.scroll->any_motion(rt);
+  // Snapped edges still easing onto whole pixels need the next frames too, and
+  // a picture whose size was just learnt needs one for the boxes that take its
+  // aspect ratio.
+  return queued || animating || wakes.running || scrolling || feed_.growth().moving() ||
+         tables_.pixel_snap.converging || sizes_learnt;
+}
+
+}  // namespace kelp::paint::feed

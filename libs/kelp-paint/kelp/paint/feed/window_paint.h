@@ -1,0 +1,56 @@
+#pragma once
+// One window's paint: builds its display list from the committed flat nodes and the
+// motion store, with content painted through content painting and the effect steps fed
+// from the window's state. What reaches the renderer, and what the runtime keeps of
+// the frame's loops, is left to the caller.
+//
+// The frame steps the window's motion scene before; the paint reports whether motion
+// still runs or a visible loop needs every frame. Image elements are drawn from the
+// window's image atlas, whose changed rows the caller hands on with the frame.
+
+#include <cstdint>
+#include <unordered_map>
+
+#include "kelp/commit/apply/unseen.h"
+#include "kelp/commit/view_cx.h"
+#include "kelp/paint/build/build.h"
+#include "kelp/paint/feed/effect_feed.h"
+#include "kelp/paint/feed/node_content.h"
+#include "kelp/paint/window_images.h"
+#include "kelp/runtime/index/tree_index.h"
+
+namespace kelp::window_state {
+struct WindowState;
+}  // namespace kelp::window_state
+
+namespace kelp::paint::feed {
+
+class WindowPaint {
+ public:
+  // Paints `window`, which has a motion scene, and leaves its paint order and top layer
+  // in `tree`; true when the next frames are needed too. `encode_srgb`: the target is sRGB-encoded. `retained` is the
+  // renderer's texture table when one is attached.
+  bool paint(window_state::WindowState& window, const WindowFrame& frame, runtime::frame::TreeIndex& tree,
+             bool encode_srgb, std::unordered_map<std::uint64_t, std::uint64_t>* retained);
+
+  // The scroll states the window's commit keeps; none: no container scrolls.
+  void read_scrolls(const commit::ScrollStates* states) { scrolls_ = states; }
+  // Where each paint leaves what the next commit's apply reads of it; none: nowhere.
+  void write_last_paint(commit::apply::LastPaint* out) { last_paint_ = out; }
+
+  const paint::build::PaintTables& tables() const { return tables_; }
+  std::uint64_t builds() const { return builds_; }
+  EffectFeed& feed() { return feed_; }
+  paint::WindowImages& images() { return images_; }
+
+ private:
+  paint::build::PaintTables tables_;
+  NodeContent content_;
+  paint::WindowImages images_;
+  EffectFeed feed_;
+  const commit::ScrollStates* scrolls_ = nullptr;
+  commit::apply::LastPaint* last_paint_ = nullptr;
+  std::uint64_t builds_ = 0;
+};
+
+}  // namespace kelp::paint::feed

@@ -1,0 +1,17 @@
+#include "kelp/runtime/paint/feed_frame.h"
+
+#include "kelp/runtime/runtime.h"
+
+namespace kelp::runtime::paint {
+
+kelp::paint::feed::WindowFrame feed_frame(const Runtime& rt) {
+  return {.dark = rt.dark,
+          .accent_half = rt.accent_half,
+          .focus_ring_style = rt.focus_ring_style,
+          .loops = &rt.loops,
+          .anim_t = rt.anim_t,
+          .time_scale = rt.time_scale,
+          .sequence_wakes = rt.sequence_wakes};
+}
+
+}  // namespace kelp::runtime::paint

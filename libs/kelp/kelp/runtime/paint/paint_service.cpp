@@ -1,0 +1,39 @@
+#include "kelp/runtime/paint/paint_service.h"
+
+#include <cmath>
+
+#include "kelp/runtime/paint/feed_frame.h"
+#include "kelp/runtime/runtime.h"
+
+namespace kelp::runtime::paint {
+
+TargetSize target_size(std::array<float, 2> viewport, float scale) {
+  const auto side = [&](float points) { return static_cast<std::uint32_t>(std::ceil(std::fmax(points * scale, 0.0f))); };
+  return {.width = side(viewport[0]), .height = side(viewport[1])};
+}
+
+void PaintRoad::attach(render::Renderer& renderer, render::FrameResources& resources) {
+  renderer_ = &renderer;
+  resources_ = &resources;
+}
+
+bool PaintRoad::paint(runtime::Runtime& rt, bool, double) {
+  rt.paint_lead = 0.0;
+  if (!rt.motion) return false;
+  const bool srgb = renderer_ && renderer_->srgb_encode();
+  auto* retained = resources_ ? &resources_->retained_layers : nullptr;
+  const bool again = window_.paint(rt, feed_frame(rt), rt.tree, srgb, retained);
+  // The loops of the visible nodes: a stepping one wakes the window at its next step.
+  const kelp::paint::sequences::SequenceWakes& wakes = window_.tables().effects.wakes;
+  rt.motion_wake.reset();
+  if (wakes.next) rt.motion_wake = runtime::MotionWake{.wake_at = wakes.next->running, .motion_target = wakes.next->motion};
+  rt.min_step = wakes.min_step;
+  if (renderer_) {
+    prepared_ = target_size(rt.viewport, rt.scale);
+    renderer_->upload_images(window_.images().atlas().pages);
+    renderer_->prepare(*resources_, window_.tables().list.instances, prepared_.width, prepared_.height);
+  }
+  return again;
+}
+
+}  // namespace kelp::runtime::paint

@@ -1,0 +1,60 @@
+#pragma once
+// The runtime's paint pass: paints the window through the window paint, with the
+// runtime's colours and clocks, and hands the list to the renderer's frame preparation
+// when a renderer is attached. Encoding and presenting stay with the owner of the
+// surface.
+//
+// A visible stepping loop leaves its next step as the runtime's `motion_wake`, so
+// that the window sleeps in between. Image elements are drawn from the window's image
+// atlas, whose changed rows go to the renderer with the frame.
+
+#include <cstdint>
+
+#include "kelp/commit/apply/unseen.h"
+#include "kelp/commit/view_cx.h"
+#include "kelp/paint/build/build.h"
+#include "kelp/paint/feed/effect_feed.h"
+#include "kelp/paint/feed/window_paint.h"
+#include "kelp/render/frame_resources.h"
+#include "kelp/render/renderer.h"
+#include "kelp/runtime/cache_layer_trim.h"
+#include "kelp/runtime/services.h"
+
+namespace kelp::runtime::paint {
+
+// The target's size in device pixels for a viewport in points.
+struct TargetSize {
+  std::uint32_t width = 0, height = 0;
+};
+TargetSize target_size(std::array<float, 2> viewport, float scale);
+
+class PaintRoad final : public runtime::PaintService, public runtime::CacheLayerOwner {
+ public:
+  bool paint(runtime::Runtime& rt, bool instant, double dt) override;
+  void trim_cache_layers(runtime::Runtime& rt, bool any_cached) override;
+
+  // Frames built from now on are prepared by `renderer` with `resources` (whose atlas
+  // must be the runtime's text atlas).
+  void attach(render::Renderer& renderer, render::FrameResources& resources);
+  // Frames are built without preparing them (the renderer is gone).
+  void detach() { renderer_ = nullptr; resources_ = nullptr; }
+  // The scroll states the window's commit keeps; none: no container scrolls.
+  void read_scrolls(const commit::ScrollStates* states) { window_.read_scrolls(states); }
+  // Where each paint leaves what the next commit's apply reads of it; none: nowhere.
+  void write_last_paint(commit::apply::LastPaint* out) { window_.write_last_paint(out); }
+
+  const kelp::paint::build::PaintTables& tables() const { return window_.tables(); }
+  // The size of the last prepared frame.
+  TargetSize prepared_size() const { return prepared_; }
+  std::uint64_t builds() const { return window_.builds(); }
+  kelp::paint::feed::EffectFeed& feed() { return window_.feed(); }
+  kelp::paint::WindowImages& images() { return window_.images(); }
+
+ private:
+  kelp::paint::feed::WindowPaint window_;
+  render::Renderer* renderer_ = nullptr;
+  render::FrameResources* resources_ = nullptr;
+  TargetSize prepared_;
+};
+
+}  // namespace kelp::runtime::paint

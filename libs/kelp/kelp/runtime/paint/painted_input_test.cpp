@@ -1,0 +1,142 @@
+// A window's paint hands input what it needs: after a frame of a committed
+// view, the pressable element's region is where it was drawn, and a press and
+// release there reach its handler through the window's input service.
+#include "kelp/paint/feed/painted_input.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "kelp/el/el.h"
+#include "kelp/input/pointer/pointer.h"
+#include "kelp/keys/gesture_entry.h"
+#include "kelp/runtime/paint/testing/window.h"
+#include "kelp/runtime/paint/window_services.h"
+#include "kelp/runtime/runtime.h"
+
+namespace kelp::runtime::paint {
+namespace {
+
+struct Presses {
+  int count = 0;
+};
+
+el::El view(el::StateRef) {
+  return el::El::column()
+      .key("app")
+      .child(el::El().key("top").size(200, 40))
+      .child(el::El().key("ok").size(120, 30).on_press([](Presses& p, el::Tx& tx) {
+        ++p.count;
+        tx.request_commit();
+      }));
+}
+
+TEST(PaintedInput, ThePressableElementAnswersWhereItWasDrawn) {
+  runtime::Runtime rt({}, view, runtime::app_state(Presses{}), false,
+                      std::make_unique<text::TextCx>(std::vector<std::vector<std::uint8_t>>{}, "Inter", "Inter"), 320,
+                      200, 1.0f, window_services());
+  rt.frame(0.0, 0.0);
+  const auto ok = std::ranges::find_if(rt.nodes, [](const commit::FlatNode& n) { return n.key == "ok"; });
+  ASSERT_NE(ok, rt.nodes.end());
+  const input::PaintedInput& painted = rt.input.painted;
+  ASSERT_EQ(painted.hit_regions.size(), 1u);
+  EXPECT_EQ(painted.hit_regions[0].id, ok->id);
+  EXPECT_EQ(painted.hit_regions[0].rect, (commit::Rect{0, 40, 120, 70}));
+  EXPECT_EQ(painted.index.at(ok->id), static_cast<std::uint32_t>(ok - rt.nodes.begin()));
+  EXPECT_EQ(painted.visual.at(painted.index.at(ok->id)), (el::Rect{.x = 0, .y = 40, .width = 120, .height = 30}));
+
+  input::pointer::motion(rt, true, 60, 55);
+  input::pointer::button(rt, 60, 55);
+  input::pointer::button_release(rt, 60, 55);
+  rt.frame(1.0 / 60, 1.0 / 60);
+  EXPECT_EQ(static_cast<runtime::AppStateOf<Presses>&>(*rt.state).value.count, 1);
+
+  input::pointer::button(rt, 200, 55);  // beside the button: nothing answers
+  input::pointer::button_release(rt, 200, 55);
+  rt.frame(1.0 / 60, 1.0 / 60);
+  EXPECT_EQ(static_cast<runtime::AppStateOf<Presses>&>(*rt.state).value.count, 1);
+}
+
+// outer (320 x 200, scrolls) > a 150 gap, inner (320 x 100, scrolls, 500 of content), a 400 tail.
+el::El nested(el::StateRef) {
+  return el::El::column().key("app").child(
+      el::El::column()
+          .key("outer")
+          .size(320, 200)
+          .scroll(el::ScrollKind::Plain)
+          .child(el::El().key("gap").size(320, 150))
+          .child(el::El::column()
+                     .key("inner")
+                     .size(320, 100)
+                     .scroll(el::ScrollKind::Plain)
+                     .child(el::El().key("long").size(320, 500)))
+          .child(el::El().key("tail").size(320, 400)));
+}
+
+void wheel(runtime::Runtime& rt, float y, float dy) {
+  gesture::queue_wheel(rt, {.dy = dy, .x = 10, .y = y, .precise = true});
+}
+
+// Once the outer container has scrolled, the inner one is painted above its laid-out
+// place: a wheel goes to the container painted under the pointer.
+TEST(PaintedInput, AWheelScrollsTheContainerPaintedUnderThePointer) {
+  struct Case {
+    const char* name;
+    float y;        // in the painted inner container's terms: its top plus this
+    bool inner;     // the inner container takes the wheel
+  };
+  const std::vector<Case> cases{
+      {"over the painted inner container, above its laid-out place", 5, true},
+      {"over its lower half", 60, true},
+      {"just above it", -5, false},
+      {"below it, where it lies in layout", 105, false},
+  };
+  for (const Case& c : cases) {
+    testing::Window w(nested);
+    w.frame(0.25);
+    w.frame(0.25);  // the containers learn their room from the first frame's layout
+    wheel(w.rt, 10, -60);
+    w.frame(0.25);
+    const double outer = w.offset("outer");
+    ASSERT_GT(outer, 10.0) << c.name;
+    const float top = w.node("inner").rect.y0 - static_cast<float>(outer);
+    const auto& regions = w.rt.input.painted.scroll_regions;
+    ASSERT_EQ(regions.size(), 2u) << c.name << ": both containers paint a region";
+    EXPECT_EQ(regions[1].rect.y0, top) << c.name;
+    wheel(w.rt, top + c.y, -30);
+    w.frame(0.25);
+    EXPECT_EQ(w.offset("inner") > 0, c.inner) << c.name;
+    EXPECT_EQ(w.offset("outer") == outer, c.inner) << c.name;
+  }
+}
+
+// list (320 x 100, scrolls) > ten rows of 50; the last row's height changes after a paint.
+struct Rows {
+  float last = 50;
+};
+
+TEST(PaintedInput, TheNextCommitKnowsWhichNodesThePaintLeftUnseen) {
+  Rows rows;
+  testing::Window w([&rows](el::StateRef) {
+    el::El list = el::El::column().key("list").size(320, 100).scroll(el::ScrollKind::Plain);
+    for (int i = 0; i < 10; ++i)
+      list = std::move(list).child(el::El().key("r" + std::to_string(i)).size(320, i == 9 ? rows.last : 50));
+    return el::El::column().key("app").child(std::move(list));
+  });
+  w.frame(0.25);
+  EXPECT_TRUE(w.driver.state.last_paint.valid);
+  rows.last = 80;
+  w.rt.tick = [](el::StateRef, runtime::Tx& tx, double) {
+    tx.request_commit();
+    return false;
+  };
+  w.frame(0.25);
+  const std::vector<std::uint8_t>& marks = w.driver.state.scratch.unseen;
+  ASSERT_EQ(marks.size(), w.rt.nodes.size());
+  EXPECT_EQ(marks[w.index("r9")], 1) << "far below the list's clip, and not shown before";
+  EXPECT_EQ(marks[w.index("r0")], 0);
+  EXPECT_EQ(marks[w.index("list")], 0);
+}
+
+}  // namespace
+}  // namespace kelp::runtime::paint
