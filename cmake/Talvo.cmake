@@ -222,6 +222,15 @@ function(talvo_tests target)
     target_link_options(${target} PRIVATE -no-pie)
   endif()
   target_include_directories(${target} PRIVATE ${TALVO_BUILD_PATHS_DIR})
+  # Test files of one program include the same heavy headers, whose parsing and
+  # template instantiation were about 60% of each file's compile: compiled four
+  # at a time they cost about a third less. Fewer than a library's eight, so an
+  # edited test recompiles only three neighbours. A helper in a test's
+  # anonymous namespace must therefore have a name no other test of the
+  # program gives its own helper.
+  if(TALVO_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 4)
+  endif()
   list(LENGTH tests test_count)
   if(TALVO_PCH AND TALVO_SANITIZE AND test_count GREATER_EQUAL TALVO_TEST_PCH_MIN_FILES)
     target_precompile_headers(${target} PRIVATE ${TALVO_TEST_PCH_HEADERS})

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <latch>
+#include <thread>
 
 namespace base {
 namespace {
@@ -15,6 +17,20 @@ int threads_named(const std::string& name) {
   for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
     std::ifstream comm(task.path() / "comm");
     if (std::string(std::istreambuf_iterator<char>(comm), {}) == name + "\n") ++count;
+  }
+  return count;
+}
+
+// A joined thread leaves /proc/self/task a moment after the join returns: the
+// kernel wakes the joiner when the thread's memory is released, and unlists
+// the task only when it is reaped just after. So the count of threads that
+// have all been joined is read until it drops, for a bounded time.
+int threads_named_after_join(const std::string& name) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  int count = threads_named(name);
+  while (count != 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    count = threads_named(name);
   }
   return count;
 }
@@ -38,7 +54,7 @@ TEST(OwnedThreads, StopCancelsAndWaitsForEveryThreadEvenOnesStartedByAThread) {
     threads.stop();
     EXPECT_TRUE(threads.cancel()->load());
     EXPECT_EQ(finished.load(), 4);
-    EXPECT_EQ(threads_named("owned-test-thre"), 0);
+    EXPECT_EQ(threads_named_after_join("owned-test-thre"), 0);
   }
 }
 
@@ -51,7 +67,7 @@ TEST(OwnedThreads, WaitAllLeavesTheOwnerUsable) {
     EXPECT_EQ(runs.load(), round + 1);
   }
   EXPECT_FALSE(threads.cancel()->load());
-  EXPECT_EQ(threads_named("owned-wait"), 0);
+  EXPECT_EQ(threads_named_after_join("owned-wait"), 0);
 }
 
 }  // namespace

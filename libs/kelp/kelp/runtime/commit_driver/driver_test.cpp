@@ -46,7 +46,7 @@ el::El row(const Rows& rows, const std::string& key) {
   return r;
 }
 
-el::El view(el::StateRef state) {
+el::El driver_view(el::StateRef state) {
   Rows& rows = state.as<Rows>();
   if (runtime::Cx* cx = runtime::Cx::current()) {
     rows.seen = {cx->result_float, cx->result_byte != 0};
@@ -66,14 +66,14 @@ el::El view(el::StateRef state) {
   return app;
 }
 
-struct Window {
+struct DriverWindow {
   Driver* driver = nullptr;
   std::unique_ptr<runtime::Runtime> rt;
 
-  explicit Window(std::vector<std::string> keys) {
+  explicit DriverWindow(std::vector<std::string> keys) {
     runtime::Services services = window_services();
     driver = &dynamic_cast<Driver&>(*services.commit);
-    rt = std::make_unique<runtime::Runtime>(runtime::WindowDescription{}, view, runtime::app_state(Rows{std::move(keys)}),
+    rt = std::make_unique<runtime::Runtime>(runtime::WindowDescription{}, driver_view, runtime::app_state(Rows{std::move(keys)}),
                                             true, std::make_unique<text::TextCx>(std::vector<std::vector<std::uint8_t>>{}, "Inter", "Inter"),
                                             320.0f, 480.0f, 1.0f, std::move(services));
   }
@@ -96,7 +96,7 @@ struct Window {
 };
 
 TEST(Driver, TheFirstCommitBuildsTheTreeTheFullWayAndLaysItOut) {
-  Window w({"a", "b"});
+  DriverWindow w({"a", "b"});
   w.commit();
   EXPECT_EQ(w.driver->last_road, commit::Road::Full);
   EXPECT_EQ(w.driver->state.applies, 1u);
@@ -124,7 +124,7 @@ TEST(Driver, ASecondCommitKeepsTheIdsOfKeptRowsAndRemovedOnesLeaveAsGhosts) {
       {"reorder rows", {"a", "b", "c"}, {"c", "a", "b"}, "/input", true},
   };
   for (const Case& c : cases) {
-    Window w(c.before);
+    DriverWindow w(c.before);
     w.commit();
     std::map<std::string, commit::NodeId> ids;
     std::map<std::string, el::Weak<el::TextBody>> bodies;
@@ -190,7 +190,7 @@ TEST(Driver, FocusGoesToTheSuccessorOrThePreferredElementOfADelegatingScope) {
        {"a", "b"}, "b", "b"},
   };
   for (const Case& c : cases) {
-    Window w(c.before.keys);
+    DriverWindow w(c.before.keys);
     w.rows() = c.before;
     w.commit();
     const std::string rows_path = w.at("/rows")->key_path;
@@ -204,7 +204,7 @@ TEST(Driver, FocusGoesToTheSuccessorOrThePreferredElementOfADelegatingScope) {
 
 // What the keyboard code derives from the tree is derived from the new one.
 TEST(Driver, KeyReleaseListenersAreFoundInTheAppliedTree) {
-  Window w({"a", "b"});
+  DriverWindow w({"a", "b"});
   w.commit();
   EXPECT_FALSE(w.rt->key_state.key_up_listeners);
   w.rows().key_up = true;
@@ -229,7 +229,7 @@ TEST(Driver, APressLetsGoWhenItsElementLeavesTheTree) {
       {"a removed field", "input", {.keys = {"a", "b"}, .input = false}, false},
   };
   for (const Case& c : cases) {
-    Window w({"a", "b"});
+    DriverWindow w({"a", "b"});
     w.commit();
     const bool field = c.pressed == "input";
     const std::string path = w.at(field ? "/input" : "/rows/" + c.pressed)->key_path;
@@ -257,7 +257,7 @@ TEST(Driver, APressLetsGoWhenItsElementLeavesTheTree) {
 // The remembered focus stands in when nothing is focused; a held press
 // leaves it as it was before the press.
 TEST(Driver, TheFocusIsRememberedOnlyWhileNoPressIsHeld) {
-  Window w({"a", "b", "c"});
+  DriverWindow w({"a", "b", "c"});
   w.commit();
   const std::string rows = w.at("/rows")->key_path;
   w.rt->focused_key = rows + "/a";
@@ -275,7 +275,7 @@ TEST(Driver, TheFocusIsRememberedOnlyWhileNoPressIsHeld) {
 // A removed row that is still playing its exit when the focus names it does
 // not pass the focus to its successor a second time.
 TEST(Driver, ALeavingElementNamesNoSuccessor) {
-  Window w({"a", "b", "c"});
+  DriverWindow w({"a", "b", "c"});
   w.rows().successor = true;
   w.commit();
   const std::string rows = w.at("/rows")->key_path;
@@ -305,7 +305,7 @@ TEST(Driver, TheViewLeavesTheTimeScaleAndTheReducedMotionSwitchTheWindowRunsWith
       {"paused", 0.0f, std::nullopt, 0.0f, true},
   };
   for (const Case& c : cases) {
-    Window w({"a"});
+    DriverWindow w({"a"});
     w.rt->time_scale = 2.0f;
     w.rt->reduced_motion = true;
     w.rows().time_scale = c.time_scale;
@@ -318,7 +318,7 @@ TEST(Driver, TheViewLeavesTheTimeScaleAndTheReducedMotionSwitchTheWindowRunsWith
 }
 
 TEST(Driver, AWindowThatFitsItsContentAsksForTheContentHeight) {
-  Window w({"a", "b", "c"});
+  DriverWindow w({"a", "b", "c"});
   w.driver->state.fit.fit_to_content = true;
   w.commit();
   ASSERT_TRUE(w.driver->state.fit.request.has_value());

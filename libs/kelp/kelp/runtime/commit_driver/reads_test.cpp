@@ -18,12 +18,12 @@ namespace kelp::runtime::commit_driver {
 namespace {
 
 // A view of a box and a label; `box_width` sizes the box from the box's answer.
-struct Window {
+struct ReadsWindow {
   int runs = 0;
   std::function<float(const runtime::Answer&)> box_width;
   std::unique_ptr<runtime::Runtime> rt;
 
-  explicit Window(std::function<float(const runtime::Answer&)> width) : box_width(std::move(width)) {
+  explicit ReadsWindow(std::function<float(const runtime::Answer&)> width) : box_width(std::move(width)) {
     auto view = [this](el::StateRef) {
       ++runs;
       runtime::Cx* cx = runtime::Cx::current();
@@ -52,7 +52,7 @@ struct Window {
 };
 
 TEST(DriverReads, AViewReadingItsOwnElementSeesTheSettledAnswerInTheSameCommit) {
-  Window w([](const runtime::Answer&) { return 120.0f; });
+  ReadsWindow w([](const runtime::Answer&) { return 120.0f; });
   w.commit();
   // First run: no answer yet; the answer appears, so the view runs once more and holds.
   EXPECT_EQ(w.runs, 2);
@@ -69,7 +69,7 @@ TEST(DriverReads, AViewReadingItsOwnElementSeesTheSettledAnswerInTheSameCommit) 
 
 TEST(DriverReads, AViewWhoseAnswerNeverSettlesRunsThreeTimesAndKeepsTheFinalAnswer) {
   // The box grows by 10 past whatever it was read as: every run changes the answer.
-  Window w([](const runtime::Answer& a) { return a ? a->width + 10.0f : 100.0f; });
+  ReadsWindow w([](const runtime::Answer& a) { return a ? a->width + 10.0f : 100.0f; });
   w.commit();
   EXPECT_EQ(w.runs, 3);
   EXPECT_EQ(w.width_of("box"), 120.0f);

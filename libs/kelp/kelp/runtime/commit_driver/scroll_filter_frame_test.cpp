@@ -13,7 +13,7 @@ namespace {
 
 // vp (320 x 100, scrolls) > a stack that follows its rows > a (20 high) and b (300
 // of filler, then t, 10 high): 230 points of scroll room.
-el::El view() {
+el::El filter_view() {
   return el::El::column().key("app").child(
       el::El::column()
           .key("vp")
@@ -42,7 +42,7 @@ TEST(FoldHoldFrame, RequestsHeldForAFoldedRowAreDroppedBeforeTheyAreCarriedOut) 
       {"still folding", true, 0.5f, false},
   };
   for (const Case& c : cases) {
-    runtime::paint::testing::Window w([](el::StateRef) { return view(); });
+    runtime::paint::testing::Window w([](el::StateRef) { return filter_view(); });
     w.frame(0.25);
     w.rt.services.scroll->step(w.rt, 0.0f);  // limits refreshed
     commit::ScrollState& vp = w.driver.state.scroll_states.at(w.node("vp").id);

@@ -16,7 +16,7 @@ struct Rows {
   float fill = 30;
 };
 
-el::El view(const Rows& rows) {
+el::El hold_view(const Rows& rows) {
   return el::El::column().key("app").child(
       el::El::column()
           .key("vp")
@@ -47,7 +47,7 @@ TEST(DriverScrollHold, AHandlersRequestIsSeenByTheApplyOfTheCommitAfterIt) {
   };
   for (const Case& c : cases) {
     Rows rows;
-    runtime::paint::testing::Window w([&rows](el::StateRef) { return view(rows); });
+    runtime::paint::testing::Window w([&rows](el::StateRef) { return hold_view(rows); });
     w.frame(0.25);
     ASSERT_TRUE(w.driver.state.last_paint.valid) << c.name;
     w.rt.tick = [&](el::StateRef, runtime::Tx& tx, double) {

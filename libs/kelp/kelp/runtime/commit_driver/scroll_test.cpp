@@ -16,13 +16,13 @@ namespace kelp::runtime::commit_driver {
 namespace {
 
 // app > viewport "vp" (320 x 100, scrolls vertically) > ten rows of 50: room for 400.
-struct Window {
+struct ScrollWindow {
   Driver* driver = nullptr;
   std::unique_ptr<runtime::Runtime> rt;
   std::vector<std::function<void(runtime::Tx&)>> handlers;  // one per frame, run by the tick
   runtime::Answer row2_seen;                                // the view's last answer for row 2
 
-  explicit Window(el::ScrollKind kind = el::ScrollKind::Plain) {
+  explicit ScrollWindow(el::ScrollKind kind = el::ScrollKind::Plain) {
     auto view = [this, kind](el::StateRef) {
       if (runtime::Cx* cx = runtime::Cx::current())
         row2_seen = cx->read_rect(std::string(runtime::kWindowPrefix) + "r2");
@@ -56,7 +56,7 @@ struct Window {
 };
 
 TEST(DriverScroll, PageRequestsOfAHandlerMoveTheViewportWithinItsRoom) {
-  Window w;
+  ScrollWindow w;
   w.frame();
   ASSERT_EQ(w.node("r2").rect.y0, 100.0f);  // rows keep their size inside the viewport
   w.frame([](runtime::Tx& tx) { tx.page(std::string("vp"), 1); });
@@ -71,7 +71,7 @@ TEST(DriverScroll, PageRequestsOfAHandlerMoveTheViewportWithinItsRoom) {
 }
 
 TEST(DriverScroll, ScrollingToAnElementLandsItUnderTheViewportTopAndReadsFollow) {
-  Window w;
+  ScrollWindow w;
   w.frame();
   ASSERT_TRUE(w.row2_seen);
   EXPECT_EQ(w.row2_seen->y, 100.0f);
@@ -85,7 +85,7 @@ TEST(DriverScroll, ScrollingToAnElementLandsItUnderTheViewportTopAndReadsFollow)
 }
 
 TEST(DriverScroll, ScrollToEndPinsAStickingViewport) {
-  Window w(el::ScrollKind::StickToEnd);
+  ScrollWindow w(el::ScrollKind::StickToEnd);
   w.frame([](runtime::Tx& tx) { tx.page(std::string("vp"), -1); });
   EXPECT_EQ(w.scroll().y.offset, 310.0);  // it started pinned at its end
   EXPECT_FALSE(w.scroll().pinned);
@@ -95,7 +95,7 @@ TEST(DriverScroll, ScrollToEndPinsAStickingViewport) {
 }
 
 TEST(DriverScroll, StatesTakeTheirRoomFromTheLaidOutContent) {
-  Window w;
+  ScrollWindow w;
   w.frame();
   commit::ScrollStates& states = w.driver->state.scroll_states;
   // The commit gives every viewport its state, at its start.

@@ -22,7 +22,7 @@ using testing::Window;
 bool pressable = false;
 
 // app > top (200 x 40), ok (120 x 30, pressable once `pressable` is set).
-el::El view(el::StateRef) {
+el::El hover_view(el::StateRef) {
   el::El ok = el::El().key("ok").size(120, 30);
   if (pressable) ok = std::move(ok).on_press([](NoState&, el::Tx&) {});
   return el::El::column().key("app").child(el::El().key("top").size(200, 40)).child(std::move(ok));
@@ -40,7 +40,7 @@ TEST(BuiltHover, AnElementThatBecomesATargetUnderTheStillPointerIsHoveredInTheFr
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     pressable = false;
-    Window w(view);
+    Window w(hover_view);
     w.frame(0);
     if (c.pointer) input::pointer::motion(w.rt, true, 60, 55);
     w.frame(1.0 / 60);

@@ -31,7 +31,7 @@ constexpr el::Color kPlaceholder{0.5f, 0.5f, 0.5f, 0.5f};
 el::EditState field_state;  // what the view builds its input from
 bool single_line = false;
 
-el::El view(el::StateRef) {
+el::El field_page(el::StateRef) {
   el::TextStyle style;
   style.size = 16;
   el::El input = el::El::text_input(field_state, style).key("field").size(240, 30);
@@ -85,7 +85,7 @@ TEST(FieldPaint, TheEditRecordReachesTextPaintingWithTheRuntimesFocus) {
     single_line = c.single;
     field_state.anchor = c.anchor;
     field_state.caret = c.caret;
-    Window w(view);
+    Window w(field_page);
     w.frame(0);
     if (c.focused) {
       w.rt.focused_key = w.node("field").key_path;
@@ -116,7 +116,7 @@ TEST(FieldPaint, ASingleLineFieldScrollsItsTextToKeepTheCaretInView) {
   field_state = el::EditState::from_text(text);
   field_state.anchor = field_state.caret = end;
   single_line = true;
-  Window w(view);
+  Window w(field_page);
   w.frame(0);
   const std::string key = w.node("field").key_path;
   w.rt.focused_key = key;
@@ -138,7 +138,7 @@ TEST(FieldPaint, ASingleLineFieldScrollsItsTextToKeepTheCaretInView) {
   EXPECT_NEAR(record->x, right - margin, 0.01f);
 
   // The left and right ends of the glyphs as drawn (the field's are the only glyphs of the
-  // view), each glyph cut at the field's box.
+  // field_page), each glyph cut at the field's box.
   struct Ends {
     float left = std::numeric_limits<float>::infinity(), right = -std::numeric_limits<float>::infinity();
   };

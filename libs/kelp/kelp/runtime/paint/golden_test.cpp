@@ -25,7 +25,7 @@ namespace {
 
 constexpr float WIDTH = 160, HEIGHT = 120;  // points
 
-struct NoState {};
+struct GoldenState {};
 
 el::El row(const char* words, bool highlighted) {
   el::El r = el::El::text(words).key(words).color({0.1f, 0.1f, 0.1f, 1}).padding_x(6).padding_y(2).size(136, 22);
@@ -36,7 +36,7 @@ el::El row(const char* words, bool highlighted) {
 // Text on a button-like box with a border and a drop shadow, over a list of three rows
 // (the middle one highlighted) with hairlines between them. Sizes are whole points so
 // that the boxes at scale 2 are exactly twice those at scale 1 after pixel snapping.
-el::El view(el::StateRef) {
+el::El golden_view(el::StateRef) {
   el::El button = el::El::text("Save")
                       .key("save")
                       .color({0.05f, 0.1f, 0.3f, 1})
@@ -69,7 +69,7 @@ Painted paint_at(float scale) {
   const gpu::GpuContext& ctx = gpu::testing::context();
   runtime::Services services = window_services();
   PaintRoad& road = dynamic_cast<PaintRoad&>(*services.paint);
-  runtime::Runtime rt({}, view, runtime::app_state(NoState{}), false,
+  runtime::Runtime rt({}, golden_view, runtime::app_state(GoldenState{}), false,
                       std::make_unique<text::TextCx>(std::vector<std::vector<std::uint8_t>>{}, "Inter", "Inter"), WIDTH,
                       HEIGHT, scale, std::move(services));
   render::Renderer renderer(ctx, gpu::vk::TextureFormat::Rgba8UnormSrgb);

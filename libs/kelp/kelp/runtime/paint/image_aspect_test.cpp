@@ -23,7 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 using pixels::RgbaImage;
 
-struct NoState {};
+struct AspectState {};
 
 std::string shown_source;  // the picture the view shows, chosen by the test
 
@@ -61,7 +61,7 @@ TEST(ImageAspectRoad, AnImageBoxTakesItsPicturesRatioOnceThePictureIsDecoded) {
 
   runtime::Services services = window_services();
   PaintRoad& road = dynamic_cast<PaintRoad&>(*services.paint);
-  runtime::Runtime rt({}, photo_view, runtime::app_state(NoState{}), false,
+  runtime::Runtime rt({}, photo_view, runtime::app_state(AspectState{}), false,
                       std::make_unique<text::TextCx>(std::vector<std::vector<std::uint8_t>>{}, "Inter", "Inter"), 300,
                       200, 2, std::move(services));
 

@@ -25,7 +25,7 @@ using pixels::RgbaImage;
 
 constexpr float WIDTH = 160, HEIGHT = 140;  // points
 
-struct NoState {};
+struct ImageState {};
 
 // The pictures the view shows, written by the test before the first frame.
 std::string halves_source, green_source, missing_source;
@@ -36,7 +36,7 @@ el::El picture(const std::string& source, el::ImageFit fit, float w, float h) {
   return e;
 }
 
-el::El view(el::StateRef) {
+el::El image_view(el::StateRef) {
   return el::El::column()
       .key("app")
       .size(WIDTH, HEIGHT)
@@ -81,7 +81,7 @@ TEST(ImageContent, PicturesFromFilesAreFittedPlacedAndDrawn) {
   const gpu::GpuContext& ctx = gpu::testing::context();
   runtime::Services services = window_services();
   PaintRoad& road = dynamic_cast<PaintRoad&>(*services.paint);
-  runtime::Runtime rt({}, view, runtime::app_state(NoState{}), false,
+  runtime::Runtime rt({}, image_view, runtime::app_state(ImageState{}), false,
                       std::make_unique<text::TextCx>(std::vector<std::vector<std::uint8_t>>{}, "Inter", "Inter"), WIDTH,
                       HEIGHT, 1, std::move(services));
   render::Renderer renderer(ctx, gpu::vk::TextureFormat::Rgba8UnormSrgb);

@@ -15,7 +15,7 @@ using testing::Window;
 
 bool dialog_open = false;
 
-el::El view(el::StateRef) {
+el::El modal_view(el::StateRef) {
   el::El app = el::El::column().key("app").child(el::El().key("ok").size(120, 30).on_press([](NoState&, el::Tx&) {}));
   if (dialog_open) {
     app = std::move(app).child(el::El().key("dialog").size(100, 100).on_dismiss(el::DismissFlag::Off, [](NoState&, el::Tx&) {}));
@@ -26,7 +26,7 @@ el::El view(el::StateRef) {
 TEST(ModalPaint, AnElementOutsideAnOpenModalRecordsNoInputRegion) {
   for (const bool open : {false, true}) {
     dialog_open = open;
-    Window w(view);
+    Window w(modal_view);
     w.frame(0);
     w.frame(0.01);
     ASSERT_EQ(w.rt.input.modal.has_value(), open);

@@ -1,5 +1,5 @@
 // A window's paint hands input what it needs: after a frame of a committed
-// view, the pressable element's region is where it was drawn, and a press and
+// painted_view, the pressable element's region is where it was drawn, and a press and
 // release there reach its handler through the window's input service.
 #include "kelp/paint/feed/painted_input.h"
 
@@ -21,7 +21,7 @@ struct Presses {
   int count = 0;
 };
 
-el::El view(el::StateRef) {
+el::El painted_view(el::StateRef) {
   return el::El::column()
       .key("app")
       .child(el::El().key("top").size(200, 40))
@@ -32,7 +32,7 @@ el::El view(el::StateRef) {
 }
 
 TEST(PaintedInput, ThePressableElementAnswersWhereItWasDrawn) {
-  runtime::Runtime rt({}, view, runtime::app_state(Presses{}), false,
+  runtime::Runtime rt({}, painted_view, runtime::app_state(Presses{}), false,
                       std::make_unique<text::TextCx>(std::vector<std::vector<std::uint8_t>>{}, "Inter", "Inter"), 320,
                       200, 1.0f, window_services());
   rt.frame(0.0, 0.0);

@@ -16,6 +16,7 @@
 #include "kelp/input/view.h"
 #include "kelp/keys/dispatch.h"
 #include "kelp/runtime/commit_driver/driver.h"
+#include "kelp/runtime/paint/window_services.h"
 #include "kelp/runtime/testing/bare_window.h"
 #include "kelp/window_state/window_state.h"
 #include "kelp/runtime/virtual/row_window.h"
