@@ -32,7 +32,6 @@ const PaintProps kDefaultPaint{};
 
 El::El() = default;
 El::El(std::string_view role) : role_(role) {}
-El::~El() = default;
 
 El::El(const El& o)
     : children_(o.children_),
@@ -61,14 +60,10 @@ El::El(const El& o)
       estimated_row_extent_(o.estimated_row_extent_),
       secure_(o.secure_) {}
 
-El::El(El&&) noexcept = default;
-
 El& El::operator=(const El& o) {
   if (this != &o) *this = El(o);
   return *this;
 }
-
-El& El::operator=(El&&) noexcept = default;
 
 const PaintProps& El::paint() const { return paint_ ? *paint_ : kDefaultPaint; }
 const Decoration* El::decoration() const { return paint_ ? paint_->decoration.get() : nullptr; }

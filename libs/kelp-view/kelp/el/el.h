@@ -97,14 +97,18 @@ class El {
   El();
   // `role` must live for the whole run (a literal): the element keeps a view of it.
   explicit El(std::string_view role);
-  // The copy and move operations and the destructor are defined in el.cpp:
-  // inline, every file that moves an element would instantiate the release
-  // of each record, and with it the record's destructor.
+  // The copies are defined in el.cpp: only they build records, so inline every
+  // file that copies an element would instantiate each record's constructors.
+  // The moves and the destructor stay inline: every builder call moves its
+  // element, and where the compiler sees the move it knows the moved-from
+  // element holds nothing, so its destructor costs nothing. Out of line they
+  // made a whole view step of 10,000 elements about a third slower. Releasing
+  // a record is type-erased, so the records need not be complete here.
   El(const El& other);
-  El(El&& other) noexcept;
+  El(El&& other) noexcept = default;
   El& operator=(const El& other);
-  El& operator=(El&& other) noexcept;
-  ~El();
+  El& operator=(El&& other) noexcept = default;
+  ~El() = default;
 
   static El group() { return El(); }
   // A group whose children stack vertically.
