@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "kelp/commit/flat_node.h"
-#include "kelp/commit/remount/virtual_window_fixture.h"
+#include "kelp/commit/remount/testing/virtual_window.h"
 
 namespace kelp::commit::virtual_list {
 namespace {
 
-using namespace kelp::commit::testing;
+using namespace kelp::commit::remount::testing;
 using RelayoutOnly = VirtualWindow;
 
 TEST_F(RelayoutOnly, LaysTheRetainedListOutAgainWithoutTheView) {

@@ -5,13 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "kelp/commit/flat_node.h"
-#include "kelp/commit/remount/virtual_window_fixture.h"
+#include "kelp/commit/remount/testing/virtual_window.h"
 #include "kelp/el/edit_state.h"
 
 namespace kelp::commit::remount {
 namespace {
 
-using namespace kelp::commit::testing;
+using namespace kelp::commit::remount::testing;
 using Remount = VirtualWindow;
 
 TEST_F(Remount, BuildsOnlyTheRowsEnteringTheWindow) {

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "kelp/commit/flat_node.h"
-#include "kelp/commit/remount/remount.h"
 #include "kelp/commit/measure.h"
+#include "kelp/commit/remount/remount.h"
 
-namespace kelp::commit::testing {
+namespace kelp::commit::remount::testing {
 
 using runtime::virtual_list::VirtualList;
 using remount::VirtualStackState;
@@ -174,4 +174,4 @@ inline std::vector<std::string> stack_rows(const FlatList& nodes) {
   return keys;
 }
 
-}  // namespace kelp::commit::testing
+}  // namespace kelp::commit::remount::testing
