@@ -42,8 +42,8 @@ Flattened flatten_root(Retained& r, el::El root, float scale, const std::optiona
           .pairs = std::move(cx.pairs)};
 }
 
-void install(Retained& r, Flattened f) {
-  const auto produced = static_cast<std::uint32_t>(f.list.size());
+void install(Retained& r, Flattened f, std::optional<std::size_t> tree_nodes) {
+  const auto produced = static_cast<std::uint32_t>(std::min(tree_nodes.value_or(f.list.size()), f.list.size()));
   r.list = std::move(f.list);
   r.id_map.clear();
   r.id_map.reserve(r.list.size());

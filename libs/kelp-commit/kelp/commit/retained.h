@@ -3,8 +3,10 @@
 // and its lookup maps, the id counter, the layout store and the memo
 // placements.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "kelp/commit/flatten.h"
 #include "kelp/commit/memo_placements.h"
@@ -48,7 +50,10 @@ struct Flattened {
 Flattened flatten_root(Retained& retained, el::El root, float scale, const std::optional<el::Color>& foreground);
 
 // Installs a flattened list as the window's current one: the id map is
-// rebuilt and the memo placements entered.
-void install(Retained& retained, Flattened flattened);
+// rebuilt and the memo placements entered. `produced` is how many leading
+// nodes the view's tree made (absent: all of them); the apply appends the
+// leaving ghosts after them, and the next commit must never match those by
+// position.
+void install(Retained& retained, Flattened flattened, std::optional<std::size_t> produced = std::nullopt);
 
 }  // namespace kelp::commit

@@ -10,6 +10,7 @@
 #include "kelp/el/el.h"
 #include "kelp/el/motion_prop.h"
 #include "kelp/el/visual.h"
+#include "kelp/memo/memo_table.h"
 #include "kelp_motion/spring.h"
 
 namespace kelp::commit::apply::motion {
@@ -156,6 +157,19 @@ TEST_F(SceneMotionTest, AGhostLivesOnWhileItsExitRunsAndItsChildrenLeaveInsideIt
   commit(column({2, 4}));
   EXPECT_EQ(ids(), (std::vector<NodeId>{1, 2, 4, 3, 6}));
   EXPECT_EQ(state_of(3), Leaving);
+}
+
+// The ghosts sit after the nodes the tree produced; the next commit may match
+// only those by position, so a row added back never takes over a leaving one.
+TEST_F(SceneMotionTest, TheNextCommitMatchesByPositionOnlyTheNodesTheTreeProduced) {
+  first_commit();
+  EXPECT_EQ(retained.memo_table->position_limit, 4u);
+  commit(column({2, 4, 5}));
+  ASSERT_EQ(ids(), (std::vector<NodeId>{1, 2, 4, 5, 3}));
+  EXPECT_EQ(retained.memo_table->position_limit, 4u);
+  commit(column({2, 4}));
+  ASSERT_EQ(ids(), (std::vector<NodeId>{1, 2, 4, 5, 3}));
+  EXPECT_EQ(retained.memo_table->position_limit, 3u);
 }
 
 // An entry delay holds the entry back; a parent's exit look for departing
