@@ -28,12 +28,17 @@ bool range_available(const FlatList& previous, std::uint32_t start, std::uint32_
 
 // A node as it enters the new list: its layout values and text layout are
 // made again by this commit.
+// The node's laid-out text; the next layout phase makes it again.
+void release_text_layout(FlatNode& n) {
+  n.text_layout = Rc<text::ParaLayout>();
+  if (n.visual && n.visual->text_layout) visual_mut(n).text_layout = Rc<text::ParaLayout>();
+}
+
 void reset_for_new_list(FlatNode& n) {
   n.rect = {};
   n.frame = {};
   n.insets = {};
-  n.text_layout = Rc<text::ParaLayout>();
-  if (n.visual && n.visual->text_layout) visual_mut(n).text_layout = Rc<text::ParaLayout>();
+  release_text_layout(n);
 }
 
 // What a moved node leaves behind: what the rest of the commit reads of the
@@ -170,6 +175,9 @@ void carry_over(FlatList& previous, FlatList& current, std::span<const SpliceRun
       moved.insets = old_node.insets;
       moved.layout_slot = old_node.layout_slot;
       moved.taken = false;
+      // What the thrown-away pass laid out must not survive into the next one.
+      release_text_layout(moved);
+      moved.text_fit.reset();
       std::swap(old_node, moved);
     }
   }

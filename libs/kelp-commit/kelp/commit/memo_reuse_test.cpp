@@ -10,7 +10,9 @@
 #include "kelp/commit/flat_node.h"
 #include "kelp/commit/retained.h"
 #include "kelp/el/paint.h"
+#include "kelp/el/visual.h"
 #include "kelp/memo/memo_table.h"
+#include "kelp/text/para.h"
 
 namespace kelp::commit {
 namespace {
@@ -120,6 +122,13 @@ TEST(MemoReuse, AThrownAwayPassGivesThePreviousListBackWhole) {
   Flattened pass = flatten_root(w.r, El::group().key("kelp-frame").child(view()), 1.0f, {});
   ASSERT_EQ(pass.runs.size(), 1u);
   EXPECT_TRUE(w.r.list[3].taken);
+  // The pass's layout phase laid the reused texts out before it was thrown away.
+  for (FlatNode& n : pass.list) {
+    if (!n.text) continue;
+    n.text_layout = el::Rc<text::ParaLayout>::make(text::ParaLayout{});
+    n.text_fit = TextCut{.start = 0, .end = 1};
+    visual_mut(n).text_layout = n.text_layout;
+  }
   memo_reuse::carry_over(w.r.list, pass.list, pass.runs, pass.pairs);
   ASSERT_EQ(w.r.list.size(), before.size());
   for (std::size_t i = 0; i < before.size(); ++i) {
@@ -133,6 +142,9 @@ TEST(MemoReuse, AThrownAwayPassGivesThePreviousListBackWhole) {
     EXPECT_EQ(a.layout_slot, b.layout_slot) << i;
     EXPECT_TRUE(a.text.same_record(b.text)) << i;
     EXPECT_FALSE(a.taken) << i;
+    EXPECT_FALSE(a.text_layout) << i;
+    EXPECT_FALSE(a.text_fit) << i;
+    EXPECT_FALSE(a.visual && a.visual->text_layout) << i;
   }
 }
 
