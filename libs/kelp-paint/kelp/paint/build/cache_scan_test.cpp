@@ -133,7 +133,6 @@ TEST(CacheScan, FrameSaltChangesWithHoverAndNotWithOrder) {
   const SaltInputs on_a{.pointer_key = "app/a", .hovered_keys = a};
   const SaltInputs on_b{.pointer_key = "app/b", .hovered_keys = b};
   EXPECT_NE(frame_salt(on_a), frame_salt(on_b));
-  EXPECT_EQ(frame_salt(on_a), frame_salt(on_a));
   const std::uint64_t s1 = scroll_salt_term(1, 10, 0, 0, 0), s2 = scroll_salt_term(2, 20, 0, 0, 0);
   SaltInputs x = on_a, y = on_a;
   x.scroll_sum = s1 + s2;
@@ -149,7 +148,6 @@ TEST(CacheScan, FieldLayoutTermsTellFieldsAndTheirNumbersApart) {
   std::set<std::uint64_t> seen;
   for (const auto& [path, number] : entries) {
     EXPECT_TRUE(seen.insert(field_layout_salt_term(path, number)).second) << path << " " << number;
-    EXPECT_EQ(field_layout_salt_term(path, number), field_layout_salt_term(path, number));
   }
 }
 
@@ -183,7 +181,6 @@ TEST(CacheScan, InteractionHashSeesEachLinkWord) {
   for (const Case& c : cases) {
     const std::uint64_t h = interaction_hash(7, {.links = c.links});
     EXPECT_TRUE(seen.insert(h).second) << c.what << " hashes like an earlier state";
-    EXPECT_EQ(h, interaction_hash(7, {.links = c.links})) << c.what;
   }
   // A press with the pointer off every link shows nothing pressed.
   EXPECT_EQ(interaction_hash(7, {.links = LinkPaintState{.pressed = true}}),
@@ -191,6 +188,22 @@ TEST(CacheScan, InteractionHashSeesEachLinkWord) {
   EXPECT_NE(interaction_hash(7, {.hover = 0.5f}), interaction_hash(7, {}));
   EXPECT_NE(interaction_hash(7, {.press_scale = 0.9f}), interaction_hash(7, {}));
   EXPECT_NE(interaction_hash(8, {}), interaction_hash(7, {}));
+}
+
+// Worked by hand: FxHash from 0 of the node id and the bit patterns of hover,
+// press and press scale, then each link word as its tag and, when set, its value.
+TEST(CacheScan, InteractionHashWorkedValues) {
+  struct Case {
+    const char* what;
+    InteractionValues values;
+    std::uint64_t hash;
+  } cases[] = {
+      {"nothing", {}, 0x3b9c717871de86b5ull},
+      {"hover 0.5", {.hover = 0.5f}, 0xbe0f98c44f14db32ull},
+      {"links, none in a state", {.links = LinkPaintState{}}, 0x4f3448ba5a9a15ebull},
+      {"first link hovered", {.links = LinkPaintState{.hovered = 0}}, 0xd1b2fb4329b69c41ull},
+  };
+  for (const Case& c : cases) EXPECT_EQ(interaction_hash(7, c.values), c.hash) << c.what;
 }
 
 // What makes a node's interaction state part of its cached subtree's signature.

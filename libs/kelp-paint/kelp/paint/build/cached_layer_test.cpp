@@ -149,10 +149,19 @@ TEST(CachedLayer, UpkeepMarksStaleAndTracksScaleOutsideACommit) {
   EXPECT_TRUE(fresh.stale);
 }
 
+// Worked by hand from (rotl((signature ^ salt) * K, 5) ^ bits(hover)) * K,
+// K = 0x517cc1b727220a95, wrapping.
 TEST(CachedLayer, ContentKeyMixesSignatureSaltAndHover) {
-  EXPECT_EQ(content_key(1, 2, 0), content_key(1, 2, 0));
-  EXPECT_NE(content_key(1, 2, 0), content_key(1, 3, 0));
-  EXPECT_NE(content_key(1, 2, 0), content_key(1, 2, 0.5f));
+  struct Case {
+    std::uint64_t signature, salt;
+    float hover;
+    std::uint64_t key;
+  } cases[] = {
+      {1, 2, 0.0f, 0x27d03dcad77b42d6ull},
+      {1, 3, 0.0f, 0x1a8ad3dc8fa781e4ull},
+      {1, 2, 0.5f, 0x44fdeac24a7b42d6ull},
+  };
+  for (const Case& c : cases) EXPECT_EQ(content_key(c.signature, c.salt, c.hover), c.key) << c.salt << " " << c.hover;
 }
 
 }  // namespace
