@@ -60,15 +60,7 @@ struct Walk {
   bool use_paint_order = false;
   std::size_t position = 0;  // the next visit position
   std::optional<PendingCache> pending_cache;
-  std::size_t skip_to = 0;  // document order: the subtree before this index is not walked
 };
-
-// One past the last node of node i's subtree (subtrees are contiguous in the flat list).
-std::size_t subtree_end(std::span<const commit::FlatNode> nodes, std::size_t i) {
-  std::size_t e = i + 1;
-  while (e < nodes.size() && nodes[e].parent && *nodes[e].parent >= i) ++e;
-  return e;
-}
 
 const el::Decoration* decoration_of(const FlatNode& n) { return paint_of(n).decoration.get(); }
 
@@ -1124,10 +1116,9 @@ void paint_node(Walk& w, std::size_t i) {
   const Vec4 node_box{snapped.x, snapped.y, snapped.z - snapped.x, snapped.w - snapped.y};
   const Eligibility cache =
       cache_root_test(w, i, flying, turn.turned, op.visible, node_box, s_total, g.reach, st, layer);
-  if (cache.culled) {
-    st.culled = true;
-    if (!w.use_paint_order) w.skip_to = subtree_end(in.nodes, i);
-  }
+  // A culled subtree is still walked: its nodes draw nothing, but keep their
+  // hit regions, drawn rectangles and on-screen flags.
+  if (cache.culled) st.culled = true;
   if (!st.culled && on_screen && op.visible) {
     const Radii4 device_radii = box_radii(r, n, ds * g.total_scale, node_box);
     push_backdrop(w, n, st, snapped, st.layer_opacity * op.own_opacity, device_radii, s_total);
@@ -1154,10 +1145,7 @@ void paint_node(Walk& w, std::size_t i) {
                                           .has_child = has_child,
                                           .cache_eligible = cache.eligible,
                                           .cutout = cutout_of(d, snapped, s_total)});
-  if (cache.eligible && group.opened) {
-    open_cached_layer(w, i, node_box, s_total, st);
-    if (st.culled && !w.use_paint_order) w.skip_to = subtree_end(in.nodes, i);
-  }
+  if (cache.eligible && group.opened) open_cached_layer(w, i, node_box, s_total, st);
   const std::size_t first_instance = out.list.instances.size();
   const std::size_t first_surface = out.list.surfaces.size();
 
@@ -1302,7 +1290,6 @@ void walk(Walk& w) {
     if (positions) (*positions)[i] = static_cast<std::uint32_t>(w.position);
     ++w.position;
     paint_node(w, i);
-    if (w.skip_to > w.position) w.position = w.skip_to;
   }
 }
 

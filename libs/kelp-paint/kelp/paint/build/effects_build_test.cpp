@@ -115,8 +115,9 @@ TEST(EffectsBuild, StaticCachedSubtreeIsReplayed) {
   EXPECT_EQ(second.list.instances[0].rect, first.list.instances[0].rect);
 }
 
-// The build walks the subtree again when its look may have changed; the cache layer
-// then drops what the renderer already holds, pixel for pixel.
+// A subtree whose look may have changed is drawn again; the cache layer then
+// drops what the renderer already holds, pixel for pixel. Drawn or placed, every
+// node of the subtree is visited, so its hit regions and drawn rectangles stay.
 TEST(EffectsBuild, ChangedCachedSubtreeIsDrawnAgain) {
   struct Moving : CacheFacts {
     bool changes_every_frame(std::size_t, const FlatNode& n) override { return n.id == 7; }
@@ -125,19 +126,18 @@ TEST(EffectsBuild, ChangedCachedSubtreeIsDrawnAgain) {
   struct Case {
     const char* what;
     std::function<void(CachedView&)> change;
-    bool walked;
     bool placed;
   } cases[] = {
-      {"nothing", [](CachedView&) {}, false, true},
-      {"a commit that changed nothing drawn", [](CachedView& c) { c.ex.commit_generation = 2; }, true, true},
+      {"nothing", [](CachedView&) {}, true},
+      {"a commit that changed nothing drawn", [](CachedView& c) { c.ex.commit_generation = 2; }, true},
       {"a commit that recoloured a child",
        [](CachedView& c) {
          c.ex.commit_generation = 2;
          paint_mut(c.v.nodes[3]).background = {0, 1, 0, 1};
        },
-       true, false},
-      {"the pointer moved", [](CachedView& c) { c.ex.salt.pointer_key = "n5"; }, true, true},
-      {"texture dropped by the renderer", [](CachedView& c) { c.retained.clear(); }, true, false},
+       false},
+      {"the pointer moved", [](CachedView& c) { c.ex.salt.pointer_key = "n5"; }, true},
+      {"texture dropped by the renderer", [](CachedView& c) { c.retained.clear(); }, false},
   };
   for (const Case& k : cases) {
     CachedView c;
@@ -146,7 +146,7 @@ TEST(EffectsBuild, ChangedCachedSubtreeIsDrawnAgain) {
     const PaintTables t = c.frame();
     const auto layers = paint::testing::closed_layers(t.list.instances);
     ASSERT_EQ(layers.size(), 1u) << k.what;
-    EXPECT_EQ(t.stored[2] != 0, k.walked) << k.what;
+    EXPECT_NE(t.stored[2], 0) << k.what;
     EXPECT_EQ(layers[0].placed, k.placed) << k.what;
     EXPECT_EQ(kinds(t).size(), k.placed ? 2u : 13u) << k.what;
   }

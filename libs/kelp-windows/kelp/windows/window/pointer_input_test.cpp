@@ -2,7 +2,8 @@
 // XTest: a wheel notch scrolls the list under the pointer, a secondary click
 // on a text field opens the field's context menu, and primary clicks, drags
 // and double clicks in a field place its caret and select its text; a field
-// focused by a click takes composed text, unless it holds a secret.
+// focused by a click takes composed text, unless it holds a secret; a button
+// inside a panel drawn from a retained layer still takes a click.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -68,6 +69,24 @@ el::El strip_view(el::StateRef) {
   return el::El::column().key("app").padding(8).background({1, 1, 1, 1}).child(std::move(strip));
 }
 
+// A panel drawn once into a retained layer (12..172 across, 8..68 down), with
+// a button inside it (22..122, 18..48) that writes "pressed" into the draft.
+el::El cached_panel_view(el::StateRef) {
+  el::El panel = el::El::column()
+                     .key("panel")
+                     .size(160, 60)
+                     .padding(10)
+                     .background({0.9f, 0.9f, 0.8f, 1})
+                     .child(el::El()
+                                .key("button")
+                                .label("Press")
+                                .size(100, 30)
+                                .background({0.2f, 0.4f, 0.8f, 1})
+                                .on_press([](TestState& s, el::Tx&) { s.draft.text = "pressed"; }));
+  panel.decor_mut().cache_root = true;
+  return el::El::column().key("app").padding(8).background({1, 1, 1, 1}).child(std::move(panel));
+}
+
 struct Fixture {
   explicit Fixture(runtime::RootView view = input_view) : run(spec_of(), std::move(view)) {}
   WindowRun run;
@@ -121,6 +140,19 @@ struct Fixture {
     return s ? std::optional(s->x.offset) : std::nullopt;
   }
 };
+
+// Frames after the first place the panel's retained texture instead of
+// drawing it; the button inside must still take the click.
+TEST(WindowPointer, AButtonInsideAReusedCachedLayerTakesAClick) {
+  Fixture f(cached_panel_view);
+  ASSERT_TRUE(f.ready()) << f.run.failure();
+  f.move_to(140, 60);  // inside the panel, off the button: a frame that reuses the layer
+  ASSERT_TRUE(f.run.until([&] { return f.rt().input.pointer.pos.x == 140.0f && f.run.host()->idle(); }));
+  f.move_to(70, 33);
+  ASSERT_TRUE(f.run.until([&] { return f.rt().input.pointer.pos.x == 70.0f && f.run.host()->idle(); }));
+  f.click(1);
+  EXPECT_TRUE(f.run.until([&] { return f.rt().state_ref().as<TestState>().draft.text == "pressed"; }));
+}
 
 TEST(WindowPointer, AWheelNotchScrollsTheListUnderThePointer) {
   Fixture f;
