@@ -229,7 +229,7 @@ function(talvo_tests target)
   # anonymous namespace must therefore have a name no other test of the
   # program gives its own helper.
   if(TALVO_UNITY)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 4)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   endif()
   list(LENGTH tests test_count)
   if(TALVO_PCH AND TALVO_SANITIZE AND test_count GREATER_EQUAL TALVO_TEST_PCH_MIN_FILES)

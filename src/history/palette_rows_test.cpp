@@ -37,7 +37,7 @@ class ContainsMatcher : public PaletteMatcher {
   std::string query_;
 };
 
-const std::string kScope(64, '1');
+const std::string kPaletteScope(64, '1');
 const year_month_day kToday{std::chrono::year(2024), std::chrono::month(3), std::chrono::day(10)};
 
 std::int64_t ms_at(int day_of_march, int hour) {
@@ -53,17 +53,17 @@ class PaletteRows : public ::testing::Test {
     Saved saved = Saved::new_installation();
     for (int i = 1; i <= 8; ++i) {
       saved.entries.push_back(HistoryEntry{"e" + std::to_string(i), ms_at(i, 15), 1, "Meeting notes " + std::to_string(i),
-                                           kScope, std::nullopt, std::nullopt, {}, false});
+                                           kPaletteScope, std::nullopt, std::nullopt, {}, false});
     }
     saved.entries.push_back(HistoryEntry{"other", ms_at(9, 15), 1, "Meeting elsewhere", std::string(64, '2'),
                                          std::nullopt, std::nullopt, {}, false});
-    saved.snippet_cache[kScope] = SnippetCache{
+    saved.snippet_cache[kPaletteScope] = SnippetCache{
         1, {{"1b4e28ba-2fa1-4d3b-a3f5-ef19b5a76331", "sig", "Best regards\r\nAda"},
             {"1b4e28ba-2fa1-4d3b-a3f5-ef19b5a76332", "addr", "1 Main Street"}}, false};
     ASSERT_FALSE(write_history(dir_ / "history.json", saved));
     store_.emplace(LocalStore::start_at(dir_ / "history.json"));
     store_->settle();
-    store_->set_scope(kScope);
+    store_->set_scope(kPaletteScope);
   }
   void TearDown() override {
     store_.reset();

@@ -30,7 +30,7 @@ TEST(WhiteSpace, TrimsBothEndsOnly) {
       {" \xFF ", "\xFF"},                     // a stray byte is not white space
       {"  \xE2\x82 ", "\xE2\x82"},
   };
-  for (const auto& c : cases) EXPECT_EQ(trim_white_space(c.text), c.trimmed) << testing::PrintToString(c.text);
+  for (const auto& c : cases) EXPECT_EQ(trim_white_space(c.text), c.trimmed) << ::testing::PrintToString(c.text);
 }
 
 }  // namespace

@@ -23,10 +23,10 @@ El picture(std::string_view source, El box) {
 }
 
 // One window's commits against its picture sizes.
-struct Window {
+struct AspectWindow {
   pixels::ImageSizes sizes;
   Retained retained;
-  Window() { retained.image_sizes = &sizes; }
+  AspectWindow() { retained.image_sizes = &sizes; }
   FlatNode& commit(El box) {
     install(retained, flatten_root(retained, El::group().key("kelp-frame").child(std::move(box).key("box")), 1.0f, {}));
     return retained.list.at(1);
@@ -54,7 +54,7 @@ TEST(ImageAspect, AnImageBoxWithOneSideLeftToLayoutTakesItsPicturesRatio) {
       {"own ratio", std::move(set_ratio), std::nullopt, 3.0f},
   };
   for (Case& c : cases) {
-    Window w;
+    AspectWindow w;
     w.sizes.record(kWide, {200, 100});
     const FlatNode& n = w.commit(picture(kWide, std::move(c.box)));
     const std::optional<float> recorded = n.visual ? n.visual->image_aspect : std::nullopt;
@@ -64,7 +64,7 @@ TEST(ImageAspect, AnImageBoxWithOneSideLeftToLayoutTakesItsPicturesRatio) {
 }
 
 TEST(ImageAspect, APictureNotYetDecodedIsRecordedAsZeroAndLeavesTheStyleAlone) {
-  Window w;
+  AspectWindow w;
   const FlatNode& n = w.commit(picture(kWide, El::column().height(40)));
   ASSERT_TRUE(n.visual);
   EXPECT_EQ(n.visual->image_aspect, 0.0f);
@@ -82,12 +82,12 @@ TEST(ImageAspect, WithoutPictureSizesOrAPictureNoRatioIsTaken) {
                                       1.0f, {}));
   EXPECT_FALSE(without_sizes.list.at(1).visual);
 
-  Window w;
+  AspectWindow w;
   EXPECT_FALSE(w.commit(El::column().height(40)).visual);
 }
 
 TEST(ImageAspect, TheWatchStoresEveryChangedRatioAndReportsItsNode) {
-  Window w;
+  AspectWindow w;
   w.commit(picture(kWide, El::column().height(40)));
   FlatList& nodes = w.retained.list;
   const NodeId box = nodes.at(1).id;
@@ -109,7 +109,7 @@ TEST(ImageAspect, TheWatchStoresEveryChangedRatioAndReportsItsNode) {
 }
 
 TEST(ImageAspect, TheWatchCopiesASharedRecordBeforeChangingIt) {
-  Window w;
+  AspectWindow w;
   w.commit(picture(kWide, El::column().height(40)));
   FlatList& nodes = w.retained.list;
   const Rc<el::VisualRecord> held = nodes.at(1).visual;  // another holder, as a memo's would be

@@ -13,7 +13,7 @@
 namespace kelp::gpu {
 namespace {
 
-vk::Adapter adapter(std::string name, vk::DeviceType type, std::string pci = "") {
+vk::Adapter listed_adapter(std::string name, vk::DeviceType type, std::string pci = "") {
   return vk::Adapter{.info = {.name = std::move(name), .pci_bus_id = std::move(pci), .device_type = type}};
 }
 
@@ -30,9 +30,9 @@ class FakeSurface : public Surface {
 };
 
 const std::vector<vk::Adapter> adapters = {
-    adapter("llvmpipe (LLVM 15)", vk::DeviceType::Cpu),
-    adapter("Radeon RX 7600", vk::DeviceType::DiscreteGpu, "0000:03:00.0"),
-    adapter("Intel Iris Xe", vk::DeviceType::IntegratedGpu, "0000:00:02.0"),
+    listed_adapter("llvmpipe (LLVM 15)", vk::DeviceType::Cpu),
+    listed_adapter("Radeon RX 7600", vk::DeviceType::DiscreteGpu, "0000:03:00.0"),
+    listed_adapter("Intel Iris Xe", vk::DeviceType::IntegratedGpu, "0000:00:02.0"),
 };
 
 TEST(PickAdapter, RulesInOrder) {

@@ -7,7 +7,7 @@
 namespace kelp_motion {
 namespace {
 
-constexpr NodeId kNode = 7;
+constexpr NodeId kStoredNode = 7;
 
 // A store whose clock the test advances frame by frame.
 struct Fixture {
@@ -28,12 +28,12 @@ std::vector<float> values_of(const Store& s, TrackHandle h) {
 TEST(StoreTracks, LaneCountMisuseStops) {
   Store s;
   const float init[2] = {1, 2};
-  s.track(kNode, 3, ValueKind::Ratio, init, 2);
-  EXPECT_DEATH(s.track(kNode, 3, ValueKind::Ratio, init, 4),
+  s.track(kStoredNode, 3, ValueKind::Ratio, init, 2);
+  EXPECT_DEATH(s.track(kStoredNode, 3, ValueKind::Ratio, init, 4),
                "property PropId\\(3\\) of NodeId\\(7\\) was created with 2 lanes, used with 4");
-  EXPECT_DEATH(s.jump1(kNode, 3, ValueKind::Ratio, 1.0f), "was created with 2 lanes, used with 1");
+  EXPECT_DEATH(s.jump1(kStoredNode, 3, ValueKind::Ratio, 1.0f), "was created with 2 lanes, used with 1");
   for (std::size_t n : {std::size_t{0}, std::size_t{17}}) {
-    EXPECT_DEATH(s.track(kNode, 9, ValueKind::Ratio, init, n), "assertion failed: n > 0 && n <= MAX_LANES");
+    EXPECT_DEATH(s.track(kStoredNode, 9, ValueKind::Ratio, init, n), "assertion failed: n > 0 && n <= MAX_LANES");
   }
 }
 
@@ -41,36 +41,36 @@ TEST(StoreTracks, ExistingTrackIgnoresNewInitialValues) {
   Store s;
   const float a[1] = {1.0f};
   const float b[1] = {5.0f};
-  const auto id = s.track(kNode, 0, ValueKind::Fraction, a, 1);
-  EXPECT_EQ(s.track(kNode, 0, ValueKind::Fraction, b, 1), id);
-  EXPECT_EQ(s.value1(kNode, 0), 1.0f);
+  const auto id = s.track(kStoredNode, 0, ValueKind::Fraction, a, 1);
+  EXPECT_EQ(s.track(kStoredNode, 0, ValueKind::Fraction, b, 1), id);
+  EXPECT_EQ(s.value1(kStoredNode, 0), 1.0f);
 }
 
 TEST(StoreTracks, ReleasedBlocksAndSlotsAreReused) {
   Store s;
-  const auto a = s.jump2(kNode, 2, ValueKind::Point, {1, 2});
+  const auto a = s.jump2(kStoredNode, 2, ValueKind::Point, {1, 2});
   const std::uint32_t lane = s.first_lane(a.track);
-  s.unlink(kNode, a.track);
+  s.unlink(kStoredNode, a.track);
   s.release_track(a.track);
   EXPECT_FALSE(s.values(a.track, a.version).has_value());
-  const auto b = s.jump2(kNode, 11, ValueKind::Ratio, {0, 0});
+  const auto b = s.jump2(kStoredNode, 11, ValueKind::Ratio, {0, 0});
   EXPECT_EQ(s.first_lane(b.track), lane);
   EXPECT_EQ(b.track, a.track);
   EXPECT_EQ(b.version, a.version + 1);
   EXPECT_FALSE(s.is_live(a.track, a.version));
-  s.unlink(kNode, b.track);
+  s.unlink(kStoredNode, b.track);
   s.release_track(b.track);
-  const auto four = s.jump4(kNode, 1, ValueKind::Point, {0, 0, 1, 1});
+  const auto four = s.jump4(kStoredNode, 1, ValueKind::Point, {0, 0, 1, 1});
   EXPECT_NE(s.first_lane(four.track), lane);  // a four-lane track never takes a two-lane block
   EXPECT_EQ(four.track, a.track);
 }
 
 TEST(StoreTracks, JumpToSettledValuesChangesNothing) {
   Store s;
-  const auto first = s.jump2(kNode, 2, ValueKind::Point, {3, 4});
+  const auto first = s.jump2(kStoredNode, 2, ValueKind::Point, {3, 4});
   EXPECT_TRUE(first.changed);
   s.step();
-  const auto again = s.jump2(kNode, 2, ValueKind::Point, {3, 4});
+  const auto again = s.jump2(kStoredNode, 2, ValueKind::Point, {3, 4});
   EXPECT_FALSE(again.changed);
   s.step();
   EXPECT_TRUE(s.changes().empty());
@@ -78,7 +78,7 @@ TEST(StoreTracks, JumpToSettledValuesChangesNothing) {
 
 TEST(StoreTracks, SettledAtIsExact) {
   Fixture f;
-  auto h = f.store.jump1(kNode, 0, ValueKind::Fraction, 0.0f);
+  auto h = f.store.jump1(kStoredNode, 0, ValueKind::Fraction, 0.0f);
   Transition tr = Transition::of(MotionSpec::spring(0.3f, 0.0f));
   const float one[1] = {1.0f};
   f.store.animate(h.track, one, tr);
@@ -99,7 +99,7 @@ TEST(StoreTracks, SettledAtIsExact) {
 
 TEST(StoreTracks, ShiftMovesOnlyNonZeroLanes) {
   Fixture f;
-  const auto h = f.store.jump2(kNode, 2, ValueKind::Point, {0, 0});
+  const auto h = f.store.jump2(kStoredNode, 2, ValueKind::Point, {0, 0});
   Transition tr = Transition::of(MotionSpec::spring(0.4f, 0.2f));
   const float goal[2] = {10, 10};
   f.store.animate(h.track, goal, tr);
@@ -110,31 +110,31 @@ TEST(StoreTracks, ShiftMovesOnlyNonZeroLanes) {
   f.store.shift(h.track, d);
   EXPECT_EQ(f.store.lane_values()[f.store.first_lane(h.track)], before0);
   EXPECT_EQ(f.store.lane_values()[f.store.first_lane(h.track) + 1], before1 + 5);
-  EXPECT_EQ(f.store.goal2(kNode, 2), (std::array<float, 2>{10, 15}));
+  EXPECT_EQ(f.store.goal2(kStoredNode, 2), (std::array<float, 2>{10, 15}));
   f.run_until(4.0);
   EXPECT_EQ(values_of(f.store, h), (std::vector<float>{10, 15}));
 }
 
 TEST(StoreClocks, RateZeroFreezesAndRateOneRebases) {
   Fixture f;
-  const auto h = f.store.jump1(kNode, 0, ValueKind::Fraction, 0.0f);
+  const auto h = f.store.jump1(kStoredNode, 0, ValueKind::Fraction, 0.0f);
   Transition tr = Transition::of(MotionSpec::tween(1.0f, Easing::linear()));
   const float one[1] = {1.0f};
   f.store.animate(h.track, one, tr);
   f.run_until(0.25);
   const float at_freeze = values_of(f.store, h)[0];
-  f.store.set_node_rate(kNode, 0.0f);
-  ASSERT_TRUE(f.store.node_clock(kNode).has_value());
-  const std::uint32_t clock = *f.store.node_clock(kNode);
+  f.store.set_node_rate(kStoredNode, 0.0f);
+  ASSERT_TRUE(f.store.node_clock(kStoredNode).has_value());
+  const std::uint32_t clock = *f.store.node_clock(kStoredNode);
   EXPECT_EQ(f.store.clock_users(clock), 1u);
   f.run_until(0.25 + 1.0 / 60);
   EXPECT_EQ(f.store.changes().size(), 1u);  // visited once more, then reported idle
   f.run_until(1.0);
   EXPECT_TRUE(f.store.changes().empty());
   EXPECT_EQ(values_of(f.store, h)[0], at_freeze);
-  EXPECT_TRUE(f.store.is_running(kNode, 0));
-  f.store.set_node_rate(kNode, 1.0f);
-  EXPECT_FALSE(f.store.node_clock(kNode).has_value());
+  EXPECT_TRUE(f.store.is_running(kStoredNode, 0));
+  f.store.set_node_rate(kStoredNode, 1.0f);
+  EXPECT_FALSE(f.store.node_clock(kStoredNode).has_value());
   EXPECT_EQ(f.store.clock_users(clock), 0u);
   f.run_until(1.0 + 1.0 / 60);
   EXPECT_NEAR(values_of(f.store, h)[0], at_freeze + 1.0f / 60, 1e-4f);  // continues where it stopped
@@ -161,17 +161,17 @@ TEST(StoreClocks, RateClampingAndSharing) {
 TEST(StoreClocks, NextWake) {
   Fixture f;
   EXPECT_FALSE(f.store.next_wake().has_value());
-  const auto h = f.store.jump1(kNode, 0, ValueKind::Fraction, 0.0f);
+  const auto h = f.store.jump1(kStoredNode, 0, ValueKind::Fraction, 0.0f);
   Transition delayed = Transition::of(MotionSpec::spring(0.3f, 0.0f));
   delayed.delay = 0.5f;
   const float one[1] = {1.0f};
   f.store.animate(h.track, one, delayed);
   ASSERT_TRUE(f.store.next_wake().has_value());
   EXPECT_DOUBLE_EQ(*f.store.next_wake(), 0.5);
-  f.store.set_node_rate(kNode, 0.5f);
+  f.store.set_node_rate(kStoredNode, 0.5f);
   EXPECT_DOUBLE_EQ(*f.store.next_wake(), 1.0);  // half speed: twice as long in store time
-  f.store.set_node_rate(kNode, 1.0f);
-  const auto g = f.store.jump1(kNode + 1, 0, ValueKind::Fraction, 0.0f);
+  f.store.set_node_rate(kStoredNode, 1.0f);
+  const auto g = f.store.jump1(kStoredNode + 1, 0, ValueKind::Fraction, 0.0f);
   Transition now = Transition::of(MotionSpec::spring(0.3f, 0.0f));
   f.store.animate(g.track, one, now);
   EXPECT_FALSE(f.store.next_wake().has_value());  // a running segment needs every frame
@@ -179,32 +179,32 @@ TEST(StoreClocks, NextWake) {
 
 TEST(StoreNodes, ReleaseNodeReleasesEveryTrackAndItsClock) {
   Store s;
-  s.set_node_rate(kNode, 0.5f);
-  s.set_node_rate(kNode + 1, 0.5f);
-  const std::uint32_t clock = *s.node_clock(kNode);
-  const auto a = s.jump1(kNode, 0, ValueKind::Fraction, 1);
-  const auto b = s.jump2(kNode, 2, ValueKind::Point, {1, 2});
-  const auto c = s.jump4(kNode, 1, ValueKind::Point, {1, 2, 3, 4});
-  EXPECT_EQ(s.node_tracks(kNode), (std::vector<std::uint32_t>{c.track, b.track, a.track}));
+  s.set_node_rate(kStoredNode, 0.5f);
+  s.set_node_rate(kStoredNode + 1, 0.5f);
+  const std::uint32_t clock = *s.node_clock(kStoredNode);
+  const auto a = s.jump1(kStoredNode, 0, ValueKind::Fraction, 1);
+  const auto b = s.jump2(kStoredNode, 2, ValueKind::Point, {1, 2});
+  const auto c = s.jump4(kStoredNode, 1, ValueKind::Point, {1, 2, 3, 4});
+  EXPECT_EQ(s.node_tracks(kStoredNode), (std::vector<std::uint32_t>{c.track, b.track, a.track}));
   EXPECT_EQ(s.track_clock(a.track), clock);
-  s.release_node(kNode);
+  s.release_node(kStoredNode);
   for (const auto& h : {a, b, c}) EXPECT_FALSE(s.is_live(h.track, h.version));
-  EXPECT_TRUE(s.node_tracks(kNode).empty());
+  EXPECT_TRUE(s.node_tracks(kStoredNode).empty());
   EXPECT_EQ(s.clock_users(clock), 1u);
-  EXPECT_FALSE(s.find(kNode, 0).has_value());
+  EXPECT_FALSE(s.find(kStoredNode, 0).has_value());
 }
 
 TEST(StoreNodes, UnlinkMiddleOfChain) {
   Store s;
-  const auto a = s.jump1(kNode, 0, ValueKind::Fraction, 1);
-  const auto b = s.jump1(kNode, 3, ValueKind::Ratio, 1);
-  const auto c = s.jump1(kNode, 5, ValueKind::Blur, 1);
-  s.unlink(kNode, b.track);
-  EXPECT_EQ(s.node_tracks(kNode), (std::vector<std::uint32_t>{c.track, a.track}));
-  s.unlink(kNode, c.track);
-  EXPECT_EQ(s.node_tracks(kNode), (std::vector<std::uint32_t>{a.track}));
-  s.unlink(kNode, a.track);
-  EXPECT_TRUE(s.node_tracks(kNode).empty());
+  const auto a = s.jump1(kStoredNode, 0, ValueKind::Fraction, 1);
+  const auto b = s.jump1(kStoredNode, 3, ValueKind::Ratio, 1);
+  const auto c = s.jump1(kStoredNode, 5, ValueKind::Blur, 1);
+  s.unlink(kStoredNode, b.track);
+  EXPECT_EQ(s.node_tracks(kStoredNode), (std::vector<std::uint32_t>{c.track, a.track}));
+  s.unlink(kStoredNode, c.track);
+  EXPECT_EQ(s.node_tracks(kStoredNode), (std::vector<std::uint32_t>{a.track}));
+  s.unlink(kStoredNode, a.track);
+  EXPECT_TRUE(s.node_tracks(kStoredNode).empty());
 }
 
 }  // namespace

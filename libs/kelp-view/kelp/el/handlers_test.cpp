@@ -9,13 +9,13 @@
 namespace kelp::el {
 namespace {
 
-struct App {
+struct HandlerApp {
   int presses = 0;
   std::vector<std::string> log;
 };
 
 struct Call {
-  App app;
+  HandlerApp app;
   HandlerStates states{StateRef::of(app), std::nullopt};
   Tx tx;
 };
@@ -24,11 +24,11 @@ struct Call {
 // against the application's state.
 El counter_button() {
   return El::group()
-      .on_press([](App& app, Tx& tx) {
+      .on_press([](HandlerApp& app, Tx& tx) {
         ++app.presses;
         tx.request_commit();
       })
-      .on_hover_change([](App& app, bool hovered, Tx&) { app.log.push_back(hovered ? "in" : "out"); });
+      .on_hover_change([](HandlerApp& app, bool hovered, Tx&) { app.log.push_back(hovered ? "in" : "out"); });
 }
 
 TEST(Handlers, ExampleViewRunsWithTheAppState) {
@@ -43,7 +43,7 @@ TEST(Handlers, ExampleViewRunsWithTheAppState) {
 }
 
 TEST(Handlers, RoleRule) {
-  auto noop = [](App&, Tx&) {};
+  auto noop = [](HandlerApp&, Tx&) {};
   struct Case {
     std::string role;
     std::string after_press;
@@ -52,8 +52,8 @@ TEST(Handlers, RoleRule) {
     EXPECT_EQ(El(c.role).on_press(noop).role(), c.after_press) << c.role;
   }
   EXPECT_EQ(El::group().on_double_press(noop).role(), "group");
-  EXPECT_EQ(El::group().on_hover_change([](App&, bool, Tx&) {}).role(), "group");
-  EXPECT_EQ(El::group().on_drag([](App&, DragRecord&, Tx&) {}).role(), "group");
+  EXPECT_EQ(El::group().on_hover_change([](HandlerApp&, bool, Tx&) {}).role(), "group");
+  EXPECT_EQ(El::group().on_drag([](HandlerApp&, DragRecord&, Tx&) {}).role(), "group");
   EXPECT_EQ(El::group().on_dismiss(DismissFlag::OutsidePress, noop).role(), "group");
 }
 
@@ -69,9 +69,9 @@ TEST(Handlers, EmptyTableDefaults) {
 
 TEST(Handlers, SecondInstallReleasesTheFirst) {
   auto token = std::make_shared<int>(0);
-  El el = El::group().on_press([token](App&, Tx&) {});
+  El el = El::group().on_press([token](HandlerApp&, Tx&) {});
   EXPECT_EQ(token.use_count(), 2);
-  el = std::move(el).on_press([](App& app, Tx&) { app.presses += 10; });
+  el = std::move(el).on_press([](HandlerApp& app, Tx&) { app.presses += 10; });
   EXPECT_EQ(token.use_count(), 1);
   Call call;
   el.handlers().on_press(call.states, call.tx);
@@ -79,18 +79,18 @@ TEST(Handlers, SecondInstallReleasesTheFirst) {
 }
 
 TEST(Handlers, CopyOnWrite) {
-  El first = El::group().on_press([](App&, Tx&) {});
+  El first = El::group().on_press([](HandlerApp&, Tx&) {});
   const Handlers* original = first.handlers_record().get();
   El second = first;  // shares the table
   EXPECT_EQ(first.handlers_record().use_count(), 2u);
-  second = std::move(second).on_double_press([](App&, Tx&) {});
+  second = std::move(second).on_double_press([](HandlerApp&, Tx&) {});
   EXPECT_FALSE(first.handlers().on_double_press);
   EXPECT_EQ(first.handlers_record().get(), original);
   EXPECT_TRUE(second.handlers().on_press.same(first.handlers().on_press));  // callables shared, not copied
   EXPECT_EQ(first.handlers().on_press.use_count(), 2u);
 
   const Handlers* own = second.handlers_record().get();
-  second = std::move(second).on_hover_change([](App&, bool, Tx&) {});
+  second = std::move(second).on_hover_change([](HandlerApp&, bool, Tx&) {});
   EXPECT_EQ(second.handlers_record().get(), own);  // sole holder: changed in place
 }
 
@@ -104,7 +104,7 @@ TEST(Handlers, CopiesBoxedGroups) {
 }
 
 TEST(Handlers, Same) {
-  auto build = [] { return El::group().on_press([](App&, Tx&) {}); };
+  auto build = [] { return El::group().on_press([](HandlerApp&, Tx&) {}); };
   const El run1 = build(), run2 = build();
   EXPECT_FALSE(Handlers::same(run1.handlers_record().get(), run2.handlers_record().get()));
   const El shared = run1;
@@ -146,14 +146,14 @@ TEST(Handlers, Same) {
   EXPECT_FALSE(Handlers::same(&img1, &img3));
 
   // A dismissable layer is never the same as another record, even an equal copy.
-  const El layer = El::group().on_dismiss(DismissFlag::Off, [](App&, Tx&) {});
+  const El layer = El::group().on_dismiss(DismissFlag::Off, [](HandlerApp&, Tx&) {});
   const Handlers copy = layer.handlers();
   EXPECT_FALSE(Handlers::same(layer.handlers_record().get(), &copy));
   EXPECT_TRUE(Handlers::same(layer.handlers_record().get(), layer.handlers_record().get()));
 }
 
 TEST(Handlers, DragScratchAndArguments) {
-  const El handle = El::group().on_drag([](App& app, DragRecord& drag, Tx&) {
+  const El handle = El::group().on_drag([](HandlerApp& app, DragRecord& drag, Tx&) {
     if (drag.phase == DragPhase::start) drag.scratch = 200;
     app.presses = static_cast<int>(drag.scratch + drag.dx);
   });
@@ -187,7 +187,7 @@ TEST(Handlers, HandlerMayReplaceItsOwnSlotWhileRunning) {
     EXPECT_EQ(*captured, "still here");
   });
   Tx tx;
-  App app;
+  HandlerApp app;
   holder.table->on_press(HandlerStates{StateRef::of(app), std::nullopt}, tx);
   EXPECT_TRUE(tx.commit);
   EXPECT_FALSE(holder.table);
@@ -198,7 +198,7 @@ TEST(Handlers, CallOnceReleasesCapturesWhenLast) {
   auto token = std::make_shared<int>(5);
   TxHandler fn([token](HS, Tx& tx) { tx.commit = *token == 5; });
   token.reset();
-  App app;
+  HandlerApp app;
   Tx tx;
   std::move(fn).call_once(HandlerStates{StateRef::of(app), std::nullopt}, tx);
   EXPECT_TRUE(tx.commit);

@@ -23,13 +23,13 @@ using Answers = std::shared_ptr<std::map<std::string, bool>>;
 
 // list (scroll container, 0..200) > row (10..100) > cell (20..60); the row and
 // the cell answer `on_wheel` as `answers` says and log the local point.
-struct WheelWindow {
+struct DeliveryWindow {
   TestWindow w;
   Answers answers = std::make_shared<std::map<std::string, bool>>();
   std::shared_ptr<runtime::scroll_requests::ContainerScroll> state =
       std::make_shared<runtime::scroll_requests::ContainerScroll>();
 
-  WheelWindow() {
+  DeliveryWindow() {
     install(true);
     state->y = {.offset = 100, .max = 300, .velocity = std::nullopt, .target = std::nullopt};
     w.state().key_state.scroll_state = [s = state](commit::NodeId) { return s.get(); };
@@ -78,7 +78,7 @@ TEST(WheelDelivery, TheFirstElementToTakeASessionHoldsItAndNobodyTakingScrolls) 
       {"nobody takes: native scrolling, then no handler is asked", false, false, {"cell 5,10", "row 15,15"}, {}, 20},
   };
   for (const Case& c : cases) {
-    WheelWindow s;
+    DeliveryWindow s;
     (*s.answers)["cell"] = c.cell;
     (*s.answers)["row"] = c.row;
     s.wheel(40);
@@ -92,7 +92,7 @@ TEST(WheelDelivery, TheFirstElementToTakeASessionHoldsItAndNobodyTakingScrolls) 
 }
 
 TEST(WheelDelivery, ALatchedElementThatLeftHandsTheSessionToNativeScrolling) {
-  WheelWindow s;
+  DeliveryWindow s;
   (*s.answers)["cell"] = true;
   EXPECT_EQ(s.wheel(40), std::vector<bool>{true});
   EXPECT_EQ(s.w.take_log(), std::vector<std::string>{"cell 5,10"});
@@ -107,7 +107,7 @@ TEST(WheelDelivery, ALatchedElementThatLeftHandsTheSessionToNativeScrolling) {
 }
 
 TEST(WheelDelivery, AnEventWithoutDeltasThatNobodyTakesChangesNothing) {
-  WheelWindow s;
+  DeliveryWindow s;
   EXPECT_EQ(s.wheel(0, Phase::began), std::vector<bool>{false});
   EXPECT_EQ(s.state->y.offset, 100);
   EXPECT_FALSE(s.w.state().wheel.target.axis) << "the axis stays undecided";

@@ -14,13 +14,13 @@ namespace {
 // A 100 x 100 window; the root fills it. Node 1 lies 20 points below the
 // window, node 2 40 points below; node 3 is new, inside node 2, and node 4 is
 // new under the root, far off as well.
-struct Fixture {
+struct UnseenFixture {
   FlatList old_nodes, new_nodes;
   IdMap old_index, new_index;
   LastPaint paint{.valid = true};
   ScrollStates scrolls;
 
-  Fixture() {
+  UnseenFixture() {
     auto node = [](NodeId id, std::optional<std::uint32_t> parent, float y0, float y1) {
       FlatNode n{.parent = parent, .id = id};
       n.rect = {0, y0, 100, y1};
@@ -51,32 +51,32 @@ struct Fixture {
 };
 
 TEST(UnseenNodes, OutOfReachAndUnseenBeforeAndNewNodesTakeTheirParentsMark) {
-  Fixture f;
+  UnseenFixture f;
   EXPECT_EQ(f.marks(), (std::vector<std::uint8_t>{0, 0, 1, 1, 0}));
 }
 
 TEST(UnseenNodes, ANodeSeenAtTheLastPaintIsNotUnseen) {
-  Fixture f;
+  UnseenFixture f;
   f.paint.visible = {1, 0, 1};
   EXPECT_EQ(f.marks(), (std::vector<std::uint8_t>{0, 0, 0, 0, 0}));
 }
 
 TEST(UnseenNodes, NoMarksWithoutAUsablePaintOrWhenNothingNeedsThem) {
-  Fixture all;
+  UnseenFixture all;
   all.paint.visible = {1, 1, 1};
   EXPECT_TRUE(all.marks().empty());
-  Fixture stale;
+  UnseenFixture stale;
   stale.paint.visible = {1, 0};
   EXPECT_TRUE(stale.marks().empty());
-  Fixture unpainted;
+  UnseenFixture unpainted;
   unpainted.paint.valid = false;
   EXPECT_TRUE(unpainted.marks().empty());
-  Fixture reused;  // the unseen old nodes all lie in reused spans
+  UnseenFixture reused;  // the unseen old nodes all lie in reused spans
   EXPECT_TRUE(reused.marks({{1, 1, 2}}).empty());
 }
 
 TEST(UnseenNodes, AScrolledContainerBringsItsContentIntoReach) {
-  Fixture f;
+  UnseenFixture f;
   visual_mut(f.new_nodes[0]).scroll_kind = el::ScrollKind::Plain;
   f.scrolls[1] = ScrollState{.y = {.offset = 60}};
   // Scrolled by 60, node 2's content (140..150) shows at 80..90.

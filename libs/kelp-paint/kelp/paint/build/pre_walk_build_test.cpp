@@ -37,7 +37,7 @@ struct View {
   }
 };
 
-std::vector<int> kinds(const PaintTables& t) {
+std::vector<int> pre_walk_kinds(const PaintTables& t) {
   std::vector<int> out;
   for (const auto& i : t.list.instances) out.push_back(draw::kind_of(i));
   return out;
@@ -65,7 +65,7 @@ TEST(PreWalkBuild, TranslucentMemberOfAFadingGroupIsDrawnAsOneLayer) {
     EffectInputs ex;
     ex.group_translucency = c.option;
     const PaintTables t = v.build_with(ex);
-    ASSERT_EQ(kinds(t), c.kinds);
+    ASSERT_EQ(pre_walk_kinds(t), c.kinds);
     const auto fills = std::ranges::count_if(t.list.instances, [&](const draw::Instance& in) {
       return draw::kind_of(in) == 0 && in.fill.w == c.child_alpha && in.rect.x == 10;
     });

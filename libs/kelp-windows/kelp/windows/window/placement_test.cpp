@@ -15,7 +15,7 @@ namespace {
 
 using testing::WindowRun;
 
-WindowSpec spec_of() {
+WindowSpec placement_spec() {
   WindowSpec spec;
   spec.key = "main";
   spec.title = "Talvo placement";
@@ -35,7 +35,7 @@ bool at(WindowRun& run, platform::PhysicalPosition where) {
 }
 
 TEST(WindowPlacement, APlacementRequestPutsTheWindowInItsPlaceOnItsDisplay) {
-  WindowRun run(spec_of());
+  WindowRun run(placement_spec());
   ASSERT_EQ(run.failure(), "");
   ASSERT_TRUE(run.until([&] { return run.host() && run.host()->launched() && run.host()->idle(); }));
   platform::PlatformWindow& window = *run.host()->window();

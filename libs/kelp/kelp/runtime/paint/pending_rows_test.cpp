@@ -1,4 +1,4 @@
-// Rows that enter a virtual list are settled by the first frame painted after them:
+// PendingRowsFixture that enter a virtual list are settled by the first frame painted after them:
 // a row the frame left out of sight (clipped by the list's viewport) is entered at
 // once, so that it does not play its entry later when scrolled to; a row in sight keeps
 // its entry running; either way the stack's pending rows are taken.
@@ -14,13 +14,13 @@
 namespace kelp::runtime::paint {
 namespace {
 
-struct Rows {
+struct PendingRowsFixture {
   std::vector<std::string> keys;
   bool commit = false;
 };
 
 // vp (100 tall, scrolls) > list (virtual, rows 20 tall that fade in over 0.4 s).
-el::El list_of(const Rows& rows) {
+el::El list_of(const PendingRowsFixture& rows) {
   el::El list = el::El::column().key("list").virtualize(20).growth({});
   for (const std::string& k : rows.keys) {
     el::El row = el::El().key(k).size(320, 20).presence({.enter_duration = 0.4f, .enter = {.opacity = 0}});
@@ -31,7 +31,7 @@ el::El list_of(const Rows& rows) {
 }
 
 TEST(PendingRows, AnEnteringRowOutOfSightIsEnteredAtOnce) {
-  Rows rows;
+  PendingRowsFixture rows;
   for (int i = 0; i < 12; ++i) rows.keys.push_back("r" + std::to_string(i));
   testing::Window w([&rows](el::StateRef) { return list_of(rows); });
   w.rt.tick = [&rows](el::StateRef, runtime::Tx& tx, double) {

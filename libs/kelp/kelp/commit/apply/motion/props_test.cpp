@@ -27,7 +27,7 @@ using el::MotionProp;
 using el::prop_id;
 using kelp_motion::Color;
 
-constexpr double kFrame = 1.0 / 60.0;
+constexpr double kPropsFrame = 1.0 / 60.0;
 constexpr NodeId kRow = 2;
 constexpr Color kRed{1, 0, 0, 1}, kBlue{0, 0, 1, 1};
 
@@ -194,7 +194,7 @@ TEST_F(Motion, AChangedPropertyFollowsItsSpringFromTheOldValue) {
     change(c.before, c.after, tx);
     for (const int n : {6, 12}) {
       frames(6);
-      const float t = static_cast<float>(n * kFrame);
+      const float t = static_cast<float>(n * kPropsFrame);
       const std::vector<float> got = lanes(c.prop);
       ASSERT_EQ(got.size(), c.to.size()) << c.name;
       for (std::size_t k = 0; k < got.size(); ++k)
@@ -283,7 +283,7 @@ TEST_F(Motion, ANodeThatLosesAShadowFreesItsTracksAndAScaleBackTo1KeepsMoving) {
   EXPECT_TRUE(scene().store.is_running(kRow, prop_id(MotionProp::element_scale)));
   frames(6);
   EXPECT_NEAR(lanes(prop_id(MotionProp::element_scale))[0],
-              kelp_motion::spring::solve(0.4f, 0.2f, 1.3f, 0, 1.0f, static_cast<float>(6 * kFrame)).value, 2e-3);
+              kelp_motion::spring::solve(0.4f, 0.2f, 1.3f, 0, 1.0f, static_cast<float>(6 * kPropsFrame)).value, 2e-3);
 }
 
 // A group rest that goes away moves back to 1, the node marked meanwhile;
@@ -295,7 +295,7 @@ TEST_F(Motion, AGroupRestThatGoesAwayReturnsTo1AndIsReleasedAtRest) {
   EXPECT_TRUE(retained.list[1].group_rest);
   frames(6);
   EXPECT_NEAR(lanes(prop_id(MotionProp::group_rest))[0],
-              kelp_motion::spring::solve(0.4f, 0.2f, 0.5f, 0, 1.0f, static_cast<float>(6 * kFrame)).value, 1e-4);
+              kelp_motion::spring::solve(0.4f, 0.2f, 0.5f, 0, 1.0f, static_cast<float>(6 * kPropsFrame)).value, 1e-4);
   frames(240);
   commit(row_list());
   EXPECT_FALSE(retained.list[1].group_rest);

@@ -36,7 +36,7 @@ FlatNode node(NodeId id, std::optional<std::uint32_t> parent, float y) {
 }
 
 // Rows by id, top to bottom, under root 1.
-FlatList column(std::initializer_list<NodeId> rows) {
+FlatList scene_column(std::initializer_list<NodeId> rows) {
   FlatList list{node(1, std::nullopt, 0)};
   list[0].frame.height = 200;
   float y = 0;
@@ -65,7 +65,7 @@ class SceneMotionTest : public testing::MotionWindow {
     return out;
   }
   void first_commit() {
-    commit(column({2, 3, 4}));
+    commit(scene_column({2, 3, 4}));
     scene().store.set_time(kStart);
     scene().frame();
   }
@@ -83,7 +83,7 @@ TEST_F(SceneMotionTest, TheFirstCommitPlacesEveryNodeWithoutMotion) {
 TEST_F(SceneMotionTest, AnAddedNodeEntersAMovedOneTravelsAndARemovedOneLeavesThenGoes) {
   first_commit();
   // Row 3 leaves, row 4 moves up into its place, row 5 arrives below it.
-  commit(column({2, 4, 5}));
+  commit(scene_column({2, 4, 5}));
   EXPECT_EQ(state_of(5), Entering);
   EXPECT_EQ(state_of(3), Leaving);
   EXPECT_EQ(ids(), (std::vector<NodeId>{1, 2, 4, 5, 3}));  // the ghost is drawn after the real nodes
@@ -107,7 +107,7 @@ TEST_F(SceneMotionTest, AnAddedNodeEntersAMovedOneTravelsAndARemovedOneLeavesThe
   EXPECT_FLOAT_EQ(top(4), 20.0f);
 
   // The next commit lets the ghost go.
-  commit(column({2, 4, 5}));
+  commit(scene_column({2, 4, 5}));
   EXPECT_EQ(ids(), (std::vector<NodeId>{1, 2, 4, 5}));
 }
 
@@ -117,7 +117,7 @@ TEST_F(SceneMotionTest, AnAddedNodeEntersAMovedOneTravelsAndARemovedOneLeavesThe
 // is removed (exit: opacity 1 to 0 on a 0.24 s spring) and stays where it was.
 TEST_F(SceneMotionTest, DrawnRectanglesAndOpacitiesFollowTheCurvesFrameByFrame) {
   first_commit();
-  commit(column({2, 4, 5}));
+  commit(scene_column({2, 4, 5}));
   const float snap = 0.5f / scene().store.scale() + 1e-3f;
   for (const int frame : {1, 3, 6, 9, 14, 20, 30}) {
     run_to(kStart + frame * kSceneFrame);
@@ -142,19 +142,19 @@ TEST_F(SceneMotionTest, DrawnRectanglesAndOpacitiesFollowTheCurvesFrameByFrame) 
 
 TEST_F(SceneMotionTest, AGhostLivesOnWhileItsExitRunsAndItsChildrenLeaveInsideIt) {
   first_commit();
-  FlatList with_child = column({2, 3, 4});
+  FlatList with_child = scene_column({2, 3, 4});
   with_child.insert(with_child.begin() + 3, node(6, 2, 0));  // child of row 3
   commit(std::move(with_child));
   run_to(kStart + 1.0);
   EXPECT_EQ(state_of(6), Present);
-  commit(column({2, 4}));
+  commit(scene_column({2, 4}));
   EXPECT_EQ(ids(), (std::vector<NodeId>{1, 2, 4, 3, 6}));
   EXPECT_EQ(retained.list[4].parent, std::optional<std::uint32_t>(3));  // under its parent's ghost
   EXPECT_EQ(state_of(3), Leaving);
   EXPECT_EQ(state_of(6), Present);  // leaves with its parent, no exit of its own
   // A commit while the exit runs keeps the ghost.
   run_to(kStart + 1.0 + 0.1);
-  commit(column({2, 4}));
+  commit(scene_column({2, 4}));
   EXPECT_EQ(ids(), (std::vector<NodeId>{1, 2, 4, 3, 6}));
   EXPECT_EQ(state_of(3), Leaving);
 }
@@ -176,7 +176,7 @@ TEST_F(SceneMotionTest, TheNextCommitMatchesByPositionOnlyTheNodesTheTreeProduce
 // children replaces the child's own exit.
 TEST_F(SceneMotionTest, EntryDelayAndAParentsExitLookShapeTheCurves) {
   first_commit();
-  FlatList next = column({2, 4, 5});
+  FlatList next = scene_column({2, 4, 5});
   paint_mut(next[3]).decoration.make_mut().entry_delay = 0.1f;
   kelp_motion::PresenceSpec look;
   look.exit_duration = 0.5f;
@@ -196,7 +196,7 @@ TEST_F(SceneMotionTest, AnInstantCommitLandsAtOnceAndRemovesWithoutExit) {
   first_commit();
   runtime::Tx tx;
   tx.instant();
-  commit(column({2, 4, 5}), tx);
+  commit(scene_column({2, 4, 5}), tx);
   EXPECT_EQ(state_of(5), Present);
   EXPECT_EQ(presence(5), -1);  // no entry motion at all
   // The jump shows at the next step, with no time passed.
@@ -205,20 +205,20 @@ TEST_F(SceneMotionTest, AnInstantCommitLandsAtOnceAndRemovesWithoutExit) {
   EXPECT_FALSE(scene().store.is_running(4, prop::Frame));
   EXPECT_EQ(state_of(3), -1);
   EXPECT_EQ(ids(), (std::vector<NodeId>{1, 2, 4, 5, 3}));  // drawn for this commit only
-  commit(column({2, 4, 5}));
+  commit(scene_column({2, 4, 5}));
   EXPECT_EQ(ids(), (std::vector<NodeId>{1, 2, 4, 5}));
 }
 
 TEST_F(SceneMotionTest, ARemovedNodeTheLastPaintDidNotShowGoesAtOnce) {
   first_commit();
   state.last_paint = {.valid = true, .visible = {1, 1, 0, 1}};
-  commit(column({2, 4}));
+  commit(scene_column({2, 4}));
   EXPECT_EQ(state_of(3), -1);
 }
 
 TEST_F(SceneMotionTest, AQuietParentOrAQuietNodeEntersWithoutMotion) {
   first_commit();
-  FlatList list = column({2, 3, 4});
+  FlatList list = scene_column({2, 3, 4});
   list[1].instant = true;  // row 2's children change at once
   list.insert(list.begin() + 2, node(7, 1, 0));
   list.push_back(node(8, 0, 60));
@@ -232,7 +232,7 @@ TEST_F(SceneMotionTest, AQuietParentOrAQuietNodeEntersWithoutMotion) {
 
 
 TEST_F(SceneMotionTest, AGhostFieldIsWipedOnItsOwnCopyOnly) {
-  FlatList list = column({2, 3});
+  FlatList list = scene_column({2, 3});
   el::EditField field;
   field.state = el::EditState::from_text("hunter2");
   field.state.secure = 1;
@@ -241,7 +241,7 @@ TEST_F(SceneMotionTest, AGhostFieldIsWipedOnItsOwnCopyOnly) {
   const el::Rc<el::EditField> elsewhere = list[2].edit;  // the same state, still shown by another holder
   commit(std::move(list));
   scene().store.set_time(kStart);
-  commit(column({2}));
+  commit(scene_column({2}));
   ASSERT_EQ(ids(), (std::vector<NodeId>{1, 2, 3}));
   const el::EditState& ghost = retained.list[2].edit->state;
   EXPECT_EQ(ghost.text, "");
@@ -250,7 +250,7 @@ TEST_F(SceneMotionTest, AGhostFieldIsWipedOnItsOwnCopyOnly) {
 }
 
 TEST_F(SceneMotionTest, AShownSecretIsMaskedInItsGhostAndNowhereElse) {
-  FlatList list = column({2, 3});
+  FlatList list = scene_column({2, 3});
   el::TextBody body("hunter2");
   body.secure = 1;
   body.revealed = 1;
@@ -258,7 +258,7 @@ TEST_F(SceneMotionTest, AShownSecretIsMaskedInItsGhostAndNowhereElse) {
   const el::Rc<el::TextBody> elsewhere = list[2].text;
   commit(std::move(list));
   scene().store.set_time(kStart);
-  commit(column({2}));
+  commit(scene_column({2}));
   ASSERT_EQ(ids(), (std::vector<NodeId>{1, 2, 3}));
   EXPECT_EQ(retained.list[2].text->text, el::kSecureMask);
   EXPECT_EQ(retained.list[2].text->revealed, 0);
@@ -267,7 +267,7 @@ TEST_F(SceneMotionTest, AShownSecretIsMaskedInItsGhostAndNowhereElse) {
 
 FlatList with_matched(std::initializer_list<NodeId> rows, std::initializer_list<std::pair<NodeId, const char*>> ids,
                       el::Color fill = {}) {
-  FlatList list = column(rows);
+  FlatList list = scene_column(rows);
   for (const auto& [id, text] : ids)
     for (FlatNode& n : list)
       if (n.id == id) {
@@ -453,13 +453,13 @@ TEST_F(SceneMotionTest, TwoCarriersOfOneIdMatchTheLaterAndAreReported) {
 TEST_F(SceneMotionTest, LoopClocksRunOnlyWithRatesAndAGhostKeepsItsParentsRate) {
   first_commit();
   EXPECT_FALSE(scene().store.any_node_clock());  // every rate 1: no clock pass
-  FlatList fast = column({2, 3, 4});
+  FlatList fast = scene_column({2, 3, 4});
   fast[0].loop_rate = 2;  // the root runs its subtree's loops twice as fast
   fast[2].loop_rate = 0.5f;
   commit(std::move(fast));
   EXPECT_EQ(scene().store.clock_rate(2), 2.0f);
   EXPECT_EQ(scene().store.clock_rate(3), 1.0f);
-  FlatList without_3 = column({2, 4});
+  FlatList without_3 = scene_column({2, 4});
   without_3[0].loop_rate = 2;
   commit(std::move(without_3));
   ASSERT_EQ(ids(), (std::vector<NodeId>{1, 2, 4, 3}));
