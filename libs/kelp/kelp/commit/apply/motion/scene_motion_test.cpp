@@ -164,10 +164,10 @@ TEST_F(SceneMotionTest, AGhostLivesOnWhileItsExitRunsAndItsChildrenLeaveInsideIt
 TEST_F(SceneMotionTest, TheNextCommitMatchesByPositionOnlyTheNodesTheTreeProduced) {
   first_commit();
   EXPECT_EQ(retained.memo_table->position_limit, 4u);
-  commit(column({2, 4, 5}));
+  commit(scene_column({2, 4, 5}));
   ASSERT_EQ(ids(), (std::vector<NodeId>{1, 2, 4, 5, 3}));
   EXPECT_EQ(retained.memo_table->position_limit, 4u);
-  commit(column({2, 4}));
+  commit(scene_column({2, 4}));
   ASSERT_EQ(ids(), (std::vector<NodeId>{1, 2, 4, 5, 3}));
   EXPECT_EQ(retained.memo_table->position_limit, 3u);
 }
