@@ -8,9 +8,9 @@
 #include <limits>
 
 #include "kelp/commit/flat_node.h"
+#include "kelp/commit/memo/memo_table.h"
 #include "kelp/commit/retained.h"
 #include "kelp/el/paint.h"
-#include "kelp/memo/memo_table.h"
 
 namespace kelp::commit {
 namespace {

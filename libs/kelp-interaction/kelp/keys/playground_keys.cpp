@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "kelp/commit/flat_node.h"
+#include "kelp/commit/playground/staging.h"
 #include "kelp/keys/focus.h"
 #include "kelp/runtime/playground/runtime_staging.h"
-#include "kelp/runtime/playground/staging.h"
 #include "kelp/window_state/window_state.h"
 
 namespace kelp::keys {

@@ -2,16 +2,16 @@
 
 #include <algorithm>
 
+#include "kelp/commit/motion/flights.h"
+#include "kelp/commit/motion/landing_hold.h"
+#include "kelp/commit/motion/loop_clock.h"
+#include "kelp/commit/motion/tracks.h"
 #include "kelp/commit/node_paint.h"
 #include "kelp/el/motion_prop.h"
 #include "kelp/runtime/motion/clear_color.h"
-#include "kelp/runtime/motion/flights.h"
 #include "kelp/runtime/motion/growth_rows.h"
-#include "kelp/runtime/motion/landing_hold.h"
-#include "kelp/runtime/motion/loop_clock.h"
 #include "kelp/runtime/motion/paint_checks.h"
 #include "kelp/runtime/motion/props.h"
-#include "kelp/runtime/motion/tracks.h"
 #include "kelp_motion/color.h"
 
 namespace kelp::runtime::motion {
