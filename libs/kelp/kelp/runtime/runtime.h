@@ -203,7 +203,7 @@ class Runtime : public window_state::WindowState {
 
   // --- key index and layout reads ---
   kelp_layout::KeyIndex key_index;
-  commit::frame::TreeIndex tree;  // paint order and top layer
+  commit::index::TreeIndex tree;  // paint order and top layer
   LayoutReads layout_reads;
   layout_read::LayoutChanges layout_changes;
 

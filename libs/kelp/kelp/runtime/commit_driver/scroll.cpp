@@ -134,7 +134,7 @@ void StateScroll::drop_folded_requests() {
 }
 
 void StateScroll::frame_requests(runtime::Runtime& rt, runtime::Tx& tx, bool hover_call_seen) {
-  namespace sr = runtime::scroll_requests;
+  namespace sr = commit::scroll_requests;
   StatePort port(rt, driver_);
   sr::Requests requests = sr::Requests::take(tx);
   drop_folded_requests();

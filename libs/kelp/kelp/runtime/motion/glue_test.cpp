@@ -18,6 +18,14 @@ namespace kelp::runtime::motion {
 namespace {
 
 using kelp_motion::NodeId;
+// The commit's motion operations, tested here beside the glue that shares these lists.
+namespace flights = commit::motion::flights;
+namespace landing_hold = commit::motion::landing_hold;
+namespace loop_clock = commit::motion::loop_clock;
+namespace presence = commit::motion::presence;
+namespace tracks = commit::motion::tracks;
+using commit::motion::MotionTracks;
+using commit::motion::TimedTexts;
 
 FlatNode flat(NodeId id, std::optional<std::size_t> parent, float rate = 1.0f) {
   FlatNode v;
