@@ -1,7 +1,7 @@
 #include "kelp/commit/memo_placements.h"
 
 #include "kelp/commit/flat_node.h"
-#include "kelp/memo/memo_table.h"
+#include "kelp/commit/memo/memo_table.h"
 
 namespace kelp::commit {
 namespace {

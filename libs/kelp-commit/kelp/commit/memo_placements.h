@@ -8,9 +8,9 @@
 
 #include "kelp/commit/flatten.h"
 
-namespace kelp::memo {
+namespace kelp::commit::memo {
 class MemoTable;
-}  // namespace kelp::memo
+}  // namespace kelp::commit::memo
 
 namespace kelp::commit {
 

@@ -8,10 +8,10 @@
 #include <limits>
 
 #include "kelp/commit/flat_node.h"
+#include "kelp/commit/memo/memo_table.h"
 #include "kelp/commit/retained.h"
 #include "kelp/el/paint.h"
 #include "kelp/el/visual.h"
-#include "kelp/memo/memo_table.h"
 #include "kelp/text/para.h"
 
 namespace kelp::commit {

@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "kelp/memo/memo_runs.h"
-#include "kelp/memo/memo_table.h"
+#include "kelp/commit/memo/memo_runs.h"
+#include "kelp/commit/memo/memo_table.h"
 
 namespace kelp::commit {
 

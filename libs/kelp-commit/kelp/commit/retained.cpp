@@ -4,8 +4,8 @@
 #include <string>
 
 #include "kelp/commit/flat_node.h"
+#include "kelp/commit/memo/memo_table.h"
 #include "kelp/el/el.h"
-#include "kelp/memo/memo_table.h"
 
 namespace kelp::commit {
 

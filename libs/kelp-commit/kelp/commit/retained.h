@@ -12,9 +12,9 @@
 #include "kelp/commit/memo_placements.h"
 #include "kelp_layout/store.h"
 
-namespace kelp::memo {
+namespace kelp::commit::memo {
 class MemoTable;
-}  // namespace kelp::memo
+}  // namespace kelp::commit::memo
 
 namespace kelp::commit {
 

@@ -10,9 +10,9 @@
 
 #include "kelp/commit/flat_list.h"
 #include "kelp/commit/kept_rows_port.h"
+#include "kelp/commit/scroll_requests.h"
 #include "kelp/commit/sibling_keys.h"
 #include "kelp/el/states.h"
-#include "kelp/runtime/scroll_requests.h"
 #include "kelp/runtime/virtual/stack_state.h"
 
 namespace kelp::commit {
@@ -21,7 +21,7 @@ struct Retained;
 
 // The scroll state of one viewport, by the viewport's node id: its offsets and
 // their limits per axis, and whether it stays pinned to the end of its content.
-using ScrollState = runtime::scroll_requests::ContainerScroll;
+using ScrollState = commit::scroll_requests::ContainerScroll;
 using ScrollStates = std::unordered_map<NodeId, ScrollState>;
 
 using runtime::virtual_list::VirtualStacks;

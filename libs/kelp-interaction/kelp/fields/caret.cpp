@@ -25,7 +25,7 @@ commit::Rect shown_rect(const window_state::WindowState& rt, std::span<const com
   const keys::ScrollStateOf& states = rt.key_state.scroll_state;
   if (!states) return r;
   for (std::optional<std::uint32_t> at = n.parent; at; at = nodes[*at].parent) {
-    if (const runtime::scroll_requests::ContainerScroll* s = states(nodes[*at].id)) {
+    if (const commit::scroll_requests::ContainerScroll* s = states(nodes[*at].id)) {
       const auto dx = static_cast<float>(s->x.offset), dy = static_cast<float>(s->y.offset);
       r = {r.x0 - dx, r.y0 - dy, r.x1 - dx, r.y1 - dy};
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kelp/commit/node_paint.h"
+#include "kelp/commit/playground/staging.h"
 #include "kelp/el/control.h"
 #include "kelp/el/visual.h"
 #include "kelp/el/wipe.h"
@@ -15,7 +16,6 @@
 #include "kelp/input/view.h"
 #include "kelp/keys/exit_mask.h"
 #include "kelp/keys/node_facts.h"
-#include "kelp/runtime/playground/staging.h"
 #include "kelp/window_state/window_state.h"
 #include "kelp/selection/selectable.h"
 
@@ -153,7 +153,7 @@ void mark_playground_slot(window_state::WindowState& rt) {
   if (!rt.playground_live) return;
   const std::optional<std::uint32_t> node = rt.pointer_focus ? std::nullopt : focused_node(rt);
   const std::optional<std::string>& own = node ? rt.nodes[*node].key : std::nullopt;
-  const bool on_slot = own && own->starts_with(runtime::playground::kSlotPrefix);
+  const bool on_slot = own && own->starts_with(commit::playground::kSlotPrefix);
   bool& flag = rt.playground_live->record.focus_on_slot;
   if (flag == on_slot) return;
   flag = on_slot;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "kelp/commit/flat_node.h"
+#include "kelp/commit/playground/staging.h"
 #include "kelp/el/visual.h"
 #include "kelp/fields/field_menu.h"
 #include "kelp/input/hit.h"
@@ -16,7 +17,6 @@
 #include "kelp/keys/node_facts.h"
 #include "kelp/keys/turn.h"
 #include "kelp/runtime/interaction/runtime_keys.h"
-#include "kelp/runtime/playground/staging.h"
 #include "kelp/window_state/window_state.h"
 #include "kelp/selection/links.h"
 
@@ -56,12 +56,12 @@ bool counts_in_stage(const window_state::WindowState& rt, std::uint32_t node) {
   if (!rt.playground_live || !rt.playground_live->record.dispatching) return true;
   for (std::optional<std::uint32_t> at = node; at; at = rt.nodes[*at].parent) {
     const std::optional<std::string>& k = rt.nodes[*at].key;
-    if (k && runtime::playground::is_stage_item_key(*k)) return true;
+    if (k && commit::playground::is_stage_item_key(*k)) return true;
   }
   return false;
 }
 
-runtime::scroll_requests::ContainerScroll* scroll_of(const window_state::WindowState& rt, std::uint32_t node) {
+commit::scroll_requests::ContainerScroll* scroll_of(const window_state::WindowState& rt, std::uint32_t node) {
   const ScrollStateOf& states = rt.key_state.scroll_state;
   return states ? states(rt.nodes[node].id) : nullptr;
 }
@@ -71,7 +71,7 @@ bool is_scroll_target(const window_state::WindowState& rt, std::uint32_t node) {
   const el::VisualRecord* v = n.visual_record();
   if (v == nullptr || !v->scrolls() || n.hidden || !focus::inside_modal(rt, node)) return false;
   if (exit_mask::is_exiting(rt, node)) return false;
-  const runtime::scroll_requests::ContainerScroll* s = scroll_of(rt, node);
+  const commit::scroll_requests::ContainerScroll* s = scroll_of(rt, node);
   return s != nullptr && s->y.max > kPinTolerance;
 }
 
@@ -124,7 +124,7 @@ std::optional<std::uint32_t> scroll_container(const window_state::WindowState& r
   return std::nullopt;
 }
 
-double scrolled_offset(const runtime::scroll_requests::AxisScroll& y, NamedKey key, float height) {
+double scrolled_offset(const commit::scroll_requests::AxisScroll& y, NamedKey key, float height) {
   const double step = static_cast<double>(kPageFraction * height);
   switch (key) {
     case NamedKey::PageDown: return std::clamp(y.offset + step, 0.0, y.max);
@@ -180,7 +180,7 @@ bool keyboard_scroll(KeyTurn& t) {
     return false;
   }
   const std::optional<std::uint32_t> container = scroll_container(t.rt);
-  runtime::scroll_requests::ContainerScroll* s = container ? scroll_of(t.rt, *container) : nullptr;
+  commit::scroll_requests::ContainerScroll* s = container ? scroll_of(t.rt, *container) : nullptr;
   if (s == nullptr) return false;
   if (t.rt.services.scroll) t.rt.services.scroll->clear_requests(t.rt);
   const commit::FlatNode& n = t.rt.nodes[*container];

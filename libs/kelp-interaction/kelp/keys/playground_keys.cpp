@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "kelp/commit/flat_node.h"
+#include "kelp/commit/playground/staging.h"
 #include "kelp/keys/focus.h"
 #include "kelp/runtime/playground/runtime_staging.h"
-#include "kelp/runtime/playground/staging.h"
 #include "kelp/window_state/window_state.h"
 
 namespace kelp::keys {
@@ -46,7 +46,7 @@ void select_story(runtime::Tx& tx, std::optional<std::size_t> story) {
 // Escape empties a non-empty filter and keeps the focus; Down and Enter pick
 // a story and leave the field.
 bool filter_field(KeyTurn& t, runtime::PlaygroundLive& p) {
-  if (own_key(t) != pg::kFilterKey || shift_ctrl_alt_cmd(t.event)) return false;
+  if (own_key(t) != commit::playground::kFilterKey || shift_ctrl_alt_cmd(t.event)) return false;
   if (is_named(t.event, NamedKey::Escape)) {
     if (p.record.filter.text.empty()) {
       focus_visible(t.rt, std::nullopt);
@@ -71,7 +71,7 @@ bool filter_field(KeyTurn& t, runtime::PlaygroundLive& p) {
 bool slot(KeyTurn& t, runtime::PlaygroundLive& p) {
   if (t.rt.pointer_focus) return false;
   const std::optional<std::string_view> key = own_key(t);
-  if (!key || !key->starts_with(pg::kSlotPrefix)) return false;
+  if (!key || !key->starts_with(commit::playground::kSlotPrefix)) return false;
   if (is_named(t.event, NamedKey::Escape) || is_named(t.event, NamedKey::Tab)) {
     leave_to(t.rt, pg::FocusArea::Elsewhere);
     return true;
@@ -120,7 +120,7 @@ struct Outcome {
     return true;
   }
   bool operator()(const pg::FocusFilter&) const {
-    std::optional<std::string> filter = pg::playground_filter_path(t.rt.nodes);
+    std::optional<std::string> filter = commit::playground::playground_filter_path(t.rt.nodes);
     if (!filter) return false;
     focus_visible(t.rt, std::move(filter));
     return true;

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "kelp/commit/flat_list.h"
+#include "kelp/commit/scroll_requests.h"
 #include "kelp/el/handler_args.h"
 #include "kelp/el/states.h"
 #include "kelp/keys/retained_map.h"
-#include "kelp/runtime/scroll_requests.h"
 
 namespace kelp::keys {
 
@@ -69,7 +69,7 @@ struct WindowFocus {
 
 // The scroll state of a container by node id, from whoever owns the states;
 // null when it has none.
-using ScrollStateOf = std::function<runtime::scroll_requests::ContainerScroll*(commit::NodeId)>;
+using ScrollStateOf = std::function<commit::scroll_requests::ContainerScroll*(commit::NodeId)>;
 
 // The text-field route: hands a key to the focused field for editing; `copy`
 // asks for the field's copy of its selection. True when the field took it.

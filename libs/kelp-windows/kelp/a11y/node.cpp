@@ -7,13 +7,13 @@
 #include "kelp/a11y/tree.h"
 #include "kelp/commit/flat_tree.h"
 #include "kelp/commit/node_paint.h"
+#include "kelp/commit/scroll_requests.h"
 #include "kelp/el/unit_separators.h"
 #include "kelp/el/visual.h"
 #include "kelp/keys/focus.h"
 #include "kelp/runtime/index/flat_keys.h"
 #include "kelp/runtime/leaving.h"
 #include "kelp/runtime/runtime.h"
-#include "kelp/runtime/scroll_requests.h"
 #include "kelp/text/para.h"
 
 namespace kelp::a11y::node {
@@ -54,7 +54,7 @@ bool plain_text(const FlatNode& n) { return n.text && !n.edit; }
 
 bool editable(const FlatNode& n) { return n.edit && static_cast<bool>(n.edit->field_callbacks.binding); }
 
-const runtime::scroll_requests::ContainerScroll* scroll_state(const runtime::Runtime& rt, const FlatNode& n) {
+const commit::scroll_requests::ContainerScroll* scroll_state(const runtime::Runtime& rt, const FlatNode& n) {
   if (!n.visual || !n.visual->scrolls() || !rt.key_state.scroll_state) return nullptr;
   return rt.key_state.scroll_state(n.id);
 }
@@ -199,7 +199,7 @@ void states(const runtime::Runtime& rt, std::uint32_t index, Node& out) {
 }
 
 void scroll_container(const runtime::Runtime& rt, std::uint32_t index, Node& out) {
-  const runtime::scroll_requests::ContainerScroll* s = scroll_state(rt, rt.nodes[index]);
+  const commit::scroll_requests::ContainerScroll* s = scroll_state(rt, rt.nodes[index]);
   if (s == nullptr) return;
   const auto [x, y] = own_offset(rt, index);
   out.transform = std::array<double, 6>{1, 0, 0, 1, -static_cast<double>(x), -static_cast<double>(y)};
@@ -323,7 +323,7 @@ std::optional<std::uint32_t> active_descendant(const runtime::Runtime& rt, std::
 
 std::array<float, 2> own_offset(const runtime::Runtime& rt, std::uint32_t index) {
   const FlatNode& n = at(rt, index);
-  const runtime::scroll_requests::ContainerScroll* s = rt.key_state.scroll_state ? rt.key_state.scroll_state(n.id) : nullptr;
+  const commit::scroll_requests::ContainerScroll* s = rt.key_state.scroll_state ? rt.key_state.scroll_state(n.id) : nullptr;
   if (s == nullptr) return {0, 0};
   return {static_cast<float>(s->x.offset) * n.scale, static_cast<float>(s->y.offset) * n.scale};
 }

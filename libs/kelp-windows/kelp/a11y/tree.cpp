@@ -6,9 +6,9 @@
 #include "kelp/a11y/fingerprint.h"
 #include "kelp/a11y/text.h"
 #include "kelp/commit/node_paint.h"
+#include "kelp/commit/scroll_requests.h"
 #include "kelp/el/visual.h"
 #include "kelp/runtime/runtime.h"
-#include "kelp/runtime/scroll_requests.h"
 
 namespace kelp::a11y::tree {
 namespace {
@@ -92,7 +92,7 @@ const std::optional<el::SetPosition>& position_of(const FlatNode& n) {
   return x != nullptr ? x->position : none;
 }
 
-const runtime::scroll_requests::ContainerScroll* scroll_of(const runtime::Runtime& rt, const FlatNode& n) {
+const commit::scroll_requests::ContainerScroll* scroll_of(const runtime::Runtime& rt, const FlatNode& n) {
   return rt.key_state.scroll_state ? rt.key_state.scroll_state(n.id) : nullptr;
 }
 

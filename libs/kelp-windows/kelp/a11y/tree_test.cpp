@@ -9,8 +9,8 @@
 #include "kelp/a11y/testing/window.h"
 #include "kelp/a11y/update.h"
 #include "kelp/commit/node_paint.h"
+#include "kelp/commit/scroll_requests.h"
 #include "kelp/window_state/window_state.h"
-#include "kelp/runtime/scroll_requests.h"
 #include "kelp/el/states.h"
 #include "kelp_motion/scene/scene.h"
 
@@ -158,7 +158,7 @@ TEST(AccessibilityUpdate, ScrollingAloneSendsOnlyTheScrollContainer) {
   for (commit::FlatNode& n : w.state().nodes) {
     if (n.key == "panel") commit::visual_mut(n).scroll_kind = el::ScrollKind::Plain;
   }
-  runtime::scroll_requests::ContainerScroll scrolled;
+  commit::scroll_requests::ContainerScroll scrolled;
   scrolled.y.max = 500;
   const commit::NodeId panel = w.node("panel").id;
   w.state().key_state.scroll_state = [&](commit::NodeId id) { return id == panel ? &scrolled : nullptr; };
@@ -197,7 +197,7 @@ TEST(AccessibilityUpdate, ScrollingWhileMotionRunsTakesTheFullBuild) {
     for (commit::FlatNode& n : w.state().nodes) {
       if (n.key == "panel") commit::visual_mut(n).scroll_kind = el::ScrollKind::Plain;
     }
-    runtime::scroll_requests::ContainerScroll scrolled;
+    commit::scroll_requests::ContainerScroll scrolled;
     scrolled.y.max = 200;
     const commit::NodeId panel = w.node("panel").id;
     w.state().key_state.scroll_state = [&](commit::NodeId id) { return id == panel ? &scrolled : nullptr; };

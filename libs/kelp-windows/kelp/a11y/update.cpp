@@ -4,8 +4,8 @@
 
 #include "kelp/a11y/fingerprint.h"
 #include "kelp/commit/flat_node.h"
+#include "kelp/commit/scroll_requests.h"
 #include "kelp/runtime/runtime.h"
-#include "kelp/runtime/scroll_requests.h"
 #include "kelp_motion/scene/scene.h"
 
 namespace kelp::a11y::tree {

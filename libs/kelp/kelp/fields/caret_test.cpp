@@ -86,7 +86,7 @@ TEST(Caret, OnlyTheFocusedFieldHasACaret) {
 
 TEST(Caret, ScrolledAncestorsMoveTheCaret) {
   keys::testing::KeyTree t = caret_tree({}, 1);
-  runtime::scroll_requests::ContainerScroll scrolled;
+  commit::scroll_requests::ContainerScroll scrolled;
   scrolled.y.offset = 30;
   scrolled.x.offset = 5;
   const commit::NodeId app = t.state().nodes[0].id;

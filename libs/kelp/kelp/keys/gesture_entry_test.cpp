@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "kelp/commit/flat_node.h"
+#include "kelp/commit/scroll_requests.h"
 #include "kelp/input/testing/window.h"
-#include "kelp/runtime/scroll_requests.h"
 
 namespace kelp::gesture {
 namespace {
@@ -20,8 +20,8 @@ el::GestureHandlers& gestures(el::Handlers& h) { return h.gestures.get_or_create
 // on the row and on an outer frame around the list.
 struct WheelWindow {
   TestWindow w;
-  std::shared_ptr<runtime::scroll_requests::ContainerScroll> state =
-      std::make_shared<runtime::scroll_requests::ContainerScroll>();
+  std::shared_ptr<commit::scroll_requests::ContainerScroll> state =
+      std::make_shared<commit::scroll_requests::ContainerScroll>();
 
   explicit WheelWindow(bool row_wheel = false, bool frame_wheel = false) {
     el::Handlers frame, row;

@@ -8,10 +8,10 @@
 #include <map>
 
 #include "kelp/commit/flat_node.h"
+#include "kelp/commit/scroll_requests.h"
 #include "kelp/input/dispatch/dispatch.h"
 #include "kelp/input/testing/window.h"
 #include "kelp/keys/gesture_entry.h"
-#include "kelp/runtime/scroll_requests.h"
 
 namespace kelp::gesture {
 namespace {
@@ -26,8 +26,8 @@ using Answers = std::shared_ptr<std::map<std::string, bool>>;
 struct DeliveryWindow {
   TestWindow w;
   Answers answers = std::make_shared<std::map<std::string, bool>>();
-  std::shared_ptr<runtime::scroll_requests::ContainerScroll> state =
-      std::make_shared<runtime::scroll_requests::ContainerScroll>();
+  std::shared_ptr<commit::scroll_requests::ContainerScroll> state =
+      std::make_shared<commit::scroll_requests::ContainerScroll>();
 
   DeliveryWindow() {
     install(true);

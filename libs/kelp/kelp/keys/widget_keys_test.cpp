@@ -185,7 +185,7 @@ TEST(WidgetKeys, KeyboardScrollingPagesTheFocusedContainer) {
       n.rect = {0, 0, 100, 400};
     });
     t.add(s, "row", testing::focusable);
-    runtime::scroll_requests::ContainerScroll state;
+    commit::scroll_requests::ContainerScroll state;
     state.y = {.offset = c.from, .max = 1000, .velocity = 30.0f, .target = 5.0};
     t.state().key_state.scroll_state = [&](commit::NodeId id) { return id == t.state().nodes[s].id ? &state : nullptr; };
     t.state().focused_key = "scroll/row/gone";  // a focused key without a node: its parent path is used
@@ -224,9 +224,9 @@ TEST(WidgetKeys, WithoutFocusTheContainerUnderThePointerPages) {
     };
     const std::uint32_t upper = t.add(std::nullopt, "upper", container(0));
     const std::uint32_t lower = t.add(std::nullopt, "lower", container(400));
-    std::array<runtime::scroll_requests::ContainerScroll, 2> states;
+    std::array<commit::scroll_requests::ContainerScroll, 2> states;
     for (auto& st : states) st.y = {.offset = 0, .max = 1000};
-    t.state().key_state.scroll_state = [&](commit::NodeId id) -> runtime::scroll_requests::ContainerScroll* {
+    t.state().key_state.scroll_state = [&](commit::NodeId id) -> commit::scroll_requests::ContainerScroll* {
       if (id == t.state().nodes[upper].id) return &states[0];
       return id == t.state().nodes[lower].id ? &states[1] : nullptr;
     };

@@ -5,9 +5,9 @@
 #include <cstdio>
 
 #include "kelp/commit/flat_node.h"
+#include "kelp/commit/memo/memo_table.h"
 #include "kelp/el/el.h"
 #include "kelp/fields/install.h"
-#include "kelp/memo/memo_table.h"
 #include "kelp/runtime/accent.h"
 #include "kelp/runtime/media_clock.h"
 #include "kelp/text/text_cx.h"
@@ -39,7 +39,7 @@ Runtime::Runtime(WindowDescription description_in, RootView root_view_in, std::u
       root_view(std::move(root_view_in)),
       dark(dark_in),
       layout_store(kelp_layout::store::LayoutStore::with_capacity(32)),
-      memo(std::make_unique<memo::MemoTable>()),
+      memo(std::make_unique<commit::memo::MemoTable>()),
       accent{kAccent},
       accent_half{kAccentHalf},
       inbox(std::make_shared<Inbox>()),

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "kelp/commit/flat_list.h"
+#include "kelp/commit/index/tree_index.h"
 #include "kelp/el/color.h"
 #include "kelp/el/control.h"
 #include "kelp/runtime/app_state.h"
@@ -26,7 +27,6 @@
 #include "kelp/runtime/events/clipboard_requests.h"
 #include "kelp/runtime/events/event_queue.h"
 #include "kelp/runtime/events/inbox.h"
-#include "kelp/runtime/index/tree_index.h"
 #include "kelp/runtime/interaction/names.h"
 #include "kelp/runtime/interaction/rebuilt.h"
 #include "kelp/runtime/live/live_cell.h"
@@ -43,9 +43,9 @@
 #include "kelp_motion/looping.h"
 #include "kelp_motion/scene/scene.h"
 
-namespace kelp::memo {
+namespace kelp::commit::memo {
 class MemoTable;
-}  // namespace kelp::memo
+}  // namespace kelp::commit::memo
 
 namespace kelp::text {
 struct TextCx;
@@ -139,7 +139,7 @@ class Runtime : public window_state::WindowState {
   kelp_layout::store::LayoutStore layout_store;
   // Behind a pointer: the few sources that read it include the table, the
   // many that include the runtime do not.
-  std::unique_ptr<memo::MemoTable> memo;
+  std::unique_ptr<commit::memo::MemoTable> memo;
   std::uint64_t serial = 0;
   std::array<el::Color, 2> accent{};       // light, dark
   std::array<el::Color, 2> accent_half{};  // the same at alpha 0.5
@@ -203,7 +203,7 @@ class Runtime : public window_state::WindowState {
 
   // --- key index and layout reads ---
   kelp_layout::KeyIndex key_index;
-  frame::TreeIndex tree;  // paint order and top layer
+  commit::index::TreeIndex tree;  // paint order and top layer
   LayoutReads layout_reads;
   layout_read::LayoutChanges layout_changes;
 

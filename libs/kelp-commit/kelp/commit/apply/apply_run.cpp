@@ -250,10 +250,10 @@ void link_paint_order(ApplyRun& run, MotionSteps& steps) {
   const bool flights = scene_motion && (!scene_motion->flight_state().settle.empty() ||
                                         scene_motion->flight_state().settle_left);
   const bool ghosts = run.retained.list.size() > run.live_count;
-  runtime::frame::TreeIndex& tree = run.window.tree;
+  commit::index::TreeIndex& tree = run.window.tree;
   // The reorder switch and the ids the runtime lifts reorder as well.
   if (needs_paint_order(run.st.summary, ghosts, flights) || tree.reorder || !tree.top_layer_ids.empty()) {
-    runtime::frame::tree_index(run.retained.list, tree);
+    commit::index::tree_index(run.retained.list, tree);
     return;
   }
   tree.paint_order.clear();  // document order

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "kelp/commit/flat_list.h"
-#include "kelp/runtime/index/tree_index.h"
+#include "kelp/commit/index/tree_index.h"
 #include "kelp/runtime/interaction/rebuilt.h"
 #include "kelp/runtime/virtual/stack_state.h"
 #include "kelp_motion/looping.h"
@@ -43,7 +43,7 @@ struct ApplyWindow {
   bool& aspect_watch;
   std::vector<runtime::interaction::ReusedRange>& reused_ranges;
   std::vector<NodeId>& frame_nodes;
-  runtime::frame::TreeIndex& tree;
+  commit::index::TreeIndex& tree;
   // Where a live playground's content starts in the list; none without one.
   std::optional<std::uint32_t>* playground_root = nullptr;
   // Lets the paint pass drop its retained layers: all of them when no node

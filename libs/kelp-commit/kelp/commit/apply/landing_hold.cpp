@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "kelp/commit/apply/node_lookup.h"
+#include "kelp/commit/motion/landing_hold.h"
 #include "kelp/commit/node_paint.h"
-#include "kelp/runtime/motion/landing_hold.h"
 
 namespace kelp::commit::apply {
 namespace {
@@ -52,7 +52,7 @@ LandingHold landing_hold(std::span<const FlatNode> new_nodes, std::span<const Fl
     const std::uint64_t end = subtree_end(new_nodes, i);
     std::optional<std::uint64_t> anchor, first_present;
     for (std::uint64_t k = i + 1; k < end && !anchor; ++k) {
-      if (new_nodes[k].parent != i || !runtime::motion::presence::counts(scene, new_nodes[k].id)) continue;
+      if (new_nodes[k].parent != i || !commit::motion::presence::counts(scene, new_nodes[k].id)) continue;
       if (!first_present) first_present = k;
       if (!paint_matches) break;
       const Found o = node_for_id(lookup, old_nodes, new_nodes[k].id);

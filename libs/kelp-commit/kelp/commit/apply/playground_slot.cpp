@@ -1,14 +1,14 @@
 #include "kelp/commit/apply/playground_slot.h"
 
 #include "kelp/commit/flat_node.h"
-#include "kelp/runtime/playground/staging.h"
+#include "kelp/commit/playground/staging.h"
 
 namespace kelp::commit::apply {
 namespace {
 
 bool holds_content(const std::optional<std::string>& key) {
   return key && (*key == kPlaygroundMarginKey || *key == kPlaygroundClosedKey ||
-                 runtime::playground::is_stage_item_key(*key));
+                 commit::playground::is_stage_item_key(*key));
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ void scroll_to(runtime::Tx& tx, const std::string& key, float x, float y) {
 bool scroll_by(window_state::WindowState& rt, const std::string& key, const ScrollBy& s, runtime::Tx& tx) {
   const auto it = std::find_if(rt.nodes.begin(), rt.nodes.end(), [&](const commit::FlatNode& n) { return n.key_path == key; });
   if (it == rt.nodes.end() || !rt.key_state.scroll_state) return false;
-  const runtime::scroll_requests::ContainerScroll* state = rt.key_state.scroll_state(it->id);
+  const commit::scroll_requests::ContainerScroll* state = rt.key_state.scroll_state(it->id);
   if (state == nullptr) return false;
   if (s.unit == ScrollUnit::page && s.dx == 0) {
     tx.page(key, s.dy);

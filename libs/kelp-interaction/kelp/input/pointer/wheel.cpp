@@ -52,7 +52,7 @@ std::optional<std::uint32_t> container_at(const window_state::WindowState& rt, P
   return hit::vertical_scroller_at(hit_view(rt), p);
 }
 
-runtime::scroll_requests::ContainerScroll* state_at(window_state::WindowState& rt, float x, float y, std::uint32_t& node) {
+commit::scroll_requests::ContainerScroll* state_at(window_state::WindowState& rt, float x, float y, std::uint32_t& node) {
   user_acts(rt);
   const std::optional<std::uint32_t> c = container_at(rt, {x, y});
   if (!c || !rt.key_state.scroll_state) return nullptr;
@@ -64,7 +64,7 @@ runtime::scroll_requests::ContainerScroll* state_at(window_state::WindowState& r
 
 void wheel_at(window_state::WindowState& rt, float x, float y, float delta) {
   std::uint32_t node = 0;
-  runtime::scroll_requests::ContainerScroll* s = state_at(rt, x, y, node);
+  commit::scroll_requests::ContainerScroll* s = state_at(rt, x, y, node);
   if (s == nullptr) return;
   const double before = s->y.offset;
   s->y.offset = std::clamp(before - static_cast<double>(delta), 0.0, std::max(0.0, s->y.max));
@@ -80,7 +80,7 @@ void wheel_at(window_state::WindowState& rt, float x, float y, float delta) {
 
 void fling_at(window_state::WindowState& rt, float x, float y, float velocity) {
   std::uint32_t node = 0;
-  runtime::scroll_requests::ContainerScroll* s = state_at(rt, x, y, node);
+  commit::scroll_requests::ContainerScroll* s = state_at(rt, x, y, node);
   if (s == nullptr) return;
   s->y.velocity = -velocity;
   s->y.target.reset();

@@ -32,7 +32,7 @@ void scroll_horizontally(window_state::WindowState& rt, float x, float y, float 
   if (rt.wheel.target.horizontal_target) node = live_container(rt, *rt.wheel.target.horizontal_target);
   if (!node) node = container_at(rt, {x, y});
   if (!node || !rt.key_state.scroll_state) return;
-  runtime::scroll_requests::ContainerScroll* s = rt.key_state.scroll_state(rt.nodes[*node].id);
+  commit::scroll_requests::ContainerScroll* s = rt.key_state.scroll_state(rt.nodes[*node].id);
   if (s == nullptr) return;
   if (std::isnan(s->x.max) || s->x.max < 0) base::fatal("min > max, or either was NaN.");
   const double before = s->x.offset;

@@ -36,7 +36,7 @@ void fling_x(window_state::WindowState& rt, float x, float y, float vx, float vy
   }
   pointer::scroll_preamble(rt);
   if (!rt.key_state.scroll_state) return;
-  runtime::scroll_requests::ContainerScroll* s = rt.key_state.scroll_state(rt.nodes[*node].id);
+  commit::scroll_requests::ContainerScroll* s = rt.key_state.scroll_state(rt.nodes[*node].id);
   if (s == nullptr) return;
   // The offset stays: the scroll step moves the container from the next frame
   // on. Pending scroll requests stay too.

@@ -9,7 +9,7 @@
 namespace kelp::input::scroll_x {
 namespace {
 
-using runtime::scroll_requests::AxisScroll;
+using commit::scroll_requests::AxisScroll;
 
 // Settled once it is this close to the target and this slow.
 constexpr float kRestOffset = 0.1f;

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "kelp/runtime/scroll_requests.h"
+#include "kelp/commit/scroll_requests.h"
 #include "kelp/runtime/tx_requests.h"
 
 namespace kelp::input::scroll_x {
@@ -17,9 +17,9 @@ inline constexpr runtime::SpringSpec kSettleSpring{.duration = 0.32f, .bounce = 
 // Advances `axis` by `dt` seconds: the settle spring (with the container's
 // `spring`, else the default) while a target is set, else the momentum of its
 // velocity. The offset ends inside [0, max].
-void advance(runtime::scroll_requests::AxisScroll& axis, const std::optional<runtime::SpringSpec>& spring, float dt);
+void advance(commit::scroll_requests::AxisScroll& axis, const std::optional<runtime::SpringSpec>& spring, float dt);
 
 // A spring or momentum still moves the axis.
-bool moving(const runtime::scroll_requests::AxisScroll& axis);
+bool moving(const commit::scroll_requests::AxisScroll& axis);
 
 }  // namespace kelp::input::scroll_x

@@ -9,7 +9,7 @@
 namespace kelp::input {
 namespace {
 
-using runtime::scroll_requests::AxisScroll;
+using commit::scroll_requests::AxisScroll;
 
 constexpr float kStepFrame = 1.0f / 60.0f;
 

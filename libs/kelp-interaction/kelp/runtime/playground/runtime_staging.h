@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "kelp/runtime/playground/staging.h"
+#include "kelp/commit/playground/staging.h"
 
 namespace kelp::window_state {
 struct WindowState;
@@ -15,7 +15,7 @@ struct WindowState;
 
 namespace kelp::runtime {
 
-playground::FocusScope playground_scope(window_state::WindowState& rt);
+commit::playground::FocusScope playground_scope(window_state::WindowState& rt);
 
 void playground_stage(window_state::WindowState& rt);
 void publish_focus(window_state::WindowState& rt, playground::FocusArea area);

@@ -15,7 +15,7 @@ namespace {
 
 using virtual_list::RowRange;
 
-const scroll_requests::ContainerScroll* scroll_of(std::span<const commit::FlatNode> nodes, const Scrolls& scrolls,
+const commit::scroll_requests::ContainerScroll* scroll_of(std::span<const commit::FlatNode> nodes, const Scrolls& scrolls,
                                                   std::string_view viewport) {
   const std::optional<std::uint32_t> vp = commit::index_of_path(nodes, viewport);
   if (!vp) return nullptr;
@@ -23,7 +23,7 @@ const scroll_requests::ContainerScroll* scroll_of(std::span<const commit::FlatNo
   return s == scrolls.end() ? nullptr : &s->second;
 }
 
-StackOffset offset_in(const scroll_requests::ContainerScroll& s, const virtual_list::VirtualList& list) {
+StackOffset offset_in(const commit::scroll_requests::ContainerScroll& s, const virtual_list::VirtualList& list) {
   return {.offset = std::max(static_cast<float>(s.y.offset) - list.origin, 0.0f), .pinned = s.pinned};
 }
 
@@ -46,7 +46,7 @@ std::uint64_t rows_word(RowRange rows) {
 
 StackOffset stack_offset(std::span<const commit::FlatNode> nodes, const Scrolls& scrolls,
                          const virtual_list::VirtualStackState& state) {
-  const scroll_requests::ContainerScroll* s = scroll_of(nodes, scrolls, state.list.viewport_key);
+  const commit::scroll_requests::ContainerScroll* s = scroll_of(nodes, scrolls, state.list.viewport_key);
   return s ? offset_in(*s, state.list) : StackOffset{};
 }
 
@@ -75,7 +75,7 @@ bool virtual_row_for_key(const window_state::WindowState& rt, const Scrolls& scr
                    const virtual_list::VirtualStackState& state) {
   const std::optional<std::uint32_t> stack = commit::index_of_path(rt.nodes, path);
   if (!stack || in_leaving_subtree(rt, *stack)) return false;
-  const scroll_requests::ContainerScroll* s = scroll_of(rt.nodes, scrolls, state.list.viewport_key);
+  const commit::scroll_requests::ContainerScroll* s = scroll_of(rt.nodes, scrolls, state.list.viewport_key);
   if (!s) return false;
   const StackOffset at = offset_in(*s, state.list);
   return state.list.needs_rewindow(at.pinned, at.offset);

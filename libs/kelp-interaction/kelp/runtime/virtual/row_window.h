@@ -13,7 +13,7 @@
 #include <unordered_map>
 
 #include "kelp/commit/flat_list.h"
-#include "kelp/runtime/scroll_requests.h"
+#include "kelp/commit/scroll_requests.h"
 #include "kelp/runtime/virtual/stack_state.h"
 
 namespace kelp::window_state {
@@ -23,7 +23,7 @@ struct WindowState;
 namespace kelp::runtime::virtual_window {
 
 // The scroll record of each viewport, by node id.
-using Scrolls = std::unordered_map<commit::NodeId, scroll_requests::ContainerScroll>;
+using Scrolls = std::unordered_map<commit::NodeId, commit::scroll_requests::ContainerScroll>;
 // The visible rows last told to each stack, by the stack's key path.
 using Requested = std::map<std::string, virtual_list::RowRange, std::less<>>;
 

@@ -4,10 +4,10 @@
 
 #include <cmath>
 
+#include "kelp/commit/index/tree_index.h"
 #include "kelp/commit/node_paint.h"
 #include "kelp/paint/build/build.h"
 #include "kelp/paint/build/testing/laid_out.h"
-#include "kelp/runtime/index/tree_index.h"
 
 namespace kelp::paint::build {
 namespace {
@@ -17,7 +17,7 @@ using commit::FlatNode;
 struct TurnView {
   commit::FlatList nodes;
   kelp_motion::Scene scene;
-  runtime::frame::TreeIndex index;
+  commit::index::TreeIndex index;
 
   FlatNode& add(commit::NodeId id, std::optional<std::uint32_t> parent, commit::Rect rect) {
     return testing::add_laid_out(nodes, scene, id, parent, rect);
@@ -33,7 +33,7 @@ struct TurnView {
   PaintTables build_at(float scale) {
     scene.rebuild_order();
     scene.resolve();
-    runtime::frame::tree_index(nodes, index);
+    commit::index::tree_index(nodes, index);
     PaintTables t;
     build({.nodes = nodes,
            .scene = &scene,
@@ -149,7 +149,7 @@ TEST(TopLayer, AFlyingNodeClosesEveryScopeAndReopensNone) {
   v.decoration(3).top_layer = true;  // flying wins over the top layer
   v.scene.rebuild_order();
   v.scene.resolve();
-  runtime::frame::tree_index(v.nodes, v.index);
+  commit::index::tree_index(v.nodes, v.index);
   const std::vector<commit::NodeId> flights{4};
   EffectInputs ex;
   ex.flights = flights;

@@ -14,7 +14,7 @@
 
 namespace kelp::paint::feed {
 
-bool WindowPaint::paint(window_state::WindowState& rt, const WindowFrame& frame, runtime::frame::TreeIndex& tree,
+bool WindowPaint::paint(window_state::WindowState& rt, const WindowFrame& frame, commit::index::TreeIndex& tree,
                         bool encode_srgb, std::unordered_map<std::uint64_t, std::uint64_t>* retained) {
   // A scroll since the frame's commit moves the stacks' visible rows; their
   // handlers hear of it in the next input pass.
@@ -33,7 +33,7 @@ bool WindowPaint::paint(window_state::WindowState& rt, const WindowFrame& frame,
                  &rt, &images_, fields::field_scrolls(rt.text_cx.get()));
   const paint::build::EffectInputs& effects = feed_.gather(rt, frame, scrolls_, retained, encode_srgb);
   const std::vector<paint::SelectedRange> selected = selection::frame_ranges(rt);
-  runtime::frame::tree_index(rt.nodes, tree);
+  commit::index::tree_index(rt.nodes, tree);
   BuiltHover hover(rt, tables_);
   const paint::build::BuildInputs in{.nodes = rt.nodes,
                               .scene = rt.motion.get(),

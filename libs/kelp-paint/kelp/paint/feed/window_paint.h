@@ -12,12 +12,12 @@
 #include <unordered_map>
 
 #include "kelp/commit/apply/unseen.h"
+#include "kelp/commit/index/tree_index.h"
 #include "kelp/commit/view_cx.h"
 #include "kelp/paint/build/build.h"
 #include "kelp/paint/feed/effect_feed.h"
 #include "kelp/paint/feed/node_content.h"
 #include "kelp/paint/window_images.h"
-#include "kelp/runtime/index/tree_index.h"
 
 namespace kelp::window_state {
 struct WindowState;
@@ -30,7 +30,7 @@ class WindowPaint {
   // Paints `window`, which has a motion scene, and leaves its paint order and top layer
   // in `tree`; true when the next frames are needed too. `encode_srgb`: the target is sRGB-encoded. `retained` is the
   // renderer's texture table when one is attached.
-  bool paint(window_state::WindowState& window, const WindowFrame& frame, runtime::frame::TreeIndex& tree,
+  bool paint(window_state::WindowState& window, const WindowFrame& frame, commit::index::TreeIndex& tree,
              bool encode_srgb, std::unordered_map<std::uint64_t, std::uint64_t>* retained);
 
   // The scroll states the window's commit keeps; none: no container scrolls.

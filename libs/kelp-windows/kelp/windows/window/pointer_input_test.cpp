@@ -15,9 +15,9 @@
 #include <xkbcommon/xkbcommon-keysyms.h>
 
 #include "kelp/commit/flat_node.h"
+#include "kelp/commit/scroll_requests.h"
 #include "kelp/platform/testing/fake_input.h"
 #include "kelp/platform/x11/window.h"
-#include "kelp/runtime/scroll_requests.h"
 #include "kelp/text/positions.h"
 #include "kelp/windows/testing/window_run.h"
 #include "kelp/window_state/window_state.h"
@@ -125,7 +125,7 @@ struct Fixture {
     const el::EditState& s = rt().state_ref().as<TestState>().draft;
     return {s.anchor, s.caret};
   }
-  const runtime::scroll_requests::ContainerScroll* scroll_of(std::string_view key) {
+  const commit::scroll_requests::ContainerScroll* scroll_of(std::string_view key) {
     for (const commit::FlatNode& n : rt().nodes) {
       if (n.key_path.ends_with(key) && rt().key_state.scroll_state) return rt().key_state.scroll_state(n.id);
     }

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "kelp/commit/memo/memo_table.h"
 #include "kelp/el/visual.h"
-#include "kelp/memo/memo_table.h"
 #include "kelp/runtime/commit_driver/driver.h"
 #include "kelp/runtime/runtime.h"
 
@@ -53,7 +53,7 @@ void set_window_focus(runtime::Runtime& rt, bool focused) {
 void connect_scroll_states(runtime::Runtime& rt) {
   auto* driver = dynamic_cast<runtime::commit_driver::Driver*>(rt.services.commit.get());
   if (driver == nullptr) return;
-  rt.key_state.scroll_state = [driver](commit::NodeId id) -> runtime::scroll_requests::ContainerScroll* {
+  rt.key_state.scroll_state = [driver](commit::NodeId id) -> commit::scroll_requests::ContainerScroll* {
     const auto found = driver->state.scroll_states.find(id);
     return found == driver->state.scroll_states.end() ? nullptr : &found->second;
   };

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "kelp/commit/flat_node.h"
+#include "kelp/commit/scroll_requests.h"
 #include "kelp/el/control.h"
 #include "kelp/input/dispatch/dispatch.h"
 #include "kelp/input/testing/window.h"
-#include "kelp/runtime/scroll_requests.h"
 
 namespace kelp::input::a11y {
 namespace {
@@ -29,7 +29,7 @@ Asked act(Action action, bool with_step = false) {
     c.on_step = el::StepHandler([log = w.log](const el::HandlerStates&, std::int32_t by, el::Tx&) { log->push_back(std::to_string(by)); });
     w.state().nodes[0].interaction = el::Rc<el::ControlRecord>::make(std::move(c));
   }
-  auto state = std::make_shared<runtime::scroll_requests::ContainerScroll>();
+  auto state = std::make_shared<commit::scroll_requests::ContainerScroll>();
   state->x.offset = 10;
   state->y.offset = 100;
   w.state().key_state.scroll_state = [state](commit::NodeId) { return state.get(); };

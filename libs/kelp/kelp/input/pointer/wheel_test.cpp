@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "kelp/commit/flat_node.h"
+#include "kelp/commit/scroll_requests.h"
 #include "kelp/el/visual.h"
 #include "kelp/input/pointer/pointer.h"
 #include "kelp/input/testing/window.h"
-#include "kelp/runtime/scroll_requests.h"
 
 namespace kelp::input {
 namespace {
@@ -13,8 +13,8 @@ using testing::TestWindow;
 
 struct ScrollWindow {
   TestWindow w;
-  std::shared_ptr<runtime::scroll_requests::ContainerScroll> state =
-      std::make_shared<runtime::scroll_requests::ContainerScroll>();
+  std::shared_ptr<commit::scroll_requests::ContainerScroll> state =
+      std::make_shared<commit::scroll_requests::ContainerScroll>();
 
   ScrollWindow(el::ScrollKind kind, bool button_drags) {
     el::Handlers button;

@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "kelp/commit/flat_node.h"
+#include "kelp/commit/scroll_requests.h"
 #include "kelp/input/testing/window.h"
-#include "kelp/runtime/scroll_requests.h"
 
 namespace kelp::input {
 namespace {
 
-using runtime::scroll_requests::ContainerScroll;
+using commit::scroll_requests::ContainerScroll;
 
 // list (vertical, 0..200 x 0..200) > strip (horizontal, 0..200 x 0..60); the
 // strip starts at x offset 10 of 100, the list at y offset 50 of 300.

@@ -12,9 +12,9 @@
 #include "kelp/commit/apply/apply_state.h"
 #include "kelp/commit/apply/motion/scene_motion.h"
 #include "kelp/commit/apply/motion_steps.h"
+#include "kelp/commit/memo/memo_runs.h"
 #include "kelp/commit/retained.h"
 #include "kelp/commit/road.h"
-#include "kelp/memo/memo_runs.h"
 #include "kelp/runtime/reads/layout_reads.h"
 #include "kelp/runtime/services.h"
 
@@ -41,7 +41,7 @@ class Driver final : public runtime::CommitService {
   bool answers_changed = false;
   commit::Road last_road = commit::Road::Full;  // the road the last commit took
   // The runs over the window's memo table and when each memo was last recorded.
-  memo::MemoRuns memo_runs;
+  commit::memo::MemoRuns memo_runs;
   // The motion half of the apply (its following stacks feed painting's growing rows).
   const commit::apply::MotionSteps& motion() const { return *motion_; }
   commit::apply::MotionSteps& motion() { return *motion_; }

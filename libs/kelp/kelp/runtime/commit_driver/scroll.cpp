@@ -32,7 +32,7 @@ bool any_horizontal(const window_state::WindowState& rt, commit::ScrollStates& s
   return false;
 }
 
-void clamp_axis(runtime::scroll_requests::AxisScroll& axis, float room) {
+void clamp_axis(commit::scroll_requests::AxisScroll& axis, float room) {
   axis.max = std::max(static_cast<double>(room), 0.0);
   axis.offset = std::clamp(axis.offset, 0.0, axis.max);
 }
@@ -55,7 +55,7 @@ void refresh_scroll_states(std::span<const commit::FlatNode> nodes, commit::Scro
 
 std::span<const commit::FlatNode> StatePort::nodes() { return rt_.nodes; }
 
-runtime::scroll_requests::ContainerScroll* StatePort::state(commit::NodeId container) {
+commit::scroll_requests::ContainerScroll* StatePort::state(commit::NodeId container) {
   const auto found = driver_.state.scroll_states.find(container);
   return found == driver_.state.scroll_states.end() ? nullptr : &found->second;
 }
@@ -112,7 +112,7 @@ bool StateScroll::any_motion(const window_state::WindowState& rt) {
 
 void StateScroll::sticky_layout(runtime::Runtime& rt, runtime::Tx& tx) {
   StatePort port(rt, driver_);
-  runtime::scroll_requests::capture(port, tx.scroll_to_keys, driver_.state.pending_scroll.requests);
+  commit::scroll_requests::capture(port, tx.scroll_to_keys, driver_.state.pending_scroll.requests);
   MinimalScroll::sticky_layout(rt, tx);
 }
 
@@ -134,7 +134,7 @@ void StateScroll::drop_folded_requests() {
 }
 
 void StateScroll::frame_requests(runtime::Runtime& rt, runtime::Tx& tx, bool hover_call_seen) {
-  namespace sr = runtime::scroll_requests;
+  namespace sr = commit::scroll_requests;
   StatePort port(rt, driver_);
   sr::Requests requests = sr::Requests::take(tx);
   drop_folded_requests();

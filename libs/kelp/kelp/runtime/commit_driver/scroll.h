@@ -8,8 +8,8 @@
 #include <span>
 #include <string_view>
 
+#include "kelp/commit/scroll_requests.h"
 #include "kelp/commit/view_cx.h"
-#include "kelp/runtime/scroll_requests.h"
 #include "kelp/runtime/services_minimal.h"
 
 namespace kelp::runtime::commit_driver {
@@ -21,12 +21,12 @@ class Driver;
 // its end. States of nodes that are gone are kept (the apply drops them).
 void refresh_scroll_states(std::span<const commit::FlatNode> nodes, commit::ScrollStates& scrolls);
 
-class StatePort final : public runtime::scroll_requests::ScrollPort {
+class StatePort final : public commit::scroll_requests::ScrollPort {
  public:
   StatePort(runtime::Runtime& rt, Driver& driver) : rt_(rt), driver_(driver) {}
 
   std::span<const commit::FlatNode> nodes() override;
-  runtime::scroll_requests::ContainerScroll* state(commit::NodeId container) override;
+  commit::scroll_requests::ContainerScroll* state(commit::NodeId container) override;
   void step() override;
   void clear_requests() override;
   void reveal(const runtime::RevealRequest& request) override;

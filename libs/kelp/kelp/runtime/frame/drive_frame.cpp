@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "kelp/commit/flat_node.h"
-#include "kelp/memo/memo_table.h"
+#include "kelp/commit/memo/memo_table.h"
 #include "kelp/runtime/frame/clocks.h"
 #include "kelp/runtime/frame/passes.h"
 #include "kelp/runtime/frame/timers.h"

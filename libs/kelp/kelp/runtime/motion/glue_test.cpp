@@ -2,22 +2,30 @@
 
 #include <algorithm>
 
+#include "kelp/commit/motion/flights.h"
+#include "kelp/commit/motion/landing_hold.h"
+#include "kelp/commit/motion/loop_clock.h"
+#include "kelp/commit/motion/tracks.h"
 #include "kelp/commit/node_paint.h"
 #include "kelp/el/motion_prop.h"
 #include "kelp/runtime/motion/clear_color.h"
-#include "kelp/runtime/motion/flights.h"
 #include "kelp/runtime/motion/growth_rows.h"
-#include "kelp/runtime/motion/landing_hold.h"
-#include "kelp/runtime/motion/loop_clock.h"
 #include "kelp/runtime/motion/paint_checks.h"
 #include "kelp/runtime/motion/props.h"
-#include "kelp/runtime/motion/tracks.h"
 #include "kelp_motion/color.h"
 
 namespace kelp::runtime::motion {
 namespace {
 
 using kelp_motion::NodeId;
+// The commit's motion operations, tested here beside the glue that shares these lists.
+namespace flights = commit::motion::flights;
+namespace landing_hold = commit::motion::landing_hold;
+namespace loop_clock = commit::motion::loop_clock;
+namespace presence = commit::motion::presence;
+namespace tracks = commit::motion::tracks;
+using commit::motion::MotionTracks;
+using commit::motion::TimedTexts;
 
 FlatNode flat(NodeId id, std::optional<std::size_t> parent, float rate = 1.0f) {
   FlatNode v;

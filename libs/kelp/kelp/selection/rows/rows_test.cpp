@@ -331,7 +331,7 @@ TEST_F(RowsWindow, TheListHearsItsVisibleRowsOncePerChange) {
   };
   const auto at_offset = [&](double y, bool pinned) {
     const runtime::virtual_window::Scrolls scrolls{
-        {rt->nodes[vp].id, runtime::scroll_requests::ContainerScroll{.y = {.offset = y}, .pinned = pinned}}};
+        {rt->nodes[vp].id, commit::scroll_requests::ContainerScroll{.y = {.offset = y}, .pinned = pinned}}};
     return runtime::virtual_window::refresh(*rt, scrolls, requested);
   };
   EXPECT_FALSE(at_offset(0, false));

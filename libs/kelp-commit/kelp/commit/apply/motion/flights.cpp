@@ -40,13 +40,13 @@ Carriers carriers_of(std::span<const MatchedEntry> entries, std::optional<std::v
 }
 
 // The carriers as (id, node id) in tree order.
-std::vector<std::pair<runtime::motion::flights::Key, NodeId>> in_tree_order(const Carriers& carriers,
+std::vector<std::pair<commit::motion::flights::Key, NodeId>> in_tree_order(const Carriers& carriers,
                                                                             const FlatList& nodes) {
-  runtime::motion::flights::FlightMap by_index;
+  commit::motion::flights::FlightMap by_index;
   by_index.reserve(carriers.size());
   for (const auto& [id, c] : carriers) by_index.emplace_back(std::make_shared<const std::string>(id), c.index);
   std::ranges::sort(by_index, {}, [](const auto& e) { return e.second; });
-  return runtime::motion::flights::collect(by_index, nodes);
+  return commit::motion::flights::collect(by_index, nodes);
 }
 
 kelp_motion::SpringSpec flight_spring(const FlatNode& n, const runtime::Tx& tx) {

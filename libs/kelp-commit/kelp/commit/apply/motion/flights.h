@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "kelp/commit/apply/motion_steps.h"
+#include "kelp/commit/motion/flights.h"
 #include "kelp/runtime/motion/flight_record.h"
-#include "kelp/runtime/motion/flights.h"
 #include "kelp_motion/scene/scene.h"
 
 namespace kelp::commit::apply::motion {
@@ -52,7 +52,7 @@ struct PaintedNode {
 // What the flights keep of a window between commits.
 struct FlightState {
   // The carriers of matched ids at the last commit, in tree order.
-  std::vector<std::pair<runtime::motion::flights::Key, NodeId>> matched;
+  std::vector<std::pair<commit::motion::flights::Key, NodeId>> matched;
   // Kept only when the tooling asks for warnings.
   std::optional<std::vector<std::string>> warnings;
   // Nodes in flight and the frame they fly to.

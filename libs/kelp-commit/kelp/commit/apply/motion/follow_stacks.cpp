@@ -309,7 +309,7 @@ void reorder_rows(FollowStackState& stack, const std::vector<NodeId>& merged, bo
   extents.reserve(stack.rows.size());
   for (const NodeId id : stack.rows)
     if (const auto f = followers.find(id); f != followers.end()) extents.emplace(id, f->second.value);
-  runtime::row_reorder::apply(stack.reorder, animate, stack.rows, merged, stack.gap, extents);
+  commit::row_reorder::apply(stack.reorder, animate, stack.rows, merged, stack.gap, extents);
 }
 
 }  // namespace

@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "kelp/commit/apply/motion_steps.h"
+#include "kelp/commit/virtual/row_reorder.h"
 #include "kelp/el/visual.h"
 #include "kelp/runtime/motion/follow_step.h"
 #include "kelp/runtime/scroll_requests_pending.h"
-#include "kelp/runtime/virtual/row_reorder.h"
 #include "kelp/runtime/virtual/stack_state.h"
 
 namespace kelp::commit::apply::motion {
@@ -52,7 +52,7 @@ struct FollowStackState {
   bool growing = false;  // some row grows, or extents are held
   bool moving = false;   // some row grows, is held, or its follower is not at rest
   // How far each row that came back in another order was displaced this commit.
-  runtime::row_reorder::Offsets reorder;
+  commit::row_reorder::Offsets reorder;
   // The stack's follow settings as of the last apply; the per-frame steps read them.
   el::FollowSpec spec;
 };

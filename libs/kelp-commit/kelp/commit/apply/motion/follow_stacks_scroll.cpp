@@ -19,19 +19,19 @@ using runtime::scroll_requests::ScrollRequest;
 constexpr float kMinScale = 1e-4f;
 constexpr float kRoomless = 1.0f;  // remaining folds up to this need no scaling
 
-runtime::scroll_requests::ContainerScroll* state_of(const FollowInputs& in, std::optional<std::uint32_t> c) {
+commit::scroll_requests::ContainerScroll* state_of(const FollowInputs& in, std::optional<std::uint32_t> c) {
   if (!c || !in.scrolls) return nullptr;
   const auto s = in.scrolls->find(in.plan.new_nodes[*c].id);
   return s == in.scrolls->end() ? nullptr : &s->second;
 }
 
-void compensate(runtime::scroll_requests::ContainerScroll& s, float hold) {
+void compensate(commit::scroll_requests::ContainerScroll& s, float hold) {
   const double h = hold;
   s.y.offset = std::max(s.y.offset - h, 0.0);
   if (s.y.target) s.y.target = std::max(*s.y.target - h, 0.0);
 }
 
-void fold_fraction(runtime::scroll_requests::ContainerScroll& s, const std::vector<ShrinkingRow>& shrinking,
+void fold_fraction(commit::scroll_requests::ContainerScroll& s, const std::vector<ShrinkingRow>& shrinking,
                    RowFollowers& followers) {
   float deltas = 0, remaining = 0;
   for (const ShrinkingRow& e : shrinking) {
@@ -102,7 +102,7 @@ void expanding_rows(std::uint32_t s, const StackResults& results, RowFollowers& 
   for (const ExpandingRow& entry : results.expanding) {
     const std::optional<std::uint32_t> c = vertical_container(nodes, s);
     if (!c) continue;
-    const runtime::scroll_requests::ContainerScroll* state = state_of(in, c);
+    const commit::scroll_requests::ContainerScroll* state = state_of(in, c);
     const bool follows_end = state && state->pinned;
     if (!entry.folding && !follows_end) continue;
     const std::uint64_t e = subtree_end(nodes, entry.index);
@@ -121,7 +121,7 @@ void expanding_rows(std::uint32_t s, const StackResults& results, RowFollowers& 
 void adjust_scroll_container(std::uint32_t s, const StackResults& results, RowFollowers& followers,
                              const FollowInputs& in, const ListIndex& index) {
   const std::optional<std::uint32_t> c = vertical_container(in.plan.new_nodes, s);
-  if (runtime::scroll_requests::ContainerScroll* state = state_of(in, c)) {
+  if (commit::scroll_requests::ContainerScroll* state = state_of(in, c)) {
     if (results.total_hold > 0) compensate(*state, results.total_hold);
     if (!results.shrinking.empty()) fold_fraction(*state, results.shrinking, followers);
   }

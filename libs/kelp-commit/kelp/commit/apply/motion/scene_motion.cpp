@@ -45,7 +45,7 @@ void SceneMotion::loop_clocks_first(const ApplyWindow& window, ApplyState&, cons
   clocks_ran_ = false;
   if (!window.scene) return;
   if (!any_rate_ && std::ranges::all_of(plan.new_nodes, [](const FlatNode& n) { return n.loop_rate == 1.0f; })) return;
-  runtime::motion::loop_clock::advance({plan.new_nodes, *window.scene, timed_texts_, window.loops},
+  commit::motion::loop_clock::advance({plan.new_nodes, *window.scene, timed_texts_, window.loops},
                                        plan.new_nodes.size(), rates_, false);
   clocks_ran_ = true;
 }
@@ -113,7 +113,7 @@ void SceneMotion::exits(const ApplyWindow& window, ApplyState& st, const ApplyPl
                                   }});
   // The ghosts join the loop clocks at their parent's rate.
   if (!clocks_ran_) return;
-  runtime::motion::loop_clock::advance({plan.new_nodes, *window.scene, timed_texts_, window.loops},
+  commit::motion::loop_clock::advance({plan.new_nodes, *window.scene, timed_texts_, window.loops},
                                        plan.new_nodes.size(), rates_, true);
   any_rate_ = std::ranges::any_of(rates_, [](float r) { return r != 1.0f; });
 }

@@ -8,7 +8,7 @@
 #include "kelp/commit/apply/motion/scroll_states.h"
 #include "kelp/commit/apply/motion/word_reveal.h"
 #include "kelp/commit/apply/motion_steps.h"
-#include "kelp/runtime/motion/loop_clock.h"
+#include "kelp/commit/motion/loop_clock.h"
 
 namespace kelp::commit::apply::motion {
 
@@ -41,7 +41,7 @@ class SceneMotion : public MotionSteps {
   std::vector<float> rates_;
   bool clocks_ran_ = false;
   bool any_rate_ = false;  // some effective rate differed from 1 at the last pass
-  runtime::motion::TimedTexts timed_texts_;
+  commit::motion::TimedTexts timed_texts_;
   RowFollowers followers_;
   WordSchedules words_;
   double last_word_ = 0;  // the window's last scheduled word start

@@ -7,7 +7,7 @@ namespace kelp::commit::apply::motion {
 namespace {
 
 void stop_motion(ScrollState& s) {
-  for (runtime::scroll_requests::AxisScroll* axis : {&s.x, &s.y}) {
+  for (commit::scroll_requests::AxisScroll* axis : {&s.x, &s.y}) {
     axis->velocity.reset();
     axis->target.reset();
   }

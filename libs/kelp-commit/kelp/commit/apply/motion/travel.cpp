@@ -150,7 +150,7 @@ float current_y(const kelp_motion::Scene& scene, NodeId id) {
 float row_offset(const PassContext& cx, const FlatNode& node) {
   if (!cx.stacks || cx.stacks->empty() || !node.parent) return 0.0f;
   const auto stack = cx.stacks->find(cx.plan.new_nodes.at(*node.parent).id);
-  return stack == cx.stacks->end() ? 0.0f : runtime::row_reorder::offset_in(stack->second.reorder, node.id);
+  return stack == cx.stacks->end() ? 0.0f : commit::row_reorder::offset_in(stack->second.reorder, node.id);
 }
 
 // The row (the node itself or an ancestor) whose parent is a following

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "kelp/commit/flat_node.h"
+#include "kelp/commit/motion/tracks.h"
 #include "kelp/el/text_body.h"
-#include "kelp/runtime/motion/tracks.h"
 
 namespace kelp::commit::apply::motion {
 namespace {
@@ -39,7 +39,7 @@ void reveal_words(WordSchedules& schedules, double& window_last, NodeId id, cons
   }
   if (d > 0 && length > s.seen) {
     std::vector<std::size_t> starts;
-    runtime::motion::tracks::word_starts(in.text, char_start(in.text, s.seen), starts);
+    commit::motion::tracks::word_starts(in.text, char_start(in.text, s.seen), starts);
     const auto pending = std::ranges::count_if(s.words, [&](const auto& w) { return w.second > t0; });
     const double own = s.words.empty() ? t0 : std::max(t0, s.words.back().second);
     const double shared = !in.loop_clocks && window_last <= t0 + d ? std::max(t0, window_last) : t0;

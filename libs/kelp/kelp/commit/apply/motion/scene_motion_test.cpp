@@ -6,11 +6,11 @@
 #include <gtest/gtest.h>
 
 #include "kelp/commit/apply/motion/testing/motion_window.h"
+#include "kelp/commit/memo/memo_table.h"
 #include "kelp/commit/node_paint.h"
 #include "kelp/el/el.h"
 #include "kelp/el/motion_prop.h"
 #include "kelp/el/visual.h"
-#include "kelp/memo/memo_table.h"
 #include "kelp_motion/spring.h"
 
 namespace kelp::commit::apply::motion {

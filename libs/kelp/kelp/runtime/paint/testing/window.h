@@ -34,7 +34,7 @@ struct Window {
            std::make_unique<text::TextCx>(std::vector<std::vector<std::uint8_t>>{}, "Inter", "Inter"), 320, 200, 1.0f,
            std::move(services)) {
     // What the window host connects: keys and wheels move the driver's scroll states.
-    rt.key_state.scroll_state = [this](commit::NodeId id) -> runtime::scroll_requests::ContainerScroll* {
+    rt.key_state.scroll_state = [this](commit::NodeId id) -> commit::scroll_requests::ContainerScroll* {
       const auto found = driver.state.scroll_states.find(id);
       return found == driver.state.scroll_states.end() ? nullptr : &found->second;
     };

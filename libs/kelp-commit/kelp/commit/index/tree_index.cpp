@@ -1,0 +1,38 @@
+#include "kelp/commit/index/tree_index.h"
+
+#include <algorithm>
+
+#include "kelp/commit/node_paint.h"
+#include "kelp/el/visual.h"
+
+namespace kelp::commit::index {
+
+bool marks_top_layer(const commit::FlatNode& node) {
+  const el::Decoration* d = paint_of(node).decoration.get();
+  return d && d->top_layer;
+}
+
+bool is_early_child(const commit::FlatNode& node) {
+  return node.visual && !node.visual->anchor.key && node.visual->order_kind == 2;
+}
+
+void tree_index(std::span<const commit::FlatNode> nodes, TreeIndex& index) {
+  index.order_nodes.clear();
+  index.named.clear();
+  bool marked = false;
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    const commit::FlatNode& n = nodes[i];
+    const bool mark = marks_top_layer(n);
+    marked = marked || mark;
+    index.order_nodes.push_back({.parent = n.parent ? std::optional<std::size_t>(*n.parent) : std::nullopt,
+                                 .early = index.reorder && is_early_child(n),
+                                 .sticky = n.visual && n.visual->sticky,
+                                 .top_layer = mark});
+    if (std::ranges::find(index.top_layer_ids, n.id) != index.top_layer_ids.end()) index.named.push_back(i);
+  }
+  index.any_top_layer = marked || !index.named.empty();
+  paint_order({.nodes = index.order_nodes, .reorder = index.reorder, .top_layer = marked, .top_layer_nodes = index.named},
+              index.paint_order);
+}
+
+}  // namespace kelp::commit::index

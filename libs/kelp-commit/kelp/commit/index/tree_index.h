@@ -1,0 +1,38 @@
+#pragma once
+// The runtime's paint-order index of its flat node list: which nodes are painted in the
+// top layer (by their element's mark or named by id) and the order the display-list
+// build visits the nodes in.
+
+#include <cstddef>
+#include <span>
+#include <vector>
+
+#include "kelp/commit/flat_list.h"
+#include "kelp/commit/index/paint_order.h"
+
+namespace kelp::commit::index {
+
+struct TreeIndex {
+  // Early children (see `is_early_child`) are painted before their siblings.
+  bool reorder = false;
+  // Nodes the runtime itself lifts into the top layer; ids not in the list are skipped.
+  std::vector<commit::NodeId> top_layer_ids;
+  // Set by `tree_index`: some node of the list is painted in the top layer.
+  bool any_top_layer = false;
+  // Flat indices in paint order; empty when that is the document order.
+  std::vector<std::size_t> paint_order;
+  std::vector<OrderNode> order_nodes;  // working storage, kept between frames
+  std::vector<std::size_t> named;
+};
+
+// Whether the node's element marks it as painted above everything else.
+bool marks_top_layer(const commit::FlatNode& node);
+
+// A child painted before its siblings while the runtime reorders: not anchored, and
+// its element's order kind is 2.
+bool is_early_child(const commit::FlatNode& node);
+
+// Rebuilds `index.paint_order` and `index.any_top_layer` for `nodes`.
+void tree_index(std::span<const commit::FlatNode> nodes, TreeIndex& index);
+
+}  // namespace kelp::commit::index

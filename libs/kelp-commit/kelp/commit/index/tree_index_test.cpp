@@ -1,0 +1,104 @@
+#include "kelp/commit/index/tree_index.h"
+
+#include <gtest/gtest.h>
+
+#include "kelp/commit/node_paint.h"
+#include "kelp/el/visual.h"
+
+namespace kelp::commit::index {
+namespace {
+
+// 0 root > [1 > [2], 3]; ids are 10 + index.
+commit::FlatList index_tree() {
+  commit::FlatList nodes(4);
+  for (std::size_t i = 0; i < nodes.size(); ++i) nodes[i].id = 10 + i;
+  nodes[1].parent = 0;
+  nodes[2].parent = 1;
+  nodes[3].parent = 0;
+  return nodes;
+}
+
+void mark(commit::FlatNode& n) {
+  paint_mut(n).decoration = el::Rc<el::Decoration>::make({});
+  paint_mut(n).decoration.make_mut().top_layer = true;
+}
+
+TEST(TreeIndex, TopLayerByMarkOrByIdLiftsTheSubtree) {
+  struct Case {
+    const char* name;
+    std::vector<std::size_t> marked;
+    std::vector<commit::NodeId> named;
+    bool any;
+    std::vector<std::size_t> order;
+  };
+  const Case cases[] = {
+      {"none", {}, {}, false, {}},
+      {"marked", {1}, {}, true, {0, 3, 1, 2}},
+      {"named", {}, {11}, true, {0, 3, 1, 2}},
+      {"named id not in the list", {}, {99}, false, {}},
+      {"nested", {1, 2}, {}, true, {0, 3, 1, 2}},
+      {"lifted in document order anyway", {3}, {11}, true, {}},
+  };
+  TreeIndex index;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    commit::FlatList nodes = index_tree();
+    for (std::size_t i : c.marked) mark(nodes[i]);
+    index.top_layer_ids = c.named;
+    tree_index(nodes, index);
+    EXPECT_EQ(index.any_top_layer, c.any);
+    EXPECT_EQ(index.paint_order, c.order);
+  }
+}
+
+void order_kind(commit::FlatNode& n, std::uint8_t kind, bool anchored = false, bool sticky = false) {
+  el::VisualRecord& v = commit::visual_mut(n);
+  v.order_kind = kind;
+  if (anchored) v.anchor.key = "target";
+  if (sticky) v.sticky = el::Rc<el::StickySpec>::make({});
+}
+
+// root > [1, 2, 3, 4]: which children the reorder switch paints first.
+TEST(TreeIndex, EarlyChildrenComeFirstOnlyWithTheReorderSwitch) {
+  struct Case {
+    const char* name;
+    bool reorder;
+    std::vector<std::size_t> order;
+  };
+  const Case cases[] = {
+      // 3 early, 4 early and sticky, 2 of kind 2 but anchored, 1 of another kind.
+      {"switch on", true, {0, 3, 4, 1, 2}},
+      {"switch off", false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    commit::FlatList nodes(5);
+    for (std::size_t i = 1; i < nodes.size(); ++i) nodes[i].parent = 0;
+    order_kind(nodes[1], 1);
+    order_kind(nodes[2], 2, /*anchored=*/true);
+    order_kind(nodes[3], 2);
+    order_kind(nodes[4], 2, false, /*sticky=*/true);
+    TreeIndex index;
+    index.reorder = c.reorder;
+    tree_index(nodes, index);
+    EXPECT_EQ(index.paint_order, c.order);
+  }
+}
+
+TEST(TreeIndex, EarlyChildrenStayInsideTheirParent) {
+  // 0 root > [1 > [2, 3 early], 4 early]
+  commit::FlatList nodes(5);
+  nodes[1].parent = 0;
+  nodes[2].parent = 1;
+  nodes[3].parent = 1;
+  nodes[4].parent = 0;
+  order_kind(nodes[3], 2);
+  order_kind(nodes[4], 2);
+  TreeIndex index;
+  index.reorder = true;
+  tree_index(nodes, index);
+  EXPECT_EQ(index.paint_order, (std::vector<std::size_t>{0, 4, 1, 3, 2}));
+}
+
+}  // namespace
+}  // namespace kelp::commit::index

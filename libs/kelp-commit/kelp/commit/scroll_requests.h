@@ -1,0 +1,123 @@
+#pragma once
+// The frame's scroll requests, applied after its main commit: pending row reveals,
+// reveals, scroll-to-end, page and offset requests, and the caret of the focused field
+// kept in view. Requests name elements by key, so resolving one may scroll a virtual
+// stack to rows it has not built; each group then commits again, a bounded number of
+// times, and the requests that must land exactly are resolved once more.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kelp/commit/flat_list.h"
+#include "kelp/el/handler_args.h"
+#include "kelp/runtime/scroll_requests_pending.h"
+#include "kelp/runtime/tx.h"
+
+namespace kelp::commit::scroll_requests {
+
+// The transaction's requests, and the pending requests the commit's apply rewrites.
+using runtime::PageRequest;
+using runtime::RevealRequest;
+using runtime::ScrollAxes;
+using runtime::ScrollToEndRequest;
+using runtime::ScrollToKeyRequest;
+using runtime::SpringSpec;
+using runtime::Tx;
+using runtime::scroll_requests::ScrollRequest;
+
+// One axis of a scroll container's state, as far as requests move it.
+struct AxisScroll {
+  double offset = 0;
+  double max = 0;  // never negative
+  std::optional<float> velocity;
+  std::optional<double> target;  // animation target
+};
+
+struct ContainerScroll {
+  AxisScroll x, y;
+  std::optional<SpringSpec> spring;  // the request's spring; none: the physics' default
+  bool pinned = false;               // pinned to the end
+  bool moved_by_request = false;
+  bool moved_far = false;            // a request moved it by more than 0.001
+  bool animating = false;            // springs toward its maximum
+};
+
+// The request lists of a frame's transaction, moved out of it after the main commit.
+struct Requests {
+  std::vector<RevealRequest> reveals;
+  std::vector<ScrollToEndRequest> to_end;
+  std::vector<PageRequest> pages;
+  std::vector<ScrollToKeyRequest> offsets;
+
+  static Requests take(Tx& tx);
+};
+
+// A virtual stack's pending row reveal.
+struct RowReveal {
+  std::string stack_key_path;
+  std::string row_key;
+};
+
+// What the step needs of the runtime and its scrolling.
+class ScrollPort {
+ public:
+  virtual ~ScrollPort() = default;
+  virtual std::span<const commit::FlatNode> nodes() = 0;
+  virtual ContainerScroll* state(commit::NodeId container) = 0;
+  virtual void step() = 0;  // the scroll step with a zero time step
+  virtual void clear_requests() = 0;
+  virtual void reveal(const RevealRequest& request) = 0;
+  virtual bool needs_rows() = 0;  // some virtual stack needs rows it has not built
+  virtual void commit() = 0;      // with an empty transaction
+  virtual bool is_exiting(std::uint32_t node) = 0;
+  // The focused field's caret in window points.
+  virtual std::optional<el::Rect> caret_rect() = 0;
+  // The node carrying the text anchor `key`, and the anchor's top.
+  struct Anchor {
+    std::uint32_t node = 0;
+    float top = 0;
+  };
+  virtual std::optional<Anchor> anchor(std::string_view key) = 0;
+  virtual bool any_motion_active() = 0;
+  virtual void clear_hover_pick() = 0;
+  virtual void drop_pending_reveals() = 0;
+};
+
+struct FrameFlags {
+  bool reveal_caret = false;
+  std::optional<std::string> focused_field_key;
+  bool motion_reduced = false;
+  bool paint_instant = false;
+  bool hover_dispatched = false;  // a hover event was dispatched this frame
+};
+
+// The reveal key of a pending row reveal: the stack's key path cut before its first "#"
+// segment, then the row key.
+std::string row_reveal_key(std::string_view stack_key_path, std::string_view row_key);
+
+// The first node that `key` names (exactly, or by the key-path rule) and that is not
+// leaving.
+std::optional<std::uint32_t> resolve_target(ScrollPort& port, std::string_view key);
+
+// The nearest node from `node` up whose scroll mode scrolls on the asked axes.
+std::optional<std::uint32_t> container_of(std::span<const commit::FlatNode> nodes, std::uint32_t node, bool horizontal,
+                                          bool vertical);
+
+// Just before a commit: the requests to bring an element to a place in its vertical
+// container leave `asked` and become pending, resolved against the tree as it stands.
+// A request for a container replaces the pending ones for the same container.
+void capture(ScrollPort& port, std::vector<ScrollToKeyRequest>& asked, std::vector<ScrollRequest>& pending);
+
+// The pending requests as the frame carries them out: the handler's own request, or
+// one the commit made that jumps its element to its place below the viewport's top.
+std::vector<ScrollToKeyRequest> carried_out(std::vector<ScrollRequest> pending);
+
+// Applies the frame's requests; true when motion activity was found while paging.
+bool apply_frame_scroll_requests(ScrollPort& port, Requests requests, std::vector<RowReveal> row_reveals,
+                                 FrameFlags flags);
+
+}  // namespace kelp::commit::scroll_requests

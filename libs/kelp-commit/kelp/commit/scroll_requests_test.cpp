@@ -1,0 +1,231 @@
+#include "kelp/commit/scroll_requests.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "kelp/commit/flat_node.h"
+#include "kelp/commit/testing/flat_nodes.h"
+#include "kelp/el/visual.h"
+
+namespace kelp::commit::scroll_requests {
+namespace {
+
+using commit::FlatList;
+using commit::FlatNode;
+using commit::testing::flat_node;
+
+// root > list (a vertical scroll container 500 high, id 10) > [#0 > row "x", "field", "x"].
+// Commits build rows: each raises the list's maximum by `grow` and moves "x" down.
+class Port final : public ScrollPort {
+ public:
+  FlatList list;
+  std::map<commit::NodeId, ContainerScroll> states;
+  int rows_missing = 0;
+  float grow = 0;
+  int commits = 0, steps = 0, clears = 0, dropped_reveals = 0;
+  std::vector<std::string> reveals;
+  std::vector<std::uint32_t> leaving;
+  std::optional<el::Rect> caret;
+
+  explicit Port(el::ScrollKind kind = el::ScrollKind::Plain) {
+    list.push_back(flat_node(std::nullopt, "root", "root", {0, 0, 400, 600}, 1));
+    list.push_back(flat_node(0, "root/list", "list", {0, 0, 400, 500}, 10));
+    commit::visual_mut(list.back()).scroll_kind = kind;
+    list.push_back(flat_node(1, "root/list/#0", std::nullopt, {0, 0, 400, 100}, 11));
+    list.push_back(flat_node(2, "root/list/#0/x", "x", {0, 800, 400, 850}, 12));
+    list.push_back(flat_node(1, "root/list/field", "field", {0, 0, 400, 600}, 13));
+    list.push_back(flat_node(1, "root/list/x", "x", {0, 900, 400, 950}, 14));
+    states[10].y.max = 300;
+  }
+  ContainerScroll& scroll() { return states[10]; }
+
+  std::span<const FlatNode> nodes() override { return list; }
+  ContainerScroll* state(commit::NodeId id) override {
+    const auto found = states.find(id);
+    return found == states.end() ? nullptr : &found->second;
+  }
+  void step() override { ++steps; }
+  void clear_requests() override { ++clears; }
+  void reveal(const RevealRequest& r) override { reveals.push_back(r.key); }
+  bool needs_rows() override { return rows_missing > 0; }
+  void commit() override {
+    ++commits;
+    --rows_missing;
+    scroll().y.max += grow;
+    list[3].rect.y0 += grow;
+  }
+  bool is_exiting(std::uint32_t i) override { return std::ranges::find(leaving, i) != leaving.end(); }
+  std::optional<el::Rect> caret_rect() override { return caret; }
+  std::optional<Anchor> anchor(std::string_view key) override {
+    if (key == "note") return Anchor{.node = 4, .top = 450};
+    return std::nullopt;
+  }
+  bool any_motion_active() override { return false; }
+  void clear_hover_pick() override {}
+  void drop_pending_reveals() override { ++dropped_reveals; }
+};
+
+bool run(Port& p, Requests r, FrameFlags flags = {}, std::vector<RowReveal> rows = {}) {
+  return apply_frame_scroll_requests(p, std::move(r), std::move(rows), std::move(flags));
+}
+
+TEST(ScrollRequests, NothingToDo) {
+  Port p;
+  run(p, {});
+  EXPECT_EQ(p.clears + p.steps, 0);
+}
+
+TEST(ScrollRequests, PagesClampToTheMaximumAndPin) {
+  Port p(el::ScrollKind::StickToEnd);
+  run(p, {.pages = {{.key = "list", .pages = 1}}});
+  EXPECT_EQ(p.scroll().y.offset, 300);  // not 450
+  EXPECT_TRUE(p.scroll().pinned);
+  EXPECT_TRUE(p.scroll().moved_by_request);
+  run(p, {.pages = {{.key = "x", .pages = -1}}});  // a row names its container
+  EXPECT_EQ(p.scroll().y.offset, 0);
+  EXPECT_FALSE(p.scroll().pinned);
+  EXPECT_EQ(p.dropped_reveals, 2);
+}
+
+TEST(ScrollRequests, ScrollToEndCommitsAtMostThreeTimesWhileRowsAreMissing) {
+  Port p(el::ScrollKind::StickToEnd);
+  p.rows_missing = 3;
+  p.grow = 1000;
+  run(p, {.to_end = {{.key = "list", .animate = false}}});
+  EXPECT_EQ(p.commits, 3);
+  EXPECT_EQ(p.scroll().y.offset, 3300);
+  EXPECT_TRUE(p.scroll().pinned);
+
+  Port more;
+  more.rows_missing = 10;
+  run(more, {.to_end = {{.key = "list", .animate = false}}});
+  EXPECT_EQ(more.commits, 4);  // three passes and the closing check
+}
+
+TEST(ScrollRequests, AnimatedScrollToEndStartsTwoHeightsBeforeTheEnd) {
+  Port p;
+  p.scroll().y.max = 10000;
+  p.scroll().y.velocity = 40;
+  run(p, {.to_end = {{.key = "list", .animate = true}}});
+  EXPECT_EQ(p.scroll().y.offset, 9000);
+  EXPECT_TRUE(p.scroll().animating);
+  EXPECT_EQ(p.scroll().y.velocity, 40);
+  EXPECT_FALSE(p.scroll().pinned);
+  Port reduced;
+  reduced.scroll().y.max = 10000;
+  run(reduced, {.to_end = {{.key = "list", .animate = true}}}, {.motion_reduced = true});
+  EXPECT_EQ(reduced.scroll().y.offset, 10000);
+  EXPECT_FALSE(reduced.scroll().animating);
+}
+
+TEST(ScrollRequests, OffsetRequests) {
+  Port p;
+  p.scroll().y.max = 10000;
+  p.scroll().y.offset = 100;
+  const ScrollToKeyRequest near{.key = "list", .y = 100.3f, .animate = true};
+  run(p, {.offsets = {near}});
+  EXPECT_FLOAT_EQ(static_cast<float>(p.scroll().y.offset), 100.3f);  // applied at once
+  EXPECT_FALSE(p.scroll().y.target);
+  EXPECT_FALSE(p.scroll().spring);
+  EXPECT_TRUE(p.scroll().moved_far);  // moved by more than 0.001
+  p.scroll().moved_far = false;
+  run(p, {.offsets = {near}});  // the same offset again: not moved
+  EXPECT_FALSE(p.scroll().moved_far);
+  const ScrollToKeyRequest far{.key = "list", .y = 5000, .animate = true, .spring = {0.5f, 0}};
+  p.scroll().y.velocity = 1e6f;  // heading for the target too fast
+  run(p, {.offsets = {far}});
+  EXPECT_DOUBLE_EQ(p.scroll().y.offset, 4000);  // two extents away
+  EXPECT_EQ(p.scroll().y.target, 5000);
+  EXPECT_NEAR(*p.scroll().y.velocity, 2 * std::numbers::pi / 0.5 * 1000, 0.1);
+  const ScrollToKeyRequest negative{.key = "x", .y = -50};
+  run(p, {.offsets = {negative}});
+  EXPECT_EQ(p.scroll().y.offset, 0);
+  EXPECT_TRUE(p.scroll().moved_far);
+}
+
+TEST(ScrollRequests, ToElementRequestsLandAfterRowsAreBuilt) {
+  Port p;
+  p.scroll().y.max = 10000;
+  p.rows_missing = 2;
+  p.grow = 100;  // every commit moves the row down
+  run(p, {.offsets = {{.key = "list/x", .y = 10, .to_element = true}}});
+  EXPECT_EQ(p.commits, 2);
+  EXPECT_EQ(p.scroll().y.offset, 990);  // 800 + 200 - 10
+  // A text anchor when no element matches; a leaving element gives way to the next.
+  run(p, {.offsets = {{.key = "note", .to_element = true}}});
+  EXPECT_EQ(p.scroll().y.offset, 450);
+  p.leaving = {3};
+  run(p, {.offsets = {{.key = "list/x", .to_element = true}}});
+  EXPECT_EQ(p.scroll().y.offset, 900);
+}
+
+TEST(ScrollRequests, CaretStaysInView) {
+  Port p;
+  p.scroll().y.max = 1000;
+  commit::visual_mut(p.list[1]).values.reveal_margin = 20;
+  const FrameFlags flags{.reveal_caret = true, .focused_field_key = "root/list/field"};
+  p.caret = el::Rect{10, 100, 2, 20};
+  run(p, {}, flags);
+  EXPECT_EQ(p.scroll().y.offset, 0);  // inside by more than the margin
+  p.caret = el::Rect{10, 490, 2, 20};
+  run(p, {}, flags);
+  EXPECT_EQ(p.scroll().y.offset, 30);  // its bottom plus the margin at the viewport's bottom
+  p.scroll().y.offset = 0;
+  p.caret = el::Rect{10, 10, 2, 600};  // taller than the viewport: no margin
+  run(p, {}, flags);
+  EXPECT_EQ(p.scroll().y.offset, 110);
+}
+
+TEST(ScrollRequests, RowRevealsBecomeRevealsUnlessHoverRan) {
+  EXPECT_EQ(row_reveal_key("root/list/#3/inner", "row-9"), "root/list/row-9");
+  EXPECT_EQ(row_reveal_key("#0/list", "row-9"), "row-9");
+  Port p;
+  run(p, {.reveals = {{.key = "a"}}}, {}, {{.stack_key_path = "root/feed", .row_key = "r1"}});
+  EXPECT_EQ(p.reveals, (std::vector<std::string>{"a", "root/feed/r1"}));
+  EXPECT_EQ(p.steps, 0);  // reveals alone need no scroll step
+  Port hovered;
+  run(hovered, {}, {.hover_dispatched = true}, {{.stack_key_path = "root/feed", .row_key = "r1"}});
+  EXPECT_TRUE(hovered.reveals.empty());
+}
+
+// Before a commit, requests that keep an element in place become pending with what
+// the tree says of them; plain offset requests stay with the transaction.
+TEST(ScrollRequests, CapturedRequestsResolveTheirElementAndContainer) {
+  Port p;
+  std::vector<ScrollToKeyRequest> asked{{.key = "field", .y = 8, .to_element = true},
+                                        {.key = "list", .y = 40},
+                                        {.key = "gone", .y = 3, .to_element = true}};
+  std::vector<ScrollRequest> pending{{.target = "root/list/old", .viewport = "root/list"},
+                                     {.target = "elsewhere", .viewport = "root/other"}};
+  capture(p, asked, pending);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].key, "list");
+  struct Want {
+    std::string target, viewport;
+    std::optional<std::string> inner;
+    float offset;
+  };
+  const std::vector<Want> want{{"elsewhere", "root/other", std::nullopt, 0},
+                               {"root/list/field", "root/list", "root/list/field", 8},
+                               {"gone", "", std::nullopt, 3}};
+  ASSERT_EQ(pending.size(), want.size()) << "the list's earlier request was replaced";
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(pending[i].target, want[i].target) << i;
+    EXPECT_EQ(pending[i].viewport, want[i].viewport) << i;
+    EXPECT_EQ(pending[i].inner, want[i].inner) << i;
+    EXPECT_EQ(pending[i].offset, want[i].offset) << i;
+  }
+  // Carried out, a handler's request is its own; one the commit made jumps to its place.
+  pending.push_back({.target = "root/list/x", .viewport = "root/list", .offset = 12});
+  const std::vector<ScrollToKeyRequest> out = carried_out(std::move(pending));
+  ASSERT_EQ(out.size(), 4u);
+  EXPECT_EQ(out[1].key, "field");
+  EXPECT_EQ(out[3].key, "root/list/x");
+  EXPECT_EQ(out[3].y, 12.0f);
+  EXPECT_TRUE(out[3].to_element);
+  EXPECT_FALSE(out[3].animate);
+}
+
+}  // namespace
+}  // namespace kelp::commit::scroll_requests
