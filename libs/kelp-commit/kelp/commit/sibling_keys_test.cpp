@@ -76,10 +76,10 @@ TEST(SiblingKeys, AVirtualStacksOwnRowsAreExempt) {
 
 TEST(SiblingKeys, EachKeyIsPrintedOncePerThread) {
   const std::vector<DuplicateKey> records{{"only-once-key", "m1"}, {"only-once-key", "m2"}};
-  testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStderr();
   dedupe_keys(records);
   dedupe_keys(records);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "kelp: m1; the later one is renamed only-once-key#dupN\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "kelp: m1; the later one is renamed only-once-key#dupN\n");
 }
 
 TEST(EditStates, LiveStatesAreKeptByPathAndHiddenOnesMarkedNotLive) {

@@ -165,18 +165,18 @@ TEST(Cursor, FailedConversionsShowTheArrowOnce) {
       window->scale = c.scale;
       loop.refuse = c.refuse;
       Cursor::apply_os(state, window, image(*c.bytes), true);
-      testing::internal::CaptureStderr();
+      ::testing::internal::CaptureStderr();
       cursor::apply_pending(loop);
-      EXPECT_EQ(testing::internal::GetCapturedStderr(),
+      EXPECT_EQ(::testing::internal::GetCapturedStderr(),
                 "kelp: cursor image (" + std::to_string(c.bytes->size()) +
                     " bytes) shows the arrow instead: " + c.message + "\n");
       EXPECT_EQ(window->take(), (std::vector<std::string>{"icon default"})) << c.message;
       // Asked again: the cached failure shows the arrow at once, silently.
       Cursor::apply_os(state, window, named(CursorKind::Text), true);
       window->take();
-      testing::internal::CaptureStderr();
+      ::testing::internal::CaptureStderr();
       Cursor::apply_os(state, window, image(*c.bytes), true);
-      EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+      EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
       EXPECT_EQ(window->take(), (std::vector<std::string>{"icon default"})) << c.message;
     }
     cursor::with_cache([&](CursorCache& c) {
