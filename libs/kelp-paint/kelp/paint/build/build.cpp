@@ -453,8 +453,10 @@ NodeBox paint_box(Walk& w, const FlatNode& n, const kelp_motion::ResolvedNode& r
   nb.border = border_of(*in.scene, n.id, bi);
   // Inset shadows sit inside the border, a dashed one included: its widths are taken first.
   const std::array<float, 4> sides{nb.border.sides[3], nb.border.sides[0], nb.border.sides[1], nb.border.sides[2]};
+  std::optional<Instance> dashed;
   if (d && d->border_dash) {
     // A dashed border is drawn by its own instance, never by the box.
+    dashed = dashed_border(nb.border, *d->border_dash, box);
     nb.border.colour = {};
     nb.border.width = 0;
     nb.border.kind = 0;
@@ -478,7 +480,7 @@ NodeBox paint_box(Walk& w, const FlatNode& n, const kelp_motion::ResolvedNode& r
             .defer_border = defer,
             .between = &between});
   push_inset_layers(w.stream.list.instances, box, insets,
-                    {.sides = sides, .defer_border = defer, .border = nb.border, .dashed = std::nullopt});
+                    {.sides = sides, .defer_border = defer, .border = nb.border, .dashed = std::move(dashed)});
   if (d && d->effect) {
     nb.wrapped_slot = push_effect(w.stream.list.instances, *d->effect, st.spring_node,
                 {.rect = box.rect, .signed_radii = box.signed_radii, .clip = box.clip, .fades = box.fades,

@@ -86,6 +86,53 @@ TEST(Build, SmallViewInstanceLanesByHand) {
   EXPECT_TRUE(t.painted);
 }
 
+// A dashed border is drawn by an instance of its own after the box, which
+// then carries no solid border; a bottom colour goes into its border lane.
+TEST(Build, ADashedBorderIsDrawnByItsOwnInstanceAfterTheBox) {
+  struct Case {
+    const char* what;
+    el::Color colour;
+    std::optional<el::Color> bottom;
+    std::optional<draw::Vec4> dashed_border;  // the dashed instance's border lane; none: no instance
+  } cases[] = {
+      {"one colour", {0, 0, 1, 1}, std::nullopt, draw::Vec4{0, 0, 1, 1}},
+      {"a bottom colour", {0, 0, 1, 1}, el::Color{1, 0, 0, 1}, draw::Vec4{1, 0, 0, 1}},
+      {"fully transparent", {0, 0, 1, 0}, std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    View v;
+    v.add(1, std::nullopt, {0, 0, 200, 100});
+    FlatNode& box = v.add(2, 0, {10.25f, 20, 60.25f, 50});
+    paint_mut(box).background = {1, 0, 0, 0.5f};
+    paint_mut(box).border_width = 1;
+    paint_mut(box).border_color = c.colour;
+    paint_mut(box).radii = {4, 4, 4, 4};
+    v.decoration(box).border_dash = std::array<float, 4>{4, 2, 1, 0};
+    v.decoration(box).bottom_border_color = c.bottom;
+    PaintTables t;
+    build(v.inputs(2), t);
+
+    ASSERT_EQ(t.list.instances.size(), c.dashed_border ? 2u : 1u) << c.what;
+    // The box keeps its fill and draws no border of its own.
+    const draw::Instance& own = t.list.instances[0];
+    EXPECT_EQ(own.fill, (draw::Vec4{0.5f, 0, 0, 0.5f})) << c.what;
+    EXPECT_EQ(own.border, (draw::Vec4{0, 0, 0, 0})) << c.what;
+    EXPECT_EQ(own.params, (draw::Vec4{0, 0, 0, 1})) << c.what;
+    if (!c.dashed_border) continue;
+    // Device rect 21..121 x 40..100; 1 pt at scale 2 is 2 px; dash, gap and phase doubled.
+    draw::Instance want{};
+    want.rect = {21, 40, 100, 60};
+    want.radii = {8, 8, 8, 8};
+    want.fill = {0, 0, 1, 1};
+    want.border = *c.dashed_border;
+    want.params = {2, 10, 0, 1};
+    want.uv = {8, 4, 2, 0};
+    want.clip = draw::CLIP_UNBOUNDED;
+    want.fade = unclipped_fade();
+    EXPECT_EQ(t.list.instances[1], want) << c.what;
+  }
+}
+
 // The kinds of the instance list, to read the scope structure.
 std::vector<int> kinds(const PaintTables& t) {
   std::vector<int> out;

@@ -43,6 +43,21 @@ Instance inset_shadow(const InnerBox& inner, const el::BoxShadow& shadow, const 
   return in;
 }
 
+std::optional<Instance> dashed_border(const Border& border, const std::array<float, 4>& dash, const BoxRecord& box) {
+  if (border.width <= 0 || !border.visible) return std::nullopt;
+  const float g = box.geometry_scale;
+  Instance in{};
+  in.rect = box.rect;
+  in.radii = {box.signed_radii[0], box.signed_radii[1], box.signed_radii[2], box.signed_radii[3]};
+  in.fill = border.colour;
+  in.border = border.bottom_colour ? border.uv : border.colour;
+  in.params = {border.width, static_cast<float>(draw::InstanceKind::DashedBorder), 0, 1};
+  in.uv = {dash[0] * g, dash[1] * g, dash[2] * g, 0};
+  in.clip = box.clip;
+  in.fade = box_fade(box);
+  return in;
+}
+
 void push_inset_layers(std::vector<Instance>& out, const BoxRecord& box,
                        const std::vector<std::pair<el::BoxShadow, el::Color>>& shadows, const InsetLayers& layers) {
   if (!shadows.empty()) {

@@ -25,6 +25,11 @@ InnerBox inner_box(const Vec4& rect, const std::array<float, 4>& signed_radii, c
 Instance inset_shadow(const InnerBox& inner, const el::BoxShadow& shadow, const el::Color& colour,
                       const BoxRecord& box);
 
+// The dashed border's own instance (kind 10), when the border shows: `border`
+// as worked out before the dash removed the box's solid border; `dash` holds
+// the dash length, the gap and the phase in points.
+std::optional<Instance> dashed_border(const Border& border, const std::array<float, 4>& dash, const BoxRecord& box);
+
 struct InsetLayers {
   std::array<float, 4> sides{};  // left, top, right, bottom, device pixels
   bool defer_border = false;     // the box held its ring back

@@ -57,8 +57,8 @@ TEST(InsetShadows, SigmaSpreadAndOffsetLanes) {
 TEST(InsetShadows, ShadowsThenHeldRingThenDashedBorder) {
   BoxRecord b = box_of(300, 200, 10);
   Border border{.width = 2, .colour = {0, 0, 0, 1}, .visible = true};
-  Instance dashed{};
-  dashed.params.y = 10;
+  const std::optional<Instance> dashed = dashed_border(border, {4, 2, 0, 0}, b);
+  ASSERT_TRUE(dashed.has_value());
   const el::BoxShadow s{.blur = 2, .color = {0, 0, 0, 0.5f}, .inset = true};
   std::vector<Instance> out;
   push_inset_layers(out, b, {{s, s.color}},
