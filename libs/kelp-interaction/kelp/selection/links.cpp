@@ -36,7 +36,7 @@ Origin place_text(const commit::FlatNode& n, float s, float window_scale, const 
            .y = rect.y0 + n.insets.top * s,
            .units = window_scale / std::max(s, 0.0001f)};
   // A single line is placed in its box here; a wrapped layout aligns its own lines.
-  if (commit::text_layout::alignment_mode(body) == 0 && body.align != el::TextAlign::start) {
+  if (commit::text_layout::alignment_mode(body) == text::LineAlign::Start && body.align != el::TextAlign::start) {
     const float width = std::ceil(n.text_layout->width * s) / window_scale;
     const float right = rect.x1 - n.insets.right * s;
     o.x = body.align == el::TextAlign::centre ? o.x + (right - o.x - width) * 0.5f : right - width;

@@ -125,7 +125,7 @@ TextFrame text_frame(const ContentFrame& f, const TextContent& t, const ContentP
   tf.x0 = box.x + t.insets[0] * k * ds;
   tf.x1 = x1 - t.insets[2] * k * ds;
   tf.y0 = box.y + t.insets[1] * k * ds;
-  tf.x = aligned_x(tf.x0, tf.x1, t.layout->width, c, t.alignment, t.line_alignment_mode);
+  tf.x = aligned_x(tf.x0, tf.x1, t.layout->width, c, t.alignment, t.line_align);
   if (!p.box_scaled && p.scale_mode == ScaleMotion::still && p.snap_text) {
     tf.snap = {text_snap_offset(p.content_box.x0), text_snap_offset(p.content_box.y0)};
   }
@@ -430,8 +430,9 @@ void selection_highlight(ContentFrame& f, const TextContent& t, const TextFrame&
 
 }  // namespace
 
-float aligned_x(float x0, float x1, float layout_width, float c, text::TextAlign alignment, std::uint8_t mode) {
-  if (mode != 0) return x0;
+float aligned_x(float x0, float x1, float layout_width, float c, text::TextAlign alignment,
+                text::LineAlign line_align) {
+  if (line_align != text::LineAlign::Start) return x0;
   const float w = std::ceil(layout_width * c);
   if (alignment == text::TextAlign::centre) return x0 + (x1 - x0 - w) * 0.5f;
   if (alignment == text::TextAlign::end) return x1 - w;
