@@ -385,7 +385,7 @@ void glyphs(ContentFrame& f, const TextContent& t, const TextFrame& tf, const st
   cx.pixel_offset_x = tf.snap.x;
   cx.pixel_offset_y = tf.snap.y;
   const Pt e = tf.glyph_origin;
-  if (t.direct_glyphs || (t.edit && t.edit->state->secure != 0)) {
+  if (t.direct_glyphs || (t.edit && t.edit->state->secure)) {
     text::draw_layout_glyphs_uncached(cx, *t.layout, e.x, e.y, quads, r, lo, hi);
   } else {
     text::draw_layout_glyphs(cx, t.layout, e.x, e.y, quads, r, lo, hi);
@@ -491,10 +491,10 @@ void paint_text(ContentFrame& f, const TextContent& t, const el::Color& colour, 
     if (s.text.empty() && !s.composition && !e.placeholder.empty()) placeholder(f, t, tf, p, c, rs.raster);
     if (e.focused) {
       field_selection(f, t, tf, p.opacity, c);
-      if (s.composition && s.secure == 0) composition_underline(f, t, tf, text_colour, c);
+      if (s.composition && !s.secure) composition_underline(f, t, tf, text_colour, c);
       caret = p.caret_visible;
     }
-    if (e.spell_check && s.secure == 0 && !s.composition) misspelling_waves(f, t, tf, c);
+    if (e.spell_check && !s.secure && !s.composition) misspelling_waves(f, t, tf, c);
   }
   mark_fills(f, t, tf, p.opacity, c);
   std::vector<text::InlineIconPlace> pill_icons;

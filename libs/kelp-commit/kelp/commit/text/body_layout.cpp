@@ -75,7 +75,7 @@ text::LineAlign alignment_mode(const el::TextBody& body) {
   return text::LineAlign::Start;
 }
 
-bool is_secure(const el::TextBody& body) { return body.secure != 0; }
+bool is_secure(const el::TextBody& body) { return body.secure; }
 
 std::uint64_t base_key(const BodyInputs& in) {
   const el::TextBody& b = *in.body;
