@@ -203,9 +203,8 @@ TEST_F(Bidi, AlignmentOfARightToLeftLineHangsItsTrailingSpace) {
     float free = width - line.advance;
     ASSERT_GT(free, 0);
     // start and justify (a last line) go right, end and left go left, right goes right.
-    float expected_left = align == LineAlign::Centre ? free / 2
-                          : (align == LineAlign::Start || align == LineAlign::Right || align == LineAlign::Justify) ? free
-                                                                                                                     : 0;
+    const bool goes_right = align == LineAlign::Start || align == LineAlign::Right || align == LineAlign::Justify;
+    float expected_left = align == LineAlign::Centre ? free / 2 : goes_right ? free : 0;
     auto [left, right] = visible(*l, 0);
     EXPECT_NEAR(left, expected_left, 0.01f) << int(align);
     EXPECT_NEAR(right, expected_left + line.advance, 0.01f) << int(align);

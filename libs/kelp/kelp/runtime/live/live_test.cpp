@@ -215,7 +215,8 @@ TEST(LiveRuntime, TwoPointSampleStartsItsSecondLegAfterItsTime) {
     auto cell = std::make_shared<Live<Lanes>>();  // storing the value a cell holds is no change
     commit::FlatNode node = node_with_scene(*rt, 6);
     el::Binding b;
-    b.source = std::make_shared<BindingSource>(BindingSource{.cell = cell, .mode = live::SampleMode::FromTo, .duration = c.time});
+    b.source = std::make_shared<BindingSource>(
+        BindingSource{.cell = cell, .mode = live::SampleMode::FromTo, .duration = c.time});
     b.kind = el::BoundProperty::opacity;
     b.spring = c.spring;
     b.second_spring = c.second;
