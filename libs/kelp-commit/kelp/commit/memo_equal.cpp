@@ -122,7 +122,7 @@ bool same_visual(const el::VisualRecord& a, const el::VisualRecord& b) {
          same_pre_fill(a.pre_fill, b.pre_fill) && same_travel(a.travel_springs, b.travel_springs) &&
          a.growth == b.growth && a.values == b.values && a.flags == b.flags && a.scroll_kind == b.scroll_kind &&
          a.scroll_axes == b.scroll_axes && a.last_byte == b.last_byte &&
-         a.order_kind == b.order_kind && a.scroll_edges == b.scroll_edges;
+         a.paints_early == b.paints_early && a.scroll_edges == b.scroll_edges;
 }
 
 bool same_element(const el::El& e, const el::El& m) {

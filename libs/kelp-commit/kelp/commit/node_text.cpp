@@ -7,7 +7,7 @@ namespace kelp::commit::node_text {
 namespace {
 
 bool is_live_plain(const el::TextBody& body, const Rc<el::EditField>& edit) {
-  return !edit && body.secure == 0 && body.wrap == 0 && body.spans.empty() && body.fade == 0;
+  return !edit && !body.secure && body.wrap == 0 && body.spans.empty() && body.fade == 0;
 }
 
 std::uint64_t measure_key(const el::TextBody& body) {
@@ -45,13 +45,13 @@ std::uint64_t measure_key(const el::TextBody& body) {
 Prepared prepare_node(Rc<el::TextBody>& body, const Rc<el::EditField>& edit) {
   if (!body) return {};
   if (body->live_source && !is_live_plain(*body, edit)) base::fatal(kLiveTextMessage);
-  if (body->secure == 0) return {.has_key = true, .key = measure_key(*body), .secure = false};
+  if (!body->secure) return {.has_key = true, .key = measure_key(*body), .secure = false};
   // A secret text: no cached form of it survives, and no other holder of the
   // body sees the changes.
   el::TextBody& own = body.make_mut();
   own.layout_key.reset();
   own.live_source.reset();
-  if (!edit && own.revealed == 0) own.mask_secure();
+  if (!edit && !own.revealed) own.mask_secure();
   return {.has_key = true, .key = 0, .secure = true};
 }
 

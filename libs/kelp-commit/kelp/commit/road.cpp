@@ -42,7 +42,7 @@ bool nodes_allow_relayout(const FlatList& nodes) { return std::none_of(nodes.beg
 
 bool nodes_allow_remount(const FlatList& nodes) {
   return std::none_of(nodes.begin(), nodes.end(), [](const FlatNode& n) {
-    return node_blocks_partial(n) || (n.text && (n.text->live_source || n.text->secure != 0));
+    return node_blocks_partial(n) || (n.text && (n.text->live_source || n.text->secure));
   });
 }
 

@@ -27,8 +27,8 @@ inline constexpr std::array<std::uint8_t, 6> kChromeStyleRest{2, 0, 0, 1, 1, 2};
 struct WindowChrome {
   ChromeSettings settings;  // copies of the last applied settings
   bool changed = false;     // the settings changed at an apply
-  std::uint32_t state = 0;  // the bar state; 2: no bar
-  std::uint32_t companion_state = 0;
+  std::optional<std::uint32_t> state = 0;  // the bar state; none: no bar
+  std::optional<std::uint32_t> companion_state = 0;
   bool extra_inset = false;  // state 0 still takes the full inset
   float extent = 0;          // the bar's own extent, kept with the state
   float top_inset = 0;

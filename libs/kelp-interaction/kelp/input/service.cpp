@@ -26,7 +26,7 @@ class Routing final : public runtime::MinimalInput {
   std::optional<runtime::InputEvent> due_drag_repeat(window_state::WindowState& rt) override {
     return pointer::due_drag_repeat(rt);
   }
-  void hover_update(window_state::WindowState& rt, int) override {
+  void hover_update(window_state::WindowState& rt, runtime::HoverUpdate) override {
     const PointerState& ptr = rt.input.pointer;
     if (ptr.inside) {
       hover::update(rt, hover::after_paint(rt, ptr.pos));

@@ -117,8 +117,8 @@ std::optional<std::vector<std::string>> wheel_chain(const window_state::WindowSt
 
 }  // namespace
 
-std::uint8_t accepted_bit(std::uint16_t kind) {
-  switch (static_cast<ButtonKind>(kind)) {
+std::uint8_t accepted_bit(ButtonKind kind) {
+  switch (kind) {
     case ButtonKind::middle: return 1;
     case ButtonKind::back: return 2;
     case ButtonKind::forward: return 4;
@@ -142,8 +142,8 @@ std::vector<std::string> wheel_targets(const window_state::WindowState& rt, floa
 }
 
 void pointer_pressed(window_state::WindowState& rt, runtime::PressButton button, float x, float y) {
-  if (button.kind == static_cast<std::uint16_t>(ButtonKind::primary)) return input::pointer::button(rt, x, y);
-  if (button.kind == static_cast<std::uint16_t>(ButtonKind::secondary)) return secondary::on_secondary_press(rt, x, y);
+  if (button.kind == ButtonKind::primary) return input::pointer::button(rt, x, y);
+  if (button.kind == ButtonKind::secondary) return secondary::on_secondary_press(rt, x, y);
   input::PointerState& ptr = rt.input.pointer;
   if (ptr.press) return;  // one press is held at a time
   const Point p{x, y};
@@ -190,11 +190,11 @@ void pointer_pressed(window_state::WindowState& rt, runtime::PressButton button,
 
 void pointer_released(window_state::WindowState& rt, runtime::PressButton button, float x, float y) {
   input::PointerState& ptr = rt.input.pointer;
-  if (button.kind == static_cast<std::uint16_t>(ButtonKind::secondary)) return secondary::on_secondary_release(rt, x, y);
+  if (button.kind == ButtonKind::secondary) return secondary::on_secondary_release(rt, x, y);
   const std::optional<runtime::PressButton> held =
       ptr.press ? std::optional(ptr.press->button) : std::nullopt;
-  if (button.kind == static_cast<std::uint16_t>(ButtonKind::primary)) {
-    if (held && held->kind != 0) {
+  if (button.kind == ButtonKind::primary) {
+    if (held && held->kind != ButtonKind::primary) {
       ptr.pos = {x, y};
       ptr.inside = true;
       return;
@@ -202,7 +202,7 @@ void pointer_released(window_state::WindowState& rt, runtime::PressButton button
     return input::pointer::button_release(rt, x, y);
   }
   if (!held || held->kind != button.kind) return;
-  if (button.kind == static_cast<std::uint16_t>(ButtonKind::other) && held->code != button.code) return;
+  if (button.kind == ButtonKind::other && held->code != button.code) return;
   input::pointer::button_release(rt, x, y);
 }
 

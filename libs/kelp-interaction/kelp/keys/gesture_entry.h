@@ -19,11 +19,9 @@ struct WindowState;
 
 namespace kelp::gesture {
 
-// Press button kinds; the extra buttons (middle to other) have one bit each
-// in an element's accepted buttons.
-enum class ButtonKind : std::uint16_t { primary = 0, secondary = 1, middle = 2, back = 3, forward = 4, other = 5 };
+using runtime::ButtonKind;
 // The accepted-buttons bit of an extra button kind; 0 for primary and secondary.
-std::uint8_t accepted_bit(std::uint16_t kind);
+std::uint8_t accepted_bit(ButtonKind kind);
 
 enum class Phase : std::uint8_t { began = 0, changed = 1, ended = 2 };
 

@@ -8,6 +8,7 @@
 // subsystems replace them as they are built.
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -71,6 +72,9 @@ class PaintService {
   virtual bool paint(Runtime& rt, bool instant, double dt) = 0;
 };
 
+// Why hover is recomputed: the refresh after commits. Test services log the code.
+enum class HoverUpdate : std::uint8_t { AfterCommits = 2 };
+
 class InputService {
  public:
   virtual ~InputService() = default;
@@ -91,8 +95,8 @@ class InputService {
   virtual bool menu_over_press(window_state::WindowState& window) = 0;
   // Ends the current press (queues its drag end and hover changes).
   virtual void pointer_release(window_state::WindowState& window) = 0;
-  // Recomputes hover under the pointer; mode 2 is the refresh after commits.
-  virtual void hover_update(window_state::WindowState& window, int mode) = 0;
+  // Recomputes hover under the pointer.
+  virtual void hover_update(window_state::WindowState& window, HoverUpdate mode) = 0;
   // True when the committed nodes have exactly the ids hover last recorded.
   virtual bool hover_ids_current(const window_state::WindowState& window) = 0;
   // Applies what must happen at once: queued events, menus, dialogs, focus,

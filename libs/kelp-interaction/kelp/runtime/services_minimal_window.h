@@ -21,7 +21,7 @@ class MinimalInput : public InputService {
   std::optional<InputEvent> due_drag_repeat(window_state::WindowState&) override { return std::nullopt; }
   bool menu_over_press(window_state::WindowState&) override { return false; }
   void pointer_release(window_state::WindowState&) override {}
-  void hover_update(window_state::WindowState&, int) override {}
+  void hover_update(window_state::WindowState&, HoverUpdate) override {}
   bool hover_ids_current(const window_state::WindowState&) override { return false; }
   void effects_apply(window_state::WindowState& rt, Tx& tx) override;
   void open_url(window_state::WindowState& rt, const std::string& url) override;

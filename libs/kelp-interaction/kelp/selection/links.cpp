@@ -36,7 +36,7 @@ Origin place_text(const commit::FlatNode& n, float s, float window_scale, const 
            .y = rect.y0 + n.insets.top * s,
            .units = window_scale / std::max(s, 0.0001f)};
   // A single line is placed in its box here; a wrapped layout aligns its own lines.
-  if (commit::text_layout::alignment_mode(body) == 0 && body.align != el::TextAlign::start) {
+  if (commit::text_layout::alignment_mode(body) == text::LineAlign::Start && body.align != el::TextAlign::start) {
     const float width = std::ceil(n.text_layout->width * s) / window_scale;
     const float right = rect.x1 - n.insets.right * s;
     o.x = body.align == el::TextAlign::centre ? o.x + (right - o.x - width) * 0.5f : right - width;
@@ -77,7 +77,7 @@ bool fire(window_state::WindowState& rt, std::string_view key, std::uint64_t lin
   const el::LinkHandler handler = n->text->link_handler;
   const std::string target = n->text->links[link].target;
   input::trace(rt, std::string(secondary ? "link secondary " : "link ") + std::string(key) + " " + target);
-  if (secondary) tx.input.button = runtime::PressButton{.kind = 1};
+  if (secondary) tx.input.button = runtime::PressButton{.kind = runtime::ButtonKind::secondary};
   handler(rt.handler_states(), target, modifier_bits(rt), p, tx);
   return true;
 }
@@ -173,8 +173,9 @@ paint::LinkPaintState link_paint_state(const window_state::WindowState& rt, std:
   if (ptr.inside && hovered_key == n.key_path) out.hovered = link_at(v, node, ptr.pos);
   // A link shows pressed only while the pointer stays over the link the press began on.
   const std::optional<input::PressedLink>& pressed = ptr.pressed_link;
-  out.pressed = ptr.press && ptr.press->key == n.key_path && ptr.press->button.kind == 0 && pressed &&
-                pressed->key == n.key_path && out.hovered == pressed->index;
+  out.pressed = ptr.press && ptr.press->key == n.key_path &&
+                ptr.press->button.kind == runtime::ButtonKind::primary && pressed && pressed->key == n.key_path &&
+                out.hovered == pressed->index;
   const keys::FocusState& f = rt.key_state.focus;
   if (f.focused_link && f.focus_visible && rt.focused_key == n.key_path) out.focused = f.focused_link;
   return out;

@@ -44,7 +44,7 @@ void place_range(const commit::FlatNode& n, el::Rect box, float k, std::uint64_t
   const float right = box.x + box.width - n.insets.right;
   const float top = box.y + n.insets.top;
   const el::TextBody& body = *n.text;
-  if (commit::text_layout::alignment_mode(body) == 0 && body.align != el::TextAlign::start) {
+  if (commit::text_layout::alignment_mode(body) == text::LineAlign::Start && body.align != el::TextAlign::start) {
     const float width = std::ceil(n.text_layout->width) / k;
     left = body.align == el::TextAlign::centre ? left + (right - left - width) * 0.5f : right - width;
   }

@@ -34,7 +34,8 @@ std::uint32_t line_under(const text::ParaLayout& layout, float y) {
 float content_left(const commit::FlatNode& n, float window_scale) {
   float left = n.insets.left;
   const el::TextBody& body = *n.text;
-  if (commit::text_layout::alignment_mode(body) != 0 || body.align == el::TextAlign::start) return left;
+  if (commit::text_layout::alignment_mode(body) != text::LineAlign::Start || body.align == el::TextAlign::start)
+    return left;
   const float width = std::ceil(n.text_layout->width) / window_scale;
   const float right = n.width() - n.insets.right;
   return body.align == el::TextAlign::centre ? left + (right - left - width) * 0.5f : right - width;

@@ -7,7 +7,7 @@ namespace {
 
 std::vector<el::TextRange> misspelt_words(const el::EditField& field) {
   std::vector<el::TextRange> out;
-  if (!field.spellcheck || field.state.secure != 0) return out;
+  if (!field.spellcheck || field.state.secure) return out;
   for (const auto& [start, end] : spelling::misspelled_ranges(field.state.text)) {
     out.push_back({static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end)});
   }

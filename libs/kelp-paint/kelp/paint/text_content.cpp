@@ -125,7 +125,7 @@ TextFrame text_frame(const ContentFrame& f, const TextContent& t, const ContentP
   tf.x0 = box.x + t.insets[0] * k * ds;
   tf.x1 = x1 - t.insets[2] * k * ds;
   tf.y0 = box.y + t.insets[1] * k * ds;
-  tf.x = aligned_x(tf.x0, tf.x1, t.layout->width, c, t.alignment, t.line_alignment_mode);
+  tf.x = aligned_x(tf.x0, tf.x1, t.layout->width, c, t.alignment, t.line_align);
   if (!p.box_scaled && p.scale_mode == ScaleMotion::still && p.snap_text) {
     tf.snap = {text_snap_offset(p.content_box.x0), text_snap_offset(p.content_box.y0)};
   }
@@ -385,7 +385,7 @@ void glyphs(ContentFrame& f, const TextContent& t, const TextFrame& tf, const st
   cx.pixel_offset_x = tf.snap.x;
   cx.pixel_offset_y = tf.snap.y;
   const Pt e = tf.glyph_origin;
-  if (t.direct_glyphs || (t.edit && t.edit->state->secure != 0)) {
+  if (t.direct_glyphs || (t.edit && t.edit->state->secure)) {
     text::draw_layout_glyphs_uncached(cx, *t.layout, e.x, e.y, quads, r, lo, hi);
   } else {
     text::draw_layout_glyphs(cx, t.layout, e.x, e.y, quads, r, lo, hi);
@@ -430,8 +430,9 @@ void selection_highlight(ContentFrame& f, const TextContent& t, const TextFrame&
 
 }  // namespace
 
-float aligned_x(float x0, float x1, float layout_width, float c, text::TextAlign alignment, std::uint8_t mode) {
-  if (mode != 0) return x0;
+float aligned_x(float x0, float x1, float layout_width, float c, text::TextAlign alignment,
+                text::LineAlign line_align) {
+  if (line_align != text::LineAlign::Start) return x0;
   const float w = std::ceil(layout_width * c);
   if (alignment == text::TextAlign::centre) return x0 + (x1 - x0 - w) * 0.5f;
   if (alignment == text::TextAlign::end) return x1 - w;
@@ -490,10 +491,10 @@ void paint_text(ContentFrame& f, const TextContent& t, const el::Color& colour, 
     if (s.text.empty() && !s.composition && !e.placeholder.empty()) placeholder(f, t, tf, p, c, rs.raster);
     if (e.focused) {
       field_selection(f, t, tf, p.opacity, c);
-      if (s.composition && s.secure == 0) composition_underline(f, t, tf, text_colour, c);
+      if (s.composition && !s.secure) composition_underline(f, t, tf, text_colour, c);
       caret = p.caret_visible;
     }
-    if (e.spell_check && s.secure == 0 && !s.composition) misspelling_waves(f, t, tf, c);
+    if (e.spell_check && !s.secure && !s.composition) misspelling_waves(f, t, tf, c);
   }
   mark_fills(f, t, tf, p.opacity, c);
   std::vector<text::InlineIconPlace> pill_icons;

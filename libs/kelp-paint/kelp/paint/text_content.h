@@ -22,6 +22,7 @@
 #include "kelp/text/paint/marks.h"
 #include "kelp/text/emit.h"
 #include "kelp/text/field_scrolls.h"
+#include "kelp/text/line_align.h"
 #include "kelp/text/style.h"
 
 namespace kelp::paint {
@@ -90,7 +91,7 @@ struct TextContent {
   std::array<float, 3> insets{};      // left, top, right; points
   float laid_out_width = 0;           // points
   text::TextAlign alignment = text::TextAlign::start;
-  std::uint8_t line_alignment_mode = 0;
+  text::LineAlign line_align = text::LineAlign::Start;
   bool direct_glyphs = false;
   bool flight_target = false;  // a text flight draws this text's glyphs
   std::optional<EditView> edit;
@@ -117,9 +118,10 @@ struct TextContent {
   el::Color selection_color{1, 1, 1, 0.2f};
 };
 
-// The left edge of a text's lines in its box [x0, x1]: aligned only when the line
-// alignment mode byte is 0, by the layout's width at scale C rounded up to a pixel.
-float aligned_x(float x0, float x1, float layout_width, float c, text::TextAlign alignment, std::uint8_t mode);
+// The left edge of a text's lines in its box [x0, x1]: aligned only when the layout
+// starts its lines at the start, by the layout's width at scale C rounded up to a pixel.
+float aligned_x(float x0, float x1, float layout_width, float c, text::TextAlign alignment,
+                text::LineAlign line_align);
 
 void paint_text(ContentFrame& frame, const TextContent& text, const el::Color& colour, const ContentParams& params,
                 const RasterScale& scales, std::uint32_t& glyph_count);

@@ -264,10 +264,11 @@ TEST_F(TextPaint, PillDrawsItsBackgroundAndIcon) {
 
 TEST(TextAlignment, CentredByTheRoundedUpLayoutWidth) {
   using text::TextAlign;
-  EXPECT_EQ(aligned_x(10, 210, 150.2f, 1, TextAlign::centre, 0), 10 + 24.5f);
-  EXPECT_EQ(aligned_x(10, 210, 150.2f, 1, TextAlign::end, 0), 210 - 151.0f);
-  EXPECT_EQ(aligned_x(10, 210, 150.2f, 1, TextAlign::centre, 1), 10.0f);
-  EXPECT_EQ(aligned_x(10, 210, 100, 1.5f, TextAlign::centre, 0), 10 + 25.0f);
+  using text::LineAlign;
+  EXPECT_EQ(aligned_x(10, 210, 150.2f, 1, TextAlign::centre, LineAlign::Start), 10 + 24.5f);
+  EXPECT_EQ(aligned_x(10, 210, 150.2f, 1, TextAlign::end, LineAlign::Start), 210 - 151.0f);
+  EXPECT_EQ(aligned_x(10, 210, 150.2f, 1, TextAlign::centre, LineAlign::End), 10.0f);
+  EXPECT_EQ(aligned_x(10, 210, 100, 1.5f, TextAlign::centre, LineAlign::Start), 10 + 25.0f);
 }
 
 TEST_F(TextPaint, CompositionUnderlineIsOnePointOnTheClusterBottoms) {

@@ -23,10 +23,13 @@
 
 namespace kelp::runtime {
 
-// The button that started a press or a drag: kind 0 primary, 1 secondary,
-// 2 middle, 3 back, 4 forward, 5 other, with an other button's raw number.
+// Press button kinds; the extra buttons (middle to other) have one bit each
+// in an element's accepted buttons.
+enum class ButtonKind : std::uint16_t { primary = 0, secondary = 1, middle = 2, back = 3, forward = 4, other = 5 };
+
+// The button that started a press or a drag, with an other button's raw number.
 struct PressButton {
-  std::uint16_t kind = 0;
+  ButtonKind kind = ButtonKind::primary;
   std::uint16_t code = 0;
   bool operator==(const PressButton&) const = default;
 };

@@ -15,6 +15,7 @@
 #include "kelp/el/shape.h"
 #include "kelp/el/states.h"
 #include "kelp/runtime/clipboard_content.h"
+#include "kelp_motion/segment.h"
 
 namespace kelp::runtime {
 
@@ -182,7 +183,7 @@ struct SelectionRequest {
 
 // An override of how the commit animates its changes; taken only with a spring.
 struct MotionOverride {
-  std::optional<std::uint32_t> kind;
+  std::optional<kelp_motion::MotionSpec::Kind> kind;  // none: the spring's own kind
   std::optional<SpringSpec> spring;
 };
 

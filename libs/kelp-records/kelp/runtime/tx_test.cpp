@@ -87,15 +87,16 @@ TEST(TxAppend, ALaterSelectionRequestReplacesTheHeldOneWithItsSilentFlag) {
 
 TEST(TxAppend, MotionOverrideNeedsItsSpring) {
   Tx frame;
-  frame.motion = MotionOverride{.kind = 1, .spring = SpringSpec{0.3f, 0.0f}};
+  using kelp_motion::MotionSpec;
+  frame.motion = MotionOverride{.kind = MotionSpec::Tween, .spring = SpringSpec{0.3f, 0.0f}};
   Tx bare;
-  bare.motion = MotionOverride{.kind = 2};
+  bare.motion = MotionOverride{.kind = MotionSpec::Decay};
   frame.append(std::move(bare));
-  EXPECT_EQ(frame.motion->kind, 1);
+  EXPECT_EQ(frame.motion->kind, MotionSpec::Tween);
   Tx sprung;
-  sprung.motion = MotionOverride{.kind = 3, .spring = SpringSpec{0.5f, 0.1f}};
+  sprung.motion = MotionOverride{.kind = MotionSpec::Jump, .spring = SpringSpec{0.5f, 0.1f}};
   frame.append(std::move(sprung));
-  EXPECT_EQ(frame.motion->kind, 3);
+  EXPECT_EQ(frame.motion->kind, MotionSpec::Jump);
 }
 
 TEST(TxAppend, TriStateSettings) {

@@ -73,7 +73,7 @@ class Bidi : public ::testing::Test {
     cx_ = nullptr;
   }
   base::Rc<TextLayout> lay(std::string_view text, float width = unbounded, std::uint32_t wrap = 0,
-                                        std::uint8_t align = 0, bool cacheable = true) {
+                                        LineAlign align = LineAlign::Start, bool cacheable = true) {
     LayoutRequest r;
     r.text = text;
     r.style = &style_;
@@ -169,7 +169,7 @@ TEST_F(Bidi, TrailingWhiteSpaceSitsAtTheParagraphsEnd) {
   for (const auto& text : {hebrew, mixed}) {
     float whole = lay(text)->lines[0].advance;
     float width = std::floor(whole * 0.4f);
-    auto l = lay(text, width, 1, 0);
+    auto l = lay(text, width, 1, LineAlign::Start);
     ASSERT_GT(l->lines.size(), 2u) << text;
     bool rtl = text == hebrew;
     for (std::size_t li = 0; li + 1 < l->lines.size(); ++li) {
@@ -195,14 +195,16 @@ TEST_F(Bidi, TrailingWhiteSpaceSitsAtTheParagraphsEnd) {
 TEST_F(Bidi, AlignmentOfARightToLeftLineHangsItsTrailingSpace) {
   std::string text = "\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD ";
   const float width = 300;
-  for (std::uint8_t align = 0; align <= 5; ++align) {
+  for (const LineAlign align : {LineAlign::Start, LineAlign::End, LineAlign::Left, LineAlign::Centre, LineAlign::Right,
+                                LineAlign::Justify}) {
     auto l = lay(text, width, 1, align);
     ASSERT_EQ(l->lines.size(), 1u);
     const Line& line = l->lines[0];
     float free = width - line.advance;
     ASSERT_GT(free, 0);
     // start and justify (a last line) go right, end and left go left, right goes right.
-    float expected_left = align == 3 ? free / 2 : (align == 0 || align == 4 || align == 5) ? free : 0;
+    const bool goes_right = align == LineAlign::Start || align == LineAlign::Right || align == LineAlign::Justify;
+    float expected_left = align == LineAlign::Centre ? free / 2 : goes_right ? free : 0;
     auto [left, right] = visible(*l, 0);
     EXPECT_NEAR(left, expected_left, 0.01f) << int(align);
     EXPECT_NEAR(right, expected_left + line.advance, 0.01f) << int(align);
@@ -215,7 +217,7 @@ TEST_F(Bidi, AlignmentOfARightToLeftLineHangsItsTrailingSpace) {
 TEST_F(Bidi, EachParagraphAlignsByItsOwnDirection) {
   std::string text = "abc def\n\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD\nghi";
   const float width = 300;
-  auto l = lay(text, width, 1, 0);
+  auto l = lay(text, width, 1, LineAlign::Start);
   ASSERT_EQ(l->lines.size(), 3u);
   EXPECT_FALSE(l->rtl);
   EXPECT_EQ(l->paragraphs.size(), 3u);
@@ -227,7 +229,7 @@ TEST_F(Bidi, EachParagraphAlignsByItsOwnDirection) {
     else EXPECT_NEAR(left, 0, 0.01f);
   }
   // A right-to-left text followed by a left-to-right paragraph.
-  auto r = lay("\u05E9\u05DC\u05D5\u05DD\nabc", width, 1, 0);
+  auto r = lay("\u05E9\u05DC\u05D5\u05DD\nabc", width, 1, LineAlign::Start);
   EXPECT_TRUE(r->rtl);
   ASSERT_EQ(r->lines.size(), 2u);
   EXPECT_TRUE(r->lines[0].rtl());
@@ -320,7 +322,7 @@ TEST_F(Bidi, RangeRectanglesFollowTheVisualPieces) {
 TEST_F(Bidi, SecretLayoutMatchesTheSharedOne) {
   std::string text = "abc \u05E9\u05DC\u05D5\u05DD \u0645\u0631\u062D\u0628\u0627 e\u0301 \U0001F600";
   auto shared = lay(text);
-  auto secret = lay(text, unbounded, 0, 0, false);
+  auto secret = lay(text, unbounded, 0, LineAlign::Start, false);
   ASSERT_EQ(secret->runs.size(), shared->runs.size());
   for (std::size_t i = 0; i < shared->runs.size(); ++i) {
     const auto& a = shared->runs[i];

@@ -123,14 +123,14 @@ TEST_F(Context, StripsSegmentsAndSecureBypass) {
 TEST_F(Context, ThreadFontSettingMovesFamiliesFirst) {
   set_thread_font_setting("DejaVu Serif", "DejaVu Sans Mono");
   sync_thread_generation(*cx_);
-  auto stack = base_stack(*cx_, 0, "");
+  auto stack = base_stack(*cx_, FamilyKind::Sans, "");
   ASSERT_FALSE(stack.empty());
   EXPECT_EQ(cx_->collection.family_name(stack[0]), "DejaVu Serif");
   auto l = layout_plain(*cx_, "serif", {}, style_, 0, 1, unbounded);
   EXPECT_EQ(l->runs[0].font.face->family(), "DejaVu Serif");
   set_thread_font_setting("", "");
   sync_thread_generation(*cx_);
-  EXPECT_EQ(cx_->collection.family_name(base_stack(*cx_, 0, "")[0]), "Inter");
+  EXPECT_EQ(cx_->collection.family_name(base_stack(*cx_, FamilyKind::Sans, "")[0]), "Inter");
 }
 
 TEST_F(Context, LanguageChangeClearsCaches) {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "kelp/text/hash.h"
 
@@ -62,8 +63,8 @@ std::uint64_t style_key(std::string_view text, std::span<const TextSpan> spans,
   }
   h.write_f32(style.font_size);
   h.write_f32(style.weight);
-  h.write(style.family_kind);
-  if (style.family_kind == 2) h.write_str(style.family_name);
+  h.write(std::to_underlying(style.family_kind));
+  if (style.family_kind == FamilyKind::Named) h.write_str(style.family_name);
   h.write_f32(style.line_height);
   h.write_f32(style.letter_spacing);
   h.write_f32(scale);
@@ -101,15 +102,15 @@ std::uint64_t cache_key(std::string_view text, std::span<const TextSpan> spans,
 }
 
 std::uint64_t layout_key(std::uint64_t content_key, std::uint32_t wrap, float max_width,
-                         std::uint8_t alignment, const std::span<const BlockKind>* blocks) {
+                         LineAlign alignment, const std::span<const BlockKind>* blocks) {
   // Wrap is normalised to 0/1 so that callers passing any non-zero flag share entries.
   std::uint32_t w = wrap != 0 ? 1 : 0;
-  if (w == 0 && alignment == 0 && blocks == nullptr) return content_key;
+  if (w == 0 && alignment == LineAlign::Start && blocks == nullptr) return content_key;
   KeyHasher h;
   h.write(content_key);
   h.write(w);
   if (w == 1) h.write_f32(max_width);
-  h.write(alignment);
+  h.write(std::to_underlying(alignment));
   write_blocks(h, blocks);
   return h.finish();
 }

@@ -5,6 +5,7 @@
 #include <span>
 #include <string_view>
 
+#include "kelp/text/line_align.h"
 #include "kelp/text/style.h"
 
 namespace kelp::text {
@@ -22,7 +23,7 @@ std::uint64_t cache_key(std::string_view text, std::span<const TextSpan> spans,
 // The full layout key; equal to the content key for an unwrapped start-aligned plain text.
 // `blocks` is null when no block list is given.
 std::uint64_t layout_key(std::uint64_t content_key, std::uint32_t wrap, float max_width,
-                         std::uint8_t alignment, const std::span<const BlockKind>* blocks);
+                         LineAlign alignment, const std::span<const BlockKind>* blocks);
 
 std::uint64_t node_key(std::uint64_t content_key, std::uint8_t first, std::uint64_t value,
                        float number, std::uint8_t second, const std::span<const BlockKind>* blocks);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 #include "kelp/text/hash.h"
 #include "kelp/text/hidden_axes.h"
@@ -58,10 +59,10 @@ float track_pixels(const PrimaryFont& pf, bool on, float px, float pt) {
   return trak::spacing_at(*pf.track, 1, px, pt).pixels;
 }
 
-std::uint64_t selection_key(std::uint32_t kind, std::string_view name, float weight, bool italic) {
+std::uint64_t selection_key(FamilyKind kind, std::string_view name, float weight, bool italic) {
   KeyHasher h;
-  h.write(kind);
-  h.write_str(kind == 2 ? name : std::string_view());
+  h.write(std::to_underlying(kind));
+  h.write_str(kind == FamilyKind::Named ? name : std::string_view());
   h.write_f32(weight);
   h.write_bool(italic);
   return h.finish();
@@ -90,16 +91,16 @@ void append_unique(std::vector<FamilyId>& out, const std::vector<FamilyId>& more
   }
 }
 
-std::vector<FamilyId> family_part(TextCx& cx, std::uint32_t kind, std::string_view name) {
+std::vector<FamilyId> family_part(TextCx& cx, FamilyKind kind, std::string_view name) {
   std::vector<FamilyId> out;
   auto setting = [&](const std::string& family) {
     if (family.empty()) return;
     if (auto id = cx.collection.find_family(family)) out.push_back(*id);
   };
-  if (kind == 1 || kind == 3) {
+  if (kind == FamilyKind::Mono) {
     setting(cx.applied_mono);
     append_unique(out, monospace_list(cx));
-  } else if (kind == 2) {
+  } else if (kind == FamilyKind::Named) {
     fonts::register_named_families(cx.collection, cx.loaded, cx.tried_families, name);
     if (auto id = cx.collection.find_family(name)) out.push_back(*id);
   } else {
@@ -203,7 +204,7 @@ std::vector<TabRange> expand_tabs(TextCx& cx, std::string& text, std::span<const
   for (const Tab& t : tabs) {
     if (t.width <= 1) continue;
     TextStyle st;
-    st.family_kind = style.monospace_kind() ? style.family_kind : 1;
+    st.family_kind = FamilyKind::Mono;
     st.family_name = style.family_name;
     st.font_size = style.font_size;
     st.weight = style.weight;
@@ -351,18 +352,18 @@ std::vector<Variation> font_variations(const TextStyle& style, float size) {
 }
 
 std::vector<FamilyId> monospace_stack(TextCx& cx) {
-  std::vector<FamilyId> out = family_part(cx, 1, "");
+  std::vector<FamilyId> out = family_part(cx, FamilyKind::Mono, "");
   append_unique(out, fallback_tail(cx));
   return out;
 }
 
-std::vector<FamilyId> base_stack(TextCx& cx, std::uint32_t kind, std::string_view name) {
+std::vector<FamilyId> base_stack(TextCx& cx, FamilyKind kind, std::string_view name) {
   std::vector<FamilyId> out = family_part(cx, kind, name);
   append_unique(out, fallback_tail(cx));
   return out;
 }
 
-PrimaryFont primary_font(TextCx& cx, std::uint32_t kind, std::string_view name, bool italic, float weight) {
+PrimaryFont primary_font(TextCx& cx, FamilyKind kind, std::string_view name, bool italic, float weight) {
   std::uint64_t key = selection_key(kind, name, weight, italic);
   if (auto it = cx.primary_fonts.find(key); it != cx.primary_fonts.end()) return it->second;
   PrimaryFont pf;
@@ -373,7 +374,7 @@ PrimaryFont primary_font(TextCx& cx, std::uint32_t kind, std::string_view name, 
   return pf;
 }
 
-std::vector<Variation> hidden_axis_values(TextCx& cx, std::uint32_t kind, std::string_view name, bool italic,
+std::vector<Variation> hidden_axis_values(TextCx& cx, FamilyKind kind, std::string_view name, bool italic,
                                           float weight) {
   std::uint64_t key = selection_key(kind, name, weight, italic);
   if (auto it = cx.hidden_axis_cache.find(key); it != cx.hidden_axis_cache.end()) return it->second;
@@ -395,7 +396,7 @@ std::vector<SpanSpacing> span_letter_spacing(TextCx& cx, std::span<const TextSpa
     }
     bool italic = r.italic || style.italic;
     float weight = r.weight.value_or(style.weight);
-    PrimaryFont pf = r.code ? primary_font(cx, 1, "", italic, weight)
+    PrimaryFont pf = r.code ? primary_font(cx, FamilyKind::Mono, "", italic, weight)
                             : primary_font(cx, style.family_kind, style.family_name, italic, weight);
     float size = r.size.value_or(style.font_size);
     float v = style.letter_spacing;
@@ -411,7 +412,7 @@ std::vector<std::vector<Variation>> span_axis_values(TextCx& cx, std::span<const
   for (const auto& r : spans) {
     bool italic = r.italic || style.italic;
     float weight = r.weight.value_or(style.weight);
-    out.push_back(r.code ? hidden_axis_values(cx, 1, "", italic, weight)
+    out.push_back(r.code ? hidden_axis_values(cx, FamilyKind::Mono, "", italic, weight)
                          : hidden_axis_values(cx, style.family_kind, style.family_name, italic, weight));
   }
   return out;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/rc.h"
+#include "kelp/text/line_align.h"
 #include "kelp/text/style.h"
 #include "kelp/text/text_cx.h"
 
@@ -24,7 +25,7 @@ struct LayoutRequest {
   std::span<const InlineObject> inline_objects;
   const TextStyle* style = nullptr;
   std::uint32_t wrap = 0;
-  std::uint8_t alignment = 0;
+  LineAlign alignment = LineAlign::Start;
   std::uint8_t edit_flag = 0;
   bool cacheable = true;
 };
@@ -58,9 +59,9 @@ float line_indent(const BlockKind& block, const Indents& in, float scale);
 std::vector<Variation> font_variations(const TextStyle& style, float size);
 
 // The primary font and hidden-axis values of a family selection.
-PrimaryFont primary_font(TextCx& cx, std::uint32_t family_kind, std::string_view family_name,
+PrimaryFont primary_font(TextCx& cx, FamilyKind family_kind, std::string_view family_name,
                          bool italic, float weight);
-std::vector<Variation> hidden_axis_values(TextCx& cx, std::uint32_t family_kind,
+std::vector<Variation> hidden_axis_values(TextCx& cx, FamilyKind family_kind,
                                           std::string_view family_name, bool italic, float weight);
 
 // Each span's letter spacing in points; `own` when it differs from the base spacing.
@@ -75,7 +76,7 @@ std::vector<std::vector<Variation>> span_axis_values(TextCx& cx, std::span<const
                                                      const TextStyle& style);
 
 // The font stack of a family kind, followed by the context's fallbacks.
-std::vector<FamilyId> base_stack(TextCx& cx, std::uint32_t family_kind, std::string_view family_name);
+std::vector<FamilyId> base_stack(TextCx& cx, FamilyKind family_kind, std::string_view family_name);
 std::vector<FamilyId> monospace_stack(TextCx& cx);
 
 // Entry points. An element's text record is laid out by the commit, which hands its

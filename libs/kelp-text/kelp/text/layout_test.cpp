@@ -23,7 +23,7 @@ class Layout : public ::testing::Test {
     cx_ = nullptr;
   }
   base::Rc<TextLayout> lay(std::string_view text, float width = unbounded, std::uint32_t wrap = 0,
-                           std::uint8_t align = 0, const TextStyle* style = nullptr,
+                           LineAlign align = LineAlign::Start, const TextStyle* style = nullptr,
                            std::span<const TextSpan> spans = {}) {
     LayoutRequest r;
     r.text = text;
@@ -172,9 +172,10 @@ TEST_F(Layout, Alignment) {
   float w = plain->lines[0].advance;
   float max = w + 40;
   struct Case {
-    std::uint8_t align;
+    LineAlign align;
     float offset;
-  } cases[] = {{0, 0}, {1, 40}, {2, 0}, {3, 20}, {4, 40}, {5, 0}};
+  } cases[] = {{LineAlign::Start, 0},  {LineAlign::End, 40},   {LineAlign::Left, 0},
+               {LineAlign::Centre, 20}, {LineAlign::Right, 40}, {LineAlign::Justify, 0}};
   for (const auto& c : cases) {
     auto l = lay("Centre me", max, 1, c.align);
     ASSERT_EQ(l->lines.size(), 1u);
@@ -185,7 +186,7 @@ TEST_F(Layout, Alignment) {
 
 TEST_F(Layout, TabsWidenToStopsInMonospace) {
   TextStyle mono = style_;
-  mono.family_kind = 1;
+  mono.family_kind = FamilyKind::Mono;
   auto x_of = [&](const TextLayout& l, std::uint32_t byte) {
     float x = l.lines[0].runs[0].x;
     for (const auto& c : l.clusters) {
@@ -194,7 +195,7 @@ TEST_F(Layout, TabsWidenToStopsInMonospace) {
     }
     return -1.0f;
   };
-  auto ref = lay("abcdefgh", unbounded, 0, 0, &mono);
+  auto ref = lay("abcdefgh", unbounded, 0, LineAlign::Start, &mono);
   float col = ref->lines[0].advance / 8;
   ASSERT_GT(col, 1);
   struct Case {
@@ -203,7 +204,7 @@ TEST_F(Layout, TabsWidenToStopsInMonospace) {
     float columns;
   } cases[] = {{"a\tb", 2, 4}, {"abcd\tb", 5, 8}, {"ab\ncd\tb", 6, 4}};
   for (const auto& c : cases) {
-    auto l = lay(c.text, unbounded, 0, 0, &mono);
+    auto l = lay(c.text, unbounded, 0, LineAlign::Start, &mono);
     const auto& line = l->lines.back();
     float start = line.runs.empty() ? 0 : line.runs[0].x;
     (void)start;
@@ -269,7 +270,7 @@ TEST_F(Layout, SizeRunDoublesLineHeight) {
   big.end = 3;
   big.size = style_.font_size * 2;
   std::vector<TextSpan> spans = {big};
-  auto l = lay("Big text", unbounded, 0, 0, nullptr, spans);
+  auto l = lay("Big text", unbounded, 0, LineAlign::Start, nullptr, spans);
   EXPECT_FLOAT_EQ(l->lines[0].line_height, 2 * 1.25f * style_.font_size);
 }
 
@@ -368,7 +369,7 @@ namespace {
 
 TEST_F(Layout, RightToLeftStartAndLongWords) {
   std::string arabic = "\u0645\u0631\u062D\u0628\u0627 \u0628\u0643\u0645";
-  auto l = lay(arabic, 300, 1, 0);
+  auto l = lay(arabic, 300, 1, LineAlign::Start);
   ASSERT_EQ(l->lines.size(), 1u);
   EXPECT_TRUE(l->rtl);
   // Start alignment of a right-to-left paragraph is the right edge.

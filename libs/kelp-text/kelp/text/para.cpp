@@ -259,7 +259,7 @@ void break_all_lines(ParaLayout& layout, float max_advance) {
   b.finish();
 }
 
-void align(ParaLayout& layout, std::uint8_t alignment) {
+void align(ParaLayout& layout, LineAlign alignment) {
   layout.alignment = alignment;
   for (auto& l : layout.lines) {
     // The visible part of the line (without its trailing white space) is placed; the
@@ -272,12 +272,12 @@ void align(ParaLayout& layout, std::uint8_t alignment) {
     bool rtl = l.rtl();
     if (free > 0) {
       switch (alignment) {
-        case 0: offset = rtl ? free : 0; break;
-        case 1: offset = rtl ? 0 : free; break;
-        case 2: offset = 0; break;
-        case 3: offset = free / 2; break;
-        case 4: offset = free; break;
-        case 5:
+        case LineAlign::Start: offset = rtl ? free : 0; break;
+        case LineAlign::End: offset = rtl ? 0 : free; break;
+        case LineAlign::Left: offset = 0; break;
+        case LineAlign::Centre: offset = free / 2; break;
+        case LineAlign::Right: offset = free; break;
+        case LineAlign::Justify:
           if (l.reason == BreakReason::wrapped && l.whitespace_clusters > 0) {
             l.justify_extra = free / static_cast<float>(l.whitespace_clusters);
           } else {

@@ -14,6 +14,7 @@
 
 #include "kelp/text/bidi.h"
 #include "kelp/text/collection.h"
+#include "kelp/text/line_align.h"
 #include "kelp/text/style.h"
 #include "kelp/text/wipe.h"
 
@@ -164,7 +165,7 @@ struct ParaLayout {
   // The paragraphs' directions; `rtl` is the base direction, the first paragraph's.
   std::vector<BidiParagraph> paragraphs;
   bool rtl = false;
-  std::uint8_t alignment = 0;
+  LineAlign alignment = LineAlign::Start;
   float width = 0, full_width = 0, height = 0;
   float default_ascent = 0, default_descent = 0, default_line_height = 0;
 };
@@ -224,6 +225,6 @@ class LineBreaker {
 };
 
 void break_all_lines(ParaLayout& layout, float max_advance);
-void align(ParaLayout& layout, std::uint8_t alignment);
+void align(ParaLayout& layout, LineAlign alignment);
 
 }  // namespace kelp::text

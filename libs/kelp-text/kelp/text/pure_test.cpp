@@ -108,10 +108,10 @@ TEST(Colors, IconHexAndContrast) {
 TEST(Keys, LayoutKeyShortcutAndWrapNormalised) {
   TextStyle style;
   auto k = cache_key("hello", {}, style, 1, 0, 0, {});
-  EXPECT_EQ(layout_key(k, 0, 100, 0, nullptr), k);
-  EXPECT_NE(layout_key(k, 1, 100, 0, nullptr), k);
-  EXPECT_EQ(layout_key(k, 1, 100, 0, nullptr), layout_key(k, 7, 100, 0, nullptr));
-  EXPECT_NE(layout_key(k, 1, 100, 0, nullptr), layout_key(k, 1, 101, 0, nullptr));
+  EXPECT_EQ(layout_key(k, 0, 100, LineAlign::Start, nullptr), k);
+  EXPECT_NE(layout_key(k, 1, 100, LineAlign::Start, nullptr), k);
+  EXPECT_EQ(layout_key(k, 1, 100, LineAlign::Start, nullptr), layout_key(k, 7, 100, LineAlign::Start, nullptr));
+  EXPECT_NE(layout_key(k, 1, 100, LineAlign::Start, nullptr), layout_key(k, 1, 101, LineAlign::Start, nullptr));
   EXPECT_NE(cache_key("hello", {}, style, 2, 0, 0, {}), k);
   TextSpan colored = sp(0, 2);
   colored.color = Color{1, 0, 0, 1};

@@ -45,10 +45,13 @@ struct OpticalSize {
   friend bool operator==(const OpticalSize&, const OpticalSize&) = default;
 };
 
-// Family kinds: 0 and 1 and 3 start from the context's family lists (1 and 3 are
-// monospace), 2 from `family_name`.
+// Where a style's fonts come from: the context's sans or monospace family
+// lists, or the family named in `family_name`. The values are hashed into
+// layout keys.
+enum class FamilyKind : std::uint32_t { Sans, Mono, Named };
+
 struct TextStyle {
-  std::uint32_t family_kind = 0;
+  FamilyKind family_kind = FamilyKind::Sans;
   std::string family_name;
   OpticalSize optical_size;
   std::vector<Variation> variations;
@@ -59,7 +62,7 @@ struct TextStyle {
   float letter_spacing = 0;
   bool italic = false;
 
-  bool monospace_kind() const { return family_kind == 1 || family_kind == 3; }
+  bool monospace_kind() const { return family_kind == FamilyKind::Mono; }
   // The absolute line height in points.
   float resolved_line_height() const { return line_height > 0 ? line_height : 1.25f * font_size; }
   friend bool operator==(const TextStyle&, const TextStyle&) = default;

@@ -32,7 +32,7 @@ void apply_layout_border(const el::PaintProps& p, box_layout::Style& style) {
 // A hidden secure text is exported as its mask, as the commit shows it.
 el::Rc<el::TextBody> shown_text(const el::El& e) {
   el::Rc<el::TextBody> text = e.text_record();
-  if (text && text->secure != 0 && text->revealed == 0) text.make_mut().mask_secure();
+  if (text && text->secure && !text->revealed) text.make_mut().mask_secure();
   return text;
 }
 

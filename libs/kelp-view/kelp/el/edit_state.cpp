@@ -77,8 +77,8 @@ void EditState::after_edit() {
 }
 
 DisplayText EditState::display_text() const {
-  if (secure == 1) {
-    if (revealed == 1) return {text, std::nullopt};
+  if (secure) {
+    if (revealed) return {text, std::nullopt};
     if (text.empty()) return {};
     if (mode == LineMode::Multi) return {std::string(kSecureMask), std::nullopt};
     std::string mask;
@@ -102,7 +102,7 @@ std::vector<TextRange> EditState::display_ranges(std::uint32_t a, std::uint32_t 
   a = char_start(t, a);
   b = char_start(t, b);
   if (a >= b) return {};
-  if (!composition || secure == 1) return {{a, b}};
+  if (!composition || secure) return {{a, b}};
   const std::uint32_t s0 = char_start(t, std::min(anchor, caret));
   const std::uint32_t s1 = char_start(t, std::max(anchor, caret));
   const auto len = static_cast<std::int64_t>(composition->text.size());
@@ -118,7 +118,7 @@ std::vector<TextRange> EditState::display_ranges(std::uint32_t a, std::uint32_t 
 
 StyledRuns EditState::styled_runs(const TextStyle& style, const FieldPaint& paint) const {
   StyledRuns runs;
-  if (secure == 1) return runs;
+  if (secure) return runs;
   for (const Mark& m : marks) {
     for (const TextRange r : display_ranges(m.range.start, m.range.end)) {
       TextSpan span;
@@ -166,18 +166,18 @@ StyledRuns EditState::styled_runs(const TextStyle& style, const FieldPaint& pain
 
 std::vector<DecorationRun> EditState::mark_runs() const {
   std::vector<DecorationRun> runs;
-  if (secure == 1) return runs;
+  if (secure) return runs;
   for (const Mark& m : marks) {
     for (const TextRange r : display_ranges(m.range.start, m.range.end)) {
-      runs.push_back({RunStyle{static_cast<std::uint8_t>(m.kind)}, std::nullopt, r});
+      runs.push_back({RunStyle{m.kind}, std::nullopt, r});
     }
   }
   return runs;
 }
 
 void EditState::set_secure(bool on) {
-  const bool was = secure == 1;
-  secure = on ? 1 : 0;
+  const bool was = secure;
+  secure = on;
   if (on && !was) {
     history = std::make_shared<EditHistory>();
     undo.snapshot.reset();
@@ -192,7 +192,7 @@ void EditState::reset_text(std::string next) {
   wipe_assign(text, std::move(next));
   anchor = caret = static_cast<std::uint32_t>(text.size());
   marks.clear();
-  line_kinds = secure == 1 ? std::vector<std::uint16_t>{} : plain_lines(text);
+  line_kinds = secure ? std::vector<std::uint16_t>{} : plain_lines(text);
   line_values.clear();
   pending_marks.reset();
   if (composition) {
@@ -202,7 +202,7 @@ void EditState::reset_text(std::string next) {
   composing = 0;
   touched = 0;
   history = std::make_shared<EditHistory>();
-  if (undo.on) undo.snapshot = secure == 1 ? nullptr : EditHistory::snapshot(text);
+  if (undo.on) undo.snapshot = secure ? nullptr : EditHistory::snapshot(text);
 }
 
 }  // namespace kelp::el

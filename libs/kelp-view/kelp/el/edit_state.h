@@ -13,11 +13,10 @@
 #include <string_view>
 #include <vector>
 
+#include "kelp/el/mark_kind.h"
 #include "kelp/el/text_body.h"
 
 namespace kelp::el {
-
-enum class MarkKind : std::uint8_t { Bold = 0, Italic = 1, Underline = 2, Strike = 3, Code = 4, Link = 5, Pill = 6 };
 
 struct Mark {
   MarkKind kind = MarkKind::Bold;
@@ -101,8 +100,8 @@ struct EditFields {
   UndoSlot undo;
   std::shared_ptr<EditHistory> history;
   std::uint32_t anchor = 0, caret = 0;  // byte offsets
-  std::uint8_t secure = 0;
-  std::uint8_t revealed = 0;
+  bool secure = false;
+  bool revealed = false;
   std::uint8_t composing = 0;  // a flag byte that a reset clears
   std::optional<LineMode> mode;  // as text inputs set it; none until one does
   std::uint64_t changes = 0;   // bumped by every normalisation after an edit
@@ -124,7 +123,7 @@ class EditState : public EditFields {
 
   static EditState from_text(std::string_view text);
 
-  bool hidden() const { return secure == 1 && revealed == 0; }
+  bool hidden() const { return secure && !revealed; }
 
   // Marks clamped to the text and snapped to character starts (empty ones
   // dropped), the selection snapped likewise, the change count bumped.

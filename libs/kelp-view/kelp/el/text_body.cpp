@@ -28,7 +28,7 @@ TextBody::TextBody(TextBody&& other) noexcept : TextFields(std::move(other)) {
 }
 
 TextBody::~TextBody() {
-  if (secure != 1) return;
+  if (!secure) return;
   wipe(text);
   if (as_written) wipe(as_written->text);
 }
@@ -55,7 +55,7 @@ std::optional<std::string_view> TextBody::written_slice(std::uint32_t start, std
 }
 
 std::optional<std::string> TextBody::copy_text(std::uint32_t start, std::uint32_t end) const {
-  if (secure == 1) return std::nullopt;
+  if (secure) return std::nullopt;
   std::string out;
   std::uint32_t cursor = start;
   auto append = [&](std::uint32_t a, std::uint32_t b) {
@@ -79,8 +79,8 @@ void TextBody::replace_text(std::string next) {
 }
 
 void TextBody::mask_secure() {
-  if (secure != 1) return;
-  revealed = 0;
+  if (!secure) return;
+  revealed = false;
   layout_key.reset();
   wipe_assign(text, text.empty() ? std::string() : std::string(kSecureMask));
   if (as_written) {

@@ -16,6 +16,7 @@
 #include "kelp/el/color.h"
 #include "kelp/el/handlers.h"
 #include "kelp/el/link_style.h"
+#include "kelp/el/mark_kind.h"
 #include "kelp/el/text_style.h"
 #include "kelp/runtime/live/live_cell.h"
 
@@ -54,7 +55,7 @@ struct RangeNote {
 
 // How a decoration run of a text input is drawn: the mark kind that made it.
 struct RunStyle {
-  std::uint8_t mark_kind = 0;
+  MarkKind mark_kind = MarkKind::Bold;
   bool operator==(const RunStyle&) const = default;
 };
 
@@ -164,8 +165,8 @@ struct TextFields {
   std::uint8_t justify = 0;
   std::uint8_t selectable = 0;
   std::uint8_t click_select_off = 0;  // selectable, but a press does not start a selection
-  std::uint8_t secure = 0;
-  std::uint8_t revealed = 0;
+  bool secure = false;
+  bool revealed = false;
   std::uint8_t break_anywhere = 0;
   std::uint8_t option = 1;
   TextAlign align = TextAlign::start;

@@ -25,7 +25,7 @@ El El::text_input(const EditState& app_state, const TextStyle& style) {
 
   El el = El::text(std::move(shown.text));
   el.role_ = "textbox";
-  el.secure_ = state.secure != 0;
+  el.secure_ = state.secure;
   TextBody& body = el.text_mut();
   body.style = style;
   body.wrap = 1;

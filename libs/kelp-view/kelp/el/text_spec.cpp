@@ -73,7 +73,7 @@ void split_span(std::span<const std::uint32_t> cuts, const TextSpan& span, std::
 
 void prepare(TextBody& body) {
   body.layout_key.reset();
-  if (body.secure == 1) {
+  if (body.secure) {
     body.text_case = TextCase::AsWritten;
     return;
   }
@@ -82,7 +82,7 @@ void prepare(TextBody& body) {
 }
 
 void prepare_for_commit(TextBody& body, const EditField* edit) {
-  if (body.secure == 1) {
+  if (body.secure) {
     for (TextLink& link : body.links) {
       wipe(link.target);
       if (link.title) wipe(*link.title);
@@ -96,16 +96,16 @@ void prepare_for_commit(TextBody& body, const EditField* edit) {
   }
   if (edit != nullptr) {
     const EditState& state = edit->state;
-    if (state.secure == 1 && state.revealed == 0 && state.mode == LineMode::Multi) body.wrap = 0;
-  } else if (body.secure == 1) {
+    if (state.secure && !state.revealed && state.mode == LineMode::Multi) body.wrap = 0;
+  } else if (body.secure) {
     body.text_case = TextCase::AsWritten;
-    if (body.revealed == 0) body.mask_secure();
+    if (!body.revealed) body.mask_secure();
   }
-  if (body.live_source && (edit != nullptr || body.secure == 1 || body.wrap != 0 || !body.spans.empty() ||
+  if (body.live_source && (edit != nullptr || body.secure || body.wrap != 0 || !body.spans.empty() ||
                            body.fade_limit >= 0 || body.truncate != 0 || body.word_duration >= 0)) {
     base::fatal(kLiveTextNotPlain);
   }
-  const bool plain = body.secure != 1 && body.text_case == TextCase::AsWritten && body.split_ranges.empty();
+  const bool plain = !body.secure && body.text_case == TextCase::AsWritten && body.split_ranges.empty();
   if (edit == nullptr && !plain) prepare(body);
 }
 

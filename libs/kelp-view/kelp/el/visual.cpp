@@ -8,7 +8,7 @@ bool VisualRecord::is_default() const {
          !anchor.key && !second_text && access == AccessAttrs{} && !image_aspect && !aspect_fit && !loop && !prop_motion &&
          !presence_look && !sticky && !follow && !pre_fill && !travel_springs && !growth && !hover_style && values == ValueGroup{} &&
          flags == std::array<std::uint8_t, 2>{} && scroll_kind == ScrollKind::None &&
-         scroll_axes == ScrollAxes::Vertical && last_byte == 2 && order_kind == 0 &&
+         scroll_axes == ScrollAxes::Vertical && last_byte == 2 && !paints_early &&
          scroll_edges == ScrollEdges{};
 }
 

@@ -55,7 +55,7 @@ struct FollowSpec {
   float duration = 1.0f;
   float bounce = 0.0f;
   std::array<float, 10> tuning{0, 0, 0, 0, 0, 0, 0, 1.0f, 0.3f, 0};
-  std::uint8_t gap_mode = 0;  // 2: no settle gap under the stack
+  bool no_settle_gap = false;  // no settle gap under the stack
   bool operator==(const FollowSpec&) const = default;
 };
 
@@ -168,9 +168,9 @@ struct VisualRecord {
   ScrollKind scroll_kind = ScrollKind::None;
   ScrollAxes scroll_axes = ScrollAxes::Vertical;
   std::uint8_t last_byte = 2;
-  // 2: painted before its siblings while the runtime reorders children (an
+  // Painted before its siblings while the runtime reorders children (an
   // element that is not anchored only).
-  std::uint8_t order_kind = 0;
+  bool paints_early = false;
   ScrollEdges scroll_edges;
 
   bool scrolls() const { return scroll_kind != ScrollKind::None; }

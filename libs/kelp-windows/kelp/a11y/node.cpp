@@ -263,7 +263,7 @@ double snap(double v) { return std::round(v * 32.0) / 32.0; }
 
 bool is_secure(const runtime::Runtime& rt, std::uint32_t index) {
   const FlatNode& n = at(rt, index);
-  return (n.text && n.text->secure != 0) || (n.edit && n.edit->state.secure != 0);
+  return (n.text && n.text->secure) || (n.edit && n.edit->state.secure);
 }
 
 bool can_focus(const runtime::Runtime& rt, std::uint32_t index) {
@@ -341,7 +341,7 @@ Facts facts_of(const runtime::Runtime& rt, std::uint32_t index) {
       .default_button = n.interaction && n.interaction->default_action != 0,
       .labelled = labelled(n),
       .keyed = n.key.has_value(),
-      .has_text = plain_text(n) && (has_ink(n.text->text) || n.text->secure != 0),
+      .has_text = plain_text(n) && (has_ink(n.text->text) || n.text->secure),
       .has_image = d != nullptr && (d->icon != nullptr || d->image.has_value()),
   };
 }

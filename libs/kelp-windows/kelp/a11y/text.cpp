@@ -29,8 +29,8 @@ std::string text_of(const FlatNode& n) {
 bool gets_runs(const FlatNode& n) {
   if (!n.text && !n.edit) return false;
   // A revealed secret shows its real text: it stays out of the tree.
-  if (n.edit) return n.edit->state.secure == 0 || n.edit->state.hidden();
-  return n.text->selectable != 0 && n.text->secure == 0;
+  if (n.edit) return !n.edit->state.secure || n.edit->state.hidden();
+  return n.text->selectable != 0 && !n.text->secure;
 }
 
 Run line_run(const ::kelp::text::ParaLayout& layout, const ::kelp::text::Line& line, float scale, float ox, float oy) {
@@ -119,7 +119,7 @@ node::Node link_node(const el::TextBody& body, std::size_t k, const commit::Rect
 std::vector<tree::Emitted> link_nodes(const runtime::Runtime& rt, std::uint32_t index, std::uint64_t id,
                                       const node::Item& place) {
   const FlatNode& n = rt.nodes[index];
-  if (!n.text || n.text->links.empty() || n.text->secure != 0) return {};
+  if (!n.text || n.text->links.empty() || n.text->secure) return {};
   const std::vector<links::LinkRect> rects = links::link_rects(input::hit_view(rt), index, n.rect);
   // Disabling the element does not take its links' actions away.
   const bool reachable = node::reachable(rt, index);

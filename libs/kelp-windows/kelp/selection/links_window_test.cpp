@@ -38,7 +38,8 @@ el::El linked_text(std::string_view text, std::string key, std::uint32_t start, 
   body.links = {{.target = "https://example.org/guide", .range = {start, end}}};
   body.link_handler = el::LinkHandler(
       [](const el::HandlerStates&, std::string_view target, std::uint32_t, el::Point, el::Tx& tx) {
-        heard().push_back((tx.input.button.kind == 1 ? "secondary " : "open ") + std::string(target));
+        const bool secondary = tx.input.button.kind == runtime::ButtonKind::secondary;
+        heard().push_back((secondary ? "secondary " : "open ") + std::string(target));
       });
   return e;
 }

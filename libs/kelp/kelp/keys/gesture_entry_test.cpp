@@ -145,8 +145,8 @@ struct ButtonWindow {
   }
 };
 
-constexpr runtime::PressButton kMiddle{.kind = 2, .code = 0};
-constexpr runtime::PressButton kPrimary{.kind = 0, .code = 0};
+constexpr runtime::PressButton kMiddle{.kind = runtime::ButtonKind::middle, .code = 0};
+constexpr runtime::PressButton kPrimary{.kind = runtime::ButtonKind::primary, .code = 0};
 
 TEST(ExtraButtons, PressesTheElementThatAcceptsThem) {
   struct Case {
@@ -171,19 +171,19 @@ TEST(ExtraButtons, PressesTheElementThatAcceptsThem) {
 TEST(ExtraButtons, OnlyTheHeldButtonEndsThePress) {
   ButtonWindow b(false, 1 | 8);
   pointer_pressed(b.w.state(), kMiddle, 20, 20);
-  pointer_pressed(b.w.state(), {.kind = 5, .code = 9}, 20, 20);  // a second press while one is held
+  pointer_pressed(b.w.state(), {.kind = ButtonKind::other, .code = 9}, 20, 20);  // a second press while one is held
   ASSERT_TRUE(b.w.state().input.pointer.press.has_value());
   EXPECT_EQ(b.w.state().input.pointer.press->button, kMiddle);
   pointer_released(b.w.state(), kPrimary, 30, 30);  // records the point only
-  pointer_released(b.w.state(), {.kind = 5, .code = 9}, 20, 20);
+  pointer_released(b.w.state(), {.kind = ButtonKind::other, .code = 9}, 20, 20);
   EXPECT_TRUE(b.w.state().input.pointer.press.has_value());
   EXPECT_EQ(b.w.state().input.pointer.pos, (el::Point{30, 30}));  // the primary release moved it
 
   ButtonWindow other(false, 8);
-  pointer_pressed(other.w.state(), {.kind = 5, .code = 9}, 20, 20);
-  pointer_released(other.w.state(), {.kind = 5, .code = 8}, 20, 20);  // another numbered button
+  pointer_pressed(other.w.state(), {.kind = ButtonKind::other, .code = 9}, 20, 20);
+  pointer_released(other.w.state(), {.kind = ButtonKind::other, .code = 8}, 20, 20);  // another numbered button
   EXPECT_TRUE(other.w.state().input.pointer.press.has_value());
-  pointer_released(other.w.state(), {.kind = 5, .code = 9}, 20, 20);
+  pointer_released(other.w.state(), {.kind = ButtonKind::other, .code = 9}, 20, 20);
   other.w.drain();
   EXPECT_EQ(other.w.take_log(), std::vector<std::string>{"press"});
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "kelp/commit/flat_node.h"
 #include "kelp/input/pointer/pointer.h"
@@ -166,7 +167,7 @@ struct LinkWindow {
       n.text.make_mut().link_handler = el::LinkHandler([heard = heard](const el::HandlerStates&, std::string_view target,
                                                                         std::uint32_t, el::Point p, el::Tx& tx) {
         heard->push_back(std::string(target) + " " + std::to_string(static_cast<int>(p.x)) + " button " +
-                         std::to_string(tx.input.button.kind));
+                         std::to_string(std::to_underlying(tx.input.button.kind)));
       });
     }
     n.text_layout = lay_out("Hello world");

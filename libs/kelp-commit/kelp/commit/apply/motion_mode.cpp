@@ -10,15 +10,15 @@ namespace kelp::commit::apply {
 namespace {
 
 bool revealed(const FlatNode& n) {
-  if (n.edit) return n.edit->state.secure == 1 && n.edit->state.revealed != 0;
-  return n.text && n.text->secure == 1 && n.text->revealed == 1;
+  if (n.edit) return n.edit->state.secure && n.edit->state.revealed;
+  return n.text && n.text->secure && n.text->revealed;
 }
 
 // The element layer has no per-character mask option yet, so every hidden
 // field shows the fixed bullets and counts as hiding its length.
 bool hidden(const FlatNode& n) {
-  if (n.edit) return n.edit->state.secure == 1 && n.edit->state.revealed == 0;
-  return n.text && n.text->secure != 0 && n.text->revealed == 0;
+  if (n.edit) return n.edit->state.secure && !n.edit->state.revealed;
+  return n.text && n.text->secure && !n.text->revealed;
 }
 
 }  // namespace

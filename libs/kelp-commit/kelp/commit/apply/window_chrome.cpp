@@ -5,7 +5,6 @@
 namespace kelp::commit::apply {
 namespace {
 
-constexpr std::uint32_t kNone = 2;
 constexpr float kCaptionSpan = 46.0f;
 constexpr float kCaptionMargin = 14.0f;
 constexpr float kFullInset = 67.0f;
@@ -16,10 +15,10 @@ void keep_settings(runtime::WindowChrome& chrome, const runtime::ChromeSettings&
   chrome.changed = true;
 }
 
-void derive_inset(runtime::WindowChrome& chrome) {
-  const std::uint32_t before = chrome.state;
-  if (chrome.companion_state == kNone) chrome.state = kNone;
-  const float inset = chrome_top_inset(before, chrome.extra_inset, chrome.extent);
+// The inset comes from the bar's state before a companion without a bar takes it away.
+void derive_inset(runtime::WindowChrome& chrome, std::uint32_t state) {
+  if (!chrome.companion_state) chrome.state = std::nullopt;
+  const float inset = chrome_top_inset(state, chrome.extra_inset, chrome.extent);
   if (inset != chrome.top_inset) {
     chrome.top_inset = inset;
     chrome.host_update = true;
@@ -56,8 +55,8 @@ float chrome_top_inset(std::uint32_t state, bool extra_inset, float extent) {
 
 void take_chrome(runtime::WindowChrome& chrome, const runtime::ChromeSettings& next) {
   keep_settings(chrome, next);
-  if (chrome.state == kNone) return;
-  derive_inset(chrome);
+  if (!chrome.state) return;
+  derive_inset(chrome, *chrome.state);
   rest_offsets(chrome);
   rest_style(chrome);
 }

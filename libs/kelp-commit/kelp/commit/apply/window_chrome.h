@@ -8,9 +8,9 @@
 
 namespace kelp::commit::apply {
 
-// Whether two settings differ: the inset kinds; with both kinds other than 2
-// the inset values, and with kind 1 the inset pairs; the optional value's
-// presence, and its value when both hold one. Floats compare by value.
+// Whether two settings differ: the inset kinds; with both holding an inset
+// the inset values, and with a value-and-pair inset the pairs; the optional
+// value's presence, and its value when both hold one. Floats compare by value.
 bool chrome_differs(const runtime::ChromeSettings& kept, const runtime::ChromeSettings& next);
 
 // The top inset for a bar in `state`: 0 for state 0 without the extra inset,

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace kelp::commit::apply {
 namespace {
 
@@ -75,13 +77,13 @@ TEST(WindowChrome, ABarThatIsGoneKeepsItsDerivedValues) {
     const char* name;
     WindowChrome before;
     float inset;
-    std::uint32_t state;
+    std::optional<std::uint32_t> state;
   };
   const Case cases[] = {
-      // State 2: the settings are kept, nothing else is touched.
-      {"no bar", {.state = 2, .top_inset = 5, .offsets = {1, 0, 0}}, 5, 2},
+      // No bar: the settings are kept, nothing else is touched.
+      {"no bar", {.state = std::nullopt, .top_inset = 5, .offsets = {1, 0, 0}}, 5, std::nullopt},
       // The companion going: the inset still comes from the state it had.
-      {"companion gone", {.state = 1, .companion_state = 2, .extent = 10}, 70, 2},
+      {"companion gone", {.state = 1, .companion_state = std::nullopt, .extent = 10}, 70, std::nullopt},
   };
   for (const Case& c : cases) {
     WindowChrome chrome = c.before;

@@ -13,7 +13,7 @@ bool marks_top_layer(const commit::FlatNode& node) {
 }
 
 bool is_early_child(const commit::FlatNode& node) {
-  return node.visual && !node.visual->anchor.key && node.visual->order_kind == 2;
+  return node.visual && !node.visual->anchor.key && node.visual->paints_early;
 }
 
 void tree_index(std::span<const commit::FlatNode> nodes, TreeIndex& index) {

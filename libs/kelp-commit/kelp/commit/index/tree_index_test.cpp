@@ -51,9 +51,9 @@ TEST(TreeIndex, TopLayerByMarkOrByIdLiftsTheSubtree) {
   }
 }
 
-void order_kind(commit::FlatNode& n, std::uint8_t kind, bool anchored = false, bool sticky = false) {
+void paints_early(commit::FlatNode& n, bool early, bool anchored = false, bool sticky = false) {
   el::VisualRecord& v = commit::visual_mut(n);
-  v.order_kind = kind;
+  v.paints_early = early;
   if (anchored) v.anchor.key = "target";
   if (sticky) v.sticky = el::Rc<el::StickySpec>::make({});
 }
@@ -66,7 +66,7 @@ TEST(TreeIndex, EarlyChildrenComeFirstOnlyWithTheReorderSwitch) {
     std::vector<std::size_t> order;
   };
   const Case cases[] = {
-      // 3 early, 4 early and sticky, 2 of kind 2 but anchored, 1 of another kind.
+      // 3 early, 4 early and sticky, 2 early but anchored, 1 kept in order.
       {"switch on", true, {0, 3, 4, 1, 2}},
       {"switch off", false, {}},
   };
@@ -74,10 +74,10 @@ TEST(TreeIndex, EarlyChildrenComeFirstOnlyWithTheReorderSwitch) {
     SCOPED_TRACE(c.name);
     commit::FlatList nodes(5);
     for (std::size_t i = 1; i < nodes.size(); ++i) nodes[i].parent = 0;
-    order_kind(nodes[1], 1);
-    order_kind(nodes[2], 2, /*anchored=*/true);
-    order_kind(nodes[3], 2);
-    order_kind(nodes[4], 2, false, /*sticky=*/true);
+    paints_early(nodes[1], false);
+    paints_early(nodes[2], true, /*anchored=*/true);
+    paints_early(nodes[3], true);
+    paints_early(nodes[4], true, false, /*sticky=*/true);
     TreeIndex index;
     index.reorder = c.reorder;
     tree_index(nodes, index);
@@ -92,8 +92,8 @@ TEST(TreeIndex, EarlyChildrenStayInsideTheirParent) {
   nodes[2].parent = 1;
   nodes[3].parent = 1;
   nodes[4].parent = 0;
-  order_kind(nodes[3], 2);
-  order_kind(nodes[4], 2);
+  paints_early(nodes[3], true);
+  paints_early(nodes[4], true);
   TreeIndex index;
   index.reorder = true;
   tree_index(nodes, index);

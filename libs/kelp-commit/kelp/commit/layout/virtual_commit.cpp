@@ -11,7 +11,7 @@
 namespace kelp::commit::virtual_list {
 namespace {
 
-bool copied(const FlatNode& n) { return n.edit || (n.text && n.text->secure != 0); }
+bool copied(const FlatNode& n) { return n.edit || (n.text && n.text->secure); }
 
 const ScrollState* scroll_of(const remount::Context& cx, const std::string& viewport_key) {
   const auto id = cx.path_map.find(viewport_key);
@@ -106,7 +106,7 @@ std::optional<remount::Outcome> commit(remount::Context& cx) {
   store.set_style(root, std::move(root_style));
   // A secure text is measured afresh: nothing measured from it stays cached.
   for (const FlatNode& n : out) {
-    if (n.text && n.text->secure != 0) {
+    if (n.text && n.text->secure) {
       store.clear_cache_upwards(n.layout_slot, [&](std::uint32_t slot) { return parent_slot(store, out, slot); });
     }
   }

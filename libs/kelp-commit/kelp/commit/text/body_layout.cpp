@@ -40,10 +40,10 @@ void each_tag_value(std::string_view s, Fn fn) {
 text::TextStyle layout_style(const el::TextStyle& s) {
   text::TextStyle t;
   switch (s.family.kind) {
-    case el::FontFamilyKind::Sans: t.family_kind = 0; break;
-    case el::FontFamilyKind::Mono: t.family_kind = 1; break;
+    case el::FontFamilyKind::Sans: t.family_kind = text::FamilyKind::Sans; break;
+    case el::FontFamilyKind::Mono: t.family_kind = text::FamilyKind::Mono; break;
     case el::FontFamilyKind::Named:
-      t.family_kind = 2;
+      t.family_kind = text::FamilyKind::Named;
       t.family_name = std::string(s.family.name);
       break;
   }
@@ -64,18 +64,18 @@ text::TextStyle layout_style(const el::TextStyle& s) {
   return t;
 }
 
-std::uint8_t alignment_mode(const el::TextBody& body) {
+text::LineAlign alignment_mode(const el::TextBody& body) {
   const bool wraps = body.wrap != 0;
-  if (wraps && body.justify != 0) return 5;
+  if (wraps && body.justify != 0) return text::LineAlign::Justify;
   switch (body.align) {
-    case el::TextAlign::start: return 0;
-    case el::TextAlign::centre: return wraps ? 3 : 0;
-    case el::TextAlign::end: return wraps ? 1 : 0;
+    case el::TextAlign::start: return text::LineAlign::Start;
+    case el::TextAlign::centre: return wraps ? text::LineAlign::Centre : text::LineAlign::Start;
+    case el::TextAlign::end: return wraps ? text::LineAlign::End : text::LineAlign::Start;
   }
-  return 0;
+  return text::LineAlign::Start;
 }
 
-bool is_secure(const el::TextBody& body) { return body.secure != 0; }
+bool is_secure(const el::TextBody& body) { return body.secure; }
 
 std::uint64_t base_key(const BodyInputs& in) {
   const el::TextBody& b = *in.body;
@@ -87,7 +87,7 @@ std::uint64_t base_key(const BodyInputs& in) {
 
 base::Rc<TextLayout> layout_text(TextCx& cx, const BodyInputs& in, std::string_view text,
                                  std::span<const text::TextSpan> spans, std::optional<float> wrap_px,
-                                 std::uint8_t alignment, bool whole_text) {
+                                 text::LineAlign alignment, bool whole_text) {
   const el::TextBody& b = *in.body;
   text::LayoutRequest r;
   if (whole_text && !is_secure(b) && b.layout_key &&

@@ -12,6 +12,7 @@
 #include "base/rc.h"
 #include "kelp/el/text_body.h"
 #include "kelp/text/layout.h"
+#include "kelp/text/line_align.h"
 
 namespace kelp::commit::text_layout {
 
@@ -21,10 +22,10 @@ using text::TextLayout;
 // The element's font style as text layout reads it.
 text::TextStyle layout_style(const el::TextStyle& style);
 
-// The line alignment mode of a body: 5 justified (wrapping with the justify option),
-// else by alignment: start 0, centre 3 and end 1 when wrapping; a single line is
-// always start-aligned (paint places its box).
-std::uint8_t alignment_mode(const el::TextBody& body);
+// How a body's lines are aligned: justified when wrapping with the justify option,
+// else by its alignment when wrapping; a single line is always start-aligned (paint
+// places its box).
+text::LineAlign alignment_mode(const el::TextBody& body);
 
 bool is_secure(const el::TextBody& body);
 
@@ -45,6 +46,6 @@ std::uint64_t base_key(const BodyInputs& in);
 // A secure body's layouts are never cached.
 base::Rc<TextLayout> layout_text(TextCx& cx, const BodyInputs& in, std::string_view text,
                                  std::span<const text::TextSpan> spans, std::optional<float> wrap_px,
-                                 std::uint8_t alignment, bool whole_text);
+                                 text::LineAlign alignment, bool whole_text);
 
 }  // namespace kelp::commit::text_layout

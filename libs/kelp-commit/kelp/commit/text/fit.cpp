@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <string>
+#include <utility>
 
 #include "base/fatal.h"
 #include "kelp/text/hash.h"
@@ -56,7 +57,7 @@ struct Candidate {
 
 // Lays out T[..cut_start] + ellipsis + T[cut_end..]; a secure candidate is zeroed after.
 Candidate lay_candidate(TextCx& cx, const BodyInputs& in, std::uint32_t cut_start, std::uint32_t cut_end,
-                        std::optional<float> wrap_px, std::uint8_t mode) {
+                        std::optional<float> wrap_px, text::LineAlign mode) {
   const std::string_view t = in.body->text;
   check_cut(t, cut_start);
   check_cut(t, cut_end);
@@ -118,7 +119,7 @@ struct Keys {
   std::uint64_t base = 0;
   std::optional<std::uint64_t> fit;
 };
-Keys keys_for(const BodyInputs& in, std::uint8_t kind, std::uint64_t parameter, std::uint8_t mode, float extent) {
+Keys keys_for(const BodyInputs& in, std::uint8_t kind, std::uint64_t parameter, text::LineAlign mode, float extent) {
   if (is_secure(*in.body)) return {};
   const std::uint64_t base = base_key(in);
   return {base, fit_key(base, kind, parameter, mode, in.body->line_kinds, extent)};
@@ -126,13 +127,13 @@ Keys keys_for(const BodyInputs& in, std::uint8_t kind, std::uint64_t parameter, 
 
 }  // namespace
 
-std::uint64_t fit_key(std::uint64_t base, std::uint8_t kind, std::uint64_t parameter, std::uint8_t mode,
+std::uint64_t fit_key(std::uint64_t base, std::uint8_t kind, std::uint64_t parameter, text::LineAlign mode,
                       std::span<const std::uint16_t> pairs, float extent) {
   text::KeyHasher h;
   h.write(base);
   h.write(kind);
   h.write(parameter);
-  h.write(mode);
+  h.write(std::to_underlying(mode));
   if (std::any_of(pairs.begin(), pairs.end(), [](std::uint16_t p) { return (p & 0xff) != 0; })) {
     h.write(pairs.size());
     for (std::uint16_t p : pairs) {
@@ -171,7 +172,7 @@ std::optional<FittedText> fit_text(TextCx& cx, const BodyInputs& in, const TextL
   const std::size_t n = laid.lines.size();
   if (n <= limit && width_px + 0.5f >= last_line_content(laid)) return std::nullopt;
 
-  const std::uint8_t mode = alignment_mode(body);
+  const text::LineAlign mode = alignment_mode(body);
   const Keys keys = keys_for(in, kFitLines, limit, mode, width_px);
   if (auto hit = cached(cx, keys.fit)) return hit;
 
@@ -211,7 +212,7 @@ std::optional<FittedText> fit_text(TextCx& cx, const BodyInputs& in, const TextL
 
 FittedText layout_node_text(TextCx& cx, const BodyInputs& in, CutSide side, float width_px) {
   const el::TextBody& body = *in.body;
-  const Keys keys = keys_for(in, kFitLine, static_cast<std::uint8_t>(side), 0, width_px);
+  const Keys keys = keys_for(in, kFitLine, static_cast<std::uint8_t>(side), text::LineAlign::Start, width_px);
   if (auto hit = cached(cx, keys.fit)) return *hit;
 
   const std::string_view t = body.text;
@@ -237,7 +238,7 @@ FittedText layout_node_text(TextCx& cx, const BodyInputs& in, CutSide side, floa
   auto fits = [&](const TextLayout& l) { return l.width <= width_px + 0.5f; };
   auto make = [&](std::uint32_t d) {
     const auto [a, b] = cuts_for(d);
-    return lay_candidate(cx, in, a, b, std::nullopt, 0);
+    return lay_candidate(cx, in, a, b, std::nullopt, text::LineAlign::Start);
   };
   Candidate c = largest_fitting(clusters, make, fits);
   return store(cx, keys.fit, keys.base, std::move(c), len);

@@ -25,7 +25,7 @@ enum class CutSide : std::uint8_t { End = 0, Middle = 1, Start = 2 };
 
 // The key of a fitted text in the fit cache. `pairs`: the body's line kinds, hashed
 // only when one of them is not plain.
-std::uint64_t fit_key(std::uint64_t base, std::uint8_t kind, std::uint64_t parameter, std::uint8_t mode,
+std::uint64_t fit_key(std::uint64_t base, std::uint8_t kind, std::uint64_t parameter, text::LineAlign mode,
                       std::span<const std::uint16_t> pairs, float extent);
 
 // The grapheme cluster boundaries of `text` as byte offsets, from 0 to its length.

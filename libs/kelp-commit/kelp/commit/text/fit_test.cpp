@@ -87,7 +87,7 @@ TEST_F(Fit, LineLimitEndsTheLastAllowedLineWithAnEllipsis) {
   // The next word boundary's candidate needs a third line or a wider last line.
   const std::size_t next_space = body.text.find(' ', f->cut_start + 1);
   const std::string more = body.text.substr(0, next_space) + std::string(kEllipsis);
-  const auto wider = layout_text(*cx_, in, more, {}, box, 0, false);
+  const auto wider = layout_text(*cx_, in, more, {}, box, text::LineAlign::Start, false);
   EXPECT_TRUE(wider->lines.size() > 2 || wider->lines.back().advance > box + 0.5f) << more;
 }
 
@@ -97,7 +97,7 @@ TEST_F(Fit, LastLineTolerance) {
   body.line_limit = 2;
   const BodyInputs in(body, 1);
   const float box = width_of(body, "first line") + 1;
-  const auto laid = layout_text(*cx_, in, body.text, body.spans, box, 0, true);
+  const auto laid = layout_text(*cx_, in, body.text, body.spans, box, text::LineAlign::Start, true);
   ASSERT_EQ(laid->lines.size(), 2u);
   const float last = laid->lines.back().advance;
   EXPECT_FALSE(fit_text(*cx_, in, *laid, last - 0.4f));
@@ -136,11 +136,13 @@ TEST_F(Fit, ResultsAreCachedButSecureTextIsNever) {
 TEST(FitKey, EveryFieldCounts) {
   const std::uint16_t plain[] = {0, 0};
   const std::uint16_t bullets[] = {1 | (2 << 8), 0};
-  const std::uint64_t k = fit_key(7, 0, 1, 0, {}, 100);
-  EXPECT_EQ(k, fit_key(7, 0, 1, 0, plain, 100)) << "plain line kinds are not hashed";
-  for (std::uint64_t other : {fit_key(8, 0, 1, 0, {}, 100), fit_key(7, 1, 1, 0, {}, 100), fit_key(7, 0, 2, 0, {}, 100),
-                              fit_key(7, 0, 1, 3, {}, 100), fit_key(7, 0, 1, 0, bullets, 100),
-                              fit_key(7, 0, 1, 0, {}, 100.5f)}) {
+  using text::LineAlign;
+  const std::uint64_t k = fit_key(7, 0, 1, LineAlign::Start, {}, 100);
+  EXPECT_EQ(k, fit_key(7, 0, 1, LineAlign::Start, plain, 100)) << "plain line kinds are not hashed";
+  for (std::uint64_t other :
+       {fit_key(8, 0, 1, LineAlign::Start, {}, 100), fit_key(7, 1, 1, LineAlign::Start, {}, 100),
+        fit_key(7, 0, 2, LineAlign::Start, {}, 100), fit_key(7, 0, 1, LineAlign::Centre, {}, 100),
+        fit_key(7, 0, 1, LineAlign::Start, bullets, 100), fit_key(7, 0, 1, LineAlign::Start, {}, 100.5f)}) {
     EXPECT_NE(k, other);
   }
 }
@@ -149,11 +151,15 @@ TEST(TextAlignmentMode, ByWrapJustifyAndAlignment) {
   struct Case {
     el::TextAlign align;
     std::uint8_t justify, wrap;
-    std::uint8_t want;
+    text::LineAlign want;
   };
-  for (const Case& c : std::vector<Case>{{el::TextAlign::centre, 0, 0, 0}, {el::TextAlign::centre, 0, 1, 3},
-                                         {el::TextAlign::end, 0, 1, 1}, {el::TextAlign::end, 0, 0, 0},
-                                         {el::TextAlign::start, 1, 1, 5}, {el::TextAlign::end, 1, 0, 0}}) {
+  using text::LineAlign;
+  for (const Case& c : std::vector<Case>{{el::TextAlign::centre, 0, 0, LineAlign::Start},
+                                         {el::TextAlign::centre, 0, 1, LineAlign::Centre},
+                                         {el::TextAlign::end, 0, 1, LineAlign::End},
+                                         {el::TextAlign::end, 0, 0, LineAlign::Start},
+                                         {el::TextAlign::start, 1, 1, LineAlign::Justify},
+                                         {el::TextAlign::end, 1, 0, LineAlign::Start}}) {
     el::TextBody b;
     b.align = c.align;
     b.justify = c.justify;

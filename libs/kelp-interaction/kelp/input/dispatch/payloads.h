@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kelp/el/handler_args.h"
@@ -50,10 +51,10 @@ struct GestureChainPayload final : runtime::EventPayload {
 enum class DragOutcome : std::uint8_t { copied = 0, moved = 1, linked = 2, cancelled = 3 };
 
 inline std::uint64_t button_word(runtime::PressButton b) {
-  return static_cast<std::uint64_t>(b.kind) | (static_cast<std::uint64_t>(b.code) << 16);
+  return static_cast<std::uint64_t>(std::to_underlying(b.kind)) | (static_cast<std::uint64_t>(b.code) << 16);
 }
 inline runtime::PressButton word_button(std::uint64_t w) {
-  return {.kind = static_cast<std::uint16_t>(w & 0xffff), .code = static_cast<std::uint16_t>((w >> 16) & 0xffff)};
+  return {.kind = static_cast<runtime::ButtonKind>(w & 0xffff), .code = static_cast<std::uint16_t>((w >> 16) & 0xffff)};
 }
 
 }  // namespace kelp::input

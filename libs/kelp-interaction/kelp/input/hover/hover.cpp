@@ -73,7 +73,9 @@ bool press_active(const window_state::WindowState& rt) { return rt.input.pointer
 // A key that a primary press keeps hovered after the pointer left it.
 bool held_by_press(const window_state::WindowState& rt, const HitView& v, std::string_view key) {
   const std::optional<PressRecord>& press = rt.input.pointer.press;
-  if (!press || press->button.kind != 0 || !commit::key_path::is_self_or_below(press->key, key)) return false;
+  if (!press || press->button.kind != runtime::ButtonKind::primary ||
+      !commit::key_path::is_self_or_below(press->key, key))
+    return false;
   for (std::uint32_t i = 0; i < rt.nodes.size(); ++i) {
     const commit::FlatNode& n = rt.nodes[i];
     if (n.key_path != key || n.hidden) continue;

@@ -151,7 +151,7 @@ void edit_press(window_state::WindowState& rt, const HitView& v, std::uint32_t t
 void button(window_state::WindowState& rt, float x, float y) {
   PointerState& ptr = rt.input.pointer;
   const Point p{x, y};
-  if (ptr.press && ptr.press->button.kind != 0) {
+  if (ptr.press && ptr.press->button.kind != runtime::ButtonKind::primary) {
     ptr.pos = p;
     return;
   }

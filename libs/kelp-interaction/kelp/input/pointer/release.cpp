@@ -92,7 +92,7 @@ void button_release(window_state::WindowState& rt, float x, float y) {
   }
   if (h.on_press && ptr.press_inside && !selection_made) queue_press(rt, *press);
   const double now = clock_now(rt);
-  if (!ptr.moved_beyond_slop && h.on_double_press && press->button.kind == 0 &&
+  if (!ptr.moved_beyond_slop && h.on_double_press && press->button.kind == runtime::ButtonKind::primary &&
       now - ptr.press_time <= ptr.double_press_interval && ptr.press_inside) {
     if (double_pending) {
       queue_key_event(rt, EventKind::double_press, press->key);

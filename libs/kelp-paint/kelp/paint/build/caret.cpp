@@ -58,7 +58,7 @@ CaretStep caret_of(const commit::FlatNode& n, const CaretInputs& in) {
   const auto r = text::paint::caret_rect(in.node_scale, in.device_scale, ci, in.device_box, in.snap);
   if (!r) return {};
   CaretStep step{.caret = Vec4{r->x, r->y, r->width, r->height}};
-  if (n.edit->state.secure == 0) {
+  if (!n.edit->state.secure) {
     step.ime = ImeArea{.x = r->logical_x, .y = r->logical_y, .w = r->double_scale, .h = r->logical_height};
   }
   return step;

@@ -103,7 +103,7 @@ const paint::TextContent* NodeContent::text_of(std::size_t node, const commit::F
   text_.insets = {n.insets.left, n.insets.top, n.insets.right};
   text_.laid_out_width = n.width();
   text_.alignment = body.align;
-  text_.line_alignment_mode = commit::text_layout::alignment_mode(body);
+  text_.line_align = commit::text_layout::alignment_mode(body);
   text_.elided = elision(n);
   text_.links = body.links;
   text_.link_state = window_ && !body.links.empty() ? links::link_paint_state(*window_, static_cast<std::uint32_t>(node))

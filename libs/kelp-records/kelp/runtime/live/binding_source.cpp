@@ -18,7 +18,7 @@ LiveSample timed_step(const BindingSource& source, SampleState& state, double ti
   const float t = done ? 1.0f : static_cast<float>(std::max(0.0, elapsed) / source.duration);
   state.last = done ? state.to : mix(state.from, state.to, t);
   state.moving = !done;
-  return {.mode = 0, .first = state.last, .still_moving = !done};
+  return {.mode = SampleMode::Set, .first = state.last, .still_moving = !done};
 }
 
 }  // namespace
@@ -39,7 +39,7 @@ std::optional<LiveSample> sample(const BindingSource& source, SampleState& state
     return timed_step(source, state, time);
   }
   state.last = *value;
-  if (source.mode >= 2)
+  if (source.mode == SampleMode::FromTo)
     return LiveSample{.mode = source.mode, .time = source.duration, .first = previous, .second = *value};
   return LiveSample{.mode = source.mode, .first = *value};
 }

@@ -2,8 +2,7 @@
 // What a node's binding reads: a live cell of up to four lanes and how its
 // changes are handed on. A timed source moves its sampled value from the
 // previous value to the new one over `duration`; the others hand each new
-// value on at once, with the source's mode (0 set, 1 move to, 2 and above
-// move from the previous value to the new one over `duration`).
+// value on at once, with the source's mode.
 
 #include <array>
 #include <cstdint>
@@ -14,16 +13,20 @@
 
 namespace kelp::runtime::live {
 
+// How a sample reaches its property: its value set at once, moved to, or moved
+// from `first` to `second` over the sample's time.
+enum class SampleMode : std::uint8_t { Set, MoveTo, FromTo };
+
 struct BindingSource {
   std::shared_ptr<const Live<Lanes>> cell;
-  std::uint64_t mode = 0;
+  SampleMode mode = SampleMode::Set;
   bool timed = false;
   float duration = 0.0f;  // seconds
 };
 
 // One sample of a binding.
 struct LiveSample {
-  std::uint64_t mode = 0;  // 0 set; 1 move to; 2 and above: from `first` to `second`
+  SampleMode mode = SampleMode::Set;
   double time = 0.0;       // seconds of a two-point motion
   Lanes first{};
   Lanes second{};

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "base/fatal.h"
 
@@ -27,6 +28,9 @@ std::int64_t nanos_of(timing::Instant at) {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(at.time_since_epoch()).count();
 }
 
+// The set mode the low two bits of a state word carry.
+SetMode mode_of(std::uint64_t state) { return static_cast<SetMode>(state & 3u); }
+
 }  // namespace
 
 void require_wide_atomics() {
@@ -45,8 +49,8 @@ Lanes canonical(Lanes lanes) {
   return lanes;
 }
 
-Live<Lanes>::Live(Lanes initial, std::uint8_t mode, LaneTransition transition)
-    : state_(mode & 3u), transition_(transition) {
+Live<Lanes>::Live(Lanes initial, SetMode mode, LaneTransition transition)
+    : state_(std::to_underlying(mode) & 3u), transition_(transition) {
   require_wide_atomics();
   const Lanes start = any_nan(initial) ? Lanes{} : canonical(initial);
   value_ = pack(start);
@@ -96,13 +100,13 @@ bool Live<Lanes>::set(Lanes value, timing::Instant at) {
   if (any_nan(value)) return false;
   const Word next = pack(canonical(value));
   const Word old = exchange(value_, next);
-  const std::uint64_t mode = state_.load(std::memory_order_acquire) & 3u;
-  if (mode <= 1 && old == next) return false;
+  const SetMode mode = mode_of(state_.load(std::memory_order_acquire));
+  if ((mode == SetMode::Spring || mode == SetMode::Value) && old == next) return false;
   if (transition_.enabled) {
     exchange(previous_, old);
     changed_ns_.store(nanos_of(at), std::memory_order_release);
   }
-  if (mode != 0) advance_version();
+  if (mode != SetMode::Spring) advance_version();
   generation_.fetch_add(1, std::memory_order_release);
   notify();
   return true;
@@ -144,10 +148,10 @@ PollReport Live<Lanes>::poll(LiveBinding& binding, double now) const {
   const bool first_poll = !binding.seen;
   binding = {.seen = true, .last = value, .state = state};
   if (first_poll) return {.kind = ReportKind::value, .value = value};
-  switch (state & 3u) {
-    case 0: return {.kind = ReportKind::spring, .value = value};
-    case 1: return {.kind = ReportKind::value, .value = value};
-    default:
+  switch (mode_of(state)) {
+    case SetMode::Spring: return {.kind = ReportKind::spring, .value = value};
+    case SetMode::Value: return {.kind = ReportKind::value, .value = value};
+    default:  // either from-to code
       return {.kind = ReportKind::from_to,
               .time = static_cast<double>(start_ns_.load(std::memory_order_acquire)) * 1e-9,
               .value = value,

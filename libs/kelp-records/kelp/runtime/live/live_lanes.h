@@ -45,17 +45,23 @@ struct LaneTransition {
   double duration = 0.0;
 };
 
+// How a cell's changes are reported: as a spring toward the new value, as the
+// value itself, or from a start value at a start time. The mode takes the low
+// two bits of the state word, so it has four codes; the fourth reads as a
+// from-to change too.
+enum class SetMode : std::uint8_t { Spring, Value, FromTo, FromToSpare };
+
 template <>
 class Live<Lanes> final : public LiveCell {
  public:
-  explicit Live(Lanes initial = {}, std::uint8_t mode = 0, LaneTransition transition = {});
+  explicit Live(Lanes initial = {}, SetMode mode = SetMode::Spring, LaneTransition transition = {});
 
   // Stores a value: false (nothing stored) when a lane is NaN; otherwise
-  // true when the subscribers were notified. Modes 0 and 1 skip a value equal
-  // to the stored one; mode 1 and modes 2 and 3 advance the version.
+  // true when the subscribers were notified. Spring and value modes skip a
+  // value equal to the stored one; every mode but spring advances the version.
   bool set(Lanes value, timing::Instant at = timing::monotonic_now());
-  // The start value and start time (nanoseconds) that changes of modes 2 and
-  // 3 report; written before the `set` that announces them.
+  // The start value and start time (nanoseconds) that from-to changes report;
+  // written before the `set` that announces them.
   void set_start(Lanes start, std::uint64_t start_ns);
 
   // Wakes every subscriber in use once.

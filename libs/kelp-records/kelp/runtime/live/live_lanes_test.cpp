@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace kelp::runtime::live {
@@ -43,11 +44,14 @@ TEST(LiveLanes, SetStoresCanonicalLanesAndRefusesNan) {
 
 TEST(LiveLanes, SetModesDecideWhatCountsAsAChange) {
   struct Case {
-    std::uint8_t mode;
+    SetMode mode;
     bool second_same_notifies;
     std::uint64_t version_after_two;  // state word without the mode bits
   };
-  const Case cases[] = {{0, false, 0}, {1, false, 4}, {2, true, 8}, {3, true, 8}};
+  const Case cases[] = {{SetMode::Spring, false, 0},
+                        {SetMode::Value, false, 4},
+                        {SetMode::FromTo, true, 8},
+                        {SetMode::FromToSpare, true, 8}};
   for (const Case& c : cases) {
     int wakes = 0;
     auto handle = std::make_shared<WakeHandle>([&] { ++wakes; });
@@ -58,7 +62,7 @@ TEST(LiveLanes, SetModesDecideWhatCountsAsAChange) {
     EXPECT_EQ(cell.set({1, 0, 0, 1}), c.second_same_notifies) << int(c.mode);
     EXPECT_EQ(handle->take_requested(), c.second_same_notifies);
     EXPECT_EQ(cell.state() & ~std::uint64_t{3}, c.version_after_two) << int(c.mode);
-    EXPECT_EQ(cell.state() & 3u, c.mode);
+    EXPECT_EQ(cell.state() & 3u, std::to_underlying(c.mode));
   }
 }
 
@@ -86,11 +90,13 @@ TEST(LiveLanes, OneSetWakesEveryLiveWindowOnceUntilItRuns) {
 
 TEST(LiveLanes, PollReportsByTheModeOfTheChange) {
   struct Case {
-    std::uint8_t mode;
+    SetMode mode;
     ReportKind after_change;
   };
-  const Case cases[] = {
-      {0, ReportKind::spring}, {1, ReportKind::value}, {2, ReportKind::from_to}, {3, ReportKind::from_to}};
+  const Case cases[] = {{SetMode::Spring, ReportKind::spring},
+                        {SetMode::Value, ReportKind::value},
+                        {SetMode::FromTo, ReportKind::from_to},
+                        {SetMode::FromToSpare, ReportKind::from_to}};
   for (const Case& c : cases) {
     Live<Lanes> cell({1, 1, 1, 1}, c.mode);
     LiveBinding binding;
@@ -120,7 +126,7 @@ TEST(LiveLanes, TransitionBlendsFromThePreviousValue) {
   };
   const Case cases[] = {{-0.1, 0.0f, true}, {0.0, 0.0f, true}, {0.05, 0.25f, true}, {0.25, 1.0f, false}};
   for (const Case& c : cases) {
-    Live<Lanes> cell({0, 0, 0, 0}, 1, {.enabled = true, .duration = 0.2});
+    Live<Lanes> cell({0, 0, 0, 0}, SetMode::Value, {.enabled = true, .duration = 0.2});
     cell.set({1, 1, 1, 1}, at_seconds(10.0));
     LiveBinding binding;
     const PollReport r = cell.poll(binding, 10.0 + c.since_change);
@@ -134,7 +140,7 @@ TEST(LiveLanes, TransitionBlendsFromThePreviousValue) {
 }
 
 TEST(LiveLanes, PollNeverSeesLanesOfTwoWrites) {
-  Live<Lanes> cell({0, 0, 0, 0}, 1);
+  Live<Lanes> cell({0, 0, 0, 0}, SetMode::Value);
   std::atomic<bool> done{false};
   std::thread writer([&] {
     for (int i = 1; i <= 20000; ++i) {

@@ -191,11 +191,11 @@ std::vector<ListMarker> list_marker_positions(const RichText& text, const TextLa
     if (b.kind == 1) {
       for (int d = lv + 1; d < 4; ++d) counters[d] = 0;
       counters[lv] = 0;
-      markers.push_back({x, y, 1, b.level, 0});
+      markers.push_back({x, y, MarkerKind::Bullet, b.level, 0});
     } else if (b.kind == 2) {
       for (int d = lv + 1; d < 4; ++d) counters[d] = 0;
       ++counters[lv];
-      markers.push_back({x, y, 2, b.level, counters[lv]});
+      markers.push_back({x, y, MarkerKind::Number, b.level, counters[lv]});
     } else {
       counters = {};
     }
@@ -204,8 +204,8 @@ std::vector<ListMarker> list_marker_positions(const RichText& text, const TextLa
     BlockKind b = block_of(0);
     if (b.kind == 1 || b.kind == 2) {
       int lv = std::min<int>(b.level, 3);
-      markers.push_back({rnd(step * static_cast<float>(lv + 1) * zoom), origin_y + 0.8f * fs * zoom * scale, b.kind,
-                         b.level, 1});
+      markers.push_back({rnd(step * static_cast<float>(lv + 1) * zoom), origin_y + 0.8f * fs * zoom * scale,
+                         b.kind == 1 ? MarkerKind::Bullet : MarkerKind::Number, b.level, 1});
     }
     return markers;
   }
@@ -295,7 +295,7 @@ void list_markers(std::vector<draw::Instance>& out, TextCx& cx, ImageStore* imag
   close_quote();
   Color mc = encoded(marker, rec.encode_srgb);
   for (const ListMarker& m : markers) {
-    if (m.kind == 1) {
+    if (m.kind == MarkerKind::Bullet) {
       float d, x, y;
       if (unit) {
         d = std::max(rnd(4.5f * zoom), 3.0f);

@@ -95,9 +95,13 @@ struct MarkerRecord {
   ClipFades fades;
 };
 
+// What a list paragraph's marker draws.
+enum class MarkerKind : std::uint8_t { Bullet, Number };
+
 struct ListMarker {
   float x = 0, y = 0;
-  std::uint8_t kind = 0, level = 0;  // kind 1 bullet, 2 number
+  MarkerKind kind = MarkerKind::Bullet;
+  std::uint8_t level = 0;
   std::uint32_t number = 0;
 };
 

@@ -115,7 +115,7 @@ TEST_F(Paint, ListNumbersAndBands) {
   ASSERT_EQ(markers.size(), 4u);
   EXPECT_EQ(markers[0].number, 1u);
   EXPECT_EQ(markers[1].number, 2u);
-  EXPECT_EQ(markers[2].kind, 1);
+  EXPECT_EQ(markers[2].kind, MarkerKind::Bullet);
   EXPECT_EQ(markers[3].number, 3u);
   EXPECT_EQ(markers[2].x, std::round(2 * 20.0f));  // level 1: (1 + 1) x step 20 (round(20.3))
   // A quote line 20 pixels tall: a bar 3 wide and 16 high, 2 right of the origin; then code.

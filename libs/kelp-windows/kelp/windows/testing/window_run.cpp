@@ -30,7 +30,9 @@ class RecordingInput final : public runtime::InputService {
   }
   bool menu_over_press(window_state::WindowState& rt) override { return inner_->menu_over_press(rt); }
   void pointer_release(window_state::WindowState& rt) override { inner_->pointer_release(rt); }
-  void hover_update(window_state::WindowState& rt, int mode) override { inner_->hover_update(rt, mode); }
+  void hover_update(window_state::WindowState& rt, runtime::HoverUpdate mode) override {
+    inner_->hover_update(rt, mode);
+  }
   bool hover_ids_current(const window_state::WindowState& rt) override { return inner_->hover_ids_current(rt); }
   void effects_apply(window_state::WindowState& rt, runtime::Tx& tx) override { inner_->effects_apply(rt, tx); }
   void open_url(window_state::WindowState& rt, const std::string& url) override { inner_->open_url(rt, url); }

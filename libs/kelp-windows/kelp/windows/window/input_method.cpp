@@ -12,7 +12,7 @@ namespace {
 
 bool focused_field_secure(window_state::WindowState& rt) {
   const el::EditField* field = keys::focused_field(rt);
-  return field != nullptr && (field->state.secure != 0 || keys::current_edit(rt, *field).secure != 0);
+  return field != nullptr && (field->state.secure || keys::current_edit(rt, *field).secure);
 }
 
 }  // namespace

@@ -18,15 +18,14 @@ namespace {
 constexpr float kPointsPerLine = 40.0f;
 
 std::optional<runtime::PressButton> press_button(const platform::Button& b) {
-  using K = gesture::ButtonKind;
-  const auto kind = [](K k) { return static_cast<std::uint16_t>(k); };
+  using K = runtime::ButtonKind;
   switch (b.button) {
-    case platform::MouseButton::Left: return runtime::PressButton{.kind = kind(K::primary), .code = 0};
-    case platform::MouseButton::Right: return runtime::PressButton{.kind = kind(K::secondary), .code = 0};
-    case platform::MouseButton::Middle: return runtime::PressButton{.kind = kind(K::middle), .code = 0};
-    case platform::MouseButton::Back: return runtime::PressButton{.kind = kind(K::back), .code = 0};
-    case platform::MouseButton::Forward: return runtime::PressButton{.kind = kind(K::forward), .code = 0};
-    case platform::MouseButton::Other: return runtime::PressButton{.kind = kind(K::other), .code = b.number};
+    case platform::MouseButton::Left: return runtime::PressButton{.kind = K::primary, .code = 0};
+    case platform::MouseButton::Right: return runtime::PressButton{.kind = K::secondary, .code = 0};
+    case platform::MouseButton::Middle: return runtime::PressButton{.kind = K::middle, .code = 0};
+    case platform::MouseButton::Back: return runtime::PressButton{.kind = K::back, .code = 0};
+    case platform::MouseButton::Forward: return runtime::PressButton{.kind = K::forward, .code = 0};
+    case platform::MouseButton::Other: return runtime::PressButton{.kind = K::other, .code = b.number};
   }
   return std::nullopt;
 }
@@ -92,8 +91,7 @@ void WindowHost::on_button(const platform::Button& b) {
   // click there would open the desktop's window menu, which the windowing
   // layer does not offer; the request is dropped.
   const input::TitlebarRequest request = std::exchange(rt.input.pointer.titlebar_request, input::TitlebarRequest::none);
-  if (button->kind == static_cast<std::uint16_t>(gesture::ButtonKind::primary) &&
-      b.state == platform::ButtonState::Pressed) {
+  if (button->kind == runtime::ButtonKind::primary && b.state == platform::ButtonState::Pressed) {
     if (request == input::TitlebarRequest::start_move) {
       (void)window_->drag_window();  // a window manager that refuses leaves the window where it is
     } else if (request == input::TitlebarRequest::toggle_maximize) {

@@ -235,7 +235,8 @@ TEST(Apply, ThePaintOrderIsWorkedOutOnlyWhenSomethingReordersTheList) {
   const Case cases[] = {
       {"plain", false, [](FlatList&) {}, {}},
       {"top-layer row", false, [](FlatList& n) { paint_mut(n[1]).decoration.make_mut().top_layer = true; }, {0, 2, 3, 1}},
-      {"early row under the reorder switch", true, [](FlatList& n) { visual_mut(n[3]).order_kind = 2; }, {0, 3, 1, 2}},
+      {"early row under the reorder switch", true, [](FlatList& n) { visual_mut(n[3]).paints_early = true; },
+       {0, 3, 1, 2}},
   };
   for (const Case& c : cases) {
     Window w;

@@ -69,7 +69,8 @@ void settle_pass(Runtime& rt, FrameState& f) {
     selection.selection_collect_sync(rt, request, f.tx.selection_flag);
   }
   for (InputEvent& e : selection.selectable_update(rt)) rt.events.push(std::move(e));
-  if (rt.hover_refresh || rt.services.input->hover_ids_current(rt)) rt.services.input->hover_update(rt, 2);
+  if (rt.hover_refresh || rt.services.input->hover_ids_current(rt))
+    rt.services.input->hover_update(rt, HoverUpdate::AfterCommits);
 }
 
 }  // namespace kelp::runtime

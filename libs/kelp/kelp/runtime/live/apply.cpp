@@ -21,6 +21,7 @@ using kelp_motion::Transition;
 using kelp_motion::ValueKind;
 using live::Lanes;
 using live::LiveSample;
+using live::SampleMode;
 
 // How each binding kind reaches the motion store.
 struct Target {
@@ -73,8 +74,8 @@ void move_to(kelp_motion::Store& store, commit::NodeId id, const Target& t, cons
 
 void apply_property(Runtime& rt, commit::NodeId id, const el::Binding& b, const Target& t, const LiveSample& s) {
   kelp_motion::Store& store = rt.motion->store;
-  if (s.mode == 0) return set_goal(store, id, t, clamp(s.first, t));
-  if (s.mode == 1) {
+  if (s.mode == SampleMode::Set) return set_goal(store, id, t, clamp(s.first, t));
+  if (s.mode == SampleMode::MoveTo) {
     const Lanes v = clamp(s.first, t);
     std::optional<SpringSpec> spring = b.spring;
     if (t.lanes == 1 && b.second_spring) {
@@ -92,9 +93,9 @@ void apply_property(Runtime& rt, commit::NodeId id, const el::Binding& b, const 
 }
 
 void apply_frame(Runtime& rt, commit::NodeId id, const el::Binding& b, const LiveSample& s) {
-  const Lanes& v = s.mode >= 2 ? s.second : s.first;
+  const Lanes& v = s.mode == SampleMode::FromTo ? s.second : s.first;
   const kelp_motion::Rect rect{v[0], v[1], std::max(v[2], 0.0f), std::max(v[3], 0.0f)};
-  if (s.mode == 1 && b.spring) {
+  if (s.mode == SampleMode::MoveTo && b.spring) {
     const Transition move = Transition::of(MotionSpec::spring_or_jump(b.spring->duration, b.spring->bounce));
     kelp_motion::TravelSpec spec;
     spec.x = move;
@@ -111,7 +112,7 @@ void apply_sample(Runtime& rt, commit::FlatNode& node, const el::Binding& b, con
   const std::optional<Target> t = target_of(b.kind);
   if (!t) return;
   if (b.kind == el::BoundProperty::fill) {
-    const Lanes& c = s.mode >= 2 ? s.second : s.first;
+    const Lanes& c = s.mode == SampleMode::FromTo ? s.second : s.first;
     paint_mut(node).background = el::Color{c[0], c[1], c[2], c[3]};
   }
   apply_property(rt, node.id, b, *t, s);

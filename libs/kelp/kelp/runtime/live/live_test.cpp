@@ -33,7 +33,8 @@ commit::FlatNode node_with_scene(Runtime& rt, commit::NodeId id) {
   return node;
 }
 
-el::Binding binding(std::shared_ptr<const Live<Lanes>> cell, el::BoundProperty kind, std::uint64_t mode = 0) {
+el::Binding binding(std::shared_ptr<const Live<Lanes>> cell, el::BoundProperty kind,
+                    live::SampleMode mode = live::SampleMode::Set) {
   el::Binding b;
   b.source = std::make_shared<BindingSource>(BindingSource{.cell = std::move(cell), .mode = mode});
   b.kind = kind;
@@ -155,7 +156,7 @@ struct OpacityCase {
   const char* name;
   std::optional<SpringSpec> spring, second;
   float current;  // the opacity the store holds before the sample
-  std::uint64_t mode;
+  live::SampleMode mode;
   float value;
   float goal;
   double duration;  // of the motion started; 0 for a set goal
@@ -163,12 +164,13 @@ struct OpacityCase {
 
 TEST(LiveRuntime, OpacityBindingClampsAndChoosesItsSpring) {
   const SpringSpec first{0.3f, 0.0f}, second{0.1f, 0.0f};
+  using enum live::SampleMode;
   const std::vector<OpacityCase> cases = {
-      {"above one springs toward one", first, std::nullopt, 0.5f, 1, 1.4f, 1.0f, 0.3},
-      {"below zero springs toward zero", first, std::nullopt, 0.5f, 1, -0.2f, 0.0f, 0.3},
-      {"falling uses the second spring", first, second, 0.8f, 1, 0.2f, 0.2f, 0.1},
-      {"rising uses the first spring", first, second, 0.8f, 1, 0.9f, 0.9f, 0.3},
-      {"mode 0 sets the goal", first, std::nullopt, 0.5f, 0, 0.7f, 0.7f, 0.0},
+      {"above one springs toward one", first, std::nullopt, 0.5f, MoveTo, 1.4f, 1.0f, 0.3},
+      {"below zero springs toward zero", first, std::nullopt, 0.5f, MoveTo, -0.2f, 0.0f, 0.3},
+      {"falling uses the second spring", first, second, 0.8f, MoveTo, 0.2f, 0.2f, 0.1},
+      {"rising uses the first spring", first, second, 0.8f, MoveTo, 0.9f, 0.9f, 0.3},
+      {"a set sample sets the goal", first, std::nullopt, 0.5f, Set, 0.7f, 0.7f, 0.0},
   };
   for (const OpacityCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -213,7 +215,8 @@ TEST(LiveRuntime, TwoPointSampleStartsItsSecondLegAfterItsTime) {
     auto cell = std::make_shared<Live<Lanes>>();  // storing the value a cell holds is no change
     commit::FlatNode node = node_with_scene(*rt, 6);
     el::Binding b;
-    b.source = std::make_shared<BindingSource>(BindingSource{.cell = cell, .mode = 2, .duration = c.time});
+    b.source = std::make_shared<BindingSource>(
+        BindingSource{.cell = cell, .mode = live::SampleMode::FromTo, .duration = c.time});
     b.kind = el::BoundProperty::opacity;
     b.spring = c.spring;
     b.second_spring = c.second;
@@ -234,7 +237,7 @@ TEST(LiveRuntime, FillColourSampleOfModeTwoWritesItsTarget) {
   auto rt = make_runtime();
   auto cell = std::make_shared<Live<Lanes>>(Lanes{0, 0, 0, 1});
   commit::FlatNode node = node_with_scene(*rt, 5);
-  bind(node, binding(cell, el::BoundProperty::fill, 2));
+  bind(node, binding(cell, el::BoundProperty::fill, live::SampleMode::FromTo));
   rt->nodes.push_back(std::move(node));
   rt->rebind_nodes();
   cell->set({0.25f, 0.5f, 0.75f, 1.0f});

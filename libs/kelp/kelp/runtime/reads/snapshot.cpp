@@ -10,7 +10,7 @@
 namespace kelp::runtime::elements {
 namespace {
 
-bool is_secure(const commit::FlatNode& n) { return n.text && n.text->secure != 0; }
+bool is_secure(const commit::FlatNode& n) { return n.text && n.text->secure; }
 
 std::optional<std::string> text_of(const commit::FlatNode& n) {
   if (is_secure(n)) return std::nullopt;

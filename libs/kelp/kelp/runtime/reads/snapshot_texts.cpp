@@ -71,7 +71,7 @@ std::vector<draw::Instance> visible_glyphs(text::TextCx& cx, const commit::FlatN
 }
 
 bool shows_text(const commit::FlatNode& n) {
-  return n.text && n.text_layout && n.text->secure == 0 && !n.text->text.empty();
+  return n.text && n.text_layout && !n.text->secure && !n.text->text.empty();
 }
 
 void take_snapshot(Runtime& rt, TextSnapshotRequest& request) {

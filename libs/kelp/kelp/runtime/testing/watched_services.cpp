@@ -1,5 +1,8 @@
 #include "kelp/runtime/testing/watched_services.h"
 
+#include <string>
+#include <utility>
+
 #include "kelp/runtime/runtime.h"
 
 namespace kelp::runtime::testing {
@@ -46,7 +49,9 @@ class Input final : public MinimalInput {
     w_.log.push_back("effects");
     MinimalInput::effects_apply(rt, tx);
   }
-  void hover_update(window_state::WindowState&, int mode) override { w_.log.push_back("hover " + std::to_string(mode)); }
+  void hover_update(window_state::WindowState&, HoverUpdate mode) override {
+    w_.log.push_back("hover " + std::to_string(std::to_underlying(mode)));
+  }
 
  private:
   FrameWatch& w_;

@@ -42,10 +42,10 @@ bool removed_at_once(const kelp_motion::Scene& scene, const ExitInputs& in, std:
 // text becomes the mask (the plain bytes zero-filled) and is laid out anew,
 // since the old layout holds the plain glyphs.
 void mask_secret(FlatNode& ghost, bool field_revealed, const ExitInputs& in) {
-  const bool shown = field_revealed || (ghost.text && ghost.text->secure == 1 && ghost.text->revealed == 1);
+  const bool shown = field_revealed || (ghost.text && ghost.text->secure && ghost.text->revealed);
   if (!shown || !ghost.text) return;
   el::TextBody& body = ghost.text.make_mut();
-  body.secure = 1;
+  body.secure = true;
   body.mask_secure();
   ghost.text_layout = {};
   if (!in.text) return;
@@ -57,7 +57,7 @@ FlatNode ghost_of(const FlatNode& node, std::optional<std::uint32_t> parent, con
   FlatNode ghost = node;
   ghost.parent = parent;
   if (ghost.visual && !ghost.visual->paint_tracks.empty()) visual_mut(ghost).paint_tracks.clear();
-  const bool field_revealed = ghost.edit && ghost.edit->state.secure == 1 && ghost.edit->state.revealed == 1;
+  const bool field_revealed = ghost.edit && ghost.edit->state.secure && ghost.edit->state.revealed;
   mask_secret(ghost, field_revealed, in);
   if (ghost.edit) {
     // Made the ghost's own first: the wipe must never reach a field state
@@ -65,7 +65,7 @@ FlatNode ghost_of(const FlatNode& node, std::optional<std::uint32_t> parent, con
     el::EditField& field = ghost.edit.make_mut();
     field.state.reset_text({});
     field.state.history.reset();
-    field.state.revealed = 0;
+    field.state.revealed = false;
     field.field_callbacks = {};
     field.editor.reset();
   }

@@ -82,7 +82,7 @@ class VirtualWindow : public ::testing::Test {
       list.built_keys.insert(key_of(r));
     }
     el::El secret = el::El::text("pin 1234").key("secret");
-    secret.text_mut().secure = 1;
+    secret.text_mut().secure = true;
     el::El root = el::El::column()
                       .key("app")
                       .width_percent(1)

@@ -1,0 +1,10 @@
+#pragma once
+// The kinds of mark a text field's range can carry.
+
+#include <cstdint>
+
+namespace kelp::el {
+
+enum class MarkKind : std::uint8_t { Bold = 0, Italic = 1, Underline = 2, Strike = 3, Code = 4, Link = 5, Pill = 6 };
+
+}  // namespace kelp::el
