@@ -347,11 +347,15 @@ void paint_between(Walk& w, const FlatNode& n, const BoxRecord& box, const BoxCo
 }
 
 // The own shadows drawn inside the box, coloured and shaped as animated.
-std::vector<std::pair<el::BoxShadow, el::Color>> inset_shadows_of(const kelp_motion::Scene& scene, const FlatNode& n) {
+// The inset shadows to draw, in order: the own ones (resting while `quiet`,
+// hover within focus), then the stuck ones with their stored colours faded in
+// by the stuck amount.
+std::vector<std::pair<el::BoxShadow, el::Color>> inset_shadows_of(const Walk& w, const FlatNode& n, bool quiet) {
   std::vector<std::pair<el::BoxShadow, el::Color>> out;
+  const kelp_motion::Scene& scene = *w.in.scene;
   const el::Decoration* d = decoration_of(n);
-  if (!d) return out;
-  for (std::size_t i = 0; i < d->shadows.size(); ++i) {
+  const std::size_t own = d && !quiet ? d->shadows.size() : 0;
+  for (std::size_t i = 0; i < own; ++i) {
     el::BoxShadow s = d->shadows[i];
     if (!s.inset) continue;
     const el::Color colour =
@@ -367,7 +371,25 @@ std::vector<std::pair<el::BoxShadow, el::Color>> inset_shadows_of(const kelp_mot
     }
     out.emplace_back(s, colour);
   }
+  const el::StickySpec* sticky = n.visual ? n.visual->sticky.get() : nullptr;
+  const float v = sticky ? stuck_amount(w, n) : 0.0f;
+  if (!(v > 0)) return out;
+  for (const el::BoxShadow& s : sticky->stuck_shadows) {
+    el::Color colour = s.color;
+    colour.a *= v;
+    if (s.inset && colour.a > 0) out.emplace_back(s, colour);
+  }
   return out;
+}
+
+// Whether the box holds its border ring back for inset shadows: some own
+// shadow is inset, or a stuck one while the stuck list shows.
+bool holds_ring_for_insets(const Walk& w, const FlatNode& n) {
+  const auto inset = [](const el::BoxShadow& s) { return s.inset; };
+  const el::Decoration* d = decoration_of(n);
+  if (d && std::ranges::any_of(d->shadows, inset)) return true;
+  const el::StickySpec* sticky = n.visual ? n.visual->sticky.get() : nullptr;
+  return sticky && stuck_amount(w, n) > 0 && std::ranges::any_of(sticky->stuck_shadows, inset);
 }
 
 std::optional<RingStyle> ring_of(const Walk& w, const FlatNode& n) {
@@ -462,8 +484,8 @@ NodeBox paint_box(Walk& w, const FlatNode& n, const kelp_motion::ResolvedNode& r
     nb.border.kind = 0;
     nb.border.visible = false;
   }
-  const auto insets = inset_shadows_of(*in.scene, n);
-  const bool defer = nb.border.visible && nb.border.width > 0 && !insets.empty();
+  const auto insets = inset_shadows_of(w, n, quiet);
+  const bool defer = nb.border.visible && nb.border.width > 0 && holds_ring_for_insets(w, n);
   // One captured pointer keeps the callable in place, without a heap block per node.
   const struct {
     Walk& w;

@@ -195,21 +195,25 @@ TEST(EffectsBuild, StuckShadowsFadeInOverTheFirstEightPointsOfTheShift) {
   EffectInputs ex;
   ex.scrolls = &scrolls;
   ex.sticky_present = true;
+  // The outer stuck shadow goes under the fill, the inset one over it.
   struct Case {
     float offset;
-    std::optional<float> shadow_alpha;  // none: only the fill is painted
+    std::optional<float> shadow_alpha, inset_alpha;  // none: only the fill is painted
   };
-  for (const Case& c : {Case{0, std::nullopt}, Case{4, 0.25f}, Case{8, 0.5f}, Case{50, 0.5f}}) {
+  for (const Case& c : {Case{0, std::nullopt, std::nullopt}, Case{4, 0.25f, 0.5f}, Case{8, 0.5f, 1.0f},
+                        Case{50, 0.5f, 1.0f}}) {
     SCOPED_TRACE(c.offset);
     scrolls[2].position.offset_y = c.offset;
     PaintTables t;
     build(v.inputs(&ex), t);
     const auto& in = t.list.instances;
-    ASSERT_EQ(in.size(), c.shadow_alpha ? 2u : 1u);
-    if (c.shadow_alpha) {
-      EXPECT_FLOAT_EQ(in[0].fill.w, *c.shadow_alpha);
-    }
-    EXPECT_EQ(in.back().fill, (Vec4{1, 1, 1, 1}));
+    ASSERT_EQ(in.size(), c.shadow_alpha ? 3u : 1u);
+    const std::size_t fill = c.shadow_alpha ? 1 : 0;
+    EXPECT_EQ(in[fill].fill, (Vec4{1, 1, 1, 1}));
+    if (!c.shadow_alpha) continue;
+    EXPECT_FLOAT_EQ(in[0].fill.w, *c.shadow_alpha);
+    EXPECT_EQ(draw::kind_of(in[2]), static_cast<int>(draw::InstanceKind::InsetShadow));
+    EXPECT_FLOAT_EQ(in[2].fill.w, *c.inset_alpha);
   }
 }
 
