@@ -58,6 +58,7 @@ struct Walk {
   LayerScopeStack stack;
   const EffectInputs& ex;
   bool use_paint_order = false;
+  FocusRingChoice ring;  // where the keyboard focus ring goes this frame
   std::size_t position = 0;  // the next visit position
   std::optional<PendingCache> pending_cache;
 };
@@ -163,6 +164,9 @@ void start_frame(Walk& w) {
   out.drawn_scale.assign(n, 1.0f);
   out.on_screen.assign(n, 0);
   w.use_paint_order = decide_paint_order(w.in, w.ex);
+  w.ring = choose_focus_ring(w.in.nodes, {.focused_key = w.in.focused_key,
+                                           .focus_visible = w.in.focus_visible,
+                                           .focused_link = w.in.focused_link});
   start_effects(w);
   pixel_snap::begin_frame(out.pixel_snap, w.in.viewport[0] * w.in.scale, w.in.viewport[1] * w.in.scale,
                           w.in.frame_time);
@@ -396,16 +400,14 @@ std::optional<RingStyle> ring_of(const Walk& w, const FlatNode& n) {
   const BuildInputs& in = w.in;
   const el::Decoration* d = decoration_of(n);
   const el::ControlRecord* rec = n.interaction.get();
-  const bool focused = in.focused_key && *in.focused_key == n.key_path;
-  const bool own_ring = rec && (rec->focus_ring || rec->ring_flag);
+  const auto i = static_cast<std::size_t>(&n - in.nodes.data());
   std::optional<el::Outline> outline;
   if (d && d->outline) {
     // Only the element's own outline follows its animated colour.
     outline = *d->outline;
     outline->color = animated_colour(*in.scene, n.id, prop_id(MotionProp::outline_colour), outline->color);
   }
-  const bool tinted = rec && rec->focus_tint;  // the tint stands in for the ring
-  RingInputs ri{.focused_node = focused && in.focus_visible && w.ex.window_focused && !own_ring && !tinted,
+  RingInputs ri{.focused_node = w.ring.standard_ring && w.ring.focused_node == i,
                 .runtime_style = w.ex.focus_style,
                 .default_style = w.ex.default_ring,
                 .interaction = rec,

@@ -61,6 +61,7 @@ struct BuildInputs {
   std::optional<std::string_view> focused_key;
   bool focus_visible = false;
   bool programmatic_focus = false;
+  std::optional<std::uint32_t> focused_link;  // the link of the focused text that holds the focus
   std::span<const SelectedRange> selected_ranges;
   std::span<const std::uint8_t> modal_mask;  // empty: no modal restriction
   std::span<const std::uint8_t> exiting;     // per node, 1: leaving; empty: nothing leaves

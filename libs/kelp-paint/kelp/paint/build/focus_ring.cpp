@@ -1,7 +1,11 @@
 #include "kelp/paint/build/focus_ring.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "kelp/commit/flat_node.h"
+#include "kelp/el/text_body.h"
+#include "kelp/keys/tab_order.h"
 #include "kelp/paint/build/border.h"
 #include "kelp/paint/build/colours.h"
 
@@ -14,7 +18,39 @@ RingStyle style_of(const el::FocusRing& r) { return {.colour = r.color, .width =
 // The record's own ring mode: 1 when it declares a ring.
 std::uint32_t record_mode(const el::ControlRecord& rec) { return rec.focus_ring ? 1u : 0u; }
 
+bool draws_own_ring(const commit::FlatNode& n) {
+  const el::ControlRecord* rec = n.interaction.get();
+  return rec && (rec->focus_ring || rec->ring_flag);
+}
+
+bool link_holds_focus(const commit::FlatNode& n, std::optional<std::uint32_t> focused_link) {
+  return focused_link && n.text && *focused_link < n.text->links.size();
+}
+
+bool in_list_like_group(std::span<const commit::FlatNode> nodes, std::size_t i) {
+  const std::optional<std::uint32_t> group = focus::composite_ancestor(nodes, static_cast<std::uint32_t>(i));
+  return group && focus::is_composite_role(nodes[*group].role);
+}
+
+// Some node on the focused element or inside it draws a ring of its own.
+bool own_ring_in_focus(std::span<const commit::FlatNode> nodes, std::string_view focused_key) {
+  return std::ranges::any_of(
+      nodes, [&](const commit::FlatNode& n) { return draws_own_ring(n) && focus_within(n.key_path, focused_key); });
+}
+
 }  // namespace
+
+FocusRingChoice choose_focus_ring(std::span<const commit::FlatNode> nodes, const FocusRingFacts& facts) {
+  if (!facts.focus_visible || !facts.focused_key) return {};
+  const auto at = std::ranges::find(nodes, *facts.focused_key, &commit::FlatNode::key_path);
+  if (at == nodes.end()) return {};
+  const auto i = static_cast<std::size_t>(at - nodes.begin());
+  const commit::FlatNode& n = *at;
+  const bool elsewhere = n.edit || (n.interaction && n.interaction->focus_tint) ||
+                         link_holds_focus(n, facts.focused_link) || in_list_like_group(nodes, i) ||
+                         own_ring_in_focus(nodes, *facts.focused_key);
+  return {.focused_node = i, .standard_ring = !elsewhere};
+}
 
 std::optional<RingStyle> choose_ring(const RingInputs& in) {
   std::uint32_t mode = 0;

@@ -3,10 +3,14 @@
 // from the edge, drawn under the node's content and above its box.
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
+#include "kelp/commit/flat_list.h"
 #include "kelp/el/control.h"
 #include "kelp/el/paint.h"
 #include "kelp/draw/instance.h"
@@ -27,6 +31,25 @@ struct RingChoice {
   std::uint32_t mode = 0;  // bit 0: the focus style is drawn
   std::optional<RingStyle> style;
 };
+
+// The node that takes the keyboard focus ring this frame, and whether the
+// standard ring is drawn on it.
+struct FocusRingChoice {
+  std::optional<std::size_t> focused_node;  // the first node with the focused key path
+  bool standard_ring = false;
+};
+
+struct FocusRingFacts {
+  std::optional<std::string_view> focused_key;
+  bool focus_visible = false;
+  std::optional<std::uint32_t> focused_link;  // the link of the focused text that holds the focus
+};
+
+// With the focus shown, the standard ring goes on the focused node unless it
+// shows something else instead: a caret (it edits text), a focus tint, a
+// focused link of its text, the items of a list-like focus group, or a ring
+// of its own on the node or inside it.
+FocusRingChoice choose_focus_ring(std::span<const commit::FlatNode> nodes, const FocusRingFacts& facts);
 
 struct RingInputs {
   bool focused_node = false;   // focus decided on this node and the standard ring shows

@@ -47,6 +47,7 @@ bool WindowPaint::paint(window_state::WindowState& rt, const WindowFrame& frame,
                               .focused_key = rt.focused_key,
                               .focus_visible = rt.key_state.focus.focus_visible,
                               .programmatic_focus = rt.key_state.focus.programmatic_focus,
+                              .focused_link = rt.key_state.focus.focused_link,
                               .selected_ranges = selected,
                               // Outside an open modal nothing takes input: no caret, no regions.
                               .modal_mask = rt.input.modal ? std::span<const std::uint8_t>(*rt.input.modal)

@@ -1,11 +1,13 @@
 // How a window runtime paints the looks of texts and focus: a text's marks are filled
 // under its glyphs and colour them, a link shows its hover, press and focus looks (a
 // focus look that paints nothing underlines it), every state of a text's links changes
-// the signature of the cached subtree holding it, and the window's own focus ring style
-// takes the place of the default ring.
+// the signature of the cached subtree holding it, the window's own focus ring style
+// takes the place of the default ring, and the standard ring goes only where nothing
+// else shows the focus.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "kelp/el/el.h"
@@ -205,6 +207,52 @@ TEST(FocusRingStyle, TheWindowsOwnStyleTakesThePlaceOfTheDefault) {
   EXPECT_EQ(ring()[0].params, (Vec4{2, 0, 0, 1}));
   EXPECT_EQ(ring()[0].border, (Vec4{1, 0, 0, 1}));
   EXPECT_NE(w.road.tables().effects.cache.salt, default_salt);
+}
+
+// What the focused "card" at (20, 20) of 120 x 60 points is, and whether the
+// standard ring (3 points at offset 0) is drawn around it.
+TEST(FocusRingStyle, TheStandardRingGoesOnlyWhereNothingElseShowsTheFocus) {
+  const auto framed = [](el::El card) {
+    return el::El::column().key("app").size(320, 200).padding(20).child(std::move(card).key("card").size(120, 60));
+  };
+  struct Case {
+    const char* what;
+    std::function<el::El()> view;
+    bool window_focused;
+    bool ring;
+  } cases[] = {
+      {"a focusable card", [&] { return framed(el::El().interaction_flag(true)); }, true, true},
+      {"the card in a window without focus", [&] { return framed(el::El().interaction_flag(true)); }, false, true},
+      {"a text field, which shows its caret", [&] { return framed(el::El::text_input(el::EditState{}, el::TextStyle{})); },
+       true, false},
+      {"a card with a focus tint",
+       [&] {
+         el::El card = el::El().interaction_flag(true);
+         card.control_mut().focus_tint = el::Color{0, 0, 1, 0.2f};
+         return framed(std::move(card));
+       },
+       true, false},
+      {"a card in a list",
+       [&] {
+         return el::El::column().key("app").size(320, 200).padding(20).child(
+             el::El::column().key("list").role("list").composite().child(
+                 el::El().key("card").size(120, 60).interaction_flag(true)));
+       },
+       true, false},
+  };
+  for (const Case& c : cases) {
+    Window w([&](el::StateRef) { return c.view(); });
+    w.frame(0);
+    w.rt.focused_key = w.node("card").key_path;
+    w.rt.key_state.focus.focus_visible = true;
+    w.rt.key_state.window.focused = c.window_focused;
+    w.frame(0.01);
+    const std::vector<Instance> rects = w.of_kind(InstanceKind::Rect);
+    const auto rings = std::ranges::count_if(rects, [](const Instance& in) {
+      return in.rect == Vec4{17, 17, 126, 66} && in.params.x == 3 && in.fill.w == 0;
+    });
+    EXPECT_EQ(rings, c.ring ? 1 : 0) << c.what;
+  }
 }
 
 }  // namespace
