@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "base/fatal.h"
+#include "base/thread_name.h"
 
 namespace talvo::corrections {
 
@@ -16,7 +17,7 @@ constexpr std::string_view thread_name = "correction-watch";
 
 void correction_watch(base::Receiver<WatchRequest> requests, base::Sender<CorrectionEvent> events) {
   // Linux keeps 15 bytes of a thread name: "correction-watc".
-  pthread_setname_np(pthread_self(), std::string(thread_name).substr(0, 15).c_str());
+  base::name_this_thread(thread_name);
   while (std::optional<WatchRequest> request = requests.recv()) {
     if (const auto* text = std::get_if<TextRequest>(&*request)) {
       // Nothing on this platform compares the text with later edits.

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "base/fatal.h"
+#include "base/thread_name.h"
 #include "latency/account_scope.h"
 #include "base/data_dir.h"
 
@@ -64,7 +65,7 @@ LatencyLog start_latency_writer() {
                            writer = LatencyWriter(std::move(path), WriterClocks::system())]() mutable {
       run_latency_writer(std::move(receiver), std::move(writer));
     });
-    pthread_setname_np(writer.native_handle(), "talvo-latency");
+    base::name_thread(writer.native_handle(), "talvo-latency");
   } catch (const std::system_error&) {
     base::fatal("failed to spawn thread");
   }

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "base/fatal.h"
+#include "base/thread_name.h"
 #include "platform/linux_wayland/paste_service.h"
 #include "platform/session.h"
 #include "shortcut/x11_hotkey_loop.h"
@@ -72,7 +73,7 @@ HotkeyListener spawn_push_to_talk_thread(base::Sender<HotkeyEvent> events, Short
     base::fatal("failed to spawn push-to-talk hotkey thread");
   }
   // Linux keeps 15 bytes of a thread name.
-  pthread_setname_np(thread.native_handle(), "push-to-talk-ho");
+  base::name_thread(thread.native_handle(), "push-to-talk-hotkey");
   return HotkeyListener(std::move(rebind_tx), std::move(initial), std::move(flags), std::move(thread));
 }
 

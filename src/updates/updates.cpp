@@ -12,6 +12,7 @@
 #include <variant>
 
 #include "base/channel.h"
+#include "base/thread_name.h"
 #include "base/utf8.h"
 #include "base/data_dir.h"
 #include "talvo_update/updater.h"
@@ -89,7 +90,7 @@ std::expected<void, base::Error> check(const UpdateSetup& setup, Updates::State&
 }
 
 void updater_thread(UpdateSetup setup, std::weak_ptr<Updates::State> weak, base::Receiver<Wake> wake) {
-  pthread_setname_np(pthread_self(), "updater");
+  base::name_this_thread("updater");
   auto limit = setup.first_check;
   while (true) {
     auto message = wake.recv_for(limit);

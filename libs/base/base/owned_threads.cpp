@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "base/fatal.h"
+#include "base/thread_name.h"
 
 namespace base {
 namespace {
@@ -39,7 +40,7 @@ void OwnedThreads::start(std::function<void()> body) {
       ended->store(true);
     });
     // Named from here, so the name is there as soon as start() returns.
-    pthread_setname_np(thread.native_handle(), name_.c_str());
+    name_thread(thread.native_handle(), name_);
     workers_.push_back(Worker{std::move(thread), std::move(ended)});
   } catch (const std::system_error&) {
     base::fatal("failed to spawn thread");

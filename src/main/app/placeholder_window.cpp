@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/thread_name.h"
 #include "kelp/el/el.h"
 #include "kelp/runtime/paint/window_services.h"
 #include "kelp/runtime/runtime.h"
@@ -71,7 +72,7 @@ bool placeholder_window_enabled() { return g_enabled; }
 
 PlaceholderWindow::PlaceholderWindow() : stop_(std::make_shared<kelp::windows::RunStop>()) {
   thread_ = std::thread([stop = stop_] {
-    pthread_setname_np(pthread_self(), "kelp-ui");
+    base::name_this_thread("kelp-ui");
     std::vector<kelp::windows::WindowSpec> windows;
     windows.push_back(placeholder_spec());
     if (auto ran = kelp::windows::run_windows(std::move(windows), stop); !ran) {

@@ -8,6 +8,7 @@
 #include <random>
 #include <unordered_map>
 
+#include "base/thread_name.h"
 #include "base/utf8.h"
 
 namespace talvo::platform {
@@ -359,7 +360,7 @@ std::expected<OwnerHandle, base::Error> start_clipboard_owner(std::shared_ptr<co
     return std::unexpected(base::Error("could not start the X11 clipboard owner"));
   }
   // Linux keeps 15 bytes of a thread name.
-  pthread_setname_np(thread.native_handle(), "x11-clipboard-o");
+  base::name_thread(thread.native_handle(), "x11-clipboard-owner");
   OwnerHandle handle(owner, offer, stopped, read_state, std::move(thread), timestamp);
 
   xcb_connection_t* c = owner->conn.get();

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "base/fatal.h"
+#include "base/thread_name.h"
 
 namespace kelp::render {
 
@@ -48,7 +49,7 @@ CompletionThread::CompletionThread(std::shared_ptr<gpu::vk::Device> device) {
   sender_.emplace(std::move(sender));
   try {
     thread_ = std::thread([receiver = std::move(receiver), device = std::move(device)]() mutable {
-      pthread_setname_np(pthread_self(), "kelp-video-completion");
+      base::name_this_thread("kelp-video-completion");
       while (receiver.recv()) {
         while (true) {
           device->poll(false);

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "base/fatal.h"
+#include "base/thread_name.h"
 
 namespace kelp::render::warm {
 namespace {
@@ -58,7 +59,7 @@ void ParkingSlot::park(gpu::GpuContext context, std::unique_ptr<Renderer> render
   }
   try {
     std::thread watcher([state = state_] {
-      pthread_setname_np(pthread_self(), "kelp-gpu-parked");
+      base::name_this_thread("kelp-gpu-parked");
       watch_deadline(state);
     });
     watcher.detach();

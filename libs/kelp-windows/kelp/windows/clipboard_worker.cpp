@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "base/environment.h"
+#include "base/thread_name.h"
 #include "kelp/windows/clipboard_backend.h"
 
 namespace kelp::windows::clipboard {
@@ -33,7 +34,7 @@ std::optional<RunningWorker>& worker_slot() {
 
 // The thread's body; keeps the worker alive until it returns.
 void serve_worker(std::shared_ptr<Backend> worker, std::promise<void> done) {
-  pthread_setname_np(pthread_self(), "kelp-clipboard");
+  base::name_this_thread("kelp-clipboard");
   worker->run();
   done.set_value();
 }

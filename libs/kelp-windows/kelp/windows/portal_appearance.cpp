@@ -8,6 +8,7 @@
 #include <system_error>
 #include <thread>
 
+#include "base/thread_name.h"
 #include "dbus_layer/bus.h"
 #include "dbus_layer/reactor.h"
 
@@ -114,7 +115,7 @@ void watch(AppearanceState& state) {
   try {
     std::thread thread([&state, setup] {
       // Linux keeps the first 15 bytes of a thread's name.
-      pthread_setname_np(pthread_self(), std::string("kelp-appearance-portal").substr(0, 15).c_str());
+      base::name_this_thread("kelp-appearance-portal");
       run_watch(state, [&setup] { setup->set_value(); });
     });
     finished.wait_for(std::chrono::milliseconds(100));

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/thread_name.h"
 #include "dbus_layer/bus.h"
 #include "dbus_layer/reactor.h"
 #include "kelp/a11y/atspi/objects.h"
@@ -124,7 +125,7 @@ void Adapter::update(tree::TreeUpdate update) {
 }
 
 void Adapter::Inner::run() {
-  pthread_setname_np(pthread_self(), "kelp-a11y");
+  base::name_this_thread("kelp-a11y");
   if (auto bus = dbus_layer::Bus::session()) {
     session = std::move(*bus);
     session->attach(reactor);

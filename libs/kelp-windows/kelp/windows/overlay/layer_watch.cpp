@@ -1,5 +1,7 @@
 #include "kelp/windows/overlay/layer_watch.h"
 
+#include "base/thread_name.h"
+
 #include <poll.h>
 #include <pthread.h>
 #include <unistd.h>
@@ -40,7 +42,7 @@ Readiness wait_readable(int fd) {
 }
 
 void watch(const std::shared_ptr<LayerWatch::Shared>& s) {
-  pthread_setname_np(pthread_self(), "kelp-layer-watch");
+  base::name_this_thread("kelp-layer-watch");
   while (!s->stop.load()) {
     const Readiness r = wait_readable(s->fd);
     if (r == Readiness::Gone) break;
