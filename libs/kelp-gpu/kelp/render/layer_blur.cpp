@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <span>
 
 #include "base/fatal.h"
@@ -162,6 +163,11 @@ LayerBlurTarget prepare(const std::shared_ptr<vk::Device>& device, const Gaussia
               input(pipelines, "gaussian input", t.scratch_view, t.taps[1]),
               input(pipelines, "gaussian input", t.scratch_view, t.taps[3])};
   return t;
+}
+
+void spoil(LayerBlurTarget& target) {
+  target.size.reset();
+  target.sigma = std::numeric_limits<float>::quiet_NaN();
 }
 
 bool update(LayerBlurTarget& target, const std::shared_ptr<vk::Device>& device, const GaussianPipelines& pipelines,

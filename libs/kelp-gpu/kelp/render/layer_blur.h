@@ -76,6 +76,11 @@ LayerBlurTarget prepare(const std::shared_ptr<vk::Device>& device, const Gaussia
 bool update(LayerBlurTarget& target, const std::shared_ptr<vk::Device>& device, const GaussianPipelines& pipelines,
             gpu::StagingBelt& belt, std::array<float, 2> size, bool dissolve, float sigma);
 
+// Forgets the parameters the pass blocks were written with, so that the next
+// update writes them again: the staging belt lost writes that may have been
+// among them.
+void spoil(LayerBlurTarget& target);
+
 // Encodes the passes; the blurred image replaces the layer target's contents.
 void record(const GaussianPipelines& pipelines, vk::CommandEncoder& encoder, const LayerBlurTarget& target);
 

@@ -29,6 +29,12 @@ void Renderer::forget_uploads() {
   scan_valid_ = false;
   viewport_.reset();
   flags_.reset();
+  for (auto& slot : targets_) {
+    if (slot && slot->blur) layer_blur::spoil(*slot->blur);
+  }
+  for (LayerTarget& pooled : pool_) {
+    if (pooled.blur) layer_blur::spoil(*pooled.blur);
+  }
 }
 
 void Renderer::prepare(FrameResources& resources, std::span<const draw::Instance> instances, std::uint32_t width,

@@ -400,6 +400,30 @@ TEST_F(RendererTest, DissolveLayerAddsAndClamps) {
   EXPECT_NEAR(at(over, 64, 2, 2)[0], 107, 1);  // (0.6 + 0.6 x 0.4) x 0.5
 }
 
+// A frame whose encoder is dropped unsubmitted loses the writes staged for it,
+// the blur's new pass blocks among them: the next frame writes them again and
+// draws what a fresh renderer draws.
+TEST_F(RendererTest, ABlurredLayerWritesItsPassBlocksAgainAfterLostWrites) {
+  const auto frame = [](float sigma) {
+    draw::Instance blurred = layer({0, 0, 32, 32}, 1.0f);
+    blurred.params.z = sigma;
+    return std::vector<draw::Instance>{blurred, rect(8, 8, 16, 16, {1, 0, 0, 1}), end()};
+  };
+  draw(frame(1));
+  prepare(frame(4));
+  {
+    const gpu::OffscreenTarget target = renderer->offscreen_target(64, 32, vk::TextureFormat::Rgba8Unorm);
+    vk::CommandEncoder dropped(ctx.device, "dropped");
+    renderer->render(dropped, target.view, vk::LoadClear{});
+  }
+  const auto after = draw(frame(4));
+  renderer = std::make_unique<Renderer>(ctx, vk::TextureFormat::Rgba8Unorm);
+  const auto fresh = draw(frame(4));
+  renderer = std::make_unique<Renderer>(ctx, vk::TextureFormat::Rgba8Unorm);
+  ASSERT_NE(draw(frame(1)), fresh);  // the two blurs differ on screen
+  EXPECT_EQ(after, fresh);
+}
+
 // With an isolated group, the beginning timestamp lands on its pass and the end on the
 // main pass; both resolve.
 TEST_F(RendererTest, TimestampWritesSpanTheFrame) {
