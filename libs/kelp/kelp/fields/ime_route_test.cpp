@@ -10,7 +10,7 @@
 #include "kelp/el/el.h"
 #include "kelp/el/visual.h"
 #include "kelp/fields/testing/field_tree.h"
-#include "kelp/input/dispatch/dispatch.h"
+#include "kelp/dispatch/dispatch.h"
 #include "kelp/input/pointer/press_tracker.h"
 #include "kelp/input/queue.h"
 #include "kelp/keys/host_queue.h"
@@ -29,7 +29,7 @@ bool deliver(window_state::WindowState& rt, ImeEvent event) {
   input::push_ime_event(rt, std::move(event));
   runtime::Tx pending;
   bool result = false;
-  for (runtime::QueuedEvent& q : rt.events.take()) result = input::dispatch(rt, q.event, pending);
+  for (runtime::QueuedEvent& q : rt.events.take()) result = dispatch::dispatch(rt, q.event, pending);
   return result;
 }
 
@@ -97,7 +97,7 @@ TEST(ImeRoute, LosingTheWindowFocusEndsTheComposition) {
   input::queue_ime_reset(t.state());
   EXPECT_TRUE(t.state().key_state.focus.ime_reset);
   runtime::Tx pending;
-  for (runtime::QueuedEvent& q : t.state().events.take()) input::dispatch(t.state(), q.event, pending);
+  for (runtime::QueuedEvent& q : t.state().events.take()) dispatch::dispatch(t.state(), q.event, pending);
   EXPECT_FALSE(fields::testing::app(t).field.composition);
   EXPECT_EQ(fields::testing::app(t).field.text, "ab");
 }

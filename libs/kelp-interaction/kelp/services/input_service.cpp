@@ -1,39 +1,39 @@
-#include "kelp/input/service.h"
+#include "kelp/services/input_service.h"
 
-#include "kelp/input/dispatch/dispatch.h"
+#include "kelp/dispatch/dispatch.h"
 #include "kelp/input/hover/hover.h"
 #include "kelp/input/hover/looks.h"
 #include "kelp/input/pointer/held_press.h"
 #include "kelp/input/pointer/pointer.h"
 #include "kelp/window_state/window_state.h"
-#include "kelp/runtime/services_minimal_window.h"
+#include "kelp/services/minimal_window.h"
 
-namespace kelp::input {
+namespace kelp::services {
 namespace {
 
-class Routing final : public runtime::MinimalInput {
+class Routing final : public MinimalInput {
  public:
   bool interaction_step(window_state::WindowState& rt, runtime::InputEvent& event, runtime::Tx& tx) override {
-    return dispatch(rt, event, tx);
+    return dispatch::dispatch(rt, event, tx);
   }
   void deliver_delayed_hover(window_state::WindowState& rt, const runtime::DelayedHover& hover) override {
-    hover::notify(rt, hover.key, hover.entered);
+    input::hover::notify(rt, hover.key, hover.entered);
   }
-  void pointer_release(window_state::WindowState& rt) override { pointer::release(rt); }
+  void pointer_release(window_state::WindowState& rt) override { input::pointer::release(rt); }
   std::optional<runtime::InputEvent> held_press_event(window_state::WindowState& rt, std::string_view key) override {
-    return pointer::held_press_event(rt, key);
+    return input::pointer::held_press_event(rt, key);
   }
   std::optional<runtime::InputEvent> due_drag_repeat(window_state::WindowState& rt) override {
-    return pointer::due_drag_repeat(rt);
+    return input::pointer::due_drag_repeat(rt);
   }
   void hover_update(window_state::WindowState& rt, int) override {
-    const PointerState& ptr = rt.input.pointer;
+    const input::PointerState& ptr = rt.input.pointer;
     if (ptr.inside) {
-      hover::update(rt, hover::after_paint(rt, ptr.pos));
+      input::hover::update(rt, input::hover::after_paint(rt, ptr.pos));
       return;
     }
-    hover::refresh(rt);
-    hover::update(rt, rt.input.hover.moving);
+    input::hover::refresh(rt);
+    input::hover::update(rt, rt.input.hover.moving);
   }
 };
 
@@ -41,4 +41,4 @@ class Routing final : public runtime::MinimalInput {
 
 std::unique_ptr<runtime::InputService> input_service() { return std::make_unique<Routing>(); }
 
-}  // namespace kelp::input
+}  // namespace kelp::services

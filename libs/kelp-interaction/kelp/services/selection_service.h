@@ -7,7 +7,7 @@
 
 #include "kelp/runtime/services.h"
 
-namespace kelp::selection {
+namespace kelp::services {
 
 // The selection's upkeep after each commit: it follows its texts into the new
 // nodes or ends. The commit driver calls it once the new nodes are installed.
@@ -15,4 +15,4 @@ void check_commit(window_state::WindowState& rt);
 
 std::unique_ptr<runtime::SelectionService> selection_service();
 
-}  // namespace kelp::selection
+}  // namespace kelp::services

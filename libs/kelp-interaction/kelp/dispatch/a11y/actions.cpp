@@ -1,4 +1,4 @@
-#include "kelp/input/a11y/actions.h"
+#include "kelp/dispatch/a11y/actions.h"
 
 #include <algorithm>
 #include <limits>
@@ -14,21 +14,21 @@
 #include "kelp/keys/turn.h"
 #include "kelp/window_state/window_state.h"
 
-namespace kelp::input::a11y {
+namespace kelp::dispatch::a11y {
 namespace {
 
 bool focus(window_state::WindowState& rt, const std::string& key, const Focus& f) {
-  trace(rt, "a11y focus " + key);
+  input::trace(rt, "a11y focus " + key);
   focus::set_focus(rt, key, true);
   if (f.link) rt.key_state.focus.focused_link = f.link;
   return true;
 }
 
 bool step(window_state::WindowState& rt, const std::string& key, const Step& s, runtime::Tx& tx) {
-  const commit::FlatNode* n = live_node(rt, key);
+  const commit::FlatNode* n = input::live_node(rt, key);
   if (n == nullptr || !n->interaction || !n->interaction->on_step) return false;
   const el::StepHandler handler = n->interaction->on_step;
-  trace(rt, "a11y step " + std::to_string(s.amount) + " " + key);
+  input::trace(rt, "a11y step " + std::to_string(s.amount) + " " + key);
   handler(rt.handler_states(), s.amount, tx);
   return true;
 }
@@ -36,7 +36,7 @@ bool step(window_state::WindowState& rt, const std::string& key, const Step& s, 
 // Editing goes to the focused field: the target takes the focus first.
 bool edit(window_state::WindowState& rt, const std::string& key, const Action& action, runtime::Tx& tx) {
   if (rt.focused_key != key) focus::set_focus(rt, key, true);
-  trace(rt, "a11y edit " + key);
+  input::trace(rt, "a11y edit " + key);
   if (const auto* set = std::get_if<SetText>(&action)) {
     return focus::replace_in_field(rt, 0, std::numeric_limits<std::size_t>::max(), set->text, tx);
   }
@@ -103,4 +103,4 @@ std::optional<bool> route(window_state::WindowState& rt, const std::string& key,
       action);
 }
 
-}  // namespace kelp::input::a11y
+}  // namespace kelp::dispatch::a11y

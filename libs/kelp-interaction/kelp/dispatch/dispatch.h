@@ -13,7 +13,7 @@ namespace kelp::window_state {
 struct WindowState;
 }  // namespace kelp::window_state
 
-namespace kelp::input {
+namespace kelp::dispatch {
 
 bool dispatch(window_state::WindowState& rt, runtime::InputEvent& event, runtime::Tx& pending);
 
@@ -21,4 +21,4 @@ bool dispatch(window_state::WindowState& rt, runtime::InputEvent& event, runtime
 // the live-only rule (a handler that changed only live values commits nothing).
 bool names_handler(runtime::EventKind kind);
 
-}  // namespace kelp::input
+}  // namespace kelp::dispatch

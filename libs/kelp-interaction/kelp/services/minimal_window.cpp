@@ -1,25 +1,25 @@
-#include "kelp/runtime/services_minimal_window.h"
+#include "kelp/services/minimal_window.h"
 
 #include <utility>
 
 #include "kelp/fields/caret.h"
 #include "kelp/window_state/window_state.h"
 
-namespace kelp::runtime {
+namespace kelp::services {
 
-void MinimalInput::deliver_delayed_hover(window_state::WindowState& rt, const DelayedHover& hover) {
-  InputEvent e(EventKind::hover_change, hover.key);
+void MinimalInput::deliver_delayed_hover(window_state::WindowState& rt, const runtime::DelayedHover& hover) {
+  runtime::InputEvent e(runtime::EventKind::hover_change, hover.key);
   e.flag = hover.entered ? 1 : 0;
   rt.events.push(std::move(e));
 }
 
-void MinimalInput::effects_apply(window_state::WindowState& rt, Tx& tx) {
-  for (InputEvent& e : tx.events) rt.events.push(std::move(e));
+void MinimalInput::effects_apply(window_state::WindowState& rt, runtime::Tx& tx) {
+  for (runtime::InputEvent& e : tx.events) rt.events.push(std::move(e));
   tx.events.clear();
   if (!tx.requeue.empty()) {
-    std::vector<QueuedEvent> front;
+    std::vector<runtime::QueuedEvent> front;
     front.reserve(tx.requeue.size());
-    for (InputEvent& e : tx.requeue) front.push_back({.event = std::move(e), .stamp = input_stamp_slot()});
+    for (runtime::InputEvent& e : tx.requeue) front.push_back({.event = std::move(e), .stamp = runtime::input_stamp_slot()});
     tx.requeue.clear();
     rt.events.requeue_front(std::move(front));
   }
@@ -32,4 +32,4 @@ void MinimalInput::open_url(window_state::WindowState& rt, const std::string& ur
 
 bool MinimalSelection::sync_caret(window_state::WindowState& rt) { return caret::sync_caret(rt); }
 
-}  // namespace kelp::runtime
+}  // namespace kelp::services

@@ -16,7 +16,7 @@ namespace kelp::window_state {
 struct WindowState;
 }  // namespace kelp::window_state
 
-namespace kelp::input::a11y {
+namespace kelp::dispatch::a11y {
 
 struct Focus {
   std::optional<std::uint32_t> link;  // the link span of the element to focus
@@ -62,4 +62,4 @@ inline constexpr float kPageShare = 0.9f;
 // The dispatch's route of an accessibility action; none: dropped.
 std::optional<bool> route(window_state::WindowState& rt, const std::string& key, const Action& action, runtime::Tx& tx);
 
-}  // namespace kelp::input::a11y
+}  // namespace kelp::dispatch::a11y

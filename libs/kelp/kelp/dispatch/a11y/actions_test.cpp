@@ -1,17 +1,17 @@
-#include "kelp/input/a11y/actions.h"
+#include "kelp/dispatch/a11y/actions.h"
 
 #include <gtest/gtest.h>
 
 #include "kelp/commit/flat_node.h"
 #include "kelp/el/control.h"
-#include "kelp/input/dispatch/dispatch.h"
+#include "kelp/dispatch/dispatch.h"
 #include "kelp/input/testing/window.h"
 #include "kelp/runtime/scroll_requests.h"
 
-namespace kelp::input::a11y {
+namespace kelp::dispatch::a11y {
 namespace {
 
-using testing::TestWindow;
+using input::testing::TestWindow;
 
 struct Asked {
   bool result = false;
@@ -37,7 +37,7 @@ Asked act(Action action, bool with_step = false) {
   e.payload = std::make_unique<A11yPayload>(action);
   runtime::Tx pending;
   Asked out;
-  out.result = dispatch(w.state(), e, pending);
+  out.result = dispatch::dispatch(w.state(), e, pending);
   out.scroll_to = pending.scroll_to_keys;
   out.pages = pending.page_requests;
   out.traces = w.take_traces();
@@ -83,4 +83,4 @@ TEST(A11yActions, StepAndFocus) {
 }
 
 }  // namespace
-}  // namespace kelp::input::a11y
+}  // namespace kelp::dispatch::a11y

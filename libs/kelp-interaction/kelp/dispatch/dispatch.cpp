@@ -1,4 +1,4 @@
-#include "kelp/input/dispatch/dispatch.h"
+#include "kelp/dispatch/dispatch.h"
 
 #include <algorithm>
 #include <string>
@@ -7,7 +7,7 @@
 #include "kelp/fields/field_menu.h"
 #include "kelp/fields/pointer_route.h"
 #include "kelp/fields/route.h"
-#include "kelp/input/a11y/actions.h"
+#include "kelp/dispatch/a11y/actions.h"
 #include "kelp/input/dispatch/lookup.h"
 #include "kelp/input/dispatch/payloads.h"
 #include "kelp/input/drop/drop.h"
@@ -25,12 +25,12 @@
 #include "kelp/keys/key_up.h"
 #include "kelp/keys/turn.h"
 #include "kelp/keys/wheel_delivery.h"
-#include "kelp/runtime/events/clipboard_reply.h"
+#include "kelp/dispatch/clipboard_reply.h"
 #include "kelp/window_state/window_state.h"
 #include "kelp/selection/links.h"
 #include "kelp/selection/selected_text.h"
 
-namespace kelp::input {
+namespace kelp::dispatch {
 namespace {
 
 using runtime::EventKind;
@@ -44,20 +44,20 @@ constexpr Routed kDropped = std::nullopt;
 // Calls `slot` of the event's live element with `args`; dropped without one.
 template <class Slot, class... A>
 Routed call_slot(window_state::WindowState& rt, const InputEvent& e, Slot el::Handlers::*slot, A&&... args) {
-  const commit::FlatNode* n = live_node(rt, e.key);
+  const commit::FlatNode* n = input::live_node(rt, e.key);
   if (n == nullptr) return kDropped;
-  const Slot handler = handlers_of(*n).*slot;  // held for the call
+  const Slot handler = input::handlers_of(*n).*slot;  // held for the call
   if (!handler) return kDropped;
   handler(rt.handler_states(), std::forward<A>(args)...);
   return true;
 }
 
 const char* outcome_name(std::uint8_t outcome) {
-  switch (static_cast<DragOutcome>(outcome)) {
-    case DragOutcome::copied: return "Copied";
-    case DragOutcome::moved: return "Moved";
-    case DragOutcome::linked: return "Linked";
-    case DragOutcome::cancelled: break;
+  switch (static_cast<input::DragOutcome>(outcome)) {
+    case input::DragOutcome::copied: return "Copied";
+    case input::DragOutcome::moved: return "Moved";
+    case input::DragOutcome::linked: return "Linked";
+    case input::DragOutcome::cancelled: break;
   }
   return "Cancelled";
 }
@@ -65,16 +65,16 @@ const char* outcome_name(std::uint8_t outcome) {
 const char* phase_name(el::DragPhase p) { return p == el::DragPhase::start ? "Down" : "Up"; }
 
 Routed window_focus(window_state::WindowState& rt, const InputEvent& e, Tx& tx) {
-  const std::optional<std::uint32_t> root = root_element(rt);
+  const std::optional<std::uint32_t> root = input::root_element(rt);
   if (!root) return kDropped;
-  const el::BoolTxHandler handler = handlers_of(rt.nodes[*root]).on_window_focus;
+  const el::BoolTxHandler handler = input::handlers_of(rt.nodes[*root]).on_window_focus;
   if (!handler) return kDropped;
   handler(rt.handler_states(), e.flag != 0, tx);
   return true;
 }
 
 Routed hover_focus(window_state::WindowState& rt, const InputEvent& e, Tx& tx) {
-  HoverState& hover = rt.input.hover;
+  input::HoverState& hover = rt.input.hover;
   if (!e.key.empty()) {
     focus::set_focus(rt, e.key, false);
     hover.hover_focus = true;
@@ -88,9 +88,9 @@ Routed hover_focus(window_state::WindowState& rt, const InputEvent& e, Tx& tx) {
 }
 
 Routed dismiss(window_state::WindowState& rt, const InputEvent& e, Tx& tx) {
-  const commit::FlatNode* n = live_node(rt, e.key);
-  if (n == nullptr || !handlers_of(*n).on_dismiss) return kDropped;
-  const el::TxHandler handler = handlers_of(*n).on_dismiss->fn;
+  const commit::FlatNode* n = input::live_node(rt, e.key);
+  if (n == nullptr || !input::handlers_of(*n).on_dismiss) return kDropped;
+  const el::TxHandler handler = input::handlers_of(*n).on_dismiss->fn;
   if (!handler) return kDropped;
   focus::set_focus(rt, std::nullopt, rt.key_state.focus.focus_visible);
   handler(rt.handler_states(), tx);
@@ -101,19 +101,19 @@ Routed hover_change(window_state::WindowState& rt, const InputEvent& e, Tx& tx) 
   const bool entered = e.flag != 0;
   auto& retained = rt.input.hover.retained;
   el::BoolTxHandler kept;
-  const auto it = std::find_if(retained.begin(), retained.end(), [&](const RetainedLeave& r) { return r.key == e.key; });
+  const auto it = std::find_if(retained.begin(), retained.end(), [&](const input::RetainedLeave& r) { return r.key == e.key; });
   if (it != retained.end()) {
     kept = std::move(it->handler);
     retained.erase(it);
   }
   el::BoolTxHandler handler;
-  if (const commit::FlatNode* n = live_node(rt, e.key); n != nullptr) handler = handlers_of(*n).on_hover_change;
+  if (const commit::FlatNode* n = input::live_node(rt, e.key); n != nullptr) handler = input::handlers_of(*n).on_hover_change;
   if (!handler) handler = std::move(kept);
   if (!handler && !entered) {
     // A leave also reaches a hidden or leaving node that still listens.
     for (const commit::FlatNode& n : rt.nodes) {
-      if (n.key_path != e.key || !handlers_of(n).on_hover_change) continue;
-      handler = handlers_of(n).on_hover_change;
+      if (n.key_path != e.key || !input::handlers_of(n).on_hover_change) continue;
+      handler = input::handlers_of(n).on_hover_change;
       break;
     }
   }
@@ -123,41 +123,41 @@ Routed hover_change(window_state::WindowState& rt, const InputEvent& e, Tx& tx) 
 }
 
 Routed press(window_state::WindowState& rt, const InputEvent& e, Tx& tx) {
-  const commit::FlatNode* n = live_node(rt, e.key);
+  const commit::FlatNode* n = input::live_node(rt, e.key);
   if (n == nullptr) return kDropped;
-  const el::TxHandler handler = handlers_of(*n).on_press;
+  const el::TxHandler handler = input::handlers_of(*n).on_press;
   if (!handler) return kDropped;
-  trace(rt, "press " + e.key);
-  tx.input.button = word_button(e.word);
+  input::trace(rt, "press " + e.key);
+  tx.input.button = input::word_button(e.word);
   handler(rt.handler_states(), tx);
   return true;
 }
 
 Routed double_press(window_state::WindowState& rt, const InputEvent& e, Tx& tx) {
-  const commit::FlatNode* n = live_node(rt, e.key);
+  const commit::FlatNode* n = input::live_node(rt, e.key);
   if (n == nullptr) return kDropped;
-  const el::TxHandler handler = handlers_of(*n).on_double_press;
+  const el::TxHandler handler = input::handlers_of(*n).on_double_press;
   if (!handler) return kDropped;
-  trace(rt, "double press " + e.key);
+  input::trace(rt, "double press " + e.key);
   handler(rt.handler_states(), tx);
   return true;
 }
 
 Routed secondary_press(window_state::WindowState& rt, const InputEvent& e, Tx& tx) {
-  const commit::FlatNode* n = live_node(rt, e.key);
+  const commit::FlatNode* n = input::live_node(rt, e.key);
   if (n == nullptr) return kDropped;
   if (rt.motion && rt.motion->presence_state(n->id).first == kelp_motion::Leaving) return kDropped;
-  const el::PointTxHandler handler = handlers_of(*n).on_secondary_press;
+  const el::PointTxHandler handler = input::handlers_of(*n).on_secondary_press;
   if (!handler) return kDropped;
-  trace(rt, "secondary press " + e.key);
+  input::trace(rt, "secondary press " + e.key);
   handler(rt.handler_states(), e.local, tx);
   return true;
 }
 
 Routed held_press(window_state::WindowState& rt, const InputEvent& e, Tx& tx) {
-  const commit::FlatNode* n = live_node(rt, e.key);
-  if (n == nullptr || !handlers_of(*n).on_held_press) return kDropped;
-  const el::PointTxHandler handler = handlers_of(*n).on_held_press->fn;
+  const commit::FlatNode* n = input::live_node(rt, e.key);
+  if (n == nullptr || !input::handlers_of(*n).on_held_press) return kDropped;
+  const el::PointTxHandler handler = input::handlers_of(*n).on_held_press->fn;
   if (!handler) return kDropped;
   handler(rt.handler_states(), e.local, tx);
   return true;
@@ -169,10 +169,10 @@ Routed link(window_state::WindowState& rt, const InputEvent& e, Tx& tx) {
 }
 
 Routed drag(window_state::WindowState& rt, InputEvent& e, Tx& tx) {
-  auto* payload = dynamic_cast<DragEventPayload*>(e.payload.get());
-  const commit::FlatNode* n = live_node(rt, e.key);
+  auto* payload = dynamic_cast<input::DragEventPayload*>(e.payload.get());
+  const commit::FlatNode* n = input::live_node(rt, e.key);
   if (payload == nullptr || n == nullptr) return kDropped;
-  const auto handler = handlers_of(*n).on_drag;
+  const auto handler = input::handlers_of(*n).on_drag;
   if (!handler) return kDropped;
   el::DragRecord& record = payload->record;
   if (record.phase == el::DragPhase::move) tx.instant();
@@ -182,14 +182,14 @@ Routed drag(window_state::WindowState& rt, InputEvent& e, Tx& tx) {
   handler(rt.handler_states(), record, tx);
   rt.input.pointer.drag_scratch = record.scratch;
   if (const std::optional<runtime::WakeAfter> delay = std::exchange(tx.input.drag_repeat, std::nullopt))
-    pointer::schedule_drag_repeat(rt, e.key, *delay);
-  if (record.phase != el::DragPhase::move) trace(rt, std::string("drag ") + phase_name(record.phase) + " " + e.key);
+    input::pointer::schedule_drag_repeat(rt, e.key, *delay);
+  if (record.phase != el::DragPhase::move) input::trace(rt, std::string("drag ") + phase_name(record.phase) + " " + e.key);
   return true;
 }
 
 Routed drag_end(window_state::WindowState& rt, const InputEvent& e, Tx& tx) {
-  trace(rt, std::string("drag-end ") + outcome_name(e.sub_kind) + " " + e.key);
-  const bool completed = static_cast<DragOutcome>(e.sub_kind) != DragOutcome::cancelled;
+  input::trace(rt, std::string("drag-end ") + outcome_name(e.sub_kind) + " " + e.key);
+  const bool completed = static_cast<input::DragOutcome>(e.sub_kind) != input::DragOutcome::cancelled;
   return call_slot(rt, e, &el::Handlers::on_drag_end, completed, tx);
 }
 
@@ -200,19 +200,19 @@ Routed blur(window_state::WindowState& rt) {
 }
 
 Routed dialog_answer(window_state::WindowState& rt, InputEvent& e, Tx& tx) {
-  auto* payload = dynamic_cast<DialogAnswerPayload*>(e.payload.get());
+  auto* payload = dynamic_cast<input::DialogAnswerPayload*>(e.payload.get());
   if (payload == nullptr) return false;
-  return file_dialog::resolve(rt, e.word, payload->answer, tx);
+  return input::file_dialog::resolve(rt, e.word, payload->answer, tx);
 }
 
 // A logical key press: the repeat guard, the key-up bookkeeping, then the
 // focus dispatch. The key's text is zero-filled on every path.
 Routed logical_key(window_state::WindowState& rt, InputEvent& e, Tx& tx) {
-  auto* payload = dynamic_cast<KeyPayload*>(e.payload.get());
+  auto* payload = dynamic_cast<input::KeyPayload*>(e.payload.get());
   if (payload == nullptr) return false;
   el::KeyEvent& key = payload->key;
-  const bool repeat = e.word == kKeyRepeatWord;
-  if (repeat_guard(rt, std::nullopt, &key, repeat)) {
+  const bool repeat = e.word == input::kKeyRepeatWord;
+  if (input::repeat_guard(rt, std::nullopt, &key, repeat)) {
     gesture::wipe_key(key);
     return kDropped;
   }
@@ -223,7 +223,7 @@ Routed logical_key(window_state::WindowState& rt, InputEvent& e, Tx& tx) {
 }
 
 Routed key_release(window_state::WindowState& rt, InputEvent& e, Tx& tx) {
-  auto* payload = dynamic_cast<KeyPayload*>(e.payload.get());
+  auto* payload = dynamic_cast<input::KeyPayload*>(e.payload.get());
   if (payload == nullptr) return false;
   const bool handled = gesture::dispatch_key_up(rt, payload->key, tx);
   gesture::wipe_key(payload->key);
@@ -237,8 +237,8 @@ void wipe_paste(el::PasteRequest& r) {
 
 // Clipboard content for the focused text field or the window's text receiver.
 // Content that arrives for an element that lost the focus meanwhile is dropped.
-bool paste(window_state::WindowState& rt, PastePayload& p, Tx& tx) {
-  const el::EditField* field = elements::current_handlers(rt);
+bool paste(window_state::WindowState& rt, input::PastePayload& p, Tx& tx) {
+  const el::EditField* field = input::elements::current_handlers(rt);
   const bool bound = field != nullptr && static_cast<bool>(field->field_callbacks.binding);
   const std::optional<std::string> effective = bound ? rt.focused_key : std::nullopt;
   bool took = false;
@@ -246,11 +246,11 @@ bool paste(window_state::WindowState& rt, PastePayload& p, Tx& tx) {
     if (bound) {
       if (const el::PasteHandler handler = field->field_callbacks.on_paste) {
         took = handler(rt.handler_states(), p.request, tx);
-        if (took) trace(rt, "paste field");
+        if (took) input::trace(rt, "paste field");
       }
-    } else if (std::optional<TextReceiver> receiver = text_receiver(rt)) {
+    } else if (std::optional<input::TextReceiver> receiver = input::text_receiver(rt)) {
       took = receiver->handler(rt.handler_states(), p.request, tx);
-      if (took) trace(rt, "paste window");
+      if (took) input::trace(rt, "paste window");
     }
   }
   wipe_paste(p.request);
@@ -259,7 +259,7 @@ bool paste(window_state::WindowState& rt, PastePayload& p, Tx& tx) {
 
 // An input-method event goes to the focused text field only. The key
 // releases that belong to a composition reach no element afterwards.
-bool input_method(window_state::WindowState& rt, ImePayload& p, Tx& tx) {
+bool input_method(window_state::WindowState& rt, input::ImePayload& p, Tx& tx) {
   bool delivered = false;
   if (kelp::keys::focused_field(rt) != nullptr) {
     const bool composing = focus::composing(rt) || !p.event.text.empty();
@@ -272,8 +272,8 @@ bool input_method(window_state::WindowState& rt, ImePayload& p, Tx& tx) {
 
 // Records of their own: pastes and input-method events.
 Routed payload(window_state::WindowState& rt, InputEvent& e, Tx& tx) {
-  if (auto* p = dynamic_cast<PastePayload*>(e.payload.get())) return paste(rt, *p, tx);
-  if (auto* ime = dynamic_cast<ImePayload*>(e.payload.get())) return input_method(rt, *ime, tx);
+  if (auto* p = dynamic_cast<input::PastePayload*>(e.payload.get())) return paste(rt, *p, tx);
+  if (auto* ime = dynamic_cast<input::ImePayload*>(e.payload.get())) return input_method(rt, *ime, tx);
   return false;
 }
 
@@ -284,9 +284,9 @@ el::Rect event_rect(const InputEvent& e) {
 
 // Scrolled away from the end of a scroll container (flag: away).
 Routed far_from_end(window_state::WindowState& rt, const InputEvent& e) {
-  const commit::FlatNode* n = live_node(rt, e.key);
-  if (n == nullptr || !handlers_of(*n).on_far_from_end) return kDropped;
-  const el::BoolHandler handler = handlers_of(*n).on_far_from_end->fn;
+  const commit::FlatNode* n = input::live_node(rt, e.key);
+  if (n == nullptr || !input::handlers_of(*n).on_far_from_end) return kDropped;
+  const el::BoolHandler handler = input::handlers_of(*n).on_far_from_end->fn;
   if (!handler) return kDropped;
   handler(rt.handler_states(), e.flag != 0);
   return true;
@@ -302,22 +302,22 @@ Routed visible_rows(window_state::WindowState& rt, const InputEvent& e) {
 // A magnify, rotate or smart-magnify gesture goes along its key chain, innermost
 // first, to the first element with a handler for its kind; that handler takes it.
 Routed gesture(window_state::WindowState& rt, InputEvent& e, Tx& tx) {
-  auto* payload = dynamic_cast<GestureChainPayload*>(e.payload.get());
+  auto* payload = dynamic_cast<input::GestureChainPayload*>(e.payload.get());
   if (payload == nullptr) return false;
   for (const std::string& key : payload->chain) {
-    const std::optional<std::uint32_t> i = gesture_node(rt, key);
-    const el::GestureHandlers* g = i ? handlers_of(rt.nodes[*i]).gestures.get() : nullptr;
+    const std::optional<std::uint32_t> i = input::gesture_node(rt, key);
+    const el::GestureHandlers* g = i ? input::handlers_of(rt.nodes[*i]).gestures.get() : nullptr;
     if (g == nullptr) continue;
     switch (payload->kind) {
-      case GestureKind::magnify:
+      case input::GestureKind::magnify:
         if (!g->on_magnify) continue;
         g->on_magnify(rt.handler_states(), payload->amount, tx);
         return true;
-      case GestureKind::rotate:
+      case input::GestureKind::rotate:
         if (!g->on_rotate) continue;
         g->on_rotate(rt.handler_states(), payload->amount, tx);
         return true;
-      case GestureKind::smart_magnify:
+      case input::GestureKind::smart_magnify:
         if (!g->on_smart_magnify) continue;
         g->on_smart_magnify(rt.handler_states(), tx);
         return true;
@@ -360,9 +360,9 @@ Routed route(window_state::WindowState& rt, InputEvent& e, Tx& tx) {
     case EventKind::drag_repeat: return drag(rt, e, tx);
     case EventKind::drag_start: return call_slot(rt, e, &el::Handlers::on_drag_start, tx);
     case EventKind::drag_end: return drag_end(rt, e, tx);
-    case EventKind::file_drop: return drop::route(rt, e, tx);
+    case EventKind::file_drop: return input::drop::route(rt, e, tx);
     case EventKind::file_dialog_result: return dialog_answer(rt, e, tx);
-    case EventKind::clipboard_callback: return runtime::run_clipboard_callback(rt, e, tx);
+    case EventKind::clipboard_callback: return run_clipboard_callback(rt, e, tx);
     case EventKind::blur: return blur(rt);
     case EventKind::selection_change: {
       const auto* change = dynamic_cast<const selection::ChangePayload*>(e.payload.get());
@@ -396,10 +396,10 @@ bool carries_name(EventKind kind) {
 
 // A host key word works on the frame's pending transaction itself.
 bool key_word(window_state::WindowState& rt, InputEvent& event, Tx& pending) {
-  auto* payload = dynamic_cast<KeyInputPayload*>(event.payload.get());
+  auto* payload = dynamic_cast<input::KeyInputPayload*>(event.payload.get());
   if (payload == nullptr) return false;
-  if (std::holds_alternative<ResetWord>(payload->word)) rt.input.key_down.reset();
-  const bool handled = key_dispatch(rt, payload->word, std::move(payload->key), pending);
+  if (std::holds_alternative<input::ResetWord>(payload->word)) rt.input.key_down.reset();
+  const bool handled = input::key_dispatch(rt, payload->word, std::move(payload->key), pending);
   event.payload.reset();
   if (std::exchange(pending.live_only, false) && handled) {
     ++rt.input.live_only_count;
@@ -431,4 +431,4 @@ bool dispatch(window_state::WindowState& rt, InputEvent& event, Tx& pending) {
   return *routed;
 }
 
-}  // namespace kelp::input
+}  // namespace kelp::dispatch

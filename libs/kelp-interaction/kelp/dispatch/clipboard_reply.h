@@ -11,18 +11,18 @@ namespace kelp::window_state {
 struct WindowState;
 }  // namespace kelp::window_state
 
-namespace kelp::runtime {
+namespace kelp::dispatch {
 
-struct ClipboardReplyPayload final : EventPayload {
-  explicit ClipboardReplyPayload(ClipboardContent c) : content(std::move(c)) {}
-  ClipboardContent content;
+struct ClipboardReplyPayload final : runtime::EventPayload {
+  explicit ClipboardReplyPayload(runtime::ClipboardContent c) : content(std::move(c)) {}
+  runtime::ClipboardContent content;
 };
 
 // Queues the content read for read `id`; its HTML is sanitised first (without
 // a sanitiser it is dropped) and the unsanitised bytes zero-filled.
-void queue_clipboard_reply(window_state::WindowState& rt, std::uint64_t id, ClipboardContent content);
+void queue_clipboard_reply(window_state::WindowState& rt, std::uint64_t id, runtime::ClipboardContent content);
 // Runs the callback waiting under the event's id with the event's content;
 // false, with the content released, when no read waits under that id.
-bool run_clipboard_callback(window_state::WindowState& rt, InputEvent& e, Tx& tx);
+bool run_clipboard_callback(window_state::WindowState& rt, runtime::InputEvent& e, runtime::Tx& tx);
 
-}  // namespace kelp::runtime
+}  // namespace kelp::dispatch
