@@ -28,7 +28,7 @@
 #include "kelp/dispatch/clipboard_reply.h"
 #include "kelp/window_state/window_state.h"
 #include "kelp/selection/links.h"
-#include "kelp/selection/selected_text.h"
+#include "kelp/window_state/selected_text.h"
 
 namespace kelp::dispatch {
 namespace {
@@ -74,7 +74,7 @@ Routed window_focus(window_state::WindowState& rt, const InputEvent& e, Tx& tx) 
 }
 
 Routed hover_focus(window_state::WindowState& rt, const InputEvent& e, Tx& tx) {
-  input::HoverState& hover = rt.input.hover;
+  window_state::HoverState& hover = rt.input.hover;
   if (!e.key.empty()) {
     focus::set_focus(rt, e.key, false);
     hover.hover_focus = true;
@@ -101,7 +101,7 @@ Routed hover_change(window_state::WindowState& rt, const InputEvent& e, Tx& tx) 
   const bool entered = e.flag != 0;
   auto& retained = rt.input.hover.retained;
   el::BoolTxHandler kept;
-  const auto it = std::find_if(retained.begin(), retained.end(), [&](const input::RetainedLeave& r) { return r.key == e.key; });
+  const auto it = std::find_if(retained.begin(), retained.end(), [&](const window_state::RetainedLeave& r) { return r.key == e.key; });
   if (it != retained.end()) {
     kept = std::move(it->handler);
     retained.erase(it);
@@ -365,7 +365,7 @@ Routed route(window_state::WindowState& rt, InputEvent& e, Tx& tx) {
     case EventKind::clipboard_callback: return run_clipboard_callback(rt, e, tx);
     case EventKind::blur: return blur(rt);
     case EventKind::selection_change: {
-      const auto* change = dynamic_cast<const selection::ChangePayload*>(e.payload.get());
+      const auto* change = dynamic_cast<const window_state::ChangePayload*>(e.payload.get());
       if (change == nullptr) return kDropped;
       return call_slot(rt, e, &el::Handlers::on_selection_change, change->change, tx);
     }

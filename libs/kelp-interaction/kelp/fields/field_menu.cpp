@@ -20,7 +20,7 @@ namespace {
 
 constexpr std::size_t kMaxGuesses = 5;
 
-popup::MenuItem item(std::string id, std::string title, bool enabled = true, bool checked = false) {
+window_state::MenuItem item(std::string id, std::string title, bool enabled = true, bool checked = false) {
   return {.id = std::move(id), .title = std::move(title), .enabled = enabled, .checked = checked};
 }
 
@@ -64,12 +64,12 @@ std::optional<std::string> misspelled_word(const el::EditState& s, bool checking
   return std::nullopt;
 }
 
-void spelling_items(popup::PopupMenu& m, const std::vector<std::string>& kept) {
+void spelling_items(window_state::PopupMenu& m, const std::vector<std::string>& kept) {
   for (std::size_t i = 0; i < kept.size(); ++i) {
     m = std::move(m).push(item("suggestion-" + std::to_string(i), kept[i]));
   }
   if (kept.empty()) m = std::move(m).push(item("no-guesses", "No Guesses Found", false));
-  m = std::move(m).push(popup::Separator{}).push(item("learn-spelling", "Learn Spelling")).push(popup::Separator{});
+  m = std::move(m).push(window_state::Separator{}).push(item("learn-spelling", "Learn Spelling")).push(window_state::Separator{});
 }
 
 }  // namespace
@@ -88,10 +88,10 @@ Menu build_items(const MenuFacts& facts) {
                  .push(item("copy", "Copy", edits))
                  .push(item("paste", "Paste"))
                  .push(item("select-all", "Select All"));
-  if (facts.spellcheck != popup::Spellcheck::NotOffered) {
+  if (facts.spellcheck != window_state::Spellcheck::NotOffered) {
     out.menu = std::move(out.menu)
-                   .push(popup::Separator{})
-                   .push(item("spellcheck", "Spellcheck", true, facts.spellcheck == popup::Spellcheck::On));
+                   .push(window_state::Separator{})
+                   .push(item("spellcheck", "Spellcheck", true, facts.spellcheck == window_state::Spellcheck::On));
   }
   return out;
 }
@@ -121,8 +121,8 @@ bool open(window_state::WindowState& rt, std::string key, std::optional<el::Poin
   }
   const auto [lo, hi] = edit::selection(s);
   std::optional<std::string> word = misspelled_word(s, checking);
-  const popup::Spellcheck spellcheck =
-      !setting ? popup::Spellcheck::NotOffered : setting->on ? popup::Spellcheck::On : popup::Spellcheck::Off;
+  const window_state::Spellcheck spellcheck =
+      !setting ? window_state::Spellcheck::NotOffered : setting->on ? window_state::Spellcheck::On : window_state::Spellcheck::Off;
   Menu menu = build_items({.selection = lo != hi,
                            .secure = secure,
                            .word = word,
@@ -131,15 +131,15 @@ bool open(window_state::WindowState& rt, std::string key, std::optional<el::Poin
 
   tx.instant();
   runtime::log_interaction(rt, "field menu " + key);
-  popup::FieldMenuContext context{.key = std::move(key),
+  window_state::FieldMenuContext context{.key = std::move(key),
                                   .guesses = std::move(menu.guesses),
                                   .word_start = lo,
                                   .word_end = hi,
                                   .word = std::move(word),
                                   .spellcheck = spellcheck,
                                   .spellcheck_handler = setting ? setting->handler : el::BoolTxHandler{}};
-  rt.popups.queue.push_back(std::make_unique<popup::PopupRequest>(
-      std::move(menu.menu), popup::PointAnchor{x, y},
+  rt.popups.queue.push_back(std::make_unique<window_state::PopupRequest>(
+      std::move(menu.menu), window_state::PointAnchor{x, y},
       [](const el::HandlerStates&, std::optional<std::string_view>, runtime::Tx&) {}, std::move(context)));
   return true;
 }

@@ -138,7 +138,7 @@ bool rich_tab(KeyTurn& t, const el::EditField* field) {
   if (t.event.cmd || t.event.alt || t.event.ctrl) return false;
   if (field->single_line != 0 || field->state.secure != 0 || !field->field_callbacks.binding) return false;
   if (!tab_stays_in_field(keys::current_edit(t.rt, *field), t.event.shift)) return false;
-  const keys::FieldRoute& route = t.rt.key_state.field_route;
+  const window_state::FieldRoute& route = t.rt.key_state.field_route;
   return route && route(t.event, false, t.tx);
 }
 
@@ -175,7 +175,7 @@ bool is_copy_chord(const el::KeyEvent& e) {
 
 bool field_editing(KeyTurn& t, const el::EditField* field) {
   if (field == nullptr || skips_field(t.event, field)) return false;
-  const keys::FieldRoute& route = t.rt.key_state.field_route;
+  const window_state::FieldRoute& route = t.rt.key_state.field_route;
   return route && route(t.event, is_copy_chord(t.event), t.tx);
 }
 

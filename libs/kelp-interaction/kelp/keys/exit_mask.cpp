@@ -13,7 +13,7 @@ bool own_leaving(const window_state::WindowState& rt, const commit::FlatNode& n)
 }
 
 bool cache_current(const window_state::WindowState& rt) {
-  const keys::ExitMask& m = rt.key_state.exit_mask;
+  const window_state::ExitMask& m = rt.key_state.exit_mask;
   return m.valid && m.generation == rt.key_state.tree_generation && m.flags.size() == rt.nodes.size();
 }
 
@@ -40,7 +40,7 @@ bool is_exiting_in(const window_state::WindowState& rt, std::span<const commit::
 }
 
 void build(window_state::WindowState& rt) {
-  keys::ExitMask& m = rt.key_state.exit_mask;
+  window_state::ExitMask& m = rt.key_state.exit_mask;
   m.valid = false;
   m.flags.assign(rt.nodes.size(), 0);
   for (std::uint32_t i = 0; i < rt.nodes.size(); ++i) {

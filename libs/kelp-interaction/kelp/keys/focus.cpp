@@ -92,7 +92,7 @@ void grow_to_fixed_point(const window_state::WindowState& rt, std::vector<std::u
 }
 
 void note_focus_change(window_state::WindowState& rt) {
-  keys::FocusState& f = rt.key_state.focus;
+  window_state::FocusState& f = rt.key_state.focus;
   f.ime_cursor_area.reset();
   f.ime_reset = true;
   f.focused_link.reset();
@@ -127,7 +127,7 @@ bool lands_on_field(const window_state::WindowState& rt, const std::string& key)
 // A selection made elsewhere ends when the focus moves away from it with the
 // keyboard or into a text field; a click on a plain control keeps it.
 void selection_on_focus_move(window_state::WindowState& rt, const std::optional<std::string>& key, bool visible) {
-  selection::SelectionState& s = rt.selection.state;
+  window_state::SelectionState& s = rt.selection.state;
   if (!key || key == rt.focused_key || !s.anchor_key || *s.anchor_key == *key) return;
   const input::HitView v = input::hit_view(rt);
   const selection::Doc d{v, s};

@@ -24,7 +24,7 @@ using commit::FlatNode;
 
 // True when the release is swallowed.
 bool swallow(window_state::WindowState& rt) {
-  keys::KeyUpTracker& k = rt.key_state.key_up;
+  window_state::KeyUpTracker& k = rt.key_state.key_up;
   if (focus::composing(rt)) {
     if (k.suppressed > 0) --k.suppressed;
     return true;
@@ -54,7 +54,7 @@ bool secure(const window_state::WindowState& rt, std::optional<std::uint32_t> no
   return node && rt.nodes[*node].edit && rt.nodes[*node].edit->state.secure != 0;
 }
 
-void forget_press(keys::KeyUpTracker& k) {
+void forget_press(window_state::KeyUpTracker& k) {
   if (k.key_downs == 0 || --k.key_downs == 0) k.remembered_target.reset();
 }
 
@@ -117,7 +117,7 @@ void wipe_key(el::KeyEvent& event) {
 }
 
 void note_key_down(window_state::WindowState& rt, bool repeat) {
-  keys::KeyUpTracker& k = rt.key_state.key_up;
+  window_state::KeyUpTracker& k = rt.key_state.key_up;
   if (focus::composing(rt)) {
     if (!repeat) ++k.suppressed;
     k.swallow_next = true;
@@ -143,7 +143,7 @@ bool queue_key_up(window_state::WindowState& rt, el::KeyEvent release) {
 bool dispatch_key_up(window_state::WindowState& rt, const el::KeyEvent& release, runtime::Tx& tx) {
   if (swallow(rt)) return false;
   tx.control_name = focus::focused_control_name(rt);
-  keys::KeyUpTracker& k = rt.key_state.key_up;
+  window_state::KeyUpTracker& k = rt.key_state.key_up;
   const std::optional<std::uint32_t> t = live_with_path(rt, k.remembered_target);
   const std::optional<std::uint32_t> f = live_with_path(rt, rt.focused_key);
   const bool redacted = secure(rt, t) || secure(rt, f);

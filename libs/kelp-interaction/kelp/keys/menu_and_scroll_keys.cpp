@@ -62,7 +62,7 @@ bool counts_in_stage(const window_state::WindowState& rt, std::uint32_t node) {
 }
 
 runtime::scroll_requests::ContainerScroll* scroll_of(const window_state::WindowState& rt, std::uint32_t node) {
-  const ScrollStateOf& states = rt.key_state.scroll_state;
+  const window_state::ScrollStateOf& states = rt.key_state.scroll_state;
   return states ? states(rt.nodes[node].id) : nullptr;
 }
 
@@ -96,7 +96,7 @@ std::optional<std::uint32_t> focus_anchor(const window_state::WindowState& rt) {
 // The topmost vertical scroll container drawn under the pointer, and from
 // it the first scroll target up its ancestors; only the topmost one counts.
 std::optional<std::uint32_t> under_pointer(const window_state::WindowState& rt) {
-  const input::PointerState& ptr = rt.input.pointer;
+  const window_state::PointerState& ptr = rt.input.pointer;
   const auto& painted = rt.input.painted.index;
   if (!ptr.inside || painted.empty()) return std::nullopt;
   const input::HitView v = input::hit_view(rt);

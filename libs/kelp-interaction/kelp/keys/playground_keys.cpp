@@ -99,7 +99,7 @@ std::size_t step_to(std::optional<std::size_t> at, std::int32_t step, std::size_
 }
 
 // Carries out the playground key handler's answer; false lets the key go on.
-struct Outcome {
+struct PlaygroundOutcome {
   KeyTurn& t;
   bool operator()(const pg::Pass&) const { return false; }
   bool operator()(const pg::Handled&) const { return true; }
@@ -141,7 +141,7 @@ struct Outcome {
 
 bool key_handler(KeyTurn& t, runtime::PlaygroundLive& p) {
   const pg::KeyOutcome outcome = p.handle_key(t.event, p.record.focus_area);
-  return std::visit(Outcome{t}, outcome);
+  return std::visit(PlaygroundOutcome{t}, outcome);
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ bool bare_titlebar_at(const window_state::WindowState& rt, Point p) {
 }
 
 void leave_if_outside(window_state::WindowState& rt) {
-  input::PointerState& ptr = rt.input.pointer;
+  window_state::PointerState& ptr = rt.input.pointer;
   const bool deferred = std::exchange(ptr.leave_deferred, false);
   const Point p = ptr.pos;
   const bool outside = p.x < 0 || p.y < 0 || p.x >= rt.viewport[0] || p.y >= rt.viewport[1];
@@ -80,11 +80,11 @@ std::optional<std::string> target_at(const window_state::WindowState& rt, float 
 }
 
 void on_secondary_press(window_state::WindowState& rt, float x, float y) {
-  input::PointerState& ptr = rt.input.pointer;
+  window_state::PointerState& ptr = rt.input.pointer;
   const Point p{x, y};
   ptr.pos = p;
   ptr.inside = true;
-  input::HoverState& hover = rt.input.hover;
+  window_state::HoverState& hover = rt.input.hover;
   if (!hover.motion_override && input::motion::any_active(rt)) hover.motion_override = true;
   hover.moving = false;
   rt.key_state.focus.focus_visible = false;
@@ -93,7 +93,7 @@ void on_secondary_press(window_state::WindowState& rt, float x, float y) {
     rt.input.help.shown_key.reset();
   }
   ptr.secondary_press = target_at(rt, x, y);
-  rt.secondary_flags = PressFlags{.titlebar = !ptr.secondary_press && bare_titlebar_at(rt, p)};
+  rt.secondary_flags = window_state::PressFlags{.titlebar = !ptr.secondary_press && bare_titlebar_at(rt, p)};
   if (!ptr.secondary_press) return;
   const std::optional<std::uint32_t> node = keys::first_with_path(rt.nodes, *ptr.secondary_press);
   if (node) rt.secondary_flags.link = on_link(input::hit_view(rt), *node, p);
@@ -129,12 +129,12 @@ LinkClick link_click(window_state::WindowState& rt, const HitView& v, std::uint3
 void select_word(window_state::WindowState& rt, const HitView& v, std::uint32_t node, Point p) {
   const std::optional<std::uint64_t> offset = selection::offset_at(v, node, p);
   if (!offset) return;
-  selection::SelectionState& s = rt.selection.state;
+  window_state::SelectionState& s = rt.selection.state;
   for (const selection::SelectedRange& r : selection::selected_ranges({v, s})) {
     if (r.node == node && r.start <= *offset && *offset < r.end) return;
   }
   const std::string_view text = selection::node_text(v, node);
-  const selection::ByteRange word = selection::word_bounds(text, *offset, selection::Granularity::word);
+  const window_state::ByteRange word = selection::word_bounds(text, *offset, window_state::Granularity::word);
   s.anchor_key = v.nodes[node].key_path;
   s.anchor_text = std::string(text);
   s.focus.reset();
@@ -151,11 +151,11 @@ void selection_menu(window_state::WindowState& rt, std::uint32_t node, Point p) 
   select_word(rt, v, node, p);
   std::optional<std::string> text = selection::selection_text(v, rt.selection.state);
   // Control is the command modifier on this platform.
-  popup::PopupMenu menu = popup::PopupMenu{}.push(
-      popup::MenuItem{.id = "copy", .title = "Copy", .key_equivalent = "ctrl+c", .enabled = text.has_value()});
+  window_state::PopupMenu menu = window_state::PopupMenu{}.push(
+      window_state::MenuItem{.id = "copy", .title = "Copy", .key_equivalent = "ctrl+c", .enabled = text.has_value()});
   input::trace(rt, "selection menu " + v.nodes[node].key_path);
-  rt.popups.queue.push_back(std::make_unique<popup::PopupRequest>(
-      std::move(menu), popup::PointAnchor{p.x, p.y},
+  rt.popups.queue.push_back(std::make_unique<window_state::PopupRequest>(
+      std::move(menu), window_state::PointAnchor{p.x, p.y},
       [text = std::move(text)](const el::HandlerStates&, std::optional<std::string_view> id, runtime::Tx& tx) mutable {
         copy_menu_pick(std::move(text), id, tx);
       }));
@@ -187,12 +187,12 @@ void click(window_state::WindowState& rt, std::string target, std::optional<std:
 }  // namespace
 
 void on_secondary_release(window_state::WindowState& rt, float x, float y) {
-  input::PointerState& ptr = rt.input.pointer;
+  window_state::PointerState& ptr = rt.input.pointer;
   const Point p{x, y};
   ptr.pos = p;
   ptr.inside = true;
-  const PressFlags flags = std::exchange(rt.secondary_flags, PressFlags{});
-  if (flags.titlebar && bare_titlebar_at(rt, p)) ptr.titlebar_request = input::TitlebarRequest::start_move;
+  const window_state::PressFlags flags = std::exchange(rt.secondary_flags, window_state::PressFlags{});
+  if (flags.titlebar && bare_titlebar_at(rt, p)) ptr.titlebar_request = window_state::TitlebarRequest::start_move;
   std::optional<std::string> target = std::exchange(ptr.secondary_press, std::nullopt);
   if (target && target_at(rt, x, y) == target) click(rt, std::move(*target), flags.link, p);
   leave_if_outside(rt);

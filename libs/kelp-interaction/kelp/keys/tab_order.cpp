@@ -175,7 +175,7 @@ std::size_t page_step(const window_state::WindowState& rt, std::span<const std::
 
 std::optional<std::size_t> type_ahead(window_state::WindowState& rt, std::span<const std::uint32_t> items,
                                       std::size_t current, std::string_view text) {
-  keys::TypeAhead& t = rt.key_state.focus.type_ahead;
+  window_state::TypeAhead& t = rt.key_state.focus.type_ahead;
   const double now = rt.clock;
   if (now - t.last > 1.0) t.typed.clear();
   t.last = now;

@@ -27,7 +27,7 @@ bool root_listens(const window_state::WindowState& rt) {
 }
 
 void call_handler(window_state::WindowState& rt, bool focused) {
-  const WindowFocusHandler handler = rt.key_state.window.handler;
+  const window_state::WindowFocusHandler handler = rt.key_state.window.handler;
   if (handler == nullptr) return;
   runtime::Tx tx;
   handler(rt.state_ref(), focused, tx);
@@ -43,7 +43,7 @@ void queue_focus_event(window_state::WindowState& rt, bool focused) {
   rt.events.push(std::move(e));
 }
 
-void forget_held_keys(KeyUpTracker& k) {
+void forget_held_keys(window_state::KeyUpTracker& k) {
   k.remembered_target.reset();
   k.key_downs = 0;
 }
@@ -59,12 +59,12 @@ void release_modifiers(window_state::WindowState& rt) {
 }
 
 // Forgets the last text-field press and the press target; drag steps end.
-void reset_presses(input::PointerState& ptr) { ptr.presses.reset(); }
+void reset_presses(window_state::PointerState& ptr) { ptr.presses.reset(); }
 
 }  // namespace
 
 void set_window_focus(window_state::WindowState& rt, bool focused) {
-  WindowFocus& w = rt.key_state.window;
+  window_state::WindowFocus& w = rt.key_state.window;
   if (focused) w.blur_latch = false;
   if (w.focused != focused) {
     if (focused && w.focused == false) w.blur_done = false;

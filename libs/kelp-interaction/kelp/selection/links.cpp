@@ -167,15 +167,15 @@ std::optional<commit::Rect> span_bounds(std::span<const LinkRect> rects, std::ui
 paint::LinkPaintState link_paint_state(const window_state::WindowState& rt, std::uint32_t node) {
   const input::HitView v = input::hit_view(rt);
   const commit::FlatNode& n = input::hit::node_at(v, node);
-  const input::PointerState& ptr = rt.input.pointer;
+  const window_state::PointerState& ptr = rt.input.pointer;
   paint::LinkPaintState out;
   const std::optional<std::string>& hovered_key = rt.input.hover.target;
   if (ptr.inside && hovered_key == n.key_path) out.hovered = link_at(v, node, ptr.pos);
   // A link shows pressed only while the pointer stays over the link the press began on.
-  const std::optional<input::PressedLink>& pressed = ptr.pressed_link;
+  const std::optional<window_state::PressedLink>& pressed = ptr.pressed_link;
   out.pressed = ptr.press && ptr.press->key == n.key_path && ptr.press->button.kind == 0 && pressed &&
                 pressed->key == n.key_path && out.hovered == pressed->index;
-  const keys::FocusState& f = rt.key_state.focus;
+  const window_state::FocusState& f = rt.key_state.focus;
   if (f.focused_link && f.focus_visible && rt.focused_key == n.key_path) out.focused = f.focused_link;
   return out;
 }

@@ -27,7 +27,7 @@ class Routing final : public MinimalInput {
     return input::pointer::due_drag_repeat(rt);
   }
   void hover_update(window_state::WindowState& rt, int) override {
-    const input::PointerState& ptr = rt.input.pointer;
+    const window_state::PointerState& ptr = rt.input.pointer;
     if (ptr.inside) {
       input::hover::update(rt, input::hover::after_paint(rt, ptr.pos));
       return;

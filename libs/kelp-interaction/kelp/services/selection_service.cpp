@@ -14,7 +14,7 @@ namespace {
 class Service final : public MinimalSelection, public selection::rows::RowsHolder {
  public:
   std::vector<runtime::InputEvent> selectable_update(window_state::WindowState& rt) override {
-    return update(input::hit_view(rt), rt.selection, rt.commit_generation);
+    return selection::update(input::hit_view(rt), rt.selection, rt.commit_generation);
   }
   void selection_collect_sync(window_state::WindowState& rt, const runtime::SelectionRequest& request, bool silent) override {
     selection::apply_request(rt, request, silent);
@@ -38,7 +38,7 @@ void check_commit(window_state::WindowState& rt) {
   }
   // Ends held by rows that are not built keep the selection.
   if (selection::rows::ends_in_rows(rt)) return;
-  after_commit(input::hit_view(rt), rt.selection);
+  selection::after_commit(input::hit_view(rt), rt.selection);
 }
 
 std::unique_ptr<runtime::SelectionService> selection_service() { return std::make_unique<Service>(); }

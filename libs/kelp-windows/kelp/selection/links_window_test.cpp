@@ -56,15 +56,15 @@ el::El links_view(el::StateRef) {
 }
 
 // The menus the window was asked to show.
-std::vector<popup::OpenPopup>& shown_menus() {
-  static std::vector<popup::OpenPopup> menus;
+std::vector<window_state::OpenPopup>& shown_menus() {
+  static std::vector<window_state::OpenPopup> menus;
   return menus;
 }
 
 windows::WindowSpec spec_of() {
   windows::WindowSpec spec;
   shown_menus().clear();
-  spec.popups = [](const popup::OpenPopup& menu, std::shared_ptr<popup::PopupAnswer>) {
+  spec.popups = [](const window_state::OpenPopup& menu, std::shared_ptr<popup::PopupAnswer>) {
     shown_menus().push_back(menu);
     return false;  // declined: the menu closes at once
   };
@@ -133,7 +133,7 @@ TEST(WindowLinks, ASecondaryClickBesideTheLinkOffersCopy) {
   // Inside "Read", left of the link.
   f.click_at({.x = std::floor(box.x0 + 6), .y = std::floor((link.y0 + link.y1) / 2)}, 3);
   ASSERT_TRUE(f.run.until([&] { return !shown_menus().empty(); }));
-  const auto* item = std::get_if<popup::MenuItem>(&shown_menus().front().menu.items.at(0));
+  const auto* item = std::get_if<window_state::MenuItem>(&shown_menus().front().menu.items.at(0));
   ASSERT_NE(item, nullptr);
   EXPECT_EQ(item->id, "copy");
   EXPECT_TRUE(item->enabled);
@@ -148,7 +148,7 @@ TEST(WindowLinks, ATextWithOnlyLinksTakesInputOnThem) {
   const std::uint32_t visit = f.node("visit");
   const commit::NodeId id = f.rt().nodes[visit].id;
   std::vector<commit::Rect> regions;
-  for (const input::HitRegion& r : f.rt().input.painted.hit_regions) {
+  for (const window_state::HitRegion& r : f.rt().input.painted.hit_regions) {
     if (r.id == id) regions.push_back(r.rect);
   }
   const std::vector<LinkRect> lines = f.lines(visit);

@@ -11,7 +11,7 @@
 #include "kelp/el/visual.h"
 #include "kelp/fields/testing/field_tree.h"
 #include "kelp/dispatch/dispatch.h"
-#include "kelp/input/pointer/press_tracker.h"
+#include "kelp/window_state/press_tracker.h"
 #include "kelp/input/queue.h"
 #include "kelp/keys/host_queue.h"
 
@@ -82,11 +82,11 @@ TEST(ImeRoute, ADeliveredEventEndsThePointersClaimOnTheField) {
   for (const bool bound : {true, false}) {
     SCOPED_TRACE(bound ? "bound" : "unbound");
     keys::testing::KeyTree t = field_tree({.bound = bound}, edit_of("ab", 2, 2));
-    input::PressTracker& presses = t.state().input.pointer.presses;
-    presses.press("app/field", 1.0, {5, 5}, input::kDoublePressInterval, false);
+    window_state::PressTracker& presses = t.state().input.pointer.presses;
+    presses.press("app/field", 1.0, {5, 5}, window_state::kDoublePressInterval, false);
     EXPECT_EQ(deliver(t.state(), commit), bound);
     // The same press again: a double press only while the first still counts.
-    EXPECT_EQ(presses.press("app/field", 1.1, {5, 5}, input::kDoublePressInterval, false), bound ? 1 : 2);
+    EXPECT_EQ(presses.press("app/field", 1.1, {5, 5}, window_state::kDoublePressInterval, false), bound ? 1 : 2);
   }
 }
 

@@ -220,7 +220,7 @@ TEST(SetFocus, EndsASelectionOnlyForKeyboardMovesAndMovesIntoTextFields) {
     t.add(frame, "field", [](commit::FlatNode& n) { n.edit = el::Rc<el::EditField>::make(el::EditField{}); });
     t.place_all();
     t.state().input.retained_fields.emplace("frame/list/r9/field", el::EditField{});
-    selection::SelectionState& s = t.state().selection.state;
+    window_state::SelectionState& s = t.state().selection.state;
     s.anchor_key = "frame/text";
     s.anchor_text = "Hello";
     s.focus_offset = 3;

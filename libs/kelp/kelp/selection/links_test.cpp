@@ -203,7 +203,7 @@ TEST(VisibleRect, TheDrawnRectangleInsideItsClip) {
   for (const Case& c : cases) {
     std::vector<commit::FlatNode> nodes(2);
     nodes[1].rect = {.x0 = 1, .y0 = 2, .x1 = 3, .y1 = 4};
-    input::PaintedInput painted;
+    window_state::PaintedInput painted;
     painted.visual = {el::Rect{}, c.drawn};
     if (c.clip_table) painted.drawn = {runtime::PaintEntry{}, runtime::PaintEntry{.clip = c.clip}};
     const input::HitView v{.nodes = nodes, .painted = &painted, .scale = 2};
@@ -253,8 +253,8 @@ TEST(LinkPaintState, HoverPressAndFocus) {
     rt.input.pointer.pos = lw.at_byte(c.pointer_byte);
     rt.input.hover.target = "app/t";
     if (c.pressed_link) {
-      rt.input.pointer.press = input::PressRecord{.key = "app/t"};
-      rt.input.pointer.pressed_link = input::PressedLink{.key = "app/t", .index = *c.pressed_link};
+      rt.input.pointer.press = window_state::PressRecord{.key = "app/t"};
+      rt.input.pointer.pressed_link = window_state::PressedLink{.key = "app/t", .index = *c.pressed_link};
     }
     rt.focused_key = "app/t";
     rt.key_state.focus.focused_link = 1;

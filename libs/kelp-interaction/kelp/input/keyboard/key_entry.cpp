@@ -12,7 +12,7 @@ namespace kelp::input {
 namespace {
 
 void hide_tooltip(window_state::WindowState& rt) {
-  HelpState& help = rt.input.help;
+  window_state::HelpState& help = rt.input.help;
   if (!help.current) return;
   help.suppressed = true;
   help.shown_key.reset();

@@ -26,11 +26,11 @@ bool leaving(const window_state::WindowState& rt, commit::NodeId id) {
 }
 
 // The bubble screen readers are told of; written only when it changed.
-void show_tooltip(input::HelpState& help, const std::optional<paint::build::ShownHelp>& shown) {
-  std::optional<input::ShownTooltip> now;
+void show_tooltip(window_state::HelpState& help, const std::optional<paint::build::ShownHelp>& shown) {
+  std::optional<window_state::ShownTooltip> now;
   if (shown) {
     const draw::Vec4& r = shown->rect;
-    now = input::ShownTooltip{.text = shown->text, .rect = {r.x, r.y, r.z, r.w}};
+    now = window_state::ShownTooltip{.text = shown->text, .rect = {r.x, r.y, r.z, r.w}};
   }
   if (help.tooltip != now) help.tooltip = std::move(now);
 }

@@ -43,7 +43,7 @@ std::unique_ptr<runtime::Runtime> TestWindow::release_runtime() { return std::mo
 
 void TestWindow::install(std::vector<NodeSpec> specs) {
   commit::FlatList nodes;
-  PaintedInput& painted = rt_->input.painted;
+  window_state::PaintedInput& painted = rt_->input.painted;
   painted = {};
   for (NodeSpec& s : specs) {
     commit::FlatNode n;

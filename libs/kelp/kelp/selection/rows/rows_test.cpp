@@ -120,13 +120,13 @@ class RowsWindow : public ::testing::Test {
   // `to` of item `b` leave it, the pointer still down (selectable text takes
   // no hit region in the paint yet, so the window's pointer cannot press it).
   void drag_select(int a, std::uint64_t from, int b, std::uint64_t to) {
-    SelectionState& s = rt->selection.state;
+    window_state::SelectionState& s = rt->selection.state;
     s.anchor_key = path_of_item(a);
     s.anchor_text = item_text(a);
     s.anchor_offset = from;
     s.anchor_range = {from, from};
     s.focus.reset();
-    if (a != b) s.focus = FocusEnd{.key = path_of_item(b), .text = item_text(b)};
+    if (a != b) s.focus = window_state::FocusEnd{.key = path_of_item(b), .text = item_text(b)};
     s.focus_offset = to;
     s.dragging = true;
     settle(input::hit_view(*rt), s);
@@ -281,7 +281,7 @@ TEST_F(RowsWindow, RequestsNameTextsInRowsThatAreNotBuilt) {
     {
       const input::HitView v = input::hit_view(*rt);
       const RowsCx cx{.v = v, .stacks = rt->virtual_stacks, .states = rt->handler_states(), .kept = rows_of(*rt)->kept};
-      SelectionState& s = rt->selection.state;
+      window_state::SelectionState& s = rt->selection.state;
       EXPECT_TRUE(c.range ? select_range_in_rows(cx, s, c.key, c.range->first, c.range->second)
                           : select_all_in_rows(cx, s, c.key))
           << c.key;

@@ -1,9 +1,9 @@
-#include "kelp/input/pointer/press_tracker.h"
+#include "kelp/window_state/press_tracker.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace kelp::input {
+namespace kelp::window_state {
 
 bool PressMemory::repeated_by(std::string_view at, double now, Point p, double interval) const {
   // Written as "at most" so that a NaN anywhere does not repeat.
@@ -58,4 +58,4 @@ void PressTracker::end_drags() {
     if (e.phase == EditPhase::drag) e.phase = EditPhase::ended;
 }
 
-}  // namespace kelp::input
+}  // namespace kelp::window_state

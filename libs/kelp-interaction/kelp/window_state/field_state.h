@@ -7,7 +7,7 @@
 
 #include "kelp/el/handler_args.h"
 
-namespace kelp::fields {
+namespace kelp::window_state {
 
 // The caret of the focused text field, in window points.
 struct CaretState {
@@ -33,4 +33,4 @@ struct FieldState {
   FieldDrag drag;
 };
 
-}  // namespace kelp::fields
+}  // namespace kelp::window_state

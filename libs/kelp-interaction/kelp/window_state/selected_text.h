@@ -39,7 +39,7 @@ struct SelectionChange {
 
 }  // namespace kelp::el
 
-namespace kelp::selection {
+namespace kelp::window_state {
 
 using el::SelectedPiece;
 using el::SelectedText;
@@ -49,4 +49,4 @@ struct ChangePayload final : runtime::EventPayload {
   el::SelectionChange change;
 };
 
-}  // namespace kelp::selection
+}  // namespace kelp::window_state

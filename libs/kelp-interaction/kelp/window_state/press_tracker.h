@@ -12,7 +12,7 @@
 
 #include "kelp/el/shape.h"
 
-namespace kelp::input {
+namespace kelp::window_state {
 
 using el::Point;
 
@@ -69,4 +69,4 @@ struct PressTracker {
   void end_drags();
 };
 
-}  // namespace kelp::input
+}  // namespace kelp::window_state

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <unordered_map>
 
-namespace kelp::keys::retained_map {
+namespace kelp::window_state::retained_map {
 
 struct Entry {
   std::shared_ptr<const void> record;
@@ -33,4 +33,4 @@ void drop_older_than(RetainedMap& map, std::uint64_t g);
 // segment run after a "/" ("x/key", "x/key/y"); "keyed" is another element.
 void remove_keys(RetainedMap& map, std::string_view key);
 
-}  // namespace kelp::keys::retained_map
+}  // namespace kelp::window_state::retained_map

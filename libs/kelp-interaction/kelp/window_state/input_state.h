@@ -15,19 +15,19 @@
 #include "kelp/el/handler_args.h"
 #include "kelp/runtime/events/input_event.h"
 #include "kelp/runtime/tx.h"
-#include "kelp/input/drop/drop_state.h"
-#include "kelp/input/file_dialog/dialog_state.h"
-#include "kelp/input/hover/hover_state.h"
-#include "kelp/input/keyboard/repeat_guard.h"
-#include "kelp/input/momentum.h"
-#include "kelp/input/painted.h"
-#include "kelp/input/pointer/pointer_state.h"
+#include "kelp/window_state/drop_state.h"
+#include "kelp/window_state/dialog_state.h"
+#include "kelp/window_state/hover_state.h"
+#include "kelp/window_state/key_down.h"
+#include "kelp/window_state/gesture_state.h"
+#include "kelp/window_state/painted.h"
+#include "kelp/window_state/pointer_state.h"
 
 namespace kelp::window_state {
 struct WindowState;
 }  // namespace kelp::window_state
 
-namespace kelp::input {
+namespace kelp::window_state {
 
 struct ShownTooltip {
   std::string text;
@@ -76,4 +76,4 @@ struct InputState {
   bool live_refresh = false;
 };
 
-}  // namespace kelp::input
+}  // namespace kelp::window_state

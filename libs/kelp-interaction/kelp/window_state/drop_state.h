@@ -9,7 +9,7 @@
 
 #include "kelp/el/handlers.h"
 
-namespace kelp::input {
+namespace kelp::window_state {
 
 struct DropTargetKey {
   std::string key;
@@ -32,4 +32,4 @@ struct DropState {
   std::optional<DropHover> hover;
 };
 
-}  // namespace kelp::input
+}  // namespace kelp::window_state

@@ -1,13 +1,13 @@
 // Press counting by element, time and distance, and what the tracker's
 // resets do to the field steps still queued.
-#include "kelp/input/pointer/press_tracker.h"
+#include "kelp/window_state/press_tracker.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 #include <vector>
 
-namespace kelp::input {
+namespace kelp::window_state {
 namespace {
 
 struct Press {
@@ -76,4 +76,4 @@ TEST(PressTracker, ResetsEndQueuedDragsAndTakeServesTheFrontInOrder) {
 }
 
 }  // namespace
-}  // namespace kelp::input
+}  // namespace kelp::window_state

@@ -15,7 +15,7 @@
 
 #include "base/error.h"
 
-namespace kelp::popup {
+namespace kelp::window_state {
 
 struct PopupMenu;
 
@@ -66,4 +66,4 @@ struct OpenPopup {
   static OpenPopup make(PopupMenu menu, bool anchored, AnchorRect anchor);
 };
 
-}  // namespace kelp::popup
+}  // namespace kelp::window_state

@@ -15,10 +15,10 @@
 #include "kelp/commit/flat_list.h"
 #include "kelp/el/handler_args.h"
 #include "kelp/el/states.h"
-#include "kelp/keys/retained_map.h"
+#include "kelp/window_state/retained_map.h"
 #include "kelp/runtime/scroll_requests.h"
 
-namespace kelp::keys {
+namespace kelp::window_state {
 
 // Typed text of type-ahead, lower-cased, and when its last key came (runtime clock).
 struct TypeAhead {
@@ -92,4 +92,4 @@ struct KeyState {
   FieldRoute field_route;
 };
 
-}  // namespace kelp::keys
+}  // namespace kelp::window_state

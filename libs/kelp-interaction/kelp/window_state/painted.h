@@ -15,7 +15,7 @@
 #include "kelp/runtime/reads/paint_entry.h"
 #include "kelp/runtime/reads/turn.h"
 
-namespace kelp::input {
+namespace kelp::window_state {
 
 using commit::NodeId;
 using commit::Rect;
@@ -65,4 +65,4 @@ struct PaintedInput {
   std::unordered_map<NodeId, std::uint32_t> index;  // node id to flat position
 };
 
-}  // namespace kelp::input
+}  // namespace kelp::window_state

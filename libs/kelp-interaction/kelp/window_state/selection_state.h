@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "kelp/selection/selected_text.h"
+#include "kelp/window_state/selected_text.h"
 
-namespace kelp::selection {
+namespace kelp::window_state {
 
 enum class Granularity : std::uint8_t { character = 0, word = 1, line = 2 };
 
@@ -90,4 +90,4 @@ struct Selection {
   bool cache_busy = false;
 };
 
-}  // namespace kelp::selection
+}  // namespace kelp::window_state

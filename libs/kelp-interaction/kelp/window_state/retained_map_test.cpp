@@ -1,4 +1,4 @@
-#include "kelp/keys/retained_map.h"
+#include "kelp/window_state/retained_map.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace kelp::keys::retained_map {
+namespace kelp::window_state::retained_map {
 namespace {
 
 std::vector<std::string> keys_of(const RetainedMap& m) {
@@ -60,4 +60,4 @@ TEST(RetainedMap, DropsEntriesNotSeenSinceTheViewRun) {
 }
 
 }  // namespace
-}  // namespace kelp::keys::retained_map
+}  // namespace kelp::window_state::retained_map

@@ -12,7 +12,7 @@
 #include "kelp/el/states.h"
 #include "kelp/runtime/tx.h"
 
-namespace kelp::input {
+namespace kelp::window_state {
 
 enum class DialogAnswerKind : std::uint8_t { chosen = 0, error = 1 };
 
@@ -42,4 +42,4 @@ struct FileDialogState {
   std::uint64_t next_id = 0;
 };
 
-}  // namespace kelp::input
+}  // namespace kelp::window_state

@@ -12,10 +12,10 @@
 
 #include "kelp/el/handler_args.h"
 #include "kelp/el/shape.h"
-#include "kelp/input/pointer/press_tracker.h"
+#include "kelp/window_state/press_tracker.h"
 #include "kelp/runtime/tx.h"
 
-namespace kelp::input {
+namespace kelp::window_state {
 
 struct PressRecord {
   std::string key;
@@ -85,4 +85,4 @@ struct PointerState {
   std::uint64_t generation = 0;  // grows with every leave
 };
 
-}  // namespace kelp::input
+}  // namespace kelp::window_state

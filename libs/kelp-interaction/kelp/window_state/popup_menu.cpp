@@ -1,9 +1,9 @@
-#include "kelp/popup/menu.h"
+#include "kelp/window_state/popup_menu.h"
 
 #include "base/quoted.h"
 #include "json/writer.h"
 
-namespace kelp::popup {
+namespace kelp::window_state {
 
 namespace {
 
@@ -98,4 +98,4 @@ OpenPopup OpenPopup::make(PopupMenu menu, bool anchored, AnchorRect anchor) {
           .anchor = anchor};
 }
 
-}  // namespace kelp::popup
+}  // namespace kelp::window_state

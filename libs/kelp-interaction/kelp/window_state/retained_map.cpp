@@ -1,8 +1,8 @@
-#include "kelp/keys/retained_map.h"
+#include "kelp/window_state/retained_map.h"
 
 #include <unordered_set>
 
-namespace kelp::keys::retained_map {
+namespace kelp::window_state::retained_map {
 namespace {
 
 void trim_companion(RetainedMap& map) {
@@ -42,4 +42,4 @@ void remove_keys(RetainedMap& map, std::string_view key) {
   if (removed > 0) trim_companion(map);
 }
 
-}  // namespace kelp::keys::retained_map
+}  // namespace kelp::window_state::retained_map

@@ -11,7 +11,7 @@
 
 #include "kelp/el/handlers.h"
 
-namespace kelp::input {
+namespace kelp::window_state {
 
 struct RetainedLeave {
   std::string key;
@@ -29,4 +29,4 @@ struct HoverState {
   bool hover_focus = false;      // the focus was given by hover
 };
 
-}  // namespace kelp::input
+}  // namespace kelp::window_state

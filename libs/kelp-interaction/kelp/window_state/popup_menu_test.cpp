@@ -1,8 +1,8 @@
-#include "kelp/popup/menu.h"
+#include "kelp/window_state/popup_menu.h"
 
 #include <gtest/gtest.h>
 
-namespace kelp::popup {
+namespace kelp::window_state {
 namespace {
 
 MenuItem item(std::string id, bool enabled = true) { return {.id = std::move(id), .title = "T", .enabled = enabled}; }
@@ -88,4 +88,4 @@ TEST(PopupMenu, OpenRecordPlacement) {
 }
 
 }  // namespace
-}  // namespace kelp::popup
+}  // namespace kelp::window_state
