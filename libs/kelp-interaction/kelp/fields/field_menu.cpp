@@ -12,7 +12,7 @@
 #include "kelp/keys/exit_mask.h"
 #include "kelp/keys/focus.h"
 #include "kelp/keys/node_facts.h"
-#include "kelp/runtime/interaction/runtime_keys.h"
+#include "kelp/window/runtime_keys.h"
 #include "kelp/window_state/window_state.h"
 
 namespace kelp::field_menu {
@@ -130,7 +130,7 @@ bool open(window_state::WindowState& rt, std::string key, std::optional<el::Poin
                            .spellcheck = spellcheck});
 
   tx.instant();
-  runtime::log_interaction(rt, "field menu " + key);
+  window::log_interaction(rt, "field menu " + key);
   window_state::FieldMenuContext context{.key = std::move(key),
                                   .guesses = std::move(menu.guesses),
                                   .word_start = lo,

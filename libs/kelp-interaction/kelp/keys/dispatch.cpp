@@ -12,8 +12,8 @@
 #include "kelp/keys/tab_order.h"
 #include "kelp/keys/turn.h"
 #include "kelp/runtime/interaction/key_fallback.h"
-#include "kelp/runtime/interaction/runtime_keys.h"
-#include "kelp/runtime/playground/runtime_staging.h"
+#include "kelp/window/runtime_keys.h"
+#include "kelp/window/runtime_staging.h"
 #include "kelp/window_state/window_state.h"
 #include "kelp/selection/commands.h"
 
@@ -64,7 +64,7 @@ bool focused_secure(const window_state::WindowState& rt) {
 
 bool window_handler_with_focus(KeyTurn& t) {
   if (!t.rt.focused_key || !window_handler(t)) return false;
-  if (runtime::interaction_tracing(t.rt)) {
+  if (window::interaction_tracing(t.rt)) {
     t.rt.interaction_log.push(runtime::interaction::window_key_line(t.event.key, focused_secure(t.rt)));
   }
   return true;

@@ -14,7 +14,7 @@
 #include "kelp/keys/exit_mask.h"
 #include "kelp/keys/focus.h"
 #include "kelp/keys/node_facts.h"
-#include "kelp/runtime/interaction/runtime_keys.h"
+#include "kelp/window/runtime_keys.h"
 #include "kelp/window_state/window_state.h"
 
 namespace kelp::gesture {
@@ -156,7 +156,7 @@ bool dispatch_key_up(window_state::WindowState& rt, const el::KeyEvent& release,
       tx.live_only = false;
       continue;
     }
-    if (runtime::interaction_tracing(rt)) {
+    if (window::interaction_tracing(rt)) {
       rt.interaction_log.push(redacted ? std::string("key-up [redacted]") : "key-up " + el::debug_form(release.key));
     }
     return true;

@@ -15,7 +15,7 @@
 #include "kelp/keys/focus.h"
 #include "kelp/keys/node_facts.h"
 #include "kelp/keys/turn.h"
-#include "kelp/runtime/interaction/runtime_keys.h"
+#include "kelp/window/runtime_keys.h"
 #include "kelp/runtime/playground/staging.h"
 #include "kelp/window_state/window_state.h"
 #include "kelp/selection/links.h"
@@ -166,7 +166,7 @@ bool context_menu_key(KeyTurn& t) {
   const std::optional<std::uint32_t> receiver = secondary_receiver(t.rt, *node);
   if (!receiver) return false;
   const commit::FlatNode& r = t.rt.nodes[*receiver];
-  if (runtime::interaction_tracing(t.rt)) t.rt.interaction_log.push("secondary press " + r.key_path);
+  if (window::interaction_tracing(t.rt)) t.rt.interaction_log.push("secondary press " + r.key_path);
   const el::Point local = input::hit::to_local(input::hit_view(t.rt), *receiver, point);
   const el::PointTxHandler handler = handlers_of(r).on_secondary_press;
   handler(t.rt.handler_states(), local, t.tx);
@@ -189,7 +189,7 @@ bool keyboard_scroll(KeyTurn& t) {
   s->y.target.reset();
   s->animating = false;
   s->pinned = n.visual_record()->scroll_kind == el::ScrollKind::StickToEnd && s->y.offset >= s->y.max - kPinTolerance;
-  if (runtime::interaction_tracing(t.rt)) t.rt.interaction_log.push("page " + el::debug_form(t.event.key));
+  if (window::interaction_tracing(t.rt)) t.rt.interaction_log.push("page " + el::debug_form(t.event.key));
   return true;
 }
 

@@ -7,7 +7,7 @@
 
 #include "kelp/commit/flat_node.h"
 #include "kelp/keys/focus.h"
-#include "kelp/runtime/playground/runtime_staging.h"
+#include "kelp/window/runtime_staging.h"
 #include "kelp/runtime/playground/staging.h"
 #include "kelp/window_state/window_state.h"
 
@@ -28,7 +28,7 @@ void focus_visible(window_state::WindowState& rt, std::optional<std::string> key
 
 void leave_to(window_state::WindowState& rt, pg::FocusArea area) {
   focus_visible(rt, std::nullopt);
-  runtime::publish_focus(rt, area);
+  window::publish_focus(rt, area);
 }
 
 std::optional<std::string_view> own_key(KeyTurn& t) {
@@ -80,7 +80,7 @@ bool slot(KeyTurn& t, runtime::PlaygroundLive& p) {
 }
 
 std::vector<std::string> side_controls(window_state::WindowState& rt) {
-  return runtime::playground_side_targets(rt, [&](std::uint32_t node) { return focus::is_focusable(rt, node); });
+  return window::playground_side_targets(rt, [&](std::uint32_t node) { return focus::is_focusable(rt, node); });
 }
 
 // The focused control's place among the side column's controls; none off the column.
@@ -112,7 +112,7 @@ struct PlaygroundOutcome {
   bool operator()(const pg::EnterSide&) const {
     const std::vector<std::string> controls = side_controls(t.rt);
     if (!controls.empty()) focus_visible(t.rt, controls.front());
-    runtime::publish_focus(t.rt, pg::FocusArea::Side);
+    window::publish_focus(t.rt, pg::FocusArea::Side);
     return true;
   }
   bool operator()(const pg::EnterStage&) const {
@@ -163,7 +163,7 @@ bool playground_shortcut_and_gate(KeyTurn& t) {
 bool playground_keys(KeyTurn& t) {
   runtime::PlaygroundLive* p = open(t.rt);
   if (p == nullptr) return false;
-  runtime::playground_stage(t.rt);
+  window::playground_stage(t.rt);
   if (t.field() == nullptr && (slot(t, *p) || key_handler(t, *p))) return true;
   return filter_field(t, *p);
 }
@@ -172,7 +172,7 @@ bool playground_escape(KeyTurn& t) {
   if (!is_named(t.event, NamedKey::Escape) || shift_ctrl_alt_cmd(t.event)) return false;
   runtime::PlaygroundLive* p = open(t.rt);
   if (p == nullptr) return false;
-  runtime::playground_stage(t.rt);
+  window::playground_stage(t.rt);
   if (p->record.focus_area == pg::FocusArea::Elsewhere) {
     t.tx.playground.push_back({.kind = PlaygroundRequestKind::Close});
   } else {

@@ -12,7 +12,7 @@
 #include "kelp/el/visual.h"
 #include "kelp/keys/focus.h"
 #include "kelp/keys/node_facts.h"
-#include "kelp/runtime/interaction/runtime_keys.h"
+#include "kelp/window/runtime_keys.h"
 #include "kelp/window_state/window_state.h"
 
 namespace kelp::focus {
@@ -201,7 +201,7 @@ bool press_default(window_state::WindowState& rt, runtime::Tx& tx) {
     const el::TxHandler& press = keys::handlers_of(n).on_press;
     if (keys::interaction_of(n).default_action == 0 || !press || !is_focusable(rt, i)) continue;
     if (tx.repeat) return true;
-    if (runtime::interaction_tracing(rt)) rt.interaction_log.push("default " + n.key_path);
+    if (window::interaction_tracing(rt)) rt.interaction_log.push("default " + n.key_path);
     const el::TxHandler handler = press;  // kept while it runs
     handler(rt.handler_states(), tx);
     return true;

@@ -7,7 +7,7 @@
 #include "base/quoted.h"
 #include "kelp/commit/flat_node.h"
 #include "kelp/popup/field_action.h"
-#include "kelp/runtime/interaction/runtime_keys.h"
+#include "kelp/window/runtime_keys.h"
 #include "kelp/runtime/leaving.h"
 #include "kelp/window_state/window_state.h"
 
@@ -28,7 +28,7 @@ std::expected<window_state::AnchorRect, std::string> anchor_rect(const window_st
   const std::string& key = std::get<window_state::KeyAnchor>(anchor).key;
   for (std::uint32_t i = 0; i < rt.nodes.size(); ++i) {
     const commit::FlatNode& n = rt.nodes[i];
-    if (!key_matches(n, key) || runtime::in_leaving_subtree(rt, i)) continue;
+    if (!key_matches(n, key) || runtime::in_leaving_subtree(rt.nodes, rt.motion.get(), i)) continue;
     return window_state::AnchorRect{n.rect.x0, n.rect.y0, n.rect.x1 - n.rect.x0, n.rect.y1 - n.rect.y0};
   }
   return std::unexpected("no element keyed " + base::quoted(key) + " to anchor to");
@@ -39,7 +39,7 @@ void report(std::string_view text) { std::fprintf(stderr, "kelp: pop-up menu: %.
 // The field the menu was built for, still live; none when it is gone.
 bool field_live(const window_state::WindowState& rt, std::string_view key_path) {
   for (std::uint32_t i = 0; i < rt.nodes.size(); ++i) {
-    if (rt.nodes[i].key_path == key_path) return !runtime::in_leaving_subtree(rt, i);
+    if (rt.nodes[i].key_path == key_path) return !runtime::in_leaving_subtree(rt.nodes, rt.motion.get(), i);
   }
   return false;
 }
@@ -111,7 +111,7 @@ OpenOutcome open_menu(window_state::WindowState& rt) {
     return OpenFailed{};
   }
   window_state::OpenPopup opened = window_state::OpenPopup::make(front.menu, std::holds_alternative<window_state::KeyAnchor>(front.anchor), *rect);
-  runtime::log_interaction(rt, "popup-menu:open");
+  window::log_interaction(rt, "popup-menu:open");
   if (state.release_press && state.release_press(rt)) rt.needs_commit = true;
   return opened;
 }
@@ -127,7 +127,7 @@ std::expected<void, base::Error> apply_result(window_state::WindowState& rt, std
   std::unique_ptr<window_state::PopupRequest> request = std::move(state.queue.front());
   state.queue.pop_front();
   state.open = false;
-  runtime::log_interaction(rt, id ? "popup-menu:pick:" + std::string(*id) : std::string("popup-menu:cancel"));
+  window::log_interaction(rt, id ? "popup-menu:pick:" + std::string(*id) : std::string("popup-menu:cancel"));
   runtime::Tx tx;
   if (id && request->field_context) run_field_action(rt, *request->field_context, *id, tx);
   request->field_context.reset();

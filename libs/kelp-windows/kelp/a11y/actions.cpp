@@ -40,7 +40,7 @@ std::optional<std::uint32_t> target_index(const runtime::Runtime& rt, std::uint6
 }
 
 bool refused_outright(const runtime::Runtime& rt, std::uint32_t i) {
-  return !node::reachable(rt, i) || runtime::in_leaving_subtree(rt, i);
+  return !node::reachable(rt, i) || runtime::in_leaving_subtree(rt.nodes, rt.motion.get(), i);
 }
 
 void queue(runtime::Runtime& rt, const FlatNode& n, dispatch::a11y::Action action) {

@@ -317,7 +317,7 @@ std::optional<std::uint32_t> active_descendant(const runtime::Runtime& rt, std::
   for (std::uint32_t i = 0; i < rt.nodes.size() && !found; ++i) {
     if (matches(i)) found = i;
   }
-  if (!found || runtime::in_leaving_subtree(rt, *found)) return std::nullopt;
+  if (!found || runtime::in_leaving_subtree(rt.nodes, rt.motion.get(), *found)) return std::nullopt;
   return found;
 }
 

@@ -7,6 +7,7 @@
 #include "kelp/commit/flat_node.h"
 #include "kelp/input/view.h"
 #include "kelp/runtime/tx_requests.h"
+#include "kelp/window/visible_rows.h"
 #include "kelp/selection/copy_text.h"
 #include "kelp/selection/rows/collect.h"
 #include "kelp/selection/rows/row_values.h"
@@ -44,7 +45,7 @@ bool refresh_windows(window_state::WindowState& rt) {
   if (state == nullptr) return false;
   static const runtime::virtual_window::Scrolls none;
   const runtime::virtual_window::Scrolls* scrolls = scrolls_of(rt);
-  return runtime::virtual_window::refresh(rt, scrolls ? *scrolls : none, state->windows);
+  return window::refresh_visible_rows(rt, scrolls ? *scrolls : none, state->windows);
 }
 
 void upkeep(window_state::WindowState& rt) {

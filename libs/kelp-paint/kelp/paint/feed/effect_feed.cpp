@@ -67,7 +67,7 @@ bool WindowCacheFacts::changes_every_frame(std::size_t index, const commit::Flat
     const auto s = scrolls_->find(node.id);
     if (s != scrolls_->end() && s->second.animating) return true;
   }
-  if (runtime::in_leaving_subtree(rt, static_cast<std::uint32_t>(index))) return true;
+  if (runtime::in_leaving_subtree(rt.nodes, rt.motion.get(), static_cast<std::uint32_t>(index))) return true;
   if (node.key) {
     for (const std::string& ghost : leaving_keys_) {
       if (runtime::path_matches_key(ghost, node.key_path, *node.key)) return true;

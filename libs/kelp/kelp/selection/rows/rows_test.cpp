@@ -20,6 +20,7 @@
 #include "kelp/runtime/testing/bare_window.h"
 #include "kelp/window_state/window_state.h"
 #include "kelp/runtime/virtual/row_window.h"
+#include "kelp/window/visible_rows.h"
 #include "kelp/selection/paint_ranges.h"
 #include "kelp/selection/pointer.h"
 #include "kelp/selection/rows/frame.h"
@@ -332,7 +333,7 @@ TEST_F(RowsWindow, TheListHearsItsVisibleRowsOncePerChange) {
   const auto at_offset = [&](double y, bool pinned) {
     const runtime::virtual_window::Scrolls scrolls{
         {rt->nodes[vp].id, runtime::scroll_requests::ContainerScroll{.y = {.offset = y}, .pinned = pinned}}};
-    return runtime::virtual_window::refresh(*rt, scrolls, requested);
+    return window::refresh_visible_rows(*rt, scrolls, requested);
   };
   EXPECT_FALSE(at_offset(0, false));
   EXPECT_TRUE(at_offset(45, false));
@@ -347,12 +348,12 @@ TEST_F(RowsWindow, TheListHearsItsVisibleRowsOncePerChange) {
 TEST_F(RowsWindow, BuiltRowsStopCoveringAViewportScrolledFar) {
   const std::string list = *list_path();
   runtime::virtual_window::Scrolls& scrolls = driver->state.scroll_states;
-  EXPECT_FALSE(runtime::virtual_window::virtual_row_for_key(*rt, scrolls, list, rt->virtual_stacks.at(list)));
+  EXPECT_FALSE(window::virtual_row_for_key(*rt, scrolls, list, rt->virtual_stacks.at(list)));
   scrolls.at(rt->nodes[*index_of("/vp")].id).y.offset = 3000;
-  EXPECT_TRUE(runtime::virtual_window::virtual_row_for_key(*rt, scrolls, list, rt->virtual_stacks.at(list)));
+  EXPECT_TRUE(window::virtual_row_for_key(*rt, scrolls, list, rt->virtual_stacks.at(list)));
   commit_again();
-  EXPECT_FALSE(runtime::virtual_window::virtual_row_for_key(*rt, scrolls, list, rt->virtual_stacks.at(list)));
-  EXPECT_FALSE(runtime::virtual_window::virtual_row_for_key(*rt, scrolls, "nowhere", rt->virtual_stacks.at(list)));
+  EXPECT_FALSE(window::virtual_row_for_key(*rt, scrolls, list, rt->virtual_stacks.at(list)));
+  EXPECT_FALSE(window::virtual_row_for_key(*rt, scrolls, "nowhere", rt->virtual_stacks.at(list)));
 }
 
 }  // namespace

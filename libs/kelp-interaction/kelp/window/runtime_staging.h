@@ -13,12 +13,12 @@ namespace kelp::window_state {
 struct WindowState;
 }  // namespace kelp::window_state
 
-namespace kelp::runtime {
+namespace kelp::window {
 
-playground::FocusScope playground_scope(window_state::WindowState& rt);
+runtime::playground::FocusScope playground_scope(window_state::WindowState& rt);
 
 void playground_stage(window_state::WindowState& rt);
-void publish_focus(window_state::WindowState& rt, playground::FocusArea area);
+void publish_focus(window_state::WindowState& rt, runtime::playground::FocusArea area);
 // `dispatch` is the ordinary key dispatch of the key.
 bool playground_key_dispatch(window_state::WindowState& rt, const std::function<bool()>& dispatch);
 // Moves the focus to none, then publishes area 0.
@@ -27,4 +27,4 @@ void playground_blur(window_state::WindowState& rt);
 // is the focus model's test.
 std::vector<std::string> playground_side_targets(window_state::WindowState& rt, const std::function<bool(std::uint32_t)>& focusable);
 
-}  // namespace kelp::runtime
+}  // namespace kelp::window

@@ -11,7 +11,7 @@ namespace kelp::window_state {
 struct WindowState;
 }  // namespace kelp::window_state
 
-namespace kelp::runtime {
+namespace kelp::window {
 
 // Input paths write their trace lines while this holds.
 bool interaction_tracing(const window_state::WindowState& rt);
@@ -21,7 +21,7 @@ void log_interaction(window_state::WindowState& rt, std::string line);
 
 // The last stage of keyboard dispatch on the window (its hook, focused
 // element and log). `key_up` delivers a modifier release nobody took.
-bool key_fallback(window_state::WindowState& rt, const el::KeyEvent& event, el::Tx& tx, interaction::KeyMarks& marks,
+bool key_fallback(window_state::WindowState& rt, const el::KeyEvent& event, el::Tx& tx, runtime::interaction::KeyMarks& marks,
                   const std::function<bool(const el::KeyEvent&, el::Tx&)>& key_up = nullptr);
 
-}  // namespace kelp::runtime
+}  // namespace kelp::window
