@@ -13,7 +13,7 @@
 #include "kelp/input/drop/drop.h"
 #include "kelp/input/file_dialog/file_dialog.h"
 #include "kelp/input/pointer/pointer.h"
-#include "kelp/input/keyboard/key_entry.h"
+#include "kelp/keys/key_entry.h"
 #include "kelp/input/keyboard/repeat_guard.h"
 #include "kelp/input/queue.h"
 #include "kelp/input/text_target.h"
@@ -27,7 +27,7 @@
 #include "kelp/keys/wheel_delivery.h"
 #include "kelp/dispatch/clipboard_reply.h"
 #include "kelp/window_state/window_state.h"
-#include "kelp/selection/links.h"
+#include "kelp/input/links/links.h"
 #include "kelp/window_state/selected_text.h"
 
 namespace kelp::dispatch {
@@ -164,8 +164,8 @@ Routed held_press(window_state::WindowState& rt, const InputEvent& e, Tx& tx) {
 }
 
 Routed link(window_state::WindowState& rt, const InputEvent& e, Tx& tx) {
-  if (e.kind == EventKind::link) return links::fire_on_link(rt, e.key, e.word, tx, e.point);
-  return links::fire_on_link_secondary(rt, e.key, e.word, tx, e.point);
+  if (e.kind == EventKind::link) return input::links::fire_on_link(rt, e.key, e.word, tx, e.point);
+  return input::links::fire_on_link_secondary(rt, e.key, e.word, tx, e.point);
 }
 
 Routed drag(window_state::WindowState& rt, InputEvent& e, Tx& tx) {
@@ -396,10 +396,10 @@ bool carries_name(EventKind kind) {
 
 // A host key word works on the frame's pending transaction itself.
 bool key_word(window_state::WindowState& rt, InputEvent& event, Tx& pending) {
-  auto* payload = dynamic_cast<input::KeyInputPayload*>(event.payload.get());
+  auto* payload = dynamic_cast<keys::KeyInputPayload*>(event.payload.get());
   if (payload == nullptr) return false;
   if (std::holds_alternative<input::ResetWord>(payload->word)) rt.input.key_down.reset();
-  const bool handled = input::key_dispatch(rt, payload->word, std::move(payload->key), pending);
+  const bool handled = keys::key_dispatch(rt, payload->word, std::move(payload->key), pending);
   event.payload.reset();
   if (std::exchange(pending.live_only, false) && handled) {
     ++rt.input.live_only_count;

@@ -18,7 +18,7 @@
 #include "kelp/window/runtime_keys.h"
 #include "kelp/runtime/playground/staging.h"
 #include "kelp/window_state/window_state.h"
-#include "kelp/selection/links.h"
+#include "kelp/input/links/links.h"
 
 namespace kelp::keys {
 namespace {
@@ -145,10 +145,10 @@ bool focused_link_secondary(KeyTurn& t, std::uint32_t node) {
   const commit::FlatNode& n = t.rt.nodes[node];
   if (!link || !n.text || *link >= n.text->links.size() || !n.text->link_handler) return false;
   const input::HitView v = input::hit_view(t.rt);
-  const std::vector<links::LinkRect> lines = links::link_rects(v, node, links::node_rect(v, node));
-  const auto first = std::find_if(lines.begin(), lines.end(), [&](const links::LinkRect& l) { return l.link == *link; });
+  const std::vector<input::links::LinkRect> lines = input::links::link_rects(v, node, input::links::node_rect(v, node));
+  const auto first = std::find_if(lines.begin(), lines.end(), [&](const input::links::LinkRect& l) { return l.link == *link; });
   if (first == lines.end()) return false;
-  return links::fire_on_link_secondary(t.rt, n.key_path, *link, t.tx, {.x = first->rect.x0, .y = first->rect.y1});
+  return input::links::fire_on_link_secondary(t.rt, n.key_path, *link, t.tx, {.x = first->rect.x0, .y = first->rect.y1});
 }
 
 }  // namespace

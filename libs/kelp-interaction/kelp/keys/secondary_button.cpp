@@ -11,7 +11,7 @@
 #include "kelp/popup/queue.h"
 #include "kelp/window_state/window_state.h"
 #include "kelp/selection/copy_text.h"
-#include "kelp/selection/links.h"
+#include "kelp/input/links/links.h"
 #include "kelp/selection/selectable.h"
 #include "kelp/selection/settle.h"
 #include "kelp/selection/text_at.h"
@@ -49,7 +49,7 @@ void leave_if_outside(window_state::WindowState& rt) {
 std::optional<std::uint32_t> on_link(const HitView& v, std::uint32_t node, Point p) {
   const commit::FlatNode& n = v.nodes[node];
   if (!n.text || n.text->links.empty()) return std::nullopt;
-  return links::link_at(v, node, p);
+  return input::links::link_at(v, node, p);
 }
 
 // Selectable text that is no text field.
@@ -113,7 +113,7 @@ LinkClick link_click(window_state::WindowState& rt, const HitView& v, std::uint3
                      Point p) {
   const commit::FlatNode& n = v.nodes[node];
   if (!n.text || n.text->links.empty()) return pressed ? LinkClick::cancelled : LinkClick::none;
-  const std::optional<std::uint32_t> released = links::link_at(v, node, p);
+  const std::optional<std::uint32_t> released = input::links::link_at(v, node, p);
   if (!pressed && !released) return LinkClick::none;
   if (pressed != released) return LinkClick::cancelled;
   runtime::InputEvent e(EventKind::link_secondary, n.key_path);

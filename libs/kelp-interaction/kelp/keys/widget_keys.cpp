@@ -13,7 +13,7 @@
 #include "kelp/keys/tab_order.h"
 #include "kelp/keys/turn.h"
 #include "kelp/window_state/window_state.h"
-#include "kelp/selection/links.h"
+#include "kelp/input/links/links.h"
 
 namespace kelp::keys {
 namespace {
@@ -131,7 +131,7 @@ bool activation(KeyTurn& t, std::uint32_t node) {
     t.rt.key_state.focus.focus_visible = false;
     return true;
   }
-  if (t.repeat || links::activate_focused_link(t.rt, node, t.tx)) return true;
+  if (t.repeat || input::links::activate_focused_link(t.rt, node, t.tx)) return true;
   if (const el::TxHandler press = handlers_of(n).on_press) press(t.rt.handler_states(), t.tx);
   return true;
 }

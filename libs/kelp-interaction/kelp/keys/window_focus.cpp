@@ -4,7 +4,7 @@
 
 #include "kelp/commit/flat_node.h"
 #include "kelp/input/hover/hover.h"
-#include "kelp/input/keyboard/key_entry.h"
+#include "kelp/keys/key_entry.h"
 #include "kelp/input/pointer/queue.h"
 #include "kelp/keys/node_facts.h"
 #include "kelp/window_state/window_state.h"
@@ -53,8 +53,8 @@ void release_modifiers(window_state::WindowState& rt) {
   rt.input.modifiers = {};
   rt.input.snapshot_shift = false;
   runtime::InputEvent e(runtime::EventKind::key_press);
-  std::optional<input::LogicalKey> no_key;
-  e.payload = std::make_unique<input::KeyInputPayload>(input::KeyInput{input::ModifiersWord{}}, std::move(no_key));
+  std::optional<keys::LogicalKey> no_key;
+  e.payload = std::make_unique<keys::KeyInputPayload>(input::KeyInput{input::ModifiersWord{}}, std::move(no_key));
   rt.events.push(std::move(e));
 }
 

@@ -13,7 +13,7 @@
 #include "kelp/input/view.h"
 #include "kelp/runtime/leaving.h"
 #include "kelp/runtime/runtime.h"
-#include "kelp/selection/links.h"
+#include "kelp/input/links/links.h"
 
 namespace kelp::a11y::actions {
 namespace {
@@ -102,8 +102,8 @@ bool context_menu(runtime::Runtime& rt, std::uint32_t i) {
 // A link's context menu opens at the bottom-left corner of its first line.
 bool link_context_menu(runtime::Runtime& rt, std::uint32_t i, std::uint32_t link) {
   const input::HitView v = input::hit_view(rt);
-  const std::vector<links::LinkRect> lines = links::link_rects(v, i, links::node_rect(v, i));
-  const auto first = std::ranges::find_if(lines, [&](const links::LinkRect& l) { return l.link == link; });
+  const std::vector<input::links::LinkRect> lines = input::links::link_rects(v, i, input::links::node_rect(v, i));
+  const auto first = std::ranges::find_if(lines, [&](const input::links::LinkRect& l) { return l.link == link; });
   if (first == lines.end()) return false;
   const FlatNode& n = rt.nodes[i];
   InputEvent e(EventKind::link_secondary, n.key_path);

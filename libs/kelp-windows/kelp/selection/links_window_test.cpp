@@ -16,12 +16,12 @@
 #include "kelp/platform/testing/fake_input.h"
 #include "kelp/popup/host.h"
 #include "kelp/popup/queue.h"
-#include "kelp/selection/links.h"
+#include "kelp/input/links/links.h"
 #include "kelp/windows/testing/window_run.h"
 #include "kelp/window_state/window_state.h"
 #include "kelp/windows/window/host.h"
 
-namespace kelp::links {
+namespace kelp::input::links {
 namespace {
 
 using windows::testing::WindowRun;
@@ -162,4 +162,4 @@ TEST(WindowLinks, ATextWithOnlyLinksTakesInputOnThem) {
 }
 
 }  // namespace
-}  // namespace kelp::links
+}  // namespace kelp::input::links

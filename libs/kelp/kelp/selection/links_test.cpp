@@ -1,6 +1,6 @@
 // Links of a text: their lines on screen, the link under a point, what paint
 // shows, and the handler runs of presses, releases and keys.
-#include "kelp/selection/links.h"
+#include "kelp/input/links/links.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 #include "kelp/text/layout.h"
 #include "kelp/text/text_cx.h"
 
-namespace kelp::links {
+namespace kelp::input::links {
 namespace {
 
 using input::testing::TestWindow;
@@ -336,4 +336,4 @@ TEST(LinkPress, TheReleaseMustLandOnThePressedLink) {
 }
 
 }  // namespace
-}  // namespace kelp::links
+}  // namespace kelp::input::links

@@ -13,7 +13,7 @@
 #include "kelp/input/view.h"
 #include "kelp/runtime/reads/turn.h"
 #include "kelp/window_state/window_state.h"
-#include "kelp/selection/links.h"
+#include "kelp/input/links/links.h"
 #include "kelp/selection/pointer.h"
 
 namespace kelp::input::pointer {
@@ -56,9 +56,9 @@ bool start_drag_out(window_state::WindowState& rt, const HitView& v) {
   if (!provider) return false;
   std::shared_ptr<const el::DragPayload> data = provider(rt.handler_states());
   if (!data || data->items.empty()) return false;
-  const Rect r = links::node_rect(v, *i);
+  const Rect r = input::links::node_rect(v, *i);
   // None when clipped away wholly: the drag then names an empty part at its corner.
-  const std::optional<Rect> seen = links::visible_rect(v, *i);
+  const std::optional<Rect> seen = input::links::visible_rect(v, *i);
   trace(rt, "\tdrag-out " + ptr.press->key);
   flush_drag_out(rt);
   queue_key_event(rt, EventKind::drag_start, ptr.press->key);

@@ -4,13 +4,13 @@
 #include <cmath>
 
 #include "kelp/commit/flat_node.h"
+#include "kelp/commit/flat_tree.h"
 #include "kelp/input/dispatch/lookup.h"
 #include "kelp/input/dispatch/payloads.h"
 #include "kelp/input/hover/hover.h"
 #include "kelp/input/pointer/pointer.h"
 #include "kelp/input/pointer/queue.h"
 #include "kelp/input/view.h"
-#include "kelp/keys/node_facts.h"
 #include "kelp/window_state/window_state.h"
 #include "kelp/selection/pointer.h"
 
@@ -39,7 +39,7 @@ void finish_leave(window_state::WindowState& rt, bool leave_was_deferred) {
 // The release lands on the link its press began on, in the first node with its key.
 bool released_on(const window_state::WindowState& rt, const window_state::PressedLink& l, Point p) {
   const HitView v = hit_view(rt);
-  const std::optional<std::uint32_t> node = keys::first_with_path(rt.nodes, l.key);
+  const std::optional<std::uint32_t> node = commit::index_of_path(rt.nodes, l.key);
   return node && v.link_at && v.link_at(*node, p) == l.index;
 }
 

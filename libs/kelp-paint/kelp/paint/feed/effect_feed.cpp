@@ -12,7 +12,7 @@
 #include "kelp/paint/build/help_bubble.h"
 #include "kelp/runtime/index/flat_keys.h"
 #include "kelp/runtime/leaving.h"
-#include "kelp/selection/links.h"
+#include "kelp/input/links/links.h"
 #include "kelp/text/layout.h"
 #include "kelp/text/paint/marks.h"
 #include "kelp/window_state/window_state.h"
@@ -83,7 +83,7 @@ std::uint64_t WindowCacheFacts::interaction_hash(std::size_t index, const commit
   paint::build::InteractionValues v{.hover = value(el::MotionProp::hover),
                              .press = value(el::MotionProp::press),
                              .press_scale = value(el::MotionProp::press_scale)};
-  if (node.text && !node.text->links.empty()) v.links = links::link_paint_state(*window_, static_cast<std::uint32_t>(index));
+  if (node.text && !node.text->links.empty()) v.links = input::links::link_paint_state(*window_, static_cast<std::uint32_t>(index));
   return paint::build::interaction_hash(node.id, v);
 }
 

@@ -175,7 +175,7 @@ void OverlayHost::key_entry(const input::KeyInput& word, std::optional<el::KeyEv
     gesture::wipe_key(*key);
     key.reset();
   }
-  if (input::keyboard_event(*runtime_, word, std::move(key), input::kNoScanCode)) frame_needed_ = true;
+  if (keys::keyboard_event(*runtime_, word, std::move(key), keys::kNoScanCode)) frame_needed_ = true;
 }
 
 void OverlayHost::sync(EventLoop& loop) {
@@ -330,8 +330,8 @@ void OverlayHost::on_window_event(EventLoop& loop, const platform::WindowEvent& 
         } else if constexpr (std::is_same_v<E, platform::ModifiersChanged>) {
           if (!shown_) return;
           modifiers_ = e.modifiers;
-          if (input::keyboard_event(rt, input::ModifiersWord{key_modifiers(modifiers_)}, std::nullopt,
-                                    input::kNoScanCode)) {
+          if (keys::keyboard_event(rt, input::ModifiersWord{key_modifiers(modifiers_)}, std::nullopt,
+                                    keys::kNoScanCode)) {
             frame_needed_ = true;
           }
         } else if constexpr (std::is_same_v<E, platform::KeyboardInput>) {
@@ -415,7 +415,7 @@ void OverlayHost::window_key(const platform::KeyEvent& event) {
   if (physical) {
     const input::KeyWord word{
         .modifiers = key_modifiers(modifiers_), .pressed = pressed, .repeat = event.repeat, .code = *physical};
-    if (input::keyboard_event(rt, word, std::move(key), input::kNoScanCode)) frame_needed_ = true;
+    if (keys::keyboard_event(rt, word, std::move(key), keys::kNoScanCode)) frame_needed_ = true;
     return;
   }
   if (!key) return;

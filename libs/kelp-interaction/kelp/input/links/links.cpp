@@ -1,4 +1,4 @@
-#include "kelp/selection/links.h"
+#include "kelp/input/links/links.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +13,7 @@
 #include "kelp/window_state/window_state.h"
 #include "kelp/text/decorations.h"
 
-namespace kelp::links {
+namespace kelp::input::links {
 namespace {
 
 constexpr std::uint32_t kEllipsisBytes = 3;
@@ -197,4 +197,4 @@ bool activate_focused_link(window_state::WindowState& rt, std::uint32_t node, ru
   return true;
 }
 
-}  // namespace kelp::links
+}  // namespace kelp::input::links

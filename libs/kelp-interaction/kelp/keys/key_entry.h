@@ -18,7 +18,7 @@ namespace kelp::window_state {
 struct WindowState;
 }  // namespace kelp::window_state
 
-namespace kelp::input {
+namespace kelp::keys {
 
 inline constexpr std::uint32_t kNoScanCode = 0xffffffffu;
 
@@ -30,20 +30,20 @@ struct LogicalKey {
 
 // The payload of a queued key word.
 struct KeyInputPayload final : runtime::EventPayload {
-  KeyInputPayload(KeyInput w, std::optional<LogicalKey> k) : word(w), key(std::move(k)) {}
-  KeyInput word;
+  KeyInputPayload(input::KeyInput w, std::optional<LogicalKey> k) : word(w), key(std::move(k)) {}
+  input::KeyInput word;
   std::optional<LogicalKey> key;
 };
 
 // A key press or release from the host. True when consumed (queued, or it ended a drag).
-bool keyboard_event(window_state::WindowState& rt, KeyInput word, std::optional<el::KeyEvent> key, std::uint32_t scan_code);
+bool keyboard_event(window_state::WindowState& rt, input::KeyInput word, std::optional<el::KeyEvent> key, std::uint32_t scan_code);
 // Key input without a logical key: dispatched at once when nothing waits and
 // the tree is current, else queued (answering false).
-bool key_now(window_state::WindowState& rt, KeyInput word);
-void queue_key_input(window_state::WindowState& rt, KeyInput word);
+bool key_now(window_state::WindowState& rt, input::KeyInput word);
+void queue_key_input(window_state::WindowState& rt, input::KeyInput word);
 // Records the word's modifiers only.
-void note_modifiers(window_state::WindowState& rt, const KeyInput& word);
+void note_modifiers(window_state::WindowState& rt, const input::KeyInput& word);
 // The key dispatch proper; consumes the logical key.
-bool key_dispatch(window_state::WindowState& rt, const KeyInput& word, std::optional<LogicalKey> key, runtime::Tx& tx);
+bool key_dispatch(window_state::WindowState& rt, const input::KeyInput& word, std::optional<LogicalKey> key, runtime::Tx& tx);
 
-}  // namespace kelp::input
+}  // namespace kelp::keys

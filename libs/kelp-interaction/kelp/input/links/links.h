@@ -20,7 +20,7 @@ namespace kelp::window_state {
 struct WindowState;
 }  // namespace kelp::window_state
 
-namespace kelp::links {
+namespace kelp::input::links {
 
 // One line of one link, in window points (x0, y0, x1, y1).
 struct LinkRect {
@@ -67,4 +67,4 @@ bool fire_on_link_secondary(window_state::WindowState& rt, std::string_view key,
 // Activates the keyboard-focused link of the node's text; false when none of its links has focus.
 bool activate_focused_link(window_state::WindowState& rt, std::uint32_t node, runtime::Tx& tx);
 
-}  // namespace kelp::links
+}  // namespace kelp::input::links
