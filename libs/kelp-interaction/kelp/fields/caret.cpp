@@ -4,7 +4,7 @@
 
 #include "kelp/commit/flat_node.h"
 #include "kelp/fields/field_scrolls.h"
-#include "kelp/keys/node_facts.h"
+#include "kelp/input/node_facts.h"
 #include "kelp/window_state/window_state.h"
 #include "kelp/text/positions.h"
 
@@ -73,7 +73,7 @@ std::uint32_t shown_offset(const el::EditState& s) {
 
 std::optional<el::Rect> caret_rect(const window_state::WindowState& rt, std::span<const commit::FlatNode> nodes,
                                    std::uint32_t index) {
-  const commit::FlatNode& n = keys::node_at(nodes, index);
+  const commit::FlatNode& n = input::node_facts::node_at(nodes, index);
   if (!n.text || !n.text_layout || !focused_field(rt, n)) return std::nullopt;
   const float scale = rt.scale;
   const commit::Rect box = shown_rect(rt, nodes, n);

@@ -5,9 +5,10 @@
 #include <utility>
 
 #include "kelp/commit/flat_node.h"
+#include "kelp/input/focusable.h"
 #include "kelp/keys/focus.h"
 #include "kelp/keys/handler_chain.h"
-#include "kelp/keys/node_facts.h"
+#include "kelp/input/node_facts.h"
 #include "kelp/keys/playground_keys.h"
 #include "kelp/keys/tab_order.h"
 #include "kelp/keys/turn.h"
@@ -86,7 +87,7 @@ bool composition_guard(const KeyTurn& t) {
 
 bool on_key_chain(KeyTurn& t) {
   const std::optional<std::uint32_t> node = t.focused();
-  if (!node || !keys::takes_keys(t.rt.nodes[*node]) || !is_focusable(t.rt, *node)) return false;
+  if (!node || !input::node_facts::takes_keys(t.rt.nodes[*node]) || !input::is_focusable(t.rt, *node)) return false;
   if (t.field() != nullptr) return false;
   const el::HandlerStates states = t.rt.handler_states();
   for (const el::KeyHandler& h : keys::key_handler_chain(t.rt, *node)) {

@@ -1,4 +1,5 @@
 #include "kelp/keys/playground_keys.h"
+#include "kelp/input/focusable.h"
 
 #include <string>
 #include <string_view>
@@ -80,7 +81,7 @@ bool slot(KeyTurn& t, runtime::PlaygroundLive& p) {
 }
 
 std::vector<std::string> side_controls(window_state::WindowState& rt) {
-  return window::playground_side_targets(rt, [&](std::uint32_t node) { return focus::is_focusable(rt, node); });
+  return window::playground_side_targets(rt, [&](std::uint32_t node) { return input::is_focusable(rt, node); });
 }
 
 // The focused control's place among the side column's controls; none off the column.

@@ -7,7 +7,7 @@
 #include "kelp/input/hover/hover.h"
 #include "kelp/input/pointer/pointer.h"
 #include "kelp/input/view.h"
-#include "kelp/keys/node_facts.h"
+#include "kelp/input/node_facts.h"
 #include "kelp/popup/queue.h"
 #include "kelp/window_state/window_state.h"
 #include "kelp/selection/copy_text.h"
@@ -53,7 +53,7 @@ std::optional<std::uint32_t> on_link(const HitView& v, std::uint32_t node, Point
 }
 
 // Selectable text that is no text field.
-bool plain_text(const commit::FlatNode& n) { return input::hit::is_selectable_text(n) && !keys::bound_field(n); }
+bool plain_text(const commit::FlatNode& n) { return input::hit::is_selectable_text(n) && !input::node_facts::bound_field(n); }
 
 void queue_at(window_state::WindowState& rt, EventKind kind, std::string key, Point local, Point window) {
   runtime::InputEvent e(kind, std::move(key));
@@ -73,7 +73,7 @@ std::optional<std::string> target_at(const window_state::WindowState& rt, float 
   for (std::optional<std::uint32_t> a = region; a; a = v.nodes[*a].parent) {
     if (!input::hit::eligible(v, *a)) return text;
     const commit::FlatNode& n = v.nodes[*a];
-    if (has_secondary_handler(n) || on_link(v, *a, p) || (n.edit && keys::bound_field(n))) return n.key_path;
+    if (has_secondary_handler(n) || on_link(v, *a, p) || (n.edit && input::node_facts::bound_field(n))) return n.key_path;
     if (!text && plain_text(n)) text = n.key_path;
   }
   return text;
@@ -95,7 +95,7 @@ void on_secondary_press(window_state::WindowState& rt, float x, float y) {
   ptr.secondary_press = target_at(rt, x, y);
   rt.secondary_flags = window_state::PressFlags{.titlebar = !ptr.secondary_press && bare_titlebar_at(rt, p)};
   if (!ptr.secondary_press) return;
-  const std::optional<std::uint32_t> node = keys::first_with_path(rt.nodes, *ptr.secondary_press);
+  const std::optional<std::uint32_t> node = input::node_facts::first_with_path(rt.nodes, *ptr.secondary_press);
   if (node) rt.secondary_flags.link = on_link(input::hit_view(rt), *node, p);
 }
 
@@ -164,7 +164,7 @@ void selection_menu(window_state::WindowState& rt, std::uint32_t node, Point p) 
 // What a secondary click on its target does, once it has counted as a click.
 void click(window_state::WindowState& rt, std::string target, std::optional<std::uint32_t> pressed_link, Point p) {
   const HitView v = input::hit_view(rt);
-  const std::optional<std::uint32_t> found = keys::first_with_path(rt.nodes, target);
+  const std::optional<std::uint32_t> found = input::node_facts::first_with_path(rt.nodes, target);
   if (found && link_click(rt, v, *found, pressed_link, p) != LinkClick::none) return;
   const std::optional<std::uint32_t> live = selection::find_node(v, target);
   if (live && plain_text(v.nodes[*live]) && !has_secondary_handler(v.nodes[*live])) {
@@ -173,7 +173,7 @@ void click(window_state::WindowState& rt, std::string target, std::optional<std:
   }
   const std::optional<std::uint32_t> node = input::hit::find_by_key(v, target);
   const commit::FlatNode* n = node ? &v.nodes[*node] : nullptr;
-  if (n != nullptr && !has_secondary_handler(*n) && n->edit && keys::bound_field(*n)) {
+  if (n != nullptr && !has_secondary_handler(*n) && n->edit && input::node_facts::bound_field(*n)) {
     const Point local = input::hit::to_local(v, *node, p);
     input::trace(rt, "field menu " + target);
     queue_at(rt, EventKind::field_menu, std::move(target), {.x = local.x - n->insets.left, .y = local.y - n->insets.top},

@@ -6,7 +6,7 @@
 #include "kelp/input/hover/hover.h"
 #include "kelp/keys/key_entry.h"
 #include "kelp/input/pointer/queue.h"
-#include "kelp/keys/node_facts.h"
+#include "kelp/input/node_facts.h"
 #include "kelp/window_state/window_state.h"
 
 namespace kelp::keys {
@@ -23,7 +23,7 @@ const commit::FlatNode* root_node(const window_state::WindowState& rt) {
 
 bool root_listens(const window_state::WindowState& rt) {
   const commit::FlatNode* root = root_node(rt);
-  return root != nullptr && static_cast<bool>(handlers_of(*root).on_window_focus);
+  return root != nullptr && static_cast<bool>(input::node_facts::handlers_of(*root).on_window_focus);
 }
 
 void call_handler(window_state::WindowState& rt, bool focused) {

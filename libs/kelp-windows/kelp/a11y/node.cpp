@@ -9,6 +9,7 @@
 #include "kelp/commit/node_paint.h"
 #include "kelp/el/unit_separators.h"
 #include "kelp/el/visual.h"
+#include "kelp/input/focusable.h"
 #include "kelp/keys/focus.h"
 #include "kelp/runtime/index/flat_keys.h"
 #include "kelp/runtime/leaving.h"
@@ -269,7 +270,7 @@ bool is_secure(const runtime::Runtime& rt, std::uint32_t index) {
 bool can_focus(const runtime::Runtime& rt, std::uint32_t index) {
   const FlatNode& n = at(rt, index);
   const bool wants = (n.interaction && n.interaction->focusable != 0) || editable(n);
-  return wants && focus::is_focusable(rt, index);
+  return wants && input::is_focusable(rt, index);
 }
 
 bool is_editable(const runtime::Runtime& rt, std::uint32_t index) { return editable(at(rt, index)); }
@@ -349,7 +350,7 @@ Facts facts_of(const runtime::Runtime& rt, std::uint32_t index) {
 std::optional<Role> role_of(const runtime::Runtime& rt, std::uint32_t index) {
   if (const std::optional<Role> r = role_from_name(at(rt, index).role, facts_of(rt, index))) return r;
   const FlatNode& n = rt.nodes[index];
-  if (n.interaction && n.interaction->focusable != 0 && focus::is_focusable(rt, index)) return Role::group;
+  if (n.interaction && n.interaction->focusable != 0 && input::is_focusable(rt, index)) return Role::group;
   return std::nullopt;
 }
 

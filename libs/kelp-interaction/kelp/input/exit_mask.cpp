@@ -1,10 +1,10 @@
-#include "kelp/keys/exit_mask.h"
+#include "kelp/input/exit_mask.h"
 
 #include "kelp/commit/flat_node.h"
-#include "kelp/keys/node_facts.h"
+#include "kelp/input/node_facts.h"
 #include "kelp/window_state/window_state.h"
 
-namespace kelp::exit_mask {
+namespace kelp::input::exit_mask {
 namespace {
 
 bool own_leaving(const window_state::WindowState& rt, const commit::FlatNode& n) {
@@ -20,7 +20,7 @@ bool cache_current(const window_state::WindowState& rt) {
 bool walk(const window_state::WindowState& rt, std::span<const commit::FlatNode> nodes, std::uint32_t node) {
   std::optional<std::uint32_t> at = node;
   while (at) {
-    const commit::FlatNode& n = keys::node_at(nodes, *at);
+    const commit::FlatNode& n = node_facts::node_at(nodes, *at);
     if (own_leaving(rt, n)) return true;
     at = n.parent;
   }
@@ -30,7 +30,7 @@ bool walk(const window_state::WindowState& rt, std::span<const commit::FlatNode>
 }  // namespace
 
 bool is_exiting(const window_state::WindowState& rt, std::uint32_t node) {
-  keys::node_at(rt.nodes, node);  // a position past the list stops the program
+  node_facts::node_at(rt.nodes, node);  // a position past the list stops the program
   if (cache_current(rt)) return rt.key_state.exit_mask.flags[node] != 0;
   return walk(rt, rt.nodes, node);
 }
@@ -48,7 +48,7 @@ void build(window_state::WindowState& rt) {
     bool parent_leaving = false;
     if (n.parent) {
       const std::uint32_t p = *n.parent;
-      keys::node_at(rt.nodes, p);
+      node_facts::node_at(rt.nodes, p);
       parent_leaving = p < i ? m.flags[p] != 0 : walk(rt, rt.nodes, p);
     }
     m.flags[i] = parent_leaving || own_leaving(rt, n) ? 1 : 0;
@@ -57,4 +57,4 @@ void build(window_state::WindowState& rt) {
   m.valid = true;
 }
 
-}  // namespace kelp::exit_mask
+}  // namespace kelp::input::exit_mask

@@ -1,4 +1,4 @@
-#include "kelp/keys/node_facts.h"
+#include "kelp/input/node_facts.h"
 
 #include <string>
 
@@ -8,7 +8,7 @@
 #include "kelp/el/edit_field.h"
 #include "kelp/el/handlers.h"
 
-namespace kelp::keys {
+namespace kelp::input::node_facts {
 
 const el::ControlRecord& interaction_of(const commit::FlatNode& n) {
   static const el::ControlRecord none;
@@ -43,4 +43,4 @@ const commit::FlatNode& node_at(std::span<const commit::FlatNode> nodes, std::ui
   return nodes[i];
 }
 
-}  // namespace kelp::keys
+}  // namespace kelp::input::node_facts

@@ -16,7 +16,7 @@ namespace kelp::commit {
 struct FlatNode;
 }  // namespace kelp::commit
 
-namespace kelp::exit_mask {
+namespace kelp::input::exit_mask {
 
 // `node` must be below the node count.
 bool is_exiting(const window_state::WindowState& rt, std::uint32_t node);
@@ -29,4 +29,4 @@ bool is_exiting_in(const window_state::WindowState& rt, std::span<const commit::
 // Fills the cache from the current nodes and scene (the paint pass, before it paints).
 void build(window_state::WindowState& rt);
 
-}  // namespace kelp::exit_mask
+}  // namespace kelp::input::exit_mask

@@ -15,7 +15,7 @@ struct ControlRecord;
 struct Handlers;
 }  // namespace kelp::el
 
-namespace kelp::keys {
+namespace kelp::input::node_facts {
 
 const el::ControlRecord& interaction_of(const commit::FlatNode& n);
 const el::Handlers& handlers_of(const commit::FlatNode& n);
@@ -33,4 +33,4 @@ std::optional<std::uint32_t> first_with_path(std::span<const commit::FlatNode> n
 // The node at `i`; a position past the list stops the program.
 const commit::FlatNode& node_at(std::span<const commit::FlatNode> nodes, std::uint32_t i);
 
-}  // namespace kelp::keys
+}  // namespace kelp::input::node_facts
