@@ -15,7 +15,7 @@ namespace {
 
 using kelp::commit::FlatNode;
 using kelp::input::HitView;
-using kelp::input::PaintedInput;
+using kelp::window_state::PaintedInput;
 using kelp::input::Point;
 
 // A scrolling grid of cards, each a pressable box holding a selectable label;

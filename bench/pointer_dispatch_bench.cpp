@@ -8,9 +8,9 @@
 
 #include "kelp/commit/flat_node.h"
 #include "kelp/el/el.h"
-#include "kelp/input/dispatch/dispatch.h"
+#include "kelp/dispatch/dispatch.h"
 #include "kelp/input/pointer/pointer.h"
-#include "kelp/input/service.h"
+#include "kelp/services/input_service.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/text/text_cx.h"
 
@@ -27,7 +27,7 @@ struct Window {
 
   explicit Window(int regions) {
     kelp::runtime::Services services = kelp::runtime::minimal_services();
-    services.input = kelp::input::input_service();
+    services.input = kelp::services::input_service();
     rt = std::make_unique<kelp::runtime::Runtime>(kelp::runtime::WindowDescription{},
                                                   [](kelp::el::StateRef) { return kelp::el::El(); },
                                                   kelp::runtime::app_state(0), true, nullptr, 4000.0f, 4000.0f, 1.0f,
@@ -70,7 +70,7 @@ struct Window {
   }
 
   void dispatch_queued(kelp::runtime::Tx& pending) {
-    for (kelp::runtime::QueuedEvent& q : rt->events.take()) kelp::input::dispatch(*rt, q.event, pending);
+    for (kelp::runtime::QueuedEvent& q : rt->events.take()) kelp::dispatch::dispatch(*rt, q.event, pending);
   }
 };
 

@@ -4,7 +4,7 @@
 
 #include "kelp/commit/flat_node.h"
 #include "kelp/fields/field_scrolls.h"
-#include "kelp/keys/node_facts.h"
+#include "kelp/input/node_facts.h"
 #include "kelp/window_state/window_state.h"
 #include "kelp/text/positions.h"
 
@@ -22,7 +22,7 @@ bool focused_field(const window_state::WindowState& rt, const commit::FlatNode& 
 // The node's layout box moved by the scroll offsets of its scrolling ancestors.
 commit::Rect shown_rect(const window_state::WindowState& rt, std::span<const commit::FlatNode> nodes, const commit::FlatNode& n) {
   commit::Rect r = n.rect;
-  const keys::ScrollStateOf& states = rt.key_state.scroll_state;
+  const window_state::ScrollStateOf& states = rt.key_state.scroll_state;
   if (!states) return r;
   for (std::optional<std::uint32_t> at = n.parent; at; at = nodes[*at].parent) {
     if (const commit::scroll_requests::ContainerScroll* s = states(nodes[*at].id)) {
@@ -73,7 +73,7 @@ std::uint32_t shown_offset(const el::EditState& s) {
 
 std::optional<el::Rect> caret_rect(const window_state::WindowState& rt, std::span<const commit::FlatNode> nodes,
                                    std::uint32_t index) {
-  const commit::FlatNode& n = keys::node_at(nodes, index);
+  const commit::FlatNode& n = input::node_facts::node_at(nodes, index);
   if (!n.text || !n.text_layout || !focused_field(rt, n)) return std::nullopt;
   const float scale = rt.scale;
   const commit::Rect box = shown_rect(rt, nodes, n);
@@ -87,7 +87,7 @@ std::optional<el::Rect> caret_rect(const window_state::WindowState& rt, std::spa
 
 bool sync_caret(window_state::WindowState& rt, std::optional<std::span<const commit::FlatNode>> nodes) {
   const std::span<const commit::FlatNode> list = nodes.value_or(std::span<const commit::FlatNode>(rt.nodes));
-  fields::CaretState& state = rt.fields.caret;
+  window_state::CaretState& state = rt.fields.caret;
   for (std::uint32_t i = 0; i < list.size(); ++i) {
     if (!focused_field(rt, list[i])) continue;
     const std::optional<el::Rect> rect = caret_rect(rt, list, i);

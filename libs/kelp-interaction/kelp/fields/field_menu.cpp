@@ -9,10 +9,11 @@
 #include "kelp/fields/edit_ops.h"
 #include "kelp/fields/field_scrolls.h"
 #include "kelp/fields/spelling.h"
-#include "kelp/keys/exit_mask.h"
+#include "kelp/input/exit_mask.h"
+#include "kelp/input/focusable.h"
 #include "kelp/keys/focus.h"
-#include "kelp/keys/node_facts.h"
-#include "kelp/runtime/interaction/runtime_keys.h"
+#include "kelp/input/node_facts.h"
+#include "kelp/window/runtime_keys.h"
 #include "kelp/window_state/window_state.h"
 
 namespace kelp::field_menu {
@@ -20,22 +21,22 @@ namespace {
 
 constexpr std::size_t kMaxGuesses = 5;
 
-popup::MenuItem item(std::string id, std::string title, bool enabled = true, bool checked = false) {
+window_state::MenuItem item(std::string id, std::string title, bool enabled = true, bool checked = false) {
   return {.id = std::move(id), .title = std::move(title), .enabled = enabled, .checked = checked};
 }
 
 // The node at `key` that may take input now: not hidden, not leaving, inside the modal.
 std::optional<std::uint32_t> live_node(const window_state::WindowState& rt, std::string_view key) {
-  const std::optional<std::uint32_t> node = keys::first_with_path(rt.nodes, key);
-  if (!node || rt.nodes[*node].hidden || !focus::inside_modal(rt, *node)) return std::nullopt;
-  if (exit_mask::is_exiting(rt, *node)) return std::nullopt;
+  const std::optional<std::uint32_t> node = input::node_facts::first_with_path(rt.nodes, key);
+  if (!node || rt.nodes[*node].hidden || !input::inside_modal(rt, *node)) return std::nullopt;
+  if (input::exit_mask::is_exiting(rt, *node)) return std::nullopt;
   return node;
 }
 
 // The nearest spell-check switch on the way from the field up.
 std::optional<el::SpellcheckSetting> spellcheck_setting(const window_state::WindowState& rt, std::uint32_t node) {
   for (std::optional<std::uint32_t> at = node; at; at = rt.nodes[*at].parent) {
-    if (const auto& s = keys::handlers_of(rt.nodes[*at]).on_spellcheck_change) return s;
+    if (const auto& s = input::node_facts::handlers_of(rt.nodes[*at]).on_spellcheck_change) return s;
   }
   return std::nullopt;
 }
@@ -64,12 +65,12 @@ std::optional<std::string> misspelled_word(const el::EditState& s, bool checking
   return std::nullopt;
 }
 
-void spelling_items(popup::PopupMenu& m, const std::vector<std::string>& kept) {
+void spelling_items(window_state::PopupMenu& m, const std::vector<std::string>& kept) {
   for (std::size_t i = 0; i < kept.size(); ++i) {
     m = std::move(m).push(item("suggestion-" + std::to_string(i), kept[i]));
   }
   if (kept.empty()) m = std::move(m).push(item("no-guesses", "No Guesses Found", false));
-  m = std::move(m).push(popup::Separator{}).push(item("learn-spelling", "Learn Spelling")).push(popup::Separator{});
+  m = std::move(m).push(window_state::Separator{}).push(item("learn-spelling", "Learn Spelling")).push(window_state::Separator{});
 }
 
 }  // namespace
@@ -88,10 +89,10 @@ Menu build_items(const MenuFacts& facts) {
                  .push(item("copy", "Copy", edits))
                  .push(item("paste", "Paste"))
                  .push(item("select-all", "Select All"));
-  if (facts.spellcheck != popup::Spellcheck::NotOffered) {
+  if (facts.spellcheck != window_state::Spellcheck::NotOffered) {
     out.menu = std::move(out.menu)
-                   .push(popup::Separator{})
-                   .push(item("spellcheck", "Spellcheck", true, facts.spellcheck == popup::Spellcheck::On));
+                   .push(window_state::Separator{})
+                   .push(item("spellcheck", "Spellcheck", true, facts.spellcheck == window_state::Spellcheck::On));
   }
   return out;
 }
@@ -121,8 +122,8 @@ bool open(window_state::WindowState& rt, std::string key, std::optional<el::Poin
   }
   const auto [lo, hi] = edit::selection(s);
   std::optional<std::string> word = misspelled_word(s, checking);
-  const popup::Spellcheck spellcheck =
-      !setting ? popup::Spellcheck::NotOffered : setting->on ? popup::Spellcheck::On : popup::Spellcheck::Off;
+  const window_state::Spellcheck spellcheck =
+      !setting ? window_state::Spellcheck::NotOffered : setting->on ? window_state::Spellcheck::On : window_state::Spellcheck::Off;
   Menu menu = build_items({.selection = lo != hi,
                            .secure = secure,
                            .word = word,
@@ -130,16 +131,16 @@ bool open(window_state::WindowState& rt, std::string key, std::optional<el::Poin
                            .spellcheck = spellcheck});
 
   tx.instant();
-  runtime::log_interaction(rt, "field menu " + key);
-  popup::FieldMenuContext context{.key = std::move(key),
+  window::log_interaction(rt, "field menu " + key);
+  window_state::FieldMenuContext context{.key = std::move(key),
                                   .guesses = std::move(menu.guesses),
                                   .word_start = lo,
                                   .word_end = hi,
                                   .word = std::move(word),
                                   .spellcheck = spellcheck,
                                   .spellcheck_handler = setting ? setting->handler : el::BoolTxHandler{}};
-  rt.popups.queue.push_back(std::make_unique<popup::PopupRequest>(
-      std::move(menu.menu), popup::PointAnchor{x, y},
+  rt.popups.queue.push_back(std::make_unique<window_state::PopupRequest>(
+      std::move(menu.menu), window_state::PointAnchor{x, y},
       [](const el::HandlerStates&, std::optional<std::string_view>, runtime::Tx&) {}, std::move(context)));
   return true;
 }

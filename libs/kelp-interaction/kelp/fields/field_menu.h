@@ -26,11 +26,11 @@ struct MenuFacts {
   bool secure = false;
   std::optional<std::string> word;   // the misspelled selection
   std::vector<std::string> guesses;  // the spelling service's guesses for it
-  popup::Spellcheck spellcheck = popup::Spellcheck::NotOffered;
+  window_state::Spellcheck spellcheck = window_state::Spellcheck::NotOffered;
 };
 
 struct Menu {
-  popup::PopupMenu menu;
+  window_state::PopupMenu menu;
   std::vector<std::string> guesses;  // the guesses listed, in item order
 };
 

@@ -24,7 +24,7 @@ bool field_key(window_state::WindowState& rt, const el::KeyEvent& event, bool co
   return taken;
 }
 
-popup::FieldHooks hooks() {
+window_state::FieldHooks hooks() {
   return {
       .focus_field = [](window_state::WindowState& rt, std::string_view key) { focus::set_focus(rt, std::string(key), false); },
       .focused_field_bound =

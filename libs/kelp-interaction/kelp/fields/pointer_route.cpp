@@ -17,9 +17,9 @@
 namespace kelp::focus {
 namespace {
 
-using fields::FieldDrag;
-using fields::SelectUnit;
-using input::EditPhase;
+using window_state::FieldDrag;
+using window_state::SelectUnit;
+using window_state::EditPhase;
 
 // The field as the event finds it, copied before any handler runs: a handler
 // may replace the state the field record lives in.
@@ -57,7 +57,7 @@ SelectUnit unit_of(std::uint8_t count) {
   return count >= 3 ? SelectUnit::line : count == 2 ? SelectUnit::word : SelectUnit::character;
 }
 
-bool press(window_state::WindowState& rt, const BoundField& f, const runtime::InputEvent& e, const input::EditPointerEntry& g,
+bool press(window_state::WindowState& rt, const BoundField& f, const runtime::InputEvent& e, const window_state::EditPointerEntry& g,
            runtime::Tx& tx) {
   set_focus(rt, e.key, false);
   el::EditState& s = edit_state(rt, f, e.key);
@@ -72,7 +72,7 @@ bool press(window_state::WindowState& rt, const BoundField& f, const runtime::In
       drag = {.anchor_start = anchor, .anchor_end = anchor, .unit = SelectUnit::character};
     } else {
       const SelectUnit unit = unit_of(g.count);
-      const auto [start, end] = selectable::range_at(s, *at, static_cast<selection::Granularity>(unit));
+      const auto [start, end] = selectable::range_at(s, *at, static_cast<window_state::Granularity>(unit));
       edit::select(s, start, end);
       drag = {.anchor_start = static_cast<std::uint32_t>(start), .anchor_end = static_cast<std::uint32_t>(end),
               .unit = unit};
@@ -94,7 +94,7 @@ bool drag(window_state::WindowState& rt, const BoundField& f, const runtime::Inp
     return false;
   }
   const FieldDrag& d = rt.fields.drag;
-  const auto [start, end] = selectable::range_at(s, *at, static_cast<selection::Granularity>(d.unit));
+  const auto [start, end] = selectable::range_at(s, *at, static_cast<window_state::Granularity>(d.unit));
   const std::uint32_t anchor = s.anchor, caret = s.caret;
   // Before the anchor the selection runs backward from the anchor's end.
   if (start < d.anchor_start) edit::select(s, d.anchor_end, start);
@@ -108,8 +108,8 @@ bool drag(window_state::WindowState& rt, const BoundField& f, const runtime::Inp
 }  // namespace
 
 bool pointer_to_field(window_state::WindowState& rt, const runtime::InputEvent& e, runtime::Tx& tx) {
-  const input::EditPointerEntry gesture =
-      rt.input.pointer.presses.take(e.key).value_or(input::EditPointerEntry{.key = e.key});
+  const window_state::EditPointerEntry gesture =
+      rt.input.pointer.presses.take(e.key).value_or(window_state::EditPointerEntry{.key = e.key});
   if (gesture.phase == EditPhase::ended) return false;
   const std::optional<BoundField> field = bound_field(rt, e.key);
   if (!field) {

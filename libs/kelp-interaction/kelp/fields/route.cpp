@@ -10,7 +10,7 @@
 #include "kelp/keys/focus.h"
 #include "kelp/keys/tab_order.h"
 #include "kelp/keys/turn.h"
-#include "kelp/runtime/interaction/runtime_keys.h"
+#include "kelp/window/runtime_keys.h"
 #include "kelp/window_state/window_state.h"
 
 namespace kelp::focus {
@@ -70,7 +70,7 @@ bool route(window_state::WindowState& rt, runtime::Tx& tx, const EditStep& step)
   if (outcome.blur) set_focus(rt, std::nullopt, rt.key_state.focus.focus_visible);
   if (outcome.submit) {
     if (field->calls.on_submit) {
-      runtime::log_interaction(rt, "submit " + field->key);
+      window::log_interaction(rt, "submit " + field->key);
       tx.instant_flag = false;
       field->calls.on_submit(states, tx);
     } else {

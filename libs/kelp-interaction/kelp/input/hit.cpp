@@ -32,7 +32,7 @@ Rect clipped(const Rect& rect, const Rect& clip) { return as_rect(runtime::turn:
 
 // The turned layer node `i` is drawn in, when paint made one for it.
 const TurnedLayer* layer_of(const HitView& v, std::uint32_t i) {
-  const PaintedInput& pi = *v.painted;
+  const window_state::PaintedInput& pi = *v.painted;
   if (pi.layers.empty() || i >= pi.drawn.size()) return nullptr;
   const std::uint32_t n = pi.drawn[i].layer;
   if (n == 0 || n > pi.layers.size()) return nullptr;
@@ -126,7 +126,7 @@ bool is_pointer_target(const commit::FlatNode& n) {
 }
 
 bool node_contains(const HitView& v, std::uint32_t node, Point p) {
-  const PaintedInput& pi = *v.painted;
+  const window_state::PaintedInput& pi = *v.painted;
   const float s = v.scale;
   const commit::FlatNode& n = node_at(v, node);
   if (const TurnedLayer* layer = layer_of(v, node); layer && node < pi.turned.size()) {
@@ -155,7 +155,7 @@ bool keyed_rect_contains(const HitView& v, NodeId id, const Rect& rect, Point p)
 }
 
 std::pair<Rect, Point> layer_local(const HitView& v, std::uint32_t node, Point p) {
-  const PaintedInput& pi = *v.painted;
+  const window_state::PaintedInput& pi = *v.painted;
   const commit::FlatNode& n = node_at(v, node);
   if (const TurnedLayer* layer = layer_of(v, node); layer && node < pi.turned.size())
     return {pi.turned[node].rect, into_layer(*layer, p, v.scale)};
@@ -167,7 +167,7 @@ std::pair<Rect, Point> layer_local(const HitView& v, std::uint32_t node, Point p
 }
 
 Point to_local(const HitView& v, std::uint32_t node, Point p) {
-  const PaintedInput& pi = *v.painted;
+  const window_state::PaintedInput& pi = *v.painted;
   const commit::FlatNode& n = node_at(v, node);
   if (node >= pi.visual.size()) return {.x = p.x - n.rect.x0, .y = p.y - n.rect.y0};
   const float k = node < pi.drawn.size() ? std::max(pi.drawn[node].scale, kMinScale) : 1.0f;
@@ -190,7 +190,7 @@ Rect layer_rect_to_window(const HitView& v, NodeId id, const Rect& rect) {
 }
 
 std::optional<std::uint32_t> region_at(const HitView& v, Point p) {
-  const std::vector<HitRegion>& regions = v.painted->hit_regions;
+  const std::vector<window_state::HitRegion>& regions = v.painted->hit_regions;
   for (auto it = regions.rbegin(); it != regions.rend(); ++it) {
     if (region_contains(v, it->id, it->rect, p)) return index_of(v, it->id);
   }
@@ -198,7 +198,7 @@ std::optional<std::uint32_t> region_at(const HitView& v, Point p) {
 }
 
 std::optional<std::uint32_t> topmost_at(const HitView& v, Point p) {
-  const std::vector<HitRegion>& regions = v.painted->hit_regions;
+  const std::vector<window_state::HitRegion>& regions = v.painted->hit_regions;
   for (auto it = regions.rbegin(); it != regions.rend(); ++it) {
     if (!region_contains(v, it->id, it->rect, p)) continue;
     const std::optional<std::uint32_t> node = index_of(v, it->id);
@@ -246,16 +246,16 @@ std::optional<LiveNode> find_live_by_key(const HitView& v, std::string_view key)
 }
 
 std::optional<HelpHit> help_region_at(const HitView& v, Point p) {
-  const PaintedInput& pi = *v.painted;
+  const window_state::PaintedInput& pi = *v.painted;
   const auto help = std::find_if(pi.help_regions.rbegin(), pi.help_regions.rend(),
-                                 [&](const HelpRegion& r) { return region_contains(v, r.id, r.rect, p); });
+                                 [&](const window_state::HelpRegion& r) { return region_contains(v, r.id, r.rect, p); });
   if (help == pi.help_regions.rend()) return std::nullopt;
   const std::optional<std::uint32_t> node = index_of(v, help->id);
   if (!node || !eligible(v, *node)) return std::nullopt;
   // A pointer region painted above the help region hides it, unless it belongs
   // to the help region's node or to one of its descendants.
   const auto over = std::find_if(pi.hit_regions.rbegin(), pi.hit_regions.rend(),
-                                 [&](const HitRegion& r) { return region_contains(v, r.id, r.rect, p); });
+                                 [&](const window_state::HitRegion& r) { return region_contains(v, r.id, r.rect, p); });
   if (over != pi.hit_regions.rend()) {
     const auto position = static_cast<std::size_t>(pi.hit_regions.rend() - over) - 1;
     const std::optional<std::uint32_t> above = index_of(v, over->id);

@@ -15,16 +15,18 @@
 
 #include "kelp/commit/flat_list.h"
 #include "kelp/el/shape.h"
-#include "kelp/input/painted.h"
+#include "kelp/window_state/painted.h"
 
 namespace kelp::input {
 
+using commit::NodeId;
+using commit::Rect;
 using el::Point;
 
 // What one window's hit tests read.
 struct HitView {
   std::span<const commit::FlatNode> nodes;
-  const PaintedInput* painted = nullptr;
+  const window_state::PaintedInput* painted = nullptr;
   float scale = 1.0f;  // device pixels per point
   // One flag per flat node, set inside the topmost modal subtree; absent
   // without a modal.

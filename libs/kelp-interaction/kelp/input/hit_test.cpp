@@ -59,7 +59,7 @@ FlatNode field(std::string key, Rect rect, std::optional<std::uint32_t> parent) 
 // A window: flat nodes, what paint left, and the runtime's state around them.
 struct Scene {
   commit::FlatList nodes;
-  PaintedInput painted;
+  window_state::PaintedInput painted;
   std::vector<std::uint8_t> modal;
   bool modal_on = false;
   std::unordered_set<std::uint32_t> exiting;

@@ -31,9 +31,9 @@ Motion glide(Motion m, double dt) {
 
 }  // namespace
 
-MomentumOutcome gesture_momentum_step(GestureState& gesture, commit::NodeId container, GestureAxis axis,
+MomentumOutcome gesture_momentum_step(window_state::GestureState& gesture, commit::NodeId container, window_state::GestureAxis axis,
                                       AxisScroll* state, double max_offset, float dt) {
-  if (gesture.axis != axis || axis == GestureAxis::none || gesture.container != container || state == nullptr)
+  if (gesture.axis != axis || axis == window_state::GestureAxis::none || gesture.container != container || state == nullptr)
     return MomentumOutcome::not_this;
   state->max_offset = std::max(max_offset, 0.0);
   if (gesture.held) {
@@ -50,7 +50,7 @@ MomentumOutcome gesture_momentum_step(GestureState& gesture, commit::NodeId cont
   state->velocity = static_cast<float>(next.v);
   if (std::fabs(state->velocity) > 1.0f) return MomentumOutcome::moving;
   if (next.x >= 0.0 && next.x <= state->max_offset) {
-    gesture.axis = GestureAxis::none;
+    gesture.axis = window_state::GestureAxis::none;
     return MomentumOutcome::settled;
   }
   return MomentumOutcome::moving;

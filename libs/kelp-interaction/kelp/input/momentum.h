@@ -6,17 +6,10 @@
 #include <cstdint>
 
 #include "kelp/commit/flat_list.h"
+#include "kelp/window_state/gesture_state.h"
 
 namespace kelp::input {
 
-enum class GestureAxis : std::uint8_t { vertical = 0, horizontal = 1, none = 2 };
-
-// The direct scroll gesture of a window, kept with its pointer routing.
-struct GestureState {
-  GestureAxis axis = GestureAxis::none;
-  bool held = false;  // the contact still rests on the content
-  commit::NodeId container = 0;
-};
 
 // One axis of a scroll container's state.
 struct AxisScroll {
@@ -38,7 +31,7 @@ inline constexpr double kSpringOmega = 14.0;
 inline constexpr double kGlideDecay = 2.002;
 
 // `state` is the container's axis, null when it has no scroll state.
-MomentumOutcome gesture_momentum_step(GestureState& gesture, commit::NodeId container, GestureAxis axis,
+MomentumOutcome gesture_momentum_step(window_state::GestureState& gesture, commit::NodeId container, window_state::GestureAxis axis,
                                       AxisScroll* state, double max_offset, float dt);
 
 }  // namespace scroll

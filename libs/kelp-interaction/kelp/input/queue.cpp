@@ -32,7 +32,7 @@ void push_payload(window_state::WindowState& rt, std::unique_ptr<runtime::EventP
 }  // namespace
 
 void queue_event(window_state::WindowState& rt, el::KeyEvent key, std::uint8_t caller_byte) {
-  HelpState& help = rt.input.help;
+  window_state::HelpState& help = rt.input.help;
   if (help.current) {
     help.suppressed = true;
     help.shown_key.reset();

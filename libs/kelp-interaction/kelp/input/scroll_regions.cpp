@@ -29,7 +29,7 @@ struct HitNode {
   std::uint32_t position = 0;  // its region's place in paint order
 };
 std::optional<HitNode> topmost_hit(const HitView& v, Point p) {
-  const std::vector<HitRegion>& regions = v.painted->hit_regions;
+  const std::vector<window_state::HitRegion>& regions = v.painted->hit_regions;
   for (std::uint32_t k = static_cast<std::uint32_t>(regions.size()); k-- > 0;) {
     if (!keyed_rect_contains(v, regions[k].id, regions[k].rect, p)) continue;
     const auto at = v.painted->index.find(regions[k].id);
@@ -42,7 +42,7 @@ std::optional<HitNode> topmost_hit(const HitView& v, Point p) {
 }  // namespace
 
 std::optional<ScrollHit> scroll_region_at(const HitView& v, Point p, ScrollAxis axis) {
-  const std::vector<ScrollRegion>& regions = v.painted->scroll_regions;
+  const std::vector<window_state::ScrollRegion>& regions = v.painted->scroll_regions;
   for (auto it = regions.rbegin(); it != regions.rend(); ++it) {
     if (!keyed_rect_contains(v, it->id, it->rect, p)) continue;
     const auto at = v.painted->index.find(it->id);

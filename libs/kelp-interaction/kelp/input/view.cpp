@@ -1,10 +1,10 @@
 #include "kelp/input/view.h"
 
 #include "kelp/commit/flat_node.h"
-#include "kelp/keys/exit_mask.h"
-#include "kelp/keys/focus.h"
+#include "kelp/input/exit_mask.h"
+#include "kelp/input/focusable.h"
 #include "kelp/window_state/window_state.h"
-#include "kelp/selection/links.h"
+#include "kelp/input/links/links.h"
 
 namespace kelp::input {
 HitView hit_view(const window_state::WindowState& rt) {
@@ -15,10 +15,10 @@ HitView hit_view(const window_state::WindowState& rt) {
           .scale = rt.scale,
           .modal = rt.input.modal ? &*rt.input.modal : nullptr,
           // A node leaves with its leaving ancestor.
-          .is_exiting = [&rt](std::uint32_t i) { return exit_mask::is_exiting(rt, i); },
+          .is_exiting = [&rt](std::uint32_t i) { return input::exit_mask::is_exiting(rt, i); },
           .retained = [scene](NodeId id) { return scene != nullptr && scene->slot_of(id).has_value(); },
-          .link_at = [&rt](std::uint32_t i, Point p) { return links::link_at(hit_view(rt), i, p); },
-          .is_focusable = [&rt](std::uint32_t i) { return focus::is_focusable(rt, i); }};
+          .link_at = [&rt](std::uint32_t i, Point p) { return input::links::link_at(hit_view(rt), i, p); },
+          .is_focusable = [&rt](std::uint32_t i) { return input::is_focusable(rt, i); }};
 }
 
 }  // namespace kelp::input

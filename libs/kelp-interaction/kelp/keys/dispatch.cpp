@@ -5,15 +5,16 @@
 #include <utility>
 
 #include "kelp/commit/flat_node.h"
+#include "kelp/input/focusable.h"
 #include "kelp/keys/focus.h"
 #include "kelp/keys/handler_chain.h"
-#include "kelp/keys/node_facts.h"
+#include "kelp/input/node_facts.h"
 #include "kelp/keys/playground_keys.h"
 #include "kelp/keys/tab_order.h"
 #include "kelp/keys/turn.h"
 #include "kelp/runtime/interaction/key_fallback.h"
-#include "kelp/runtime/interaction/runtime_keys.h"
-#include "kelp/runtime/playground/runtime_staging.h"
+#include "kelp/window/runtime_keys.h"
+#include "kelp/window/runtime_staging.h"
 #include "kelp/window_state/window_state.h"
 #include "kelp/selection/commands.h"
 
@@ -64,7 +65,7 @@ bool focused_secure(const window_state::WindowState& rt) {
 
 bool window_handler_with_focus(KeyTurn& t) {
   if (!t.rt.focused_key || !window_handler(t)) return false;
-  if (runtime::interaction_tracing(t.rt)) {
+  if (window::interaction_tracing(t.rt)) {
     t.rt.interaction_log.push(runtime::interaction::window_key_line(t.event.key, focused_secure(t.rt)));
   }
   return true;
@@ -86,7 +87,7 @@ bool composition_guard(const KeyTurn& t) {
 
 bool on_key_chain(KeyTurn& t) {
   const std::optional<std::uint32_t> node = t.focused();
-  if (!node || !keys::takes_keys(t.rt.nodes[*node]) || !is_focusable(t.rt, *node)) return false;
+  if (!node || !input::node_facts::takes_keys(t.rt.nodes[*node]) || !input::is_focusable(t.rt, *node)) return false;
   if (t.field() != nullptr) return false;
   const el::HandlerStates states = t.rt.handler_states();
   for (const el::KeyHandler& h : keys::key_handler_chain(t.rt, *node)) {
@@ -138,7 +139,7 @@ bool rich_tab(KeyTurn& t, const el::EditField* field) {
   if (t.event.cmd || t.event.alt || t.event.ctrl) return false;
   if (field->single_line != 0 || field->state.secure != 0 || !field->field_callbacks.binding) return false;
   if (!tab_stays_in_field(keys::current_edit(t.rt, *field), t.event.shift)) return false;
-  const keys::FieldRoute& route = t.rt.key_state.field_route;
+  const window_state::FieldRoute& route = t.rt.key_state.field_route;
   return route && route(t.event, false, t.tx);
 }
 
@@ -175,7 +176,7 @@ bool is_copy_chord(const el::KeyEvent& e) {
 
 bool field_editing(KeyTurn& t, const el::EditField* field) {
   if (field == nullptr || skips_field(t.event, field)) return false;
-  const keys::FieldRoute& route = t.rt.key_state.field_route;
+  const window_state::FieldRoute& route = t.rt.key_state.field_route;
   return route && route(t.event, is_copy_chord(t.event), t.tx);
 }
 

@@ -14,8 +14,9 @@
 #include "kelp/input/hover/looks.h"
 #include "kelp/input/keyboard/raw_key.h"
 #include "kelp/input/view.h"
-#include "kelp/keys/exit_mask.h"
-#include "kelp/keys/node_facts.h"
+#include "kelp/input/exit_mask.h"
+#include "kelp/input/focusable.h"
+#include "kelp/input/node_facts.h"
 #include "kelp/window_state/window_state.h"
 #include "kelp/selection/selectable.h"
 
@@ -26,13 +27,6 @@ using commit::FlatNode;
 
 constexpr std::string_view kFrameKey = "kelp-frame";
 constexpr std::string_view kCaptionKey = "kelp-caption";
-
-bool ancestors_visible(const window_state::WindowState& rt, const FlatNode& n) {
-  for (std::optional<std::uint32_t> p = n.parent; p; p = keys::node_at(rt.nodes, *p).parent) {
-    if (!(paint_of(keys::node_at(rt.nodes, *p)).opacity > 0.0f)) return false;
-  }
-  return true;
-}
 
 // Known to the motion scene with every ancestor: the modal is on screen.
 bool registered(const window_state::WindowState& rt, std::uint32_t node) {
@@ -47,8 +41,8 @@ bool registered(const window_state::WindowState& rt, std::uint32_t node) {
 std::optional<std::uint32_t> find_modal(const window_state::WindowState& rt) {
   for (std::uint32_t i = static_cast<std::uint32_t>(rt.nodes.size()); i-- > 0;) {
     const FlatNode& n = rt.nodes[i];
-    const auto& dismiss = keys::handlers_of(n).on_dismiss;
-    if (dismiss && dismiss->fn && !exit_mask::is_exiting(rt, i) && registered(rt, i)) return i;
+    const auto& dismiss = input::node_facts::handlers_of(n).on_dismiss;
+    if (dismiss && dismiss->fn && !input::exit_mask::is_exiting(rt, i) && registered(rt, i)) return i;
   }
   return std::nullopt;
 }
@@ -74,7 +68,7 @@ bool grow_once(const window_state::WindowState& rt, std::vector<std::uint8_t>& m
     const bool by_parent = n.parent && mask[*n.parent] != 0;
     const std::optional<std::string>& owner = n.anchor_key();
     const bool by_owner = owner && allowed_keys.contains(*owner);
-    if (!(by_parent || by_owner) || exit_mask::is_exiting(rt, j)) continue;
+    if (!(by_parent || by_owner) || input::exit_mask::is_exiting(rt, j)) continue;
     mask[j] = 1;
     if (n.key) allowed_keys.insert(*n.key);
     grew = true;
@@ -92,7 +86,7 @@ void grow_to_fixed_point(const window_state::WindowState& rt, std::vector<std::u
 }
 
 void note_focus_change(window_state::WindowState& rt) {
-  keys::FocusState& f = rt.key_state.focus;
+  window_state::FocusState& f = rt.key_state.focus;
   f.ime_cursor_area.reset();
   f.ime_reset = true;
   f.focused_link.reset();
@@ -127,7 +121,7 @@ bool lands_on_field(const window_state::WindowState& rt, const std::string& key)
 // A selection made elsewhere ends when the focus moves away from it with the
 // keyboard or into a text field; a click on a plain control keeps it.
 void selection_on_focus_move(window_state::WindowState& rt, const std::optional<std::string>& key, bool visible) {
-  selection::SelectionState& s = rt.selection.state;
+  window_state::SelectionState& s = rt.selection.state;
   if (!key || key == rt.focused_key || !s.anchor_key || *s.anchor_key == *key) return;
   const input::HitView v = input::hit_view(rt);
   const selection::Doc d{v, s};
@@ -169,19 +163,6 @@ bool refresh_focus_hover(window_state::WindowState& rt) {
 }
 
 }  // namespace
-
-bool inside_modal(const window_state::WindowState& rt, std::uint32_t node) {
-  if (!rt.key_state.focus.active_modal || !rt.input.modal) return true;
-  const std::vector<std::uint8_t>& mask = *rt.input.modal;
-  return node < mask.size() && mask[node] != 0;
-}
-
-bool is_focusable(const window_state::WindowState& rt, std::uint32_t node) {
-  const FlatNode& n = keys::node_at(rt.nodes, node);
-  if (!ancestors_visible(rt, n) || n.hidden) return false;
-  if (!inside_modal(rt, node) || exit_mask::is_exiting(rt, node)) return false;
-  return paint_of(n).opacity > 0.0f && n.width() > 0.0f && n.height() > 0.0f;
-}
 
 void refresh_modal_mask(window_state::WindowState& rt) {
   const std::optional<std::uint32_t> modal = find_modal(rt);
@@ -234,17 +215,17 @@ bool set_focus(window_state::WindowState& rt, std::optional<std::string> key, bo
 
 bool is_in_focused(const window_state::WindowState& rt, std::uint32_t node) {
   if (!rt.key_state.focus.focus_visible || !rt.focused_key) return false;
-  for (std::optional<std::uint32_t> at = node; at; at = keys::node_at(rt.nodes, *at).parent) {
+  for (std::optional<std::uint32_t> at = node; at; at = input::node_facts::node_at(rt.nodes, *at).parent) {
     const FlatNode& n = rt.nodes[*at];
     if (n.key_path == *rt.focused_key) return true;
-    if (keys::interaction_of(n).focusable != 0) return false;
+    if (input::node_facts::interaction_of(n).focusable != 0) return false;
   }
   return false;
 }
 
 std::optional<std::uint32_t> focused_node(const window_state::WindowState& rt) {
   if (!rt.focused_key) return std::nullopt;
-  return keys::first_with_path(rt.nodes, *rt.focused_key);
+  return input::node_facts::first_with_path(rt.nodes, *rt.focused_key);
 }
 
 }  // namespace kelp::focus

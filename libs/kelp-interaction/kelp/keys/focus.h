@@ -1,7 +1,8 @@
 #pragma once
-// The keyboard focus of a window runtime: which nodes may take focus now, the
-// modal mask that makes everything outside an open modal inert, the one
-// operation that moves the focus, and whether a node shows the focus ring.
+// The keyboard focus of a window runtime: the modal mask that makes
+// everything outside an open modal inert, the one operation that moves the
+// focus, and whether a node shows the focus ring. Which nodes may take focus
+// now is `input::is_focusable`.
 // The focused key itself is the runtime's `focused_key`; the rest of the
 // record is `KeyState::focus`.
 
@@ -17,13 +18,6 @@ struct WindowState;
 }  // namespace kelp::window_state
 
 namespace kelp::focus {
-
-// Node `node` lies inside the active modal region (every node does without a modal).
-bool inside_modal(const window_state::WindowState& rt, std::uint32_t node);
-
-// Every ancestor visible, not hidden, inside the modal, not leaving, and a
-// box of its own with positive opacity, width and height.
-bool is_focusable(const window_state::WindowState& rt, std::uint32_t node);
 
 // Finds the topmost modal (an element with a dismiss handler that is not
 // leaving and that the motion scene knows with all its ancestors) and

@@ -144,7 +144,7 @@ std::vector<std::string> wheel_targets(const window_state::WindowState& rt, floa
 void pointer_pressed(window_state::WindowState& rt, runtime::PressButton button, float x, float y) {
   if (button.kind == ButtonKind::primary) return input::pointer::button(rt, x, y);
   if (button.kind == ButtonKind::secondary) return secondary::on_secondary_press(rt, x, y);
-  input::PointerState& ptr = rt.input.pointer;
+  window_state::PointerState& ptr = rt.input.pointer;
   if (ptr.press) return;  // one press is held at a time
   const Point p{x, y};
   ptr.pos = p;
@@ -167,7 +167,7 @@ void pointer_pressed(window_state::WindowState& rt, runtime::PressButton button,
   const commit::FlatNode& n = v.nodes[*taker];
   const std::optional<std::array<std::int32_t, 2>> screen = input::pointer::device_point(rt, p);
   const Point local = input::hit::to_local(v, *taker, p);
-  const input::PressRecord record{.key = n.key_path,
+  const window_state::PressRecord record{.key = n.key_path,
                                   .device_known = screen.has_value(),
                                   .device_pos = screen.value_or(std::array<std::int32_t, 2>{}),
                                   .local = local,
@@ -189,7 +189,7 @@ void pointer_pressed(window_state::WindowState& rt, runtime::PressButton button,
 }
 
 void pointer_released(window_state::WindowState& rt, runtime::PressButton button, float x, float y) {
-  input::PointerState& ptr = rt.input.pointer;
+  window_state::PointerState& ptr = rt.input.pointer;
   if (button.kind == ButtonKind::secondary) return secondary::on_secondary_release(rt, x, y);
   const std::optional<runtime::PressButton> held =
       ptr.press ? std::optional(ptr.press->button) : std::nullopt;

@@ -1,4 +1,5 @@
 #include "kelp/keys/key_up.h"
+#include "kelp/input/focusable.h"
 
 #include <algorithm>
 #include <optional>
@@ -11,10 +12,10 @@
 #include "kelp/el/wipe.h"
 #include "kelp/input/queue.h"
 #include "kelp/keys/dispatch.h"
-#include "kelp/keys/exit_mask.h"
+#include "kelp/input/exit_mask.h"
 #include "kelp/keys/focus.h"
-#include "kelp/keys/node_facts.h"
-#include "kelp/runtime/interaction/runtime_keys.h"
+#include "kelp/input/node_facts.h"
+#include "kelp/window/runtime_keys.h"
 #include "kelp/window_state/window_state.h"
 
 namespace kelp::gesture {
@@ -24,7 +25,7 @@ using commit::FlatNode;
 
 // True when the release is swallowed.
 bool swallow(window_state::WindowState& rt) {
-  keys::KeyUpTracker& k = rt.key_state.key_up;
+  window_state::KeyUpTracker& k = rt.key_state.key_up;
   if (focus::composing(rt)) {
     if (k.suppressed > 0) --k.suppressed;
     return true;
@@ -45,7 +46,7 @@ void push_release(window_state::WindowState& rt, el::KeyEvent release) {
 std::optional<std::uint32_t> live_with_path(const window_state::WindowState& rt, const std::optional<std::string>& path) {
   if (!path) return std::nullopt;
   for (std::uint32_t i = 0; i < rt.nodes.size(); ++i) {
-    if (rt.nodes[i].key_path == *path && !exit_mask::is_exiting(rt, i)) return i;
+    if (rt.nodes[i].key_path == *path && !input::exit_mask::is_exiting(rt, i)) return i;
   }
   return std::nullopt;
 }
@@ -54,7 +55,7 @@ bool secure(const window_state::WindowState& rt, std::optional<std::uint32_t> no
   return node && rt.nodes[*node].edit && rt.nodes[*node].edit->state.secure != 0;
 }
 
-void forget_press(keys::KeyUpTracker& k) {
+void forget_press(window_state::KeyUpTracker& k) {
   if (k.key_downs == 0 || --k.key_downs == 0) k.remembered_target.reset();
 }
 
@@ -62,7 +63,7 @@ void forget_press(keys::KeyUpTracker& k) {
 void walk_up(const window_state::WindowState& rt, std::optional<std::uint32_t> from, std::vector<std::uint32_t>& list,
              std::unordered_set<std::uint32_t>& listed) {
   for (std::optional<std::uint32_t> at = from; at; at = rt.nodes[*at].parent) {
-    if (rt.nodes[*at].hidden || !focus::inside_modal(rt, *at)) return;
+    if (rt.nodes[*at].hidden || !input::inside_modal(rt, *at)) return;
     if (listed.insert(*at).second) list.push_back(*at);
   }
 }
@@ -71,7 +72,7 @@ void add_listeners(const window_state::WindowState& rt, std::vector<std::uint32_
                    std::unordered_set<std::uint32_t>& listed) {
   for (std::uint32_t i = static_cast<std::uint32_t>(rt.nodes.size()); i-- > 0;) {
     const FlatNode& n = rt.nodes[i];
-    if (listed.contains(i) || n.hidden || !focus::inside_modal(rt, i) || !keys::interaction_of(n).on_key_up) continue;
+    if (listed.contains(i) || n.hidden || !input::inside_modal(rt, i) || !input::node_facts::interaction_of(n).on_key_up) continue;
     listed.insert(i);
     list.push_back(i);
   }
@@ -117,7 +118,7 @@ void wipe_key(el::KeyEvent& event) {
 }
 
 void note_key_down(window_state::WindowState& rt, bool repeat) {
-  keys::KeyUpTracker& k = rt.key_state.key_up;
+  window_state::KeyUpTracker& k = rt.key_state.key_up;
   if (focus::composing(rt)) {
     if (!repeat) ++k.suppressed;
     k.swallow_next = true;
@@ -143,20 +144,20 @@ bool queue_key_up(window_state::WindowState& rt, el::KeyEvent release) {
 bool dispatch_key_up(window_state::WindowState& rt, const el::KeyEvent& release, runtime::Tx& tx) {
   if (swallow(rt)) return false;
   tx.control_name = focus::focused_control_name(rt);
-  keys::KeyUpTracker& k = rt.key_state.key_up;
+  window_state::KeyUpTracker& k = rt.key_state.key_up;
   const std::optional<std::uint32_t> t = live_with_path(rt, k.remembered_target);
   const std::optional<std::uint32_t> f = live_with_path(rt, rt.focused_key);
   const bool redacted = secure(rt, t) || secure(rt, f);
   forget_press(k);
   const el::HandlerStates states = rt.handler_states();
   for (const std::uint32_t i : candidates(rt, t, f)) {
-    const el::KeyHandler handler = keys::interaction_of(rt.nodes[i]).on_key_up;  // kept while it runs
+    const el::KeyHandler handler = input::node_facts::interaction_of(rt.nodes[i]).on_key_up;  // kept while it runs
     if (!handler) continue;
     if (!handler(states, release, tx)) {
       tx.live_only = false;
       continue;
     }
-    if (runtime::interaction_tracing(rt)) {
+    if (window::interaction_tracing(rt)) {
       rt.interaction_log.push(redacted ? std::string("key-up [redacted]") : "key-up " + el::debug_form(release.key));
     }
     return true;

@@ -10,15 +10,16 @@
 #include "kelp/commit/playground/staging.h"
 #include "kelp/el/visual.h"
 #include "kelp/fields/field_menu.h"
+#include "kelp/input/focusable.h"
 #include "kelp/input/hit.h"
 #include "kelp/input/view.h"
-#include "kelp/keys/exit_mask.h"
+#include "kelp/input/exit_mask.h"
 #include "kelp/keys/focus.h"
-#include "kelp/keys/node_facts.h"
+#include "kelp/input/node_facts.h"
 #include "kelp/keys/turn.h"
-#include "kelp/runtime/interaction/runtime_keys.h"
+#include "kelp/window/runtime_keys.h"
 #include "kelp/window_state/window_state.h"
-#include "kelp/selection/links.h"
+#include "kelp/input/links/links.h"
 
 namespace kelp::keys {
 namespace {
@@ -46,8 +47,8 @@ el::Point bottom_left(const window_state::WindowState& rt, std::uint32_t node) {
 
 std::optional<std::uint32_t> secondary_receiver(const window_state::WindowState& rt, std::uint32_t node) {
   for (std::optional<std::uint32_t> at = node; at; at = rt.nodes[*at].parent) {
-    if (rt.nodes[*at].hidden || !focus::inside_modal(rt, *at)) return std::nullopt;
-    if (handlers_of(rt.nodes[*at]).on_secondary_press) return at;
+    if (rt.nodes[*at].hidden || !input::inside_modal(rt, *at)) return std::nullopt;
+    if (input::node_facts::handlers_of(rt.nodes[*at]).on_secondary_press) return at;
   }
   return std::nullopt;
 }
@@ -62,15 +63,15 @@ bool counts_in_stage(const window_state::WindowState& rt, std::uint32_t node) {
 }
 
 commit::scroll_requests::ContainerScroll* scroll_of(const window_state::WindowState& rt, std::uint32_t node) {
-  const ScrollStateOf& states = rt.key_state.scroll_state;
+  const window_state::ScrollStateOf& states = rt.key_state.scroll_state;
   return states ? states(rt.nodes[node].id) : nullptr;
 }
 
 bool is_scroll_target(const window_state::WindowState& rt, std::uint32_t node) {
   const commit::FlatNode& n = rt.nodes[node];
   const el::VisualRecord* v = n.visual_record();
-  if (v == nullptr || !v->scrolls() || n.hidden || !focus::inside_modal(rt, node)) return false;
-  if (exit_mask::is_exiting(rt, node)) return false;
+  if (v == nullptr || !v->scrolls() || n.hidden || !input::inside_modal(rt, node)) return false;
+  if (input::exit_mask::is_exiting(rt, node)) return false;
   const commit::scroll_requests::ContainerScroll* s = scroll_of(rt, node);
   return s != nullptr && s->y.max > kPinTolerance;
 }
@@ -86,7 +87,7 @@ std::optional<std::uint32_t> target_from(const window_state::WindowState& rt, st
 std::optional<std::uint32_t> focus_anchor(const window_state::WindowState& rt) {
   std::string_view path = *rt.focused_key;
   while (true) {
-    if (const std::optional<std::uint32_t> n = first_with_path(rt.nodes, path)) return n;
+    if (const std::optional<std::uint32_t> n = input::node_facts::first_with_path(rt.nodes, path)) return n;
     const std::size_t slash = path.rfind('/');
     if (slash == std::string_view::npos) return std::nullopt;
     path = path.substr(0, slash);
@@ -96,15 +97,15 @@ std::optional<std::uint32_t> focus_anchor(const window_state::WindowState& rt) {
 // The topmost vertical scroll container drawn under the pointer, and from
 // it the first scroll target up its ancestors; only the topmost one counts.
 std::optional<std::uint32_t> under_pointer(const window_state::WindowState& rt) {
-  const input::PointerState& ptr = rt.input.pointer;
+  const window_state::PointerState& ptr = rt.input.pointer;
   const auto& painted = rt.input.painted.index;
   if (!ptr.inside || painted.empty()) return std::nullopt;
   const input::HitView v = input::hit_view(rt);
   for (auto i = static_cast<std::uint32_t>(rt.nodes.size()); i-- > 0;) {
     const commit::FlatNode& n = rt.nodes[i];
     const el::VisualRecord* record = n.visual_record();
-    if (record == nullptr || !record->scrolls_y() || n.hidden || !focus::inside_modal(rt, i)) continue;
-    if (exit_mask::is_exiting(rt, i) || !input::hit::node_contains(v, i, ptr.pos)) continue;
+    if (record == nullptr || !record->scrolls_y() || n.hidden || !input::inside_modal(rt, i)) continue;
+    if (input::exit_mask::is_exiting(rt, i) || !input::hit::node_contains(v, i, ptr.pos)) continue;
     const auto at = painted.find(n.id);
     if (at == painted.end()) continue;
     return target_from(rt, at->second);
@@ -145,10 +146,10 @@ bool focused_link_secondary(KeyTurn& t, std::uint32_t node) {
   const commit::FlatNode& n = t.rt.nodes[node];
   if (!link || !n.text || *link >= n.text->links.size() || !n.text->link_handler) return false;
   const input::HitView v = input::hit_view(t.rt);
-  const std::vector<links::LinkRect> lines = links::link_rects(v, node, links::node_rect(v, node));
-  const auto first = std::find_if(lines.begin(), lines.end(), [&](const links::LinkRect& l) { return l.link == *link; });
+  const std::vector<input::links::LinkRect> lines = input::links::link_rects(v, node, input::links::node_rect(v, node));
+  const auto first = std::find_if(lines.begin(), lines.end(), [&](const input::links::LinkRect& l) { return l.link == *link; });
   if (first == lines.end()) return false;
-  return links::fire_on_link_secondary(t.rt, n.key_path, *link, t.tx, {.x = first->rect.x0, .y = first->rect.y1});
+  return input::links::fire_on_link_secondary(t.rt, n.key_path, *link, t.tx, {.x = first->rect.x0, .y = first->rect.y1});
 }
 
 }  // namespace
@@ -156,19 +157,19 @@ bool focused_link_secondary(KeyTurn& t, std::uint32_t node) {
 bool context_menu_key(KeyTurn& t) {
   if (t.repeat || !is_context_menu_key(t.event)) return false;
   const std::optional<std::uint32_t> node = t.focused();
-  if (!node || !takes_keys(t.rt.nodes[*node]) || !focus::is_focusable(t.rt, *node)) return false;
+  if (!node || !input::node_facts::takes_keys(t.rt.nodes[*node]) || !input::is_focusable(t.rt, *node)) return false;
   if (focused_link_secondary(t, *node)) return true;
   const el::Point point = bottom_left(t.rt, *node);
   // A text field without a handler of its own opens its context menu.
-  if (bound_field(t.rt.nodes[*node]) && !handlers_of(t.rt.nodes[*node]).on_secondary_press) {
+  if (input::node_facts::bound_field(t.rt.nodes[*node]) && !input::node_facts::handlers_of(t.rt.nodes[*node]).on_secondary_press) {
     return field_menu::open(t.rt, t.rt.nodes[*node].key_path, std::nullopt, t.tx, point.x, point.y);
   }
   const std::optional<std::uint32_t> receiver = secondary_receiver(t.rt, *node);
   if (!receiver) return false;
   const commit::FlatNode& r = t.rt.nodes[*receiver];
-  if (runtime::interaction_tracing(t.rt)) t.rt.interaction_log.push("secondary press " + r.key_path);
+  if (window::interaction_tracing(t.rt)) t.rt.interaction_log.push("secondary press " + r.key_path);
   const el::Point local = input::hit::to_local(input::hit_view(t.rt), *receiver, point);
-  const el::PointTxHandler handler = handlers_of(r).on_secondary_press;
+  const el::PointTxHandler handler = input::node_facts::handlers_of(r).on_secondary_press;
   handler(t.rt.handler_states(), local, t.tx);
   return true;
 }
@@ -189,7 +190,7 @@ bool keyboard_scroll(KeyTurn& t) {
   s->y.target.reset();
   s->animating = false;
   s->pinned = n.visual_record()->scroll_kind == el::ScrollKind::StickToEnd && s->y.offset >= s->y.max - kPinTolerance;
-  if (runtime::interaction_tracing(t.rt)) t.rt.interaction_log.push("page " + el::debug_form(t.event.key));
+  if (window::interaction_tracing(t.rt)) t.rt.interaction_log.push("page " + el::debug_form(t.event.key));
   return true;
 }
 

@@ -5,7 +5,7 @@
 
 #include "kelp/commit/flat_node.h"
 #include "kelp/keys/focus.h"
-#include "kelp/keys/node_facts.h"
+#include "kelp/input/node_facts.h"
 #include "kelp/keys/tab_order.h"
 #include "kelp/keys/turn.h"
 #include "kelp/window_state/window_state.h"
@@ -60,7 +60,7 @@ bool modal_escape(KeyTurn& t) {
   const std::optional<std::uint32_t> modal = t.rt.key_state.focus.active_modal;
   if (t.repeat) return true;
   focus::set_focus(t.rt, std::nullopt, t.rt.key_state.focus.focus_visible);
-  const auto& dismiss = handlers_of(node_at(t.rt.nodes, *modal)).on_dismiss;
+  const auto& dismiss = input::node_facts::handlers_of(input::node_facts::node_at(t.rt.nodes, *modal)).on_dismiss;
   if (dismiss && dismiss->fn) {
     const el::TxHandler fn = dismiss->fn;  // kept while it runs
     fn(t.rt.handler_states(), t.tx);

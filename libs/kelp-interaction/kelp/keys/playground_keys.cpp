@@ -1,4 +1,5 @@
 #include "kelp/keys/playground_keys.h"
+#include "kelp/input/focusable.h"
 
 #include <string>
 #include <string_view>
@@ -8,7 +9,7 @@
 #include "kelp/commit/flat_node.h"
 #include "kelp/commit/playground/staging.h"
 #include "kelp/keys/focus.h"
-#include "kelp/runtime/playground/runtime_staging.h"
+#include "kelp/window/runtime_staging.h"
 #include "kelp/window_state/window_state.h"
 
 namespace kelp::keys {
@@ -28,7 +29,7 @@ void focus_visible(window_state::WindowState& rt, std::optional<std::string> key
 
 void leave_to(window_state::WindowState& rt, pg::FocusArea area) {
   focus_visible(rt, std::nullopt);
-  runtime::publish_focus(rt, area);
+  window::publish_focus(rt, area);
 }
 
 std::optional<std::string_view> own_key(KeyTurn& t) {
@@ -80,7 +81,7 @@ bool slot(KeyTurn& t, runtime::PlaygroundLive& p) {
 }
 
 std::vector<std::string> side_controls(window_state::WindowState& rt) {
-  return runtime::playground_side_targets(rt, [&](std::uint32_t node) { return focus::is_focusable(rt, node); });
+  return window::playground_side_targets(rt, [&](std::uint32_t node) { return input::is_focusable(rt, node); });
 }
 
 // The focused control's place among the side column's controls; none off the column.
@@ -99,7 +100,7 @@ std::size_t step_to(std::optional<std::size_t> at, std::int32_t step, std::size_
 }
 
 // Carries out the playground key handler's answer; false lets the key go on.
-struct Outcome {
+struct PlaygroundOutcome {
   KeyTurn& t;
   bool operator()(const pg::Pass&) const { return false; }
   bool operator()(const pg::Handled&) const { return true; }
@@ -112,7 +113,7 @@ struct Outcome {
   bool operator()(const pg::EnterSide&) const {
     const std::vector<std::string> controls = side_controls(t.rt);
     if (!controls.empty()) focus_visible(t.rt, controls.front());
-    runtime::publish_focus(t.rt, pg::FocusArea::Side);
+    window::publish_focus(t.rt, pg::FocusArea::Side);
     return true;
   }
   bool operator()(const pg::EnterStage&) const {
@@ -141,7 +142,7 @@ struct Outcome {
 
 bool key_handler(KeyTurn& t, runtime::PlaygroundLive& p) {
   const pg::KeyOutcome outcome = p.handle_key(t.event, p.record.focus_area);
-  return std::visit(Outcome{t}, outcome);
+  return std::visit(PlaygroundOutcome{t}, outcome);
 }
 
 }  // namespace
@@ -163,7 +164,7 @@ bool playground_shortcut_and_gate(KeyTurn& t) {
 bool playground_keys(KeyTurn& t) {
   runtime::PlaygroundLive* p = open(t.rt);
   if (p == nullptr) return false;
-  runtime::playground_stage(t.rt);
+  window::playground_stage(t.rt);
   if (t.field() == nullptr && (slot(t, *p) || key_handler(t, *p))) return true;
   return filter_field(t, *p);
 }
@@ -172,7 +173,7 @@ bool playground_escape(KeyTurn& t) {
   if (!is_named(t.event, NamedKey::Escape) || shift_ctrl_alt_cmd(t.event)) return false;
   runtime::PlaygroundLive* p = open(t.rt);
   if (p == nullptr) return false;
-  runtime::playground_stage(t.rt);
+  window::playground_stage(t.rt);
   if (p->record.focus_area == pg::FocusArea::Elsewhere) {
     t.tx.playground.push_back({.kind = PlaygroundRequestKind::Close});
   } else {

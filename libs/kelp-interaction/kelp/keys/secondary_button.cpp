@@ -7,11 +7,11 @@
 #include "kelp/input/hover/hover.h"
 #include "kelp/input/pointer/pointer.h"
 #include "kelp/input/view.h"
-#include "kelp/keys/node_facts.h"
+#include "kelp/input/node_facts.h"
 #include "kelp/popup/queue.h"
 #include "kelp/window_state/window_state.h"
 #include "kelp/selection/copy_text.h"
-#include "kelp/selection/links.h"
+#include "kelp/input/links/links.h"
 #include "kelp/selection/selectable.h"
 #include "kelp/selection/settle.h"
 #include "kelp/selection/text_at.h"
@@ -39,7 +39,7 @@ bool bare_titlebar_at(const window_state::WindowState& rt, Point p) {
 }
 
 void leave_if_outside(window_state::WindowState& rt) {
-  input::PointerState& ptr = rt.input.pointer;
+  window_state::PointerState& ptr = rt.input.pointer;
   const bool deferred = std::exchange(ptr.leave_deferred, false);
   const Point p = ptr.pos;
   const bool outside = p.x < 0 || p.y < 0 || p.x >= rt.viewport[0] || p.y >= rt.viewport[1];
@@ -49,11 +49,11 @@ void leave_if_outside(window_state::WindowState& rt) {
 std::optional<std::uint32_t> on_link(const HitView& v, std::uint32_t node, Point p) {
   const commit::FlatNode& n = v.nodes[node];
   if (!n.text || n.text->links.empty()) return std::nullopt;
-  return links::link_at(v, node, p);
+  return input::links::link_at(v, node, p);
 }
 
 // Selectable text that is no text field.
-bool plain_text(const commit::FlatNode& n) { return input::hit::is_selectable_text(n) && !keys::bound_field(n); }
+bool plain_text(const commit::FlatNode& n) { return input::hit::is_selectable_text(n) && !input::node_facts::bound_field(n); }
 
 void queue_at(window_state::WindowState& rt, EventKind kind, std::string key, Point local, Point window) {
   runtime::InputEvent e(kind, std::move(key));
@@ -73,18 +73,18 @@ std::optional<std::string> target_at(const window_state::WindowState& rt, float 
   for (std::optional<std::uint32_t> a = region; a; a = v.nodes[*a].parent) {
     if (!input::hit::eligible(v, *a)) return text;
     const commit::FlatNode& n = v.nodes[*a];
-    if (has_secondary_handler(n) || on_link(v, *a, p) || (n.edit && keys::bound_field(n))) return n.key_path;
+    if (has_secondary_handler(n) || on_link(v, *a, p) || (n.edit && input::node_facts::bound_field(n))) return n.key_path;
     if (!text && plain_text(n)) text = n.key_path;
   }
   return text;
 }
 
 void on_secondary_press(window_state::WindowState& rt, float x, float y) {
-  input::PointerState& ptr = rt.input.pointer;
+  window_state::PointerState& ptr = rt.input.pointer;
   const Point p{x, y};
   ptr.pos = p;
   ptr.inside = true;
-  input::HoverState& hover = rt.input.hover;
+  window_state::HoverState& hover = rt.input.hover;
   if (!hover.motion_override && input::motion::any_active(rt)) hover.motion_override = true;
   hover.moving = false;
   rt.key_state.focus.focus_visible = false;
@@ -93,9 +93,9 @@ void on_secondary_press(window_state::WindowState& rt, float x, float y) {
     rt.input.help.shown_key.reset();
   }
   ptr.secondary_press = target_at(rt, x, y);
-  rt.secondary_flags = PressFlags{.titlebar = !ptr.secondary_press && bare_titlebar_at(rt, p)};
+  rt.secondary_flags = window_state::PressFlags{.titlebar = !ptr.secondary_press && bare_titlebar_at(rt, p)};
   if (!ptr.secondary_press) return;
-  const std::optional<std::uint32_t> node = keys::first_with_path(rt.nodes, *ptr.secondary_press);
+  const std::optional<std::uint32_t> node = input::node_facts::first_with_path(rt.nodes, *ptr.secondary_press);
   if (node) rt.secondary_flags.link = on_link(input::hit_view(rt), *node, p);
 }
 
@@ -113,7 +113,7 @@ LinkClick link_click(window_state::WindowState& rt, const HitView& v, std::uint3
                      Point p) {
   const commit::FlatNode& n = v.nodes[node];
   if (!n.text || n.text->links.empty()) return pressed ? LinkClick::cancelled : LinkClick::none;
-  const std::optional<std::uint32_t> released = links::link_at(v, node, p);
+  const std::optional<std::uint32_t> released = input::links::link_at(v, node, p);
   if (!pressed && !released) return LinkClick::none;
   if (pressed != released) return LinkClick::cancelled;
   runtime::InputEvent e(EventKind::link_secondary, n.key_path);
@@ -129,12 +129,12 @@ LinkClick link_click(window_state::WindowState& rt, const HitView& v, std::uint3
 void select_word(window_state::WindowState& rt, const HitView& v, std::uint32_t node, Point p) {
   const std::optional<std::uint64_t> offset = selection::offset_at(v, node, p);
   if (!offset) return;
-  selection::SelectionState& s = rt.selection.state;
+  window_state::SelectionState& s = rt.selection.state;
   for (const selection::SelectedRange& r : selection::selected_ranges({v, s})) {
     if (r.node == node && r.start <= *offset && *offset < r.end) return;
   }
   const std::string_view text = selection::node_text(v, node);
-  const selection::ByteRange word = selection::word_bounds(text, *offset, selection::Granularity::word);
+  const window_state::ByteRange word = selection::word_bounds(text, *offset, window_state::Granularity::word);
   s.anchor_key = v.nodes[node].key_path;
   s.anchor_text = std::string(text);
   s.focus.reset();
@@ -151,11 +151,11 @@ void selection_menu(window_state::WindowState& rt, std::uint32_t node, Point p) 
   select_word(rt, v, node, p);
   std::optional<std::string> text = selection::selection_text(v, rt.selection.state);
   // Control is the command modifier on this platform.
-  popup::PopupMenu menu = popup::PopupMenu{}.push(
-      popup::MenuItem{.id = "copy", .title = "Copy", .key_equivalent = "ctrl+c", .enabled = text.has_value()});
+  window_state::PopupMenu menu = window_state::PopupMenu{}.push(
+      window_state::MenuItem{.id = "copy", .title = "Copy", .key_equivalent = "ctrl+c", .enabled = text.has_value()});
   input::trace(rt, "selection menu " + v.nodes[node].key_path);
-  rt.popups.queue.push_back(std::make_unique<popup::PopupRequest>(
-      std::move(menu), popup::PointAnchor{p.x, p.y},
+  rt.popups.queue.push_back(std::make_unique<window_state::PopupRequest>(
+      std::move(menu), window_state::PointAnchor{p.x, p.y},
       [text = std::move(text)](const el::HandlerStates&, std::optional<std::string_view> id, runtime::Tx& tx) mutable {
         copy_menu_pick(std::move(text), id, tx);
       }));
@@ -164,7 +164,7 @@ void selection_menu(window_state::WindowState& rt, std::uint32_t node, Point p) 
 // What a secondary click on its target does, once it has counted as a click.
 void click(window_state::WindowState& rt, std::string target, std::optional<std::uint32_t> pressed_link, Point p) {
   const HitView v = input::hit_view(rt);
-  const std::optional<std::uint32_t> found = keys::first_with_path(rt.nodes, target);
+  const std::optional<std::uint32_t> found = input::node_facts::first_with_path(rt.nodes, target);
   if (found && link_click(rt, v, *found, pressed_link, p) != LinkClick::none) return;
   const std::optional<std::uint32_t> live = selection::find_node(v, target);
   if (live && plain_text(v.nodes[*live]) && !has_secondary_handler(v.nodes[*live])) {
@@ -173,7 +173,7 @@ void click(window_state::WindowState& rt, std::string target, std::optional<std:
   }
   const std::optional<std::uint32_t> node = input::hit::find_by_key(v, target);
   const commit::FlatNode* n = node ? &v.nodes[*node] : nullptr;
-  if (n != nullptr && !has_secondary_handler(*n) && n->edit && keys::bound_field(*n)) {
+  if (n != nullptr && !has_secondary_handler(*n) && n->edit && input::node_facts::bound_field(*n)) {
     const Point local = input::hit::to_local(v, *node, p);
     input::trace(rt, "field menu " + target);
     queue_at(rt, EventKind::field_menu, std::move(target), {.x = local.x - n->insets.left, .y = local.y - n->insets.top},
@@ -187,12 +187,12 @@ void click(window_state::WindowState& rt, std::string target, std::optional<std:
 }  // namespace
 
 void on_secondary_release(window_state::WindowState& rt, float x, float y) {
-  input::PointerState& ptr = rt.input.pointer;
+  window_state::PointerState& ptr = rt.input.pointer;
   const Point p{x, y};
   ptr.pos = p;
   ptr.inside = true;
-  const PressFlags flags = std::exchange(rt.secondary_flags, PressFlags{});
-  if (flags.titlebar && bare_titlebar_at(rt, p)) ptr.titlebar_request = input::TitlebarRequest::start_move;
+  const window_state::PressFlags flags = std::exchange(rt.secondary_flags, window_state::PressFlags{});
+  if (flags.titlebar && bare_titlebar_at(rt, p)) ptr.titlebar_request = window_state::TitlebarRequest::start_move;
   std::optional<std::string> target = std::exchange(ptr.secondary_press, std::nullopt);
   if (target && target_at(rt, x, y) == target) click(rt, std::move(*target), flags.link, p);
   leave_if_outside(rt);

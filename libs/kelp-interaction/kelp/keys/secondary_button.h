@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "kelp/window_state/secondary_press.h"
+
 namespace kelp::runtime {
 class Tx;
 }  // namespace kelp::runtime
@@ -22,11 +24,6 @@ namespace kelp::secondary {
 
 // What a secondary press leaves for its release besides its target (the
 // target is the pointer state's `secondary_press`).
-struct PressFlags {
-  bool titlebar = false;  // the press hit a bare title-bar area
-  // The link of the target's text the press hit, by its index.
-  std::optional<std::uint32_t> link;
-};
 
 void on_secondary_press(window_state::WindowState& rt, float x, float y);
 void on_secondary_release(window_state::WindowState& rt, float x, float y);

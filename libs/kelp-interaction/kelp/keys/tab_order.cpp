@@ -10,9 +10,10 @@
 #include "kelp/el/case_transform.h"
 #include "kelp/el/control.h"
 #include "kelp/el/visual.h"
+#include "kelp/input/focusable.h"
 #include "kelp/keys/focus.h"
-#include "kelp/keys/node_facts.h"
-#include "kelp/runtime/interaction/runtime_keys.h"
+#include "kelp/input/node_facts.h"
+#include "kelp/window/runtime_keys.h"
 #include "kelp/window_state/window_state.h"
 
 namespace kelp::focus {
@@ -27,7 +28,7 @@ bool is_list_like(std::string_view role) {
 }
 
 std::int32_t tab_key(const FlatNode& n) {
-  const std::int32_t t = keys::interaction_of(n).tab_index;
+  const std::int32_t t = input::node_facts::interaction_of(n).tab_index;
   return t >= 1 ? t : std::numeric_limits<std::int32_t>::max();
 }
 
@@ -43,7 +44,7 @@ struct Stop {
 
 StopRank stop_rank(const window_state::WindowState& rt, const FlatNode& n) {
   if (rt.focused_key && n.key_path == *rt.focused_key) return StopRank::Focused;
-  return keys::interaction_of(n).current_item != 0 ? StopRank::CurrentItem : StopRank::FirstMember;
+  return input::node_facts::interaction_of(n).current_item != 0 ? StopRank::CurrentItem : StopRank::FirstMember;
 }
 
 std::vector<std::uint32_t> one_stop_per_composite(const window_state::WindowState& rt, std::span<const std::uint32_t> cands) {
@@ -66,7 +67,7 @@ std::vector<std::uint32_t> one_stop_per_composite(const window_state::WindowStat
 
 // The height of the nearest scroll container above the node; none: unbounded.
 std::optional<float> page_height(const window_state::WindowState& rt, std::uint32_t node) {
-  for (std::optional<std::uint32_t> p = keys::node_at(rt.nodes, node).parent; p; p = rt.nodes[*p].parent) {
+  for (std::optional<std::uint32_t> p = input::node_facts::node_at(rt.nodes, node).parent; p; p = rt.nodes[*p].parent) {
     const el::VisualRecord* v = rt.nodes[*p].visual_record();
     if (v != nullptr && v->scrolls()) return rt.nodes[*p].height();
   }
@@ -107,7 +108,7 @@ std::vector<std::uint32_t> tab_candidates(const window_state::WindowState& rt) {
   std::vector<std::uint32_t> out;
   for (std::uint32_t i = 0; i < rt.nodes.size(); ++i) {
     const FlatNode& n = rt.nodes[i];
-    if (keys::focus_candidate(n) && keys::interaction_of(n).tab_index >= 0 && is_focusable(rt, i)) out.push_back(i);
+    if (input::node_facts::focus_candidate(n) && input::node_facts::interaction_of(n).tab_index >= 0 && input::is_focusable(rt, i)) out.push_back(i);
   }
   return out;
 }
@@ -123,15 +124,15 @@ std::vector<std::uint32_t> tab_order(const window_state::WindowState& rt) {
 void drop_composite_items(std::vector<std::uint32_t>& order, const window_state::WindowState& rt) {
   std::erase_if(order, [&](std::uint32_t i) {
     const FlatNode& n = rt.nodes[i];
-    if (n.edit || keys::interaction_of(n).on_key) return false;
+    if (n.edit || input::node_facts::interaction_of(n).on_key) return false;
     const std::optional<std::uint32_t> c = composite_ancestor(rt.nodes, i);
     return !c || !is_list_like(rt.nodes[*c].role);
   });
 }
 
 std::optional<std::uint32_t> composite_ancestor(std::span<const commit::FlatNode> nodes, std::uint32_t node) {
-  for (std::optional<std::uint32_t> p = keys::node_at(nodes, node).parent; p; p = keys::node_at(nodes, *p).parent) {
-    if (keys::interaction_of(nodes[*p]).composite != 0) return p;
+  for (std::optional<std::uint32_t> p = input::node_facts::node_at(nodes, node).parent; p; p = input::node_facts::node_at(nodes, *p).parent) {
+    if (input::node_facts::interaction_of(nodes[*p]).composite != 0) return p;
   }
   return std::nullopt;
 }
@@ -141,7 +142,7 @@ bool is_composite_role(std::string_view role) { return is_list_like(role) || rol
 std::vector<std::uint32_t> composite_items(const window_state::WindowState& rt, std::uint32_t composite) {
   std::vector<std::uint32_t> out;
   for (std::uint32_t i = composite + 1; i < rt.nodes.size(); ++i) {
-    if (keys::focus_candidate(rt.nodes[i]) && composite_ancestor(rt.nodes, i) == composite && is_focusable(rt, i)) {
+    if (input::node_facts::focus_candidate(rt.nodes[i]) && composite_ancestor(rt.nodes, i) == composite && input::is_focusable(rt, i)) {
       out.push_back(i);
     }
   }
@@ -149,10 +150,10 @@ std::vector<std::uint32_t> composite_items(const window_state::WindowState& rt, 
 }
 
 bool arrow_container(const window_state::WindowState& rt, std::uint32_t node) {
-  const FlatNode& n = keys::node_at(rt.nodes, node);
+  const FlatNode& n = input::node_facts::node_at(rt.nodes, node);
   const std::optional<std::uint32_t> link = rt.key_state.focus.focused_link;
   if (link && n.text && *link < n.text->links.size()) return true;
-  if (keys::interaction_of(n).keeps_arrows != 0) return true;
+  if (input::node_facts::interaction_of(n).keeps_arrows != 0) return true;
   const std::optional<std::uint32_t> c = composite_ancestor(rt.nodes, node);
   return c && is_composite_role(rt.nodes[*c].role);
 }
@@ -160,7 +161,7 @@ bool arrow_container(const window_state::WindowState& rt, std::uint32_t node) {
 std::size_t page_step(const window_state::WindowState& rt, std::span<const std::uint32_t> items, std::size_t current,
                       bool forward) {
   const std::size_t last = items.size() - 1;
-  const FlatNode& cur = keys::node_at(rt.nodes, items[current]);
+  const FlatNode& cur = input::node_facts::node_at(rt.nodes, items[current]);
   const std::optional<float> h = page_height(rt, items[current]);
   const bool cur_fits = fits(h, cur.rect.y1 - cur.rect.y0);
   if (forward) {
@@ -175,7 +176,7 @@ std::size_t page_step(const window_state::WindowState& rt, std::span<const std::
 
 std::optional<std::size_t> type_ahead(window_state::WindowState& rt, std::span<const std::uint32_t> items,
                                       std::size_t current, std::string_view text) {
-  keys::TypeAhead& t = rt.key_state.focus.type_ahead;
+  window_state::TypeAhead& t = rt.key_state.focus.type_ahead;
   const double now = rt.clock;
   if (now - t.last > 1.0) t.typed.clear();
   t.last = now;
@@ -198,10 +199,10 @@ std::optional<std::size_t> type_ahead(window_state::WindowState& rt, std::span<c
 bool press_default(window_state::WindowState& rt, runtime::Tx& tx) {
   for (std::uint32_t i = static_cast<std::uint32_t>(rt.nodes.size()); i-- > 0;) {
     const FlatNode& n = rt.nodes[i];
-    const el::TxHandler& press = keys::handlers_of(n).on_press;
-    if (keys::interaction_of(n).default_action == 0 || !press || !is_focusable(rt, i)) continue;
+    const el::TxHandler& press = input::node_facts::handlers_of(n).on_press;
+    if (input::node_facts::interaction_of(n).default_action == 0 || !press || !input::is_focusable(rt, i)) continue;
     if (tx.repeat) return true;
-    if (runtime::interaction_tracing(rt)) rt.interaction_log.push("default " + n.key_path);
+    if (window::interaction_tracing(rt)) rt.interaction_log.push("default " + n.key_path);
     const el::TxHandler handler = press;  // kept while it runs
     handler(rt.handler_states(), tx);
     return true;

@@ -48,7 +48,7 @@ bool still_queued(const window_state::WindowState& rt, std::uint64_t session) {
 // Once the host fills a newer session and nothing of this one waits, its
 // latch and axis go at once rather than at the next event.
 void close_session(window_state::WindowState& rt, std::uint64_t session) {
-  if (rt.wheel.id != session && !still_queued(rt, session)) adopt(rt.wheel, rt.wheel.id);
+  if (rt.wheel.id != session && !still_queued(rt, session)) runtime::wheel_adopt(rt.wheel, rt.wheel.id);
 }
 
 bool offer_chain(window_state::WindowState& rt, WheelPayload& p, const el::WheelEvent& w, runtime::Tx& tx) {
@@ -62,12 +62,6 @@ bool offer_chain(window_state::WindowState& rt, WheelPayload& p, const el::Wheel
 }
 
 }  // namespace
-
-void adopt(runtime::WheelGesture& s, std::uint64_t session) {
-  if (s.tracked_id == session) return;
-  s.tracked_id = session;
-  s.target = runtime::WheelTarget{};
-}
 
 WheelOutcome deliver_wheel(window_state::WindowState& rt, std::string_view key, const el::WheelEvent& w, runtime::Tx& tx) {
   const std::optional<std::uint32_t> node = input::gesture_node(rt, key);
@@ -88,7 +82,7 @@ std::optional<bool> dispatch_wheel(window_state::WindowState& rt, runtime::Input
   auto* p = dynamic_cast<WheelPayload*>(e.payload.get());
   if (p == nullptr) return std::nullopt;
   const std::uint64_t session = p->session;
-  adopt(rt.wheel, session);
+  runtime::wheel_adopt(rt.wheel, session);
   const el::WheelEvent w = event_of(*p);
   bool taken = false;
   if (const std::optional<std::string> latched = rt.wheel.target.key) {

@@ -24,9 +24,6 @@ enum class WheelOutcome : std::uint8_t { taken, declined, no_target };
 
 // Offers one event to the element with `key`, its point made local.
 WheelOutcome deliver_wheel(window_state::WindowState& rt, std::string_view key, const el::WheelEvent& w, runtime::Tx& tx);
-// Makes `session` the one the latch and the axis belong to; another session
-// starts undecided.
-void adopt(runtime::WheelGesture& s, std::uint64_t session);
 // The dispatch of one queued wheel event: true when an element took it;
 // none when the event carries no wheel record.
 std::optional<bool> dispatch_wheel(window_state::WindowState& rt, runtime::InputEvent& e, runtime::Tx& tx);

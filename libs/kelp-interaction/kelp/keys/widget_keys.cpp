@@ -8,12 +8,13 @@
 
 #include "kelp/commit/flat_node.h"
 #include "kelp/el/control.h"
+#include "kelp/input/focusable.h"
 #include "kelp/keys/focus.h"
-#include "kelp/keys/node_facts.h"
+#include "kelp/input/node_facts.h"
 #include "kelp/keys/tab_order.h"
 #include "kelp/keys/turn.h"
 #include "kelp/window_state/window_state.h"
-#include "kelp/selection/links.h"
+#include "kelp/input/links/links.h"
 
 namespace kelp::keys {
 namespace {
@@ -28,7 +29,7 @@ bool stops_at_ends(std::string_view r) { return r == "list" || r == "tree" || r 
 bool types_ahead(std::string_view r) { return is_vertical_role(r) || r == "tablist"; }
 
 Outcome step_handler(KeyTurn& t, const commit::FlatNode& n) {
-  const el::ControlRecord& c = interaction_of(n);
+  const el::ControlRecord& c = input::node_facts::interaction_of(n);
   if (!c.on_step) return Outcome::Pass;
   const auto* key = std::get_if<NamedKey>(&t.event.key);
   if (key == nullptr) return Outcome::Pass;
@@ -77,9 +78,9 @@ std::optional<std::size_t> composite_position(KeyTurn& t, const commit::FlatNode
   if (home) return 0;
   if (end) return n - 1;
   if (a.back || a.forward) {
-    if (interaction_of(item).keeps_arrows != 0 && !t.was_visible) {
+    if (input::node_facts::interaction_of(item).keeps_arrows != 0 && !t.was_visible) {
       if (a.forward) return p;
-      return interaction_of(item).current_item != 0 ? p : n - 1;
+      return input::node_facts::interaction_of(item).current_item != 0 ? p : n - 1;
     }
     if (stops_at_ends(role)) return a.back ? (p == 0 ? 0 : p - 1) : std::min(p + 1, n - 1);
     return a.back ? (p + n - 1) % n : (p + 1) % n;
@@ -92,8 +93,8 @@ std::optional<std::size_t> composite_position(KeyTurn& t, const commit::FlatNode
 
 void move_to_item(KeyTurn& t, const commit::FlatNode& composite, std::uint32_t target) {
   const commit::FlatNode& n = t.rt.nodes[target];
-  const bool presses = n.role == "tab" || n.role == "radio" || interaction_of(composite).selection_follows_focus != 0;
-  const el::TxHandler press = presses ? handlers_of(n).on_press : el::TxHandler{};
+  const bool presses = n.role == "tab" || n.role == "radio" || input::node_facts::interaction_of(composite).selection_follows_focus != 0;
+  const el::TxHandler press = presses ? input::node_facts::handlers_of(n).on_press : el::TxHandler{};
   const std::string path = n.key_path;
   focus::set_focus(t.rt, path, true);
   t.tx.reveal(path);
@@ -118,7 +119,7 @@ bool combobox(KeyTurn& t, const commit::FlatNode& n) {
   if (n.role != "combobox" || n.edit) return false;
   if (!is_named(t.event, NamedKey::Up) && !is_named(t.event, NamedKey::Down)) return false;
   if (t.repeat) return true;
-  if (const el::TxHandler press = handlers_of(n).on_press) press(t.rt.handler_states(), t.tx);
+  if (const el::TxHandler press = input::node_facts::handlers_of(n).on_press) press(t.rt.handler_states(), t.tx);
   return true;
 }
 
@@ -127,12 +128,12 @@ bool activation(KeyTurn& t, std::uint32_t node) {
   if (n.edit) return false;
   const bool enter = is_named(t.event, NamedKey::Enter) && focus::arrow_container(t.rt, node);
   if (!is_space(t.event) && !enter) return false;
-  if (interaction_of(n).keeps_arrows != 0 && !t.was_visible) {
+  if (input::node_facts::interaction_of(n).keeps_arrows != 0 && !t.was_visible) {
     t.rt.key_state.focus.focus_visible = false;
     return true;
   }
-  if (t.repeat || links::activate_focused_link(t.rt, node, t.tx)) return true;
-  if (const el::TxHandler press = handlers_of(n).on_press) press(t.rt.handler_states(), t.tx);
+  if (t.repeat || input::links::activate_focused_link(t.rt, node, t.tx)) return true;
+  if (const el::TxHandler press = input::node_facts::handlers_of(n).on_press) press(t.rt.handler_states(), t.tx);
   return true;
 }
 
@@ -140,7 +141,7 @@ bool activation(KeyTurn& t, std::uint32_t node) {
 
 bool widget_keys(KeyTurn& t) {
   const std::optional<std::uint32_t> node = t.focused();
-  if (!node || !takes_keys(t.rt.nodes[*node]) || !focus::is_focusable(t.rt, *node)) return false;
+  if (!node || !input::node_facts::takes_keys(t.rt.nodes[*node]) || !input::is_focusable(t.rt, *node)) return false;
   if (t.event.shift && !is_printable_text(t.event)) return false;
   const commit::FlatNode& n = t.rt.nodes[*node];
   const Outcome stepped = step_handler(t, n);

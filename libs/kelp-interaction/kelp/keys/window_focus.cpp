@@ -4,9 +4,9 @@
 
 #include "kelp/commit/flat_node.h"
 #include "kelp/input/hover/hover.h"
-#include "kelp/input/keyboard/key_entry.h"
+#include "kelp/keys/key_entry.h"
 #include "kelp/input/pointer/queue.h"
-#include "kelp/keys/node_facts.h"
+#include "kelp/input/node_facts.h"
 #include "kelp/window_state/window_state.h"
 
 namespace kelp::keys {
@@ -23,11 +23,11 @@ const commit::FlatNode* root_node(const window_state::WindowState& rt) {
 
 bool root_listens(const window_state::WindowState& rt) {
   const commit::FlatNode* root = root_node(rt);
-  return root != nullptr && static_cast<bool>(handlers_of(*root).on_window_focus);
+  return root != nullptr && static_cast<bool>(input::node_facts::handlers_of(*root).on_window_focus);
 }
 
 void call_handler(window_state::WindowState& rt, bool focused) {
-  const WindowFocusHandler handler = rt.key_state.window.handler;
+  const window_state::WindowFocusHandler handler = rt.key_state.window.handler;
   if (handler == nullptr) return;
   runtime::Tx tx;
   handler(rt.state_ref(), focused, tx);
@@ -43,7 +43,7 @@ void queue_focus_event(window_state::WindowState& rt, bool focused) {
   rt.events.push(std::move(e));
 }
 
-void forget_held_keys(KeyUpTracker& k) {
+void forget_held_keys(window_state::KeyUpTracker& k) {
   k.remembered_target.reset();
   k.key_downs = 0;
 }
@@ -53,18 +53,18 @@ void release_modifiers(window_state::WindowState& rt) {
   rt.input.modifiers = {};
   rt.input.snapshot_shift = false;
   runtime::InputEvent e(runtime::EventKind::key_press);
-  std::optional<input::LogicalKey> no_key;
-  e.payload = std::make_unique<input::KeyInputPayload>(input::KeyInput{input::ModifiersWord{}}, std::move(no_key));
+  std::optional<keys::LogicalKey> no_key;
+  e.payload = std::make_unique<keys::KeyInputPayload>(input::KeyInput{input::ModifiersWord{}}, std::move(no_key));
   rt.events.push(std::move(e));
 }
 
 // Forgets the last text-field press and the press target; drag steps end.
-void reset_presses(input::PointerState& ptr) { ptr.presses.reset(); }
+void reset_presses(window_state::PointerState& ptr) { ptr.presses.reset(); }
 
 }  // namespace
 
 void set_window_focus(window_state::WindowState& rt, bool focused) {
-  WindowFocus& w = rt.key_state.window;
+  window_state::WindowFocus& w = rt.key_state.window;
   if (focused) w.blur_latch = false;
   if (w.focused != focused) {
     if (focused && w.focused == false) w.blur_done = false;

@@ -18,16 +18,16 @@ void report(const base::Error& error) { std::fprintf(stderr, "kelp: %s\n", error
 bool HostPopup::step(window_state::WindowState& rt, bool has_window, bool shown) {
   bool handled = false;
   while (true) {
-    const PopupState& state = rt.popups;
+    const window_state::PopupState& state = rt.popups;
     if (shown && has_window && !state.open && !state.queue.empty() &&
-        std::holds_alternative<KeyAnchor>(state.queue.front()->anchor) && hold_anchored && hold_anchored(rt)) {
+        std::holds_alternative<window_state::KeyAnchor>(state.queue.front()->anchor) && hold_anchored && hold_anchored(rt)) {
       return true;
     }
     OpenOutcome outcome = open_menu(rt);
     if (std::holds_alternative<NothingToOpen>(outcome)) return handled;
     handled = true;
     if (has_window && service) {
-      if (auto* opened = std::get_if<OpenPopup>(&outcome)) {
+      if (auto* opened = std::get_if<window_state::OpenPopup>(&outcome)) {
         auto cell = std::make_shared<PopupAnswer>();
         if (service(*opened, cell)) {
           pending = std::move(cell);

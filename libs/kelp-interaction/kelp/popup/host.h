@@ -11,7 +11,7 @@
 #include <string>
 #include <variant>
 
-#include "kelp/popup/menu.h"
+#include "kelp/window_state/popup_menu.h"
 
 namespace kelp::window_state {
 struct WindowState;
@@ -35,7 +35,7 @@ struct PopupAnswer {
 };
 
 // Shows an open menu; false when it did not (this platform never does).
-using PopupService = std::function<bool(const OpenPopup&, std::shared_ptr<PopupAnswer>)>;
+using PopupService = std::function<bool(const window_state::OpenPopup&, std::shared_ptr<PopupAnswer>)>;
 
 struct HostPopup {
   std::shared_ptr<PopupAnswer> pending;

@@ -1,14 +1,14 @@
 #include "kelp/runtime/leaving.h"
 
 #include "kelp/commit/flat_node.h"
-#include "kelp/window_state/window_state.h"
+#include "kelp_motion/scene/scene.h"
 
 namespace kelp::runtime {
 
-bool in_leaving_subtree(const window_state::WindowState& rt, std::uint32_t node) {
-  if (!rt.motion) return false;
-  for (std::optional<std::uint32_t> i = node; i; i = rt.nodes[*i].parent) {
-    if (rt.motion->presence_state(rt.nodes[*i].id).first == kelp_motion::Leaving) return true;
+bool in_leaving_subtree(std::span<const commit::FlatNode> nodes, const kelp_motion::Scene* motion, std::uint32_t node) {
+  if (motion == nullptr) return false;
+  for (std::optional<std::uint32_t> i = node; i; i = nodes[*i].parent) {
+    if (motion->presence_state(nodes[*i].id).first == kelp_motion::Leaving) return true;
   }
   return false;
 }

@@ -3,13 +3,17 @@
 // leaving while its exit motion runs.
 
 #include <cstdint>
+#include <span>
 
-namespace kelp::window_state {
-struct WindowState;
-}  // namespace kelp::window_state
+#include "kelp/commit/flat_list.h"
+
+namespace kelp_motion {
+class Scene;
+}  // namespace kelp_motion
 
 namespace kelp::runtime {
 
-bool in_leaving_subtree(const window_state::WindowState& rt, std::uint32_t node);
+// `motion` is the window's motion scene; without one nothing is leaving.
+bool in_leaving_subtree(std::span<const commit::FlatNode> nodes, const kelp_motion::Scene* motion, std::uint32_t node);
 
 }  // namespace kelp::runtime

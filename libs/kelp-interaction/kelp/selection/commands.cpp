@@ -20,7 +20,7 @@ std::optional<char32_t> command_char(const el::KeyEvent& e) {
 
 bool key_command(window_state::WindowState& rt, const el::KeyEvent& e, bool repeat, bool field_focused, runtime::Tx& tx) {
   const std::optional<char32_t> ch = command_char(e);
-  SelectionState& s = rt.selection.state;
+  window_state::SelectionState& s = rt.selection.state;
   if (repeat || !ch || field_focused || (*ch == U'c' && !s.anchor_key)) return false;
   const input::HitView v = input::hit_view(rt);
   const std::optional<SelectionPoint> anchor = anchor_point({v, s});

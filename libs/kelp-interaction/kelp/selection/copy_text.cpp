@@ -61,7 +61,7 @@ std::string_view separator(const input::HitView& v, std::uint32_t previous, std:
   return so_far.ends_with('\n') ? "" : "\n";
 }
 
-ByteRange content_span(const el::TextBody& body) {
+window_state::ByteRange content_span(const el::TextBody& body) {
   std::uint64_t lo = 0, hi = body.text.size();
   for (bool moved = true; moved;) {
     moved = false;
@@ -74,17 +74,17 @@ ByteRange content_span(const el::TextBody& body) {
   return {lo, hi};
 }
 
-SelectedPiece piece(const input::HitView& v, std::uint32_t i, std::uint64_t start, std::uint64_t end, bool relative,
+el::SelectedPiece piece(const input::HitView& v, std::uint32_t i, std::uint64_t start, std::uint64_t end, bool relative,
                     std::uint32_t base) {
   const commit::FlatNode& n = v.nodes[i];
-  SelectedPiece out{.key_path = relative ? relative_path(v, i, base) : n.key_path,
+  el::SelectedPiece out{.key_path = relative ? relative_path(v, i, base) : n.key_path,
                     .text = copyable(v, i, start, end).value_or(std::string()),
                     .own_key = n.key,
                     .start = start,
                     .end = end,
                     .text_length = n.text ? n.text->text.size() : 0};
   if (n.text && !n.text->text.empty() && start < end) {
-    const ByteRange content = content_span(*n.text);
+    const window_state::ByteRange content = content_span(*n.text);
     out.whole = start <= content.start && end >= content.end;
   }
   return out;
@@ -103,7 +103,7 @@ std::string ranges_text(const input::HitView& v, std::span<const SelectedRange> 
   return out;
 }
 
-SelectionKey current_key(const SelectionState& s, std::uint64_t generation) {
+window_state::SelectionKey current_key(const window_state::SelectionState& s, std::uint64_t generation) {
   return {.anchor_key = s.anchor_key,
           .focus_key = s.focus ? std::optional(s.focus->key) : std::nullopt,
           .generation = generation,
@@ -112,28 +112,28 @@ SelectionKey current_key(const SelectionState& s, std::uint64_t generation) {
           .dragging = s.dragging};
 }
 
-std::shared_ptr<const SelectedText> snapshot(const input::HitView& v, Selection& sel, std::uint64_t generation) {
+std::shared_ptr<const el::SelectedText> snapshot(const input::HitView& v, window_state::Selection& sel, std::uint64_t generation) {
   if (!sel.state.anchor_key) return nullptr;
   if (sel.cache_busy) base::fatal("already borrowed");
-  SelectionKey key = current_key(sel.state, generation);
+  window_state::SelectionKey key = current_key(sel.state, generation);
   if (sel.cache && sel.cache->key == key) return sel.cache->value;
   sel.cache_busy = true;
   const Doc d{v, sel.state};
   const std::vector<SelectedRange> ranges = selected_ranges(d);
-  std::shared_ptr<const SelectedText> value;
+  std::shared_ptr<const el::SelectedText> value;
   if (!ranges.empty()) {
-    auto made = std::make_shared<SelectedText>();
+    auto made = std::make_shared<el::SelectedText>();
     for (const SelectedRange& r : ranges) made->pieces.push_back(piece(v, r.node, r.start, r.end, false, 0));
     made->text = ranges_text(v, ranges);
     made->backward = is_backward(d);
     value = std::move(made);
   }
-  sel.cache = Selection::Cached{.key = std::move(key), .value = value};
+  sel.cache = window_state::Selection::Cached{.key = std::move(key), .value = value};
   sel.cache_busy = false;
   return value;
 }
 
-std::optional<std::string> selection_text(const input::HitView& v, const SelectionState& s) {
+std::optional<std::string> selection_text(const input::HitView& v, const window_state::SelectionState& s) {
   const Doc d{v, s};
   const std::vector<SelectedRange> ranges = selected_ranges(d);
   if (ranges.empty()) return std::nullopt;
@@ -144,13 +144,13 @@ std::optional<std::string> selection_text(const input::HitView& v, const Selecti
   // unselected ones with empty ranges.
   const std::uint32_t first = ranges.front().node;
   const std::optional<std::uint32_t> scope = scope_node(v, first);
-  SelectedText given{.text = text, .backward = is_backward(d)};
+  el::SelectedText given{.text = text, .backward = is_backward(d)};
   for (std::uint32_t i = *u; i < v.nodes.size() && is_ancestor_or_self(v, *u, i); ++i) {
     if (!is_selectable(v, i) || (scope ? scope_node(v, i) != scope : i != first)) continue;
     const auto hit = std::find_if(ranges.begin(), ranges.end(), [&](const SelectedRange& r) { return r.node == i; });
     given.pieces.push_back(hit != ranges.end() ? piece(v, i, hit->start, hit->end, true, *u) : piece(v, i, 0, 0, true, *u));
   }
-  const el::SharedFn<std::optional<std::string>(const SelectedText&)> handler = v.nodes[*u].handlers->on_copy;
+  const el::SharedFn<std::optional<std::string>(const el::SelectedText&)> handler = v.nodes[*u].handlers->on_copy;
   if (std::optional<std::string> replaced = handler(given)) return replaced;
   return text.empty() ? std::nullopt : std::optional(std::move(text));
 }

@@ -21,15 +21,15 @@ namespace kelp::selection {
 
 // The piece of node `i` for [start, end); its key path relative to `base`
 // when `relative` is set.
-SelectedPiece piece(const input::HitView& v, std::uint32_t i, std::uint64_t start, std::uint64_t end, bool relative,
+el::SelectedPiece piece(const input::HitView& v, std::uint32_t i, std::uint64_t start, std::uint64_t end, bool relative,
                     std::uint32_t base);
 // The copyable texts of the ranges joined by their separators.
 std::string ranges_text(const input::HitView& v, std::span<const SelectedRange> ranges);
 // The shared record of the current selection, built once per selection key.
-std::shared_ptr<const SelectedText> snapshot(const input::HitView& v, Selection& sel, std::uint64_t generation);
+std::shared_ptr<const el::SelectedText> snapshot(const input::HitView& v, window_state::Selection& sel, std::uint64_t generation);
 // What copying the selection puts on the clipboard: the joined text, or what
 // an `on_copy` handler around the selection makes of it; none with nothing to copy.
-std::optional<std::string> selection_text(const input::HitView& v, const SelectionState& s);
+std::optional<std::string> selection_text(const input::HitView& v, const window_state::SelectionState& s);
 
 // What goes between the texts of two nodes: a tab when the next begins
 // further right on the previous one's line, else a line break unless the
@@ -38,8 +38,8 @@ std::string_view separator(const input::HitView& v, std::uint32_t previous, std:
                            std::string_view so_far);
 // The text without the copy-excluded ranges that cover its start and its end;
 // the whole text when they cover all of it.
-ByteRange content_span(const el::TextBody& body);
+window_state::ByteRange content_span(const el::TextBody& body);
 
-SelectionKey current_key(const SelectionState& s, std::uint64_t generation);
+window_state::SelectionKey current_key(const window_state::SelectionState& s, std::uint64_t generation);
 
 }  // namespace kelp::selection

@@ -10,17 +10,17 @@
 namespace kelp::selection {
 namespace {
 
-using Notified = std::vector<std::pair<std::string, std::shared_ptr<const SelectedText>>>;
+using Notified = std::vector<std::pair<std::string, std::shared_ptr<const el::SelectedText>>>;
 
 bool listens(const commit::FlatNode& n) { return n.handlers && n.handlers->on_selection_change; }
 
-bool same_piece(const SelectedPiece& a, const SelectedPiece& b) {
+bool same_piece(const el::SelectedPiece& a, const el::SelectedPiece& b) {
   return (a.key_path == b.key_path || key_path::same_scope(a.key_path, b.key_path)) && a.text == b.text &&
          a.own_key == b.own_key && a.start == b.start && a.end == b.end && a.text_length == b.text_length &&
          a.whole == b.whole;
 }
 
-bool equal_content(const SelectedText& a, const SelectedText& b) {
+bool equal_content(const el::SelectedText& a, const el::SelectedText& b) {
   return a.text == b.text && a.backward == b.backward &&
          std::equal(a.pieces.begin(), a.pieces.end(), b.pieces.begin(), b.pieces.end(), same_piece);
 }
@@ -35,20 +35,20 @@ bool holds_any(const input::HitView& v, std::uint32_t listener, const std::vecto
 }
 
 // The entry for `key`, or else the first entry naming the same element.
-std::shared_ptr<const SelectedText> take_old(Notified& map, const std::string& key) {
+std::shared_ptr<const el::SelectedText> take_old(Notified& map, const std::string& key) {
   auto it = std::find_if(map.begin(), map.end(), [&](const auto& e) { return e.first == key; });
   if (it == map.end()) {
     it = std::find_if(map.begin(), map.end(), [&](const auto& e) { return key_path::same_scope(e.first, key); });
   }
   if (it == map.end()) return nullptr;
-  std::shared_ptr<const SelectedText> old = std::move(it->second);
+  std::shared_ptr<const el::SelectedText> old = std::move(it->second);
   map.erase(it);
   return old;
 }
 
-runtime::InputEvent event(std::string key, std::shared_ptr<const SelectedText> value, bool had, bool dragging) {
+runtime::InputEvent event(std::string key, std::shared_ptr<const el::SelectedText> value, bool had, bool dragging) {
   runtime::InputEvent e(runtime::EventKind::selection_change, std::move(key));
-  auto payload = std::make_unique<ChangePayload>();
+  auto payload = std::make_unique<window_state::ChangePayload>();
   payload->change = {.selection = std::move(value), .had_selection = had, .dragging = dragging};
   e.payload = std::move(payload);
   return e;
@@ -56,8 +56,8 @@ runtime::InputEvent event(std::string key, std::shared_ptr<const SelectedText> v
 
 }  // namespace
 
-std::vector<runtime::InputEvent> update(const input::HitView& v, Selection& sel, std::uint64_t generation) {
-  SelectionKey key = current_key(sel.state, generation);
+std::vector<runtime::InputEvent> update(const input::HitView& v, window_state::Selection& sel, std::uint64_t generation) {
+  window_state::SelectionKey key = current_key(sel.state, generation);
   if (sel.last_seen && *sel.last_seen == key) return {};
   const bool drag_ended = sel.last_seen && sel.last_seen->dragging && !sel.state.dragging;
   sel.last_seen = std::move(key);
@@ -71,13 +71,13 @@ std::vector<runtime::InputEvent> update(const input::HitView& v, Selection& sel,
   const bool anyone_holds =
       std::any_of(listeners.begin(), listeners.end(), [&](std::uint32_t l) { return holds_any(v, l, touched); });
   if (sel.notified.empty() && !anyone_holds) return {};
-  const std::shared_ptr<const SelectedText> value = touched.empty() ? nullptr : snapshot(v, sel, generation);
+  const std::shared_ptr<const el::SelectedText> value = touched.empty() ? nullptr : snapshot(v, sel, generation);
   std::vector<runtime::InputEvent> out;
   Notified next;
   for (const std::uint32_t l : listeners) {
     const std::string& path = v.nodes[l].key_path;
-    std::shared_ptr<const SelectedText> given = value && holds_any(v, l, touched) ? value : nullptr;
-    const std::shared_ptr<const SelectedText> old = take_old(sel.notified, path);
+    std::shared_ptr<const el::SelectedText> given = value && holds_any(v, l, touched) ? value : nullptr;
+    const std::shared_ptr<const el::SelectedText> old = take_old(sel.notified, path);
     if (!old && given) {
       out.push_back(event(path, given, false, sel.state.dragging));
     } else if (old && !given) {

@@ -12,6 +12,6 @@
 namespace kelp::selection {
 
 // The selection-change events of this frame, in flat order of the elements.
-std::vector<runtime::InputEvent> update(const input::HitView& v, Selection& sel, std::uint64_t generation);
+std::vector<runtime::InputEvent> update(const input::HitView& v, window_state::Selection& sel, std::uint64_t generation);
 
 }  // namespace kelp::selection

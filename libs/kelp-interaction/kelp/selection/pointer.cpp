@@ -28,14 +28,14 @@ bool selection_blocked(const input::HitView& v, std::uint32_t target) {
   return false;
 }
 
-std::uint32_t click_count(input::PointerState& ptr, const std::string& key, double now, Point p) {
+std::uint32_t click_count(window_state::PointerState& ptr, const std::string& key, double now, Point p) {
   const std::uint32_t count =
-      std::min<std::uint32_t>(input::press_count(ptr.text_click, key, now, p, ptr.double_press_interval), 3);
-  ptr.text_click = input::PressMemory{.key = key, .time = now, .point = p, .count = count};
+      std::min<std::uint32_t>(window_state::press_count(ptr.text_click, key, now, p, ptr.double_press_interval), 3);
+  ptr.text_click = window_state::PressMemory{.key = key, .time = now, .point = p, .count = count};
   return count;
 }
 
-ByteRange unit_range(const input::HitView& v, std::uint32_t node, std::uint64_t offset, Granularity g) {
+window_state::ByteRange unit_range(const input::HitView& v, std::uint32_t node, std::uint64_t offset, window_state::Granularity g) {
   return word_bounds(node_text(v, node), offset, g);
 }
 
@@ -45,19 +45,19 @@ void clear_selection(window_state::WindowState& rt) {
 }
 
 // Moves the focus to `offset` of `node`, keeping the anchor.
-void extend_to(const input::HitView& v, SelectionState& s, std::uint32_t node, std::uint64_t offset) {
+void extend_to(const input::HitView& v, window_state::SelectionState& s, std::uint32_t node, std::uint64_t offset) {
   const bool own = s.anchor_key && *s.anchor_key == v.nodes[node].key_path;
   if (own) {
     s.focus.reset();
   } else {
-    s.focus = FocusEnd{.key = v.nodes[node].key_path, .text = std::string(node_text(v, node))};
+    s.focus = window_state::FocusEnd{.key = v.nodes[node].key_path, .text = std::string(node_text(v, node))};
   }
   s.focus_offset = offset;
 }
 
-void start(const input::HitView& v, SelectionState& s, std::uint32_t node, std::uint64_t offset, std::uint32_t count) {
-  const Granularity g = static_cast<Granularity>(count - 1);
-  const ByteRange r = unit_range(v, node, offset, g);
+void start(const input::HitView& v, window_state::SelectionState& s, std::uint32_t node, std::uint64_t offset, std::uint32_t count) {
+  const window_state::Granularity g = static_cast<window_state::Granularity>(count - 1);
+  const window_state::ByteRange r = unit_range(v, node, offset, g);
   s.anchor_key = v.nodes[node].key_path;
   s.anchor_text = std::string(node_text(v, node));
   s.focus.reset();
@@ -146,7 +146,7 @@ std::optional<Hit> scope_hit(const input::HitView& v, std::uint32_t scope, Selec
 
 void press(window_state::WindowState& rt, const input::HitView& v, std::optional<std::uint32_t> target, Point p, double now) {
   if (target && selection_blocked(v, *target)) return;
-  SelectionState& s = rt.selection.state;
+  window_state::SelectionState& s = rt.selection.state;
   const std::optional<std::uint32_t> top = input::hit::topmost_at(v, p);
   const bool on_text = top && input::hit::is_selectable_text(v.nodes[*top]) && !(v.link_at && v.link_at(*top, p));
   const std::optional<std::uint64_t> offset = on_text ? offset_at(v, *top, p) : std::nullopt;
@@ -159,7 +159,7 @@ void press(window_state::WindowState& rt, const input::HitView& v, std::optional
   const bool same_place =
       anchor && (anchor->node == *top || (point_scope(v, *anchor) && point_scope(v, *anchor) == point_scope(v, {*top})));
   if (count == 1 && rt.input.modifiers[0] && same_place) {
-    s.granularity = Granularity::character;
+    s.granularity = window_state::Granularity::character;
     extend_to(v, s, *top, *offset);
   } else {
     start(v, s, *top, *offset, count);
@@ -169,7 +169,7 @@ void press(window_state::WindowState& rt, const input::HitView& v, std::optional
 }
 
 void drag(window_state::WindowState& rt, const input::HitView& v, Point p) {
-  SelectionState& s = rt.selection.state;
+  window_state::SelectionState& s = rt.selection.state;
   const std::optional<SelectionPoint> anchor = anchor_point({v, s});
   if (!anchor) {
     // An anchor in a row scrolled out of its stack's window is held by the row's kept texts.
@@ -185,9 +185,9 @@ void drag(window_state::WindowState& rt, const input::HitView& v, Point p) {
     hit = Hit{anchor->node, *o};
   }
   if (!hit) return;
-  const ByteRange r = unit_range(v, hit->node, hit->offset, s.granularity);
-  const ByteRange a = s.anchor_range;
-  SelectionState next = s;
+  const window_state::ByteRange r = unit_range(v, hit->node, hit->offset, s.granularity);
+  const window_state::ByteRange a = s.anchor_range;
+  window_state::SelectionState next = s;
   if (hit->node == anchor->node) {
     const bool forwards = r.start >= a.start;
     next.anchor_offset = forwards ? a.start : a.end;
@@ -198,7 +198,7 @@ void drag(window_state::WindowState& rt, const input::HitView& v, Point p) {
     next.anchor_offset = forwards ? a.start : a.end;
     extend_to(v, next, hit->node, forwards ? r.end : r.start);
   }
-  const auto focus_key = [](const SelectionState& x) { return x.focus ? std::optional(x.focus->key) : std::nullopt; };
+  const auto focus_key = [](const window_state::SelectionState& x) { return x.focus ? std::optional(x.focus->key) : std::nullopt; };
   if (next.anchor_offset == s.anchor_offset && next.focus_offset == s.focus_offset && focus_key(next) == focus_key(s)) {
     return;
   }

@@ -8,8 +8,8 @@
 namespace kelp::selectable {
 namespace {
 
-using selection::ByteRange;
-using selection::Granularity;
+using window_state::ByteRange;
+using window_state::Granularity;
 
 bool on_boundary(std::string_view text, std::uint32_t i) {
   return i >= text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;

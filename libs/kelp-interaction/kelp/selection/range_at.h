@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "kelp/el/edit_state.h"
-#include "kelp/selection/state.h"
+#include "kelp/window_state/selection_state.h"
 
 namespace kelp::selectable {
 
@@ -19,6 +19,6 @@ bool whole_pill(const el::Mark& m, std::string_view text);
 // [start, end] of `unit` around `offset` in the field's text. A secure field has no words
 // or lines to show, nor has a single-line field lines: there a word or a line is the
 // whole text. A character is the offset itself, moved back to its character's start.
-selection::ByteRange range_at(const el::EditState& s, std::uint64_t offset, selection::Granularity unit);
+window_state::ByteRange range_at(const el::EditState& s, std::uint64_t offset, window_state::Granularity unit);
 
 }  // namespace kelp::selectable

@@ -10,8 +10,8 @@
 namespace kelp::selectable {
 namespace {
 
-using selection::ByteRange;
-using selection::Granularity;
+using window_state::ByteRange;
+using window_state::Granularity;
 
 el::Mark pill(std::uint32_t start, std::uint32_t end) {
   return {.kind = el::MarkKind::Pill, .range = {start, end}};

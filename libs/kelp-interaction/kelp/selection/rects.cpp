@@ -59,7 +59,7 @@ void range_rects(const input::HitView& v, std::uint32_t i, std::uint64_t start, 
   place_range(input::hit::node_at(v, i), drawn(v, i), v.scale, start, end, out);
 }
 
-std::vector<el::Rect> selection_rects(const input::HitView& v, const SelectionState& s) {
+std::vector<el::Rect> selection_rects(const input::HitView& v, const window_state::SelectionState& s) {
   std::vector<el::Rect> out;
   for (const SelectedRange& r : selected_ranges({v, s})) range_rects(v, r.node, r.start, r.end, out);
   return out;

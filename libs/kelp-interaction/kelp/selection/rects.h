@@ -19,6 +19,6 @@ void place_range(const commit::FlatNode& n, el::Rect box, float k, std::uint64_t
 void range_rects(const input::HitView& v, std::uint32_t i, std::uint64_t start, std::uint64_t end,
                  std::vector<el::Rect>& out);
 // The rectangles of every selected range, in document order.
-std::vector<el::Rect> selection_rects(const input::HitView& v, const SelectionState& s);
+std::vector<el::Rect> selection_rects(const input::HitView& v, const window_state::SelectionState& s);
 
 }  // namespace kelp::selection

@@ -27,7 +27,7 @@ bool in_subtree(const input::HitView& v, std::uint32_t i, std::uint32_t root) {
   return i == root || commit::descends_from(v.nodes, i, root);
 }
 
-bool select_range(const input::HitView& v, SelectionState& s, const Request::SelectRange& r) {
+bool select_range(const input::HitView& v, window_state::SelectionState& s, const Request::SelectRange& r) {
   const std::optional<std::uint32_t> n = find_requested(v, r.key);
   if (!n || !is_selectable(v, *n)) return false;
   const std::string_view text = node_text(v, *n);
@@ -58,7 +58,7 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> first_and_last(const inpu
   return std::pair{*first, last};
 }
 
-bool select_all_of(const input::HitView& v, SelectionState& s, const Request::SelectAll& r) {
+bool select_all_of(const input::HitView& v, window_state::SelectionState& s, const Request::SelectAll& r) {
   const std::optional<std::uint32_t> n = find_requested(v, r.key);
   if (!n) return false;
   if (v.nodes[*n].selection_scope) {
@@ -83,7 +83,7 @@ std::optional<std::uint32_t> find_requested(const input::HitView& v, std::string
   return std::nullopt;
 }
 
-bool apply_to(const input::HitView& v, SelectionState& s, const runtime::SelectionRequest& r) {
+bool apply_to(const input::HitView& v, window_state::SelectionState& s, const runtime::SelectionRequest& r) {
   if (const auto* range = std::get_if<Request::SelectRange>(&r.what)) return select_range(v, s, *range);
   if (const auto* all = std::get_if<Request::SelectAll>(&r.what)) return select_all_of(v, s, *all);
   const bool had = s.anchor_key.has_value();

@@ -20,7 +20,7 @@ namespace kelp::selection {
 std::optional<std::uint32_t> find_requested(const input::HitView& v, std::string_view key);
 
 // Sets the selection state as asked; true when it changed the state.
-bool apply_to(const input::HitView& v, SelectionState& s, const runtime::SelectionRequest& r);
+bool apply_to(const input::HitView& v, window_state::SelectionState& s, const runtime::SelectionRequest& r);
 
 // The frame's entry: applies the request to the window's nodes; a silent
 // request runs the change notices at once and drops them, so no handler

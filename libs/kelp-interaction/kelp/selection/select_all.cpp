@@ -9,7 +9,7 @@ namespace {
 // The element a text belongs to for select-all: its scope, else itself.
 std::uint32_t owner(const input::HitView& v, std::uint32_t text) { return scope_node(v, text).value_or(text); }
 
-std::optional<std::uint32_t> remembered_target(const input::HitView& v, const SelectionState& s) {
+std::optional<std::uint32_t> remembered_target(const input::HitView& v, const window_state::SelectionState& s) {
   if (!s.remembered_scope) return std::nullopt;
   const std::optional<std::uint32_t> r = find_node(v, *s.remembered_scope);
   if (!r) return std::nullopt;
@@ -31,7 +31,7 @@ std::optional<std::uint32_t> single_owner(const input::HitView& v) {
 
 }  // namespace
 
-std::optional<std::string> select_all(const input::HitView& v, SelectionState& s) {
+std::optional<std::string> select_all(const input::HitView& v, window_state::SelectionState& s) {
   const std::optional<SelectionPoint> a = anchor_point({v, s});
   std::optional<std::uint32_t> target;
   if (a) {

@@ -12,6 +12,6 @@ namespace kelp::selection {
 
 // Selects and answers the key path of what was selected (for the log); none
 // when there was nothing to select, and the selection is then unchanged.
-std::optional<std::string> select_all(const input::HitView& v, SelectionState& s);
+std::optional<std::string> select_all(const input::HitView& v, window_state::SelectionState& s);
 
 }  // namespace kelp::selection

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "kelp/input/hit.h"
-#include "kelp/selection/state.h"
+#include "kelp/window_state/selection_state.h"
 
 namespace kelp::selection {
 
@@ -35,7 +35,7 @@ struct SelectedRange {
 // What the selection reads: the nodes with their liveness, and the state.
 struct Doc {
   const input::HitView& v;
-  const SelectionState& s;
+  const window_state::SelectionState& s;
 };
 
 // Not leaving, not hidden, inside an open modal.

@@ -29,21 +29,21 @@ std::vector<NodeSpec> page() {
           {.key = "root/lone", .parent = 0, .text = "Lone", .rect = {0, 90, 50, 110}}};
 }
 
-SelectionState spanning(std::string anchor, std::string anchor_text, std::uint64_t a,
+window_state::SelectionState spanning(std::string anchor, std::string anchor_text, std::uint64_t a,
                         std::optional<std::pair<std::string, std::string>> focus, std::uint64_t f) {
-  SelectionState s;
+  window_state::SelectionState s;
   s.anchor_key = std::move(anchor);
   s.anchor_text = std::move(anchor_text);
   s.anchor_offset = a;
   s.focus_offset = f;
-  if (focus) s.focus = FocusEnd{.key = focus->first, .text = focus->second};
+  if (focus) s.focus = window_state::FocusEnd{.key = focus->first, .text = focus->second};
   return s;
 }
 
 TEST(SelectedRanges, ResolveEndsAgainstTheCurrentTexts) {
   struct Case {
     const char* name;
-    SelectionState s;
+    window_state::SelectionState s;
     std::vector<SelectedRange> ranges;
     bool backward;
   };
@@ -73,19 +73,19 @@ TEST(WordBounds, CharacterWordAndLine) {
   struct Case {
     const char* text;
     std::uint64_t offset;
-    Granularity unit;
-    ByteRange range;
+    window_state::Granularity unit;
+    window_state::ByteRange range;
   };
   const Case cases[] = {
-      {"hello world", 2, Granularity::word, {0, 5}},
-      {"hello world", 5, Granularity::word, {5, 6}},
-      {"hello world", 11, Granularity::word, {6, 11}},
-      {"one\ntwo", 3, Granularity::word, {0, 3}},    // on the line feed: the word before it
-      {"a\n\nb", 2, Granularity::word, {2, 3}},      // an empty line: its line feed
-      {"one\ntwo", 5, Granularity::line, {4, 7}},
-      {"one\ntwo", 1, Granularity::line, {0, 4}},
-      {"h\u00e9llo", 2, Granularity::character, {1, 1}},  // inside "é": back to its start
-      {"", 0, Granularity::word, {0, 0}},
+      {"hello world", 2, window_state::Granularity::word, {0, 5}},
+      {"hello world", 5, window_state::Granularity::word, {5, 6}},
+      {"hello world", 11, window_state::Granularity::word, {6, 11}},
+      {"one\ntwo", 3, window_state::Granularity::word, {0, 3}},    // on the line feed: the word before it
+      {"a\n\nb", 2, window_state::Granularity::word, {2, 3}},      // an empty line: its line feed
+      {"one\ntwo", 5, window_state::Granularity::line, {4, 7}},
+      {"one\ntwo", 1, window_state::Granularity::line, {0, 4}},
+      {"h\u00e9llo", 2, window_state::Granularity::character, {1, 1}},  // inside "é": back to its start
+      {"", 0, window_state::Granularity::word, {0, 0}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(word_bounds(c.text, c.offset, c.unit), c.range) << c.text << " @" << c.offset;
@@ -134,7 +134,7 @@ TEST(SelectAll, TakesTheScopeTheTextOrTheWindowsOneScope) {
   for (const Case& c : cases) {
     const Nodes n(c.nodes);
     const input::HitView v = n.view();
-    SelectionState s;
+    window_state::SelectionState s;
     if (c.anchor) {
       const std::uint32_t i = *find_node(v, *c.anchor);
       s = spanning(*c.anchor, std::string(node_text(v, i)), 1, {}, 2);
@@ -150,7 +150,7 @@ TEST(SelectAll, WithNothingSelectedReturnsToTheRememberedScope) {
   specs.push_back({.key = "root/other/t", .parent = 7, .text = "elsewhere"});
   const Nodes n(specs);
   const input::HitView v = n.view();
-  SelectionState s = spanning("root/doc/b", "World", 0, {}, 2);
+  window_state::SelectionState s = spanning("root/doc/b", "World", 0, {}, 2);
   settle(v, s);
   s.clear();
   EXPECT_EQ(select_all(v, s), "root/doc");
@@ -180,14 +180,14 @@ TEST(CopyText, ACopyHandlerSeesEveryTextOfItsScopeAndMayReplaceTheText) {
                         {"replaces it by nothing", "", ""}};
   for (const Case& c : cases) {
     Nodes n(page());
-    auto seen = std::make_shared<std::vector<SelectedPiece>>();
+    auto seen = std::make_shared<std::vector<el::SelectedPiece>>();
     el::Handlers h;
-    h.on_copy = el::SharedFn<std::optional<std::string>(const SelectedText&)>([seen, c](const SelectedText& t) {
+    h.on_copy = el::SharedFn<std::optional<std::string>(const el::SelectedText&)>([seen, c](const el::SelectedText& t) {
       *seen = t.pieces;
       return c.answer;
     });
     n.nodes[1].handlers = el::Rc<el::Handlers>::make(std::move(h));
-    const SelectionState s = spanning("root/doc/a", "Hello", 2, std::pair<std::string, std::string>{"root/doc/b", "World"}, 3);
+    const window_state::SelectionState s = spanning("root/doc/a", "Hello", 2, std::pair<std::string, std::string>{"root/doc/b", "World"}, 3);
     EXPECT_EQ(selection_text(n.view(), s), c.copied) << c.name;
     ASSERT_EQ(seen->size(), 3u) << c.name;
     EXPECT_EQ((*seen)[0].key_path, "a");
@@ -215,8 +215,8 @@ TEST(ChangeDetection, DropsTheSelectionWhenTextsBetweenItsEndsChange) {
   };
   for (const Case& c : cases) {
     Nodes n(page());
-    Selection sel;
-    SelectionState& s = sel.state;
+    window_state::Selection sel;
+    window_state::SelectionState& s = sel.state;
     s = spanning("root/doc/a", "Hello", 2, std::pair<std::string, std::string>{"root/doc/d", "Again"}, 3);
     settle(n.view(), s);
     EXPECT_NE(s.content_hash, 0u);
@@ -238,21 +238,21 @@ TEST(Notices, ElementsHearWhenTheSelectionEntersChangesAndLeaves) {
   h.on_selection_change = el::SharedFn<void(el::HS, const el::SelectionChange&, el::Tx&)>(
       [](el::HS, const el::SelectionChange&, el::Tx&) {});
   n.nodes[1].handlers = el::Rc<el::Handlers>::make(std::move(h));
-  Selection sel;
+  window_state::Selection sel;
   struct Step {
     const char* name;
-    std::function<void(SelectionState&)> act;
+    std::function<void(window_state::SelectionState&)> act;
     std::uint64_t generation;
     std::optional<bool> had;  // none: no event
     bool with_value;
   };
   const Step steps[] = {
-      {"selected inside", [](SelectionState& s) { s = spanning("root/doc/a", "Hello", 0, {}, 2); }, 1, false, true},
-      {"extended", [](SelectionState& s) { s.focus_offset = 4; }, 1, true, true},
-      {"nothing changed", [](SelectionState&) {}, 1, std::nullopt, false},
-      {"a commit that changed nothing", [](SelectionState&) {}, 2, std::nullopt, false},
-      {"cleared", [](SelectionState& s) { s.clear(); }, 2, true, false},
-      {"still cleared", [](SelectionState&) {}, 3, std::nullopt, false},
+      {"selected inside", [](window_state::SelectionState& s) { s = spanning("root/doc/a", "Hello", 0, {}, 2); }, 1, false, true},
+      {"extended", [](window_state::SelectionState& s) { s.focus_offset = 4; }, 1, true, true},
+      {"nothing changed", [](window_state::SelectionState&) {}, 1, std::nullopt, false},
+      {"a commit that changed nothing", [](window_state::SelectionState&) {}, 2, std::nullopt, false},
+      {"cleared", [](window_state::SelectionState& s) { s.clear(); }, 2, true, false},
+      {"still cleared", [](window_state::SelectionState&) {}, 3, std::nullopt, false},
   };
   for (const Step& st : steps) {
     st.act(sel.state);
@@ -263,7 +263,7 @@ TEST(Notices, ElementsHearWhenTheSelectionEntersChangesAndLeaves) {
     }
     ASSERT_EQ(events.size(), 1u) << st.name;
     EXPECT_EQ(events[0].key, "root/doc");
-    const auto* p = dynamic_cast<const ChangePayload*>(events[0].payload.get());
+    const auto* p = dynamic_cast<const window_state::ChangePayload*>(events[0].payload.get());
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->change.had_selection, *st.had) << st.name;
     EXPECT_EQ(p->change.selection != nullptr, st.with_value) << st.name;

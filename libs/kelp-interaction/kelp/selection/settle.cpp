@@ -43,7 +43,7 @@ std::uint64_t content_hash(const input::HitView& v, SelectionPoint a, SelectionP
   return h.value();
 }
 
-void settle(const input::HitView& v, SelectionState& s) {
+void settle(const input::HitView& v, window_state::SelectionState& s) {
   const Doc d{v, s};
   const std::optional<SelectionPoint> a = anchor_point(d);
   const std::optional<SelectionPoint> f = a ? focus_point(d, a) : std::nullopt;
@@ -55,7 +55,7 @@ void settle(const input::HitView& v, SelectionState& s) {
   s.remembered_scope = std::string(scope.value_or(point_key(v, *a)));
 }
 
-void set_range(const input::HitView& v, SelectionState& s, SelectionPoint from, SelectionPoint to) {
+void set_range(const input::HitView& v, window_state::SelectionState& s, SelectionPoint from, SelectionPoint to) {
   s.anchor_key = std::string(point_key(v, from));
   s.anchor_text = std::string(point_text(v, from));
   s.anchor_offset = 0;
@@ -64,11 +64,11 @@ void set_range(const input::HitView& v, SelectionState& s, SelectionPoint from, 
     s.focus_offset = s.anchor_text.size();
     s.anchor_range = {0, s.anchor_text.size()};
   } else {
-    s.focus = FocusEnd{.key = std::string(point_key(v, to)), .text = std::string(point_text(v, to))};
+    s.focus = window_state::FocusEnd{.key = std::string(point_key(v, to)), .text = std::string(point_text(v, to))};
     s.focus_offset = s.focus->text.size();
     s.anchor_range = {0, 0};
   }
-  s.granularity = Granularity::character;
+  s.granularity = window_state::Granularity::character;
   s.dragging = false;
   settle(v, s);
 }

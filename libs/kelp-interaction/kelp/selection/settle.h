@@ -14,9 +14,9 @@ namespace kelp::selection {
 std::uint64_t content_hash(const input::HitView& v, SelectionPoint a, SelectionPoint f);
 // Records the content hash and the remembered scope of the current selection,
 // and forgets the rows recorded for the selection before.
-void settle(const input::HitView& v, SelectionState& s);
+void settle(const input::HitView& v, window_state::SelectionState& s);
 // Selects from the start of `from`'s text to the end of `to`'s (one point:
 // its whole text), then settles.
-void set_range(const input::HitView& v, SelectionState& s, SelectionPoint from, SelectionPoint to);
+void set_range(const input::HitView& v, window_state::SelectionState& s, SelectionPoint from, SelectionPoint to);
 
 }  // namespace kelp::selection

@@ -58,13 +58,13 @@ std::optional<std::uint64_t> offset_at(const input::HitView& v, std::uint32_t no
   return std::min<std::uint64_t>(o, n.text->text.size());
 }
 
-ByteRange word_bounds(std::string_view text, std::uint64_t offset, Granularity unit) {
+window_state::ByteRange word_bounds(std::string_view text, std::uint64_t offset, window_state::Granularity unit) {
   const std::uint64_t len = text.size();
   std::uint64_t at = offset < len ? back_to_char(text, offset) : std::min(offset, len);
-  if (unit == Granularity::character) return {at, at};
+  if (unit == window_state::Granularity::character) return {at, at};
   if (len == 0) return {0, 0};
   if (at == len) at = previous_char(text, at);
-  if (unit == Granularity::line) {
+  if (unit == window_state::Granularity::line) {
     const std::size_t before = at == 0 ? std::string_view::npos : text.rfind('\n', at - 1);
     const std::size_t after = text.find('\n', at);
     return {before == std::string_view::npos ? 0 : before + 1, after == std::string_view::npos ? len : after + 1};
@@ -82,7 +82,7 @@ ByteRange word_bounds(std::string_view text, std::uint64_t offset, Granularity u
 }
 
 std::uint64_t clamp_to_char(std::string_view text, std::uint64_t offset) {
-  return word_bounds(text, std::min<std::uint64_t>(offset, text.size()), Granularity::character).start;
+  return word_bounds(text, std::min<std::uint64_t>(offset, text.size()), window_state::Granularity::character).start;
 }
 
 }  // namespace kelp::selection

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "kelp/input/hit.h"
-#include "kelp/selection/state.h"
+#include "kelp/window_state/selection_state.h"
 
 namespace kelp::selection {
 
@@ -19,7 +19,7 @@ std::optional<std::uint64_t> offset_at(const input::HitView& v, std::uint32_t no
 // The unit around `offset`: the offset itself moved back to a character
 // boundary, the word that holds it (Unicode word segmentation, runs of spaces
 // and punctuation included), or the line between line feeds.
-ByteRange word_bounds(std::string_view text, std::uint64_t offset, Granularity unit);
+window_state::ByteRange word_bounds(std::string_view text, std::uint64_t offset, window_state::Granularity unit);
 // An offset moved into the text and back to the start of its character.
 std::uint64_t clamp_to_char(std::string_view text, std::uint64_t offset);
 

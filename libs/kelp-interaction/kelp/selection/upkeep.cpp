@@ -23,15 +23,15 @@ struct Ends {
   std::optional<SelectionPoint> anchor, focus;
 };
 
-Ends resolve(const input::HitView& v, const SelectionState& s) {
+Ends resolve(const input::HitView& v, const window_state::SelectionState& s) {
   const Doc d{v, s};
   const std::optional<SelectionPoint> a = anchor_point(d);
   return {.anchor = a, .focus = a ? focus_point(d, a) : std::nullopt};
 }
 
 // Moves the anchor's key to the one node that now holds its text.
-bool rebind_anchor(const input::HitView& v, Selection& sel) {
-  SelectionState& s = sel.state;
+bool rebind_anchor(const input::HitView& v, window_state::Selection& sel) {
+  window_state::SelectionState& s = sel.state;
   if (anchor_point({v, s})) return false;
   const std::uint64_t bound = std::max(s.anchor_offset, s.focus_offset);
   const std::optional<std::uint32_t> to = rebind_candidate(v, *s.anchor_key, s.anchor_text, bound);
@@ -41,7 +41,7 @@ bool rebind_anchor(const input::HitView& v, Selection& sel) {
   return true;
 }
 
-bool rebind_focus(const input::HitView& v, SelectionState& s) {
+bool rebind_focus(const input::HitView& v, window_state::SelectionState& s) {
   if (!s.focus) return false;
   const Doc d{v, s};
   const std::optional<SelectionPoint> a = anchor_point(d);
@@ -53,7 +53,7 @@ bool rebind_focus(const input::HitView& v, SelectionState& s) {
 }
 
 // The stored texts follow the texts the ends resolved to.
-void refresh_snapshots(const input::HitView& v, SelectionState& s, const Ends& e) {
+void refresh_snapshots(const input::HitView& v, window_state::SelectionState& s, const Ends& e) {
   if (point_key(v, *e.anchor) != *s.anchor_key) s.anchor_key = std::string(point_key(v, *e.anchor));
   if (point_text(v, *e.anchor) != s.anchor_text) s.anchor_text = std::string(point_text(v, *e.anchor));
   if (!s.focus || *e.focus == *e.anchor) return;
@@ -75,7 +75,7 @@ std::optional<std::uint32_t> rebind_candidate(const input::HitView& v, std::stri
   return found;
 }
 
-void move_notices(const input::HitView& v, Selection& sel, std::string_view old_key, std::uint32_t to) {
+void move_notices(const input::HitView& v, window_state::Selection& sel, std::string_view old_key, std::uint32_t to) {
   std::optional<std::uint32_t> node = to;
   for (const std::string_view old : path_and_ancestors(old_key)) {
     if (!node) return;
@@ -92,8 +92,8 @@ void move_notices(const input::HitView& v, Selection& sel, std::string_view old_
   }
 }
 
-bool after_commit(const input::HitView& v, Selection& sel) {
-  SelectionState& s = sel.state;
+bool after_commit(const input::HitView& v, window_state::Selection& sel) {
+  window_state::SelectionState& s = sel.state;
   if (!s.anchor_key) return false;
   const bool moved = rebind_anchor(v, sel);
   const bool focus_moved = rebind_focus(v, s);

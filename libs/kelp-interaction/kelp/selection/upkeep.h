@@ -20,9 +20,9 @@ std::optional<std::uint32_t> rebind_candidate(const input::HitView& v, std::stri
 
 // Notices given under the old anchor path and its ancestors' paths move to the
 // node `to` and its ancestors, pair by pair.
-void move_notices(const input::HitView& v, Selection& sel, std::string_view old_key, std::uint32_t to);
+void move_notices(const input::HitView& v, window_state::Selection& sel, std::string_view old_key, std::uint32_t to);
 
 // The upkeep after a commit; true when it dropped the selection.
-bool after_commit(const input::HitView& v, Selection& sel);
+bool after_commit(const input::HitView& v, window_state::Selection& sel);
 
 }  // namespace kelp::selection

@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "kelp/commit/flat_list.h"
-#include "kelp/fields/state.h"
-#include "kelp/input/state.h"
-#include "kelp/keys/secondary_button.h"
-#include "kelp/keys/state.h"
-#include "kelp/popup/queue.h"
+#include "kelp/window_state/field_state.h"
+#include "kelp/window_state/input_state.h"
+#include "kelp/window_state/secondary_press.h"
+#include "kelp/window_state/key_state.h"
+#include "kelp/window_state/popup_state.h"
 #include "kelp/runtime/app_state.h"
 #include "kelp/runtime/events/clipboard_requests.h"
 #include "kelp/runtime/events/event_queue.h"
@@ -31,7 +31,7 @@
 #include "kelp/runtime/tx.h"
 #include "kelp/runtime/virtual/stack_state.h"
 #include "kelp/runtime/window_operations.h"
-#include "kelp/selection/state.h"
+#include "kelp/window_state/selection_state.h"
 #include "kelp_motion/scene/scene.h"
 
 namespace kelp::text {
@@ -80,12 +80,12 @@ struct WindowState {
   bool pointer_focus = false;  // the focus came from the input dispatcher
   bool opens_links = false;
   std::vector<std::string> opened_urls;
-  input::InputState input;  // hit records, modal mask, retained fields, gesture
-  keys::KeyState key_state;  // focus record, exit mask, key-up tracking, window focus
-  secondary::PressFlags secondary_flags;  // what a secondary press left for its release
-  popup::PopupState popups;
-  fields::FieldState fields;  // text-edit mark, caret
-  kelp::selection::Selection selection;  // the text selection and its notices
+  window_state::InputState input;  // hit records, modal mask, retained fields, gesture
+  window_state::KeyState key_state;  // focus record, exit mask, key-up tracking, window focus
+  window_state::PressFlags secondary_flags;  // what a secondary press left for its release
+  window_state::PopupState popups;
+  window_state::FieldState fields;  // text-edit mark, caret
+  kelp::window_state::Selection selection;  // the text selection and its notices
   runtime::WheelGesture wheel;
 
   // --- window operations ---

@@ -42,7 +42,7 @@ Source runtime_source(const runtime::Runtime& rt, std::optional<std::vector<std:
   return from_flat({.nodes = rt.nodes,
                     .store = rt.layout_store,
                     .mask = std::move(mask),
-                    .is_exiting = [&rt](std::uint32_t i) { return runtime::in_leaving_subtree(rt, i); }});
+                    .is_exiting = [&rt](std::uint32_t i) { return runtime::in_leaving_subtree(rt.nodes, rt.motion.get(), i); }});
 }
 
 }  // namespace kelp::export_

@@ -6,7 +6,7 @@
 #include "base/fatal.h"
 #include "kelp/commit/node_paint.h"
 #include "kelp/el/motion_prop.h"
-#include "kelp/keys/exit_mask.h"
+#include "kelp/input/exit_mask.h"
 #include "kelp/paint/build/colours.h"
 #include "kelp/runtime/runtime.h"
 
@@ -172,7 +172,7 @@ Samples probe(const runtime::Runtime& rt) {
   if (!rt.motion) return out;
   for (std::uint32_t i = 0; i < rt.nodes.size(); ++i) {
     if (!rt.motion->slot_of(rt.nodes[i].id)) continue;  // never animated
-    out[{.key_path = rt.nodes[i].key_path, .exiting = exit_mask::is_exiting(rt, i)}] = sample(rt, i);
+    out[{.key_path = rt.nodes[i].key_path, .exiting = input::exit_mask::is_exiting(rt, i)}] = sample(rt, i);
   }
   return out;
 }

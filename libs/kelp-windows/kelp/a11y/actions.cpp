@@ -13,13 +13,13 @@
 #include "kelp/input/view.h"
 #include "kelp/runtime/leaving.h"
 #include "kelp/runtime/runtime.h"
-#include "kelp/selection/links.h"
+#include "kelp/input/links/links.h"
 
 namespace kelp::a11y::actions {
 namespace {
 
 using commit::FlatNode;
-using input::a11y::A11yPayload;
+using dispatch::a11y::A11yPayload;
 using runtime::EventKind;
 using runtime::InputEvent;
 
@@ -40,10 +40,10 @@ std::optional<std::uint32_t> target_index(const runtime::Runtime& rt, std::uint6
 }
 
 bool refused_outright(const runtime::Runtime& rt, std::uint32_t i) {
-  return !node::reachable(rt, i) || runtime::in_leaving_subtree(rt, i);
+  return !node::reachable(rt, i) || runtime::in_leaving_subtree(rt.nodes, rt.motion.get(), i);
 }
 
-void queue(runtime::Runtime& rt, const FlatNode& n, input::a11y::Action action) {
+void queue(runtime::Runtime& rt, const FlatNode& n, dispatch::a11y::Action action) {
   InputEvent e(EventKind::a11y_action, n.key_path);
   e.payload = std::make_unique<A11yPayload>(action);
   rt.events.push(std::move(e));
@@ -75,7 +75,7 @@ bool set_number(runtime::Runtime& rt, const FlatNode& n, double value) {
   if (!has_step(n) || x == nullptr || !x->range) return false;
   const std::optional<std::int32_t> steps = request_steps(*x->range, value);
   if (!steps || *steps == 0) return false;
-  queue(rt, n, input::a11y::Step{.amount = *steps});
+  queue(rt, n, dispatch::a11y::Step{.amount = *steps});
   return true;
 }
 
@@ -83,8 +83,8 @@ bool scrolls(const FlatNode& n) { return n.visual && n.visual->scrolls(); }
 
 bool scroll_by(runtime::Runtime& rt, const FlatNode& n, const Data& data, std::int32_t dx, std::int32_t dy) {
   if (!scrolls(n)) return false;
-  const auto* unit = std::get_if<input::a11y::ScrollUnit>(&data);
-  queue(rt, n, input::a11y::ScrollBy{.unit = unit ? *unit : input::a11y::ScrollUnit::page, .dx = dx, .dy = dy});
+  const auto* unit = std::get_if<dispatch::a11y::ScrollUnit>(&data);
+  queue(rt, n, dispatch::a11y::ScrollBy{.unit = unit ? *unit : dispatch::a11y::ScrollUnit::page, .dx = dx, .dy = dy});
   return true;
 }
 
@@ -102,8 +102,8 @@ bool context_menu(runtime::Runtime& rt, std::uint32_t i) {
 // A link's context menu opens at the bottom-left corner of its first line.
 bool link_context_menu(runtime::Runtime& rt, std::uint32_t i, std::uint32_t link) {
   const input::HitView v = input::hit_view(rt);
-  const std::vector<links::LinkRect> lines = links::link_rects(v, i, links::node_rect(v, i));
-  const auto first = std::ranges::find_if(lines, [&](const links::LinkRect& l) { return l.link == link; });
+  const std::vector<input::links::LinkRect> lines = input::links::link_rects(v, i, input::links::node_rect(v, i));
+  const auto first = std::ranges::find_if(lines, [&](const input::links::LinkRect& l) { return l.link == link; });
   if (first == lines.end()) return false;
   const FlatNode& n = rt.nodes[i];
   InputEvent e(EventKind::link_secondary, n.key_path);
@@ -135,7 +135,7 @@ bool select(runtime::Runtime& rt, std::uint32_t i, const Data& data) {
   const auto anchor = resolve(*runs, element, selection->anchor);
   const auto focus = resolve(*runs, element, selection->focus);
   if (!anchor || !focus) return false;
-  queue(rt, rt.nodes[i], input::a11y::Select{.anchor = *anchor, .focus = *focus});
+  queue(rt, rt.nodes[i], dispatch::a11y::Select{.anchor = *anchor, .focus = *focus});
   return true;
 }
 
@@ -145,28 +145,28 @@ bool on_element(runtime::Runtime& rt, std::uint32_t i, const Request& r) {
     case Kind::click:
       if (has_press(n)) return queue_kind(rt, n, EventKind::press);
       if (!n.edit) return false;
-      queue(rt, n, input::a11y::Focus{});
+      queue(rt, n, dispatch::a11y::Focus{});
       return true;
     case Kind::focus:
       if (!node::can_focus(rt, i)) return false;
-      queue(rt, n, input::a11y::Focus{});
+      queue(rt, n, dispatch::a11y::Focus{});
       return true;
     case Kind::expand: return toggle_expansion(rt, n, true);
     case Kind::collapse: return toggle_expansion(rt, n, false);
     case Kind::increment:
     case Kind::decrement:
       if (!has_step(n)) return false;
-      queue(rt, n, input::a11y::Step{.amount = r.action == Kind::increment ? 1 : -1});
+      queue(rt, n, dispatch::a11y::Step{.amount = r.action == Kind::increment ? 1 : -1});
       return true;
     case Kind::scroll_down: return scroll_by(rt, n, r.data, 0, 1);
     case Kind::scroll_up: return scroll_by(rt, n, r.data, 0, -1);
     case Kind::scroll_left: return scroll_by(rt, n, r.data, -1, 0);
     case Kind::scroll_right: return scroll_by(rt, n, r.data, 1, 0);
-    case Kind::scroll_into_view: queue(rt, n, input::a11y::ScrollIntoView{}); return true;
+    case Kind::scroll_into_view: queue(rt, n, dispatch::a11y::ScrollIntoView{}); return true;
     case Kind::set_scroll_offset: {
       const auto* p = std::get_if<ScrollPoint>(&r.data);
       if (!scrolls(n) || p == nullptr) return false;
-      queue(rt, n, input::a11y::ScrollTo{.x = static_cast<float>(p->x), .y = static_cast<float>(p->y)});
+      queue(rt, n, dispatch::a11y::ScrollTo{.x = static_cast<float>(p->x), .y = static_cast<float>(p->y)});
       return true;
     }
     case Kind::show_context_menu: return context_menu(rt, i);
@@ -179,9 +179,9 @@ bool on_element(runtime::Runtime& rt, std::uint32_t i, const Request& r) {
       const auto* text = std::get_if<std::string>(&r.data);
       if (!node::is_editable(rt, i) || text == nullptr) return false;
       if (r.action == Kind::set_value) {
-        queue(rt, n, input::a11y::SetText{.text = *text});
+        queue(rt, n, dispatch::a11y::SetText{.text = *text});
       } else {
-        queue(rt, n, input::a11y::ReplaceSelection{.text = *text});
+        queue(rt, n, dispatch::a11y::ReplaceSelection{.text = *text});
       }
       return true;
     }
@@ -196,9 +196,9 @@ bool on_link(runtime::Runtime& rt, std::uint32_t i, std::uint32_t link, const Re
     case Kind::click: return queue_kind(rt, n, EventKind::link, link);
     case Kind::focus:
       if (!node::can_focus(rt, i)) return false;
-      queue(rt, n, input::a11y::Focus{.link = link});
+      queue(rt, n, dispatch::a11y::Focus{.link = link});
       return true;
-    case Kind::scroll_into_view: queue(rt, n, input::a11y::ScrollIntoView{}); return true;
+    case Kind::scroll_into_view: queue(rt, n, dispatch::a11y::ScrollIntoView{}); return true;
     case Kind::show_context_menu: return link_context_menu(rt, i, link);
     default: return false;
   }

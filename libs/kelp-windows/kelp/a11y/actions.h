@@ -11,7 +11,7 @@
 #include <variant>
 
 #include "kelp/a11y/node.h"
-#include "kelp/input/a11y/actions.h"
+#include "kelp/dispatch/a11y/actions.h"
 
 namespace kelp::a11y::actions {
 
@@ -29,7 +29,7 @@ struct ScrollPoint {
   double x = 0, y = 0;
 };
 
-using Data = std::variant<std::monostate, std::string, double, input::a11y::ScrollUnit, ScrollPoint, node::TextSelection>;
+using Data = std::variant<std::monostate, std::string, double, dispatch::a11y::ScrollUnit, ScrollPoint, node::TextSelection>;
 
 struct Request {
   Kind action = Kind::click;

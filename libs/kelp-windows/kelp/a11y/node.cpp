@@ -10,6 +10,7 @@
 #include "kelp/commit/scroll_requests.h"
 #include "kelp/el/unit_separators.h"
 #include "kelp/el/visual.h"
+#include "kelp/input/focusable.h"
 #include "kelp/keys/focus.h"
 #include "kelp/runtime/index/flat_keys.h"
 #include "kelp/runtime/leaving.h"
@@ -269,7 +270,7 @@ bool is_secure(const runtime::Runtime& rt, std::uint32_t index) {
 bool can_focus(const runtime::Runtime& rt, std::uint32_t index) {
   const FlatNode& n = at(rt, index);
   const bool wants = (n.interaction && n.interaction->focusable != 0) || editable(n);
-  return wants && focus::is_focusable(rt, index);
+  return wants && input::is_focusable(rt, index);
 }
 
 bool is_editable(const runtime::Runtime& rt, std::uint32_t index) { return editable(at(rt, index)); }
@@ -317,7 +318,7 @@ std::optional<std::uint32_t> active_descendant(const runtime::Runtime& rt, std::
   for (std::uint32_t i = 0; i < rt.nodes.size() && !found; ++i) {
     if (matches(i)) found = i;
   }
-  if (!found || runtime::in_leaving_subtree(rt, *found)) return std::nullopt;
+  if (!found || runtime::in_leaving_subtree(rt.nodes, rt.motion.get(), *found)) return std::nullopt;
   return found;
 }
 
@@ -349,7 +350,7 @@ Facts facts_of(const runtime::Runtime& rt, std::uint32_t index) {
 std::optional<Role> role_of(const runtime::Runtime& rt, std::uint32_t index) {
   if (const std::optional<Role> r = role_from_name(at(rt, index).role, facts_of(rt, index))) return r;
   const FlatNode& n = rt.nodes[index];
-  if (n.interaction && n.interaction->focusable != 0 && focus::is_focusable(rt, index)) return Role::group;
+  if (n.interaction && n.interaction->focusable != 0 && input::is_focusable(rt, index)) return Role::group;
   return std::nullopt;
 }
 

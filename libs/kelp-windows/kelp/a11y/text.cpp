@@ -5,7 +5,7 @@
 #include "kelp/commit/flat_node.h"
 #include "kelp/input/view.h"
 #include "kelp/runtime/runtime.h"
-#include "kelp/selection/links.h"
+#include "kelp/input/links/links.h"
 #include "kelp/text/para.h"
 
 namespace kelp::a11y::text {
@@ -120,14 +120,14 @@ std::vector<tree::Emitted> link_nodes(const runtime::Runtime& rt, std::uint32_t 
                                       const node::Item& place) {
   const FlatNode& n = rt.nodes[index];
   if (!n.text || n.text->links.empty() || n.text->secure) return {};
-  const std::vector<links::LinkRect> rects = links::link_rects(input::hit_view(rt), index, n.rect);
+  const std::vector<input::links::LinkRect> rects = input::links::link_rects(input::hit_view(rt), index, n.rect);
   // Disabling the element does not take its links' actions away.
   const bool reachable = node::reachable(rt, index);
   const bool handled = static_cast<bool>(n.text->link_handler);
   const bool focus = node::can_focus(rt, index);
   std::vector<tree::Emitted> out;
   for (std::size_t k = 0; k < n.text->links.size(); ++k) {
-    const std::optional<commit::Rect> r = links::span_bounds(rects, k);
+    const std::optional<commit::Rect> r = input::links::span_bounds(rects, k);
     if (!r) continue;
     node::Node link = link_node(*n.text, k, *r, place);
     if (reachable && handled) link.add(node::Action::click);

@@ -200,7 +200,7 @@ std::uint64_t root_fingerprint(const runtime::Runtime& rt) {
 }
 
 // The bubble the window shows, as a node of its own under the root.
-node::Node tooltip_node(const input::ShownTooltip& tip) {
+node::Node tooltip_node(const window_state::ShownTooltip& tip) {
   node::Node out{.role = node::Role::tooltip, .name = tip.text};
   const double x0 = node::snap(tip.rect[0]), y0 = node::snap(tip.rect[1]);
   out.bounds = node::Bounds{.x0 = x0,

@@ -223,7 +223,7 @@ TEST(AccessibilityUpdate, ScrollingWhileMotionRunsTakesTheFullBuild) {
 
 TEST(AccessibilityTree, TheWindowsTooltipIsTheRootsLastChild) {
   Window w;
-  w.state().input.help.tooltip = input::ShownTooltip{.text = "Saves the draft", .rect = {10.01f, 40, 120, -5}};
+  w.state().input.help.tooltip = window_state::ShownTooltip{.text = "Saves the draft", .rect = {10.01f, 40, 120, -5}};
   const auto nodes = by_id(full_update(w.runtime(), ""));
   ASSERT_FALSE(nodes.at(kRootId).children.empty());
   EXPECT_EQ(nodes.at(kRootId).children.back(), kTooltipId);
@@ -240,7 +240,7 @@ TEST(AccessibilityUpdate, ATooltipComesAndGoesWithTheRoot) {
   state.emplace().force("Talvo");
   ASSERT_TRUE(update(w.runtime(), state).has_value());
 
-  w.state().input.help.tooltip = input::ShownTooltip{.text = "Saves the draft", .rect = {10, 40, 120, 20}};
+  w.state().input.help.tooltip = window_state::ShownTooltip{.text = "Saves the draft", .rect = {10, 40, 120, 20}};
   const std::optional<TreeUpdate> shown = update(w.runtime(), state);
   ASSERT_TRUE(shown.has_value());
   EXPECT_EQ(ids(*shown), (std::set<std::uint64_t>{kRootId, kTooltipId}));

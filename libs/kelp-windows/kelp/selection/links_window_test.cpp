@@ -16,12 +16,12 @@
 #include "kelp/platform/testing/fake_input.h"
 #include "kelp/popup/host.h"
 #include "kelp/popup/queue.h"
-#include "kelp/selection/links.h"
+#include "kelp/input/links/links.h"
 #include "kelp/windows/testing/window_run.h"
 #include "kelp/window_state/window_state.h"
 #include "kelp/windows/window/host.h"
 
-namespace kelp::links {
+namespace kelp::input::links {
 namespace {
 
 using windows::testing::WindowRun;
@@ -57,15 +57,15 @@ el::El links_view(el::StateRef) {
 }
 
 // The menus the window was asked to show.
-std::vector<popup::OpenPopup>& shown_menus() {
-  static std::vector<popup::OpenPopup> menus;
+std::vector<window_state::OpenPopup>& shown_menus() {
+  static std::vector<window_state::OpenPopup> menus;
   return menus;
 }
 
 windows::WindowSpec spec_of() {
   windows::WindowSpec spec;
   shown_menus().clear();
-  spec.popups = [](const popup::OpenPopup& menu, std::shared_ptr<popup::PopupAnswer>) {
+  spec.popups = [](const window_state::OpenPopup& menu, std::shared_ptr<popup::PopupAnswer>) {
     shown_menus().push_back(menu);
     return false;  // declined: the menu closes at once
   };
@@ -134,7 +134,7 @@ TEST(WindowLinks, ASecondaryClickBesideTheLinkOffersCopy) {
   // Inside "Read", left of the link.
   f.click_at({.x = std::floor(box.x0 + 6), .y = std::floor((link.y0 + link.y1) / 2)}, 3);
   ASSERT_TRUE(f.run.until([&] { return !shown_menus().empty(); }));
-  const auto* item = std::get_if<popup::MenuItem>(&shown_menus().front().menu.items.at(0));
+  const auto* item = std::get_if<window_state::MenuItem>(&shown_menus().front().menu.items.at(0));
   ASSERT_NE(item, nullptr);
   EXPECT_EQ(item->id, "copy");
   EXPECT_TRUE(item->enabled);
@@ -149,7 +149,7 @@ TEST(WindowLinks, ATextWithOnlyLinksTakesInputOnThem) {
   const std::uint32_t visit = f.node("visit");
   const commit::NodeId id = f.rt().nodes[visit].id;
   std::vector<commit::Rect> regions;
-  for (const input::HitRegion& r : f.rt().input.painted.hit_regions) {
+  for (const window_state::HitRegion& r : f.rt().input.painted.hit_regions) {
     if (r.id == id) regions.push_back(r.rect);
   }
   const std::vector<LinkRect> lines = f.lines(visit);
@@ -163,4 +163,4 @@ TEST(WindowLinks, ATextWithOnlyLinksTakesInputOnThem) {
 }
 
 }  // namespace
-}  // namespace kelp::links
+}  // namespace kelp::input::links

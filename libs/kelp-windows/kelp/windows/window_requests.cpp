@@ -2,7 +2,7 @@
 
 #include "kelp/input/queue.h"
 #include "kelp/input/text_target.h"
-#include "kelp/runtime/events/clipboard_reply.h"
+#include "kelp/dispatch/clipboard_reply.h"
 #include "kelp/runtime/runtime.h"
 
 namespace kelp::windows {
@@ -71,7 +71,7 @@ bool WindowRequests::deliver(runtime::Runtime& rt) {
       queue_paste_answer(rt, std::move(*paste), std::move(a.content));
     } else {
       // A read is always answered, so that its callback runs.
-      runtime::queue_clipboard_reply(rt, std::get<std::uint64_t>(a.target),
+      dispatch::queue_clipboard_reply(rt, std::get<std::uint64_t>(a.target),
                                      a.content ? std::move(*a.content) : runtime::ClipboardContent{});
     }
   }

@@ -28,11 +28,11 @@ using fields::testing::field_tree;
 constexpr std::string_view kText = "hello world";
 
 // "id" per item, "-" after a disabled one, "*" after a checked one, "|" for a separator.
-std::string summary(const popup::PopupMenu& menu) {
+std::string summary(const window_state::PopupMenu& menu) {
   std::string out;
-  for (const popup::PopupItem& item : menu.items) {
+  for (const window_state::PopupItem& item : menu.items) {
     if (!out.empty()) out += ' ';
-    if (const auto* m = std::get_if<popup::MenuItem>(&item)) {
+    if (const auto* m = std::get_if<window_state::MenuItem>(&item)) {
       out += m->id + (m->enabled ? "" : "-") + (m->checked ? "*" : "");
     } else {
       out += '|';
@@ -117,9 +117,9 @@ TEST_F(FieldMenu, OpeningPlacesTheCaretAndOffersTheEditItems) {
     ASSERT_TRUE(open(t.state(), "app/field", local, tx, 30.0f, 70.0f));
     EXPECT_EQ(std::pair(field.anchor, field.caret), c.after);
     ASSERT_EQ(t.state().popups.queue.size(), 1u);
-    const popup::PopupRequest& request = *t.state().popups.queue.front();
+    const window_state::PopupRequest& request = *t.state().popups.queue.front();
     EXPECT_EQ(summary(request.menu), c.items);
-    const auto* anchor = std::get_if<popup::PointAnchor>(&request.anchor);
+    const auto* anchor = std::get_if<window_state::PointAnchor>(&request.anchor);
     ASSERT_NE(anchor, nullptr);
     EXPECT_EQ(std::pair(anchor->x, anchor->y), std::pair(30.0f, 70.0f));
     ASSERT_TRUE(request.field_context.has_value());
@@ -193,7 +193,7 @@ TEST_F(FieldMenu, TheContextMenuKeyOpensItAtTheFieldsBottomLeft) {
     runtime::Tx tx;
     EXPECT_TRUE(focus::dispatch_key(t.state(), key, false, tx));
     ASSERT_EQ(t.state().popups.queue.size(), 1u);
-    const auto& anchor = std::get<popup::PointAnchor>(t.state().popups.queue.front()->anchor);
+    const auto& anchor = std::get<window_state::PointAnchor>(t.state().popups.queue.front()->anchor);
     const commit::Rect& r = t.state().nodes[2].rect;
     EXPECT_EQ(std::pair(anchor.x, anchor.y), std::pair(r.x0, r.y1));
     EXPECT_EQ(std::pair(fields::testing::app(t).field.anchor, fields::testing::app(t).field.caret), std::pair(1u, 3u));
@@ -221,7 +221,7 @@ TEST_F(FieldMenu, PicksActOnTheField) {
     keys::testing::KeyTree t = tree({}, edit_of(std::string(kText), 0, 5), true);
     runtime::Tx tx;
     ASSERT_TRUE(open(t.state(), "app/field", std::nullopt, tx, 0, 0));
-    ASSERT_TRUE(std::holds_alternative<popup::OpenPopup>(popup::open_menu(t.state())));
+    ASSERT_TRUE(std::holds_alternative<window_state::OpenPopup>(popup::open_menu(t.state())));
     ASSERT_TRUE(popup::apply_result(t.state(), c.pick));
     const el::EditState& field = fields::testing::app(t).field;
     EXPECT_EQ(field.text, c.text);

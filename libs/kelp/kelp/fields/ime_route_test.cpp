@@ -10,8 +10,8 @@
 #include "kelp/el/el.h"
 #include "kelp/el/visual.h"
 #include "kelp/fields/testing/field_tree.h"
-#include "kelp/input/dispatch/dispatch.h"
-#include "kelp/input/pointer/press_tracker.h"
+#include "kelp/dispatch/dispatch.h"
+#include "kelp/window_state/press_tracker.h"
 #include "kelp/input/queue.h"
 #include "kelp/keys/host_queue.h"
 
@@ -29,7 +29,7 @@ bool deliver(window_state::WindowState& rt, ImeEvent event) {
   input::push_ime_event(rt, std::move(event));
   runtime::Tx pending;
   bool result = false;
-  for (runtime::QueuedEvent& q : rt.events.take()) result = input::dispatch(rt, q.event, pending);
+  for (runtime::QueuedEvent& q : rt.events.take()) result = dispatch::dispatch(rt, q.event, pending);
   return result;
 }
 
@@ -82,11 +82,11 @@ TEST(ImeRoute, ADeliveredEventEndsThePointersClaimOnTheField) {
   for (const bool bound : {true, false}) {
     SCOPED_TRACE(bound ? "bound" : "unbound");
     keys::testing::KeyTree t = field_tree({.bound = bound}, edit_of("ab", 2, 2));
-    input::PressTracker& presses = t.state().input.pointer.presses;
-    presses.press("app/field", 1.0, {5, 5}, input::kDoublePressInterval, false);
+    window_state::PressTracker& presses = t.state().input.pointer.presses;
+    presses.press("app/field", 1.0, {5, 5}, window_state::kDoublePressInterval, false);
     EXPECT_EQ(deliver(t.state(), commit), bound);
     // The same press again: a double press only while the first still counts.
-    EXPECT_EQ(presses.press("app/field", 1.1, {5, 5}, input::kDoublePressInterval, false), bound ? 1 : 2);
+    EXPECT_EQ(presses.press("app/field", 1.1, {5, 5}, window_state::kDoublePressInterval, false), bound ? 1 : 2);
   }
 }
 
@@ -97,7 +97,7 @@ TEST(ImeRoute, LosingTheWindowFocusEndsTheComposition) {
   input::queue_ime_reset(t.state());
   EXPECT_TRUE(t.state().key_state.focus.ime_reset);
   runtime::Tx pending;
-  for (runtime::QueuedEvent& q : t.state().events.take()) input::dispatch(t.state(), q.event, pending);
+  for (runtime::QueuedEvent& q : t.state().events.take()) dispatch::dispatch(t.state(), q.event, pending);
   EXPECT_FALSE(fields::testing::app(t).field.composition);
   EXPECT_EQ(fields::testing::app(t).field.text, "ab");
 }

@@ -53,15 +53,15 @@ class Field {
   }
   // A press as the pointer step records it: counted by the tracker, then routed.
   bool press(float x, bool shift = false) {
-    input::PressTracker& tracker = t_.state().input.pointer.presses;
-    const std::uint8_t count = tracker.press(kField, clock_, {x, 5}, input::kDoublePressInterval, shift);
+    window_state::PressTracker& tracker = t_.state().input.pointer.presses;
+    const std::uint8_t count = tracker.press(kField, clock_, {x, 5}, window_state::kDoublePressInterval, shift);
     clock_ += 0.1;
     tracker.pending.push_back(
-        {.key = kField, .phase = shift ? input::EditPhase::shift_press : input::EditPhase::press, .count = count});
+        {.key = kField, .phase = shift ? window_state::EditPhase::shift_press : window_state::EditPhase::press, .count = count});
     return route(x);
   }
   bool drag(float x) {
-    t_.state().input.pointer.presses.pending.push_back({.key = kField, .phase = input::EditPhase::drag});
+    t_.state().input.pointer.presses.pending.push_back({.key = kField, .phase = window_state::EditPhase::drag});
     return route(x);
   }
   Selection selection() { return {app(t_).field.anchor, app(t_).field.caret}; }
@@ -148,7 +148,7 @@ TEST(FieldPointer, DragsThatChangeNothingOrLostTheirFieldAnswerFalse) {
   {  // a typed key cancels the drags queued before it
     Field f("hello world", 0);
     f.press(f.x_in(1, 0.25f));
-    f.tree().state().input.pointer.presses.pending.push_back({.key = kField, .phase = input::EditPhase::drag});
+    f.tree().state().input.pointer.presses.pending.push_back({.key = kField, .phase = window_state::EditPhase::drag});
     el::Tx key_tx;
     focus::dispatch_key(f.tree().state(), {.key = el::NamedKey::End}, false, key_tx);
     const Selection before = f.selection();

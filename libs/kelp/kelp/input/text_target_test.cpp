@@ -172,7 +172,7 @@ TEST(ControlName, OwnKeyElseLastSegment) {
 TEST(ScrollTarget, ScrollingContainerThatCanMove) {
   commit::FlatList nodes = {node("list")};
   el::visual_mut(nodes[0].visual).scroll_kind = el::ScrollKind::Plain;
-  PaintedInput painted;
+  window_state::PaintedInput painted;
   HitView v{.nodes = nodes, .painted = &painted};
   EXPECT_TRUE(keys::is_scroll_target(v, 0, 0.6));
   EXPECT_FALSE(keys::is_scroll_target(v, 0, 0.5));

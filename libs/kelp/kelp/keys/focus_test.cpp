@@ -1,5 +1,6 @@
 #include "kelp/el/el.h"
 #include "kelp/el/visual.h"
+#include "kelp/input/focusable.h"
 #include "kelp/keys/focus.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,7 @@
 #include <vector>
 
 #include "kelp/commit/node_paint.h"
-#include "kelp/keys/exit_mask.h"
+#include "kelp/input/exit_mask.h"
 #include "kelp/keys/testing/key_tree.h"
 
 namespace kelp::keys {
@@ -33,7 +34,7 @@ el::Rc<el::VisualRecord> owned_by(std::string owner) {
 std::vector<std::string> live_keys(const window_state::WindowState& rt) {
   std::vector<std::string> out;
   for (std::uint32_t i = 0; i < rt.nodes.size(); ++i) {
-    if (focus::inside_modal(rt, i)) out.push_back(*rt.nodes[i].key);
+    if (input::inside_modal(rt, i)) out.push_back(*rt.nodes[i].key);
   }
   return out;
 }
@@ -105,7 +106,7 @@ TEST(ModalMask, ModalOutsideTheSceneDoesNotCount) {
   t.state().nodes[1].parent = 0;
   focus::refresh_modal_mask(t.state());
   EXPECT_FALSE(t.state().key_state.focus.active_modal.has_value());
-  EXPECT_TRUE(focus::is_focusable(t.state(), 0));
+  EXPECT_TRUE(input::is_focusable(t.state(), 0));
 }
 
 TEST(Focusable, VisibleBoxNotHiddenNotLeavingInsideTheModal) {
@@ -127,15 +128,15 @@ TEST(Focusable, VisibleBoxNotHiddenNotLeavingInsideTheModal) {
     t.add(t.add(t.add(std::nullopt, "root"), "panel"), "button", testing::focusable);
     t.place_all();
     c.spoil(t);
-    EXPECT_EQ(focus::is_focusable(t.state(), 2), c.focusable) << c.name;
+    EXPECT_EQ(input::is_focusable(t.state(), 2), c.focusable) << c.name;
   }
 }
 
 TEST(Focusable, APositionPastTheNodesStopsTheProgram) {
   KeyTree t;
   t.add(std::nullopt, "only", testing::focusable);
-  EXPECT_DEATH(focus::is_focusable(t.state(), 1), "index out of bounds: the len is 1 but the index is 1");
-  EXPECT_DEATH(exit_mask::is_exiting(t.state(), 5), "index out of bounds: the len is 1 but the index is 5");
+  EXPECT_DEATH(input::is_focusable(t.state(), 1), "index out of bounds: the len is 1 but the index is 1");
+  EXPECT_DEATH(input::exit_mask::is_exiting(t.state(), 5), "index out of bounds: the len is 1 but the index is 5");
 }
 
 TEST(ExitMask, CachedAnswersGoStaleWithTheTreeGeneration) {
@@ -143,14 +144,14 @@ TEST(ExitMask, CachedAnswersGoStaleWithTheTreeGeneration) {
   t.add(t.add(t.add(std::nullopt, "root"), "dialog"), "child");
   t.place_all();
   t.state().motion->begin_exit(t.state().nodes[1].id);
-  exit_mask::build(t.state());
+  input::exit_mask::build(t.state());
   EXPECT_EQ(t.state().key_state.exit_mask.flags, (std::vector<std::uint8_t>{0, 1, 1}));
   // A new tree under the same generation would be answered from the cache;
   // after an apply the walk answers.
   t.state().nodes[2].parent = 0;
   ++t.state().key_state.tree_generation;
-  EXPECT_FALSE(exit_mask::is_exiting(t.state(), 2));
-  EXPECT_TRUE(exit_mask::is_exiting(t.state(), 1));
+  EXPECT_FALSE(input::exit_mask::is_exiting(t.state(), 2));
+  EXPECT_TRUE(input::exit_mask::is_exiting(t.state(), 1));
 }
 
 TEST(SetFocus, ChangesResetTheFocusRecordAndLosingDropsTheComposition) {
@@ -220,7 +221,7 @@ TEST(SetFocus, EndsASelectionOnlyForKeyboardMovesAndMovesIntoTextFields) {
     t.add(frame, "field", [](commit::FlatNode& n) { n.edit = el::Rc<el::EditField>::make(el::EditField{}); });
     t.place_all();
     t.state().input.retained_fields.emplace("frame/list/r9/field", el::EditField{});
-    selection::SelectionState& s = t.state().selection.state;
+    window_state::SelectionState& s = t.state().selection.state;
     s.anchor_key = "frame/text";
     s.anchor_text = "Hello";
     s.focus_offset = 3;

@@ -16,7 +16,7 @@
 #include "kelp/keys/dispatch.h"
 #include "kelp/keys/focus.h"
 #include "kelp/keys/testing/key_tree.h"
-#include "kelp/runtime/playground/runtime_staging.h"
+#include "kelp/window/runtime_staging.h"
 
 namespace kelp::keys {
 namespace {
@@ -179,7 +179,7 @@ TEST(PlaygroundKeys, EscapeInAFilterWithTextEmptiesItAndKeepsTheFocus) {
   Window w;
   w.record().filter.reset_text("butt");
   w.tree.state().focused_key = kFilter;
-  runtime::playground_stage(w.tree.state());  // the playground already knows where the focus is
+  window::playground_stage(w.tree.state());  // the playground already knows where the focus is
   w.tree.state().needs_commit = false;
   runtime::Tx tx;
   ASSERT_TRUE(focus::dispatch_key(w.tree.state(), testing::key(NamedKey::Escape), false, tx));

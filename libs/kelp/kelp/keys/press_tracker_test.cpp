@@ -10,7 +10,7 @@
 namespace kelp::keys {
 namespace {
 
-using input::EditPhase;
+using window_state::EditPhase;
 
 TEST(PressTracker, AFocusMoveForgetsThePressesOfOtherElements) {
   struct Case {
@@ -29,8 +29,8 @@ TEST(PressTracker, AFocusMoveForgetsThePressesOfOtherElements) {
     testing::KeyTree t;
     t.add(std::nullopt, "field");
     t.add(std::nullopt, "button", testing::focusable);
-    input::PointerState& ptr = t.state().input.pointer;
-    ptr.presses.last = input::PressMemory{.key = "field", .count = 1};
+    window_state::PointerState& ptr = t.state().input.pointer;
+    ptr.presses.last = window_state::PressMemory{.key = "field", .count = 1};
     ptr.presses.target = "field";
     ptr.presses.pending = {{.key = "field", .phase = EditPhase::press}, {.key = "field", .phase = EditPhase::drag}};
     focus::set_focus(t.state(), c.focus, false);
@@ -48,7 +48,7 @@ TEST(PressTracker, AKeyInAFieldEndsItsClickSequence) {
     t.add(std::nullopt, "field", [](commit::FlatNode& n) { n.edit = el::Rc<el::EditField>::make(el::EditField{}); });
     t.add(std::nullopt, "button", testing::focusable);
     t.state().focused_key = in_field ? "field" : "button";
-    t.state().input.pointer.presses.last = input::PressMemory{.key = "field", .count = 2};
+    t.state().input.pointer.presses.last = window_state::PressMemory{.key = "field", .count = 2};
     el::Tx tx;
     focus::dispatch_key(t.state(), testing::text("a"), false, tx);
     EXPECT_EQ(t.state().input.pointer.presses.last.has_value(), !in_field) << in_field;

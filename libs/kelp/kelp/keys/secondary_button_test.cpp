@@ -97,11 +97,11 @@ TEST(SecondaryButton, ABareTitleBarClickAsksTheHost) {
   struct Case {
     const char* name;
     el::Point press, release;
-    input::TitlebarRequest request;
+    window_state::TitlebarRequest request;
   } cases[] = {
-      {"pressed and released on the title bar", {150, 5}, {160, 8}, input::TitlebarRequest::start_move},
-      {"released over the field", {150, 5}, {10, 40}, input::TitlebarRequest::none},
-      {"pressed on the field", {10, 40}, {150, 5}, input::TitlebarRequest::none},
+      {"pressed and released on the title bar", {150, 5}, {160, 8}, window_state::TitlebarRequest::start_move},
+      {"released over the field", {150, 5}, {10, 40}, window_state::TitlebarRequest::none},
+      {"pressed on the field", {10, 40}, {150, 5}, window_state::TitlebarRequest::none},
   };
   for (const Case& c : cases) {
     Window win;
@@ -180,7 +180,7 @@ TEST(SecondaryButton, SelectableTextOffersToCopyTheWord) {
   EXPECT_EQ(rt.selection.state.anchor_offset, 0u);
   EXPECT_EQ(rt.selection.state.focus_offset, 5u);
   ASSERT_EQ(rt.popups.queue.size(), 1u);
-  const auto* item = std::get_if<popup::MenuItem>(&rt.popups.queue.front()->menu.items.at(0));
+  const auto* item = std::get_if<window_state::MenuItem>(&rt.popups.queue.front()->menu.items.at(0));
   ASSERT_NE(item, nullptr);
   EXPECT_EQ(item->id, "copy");
   EXPECT_EQ(item->title, "Copy");

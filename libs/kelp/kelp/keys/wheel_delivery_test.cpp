@@ -9,7 +9,7 @@
 
 #include "kelp/commit/flat_node.h"
 #include "kelp/commit/scroll_requests.h"
-#include "kelp/input/dispatch/dispatch.h"
+#include "kelp/dispatch/dispatch.h"
 #include "kelp/input/testing/window.h"
 #include "kelp/keys/gesture_entry.h"
 
@@ -60,7 +60,7 @@ struct DeliveryWindow {
   std::vector<bool> wheel(float dy, Phase phase = Phase::changed) {
     queue_wheel(w.state(), {.dx = 0, .dy = dy, .x = 25, .y = 25, .phase = phase, .modifiers = {}, .precise = false});
     std::vector<bool> taken;
-    for (runtime::QueuedEvent& q : w.state().events.take()) taken.push_back(input::dispatch(w.state(), q.event, w.pending));
+    for (runtime::QueuedEvent& q : w.state().events.take()) taken.push_back(dispatch::dispatch(w.state(), q.event, w.pending));
     return taken;
   }
 };

@@ -75,7 +75,7 @@ TEST(WindowFocus, ALossReleasesModifiersOnceAndEndsHoverAfterTheFocusEvent) {
   rt.events.take();
   rt.input.modifiers = {true, true, false, false, false};
   rt.input.hover.notified = {"app/row"};
-  rt.input.pointer.presses.last = input::PressMemory{.key = "app/field", .count = 2};
+  rt.input.pointer.presses.last = window_state::PressMemory{.key = "app/field", .count = 2};
   set_window_focus(rt, false);
   set_window_focus(rt, false);
   EXPECT_EQ(queued(rt), (std::vector<std::string>{"focus 0", "modifiers", "hover app/row 0"}));

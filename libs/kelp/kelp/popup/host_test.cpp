@@ -22,14 +22,14 @@ struct Window {
   window_state::WindowState* rt = &bare.state();
   std::vector<std::string> answers;
 
-  PopupCallback record(std::string name) {
+  window_state::PopupCallback record(std::string name) {
     return [this, name](const el::HandlerStates&, std::optional<std::string_view> id, runtime::Tx&) {
       answers.push_back(name + ":" + (id ? std::string(*id) : "-"));
     };
   }
   void queue(std::string name) {
-    rt->popups.queue.push_back(std::make_unique<PopupRequest>(
-        PopupMenu{}.push(MenuItem{.id = "a", .title = "A"}), PointAnchor{}, record(std::move(name))));
+    rt->popups.queue.push_back(std::make_unique<window_state::PopupRequest>(
+        window_state::PopupMenu{}.push(window_state::MenuItem{.id = "a", .title = "A"}), window_state::PointAnchor{}, record(std::move(name))));
   }
 };
 
@@ -50,7 +50,7 @@ TEST(HostPopup, AShownMenuIsAnsweredLater) {
   Window w;
   std::shared_ptr<PopupAnswer> shown;
   std::vector<std::array<float, 2>> replayed;
-  HostPopup host{.service = [&](const OpenPopup&, std::shared_ptr<PopupAnswer> cell) {
+  HostPopup host{.service = [&](const window_state::OpenPopup&, std::shared_ptr<PopupAnswer> cell) {
                    shown = std::move(cell);
                    return true;
                  },
@@ -76,8 +76,8 @@ TEST(HostPopup, RunawayMenusWhileTheWindowGoesAreCutAfter64Cancels) {
   Window w;
   int asked = 0;
   std::function<void()> ask = [&] {
-    w.rt->popups.queue.push_back(std::make_unique<PopupRequest>(
-        PopupMenu{}.push(MenuItem{.id = "a", .title = "A"}), PointAnchor{},
+    w.rt->popups.queue.push_back(std::make_unique<window_state::PopupRequest>(
+        window_state::PopupMenu{}.push(window_state::MenuItem{.id = "a", .title = "A"}), window_state::PointAnchor{},
         [&](const el::HandlerStates&, std::optional<std::string_view>, runtime::Tx&) {
           ++asked;
           ask();  // every cancel asks for another menu

@@ -24,9 +24,9 @@ commit::FlatNode node(std::string path, std::optional<std::string> key, commit::
   return n;
 }
 
-PopupMenu menu_of(std::initializer_list<const char*> ids) {
-  PopupMenu m;
-  for (const char* id : ids) m = std::move(m).push(MenuItem{.id = id, .title = id});
+window_state::PopupMenu menu_of(std::initializer_list<const char*> ids) {
+  window_state::PopupMenu m;
+  for (const char* id : ids) m = std::move(m).push(window_state::MenuItem{.id = id, .title = id});
   return m;
 }
 
@@ -40,7 +40,7 @@ struct QueueWindow {
     rt->nodes = {node("app", "app", {0, 0, 320, 480}), node("app/form", "form", {0, 0, 320, 200}),
                  node("app/form/name", "name", {10, 20, 110, 40}), node("app/side/name", "name", {200, 20, 300, 40})};
     rt->trace_attached = true;
-    FieldHooks& h = rt->popups.field_hooks;
+    window_state::FieldHooks& h = rt->popups.field_hooks;
     h.focus_field = [this](window_state::WindowState& r, std::string_view key) {
       hooks.push_back("focus " + std::string(key));
       r.focused_key = std::string(key);
@@ -53,8 +53,8 @@ struct QueueWindow {
     h.learn_spelling = [this](std::string_view word) { hooks.push_back("learn " + std::string(word)); };
   }
 
-  void queue(PopupMenu menu, PopupAnchor anchor, std::string name, std::optional<FieldMenuContext> field = {}) {
-    rt->popups.queue.push_back(std::make_unique<PopupRequest>(
+  void queue(window_state::PopupMenu menu, window_state::PopupAnchor anchor, std::string name, std::optional<window_state::FieldMenuContext> field = {}) {
+    rt->popups.queue.push_back(std::make_unique<window_state::PopupRequest>(
         std::move(menu), std::move(anchor),
         [this, name](const el::HandlerStates&, std::optional<std::string_view> id, runtime::Tx&) {
           answers.push_back(name + ":" + (id ? std::string(*id) : "-"));
@@ -65,14 +65,14 @@ struct QueueWindow {
 
 TEST(PopupQueue, OpensOneRequestAtATimeInOrder) {
   QueueWindow w;
-  w.queue(menu_of({"a"}), PointAnchor{1, 2}, "first");
-  w.queue(menu_of({"b"}), PointAnchor{3, 4}, "second");
+  w.queue(menu_of({"a"}), window_state::PointAnchor{1, 2}, "first");
+  w.queue(menu_of({"b"}), window_state::PointAnchor{3, 4}, "second");
   const OpenOutcome first = open_menu(*w.rt);
-  ASSERT_TRUE(std::holds_alternative<OpenPopup>(first));
-  EXPECT_EQ(std::get<OpenPopup>(first).x, 1);
+  ASSERT_TRUE(std::holds_alternative<window_state::OpenPopup>(first));
+  EXPECT_EQ(std::get<window_state::OpenPopup>(first).x, 1);
   EXPECT_TRUE(std::holds_alternative<NothingToOpen>(open_menu(*w.rt)));
   ASSERT_TRUE(apply_result(*w.rt, "a"));
-  ASSERT_TRUE(std::holds_alternative<OpenPopup>(open_menu(*w.rt)));
+  ASSERT_TRUE(std::holds_alternative<window_state::OpenPopup>(open_menu(*w.rt)));
   ASSERT_TRUE(apply_result(*w.rt, std::nullopt));
   EXPECT_EQ(w.answers, (std::vector<std::string>{"first:a", "second:-"}));
   EXPECT_EQ(w.rt->interaction_log.lines(), (std::vector<std::string>{"popup-menu:open", "popup-menu:pick:a",
@@ -84,16 +84,16 @@ TEST(PopupQueue, OpensOneRequestAtATimeInOrder) {
 TEST(PopupQueue, Anchors) {
   struct Case {
     const char* name;
-    PopupAnchor anchor;
-    std::optional<AnchorRect> rect;  // none: the open fails
+    window_state::PopupAnchor anchor;
+    std::optional<window_state::AnchorRect> rect;  // none: the open fails
   };
   const std::vector<Case> cases = {
-      {"a point", PointAnchor{7, 8}, AnchorRect{7, 8, 0, 0}},
-      {"an own key matches wherever it is, first in document order", KeyAnchor{"name"}, AnchorRect{10, 20, 100, 20}},
-      {"a path", KeyAnchor{"app/side/name"}, AnchorRect{200, 20, 100, 20}},
-      {"the end of a path after a slash", KeyAnchor{"side/name"}, AnchorRect{200, 20, 100, 20}},
-      {"an end that does not start at a slash", KeyAnchor{"ide/name"}, std::nullopt},
-      {"no such element", KeyAnchor{"nowhere"}, std::nullopt},
+      {"a point", window_state::PointAnchor{7, 8}, window_state::AnchorRect{7, 8, 0, 0}},
+      {"an own key matches wherever it is, first in document order", window_state::KeyAnchor{"name"}, window_state::AnchorRect{10, 20, 100, 20}},
+      {"a path", window_state::KeyAnchor{"app/side/name"}, window_state::AnchorRect{200, 20, 100, 20}},
+      {"the end of a path after a slash", window_state::KeyAnchor{"side/name"}, window_state::AnchorRect{200, 20, 100, 20}},
+      {"an end that does not start at a slash", window_state::KeyAnchor{"ide/name"}, std::nullopt},
+      {"no such element", window_state::KeyAnchor{"nowhere"}, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -104,12 +104,12 @@ TEST(PopupQueue, Anchors) {
     const std::string err = GetCapturedStderr();
     EXPECT_TRUE(w.rt->popups.open);
     if (c.rect) {
-      ASSERT_TRUE(std::holds_alternative<OpenPopup>(out));
-      EXPECT_EQ(std::get<OpenPopup>(out).anchor, *c.rect);
+      ASSERT_TRUE(std::holds_alternative<window_state::OpenPopup>(out));
+      EXPECT_EQ(std::get<window_state::OpenPopup>(out).anchor, *c.rect);
       EXPECT_EQ(err, "");
     } else {
       EXPECT_TRUE(std::holds_alternative<OpenFailed>(out));
-      const std::string key = std::get<KeyAnchor>(c.anchor).key;
+      const std::string key = std::get<window_state::KeyAnchor>(c.anchor).key;
       EXPECT_EQ(err, "kelp: pop-up menu: no element keyed \"" + key + "\" to anchor to\n");
     }
   }
@@ -117,7 +117,7 @@ TEST(PopupQueue, Anchors) {
 
 TEST(PopupQueue, AValidationErrorIsReportedBeforeAnAnchorError) {
   QueueWindow w;
-  w.queue(menu_of({"cut", "cut"}), KeyAnchor{"nowhere"}, "m");
+  w.queue(menu_of({"cut", "cut"}), window_state::KeyAnchor{"nowhere"}, "m");
   CaptureStderr();
   EXPECT_TRUE(std::holds_alternative<OpenFailed>(open_menu(*w.rt)));
   EXPECT_EQ(GetCapturedStderr(), "kelp: pop-up menu: duplicate item id \"cut\"\n");
@@ -126,11 +126,11 @@ TEST(PopupQueue, AValidationErrorIsReportedBeforeAnAnchorError) {
 TEST(PopupQueue, AnswersThatFailChangeNothing) {
   QueueWindow w;
   EXPECT_EQ(apply_result(*w.rt, "a").error().message(), "no pop-up menu is open");
-  PopupMenu menu = menu_of({"a"});
-  menu = std::move(menu).push(MenuItem{.id = "off", .title = "Off", .enabled = false});
-  menu = std::move(menu).push(Submenu{.title = "More", .menu = std::make_shared<const PopupMenu>(menu_of({"deep"}))});
-  w.queue(std::move(menu), PointAnchor{}, "m");
-  ASSERT_TRUE(std::holds_alternative<OpenPopup>(open_menu(*w.rt)));
+  window_state::PopupMenu menu = menu_of({"a"});
+  menu = std::move(menu).push(window_state::MenuItem{.id = "off", .title = "Off", .enabled = false});
+  menu = std::move(menu).push(window_state::Submenu{.title = "More", .menu = std::make_shared<const window_state::PopupMenu>(menu_of({"deep"}))});
+  w.queue(std::move(menu), window_state::PointAnchor{}, "m");
+  ASSERT_TRUE(std::holds_alternative<window_state::OpenPopup>(open_menu(*w.rt)));
   EXPECT_EQ(apply_result(*w.rt, "zz").error().message(), "the pop-up menu has no item \"zz\"");
   EXPECT_EQ(apply_result(*w.rt, "off").error().message(), "pop-up menu item \"off\" is disabled");
   EXPECT_TRUE(w.rt->popups.open);
@@ -147,7 +147,7 @@ TEST(PopupQueue, BuiltInTextFieldActions) {
     std::vector<std::string> hooks;
     bool paste = false;
     std::optional<bool> spellcheck;  // the value the handler got
-    Spellcheck offered = Spellcheck::Off;
+    window_state::Spellcheck offered = window_state::Spellcheck::Off;
     std::string key = "app/form/name";
   };
   const std::vector<Case> cases = {
@@ -156,7 +156,7 @@ TEST(PopupQueue, BuiltInTextFieldActions) {
       {"select all", "select-all", {"focus app/form/name", "key a"}},
       {"paste", "paste", {"focus app/form/name"}, true},
       {"spell checking turned on", "spellcheck", {"focus app/form/name"}, false, true},
-      {"spell checking not offered", "spellcheck", {"focus app/form/name"}, false, std::nullopt, Spellcheck::NotOffered},
+      {"spell checking not offered", "spellcheck", {"focus app/form/name"}, false, std::nullopt, window_state::Spellcheck::NotOffered},
       {"learn the word", "learn-spelling", {"focus app/form/name", "learn teh"}},
       {"a guess", "suggestion-1", {"focus app/form/name", "replace 4-7 ten"}},
       {"a guess with a plus", "suggestion-+0", {"focus app/form/name", "replace 4-7 the"}},
@@ -167,14 +167,14 @@ TEST(PopupQueue, BuiltInTextFieldActions) {
       {"a cancel never acts", std::nullopt, {}},
       // The field went away while the menu was open: nothing acts on the
       // field that happens to hold the focus instead.
-      {"a field no longer live", "cut", {}, false, std::nullopt, Spellcheck::Off, "app/gone"},
+      {"a field no longer live", "cut", {}, false, std::nullopt, window_state::Spellcheck::Off, "app/gone"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     QueueWindow w;
     w.rt->focused_key = "app/side/name";
     std::optional<bool> spell;
-    FieldMenuContext field{.key = c.key,
+    window_state::FieldMenuContext field{.key = c.key,
                            .guesses = {"the", "ten"},
                            .word_start = 4,
                            .word_end = 7,
@@ -182,10 +182,10 @@ TEST(PopupQueue, BuiltInTextFieldActions) {
                            .spellcheck = c.offered,
                            .spellcheck_handler = el::BoolTxHandler(
                                [&](const el::HandlerStates&, bool on, el::Tx&) { spell = on; })};
-    PopupMenu menu = menu_of({"cut", "copy", "select-all", "paste", "spellcheck", "learn-spelling", "suggestion-1",
+    window_state::PopupMenu menu = menu_of({"cut", "copy", "select-all", "paste", "spellcheck", "learn-spelling", "suggestion-1",
                               "suggestion-+0", "suggestion-2", "suggestion-", "suggestion--1", "cutting"});
-    w.queue(std::move(menu), PointAnchor{}, "m", std::move(field));
-    ASSERT_TRUE(std::holds_alternative<OpenPopup>(open_menu(*w.rt)));
+    w.queue(std::move(menu), window_state::PointAnchor{}, "m", std::move(field));
+    ASSERT_TRUE(std::holds_alternative<window_state::OpenPopup>(open_menu(*w.rt)));
     ASSERT_TRUE(apply_result(*w.rt, c.pick));
     EXPECT_EQ(w.hooks, c.hooks);
     EXPECT_EQ(w.rt->input.paste_request.has_value(), c.paste);
@@ -199,9 +199,9 @@ TEST(PopupQueue, BuiltInTextFieldActions) {
 
 TEST(PopupQueue, PumpCancelsMenusThatFailAndLeavesTheNextOpen) {
   QueueWindow w;
-  w.queue(menu_of({"a"}), KeyAnchor{"nowhere"}, "first");
-  w.queue(menu_of({""}), PointAnchor{}, "second");
-  w.queue(menu_of({"c"}), PointAnchor{}, "third");
+  w.queue(menu_of({"a"}), window_state::KeyAnchor{"nowhere"}, "first");
+  w.queue(menu_of({""}), window_state::PointAnchor{}, "second");
+  w.queue(menu_of({"c"}), window_state::PointAnchor{}, "third");
   CaptureStderr();
   pump(*w.rt);
   EXPECT_EQ(GetCapturedStderr(),
@@ -213,20 +213,20 @@ TEST(PopupQueue, PumpCancelsMenusThatFailAndLeavesTheNextOpen) {
 
 TEST(PopupQueue, MenusAskedForByACallbackQueueBehindTheWaitingOnes) {
   QueueWindow w;
-  w.rt->popups.queue.push_back(std::make_unique<PopupRequest>(
-      menu_of({"a"}), PointAnchor{},
+  w.rt->popups.queue.push_back(std::make_unique<window_state::PopupRequest>(
+      menu_of({"a"}), window_state::PointAnchor{},
       [&](const el::HandlerStates&, std::optional<std::string_view>, runtime::Tx& tx) {
-        tx.menus.push_back(std::make_shared<PopupRequest>(
-            menu_of({"c"}), PointAnchor{},
+        tx.menus.push_back(std::make_shared<window_state::PopupRequest>(
+            menu_of({"c"}), window_state::PointAnchor{},
             [&](const el::HandlerStates&, std::optional<std::string_view>, runtime::Tx&) { w.answers.push_back("c"); }));
       }));
-  w.queue(menu_of({"b"}), PointAnchor{}, "waiting");
-  ASSERT_TRUE(std::holds_alternative<OpenPopup>(open_menu(*w.rt)));
+  w.queue(menu_of({"b"}), window_state::PointAnchor{}, "waiting");
+  ASSERT_TRUE(std::holds_alternative<window_state::OpenPopup>(open_menu(*w.rt)));
   ASSERT_TRUE(apply_result(*w.rt, std::nullopt));
   ASSERT_EQ(w.rt->popups.queue.size(), 2u);
-  ASSERT_TRUE(std::holds_alternative<OpenPopup>(open_menu(*w.rt)));
+  ASSERT_TRUE(std::holds_alternative<window_state::OpenPopup>(open_menu(*w.rt)));
   ASSERT_TRUE(apply_result(*w.rt, std::nullopt));
-  ASSERT_TRUE(std::holds_alternative<OpenPopup>(open_menu(*w.rt)));
+  ASSERT_TRUE(std::holds_alternative<window_state::OpenPopup>(open_menu(*w.rt)));
   ASSERT_TRUE(apply_result(*w.rt, std::nullopt));
   EXPECT_EQ(w.answers, (std::vector<std::string>{"waiting:-", "c"}));
 }

@@ -37,9 +37,9 @@ Services minimal_services() {
   return Services{
       .commit = std::make_unique<MinimalCommit>(),
       .paint = std::make_unique<MinimalPaint>(),
-      .input = std::make_unique<MinimalInput>(),
+      .input = std::make_unique<services::MinimalInput>(),
       .scroll = std::make_unique<MinimalScroll>(),
-      .selection = std::make_unique<MinimalSelection>(),
+      .selection = std::make_unique<services::MinimalSelection>(),
       .reads = std::make_unique<MinimalReads>(),
       .timing = std::make_unique<RuntimeTiming>(),
   };

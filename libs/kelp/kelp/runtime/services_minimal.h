@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "kelp/runtime/services.h"
-#include "kelp/runtime/services_minimal_window.h"
+#include "kelp/services/minimal_window.h"
 
 namespace kelp::runtime {
 

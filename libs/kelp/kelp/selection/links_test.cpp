@@ -1,6 +1,6 @@
 // Links of a text: their lines on screen, the link under a point, what paint
 // shows, and the handler runs of presses, releases and keys.
-#include "kelp/selection/links.h"
+#include "kelp/input/links/links.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@
 #include "kelp/text/layout.h"
 #include "kelp/text/text_cx.h"
 
-namespace kelp::links {
+namespace kelp::input::links {
 namespace {
 
 using input::testing::TestWindow;
@@ -204,7 +204,7 @@ TEST(VisibleRect, TheDrawnRectangleInsideItsClip) {
   for (const Case& c : cases) {
     std::vector<commit::FlatNode> nodes(2);
     nodes[1].rect = {.x0 = 1, .y0 = 2, .x1 = 3, .y1 = 4};
-    input::PaintedInput painted;
+    window_state::PaintedInput painted;
     painted.visual = {el::Rect{}, c.drawn};
     if (c.clip_table) painted.drawn = {runtime::PaintEntry{}, runtime::PaintEntry{.clip = c.clip}};
     const input::HitView v{.nodes = nodes, .painted = &painted, .scale = 2};
@@ -254,8 +254,8 @@ TEST(LinkPaintState, HoverPressAndFocus) {
     rt.input.pointer.pos = lw.at_byte(c.pointer_byte);
     rt.input.hover.target = "app/t";
     if (c.pressed_link) {
-      rt.input.pointer.press = input::PressRecord{.key = "app/t"};
-      rt.input.pointer.pressed_link = input::PressedLink{.key = "app/t", .index = *c.pressed_link};
+      rt.input.pointer.press = window_state::PressRecord{.key = "app/t"};
+      rt.input.pointer.pressed_link = window_state::PressedLink{.key = "app/t", .index = *c.pressed_link};
     }
     rt.focused_key = "app/t";
     rt.key_state.focus.focused_link = 1;
@@ -337,4 +337,4 @@ TEST(LinkPress, TheReleaseMustLandOnThePressedLink) {
 }
 
 }  // namespace
-}  // namespace kelp::links
+}  // namespace kelp::input::links

@@ -44,7 +44,7 @@ TEST(SelectionRequests, AHandlersRequestSetsTheSelectionInTheFrame) {
     p.page.lone = "\xC3\xA9t\xC3\xA9";  // "été": two-byte characters at bytes 0 and 3
     p.recommit([](testing::Page&) {});
     // A selection to start from: the first byte of "a".
-    SelectionState& s = p.state();
+    window_state::SelectionState& s = p.state();
     s.anchor_key = p.path("a");
     s.anchor_text = "Hello";
     s.focus_offset = 1;

@@ -20,11 +20,11 @@ using testing::PageWindow;
 
 // From byte 2 of "a" to byte 3 of "c", across "b".
 void select_a_to_c(PageWindow& p) {
-  SelectionState& s = p.state();
+  window_state::SelectionState& s = p.state();
   s.anchor_key = p.path("a");
   s.anchor_text = "Hello";
   s.anchor_offset = 2;
-  s.focus = FocusEnd{.key = p.path("c"), .text = "Again"};
+  s.focus = window_state::FocusEnd{.key = p.path("c"), .text = "Again"};
   s.focus_offset = 3;
   settle(input::hit_view(p.window()), s);
 }
@@ -55,7 +55,7 @@ TEST(SelectionUpkeep, KeepsFollowsOrDropsTheSelectionAtEachCommit) {
     PageWindow p;
     select_a_to_c(p);
     p.recommit(c.change);
-    const SelectionState& s = p.state();
+    const window_state::SelectionState& s = p.state();
 
     ASSERT_EQ(s.anchor_key.has_value(), c.kept) << c.name;
     if (!c.kept) continue;
@@ -68,7 +68,7 @@ TEST(SelectionUpkeep, KeepsFollowsOrDropsTheSelectionAtEachCommit) {
 
 TEST(SelectionUpkeep, ASelectionInsideOneTextSurvivesUntilItsTextChanges) {
   PageWindow p;
-  SelectionState& s = p.state();
+  window_state::SelectionState& s = p.state();
   s.anchor_key = p.path("lone");
   s.anchor_text = "Lone";
   s.anchor_offset = 1;

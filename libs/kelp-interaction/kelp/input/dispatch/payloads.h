@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "kelp/el/handler_args.h"
-#include "kelp/input/file_dialog/dialog_state.h"
+#include "kelp/window_state/dialog_state.h"
 #include "kelp/runtime/events/input_event.h"
 
 namespace kelp::input {
@@ -30,8 +30,8 @@ struct DropPayload final : runtime::EventPayload {
 
 // The event's `word` holds the dialog id.
 struct DialogAnswerPayload final : runtime::EventPayload {
-  explicit DialogAnswerPayload(DialogAnswer a) : answer(std::move(a)) {}
-  DialogAnswer answer;
+  explicit DialogAnswerPayload(window_state::DialogAnswer a) : answer(std::move(a)) {}
+  window_state::DialogAnswer answer;
 };
 
 enum class GestureKind : std::uint8_t { magnify = 0, rotate = 1, smart_magnify = 2 };

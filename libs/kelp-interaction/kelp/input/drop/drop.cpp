@@ -78,7 +78,7 @@ el::BoolTxHandler hover_handler_of(const window_state::WindowState& rt, std::str
   return accepted ? d->on_drop_hover : d->on_drop_rejected_hover;
 }
 
-bool tell_hover(window_state::WindowState& rt, DropHover entry, bool entering, std::optional<el::Point> p, runtime::Tx& tx) {
+bool tell_hover(window_state::WindowState& rt, window_state::DropHover entry, bool entering, std::optional<el::Point> p, runtime::Tx& tx) {
   el::BoolTxHandler handler = hover_handler_of(rt, entry.key, entry.accepted);
   if (!handler) handler = std::move(entry.handler);
   if (!handler) return false;
@@ -97,7 +97,7 @@ InputEvent drop_event(DropKind kind, Paths paths, std::optional<el::Point> p) {
   return e;
 }
 
-void clear_drag(DropState& d) {
+void clear_drag(window_state::DropState& d) {
   d.active = false;
   d.paths.clear();
   d.current.reset();
@@ -162,14 +162,14 @@ std::optional<DropTarget> target_at(const window_state::WindowState& rt, const P
   return resolve_target(rt, start, content_root(rt), paths);
 }
 
-std::optional<DropTargetKey> target_key(const window_state::WindowState& rt, const Paths& paths, std::optional<el::Point> p) {
+std::optional<window_state::DropTargetKey> target_key(const window_state::WindowState& rt, const Paths& paths, std::optional<el::Point> p) {
   const std::optional<DropTarget> t = target_at(rt, paths, p);
   if (!t) return std::nullopt;
-  return DropTargetKey{.key = rt.nodes[t->node].key_path, .accepted = !t->accepted.empty()};
+  return window_state::DropTargetKey{.key = rt.nodes[t->node].key_path, .accepted = !t->accepted.empty()};
 }
 
 void hover_enter(window_state::WindowState& rt, Paths paths, std::optional<el::Point> p) {
-  DropState& d = rt.input.drop;
+  window_state::DropState& d = rt.input.drop;
   d.active = true;
   d.last_point = p;
   d.move_queued = false;
@@ -179,11 +179,11 @@ void hover_enter(window_state::WindowState& rt, Paths paths, std::optional<el::P
 }
 
 bool hover_move(window_state::WindowState& rt, std::optional<el::Point> p) {
-  DropState& d = rt.input.drop;
+  window_state::DropState& d = rt.input.drop;
   if (!d.active) return false;
   const std::optional<el::Point> before = std::exchange(d.last_point, p);
   const bool moved = before.has_value() != p.has_value() || (p && !(*before == *p));
-  std::optional<DropTargetKey> t = target_key(rt, d.paths, p);
+  std::optional<window_state::DropTargetKey> t = target_key(rt, d.paths, p);
   if (!t && !d.current) return false;
   if (t && d.current && *t == *d.current) {
     if (!t->accepted || !moved || d.move_queued) return false;
@@ -205,22 +205,22 @@ void drop_files(window_state::WindowState& rt, Paths paths, std::optional<el::Po
 }
 
 bool hover_clear(window_state::WindowState& rt) {
-  DropState& d = rt.input.drop;
+  window_state::DropState& d = rt.input.drop;
   if (!d.active) return false;
   clear_drag(d);
   rt.events.push(drop_event(DropKind::leave, {}, std::nullopt));
   return true;
 }
 
-bool update_hover(window_state::WindowState& rt, std::optional<DropTargetKey> next, std::optional<el::Point> p,
+bool update_hover(window_state::WindowState& rt, std::optional<window_state::DropTargetKey> next, std::optional<el::Point> p,
                   runtime::Tx& tx) {
-  DropState& d = rt.input.drop;
+  window_state::DropState& d = rt.input.drop;
   if (!d.hover && !next) return false;
   if (d.hover && next && d.hover->key == next->key && d.hover->accepted == next->accepted) return false;
-  std::optional<DropHover> leaving = std::exchange(d.hover, std::nullopt);
+  std::optional<window_state::DropHover> leaving = std::exchange(d.hover, std::nullopt);
   if (next) {
     el::BoolTxHandler h = hover_handler_of(rt, next->key, next->accepted);
-    d.hover = DropHover{.key = next->key, .accepted = next->accepted, .handler = std::move(h)};
+    d.hover = window_state::DropHover{.key = next->key, .accepted = next->accepted, .handler = std::move(h)};
   }
   bool ran = false;
   if (leaving) ran |= tell_hover(rt, std::move(*leaving), false, p, tx);
@@ -229,7 +229,7 @@ bool update_hover(window_state::WindowState& rt, std::optional<DropTargetKey> ne
 }
 
 bool move_trace(window_state::WindowState& rt, const Paths& paths, std::optional<el::Point> p, runtime::Tx& tx) {
-  std::optional<DropTargetKey> t = target_key(rt, paths, p);
+  std::optional<window_state::DropTargetKey> t = target_key(rt, paths, p);
   if (rt.input.drop.active) rt.input.drop.current = t;
   const bool r = update_hover(rt, t, p, tx);
   if (!t || !t->accepted || !p) return r;
@@ -253,7 +253,7 @@ bool route(window_state::WindowState& rt, InputEvent& e, runtime::Tx& tx) {
   switch (static_cast<DropKind>(e.sub_kind)) {
     case DropKind::hover: return move_trace(rt, paths, p, tx);
     case DropKind::move: {
-      DropState& d = rt.input.drop;
+      window_state::DropState& d = rt.input.drop;
       d.move_queued = false;
       if (!d.active) return false;
       const Paths stored = d.paths;

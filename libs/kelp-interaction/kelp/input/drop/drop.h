@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "kelp/el/handlers.h"
-#include "kelp/input/drop/drop_state.h"
+#include "kelp/window_state/drop_state.h"
 #include "kelp/runtime/events/input_event.h"
 #include "kelp/runtime/tx.h"
 
@@ -34,7 +34,7 @@ std::optional<DropTarget> target_of_node(const window_state::WindowState& rt, st
 std::optional<DropTarget> resolve_target(const window_state::WindowState& rt, std::optional<std::uint32_t> start,
                                          std::optional<std::uint32_t> fallback, const Paths& paths);
 std::optional<DropTarget> target_at(const window_state::WindowState& rt, const Paths& paths, std::optional<el::Point> p);
-std::optional<DropTargetKey> target_key(const window_state::WindowState& rt, const Paths& paths, std::optional<el::Point> p);
+std::optional<window_state::DropTargetKey> target_key(const window_state::WindowState& rt, const Paths& paths, std::optional<el::Point> p);
 
 // Host side.
 void hover_enter(window_state::WindowState& rt, Paths paths, std::optional<el::Point> p);
@@ -43,7 +43,7 @@ void drop_files(window_state::WindowState& rt, Paths paths, std::optional<el::Po
 bool hover_clear(window_state::WindowState& rt);
 
 // Dispatch side.
-bool update_hover(window_state::WindowState& rt, std::optional<DropTargetKey> next, std::optional<el::Point> p,
+bool update_hover(window_state::WindowState& rt, std::optional<window_state::DropTargetKey> next, std::optional<el::Point> p,
                   runtime::Tx& tx);
 bool move_trace(window_state::WindowState& rt, const Paths& paths, std::optional<el::Point> p, runtime::Tx& tx);
 // The dispatch's route of a drop event.

@@ -10,15 +10,15 @@
 namespace kelp::input::file_dialog {
 namespace {
 
-void queue_answer(window_state::WindowState& rt, std::uint64_t id, DialogAnswer answer) {
+void queue_answer(window_state::WindowState& rt, std::uint64_t id, window_state::DialogAnswer answer) {
   runtime::InputEvent e(runtime::EventKind::file_dialog_result);
   e.word = id;
   e.payload = std::make_unique<DialogAnswerPayload>(std::move(answer));
   rt.events.push(std::move(e));
 }
 
-const char* answer_name(const DialogAnswer& a) {
-  if (a.kind == DialogAnswerKind::error) return "error";
+const char* answer_name(const window_state::DialogAnswer& a) {
+  if (a.kind == window_state::DialogAnswerKind::error) return "error";
   return a.text ? "path" : "cancel";
 }
 
@@ -40,24 +40,24 @@ std::optional<runtime::InputEvent> take_queued_answer(window_state::WindowState&
 }  // namespace
 
 std::optional<std::uint64_t> request(window_state::WindowState& rt, std::shared_ptr<runtime::FileDialogRequest> r,
-                                     DialogContinuation continuation) {
-  FileDialogState& s = rt.input.dialogs;
+                                     window_state::DialogContinuation continuation) {
+  window_state::FileDialogState& s = rt.input.dialogs;
   if (s.open) return std::nullopt;
   const std::uint64_t id = ++s.next_id;
-  s.open = OpenDialog{.id = id, .request = std::move(r), .taken = false};
+  s.open = window_state::OpenDialog{.id = id, .request = std::move(r), .taken = false};
   s.waiting.push_back({.id = id, .continuation = std::move(continuation)});
   return id;
 }
 
 std::optional<TakenRequest> take_request(window_state::WindowState& rt) {
-  std::optional<OpenDialog>& open = rt.input.dialogs.open;
+  std::optional<window_state::OpenDialog>& open = rt.input.dialogs.open;
   if (!open || open->taken) return std::nullopt;
   open->taken = true;
   return TakenRequest{.id = open->id, .request = open->request};
 }
 
-void deliver(window_state::WindowState& rt, std::uint64_t id, DialogAnswer answer) {
-  std::optional<OpenDialog>& open = rt.input.dialogs.open;
+void deliver(window_state::WindowState& rt, std::uint64_t id, window_state::DialogAnswer answer) {
+  std::optional<window_state::OpenDialog>& open = rt.input.dialogs.open;
   if (open && open->id == id) open.reset();
   queue_answer(rt, id, std::move(answer));
 }
@@ -65,23 +65,23 @@ void deliver(window_state::WindowState& rt, std::uint64_t id, DialogAnswer answe
 void fail(window_state::WindowState& rt, std::string message) {
   const std::optional<TakenRequest> taken = take_request(rt);
   if (!taken) return;
-  std::optional<OpenDialog>& open = rt.input.dialogs.open;
+  std::optional<window_state::OpenDialog>& open = rt.input.dialogs.open;
   if (open && open->id == taken->id) open.reset();
-  queue_answer(rt, taken->id, {.kind = DialogAnswerKind::error, .text = std::move(message)});
+  queue_answer(rt, taken->id, {.kind = window_state::DialogAnswerKind::error, .text = std::move(message)});
 }
 
 std::optional<std::string> script_answer(window_state::WindowState& rt, std::optional<std::string> path) {
-  std::optional<OpenDialog> open = std::exchange(rt.input.dialogs.open, std::nullopt);
+  std::optional<window_state::OpenDialog> open = std::exchange(rt.input.dialogs.open, std::nullopt);
   if (!open) return std::string(kNoDialogOpen);
-  queue_answer(rt, open->id, {.kind = DialogAnswerKind::chosen, .text = std::move(path)});
+  queue_answer(rt, open->id, {.kind = window_state::DialogAnswerKind::chosen, .text = std::move(path)});
   return std::nullopt;
 }
 
-bool resolve(window_state::WindowState& rt, std::uint64_t id, const DialogAnswer& answer, runtime::Tx& tx) {
+bool resolve(window_state::WindowState& rt, std::uint64_t id, const window_state::DialogAnswer& answer, runtime::Tx& tx) {
   auto& waiting = rt.input.dialogs.waiting;
-  const auto it = std::find_if(waiting.begin(), waiting.end(), [&](const WaitingDialog& w) { return w.id == id; });
+  const auto it = std::find_if(waiting.begin(), waiting.end(), [&](const window_state::WaitingDialog& w) { return w.id == id; });
   if (it == waiting.end()) return false;
-  DialogContinuation continuation = std::move(it->continuation);
+  window_state::DialogContinuation continuation = std::move(it->continuation);
   waiting.erase(it);
   trace(rt, std::string("file-dialog:answer:") + answer_name(answer));
   continuation(rt.handler_states(), answer, tx);
@@ -89,10 +89,10 @@ bool resolve(window_state::WindowState& rt, std::uint64_t id, const DialogAnswer
 }
 
 void pump(window_state::WindowState& rt) {
-  FileDialogState& s = rt.input.dialogs;
+  window_state::FileDialogState& s = rt.input.dialogs;
   for (int pass = 0; pass < kPumpPasses; ++pass) {
-    if (std::optional<OpenDialog> open = std::exchange(s.open, std::nullopt))
-      queue_answer(rt, open->id, {.kind = DialogAnswerKind::chosen, .text = std::nullopt});
+    if (std::optional<window_state::OpenDialog> open = std::exchange(s.open, std::nullopt))
+      queue_answer(rt, open->id, {.kind = window_state::DialogAnswerKind::chosen, .text = std::nullopt});
     std::optional<runtime::InputEvent> e = take_queued_answer(rt);
     if (!e) return;
     runtime::Tx tx;

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "kelp/input/file_dialog/dialog_state.h"
+#include "kelp/window_state/dialog_state.h"
 #include "kelp/runtime/tx.h"
 
 namespace kelp::window_state {
@@ -24,7 +24,7 @@ inline constexpr int kPumpPasses = 64;
 // A handler asks for a dialog: it gets the next id and becomes the open
 // request. None when a dialog is already open (the continuation is dropped).
 std::optional<std::uint64_t> request(window_state::WindowState& rt, std::shared_ptr<runtime::FileDialogRequest> r,
-                                     DialogContinuation continuation);
+                                     window_state::DialogContinuation continuation);
 
 struct TakenRequest {
   std::uint64_t id = 0;
@@ -32,11 +32,11 @@ struct TakenRequest {
 };
 // The open request for the host to show; a second call answers none.
 std::optional<TakenRequest> take_request(window_state::WindowState& rt);
-void deliver(window_state::WindowState& rt, std::uint64_t id, DialogAnswer answer);
+void deliver(window_state::WindowState& rt, std::uint64_t id, window_state::DialogAnswer answer);
 void fail(window_state::WindowState& rt, std::string message);
 // The headless runner's answer; the error text when no dialog is open.
 std::optional<std::string> script_answer(window_state::WindowState& rt, std::optional<std::string> path);
-bool resolve(window_state::WindowState& rt, std::uint64_t id, const DialogAnswer& answer, runtime::Tx& tx);
+bool resolve(window_state::WindowState& rt, std::uint64_t id, const window_state::DialogAnswer& answer, runtime::Tx& tx);
 // Resolves every outstanding dialog of a window that went away, as cancelled.
 void pump(window_state::WindowState& rt);
 

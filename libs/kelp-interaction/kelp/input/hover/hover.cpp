@@ -33,7 +33,7 @@ void queue_change(window_state::WindowState& rt, std::string key, bool entered) 
   rt.events.push(std::move(e));
 }
 
-bool region_contains(const HitView& v, const HitRegion& r, el::Point p) {
+bool region_contains(const HitView& v, const window_state::HitRegion& r, el::Point p) {
   if (!v.painted->layers.empty()) return hit::keyed_rect_contains(v, r.id, r.rect, p);
   return r.rect.x0 <= p.x && p.x < r.rect.x1 && r.rect.y0 <= p.y && p.y < r.rect.y1;
 }
@@ -72,7 +72,7 @@ bool press_active(const window_state::WindowState& rt) { return rt.input.pointer
 
 // A key that a primary press keeps hovered after the pointer left it.
 bool held_by_press(const window_state::WindowState& rt, const HitView& v, std::string_view key) {
-  const std::optional<PressRecord>& press = rt.input.pointer.press;
+  const std::optional<window_state::PressRecord>& press = rt.input.pointer.press;
   if (!press || press->button.kind != runtime::ButtonKind::primary ||
       !commit::key_path::is_self_or_below(press->key, key))
     return false;
@@ -95,7 +95,7 @@ void schedule(window_state::WindowState& rt, const std::string& key, bool entere
 
 // One element with delays: brings what it was told in line with whether it is hovered.
 void settle_delayed(window_state::WindowState& rt, const std::string& key, double now) {
-  HoverState& h = rt.input.hover;
+  window_state::HoverState& h = rt.input.hover;
   auto& pending = rt.delayed_hovers;
   const auto pending_it = std::find_if(pending.begin(), pending.end(), [&](const runtime::DelayedHover& d) { return d.key == key; });
   const commit::FlatNode* n = live_node(rt, key);
@@ -126,20 +126,20 @@ void settle_delayed(window_state::WindowState& rt, const std::string& key, doubl
 }  // namespace
 
 std::optional<Listeners> listeners(const window_state::WindowState& rt) {
-  const HoverState& h = rt.input.hover;
+  const window_state::HoverState& h = rt.input.hover;
   const HitView v = hit_view(rt);
   const auto& regions = v.painted->hit_regions;
   if (h.hovered.empty() && h.notified.empty() && rt.delayed_hovers.empty()) {
-    const bool any = std::any_of(regions.begin(), regions.end(), [&](const HitRegion& r) {
+    const bool any = std::any_of(regions.begin(), regions.end(), [&](const window_state::HitRegion& r) {
       const std::optional<std::uint32_t> n = node_of(v, r.id);
       return n && listens(rt.nodes[*n]);
     });
     if (!any) return std::nullopt;
   }
   Listeners out;
-  const PointerState& ptr = rt.input.pointer;
+  const window_state::PointerState& ptr = rt.input.pointer;
   if (ptr.inside) {
-    for (const HitRegion& r : regions) {
+    for (const window_state::HitRegion& r : regions) {
       if (!region_contains(v, r, ptr.pos)) continue;
       const std::optional<std::uint32_t> n = node_of(v, r.id);
       if (!n || !listens(rt.nodes[*n])) continue;
@@ -169,7 +169,7 @@ bool is_moving(const window_state::WindowState& rt, std::uint32_t node) {
 
 bool moving_under_pointer(const window_state::WindowState& rt, std::optional<std::uint32_t> hit,
                           const std::optional<Listeners>& l, std::optional<std::vector<std::uint32_t>> looks) {
-  const HoverState& h = rt.input.hover;
+  const window_state::HoverState& h = rt.input.hover;
   if (!rt.input.pointer.inside || press_active(rt) || h.motion_override) return false;
   const HitView v = hit_view(rt);
   const bool hit_is_target = hit && h.target && rt.nodes[*hit].key_path == *h.target;
@@ -192,7 +192,7 @@ bool moving_under_pointer(const window_state::WindowState& rt, std::optional<std
 }
 
 void dispatch_changes(window_state::WindowState& rt, std::vector<std::string> new_keys, bool frozen) {
-  HoverState& h = rt.input.hover;
+  window_state::HoverState& h = rt.input.hover;
   if (frozen) {
     const HitView v = hit_view(rt);
     new_keys.clear();
@@ -218,14 +218,14 @@ void dispatch_changes(window_state::WindowState& rt, std::vector<std::string> ne
 }
 
 void notify(window_state::WindowState& rt, const std::string& key, bool entered) {
-  HoverState& h = rt.input.hover;
+  window_state::HoverState& h = rt.input.hover;
   erase_key(h.notified, key);
   if (entered) h.notified.push_back(key);
   queue_change(rt, key, entered);
 }
 
 bool after_paint(window_state::WindowState& rt, el::Point p) {
-  HoverState& h = rt.input.hover;
+  window_state::HoverState& h = rt.input.hover;
   if (h.motion_override && !motion::any_active(rt)) h.motion_override = false;
   const HitView v = hit_view(rt);
   std::optional<std::uint32_t> hit = hit::press_target_at(v, p);
@@ -267,8 +267,8 @@ bool after_paint(window_state::WindowState& rt, el::Point p) {
 void refresh(window_state::WindowState& rt) {
   std::optional<Listeners> l = listeners(rt);
   if (!l) return;
-  HoverState& h = rt.input.hover;
-  const PointerState& ptr = rt.input.pointer;
+  window_state::HoverState& h = rt.input.hover;
+  const window_state::PointerState& ptr = rt.input.pointer;
   std::optional<std::uint32_t> hit;
   if (ptr.inside && !ptr.press && !h.motion_override) hit = hit::press_target_at(hit_view(rt), ptr.pos);
   h.moving = moving_under_pointer(rt, hit, l);
@@ -276,7 +276,7 @@ void refresh(window_state::WindowState& rt) {
 }
 
 void forget_key(window_state::WindowState& rt, const commit::FlatNode& removed) {
-  HoverState& h = rt.input.hover;
+  window_state::HoverState& h = rt.input.hover;
   const std::string& key = removed.key_path;
   const bool was_hovered = contains(h.hovered, key);
   const bool was_notified = contains(h.notified, key);
@@ -291,7 +291,7 @@ void forget_key(window_state::WindowState& rt, const commit::FlatNode& removed) 
 }
 
 void window_blurred(window_state::WindowState& rt) {
-  HoverState& h = rt.input.hover;
+  window_state::HoverState& h = rt.input.hover;
   rt.delayed_hovers.clear();
   h.press_rest = true;
   for (std::string& key : std::exchange(h.notified, {})) queue_change(rt, std::move(key), false);

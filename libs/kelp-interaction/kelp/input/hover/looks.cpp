@@ -9,7 +9,7 @@
 #include "kelp/el/visual.h"
 #include "kelp/input/hover/hover.h"
 #include "kelp/input/view.h"
-#include "kelp/keys/state.h"
+#include "kelp/window_state/key_state.h"
 #include "kelp/window_state/window_state.h"
 #include "kelp_motion/value.h"
 
@@ -30,7 +30,7 @@ bool pointer_over(const window_state::WindowState& rt, const HitView& v, std::ui
 }
 
 std::optional<std::string> press_key(const window_state::WindowState& rt) {
-  const PointerState& ptr = rt.input.pointer;
+  const window_state::PointerState& ptr = rt.input.pointer;
   if (ptr.press) return ptr.press->key;
   return ptr.secondary_press;
 }
@@ -54,7 +54,7 @@ Transition spring(float duration, float bounce) { return Transition::of(MotionSp
 bool press_pass(window_state::WindowState& rt, const HitView& v, std::uint32_t i, const el::HoverStyle& s,
                 const std::optional<std::string>& key) {
   const commit::FlatNode& n = rt.nodes[i];
-  const PointerState& ptr = rt.input.pointer;
+  const window_state::PointerState& ptr = rt.input.pointer;
   const bool held = ptr.secondary_press ? pointer_over(rt, v, i) : ptr.press_inside;
   const bool pressed = hit::eligible(v, i) && key == n.key_path && held;
   kelp_motion::Store& store = rt.motion->store;
@@ -116,7 +116,7 @@ std::optional<StyleState> style_state(const window_state::WindowState& rt, std::
   if (!over && s->group) over = std::find(groups.begin(), groups.end(), *s->group) != groups.end();
   if (!over && s->focus_within && rt.key_state.focus.focus_visible && focused)
     over = commit::key_path::is_self_or_below(*focused, n.key_path);
-  const PointerState& ptr = rt.input.pointer;
+  const window_state::PointerState& ptr = rt.input.pointer;
   const bool held = key == n.key_path && (ptr.secondary_press && !ptr.press ? over : ptr.press_inside);
   bool on = over || held;
   bool ineligible = false;
@@ -177,7 +177,7 @@ bool update(window_state::WindowState& rt, std::optional<bool> frozen) {
     moved |= press_pass(rt, v, i, *s, key);
   }
   if (!frozen) {
-    const PointerState& ptr = rt.input.pointer;
+    const window_state::PointerState& ptr = rt.input.pointer;
     std::optional<std::uint32_t> hit;
     if (ptr.inside && !ptr.press && !rt.input.hover.motion_override) hit = hit::press_target_at(v, ptr.pos);
     std::vector<std::uint32_t> changing;

@@ -21,8 +21,8 @@ bool activation_key(const el::Key& k) {
   return text != nullptr && text->text == " ";
 }
 
-NormalKey normal(const el::Key& k) {
-  NormalKey n{.variant = static_cast<std::uint8_t>(k.index()), .text = {}, .value = 0};
+window_state::NormalKey normal(const el::Key& k) {
+  window_state::NormalKey n{.variant = static_cast<std::uint8_t>(k.index()), .text = {}, .value = 0};
   if (const auto* text = std::get_if<el::TextKey>(&k)) n.text = text->text;
   if (const auto* command = std::get_if<el::CommandKey>(&k)) n.value = command->ch;
   if (const auto* function = std::get_if<el::FunctionKey>(&k)) n.value = function->number;
@@ -38,12 +38,12 @@ bool is_modifier_code(std::optional<std::uint8_t> code) {
 
 bool repeat_guard(window_state::WindowState& rt, std::optional<std::uint8_t> code, const el::KeyEvent* key,
                   bool repeat) {
-  std::optional<KeyDownRecord>& record = rt.input.key_down;
+  std::optional<window_state::KeyDownRecord>& record = rt.input.key_down;
   if (!repeat) {
     if (is_modifier_code(code)) return false;
     if (key != nullptr && std::holds_alternative<el::ModifierChange>(key->key)) return false;
     if (activation_code(code) || (key != nullptr && activation_key(key->key))) {
-      record = KeyDownRecord{.focused = rt.focused_key,
+      record = window_state::KeyDownRecord{.focused = rt.focused_key,
                              .key = key != nullptr ? std::optional(normal(key->key)) : std::nullopt,
                              .code = code};
       return false;
@@ -55,7 +55,7 @@ bool repeat_guard(window_state::WindowState& rt, std::optional<std::uint8_t> cod
   if (code) {
     if (record->code != code) return false;
   } else {
-    const std::optional<NormalKey> now = key != nullptr ? std::optional(normal(key->key)) : std::nullopt;
+    const std::optional<window_state::NormalKey> now = key != nullptr ? std::optional(normal(key->key)) : std::nullopt;
     if (record->key != now) return false;
   }
   return record->focused != rt.focused_key;

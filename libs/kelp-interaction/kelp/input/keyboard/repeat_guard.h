@@ -9,6 +9,7 @@
 #include <string>
 
 #include "kelp/el/key.h"
+#include "kelp/window_state/key_down.h"
 
 namespace kelp::window_state {
 struct WindowState;
@@ -21,20 +22,6 @@ namespace key_code {
 inline constexpr std::uint8_t enter = 57, space = 62, numpad_enter = 101, escape = 114;
 }  // namespace key_code
 
-// A logical key reduced to what tells repeats apart: the variant and its text,
-// letter or number.
-struct NormalKey {
-  std::uint8_t variant = 0;
-  std::string text;
-  std::uint32_t value = 0;
-  bool operator==(const NormalKey&) const = default;
-};
-
-struct KeyDownRecord {
-  std::optional<std::string> focused;
-  std::optional<NormalKey> key;
-  std::optional<std::uint8_t> code;
-};
 
 bool is_modifier_code(std::optional<std::uint8_t> code);
 

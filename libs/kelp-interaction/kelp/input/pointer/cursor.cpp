@@ -12,14 +12,14 @@ namespace {
 el::Cursor named(el::CursorKind kind) { return el::Cursor{.kind = kind, .bytes = {}, .hotspot = {}}; }
 
 std::optional<std::uint32_t> candidate(const window_state::WindowState& rt, const HitView& v) {
-  const PointerState& ptr = rt.input.pointer;
+  const window_state::PointerState& ptr = rt.input.pointer;
   if (ptr.press) {
     // Text selection by dragging chooses its own element; otherwise the pressed one.
     if (rt.selection.state.dragging) return std::nullopt;
     const std::optional<hit::LiveNode> n = hit::find_live_by_key(v, ptr.press->key);
     return n && n->eligible ? std::optional(n->node) : std::nullopt;
   }
-  const HoverState& hover = rt.input.hover;
+  const window_state::HoverState& hover = rt.input.hover;
   if (hover.moving && !ptr.secondary_press && hover.target) {
     const std::optional<hit::LiveNode> n = hit::find_live_by_key(v, *hover.target);
     if (n && n->eligible) return n->node;
@@ -33,7 +33,7 @@ std::optional<std::uint32_t> candidate(const window_state::WindowState& rt, cons
 }  // namespace
 
 std::optional<el::Cursor> cursor_at(const window_state::WindowState& rt) {
-  const PointerState& ptr = rt.input.pointer;
+  const window_state::PointerState& ptr = rt.input.pointer;
   const Point p = ptr.pos;
   if (!ptr.inside || !(0 <= p.x && p.x < rt.viewport[0] && 0 <= p.y && p.y < rt.viewport[1])) return std::nullopt;
   const HitView v = hit_view(rt);

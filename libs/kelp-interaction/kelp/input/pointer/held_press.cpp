@@ -10,7 +10,7 @@
 namespace kelp::input::pointer {
 
 void arm_press_timer(window_state::WindowState& rt, const std::string& key, std::uint64_t secs, std::uint32_t nanos) {
-  const std::optional<PressRecord>& press = rt.input.pointer.press;
+  const std::optional<window_state::PressRecord>& press = rt.input.pointer.press;
   if (!press || press->key != key) return;
   const double due = rt.clock + static_cast<double>(secs) + static_cast<double>(nanos) / 1e9;
   rt.held_press = runtime::HeldPress{.key = key, .due = due};
@@ -27,7 +27,7 @@ void arm_held_press(window_state::WindowState& rt, const std::string& key, const
 }
 
 std::optional<runtime::InputEvent> held_press_event(window_state::WindowState& rt, std::string_view key) {
-  const std::optional<PressRecord>& press = rt.input.pointer.press;
+  const std::optional<window_state::PressRecord>& press = rt.input.pointer.press;
   if (!press || press->key != key) return std::nullopt;
   const std::optional<std::uint32_t> i = live_index(rt, key);
   if (!i) return std::nullopt;

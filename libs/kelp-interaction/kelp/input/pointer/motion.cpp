@@ -13,7 +13,7 @@
 #include "kelp/input/view.h"
 #include "kelp/runtime/reads/turn.h"
 #include "kelp/window_state/window_state.h"
-#include "kelp/selection/links.h"
+#include "kelp/input/links/links.h"
 #include "kelp/selection/pointer.h"
 
 namespace kelp::input::pointer {
@@ -23,17 +23,17 @@ using runtime::EventKind;
 
 bool inside(const Rect& r, Point p) { return r.x0 <= p.x && p.x < r.x1 && r.y0 <= p.y && p.y < r.y1; }
 
-bool region_contains(const HitView& v, const HitRegion& r, Point p) {
+bool region_contains(const HitView& v, const window_state::HitRegion& r, Point p) {
   return v.painted->layers.empty() ? inside(r.rect, p) : hit::keyed_rect_contains(v, r.id, r.rect, p);
 }
 
 // `on_drag` is the element's unless a drag-out takes the element's drags.
-bool dragged(const PointerState& ptr, const el::Handlers& h) {
+bool dragged(const window_state::PointerState& ptr, const el::Handlers& h) {
   return h.on_drag && !(ptr.drag_out_supported && h.drag_out);
 }
 
 void queue_move_listeners(window_state::WindowState& rt, const HitView& v, Point p) {
-  for (const HitRegion& r : v.painted->hit_regions) {
+  for (const window_state::HitRegion& r : v.painted->hit_regions) {
     if (!region_contains(v, r, p)) continue;
     const auto it = v.painted->index.find(r.id);
     if (it == v.painted->index.end() || it->second >= v.nodes.size()) continue;
@@ -48,7 +48,7 @@ void queue_move_listeners(window_state::WindowState& rt, const HitView& v, Point
 
 // Hands the press to the window host as a drag to other applications.
 bool start_drag_out(window_state::WindowState& rt, const HitView& v) {
-  PointerState& ptr = rt.input.pointer;
+  window_state::PointerState& ptr = rt.input.pointer;
   ptr.drag_out_armed = false;
   const std::optional<std::uint32_t> i = hit::find_by_key(v, ptr.press->key);
   if (!i) return false;
@@ -56,13 +56,13 @@ bool start_drag_out(window_state::WindowState& rt, const HitView& v) {
   if (!provider) return false;
   std::shared_ptr<const el::DragPayload> data = provider(rt.handler_states());
   if (!data || data->items.empty()) return false;
-  const Rect r = links::node_rect(v, *i);
+  const Rect r = input::links::node_rect(v, *i);
   // None when clipped away wholly: the drag then names an empty part at its corner.
-  const std::optional<Rect> seen = links::visible_rect(v, *i);
+  const std::optional<Rect> seen = input::links::visible_rect(v, *i);
   trace(rt, "\tdrag-out " + ptr.press->key);
   flush_drag_out(rt);
   queue_key_event(rt, EventKind::drag_start, ptr.press->key);
-  ptr.pending_drag_out = DragOut{
+  ptr.pending_drag_out = window_state::DragOut{
       .key = ptr.press->key,
       .data = std::move(data),
       .visible = seen ? commit::box_of(*seen) : el::Rect{.x = r.x0, .y = r.y0},
@@ -77,7 +77,7 @@ bool start_drag_out(window_state::WindowState& rt, const HitView& v) {
 bool inside_pressed(const window_state::WindowState& rt, const HitView& v, std::uint32_t node, Point p) {
   const commit::NodeId id = v.nodes[node].id;
   bool has_region = false;
-  for (const HitRegion& r : v.painted->hit_regions) {
+  for (const window_state::HitRegion& r : v.painted->hit_regions) {
     if (r.id != id) continue;
     has_region = true;
     if (region_contains(v, r, p)) return true;
@@ -86,14 +86,14 @@ bool inside_pressed(const window_state::WindowState& rt, const HitView& v, std::
 }
 
 void drag_step(window_state::WindowState& rt, bool real_move, Point p, bool changed) {
-  PointerState& ptr = rt.input.pointer;
+  window_state::PointerState& ptr = rt.input.pointer;
   const HitView v = hit_view(rt);
   const float dx = p.x - ptr.press_point.x, dy = p.y - ptr.press_point.y;
   if (ptr.drag_out_armed && dx * dx + dy * dy > ptr.drag_out_threshold * ptr.drag_out_threshold) {
     if (start_drag_out(rt, v)) return;
   }
   // Beyond the slop the press is a drag: it is no longer held still.
-  if (std::abs(dx) > kSlop || std::abs(dy) > kSlop) {
+  if (std::abs(dx) > window_state::kSlop || std::abs(dy) > window_state::kSlop) {
     ptr.moved_beyond_slop = true;
     rt.held_press.reset();
   }
@@ -106,11 +106,11 @@ void drag_step(window_state::WindowState& rt, bool real_move, Point p, bool chan
     return;
   }
   if (!real_move) return;
-  if (std::abs(dx) > kSlop || std::abs(dy) > kSlop) ptr.presses.last.reset();
+  if (std::abs(dx) > window_state::kSlop || std::abs(dy) > window_state::kSlop) ptr.presses.last.reset();
   const std::optional<std::uint32_t> f =
       ptr.presses.target ? hit::find_by_key(v, *ptr.presses.target) : std::nullopt;
   if (f && v.nodes[*f].edit) {
-    ptr.presses.pending.push_back({.key = v.nodes[*f].key_path, .phase = EditPhase::drag, .count = 1});
+    ptr.presses.pending.push_back({.key = v.nodes[*f].key_path, .phase = window_state::EditPhase::drag, .count = 1});
     queue_field_pointer(rt, v.nodes[*f], p);
     return;
   }
@@ -120,8 +120,8 @@ void drag_step(window_state::WindowState& rt, bool real_move, Point p, bool chan
 }  // namespace
 
 void motion(window_state::WindowState& rt, bool real_move, float x, float y) {
-  PointerState& ptr = rt.input.pointer;
-  HoverState& hover = rt.input.hover;
+  window_state::PointerState& ptr = rt.input.pointer;
+  window_state::HoverState& hover = rt.input.hover;
   const Point p{x, y};
   // NaN never equals itself, so an unknown coordinate counts as a change.
   const bool changed = !ptr.inside || !(ptr.pos.x == x) || !(ptr.pos.y == y);
@@ -139,7 +139,7 @@ void motion(window_state::WindowState& rt, bool real_move, float x, float y) {
 }
 
 void leave(window_state::WindowState& rt) {
-  PointerState& ptr = rt.input.pointer;
+  window_state::PointerState& ptr = rt.input.pointer;
   ++ptr.generation;
   rt.wheel_cancel();
   if (!ptr.press && !ptr.secondary_press) {
@@ -153,7 +153,7 @@ void leave(window_state::WindowState& rt) {
 }
 
 bool end_drag(window_state::WindowState& rt) {
-  PointerState& ptr = rt.input.pointer;
+  window_state::PointerState& ptr = rt.input.pointer;
   if (ptr.presses.active || !ptr.press) return false;
   const commit::FlatNode* n = live_node(rt, ptr.press->key);
   if (n == nullptr || !dragged(ptr, handlers_of(*n))) return false;
@@ -170,7 +170,7 @@ bool end_drag(window_state::WindowState& rt) {
 
 void release(window_state::WindowState& rt) {
   end_drag(rt);
-  PointerState& ptr = rt.input.pointer;
+  window_state::PointerState& ptr = rt.input.pointer;
   ptr.press.reset();
   ptr.secondary_press.reset();
   ptr.press_inside = false;
@@ -189,7 +189,7 @@ void release(window_state::WindowState& rt) {
 void cancel(window_state::WindowState& rt) {
   end_drag(rt);
   flush_drag_out(rt);
-  PointerState& ptr = rt.input.pointer;
+  window_state::PointerState& ptr = rt.input.pointer;
   ptr.drag_out_armed = false;
   rt.selection.state.dragging = false;
   ptr.presses.reset();

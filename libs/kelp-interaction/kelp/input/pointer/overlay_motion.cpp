@@ -19,7 +19,7 @@ bool has_look(const commit::FlatNode& n) {
 
 // A node with a hover or press look is entered or left.
 bool look_changes(const window_state::WindowState& rt, const HitView& v, Point to) {
-  const PointerState& ptr = rt.input.pointer;
+  const window_state::PointerState& ptr = rt.input.pointer;
   for (std::uint32_t i = 0; i < rt.nodes.size(); ++i) {
     if (!has_look(rt.nodes[i])) continue;
     const bool now = hit::node_contains(v, i, to);
@@ -29,7 +29,7 @@ bool look_changes(const window_state::WindowState& rt, const HitView& v, Point t
 }
 
 bool help_changes(const window_state::WindowState& rt, const HitView& v, Point to) {
-  const HelpState& help = rt.input.help;
+  const window_state::HelpState& help = rt.input.help;
   if (help.suppressed || (v.painted->help_regions.empty() && !help.current)) return false;
   const std::optional<hit::HelpHit> under = hit::help_region_at(v, to);
   if (!under) return help.shown_key.has_value();
@@ -39,7 +39,7 @@ bool help_changes(const window_state::WindowState& rt, const HitView& v, Point t
 }  // namespace
 
 bool moved_needs_frame(window_state::WindowState& rt, float x, float y) {
-  const PointerState& ptr = rt.input.pointer;
+  const window_state::PointerState& ptr = rt.input.pointer;
   if (ptr.inside && ptr.pos.x == x && ptr.pos.y == y) return false;
   const HitView v = hit_view(rt);
   const Point to{x, y};

@@ -20,9 +20,9 @@ namespace {
 
 using runtime::EventKind;
 
-bool near(Point a, Point b) { return std::abs(a.x - b.x) <= kSlop && std::abs(a.y - b.y) <= kSlop; }
+bool near(Point a, Point b) { return std::abs(a.x - b.x) <= window_state::kSlop && std::abs(a.y - b.y) <= window_state::kSlop; }
 
-bool repeats(const std::optional<PressMemory>& m, std::string_view key, double now, Point p, double interval) {
+bool repeats(const std::optional<window_state::PressMemory>& m, std::string_view key, double now, Point p, double interval) {
   return m && m->repeated_by(key, now, p, interval);
 }
 
@@ -31,13 +31,13 @@ bool pressable(const el::Handlers& h) {
   return h.on_press || h.on_double_press || has_drag(h) || h.on_held_press.has_value();
 }
 
-void titlebar_rule(PointerState& ptr, double now, Point p, bool move_on_first) {
-  TitlebarPress& t = ptr.titlebar;
+void titlebar_rule(window_state::PointerState& ptr, double now, Point p, bool move_on_first) {
+  window_state::TitlebarPress& t = ptr.titlebar;
   if (t.first_pending && now - t.time <= ptr.double_press_interval && near(t.point, p)) {
-    ptr.titlebar_request = TitlebarRequest::toggle_maximize;
+    ptr.titlebar_request = window_state::TitlebarRequest::toggle_maximize;
     t.first_pending = false;
   } else {
-    if (move_on_first) ptr.titlebar_request = TitlebarRequest::start_move;
+    if (move_on_first) ptr.titlebar_request = window_state::TitlebarRequest::start_move;
     t.first_pending = true;
   }
   t.time = now;
@@ -116,7 +116,7 @@ void press_focus(window_state::WindowState& rt, const HitView& v, std::uint32_t 
   if (!editable_above && !blur_blocked) blur_if_focused(rt);
 }
 
-PressRecord press_record(const window_state::WindowState& rt, const HitView& v, std::uint32_t target, Point p,
+window_state::PressRecord press_record(const window_state::WindowState& rt, const HitView& v, std::uint32_t target, Point p,
                          std::int32_t count) {
   const commit::FlatNode& n = v.nodes[target];
   const auto device = device_point(rt, p);
@@ -132,12 +132,12 @@ PressRecord press_record(const window_state::WindowState& rt, const HitView& v, 
 }
 
 void edit_press(window_state::WindowState& rt, const HitView& v, std::uint32_t target, std::uint32_t field, Point p, double now) {
-  PointerState& ptr = rt.input.pointer;
+  window_state::PointerState& ptr = rt.input.pointer;
   const commit::FlatNode& f = v.nodes[field];
   const bool shift = rt.input.modifiers[0];
   const std::uint8_t count = ptr.presses.press(f.key_path, now, p, ptr.double_press_interval, shift);
   ptr.presses.pending.push_back(
-      {.key = f.key_path, .phase = shift ? EditPhase::shift_press : EditPhase::press, .count = count});
+      {.key = f.key_path, .phase = shift ? window_state::EditPhase::shift_press : window_state::EditPhase::press, .count = count});
   queue_field_pointer(rt, f, p);
   ptr.press = press_record(rt, v, target, p, count);
   ptr.press_inside = true;
@@ -149,16 +149,16 @@ void edit_press(window_state::WindowState& rt, const HitView& v, std::uint32_t t
 }  // namespace
 
 void button(window_state::WindowState& rt, float x, float y) {
-  PointerState& ptr = rt.input.pointer;
+  window_state::PointerState& ptr = rt.input.pointer;
   const Point p{x, y};
   if (ptr.press && ptr.press->button.kind != runtime::ButtonKind::primary) {
     ptr.pos = p;
     return;
   }
   flush_drag_out(rt);
-  ptr.titlebar_request = TitlebarRequest::none;
+  ptr.titlebar_request = window_state::TitlebarRequest::none;
   ptr.pos = p;
-  HoverState& hover = rt.input.hover;
+  window_state::HoverState& hover = rt.input.hover;
   if (!hover.motion_override && motion::any_active(rt)) hover.motion_override = true;
   hover.moving = false;
   rt.key_state.focus.focus_visible = false;
@@ -193,16 +193,16 @@ void button(window_state::WindowState& rt, float x, float y) {
   if (has_drag(h)) rt.selection.state.dragging = false;
   ptr.pressed_link.reset();
   if (const std::optional<std::uint32_t> link = v.link_at ? v.link_at(*target, p) : std::nullopt)
-    ptr.pressed_link = PressedLink{.key = t.key_path, .index = *link};
-  const std::optional<PressMemory> last = std::exchange(ptr.last_press, std::nullopt);
+    ptr.pressed_link = window_state::PressedLink{.key = t.key_path, .index = *link};
+  const std::optional<window_state::PressMemory> last = std::exchange(ptr.last_press, std::nullopt);
   if (t.pointer_target && !pressable(h) && !field) {
     titlebar_rule(ptr, now, p, true);
     blur_if_focused(rt);
     return;
   }
   ptr.press_point = p;
-  const std::uint32_t count = press_count(ptr.tracker, t.key_path, now, p, ptr.double_press_interval);
-  ptr.tracker = PressMemory{.key = t.key_path, .time = now, .point = p, .count = count};
+  const std::uint32_t count = window_state::press_count(ptr.tracker, t.key_path, now, p, ptr.double_press_interval);
+  ptr.tracker = window_state::PressMemory{.key = t.key_path, .time = now, .point = p, .count = count};
   ptr.double_press_pending = h.on_double_press && repeats(last, t.key_path, now, p, ptr.double_press_interval);
   ptr.press_time = now;
   ptr.moved_beyond_slop = false;

@@ -21,7 +21,7 @@ bool pressable_remains(const commit::FlatList& nodes, std::string_view key) {
 }  // namespace
 
 void forget_press(window_state::WindowState& rt) {
-  PointerState& ptr = rt.input.pointer;
+  window_state::PointerState& ptr = rt.input.pointer;
   ptr.press.reset();
   ptr.press_inside = false;
   ptr.double_press_pending = false;
@@ -31,7 +31,7 @@ void forget_press(window_state::WindowState& rt) {
 }
 
 void let_go_of_removed(window_state::WindowState& rt, const commit::FlatList& nodes) {
-  PointerState& ptr = rt.input.pointer;
+  window_state::PointerState& ptr = rt.input.pointer;
   if (ptr.presses.target && !field_remains(nodes, *ptr.presses.target)) ptr.presses.cancel_target();
   if (ptr.press && !pressable_remains(nodes, ptr.press->key)) forget_press(rt);
 }

@@ -45,8 +45,8 @@ void queue_drag_end(window_state::WindowState& rt, std::string key) {
 }
 
 runtime::InputEvent drag_event(const window_state::WindowState& rt, el::DragPhase phase, Point p, bool cancelled) {
-  const PointerState& ptr = rt.input.pointer;
-  const PressRecord& press = *ptr.press;
+  const window_state::PointerState& ptr = rt.input.pointer;
+  const window_state::PressRecord& press = *ptr.press;
   el::DragRecord r;
   r.phase = phase;
   r.cancelled = cancelled;
@@ -83,7 +83,7 @@ void queue_field_pointer(window_state::WindowState& rt, const commit::FlatNode& 
 }
 
 void flush_drag_out(window_state::WindowState& rt) {
-  std::optional<DragOut> out = std::exchange(rt.input.pointer.pending_drag_out, std::nullopt);
+  std::optional<window_state::DragOut> out = std::exchange(rt.input.pointer.pending_drag_out, std::nullopt);
   if (out) queue_drag_end(rt, std::move(out->key));
 }
 

@@ -6,7 +6,7 @@
 
 #include "kelp/el/handler_args.h"
 #include "kelp/input/hit.h"
-#include "kelp/input/pointer/pointer_state.h"
+#include "kelp/window_state/pointer_state.h"
 
 namespace kelp::window_state {
 struct WindowState;

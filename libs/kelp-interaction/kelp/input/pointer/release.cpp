@@ -4,13 +4,13 @@
 #include <cmath>
 
 #include "kelp/commit/flat_node.h"
+#include "kelp/commit/flat_tree.h"
 #include "kelp/input/dispatch/lookup.h"
 #include "kelp/input/dispatch/payloads.h"
 #include "kelp/input/hover/hover.h"
 #include "kelp/input/pointer/pointer.h"
 #include "kelp/input/pointer/queue.h"
 #include "kelp/input/view.h"
-#include "kelp/keys/node_facts.h"
 #include "kelp/window_state/window_state.h"
 #include "kelp/selection/pointer.h"
 
@@ -19,7 +19,7 @@ namespace {
 
 using runtime::EventKind;
 
-void queue_press(window_state::WindowState& rt, const PressRecord& press) {
+void queue_press(window_state::WindowState& rt, const window_state::PressRecord& press) {
   runtime::InputEvent e(EventKind::press, press.key);
   e.word = button_word(press.button);
   rt.events.push(std::move(e));
@@ -27,7 +27,7 @@ void queue_press(window_state::WindowState& rt, const PressRecord& press) {
 
 // Runs a leave that waited for the press to end, or one the release point calls for.
 void finish_leave(window_state::WindowState& rt, bool leave_was_deferred) {
-  PointerState& ptr = rt.input.pointer;
+  window_state::PointerState& ptr = rt.input.pointer;
   ptr.leave_deferred = leave_was_deferred;
   if (ptr.press || ptr.secondary_press) return;
   ptr.leave_deferred = false;
@@ -37,16 +37,16 @@ void finish_leave(window_state::WindowState& rt, bool leave_was_deferred) {
 }
 
 // The release lands on the link its press began on, in the first node with its key.
-bool released_on(const window_state::WindowState& rt, const PressedLink& l, Point p) {
+bool released_on(const window_state::WindowState& rt, const window_state::PressedLink& l, Point p) {
   const HitView v = hit_view(rt);
-  const std::optional<std::uint32_t> node = keys::first_with_path(rt.nodes, l.key);
+  const std::optional<std::uint32_t> node = commit::index_of_path(rt.nodes, l.key);
   return node && v.link_at && v.link_at(*node, p) == l.index;
 }
 
 }  // namespace
 
 void button_release(window_state::WindowState& rt, float x, float y) {
-  PointerState& ptr = rt.input.pointer;
+  window_state::PointerState& ptr = rt.input.pointer;
   const bool deferred = ptr.leave_deferred;
   ptr.drag_out_armed = false;
   const bool same_point = ptr.inside && ptr.pos.x == x && ptr.pos.y == y;
@@ -57,7 +57,7 @@ void button_release(window_state::WindowState& rt, float x, float y) {
   ptr.presses.target.reset();
   rt.held_press.reset();
   const bool edit_capture = std::exchange(ptr.presses.active, false);
-  std::optional<PressRecord> press = std::exchange(ptr.press, std::nullopt);
+  std::optional<window_state::PressRecord> press = std::exchange(ptr.press, std::nullopt);
   if (!press) {
     finish_leave(rt, deferred);
     return;
@@ -83,7 +83,7 @@ void button_release(window_state::WindowState& rt, float x, float y) {
     queue_drag(rt, el::DragPhase::end, p, ptr.press->cancelled);
     press = std::exchange(ptr.press, std::nullopt);
   }
-  if (std::optional<PressedLink> l = std::exchange(ptr.pressed_link, std::nullopt);
+  if (std::optional<window_state::PressedLink> l = std::exchange(ptr.pressed_link, std::nullopt);
       l && l->key == press->key && ptr.press_inside && released_on(rt, *l, p)) {
     runtime::InputEvent e(EventKind::link, l->key);
     e.word = l->index;
@@ -97,7 +97,7 @@ void button_release(window_state::WindowState& rt, float x, float y) {
     if (double_pending) {
       queue_key_event(rt, EventKind::double_press, press->key);
     } else {
-      ptr.last_press = PressMemory{.key = press->key, .time = ptr.press_time, .point = ptr.press_point, .count = 1};
+      ptr.last_press = window_state::PressMemory{.key = press->key, .time = ptr.press_time, .point = ptr.press_point, .count = 1};
     }
   }
   ptr.press_inside = false;

@@ -18,7 +18,7 @@ namespace kelp::input::pointer {
 
 void scroll_preamble(window_state::WindowState& rt) {
   // Whatever the user does while content moves, hover follows the pointer.
-  HoverState& hover = rt.input.hover;
+  window_state::HoverState& hover = rt.input.hover;
   if (!hover.motion_override && motion::any_active(rt)) hover.motion_override = true;
   hover.moving = false;
   if (rt.input.help.current) {
@@ -28,7 +28,7 @@ void scroll_preamble(window_state::WindowState& rt) {
 }
 
 void scrolled_under_press(window_state::WindowState& rt, std::uint32_t container) {
-  PointerState& ptr = rt.input.pointer;
+  window_state::PointerState& ptr = rt.input.pointer;
   if (!ptr.press) return;
   const std::optional<std::uint32_t> pressed = live_index(rt, ptr.press->key);
   if (!pressed || handlers_of(rt.nodes[*pressed]).on_drag) return;

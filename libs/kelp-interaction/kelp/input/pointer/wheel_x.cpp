@@ -13,7 +13,6 @@
 #include "kelp/input/dispatch/lookup.h"
 #include "kelp/input/hit.h"
 #include "kelp/input/view.h"
-#include "kelp/keys/wheel_delivery.h"
 #include "kelp/window_state/window_state.h"
 
 namespace kelp::input::scroll_x {
@@ -51,7 +50,7 @@ void scroll_vertically(window_state::WindowState& rt, float x, float y, float dy
 
 void on_wheel_x(window_state::WindowState& rt, std::uint64_t session, float x, float y, float dx, float dy) {
   if (dx == 0 && dy == 0) return;
-  gesture::adopt(rt.wheel, session);
+  runtime::wheel_adopt(rt.wheel, session);
   runtime::WheelTarget& t = rt.wheel.target;
   if (t.axis) {
     const bool horizontal = *t.axis == runtime::WheelAxis::horizontal;

@@ -44,4 +44,10 @@ void wheel_cancel(WheelGesture& g, QueuedWheel queued) {
   if (queued.none) forget_target(g);
 }
 
+void wheel_adopt(WheelGesture& s, std::uint64_t session) {
+  if (s.tracked_id == session) return;
+  s.tracked_id = session;
+  s.target = WheelTarget{};
+}
+
 }  // namespace kelp::runtime

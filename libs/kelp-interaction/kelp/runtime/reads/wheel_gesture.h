@@ -44,5 +44,8 @@ struct QueuedWheel {
 std::uint64_t wheel_begin(WheelGesture& g, double now, QueuedWheel queued);
 void wheel_end(WheelGesture& g, double now);
 void wheel_cancel(WheelGesture& g, QueuedWheel queued);
+// Makes `session` the one the latch and the axis belong to; another session
+// starts undecided.
+void wheel_adopt(WheelGesture& s, std::uint64_t session);
 
 }  // namespace kelp::runtime

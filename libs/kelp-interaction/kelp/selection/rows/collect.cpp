@@ -69,9 +69,9 @@ class Collector {
 
   void forget_live() { previous_live_.reset(); }
 
-  std::optional<SelectedText> finish(bool backward) {
+  std::optional<el::SelectedText> finish(bool backward) {
     if (text_.empty()) return std::nullopt;
-    return SelectedText{.pieces = std::move(pieces_), .text = std::move(text_), .backward = backward};
+    return el::SelectedText{.pieces = std::move(pieces_), .text = std::move(text_), .backward = backward};
   }
 
   std::uint64_t size() const { return text_.size(); }
@@ -88,7 +88,7 @@ class Collector {
     return '\n';
   }
 
-  void add(SelectedPiece p, std::optional<char> sep) {
+  void add(el::SelectedPiece p, std::optional<char> sep) {
     full_ = append_capped(text_, p.text, sep, kCopyLimit);
     pieces_.push_back(std::move(p));
   }
@@ -99,7 +99,7 @@ class Collector {
   std::optional<std::uint32_t> base_;
   std::optional<std::string_view> base_path_;
   std::string text_;
-  std::vector<SelectedPiece> pieces_;
+  std::vector<el::SelectedPiece> pieces_;
   std::optional<std::uint32_t> previous_live_;
   bool full_ = false;
 };
@@ -194,7 +194,7 @@ bool append_capped(std::string& text, std::string_view piece, std::optional<char
   return true;
 }
 
-std::optional<SelectedText> collect(const RowsCx& cx, const SelectionState& s, std::optional<std::uint32_t> base) {
+std::optional<el::SelectedText> collect(const RowsCx& cx, const window_state::SelectionState& s, std::optional<std::uint32_t> base) {
   const std::optional<Point> a = anchor_point(cx, s);
   const std::optional<Point> f = a ? focus_point(cx, s, a) : std::nullopt;
   if (!a || !f) return std::nullopt;
@@ -205,12 +205,12 @@ std::optional<SelectedText> collect(const RowsCx& cx, const SelectionState& s, s
     if (lo >= hi || point_text(cx, *a).size() < hi) return std::nullopt;
     std::optional<std::string_view> base_path;
     if (base) base_path = cx.v.nodes[*base].key_path;
-    SelectedPiece p = std::holds_alternative<LivePoint>(*a)
+    el::SelectedPiece p = std::holds_alternative<LivePoint>(*a)
                           ? selection::piece(cx.v, std::get<LivePoint>(*a).node, lo, hi, base.has_value(),
                                              base.value_or(0))
                           : piece_of_row_text(kept_text(cx, std::get<KeptPoint>(*a)), lo, hi, base_path);
     std::string text = p.text;
-    return SelectedText{.pieces = {std::move(p)}, .text = std::move(text), .backward = backward};
+    return el::SelectedText{.pieces = {std::move(p)}, .text = std::move(text), .backward = backward};
   }
   const End ea{*a, point_order(cx, *a), s.anchor_offset}, ef{*f, point_order(cx, *f), s.focus_offset};
   const End& start = ea.key < ef.key ? ea : ef;
@@ -243,7 +243,7 @@ std::optional<SelectedText> collect(const RowsCx& cx, const SelectionState& s, s
   return c.finish(backward);
 }
 
-std::optional<std::string> selection_text(const RowsCx& cx, const SelectionState& s) {
+std::optional<std::string> selection_text(const RowsCx& cx, const window_state::SelectionState& s) {
   const std::optional<Point> a = anchor_point(cx, s);
   const std::optional<Point> f = a ? focus_point(cx, s, a) : std::nullopt;
   if (!a || !f) return std::nullopt;
@@ -259,7 +259,7 @@ std::optional<std::string> selection_text(const RowsCx& cx, const SelectionState
       }
     }
   }
-  std::optional<SelectedText> collected = collect(cx, s, handler);
+  std::optional<el::SelectedText> collected = collect(cx, s, handler);
   if (!collected) return std::nullopt;
   if (handler) {
     if (std::optional<std::string> replaced = cx.v.nodes[*handler].handlers->on_copy(*collected)) return replaced;

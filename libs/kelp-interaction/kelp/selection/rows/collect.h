@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "kelp/selection/rows/points.h"
-#include "kelp/selection/selected_text.h"
+#include "kelp/window_state/selected_text.h"
 
 namespace kelp::selection::rows {
 
@@ -27,11 +27,11 @@ bool append_capped(std::string& text, std::string_view piece, std::optional<char
 // The selection's pieces and joined text; the pieces' key paths relative to
 // node `base` when given. None without a selection, a scope, the stack it
 // needs, or any text.
-std::optional<SelectedText> collect(const RowsCx& cx, const SelectionState& s,
+std::optional<el::SelectedText> collect(const RowsCx& cx, const window_state::SelectionState& s,
                                     std::optional<std::uint32_t> base = std::nullopt);
 
 // What copying puts on the clipboard when the selection needs the rows: the
 // collected text, or what an `on_copy` handler around both ends makes of it.
-std::optional<std::string> selection_text(const RowsCx& cx, const SelectionState& s);
+std::optional<std::string> selection_text(const RowsCx& cx, const window_state::SelectionState& s);
 
 }  // namespace kelp::selection::rows

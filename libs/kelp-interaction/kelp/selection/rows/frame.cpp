@@ -7,6 +7,7 @@
 #include "kelp/commit/flat_node.h"
 #include "kelp/input/view.h"
 #include "kelp/runtime/tx_requests.h"
+#include "kelp/window/visible_rows.h"
 #include "kelp/selection/copy_text.h"
 #include "kelp/selection/rows/collect.h"
 #include "kelp/selection/rows/row_values.h"
@@ -44,7 +45,7 @@ bool refresh_windows(window_state::WindowState& rt) {
   if (state == nullptr) return false;
   static const runtime::virtual_window::Scrolls none;
   const runtime::virtual_window::Scrolls* scrolls = scrolls_of(rt);
-  return runtime::virtual_window::refresh(rt, scrolls ? *scrolls : none, state->windows);
+  return window::refresh_visible_rows(rt, scrolls ? *scrolls : none, state->windows);
 }
 
 void upkeep(window_state::WindowState& rt) {
@@ -52,16 +53,16 @@ void upkeep(window_state::WindowState& rt) {
   if (state == nullptr) return;
   const input::HitView v = input::hit_view(rt);
   const RowsCx cx{.v = v, .stacks = rt.virtual_stacks, .states = rt.handler_states(), .kept = state->kept};
-  Selection& sel = rt.selection;
+  window_state::Selection& sel = rt.selection;
   refresh_endpoints(cx, sel.state);
   // The shared value is collected only for elements that listen to it.
   if (!sel.state.anchor_key || std::ranges::none_of(rt.nodes, listens)) return;
   if (!involves_unbuilt_rows(cx, sel.state)) return;
-  SelectionKey key = current_key(sel.state, rt.commit_generation);
+  window_state::SelectionKey key = current_key(sel.state, rt.commit_generation);
   if (sel.cache && sel.cache->key == key) return;
-  std::optional<SelectedText> value = collect(cx, sel.state);
-  sel.cache = Selection::Cached{.key = std::move(key),
-                                .value = value ? std::make_shared<const SelectedText>(std::move(*value)) : nullptr};
+  std::optional<el::SelectedText> value = collect(cx, sel.state);
+  sel.cache = window_state::Selection::Cached{.key = std::move(key),
+                                .value = value ? std::make_shared<const el::SelectedText>(std::move(*value)) : nullptr};
 }
 
 bool rows_changed(window_state::WindowState& rt) {

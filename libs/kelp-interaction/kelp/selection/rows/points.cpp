@@ -124,7 +124,7 @@ std::optional<Point> resolve_path(const RowsCx& cx, std::string_view key) {
   return kept_for(cx, key);
 }
 
-std::optional<Point> anchor_point(const RowsCx& cx, const SelectionState& s) {
+std::optional<Point> anchor_point(const RowsCx& cx, const window_state::SelectionState& s) {
   if (!s.anchor_key) return std::nullopt;
   const std::optional<Point> p = resolve_path(cx, *s.anchor_key);
   if (!p) return std::nullopt;
@@ -141,7 +141,7 @@ std::optional<Point> anchor_point(const RowsCx& cx, const SelectionState& s) {
   return p;
 }
 
-std::optional<Point> focus_point(const RowsCx& cx, const SelectionState& s, const std::optional<Point>& anchor) {
+std::optional<Point> focus_point(const RowsCx& cx, const window_state::SelectionState& s, const std::optional<Point>& anchor) {
   if (!s.focus) return anchor;
   const std::optional<Point> q = resolve_path(cx, s.focus->key);
   if (!q) return std::nullopt;
@@ -155,7 +155,7 @@ std::optional<Point> focus_point(const RowsCx& cx, const SelectionState& s, cons
   return q;
 }
 
-bool is_backward(const RowsCx& cx, const SelectionState& s) {
+bool is_backward(const RowsCx& cx, const window_state::SelectionState& s) {
   const std::optional<Point> a = anchor_point(cx, s);
   const std::optional<Point> f = a ? focus_point(cx, s, a) : std::nullopt;
   if (!a || !f) return false;
@@ -163,7 +163,7 @@ bool is_backward(const RowsCx& cx, const SelectionState& s) {
   return point_order(cx, *f) < point_order(cx, *a);
 }
 
-bool involves_unbuilt_rows(const RowsCx& cx, const SelectionState& s) {
+bool involves_unbuilt_rows(const RowsCx& cx, const window_state::SelectionState& s) {
   const std::optional<Point> a = anchor_point(cx, s);
   const std::optional<Point> f = a ? focus_point(cx, s, a) : std::nullopt;
   if (!a || !f) return false;
@@ -179,7 +179,7 @@ bool involves_unbuilt_rows(const RowsCx& cx, const SelectionState& s) {
   return false;
 }
 
-void refresh_endpoints(const RowsCx& cx, const SelectionState& s) {
+void refresh_endpoints(const RowsCx& cx, const window_state::SelectionState& s) {
   std::vector<Endpoint> ends;
   if (s.anchor_key) {
     for (const std::string* key : {&*s.anchor_key, s.focus ? &s.focus->key : nullptr}) {
@@ -205,7 +205,7 @@ void refresh_endpoints(const RowsCx& cx, const SelectionState& s) {
   }
 }
 
-void set_from_points(const RowsCx& cx, SelectionState& s, const Point& first, const Point& last) {
+void set_from_points(const RowsCx& cx, window_state::SelectionState& s, const Point& first, const Point& last) {
   s.anchor_key = std::string(point_key(cx, first));
   s.anchor_text = std::string(point_text(cx, first));
   s.anchor_offset = 0;
@@ -214,16 +214,16 @@ void set_from_points(const RowsCx& cx, SelectionState& s, const Point& first, co
     s.focus_offset = s.anchor_text.size();
     s.anchor_range = {0, s.anchor_text.size()};
   } else {
-    s.focus = FocusEnd{.key = std::string(point_key(cx, last)), .text = std::string(point_text(cx, last))};
+    s.focus = window_state::FocusEnd{.key = std::string(point_key(cx, last)), .text = std::string(point_text(cx, last))};
     s.focus_offset = s.focus->text.size();
     s.anchor_range = {0, 0};
   }
-  s.granularity = Granularity::character;
+  s.granularity = window_state::Granularity::character;
   s.dragging = false;
   after_change(cx, s);
 }
 
-void after_change(const RowsCx& cx, SelectionState& s) {
+void after_change(const RowsCx& cx, window_state::SelectionState& s) {
   refresh_endpoints(cx, s);
   settle(cx.v, s);
   if (const std::optional<Point> a = anchor_point(cx, s)) {

@@ -54,24 +54,24 @@ OrderKey node_order(const RowsCx& cx, std::uint32_t node);
 std::optional<Point> resolve_path(const RowsCx& cx, std::string_view key);
 // The ends as stored, checked against their current texts up to the
 // offsets in use.
-std::optional<Point> anchor_point(const RowsCx& cx, const SelectionState& s);
-std::optional<Point> focus_point(const RowsCx& cx, const SelectionState& s, const std::optional<Point>& anchor);
-bool is_backward(const RowsCx& cx, const SelectionState& s);
+std::optional<Point> anchor_point(const RowsCx& cx, const window_state::SelectionState& s);
+std::optional<Point> focus_point(const RowsCx& cx, const window_state::SelectionState& s, const std::optional<Point>& anchor);
+bool is_backward(const RowsCx& cx, const window_state::SelectionState& s);
 
 // True when an end is a kept text, or when rows that are not built lie
 // between two live ends: the selection's text then needs the rows.
-bool involves_unbuilt_rows(const RowsCx& cx, const SelectionState& s);
+bool involves_unbuilt_rows(const RowsCx& cx, const window_state::SelectionState& s);
 
 // Each stack keeps exactly the rows that hold an end: without a selection
 // every store empties; with one, other rows' texts are dropped, and an end's
 // row outside its window is kept so that the end outlives its nodes.
-void refresh_endpoints(const RowsCx& cx, const SelectionState& s);
+void refresh_endpoints(const RowsCx& cx, const window_state::SelectionState& s);
 
 // Selects from the start of `first`'s text to the end of `last`'s (one point:
 // its whole text), remembers the scope and refreshes the kept rows.
-void set_from_points(const RowsCx& cx, SelectionState& s, const Point& first, const Point& last);
+void set_from_points(const RowsCx& cx, window_state::SelectionState& s, const Point& first, const Point& last);
 // The upkeep after the selection was set directly: kept rows, the settled
 // content and the remembered scope.
-void after_change(const RowsCx& cx, SelectionState& s);
+void after_change(const RowsCx& cx, window_state::SelectionState& s);
 
 }  // namespace kelp::selection::rows

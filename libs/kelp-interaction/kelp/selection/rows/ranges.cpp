@@ -21,7 +21,7 @@ std::optional<std::uint64_t> live_offset(const RangeEnd& e, std::uint32_t node) 
 
 }  // namespace
 
-std::vector<SelectedRange> selected_ranges(const RowsCx& cx, const SelectionState& s) {
+std::vector<SelectedRange> selected_ranges(const RowsCx& cx, const window_state::SelectionState& s) {
   const std::optional<Point> a = anchor_point(cx, s);
   const std::optional<Point> f = a ? focus_point(cx, s, a) : std::nullopt;
   if (!a || !f) return {};

@@ -10,6 +10,6 @@
 
 namespace kelp::selection::rows {
 
-std::vector<SelectedRange> selected_ranges(const RowsCx& cx, const SelectionState& s);
+std::vector<SelectedRange> selected_ranges(const RowsCx& cx, const window_state::SelectionState& s);
 
 }  // namespace kelp::selection::rows

@@ -88,9 +88,9 @@ std::string relative_to(std::string_view path, std::optional<std::string_view> b
   return std::string(path);
 }
 
-SelectedPiece piece_of_row_text(const RowText& t, std::uint64_t start, std::uint64_t end, std::optional<std::string_view> base) {
+el::SelectedPiece piece_of_row_text(const RowText& t, std::uint64_t start, std::uint64_t end, std::optional<std::string_view> base) {
   const el::TextBody& body = *t.text;
-  SelectedPiece out{.key_path = relative_to(t.key_path, base),
+  el::SelectedPiece out{.key_path = relative_to(t.key_path, base),
                     .text = body.copy_text(static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end))
                                 .value_or(std::string()),
                     .own_key = t.own_key,
@@ -98,7 +98,7 @@ SelectedPiece piece_of_row_text(const RowText& t, std::uint64_t start, std::uint
                     .end = end,
                     .text_length = body.text.size()};
   if (!body.text.empty() && start < end) {
-    const ByteRange content = content_span(body);
+    const window_state::ByteRange content = content_span(body);
     out.whole = start <= content.start && end >= content.end;
   }
   return out;

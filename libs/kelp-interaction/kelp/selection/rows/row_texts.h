@@ -9,7 +9,7 @@
 
 #include "kelp/el/el.h"
 #include "kelp/selection/rows/row_text.h"
-#include "kelp/selection/selected_text.h"
+#include "kelp/window_state/selected_text.h"
 
 namespace kelp::selection::rows {
 
@@ -35,6 +35,6 @@ std::string relative_to(std::string_view path, std::optional<std::string_view> b
 // The piece of a record for [start, end): its copyable text (empty for a
 // secure text or a cut off character boundaries) and whether the range covers
 // the text's whole content.
-SelectedPiece piece_of_row_text(const RowText& t, std::uint64_t start, std::uint64_t end, std::optional<std::string_view> base);
+el::SelectedPiece piece_of_row_text(const RowText& t, std::uint64_t start, std::uint64_t end, std::optional<std::string_view> base);
 
 }  // namespace kelp::selection::rows

@@ -25,7 +25,7 @@ El row_of(el::FlexDirection direction) {
   secure.text_mut().secure = 1;
   El copied = selectable("e", "e");
   copied.handlers_mut().on_copy =
-      el::SharedFn<std::optional<std::string>(const SelectedText&)>([](const SelectedText&) { return "x"; });
+      el::SharedFn<std::optional<std::string>(const el::SelectedText&)>([](const el::SelectedText&) { return "x"; });
   return El::column()
       .direction(direction)
       .child(selectable("a", "a"))
@@ -96,7 +96,7 @@ TEST(RowTexts, PiecesCutCopyableTextAndPathsRelativeToABase) {
                                          {4, 8, "l", "r", "note", true},
                                          {5, 8, "l/r", "", "ote", false},
                                          {0, 3, "l/", "l/r", "", false}}) {
-    const SelectedPiece p = piece_of_row_text(t, c.start, c.end, c.base);
+    const el::SelectedPiece p = piece_of_row_text(t, c.start, c.end, c.base);
     EXPECT_EQ(p.key_path, c.key_path);
     EXPECT_EQ(p.text, c.text);
     EXPECT_EQ(p.whole, c.whole) << c.start;

@@ -16,7 +16,7 @@ struct RowSpan {
 };
 
 // The rows between the ends when both lie in rows of the same stack.
-std::optional<RowSpan> span_between_ends(const RowsCx& cx, const SelectionState& s) {
+std::optional<RowSpan> span_between_ends(const RowsCx& cx, const window_state::SelectionState& s) {
   const std::string_view focus_key = s.focus ? std::string_view(s.focus->key) : std::string_view(*s.anchor_key);
   const std::optional<Endpoint> from = endpoint_of(cx.stacks, *s.anchor_key);
   const std::optional<Endpoint> to = endpoint_of(cx.stacks, focus_key);
@@ -40,7 +40,7 @@ std::optional<std::uint64_t> row_value(const input::HitView& v, std::string_view
   return h.finish();
 }
 
-bool row_changed(const RowsCx& cx, SelectionState& s) {
+bool row_changed(const RowsCx& cx, window_state::SelectionState& s) {
   if (!s.anchor_key) return false;
   const std::optional<Point> anchor = anchor_point(cx, s);
   if (!anchor || !focus_point(cx, s, anchor)) return false;

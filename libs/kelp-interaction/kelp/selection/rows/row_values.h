@@ -20,6 +20,6 @@ std::optional<std::uint64_t> row_value(const input::HitView& v, std::string_view
 
 // Records the values of the built rows between the ends not recorded yet;
 // true when a recorded row's value changed.
-bool row_changed(const RowsCx& cx, SelectionState& s);
+bool row_changed(const RowsCx& cx, window_state::SelectionState& s);
 
 }  // namespace kelp::selection::rows

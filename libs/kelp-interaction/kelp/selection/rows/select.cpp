@@ -155,7 +155,7 @@ std::optional<std::pair<Point, Point>> select_all_bounds(const RowsCx& cx, std::
   return std::pair{std::move(*a), std::move(*b)};
 }
 
-std::optional<std::string> select_all(const RowsCx& cx, SelectionState& s) {
+std::optional<std::string> select_all(const RowsCx& cx, window_state::SelectionState& s) {
   const std::optional<Point> a = anchor_point(cx, s);
   std::optional<std::uint32_t> target;
   if (a && std::holds_alternative<KeptPoint>(*a)) {
@@ -191,7 +191,7 @@ std::optional<std::string> select_all(const RowsCx& cx, SelectionState& s) {
   return key;
 }
 
-bool select_range_in_rows(const RowsCx& cx, SelectionState& s, std::string_view key, std::uint64_t start,
+bool select_range_in_rows(const RowsCx& cx, window_state::SelectionState& s, std::string_view key, std::uint64_t start,
                           std::uint64_t end) {
   return search_rows(cx, key, [&](const std::string& list, std::uint64_t r) -> std::optional<bool> {
     std::vector<RowText> texts;
@@ -209,7 +209,7 @@ bool select_range_in_rows(const RowsCx& cx, SelectionState& s, std::string_view 
   });
 }
 
-bool select_all_in_rows(const RowsCx& cx, SelectionState& s, std::string_view key) {
+bool select_all_in_rows(const RowsCx& cx, window_state::SelectionState& s, std::string_view key) {
   return search_rows(cx, key, [&](const std::string& list, std::uint64_t r) -> std::optional<bool> {
     std::vector<RowText> texts;
     std::vector<RowCopyHandler> handlers;

@@ -22,13 +22,13 @@ std::optional<std::pair<Point, Point>> select_all_bounds(const RowsCx& cx, std::
 // Select-all where rows matter: an anchor in a kept row, or a scope that
 // holds a virtual stack. Answers the key path selected (for the log); none
 // when the live-only select-all should decide.
-std::optional<std::string> select_all(const RowsCx& cx, SelectionState& s);
+std::optional<std::string> select_all(const RowsCx& cx, window_state::SelectionState& s);
 
 // Requests for texts that are not live: the first matching text in the
 // rows outside the windows of the live stacks (only the rows whose key is
 // named when some are, else the first 10,000). True when the selection was set.
-bool select_range_in_rows(const RowsCx& cx, SelectionState& s, std::string_view key, std::uint64_t start,
+bool select_range_in_rows(const RowsCx& cx, window_state::SelectionState& s, std::string_view key, std::uint64_t start,
                           std::uint64_t end);
-bool select_all_in_rows(const RowsCx& cx, SelectionState& s, std::string_view key);
+bool select_all_in_rows(const RowsCx& cx, window_state::SelectionState& s, std::string_view key);
 
 }  // namespace kelp::selection::rows

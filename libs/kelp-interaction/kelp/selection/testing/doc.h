@@ -9,7 +9,7 @@
 #include "kelp/commit/flat_node.h"
 #include "kelp/el/text_body.h"
 #include "kelp/input/hit.h"
-#include "kelp/input/painted.h"
+#include "kelp/window_state/painted.h"
 
 namespace kelp::selection::testing {
 
@@ -46,7 +46,7 @@ struct Nodes {
   explicit Nodes(const std::vector<NodeSpec>& specs) : nodes(make_nodes(specs)) {}
   input::HitView view() const { return {.nodes = nodes, .painted = &painted}; }
   commit::FlatList nodes;
-  input::PaintedInput painted;
+  window_state::PaintedInput painted;
 };
 
 }  // namespace kelp::selection::testing

@@ -24,13 +24,13 @@ Vec4 clipped(const Vec4& r, const std::optional<Vec4>& clip) { return clip ? int
 Vec4 vec_of(const commit::Rect& r) { return {r.x0, r.y0, r.x1, r.y1}; }
 commit::Rect rect_of(const Vec4& v) { return {.x0 = v.x, .y0 = v.y, .x1 = v.z, .y1 = v.w}; }
 
-std::vector<links::LinkRect> link_lines(const RegionInputs& in, const Vec4& placed) {
-  return links::link_rects(*in.linked_text, in.text_scale, in.device_scale, rect_of(placed));
+std::vector<input::links::LinkRect> link_lines(const RegionInputs& in, const Vec4& placed) {
+  return input::links::link_rects(*in.linked_text, in.text_scale, in.device_scale, rect_of(placed));
 }
 
 // One hit region per line of a link that the target shows.
 void link_hits(Regions& out, const RegionInputs& in, const Vec4& target) {
-  for (const links::LinkRect& l : link_lines(in, unpressed(in))) {
+  for (const input::links::LinkRect& l : link_lines(in, unpressed(in))) {
     const Vec4 r = intersect(vec_of(l.rect), target);
     if (!is_empty(r)) out.hits.push_back({.node = in.node, .rect = r});
   }
@@ -40,7 +40,7 @@ void link_help(Regions& out, const RegionInputs& in, std::uint64_t before) {
   const std::vector<el::TextLink>& spans = in.linked_text->text->links;
   const auto has_help = [&](std::uint64_t i) { return i < spans.size() && spans[i].tooltip.has_value(); };
   if (std::none_of(spans.begin(), spans.end(), [](const el::TextLink& l) { return l.tooltip.has_value(); })) return;
-  for (const links::LinkRect& l : link_lines(in, in.painted)) {
+  for (const input::links::LinkRect& l : link_lines(in, in.painted)) {
     const Vec4 r = clipped(vec_of(l.rect), in.clip);
     if (!has_help(l.link) || is_empty(r)) continue;
     out.help.push_back({.rect = r, .node = in.node, .hits_before = before, .kind = HelpKind::Link, .sub_index = l.link});

@@ -9,7 +9,7 @@
 
 #include "kelp/commit/flat_list.h"
 #include "kelp/paint/build/clip_math.h"
-#include "kelp/selection/links.h"
+#include "kelp/input/links/links.h"
 
 namespace kelp::paint::build {
 

@@ -76,7 +76,7 @@ TEST(Regions, LinksOfATextAreItsTargets) {
   n.text_layout = text::layout_plain(cx, n.text->text, {}, style, 1, 1.0f, 300);
   ASSERT_TRUE(is_hit_target(n));
   ASSERT_TRUE(takes_input_on_links_only(n));
-  const std::vector<links::LinkRect> lines = links::link_rects(n, 1, 1, n.rect);
+  const std::vector<input::links::LinkRect> lines = input::links::link_rects(n, 1, 1, n.rect);
   ASSERT_EQ(lines.size(), 3u);  // two lines of the first link, one of the second
   // The clip ends inside the first line of the first link.
   const float cut = (lines[0].rect.x0 + lines[0].rect.x1) / 2;
@@ -85,7 +85,7 @@ TEST(Regions, LinksOfATextAreItsTargets) {
   record_regions(r, {.node = 4, .painted = {0, 0, 300, 60}, .clip = clip, .takes_input = true, .hit_target = true,
                      .linked_text = &n, .links_only = true});
   std::vector<HitRegion> want;
-  for (const links::LinkRect& l : lines) {
+  for (const input::links::LinkRect& l : lines) {
     const Vec4 cut_line = intersect({l.rect.x0, l.rect.y0, l.rect.x1, l.rect.y1}, clip);
     if (!is_empty(cut_line)) want.push_back({4, cut_line});
   }

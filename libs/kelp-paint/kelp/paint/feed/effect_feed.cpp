@@ -12,7 +12,7 @@
 #include "kelp/paint/build/help_bubble.h"
 #include "kelp/runtime/index/flat_keys.h"
 #include "kelp/runtime/leaving.h"
-#include "kelp/selection/links.h"
+#include "kelp/input/links/links.h"
 #include "kelp/text/layout.h"
 #include "kelp/text/paint/marks.h"
 #include "kelp/window_state/window_state.h"
@@ -26,11 +26,11 @@ bool leaving(const window_state::WindowState& rt, commit::NodeId id) {
 }
 
 // The bubble screen readers are told of; written only when it changed.
-void show_tooltip(input::HelpState& help, const std::optional<paint::build::ShownHelp>& shown) {
-  std::optional<input::ShownTooltip> now;
+void show_tooltip(window_state::HelpState& help, const std::optional<paint::build::ShownHelp>& shown) {
+  std::optional<window_state::ShownTooltip> now;
   if (shown) {
     const draw::Vec4& r = shown->rect;
-    now = input::ShownTooltip{.text = shown->text, .rect = {r.x, r.y, r.z, r.w}};
+    now = window_state::ShownTooltip{.text = shown->text, .rect = {r.x, r.y, r.z, r.w}};
   }
   if (help.tooltip != now) help.tooltip = std::move(now);
 }
@@ -67,7 +67,7 @@ bool WindowCacheFacts::changes_every_frame(std::size_t index, const commit::Flat
     const auto s = scrolls_->find(node.id);
     if (s != scrolls_->end() && s->second.animating) return true;
   }
-  if (runtime::in_leaving_subtree(rt, static_cast<std::uint32_t>(index))) return true;
+  if (runtime::in_leaving_subtree(rt.nodes, rt.motion.get(), static_cast<std::uint32_t>(index))) return true;
   if (node.key) {
     for (const std::string& ghost : leaving_keys_) {
       if (runtime::path_matches_key(ghost, node.key_path, *node.key)) return true;
@@ -83,7 +83,7 @@ std::uint64_t WindowCacheFacts::interaction_hash(std::size_t index, const commit
   paint::build::InteractionValues v{.hover = value(el::MotionProp::hover),
                              .press = value(el::MotionProp::press),
                              .press_scale = value(el::MotionProp::press_scale)};
-  if (node.text && !node.text->links.empty()) v.links = links::link_paint_state(*window_, static_cast<std::uint32_t>(index));
+  if (node.text && !node.text->links.empty()) v.links = input::links::link_paint_state(*window_, static_cast<std::uint32_t>(index));
   return paint::build::interaction_hash(node.id, v);
 }
 

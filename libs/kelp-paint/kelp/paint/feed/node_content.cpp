@@ -7,7 +7,7 @@
 #include "kelp/el/motion_prop.h"
 #include "kelp/paint/build/colours.h"
 #include "kelp/paint/field_view.h"
-#include "kelp/selection/links.h"
+#include "kelp/input/links/links.h"
 #include "kelp/text/para.h"
 #include "kelp/window_state/window_state.h"
 
@@ -106,7 +106,7 @@ const paint::TextContent* NodeContent::text_of(std::size_t node, const commit::F
   text_.line_align = commit::text_layout::alignment_mode(body);
   text_.elided = elision(n);
   text_.links = body.links;
-  text_.link_state = window_ && !body.links.empty() ? links::link_paint_state(*window_, static_cast<std::uint32_t>(node))
+  text_.link_state = window_ && !body.links.empty() ? input::links::link_paint_state(*window_, static_cast<std::uint32_t>(node))
                                                 : paint::LinkPaintState{};
   marks_of(body, text_.elided, *n.text_layout, text_);
   text_.edit.reset();

@@ -44,7 +44,7 @@ el::Rect placed(const paint::build::PaintTables& tables, std::span<const commit:
 // its scale, the clip its children lie in and its turned layer. A node the walk did
 // not paint has no clip of its own.
 void publish_drawn(const paint::build::PaintTables& tables, std::span<const commit::FlatNode> nodes,
-                   input::PaintedInput& out) {
+                   window_state::PaintedInput& out) {
   const std::size_t count = nodes.size();
   out.drawn.assign(count, runtime::PaintEntry{});
   out.visual.assign(count, el::Rect{});
@@ -116,7 +116,7 @@ void record_last_paint(const paint::build::PaintTables& tables, std::span<const 
 }
 
 void publish_input(const paint::build::PaintTables& tables, std::span<const commit::FlatNode> nodes,
-                   input::PaintedInput& out) {
+                   window_state::PaintedInput& out) {
   out.index.clear();
   for (std::uint32_t i = 0; i < nodes.size(); ++i) out.index[nodes[i].id] = i;
   publish_drawn(tables, nodes, out);

@@ -6,13 +6,13 @@
 
 #include "kelp/commit/apply/unseen.h"
 #include "kelp/commit/flat_list.h"
-#include "kelp/input/painted.h"
+#include "kelp/window_state/painted.h"
 #include "kelp/paint/build/build.h"
 
 namespace kelp::paint::feed {
 
 void publish_input(const paint::build::PaintTables& tables, std::span<const commit::FlatNode> nodes,
-                   input::PaintedInput& out);
+                   window_state::PaintedInput& out);
 
 // What the next commit reads of this paint: per node whether it met its clip, where
 // it was drawn, its opacity and scale, the clip its children lie in, and how much of

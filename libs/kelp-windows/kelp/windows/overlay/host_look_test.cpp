@@ -96,7 +96,7 @@ void keep_on_blur(el::StateRef, bool focused, el::Tx& tx) {
 TEST(OverlayLook, AFocusHandlerThatAnswersFalseHidesTheOverlay) {
   struct Case {
     const char* name;
-    keys::WindowFocusHandler handler;
+    window_state::WindowFocusHandler handler;
     bool shown_after_blur;
   } cases[] = {
       {"no handler", nullptr, true},

@@ -286,7 +286,7 @@ TEST(OverlayHost, InRegionsModeTheWatchedPointerReachesTheRuntimeOverTheClearMar
   run.handle().show();
   ASSERT_TRUE(run.until([&] { return host.shown() && host.idle(); }));
   const std::int16_t ox = (640 - 200) / 2, oy = 480 - 28 - 80;
-  const input::PointerState& pointer = host.runtime().input.pointer;
+  const window_state::PointerState& pointer = host.runtime().input.pointer;
   x.move_to(static_cast<std::int16_t>(ox + 5), static_cast<std::int16_t>(oy + 6));
   x.sync();
   ASSERT_TRUE(run.until([&] { return pointer.inside && pointer.pos == el::Point{5, 6}; }));
@@ -501,9 +501,9 @@ TEST(OverlayHost, AHiddenOverlayDeliversKeysAndFocusAtOnceButHoldsPointerInput) 
 }
 
 // A menu of one item whose answer (the picked id, or "cancel") is noted.
-std::unique_ptr<popup::PopupRequest> noted_menu(std::shared_ptr<std::vector<std::string>> answers) {
-  return std::make_unique<popup::PopupRequest>(
-      popup::PopupMenu{}.push(popup::MenuItem{.id = "copy", .title = "Copy"}), popup::PointAnchor{.x = 30, .y = 30},
+std::unique_ptr<window_state::PopupRequest> noted_menu(std::shared_ptr<std::vector<std::string>> answers) {
+  return std::make_unique<window_state::PopupRequest>(
+      window_state::PopupMenu{}.push(window_state::MenuItem{.id = "copy", .title = "Copy"}), window_state::PointAnchor{.x = 30, .y = 30},
       [answers](const el::HandlerStates&, std::optional<std::string_view> id, runtime::Tx&) {
         answers->push_back(id ? std::string(*id) : "cancel");
       });
@@ -630,7 +630,7 @@ TEST(OverlayHost, OnSwayTheSeatsPointerReachesTheOverlayOverItsContent) {
   // The overlay spans x 300..500, y 492..572 on the output; the pill inside it
   // (the input region) 320..480, 512..552.
   pointer.move_to(400, 532, 800, 600);
-  const input::PointerState& ptr = host.runtime().input.pointer;
+  const window_state::PointerState& ptr = host.runtime().input.pointer;
   ASSERT_TRUE(run.until([&] { return ptr.inside; }));
   EXPECT_EQ(ptr.pos.x, 100.0f);
   EXPECT_EQ(ptr.pos.y, 40.0f);

@@ -38,7 +38,7 @@ bool tracks_gesture(const runtime::Runtime& rt) { return rt.input.pointer.press.
 
 std::vector<PointRect> OverlayHost::interactive_rects() const {
   std::vector<PointRect> out;
-  for (const input::HitRegion& r : runtime_->input.painted.hit_regions) {
+  for (const window_state::HitRegion& r : runtime_->input.painted.hit_regions) {
     out.push_back({r.rect.x0, r.rect.y0, r.rect.x1, r.rect.y1});
   }
   return out;
@@ -71,7 +71,7 @@ void OverlayHost::apply_input_mode() {
 void OverlayHost::apply_cursor() {
   const std::shared_ptr<platform::PlatformWindow>& w = window();
   if (!w) return;
-  const input::PointerState& ptr = runtime_->input.pointer;
+  const window_state::PointerState& ptr = runtime_->input.pointer;
   const el::Point p = ptr.pos;
   bool inside = shown_ && effective_input() != InputMode::PassThrough && ptr.inside && p.x >= 0 &&
                 p.x < size_.width && p.y >= 0 && p.y < size_.height;
@@ -106,7 +106,7 @@ void OverlayHost::button(bool pressed, std::optional<el::Point> position) {
 }
 
 void OverlayHost::take_drag_out() {
-  std::optional<input::DragOut> out = std::exchange(runtime_->input.pointer.pending_drag_out, std::nullopt);
+  std::optional<window_state::DragOut> out = std::exchange(runtime_->input.pointer.pending_drag_out, std::nullopt);
   if (!out) return;
   frame_needed_ = true;
   DragCompletion completion{.key = std::move(out->key), .host = drag_out_, .waker = nullptr};
@@ -123,7 +123,7 @@ void OverlayHost::take_drag_out() {
 
 void OverlayHost::platform_event(const OverlayInputEvent& event) {
   runtime::Runtime& rt = *runtime_;
-  input::PointerState& ptr = rt.input.pointer;
+  window_state::PointerState& ptr = rt.input.pointer;
   std::visit(
       [&](const auto& e) {
         using E = std::decay_t<decltype(e)>;
@@ -175,7 +175,7 @@ void OverlayHost::key_entry(const input::KeyInput& word, std::optional<el::KeyEv
     gesture::wipe_key(*key);
     key.reset();
   }
-  if (input::keyboard_event(*runtime_, word, std::move(key), input::kNoScanCode)) frame_needed_ = true;
+  if (keys::keyboard_event(*runtime_, word, std::move(key), keys::kNoScanCode)) frame_needed_ = true;
 }
 
 void OverlayHost::sync(EventLoop& loop) {
@@ -330,8 +330,8 @@ void OverlayHost::on_window_event(EventLoop& loop, const platform::WindowEvent& 
         } else if constexpr (std::is_same_v<E, platform::ModifiersChanged>) {
           if (!shown_) return;
           modifiers_ = e.modifiers;
-          if (input::keyboard_event(rt, input::ModifiersWord{key_modifiers(modifiers_)}, std::nullopt,
-                                    input::kNoScanCode)) {
+          if (keys::keyboard_event(rt, input::ModifiersWord{key_modifiers(modifiers_)}, std::nullopt,
+                                    keys::kNoScanCode)) {
             frame_needed_ = true;
           }
         } else if constexpr (std::is_same_v<E, platform::KeyboardInput>) {
@@ -415,7 +415,7 @@ void OverlayHost::window_key(const platform::KeyEvent& event) {
   if (physical) {
     const input::KeyWord word{
         .modifiers = key_modifiers(modifiers_), .pressed = pressed, .repeat = event.repeat, .code = *physical};
-    if (input::keyboard_event(rt, word, std::move(key), input::kNoScanCode)) frame_needed_ = true;
+    if (keys::keyboard_event(rt, word, std::move(key), keys::kNoScanCode)) frame_needed_ = true;
     return;
   }
   if (!key) return;

@@ -9,7 +9,7 @@
 #include <variant>
 
 #include "kelp/el/key.h"
-#include "kelp/input/keyboard/key_entry.h"
+#include "kelp/keys/key_entry.h"
 
 namespace kelp::windows::overlay {
 

@@ -67,7 +67,7 @@ void OverlayHost::place_window(EventLoop& loop, platform::PlatformWindow& window
     if (last_window_pos_ && *last_window_pos_ != *pos && scale > 0) {
       const float dx = static_cast<float>(pos->x - last_window_pos_->x) / scale;
       const float dy = static_cast<float>(pos->y - last_window_pos_->y) / scale;
-      input::PointerState& ptr = runtime_->input.pointer;
+      window_state::PointerState& ptr = runtime_->input.pointer;
       ptr.pos.x -= dx;
       ptr.pos.y -= dy;
       if (ptr.press) {

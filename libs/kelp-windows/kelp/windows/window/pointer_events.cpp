@@ -64,7 +64,7 @@ void WindowHost::on_pointer(const platform::WindowEvent& event) {
 }
 
 void WindowHost::take_drag_out() {
-  std::optional<input::DragOut> out = std::exchange(runtime_->input.pointer.pending_drag_out, std::nullopt);
+  std::optional<window_state::DragOut> out = std::exchange(runtime_->input.pointer.pending_drag_out, std::nullopt);
   if (!out) return;
   begin_drag_out({.key = std::move(out->key),
                   .host = drag_out_,
@@ -90,11 +90,12 @@ void WindowHost::on_button(const platform::Button& b) {
   // What a press on a bare title-bar area asks of the window. A secondary
   // click there would open the desktop's window menu, which the windowing
   // layer does not offer; the request is dropped.
-  const input::TitlebarRequest request = std::exchange(rt.input.pointer.titlebar_request, input::TitlebarRequest::none);
+  const window_state::TitlebarRequest request =
+      std::exchange(rt.input.pointer.titlebar_request, window_state::TitlebarRequest::none);
   if (button->kind == runtime::ButtonKind::primary && b.state == platform::ButtonState::Pressed) {
-    if (request == input::TitlebarRequest::start_move) {
+    if (request == window_state::TitlebarRequest::start_move) {
       (void)window_->drag_window();  // a window manager that refuses leaves the window where it is
-    } else if (request == input::TitlebarRequest::toggle_maximize) {
+    } else if (request == window_state::TitlebarRequest::toggle_maximize) {
       window_->set_maximized(!window_->is_maximized());
     }
   }

@@ -1,4 +1,4 @@
-#include "kelp/input/dispatch/dispatch.h"
+#include "kelp/dispatch/dispatch.h"
 
 #include <gtest/gtest.h>
 
@@ -105,7 +105,7 @@ TEST(Dispatch, LiveOnlyRuleAppliesToNamedKinds) {
     w.install({{.key = "e", .parent = std::nullopt, .rect = {0, 0, 10, 10}, .handlers = std::move(h)}});
     runtime::InputEvent e(c.kind, "e");
     runtime::Tx pending;
-    EXPECT_EQ(dispatch(w.state(), e, pending), c.want_result) << c.name;
+    EXPECT_EQ(dispatch::dispatch(w.state(), e, pending), c.want_result) << c.name;
     EXPECT_EQ(pending.instant_flag, c.want_instant) << c.name;
     EXPECT_EQ(w.state().input.live_only_count, c.want_count) << c.name;
   }
@@ -126,12 +126,12 @@ TEST(Dispatch, GoneElementsDropTheirEvents) {
   };
   for (Case& c : cases) {
     runtime::Tx pending;
-    EXPECT_EQ(dispatch(w.state(), c.event, pending), c.want) << c.name;
+    EXPECT_EQ(dispatch::dispatch(w.state(), c.event, pending), c.want) << c.name;
   }
   runtime::InputEvent end(runtime::EventKind::drag_end, "gone");
   end.sub_kind = static_cast<std::uint8_t>(DragOutcome::cancelled);
   runtime::Tx pending;
-  EXPECT_FALSE(dispatch(w.state(), end, pending));
+  EXPECT_FALSE(dispatch::dispatch(w.state(), end, pending));
   EXPECT_EQ(w.take_traces(), (std::vector<std::string>{"press here", "drag-end Cancelled gone"}))
       << "a drag end is logged even for a gone element";
 }
@@ -141,14 +141,14 @@ TEST(Dispatch, HoverFocusWithAndWithoutKey) {
   w.install({{.key = "c", .parent = std::nullopt, .rect = {0, 0, 10, 10}, .handlers = {}}});
   runtime::Tx pending;
   runtime::InputEvent give(runtime::EventKind::hover_focus, "c");
-  EXPECT_TRUE(dispatch(w.state(), give, pending));
+  EXPECT_TRUE(dispatch::dispatch(w.state(), give, pending));
   EXPECT_EQ(w.state().focused_key, "c");
   EXPECT_TRUE(pending.instant_flag);
   runtime::InputEvent clear(runtime::EventKind::hover_focus);
-  EXPECT_TRUE(dispatch(w.state(), clear, pending));
+  EXPECT_TRUE(dispatch::dispatch(w.state(), clear, pending));
   EXPECT_EQ(w.state().focused_key, std::nullopt);
   runtime::InputEvent again(runtime::EventKind::hover_focus);
-  EXPECT_FALSE(dispatch(w.state(), again, pending)) << "no focus given by hover is left";
+  EXPECT_FALSE(dispatch::dispatch(w.state(), again, pending)) << "no focus given by hover is left";
 }
 
 // A focus request marks the focus as requested; every other move of the focus clears the mark.
@@ -169,7 +169,7 @@ TEST(Dispatch, FocusRequestMarksTheFocusAsRequested) {
     w.state().key_state.focus.programmatic_focus = !c.requested;
     runtime::Tx pending;
     runtime::InputEvent e(c.kind, c.key);
-    EXPECT_TRUE(dispatch(w.state(), e, pending)) << c.what;
+    EXPECT_TRUE(dispatch::dispatch(w.state(), e, pending)) << c.what;
     EXPECT_EQ(w.state().key_state.focus.programmatic_focus, c.requested) << c.what;
   }
 }
@@ -205,7 +205,7 @@ TEST(Dispatch, GesturesGoAlongTheirChain) {
     runtime::InputEvent e(runtime::EventKind::gesture);
     e.payload = std::make_unique<GestureChainPayload>(c.chain, c.kind, 1.5f, 0);
     runtime::Tx pending;
-    EXPECT_EQ(dispatch(w.state(), e, pending), c.want) << c.name;
+    EXPECT_EQ(dispatch::dispatch(w.state(), e, pending), c.want) << c.name;
     EXPECT_EQ(w.take_log(), c.log) << c.name;
   }
 }
@@ -244,7 +244,7 @@ TEST(Dispatch, PastesReachTheWindowUnlessStale) {
     queue_paste(w.state(), el::PasteRequest{.text = "hello", .html = std::nullopt, .mode = el::PasteMode::PlainText}, c.target);
     runtime::Tx pending;
     bool result = false;
-    for (runtime::QueuedEvent& q : w.state().events.take()) result = dispatch(w.state(), q.event, pending);
+    for (runtime::QueuedEvent& q : w.state().events.take()) result = dispatch::dispatch(w.state(), q.event, pending);
     EXPECT_EQ(result, c.want) << c.name;
     EXPECT_EQ(w.take_traces(), c.traces) << c.name;
     EXPECT_EQ(w.take_log().size(), c.want ? 1u : 0u) << c.name;

@@ -10,9 +10,9 @@ namespace {
 using testing::TestWindow;
 
 // A continuation that writes who asked and what it heard.
-DialogContinuation answer_to(const testing::Log& log, std::string asker) {
-  return [log, asker](const el::HandlerStates&, const DialogAnswer& a, runtime::Tx&) {
-    const std::string what = a.kind == DialogAnswerKind::error ? "error " + a.text.value_or("")
+window_state::DialogContinuation answer_to(const testing::Log& log, std::string asker) {
+  return [log, asker](const el::HandlerStates&, const window_state::DialogAnswer& a, runtime::Tx&) {
+    const std::string what = a.kind == window_state::DialogAnswerKind::error ? "error " + a.text.value_or("")
                              : a.text                          ? "path " + *a.text
                                                                : "cancel";
     log->push_back(asker + ": " + what);
@@ -27,7 +27,7 @@ TEST(FileDialog, TheAnswerReachesTheHandlerThatAsked) {
     std::string trace;
   } cases[] = {
       {"the host chose a path",
-       [](window_state::WindowState& rt, std::uint64_t id) { file_dialog::deliver(rt, id, {.kind = DialogAnswerKind::chosen, .text = "/home/a.wav"}); },
+       [](window_state::WindowState& rt, std::uint64_t id) { file_dialog::deliver(rt, id, {.kind = window_state::DialogAnswerKind::chosen, .text = "/home/a.wav"}); },
        "second: path /home/a.wav", "file-dialog:answer:path"},
       {"the user cancelled",
        [](window_state::WindowState& rt, std::uint64_t id) { file_dialog::deliver(rt, id, {}); }, "second: cancel",
@@ -37,7 +37,7 @@ TEST(FileDialog, TheAnswerReachesTheHandlerThatAsked) {
        "second: cancel", "file-dialog:answer:cancel"},
       {"the platform failed",
        [](window_state::WindowState& rt, std::uint64_t id) {
-         file_dialog::deliver(rt, id, {.kind = DialogAnswerKind::error, .text = "portal gone"});
+         file_dialog::deliver(rt, id, {.kind = window_state::DialogAnswerKind::error, .text = "portal gone"});
        },
        "second: error portal gone", "file-dialog:answer:error"},
   };
@@ -46,7 +46,7 @@ TEST(FileDialog, TheAnswerReachesTheHandlerThatAsked) {
     // A first dialog was answered already; the second one waits.
     const auto first = file_dialog::request(w.state(), nullptr, answer_to(w.log, "first"));
     ASSERT_TRUE(first) << c.name;
-    file_dialog::deliver(w.state(), *first, {.kind = DialogAnswerKind::chosen, .text = "/x"});
+    file_dialog::deliver(w.state(), *first, {.kind = window_state::DialogAnswerKind::chosen, .text = "/x"});
     w.drain();
     w.take_log();
     w.take_traces();
@@ -107,9 +107,9 @@ TEST(FileDialog, PumpCancelsAndCutsOffContinuationsThatKeepAsking) {
     TestWindow w;
     auto calls = std::make_shared<std::size_t>(0);
     window_state::WindowState* rt = &w.state();
-    std::function<DialogContinuation()> again = [&]() -> DialogContinuation {
-      return [calls, rt, &again, keeps = c.keeps_asking](const el::HandlerStates&, const DialogAnswer& a, runtime::Tx&) {
-        EXPECT_EQ(a.kind, DialogAnswerKind::chosen);
+    std::function<window_state::DialogContinuation()> again = [&]() -> window_state::DialogContinuation {
+      return [calls, rt, &again, keeps = c.keeps_asking](const el::HandlerStates&, const window_state::DialogAnswer& a, runtime::Tx&) {
+        EXPECT_EQ(a.kind, window_state::DialogAnswerKind::chosen);
         EXPECT_FALSE(a.text);
         ++*calls;
         if (keeps) file_dialog::request(*rt, nullptr, again());

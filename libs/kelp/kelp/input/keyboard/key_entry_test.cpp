@@ -1,4 +1,4 @@
-#include "kelp/input/keyboard/key_entry.h"
+#include "kelp/keys/key_entry.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +52,7 @@ TEST(KeyEntry, EscapeEndsADragAndGoesNowhereElse) {
     if (dragging) pointer::button(w.state(), 10, 10);
     w.state().events.take();
     const KeyInput escape = KeyWord{.modifiers = {}, .pressed = true, .repeat = false, .code = key_code::escape};
-    EXPECT_TRUE(keyboard_event(w.state(), escape, named(el::NamedKey::Escape), kNoScanCode));
+    EXPECT_TRUE(keys::keyboard_event(w.state(), escape, named(el::NamedKey::Escape), keys::kNoScanCode));
     const auto queued = w.state().events.take();
     ASSERT_EQ(queued.size(), 1u) << dragging;
     EXPECT_EQ(queued[0].event.kind, dragging ? runtime::EventKind::drag : runtime::EventKind::key_press) << dragging;
@@ -75,7 +75,7 @@ TEST(KeyEntry, ModifierSnapshotsRunAtOnceOnlyWhenNothingWaits) {
     w.state().needs_commit = c.stale_tree;
     if (c.queued_before) w.state().events.push(runtime::InputEvent(runtime::EventKind::blur));
     const KeyInput snapshot = ModifiersWord{.modifiers = {.shift = true, .ctrl = false, .alt = false, .command = false, .super = false}};
-    EXPECT_FALSE(keyboard_event(w.state(), snapshot, std::nullopt, kNoScanCode)) << c.name;
+    EXPECT_FALSE(keys::keyboard_event(w.state(), snapshot, std::nullopt, keys::kNoScanCode)) << c.name;
     EXPECT_EQ(w.state().events.holds(runtime::EventKind::key_press), c.want_queued) << c.name;
     EXPECT_TRUE(w.state().input.modifiers[0]) << c.name;
     EXPECT_TRUE(w.state().input.snapshot_shift) << c.name;
@@ -97,7 +97,7 @@ TEST(KeyEntry, AnyKeyPressHidesTheTooltip) {
     TestWindow w;
     w.state().input.help.current = true;
     w.state().input.help.shown_key = "tip";
-    keyboard_event(w.state(), c.word, std::nullopt, kNoScanCode);
+    keys::keyboard_event(w.state(), c.word, std::nullopt, keys::kNoScanCode);
     EXPECT_EQ(w.state().input.help.suppressed, c.hides) << c.name;
   }
 }

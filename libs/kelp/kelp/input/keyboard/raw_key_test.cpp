@@ -8,7 +8,7 @@
 
 #include "kelp/commit/flat_node.h"
 #include "kelp/el/el.h"
-#include "kelp/input/keyboard/key_entry.h"
+#include "kelp/keys/key_entry.h"
 #include "kelp/input/keyboard/repeat_guard.h"
 #include "kelp/keys/focus.h"
 #include "kelp/keys/testing/key_tree.h"
@@ -91,10 +91,10 @@ TEST(RawKeyHandler, HearsEveryWordBeforeTheLogicalKey) {
   };
   for (const Case& c : cases) {
     RawTree w(Answer{.handled = c.handled});
-    std::optional<LogicalKey> key;
-    if (c.with_key) key = LogicalKey{.key = keys::testing::text("a")};
+    std::optional<keys::LogicalKey> key;
+    if (c.with_key) key = keys::LogicalKey{.key = keys::testing::text("a")};
     runtime::Tx tx;
-    EXPECT_EQ(key_dispatch(w.t.state(), c.word, std::move(key), tx), c.result) << c.name;
+    EXPECT_EQ(keys::key_dispatch(w.t.state(), c.word, std::move(key), tx), c.result) << c.name;
     EXPECT_EQ(w.t.calls(), c.calls) << c.name;
     // Taken or not, what the handler asked is merged into the caller's transaction.
     EXPECT_EQ(tx.title, std::optional<std::string>("raw")) << c.name;
@@ -107,7 +107,7 @@ TEST(RawKeyHandler, AModifierSnapshotOnACleanTreeReachesTheHandlerAtOnce) {
     window_state::WindowState& rt = w.t.state();
     rt.needs_commit = false;
     if (waiting) rt.events.push(runtime::InputEvent(runtime::EventKind::blur));
-    const bool handled = key_now(rt, ModifiersWord{.modifiers = {.shift = true}});
+    const bool handled = keys::key_now(rt, ModifiersWord{.modifiers = {.shift = true}});
     // At once: the handler hears the snapshot and its request is pending for
     // the frame; behind a waiting event the snapshot is queued unheard.
     EXPECT_EQ(handled, !waiting) << waiting;
@@ -141,7 +141,7 @@ TEST(RawKeyHandler, TheLiveOnlyMarkFollowsTheHandlerOnlyWhenItTakesTheKey) {
     // only for a key the handler took while marking it live only.
     RawTree again(c.answer);
     runtime::Tx outer;
-    key_dispatch(again.t.state(), press(20), LogicalKey{.key = keys::testing::text("a")}, outer);
+    keys::key_dispatch(again.t.state(), press(20), keys::LogicalKey{.key = keys::testing::text("a")}, outer);
     EXPECT_EQ(outer.live_only, c.answer.handled && c.answer.live_only) << c.name;
   }
 }

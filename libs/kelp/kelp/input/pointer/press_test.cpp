@@ -111,7 +111,7 @@ TEST(PressThresholds, SlopAndDragOut) {
     pointer::motion(w.state(), true, 50, 30);
     pointer::button(w.state(), 50, 30);
     pointer::motion(w.state(), true, 50 + c.dx, 30 + c.dy);
-    const PointerState& ptr = w.state().input.pointer;
+    const window_state::PointerState& ptr = w.state().input.pointer;
     EXPECT_EQ(ptr.pending_drag_out.has_value(), c.drag_out) << c.name;
     if (!c.drag_out) {
       EXPECT_EQ(ptr.moved_beyond_slop, c.beyond_slop) << c.name;
@@ -206,24 +206,24 @@ TEST(Press, TitlebarBandAndDragRegion) {
   TestWindow w;
   w.install({{.key = "bar", .parent = std::nullopt, .rect = {0, 0, 400, 30}, .handlers = {}}});
   w.state().nodes[0].pointer_target = true;
-  PointerState& ptr = w.state().input.pointer;
+  window_state::PointerState& ptr = w.state().input.pointer;
   w.state().clock = 1.0;
   pointer::button(w.state(), 100, 10);
-  EXPECT_EQ(ptr.titlebar_request, TitlebarRequest::start_move);
+  EXPECT_EQ(ptr.titlebar_request, window_state::TitlebarRequest::start_move);
   w.state().clock = 1.3;
   pointer::button(w.state(), 102, 12);
-  EXPECT_EQ(ptr.titlebar_request, TitlebarRequest::toggle_maximize);
+  EXPECT_EQ(ptr.titlebar_request, window_state::TitlebarRequest::toggle_maximize);
 
   TestWindow band;
   band.install({});
   band.state().input.pointer.titlebar_band_height = 20;
-  PointerState& b = band.state().input.pointer;
+  window_state::PointerState& b = band.state().input.pointer;
   band.state().clock = 1.0;
   pointer::button(band.state(), 100, 10);
-  EXPECT_EQ(b.titlebar_request, TitlebarRequest::none) << "a first press in the band asks nothing";
+  EXPECT_EQ(b.titlebar_request, window_state::TitlebarRequest::none) << "a first press in the band asks nothing";
   band.state().clock = 1.4;
   pointer::button(band.state(), 100, 10);
-  EXPECT_EQ(b.titlebar_request, TitlebarRequest::toggle_maximize);
+  EXPECT_EQ(b.titlebar_request, window_state::TitlebarRequest::toggle_maximize);
 }
 
 }  // namespace

@@ -40,12 +40,12 @@ TEST(PressUpkeep, PressesLetGoOfElementsTheNewTreeNoLongerHolds) {
                         Case{"a removed field", Form::absent, false, false}}) {
     runtime::testing::BareWindow rt_window;
     window_state::WindowState& rt = rt_window.state();
-    PointerState& ptr = rt.input.pointer;
-    ptr.press = PressRecord{.key = "app/x"};
+    window_state::PointerState& ptr = rt.input.pointer;
+    ptr.press = window_state::PressRecord{.key = "app/x"};
     ptr.press_inside = true;
     rt.held_press = runtime::HeldPress{.key = "app/x", .due = 1.0};
     ptr.presses.press("app/x", 0.0, {}, 0.5, false);
-    ptr.presses.pending.push_back({.key = "app/x", .phase = EditPhase::drag});
+    ptr.presses.pending.push_back({.key = "app/x", .phase = window_state::EditPhase::drag});
 
     let_go_of_removed(rt, tree(c.form));
 
@@ -54,7 +54,7 @@ TEST(PressUpkeep, PressesLetGoOfElementsTheNewTreeNoLongerHolds) {
     EXPECT_EQ(rt.held_press.has_value(), c.press_kept) << c.name;
     EXPECT_EQ(ptr.presses.target.has_value(), c.field_kept) << c.name;
     ASSERT_EQ(ptr.presses.pending.size(), 1u) << c.name;
-    EXPECT_EQ(ptr.presses.pending.front().phase, c.field_kept ? EditPhase::drag : EditPhase::ended) << c.name;
+    EXPECT_EQ(ptr.presses.pending.front().phase, c.field_kept ? window_state::EditPhase::drag : window_state::EditPhase::ended) << c.name;
   }
 }
 

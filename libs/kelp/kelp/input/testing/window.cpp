@@ -2,8 +2,8 @@
 
 #include "kelp/commit/flat_node.h"
 #include "kelp/el/el.h"
-#include "kelp/input/dispatch/dispatch.h"
-#include "kelp/input/service.h"
+#include "kelp/dispatch/dispatch.h"
+#include "kelp/services/input_service.h"
 #include "kelp/runtime/frame/timers.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/runtime/services_minimal.h"
@@ -26,7 +26,7 @@ class Tracing final : public runtime::MinimalTiming {
 
 TestWindow::TestWindow(float width, float height) {
   runtime::Services services = runtime::minimal_services();
-  services.input = input_service();
+  services.input = services::input_service();
   services.timing = std::make_unique<Tracing>(traces);
   rt_ = std::make_unique<runtime::Runtime>(runtime::WindowDescription{}, [](el::StateRef) { return el::El(); },
                                           runtime::app_state(0), true, nullptr, width, height, 1.0f,
@@ -43,7 +43,7 @@ std::unique_ptr<runtime::Runtime> TestWindow::release_runtime() { return std::mo
 
 void TestWindow::install(std::vector<NodeSpec> specs) {
   commit::FlatList nodes;
-  PaintedInput& painted = rt_->input.painted;
+  window_state::PaintedInput& painted = rt_->input.painted;
   painted = {};
   for (NodeSpec& s : specs) {
     commit::FlatNode n;
@@ -66,7 +66,7 @@ void TestWindow::fire_timers() { runtime::fire_timers(*rt_); }
 
 void TestWindow::drain() {
   while (!rt_->events.empty()) {
-    for (runtime::QueuedEvent& q : rt_->events.take()) dispatch(*rt_, q.event, pending);
+    for (runtime::QueuedEvent& q : rt_->events.take()) dispatch::dispatch(*rt_, q.event, pending);
   }
 }
 

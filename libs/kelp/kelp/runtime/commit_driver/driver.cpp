@@ -32,7 +32,7 @@
 #include "kelp/selection/keyed_ranges.h"
 #include "kelp/selection/rects.h"
 #include "kelp/selection/rows/store.h"
-#include "kelp/selection/service.h"
+#include "kelp/services/selection_service.h"
 
 namespace kelp::runtime::commit_driver {
 namespace {
@@ -179,7 +179,7 @@ void Driver::commit(runtime::Runtime& rt, runtime::Tx& tx) {
   focus_carry::focus_upkeep(rt, state);
   commit::focused_row_keys(rt.virtual_stacks, rt.nodes, rt.focused_key);
   // The selection follows its texts into the new tree, or ends.
-  selection::check_commit(rt);
+  services::check_commit(rt);
   close_frame_flags(rt, tx);
   rt.rebind_nodes();
   // Budget.

@@ -233,14 +233,14 @@ TEST(Driver, APressLetsGoWhenItsElementLeavesTheTree) {
     w.commit();
     const bool field = c.pressed == "input";
     const std::string path = w.at(field ? "/input" : "/rows/" + c.pressed)->key_path;
-    input::PointerState& ptr = w.rt->input.pointer;
-    ptr.press = input::PressRecord{.key = path};
+    window_state::PointerState& ptr = w.rt->input.pointer;
+    ptr.press = window_state::PressRecord{.key = path};
     ptr.press_inside = true;
     w.rt->held_press = runtime::HeldPress{.key = path, .due = 1.0};
     if (field) {
       w.rt->focused_key = path;  // a press in a field focuses it
       ptr.presses.press(path, 0.0, {}, 0.5, false);
-      ptr.presses.pending.push_back({.key = path, .phase = input::EditPhase::drag});
+      ptr.presses.pending.push_back({.key = path, .phase = window_state::EditPhase::drag});
     }
     w.rows() = c.after;
     w.commit();
@@ -250,7 +250,7 @@ TEST(Driver, APressLetsGoWhenItsElementLeavesTheTree) {
     if (!field) continue;
     EXPECT_EQ(ptr.presses.target.has_value(), c.kept) << c.name;
     ASSERT_EQ(ptr.presses.pending.size(), 1u) << c.name;
-    EXPECT_EQ(ptr.presses.pending.front().phase, c.kept ? input::EditPhase::drag : input::EditPhase::ended) << c.name;
+    EXPECT_EQ(ptr.presses.pending.front().phase, c.kept ? window_state::EditPhase::drag : window_state::EditPhase::ended) << c.name;
   }
 }
 
@@ -263,7 +263,7 @@ TEST(Driver, TheFocusIsRememberedOnlyWhileNoPressIsHeld) {
   w.rt->focused_key = rows + "/a";
   w.commit();
   EXPECT_EQ(w.driver->state.focus_carry.remembered, rows + "/a");
-  w.rt->input.pointer.press = input::PressRecord{.key = rows + "/b"};
+  w.rt->input.pointer.press = window_state::PressRecord{.key = rows + "/b"};
   w.rt->focused_key = rows + "/c";
   w.commit();
   EXPECT_EQ(w.driver->state.focus_carry.remembered, rows + "/a") << "held press";

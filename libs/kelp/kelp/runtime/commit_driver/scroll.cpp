@@ -13,6 +13,7 @@
 #include "kelp/runtime/leaving.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/runtime/virtual/row_window.h"
+#include "kelp/window/visible_rows.h"
 #include "kelp_motion/scene/scene.h"
 
 namespace kelp::runtime::commit_driver {
@@ -26,7 +27,7 @@ bool any_horizontal(const window_state::WindowState& rt, commit::ScrollStates& s
     const commit::FlatNode& n = rt.nodes[i];
     if (!n.visual || !n.visual->scrolls_x()) continue;
     const auto found = scrolls.find(n.id);
-    if (found == scrolls.end() || runtime::in_leaving_subtree(rt, i)) continue;
+    if (found == scrolls.end() || runtime::in_leaving_subtree(rt.nodes, rt.motion.get(), i)) continue;
     if (visit(found->second)) return true;
   }
   return false;
@@ -70,7 +71,7 @@ void StatePort::reveal(const runtime::RevealRequest& request) {
 
 // The coverage test the frame asks between frames, on every live stack.
 bool StatePort::needs_rows() {
-  return runtime::virtual_window::any_needs_rows(rt_, driver_.state.scroll_states, false);
+  return window::any_needs_rows(rt_, driver_.state.scroll_states, false);
 }
 
 void StatePort::commit() {
@@ -78,7 +79,7 @@ void StatePort::commit() {
   rt_.services.commit->commit(rt_, tx);
 }
 
-bool StatePort::is_exiting(std::uint32_t node) { return runtime::in_leaving_subtree(rt_, node); }
+bool StatePort::is_exiting(std::uint32_t node) { return runtime::in_leaving_subtree(rt_.nodes, rt_.motion.get(), node); }
 
 // The caret and text anchors belong to the text code, which has no geometry for them
 // here yet: no caret, no anchor.
@@ -119,7 +120,7 @@ void StateScroll::sticky_layout(runtime::Runtime& rt, runtime::Tx& tx) {
 void StateScroll::clear_requests(window_state::WindowState&) { driver_.state.pending_scroll.requests.clear(); }
 
 bool StateScroll::virtual_needs_rewindow(runtime::Runtime& rt, bool builder_only) {
-  return runtime::virtual_window::any_needs_rows(rt, driver_.state.scroll_states, builder_only);
+  return window::any_needs_rows(rt, driver_.state.scroll_states, builder_only);
 }
 
 // A request kept pending for an element inside a row that has folded away, in a

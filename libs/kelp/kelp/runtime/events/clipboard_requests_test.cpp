@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "kelp/input/testing/window.h"
-#include "kelp/runtime/events/clipboard_reply.h"
+#include "kelp/dispatch/clipboard_reply.h"
 #include "kelp/runtime/runtime.h"
 
 namespace kelp::runtime {
@@ -65,9 +65,9 @@ TEST(ClipboardReads, TheAnswerRunsTheCallbackOnceWithTheContent) {
   ASSERT_EQ(rt->clipboard.reads, std::vector<std::uint64_t>{1});
   EXPECT_TRUE(answers.empty()) << "nothing runs before the answer";
 
-  queue_clipboard_reply(*rt, 99, ClipboardContent{.text = "for nobody"});  // no read waits under 99
-  queue_clipboard_reply(*rt, 1, ClipboardContent{.text = "from the clipboard", .files = {"/tmp/a"}, .html = "<i>x</i>"});
-  queue_clipboard_reply(*rt, 1, ClipboardContent{.text = "answered twice"});
+  dispatch::queue_clipboard_reply(*rt, 99, ClipboardContent{.text = "for nobody"});  // no read waits under 99
+  dispatch::queue_clipboard_reply(*rt, 1, ClipboardContent{.text = "from the clipboard", .files = {"/tmp/a"}, .html = "<i>x</i>"});
+  dispatch::queue_clipboard_reply(*rt, 1, ClipboardContent{.text = "answered twice"});
   rt->frame(0.016, 0.016);
   ASSERT_EQ(answers.size(), 1u);
   EXPECT_EQ(answers[0].text, "from the clipboard");
@@ -84,7 +84,7 @@ TEST(ClipboardReads, HtmlIsDroppedWithoutASanitiser) {
   rt->pending_tx.read_clipboard(
       [&](const el::HandlerStates&, const ClipboardContent& c, Tx&) { html = c.html; });
   rt->frame(0.0, 0.0);
-  queue_clipboard_reply(*rt, 1, ClipboardContent{.text = "t", .html = "<script>x</script>"});
+  dispatch::queue_clipboard_reply(*rt, 1, ClipboardContent{.text = "t", .html = "<script>x</script>"});
   rt->frame(0.016, 0.016);
   ASSERT_TRUE(html.has_value());
   EXPECT_EQ(*html, std::nullopt);

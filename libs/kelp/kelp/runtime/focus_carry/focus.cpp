@@ -1,4 +1,5 @@
 #include "kelp/runtime/focus_carry/focus.h"
+#include "kelp/input/focusable.h"
 
 #include <algorithm>
 
@@ -61,7 +62,7 @@ void delegate_focus(runtime::Runtime& rt) {
   if (!scope || nodes[*scope].interaction->delegate_focus == 0) return;
   for (std::size_t c = 0; c < nodes.size(); ++c) {
     if (!prefers_focus(nodes[c]) || !takes_focus(nodes[c]) || scope_of(nodes, c) != scope) continue;
-    if (!focus::is_focusable(rt, static_cast<std::uint32_t>(c))) continue;
+    if (!input::is_focusable(rt, static_cast<std::uint32_t>(c))) continue;
     move_focus(rt, nodes[c].key_path);
     return;
   }

@@ -6,7 +6,7 @@
 #include "kelp/commit/flat_node.h"
 #include "kelp/commit/flat_tree.h"
 #include "kelp/input/pointer/press_upkeep.h"
-#include "kelp/keys/exit_mask.h"
+#include "kelp/input/exit_mask.h"
 #include "kelp/keys/focus.h"
 #include "kelp/runtime/focus_carry/focus.h"
 #include "kelp/runtime/runtime.h"
@@ -190,7 +190,7 @@ void remember_focus(const runtime::Runtime& rt, FocusCarry& carry) {
 bool carry_focus(runtime::Runtime& rt, const commit::FlatList& old_nodes, commit::FlatList& new_nodes,
                  const commit::EditStates& parked, FocusCarry& carry) {
   // A vanished element that is playing its exit decides nothing.
-  const auto leaving = [&](std::uint32_t i) { return exit_mask::is_exiting_in(rt, old_nodes, i); };
+  const auto leaving = [&](std::uint32_t i) { return input::exit_mask::is_exiting_in(rt, old_nodes, i); };
   const CarryInputs in{
       .old_nodes = old_nodes, .new_nodes = new_nodes, .focused = rt.focused_key, .parked = parked, .old_exiting = leaving};
   note_detached(in, carry);

@@ -1,5 +1,5 @@
 #include "kelp/el/el.h"
-#include "kelp/runtime/interaction/runtime_keys.h"
+#include "kelp/window/runtime_keys.h"
 
 #include <gtest/gtest.h>
 
@@ -43,8 +43,8 @@ TEST(RuntimeKeys, FallbackLogsKeysTheHookTookWithoutSecureText) {
     auto rt = runtime_with_field(secure);
     interaction::KeyMarks marks;
     el::Tx tx;
-    EXPECT_TRUE(key_fallback(*rt, {.key = el::TextKey{"s"}}, tx, marks));
-    EXPECT_TRUE(key_fallback(*rt, {.key = el::NamedKey::Enter}, tx, marks));
+    EXPECT_TRUE(window::key_fallback(*rt, {.key = el::TextKey{"s"}}, tx, marks));
+    EXPECT_TRUE(window::key_fallback(*rt, {.key = el::NamedKey::Enter}, tx, marks));
     const std::vector<std::string> want = {secure ? "key [redacted]" : "key Text(\"s\")", "key Enter"};
     EXPECT_EQ(rt->interaction_log.lines(), want);
     EXPECT_EQ(rt->state_ref().as<App>().keys.size(), 2u);
@@ -56,13 +56,13 @@ TEST(RuntimeKeys, LineSwitchesAndTheTraceTakeTheLog) {
   rt->log_lines = false;
   interaction::KeyMarks marks;
   el::Tx tx;
-  EXPECT_TRUE(key_fallback(*rt, {.key = el::NamedKey::Tab}, tx, marks));
+  EXPECT_TRUE(window::key_fallback(*rt, {.key = el::NamedKey::Tab}, tx, marks));
   EXPECT_TRUE(rt->interaction_log.empty());
 
-  log_interaction(*rt, "press row");  // no trace attached: not recorded
+  window::log_interaction(*rt, "press row");  // no trace attached: not recorded
   EXPECT_TRUE(rt->interaction_log.empty());
   rt->trace_attached = true;
-  log_interaction(*rt, "press row");
+  window::log_interaction(*rt, "press row");
   EXPECT_EQ(rt->interaction_log.lines(), std::vector<std::string>{"press row"});
 }
 

@@ -20,7 +20,7 @@ class TelemetryOn : public RuntimeTiming {
   bool telemetry_on() override { return true; }
 };
 
-class Handles : public MinimalInput {
+class Handles : public services::MinimalInput {
  public:
   bool interaction_step(window_state::WindowState&, InputEvent&, Tx&) override { return true; }
 };

@@ -38,7 +38,7 @@ TEST(PaintedInput, ThePressableElementAnswersWhereItWasDrawn) {
   rt.frame(0.0, 0.0);
   const auto ok = std::ranges::find_if(rt.nodes, [](const commit::FlatNode& n) { return n.key == "ok"; });
   ASSERT_NE(ok, rt.nodes.end());
-  const input::PaintedInput& painted = rt.input.painted;
+  const window_state::PaintedInput& painted = rt.input.painted;
   ASSERT_EQ(painted.hit_regions.size(), 1u);
   EXPECT_EQ(painted.hit_regions[0].id, ok->id);
   EXPECT_EQ(painted.hit_regions[0].rect, (commit::Rect{0, 40, 120, 70}));

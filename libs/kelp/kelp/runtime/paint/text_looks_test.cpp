@@ -14,7 +14,7 @@
 #include "kelp/input/pointer/pointer.h"
 #include "kelp/input/view.h"
 #include "kelp/runtime/paint/testing/window.h"
-#include "kelp/selection/links.h"
+#include "kelp/input/links/links.h"
 #include "kelp/selection/marks.h"
 
 namespace kelp::runtime::paint {
@@ -65,7 +65,7 @@ std::vector<Instance> filled(const Window& w, const Vec4& colour) {
 commit::Rect link_line(const Window& w) {
   const input::HitView v = input::hit_view(w.rt);
   const std::uint32_t t = w.index("t");
-  return links::link_rects(v, t, links::node_rect(v, t)).at(0).rect;
+  return input::links::link_rects(v, t, input::links::node_rect(v, t)).at(0).rect;
 }
 
 TEST(TextLooks, MarksAreFilledUnderTheirGlyphsAndColourThem) {
@@ -144,7 +144,7 @@ TEST(TextLooks, EachLinkStateDrawsItsLookAndChangesTheCachedPanelsSignature) {
   input::pointer::motion(w.rt, true, x, y);
   w.frame(0.01);
   w.frame(0.01);
-  ASSERT_EQ(links::link_paint_state(w.rt, t).hovered, 0u);
+  ASSERT_EQ(input::links::link_paint_state(w.rt, t).hovered, 0u);
   const std::uint64_t hovered = signature();
   EXPECT_NE(hovered, idle);
   EXPECT_TRUE(box_of(kHover));
@@ -152,7 +152,7 @@ TEST(TextLooks, EachLinkStateDrawsItsLookAndChangesTheCachedPanelsSignature) {
 
   input::pointer::button(w.rt, x, y);
   w.frame(0.01);
-  ASSERT_TRUE(links::link_paint_state(w.rt, t).pressed);
+  ASSERT_TRUE(input::links::link_paint_state(w.rt, t).pressed);
   const std::uint64_t pressed = signature();
   EXPECT_NE(pressed, hovered);
   EXPECT_NE(pressed, idle);

@@ -1,11 +1,11 @@
 #include "kelp/runtime/paint/window_services.h"
 
-#include "kelp/input/service.h"
+#include "kelp/services/input_service.h"
 #include "kelp/runtime/commit_driver/driver.h"
 #include "kelp/runtime/commit_driver/services.h"
 #include "kelp/runtime/paint/paint_service.h"
 #include "kelp/runtime/reads/read_service.h"
-#include "kelp/selection/service.h"
+#include "kelp/services/selection_service.h"
 
 namespace kelp::runtime::paint {
 
@@ -24,8 +24,8 @@ runtime::Services window_services() {
   }
   if (auto* reads = dynamic_cast<runtime::ReadService*>(s.reads.get())) reads->watch_images(&paint->images().sizes());
   s.paint = std::move(paint);
-  s.input = input::input_service();
-  s.selection = selection::selection_service();
+  s.input = services::input_service();
+  s.selection = services::selection_service();
   return s;
 }
 

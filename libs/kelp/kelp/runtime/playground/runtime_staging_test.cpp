@@ -1,5 +1,5 @@
 #include "kelp/el/el.h"
-#include "kelp/runtime/playground/runtime_staging.h"
+#include "kelp/window/runtime_staging.h"
 
 #include <gtest/gtest.h>
 
@@ -50,12 +50,12 @@ TEST(RuntimeStaging, FocusInTheSideColumnIsPublishedAndBlurred) {
   rt->focused_key = "app/playground-side/playground-filter";
   rt->needs_commit = false;
 
-  playground_stage(*rt);
+  window::playground_stage(*rt);
   EXPECT_EQ(rt->playground_live->record.focus_area, playground::FocusArea::Side);
   EXPECT_EQ(rt->playground_live->record.published_key, rt->focused_key);
   EXPECT_TRUE(rt->needs_commit);
 
-  playground_blur(*rt);
+  window::playground_blur(*rt);
   EXPECT_FALSE(rt->focused_key);
   EXPECT_EQ(rt->playground_live->record.focus_area, playground::FocusArea::Elsewhere);
   EXPECT_FALSE(rt->playground_live->record.published_key);
@@ -66,11 +66,11 @@ TEST(RuntimeStaging, WithoutAPlaygroundNothingChanges) {
   add(*rt, std::nullopt, "playground-side");
   rt->focused_key = "playground-side";
   rt->needs_commit = false;
-  playground_stage(*rt);
-  publish_focus(*rt, playground::FocusArea::Side);
+  window::playground_stage(*rt);
+  window::publish_focus(*rt, playground::FocusArea::Side);
   EXPECT_FALSE(rt->needs_commit);
   int dispatched = 0;
-  EXPECT_TRUE(playground_key_dispatch(*rt, [&] { return ++dispatched == 1; }));
+  EXPECT_TRUE(window::playground_key_dispatch(*rt, [&] { return ++dispatched == 1; }));
   EXPECT_EQ(rt->focused_key, "playground-side");
 }
 

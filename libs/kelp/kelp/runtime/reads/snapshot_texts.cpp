@@ -19,7 +19,7 @@ namespace {
 // was laid out.
 el::Rect placed_rect(const Runtime& rt, std::uint32_t i) {
   const commit::FlatNode& n = rt.nodes[i];
-  const input::PaintedInput& painted = rt.input.painted;
+  const window_state::PaintedInput& painted = rt.input.painted;
   const auto at = painted.index.find(n.id);
   if (at != painted.index.end() && at->second == i && i < painted.visual.size()) return painted.visual[i];
   return {.x = n.rect.x0, .y = n.rect.y0, .width = n.width(), .height = n.height()};
@@ -28,7 +28,7 @@ el::Rect placed_rect(const Runtime& rt, std::uint32_t i) {
 // The node's effective clip, met with its ancestors': a node the last paint passed
 // over (off screen inside a clipping ancestor) lies inside that ancestor's clip.
 draw::Vec4 clip_of(const Runtime& rt, std::uint32_t i) {
-  const input::PaintedInput& painted = rt.input.painted;
+  const window_state::PaintedInput& painted = rt.input.painted;
   if (painted.drawn.size() != rt.nodes.size()) return draw::CLIP_UNBOUNDED;
   draw::Vec4 clip = draw::CLIP_UNBOUNDED;
   for (std::optional<std::uint32_t> a = i; a; a = rt.nodes[*a].parent) {

@@ -36,7 +36,7 @@ class Paint final : public MinimalPaint {
   FrameWatch& w_;
 };
 
-class Input final : public MinimalInput {
+class Input final : public services::MinimalInput {
  public:
   explicit Input(FrameWatch& w) : w_(w) {}
   bool interaction_step(window_state::WindowState&, InputEvent& e, Tx&) override {
@@ -47,7 +47,7 @@ class Input final : public MinimalInput {
   }
   void effects_apply(window_state::WindowState& rt, Tx& tx) override {
     w_.log.push_back("effects");
-    MinimalInput::effects_apply(rt, tx);
+    services::MinimalInput::effects_apply(rt, tx);
   }
   void hover_update(window_state::WindowState&, HoverUpdate mode) override {
     w_.log.push_back("hover " + std::to_string(std::to_underlying(mode)));
@@ -79,7 +79,7 @@ class Scroll final : public MinimalScroll {
   FrameWatch& w_;
 };
 
-class Selection final : public MinimalSelection {
+class Selection final : public services::MinimalSelection {
  public:
   explicit Selection(FrameWatch& w) : w_(w) {}
   void virtual_window_refresh(window_state::WindowState&) override { w_.log.push_back("virtual windows"); }

@@ -3,17 +3,17 @@
 #include <string>
 #include <utility>
 
-#include "kelp/runtime/interaction/runtime_keys.h"
+#include "kelp/window/runtime_keys.h"
 #include "kelp/runtime/runtime.h"
 
 namespace kelp::runtime {
 
 void RuntimeTiming::log_interaction(window_state::WindowState& window, std::string_view line) {
-  runtime::log_interaction(window, std::string(line));
+  window::log_interaction(window, std::string(line));
 }
 
 void RuntimeTiming::frame_log(Runtime& rt, TraceRecords& records) {
-  for (std::string& line : records.lines) runtime::log_interaction(rt, std::move(line));
+  for (std::string& line : records.lines) window::log_interaction(rt, std::move(line));
   records.lines.clear();
 }
 

@@ -5,6 +5,7 @@
 #include "kelp/el/el.h"
 #include "kelp/el/visual.h"
 #include "kelp/runtime/virtual/row_window.h"
+#include "kelp/window/visible_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -116,24 +117,24 @@ TEST_F(RowWindow, PaintTellsTheRowsThatAScrollBroughtIntoView) {
 
 TEST_F(RowWindow, ANewerWindowReplacesThePendingEventAndCarriesTheInputStamp) {
   Requested requested;
-  refresh(*rt, scrolls(), requested);
+  window::refresh_visible_rows(*rt, scrolls(), requested);
   const InputStamp first{.seconds = 7, .nanos = 1};
   const InputStamp second{.seconds = 9, .nanos = 2};
   set_offset(350);
   {
     const StampScope stamp(first);
-    EXPECT_TRUE(refresh(*rt, scrolls(), requested));
+    EXPECT_TRUE(window::refresh_visible_rows(*rt, scrolls(), requested));
   }
   set_offset(700);
   {
     const StampScope stamp(second);
-    EXPECT_TRUE(refresh(*rt, scrolls(), requested));
+    EXPECT_TRUE(window::refresh_visible_rows(*rt, scrolls(), requested));
   }
   const std::vector<const QueuedEvent*> events = window_events();
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0]->stamp, second);
   EXPECT_EQ(events[0]->event.word, rows_word({20, 25}));
-  EXPECT_FALSE(refresh(*rt, scrolls(), requested));  // unchanged: no event
+  EXPECT_FALSE(window::refresh_visible_rows(*rt, scrolls(), requested));  // unchanged: no event
   EXPECT_EQ(window_events().size(), 1u);
 }
 
@@ -157,9 +158,9 @@ TEST_F(RowWindow, AStackWithoutItsViewportCountsAsCovered) {
   auto& [path, state] = *rt->virtual_stacks.begin();
   virtual_list::VirtualStackState moved = state;
   moved.list.viewport_key = "nowhere";
-  EXPECT_FALSE(virtual_row_for_key(*rt, scrolls(), path, moved));
-  EXPECT_FALSE(virtual_row_for_key(*rt, scrolls(), "no/such/stack", state));
-  EXPECT_TRUE(virtual_row_for_key(*rt, scrolls(), path, state));
+  EXPECT_FALSE(window::virtual_row_for_key(*rt, scrolls(), path, moved));
+  EXPECT_FALSE(window::virtual_row_for_key(*rt, scrolls(), "no/such/stack", state));
+  EXPECT_TRUE(window::virtual_row_for_key(*rt, scrolls(), path, state));
   const StackOffset none = stack_offset(rt->nodes, scrolls(), moved);
   EXPECT_EQ(none.offset, 0.0f);
   EXPECT_FALSE(none.pinned);

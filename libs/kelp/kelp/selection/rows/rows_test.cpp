@@ -20,6 +20,7 @@
 #include "kelp/runtime/testing/bare_window.h"
 #include "kelp/window_state/window_state.h"
 #include "kelp/runtime/virtual/row_window.h"
+#include "kelp/window/visible_rows.h"
 #include "kelp/selection/paint_ranges.h"
 #include "kelp/selection/pointer.h"
 #include "kelp/selection/rows/frame.h"
@@ -120,13 +121,13 @@ class RowsWindow : public ::testing::Test {
   // `to` of item `b` leave it, the pointer still down (selectable text takes
   // no hit region in the paint yet, so the window's pointer cannot press it).
   void drag_select(int a, std::uint64_t from, int b, std::uint64_t to) {
-    SelectionState& s = rt->selection.state;
+    window_state::SelectionState& s = rt->selection.state;
     s.anchor_key = path_of_item(a);
     s.anchor_text = item_text(a);
     s.anchor_offset = from;
     s.anchor_range = {from, from};
     s.focus.reset();
-    if (a != b) s.focus = FocusEnd{.key = path_of_item(b), .text = item_text(b)};
+    if (a != b) s.focus = window_state::FocusEnd{.key = path_of_item(b), .text = item_text(b)};
     s.focus_offset = to;
     s.dragging = true;
     settle(input::hit_view(*rt), s);
@@ -281,7 +282,7 @@ TEST_F(RowsWindow, RequestsNameTextsInRowsThatAreNotBuilt) {
     {
       const input::HitView v = input::hit_view(*rt);
       const RowsCx cx{.v = v, .stacks = rt->virtual_stacks, .states = rt->handler_states(), .kept = rows_of(*rt)->kept};
-      SelectionState& s = rt->selection.state;
+      window_state::SelectionState& s = rt->selection.state;
       EXPECT_TRUE(c.range ? select_range_in_rows(cx, s, c.key, c.range->first, c.range->second)
                           : select_all_in_rows(cx, s, c.key))
           << c.key;
@@ -332,7 +333,7 @@ TEST_F(RowsWindow, TheListHearsItsVisibleRowsOncePerChange) {
   const auto at_offset = [&](double y, bool pinned) {
     const runtime::virtual_window::Scrolls scrolls{
         {rt->nodes[vp].id, commit::scroll_requests::ContainerScroll{.y = {.offset = y}, .pinned = pinned}}};
-    return runtime::virtual_window::refresh(*rt, scrolls, requested);
+    return window::refresh_visible_rows(*rt, scrolls, requested);
   };
   EXPECT_FALSE(at_offset(0, false));
   EXPECT_TRUE(at_offset(45, false));
@@ -347,12 +348,12 @@ TEST_F(RowsWindow, TheListHearsItsVisibleRowsOncePerChange) {
 TEST_F(RowsWindow, BuiltRowsStopCoveringAViewportScrolledFar) {
   const std::string list = *list_path();
   runtime::virtual_window::Scrolls& scrolls = driver->state.scroll_states;
-  EXPECT_FALSE(runtime::virtual_window::virtual_row_for_key(*rt, scrolls, list, rt->virtual_stacks.at(list)));
+  EXPECT_FALSE(window::virtual_row_for_key(*rt, scrolls, list, rt->virtual_stacks.at(list)));
   scrolls.at(rt->nodes[*index_of("/vp")].id).y.offset = 3000;
-  EXPECT_TRUE(runtime::virtual_window::virtual_row_for_key(*rt, scrolls, list, rt->virtual_stacks.at(list)));
+  EXPECT_TRUE(window::virtual_row_for_key(*rt, scrolls, list, rt->virtual_stacks.at(list)));
   commit_again();
-  EXPECT_FALSE(runtime::virtual_window::virtual_row_for_key(*rt, scrolls, list, rt->virtual_stacks.at(list)));
-  EXPECT_FALSE(runtime::virtual_window::virtual_row_for_key(*rt, scrolls, "nowhere", rt->virtual_stacks.at(list)));
+  EXPECT_FALSE(window::virtual_row_for_key(*rt, scrolls, list, rt->virtual_stacks.at(list)));
+  EXPECT_FALSE(window::virtual_row_for_key(*rt, scrolls, "nowhere", rt->virtual_stacks.at(list)));
 }
 
 }  // namespace

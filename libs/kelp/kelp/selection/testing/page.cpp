@@ -53,7 +53,7 @@ void PageWindow::press() {
 
 void PageWindow::frame(double seconds) { w_->frame(seconds); }
 
-SelectionState& PageWindow::state() { return w_->rt.selection.state; }
+window_state::SelectionState& PageWindow::state() { return w_->rt.selection.state; }
 
 window_state::WindowState& PageWindow::window() { return w_->rt; }
 

@@ -14,7 +14,7 @@
 
 #include "kelp/el/el_fwd.h"
 #include "kelp/el/handler_args.h"
-#include "kelp/selection/state.h"
+#include "kelp/window_state/selection_state.h"
 
 namespace kelp::runtime::paint::testing {
 struct Window;
@@ -51,7 +51,7 @@ class PageWindow {
   void press();
   // One frame of `seconds`.
   void frame(double seconds);
-  SelectionState& state();
+  window_state::SelectionState& state();
   // What the input paths read of the window.
   window_state::WindowState& window();
 

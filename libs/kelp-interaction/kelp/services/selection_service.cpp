@@ -1,0 +1,46 @@
+#include "kelp/services/selection_service.h"
+
+#include "kelp/input/view.h"
+#include "kelp/window_state/window_state.h"
+#include "kelp/services/minimal_window.h"
+#include "kelp/selection/notices.h"
+#include "kelp/selection/requests.h"
+#include "kelp/selection/rows/frame.h"
+#include "kelp/selection/upkeep.h"
+
+namespace kelp::services {
+namespace {
+
+class Service final : public MinimalSelection, public selection::rows::RowsHolder {
+ public:
+  std::vector<runtime::InputEvent> selectable_update(window_state::WindowState& rt) override {
+    return selection::update(input::hit_view(rt), rt.selection, rt.commit_generation);
+  }
+  void selection_collect_sync(window_state::WindowState& rt, const runtime::SelectionRequest& request, bool silent) override {
+    selection::apply_request(rt, request, silent);
+  }
+  void virtual_window_refresh(window_state::WindowState& rt) override { selection::rows::refresh_windows(rt); }
+  selection::rows::RowsState& rows_state() override { return rows_; }
+
+ private:
+  selection::rows::RowsState rows_;  // visible rows and kept rows of the window's virtual stacks
+};
+
+}  // namespace
+
+void check_commit(window_state::WindowState& rt) {
+  selection::rows::upkeep(rt);
+  // Text that changed in the rows between the ends ends the selection.
+  if (selection::rows::rows_changed(rt)) {
+    rt.selection.state.clear();
+    selection::rows::upkeep(rt);
+    return;
+  }
+  // Ends held by rows that are not built keep the selection.
+  if (selection::rows::ends_in_rows(rt)) return;
+  selection::after_commit(input::hit_view(rt), rt.selection);
+}
+
+std::unique_ptr<runtime::SelectionService> selection_service() { return std::make_unique<Service>(); }
+
+}  // namespace kelp::services
