@@ -6,6 +6,7 @@
 
 #include "kelp/el/wipe.h"
 #include "kelp/fields/clipboard.h"
+#include "kelp/fields/field_menu.h"
 #include "kelp/fields/route.h"
 #include "kelp/keys/focus.h"
 #include "kelp/keys/turn.h"
@@ -50,6 +51,9 @@ window_state::FieldHooks hooks() {
 void install(window_state::WindowState& rt) {
   rt.key_state.field_route = [&rt](const el::KeyEvent& event, bool copy, el::Tx& tx) {
     return field_key(rt, event, copy, tx);
+  };
+  rt.key_state.field_menu = [&rt](const std::string& key_path, el::Tx& tx, float x, float y) {
+    return field_menu::open(rt, key_path, std::nullopt, tx, x, y);
   };
   rt.popups.field_hooks = hooks();
 }

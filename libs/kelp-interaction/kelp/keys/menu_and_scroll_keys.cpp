@@ -9,7 +9,6 @@
 #include "kelp/commit/flat_node.h"
 #include "kelp/commit/playground/staging.h"
 #include "kelp/el/visual.h"
-#include "kelp/fields/field_menu.h"
 #include "kelp/input/focusable.h"
 #include "kelp/input/hit.h"
 #include "kelp/input/view.h"
@@ -162,7 +161,8 @@ bool context_menu_key(KeyTurn& t) {
   const el::Point point = bottom_left(t.rt, *node);
   // A text field without a handler of its own opens its context menu.
   if (input::node_facts::bound_field(t.rt.nodes[*node]) && !input::node_facts::handlers_of(t.rt.nodes[*node]).on_secondary_press) {
-    return field_menu::open(t.rt, t.rt.nodes[*node].key_path, std::nullopt, t.tx, point.x, point.y);
+    const window_state::FieldMenuOpen& open = t.rt.key_state.field_menu;
+    return open && open(t.rt.nodes[*node].key_path, t.tx, point.x, point.y);
   }
   const std::optional<std::uint32_t> receiver = secondary_receiver(t.rt, *node);
   if (!receiver) return false;

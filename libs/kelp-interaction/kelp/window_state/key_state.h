@@ -76,6 +76,10 @@ using ScrollStateOf = std::function<commit::scroll_requests::ContainerScroll*(co
 // asks for the field's copy of its selection. True when the field took it.
 using FieldRoute = std::function<bool(const el::KeyEvent&, bool copy, el::Tx&)>;
 
+// Opens the context menu of the text field at `key_path` with its top-left
+// corner at the window point (x, y); true when it opened.
+using FieldMenuOpen = std::function<bool(const std::string& key_path, el::Tx&, float x, float y)>;
+
 struct KeyState {
   FocusState focus;
   ExitMask exit_mask;
@@ -91,6 +95,7 @@ struct KeyState {
   std::optional<bool> window_composing;
   ScrollStateOf scroll_state;
   FieldRoute field_route;
+  FieldMenuOpen field_menu;
 };
 
 }  // namespace kelp::window_state
