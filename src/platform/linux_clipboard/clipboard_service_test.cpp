@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "platform/testing/x_clients.h"
 #include "platform/testing/x_server_test.h"
 #include "platform/linux_clipboard/clipboard_reader.h"
@@ -259,8 +262,11 @@ TEST_F(ClipboardService, SecondRestorationReleasesTheFirstOwner) {
   auto second = x11_clipboard_service("two");
   ASSERT_TRUE(second) << second.error().full();
   ASSERT_TRUE(second->restore());
-  // The first owner ends on its SelectionClear, which the server has sent.
-  first_stopped->wait(false);
+  // The first owner ends on its SelectionClear, which the server has sent;
+  // the bound only keeps a broken owner from hanging the test.
+  const auto until = std::chrono::steady_clock::now() + 30s;
+  while (!first_stopped->load() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(5ms);
+  ASSERT_TRUE(first_stopped->load()) << "the first owner never saw its SelectionClear";
   EXPECT_EQ(xclip_read("UTF8_STRING").out, "kept");
   release_kept_clipboard_owner();
 }

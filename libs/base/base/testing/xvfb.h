@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "base/run_program.h"
+
 extern char** environ;
 
 namespace talvo::fixtures {
@@ -25,43 +27,18 @@ struct Run {
 };
 
 // Runs a program found on PATH with the current environment, feeding `input`
-// on standard input, and collects its standard output.
+// on standard input, and collects its standard output. A client that never
+// answers (xclip waiting on an owner that is stuck) is killed after two
+// minutes, so a broken test fails instead of hanging.
 inline Run run_program(const std::vector<std::string>& argv, const std::string& input = "") {
-  int in[2], out[2];
-  if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return {};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  std::vector<char*> args;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(in[0]);
-  close(out[1]);
-  Run run;
-  if (rc != 0) {
-    close(in[1]);
-    close(out[0]);
-    return run;
-  }
-  signal(SIGPIPE, SIG_IGN);
-  std::size_t written = 0;
-  while (written < input.size()) {
-    const ssize_t n = write(in[1], input.data() + written, input.size() - written);
-    if (n <= 0) break;
-    written += static_cast<std::size_t>(n);
-  }
-  close(in[1]);
-  char buffer[65536];
-  ssize_t n;
-  while ((n = read(out[0], buffer, sizeof buffer)) > 0) run.out.append(buffer, static_cast<std::size_t>(n));
-  close(out[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  const auto done = base::run_program({.argv = argv,
+                                       .environment = std::nullopt,
+                                       .input = input,
+                                       .capture_output = true,
+                                       .deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2)});
+  if (!done) return {};
+  Run run{.out = done->out};
+  if (done->status && done->status->exited) run.status = done->status->code;
   return run;
 }
 
