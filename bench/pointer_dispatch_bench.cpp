@@ -9,7 +9,7 @@
 #include "kelp/commit/flat_node.h"
 #include "kelp/el/el.h"
 #include "kelp/dispatch/dispatch.h"
-#include "kelp/input/pointer/pointer.h"
+#include "kelp/pointer/pointer.h"
 #include "kelp/services/input_service.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/text/text_cx.h"
@@ -78,14 +78,14 @@ void pointer_move(benchmark::State& state, bool pressed) {
   Window w(static_cast<int>(state.range(0)));
   kelp::runtime::Tx pending;
   if (pressed) {
-    kelp::input::pointer::motion(*w.rt, true, 10, 10);
-    kelp::input::pointer::button(*w.rt, 10, 10);
+    kelp::pointer::motion(*w.rt, true, 10, 10);
+    kelp::pointer::button(*w.rt, 10, 10);
     w.dispatch_queued(pending);
   }
   std::size_t i = 0;
   for (auto _ : state) {
     const kelp::el::Point p = w.path[i++ & 4095];
-    kelp::input::pointer::motion(*w.rt, true, p.x, p.y);
+    kelp::pointer::motion(*w.rt, true, p.x, p.y);
     w.dispatch_queued(pending);
     if ((i & 255) == 0) pending = kelp::runtime::Tx();
   }

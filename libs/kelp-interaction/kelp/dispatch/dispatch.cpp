@@ -12,7 +12,7 @@
 #include "kelp/input/dispatch/payloads.h"
 #include "kelp/input/drop/drop.h"
 #include "kelp/input/file_dialog/file_dialog.h"
-#include "kelp/input/pointer/pointer.h"
+#include "kelp/pointer/pointer.h"
 #include "kelp/keys/key_entry.h"
 #include "kelp/input/keyboard/repeat_guard.h"
 #include "kelp/input/queue.h"
@@ -182,7 +182,7 @@ Routed drag(window_state::WindowState& rt, InputEvent& e, Tx& tx) {
   handler(rt.handler_states(), record, tx);
   rt.input.pointer.drag_scratch = record.scratch;
   if (const std::optional<runtime::WakeAfter> delay = std::exchange(tx.input.drag_repeat, std::nullopt))
-    input::pointer::schedule_drag_repeat(rt, e.key, *delay);
+    pointer::schedule_drag_repeat(rt, e.key, *delay);
   if (record.phase != el::DragPhase::move) input::trace(rt, std::string("drag ") + phase_name(record.phase) + " " + e.key);
   return true;
 }

@@ -1,7 +1,6 @@
 #include "kelp/input/queue.h"
 
 #include "kelp/el/wipe.h"
-#include "kelp/input/pointer/pointer.h"
 #include "kelp/window_state/window_state.h"
 
 namespace kelp::input {
@@ -9,19 +8,6 @@ namespace {
 
 using runtime::EventKind;
 using runtime::InputEvent;
-
-bool is_escape(const el::KeyEvent& k) {
-  const auto* named = std::get_if<el::NamedKey>(&k.key);
-  return named != nullptr && *named == el::NamedKey::Escape;
-}
-
-void push_key(window_state::WindowState& rt, el::KeyEvent key, std::uint8_t platform_byte, std::uint8_t caller_byte) {
-  InputEvent e(EventKind::key);
-  e.sub_kind = platform_byte;
-  e.flag = caller_byte;
-  e.payload = std::make_unique<KeyPayload>(std::move(key));
-  rt.events.push(std::move(e));
-}
 
 void push_payload(window_state::WindowState& rt, std::unique_ptr<runtime::EventPayload> payload) {
   InputEvent e(EventKind::payload);
@@ -31,14 +17,12 @@ void push_payload(window_state::WindowState& rt, std::unique_ptr<runtime::EventP
 
 }  // namespace
 
-void queue_event(window_state::WindowState& rt, el::KeyEvent key, std::uint8_t caller_byte) {
-  window_state::HelpState& help = rt.input.help;
-  if (help.current) {
-    help.suppressed = true;
-    help.shown_key.reset();
-  }
-  if (is_escape(key) && pointer::end_drag(rt)) return;
-  push_key(rt, std::move(key), 0, caller_byte);
+void push_key(window_state::WindowState& rt, el::KeyEvent key, std::uint8_t platform_byte, std::uint8_t caller_byte) {
+  InputEvent e(EventKind::key);
+  e.sub_kind = platform_byte;
+  e.flag = caller_byte;
+  e.payload = std::make_unique<KeyPayload>(std::move(key));
+  rt.events.push(std::move(e));
 }
 
 void push_window_event(window_state::WindowState& rt, el::KeyEvent key) { push_key(rt, std::move(key), 1, 0); }

@@ -48,9 +48,9 @@ struct PastePayload final : runtime::EventPayload {
   std::optional<std::optional<std::string>> target;
 };
 
-// A key from the application or the tooling. Any key dismisses a help
-// tooltip; Escape during a drag ends the drag and is not queued.
-void queue_event(window_state::WindowState& rt, el::KeyEvent key, std::uint8_t caller_byte);
+// Queues a key event as it is: `platform_byte` 1 for the host's platform key
+// path, `caller_byte` as the caller passes it.
+void push_key(window_state::WindowState& rt, el::KeyEvent key, std::uint8_t platform_byte, std::uint8_t caller_byte);
 // A key from the window host's platform key path.
 void push_window_event(window_state::WindowState& rt, el::KeyEvent key);
 void push_ime_event(window_state::WindowState& rt, ImeEvent event);

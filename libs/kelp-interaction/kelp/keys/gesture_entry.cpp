@@ -7,9 +7,9 @@
 #include "kelp/commit/flat_node.h"
 #include "kelp/el/visual.h"
 #include "kelp/input/dispatch/lookup.h"
-#include "kelp/input/pointer/pointer.h"
-#include "kelp/input/pointer/queue.h"
-#include "kelp/input/pointer/wheel_x.h"
+#include "kelp/pointer/pointer.h"
+#include "kelp/pointer/queue.h"
+#include "kelp/pointer/wheel_x.h"
 #include "kelp/input/scroll_regions.h"
 #include "kelp/input/view.h"
 #include "kelp/keys/secondary_button.h"
@@ -142,7 +142,7 @@ std::vector<std::string> wheel_targets(const window_state::WindowState& rt, floa
 }
 
 void pointer_pressed(window_state::WindowState& rt, runtime::PressButton button, float x, float y) {
-  if (button.kind == ButtonKind::primary) return input::pointer::button(rt, x, y);
+  if (button.kind == ButtonKind::primary) return pointer::button(rt, x, y);
   if (button.kind == ButtonKind::secondary) return secondary::on_secondary_press(rt, x, y);
   window_state::PointerState& ptr = rt.input.pointer;
   if (ptr.press) return;  // one press is held at a time
@@ -165,7 +165,7 @@ void pointer_pressed(window_state::WindowState& rt, runtime::PressButton button,
   }
   if (!taker) return;
   const commit::FlatNode& n = v.nodes[*taker];
-  const std::optional<std::array<std::int32_t, 2>> screen = input::pointer::device_point(rt, p);
+  const std::optional<std::array<std::int32_t, 2>> screen = pointer::device_point(rt, p);
   const Point local = input::hit::to_local(v, *taker, p);
   const window_state::PressRecord record{.key = n.key_path,
                                   .device_known = screen.has_value(),
@@ -185,7 +185,7 @@ void pointer_pressed(window_state::WindowState& rt, runtime::PressButton button,
   ptr.tracker.reset();
   ptr.press_point = p;
   ptr.press_time = input::clock_now(rt);
-  if (input::handlers_of(n).on_drag) rt.events.push(input::pointer::drag_event(rt, el::DragPhase::start, p, false));
+  if (input::handlers_of(n).on_drag) rt.events.push(pointer::drag_event(rt, el::DragPhase::start, p, false));
 }
 
 void pointer_released(window_state::WindowState& rt, runtime::PressButton button, float x, float y) {
@@ -199,11 +199,11 @@ void pointer_released(window_state::WindowState& rt, runtime::PressButton button
       ptr.inside = true;
       return;
     }
-    return input::pointer::button_release(rt, x, y);
+    return pointer::button_release(rt, x, y);
   }
   if (!held || held->kind != button.kind) return;
   if (button.kind == ButtonKind::other && held->code != button.code) return;
-  input::pointer::button_release(rt, x, y);
+  pointer::button_release(rt, x, y);
 }
 
 void queue_wheel(window_state::WindowState& rt, const WheelInput& in) {
@@ -222,7 +222,7 @@ void queue_wheel(window_state::WindowState& rt, const WheelInput& in) {
   std::optional<std::vector<std::string>> chain = wheel_chain(rt, p);
   if (!chain) {
     // Nobody takes wheel events: the content under the pointer scrolls at once.
-    input::scroll_x::on_wheel_x(rt, rt.wheel.id, in.x, in.y, in.dx, in.dy);
+    pointer::on_wheel_x(rt, rt.wheel.id, in.x, in.y, in.dx, in.dy);
   } else {
     auto payload = std::make_unique<WheelPayload>();
     payload->chain = std::move(*chain);

@@ -1,8 +1,9 @@
 #pragma once
-// Two queueing operations the window hosts use besides the key entry: an
-// auto-repeated logical key press, and the end of an input-method composition
-// when the window loses focus. Neither dispatches; the events wait for the
-// next frame's input step in arrival order.
+// The queueing operations the window hosts use besides the key entry: a key
+// from the application or the tooling, an auto-repeated logical key press,
+// and the end of an input-method composition when the window loses focus.
+// None dispatches; the events wait for the next frame's input step in arrival
+// order.
 
 #include <cstdint>
 
@@ -13,6 +14,10 @@ struct WindowState;
 }  // namespace kelp::window_state
 
 namespace kelp::input {
+
+// A key from the application or the tooling. Any key dismisses a help
+// tooltip; Escape during a drag ends the drag and is not queued.
+void queue_event(window_state::WindowState& rt, el::KeyEvent key, std::uint8_t caller_byte);
 
 // The `word` of a queued key event that is the auto-repeat of a held key.
 inline constexpr std::uint64_t kKeyRepeatWord = 1;

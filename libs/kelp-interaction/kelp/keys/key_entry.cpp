@@ -2,7 +2,7 @@
 
 #include "kelp/input/keyboard/raw_key.h"
 #include "kelp/input/keyboard/repeat_guard.h"
-#include "kelp/input/pointer/pointer.h"
+#include "kelp/pointer/pointer.h"
 #include "kelp/input/text_target.h"
 #include "kelp/keys/dispatch.h"
 #include "kelp/keys/key_up.h"
@@ -86,7 +86,7 @@ bool dispatch_logical(window_state::WindowState& rt, const input::KeyWord* k, co
 }  // namespace
 
 bool keyboard_event(window_state::WindowState& rt, input::KeyInput word, std::optional<el::KeyEvent> key, std::uint32_t scan_code) {
-  if (escape_press(word) && input::pointer::end_drag(rt)) {
+  if (escape_press(word) && pointer::end_drag(rt)) {
     if (key) gesture::wipe_key(*key);
     return true;
   }
@@ -122,7 +122,7 @@ bool key_now(window_state::WindowState& rt, input::KeyInput word) {
 
 void queue_key_input(window_state::WindowState& rt, input::KeyInput word) {
   record_modifiers(rt, word);
-  if (escape_press(word) && input::pointer::end_drag(rt)) return;
+  if (escape_press(word) && pointer::end_drag(rt)) return;
   push_word(rt, word, std::nullopt);
 }
 

@@ -5,7 +5,7 @@
 #include "kelp/commit/flat_node.h"
 #include "kelp/input/dispatch/lookup.h"
 #include "kelp/input/hover/hover.h"
-#include "kelp/input/pointer/pointer.h"
+#include "kelp/pointer/pointer.h"
 #include "kelp/input/view.h"
 #include "kelp/input/node_facts.h"
 #include "kelp/popup/queue.h"
@@ -43,7 +43,7 @@ void leave_if_outside(window_state::WindowState& rt) {
   const bool deferred = std::exchange(ptr.leave_deferred, false);
   const Point p = ptr.pos;
   const bool outside = p.x < 0 || p.y < 0 || p.x >= rt.viewport[0] || p.y >= rt.viewport[1];
-  if (deferred || (ptr.inside && outside)) input::pointer::leave(rt);
+  if (deferred || (ptr.inside && outside)) pointer::leave(rt);
 }
 
 std::optional<std::uint32_t> on_link(const HitView& v, std::uint32_t node, Point p) {

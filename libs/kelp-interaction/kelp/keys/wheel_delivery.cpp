@@ -5,8 +5,8 @@
 #include "kelp/commit/flat_node.h"
 #include "kelp/input/dispatch/lookup.h"
 #include "kelp/input/hit.h"
-#include "kelp/input/pointer/pointer.h"
-#include "kelp/input/pointer/wheel_x.h"
+#include "kelp/pointer/pointer.h"
+#include "kelp/pointer/wheel_x.h"
 #include "kelp/input/view.h"
 #include "kelp/keys/gesture_entry.h"
 #include "kelp/window_state/window_state.h"
@@ -36,7 +36,7 @@ el::WheelEvent event_of(const WheelPayload& p) {
 
 // Native scrolling settles the session's axis; an event without deltas changes nothing.
 void scroll_natively(window_state::WindowState& rt, const WheelPayload& p) {
-  input::scroll_x::on_wheel_x(rt, p.session, p.x, p.y, p.dx, p.dy);
+  pointer::on_wheel_x(rt, p.session, p.x, p.y, p.dx, p.dy);
 }
 
 bool still_queued(const window_state::WindowState& rt, std::uint64_t session) {

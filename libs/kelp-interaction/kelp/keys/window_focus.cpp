@@ -5,7 +5,7 @@
 #include "kelp/commit/flat_node.h"
 #include "kelp/input/hover/hover.h"
 #include "kelp/keys/key_entry.h"
-#include "kelp/input/pointer/queue.h"
+#include "kelp/pointer/queue.h"
 #include "kelp/input/node_facts.h"
 #include "kelp/window_state/window_state.h"
 

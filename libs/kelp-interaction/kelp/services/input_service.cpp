@@ -3,8 +3,8 @@
 #include "kelp/dispatch/dispatch.h"
 #include "kelp/input/hover/hover.h"
 #include "kelp/input/hover/looks.h"
-#include "kelp/input/pointer/held_press.h"
-#include "kelp/input/pointer/pointer.h"
+#include "kelp/pointer/held_press.h"
+#include "kelp/pointer/pointer.h"
 #include "kelp/window_state/window_state.h"
 #include "kelp/services/minimal_window.h"
 
@@ -19,12 +19,12 @@ class Routing final : public MinimalInput {
   void deliver_delayed_hover(window_state::WindowState& rt, const runtime::DelayedHover& hover) override {
     input::hover::notify(rt, hover.key, hover.entered);
   }
-  void pointer_release(window_state::WindowState& rt) override { input::pointer::release(rt); }
+  void pointer_release(window_state::WindowState& rt) override { pointer::release(rt); }
   std::optional<runtime::InputEvent> held_press_event(window_state::WindowState& rt, std::string_view key) override {
-    return input::pointer::held_press_event(rt, key);
+    return pointer::held_press_event(rt, key);
   }
   std::optional<runtime::InputEvent> due_drag_repeat(window_state::WindowState& rt) override {
-    return input::pointer::due_drag_repeat(rt);
+    return pointer::due_drag_repeat(rt);
   }
   void hover_update(window_state::WindowState& rt, runtime::HoverUpdate) override {
     const window_state::PointerState& ptr = rt.input.pointer;

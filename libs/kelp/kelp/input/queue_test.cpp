@@ -3,8 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "kelp/input/pointer/pointer.h"
+#include "kelp/pointer/pointer.h"
 #include "kelp/input/testing/window.h"
+#include "kelp/keys/host_queue.h"
 #include "kelp/runtime/testing/bare_window.h"
 #include "kelp/window_state/window_state.h"
 #include "kelp/text/text_cx.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "kelp/commit/flat_node.h"
-#include "kelp/input/pointer/pointer.h"
+#include "kelp/pointer/pointer.h"
 #include "kelp/input/queue.h"
 #include "kelp/input/testing/window.h"
 #include "kelp/keys/host_queue.h"
@@ -91,7 +91,7 @@ TEST(HostQueue, RepeatsAreMarkedAndNeverEndADragAndImeResetsAskTheHost) {
   h.on_drag = decltype(h.on_drag)([](const el::HandlerStates&, el::DragRecord&, el::Tx&) {});
   w.install({{.key = "d", .parent = std::nullopt, .rect = {0, 0, 100, 100}, .handlers = std::move(h)}});
   window_state::WindowState& rt = w.state();
-  input::pointer::button(rt, 10, 10);  // a press on an element that drags
+  pointer::button(rt, 10, 10);  // a press on an element that drags
   rt.events.take();
   const auto kinds = [&] {
     std::vector<runtime::EventKind> out;

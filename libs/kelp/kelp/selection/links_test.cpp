@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "kelp/commit/flat_node.h"
-#include "kelp/input/pointer/pointer.h"
+#include "kelp/pointer/pointer.h"
 #include "kelp/input/testing/window.h"
 #include "kelp/input/view.h"
 #include "kelp/text/decorations.h"
@@ -319,9 +319,9 @@ TEST(LinkPress, TheReleaseMustLandOnThePressedLink) {
     LinkWindow lw;
     window_state::WindowState& rt = lw.w.state();
     const el::Point down = lw.at_byte(c.press), up = lw.at_byte(c.release);
-    input::pointer::motion(rt, true, down.x, down.y);
-    input::pointer::button(rt, down.x, down.y);
-    input::pointer::button_release(rt, up.x, up.y);
+    pointer::motion(rt, true, down.x, down.y);
+    pointer::button(rt, down.x, down.y);
+    pointer::button_release(rt, up.x, up.y);
     lw.w.drain();
     std::vector<std::string> targets;
     for (const std::string& h : *lw.heard) targets.push_back(h.substr(0, h.find(' ')));

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "kelp/input/pointer/pointer.h"
+#include "kelp/pointer/pointer.h"
 #include "kelp/commit/flat_node.h"
 #include "kelp/input/testing/window.h"
 #include "kelp/input/view.h"
@@ -52,10 +52,10 @@ class TextSelection : public ::testing::Test {
 
   void press_drag_release(input::Point from, input::Point to) {
     window_state::WindowState& rt = w.state();
-    input::pointer::motion(rt, true, from.x, from.y);
-    input::pointer::button(rt, from.x, from.y);
-    input::pointer::motion(rt, true, to.x, to.y);
-    input::pointer::button_release(rt, to.x, to.y);
+    pointer::motion(rt, true, from.x, from.y);
+    pointer::button(rt, from.x, from.y);
+    pointer::motion(rt, true, to.x, to.y);
+    pointer::button_release(rt, to.x, to.y);
     w.drain();
   }
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "kelp/input/pointer/pointer.h"
+#include "kelp/pointer/pointer.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/runtime/timing/clock.h"
 #include "kelp/windows/handle.h"

@@ -6,9 +6,10 @@
 #include <utility>
 #include <variant>
 
-#include "kelp/input/pointer/pointer.h"
+#include "kelp/pointer/pointer.h"
 #include "kelp/input/queue.h"
 #include "kelp/keys/dispatch.h"
+#include "kelp/keys/host_queue.h"
 #include "kelp/keys/key_up.h"
 #include "kelp/keys/secondary_button.h"
 #include "kelp/keys/window_focus.h"
@@ -80,7 +81,7 @@ void OverlayHost::apply_cursor() {
       return r.x0 <= p.x && p.x < r.x1 && r.y0 <= p.y && p.y < r.y1;
     });
   }
-  const std::optional<el::Cursor> cursor = inside ? input::pointer::cursor_at(*runtime_) : std::nullopt;
+  const std::optional<el::Cursor> cursor = inside ? pointer::cursor_at(*runtime_) : std::nullopt;
   if (is_layer()) {
     // The layer surface sends only what changed since the pointer entered.
     static_cast<LayerWindow&>(*w).layer().set_cursor(cursor.value_or(el::Cursor{}));
@@ -95,12 +96,12 @@ void OverlayHost::apply_cursor() {
 void OverlayHost::button(bool pressed, std::optional<el::Point> position) {
   runtime::Runtime& rt = *runtime_;
   if (pressed) {
-    if (position) input::pointer::motion(rt, true, position->x, position->y);
-    if (rt.input.pointer.inside) input::pointer::button(rt, rt.input.pointer.pos.x, rt.input.pointer.pos.y);
+    if (position) pointer::motion(rt, true, position->x, position->y);
+    if (rt.input.pointer.inside) pointer::button(rt, rt.input.pointer.pos.x, rt.input.pointer.pos.y);
   } else if (position) {
-    input::pointer::button_release(rt, position->x, position->y);
+    pointer::button_release(rt, position->x, position->y);
   } else if (rt.input.pointer.inside) {
-    input::pointer::button_release(rt, rt.input.pointer.pos.x, rt.input.pointer.pos.y);
+    pointer::button_release(rt, rt.input.pointer.pos.x, rt.input.pointer.pos.y);
   }
   frame_needed_ = true;
 }
@@ -128,10 +129,10 @@ void OverlayHost::platform_event(const OverlayInputEvent& event) {
       [&](const auto& e) {
         using E = std::decay_t<decltype(e)>;
         if constexpr (std::is_same_v<E, PointerMove>) {
-          if (input::pointer::moved_needs_frame(rt, e.x, e.y)) frame_needed_ = true;
+          if (pointer::moved_needs_frame(rt, e.x, e.y)) frame_needed_ = true;
           take_drag_out();
         } else if constexpr (std::is_same_v<E, PointerLeave>) {
-          input::pointer::leave(rt);
+          pointer::leave(rt);
           frame_needed_ = true;
         } else if constexpr (std::is_same_v<E, PointerButton>) {
           if (ptr.inside) pointer_button(e.button, e.pressed, ptr.pos);
@@ -152,9 +153,9 @@ void OverlayHost::pointer_button(OverlayButton which, bool pressed, el::Point at
   runtime::Runtime& rt = *runtime_;
   if (which == OverlayButton::Primary) {
     if (pressed) {
-      input::pointer::button(rt, at.x, at.y);
+      pointer::button(rt, at.x, at.y);
     } else {
-      input::pointer::button_release(rt, at.x, at.y);
+      pointer::button_release(rt, at.x, at.y);
     }
   } else if (pressed) {
     secondary::on_secondary_press(rt, at.x, at.y);
@@ -274,10 +275,10 @@ void OverlayHost::observed_pointer(EventLoop& loop) {
   const auto [x, y] = *at;
   const bool inside = x >= 0 && x < size_.width && y >= 0 && y < size_.height;
   if (!tracks_gesture(rt) && !inside) {
-    if (rt.input.pointer.inside) input::pointer::leave(rt);
+    if (rt.input.pointer.inside) pointer::leave(rt);
     frame_needed_ = true;
   } else {
-    if (input::pointer::moved_needs_frame(rt, x, y)) frame_needed_ = true;
+    if (pointer::moved_needs_frame(rt, x, y)) frame_needed_ = true;
     take_drag_out();
   }
   if (observe_pointer_) {
@@ -339,14 +340,14 @@ void OverlayHost::on_window_event(EventLoop& loop, const platform::WindowEvent& 
         } else if constexpr (std::is_same_v<E, platform::PointerMoved>) {
           if (!shown_ || pass_through) return;
           const float s = scale > 0 ? scale : 1.0f;
-          if (input::pointer::moved_needs_frame(rt, static_cast<float>(e.position.x) / s,
+          if (pointer::moved_needs_frame(rt, static_cast<float>(e.position.x) / s,
                                                 static_cast<float>(e.position.y) / s)) {
             frame_needed_ = true;
           }
           take_drag_out();
         } else if constexpr (std::is_same_v<E, platform::PointerLeft>) {
           if (!shown_ || pass_through) return;
-          input::pointer::leave(rt);
+          pointer::leave(rt);
           frame_needed_ = true;
         } else if constexpr (std::is_same_v<E, platform::Button>) {
           if (!shown_ || pass_through) return;

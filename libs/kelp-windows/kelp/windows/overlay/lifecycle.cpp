@@ -5,7 +5,7 @@
 #include <cmath>
 #include <utility>
 
-#include "kelp/input/pointer/pointer.h"
+#include "kelp/pointer/pointer.h"
 #include "kelp/platform/event_loop.h"
 #include "kelp/platform/wayland/event_loop.h"
 #include "kelp/runtime/runtime.h"
@@ -271,7 +271,7 @@ void OverlayHost::hide() {
   timer_wake_ = false;
   shown_ = false;
   popups_.window_gone(*runtime_);
-  input::pointer::cancel(*runtime_);
+  pointer::cancel(*runtime_);
   apply_cursor();
   if (hidden_delivery_pending()) tick(monotonic_now());
   if (surface_ && (is_layer() || xwayland_window())) {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "kelp/input/pointer/pointer.h"
+#include "kelp/pointer/pointer.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/runtime/timing/clock.h"
 #include "kelp/windows/activation_token.h"
@@ -119,7 +119,7 @@ void WindowHost::close(EventLoop& loop) {
   }
   if (spec_.hide_on_close) return hide();
   close_popups();
-  input::pointer::cancel(*runtime_);
+  pointer::cancel(*runtime_);
   el::Cursor::apply_os(cursor_, window_, std::nullopt, false);
   window_->set_visible(false);
   visible_ = false;

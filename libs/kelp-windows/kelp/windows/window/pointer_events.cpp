@@ -6,7 +6,7 @@
 #include <utility>
 #include <variant>
 
-#include "kelp/input/pointer/pointer.h"
+#include "kelp/pointer/pointer.h"
 #include "kelp/keys/gesture_entry.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/windows/window/host.h"
@@ -53,11 +53,11 @@ void WindowHost::on_pointer(const platform::WindowEvent& event) {
   runtime::Runtime& rt = *runtime_;
   const float to_points = rt.scale > 0 ? 1.0f / rt.scale : 1.0f;
   if (const auto* moved = std::get_if<platform::PointerMoved>(&event)) {
-    input::pointer::motion(rt, true, static_cast<float>(moved->position.x) * to_points,
+    pointer::motion(rt, true, static_cast<float>(moved->position.x) * to_points,
                            static_cast<float>(moved->position.y) * to_points);
     take_drag_out();
   } else if (std::holds_alternative<platform::PointerLeft>(event)) {
-    input::pointer::leave(rt);
+    pointer::leave(rt);
   }
   apply_cursor();
   request_redraw();
@@ -74,7 +74,7 @@ void WindowHost::take_drag_out() {
 void WindowHost::apply_cursor() {
   if (!window_) return;
   const runtime::Runtime& rt = *runtime_;
-  el::Cursor::apply_os(cursor_, window_, input::pointer::cursor_at(rt), rt.input.pointer.inside);
+  el::Cursor::apply_os(cursor_, window_, pointer::cursor_at(rt), rt.input.pointer.inside);
 }
 
 void WindowHost::on_button(const platform::Button& b) {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "kelp/input/dispatch/payloads.h"
-#include "kelp/input/pointer/pointer.h"
+#include "kelp/pointer/pointer.h"
 #include "kelp/input/queue.h"
 #include "kelp/input/testing/window.h"
 

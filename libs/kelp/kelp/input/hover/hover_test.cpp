@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "kelp/commit/flat_node.h"
-#include "kelp/input/pointer/pointer.h"
+#include "kelp/pointer/pointer.h"
 #include "kelp/input/testing/window.h"
 #include "kelp_motion/value.h"
 

@@ -6,7 +6,7 @@
 
 #include "kelp/commit/flat_node.h"
 #include "kelp/el/motion_prop.h"
-#include "kelp/input/pointer/pointer.h"
+#include "kelp/pointer/pointer.h"
 #include "kelp/input/testing/window.h"
 #include "kelp_motion/value.h"
 

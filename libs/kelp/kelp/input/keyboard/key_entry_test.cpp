@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "kelp/input/keyboard/repeat_guard.h"
-#include "kelp/input/pointer/pointer.h"
+#include "kelp/pointer/pointer.h"
 #include "kelp/input/testing/window.h"
 
 namespace kelp::input {

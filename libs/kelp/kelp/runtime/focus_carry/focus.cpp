@@ -5,7 +5,7 @@
 
 #include "kelp/commit/flat_tree.h"
 #include "kelp/commit/node_paint.h"
-#include "kelp/input/pointer/press_upkeep.h"
+#include "kelp/pointer/press_upkeep.h"
 #include "kelp/keys/focus.h"
 #include "kelp/keys/tab_order.h"
 #include "kelp/runtime/runtime.h"
@@ -38,7 +38,7 @@ void modal_focus(runtime::Runtime& rt, commit::apply::ApplyState& st) {
     std::optional<std::string> back = focus_inside ? st.focus_at_last_commit : rt.focused_key;
     st.focus_returns.push_back({.owner = owner, .return_key = std::move(back)});
     // Opening a modal forgets the press in progress: what it began completes nothing.
-    input::pointer::forget_press(rt);
+    pointer::forget_press(rt);
   }
   if (focus_inside) return;
   const std::vector<std::uint32_t> order = focus::tab_order(rt);

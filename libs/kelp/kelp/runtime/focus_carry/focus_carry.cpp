@@ -5,7 +5,7 @@
 
 #include "kelp/commit/flat_node.h"
 #include "kelp/commit/flat_tree.h"
-#include "kelp/input/pointer/press_upkeep.h"
+#include "kelp/pointer/press_upkeep.h"
 #include "kelp/input/exit_mask.h"
 #include "kelp/keys/focus.h"
 #include "kelp/runtime/focus_carry/focus.h"
@@ -197,7 +197,7 @@ bool carry_focus(runtime::Runtime& rt, const commit::FlatList& old_nodes, commit
   std::optional<std::string> target = focus_target(in, carry);
   const bool moved = target != rt.focused_key;
   const bool fields_changed = move_focus_on(rt, new_nodes, std::move(target));
-  input::pointer::let_go_of_removed(rt, new_nodes);
+  pointer::let_go_of_removed(rt, new_nodes);
   remember_focus(rt, carry);
   trim_detached({.old_nodes = old_nodes, .new_nodes = new_nodes, .focused = rt.focused_key, .parked = parked}, carry);
   return moved || fields_changed;

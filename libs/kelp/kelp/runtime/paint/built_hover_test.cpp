@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "kelp/el/el.h"
-#include "kelp/input/pointer/pointer.h"
+#include "kelp/pointer/pointer.h"
 #include "kelp/runtime/paint/testing/window.h"
 
 namespace kelp::runtime::paint {
@@ -42,7 +42,7 @@ TEST(BuiltHover, AnElementThatBecomesATargetUnderTheStillPointerIsHoveredInTheFr
     pressable = false;
     Window w(hover_view);
     w.frame(0);
-    if (c.pointer) input::pointer::motion(w.rt, true, 60, 55);
+    if (c.pointer) pointer::motion(w.rt, true, 60, 55);
     w.frame(1.0 / 60);
     EXPECT_EQ(w.rt.input.hover.target, std::nullopt) << "nothing to hover yet";
 

@@ -14,7 +14,7 @@
 #include "kelp/el/el.h"
 #include "kelp/fields/field_scrolls.h"
 #include "kelp/gpu/testing/gpu_test.h"
-#include "kelp/input/pointer/pointer.h"
+#include "kelp/pointer/pointer.h"
 #include "kelp/paint/testing/retained_layers.h"
 #include "kelp/render/renderer.h"
 #include "kelp/runtime/commit_driver/driver.h"
@@ -76,7 +76,7 @@ TEST(EffectFeed, AnElementsEffectsReachTheBuiltList) {
 
   // The pointer rests on the card: the bubble is due after the help delay, and the
   // help step leaves a wake-up for that moment on the runtime's clock.
-  input::pointer::motion(w.rt, true, 80, 50);
+  pointer::motion(w.rt, true, 80, 50);
   w.frame(0.01);
   EXPECT_FALSE(w.road.feed().help().shown);
   EXPECT_TRUE(w.rt.input.help.current);

@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "kelp/el/el.h"
-#include "kelp/input/pointer/pointer.h"
+#include "kelp/pointer/pointer.h"
 #include "kelp/keys/gesture_entry.h"
 #include "kelp/runtime/paint/testing/window.h"
 #include "kelp/runtime/paint/window_services.h"
@@ -45,14 +45,14 @@ TEST(PaintedInput, ThePressableElementAnswersWhereItWasDrawn) {
   EXPECT_EQ(painted.index.at(ok->id), static_cast<std::uint32_t>(ok - rt.nodes.begin()));
   EXPECT_EQ(painted.visual.at(painted.index.at(ok->id)), (el::Rect{.x = 0, .y = 40, .width = 120, .height = 30}));
 
-  input::pointer::motion(rt, true, 60, 55);
-  input::pointer::button(rt, 60, 55);
-  input::pointer::button_release(rt, 60, 55);
+  pointer::motion(rt, true, 60, 55);
+  pointer::button(rt, 60, 55);
+  pointer::button_release(rt, 60, 55);
   rt.frame(1.0 / 60, 1.0 / 60);
   EXPECT_EQ(static_cast<runtime::AppStateOf<Presses>&>(*rt.state).value.count, 1);
 
-  input::pointer::button(rt, 200, 55);  // beside the button: nothing answers
-  input::pointer::button_release(rt, 200, 55);
+  pointer::button(rt, 200, 55);  // beside the button: nothing answers
+  pointer::button_release(rt, 200, 55);
   rt.frame(1.0 / 60, 1.0 / 60);
   EXPECT_EQ(static_cast<runtime::AppStateOf<Presses>&>(*rt.state).value.count, 1);
 }

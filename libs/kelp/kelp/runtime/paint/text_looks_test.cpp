@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "kelp/el/el.h"
-#include "kelp/input/pointer/pointer.h"
+#include "kelp/pointer/pointer.h"
 #include "kelp/input/view.h"
 #include "kelp/runtime/paint/testing/window.h"
 #include "kelp/input/links/links.h"
@@ -141,7 +141,7 @@ TEST(TextLooks, EachLinkStateDrawsItsLookAndChangesTheCachedPanelsSignature) {
 
   const commit::Rect link = link_line(w);
   const float x = (link.x0 + link.x1) / 2, y = (link.y0 + link.y1) / 2;
-  input::pointer::motion(w.rt, true, x, y);
+  pointer::motion(w.rt, true, x, y);
   w.frame(0.01);
   w.frame(0.01);
   ASSERT_EQ(input::links::link_paint_state(w.rt, t).hovered, 0u);
@@ -150,7 +150,7 @@ TEST(TextLooks, EachLinkStateDrawsItsLookAndChangesTheCachedPanelsSignature) {
   EXPECT_TRUE(box_of(kHover));
   EXPECT_FALSE(box_of(kPress));
 
-  input::pointer::button(w.rt, x, y);
+  pointer::button(w.rt, x, y);
   w.frame(0.01);
   ASSERT_TRUE(input::links::link_paint_state(w.rt, t).pressed);
   const std::uint64_t pressed = signature();
@@ -159,8 +159,8 @@ TEST(TextLooks, EachLinkStateDrawsItsLookAndChangesTheCachedPanelsSignature) {
   EXPECT_TRUE(box_of(kPress));
   EXPECT_FALSE(box_of(kHover));
 
-  input::pointer::button_release(w.rt, x, y);
-  input::pointer::leave(w.rt);
+  pointer::button_release(w.rt, x, y);
+  pointer::leave(w.rt);
   w.frame(0.01);
   w.frame(0.01);
   EXPECT_EQ(signature(), idle);

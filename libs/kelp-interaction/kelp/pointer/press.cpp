@@ -8,21 +8,21 @@
 #include "kelp/el/control.h"
 #include "kelp/input/dispatch/lookup.h"
 #include "kelp/input/hover/hover.h"
-#include "kelp/input/pointer/held_press.h"
-#include "kelp/input/pointer/pointer.h"
-#include "kelp/input/pointer/queue.h"
+#include "kelp/pointer/held_press.h"
+#include "kelp/pointer/pointer.h"
+#include "kelp/pointer/queue.h"
 #include "kelp/input/view.h"
 #include "kelp/window_state/window_state.h"
 #include "kelp/selection/pointer.h"
 
-namespace kelp::input::pointer {
+namespace kelp::pointer {
 namespace {
 
 using runtime::EventKind;
 
-bool near(Point a, Point b) { return std::abs(a.x - b.x) <= window_state::kSlop && std::abs(a.y - b.y) <= window_state::kSlop; }
+bool near(el::Point a, el::Point b) { return std::abs(a.x - b.x) <= window_state::kSlop && std::abs(a.y - b.y) <= window_state::kSlop; }
 
-bool repeats(const std::optional<window_state::PressMemory>& m, std::string_view key, double now, Point p, double interval) {
+bool repeats(const std::optional<window_state::PressMemory>& m, std::string_view key, double now, el::Point p, double interval) {
   return m && m->repeated_by(key, now, p, interval);
 }
 
@@ -31,7 +31,7 @@ bool pressable(const el::Handlers& h) {
   return h.on_press || h.on_double_press || has_drag(h) || h.on_held_press.has_value();
 }
 
-void titlebar_rule(window_state::PointerState& ptr, double now, Point p, bool move_on_first) {
+void titlebar_rule(window_state::PointerState& ptr, double now, el::Point p, bool move_on_first) {
   window_state::TitlebarPress& t = ptr.titlebar;
   if (t.first_pending && now - t.time <= ptr.double_press_interval && near(t.point, p)) {
     ptr.titlebar_request = window_state::TitlebarRequest::toggle_maximize;
@@ -48,7 +48,7 @@ void blur_if_focused(window_state::WindowState& rt) {
   if (rt.focused_key) rt.events.push(runtime::InputEvent(EventKind::blur));
 }
 
-std::optional<std::uint32_t> modal_root(const window_state::WindowState& rt, const HitView& v) {
+std::optional<std::uint32_t> modal_root(const window_state::WindowState& rt, const input::HitView& v) {
   if (!v.modal) return std::nullopt;
   if (const auto active = rt.key_state.focus.active_modal; active && *active < v.nodes.size()) return active;
   const auto first = std::find_if(v.modal->begin(), v.modal->end(), [](std::uint8_t f) { return f != 0; });
@@ -58,17 +58,17 @@ std::optional<std::uint32_t> modal_root(const window_state::WindowState& rt, con
 }
 
 // A press outside an open modal: the modal's dismiss handler hears it when it asks to.
-void outside_modal(window_state::WindowState& rt, const HitView& v) {
+void outside_modal(window_state::WindowState& rt, const input::HitView& v) {
   const std::optional<std::uint32_t> root = modal_root(rt, v);
   if (!root) return;
-  const auto& dismiss = handlers_of(v.nodes[*root]).on_dismiss;
+  const auto& dismiss = input::handlers_of(v.nodes[*root]).on_dismiss;
   if (dismiss && dismiss->fn && dismiss->dismiss_flag == el::DismissFlag::OutsidePress)
     queue_key_event(rt, EventKind::dismiss, v.nodes[*root].key_path);
 }
 
 // The walk from a node to the root, stopping at a hidden node and at one outside the modal.
 template <class F>
-void walk_up(const HitView& v, std::uint32_t from, F&& visit) {
+void walk_up(const input::HitView& v, std::uint32_t from, F&& visit) {
   for (std::optional<std::uint32_t> a = from; a; a = v.nodes[*a].parent) {
     const commit::FlatNode& n = v.nodes[*a];
     if (n.hidden || (v.modal && (*a >= v.modal->size() || (*v.modal)[*a] == 0))) return;
@@ -80,14 +80,14 @@ bool focusable_flag(const commit::FlatNode& n) { return n.interaction && n.inter
 // The control record's press bytes: keep the focus on press, and do not blur on press.
 bool keeps_focus(const commit::FlatNode& n) { return n.interaction && n.interaction->press_bytes[0] != 0; }
 bool no_blur(const commit::FlatNode& n) { return n.interaction && n.interaction->press_bytes[1] != 0; }
-bool plain_text(const commit::FlatNode& n) { return hit::is_selectable_text(n) && !n.edit; }
+bool plain_text(const commit::FlatNode& n) { return input::hit::is_selectable_text(n) && !n.edit; }
 
-void press_focus(window_state::WindowState& rt, const HitView& v, std::uint32_t target, bool link_pressed) {
+void press_focus(window_state::WindowState& rt, const input::HitView& v, std::uint32_t target, bool link_pressed) {
   bool keep = false, blur_blocked = false, editable_above = false;
   walk_up(v, target, [&](std::uint32_t i) {
     keep |= keeps_focus(v.nodes[i]);
     blur_blocked |= no_blur(v.nodes[i]);
-    if (i != target && hit::editable_target(v, i)) editable_above = true;
+    if (i != target && input::hit::editable_target(v, i)) editable_above = true;
     return true;
   });
   const commit::FlatNode& t = v.nodes[target];
@@ -116,14 +116,14 @@ void press_focus(window_state::WindowState& rt, const HitView& v, std::uint32_t 
   if (!editable_above && !blur_blocked) blur_if_focused(rt);
 }
 
-window_state::PressRecord press_record(const window_state::WindowState& rt, const HitView& v, std::uint32_t target, Point p,
+window_state::PressRecord press_record(const window_state::WindowState& rt, const input::HitView& v, std::uint32_t target, el::Point p,
                          std::int32_t count) {
   const commit::FlatNode& n = v.nodes[target];
   const auto device = device_point(rt, p);
   return {.key = n.key_path,
           .device_known = device.has_value(),
           .device_pos = device.value_or(std::array<std::int32_t, 2>{}),
-          .local = hit::to_local(v, target, p),
+          .local = input::hit::to_local(v, target, p),
           .size = {n.width(), n.height()},
           .click_count = count,
           .window = p,
@@ -131,7 +131,7 @@ window_state::PressRecord press_record(const window_state::WindowState& rt, cons
           .button = {}};
 }
 
-void edit_press(window_state::WindowState& rt, const HitView& v, std::uint32_t target, std::uint32_t field, Point p, double now) {
+void edit_press(window_state::WindowState& rt, const input::HitView& v, std::uint32_t target, std::uint32_t field, el::Point p, double now) {
   window_state::PointerState& ptr = rt.input.pointer;
   const commit::FlatNode& f = v.nodes[field];
   const bool shift = rt.input.modifiers[0];
@@ -142,15 +142,15 @@ void edit_press(window_state::WindowState& rt, const HitView& v, std::uint32_t t
   ptr.press = press_record(rt, v, target, p, count);
   ptr.press_inside = true;
   ptr.drag_out_armed = false;
-  ptr.drag_out_threshold = handlers_of(v.nodes[target]).drag_out_threshold_or_default();
-  arm_held_press(rt, ptr.press->key, handlers_of(v.nodes[target]));
+  ptr.drag_out_threshold = input::handlers_of(v.nodes[target]).drag_out_threshold_or_default();
+  arm_held_press(rt, ptr.press->key, input::handlers_of(v.nodes[target]));
 }
 
 }  // namespace
 
 void button(window_state::WindowState& rt, float x, float y) {
   window_state::PointerState& ptr = rt.input.pointer;
-  const Point p{x, y};
+  const el::Point p{x, y};
   if (ptr.press && ptr.press->button.kind != runtime::ButtonKind::primary) {
     ptr.pos = p;
     return;
@@ -159,7 +159,7 @@ void button(window_state::WindowState& rt, float x, float y) {
   ptr.titlebar_request = window_state::TitlebarRequest::none;
   ptr.pos = p;
   window_state::HoverState& hover = rt.input.hover;
-  if (!hover.motion_override && motion::any_active(rt)) hover.motion_override = true;
+  if (!hover.motion_override && input::motion::any_active(rt)) hover.motion_override = true;
   hover.moving = false;
   rt.key_state.focus.focus_visible = false;
   if (rt.input.help.current) {
@@ -169,9 +169,9 @@ void button(window_state::WindowState& rt, float x, float y) {
   std::erase_if(rt.delayed_hovers, [](const runtime::DelayedHover& d) { return d.entered; });
   hover.press_rest = true;
 
-  const HitView v = hit_view(rt);
-  const std::optional<std::uint32_t> target = hit::press_target_at(v, p);
-  const std::optional<std::uint32_t> field = target ? hit::editable_target(v, *target) : std::nullopt;
+  const input::HitView v = input::hit_view(rt);
+  const std::optional<std::uint32_t> target = input::hit::press_target_at(v, p);
+  const std::optional<std::uint32_t> field = target ? input::hit::editable_target(v, *target) : std::nullopt;
   if (!field) {
     ptr.presses.cancel_target();
     ptr.presses.active = false;
@@ -181,7 +181,7 @@ void button(window_state::WindowState& rt, float x, float y) {
     outside_modal(rt, v);
     return;
   }
-  const double now = clock_now(rt);
+  const double now = input::clock_now(rt);
   selection::press(rt, v, target, p, now);
   if (!target) {
     if (y < ptr.titlebar_band_height) titlebar_rule(ptr, now, p, false);
@@ -189,7 +189,7 @@ void button(window_state::WindowState& rt, float x, float y) {
     return;
   }
   const commit::FlatNode& t = v.nodes[*target];
-  const el::Handlers& h = handlers_of(t);
+  const el::Handlers& h = input::handlers_of(t);
   if (has_drag(h)) rt.selection.state.dragging = false;
   ptr.pressed_link.reset();
   if (const std::optional<std::uint32_t> link = v.link_at ? v.link_at(*target, p) : std::nullopt)
@@ -220,4 +220,4 @@ void button(window_state::WindowState& rt, float x, float y) {
   arm_held_press(rt, t.key_path, h);
 }
 
-}  // namespace kelp::input::pointer
+}  // namespace kelp::pointer

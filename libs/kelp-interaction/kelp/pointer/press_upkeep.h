@@ -10,7 +10,7 @@ namespace kelp::window_state {
 struct WindowState;
 }  // namespace kelp::window_state
 
-namespace kelp::input::pointer {
+namespace kelp::pointer {
 
 // Forgets the press being tracked: what its release, drags and holding would
 // have started no longer follows.
@@ -22,4 +22,4 @@ void forget_press(window_state::WindowState& rt);
 // forgotten.
 void let_go_of_removed(window_state::WindowState& rt, const commit::FlatList& nodes);
 
-}  // namespace kelp::input::pointer
+}  // namespace kelp::pointer

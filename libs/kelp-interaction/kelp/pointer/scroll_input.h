@@ -7,7 +7,7 @@ namespace kelp::window_state {
 struct WindowState;
 }  // namespace kelp::window_state
 
-namespace kelp::input::pointer {
+namespace kelp::pointer {
 
 // Hover follows the pointer again (and notes input during motion); a help tip goes.
 void scroll_preamble(window_state::WindowState& rt);
@@ -15,4 +15,4 @@ void scroll_preamble(window_state::WindowState& rt);
 // no press any more.
 void scrolled_under_press(window_state::WindowState& rt, std::uint32_t container);
 
-}  // namespace kelp::input::pointer
+}  // namespace kelp::pointer

@@ -2,7 +2,7 @@
 
 #include "kelp/commit/flat_node.h"
 #include "kelp/el/control.h"
-#include "kelp/input/pointer/pointer.h"
+#include "kelp/pointer/pointer.h"
 #include "kelp/input/testing/window.h"
 
 namespace kelp::input {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "kelp/commit/flat_node.h"
-#include "kelp/input/pointer/pointer.h"
+#include "kelp/pointer/pointer.h"
 #include "kelp/input/testing/window.h"
 
 namespace kelp::input {

@@ -8,20 +8,20 @@
 #include "kelp/input/dispatch/lookup.h"
 #include "kelp/input/dispatch/payloads.h"
 #include "kelp/input/hover/hover.h"
-#include "kelp/input/pointer/pointer.h"
-#include "kelp/input/pointer/queue.h"
+#include "kelp/pointer/pointer.h"
+#include "kelp/pointer/queue.h"
 #include "kelp/input/view.h"
 #include "kelp/window_state/window_state.h"
 #include "kelp/selection/pointer.h"
 
-namespace kelp::input::pointer {
+namespace kelp::pointer {
 namespace {
 
 using runtime::EventKind;
 
 void queue_press(window_state::WindowState& rt, const window_state::PressRecord& press) {
   runtime::InputEvent e(EventKind::press, press.key);
-  e.word = button_word(press.button);
+  e.word = input::button_word(press.button);
   rt.events.push(std::move(e));
 }
 
@@ -31,14 +31,14 @@ void finish_leave(window_state::WindowState& rt, bool leave_was_deferred) {
   ptr.leave_deferred = leave_was_deferred;
   if (ptr.press || ptr.secondary_press) return;
   ptr.leave_deferred = false;
-  const Point p = ptr.pos;
+  const el::Point p = ptr.pos;
   const bool outside = p.x < 0 || p.y < 0 || p.x >= rt.viewport[0] || p.y >= rt.viewport[1];
   if (leave_was_deferred || (ptr.inside && outside)) leave(rt);
 }
 
 // The release lands on the link its press began on, in the first node with its key.
-bool released_on(const window_state::WindowState& rt, const window_state::PressedLink& l, Point p) {
-  const HitView v = hit_view(rt);
+bool released_on(const window_state::WindowState& rt, const window_state::PressedLink& l, el::Point p) {
+  const input::HitView v = input::hit_view(rt);
   const std::optional<std::uint32_t> node = commit::index_of_path(rt.nodes, l.key);
   return node && v.link_at && v.link_at(*node, p) == l.index;
 }
@@ -62,7 +62,7 @@ void button_release(window_state::WindowState& rt, float x, float y) {
     finish_leave(rt, deferred);
     return;
   }
-  hover::refresh(rt);
+  input::hover::refresh(rt);
   const bool double_pending = std::exchange(ptr.double_press_pending, false);
   if (ptr.moved_beyond_slop) ptr.tracker.reset();
   if (edit_capture) {
@@ -70,14 +70,14 @@ void button_release(window_state::WindowState& rt, float x, float y) {
     finish_leave(rt, deferred);
     return;
   }
-  const commit::FlatNode* n = live_node(rt, press->key);
+  const commit::FlatNode* n = input::live_node(rt, press->key);
   if (n == nullptr) {
     ptr.press_inside = false;
     finish_leave(rt, deferred);
     return;
   }
-  const el::Handlers& h = handlers_of(*n);
-  const Point p{x, y};
+  const el::Handlers& h = input::handlers_of(*n);
+  const el::Point p{x, y};
   if (h.on_drag && !(ptr.drag_out_supported && h.drag_out)) {
     ptr.press = std::move(press);  // the drag event reads the record
     queue_drag(rt, el::DragPhase::end, p, ptr.press->cancelled);
@@ -91,7 +91,7 @@ void button_release(window_state::WindowState& rt, float x, float y) {
     rt.events.push(std::move(e));
   }
   if (h.on_press && ptr.press_inside && !selection_made) queue_press(rt, *press);
-  const double now = clock_now(rt);
+  const double now = input::clock_now(rt);
   if (!ptr.moved_beyond_slop && h.on_double_press && press->button.kind == runtime::ButtonKind::primary &&
       now - ptr.press_time <= ptr.double_press_interval && ptr.press_inside) {
     if (double_pending) {
@@ -104,4 +104,4 @@ void button_release(window_state::WindowState& rt, float x, float y) {
   finish_leave(rt, deferred);
 }
 
-}  // namespace kelp::input::pointer
+}  // namespace kelp::pointer

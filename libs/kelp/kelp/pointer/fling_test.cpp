@@ -1,7 +1,7 @@
 // A fling at a point: mostly sideways over a horizontal container it becomes
 // that container's momentum; otherwise it is a vertical fling.
 #include "kelp/el/visual.h"
-#include "kelp/input/scroll_x/fling.h"
+#include "kelp/pointer/fling.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +59,7 @@ TEST(FlingX, MostlySidewaysOverAStripGivesItMomentumElseTheFlingIsVertical) {
   };
   for (const Case& c : cases) {
     Flinging f;
-    scroll_x::fling_x(f.w.state(), c.x, c.y, c.vx, c.vy);
+    pointer::fling_x(f.w.state(), c.x, c.y, c.vx, c.vy);
     EXPECT_EQ(f.strip().x.velocity, c.strip_velocity) << c.name;
     EXPECT_EQ(f.strip().x.target.has_value(), !c.strip_velocity.has_value()) << c.name;
     EXPECT_EQ(f.list().y.velocity, c.list_velocity) << c.name;
@@ -73,7 +73,7 @@ TEST(FlingX, MostlySidewaysOverAStripGivesItMomentumElseTheFlingIsVertical) {
 TEST(FlingX, AStripWithoutScrollStateIgnoresTheFling) {
   Flinging f;
   f.states.erase(f.w.state().nodes[1].id);
-  scroll_x::fling_x(f.w.state(), 50, 30, -500, 0);
+  pointer::fling_x(f.w.state(), 50, 30, -500, 0);
   EXPECT_FALSE(f.list().y.velocity.has_value());
   EXPECT_TRUE(f.w.take_traces().empty());
 }

@@ -1,4 +1,4 @@
-#include "kelp/input/pointer/press_upkeep.h"
+#include "kelp/pointer/press_upkeep.h"
 
 #include <algorithm>
 
@@ -6,7 +6,7 @@
 #include "kelp/input/hit.h"
 #include "kelp/window_state/window_state.h"
 
-namespace kelp::input::pointer {
+namespace kelp::pointer {
 namespace {
 
 bool field_remains(const commit::FlatList& nodes, std::string_view key) {
@@ -15,7 +15,7 @@ bool field_remains(const commit::FlatList& nodes, std::string_view key) {
 
 bool pressable_remains(const commit::FlatList& nodes, std::string_view key) {
   return std::ranges::any_of(
-      nodes, [&](const commit::FlatNode& n) { return n.key_path == key && !n.hidden && hit::is_pointer_target(n); });
+      nodes, [&](const commit::FlatNode& n) { return n.key_path == key && !n.hidden && input::hit::is_pointer_target(n); });
 }
 
 }  // namespace
@@ -36,4 +36,4 @@ void let_go_of_removed(window_state::WindowState& rt, const commit::FlatList& no
   if (ptr.press && !pressable_remains(nodes, ptr.press->key)) forget_press(rt);
 }
 
-}  // namespace kelp::input::pointer
+}  // namespace kelp::pointer

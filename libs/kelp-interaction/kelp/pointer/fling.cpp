@@ -1,4 +1,4 @@
-#include "kelp/input/scroll_x/fling.h"
+#include "kelp/pointer/fling.h"
 
 #include <charconv>
 #include <cmath>
@@ -7,19 +7,19 @@
 
 #include "kelp/commit/flat_node.h"
 #include "kelp/input/dispatch/lookup.h"
-#include "kelp/input/pointer/pointer.h"
-#include "kelp/input/pointer/scroll_input.h"
+#include "kelp/pointer/pointer.h"
+#include "kelp/pointer/scroll_input.h"
 #include "kelp/input/scroll_x/container.h"
 #include "kelp/window_state/window_state.h"
 
-namespace kelp::input::scroll_x {
+namespace kelp::pointer {
 namespace {
 
 // "fling-x " and the velocity in the shortest form that reads back exactly.
 void trace_velocity(window_state::WindowState& rt, float vx) {
   char number[32];
   const std::to_chars_result r = std::to_chars(number, number + sizeof number, vx);
-  trace(rt, "fling-x " + std::string(number, r.ptr));
+  input::trace(rt, "fling-x " + std::string(number, r.ptr));
 }
 
 }  // namespace
@@ -29,7 +29,7 @@ void fling_x(window_state::WindowState& rt, float x, float y, float vx, float vy
     pointer::fling_at(rt, x, y, vy);
     return;
   }
-  const std::optional<std::uint32_t> node = container_at(rt, {x, y});
+  const std::optional<std::uint32_t> node = input::scroll_x::container_at(rt, {x, y});
   if (!node) {
     pointer::fling_at(rt, x, y, vy);
     return;
@@ -46,4 +46,4 @@ void fling_x(window_state::WindowState& rt, float x, float y, float vx, float vy
   if (vx != 0.0f) pointer::scrolled_under_press(rt, *node);
 }
 
-}  // namespace kelp::input::scroll_x
+}  // namespace kelp::pointer

@@ -1,4 +1,4 @@
-#include "kelp/input/pointer/wheel_x.h"
+#include "kelp/pointer/wheel_x.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,29 +7,29 @@
 
 #include "base/fatal.h"
 #include "kelp/commit/flat_node.h"
-#include "kelp/input/pointer/pointer.h"
-#include "kelp/input/pointer/scroll_input.h"
+#include "kelp/pointer/pointer.h"
+#include "kelp/pointer/scroll_input.h"
 #include "kelp/input/scroll_x/container.h"
 #include "kelp/input/dispatch/lookup.h"
 #include "kelp/input/hit.h"
 #include "kelp/input/view.h"
 #include "kelp/window_state/window_state.h"
 
-namespace kelp::input::scroll_x {
+namespace kelp::pointer {
 namespace {
 
 void trace_delta(window_state::WindowState& rt, float dx) {
   char line[64];
   std::snprintf(line, sizeof line, "wheel-x %.1f", static_cast<double>(dx));
-  trace(rt, line);
+  input::trace(rt, line);
 }
 
 void scroll_horizontally(window_state::WindowState& rt, float x, float y, float dx) {
   if (dx == 0) return;
   pointer::scroll_preamble(rt);
   std::optional<std::uint32_t> node;
-  if (rt.wheel.target.horizontal_target) node = live_container(rt, *rt.wheel.target.horizontal_target);
-  if (!node) node = container_at(rt, {x, y});
+  if (rt.wheel.target.horizontal_target) node = input::scroll_x::live_container(rt, *rt.wheel.target.horizontal_target);
+  if (!node) node = input::scroll_x::container_at(rt, {x, y});
   if (!node || !rt.key_state.scroll_state) return;
   commit::scroll_requests::ContainerScroll* s = rt.key_state.scroll_state(rt.nodes[*node].id);
   if (s == nullptr) return;
@@ -65,7 +65,7 @@ void on_wheel_x(window_state::WindowState& rt, std::uint64_t session, float x, f
       return;
     }
   }
-  const std::optional<std::uint32_t> under = std::abs(dx) > std::abs(dy) ? container_at(rt, {x, y}) : std::nullopt;
+  const std::optional<std::uint32_t> under = std::abs(dx) > std::abs(dy) ? input::scroll_x::container_at(rt, {x, y}) : std::nullopt;
   if (under) {
     t.axis = runtime::WheelAxis::horizontal;
     t.horizontal_target = rt.nodes[*under].id;
@@ -77,4 +77,4 @@ void on_wheel_x(window_state::WindowState& rt, std::uint64_t session, float x, f
   scroll_vertically(rt, x, y, dy);
 }
 
-}  // namespace kelp::input::scroll_x
+}  // namespace kelp::pointer

@@ -14,7 +14,7 @@ namespace kelp::window_state {
 struct WindowState;
 }  // namespace kelp::window_state
 
-namespace kelp::input::pointer {
+namespace kelp::pointer {
 
 // Arms the held-press timer of the element a press is on: only while the
 // press on `key` is held. Replaces an earlier timer; the due time wakes the
@@ -28,4 +28,4 @@ void arm_held_press(window_state::WindowState& rt, const std::string& key, const
 // another element, or its element is gone or leaving.
 std::optional<runtime::InputEvent> held_press_event(window_state::WindowState& rt, std::string_view key);
 
-}  // namespace kelp::input::pointer
+}  // namespace kelp::pointer

@@ -13,7 +13,7 @@ namespace kelp::window_state {
 struct WindowState;
 }  // namespace kelp::window_state
 
-namespace kelp::input::pointer {
+namespace kelp::pointer {
 
 // The primary button went down; hosts report the motion to the point first.
 void button(window_state::WindowState& rt, float x, float y);
@@ -45,4 +45,4 @@ void schedule_drag_repeat(window_state::WindowState& rt, const std::string& key,
 // The drag repeat that came due by the runtime clock, when its drag still lasts.
 std::optional<runtime::InputEvent> due_drag_repeat(window_state::WindowState& rt);
 
-}  // namespace kelp::input::pointer
+}  // namespace kelp::pointer

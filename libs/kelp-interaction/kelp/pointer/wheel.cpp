@@ -8,18 +8,18 @@
 #include "kelp/el/visual.h"
 #include "kelp/input/dispatch/lookup.h"
 #include "kelp/input/hover/hover.h"
-#include "kelp/input/pointer/pointer.h"
-#include "kelp/input/pointer/scroll_input.h"
+#include "kelp/pointer/pointer.h"
+#include "kelp/pointer/scroll_input.h"
 #include "kelp/input/scroll_regions.h"
 #include "kelp/input/view.h"
 #include "kelp/window_state/window_state.h"
 
-namespace kelp::input::pointer {
+namespace kelp::pointer {
 
 void scroll_preamble(window_state::WindowState& rt) {
   // Whatever the user does while content moves, hover follows the pointer.
   window_state::HoverState& hover = rt.input.hover;
-  if (!hover.motion_override && motion::any_active(rt)) hover.motion_override = true;
+  if (!hover.motion_override && input::motion::any_active(rt)) hover.motion_override = true;
   hover.moving = false;
   if (rt.input.help.current) {
     rt.input.help.suppressed = true;
@@ -30,8 +30,8 @@ void scroll_preamble(window_state::WindowState& rt) {
 void scrolled_under_press(window_state::WindowState& rt, std::uint32_t container) {
   window_state::PointerState& ptr = rt.input.pointer;
   if (!ptr.press) return;
-  const std::optional<std::uint32_t> pressed = live_index(rt, ptr.press->key);
-  if (!pressed || handlers_of(rt.nodes[*pressed]).on_drag) return;
+  const std::optional<std::uint32_t> pressed = input::live_index(rt, ptr.press->key);
+  if (!pressed || input::handlers_of(rt.nodes[*pressed]).on_drag) return;
   for (std::optional<std::uint32_t> a = pressed; a; a = rt.nodes[*a].parent) {
     if (*a != container) continue;
     ptr.scrolled_during_press = true;
@@ -48,8 +48,8 @@ void user_acts(window_state::WindowState& rt) {
   scroll_preamble(rt);
 }
 
-std::optional<std::uint32_t> container_at(const window_state::WindowState& rt, Point p) {
-  return hit::vertical_scroller_at(hit_view(rt), p);
+std::optional<std::uint32_t> container_at(const window_state::WindowState& rt, el::Point p) {
+  return input::hit::vertical_scroller_at(input::hit_view(rt), p);
 }
 
 commit::scroll_requests::ContainerScroll* state_at(window_state::WindowState& rt, float x, float y, std::uint32_t& node) {
@@ -74,7 +74,7 @@ void wheel_at(window_state::WindowState& rt, float x, float y, float delta) {
   s->pinned = visual->scroll_kind == el::ScrollKind::StickToEnd && s->y.offset >= s->y.max - 0.5;
   char line[64];
   std::snprintf(line, sizeof line, "wheel %.1f", static_cast<double>(delta));
-  trace(rt, line);
+  input::trace(rt, line);
   if (s->y.offset != before) scrolled_under_press(rt, node);
 }
 
@@ -87,8 +87,8 @@ void fling_at(window_state::WindowState& rt, float x, float y, float velocity) {
   s->pinned = false;
   char line[64];
   std::snprintf(line, sizeof line, "fling %.9g", static_cast<double>(velocity));
-  trace(rt, line);
+  input::trace(rt, line);
   if (velocity != 0.0f) scrolled_under_press(rt, node);
 }
 
-}  // namespace kelp::input::pointer
+}  // namespace kelp::pointer

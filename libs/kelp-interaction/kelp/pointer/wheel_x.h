@@ -11,9 +11,9 @@ namespace kelp::window_state {
 struct WindowState;
 }  // namespace kelp::window_state
 
-namespace kelp::input::scroll_x {
+namespace kelp::pointer {
 
 // One wheel event of gesture `session` at window point (x, y), deltas in points.
 void on_wheel_x(window_state::WindowState& rt, std::uint64_t session, float x, float y, float dx, float dy);
 
-}  // namespace kelp::input::scroll_x
+}  // namespace kelp::pointer

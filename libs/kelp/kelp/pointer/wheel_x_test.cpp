@@ -1,7 +1,7 @@
 // Native wheel scrolling on both axes: the first movement of a gesture picks
 // its axis and container, later events of the gesture keep them.
 #include "kelp/el/visual.h"
-#include "kelp/input/pointer/wheel_x.h"
+#include "kelp/pointer/wheel_x.h"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +70,7 @@ TEST(WheelX, TheFirstMovementPicksTheAxisAndTheGestureKeepsIt) {
   };
   for (const Case& c : cases) {
     Scrolling s;
-    for (const Wheel& e : c.events) scroll_x::on_wheel_x(s.w.state(), e.session, e.x, e.y, e.dx, e.dy);
+    for (const Wheel& e : c.events) pointer::on_wheel_x(s.w.state(), e.session, e.x, e.y, e.dx, e.dy);
     EXPECT_EQ(s.strip().x.offset, c.strip_x) << c.name;
     EXPECT_EQ(s.list().y.offset, c.list_y) << c.name;
   }
@@ -79,7 +79,7 @@ TEST(WheelX, TheFirstMovementPicksTheAxisAndTheGestureKeepsIt) {
 TEST(WheelX, AHorizontalScrollStopsMomentumAndTracesItsDelta) {
   Scrolling s;
   s.w.take_traces();
-  scroll_x::on_wheel_x(s.w.state(), 1, 50, 30, -12.5f, 0);
+  pointer::on_wheel_x(s.w.state(), 1, 50, 30, -12.5f, 0);
   EXPECT_FALSE(s.strip().x.velocity.has_value());
   EXPECT_EQ(s.w.take_traces(), std::vector<std::string>{"wheel-x -12.5"});
 }
@@ -87,8 +87,8 @@ TEST(WheelX, AHorizontalScrollStopsMomentumAndTracesItsDelta) {
 TEST(WheelX, AContainerScrollingBothWaysTakesEitherAxis) {
   Scrolling s(el::ScrollAxes::Both);
   s.states[s.w.state().nodes[1].id].y.max = 100;
-  scroll_x::on_wheel_x(s.w.state(), 1, 50, 30, -30, 0);
-  scroll_x::on_wheel_x(s.w.state(), 2, 50, 30, 0, -30);
+  pointer::on_wheel_x(s.w.state(), 1, 50, 30, -30, 0);
+  pointer::on_wheel_x(s.w.state(), 2, 50, 30, 0, -30);
   EXPECT_EQ(s.strip().x.offset, 40);
   // The vertical wheel goes to the topmost vertical container: the strip itself.
   EXPECT_EQ(s.list().y.offset, 50);

@@ -1,4 +1,4 @@
-#include "kelp/input/pointer/queue.h"
+#include "kelp/pointer/queue.h"
 
 #include <cmath>
 #include <limits>
@@ -9,7 +9,7 @@
 #include "kelp/input/view.h"
 #include "kelp/window_state/window_state.h"
 
-namespace kelp::input::pointer {
+namespace kelp::pointer {
 namespace {
 
 std::int32_t saturate(double v) {
@@ -25,7 +25,7 @@ std::int32_t add_saturated(std::int32_t a, std::int32_t b) {
 
 }  // namespace
 
-std::optional<std::array<std::int32_t, 2>> device_point(const window_state::WindowState& rt, Point p) {
+std::optional<std::array<std::int32_t, 2>> device_point(const window_state::WindowState& rt, el::Point p) {
   const auto& origin = rt.input.device_origin;
   if (!origin) return std::nullopt;
   const auto axis = [&](float v, std::int32_t o) {
@@ -40,11 +40,11 @@ void queue_key_event(window_state::WindowState& rt, runtime::EventKind kind, std
 
 void queue_drag_end(window_state::WindowState& rt, std::string key) {
   runtime::InputEvent e(runtime::EventKind::drag_end, std::move(key));
-  e.sub_kind = static_cast<std::uint8_t>(DragOutcome::cancelled);
+  e.sub_kind = static_cast<std::uint8_t>(input::DragOutcome::cancelled);
   rt.events.push(std::move(e));
 }
 
-runtime::InputEvent drag_event(const window_state::WindowState& rt, el::DragPhase phase, Point p, bool cancelled) {
+runtime::InputEvent drag_event(const window_state::WindowState& rt, el::DragPhase phase, el::Point p, bool cancelled) {
   const window_state::PointerState& ptr = rt.input.pointer;
   const window_state::PressRecord& press = *ptr.press;
   el::DragRecord r;
@@ -57,9 +57,9 @@ runtime::InputEvent drag_event(const window_state::WindowState& rt, el::DragPhas
     r.screen_x = (*device)[0];
     r.screen_y = (*device)[1];
   }
-  const HitView v = hit_view(rt);
-  const std::optional<std::uint32_t> n = hit::find_by_key(v, press.key);
-  r.local = n ? hit::to_local(v, *n, p) : p;
+  const input::HitView v = input::hit_view(rt);
+  const std::optional<std::uint32_t> n = input::hit::find_by_key(v, press.key);
+  r.local = n ? input::hit::to_local(v, *n, p) : p;
   r.width = press.size[0];
   r.height = press.size[1];
   r.start_local = press.local;
@@ -67,15 +67,15 @@ runtime::InputEvent drag_event(const window_state::WindowState& rt, el::DragPhas
   r.window = p;
   runtime::InputEvent e(runtime::EventKind::drag, press.key);
   e.point = p;
-  e.payload = std::make_unique<DragEventPayload>(r, press.button);
+  e.payload = std::make_unique<input::DragEventPayload>(r, press.button);
   return e;
 }
 
-void queue_drag(window_state::WindowState& rt, el::DragPhase phase, Point p, bool cancelled) {
+void queue_drag(window_state::WindowState& rt, el::DragPhase phase, el::Point p, bool cancelled) {
   rt.events.push(drag_event(rt, phase, p, cancelled));
 }
 
-void queue_field_pointer(window_state::WindowState& rt, const commit::FlatNode& n, Point p) {
+void queue_field_pointer(window_state::WindowState& rt, const commit::FlatNode& n, el::Point p) {
   runtime::InputEvent e(runtime::EventKind::field_pointer, n.key_path);
   e.point = p;
   e.local = {.x = p.x - (n.rect.x0 + n.insets.left), .y = p.y - (n.rect.y0 + n.insets.top)};
@@ -87,4 +87,4 @@ void flush_drag_out(window_state::WindowState& rt) {
   if (out) queue_drag_end(rt, std::move(out->key));
 }
 
-}  // namespace kelp::input::pointer
+}  // namespace kelp::pointer

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "kelp/input/pointer/pointer.h"
+#include "kelp/pointer/pointer.h"
 #include "kelp/input/testing/window.h"
 
 namespace kelp::input {

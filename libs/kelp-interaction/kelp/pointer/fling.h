@@ -8,9 +8,9 @@ namespace kelp::window_state {
 struct WindowState;
 }  // namespace kelp::window_state
 
-namespace kelp::input::scroll_x {
+namespace kelp::pointer {
 
 // Window point (x, y); velocities in points per second.
 void fling_x(window_state::WindowState& rt, float x, float y, float vx, float vy);
 
-}  // namespace kelp::input::scroll_x
+}  // namespace kelp::pointer

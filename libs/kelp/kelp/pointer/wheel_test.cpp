@@ -3,7 +3,7 @@
 #include "kelp/commit/flat_node.h"
 #include "kelp/commit/scroll_requests.h"
 #include "kelp/el/visual.h"
-#include "kelp/input/pointer/pointer.h"
+#include "kelp/pointer/pointer.h"
 #include "kelp/input/testing/window.h"
 
 namespace kelp::input {

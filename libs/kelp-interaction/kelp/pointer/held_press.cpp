@@ -1,4 +1,4 @@
-#include "kelp/input/pointer/held_press.h"
+#include "kelp/pointer/held_press.h"
 
 #include <array>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include "kelp/input/view.h"
 #include "kelp/window_state/window_state.h"
 
-namespace kelp::input::pointer {
+namespace kelp::pointer {
 
 void arm_press_timer(window_state::WindowState& rt, const std::string& key, std::uint64_t secs, std::uint32_t nanos) {
   const std::optional<window_state::PressRecord>& press = rt.input.pointer.press;
@@ -29,12 +29,12 @@ void arm_held_press(window_state::WindowState& rt, const std::string& key, const
 std::optional<runtime::InputEvent> held_press_event(window_state::WindowState& rt, std::string_view key) {
   const std::optional<window_state::PressRecord>& press = rt.input.pointer.press;
   if (!press || press->key != key) return std::nullopt;
-  const std::optional<std::uint32_t> i = live_index(rt, key);
+  const std::optional<std::uint32_t> i = input::live_index(rt, key);
   if (!i) return std::nullopt;
   runtime::InputEvent e(runtime::EventKind::held_press, std::string(key));
   e.point = rt.input.pointer.pos;
-  e.local = hit::to_local(hit_view(rt), *i, e.point);
+  e.local = input::hit::to_local(input::hit_view(rt), *i, e.point);
   return e;
 }
 
-}  // namespace kelp::input::pointer
+}  // namespace kelp::pointer

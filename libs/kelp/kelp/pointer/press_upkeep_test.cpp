@@ -1,5 +1,5 @@
 #include "kelp/el/el.h"
-#include "kelp/input/pointer/press_upkeep.h"
+#include "kelp/pointer/press_upkeep.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include "kelp/window_state/window_state.h"
 #include "kelp/text/text_cx.h"
 
-namespace kelp::input::pointer {
+namespace kelp::pointer {
 namespace {
 
 enum class Form { field, inert_field, hidden_field, plain_box, absent };
@@ -59,4 +59,4 @@ TEST(PressUpkeep, PressesLetGoOfElementsTheNewTreeNoLongerHolds) {
 }
 
 }  // namespace
-}  // namespace kelp::input::pointer
+}  // namespace kelp::pointer

@@ -1,14 +1,14 @@
 // A press held still fires its element's held-press handler once, after the
 // element's delay on the runtime clock; a release, a move beyond the slop or
 // a press elsewhere before then fires nothing.
-#include "kelp/input/pointer/held_press.h"
+#include "kelp/pointer/held_press.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
 
-#include "kelp/input/pointer/pointer.h"
+#include "kelp/pointer/pointer.h"
 #include "kelp/input/testing/window.h"
 
 namespace kelp::input {
