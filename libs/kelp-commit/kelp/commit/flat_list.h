@@ -31,6 +31,13 @@ struct TextCut {
   bool operator==(const TextCut&) const = default;
 };
 
+// How a node's layout moves against the following stack it may lie in.
+enum class PresenceMode : std::uint8_t {
+  own,       // on its own
+  with_row,  // inside a row of a following stack: with that row
+  as_row,    // an element with presence inside such a row: as a row of the stack itself
+};
+
 struct FlatNode;
 using FlatList = std::vector<FlatNode>;
 

@@ -38,13 +38,6 @@ namespace kelp::commit {
 using el::Rc;
 struct NodeContext;  // kelp/commit/node_context.h
 
-// How a node's layout moves against the following stack it may lie in.
-enum class PresenceMode : std::uint8_t {
-  own,       // on its own
-  with_row,  // inside a row of a following stack: with that row
-  as_row,    // an element with presence inside such a row: as a row of the stack itself
-};
-
 struct FlatNode {
   std::optional<std::uint32_t> parent;  // none for the root of a flattened tree
   std::string key_path;

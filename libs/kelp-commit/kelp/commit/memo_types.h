@@ -10,7 +10,6 @@
 #include <unordered_map>
 
 #include "kelp/commit/flat_list.h"
-#include "kelp/commit/flat_node.h"
 #include "kelp/el/color.h"
 #include "kelp/el/rc.h"
 
