@@ -4,11 +4,13 @@
 #include <utility>
 
 #include "kelp/commit/flat_node.h"
+#include "kelp/commit/flat_tree.h"
 #include "kelp/el/wipe.h"
 #include "kelp/fields/cluster_at_point.h"
 #include "kelp/fields/edit_ops.h"
 #include "kelp/fields/field_scrolls.h"
 #include "kelp/fields/spelling.h"
+#include "kelp/input/dispatch/lookup.h"
 #include "kelp/input/exit_mask.h"
 #include "kelp/input/focusable.h"
 #include "kelp/keys/focus.h"
@@ -27,7 +29,7 @@ window_state::MenuItem item(std::string id, std::string title, bool enabled = tr
 
 // The node at `key` that may take input now: not hidden, not leaving, inside the modal.
 std::optional<std::uint32_t> live_node(const window_state::WindowState& rt, std::string_view key) {
-  const std::optional<std::uint32_t> node = input::node_facts::first_with_path(rt.nodes, key);
+  const std::optional<std::uint32_t> node = commit::index_of_path(rt.nodes, key);
   if (!node || rt.nodes[*node].hidden || !input::inside_modal(rt, *node)) return std::nullopt;
   if (input::exit_mask::is_exiting(rt, *node)) return std::nullopt;
   return node;
@@ -36,7 +38,7 @@ std::optional<std::uint32_t> live_node(const window_state::WindowState& rt, std:
 // The nearest spell-check switch on the way from the field up.
 std::optional<el::SpellcheckSetting> spellcheck_setting(const window_state::WindowState& rt, std::uint32_t node) {
   for (std::optional<std::uint32_t> at = node; at; at = rt.nodes[*at].parent) {
-    if (const auto& s = input::node_facts::handlers_of(rt.nodes[*at]).on_spellcheck_change) return s;
+    if (const auto& s = input::handlers_of(rt.nodes[*at]).on_spellcheck_change) return s;
   }
   return std::nullopt;
 }

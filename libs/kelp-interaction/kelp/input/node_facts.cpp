@@ -15,10 +15,6 @@ const el::ControlRecord& interaction_of(const commit::FlatNode& n) {
   return n.interaction ? *n.interaction : none;
 }
 
-const el::Handlers& handlers_of(const commit::FlatNode& n) {
-  return n.handlers ? *n.handlers : el::Handlers::empty();
-}
-
 bool bound_field(const commit::FlatNode& n) { return n.edit && n.edit->field_callbacks.binding; }
 
 bool takes_keys(const commit::FlatNode& n) {
@@ -27,13 +23,6 @@ bool takes_keys(const commit::FlatNode& n) {
 }
 
 bool focus_candidate(const commit::FlatNode& n) { return interaction_of(n).focusable != 0 || bound_field(n); }
-
-std::optional<std::uint32_t> first_with_path(std::span<const commit::FlatNode> nodes, std::string_view path) {
-  for (std::uint32_t i = 0; i < nodes.size(); ++i) {
-    if (nodes[i].key_path == path) return i;
-  }
-  return std::nullopt;
-}
 
 const commit::FlatNode& node_at(std::span<const commit::FlatNode> nodes, std::uint32_t i) {
   if (i >= nodes.size()) {

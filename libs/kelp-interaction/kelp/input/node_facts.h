@@ -18,7 +18,6 @@ struct Handlers;
 namespace kelp::input::node_facts {
 
 const el::ControlRecord& interaction_of(const commit::FlatNode& n);
-const el::Handlers& handlers_of(const commit::FlatNode& n);
 
 // A text field whose edit state the application owns.
 bool bound_field(const commit::FlatNode& n);
@@ -27,8 +26,6 @@ bool takes_keys(const commit::FlatNode& n);
 // A candidate for focus moves: a focusable control or a bound text field.
 bool focus_candidate(const commit::FlatNode& n);
 
-// The first node, in document order, whose key path is `path`.
-std::optional<std::uint32_t> first_with_path(std::span<const commit::FlatNode> nodes, std::string_view path);
 
 // The node at `i`; a position past the list stops the program.
 const commit::FlatNode& node_at(std::span<const commit::FlatNode> nodes, std::uint32_t i);

@@ -6,11 +6,13 @@
 #include <utility>
 #include <vector>
 
+#include "kelp/commit/flat_tree.h"
 #include "kelp/commit/node_paint.h"
 #include "kelp/commit/playground/staging.h"
 #include "kelp/el/control.h"
 #include "kelp/el/visual.h"
 #include "kelp/el/wipe.h"
+#include "kelp/input/dispatch/lookup.h"
 #include "kelp/input/hover/looks.h"
 #include "kelp/input/keyboard/raw_key.h"
 #include "kelp/input/view.h"
@@ -41,7 +43,7 @@ bool registered(const window_state::WindowState& rt, std::uint32_t node) {
 std::optional<std::uint32_t> find_modal(const window_state::WindowState& rt) {
   for (std::uint32_t i = static_cast<std::uint32_t>(rt.nodes.size()); i-- > 0;) {
     const FlatNode& n = rt.nodes[i];
-    const auto& dismiss = input::node_facts::handlers_of(n).on_dismiss;
+    const auto& dismiss = input::handlers_of(n).on_dismiss;
     if (dismiss && dismiss->fn && !input::exit_mask::is_exiting(rt, i) && registered(rt, i)) return i;
   }
   return std::nullopt;
@@ -225,7 +227,7 @@ bool is_in_focused(const window_state::WindowState& rt, std::uint32_t node) {
 
 std::optional<std::uint32_t> focused_node(const window_state::WindowState& rt) {
   if (!rt.focused_key) return std::nullopt;
-  return input::node_facts::first_with_path(rt.nodes, *rt.focused_key);
+  return commit::index_of_path(rt.nodes, *rt.focused_key);
 }
 
 }  // namespace kelp::focus

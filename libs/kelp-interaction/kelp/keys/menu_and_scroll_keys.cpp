@@ -7,8 +7,10 @@
 #include <string_view>
 
 #include "kelp/commit/flat_node.h"
+#include "kelp/commit/flat_tree.h"
 #include "kelp/commit/playground/staging.h"
 #include "kelp/el/visual.h"
+#include "kelp/input/dispatch/lookup.h"
 #include "kelp/input/focusable.h"
 #include "kelp/input/hit.h"
 #include "kelp/input/view.h"
@@ -47,7 +49,7 @@ el::Point bottom_left(const window_state::WindowState& rt, std::uint32_t node) {
 std::optional<std::uint32_t> secondary_receiver(const window_state::WindowState& rt, std::uint32_t node) {
   for (std::optional<std::uint32_t> at = node; at; at = rt.nodes[*at].parent) {
     if (rt.nodes[*at].hidden || !input::inside_modal(rt, *at)) return std::nullopt;
-    if (input::node_facts::handlers_of(rt.nodes[*at]).on_secondary_press) return at;
+    if (input::handlers_of(rt.nodes[*at]).on_secondary_press) return at;
   }
   return std::nullopt;
 }
@@ -86,7 +88,7 @@ std::optional<std::uint32_t> target_from(const window_state::WindowState& rt, st
 std::optional<std::uint32_t> focus_anchor(const window_state::WindowState& rt) {
   std::string_view path = *rt.focused_key;
   while (true) {
-    if (const std::optional<std::uint32_t> n = input::node_facts::first_with_path(rt.nodes, path)) return n;
+    if (const std::optional<std::uint32_t> n = commit::index_of_path(rt.nodes, path)) return n;
     const std::size_t slash = path.rfind('/');
     if (slash == std::string_view::npos) return std::nullopt;
     path = path.substr(0, slash);
@@ -160,7 +162,7 @@ bool context_menu_key(KeyTurn& t) {
   if (focused_link_secondary(t, *node)) return true;
   const el::Point point = bottom_left(t.rt, *node);
   // A text field without a handler of its own opens its context menu.
-  if (input::node_facts::bound_field(t.rt.nodes[*node]) && !input::node_facts::handlers_of(t.rt.nodes[*node]).on_secondary_press) {
+  if (input::node_facts::bound_field(t.rt.nodes[*node]) && !input::handlers_of(t.rt.nodes[*node]).on_secondary_press) {
     const window_state::FieldMenuOpen& open = t.rt.key_state.field_menu;
     return open && open(t.rt.nodes[*node].key_path, t.tx, point.x, point.y);
   }
@@ -169,7 +171,7 @@ bool context_menu_key(KeyTurn& t) {
   const commit::FlatNode& r = t.rt.nodes[*receiver];
   if (window::interaction_tracing(t.rt)) t.rt.interaction_log.push("secondary press " + r.key_path);
   const el::Point local = input::hit::to_local(input::hit_view(t.rt), *receiver, point);
-  const el::PointTxHandler handler = input::node_facts::handlers_of(r).on_secondary_press;
+  const el::PointTxHandler handler = input::handlers_of(r).on_secondary_press;
   handler(t.rt.handler_states(), local, t.tx);
   return true;
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "kelp/commit/flat_node.h"
+#include "kelp/input/dispatch/lookup.h"
 #include "kelp/keys/focus.h"
 #include "kelp/input/node_facts.h"
 #include "kelp/keys/tab_order.h"
@@ -60,7 +61,7 @@ bool modal_escape(KeyTurn& t) {
   const std::optional<std::uint32_t> modal = t.rt.key_state.focus.active_modal;
   if (t.repeat) return true;
   focus::set_focus(t.rt, std::nullopt, t.rt.key_state.focus.focus_visible);
-  const auto& dismiss = input::node_facts::handlers_of(input::node_facts::node_at(t.rt.nodes, *modal)).on_dismiss;
+  const auto& dismiss = input::handlers_of(input::node_facts::node_at(t.rt.nodes, *modal)).on_dismiss;
   if (dismiss && dismiss->fn) {
     const el::TxHandler fn = dismiss->fn;  // kept while it runs
     fn(t.rt.handler_states(), t.tx);

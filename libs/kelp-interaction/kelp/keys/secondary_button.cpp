@@ -3,6 +3,7 @@
 #include "kelp/keys/secondary_button.h"
 
 #include "kelp/commit/flat_node.h"
+#include "kelp/commit/flat_tree.h"
 #include "kelp/input/dispatch/lookup.h"
 #include "kelp/input/hover/hover.h"
 #include "kelp/pointer/pointer.h"
@@ -84,18 +85,11 @@ void on_secondary_press(window_state::WindowState& rt, float x, float y) {
   const Point p{x, y};
   ptr.pos = p;
   ptr.inside = true;
-  window_state::HoverState& hover = rt.input.hover;
-  if (!hover.motion_override && input::motion::any_active(rt)) hover.motion_override = true;
-  hover.moving = false;
-  rt.key_state.focus.focus_visible = false;
-  if (rt.input.help.current) {
-    rt.input.help.suppressed = true;
-    rt.input.help.shown_key.reset();
-  }
+  pointer::press_begins(rt);
   ptr.secondary_press = target_at(rt, x, y);
   rt.secondary_flags = window_state::PressFlags{.titlebar = !ptr.secondary_press && bare_titlebar_at(rt, p)};
   if (!ptr.secondary_press) return;
-  const std::optional<std::uint32_t> node = input::node_facts::first_with_path(rt.nodes, *ptr.secondary_press);
+  const std::optional<std::uint32_t> node = commit::index_of_path(rt.nodes, *ptr.secondary_press);
   if (node) rt.secondary_flags.link = on_link(input::hit_view(rt), *node, p);
 }
 
@@ -164,7 +158,7 @@ void selection_menu(window_state::WindowState& rt, std::uint32_t node, Point p) 
 // What a secondary click on its target does, once it has counted as a click.
 void click(window_state::WindowState& rt, std::string target, std::optional<std::uint32_t> pressed_link, Point p) {
   const HitView v = input::hit_view(rt);
-  const std::optional<std::uint32_t> found = input::node_facts::first_with_path(rt.nodes, target);
+  const std::optional<std::uint32_t> found = commit::index_of_path(rt.nodes, target);
   if (found && link_click(rt, v, *found, pressed_link, p) != LinkClick::none) return;
   const std::optional<std::uint32_t> live = selection::find_node(v, target);
   if (live && plain_text(v.nodes[*live]) && !has_secondary_handler(v.nodes[*live])) {

@@ -10,6 +10,7 @@
 #include "kelp/el/case_transform.h"
 #include "kelp/el/control.h"
 #include "kelp/el/visual.h"
+#include "kelp/input/dispatch/lookup.h"
 #include "kelp/input/focusable.h"
 #include "kelp/keys/focus.h"
 #include "kelp/input/node_facts.h"
@@ -199,7 +200,7 @@ std::optional<std::size_t> type_ahead(window_state::WindowState& rt, std::span<c
 bool press_default(window_state::WindowState& rt, runtime::Tx& tx) {
   for (std::uint32_t i = static_cast<std::uint32_t>(rt.nodes.size()); i-- > 0;) {
     const FlatNode& n = rt.nodes[i];
-    const el::TxHandler& press = input::node_facts::handlers_of(n).on_press;
+    const el::TxHandler& press = input::handlers_of(n).on_press;
     if (input::node_facts::interaction_of(n).default_action == 0 || !press || !input::is_focusable(rt, i)) continue;
     if (tx.repeat) return true;
     if (window::interaction_tracing(rt)) rt.interaction_log.push("default " + n.key_path);

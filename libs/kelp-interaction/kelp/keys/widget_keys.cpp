@@ -8,6 +8,7 @@
 
 #include "kelp/commit/flat_node.h"
 #include "kelp/el/control.h"
+#include "kelp/input/dispatch/lookup.h"
 #include "kelp/input/focusable.h"
 #include "kelp/keys/focus.h"
 #include "kelp/input/node_facts.h"
@@ -94,7 +95,7 @@ std::optional<std::size_t> composite_position(KeyTurn& t, const commit::FlatNode
 void move_to_item(KeyTurn& t, const commit::FlatNode& composite, std::uint32_t target) {
   const commit::FlatNode& n = t.rt.nodes[target];
   const bool presses = n.role == "tab" || n.role == "radio" || input::node_facts::interaction_of(composite).selection_follows_focus != 0;
-  const el::TxHandler press = presses ? input::node_facts::handlers_of(n).on_press : el::TxHandler{};
+  const el::TxHandler press = presses ? input::handlers_of(n).on_press : el::TxHandler{};
   const std::string path = n.key_path;
   focus::set_focus(t.rt, path, true);
   t.tx.reveal(path);
@@ -119,7 +120,7 @@ bool combobox(KeyTurn& t, const commit::FlatNode& n) {
   if (n.role != "combobox" || n.edit) return false;
   if (!is_named(t.event, NamedKey::Up) && !is_named(t.event, NamedKey::Down)) return false;
   if (t.repeat) return true;
-  if (const el::TxHandler press = input::node_facts::handlers_of(n).on_press) press(t.rt.handler_states(), t.tx);
+  if (const el::TxHandler press = input::handlers_of(n).on_press) press(t.rt.handler_states(), t.tx);
   return true;
 }
 
@@ -133,7 +134,7 @@ bool activation(KeyTurn& t, std::uint32_t node) {
     return true;
   }
   if (t.repeat || input::links::activate_focused_link(t.rt, node, t.tx)) return true;
-  if (const el::TxHandler press = input::node_facts::handlers_of(n).on_press) press(t.rt.handler_states(), t.tx);
+  if (const el::TxHandler press = input::handlers_of(n).on_press) press(t.rt.handler_states(), t.tx);
   return true;
 }
 

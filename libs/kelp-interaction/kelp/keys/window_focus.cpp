@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "kelp/commit/flat_node.h"
+#include "kelp/input/dispatch/lookup.h"
 #include "kelp/input/hover/hover.h"
 #include "kelp/keys/key_entry.h"
 #include "kelp/pointer/queue.h"
@@ -23,7 +24,7 @@ const commit::FlatNode* root_node(const window_state::WindowState& rt) {
 
 bool root_listens(const window_state::WindowState& rt) {
   const commit::FlatNode* root = root_node(rt);
-  return root != nullptr && static_cast<bool>(input::node_facts::handlers_of(*root).on_window_focus);
+  return root != nullptr && static_cast<bool>(input::handlers_of(*root).on_window_focus);
 }
 
 void call_handler(window_state::WindowState& rt, bool focused) {

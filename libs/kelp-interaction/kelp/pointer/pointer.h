@@ -15,6 +15,9 @@ struct WindowState;
 
 namespace kelp::pointer {
 
+// What any button press starts with: a motion in flight holds hover where it
+// is, the focus ring hides, and a shown help tooltip is dismissed.
+void press_begins(window_state::WindowState& rt);
 // The primary button went down; hosts report the motion to the point first.
 void button(window_state::WindowState& rt, float x, float y);
 // The primary button went up.

@@ -148,6 +148,17 @@ void edit_press(window_state::WindowState& rt, const input::HitView& v, std::uin
 
 }  // namespace
 
+void press_begins(window_state::WindowState& rt) {
+  window_state::HoverState& hover = rt.input.hover;
+  if (!hover.motion_override && input::motion::any_active(rt)) hover.motion_override = true;
+  hover.moving = false;
+  rt.key_state.focus.focus_visible = false;
+  if (rt.input.help.current) {
+    rt.input.help.suppressed = true;
+    rt.input.help.shown_key.reset();
+  }
+}
+
 void button(window_state::WindowState& rt, float x, float y) {
   window_state::PointerState& ptr = rt.input.pointer;
   const el::Point p{x, y};
@@ -158,14 +169,8 @@ void button(window_state::WindowState& rt, float x, float y) {
   flush_drag_out(rt);
   ptr.titlebar_request = window_state::TitlebarRequest::none;
   ptr.pos = p;
+  press_begins(rt);
   window_state::HoverState& hover = rt.input.hover;
-  if (!hover.motion_override && input::motion::any_active(rt)) hover.motion_override = true;
-  hover.moving = false;
-  rt.key_state.focus.focus_visible = false;
-  if (rt.input.help.current) {
-    rt.input.help.suppressed = true;
-    rt.input.help.shown_key.reset();
-  }
   std::erase_if(rt.delayed_hovers, [](const runtime::DelayedHover& d) { return d.entered; });
   hover.press_rest = true;
 
