@@ -7,7 +7,7 @@
 #include <chrono>
 #include <memory>
 
-#include "kelp/commit/flat_node.h"
+#include "kelp/commit/flat_list.h"
 #include "kelp/windows/overlay/testing/overlay_run.h"
 
 namespace {

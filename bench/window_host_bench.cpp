@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/testing/xvfb.h"
-#include "kelp/commit/flat_node.h"
+#include "kelp/commit/flat_list.h"
 #include "kelp/el/el.h"
 #include "kelp/platform/event_loop.h"
 #include "kelp/runtime/paint/window_services.h"
