@@ -338,13 +338,13 @@ Routed route(window_state::WindowState& rt, InputEvent& e, Tx& tx) {
     case EventKind::pointer_move: return call_slot(rt, e, &el::Handlers::on_pointer_move_local, e.local, tx);
     case EventKind::hover: return call_slot(rt, e, &el::Handlers::on_hover, tx);
     case EventKind::hover_change: return hover_change(rt, e, tx);
-    case EventKind::paint9: return call_slot(rt, e, &el::Handlers::on_at_end, e.flag != 0);
-    case EventKind::paint10: return far_from_end(rt, e);
+    case EventKind::scroll_end: return call_slot(rt, e, &el::Handlers::on_at_end, e.flag != 0);
+    case EventKind::scroll_remaining: return far_from_end(rt, e);
     case EventKind::visible_rows: return visible_rows(rt, e);
     case EventKind::layout_change: return call_slot(rt, e, &el::Handlers::on_layout_tx, event_rect(e), tx);
     case EventKind::drawn_layout_change: return call_slot(rt, e, &el::Handlers::on_layout, event_rect(e));
     case EventKind::flagged: return call_slot(rt, e, &el::Handlers::on_drawn_layout_tx, event_rect(e), tx);
-    case EventKind::paint15: return call_slot(rt, e, &el::Handlers::on_visible, e.flag != 0, tx);
+    case EventKind::visibility: return call_slot(rt, e, &el::Handlers::on_visible, e.flag != 0, tx);
     case EventKind::gesture: return gesture(rt, e, tx);
     case EventKind::wheel: return kelp::gesture::dispatch_wheel(rt, e, tx);
     case EventKind::payload: return payload(rt, e, tx);

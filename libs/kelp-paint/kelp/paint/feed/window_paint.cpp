@@ -81,6 +81,8 @@ bool WindowPaint::paint(window_state::WindowState& rt, const WindowFrame& frame,
   if (last_paint_) record_last_paint(tables_, rt.nodes, rt.scale, *last_paint_);
   feed_.flights().record(tables_, rt.nodes);
   rt.input.regions_stale = false;
+  // A visibility change is heard in the next input pass, which needs a frame.
+  const bool watched = observers_.queue(rt, tables_.drawn_rect, scrolls_);
   ++builds_;
   // A container that still moves on its own, and rows of following stacks that still
   // chase their extents, need the next frames as well.
@@ -88,7 +90,7 @@ bool WindowPaint::paint(window_state::WindowState& rt, const WindowFrame& frame,
   // Snapped edges still easing onto whole pixels need the next frames too, and
   // a picture whose size was just learnt needs one for the boxes that take its
   // aspect ratio.
-  return queued || animating || wakes.running || scrolling || feed_.growth().moving() ||
+  return queued || watched || animating || wakes.running || scrolling || feed_.growth().moving() ||
          tables_.pixel_snap.converging || sizes_learnt;
 }
 

@@ -17,6 +17,7 @@
 #include "kelp/paint/build/build.h"
 #include "kelp/paint/feed/effect_feed.h"
 #include "kelp/paint/feed/node_content.h"
+#include "kelp/paint/feed/observer_events.h"
 #include "kelp/paint/window_images.h"
 
 namespace kelp::window_state {
@@ -48,6 +49,7 @@ class WindowPaint {
   NodeContent content_;
   paint::WindowImages images_;
   EffectFeed feed_;
+  ObserverEvents observers_;
   const commit::ScrollStates* scrolls_ = nullptr;
   commit::apply::LastPaint* last_paint_ = nullptr;
   std::uint64_t builds_ = 0;

@@ -6,11 +6,11 @@
 #include <optional>
 #include <vector>
 
+#include "kelp/el/handler_args.h"
+
 namespace kelp::paint::pass {
 
-struct Rect {
-  float x = 0, y = 0, width = 0, height = 0;
-};
+using el::Rect;
 
 struct VisibleArea {
   float width = 0;

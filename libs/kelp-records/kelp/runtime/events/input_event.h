@@ -22,13 +22,13 @@ enum class EventKind : std::uint8_t {
   hover = 6,  // hover handler called by element key
   hover_change = 7,
   selection_change = 8,
-  paint9 = 9,  // 9, 10 and 15: queued by the paint pass
-  paint10 = 10,
+  scroll_end = 9,         // queued by the paint pass: flag 1 at the end of the scroll range
+  scroll_remaining = 10,  // queued by the paint pass: flag 1 far from the end
   visible_rows = 11,  // a virtual list's row window changed
   layout_change = 12,
   drawn_layout_change = 13,
   flagged = 14,  // a layout notification unless `flag` is set
-  paint15 = 15,
+  visibility = 15,  // queued by the paint pass: flag 1 when the element became visible
   press = 16,
   double_press = 17,
   link = 18,

@@ -116,8 +116,8 @@ TEST(InteractionLabel, AnInteractionKeepsItsWeightiestFirstLabel) {
 
 TEST(InteractionLabel, KindsWithoutALabel) {
   using enum EventKind;
-  for (EventKind kind : {window_focus, focus, hover_focus, selection_change, paint9, paint10, visible_rows,
-                         layout_change, drawn_layout_change, flagged, paint15, key_release}) {
+  for (EventKind kind : {window_focus, focus, hover_focus, selection_change, scroll_end, scroll_remaining, visible_rows,
+                         layout_change, drawn_layout_change, flagged, visibility, key_release}) {
     EXPECT_FALSE(action_of_kind(kind)) << int(kind);
   }
   const Window w;
