@@ -213,7 +213,11 @@ FlatList streamed_row(int lines, float advance, float scale, float duration = 0.
   return list;
 }
 
-float cut_of(float fill, float share) { return std::round((1 - fill) * 20 * share * 64) / 64; }
+// The cut, worked by hand for a 20-point line: unfilled share x 20 x (0.52 for
+// one line, 0.82 from the second), rounded to 1/64 point.
+constexpr float kHalfOfOneLine = 333.0f / 64;      // 0.5 x 20 x 0.52 = 5.2 -> 332.8 / 64
+constexpr float kThreeQuartersOfOne = 499.0f / 64;  // 0.75 x 20 x 0.52 = 7.8 -> 499.2 / 64
+constexpr float kThreeQuartersOfTwo = 787.0f / 64;  // 0.75 x 20 x 0.82 = 12.3 -> 787.2 / 64
 
 TEST(StreamedCut, TheUnfilledShareOfTheLastLineIsHeldBack) {
   struct Case {
@@ -223,9 +227,9 @@ TEST(StreamedCut, TheUnfilledShareOfTheLastLineIsHeldBack) {
     float want;
   };
   const std::vector<Case> cases{
-      {"one line half full", streamed_row(1, 50, 1), 1, cut_of(0.5f, 0.52f)},
-      {"a second line a quarter full", streamed_row(2, 25, 1), 1, cut_of(0.25f, 0.82f)},
-      {"measured in device pixels", streamed_row(1, 100, 2), 2, cut_of(0.5f, 0.52f)},
+      {"one line half full", streamed_row(1, 50, 1), 1, kHalfOfOneLine},
+      {"a second line a quarter full", streamed_row(2, 25, 1), 1, kThreeQuartersOfTwo},
+      {"measured in device pixels", streamed_row(1, 100, 2), 2, kHalfOfOneLine},
       {"a full last line", streamed_row(2, 100, 1), 1, 0},
       {"an overlong last line counts as full", streamed_row(1, 130, 1), 1, 0},
       {"a text that does not wrap", streamed_row(1, 50, 1, 0.2f, 0), 1, 0},
@@ -254,7 +258,7 @@ TEST_F(Stacks, AStreamingRowAimsBelowItsExtentAndNeverShrinksItsAim) {
   EXPECT_EQ(followers.at(kRowA).target, 40.0f);  // a new stack lands at once
   EXPECT_TRUE(followers.at(kRowA).streaming);
   commit(streaming(60, 25), 2.0);
-  EXPECT_EQ(followers.at(kRowA).target, 60.0f - cut_of(0.25f, 0.52f));
+  EXPECT_EQ(followers.at(kRowA).target, 60.0f - kThreeQuartersOfOne);
   EXPECT_TRUE(followers.at(kRowA).ever_streamed);
   const float aimed = followers.at(kRowA).target;
   followers.at(kRowA).value = aimed + 3;

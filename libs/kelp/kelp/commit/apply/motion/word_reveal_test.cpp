@@ -33,7 +33,7 @@ struct RevealCase {
 };
 
 TEST(WordReveal, NewWordsStartOneAfterAnotherWithAStaggerThatShortensWithTheQueue) {
-  const double s12 = 0.02 - 0.0145 * 0.5;  // twelve words queued
+  const double s12 = 0.01275;  // twelve words queued: half way from 20 ms to 5.5 ms
   std::vector<double> twelve, thirty;
   for (int i = 0; i < 12; ++i) twelve.push_back(10.0 + i * s12);
   for (int i = 0; i < 30; ++i) thirty.push_back(10.0 + i * 0.0055);
@@ -42,8 +42,9 @@ TEST(WordReveal, NewWordsStartOneAfterAnotherWithAStaggerThatShortensWithTheQueu
       {"twelve words", "", words(12), 0, false, twelve},
       {"thirty words: the shortest stagger", "", words(30), 0, false, thirty},
       {"reduced motion: all at once", "", words(3), 0, true, {10.0, 10.0, 10.0}},
-      {"after the window's queue, one stagger later", "", "one", 10.05, false,
-       {10.05 + 0.02 - 0.0145 * (1 + 9) / 24.0}},
+      // One new word and nine words' worth of the window's queue (0.05 / 0.0055):
+      // 20 ms less 10/24 of 14.5 ms.
+      {"after the window's queue, one stagger later", "", "one", 10.05, false, {10.05 + 0.013958333333333333}},
       {"a window queue too far ahead is not joined", "", "one", 10.5, false, {10.0}},
   };
   for (const RevealCase& c : cases) {
@@ -114,7 +115,7 @@ TEST(WordReveal, TheApplySchedulesTheWordsAnElementGains) {
   rt.anim_t = 5;
   commit(list("hello big world", "plain grows"));
   const WordSchedule& w = steps.word_schedules().at(2);
-  const double stagger = 0.02 - 0.0145 * (2.0 / 24.0);
+  const double stagger = 0.018791666666666667;  // two new words: 20 ms less 2/24 of 14.5 ms
   ASSERT_EQ(w.words.size(), 2u);
   EXPECT_EQ(w.words[0], (std::pair<std::uint32_t, double>{6, 5.0}));
   EXPECT_EQ(w.words[1].first, 10u);
