@@ -9,6 +9,7 @@
 #include "kelp/keys/upkeep.h"
 #include "kelp/paint/feed/built_hover.h"
 #include "kelp/paint/feed/painted_input.h"
+#include "kelp/paint/pass/anim_why.h"
 #include "kelp/selection/paint_ranges.h"
 #include "kelp/window_state/window_state.h"
 
@@ -84,14 +85,23 @@ bool WindowPaint::paint(window_state::WindowState& rt, const WindowFrame& frame,
   // A visibility change is heard in the next input pass, which needs a frame.
   const bool watched = observers_.queue(rt, tables_.drawn_rect, scrolls_);
   ++builds_;
-  // A container that still moves on its own, and rows of following stacks that still
-  // chase their extents, need the next frames as well.
+  // Why the next frames are needed: motion still running, a container that still
+  // moves on its own, rows of following stacks that still chase their extents, a
+  // running loop, snapped edges still easing onto whole pixels.
   const bool scrolling = rt.services.scroll && rt.services.scroll->any_motion(rt);
-  // Snapped edges still easing onto whole pixels need the next frames too, and
-  // a picture whose size was just learnt needs one for the boxes that take its
-  // aspect ratio.
-  return queued || watched || animating || wakes.running || scrolling || feed_.growth().moving() ||
-         tables_.pixel_snap.converging || sizes_learnt;
+  const bool growing = feed_.growth().moving();
+  const std::uint16_t low = (animating ? paint::pass::anim_why::TRACKS : 0) |
+                            (growing ? paint::pass::anim_why::GROWTH : 0) |
+                            (scrolling ? paint::pass::anim_why::SCROLL : 0);
+  const paint::pass::PassResult result = paint::pass::pass_result({.low = low,
+                                                                   .loop = wakes.running,
+                                                                   .scale_settle_snap = tables_.pixel_snap.converging,
+                                                                   .motion = low != 0,
+                                                                   .events_queued = watched});
+  anim_why_ = result.why;
+  // Events the build queued want another input and paint pass, and a picture whose
+  // size was just learnt needs a frame for the boxes that take its aspect ratio.
+  return result.another_frame || queued || sizes_learnt;
 }
 
 }  // namespace kelp::paint::feed

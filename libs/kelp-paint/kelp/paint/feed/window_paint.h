@@ -38,6 +38,9 @@ class WindowPaint {
   void read_scrolls(const commit::ScrollStates* states) { scrolls_ = states; }
   // Where each paint leaves what the next commit's apply reads of it; none: nowhere.
   void write_last_paint(commit::apply::LastPaint* out) { last_paint_ = out; }
+  // Why the last paint asked for more frames (`paint::pass::anim_why` bits); 0: it did
+  // not, or only for the events it queued.
+  std::uint16_t anim_why() const { return anim_why_; }
 
   const paint::build::PaintTables& tables() const { return tables_; }
   std::uint64_t builds() const { return builds_; }
@@ -53,6 +56,7 @@ class WindowPaint {
   const commit::ScrollStates* scrolls_ = nullptr;
   commit::apply::LastPaint* last_paint_ = nullptr;
   std::uint64_t builds_ = 0;
+  std::uint16_t anim_why_ = 0;
 };
 
 }  // namespace kelp::paint::feed

@@ -47,6 +47,8 @@ class PaintRoad final : public runtime::PaintService, public runtime::CacheLayer
   // The size of the last prepared frame.
   TargetSize prepared_size() const { return prepared_; }
   std::uint64_t builds() const { return window_.builds(); }
+  // Why the last frame's paint asked for more frames (`kelp::paint::pass::anim_why` bits).
+  std::uint16_t anim_why() const { return window_.anim_why(); }
   kelp::paint::feed::EffectFeed& feed() { return window_.feed(); }
   kelp::paint::WindowImages& images() { return window_.images(); }
 
