@@ -276,16 +276,10 @@ std::shared_ptr<vk::TextureView> Renderer::end_and_copy(Ctx& ctx, vk::TextureFor
     y1 = std::min(dy + used_h - sy, th);
   }
   if (x1 > dx && y1 > dy) {
-    // Through a buffer: the GPU layer's texture copies have no offsets.
     const vk::Extent extent{static_cast<std::uint32_t>(x1 - dx), static_cast<std::uint32_t>(y1 - dy)};
-    const std::uint32_t row = (extent.width * *vk::texel_bytes(source->format()) + 255) / 256 * 256;
-    auto staging = std::make_shared<vk::Buffer>(
-        context_.device, vk::BufferDesc{.label = "backdrop blur", .size = static_cast<std::uint64_t>(row) * extent.height,
-                                        .usage = vk::buffer_usage::COPY_SRC | vk::buffer_usage::COPY_DST});
-    encoder.copy_texture_to_buffer(source, static_cast<std::uint32_t>(sx), static_cast<std::uint32_t>(sy), extent,
-                                   staging, 0, row);
-    encoder.copy_buffer_to_texture(staging, 0, row, backdrop->texture(), static_cast<std::uint32_t>(dx),
-                                   static_cast<std::uint32_t>(dy), extent);
+    encoder.copy_texture_to_texture(source, static_cast<std::uint32_t>(sx), static_cast<std::uint32_t>(sy),
+                                    backdrop->texture(), static_cast<std::uint32_t>(dx),
+                                    static_cast<std::uint32_t>(dy), extent);
   }
   return backdrop;
 }

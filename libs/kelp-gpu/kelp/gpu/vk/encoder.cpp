@@ -284,8 +284,9 @@ void CommandEncoder::copy_texture_to_buffer(const std::shared_ptr<Texture>& sour
   s.keep(target);
 }
 
-void CommandEncoder::copy_texture_to_texture(const std::shared_ptr<Texture>& source,
-                                             const std::shared_ptr<Texture>& target, Extent extent) {
+void CommandEncoder::copy_texture_to_texture(const std::shared_ptr<Texture>& source, std::uint32_t sx,
+                                             std::uint32_t sy, const std::shared_ptr<Texture>& target,
+                                             std::uint32_t dx, std::uint32_t dy, Extent extent) {
   EncoderState& s = *state_;
   s.outside_pass("a copy");
   if (extent.width == 0 || extent.height == 0) return;
@@ -293,7 +294,9 @@ void CommandEncoder::copy_texture_to_texture(const std::shared_ptr<Texture>& sou
   s.barrier();
   const VkImageCopy region{
       .srcSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1},
+      .srcOffset = {static_cast<std::int32_t>(sx), static_cast<std::int32_t>(sy), 0},
       .dstSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1},
+      .dstOffset = {static_cast<std::int32_t>(dx), static_cast<std::int32_t>(dy), 0},
       .extent = {extent.width, extent.height, 1},
   };
   vkCmdCopyImage(s.cmd(), source->handle(), VK_IMAGE_LAYOUT_GENERAL, target->handle(), VK_IMAGE_LAYOUT_GENERAL, 1,

@@ -112,7 +112,10 @@ class CommandEncoder {
                               const std::shared_ptr<Texture>& target, std::uint32_t x, std::uint32_t y, Extent extent);
   void copy_texture_to_buffer(const std::shared_ptr<Texture>& source, std::uint32_t x, std::uint32_t y, Extent extent,
                               const std::shared_ptr<Buffer>& target, std::uint64_t offset, std::uint32_t bytes_per_row);
-  void copy_texture_to_texture(const std::shared_ptr<Texture>& source, const std::shared_ptr<Texture>& target,
+  // Copies `extent` texels from (sx, sy) of `source` to (dx, dy) of `target`; the two
+  // must share a format.
+  void copy_texture_to_texture(const std::shared_ptr<Texture>& source, std::uint32_t sx, std::uint32_t sy,
+                               const std::shared_ptr<Texture>& target, std::uint32_t dx, std::uint32_t dy,
                                Extent extent);
   void resolve_query_set(const std::shared_ptr<QuerySet>& set, std::uint32_t first, std::uint32_t count,
                          const std::shared_ptr<Buffer>& target, std::uint64_t offset);
