@@ -193,12 +193,28 @@ bool update(LayerBlurTarget& target, const std::shared_ptr<vk::Device>& device, 
   return made;
 }
 
+namespace {
+bool direct_path(const LayerBlurTarget& target) { return target.reduced_size == *target.size; }
+
+std::uint64_t texture_bytes(const std::shared_ptr<vk::Texture>& t) {
+  return t ? static_cast<std::uint64_t>(t->width()) * t->height() * 8 : 0;
+}
+}  // namespace
+
+std::size_t pass_count(const LayerBlurTarget& target) {
+  if (!target.size) return 0;
+  return direct_path(target) ? 2 : 4;
+}
+
+std::uint64_t work_bytes(const LayerBlurTarget& target) {
+  return texture_bytes(target.scratch) + texture_bytes(target.reduced);
+}
+
 void record(const GaussianPipelines& pipelines, vk::CommandEncoder& encoder, const LayerBlurTarget& target) {
   if (!target.size) return;
   const auto& size = *target.size;
   const auto& pl = pipelines.pipelines;
-  const bool direct = target.reduced_size == size;
-  if (direct) {
+  if (direct_path(target)) {
     pass(encoder, pl[target.dissolve ? DissolveAxis : Axis], target.inputs[0], target.scratch_view, size);
     pass(encoder, pl[Axis], target.inputs[1], target.target_view, size);
     return;

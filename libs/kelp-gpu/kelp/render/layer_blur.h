@@ -81,6 +81,12 @@ bool update(LayerBlurTarget& target, const std::shared_ptr<vk::Device>& device, 
 // among them.
 void spoil(LayerBlurTarget& target);
 
+// The passes `record` encodes for the target: none before its first update, 2 on the
+// direct path, 4 on the reduced one.
+std::size_t pass_count(const LayerBlurTarget& target);
+// The bytes of its work textures, 8 a texel.
+std::uint64_t work_bytes(const LayerBlurTarget& target);
+
 // Encodes the passes; the blurred image replaces the layer target's contents.
 void record(const GaussianPipelines& pipelines, vk::CommandEncoder& encoder, const LayerBlurTarget& target);
 

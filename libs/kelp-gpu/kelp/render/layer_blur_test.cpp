@@ -82,6 +82,14 @@ TEST(LayerBlur, ABlurredLineHasAGaussianProfile) {
     renderer.render(encoder, target.view, vk::LoadClear{});
     const auto labels = encoder.pass_labels();
     EXPECT_EQ(std::count(labels.begin(), labels.end(), "layer gaussian axis"), c.direct ? 2 : 4) << c.sigma;
+    // The memory figures count the blur: its passes after the layer's own, and its work
+    // textures (a scratch, and on the reduced path a second one), each the target's size.
+    const MemoryStats stats = renderer.memory_stats();
+    ASSERT_TRUE(renderer.targets()[0].has_value());
+    const vk::Texture& layer_texture = *renderer.targets()[0]->texture;
+    const std::uint64_t one = std::uint64_t{layer_texture.width()} * layer_texture.height() * 8;
+    EXPECT_EQ(stats.passes, c.direct ? 3u : 5u) << c.sigma;
+    EXPECT_EQ(stats.bytes, one * (c.direct ? 2 : 3)) << c.sigma;
     const auto pixels = target.read(ctx, std::move(encoder));
     // k: the pixel's offset from the line's left column.
     const auto kernel = [&](int k) {

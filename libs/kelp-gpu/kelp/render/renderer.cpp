@@ -15,7 +15,8 @@ std::atomic<std::uint64_t> renderer_serials{0};
 
 std::uint64_t LayerTarget::bytes() const {
   if (!texture) return 0;
-  return static_cast<std::uint64_t>(texture->width()) * texture->height() * 8;
+  const std::uint64_t own = static_cast<std::uint64_t>(texture->width()) * texture->height() * 8;
+  return own + (blur ? layer_blur::work_bytes(*blur) : 0);
 }
 
 Renderer::Renderer(const gpu::GpuContext& context, vk::TextureFormat format, const UberShader& shader)
@@ -110,6 +111,7 @@ MemoryStats Renderer::memory_stats() const {
     ++stats.targets;
     stats.bytes += targets_[i]->bytes();
     if (i >= scopes_.size() || scopes_[i].isolated) ++stats.passes;
+    if (targets_[i]->blur) stats.passes += layer_blur::pass_count(*targets_[i]->blur);
   }
   for (const auto& t : pool_) {
     ++stats.targets;
