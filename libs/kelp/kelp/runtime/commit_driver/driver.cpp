@@ -1,6 +1,5 @@
 #include "kelp/runtime/commit_driver/driver.h"
 
-#include <cstdio>
 #include <string>
 #include <utility>
 #include <variant>
@@ -56,45 +55,22 @@ class Lend {
   commit::Retained& r_;
 };
 
-// Per-thread: the nesting depth of commits and the warning's rate limit.
-struct BudgetThread {
-  std::uint32_t depth = 0;
-  runtime::timing::BudgetWarner warner;
-};
-BudgetThread& budget_thread() {
-  thread_local BudgetThread t;
-  return t;
-}
-
-struct BudgetStart {
-  std::optional<double> budget;
-  std::optional<runtime::timing::Instant> start;
-};
-
-BudgetStart budget_begin() {
-  BudgetStart b{.budget = runtime::timing::commit_budget_ms()};
-  if (!b.budget) return b;
-  if (budget_thread().depth++ == 0) runtime::timing::perf_phase_ms().fill(0.0);
-  b.start = runtime::timing::monotonic_now();
-  return b;
-}
-
-void budget_end(const BudgetStart& b, std::uint16_t reasons) {
-  if (!b.start) return;
-  BudgetThread& t = budget_thread();
-  if (--t.depth != 0) return;
-  const double elapsed = runtime::timing::elapsed_ms(*b.start, runtime::timing::monotonic_now());
-  if (!(elapsed > *b.budget)) return;
+// The reasons a commit ran, as the budget warning names them.
+std::vector<std::string> reason_list(std::uint16_t reasons) {
   const std::string joined = runtime::reason_names(reasons);
-  std::vector<std::string_view> names;
+  std::vector<std::string> names;
   for (std::string_view rest = joined; !rest.empty();) {
     const std::size_t comma = rest.find(',');
-    names.push_back(rest.substr(0, comma));
+    names.emplace_back(rest.substr(0, comma));
     rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
   }
-  if (const auto line = t.warner.over_budget(runtime::timing::monotonic_now(), runtime::timing::perf_phase_ms(), names, elapsed,
-                                             *b.budget))
-    std::fprintf(stderr, "%s\n", line->c_str());
+  return names;
+}
+
+void warn_over_budget(runtime::timing::CommitBudgetGuard& budget, std::uint16_t reasons) {
+  const std::vector<std::string> names = reason_list(reasons);
+  const std::vector<std::string_view> views(names.begin(), names.end());
+  if (const std::optional<std::string> line = budget.finish(views)) runtime::timing::print_budget_warning(*line);
 }
 
 std::vector<runtime::SelectedRange> selected_keyed(const runtime::Runtime& rt) {
@@ -136,7 +112,7 @@ Driver::Driver(std::unique_ptr<commit::apply::MotionSteps> motion)
 void Driver::commit(runtime::Runtime& rt, runtime::Tx& tx) {
   // Timing: the commit phase, and the budget when one is set.
   const auto timer = runtime::timing::PhaseTimer::start(runtime::timing::Phase::Commit);
-  const BudgetStart budget = budget_begin();
+  runtime::timing::CommitBudgetGuard budget;
   // The selection by key path, read off the tree it was made on.
   selected_ = selected_keyed(rt);
   {
@@ -183,7 +159,7 @@ void Driver::commit(runtime::Runtime& rt, runtime::Tx& tx) {
   close_frame_flags(rt, tx);
   rt.rebind_nodes();
   // Budget.
-  budget_end(budget, rt.commit_reasons);
+  warn_over_budget(budget, rt.commit_reasons);
 }
 
 commit::RoadFacts Driver::facts(const runtime::Runtime& rt, const runtime::Tx& tx, bool partial) const {
