@@ -14,6 +14,10 @@ bool named(const vk::Adapter& a, const std::optional<std::string>& name) {
          base::equals_ignoring_ascii_case(a.info.name, *name);
 }
 
+bool on_compositor_gpu(const vk::Adapter& a, const std::optional<std::string>& compositor) {
+  return !compositor || (!compositor->empty() && base::equals_ignoring_ascii_case(a.info.pci_bus_id, *compositor));
+}
+
 }  // namespace
 
 bool adapter_suits(const vk::Adapter& candidate, const Surface& surface, const Requirements& required,
@@ -33,6 +37,7 @@ const vk::Adapter& transparent_adapter(const std::vector<vk::Adapter>& adapters,
   std::vector<const vk::Adapter*> kept;
   for (const vk::Adapter& a : adapters) {
     if (request.adapter_name && !named(a, request.adapter_name)) continue;
+    if (!on_compositor_gpu(a, request.compositor_gpu)) continue;
     if (a.info.device_type == vk::DeviceType::Cpu && !preferred_cpu) continue;
     if (!surface.can_present(a) || !translucent_alpha_mode(surface, a)) continue;
     kept.push_back(&a);

@@ -27,12 +27,15 @@ bool adapter_suits(const vk::Adapter& candidate, const Surface& surface, const R
 struct TransparentRequest {
   std::optional<std::string> adapter_name;  // compared ignoring ASCII letter case
   const vk::Adapter* preferred = nullptr;   // the usual choice; must be set
+  // The compositor's GPU when known: only an adapter at that PCI address (ASCII case
+  // ignored) is taken instead of the preferred one; an empty identity takes none.
+  std::optional<std::string> compositor_gpu;
 };
 
 // The preferred adapter when it can show translucent pixels on the surface; else the
 // first of the others that can (a requested name first, then integrated, discrete,
-// virtual, other, CPU; a CPU adapter only when the preferred one is one too); else the
-// preferred adapter.
+// virtual, other, CPU; a CPU adapter only when the preferred one is one too; on the
+// compositor's GPU when that is known); else the preferred adapter.
 const vk::Adapter& transparent_adapter(const std::vector<vk::Adapter>& adapters, const Surface& surface,
                                        const TransparentRequest& request);
 

@@ -10,6 +10,7 @@
 
 #include "base/ascii.h"
 #include "base/environment.h"
+#include "kelp/gpu/adapter_choice.h"
 
 namespace kelp::gpu {
 namespace {
@@ -180,22 +181,7 @@ const AdapterChoice& log_adapter_choice(const AdapterChoice& choice, bool prefer
 
 const vk::Adapter& choose_for_surface(const std::vector<vk::Adapter>& adapters, const Surface& surface,
                                       const AdapterChoice& choice) {
-  if (translucent_alpha_mode(surface, choice.adapter)) return choice.adapter;
-  std::vector<const vk::Adapter*> candidates;
-  const bool chosen_cpu = choice.adapter.info.device_type == vk::DeviceType::Cpu;
-  for (const auto& a : adapters) {
-    if (choice.compositor_gpu &&
-        (choice.compositor_gpu->empty() || !base::equals_ignoring_ascii_case(a.info.pci_bus_id, *choice.compositor_gpu))) {
-      continue;
-    }
-    if (a.info.device_type == vk::DeviceType::Cpu && !chosen_cpu) continue;
-    if (!surface.can_present(a) || !translucent_alpha_mode(surface, a)) continue;
-    candidates.push_back(&a);
-  }
-  std::stable_sort(candidates.begin(), candidates.end(), [](auto* a, auto* b) {
-    return type_rank(a->info.device_type) < type_rank(b->info.device_type);
-  });
-  return candidates.empty() ? choice.adapter : *candidates.front();
+  return transparent_adapter(adapters, surface, {.preferred = &choice.adapter, .compositor_gpu = choice.compositor_gpu});
 }
 
 vk::Limits device_limits(const vk::AdapterInfo& adapter) {

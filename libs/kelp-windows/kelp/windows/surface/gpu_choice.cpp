@@ -12,14 +12,15 @@ std::optional<ChosenGpu> own_context(const gpu::GpuContext& own,
   return ChosenGpu{.context = own, .surface = std::move(*made)};
 }
 
-// The parked bundle when its adapter presents here; else its objects go and a new device
-// is made on its instance.
+// The parked bundle when its device suits this surface (it presents here, and shows
+// translucent pixels when they are wanted); else its objects go and a new device is
+// made on its instance.
 std::optional<ChosenGpu> parked_context(const std::shared_ptr<platform::PlatformWindow>& window, bool translucent) {
   std::optional<render::warm::Taken> taken = render::warm::take();
   if (!taken) return std::nullopt;
   auto made = platform::surface::create(taken->context.instance, window);
   if (!made) return std::nullopt;
-  if ((*made)->can_present(*taken->context.adapter)) {
+  if (taken->context.suits(**made, 0, 0, translucent)) {
     return ChosenGpu{.context = std::move(taken->context),
                      .surface = std::move(*made),
                      .parked_renderer = std::move(taken->renderer),
