@@ -33,6 +33,7 @@
 #include "kelp/runtime/live/wake_handle.h"
 #include "kelp/runtime/playground_live.h"
 #include "kelp/runtime/reads/layout_reads.h"
+#include "kelp/paint/feed/text_flights.h"
 #include "kelp/runtime/reads/text_snapshot.h"
 #include "kelp/runtime/root_view.h"
 #include "kelp/runtime/services.h"
@@ -121,9 +122,10 @@ class Runtime : public window_state::WindowState {
   // Whether the frame root's background is dark; none for a transparent window, a
   // missing root or a background that is not opaque enough.
   std::optional<bool> frame_root_is_dark() const;
-  // Takes the text snapshot requests and text-origin queries of `tx`: each names a
-  // text element by a key its key path ends with; answered ones land in
-  // `text_snapshots` and `text_origins`, the others are dropped.
+  // Takes the text flight and snapshot requests and text-origin queries of `tx`:
+  // each names a text element by a key its key path ends with; answered ones land
+  // in `new_text_flights`, `text_snapshots` and `text_origins`, the others are
+  // dropped.
   void snapshot_texts(Tx& tx);
   // Runs one commit carrying `reasons`, recording them for the frame and
   // the open interaction.
@@ -215,6 +217,8 @@ class Runtime : public window_state::WindowState {
   // --- text snapshots ---
   std::vector<TextSnapshot> text_snapshots;     // read by paint
   std::vector<TextOriginAnswer> text_origins;
+  // Text flights the frame's requests started; the paint takes them.
+  std::vector<kelp::paint::feed::TextFlight> new_text_flights;
 
   // --- window ---
   // The window-active flags an overlay keeps asserting while it shows.

@@ -84,9 +84,10 @@ paint::ContentParams content_params(const paint::build::ContentContext& c) {
 
 void NodeContent::begin(std::span<const commit::FlatNode> nodes, const paint::ContentFrame& frame,
                         const window_state::WindowState* window, paint::WindowImages* images,
-                        text::FieldScrolls* scrolls) {
+                        text::FieldScrolls* scrolls, const TextFlights* flights) {
   nodes_ = nodes;
   scrolls_ = scrolls;
+  flights_ = flights;
   images_ = images;
   frame_ = frame;
   window_ = window;
@@ -109,10 +110,14 @@ const paint::TextContent* NodeContent::text_of(std::size_t node, const commit::F
   text_.link_state = window_ && !body.links.empty() ? input::links::link_paint_state(*window_, static_cast<std::uint32_t>(node))
                                                 : paint::LinkPaintState{};
   marks_of(body, text_.elided, *n.text_layout, text_);
+  const bool flights = flights_ && !flights_->empty();
+  text_.flight_target = flights && flights_->is_target(n.key_path, n.key);
   text_.edit.reset();
   if (n.edit) {
     const bool focused = window_ && window_->focused_key && *window_->focused_key == n.key_path;
     text_.edit = paint::field_view(*n.edit, focused);
+    text_.edit->hidden_by_flight =
+        flights && flights_->source_weight(n.key_path, n.key, frame_.now, window_ && window_->reduced_motion) > 0;
     text_.edit->scrolls = scrolls_;
     text_.edit->key_path = n.key_path;
   }

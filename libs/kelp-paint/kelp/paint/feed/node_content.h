@@ -14,6 +14,7 @@
 #include "kelp/commit/flat_list.h"
 #include "kelp/paint/build/content.h"
 #include "kelp/paint/content.h"
+#include "kelp/paint/feed/text_flights.h"
 #include "kelp/paint/text_content.h"
 #include "kelp/paint/window_images.h"
 #include "kelp/text/field_scrolls.h"
@@ -40,9 +41,12 @@ class NodeContent final : public paint::build::ContentPainter {
   // `frame.images`); without it image elements show nothing.
   // `scrolls`, when given, keeps the horizontal scroll of single-line fields from frame
   // to frame; without it no field scrolls.
+  // `flights`, when given, are the texts in flight: a flight's target leaves its glyphs
+  // to the flight, and a field a text flies from hides its caret, selection and
+  // placeholder while the old text still shows.
   void begin(std::span<const commit::FlatNode> nodes, const paint::ContentFrame& frame,
              const window_state::WindowState* window = nullptr, paint::WindowImages* images = nullptr,
-             text::FieldScrolls* scrolls = nullptr);
+             text::FieldScrolls* scrolls = nullptr, const TextFlights* flights = nullptr);
 
   void paint(std::size_t node, const paint::build::ContentContext& context,
              std::span<const paint::SelectedRange> selected, std::uint64_t& cached_instances,
@@ -61,6 +65,7 @@ class NodeContent final : public paint::build::ContentPainter {
   paint::TextContent text_;  // reused from node to node so its lists keep their storage
   paint::WindowImages* images_ = nullptr;
   text::FieldScrolls* scrolls_ = nullptr;
+  const TextFlights* flights_ = nullptr;
   std::optional<paint::ContentImage> image_;  // the painted node's picture
   std::uint32_t glyphs_ = 0;
 };

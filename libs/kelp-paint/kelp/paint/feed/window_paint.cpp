@@ -31,7 +31,7 @@ bool WindowPaint::paint(window_state::WindowState& rt, const WindowFrame& frame,
                   .now = frame.anim_t,
                   .text = rt.text_cx.get(),
                   .images = &images_.placer()},
-                 &rt, &images_, fields::field_scrolls(rt.text_cx.get()));
+                 &rt, &images_, fields::field_scrolls(rt.text_cx.get()), &text_flights_);
   const paint::build::EffectInputs& effects = feed_.gather(rt, frame, scrolls_, retained, encode_srgb);
   const std::vector<paint::SelectedRange> selected = selection::frame_ranges(rt);
   commit::index::tree_index(rt.nodes, tree);
@@ -81,6 +81,11 @@ bool WindowPaint::paint(window_state::WindowState& rt, const WindowFrame& frame,
   if (!hover.published()) publish_input(tables_, rt.nodes, rt.input.painted);
   if (last_paint_) record_last_paint(tables_, rt.nodes, rt.scale, *last_paint_);
   feed_.flights().record(tables_, rt.nodes);
+  // Texts in flight are drawn above the rest of the frame.
+  const bool flying = text_flights_.paint(
+      rt, tables_.drawn_rect,
+      {.now = frame.anim_t, .reduced_motion = rt.reduced_motion, .scale = rt.scale, .text = rt.text_cx.get()},
+      tables_.list.instances);
   rt.input.regions_stale = false;
   // A visibility change is heard in the next input pass, which needs a frame.
   const bool watched = observers_.queue(rt, tables_.drawn_rect, scrolls_);
@@ -96,6 +101,7 @@ bool WindowPaint::paint(window_state::WindowState& rt, const WindowFrame& frame,
   const paint::pass::PassResult result = paint::pass::pass_result({.low = low,
                                                                    .loop = wakes.running,
                                                                    .scale_settle_snap = tables_.pixel_snap.converging,
+                                                                   .text_flights = flying,
                                                                    .motion = low != 0,
                                                                    .events_queued = watched});
   anim_why_ = result.why;

@@ -18,6 +18,7 @@
 #include "kelp/paint/feed/effect_feed.h"
 #include "kelp/paint/feed/node_content.h"
 #include "kelp/paint/feed/observer_events.h"
+#include "kelp/paint/feed/text_flights.h"
 #include "kelp/paint/window_images.h"
 
 namespace kelp::window_state {
@@ -46,6 +47,7 @@ class WindowPaint {
   std::uint64_t builds() const { return builds_; }
   EffectFeed& feed() { return feed_; }
   paint::WindowImages& images() { return images_; }
+  TextFlights& text_flights() { return text_flights_; }
 
  private:
   paint::build::PaintTables tables_;
@@ -53,6 +55,7 @@ class WindowPaint {
   paint::WindowImages images_;
   EffectFeed feed_;
   ObserverEvents observers_;
+  TextFlights text_flights_;
   const commit::ScrollStates* scrolls_ = nullptr;
   commit::apply::LastPaint* last_paint_ = nullptr;
   std::uint64_t builds_ = 0;

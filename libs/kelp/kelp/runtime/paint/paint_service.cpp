@@ -1,6 +1,7 @@
 #include "kelp/runtime/paint/paint_service.h"
 
 #include <cmath>
+#include <utility>
 
 #include "kelp/runtime/paint/feed_frame.h"
 #include "kelp/runtime/runtime.h"
@@ -20,6 +21,9 @@ void PaintRoad::attach(render::Renderer& renderer, render::FrameResources& resou
 bool PaintRoad::paint(runtime::Runtime& rt, bool, double) {
   rt.paint_lead = 0.0;
   if (!rt.motion) return false;
+  for (kelp::paint::feed::TextFlight& f : std::exchange(rt.new_text_flights, {})) {
+    window_.text_flights().start(std::move(f));
+  }
   const bool srgb = renderer_ && renderer_->srgb_encode();
   auto* retained = resources_ ? &resources_->retained_layers : nullptr;
   const bool again = window_.paint(rt, feed_frame(rt), rt.tree, srgb, retained);

@@ -6,11 +6,10 @@
 #include <utility>
 
 #include "kelp/commit/flat_node.h"
-#include "kelp/input/glyph_run.h"
 #include "kelp/runtime/index/flat_keys.h"
 #include "kelp/runtime/reads/effective_clip.h"
 #include "kelp/runtime/runtime.h"
-#include "kelp/text/emit.h"
+#include "kelp/paint/text_capture.h"
 
 namespace kelp::runtime {
 namespace {
@@ -38,36 +37,13 @@ draw::Vec4 clip_of(const Runtime& rt, std::uint32_t i) {
   return clip;
 }
 
-el::Color glyph_color(const el::TextBody& body, std::uint16_t style) {
-  // A glyph's style number n > 0 takes span n - 1's colour.
-  if (style > 0 && style <= body.spans.size() && body.spans[style - 1].color) return *body.spans[style - 1].color;
-  return body.color;
-}
-
-bool meets(const text::GlyphQuad& q, const draw::Vec4& r) {
-  return q.x < r.z && r.x < q.x + q.width && q.y < r.w && r.y < q.y + q.height;
-}
-
 // The glyph instances of the node's text inside `visible` (points), in device
 // pixels and clipped to it.
 std::vector<draw::Instance> visible_glyphs(text::TextCx& cx, const commit::FlatNode& n, const TextRect& where,
-                                             const el::Rect& visible, float scale) {
-  const el::TextBody& body = *n.text;
-  text::set_run_colors(cx, body.color, body.spans);
+                                           const el::Rect& visible, float scale) {
   const draw::Vec4 clip{visible.x * scale, visible.y * scale, (visible.x + visible.width) * scale,
-                          (visible.y + visible.height) * scale};
-  const float ox = where.origin.x * scale, oy = where.origin.y * scale;
-  std::vector<text::GlyphQuad> quads;
-  text::draw_layout_glyphs_uncached(cx, *n.text_layout, ox, oy, quads, 1.0f, clip.y - oy, clip.w - oy);
-  std::vector<draw::Instance> out;
-  for (const text::GlyphQuad& q : quads) {
-    if (!meets(q, clip)) continue;
-    const draw::Vec4 fill = paint::glyph_fill(glyph_color(body, q.style), false);
-    const std::optional<draw::Instance> in =
-        text::glyph_instance(q, cx, nullptr, el::Color{fill.x, fill.y, fill.z, fill.w}, clip, {0, 0, 0, 0}, clip);
-    if (in) out.push_back(*in);
-  }
-  return out;
+                        (visible.y + visible.height) * scale};
+  return kelp::paint::text_glyphs(cx, n, where, clip, scale);
 }
 
 bool shows_text(const commit::FlatNode& n) {
@@ -94,6 +70,20 @@ void take_snapshot(Runtime& rt, TextSnapshotRequest& request) {
                                .taken_at = rt.clock});
 }
 
+// A flight of the source's text as it was painted, starting now on the source's own
+// layout spring; a source without a shown text starts none.
+void take_flight(Runtime& rt, TextFlightRequest& request) {
+  const std::optional<std::uint32_t> i = find_element(nullptr, rt.nodes, request.source);
+  if (!i || !shows_text(rt.nodes[*i]) || !rt.text_cx) return;
+  const commit::FlatNode& n = rt.nodes[*i];
+  const std::optional<TextRect> where = text_rect(n, placed_rect(rt, *i), rt.scale);
+  if (!where) return;
+  std::vector<draw::Instance> glyphs = kelp::paint::text_glyphs(*rt.text_cx, n, *where, clip_of(rt, *i), rt.scale);
+  rt.new_text_flights.push_back(kelp::paint::feed::start_flight(std::move(request.source), std::move(request.target),
+                                                          std::move(glyphs), where->rect, rt.anim_t,
+                                                          n.spring_duration, n.spring_bounce));
+}
+
 void answer_origin(Runtime& rt, const TextOriginQuery& query) {
   const std::optional<std::uint32_t> i = find_element(nullptr, rt.nodes, query.key);
   if (!i) return;
@@ -104,6 +94,8 @@ void answer_origin(Runtime& rt, const TextOriginQuery& query) {
 }  // namespace
 
 void Runtime::snapshot_texts(Tx& tx) {
+  for (TextFlightRequest& request : tx.text_flights) take_flight(*this, request);
+  tx.text_flights.clear();
   for (TextSnapshotRequest& request : tx.text_snapshots) take_snapshot(*this, request);
   tx.text_snapshots.clear();
   for (const TextOriginQuery& query : tx.text_origins) answer_origin(*this, query);

@@ -12,15 +12,11 @@
 #include "kelp/el/handler_args.h"
 #include "kelp/el/shape.h"
 #include "kelp/draw/instance.h"
+#include "kelp/paint/text_capture.h"
 
 namespace kelp::runtime {
 
-// Where a node's text sits: the box its layout takes and the origin its glyphs are
-// placed from (the left edge of its aligned lines, its top inset). Window points.
-struct TextRect {
-  el::Rect rect;
-  el::Point origin;
-};
+using kelp::paint::TextRect;
 
 // One text element as it was painted when the snapshot was taken.
 struct TextSnapshot {
@@ -40,13 +36,7 @@ struct TextOriginAnswer {
   el::Point origin;  // window points
 };
 
-// The text rectangle of a node with a text record and a text layout placed at `box`
-// (points); `scale` is the device scale the layout was made at. None without them.
-std::optional<TextRect> text_rect(const commit::FlatNode& node, const el::Rect& box, float scale);
-
-// The part of `text` inside `clip` (device pixels) and the window, in points; none
-// when it is empty on either axis or the text has no width.
-std::optional<el::Rect> visible_text_part(const el::Rect& text, const draw::Vec4& clip, float scale,
-                                          float window_width, float window_height);
+using kelp::paint::text_rect;
+using kelp::paint::visible_text_part;
 
 }  // namespace kelp::runtime
