@@ -1,6 +1,6 @@
 // The widget kit: building one view that holds every kit control in every
 // state (all button and icon button kinds, checkboxes and switches on and
-// off in each look, progress bars, the spinner, key hints, a radio group),
+// off in each look, progress bars, the spinner and the radar loader, key hints, a radio group),
 // over the derived light theme.
 #include <benchmark/benchmark.h>
 
@@ -74,6 +74,7 @@ El kit_bench_view(const KitTheme& t) {
   controls.push_back(ProgressBar::view({.label = "Uploading", .value = 0.42f, .show_value = true}, t));
   controls.push_back(ProgressBar::view({.label = "Waiting"}, t));
   controls.push_back(Spinner::view({.size = 16}, t));
+  controls.push_back(RadarLoader::view({.size = 32}, t));
   controls.push_back(hint_text({.keys = {"Ctrl", "k"}}, t));
   controls.push_back(hint_text({.keys = {"Esc"}, .plain = true}, t));
   controls.push_back(RadioGroup::view(

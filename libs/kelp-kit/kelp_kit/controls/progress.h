@@ -1,7 +1,7 @@
 #pragma once
 // The kit's progress views: a thin bar, determinate (filled to a fraction) or
 // indeterminate (a segment sweeping across), with an optional header; and a
-// spinner. Their motion runs as element loops the runtime advances itself.
+// spinner and the radar loader. Their motion runs as element loops the runtime advances itself.
 
 #include <optional>
 #include <string>
@@ -24,6 +24,11 @@ struct Loader {
 };
 
 struct Spinner {
+  static El view(Loader config, const KitTheme& theme);
+};
+
+// The radar's 5 x 5 dots scaled from their 16-point design box to the size.
+struct RadarLoader {
   static El view(Loader config, const KitTheme& theme);
 };
 

@@ -123,3 +123,47 @@ TEST(KitProgressTest, TheSpinnerTurnsAnArcOverAFaintRing) {
 
 }  // namespace
 }  // namespace kelp_kit
+
+namespace kelp_kit {
+namespace {
+
+TEST(KitRadarLoaderTest, DotsScaleToTheLoadersSize) {
+  const KitTheme theme = KitTheme::base(false);
+  const El radar = RadarLoader::view({.size = 32}, theme);
+  EXPECT_EQ(radar.role(), "progressbar");
+  EXPECT_EQ(radar.label(), "Loading");
+  ASSERT_EQ(radar.children().size(), 25u);
+  for (std::size_t i = 0; i < 25; ++i) {
+    const El& dot = radar.children()[i];
+    EXPECT_EQ(dot.key(), "d" + std::to_string(i));
+    EXPECT_EQ(dot.style().expand().size.width, kelp::el::Length::points(4));
+    EXPECT_FLOAT_EQ(dot.paint().radii[0], 0.96f);
+    EXPECT_EQ(dot.paint().background, theme.colors.dialog_title);
+  }
+  const El& centre = radar.children()[12];
+  EXPECT_EQ(centre.style().expand().inset.left, kelp::el::Length::points(14));
+  EXPECT_EQ(centre.style().expand().inset.top, kelp::el::Length::points(14));
+  EXPECT_FLOAT_EQ(centre.paint().opacity, 0.64f);
+  EXPECT_FALSE(centre.visual() && centre.visual()->loop);
+}
+
+TEST(KitRadarLoaderTest, AnimatedDotsLoopTheirClassCurveFromTheirPhase) {
+  const El radar = RadarLoader::view({.color = Color{1, 0, 0, 1}, .size = 16}, KitTheme::base(true));
+  const El& top = radar.children()[2];
+  EXPECT_EQ(top.paint().background, (Color{1, 0, 0, 1}));
+  ASSERT_TRUE(top.visual() && top.visual()->loop);
+  const kelp_motion::LoopSpec& loop = *top.visual()->loop;
+  EXPECT_FLOAT_EQ(static_cast<float>(loop.period), 1.8f);
+  EXPECT_EQ(loop.delay, 0.0);
+  const auto* wave = std::get_if<kelp_motion::curve::Wave>(&loop.curve);
+  ASSERT_NE(wave, nullptr);
+  EXPECT_EQ(wave->period, 1.8f);
+  EXPECT_EQ(wave->offset, 0.0f);
+  EXPECT_FLOAT_EQ(wave->rest, 0.337f);
+  EXPECT_EQ(wave->extra, 60.0f);
+  EXPECT_EQ(wave->points.front().x, 0);
+  EXPECT_EQ(wave->points.back().x, 1);
+}
+
+}  // namespace
+}  // namespace kelp_kit
