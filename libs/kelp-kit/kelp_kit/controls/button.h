@@ -33,7 +33,7 @@ struct ButtonConfig {
   ButtonContent content;
   const KitIcon* icon = nullptr;  // a leading icon; null: none
   bool large_scale = false;
-  std::uint8_t size = 2;  // 0 to 4 on the standard scale, 0 to 2 on the large one
+  std::uint8_t size = 0;  // 0 to 4 on the standard scale, 0 to 2 on the large one
   std::optional<bool> selected;  // the toggle state; absent for plain buttons
   ControlState state = ControlState::Normal;
   ButtonKind kind = ButtonKind::Neutral;

@@ -25,7 +25,7 @@ struct IconButtonConfig {
   std::optional<std::string> shortcut;
   const KitIcon* icon = nullptr;
   bool large_scale = false;
-  std::uint8_t size = 2;
+  std::uint8_t size = 0;  // 0 to 4 on the standard scale, 0 to 2 on the large one
   bool selected = false;
   IconButtonKind kind = IconButtonKind::Neutral;
   ControlState state = ControlState::Normal;
