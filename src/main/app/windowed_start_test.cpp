@@ -6,13 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <thread>
 
 #include "main/testing/file_bytes.h"
 #include "main/testing/run_talvo.h"
 #include "base/testing/data_home.h"
 #include "platform/linux/x11.h"
+#include "platform/linux_wayland/testing/headless_sway.h"
 #include "platform/testing/x_clients.h"
 #include "platform/testing/x_server_test.h"
 
@@ -112,17 +116,49 @@ TEST_F(WindowedStart, ASecondInstanceIsRefusedWhileModesStillRun) {
 // it: the run ends as at the end of the session, the lock is free for a talvo
 // on the next display, and nothing is left unreleased (the tests run under
 // LeakSanitizer, whose report would end the program with a failure).
-TEST_F(WindowedStart, TheDisplayGoingAwayEndsTheRunAndFreesTheLock) {
-  const auto lock = home_.data_dir() / "app.lock";
-  FirstWindow window;
-  testing::TalvoProcess app({}, env());
-  ASSERT_TRUE(window.wait_drawn(60s)) << "the window opened and drew";
+void expect_clean_end_when_the_display_goes(testing::TalvoProcess& app, const std::filesystem::path& lock,
+                                            const std::function<void()>& stop_display) {
   ASSERT_TRUE(locked_elsewhere(lock));
-  xvfb_.stop();
+  stop_display();
   const auto ended = app.finish(60s);
   EXPECT_EQ(ended.status, 0) << ended.err;
   EXPECT_NE(ended.err.find("kelp: the display went away\n"), std::string::npos) << ended.err;
   EXPECT_FALSE(locked_elsewhere(lock));
+}
+
+TEST_F(WindowedStart, TheXServerGoingAwayEndsTheRunAndFreesTheLock) {
+  FirstWindow window;
+  testing::TalvoProcess app({}, env());
+  ASSERT_TRUE(window.wait_drawn(60s)) << "the window opened and drew";
+  expect_clean_end_when_the_display_goes(app, home_.data_dir() / "app.lock", [&] { xvfb_.stop(); });
+}
+
+// Whether the compositor's tree holds the Talvo window within `limit`, asked through sway's IPC socket.
+bool sway_shows_talvo(const platform::fixtures::HeadlessSway& sway, std::chrono::seconds limit) {
+  std::string socket;
+  for (const auto& entry : std::filesystem::directory_iterator(sway.runtime_dir())) {
+    if (entry.path().filename().string().starts_with("sway-ipc")) socket = entry.path().string();
+  }
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!socket.empty() && std::chrono::steady_clock::now() < deadline) {
+    if (fixtures::run_program({"swaymsg", "-s", socket, "-t", "get_tree"}).out.find("\"name\": \"Talvo\"") !=
+        std::string::npos) {
+      return true;
+    }
+    std::this_thread::sleep_for(50ms);
+  }
+  return false;
+}
+
+TEST(WindowedStartOnWayland, TheCompositorGoingAwayEndsTheRunAndFreesTheLock) {
+  base::testing::DataHome home;
+  std::optional<platform::fixtures::HeadlessSway> sway(std::in_place);
+  testing::TalvoProcess app({}, {{"WAYLAND_DISPLAY", sway->display()}, {"XDG_RUNTIME_DIR", sway->runtime_dir()},
+                                 {"DISPLAY", std::nullopt}, {"XDG_SESSION_TYPE", std::nullopt},
+                                 {"TALVO_API_URL", "http://127.0.0.1:9"}, {"TALVO_CLERK_ISSUER", "https://127.0.0.1:9"},
+                                 {"TALVO_CLERK_CLIENT_ID", "talvo-test"}});
+  ASSERT_TRUE(sway_shows_talvo(*sway, 60s)) << "the window opened";
+  expect_clean_end_when_the_display_goes(app, home.data_dir() / "app.lock", [&] { sway.reset(); });
 }
 
 // Without a window, a user who started talvo from a terminal reads there what
