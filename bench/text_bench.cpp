@@ -1,8 +1,9 @@
 // Text system speed: label layout cold and warm, re-wrap against full shaping (also for a
-// mixed-direction paragraph), glyph rasterisation, and the caches' size after many frames
-// of changing text.
+// mixed-direction paragraph), glyph rasterisation, painting one very long line, and the
+// caches' size after many frames of changing text.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -157,6 +158,27 @@ void BM_RasterizeGlyph(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 100);
 }
 BENCHMARK(BM_RasterizeGlyph)->Unit(benchmark::kMicrosecond);
+
+// One line without a break (as a client can set through the accessibility bus):
+// every glyph is walked and emitted each paint; its atlas slots are warm.
+void BM_PaintLongLine(benchmark::State& state) {
+  TextCx& cx = context();
+  TextStyle style;
+  const std::string_view words = "Hold the shortcut and speak; the text lands where you type. ";
+  std::string text;
+  while (text.size() < static_cast<std::size_t>(state.range(0))) text += words;
+  text.resize(static_cast<std::size_t>(state.range(0)));
+  const auto layout = layout_plain(cx, text, {}, style, 0, 1, unbounded);
+  std::vector<GlyphQuad> quads;
+  for (auto _ : state) {
+    quads.clear();
+    draw_layout_glyphs_uncached(cx, *layout, 0, 20, quads, 1, -INFINITY, INFINITY);
+    benchmark::DoNotOptimize(quads.data());
+  }
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+  state.counters["lines"] = static_cast<double>(layout->lines.size());
+}
+BENCHMARK(BM_PaintLongLine)->RangeMultiplier(4)->Range(4 << 10, 1 << 20)->Unit(benchmark::kMillisecond);
 
 void BM_CacheBudgetAfterFrames(benchmark::State& state) {
   TextCx& cx = context();

@@ -22,7 +22,9 @@ std::expected<void, base::Error> run_windowed(bool inspect) {
   if (!lock) return std::unexpected(lock.error());
   updates::run_updates();
   std::optional<PlaceholderWindow> window;
-  if (placeholder_window_enabled()) window.emplace();
+  // A display that goes away takes the window, the shortcut and the tray with
+  // it: the application leaves as at the end of the session.
+  if (placeholder_window_enabled()) window.emplace(end_session);
   const AppExit exit = build_app(inspect);
   window.reset();
   // The store is on disk and the lock is let go before an update replaces

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdint>
 #include <thread>
@@ -28,15 +29,12 @@ namespace {
 using namespace std::chrono_literals;
 constexpr auto kTick = 33ms;
 
-volatile std::sig_atomic_t g_stop_signal = 0;
-volatile int g_wake_fd = -1;
+// Set from signal handlers and other threads: lock-free atomics are safe in both.
+std::atomic<bool> g_stop_signal{false};
+std::atomic<int> g_wake_fd{-1};
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
 
-void on_stop_signal(int) {
-  g_stop_signal = 1;
-  // The loop may sleep with no time limit: wake it (write is async-signal-safe).
-  const std::uint64_t one = 1;
-  if (g_wake_fd >= 0) (void)!::write(g_wake_fd, &one, sizeof one);
-}
+void on_stop_signal(int) { end_session(); }
 
 // SIGINT and SIGTERM end the loop like Quit, so the store is flushed and the lock released.
 void install_stop_signals() {
@@ -69,6 +67,13 @@ std::optional<controller::Instant> next_turn(const controller::Controller& contr
 }
 
 }  // namespace
+
+void end_session() {
+  g_stop_signal = true;
+  // The loop may sleep with no time limit: wake it (write is async-signal-safe).
+  const std::uint64_t one = 1;
+  if (const int fd = g_wake_fd; fd >= 0) (void)!::write(fd, &one, sizeof one);
+}
 
 AppExit build_app(bool inspect) {
   auto app = std::make_shared<controller::AppHandle>();

@@ -14,4 +14,9 @@ struct AppExit {
 // Returns after the loop ended and the local store was flushed to disk.
 AppExit build_app(bool inspect);
 
+// Ends the loop of build_app as the session's end does: the application quits,
+// flushes its store and lets its lock go. Any thread, and signal handlers; a
+// request made before the loop runs ends it at its first turn.
+void end_session();
+
 }  // namespace talvo::main

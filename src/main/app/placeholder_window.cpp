@@ -70,13 +70,18 @@ std::atomic<bool> g_enabled{false};
 void enable_placeholder_window() { g_enabled = true; }
 bool placeholder_window_enabled() { return g_enabled; }
 
-PlaceholderWindow::PlaceholderWindow() : stop_(std::make_shared<kelp::windows::RunStop>()) {
-  thread_ = std::thread([stop = stop_] {
+PlaceholderWindow::PlaceholderWindow(std::function<void()> display_lost)
+    : stop_(std::make_shared<kelp::windows::RunStop>()) {
+  thread_ = std::thread([stop = stop_, display_lost = std::move(display_lost)] {
     base::name_this_thread("kelp-ui");
     std::vector<kelp::windows::WindowSpec> windows;
     windows.push_back(placeholder_spec());
-    if (auto ran = kelp::windows::run_windows(std::move(windows), stop); !ran) {
+    const auto ran = kelp::windows::run_windows(std::move(windows), stop);
+    if (!ran) {
       std::fprintf(stderr, "kelp: no window: %s\n", ran.error().message().c_str());
+    } else if (*ran == kelp::windows::RunEnd::display_lost) {
+      std::fprintf(stderr, "kelp: the display went away\n");
+      display_lost();
     }
   });
 }

@@ -2,6 +2,7 @@
 // The application's window until its real windows are built: a small kelp view
 // drawn by the GPU renderer, on a UI thread of its own ("kelp-ui").
 
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -18,8 +19,10 @@ bool placeholder_window_enabled();
 
 class PlaceholderWindow {
  public:
-  // Opens the window; without a display it says why on standard error.
-  PlaceholderWindow();
+  // Opens the window; without a display it says why on standard error. When
+  // the display goes away under the open window, `display_lost` is called on
+  // the window's thread.
+  explicit PlaceholderWindow(std::function<void()> display_lost);
   // Closes the window if it is still open and waits for its thread.
   ~PlaceholderWindow();
   PlaceholderWindow(const PlaceholderWindow&) = delete;

@@ -1,16 +1,23 @@
 // The windowed start as a real process: the single-instance lock, and a clean
-// end on SIGTERM that leaves the lock free.
+// end that leaves the lock free, on SIGTERM and when the display goes away.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <xcb/xcb.h>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <thread>
 
 #include "main/testing/file_bytes.h"
 #include "main/testing/run_talvo.h"
 #include "base/testing/data_home.h"
+#include "platform/linux/x11.h"
+#include "platform/linux_wayland/testing/headless_sway.h"
+#include "platform/testing/x_clients.h"
 #include "platform/testing/x_server_test.h"
 
 namespace talvo::main {
@@ -26,6 +33,50 @@ bool locked_elsewhere(const std::filesystem::path& path) {
   ::close(fd);
   return held;
 }
+
+// Hears the test's display for the first top-level window that maps, and
+// tells when that window shows a drawn frame.
+class FirstWindow {
+ public:
+  FirstWindow() : c_(xcb_connect(nullptr, nullptr)) {
+    const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
+    xcb_change_window_attributes(c_, root_, XCB_CW_EVENT_MASK, &mask);
+    fixtures::sync(c_);
+  }
+  ~FirstWindow() { xcb_disconnect(c_); }
+  FirstWindow(const FirstWindow&) = delete;
+  FirstWindow& operator=(const FirstWindow&) = delete;
+
+  // Whether a window mapped and its pixels left the server's black within `limit`.
+  bool wait_drawn(std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline && xcb_connection_has_error(c_) == 0) {
+      while (xcb_generic_event_t* e = xcb_poll_for_event(c_)) {
+        if ((e->response_type & 0x7F) == XCB_MAP_NOTIFY && window_ == XCB_NONE) {
+          window_ = reinterpret_cast<xcb_map_notify_event_t*>(e)->window;
+        }
+        std::free(e);
+      }
+      if (window_ != XCB_NONE && drawn()) return true;
+      platform::wait_readable(c_, 20);
+    }
+    return false;
+  }
+
+ private:
+  bool drawn() const {
+    const platform::ReplyPtr<xcb_get_image_reply_t> image(xcb_get_image_reply(
+        c_, xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, window_, 8, 8, 1, 1, ~0u), nullptr));
+    if (!image || xcb_get_image_data_length(image.get()) < 3) return false;
+    const std::uint8_t* bgrx = xcb_get_image_data(image.get());
+    return bgrx[0] != 0 || bgrx[1] != 0 || bgrx[2] != 0;
+  }
+
+  xcb_connection_t* c_;
+  xcb_window_t root_ = XCB_NONE;
+  xcb_window_t window_ = XCB_NONE;
+};
 
 class WindowedStart : public fixtures::XServerTest {
  protected:
@@ -59,6 +110,55 @@ TEST_F(WindowedStart, ASecondInstanceIsRefusedWhileModesStillRun) {
   const auto ended = first.finish(30s);
   EXPECT_EQ(ended.status, 0) << ended.err;
   EXPECT_FALSE(locked_elsewhere(lock));
+}
+
+// A display that goes away takes the window, the shortcut and the tray with
+// it: the run ends as at the end of the session, the lock is free for a talvo
+// on the next display, and nothing is left unreleased (the tests run under
+// LeakSanitizer, whose report would end the program with a failure).
+void expect_clean_end_when_the_display_goes(testing::TalvoProcess& app, const std::filesystem::path& lock,
+                                            const std::function<void()>& stop_display) {
+  ASSERT_TRUE(locked_elsewhere(lock));
+  stop_display();
+  const auto ended = app.finish(60s);
+  EXPECT_EQ(ended.status, 0) << ended.err;
+  EXPECT_NE(ended.err.find("kelp: the display went away\n"), std::string::npos) << ended.err;
+  EXPECT_FALSE(locked_elsewhere(lock));
+}
+
+TEST_F(WindowedStart, TheXServerGoingAwayEndsTheRunAndFreesTheLock) {
+  FirstWindow window;
+  testing::TalvoProcess app({}, env());
+  ASSERT_TRUE(window.wait_drawn(60s)) << "the window opened and drew";
+  expect_clean_end_when_the_display_goes(app, home_.data_dir() / "app.lock", [&] { xvfb_.stop(); });
+}
+
+// Whether the compositor's tree holds the Talvo window within `limit`, asked through sway's IPC socket.
+bool sway_shows_talvo(const platform::fixtures::HeadlessSway& sway, std::chrono::seconds limit) {
+  std::string socket;
+  for (const auto& entry : std::filesystem::directory_iterator(sway.runtime_dir())) {
+    if (entry.path().filename().string().starts_with("sway-ipc")) socket = entry.path().string();
+  }
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!socket.empty() && std::chrono::steady_clock::now() < deadline) {
+    if (fixtures::run_program({"swaymsg", "-s", socket, "-t", "get_tree"}).out.find("\"name\": \"Talvo\"") !=
+        std::string::npos) {
+      return true;
+    }
+    std::this_thread::sleep_for(50ms);
+  }
+  return false;
+}
+
+TEST(WindowedStartOnWayland, TheCompositorGoingAwayEndsTheRunAndFreesTheLock) {
+  base::testing::DataHome home;
+  std::optional<platform::fixtures::HeadlessSway> sway(std::in_place);
+  testing::TalvoProcess app({}, {{"WAYLAND_DISPLAY", sway->display()}, {"XDG_RUNTIME_DIR", sway->runtime_dir()},
+                                 {"DISPLAY", std::nullopt}, {"XDG_SESSION_TYPE", std::nullopt},
+                                 {"TALVO_API_URL", "http://127.0.0.1:9"}, {"TALVO_CLERK_ISSUER", "https://127.0.0.1:9"},
+                                 {"TALVO_CLERK_CLIENT_ID", "talvo-test"}});
+  ASSERT_TRUE(sway_shows_talvo(*sway, 60s)) << "the window opened";
+  expect_clean_end_when_the_display_goes(app, home.data_dir() / "app.lock", [&] { sway.reset(); });
 }
 
 // Without a window, a user who started talvo from a terminal reads there what

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <optional>
+#include <span>
 
 #include "kelp/text/color.h"
 #include "kelp/text/hash.h"
@@ -65,31 +67,59 @@ void append_slot(TextCx& cx, const AtlasSlot& slot, const Phases& ph, std::int32
                     static_cast<float>(slot.page * page_side + slot.y), text_index, 0, style});
 }
 
+// The cluster of each glyph of a placed run, met in one pass. The run's
+// clusters cover disjoint glyph ranges in text order, and glyph order follows
+// text order forwards in a left-to-right run and backwards in a right-to-left
+// one; so while the glyphs come in order, a cursor over the clusters only
+// ever moves ahead, and a line costs its glyphs plus its clusters.
+class ClusterWalk {
+ public:
+  ClusterWalk(std::span<const Cluster> clusters, const GlyphRun& g, bool right_to_left)
+      : clusters_(clusters), first_(g.cluster_start), end_(g.cluster_end), backwards_(right_to_left),
+        next_(right_to_left ? g.cluster_end : g.cluster_start) {}
+
+  // The layout's index of the cluster that holds glyph `gi`; none when no
+  // cluster does. Called with rising glyph indices.
+  std::optional<std::uint32_t> owner(std::uint32_t gi) {
+    while (remaining() && passed(ahead(), gi)) step();
+    if (!remaining()) return std::nullopt;
+    const Cluster& c = clusters_[ahead()];
+    if (gi < c.glyph_start) return std::nullopt;
+    return ahead();
+  }
+
+ private:
+  bool remaining() const { return backwards_ ? next_ > first_ : next_ < end_; }
+  std::uint32_t ahead() const { return backwards_ ? next_ - 1 : next_; }
+  void step() { backwards_ ? --next_ : ++next_; }
+  // Whether cluster k holds no glyph at or after `gi`.
+  bool passed(std::uint32_t k, std::uint32_t gi) const {
+    const Cluster& c = clusters_[k];
+    return c.glyph_end <= c.glyph_start || c.glyph_end <= gi;
+  }
+
+  std::span<const Cluster> clusters_;
+  std::uint32_t first_, end_;
+  bool backwards_;
+  std::uint32_t next_;
+};
+
 template <class Visit>
 void visit_line_glyphs(const TextLayout& l, const Line& line, Visit&& visit) {
   for (const GlyphRun& g : line.runs) {
     const ShapedRun& r = l.runs[g.run];
+    ClusterWalk walk(l.clusters, g, (r.level & 1) != 0);
     float pen = g.x;
-    // The cluster of each glyph, for its text index.
     for (std::uint32_t gi = g.glyph_start; gi < g.glyph_end; ++gi) {
       const ShapedGlyph& sg = r.glyphs[gi];
-      std::int32_t text_index = static_cast<std::int32_t>(g.text_start);
-      for (std::uint32_t k = g.cluster_start; k < g.cluster_end; ++k) {
-        if (gi >= l.clusters[k].glyph_start && gi < l.clusters[k].glyph_end) {
-          text_index = static_cast<std::int32_t>(l.clusters[k].start);
-          break;
-        }
-      }
+      const std::optional<std::uint32_t> k = walk.owner(gi);
+      const auto text_index = static_cast<std::int32_t>(k ? l.clusters[*k].start : g.text_start);
       if (sg.id != no_glyph) visit(g.run, sg.id, pen + sg.x_offset, line.baseline + sg.y_offset, text_index);
       pen += sg.advance;
       // Justified lines widen their white space after its last glyph.
-      if (line.justify_extra > 0) {
-        for (std::uint32_t k = g.cluster_start; k < g.cluster_end; ++k) {
-          const Cluster& c = l.clusters[k];
-          if (gi + 1 == c.glyph_end && line.justify_gap(k, c.flags)) {
-            pen += line.justify_extra;
-          }
-        }
+      if (line.justify_extra > 0 && k) {
+        const Cluster& c = l.clusters[*k];
+        if (gi + 1 == c.glyph_end && line.justify_gap(*k, c.flags)) pen += line.justify_extra;
       }
     }
   }

@@ -187,6 +187,52 @@ TEST_F(Emission, ColourEmojiBecomesAnImageQuad) {
   EXPECT_NEAR(quads[0].width, 14 * 1.2, 6);
 }
 
+// The text index of every drawn glyph in drawing order, by searching all of
+// its run's clusters for the one that holds it.
+std::vector<std::int32_t> text_indices_by_search(const TextLayout& l) {
+  std::vector<std::int32_t> out;
+  for (const Line& line : l.lines) {
+    for (const GlyphRun& g : line.runs) {
+      for (std::uint32_t gi = g.glyph_start; gi < g.glyph_end; ++gi) {
+        if (l.runs[g.run].glyphs[gi].id == no_glyph) continue;
+        std::int32_t index = static_cast<std::int32_t>(g.text_start);
+        for (std::uint32_t k = g.cluster_start; k < g.cluster_end; ++k) {
+          if (gi >= l.clusters[k].glyph_start && gi < l.clusters[k].glyph_end) {
+            index = static_cast<std::int32_t>(l.clusters[k].start);
+            break;
+          }
+        }
+        out.push_back(index);
+      }
+    }
+  }
+  return out;
+}
+
+TEST_F(Emission, EveryGlyphCarriesTheTextIndexOfItsCluster) {
+  struct Case {
+    const char* name;
+    std::string_view text;
+  } cases[] = {
+      {"left to right", "Kelpwrites"},
+      {"a ligature spans three letters", "officeffi"},
+      {"combining marks share their base's cluster", "e\u0301a\u0300o\u0302"},
+      {"right to left", "\u05E9\u05DC\u05D5\u05DD\u05E2\u05D5\u05DC\u05DD"},
+      {"mixed directions on one line", "abc\u05E9\u05DC\u05D5\u05DD123\u0645\u0631\u062D\u0628\u0627xyz"},
+      {"wrapped right-to-left lines", "\u05E9\u05DC\u05D5\u05DD\n\u05E2\u05D5\u05DC\u05DD\r\n\u05D8\u05E7\u05E1"},
+  };
+  TextStyle style;
+  for (const Case& c : cases) {
+    const auto l = layout_plain(*cx_, c.text, {}, style, 0, 1, unbounded);
+    std::vector<GlyphQuad> quads;
+    draw_layout_glyphs_uncached(*cx_, *l, 0, 20, quads, 1, -INFINITY, INFINITY);
+    std::vector<std::int32_t> drawn;
+    for (const GlyphQuad& q : quads) drawn.push_back(q.text_index);
+    EXPECT_EQ(drawn, text_indices_by_search(*l)) << c.name;
+    EXPECT_FALSE(drawn.empty()) << c.name;
+  }
+}
+
 TEST_F(Emission, InstancesAndContrast) {
   GlyphQuad q{10, 20, 7, 9, 33, 3 * 2048 + 17, 0, 0, 0};
   draw::Vec4 clip = draw::CLIP_UNBOUNDED;

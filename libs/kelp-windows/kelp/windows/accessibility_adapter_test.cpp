@@ -10,6 +10,8 @@
 #include <condition_variable>
 #include <functional>
 #include <algorithm>
+#include <array>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <map>
@@ -257,6 +259,67 @@ TEST(AccessibilityAdapter, PublishesTheTreeWhileAScreenReaderListensAndTurnsCall
   ASSERT_TRUE(client.wait_for(atspi::kRootPath, "ChildrenChanged", "add", 2));
   const Ref root_again(again.get<0>(), sdbus::ObjectPath(atspi::kRootPath));
   EXPECT_EQ(client.call<std::vector<Ref>>(root_again, atspi::kAccessible, "GetChildren").size(), 1u);
+}
+
+}  // namespace
+}  // namespace kelp::windows::accessibility
+
+namespace kelp::windows::accessibility {
+namespace {
+
+// Any client on the bus may ask for any point: one past the window's reach on
+// either side of the screen finds no element, and the adapter answers the next call.
+TEST(AccessibilityAdapter, APointAtEitherEndOfTheRangeFindsNothing) {
+  Desktop desktop;
+  Client client(desktop.a11y.address());
+  a11y::testing::Window w;
+  Wakes wakes;
+  HostAccessibility host(wakes.callback(), false);
+  host.open("Talvo");
+  desktop.launcher.set_screen_reader(true);
+  ASSERT_TRUE(wakes.wait_for(1));
+  host.handle_events(w.runtime(), "Talvo");
+  host.push_update(w.runtime());
+  const Ref plug = desktop.registry.wait_for_plug(1);
+  ASSERT_TRUE(client.wait_for(atspi::kRootPath, "ChildrenChanged", "add"));
+  const auto windows =
+      client.call<std::vector<Ref>>(Ref(plug.get<0>(), sdbus::ObjectPath(atspi::kRootPath)), atspi::kAccessible,
+                                    "GetChildren");
+  ASSERT_EQ(windows.size(), 1u);
+  const Ref ok = client.reachable(windows[0]).at(atspi::path_of(w.id("ok")));
+  using Box = sdbus::Struct<std::int32_t, std::int32_t, std::int32_t, std::int32_t>;
+
+  constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  const struct {
+    std::array<std::int32_t, 2> origin;  // the window's place on the screen
+    bool focused;                        // toggled each time, so that its signal tells the place arrived
+    std::int32_t x, y;
+    std::uint32_t coordinates;
+  } cases[] = {
+      {{100, 50}, true, kMin, kMin, 0},
+      {{100, 50}, true, kMin, kMin, 2},  // the window's parent is the screen
+      {{100, 50}, true, kMax, kMax, 1},
+      {{-100, -50}, false, kMax, kMax, 0},
+      {{-100, -50}, false, kMax, kMax, 2},
+  };
+  int moves = 0;
+  std::optional<std::array<std::int32_t, 2>> origin;
+  for (const auto& c : cases) {
+    if (origin != c.origin) {
+      origin = c.origin;
+      host.set_frame({.origin = c.origin, .focused = c.focused});
+      ++moves;
+      ASSERT_TRUE(client.wait_for(atspi::path_of(1), "StateChanged", "active", moves));
+    }
+    const Ref hit = client.call<Ref>(windows[0], atspi::kComponent, "GetAccessibleAtPoint", c.x, c.y, c.coordinates);
+    EXPECT_EQ(std::string(hit.get<1>()), atspi::kNullPath) << c.x << "," << c.y << " in " << c.coordinates;
+    const Box box = client.call<Box>(ok, atspi::kComponent, "GetExtents", std::uint32_t{0});
+    const Ref inside = client.call<Ref>(windows[0], atspi::kComponent, "GetAccessibleAtPoint",
+                                        box.get<0>() + box.get<2>() / 2, box.get<1>() + box.get<3>() / 2,
+                                        std::uint32_t{0});
+    EXPECT_EQ(std::string(inside.get<1>()), atspi::path_of(w.id("ok"))) << "the adapter still answers";
+  }
 }
 
 }  // namespace

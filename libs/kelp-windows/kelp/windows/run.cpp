@@ -100,7 +100,7 @@ LoopAppHandle::LoopAppHandle(platform::EventLoop& loop) {
 
 base::Receiver<WakeEvent> LoopAppHandle::take_receiver() { return std::move(*std::exchange(receiver_, std::nullopt)); }
 
-std::expected<void, base::Error> run_windows(std::vector<WindowSpec> windows, std::shared_ptr<RunStop> stop) {
+std::expected<RunEnd, base::Error> run_windows(std::vector<WindowSpec> windows, std::shared_ptr<RunStop> stop) {
   auto loop = platform::create_event_loop();
   if (!loop) return std::unexpected(loop.error());
   LoopAppHandle app(**loop);
@@ -111,7 +111,8 @@ std::expected<void, base::Error> run_windows(std::vector<WindowSpec> windows, st
       },
       std::make_unique<PlainAppData>(), app, services);
   Runner runner(registry, **loop, app.take_receiver(), std::move(stop));
-  return (*loop)->run(runner);
+  // The loop fails only when its connection to the display breaks.
+  return (*loop)->run(runner) ? RunEnd::finished : RunEnd::display_lost;
 }
 
 }  // namespace kelp::windows

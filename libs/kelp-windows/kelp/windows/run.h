@@ -3,6 +3,7 @@
 // loop. Wake events from other threads travel through a channel whose sends
 // wake the loop; the loop's callbacks go to the registry.
 
+#include <cstdint>
 #include <expected>
 #include <memory>
 #include <mutex>
@@ -109,10 +110,16 @@ class PlainRegistryServices final : public RegistryServices {
   void shutdown_clipboard() override { clipboard::stop_worker(); }
 };
 
+// How a windowed run that had its display ended.
+enum class RunEnd : std::uint8_t {
+  finished,      // the last window that held the application open closed, or a stop was requested
+  display_lost,  // the X server or the Wayland compositor went away
+};
+
 // Runs `windows` declared at start on the session's display until the last
-// window that holds the application open has closed, or `stop` is requested.
-// UI thread; the error says why no display could be opened.
-std::expected<void, base::Error> run_windows(std::vector<WindowSpec> windows,
-                                             std::shared_ptr<RunStop> stop = nullptr);
+// window that holds the application open has closed, `stop` is requested, or
+// the display goes away. UI thread; the error says why no display could be opened.
+std::expected<RunEnd, base::Error> run_windows(std::vector<WindowSpec> windows,
+                                               std::shared_ptr<RunStop> stop = nullptr);
 
 }  // namespace kelp::windows

@@ -1,5 +1,6 @@
 #include "kelp/platform/x11/event_loop.h"
 
+#include <poll.h>
 #include <xcb/randr.h>
 #include "kelp/platform/x11/xcb_xkb.h"
 
@@ -99,12 +100,14 @@ std::expected<el::cursor::CursorHandle, std::string> X11EventLoop::create_custom
 }
 
 std::optional<base::Error> X11EventLoop::connection_error() const {
+  if (hung_up_) return base::Error("the X server closed the connection");
   if (xcb_connection_has_error(connection_->xcb()) == 0) return std::nullopt;
   return base::Error("the connection to the X server broke");
 }
 
 bool X11EventLoop::has_work() const {
-  return !pending_.empty() || !connection_->redraws().empty() || xcb_connection_has_error(connection_->xcb()) != 0;
+  return hung_up_ || !pending_.empty() || !connection_->redraws().empty() ||
+         xcb_connection_has_error(connection_->xcb()) != 0;
 }
 
 StartCause X11EventLoop::wait(std::optional<std::chrono::milliseconds> timeout) {
@@ -113,11 +116,19 @@ StartCause X11EventLoop::wait(std::optional<std::chrono::milliseconds> timeout) 
   const Instant start = now();
   // Events xcb already read from the socket would not wake poll().
   while (xcb_generic_event_t* e = xcb_poll_for_queued_event(connection_->xcb())) pending_.push_back(e);
-  if (!has_work()) sleep_until_readable(xcb_get_file_descriptor(connection_->xcb()), wait_deadline(start, timeout));
+  if (!has_work()) {
+    const short seen = sleep_until_readable(xcb_get_file_descriptor(connection_->xcb()), wait_deadline(start, timeout));
+    hung_up_ = (seen & (POLLHUP | POLLERR)) != 0;
+  }
   return waited(start);
 }
 
 void X11EventLoop::read_events() {
+  // Reading a hung-up connection would only mark it broken, and libxcb
+  // unregisters special events (the windows' swapchains hold some) only on a
+  // connection that works: the loop ends unread, and the windows' teardown
+  // lets them go before the connection closes.
+  if (hung_up_) return;
   while (xcb_generic_event_t* e = xcb_poll_for_event(connection_->xcb())) pending_.push_back(e);
 }
 

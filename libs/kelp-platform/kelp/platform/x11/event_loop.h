@@ -46,6 +46,7 @@ class X11EventLoop final : public ConnectionEventLoop {
   std::vector<xcb_generic_event_t*> pending_;  // read, not yet delivered
   std::set<xcb_keycode_t> held_;               // pressed keys, to tell repeats
   XdndTarget xdnd_;                            // files dragged over our windows
+  bool hung_up_ = false;                       // the server closed its end
 };
 
 }  // namespace kelp::platform::x11

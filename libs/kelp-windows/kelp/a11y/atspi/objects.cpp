@@ -4,6 +4,7 @@
 #include <tuple>
 #include <utility>
 
+#include "base/saturating.h"
 #include "base/utf8.h"
 #include "kelp/a11y/role.h"
 
@@ -397,13 +398,16 @@ Extents Objects::on_screen(Extents e, std::uint32_t coordinates) const {
 
 std::array<std::int32_t, 2> Objects::in_window(std::uint64_t id, std::int32_t x, std::int32_t y,
                                                std::uint32_t coordinates) const {
-  if (coordinates == 0 && frame_.origin) return {x - (*frame_.origin)[0], y - (*frame_.origin)[1]};
+  // Any client may send any point: one beyond the window's reach stays at the range's end.
+  if (coordinates == 0 && frame_.origin) {
+    return {base::sub_saturated(x, (*frame_.origin)[0]), base::sub_saturated(y, (*frame_.origin)[1])};
+  }
   if (coordinates == 2) {
     // From the parent's corner; the window's parent is the screen.
     const std::optional<std::uint64_t> p = tree_.parent(id);
     if (!p) return in_window(id, x, y, 0);
     const Extents e = tree_.extents(*p).value_or(Extents{});
-    return {x + e.x, y + e.y};
+    return {base::add_saturated(x, e.x), base::add_saturated(y, e.y)};
   }
   return {x, y};
 }

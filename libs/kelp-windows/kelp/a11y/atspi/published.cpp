@@ -5,6 +5,9 @@
 #include <cmath>
 #include <limits>
 #include <string_view>
+#include <unordered_set>
+
+#include "base/saturating.h"
 
 namespace kelp::a11y::atspi {
 
@@ -252,7 +255,11 @@ Extents PublishedTree::placed(std::uint64_t id, const node::Bounds& box) const {
     y1 = std::max(y1, p.y);
   }
   const std::int32_t left = to_pixel(x0), top = to_pixel(y0);
-  return Extents{.x = left, .y = top, .width = to_pixel(x1) - left, .height = to_pixel(y1) - top};
+  // A box wider than the range reaches from its left edge to the range's end.
+  return Extents{.x = left,
+                 .y = top,
+                 .width = base::sub_saturated(to_pixel(x1), left),
+                 .height = base::sub_saturated(to_pixel(y1), top)};
 }
 
 std::optional<Extents> PublishedTree::character_extents(std::uint64_t id, std::int32_t offset) const {
@@ -275,13 +282,17 @@ std::optional<Extents> PublishedTree::character_extents(std::uint64_t id, std::i
 std::optional<std::uint64_t> PublishedTree::at_point(std::uint64_t id, std::int32_t x, std::int32_t y) const {
   const auto holds = [this, x, y](std::uint64_t c) {
     const std::optional<Extents> e = extents(c);
-    return e && x >= e->x && y >= e->y && x < e->x + e->width && y < e->y + e->height;
+    return e && x >= e->x && y >= e->y && x < base::add_saturated(e->x, e->width) &&
+           y < base::add_saturated(e->y, e->height);
   };
+  // An update may name an ancestor among a node's children: the descent ends
+  // where it would come back to a node it passed.
+  std::unordered_set<std::uint64_t> passed{id};
   std::optional<std::uint64_t> found;
   for (std::uint64_t at = id;;) {
     const std::vector<std::uint64_t> children = visible_children(at);
     const auto hit = std::find_if(children.rbegin(), children.rend(), holds);
-    if (hit == children.rend()) return found;
+    if (hit == children.rend() || !passed.insert(*hit).second) return found;
     found = at = *hit;
   }
 }

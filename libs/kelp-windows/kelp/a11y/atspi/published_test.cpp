@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <limits>
 
 namespace kelp::a11y::atspi {
 namespace {
@@ -86,6 +88,55 @@ TEST(PublishedTree, PointsAndCharactersFindTheirPlaces) {
   };
   for (const auto& c : characters) EXPECT_EQ(t.character_extents(kLabel, c.offset), c.want) << c.offset;
   EXPECT_EQ(t.character_extents(kButton, 0), std::nullopt) << "no text runs";
+}
+
+Node& published_node_of(tree::TreeUpdate& update, std::uint64_t id) {
+  return std::ranges::find(update.nodes, id, &std::pair<std::uint64_t, Node>::first)->second;
+}
+
+TEST(PublishedTree, ExtentsBeyondTheIntegerRangeStopAtItsEnds) {
+  constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  const struct {
+    const char* name;
+    node::Bounds button;  // in points; the window's scale doubles them
+    Extents want;
+    std::optional<std::uint64_t> at_min, at_max;  // what the range's corners hit
+  } cases[] = {
+      {"over the whole range", {-1e12, -1e12, 1e12, 1e12}, {kMin, kMin, kMax, kMax}, kButton, std::nullopt},
+      {"past the far end", {2e9, 2e9, 3e9, 3e9}, {kMax, kMax, 0, 0}, std::nullopt, std::nullopt},
+      {"before the near end", {-3e9, -3e9, -2e9, -2e9}, {kMin, kMin, 0, 0}, std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    tree::TreeUpdate update = full();
+    published_node_of(update, kButton).bounds = c.button;
+    PublishedTree t;
+    t.apply(update);
+    EXPECT_EQ(t.extents(kButton), c.want) << c.name;
+    EXPECT_EQ(t.at_point(1, kMin, kMin), c.at_min) << c.name;
+    EXPECT_EQ(t.at_point(1, kMax, kMax), c.at_max) << c.name;
+  }
+}
+
+TEST(PublishedTree, APointLookupEndsWhenChildrenNameAnAncestor) {
+  const struct {
+    const char* name;
+    std::uint64_t id;
+    std::vector<std::uint64_t> children;
+    std::int32_t x, y;
+    std::uint64_t want;  // the deepest node before the descent comes back
+  } cases[] = {
+      {"a button names the window", kButton, {1}, 30, 30, kButton},
+      {"a button names itself", kButton, {kButton}, 30, 30, kButton},
+      {"a row names its list", kRow, {kList}, 10, 170, kRow},
+  };
+  for (const auto& c : cases) {
+    tree::TreeUpdate update = full();
+    published_node_of(update, c.id).children = c.children;
+    PublishedTree t;
+    t.apply(update);
+    EXPECT_EQ(t.at_point(1, c.x, c.y), c.want) << c.name;
+  }
 }
 
 TEST(PublishedTree, UpdatesAnnounceWhatChanged) {
