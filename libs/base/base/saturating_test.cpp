@@ -31,5 +31,20 @@ TEST(Saturating, SumsAndDifferencesStopAtTheEnds) {
   }
 }
 
+TEST(Saturating, FloatingPointBecomesTheNearestIntegerTowardZeroInRange) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    double v;
+    std::int32_t want;
+  } cases[] = {
+      {2.9, 2}, {-2.9, -2}, {3e9, kMax}, {-3e9, kMin}, {inf, kMax}, {-inf, kMin},
+      {std::numeric_limits<double>::quiet_NaN(), 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(saturate_cast<std::int32_t>(c.v), c.want) << c.v;
+  EXPECT_EQ(saturate_cast<std::uint32_t>(-5.0), 0u);
+  EXPECT_EQ(saturate_cast<std::uint32_t>(5e9f), std::numeric_limits<std::uint32_t>::max());
+  EXPECT_EQ(saturate_cast<std::int64_t>(1e19), std::numeric_limits<std::int64_t>::max());
+}
+
 }  // namespace
 }  // namespace base

@@ -5,19 +5,9 @@
 #include <cstdint>
 #include <limits>
 
+#include "base/saturating.h"
+
 namespace kelp_motion::math {
-namespace {
-
-template <class I, class F>
-I saturate(F v) {
-  if (std::isnan(v)) return 0;
-  if (v <= static_cast<F>(std::numeric_limits<I>::min())) return std::numeric_limits<I>::min();
-  if (v >= static_cast<F>(std::numeric_limits<I>::max())) return std::numeric_limits<I>::max();
-  return static_cast<I>(v);
-}
-
-}  // namespace
-
 float exp(float x) {
   if (x < -87.0f) return 0.0f;
   const float c = x > 88.0f ? 88.0f : x;
@@ -27,7 +17,7 @@ float exp(float x) {
   const float r2 = r * r;
   const float p = (r + 1.0f) +
                   r2 * ((0.16666667f * r + 0.5f) + r2 * ((0.008333334f * r + 0.041666668f) + 0.0013888889f * r2));
-  const std::int32_t ki = saturate<std::int32_t>(k);
+  const std::int32_t ki = base::saturate_cast<std::int32_t>(k);
   const float two_k = std::bit_cast<float>(static_cast<std::uint32_t>(ki + 127) << 23);
   return p * two_k;
 }
@@ -40,7 +30,7 @@ SinCos sin_cos(float angle) {
   float s = y + (y * z) * ((-0.16666667f + z * 0.008333334f) + (z * z) * (-0.0001984127f + z * 0.0000027557319f));
   float c = 1.0f + z * ((-0.5f + z * 0.041666668f) +
                         (z * z) * (-0.0013888889f + z * (0.000024801588f - z * 0.0000002755732f)));
-  const std::int64_t n = saturate<std::int64_t>(q);
+  const std::int64_t n = base::saturate_cast<std::int64_t>(q);
   if ((n & 1) != 0) std::swap(s, c);
   const std::uint64_t un = static_cast<std::uint64_t>(n);
   if ((un & 2) != 0) s = -s;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "base/saturating.h"
 #include "kelp/commit/flat_node.h"
 #include "kelp/input/dispatch/lookup.h"
 #include "kelp/input/dispatch/payloads.h"
@@ -10,26 +11,12 @@
 #include "kelp/window_state/window_state.h"
 
 namespace kelp::pointer {
-namespace {
-
-std::int32_t saturate(double v) {
-  if (std::isnan(v)) return 0;
-  if (v >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
-  if (v <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
-  return static_cast<std::int32_t>(v);
-}
-
-std::int32_t add_saturated(std::int32_t a, std::int32_t b) {
-  return saturate(static_cast<double>(a) + static_cast<double>(b));
-}
-
-}  // namespace
-
 std::optional<std::array<std::int32_t, 2>> device_point(const window_state::WindowState& rt, el::Point p) {
   const auto& origin = rt.input.device_origin;
   if (!origin) return std::nullopt;
   const auto axis = [&](float v, std::int32_t o) {
-    return add_saturated(saturate(std::round(static_cast<double>(v) * static_cast<double>(rt.scale))), o);
+    return base::add_saturated(
+        base::saturate_cast<std::int32_t>(std::round(static_cast<double>(v) * static_cast<double>(rt.scale))), o);
   };
   return std::array{axis(p.x, (*origin)[0]), axis(p.y, (*origin)[1])};
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/fatal.h"
+#include "base/saturating.h"
 #include "kelp/draw/effect_records.h"
 
 namespace kelp::paint {
@@ -27,15 +28,7 @@ struct Hasher {
 
 // Half away from zero, to a saturated signed 64-bit word (NaN as 0).
 std::uint64_t rounded(double v) {
-  if (std::isnan(v)) return 0;
-  const double r = std::round(v);
-  if (r <= static_cast<double>(std::numeric_limits<std::int64_t>::min())) {
-    return static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::min());
-  }
-  if (r >= static_cast<double>(std::numeric_limits<std::int64_t>::max())) {
-    return static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
-  }
-  return static_cast<std::uint64_t>(static_cast<std::int64_t>(r));
+  return static_cast<std::uint64_t>(base::saturate_cast<std::int64_t>(std::round(v)));
 }
 
 float blur_pad(float sigma) { return std::ceil(3.0f * std::min(std::max(sigma, 0.0f), 64.0f)); }

@@ -1,5 +1,6 @@
 #include "kelp/windows/overlay/layer_shell.h"
 
+
 #include <wayland-client.h>
 #include <cursor-shape-v1-client-protocol.h>
 #include <wlr-layer-shell-unstable-v1-client-protocol.h>
@@ -10,16 +11,14 @@
 #include <poll.h>
 #include <limits>
 
+#include "base/saturating.h"
+
 
 namespace kelp::windows::overlay {
 
 namespace {
 
-std::int32_t saturate(double v) {
-  if (std::isnan(v)) return 0;
-  return static_cast<std::int32_t>(std::clamp(v, static_cast<double>(std::numeric_limits<std::int32_t>::min()),
-                                              static_cast<double>(std::numeric_limits<std::int32_t>::max())));
-}
+std::int32_t saturate(double v) { return base::saturate_cast<std::int32_t>(v); }
 
 }  // namespace
 

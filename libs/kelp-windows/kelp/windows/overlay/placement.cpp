@@ -1,10 +1,13 @@
 #include "kelp/windows/overlay/placement.h"
 
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <tuple>
 #include <utility>
+
+#include "base/saturating.h"
 
 namespace kelp::windows::overlay {
 
@@ -13,11 +16,7 @@ namespace {
 // Rounded half away from zero, then saturated; NaN gives 0.
 template <class Int, class F>
 Int round_saturated(F v) {
-  if (std::isnan(v)) return 0;
-  const F r = std::round(v);
-  if (r <= static_cast<F>(std::numeric_limits<Int>::min())) return std::numeric_limits<Int>::min();
-  if (r >= static_cast<F>(std::numeric_limits<Int>::max())) return std::numeric_limits<Int>::max();
-  return static_cast<Int>(r);
+  return base::saturate_cast<Int>(std::round(v));
 }
 
 std::int32_t saturate_i32(std::int64_t v) {

@@ -4,6 +4,7 @@
 #include <limits>
 #include <string_view>
 
+#include "base/saturating.h"
 #include "base/utf8.h"
 #include "base/white_space.h"
 
@@ -25,13 +26,10 @@ std::vector<std::size_t> char_starts(std::string_view text) {
   return starts;
 }
 
+// Halves away from zero, held to Int's range; NaN gives 0.
 template <class Int>
 Int saturate(double v) {
-  if (std::isnan(v)) return 0;
-  const double r = std::round(v);  // halves away from zero
-  if (r <= static_cast<double>(std::numeric_limits<Int>::min())) return std::numeric_limits<Int>::min();
-  if (r >= static_cast<double>(std::numeric_limits<Int>::max())) return std::numeric_limits<Int>::max();
-  return static_cast<Int>(r);
+  return base::saturate_cast<Int>(std::round(v));
 }
 
 }  // namespace
