@@ -333,12 +333,12 @@ std::vector<ListedTarget> reading_order(const ClipboardAtoms& a, const std::vect
   return text;
 }
 
-// Reads the targets in `order` until the snapshot's budget runs out, and says
-// on stderr when it does; the entries come back in the owner's order.
+// Reads the targets in `order` until the snapshot's budget runs out (its time
+// at `until`), and says on stderr when it does; the entries come back in the
+// owner's order.
 std::expected<std::vector<ClipboardEntry>, base::Error> keep_targets(ClipboardReader& reader,
-                                                                     const std::vector<ListedTarget>& order) {
-  const Deadline until = std::chrono::steady_clock::now() +
-                         std::chrono::duration_cast<std::chrono::steady_clock::duration>(reader.snapshot_wait);
+                                                                     const std::vector<ListedTarget>& order,
+                                                                     Deadline until) {
   std::size_t bytes = 0;
   std::vector<std::pair<std::size_t, ClipboardEntry>> kept;
   const auto stop = [&](SnapshotBudgetSpent::Budget budget) {
@@ -385,9 +385,13 @@ std::expected<std::vector<ClipboardEntry>, base::Error> snapshot_clipboard(Clipb
     // Reading back what we serve would copy every byte for nothing.
     entries = own->entries;
   } else if (*owner != XCB_NONE) {
+    // The list of targets counts against the time too (within its own wait,
+    // which is shorter).
+    const Deadline until = std::chrono::steady_clock::now() +
+                           std::chrono::duration_cast<std::chrono::steady_clock::duration>(reader.snapshot_wait);
     auto listed = listed_targets(reader);
     if (!listed) return std::unexpected(listed.error());
-    auto kept = keep_targets(reader, reading_order(reader.atoms, *listed));
+    auto kept = keep_targets(reader, reading_order(reader.atoms, *listed), until);
     if (!kept) return std::unexpected(kept.error());
     entries = std::move(*kept);
     if (entries.empty()) return std::unexpected(base::Error("X11 clipboard had no materializable formats"));
