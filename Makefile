@@ -43,8 +43,10 @@ release-check: deps
 	@cmake -S . -B build/release-check $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DTALVO_BENCH=ON $(FAST_BUILD) > /dev/null
 	@cmake --build build/release-check -j $(JOBS)
 
+# CI builds the fuzz targets too (running them is left to a developer), so
+# they compile in batches and link with lld, as the test build does.
 fuzz: deps
-	@cmake -S . -B build/fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVO_FUZZ=ON \
+	@cmake -S . -B build/fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVO_FUZZ=ON $(FAST_BUILD) \
 	  -DCMAKE_C_COMPILER=clang-16 -DCMAKE_CXX_COMPILER=clang++-16 > /dev/null
 	@cmake --build build/fuzz --target fuzzers -j $(JOBS)
 	@echo "fuzz targets are in build/fuzz/fuzz/"

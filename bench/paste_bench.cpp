@@ -1,6 +1,7 @@
 // X11 paste timings against a private Xvfb: from the call to the target's
-// read of the transcript, and the snapshot of a 100 MB clipboard beside
-// xclip reading the same target. Run from bench/ in a Release build:
+// read of the transcript, the snapshot of a 100 MB clipboard beside xclip
+// reading the same target, and the snapshot of an owner that lists 100,000
+// targets. Run from bench/ in a Release build:
 //   ../build/bench/bench/paste_bench --benchmark_filter=Snapshot
 #include <benchmark/benchmark.h>
 
@@ -154,5 +155,35 @@ void BM_Snapshot100MBAgainstXclip(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 BENCHMARK(BM_Snapshot100MBAgainstXclip)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The snapshot that precedes a paste when the clipboard's owner lists 100,000
+// targets of one byte each, and the plain text last: the snapshot's time
+// budget bounds it. `kept` is how many targets it kept; each iteration has an
+// owner of its own, whose setting up is not timed.
+void BM_Snapshot100000Targets(benchmark::State& state) {
+  server();
+  fixtures::PeerOptions options;
+  for (int i = 0; i < 100'000; ++i) {
+    const std::string name = "application/x-many-" + std::to_string(i);
+    options.targets.push_back({name, name, 8, "m"});
+  }
+  options.targets.push_back({"UTF8_STRING", "UTF8_STRING", 8, "earlier"});
+  double kept = 0;
+  for (auto _ : state) {
+    fixtures::ClipboardPeer peer(options);
+    const auto start = std::chrono::steady_clock::now();
+    auto snapshot = platform::x11_clipboard_service("transcript");
+    const double taken = seconds_since(start);
+    if (!snapshot) {
+      state.SkipWithError(snapshot.error().full().c_str());
+      break;
+    }
+    kept += static_cast<double>(snapshot->entries()->size());
+    state.SetIterationTime(taken);
+  }
+  platform::release_kept_clipboard_owner();
+  state.counters["kept"] = benchmark::Counter(kept, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_Snapshot100000Targets)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

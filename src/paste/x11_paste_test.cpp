@@ -6,6 +6,8 @@
 
 #include "paste/errors/paste_errors.h"
 #include "paste/paste_target.h"
+#include "platform/linux_clipboard/clipboard_reader.h"
+#include "platform/linux_clipboard/clipboard_service.h"
 #include "platform/testing/x_clients.h"
 #include "platform/testing/x_server_test.h"
 
@@ -24,7 +26,69 @@ std::string image(std::size_t size) {
   return out;
 }
 
+// How many targets the clipboard's owner lists now.
+std::size_t listed_target_count() {
+  auto reader = open_clipboard_reader();
+  if (!reader) return 0;
+  reader->target_wait = 10min;
+  auto list = materialize_target(*reader, reader->atoms.targets);
+  return list ? list->bytes.size() / 4 : 0;
+}
+
 using X11Paste = fixtures::XServerTest;
+
+// The earlier clipboard is kept within a budget of bytes: the snapshot reads
+// the plain text first, then the others in the owner's order, stops at the
+// first that would pass the budget and says so, and the transcript is pasted.
+// The clipboard comes back with what was kept, in the owner's order.
+TEST_F(X11Paste, AClipboardLargerThanAPasteKeepsIsKeptInPartAndThePasteLands) {
+  const std::string block = image(64 * 1024);
+  const std::size_t hundred_mib = 100 * 16;  // blocks
+  ClipboardPeer peer(PeerOptions{.targets = {{"image/png", "image/png", 8, block, hundred_mib},
+                                             {"image/bmp", "image/bmp", 8, block, hundred_mib},
+                                             {"UTF8_STRING", "UTF8_STRING", 8, "earlier"},
+                                             {"image/tiff", "image/tiff", 8, block, hundred_mib}}});
+  PasteTarget target;
+  ::testing::internal::CaptureStderr();
+  // The bytes decide here: no time limit a loaded machine could reach.
+  auto pasted = x11_paste_into_target(target.window(), "the transcript", {.target = 10min, .total = 10min});
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(pasted) << pasted.error().full();
+  ASSERT_TRUE(target.wait_for_read());
+  EXPECT_EQ(target.received(), "the transcript");
+  EXPECT_EQ(said,
+            "Talvo kept 3 of the clipboard's 4 formats while pasting, since the rest would have passed the 256 MiB "
+            "a paste keeps.\n");
+  EXPECT_EQ(xclip_read("TARGETS").out, "TARGETS\nTIMESTAMP\nimage/png\nimage/bmp\nUTF8_STRING\n");
+  EXPECT_EQ(xclip_read("UTF8_STRING").out, "earlier");
+  release_kept_clipboard_owner();
+}
+
+// An owner that lists more targets than can be read in the snapshot's time
+// costs the paste that time only: the snapshot stops, says so, and keeps the
+// plain text, which the owner lists last, with the targets read before it stopped.
+TEST_F(X11Paste, AClipboardOfTooManyTargetsIsKeptInPartAndThePasteLands) {
+  constexpr std::size_t kListed = 100'000;
+  PeerOptions options;
+  for (std::size_t i = 0; i < kListed; ++i) {
+    const std::string name = "application/x-many-" + std::to_string(i);
+    options.targets.push_back({name, name, 8, "m"});
+  }
+  options.targets.push_back({"UTF8_STRING", "UTF8_STRING", 8, "earlier"});
+  ClipboardPeer peer(std::move(options));
+  PasteTarget target;
+  ::testing::internal::CaptureStderr();
+  auto pasted = paste::paste_into_target(target.window(), "on time");
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(pasted) << pasted.error().full();
+  ASSERT_TRUE(target.wait_for_read());
+  EXPECT_EQ(target.received(), "on time");
+  const std::string why = " formats while pasting, since reading the rest would have taken longer than 4 s.\n";
+  EXPECT_TRUE(said.starts_with("Talvo kept ") && said.ends_with("of the clipboard's 100001" + why)) << said;
+  EXPECT_LT(listed_target_count(), kListed);
+  EXPECT_EQ(xclip_read("UTF8_STRING").out, "earlier");
+  release_kept_clipboard_owner();
+}
 
 TEST_F(X11Paste, TargetReadsTheTranscriptAndTheClipboardComesBack) {
   const std::string png = image(2 * 1024 * 1024 + 3);
@@ -34,7 +98,7 @@ TEST_F(X11Paste, TargetReadsTheTranscriptAndTheClipboardComesBack) {
   EXPECT_EQ(paste::current_paste_target(), target.window());
   const auto start = std::chrono::steady_clock::now();
   // The image is kept through INCR; no limit a loaded machine could reach.
-  auto pasted = x11_paste_into_target(target.window(), "Hello from the pill", 10min);
+  auto pasted = x11_paste_into_target(target.window(), "Hello from the pill", {.target = 10min, .total = 10min});
   ASSERT_TRUE(pasted) << pasted.error().full();
   ASSERT_TRUE(target.wait_for_read());
   EXPECT_EQ(target.received(), "Hello from the pill");

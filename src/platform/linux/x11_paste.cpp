@@ -104,7 +104,7 @@ std::expected<Instant, base::Error> inject_ctrl_v(const InjectContext& ctx) {
 }
 
 std::expected<Instant, base::Error> x11_paste_into_target(std::uint32_t target, std::string_view text,
-                                                          std::chrono::nanoseconds target_wait) {
+                                                          SnapshotWaits waits) {
   if (target == 0) return std::unexpected(base::Error("no X11 paste target; use Copy to copy the transcript"));
   auto connected = open_x11_connection();
   if (!connected) return std::unexpected(connected.error());
@@ -136,7 +136,7 @@ std::expected<Instant, base::Error> x11_paste_into_target(std::uint32_t target, 
   const auto v = keycodes_for_keysyms(*map, v_sym);
   if (v.empty()) return std::unexpected(base::Error("X11 keymap has no V key"));
 
-  auto snapshot = x11_clipboard_service(text, target_wait);
+  auto snapshot = x11_clipboard_service(text, waits);
   if (!snapshot) return std::unexpected(snapshot.error());
   auto pasted = inject_ctrl_v(InjectContext{c, root, target, *snapshot, control.front(), v.front()});
   auto restored = snapshot->restore();

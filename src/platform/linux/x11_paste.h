@@ -18,9 +18,9 @@ namespace talvo::platform {
 std::uint32_t x11_active_target();
 
 // Pastes `text` into `target` (an X11 window id) and returns the instant the text was read.
-// `target_wait` bounds each target's transfer while the clipboard is kept.
+// `waits` bound the keeping of the clipboard: each target's transfer and the whole.
 std::expected<Instant, base::Error> x11_paste_into_target(std::uint32_t target, std::string_view text,
-                                                          std::chrono::nanoseconds target_wait = kTargetWait);
+                                                          SnapshotWaits waits = {});
 
 // How long the target's client has to read the transcript after Ctrl+V; one
 // second unless set. Tests whose stand-in target runs on a loaded machine set

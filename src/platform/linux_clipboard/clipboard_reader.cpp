@@ -3,11 +3,13 @@
 #include <xcb/xfixes.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string_view>
 #include <thread>
+#include <unordered_set>
 
 namespace talvo::platform {
 namespace {
@@ -42,13 +44,14 @@ std::expected<void, base::Error> delete_property(ClipboardReader& reader, xcb_at
 using PropertyReplyPtr = ReplyPtr<xcb_get_property_reply_t>;
 
 // The reply as xcb gave it: an INCR chunk is copied from it once, straight into
-// the target's bytes.
+// the target's bytes. At most a little more than `most` bytes of it cross, so
+// that a value larger than that shows without all of it.
 std::expected<PropertyReplyPtr, base::Error> get_property(ClipboardReader& reader, xcb_atom_t property,
-                                                          bool remove, const char* send_text,
+                                                          bool remove, std::size_t most, const char* send_text,
                                                           const char* read_text) {
   xcb_connection_t* c = reader.conn.get();
-  auto cookie = xcb_get_property(c, remove ? 1 : 0, reader.window, property, XCB_GET_PROPERTY_TYPE_ANY, 0,
-                                 0xFFFFFFFFu);
+  const auto words = static_cast<std::uint32_t>(std::min<std::size_t>(most / 4 + 1, 0xFFFFFFFFu));
+  auto cookie = xcb_get_property(c, remove ? 1 : 0, reader.window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, words);
   return reply_of(c, cookie, xcb_get_property_reply, send_text, read_text);
 }
 
@@ -57,13 +60,49 @@ std::string_view value_of(const xcb_get_property_reply_t& reply) {
           static_cast<std::size_t>(xcb_get_property_value_length(&reply))};
 }
 
-// The size an INCR marker announces (a lower bound the owner may exceed), as
-// much of it as a target may hold.
+// The size in bytes of a property of the reader window, asked without its value.
+std::expected<std::size_t, base::Error> property_size(ClipboardReader& reader, xcb_atom_t property) {
+  xcb_connection_t* c = reader.conn.get();
+  auto reply = reply_of(c, xcb_get_property(c, 0, reader.window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 0),
+                        xcb_get_property_reply, "could not request the X11 clipboard property size",
+                        "could not read the X11 clipboard property size");
+  if (!reply) return std::unexpected(reply.error());
+  return std::size_t{(*reply)->bytes_after};
+}
+
+// The size an INCR marker announces (a lower bound the owner may exceed).
 std::size_t announced_size(const xcb_get_property_reply_t& marker) {
   const std::string_view value = value_of(marker);
   std::uint32_t size = 0;
   if (value.size() >= sizeof size) std::memcpy(&size, value.data(), sizeof size);
-  return std::min<std::size_t>(size, kClipboardTargetLimit);
+  return size;
+}
+
+TransferBound transfer_bound(const ClipboardReader& reader, const std::optional<SnapshotLeft>& left) {
+  const Deadline own = std::chrono::steady_clock::now() +
+                       std::chrono::duration_cast<std::chrono::steady_clock::duration>(reader.target_wait);
+  if (!left) return TransferBound{.deadline = own};
+  return TransferBound{.deadline = std::min(own, left->until),
+                       .bytes = std::min(kClipboardTargetLimit, left->bytes),
+                       .deadline_is_budget = left->until < own,
+                       .bytes_are_budget = left->bytes < kClipboardTargetLimit};
+}
+
+// The error of a transfer that would pass `bound`'s size.
+base::Error too_large(const TransferBound& bound) {
+  if (bound.bytes_are_budget) return base::Error::of(SnapshotBudgetSpent{.budget = SnapshotBudgetSpent::Budget::bytes});
+  return base::Error("clipboard target exceeds the 256 MiB safety limit");
+}
+
+// A wait's error, or the snapshot's when its time ran out first.
+base::Error waited(const TransferBound& bound, base::Error error) {
+  if (!bound.deadline_is_budget || std::chrono::steady_clock::now() < bound.deadline) return error;
+  return base::Error::of(SnapshotBudgetSpent{.budget = SnapshotBudgetSpent::Budget::time});
+}
+
+bool is_plain_text(const ClipboardAtoms& a, xcb_atom_t atom) {
+  return atom == a.utf8_string || atom == a.text_plain_utf8 || atom == a.text_plain_utf8_upper ||
+         atom == a.text_plain || atom == a.text || atom == XCB_ATOM_STRING;
 }
 
 bool skipped(const ClipboardAtoms& a, xcb_atom_t atom) {
@@ -147,21 +186,21 @@ std::expected<xcb_generic_event_t*, base::Error> next_reader_event(ClipboardRead
 }
 
 std::expected<PropertyValue, base::Error> read_incr_transfer(ClipboardReader& reader, xcb_atom_t property,
-                                                             std::size_t announced, Deadline deadline) {
+                                                             std::size_t announced, const TransferBound& bound) {
   // Growing by doubling would copy and fault in every byte again at each step.
   std::string bytes;
-  bytes.reserve(announced);
+  bytes.reserve(std::min(announced, bound.bytes));
   std::optional<std::pair<std::uint32_t, std::uint8_t>> kind;
   while (true) {
-    auto next = next_reader_event(reader, deadline);
-    if (!next) return std::unexpected(next.error());
+    auto next = next_reader_event(reader, bound.deadline);
+    if (!next) return std::unexpected(waited(bound, next.error()));
     EventPtr event(*next);
     if ((event->response_type & 0x7F) != XCB_PROPERTY_NOTIFY) continue;
     const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event.get());
     if (notify->window != reader.window || notify->atom != property || notify->state != XCB_PROPERTY_NEW_VALUE) {
       continue;
     }
-    auto chunk = get_property(reader, property, true, "could not request an X11 INCR chunk",
+    auto chunk = get_property(reader, property, true, bound.bytes - bytes.size(), "could not request an X11 INCR chunk",
                               "could not read an X11 INCR chunk");
     if (!chunk) return std::unexpected(chunk.error());
     const xcb_get_property_reply_t& reply = **chunk;
@@ -178,14 +217,13 @@ std::expected<PropertyValue, base::Error> read_incr_transfer(ClipboardReader& re
     } else if (kind->first != reply.type || kind->second != reply.format) {
       return std::unexpected(base::Error("X11 clipboard owner changed type during an INCR transfer"));
     }
-    if (bytes.size() + value.size() > kClipboardTargetLimit) {
-      return std::unexpected(base::Error("clipboard target exceeds the 256 MiB safety limit"));
-    }
+    if (reply.bytes_after > 0 || bytes.size() + value.size() > bound.bytes) return std::unexpected(too_large(bound));
     bytes.append(value);
   }
 }
 
-std::expected<PropertyValue, base::Error> materialize_target(ClipboardReader& reader, xcb_atom_t target) {
+std::expected<PropertyValue, base::Error> materialize_target(ClipboardReader& reader, xcb_atom_t target,
+                                                             const std::optional<SnapshotLeft>& left) {
   xcb_connection_t* c = reader.conn.get();
   const xcb_atom_t property = reader.atoms.transfer_property;
   if (auto ok = delete_property(reader, property, "could not reset the X11 clipboard transfer property",
@@ -201,12 +239,11 @@ std::expected<PropertyValue, base::Error> materialize_target(ClipboardReader& re
     return std::unexpected(ok.error());
   }
   if (xcb_flush(c) <= 0) return std::unexpected(send_error(c, "could not flush the X11 clipboard target request"));
-  const Deadline deadline =
-      std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(reader.target_wait);
+  const TransferBound bound = transfer_bound(reader, left);
   xcb_atom_t answered = XCB_NONE;
   while (true) {
-    auto next = next_reader_event(reader, deadline);
-    if (!next) return std::unexpected(next.error());
+    auto next = next_reader_event(reader, bound.deadline);
+    if (!next) return std::unexpected(waited(bound, next.error()));
     EventPtr event(*next);
     if ((event->response_type & 0x7F) != XCB_SELECTION_NOTIFY) continue;
     const auto* notify = reinterpret_cast<const xcb_selection_notify_event_t*>(event.get());
@@ -219,7 +256,15 @@ std::expected<PropertyValue, base::Error> materialize_target(ClipboardReader& re
   if (answered != property) {
     return std::unexpected(base::Error("X11 clipboard owner declined target atom " + std::to_string(target)));
   }
-  auto reply = get_property(reader, property, false, "could not request the X11 clipboard property",
+  // Its size first: a property too large to keep is refused before its bytes cross.
+  auto size = property_size(reader, property);
+  if (!size) return std::unexpected(size.error());
+  if (*size > bound.bytes) {
+    static_cast<void>(delete_property(reader, property, "could not drop the X11 clipboard property",
+                                      "the X11 server rejected dropping the clipboard property"));
+    return std::unexpected(too_large(bound));
+  }
+  auto reply = get_property(reader, property, false, *size, "could not request the X11 clipboard property",
                             "could not read the X11 clipboard property");
   if (!reply) return std::unexpected(reply.error());
   const xcb_get_property_reply_t& value = **reply;
@@ -231,7 +276,11 @@ std::expected<PropertyValue, base::Error> materialize_target(ClipboardReader& re
       return std::unexpected(ok.error());
     }
     if (xcb_flush(c) <= 0) return std::unexpected(send_error(c, "could not flush the X11 INCR transfer handshake"));
-    return read_incr_transfer(reader, property, announced_size(value), deadline);
+    const std::size_t announced = announced_size(value);
+    // The announced size is a lower bound: a target that announces more than
+    // the budget leaves would pass it.
+    if (bound.bytes_are_budget && announced > bound.bytes) return std::unexpected(too_large(bound));
+    return read_incr_transfer(reader, property, announced, bound);
   }
   if (auto ok = delete_property(reader, property, "could not finish the X11 clipboard transfer",
                                 "the X11 server rejected clipboard transfer cleanup");
@@ -240,6 +289,92 @@ std::expected<PropertyValue, base::Error> materialize_target(ClipboardReader& re
   }
   return finish_property(value.type, value.format, std::string(value_of(value)));
 }
+
+namespace {
+
+// The owner's TARGETS, as it lists them.
+std::expected<std::vector<xcb_atom_t>, base::Error> listed_targets(ClipboardReader& reader) {
+  auto list = materialize_target(reader, reader.atoms.targets);
+  if (!list) return std::unexpected(list.error().context("could not enumerate every X11 clipboard format"));
+  if (list->type != XCB_ATOM_ATOM || list->format != 32) {
+    return std::unexpected(base::Error("X11 clipboard owner returned an invalid TARGETS list"));
+  }
+  if (list->bytes.size() % 4 != 0) {
+    return std::unexpected(base::Error("32-bit X11 property has a partial value")
+                               .context("X11 clipboard owner returned a malformed TARGETS list"));
+  }
+  if (list->bytes.empty()) return std::unexpected(base::Error("X11 clipboard owner advertised no targets"));
+  std::vector<xcb_atom_t> atoms(list->bytes.size() / 4);
+  std::memcpy(atoms.data(), list->bytes.data(), list->bytes.size());
+  if (std::ranges::find(atoms, xcb_atom_t{XCB_NONE}) != atoms.end()) {
+    return std::unexpected(base::Error("X11 clipboard owner advertised an invalid target"));
+  }
+  return atoms;
+}
+
+// A target to keep and its place in the owner's list.
+struct ListedTarget {
+  xcb_atom_t atom = XCB_NONE;
+  std::size_t place = 0;
+};
+
+// The targets worth keeping, each once, in the order they are read: the plain
+// text targets first, then the others in the owner's order. When the budget
+// runs out, what is kept is then the text the user most likely pastes next.
+std::vector<ListedTarget> reading_order(const ClipboardAtoms& a, const std::vector<xcb_atom_t>& listed) {
+  std::vector<ListedTarget> text, other;
+  std::unordered_set<xcb_atom_t> seen;
+  for (std::size_t place = 0; place < listed.size(); ++place) {
+    const xcb_atom_t atom = listed[place];
+    if (skipped(a, atom) || !seen.insert(atom).second) continue;
+    (is_plain_text(a, atom) ? text : other).push_back({.atom = atom, .place = place});
+  }
+  text.insert(text.end(), other.begin(), other.end());
+  return text;
+}
+
+// Reads the targets in `order` until the snapshot's budget runs out (its time
+// at `until`), and says on stderr when it does; the entries come back in the
+// owner's order.
+std::expected<std::vector<ClipboardEntry>, base::Error> keep_targets(ClipboardReader& reader,
+                                                                     const std::vector<ListedTarget>& order,
+                                                                     Deadline until) {
+  std::size_t bytes = 0;
+  std::vector<std::pair<std::size_t, ClipboardEntry>> kept;
+  const auto stop = [&](SnapshotBudgetSpent::Budget budget) {
+    std::fprintf(stderr, "%s\n", snapshot_stopped_sentence(budget, kept.size(), order.size()).c_str());
+  };
+  for (const ListedTarget& target : order) {
+    if (std::chrono::steady_clock::now() >= until) {
+      stop(SnapshotBudgetSpent::Budget::time);
+      break;
+    }
+    auto value = materialize_target(reader, target.atom, SnapshotLeft{.until = until, .bytes = kSnapshotBytes - bytes});
+    if (!value) {
+      const auto* spent = value.error().find<SnapshotBudgetSpent>();
+      if (spent == nullptr) {
+        return std::unexpected(
+            value.error().context("could not materialize X11 clipboard target atom " + std::to_string(target.atom)));
+      }
+      stop(spent->budget);
+      break;
+    }
+    const std::string number = std::to_string(target.atom);
+    if (value->type == XCB_NONE || value->type == reader.atoms.incr) {
+      return std::unexpected(base::Error("X11 clipboard target atom " + number + " returned an invalid property type"));
+    }
+    bytes += value->bytes.size();
+    auto entry = snapshot_entry(target.atom, value->type, value->format, std::move(value->bytes));
+    if (!entry) return std::unexpected(entry.error());
+    kept.emplace_back(target.place, std::move(*entry));
+  }
+  std::ranges::sort(kept, {}, &std::pair<std::size_t, ClipboardEntry>::first);
+  std::vector<ClipboardEntry> entries;
+  for (auto& [place, entry] : kept) entries.push_back(std::move(entry));
+  return entries;
+}
+
+}  // namespace
 
 std::expected<std::vector<ClipboardEntry>, base::Error> snapshot_clipboard(ClipboardReader& reader,
                                                                            const std::optional<OwnServing>& own) {
@@ -250,36 +385,15 @@ std::expected<std::vector<ClipboardEntry>, base::Error> snapshot_clipboard(Clipb
     // Reading back what we serve would copy every byte for nothing.
     entries = own->entries;
   } else if (*owner != XCB_NONE) {
-    auto list = materialize_target(reader, reader.atoms.targets);
-    if (!list) return std::unexpected(list.error().context("could not enumerate every X11 clipboard format"));
-    if (list->type != XCB_ATOM_ATOM || list->format != 32) {
-      return std::unexpected(base::Error("X11 clipboard owner returned an invalid TARGETS list"));
-    }
-    if (list->bytes.size() % 4 != 0) {
-      return std::unexpected(base::Error("32-bit X11 property has a partial value")
-                                 .context("X11 clipboard owner returned a malformed TARGETS list"));
-    }
-    if (list->bytes.empty()) return std::unexpected(base::Error("X11 clipboard owner advertised no targets"));
-    std::vector<xcb_atom_t> atoms(list->bytes.size() / 4);
-    std::memcpy(atoms.data(), list->bytes.data(), list->bytes.size());
-    std::vector<xcb_atom_t> seen;
-    for (xcb_atom_t atom : atoms) {
-      if (atom == XCB_NONE) return std::unexpected(base::Error("X11 clipboard owner advertised an invalid target"));
-      if (skipped(reader.atoms, atom) || std::find(seen.begin(), seen.end(), atom) != seen.end()) continue;
-      seen.push_back(atom);
-      const std::string number = std::to_string(atom);
-      auto value = materialize_target(reader, atom);
-      if (!value) {
-        return std::unexpected(value.error().context("could not materialize X11 clipboard target atom " + number));
-      }
-      if (value->type == XCB_NONE || value->type == reader.atoms.incr) {
-        return std::unexpected(
-            base::Error("X11 clipboard target atom " + number + " returned an invalid property type"));
-      }
-      auto entry = snapshot_entry(atom, value->type, value->format, std::move(value->bytes));
-      if (!entry) return std::unexpected(entry.error());
-      entries.push_back(std::move(*entry));
-    }
+    // The list of targets counts against the time too (within its own wait,
+    // which is shorter).
+    const Deadline until = std::chrono::steady_clock::now() +
+                           std::chrono::duration_cast<std::chrono::steady_clock::duration>(reader.snapshot_wait);
+    auto listed = listed_targets(reader);
+    if (!listed) return std::unexpected(listed.error());
+    auto kept = keep_targets(reader, reading_order(reader.atoms, *listed), until);
+    if (!kept) return std::unexpected(kept.error());
+    entries = std::move(*kept);
     if (entries.empty()) return std::unexpected(base::Error("X11 clipboard had no materializable formats"));
   }
 

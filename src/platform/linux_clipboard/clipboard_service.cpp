@@ -43,13 +43,13 @@ std::expected<void, base::Error> give_up_clipboard(const OwnerHandle& handle) {
 
 }  // namespace
 
-std::expected<ClipboardSnapshot, base::Error> x11_clipboard_service(std::string_view text,
-                                                                    std::chrono::nanoseconds target_wait) {
+std::expected<ClipboardSnapshot, base::Error> x11_clipboard_service(std::string_view text, SnapshotWaits waits) {
   auto owner = open_clipboard_owner("could not connect to DISPLAY for clipboard ownership");
   if (!owner) return std::unexpected(owner.error());
   auto reader = open_clipboard_reader();
   if (!reader) return std::unexpected(reader.error());
-  reader->target_wait = target_wait;
+  reader->target_wait = waits.target;
+  reader->snapshot_wait = waits.total;
   auto timestamp = server_timestamp(**owner);
   if (!timestamp) return std::unexpected(timestamp.error());
   auto kept = snapshot_clipboard(*reader, kept_serving());

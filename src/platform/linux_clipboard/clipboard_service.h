@@ -13,6 +13,7 @@
 #include "platform/linux_clipboard/clipboard_entry.h"
 #include "platform/linux_clipboard/clipboard_manager.h"
 #include "platform/linux_clipboard/clipboard_owner.h"
+#include "platform/linux_clipboard/snapshot_budget.h"
 
 namespace talvo::platform {
 
@@ -36,10 +37,10 @@ class ClipboardSnapshot {
 };
 
 // Takes CLIPBOARD with `text` after keeping what it held; fails before touching
-// the clipboard when any target can't be kept exactly. `target_wait` bounds
-// each target's transfer from the earlier owner.
-std::expected<ClipboardSnapshot, base::Error> x11_clipboard_service(std::string_view text,
-                                                                    std::chrono::nanoseconds target_wait = kTargetWait);
+// the clipboard when any target it reads can't be kept exactly. `waits` bound
+// each target's transfer from the earlier owner and the whole snapshot, which
+// past its budget keeps what it has read (see snapshot_clipboard).
+std::expected<ClipboardSnapshot, base::Error> x11_clipboard_service(std::string_view text, SnapshotWaits waits = {});
 
 // Drops the owner that serves a restored clipboard (for a clean shutdown).
 void release_kept_clipboard_owner();

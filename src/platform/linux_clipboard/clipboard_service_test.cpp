@@ -115,7 +115,7 @@ TEST_F(ClipboardService, RestoresEveryTargetByteForByte) {
                                              {"image/png", "image/png", 8, png},
                                              {"application/x-words", "INTEGER", 32, pattern(64)}},
                                  .also_listed = {"TIMESTAMP", "MULTIPLE"}});
-  auto snapshot = x11_clipboard_service("the transcript", kPatient);
+  auto snapshot = x11_clipboard_service("the transcript", {.target = kPatient, .total = kPatient});
   ASSERT_TRUE(snapshot) << snapshot.error().full();
   ASSERT_TRUE(snapshot->entries());
   ASSERT_EQ(snapshot->entries()->size(), 3u);

@@ -10,7 +10,7 @@
 #include "kelp/text/field_scrolls.h"
 
 namespace kelp::el {
-struct EditState;
+class EditState;
 }  // namespace kelp::el
 
 namespace kelp::text {

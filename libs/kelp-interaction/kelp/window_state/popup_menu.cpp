@@ -11,6 +11,9 @@ template <class... F>
 struct Visit : F... {
   using F::operator()...;
 };
+// Spelled out for compilers that deduce no aggregate's arguments (clang 16).
+template <class... F>
+Visit(F...) -> Visit<F...>;
 
 void item_json(std::string& out, const PopupItem& item) {
   std::visit(Visit{[&](const MenuItem& i) {

@@ -14,7 +14,7 @@
 #include "kelp_layout/store.h"
 
 namespace kelp::runtime {
-struct Runtime;
+class Runtime;
 }
 
 namespace kelp::export_ {

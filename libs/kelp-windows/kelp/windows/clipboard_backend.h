@@ -19,6 +19,12 @@ inline constexpr std::size_t kLargestRead = std::size_t{256} << 20;
 // for its reader to take the next bytes: a peer that never answers must not
 // hold the worker.
 inline constexpr std::chrono::seconds kReadPatience{3};
+// The longest one read may take in all, however steadily its owner sends: each
+// piece renews the patience above, so an owner that trickles its bytes would
+// otherwise hold the read, and every read queued behind it, for ever. A local
+// owner hands over a whole kLargestRead in a second or two; ten leaves room for
+// a loaded machine or a remote display.
+inline constexpr std::chrono::seconds kReadLimit{10};
 
 struct Message {
   enum class Kind : std::uint8_t { clear, write, read, stop } kind = Kind::clear;

@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <xcb/xcb.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <future>
@@ -21,6 +22,7 @@
 #include "kelp/runtime/testing/bare_window.h"
 #include "kelp/window_state/window_state.h"
 #include "kelp/text/text_cx.h"
+#include "kelp/windows/clipboard_backend.h"
 #include "kelp/windows/window_requests.h"
 #include "kelp/windows/testing/asked_until.h"
 #include "kelp/windows/testing/waiting_proxy.h"
@@ -131,7 +133,74 @@ class OtherOwner {
     }
   }
 
+  // Leaves a property of `size` bytes where the requestor of the next request
+  // takes its answers, and answers the request after that with it. Built up on
+  // the server in appends (no single request can carry it), which outlasts the
+  // requestor's patience with the first request; `built` is set once it is
+  // there, for the second request to be asked.
+  void serve_oversized(std::size_t size, std::promise<void>& built) {
+    const xcb_selection_request_event_t first = next_request();
+    const std::string chunk(std::size_t{8} << 20, 'x');
+    // A request this long needs BIG-REQUESTS, which asking the limit turns on.
+    ASSERT_GE(std::size_t{xcb_get_maximum_request_length(c_)} * 4, chunk.size());
+    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, first.requestor, first.property, first.target, 8, 0, nullptr);
+    for (std::size_t put = 0; put < size; put += chunk.size()) {
+      xcb_change_property(c_, XCB_PROP_MODE_APPEND, first.requestor, first.property, first.target, 8,
+                          static_cast<std::uint32_t>(std::min(chunk.size(), size - put)), chunk.data());
+    }
+    auto* reply = xcb_get_property_reply(
+        c_, xcb_get_property(c_, 0, first.requestor, first.property, XCB_GET_PROPERTY_TYPE_ANY, 0, 0), nullptr);
+    ASSERT_NE(reply, nullptr);
+    EXPECT_EQ(reply->bytes_after, size) << "the X server did not keep the whole property";
+    std::free(reply);
+    built.set_value();
+    const xcb_selection_request_event_t second = next_request();
+    platform::x11::send_selection_notify(c_, second, second.property);
+    xcb_flush(c_);
+  }
+
+  // Waits for the next request and sends its text in pieces (INCR) of one
+  // byte, each `interval` after the requestor took the last, within the
+  // requestor's patience; ends once `stop` is set.
+  void trickle(std::chrono::milliseconds interval, const std::atomic<bool>& stop) {
+    const xcb_selection_request_event_t r = next_request();
+    const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(c_, r.requestor, XCB_CW_EVENT_MASK, &mask);
+    const auto total = static_cast<std::uint32_t>(text_.size());
+    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, r.requestor, r.property, atom("INCR"), 32, 1, &total);
+    platform::x11::send_selection_notify(c_, r, r.property);
+    xcb_flush(c_);
+    for (std::size_t sent = 0; !stop;) {
+      if (!deleted_before(r.requestor, r.property, stop)) return;
+      const auto due = std::chrono::steady_clock::now() + interval;
+      while (!stop && std::chrono::steady_clock::now() < due) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      xcb_change_property(c_, XCB_PROP_MODE_REPLACE, r.requestor, r.property, r.target, 8, 1,
+                          text_.data() + sent % text_.size());
+      xcb_flush(c_);
+      ++sent;
+    }
+  }
+
  private:
+  // Whether the requestor deleted `property` before `stop` was set.
+  bool deleted_before(xcb_window_t window, xcb_atom_t property, const std::atomic<bool>& stop) {
+    while (!stop) {
+      xcb_generic_event_t* e = xcb_poll_for_event(c_);
+      if (e == nullptr) {
+        if (xcb_connection_has_error(c_) != 0) return false;
+        pollfd p{.fd = xcb_get_file_descriptor(c_), .events = POLLIN, .revents = 0};
+        static_cast<void>(poll(&p, 1, 20));
+        continue;
+      }
+      const auto& p = *reinterpret_cast<xcb_property_notify_event_t*>(e);
+      const bool deleted = (e->response_type & 0x7f) == XCB_PROPERTY_NOTIFY && p.window == window &&
+                           p.atom == property && p.state == XCB_PROPERTY_DELETE;
+      std::free(e);
+      if (deleted) return true;
+    }
+    return false;
+  }
+
   // The next event, or none when the server sent nothing for a while: a
   // reader that gave up (its patience runs out under a loaded machine) must
   // fail the test, not hang it.
@@ -347,6 +416,62 @@ TEST_F(Clipboard, AnOwnerThatNeverAnswersHoldsNoPasteForEver) {
   const auto* paste = dynamic_cast<const input::PastePayload*>(rt.events.records()[0].event.payload.get());
   ASSERT_NE(paste, nullptr);
   EXPECT_EQ(paste->request.text, "after the silence");
+}
+
+// A form larger than a read takes is refused before its bytes are fetched,
+// and an owner that trickles its bytes, each piece within the read's patience,
+// is cut off at the read's limit: either paste brings nothing, and the next
+// paste, from an owner that answers, arrives.
+TEST_F(Clipboard, APastePastTheReadsLimitsIsRefusedAndTheNextArrives) {
+  enum class Hostile : std::uint8_t { oversized, trickling };
+  for (const Hostile hostile : {Hostile::oversized, Hostile::trickling}) {
+    SCOPED_TRACE(hostile == Hostile::oversized ? "oversized" : "trickling");
+    runtime::testing::BareWindow window({.width = 200.0f, .height = 100.0f});
+    window_state::WindowState& rt = window.state();
+    const auto handle = std::make_shared<WindowHandle>();
+    const auto proxy = std::make_shared<WaitingProxy>();
+    handle->attach(proxy, 0);
+    WindowRequests requests(handle);
+    const auto paste_answered = [&](std::size_t wakes) {
+      rt.input.paste_request.emplace(std::nullopt);
+      requests.drain(window.runtime());
+      const bool answered = proxy->wait_for_within(wakes, clipboard::kReadLimit + std::chrono::seconds(30));
+      if (answered) static_cast<void>(requests.deliver(window.runtime()));
+      return answered;
+    };
+    std::size_t wakes = 0;
+    {
+      OtherOwner owner("trickled");
+      std::atomic<bool> stop = false;
+      std::promise<void> built;
+      std::future<void> ready = built.get_future();
+      std::thread peer([&] {
+        if (hostile == Hostile::oversized) owner.serve_oversized(clipboard::kLargestRead + 1, built);
+        else owner.trickle(std::chrono::milliseconds(500), stop);
+      });
+      bool answered = paste_answered(++wakes);
+      if (hostile == Hostile::oversized) {
+        // The first paste gave up on the owner while it built the property.
+        EXPECT_EQ(ready.wait_for(std::chrono::minutes(1)), std::future_status::ready);
+        EXPECT_TRUE(rt.events.records().empty());
+        answered = answered && paste_answered(++wakes);
+      }
+      stop = true;
+      peer.join();
+      ASSERT_TRUE(answered) << "the paste was never answered";
+      EXPECT_TRUE(rt.events.records().empty()) << "the refused paste brought something";
+    }
+    OtherOwner owner("after the refusal");
+    rt.input.paste_request.emplace(std::nullopt);
+    requests.drain(window.runtime());
+    owner.serve_one();
+    ASSERT_TRUE(proxy->wait_for_within(++wakes, std::chrono::seconds(30))) << "the next paste was never answered";
+    ASSERT_TRUE(requests.deliver(window.runtime()));
+    ASSERT_EQ(rt.events.records().size(), 1u) << "the paste after the refusal brought nothing";
+    const auto* paste = dynamic_cast<const input::PastePayload*>(rt.events.records()[0].event.payload.get());
+    ASSERT_NE(paste, nullptr);
+    EXPECT_EQ(paste->request.text, "after the refusal");
+  }
 }
 
 // The worker ends when its server goes away; the next request starts one on

@@ -3,7 +3,8 @@
 // it for pastes and handlers' reads, one read at a time: the owner's list of
 // forms first (except for plain text), then each wanted form in turn, each in
 // pieces (INCR) when the owner sends it so. A copy too large for one request
-// is sent in pieces too.
+// is sent in pieces too. A form larger than kLargestRead is refused before
+// its bytes are fetched, and a read that outlasts kReadLimit is given up.
 
 #include "kelp/windows/clipboard_backend.h"
 
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -104,7 +106,7 @@ class X11Worker final : public Backend {
     return static_cast<int>(std::max<std::int64_t>(left.count(), 0));
   }
 
-  void extend_read() { read_deadline_ = std::chrono::steady_clock::now() + kReadPatience; }
+  void extend_read() { read_deadline_ = std::min(std::chrono::steady_clock::now() + kReadPatience, *read_limit_); }
 
   // False once asked to stop.
   bool take_messages() {
@@ -143,6 +145,7 @@ class X11Worker final : public Backend {
         continue;
       }
       gathered_ = {};
+      read_limit_ = std::chrono::steady_clock::now() + kReadLimit;
       plan_ = reads_.front().mode == ReadMode::text ? std::vector<xcb_atom_t>{utf8_} : std::vector<xcb_atom_t>{targets_};
       convert_next();
     }
@@ -167,6 +170,7 @@ class X11Worker final : public Backend {
 
   void answer_read(std::optional<runtime::ClipboardContent> content) {
     read_deadline_.reset();
+    read_limit_.reset();
     Read r = std::move(reads_.front());
     reads_.pop_front();
     r.answer(std::move(content));
@@ -175,6 +179,10 @@ class X11Worker final : public Backend {
   // The owner did not answer in time: the read gives what it has so far.
   void give_up_read() {
     if (!converting_) return;
+    if (read_limit_ && std::chrono::steady_clock::now() >= *read_limit_) {
+      std::fprintf(stderr, "kelp: the clipboard's owner took more than %lld s to hand over a paste; the rest was refused\n",
+                   static_cast<long long>(kReadLimit.count()));
+    }
     if (incoming_) el::wipe(incoming_->bytes);
     incoming_.reset();
     converting_.reset();
@@ -260,13 +268,35 @@ class X11Worker final : public Backend {
     start_next_read();
   }
 
-  std::optional<Piece> take_property() {
+  // The size in bytes of the transfer property, asked without its value; none
+  // when it cannot be read.
+  std::optional<std::size_t> property_size() {
     xcb_get_property_reply_t* r = xcb_get_property_reply(
-        c_, xcb_get_property(c_, 1, window_, property_, XCB_GET_PROPERTY_TYPE_ANY, 0, UINT32_MAX / 4), nullptr);
+        c_, xcb_get_property(c_, 0, window_, property_, XCB_GET_PROPERTY_TYPE_ANY, 0, 0), nullptr);
+    if (r == nullptr) return std::nullopt;
+    const std::size_t size = r->bytes_after;
+    std::free(r);
+    return size;
+  }
+
+  // The transfer property's value, deleted as it is read; none when it cannot
+  // be read or is larger than a read takes (then it is deleted unread).
+  std::optional<Piece> take_property() {
+    const std::optional<std::size_t> size = property_size();
+    if (!size) return std::nullopt;
+    if (*size > kLargestRead) {
+      xcb_delete_property(c_, window_, property_);
+      std::fprintf(stderr, "kelp: the clipboard's owner offered a form larger than %zu MiB; it was refused\n",
+                   kLargestRead >> 20);
+      return std::nullopt;
+    }
+    const auto words = static_cast<std::uint32_t>((*size + 3) / 4);
+    xcb_get_property_reply_t* r = xcb_get_property_reply(
+        c_, xcb_get_property(c_, 1, window_, property_, XCB_GET_PROPERTY_TYPE_ANY, 0, words), nullptr);
     if (r == nullptr) return std::nullopt;
     const auto* data = static_cast<const char*>(xcb_get_property_value(r));
-    const auto size = static_cast<std::size_t>(xcb_get_property_value_length(r));  // in bytes
-    Piece piece{.type = r->type, .format = r->format, .bytes = std::string(data, size)};
+    const auto length = static_cast<std::size_t>(xcb_get_property_value_length(r));  // in bytes
+    Piece piece{.type = r->type, .format = r->format, .bytes = std::string(data, length)};
     std::free(r);
     return piece;
   }
@@ -421,6 +451,7 @@ class X11Worker final : public Backend {
   std::optional<Piece> incoming_;  // a transfer in pieces under way
   std::vector<Outgoing> outgoing_;  // copies being sent in pieces
   std::optional<std::chrono::steady_clock::time_point> read_deadline_;  // while a read waits
+  std::optional<std::chrono::steady_clock::time_point> read_limit_;     // the latest it may end
 };
 
 }  // namespace

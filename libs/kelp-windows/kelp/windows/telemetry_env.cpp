@@ -67,7 +67,10 @@ void ProcessTelemetry::send_report(InteractionReport report) {
 void install_host_timing(runtime::Runtime& rt, TelemetrySenders senders) {
   // A timing service of the caller's own (a test's, a host clock already in
   // place) stays; the window services' plain one gains the clock.
-  if (rt.services.timing && typeid(*rt.services.timing) != typeid(runtime::RuntimeTiming)) return;
+  if (const runtime::FrameTiming* timing = rt.services.timing.get();
+      timing != nullptr && typeid(*timing) != typeid(runtime::RuntimeTiming)) {
+    return;
+  }
   rt.services.timing = std::make_unique<HostTiming>(std::make_unique<ProcessTelemetry>(std::move(senders)));
 }
 

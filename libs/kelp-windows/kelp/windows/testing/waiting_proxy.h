@@ -2,6 +2,7 @@
 // receives from another thread (the clipboard worker's answers, for one).
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <vector>
@@ -22,6 +23,12 @@ class WaitingProxy final : public LoopProxy {
   void wait_for(std::size_t count) {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] { return kinds_.size() >= count; });
+  }
+  // The same with a bound, for a wait that a fault would make endless: false
+  // when the events have not all arrived within `bound`.
+  bool wait_for_within(std::size_t count, std::chrono::nanoseconds bound) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, bound, [&] { return kinds_.size() >= count; });
   }
   std::vector<WakeKind> kinds() {
     const std::lock_guard lock(mutex_);
