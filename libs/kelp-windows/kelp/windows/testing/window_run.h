@@ -7,6 +7,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "base/testing/xvfb.h"
@@ -28,9 +29,11 @@ struct WindowState;
 
 namespace kelp::windows::testing {
 
-// The application state of a test window: a text a field may edit.
+// The application state of a test window: a text a field may edit, and
+// what the view's handlers heard, one line each.
 struct TestState {
   el::EditState draft;
+  std::vector<std::string> heard;
 };
 
 // Pumps `loop` until `done` holds; false when the loop ended first (then

@@ -207,6 +207,11 @@ class WindowHost final : public AnyHost {
   bool apply_position();
   void on_focused(EventLoop& loop, bool focused);
   void on_key(const platform::KeyboardInput& input);
+  // Nothing waits in the runtime: a release can be handled at once.
+  bool keys_idle() const;
+  // Control+V (without Shift, Alt or Super) over something that takes a
+  // paste asks the clipboard worker for the paste; false for any other key.
+  bool ask_for_paste(const el::KeyEvent& key);
   // Pointer movement, leaving and buttons, in the runtime's points.
   void on_pointer(const platform::WindowEvent& event);
   // Hands a drag-out the last pointer event started to the platform drag.
