@@ -231,6 +231,10 @@ class WindowHost final : public AnyHost {
   // runtime, then the pointer followed while a drag hovers.
   void file_drags(EventLoop& loop);
   std::optional<el::Point> drag_position();
+  // The step's launch: the first frame on screen finishes it and carries out a pending show.
+  void launch_and_show(EventLoop& loop);
+  // A window that does not show runs the frame its queued keys, focus changes and drops wait for.
+  void hidden_input(EventLoop& loop);
   // Drawing.
   bool run_frame(Instant frame_start, bool wants_frame);
   void frame_without_drawing();

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "kelp/gpu/testing/gpu_test.h"
+#include "kelp/keys/host_queue.h"
 #include "kelp/platform/testing/fake_input.h"
 #include "kelp/pixels/testing/golden_image.h"
 #include "kelp/runtime/runtime.h"
@@ -236,6 +237,26 @@ TEST(WindowHost, ScaleChangeReachesTheRuntime) {
   EXPECT_EQ(host.runtime().viewport,
             (std::array<float, 2>{static_cast<float>(inner.width) / 2, static_cast<float>(inner.height) / 2}));
   EXPECT_EQ(host.swapchain()->config().width, inner.width);
+}
+
+// Not shown yet, the window has no platform window; a key the shell queues
+// for it (a shortcut) still reaches the window's key hook.
+TEST(WindowHost, AWindowThatDoesNotShowStillRunsTheKeysQueuedForIt) {
+  WindowSpec spec = spec_of({200, 120});
+  spec.visible = false;
+  WindowRun run(std::move(spec));
+  ASSERT_EQ(run.failure(), "");
+  ASSERT_TRUE(run.until([&] { return run.host() != nullptr; }));
+  WindowHost& host = *run.host();
+  host.runtime().key_hook = [](el::StateRef state, const el::KeyEvent& key, el::Tx&) {
+    state.as<testing::TestState>().heard.push_back("hook " + el::debug_form(key.key));
+    return true;
+  };
+  input::queue_event(host.runtime(), el::KeyEvent{.key = el::CommandKey{U'n'}, .cmd = true, .ctrl = true}, 0);
+  const std::vector<std::string>& heard = host.runtime().state_ref().as<testing::TestState>().heard;
+  ASSERT_TRUE(run.until([&] { return !heard.empty(); }));
+  EXPECT_EQ(heard, (std::vector<std::string>{"hook " + el::debug_form(el::CommandKey{U'n'})}));
+  EXPECT_EQ(host.window(), nullptr);
 }
 
 TEST(WindowHost, FirstFrameWatchdogOnInjectedTime) {
