@@ -142,10 +142,12 @@ void WindowHost::create(EventLoop& loop, std::optional<std::string> token, bool 
     requests_.drain(*runtime_);
     apply_size_request();
   }
+  const std::optional<platform::Rgb8> background = clear_background();
   const std::string title = runtime_->description.title.empty() ? spec_.title : runtime_->description.title;
-  const platform::WindowAttributes attributes =
+  platform::WindowAttributes attributes =
       attributes_of(spec_, title, started_, requested_position_, std::move(token), active,
                     spec_.transparent && !created_once_ && transparency_allowed_);
+  attributes.background = background;
   std::string failure;
   auto made = platform_loop ? platform::window::create_platform_window(*platform_loop, attributes)
                             : std::expected<std::shared_ptr<platform::PlatformWindow>, base::Error>(

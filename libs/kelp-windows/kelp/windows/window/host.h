@@ -200,6 +200,9 @@ class WindowHost final : public AnyHost {
   // window::create and its failure line.
   void create(EventLoop& loop, std::optional<std::string> token, bool active);
   bool create_gpu(std::string& failure);
+  // The colour the window's frames clear to, for the platform window to show
+  // until its first frame; none when the runtime has nothing to show yet.
+  std::optional<platform::Rgb8> clear_background();
   void ensure_target();
   // Window events.
   void on_resized(platform::PhysicalSize size);

@@ -121,6 +121,31 @@ TEST(WindowHost, AWindowMadeLargerIsDrawnWholeWithoutInput) {
   EXPECT_EQ(d.pixels_over, 0u) << "largest channel difference " << d.largest;
 }
 
+// A view whose root is filled teal.
+el::El teal_view(el::StateRef) { return el::El::column().key("app").background({0.05f, 0.4f, 0.45f, 1}); }
+
+// Before its first frame, and wherever the X server repaints it itself, the
+// window shows the colour its frames clear to: the root's fill, not black.
+TEST(WindowHost, TheWindowsOwnBackgroundIsItsClearColour) {
+  WindowRun run(spec_of({200, 120}), teal_view);
+  ASSERT_EQ(run.failure(), "");
+  ASSERT_TRUE(run.until([&] { return run.host() && run.host()->launched() && run.host()->idle(); }));
+  const platform::PlatformWindow& window = *run.host()->window();
+  const auto at = [](const pixels::RgbaImage& image, std::uint32_t x, std::uint32_t y) {
+    const std::size_t i = (std::size_t{y} * image.width + x) * 4;
+    return std::array<int, 3>{image.pixels[i], image.pixels[i + 1], image.pixels[i + 2]};
+  };
+  const std::array<int, 3> drawn = at(screenshot(window), 100, 60);
+  ASSERT_GT(drawn[2], drawn[0] + 60) << "the frame shows the teal fill";
+  // The server paints the window with its background, as it does on a map.
+  const auto handle = std::get<platform::XcbWindowHandle>(window.native_handle());
+  const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> c(xcb_connect(nullptr, nullptr), xcb_disconnect);
+  xcb_clear_area(c.get(), 0, handle.window, 0, 0, 0, 0);
+  std::free(xcb_get_input_focus_reply(c.get(), xcb_get_input_focus(c.get()), nullptr));
+  const std::array<int, 3> background = at(screenshot(window), 100, 60);
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(background[i], drawn[i], 2) << "channel " << i;
+}
+
 TEST(WindowHost, FocusReachesTheRuntime) {
   WindowRun run(spec_of({200, 120}));
   ASSERT_EQ(run.failure(), "");
