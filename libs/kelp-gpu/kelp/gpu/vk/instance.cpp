@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <mutex>
 #include <optional>
+#include <span>
 
 #include "base/fatal.h"
 
@@ -21,10 +22,13 @@ ValidationHandler& handler() {
   return h;
 }
 
-// The window-system surface extensions the loader offers: windows of either
-// platform backend can then get a surface on the one process-wide instance.
-std::vector<const char*> surface_extensions() {
-  static constexpr const char* wanted[] = {"VK_KHR_surface", "VK_KHR_xcb_surface", "VK_KHR_wayland_surface"};
+// The surface extensions of `systems` that the loader offers: windows of
+// those platform backends can then get a surface on the instance.
+std::vector<const char*> surface_extensions(WindowSystems systems) {
+  static constexpr const char* x11[] = {"VK_KHR_surface", "VK_KHR_xcb_surface"};
+  static constexpr const char* x11_and_wayland[] = {"VK_KHR_surface", "VK_KHR_xcb_surface", "VK_KHR_wayland_surface"};
+  const std::span<const char* const> wanted =
+      systems == WindowSystems::x11_and_wayland ? std::span<const char* const>(x11_and_wayland) : std::span<const char* const>(x11);
   std::uint32_t count = 0;
   vkEnumerateInstanceExtensionProperties(nullptr, &count, nullptr);
   std::vector<VkExtensionProperties> props(count);
@@ -161,7 +165,15 @@ void set_validation_handler(ValidationHandler h) {
   handler() = std::move(h);
 }
 
-std::shared_ptr<Instance> Instance::create() {
+WindowSystems session_window_systems() {
+  const auto named = [](const char* variable) {
+    const char* value = std::getenv(variable);
+    return value != nullptr && *value != '\0';
+  };
+  return named("WAYLAND_DISPLAY") || named("WAYLAND_SOCKET") ? WindowSystems::x11_and_wayland : WindowSystems::x11;
+}
+
+std::shared_ptr<Instance> Instance::create(WindowSystems systems) {
   auto self = std::make_shared<Instance>(Key{});
   self->validation_ = validation_wanted();
   const VkApplicationInfo app{
@@ -173,7 +185,7 @@ std::shared_ptr<Instance> Instance::create() {
       .apiVersion = VK_API_VERSION_1_3,
   };
   std::vector<const char*> layers;
-  std::vector<const char*> extensions = surface_extensions();
+  std::vector<const char*> extensions = surface_extensions(systems);
   if (self->validation_) {
     layers.push_back("VK_LAYER_KHRONOS_validation");
     extensions.push_back(VK_EXT_DEBUG_UTILS_EXTENSION_NAME);
