@@ -19,15 +19,14 @@ std::shared_ptr<vk::Instance> shared() {
   // The process's instances stay until the process ends: destroying one from a
   // static destructor unloads the driver while memory it allocated is still
   // held, and nothing runs on the GPU after exit anyway.
-  using Registry = std::vector<std::pair<vk::WindowSystems, std::shared_ptr<vk::Instance>>>;
+  using Registry = std::vector<std::pair<std::uint32_t, std::shared_ptr<vk::Instance>>>;
   static Registry& registry = *std::make_unique<Registry>().release();
   std::lock_guard lock(registry_lock);
-  const vk::WindowSystems systems = vk::session_window_systems();
-  for (const auto& [made_for, instance] : registry) {
-    if (made_for == systems) return instance;
+  for (const auto& [mask, instance] : registry) {
+    if (mask == ALL_BACKENDS) return instance;
   }
-  auto instance = vk::Instance::create(systems);
-  registry.emplace_back(systems, instance);
+  auto instance = vk::Instance::create();
+  registry.emplace_back(ALL_BACKENDS, instance);
   return instance;
 }
 

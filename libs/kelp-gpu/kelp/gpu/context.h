@@ -27,11 +27,13 @@ struct GpuContext {
              bool translucent) const;
 };
 
+// The back-end mask of every back end the layer knows; the registry's only key.
+inline constexpr std::uint32_t ALL_BACKENDS = 0x3f;
+
 // The GPU set-up lock (gpu::INIT_LOCK): held by `shared` and `init` throughout.
 std::recursive_mutex& init_lock();
 
-// The registered instance for the session's window systems, created on first
-// use (a test process that opens windows on X11 and on Wayland holds one of each).
+// The registered instance, created on first use.
 std::shared_ptr<vk::Instance> shared();
 
 std::expected<GpuContext, std::string> init(std::shared_ptr<vk::Instance> instance, const Surface* surface,

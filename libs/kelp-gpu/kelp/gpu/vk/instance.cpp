@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <mutex>
 #include <optional>
-#include <span>
 
 #include "base/fatal.h"
 
@@ -22,13 +21,10 @@ ValidationHandler& handler() {
   return h;
 }
 
-// The surface extensions of `systems` that the loader offers: windows of
-// those platform backends can then get a surface on the instance.
-std::vector<const char*> surface_extensions(WindowSystems systems) {
-  static constexpr const char* x11[] = {"VK_KHR_surface", "VK_KHR_xcb_surface"};
-  static constexpr const char* x11_and_wayland[] = {"VK_KHR_surface", "VK_KHR_xcb_surface", "VK_KHR_wayland_surface"};
-  const std::span<const char* const> wanted =
-      systems == WindowSystems::x11_and_wayland ? std::span<const char* const>(x11_and_wayland) : std::span<const char* const>(x11);
+// The window-system surface extensions the loader offers: windows of either
+// platform backend can then get a surface on the one process-wide instance.
+std::vector<const char*> surface_extensions() {
+  static constexpr const char* wanted[] = {"VK_KHR_surface", "VK_KHR_xcb_surface", "VK_KHR_wayland_surface"};
   std::uint32_t count = 0;
   vkEnumerateInstanceExtensionProperties(nullptr, &count, nullptr);
   std::vector<VkExtensionProperties> props(count);
@@ -165,15 +161,7 @@ void set_validation_handler(ValidationHandler h) {
   handler() = std::move(h);
 }
 
-WindowSystems session_window_systems() {
-  const auto named = [](const char* variable) {
-    const char* value = std::getenv(variable);
-    return value != nullptr && *value != '\0';
-  };
-  return named("WAYLAND_DISPLAY") || named("WAYLAND_SOCKET") ? WindowSystems::x11_and_wayland : WindowSystems::x11;
-}
-
-std::shared_ptr<Instance> Instance::create(WindowSystems systems) {
+std::shared_ptr<Instance> Instance::create() {
   auto self = std::make_shared<Instance>(Key{});
   self->validation_ = validation_wanted();
   const VkApplicationInfo app{
@@ -185,7 +173,7 @@ std::shared_ptr<Instance> Instance::create(WindowSystems systems) {
       .apiVersion = VK_API_VERSION_1_3,
   };
   std::vector<const char*> layers;
-  std::vector<const char*> extensions = surface_extensions(systems);
+  std::vector<const char*> extensions = surface_extensions();
   if (self->validation_) {
     layers.push_back("VK_LAYER_KHRONOS_validation");
     extensions.push_back(VK_EXT_DEBUG_UTILS_EXTENSION_NAME);

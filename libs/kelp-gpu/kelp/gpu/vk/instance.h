@@ -56,17 +56,6 @@ struct Adapter {
 using ValidationHandler = std::function<void(std::string_view message)>;
 void set_validation_handler(ValidationHandler handler);
 
-// The window systems whose surfaces an instance can make. Wayland's is only
-// asked for in a session that names a Wayland display: with it enabled, the
-// driver's device selection opens a Wayland connection of its own when the
-// adapters are listed, which outside such a session only fails and complains
-// on standard error.
-enum class WindowSystems : std::uint8_t { x11, x11_and_wayland };
-
-// The window systems of this session: Wayland's too when WAYLAND_DISPLAY or
-// WAYLAND_SOCKET is set.
-WindowSystems session_window_systems();
-
 class Instance {
   struct Key {};
 
@@ -74,7 +63,7 @@ class Instance {
   explicit Instance(Key) {}
   // Validation layers and the debug messenger are on when KELP_GPU_VALIDATION is set
   // to anything but "0" (read once per process).
-  static std::shared_ptr<Instance> create(WindowSystems systems);
+  static std::shared_ptr<Instance> create();
   ~Instance();
   Instance(const Instance&) = delete;
   Instance& operator=(const Instance&) = delete;
