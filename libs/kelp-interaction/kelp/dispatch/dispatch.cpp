@@ -243,14 +243,18 @@ bool paste(window_state::WindowState& rt, input::PastePayload& p, Tx& tx) {
   const std::optional<std::string> effective = bound ? rt.focused_key : std::nullopt;
   bool took = false;
   if (!p.target || *p.target == effective) {
-    if (bound) {
-      if (const el::PasteHandler handler = field->field_callbacks.on_paste) {
-        took = handler(rt.handler_states(), p.request, tx);
-        if (took) input::trace(rt, "paste field");
+    // The field's own paste handler decides first; without one, or when it
+    // declines, the text goes into the field as typed text would.
+    if (field != nullptr) {
+      const el::PasteHandler own = field->field_callbacks.on_paste;
+      took = focus::text_to_field(rt, p.request, &own, tx);
+      if (took) input::trace(rt, "paste field");
+    }
+    if (!took && !bound) {
+      if (std::optional<input::TextReceiver> receiver = input::text_receiver(rt)) {
+        took = receiver->handler(rt.handler_states(), p.request, tx);
+        if (took) input::trace(rt, "paste window");
       }
-    } else if (std::optional<input::TextReceiver> receiver = input::text_receiver(rt)) {
-      took = receiver->handler(rt.handler_states(), p.request, tx);
-      if (took) input::trace(rt, "paste window");
     }
   }
   wipe_paste(p.request);

@@ -19,6 +19,12 @@ struct WindowButtons {
   bool operator==(const WindowButtons&) const = default;
 };
 
+// An opaque colour, eight bits a channel, sRGB-encoded.
+struct Rgb8 {
+  std::uint8_t r = 0, g = 0, b = 0;
+  bool operator==(const Rgb8&) const = default;
+};
+
 struct WindowAttributes {
   std::string title;
   std::optional<Size> inner_size;  // none: the platform's default
@@ -33,6 +39,9 @@ struct WindowAttributes {
   // Ask for a surface with an alpha channel; the platform may not have one
   // (the window then reports no alpha and stays opaque).
   bool transparent = false;
+  // What the window shows from the moment it is mapped until its first frame,
+  // and in an area a resize uncovers until the next frame (X11); none: black.
+  std::optional<Rgb8> background;
   // Take the focus when first mapped.
   bool active = true;
   // The startup or activation token that lets the window take the focus.

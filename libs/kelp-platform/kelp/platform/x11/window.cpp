@@ -4,6 +4,7 @@
 #include <xcb/shape.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -35,6 +36,26 @@ PhysicalSize at_least_one(PhysicalSize s) {
 }
 
 std::uint16_t clamp16(std::uint32_t v) { return static_cast<std::uint16_t>(std::min<std::uint32_t>(v, 0xffff)); }
+
+// One eight-bit channel placed into the bits a TrueColor visual gives it.
+std::uint32_t channel_bits(std::uint8_t value, std::uint32_t mask) {
+  if (mask == 0) return 0;
+  const int shift = std::countr_zero(mask);
+  const std::uint32_t top = mask >> shift;
+  return ((value * top + 127) / 255) << shift;
+}
+
+// The pixel value of `colour` in `visual` of `screen`; black when the visual is not found.
+std::uint32_t pixel_of(Rgb8 colour, const xcb_screen_t& screen, xcb_visualid_t visual) {
+  for (auto depths = xcb_screen_allowed_depths_iterator(&screen); depths.rem; xcb_depth_next(&depths)) {
+    for (auto v = xcb_depth_visuals_iterator(depths.data); v.rem; xcb_visualtype_next(&v)) {
+      if (v.data->visual_id != visual) continue;
+      return channel_bits(colour.r, v.data->red_mask) | channel_bits(colour.g, v.data->green_mask) |
+             channel_bits(colour.b, v.data->blue_mask);
+    }
+  }
+  return 0;
+}
 
 void set_words(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property, xcb_atom_t type,
                const std::uint32_t* words, std::size_t count) {
@@ -91,7 +112,9 @@ std::expected<void, base::Error> X11Window::build(const WindowAttributes& a) {
   window_ = xcb_generate_id(c);
   const PhysicalPosition at = a.position.value_or(PhysicalPosition{});
   // Value order follows the mask bits: back pixel, border pixel, event mask, colormap.
-  std::vector<std::uint32_t> values{0, 0, kEventMask};
+  // A window with an alpha channel starts out clear.
+  const std::uint32_t back = a.background && depth_ != 32 ? pixel_of(*a.background, screen, visual) : 0;
+  std::vector<std::uint32_t> values{back, 0, kEventMask};
   std::uint32_t mask = XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL | XCB_CW_EVENT_MASK;
   if (colormap_ != XCB_NONE) {
     mask |= XCB_CW_COLORMAP;

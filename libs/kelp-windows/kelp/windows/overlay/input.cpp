@@ -18,7 +18,6 @@
 #include "kelp/windows/reduce_motion.h"
 #include "kelp/windows/overlay/host.h"
 #include "kelp/windows/overlay/layer_window.h"
-#include "kelp/windows/overlay/physical_key.h"
 #include "kelp/windows/overlay/xwayland.h"
 #include "kelp/windows/window/key_translation.h"
 #include "kelp/windows/window/runtime_glue.h"
@@ -409,13 +408,7 @@ void OverlayHost::window_key(const platform::KeyEvent& event) {
   if (pressed || runtime_busy()) {
     if (std::optional<el::Key> k = translate_key(event, modifiers_)) key = with_modifiers(std::move(*k), modifiers_);
   }
-  // X11 key codes are Linux key codes plus 8.
-  constexpr std::uint32_t kXkbOffset = 8;
-  const std::optional<std::uint8_t> physical =
-      event.keycode >= kXkbOffset ? physical_key(event.keycode - kXkbOffset) : std::nullopt;
-  if (physical) {
-    const input::KeyWord word{
-        .modifiers = key_modifiers(modifiers_), .pressed = pressed, .repeat = event.repeat, .code = *physical};
+  if (const input::KeyWord word = key_word(event, modifiers_); word.code) {
     if (keys::keyboard_event(rt, word, std::move(key), keys::kNoScanCode)) frame_needed_ = true;
     return;
   }

@@ -76,8 +76,8 @@ std::unique_ptr<runtime::Runtime> recording_runtime(Points size, float scale,
   return rt;
 }
 
-WindowRun::WindowRun(WindowSpec spec, runtime::RootView view) {
-  failure_ = xvfb_.start();
+WindowRun::WindowRun(WindowSpec spec, runtime::RootView view, Desktop desktop) {
+  if (desktop == Desktop::own_x_server) failure_ = xvfb_.start();
   if (!failure_.empty()) return;
   gpu::testing::context();  // validation messages fail the test from here on
   auto loop = platform::create_event_loop();

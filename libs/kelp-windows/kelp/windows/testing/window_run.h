@@ -5,8 +5,10 @@
 // event kinds it is handed, so tests see what reached the runtime.
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "base/testing/xvfb.h"
@@ -28,9 +30,11 @@ struct WindowState;
 
 namespace kelp::windows::testing {
 
-// The application state of a test window: a text a field may edit.
+// The application state of a test window: a text a field may edit, and
+// what the view's handlers heard, one line each.
 struct TestState {
   el::EditState draft;
+  std::vector<std::string> heard;
 };
 
 // Pumps `loop` until `done` holds; false when the loop ended first (then
@@ -48,10 +52,14 @@ std::unique_ptr<runtime::Runtime> recording_runtime(Points size, float scale,
                                                     std::shared_ptr<std::vector<runtime::EventKind>> seen,
                                                     runtime::RootView view = small_view);
 
+// Where a test window opens: on an X server of the run's own, or on the
+// display the environment names (a compositor the test started and put there).
+enum class Desktop : std::uint8_t { own_x_server, environment };
+
 class WindowRun {
  public:
-  // Starts its own X server; `failure()` says why a run could not start.
-  explicit WindowRun(WindowSpec spec, runtime::RootView view = small_view);
+  // `failure()` says why a run could not start.
+  explicit WindowRun(WindowSpec spec, runtime::RootView view = small_view, Desktop desktop = Desktop::own_x_server);
   ~WindowRun();
 
   const std::string& failure() const { return failure_; }

@@ -1,6 +1,7 @@
 // Making the platform window and its GPU surface, the first time the window
 // is shown and whenever it must exist anew.
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -48,7 +49,11 @@ platform::WindowAttributes attributes_of(const WindowSpec& spec, std::string_vie
   a.activation_token = std::move(token);
   a.active = active;
   a.transparent = transparent;
-  if (const std::string id = app_id(); !id.empty()) platform::window::set_app_id(a, id);
+  // Without an application id a window is named after the program that made
+  // it (its X11 class and instance, its Wayland app id): window managers, task
+  // bars and the desktop's launchers find windows by that name.
+  const std::string id = app_id();
+  platform::window::set_app_id(a, id.empty() ? std::string(program_invocation_short_name) : id);
   return a;
 }
 
@@ -137,10 +142,12 @@ void WindowHost::create(EventLoop& loop, std::optional<std::string> token, bool 
     requests_.drain(*runtime_);
     apply_size_request();
   }
+  const std::optional<platform::Rgb8> background = clear_background();
   const std::string title = runtime_->description.title.empty() ? spec_.title : runtime_->description.title;
-  const platform::WindowAttributes attributes =
+  platform::WindowAttributes attributes =
       attributes_of(spec_, title, started_, requested_position_, std::move(token), active,
                     spec_.transparent && !created_once_ && transparency_allowed_);
+  attributes.background = background;
   std::string failure;
   auto made = platform_loop ? platform::window::create_platform_window(*platform_loop, attributes)
                             : std::expected<std::shared_ptr<platform::PlatformWindow>, base::Error>(

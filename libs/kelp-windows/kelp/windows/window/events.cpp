@@ -1,11 +1,15 @@
 // The window host's answers to its platform window's events.
 
+#include <array>
 #include <cmath>
 #include <type_traits>
 #include <variant>
 
 #include "kelp/input/queue.h"
+#include "kelp/input/text_target.h"
 #include "kelp/keys/host_queue.h"
+#include "kelp/keys/key_entry.h"
+#include "kelp/keys/key_up.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/windows/window/host.h"
 #include "kelp/windows/window/input_method.h"
@@ -130,8 +134,13 @@ void WindowHost::on_scale_changed() {
 }
 
 bool WindowHost::apply_position() {
-  // The runtime reads no window position yet; the platform's answer is kept
-  // for the requests that move the window.
+  // Presses and drags report screen coordinates from the window's content
+  // origin. Wayland gives a window no place on the screen: the origin stays
+  // unknown there, and drags say that their screen coordinates are unknown.
+  const std::optional<platform::PhysicalPosition> inner = window_->inner_position();
+  runtime_->input.device_origin =
+      inner ? std::optional(std::array<std::int32_t, 2>{inner->x, inner->y}) : std::nullopt;
+  // Nothing the window draws depends on where it is.
   return false;
 }
 
@@ -148,17 +157,46 @@ void WindowHost::on_focused(EventLoop& loop, bool focused) {
 void WindowHost::on_key(const platform::KeyboardInput& input) {
   // Keys the platform makes up when focus moves were never typed here.
   if (input.synthetic) return;
-  const std::optional<el::Key> key = translate_key(input.event, modifiers_);
+  const platform::KeyEvent& platform_key = input.event;
+  const bool pressed = platform_key.state == platform::KeyState::Pressed;
+  std::optional<el::KeyEvent> key;
+  if (std::optional<el::Key> k = translate_key(platform_key, modifiers_)) key = with_modifiers(std::move(*k), modifiers_);
+  // A release while nothing waits, and any key the platform could not name,
+  // enter through the keyboard entry: the focused element's raw-key handler
+  // hears the key word, and a release with a key reaches the key-up handlers.
+  const bool unidentified = std::holds_alternative<platform::UnidentifiedKey>(platform_key.logical);
+  if ((!pressed && keys_idle()) || unidentified) {
+    if (keys::keyboard_event(*runtime_, key_word(platform_key, modifiers_), std::move(key), keys::kNoScanCode)) {
+      request_redraw();
+    }
+    return;
+  }
   if (!key) return;
-  // Releases wait for the key-up path of keyboard dispatch.
-  if (input.event.state == platform::KeyState::Released) return;
-  el::KeyEvent event = with_modifiers(*key, modifiers_);
-  if (input.event.repeat) {
-    input::queue_key_repeat(*runtime_, std::move(event));
+  if (!pressed) {
+    if (gesture::queue_key_up(*runtime_, std::move(*key))) request_redraw();
+    return;
+  }
+  if (ask_for_paste(*key)) return;
+  if (platform_key.repeat) {
+    input::queue_key_repeat(*runtime_, std::move(*key));
   } else {
-    input::queue_event(*runtime_, std::move(event), 0);
+    input::queue_event(*runtime_, std::move(*key), 0);
   }
   request_redraw();
+}
+
+bool WindowHost::keys_idle() const {
+  return !runtime_->needs_commit && runtime_->events.empty();
+}
+
+bool WindowHost::ask_for_paste(const el::KeyEvent& key) {
+  const auto* command = std::get_if<el::CommandKey>(&key.key);
+  if (command == nullptr || command->ch != U'v' || key.shift || key.alt || key.logo) return false;
+  const input::PasteTaker taker = input::accepts_paste(*runtime_);
+  if (!taker.accepted) return false;
+  const el::PasteMode purpose = input::text_input_purpose(*runtime_, taker.field_key);
+  requests_.send({.key = taker.field_key, .purpose = purpose});
+  return true;
 }
 
 // The input method's own switching off queues no refresh: the host's step

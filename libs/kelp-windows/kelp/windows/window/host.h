@@ -200,6 +200,9 @@ class WindowHost final : public AnyHost {
   // window::create and its failure line.
   void create(EventLoop& loop, std::optional<std::string> token, bool active);
   bool create_gpu(std::string& failure);
+  // The colour the window's frames clear to, for the platform window to show
+  // until its first frame; none when the runtime has nothing to show yet.
+  std::optional<platform::Rgb8> clear_background();
   void ensure_target();
   // Window events.
   void on_resized(platform::PhysicalSize size);
@@ -207,6 +210,11 @@ class WindowHost final : public AnyHost {
   bool apply_position();
   void on_focused(EventLoop& loop, bool focused);
   void on_key(const platform::KeyboardInput& input);
+  // Nothing waits in the runtime: a release can be handled at once.
+  bool keys_idle() const;
+  // Control+V (without Shift, Alt or Super) over something that takes a
+  // paste asks the clipboard worker for the paste; false for any other key.
+  bool ask_for_paste(const el::KeyEvent& key);
   // Pointer movement, leaving and buttons, in the runtime's points.
   void on_pointer(const platform::WindowEvent& event);
   // Hands a drag-out the last pointer event started to the platform drag.
@@ -226,6 +234,10 @@ class WindowHost final : public AnyHost {
   // runtime, then the pointer followed while a drag hovers.
   void file_drags(EventLoop& loop);
   std::optional<el::Point> drag_position();
+  // The step's launch: the first frame on screen finishes it and carries out a pending show.
+  void launch_and_show(EventLoop& loop);
+  // A window that does not show runs the frame its queued keys, focus changes and drops wait for.
+  void hidden_input(EventLoop& loop);
   // Drawing.
   bool run_frame(Instant frame_start, bool wants_frame);
   void frame_without_drawing();

@@ -13,16 +13,20 @@
 #include <string>
 
 #include "kelp/gpu/testing/gpu_test.h"
+#include "kelp/keys/host_queue.h"
 #include "kelp/platform/testing/fake_input.h"
 #include "kelp/pixels/testing/golden_image.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/runtime/testing/manual_clock.h"
 #include "kelp/text/text_cx.h"
+#include "kelp/windows/testing/screenshot.h"
 #include "kelp/windows/testing/window_run.h"
 
 namespace kelp::windows {
 namespace {
 
+using testing::offscreen;
+using testing::screenshot;
 using testing::WindowRun;
 
 WindowSpec spec_of(Points size) {
@@ -32,50 +36,6 @@ WindowSpec spec_of(Points size) {
   spec.size = size;
   spec.min_size = Points{100, 80};
   return spec;
-}
-
-// The window's pixels as the X server shows them, as straight RGBA.
-pixels::RgbaImage screenshot(const platform::PlatformWindow& window) {
-  const auto handle = std::get<platform::XcbWindowHandle>(window.native_handle());
-  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-  const platform::PhysicalSize size = window.inner_size();
-  xcb_get_image_reply_t* reply = xcb_get_image_reply(
-      c,
-      xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, handle.window, 0, 0, static_cast<std::uint16_t>(size.width),
-                    static_cast<std::uint16_t>(size.height), ~0u),
-      nullptr);
-  pixels::RgbaImage image{.width = size.width, .height = size.height};
-  if (reply != nullptr) {
-    const std::uint8_t* bgrx = xcb_get_image_data(reply);
-    image.pixels.resize(std::size_t{size.width} * size.height * 4);
-    for (std::size_t i = 0; i < std::size_t{size.width} * size.height; ++i) {
-      image.pixels[i * 4 + 0] = bgrx[i * 4 + 2];
-      image.pixels[i * 4 + 1] = bgrx[i * 4 + 1];
-      image.pixels[i * 4 + 2] = bgrx[i * 4 + 0];
-      image.pixels[i * 4 + 3] = 255;
-    }
-    std::free(reply);
-  }
-  xcb_disconnect(c);
-  return image;
-}
-
-// The same view drawn offscreen by a runtime and renderer of its own.
-pixels::RgbaImage offscreen(Points size) {
-  const gpu::GpuContext& ctx = gpu::testing::context();
-  auto rt = testing::recording_runtime(size, 1.0f, std::make_shared<std::vector<runtime::EventKind>>());
-  auto& road = dynamic_cast<runtime::paint::PaintRoad&>(*rt->services.paint);
-  const auto width = static_cast<std::uint32_t>(size.width), height = static_cast<std::uint32_t>(size.height);
-  render::Renderer renderer(ctx, gpu::vk::TextureFormat::Rgba8UnormSrgb);
-  render::FrameResources resources{.atlas = &rt->text_cx->atlas};
-  road.attach(renderer, resources);
-  rt->frame(0.0, 0.0);
-  const gpu::OffscreenTarget target = renderer.offscreen_target(width, height, gpu::vk::TextureFormat::Rgba8UnormSrgb);
-  gpu::vk::CommandEncoder encoder(ctx.device, "frame");
-  renderer.render_to_view(encoder, target.view, {1, 1, 1, 1});
-  target.encode_copy(encoder);
-  EXPECT_TRUE(renderer.submit(*ctx.queue, std::move(encoder)));
-  return {.width = width, .height = height, .pixels = target.read_pixels(ctx)};
 }
 
 TEST(WindowHost, ShowsDrawsResizesHidesAndClosesARealWindow) {
@@ -135,6 +95,55 @@ TEST(WindowHost, TheWindowShowsWhatTheRendererDrawsOffscreen) {
   EXPECT_EQ(pixel(1, 1), (std::array<int, 3>{255, 255, 255}));
   const std::array<int, 3> bar = pixel(20, 50);
   EXPECT_GT(bar[1], bar[0] + 40) << "green bar below the title";
+}
+
+// Made larger by someone else (a window manager, the user's drag): the next
+// frame fills the whole new size though no input follows.
+TEST(WindowHost, AWindowMadeLargerIsDrawnWholeWithoutInput) {
+  WindowRun run(spec_of({200, 120}));
+  ASSERT_EQ(run.failure(), "");
+  ASSERT_TRUE(run.until([&] { return run.host() && run.host()->launched() && run.host()->idle(); }));
+  WindowHost& host = *run.host();
+  const std::uint64_t presented = host.presented_frames();
+  const auto handle = std::get<platform::XcbWindowHandle>(host.window()->native_handle());
+  const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> c(xcb_connect(nullptr, nullptr), xcb_disconnect);
+  const std::uint32_t grown[] = {400, 300};
+  xcb_configure_window(c.get(), handle.window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, grown);
+  xcb_flush(c.get());
+  ASSERT_TRUE(run.until([&] {
+    return host.window()->inner_size() == platform::PhysicalSize{400, 300} && host.presented_frames() > presented &&
+           host.idle();
+  }));
+  const pixels::RgbaImage shown = screenshot(*host.window());
+  const pixels::RgbaImage drawn = offscreen({400, 300});
+  ASSERT_EQ(shown.pixels.size(), drawn.pixels.size());
+  const pixels::testing::Difference d = pixels::testing::difference(shown, drawn, pixels::testing::GOLDEN_TOLERANCE);
+  EXPECT_EQ(d.pixels_over, 0u) << "largest channel difference " << d.largest;
+}
+
+// A view whose root is filled teal.
+el::El teal_view(el::StateRef) { return el::El::column().key("app").background({0.05f, 0.4f, 0.45f, 1}); }
+
+// Before its first frame, and wherever the X server repaints it itself, the
+// window shows the colour its frames clear to: the root's fill, not black.
+TEST(WindowHost, TheWindowsOwnBackgroundIsItsClearColour) {
+  WindowRun run(spec_of({200, 120}), teal_view);
+  ASSERT_EQ(run.failure(), "");
+  ASSERT_TRUE(run.until([&] { return run.host() && run.host()->launched() && run.host()->idle(); }));
+  const platform::PlatformWindow& window = *run.host()->window();
+  const auto at = [](const pixels::RgbaImage& image, std::uint32_t x, std::uint32_t y) {
+    const std::size_t i = (std::size_t{y} * image.width + x) * 4;
+    return std::array<int, 3>{image.pixels[i], image.pixels[i + 1], image.pixels[i + 2]};
+  };
+  const std::array<int, 3> drawn = at(screenshot(window), 100, 60);
+  ASSERT_GT(drawn[2], drawn[0] + 60) << "the frame shows the teal fill";
+  // The server paints the window with its background, as it does on a map.
+  const auto handle = std::get<platform::XcbWindowHandle>(window.native_handle());
+  const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> c(xcb_connect(nullptr, nullptr), xcb_disconnect);
+  xcb_clear_area(c.get(), 0, handle.window, 0, 0, 0, 0);
+  std::free(xcb_get_input_focus_reply(c.get(), xcb_get_input_focus(c.get()), nullptr));
+  const std::array<int, 3> background = at(screenshot(window), 100, 60);
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(background[i], drawn[i], 2) << "channel " << i;
 }
 
 TEST(WindowHost, FocusReachesTheRuntime) {
@@ -253,6 +262,26 @@ TEST(WindowHost, ScaleChangeReachesTheRuntime) {
   EXPECT_EQ(host.runtime().viewport,
             (std::array<float, 2>{static_cast<float>(inner.width) / 2, static_cast<float>(inner.height) / 2}));
   EXPECT_EQ(host.swapchain()->config().width, inner.width);
+}
+
+// Not shown yet, the window has no platform window; a key the shell queues
+// for it (a shortcut) still reaches the window's key hook.
+TEST(WindowHost, AWindowThatDoesNotShowStillRunsTheKeysQueuedForIt) {
+  WindowSpec spec = spec_of({200, 120});
+  spec.visible = false;
+  WindowRun run(std::move(spec));
+  ASSERT_EQ(run.failure(), "");
+  ASSERT_TRUE(run.until([&] { return run.host() != nullptr; }));
+  WindowHost& host = *run.host();
+  host.runtime().key_hook = [](el::StateRef state, const el::KeyEvent& key, el::Tx&) {
+    state.as<testing::TestState>().heard.push_back("hook " + el::debug_form(key.key));
+    return true;
+  };
+  input::queue_event(host.runtime(), el::KeyEvent{.key = el::CommandKey{U'n'}, .cmd = true, .ctrl = true}, 0);
+  const std::vector<std::string>& heard = host.runtime().state_ref().as<testing::TestState>().heard;
+  ASSERT_TRUE(run.until([&] { return !heard.empty(); }));
+  EXPECT_EQ(heard, (std::vector<std::string>{"hook " + el::debug_form(el::CommandKey{U'n'})}));
+  EXPECT_EQ(host.window(), nullptr);
 }
 
 TEST(WindowHost, FirstFrameWatchdogOnInjectedTime) {

@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "base/utf8.h"
+#include "kelp/windows/overlay/physical_key.h"
 
 namespace kelp::windows {
 
@@ -49,6 +50,9 @@ std::optional<char32_t> first_char(const std::string& text) {
 
 bool printable(char32_t c) { return c > 32 && !(c >= 127 && c <= 159); }
 
+// xkb key codes are Linux key codes plus 8.
+constexpr std::uint32_t kXkbOffset = 8;
+
 }  // namespace
 
 el::KeyEvent with_modifiers(el::Key key, platform::Modifiers m) {
@@ -77,6 +81,14 @@ std::optional<el::Key> translate_key(const platform::KeyEvent& event, platform::
         }
       },
       event.logical);
+}
+
+input::KeyWord key_word(const platform::KeyEvent& event, platform::Modifiers m) {
+  return input::KeyWord{
+      .modifiers = {.shift = m.shift(), .ctrl = m.control(), .alt = m.alt(), .command = m.control(), .super = m.super()},
+      .pressed = event.state == platform::KeyState::Pressed,
+      .repeat = event.repeat,
+      .code = event.keycode >= kXkbOffset ? overlay::physical_key(event.keycode - kXkbOffset) : std::nullopt};
 }
 
 }  // namespace kelp::windows

@@ -87,6 +87,20 @@ el::El cached_panel_view(el::StateRef) {
   return el::El::column().key("app").padding(8).background({1, 1, 1, 1}).child(std::move(panel));
 }
 
+// A handle (12..132 across, 8..48 down) whose drags note where on the screen
+// the pointer was, or "unknown".
+el::El drag_view(el::StateRef) {
+  el::El handle = el::El::column()
+                      .key("handle")
+                      .size(120, 40)
+                      .background({0.3f, 0.5f, 0.7f, 1})
+                      .on_drag([](TestState& s, el::DragRecord& r, el::Tx&) {
+                        s.heard.push_back(r.screen_known ? std::to_string(r.screen_x) + "," + std::to_string(r.screen_y)
+                                                         : "unknown");
+                      });
+  return el::El::column().key("app").padding(8).background({1, 1, 1, 1}).child(std::move(handle));
+}
+
 struct Fixture {
   explicit Fixture(runtime::RootView view = input_view) : run(spec_of(), std::move(view)) {}
   WindowRun run;
@@ -152,6 +166,29 @@ TEST(WindowPointer, AButtonInsideAReusedCachedLayerTakesAClick) {
   ASSERT_TRUE(f.run.until([&] { return f.rt().input.pointer.pos.x == 70.0f && f.run.host()->idle(); }));
   f.click(1);
   EXPECT_TRUE(f.run.until([&] { return f.rt().state_ref().as<TestState>().draft.text == "pressed"; }));
+}
+
+// The window moved away from the screen's corner: the drag's screen
+// coordinates are the pointer's own on the root window.
+TEST(WindowPointer, ADragReportsThePointersScreenCoordinates) {
+  Fixture f(drag_view);
+  ASSERT_TRUE(f.ready()) << f.run.failure();
+  f.run.host()->window()->set_outer_position({70, 50});
+  ASSERT_TRUE(f.run.until([&] {
+    return f.run.host()->window()->inner_position() == platform::PhysicalPosition{70, 50} && f.run.host()->idle();
+  }));
+  f.move_to(40, 30);
+  f.input.button(1, true);
+  f.input.sync();
+  f.move_to(60, 35);
+  f.input.sync();
+  f.move_to(80, 40);
+  f.input.button(1, false);
+  f.input.sync();
+  const std::vector<std::string>& heard = f.rt().state_ref().as<TestState>().heard;
+  ASSERT_TRUE(f.run.until([&] { return heard.size() >= 3 && f.run.host()->idle(); })) << heard.size();
+  EXPECT_EQ(heard.back(), "150,90");
+  EXPECT_EQ(std::ranges::count(heard, "unknown"), 0);
 }
 
 TEST(WindowPointer, AWheelNotchScrollsTheListUnderThePointer) {

@@ -1,6 +1,9 @@
 // The window host's step before the loop sleeps: handing files dragged over
 // the window to the runtime, finishing the launch once the first frame
-// reached the screen, and carrying out a pending show.
+// reached the screen, carrying out a pending show, and running what a window
+// that does not show still has to handle.
+
+#include <algorithm>
 
 #include "kelp/input/drop/batch.h"
 #include "kelp/input/drop/drop.h"
@@ -69,13 +72,45 @@ void WindowHost::file_drags(EventLoop& loop) {
 bool WindowHost::step(EventLoop& loop) {
   // 1. Files dragged over the window.
   file_drags(loop);
-  if (!window_) return false;
+  // 3.
+  launch_and_show(loop);
+  // 5.
+  hidden_input(loop);
+  // 6.
+  push_accessibility();
+  return false;
+}
+
+void WindowHost::hidden_input(EventLoop& loop) {
+  if (!started_ || closed_ || (window_ && visible_)) return;
+  // Shortcuts, focus changes and drops still work while nothing shows: what
+  // waits for them runs without a frame being drawn.
+  const auto wants_frame = [](const runtime::QueuedEvent& queued) {
+    switch (queued.event.kind) {
+      case runtime::EventKind::window_focus:
+      case runtime::EventKind::focus_lost:
+      case runtime::EventKind::key_press:
+      case runtime::EventKind::key:
+      case runtime::EventKind::key_release:
+      case runtime::EventKind::file_drop:
+      case runtime::EventKind::file_dialog_result: return true;
+      default: return false;
+    }
+  };
+  if (std::ranges::none_of(runtime_->events.records(), wants_frame)) return;
+  drag_out_->deliver(*runtime_);
+  runtime_->frame(1.0 / 120.0, 1.0 / 120.0);
+  requests_.drain(*runtime_);
+  sync(loop);
+}
+
+void WindowHost::launch_and_show(EventLoop& loop) {
+  if (!window_) return;
   const Instant now = monotonic_now();
   // 3a. Until the first frame is presented, the launch waits for its deadline.
   if (!first_frame_presented_ || (launched_ && !show_pending_)) {
     if (launch_deadline_ && now >= *launch_deadline_ && !launch_callback_fired_) launch_callback_fired_ = true;
-    push_accessibility();
-    return false;
+    return;
   }
   // 3b. The first frame is on screen.
   const bool was_pending = show_pending_;
@@ -115,8 +150,6 @@ bool WindowHost::step(EventLoop& loop) {
     sync(loop);
   }
   publish();
-  push_accessibility();
-  return false;
 }
 
 void WindowHost::push_accessibility() {

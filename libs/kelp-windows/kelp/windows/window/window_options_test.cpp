@@ -62,6 +62,13 @@ TEST(WindowOptions, TheApplicationIdNamesTheWindowClass) {
   EXPECT_NE(wm_class.find("talvo-test"), std::string::npos) << wm_class;
 }
 
+TEST(WindowOptions, WithoutAnApplicationIdTheWindowIsNamedAfterTheProgram) {
+  WindowRun run(options_spec());
+  ASSERT_TRUE(launched(run)) << run.failure();
+  platform::testing::FakeInput x;
+  EXPECT_EQ(x.property(xid(*run.host()), "WM_CLASS"), std::string("kelp_windows_tests\0kelp_windows_tests\0", 38));
+}
+
 TEST(WindowOptions, ATransparentWindowTakesTheSurfacesAlphaOrSaysItCannot) {
   WindowSpec spec = options_spec();
   spec.transparent = true;

@@ -1,0 +1,125 @@
+// Keys typed into a main window on a real X server (Xvfb), injected through
+// XTest: a release reaches the key-up handlers and, while nothing waits in the
+// runtime, the focused element's raw-key handler; Control+V in a field pastes
+// what another client (xclip) put on the clipboard.
+#include <gtest/gtest.h>
+
+#include <xkbcommon/xkbcommon-keysyms.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <variant>
+
+#include "base/run_program.h"
+#include "kelp/platform/testing/fake_input.h"
+#include "kelp/windows/testing/asked_until.h"
+#include "kelp/windows/testing/window_run.h"
+#include "kelp/window_state/window_state.h"
+
+namespace kelp::windows {
+namespace {
+
+using testing::TestState;
+using testing::WindowRun;
+
+// A text field (8..38 down) inside a group that hears key releases; the field
+// itself hears the raw key words of releases.
+el::El key_release_view(el::StateRef state) {
+  el::El field = el::El::text_input(state.as<TestState>().draft, el::TextStyle{})
+                     .key("field")
+                     .size(180, 30)
+                     .bind_edit([](TestState& s) -> el::EditState& { return s.draft; })
+                     .on_raw_key([](TestState& s, const input::KeyInput& word, el::Tx&) {
+                       const auto* k = std::get_if<input::KeyWord>(&word);
+                       if (k != nullptr && !k->pressed) s.heard.push_back("raw release");
+                       return false;
+                     });
+  return el::El::column()
+      .key("app")
+      .padding(8)
+      .background({1, 1, 1, 1})
+      .on_key_up([](TestState& s, const el::KeyEvent& k, el::Tx&) {
+        s.heard.push_back("up " + el::debug_form(k.key));
+        return true;
+      })
+      .child(std::move(field));
+}
+
+WindowSpec keyboard_spec() {
+  WindowSpec spec;
+  spec.key = "main";
+  spec.title = "Talvo keys";
+  spec.size = Points{220, 120};
+  spec.min_size = Points{100, 80};
+  return spec;
+}
+
+struct KeysFixture {
+  WindowRun run{keyboard_spec(), key_release_view};
+  platform::testing::FakeInput input;
+
+  bool idle() { return run.host()->launched() && run.host()->idle(); }
+  TestState& state() { return run.state().state_ref().as<TestState>(); }
+  // Clicks into the field and waits until it holds the focus.
+  bool focus_field() {
+    if (!run.failure().empty() || !run.until([&] { return run.host() && idle(); })) return false;
+    const platform::PhysicalPosition origin =
+        run.host()->window()->inner_position().value_or(platform::PhysicalPosition{});
+    input.move_to(static_cast<std::int16_t>(origin.x + 60), static_cast<std::int16_t>(origin.y + 20));
+    input.button(1, true);
+    input.button(1, false);
+    input.sync();
+    return run.until([&] { return run.state().focused_key.value_or("").ends_with("field") && idle(); });
+  }
+  std::size_t heard(const std::string& line) { return std::ranges::count(state().heard, line); }
+};
+
+TEST(WindowKeys, AReleaseReachesTheKeyUpHandlers) {
+  KeysFixture f;
+  ASSERT_TRUE(f.focus_field()) << f.run.failure();
+  const std::string up_a = "up " + el::debug_form(el::TextKey{"a"});
+  const std::string up_b = "up " + el::debug_form(el::TextKey{"b"});
+
+  // Released once the window has drawn the typed letter: the raw-key handler
+  // hears the release before the key-up handlers do.
+  f.input.key(XKB_KEY_a, true);
+  f.input.sync();
+  ASSERT_TRUE(f.run.until([&] { return f.state().draft.text == "a" && f.idle(); }));
+  f.input.key(XKB_KEY_a, false);
+  f.input.sync();
+  ASSERT_TRUE(f.run.until([&] { return f.heard(up_a) > 0; }));
+  EXPECT_EQ(f.state().heard, (std::vector<std::string>{"raw release", up_a}));
+
+  // Pressed and released at once: the release waits behind the press and
+  // still reaches the key-up handlers, once.
+  f.input.tap(XKB_KEY_b);
+  f.input.sync();
+  ASSERT_TRUE(f.run.until([&] { return f.heard(up_b) > 0 && f.idle(); }));
+  EXPECT_EQ(f.heard(up_b), 1u);
+  EXPECT_EQ(f.state().draft.text, "ab");
+}
+
+TEST(WindowKeys, ControlVPastesTheClipboardIntoTheFocusedField) {
+  KeysFixture f;
+  ASSERT_TRUE(f.focus_field()) << f.run.failure();
+  // xclip owns the clipboard from its own background process until another owner takes it.
+  const auto offered = base::run_program({.argv = {"xclip", "-selection", "clipboard", "-i"},
+                                          .environment = std::nullopt,
+                                          .input = "pasted words",
+                                          .capture_output = false,
+                                          .deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1)});
+  ASSERT_TRUE(offered && offered->status && offered->status->success());
+  const auto clipboard = [] { return talvo::fixtures::run_program({"xclip", "-o", "-selection", "clipboard"}).out; };
+  ASSERT_EQ(testing::asked_until("pasted words", clipboard), "pasted words");
+
+  f.input.key(XKB_KEY_Control_L, true);
+  f.input.tap(XKB_KEY_v);
+  f.input.key(XKB_KEY_Control_L, false);
+  f.input.sync();
+  // The paste lands whole, and no "v" is typed beside it.
+  EXPECT_TRUE(f.run.until([&] { return f.state().draft.text == "pasted words" && f.idle(); })) << f.state().draft.text;
+}
+
+}  // namespace
+}  // namespace kelp::windows

@@ -1,0 +1,70 @@
+// A main window on a headless sway: named after the program that made it,
+// it takes the size of its tile and of a floating resize, and draws the whole
+// of it without any input.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include "base/testing/scoped_env.h"
+#include "kelp/platform/wayland/testing/headless_sway.h"
+#include "kelp/runtime/runtime.h"
+#include "kelp/windows/testing/window_run.h"
+
+namespace kelp::windows {
+namespace {
+
+namespace wt = platform::wayland::testing;
+using testing::Desktop;
+using testing::WindowRun;
+
+// Without an application id of its own, the window's app id is the program's name.
+constexpr const char* kTileAppId = "kelp_windows_tests";
+constexpr wt::Rgb kWhite{255, 255, 255};
+
+WindowSpec tile_spec() {
+  WindowSpec spec;
+  spec.key = "main";
+  spec.title = "Talvo tile";
+  spec.size = Points{200, 120};
+  spec.min_size = Points{100, 80};
+  return spec;
+}
+
+TEST(WindowOnSway, TheWindowFillsItsTileAndAFloatingResize) {
+  wt::HeadlessSway sway;
+  const base::testing::ScopedEnv display("WAYLAND_DISPLAY", sway.display());
+  const base::testing::ScopedEnv runtime_dir("XDG_RUNTIME_DIR", std::nullopt);
+  sway.use();
+  WindowRun run(tile_spec(), testing::small_view, Desktop::environment);
+  ASSERT_EQ(run.failure(), "");
+  ASSERT_TRUE(run.until([&] { return run.host() && run.host()->launched(); }));
+  ASSERT_TRUE(run.loop().backend() == platform::Backend::Wayland);
+  WindowHost& host = *run.host();
+  struct Step {
+    const char* name;
+    std::optional<std::string> command;
+  } steps[] = {
+      {"tiled alone on the output", std::nullopt},
+      {"floating at 320 x 240", "[app_id=kelp_windows_tests] floating enable, resize set 320 240"},
+  };
+  for (const Step& step : steps) {
+    if (step.command) {
+      ASSERT_TRUE(sway.swaymsg({*step.command})) << step.name;
+    }
+    std::optional<wt::View> view;
+    // Drawn at the size sway gave it: the runtime lays out that many points
+    // and the far corner of the view shows the window's white background.
+    ASSERT_TRUE(run.until([&] {
+      view = sway.view(kTileAppId);
+      return view && view->width > 200 && host.idle() &&
+             host.runtime().viewport == std::array<float, 2>{float(view->width), float(view->height)} &&
+             sway.pixel(view->x + view->width - 4, view->y + view->height - 4) == kWhite;
+    })) << step.name << ": sway " << (view ? std::to_string(view->width) + "x" + std::to_string(view->height) : "-")
+        << ", drawn " << host.runtime().viewport[0] << "x" << host.runtime().viewport[1];
+  }
+}
+
+}  // namespace
+}  // namespace kelp::windows
