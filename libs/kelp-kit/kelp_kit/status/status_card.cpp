@@ -90,7 +90,7 @@ El status_card_actions(std::vector<El> actions) {
 El StatusCard::view(StatusCardConfig c, const KitTheme& t) {
   El card = El("status")
                 .direction(kelp::el::FlexDirection::Column)
-                .key(c.key)
+                .key(std::move(c.key))
                 .width(kStatusCardWidth)
                 .padding(12)
                 .gap(kStatusCardGap)
