@@ -48,14 +48,25 @@ TEST(KitStatusChipTest, KindsPickTheirFillTextAndBorder) {
 }
 
 TEST(KitStatusChipTest, ToneCountsFromTheHairlineAndClampsToTheTable) {
-  const KitTheme theme = status_chip_test_theme();
+  KitTheme theme = status_chip_test_theme();
+  // The last tone's colour apart from its neighbours' (the derived theme's
+  // text), so that clamping can only land on it.
+  theme.colors.dialog_title = {0.9f, 0.1f, 0.1f, 1};
   const KitColors& c = theme.colors;
   const struct {
     std::uint8_t tone;
     Color border;
-  } cases[] = {{0, c.hairline},        {1, c.outline_strong}, {2, c.focus_ring},    {8, c.white},
-               {22, c.control_border}, {33, c.text_5},        {34, c.dialog_title}, {35, c.dialog_title},
-               {200, c.dialog_title},  {255, c.dialog_title}};
+  } cases[] = {
+      // Colours 45 to 79 of the theme's table, then bytes past the last tone.
+      {0, c.hairline}, {1, c.outline_strong}, {2, c.focus_ring}, {3, c.hover_overlay}, {4, c.press_overlay},
+      {5, c.inverse_hover}, {6, c.inverse_press}, {7, c.scrim}, {8, c.white}, {9, c.clear},
+      {10, c.ring_base}, {11, c.black}, {12, c.thumb}, {13, c.thumb_2}, {14, c.control_fill},
+      {15, c.control_fill_raised}, {16, c.control_hover}, {17, c.layer_1b}, {18, c.dialog_fill},
+      {19, c.layer_3b}, {20, c.text_3}, {21, c.control_track}, {22, c.control_border},
+      {23, c.control_border_strong}, {24, c.control_mark_off}, {25, c.control_track_off}, {26, c.text_4},
+      {27, c.text_muted_2}, {28, c.background_6}, {29, c.text_faint_2}, {30, c.layer_5},
+      {31, c.text_muted_3}, {32, c.background_7}, {33, c.text_5}, {34, c.dialog_title}, {35, c.dialog_title},
+      {200, c.dialog_title}, {255, c.dialog_title}};
   for (const auto& k : cases) {
     const El chip = StatusChip::view({.text = "Draft", .tone = k.tone}, theme);
     EXPECT_EQ(chip.paint().border_color, k.border) << int(k.tone);
