@@ -41,6 +41,26 @@ TEST(Builders, FastPathsMatchTheSetters) {
       {"absolute left 5 top 7", [] { return El::group().absolute(5, 7, {}, {}); },
        [](Style& s) { s.set_absolute(Length::points(5), Length::auto_(), Length::points(7), Length::auto_()); }},
       {"margin right 4", [] { return El::group().margin_right(4); }, [](Style& s) { s.set_margin_right(4); }},
+      {"margin top -2", [] { return El::group().margin_top(-2); }, [](Style& s) { s.set_margin_top(-2); }},
+      {"max width 480", [] { return El::group().max_width(480); }, [](Style& s) { s.set_max_width(Length::points(480)); }},
+      {"max width after a margin", [] { return El::group().margin_top(3).max_width(480); },
+       [](Style& s) {
+         s.set_margin_top(3);
+         s.set_max_width(Length::points(480));
+       }},
+      {"flex wrap", [] { return El::group().flex_wrap(FlexWrap::Wrap); },
+       [](Style& s) {
+         FullStyle f = s.expand();
+         f.flex_wrap = FlexWrap::Wrap;
+         s = Style::compact(std::move(f));
+       }},
+      {"flex wrap after a margin", [] { return El::group().margin_top(3).flex_wrap(FlexWrap::Wrap); },
+       [](Style& s) {
+         s.set_margin_top(3);
+         FullStyle f = s.expand();
+         f.flex_wrap = FlexWrap::Wrap;
+         s = Style::compact(std::move(f));
+       }},
       {"grid columns 0", [] { return El::group().grid_columns(0); }, [](Style& s) { s.set_grid_columns(1); }},
   };
   for (const Case& c : cases) {

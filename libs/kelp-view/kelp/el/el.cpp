@@ -377,6 +377,16 @@ El El::min_height(float v) && {
   return std::move(*this);
 }
 
+El El::max_width(float v) && {
+  if (!style_.full) {
+    style_.max_width = v;
+    set_size_code(style_, 4, kelp_layout::style::kPointsCode);
+  } else {
+    style_.set_max_width(Length::points(v));
+  }
+  return std::move(*this);
+}
+
 El El::max_height(float v) && {
   if (!style_.full) {
     style_.max_height = v;
@@ -440,6 +450,12 @@ El El::padding_bottom(float v) && {
 El El::padding_x(float v) && { return std::move(*this).padding_left(v).padding_right(v); }
 El El::padding_y(float v) && { return std::move(*this).padding_top(v).padding_bottom(v); }
 
+El El::margin_top(float v) && {
+  if (v == 0 && !style_.full) return std::move(*this);
+  style_.set_margin_top(v);
+  return std::move(*this);
+}
+
 El El::margin_right(float v) && {
   if (v == 0 && !style_.full) return std::move(*this);
   style_.set_margin_right(v);
@@ -491,6 +507,15 @@ El El::direction(FlexDirection d) && {
     style_.flow = static_cast<std::uint8_t>((style_.flow & ~3u) | static_cast<std::uint8_t>(d));
   } else {
     through_full(style_, [&](FullStyle& f) { f.flex_direction = d; });
+  }
+  return std::move(*this);
+}
+
+El El::flex_wrap(FlexWrap wrap) && {
+  if (!style_.full) {
+    style_.flow = static_cast<std::uint8_t>((style_.flow & ~0x0cu) | (static_cast<std::uint8_t>(wrap) << 2));
+  } else {
+    through_full(style_, [&](FullStyle& f) { f.flex_wrap = wrap; });
   }
   return std::move(*this);
 }

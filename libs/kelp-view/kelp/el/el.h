@@ -49,6 +49,7 @@ namespace kelp::el {
 using Style = kelp_layout::style::Style;
 using Length = kelp_layout::style::Length;
 using FlexDirection = box_layout::FlexDirection;
+using FlexWrap = box_layout::FlexWrap;
 using Overflow = box_layout::Overflow;
 namespace item_align = box_layout::item_align;
 namespace content_align = box_layout::content_align;
@@ -346,6 +347,7 @@ class El {
   El height_percent(float fraction) &&;
   El min_width(float v) &&;
   El min_height(float v) &&;
+  El max_width(float v) &&;
   El max_height(float v) &&;
   El padding(float all) &&;
   El padding_left(float v) &&;
@@ -354,6 +356,7 @@ class El {
   El padding_bottom(float v) &&;
   El padding_x(float v) &&;
   El padding_y(float v) &&;
+  El margin_top(float v) &&;
   El margin_right(float v) &&;
   El gap(float v) &&;
   El flex(float grow) &&;  // grow, shrink 1, basis zero points
@@ -364,6 +367,8 @@ class El {
   El grid_columns(std::uint32_t count) &&;
   El grid_cell(std::uint32_t index) &&;
   El direction(FlexDirection direction) &&;
+  // Whether the children flow onto further lines when the main axis is full.
+  El flex_wrap(FlexWrap wrap) &&;
   El align_items(std::uint8_t keyword) &&;      // item_align keywords
   El justify_content(std::uint8_t keyword) &&;  // content_align keywords
   El overflow(Overflow x, Overflow y) &&;
