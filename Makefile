@@ -4,12 +4,13 @@
 # make bench — release build of bench/ and a run of every benchmark
 # make release-check — compile every target, bench/ included, as `make bench` does
 # make fuzz  — clang build of the libFuzzer targets in fuzz/
+# make fuzz-check — the same targets compiled and linked only, as CI checks them
 # make tsan  — ThreadSanitizer build of kelp_tests in build/tsan, running the live-value tests
 ARGS ?=
 JOBS ?= $(shell nproc)
 CMAKE_GEN := -G Ninja
 
-.PHONY: deps run test bench release-check fuzz tsan clean
+.PHONY: deps run test bench release-check fuzz fuzz-check tsan clean
 
 deps:
 	@bash scripts/install-deps
@@ -43,13 +44,22 @@ release-check: deps
 	@cmake -S . -B build/release-check $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DTALVO_BENCH=ON $(FAST_BUILD) > /dev/null
 	@cmake --build build/release-check -j $(JOBS)
 
-# CI builds the fuzz targets too (running them is left to a developer), so
-# they compile in batches and link with lld, as the test build does.
+# The fuzz targets compile in batches and link with lld, as the test build does.
 fuzz: deps
 	@cmake -S . -B build/fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVO_FUZZ=ON $(FAST_BUILD) \
 	  -DCMAKE_C_COMPILER=clang-16 -DCMAKE_CXX_COMPILER=clang++-16 > /dev/null
 	@cmake --build build/fuzz --target fuzzers -j $(JOBS)
 	@echo "fuzz targets are in build/fuzz/fuzz/"
+
+# CI checks that the fuzz targets compile and link with clang (running them is
+# left to a developer): the libraries are built without optimisation, debug
+# information or coverage instrumentation, which a fuzzing run needs and the
+# check does not, so it costs a fraction of `make fuzz`.
+fuzz-check: deps
+	@cmake -S . -B build/fuzz-check $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g0 \
+	  -DCMAKE_C_FLAGS_DEBUG=-g0 -DTALVO_FUZZ=ON -DTALVO_FUZZ_INSTRUMENT=OFF $(FAST_BUILD) \
+	  -DCMAKE_C_COMPILER=clang-16 -DCMAKE_CXX_COMPILER=clang++-16 > /dev/null
+	@cmake --build build/fuzz-check --target fuzzers -j $(JOBS)
 
 # Live values are written on other threads; the race detector watches their
 # wake-up path while writers hammer the cells.

@@ -32,8 +32,10 @@ if(TALVO_TSAN)
   add_link_options(-fsanitize=thread)
 endif()
 
-if(TALVO_FUZZ)
+if(TALVO_FUZZ AND TALVO_FUZZ_INSTRUMENT)
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+endif()
+if(TALVO_FUZZ)
   # libstdc++ 12 offers std::expected only when the compiler announces C++20
   # concepts in full; clang 16 implements what it needs but announces less.
   add_compile_options(-D__cpp_concepts=202002L -Wno-macro-redefined -Wno-builtin-macro-redefined)
