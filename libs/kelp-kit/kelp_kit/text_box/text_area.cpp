@@ -28,8 +28,8 @@ El text_area_input(TextArea& c, const TextStyle& style, const KitTheme& t) {
 El text_area_grown(El input, const TextArea& c, const TextAreaRows& rows) {
   El grown = El::scroll_lines(std::move(input), rows.min, rows.max);
   if (!c.max_height) return grown;
-  const float max_rows = static_cast<float>(std::max(rows.max, std::max<std::uint32_t>(rows.min, 1)));
-  return std::move(grown).max_height(std::max(std::min(*c.max_height, max_rows * kTextAreaLine), kTextAreaLine));
+  const float max_rows = static_cast<float>(rows.max) * kTextAreaLine;
+  return std::move(grown).max_height(std::max(std::min(*c.max_height, max_rows), kTextAreaLine));
 }
 
 // The text in a scroll group of its own, scrolling once it passes the largest height.
