@@ -102,7 +102,7 @@ TEST(KitComboboxTest, CompactLookFillsForStatesAndLeavesHoverAndPressToTheRuntim
     EXPECT_EQ(el.paint().background, k.fill) << state << k.open;
     EXPECT_EQ(el.paint().further_colors[0], k.hover) << state << k.open;
     EXPECT_EQ(el.paint().further_colors[1], k.press) << state << k.open;
-    const kelp::el::FullStyle s = el.style().expand();
+    const kelp_layout::style::FullStyle s = el.style().expand();
     EXPECT_EQ(s.size.height, Length::points(24));
     EXPECT_EQ(s.padding.left, Length::points(8));
     EXPECT_EQ(s.padding.right, Length::points(4));
@@ -146,7 +146,7 @@ TEST(KitComboboxTest, FieldLookDecorationFirstMatchWins) {
     EXPECT_EQ(d != nullptr && !d->shadows.empty(), k.shadows) << state << k.open << k.invalid;
     EXPECT_EQ(el.paint().further_colors[0], k.hover) << state;
     EXPECT_EQ(el.paint().background, k.fill) << state << k.open;
-    const kelp::el::FullStyle s = el.style().expand();
+    const kelp_layout::style::FullStyle s = el.style().expand();
     EXPECT_EQ(s.size.width, Length::points(240));
     EXPECT_EQ(s.size.height, Length::points(28));
     EXPECT_EQ(el.paint().radii[0], 6);

@@ -80,7 +80,7 @@ TEST(KitMenuButtonTest, LayersComeInOrderBackdropPointPanelThenSubmenus) {
             (std::vector<std::string>{"backdrop", "mic-point", "mic-menu", "mic-item1-sub-menu"}));
   EXPECT_EQ(layers[0].role(), "none");
   const El& point = layers[1];
-  const kelp::el::FullStyle ps = point.style().expand();
+  const kelp_layout::style::FullStyle ps = point.style().expand();
   EXPECT_EQ(ps.position, box_layout::Position::Absolute);
   EXPECT_EQ(ps.inset.left, kelp::el::Length::points(40));
   EXPECT_EQ(ps.inset.top, kelp::el::Length::points(60));

@@ -22,6 +22,11 @@ MenuItemTestView menu_item_test_view(MenuItem item, const KitTheme& theme, bool 
   return v;
 }
 
+const kelp::el::AccessAttrs& menu_item_test_access(const El& el) {
+  static const kelp::el::AccessAttrs none;
+  return el.visual() ? el.visual()->access : none;
+}
+
 const El* menu_item_test_child(const El& el, std::string_view key) {
   for (const El& c : el.children()) {
     if (c.key() == key) return &c;
@@ -53,8 +58,8 @@ TEST(KitMenuItemTest, RolesCheckedStateAndSelectionFollowTheCheckedField) {
     EXPECT_EQ(item.role(), k.role);
     EXPECT_EQ(item.key(), "row-item0");
     EXPECT_EQ(item.label(), "Delete transcript");
-    EXPECT_EQ(item.visual()->access.toggled, k.toggled);
-    EXPECT_EQ(item.visual()->access.selected, k.selected);
+    EXPECT_EQ(menu_item_test_access(item).toggled, k.toggled);
+    EXPECT_EQ(menu_item_test_access(item).selected, k.selected);
     const El* indicator = menu_item_test_child(item, "indicator");
     ASSERT_EQ(indicator != nullptr, k.mark.has_value());
     if (!indicator) continue;
@@ -78,7 +83,7 @@ TEST(KitMenuItemTest, TheAccessibleDescriptionJoinsDescriptionAndBadge) {
   };
   for (const auto& k : cases) {
     const El item = menu_item_test_view({.label = "Mic", .badge = k.badge, .description = k.description}, theme).item;
-    EXPECT_EQ(item.visual()->access.extras->description, k.announced);
+    EXPECT_EQ(menu_item_test_access(item).extras->description, k.announced);
     EXPECT_EQ(menu_item_test_child(item, "badge") != nullptr, k.badge.has_value());
   }
 }
@@ -117,7 +122,7 @@ TEST(KitMenuItemTest, ContentRowHoldsLeadingIconAndTextsThenTrailingPartsInOrder
   EXPECT_EQ(el.children()[4].decoration()->icon, &theme.icons.icon_caret_right->drawing);
   EXPECT_EQ(el.children()[4].decoration()->icon_tint, theme.colors.text_faint);
   // With a description the normal item grows from 28 points with 6 above and below.
-  const kelp::el::FullStyle s = el.style().expand();
+  const kelp_layout::style::FullStyle s = el.style().expand();
   EXPECT_EQ(s.min_size.height, Length::points(28));
   EXPECT_EQ(s.padding.top, Length::points(6));
   EXPECT_EQ(s.padding.left, Length::points(12));
@@ -165,7 +170,7 @@ TEST(KitMenuItemTest, AnOpenSubmenuHighlightsItsItemAndClosedOneDoesNot) {
     MenuItemTestView v = menu_item_test_view(
         {.label = "Move to", .submenu = std::vector<MenuEntry>{}, .submenu_open = open}, theme);
     EXPECT_EQ(v.item.paint().background, open ? theme.colors.hover_overlay : Color{});
-    EXPECT_EQ(v.item.visual()->access.expanded, open);
+    EXPECT_EQ(menu_item_test_access(v.item).expanded, open);
     EXPECT_EQ(v.layers.size(), open ? 1u : 0u);
   }
 }
@@ -183,7 +188,7 @@ TEST(KitMenuItemTest, ItemBoxesOfTheNormalAndFramedLooks) {
   };
   for (const auto& k : cases) {
     const El el = menu_item_test_view({.label = "Rename"}, theme, k.framed).item;
-    const kelp::el::FullStyle s = el.style().expand();
+    const kelp_layout::style::FullStyle s = el.style().expand();
     EXPECT_EQ(s.size.height, k.height.value_or(Length::auto_())) << k.framed;
     EXPECT_EQ(s.padding.left, Length::points(k.left));
     EXPECT_EQ(s.padding.right, Length::points(k.right));

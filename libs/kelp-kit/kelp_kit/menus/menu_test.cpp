@@ -20,7 +20,7 @@ TEST(KitMenuTest, ThePanelIsAnItemGroupAroundAScrollAreaOfRows) {
   EXPECT_EQ(panel.role(), "menu");
   EXPECT_EQ(panel.key(), "mic-menu");
   EXPECT_EQ(panel.control()->composite, 1);
-  const kelp::el::FullStyle s = panel.style().expand();
+  const kelp_layout::style::FullStyle s = panel.style().expand();
   EXPECT_EQ(s.min_size.width, Length::points(300));
   EXPECT_EQ(s.flex_direction, kelp::el::FlexDirection::Column);
   EXPECT_EQ(s.align_items, box_layout::Align::of(kelp::el::item_align::stretch));
@@ -28,7 +28,7 @@ TEST(KitMenuTest, ThePanelIsAnItemGroupAroundAScrollAreaOfRows) {
   ASSERT_EQ(panel.children().size(), 1u);
   const El& area = panel.children()[0];
   EXPECT_EQ(area.key(), "mic-scroll-area");
-  const kelp::el::FullStyle a = area.style().expand();
+  const kelp_layout::style::FullStyle a = area.style().expand();
   EXPECT_EQ(a.size.width, Length::percent(1));
   EXPECT_EQ(a.flex_shrink, 1);
   EXPECT_EQ(a.min_size.height, Length::points(0));
@@ -110,7 +110,7 @@ TEST(KitMenuTest, TheTwoLooksDrawPanelsSeparatorsAndSections) {
     const El& rows = menu_test_rows(panel);
     EXPECT_EQ(rows.style().expand().padding.top, Length::points(k.p));
     const El& sep = rows.children().at(0);
-    const kelp::el::FullStyle ss = sep.style().expand();
+    const kelp_layout::style::FullStyle ss = sep.style().expand();
     EXPECT_EQ(sep.paint().background, k.separator);
     EXPECT_EQ(ss.size.height, Length::points(1));
     EXPECT_EQ(ss.margin.top, Length::points(k.p));
@@ -118,7 +118,7 @@ TEST(KitMenuTest, TheTwoLooksDrawPanelsSeparatorsAndSections) {
     EXPECT_EQ(ss.margin.left, Length::points(-k.p));
     EXPECT_EQ(ss.margin.right, Length::points(-k.p));
     const El& section = rows.children().at(1);
-    const kelp::el::FullStyle sec = section.style().expand();
+    const kelp_layout::style::FullStyle sec = section.style().expand();
     EXPECT_EQ(sec.size.height, k.section_height.value_or(Length::auto_())) << k.framed;
     EXPECT_EQ(sec.padding.left, Length::points(k.section_pad_x));
     EXPECT_EQ(sec.padding.top, Length::points(k.section_pad_y));
