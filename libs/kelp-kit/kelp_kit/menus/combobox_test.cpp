@@ -71,7 +71,8 @@ TEST(KitComboboxTest, InvalidValuesTurnRedOnlyWhenTheThemeMarksThem) {
       const El el =
           Combobox::view({.key = "mic", .placeholder = "Choose", .selected = "USB", .invalid = true, .field = field},
                          theme);
-      EXPECT_EQ(combobox_test_value_text(el, field).text_body()->color, mark ? theme.colors.danger : theme.colors.label);
+      const Color expected = mark ? theme.colors.danger : theme.colors.label;
+      EXPECT_EQ(combobox_test_value_text(el, field).text_body()->color, expected);
       const kelp::el::Decoration* d = el.decoration();
       const bool ring = d != nullptr && d->outline.has_value();
       EXPECT_EQ(ring, field) << mark;

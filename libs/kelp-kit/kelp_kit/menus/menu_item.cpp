@@ -11,13 +11,13 @@ namespace {
 
 constexpr float kMenuItemGap = 8;
 
-struct ItemLook {
+struct MenuItemColors {
   Color label;
   Color icon;  // the leading icon
   Color mark;  // the check mark
 };
 
-ItemLook menu_item_colors(const MenuItem& item, const MenuLook& look) {
+MenuItemColors menu_item_colors(const MenuItem& item, const MenuLook& look) {
   const bool disabled = item.state == ControlState::Disabled;
   if (disabled) return {look.disabled_label_color, look.icon_color, look.icon_color};
   return {item.destructive ? look.danger : look.label_color, item.destructive ? look.danger : look.icon_color,
@@ -37,7 +37,7 @@ El menu_item_text(MenuItem& item, const MenuLook& look, const Color& label_color
   return grow_from_content(El::column().key("text").gap(2)).child(std::move(label)).child(std::move(description));
 }
 
-El menu_item_content(MenuItem& item, const MenuLook& look, const ItemLook& colors) {
+El menu_item_content(MenuItem& item, const MenuLook& look, const MenuItemColors& colors) {
   El row = grow_from_content(El::group()
                                  .key("content")
                                  .direction(kelp::el::FlexDirection::Row)
@@ -97,7 +97,7 @@ El menu_item_fill(El el, const MenuItem& item, const MenuLook& look) {
   return std::move(el).further_color(0, look.highlight);
 }
 
-El menu_item_trailing(El el, MenuItem& item, const MenuLook& look, const ItemLook& colors, const KitTheme& t) {
+El menu_item_trailing(El el, MenuItem& item, const MenuLook& look, const MenuItemColors& colors, const KitTheme& t) {
   if (item.shortcut) {
     el = std::move(el).child(
         styled_text(*item.shortcut, with_line_height(t.text_styles.small_strong, 11), t.colors.text_faint)
@@ -131,7 +131,7 @@ El menu_item_view(MenuItem item, std::size_t index, const Menu& menu, const Menu
                   Layers& layers) {
   const std::string key = menu.key + "-item" + std::to_string(index);
   const bool disabled = item.state == ControlState::Disabled;
-  const ItemLook colors = menu_item_colors(item, look);
+  const MenuItemColors colors = menu_item_colors(item, look);
   El el = menu_item_box(El(item.checked ? "menuitemcheckbox" : "menuitem"), look, item.description.has_value())
               .key(key)
               .radius(look.item_radius)

@@ -11,7 +11,9 @@ namespace {
 // The five mark colours in the field's order: code text, then the slots of
 // which code runs take the first as their background and links the third.
 kelp::el::FieldPaint field_mark_paint(const KitColors& c) {
-  return {.code_text = c.text_muted, .second = std::nullopt, .colors = {c.layer_3, c.layer_2, c.accent_2, c.outline_strong}};
+  return {.code_text = c.text_muted,
+          .second = std::nullopt,
+          .colors = {c.layer_3, c.layer_2, c.accent_2, c.outline_strong}};
 }
 
 std::optional<std::string> field_label(const FieldText& text) {

@@ -39,7 +39,9 @@ TEST(KitTextBoxTest, TheTreeIsAFrameAroundARowOfLeadingSlotAndInput) {
   const KitTheme theme = KitTheme::base(false);
   for (const bool icon : {false, true}) {
     const El frame = TextBox::view(
-        {.trailing = El::group().key("count"), .placeholder = "Search", .leading_icon = icon ? theme.icons.icon_search : nullptr},
+        {.trailing = El::group().key("count"),
+         .placeholder = "Search",
+         .leading_icon = icon ? theme.icons.icon_search : nullptr},
         theme);
     EXPECT_EQ(frame.role(), "textbox");
     EXPECT_FALSE(frame.key().has_value());
@@ -158,7 +160,8 @@ TEST(KitTextBoxTest, TheActionButtonIsClearOverCopyAndNeverCopyForSecureText) {
     EXPECT_EQ(s.align_self, box_layout::Align::of(kelp::el::item_align::center));
     EXPECT_EQ(action->paint().radii[0], k.radius);
     EXPECT_EQ(action->paint().further_colors[0], theme.colors.hover_overlay);
-    EXPECT_EQ(action->paint().further_colors[1], press_over_hover(theme.colors.hover_overlay, theme.colors.press_overlay));
+    EXPECT_EQ(action->paint().further_colors[1],
+              press_over_hover(theme.colors.hover_overlay, theme.colors.press_overlay));
     EXPECT_EQ(action->visual()->access.extras->description, "acted");
     const El& icon = action->children().at(0);
     EXPECT_EQ(icon.decoration()->icon, &k.icon->drawing);
@@ -280,7 +283,8 @@ TEST(KitTextBoxTest, DisabledFieldsRunOnlyTheAlwaysModifiers) {
     const El* action = text_box_test_keyed(frame, "action");
     ASSERT_NE(action, nullptr);
     EXPECT_EQ(action->disabled(), disabled);
-    const bool acted = action->visual() && action->visual()->access.extras && action->visual()->access.extras->description;
+    const kelp::el::VisualRecord* visual = action->visual();
+    const bool acted = visual && visual->access.extras && visual->access.extras->description;
     EXPECT_EQ(acted, !disabled);
     EXPECT_EQ(action->paint().further_colors[0], disabled ? Color{} : theme.colors.hover_overlay);
   }
