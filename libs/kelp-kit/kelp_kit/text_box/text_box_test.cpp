@@ -290,6 +290,21 @@ TEST(KitTextBoxTest, DisabledFieldsRunOnlyTheAlwaysModifiers) {
   }
 }
 
+TEST(KitTextBoxTest, ASecureFieldShowsOneBulletPerCharacterUntilRevealed) {
+  const KitTheme theme = KitTheme::base(false);
+  const struct {
+    bool revealed;
+    std::string shown;
+  } cases[] = {{false, "\u2022\u2022\u2022\u2022"}, {true, "h\u00e9ll"}};
+  for (const auto& k : cases) {
+    EditState edit = text_box_test_edit("h\u00e9ll", true);
+    edit.revealed = k.revealed;
+    const El input = text_box_test_input(TextBox::view({.edit = std::move(edit)}, theme));
+    EXPECT_EQ(input.text_body()->text, k.shown) << k.revealed;
+    EXPECT_TRUE(input.secure());
+  }
+}
+
 TEST(KitTextBoxTest, ActiveDescendantAndWidthPassThrough) {
   const KitTheme theme = KitTheme::base(false);
   const El frame = TextBox::view({.active_descendant = "palette-hit-3", .width = 280}, theme);
