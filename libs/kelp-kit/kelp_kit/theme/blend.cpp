@@ -16,6 +16,12 @@ Color blend_over(const KitTheme& theme, const Color& c, const Color& backdrop) {
   return blend_over(c, backdrop);
 }
 
+Color KitTheme::translucent(Color color, float alpha) const {
+  color.a = alpha;
+  if (!surface_color) return color;
+  return blend_over(color, *surface_color);
+}
+
 Color composite_over(const Color& over, const Color& under) {
   const float alpha = over.a + under.a * (1.0f - over.a);
   if (!(alpha > 0.0f)) return {};

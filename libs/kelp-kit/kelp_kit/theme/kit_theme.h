@@ -109,6 +109,10 @@ struct KitTheme {
   // The theme derived from seed colours over the base of the appearance the
   // seeds imply (dark when the text is strictly lighter than the background).
   static KitTheme derive(const ThemeSeeds& seeds, const FocusRingSource& focus);
+
+  // `color` with alpha `alpha`, re-expressed over `surface_color` for a theme
+  // that names one while the window blends in linear light.
+  Color translucent(Color color, float alpha) const;
 };
 
 // The sixteen palette colours of an appearance, also used by the playground's chrome.

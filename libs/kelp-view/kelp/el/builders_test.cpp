@@ -178,6 +178,19 @@ TEST(Builders, ControlRecord) {
   EXPECT_EQ(misc.control()->value_byte, ControlState::Focus);
   EXPECT_EQ(misc.control()->value, (ControlValue{7, 9}));
   EXPECT_EQ(misc.control()->focus_within, 1);
+
+  const El acting = El::group().interaction_key("row-menu-7-trigger");
+  EXPECT_EQ(acting.control()->text, "row-menu-7-trigger");
+}
+
+TEST(Builders, AFloatingLayerMarksTheElementAndItsDecoration) {
+  const El plain = El::group();
+  EXPECT_FALSE(plain.flags().floating_layer);
+  EXPECT_EQ(plain.decoration(), nullptr);
+  const El floating = El::group().floating_layer();
+  EXPECT_TRUE(floating.flags().floating_layer);
+  ASSERT_NE(floating.decoration(), nullptr);
+  EXPECT_TRUE(floating.decoration()->floating_layer);
 }
 
 struct App {};

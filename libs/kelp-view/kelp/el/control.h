@@ -40,7 +40,7 @@ struct FocusRing {
 using ControlValue = std::array<std::uint64_t, 2>;
 
 struct ControlRecord {
-  std::optional<std::string> text;
+  std::optional<std::string> text;  // the key of the element it acts for (`El::interaction_key`)
   std::array<TxHandler, 3> callbacks;  // read by the input, focus and accessibility code
   KeyHandler on_key_up;
   KeyHandler on_key;

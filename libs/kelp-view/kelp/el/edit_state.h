@@ -102,6 +102,7 @@ struct EditFields {
   std::uint32_t anchor = 0, caret = 0;  // byte offsets
   bool secure = false;
   bool revealed = false;
+  bool focused = false;  // the owner's view of whether its field holds the keyboard focus
   std::uint8_t composing = 0;  // a flag byte that a reset clears
   std::optional<LineMode> mode;  // as text inputs set it; none until one does
   std::uint64_t changes = 0;   // bumped by every normalisation after an edit

@@ -306,6 +306,12 @@ El El::cutout_circle(float x, float y, float clear_radius, float whole_radius) &
   return std::move(*this);
 }
 
+El El::floating_layer() && {
+  flags_.floating_layer = true;
+  decor_mut().floating_layer = true;
+  return std::move(*this);
+}
+
 El El::decor_point(float first, float second) && {
   decor_mut().point = std::array<float, 2>{first, second};
   return std::move(*this);
@@ -600,6 +606,11 @@ El El::control_byte(ControlState state) && {
 
 El El::interaction_value(ControlValue value) && {
   control_mut().value = value;
+  return std::move(*this);
+}
+
+El El::interaction_key(std::string key) && {
+  control_mut().text = std::move(key);
   return std::move(*this);
 }
 

@@ -79,6 +79,7 @@ struct ElFlags {
   bool secondary_mark = false;
   bool ime_target = false;  // the input method is told the box when no caret is shown
   bool virtualize = false;  // a virtual stack: only the rows near the visible part are kept
+  bool floating_layer = false;  // a popover's subtree, floating above the view it is anchored in
   std::uint8_t mark = 0;
   std::uint8_t mark_b = 0;
   bool operator==(const ElFlags&) const = default;
@@ -321,6 +322,9 @@ class El {
   // Painted above every other element, outside its ancestors' layers but within their
   // clips and turns.
   El top_layer() &&;
+  // A popover floating above the view: the element flag its subtree carries
+  // and the matching bit of its decoration.
+  El floating_layer() &&;
   // A round hole through the element and its descendants (see `CutoutCircle`).
   El cutout_circle(float x, float y, float clear_radius, float whole_radius) &&;
   El decor_point(float first, float second) &&;
@@ -400,6 +404,8 @@ class El {
   El composite() &&;
   El control_byte(ControlState state) &&;  // the control's state, e.g. of a radio item
   El interaction_value(ControlValue value) &&;
+  // The key of the element this one acts for (a menu panel names its trigger).
+  El interaction_key(std::string key) &&;
   El track_focus_within() &&;
   // A key-up handler over the caller's state, e.g.
   // `[](AppState& s, const KeyEvent& k, Tx& tx) { return true; }` (true: consumed).

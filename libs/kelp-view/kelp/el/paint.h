@@ -142,6 +142,7 @@ struct Decoration {
   bool cache_root = false;          // the subtree may be drawn once into a retained layer
   bool group_fade = false;          // the children fade as separate groups
   bool top_layer = false;           // painted above everything, out of its ancestors' layers
+  bool floating_layer = false;      // set with the element's floating-layer flag
   std::optional<CutoutCircle> cutout;
   std::optional<std::uint8_t> material;  // the native material's kind; none: no material
   // When the width changes the subtree lands as one block instead of each
