@@ -1,4 +1,4 @@
-// Reveal in a window's frames: a handler's reveal brings its target into view by the
+// RevealSetup in a window's frames: a handler's reveal brings its target into view by the
 // nearest edge with the container's margin, and a text field's caret that moves below
 // the fold scrolls its container after it.
 #include <gtest/gtest.h>
@@ -16,12 +16,12 @@ namespace kelp::runtime::commit_driver {
 namespace {
 
 // vp (320 x 100, reveal margin `margin`) > above (300) > target (`height`) > below (300).
-struct Reveal {
+struct RevealSetup {
   float height = 0;
   float margin = 0;
 };
 
-el::El reveal_view(const Reveal& r) {
+el::El reveal_view(const RevealSetup& r) {
   return el::El::column().key("app").child(el::El::column()
                                                .key("vp")
                                                .size(320, 100)
@@ -35,7 +35,7 @@ el::El reveal_view(const Reveal& r) {
 TEST(RevealFrames, AHandlersRevealMovesTheContainerByTheNearestEdgeWithinTheMargin) {
   struct Case {
     const char* name;
-    Reveal reveal;
+    RevealSetup reveal;
     double from;
     double to;
   };
@@ -64,27 +64,27 @@ TEST(RevealFrames, AHandlersRevealMovesTheContainerByTheNearestEdgeWithinTheMarg
 }
 
 // vp (320 x 100) > a multi-line field 600 high with lines 20 points high.
-el::EditState caret_state;
+el::EditState reveal_field_state;
 
-el::El caret_view(el::StateRef) {
+el::El reveal_field_view(el::StateRef) {
   el::TextStyle style;
   style.size = 16;
   return el::El::column().key("app").child(el::El::column()
                                                .key("vp")
                                                .size(320, 100)
                                                .scroll(el::ScrollKind::Plain)
-                                               .child(el::El::text_input(caret_state, style)
+                                               .child(el::El::text_input(reveal_field_state, style)
                                                           .key("field")
                                                           .size(320, 600)
                                                           .bind_edit([](runtime::paint::testing::NoState&) -> el::EditState& {
-                                                            return caret_state;
+                                                            return reveal_field_state;
                                                           })));
 }
 
 TEST(RevealFrames, AFieldsCaretMovedBelowTheFoldScrollsItsContainerAfterIt) {
-  caret_state = el::EditState::from_text("one");
-  caret_state.anchor = caret_state.caret = 3;
-  runtime::paint::testing::Window w(caret_view);
+  reveal_field_state = el::EditState::from_text("one");
+  reveal_field_state.anchor = reveal_field_state.caret = 3;
+  runtime::paint::testing::Window w(reveal_field_view);
   w.frame(0.01);
   w.rt.focused_key = w.node("field").key_path;
   w.frame(0.01);
@@ -93,7 +93,7 @@ TEST(RevealFrames, AFieldsCaretMovedBelowTheFoldScrollsItsContainerAfterIt) {
     input::push_window_event(w.rt, el::KeyEvent{.key = el::NamedKey::Enter});
     w.frame(0.01);
   }
-  ASSERT_EQ(caret_state.text, "one\n\n\n\n\n\n\n\n");
+  ASSERT_EQ(reveal_field_state.text, "one\n\n\n\n\n\n\n\n");
   const double offset = w.offset("vp");
   EXPECT_GT(offset, 0.0);
   // The caret as drawn now: its bottom meets the viewport's bottom, the least move.

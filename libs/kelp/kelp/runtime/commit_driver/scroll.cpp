@@ -117,6 +117,8 @@ void StateScroll::step(runtime::Runtime& rt, float dt) {
   });
 }
 
+void StateScroll::process_requests(runtime::Runtime& rt) { step(rt, 0.0f); }
+
 bool StateScroll::any_motion(const window_state::WindowState& rt) {
   return any_container(rt, driver_.state.scroll_states, [](const el::VisualRecord& v, const commit::ScrollState& s) {
     return (v.scrolls_x() && input::scroll_x::moving(s.x)) || input::scroll_y::moving(s);

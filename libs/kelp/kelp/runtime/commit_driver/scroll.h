@@ -53,6 +53,9 @@ class StateScroll final : public runtime::MinimalScroll {
   // Limits and clamps refreshed, then every container's motion (settle springs,
   // fling momentum, the pin of a container that sticks to its end) advanced by `dt`.
   void step(runtime::Runtime& rt, float dt) override;
+  // After each frame commit: a zero step judges ranges, clamps, springs at rest and
+  // pins again against the new layout.
+  void process_requests(runtime::Runtime& rt) override;
   // Some container still moves by itself.
   bool any_motion(const window_state::WindowState& rt) override;
   void frame_requests(runtime::Runtime& rt, runtime::Tx& tx, bool hover_call_seen) override;

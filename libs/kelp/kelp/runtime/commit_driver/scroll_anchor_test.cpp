@@ -16,12 +16,12 @@ namespace {
 
 // vp (320 x 100, anchors) > `inserted` new rows of 50 > ten rows r0 to r9 of 50; one
 // group g of 200 (two rows of 100 inside) may stand first.
-struct Rows {
+struct AnchorRows {
   int inserted = 0;
   bool group = false;
 };
 
-el::El anchored_view(const Rows& rows) {
+el::El anchored_view(const AnchorRows& rows) {
   el::El vp = el::El::column().key("vp").size(320, 100).scroll(el::ScrollKind::Plain).scroll_anchoring();
   for (int i = 0; i < rows.inserted; ++i) vp = std::move(vp).child(el::El().key("n" + std::to_string(i)).size(320, 50));
   if (rows.group) {
@@ -50,7 +50,7 @@ TEST(ScrollAnchorFrames, RowsInsertedAboveLeaveTheVisibleRowOnScreen) {
       {"a group cut off at the top: its visible child stays", true, 150, 250, "g1", -50},
   };
   for (const Case& c : cases) {
-    auto rows = std::make_shared<Rows>(Rows{.group = c.group});
+    auto rows = std::make_shared<AnchorRows>(AnchorRows{.group = c.group});
     runtime::paint::testing::Window w([rows](el::StateRef) { return anchored_view(*rows); });
     w.frame(0.01);
     w.driver.state.scroll_states.at(w.node("vp").id).y.offset = c.offset;

@@ -64,7 +64,9 @@ TEST(ScrollPhysicsFrames, TheSettleSpringRestsBelowATenthOfAPointAndFourPointsPe
     p.vp().y.target = 200.0;
     p.vp().y.offset = 200.09;
     p.vp().y.velocity = c.velocity;
-    // A frame that moves no time: the spring is judged where it stands.
+    // A frame that commits and moves no time: the zero step after the commit judges
+    // the spring where it stands.
+    p.w.commit_next_frame();
     p.w.frame(0.0);
     EXPECT_EQ(!p.vp().y.target.has_value(), c.settles) << c.name;
     EXPECT_NEAR(p.vp().y.offset, c.settles ? 200.0 : 200.09, 1e-5) << c.name;
