@@ -126,11 +126,13 @@ bool StateScroll::any_motion(const window_state::WindowState& rt) {
 }
 
 // Each anchoring container's anchor goes in front of the handlers' requests, so that a
-// handler's request for the same container replaces it.
+// handler's request for the same container replaces it. Anchors are only chosen from
+// a paint of the current tree: a commit since then leaves none.
 void StateScroll::add_anchors(runtime::Runtime& rt, runtime::Tx& tx) {
+  const bool drawn_current = driver_.state.last_paint.valid;
   const commit::scroll_anchor::AnchorInputs in{
       .nodes = rt.nodes,
-      .drawn = rt.input.painted.visual,
+      .drawn = drawn_current ? std::span<const el::Rect>(rt.input.painted.visual) : std::span<const el::Rect>(),
       .states = driver_.state.scroll_states,
       .pending = driver_.state.pending_scroll.requests,
       .is_virtual_stack = [&rt](std::string_view path) { return rt.virtual_stacks.contains(path); },

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "kelp/el/el.h"
@@ -14,16 +16,18 @@
 namespace kelp::runtime::commit_driver {
 namespace {
 
-// vp (320 x 100) > ten rows of 50: room for 400.
-el::El physics_view(el::ScrollKind kind) {
+// vp (320 x 100) > `rows` rows of 50: room for 400 with ten.
+el::El physics_view(el::ScrollKind kind, int rows) {
   el::El vp = el::El::column().key("vp").size(320, 100).scroll(kind);
-  for (int i = 0; i < 10; ++i) vp = std::move(vp).child(el::El().key("r" + std::to_string(i)).size(320, 50));
+  for (int i = 0; i < rows; ++i) vp = std::move(vp).child(el::El().key("r" + std::to_string(i)).size(320, 50));
   return el::El::column().key("app").child(std::move(vp));
 }
 
 struct PhysicsWindow {
+  std::shared_ptr<int> rows = std::make_shared<int>(10);
   runtime::paint::testing::Window w;
-  explicit PhysicsWindow(el::ScrollKind kind) : w([kind](el::StateRef) { return physics_view(kind); }) {
+  explicit PhysicsWindow(el::ScrollKind kind)
+      : w([kind, rows = rows](el::StateRef) { return physics_view(kind, *rows); }) {
     w.frame(1.0 / 60.0);
     w.frame(1.0 / 60.0);
   }
@@ -94,6 +98,29 @@ TEST(ScrollPhysicsFrames, AStickingContainerPinsWithinHalfAPointOfItsEnd) {
     EXPECT_EQ(p.vp().pinned, c.pins) << c.name;
     p.w.frame(1.0 / 60.0);
     EXPECT_EQ(p.vp().y.offset, c.pins ? 400.0 : 400.0 - c.from_end) << c.name;
+  }
+}
+
+TEST(ScrollPhysicsFrames, APinnedContainerFollowsItsGrowingContentAndAPlainOneStays) {
+  struct Case {
+    const char* name;
+    el::ScrollKind kind;
+    double after;  // the offset once four rows of 50 were added at the end
+  };
+  const std::vector<Case> cases{
+      {"sticking to its end: at the new end", el::ScrollKind::StickToEnd, 600},
+      {"plain, scrolled to its end: where it was", el::ScrollKind::Plain, 400},
+  };
+  for (const Case& c : cases) {
+    PhysicsWindow p(c.kind);
+    p.vp().y.offset = 400;
+    p.w.frame(1.0 / 60.0);
+    *p.rows = 14;
+    p.w.commit_next_frame();
+    p.w.frame(1.0 / 60.0);
+    EXPECT_EQ(p.vp().y.max, 600.0) << c.name;
+    EXPECT_EQ(p.vp().y.offset, c.after) << c.name;
+    EXPECT_EQ(p.vp().pinned, c.kind == el::ScrollKind::StickToEnd) << c.name;
   }
 }
 
