@@ -63,6 +63,50 @@ TEST(RevealFrames, AHandlersRevealMovesTheContainerByTheNearestEdgeWithinTheMarg
   }
 }
 
+// wide (320 x 100, scrolls sideways) > vp (320 x 100, scrolls down) and a filler of 320;
+// vp > above (300) > strip (200 x 60, scrolls sideways: eight cells of 100) > below (300).
+el::El nested_view(el::StateRef) {
+  el::El strip = el::El()
+                     .direction(el::FlexDirection::Row)
+                     .key("strip")
+                     .size(200, 60)
+                     .scroll(el::ScrollKind::Plain, el::ScrollAxes::Horizontal);
+  for (int i = 0; i < 8; ++i) strip = std::move(strip).child(el::El().key("c" + std::to_string(i)).size(100, 60));
+  el::El vp = el::El::column()
+                  .key("vp")
+                  .size(320, 100)
+                  .scroll(el::ScrollKind::Plain)
+                  .child(el::El().key("above").size(320, 300))
+                  .child(std::move(strip))
+                  .child(el::El().key("below").size(320, 300));
+  return el::El::column().key("app").child(el::El()
+                                               .direction(el::FlexDirection::Row)
+                                               .key("wide")
+                                               .size(320, 100)
+                                               .scroll(el::ScrollKind::Plain, el::ScrollAxes::Horizontal)
+                                               .child(std::move(vp))
+                                               .child(el::El().key("filler").size(320, 100)));
+}
+
+TEST(RevealFrames, ATargetInASidewaysListMovesOnlyTheNearestContainerOfEachAxis) {
+  runtime::paint::testing::Window w(nested_view);
+  w.frame(0.01);
+  w.frame(0.01);
+  auto state = [&w](std::string_view key) -> commit::ScrollState& {
+    return w.driver.state.scroll_states.at(w.node(key).id);
+  };
+  ASSERT_EQ(state("wide").x.max, 320.0);
+  w.rt.tick = [](el::StateRef, runtime::Tx& tx, double) {
+    tx.reveal("c5");
+    return false;
+  };
+  w.frame(0.01);
+  // c5 spans 300 to 360 down vp and 500 to 600 across the strip.
+  EXPECT_EQ(state("vp").y.offset, 360.0 - 100);
+  EXPECT_EQ(state("strip").x.offset, 600.0 - 200);
+  EXPECT_EQ(state("wide").x.offset, 0.0);
+}
+
 // vp (320 x 100) > a multi-line field 600 high with lines 20 points high.
 el::EditState reveal_field_state;
 
