@@ -24,7 +24,7 @@ struct Found {
 };
 
 // The target and, from its parent up, the nearest container that scrolls on the axis.
-std::optional<Found> find_container(ScrollPort& port, std::string_view key, bool vertical) {
+std::optional<Found> find(ScrollPort& port, std::string_view key, bool vertical) {
   const std::optional<std::uint32_t> target = scroll_requests::resolve_target(port, key);
   if (!target) return std::nullopt;
   const std::span<const FlatNode> nodes = port.nodes();
@@ -58,7 +58,7 @@ void stop_vertical_motion(ContainerScroll& s) {
 // One vertical pass; true when it moved the container and a commit built new rows, so
 // the target's place is worth computing again.
 bool vertical_pass(ScrollPort& port, std::string_view key, bool first) {
-  const std::optional<Found> f = find_container(port, key, true);
+  const std::optional<Found> f = find(port, key, true);
   if (!f) return false;
   ContainerScroll& s = *f->state;
   if (first) stop_vertical_motion(s);
@@ -80,7 +80,7 @@ bool vertical_pass(ScrollPort& port, std::string_view key, bool first) {
 
 // Sideways the container jumps by the same rule, without centring or animation.
 void horizontal_pass(ScrollPort& port, std::string_view key) {
-  const std::optional<Found> f = find_container(port, key, false);
+  const std::optional<Found> f = find(port, key, false);
   if (!f) return;
   ContainerScroll& s = *f->state;
   const std::span<const FlatNode> nodes = port.nodes();

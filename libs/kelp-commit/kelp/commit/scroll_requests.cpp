@@ -5,7 +5,6 @@
 #include <numbers>
 
 #include "kelp/commit/flat_node.h"
-#include "kelp/commit/reveal.h"
 #include "kelp/el/visual.h"
 #include "kelp_layout/keys/path_match.h"
 
@@ -117,16 +116,17 @@ bool reveal_caret_on_axis(ScrollPort& port, std::uint32_t field, const el::Rect&
   ContainerScroll* s = port.state(c.id);
   if (!s) return false;
   const float origin = scrolled_origin(port, *container, vertical);
+  const float size = vertical ? c.height() : c.width();
+  const float extent = vertical ? caret.height : caret.width;
+  const float start = vertical ? caret.y : caret.x;
+  const float padding = c.visual ? c.visual->values.reveal_margin : 0;
+  const float margin = std::clamp((size - extent) * 0.5f, 0.0f, std::max(padding, 0.0f));
+  const float before = start - origin - margin;
+  const float after = start - origin + extent + margin;
+  const float delta = before < 0 ? before : after > size ? after - size : 0;
+  if (delta == 0) return false;
   AxisScroll& axis = vertical ? s->y : s->x;
-  // The caret is drawn scrolled: its place in the content adds the offset back.
-  const float start = (vertical ? caret.y : caret.x) - origin;
-  const reveal::Span span{.start = start + axis.offset, .length = vertical ? caret.height : caret.width};
-  const reveal::Viewport view{.offset = axis.offset,
-                              .length = vertical ? c.height() : c.width(),
-                              .margin = c.visual ? std::max(c.visual->values.reveal_margin, 0.0f) : 0.0f};
-  const double to = std::clamp(reveal::nearest_edge(span, view), 0.0, axis.max);
-  if (to == axis.offset) return false;
-  axis.offset = to;
+  axis.offset = std::clamp(axis.offset + delta, 0.0, axis.max);
   axis.velocity.reset();
   axis.target.reset();
   if (vertical) pin_if_at_end(*s, c);
