@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kelp/el/el.h"
+#include "kelp/pointer/pointer.h"
 #include "kelp/runtime/commit_driver/scroll.h"
 #include "kelp/runtime/paint/testing/window.h"
 
@@ -62,6 +63,38 @@ TEST(ScrollAnchorFrames, RowsInsertedAboveLeaveTheVisibleRowOnScreen) {
     EXPECT_EQ(w.offset("vp"), c.expected) << c.name;
     const commit::FlatNode& seen = w.node(c.seen);
     EXPECT_FLOAT_EQ(seen.rect.y0 - w.node("vp").rect.y0 - static_cast<float>(w.offset("vp")), c.seen_top) << c.name;
+  }
+}
+
+TEST(ScrollAnchorFrames, AHandlersRequestOrAMoveThisFrameTakesThePlaceOfTheAnchor) {
+  struct Case {
+    const char* name;
+    bool keep_r6;   // the handler asks to keep r6 10 below the top in the insert frame
+    bool wheeled;   // the container was wheeled by 20 just before the insert
+    double expected;
+  };
+  // At 200 r4 starts at the top; two rows of 50 go in above it.
+  const std::vector<Case> cases{
+      {"the anchor alone keeps r4 at the top", false, false, 300},
+      {"the handler's key wins: r6 lands 10 below the top", true, false, 400 - 10},
+      {"just moved by the wheel: no anchor, the rows push it down", false, true, 220},
+  };
+  for (const Case& c : cases) {
+    auto rows = std::make_shared<AnchorRows>();
+    runtime::paint::testing::Window w([rows](el::StateRef) { return anchored_view(*rows); });
+    w.frame(0.01);
+    w.driver.state.scroll_states.at(w.node("vp").id).y.offset = 200;
+    w.frame(0.01);
+    w.frame(0.01);
+    rows->inserted = 2;
+    w.rt.tick = [&c](el::StateRef, runtime::Tx& tx, double) {
+      if (c.keep_r6) tx.scroll_to_key({.key = "r6", .y = 10, .to_element = true});
+      tx.request_commit();
+      return false;
+    };
+    if (c.wheeled) pointer::wheel_at(w.rt, 100, 50, -20);
+    w.frame(0.01);
+    EXPECT_EQ(w.offset("vp"), c.expected) << c.name;
   }
 }
 
