@@ -2,7 +2,8 @@
 // One frame of a scroll container's horizontal motion. An animated offset
 // request leaves a target that a spring settles on; a fling leaves a velocity
 // that decays exponentially and stops at either end of the range. Horizontal
-// wheel scrolling moves the offset at once and leaves neither.
+// wheel scrolling moves the offset at once and leaves neither. The spring and
+// the glide of one axis serve the vertical motion too.
 
 #include <optional>
 
