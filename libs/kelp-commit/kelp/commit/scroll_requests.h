@@ -41,7 +41,8 @@ struct ContainerScroll {
   AxisScroll x, y;
   std::optional<SpringSpec> spring;  // the request's spring; none: the physics' default
   bool pinned = false;               // pinned to the end
-  bool moved_by_request = false;
+  bool moved_by_request = false;    // moved by input (wheel, keys) or a request since the last step
+  bool moving = false;               // moved by input, or fast on either axis, at the last step
   bool moved_far = false;            // a request moved it by more than 0.001
   bool animating = false;            // springs toward its maximum
 };

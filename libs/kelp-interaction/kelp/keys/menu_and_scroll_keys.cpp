@@ -191,6 +191,7 @@ bool keyboard_scroll(KeyTurn& t) {
   s->y.velocity = 0.0f;
   s->y.target.reset();
   s->animating = false;
+  s->moved_by_request = true;
   s->pinned = n.visual_record()->scroll_kind == el::ScrollKind::StickToEnd && s->y.offset >= s->y.max - kPinTolerance;
   if (window::interaction_tracing(t.rt)) t.rt.interaction_log.push("page " + el::debug_form(t.event.key));
   return true;

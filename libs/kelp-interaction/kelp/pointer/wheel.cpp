@@ -70,6 +70,7 @@ void wheel_at(window_state::WindowState& rt, float x, float y, float delta) {
   s->y.offset = std::clamp(before - static_cast<double>(delta), 0.0, std::max(0.0, s->y.max));
   s->y.velocity.reset();
   s->y.target.reset();
+  s->moved_by_request = true;
   const el::VisualRecord* visual = rt.nodes[node].visual_record();
   s->pinned = visual->scroll_kind == el::ScrollKind::StickToEnd && s->y.offset >= s->y.max - 0.5;
   char line[64];

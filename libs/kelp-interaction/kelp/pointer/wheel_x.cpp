@@ -38,6 +38,7 @@ void scroll_horizontally(window_state::WindowState& rt, float x, float y, float 
   s->x.offset = std::min(s->x.max, std::max(0.0, before - static_cast<double>(dx)));
   s->x.velocity.reset();
   s->x.target.reset();
+  s->moved_by_request = true;
   trace_delta(rt, dx);
   if (s->x.offset != before) pointer::scrolled_under_press(rt, *node);
 }

@@ -49,6 +49,16 @@ El El::scroll(ScrollKind kind, ScrollAxes axes) && {
   return std::move(*this);
 }
 
+El El::reveal_margin(float points) && {
+  visual_mut().values.reveal_margin = points;
+  return std::move(*this);
+}
+
+El El::scroll_anchoring(bool on) && {
+  visual_mut().values.scroll_anchoring = on ? 1 : 0;
+  return std::move(*this);
+}
+
 El El::scroll_edges(float size, float distance) && {
   visual_mut().scroll_edges = {.size = size, .distance = distance};
   return std::move(*this);

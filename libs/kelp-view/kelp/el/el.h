@@ -277,6 +277,10 @@ class El {
   El scroll(ScrollKind kind, ScrollAxes axes = ScrollAxes::Vertical) &&;
   // On a scroll viewport: the content fades out towards each edge it is scrolled
   // past, over at most `size` points, at full strength `distance` points past it.
+  // Room kept between a target revealed in this scroll container and its edges.
+  El reveal_margin(float points) &&;
+  // This scroll container keeps what it shows in place when content above it changes.
+  El scroll_anchoring(bool on = true) &&;
   El scroll_edges(float size, float distance) &&;
   // The same with the fade's flags, e.g. `.scroll_edges({.size = 24, .far_edges_only = true})`.
   El scroll_edges(ScrollEdges edges) &&;

@@ -134,7 +134,9 @@ struct ValueGroup {
   float reveal_margin = 0;  // room left between a revealed target and the viewport's edge
   float third = 0;
   std::uint32_t word = 0;
-  std::uint8_t byte = 0;
+  // Non-zero: a scroll container that keeps its first visible child in place while
+  // content above it changes.
+  std::uint8_t scroll_anchoring = 0;
   bool operator==(const ValueGroup&) const = default;
 };
 

@@ -17,8 +17,9 @@ constexpr float kRestSpeed = 4.0f;
 // Momentum below this speed (points per second) is over.
 constexpr float kLeastSpeed = 1.0f;
 
-void settle(AxisScroll& axis, runtime::SpringSpec spring, float dt) {
-  const double target = std::min(*axis.target, axis.max);
+}  // namespace
+
+bool settle(AxisScroll& axis, double target, runtime::SpringSpec spring, float dt) {
   const float from = static_cast<float>(axis.offset - target);
   const kelp_motion::spring::State next =
       kelp_motion::spring::solve(spring.duration, spring.bounce, from, axis.velocity.value_or(0.0f), 0.0f, dt);
@@ -26,19 +27,20 @@ void settle(AxisScroll& axis, runtime::SpringSpec spring, float dt) {
     axis.offset = target;
     axis.target.reset();
     axis.velocity.reset();
-    return;
+    return true;
   }
   axis.offset = target + static_cast<double>(next.value);
   axis.velocity = next.velocity;
+  return false;
 }
 
 // The distance left to glide at speed v is v / k; each frame covers the part
 // of it that the decay e = exp(-k dt) takes away.
-void glide(AxisScroll& axis, float dt) {
+bool glide(AxisScroll& axis, float dt) {
   const float v = axis.velocity.value_or(0.0f);
   if (!(std::fabs(v) > kLeastSpeed)) {
     axis.velocity.reset();
-    return;
+    return false;
   }
   const auto k = static_cast<float>(scroll::kGlideDecay);
   const float e = std::exp(-k * dt);
@@ -48,14 +50,13 @@ void glide(AxisScroll& axis, float dt) {
   } else {
     axis.velocity = v * e;
   }
+  return true;
 }
-
-}  // namespace
 
 void advance(AxisScroll& axis, const std::optional<runtime::SpringSpec>& spring, float dt) {
   if (!(axis.max > 0.0)) axis.max = 0.0;  // a NaN range is none
   if (axis.target) {
-    settle(axis, spring.value_or(kSettleSpring), dt);
+    settle(axis, std::min(*axis.target, axis.max), spring.value_or(kSettleSpring), dt);
   } else {
     glide(axis, dt);
   }

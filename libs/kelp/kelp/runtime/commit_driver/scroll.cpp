@@ -5,10 +5,14 @@
 
 #include "kelp/commit/flat_node.h"
 #include "kelp/commit/follow_advance.h"
+#include "kelp/commit/reveal.h"
+#include "kelp/commit/scroll_anchor.h"
 #include "kelp/commit/scroll_filter.h"
 #include "kelp/commit/scroll_room.h"
 #include "kelp/el/visual.h"
+#include "kelp/fields/caret.h"
 #include "kelp/input/scroll_x/step.h"
+#include "kelp/input/scroll_y/step.h"
 #include "kelp/runtime/commit_driver/driver.h"
 #include "kelp/runtime/leaving.h"
 #include "kelp/runtime/runtime.h"
@@ -19,16 +23,17 @@
 namespace kelp::runtime::commit_driver {
 namespace {
 
-// Calls `visit` with the state of every horizontal container that is not
-// leaving; the states of containers that are gone or leaving do not move.
+// Calls `visit` with the node and state of every scroll container that is not
+// leaving, until it answers true; the states of containers that are gone or leaving
+// do not move.
 template <typename Visit>
-bool any_horizontal(const window_state::WindowState& rt, commit::ScrollStates& scrolls, Visit visit) {
+bool any_container(const window_state::WindowState& rt, commit::ScrollStates& scrolls, Visit visit) {
   for (std::uint32_t i = 0; i < rt.nodes.size(); ++i) {
     const commit::FlatNode& n = rt.nodes[i];
-    if (!n.visual || !n.visual->scrolls_x()) continue;
+    if (!n.visual || !n.visual->scrolls()) continue;
     const auto found = scrolls.find(n.id);
     if (found == scrolls.end() || runtime::in_leaving_subtree(rt.nodes, rt.motion.get(), i)) continue;
-    if (visit(found->second)) return true;
+    if (visit(*n.visual, found->second)) return true;
   }
   return false;
 }
@@ -81,9 +86,14 @@ void StatePort::commit() {
 
 bool StatePort::is_exiting(std::uint32_t node) { return runtime::in_leaving_subtree(rt_.nodes, rt_.motion.get(), node); }
 
-// The caret and text anchors belong to the text code, which has no geometry for them
-// here yet: no caret, no anchor.
-std::optional<el::Rect> StatePort::caret_rect() { return std::nullopt; }
+std::optional<el::Rect> StatePort::caret_rect() {
+  if (!rt_.focused_key) return std::nullopt;
+  const auto field = std::ranges::find(rt_.nodes, *rt_.focused_key, &commit::FlatNode::key_path);
+  if (field == rt_.nodes.end()) return std::nullopt;
+  return caret::caret_rect(rt_, rt_.nodes, static_cast<std::uint32_t>(field - rt_.nodes.begin()));
+}
+
+// Text anchors belong to the text code, which has no geometry for them here yet.
 std::optional<StatePort::Anchor> StatePort::anchor(std::string_view) { return std::nullopt; }
 
 bool StatePort::any_motion_active() { return rt_.animating; }
@@ -100,21 +110,48 @@ void StateScroll::advance_followers(runtime::Runtime& rt, float dt) {
 
 void StateScroll::step(runtime::Runtime& rt, float dt) {
   refresh_scroll_states(rt.nodes, driver_.state.scroll_states);
-  any_horizontal(rt, driver_.state.scroll_states, [dt](commit::ScrollState& s) {
-    input::scroll_x::advance(s.x, s.spring, dt);
+  any_container(rt, driver_.state.scroll_states, [dt](const el::VisualRecord& v, commit::ScrollState& s) {
+    if (v.scrolls_x()) input::scroll_x::advance(s.x, s.spring, dt);
+    input::scroll_y::advance(s, {.sticks = v.scroll_kind == el::ScrollKind::StickToEnd, .dt = dt});
     return false;
   });
 }
 
+void StateScroll::process_requests(runtime::Runtime& rt) { step(rt, 0.0f); }
+
 bool StateScroll::any_motion(const window_state::WindowState& rt) {
-  return any_horizontal(rt, driver_.state.scroll_states,
-                        [](const commit::ScrollState& s) { return input::scroll_x::moving(s.x); });
+  return any_container(rt, driver_.state.scroll_states, [](const el::VisualRecord& v, const commit::ScrollState& s) {
+    return (v.scrolls_x() && input::scroll_x::moving(s.x)) || input::scroll_y::moving(s);
+  });
+}
+
+// Each anchoring container's anchor goes in front of the handlers' requests, so that a
+// handler's request for the same container replaces it. Anchors are only chosen from
+// a paint of the current tree: a commit since then leaves none.
+void StateScroll::add_anchors(runtime::Runtime& rt, runtime::Tx& tx) {
+  const bool drawn_current = driver_.state.last_paint.valid;
+  const commit::scroll_anchor::AnchorInputs in{
+      .nodes = rt.nodes,
+      .drawn = drawn_current ? std::span<const el::Rect>(rt.input.painted.visual) : std::span<const el::Rect>(),
+      .states = driver_.state.scroll_states,
+      .pending = driver_.state.pending_scroll.requests,
+      .is_virtual_stack = [&rt](std::string_view path) { return rt.virtual_stacks.contains(path); },
+      .is_exiting = [&rt](std::uint32_t i) { return runtime::in_leaving_subtree(rt.nodes, rt.motion.get(), i); }};
+  std::vector<runtime::ScrollToKeyRequest> anchors = commit::scroll_anchor::anchor_requests(in);
+  tx.scroll_to_keys.insert(tx.scroll_to_keys.begin(), std::make_move_iterator(anchors.begin()),
+                           std::make_move_iterator(anchors.end()));
 }
 
 void StateScroll::sticky_layout(runtime::Runtime& rt, runtime::Tx& tx) {
   StatePort port(rt, driver_);
+  add_anchors(rt, tx);
   commit::scroll_requests::capture(port, tx.scroll_to_keys, driver_.state.pending_scroll.requests);
   MinimalScroll::sticky_layout(rt, tx);
+}
+
+void StateScroll::reveal(runtime::Runtime& rt, const runtime::RevealRequest& request, bool) {
+  StatePort port(rt, driver_);
+  commit::reveal::apply_request(port, request);
 }
 
 void StateScroll::clear_requests(window_state::WindowState&) { driver_.state.pending_scroll.requests.clear(); }

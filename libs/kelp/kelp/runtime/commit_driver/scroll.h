@@ -50,20 +50,28 @@ class StateScroll final : public runtime::MinimalScroll {
   explicit StateScroll(Driver& driver) : driver_(driver) {}
   // The rows of the following stacks chase their extents, in fixed steps.
   void advance_followers(runtime::Runtime& rt, float dt) override;
-  // Limits and clamps refreshed, then the horizontal motion (settle springs and
-  // fling momentum) advanced by `dt`; the vertical physics is not here.
+  // Limits and clamps refreshed, then every container's motion (settle springs,
+  // fling momentum, the pin of a container that sticks to its end) advanced by `dt`.
   void step(runtime::Runtime& rt, float dt) override;
-  // Some container still moves sideways.
+  // After each frame commit: a zero step judges ranges, clamps, springs at rest and
+  // pins again against the new layout.
+  void process_requests(runtime::Runtime& rt) override;
+  // Some container still moves by itself.
   bool any_motion(const window_state::WindowState& rt) override;
   void frame_requests(runtime::Runtime& rt, runtime::Tx& tx, bool hover_call_seen) override;
-  // Just before each commit the transaction's keep-in-place requests become pending,
-  // so that the commit's apply sees them; sticky keys are consumed as before.
+  // Just before each commit the anchors of anchoring containers and the transaction's
+  // keep-in-place requests become pending, so that the commit's apply sees them;
+  // sticky keys are consumed as before.
   void sticky_layout(runtime::Runtime& rt, runtime::Tx& tx) override;
+  // The nearest containers of the target jump to bring it into view; the frame's
+  // instant mark changes nothing, as a reveal is never animated.
+  void reveal(runtime::Runtime& rt, const runtime::RevealRequest& request, bool instant) override;
   void clear_requests(window_state::WindowState& rt) override;
   // Whether a live stack's built rows no longer cover its viewport at its offset.
   bool virtual_needs_rewindow(runtime::Runtime& rt, bool builder_only) override;
 
  private:
+  void add_anchors(runtime::Runtime& rt, runtime::Tx& tx);
   void drop_folded_requests();
   Driver& driver_;
   float follower_remainder_ = 0;  // time not yet stepped, carried to the next frame

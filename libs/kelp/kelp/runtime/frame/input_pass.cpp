@@ -62,8 +62,12 @@ void route_commit(Runtime& rt, FrameState& f) {
     rt.services.scroll->process_requests(rt);
     f.pending = 0;
   }
-  // A text edit's caret reveal wins over the programmatic scrolls still pending.
-  if (std::exchange(rt.fields.text_edit, false)) rt.services.scroll->clear_requests(rt);
+  // A text edit's caret reveal wins over the programmatic scrolls still pending; the
+  // frame's scroll requests then keep the moved caret in view.
+  if (std::exchange(rt.fields.text_edit, false)) {
+    rt.services.scroll->clear_requests(rt);
+    rt.reveal_caret = true;
+  }
   if (!tx.reveals.empty()) {
     const std::vector<RevealRequest> reveals = std::exchange(tx.reveals, {});
     rt.services.scroll->clear_requests(rt);

@@ -23,7 +23,7 @@
 namespace kelp::runtime::paint {
 namespace {
 
-constexpr float WIDTH = 160, HEIGHT = 120;  // points
+constexpr float kGoldenWidth = 160, kGoldenHeight = 120;  // points
 
 struct GoldenState {};
 
@@ -50,7 +50,7 @@ el::El golden_view(el::StateRef) {
   el::El list = el::El::column().key("list").child(row("Alpha", false)).child(row("Beta", true)).child(row("Gamma", false));
   return el::El::column()
       .key("app")
-      .size(WIDTH, HEIGHT)
+      .size(kGoldenWidth, kGoldenHeight)
       .padding(12)
       .gap(14)
       .background({1, 1, 1, 1})
@@ -70,8 +70,8 @@ Painted paint_at(float scale) {
   runtime::Services services = window_services();
   PaintRoad& road = dynamic_cast<PaintRoad&>(*services.paint);
   runtime::Runtime rt({}, golden_view, runtime::app_state(GoldenState{}), false,
-                      std::make_unique<text::TextCx>(std::vector<std::vector<std::uint8_t>>{}, "Inter", "Inter"), WIDTH,
-                      HEIGHT, scale, std::move(services));
+                      std::make_unique<text::TextCx>(std::vector<std::vector<std::uint8_t>>{}, "Inter", "Inter"), kGoldenWidth,
+                      kGoldenHeight, scale, std::move(services));
   render::Renderer renderer(ctx, gpu::vk::TextureFormat::Rgba8UnormSrgb);
   render::FrameResources resources{.atlas = &rt.text_cx->atlas};
   road.attach(renderer, resources);
@@ -79,7 +79,7 @@ Painted paint_at(float scale) {
   EXPECT_EQ(rt.commit_count, 1u);
   EXPECT_GE(road.builds(), 1u);
   const TargetSize size = road.prepared_size();
-  EXPECT_EQ(size.width, static_cast<std::uint32_t>(WIDTH * scale));
+  EXPECT_EQ(size.width, static_cast<std::uint32_t>(kGoldenWidth * scale));
   const gpu::OffscreenTarget target = renderer.offscreen_target(size.width, size.height, gpu::vk::TextureFormat::Rgba8UnormSrgb);
   gpu::vk::CommandEncoder encoder(ctx.device, "frame");
   renderer.render(encoder, target.view, gpu::vk::LoadClear{{1, 1, 1, 1}});

@@ -1,0 +1,33 @@
+#pragma once
+// Reveal: scrolls the nearest vertical and the nearest horizontal scroll container of
+// a target just far enough that the target, with its container's reveal margin around
+// it, lies in the viewport. Outer containers never move. When the new offset needs
+// rows a virtual stack has not built, the frame commits and the target is placed
+// again from the new layout, a bounded number of times.
+
+#include <optional>
+
+#include "kelp/commit/scroll_requests.h"
+
+namespace kelp::commit::reveal {
+
+// A target's place along one axis of its container's content, and the viewport.
+struct Span {
+  double start = 0;  // from the content's start, points
+  double length = 0;
+};
+struct Viewport {
+  double offset = 0;  // the container's offset now
+  double length = 0;  // the viewport's length along the axis
+  float margin = 0;   // the container's reveal margin
+};
+
+// The offset that brings `target` into `view` by the nearest edge, before clamping to
+// the range: unchanged when the target with its margins is in view or covers the
+// whole viewport. The margin never exceeds half of the room the target leaves.
+double nearest_edge(Span target, Viewport view);
+
+// Reveals the element `request.key` names. Never animated: the container jumps.
+void apply_request(scroll_requests::ScrollPort& port, const scroll_requests::RevealRequest& request);
+
+}  // namespace kelp::commit::reveal

@@ -1,0 +1,69 @@
+#include "kelp/input/scroll_y/step.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "kelp/input/scroll_x/step.h"
+
+namespace kelp::input::scroll_y {
+namespace {
+
+using commit::scroll_requests::ContainerScroll;
+
+// Above this speed (points per second) a container counts as moving.
+constexpr float kStillSpeed = 1.0f;
+// Within this distance of the end a container that sticks to it pins itself.
+constexpr double kPinReach = 0.5;
+
+bool fast(const std::optional<float>& velocity) { return std::fabs(velocity.value_or(0.0f)) > kStillSpeed; }
+
+void note_motion(ContainerScroll& s) {
+  s.moving = s.moved_by_request || fast(s.y.velocity) || fast(s.x.velocity);
+  s.moved_by_request = false;
+}
+
+void stop(ContainerScroll& s) {
+  s.y.velocity.reset();
+  s.y.target.reset();
+  s.animating = false;
+}
+
+// The spring rests on its target, or on the range's end when it has none.
+bool settle_vertically(ContainerScroll& s, float dt) {
+  const double target = s.y.target ? std::min(*s.y.target, s.y.max) : s.y.max;
+  if (s.y.offset >= s.y.max && target >= s.y.max) {
+    s.y.offset = s.y.max;
+    stop(s);
+    return false;
+  }
+  if (!scroll_x::settle(s.y, target, s.spring.value_or(scroll_x::kSettleSpring), dt)) return true;
+  stop(s);
+  return false;
+}
+
+// Pinning only ever sets the pin; input that leaves the end clears it.
+void pin_at_rest(ContainerScroll& s) {
+  if (s.y.offset >= s.y.max - kPinReach && !fast(s.y.velocity)) s.pinned = true;
+}
+
+}  // namespace
+
+bool advance(ContainerScroll& s, VerticalStep step) {
+  note_motion(s);
+  bool moves = false;
+  if (s.pinned && step.sticks) {
+    s.y.offset = s.y.max;
+    stop(s);
+  } else if (s.y.target || s.animating) {
+    moves = settle_vertically(s, step.dt);
+  } else {
+    moves = scroll_x::glide(s.y, step.dt);
+  }
+  s.y.offset = std::clamp(s.y.offset, 0.0, s.y.max);
+  if (step.sticks) pin_at_rest(s);
+  return moves;
+}
+
+bool moving(const ContainerScroll& s) { return s.y.target.has_value() || s.y.velocity.has_value() || s.animating; }
+
+}  // namespace kelp::input::scroll_y

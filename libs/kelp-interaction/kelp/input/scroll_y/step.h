@@ -1,0 +1,23 @@
+#pragma once
+// One frame of a scroll container's vertical motion: a container pinned to its end
+// stays there, a settle spring carries it to its target (the range's end when it has
+// none), and a fling's velocity glides and decays until it is slow or reaches an end.
+// A container that sticks to its end pins itself once it comes to rest there.
+
+#include "kelp/commit/scroll_requests.h"
+
+namespace kelp::input::scroll_y {
+
+struct VerticalStep {
+  bool sticks = false;  // the container sticks to its end
+  float dt = 0;         // seconds; 0 re-evaluates without moving time
+};
+
+// Advances `s` vertically; its range end `s.y.max` is already set. True while the
+// container still moves by itself.
+bool advance(commit::scroll_requests::ContainerScroll& s, VerticalStep step);
+
+// A settle spring or momentum still moves the container vertically.
+bool moving(const commit::scroll_requests::ContainerScroll& s);
+
+}  // namespace kelp::input::scroll_y

@@ -1,0 +1,151 @@
+// RevealSetup in a window's frames: a handler's reveal brings its target into view by the
+// nearest edge with the container's margin, and a text field's caret that moves below
+// the fold scrolls its container after it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "kelp/el/el.h"
+#include "kelp/fields/caret.h"
+#include "kelp/input/queue.h"
+#include "kelp/runtime/commit_driver/scroll.h"
+#include "kelp/runtime/paint/testing/window.h"
+
+namespace kelp::runtime::commit_driver {
+namespace {
+
+// vp (320 x 100, reveal margin `margin`) > above (300) > target (`height`) > below (300).
+struct RevealSetup {
+  float height = 0;
+  float margin = 0;
+};
+
+el::El reveal_view(const RevealSetup& r) {
+  return el::El::column().key("app").child(el::El::column()
+                                               .key("vp")
+                                               .size(320, 100)
+                                               .scroll(el::ScrollKind::Plain)
+                                               .reveal_margin(r.margin)
+                                               .child(el::El().key("above").size(320, 300))
+                                               .child(el::El().key("target").size(320, r.height))
+                                               .child(el::El().key("below").size(320, 300)));
+}
+
+TEST(RevealFrames, AHandlersRevealMovesTheContainerByTheNearestEdgeWithinTheMargin) {
+  struct Case {
+    const char* name;
+    RevealSetup reveal;
+    double from;
+    double to;
+  };
+  // The target spans 300 to 300 + height of the content; the viewport is 100 high.
+  const std::vector<Case> cases{
+      {"10 shorter than the viewport: margin 20 applies as 5, from above", {90, 20}, 0, 395 - 100},
+      {"10 shorter than the viewport: margin 20 applies as 5, from below", {90, 20}, 600, 295},
+      {"a small target from above: its bottom and margin meet the bottom", {40, 20}, 0, 360 - 100},
+      {"a small target from below: its top and margin meet the top", {40, 20}, 600, 280},
+      {"already in view with its margins: no move", {40, 20}, 270, 270},
+      {"taller than the viewport from above: its bottom meets the bottom", {150, 20}, 0, 350},
+      {"taller than the viewport and covering it: no move", {150, 20}, 320, 320},
+  };
+  for (const Case& c : cases) {
+    runtime::paint::testing::Window w([r = c.reveal](el::StateRef) { return reveal_view(r); });
+    w.frame(0.01);
+    commit::ScrollState& s = w.driver.state.scroll_states.at(w.node("vp").id);
+    s.y.offset = c.from;
+    w.rt.tick = [](el::StateRef, runtime::Tx& tx, double) {
+      tx.reveal("target");
+      return false;
+    };
+    w.frame(0.01);
+    EXPECT_EQ(s.y.offset, c.to) << c.name;
+  }
+}
+
+// wide (320 x 100, scrolls sideways) > vp (320 x 100, scrolls down) and a filler of 320;
+// vp > above (300) > strip (200 x 60, scrolls sideways: eight cells of 100) > below (300).
+el::El nested_view(el::StateRef) {
+  el::El strip = el::El()
+                     .direction(el::FlexDirection::Row)
+                     .key("strip")
+                     .size(200, 60)
+                     .scroll(el::ScrollKind::Plain, el::ScrollAxes::Horizontal);
+  for (int i = 0; i < 8; ++i) strip = std::move(strip).child(el::El().key("c" + std::to_string(i)).size(100, 60));
+  el::El vp = el::El::column()
+                  .key("vp")
+                  .size(320, 100)
+                  .scroll(el::ScrollKind::Plain)
+                  .child(el::El().key("above").size(320, 300))
+                  .child(std::move(strip))
+                  .child(el::El().key("below").size(320, 300));
+  return el::El::column().key("app").child(el::El()
+                                               .direction(el::FlexDirection::Row)
+                                               .key("wide")
+                                               .size(320, 100)
+                                               .scroll(el::ScrollKind::Plain, el::ScrollAxes::Horizontal)
+                                               .child(std::move(vp))
+                                               .child(el::El().key("filler").size(320, 100)));
+}
+
+TEST(RevealFrames, ATargetInASidewaysListMovesOnlyTheNearestContainerOfEachAxis) {
+  runtime::paint::testing::Window w(nested_view);
+  w.frame(0.01);
+  w.frame(0.01);
+  auto state = [&w](std::string_view key) -> commit::ScrollState& {
+    return w.driver.state.scroll_states.at(w.node(key).id);
+  };
+  ASSERT_EQ(state("wide").x.max, 320.0);
+  w.rt.tick = [](el::StateRef, runtime::Tx& tx, double) {
+    tx.reveal("c5");
+    return false;
+  };
+  w.frame(0.01);
+  // c5 spans 300 to 360 down vp and 500 to 600 across the strip.
+  EXPECT_EQ(state("vp").y.offset, 360.0 - 100);
+  EXPECT_EQ(state("strip").x.offset, 600.0 - 200);
+  EXPECT_EQ(state("wide").x.offset, 0.0);
+}
+
+// vp (320 x 100) > a multi-line field 600 high with lines 20 points high.
+el::EditState reveal_field_state;
+
+el::El reveal_field_view(el::StateRef) {
+  el::TextStyle style;
+  style.size = 16;
+  return el::El::column().key("app").child(el::El::column()
+                                               .key("vp")
+                                               .size(320, 100)
+                                               .scroll(el::ScrollKind::Plain)
+                                               .child(el::El::text_input(reveal_field_state, style)
+                                                          .key("field")
+                                                          .size(320, 600)
+                                                          .bind_edit([](runtime::paint::testing::NoState&) -> el::EditState& {
+                                                            return reveal_field_state;
+                                                          })));
+}
+
+TEST(RevealFrames, AFieldsCaretMovedBelowTheFoldScrollsItsContainerAfterIt) {
+  reveal_field_state = el::EditState::from_text("one");
+  reveal_field_state.anchor = reveal_field_state.caret = 3;
+  runtime::paint::testing::Window w(reveal_field_view);
+  w.frame(0.01);
+  w.rt.focused_key = w.node("field").key_path;
+  w.frame(0.01);
+  const double vp_top = w.node("vp").rect.y0, vp_bottom = w.node("vp").rect.y1;
+  for (int line = 0; line < 8; ++line) {
+    input::push_window_event(w.rt, el::KeyEvent{.key = el::NamedKey::Enter});
+    w.frame(0.01);
+  }
+  ASSERT_EQ(reveal_field_state.text, "one\n\n\n\n\n\n\n\n");
+  const double offset = w.offset("vp");
+  EXPECT_GT(offset, 0.0);
+  // The caret as drawn now: its bottom meets the viewport's bottom, the least move.
+  const std::optional<el::Rect> caret = caret::caret_rect(w.rt, w.rt.nodes, w.index("field"));
+  ASSERT_TRUE(caret);
+  EXPECT_GE(caret->y, vp_top);
+  EXPECT_NEAR(caret->y + caret->height, vp_bottom, 0.01);
+}
+
+}  // namespace
+}  // namespace kelp::runtime::commit_driver
