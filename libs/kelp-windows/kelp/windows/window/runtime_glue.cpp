@@ -1,24 +1,46 @@
 #include "kelp/windows/window/runtime_glue.h"
 
-#include <cmath>
+#include <algorithm>
 
 #include "kelp/commit/memo/memo_table.h"
 #include "kelp/el/visual.h"
+#include "kelp/paint/pass/host_resize.h"
 #include "kelp/runtime/commit_driver/driver.h"
+#include "kelp/runtime/paint/paint_service.h"
 #include "kelp/runtime/runtime.h"
 
 namespace kelp::windows::glue {
 
 namespace {
-constexpr float kScaleEpsilon = 1.1920929e-7f;
+
+// The runtime's size as the host last set it, with the hooks that reach what
+// depends on the scale.
+kelp::paint::pass::HostView host_view(runtime::Runtime& rt) {
+  auto* driver = dynamic_cast<runtime::commit_driver::Driver*>(rt.services.commit.get());
+  auto* road = dynamic_cast<runtime::paint::PaintRoad*>(rt.services.paint.get());
+  return {.width = rt.viewport[0],
+          .height = rt.viewport[1],
+          .scale = rt.scale,
+          .scene_scale = std::max(rt.scale, 1.0f),
+          .content_height = driver != nullptr && driver->state.fit.fit_to_content,
+          // Text flights carry glyphs captured at the old scale.
+          .drop_text_flights =
+              [&rt, road] {
+                rt.new_text_flights.clear();
+                if (road) road->drop_text_flights();
+              }};
 }
 
+}  // namespace
+
 bool resize(runtime::Runtime& rt, float width, float height, float scale) {
-  const bool scale_changed = std::fabs(rt.scale - scale) > kScaleEpsilon;
-  if (rt.viewport[0] == width && rt.viewport[1] == height && !scale_changed) return false;
-  rt.viewport = {width, height};
+  kelp::paint::pass::HostView view = host_view(rt);
+  const bool scale_changed = !(scale == rt.scale);
+  const kelp::paint::pass::Resized r = kelp::paint::pass::host_resize(view, width, height, scale);
+  rt.viewport = {view.width, view.height};
+  if (!r.changed) return false;
+  rt.scale = view.scale;
   if (scale_changed) {
-    rt.scale = scale;
     rt.memo->entries.clear();
     rt.memo->records.clear();
     rt.layout_store.clear_all_caches();

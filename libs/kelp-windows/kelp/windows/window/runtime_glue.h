@@ -13,7 +13,9 @@ class Runtime;
 namespace kelp::windows::glue {
 
 // Stores the size (points) and scale; a scale change drops the layout and memo
-// caches. True when something changed (the runtime then builds a new frame).
+// caches and the texts in flight. A window whose height follows its content
+// takes a new height alone without a new layout. True when something changed
+// (the runtime then builds a new frame).
 bool resize(runtime::Runtime& rt, float width, float height, float scale);
 
 // A repaint, a commit, queued events, pending effects or a drag end wait.

@@ -43,6 +43,9 @@ class PaintRoad final : public runtime::PaintService, public runtime::CacheLayer
   // Where each paint leaves what the next commit's apply reads of it; none: nowhere.
   void write_last_paint(commit::apply::LastPaint* out) { window_.write_last_paint(out); }
 
+  // A change of the device scale: texts in flight carry glyphs of the old one.
+  void drop_text_flights() { window_.text_flights().clear(); }
+
   const kelp::paint::build::PaintTables& tables() const { return window_.tables(); }
   // The size of the last prepared frame.
   TargetSize prepared_size() const { return prepared_; }
