@@ -15,19 +15,19 @@ namespace {
 // A larger changed middle rolls as a whole: the table is quadratic.
 constexpr std::size_t kMaxMiddleCells = 2304;
 
-using Clusters = std::span<const std::string>;
-using Matches = std::vector<std::optional<std::size_t>>;
+using ClusterTexts = std::span<const std::string>;
+using ClusterMatches = std::vector<std::optional<std::size_t>>;
 
 bool all_ascii_digits(std::string_view s) {
   return !s.empty() && std::ranges::all_of(s, [](char c) { return c >= '0' && c <= '9'; });
 }
 
-struct EndMatch {
+struct ClusterEndMatch {
   std::size_t prefix = 0;
   std::size_t suffix = 0;
 };
 
-std::size_t common_suffix(Clusters o, Clusters n, std::size_t limit) {
+std::size_t common_suffix(ClusterTexts o, ClusterTexts n, std::size_t limit) {
   std::size_t s = 0;
   while (s < limit && o[o.size() - 1 - s] == n[n.size() - 1 - s]) ++s;
   return s;
@@ -35,9 +35,9 @@ std::size_t common_suffix(Clusters o, Clusters n, std::size_t limit) {
 
 // Text mode takes the prefix first; numeric mode the suffix first, and its
 // prefix never takes a digit, which may stand for another place value.
-EndMatch match_ends(Clusters o, Clusters n, bool numeric) {
+ClusterEndMatch match_ends(ClusterTexts o, ClusterTexts n, bool numeric) {
   const std::size_t k = std::min(o.size(), n.size());
-  EndMatch m;
+  ClusterEndMatch m;
   if (numeric) {
     m.suffix = common_suffix(o, n, k);
     while (m.prefix < k - m.suffix && !all_ascii_digits(n[m.prefix]) && o[m.prefix] == n[m.prefix]) ++m.prefix;
@@ -48,9 +48,9 @@ EndMatch match_ends(Clusters o, Clusters n, bool numeric) {
   return m;
 }
 
-struct Middle {
-  Clusters old_part;
-  Clusters new_part;
+struct ChangedMiddle {
+  ClusterTexts old_part;
+  ClusterTexts new_part;
   bool numeric;
 
   std::size_t displacement(std::size_t j, std::size_t o) const {
@@ -66,9 +66,9 @@ struct Middle {
   }
 };
 
-class MatchTable {
+class ClusterMatchTable {
  public:
-  explicit MatchTable(const Middle& m)
+  explicit ClusterMatchTable(const ChangedMiddle& m)
       : width_(m.new_part.size() + 1), cells_((m.old_part.size() + 1) * width_, 0) {}
   std::uint32_t& at(std::size_t j, std::size_t o) { return cells_[j * width_ + o]; }
 
@@ -77,8 +77,8 @@ class MatchTable {
   std::vector<std::uint32_t> cells_;
 };
 
-MatchTable fill_table(const Middle& m) {
-  MatchTable t(m);
+ClusterMatchTable fill_table(const ChangedMiddle& m) {
+  ClusterMatchTable t(m);
   for (std::size_t j = m.old_part.size(); j-- > 0;) {
     for (std::size_t o = m.new_part.size(); o-- > 0;) {
       std::uint32_t best = std::max(t.at(j + 1, o), t.at(j, o + 1));
@@ -89,7 +89,7 @@ MatchTable fill_table(const Middle& m) {
   return t;
 }
 
-std::vector<std::pair<std::size_t, std::size_t>> walk_table(const Middle& m, MatchTable& t) {
+std::vector<std::pair<std::size_t, std::size_t>> walk_table(const ChangedMiddle& m, ClusterMatchTable& t) {
   std::vector<std::pair<std::size_t, std::size_t>> pairs;
   std::size_t j = 0, o = 0;
   while (j < m.old_part.size() && o < m.new_part.size()) {
@@ -105,7 +105,7 @@ std::vector<std::pair<std::size_t, std::size_t>> walk_table(const Middle& m, Mat
 }
 
 // An isolated moved cluster rolls out and in instead of sliding alone.
-bool kept_pair(const Middle& m, const std::vector<std::pair<std::size_t, std::size_t>>& pairs, std::size_t i) {
+bool kept_pair(const ChangedMiddle& m, const std::vector<std::pair<std::size_t, std::size_t>>& pairs, std::size_t i) {
   const auto [j, o] = pairs[i];
   if (m.displacement(j, o) == 0) return true;
   const bool before = i > 0 && pairs[i - 1] == std::pair{j - 1, o - 1};
@@ -113,10 +113,10 @@ bool kept_pair(const Middle& m, const std::vector<std::pair<std::size_t, std::si
   return before || after;
 }
 
-void match_middle(const Middle& m, std::size_t offset, Matches& out) {
+void match_middle(const ChangedMiddle& m, std::size_t offset, ClusterMatches& out) {
   if (m.old_part.empty() || m.new_part.empty()) return;
   if (m.old_part.size() * m.new_part.size() > kMaxMiddleCells) return;
-  MatchTable table = fill_table(m);
+  ClusterMatchTable table = fill_table(m);
   const auto pairs = walk_table(m, table);
   for (std::size_t i = 0; i < pairs.size(); ++i) {
     if (kept_pair(m, pairs, i)) out[offset + pairs[i].second] = offset + pairs[i].first;
@@ -125,14 +125,14 @@ void match_middle(const Middle& m, std::size_t offset, Matches& out) {
 
 }  // namespace
 
-std::vector<std::optional<std::size_t>> RollingText::match_clusters(Clusters old_clusters, Clusters new_clusters,
+std::vector<std::optional<std::size_t>> RollingText::match_clusters(ClusterTexts old_clusters, ClusterTexts new_clusters,
                                                                     bool numeric) {
   const std::size_t n = old_clusters.size(), m = new_clusters.size();
-  Matches out(m);
-  const EndMatch ends = match_ends(old_clusters, new_clusters, numeric);
+  ClusterMatches out(m);
+  const ClusterEndMatch ends = match_ends(old_clusters, new_clusters, numeric);
   for (std::size_t i = 0; i < ends.prefix; ++i) out[i] = i;
   for (std::size_t s = 0; s < ends.suffix; ++s) out[m - 1 - s] = n - 1 - s;
-  const Middle middle{.old_part = old_clusters.subspan(ends.prefix, n - ends.prefix - ends.suffix),
+  const ChangedMiddle middle{.old_part = old_clusters.subspan(ends.prefix, n - ends.prefix - ends.suffix),
                       .new_part = new_clusters.subspan(ends.prefix, m - ends.prefix - ends.suffix),
                       .numeric = numeric};
   match_middle(middle, ends.prefix, out);

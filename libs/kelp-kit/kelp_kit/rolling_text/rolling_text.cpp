@@ -41,17 +41,17 @@ El with_mode_flag(El el, bool numeric) {
   return el;
 }
 
-struct Bleed {
+struct RollBleed {
   float x, y;
 };
 
 // Room around the line for glyphs that roll past its box.
-Bleed bleed_of(const TextStyle& s) {
+RollBleed bleed_of(const TextStyle& s) {
   return {.x = std::max(0.3f * s.size, 2.0f), .y = std::max(0.12f * s.resolved_line_height(), 1.0f)};
 }
 
-El container_of(const RollingText& c, const TextStyle& style, const RollOffsets& offsets) {
-  const Bleed b = bleed_of(style);
+El rolling_container_of(const RollingText& c, const TextStyle& style, const RollOffsets& offsets) {
+  const RollBleed b = bleed_of(style);
   El el = El("text")
               .key(c.key)
               .label(c.text)
@@ -76,12 +76,12 @@ El container_of(const RollingText& c, const TextStyle& style, const RollOffsets&
   return with_mode_flag(with_change_spring(std::move(el), c.spring), c.numeric);
 }
 
-struct ClusterLook {
+struct RolledClusterLook {
   SpringSpec change, enter, exit;
   Look enter_look, exit_look;
 };
 
-ClusterLook entering_look(const RollingText& c, const RollOffsets& offsets, std::size_t entered_before) {
+RolledClusterLook entering_look(const RollingText& c, const RollOffsets& offsets, std::size_t entered_before) {
   const float d = c.spring.duration + kStaggerStep * static_cast<float>(std::min(entered_before, kStaggerSteps));
   const SpringSpec staggered = SpringSpec::checked(d, c.spring.bounce);
   return {.change = staggered,
@@ -91,7 +91,7 @@ ClusterLook entering_look(const RollingText& c, const RollOffsets& offsets, std:
           .exit_look = roll_look(0, offsets.exit)};
 }
 
-ClusterLook staying_look(const RollingText& c, const RollOffsets& offsets) {
+RolledClusterLook staying_look(const RollingText& c, const RollOffsets& offsets) {
   return {.change = c.spring,
           .enter = kStayEnter,
           .exit = kStayExit,
@@ -99,13 +99,13 @@ ClusterLook staying_look(const RollingText& c, const RollOffsets& offsets) {
           .exit_look = roll_look(0, offsets.exit)};
 }
 
-struct ClusterText {
+struct RolledClusterText {
   const ClusterPlan& plan;
   std::uint32_t offset;  // the cluster's byte offset in the whole text
 };
 
-El cluster_of(const RollingText& c, const ClusterText& ct, const std::shared_ptr<const std::string>& whole,
-              const TextStyle& style, const Color& color, const ClusterLook& look) {
+El rolling_cluster_of(const RollingText& c, const RolledClusterText& ct, const std::shared_ptr<const std::string>& whole,
+              const TextStyle& style, const Color& color, const RolledClusterLook& look) {
   El el = El::text(ct.plan.text).key(c.key + "." + std::to_string(ct.plan.id)).text_style(style);
   el.text_mut().shared_runs = kelp::el::SharedRuns{.text = whole, .entry = ct.offset};
   // The container's label speaks for the whole text.
@@ -138,13 +138,13 @@ El RollingText::view(RollingText c, const KitTheme& theme) {
   const TextStyle style = c.style.value_or(theme.text_styles.body);
   const Color color = c.color.value_or(theme.colors.label);
   const RollOffsets offsets = roll_offsets(c.direction, plan.decreasing);
-  El el = container_of(c, style, offsets);
+  El el = rolling_container_of(c, style, offsets);
   const auto whole = std::make_shared<const std::string>(c.text);
   std::uint32_t offset = 0;
   std::size_t entered = 0;
   for (const ClusterPlan& p : plan.clusters) {
-    const ClusterLook look = p.entering ? entering_look(c, offsets, entered++) : staying_look(c, offsets);
-    el = std::move(el).child(cluster_of(c, {.plan = p, .offset = offset}, whole, style, color, look));
+    const RolledClusterLook look = p.entering ? entering_look(c, offsets, entered++) : staying_look(c, offsets);
+    el = std::move(el).child(rolling_cluster_of(c, {.plan = p, .offset = offset}, whole, style, color, look));
     offset += static_cast<std::uint32_t>(p.text.size());
   }
   return el;

@@ -27,7 +27,7 @@ bool hides_when_idle(const ScrollBarContext& c) {
 
 // A new style rewrites the bar at once from the stored metrics; an unchanged
 // one leaves the cells as the handlers last wrote them.
-void adopt_style(ScrollBarState& s, const ScrollBarStyle& style) {
+void adopt_bar_style(ScrollBarState& s, const ScrollBarStyle& style) {
   if (s.style && same_style(*s.style, style)) return;
   s.style = style;
   const BarGeometry g = s.geometry();
@@ -37,23 +37,23 @@ void adopt_style(ScrollBarState& s, const ScrollBarStyle& style) {
   live_set_at_once(*s.thumb, thumb_rect(style, g.slot[3], s.wide()));
 }
 
-std::optional<kelp::runtime::SpringSpec> binding_spring(std::optional<kelp_motion::SpringSpec> s) {
+std::optional<kelp::runtime::SpringSpec> bar_binding_spring(std::optional<kelp_motion::SpringSpec> s) {
   if (!s) return std::nullopt;
   return kelp::runtime::SpringSpec{.duration = s->duration, .bounce = s->bounce};
 }
 
-Binding live_binding(const std::shared_ptr<LiveLanes>& cell, BoundProperty kind,
+Binding written_binding(const std::shared_ptr<LiveLanes>& cell, BoundProperty kind,
                      std::optional<kelp_motion::SpringSpec> first, std::optional<kelp_motion::SpringSpec> second) {
   return Binding{.source = std::make_shared<const BindingSource>(BindingSource{.cell = cell, .mode = SampleMode::Written}),
                  .kind = kind,
-                 .spring = binding_spring(first),
-                 .second_spring = binding_spring(second)};
+                 .spring = bar_binding_spring(first),
+                 .second_spring = bar_binding_spring(second)};
 }
 
-El pinned(El el) { return std::move(el).absolute(0.0f, 0.0f, std::nullopt, std::nullopt); }
+El pinned_top_left(El el) { return std::move(el).absolute(0.0f, 0.0f, std::nullopt, std::nullopt); }
 
 // The content keeps the observer it had; the bar's runs after it.
-El observed_content(El content, std::string key, const std::shared_ptr<ScrollBarState>& s, bool auto_hide) {
+El observed_bar_content(El content, std::string key, const std::shared_ptr<ScrollBarState>& s, bool auto_hide) {
   content = std::move(content).key(std::move(key));
   const kelp::el::ScrollObserver before = content.handlers().on_scroll;
   content.handlers_mut().on_scroll = kelp::el::ScrollObserver([before, s, auto_hide](const kelp::el::ScrollReport& r) {
@@ -63,19 +63,19 @@ El observed_content(El content, std::string key, const std::shared_ptr<ScrollBar
   return content;
 }
 
-El thumb_of(const std::shared_ptr<ScrollBarState>& s, const ScrollBarStyle& st) {
-  El thumb = pinned(El().key("thumb")).radius(st.slot_thickness() / 2);
-  thumb = std::move(thumb).set_binding(live_binding(s->thumb, BoundProperty::frame, st.thumb, std::nullopt));
-  return std::move(thumb).set_binding(live_binding(s->color, BoundProperty::fill, st.thumb, std::nullopt));
+El scroll_thumb_of(const std::shared_ptr<ScrollBarState>& s, const ScrollBarStyle& st) {
+  El thumb = pinned_top_left(El().key("thumb")).radius(st.slot_thickness() / 2);
+  thumb = std::move(thumb).set_binding(written_binding(s->thumb, BoundProperty::frame, st.thumb, std::nullopt));
+  return std::move(thumb).set_binding(written_binding(s->color, BoundProperty::fill, st.thumb, std::nullopt));
 }
 
-El bar_of(const std::shared_ptr<ScrollBarState>& s, const ScrollBarStyle& st, ScrollDragTarget target) {
-  El slot = pinned(El().key("thumb-slot"))
-                .set_binding(live_binding(s->slot, BoundProperty::frame, st.thumb, std::nullopt))
-                .child(thumb_of(s, st));
-  El bar = pinned(El().key("scroll-bar"))
-               .set_binding(live_binding(s->track, BoundProperty::frame, std::nullopt, std::nullopt))
-               .set_binding(live_binding(s->opacity, BoundProperty::opacity, st.appear, st.fade))
+El scroll_bar_of(const std::shared_ptr<ScrollBarState>& s, const ScrollBarStyle& st, ScrollDragTarget target) {
+  El slot = pinned_top_left(El().key("thumb-slot"))
+                .set_binding(written_binding(s->slot, BoundProperty::frame, st.thumb, std::nullopt))
+                .child(scroll_thumb_of(s, st));
+  El bar = pinned_top_left(El().key("scroll-bar"))
+               .set_binding(written_binding(s->track, BoundProperty::frame, std::nullopt, std::nullopt))
+               .set_binding(written_binding(s->opacity, BoundProperty::opacity, st.appear, st.fade))
                .hidden()
                .child(std::move(slot));
   bar.handlers_mut().on_drag = kelp::el::SharedFn<void(kelp::el::HS, kelp::el::DragRecord&, kelp::runtime::Tx&)>(
@@ -86,7 +86,7 @@ El bar_of(const std::shared_ptr<ScrollBarState>& s, const ScrollBarStyle& st, Sc
   return bar;
 }
 
-El tracked_area(El area, const std::shared_ptr<ScrollBarState>& s) {
+El pointer_tracked_area(El area, const std::shared_ptr<ScrollBarState>& s) {
   kelp::el::Handlers& h = area.handlers_mut();
   h.on_pointer_move_local = kelp::el::PointTxHandler([s](kelp::el::HS, kelp::el::Point p, kelp::runtime::Tx& tx) {
     scroll_bar_pointer(*s, p);
@@ -106,12 +106,12 @@ El ScrollBar::view(const KitTheme& theme, std::string viewport_key, std::string 
   const ScrollBarContext context = kelp::el::scroll_bar_context().value_or(ScrollBarContext{});
   const bool auto_hide = hides_when_idle(context);
   const std::shared_ptr<ScrollBarState> s = scroll_bar_state(context.window, viewport_key);
-  adopt_style(*s, style);
+  adopt_bar_style(*s, style);
   ScrollDragTarget target{.key_path = viewport_key + "/" + content_key, .track_jumps = context.track_click_jumps};
   El area = El().key(std::move(viewport_key));
-  area = std::move(area).child(observed_content(std::move(content), std::move(content_key), s, auto_hide));
-  area = std::move(area).child(bar_of(s, style, std::move(target)));
-  return tracked_area(std::move(area), s);
+  area = std::move(area).child(observed_bar_content(std::move(content), std::move(content_key), s, auto_hide));
+  area = std::move(area).child(scroll_bar_of(s, style, std::move(target)));
+  return pointer_tracked_area(std::move(area), s);
 }
 
 }  // namespace kelp_kit

@@ -5,7 +5,7 @@
 namespace kelp_kit {
 namespace {
 
-bool same_spring(const kelp_motion::SpringSpec& a, const kelp_motion::SpringSpec& b) {
+bool same_bar_spring(const kelp_motion::SpringSpec& a, const kelp_motion::SpringSpec& b) {
   return a.duration == b.duration && a.bounce == b.bounce;
 }
 
@@ -22,8 +22,8 @@ float ScrollBarStyle::track_thickness() const {
 float ScrollBarStyle::slot_thickness() const { return std::max(rest_thickness, hover_thickness); }
 
 bool same_style(const ScrollBarStyle& a, const ScrollBarStyle& b) {
-  return a.idle_delay == b.idle_delay && same_spring(a.appear, b.appear) && same_spring(a.fade, b.fade) &&
-         same_spring(a.thumb, b.thumb) && a.track_width == b.track_width && a.cross_inset == b.cross_inset &&
+  return a.idle_delay == b.idle_delay && same_bar_spring(a.appear, b.appear) && same_bar_spring(a.fade, b.fade) &&
+         same_bar_spring(a.thumb, b.thumb) && a.track_width == b.track_width && a.cross_inset == b.cross_inset &&
          a.end_inset == b.end_inset && a.min_thumb == b.min_thumb && a.thumb_inset == b.thumb_inset &&
          a.leading_inset == b.leading_inset && a.edge_inset == b.edge_inset && a.rest == b.rest &&
          a.hover == b.hover && a.rest_thickness == b.rest_thickness && a.hover_thickness == b.hover_thickness;

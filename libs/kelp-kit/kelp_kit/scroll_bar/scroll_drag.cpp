@@ -14,10 +14,10 @@ using kelp::el::DragPhase;
 using kelp::el::DragRecord;
 using kelp::runtime::Tx;
 
-constexpr kelp::runtime::WakeAfter kFirstRepeat{.seconds = 0, .nanos = 300'000'000};
-constexpr kelp::runtime::WakeAfter kNextRepeat{.seconds = 0, .nanos = 60'000'000};
+constexpr kelp::runtime::WakeAfter kFirstPageRepeat{.seconds = 0, .nanos = 300'000'000};
+constexpr kelp::runtime::WakeAfter kNextPageRepeat{.seconds = 0, .nanos = 60'000'000};
 
-void release(ScrollBarState& s) {
+void drag_release(ScrollBarState& s) {
   s.page_direction = 0;
   if (!s.pressed) return;
   s.pressed = false;
@@ -27,7 +27,7 @@ void release(ScrollBarState& s) {
   }
 }
 
-void follow_pointer(ScrollBarState& s, const DragRecord& d, Tx& tx, const ScrollDragTarget& target) {
+void drag_follow_pointer(ScrollBarState& s, const DragRecord& d, Tx& tx, const ScrollDragTarget& target) {
   const BarGeometry g = s.geometry();
   const float room = g.track_length - g.thumb_length;
   const float max = s.metrics.max_y;
@@ -35,9 +35,9 @@ void follow_pointer(ScrollBarState& s, const DragRecord& d, Tx& tx, const Scroll
   tx.scroll_to_key({.key = target.key_path, .x = s.metrics.offset_x, .y = y});
 }
 
-void keep_paging(ScrollBarState& s, const DragRecord& d, Tx& tx, const ScrollDragTarget& target) {
+void drag_keep_paging(ScrollBarState& s, const DragRecord& d, Tx& tx, const ScrollDragTarget& target) {
   if (!tx.input.drag_replay) return;
-  tx.input.drag_repeat = kNextRepeat;
+  tx.input.drag_repeat = kNextPageRepeat;
   const BarGeometry g = s.geometry();
   const float y = d.local.y;
   const bool short_of_pointer = (s.page_direction < 0 && y < g.thumb_position) ||
@@ -45,7 +45,7 @@ void keep_paging(ScrollBarState& s, const DragRecord& d, Tx& tx, const ScrollDra
   if (short_of_pointer) tx.page(target.key_path, s.page_direction);
 }
 
-void start(ScrollBarState& s, DragRecord& d, Tx& tx, const ScrollDragTarget& target) {
+void drag_start_on_bar(ScrollBarState& s, DragRecord& d, Tx& tx, const ScrollDragTarget& target) {
   s.pressed = true;
   if (s.phase == ScrollPhase::AutoHiding) {
     live_set(*s.opacity, {1, 0, 0, 0});
@@ -56,16 +56,16 @@ void start(ScrollBarState& s, DragRecord& d, Tx& tx, const ScrollDragTarget& tar
   const float y = d.local.y;
   if (g.thumb_position <= y && y <= g.thumb_position + g.thumb_length) {
     d.scratch = y - g.thumb_position;
-    return follow_pointer(s, d, tx, target);
+    return drag_follow_pointer(s, d, tx, target);
   }
   // No modifier inverts the track preference here.
   if (target.track_jumps) {
     d.scratch = g.thumb_length / 2;
-    return follow_pointer(s, d, tx, target);
+    return drag_follow_pointer(s, d, tx, target);
   }
   s.page_direction = y >= g.thumb_position ? 1 : -1;
   tx.page(target.key_path, s.page_direction);
-  tx.input.drag_repeat = kFirstRepeat;
+  tx.input.drag_repeat = kFirstPageRepeat;
 }
 
 }  // namespace
@@ -78,11 +78,11 @@ void scroll_bar_drag(ScrollBarState& s, DragRecord& d, Tx& tx, const ScrollDragT
     return;
   }
   switch (d.phase) {
-    case DragPhase::start: return start(s, d, tx, target);
-    case DragPhase::end: return release(s);
+    case DragPhase::start: return drag_start_on_bar(s, d, tx, target);
+    case DragPhase::end: return drag_release(s);
     default:
-      if (s.page_direction != 0) return keep_paging(s, d, tx, target);
-      return follow_pointer(s, d, tx, target);
+      if (s.page_direction != 0) return drag_keep_paging(s, d, tx, target);
+      return drag_follow_pointer(s, d, tx, target);
   }
 }
 

@@ -11,12 +11,12 @@ namespace {
 // The hover zone reaches this far in from the edge even where the track is thinner.
 constexpr float kZoneWidth = 20;
 
-struct PointerPlace {
+struct BarPointerPlace {
   bool in_zone = false;
   bool over_track = false;
 };
 
-PointerPlace place_of(const ScrollBarState& s, std::optional<kelp::el::Point> p) {
+BarPointerPlace pointer_place_of(const ScrollBarState& s, std::optional<kelp::el::Point> p) {
   const BarGeometry g = s.geometry();
   if (!g.shows || !p) return {};
   const ScrollBarStyle& st = s.style_or_fallback();
@@ -37,7 +37,7 @@ void scroll_bar_restyle_thumb(ScrollBarState& s) {
 }
 
 void scroll_bar_pointer(ScrollBarState& s, std::optional<kelp::el::Point> local) {
-  const PointerPlace now = place_of(s, local);
+  const BarPointerPlace now = pointer_place_of(s, local);
   const bool entered = now.in_zone && !s.in_zone;
   const bool left = !now.in_zone && s.in_zone;
   const bool restyle = now.over_track != s.over_track;

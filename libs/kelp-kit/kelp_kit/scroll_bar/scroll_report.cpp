@@ -11,16 +11,16 @@ namespace {
 
 // A length change opens a window in which later changes slide too.
 constexpr double kAnimationWindow = 0.5;
-constexpr Lanes kShown{1, 0, 0, 0};
-constexpr Lanes kHidden{0, 0, 0, 0};
+constexpr Lanes kBarShown{1, 0, 0, 0};
+constexpr Lanes kBarHidden{0, 0, 0, 0};
 
-struct ReportChange {
+struct ScrollReportChange {
   bool size_changed;    // the viewport's height
   bool length_changed;  // the content's, at an unchanged height
   bool max_moved;       // the largest offset, by more than half a point
 };
 
-void write_thumb(ScrollBarState& s, const BarGeometry& g, const ReportChange& c, const kelp::el::ScrollReport& r) {
+void report_thumb(ScrollBarState& s, const BarGeometry& g, const ScrollReportChange& c, const kelp::el::ScrollReport& r) {
   const double now = r.time;
   const bool visible_now = (s.phase == ScrollPhase::AutoHiding && s.fade_deadline > now) || s.phase == ScrollPhase::Always;
   const bool jump = r.scrolled || r.instant || !g.shows || c.size_changed;
@@ -47,18 +47,18 @@ void write_thumb(ScrollBarState& s, const BarGeometry& g, const ReportChange& c,
   }
 }
 
-void hide_at_once(ScrollBarState& s) {
-  live_set_at_once(*s.opacity, kHidden);
+void hide_bar_at_once(ScrollBarState& s) {
+  live_set_at_once(*s.opacity, kBarHidden);
   s.fade_deadline = kNoDeadline;
 }
 
-void auto_hiding_visibility(ScrollBarState& s, ScrollPhase previous, const ReportChange& c,
+void auto_hiding_report(ScrollBarState& s, ScrollPhase previous, const ScrollReportChange& c,
                             const kelp::el::ScrollReport& r) {
   const double now = r.time;
   const double idle_end = now + s.style_or_fallback().idle_delay + 0.35;
   s.phase = ScrollPhase::AutoHiding;
   if (s.pressed || s.in_zone) {
-    live_set(*s.opacity, kShown);
+    live_set(*s.opacity, kBarShown);
     s.fade_deadline = kHeldVisible;
     return;
   }
@@ -73,43 +73,43 @@ void auto_hiding_visibility(ScrollBarState& s, ScrollPhase previous, const Repor
       return;
     case ScrollPhase::Always:
       if (user_scroll) return scroll_bar_reveal(s, idle_end);
-      if (r.instant) return hide_at_once(s);
-      live_set(*s.opacity, kHidden);
+      if (r.instant) return hide_bar_at_once(s);
+      live_set(*s.opacity, kBarHidden);
       s.fade_deadline = kNoDeadline;
       return;
     case ScrollPhase::New:
     case ScrollPhase::Inactive:
       if (user_scroll) return scroll_bar_reveal(s, idle_end);
-      return hide_at_once(s);
+      return hide_bar_at_once(s);
   }
 }
 
-void write_visibility(ScrollBarState& s, const BarGeometry& g, const ReportChange& c,
+void report_visibility(ScrollBarState& s, const BarGeometry& g, const ScrollReportChange& c,
                       const kelp::el::ScrollReport& r, bool auto_hide) {
   const ScrollPhase previous = s.phase;
   if (!g.shows) {
-    live_set_at_once(*s.opacity, kShown);
+    live_set_at_once(*s.opacity, kBarShown);
     s.fade_deadline = kNoDeadline;
     s.phase = ScrollPhase::Inactive;
     return;
   }
   if (!auto_hide) {
     if (previous == ScrollPhase::AutoHiding && !r.instant) {
-      live_set(*s.opacity, kShown);
+      live_set(*s.opacity, kBarShown);
     } else if (previous != ScrollPhase::Always) {
-      live_set_at_once(*s.opacity, kShown);
+      live_set_at_once(*s.opacity, kBarShown);
     }
     s.phase = ScrollPhase::Always;
     s.fade_deadline = kNoDeadline;
     return;
   }
-  auto_hiding_visibility(s, previous, c, r);
+  auto_hiding_report(s, previous, c, r);
 }
 
 }  // namespace
 
 void scroll_bar_reveal(ScrollBarState& s, double deadline) {
-  live_pulse(*s.opacity, kShown, kHidden, s.style_or_fallback().idle_delay);
+  live_pulse(*s.opacity, kBarShown, kBarHidden, s.style_or_fallback().idle_delay);
   s.fade_deadline = deadline;
 }
 
@@ -124,9 +124,9 @@ void scroll_bar_report(ScrollBarState& s, const kelp::el::ScrollReport& r, bool 
   live_set(*s.track, g.track);
   const bool size_changed = std::fabs(previous_height - s.metrics.viewport_height) > 0.5f;
   const bool max_moved = std::fabs(previous_max - s.metrics.max_y) > 0.5f;
-  const ReportChange c{.size_changed = size_changed, .length_changed = !size_changed && max_moved, .max_moved = max_moved};
-  write_thumb(s, g, c, r);
-  write_visibility(s, g, c, r, auto_hide);
+  const ScrollReportChange c{.size_changed = size_changed, .length_changed = !size_changed && max_moved, .max_moved = max_moved};
+  report_thumb(s, g, c, r);
+  report_visibility(s, g, c, r, auto_hide);
 }
 
 }  // namespace kelp_kit
