@@ -5,6 +5,7 @@
 
 #include "kelp/el/paint.h"
 #include "kelp_kit/controls/shortcut_hint.h"
+#include "kelp_kit/rolling_text/rolling_text.h"
 
 namespace kelp_kit {
 namespace {
@@ -45,8 +46,21 @@ ButtonStyle selected_look(ButtonStyle s, const ButtonConfig& c, const KitTheme& 
   return s;
 }
 
-El label_element(ButtonConfig& c, const TextStyle& style, const Color& color) {
+// The spring of a rolling label, which the button's own frame follows.
+constexpr kelp_motion::SpringSpec kRollingLabelSpring{0.36f, 0.12f};
+
+El label_element(ButtonConfig& c, const TextStyle& style, const Color& color, const KitTheme& t) {
   if (auto* custom = std::get_if<button_content::Custom>(&c.content)) return custom->build(style, color);
+  if (auto* rolling = std::get_if<button_content::Rolling>(&c.content)) {
+    return RollingText::view({.style = style,
+                              .key = rolling->key.value_or("label"),
+                              .text = std::move(c.label),
+                              .spring = kRollingLabelSpring,
+                              .color = color,
+                              .numeric = false,
+                              .direction = RollDirection::Up},
+                             t);
+  }
   return styled_text(std::move(c.label), style, color).key("label");
 }
 
@@ -89,7 +103,10 @@ El Button::view(ButtonConfig c, const KitTheme& t) {
     el = std::move(el).child(El::icon(c.icon->drawing, size.icon).key("icon").color(style.icon_color));
   }
   el = button_accessibility(std::move(el), c);
-  el = std::move(el).child(label_element(c, text_style, style.label_color));
+  if (std::holds_alternative<button_content::Rolling>(c.content)) {
+    el = std::move(el).spring(kRollingLabelSpring.duration, kRollingLabelSpring.bounce);
+  }
+  el = std::move(el).child(label_element(c, text_style, style.label_color, t));
   if (disabled) el = std::move(el).opacity(el.paint().opacity * std::clamp(style.disabled_opacity, 0.0f, 1.0f));
   const bool inert = disabled || !interactive;
   if (inert) el = std::move(el).element_flag(true);

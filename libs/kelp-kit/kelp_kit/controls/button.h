@@ -18,12 +18,18 @@ namespace kelp_kit {
 
 namespace button_content {
 struct Plain {};  // the label as a text element
+// The label as a rolling text whose changed graphemes roll in and out; `key`
+// names the rolling text (its element and its remembered clusters), "label"
+// when absent.
+struct Rolling {
+  std::optional<std::string> key;
+};
 // The caller builds the label element from the chosen text style and colour.
 struct Custom {
   std::move_only_function<El(const TextStyle&, const Color&)> build;
 };
 }  // namespace button_content
-using ButtonContent = std::variant<button_content::Plain, button_content::Custom>;
+using ButtonContent = std::variant<button_content::Plain, button_content::Rolling, button_content::Custom>;
 
 struct ButtonConfig {
   std::string label;

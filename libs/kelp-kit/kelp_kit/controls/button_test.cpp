@@ -237,5 +237,37 @@ TEST(KitButtonTest, ACustomLabelIsBuiltFromTheChosenStyleAndColour) {
   EXPECT_EQ(label.text_body()->style.weight, 500);
 }
 
+TEST(KitButtonTest, ARollingLabelRollsItsChangedGraphemesAndTheButtonFollowsItsWidth) {
+  const KitTheme theme = KitTheme::base(false);
+  const auto view = [&](std::string label, std::optional<std::string> key) {
+    return Button::view({.label = std::move(label),
+                         .content = button_content::Rolling{std::move(key)},
+                         .size = 2,
+                         .kind = ButtonKind::Danger},
+                        theme);
+  };
+  view("Save", "button-save");
+  const El el = view("Saved", "button-save");
+  EXPECT_FLOAT_EQ(el.spring()->duration, 0.36f);
+  EXPECT_FLOAT_EQ(el.spring()->bounce, 0.12f);
+  const El& label = button_test_child(el, "button-save");
+  EXPECT_EQ(label.role(), "text");
+  EXPECT_EQ(label.label(), "Saved");
+  EXPECT_EQ(label.flags().mark, 1);
+  EXPECT_FLOAT_EQ(label.spring()->duration, 0.36f);
+  ASSERT_EQ(label.children().size(), 5u);
+  // Text mode keeps "Save"; only the "d" rolls in, from below.
+  const El& d = label.children()[4];
+  EXPECT_EQ(d.key(), "button-save.5");
+  EXPECT_EQ(d.presence()->enter.opacity, 0.0f);
+  EXPECT_EQ(d.presence()->enter.offset[3], 1.0f);
+  EXPECT_EQ(label.children()[0].presence()->enter.opacity, 1.0f);
+  EXPECT_EQ(d.text_body()->color, theme.colors.danger);
+  EXPECT_EQ(d.text_body()->style.weight, 500);
+  EXPECT_EQ(d.text_body()->style.size, 13);
+  // Without a key the rolling text is the label.
+  EXPECT_EQ(button_test_child(view("Go", std::nullopt), "label").label(), "Go");
+}
+
 }  // namespace
 }  // namespace kelp_kit

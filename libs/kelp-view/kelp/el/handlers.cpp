@@ -70,6 +70,7 @@ bool Handlers::same(const Handlers* a, const Handlers* b) {
          same_fn(x.drag_out, y.drag_out) && same_number(x.drag_out_threshold, y.drag_out_threshold) &&
          same_fn(x.on_drag_start, y.on_drag_start) && same_fn(x.on_drag_end, y.on_drag_end) &&
          same_drops(x.drops.get(), y.drops.get()) && same_fn(x.on_at_end, y.on_at_end) &&
+         same_fn(x.on_scroll, y.on_scroll) &&
          same_far(x.on_far_from_end, y.on_far_from_end) && same_fn(x.on_visible_rows, y.on_visible_rows) &&
          same_fn(x.on_layout_tx, y.on_layout_tx) && same_fn(x.on_layout, y.on_layout) &&
          same_fn(x.on_drawn_layout_tx, y.on_drawn_layout_tx) && same_fn(x.on_visible, y.on_visible) &&

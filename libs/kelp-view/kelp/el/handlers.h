@@ -109,6 +109,27 @@ struct FarFromEnd {
 
 inline constexpr float kDefaultDragOutThreshold = 8.0f;
 
+// What a scroll viewport reports to its observer after a paint, in points: its
+// offsets, their largest values, its laid-out size and the size it is shown at.
+struct ScrollMetrics {
+  float offset_x = 0, offset_y = 0;
+  float max_x = 0, max_y = 0;
+  float viewport_width = 0, viewport_height = 0;
+  float shown_width = 0, shown_height = 0;
+};
+
+// One report: the metrics, whether the offsets moved since the last report,
+// whether they moved without animation, and the frame's time in seconds.
+struct ScrollReport {
+  ScrollMetrics metrics;
+  bool scrolled = false;
+  bool instant = false;
+  double time = 0;
+};
+
+// A plain observer of a viewport's scrolling: it reads no application state.
+using ScrollObserver = SharedFn<void(const ScrollReport&)>;
+
 // Fields in declaration order, which is also the order `same` compares them.
 struct Handlers {
   std::optional<DismissHandler> on_dismiss;
@@ -130,6 +151,7 @@ struct Handlers {
   BoolTxHandler on_drag_end;
   Boxed<DropHandlers> drops;
   BoolHandler on_at_end;
+  ScrollObserver on_scroll;
   std::optional<FarFromEnd> on_far_from_end;
   SharedFn<void(HS, std::size_t, std::size_t)> on_visible_rows;  // first row, past-the-end row
   RectTxHandler on_layout_tx;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "kelp/commit/flat_node.h"
 #include "kelp/commit/scroll_room.h"
@@ -31,8 +32,10 @@ bool ObserverEvents::queue(window_state::WindowState& rt, std::span<const build:
                            const commit::ScrollStates* scrolls) {
   if (scrolls) {
     queue_scroll_edges(rt, *scrolls);
+    report_scrolls(rt, *scrolls);
   } else {
     edges_.clear();
+    reported_.clear();
   }
   return queue_visibility(rt, drawn);
 }
@@ -63,6 +66,56 @@ void ObserverEvents::queue_scroll_edges(window_state::WindowState& rt, const com
     seen.emplace(node.id, edges);
   }
   edges_ = std::move(seen);
+}
+
+namespace {
+
+bool same_metrics(const el::ScrollMetrics& a, const el::ScrollMetrics& b) {
+  return a.offset_x == b.offset_x && a.offset_y == b.offset_y && a.max_x == b.max_x && a.max_y == b.max_y &&
+         a.viewport_width == b.viewport_width && a.viewport_height == b.viewport_height &&
+         a.shown_width == b.shown_width && a.shown_height == b.shown_height;
+}
+
+el::ScrollMetrics metrics_of(const window_state::WindowState& rt, std::uint32_t i, const commit::ScrollState& s) {
+  const commit::FlatNode& node = rt.nodes[i];
+  const auto room = commit::scroll_room(rt.nodes, i);
+  return {.offset_x = static_cast<float>(s.x.offset),
+          .offset_y = static_cast<float>(s.y.offset),
+          .max_x = std::max(static_cast<float>(room.x), 0.0f),
+          .max_y = std::max(static_cast<float>(room.y), 0.0f),
+          .viewport_width = node.width(),
+          .viewport_height = node.height(),
+          .shown_width = node.width(),
+          .shown_height = node.height()};
+}
+
+}  // namespace
+
+// An offset that moved counts as scrolled; moved by a request rather than by
+// the user, it moved instantly.
+void ObserverEvents::report_scrolls(window_state::WindowState& rt, const commit::ScrollStates& scrolls) {
+  std::unordered_map<commit::NodeId, el::ScrollMetrics> seen;
+  std::vector<std::pair<el::ScrollObserver, el::ScrollReport>> calls;
+  for (std::uint32_t i = 0; i < rt.nodes.size(); ++i) {
+    const commit::FlatNode& node = rt.nodes[i];
+    const el::ScrollObserver& observer = input::handlers_of(node).on_scroll;
+    if (!observer) continue;
+    const auto state = scrolls.find(node.id);
+    if (state == scrolls.end() || !watches(rt, i)) continue;
+    const el::ScrollMetrics m = metrics_of(rt, i, state->second);
+    seen.emplace(node.id, m);
+    const auto before = reported_.find(node.id);
+    if (before != reported_.end() && same_metrics(before->second, m)) continue;
+    const bool scrolled = before != reported_.end() && (before->second.offset_x != m.offset_x ||
+                                                        before->second.offset_y != m.offset_y);
+    calls.emplace_back(observer, el::ScrollReport{.metrics = m,
+                                                  .scrolled = scrolled,
+                                                  .instant = scrolled && state->second.moved_by_request,
+                                                  .time = rt.clock});
+  }
+  reported_ = std::move(seen);
+  // Called once the walk is done: an observer may hold the last reference to code it runs.
+  for (const auto& [observer, report] : calls) observer(report);
 }
 
 bool ObserverEvents::queue_visibility(window_state::WindowState& rt, std::span<const build::DrawnRect> drawn) {

@@ -21,6 +21,20 @@ LiveSample timed_step(const BindingSource& source, SampleState& state, double ti
   return {.mode = SampleMode::Set, .first = state.last, .still_moving = !done};
 }
 
+// The change in the form of the cell's last write: a pulse shows its first
+// value now and its second after its delay.
+LiveSample written_sample(const Live<Lanes>& cell, const Lanes& value) {
+  switch (cell.mode()) {
+    case SetMode::Spring: return {.mode = SampleMode::MoveTo, .first = value};
+    case SetMode::Value: return {.mode = SampleMode::Set, .first = value};
+    default:
+      return {.mode = SampleMode::FromTo,
+              .time = static_cast<double>(cell.pulse_delay_ns()) * 1e-9,
+              .first = cell.pulse_first(),
+              .second = value};
+  }
+}
+
 }  // namespace
 
 std::optional<LiveSample> sample(const BindingSource& source, SampleState& state, double time) {
@@ -39,6 +53,7 @@ std::optional<LiveSample> sample(const BindingSource& source, SampleState& state
     return timed_step(source, state, time);
   }
   state.last = *value;
+  if (source.mode == SampleMode::Written) return written_sample(*source.cell, *value);
   if (source.mode == SampleMode::FromTo)
     return LiveSample{.mode = source.mode, .time = source.duration, .first = previous, .second = *value};
   return LiveSample{.mode = source.mode, .first = *value};

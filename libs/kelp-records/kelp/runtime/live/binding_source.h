@@ -14,8 +14,9 @@
 namespace kelp::runtime::live {
 
 // How a sample reaches its property: its value set at once, moved to, or moved
-// from `first` to `second` over the sample's time.
-enum class SampleMode : std::uint8_t { Set, MoveTo, FromTo };
+// from `first` to `second` over the sample's time. A source in `Written` mode
+// takes each change in the form the cell's writer chose (`Live::write`).
+enum class SampleMode : std::uint8_t { Set, MoveTo, FromTo, Written };
 
 struct BindingSource {
   std::shared_ptr<const Live<Lanes>> cell;

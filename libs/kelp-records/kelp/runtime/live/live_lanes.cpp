@@ -112,6 +112,21 @@ bool Live<Lanes>::set(Lanes value, timing::Instant at) {
   return true;
 }
 
+bool Live<Lanes>::write(Lanes value, SetMode mode, timing::Instant at) {
+  std::uint64_t state = state_.load(std::memory_order_acquire);
+  while (!state_.compare_exchange_weak(state, (state & ~std::uint64_t{3}) | std::to_underlying(mode),
+                                       std::memory_order_acq_rel, std::memory_order_acquire)) {
+  }
+  return set(value, at);
+}
+
+bool Live<Lanes>::pulse(Lanes first, Lanes second, std::uint64_t delay_ns) {
+  if (any_nan(first)) return false;
+  exchange(start_, pack(canonical(first)));
+  delay_ns_.store(delay_ns, std::memory_order_release);
+  return write(second, SetMode::FromTo);
+}
+
 Lanes Live<Lanes>::blend(Lanes value, double now) const {
   const double changed = static_cast<double>(changed_ns_.load(std::memory_order_acquire)) * 1e-9;
   const double p = std::max((now - changed) / transition_.duration, 0.0);

@@ -64,6 +64,19 @@ class Live<Lanes> final : public LiveCell {
   // written before the `set` that announces them.
   void set_start(Lanes start, std::uint64_t start_ns);
 
+  // A write in one of the forms that a binding following the cell's writes
+  // (`SampleMode::Written`) takes as it comes: with the binding's transition
+  // (`Spring`), at once (`Value`), or as a pulse (`pulse`). False when nothing
+  // was stored. The form stays the cell's mode until the next write.
+  bool write(Lanes value, SetMode mode, timing::Instant at = timing::monotonic_now());
+  // Shows `first` now and `second` once `delay_ns` nanoseconds have passed,
+  // without further writes.
+  bool pulse(Lanes first, Lanes second, std::uint64_t delay_ns);
+  SetMode mode() const { return static_cast<SetMode>(state() & 3u); }
+  // The first value and the delay of the last pulse.
+  Lanes pulse_first() const { return load(start_); }
+  std::uint64_t pulse_delay_ns() const { return delay_ns_.load(std::memory_order_acquire); }
+
   // Wakes every subscriber in use once.
   void notify() const { LiveCell::notify(); }
 
@@ -91,6 +104,7 @@ class Live<Lanes> final : public LiveCell {
   std::atomic<std::uint64_t> state_{0};
   std::atomic<std::int64_t> changed_ns_{0};  // the last change on the monotonic clock
   std::atomic<std::uint64_t> start_ns_{0};
+  std::atomic<std::uint64_t> delay_ns_{0};
   const LaneTransition transition_;
 };
 

@@ -5,6 +5,7 @@
 #include <variant>
 #include <vector>
 
+#include "kelp/commit/commit_scope.h"
 #include "kelp/commit/flat_node.h"
 #include "kelp/commit/focused_rows.h"
 #include "kelp/commit/layout/relayout.h"
@@ -117,7 +118,8 @@ void Driver::commit(runtime::Runtime& rt, runtime::Tx& tx) {
   selected_ = selected_keyed(rt);
   {
     const Lend lend(rt, retained);
-    // Open the commit.
+    // Open the commit: view state kept for this commit alone lives in its scope.
+    const commit::CommitScopeGuard scope;
     rt.commit_generation = state.applies + 1;
     const std::uint64_t memo_runs_before = memo_runs.run;
     // Windows stretch over the rows that hold an end of the selection.

@@ -23,7 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 using pixels::RgbaImage;
 
-constexpr float WIDTH = 160, HEIGHT = 140;  // points
+constexpr float IMAGE_WIDTH = 160, IMAGE_HEIGHT = 140;  // points
 
 struct ImageState {};
 
@@ -39,7 +39,7 @@ el::El picture(const std::string& source, el::ImageFit fit, float w, float h) {
 el::El image_view(el::StateRef) {
   return el::El::column()
       .key("app")
-      .size(WIDTH, HEIGHT)
+      .size(IMAGE_WIDTH, IMAGE_HEIGHT)
       .background({1, 1, 1, 1})
       .align_items(el::item_align::start)
       .child(picture(halves_source, el::ImageFit::Contain, 80, 40))
@@ -82,8 +82,8 @@ TEST(ImageContent, PicturesFromFilesAreFittedPlacedAndDrawn) {
   runtime::Services services = window_services();
   PaintRoad& road = dynamic_cast<PaintRoad&>(*services.paint);
   runtime::Runtime rt({}, image_view, runtime::app_state(ImageState{}), false,
-                      std::make_unique<text::TextCx>(std::vector<std::vector<std::uint8_t>>{}, "Inter", "Inter"), WIDTH,
-                      HEIGHT, 1, std::move(services));
+                      std::make_unique<text::TextCx>(std::vector<std::vector<std::uint8_t>>{}, "Inter", "Inter"), IMAGE_WIDTH,
+                      IMAGE_HEIGHT, 1, std::move(services));
   render::Renderer renderer(ctx, gpu::vk::TextureFormat::Rgba8UnormSrgb);
   render::FrameResources resources{.atlas = &rt.text_cx->atlas};
   road.attach(renderer, resources);

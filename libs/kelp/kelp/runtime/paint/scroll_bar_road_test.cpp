@@ -1,0 +1,58 @@
+// The kit's scroll bar in a window: the paint reports the viewport's scrolling
+// to the bar's observer, the pointer's handlers restyle the thumb, and all of
+// it reaches the bar through its live cells without the view being built again.
+#include <gtest/gtest.h>
+
+#include "kelp/el/el.h"
+#include "kelp/keys/gesture_entry.h"
+#include "kelp/pointer/pointer.h"
+#include "kelp/runtime/paint/testing/window.h"
+#include "kelp_kit/scroll_bar/scroll_bar.h"
+#include "kelp_kit/scroll_bar/scroll_bar_state.h"
+
+namespace kelp::runtime::paint {
+namespace {
+
+int scroll_road_builds = 0;
+
+// A 320 x 200 viewport over 1000 points of content: 800 to scroll.
+el::El scroll_road_view(el::StateRef) {
+  ++scroll_road_builds;
+  static const kelp_kit::KitTheme theme = kelp_kit::KitTheme::base(true);
+  el::El list = el::El::column().size(320, 200).scroll(el::ScrollKind::Plain).child(el::El().key("tall").size(320, 1000));
+  return el::El::column().key("app").child(kelp_kit::ScrollBar::view(theme, "road-area", "scroll", std::move(list)));
+}
+
+TEST(ScrollBarRoad, ScrollingAndHoveringMoveTheBarWithoutBuildingTheViewAgain) {
+  scroll_road_builds = 0;
+  testing::Window w(scroll_road_view);
+  w.frame(0.25);
+  w.frame(0.25);
+  const auto bar = kelp_kit::scroll_bar_state(0, "road-area");
+  const int builds = scroll_road_builds;
+  // The first report lays the track over the right edge and hides the idle bar.
+  EXPECT_EQ(bar->track->read().first, (kelp_kit::Lanes{306, 2, 14, 196}));
+  EXPECT_NEAR(bar->slot->read().first[3], 39.2f, 1e-3);
+  EXPECT_EQ(bar->phase, kelp_kit::ScrollPhase::AutoHiding);
+  EXPECT_EQ(bar->opacity->read().first[0], 0.0f);
+
+  // A scroll by the user shows the bar, which fades after its idle delay.
+  gesture::queue_wheel(w.rt, {.dy = -400, .x = 10, .y = 100, .precise = true});
+  for (int i = 0; i < 30; ++i) w.frame(0.1);
+  EXPECT_NEAR(w.offset("scroll"), 400, 0.01);
+  EXPECT_NEAR(bar->slot->read().first[1], 400.0f / 800.0f * (196 - 39.2f), 1e-2);
+  EXPECT_EQ(bar->opacity->mode(), live::SetMode::FromTo);
+  EXPECT_EQ(bar->opacity->pulse_first()[0], 1.0f);
+  EXPECT_GT(bar->fade_deadline, 0);
+
+  // Over the track the thumb widens and takes the hover colour.
+  pointer::motion(w.rt, true, 312, 100);
+  w.frame(0.1);
+  EXPECT_TRUE(bar->over_track);
+  EXPECT_EQ(bar->thumb->read().first[2], 10.0f);
+  EXPECT_EQ(bar->fade_deadline, std::numeric_limits<double>::infinity());
+  EXPECT_EQ(scroll_road_builds, builds);
+}
+
+}  // namespace
+}  // namespace kelp::runtime::paint
