@@ -1041,9 +1041,9 @@ void paint_node(Walk& w, std::size_t i) {
   const bool flying = !w.ex.flights.empty() && is_flying(w.ex, n.id);
   const bool top_layer = in.any_top_layer && !flying && is_top_layer(n, in.top_layer_ids);
   w.stack.close_for_entry(w.stream, in.nodes, i, flying || top_layer);
-  const auto slot = scene_slot(out.scene_slots, *in.scene, i, n.id);
-  if (!slot) return leave_unpainted(w, i);
-  const auto& resolved = in.scene->node(*slot).resolved;
+  const auto record = scene_record(out.scene_slots, *in.scene, i, n.id);
+  if (!record) return leave_unpainted(w, i);
+  const auto& resolved = record->node->resolved;
   if (!resolved) return leave_unpainted(w, i);
   const kelp_motion::ResolvedNode& r = *resolved;
 
@@ -1128,7 +1128,7 @@ void paint_node(Walk& w, std::size_t i) {
   const bool view = snappable && (st.in_cached_layer || in_view(g.device_rect, st.clip.rect, g.reach, vw, vh));
   const auto& o = g.zoom_origins;
   const bool identity = o[0] == o[2] && o[1] == o[3] && !(std::fabs(g.total_scale - 1) > 0.00001f);
-  const NodeSnap node_snap = snap_node(out.pixel_snap, snap_inputs(w, i, *slot, r, g, st, view, snappable, identity));
+  const NodeSnap node_snap = snap_node(out.pixel_snap, snap_inputs(w, i, record->slot, r, g, st, view, snappable, identity));
   const Vec4 snapped = node_snap.rect;
   const bool snap_word = node_snap.snap_word;
   const TurnOutcome turn = turn_node(w.stream, w.stack, out.turns, st,

@@ -20,8 +20,14 @@ struct SceneSlots {
 // Sizes the table to the frame's node list; positions beyond the old size start unknown.
 void begin_scene_slots(SceneSlots& table, std::size_t node_count);
 
-// The scene slot of node `id` at flat position `index`, as `Scene::slot_of` gives it.
-std::optional<std::uint32_t> scene_slot(SceneSlots& table, const kelp_motion::Scene& scene, std::size_t index,
+struct SceneRecord {
+  std::uint32_t slot = 0;
+  const kelp_motion::SceneNode* node = nullptr;
+};
+
+// The scene slot of node `id` at flat position `index`, as `Scene::slot_of` gives it,
+// with the scene's record there.
+std::optional<SceneRecord> scene_record(SceneSlots& table, const kelp_motion::Scene& scene, std::size_t index,
                                         kelp_motion::NodeId id);
 
 // Asks the memory for the scene record the table holds for flat position `index`, ahead
