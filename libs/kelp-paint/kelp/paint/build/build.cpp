@@ -883,12 +883,14 @@ void close_cached_layer(Walk& w, const LayerScopeEntry& scope, Stream& out) {
               scope.composite, scope.surfaces, w.out.cached_instances);
 }
 
+bool has_backdrop(const el::Decoration* d) { return d && d->backdrop_blur > 0; }
+
 // The backdrop blur behind the node, within the frame's budget.
 void push_backdrop(Walk& w, const FlatNode& n, const PaintState& st, const Vec4& snapped, float opacity,
                    const std::array<float, 4>& radii, float s) {
   const el::Decoration* d = decoration_of(n);
   EffectTables& e = w.out.effects;
-  if (!d || !(d->backdrop_blur > 0) || e.backdrops >= frame_backdrop_limit || !(opacity > 0.001f)) return;
+  if (!has_backdrop(d) || e.backdrops >= frame_backdrop_limit || !(opacity > 0.001f)) return;
   std::optional<draw::OuterClip> outer;
   if (st.pending_rounded_clip) outer = draw::OuterClip{st.pending_rounded_clip->rect, st.pending_rounded_clip->radii};
   draw::push_backdrop_blur(w.stream.list.instances,
@@ -1180,7 +1182,7 @@ void paint_node(Walk& w, std::size_t i) {
   // A culled subtree is still walked: its nodes draw nothing, but keep their
   // hit regions, drawn rectangles and on-screen flags.
   if (cache.culled) st.culled = true;
-  if (!st.culled && on_screen && op.visible) {
+  if (!st.culled && on_screen && op.visible && has_backdrop(d)) {
     const Radii4 device_radii = box_radii(r, n, ds * g.total_scale, node_box);
     push_backdrop(w, n, st, snapped, st.layer_opacity * op.own_opacity, device_radii, s_total);
   }
@@ -1237,7 +1239,9 @@ void paint_node(Walk& w, std::size_t i) {
   }
   if (gate) {
     const std::optional<float> material =
-        take_material(w, n, snapped, op.node_opacity * paint_of(n).opacity, box_radii(r, n, ds * g.total_scale, node_box));
+        d && d->material ? take_material(w, n, snapped, op.node_opacity * paint_of(n).opacity,
+                                         box_radii(r, n, ds * g.total_scale, node_box))
+                         : std::nullopt;
     nb = paint_box(w, n, r, st, snapped, g.total_scale, group.own_factor, material);
     if (in.content) {
       ContentContext cx{.caret_rect = caret.caret,
