@@ -1082,6 +1082,7 @@ void paint_node(Walk& w, std::size_t i) {
   // Opacity.
   const el::Decoration* d = decoration_of(n);
   const bool has_child = next_is_child(w, i);
+  const int parts = own_parts(n);  // for the opacity and the group decisions
   const bool hover_driven = hover_colour(n).a > 0;
   const auto sequence = sequence_of(w.ex, n);
   const auto sequence_factor = sequence ? w.ex.sequences->paint_factor(*sequence) : std::nullopt;
@@ -1098,7 +1099,7 @@ void paint_node(Walk& w, std::size_t i) {
       .sequence_factor = sequence_factor,
       .group_translucent = translucent(w, i),
       .has_child = has_child,
-      .painted_parts = own_parts(n),
+      .painted_parts = parts,
   });
 
   // Scale, painted rectangle and snapping.
@@ -1204,7 +1205,7 @@ void paint_node(Walk& w, std::size_t i) {
                                           .opacity_layer = op.opacity_layer,
                                           .on_screen = on_screen,
                                           .culled = st.culled,
-                                          .own_primitives = own_parts(n),
+                                          .own_primitives = parts,
                                           .has_child = has_child,
                                           .cache_eligible = cache.eligible,
                                           .cutout = cutout_of(d, snapped, s_total)});
