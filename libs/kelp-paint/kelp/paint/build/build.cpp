@@ -496,8 +496,10 @@ NodeBox paint_box(Walk& w, const FlatNode& n, const kelp_motion::ResolvedNode& r
                                     *in.focused_key == n.key_path,
                     .hover_suppressed = quiet};
   const Vec4 overlay = state_overlay(*in.scene, n.id, state, in.srgb_blend);
-  nb.colours = box_colours(*in.scene, n.id, material_radius ? el::Color{} : paint_of(n).background, overlay, true,
-                           gradient, in.srgb_blend);
+  // The fill as animated was read above; a host-drawn material leaves the box unfilled.
+  const el::Color shown_fill =
+      material_radius ? animated_colour(*in.scene, n.id, prop_id(MotionProp::fill), el::Color{}) : fill;
+  nb.colours = box_colours_of(shown_fill, overlay, true, gradient, in.srgb_blend);
   BorderInputs bi{.width_points = paint_of(n).border_width,
                   .colour = paint_of(n).border_color,
                   .bottom_colour = d ? d->bottom_border_color : std::nullopt,

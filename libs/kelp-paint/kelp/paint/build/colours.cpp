@@ -110,11 +110,16 @@ Vec4 state_overlay(const kelp_motion::Scene& scene, kelp_motion::NodeId id, cons
 
 BoxColours box_colours(const kelp_motion::Scene& scene, kelp_motion::NodeId id, const el::Color& fill,
                        const Vec4& overlay, bool box_painted, bool has_gradient, bool srgb_blend) {
+  const el::Color shown = box_painted ? animated_colour(scene, id, el::prop_id(el::MotionProp::fill), fill) : fill;
+  return box_colours_of(shown, overlay, box_painted, has_gradient, srgb_blend);
+}
+
+BoxColours box_colours_of(const el::Color& shown_fill, const Vec4& overlay, bool box_painted, bool has_gradient,
+                          bool srgb_blend) {
   BoxColours out{.overlay = overlay};
   if (box_painted) {
-    const el::Color c = animated_colour(scene, id, el::prop_id(el::MotionProp::fill), fill);
-    out.fill = instance_colour(c, srgb_blend, 1.0f);
-    out.fill_alpha = c.a;
+    out.fill = instance_colour(shown_fill, srgb_blend, 1.0f);
+    out.fill_alpha = shown_fill.a;
   }
   if (!has_gradient) {
     out.fill = over(overlay, out.fill);
