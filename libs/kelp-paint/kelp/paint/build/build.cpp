@@ -21,6 +21,7 @@
 #include "kelp/paint/build/node_clip.h"
 #include "kelp/paint/build/node_snap.h"
 #include "kelp/paint/build/opacity.h"
+#include "kelp/paint/build/scene_slots.h"
 #include "kelp/paint/build/top_layer.h"
 #include "kelp/runtime/reads/effective_clip.h"
 #include "kelp/runtime/timing/phase_timer.h"
@@ -61,6 +62,8 @@ struct Walk {
   FocusRingChoice ring;  // where the keyboard focus ring goes this frame
   std::size_t position = 0;  // the next visit position
   std::optional<PendingCache> pending_cache;
+  // Every node is visited once, in flat order: the per-node tables are written, not reset.
+  bool visits_every_node = false;
 };
 
 const el::Decoration* decoration_of(const FlatNode& n) { return paint_of(n).decoration.get(); }
@@ -145,6 +148,34 @@ void start_text_frame(const Walk& w) {
   if (w.in.text) text::begin_paint(*w.in.text, w.out.pixel_snap.frame, 0);
 }
 
+// The per-node tables at the frame's size. A walk that visits every node in flat order
+// writes each entry before any later node reads it, so the entries are only resized;
+// a walk in paint order may leave nodes out, whose entries start from the defaults.
+void size_node_tables(PaintTables& out, std::size_t n, bool visits_every_node) {
+  out.stored.assign(n, 0);
+  if (visits_every_node) {
+    out.states.resize(n);
+    out.drawn_rect.resize(n);
+    out.drawn_scale.resize(n, 1.0f);
+    out.on_screen.resize(n, 0);
+    return;
+  }
+  out.states.assign(n, PaintState{});
+  out.drawn_rect.assign(n, DrawnRect{});
+  out.drawn_scale.assign(n, 1.0f);
+  out.on_screen.assign(n, 0);
+}
+
+// A node without a resolved scene record paints nothing: its entries hold the defaults.
+void leave_unpainted(Walk& w, std::size_t i) {
+  if (!w.visits_every_node) return;  // the tables were reset at the frame's start
+  PaintTables& out = w.out;
+  out.states[i] = PaintState{};
+  out.drawn_rect[i] = DrawnRect{};
+  out.drawn_scale[i] = 1.0f;
+  out.on_screen[i] = 0;
+}
+
 void start_frame(Walk& w) {
   PaintTables& out = w.out;
   start_text_frame(w);
@@ -158,12 +189,10 @@ void start_frame(Walk& w) {
   out.ime_area.reset();
   out.turns.clear();
   out.cached_instances = 0;
-  out.states.assign(n, PaintState{});
-  out.stored.assign(n, 0);
-  out.drawn_rect.assign(n, DrawnRect{});
-  out.drawn_scale.assign(n, 1.0f);
-  out.on_screen.assign(n, 0);
   w.use_paint_order = decide_paint_order(w.in, w.ex);
+  w.visits_every_node = !w.use_paint_order;
+  size_node_tables(out, n, w.visits_every_node);
+  begin_scene_slots(out.scene_slots, n);
   w.ring = choose_focus_ring(w.in.nodes, {.focused_key = w.in.focused_key,
                                            .focus_visible = w.in.focus_visible,
                                            .focused_link = w.in.focused_link});
@@ -173,16 +202,20 @@ void start_frame(Walk& w) {
 }
 
 // The state a node starts from: its parent's as stored in this build, else the defaults.
-PaintState entry_state(const Walk& w, const FlatNode& n) {
+void enter_state(const Walk& w, const FlatNode& n, PaintState& st) {
   if (n.parent) {
     if (*n.parent >= w.out.states.size()) base::fatal("parent index outside the paint states");
-    return w.out.stored[*n.parent] ? w.out.states[*n.parent] : PaintState{};
+    if (w.out.stored[*n.parent]) {
+      st = w.out.states[*n.parent];
+    } else {
+      st = PaintState{};
+    }
+    return;
   }
-  PaintState st;
+  st = PaintState{};
   const float y = w.in.view_offset_y ? -*w.in.view_offset_y : -0.0f;
   st.translation[1] = y;
   st.layout_shift[1] = y;
-  return st;
 }
 
 bool next_is_child(const Walk& w, std::size_t i) {
@@ -463,8 +496,10 @@ NodeBox paint_box(Walk& w, const FlatNode& n, const kelp_motion::ResolvedNode& r
                                     *in.focused_key == n.key_path,
                     .hover_suppressed = quiet};
   const Vec4 overlay = state_overlay(*in.scene, n.id, state, in.srgb_blend);
-  nb.colours = box_colours(*in.scene, n.id, material_radius ? el::Color{} : paint_of(n).background, overlay, true,
-                           gradient, in.srgb_blend);
+  // The fill as animated was read above; a host-drawn material leaves the box unfilled.
+  const el::Color shown_fill =
+      material_radius ? animated_colour(*in.scene, n.id, prop_id(MotionProp::fill), el::Color{}) : fill;
+  nb.colours = box_colours_of(shown_fill, overlay, true, gradient, in.srgb_blend);
   BorderInputs bi{.width_points = paint_of(n).border_width,
                   .colour = paint_of(n).border_color,
                   .bottom_colour = d ? d->bottom_border_color : std::nullopt,
@@ -850,12 +885,14 @@ void close_cached_layer(Walk& w, const LayerScopeEntry& scope, Stream& out) {
               scope.composite, scope.surfaces, w.out.cached_instances);
 }
 
+bool has_backdrop(const el::Decoration* d) { return d && d->backdrop_blur > 0; }
+
 // The backdrop blur behind the node, within the frame's budget.
 void push_backdrop(Walk& w, const FlatNode& n, const PaintState& st, const Vec4& snapped, float opacity,
                    const std::array<float, 4>& radii, float s) {
   const el::Decoration* d = decoration_of(n);
   EffectTables& e = w.out.effects;
-  if (!d || !(d->backdrop_blur > 0) || e.backdrops >= frame_backdrop_limit || !(opacity > 0.001f)) return;
+  if (!has_backdrop(d) || e.backdrops >= frame_backdrop_limit || !(opacity > 0.001f)) return;
   std::optional<draw::OuterClip> outer;
   if (st.pending_rounded_clip) outer = draw::OuterClip{st.pending_rounded_clip->rect, st.pending_rounded_clip->radii};
   draw::push_backdrop_blur(w.stream.list.instances,
@@ -977,8 +1014,8 @@ void fade_under_stuck_header(Walk& w, std::size_t i, PaintState& st) {
 
 // What the node's snapping reads. The scene is asked where a node in view comes to rest
 // only when its resolved flags ask for that.
-NodeSnapInputs snap_inputs(const Walk& w, std::size_t i, const kelp_motion::ResolvedNode& r, const Geometry& g,
-                           const PaintState& st, bool view, bool snappable, bool identity) {
+NodeSnapInputs snap_inputs(const Walk& w, std::size_t i, std::uint32_t slot, const kelp_motion::ResolvedNode& r,
+                           const Geometry& g, const PaintState& st, bool view, bool snappable, bool identity) {
   const FlatNode& n = w.in.nodes[i];
   const bool asks = view && (r.flags & 3u) != 0;
   return {.node = n.id,
@@ -995,7 +1032,7 @@ NodeSnapInputs snap_inputs(const Walk& w, std::size_t i, const kelp_motion::Reso
           .in_view = view,
           .immediate = st.in_cached_layer,
           .grows = w.out.effects.growth.height[i] >= 0,
-          .changed_rect = asks ? w.in.scene->destination_rect(n.id) : std::nullopt,
+          .changed_rect = asks ? destination_at(*w.in.scene, slot, n.id) : std::nullopt,
           .inherited_layer = st.snap_layer,
           .parent = st.snap_reference};
 }
@@ -1008,13 +1045,15 @@ void paint_node(Walk& w, std::size_t i) {
   const bool flying = !w.ex.flights.empty() && is_flying(w.ex, n.id);
   const bool top_layer = in.any_top_layer && !flying && is_top_layer(n, in.top_layer_ids);
   w.stack.close_for_entry(w.stream, in.nodes, i, flying || top_layer);
-  const auto slot = in.scene->slot_of(n.id);
-  if (!slot) return;
-  const auto& resolved = in.scene->node(*slot).resolved;
-  if (!resolved) return;
+  const auto record = scene_record(out.scene_slots, *in.scene, i, n.id);
+  if (!record) return leave_unpainted(w, i);
+  const auto& resolved = record->node->resolved;
+  if (!resolved) return leave_unpainted(w, i);
   const kelp_motion::ResolvedNode& r = *resolved;
 
-  PaintState st = entry_state(w, n);
+  // The node's state is worked on where it is stored: no copy of it is made.
+  PaintState& st = out.states[i];
+  enter_state(w, n, st);
   EffectTables& fx = out.effects;
   st.translation[1] += fx.growth.offset[i];
   st.layout_shift[1] += fx.growth.offset[i];
@@ -1045,6 +1084,7 @@ void paint_node(Walk& w, std::size_t i) {
   // Opacity.
   const el::Decoration* d = decoration_of(n);
   const bool has_child = next_is_child(w, i);
+  const int parts = own_parts(n);  // for the opacity and the group decisions
   const bool hover_driven = hover_colour(n).a > 0;
   const auto sequence = sequence_of(w.ex, n);
   const auto sequence_factor = sequence ? w.ex.sequences->paint_factor(*sequence) : std::nullopt;
@@ -1061,7 +1101,7 @@ void paint_node(Walk& w, std::size_t i) {
       .sequence_factor = sequence_factor,
       .group_translucent = translucent(w, i),
       .has_child = has_child,
-      .painted_parts = own_parts(n),
+      .painted_parts = parts,
   });
 
   // Scale, painted rectangle and snapping.
@@ -1093,7 +1133,7 @@ void paint_node(Walk& w, std::size_t i) {
   const bool view = snappable && (st.in_cached_layer || in_view(g.device_rect, st.clip.rect, g.reach, vw, vh));
   const auto& o = g.zoom_origins;
   const bool identity = o[0] == o[2] && o[1] == o[3] && !(std::fabs(g.total_scale - 1) > 0.00001f);
-  const NodeSnap node_snap = snap_node(out.pixel_snap, snap_inputs(w, i, r, g, st, view, snappable, identity));
+  const NodeSnap node_snap = snap_node(out.pixel_snap, snap_inputs(w, i, record->slot, r, g, st, view, snappable, identity));
   const Vec4 snapped = node_snap.rect;
   const bool snap_word = node_snap.snap_word;
   const TurnOutcome turn = turn_node(w.stream, w.stack, out.turns, st,
@@ -1145,7 +1185,7 @@ void paint_node(Walk& w, std::size_t i) {
   // A culled subtree is still walked: its nodes draw nothing, but keep their
   // hit regions, drawn rectangles and on-screen flags.
   if (cache.culled) st.culled = true;
-  if (!st.culled && on_screen && op.visible) {
+  if (!st.culled && on_screen && op.visible && has_backdrop(d)) {
     const Radii4 device_radii = box_radii(r, n, ds * g.total_scale, node_box);
     push_backdrop(w, n, st, snapped, st.layer_opacity * op.own_opacity, device_radii, s_total);
   }
@@ -1167,7 +1207,7 @@ void paint_node(Walk& w, std::size_t i) {
                                           .opacity_layer = op.opacity_layer,
                                           .on_screen = on_screen,
                                           .culled = st.culled,
-                                          .own_primitives = own_parts(n),
+                                          .own_primitives = parts,
                                           .has_child = has_child,
                                           .cache_eligible = cache.eligible,
                                           .cutout = cutout_of(d, snapped, s_total)});
@@ -1202,7 +1242,9 @@ void paint_node(Walk& w, std::size_t i) {
   }
   if (gate) {
     const std::optional<float> material =
-        take_material(w, n, snapped, op.node_opacity * paint_of(n).opacity, box_radii(r, n, ds * g.total_scale, node_box));
+        d && d->material ? take_material(w, n, snapped, op.node_opacity * paint_of(n).opacity,
+                                         box_radii(r, n, ds * g.total_scale, node_box))
+                         : std::nullopt;
     nb = paint_box(w, n, r, st, snapped, g.total_scale, group.own_factor, material);
     if (in.content) {
       ContentContext cx{.caret_rect = caret.caret,
@@ -1278,7 +1320,6 @@ void paint_node(Walk& w, std::size_t i) {
     st.base_zoom = g.total_scale;
     st.base_origin_post = {o[2], o[3]};
   }
-  out.states[i] = st;
   out.stored[i] = 1;
 
   // Input regions.
@@ -1299,7 +1340,19 @@ void paint_node(Walk& w, std::size_t i) {
                   .text_scale = g.total_scale,
                   .device_scale = ds,
                   .scroll_container = n.visual_record() && n.visual_record()->scrolls()});
-  fade_under_stuck_header(w, i, out.states[i]);
+  fade_under_stuck_header(w, i, st);
+}
+
+// How many visits ahead the walk asks for a node's records: far enough for them to
+// arrive before the visit, near enough to stay in the cache until it.
+constexpr std::size_t prefetch_distance = 4;
+
+// The records a visit reads first that lie apart from the flat list: the node's scene
+// record and its paint record.
+void prefetch_ahead(const Walk& w, std::size_t i) {
+  if (i >= w.in.nodes.size()) return;
+  prefetch_scene_record(w.out.scene_slots, *w.in.scene, i);
+  __builtin_prefetch(&paint_of(w.in.nodes[i]));
 }
 
 void walk(Walk& w) {
@@ -1315,6 +1368,7 @@ void walk(Walk& w) {
     }
     if (positions) (*positions)[i] = static_cast<std::uint32_t>(w.position);
     ++w.position;
+    if (w.visits_every_node) prefetch_ahead(w, i + prefetch_distance);
     paint_node(w, i);
   }
 }

@@ -23,6 +23,7 @@
 #include "kelp/paint/build/paint_state.h"
 #include "kelp/paint/build/regions.h"
 #include "kelp/paint/build/scale_mode.h"
+#include "kelp/paint/build/scene_slots.h"
 #include "kelp/paint/build/scope_stack.h"
 #include "kelp/paint/build/turns.h"
 #include "kelp/draw/display_list.h"
@@ -114,6 +115,7 @@ struct PaintTables {
   std::optional<std::chrono::steady_clock::time_point> present_instant;
   // The pixel-snap state: its layer and memo entries are kept from frame to frame.
   pixel_snap::PixelSnap pixel_snap;
+  SceneSlots scene_slots;  // kept from frame to frame
 };
 
 // One build; true when another input and paint pass is needed (hover changed, or

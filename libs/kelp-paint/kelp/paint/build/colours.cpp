@@ -1,14 +1,67 @@
 #include "kelp/paint/build/colours.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
 
 #include "kelp/el/motion_prop.h"
 
 namespace kelp::paint::build {
 
-Vec4 instance_colour(const el::Color& c, bool srgb_blend, float factor) {
+namespace {
+
+// The encoded colours of the last few distinct inputs: a frame writes the same few
+// colours into thousands of instances, and each encoding costs three powers. The
+// inputs are compared bit for bit, so a hit returns exactly what the encoding gives.
+struct EncodedColourEntry {
+  std::array<std::uint32_t, 5> key{};  // r, g, b, a, factor
+  Vec4 value;
+};
+
+struct EncodedColours {
+  std::array<EncodedColourEntry, 8> entries;
+  std::size_t used = 0;
+  std::size_t next = 0;  // the entry a new colour replaces once all are used
+};
+
+thread_local EncodedColours encoded_colours;
+
+std::array<std::uint32_t, 5> encoded_colour_key(const el::Color& c, float factor) {
+  return {std::bit_cast<std::uint32_t>(c.r), std::bit_cast<std::uint32_t>(c.g), std::bit_cast<std::uint32_t>(c.b),
+          std::bit_cast<std::uint32_t>(c.a), std::bit_cast<std::uint32_t>(factor)};
+}
+
+const EncodedColourEntry* find_encoded_colour(const EncodedColours& memo, const std::array<std::uint32_t, 5>& key) {
+  for (std::size_t i = 0; i < memo.used; ++i) {
+    if (memo.entries[i].key == key) return &memo.entries[i];
+  }
+  return nullptr;
+}
+
+void remember_encoded_colour(EncodedColours& memo, const EncodedColourEntry& entry) {
+  if (memo.used < memo.entries.size()) {
+    memo.entries[memo.used++] = entry;
+    return;
+  }
+  memo.entries[memo.next] = entry;
+  memo.next = (memo.next + 1) % memo.entries.size();
+}
+
+Vec4 premultiplied(const el::Color& c, bool srgb_blend, float factor) {
   const auto p = el::premultiplied_for_target(c, srgb_blend, factor);
   return {p[0], p[1], p[2], p[3]};
+}
+
+}  // namespace
+
+Vec4 instance_colour(const el::Color& c, bool srgb_blend, float factor) {
+  if (!srgb_blend) return premultiplied(c, false, factor);
+  const auto key = encoded_colour_key(c, factor);
+  if (const EncodedColourEntry* known = find_encoded_colour(encoded_colours, key)) return known->value;
+  const Vec4 value = premultiplied(c, true, factor);
+  remember_encoded_colour(encoded_colours, {.key = key, .value = value});
+  return value;
 }
 
 Vec4 over(const Vec4& a, const Vec4& b) {
@@ -57,11 +110,16 @@ Vec4 state_overlay(const kelp_motion::Scene& scene, kelp_motion::NodeId id, cons
 
 BoxColours box_colours(const kelp_motion::Scene& scene, kelp_motion::NodeId id, const el::Color& fill,
                        const Vec4& overlay, bool box_painted, bool has_gradient, bool srgb_blend) {
+  const el::Color shown = box_painted ? animated_colour(scene, id, el::prop_id(el::MotionProp::fill), fill) : fill;
+  return box_colours_of(shown, overlay, box_painted, has_gradient, srgb_blend);
+}
+
+BoxColours box_colours_of(const el::Color& shown_fill, const Vec4& overlay, bool box_painted, bool has_gradient,
+                          bool srgb_blend) {
   BoxColours out{.overlay = overlay};
   if (box_painted) {
-    const el::Color c = animated_colour(scene, id, el::prop_id(el::MotionProp::fill), fill);
-    out.fill = instance_colour(c, srgb_blend, 1.0f);
-    out.fill_alpha = c.a;
+    out.fill = instance_colour(shown_fill, srgb_blend, 1.0f);
+    out.fill_alpha = shown_fill.a;
   }
   if (!has_gradient) {
     out.fill = over(overlay, out.fill);

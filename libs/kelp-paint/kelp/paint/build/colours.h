@@ -52,6 +52,10 @@ Vec4 state_overlay(const kelp_motion::Scene& scene, kelp_motion::NodeId id, cons
 BoxColours box_colours(const kelp_motion::Scene& scene, kelp_motion::NodeId id, const el::Color& fill,
                        const Vec4& overlay, bool box_painted, bool has_gradient, bool srgb_blend);
 
+// The same from the fill as animated already (read only when the box is painted).
+BoxColours box_colours_of(const el::Color& shown_fill, const Vec4& overlay, bool box_painted, bool has_gradient,
+                          bool srgb_blend);
+
 // Hover within focus: the focused element is the node or lies under it ("/" after the
 // node's key path).
 bool focus_within(std::string_view focused_key, std::string_view node_key);

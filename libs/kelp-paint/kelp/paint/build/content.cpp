@@ -6,8 +6,11 @@ namespace kelp::paint::build {
 
 void finish_content(draw::DisplayList& list, std::vector<std::uint32_t>& spring_ids, const Finishing& f) {
   auto& instances = list.instances;
-  const draw::UVec4 words = draw::pack_clip_fade(f.clip.fades, f.clip.origin, f.clip.rect);
-  for (std::size_t i = f.first_instance; i < instances.size(); ++i) instances[i].fade = words;
+  // A node that drew no instance has no fade words to pack.
+  if (f.first_instance < instances.size()) {
+    const draw::UVec4 words = draw::pack_clip_fade(f.clip.fades, f.clip.origin, f.clip.rect);
+    for (std::size_t i = f.first_instance; i < instances.size(); ++i) instances[i].fade = words;
+  }
   if (f.text) clip_overflowing_text(instances, f.first_instance, f.clip, *f.text);
   if (f.pending_rounded_clip) {
     const auto& radii = f.pending_rounded_clip->radii;
@@ -23,6 +26,7 @@ void finish_content(draw::DisplayList& list, std::vector<std::uint32_t>& spring_
 void clip_overflowing_text(std::vector<draw::Instance>& instances, std::size_t first_instance, const ClipSet& clip,
                            const TextOverflow& t) {
   if (!t.fade && !t.clip_trigger) return;
+  if (first_instance >= instances.size()) return;  // no glyph was drawn
   const float s = t.scale, d = t.device_scale;
   const auto [pl, pt, pr, pb] = t.paddings;
   float left = t.box.x + s * pl * d, right = t.box.z - s * pr * d;

@@ -1,0 +1,43 @@
+#pragma once
+// The scene slot of every flat position, kept from frame to frame: a steady frame finds
+// each node's scene record by index instead of probing the scene's id map. A slot is
+// taken only when the scene still holds the node there; any other case asks the scene.
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "kelp_motion/scene/scene.h"
+
+namespace kelp::paint::build {
+
+struct SceneSlots {
+  // Per flat position, the slot the node had when last found; `none` when it had none.
+  std::vector<std::uint32_t> slots;
+  static constexpr std::uint32_t none = UINT32_MAX;
+};
+
+// Sizes the table to the frame's node list; positions beyond the old size start unknown.
+void begin_scene_slots(SceneSlots& table, std::size_t node_count);
+
+struct SceneRecord {
+  std::uint32_t slot = 0;
+  const kelp_motion::SceneNode* node = nullptr;
+};
+
+// The scene slot of node `id` at flat position `index`, as `Scene::slot_of` gives it,
+// with the scene's record there.
+std::optional<SceneRecord> scene_record(SceneSlots& table, const kelp_motion::Scene& scene, std::size_t index,
+                                        kelp_motion::NodeId id);
+
+// Asks the memory for the scene record the table holds for flat position `index`, ahead
+// of its visit; a position without a known slot is left alone.
+void prefetch_scene_record(const SceneSlots& table, const kelp_motion::Scene& scene, std::size_t index);
+
+// Where the node at `slot` comes to rest while its motion has moved it elsewhere, as
+// `Scene::destination_rect` gives it; the slot's goal record answers a node that was
+// not moved without a probe of the id map.
+std::optional<kelp_motion::Rect> destination_at(const kelp_motion::Scene& scene, std::uint32_t slot,
+                                                kelp_motion::NodeId id);
+
+}  // namespace kelp::paint::build
