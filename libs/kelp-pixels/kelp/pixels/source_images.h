@@ -1,11 +1,15 @@
 #pragma once
 // The pictures of image elements, read from their sources: a source is a local file,
 // named by its path or by a file: address, holding a PNG or JPEG image. Each source is
-// read and decoded once; a source that cannot be read or decoded is remembered as
-// absent, so that painting does not retry it every frame.
+// read and decoded once, on threads of its own, never on the frame's: until its answer
+// is taken the element shows its placeholder (the box without its picture), and a
+// source that cannot be read or decoded is remembered as absent, so that painting does
+// not retry it every frame. An answer wakes the window through the waker it was given,
+// and the next frame takes it.
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -14,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/owned_threads.h"
 #include "kelp/pixels/pixels.h"
 
 namespace kelp::pixels {
@@ -26,20 +31,48 @@ std::optional<std::string> source_path(std::string_view source);
 // are refused from their header, before any pixel is decoded.
 std::expected<Pixels, std::string> decode_picture(std::span<const std::uint8_t> bytes);
 
+// The threads that read and decode pictures, at most, for one window.
+inline constexpr std::size_t decode_threads = 2;
+
 class SourceImages {
  public:
-  // The picture of `source`; none when it cannot be read or decoded.
+  SourceImages();
+  // Waits for the pictures being decoded; those still queued are dropped.
+  ~SourceImages();
+  SourceImages(const SourceImages&) = delete;
+  SourceImages& operator=(const SourceImages&) = delete;
+
+  // The picture of `source`; none while it is being read and decoded, and when it
+  // cannot be. The first call for a source queues it and returns at once.
   std::shared_ptr<const Pixels> load(std::string_view source);
-  // Sources not loaded since the last call are forgotten.
+  // Called on a decoding thread after each answer (a picture or a refusal) is ready; the
+  // frame it wakes takes the answers. None: nobody is woken.
+  void wake_with(std::function<void()> waker);
+  // Takes the answers ready since the last call, on the frame's thread before anything
+  // is loaded: true when a picture arrived.
+  bool take_answers();
+  // Sources not loaded since the last call are forgotten, and those of them still
+  // queued are not decoded.
   void end_frame();
   std::size_t size() const { return loaded_.size(); }
+  // Sources loaded whose answer has not been taken yet.
+  std::size_t waiting() const;
+  // Why `source` shows no picture; none while it is waiting, when it has one, or when
+  // it was not loaded.
+  std::optional<std::string> refusal(std::string_view source) const;
+
+  struct Decodes;  // what the decoding threads share with the frame's
 
  private:
   struct Loaded {
     std::shared_ptr<const Pixels> picture;
+    std::string refusal;
+    std::uint64_t job = 0;  // the decode it waits for; 0: answered
     bool used = true;
   };
   std::unordered_map<std::string, Loaded> loaded_;
+  std::shared_ptr<Decodes> decodes_;
+  base::OwnedThreads threads_{"kelp-pictures"};
 };
 
 }  // namespace kelp::pixels

@@ -4,14 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 #include <unistd.h>
 
 #include "kelp/pixels/image_atlas.h"
+#include "kelp/pixels/testing/answers.h"
 #include "kelp/pixels/testing/golden_image.h"
 
 namespace kelp::pixels {
@@ -65,7 +70,13 @@ class SourceImagesTest : public ::testing::Test {
 
 TEST_F(SourceImagesTest, APictureIsDecodedOnceAndForgottenWhenNotDrawn) {
   const std::string path = write_png("three by two.png", 3, 2);
+  const std::string address = "file://" + folder_.string() + "/three%20by%20two.png";
   SourceImages sources;
+  // Queued: nothing to show until the answers are taken.
+  EXPECT_EQ(sources.load(path), nullptr);
+  EXPECT_EQ(sources.load(address), nullptr);
+  EXPECT_EQ(sources.waiting(), 2u);
+  ASSERT_TRUE(testing::take_all_answers(sources));
   const auto picture = sources.load(path);
   ASSERT_TRUE(picture);
   EXPECT_EQ(picture->size(), std::pair(3u, 2u));
@@ -74,28 +85,79 @@ TEST_F(SourceImagesTest, APictureIsDecodedOnceAndForgottenWhenNotDrawn) {
     EXPECT_EQ(locked.data.rgba[4 * 5], 5);  // the last pixel keeps its red
     EXPECT_EQ(locked.data.rgba[4 * 5 + 3], 255);
   }
-  EXPECT_EQ(sources.load("file://" + folder_.string() + "/three%20by%20two.png")->size(), std::pair(3u, 2u));
+  EXPECT_EQ(sources.load(address)->size(), std::pair(3u, 2u));
   EXPECT_EQ(sources.load(path), picture);  // read once
   sources.end_frame();
   EXPECT_EQ(sources.load(path), picture);
   sources.end_frame();
   sources.end_frame();  // a frame that did not draw it
   EXPECT_EQ(sources.size(), 0u);
-  EXPECT_NE(sources.load(path), picture);  // read again
+  EXPECT_EQ(sources.load(path), nullptr);  // read again
+  ASSERT_TRUE(testing::take_all_answers(sources));
+  EXPECT_NE(sources.load(path), picture);
 }
 
 TEST_F(SourceImagesTest, UnreadableSourcesShowNothingAndAreNotRetried) {
   SourceImages sources;
   const std::string not_an_image = write_bytes("notes.png", "not a picture");
   const std::string truncated = write_bytes("cut.png", std::string("\x89PNG\r\n\x1a\n", 8) + "IHDR");
-  for (const std::string& source : {(folder_ / "missing.png").string(), not_an_image, truncated,
-                                    std::string("https://example.org/cat.png")}) {
+  const std::vector<std::string> unreadable = {(folder_ / "missing.png").string(), not_an_image, truncated,
+                                               std::string("https://example.org/cat.png")};
+  for (const std::string& source : unreadable) EXPECT_EQ(sources.load(source), nullptr) << source;
+  ASSERT_TRUE(testing::take_all_answers(sources));
+  for (const std::string& source : unreadable) {
     EXPECT_EQ(sources.load(source), nullptr) << source;
+    EXPECT_TRUE(sources.refusal(source)) << source;
   }
   EXPECT_EQ(sources.size(), 4u);
   // Remembered as absent: a file that appears later is not read in the same run of frames.
   write_png("missing.png", 1, 1);
   EXPECT_EQ(sources.load((folder_ / "missing.png").string()), nullptr);
+  EXPECT_EQ(sources.waiting(), 0u);
+}
+
+// Loading returns at once; the picture is read and decoded on another thread, whose
+// answer calls the waker there, and the caller takes it when it next asks for answers.
+TEST_F(SourceImagesTest, PicturesAreDecodedOffTheCallersThreadWhichTheirAnswersWake) {
+  const std::string path = write_png("wide.png", 64, 1);
+  SourceImages sources;
+  std::mutex mutex;
+  std::condition_variable woken;
+  std::optional<std::thread::id> waker_thread;
+  sources.wake_with([&] {
+    {
+      const std::lock_guard lock(mutex);
+      waker_thread = std::this_thread::get_id();
+    }
+    woken.notify_all();
+  });
+  EXPECT_EQ(sources.load(path), nullptr);
+  {
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(woken.wait_for(lock, std::chrono::seconds(20), [&] { return waker_thread.has_value(); }));
+    EXPECT_NE(*waker_thread, std::this_thread::get_id());
+  }
+  EXPECT_EQ(sources.load(path), nullptr);  // not taken yet: the frame takes answers first
+  EXPECT_TRUE(sources.take_answers());
+  ASSERT_TRUE(sources.load(path));
+  EXPECT_EQ(sources.load(path)->size(), std::pair(64u, 1u));
+  EXPECT_FALSE(sources.take_answers());  // nothing new
+}
+
+// A source forgotten while it was decoded and asked for again waits for its new answer;
+// the old one is dropped.
+TEST_F(SourceImagesTest, AnAnswerForASourceForgottenMeanwhileIsDropped) {
+  const std::string path = write_png("square.png", 2, 2);
+  SourceImages sources;
+  EXPECT_EQ(sources.load(path), nullptr);
+  sources.end_frame();
+  sources.end_frame();
+  EXPECT_EQ(sources.size(), 0u);
+  EXPECT_EQ(sources.load(path), nullptr);
+  EXPECT_EQ(sources.waiting(), 1u);
+  ASSERT_TRUE(testing::take_all_answers(sources));
+  ASSERT_TRUE(sources.load(path));
+  EXPECT_EQ(sources.load(path)->size(), std::pair(2u, 2u));
 }
 
 TEST(DecodePicture, OversizePicturesAreRefusedFromTheirHeader) {

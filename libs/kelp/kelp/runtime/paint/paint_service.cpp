@@ -1,6 +1,7 @@
 #include "kelp/runtime/paint/paint_service.h"
 
 #include <cmath>
+#include <memory>
 
 #include "kelp/runtime/paint/feed_frame.h"
 #include "kelp/runtime/runtime.h"
@@ -20,6 +21,14 @@ void PaintRoad::attach(render::Renderer& renderer, render::FrameResources& resou
 bool PaintRoad::paint(runtime::Runtime& rt, bool, double) {
   rt.paint_lead = 0.0;
   if (!rt.motion) return false;
+  // A decoded picture wakes the window through its current wake handle, as a live value
+  // written on another thread does; the frame that follows draws it.
+  if (woken_ != rt.wake_handle.get()) {
+    woken_ = rt.wake_handle.get();
+    window_.images().wake_with([handle = std::weak_ptr<live::WakeHandle>(rt.wake_handle)] {
+      if (const std::shared_ptr<live::WakeHandle> h = handle.lock()) h->request();
+    });
+  }
   const bool srgb = renderer_ && renderer_->srgb_encode();
   auto* retained = resources_ ? &resources_->retained_layers : nullptr;
   const bool again = window_.paint(rt, feed_frame(rt), rt.tree, srgb, retained);
