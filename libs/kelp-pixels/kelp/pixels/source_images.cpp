@@ -1,15 +1,21 @@
 #include "kelp/pixels/source_images.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <deque>
-#include <fstream>
-#include <iterator>
+#include <exception>
 #include <mutex>
 #include <optional>
+#include <system_error>
 
 #include "base/file_uri.h"
+#include "base/unique_fd.h"
 #include "kelp/pixels/image_decode.h"
 #include "kelp/pixels/image_atlas.h"
 
@@ -30,11 +36,39 @@ std::optional<std::string_view> scheme_of(std::string_view source) {
   return source.substr(0, colon);
 }
 
-std::optional<std::vector<std::uint8_t>> read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) return std::nullopt;
+std::string system_error(int error) { return std::generic_category().message(error); }
+
+// The bytes of the regular file at `path`, read without waiting on anything but the
+// file: it is opened without blocking (a FIFO with no writer, a device), the checks are
+// made on the descriptor opened (so they and the read see the same file) and at most
+// `largest_image_file` bytes are read.
+std::expected<std::vector<std::uint8_t>, std::string> read_image_file(const std::string& path) {
+  if (path.find('\0') != std::string::npos) return std::unexpected("the path holds a NUL");
+  const base::UniqueFd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!file.open()) return std::unexpected(system_error(errno));
+  struct stat facts {};
+  if (::fstat(file.get(), &facts) != 0) return std::unexpected(system_error(errno));
+  if (!S_ISREG(facts.st_mode)) return std::unexpected("not a regular file");
+  const auto over = [](std::uint64_t size) {
+    return std::to_string(size) + " bytes is over the " + std::to_string(largest_image_file) + " byte limit";
+  };
+  if (static_cast<std::uint64_t>(facts.st_size) > largest_image_file) return std::unexpected(over(facts.st_size));
+  // One byte more than the size told, so that a file that grew since is seen to; files
+  // whose size is not told (as in /proc) grow the buffer up to one byte past the limit.
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(facts.st_size) + 1);
+  std::size_t got = 0;
+  for (;;) {
+    if (got == bytes.size()) {
+      if (got > largest_image_file) return std::unexpected(over(got));
+      bytes.resize(std::min(largest_image_file + 1, std::max<std::size_t>(bytes.size() * 2, 4096)));
+    }
+    const ssize_t n = ::read(file.get(), bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::unexpected(system_error(errno));
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  bytes.resize(got);
   return bytes;
 }
 
@@ -43,7 +77,10 @@ std::optional<std::vector<std::uint8_t>> read_file(const std::string& path) {
 std::optional<std::string> source_path(std::string_view source) {
   if (source.empty()) return std::nullopt;
   const std::optional<std::string_view> scheme = scheme_of(source);
-  if (!scheme) return std::string(source);
+  if (!scheme) {
+    if (source.find('\0') != std::string_view::npos) return std::nullopt;  // open() would stop at it
+    return std::string(source);
+  }
   return base::path_of_file_uri(source);  // none for any other scheme
 }
 
@@ -80,19 +117,25 @@ namespace {
 
 using Decodes = SourceImages::Decodes;
 
+// Any failure is a refusal, the element's placeholder: nothing read or decoded may stop
+// the thread, let alone the program.
 Decodes::Answer answer(Decodes::Job job) {
   Decodes::Answer out{.job = job.id, .source = std::move(job.source), .picture = nullptr, .refusal = {}};
-  const auto bytes = read_file(job.path);
-  if (!bytes) {
-    out.refusal = "the file could not be read";
-    return out;
+  try {
+    const auto bytes = read_image_file(job.path);
+    if (!bytes) {
+      out.refusal = bytes.error();
+      return out;
+    }
+    auto decoded = decode_picture(*bytes);
+    if (!decoded) {
+      out.refusal = std::move(decoded.error());
+      return out;
+    }
+    out.picture = std::make_shared<const Pixels>(std::move(*decoded));
+  } catch (const std::exception& e) {
+    out.refusal = e.what();
   }
-  auto decoded = decode_picture(*bytes);
-  if (!decoded) {
-    out.refusal = std::move(decoded.error());
-    return out;
-  }
-  out.picture = std::make_shared<const Pixels>(std::move(*decoded));
   return out;
 }
 

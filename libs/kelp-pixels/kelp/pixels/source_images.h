@@ -4,8 +4,10 @@
 // read and decoded once, on threads of its own, never on the frame's: until its answer
 // is taken the element shows its placeholder (the box without its picture), and a
 // source that cannot be read or decoded is remembered as absent, so that painting does
-// not retry it every frame. An answer wakes the window through the waker it was given,
-// and the next frame takes it.
+// not retry it every frame. Only regular files are read, opened without blocking and
+// up to `largest_image_file` bytes; any failure to read or decode is a refusal, never an
+// error that leaves the decoding thread. An answer wakes the window through the waker
+// it was given, and the next frame takes it.
 
 #include <cstdint>
 #include <expected>
@@ -24,7 +26,8 @@
 namespace kelp::pixels {
 
 // The file a source names: the path of a file: address (percent escapes decoded), or
-// the source itself when it has no scheme; none for any other address.
+// the source itself when it has no scheme; none for any other address, and for one
+// holding a NUL (raw or escaped), which no path holds.
 std::optional<std::string> source_path(std::string_view source);
 
 // A PNG or JPEG image as a shared picture; pictures wider or taller than `largest_image`
@@ -33,6 +36,12 @@ std::expected<Pixels, std::string> decode_picture(std::span<const std::uint8_t> 
 
 // The threads that read and decode pictures, at most, for one window.
 inline constexpr std::size_t decode_threads = 2;
+
+// The largest image file read, in bytes; a larger one is refused from its size, before
+// anything is read. A PNG or JPEG of an 8K picture (128 MiB of RGBA) is well within it
+// unless it is noise stored barely compressed; the bound keeps a file that is huge, or
+// that grows, from costing more memory and reading time than a picture is worth.
+inline constexpr std::size_t largest_image_file = std::size_t{64} << 20;
 
 class SourceImages {
  public:

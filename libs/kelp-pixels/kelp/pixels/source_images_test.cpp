@@ -11,8 +11,11 @@
 #include <iterator>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "kelp/pixels/image_atlas.h"
@@ -158,6 +161,65 @@ TEST_F(SourceImagesTest, AnAnswerForASourceForgottenMeanwhileIsDropped) {
   ASSERT_TRUE(testing::take_all_answers(sources));
   ASSERT_TRUE(sources.load(path));
   EXPECT_EQ(sources.load(path)->size(), std::pair(2u, 2u));
+}
+
+// No path holds a NUL: a source holding one (its path cut short where it is opened) names
+// no file, whether written as a path or in a file: address.
+TEST(SourcePath, ANulNamesNoFile) {
+  using namespace std::string_view_literals;
+  for (const std::string_view source : {"/etc/passwd\0.png"sv, "pictures/\0"sv, "file:///etc/passwd\0.png"sv,
+                                        "file:///etc/passwd%00.png"sv}) {
+    EXPECT_EQ(source_path(source), std::nullopt) << source.substr(0, source.find('\0'));
+  }
+}
+
+// A folder is no picture: it is refused once opened, as what is not a regular file is,
+// where reading it would fail (EISDIR); no failure leaves the decoding thread.
+TEST_F(SourceImagesTest, AFolderIsRefused) {
+  fs::create_directories(folder_ / "folder.png");
+  SourceImages sources;
+  const std::string folder = (folder_ / "folder.png").string();
+  EXPECT_EQ(sources.load(folder), nullptr);
+  ASSERT_TRUE(testing::take_all_answers(sources));
+  EXPECT_EQ(sources.load(folder), nullptr);
+  EXPECT_EQ(sources.refusal(folder), "not a regular file");
+}
+
+// What is not a regular file is refused once opened, without waiting on it: a FIFO no
+// one writes to, and a device behind a picture's name that never ends.
+TEST_F(SourceImagesTest, AFifoOrADeviceIsRefusedWithoutReadingIt) {
+  const fs::path fifo = folder_ / "fifo.png", zero = folder_ / "zero.png";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", zero);
+  SourceImages sources;
+  for (const fs::path& source : {fifo, zero}) EXPECT_EQ(sources.load(source.string()), nullptr);
+  const bool answered = testing::take_all_answers(sources, std::chrono::seconds(10));
+  // Should a reader wait for a writer after all, one comes and goes, so that the test
+  // ends instead of waiting with it.
+  if (const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK); writer >= 0) ::close(writer);
+  ASSERT_TRUE(answered);
+  for (const fs::path& source : {fifo, zero}) EXPECT_EQ(sources.refusal(source.string()), "not a regular file") << source;
+}
+
+// A file larger than the limit is refused from its size before anything is read: here a
+// gibibyte that starts as a PNG (sparse, so it costs no disk).
+TEST_F(SourceImagesTest, AFileOverTheSizeLimitIsRefusedUnread) {
+  const std::string huge = write_bytes("huge.png", std::string("\x89PNG\r\n\x1a\n", 8));
+  constexpr std::uintmax_t size = (std::uintmax_t{1} << 30) + 8;
+  fs::resize_file(huge, size);
+  SourceImages sources;
+  EXPECT_EQ(sources.load(huge), nullptr);
+  ASSERT_TRUE(testing::take_all_answers(sources, std::chrono::seconds(10)));
+  EXPECT_EQ(sources.refusal(huge),
+            std::to_string(size) + " bytes is over the " + std::to_string(largest_image_file) + " byte limit");
+}
+
+// A regular file that tells no size (as those in /proc) is read to its end.
+TEST_F(SourceImagesTest, AFileThatTellsNoSizeIsReadToItsEnd) {
+  SourceImages sources;
+  EXPECT_EQ(sources.load("/proc/self/status"), nullptr);
+  ASSERT_TRUE(testing::take_all_answers(sources));
+  EXPECT_EQ(sources.refusal("/proc/self/status"), "the image format could not be determined");
 }
 
 TEST(DecodePicture, OversizePicturesAreRefusedFromTheirHeader) {

@@ -2,6 +2,8 @@
 // asks for an element's picture draws the element without it (its placeholder) and does
 // not wait; the decode's answer wakes the runtime through its wake handle, as a live
 // value written on another thread does, and the frame that follows draws the picture.
+// A source that cannot be read leaves its element on its placeholder and the window
+// running.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -84,6 +86,24 @@ TEST_F(ImageDecodeRoad, TheFrameThatAsksForAPictureDrawsItsPlaceholderAndTheFram
   EXPECT_GE(host.wakes(), 1u);
   EXPECT_EQ(drawn(w, draw::InstanceKind::Image), 1u);
   EXPECT_EQ(placeholders(w), 1u);  // the box's own background stays under it
+}
+
+// A source that is a folder (reading one fails with EISDIR) is refused like any source
+// that cannot be read: its element keeps its placeholder, the other pictures are drawn,
+// and the window goes on framing.
+TEST_F(ImageDecodeRoad, AFolderAsASourceIsRefusedAndTheWindowRunsOn) {
+  fs::create_directories(folder_ / "a folder.png");
+  shown_sources = {(folder_ / "a folder.png").string(), grey_png("grey.png", 8)};
+  Window w(pictures_view);
+  const HostWakes host(w.rt);
+  w.frame(0);
+  ASSERT_TRUE(testing::frame_until_pictures(w.rt, w.road, host));
+  EXPECT_EQ(drawn(w, draw::InstanceKind::Image), 1u);
+  EXPECT_EQ(placeholders(w), 2u);
+  EXPECT_TRUE(w.road.images().sources().refusal(shown_sources[0]));
+  w.frame(0.1);
+  EXPECT_EQ(drawn(w, draw::InstanceKind::Image), 1u);
+  EXPECT_EQ(w.road.images().sources().waiting(), 0u);  // not retried
 }
 
 // A cached layer drawn while its picture was decoded holds the placeholder: the frame the
