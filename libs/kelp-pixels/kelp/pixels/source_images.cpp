@@ -84,8 +84,18 @@ std::optional<std::string> source_path(std::string_view source) {
   return base::path_of_file_uri(source);  // none for any other scheme
 }
 
-std::expected<Pixels, std::string> decode_picture(std::span<const std::uint8_t> bytes) {
-  auto decoded = pixels::decode(bytes, largest_image);
+DecodeLimits picture_limits(const std::atomic<bool>* cancel) {
+  return {.max_side = largest_image,
+          .max_pixels = largest_picture,
+          .max_scans = most_jpeg_scans,
+          .max_scan_pixels = most_jpeg_scan_pixels,
+          .max_decoder_memory = largest_jpeg_buffers,
+          .cancel = cancel};
+}
+
+std::expected<Pixels, std::string> decode_picture(std::span<const std::uint8_t> bytes,
+                                                  const std::atomic<bool>* cancel) {
+  auto decoded = pixels::decode(bytes, picture_limits(cancel));
   if (!decoded) return std::unexpected(std::move(decoded.error()));
   Pixels picture;
   picture.set(decoded->width, decoded->height, std::move(decoded->pixels));
@@ -119,7 +129,7 @@ using Decodes = SourceImages::Decodes;
 
 // Any failure is a refusal, the element's placeholder: nothing read or decoded may stop
 // the thread, let alone the program.
-Decodes::Answer answer(Decodes::Job job) {
+Decodes::Answer answer(Decodes::Job job, const std::atomic<bool>& cancel) {
   Decodes::Answer out{.job = job.id, .source = std::move(job.source), .picture = nullptr, .refusal = {}};
   try {
     const auto bytes = read_image_file(job.path);
@@ -127,7 +137,7 @@ Decodes::Answer answer(Decodes::Job job) {
       out.refusal = bytes.error();
       return out;
     }
-    auto decoded = decode_picture(*bytes);
+    auto decoded = decode_picture(*bytes, &cancel);
     if (!decoded) {
       out.refusal = std::move(decoded.error());
       return out;
@@ -152,7 +162,7 @@ void decode_queued(const std::shared_ptr<Decodes>& d, const std::shared_ptr<std:
       job = std::move(d->queue.front());
       d->queue.pop_front();
     }
-    Decodes::Answer ready = answer(std::move(job));
+    Decodes::Answer ready = answer(std::move(job), *cancel);
     std::function<void()> wake;
     {
       const std::lock_guard lock(d->mutex);

@@ -5,10 +5,12 @@
 // is taken the element shows its placeholder (the box without its picture), and a
 // source that cannot be read or decoded is remembered as absent, so that painting does
 // not retry it every frame. Only regular files are read, opened without blocking and
-// up to `largest_image_file` bytes; any failure to read or decode is a refusal, never an
-// error that leaves the decoding thread. An answer wakes the window through the waker
-// it was given, and the next frame takes it.
+// up to `largest_image_file` bytes, and pictures are decoded within `picture_limits`;
+// any failure to read or decode is a refusal, never an error that leaves the decoding
+// thread. An answer wakes the window through the waker it was given, and the next frame
+// takes it.
 
+#include <atomic>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -21,6 +23,7 @@
 #include <vector>
 
 #include "base/owned_threads.h"
+#include "kelp/pixels/image_decode.h"
 #include "kelp/pixels/pixels.h"
 
 namespace kelp::pixels {
@@ -30,9 +33,31 @@ namespace kelp::pixels {
 // holding a NUL (raw or escaped), which no path holds.
 std::optional<std::string> source_path(std::string_view source);
 
-// A PNG or JPEG image as a shared picture; pictures wider or taller than `largest_image`
-// are refused from their header, before any pixel is decoded.
-std::expected<Pixels, std::string> decode_picture(std::span<const std::uint8_t> bytes);
+// The most pixels a picture may have: an 8K frame (7680 × 4320) fits, 8192 × 8192 does
+// not. A header claiming more is refused before anything is allocated; the largest
+// picture is 128 MiB of RGBA.
+inline constexpr std::uint64_t largest_picture = std::uint64_t{1} << 25;
+// The most scans a JPEG picture may have. libjpeg's standard progressive script has 10
+// (6 for grey), and encoders that tune their scripts stay within a few dozen; each scan
+// of a file that repeats one thousands of times costs another pass over the picture.
+inline constexpr int most_jpeg_scans = 100;
+// The most work a JPEG picture may cost, as pixels × scans: 32 scans of the largest
+// picture, all 100 of a 10-megapixel one.
+inline constexpr std::uint64_t most_jpeg_scan_pixels = largest_picture * 32;
+// What libjpeg may hold for a progressive picture's coefficients (2 bytes for each of a
+// block's 64, for every component): those of the largest picture in full-resolution
+// colour (192 MiB), with room for the rest of the decoder.
+inline constexpr long largest_jpeg_buffers = 256L << 20;
+
+// What decoding a picture may cost: the limits above, and sides of at most
+// `largest_image`; `cancel`, when set, stops a JPEG being read.
+DecodeLimits picture_limits(const std::atomic<bool>* cancel = nullptr);
+
+// A PNG or JPEG image as a shared picture, decoded within `picture_limits`: pictures too
+// large are refused from their header, before any pixel is decoded, and JPEGs whose scans
+// are too many or too costly while they are read.
+std::expected<Pixels, std::string> decode_picture(std::span<const std::uint8_t> bytes,
+                                                  const std::atomic<bool>* cancel = nullptr);
 
 // The threads that read and decode pictures, at most, for one window.
 inline constexpr std::size_t decode_threads = 2;
