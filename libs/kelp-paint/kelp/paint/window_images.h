@@ -1,7 +1,8 @@
 #pragma once
 // The pictures one window draws: the sources of its image elements, read and decoded
 // once off the frame's thread, the sizes of the pictures decoded, and the image atlas
-// every drawn image is placed in, whose changed rows the renderer uploads. An element's
+// every drawn image is placed in (large pictures reduced off the frame's thread too),
+// whose changed rows the renderer uploads. An element's
 // picture is fitted as its fit mode says and centred in its box both ways; until it is
 // decoded, and when it cannot be, the element is drawn without it.
 
@@ -25,17 +26,19 @@ class WindowImages {
   WindowImages(const WindowImages&) = delete;
   WindowImages& operator=(const WindowImages&) = delete;
 
-  // Before anything of a frame is placed: the pictures decoded since the last frame are
-  // taken.
+  // Before anything of a frame is placed: the pictures decoded and the copies reduced
+  // since the last frame are taken.
   void begin_frame() {
-    if (sources_.take_answers()) ++arrivals_;
+    bool arrived = sources_.take_answers();
+    for (pixels::Reduction& r : sources_.take_reductions()) arrived = pixels::take_reduction(atlas_, std::move(r)) || arrived;
+    if (arrived) ++arrivals_;
     atlas_.begin_frame();
   }
   // Called on a decoding thread when a picture's answer is ready (see
   // pixels::SourceImages::wake_with).
   void wake_with(std::function<void()> waker) { sources_.wake_with(std::move(waker)); }
-  // How many frames took a newly decoded picture: what was drawn before one arrived (a
-  // cached layer's texture) may hold the placeholder instead of the picture.
+  // How many frames took a newly decoded picture or reduced copy: what was drawn before
+  // one arrived (a cached layer's texture) may hold the placeholder instead.
   std::uint64_t arrivals() const { return arrivals_; }
   // After the frame's content was painted: sources not drawn in it are forgotten, and
   // the sizes of pictures nobody drew or asked for.
@@ -58,7 +61,7 @@ class WindowImages {
   pixels::SourceImages sources_;
   pixels::ImageSizes sizes_;
   pixels::ImageAtlas atlas_;
-  AtlasImages placer_{atlas_};
+  AtlasImages placer_{atlas_, &sources_};
   std::uint64_t arrivals_ = 0;
 };
 

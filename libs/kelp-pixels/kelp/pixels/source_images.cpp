@@ -103,10 +103,13 @@ std::expected<Pixels, std::string> decode_picture(std::span<const std::uint8_t> 
 }
 
 struct SourceImages::Decodes {
+  // A source to read and decode, or a picture to reduce.
   struct Job {
     std::uint64_t id = 0;
     std::string source;
     std::string path;
+    std::optional<Pixels> picture;
+    std::uint32_t level = 0;
   };
   struct Answer {
     std::uint64_t job = 0;
@@ -118,6 +121,7 @@ struct SourceImages::Decodes {
   std::mutex mutex;
   std::deque<Job> queue;
   std::vector<Answer> answers;
+  std::vector<Reduction> reductions;
   std::function<void()> waker;
   std::size_t threads = 0;  // decoding threads running
   std::uint64_t next_job = 1;
@@ -162,15 +166,47 @@ void decode_queued(const std::shared_ptr<Decodes>& d, const std::shared_ptr<std:
       job = std::move(d->queue.front());
       d->queue.pop_front();
     }
-    Decodes::Answer ready = answer(std::move(job), *cancel);
     std::function<void()> wake;
-    {
+    if (job.picture) {
+      Reduction made{.picture = job.picture->id(), .level = job.level, .version = 0, .pixels = {}};
+      try {
+        made = reduce(*job.picture, job.level);
+      } catch (const std::exception&) {
+        // Nothing to keep: the picture is drawn from another level, or not at all.
+      }
+      const std::lock_guard lock(d->mutex);
+      d->reductions.push_back(std::move(made));
+      wake = d->waker;
+    } else {
+      Decodes::Answer ready = answer(std::move(job), *cancel);
       const std::lock_guard lock(d->mutex);
       d->answers.push_back(std::move(ready));
       wake = d->waker;
     }
     if (wake) wake();
   }
+}
+
+// Queues `job` (first: before those queued), starting a thread when fewer run than may:
+// the job's id.
+std::uint64_t queue(const std::shared_ptr<Decodes>& d, base::OwnedThreads& threads, Decodes::Job job, bool first) {
+  bool start = false;
+  std::uint64_t id = 0;
+  {
+    const std::lock_guard lock(d->mutex);
+    id = job.id = d->next_job++;
+    if (first) {
+      d->queue.push_front(std::move(job));
+    } else {
+      d->queue.push_back(std::move(job));
+    }
+    if (d->threads < decode_threads) {
+      ++d->threads;
+      start = true;
+    }
+  }
+  if (start) threads.start([d, cancel = threads.cancel()] { decode_queued(d, cancel); });
+  return id;
 }
 
 }  // namespace
@@ -197,20 +233,28 @@ std::shared_ptr<const Pixels> SourceImages::load(std::string_view source) {
   if (!path) {
     entry.refusal = "the source names no local file";
   } else {
-    bool start = false;
-    {
-      const std::lock_guard lock(decodes_->mutex);
-      entry.job = decodes_->next_job++;
-      decodes_->queue.push_back({.id = entry.job, .source = std::string(source), .path = std::move(*path)});
-      if (decodes_->threads < decode_threads) {
-        ++decodes_->threads;
-        start = true;
-      }
-    }
-    if (start) threads_.start([d = decodes_, cancel = threads_.cancel()] { decode_queued(d, cancel); });
+    entry.job = queue(decodes_, threads_,
+                      {.id = 0, .source = std::string(source), .path = std::move(*path), .picture = std::nullopt, .level = 0},
+                      false);
   }
   loaded_.emplace(std::string(source), std::move(entry));
   return nullptr;
+}
+
+void SourceImages::reduce(const Pixels& picture, std::uint32_t level) {
+  // Before the decodes still queued: the picture is on the screen already.
+  queue(decodes_, threads_, {.id = 0, .source = {}, .path = {}, .picture = picture, .level = level}, true);
+  ++reducing_;
+}
+
+std::vector<Reduction> SourceImages::take_reductions() {
+  std::vector<Reduction> made;
+  {
+    const std::lock_guard lock(decodes_->mutex);
+    made.swap(decodes_->reductions);
+  }
+  reducing_ -= std::min(reducing_, made.size());
+  return made;
 }
 
 void SourceImages::wake_with(std::function<void()> waker) {

@@ -25,6 +25,7 @@
 #include "base/owned_threads.h"
 #include "kelp/pixels/image_decode.h"
 #include "kelp/pixels/pixels.h"
+#include "kelp/pixels/resample.h"
 
 namespace kelp::pixels {
 
@@ -59,7 +60,7 @@ DecodeLimits picture_limits(const std::atomic<bool>* cancel = nullptr);
 std::expected<Pixels, std::string> decode_picture(std::span<const std::uint8_t> bytes,
                                                   const std::atomic<bool>* cancel = nullptr);
 
-// The threads that read and decode pictures, at most, for one window.
+// The most threads that read, decode and reduce the pictures of one window.
 inline constexpr std::size_t decode_threads = 2;
 
 // The largest image file read, in bytes; a larger one is refused from its size, before
@@ -68,7 +69,10 @@ inline constexpr std::size_t decode_threads = 2;
 // that grows, from costing more memory and reading time than a picture is worth.
 inline constexpr std::size_t largest_image_file = std::size_t{64} << 20;
 
-class SourceImages {
+// The pictures of one window's image elements. Also the window's reducer (see
+// resample.h): the copies of large pictures reduced for their display size are made on
+// the same threads, before the decodes still queued.
+class SourceImages final : public Reducer {
  public:
   SourceImages();
   // Waits for the pictures being decoded; those still queued are dropped.
@@ -88,6 +92,14 @@ class SourceImages {
   // Sources not loaded since the last call are forgotten, and those of them still
   // queued are not decoded.
   void end_frame();
+
+  // Queues the reduction of `picture` to `level` (from the frame's thread); its answer
+  // wakes the window as a decode's does.
+  void reduce(const Pixels& picture, std::uint32_t level) override;
+  // The reductions made since the last call, for `take_reduction`.
+  std::vector<Reduction> take_reductions();
+  // Reductions queued whose result has not been taken yet.
+  std::size_t reducing() const { return reducing_; }
   std::size_t size() const { return loaded_.size(); }
   // Sources loaded whose answer has not been taken yet.
   std::size_t waiting() const;
@@ -105,6 +117,7 @@ class SourceImages {
     bool used = true;
   };
   std::unordered_map<std::string, Loaded> loaded_;
+  std::size_t reducing_ = 0;
   std::shared_ptr<Decodes> decodes_;
   base::OwnedThreads threads_{"kelp-pictures"};
 };

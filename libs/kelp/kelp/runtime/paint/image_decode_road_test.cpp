@@ -2,8 +2,8 @@
 // asks for an element's picture draws the element without it (its placeholder) and does
 // not wait; the decode's answer wakes the runtime through its wake handle, as a live
 // value written on another thread does, and the frame that follows draws the picture.
-// A source that cannot be read leaves its element on its placeholder and the window
-// running.
+// A large picture is reduced for its box off the frame's thread too. A source that
+// cannot be read leaves its element on its placeholder and the window running.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -86,6 +86,28 @@ TEST_F(ImageDecodeRoad, TheFrameThatAsksForAPictureDrawsItsPlaceholderAndTheFram
   EXPECT_GE(host.wakes(), 1u);
   EXPECT_EQ(drawn(w, draw::InstanceKind::Image), 1u);
   EXPECT_EQ(placeholders(w), 1u);  // the box's own background stays under it
+}
+
+// A picture too large to reduce within a frame (over a megapixel) is reduced for its box
+// off the frame's thread as well: the frame that takes the decoded picture asks for the
+// copy and still draws the placeholder, and the frame after the copy's wake draws it.
+TEST_F(ImageDecodeRoad, ALargePictureIsReducedForItsBoxOffTheFramesThread) {
+  shown_sources = {grey_png("large.png", 1100)};
+  Window w(pictures_view);
+  const HostWakes host(w.rt);
+  w.frame(0);
+  ASSERT_TRUE(testing::frame_after_wake(w.rt, host));  // the decoded picture is taken
+  const pixels::SourceImages& sources = w.road.images().sources();
+  ASSERT_EQ(sources.waiting(), 0u);
+  EXPECT_EQ(sources.reducing(), 1u);
+  EXPECT_EQ(drawn(w, draw::InstanceKind::Image), 0u);
+  EXPECT_TRUE(w.road.images().atlas().entries.empty());  // nor the whole picture placed meanwhile
+  EXPECT_EQ(testing::frame_until_pictures(w.rt, w.road, host), 1);
+  EXPECT_EQ(drawn(w, draw::InstanceKind::Image), 1u);
+  // 1100 halved four times (69) still covers the 40-point box; five times would not.
+  const pixels::ImageAtlas& atlas = w.road.images().atlas();
+  ASSERT_EQ(atlas.entries.size(), 1u);
+  EXPECT_EQ(atlas.entries.begin()->second.width, 69u);
 }
 
 // A source that is a folder (reading one fails with EISDIR) is refused like any source

@@ -47,15 +47,31 @@ class HostWakes {
   std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
+// Waits for the wake handle of `rt` to hold a request, then frames it once: false when no
+// request came within `limit`.
+inline bool frame_after_wake(runtime::Runtime& rt, const HostWakes& host,
+                             std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!rt.wake_handle->requested()) {
+    const std::uint64_t seen = host.wakes();
+    if (rt.wake_handle->requested()) break;
+    if (!host.wait_past(seen, deadline)) return false;
+  }
+  rt.frame(0.0, 0.0);
+  return true;
+}
+
 // Frames `rt` whenever its wake handle holds a request, as its host does, until every
-// picture its paint asked for has its answer: the number of frames that took, or none
+// picture its paint asked for has its answer (and every reduced copy it asked for is
+// made): the number of frames that took, or none
 // when the wakes stopped before (within `limit`).
 inline std::optional<int> frame_until_pictures(runtime::Runtime& rt, PaintRoad& road, const HostWakes& host,
                                                std::chrono::milliseconds limit = std::chrono::seconds(20)) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   int frames = 0;
   for (;;) {
-    if (road.images().sources().waiting() == 0) return frames;
+    const pixels::SourceImages& sources = road.images().sources();
+    if (sources.waiting() == 0 && sources.reducing() == 0) return frames;
     if (rt.wake_handle->requested()) {
       rt.frame(0.0, 0.0);
       ++frames;
