@@ -29,5 +29,18 @@ TEST(FileUri, TheLocalPathItNames) {
   for (const Case& c : cases) EXPECT_EQ(path_of_file_uri(c.uri), c.want) << c.uri;
 }
 
+// No path holds a NUL: one written raw in the address would cut the path short where it
+// is opened ("/etc/passwd" for the "/etc/passwd\0.png" whose name was checked), so it is
+// refused as the escaped one is, wherever it stands.
+TEST(FileUri, ANulRawOrEscapedNamesNoFile) {
+  using namespace std::string_view_literals;
+  for (const std::string_view uri : {"file:///etc/passwd\0.png"sv, "file:///\0"sv, "file://\0/x"sv,
+                                     "file://localhost/a\0b"sv, "file:/a\0"sv, "file:///a%00.png"sv}) {
+    std::string shown;
+    for (const char c : uri) shown += c == '\0' ? std::string("\\0") : std::string(1, c);
+    EXPECT_EQ(path_of_file_uri(uri), std::nullopt) << shown;
+  }
+}
+
 }  // namespace
 }  // namespace base

@@ -1,10 +1,15 @@
 #pragma once
 // The pictures one window draws: the sources of its image elements, read and decoded
-// once, the sizes of the pictures decoded, and the image atlas every drawn image is
-// placed in, whose changed rows the renderer uploads. An element's picture is fitted as
-// its fit mode says and centred in its box both ways.
+// once off the frame's thread, the sizes of the pictures decoded, and the image atlas
+// every drawn image is placed in (large pictures reduced off the frame's thread too),
+// whose changed rows the renderer uploads. An element's
+// picture is fitted as its fit mode says and centred in its box both ways; until it is
+// decoded, and when it cannot be, the element is drawn without it.
 
+#include <cstdint>
+#include <functional>
 #include <optional>
+#include <utility>
 
 #include "kelp/el/paint.h"
 #include "kelp/paint/atlas_images.h"
@@ -21,8 +26,20 @@ class WindowImages {
   WindowImages(const WindowImages&) = delete;
   WindowImages& operator=(const WindowImages&) = delete;
 
-  // Before anything of a frame is placed.
-  void begin_frame() { atlas_.begin_frame(); }
+  // Before anything of a frame is placed: the pictures decoded and the copies reduced
+  // since the last frame are taken.
+  void begin_frame() {
+    bool arrived = sources_.take_answers();
+    for (pixels::Reduction& r : sources_.take_reductions()) arrived = pixels::take_reduction(atlas_, std::move(r)) || arrived;
+    if (arrived) ++arrivals_;
+    atlas_.begin_frame();
+  }
+  // Called on a decoding thread when a picture's answer is ready (see
+  // pixels::SourceImages::wake_with).
+  void wake_with(std::function<void()> waker) { sources_.wake_with(std::move(waker)); }
+  // How many frames took a newly decoded picture or reduced copy: what was drawn before
+  // one arrived (a cached layer's texture) may hold the placeholder instead.
+  std::uint64_t arrivals() const { return arrivals_; }
   // After the frame's content was painted: sources not drawn in it are forgotten, and
   // the sizes of pictures nobody drew or asked for.
   void end_frame() {
@@ -30,20 +47,22 @@ class WindowImages {
     sizes_.end_frame();
   }
 
-  // The picture of an element's image source as content painting reads it; none when
-  // the source cannot be read or decoded.
+  // The picture of an element's image source as content painting reads it; none while
+  // it is being decoded and when the source cannot be read or decoded.
   std::optional<ContentImage> image_of(const el::ImageSource& source);
 
   ImagePlacer& placer() { return placer_; }
   // The sizes of the pictures decoded so far, which image boxes take their ratio from.
   pixels::ImageSizes& sizes() { return sizes_; }
   pixels::ImageAtlas& atlas() { return atlas_; }
+  pixels::SourceImages& sources() { return sources_; }
 
  private:
   pixels::SourceImages sources_;
   pixels::ImageSizes sizes_;
   pixels::ImageAtlas atlas_;
-  AtlasImages placer_{atlas_};
+  AtlasImages placer_{atlas_, &sources_};
+  std::uint64_t arrivals_ = 0;
 };
 
 ImageFit content_fit(el::ImageFit fit);

@@ -55,6 +55,7 @@ struct DetailLevel {
   std::uint64_t version = 0;  // the picture's version it was made from
   Pixels pixels;
   bool used_this_frame = false;
+  std::uint64_t asked = 0;  // the picture's version last asked of a reducer; 0: none
 };
 
 class ImageAtlas {

@@ -5,6 +5,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include <jpeglib.h>
@@ -26,7 +27,26 @@ std::string over_limit(std::uint32_t width, std::uint32_t height, std::uint32_t 
          " px limit";
 }
 
-std::expected<RgbaImage, std::string> decode_png(std::span<const std::uint8_t> bytes, std::uint32_t limit) {
+std::string size_text(std::uint32_t width, std::uint32_t height) {
+  return std::to_string(width) + "\u00d7" + std::to_string(height) + " px";
+}
+
+// The refusal of a header's size: too wide or tall, or too many pixels.
+std::optional<std::string> header_refusal(std::uint32_t width, std::uint32_t height, const DecodeLimits& limits) {
+  if (width > limits.max_side || height > limits.max_side) return over_limit(width, height, limits.max_side);
+  const std::uint64_t pixels = std::uint64_t{width} * height;
+  if (pixels > limits.max_pixels) {
+    return size_text(width, height) + " is over the " + std::to_string(limits.max_pixels) + " pixel limit";
+  }
+  return std::nullopt;
+}
+
+// Deflate packs at most 1032 bytes into one (the zlib FAQ's limit: a 258-byte match
+// coded in two bits), and a PNG's rows hold at least a filter byte and one bit a pixel:
+// a file shorter than that for its size ends before its image does.
+constexpr std::uint64_t deflate_most_ratio = 1032;
+
+std::expected<RgbaImage, std::string> decode_png(std::span<const std::uint8_t> bytes, const DecodeLimits& limits) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   if (png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()) == 0) {
@@ -34,9 +54,15 @@ std::expected<RgbaImage, std::string> decode_png(std::span<const std::uint8_t> b
     png_image_free(&image);
     return std::unexpected(message);
   }
-  if (image.width > limit || image.height > limit) {
+  if (std::optional<std::string> refusal = header_refusal(image.width, image.height, limits)) {
     png_image_free(&image);
-    return std::unexpected(over_limit(image.width, image.height, limit));
+    return std::unexpected(std::move(*refusal));
+  }
+  const std::uint64_t least_data = std::uint64_t{image.height} * (1 + (std::uint64_t{image.width} + 7) / 8);
+  if (least_data > deflate_most_ratio * bytes.size()) {
+    png_image_free(&image);
+    return std::unexpected(size_text(image.width, image.height) + " cannot be held in " +
+                           std::to_string(bytes.size()) + " bytes");
   }
   image.format = PNG_FORMAT_RGBA;
   RgbaImage out{.width = image.width, .height = image.height, .pixels = {}};
@@ -61,23 +87,77 @@ void jpeg_error_exit(j_common_ptr info) {
   std::longjmp(err->jump, 1);
 }
 
+// The progress monitor libjpeg calls as it reads each row of blocks (of every scan of a
+// progressive file, before any pixel is output) and each row it outputs: it stops the
+// decode, as an error would, once the scans or their work are over the limits.
+struct JpegProgress {
+  jpeg_progress_mgr mgr;  // first: libjpeg's pointer to it is one to the whole
+  const DecodeLimits* limits = nullptr;
+  std::uint64_t pixels = 0;
+};
+
+// Called by libjpeg, and left by a jump to the decode's setjmp: it holds no object with
+// a destructor, and writes its reason where the error text goes.
+void jpeg_progress(j_common_ptr info) {
+  const auto* progress = reinterpret_cast<const JpegProgress*>(info->progress);
+  const DecodeLimits& limits = *progress->limits;
+  auto* err = reinterpret_cast<JpegError*>(info->err);
+  const int scans = reinterpret_cast<j_decompress_ptr>(info)->input_scan_number;
+  if (limits.cancel && limits.cancel->load(std::memory_order_relaxed)) {
+    std::snprintf(err->message, sizeof err->message, "the decode was cancelled");
+  } else if (scans > limits.max_scans) {
+    std::snprintf(err->message, sizeof err->message, "more than %d scans", limits.max_scans);
+  } else if (scans > 0 && progress->pixels * static_cast<std::uint64_t>(scans) > limits.max_scan_pixels) {
+    std::snprintf(err->message, sizeof err->message, "%llu px in %d scans is over the %llu pixel-scan limit",
+                  static_cast<unsigned long long>(progress->pixels), scans,
+                  static_cast<unsigned long long>(limits.max_scan_pixels));
+  } else {
+    return;
+  }
+  std::longjmp(err->jump, 1);
+}
+
 // Only plain C objects live between setjmp and the decoder's calls, so a
 // jump out of the decoder skips no destructor.
-enum class JpegStep : std::uint8_t { Decoded, Failed, TooLarge };
+enum class JpegStep : std::uint8_t { Decoded, Failed, Refused };
 
-JpegStep decode_jpeg_into(std::span<const std::uint8_t> bytes, std::uint32_t limit, JpegError& err,
-                          jpeg_decompress_struct& info, std::vector<std::uint8_t>& pixels, std::uint32_t& width,
-                          std::uint32_t& height) {
+JpegStep decode_jpeg_into(std::span<const std::uint8_t> bytes, const DecodeLimits& limits, JpegError& err,
+                          JpegProgress& progress, jpeg_decompress_struct& info, std::vector<std::uint8_t>& pixels,
+                          std::uint32_t& width, std::uint32_t& height) {
   info.err = jpeg_std_error(&err.mgr);
   err.mgr.error_exit = jpeg_error_exit;
   err.mgr.output_message = [](j_common_ptr) {};  // warnings are not errors; nothing goes to the terminal
   if (setjmp(err.jump) != 0) return JpegStep::Failed;
   jpeg_create_decompress(&info);
+  if (limits.max_decoder_memory > 0) info.mem->max_memory_to_use = limits.max_decoder_memory;
   jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
   jpeg_read_header(&info, TRUE);
   width = info.image_width;
   height = info.image_height;
-  if (width > limit || height > limit) return JpegStep::TooLarge;
+  if (header_refusal(width, height, limits)) return JpegStep::Refused;
+  if (limits.max_decoder_memory > 0) {
+    // A file of several scans (progressive, or one component a scan) keeps the whole
+    // picture's coefficients, 64 of 2 bytes a block, over the blocks of every component
+    // rounded up to its sampling. libjpeg-turbo 2 does not hold itself to its
+    // max_memory_to_use, so the size is checked here, once the first scan is known.
+    const bool multiple_scans = info.progressive_mode || info.comps_in_scan < info.num_components;
+    std::uint64_t coefficients = 0;
+    for (int c = 0; multiple_scans && c < info.num_components; ++c) {
+      const jpeg_component_info& comp = info.comp_info[c];
+      const auto round_up = [](std::uint64_t n, int to) { return (n + to - 1) / to * to; };
+      coefficients += round_up(comp.width_in_blocks, comp.h_samp_factor) *
+                      round_up(comp.height_in_blocks, comp.v_samp_factor) * DCTSIZE2 * sizeof(JCOEF);
+    }
+    if (coefficients > static_cast<std::uint64_t>(limits.max_decoder_memory)) {
+      std::snprintf(err.message, sizeof err.message, "the scans need %llu bytes of coefficients, over the %ld byte limit",
+                    static_cast<unsigned long long>(coefficients), limits.max_decoder_memory);
+      return JpegStep::Failed;
+    }
+  }
+  progress.mgr.progress_monitor = jpeg_progress;
+  progress.limits = &limits;
+  progress.pixels = std::uint64_t{width} * height;
+  info.progress = &progress.mgr;
   info.out_color_space = JCS_EXT_RGBA;
   jpeg_start_decompress(&info);
   width = info.output_width;
@@ -91,14 +171,15 @@ JpegStep decode_jpeg_into(std::span<const std::uint8_t> bytes, std::uint32_t lim
   return JpegStep::Decoded;
 }
 
-std::expected<RgbaImage, std::string> decode_jpeg(std::span<const std::uint8_t> bytes, std::uint32_t limit) {
+std::expected<RgbaImage, std::string> decode_jpeg(std::span<const std::uint8_t> bytes, const DecodeLimits& limits) {
   JpegError err{};
+  JpegProgress progress{};
   jpeg_decompress_struct info{};
   RgbaImage out;
-  const JpegStep step = decode_jpeg_into(bytes, limit, err, info, out.pixels, out.width, out.height);
+  const JpegStep step = decode_jpeg_into(bytes, limits, err, progress, info, out.pixels, out.width, out.height);
   jpeg_destroy_decompress(&info);
   if (step == JpegStep::Failed) return std::unexpected(std::string(err.message));
-  if (step == JpegStep::TooLarge) return std::unexpected(over_limit(out.width, out.height, limit));
+  if (step == JpegStep::Refused) return std::unexpected(*header_refusal(out.width, out.height, limits));
   return out;
 }
 
@@ -153,9 +234,9 @@ std::uint8_t to_byte(float v) { return static_cast<std::uint8_t>(std::clamp(std:
 
 }  // namespace
 
-std::expected<RgbaImage, std::string> decode(std::span<const std::uint8_t> bytes, std::uint32_t max_side) {
-  if (is_png(bytes)) return decode_png(bytes, max_side);
-  if (is_jpeg(bytes)) return decode_jpeg(bytes, max_side);
+std::expected<RgbaImage, std::string> decode(std::span<const std::uint8_t> bytes, const DecodeLimits& limits) {
+  if (is_png(bytes)) return decode_png(bytes, limits);
+  if (is_jpeg(bytes)) return decode_jpeg(bytes, limits);
   return std::unexpected(std::string("the image format could not be determined"));
 }
 

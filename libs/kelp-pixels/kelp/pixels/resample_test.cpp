@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace kelp::pixels {
 namespace {
@@ -77,6 +78,62 @@ TEST(Resample, AReducedCopyIsPlacedKeptWhileDrawnAndRemadeWhenThePictureChanges)
   atlas.begin_frame();
   atlas.begin_frame();  // a frame that did not draw it
   EXPECT_TRUE(atlas.levels.empty());
+}
+
+// Asked for reductions, makes them when the test says.
+class HeldReducer final : public Reducer {
+ public:
+  void reduce(const Pixels& picture, std::uint32_t level) override { asked.push_back({picture, level}); }
+  struct Asked {
+    Pixels picture;
+    std::uint32_t level;
+  };
+  std::vector<Asked> asked;
+};
+
+// A picture too large to reduce within a frame is asked of the reducer once per level and
+// version; until its copy is taken the picture is drawn from the nearest level kept of
+// the same version, or not at all. Small pictures are reduced at once as before.
+TEST(Resample, ALargePictureIsReducedByTheReducerAndDrawnMeanwhileFromTheNearestLevel) {
+  ImageAtlas atlas;
+  HeldReducer reducer;
+  Pixels picture = filled(1025, 1024, 90);  // just over a megapixel
+  ASSERT_GT(std::uint64_t{1025} * 1024, largest_reduced_in_frame);
+  EXPECT_EQ(resample(atlas, picture, 100, 100, &reducer), std::nullopt);  // level 3: asked, nothing yet
+  EXPECT_EQ(resample(atlas, picture, 100, 100, &reducer), std::nullopt);
+  ASSERT_EQ(reducer.asked.size(), 1u);
+  EXPECT_EQ(reducer.asked[0].level, 3u);
+  EXPECT_EQ(reducer.asked[0].picture.id(), picture.id());
+  EXPECT_TRUE(atlas.pages.empty());  // the whole picture is not placed meanwhile
+
+  EXPECT_TRUE(take_reduction(atlas, reduce(reducer.asked[0].picture, 3)));
+  const auto small = resample(atlas, picture, 100, 100, &reducer);
+  ASSERT_TRUE(small);
+  EXPECT_EQ(small->at.width, 129u);  // 1025 halved three times, rounded up
+  EXPECT_EQ(small->at.height, 128u);
+  EXPECT_EQ(texel(atlas, small->at, 60, 60), 90);
+  EXPECT_EQ(reducer.asked.size(), 1u);
+
+  // Drawn larger: the finer level is asked for, and the kept one drawn meanwhile.
+  atlas.begin_frame();
+  EXPECT_EQ(resample(atlas, picture, 300, 300, &reducer), small);
+  ASSERT_EQ(reducer.asked.size(), 2u);
+  EXPECT_EQ(reducer.asked[1].level, 1u);
+  // A copy of an older version, or of a level no longer drawn, is not kept.
+  atlas.begin_frame();
+  atlas.begin_frame();
+  EXPECT_FALSE(take_reduction(atlas, reduce(picture, 1)));
+  picture.set(1025, 1024, rgba(1025, 1024, 30));
+  EXPECT_EQ(resample(atlas, picture, 100, 100, &reducer), std::nullopt);  // no level of this version yet
+  ASSERT_EQ(reducer.asked.size(), 3u);
+  EXPECT_EQ(reducer.asked[2].level, 3u);
+  EXPECT_FALSE(take_reduction(atlas, reduce(reducer.asked[0].picture, 2)));  // level 2 is not drawn
+
+  Pixels icon = filled(64, 32, 200);
+  const auto at_once = resample(atlas, icon, 16, 8, &reducer);
+  ASSERT_TRUE(at_once);
+  EXPECT_EQ(at_once->at.width, 16u);
+  EXPECT_EQ(reducer.asked.size(), 3u);
 }
 
 TEST(Resample, EmptyAndOversizePicturesAreUnavailable) {

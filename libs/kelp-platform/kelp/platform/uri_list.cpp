@@ -29,7 +29,9 @@ std::string uri_list_of_paths(const std::vector<std::string>& paths) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
   for (const std::string& path : paths) {
-    if (!path.starts_with('/')) continue;
+    // A NUL would be offered as %00, naming the shorter path before it to a reader that
+    // stops there; no file has such a path.
+    if (!path.starts_with('/') || path.find('\0') != std::string::npos) continue;
     out += "file://";
     for (const char c : path) {
       const auto b = static_cast<unsigned char>(c);

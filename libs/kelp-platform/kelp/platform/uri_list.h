@@ -13,8 +13,8 @@ namespace kelp::platform {
 // (see base::path_of_file_uri) are left out.
 std::vector<std::filesystem::path> file_paths_of_uri_list(std::string_view list);
 
-// A `text/uri-list` of `file:` URIs for the absolute paths among `paths`, in
-// their order, every byte but unreserved ones and "/" percent-escaped.
+// A `text/uri-list` of `file:` URIs for the absolute paths among `paths` that hold
+// no NUL, in their order, every byte but unreserved ones and "/" percent-escaped.
 std::string uri_list_of_paths(const std::vector<std::string>& paths);
 
 }  // namespace kelp::platform

@@ -24,6 +24,15 @@ TEST(UriList, LocalFilePathsInOrder) {
   for (const Case& c : cases) EXPECT_EQ(file_paths_of_uri_list(c.list), c.want) << c.name;
 }
 
+// A NUL, raw or escaped, names no file: the line holding it is left out, and a path
+// holding one is not offered (its escaped form would name a shorter path to a reader that
+// stops at the NUL).
+TEST(UriList, ANulLeavesOutItsLineAndItsPath) {
+  using namespace std::string_view_literals;
+  EXPECT_EQ(file_paths_of_uri_list("file:///etc/passwd\0.png\r\nfile:///kept\r\nfile:///a%00b\r\n"sv), Paths{"/kept"});
+  EXPECT_EQ(uri_list_of_paths({std::string("/etc/passwd\0.png", 16), "/kept"}), "file:///kept\r\n");
+}
+
 // What the worker offers for copied files reads back as the same paths.
 TEST(UriList, PathsMadeIntoAListReadBackWhole) {
   const std::vector<std::string> paths = {"/home/a/résumé final.pdf", "relative/skipped", "/tmp/100%#?.txt", "/plain"};

@@ -23,7 +23,17 @@ struct Affine {
     return {a * m.a + c * m.b, b * m.a + d * m.b, a * m.c + c * m.d, b * m.c + d * m.d,
             a * m.e + c * m.f + e, b * m.e + d * m.f + f};
   }
+  // Once a product overflows it stays infinite or NaN through every later one.
+  bool finite() const {
+    return std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d) && std::isfinite(e) &&
+           std::isfinite(f);
+  }
 };
+
+// The widest stroke drawn, in canvas pixels: a canvas is at most 2044 pixels wide, so a
+// stroke this wide covers it wherever the path comes near, and a wider one (a huge width,
+// or a huge scale) would only overflow the stroker's arithmetic.
+constexpr double widest_stroke = 1 << 20;
 
 bool is_ws(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 
@@ -38,7 +48,8 @@ float parse_float(std::string_view s, bool& ok) {
   if (!s.empty() && s[0] == '+') s.remove_prefix(1);
   float v = 0;
   auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  ok = ec == std::errc() && p == s.data() + s.size();
+  // from_chars reads "inf" and "nan" as well; no length or factor is either.
+  ok = ec == std::errc() && p == s.data() + s.size() && std::isfinite(v);
   return ok ? v : 0;
 }
 
@@ -134,8 +145,9 @@ void composite_into(std::vector<std::uint8_t>& target, const std::vector<std::ui
 
 outline::Path to_path(const std::vector<svg_path::PathElement>& els, const Affine& m) {
   outline::Path out;
+  // In double: a huge but finite scale of a point stays finite.
   auto pt = [&](svg_path::Pt p) {
-    return outline::Point{double(m.a * p.x + m.c * p.y + m.e), double(m.b * p.x + m.d * p.y + m.f)};
+    return outline::Point{double(m.a) * p.x + double(m.c) * p.y + m.e, double(m.b) * p.x + double(m.d) * p.y + m.f};
   };
   for (const auto& e : els) {
     switch (e.kind) {
@@ -287,6 +299,11 @@ std::vector<std::uint8_t> parse_svg(const IconSource& src, std::uint32_t size) {
     Affine transform = parent;
     if (auto t = attribute(tag, "transform")) transform = parent.then(parse_transform(*t));
     bool visible = open.empty() || open.back().visible;
+    // A transform that overflows places the element nowhere: it and its content are not drawn.
+    if (!transform.finite()) {
+      visible = false;
+      transform = parent;
+    }
     if (attribute(tag, "display") == std::optional<std::string>("none")) visible = false;
     for (const char* h : hidden_names) {
       if (name == h) visible = false;
@@ -335,8 +352,8 @@ std::vector<std::uint8_t> parse_svg(const IconSource& src, std::uint32_t size) {
       float width = w ? parse_float(*w, ok) : 1;
       if (w && !ok) width = 1;
       // The stroke is drawn in user space: its width scales with the transform.
-      float scale = std::sqrt(std::fabs(transform.a * transform.d - transform.b * transform.c));
-      st.width = width * scale;
+      const double scale = std::sqrt(std::fabs(double(transform.a) * transform.d - double(transform.b) * transform.c));
+      st.width = std::min(double(width) * scale, widest_stroke);
       auto cap = inherited("stroke-linecap");
       st.cap = cap == std::optional<std::string>("square") ? raster::Cap::square
                : cap == std::optional<std::string>("round") ? raster::Cap::round

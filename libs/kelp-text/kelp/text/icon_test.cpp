@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
+#include "kelp/text/raster.h"
+
 namespace kelp::text {
 namespace {
 
@@ -72,6 +76,55 @@ TEST(IconMarkup, AtlasSizesAndBlank) {
   auto big = icon::rasterize(square, 2044, atlas);
   ASSERT_TRUE(std::holds_alternative<AtlasSlot>(big));
   EXPECT_EQ(std::get<AtlasSlot>(big).width, 2046u);
+}
+
+// Markup whose numbers overflow (a huge scale, an infinite or NaN value, a stroke wider
+// than any canvas) draws what the numbers still say, and nothing undefined: no value that
+// is not finite, or that is out of range, reaches a conversion to a pixel index or a count.
+TEST(IconMarkup, OverflowingNumbersDrawNothingUndefined) {
+  struct Case {
+    const char* markup;
+    int middle;  // the coverage of the canvas's middle pixel
+  } cases[] = {
+      // A transform whose product overflows float places the shape nowhere.
+      {"<rect width=\"16\" height=\"16\" transform=\"scale(1e30) scale(1e30)\"/>", 0},
+      {"<g transform=\"scale(1e30)\"><rect width=\"16\" height=\"16\" transform=\"scale(1e30)\"/></g>", 0},
+      // A huge finite scale keeps its points finite: the square covers the canvas.
+      {"<rect width=\"16\" height=\"16\" transform=\"scale(3e38)\"/>", 255},
+      {"<rect x=\"-8\" y=\"-8\" width=\"16\" height=\"16\" transform=\"translate(8 8) scale(3e38)\"/>", 255},
+      {"<rect width=\"16\" height=\"16\" transform=\"matrix(1 0 0 1 1e30 0) matrix(1e30 0 0 1 0 0)\"/>", 0},
+      {"<path d=\"M0 0H16V16H0Z\" transform=\"skewX(89.99999)\"/>", 0},
+      // "inf" and "nan" are no numbers, as "x" is none: scale() is a scale by 0, a
+      // translate by the numbers that remain, a circle of no radius.
+      {"<rect width=\"16\" height=\"16\" transform=\"scale(inf)\"/>", 0},
+      {"<rect width=\"16\" height=\"16\" transform=\"scale(nan)\"/>", 0},
+      {"<rect width=\"16\" height=\"16\" transform=\"translate(inf 0)\"/>", 255},
+      {"<circle cx=\"8\" cy=\"8\" r=\"inf\"/>", 0},
+      // A stroke width that is no number is 1; a huge one is as wide as the widest stroke.
+      {"<path d=\"M8 8L9 8\" stroke=\"currentColor\" stroke-linecap=\"round\" stroke-width=\"inf\"/>", 128},
+      {"<path d=\"M8 8L8 8\" stroke=\"currentColor\" stroke-linecap=\"round\" stroke-width=\"3e38\"/>", 255},
+      {"<path d=\"M2 8L14 8\" stroke=\"currentColor\" stroke-linejoin=\"round\" stroke-width=\"2\" transform=\"scale(1e20)\"/>", 0},
+  };
+  for (const Case& c : cases) {
+    const IconSource src{c.markup, 16};
+    const std::vector<std::uint8_t> m = icon::parse_svg(src, 16);
+    ASSERT_EQ(m.size(), 256u) << c.markup;
+    EXPECT_EQ(at(m, 16, 8, 8), c.middle) << c.markup;
+  }
+}
+
+// The rasteriser leaves out lines with an end that is not finite instead of turning their
+// NaN crossings into pixel indices, and gives no glyph mask for bounds out of range.
+TEST(IconMarkup, RasterLeavesOutLinesThatAreNotFinite) {
+  using outline::Verb;
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  const outline::Path infinite_corner = {{Verb::move, {{0, 0}}}, {Verb::line, {{inf, 0}}}, {Verb::line, {{inf, inf}}},
+                                         {Verb::line, {{0, inf}}}, {Verb::close, {}}};
+  const std::vector<std::uint8_t> canvas = raster::fill_canvas(infinite_corner, raster::FillRule::nonzero, 4, 4);
+  EXPECT_EQ(canvas, std::vector<std::uint8_t>(16, 0));
+  const outline::Path far = {{Verb::move, {{0, 0}}}, {Verb::line, {{1e12, 0}}}, {Verb::line, {{0, 1}}}, {Verb::close, {}}};
+  EXPECT_EQ(raster::fill_glyph(far, raster::FillRule::nonzero).width, 0u);
+  EXPECT_TRUE(raster::stroke(far, {.width = inf}).empty());
 }
 
 TEST(ColorIcons, ClassifyRecolorAndEvict) {

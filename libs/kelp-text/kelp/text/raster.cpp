@@ -19,12 +19,16 @@ struct Edge {
   int dir;
 };
 
+bool finite(Point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
 std::vector<Edge> edges_of(const Path& lines) {
   std::vector<Edge> edges;
   Point cur{}, start{};
   bool open = false;
   auto add = [&](Point a, Point b) {
-    if (a.y == b.y) return;
+    // A line with an end that is not finite has no place on any row; the crossings it
+    // would give are NaN.
+    if (a.y == b.y || !finite(a) || !finite(b)) return;
     if (a.y < b.y) edges.push_back({a.x, a.y, b.x, b.y, 1});
     else edges.push_back({b.x, b.y, a.x, a.y, -1});
   };
@@ -49,7 +53,7 @@ std::vector<Edge> edges_of(const Path& lines) {
 void add_span(std::vector<float>& cover, double a, double b, std::uint32_t width) {
   a = std::max(a, 0.0);
   b = std::min(b, static_cast<double>(width));
-  if (b <= a) return;
+  if (!(b > a)) return;  // also a NaN end: nothing is covered
   const float w = 1.0f / sub_rows;
   auto ia = static_cast<std::uint32_t>(a), ib = static_cast<std::uint32_t>(b);
   if (ia == ib) {
@@ -81,6 +85,7 @@ void render(const std::vector<Edge>& edges, FillRule rule, std::uint32_t width, 
       for (const Edge* e : active) {
         if (y < e->y0 || y >= e->y1) continue;
         double x = e->x0 + (y - e->y0) * (e->x1 - e->x0) / (e->y1 - e->y0);
+        if (std::isnan(x)) continue;  // ends far apart enough to overflow the slope
         xs.emplace_back(x, e->dir);
       }
       if (xs.size() < 2) continue;
@@ -125,8 +130,8 @@ void polygon(Path& out, const std::vector<Point>& pts) {
 }
 
 void disc(Path& out, Point c, double r) {
-  if (r <= 0) return;
-  int n = std::clamp(static_cast<int>(std::ceil(r * 2)), 8, 64);
+  if (!(r > 0) || !std::isfinite(r)) return;
+  const int n = static_cast<int>(std::clamp(std::ceil(r * 2), 8.0, 64.0));
   std::vector<Point> pts;
   for (int i = 0; i < n; ++i) {
     double a = 2 * std::numbers::pi * i / n;
@@ -175,6 +180,10 @@ Mask fill_glyph(const Path& path, FillRule rule) {
     y1 = std::max(y1, c.p[0].y);
   }
   if (x0 > x1 || y0 > y1) return m;
+  // Bounds that are not finite, or too far out for a mask's place and size to be counted
+  // in 32 bits, give no mask.
+  constexpr double farthest = 1 << 29;
+  if (!(x0 >= -farthest && x1 <= farthest && y0 >= -farthest && y1 <= farthest)) return m;
   m.left = static_cast<std::int32_t>(std::floor(x0));
   m.top = static_cast<std::int32_t>(std::ceil(y1));
   auto right = static_cast<std::int32_t>(std::ceil(x1));
@@ -199,7 +208,7 @@ std::vector<std::uint8_t> fill_canvas(const Path& path, FillRule rule, std::uint
 Path stroke(const Path& path, const StrokeStyle& st) {
   Path out;
   double h = st.width / 2;
-  if (h <= 0) return out;
+  if (!(h > 0) || !std::isfinite(h)) return out;
   // Polylines of the flattened path, each with a closed flag.
   std::vector<std::pair<std::vector<Point>, bool>> polys;
   for (const Command& c : flatten(path)) {

@@ -84,6 +84,7 @@ std::uint64_t frame_salt(const SaltInputs& in) {
   s.byte(in.window_focused);
   for (const auto f : in.font_families) s.text(f);
   s.word(in.icon_hook);
+  s.word(in.picture_arrivals);
   s.f32(in.scale);
   s.word(in.selected.size());
   for (const SelectedRange& r : in.selected) {

@@ -49,6 +49,7 @@ struct SaltInputs {
   float scale = 1;
   std::span<const SelectedRange> selected;  // the frame's text selection
   std::uint64_t scroll_sum = 0;  // the order-free sum over scroll states and text-field layouts
+  std::uint64_t picture_arrivals = 0;  // grows when decoded pictures arrive
 };
 
 // The order-free term one scroll state adds to the salt.

@@ -181,6 +181,7 @@ void EffectFeed::gather_salt(const window_state::WindowState& rt, const WindowFr
   s.window_focused = in_.window_focused;
   if (rt.text_cx) s.font_families = {rt.text_cx->first_family, rt.text_cx->second_family};
   s.scale = rt.scale;
+  s.picture_arrivals = frame.picture_arrivals;
   s.scroll_sum = 0;
   for (const auto& [id, r] : scrolls_) {
     s.scroll_sum += paint::build::scroll_salt_term(id, r.position.offset_y, r.position.offset_x,

@@ -40,6 +40,9 @@ struct WindowFrame {
   float time_scale = 1.0f;
   // Paint works out when a visible sequence next needs a frame; clear: it asks for none.
   bool sequence_wakes = true;
+  // How many frames took newly decoded pictures (the window paint's own count): a cached
+  // layer drawn before a picture arrived holds its placeholder.
+  std::uint64_t picture_arrivals = 0;
 };
 
 // The window's answers to the cache scan: whether a node changes every frame, and the

@@ -25,6 +25,8 @@ bool WindowPaint::paint(window_state::WindowState& rt, const WindowFrame& frame,
   // motion to the motion clock and resolves what is drawn.
   const bool animating = rt.motion->frame().animating;
   images_.begin_frame();
+  WindowFrame this_frame = frame;
+  this_frame.picture_arrivals = images_.arrivals();
   content_.begin(rt.nodes,
                  {.device_scale = rt.scale,
                   .encode_srgb = encode_srgb,
@@ -32,7 +34,7 @@ bool WindowPaint::paint(window_state::WindowState& rt, const WindowFrame& frame,
                   .text = rt.text_cx.get(),
                   .images = &images_.placer()},
                  &rt, &images_, fields::field_scrolls(rt.text_cx.get()), &text_flights_);
-  const paint::build::EffectInputs& effects = feed_.gather(rt, frame, scrolls_, retained, encode_srgb);
+  const paint::build::EffectInputs& effects = feed_.gather(rt, this_frame, scrolls_, retained, encode_srgb);
   const std::vector<paint::SelectedRange> selected = selection::frame_ranges(rt);
   commit::index::tree_index(rt.nodes, tree);
   BuiltHover hover(rt, tables_);

@@ -6,7 +6,9 @@
 //
 // The frame steps the window's motion scene before; the paint reports whether motion
 // still runs or a visible loop needs every frame. Image elements are drawn from the
-// window's image atlas, whose changed rows the caller hands on with the frame.
+// window's image atlas, whose changed rows the caller hands on with the frame; their
+// pictures are decoded off the frame's thread, and the images' waker (`images()`)
+// is called when one is ready.
 
 #include <cstdint>
 #include <unordered_map>

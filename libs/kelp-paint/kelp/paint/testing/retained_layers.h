@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "kelp/draw/display_list.h"
 #include "kelp/draw/effect_records.h"
 #include "kelp/draw/instance.h"
 

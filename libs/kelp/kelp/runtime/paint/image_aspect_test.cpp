@@ -1,6 +1,6 @@
 // Image boxes sized by their pictures through the whole road: the view gives a box only
-// its height, the picture's size becomes known when the paint pass decodes it, and the
-// next frame's aspect watch lays the box out again at the picture's ratio.
+// its height, the picture's size becomes known when the frame its decode wakes draws it,
+// and the next frame's aspect watch lays the box out again at the picture's ratio.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +13,7 @@
 #include "kelp/el/el.h"
 #include "kelp/pixels/testing/golden_image.h"
 #include "kelp/runtime/paint/paint_service.h"
+#include "kelp/runtime/paint/testing/pictures.h"
 #include "kelp/runtime/paint/window_services.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/text/text_cx.h"
@@ -65,11 +66,16 @@ TEST(ImageAspectRoad, AnImageBoxTakesItsPicturesRatioOnceThePictureIsDecoded) {
                       std::make_unique<text::TextCx>(std::vector<std::vector<std::uint8_t>>{}, "Inter", "Inter"), 300,
                       200, 2, std::move(services));
 
+  const testing::HostWakes host(rt);
   // The first frame lays the box out before anything knows the picture: no width yet.
-  // Painting decodes the picture and asks for another frame.
-  EXPECT_TRUE(rt.frame(0.0, 0.0));
+  // Painting asks for the picture, which is decoded off the frame's thread; the frame its
+  // answer wakes draws it and learns its size, and asks for another frame.
+  rt.frame(0.0, 0.0);
   EXPECT_EQ(photo(rt).width(), 0.0f);
   EXPECT_EQ(photo(rt).height(), 40.0f);
+  EXPECT_EQ(testing::frame_until_pictures(rt, road, host), 1);
+  EXPECT_TRUE(rt.animating);
+  EXPECT_EQ(photo(rt).width(), 0.0f);
   EXPECT_TRUE(rt.aspect_watch);
 
   // The watch sees the ratio 2 and the box is laid out again: 80 x 40 points. Once its
@@ -88,6 +94,7 @@ TEST(ImageAspectRoad, AnImageBoxTakesItsPicturesRatioOnceThePictureIsDecoded) {
   rt.needs_commit = true;
   rt.frame(0.0, 0.0);
   EXPECT_EQ(photo(rt).width(), 0.0f);
+  ASSERT_TRUE(testing::frame_until_pictures(rt, road, host));
   rt.frame(0.0, 0.0);
   EXPECT_EQ(photo(rt).width(), 20.0f);
   rt.frame(1.0, 1.0);

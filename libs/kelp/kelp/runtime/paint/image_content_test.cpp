@@ -1,6 +1,7 @@
-// Image elements through the whole road: their sources read from PNG files, placed in
-// the window's image atlas by the paint pass, uploaded with the frame and drawn by the
-// uber shader into an offscreen target on the software Vulkan device (validation on).
+// Image elements through the whole road: their sources read from PNG files off the
+// frame's thread, placed in the window's image atlas by the paint pass, uploaded with the
+// frame and drawn by the uber shader into an offscreen target on the software Vulkan
+// device (validation on).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "kelp/gpu/testing/gpu_test.h"
 #include "kelp/pixels/testing/golden_image.h"
 #include "kelp/runtime/paint/paint_service.h"
+#include "kelp/runtime/paint/testing/pictures.h"
 #include "kelp/runtime/paint/window_services.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/text/text_cx.h"
@@ -72,6 +74,11 @@ std::array<int, 3> rgb(const RgbaImage& frame, std::uint32_t x, std::uint32_t y)
 TEST(ImageContent, PicturesFromFilesAreFittedPlacedAndDrawn) {
   const fs::path folder = fs::temp_directory_path() / ("kelp-image-content-" + std::to_string(::getpid()));
   fs::create_directories(folder);
+  // Gone when the test ends, however it ends: the pictures are read until their answers.
+  const struct Removed {
+    fs::path folder;
+    ~Removed() { fs::remove_all(folder); }
+  } removed{folder};
   halves_source = (folder / "halves.png").string();
   green_source = "file://" + (folder / "green.png").string();
   missing_source = (folder / "missing.png").string();
@@ -87,8 +94,10 @@ TEST(ImageContent, PicturesFromFilesAreFittedPlacedAndDrawn) {
   render::Renderer renderer(ctx, gpu::vk::TextureFormat::Rgba8UnormSrgb);
   render::FrameResources resources{.atlas = &rt.text_cx->atlas};
   road.attach(renderer, resources);
+  const testing::HostWakes host(rt);
   rt.frame(0.0, 0.0);
-  fs::remove_all(folder);
+  // The pictures are decoded off the frame's thread; the frames after their wakes draw them.
+  ASSERT_TRUE(testing::frame_until_pictures(rt, road, host));
 
   const auto& instances = road.tables().list.instances;
   const auto images = std::ranges::count_if(instances, [](const draw::Instance& in) {

@@ -1,6 +1,7 @@
 #include "kelp/runtime/paint/paint_service.h"
 
 #include <cmath>
+#include <memory>
 #include <utility>
 
 #include "kelp/runtime/paint/feed_frame.h"
@@ -23,6 +24,14 @@ bool PaintRoad::paint(runtime::Runtime& rt, bool, double) {
   if (!rt.motion) return false;
   for (kelp::paint::feed::TextFlight& f : std::exchange(rt.new_text_flights, {})) {
     window_.text_flights().start(std::move(f));
+  }
+  // A decoded picture wakes the window through its current wake handle, as a live value
+  // written on another thread does; the frame that follows draws it.
+  if (woken_ != rt.wake_handle.get()) {
+    woken_ = rt.wake_handle.get();
+    window_.images().wake_with([handle = std::weak_ptr<live::WakeHandle>(rt.wake_handle)] {
+      if (const std::shared_ptr<live::WakeHandle> h = handle.lock()) h->request();
+    });
   }
   const bool srgb = renderer_ && renderer_->srgb_encode();
   auto* retained = resources_ ? &resources_->retained_layers : nullptr;

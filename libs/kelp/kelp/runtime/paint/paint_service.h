@@ -6,7 +6,8 @@
 //
 // A visible stepping loop leaves its next step as the runtime's `motion_wake`, so
 // that the window sleeps in between. Image elements are drawn from the window's image
-// atlas, whose changed rows go to the renderer with the frame.
+// atlas, whose changed rows go to the renderer with the frame; a picture decoded off the
+// frame's thread wakes the runtime through its wake handle.
 
 #include <cstdint>
 
@@ -18,6 +19,7 @@
 #include "kelp/render/frame_resources.h"
 #include "kelp/render/renderer.h"
 #include "kelp/runtime/cache_layer_trim.h"
+#include "kelp/runtime/live/wake_handle.h"
 #include "kelp/runtime/services.h"
 
 namespace kelp::runtime::paint {
@@ -60,6 +62,8 @@ class PaintRoad final : public runtime::PaintService, public runtime::CacheLayer
   render::Renderer* renderer_ = nullptr;
   render::FrameResources* resources_ = nullptr;
   TargetSize prepared_;
+  // The wake handle the window's pictures wake (the runtime's, which its host replaces).
+  const live::WakeHandle* woken_ = nullptr;
 };
 
 }  // namespace kelp::runtime::paint
