@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 using testing::HostWakes;
 using testing::Window;
 
-constexpr draw::Vec4 kPlaceholder{0.25f, 0.5f, 0.75f, 1};
+constexpr draw::Vec4 kRoadPlaceholder{0.25f, 0.5f, 0.75f, 1};
 
 std::vector<std::string> shown_sources;  // the pictures the view shows, set by each test
 
@@ -39,7 +39,7 @@ el::El pictures_view(el::StateRef) {
       el::El::column().key("app").size(320, 200).direction(el::FlexDirection::Row).align_items(el::item_align::start);
   for (std::size_t i = 0; i < shown_sources.size(); ++i) {
     el::El picture = el::El::column().key("picture" + std::to_string(i)).size(40, 40).background(
-        {kPlaceholder.x, kPlaceholder.y, kPlaceholder.z, kPlaceholder.w});
+        {kRoadPlaceholder.x, kRoadPlaceholder.y, kRoadPlaceholder.z, kRoadPlaceholder.w});
     picture.decor_mut().image = el::ImageSource{.source = shown_sources[i], .srcset = std::nullopt, .fit = el::ImageFit::Fill};
     row = std::move(row).child(std::move(picture));
   }
@@ -67,7 +67,7 @@ class ImageDecodeRoad : public ::testing::Test {
   static std::size_t drawn(const Window& w, draw::InstanceKind kind) { return w.of_kind(kind).size(); }
   static std::size_t placeholders(const Window& w) {
     return static_cast<std::size_t>(std::ranges::count_if(
-        w.of_kind(draw::InstanceKind::Rect), [](const draw::Instance& in) { return in.fill == kPlaceholder; }));
+        w.of_kind(draw::InstanceKind::Rect), [](const draw::Instance& in) { return in.fill == kRoadPlaceholder; }));
   }
 
   fs::path folder_;
