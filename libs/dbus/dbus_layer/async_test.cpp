@@ -34,9 +34,11 @@ TEST(Race, AgainstATimeLimit) {
     bool slept;
   };
   for (const auto& c : std::vector<Case>{{20ms, 2000ms, true}, {2000ms, 20ms, false}}) {
-    auto op = race(map<int>(sleep_until(reactor, Clock::now() + c.sleep), []() -> std::expected<int, base::Error> { return 7; }),
-                   fail_after<int>(reactor, c.limit, base::Error("too late")));
+    // Timed from before the deadlines are set: making the race may itself take a
+    // while on a loaded machine, and the sleep's deadline counts from its making.
     const auto start = Clock::now();
+    auto op = race(map<int>(sleep_until(reactor, start + c.sleep), []() -> std::expected<int, base::Error> { return 7; }),
+                   fail_after<int>(reactor, c.limit, base::Error("too late")));
     auto result = block_on(reactor, op);
     const auto took = Clock::now() - start;
     ASSERT_TRUE(result.has_value());
