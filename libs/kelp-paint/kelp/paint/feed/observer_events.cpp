@@ -48,7 +48,8 @@ void ObserverEvents::queue_scroll_edges(window_state::WindowState& rt, const com
     if (!h.on_at_end && !h.on_far_from_end) continue;
     const auto state = scrolls.find(node.id);
     if (state == scrolls.end() || !watches(rt, i)) continue;
-    pass::EdgeState edges = edges_.contains(node.id) ? edges_.at(node.id) : pass::EdgeState{};
+    const auto before = edges_.find(node.id);
+    pass::EdgeState edges = before != edges_.end() ? before->second : pass::EdgeState{};
     // The room of this paint's layout: the state learns it only at the next scroll
     // step, so the first paint would report an end that is not there.
     const double max = std::max(static_cast<double>(commit::scroll_room(rt.nodes, i).y), 0.0);

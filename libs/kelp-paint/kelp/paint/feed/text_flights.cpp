@@ -21,14 +21,11 @@ constexpr double kReducedDone = 0.9999999701976776;
 
 float clamp01(double v) { return static_cast<float>(std::clamp(v, 0.0, 1.0)); }
 
-bool matches(const std::string& key, const commit::FlatNode& n) {
-  return kelp_layout::path_matches_key(key, n.key_path,
-                                       n.key ? std::optional<std::string_view>(*n.key) : std::nullopt);
-}
-
 bool matches(const std::string& key, const std::string& path, const std::optional<std::string>& own) {
   return kelp_layout::path_matches_key(key, path, own ? std::optional<std::string_view>(*own) : std::nullopt);
 }
+
+bool matches(const std::string& key, const commit::FlatNode& n) { return matches(key, n.key_path, n.key); }
 
 // The first node the flight lands in; none when no node matches or every match leaves.
 std::optional<std::uint32_t> target_of(const window_state::WindowState& rt, const TextFlight& f) {
@@ -123,38 +120,51 @@ TextFlight start_flight(std::string source, std::string target, std::vector<draw
           .destination_height = rect.height};
 }
 
-bool TextFlights::paint(const window_state::WindowState& rt, std::span<const build::DrawnRect> drawn,
-                        const FlightFrame& frame, std::vector<draw::Instance>& instances) {
-  std::erase_if(flights_, [&](const TextFlight& f) { return !target_of(rt, f); });
-  for (TextFlight& f : flights_) {
-    const std::uint32_t i = *target_of(rt, f);
-    const commit::FlatNode& node = rt.nodes[i];
-    std::optional<paint::TextRect> destination;
-    if (i < drawn.size()) {
-      const build::DrawnRect& b = drawn[i];
-      destination = paint::text_rect(node, {.x = b.x, .y = b.y, .width = b.w, .height = b.h}, frame.scale);
-    }
-    const el::Rect to = destination ? destination->rect : f.old_rect;
-    const float p = frame.reduced_motion ? 1.0f : progress_of(f, frame.now);
-    const el::Rect now = snapped(between(f.old_rect, to, p), to, frame.scale);
-    const Alphas a = alphas(f, frame.now, frame.reduced_motion, to.height);
-    f.old_alpha = a.old_text;
-    f.new_alpha = a.new_text;
-    f.destination_height = to.height;
-    const draw::Vec4 clip = target_clip(rt, i, frame.scale);
-    if (a.old_text > 0) {
-      for (const draw::Instance& g : f.old_glyphs) {
-        instances.push_back(carried(g, f.old_rect, now, frame.scale, a.old_text, clip));
-      }
-    }
-    if (destination && frame.text && a.new_text > 0) {
-      const std::vector<draw::Instance> fresh = paint::text_glyphs(*frame.text, node, *destination, draw::CLIP_UNBOUNDED, frame.scale);
-      for (const draw::Instance& g : fresh) {
-        instances.push_back(carried(g, to, now, frame.scale, a.new_text, clip));
-      }
+namespace {
+
+// Moves flight `f` to this paint's place of its target, node `i`, and appends both
+// copies' instances.
+void paint_flight(TextFlight& f, const window_state::WindowState& rt, std::uint32_t i,
+                  std::span<const build::DrawnRect> drawn, const FlightFrame& frame,
+                  std::vector<draw::Instance>& instances) {
+  const commit::FlatNode& node = rt.nodes[i];
+  std::optional<paint::TextRect> destination;
+  if (i < drawn.size()) {
+    const build::DrawnRect& b = drawn[i];
+    destination = paint::text_rect(node, {.x = b.x, .y = b.y, .width = b.w, .height = b.h}, frame.scale);
+  }
+  const el::Rect to = destination ? destination->rect : f.old_rect;
+  const float p = frame.reduced_motion ? 1.0f : progress_of(f, frame.now);
+  const el::Rect now = snapped(between(f.old_rect, to, p), to, frame.scale);
+  const Alphas a = alphas(f, frame.now, frame.reduced_motion, to.height);
+  f.old_alpha = a.old_text;
+  f.new_alpha = a.new_text;
+  f.destination_height = to.height;
+  const draw::Vec4 clip = target_clip(rt, i, frame.scale);
+  if (a.old_text > 0) {
+    for (const draw::Instance& g : f.old_glyphs) {
+      instances.push_back(carried(g, f.old_rect, now, frame.scale, a.old_text, clip));
     }
   }
-  std::erase_if(flights_, [&](const TextFlight& f) { return landed(f, frame.now, frame.reduced_motion); });
+  if (destination && frame.text && a.new_text > 0) {
+    const std::vector<draw::Instance> fresh =
+        paint::text_glyphs(*frame.text, node, *destination, draw::CLIP_UNBOUNDED, frame.scale);
+    for (const draw::Instance& g : fresh) instances.push_back(carried(g, to, now, frame.scale, a.new_text, clip));
+  }
+}
+
+}  // namespace
+
+bool TextFlights::paint(const window_state::WindowState& rt, std::span<const build::DrawnRect> drawn,
+                        const FlightFrame& frame, std::vector<draw::Instance>& instances) {
+  std::vector<TextFlight> in_air;
+  for (TextFlight& f : flights_) {
+    const std::optional<std::uint32_t> target = target_of(rt, f);
+    if (!target) continue;  // gone or leaving: dropped unpainted
+    paint_flight(f, rt, *target, drawn, frame, instances);
+    if (!landed(f, frame.now, frame.reduced_motion)) in_air.push_back(std::move(f));
+  }
+  flights_ = std::move(in_air);
   return !flights_.empty();
 }
 
