@@ -25,11 +25,11 @@ struct Greeting {
 };
 
 el::El greeting_view(el::StateRef state) {
-  const bool empty = state.get<Greeting>().empty;
+  const bool empty = state.as<Greeting>().empty;
   return el::El::column()
       .key("page")
       .padding(8)
-      .child(el::El().key(empty ? "nothing" : "hello").size(100, 30).background({0.2f, 0.3f, 0.4f, 1}));
+      .child(el::El("main").key(empty ? "nothing" : "hello").size(100, 30).background({0.2f, 0.3f, 0.4f, 1}));
 }
 
 AppSpec greeting_spec() {
@@ -37,7 +37,7 @@ AppSpec greeting_spec() {
           .view = greeting_view,
           .initial_state = [] { return runtime::app_state(Greeting{}); },
           .scenes = {{.name = "home", .set = [](el::StateRef) {}},
-                     {.name = "empty", .set = [](el::StateRef s) { s.get<Greeting>().empty = true; }}},
+                     {.name = "empty", .set = [](el::StateRef s) { s.as<Greeting>().empty = true; }}},
           .geometry = {.width = 480, .height = 320}};
 }
 
