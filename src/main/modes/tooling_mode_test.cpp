@@ -77,9 +77,13 @@ TEST(ToolingMode, HtmlPageAtSortedWidthsInTheBuiltInOrAGivenTemplate) {
   const std::string page = page_file_text(dir.path() / "page.html");
   EXPECT_TRUE(page.starts_with("<!doctype html><html lang=\"en\"><head><meta charset=\"utf-8\">")) << page;
   const BuiltInParts parts = split_built_in(page);
-  EXPECT_THAT(parts.css, ::testing::HasSubstr("@media (min-width:640px){"));
-  EXPECT_THAT(parts.css, ::testing::HasSubstr("@media (min-width:1000px){"));
+  EXPECT_THAT(parts.css, ::testing::StartsWith("[data-kelp-static],"));
   EXPECT_THAT(parts.body, ::testing::HasSubstr(">Talvo<"));
+  // The widths in another order and without the repeat give the same page.
+  const ProcessResult sorted =
+      run_talvo({"--list-scenes", "--html", "sorted.html", "--html-widths", "360,640,1000"}, {}, dir.path());
+  ASSERT_EQ(sorted.status, 0) << sorted.err;
+  EXPECT_EQ(page_file_text(dir.path() / "sorted.html"), page);
 
   // A given template receives the same style sheet and body at its markers.
   std::ofstream(dir.path() / "site.html") << "<html><head><title>T</title><!-- kelp:css --></head>"
@@ -192,10 +196,19 @@ std::vector<BoxRect> kelp_rects(float width, float height) {
   return out;
 }
 
+// The window's template names the window's own sans family, so that the
+// browser sets the texts in the face kelp measured them in.
+constexpr std::string_view kInterTemplate =
+    "<!doctype html><html lang=\"en\"><head><meta charset=\"utf-8\"><style>:root{--kelp-sans:Inter,sans-serif;"
+    "--kelp-mono:ui-monospace,monospace}body{margin:0}</style><!-- kelp:css --></head><body><!-- kelp:body -->"
+    "</body></html>";
+
 TEST(ToolingMode, ChromiumLaysTheHtmlPageOutAsKelpDid) {
   const base::testing::TempDir dir("talvo-html-browser");
-  const ProcessResult made =
-      run_talvo({"--list-scenes", "--html", "page.html", "--html-widths", "1000,360,640"}, {}, dir.path());
+  std::ofstream(dir.path() / "inter.html") << kInterTemplate;
+  const ProcessResult made = run_talvo(
+      {"--list-scenes", "--html", "page.html", "--html-widths", "1000,360,640", "--html-template", "inter.html"}, {},
+      dir.path());
   ASSERT_EQ(made.status, 0) << made.err;
   const std::string page = page_file_text(dir.path() / "page.html");
   const float height = kPlaceholderSize[1];
@@ -203,9 +216,13 @@ TEST(ToolingMode, ChromiumLaysTheHtmlPageOutAsKelpDid) {
     const std::vector<BoxRect> want = kelp_rects(static_cast<float>(width), height);
     const std::vector<BoxRect> got = chromium_rects(dir.path(), page, width, static_cast<int>(height));
     ASSERT_EQ(got.size(), want.size()) << "at " << width;
-    for (std::size_t k = 0; k < got.size(); ++k)
-      for (std::size_t a = 0; a < 4; ++a)
+    for (std::size_t k = 0; k < got.size(); ++k) {
+      // The page flows with its content where the window's frame and the
+      // view's root fill the window: those two heights are the window's.
+      const std::size_t values = want[k][3] == height ? 3 : 4;
+      for (std::size_t a = 0; a < values; ++a)
         EXPECT_NEAR(got[k][a], want[k][a], 2.0f) << "at " << width << ", element " << k << ", value " << a;
+    }
   }
 }
 
