@@ -13,6 +13,7 @@
 #include "kelp/app/app.h"
 #include "kelp/app/keyed_window.h"
 #include "kelp/el/el.h"
+#include "kelp_motion/looping.h"
 
 namespace kelp::app {
 namespace {
@@ -129,6 +130,21 @@ TEST(AppRunHtml, WritesTheWindowAtItsOwnWidthInTheChosenScene) {
   const std::string page = read_file(dir.path() / "page.html");
   EXPECT_THAT(page, HasSubstr("id=\"nothing\""));
   EXPECT_THAT(page, ::testing::Not(HasSubstr("hello")));
+}
+
+TEST(AppRunHtml, AViewThatNeverRestsIsWrittenAsItStandsAfterItsFrames) {
+  const base::testing::TempDir dir("kelp-app-html-spin");
+  AppSpec spec = greeting_spec();
+  spec.view = [](el::StateRef) {
+    return el::El("main").key("spinner").size(40, 40).background({0, 0, 0, 1}).loop(kelp_motion::LoopSpec{});
+  };
+  tooling::ToolingArgs options;
+  options.html = (dir.path() / "spin.html").string();
+  options.html_widths = {640, 320};
+  ::testing::internal::CaptureStderr();
+  ASSERT_TRUE(App::run(std::move(spec), options));
+  EXPECT_THAT(::testing::internal::GetCapturedStderr(), HasSubstr("widths [320.0, 640.0])\n"));
+  EXPECT_THAT(read_file(dir.path() / "spin.html"), HasSubstr("id=\"spinner\""));
 }
 
 TEST(AppRunHtml, UnreadableTemplateAndUnwritablePageAreErrors) {
