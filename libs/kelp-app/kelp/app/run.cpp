@@ -6,12 +6,15 @@
 #include "kelp/app/keyed_window.h"
 #include "kelp/app/logical_size.h"
 #include "kelp/app/run_windows.h"
+#include "kelp/render/warm.h"
 #include "kelp/tooling/exit_with_message.h"
 #include "kelp/tooling/headless.h"
 
 namespace kelp::app {
 
 std::expected<void, base::Error> App::run(AppSpec spec, tooling::ToolingArgs options) {
+  // A closed overlay's parked GPU objects are of no use to a tooling run.
+  render::warm::discard();
   if (options.html) return html_page(spec, options);
   if (!spec.windows.empty() || options.desktop) {
     std::vector<std::unique_ptr<App>> extra = std::exchange(spec.windows, {});
