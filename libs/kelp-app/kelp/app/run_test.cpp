@@ -118,6 +118,20 @@ TEST(AppRunDeathTest, RunsNotBuiltYetSaySoAndStop) {
   EXPECT_EXIT((void)App::run(greeting_spec(), desktop), ExitedWithCode(2), HasSubstr("--desktop runs are not built yet"));
 }
 
+TEST(AppRunDeathTest, AWindowsOwnArgumentsReplaceTheRunsOptions) {
+  // The chosen window's own list asks for no tooling output, so it would open
+  // on the display instead of rendering the snapshot the run asked for.
+  AppSpec spec = greeting_spec();
+  AppSpec settings = greeting_spec();
+  settings.args = std::vector<std::string>{"--scene", "home"};
+  spec.windows.push_back(std::make_unique<KeyedWindow>(WindowSpec::keyed("settings", std::move(settings)), true));
+  tooling::ToolingArgs options;
+  options.window = "settings";
+  options.snap = "out.png";
+  EXPECT_EXIT((void)App::run(std::move(spec), options), ExitedWithCode(2),
+              ::testing::EndsWith("a windowed run of one window of several is not built yet\n"));
+}
+
 TEST(AppRunHtml, WritesTheWindowAtItsOwnWidthInTheChosenScene) {
   const base::testing::TempDir dir("kelp-app-html");
   tooling::ToolingArgs options;
