@@ -11,28 +11,28 @@ namespace {
 
 using std::filesystem::path;
 
-std::optional<std::string> variable_text(const char* name) {
+std::optional<std::string> dirs_variable_text(const char* name) {
   const auto value = base::environment_variable(name);
   if (!value) return std::nullopt;
   return std::string(*value);
 }
 
 // Set, valid UTF-8 and not empty.
-std::optional<path> usable(const std::optional<std::string>& value) {
+std::optional<path> usable_value(const std::optional<std::string>& value) {
   if (!value || value->empty() || !base::is_valid_utf8(*value)) return std::nullopt;
   return path(*value);
 }
 
 // An XDG variable counts only as an absolute path.
-std::optional<path> usable_absolute(const std::optional<std::string>& value) {
+std::optional<path> usable_absolute_value(const std::optional<std::string>& value) {
   if (!value || !value->starts_with('/')) return std::nullopt;
-  return usable(value);
+  return usable_value(value);
 }
 
 // The variable's folder, else the home's folder below `fallback`; none without either.
-std::optional<path> folder(const std::optional<std::string>& variable, const std::optional<path>& home,
+std::optional<path> xdg_folder(const std::optional<std::string>& variable, const std::optional<path>& home,
                            std::string_view fallback) {
-  if (auto from_variable = usable_absolute(variable)) return from_variable;
+  if (auto from_variable = usable_absolute_value(variable)) return from_variable;
   if (home) return *home / fallback;
   return std::nullopt;
 }
@@ -40,24 +40,24 @@ std::optional<path> folder(const std::optional<std::string>& variable, const std
 }  // namespace
 
 std::optional<AppDirs> resolve() {
-  return resolve_in({.home = variable_text("HOME"),
-                     .root = variable_text("KELP_DIRS_ROOT"),
-                     .state_home = variable_text("XDG_STATE_HOME"),
-                     .config_home = variable_text("XDG_CONFIG_HOME"),
-                     .data_home = variable_text("XDG_DATA_HOME"),
-                     .cache_home = variable_text("XDG_CACHE_HOME"),
-                     .download_dir = variable_text("XDG_DOWNLOAD_DIR")});
+  return resolve_in({.home = dirs_variable_text("HOME"),
+                     .root = dirs_variable_text("KELP_DIRS_ROOT"),
+                     .state_home = dirs_variable_text("XDG_STATE_HOME"),
+                     .config_home = dirs_variable_text("XDG_CONFIG_HOME"),
+                     .data_home = dirs_variable_text("XDG_DATA_HOME"),
+                     .cache_home = dirs_variable_text("XDG_CACHE_HOME"),
+                     .download_dir = dirs_variable_text("XDG_DOWNLOAD_DIR")});
 }
 
 std::optional<AppDirs> resolve_in(const DirsEnvironment& environment) {
-  std::optional<path> home = usable(environment.home);
-  if (const auto root = usable(environment.root)) return under_root(*root, std::move(home));
-  const auto state = folder(environment.state_home, home, ".local/state");
-  const auto config = folder(environment.config_home, home, ".config");
-  const auto data = folder(environment.data_home, home, ".local/share");
-  const auto cache = folder(environment.cache_home, home, ".cache");
+  std::optional<path> home = usable_value(environment.home);
+  if (const auto root = usable_value(environment.root)) return under_root(*root, std::move(home));
+  const auto state = xdg_folder(environment.state_home, home, ".local/state");
+  const auto config = xdg_folder(environment.config_home, home, ".config");
+  const auto data = xdg_folder(environment.data_home, home, ".local/share");
+  const auto cache = xdg_folder(environment.cache_home, home, ".cache");
   if (!state || !config || !data || !cache) return std::nullopt;
-  auto downloads = folder(environment.download_dir, home, "Downloads");
+  auto downloads = xdg_folder(environment.download_dir, home, "Downloads");
   return AppDirs{.config = *config,
                  .data = *data,
                  .cache = *cache,
