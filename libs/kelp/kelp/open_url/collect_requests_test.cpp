@@ -3,13 +3,17 @@
 
 #include <gtest/gtest.h>
 
-#include <condition_variable>
-#include <iostream>
-#include <mutex>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
 #include <sstream>
-#include <streambuf>
+#include <thread>
 
 #include "base/testing/stand_in_opener.h"
+#include "base/testing/temp_dir.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/text/text_cx.h"
 
@@ -30,47 +34,38 @@ class RecordingOpener final : public UrlOpener {
   }
 };
 
-// Standard error for one scope, whatever thread writes to it, with a wait for
-// its next line.
-class CaughtStandardError final : public std::streambuf {
+// Standard error for one scope, caught where every thread's writes land, its
+// file descriptor, so that a late writer never reaches a stream of the test's.
+class CaughtStandardError {
  public:
-  CaughtStandardError() : old_(std::cerr.rdbuf(this)) {}
-  ~CaughtStandardError() override { std::cerr.rdbuf(old_); }
+  CaughtStandardError() : file_("stderr"), saved_(::dup(2)) {
+    const int fd = ::open((file_.path() / "caught").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ::dup2(fd, 2);
+    ::close(fd);
+  }
+  ~CaughtStandardError() {
+    ::dup2(saved_, 2);
+    ::close(saved_);
+  }
   CaughtStandardError(const CaughtStandardError&) = delete;
   CaughtStandardError& operator=(const CaughtStandardError&) = delete;
 
-  std::string text() {
-    const std::lock_guard lock(mutex_);
-    return text_;
+  std::string text() const {
+    std::ifstream in(file_.path() / "caught");
+    return std::string(std::istreambuf_iterator<char>(in), {});
   }
   // Waits until `count` whole lines have been written.
-  std::string wait_for_lines(std::size_t count) {
-    std::unique_lock lock(mutex_);
-    lines_written_.wait(lock, [&] { return static_cast<std::size_t>(std::ranges::count(text_, '\n')) >= count; });
-    return text_;
-  }
-
- protected:
-  int_type overflow(int_type c) override {
-    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
-    const char ch = traits_type::to_char_type(c);
-    xsputn(&ch, 1);
-    return c;
-  }
-  std::streamsize xsputn(const char* s, std::streamsize n) override {
-    {
-      const std::lock_guard lock(mutex_);
-      text_.append(s, static_cast<std::size_t>(n));
+  std::string wait_for_lines(std::size_t count) const {
+    while (true) {
+      std::string caught = text();
+      if (static_cast<std::size_t>(std::ranges::count(caught, '\n')) >= count) return caught;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    lines_written_.notify_all();
-    return n;
   }
 
  private:
-  std::streambuf* old_;
-  std::mutex mutex_;
-  std::condition_variable lines_written_;
-  std::string text_;
+  base::testing::TempDir file_;
+  int saved_;
 };
 
 // A runtime whose next frame asks, from the application's frame callback, to
