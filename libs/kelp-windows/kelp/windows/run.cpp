@@ -101,6 +101,7 @@ LoopAppHandle::LoopAppHandle(platform::EventLoop& loop) {
 base::Receiver<WakeEvent> LoopAppHandle::take_receiver() { return std::move(*std::exchange(receiver_, std::nullopt)); }
 
 std::expected<RunEnd, base::Error> run_windows(std::vector<WindowSpec> windows, std::shared_ptr<RunStop> stop) {
+  open_url::incoming::prepare();
   auto loop = platform::create_event_loop();
   if (!loop) return std::unexpected(loop.error());
   LoopAppHandle app(**loop);
