@@ -96,7 +96,7 @@ El push_button_section(const KitTheme& theme) {
         [&](const NamedButtonKind& k) { return push_button_in(k, state, theme); }, theme));
   }
   return section("push-buttons", "Buttons", STATE_HEADING_WIDTH + PUSH_COLUMN_WIDTH * GALLERY_BUTTON_KINDS.size(),
-                 std::move(rows), theme);
+                 std::move(rows), theme, 0);
 }
 
 El icon_button_section(const KitTheme& theme) {
@@ -111,7 +111,7 @@ El icon_button_section(const KitTheme& theme) {
       "row-selected", "Selected", GALLERY_ICON_KINDS, ICON_COLUMN_WIDTH,
       [&](const NamedIconKind& k) { return icon_button_in(k, ControlState::Normal, true, theme); }, theme));
   return section("icon-buttons", "Icon buttons", STATE_HEADING_WIDTH + ICON_COLUMN_WIDTH * GALLERY_ICON_KINDS.size(),
-                 std::move(rows), theme);
+                 std::move(rows), theme, 0);
 }
 
 El button_size_section(const KitTheme& theme) {
@@ -144,7 +144,7 @@ El button_size_section(const KitTheme& theme) {
   rows.push_back(row_of("standard", std::move(standard)));
   rows.push_back(row_of("large", std::move(large)));
   rows.push_back(row_of("extras", std::move(extras)));
-  return section("button-sizes", "Sizes, icon, selected", 312, std::move(rows), theme);
+  return section("button-sizes", "Sizes, icon, selected", 376, std::move(rows), theme, 0);
 }
 
 }  // namespace kelp_kit::gallery

@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "kelp/el/scroll_bar_context.h"
 #include "kelp_kit/controls/button.h"
 #include "kelp_kit/gallery/gallery_cells.h"
 #include "kelp_kit/gallery/gallery_sections.h"
@@ -10,6 +11,7 @@
 #include "kelp_kit/menus/menu.h"
 #include "kelp_kit/menus/menu_button.h"
 #include "kelp_kit/scroll_bar/scroll_bar.h"
+#include "kelp_kit/text_box/scroll_column.h"
 #include "kelp_kit/text_box/text_box.h"
 
 namespace kelp_kit::gallery {
@@ -54,6 +56,10 @@ El text_box_section(const KitTheme& theme) {
                                 .invalid = true},
                                theme)
                      .key("field-invalid"));
+  rows.push_back(TextBox::view_plain(
+                     {.edit = EditState::from_text("Two lines\nof notes"), .placeholder = "Notes", .width = FIELD_WIDTH, .lines = 2},
+                     theme)
+                     .key("field-area"));
   return section("text-boxes", "Text box", FIELD_WIDTH, std::move(rows), theme);
 }
 
@@ -94,7 +100,7 @@ El menu_section(const KitTheme& theme) {
 }
 
 El scroll_bar_section(const KitTheme& theme) {
-  constexpr float side = 96, row_height = 24;
+  constexpr float width = 96, row_height = 24;
   std::vector<El> lines;
   for (int i = 1; i <= 12; ++i) {
     lines.push_back(styled_text("Line " + std::to_string(i), theme.text_styles.body, theme.colors.label)
@@ -102,14 +108,19 @@ El scroll_bar_section(const KitTheme& theme) {
                         .height(row_height)
                         .padding_x(8));
   }
-  El list = El::column()
-                .size(side, 5 * row_height)
-                .background(theme.colors.layer_1)
-                .scroll(kelp::el::ScrollKind::Plain)
-                .children(std::move(lines));
+  // Five of the twelve lines show: the thumb is five twelfths of the track.
+  El viewport = scroll_column(El::column().children(std::move(lines))).size(width, 5 * row_height).clip();
+  // The bar that stays shown, whatever the window's setting, so that it
+  // shows without a scroll.
+  kelp::el::ScrollBarContext shown = kelp::el::scroll_bar_context().value_or(kelp::el::ScrollBarContext{});
+  shown.mode = kelp::el::ScrollBarMode::Always;
+  const kelp::el::ScrollBarContextScope always(shown);
+  El area = ScrollBar::view(theme, "gallery-scroll-area", "scroll", std::move(viewport))
+                .radius(theme.radii[2])
+                .background(theme.colors.surface);
   std::vector<El> rows;
-  rows.push_back(ScrollBar::view(theme, "gallery-scroll-area", "scroll", std::move(list)));
-  return section("scroll-bar", "Scroll bar", side, std::move(rows), theme);
+  rows.push_back(std::move(area));
+  return section("scroll-bar", "Scroll bar", width, std::move(rows), theme);
 }
 
 }  // namespace kelp_kit::gallery

@@ -26,6 +26,16 @@ El gallery_row(std::string key, Sections... sections) {
       .children(std::move(children));
 }
 
+// The status cards above the dialog, which is as wide as they are.
+El notice_column(const KitTheme& theme) {
+  return El::column()
+      .key("notices")
+      .gap(GALLERY_GAP)
+      .align_items(kelp::el::item_align::start)
+      .child(gallery::status_card_section(theme))
+      .child(gallery::dialog_section(theme));
+}
+
 }  // namespace
 
 El gallery_view(const KitTheme& theme) {
@@ -38,15 +48,13 @@ El gallery_view(const KitTheme& theme) {
       .gap(GALLERY_GAP)
       .align_items(kelp::el::item_align::start)
       .background(theme.colors.background)
-      .child(gallery_row("buttons", push_button_section(theme)))
-      .child(gallery_row("toggles", icon_button_section(theme), checkbox_section(theme), switch_section(theme),
-                         button_size_section(theme)))
+      .child(gallery_row("buttons", push_button_section(theme), icon_button_section(theme)))
+      .child(gallery_row("toggles", checkbox_section(theme), switch_section(theme), button_size_section(theme),
+                         key_hint_section(theme), scroll_bar_section(theme)))
       .child(gallery_row("values", radio_section(theme), progress_section(theme), loader_section(theme),
-                         rolling_section(theme), key_hint_section(theme)))
+                         rolling_section(theme), chip_section(theme)))
       .child(gallery_row("fields", text_box_section(theme), combobox_section(theme), menu_section(theme),
-                         scroll_bar_section(theme)))
-      .child(gallery_row("notices", status_card_section(theme), dialog_section(theme)))
-      .child(gallery_row("chips", chip_section(theme)));
+                         notice_column(theme)));
 }
 
 }  // namespace kelp_kit

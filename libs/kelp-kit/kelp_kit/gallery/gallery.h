@@ -10,8 +10,8 @@
 namespace kelp_kit {
 
 // The gallery's size, points.
-inline constexpr float GALLERY_WIDTH = 800;
-inline constexpr float GALLERY_HEIGHT = 880;
+inline constexpr float GALLERY_WIDTH = 1024;
+inline constexpr float GALLERY_HEIGHT = 1040;
 
 // The whole gallery in `theme`, on the theme's background.
 El gallery_view(const KitTheme& theme);

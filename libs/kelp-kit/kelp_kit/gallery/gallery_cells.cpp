@@ -20,14 +20,20 @@ std::string_view state_word(ControlState state) {
   return "normal";
 }
 
-El section(std::string key, std::string_view title, float width, std::vector<El> content, const KitTheme& theme) {
+El section(std::string key, std::string_view title, float width, std::vector<El> rows, const KitTheme& theme,
+           float row_gap) {
   return El::column()
       .key(std::move(key))
       .width(width)
       .gap(8)
       .align_items(kelp::el::item_align::start)
       .child(styled_text(std::string(title), theme.text_styles.small_strong, theme.colors.text_muted).key("title"))
-      .children(std::move(content));
+      .child(El::column()
+                 .key("rows")
+                 .width_percent(1)
+                 .gap(row_gap)
+                 .align_items(kelp::el::item_align::start)
+                 .children(std::move(rows)));
 }
 
 El slot(El control, float width, float height) {

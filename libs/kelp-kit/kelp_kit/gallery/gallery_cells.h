@@ -17,8 +17,10 @@ inline constexpr ControlState ALL_STATES[] = {ControlState::Normal, ControlState
 // "normal", "hover", "pressed", "focus", "disabled": the word a key is made of.
 std::string_view state_word(ControlState state);
 
-// A column keyed `key`, `width` points wide: the title above the content.
-El section(std::string key, std::string_view title, float width, std::vector<El> content, const KitTheme& theme);
+// A column keyed `key`, `width` points wide: the title above the rows, which
+// stand `row_gap` points apart (tables of fixed slots set none).
+El section(std::string key, std::string_view title, float width, std::vector<El> rows, const KitTheme& theme,
+           float row_gap = 8);
 
 // A row `width` x `height` points holding `control` at its left, centred across.
 El slot(El control, float width, float height);

@@ -27,7 +27,7 @@ El status_card_section(const KitTheme& theme) {
 }
 
 El dialog_section(const KitTheme& theme) {
-  constexpr float frame_width = 416, frame_height = 208;
+  constexpr float frame_width = 320, frame_height = 160;
   std::vector<El> body;
   body.push_back(Checkbox::view({.label = "Send this recording too", .checked = true}, theme)
                      .key("send-recording")
@@ -39,7 +39,7 @@ El dialog_section(const KitTheme& theme) {
                 .body = std::move(body),
                 .description = "Tell us what went wrong.",
                 .dismiss = ElementModifier([](El panel) { return panel; }),
-                .max_width = 360,
+                .max_width = 288,
                 .open = true,
                 .content_height = true},
                theme, layers);

@@ -68,7 +68,7 @@ El checkbox_section(const KitTheme& theme) {
                  .key(c.key);
     rows.push_back(slot(std::move(box), TOGGLE_SECTION_WIDTH, TOGGLE_ROW_HEIGHT));
   }
-  return section("checkboxes", "Checkbox", TOGGLE_SECTION_WIDTH, std::move(rows), theme);
+  return section("checkboxes", "Checkbox", TOGGLE_SECTION_WIDTH, std::move(rows), theme, 0);
 }
 
 El switch_section(const KitTheme& theme) {
@@ -78,7 +78,7 @@ El switch_section(const KitTheme& theme) {
                     .key(s.key);
     rows.push_back(slot(std::move(toggle), TOGGLE_SECTION_WIDTH, TOGGLE_ROW_HEIGHT));
   }
-  return section("switches", "Switch", TOGGLE_SECTION_WIDTH, std::move(rows), theme);
+  return section("switches", "Switch", TOGGLE_SECTION_WIDTH, std::move(rows), theme, 0);
 }
 
 El radio_section(const KitTheme& theme) {
@@ -105,7 +105,7 @@ El key_hint_section(const KitTheme& theme) {
   rows.push_back(hint_text({.keys = {"Ctrl", "k"}}, theme).key("hint-filled"));
   rows.push_back(hint_text({.keys = {"Shift", "Enter"}}, theme).key("hint-chord"));
   rows.push_back(hint_text({.keys = {"Esc"}, .plain = true}, theme).key("hint-plain"));
-  return section("key-hints", "Key hint", 96, std::move(rows), theme);
+  return section("key-hints", "Key hint", 112, std::move(rows), theme);
 }
 
 }  // namespace kelp_kit::gallery
