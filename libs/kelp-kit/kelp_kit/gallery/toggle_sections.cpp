@@ -89,6 +89,7 @@ El radio_section(const KitTheme& theme) {
                              .item_states = std::move(states),
                              .label = "Range",
                              .width = radio_width::Fixed{width},
+                             // Segments that take a modifier show the runtime's live hover and press.
                              .on_select = [](std::size_t) -> ElementModifier { return [](El el) { return el; }; }},
                             theme)
         .key(std::move(key));
