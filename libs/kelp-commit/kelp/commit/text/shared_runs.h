@@ -15,7 +15,8 @@ struct SharedPiece {
 };
 
 // The body's piece of its shared runs; none when the body has none, or its entry is
-// missing or the last one (the node is then laid out on its own).
+// missing or the last one, or the piece there is not exactly the body's text (the
+// node is then measured on its own).
 std::optional<SharedPiece> shared_piece(TextCx& cx, const BodyInputs& in);
 
 }  // namespace kelp::commit::text_layout

@@ -1242,7 +1242,7 @@ void paint_node(Walk& w, std::size_t i) {
   }
   if (gate) {
     const std::optional<float> material =
-        d && d->material ? take_material(w, n, snapped, op.node_opacity * paint_of(n).opacity,
+        d && d->material ? take_material(w, n, snapped, op.node_opacity,
                                          box_radii(r, n, ds * g.total_scale, node_box))
                          : std::nullopt;
     nb = paint_box(w, n, r, st, snapped, g.total_scale, group.own_factor, material);

@@ -28,8 +28,9 @@ Opacity opacity_of(const OpacityInputs& in) {
   out.group_hover = in.hover_driven ? std::clamp(in.hover_value.value_or(0.0f), 0.0f, 1.0f) : in.parent_hover;
   if (in.sequence_factor) o *= *in.sequence_factor;
   out.node_opacity = std::clamp(in.inherited * o, 0.0f, 1.0f);
+  // The scene's opacity already carries the element's own: the apply springs the
+  // node's opacity track toward it, so multiplying it in again would square it.
   out.passed_on = o;
-  o *= in.element_opacity;
   out.own_opacity = o;
   if (!(out.node_opacity > 0.001f)) {
     out.visible = false;

@@ -12,8 +12,10 @@ namespace kelp::paint::build {
 struct OpacityInputs {
   float inherited = 1;      // from the paint state
   float parent_hover = 0;   // the parent's hover amount
-  float scene_opacity = 1;  // resolved by the motion scene
+  float scene_opacity = 1;  // resolved by the motion scene: presence look × the opacity track
   float presence_blur = 0;
+  // The element's declared opacity, which the scene's already carries (its track
+  // moves toward it): it only decides whether a layer must apply it at once.
   float element_opacity = 1;
   // Group rest (rest, hovered) when the node carries one, and the store's current value.
   std::optional<std::pair<float, float>> group_rest;
@@ -30,9 +32,9 @@ struct OpacityInputs {
 struct Opacity {
   float group_hover = 0;
   float group_opacity = 1;  // inherited × scene × group rest, not clamped
-  float node_opacity = 1;   // clamped to [0, 1]; excludes the element opacity
-  float own_opacity = 1;    // scene × group rest × sequence × element
-  float passed_on = 1;      // scene × group rest × sequence: what descendants inherit
+  float node_opacity = 1;   // inherited × scene × group rest × sequence, clamped to [0, 1]
+  float own_opacity = 1;    // scene × group rest × sequence: what this node's layer applies
+  float passed_on = 1;      // the same: what descendants inherit
   bool visible = true;
   bool opacity_layer = false;
 };

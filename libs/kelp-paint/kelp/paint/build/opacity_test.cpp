@@ -14,16 +14,19 @@ TEST(Opacity, LayerOnlyWhereOneInstanceCannotCarryIt) {
     float own;
     float node;
   };
+  // The scene's opacity carries the element's own, as the apply's opacity track does.
   const Case cases[] = {
-      {"fill only at 0.5", {.element_opacity = 0.5f, .painted_parts = 1}, true, false, 0.5f, 1.0f},
-      {"fill and text at 0.5", {.element_opacity = 0.5f, .painted_parts = 2}, true, true, 0.5f, 1.0f},
-      {"one child at 0.5", {.element_opacity = 0.5f, .has_child = true, .painted_parts = 0}, true, true, 0.5f, 1.0f},
-      {"scene 0.5, fill and text", {.scene_opacity = 0.5f, .painted_parts = 2}, true, false, 0.5f, 0.5f},
-      {"scene 0.0005", {.scene_opacity = 0.0005f, .element_opacity = 0.5f, .has_child = true}, false, false,
-       0.00025f, 0.0005f},
-      {"element 0", {.element_opacity = 0.0f, .painted_parts = 2}, true, false, 0.0f, 1.0f},
+      {"fill only at 0.5", {.scene_opacity = 0.5f, .element_opacity = 0.5f, .painted_parts = 1}, true, false, 0.5f, 0.5f},
+      {"fill and text at 0.5", {.scene_opacity = 0.5f, .element_opacity = 0.5f, .painted_parts = 2}, true, true, 0.5f,
+       0.5f},
+      {"one child at 0.5", {.scene_opacity = 0.5f, .element_opacity = 0.5f, .has_child = true}, true, true, 0.5f, 0.5f},
+      {"fading presence, fill and text", {.scene_opacity = 0.5f, .painted_parts = 2}, true, false, 0.5f, 0.5f},
+      {"scene 0.0005", {.scene_opacity = 0.0005f, .element_opacity = 0.5f, .has_child = true}, false, false, 0.0005f,
+       0.0005f},
+      {"element 0", {.scene_opacity = 0.0f, .element_opacity = 0.0f, .painted_parts = 2}, false, false, 0.0f, 0.0f},
       {"presence blur", {.presence_blur = 2.0f}, true, true, 1.0f, 1.0f},
-      {"three-point polyline", {.element_opacity = 0.5f, .shape_segments = 2}, true, true, 0.5f, 1.0f},
+      {"three-point polyline", {.scene_opacity = 0.5f, .element_opacity = 0.5f, .shape_segments = 2}, true, true, 0.5f,
+       0.5f},
       {"translucent group member", {.group_translucent = true}, true, true, 1.0f, 1.0f},
       {"inherited 0.5", {.inherited = 0.5f, .painted_parts = 2}, true, false, 1.0f, 0.5f},
   };
@@ -48,9 +51,9 @@ TEST(Opacity, HoverAmountClamped) {
 }
 
 TEST(Opacity, SequenceFactorScalesWhatChildrenInherit) {
-  const Opacity o = opacity_of({.element_opacity = 0.5f, .sequence_factor = 0.5f});
-  EXPECT_FLOAT_EQ(o.node_opacity, 0.5f);
-  EXPECT_FLOAT_EQ(o.passed_on, 0.5f);
+  const Opacity o = opacity_of({.scene_opacity = 0.5f, .element_opacity = 0.5f, .sequence_factor = 0.5f});
+  EXPECT_FLOAT_EQ(o.node_opacity, 0.25f);
+  EXPECT_FLOAT_EQ(o.passed_on, 0.25f);
   EXPECT_FLOAT_EQ(o.own_opacity, 0.25f);
 }
 

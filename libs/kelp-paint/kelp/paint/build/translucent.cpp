@@ -46,7 +46,7 @@ void mark_translucent(std::span<const commit::FlatNode> nodes, std::span<const s
     if (!pd || !pd->group_fade) continue;
     const auto resolved = scene.resolved(node.id);
     if (!resolved) continue;
-    float o = resolved->opacity * paint_of(node).opacity;
+    float o = resolved->opacity;  // carries the element's own opacity
     if (node.group_rest)
       o *= group_rest_factor(1.0f, 1.0f, scene.scalar(node.id, el::prop_id(el::MotionProp::group_rest)), p);
     if (const auto v = sequence_factor(sequences, node)) o *= *v;
