@@ -144,10 +144,10 @@ TEST(Build, GroupScopesCloseWhenTheWalkLeavesTheSubtreeAndAtTheEnd) {
   View v;
   v.add(1, std::nullopt, {0, 0, 200, 100});
   FlatNode& a = v.add(2, 0, {0, 0, 100, 50});  // a translucent group with two children
-  paint_mut(a).opacity = 0.5f;
+  testing::set_element_opacity(a, v.scene, 0.5f);
   for (commit::NodeId id : {3, 4}) paint_mut(v.add(id, 1, {0, 0, 20, 20})).background = {1, 1, 1, 1};
   FlatNode& b = v.add(5, 0, {100, 0, 200, 50});  // its sibling, itself a group holding its child
-  paint_mut(b).opacity = 0.25f;
+  testing::set_element_opacity(b, v.scene, 0.25f);
   paint_mut(v.add(6, 4, {100, 0, 120, 20})).background = {0, 0, 0, 1};
   paint_mut(v.add(7, 4, {100, 20, 120, 40})).background = {0, 0, 0, 1};
   PaintTables t;
@@ -177,7 +177,7 @@ TEST(Build, AnimatedOpacityAppliedOnceByTheGroupLayer) {
 TEST(Build, FillOnlyNodeTakesItsOpacityIntoTheFill) {
   View v;
   paint_mut(v.add(1, std::nullopt, {0, 0, 100, 100})).background = {1, 1, 1, 1};
-  paint_mut(v.nodes[0]).opacity = 0.5f;
+  testing::set_element_opacity(v.nodes[0], v.scene, 0.5f);
   PaintTables t;
   build(v.inputs(1), t);
   ASSERT_EQ(kinds(t), (std::vector<int>{0}));
@@ -348,8 +348,9 @@ TEST(Build, PaintOrderListFollowedOnlyWhenItMatters) {
   in.any_top_layer = true;  // the list is followed whenever a top-layer node exists
   build(in, t);
   EXPECT_EQ(t.list.instances[0].fill, (Vec4{0, 1, 0, 1}));
-  paint_mut(v.nodes[0]).opacity = 0.5f;  // the parent of a listed pair needs its own group
-  in.any_top_layer = false;
+  testing::set_element_opacity(v.nodes[0], v.scene, 0.5f);  // the parent of a listed pair needs its own group
+  in = v.inputs(1);  // the scene resolves the new opacity
+  in.paint_order = order;
   build(in, t);
   EXPECT_EQ(t.list.instances[1].fill, (Vec4{0, 1, 0, 1}));
 }

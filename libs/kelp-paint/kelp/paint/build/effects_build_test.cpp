@@ -315,7 +315,7 @@ TEST(EffectsBuild, FlyingNodeLeavesItsAncestorsLayers) {
   View v;
   v.add(1, std::nullopt, {0, 0, 400, 300});
   FlatNode& group = v.add(2, 0, {0, 0, 200, 200});
-  paint_mut(group).opacity = 0.5f;
+  testing::set_element_opacity(group, v.scene, 0.5f);
   v.decoration(1).clip = true;
   paint_mut(v.add(3, 1, {0, 0, 20, 20})).background = {1, 1, 1, 1};
   paint_mut(v.add(5, 1, {20, 0, 40, 20})).background = {1, 1, 1, 1};

@@ -141,7 +141,7 @@ TEST(TopLayer, AFlyingNodeClosesEveryScopeAndReopensNone) {
   TurnView v;
   v.add(1, std::nullopt, {0, 0, 200, 100});
   FlatNode& group = v.add(2, 0, {20, 20, 120, 80});
-  paint_mut(group).opacity = 0.5f;
+  testing::set_element_opacity(group, v.scene, 0.5f);
   paint_mut(group).background = {0, 1, 0, 1};
   v.decoration(1).clip = true;
   paint_mut(v.add(3, 1, {30, 30, 40, 40})).background = {0, 0, 1, 1};

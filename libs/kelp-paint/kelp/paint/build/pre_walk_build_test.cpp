@@ -61,7 +61,7 @@ TEST(PreWalkBuild, TranslucentMemberOfAFadingGroupIsDrawnAsOneLayer) {
     View v;
     v.add(1, std::nullopt, {0, 0, 200, 100});
     if (c.group_fade) v.decoration(0).group_fade = true;
-    paint_mut(v.add(2, 0, {10, 10, 60, 40})).opacity = 0.5f;
+    testing::set_element_opacity(v.add(2, 0, {10, 10, 60, 40}), v.scene, 0.5f);
     EffectInputs ex;
     ex.group_translucency = c.option;
     const PaintTables t = v.build_with(ex);

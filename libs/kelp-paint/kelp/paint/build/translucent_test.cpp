@@ -21,6 +21,7 @@ struct View {
     nodes.push_back(std::move(n));
     kelp_motion::SceneNodeSpec spec;
     spec.rect = {0, 0, 10, 10};
+    spec.opacity = opacity;  // the scene carries the element's opacity, as the commit inserts it
     scene.insert(id, spec, false, 0);
     return nodes.back();
   }
