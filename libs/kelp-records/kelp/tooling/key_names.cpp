@@ -76,9 +76,12 @@ std::string_view key_name_of(std::string_view part) {
   return a == kKeyAliases.end() ? part : a->name;
 }
 
+char ascii_lowered(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// A part trimmed of Unicode white space, its ASCII letters lowered.
 std::string lowered_part(std::string_view part) {
   std::string out(base::trim_white_space(part));
-  std::ranges::transform(out, out.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+  std::ranges::transform(out, out.begin(), ascii_lowered);
   return out;
 }
 

@@ -20,7 +20,9 @@ namespace {
 el::El long_menu_road_view(el::StateRef) {
   static const kelp_kit::KitTheme theme = kelp_kit::KitTheme::base(false);
   kelp_kit::Menu menu{.trigger = el::El().size(80, 20), .key = "long", .gap = 4, .open = true};
-  for (int i = 0; i < 20; ++i) menu = kelp_kit::Menu::push_item(std::move(menu), {.label = "Item " + std::to_string(i)});
+  for (int i = 0; i < 20; ++i) {
+    menu = kelp_kit::Menu::push_item(std::move(menu), {.label = "Item " + std::to_string(i)});
+  }
   kelp_kit::Layers layers;
   el::El trigger = kelp_kit::MenuButton::view(std::move(menu), theme, layers);
   return el::El::column().key("app").size(320, 200).child(std::move(trigger)).children(std::move(layers));
