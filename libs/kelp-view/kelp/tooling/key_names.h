@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "base/error.h"
-#include "kelp/shortcuts/keys.h"
+#include "kelp/shortcuts/keys/shortcut.h"
 
 namespace kelp::tooling::key_names {
 

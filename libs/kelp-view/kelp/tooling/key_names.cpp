@@ -5,11 +5,12 @@
 #include <optional>
 
 #include "base/white_space.h"
+#include "kelp/shortcuts/keys/key_table.h"
 
 namespace kelp::tooling::key_names {
 namespace {
 
-namespace mod = shortcuts::keys::modifier;
+namespace mod = shortcuts::keys::Modifiers;
 
 // The groups of modifier words; a group may be written once. "mod" and
 // "primary" are a group of their own, so "ctrl+mod" sets Ctrl once.
@@ -56,13 +57,13 @@ std::optional<ModifierWord> modifier_word(std::string_view part) {
 
 std::uint8_t modifier_bit(ModifierWord w, std::uint8_t primary) {
   switch (w) {
-    case ModifierWord::Control: return mod::kCtrl;
-    case ModifierWord::Alt: return mod::kAlt;
-    case ModifierWord::Shift: return mod::kShift;
-    case ModifierWord::Super: return mod::kSuper;
+    case ModifierWord::Control: return mod::Ctrl;
+    case ModifierWord::Alt: return mod::Alt;
+    case ModifierWord::Shift: return mod::Shift;
+    case ModifierWord::Super: return mod::Super;
     case ModifierWord::Primary: break;
   }
-  return primary == 0 ? mod::kSuper : mod::kCtrl;
+  return primary == 0 ? mod::Super : mod::Ctrl;
 }
 
 bool is_ascii_lower(char c) { return c >= 'a' && c <= 'z'; }

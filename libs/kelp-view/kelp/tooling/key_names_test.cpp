@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "kelp/shortcuts/keys/key_table.h"
+
 namespace kelp::tooling::key_names {
 namespace {
 
-namespace mod = shortcuts::keys::modifier;
+namespace mod = shortcuts::keys::Modifiers;
 
 std::uint8_t key_names_test_code(std::string_view name) { return *shortcuts::keys::code_of_name(name); }
 
@@ -19,18 +21,18 @@ TEST(KeyNamesTest, ChordsReadAsTheirModifiersAndOneKeyOfTheTable) {
     std::uint8_t primary;
     std::optional<shortcuts::keys::Shortcut> want;
   } cases[] = {
-      {" Ctrl + Shift + K ", 2, {{.key = key_names_test_code("k"), .modifiers = mod::kCtrl | mod::kShift}}},
-      {"cmd+space", 2, {{.key = 62, .modifiers = mod::kSuper}}},
-      {"mod+c", 2, {{.key = 21, .modifiers = mod::kCtrl}}},
-      {"mod+c", 0, {{.key = 21, .modifiers = mod::kSuper}}},
-      {"ctrl+mod+c", 2, {{.key = 21, .modifiers = mod::kCtrl}}},
-      {"shift+plus", 2, {{.key = 15, .modifiers = mod::kShift}}},
-      {"shift+=", 2, {{.key = 15, .modifiers = mod::kShift}}},
-      {"shift+equal", 2, {{.key = 15, .modifiers = mod::kShift}}},
+      {" Ctrl + Shift + K ", 2, {{.key = key_names_test_code("k"), .modifiers = mod::Ctrl | mod::Shift}}},
+      {"cmd+space", 2, {{.key = 62, .modifiers = mod::Super}}},
+      {"mod+c", 2, {{.key = 21, .modifiers = mod::Ctrl}}},
+      {"mod+c", 0, {{.key = 21, .modifiers = mod::Super}}},
+      {"ctrl+mod+c", 2, {{.key = 21, .modifiers = mod::Ctrl}}},
+      {"shift+plus", 2, {{.key = 15, .modifiers = mod::Shift}}},
+      {"shift+=", 2, {{.key = 15, .modifiers = mod::Shift}}},
+      {"shift+equal", 2, {{.key = 15, .modifiers = mod::Shift}}},
       {"keyq", 2, {{.key = key_names_test_code("q")}}},
       {"digit7", 2, {{.key = 12}}},
       {"arrowleft", 2, {{.key = 80}}},
-      {"opt+pgdn", 2, {{.key = 77, .modifiers = mod::kAlt}}},
+      {"opt+pgdn", 2, {{.key = 77, .modifiers = mod::Alt}}},
       {"k+ctrl", 2, std::nullopt},
       {"ctrl+a+b", 2, std::nullopt},
       {"ctrl", 2, std::nullopt},

@@ -1,6 +1,7 @@
-#include "kelp/shortcuts/keys.h"
+#include "kelp/shortcuts/keys/key_table.h"
 
 #include <algorithm>
+#include <array>
 
 #include "base/fatal.h"
 
@@ -97,39 +98,19 @@ constexpr std::array<KeyRow, 86> kKeyRows{{
     {"backquote", "Backquote", 0, "`"},
 }};
 
-const KeyRow& row_of_code(std::uint8_t code) {
+}  // namespace
+
+const KeyRow& key_row(std::uint8_t code) {
   const auto row = std::ranges::find(kKeyRows, code, &KeyRow::code);
   // A shortcut is only made from a code the table holds.
   if (row == kKeyRows.end()) base::fatal("validated physical shortcut key");
   return *row;
 }
 
-}  // namespace
-
 std::optional<std::uint8_t> code_of_name(std::string_view name) {
   const auto row = std::ranges::find(kKeyRows, name, &KeyRow::name);
   if (row == kKeyRows.end()) return std::nullopt;
   return row->code;
-}
-
-std::vector<std::string> modifier_labels(const ModifierFlags& m) {
-  std::vector<std::string> labels;
-  if (m.ctrl || m.primary) labels.emplace_back("Ctrl");
-  if (m.alt) labels.emplace_back("Alt");
-  if (m.shift) labels.emplace_back("Shift");
-  if (m.super_) labels.emplace_back("Super");
-  return labels;
-}
-
-std::vector<std::string> Shortcut::label() const {
-  const bool ctrl = (modifiers & modifier::kCtrl) != 0;
-  std::vector<std::string> parts = modifier_labels({.shift = (modifiers & modifier::kShift) != 0,
-                                                    .ctrl = ctrl,
-                                                    .alt = (modifiers & modifier::kAlt) != 0,
-                                                    .primary = ctrl,
-                                                    .super_ = (modifiers & modifier::kSuper) != 0});
-  parts.emplace_back(row_of_code(key).label);
-  return parts;
 }
 
 }  // namespace kelp::shortcuts::keys
