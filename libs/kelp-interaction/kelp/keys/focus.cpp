@@ -184,6 +184,11 @@ bool sync_edit_focus(const el::EditField& field, const el::HandlerStates& states
   el::EditState& s = binding(states);
   bool changed = false;
   s.mode = field.single_line != 0 ? el::LineMode::Single : el::LineMode::Multi;
+  // The owner draws the field from this flag (its focus ring, say).
+  if (s.focused != focused) {
+    s.focused = focused;
+    changed = true;
+  }
   if (field.state.secure != 0 && s.secure == 0) {
     s.set_secure(true);
     changed = true;

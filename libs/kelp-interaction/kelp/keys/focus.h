@@ -31,7 +31,7 @@ void refresh_modal_mask(window_state::WindowState& rt);
 bool set_focus(window_state::WindowState& rt, std::optional<std::string> key, bool visible);
 
 // Brings one text field's application edit state in line with whether it
-// holds the focus: line mode, secure and reveal settings, and the composition
+// holds the focus: its focused flag, line mode, secure and reveal settings, and the composition
 // dropped (zero-filled) once the field has lost the focus. True when it changed.
 bool sync_edit_focus(const el::EditField& field, const el::HandlerStates& states, bool focused);
 

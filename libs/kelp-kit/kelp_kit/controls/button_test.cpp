@@ -209,6 +209,28 @@ TEST(KitButtonTest, TooltipJoinsItsBaseTextAndTheShortcutHint) {
   for (const auto& k : cases) EXPECT_EQ(Button::tooltip_text(k.tooltip, k.label, k.shortcut), k.expected);
 }
 
+TEST(KitButtonTest, AChordShortcutIsShownAsItsKeyLabelsAndAnyOtherTextAsTyped) {
+  const KitTheme theme = KitTheme::base(false);
+  const struct {
+    std::string shortcut;
+    std::string hint;
+  } cases[] = {
+      {"mod+c", "Ctrl+C"},
+      {" Ctrl + Shift + K ", "Ctrl+Shift+K"},
+      {"cmd+space", "Super+Space"},
+      {"shift+plus", "Shift+="},
+      {"alt+pgdn", "Alt+Page Down"},
+      {"ctrl+arrowleft", "Ctrl+\u2190"},
+      {"\u2003k+ctrl ", "k+ctrl"},
+      {"ctrl+ctrl+a", "ctrl+ctrl+a"},
+  };
+  for (const auto& k : cases) {
+    const El el = Button::view({.label = "Copy", .shortcut = k.shortcut}, theme);
+    EXPECT_EQ(el.decoration()->help, "Copy  " + k.hint) << k.shortcut;
+    EXPECT_EQ(button_test_extras(el)->shortcut, k.hint) << k.shortcut;
+  }
+}
+
 TEST(KitButtonTest, TheTooltipDescriptionAndShortcutReachTheElement) {
   const KitTheme theme = KitTheme::base(false);
   const El described =

@@ -46,7 +46,10 @@ ButtonStyle icon_button_style(const KitTheme& t, const IconButtonConfig& c) {
   return s;
 }
 
+// A button without a text child: its label is the only name a screen reader
+// can announce for it.
 El icon_button_accessibility(El el, const IconButtonConfig& c) {
+  if (c.label) el = std::move(el).label(*c.label);
   el = std::move(el).description(c.label && c.tooltip ? *c.tooltip : std::string());
   if (c.shortcut) el = std::move(el).shortcut(shortcut_hint(*c.shortcut));
   return std::move(el).toggled(c.selected ? kelp::el::Toggled::on : kelp::el::Toggled::off);

@@ -89,7 +89,7 @@ TEST(KitIconButtonTest, DisabledIconButtonsDimAndDropModifiersWhileLiveOnesKeepT
   }
 }
 
-TEST(KitIconButtonTest, TheDescriptionNeedsBothLabelAndTooltip) {
+TEST(KitIconButtonTest, TheLabelNamesTheButtonAndTheDescriptionNeedsBothLabelAndTooltip) {
   const KitTheme theme = KitTheme::base(false);
   const struct {
     std::optional<std::string> label, tooltip;
@@ -100,6 +100,7 @@ TEST(KitIconButtonTest, TheDescriptionNeedsBothLabelAndTooltip) {
                {"Close", std::nullopt, "", std::nullopt}};
   for (const auto& k : cases) {
     const El el = IconButton::view({.label = k.label, .tooltip = k.tooltip, .icon = theme.icons.icon_close}, theme);
+    EXPECT_EQ(el.label(), k.label);
     EXPECT_EQ(el.visual()->access.extras->description, k.description);
     EXPECT_EQ(el.decoration()->help, k.help);
   }

@@ -1,22 +1,33 @@
 #include "kelp_kit/controls/shortcut_hint.h"
 
-#include <unicode/uchar.h>
+#include <expected>
+#include <vector>
 
-#include "kelp/text/span.h"
+#include "base/white_space.h"
+#include "kelp/tooling/key_names.h"
 
 namespace kelp_kit {
+namespace {
+
+// "mod" and "primary" mean Ctrl on this platform.
+constexpr std::uint8_t kPrimaryIsCtrl = 2;
+
+std::string joined_label(const std::vector<std::string>& parts) {
+  std::string out;
+  for (const std::string& p : parts) {
+    if (!out.empty()) out += '+';
+    out += p;
+  }
+  return out;
+}
+
+}  // namespace
 
 std::string shortcut_hint(std::string_view shortcut) {
-  std::size_t first = shortcut.size(), end = 0;
-  for (std::size_t i = 0; i < shortcut.size();) {
-    const std::size_t at = i;
-    const char32_t c = kelp::text::next_code_point(shortcut, i);
-    if (u_isUWhiteSpace(static_cast<UChar32>(c))) continue;
-    if (first == shortcut.size()) first = at;
-    end = i;
-  }
-  if (first >= end) return {};
-  return std::string(shortcut.substr(first, end - first));
+  const std::string_view trimmed = base::trim_white_space(shortcut);
+  const auto chord = kelp::tooling::key_names::parse_key(trimmed, kPrimaryIsCtrl);
+  if (!chord) return std::string(trimmed);
+  return joined_label(chord->label());
 }
 
 }  // namespace kelp_kit

@@ -7,7 +7,8 @@
 
 namespace kelp_kit {
 
-// The shortcut text with Unicode white space trimmed from both ends.
+// A chord text such as "mod+c" shown as its label parts joined with "+"
+// ("Ctrl+C"); any other text is shown as typed, trimmed of Unicode white space.
 std::string shortcut_hint(std::string_view shortcut);
 
 }  // namespace kelp_kit

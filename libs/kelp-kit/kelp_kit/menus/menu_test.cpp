@@ -32,8 +32,13 @@ TEST(KitMenuTest, ThePanelIsAnItemGroupAroundAScrollAreaOfRows) {
   EXPECT_EQ(a.size.width, Length::percent(1));
   EXPECT_EQ(a.flex_shrink, 1);
   EXPECT_EQ(a.min_size.height, Length::points(0));
+  // The viewport, then the kit scroll bar laid over it.
+  ASSERT_EQ(area.children().size(), 2u);
+  EXPECT_EQ(area.children()[1].key(), "scroll-bar");
+  EXPECT_TRUE(area.handlers().on_pointer_move_local);
   const El& scroll = area.children().at(0);
   EXPECT_EQ(scroll.key(), "scroll");
+  EXPECT_TRUE(scroll.handlers().on_scroll);
   EXPECT_TRUE(scroll.visual()->scrolls_y());
   EXPECT_EQ(scroll.visual()->scroll_edges.size, 16);
   EXPECT_EQ(scroll.visual()->scroll_edges.distance, 16);

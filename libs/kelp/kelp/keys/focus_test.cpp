@@ -164,7 +164,9 @@ TEST(SetFocus, ChangesResetTheFocusRecordAndLosingDropsTheComposition) {
   });
   t.add(std::nullopt, "button", testing::focusable);
   window_state::WindowState& rt = t.state();
-  EXPECT_FALSE(focus::set_focus(rt, "field", false));
+  // The field's own edit state learns that it holds the focus: a change its view shows.
+  EXPECT_TRUE(focus::set_focus(rt, "field", false));
+  EXPECT_TRUE(testing::app_of(rt).field.focused);
   testing::app_of(rt).field.composition = el::Composition{.text = "ni", .cursor = std::nullopt};
   rt.key_state.focus.focused_link = 1;
   rt.key_state.focus.ime_reset = false;
@@ -173,6 +175,7 @@ TEST(SetFocus, ChangesResetTheFocusRecordAndLosingDropsTheComposition) {
   EXPECT_FALSE(rt.key_state.focus.ime_reset);
   EXPECT_TRUE(rt.key_state.focus.focus_visible);
   EXPECT_TRUE(focus::set_focus(rt, "button", false));
+  EXPECT_FALSE(testing::app_of(rt).field.focused);
   EXPECT_FALSE(testing::app_of(rt).field.composition.has_value());
   EXPECT_EQ(rt.key_state.focus.focused_link, std::nullopt);
   EXPECT_TRUE(rt.key_state.focus.ime_reset);

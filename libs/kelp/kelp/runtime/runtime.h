@@ -22,6 +22,7 @@
 #include "kelp/commit/index/tree_index.h"
 #include "kelp/el/color.h"
 #include "kelp/el/control.h"
+#include "kelp/el/scroll_bar_context.h"
 #include "kelp/runtime/app_state.h"
 #include "kelp/runtime/commit_reason.h"
 #include "kelp/runtime/events/clipboard_requests.h"
@@ -219,6 +220,14 @@ class Runtime : public window_state::WindowState {
   std::vector<TextOriginAnswer> text_origins;
   // Text flights the frame's requests started; the paint takes them.
   std::vector<kelp::paint::feed::TextFlight> new_text_flights;
+
+  // --- scroll bars ---
+  // How the kit's scroll bars of this window show, told to them while its view
+  // is built: the mode, whether automatic mode hides idle bars, and whether a
+  // press on a track moves the thumb there instead of paging.
+  el::ScrollBarMode scroll_bar_mode = el::ScrollBarMode::WhenScrolling;
+  bool scroll_bars_hide_when_automatic = true;
+  bool track_click_jumps = false;
 
   // --- window ---
   // The window-active flags an overlay keeps asserting while it shows.

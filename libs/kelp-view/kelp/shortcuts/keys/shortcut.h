@@ -1,10 +1,12 @@
 #pragma once
-// kelp's own shortcut: a physical key and its modifiers, two bytes, and the
-// test of a key event against it. Distinct from the application's stored
-// push-to-talk combination.
+// kelp's own shortcut: a physical key and its modifiers, two bytes, the test
+// of a key event against it, and the label users see for it. Distinct from
+// the application's stored push-to-talk combination.
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "kelp/el/key.h"
 
@@ -25,6 +27,12 @@ inline constexpr std::uint8_t Backquote = 0, Backslash = 1, BracketLeft = 2, Bra
 // outside the key table stops the program.
 std::optional<char32_t> key_character(std::uint8_t key);
 
+struct ModifierFlags {
+  bool shift = false, ctrl = false, alt = false, primary = false, super_ = false;
+};
+// "Ctrl" (for ctrl or primary), "Alt", "Shift", "Super", in that order, each once.
+std::vector<std::string> modifier_labels(const ModifierFlags& flags);
+
 struct Shortcut {
   std::uint8_t key = code::KeyA;
   std::uint8_t modifiers = 0;
@@ -33,6 +41,10 @@ struct Shortcut {
   // command flag; the key is the event's character (a command chord's letter
   // or a one-character text, letters without case).
   bool matches(const el::KeyEvent& event) const;
+  // The modifier labels, then the key's label ("Page Down", "Esc", "A");
+  // callers join them with "+".
+  std::vector<std::string> label() const;
+  bool operator==(const Shortcut&) const = default;
 };
 
 }  // namespace kelp::shortcuts::keys

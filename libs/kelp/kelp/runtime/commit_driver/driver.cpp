@@ -13,6 +13,7 @@
 #include "kelp/commit/memo_reuse.h"
 #include "kelp/commit/remount/remount.h"
 #include "kelp/commit/view_step.h"
+#include "kelp/el/scroll_bar_context.h"
 #include "kelp/el/visual.h"
 #include "kelp/fields/caret.h"
 #include "kelp/input/view.h"
@@ -96,6 +97,16 @@ runtime::Cx view_context(const runtime::Runtime& rt) {
   cx.answers = rt.layout_reads.answers;
   cx.selection_rects = rt.layout_reads.selection_rects;
   return cx;
+}
+
+// What the scroll bars built by the view, or by a remount's row builders, are
+// told of their window: its identity keeps their states apart from another
+// window's bars of the same key.
+el::ScrollBarContext scroll_bars_of(const runtime::Runtime& rt) {
+  return {.window = rt.serial,
+          .mode = rt.scroll_bar_mode,
+          .automatic_hides = rt.scroll_bars_hide_when_automatic,
+          .track_click_jumps = rt.track_click_jumps};
 }
 
 // The rows the window's selection keeps outside their stacks' windows; none
@@ -189,6 +200,7 @@ Driver::ViewRun Driver::prepare(runtime::Runtime& rt, const runtime::Tx&, commit
     runtime::Cx rows_cx = view_context(rt);
     std::optional<commit::apply::Prepared> p = [&] {
       const runtime::Cx::Publish published(rows_cx);
+      const el::ScrollBarContextScope bars(scroll_bars_of(rt));
       return remount_rows(rt, road == commit::Road::Relayout);
     }();
     if (p) {
@@ -280,6 +292,7 @@ Driver::ViewRun Driver::full_view(runtime::Runtime& rt) {
   // Published over the whole step: the row builders of the measure pass read too.
   commit::PreparedCommit prepared = [&] {
     const runtime::Cx::Publish published(view_cx);
+    const el::ScrollBarContextScope bars(scroll_bars_of(rt));
     return commit::rebuild_view(cx, step, 0);
   }();
   return {.prepared = {.flat = std::move(prepared.flat),

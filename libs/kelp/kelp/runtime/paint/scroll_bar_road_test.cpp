@@ -28,7 +28,8 @@ TEST(ScrollBarRoad, ScrollingAndHoveringMoveTheBarWithoutBuildingTheViewAgain) {
   testing::Window w(scroll_road_view);
   w.frame(0.25);
   w.frame(0.25);
-  const auto bar = kelp_kit::scroll_bar_state(0, "road-area");
+  // The window tells the bar which window it is in.
+  const auto bar = kelp_kit::scroll_bar_state(w.rt.serial, "road-area");
   const int builds = scroll_road_builds;
   // The first report lays the track over the right edge and hides the idle bar.
   EXPECT_EQ(bar->track->read().first, (kelp_kit::Lanes{306, 2, 14, 196}));
@@ -52,6 +53,30 @@ TEST(ScrollBarRoad, ScrollingAndHoveringMoveTheBarWithoutBuildingTheViewAgain) {
   EXPECT_EQ(bar->thumb->read().first[2], 10.0f);
   EXPECT_EQ(bar->fade_deadline, std::numeric_limits<double>::infinity());
   EXPECT_EQ(scroll_road_builds, builds);
+}
+
+TEST(ScrollBarRoad, TheWindowsScrollBarModeReachesItsBarsWhileTheViewIsBuilt) {
+  const struct {
+    el::ScrollBarMode mode;
+    bool hide_when_automatic;
+    kelp_kit::ScrollPhase phase;
+    float idle_opacity;
+  } cases[] = {
+      {el::ScrollBarMode::Always, true, kelp_kit::ScrollPhase::Always, 1.0f},
+      {el::ScrollBarMode::WhenScrolling, true, kelp_kit::ScrollPhase::AutoHiding, 0.0f},
+      {el::ScrollBarMode::Automatic, false, kelp_kit::ScrollPhase::Always, 1.0f},
+      {el::ScrollBarMode::Automatic, true, kelp_kit::ScrollPhase::AutoHiding, 0.0f},
+  };
+  for (const auto& c : cases) {
+    testing::Window w(scroll_road_view);
+    w.rt.scroll_bar_mode = c.mode;
+    w.rt.scroll_bars_hide_when_automatic = c.hide_when_automatic;
+    w.frame(0.25);
+    w.frame(0.25);
+    const auto bar = kelp_kit::scroll_bar_state(w.rt.serial, "road-area");
+    EXPECT_EQ(bar->phase, c.phase) << static_cast<int>(c.mode);
+    EXPECT_EQ(bar->opacity->read().first[0], c.idle_opacity) << static_cast<int>(c.mode);
+  }
 }
 
 }  // namespace
