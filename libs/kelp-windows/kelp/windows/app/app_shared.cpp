@@ -80,18 +80,6 @@ AppRequests AppShared::take_window_requests() {
   return std::exchange(inbox->requests, {});
 }
 
-AppInbox AppShared::take_requests() {
-  auto inbox = inbox_.lock();
-  stop_if_poisoned(inbox.poisoned());
-  return std::exchange(*inbox, {});
-}
-
-std::optional<overlay::PositionMode> AppShared::take_placement() {
-  auto inbox = inbox_.lock();
-  stop_if_poisoned(inbox.poisoned());
-  return std::exchange(inbox->requests.placement, std::nullopt);
-}
-
 bool AppShared::has_pending() {
   auto inbox = inbox_.lock();
   stop_if_poisoned(inbox.poisoned());

@@ -69,9 +69,6 @@ class AppShared {
   std::vector<AppMessage> take_messages();
   // UI thread. Every request, leaving the messages.
   AppRequests take_window_requests();
-  // UI thread. The whole inbox, leaving it empty.
-  AppInbox take_requests();
-  std::optional<overlay::PositionMode> take_placement();
   // A message or a request the main window acts on is waiting; quit and
   // redraw requests are not counted.
   bool has_pending();
@@ -79,7 +76,6 @@ class AppShared {
   // The main window host writes after each of its steps whether the window
   // exists, shows and is not closing.
   void set_main_visible(bool visible) { main_visible_.store(visible ? 1 : 0, std::memory_order_release); }
-  bool main_visible() const { return main_visible_.load(std::memory_order_acquire) == 1; }
   bool quitting() const { return quitting_.load(std::memory_order_acquire) == 1; }
 
  private:
