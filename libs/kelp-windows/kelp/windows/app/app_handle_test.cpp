@@ -108,18 +108,22 @@ TEST(AppHandle, APostAfterTheRunEndedIsDroppedWithoutAReport) {
   talvo::fixtures::Xvfb xvfb;
   ASSERT_EQ(xvfb.start(), "");
   auto app = std::make_unique<AppHandle>();
-  // Posted before the loop exists: it runs when the main window starts, and
-  // its quit ends the run.
-  auto ran_before = std::make_shared<bool>(false);
+  // Posted before the loop exists: they run in posting order when the main
+  // window starts, and the second one's quit ends the run.
+  auto ran_before = std::make_shared<std::vector<std::string>>();
+  app->send([ran_before](const el::HandlerStates&, runtime::Tx&) {
+    ran_before->push_back("first");
+    return false;
+  });
   app->send([quitter = *app, ran_before](const el::HandlerStates&, runtime::Tx&) {
-    *ran_before = true;
+    ran_before->push_back("second");
     quitter.request_quit();
     return false;
   });
   const auto ran = run_windows(one_inbox_window(false), nullptr, *app);
   ASSERT_TRUE(ran.has_value()) << ran.error().message();
   EXPECT_EQ(*ran, RunEnd::finished);
-  EXPECT_TRUE(*ran_before);
+  EXPECT_EQ(*ran_before, (std::vector<std::string>{"first", "second"}));
 
   auto ran_after = std::make_shared<bool>(false);
   ::testing::internal::CaptureStderr();
