@@ -53,12 +53,14 @@ std::vector<WindowSpec> one_inbox_window(bool visible) {
 struct InboxLog {
   std::vector<std::string> lines;
   int off_ui_thread = 0;
+  bool ended = false;           // the run finished as a quit ends it
+  bool on_this_thread = false;  // the messages ran on the thread that ran the loop
+  bool quitting = false;
 };
 
-TEST(AppHandle, FourSendersArriveInTheirOrderWhileTheUiThreadSleeps) {
-  talvo::fixtures::Xvfb xvfb;
-  ASSERT_EQ(xvfb.start(), "");
-  gpu::testing::context();
+// Four senders post through the handle while the run's UI thread sleeps in
+// its loop; the last message quits. What the messages recorded.
+InboxLog four_senders_into(bool shown) {
   const AppHandle app;
   auto log = std::make_shared<InboxLog>();
   auto ui_thread = std::make_shared<std::thread::id>();
@@ -88,20 +90,34 @@ TEST(AppHandle, FourSendersArriveInTheirOrderWhileTheUiThreadSleeps) {
     return false;
   });
 
-  const auto ran = run_windows(one_inbox_window(true), nullptr, app);
+  const auto ran = run_windows(one_inbox_window(shown), nullptr, app);
+  // A run that never started its window still lets the senders finish.
+  if (*ui_thread == std::thread::id()) go.count_down();
   senders.clear();
-  ASSERT_TRUE(ran.has_value()) << ran.error().message();
-  EXPECT_EQ(*ran, RunEnd::finished);
-  EXPECT_EQ(*ui_thread, std::this_thread::get_id());
-  EXPECT_EQ(log->off_ui_thread, 0);
-  ASSERT_EQ(log->lines.size(), static_cast<std::size_t>(kInboxSenders * kInboxPerSender));
-  std::array<int, kInboxSenders> next{};
-  for (const std::string& line : log->lines) {
-    const int sender = line[0] - '0';
-    ASSERT_EQ(line, std::to_string(sender) + ":" + std::to_string(next[sender])) << "out of order";
-    ++next[sender];
+  log->ended = ran.has_value() && *ran == RunEnd::finished;
+  log->on_this_thread = *ui_thread == std::this_thread::get_id();
+  log->quitting = app.shared().quitting();
+  return std::move(*log);
+}
+
+TEST(AppHandle, FourSendersArriveInTheirOrderWhileTheUiThreadSleeps) {
+  talvo::fixtures::Xvfb xvfb;
+  ASSERT_EQ(xvfb.start(), "");
+  gpu::testing::context();
+  for (const bool shown : {true, false}) {
+    const InboxLog log = four_senders_into(shown);
+    EXPECT_TRUE(log.ended) << "shown " << shown;
+    EXPECT_TRUE(log.on_this_thread) << "shown " << shown;
+    EXPECT_EQ(log.off_ui_thread, 0) << "shown " << shown;
+    EXPECT_TRUE(log.quitting) << "shown " << shown;
+    ASSERT_EQ(log.lines.size(), static_cast<std::size_t>(kInboxSenders * kInboxPerSender)) << "shown " << shown;
+    std::array<int, kInboxSenders> next{};
+    for (const std::string& line : log.lines) {
+      const int sender = line[0] - '0';
+      ASSERT_EQ(line, std::to_string(sender) + ":" + std::to_string(next[sender])) << "shown " << shown;
+      ++next[sender];
+    }
   }
-  EXPECT_TRUE(app.shared().quitting());
 }
 
 TEST(AppHandle, APostAfterTheRunEndedIsDroppedWithoutAReport) {
