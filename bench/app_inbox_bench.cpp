@@ -1,7 +1,7 @@
-// The application handle's road on a private X server: four threads post
-// messages through `AppHandle::send` while the windowed run's UI thread
-// sleeps; each message notes how long after its posting the main window's
-// pump ran it. Counters: the median and the 99th percentile of that latency,
+// The application handle's road on a private X server: once the main window
+// runs, four threads post messages through `AppHandle::send` while the
+// windowed run's UI thread sleeps; each message notes how long after its
+// posting the main window's pump ran it. Counters: the median and the 99th percentile of that latency,
 // in microseconds, with the main window hidden (no frames) and shown (each
 // pump that changed the state asks for a frame, drawn on lavapipe).
 #include <benchmark/benchmark.h>
@@ -21,7 +21,9 @@
 #include "kelp/runtime/runtime.h"
 #include "kelp/text/text_cx.h"
 #include "kelp/windows/app/app_handle.h"
+#include "kelp/platform/event_loop.h"
 #include "kelp/windows/run.h"
+#include "kelp/windows/window/host.h"
 
 namespace {
 
@@ -70,11 +72,46 @@ talvo::fixtures::Xvfb& inbox_server() {
   return xvfb;
 }
 
-// One windowed run fed by the producers; the latencies of every message, in microseconds.
+// The windowed run's loop pumped on this thread: the registry, the runner and
+// the application whose inbox the main window runs.
+struct InboxRun {
+  explicit InboxRun(bool shown, windows::AppHandle handle)
+      : shown_window(shown), app(*loop, std::move(handle)) {}
+  bool shown_window;
+  std::unique_ptr<platform::EventLoop> loop = std::move(*platform::create_event_loop());
+  windows::LoopAppHandle app;
+  windows::PlainRegistryServices services;
+  windows::Windows registry{[shown = shown_window](windows::StartContext& c) {
+                              c.windows.push_back(std::make_unique<windows::WindowDeclaration>(inbox_spec(shown)));
+                            },
+                            std::make_unique<windows::PlainAppData>(), app, services};
+  windows::Runner runner{registry, *loop, app.take_receiver()};
+
+  windows::WindowHost* host() const { return dynamic_cast<windows::WindowHost*>(registry.host(0)); }
+  // A shown window has presented its first frame; a hidden one has started.
+  bool ready() const {
+    const windows::WindowHost* h = host();
+    return h && (!shown_window || (h->launched() && h->idle()));
+  }
+  // Until `done`, or until the loop ended (a quit).
+  template <class Done>
+  bool pump_until(Done done) {
+    while (!done()) {
+      if (loop->pump(runner, std::chrono::milliseconds(100)) == platform::PumpStatus::Exited) return false;
+    }
+    return true;
+  }
+};
+
+// Producers start once the main window is ready, so that the figures are
+// those of a running window and not of its start; the latencies of every
+// message, in microseconds.
 std::vector<double> inbox_run(bool shown) {
   const windows::AppHandle app;
   auto latencies = std::make_shared<std::vector<double>>();
   latencies->reserve(kInboxProducers * kInboxMessagesEach);
+  InboxRun run(shown, app);
+  run.pump_until([&] { return run.ready(); });
   std::latch go(1);
   std::vector<std::jthread> producers;
   for (int p = 0; p < kInboxProducers; ++p) {
@@ -93,14 +130,9 @@ std::vector<double> inbox_run(bool shown) {
       }
     });
   }
-  app.send([&go](const el::HandlerStates&, runtime::Tx&) {
-    go.count_down();
-    return false;
-  });
-  std::vector<windows::WindowSpec> windows;
-  windows.push_back(inbox_spec(shown));
-  const auto ran = windows::run_windows(std::move(windows), nullptr, app);
-  if (!ran) std::fprintf(stderr, "app_inbox_bench: %s\n", ran.error().message().c_str());
+  go.count_down();
+  // The last message's quit ends the loop.
+  run.pump_until([] { return false; });
   producers.clear();
   return std::move(*latencies);
 }
