@@ -1,7 +1,8 @@
 // The application handle through the windowed run on a private X server:
 // what other threads post runs on the UI thread against the main window's
 // state, in each sender's order; posting after the run is dropped quietly;
-// a message that changes nothing costs no frame.
+// a message that changes nothing costs no frame; an activation opens the
+// main window, unless a quit was taken with it.
 #include "kelp/windows/app/app_handle.h"
 
 #include <gtest/gtest.h>
@@ -195,6 +196,31 @@ TEST(AppHandle, AFrameIsAskedForOnlyWhenAMessageChangedSomething) {
       EXPECT_EQ(draws(), before) << k.name;
       EXPECT_FALSE(glue::pending_work(host.runtime())) << k.name;
     }
+  }
+}
+
+TEST(AppHandle, AnActivationOpensTheHiddenMainWindowUnlessAQuitCameWithIt) {
+  {
+    testing::WindowRun run(inbox_window(false));
+    ASSERT_EQ(run.failure(), "");
+    ASSERT_TRUE(run.until([&] { return run.host() != nullptr; }));
+    EXPECT_EQ(run.host()->window(), nullptr);
+    run.app().activate();
+    ASSERT_TRUE(run.until([&] { return run.host()->launched(); }));
+    EXPECT_TRUE(run.host()->visible());
+  }
+  {
+    testing::WindowRun run(inbox_window(false));
+    ASSERT_EQ(run.failure(), "");
+    ASSERT_TRUE(run.until([&] { return run.host() != nullptr; }));
+    const std::shared_ptr<WindowShared> shown = run.host()->shared();
+    // Taken by one pump: the quit wins, and nothing else is applied.
+    run.app().activate();
+    run.app().request_quit();
+    EXPECT_FALSE(run.until([] { return false; }));
+    EXPECT_TRUE(run.exited());
+    EXPECT_FALSE(shown->visible.load());
+    EXPECT_FALSE(shown->launched.load());
   }
 }
 
