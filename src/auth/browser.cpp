@@ -1,49 +1,36 @@
 #include "auth/browser.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
+#include <chrono>
+#include <expected>
+#include <future>
 #include <iostream>
 #include <string>
-#include <system_error>
-#include <thread>
+#include <utility>
 
-#include "base/fatal.h"
 #include "http/url.h"
-
-extern char** environ;
+#include "kelp/open_url/open.h"
 
 namespace talvo::auth {
+namespace {
+
+// An opener normally hands the address to the browser and ends at once; one
+// still running after this long is taken to have opened a browser that stays
+// in its foreground.
+constexpr auto kOpenerVerdictWait = std::chrono::seconds(10);
+
+}  // namespace
 
 AuthResult<void> open_in_browser(std::string_view address) {
   auto url = http::Url::parse(address);
   if (!url || url->scheme() != "https") return fail(AuthError::browser());
-  std::string text = url->serialize();
-
-  posix_spawn_file_actions_t actions;
-  if (posix_spawn_file_actions_init(&actions) != 0) return fail(AuthError::browser());
-  bool ok = true;
-  for (int fd : {0, 1, 2}) {
-    ok = ok && posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0) == 0;
-  }
-  pid_t pid = -1;
-  char program[] = "xdg-open";
-  char* argv[] = {program, text.data(), nullptr};
-  ok = ok && posix_spawnp(&pid, program, &actions, nullptr, argv, environ) == 0;
-  posix_spawn_file_actions_destroy(&actions);
-  if (!ok) return fail(AuthError::browser());
-  try {
-    // Reaps the child so that no finished process is left behind.
-    std::thread([pid] {
-      int status = 0;
-      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-      }
-    }).detach();
-  } catch (const std::system_error&) {
-    base::fatal("failed to spawn thread");
+  std::promise<std::expected<void, base::Error>> ended;
+  auto verdict = ended.get_future();
+  const auto started = kelp::open_url::open(url->serialize(), [ended = std::move(ended)](auto end) mutable {
+    ended.set_value(std::move(end));
+  });
+  if (!started) return fail(AuthError::browser());
+  if (verdict.wait_for(kOpenerVerdictWait) == std::future_status::ready && !verdict.get()) {
+    return fail(AuthError::browser());
   }
   return {};
 }

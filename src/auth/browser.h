@@ -12,8 +12,10 @@ namespace talvo::auth {
 // Called once per sign-in attempt with the authorization address.
 using Presenter = std::function<AuthResult<void>(std::string_view address)>;
 
-// Starts "xdg-open" with the address and returns without waiting; only https
-// addresses are ever handed on.
+// Opens an https address (no other is handed on) through the desktop's link
+// opener, and fails when the opener can't start or ends in failure. It waits
+// for the opener, which hands the address on and ends at once, but not for a
+// browser: an opener still running after a while is taken to have opened one.
 AuthResult<void> open_in_browser(std::string_view address);
 // The command line's presenter: opens the browser or prints the address.
 AuthResult<void> show_sign_in_url(std::string_view address);

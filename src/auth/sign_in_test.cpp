@@ -7,6 +7,7 @@
 #include "auth/browser.h"
 #include "auth/callback.h"
 #include "auth/testing/sign_in_fixture.h"
+#include "base/testing/stand_in_opener.h"
 
 namespace talvo::auth {
 namespace {
@@ -145,14 +146,23 @@ TEST(OpenInBrowser, HandsOnlyHttpsAddressesToTheBrowser) {
   EXPECT_TRUE(show_sign_in_url("https://billing.example.com/portal").has_value());
   EXPECT_EQ(::testing::internal::GetCapturedStdout(),
             "Could not open a browser. Open this address to sign in:\nhttp://127.0.0.1/not-https\n");
-  // Only the https address reached the browser program.
-  std::string seen;
-  for (int i = 0; i < 200 && seen.empty(); ++i) {
-    std::this_thread::sleep_for(25ms);
-    std::ifstream in(log);
-    seen.assign(std::istreambuf_iterator<char>(in), {});
-  }
+  // Only the https address reached the browser program, which had ended by the time it returned.
+  std::ifstream in(log);
+  const std::string seen(std::istreambuf_iterator<char>(in), {});
   EXPECT_EQ(seen, "elsewhere https://billing.example.com\n");
+}
+
+TEST(OpenInBrowser, AnOpenerThatFailsIsReportedAndTheAddressShown) {
+  const base::testing::StandInOpener opener(3);
+  const std::string address = "https://billing.example.com/portal";
+  EXPECT_EQ(auth_error_of(open_in_browser(address).error()), AuthError::browser());
+  const auto run = opener.wait_for_run();
+  EXPECT_EQ(run.arguments, std::vector<std::string>{address});
+  base::testing::StandInOpener::wait_until_reaped(run.pid);
+  ::testing::internal::CaptureStdout();
+  EXPECT_TRUE(show_sign_in_url(address).has_value());
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            "Could not open a browser. Open this address to sign in:\n" + address + "\n");
 }
 
 }  // namespace

@@ -40,9 +40,8 @@ std::expected<void, base::Error> dispatch(const std::vector<std::string>& args) 
   const std::string& option = args[1];
   if (option == "--inspect") return run_windowed(true);
   if (auto mode = find_mode(option)) return (*mode)(modes::Args(args).subspan(2));
-  if (is_tooling_option(option)) {
-    return std::unexpected(base::Error("UI tooling runs need the interface framework, which this build does not have."));
-  }
+  // No lock and no update step: a tooling run may run beside the application.
+  if (is_tooling_option(option)) return modes::tooling(modes::Args(args).subspan(1));
   return std::unexpected(base::Error(std::string(kOptionsMessage)));
 }
 

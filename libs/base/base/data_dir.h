@@ -1,7 +1,7 @@
 #pragma once
-// The application's data folder: $XDG_DATA_HOME/talvo when that is set and not
-// empty, else $HOME/.local/share/talvo. HOME must be set either way. Nothing
-// is created.
+// The application's data folder: "talvo" in the data folder of kelp::dirs
+// ($XDG_DATA_HOME when that is an absolute path, else $HOME/.local/share, or
+// $KELP_DIRS_ROOT/data). Nothing is created.
 
 #include <expected>
 #include <filesystem>

@@ -232,4 +232,23 @@ std::expected<ProgramOutput, Error> run_program(const ProgramRun& run) {
   return result;
 }
 
+std::expected<StartedProgram, Error> start_program(const std::vector<std::string>& argv) {
+  const ProgramRun run{.argv = argv, .environment = std::nullopt, .input = std::nullopt, .capture_output = false,
+                       .deadline = {}};
+  if (run.argv.empty()) return std::unexpected(Error::of(ProgramNotStarted{ENOENT}));
+  auto streams = open_streams(run);
+  if (!streams) return std::unexpected(Error::of(ProgramNotStarted{streams.error()}));
+  const auto pid = spawn(run, streams->child);
+  if (!pid) return std::unexpected(Error::of(ProgramNotStarted{pid.error()}));
+  return StartedProgram{.pid = *pid};
+}
+
+std::expected<ExitStatus, Error> await_end(StartedProgram program) {
+  int status = 0;
+  while (::waitpid(program.pid, &status, 0) < 0) {
+    if (errno != EINTR) return std::unexpected(Error(os_error_text(errno)));
+  }
+  return exit_status_of(status);
+}
+
 }  // namespace base

@@ -57,6 +57,20 @@ struct ProgramInputFailed {
 // "<strerror text> (os error N)".
 std::string os_error_text(int code);
 
+// A child started by start_program, whose end is still to be taken.
+struct StartedProgram {
+  int pid = -1;
+};
+
+// Starts a program with its standard streams on the null device and returns
+// at once, for a caller that must not wait (a link opener whose browser may
+// stay in the foreground). The child must be handed to await_end, on any
+// thread, so that it is reaped. Fails with ProgramNotStarted.
+std::expected<StartedProgram, Error> start_program(const std::vector<std::string>& argv);
+
+// Waits, with no time limit, until a started program ends, and reaps it.
+std::expected<ExitStatus, Error> await_end(StartedProgram program);
+
 // Runs a program until it ends or the deadline passes, whichever comes first.
 // What the child wrote before the deadline is kept. Fails with
 // ProgramNotStarted, ProgramInputFailed or, when the child can't be watched, a

@@ -16,9 +16,6 @@
 #include "kelp/windows/run.h"
 
 namespace talvo::main {
-namespace {
-
-struct NoState {};
 
 kelp::el::El placeholder_view(kelp::el::StateRef) {
   using kelp::el::El;
@@ -44,11 +41,15 @@ kelp::el::El placeholder_view(kelp::el::StateRef) {
       .child(std::move(badge));
 }
 
+namespace {
+
+struct NoState {};
+
 kelp::windows::WindowSpec placeholder_spec() {
   kelp::windows::WindowSpec spec;
   spec.key = "main";
   spec.title = "Talvo";
-  spec.size = {520, 420};
+  spec.size = {kPlaceholderSize[0], kPlaceholderSize[1]};
   spec.make_runtime = [](kelp::windows::Points size, float scale, bool dark) {
     auto rt = std::make_unique<kelp::runtime::Runtime>(
         kelp::runtime::WindowDescription{.title = "Talvo"}, placeholder_view,

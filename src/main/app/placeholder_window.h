@@ -2,15 +2,22 @@
 // The application's window until its real windows are built: a small kelp view
 // drawn by the GPU renderer, on a UI thread of its own ("kelp-ui").
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <thread>
+
+#include "kelp/el/el.h"
 
 namespace kelp::windows {
 class RunStop;
 }
 
 namespace talvo::main {
+
+// The window's view, which does not read the state, and its size in points.
+kelp::el::El placeholder_view(kelp::el::StateRef);
+inline constexpr std::array<float, 2> kPlaceholderSize{520, 420};
 
 // Lets the windowed run open the window (the talvo program does; the test
 // program, whose runs share the tests' X server, does not).

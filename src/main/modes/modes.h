@@ -24,5 +24,7 @@ ModeResult check_microphone(Args args);
 ModeResult transcribe_file(Args args);
 ModeResult transcribe_stream_file(Args args);
 ModeResult encode_opus(Args args);
+// A UI tooling run; `args` start with the tooling option itself.
+ModeResult tooling(Args args);
 
 }  // namespace talvo::main::modes

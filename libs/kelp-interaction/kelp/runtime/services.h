@@ -9,12 +9,14 @@
 
 #include <array>
 #include <cstdint>
+#include <expected>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/error.h"
 #include "kelp/runtime/events/input_event.h"
 #include "kelp/runtime/tx.h"
 #include "kelp/runtime/virtual/row_window.h"
@@ -102,8 +104,9 @@ class InputService {
   // Applies what must happen at once: queued events, menus, dialogs, focus,
   // clipboard. Opens or records the URLs of `tx` through `WindowState::open_urls`.
   virtual void effects_apply(window_state::WindowState& window, Tx& tx) = 0;
-  // Opens one link (for a runtime that opens links itself).
-  virtual void open_url(window_state::WindowState& window, const std::string& url) = 0;
+  // Starts opening one link, for a runtime that opens links itself; fails
+  // when the link is refused or its opener can't start.
+  virtual std::expected<void, base::Error> open_url(window_state::WindowState& window, const std::string& url) = 0;
 };
 
 class ScrollService {

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "kelp/fields/caret.h"
+#include "kelp/open_url/collect_requests.h"
 #include "kelp/window_state/window_state.h"
 
 namespace kelp::services {
@@ -28,7 +29,9 @@ void MinimalInput::effects_apply(window_state::WindowState& rt, runtime::Tx& tx)
   if (!tx.urls.empty()) rt.open_urls(std::exchange(tx.urls, {}));
 }
 
-void MinimalInput::open_url(window_state::WindowState& rt, const std::string& url) { rt.opened_urls.push_back(url); }
+std::expected<void, base::Error> MinimalInput::open_url(window_state::WindowState&, const std::string& url) {
+  return kelp::open_url::open(url, kelp::open_url::report_failure_on_end(url));
+}
 
 bool MinimalSelection::sync_caret(window_state::WindowState& rt) { return caret::sync_caret(rt); }
 

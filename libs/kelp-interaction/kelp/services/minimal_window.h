@@ -24,7 +24,7 @@ class MinimalInput : public runtime::InputService {
   void hover_update(window_state::WindowState&, runtime::HoverUpdate) override {}
   bool hover_ids_current(const window_state::WindowState&) override { return false; }
   void effects_apply(window_state::WindowState& rt, runtime::Tx& tx) override;
-  void open_url(window_state::WindowState& rt, const std::string& url) override;
+  std::expected<void, base::Error> open_url(window_state::WindowState& rt, const std::string& url) override;
 };
 
 class MinimalSelection : public runtime::SelectionService {

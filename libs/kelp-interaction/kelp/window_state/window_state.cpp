@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "kelp/runtime/frame/wake_deadlines.h"
-#include "kelp/runtime/reads/open_urls.h"
+#include "kelp/open_url/collect_requests.h"
 
 namespace kelp::window_state {
 namespace {
@@ -33,20 +33,19 @@ void WindowState::add_wake_deadlines(std::span<const runtime::WakeAfter> duratio
 }
 
 void WindowState::open_urls(std::vector<std::string> urls) {
-  // The input service's opener, behind the check that only absolute URLs reach it.
-  class ServiceOpener final : public runtime::UrlOpener {
+  // The input service's opener.
+  class ServiceOpener final : public kelp::open_url::UrlOpener {
    public:
     explicit ServiceOpener(WindowState& w) : w_(w) {}
     std::expected<void, base::Error> open(const std::string& url) override {
-      w_.services.input->open_url(w_, url);
-      return {};
+      return w_.services.input->open_url(w_, url);
     }
 
    private:
     WindowState& w_;
   };
   ServiceOpener opener(*this);
-  runtime::open_urls(std::move(urls), opens_links, opened_urls, opener, std::cerr);
+  kelp::open_url::collect_requests(std::move(urls), opens_links, opened_urls, opener, std::cerr);
 }
 
 std::uint64_t WindowState::wheel_begin() {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "box_layout/node_tree.h"
+#include "kelp/el/visual.h"
 
 namespace kelp::export_ {
 
@@ -47,6 +48,8 @@ void flatten(const el::El& e, std::optional<std::uint32_t> parent, std::size_t i
   n.has_edit = e.edit() != nullptr;
   n.paint = e.paint();
   n.visual.label = e.label();
+  if (const el::VisualRecord* v = e.visual()) n.visual.heading_level = v->access.level;
+  n.excluded = e.flags().hidden;
   n.style = e.style().expand();
   apply_layout_border(n.paint, n.style);
   out.source.nodes.push_back(std::move(n));

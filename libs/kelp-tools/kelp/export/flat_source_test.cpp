@@ -1,6 +1,7 @@
 // A running window written as static elements from its retained nodes: the
 // same records as the export of the element tree laid out on its own, with
-// text inputs, transparent nodes, masked-out and leaving subtrees left out.
+// headings at their levels, and text inputs, hidden and transparent nodes,
+// masked-out and leaving subtrees left out.
 #include "kelp/export/flat_source.h"
 
 #include <gtest/gtest.h>
@@ -24,8 +25,10 @@ el::El boxes(el::StateRef) {
       .key("app")
       .role("main")
       .child(el::El().key("header").role("banner").size(320, 40).label("Top"))
+      .child(el::El().key("title").role("heading").level(3).size(200, 24))
       .child(std::move(list))
       .child(el::El().key("ghost").size(10, 10).opacity(0.0f))
+      .child(el::El().key("unseen").hidden().size(10, 10))
       .child(el::El::text_input(el::EditState::from_text("secret"), {}).key("input").size(320, 30));
 }
 
@@ -56,7 +59,7 @@ TEST(ExportFlatSource, RetainedNodesExportAsTheLaidOutTreeDoes) {
   // The window wraps the view's root in its frame group; below the root the
   // records are the same.
   EXPECT_EQ(paths(from_runtime), (std::vector<std::string>{"kelp-frame", "kelp-frame/app", "kelp-frame/app/header",
-                                                           "kelp-frame/app/rows", "kelp-frame/app/rows/a",
+                                                           "kelp-frame/app/title", "kelp-frame/app/rows", "kelp-frame/app/rows/a",
                                                            "kelp-frame/app/rows/b", "kelp-frame/app/rows/c"}));
   ASSERT_EQ(from_runtime.size(), from_tree.size() + 1);
   for (std::size_t i = 1; i < from_tree.size(); ++i) {
@@ -71,8 +74,10 @@ TEST(ExportFlatSource, RetainedNodesExportAsTheLaidOutTreeDoes) {
   }
   EXPECT_EQ(from_runtime[1].tag, "main");
   EXPECT_EQ(from_runtime[2].tag, "header");
-  EXPECT_EQ(from_runtime[3].tag, "ul");
-  EXPECT_EQ(from_runtime[4].tag, "li");
+  // The heading keeps its level; the hidden element is left out.
+  EXPECT_EQ(from_runtime[3].tag, "h3");
+  EXPECT_EQ(from_runtime[4].tag, "ul");
+  EXPECT_EQ(from_runtime[5].tag, "li");
 }
 
 TEST(ExportFlatSource, MaskAndLeavingSubtreesAreLeftOut) {
@@ -94,11 +99,11 @@ TEST(ExportFlatSource, MaskAndLeavingSubtreesAreLeftOut) {
   rows_out[index_of("app/rows")] = 0;
   std::vector<std::uint8_t> short_mask(index_of("app/rows/b"), 1);  // b and what follows lie beyond its end
   const std::vector<Case> cases = {
-      {"every node marked", all, {}, {"app", "app/header", "app/rows", "app/rows/a", "app/rows/b", "app/rows/c"}},
-      {"a subtree masked out", rows_out, {}, {"app", "app/header"}},
-      {"nodes beyond the mask", short_mask, {}, {"app", "app/header", "app/rows", "app/rows/a"}},
-      {"a leaving row", {}, "app/rows/b", {"app", "app/header", "app/rows", "app/rows/a", "app/rows/c"}},
-      {"a leaving list", {}, "app/rows", {"app", "app/header"}},
+      {"every node marked", all, {}, {"app", "app/header", "app/title", "app/rows", "app/rows/a", "app/rows/b", "app/rows/c"}},
+      {"a subtree masked out", rows_out, {}, {"app", "app/header", "app/title"}},
+      {"nodes beyond the mask", short_mask, {}, {"app", "app/header", "app/title", "app/rows", "app/rows/a"}},
+      {"a leaving row", {}, "app/rows/b", {"app", "app/header", "app/title", "app/rows", "app/rows/a", "app/rows/c"}},
+      {"a leaving list", {}, "app/rows", {"app", "app/header", "app/title"}},
   };
   const auto below_frame = [](const std::vector<StaticElement>& elements) {
     std::vector<std::string> out;

@@ -102,6 +102,7 @@ base::Receiver<WakeEvent> LoopAppHandle::take_receiver() { return std::move(*std
 
 std::expected<RunEnd, base::Error> run_windows(std::vector<WindowSpec> windows, std::shared_ptr<RunStop> stop,
                                                AppHandle handle) {
+  open_url::incoming::prepare();
   auto loop = platform::create_event_loop();
   if (!loop) return std::unexpected(loop.error());
   LoopAppHandle app(**loop, std::move(handle));

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/channel.h"
+#include "kelp/open_url/incoming.h"
 #include "kelp/platform/event_loop.h"
 #include "kelp/windows/app/app_link.h"
 #include "kelp/windows/handle.h"
@@ -107,7 +108,7 @@ class PlainAppData final : public AppData {
 class PlainRegistryServices final : public RegistryServices {
  public:
   void serve_pending_cursors(EventLoop&) override {}
-  void clear_incoming_links() override {}
+  void clear_incoming_links() override { open_url::incoming::clear(); }
   void discard_parked_gpu() override {}
   void shutdown_clipboard() override { clipboard::stop_worker(); }
 };

@@ -35,7 +35,9 @@ class RecordingInput final : public runtime::InputService {
   }
   bool hover_ids_current(const window_state::WindowState& rt) override { return inner_->hover_ids_current(rt); }
   void effects_apply(window_state::WindowState& rt, runtime::Tx& tx) override { inner_->effects_apply(rt, tx); }
-  void open_url(window_state::WindowState& rt, const std::string& url) override { inner_->open_url(rt, url); }
+  std::expected<void, base::Error> open_url(window_state::WindowState& rt, const std::string& url) override {
+    return inner_->open_url(rt, url);
+  }
 
  private:
   std::unique_ptr<runtime::InputService> inner_;

@@ -10,6 +10,7 @@
 #include "kelp/el/visual.h"
 #include "kelp/runtime/live/node_sources.h"
 #include "kelp/runtime/runtime.h"
+#include "kelp_motion/color.h"
 
 namespace kelp::runtime {
 
@@ -54,6 +55,16 @@ Lanes clamp(Lanes v, const Target& t) {
   return v;
 }
 
+// A cell holds a colour as linear-light red, green, blue and alpha; the motion
+// store moves colours as premultiplied OKLab, as the commit writes them.
+Lanes in_store_space(const Lanes& v, const Target& t) {
+  if (t.kind != ValueKind::Color) return v;
+  const std::array<float, 4> lab = kelp_motion::color::lanes_linear(kelp_motion::Color{v[0], v[1], v[2], v[3]});
+  return {lab[0], lab[1], lab[2], lab[3]};
+}
+
+Lanes goal_of(const Lanes& v, const Target& t) { return in_store_space(clamp(v, t), t); }
+
 std::uint32_t track_of(kelp_motion::Store& store, commit::NodeId id, const Target& t, std::span<const float> start) {
   if (const auto found = store.find(id, t.prop)) return *found;
   return store.track(id, t.prop, t.kind, start, t.lanes);
@@ -74,9 +85,9 @@ void move_to(kelp_motion::Store& store, commit::NodeId id, const Target& t, cons
 
 void apply_property(Runtime& rt, commit::NodeId id, const el::Binding& b, const Target& t, const LiveSample& s) {
   kelp_motion::Store& store = rt.motion->store;
-  if (s.mode == SampleMode::Set) return set_goal(store, id, t, clamp(s.first, t));
+  if (s.mode == SampleMode::Set) return set_goal(store, id, t, goal_of(s.first, t));
   if (s.mode == SampleMode::MoveTo) {
-    const Lanes v = clamp(s.first, t);
+    const Lanes v = goal_of(s.first, t);
     std::optional<SpringSpec> spring = b.spring;
     if (t.lanes == 1 && b.second_spring) {
       const std::optional<float> current = store.value1(id, t.prop);
@@ -85,10 +96,10 @@ void apply_property(Runtime& rt, commit::NodeId id, const el::Binding& b, const 
     if (!spring) return set_goal(store, id, t, v);
     return move_to(store, id, t, v, MotionSpec::spring(spring->duration, spring->bounce));
   }
-  if (!b.spring) return set_goal(store, id, t, clamp(s.second, t));
-  move_to(store, id, t, clamp(s.first, t), MotionSpec::spring(b.spring->duration, b.spring->bounce));
+  if (!b.spring) return set_goal(store, id, t, goal_of(s.second, t));
+  move_to(store, id, t, goal_of(s.first, t), MotionSpec::spring(b.spring->duration, b.spring->bounce));
   const SpringSpec chosen = b.second_spring.value_or(*b.spring);
-  move_to(store, id, t, clamp(s.second, t), MotionSpec::spring_or_jump(chosen.duration, chosen.bounce),
+  move_to(store, id, t, goal_of(s.second, t), MotionSpec::spring_or_jump(chosen.duration, chosen.bounce),
           static_cast<float>(std::max(s.time, 0.0001)));
 }
 

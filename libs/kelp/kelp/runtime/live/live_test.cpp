@@ -9,9 +9,11 @@
 #include "kelp/commit/node_paint.h"
 #include "kelp/el/binding.h"
 #include "kelp/el/el.h"
+#include "kelp/el/motion_prop.h"
 #include "kelp/runtime/live/live_cell.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/text/text_cx.h"
+#include "kelp_motion/color.h"
 
 namespace kelp::runtime {
 namespace {
@@ -243,6 +245,39 @@ TEST(LiveRuntime, FillColourSampleOfModeTwoWritesItsTarget) {
   cell->set({0.25f, 0.5f, 0.75f, 1.0f});
   rt->apply_live_values(true);
   EXPECT_EQ(paint_of(rt->nodes[0]).background, (el::Color{0.25f, 0.5f, 0.75f, 1.0f}));
+}
+
+// The store moves colours as premultiplied OKLab: a cell's colour is handed to
+// it converted, so a translucent white stays white (a cell's lanes taken as
+// OKLab drew it red) and reaches the paint as the colour written.
+TEST(LiveRuntime, FillColourOfEveryModeReachesTheMotionStoreAsTheColourWritten) {
+  const struct {
+    live::SampleMode mode;
+    el::Color colour;
+  } cases[] = {
+      {live::SampleMode::Set, {1, 1, 1, 0.05f}},
+      {live::SampleMode::Written, {1, 1, 1, 0.05f}},
+      {live::SampleMode::FromTo, {0.25f, 0.5f, 0.75f, 1}},
+      {live::SampleMode::MoveTo, {0, 0, 0, 0.1f}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.mode));
+    auto rt = make_runtime();
+    auto cell = std::make_shared<Live<Lanes>>();
+    commit::FlatNode node = node_with_scene(*rt, 5);
+    bind(node, binding(cell, el::BoundProperty::fill, c.mode));
+    rt->nodes.push_back(std::move(node));
+    rt->rebind_nodes();
+    cell->set({c.colour.r, c.colour.g, c.colour.b, c.colour.a});
+    rt->apply_live_values(true);
+    const std::optional<std::array<float, 4>> lanes = rt->motion->store.value4(5, el::prop_id(el::MotionProp::fill));
+    ASSERT_TRUE(lanes.has_value());
+    const el::Color shown = kelp_motion::color::from_oklab_linear(*lanes);
+    EXPECT_NEAR(shown.r, c.colour.r, 1e-4f);
+    EXPECT_NEAR(shown.g, c.colour.g, 1e-4f);
+    EXPECT_NEAR(shown.b, c.colour.b, 1e-4f);
+    EXPECT_NEAR(shown.a, c.colour.a, 1e-4f);
+  }
 }
 
 // Writers on other threads hammer cells that the runtime's nodes follow while

@@ -1,0 +1,53 @@
+#pragma once
+// A window that an application declares, held type-erased, and the tooling
+// entry that runs an application's windows as its options ask.
+
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/error.h"
+#include "kelp/app/app_spec.h"
+#include "kelp/runtime/runtime.h"
+#include "kelp/tooling/tooling_args.h"
+
+namespace kelp::app {
+
+class App {
+ public:
+  virtual ~App() = default;
+
+  virtual std::string_view key() const = 0;
+  // The windows this one declares, moved out: a second call returns none.
+  virtual std::vector<std::unique_ptr<App>> take_windows() = 0;
+  // The options that apply to this window: its own argument list, parsed,
+  // when its spec carries one (used once), else `options`.
+  virtual tooling::ToolingArgs tooling_args(tooling::ToolingArgs options) = 0;
+  // The following three spend the window: drop it afterwards.
+  // Runs the window offscreen at `scale`.
+  virtual void run_headless(tooling::ToolingArgs options, float scale) = 0;
+  // Places the window on the virtual desktop of a --desktop run; `selected`
+  // for the window that --window picks.
+  virtual void open_virtual(const tooling::ToolingArgs& options, bool selected, float scale) = 0;
+  // Opens the window on the display.
+  virtual void open_window(tooling::ToolingArgs options) = 0;
+
+  // The tooling entry: the static HTML page, the run of several windows,
+  // the window listing or a headless run of the main window. Only the HTML
+  // page returns an error; options that name nothing end the process.
+  static std::expected<void, base::Error> run(AppSpec spec, tooling::ToolingArgs options);
+  // --html: the main window laid out at each width and written as one page.
+  static std::expected<void, base::Error> html_page(const AppSpec& spec, const tooling::ToolingArgs& options);
+
+  // The application's state, moved to the named scene when one is given; a
+  // scene the spec does not have ends the process.
+  static std::unique_ptr<runtime::AppState> build_state(const AppSpec& spec, const std::optional<std::string>& scene);
+  // The window's runtime over `state`, laid out at the given size.
+  static std::unique_ptr<runtime::Runtime> create_runtime(const AppSpec& spec, std::unique_ptr<runtime::AppState> state,
+                                                          bool dark, float width, float height, float scale);
+};
+
+}  // namespace kelp::app

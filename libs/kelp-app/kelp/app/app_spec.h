@@ -1,0 +1,49 @@
+#pragma once
+// What an application declares to kelp: its state and view, its scenes, its
+// window's geometry and the further windows it opens beside the main one.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kelp/el/states.h"
+#include "kelp/runtime/app_state.h"
+#include "kelp/runtime/root_view.h"
+
+namespace kelp::app {
+
+class App;
+
+struct WindowGeometry {
+  float width = 800, height = 600;  // logical size, points
+  // When set, the size was given in physical pixels and the logical size
+  // follows from it and the run's scale.
+  bool physical_size = false;
+  std::uint32_t physical_width = 0, physical_height = 0;
+  bool straight_alpha = false;  // the compositor wants straight alpha
+};
+
+// A named starting point of the state, for tooling runs and the playground.
+struct Scene {
+  std::string name;
+  std::function<void(el::StateRef)> set;
+};
+
+struct AppSpec {
+  std::string title;
+  std::string sans_family = "Inter";
+  std::string mono_family = "Inter";
+  runtime::RootView view;
+  std::function<std::unique_ptr<runtime::AppState>()> initial_state;
+  std::vector<Scene> scenes;
+  // Tooling options the application gives itself instead of the process's.
+  std::optional<std::vector<std::string>> args;
+  std::vector<std::unique_ptr<App>> windows;  // beside the main window, in declared order
+  WindowGeometry geometry;
+  bool desktop_flag = false;  // handed to the desktop composite unchanged
+};
+
+}  // namespace kelp::app

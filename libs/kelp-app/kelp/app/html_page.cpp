@@ -1,0 +1,82 @@
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/file_replacement.h"
+#include "kelp/app/app.h"
+#include "kelp/export/element_html.h"
+#include "kelp/export/flat_source.h"
+#include "kelp/export/html_command.h"
+#include "kelp/export/page.h"
+#include "kelp/export/page_template.h"
+
+namespace kelp::app {
+namespace {
+
+// A view that keeps animating is exported as it stands after this many frames.
+constexpr int kSettleFrames = 240;
+
+std::vector<float> page_widths(const AppSpec& spec, const tooling::ToolingArgs& options) {
+  if (!options.html_widths.empty()) return export_::html_widths(options.html_widths);
+  return {options.size ? options.size->width : spec.geometry.width};
+}
+
+std::expected<std::string, base::Error> read_text_file(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return base::fail(std::strerror(errno));
+  std::string text;
+  char buffer[8192];
+  std::size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+  const int failed = std::ferror(f) != 0 ? errno : 0;
+  std::fclose(f);
+  if (failed != 0) return base::fail(std::strerror(failed));
+  return text;
+}
+
+std::expected<std::string, base::Error> page_template(const tooling::ToolingArgs& options) {
+  if (!options.html_template) return std::string(export_::kDefaultTemplate);
+  auto text = read_text_file(*options.html_template);
+  if (!text) return base::fail("--html-template " + *options.html_template + ": " + text.error().message());
+  return text;
+}
+
+// Lays the view out at `width` and lets it settle.
+std::vector<export_::StaticElement> elements_at(runtime::Runtime& rt, float width, float height, float scale) {
+  rt.viewport = {width, height};
+  rt.scale = scale;
+  rt.needs_commit = true;
+  rt.needs_relayout = true;
+  bool pending = rt.frame(0.0, 0.0);
+  for (int i = 0; pending && i < kSettleFrames; ++i) pending = rt.frame(1.0 / 60.0, 1.0 / 60.0);
+  return export_::a11y::element_html(export_::runtime_source(rt));
+}
+
+}  // namespace
+
+std::expected<void, base::Error> App::html_page(const AppSpec& spec, const tooling::ToolingArgs& options) {
+  const std::vector<float> widths = page_widths(spec, options);
+  const float height = options.size ? options.size->height : spec.geometry.height;
+  const float scale = options.scale_or_default();
+  auto page_text = page_template(options);
+  if (!page_text) return std::unexpected(page_text.error());
+
+  const bool dark = options.theme != "light";
+  std::unique_ptr<runtime::Runtime> rt = create_runtime(spec, build_state(spec, options.scene), dark,
+                                                        widths.front(), height, scale);
+  std::vector<export_::WidthEntry> entries;
+  for (const float w : widths) entries.push_back({.width = w, .elements = elements_at(*rt, w, height, scale)});
+
+  const export_::ExportPage page = export_::page(entries);
+  const std::string& path = *options.html;
+  const auto written = base::replace_file(path, export_::fill_template(*page_text, page.css, page.body));
+  if (!written) return base::fail("--html " + path + ": " + written.error().full());
+  const std::string line = export_::wrote_message(path, entries.front().elements.size(), widths);
+  std::fputs(line.c_str(), stderr);
+  return {};
+}
+
+}  // namespace kelp::app

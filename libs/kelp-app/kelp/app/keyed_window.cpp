@@ -1,0 +1,34 @@
+#include "kelp/app/keyed_window.h"
+
+#include <utility>
+
+#include "kelp/app/logical_size.h"
+#include "kelp/tooling/args_parse.h"
+#include "kelp/tooling/headless.h"
+
+namespace kelp::app {
+
+std::unique_ptr<App> KeyedWindow::main_window(AppSpec spec) {
+  return std::make_unique<KeyedWindow>(WindowSpec::keyed("main", std::move(spec)), false);
+}
+
+std::vector<std::unique_ptr<App>> KeyedWindow::take_windows() { return std::exchange(spec_.app.windows, {}); }
+
+tooling::ToolingArgs KeyedWindow::tooling_args(tooling::ToolingArgs options) {
+  if (!spec_.app.args) return options;
+  const std::vector<std::string> own = *std::exchange(spec_.app.args, std::nullopt);
+  return tooling::args::parse(own).options;
+}
+
+void KeyedWindow::run_headless(tooling::ToolingArgs options, float scale) {
+  // The window's own geometry is what runs alone.
+  spec_.app.geometry = spec_.geometry;
+  apply_physical_size(spec_.app.geometry, scale);
+  tooling::headless::run(spec_.app, options, spec_.geometry.straight_alpha);
+}
+
+void KeyedWindow::open_virtual(const tooling::ToolingArgs&, bool, float) { tooling::headless::desktop_run(); }
+
+void KeyedWindow::open_window(tooling::ToolingArgs) { tooling::headless::windowed_run(); }
+
+}  // namespace kelp::app

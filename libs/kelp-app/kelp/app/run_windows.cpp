@@ -1,0 +1,77 @@
+#include "kelp/app/run_windows.h"
+
+#include <cstdio>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "base/quoted.h"
+#include "kelp/tooling/exit_with_message.h"
+#include "kelp/tooling/headless.h"
+
+namespace kelp::app {
+namespace {
+
+void append_flattened(std::unique_ptr<App> window, std::vector<std::unique_ptr<App>>& out) {
+  std::vector<std::unique_ptr<App>> children = window->take_windows();
+  out.push_back(std::move(window));
+  for (std::unique_ptr<App>& child : children) append_flattened(std::move(child), out);
+}
+
+void list_window_keys(const std::vector<std::unique_ptr<App>>& windows) {
+  for (const std::unique_ptr<App>& w : windows) std::printf("%.*s\n", static_cast<int>(w->key().size()), w->key().data());
+  std::fflush(stdout);
+}
+
+std::size_t selected_window(const std::vector<std::unique_ptr<App>>& windows, const tooling::ToolingArgs& options) {
+  if (options.window) {
+    for (std::size_t i = 0; i < windows.size(); ++i)
+      if (windows[i]->key() == *options.window) return i;
+    tooling::exit_with_message("no window " + base::quoted(*options.window) + "; use --list-windows");
+  }
+  if (windows.empty()) tooling::exit_with_message("the app created no windows");
+  return 0;
+}
+
+// The primary display's scale, else the first display's.
+float run_scale(const std::vector<Display>& displays) {
+  for (const Display& d : displays)
+    if (d.primary) return d.scale;
+  return displays.empty() ? 2.0f : displays.front().scale;
+}
+
+}  // namespace
+
+std::vector<std::unique_ptr<App>> flatten_windows(std::vector<std::unique_ptr<App>> windows) {
+  std::vector<std::unique_ptr<App>> out;
+  for (std::unique_ptr<App>& w : windows) append_flattened(std::move(w), out);
+  return out;
+}
+
+void check_window_keys(const std::vector<std::unique_ptr<App>>& windows) {
+  std::set<std::string, std::less<>> seen;
+  for (const std::unique_ptr<App>& w : windows) {
+    if (w->key().empty() || !seen.emplace(w->key()).second)
+      tooling::exit_with_message("empty or duplicate window key: " + base::quoted(w->key()));
+  }
+}
+
+void run_windows(std::vector<std::unique_ptr<App>> windows, const std::vector<Display>& displays,
+                 tooling::ToolingArgs options, bool /*desktop_flag: for the desktop composite*/) {
+  windows = flatten_windows(std::move(windows));
+  check_window_keys(windows);
+  if (options.list_windows) return list_window_keys(windows);
+  const std::size_t chosen = selected_window(windows, options);
+  const float scale = run_scale(displays);
+  if (options.desktop) {
+    for (std::size_t i = 0; i < windows.size(); ++i) windows[i]->open_virtual(options, i == chosen, scale);
+    return;
+  }
+  std::unique_ptr<App> window = std::move(windows[chosen]);
+  windows.clear();  // the others are released before the chosen one runs
+  tooling::ToolingArgs own = window->tooling_args(std::move(options));
+  if (!own.is_tooling_run()) return window->open_window(std::move(own));
+  window->run_headless(std::move(own), scale);
+}
+
+}  // namespace kelp::app

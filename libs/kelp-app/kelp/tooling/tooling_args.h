@@ -1,0 +1,55 @@
+#pragma once
+// The tooling options of a kelp application's command line, and the rule
+// that tells a tooling run from a plain windowed one.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kelp::tooling {
+
+struct Size {
+  float width = 0, height = 0;  // points
+  bool operator==(const Size&) const = default;
+};
+
+enum class DurationKind : std::uint8_t { unset, automatic, seconds };
+
+struct VideoDuration {
+  DurationKind kind = DurationKind::unset;
+  double seconds = 0;
+  bool operator==(const VideoDuration&) const = default;
+};
+
+struct ToolingArgs {
+  std::optional<std::string> snap;
+  std::optional<std::string> scene;
+  bool list_scenes = false;
+  std::optional<Size> size;
+  std::optional<float> scale;  // absent: the run uses 2
+  std::optional<std::string> theme;
+  std::optional<std::string> script;
+  std::optional<std::uint64_t> frames;
+  std::optional<std::string> out;
+  std::optional<std::string> video;
+  VideoDuration duration;
+  std::optional<std::string> desktop;
+  std::optional<std::string> strip;
+  std::optional<std::string> tree;
+  std::optional<std::string> html;
+  std::vector<float> html_widths;
+  std::optional<std::string> html_template;
+  std::optional<std::string> trace;
+  bool native = false;
+  bool first_pixels = false;
+  std::optional<std::string> window;
+  bool list_windows = false;
+
+  // Whether the options ask for output without real windows.
+  bool is_tooling_run() const;
+  // The device scale of the run: `--scale`, else 2.
+  float scale_or_default() const { return scale.value_or(2.0f); }
+};
+
+}  // namespace kelp::tooling

@@ -1,0 +1,80 @@
+// The widget kit's gallery, every control in every state, committed through the
+// runtime and the commit driver, built into a display list by the runtime's paint
+// pass and drawn by the renderer into an offscreen target on the software Vulkan
+// device (validation on), compared with its golden images: the light theme at device
+// scale 1 and 2, the dark one at scale 1.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kelp/gpu/testing/gpu_test.h"
+#include "kelp/pixels/testing/golden_image.h"
+#include "kelp/runtime/paint/paint_service.h"
+#include "kelp/runtime/paint/window_services.h"
+#include "kelp/runtime/runtime.h"
+#include "kelp/text/text_cx.h"
+#include "kelp_kit/gallery/gallery.h"
+#include "talvo_build_paths.h"
+
+namespace kelp::runtime::paint {
+namespace {
+
+struct GalleryGoldenState {};
+
+// The springs of the first frame's entering parts (the status cards' slide,
+// the rolling texts' clusters) have long settled by then; the loops (spinners,
+// radars, the waiting bar) stand at this time of their period.
+constexpr double kGallerySettled = 2.0;
+
+pixels::RgbaImage paint_gallery_at(const kelp_kit::KitTheme& theme, float scale) {
+  const gpu::GpuContext& ctx = gpu::testing::context();
+  runtime::Services services = window_services();
+  PaintRoad& road = dynamic_cast<PaintRoad&>(*services.paint);
+  runtime::Runtime rt({}, [&theme](el::StateRef) { return kelp_kit::gallery_view(theme); },
+                      runtime::app_state(GalleryGoldenState{}), theme.dark,
+                      std::make_unique<text::TextCx>(std::vector<std::vector<std::uint8_t>>{}, "Inter", "Inter"),
+                      kelp_kit::GALLERY_WIDTH, kelp_kit::GALLERY_HEIGHT, scale, std::move(services));
+  render::Renderer renderer(ctx, gpu::vk::TextureFormat::Rgba8UnormSrgb);
+  render::FrameResources resources{.atlas = &rt.text_cx->atlas};
+  road.attach(renderer, resources);
+  rt.frame(0.0, 0.0);
+  EXPECT_EQ(rt.commit_count, 1u);
+  rt.frame(kGallerySettled, kGallerySettled);
+  const TargetSize size = road.prepared_size();
+  EXPECT_EQ(size.width, static_cast<std::uint32_t>(kelp_kit::GALLERY_WIDTH * scale));
+  EXPECT_EQ(size.height, static_cast<std::uint32_t>(kelp_kit::GALLERY_HEIGHT * scale));
+  const gpu::OffscreenTarget target = renderer.offscreen_target(size.width, size.height, gpu::vk::TextureFormat::Rgba8UnormSrgb);
+  gpu::vk::CommandEncoder encoder(ctx.device, "frame");
+  renderer.render(encoder, target.view, gpu::vk::LoadClear{{1, 1, 1, 1}});
+  target.encode_copy(encoder);
+  EXPECT_TRUE(renderer.submit(*ctx.queue, std::move(encoder)));
+  return {.width = size.width, .height = size.height, .pixels = target.read_pixels(ctx)};
+}
+
+void expect_gallery_golden(const pixels::RgbaImage& frame, const std::string& name) {
+  pixels::testing::expect_golden(frame, std::string(TALVO_SOURCE_DIR) + "/libs/kelp/kelp/runtime/paint/goldens", name,
+                                 std::string(TALVO_BINARY_DIR) + "/kelp-goldens");
+}
+
+TEST(Golden, KitGalleryThroughTheWholeRoadMatchesItsGoldenImages) {
+  const struct {
+    const char* name;
+    bool dark;
+    float scale;
+  } cases[] = {
+      {"kit_gallery_light_1x", false, 1},
+      {"kit_gallery_light_2x", false, 2},
+      {"kit_gallery_dark_1x", true, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const kelp_kit::KitTheme theme = kelp_kit::KitTheme::base(c.dark);
+    expect_gallery_golden(paint_gallery_at(theme, c.scale), c.name);
+  }
+}
+
+}  // namespace
+}  // namespace kelp::runtime::paint

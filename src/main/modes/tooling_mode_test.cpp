@@ -1,0 +1,230 @@
+// The UI tooling runs of the talvo program: the window listing behind a
+// tooling option, and the static HTML page of the window at several widths,
+// which a browser lays out as kelp does.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/run_program.h"
+#include "base/testing/temp_dir.h"
+#include "kelp/app/app.h"
+#include "kelp/export/element_html.h"
+#include "kelp/export/flat_source.h"
+#include "main/app/placeholder_window.h"
+#include "main/command_line.h"
+#include "main/testing/run_talvo.h"
+
+namespace talvo::main {
+namespace {
+
+using testing::ProcessResult;
+using testing::run_talvo;
+
+std::string page_file_text(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(ToolingMode, ListWindowsNeedsAToolingOptionFirst) {
+  const ProcessResult listed = run_talvo({"--list-scenes", "--list-windows"});
+  EXPECT_EQ(listed.status, 0) << listed.err;
+  EXPECT_EQ(listed.out, "main\n");
+  EXPECT_EQ(listed.err, "");
+
+  const ProcessResult bare = run_talvo({"--list-windows"});
+  EXPECT_EQ(bare.status, 1);
+  EXPECT_EQ(bare.out, "");
+  EXPECT_EQ(bare.err, "Error: " + std::string(kOptionsMessage) + "\n");
+}
+
+TEST(ToolingMode, WindowOptionNamesTheOnlyWindow) {
+  const ProcessResult other = run_talvo({"--snap", "out.png", "--window", "settings"});
+  EXPECT_EQ(other.status, 2);
+  EXPECT_EQ(other.err, "no such window; this app has only 'main'\n");
+}
+
+// The built-in template around the page: everything before the style
+// element, between it and the body, and after the body.
+struct BuiltInParts {
+  std::string css, body;
+};
+
+BuiltInParts split_built_in(const std::string& page) {
+  const std::string head_end = "</style></head><body>", doc_end = "</body></html>";
+  const std::string style_open = "<style data-kelp-static>";
+  const std::size_t css_at = page.find(style_open, page.find("</style>") + 1) + style_open.size();
+  const std::size_t body_at = page.find(head_end, css_at) + head_end.size();
+  EXPECT_TRUE(page.ends_with(doc_end));
+  return {.css = page.substr(css_at, body_at - head_end.size() - css_at),
+          .body = page.substr(body_at, page.size() - doc_end.size() - body_at)};
+}
+
+TEST(ToolingMode, HtmlPageAtSortedWidthsInTheBuiltInOrAGivenTemplate) {
+  const base::testing::TempDir dir("talvo-html");
+  const ProcessResult built_in =
+      run_talvo({"--list-scenes", "--html", "page.html", "--html-widths", "1000,360,640,360"}, {}, dir.path());
+  ASSERT_EQ(built_in.status, 0) << built_in.err;
+  EXPECT_THAT(built_in.err,
+              ::testing::MatchesRegex("kelp: wrote page\\.html \\([0-9]+ elements, widths \\[360\\.0, 640\\.0, 1000\\.0\\]\\)\n"));
+  const std::string page = page_file_text(dir.path() / "page.html");
+  EXPECT_TRUE(page.starts_with("<!doctype html><html lang=\"en\"><head><meta charset=\"utf-8\">")) << page;
+  const BuiltInParts parts = split_built_in(page);
+  EXPECT_THAT(parts.css, ::testing::StartsWith("[data-kelp-static],"));
+  EXPECT_THAT(parts.body, ::testing::HasSubstr(">Talvo<"));
+  // The widths in another order and without the repeat give the same page.
+  const ProcessResult sorted =
+      run_talvo({"--list-scenes", "--html", "sorted.html", "--html-widths", "360,640,1000"}, {}, dir.path());
+  ASSERT_EQ(sorted.status, 0) << sorted.err;
+  EXPECT_EQ(page_file_text(dir.path() / "sorted.html"), page);
+
+  // A given template receives the same style sheet and body at its markers.
+  std::ofstream(dir.path() / "site.html") << "<html><head><title>T</title><!-- kelp:css --></head>"
+                                             "<body class=\"web\"><!-- kelp:body --><footer>f</footer></body></html>";
+  const ProcessResult templated = run_talvo({"--list-scenes", "--html", "site-page.html", "--html-widths",
+                                             "1000,360,640,360", "--html-template", "site.html"},
+                                            {}, dir.path());
+  ASSERT_EQ(templated.status, 0) << templated.err;
+  EXPECT_EQ(page_file_text(dir.path() / "site-page.html"),
+            "<html><head><title>T</title><style data-kelp-static>" + parts.css + "</style></head><body class=\"web\">" +
+                parts.body + "<footer>f</footer></body></html>");
+
+  const ProcessResult missing =
+      run_talvo({"--list-scenes", "--html", "other.html", "--html-template", "absent.html"}, {}, dir.path());
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, "Error: --html-template absent.html: No such file or directory\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "other.html"));
+}
+
+using BoxRect = std::array<float, 4>;  // left, top, width, height, relative to the page's root
+
+// The page's script lists the border box of every exported element in
+// document order, the runs of a text and an SVG's insides left out. It goes
+// after the page's own body, so it cannot change the layout it reads.
+constexpr std::string_view kMeasureScript = R"(<script>
+const root = document.body.querySelector('[data-kelp-static]');
+const origin = root.getBoundingClientRect();
+const lines = ['viewport ' + window.innerWidth];
+function visit(el) {
+  const r = el.getBoundingClientRect();
+  lines.push([r.left - origin.left, r.top - origin.top, r.width, r.height].join(' '));
+  if (el.classList.contains('t')) return;
+  for (const c of el.children) if (c.tagName.toLowerCase() !== 'svg') visit(c);
+}
+visit(root);
+parent.document.getElementById('kelp-rects').textContent = lines.join('\n');
+</script>)";
+
+std::string attribute_escaped(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    if (c == '&') out += "&amp;";
+    else if (c == '"') out += "&quot;";
+    else if (c == '<') out += "&lt;";
+    else if (c == '>') out += "&gt;";
+    else out += c;
+  }
+  return out;
+}
+
+// Headless Chromium keeps its window at least 500 pixels wide, so the page
+// is laid out in a frame of exactly the width inside a larger window; the
+// page's media rules see the frame's width.
+std::vector<BoxRect> chromium_rects(const std::filesystem::path& dir, const std::string& page, int width, int height) {
+  const std::size_t at = page.rfind("</body>");
+  const std::string inner = page.substr(0, at) + std::string(kMeasureScript) + page.substr(at);
+  const std::filesystem::path outer = dir / ("outer-" + std::to_string(width) + ".html");
+  std::ofstream(outer) << "<!doctype html><html><head><meta charset=\"utf-8\"></head><body style=\"margin:0\">"
+                          "<pre id=\"kelp-rects\"></pre><iframe style=\"border:0;display:block;width:"
+                       << width << "px;height:" << height << "px\" srcdoc=\"" << attribute_escaped(inner)
+                       << "\"></iframe></body></html>";
+  const auto ran = base::run_program(
+      {.argv = {"chromium", "--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
+                "--disable-background-networking", "--disable-component-update", "--disable-sync", "--hide-scrollbars",
+                "--user-data-dir=" + (dir / "profile").string(),
+                "--window-size=" + std::to_string(width + 200) + "," + std::to_string(height + 200), "--dump-dom",
+                "file://" + outer.string()},
+       .environment = std::nullopt,
+       .input = std::nullopt,
+       .capture_output = true,
+       .deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120)});
+  EXPECT_TRUE(ran && ran->status && ran->status->success()) << (ran ? ran->err : ran.error().message());
+  if (!ran) return {};
+  const std::string open = "<pre id=\"kelp-rects\">";
+  const std::size_t start = ran->out.find(open);
+  EXPECT_NE(start, std::string::npos) << ran->out;
+  if (start == std::string::npos) return {};
+  std::istringstream lines(ran->out.substr(start + open.size(), ran->out.find("</pre>", start) - start - open.size()));
+  std::string word;
+  int viewport = 0;
+  lines >> word >> viewport;
+  EXPECT_EQ(viewport, width);
+  std::vector<BoxRect> out;
+  BoxRect r{};
+  while (lines >> r[0] >> r[1] >> r[2] >> r[3]) out.push_back(r);
+  return out;
+}
+
+struct WindowlessPageState {};
+
+// The window laid out as the page export lays it out, and the rectangles of
+// the exported elements.
+std::vector<BoxRect> kelp_rects(float width, float height) {
+  const kelp::app::AppSpec spec{.title = "Talvo",
+                                .view = placeholder_view,
+                                .initial_state = [] { return kelp::runtime::app_state(WindowlessPageState{}); },
+                                .geometry = {.width = kPlaceholderSize[0], .height = kPlaceholderSize[1]}};
+  const auto rt = kelp::app::App::create_runtime(spec, spec.initial_state(), true, width, height, 2);
+  bool pending = rt->frame(0.0, 0.0);
+  for (int i = 0; pending && i < 240; ++i) pending = rt->frame(1.0 / 60.0, 1.0 / 60.0);
+  const kelp::export_::Source source = kelp::export_::runtime_source(*rt);
+  std::map<std::string, kelp::export_::NodeRect> by_path;
+  for (const kelp::export_::SourceNode& n : source.nodes) by_path[n.key_path] = n.rect;
+  const kelp::export_::NodeRect root = source.nodes.at(0).rect;
+  std::vector<BoxRect> out;
+  for (const kelp::export_::StaticElement& e : kelp::export_::a11y::element_html(source)) {
+    const kelp::export_::NodeRect r = by_path.at(e.key_path);
+    out.push_back({r.left - root.left, r.top - root.top, r.width(), r.height()});
+  }
+  return out;
+}
+
+// The window's template names the window's own sans family, so that the
+// browser sets the texts in the face kelp measured them in.
+constexpr std::string_view kInterTemplate =
+    "<!doctype html><html lang=\"en\"><head><meta charset=\"utf-8\"><style>:root{--kelp-sans:Inter,sans-serif;"
+    "--kelp-mono:ui-monospace,monospace}body{margin:0}</style><!-- kelp:css --></head><body><!-- kelp:body -->"
+    "</body></html>";
+
+TEST(ToolingMode, ChromiumLaysTheHtmlPageOutAsKelpDid) {
+  const base::testing::TempDir dir("talvo-html-browser");
+  std::ofstream(dir.path() / "inter.html") << kInterTemplate;
+  const ProcessResult made = run_talvo(
+      {"--list-scenes", "--html", "page.html", "--html-widths", "1000,360,640", "--html-template", "inter.html"}, {},
+      dir.path());
+  ASSERT_EQ(made.status, 0) << made.err;
+  const std::string page = page_file_text(dir.path() / "page.html");
+  const float height = kPlaceholderSize[1];
+  for (const int width : {360, 640, 1000}) {
+    const std::vector<BoxRect> want = kelp_rects(static_cast<float>(width), height);
+    const std::vector<BoxRect> got = chromium_rects(dir.path(), page, width, static_cast<int>(height));
+    ASSERT_EQ(got.size(), want.size()) << "at " << width;
+    for (std::size_t k = 0; k < got.size(); ++k) {
+      // The page flows with its content where the window's frame and the
+      // view's root fill the window: those two heights are the window's.
+      const std::size_t values = want[k][3] == height ? 3 : 4;
+      for (std::size_t a = 0; a < values; ++a)
+        EXPECT_NEAR(got[k][a], want[k][a], 2.0f) << "at " << width << ", element " << k << ", value " << a;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace talvo::main
