@@ -76,13 +76,15 @@ void end_session() {
 }
 
 AppExit build_app(bool inspect) {
-  auto app = std::make_shared<controller::AppHandle>();
-  g_wake_fd = app->wake_fd();
+  // Every thread posts through the application's handle; the loop below
+  // sleeps on the eventfd its waker writes.
+  const kelp::windows::AppHandle app;
+  const controller::LoopWake loop_wake(app);
+  g_wake_fd = loop_wake.fd();
   install_stop_signals();
   auto store = std::make_shared<history::LocalStore>(history::LocalStore::start());
-  const std::weak_ptr<controller::AppHandle> weak_app = app;
-  const auto wake = [weak_app] {
-    if (auto handle = weak_app.lock()) handle->wake();
+  const auto wake = [weak_app = app.weak()] {
+    if (auto shared = weak_app.lock()) shared->wake();
   };
   tray::on_tray_event(wake);
   updates::on_pending_update(wake);
@@ -108,20 +110,20 @@ AppExit build_app(bool inspect) {
       std::move(cues), std::move(hotkey_rx), std::move(listener), std::move(watch), std::move(latency), store, app});
   controller.init_api_client();
 
-  if (inspect) app->post(controller::app_message::ShowMainWindow{});
+  if (inspect) controller::post(app, controller::app_message::ShowMainWindow{});
 
   // The UI thread's loop: a turn whenever a worker, the store, the tray or a
   // signal wakes it, and every 33 ms while something time-driven is pending.
   std::optional<controller::Instant> next_tick;
-  while (!app->quit_requested()) {
+  while (!app.shared().quitting()) {
     if (g_stop_signal) {
       controller.quit();
       break;
     }
-    for (controller::AppMessage& message : app->take_messages()) controller.apply_message(std::move(message));
+    controller::run_messages(app, controller);
     controller.poll();
-    if (app->quit_requested()) break;
-    app->wait(next_turn(controller, *store, next_tick));
+    if (app.shared().quitting()) break;
+    loop_wake.wait(next_turn(controller, *store, next_tick));
   }
   g_wake_fd = -1;
 

@@ -8,46 +8,52 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <utility>
 
 #include "base/fatal.h"
+#include "kelp/el/states.h"
+#include "main/controller/controller.h"
 
 namespace talvo::main::controller {
 
-AppHandle::AppHandle() : wake_fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
-  if (wake_fd_ < 0) base::fatal("failed to create the main loop's eventfd");
+void post(const kelp::windows::AppHandle& app, ControllerMessage message) {
+  app.send([message = std::move(message)](const kelp::el::HandlerStates& states, kelp::runtime::Tx&) mutable {
+    states.get<Controller>().apply_message(std::move(message));
+    return true;
+  });
 }
 
-AppHandle::~AppHandle() { ::close(wake_fd_); }
-
-void AppHandle::post(AppMessage message) {
-  {
-    std::lock_guard lock(mutex_);
-    inbox_.push_back(std::move(message));
+void run_messages(const kelp::windows::AppHandle& app, Controller& controller) {
+  const kelp::el::HandlerStates states{.primary = kelp::el::StateRef::of(controller)};
+  for (kelp::windows::AppMessage& message : app.shared().take_messages()) {
+    // The controller's messages ask no window for anything: their
+    // transactions stay empty.
+    kelp::runtime::Tx tx;
+    static_cast<void>(message(states, tx));
   }
-  wake();
 }
 
-void AppHandle::wake() const {
-  const std::uint64_t one = 1;
-  // A full counter (never in practice) already means "wake".
-  (void)!::write(wake_fd_, &one, sizeof one);
+namespace {
+
+base::UniqueFd make_loop_eventfd() {
+  base::UniqueFd fd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+  if (!fd.open()) base::fatal("failed to create the main loop's eventfd");
+  return fd;
 }
 
-void AppHandle::request_quit() {
-  {
-    std::lock_guard lock(mutex_);
-    quit_ = true;
-  }
-  wake();
+}  // namespace
+
+LoopWake::LoopWake(const kelp::windows::AppHandle& app)
+    : fd_(std::make_shared<const base::UniqueFd>(make_loop_eventfd())) {
+  app.shared().set_waker([fd = fd_] {
+    const std::uint64_t one = 1;
+    // A full counter (never in practice) already means "wake".
+    (void)!::write(fd->get(), &one, sizeof one);
+  });
 }
 
-bool AppHandle::quit_requested() const {
-  std::lock_guard lock(mutex_);
-  return quit_;
-}
-
-void AppHandle::wait(std::optional<Instant> until) const {
-  pollfd fd{wake_fd_, POLLIN, 0};
+void LoopWake::wait(std::optional<Instant> until) const {
+  pollfd fd{fd_->get(), POLLIN, 0};
   for (;;) {
     int timeout = -1;
     if (until) {
@@ -57,20 +63,13 @@ void AppHandle::wait(std::optional<Instant> until) const {
     const int ready = ::poll(&fd, 1, timeout);
     if (ready > 0) {
       std::uint64_t count = 0;
-      (void)!::read(wake_fd_, &count, sizeof count);
+      (void)!::read(fd_->get(), &count, sizeof count);
       return;
     }
     // Interrupted by a signal: the handler wrote to the eventfd when it matters.
     if (ready < 0 && errno == EINTR) continue;
     return;
   }
-}
-
-std::vector<AppMessage> AppHandle::take_messages() {
-  std::lock_guard lock(mutex_);
-  std::vector<AppMessage> out(std::make_move_iterator(inbox_.begin()), std::make_move_iterator(inbox_.end()));
-  inbox_.clear();
-  return out;
 }
 
 }  // namespace talvo::main::controller

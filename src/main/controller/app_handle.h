@@ -1,21 +1,24 @@
 #pragma once
-// The application handle: any thread posts a message into the UI thread's
-// locked inbox, or only wakes it; the UI thread sleeps on an eventfd between
-// its turns and drains the inbox on the next one. It also carries the quit
-// request of the run loop.
+// The application's handle is kelp's: workers, the tray and the controller
+// post through it into the application's one inbox. The UI thread's loop
+// sleeps on an eventfd that the handle's waker writes, and runs what was
+// posted against the controller. The controller's own messages are typed and
+// travel as callables of that inbox.
 
-#include <cstdint>
-#include <deque>
-#include <mutex>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "base/unique_fd.h"
 #include "corrections/correction_watch.h"
+#include "kelp/windows/app/app_handle.h"
 #include "main/controller/types.h"
 
 namespace talvo::main::controller {
+
+class Controller;
 
 namespace app_message {
 // Replaces the controller's notice (the add-spelling worker's answer).
@@ -31,34 +34,28 @@ struct Suggestions {
 struct ShowMainWindow {};
 }  // namespace app_message
 
-using AppMessage = std::variant<app_message::ShowNotice, app_message::Suggestions, app_message::ShowMainWindow>;
+using ControllerMessage = std::variant<app_message::ShowNotice, app_message::Suggestions, app_message::ShowMainWindow>;
 
-class AppHandle {
+// Any thread: posts `message` for the controller the UI thread runs the
+// inbox against, and wakes the loop.
+void post(const kelp::windows::AppHandle& app, ControllerMessage message);
+
+// Runs what was posted so far against `controller`, in posting order.
+void run_messages(const kelp::windows::AppHandle& app, Controller& controller);
+
+// The eventfd the UI thread's loop sleeps on: installed as the handle's
+// waker, so that every post and every wake ends the loop's sleep.
+class LoopWake {
  public:
-  AppHandle();
-  ~AppHandle();
-  AppHandle(const AppHandle&) = delete;
-  AppHandle& operator=(const AppHandle&) = delete;
+  explicit LoopWake(const kelp::windows::AppHandle& app);
 
-  void post(AppMessage message);
-  // Makes the loop take its next turn at once: a worker's value is waiting in a channel.
-  void wake() const;
-  // Sets the quit request and wakes the loop.
-  void request_quit();
-  bool quit_requested() const;
-
-  // Sleeps until a wake or the quit request, or until `until` when given.
+  // Sleeps until a wake, or until `until` when given.
   void wait(std::optional<Instant> until) const;
-  std::vector<AppMessage> take_messages();
-
-  // The eventfd that wakes the loop; writing 8 bytes to it is safe in a signal handler.
-  int wake_fd() const { return wake_fd_; }
+  // Writing 8 bytes to it is safe in a signal handler.
+  int fd() const { return fd_->get(); }
 
  private:
-  mutable std::mutex mutex_;
-  std::deque<AppMessage> inbox_;
-  bool quit_ = false;
-  int wake_fd_ = -1;
+  std::shared_ptr<const base::UniqueFd> fd_;
 };
 
 }  // namespace talvo::main::controller

@@ -45,8 +45,8 @@ Controller::~Controller() {
 }
 
 std::function<void()> Controller::waker() const {
-  return [weak = std::weak_ptr<AppHandle>(app)] {
-    if (auto handle = weak.lock()) handle->wake();
+  return [weak = app.weak()] {
+    if (auto shared = weak.lock()) shared->wake();
   };
 }
 

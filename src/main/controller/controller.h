@@ -37,7 +37,7 @@ struct ControllerParts {
   corrections::CorrectionWatch correction_watch;
   latency::LatencyLog latency;
   std::shared_ptr<history::LocalStore> store;
-  std::shared_ptr<AppHandle> app;
+  kelp::windows::AppHandle app;
 };
 
 class Controller {
@@ -80,7 +80,7 @@ class Controller {
   void reset_correction_watch();
 
   // Applies a message posted through the application handle.
-  void apply_message(AppMessage message);
+  void apply_message(ControllerMessage message);
 
   // Recording, Writing, a kept job, an uncopied NotPasted, or queued pastes.
   bool dictation_busy() const;
@@ -119,7 +119,7 @@ class Controller {
   std::optional<shortcut::Shortcut> applied_shortcut;  // none while pending
   DictationPhase phase = phase::Idle{};
   std::shared_ptr<history::LocalStore> store;
-  std::shared_ptr<AppHandle> app;
+  kelp::windows::AppHandle app;
   std::optional<audio::Microphone> microphone;
   SharedClient client;
   std::uint64_t polls = 0;

@@ -74,7 +74,7 @@ class ControllerTest : public transcription::testing::ServiceTest {
     auto [cue_tx, cue_rx] = base::channel<sounds::CueKind>();
     cues_.emplace(std::move(cue_rx));
     auto [hotkey_tx, hotkey_rx] = base::channel<shortcut::HotkeyEvent>();
-    app_ = std::make_shared<AppHandle>();
+    wake_.emplace(app_);
     controller_.emplace(ControllerParts{
         std::move(cue_tx),
         std::move(hotkey_rx),
@@ -119,7 +119,7 @@ class ControllerTest : public transcription::testing::ServiceTest {
       c().poll();
       if (done()) return ::testing::AssertionSuccess();
       if (auto reason = ended_in_failure()) return ::testing::AssertionFailure() << "the controller reported: " << *reason;
-      app_->wait(MonoClock::now() + 20ms);
+      wake_->wait(MonoClock::now() + 20ms);
     }
   }
 
@@ -160,7 +160,8 @@ class ControllerTest : public transcription::testing::ServiceTest {
   base::testing::DataHome home_;
   base::testing::TempDir mic_dir_{"mic"};
   std::optional<main::testing::PacedMicrophone> mic_;
-  std::shared_ptr<AppHandle> app_;
+  kelp::windows::AppHandle app_;
+  std::optional<LoopWake> wake_;
   std::optional<base::Receiver<sounds::CueKind>> cues_;
   std::optional<Controller> controller_;
   std::optional<base::Sender<shortcut::HotkeyEvent>> events_;
@@ -193,10 +194,10 @@ TEST_F(ControllerTest, PressGatesShowTheirNotice) {
 }
 
 // Whether the loop's eventfd has a wake waiting, without waiting for one.
-bool woken(const AppHandle& app) {
-  pollfd fd{app.wake_fd(), POLLIN, 0};
+bool woken(const LoopWake& wake) {
+  pollfd fd{wake.fd(), POLLIN, 0};
   const bool ready = ::poll(&fd, 1, 0) == 1;
-  if (ready) app.wait(std::nullopt);  // takes the wake
+  if (ready) wake.wait(std::nullopt);  // takes the wake
   return ready;
 }
 
@@ -206,12 +207,12 @@ TEST_F(ControllerTest, EveryChannelThatPollDrainsWakesTheSleepingLoop) {
       {"a transcription result", [&] { deliver(job_for(kAccount), transcription::Transcript{"x", std::nullopt}); }},
       {"an account event", [&] { c().account_sender.send(account_event::ServerLogout{{}}); }},
       {"a store event", [&] { c().store->event_sender().send(history::Written{0, std::nullopt}); }},
-      {"a posted message", [&] { app_->post(app_message::ShowMainWindow{}); }},
+      {"a posted message", [&] { post(app_, app_message::ShowMainWindow{}); }},
   };
   for (const auto& [name, send] : senders) {
-    (void)woken(*app_);
+    (void)woken(*wake_);
     send();
-    EXPECT_TRUE(woken(*app_)) << name;
+    EXPECT_TRUE(woken(*wake_)) << name;
   }
 }
 
@@ -468,7 +469,8 @@ TEST_F(ControllerTest, WithoutATrayHostTheMainWindowKeepsTheApplicationReachable
   ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/talvo-test-bus", 1);
   c().tray_tried = false;
   c().notice.reset();
-  (void)app_->take_messages();
+  (void)app_.shared().take_messages();
+  const auto requests_before = c().main_window_requests;
   ::testing::internal::CaptureStderr();
   c().poll();
   const std::string err = ::testing::internal::GetCapturedStderr();
@@ -476,10 +478,11 @@ TEST_F(ControllerTest, WithoutATrayHostTheMainWindowKeepsTheApplicationReachable
   ASSERT_TRUE(c().notice.has_value());
   EXPECT_EQ(c().notice->message, "Could not add the tray icon.");
   EXPECT_NE(err.find("Could not add the tray icon: "), std::string::npos) << err;
-  const auto messages = app_->take_messages();
-  EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [](const AppMessage& m) {
-    return std::holds_alternative<app_message::ShowMainWindow>(m);
-  }));
+  // The request to show the main window was posted: it reaches the controller
+  // when the loop runs the inbox.
+  EXPECT_EQ(c().main_window_requests, requests_before);
+  run_messages(app_, c());
+  EXPECT_GT(c().main_window_requests, requests_before);
   // Tried once: the next poll does not try again.
   c().notice.reset();
   c().poll();

@@ -10,14 +10,14 @@
 namespace talvo::main::controller {
 
 void Controller::show_main_window() {
-  app->post(app_message::ShowMainWindow{});
+  post(app, app_message::ShowMainWindow{});
 }
 
 void Controller::quit() {
   cancel_dictation();
   if (sign_in_cancel) sign_in_cancel->cancel();
   if (auth == AuthState::SigningIn) auth = AuthState::SignedOut;
-  app->request_quit();
+  app.request_quit();
 }
 
 void Controller::apply_scope() {
@@ -58,7 +58,7 @@ void Controller::handle_hotkey(shortcut::HotkeyEvent event) {
       event);
 }
 
-void Controller::apply_message(AppMessage message) {
+void Controller::apply_message(ControllerMessage message) {
   std::visit(
       [&](auto& m) {
         using M = std::decay_t<decltype(m)>;

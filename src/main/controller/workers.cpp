@@ -150,7 +150,7 @@ void start_sign_out_worker(base::Sender<AccountEvent> events, std::shared_ptr<au
 }
 
 void start_suggestion_check(base::OwnedThreads& threads, std::vector<corrections::CorrectionSuggestion> pairs,
-                            history::AccountService link, std::shared_ptr<AppHandle> app) {
+                            history::AccountService link, kelp::windows::AppHandle app) {
   threads.start([pairs = std::move(pairs), link = std::move(link), app = std::move(app)]() mutable {
     const auto client = service_of(link);
     if (!client) return;
@@ -159,12 +159,12 @@ void start_suggestion_check(base::OwnedThreads& threads, std::vector<corrections
     std::erase_if(pairs, [&](const corrections::CorrectionSuggestion& p) {
       return api::dictionary_model::contains_normalized(dictionary->words, p.corrected);
     });
-    app->post(app_message::Suggestions{link.account, std::move(pairs)});
+    post(app, app_message::Suggestions{link.account, std::move(pairs)});
   });
 }
 
 void start_spelling_worker(base::OwnedThreads& threads, history::AccountService link, std::string spelling,
-                           std::shared_ptr<AppHandle> app) {
+                           kelp::windows::AppHandle app) {
   threads.start([link = std::move(link), spelling = std::move(spelling), app = std::move(app)] {
     const auto client = service_of(link);
     std::expected<void, base::Error> added =
@@ -172,7 +172,7 @@ void start_spelling_worker(base::OwnedThreads& threads, history::AccountService 
                : std::unexpected(base::Error("Sign in to add spellings."));
     Notice notice = added ? Notice::make("✓ " + spelling + " is in Spellings.", NoticeKind::Success)
                           : Notice::from_error(added.error());
-    app->post(app_message::ShowNotice{std::move(notice)});
+    post(app, app_message::ShowNotice{std::move(notice)});
   });
 }
 

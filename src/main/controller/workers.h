@@ -55,10 +55,10 @@ void start_sign_out_worker(base::Sender<AccountEvent> events, std::shared_ptr<au
 
 // Drops the pairs whose corrected spelling the dictionary holds and posts the rest.
 void start_suggestion_check(base::OwnedThreads& threads, std::vector<corrections::CorrectionSuggestion> pairs,
-                            history::AccountService link, std::shared_ptr<AppHandle> app);
+                            history::AccountService link, kelp::windows::AppHandle app);
 // Adds a spelling to the dictionary and posts the notice of how that went.
 void start_spelling_worker(base::OwnedThreads& threads, history::AccountService link, std::string spelling,
-                           std::shared_ptr<AppHandle> app);
+                           kelp::windows::AppHandle app);
 // Keeps the audio as the history entry's recording.
 void start_recording_save(base::OwnedThreads& threads, recordings::RecordedAudio audio, std::string entry_id,
                           std::uint64_t generation);

@@ -23,6 +23,7 @@ namespace kelp::windows {
 
 using runtime::timing::Instant;
 class LoopProxy;
+class AppLink;
 using WindowId = std::uint64_t;
 
 // Why the loop woke (the argument of `new_events`).
@@ -135,19 +136,11 @@ class AnyHost {
   virtual void show(EventLoop& loop) = 0;
 };
 
-// The application handle (inbox, waker, loop proxy) that hosts receive.
-class AppHandle {
- public:
-  virtual ~AppHandle() = default;
-  // The loop's proxy that carries wake events to the UI thread.
-  virtual std::shared_ptr<LoopProxy> proxy() { return nullptr; }
-};
-
-// A host that is attached to the application handle once it is stored, at
+// A host that is attached to the application's link once it is stored, at
 // `host_index` in the registry's host list (the index its wake events carry).
 class OverlayHostBase : public AnyHost {
  public:
-  virtual void attach(AppHandle& app, std::size_t host_index) = 0;
+  virtual void attach(AppLink& app, std::size_t host_index) = 0;
 };
 
 }  // namespace kelp::windows

@@ -11,6 +11,7 @@
 
 #include "base/error.h"
 #include "kelp/windows/any_host.h"
+#include "kelp/windows/app/app_link.h"
 
 namespace kelp::windows {
 
@@ -27,7 +28,7 @@ using OverlayList = std::vector<std::unique_ptr<OverlayHostBase>>;
 
 struct HostInputs {
   std::unique_ptr<AppData> app;
-  AppHandle& handle;
+  AppLink& handle;
   // The host's position in the registry's host list: the index that wake
   // events addressed to it carry.
   std::size_t host_index = 0;

@@ -25,7 +25,7 @@ std::uint64_t next_hidden_stamp() {
 
 std::optional<Instant> last_input_instant() { return last_input_slot(); }
 
-Windows::Windows(StartFn start, std::unique_ptr<AppData> app, AppHandle& handle, RegistryServices& services)
+Windows::Windows(StartFn start, std::unique_ptr<AppData> app, AppLink& handle, RegistryServices& services)
     : pending_init_(std::move(start)), app_(std::move(app)), handle_(handle), services_(services) {}
 
 Windows::~Windows() = default;

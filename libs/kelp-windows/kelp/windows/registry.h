@@ -39,7 +39,7 @@ class RegistryServices {
 
 class Windows {
  public:
-  Windows(StartFn start, std::unique_ptr<AppData> app, AppHandle& handle, RegistryServices& services);
+  Windows(StartFn start, std::unique_ptr<AppData> app, AppLink& handle, RegistryServices& services);
   ~Windows();
   Windows(const Windows&) = delete;
   Windows& operator=(const Windows&) = delete;
@@ -82,7 +82,7 @@ class Windows {
   std::vector<std::unique_ptr<AnyHost>> hosts_;
   std::optional<StartFn> pending_init_;
   std::unique_ptr<AppData> app_;
-  AppHandle& handle_;
+  AppLink& handle_;
   RegistryServices& services_;
   std::optional<std::string> preferred_key_;
   bool exit_asked_ = false;

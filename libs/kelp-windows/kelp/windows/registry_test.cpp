@@ -84,7 +84,7 @@ struct Host : OverlayHostBase {
   }
   void pump_inbox(EventLoop&) override { note("pump_inbox"); }
   void show(EventLoop&) override { note("show"); }
-  void attach(AppHandle&, std::size_t) override { note("attach"); }
+  void attach(AppLink&, std::size_t) override { note("attach"); }
 };
 
 struct Harness;
@@ -104,7 +104,7 @@ struct Decl final : WindowDecl {
 struct Harness {
   Log log;
   Services services{log};
-  AppHandle handle;
+  AppLink handle;
   Loop loop;
   std::map<std::string, Host*> hosts;
   std::unique_ptr<Windows> windows;

@@ -92,7 +92,7 @@ void Runner::about_to_wait(platform::EventLoop&) { registry_.about_to_wait(view_
 
 void Runner::loop_exiting(platform::EventLoop&) { registry_.loop_exiting(view_); }
 
-LoopAppHandle::LoopAppHandle(platform::EventLoop& loop) {
+LoopAppHandle::LoopAppHandle(platform::EventLoop& loop, AppHandle app) : AppLink(std::move(app)) {
   auto [sender, receiver] = base::channel<WakeEvent>();
   proxy_ = std::make_shared<ChannelProxy>(std::move(sender), loop.waker());
   receiver_.emplace(std::move(receiver));
@@ -100,11 +100,12 @@ LoopAppHandle::LoopAppHandle(platform::EventLoop& loop) {
 
 base::Receiver<WakeEvent> LoopAppHandle::take_receiver() { return std::move(*std::exchange(receiver_, std::nullopt)); }
 
-std::expected<RunEnd, base::Error> run_windows(std::vector<WindowSpec> windows, std::shared_ptr<RunStop> stop) {
+std::expected<RunEnd, base::Error> run_windows(std::vector<WindowSpec> windows, std::shared_ptr<RunStop> stop,
+                                               AppHandle handle) {
   open_url::incoming::prepare();
   auto loop = platform::create_event_loop();
   if (!loop) return std::unexpected(loop.error());
-  LoopAppHandle app(**loop);
+  LoopAppHandle app(**loop, std::move(handle));
   PlainRegistryServices services;
   Windows registry(
       [windows = std::move(windows)](StartContext& context) mutable {

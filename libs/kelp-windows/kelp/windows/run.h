@@ -13,6 +13,7 @@
 #include "base/channel.h"
 #include "kelp/open_url/incoming.h"
 #include "kelp/platform/event_loop.h"
+#include "kelp/windows/app/app_link.h"
 #include "kelp/windows/handle.h"
 #include "kelp/windows/clipboard_worker.h"
 #include "kelp/windows/registry.h"
@@ -84,10 +85,11 @@ class Runner final : public platform::LoopHandler {
 // The registry's event kind of a platform event.
 WindowEventKind kind_of(const platform::WindowEvent& event);
 
-// An application handle whose proxy feeds `Runner`: one per windowed run.
-class LoopAppHandle final : public AppHandle {
+// The application's link to one windowed run: its handle, and the proxy
+// that feeds `Runner`.
+class LoopAppHandle final : public AppLink {
  public:
-  explicit LoopAppHandle(platform::EventLoop& loop);
+  explicit LoopAppHandle(platform::EventLoop& loop, AppHandle app = AppHandle());
   std::shared_ptr<LoopProxy> proxy() override { return proxy_; }
   // The receiving end, for the runner; taken once.
   base::Receiver<WakeEvent> take_receiver();
@@ -118,9 +120,11 @@ enum class RunEnd : std::uint8_t {
 };
 
 // Runs `windows` declared at start on the session's display until the last
-// window that holds the application open has closed, `stop` is requested, or
-// the display goes away. UI thread; the error says why no display could be opened.
+// window that holds the application open has closed, `stop` or the
+// application's quit is requested, or the display goes away. The first
+// window is the main one: it runs what is posted through `app`. UI thread;
+// the error says why no display could be opened.
 std::expected<RunEnd, base::Error> run_windows(std::vector<WindowSpec> windows,
-                                               std::shared_ptr<RunStop> stop = nullptr);
+                                               std::shared_ptr<RunStop> stop = nullptr, AppHandle app = AppHandle());
 
 }  // namespace kelp::windows

@@ -7,6 +7,7 @@
 #include "kelp/pointer/pointer.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/runtime/timing/clock.h"
+#include "kelp/windows/app/app_link.h"
 #include "kelp/windows/handle.h"
 #include "kelp/windows/overlay/layer_window.h"
 #include "kelp/windows/window/runtime_glue.h"
@@ -57,7 +58,7 @@ const std::shared_ptr<platform::PlatformWindow>& OverlayHost::window() const {
   return surface_ ? surface_->window : pending_window_;
 }
 
-void OverlayHost::attach(AppHandle& app, std::size_t host_index) {
+void OverlayHost::attach(AppLink& app, std::size_t host_index) {
   // Frames the runtime asks for and the application's requests both reach the
   // loop as wake events of kind 1 addressed to this host.
   std::shared_ptr<LoopProxy> proxy = app.proxy();

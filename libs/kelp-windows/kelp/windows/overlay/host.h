@@ -105,7 +105,7 @@ class OverlayHost final : public OverlayHostBase {
   bool activate(EventLoop&, bool) override { return false; }
   void pump_inbox(EventLoop&) override {}
   void show(EventLoop&) override {}
-  void attach(AppHandle& app, std::size_t host_index) override;
+  void attach(AppLink& app, std::size_t host_index) override;
 
   // Lifecycle.
   void create(EventLoop& loop, bool for_show);

@@ -73,6 +73,8 @@ class WindowRun {
   Windows& registry() { return *registry_; }
   platform::EventLoop& loop() { return *loop_; }
   bool exited() const { return exited_; }
+  // The application whose inbox the window runs.
+  const AppHandle& app() const { return app_->app(); }
   const std::vector<runtime::EventKind>& seen() const { return *seen_; }
 
  private:

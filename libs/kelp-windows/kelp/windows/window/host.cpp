@@ -31,10 +31,12 @@ Points minimum_size(const WindowSpec& spec) {
   return min;
 }
 
-WindowHost::WindowHost(WindowSpec spec, std::size_t host_index, std::shared_ptr<LoopProxy> proxy)
+WindowHost::WindowHost(WindowSpec spec, std::size_t host_index, std::shared_ptr<LoopProxy> proxy,
+                       std::optional<AppHandle> app)
     : spec_(std::move(spec)),
       host_index_(host_index),
       proxy_(std::move(proxy)),
+      app_(std::move(app)),
       stats_(spec_.key, surface_shared_, monotonic_now()) {
   runtime_ = spec_.make_runtime(spec_.size, 1.0f, spec_.dark.value_or(true));
   road_ = dynamic_cast<runtime::paint::PaintRoad*>(runtime_->services.paint.get());
@@ -48,6 +50,13 @@ WindowHost::WindowHost(WindowSpec spec, std::size_t host_index, std::shared_ptr<
   });
   set_displayed(false);
   if (proxy_) handle_->attach(proxy_, host_index_);
+  // What is posted to the application wakes this window for its inbox. Once
+  // the loop has gone the proxy refuses the event and the wake is dropped.
+  if (app_ && proxy_) {
+    app_->shared().set_waker([proxy = proxy_, index = host_index_] {
+      static_cast<void>(proxy->send(WakeEvent{.kind = WakeKind::inbox, .host = index}));
+    });
+  }
 }
 
 WindowHost::~WindowHost() {
@@ -72,7 +81,11 @@ HostStatus WindowHost::status() const {
                     .blocks_exit = blocks_exit()};
 }
 
-void WindowHost::publish() { shared_->visible.store(window_ && visible_ && !closed_, std::memory_order_release); }
+void WindowHost::publish() {
+  const bool shown = window_ && visible_ && !closed_;
+  shared_->visible.store(shown, std::memory_order_release);
+  if (app_) app_->shared().set_main_visible(shown);
+}
 
 void WindowHost::request_redraw() {
   if (window_) window_->request_redraw();
@@ -94,22 +107,42 @@ void WindowHost::make_visible_now() {
 
 void WindowHost::resumed(EventLoop& loop) {
   if (started_) return;
+  // What was posted before the window existed runs before it first shows.
+  if (app_) static_cast<void>(run_messages());
   if (spec_.visible) show(loop, std::nullopt);
   started_ = true;
+  if (app_) pump_window(loop, false);
   publish();
 }
 
-bool WindowHost::activate(EventLoop&, bool showing) {
+bool WindowHost::activate(EventLoop& loop, bool showing) {
   if (!spec_.on_activate || !started_ || closed_) return false;
-  runtime::Tx tx;
-  const bool handled = spec_.on_activate(runtime_->handler_states(), showing, tx);
-  apply_tx(std::move(tx));
-  if (window_ && visible_) request_redraw();
+  if (!app_) {
+    runtime::Tx tx;
+    const bool handled = spec_.on_activate(runtime_->handler_states(), showing, tx);
+    apply_tx(std::move(tx));
+    if (window_ && visible_) request_redraw();
+    publish();
+    return handled;
+  }
+  // The question goes through the inbox, behind what was posted before it;
+  // the pump runs at once, so the answer is there when it returns.
+  auto answer = std::make_shared<bool>(false);
+  app_->shared().append([handler = spec_.on_activate, showing, answer](const el::HandlerStates& states,
+                                                                       runtime::Tx& tx) {
+    *answer = handler(states, showing, tx);
+    return true;
+  });
+  pump_window(loop, false);
   publish();
-  return handled;
+  return *answer;
 }
 
-void WindowHost::pump_inbox(EventLoop&) {}
+void WindowHost::pump_inbox(EventLoop& loop) {
+  if (!app_ || !started_ || closed_ || !app_->shared().has_pending()) return;
+  pump_window(loop, false);
+  publish();
+}
 
 void WindowHost::show(EventLoop& loop) {
   if (!started_ || closed_) return;
@@ -141,7 +174,9 @@ void WindowHost::request_size(SizeRequest request) {
 }
 
 std::unique_ptr<AnyHost> WindowDeclaration::build(HostInputs inputs) {
-  return std::make_unique<WindowHost>(std::move(spec_), inputs.host_index, inputs.handle.proxy());
+  std::optional<AppHandle> app;
+  if (inputs.primary) app = inputs.handle.app();
+  return std::make_unique<WindowHost>(std::move(spec_), inputs.host_index, inputs.handle.proxy(), std::move(app));
 }
 
 }  // namespace kelp::windows

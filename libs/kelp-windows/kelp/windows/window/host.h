@@ -25,6 +25,7 @@
 #include "kelp/runtime/paint/paint_service.h"
 #include "kelp/windows/accessibility.h"
 #include "kelp/windows/any_host.h"
+#include "kelp/windows/app/app_handle.h"
 #include "kelp/windows/declarations.h"
 #include "kelp/windows/drag_observer.h"
 #include "kelp/windows/drag_out.h"
@@ -124,7 +125,9 @@ Points minimum_size(const WindowSpec& spec);
 
 class WindowHost final : public AnyHost {
  public:
-  WindowHost(WindowSpec spec, std::size_t host_index, std::shared_ptr<LoopProxy> proxy);
+  // `app` is given to the main window: it runs what is posted to the application.
+  WindowHost(WindowSpec spec, std::size_t host_index, std::shared_ptr<LoopProxy> proxy,
+             std::optional<AppHandle> app = std::nullopt);
   ~WindowHost() override;
 
   // AnyHost.
@@ -161,6 +164,10 @@ class WindowHost final : public AnyHost {
   const std::optional<overlay::PositionMode>& placement() const { return placement_; }
   // Draws a frame (the platform's redraw event).
   void redraw(EventLoop& loop);
+  // The main window's intake of the application inbox: the handle's answers,
+  // the posted messages in order, then the requests; a frame only when
+  // something changed. `from_wake`: the application's wake asked for it.
+  void pump_window(EventLoop& loop, bool from_wake);
 
   // What tests and the shell read.
   runtime::Runtime& runtime() { return *runtime_; }
@@ -226,6 +233,23 @@ class WindowHost final : public AnyHost {
   void apply_cursor();
   // Runs a window callback's transaction on the runtime as its handlers' are.
   void apply_tx(runtime::Tx tx);
+  // The application inbox.
+  struct PumpFacts {
+    bool from_wake = false;
+    bool work_before = false;     // the runtime had unfinished work when the pump began
+    bool intake_changed = false;  // clipboard or pop-up answers were handed in
+    bool messages_ran = false;
+    bool messages_changed = false;
+  };
+  // Runs one posted message; true when it changed the state or asked for something.
+  bool run_update(AppMessage& message);
+  // Runs every message posted so far; true when any changed something.
+  bool run_messages();
+  bool pump_is_busy(const PumpFacts& facts, const AppRequests& taken) const;
+  void apply_app_requests(EventLoop& loop, AppRequests taken);
+  // The runtime's queued wake-up times become deadlines from its frame time.
+  void merge_wakes();
+  void quit_from_pump(EventLoop& loop);
   void on_input_method(const platform::ImeEvent& event);
   // The platform input method brought in line with the focused field.
   void input_method_step();
@@ -262,6 +286,8 @@ class WindowHost final : public AnyHost {
   WindowSpec spec_;
   std::size_t host_index_;
   std::shared_ptr<LoopProxy> proxy_;
+  // The main window's application; other windows have none.
+  std::optional<AppHandle> app_;
   std::unique_ptr<runtime::Runtime> runtime_;
   runtime::paint::PaintRoad* road_ = nullptr;
   std::shared_ptr<platform::PlatformWindow> window_;

@@ -177,8 +177,12 @@ void WindowHost::user_event(EventLoop& loop, WakeEvent event) {
   if (event.kind != WakeKind::plain && window_) timer_redraw_ = false;
   switch (event.kind) {
     case WakeKind::inbox:
-      // Clipboard answers this window asked for.
-      if (requests_.deliver(*runtime_) && window_) request_redraw();
+      if (app_) {
+        pump_window(loop, true);
+      } else if (requests_.deliver(*runtime_) && window_) {
+        // Clipboard answers this window asked for.
+        request_redraw();
+      }
       break;
     case WakeKind::redraw:
       if (displayed_ && (runtime_->animating || runtime_->wake_handle->requested()) && visible_ && !occluded_) {

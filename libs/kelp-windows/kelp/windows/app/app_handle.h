@@ -1,0 +1,34 @@
+#pragma once
+// The application handle: a counted reference to the application's shared
+// record, cheap to copy and usable from any thread. Workers, menus, shortcut
+// back ends and link listeners reach the UI thread only through it.
+
+#include <memory>
+
+#include "kelp/windows/app/app_shared.h"
+
+namespace kelp::windows {
+
+class AppHandle {
+ public:
+  // A handle to a new, empty application record without a waker.
+  AppHandle() : shared_(std::make_shared<AppShared>()) {}
+
+  // Posts one message and wakes the run loop. A loop that has ended drops
+  // the wake; the message stays unrun until the record goes.
+  void send(AppMessage message) const;
+  // Asks for the main window to be shown and focused; cancels a pending
+  // minimise request.
+  void activate() const { shared_->activate(); }
+  void request_redraw() const { shared_->request_redraw(); }
+  // Marks the application as quitting and asks the run loop to end.
+  void request_quit() const { shared_->request_quit(); }
+
+  AppShared& shared() const { return *shared_; }
+  std::weak_ptr<AppShared> weak() const { return shared_; }
+
+ private:
+  std::shared_ptr<AppShared> shared_;
+};
+
+}  // namespace kelp::windows

@@ -1,0 +1,118 @@
+// The main window's intake of what reached the application from outside the
+// window's own events: the clipboard answers of its handle, the pop-up menus'
+// answers, and the messages and requests posted through the application
+// handle. Messages run against the window's runtime in posting order; the
+// requests are applied to the platform window; a frame is asked for only when
+// the step changed something.
+
+#include <utility>
+
+#include "kelp/runtime/runtime.h"
+#include "kelp/windows/app/requests_left.h"
+#include "kelp/windows/window/host.h"
+#include "kelp/windows/window/runtime_glue.h"
+
+namespace kelp::windows {
+
+bool WindowHost::run_update(AppMessage& message) {
+  runtime::Tx tx;
+  const bool changed = message(runtime_->handler_states(), tx);
+  if (!changed && !requests_left(tx)) return false;
+  // The one place where a posted message's requests reach the runtime.
+  apply_tx(std::move(tx));
+  return true;
+}
+
+bool WindowHost::run_messages() {
+  bool changed = false;
+  // Taken in one lock and run without it: a message may post again, and what
+  // it posts waits for the next pump, which its own wake asked for.
+  for (AppMessage& message : app_->shared().take_messages()) changed |= run_update(message);
+  return changed;
+}
+
+void WindowHost::merge_wakes() {
+  const std::vector<runtime::WakeAfter> wakes = std::exchange(runtime_->pending_tx.wakes, {});
+  if (!wakes.empty()) runtime_->add_wake_deadlines(wakes, runtime_->clock);
+}
+
+void WindowHost::quit_from_pump(EventLoop& loop) {
+  close_popups();
+  loop.exit();
+}
+
+bool WindowHost::pump_is_busy(const PumpFacts& facts, const AppRequests& taken) const {
+  if (facts.intake_changed || facts.messages_changed) return true;
+  if (drag_out_->has_outcomes()) return true;
+  // Unfinished work waits for a frame. A wake that finds the inbox empty (an
+  // earlier pump ran what it was sent for) is not work of its own.
+  if (!facts.messages_ran && facts.work_before) return true;
+  if (taken.redraw) return true;
+  if (taken.activation || taken.focus || taken.minimize || taken.size || taken.placement) return true;
+  return !facts.work_before && glue::pending_work(*runtime_);
+}
+
+void WindowHost::apply_app_requests(EventLoop& loop, AppRequests taken) {
+  // Size and placement cancel each other; the later one of this pump wins.
+  if (taken.size) {
+    placement_.reset();
+    request_size(SizeRequest{.size = Points{static_cast<float>(taken.size->width),
+                                            static_cast<float>(taken.size->height)}});
+    apply_size_request();
+  }
+  if (taken.placement) {
+    size_request_.reset();
+    set_placement(loop, std::move(*taken.placement));
+  }
+  if (taken.activation) show(loop, std::move(taken.activation->token));
+  if (taken.focus && window_ && visible_) {
+    if (minimized()) window_->set_minimized(false);
+    window_->focus_window();
+  }
+  minimize_request_ = minimize_request_ || taken.minimize;
+}
+
+void WindowHost::pump_window(EventLoop& loop, bool from_wake) {
+  if (!app_) return;
+  PumpFacts facts{.from_wake = from_wake, .work_before = glue::pending_work(*runtime_)};
+  // The handle's clipboard answers and the pop-up menus' answers.
+  facts.intake_changed = requests_.deliver(*runtime_);
+  facts.intake_changed = popups_.answer(*runtime_) || facts.intake_changed;
+  std::vector<AppMessage> messages = app_->shared().take_messages();
+  facts.messages_ran = !messages.empty();
+  for (AppMessage& message : messages) facts.messages_changed = run_update(message) || facts.messages_changed;
+  messages.clear();
+  AppRequests taken = app_->shared().take_window_requests();
+  const bool busy = pump_is_busy(facts, taken);
+
+  bool settled = false;
+  if (from_wake && busy) {
+    merge_wakes();
+    if (taken.quit) return quit_from_pump(loop);
+    if (!loop.exiting() && !(window_ && visible_)) {
+      // A window that does not show still settles what the step asked for.
+      // An activation shows the window first: the minimise waits for it.
+      const bool held_minimize = taken.activation && std::exchange(minimize_request_, false);
+      sync(loop);
+      minimize_request_ = minimize_request_ || held_minimize;
+      settled = true;
+    }
+  }
+  if (taken.quit) return quit_from_pump(loop);
+  if (loop.exiting()) return;
+  apply_app_requests(loop, std::move(taken));
+  sync(loop);
+  if (loop.exiting() || closed_) return;
+
+  const bool has_work = glue::pending_work(*runtime_);
+  if (window_ && visible_ && (busy || has_work)) {
+    if (!minimized()) return request_redraw();
+    // A minimised window gets no redraw from the platform: its frame runs now.
+    redraw(loop);
+    sync(loop);
+    return;
+  }
+  if (!settled) merge_wakes();
+}
+
+}  // namespace kelp::windows
