@@ -40,6 +40,8 @@ WindowHost::WindowHost(WindowSpec spec, std::size_t host_index, std::shared_ptr<
       stats_(spec_.key, surface_shared_, monotonic_now()) {
   runtime_ = spec_.make_runtime(spec_.size, 1.0f, spec_.dark.value_or(true));
   road_ = dynamic_cast<runtime::paint::PaintRoad*>(runtime_->services.paint.get());
+  // Links followed in a window open in the desktop's browser; only the tooling records them.
+  runtime_->opens_links = true;
   install_host_timing(*runtime_, spec_.telemetry);
   popups_.service = spec_.popups;
   glue::connect_scroll_states(*runtime_);
