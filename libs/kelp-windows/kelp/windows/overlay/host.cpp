@@ -33,6 +33,8 @@ OverlayHost::OverlayHost(OverlaySpec spec)
       last_frame_at_(monotonic_now()) {
   runtime_ = spec_.make_runtime(size_, 1.0f);
   runtime_->description.transparent = true;
+  // An overlay shows no file dialogs: its handlers' requests are refused.
+  runtime_->input.dialogs.overlay = true;
   road_ = dynamic_cast<runtime::paint::PaintRoad*>(runtime_->services.paint.get());
   // An overlay's interaction ends at its next frame: its host reports no present.
   install_host_timing(*runtime_, spec_.telemetry);

@@ -94,6 +94,7 @@ void WindowHost::make_visible_now() {
 
 void WindowHost::resumed(EventLoop& loop) {
   if (started_) return;
+  if (spec_.menu) menu_ = native_menu::NativeMenu::install(spec_.menu, false);
   if (spec_.visible) show(loop, std::nullopt);
   started_ = true;
   publish();
@@ -109,7 +110,9 @@ bool WindowHost::activate(EventLoop&, bool showing) {
   return handled;
 }
 
-void WindowHost::pump_inbox(EventLoop&) {}
+void WindowHost::pump_inbox(EventLoop&) {
+  if (menu_) menu_->sync();
+}
 
 void WindowHost::show(EventLoop& loop) {
   if (!started_ || closed_) return;
@@ -131,7 +134,10 @@ void WindowHost::on_exit(EventLoop&) {
   requests_.drain(*runtime_);
 }
 
-void WindowHost::destroy() { close_popups(); }
+void WindowHost::destroy() {
+  close_popups();
+  menu_.reset();
+}
 
 void WindowHost::request_size(SizeRequest request) {
   SizeRequest merged = size_request_.value_or(SizeRequest{});

@@ -78,6 +78,7 @@ void WindowHost::hide() {
   }
   set_displayed(false);
   close_popups();
+  drop_file_dialogs();
   if (window_) {
     window_->set_ime_allowed(false);
     ime_allowed_ = false;
@@ -114,11 +115,13 @@ void WindowHost::close(EventLoop& loop) {
   set_displayed(false);
   if (exit_asked) {
     close_popups();
+    drop_file_dialogs();
     loop.exit();
     return;
   }
   if (spec_.hide_on_close) return hide();
   close_popups();
+  drop_file_dialogs();
   pointer::cancel(*runtime_);
   el::Cursor::apply_os(cursor_, window_, std::nullopt, false);
   window_->set_visible(false);
@@ -165,6 +168,7 @@ void WindowHost::sync(EventLoop& loop) {
       if (closed_) return;
     } else if (action == ShellAction::exit) {
       close_popups();
+      drop_file_dialogs();
       loop.exit();
       return;
     } else if (minimize && window_ && visible_) {
@@ -173,9 +177,11 @@ void WindowHost::sync(EventLoop& loop) {
     if (loop.exiting()) return;
     if (size_request_) apply_size_request();
     open_popups();
+    open_file_dialog();
     if (shell_action_ == ShellAction::none && !minimize_request_) return;
   }
   close_popups();
+  drop_file_dialogs();
 }
 
 void WindowHost::open_popups() {

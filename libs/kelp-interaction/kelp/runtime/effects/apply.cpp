@@ -1,0 +1,47 @@
+#include "kelp/runtime/effects/apply.h"
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "kelp/input/file_dialog/file_dialog.h"
+#include "kelp/popup/queue.h"
+#include "kelp/runtime/file_dialog_request.h"
+#include "kelp/window_state/window_state.h"
+
+namespace kelp::runtime::effects {
+namespace {
+
+void queue_events(window_state::WindowState& rt, Tx& tx) {
+  for (InputEvent& e : tx.events) rt.events.push(std::move(e));
+  tx.events.clear();
+  if (tx.requeue.empty()) return;
+  std::vector<QueuedEvent> front;
+  front.reserve(tx.requeue.size());
+  for (InputEvent& e : tx.requeue) front.push_back({.event = std::move(e), .stamp = input_stamp_slot()});
+  tx.requeue.clear();
+  rt.events.requeue_front(std::move(front));
+}
+
+// Each cell is taken once: a cell another application already emptied is skipped.
+void accept_file_dialogs(window_state::WindowState& rt, Tx& tx) {
+  for (FileDialogCell& cell : std::exchange(tx.file_dialogs, {})) {
+    if (!cell) continue;
+    std::optional<FileDialogRequest> request = std::exchange(cell->request, std::nullopt);
+    cell.reset();
+    if (request) input::file_dialog::accept(rt, std::move(*request));
+  }
+}
+
+}  // namespace
+
+void apply(window_state::WindowState& rt, Tx& tx) {
+  queue_events(rt, tx);
+  rt.needs_commit |= std::exchange(tx.commit, false);
+  rt.window_operations.merge(std::exchange(tx.window_operations, {}));
+  if (!tx.urls.empty()) rt.open_urls(std::exchange(tx.urls, {}));
+  popup::take_requests(rt, tx);
+  accept_file_dialogs(rt, tx);
+}
+
+}  // namespace kelp::runtime::effects
