@@ -1,10 +1,12 @@
 #include "kelp/runtime/effects/apply.h"
 
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "kelp/input/file_dialog/file_dialog.h"
+#include "kelp/keys/focus.h"
 #include "kelp/popup/queue.h"
 #include "kelp/runtime/file_dialog_request.h"
 #include "kelp/window_state/window_state.h"
@@ -33,6 +35,21 @@ void accept_file_dialogs(window_state::WindowState& rt, Tx& tx) {
   }
 }
 
+// Dropping the keyboard focus keeps the focus-visible mode as it is.
+void blur(window_state::WindowState& rt, Tx& tx) {
+  if (!std::exchange(tx.release_focus, false) || !rt.focused_key) return;
+  focus::set_focus(rt, std::nullopt, rt.key_state.focus.focus_visible);
+  rt.needs_commit = true;
+}
+
+// An unchanged title is dropped without a change for the host.
+void take_title(window_state::WindowState& rt, Tx& tx) {
+  std::optional<std::string> title = std::exchange(tx.title, std::nullopt);
+  if (!title || rt.title == title) return;
+  rt.title = std::move(title);
+  rt.title_changed = true;
+}
+
 }  // namespace
 
 void apply(window_state::WindowState& rt, Tx& tx) {
@@ -42,6 +59,8 @@ void apply(window_state::WindowState& rt, Tx& tx) {
   if (!tx.urls.empty()) rt.open_urls(std::exchange(tx.urls, {}));
   popup::take_requests(rt, tx);
   accept_file_dialogs(rt, tx);
+  blur(rt, tx);
+  take_title(rt, tx);
 }
 
 }  // namespace kelp::runtime::effects

@@ -151,7 +151,8 @@ void WindowHost::command(EventLoop& loop, WindowCommand command) {
 
 void WindowHost::sync(EventLoop& loop) {
   input_method_step();
-  // 1. Title, when the view changed it.
+  // 1. Title, when the view or a handler changed it.
+  if (std::exchange(runtime_->title_changed, false)) runtime_->description.title = runtime_->title.value_or("");
   const std::string& title = runtime_->description.title;
   if (window_ && !title.empty() && title != applied_title_) {
     window_->set_title(title);
