@@ -14,7 +14,7 @@ std::unexpected<base::Error> menu_error(MenuErrorKind kind, std::string detail =
   return std::unexpected(base::Error::of(NativeMenuError{.kind = kind, .detail = std::move(detail)}));
 }
 
-bool blank(std::string_view text) { return base::trim_white_space(text).empty(); }
+bool blank_menu_text(std::string_view text) { return base::trim_white_space(text).empty(); }
 
 // The first item after `from` that is no separator and carries `title`.
 bool later_title(std::span<const MenuItem> items, std::size_t from, std::string_view title) {
@@ -29,11 +29,11 @@ bool later_title(std::span<const MenuItem> items, std::size_t from, std::string_
 std::expected<void, base::Error> MenuState::validate(std::span<const MenuItem> items) {
   std::set<std::string, std::less<>> ids;
   for (const MenuItem& item : items) {
-    if (const auto* titled = std::get_if<TitledMenu>(&item.menu); titled && blank(titled->title)) {
+    if (const auto* titled = std::get_if<TitledMenu>(&item.menu); titled && blank_menu_text(titled->title)) {
       return menu_error(MenuErrorKind::Invalid, "empty menu title");
     }
     if (item.separator) continue;
-    if (blank(item.id) || blank(item.title)) return menu_error(MenuErrorKind::Invalid, "empty id or title");
+    if (blank_menu_text(item.id) || blank_menu_text(item.title)) return menu_error(MenuErrorKind::Invalid, "empty id or title");
     if (!ids.insert(item.id).second) return menu_error(MenuErrorKind::Invalid, "duplicate id " + item.id);
   }
   return {};
