@@ -3,43 +3,37 @@
 // answers, by dialog id.
 
 #include <cstdint>
-#include <functional>
-#include <memory>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "kelp/el/states.h"
-#include "kelp/runtime/tx.h"
+#include "kelp/runtime/file_dialog_request.h"
 
 namespace kelp::window_state {
 
-enum class DialogAnswerKind : std::uint8_t { chosen = 0, error = 1 };
-
-// Kind `chosen` with a text: the path; without: the user cancelled. Kind
-// `error`: the text is the message.
-struct DialogAnswer {
-  DialogAnswerKind kind = DialogAnswerKind::chosen;
-  std::optional<std::string> text;
-};
-
-struct OpenDialog {
+// The window's one open dialog: the request's fields, without its callback,
+// which waits under `id`.
+struct OpenFileDialog {
+  std::string title;
+  std::vector<runtime::FileDialogFilter> filters;
+  std::optional<std::filesystem::path> directory;
+  std::optional<std::string> file_name;
   std::uint64_t id = 0;
-  std::shared_ptr<runtime::FileDialogRequest> request;
-  bool taken = false;
+  bool taken = false;  // the host took it to show it
+  runtime::FileDialogKind kind = runtime::FileDialogKind::Open;
 };
-
-using DialogContinuation = std::move_only_function<void(const el::HandlerStates&, const DialogAnswer&, runtime::Tx&)>;
 
 struct WaitingDialog {
   std::uint64_t id = 0;
-  DialogContinuation continuation;
+  runtime::FileDialogDone continuation;
 };
 
 struct FileDialogState {
-  std::optional<OpenDialog> open;
-  std::vector<WaitingDialog> waiting;
-  std::uint64_t next_id = 0;
+  std::optional<OpenFileDialog> open;
+  std::vector<WaitingDialog> waiting;  // in arrival order
+  std::uint64_t next_id = 0;           // the id of the last request
+  bool overlay = false;                // an overlay's runtime never opens a dialog
 };
 
 }  // namespace kelp::window_state

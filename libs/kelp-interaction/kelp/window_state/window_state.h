@@ -88,6 +88,12 @@ struct WindowState {
   kelp::window_state::Selection selection;  // the text selection and its notices
   runtime::WheelGesture wheel;
 
+  // --- window title ---
+  // The title handlers last asked for; the window host gives it to the
+  // platform window and clears the flag.
+  std::optional<std::string> title;
+  bool title_changed = false;
+
   // --- window operations ---
   // What handlers asked of the platform window: read and cleared by the
   // window host's synchronisation.

@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "kelp/runtime/file_dialog_request.h"
+
 namespace kelp::runtime {
 
 namespace {
@@ -99,6 +101,10 @@ void Tx::append(Tx b) {
   bool_setting = larger_set(bool_setting, b.bool_setting);
   take_present(srgb_text, b.srgb_text);
   take_present(text_rendering, b.text_rendering);
+}
+
+void Tx::open_file_dialog(FileDialogRequest request) {
+  file_dialogs.push_back(std::make_shared<FileDialogSlot>(FileDialogSlot{.request = std::move(request)}));
 }
 
 }  // namespace kelp::runtime

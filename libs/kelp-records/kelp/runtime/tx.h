@@ -18,6 +18,7 @@
 
 #include "kelp/runtime/events/input_event.h"
 #include "kelp/runtime/events/input_stamp.h"
+#include "kelp/runtime/file_dialog_types.h"
 #include "kelp/runtime/tx_requests.h"
 #include "kelp/runtime/window_operations.h"
 
@@ -91,6 +92,8 @@ class Tx {
   void toggle_maximize() { window_operations.toggle_maximize = true; }
   void toggle_fullscreen() { window_operations.toggle_fullscreen = true; }
   void log(std::string line);
+  // Asks for a file dialog; `request.on_done` gets its answer later, a refusal included.
+  void open_file_dialog(FileDialogRequest request);
   void set_clipboard_text(std::string text) { clipboard = ClipboardContent{.text = std::move(text)}; }
   // The later request replaces an earlier one; `silent` changes the selection
   // without change notices.
@@ -128,7 +131,7 @@ class Tx {
   std::vector<InputEvent> events;        // queued when the transaction is applied
   std::vector<InputEvent> requeue;       // put back at the front of the event queue
   std::vector<std::shared_ptr<MenuRequest>> menus;
-  std::vector<std::shared_ptr<FileDialogRequest>> file_dialogs;
+  std::vector<FileDialogCell> file_dialogs;
   std::vector<InputRecord> input_records;
   std::vector<std::string> urls;
   std::vector<WakeAfter> wakes;

@@ -115,12 +115,9 @@ struct DeferredCall {
   bool taken = false;
 };
 
-// Requests that menus and dialogs define; applied by the runtime's effects.
+// Requests that menus define; applied by the runtime's effects.
 struct MenuRequest {
   virtual ~MenuRequest() = default;
-};
-struct FileDialogRequest {
-  virtual ~FileDialogRequest() = default;
 };
 
 // Raw input that moved a scroll container: the frame's scrolling is the user's.

@@ -78,9 +78,9 @@ TEST(AccessibilityGlue, RequestsBecomeRuntimeEventsInOrderAndAreLoggedOnlyWhenLo
     Host h;
     const std::uint64_t ok = h.w.id("ok"), panel = h.w.id("panel");
     post(*inbox, {.requests = {{.action = Kind::click, .target = ok}, {.action = Kind::click, .target = panel}}});
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     EXPECT_TRUE(glue.handle_events(h.window(), "Main"));
-    const std::string printed = testing::internal::GetCapturedStderr();
+    const std::string printed = ::testing::internal::GetCapturedStderr();
     const std::string want = "kelp: a11y Main: queued on Click " + std::to_string(ok) +
                              "\nkelp: a11y Main: refused on Click " + std::to_string(panel) + "\n";
     EXPECT_EQ(printed, log ? want : "");

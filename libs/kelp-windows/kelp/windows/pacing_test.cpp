@@ -143,9 +143,9 @@ TEST(Pacing, ARefusedConfigurationPrintsOneLine) {
   s.refuse = true;
   s.answers = {surface::TextureStatus::outdated};
   SurfaceStats stats("main", std::make_shared<SurfaceShared>(), origin);
-  testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStderr();
   const auto got = surface::acquire_frame(s, 1, stats, [] { return origin; });
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
             "kelp: a surface refused its configuration: Surface configuration failed: Out of Memory "
             "(800x600, Bgra8UnormSrgb, Fifo, Opaque)\n");
   EXPECT_EQ(std::get<NoFrame>(got), NoFrame::refused);

@@ -226,9 +226,9 @@ TEST(WindowRegistry, ASecondWindowWithAnOpenKeyIsRefusedOnce) {
   h.start({"main"});
   auto* first = h.hosts.at("main");
   declare_window(std::make_unique<Decl>(h, "main"));
-  testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStderr();
   h.wake(0, WakeKind::plain);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "kelp: a window keyed \"main\" is already open\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "kelp: a window keyed \"main\" is already open\n");
   EXPECT_EQ(h.windows->slot_count(), 1u);
   EXPECT_EQ(h.hosts.at("main"), first);
 }

@@ -64,14 +64,14 @@ TEST(SurfaceStats, SpinningTwoSecondsWarnsOnce) {
   };
   for (const Case& c : cases) {
     Stats s;
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     for (std::size_t i = 0; i < c.warned.size(); ++i) {
       s.stats.counters.unpaced += c.unpaced_per_second[i];
       s.stats.counters.timeouts += c.failed_per_second[i];
       const auto warning = s.stats.report(s.at(1000 * static_cast<int>(i + 1)));
       EXPECT_EQ(warning.has_value(), c.warned[i]) << c.name << " report " << i;
     }
-    const std::string printed = testing::internal::GetCapturedStderr();
+    const std::string printed = ::testing::internal::GetCapturedStderr();
     const bool any = std::find(c.warned.begin(), c.warned.end(), true) != c.warned.end();
     EXPECT_EQ(printed.empty(), !any) << c.name;
   }
@@ -80,14 +80,14 @@ TEST(SurfaceStats, SpinningTwoSecondsWarnsOnce) {
 TEST(SurfaceStats, TheWarningCarriesTheReportLine) {
   Stats s;
   s.stats.set_pacing({.tag = PacingMode::Tag::vsync});
-  testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStderr();
   s.stats.counters = {.redraws = 500, .unpaced = 500, .presents = 480, .occluded = 1, .timeouts = 2, .outdated = 3,
                       .loop_turns = 600, .wakes = 60};
   s.stats.report(s.at(1000));
   s.stats.counters.redraws += 500;
   s.stats.counters.unpaced += 500;
   const auto warning = s.stats.report(s.at(2000));
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), *warning + "\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), *warning + "\n");
   EXPECT_EQ(*warning,
             "kelp: surface has spun for 2 s, a bug in Kelp: main: 500 redraws/s (500 unpaced), 0 presents/s, "
             "0 failed acquires/s (occluded 0, timeout 0, outdated 0), 0 skipped/s, 0 loop turns/s (0 wakes); "

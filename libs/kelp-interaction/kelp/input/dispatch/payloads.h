@@ -30,8 +30,8 @@ struct DropPayload final : runtime::EventPayload {
 
 // The event's `word` holds the dialog id.
 struct DialogAnswerPayload final : runtime::EventPayload {
-  explicit DialogAnswerPayload(window_state::DialogAnswer a) : answer(std::move(a)) {}
-  window_state::DialogAnswer answer;
+  explicit DialogAnswerPayload(runtime::FileDialogResult a) : answer(std::move(a)) {}
+  runtime::FileDialogResult answer;
 };
 
 enum class GestureKind : std::uint8_t { magnify = 0, rotate = 1, smart_magnify = 2 };

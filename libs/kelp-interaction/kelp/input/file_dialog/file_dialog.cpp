@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <span>
+
+#include "json/writer.h"
 
 #include "kelp/input/dispatch/lookup.h"
 #include "kelp/input/dispatch/payloads.h"
@@ -10,15 +13,44 @@
 namespace kelp::input::file_dialog {
 namespace {
 
-void queue_answer(window_state::WindowState& rt, std::uint64_t id, window_state::DialogAnswer answer) {
+void queue_answer(window_state::WindowState& rt, std::uint64_t id, runtime::FileDialogResult answer) {
   runtime::InputEvent e(runtime::EventKind::file_dialog_result);
   e.word = id;
   e.payload = std::make_unique<DialogAnswerPayload>(std::move(answer));
   rt.events.push(std::move(e));
 }
 
-const char* answer_name(const window_state::DialogAnswer& a) {
-  if (a.kind == window_state::DialogAnswerKind::error) return "error";
+const char* kind_log_name(runtime::FileDialogKind kind) {
+  switch (kind) {
+    case runtime::FileDialogKind::Open: return "Open";
+    case runtime::FileDialogKind::Save: return "Save";
+    case runtime::FileDialogKind::Folder: return "Folder";
+  }
+  return "Open";
+}
+
+const char* kind_json_name(runtime::FileDialogKind kind) {
+  switch (kind) {
+    case runtime::FileDialogKind::Open: return "open";
+    case runtime::FileDialogKind::Save: return "save";
+    case runtime::FileDialogKind::Folder: return "folder";
+  }
+  return "open";
+}
+
+// One filter as the element tree writes it: its name, then its extensions.
+struct FilterJson {
+  const runtime::FileDialogFilter* filter = nullptr;
+  void to_json(std::string& out) const {
+    json::JsonObject o(out);
+    o.field_str("name", filter->name);
+    o.field_str_list("extensions", filter->extensions);
+    o.end();
+  }
+};
+
+const char* answer_name(const runtime::FileDialogResult& a) {
+  if (a.kind == runtime::FileDialogResultKind::error) return "error";
   return a.text ? "path" : "cancel";
 }
 
@@ -39,60 +71,80 @@ std::optional<runtime::InputEvent> take_queued_answer(window_state::WindowState&
 
 }  // namespace
 
-std::optional<std::uint64_t> request(window_state::WindowState& rt, std::shared_ptr<runtime::FileDialogRequest> r,
-                                     window_state::DialogContinuation continuation) {
+void accept(window_state::WindowState& rt, runtime::FileDialogRequest request) {
   window_state::FileDialogState& s = rt.input.dialogs;
-  if (s.open) return std::nullopt;
   const std::uint64_t id = ++s.next_id;
-  s.open = window_state::OpenDialog{.id = id, .request = std::move(r), .taken = false};
-  s.waiting.push_back({.id = id, .continuation = std::move(continuation)});
-  return id;
+  s.waiting.push_back({.id = id, .continuation = std::move(request.on_done)});
+  if (s.overlay) {
+    trace(rt, "file-dialog:overlay");
+    queue_answer(rt, id, {.kind = runtime::FileDialogResultKind::error, .text = kOverlay});
+    return;
+  }
+  if (s.open) {
+    trace(rt, "file-dialog:busy");
+    queue_answer(rt, id, {.kind = runtime::FileDialogResultKind::error, .text = kBusy});
+    return;
+  }
+  trace(rt, std::string("file-dialog:open:") + kind_log_name(request.kind));
+  s.open = window_state::OpenFileDialog{.title = std::move(request.title),
+                                        .filters = std::move(request.filters),
+                                        .directory = std::move(request.directory),
+                                        .file_name = std::move(request.file_name),
+                                        .id = id,
+                                        .taken = false,
+                                        .kind = request.kind};
 }
 
-std::optional<TakenRequest> take_request(window_state::WindowState& rt) {
-  std::optional<window_state::OpenDialog>& open = rt.input.dialogs.open;
+std::optional<TakenDialog> take_request(window_state::WindowState& rt) {
+  std::optional<window_state::OpenFileDialog>& open = rt.input.dialogs.open;
   if (!open || open->taken) return std::nullopt;
   open->taken = true;
-  return TakenRequest{.id = open->id, .request = open->request};
+  return TakenDialog{.title = open->title,
+                     .filters = open->filters,
+                     .directory = open->directory,
+                     .file_name = open->file_name,
+                     .id = open->id,
+                     .kind = open->kind};
 }
 
-void deliver(window_state::WindowState& rt, std::uint64_t id, window_state::DialogAnswer answer) {
-  std::optional<window_state::OpenDialog>& open = rt.input.dialogs.open;
+void deliver(window_state::WindowState& rt, std::uint64_t id, runtime::FileDialogResult answer) {
+  std::optional<window_state::OpenFileDialog>& open = rt.input.dialogs.open;
   if (open && open->id == id) open.reset();
   queue_answer(rt, id, std::move(answer));
 }
 
 void fail(window_state::WindowState& rt, std::string message) {
-  const std::optional<TakenRequest> taken = take_request(rt);
+  const std::optional<TakenDialog> taken = take_request(rt);
   if (!taken) return;
-  std::optional<window_state::OpenDialog>& open = rt.input.dialogs.open;
+  std::optional<window_state::OpenFileDialog>& open = rt.input.dialogs.open;
   if (open && open->id == taken->id) open.reset();
-  queue_answer(rt, taken->id, {.kind = window_state::DialogAnswerKind::error, .text = std::move(message)});
+  queue_answer(rt, taken->id, {.kind = runtime::FileDialogResultKind::error, .text = std::move(message)});
 }
 
 std::optional<std::string> script_answer(window_state::WindowState& rt, std::optional<std::string> path) {
-  std::optional<window_state::OpenDialog> open = std::exchange(rt.input.dialogs.open, std::nullopt);
+  std::optional<window_state::OpenFileDialog> open = std::exchange(rt.input.dialogs.open, std::nullopt);
   if (!open) return std::string(kNoDialogOpen);
-  queue_answer(rt, open->id, {.kind = window_state::DialogAnswerKind::chosen, .text = std::move(path)});
+  queue_answer(rt, open->id, {.kind = runtime::FileDialogResultKind::chosen, .text = std::move(path)});
   return std::nullopt;
 }
 
-bool resolve(window_state::WindowState& rt, std::uint64_t id, const window_state::DialogAnswer& answer, runtime::Tx& tx) {
+bool resolve(window_state::WindowState& rt, std::uint64_t id, const runtime::FileDialogResult& answer, runtime::Tx& tx) {
   auto& waiting = rt.input.dialogs.waiting;
   const auto it = std::find_if(waiting.begin(), waiting.end(), [&](const window_state::WaitingDialog& w) { return w.id == id; });
   if (it == waiting.end()) return false;
-  window_state::DialogContinuation continuation = std::move(it->continuation);
+  runtime::FileDialogDone continuation = std::move(it->continuation);
   waiting.erase(it);
   trace(rt, std::string("file-dialog:answer:") + answer_name(answer));
-  continuation(rt.handler_states(), answer, tx);
+  // A request made without a callback still closes its dialog; nobody hears it.
+  if (continuation) continuation(rt.handler_states(), answer, tx);
   return true;
 }
 
 void pump(window_state::WindowState& rt) {
   window_state::FileDialogState& s = rt.input.dialogs;
   for (int pass = 0; pass < kPumpPasses; ++pass) {
-    if (std::optional<window_state::OpenDialog> open = std::exchange(s.open, std::nullopt))
-      queue_answer(rt, open->id, {.kind = window_state::DialogAnswerKind::chosen, .text = std::nullopt});
+    if (std::optional<window_state::OpenFileDialog> open = std::exchange(s.open, std::nullopt))
+      queue_answer(rt, open->id, {.kind = runtime::FileDialogResultKind::chosen, .text = std::nullopt});
     std::optional<runtime::InputEvent> e = take_queued_answer(rt);
     if (!e) return;
     runtime::Tx tx;
@@ -110,6 +162,21 @@ void pump(window_state::WindowState& rt) {
   std::vector<runtime::QueuedEvent> all = rt.events.take();
   std::erase_if(all, [](const runtime::QueuedEvent& q) { return q.event.kind == runtime::EventKind::file_dialog_result; });
   rt.events.append(std::move(all));
+}
+
+std::string to_json(const window_state::OpenFileDialog& dialog) {
+  std::vector<FilterJson> filters;
+  filters.reserve(dialog.filters.size());
+  for (const runtime::FileDialogFilter& f : dialog.filters) filters.push_back({.filter = &f});
+  std::string out;
+  json::JsonObject o(out);
+  o.field_str("kind", kind_json_name(dialog.kind));
+  o.field_str("title", dialog.title);
+  o.field_record_list("filters", std::span<const FilterJson>(filters));
+  if (dialog.directory) o.field_str("directory", dialog.directory->string());
+  if (dialog.file_name) o.field_str("fileName", *dialog.file_name);
+  o.end();
+  return out;
 }
 
 }  // namespace kelp::input::file_dialog

@@ -36,6 +36,8 @@ OverlayHost::OverlayHost(OverlaySpec spec)
   runtime_->description.transparent = true;
   // Links followed in an overlay open in the desktop's browser.
   runtime_->opens_links = true;
+  // An overlay shows no file dialogs: its handlers' requests are refused.
+  runtime_->input.dialogs.overlay = true;
   road_ = dynamic_cast<runtime::paint::PaintRoad*>(runtime_->services.paint.get());
   // An overlay's interaction ends at its next frame: its host reports no present.
   install_host_timing(*runtime_, spec_.telemetry);

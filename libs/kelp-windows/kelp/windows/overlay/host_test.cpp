@@ -23,6 +23,7 @@
 #include "kelp/popup/queue.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/render/warm.h"
+#include "kelp/runtime/file_dialog_request.h"
 #include "kelp/runtime/interaction/step.h"
 #include "kelp/runtime/timing/clock.h"
 #include "kelp/windows/appearance_request.h"
@@ -713,6 +714,39 @@ TEST(OverlayHost, OnX11AKeyboardOverlayHearsKeysWhileItHasTheFocus) {
   input.tap('k');
   input.sync();
   EXPECT_TRUE(run.until([&] { return saw(run, runtime::EventKind::key_press); }));
+}
+
+
+// An overlay shows no file dialogs: a press whose handler asks for one hears
+// the refusal through the request's own callback.
+TEST(OverlayHost, AFileDialogAskedForOnAnOverlayIsRefusedThroughItsCallback) {
+  OverlaySpec spec = pill_spec();
+  spec.make_runtime = [](Size size, float scale) {
+    return windows::testing::recording_runtime(
+        {size.width, size.height}, scale, std::make_shared<std::vector<runtime::EventKind>>(), [](el::StateRef) {
+          el::El pill = el::El::column().key("pill").size(160, 40).background({0.9f, 0.3f, 0.2f, 1});
+          pill.handlers_mut().on_press = decltype(el::Handlers::on_press)([](const el::HandlerStates&, el::Tx& tx) {
+            tx.open_file_dialog({.title = "Open",
+                                 .on_done = [](const el::HandlerStates& states, const runtime::FileDialogResult& r,
+                                               runtime::Tx&) {
+                                   states.get<windows::testing::TestState>().heard.push_back(r.text.value_or(""));
+                                 }});
+          });
+          return el::El::column().key("root").padding(20).align_items(el::item_align::start).child(std::move(pill));
+        });
+  };
+  OverlayRun run(std::move(spec));
+  ASSERT_EQ(run.failure(), "");
+  OverlayHost& host = run.host();
+  run.handle().show();
+  ASSERT_TRUE(run.until([&] { return host.shown() && host.presented_frames() >= 1 && host.idle(); }));
+  platform::testing::FakeInput x;
+  const std::int16_t ox = (640 - 200) / 2, oy = 480 - 28 - 80;
+  click(x, static_cast<std::int16_t>(ox + 100), static_cast<std::int16_t>(oy + 40));
+  const auto& heard = host.runtime().state_ref().as<windows::testing::TestState>().heard;
+  ASSERT_TRUE(run.until([&] { return !heard.empty(); }));
+  EXPECT_EQ(heard, std::vector<std::string>{"overlays cannot open file dialogs"});
+  EXPECT_FALSE(host.runtime().input.dialogs.open);
 }
 
 }  // namespace

@@ -109,6 +109,7 @@ void WindowHost::make_visible_now() {
 
 void WindowHost::resumed(EventLoop& loop) {
   if (started_) return;
+  if (spec_.menu) menu_ = native_menu::NativeMenu::install(spec_.menu, false);
   // What was posted before the window existed runs before it first shows.
   if (app_) static_cast<void>(run_messages());
   if (spec_.visible) show(loop, std::nullopt);
@@ -141,6 +142,7 @@ bool WindowHost::activate(EventLoop& loop, bool showing) {
 }
 
 void WindowHost::pump_inbox(EventLoop& loop) {
+  if (menu_) menu_->sync();
   if (!app_ || !started_ || closed_ || !app_->shared().has_pending()) return;
   pump_window(loop, false);
   publish();
@@ -166,7 +168,10 @@ void WindowHost::on_exit(EventLoop&) {
   requests_.drain(*runtime_);
 }
 
-void WindowHost::destroy() { close_popups(); }
+void WindowHost::destroy() {
+  close_popups();
+  menu_.reset();
+}
 
 void WindowHost::request_size(SizeRequest request) {
   SizeRequest merged = size_request_.value_or(SizeRequest{});

@@ -18,6 +18,8 @@
 #include "kelp/gpu/context.h"
 #include "kelp/gpu/offscreen.h"
 #include "kelp/input/drop/batch.h"
+#include "kelp/input/file_dialog/backend.h"
+#include "kelp/native_menu/native_menu.h"
 #include "kelp/platform/event_loop.h"
 #include "kelp/platform/window.h"
 #include "kelp/popup/host.h"
@@ -84,6 +86,9 @@ struct WindowSpec {
   TelemetrySenders telemetry;
   // Shows the window's pop-up menus; empty: every menu is declined.
   popup::PopupService popups;
+  // The application's menu bar, shared with the application's handle; none
+  // for an application without one.
+  std::shared_ptr<native_menu::MenuShared> menu;
 };
 
 // The record other threads read: visibility, launch state and failure.
@@ -278,6 +283,13 @@ class WindowHost final : public AnyHost {
   void open_popups();
   // Cancels what is open and answers the queued menus: the window goes.
   void close_popups();
+  // File dialogs: the runtime's open dialog started on the back end while the
+  // window shows, the back end's answer reported, a dialog refused while the
+  // window cannot show it, and everything cancelled when the window goes.
+  void open_file_dialog();
+  void poll_file_dialog();
+  void refuse_hidden_dialog();
+  void drop_file_dialogs();
   // The step's last act: the runtime's tree update to the adapter.
   void push_accessibility();
   // The window's place and focus to the adapter.
@@ -309,6 +321,14 @@ class WindowHost final : public AnyHost {
   std::vector<input::file_drag::FileDragBatch> drops_;
   std::unique_ptr<DragObserver> drag_observer_;
   std::optional<el::Point> drag_point_;
+  // The back end's dialog for the runtime's open file dialog, under its id.
+  struct NativeFileDialog {
+    std::uint64_t id = 0;
+    std::unique_ptr<input::file_dialog::PendingDialog> pending;
+  };
+  std::optional<NativeFileDialog> native_dialog_;
+  // The host's hold on the application's menu bar, from its start to its end.
+  std::optional<native_menu::NativeMenu> menu_;
   // Accessibility: the adapter lives while the platform window does; its
   // thread wakes the window for the accessibility kind.
   accessibility::HostAccessibility a11y_{[handle = handle_] { handle->request(WakeKind::accessibility); }};

@@ -78,6 +78,7 @@ void WindowHost::hide() {
   }
   set_displayed(false);
   close_popups();
+  drop_file_dialogs();
   if (window_) {
     window_->set_ime_allowed(false);
     ime_allowed_ = false;
@@ -114,11 +115,13 @@ void WindowHost::close(EventLoop& loop) {
   set_displayed(false);
   if (exit_asked) {
     close_popups();
+    drop_file_dialogs();
     loop.exit();
     return;
   }
   if (spec_.hide_on_close) return hide();
   close_popups();
+  drop_file_dialogs();
   pointer::cancel(*runtime_);
   el::Cursor::apply_os(cursor_, window_, std::nullopt, false);
   window_->set_visible(false);
@@ -148,7 +151,8 @@ void WindowHost::command(EventLoop& loop, WindowCommand command) {
 
 void WindowHost::sync(EventLoop& loop) {
   input_method_step();
-  // 1. Title, when the view changed it.
+  // 1. Title, when the view or a handler changed it.
+  if (std::exchange(runtime_->title_changed, false)) runtime_->description.title = runtime_->title.value_or("");
   const std::string& title = runtime_->description.title;
   if (window_ && !title.empty() && title != applied_title_) {
     window_->set_title(title);
@@ -165,6 +169,7 @@ void WindowHost::sync(EventLoop& loop) {
       if (closed_) return;
     } else if (action == ShellAction::exit) {
       close_popups();
+      drop_file_dialogs();
       loop.exit();
       return;
     } else if (minimize && window_ && visible_) {
@@ -173,9 +178,11 @@ void WindowHost::sync(EventLoop& loop) {
     if (loop.exiting()) return;
     if (size_request_) apply_size_request();
     open_popups();
+    open_file_dialog();
     if (shell_action_ == ShellAction::none && !minimize_request_) return;
   }
   close_popups();
+  drop_file_dialogs();
 }
 
 void WindowHost::open_popups() {

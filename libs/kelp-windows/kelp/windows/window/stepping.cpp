@@ -74,6 +74,9 @@ bool WindowHost::step(EventLoop& loop) {
   file_drags(loop);
   // 3.
   launch_and_show(loop);
+  // A dialog that cannot show is answered now; one the back end shows may have its answer.
+  refuse_hidden_dialog();
+  poll_file_dialog();
   // 5.
   hidden_input(loop);
   // 6.

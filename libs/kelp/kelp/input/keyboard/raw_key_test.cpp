@@ -108,11 +108,11 @@ TEST(RawKeyHandler, AModifierSnapshotOnACleanTreeReachesTheHandlerAtOnce) {
     rt.needs_commit = false;
     if (waiting) rt.events.push(runtime::InputEvent(runtime::EventKind::blur));
     const bool handled = keys::key_now(rt, ModifiersWord{.modifiers = {.shift = true}});
-    // At once: the handler hears the snapshot and its request is pending for
-    // the frame; behind a waiting event the snapshot is queued unheard.
+    // At once: the handler hears the snapshot and its request reaches the
+    // runtime; behind a waiting event the snapshot is queued unheard.
     EXPECT_EQ(handled, !waiting) << waiting;
     EXPECT_EQ(w.t.calls(), waiting ? std::vector<std::string>{} : std::vector<std::string>{"raw modifiers"}) << waiting;
-    EXPECT_EQ(rt.pending_tx.title.has_value(), !waiting) << waiting;
+    EXPECT_EQ(rt.title.has_value(), !waiting) << waiting;
     EXPECT_EQ(rt.events.holds(runtime::EventKind::key_press), waiting) << waiting;
   }
 }
@@ -180,14 +180,14 @@ TEST(RawKeyHandler, TheElementThatLosesFocusHearsTheResetWordOnce) {
   // Focusing the element that already has focus tells it nothing.
   EXPECT_FALSE(focus::set_focus(rt, "b", true));
   EXPECT_TRUE(w.t.calls().empty());
-  EXPECT_FALSE(rt.pending_tx.title);
+  EXPECT_FALSE(rt.title);
   EXPECT_FALSE(rt.key_state.focus.ime_reset);
 
   // Leaving it: the reset word, with the handler's answer as the change and
-  // its request kept in the frame's transaction.
+  // its request carried into the runtime.
   EXPECT_TRUE(focus::set_focus(rt, "other", true));
   EXPECT_EQ(w.t.calls(), std::vector<std::string>{"raw reset"});
-  EXPECT_EQ(rt.pending_tx.title, std::optional<std::string>("raw"));
+  EXPECT_EQ(rt.title, std::optional<std::string>("raw"));
   EXPECT_EQ(rt.focused_key, std::optional<std::string>("other"));
 
   // The element that gains focus is not told; leaving it for none tells its handler only if it has one.

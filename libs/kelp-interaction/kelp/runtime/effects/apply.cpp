@@ -1,0 +1,66 @@
+#include "kelp/runtime/effects/apply.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kelp/input/file_dialog/file_dialog.h"
+#include "kelp/keys/focus.h"
+#include "kelp/popup/queue.h"
+#include "kelp/runtime/file_dialog_request.h"
+#include "kelp/window_state/window_state.h"
+
+namespace kelp::runtime::effects {
+namespace {
+
+void queue_tx_events(window_state::WindowState& rt, Tx& tx) {
+  for (InputEvent& e : tx.events) rt.events.push(std::move(e));
+  tx.events.clear();
+  if (tx.requeue.empty()) return;
+  std::vector<QueuedEvent> front;
+  front.reserve(tx.requeue.size());
+  for (InputEvent& e : tx.requeue) front.push_back({.event = std::move(e), .stamp = input_stamp_slot()});
+  tx.requeue.clear();
+  rt.events.requeue_front(std::move(front));
+}
+
+// Each cell is taken once: a cell whose request was already taken is skipped.
+void accept_tx_file_dialogs(window_state::WindowState& rt, Tx& tx) {
+  for (FileDialogCell& cell : std::exchange(tx.file_dialogs, {})) {
+    if (!cell) continue;
+    std::optional<FileDialogRequest> request = std::exchange(cell->request, std::nullopt);
+    cell.reset();
+    if (request) input::file_dialog::accept(rt, std::move(*request));
+  }
+}
+
+// Dropping the keyboard focus keeps the focus-visible mode as it is.
+void drop_focus_on_request(window_state::WindowState& rt, Tx& tx) {
+  if (!std::exchange(tx.release_focus, false) || !rt.focused_key) return;
+  focus::set_focus(rt, std::nullopt, rt.key_state.focus.focus_visible);
+  rt.needs_commit = true;
+}
+
+// An unchanged title is dropped without a change for the host.
+void take_title_request(window_state::WindowState& rt, Tx& tx) {
+  std::optional<std::string> title = std::exchange(tx.title, std::nullopt);
+  if (!title || rt.title == title) return;
+  rt.title = std::move(title);
+  rt.title_changed = true;
+}
+
+}  // namespace
+
+void apply(window_state::WindowState& rt, Tx& tx) {
+  queue_tx_events(rt, tx);
+  rt.needs_commit |= std::exchange(tx.commit, false);
+  rt.window_operations.merge(std::exchange(tx.window_operations, {}));
+  if (!tx.urls.empty()) rt.open_urls(std::exchange(tx.urls, {}));
+  popup::take_requests(rt, tx);
+  accept_tx_file_dialogs(rt, tx);
+  drop_focus_on_request(rt, tx);
+  take_title_request(rt, tx);
+}
+
+}  // namespace kelp::runtime::effects
