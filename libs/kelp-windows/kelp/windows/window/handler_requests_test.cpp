@@ -8,6 +8,7 @@
 
 #include "kelp/platform/testing/fake_input.h"
 #include "kelp/windows/testing/window_run.h"
+#include "kelp/window_state/window_state.h"
 #include "kelp/windows/window/host.h"
 
 namespace kelp::windows {
