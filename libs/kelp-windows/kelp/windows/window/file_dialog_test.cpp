@@ -96,15 +96,19 @@ TEST(WindowFileDialog, AHiddenWindowRefusesADialogAtOnce) {
 }
 
 TEST(WindowFileDialog, PuttingTheWindowAwayCancelsTheOpenDialog) {
-  WindowRun run(asking_on_activate());
+  // The close callback asks for a dialog as the window goes: it is open when
+  // the window hides, and the hide cancels it.
+  WindowSpec spec = dialog_window_spec();
+  spec.hide_on_close = true;
+  spec.on_close = el::TxHandler([](el::HS, el::Tx& tx) {
+    tx.open_file_dialog({.title = "Open", .on_done = dialog_heard_by("close")});
+  });
+  WindowRun run(std::move(spec));
   ASSERT_EQ(run.failure(), "");
   ASSERT_TRUE(run.until([&] { return run.host() && run.host()->launched() && run.host()->idle(); }));
-  WindowHost& host = *run.host();
   LoopView view(run.loop());
-  ASSERT_TRUE(host.activate(view, true));
-  ASSERT_TRUE(run.state().input.dialogs.open);
-  host.hide();
-  EXPECT_EQ(dialog_lines(run), std::vector<std::string>{"activation: cancel"});
+  run.host()->close(view);
+  EXPECT_EQ(dialog_lines(run), std::vector<std::string>{"close: cancel"});
   EXPECT_FALSE(run.state().input.dialogs.open);
   EXPECT_TRUE(run.state().input.dialogs.waiting.empty());
 }
