@@ -109,7 +109,18 @@ void WindowHost::make_visible_now() {
 
 void WindowHost::resumed(EventLoop& loop) {
   if (started_) return;
-  if (spec_.menu) menu_ = native_menu::NativeMenu::install(spec_.menu, false);
+  if (spec_.menu) {
+    // A bar without a way to the UI thread posts its activations to this
+    // window's application inbox.
+    if (!spec_.menu->post && app_) {
+      spec_.menu->post = [app = *app_](native_menu::MenuMessage message) {
+        app.send([message = std::move(message)](const el::HandlerStates& states, runtime::Tx& tx) mutable {
+          return message(states.primary, tx);
+        });
+      };
+    }
+    menu_ = native_menu::NativeMenu::install(spec_.menu, false);
+  }
   // What was posted before the window existed runs before it first shows.
   if (app_) static_cast<void>(run_messages());
   if (spec_.visible) show(loop, std::nullopt);

@@ -52,8 +52,6 @@ TEST(WindowMenuBar, TheHostServesTheBarWhileItRuns) {
   for (const Case& c : cases) {
     auto shared = std::make_shared<native_menu::MenuShared>();
     shared->state.lock()->items = c.items;
-    std::vector<native_menu::MenuMessage> inbox;
-    shared->post = [&inbox](native_menu::MenuMessage m) { inbox.push_back(std::move(m)); };
     {
       ::testing::internal::CaptureStderr();
       WindowRun run(menu_window_spec(shared));
@@ -68,10 +66,10 @@ TEST(WindowMenuBar, TheHostServesTheBarWhileItRuns) {
       const std::expected<void, base::Error> activated = native_menu::NativeMenu::activate(shared, "open", std::nullopt);
       if (c.unsupported_lines == 1) {
         ASSERT_TRUE(activated) << c.name << ": " << activated.error().message();
-        ASSERT_EQ(inbox.size(), 1u) << c.name;
-        runtime::Tx tx;
-        EXPECT_TRUE(inbox.front()(run.state().state_ref(), tx)) << c.name;
-        EXPECT_EQ(run.state().state_ref().as<TestState>().heard, std::vector<std::string>{"menu open"}) << c.name;
+        // The activation travels through the application's inbox to the UI thread.
+        const auto& heard = run.state().state_ref().as<TestState>().heard;
+        ASSERT_TRUE(run.until([&] { return !heard.empty(); })) << c.name;
+        EXPECT_EQ(heard, std::vector<std::string>{"menu open"}) << c.name;
       } else {
         EXPECT_EQ(activated ? "ok" : activated.error().message(), "unknown menu item: open") << c.name;
       }
