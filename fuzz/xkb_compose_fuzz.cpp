@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,8 +47,16 @@ constexpr std::uint8_t kFirstNamed = 0x01;  // 0x01 to 0x16: kNamedKeys in order
 constexpr std::uint8_t kUnicodeKey = 0x18;  // then three bytes of a code point, any value
 constexpr std::uint8_t kAnyKey = 0x19;      // then four bytes of a keysym
 
+// What every input shares: the context, the table file in a folder of its
+// own, which goes when the fuzzer ends, and the composer of the locale's table.
 struct Fixture {
+  ~Fixture() {
+    locale.reset();
+    if (context != nullptr) xkb_context_unref(context);
+    if (!folder.empty()) std::filesystem::remove_all(folder);
+  }
   xkb_context* context = nullptr;
+  std::filesystem::path folder;
   std::string table_file;
   std::optional<Composer> locale;
 };
@@ -133,7 +142,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   char folder[] = "/tmp/xkb_compose_fuzz.XXXXXX";
   if (mkdtemp(folder) == nullptr) std::abort();
   Fixture& f = fixture();
-  f.table_file = std::string(folder) + "/Compose";
+  f.folder = folder;
+  f.table_file = (f.folder / "Compose").string();
   setenv("XCOMPOSEFILE", f.table_file.c_str(), 1);
   setenv("LC_ALL", "en_US.UTF-8", 1);
   setenv("XKB_LOG_LEVEL", "critical", 1);
