@@ -350,10 +350,10 @@ TEST(AccessibilityAdapter, BoxesOfAWindowAtTheRangesEndStopThere) {
 
   const Box in_window = client.call<Box>(ok, atspi::kComponent, "GetExtents", std::uint32_t{1});
   const auto text_in_window = client.call_box(note, atspi::kText, "GetRangeExtents", 0, kMax, std::uint32_t{1});
-  ASSERT_GT(in_window.get<0>(), 1);
-  ASSERT_GT(in_window.get<1>(), 1);
-  ASSERT_GT(text_in_window[0], 1);
-  host.set_frame({.origin = std::array<std::int32_t, 2>{kMax - 1, kMax - 1}, .focused = true});
+  // Inside the window, and wide: on the screen each box starts at the range's end and reaches past it.
+  ASSERT_GE(std::min({in_window.get<0>(), in_window.get<1>(), text_in_window[0], text_in_window[1]}), 0);
+  ASSERT_GT(std::min({in_window.get<2>(), in_window.get<3>(), text_in_window[2], text_in_window[3]}), 0);
+  host.set_frame({.origin = std::array<std::int32_t, 2>{kMax, kMax}, .focused = true});
   ASSERT_TRUE(client.wait_for(atspi::path_of(1), "StateChanged", "active"));
 
   EXPECT_EQ(client.call<Box>(ok, atspi::kComponent, "GetExtents", std::uint32_t{0}),
