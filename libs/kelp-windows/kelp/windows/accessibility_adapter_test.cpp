@@ -322,5 +322,49 @@ TEST(AccessibilityAdapter, APointAtEitherEndOfTheRangeFindsNothing) {
   }
 }
 
+// A window placed at the far end of the range: its elements' boxes on the
+// screen stop at the range's end, and whether a box holds a point or where a
+// stretch of text lies is answered without overflowing.
+TEST(AccessibilityAdapter, BoxesOfAWindowAtTheRangesEndStopThere) {
+  Desktop desktop;
+  Client client(desktop.a11y.address());
+  a11y::testing::Window w;
+  Wakes wakes;
+  HostAccessibility host(wakes.callback(), false);
+  host.open("Talvo");
+  desktop.launcher.set_screen_reader(true);
+  ASSERT_TRUE(wakes.wait_for(1));
+  host.handle_events(w.runtime(), "Talvo");
+  host.push_update(w.runtime());
+  const Ref plug = desktop.registry.wait_for_plug(1);
+  ASSERT_TRUE(client.wait_for(atspi::kRootPath, "ChildrenChanged", "add"));
+  const auto windows =
+      client.call<std::vector<Ref>>(Ref(plug.get<0>(), sdbus::ObjectPath(atspi::kRootPath)), atspi::kAccessible,
+                                    "GetChildren");
+  ASSERT_EQ(windows.size(), 1u);
+  const auto reached = client.reachable(windows[0]);
+  const Ref ok = reached.at(atspi::path_of(w.id("ok")));
+  const Ref note = reached.at(atspi::path_of(w.id("note")));
+  using Box = sdbus::Struct<std::int32_t, std::int32_t, std::int32_t, std::int32_t>;
+  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+
+  const Box in_window = client.call<Box>(ok, atspi::kComponent, "GetExtents", std::uint32_t{1});
+  const auto text_in_window = client.call_box(note, atspi::kText, "GetRangeExtents", 0, kMax, std::uint32_t{1});
+  // Inside the window, and wide: on the screen each box starts at the range's end and reaches past it.
+  ASSERT_GE(std::min({in_window.get<0>(), in_window.get<1>(), text_in_window[0], text_in_window[1]}), 0);
+  ASSERT_GT(std::min({in_window.get<2>(), in_window.get<3>(), text_in_window[2], text_in_window[3]}), 0);
+  host.set_frame({.origin = std::array<std::int32_t, 2>{kMax, kMax}, .focused = true});
+  ASSERT_TRUE(client.wait_for(atspi::path_of(1), "StateChanged", "active"));
+
+  EXPECT_EQ(client.call<Box>(ok, atspi::kComponent, "GetExtents", std::uint32_t{0}),
+            Box(kMax, kMax, in_window.get<2>(), in_window.get<3>()));
+  EXPECT_FALSE(client.call<bool>(ok, atspi::kComponent, "Contains", kMax, kMax, std::uint32_t{0}));
+  EXPECT_TRUE(client.call<bool>(ok, atspi::kComponent, "Contains", in_window.get<0>(), in_window.get<1>(),
+                                std::uint32_t{1}));
+  const auto text_on_screen = client.call_box(note, atspi::kText, "GetRangeExtents", 0, kMax, std::uint32_t{0});
+  EXPECT_EQ(text_on_screen, (std::array<std::int32_t, 4>{kMax, kMax, text_in_window[2], text_in_window[3]}));
+  EXPECT_EQ(client.call_box(note, atspi::kText, "GetCharacterExtents", 0, std::uint32_t{0})[0], kMax);
+}
+
 }  // namespace
 }  // namespace kelp::windows::accessibility

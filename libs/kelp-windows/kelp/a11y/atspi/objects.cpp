@@ -4,8 +4,7 @@
 #include <tuple>
 #include <utility>
 
-#include "base/saturating.h"
-#include "base/utf8.h"
+#include "kelp/a11y/atspi/calls.h"
 #include "kelp/a11y/role.h"
 
 namespace kelp::a11y::atspi {
@@ -21,25 +20,6 @@ using ActionEntry = sdbus::Struct<std::string, std::string, std::string>;
 }
 
 [[noreturn]] void invalid_args(const char* what) { throw sdbus::Error("org.freedesktop.DBus.Error.InvalidArgs", what); }
-
-// Byte offsets of the character boundaries of `text` (a byte that starts no
-// well-formed character counts as one character).
-std::vector<std::size_t> boundaries(std::string_view text) {
-  std::vector<std::size_t> out{0};
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const auto c = base::decode_utf8_char(text.substr(at));
-    at += c ? c->size : 1;
-    out.push_back(at);
-  }
-  return out;
-}
-
-Extents united(const Extents& a, const Extents& b) {
-  const std::int32_t x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
-  const std::int32_t x1 = std::max(a.x + a.width, b.x + b.width), y1 = std::max(a.y + a.height, b.y + b.height);
-  return {.x = x0, .y = y0, .width = x1 - x0, .height = y1 - y0};
-}
 
 std::vector<OfferedAction> offered_by(const node::Node& n) {
   std::vector<OfferedAction> out;
@@ -219,7 +199,7 @@ std::unique_ptr<sdbus::IObject> Objects::export_node(std::uint64_t id, Shape sha
       const auto& [x, y, width, height] = *frame_.outer;
       return Extents{.x = x, .y = y, .width = width, .height = height};
     }
-    return on_screen(tree_.extents(id).value_or(Extents{}), coordinates);
+    return on_screen(frame_, tree_.extents(id).value_or(Extents{}), coordinates);
   };
   o->registerMethod("GetExtents").onInterface(kComponent).implementedAs([extents](std::uint32_t coordinates) {
     const Extents e = extents(coordinates);
@@ -236,13 +216,12 @@ std::unique_ptr<sdbus::IObject> Objects::export_node(std::uint64_t id, Shape sha
   });
   o->registerMethod("Contains").onInterface(kComponent).implementedAs([extents](std::int32_t x, std::int32_t y,
                                                                             std::uint32_t coordinates) {
-    const Extents e = extents(coordinates);
-    return x >= e.x && y >= e.y && x < e.x + e.width && y < e.y + e.height;
+    return box_holds(extents(coordinates), x, y);
   });
   o->registerMethod("GetAccessibleAtPoint")
       .onInterface(kComponent)
       .implementedAs([this, id](std::int32_t x, std::int32_t y, std::uint32_t coordinates) {
-        const auto [wx, wy] = in_window(id, x, y, coordinates);
+        const auto [wx, wy] = in_window(tree_, frame_, id, x, y, coordinates);
         const std::optional<std::uint64_t> hit = tree_.at_point(id, wx, wy);
         return hit ? ref(*hit) : Ref(std::string(), sdbus::ObjectPath(kNullPath));
       });
@@ -289,30 +268,21 @@ std::unique_ptr<sdbus::IObject> Objects::export_node(std::uint64_t id, Shape sha
       return tree_.text(id).value_or("");
     };
     o->registerProperty("CharacterCount").onInterface(kText).withGetter([text_of] {
-      return static_cast<std::int32_t>(boundaries(text_of()).size() - 1);
+      return static_cast<std::int32_t>(character_boundaries(text_of()).size() - 1);
     });
     o->registerProperty("CaretOffset").onInterface(kText).withGetter([this, id] {
       return tree_.caret(id).value_or(-1);
     });
     o->registerMethod("GetText").onInterface(kText).implementedAs([text_of](std::int32_t start, std::int32_t end) {
-      const std::string t = text_of();
-      const std::vector<std::size_t> at = boundaries(t);
-      const std::size_t count = at.size() - 1;
-      const std::size_t from = std::min<std::size_t>(static_cast<std::size_t>(std::max(start, 0)), count);
-      const std::size_t to = end < 0 ? count : std::clamp<std::size_t>(static_cast<std::size_t>(end), from, count);
-      return t.substr(at[from], at[to] - at[from]);
+      return text_between(text_of(), start, end);
     });
     o->registerMethod("GetCharacterAtOffset").onInterface(kText).implementedAs([text_of](std::int32_t offset) {
-      const std::string t = text_of();
-      const std::vector<std::size_t> at = boundaries(t);
-      if (offset < 0 || static_cast<std::size_t>(offset) + 1 >= at.size()) return std::int32_t{0};
-      const auto c = base::decode_utf8_char(std::string_view(t).substr(at[static_cast<std::size_t>(offset)]));
-      return static_cast<std::int32_t>(c ? c->value : 0xfffd);
+      return character_at(text_of(), offset);
     });
     // A character's box; zeros past the end, as for any offset with no character.
     const auto character = [this, id](std::int32_t offset, std::uint32_t coordinates) {
       const std::optional<Extents> e = tree_.character_extents(id, offset);
-      return e ? on_screen(*e, coordinates) : Extents{};
+      return e ? on_screen(frame_, *e, coordinates) : Extents{};
     };
     o->registerMethod("GetCharacterExtents")
         .onInterface(kText)
@@ -324,13 +294,8 @@ std::unique_ptr<sdbus::IObject> Objects::export_node(std::uint64_t id, Shape sha
         .onInterface(kText)
         .implementedAs([this, id](std::int32_t start, std::int32_t end, std::uint32_t coordinates) {
           static_cast<void>(node(id));
-          std::optional<Extents> all;
-          for (std::int32_t i = std::max(start, 0); i < end; ++i) {
-            const std::optional<Extents> e = tree_.character_extents(id, i);
-            if (!e) break;  // the end of the text
-            all = all ? united(*all, *e) : *e;
-          }
-          const Extents e = all ? on_screen(*all, coordinates) : Extents{};
+          const std::optional<Extents> all = range_extents(tree_, id, start, end);
+          const Extents e = all ? on_screen(frame_, *all, coordinates) : Extents{};
           return std::tuple<std::int32_t, std::int32_t, std::int32_t, std::int32_t>(e.x, e.y, e.width, e.height);
         });
     o->registerMethod("GetNSelections").onInterface(kText).implementedAs([this, id] {
@@ -386,30 +351,6 @@ std::unique_ptr<sdbus::IObject> Objects::export_node(std::uint64_t id, Shape sha
   }
   o->finishRegistration();
   return o;
-}
-
-Extents Objects::on_screen(Extents e, std::uint32_t coordinates) const {
-  if (coordinates == 0 && frame_.origin) {
-    e.x += (*frame_.origin)[0];
-    e.y += (*frame_.origin)[1];
-  }
-  return e;
-}
-
-std::array<std::int32_t, 2> Objects::in_window(std::uint64_t id, std::int32_t x, std::int32_t y,
-                                               std::uint32_t coordinates) const {
-  // Any client may send any point: one beyond the window's reach stays at the range's end.
-  if (coordinates == 0 && frame_.origin) {
-    return {base::sub_saturated(x, (*frame_.origin)[0]), base::sub_saturated(y, (*frame_.origin)[1])};
-  }
-  if (coordinates == 2) {
-    // From the parent's corner; the window's parent is the screen.
-    const std::optional<std::uint64_t> p = tree_.parent(id);
-    if (!p) return in_window(id, x, y, 0);
-    const Extents e = tree_.extents(*p).value_or(Extents{});
-    return {base::add_saturated(x, e.x), base::add_saturated(y, e.y)};
-  }
-  return {x, y};
 }
 
 void Objects::sync() {

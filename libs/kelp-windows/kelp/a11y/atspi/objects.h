@@ -74,11 +74,6 @@ class Objects {
   void export_application();
   std::unique_ptr<sdbus::IObject> export_node(std::uint64_t id, Shape shape);
   const node::Node& node(std::uint64_t id) const;
-  // Window pixels to the coordinates a client asked for (0 screen, 1 window).
-  Extents on_screen(Extents e, std::uint32_t coordinates) const;
-  // A client's point (0 screen, 1 window, 2 from the parent of `id`) in window pixels.
-  std::array<std::int32_t, 2> in_window(std::uint64_t id, std::int32_t x, std::int32_t y,
-                                        std::uint32_t coordinates) const;
   bool ask(actions::Kind kind, std::uint64_t id, actions::Data data = {}) const;
 
   dbus_layer::Bus& bus_;

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <limits>
 #include <string_view>
-#include <unordered_set>
 
 #include "base/saturating.h"
 
@@ -223,7 +222,10 @@ std::vector<std::uint64_t> PublishedTree::visible_children(std::uint64_t id) con
   const node::Node* n = find(id);
   if (n == nullptr) return {};
   std::vector<std::uint64_t> out = without_runs(n->children);
-  std::erase_if(out, [this](std::uint64_t c) { return find(c) == nullptr; });
+  // An update may also name, among a node's children, a node that hangs
+  // elsewhere (an ancestor, the node itself, another node's child): a client
+  // sees each node below its one parent only, so what it walks is a tree.
+  std::erase_if(out, [this, id](std::uint64_t c) { return find(c) == nullptr || parent(c) != id; });
   return out;
 }
 
@@ -285,14 +287,13 @@ std::optional<std::uint64_t> PublishedTree::at_point(std::uint64_t id, std::int3
     return e && x >= e->x && y >= e->y && x < base::add_saturated(e->x, e->width) &&
            y < base::add_saturated(e->y, e->height);
   };
-  // An update may name an ancestor among a node's children: the descent ends
-  // where it would come back to a node it passed.
-  std::unordered_set<std::uint64_t> passed{id};
+  // Each step goes down to a child whose parent is the node above it, and the
+  // parents lead to the root without a cycle: the descent ends, and below `id`.
   std::optional<std::uint64_t> found;
   for (std::uint64_t at = id;;) {
     const std::vector<std::uint64_t> children = visible_children(at);
     const auto hit = std::find_if(children.rbegin(), children.rend(), holds);
-    if (hit == children.rend() || !passed.insert(*hit).second) return found;
+    if (hit == children.rend()) return found;
     found = at = *hit;
   }
 }

@@ -139,6 +139,33 @@ TEST(PublishedTree, APointLookupEndsWhenChildrenNameAnAncestor) {
   }
 }
 
+// A node named among the children of a node it does not hang below is no
+// child of that node to a client: neither in its children nor found by a point
+// lookup asked of it, which finds only what lies below the node asked.
+TEST(PublishedTree, ANodeNamedBesideItsParentIsSeenOnlyBelowIt) {
+  const struct {
+    const char* name;
+    std::uint64_t id;
+    std::vector<std::uint64_t> children;
+    std::vector<std::uint64_t> seen;  // the children a client sees
+    std::int32_t x, y;                // inside the node named elsewhere
+    std::uint64_t from_window;        // what a lookup from the window finds there
+  } cases[] = {
+      {"a button names the window", kButton, {1}, {}, 30, 30, kButton},
+      {"a row names the label", kRow, {kLabel}, {}, 30, 110, kLabel},
+      {"the list names the button beside its row", kList, {kRow, kButton}, {kRow}, 30, 30, kButton},
+  };
+  for (const auto& c : cases) {
+    tree::TreeUpdate update = full();
+    published_node_of(update, c.id).children = c.children;
+    PublishedTree t;
+    t.apply(update);
+    EXPECT_EQ(t.visible_children(c.id), c.seen) << c.name;
+    EXPECT_EQ(t.at_point(c.id, c.x, c.y), std::nullopt) << c.name;
+    EXPECT_EQ(t.at_point(1, c.x, c.y), c.from_window) << c.name;
+  }
+}
+
 TEST(PublishedTree, UpdatesAnnounceWhatChanged) {
   struct Case {
     const char* name;
