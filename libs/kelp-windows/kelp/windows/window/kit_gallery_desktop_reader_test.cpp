@@ -18,7 +18,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -92,18 +92,20 @@ pid_t start_process(const std::vector<std::string>& argv, const std::vector<std:
   return rc == 0 ? pid : -1;
 }
 
-// Ends a process the test did not start itself but one of its peers did
-// (the launcher's bus, the registry that bus started), and waits for its end
-// through a process descriptor, with patience.
-void end_and_wait(pid_t pid) {
-  if (pid <= 0) return;
-  const int fd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-  if (fd < 0) return;  // already gone
-  kill(pid, SIGTERM);
-  pollfd p{fd, POLLIN, 0};
+// A process the test did not start itself but one of its peers did (the
+// launcher's bus, the registry that bus started), held by a process
+// descriptor so that no other process that later takes its number is touched.
+int hold_process(std::uint32_t pid) { return static_cast<int>(syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0)); }
+
+// Ends a held process and waits for its end, with patience.
+void end_and_wait(int& held) {
+  if (held < 0) return;
+  syscall(SYS_pidfd_send_signal, held, SIGTERM, nullptr, 0);
+  pollfd p{held, POLLIN, 0};
   const int patience_ms = static_cast<int>(std::chrono::milliseconds(kDesktopPatience).count());
-  EXPECT_EQ(poll(&p, 1, patience_ms), 1) << "process " << pid << " did not end";
-  close(fd);
+  EXPECT_EQ(poll(&p, 1, patience_ms), 1) << "a process of the accessibility desktop did not end";
+  close(held);
+  held = -1;
 }
 
 // A private session bus with Debian's accessibility bus launcher on it, kept
@@ -124,34 +126,22 @@ class SpiDesktop {
       failure_ = std::string("could not start ") + kLauncher + " (is the at-spi2-core package installed?)";
       return;
     }
-    calls_ = sdbus::createSessionBusConnectionWithAddress(session_.address());
-    if (!wait_for_launcher()) {
-      failure_ = "the bus launcher never took org.a11y.Bus: " + file_text(log("launcher.err"));
-      return;
+    try {
+      failure_ = connect();
+    } catch (const sdbus::Error& e) {
+      failure_ = "the desktop's accessibility services did not answer: " + e.getMessage();
     }
-    auto bus = sdbus::createProxy(*calls_, "org.a11y.Bus", "/org/a11y/bus");
-    bus->callMethod("GetAddress").onInterface("org.a11y.Bus").storeResultsTo(a11y_address_);
-    a11y_ = sdbus::createSessionBusConnectionWithAddress(a11y_address_);
-    auto daemon = sdbus::createProxy(*a11y_, "org.freedesktop.DBus", "/org/freedesktop/DBus");
-    std::uint32_t started = 0;
-    daemon->callMethod("StartServiceByName")
-        .onInterface("org.freedesktop.DBus")
-        .withTimeout(kDesktopPatience)
-        .withArguments(std::string(kRegistryName), std::uint32_t{0})
-        .storeResultsTo(started);
-    registry_pid_ = pid_of(kRegistryName);
-    a11y_bus_pid_ = pid_of("org.freedesktop.DBus");
   }
   ~SpiDesktop() {
     a11y_.reset();
     calls_.reset();
-    end_and_wait(registry_pid_);
+    end_and_wait(registry_);
     if (launcher_ > 0) {
       kill(launcher_, SIGTERM);
       int status = 0;
       waitpid(launcher_, &status, 0);
     }
-    end_and_wait(a11y_bus_pid_);
+    end_and_wait(a11y_bus_);
   }
   SpiDesktop(const SpiDesktop&) = delete;
   SpiDesktop& operator=(const SpiDesktop&) = delete;
@@ -169,6 +159,26 @@ class SpiDesktop {
 
  private:
   std::filesystem::path log(const char* name) const { return runtime_.path() / name; }
+
+  // Finds the accessibility bus through the launcher, starts the registry on
+  // it, and notes both processes, which the launcher and the bus started.
+  std::string connect() {
+    calls_ = sdbus::createSessionBusConnectionWithAddress(session_.address());
+    if (!wait_for_launcher()) return "the bus launcher never took org.a11y.Bus: " + file_text(log("launcher.err"));
+    auto bus = sdbus::createProxy(*calls_, "org.a11y.Bus", "/org/a11y/bus");
+    bus->callMethod("GetAddress").onInterface("org.a11y.Bus").storeResultsTo(a11y_address_);
+    a11y_ = sdbus::createSessionBusConnectionWithAddress(a11y_address_);
+    a11y_bus_ = hold_process(pid_of("org.freedesktop.DBus"));
+    auto daemon = sdbus::createProxy(*a11y_, "org.freedesktop.DBus", "/org/freedesktop/DBus");
+    std::uint32_t started = 0;
+    daemon->callMethod("StartServiceByName")
+        .onInterface("org.freedesktop.DBus")
+        .withTimeout(kDesktopPatience)
+        .withArguments(std::string(kRegistryName), std::uint32_t{0})
+        .storeResultsTo(started);
+    registry_ = hold_process(pid_of(kRegistryName));
+    return "";
+  }
 
   // Waits on the session bus's owner changes for the launcher's name.
   bool wait_for_launcher() {
@@ -198,18 +208,19 @@ class SpiDesktop {
     return seen;
   }
 
-  pid_t pid_of(const std::string& name) {
+  std::uint32_t pid_of(const std::string& name) {
     auto daemon = sdbus::createProxy(*a11y_, "org.freedesktop.DBus", "/org/freedesktop/DBus");
     std::uint32_t pid = 0;
     daemon->callMethod("GetConnectionUnixProcessID").onInterface("org.freedesktop.DBus").withArguments(name)
         .storeResultsTo(pid);
-    return static_cast<pid_t>(pid);
+    return pid;
   }
 
   dbus_layer::fixtures::PrivateBus session_;
   base::testing::TempDir runtime_{"a11y-desktop"};
   std::string failure_;
-  pid_t launcher_ = -1, registry_pid_ = -1, a11y_bus_pid_ = -1;
+  pid_t launcher_ = -1;
+  int registry_ = -1, a11y_bus_ = -1;  // process descriptors
   std::unique_ptr<sdbus::IConnection> calls_, a11y_;
   std::string a11y_address_;
 };
