@@ -42,6 +42,20 @@ bool Tx::has_scroll_requests() const {
   return !reveals.empty() || !scroll_to_ends.empty() || !page_requests.empty() || !scroll_to_keys.empty();
 }
 
+bool Tx::asks_anything() const {
+  const bool lists = !deferred.empty() || !point_queries.empty() || !text_flights.empty() || !text_snapshots.empty() ||
+                     !text_origins.empty() || has_scroll_requests() || !dirty_keys.empty() || !sticky_keys.empty() ||
+                     !events.empty() || !requeue.empty() || !menus.empty() || !file_dialogs.empty() ||
+                     !input_records.empty() || !urls.empty() || !wakes.empty() || !playground.empty() ||
+                     !landings.empty() || !clipboard_reads.empty();
+  const bool slots = clipboard || title || text_config || trace || selection || motion || paint_spring ||
+                     bool_setting || srgb_text || text_rendering;
+  const bool flags = commit || instant_flag || settle || relayout_only || relayout_second || end_request || reset ||
+                     clear_clipboard || user_scroll || release_focus || selection_flag || remember_focus || paste ||
+                     unclipped_flights || window_operations.any();
+  return lists || slots || flags;
+}
+
 void Tx::append(Tx b) {
   append_list(deferred, b.deferred);
   append_list(point_queries, b.point_queries);

@@ -104,6 +104,10 @@ class Tx {
 
   // True when any of the four scroll request lists holds an item.
   bool has_scroll_requests() const;
+  // True when the transaction asks the runtime for anything at all: a list
+  // holds an item, a slot is set or a flag is raised. Kept beside `append`,
+  // which names every field too.
+  bool asks_anything() const;
 
   // --- header, not merged ---
   InputStamp context;

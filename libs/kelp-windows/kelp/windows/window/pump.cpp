@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "kelp/runtime/runtime.h"
-#include "kelp/windows/app/requests_left.h"
 #include "kelp/windows/window/host.h"
 #include "kelp/windows/window/runtime_glue.h"
 
@@ -17,7 +16,8 @@ namespace kelp::windows {
 bool WindowHost::run_update(AppMessage& message) {
   runtime::Tx tx;
   const bool changed = message(runtime_->handler_states(), tx);
-  if (!changed && !requests_left(tx)) return false;
+  // A message that left a request counts as a change even when it says it changed nothing.
+  if (!changed && !tx.asks_anything()) return false;
   // The one place where a posted message's requests reach the runtime.
   apply_tx(std::move(tx));
   return true;
