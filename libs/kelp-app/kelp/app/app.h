@@ -13,6 +13,7 @@
 #include "kelp/app/app_spec.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/tooling/tooling_args.h"
+#include "kelp/windows/declarations.h"
 
 namespace kelp::app {
 
@@ -32,13 +33,18 @@ class App {
   // Places the window on the virtual desktop of a --desktop run; `selected`
   // for the window that --window picks.
   virtual void open_virtual(const tooling::ToolingArgs& options, bool selected, float scale) = 0;
-  // Opens the window on the display.
-  virtual void open_window(tooling::ToolingArgs options) = 0;
+  // The window's host on the display, built with what the event loop hands
+  // every new window; none when its options make the open a headless run.
+  virtual std::unique_ptr<windows::AnyHost> open_window(tooling::ToolingArgs options, windows::HostInputs inputs) = 0;
 
   // The tooling entry: the static HTML page, the run of several windows,
   // the window listing or a headless run of the main window. Only the HTML
   // page returns an error; options that name nothing end the process.
   static std::expected<void, base::Error> run(AppSpec spec, tooling::ToolingArgs options);
+  // The plain run: the application's one window, keyed "main", in the
+  // windowed event loop until the application quits or no window holds it
+  // open. The error says why the loop could not run.
+  static std::expected<void, base::Error> run_windowed(AppSpec spec, tooling::ToolingArgs options);
   // --html: the main window laid out at each width and written as one page.
   static std::expected<void, base::Error> html_page(const AppSpec& spec, const tooling::ToolingArgs& options);
 

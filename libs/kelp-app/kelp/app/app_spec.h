@@ -12,6 +12,15 @@
 #include "kelp/el/states.h"
 #include "kelp/runtime/app_state.h"
 #include "kelp/runtime/root_view.h"
+#include "kelp/windows/any_host.h"
+#include "kelp/windows/app/app_handle.h"
+
+namespace kelp::runtime {
+class Runtime;
+}
+namespace kelp::windows {
+struct WindowSpec;
+}
 
 namespace kelp::app {
 
@@ -44,6 +53,17 @@ struct AppSpec {
   std::vector<std::unique_ptr<App>> windows;  // beside the main window, in declared order
   WindowGeometry geometry;
   bool desktop_flag = false;  // handed to the desktop composite unchanged
+  // The application's handle: its own threads post through it, and the main
+  // window runs what they post and ends the run when it asks to quit.
+  windows::AppHandle handle;
+  // Hosts the application made before the run (its overlays): the loop
+  // attaches them right after the main window opens.
+  std::vector<std::unique_ptr<windows::OverlayHostBase>> hosts;
+  // Sets the platform window's own options (its minimum size, what closing
+  // it does, whether it holds the application open) before it opens.
+  std::function<void(windows::WindowSpec&)> platform_window;
+  // Called with each runtime made for the window, once it is built.
+  std::function<void(runtime::Runtime&)> on_runtime;
 };
 
 }  // namespace kelp::app

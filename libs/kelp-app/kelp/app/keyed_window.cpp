@@ -29,6 +29,5 @@ void KeyedWindow::run_headless(tooling::ToolingArgs options, float scale) {
 
 void KeyedWindow::open_virtual(const tooling::ToolingArgs&, bool, float) { tooling::headless::desktop_run(); }
 
-void KeyedWindow::open_window(tooling::ToolingArgs) { tooling::headless::windowed_run(); }
 
 }  // namespace kelp::app

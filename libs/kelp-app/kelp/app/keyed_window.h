@@ -20,7 +20,7 @@ class KeyedWindow final : public App {
   tooling::ToolingArgs tooling_args(tooling::ToolingArgs options) override;
   void run_headless(tooling::ToolingArgs options, float scale) override;
   void open_virtual(const tooling::ToolingArgs& options, bool selected, float scale) override;
-  void open_window(tooling::ToolingArgs options) override;
+  std::unique_ptr<windows::AnyHost> open_window(tooling::ToolingArgs options, windows::HostInputs inputs) override;
 
  private:
   WindowSpec spec_;

@@ -23,8 +23,7 @@ std::expected<void, base::Error> App::run(AppSpec spec, tooling::ToolingArgs opt
     windows.push_back(KeyedWindow::main_window(std::move(spec)));
     for (std::unique_ptr<App>& w : extra) windows.push_back(std::move(w));
     const std::vector<Display> displays{{.scale = options.scale_or_default(), .primary = true}};
-    run_windows(std::move(windows), displays, std::move(options), desktop_flag);
-    return {};
+    return run_windows(std::move(windows), displays, std::move(options), desktop_flag);
   }
   if (options.list_windows) {
     std::fputs("main\n", stdout);

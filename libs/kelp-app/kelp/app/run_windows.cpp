@@ -8,6 +8,7 @@
 #include "base/quoted.h"
 #include "kelp/tooling/exit_with_message.h"
 #include "kelp/tooling/headless.h"
+#include "kelp/app/windowed_loop.h"
 
 namespace kelp::app {
 namespace {
@@ -56,22 +57,32 @@ void check_window_keys(const std::vector<std::unique_ptr<App>>& windows) {
   }
 }
 
-void run_windows(std::vector<std::unique_ptr<App>> windows, const std::vector<Display>& displays,
-                 tooling::ToolingArgs options, bool /*desktop_flag: for the desktop composite*/) {
+std::expected<void, base::Error> run_windows(std::vector<std::unique_ptr<App>> windows,
+                                             const std::vector<Display>& displays, tooling::ToolingArgs options,
+                                             bool /*desktop_flag: for the desktop composite*/) {
   windows = flatten_windows(std::move(windows));
   check_window_keys(windows);
-  if (options.list_windows) return list_window_keys(windows);
+  if (options.list_windows) {
+    list_window_keys(windows);
+    return {};
+  }
   const std::size_t chosen = selected_window(windows, options);
   const float scale = run_scale(displays);
   if (options.desktop) {
     for (std::size_t i = 0; i < windows.size(); ++i) windows[i]->open_virtual(options, i == chosen, scale);
-    return;
+    return {};
   }
   std::unique_ptr<App> window = std::move(windows[chosen]);
   windows.clear();  // the others are released before the chosen one runs
   tooling::ToolingArgs own = window->tooling_args(std::move(options));
-  if (!own.is_tooling_run()) return window->open_window(std::move(own));
+  if (!own.is_tooling_run()) {
+    std::vector<std::unique_ptr<App>> chosen_only;
+    chosen_only.push_back(std::move(window));
+    windows::AppHandle app;
+    return run_windowed_loop(std::make_unique<ListWindowSource>(std::move(chosen_only)), std::move(own), app);
+  }
   window->run_headless(std::move(own), scale);
+  return {};
 }
 
 }  // namespace kelp::app

@@ -2,19 +2,15 @@
 // The tooling run of an application with several windows: the window list
 // checked and listed, one window chosen by --window, and that window run.
 
+#include <expected>
 #include <memory>
 #include <vector>
 
 #include "kelp/app/app.h"
+#include "kelp/app/display.h"
 #include "kelp/tooling/tooling_args.h"
 
 namespace kelp::app {
-
-// A display of the run, as the chosen window sees it.
-struct Display {
-  float scale = 2;
-  bool primary = true;
-};
 
 // Each window followed by the windows it declares, depth first.
 std::vector<std::unique_ptr<App>> flatten_windows(std::vector<std::unique_ptr<App>> windows);
@@ -22,7 +18,11 @@ std::vector<std::unique_ptr<App>> flatten_windows(std::vector<std::unique_ptr<Ap
 // Ends the process when a key is empty or repeats an earlier one.
 void check_window_keys(const std::vector<std::unique_ptr<App>>& windows);
 
-void run_windows(std::vector<std::unique_ptr<App>> windows, const std::vector<Display>& displays,
-                 tooling::ToolingArgs options, bool desktop_flag);
+// Lists, checks and runs the windows: the chosen one in the windowed event
+// loop when its options ask for no tooling run, else offscreen. The error is
+// the event loop's.
+std::expected<void, base::Error> run_windows(std::vector<std::unique_ptr<App>> windows,
+                                             const std::vector<Display>& displays, tooling::ToolingArgs options,
+                                             bool desktop_flag);
 
 }  // namespace kelp::app

@@ -10,6 +10,4 @@ void run(const app::AppSpec&, const ToolingArgs&, bool) {
 
 void desktop_run() { exit_with_message("--desktop runs are not built yet"); }
 
-void windowed_run() { exit_with_message("a windowed run of one window of several is not built yet"); }
-
 }  // namespace kelp::tooling::headless

@@ -10,6 +10,5 @@ namespace kelp::tooling::headless {
 
 [[noreturn]] void run(const app::AppSpec& spec, const ToolingArgs& options, bool straight_alpha);
 [[noreturn]] void desktop_run();
-[[noreturn]] void windowed_run();
 
 }  // namespace kelp::tooling::headless

@@ -156,7 +156,9 @@ void Windows::start_windows(EventLoop& loop) {
     const bool is_primary = primary && declaration->key() == *primary;
     built.push_back(build(*declaration, built.size(), loop.is_wayland(), is_primary, overlays));
   }
-  for (auto& host : built) host->resumed(loop);
+  // A window its options ran offscreen left its slot empty.
+  for (auto& host : built)
+    if (host) host->resumed(loop);
   hosts_ = std::move(built);
   adopt_overlays(loop, overlays);
   services_.clear_incoming_links();
@@ -180,7 +182,7 @@ void Windows::create_pending(EventLoop& loop) {
       // Wake events address the host by the position it is appended at.
       auto host = build(*declaration, hosts_.size(), loop.is_wayland(), false, overlays);
       hosts_.push_back(std::move(host));
-      hosts_.back()->resumed(loop);
+      if (hosts_.back()) hosts_.back()->resumed(loop);
       adopt_overlays(loop, overlays);
     }
   }

@@ -1,0 +1,74 @@
+// A declared window opened as a platform window: the options it runs with,
+// its state and runtime, and the host the event loop drives from then on.
+#include <optional>
+#include <utility>
+
+#include "kelp/app/keyed_window.h"
+#include "kelp/app/logical_size.h"
+#include "kelp/tooling/headless.h"
+#include "kelp/windows/window/host.h"
+
+namespace kelp::app {
+namespace {
+
+// --scene and --size are meant for the window that --window names.
+void drop_options_of_another_window(tooling::ToolingArgs& options, std::string_view key) {
+  if (options.window && *options.window == key) return;
+  options.scene.reset();
+  options.size.reset();
+}
+
+// An asked theme wins; without one the window follows the desktop's.
+std::optional<bool> asked_appearance(const tooling::ToolingArgs& options) {
+  if (!options.theme) return std::nullopt;
+  return *options.theme != "light";
+}
+
+windows::Points logical_size(const tooling::ToolingArgs& options, const WindowGeometry& geometry) {
+  if (options.size) return {options.size->width, options.size->height};
+  return {geometry.width, geometry.height};
+}
+
+// The platform window's description: the spec's title and geometry, the
+// window's own options, and a runtime built over the spec's state.
+windows::WindowSpec platform_spec(AppSpec& app, std::string_view key, const WindowGeometry& geometry,
+                                  const tooling::ToolingArgs& options) {
+  windows::WindowSpec spec;
+  spec.key = std::string(key);
+  spec.title = app.title;
+  spec.size = logical_size(options, geometry);
+  spec.dark = asked_appearance(options);
+  if (app.platform_window) app.platform_window(spec);
+  // The state is built as the window opens (an unknown scene ends the run
+  // before any window shows); a runtime made again later starts afresh.
+  auto state = std::make_shared<std::unique_ptr<runtime::AppState>>(App::build_state(app, options.scene));
+  auto shared_app = std::make_shared<AppSpec>(std::move(app));
+  spec.make_runtime = [shared_app, state, scene = options.scene](windows::Points size, float scale, bool dark) {
+    std::unique_ptr<runtime::AppState> own = std::exchange(*state, nullptr);
+    if (!own) own = App::build_state(*shared_app, scene);
+    std::unique_ptr<runtime::Runtime> runtime =
+        App::create_runtime(*shared_app, std::move(own), dark, size.width, size.height, scale);
+    if (shared_app->on_runtime) shared_app->on_runtime(*runtime);
+    return runtime;
+  };
+  return spec;
+}
+
+}  // namespace
+
+std::unique_ptr<windows::AnyHost> KeyedWindow::open_window(tooling::ToolingArgs options, windows::HostInputs inputs) {
+  if (secondary_) drop_options_of_another_window(options, spec_.key);
+  options = tooling_args(std::move(options));
+  if (options.is_tooling_run()) {
+    const float scale = options.scale_or_default();
+    run_headless(std::move(options), scale);
+    return nullptr;
+  }
+  // The overlays the application made follow the window into the loop.
+  for (std::unique_ptr<windows::OverlayHostBase>& host : spec_.app.hosts) inputs.overlays.push_back(std::move(host));
+  spec_.app.hosts.clear();
+  windows::WindowDeclaration declaration(platform_spec(spec_.app, spec_.key, spec_.geometry, options));
+  return declaration.build(std::move(inputs));
+}
+
+}  // namespace kelp::app

@@ -1,0 +1,69 @@
+#include "kelp/app/windowed_loop.h"
+
+#include <utility>
+
+#include "kelp/app/app_declaration.h"
+#include "kelp/app/run_windows.h"
+#include "kelp/open_url/incoming.h"
+#include "kelp/platform/event_loop.h"
+#include "kelp/render/warm.h"
+#include "kelp/windows/clipboard_worker.h"
+#include "kelp/windows/run.h"
+
+namespace kelp::app {
+namespace {
+
+// What the registry calls at its fixed points, as the shell provides it.
+class ShellServices final : public windows::RegistryServices {
+ public:
+  void serve_pending_cursors(windows::EventLoop&) override {}
+  void clear_incoming_links() override { open_url::incoming::clear(); }
+  void discard_parked_gpu() override { render::warm::discard(); }
+  void shutdown_clipboard() override { windows::clipboard::stop_worker(); }
+};
+
+// The start: the source's windows, each followed by the windows it declares,
+// handed to the registry with their own copies of the options.
+windows::StartFn open_source(std::unique_ptr<WindowSource> source, tooling::ToolingArgs options) {
+  return [source = std::move(source), options = std::move(options)](windows::StartContext& context) mutable {
+    std::vector<std::unique_ptr<App>> declared = flatten_windows(source->windows({Display{}}));
+    source.reset();
+    for (std::unique_ptr<App>& window : declared)
+      context.windows.push_back(std::make_unique<AppDeclaration>(std::move(window), options));
+  };
+}
+
+// Kelp's background services go down in this order once the loop is over.
+void shut_down_services() {
+  render::warm::discard();
+  windows::clipboard::stop_worker();
+}
+
+}  // namespace
+
+std::expected<void, base::Error> run_windowed_loop(std::unique_ptr<WindowSource> source, tooling::ToolingArgs options,
+                                                   windows::AppHandle app) {
+  auto loop = platform::create_event_loop();
+  if (!loop) {
+    render::warm::discard();
+    return std::unexpected(base::Error("event loop: " + loop.error().message()));
+  }
+  std::optional<std::string> preferred = options.window;
+  windows::LoopAppHandle link(**loop, std::move(app));
+  ShellServices services;
+  std::expected<void, base::Error> ran;
+  {
+    windows::Windows registry(open_source(std::move(source), std::move(options)),
+                              std::make_unique<windows::PlainAppData>(), link, services);
+    if (preferred) registry.set_preferred_key(std::move(preferred));
+    open_url::incoming::prepare();
+    windows::Runner runner(registry, **loop, link.take_receiver());
+    ran = (*loop)->run(runner);
+  }
+  loop->reset();
+  shut_down_services();
+  if (!ran) return std::unexpected(base::Error("run: " + ran.error().message()));
+  return {};
+}
+
+}  // namespace kelp::app
