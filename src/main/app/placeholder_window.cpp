@@ -10,10 +10,8 @@
 
 #include "base/thread_name.h"
 #include "kelp/el/el.h"
-#include "kelp/runtime/paint/window_services.h"
 #include "kelp/runtime/runtime.h"
-#include "kelp/text/text_cx.h"
-#include "kelp/windows/run.h"
+#include "kelp/app/app.h"
 
 namespace talvo::main {
 
@@ -45,50 +43,41 @@ namespace {
 
 struct NoState {};
 
-kelp::windows::WindowSpec placeholder_spec() {
-  kelp::windows::WindowSpec spec;
-  spec.key = "main";
-  spec.title = "Talvo";
-  spec.size = {kPlaceholderSize[0], kPlaceholderSize[1]};
-  spec.make_runtime = [](kelp::windows::Points size, float scale, bool dark) {
-    auto rt = std::make_unique<kelp::runtime::Runtime>(
-        kelp::runtime::WindowDescription{.title = "Talvo"}, placeholder_view,
-        kelp::runtime::app_state(NoState{}), dark,
-        std::make_unique<kelp::text::TextCx>(std::vector<std::vector<std::uint8_t>>{}, "Inter", "Inter"), size.width,
-        size.height, scale, kelp::runtime::paint::window_services());
-    rt->start_instant = std::chrono::steady_clock::now();
-    return rt;
-  };
+kelp::app::AppSpec placeholder_spec(kelp::windows::AppHandle app) {
+  kelp::app::AppSpec spec{.title = "Talvo",
+                          .view = placeholder_view,
+                          .initial_state = [] { return kelp::runtime::app_state(NoState{}); },
+                          .geometry = {.width = kPlaceholderSize[0], .height = kPlaceholderSize[1]}};
+  spec.handle = std::move(app);
+  spec.on_runtime = [](kelp::runtime::Runtime& rt) { rt.start_instant = std::chrono::steady_clock::now(); };
   return spec;
 }
 
-}  // namespace
-
-namespace {
 std::atomic<bool> g_enabled{false};
-}
+
+}  // namespace
 
 void enable_placeholder_window() { g_enabled = true; }
 bool placeholder_window_enabled() { return g_enabled; }
 
-PlaceholderWindow::PlaceholderWindow(std::function<void()> display_lost)
-    : stop_(std::make_shared<kelp::windows::RunStop>()) {
-  thread_ = std::thread([stop = stop_, display_lost = std::move(display_lost)] {
+PlaceholderWindow::PlaceholderWindow(std::function<void()> display_lost) {
+  thread_ = std::thread([app = app_, display_lost = std::move(display_lost)] {
     base::name_this_thread("kelp-ui");
-    std::vector<kelp::windows::WindowSpec> windows;
-    windows.push_back(placeholder_spec());
-    const auto ran = kelp::windows::run_windows(std::move(windows), stop);
-    if (!ran) {
-      std::fprintf(stderr, "kelp: no window: %s\n", ran.error().message().c_str());
-    } else if (*ran == kelp::windows::RunEnd::display_lost) {
+    const auto ran = kelp::app::App::run_windowed(placeholder_spec(app), {});
+    if (ran) return;
+    // The loop's own failure while it ran is the display going away.
+    const std::string& why = ran.error().message();
+    if (why.starts_with("run: ")) {
       std::fprintf(stderr, "kelp: the display went away\n");
       display_lost();
+    } else {
+      std::fprintf(stderr, "kelp: no window: %s\n", why.c_str());
     }
   });
 }
 
 PlaceholderWindow::~PlaceholderWindow() {
-  stop_->request();
+  app_.request_quit();
   thread_.join();
 }
 

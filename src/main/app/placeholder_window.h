@@ -8,10 +8,8 @@
 #include <thread>
 
 #include "kelp/el/el.h"
+#include "kelp/windows/app/app_handle.h"
 
-namespace kelp::windows {
-class RunStop;
-}
 
 namespace talvo::main {
 
@@ -36,7 +34,8 @@ class PlaceholderWindow {
   PlaceholderWindow& operator=(const PlaceholderWindow&) = delete;
 
  private:
-  std::shared_ptr<kelp::windows::RunStop> stop_;
+  // The window's own application record: quitting through it ends the run.
+  kelp::windows::AppHandle app_;
   std::thread thread_;
 };
 
