@@ -12,6 +12,7 @@
 #include "kelp/el/states.h"
 #include "kelp/runtime/app_state.h"
 #include "kelp/runtime/root_view.h"
+#include "kelp/runtime/tx.h"
 #include "kelp/windows/any_host.h"
 #include "kelp/windows/app/app_handle.h"
 
@@ -64,6 +65,9 @@ struct AppSpec {
   std::function<void(windows::WindowSpec&)> platform_window;
   // Called with each runtime made for the window, once it is built.
   std::function<void(runtime::Runtime&)> on_runtime;
+  // Called on the UI thread with a link handed to the application from
+  // outside; none when the application takes no links.
+  std::function<void(const el::HandlerStates&, const std::string& url, runtime::Tx&)> url_handler;
 };
 
 }  // namespace kelp::app

@@ -5,6 +5,7 @@
 
 #include "kelp/app/keyed_window.h"
 #include "kelp/app/logical_size.h"
+#include "kelp/open_url/incoming.h"
 #include "kelp/tooling/headless.h"
 #include "kelp/windows/window/host.h"
 
@@ -22,6 +23,20 @@ void drop_options_of_another_window(tooling::ToolingArgs& options, std::string_v
 std::optional<bool> asked_appearance(const tooling::ToolingArgs& options) {
   if (!options.theme) return std::nullopt;
   return *options.theme != "light";
+}
+
+// Links handed to the application reach its handler through its inbox, so
+// the handler runs on the UI thread.
+void listen_for_links(const AppSpec& app, const windows::AppHandle& handle) {
+  if (!app.url_handler) return;
+  auto listener = std::make_shared<const std::function<void(const std::string&)>>(
+      [handle, handler = app.url_handler](const std::string& url) {
+        handle.send([handler, url](const el::HandlerStates& states, runtime::Tx& tx) {
+          handler(states, url, tx);
+          return true;
+        });
+      });
+  static_cast<void>(open_url::incoming::listen(std::move(listener)));
 }
 
 windows::Points logical_size(const tooling::ToolingArgs& options, const WindowGeometry& geometry) {
@@ -67,6 +82,7 @@ std::unique_ptr<windows::AnyHost> KeyedWindow::open_window(tooling::ToolingArgs 
   // The overlays the application made follow the window into the loop.
   for (std::unique_ptr<windows::OverlayHostBase>& host : spec_.app.hosts) inputs.overlays.push_back(std::move(host));
   spec_.app.hosts.clear();
+  listen_for_links(spec_.app, inputs.handle.app());
   windows::WindowDeclaration declaration(platform_spec(spec_.app, spec_.key, spec_.geometry, options));
   return declaration.build(std::move(inputs));
 }

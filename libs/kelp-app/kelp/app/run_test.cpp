@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -118,9 +119,12 @@ TEST(AppRunDeathTest, RunsNotBuiltYetSaySoAndStop) {
   EXPECT_EXIT((void)App::run(greeting_spec(), desktop), ExitedWithCode(2), HasSubstr("--desktop runs are not built yet"));
 }
 
-TEST(AppRunDeathTest, AWindowsOwnArgumentsReplaceTheRunsOptions) {
-  // The chosen window's own list asks for no tooling output, so it would open
-  // on the display instead of rendering the snapshot the run asked for.
+TEST(AppRunWindows, AWindowsOwnArgumentsReplaceTheRunsOptions) {
+  // The chosen window's own list asks for no tooling output, so it opens on
+  // the display (here there is none) instead of rendering the snapshot the
+  // run asked for, which would have stopped the process.
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
   AppSpec spec = greeting_spec();
   AppSpec settings = greeting_spec();
   settings.args = std::vector<std::string>{"--scene", "home"};
@@ -128,8 +132,9 @@ TEST(AppRunDeathTest, AWindowsOwnArgumentsReplaceTheRunsOptions) {
   tooling::ToolingArgs options;
   options.window = "settings";
   options.snap = "out.png";
-  EXPECT_EXIT((void)App::run(std::move(spec), options), ExitedWithCode(2),
-              ::testing::EndsWith("a windowed run of one window of several is not built yet\n"));
+  const auto ran = App::run(std::move(spec), options);
+  ASSERT_FALSE(ran);
+  EXPECT_THAT(ran.error().message(), ::testing::StartsWith("event loop: "));
 }
 
 TEST(AppRunHtml, WritesTheWindowAtItsOwnWidthInTheChosenScene) {
