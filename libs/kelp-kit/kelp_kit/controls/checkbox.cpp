@@ -40,14 +40,14 @@ El checkbox_box(El mark, const KitTheme& t, ControlState state, bool on) {
                .justify_content(kelp::el::content_align::center)
                .spring(t.motion.duration, t.motion.bounce)
                .interaction_values(t.colors.control_mark_off, 1, 0)
-               .hidden()
+               .a11y_hidden()
                .child(std::move(mark));
   if (state == ControlState::Normal) box = std::move(box).further_color(0, t.colors.control_hover);
   return box;
 }
 
 El checkbox_texts(Checkbox& config, const KitTheme& t) {
-  El column = El::column().key("content").hidden();
+  El column = El::column().key("content").a11y_hidden();
   if (!config.hide_label) {
     column = std::move(column).child(
         styled_text(*config.label, with_line_height(t.text_styles.relaxed, 24), t.colors.dialog_title).key("label"));

@@ -52,7 +52,7 @@ TEST(KitCheckboxTest, TheBoxIsAHiddenSixteenPointFrameWithItsRingAndSpring) {
   EXPECT_EQ(el.style().expand().gap.width, kelp::el::Length::points(12));
   const El& box = checkbox_test_box(el);
   EXPECT_EQ(box.key(), "control");
-  EXPECT_TRUE(box.flags().hidden);
+  EXPECT_TRUE(box.hidden_from_access());
   EXPECT_EQ(box.style().expand().size.width, kelp::el::Length::points(16));
   EXPECT_EQ(box.paint().radii[0], 4);
   EXPECT_EQ(box.control()->focus_ring, (kelp::el::FocusRing{theme.colors.control_mark_off, 1, 0}));
@@ -108,7 +108,7 @@ TEST(KitCheckboxTest, TextsFollowLabelHideLabelAndDescription) {
     ASSERT_EQ(el.children().size(), 2u);
     const El& column = el.children()[1];
     EXPECT_EQ(column.key(), "content");
-    EXPECT_TRUE(column.flags().hidden);
+    EXPECT_TRUE(column.hidden_from_access());
     ASSERT_EQ(column.children().size(), k.texts.size());
     for (std::size_t i = 0; i < k.texts.size(); ++i) {
       const El& text = column.children()[i];

@@ -35,7 +35,7 @@ El key_cap_of(std::string name, std::size_t index, const TextStyle& style, const
       .align_items(kelp::el::item_align::center)
       .justify_content(kelp::el::content_align::center)
       .child(styled_text(cap_text(std::move(name)), style, ink))
-      .hidden();
+      .a11y_hidden();
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ TEST(KitKeyHintTest, TheRowSpeaksForItsHiddenCaps) {
   for (std::size_t i = 0; i < 2; ++i) {
     const El& cap = row.children()[i];
     EXPECT_EQ(cap.key(), caps[i].key);
-    EXPECT_TRUE(cap.flags().hidden);
+    EXPECT_TRUE(cap.hidden_from_access());
     const auto s = cap.style().expand();
     EXPECT_EQ(s.min_size.width, kelp::el::Length::points(14));
     EXPECT_EQ(s.size.height, kelp::el::Length::points(14));

@@ -22,7 +22,7 @@ El progress_header(const ProgressBar& c, std::optional<float> v, const KitTheme&
                   .direction(kelp::el::FlexDirection::Row)
                   .gap(8)
                   .align_items(kelp::el::item_align::center)
-                  .hidden();
+                  .a11y_hidden();
   if (c.label) header = std::move(header).child(styled_text(*c.label, t.text_styles.relaxed, t.colors.dialog_title).key("label"));
   header = std::move(header).child(El::group().flex(1));
   if (v && c.show_value) {
@@ -49,7 +49,7 @@ El progress_track(std::optional<float> v, const KitTheme& t) {
       .background(t.colors.control_fill)
       .border(1, t.colors.control_border)
       .clip()
-      .hidden()
+      .a11y_hidden()
       .child(progress_fill(v, t));
 }
 

@@ -63,7 +63,7 @@ TEST(KitProgressTest, TheHeaderHoldsWhatTheBarShows) {
     ASSERT_EQ(bar.children().size(), 2u);
     const El& header = bar.children()[0];
     EXPECT_EQ(header.key(), "header");
-    EXPECT_TRUE(header.flags().hidden);
+    EXPECT_TRUE(header.hidden_from_access());
     ASSERT_EQ(header.children().size(), k.header.size());
     for (std::size_t i = 0; i < k.header.size(); ++i) EXPECT_EQ(header.children()[i].key(), k.header[i]);
   }
@@ -78,7 +78,7 @@ TEST(KitProgressTest, AnIndeterminateBarSweepsAQuarterWideSegment) {
   EXPECT_EQ(track.paint().background, theme.colors.control_fill);
   EXPECT_EQ(track.paint().border_color, theme.colors.control_border);
   EXPECT_TRUE(track.decoration()->clip);
-  EXPECT_TRUE(track.flags().hidden);
+  EXPECT_TRUE(track.hidden_from_access());
   const El& fill = progress_test_fill(bar);
   EXPECT_EQ(fill.style().expand().size.width, Length::percent(0.25f));
   EXPECT_EQ(fill.paint().background, theme.colors.control_mark_off);

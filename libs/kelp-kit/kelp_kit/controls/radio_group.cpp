@@ -30,7 +30,7 @@ std::optional<El> radio_indicator(const RadioGroup& c, std::size_t n, const KitT
               .background(t.colors.surface)
               .shadow(raised_ring(t))
               .spring(t.motion.duration, t.motion.bounce)
-              .hidden();
+              .a11y_hidden();
   if (const auto* fixed = std::get_if<radio_width::Fixed>(&c.width)) {
     const float w = fixed->width / static_cast<float>(n);
     return std::move(el).width(w).absolute(w * static_cast<float>(*c.selected), 0, std::nullopt, std::nullopt);
@@ -51,7 +51,7 @@ El segment_label(const std::string& text, const Segment& s, const KitTheme& t) {
   return styled_text(text, with_line_height(t.text_styles.body, 13), lit ? t.colors.label : t.colors.text_muted)
       .key("label")
       .truncate()
-      .hidden();
+      .a11y_hidden();
 }
 
 // The forced looks, the selected fill of a full-width group, and the live

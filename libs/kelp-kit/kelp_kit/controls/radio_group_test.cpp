@@ -37,7 +37,7 @@ TEST(KitRadioGroupTest, AFixedGroupPlacesTheIndicatorUnderTheSelectedSegment) {
   ASSERT_EQ(group.children().size(), 4u);
   const El& indicator = group.children()[0];
   EXPECT_EQ(indicator.key(), "indicator");
-  EXPECT_TRUE(indicator.flags().hidden);
+  EXPECT_TRUE(indicator.hidden_from_access());
   EXPECT_EQ(indicator.style().expand().size.width, Length::points(80));
   EXPECT_EQ(indicator.style().expand().inset.left, Length::points(80));
   EXPECT_EQ(indicator.style().expand().inset.top, Length::points(0));
@@ -66,7 +66,7 @@ TEST(KitRadioGroupTest, SegmentsShareTheWidthAndAnnounceTheirPlace) {
     EXPECT_EQ(seg.control()->focus_ring, (kelp::el::FocusRing{theme.colors.focus_ring, 2, 1}));
     const El& label = seg.children().at(0);
     EXPECT_EQ(label.key(), "label");
-    EXPECT_TRUE(label.flags().hidden);
+    EXPECT_TRUE(label.hidden_from_access());
     EXPECT_EQ(label.text_body()->style.line_height, 13);
     EXPECT_EQ(label.text_body()->color, i == 1 ? theme.colors.label : theme.colors.text_muted);
   }

@@ -133,20 +133,20 @@ El mono_track(const Switch& c, const KitTheme& t) {
 
 El switch_track(const Switch& c, const KitTheme& t) {
   El track = c.mono ? mono_track(c, t) : c.compact ? compact_track(c, t) : standard_track(c, t);
-  return std::move(track).key("control").interaction_values(t.colors.focus_ring, 2, 1).hidden();
+  return std::move(track).key("control").interaction_values(t.colors.focus_ring, 2, 1).a11y_hidden();
 }
 
 El switch_texts(El el, const Switch& c, const KitTheme& t) {
   if (c.label && !c.hide_label) {
     const TextStyle& style = c.mono ? t.text_styles.relaxed : t.text_styles.small;
     const Color& ink = c.mono ? t.colors.dialog_title : t.colors.text_faint;
-    el = std::move(el).child(styled_text(*c.label, with_line_height(style, 16), ink).key("label").hidden());
+    el = std::move(el).child(styled_text(*c.label, with_line_height(style, 16), ink).key("label").a11y_hidden());
   }
   if (c.description) {
     el = std::move(el).child(
         styled_text(*c.description, with_line_height(t.text_styles.caption, 15.6f), t.colors.dialog_title)
             .key("description")
-            .hidden());
+            .a11y_hidden());
   }
   return el;
 }

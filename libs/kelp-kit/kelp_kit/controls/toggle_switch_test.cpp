@@ -101,7 +101,7 @@ TEST(KitSwitchTest, ForcedStatesChangeTheTrack) {
             (kelp::el::Outline{.color = theme.colors.focus_ring, .width = 2, .offset = 1}));
   const El& track = switch_test_track(focus);
   EXPECT_EQ(track.key(), "control");
-  EXPECT_TRUE(track.flags().hidden);
+  EXPECT_TRUE(track.hidden_from_access());
   EXPECT_EQ(track.control()->focus_ring, (kelp::el::FocusRing{theme.colors.focus_ring, 2, 1}));
 }
 
@@ -147,7 +147,7 @@ TEST(KitSwitchTest, TextsComeBeforeTheTrackAndTheAccessibleLabelStays) {
   EXPECT_EQ(el.children()[0].text_body()->style.size, 11);
   EXPECT_EQ(el.children()[0].text_body()->style.line_height, 16);
   EXPECT_EQ(el.children()[1].key(), "description");
-  EXPECT_TRUE(el.children()[1].flags().hidden);
+  EXPECT_TRUE(el.children()[1].hidden_from_access());
   EXPECT_EQ(el.children()[2].key(), "control");
   const El hidden = Switch::view({.label = "Sounds", .description = "Play cues", .hide_label = true}, theme);
   ASSERT_EQ(hidden.children().size(), 2u);

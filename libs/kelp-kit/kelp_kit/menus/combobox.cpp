@@ -23,7 +23,7 @@ ComboboxText combobox_text(Combobox& c, const KitTheme& t) {
 
 El combobox_chevron(const Combobox& c, const KitTheme& t) {
   const KitIcon& icon = c.open ? *t.icons.icon_chevron_up : *t.icons.icon_chevron_down;
-  return El::icon(icon.drawing, kComboboxChevron).key("chevron").color(t.colors.icon_muted).hidden();
+  return El::icon(icon.drawing, kComboboxChevron).key("chevron").color(t.colors.icon_muted).a11y_hidden();
 }
 
 El combobox_compact(El el, ComboboxText text, const Combobox& c, const KitTheme& t) {
@@ -38,7 +38,7 @@ El combobox_compact(El el, ComboboxText text, const Combobox& c, const KitTheme&
            .child(styled_text(std::move(text.text), with_line_height(t.text_styles.body_strong, 16), text.color)
                       .key("value")
                       .truncate()
-                      .hidden())
+                      .a11y_hidden())
            .child(combobox_chevron(c, t));
   if (c.open || c.state == ControlState::Hover) return std::move(el).background(t.colors.hover_overlay);
   if (c.state == ControlState::Pressed) return std::move(el).background(t.colors.press_overlay);
@@ -66,13 +66,13 @@ El combobox_field_decoration(El el, const Combobox& c, const KitTheme& t) {
 
 El combobox_field(El el, ComboboxText text, const Combobox& c, const KitTheme& t) {
   const bool lit = c.open || c.state == ControlState::Hover;
-  El value = grow_from_content(El::group().key("value").padding_left(8).hidden())
+  El value = grow_from_content(El::group().key("value").padding_left(8).a11y_hidden())
                  .child(styled_text(std::move(text.text), t.text_styles.body_tight, text.color).truncate());
   El chevron = El::group()
                    .size(20, 20)
                    .align_items(kelp::el::item_align::center)
                    .justify_content(kelp::el::content_align::center)
-                   .hidden()
+                   .a11y_hidden()
                    .child(combobox_chevron(c, t));
   el = std::move(el)
            .width(c.width)

@@ -44,7 +44,7 @@ TEST(KitComboboxTest, TextLabelAndValueFollowTheChoice) {
       const El& text = combobox_test_value_text(el, field);
       EXPECT_EQ(text.text_body()->text, k.shown);
       EXPECT_EQ(text.text_body()->color, k.color);
-      EXPECT_TRUE(el.children().at(0).flags().hidden);
+      EXPECT_TRUE(el.children().at(0).hidden_from_access());
     }
   }
 }
@@ -55,7 +55,7 @@ TEST(KitComboboxTest, TheChevronPointsUpWhileOpenAndTheStateIsExpanded) {
     const El el = Combobox::view({.key = "mic", .placeholder = "Choose", .open = open}, theme);
     const El& chevron = el.children().at(1);
     EXPECT_EQ(chevron.key(), "chevron");
-    EXPECT_TRUE(chevron.flags().hidden);
+    EXPECT_TRUE(chevron.hidden_from_access());
     EXPECT_EQ(chevron.decoration()->icon,
               open ? &theme.icons.icon_chevron_up->drawing : &theme.icons.icon_chevron_down->drawing);
     EXPECT_EQ(chevron.decoration()->icon_tint, theme.colors.icon_muted);

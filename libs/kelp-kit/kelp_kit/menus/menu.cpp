@@ -13,7 +13,7 @@ namespace {
 // A line across the panel's whole inner width, reaching into the rows' padding.
 El menu_separator(std::size_t index, const MenuLook& look) {
   const float p = look.rows_padding;
-  El el = El::group().key("sep" + std::to_string(index)).height(1).background(look.separator).hidden();
+  El el = El::group().key("sep" + std::to_string(index)).height(1).background(look.separator).a11y_hidden();
   kelp::el::Style& s = el.style_mut();
   s.set_margin_top(p);
   s.set_margin_bottom(p);

@@ -43,7 +43,7 @@ El menu_item_content(MenuItem& item, const MenuLook& look, const MenuItemColors&
                                  .direction(kelp::el::FlexDirection::Row)
                                  .gap(kMenuItemGap)
                                  .align_items(kelp::el::item_align::center)
-                                 .hidden())
+                                 .a11y_hidden())
                .child_opt(std::move(item.leading));
   if (item.icon != nullptr) row = std::move(row).child(El::icon(item.icon->drawing, 14).key("icon").color(colors.icon));
   return std::move(row).child(menu_item_text(item, look, colors.label));
@@ -60,7 +60,7 @@ El menu_item_badge(std::string badge, const KitTheme& t) {
       .border(0.5f, t.colors.hairline)
       .align_items(kelp::el::item_align::center)
       .justify_content(kelp::el::content_align::center)
-      .hidden()
+      .a11y_hidden()
       .child(styled_text(std::move(badge), with_line_height(t.text_styles.small_strong, 11), t.colors.text_muted));
 }
 
@@ -70,7 +70,7 @@ El menu_item_indicator(bool checked, const Color& color, const KitTheme& t) {
       .size(16, 16)
       .align_items(kelp::el::item_align::center)
       .justify_content(kelp::el::content_align::center)
-      .hidden()
+      .a11y_hidden()
       .child(El::icon(t.icons.icon_check_small->drawing, 14).color(color).opacity(checked ? 1 : 0));
 }
 
@@ -102,13 +102,13 @@ El menu_item_trailing(El el, MenuItem& item, const MenuLook& look, const MenuIte
     el = std::move(el).child(
         styled_text(*item.shortcut, with_line_height(t.text_styles.small_strong, 11), t.colors.text_faint)
             .key("shortcut")
-            .hidden());
+            .a11y_hidden());
   }
   if (item.badge) el = std::move(el).child(menu_item_badge(*item.badge, t));
   if (item.checked) el = std::move(el).child(menu_item_indicator(*item.checked, colors.mark, t));
   if (item.submenu) {
     el = std::move(el).child(
-        El::icon(t.icons.icon_caret_right->drawing, 16).key("chevron").color(look.chevron).hidden());
+        El::icon(t.icons.icon_caret_right->drawing, 16).key("chevron").color(look.chevron).a11y_hidden());
   }
   return el;
 }

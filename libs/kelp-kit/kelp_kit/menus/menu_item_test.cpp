@@ -63,7 +63,7 @@ TEST(KitMenuItemTest, RolesCheckedStateAndSelectionFollowTheCheckedField) {
     const El* indicator = menu_item_test_child(item, "indicator");
     ASSERT_EQ(indicator != nullptr, k.mark.has_value());
     if (!indicator) continue;
-    EXPECT_TRUE(indicator->flags().hidden);
+    EXPECT_TRUE(indicator->hidden_from_access());
     EXPECT_EQ(indicator->style().expand().size.width, Length::points(16));
     const El& mark = indicator->children().at(0);
     EXPECT_EQ(mark.decoration()->icon, &theme.icons.icon_check_small->drawing);
@@ -104,7 +104,7 @@ TEST(KitMenuItemTest, ContentRowHoldsLeadingIconAndTextsThenTrailingPartsInOrder
   EXPECT_EQ(keys, (std::vector<std::string>{"content", "shortcut", "badge", "indicator", "chevron"}));
   EXPECT_EQ(el.visual()->access.extras->shortcut, "Ctrl+C");
   const El& content = el.children()[0];
-  EXPECT_TRUE(content.flags().hidden);
+  EXPECT_TRUE(content.hidden_from_access());
   ASSERT_EQ(content.children().size(), 3u);
   EXPECT_EQ(content.children()[0].key(), "avatar");
   EXPECT_EQ(content.children()[1].key(), "icon");
@@ -114,7 +114,7 @@ TEST(KitMenuItemTest, ContentRowHoldsLeadingIconAndTextsThenTrailingPartsInOrder
   EXPECT_EQ(text.children().at(0).key(), "label");
   EXPECT_EQ(text.children().at(1).key(), "description");
   EXPECT_EQ(text.children().at(1).text_body()->color, theme.colors.text_faint);
-  for (std::size_t i = 1; i < keys.size(); ++i) EXPECT_TRUE(el.children()[i].flags().hidden) << keys[i];
+  for (std::size_t i = 1; i < keys.size(); ++i) EXPECT_TRUE(el.children()[i].hidden_from_access()) << keys[i];
   const El& badge = el.children()[2];
   EXPECT_EQ(badge.paint().border_width, 0.5f);
   EXPECT_EQ(badge.paint().border_color, theme.colors.hairline);

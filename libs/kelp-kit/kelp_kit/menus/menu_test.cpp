@@ -62,8 +62,8 @@ TEST(KitMenuTest, EntriesAreKeyedByTheirPositionAmongAllEntries) {
   ASSERT_EQ(rows.children().size(), 4u);
   const char* keys[] = {"label0", "K-item1", "sep2", "K-item3"};
   for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(rows.children()[i].key(), keys[i]);
-  EXPECT_TRUE(rows.children()[2].flags().hidden);
-  EXPECT_FALSE(rows.children()[0].flags().hidden);
+  EXPECT_TRUE(rows.children()[2].hidden_from_access());
+  EXPECT_FALSE(rows.children()[0].hidden_from_access());
   EXPECT_EQ(rows.children()[0].children().at(0).text_body()->text, "Devices");
 }
 

@@ -109,7 +109,7 @@ El rolling_cluster_of(const RollingText& c, const RolledClusterText& ct, const s
   El el = El::text(ct.plan.text).key(c.key + "." + std::to_string(ct.plan.id)).text_style(style);
   el.text_mut().shared_runs = kelp::el::SharedRuns{.text = whole, .entry = ct.offset};
   // The container's label speaks for the whole text.
-  el = std::move(el).color(color).hidden();
+  el = std::move(el).color(color).a11y_hidden();
   el = std::move(el).presence(PresenceSpec{.enter_duration = look.enter.duration,
                                            .enter_bounce = look.enter.bounce,
                                            .exit_duration = look.exit.duration,

@@ -38,7 +38,7 @@ TEST(RollingTextViewTest, TenToOneHundredRollsANewOneAndZeroInFromBelow) {
     EXPECT_EQ(p->exit.opacity, 0.0f) << i;
     EXPECT_EQ(p->exit.offset[3], cases[i].exit_fy) << i;
     EXPECT_FLOAT_EQ(c.spring()->duration, cases[i].change) << i;
-    EXPECT_TRUE(c.flags().hidden);
+    EXPECT_TRUE(c.hidden_from_access());
     EXPECT_EQ(c.flags().mark_b, 1);
     EXPECT_EQ(c.flags().mark, 0);
     EXPECT_EQ(c.text_body()->shared_runs->entry, cases[i].offset);

@@ -76,7 +76,7 @@ El scroll_bar_of(const std::shared_ptr<ScrollBarState>& s, const ScrollBarStyle&
   El bar = pinned_top_left(El().key("scroll-bar"))
                .set_binding(written_binding(s->track, BoundProperty::frame, std::nullopt, std::nullopt))
                .set_binding(written_binding(s->opacity, BoundProperty::opacity, st.appear, st.fade))
-               .hidden()
+               .a11y_hidden()
                .child(std::move(slot));
   bar.handlers_mut().on_drag = kelp::el::SharedFn<void(kelp::el::HS, kelp::el::DragRecord&, kelp::runtime::Tx&)>(
       [s, target = std::move(target)](kelp::el::HS, kelp::el::DragRecord& d, kelp::runtime::Tx& tx) {

@@ -44,7 +44,7 @@ TEST(ScrollBarViewTest, TheAreaHoldsTheContentAndABarBoundToLiveCells) {
 
   const El& bar = area.children()[1];
   EXPECT_EQ(bar.key(), "scroll-bar");
-  EXPECT_TRUE(bar.flags().hidden);
+  EXPECT_TRUE(bar.hidden_from_access());
   EXPECT_TRUE(static_cast<bool>(bar.handlers().on_drag));
   scroll_test_pinned(bar);
   const auto state = scroll_bar_state(0, "menu-scroll-area");

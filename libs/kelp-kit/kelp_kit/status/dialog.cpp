@@ -81,7 +81,7 @@ El dialog_scrim(const DialogConfig& c, const KitTheme& t) {
       .height_percent(1)
       .background(t.colors.scrim)
       .spring(t.motion_list.duration, t.motion_list.bounce)
-      .hidden();
+      .a11y_hidden();
 }
 
 // Keeps the panel 16 points from the window's edges when the window is

@@ -107,7 +107,7 @@ TEST(KitDialogTest, TheScrimCoversTheWindowOutOfTheAccessibilityTree) {
   EXPECT_EQ(s.size.width, Length::percent(1));
   EXPECT_EQ(s.size.height, Length::percent(1));
   EXPECT_EQ(scrim.paint().background, theme.colors.scrim);
-  EXPECT_TRUE(scrim.flags().hidden);
+  EXPECT_TRUE(scrim.hidden_from_access());
   ASSERT_TRUE(scrim.spring().has_value());
   EXPECT_EQ(scrim.spring()->duration, 0.25f);
   EXPECT_EQ(scrim.spring()->bounce, 0.0f);
@@ -122,7 +122,7 @@ TEST(KitDialogTest, TheScrimCoversTheWindowOutOfTheAccessibilityTree) {
   EXPECT_EQ(l.padding.top, Length::points(16));
   EXPECT_EQ(l.align_items, box_layout::Align::of(kelp::el::item_align::center));
   EXPECT_EQ(l.justify_content, box_layout::Align::of(kelp::el::content_align::center));
-  EXPECT_FALSE(layer.flags().hidden);
+  EXPECT_FALSE(layer.hidden_from_access());
   ASSERT_EQ(layer.children().size(), 1u);
   EXPECT_EQ(layer.children()[0].key(), "report-dialog");
 }

@@ -69,7 +69,7 @@ El StatusChip::view(const StatusChipConfig& config, const KitTheme& t) {
                 .justify_content(kelp::el::content_align::center)
                 .gap(4)
                 .background(colors.fill)
-                .child(styled_text(config.text, size.text, colors.text).hidden());
+                .child(styled_text(config.text, size.text, colors.text).a11y_hidden());
   if (colors.border) chip = std::move(chip).border(0.5f, *colors.border);
   return chip;
 }

@@ -106,11 +106,11 @@ TEST(KitStatusChipTest, TheChipIsAStatusNamedByItsTextWhoseTextIsHidden) {
   const El chip = StatusChip::view({.text = "Draft", .kind = StatusChipKind::Accent}, theme);
   EXPECT_EQ(chip.role(), "status");
   EXPECT_EQ(chip.label(), "Draft");
-  EXPECT_FALSE(chip.flags().hidden);
+  EXPECT_FALSE(chip.hidden_from_access());
   const El& text = chip.children().at(0);
   EXPECT_EQ(text.role(), "text");
   EXPECT_EQ(text.text_body()->text, "Draft");
-  EXPECT_TRUE(text.flags().hidden);
+  EXPECT_TRUE(text.hidden_from_access());
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ El text_box_leading(const TextBox& c, const KitTheme& t) {
       .padding_left(8)
       .align_items(kelp::el::item_align::center)
       .justify_content(kelp::el::content_align::center)
-      .hidden()
+      .a11y_hidden()
       .child(El::icon(c.leading_icon->drawing, c.icon_size).color(t.colors.icon_muted));
 }
 

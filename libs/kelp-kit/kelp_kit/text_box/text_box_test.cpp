@@ -60,7 +60,7 @@ TEST(KitTextBoxTest, TheTreeIsAFrameAroundARowOfLeadingSlotAndInput) {
     const El& leading = row.children().at(0);
     if (icon) {
       EXPECT_EQ(leading.key(), "leading");
-      EXPECT_TRUE(leading.flags().hidden);
+      EXPECT_TRUE(leading.hidden_from_access());
       EXPECT_EQ(leading.style().expand().padding.left, Length::points(8));
       const El& glyph = leading.children().at(0);
       EXPECT_EQ(glyph.decoration()->icon, &theme.icons.icon_search->drawing);

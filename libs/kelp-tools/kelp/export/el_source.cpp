@@ -48,7 +48,10 @@ void flatten(const el::El& e, std::optional<std::uint32_t> parent, std::size_t i
   n.has_edit = e.edit() != nullptr;
   n.paint = e.paint();
   n.visual.label = e.label();
-  if (const el::VisualRecord* v = e.visual()) n.visual.heading_level = v->access.level;
+  if (const el::VisualRecord* v = e.visual()) {
+    n.visual.heading_level = v->access.level;
+    n.visual.hidden = v->access.hidden;
+  }
   n.excluded = e.flags().hidden;
   n.style = e.style().expand();
   apply_layout_border(n.paint, n.style);

@@ -20,7 +20,8 @@ SourceNode source_node(const commit::FlatNode& n, const kelp_layout::store::Layo
       .has_edit = static_cast<bool>(n.edit),
       .paint = commit::paint_of(n),
       .visual = {.label = n.visual ? n.visual->label : std::nullopt,
-                 .heading_level = n.visual ? n.visual->access.level : std::nullopt},
+                 .heading_level = n.visual ? n.visual->access.level : std::nullopt,
+                 .hidden = n.visual && n.visual->access.hidden},
       .style = store.node(n.layout_slot).style.expand(),
       .rect = {.left = n.rect.x0, .top = n.rect.y0, .right = n.rect.x1, .bottom = n.rect.y1},
       // A hidden element is not shown, so the page leaves it out too.

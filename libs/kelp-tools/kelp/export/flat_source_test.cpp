@@ -1,6 +1,6 @@
 // A running window written as static elements from its retained nodes: the
 // same records as the export of the element tree laid out on its own, with
-// headings at their levels, and text inputs, hidden and transparent nodes,
+// headings at their levels, elements hidden from readers marked so, and text inputs, hidden and transparent nodes,
 // masked-out and leaving subtrees left out.
 #include "kelp/export/flat_source.h"
 
@@ -20,7 +20,8 @@ namespace {
 
 el::El boxes(el::StateRef) {
   el::El list = el::El::column().key("rows").role("list");
-  for (const char* k : {"a", "b", "c"}) list = std::move(list).child(el::El().key(k).role("listitem").size(200, 20));
+  for (const char* k : {"a", "b"}) list = std::move(list).child(el::El().key(k).role("listitem").size(200, 20));
+  list = std::move(list).child(el::El().key("c").role("listitem").size(200, 20).a11y_hidden());
   return el::El::column()
       .key("app")
       .role("main")
@@ -78,6 +79,10 @@ TEST(ExportFlatSource, RetainedNodesExportAsTheLaidOutTreeDoes) {
   EXPECT_EQ(from_runtime[3].tag, "h3");
   EXPECT_EQ(from_runtime[4].tag, "ul");
   EXPECT_EQ(from_runtime[5].tag, "li");
+  // An element left out of the accessibility tree is still drawn, and the
+  // page tells readers to pass it over.
+  EXPECT_EQ(from_runtime[5].attributes.find("aria-hidden"), std::string::npos);
+  EXPECT_NE(from_runtime[7].attributes.find(" aria-hidden=\"true\""), std::string::npos) << from_runtime[7].attributes;
 }
 
 TEST(ExportFlatSource, MaskAndLeavingSubtreesAreLeftOut) {

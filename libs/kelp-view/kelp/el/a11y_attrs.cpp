@@ -8,7 +8,7 @@ bool AccessAttrs::operator==(const AccessAttrs& o) const {
   const bool same_extras = extras.same_record(o.extras) || (extras && o.extras && *extras == *o.extras);
   return level == o.level && expanded == o.expanded && toggled == o.toggled && live == o.live &&
          disabled == o.disabled && selected == o.selected && selection_container == o.selection_container &&
-         help_only_when_truncated == o.help_only_when_truncated && same_extras;
+         help_only_when_truncated == o.help_only_when_truncated && hidden == o.hidden && same_extras;
 }
 
 A11yExtras& AccessAttrs::extras_mut() { return extras.make_mut(); }
@@ -22,6 +22,13 @@ El El::description(std::string text) && {
 
 El El::level(std::uint32_t level) && {
   visual_mut().access.level = level;
+  return std::move(*this);
+}
+
+bool El::hidden_from_access() const { return visual_ && visual_->access.hidden; }
+
+El El::a11y_hidden(bool on) && {
+  visual_mut().access.hidden = on;
   return std::move(*this);
 }
 

@@ -56,6 +56,8 @@ struct AccessAttrs {
   bool selection_container = false;  // its descendants are selectable items
   // The help text describes the element only while its text is cut short.
   bool help_only_when_truncated = false;
+  // Left out of the accessibility tree together with everything inside it.
+  bool hidden = false;
   Rc<A11yExtras> extras;  // absent on most elements; compared by value
 
   bool operator==(const AccessAttrs& o) const;

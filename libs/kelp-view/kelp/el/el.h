@@ -155,6 +155,8 @@ class El {
   // before the own children.
   const Rc<SharedChildren>& shared_children() const { return shared_children_; }
   const VisualRecord* visual() const { return visual_.get(); }
+  // Left out of the accessibility tree (`a11y_hidden`); defined beside the builder.
+  bool hidden_from_access() const;
   const Rc<VisualRecord>& visual_record() const { return visual_; }
   const ElFlags& flags() const { return flags_; }
   const std::optional<Spring>& spring() const { return spring_; }
@@ -398,6 +400,9 @@ class El {
   El sort(SortOrder order) &&;
   El set_position(std::uint32_t position, std::uint32_t size) &&;  // both counted from one
   El help_only_when_truncated() &&;
+  // Leaves the element and everything inside it out of the accessibility
+  // tree: what it shows is told by another element (a label, a row's name).
+  El a11y_hidden(bool on = true) &&;
 
   // ----- control record -----
   El interaction_flag(bool on) &&;  // focusable

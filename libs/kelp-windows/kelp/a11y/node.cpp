@@ -78,7 +78,7 @@ std::string name_from_contents(const runtime::Runtime& rt, std::uint32_t index) 
     if (skipped && commit::descends_from(rt.nodes, i, *skipped)) continue;
     skipped.reset();
     const FlatNode& n = rt.nodes[i];
-    if (n.hidden || paint_of(n).opacity <= 0.01f || is_secure(rt, i)) {
+    if (n.hidden || paint_of(n).opacity <= 0.01f || hidden_from_access(n) || is_secure(rt, i)) {
       skipped = i;
       continue;
     }
@@ -261,6 +261,8 @@ void field(const FlatNode& n, bool secure, Node& out) {
 }  // namespace
 
 double snap(double v) { return std::round(v * 32.0) / 32.0; }
+
+bool hidden_from_access(const FlatNode& n) { return n.visual && n.visual->access.hidden; }
 
 bool is_secure(const runtime::Runtime& rt, std::uint32_t index) {
   const FlatNode& n = at(rt, index);

@@ -105,6 +105,8 @@ void append_name_text(std::string& name, std::string_view piece);
 
 // Facts the tree build shares with the node.
 bool is_secure(const runtime::Runtime& rt, std::uint32_t index);
+// The element asked to be left out of the tree, with its subtree.
+bool hidden_from_access(const commit::FlatNode& n);
 bool can_focus(const runtime::Runtime& rt, std::uint32_t index);
 // A text field whose edit state can be changed through its binding.
 bool is_editable(const runtime::Runtime& rt, std::uint32_t index);

@@ -45,7 +45,8 @@ std::vector<std::uint64_t> text_signatures(const runtime::Runtime& rt) {
   for (std::size_t i = rt.nodes.size(); i-- > 0;) {
     const FlatNode& n = rt.nodes[i];
     std::uint64_t own = 0;
-    if (!n.hidden && paint_of(n).opacity > 0.01f && !node::is_secure(rt, static_cast<std::uint32_t>(i))) {
+    if (!n.hidden && paint_of(n).opacity > 0.01f && !node::hidden_from_access(n) &&
+        !node::is_secure(rt, static_cast<std::uint32_t>(i))) {
       if (n.visual && n.visual->label) {
         own = hash_text(*n.visual->label);
       } else if (n.text && !n.edit) {
@@ -73,7 +74,7 @@ std::vector<std::uint8_t> modal_ancestors(const runtime::Runtime& rt) {
 
 bool left_out(const runtime::Runtime& rt, std::uint32_t i, const std::vector<std::uint8_t>& marked) {
   const FlatNode& n = rt.nodes[i];
-  if (n.hidden || paint_of(n).opacity <= 0.01f) return true;
+  if (n.hidden || paint_of(n).opacity <= 0.01f || node::hidden_from_access(n)) return true;
   if (rt.motion) {
     const std::int32_t presence = rt.motion->presence_state(n.id).first;
     if (presence < 0 || presence == kelp_motion::Leaving) return true;

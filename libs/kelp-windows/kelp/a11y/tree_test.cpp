@@ -88,7 +88,9 @@ TEST(AccessibilityTree, HiddenFadedAndLeavingNodesAreLeftOutWithTheirSubtree) {
     bool kept;
   };
   const Case cases[] = {
-      {"hidden from assistive technology", [](Window&, commit::FlatNode& n) { n.hidden = true; }, false},
+      {"not shown", [](Window&, commit::FlatNode& n) { n.hidden = true; }, false},
+      {"left out by its element", [](Window&, commit::FlatNode& n) { commit::visual_mut(n).access.hidden = true; },
+       false},
       {"opacity 0.01", [](Window&, commit::FlatNode& n) { paint_mut(n).opacity = 0.01f; }, false},
       {"opacity 0.0101", [](Window&, commit::FlatNode& n) { paint_mut(n).opacity = 0.0101f; }, true},
       {"leaving", [](Window& w, commit::FlatNode& n) { w.state().motion->begin_exit(n.id); }, false},

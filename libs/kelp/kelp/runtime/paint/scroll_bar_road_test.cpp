@@ -55,6 +55,24 @@ TEST(ScrollBarRoad, ScrollingAndHoveringMoveTheBarWithoutBuildingTheViewAgain) {
   EXPECT_EQ(scroll_road_builds, builds);
 }
 
+TEST(ScrollBarRoad, DraggingTheThumbScrollsTheViewByTheTracksShare) {
+  testing::Window w(scroll_road_view);
+  w.rt.scroll_bar_mode = el::ScrollBarMode::Always;  // shown, so it takes the pointer
+  w.frame(0.25);
+  w.frame(0.25);
+  // The thumb, 39.2 points tall, rests at the top of its 196-point track:
+  // moving it by half of the 156.8 points left scrolls half of the 800.
+  pointer::motion(w.rt, true, 313, 20);
+  w.frame(0.1);
+  pointer::button(w.rt, 313, 20);
+  w.frame(0.1);
+  pointer::motion(w.rt, true, 313, 20 + 78.4f);
+  for (int i = 0; i < 10; ++i) w.frame(0.1);
+  pointer::button_release(w.rt, 313, 20 + 78.4f);
+  w.frame(0.1);
+  EXPECT_NEAR(w.offset("scroll"), 400, 1);
+}
+
 TEST(ScrollBarRoad, TheWindowsScrollBarModeReachesItsBarsWhileTheViewIsBuilt) {
   const struct {
     el::ScrollBarMode mode;
