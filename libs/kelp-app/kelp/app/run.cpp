@@ -33,6 +33,7 @@ std::expected<void, base::Error> App::run(AppSpec spec, tooling::ToolingArgs opt
   if (options.window && *options.window != "main") tooling::exit_with_message("no such window; this app has only 'main'");
   apply_physical_size(spec.geometry, options.scale_or_default());
   tooling::headless::run(spec, options, spec.geometry.straight_alpha);
+  return {};
 }
 
 }  // namespace kelp::app

@@ -1,14 +1,17 @@
 #pragma once
-// The offscreen run of one window, and the runs of several windows that
-// need real or virtual displays. None of them is part of this build yet:
-// each ends the process with a line saying so, exit status 2.
+// The offscreen run of one window: its runtime stepped at virtual time on
+// the GPU without a display, the frames the options ask for captured; and
+// the runs of several windows that need virtual displays, which this build
+// does not have yet.
 
 #include "kelp/app/app_spec.h"
 #include "kelp/tooling/tooling_args.h"
 
 namespace kelp::tooling::headless {
 
-[[noreturn]] void run(const app::AppSpec& spec, const ToolingArgs& options, bool straight_alpha);
+// Runs to the end; a failure of an option, a file or the GPU ends the
+// process with its message (exit status 2).
+void run(const app::AppSpec& spec, const ToolingArgs& options, bool straight_alpha);
 [[noreturn]] void desktop_run();
 
 }  // namespace kelp::tooling::headless

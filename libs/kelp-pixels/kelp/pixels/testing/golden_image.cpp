@@ -1,7 +1,8 @@
 #include "kelp/pixels/testing/golden_image.h"
 
+#include "kelp/pixels/png_encode.h"
+
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -44,16 +45,11 @@ std::expected<RgbaImage, std::string> read_png(const std::filesystem::path& path
 std::expected<void, std::string> write_png(const std::filesystem::path& path, const RgbaImage& image) {
   std::error_code ec;
   std::filesystem::create_directories(path.parent_path(), ec);
-  png_image info{};
-  info.version = PNG_IMAGE_VERSION;
-  info.width = image.width;
-  info.height = image.height;
-  info.format = PNG_FORMAT_RGBA;
-  if (png_image_write_to_file(&info, path.c_str(), 0, image.pixels.data(), 0, nullptr) == 0) {
-    std::string message = info.message;
-    png_image_free(&info);
-    return std::unexpected(message);
-  }
+  const auto bytes = encode_png(image);
+  if (!bytes) return std::unexpected(bytes.error());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
+  if (!out) return std::unexpected("could not write " + path.string());
   return {};
 }
 

@@ -1,0 +1,28 @@
+#pragma once
+// Which frames a headless run steps and which it captures, fixed before the
+// first frame from the run's options: virtual time, never the wall clock.
+
+#include <cstdint>
+
+#include "kelp/tooling/tooling_args.h"
+
+namespace kelp::tooling::headless {
+
+struct FramePlan {
+  double fps = 60;
+  double dt = 1.0 / 60;
+  std::uint64_t start_frame = 0;
+  std::uint64_t frames = 0;  // captured frames; 0: none
+  std::uint64_t at_frame = 0;  // the snapshot's frame
+  std::uint64_t last_frame = 0;  // frames 0 to last_frame are stepped
+};
+
+// Seconds as a frame index: rounded half away from zero; negative and NaN
+// give 0 and values past the range the largest index.
+std::uint64_t frame_index(double seconds, double fps);
+
+// `script_end`: one second after the script's last event (one second
+// without a script).
+FramePlan frame_plan(const ToolingArgs& options, double script_end = 1.0);
+
+}  // namespace kelp::tooling::headless
