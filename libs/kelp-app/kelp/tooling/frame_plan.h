@@ -4,6 +4,11 @@
 
 #include <cstdint>
 
+#include <string>
+#include <vector>
+#include <expected>
+
+#include "kelp/tooling/mark_time.h"
 #include "kelp/tooling/tooling_args.h"
 
 namespace kelp::tooling::headless {
@@ -21,8 +26,17 @@ struct FramePlan {
 // give 0 and values past the range the largest index.
 std::uint64_t frame_index(double seconds, double fps);
 
-// `script_end`: one second after the script's last event (one second
-// without a script).
-FramePlan frame_plan(const ToolingArgs& options, double script_end = 1.0);
+// What the plan reads of the run's script: its marks, the time of its first
+// mark named "end", and one second after its last event (one second without
+// a script or without events); whether it has events at all.
+struct ScriptTimes {
+  std::vector<script::Mark> marks;
+  std::optional<double> end_mark;
+  double end = 1.0;
+  bool has_events = false;
+};
+
+// The plan, or the message of a mark that names no time of the script.
+std::expected<FramePlan, std::string> frame_plan(const ToolingArgs& options, const ScriptTimes& script = {});
 
 }  // namespace kelp::tooling::headless

@@ -132,7 +132,9 @@ void run(const app::AppSpec& spec, const ToolingArgs& options, bool /*straight_a
   wait_if_asked();
   if (options.list_scenes) return list_scenes(spec);
   refuse_missing_outputs(options);
-  const FramePlan plan = frame_plan(options);
+  const auto planned = frame_plan(options);
+  if (!planned) exit_with_message(planned.error());
+  const FramePlan plan = *planned;
   const FrameSize size = frame_size(spec, options);
   const bool dark = options.theme != "light";
   std::unique_ptr<runtime::Runtime> rt = app::App::create_runtime(

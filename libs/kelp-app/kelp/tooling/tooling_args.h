@@ -22,6 +22,24 @@ struct VideoDuration {
   bool operator==(const VideoDuration&) const = default;
 };
 
+// A time given in seconds or by a script mark: the text after "mark:",
+// resolved against the script's marks.
+struct TimeRef {
+  double seconds = 0;
+  std::optional<std::string> mark;
+  bool operator==(const TimeRef&) const = default;
+};
+
+// A region of a frame, in points.
+struct CropRect {
+  float x = 0, y = 0, width = 0, height = 0;
+  bool operator==(const CropRect&) const = default;
+};
+
+enum class ScrollBars : std::uint8_t { automatic, when_scrolling, always };
+enum class KeysCorner : std::uint8_t { bottom_left, bottom, bottom_right, top_left, top, top_right };
+enum class KeysTheme : std::uint8_t { automatic, light, dark };
+
 struct ToolingArgs {
   std::optional<std::string> snap;
   std::optional<std::string> scene;
@@ -45,6 +63,23 @@ struct ToolingArgs {
   bool first_pixels = false;
   std::optional<std::string> window;
   bool list_windows = false;
+  double fps = 60;
+  std::optional<TimeRef> at;
+  TimeRef start;
+  std::vector<CropRect> crop_rects;
+  std::optional<std::string> crop_key;
+  std::uint64_t every = 1;
+  std::uint64_t cols = 10;
+  std::optional<ScrollBars> scroll_bars;
+  std::optional<KeysCorner> keys;
+  KeysTheme keys_theme = KeysTheme::automatic;
+  bool pointer = false;
+  // Present: the playground opens; the inner text names a story.
+  std::optional<std::optional<std::string>> playground;
+  std::optional<std::string> variant;
+  bool whole_window = false;
+  bool trace_all = false;
+  bool chrome = false;
 
   // Whether the options ask for output without real windows.
   bool is_tooling_run() const;
