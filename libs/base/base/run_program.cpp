@@ -243,6 +243,26 @@ std::expected<StartedProgram, Error> start_program(const std::vector<std::string
   return StartedProgram{.pid = *pid};
 }
 
+std::expected<PipedProgram, Error> start_program_with_input(const std::vector<std::string>& argv) {
+  if (argv.empty()) return std::unexpected(Error::of(ProgramNotStarted{ENOENT}));
+  std::array<Fd, 3> child;
+  auto pipe = make_pipe();
+  if (!pipe) return std::unexpected(Error::of(ProgramNotStarted{pipe.error()}));
+  child[0] = std::move(pipe->first);
+  auto null = open_null(O_WRONLY);
+  if (!null) return std::unexpected(Error::of(ProgramNotStarted{null.error()}));
+  child[1] = std::move(*null);
+  // The child's errors reach whoever reads this process's.
+  const int err = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+  if (err < 0) return std::unexpected(Error::of(ProgramNotStarted{errno}));
+  child[2] = Fd(err);
+  const ProgramRun run{.argv = argv, .environment = std::nullopt, .input = std::nullopt, .capture_output = false,
+                       .deadline = {}};
+  const auto pid = spawn(run, child);
+  if (!pid) return std::unexpected(Error::of(ProgramNotStarted{pid.error()}));
+  return PipedProgram{.pid = *pid, .input = std::move(pipe->second)};
+}
+
 std::expected<ExitStatus, Error> await_end(StartedProgram program) {
   int status = 0;
   while (::waitpid(program.pid, &status, 0) < 0) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "base/unique_fd.h"
 
 namespace base {
 
@@ -67,6 +68,16 @@ struct StartedProgram {
 // stay in the foreground). The child must be handed to await_end, on any
 // thread, so that it is reaped. Fails with ProgramNotStarted.
 std::expected<StartedProgram, Error> start_program(const std::vector<std::string>& argv);
+
+// A child that reads what this process writes into `input` (blocking
+// writes; closing it ends the child's input). Its output goes to the null
+// device and its errors to this process's standard error. Hand `pid` to
+// await_end once `input` is closed. Fails with ProgramNotStarted.
+struct PipedProgram {
+  int pid = -1;
+  UniqueFd input;
+};
+std::expected<PipedProgram, Error> start_program_with_input(const std::vector<std::string>& argv);
 
 // Waits, with no time limit, until a started program ends, and reaps it.
 std::expected<ExitStatus, Error> await_end(StartedProgram program);

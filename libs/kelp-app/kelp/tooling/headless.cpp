@@ -4,21 +4,23 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 
-#include "base/file_replacement.h"
 #include "kelp/app/app.h"
 #include "kelp/gpu/context.h"
-#include "kelp/pixels/png_encode.h"
 #include "kelp/render/renderer.h"
-#include "kelp/runtime/motion/clear_color.h"
 #include "kelp/commit/flat_node.h"
+#include "kelp/runtime/motion/clear_color.h"
 #include "kelp/runtime/paint/paint_service.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/text/text_cx.h"
+#include "kelp/tooling/capture.h"
 #include "kelp/tooling/exit_with_message.h"
 #include "kelp/tooling/frame_plan.h"
+#include "kelp/tooling/record/frame_writers.h"
+#include "kelp/tooling/record/video_args.h"
 
 namespace kelp::tooling::headless {
 namespace {
@@ -48,10 +50,12 @@ void refuse_missing_outputs(const ToolingArgs& options) {
     bool asked;
     const char* name;
   } outputs[] = {
-      {options.script.has_value(), "--script"}, {options.out.has_value(), "--out"},
-      {options.video.has_value(), "--video"},   {options.strip.has_value(), "--strip"},
+      {options.script.has_value(), "--script"}, {options.strip.has_value(), "--strip"},
       {options.tree.has_value(), "--tree"},     {options.trace.has_value(), "--trace"},
-      {options.first_pixels, "--first-pixels"},
+      {options.first_pixels, "--first-pixels"}, {options.keys.has_value(), "--keys"},
+      {options.pointer, "--pointer"},           {options.playground.has_value(), "--playground"},
+      {!options.crop_rects.empty() || options.crop_key.has_value(), "--crop"},
+      {options.chrome, "--chrome"},
   };
   for (const auto& o : outputs)
     if (o.asked) exit_with_message(std::string(o.name) + " in a headless run is not built yet");
@@ -66,12 +70,6 @@ FrameSize frame_size(const app::AppSpec& spec, const ToolingArgs& options) {
   const float w = options.size ? options.size->width : spec.geometry.width;
   const float h = options.size ? options.size->height : spec.geometry.height;
   return {.width = w, .height = h, .scale = options.scale_or_default()};
-}
-
-gpu::GpuContext gpu_or_exit() {
-  auto context = gpu::init(gpu::shared(), nullptr, 0, 0, false);
-  if (!context) exit_with_message(context.error());
-  return std::move(*context);
 }
 
 gpu::vk::LoadClear clear_of(const runtime::Runtime& rt) {
@@ -119,11 +117,52 @@ class OffscreenWindow {
   std::optional<gpu::OffscreenTarget> target_;
 };
 
-void write_snapshot(const std::string& path, const pixels::RgbaImage& frame) {
-  const auto png = pixels::encode_png(frame);
-  if (!png) exit_with_message(path + ": " + png.error());
-  const std::string_view bytes(reinterpret_cast<const char*>(png->data()), png->size());
-  if (auto written = base::replace_file(path, bytes); !written) exit_with_message(path + ": " + written.error().message());
+// Hands a read-back frame to the outputs that want it.
+std::expected<void, std::string> write_frame(record::FrameWriters& writers, const ToolingArgs& options,
+                                             const FramePlan& plan, const FrameCapture& capture,
+                                             pixels::RgbaImage frame) {
+  if (capture.dump && options.out) {
+    const std::filesystem::path file =
+        std::filesystem::path(*options.out) / frame_file_name(capture.index - plan.start_frame);
+    auto sent = writers.send_png(file, capture.video || capture.snap ? frame.pixels : std::move(frame.pixels));
+    if (!sent) return sent;
+  }
+  if (capture.snap) {
+    auto sent = writers.send_png(*options.snap, capture.video ? frame.pixels : std::move(frame.pixels));
+    if (!sent) return sent;
+  }
+  if (capture.video) return writers.send_video(std::move(frame.pixels));
+  return {};
+}
+
+struct FrameCount {
+  std::uint64_t video = 0;
+};
+
+// Steps and draws every planned frame; the GPU's objects are gone again when
+// it returns, so that an error can end the process after them.
+std::expected<FrameCount, std::string> run_frames(const app::AppSpec& spec, const ToolingArgs& options,
+                                                  const FramePlan& plan, const FrameSize& size,
+                                                  record::FrameWriters& writers) {
+  const bool dark = options.theme != "light";
+  std::unique_ptr<runtime::Runtime> rt = app::App::create_runtime(
+      spec, app::App::build_state(spec, options.scene), dark, size.width, size.height, size.scale);
+  auto context = gpu::init(gpu::shared(), nullptr, 0, 0, false);
+  if (!context) return std::unexpected(context.error());
+  OffscreenWindow window(*rt, *context);
+  FrameCount count;
+  for (std::uint64_t i = 0; i <= plan.last_frame; ++i) {
+    const double dt = i == 0 ? 0.0 : plan.dt;
+    rt->frame(dt, dt);
+    const FrameCapture capture = capture_of(plan, options, i);
+    std::optional<pixels::RgbaImage> frame = window.draw(capture.any());
+    if (!frame) continue;
+    count.video += capture.video ? 1 : 0;
+    if (auto written = write_frame(writers, options, plan, capture, std::move(*frame)); !written)
+      return std::unexpected(written.error());
+  }
+  context->device->poll(true);
+  return count;
 }
 
 }  // namespace
@@ -136,19 +175,23 @@ void run(const app::AppSpec& spec, const ToolingArgs& options, bool /*straight_a
   if (!planned) exit_with_message(planned.error());
   const FramePlan plan = *planned;
   const FrameSize size = frame_size(spec, options);
-  const bool dark = options.theme != "light";
-  std::unique_ptr<runtime::Runtime> rt = app::App::create_runtime(
-      spec, app::App::build_state(spec, options.scene), dark, size.width, size.height, size.scale);
-  const gpu::GpuContext context = gpu_or_exit();
-  OffscreenWindow window(*rt, context);
-  for (std::uint64_t i = 0; i <= plan.last_frame; ++i) {
-    const double dt = i == 0 ? 0.0 : plan.dt;
-    rt->frame(dt, dt);
-    const bool snap = options.snap && i == plan.at_frame;
-    const std::optional<pixels::RgbaImage> frame = window.draw(snap);
-    if (snap && frame) write_snapshot(*options.snap, *frame);
+  const runtime::paint::TargetSize pixels = runtime::paint::target_size({size.width, size.height}, size.scale);
+  std::expected<FrameCount, std::string> ran;
+  {
+    record::FrameWriters writers(pixels.width, pixels.height);
+    if (auto video = options.video ? writers.spawn_video(*options.video, plan.fps) : std::expected<void, std::string>{};
+        !video) {
+      ran = std::unexpected(video.error());
+    } else {
+      ran = run_frames(spec, options, plan, size, writers);
+    }
+    // The writers finish what they were given, and ffmpeg its file, either way.
+    if (auto joined = writers.join(); !joined && ran) ran = std::unexpected(joined.error());
   }
-  context.device->poll(true);
+  if (!ran) exit_with_message(ran.error());
+  if (options.video)
+    std::fprintf(stderr, "kelp: wrote %s (%llu frames at %s fps)\n", options.video->c_str(),
+                 static_cast<unsigned long long>(ran->video), record::shortest_decimal(plan.fps).c_str());
 }
 
 void desktop_run() { exit_with_message("--desktop runs are not built yet"); }

@@ -6,10 +6,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
+#include "base/run_program.h"
 #include "base/testing/temp_dir.h"
 #include "kelp/app/app.h"
 #include "kelp/el/el.h"
@@ -105,6 +109,112 @@ TEST(HeadlessRun, ASnapshotReplacesAnEarlierFileWholeAndALinkIsNotFollowed) {
   EXPECT_EQ(read_png_file(snap).width, 80u);
   std::ifstream kept(elsewhere);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep");
+}
+
+std::vector<std::string> files_in(const std::filesystem::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(HeadlessRun, DumpedFramesAreNamedByTheirOffsetFromTheFirstCapturedFrame) {
+  const base::testing::TempDir dir("kelp-headless-out");
+  const struct {
+    const char* name;
+    std::uint64_t frames, every;
+    std::vector<std::string> files;
+  } cases[] = {
+      {"three frames from one second", 3, 1, {"frame_0000.png", "frame_0001.png", "frame_0002.png"}},
+      {"every second one of five", 5, 2, {"frame_0000.png", "frame_0002.png", "frame_0004.png"}},
+  };
+  for (const auto& c : cases) {
+    const std::filesystem::path out = dir.path() / c.name;
+    ToolingArgs options;
+    options.out = out.string();
+    options.start = TimeRef{.seconds = 1};
+    options.fps = 10;
+    options.frames = c.frames;
+    options.every = c.every;
+    options.scale = 1;
+    run(tiles_spec(), options, false);
+    EXPECT_EQ(files_in(out), c.files) << c.name;
+    const pixels::RgbaImage first = read_png_file(out / "frame_0000.png");
+    EXPECT_EQ(first.width, 40u) << c.name;
+    EXPECT_EQ(pixel(first, 1, 1), (std::array<std::uint8_t, 4>{255, 0, 0, 255})) << c.name;
+  }
+}
+
+// ffprobe's count of the decoded frames, their pixel format and size.
+std::string probe(const std::filesystem::path& video) {
+  const auto probed = base::run_program(
+      {.argv = {"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                "stream=codec_name,profile,width,height,pix_fmt,nb_read_frames", "-of", "default=noprint_wrappers=1", video.string()},
+       .environment = std::nullopt,
+       .input = std::nullopt,
+       .capture_output = true,
+       .deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1)});
+  return probed ? probed->out : probed.error().message();
+}
+
+TEST(HeadlessRun, AVideoHoldsEveryCapturedFrameInItsContainersFormat) {
+  const base::testing::TempDir dir("kelp-headless-video");
+  const struct {
+    const char* file;
+    float width;
+    std::string probed;
+  } cases[] = {
+      // H.264 wants even sides: the odd frame is padded.
+      {"tiles.MP4", 41, "codec_name=h264\nprofile=High\nwidth=42\nheight=30\npix_fmt=yuv420p\nnb_read_frames=12\n"},
+      // ProRes 4444 keeps the alpha channel at full resolution (its decoder
+      // hands out 12 bits of the 10 written).
+      {"tiles.mov", 41,
+       "codec_name=prores\nprofile=4444\nwidth=41\nheight=30\npix_fmt=yuva444p12le\nnb_read_frames=12\n"},
+  };
+  for (const auto& c : cases) {
+    ToolingArgs options;
+    options.video = (dir.path() / "videos" / c.file).string();
+    options.fps = 24;
+    options.duration = {DurationKind::seconds, 0.5};
+    options.scale = 1;
+    options.size = Size{.width = c.width, .height = 30};
+    ::testing::internal::CaptureStderr();
+    run(tiles_spec(), options, false);
+    // The system's Vulkan layers may say something of their own before it.
+    const std::string line = "kelp: wrote " + *options.video + " (12 frames at 24 fps)\n";
+    EXPECT_THAT(::testing::internal::GetCapturedStderr(),
+                ::testing::AnyOf(::testing::Eq(line), ::testing::EndsWith("\n" + line)));
+    EXPECT_EQ(probe(*options.video), c.probed) << c.file;
+  }
+}
+
+TEST(HeadlessRunDeathTest, OutputsThatCannotBeMadeEndTheRunWithTheirReason) {
+  const base::testing::TempDir dir("kelp-headless-fail");
+  std::ofstream(dir.path() / "taken") << "a file, not a folder";
+  ToolingArgs dump;
+  dump.out = (dir.path() / "taken" / "frames").string();
+  dump.frames = 2;
+  EXPECT_EXIT(run(tiles_spec(), dump, false), ::testing::ExitedWithCode(2),
+              // Whichever writer met the fault first names its frame.
+              // (the run that dies makes its own temporary folder)
+              ::testing::AllOf(::testing::HasSubstr("/taken/frames/frame_000"),
+                               ::testing::EndsWith("/taken/frames: Not a directory\n")));
+
+  ToolingArgs mkv;
+  mkv.video = "out.mkv";
+  EXPECT_EXIT(run(tiles_spec(), mkv, false), ::testing::ExitedWithCode(2),
+              ::testing::EndsWith("--video out.mkv: use a .mp4, .mov or .webm file\n"));
+
+  ToolingArgs video;
+  video.video = (dir.path() / "v.mp4").string();
+  EXPECT_EXIT(
+      {
+        setenv("PATH", dir.path().c_str(), 1);
+        run(tiles_spec(), video, false);
+      },
+      ::testing::ExitedWithCode(2),
+      ::testing::EndsWith("--video needs ffmpeg on PATH (macOS: brew install ffmpeg; Debian/Ubuntu: apt install ffmpeg)\n"));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "v.mp4"));
 }
 
 }  // namespace

@@ -1,0 +1,58 @@
+#pragma once
+// The writers of a headless run's frames, off the frame loop's thread: a
+// pool of PNG writers (frame dumps, snapshots) and one video writer that
+// streams raw frames into ffmpeg. Both are fed through bounded queues, so a
+// slow disk or encoder slows the run down instead of filling the memory.
+
+#include <atomic>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/bounded_queue.h"
+
+namespace kelp::tooling::record {
+
+struct PngJob {
+  std::filesystem::path path;
+  std::vector<std::uint8_t> rgba;
+};
+
+class FrameWriters {
+ public:
+  FrameWriters(std::uint32_t width, std::uint32_t height) : width_(width), height_(height) {}
+  // Joins; an error not taken by `join` is printed as "kelp: " and its text.
+  ~FrameWriters();
+  FrameWriters(const FrameWriters&) = delete;
+  FrameWriters& operator=(const FrameWriters&) = delete;
+
+  // Starts ffmpeg for `path` (its extension picks the codec) at `fps`.
+  std::expected<void, std::string> spawn_video(const std::string& path, double fps);
+  // Waits while six jobs are queued; the pool starts with the first job.
+  std::expected<void, std::string> send_png(std::filesystem::path path, std::vector<std::uint8_t> rgba);
+  // Waits while three frames are queued; dropped without a video.
+  std::expected<void, std::string> send_video(std::vector<std::uint8_t> rgba);
+  // Ends both writers and waits for them; the first PNG error, else the video's.
+  std::expected<void, std::string> join();
+
+ private:
+  struct PngPool;
+  struct VideoWriter;
+
+  void start_png_pool();
+
+  std::uint32_t width_, height_;
+  std::unique_ptr<PngPool> png_;
+  std::unique_ptr<VideoWriter> video_;
+};
+
+// How many PNG writers a machine gets: its processors, at most four (two
+// when the number is unknown).
+unsigned png_writer_count(unsigned processors);
+
+}  // namespace kelp::tooling::record
