@@ -1294,9 +1294,7 @@ void paint_node(Walk& w, std::size_t i) {
   }
 
   // What the children inherit.
-  // No step here shifts the children (scrolling does), so a snapped box hands on its
-  // reference whenever it paints one.
-  st.snap_reference = (snap_word && paints_a_box(n)) ? node_snap.reference : pixel_snap::SnapFrame{};
+  const std::array<float, 2> inherited_shift{st.layout_shift[0], st.layout_shift[1]};
   st.snap_layer = node_snap.layer.index;
   st.turn_layer = turn.turn_ref;
   if (turn.turn_ref != 0) st.no_snap = true;
@@ -1310,6 +1308,11 @@ void paint_node(Walk& w, std::size_t i) {
                        .clip = st.child_clip.rect});
   }
   hand_to_children(w, i, snapped, g.total_scale, st);
+  // A snapped box hands its reference on only to children it does not move: a scroll
+  // shifts them away from the box the reference was taken from.
+  const bool shifts_children = st.layout_shift[0] != inherited_shift[0] || st.layout_shift[1] != inherited_shift[1];
+  st.snap_reference =
+      (snap_word && paints_a_box(n) && !shifts_children) ? node_snap.reference : pixel_snap::SnapFrame{};
   st.zoom = g.total_scale;
   st.blur = g.blur_total;
   st.group_hover = op.group_hover;
