@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/el/el.h"
 #include "kelp/runtime/paint/paint_service.h"
 #include "kelp/runtime/paint/window_services.h"
