@@ -1185,17 +1185,19 @@ void paint_node(Walk& w, std::size_t i) {
   // A culled subtree is still walked: its nodes draw nothing, but keep their
   // hit regions, drawn rectangles and on-screen flags.
   if (cache.culled) st.culled = true;
+
+  // Clip and scopes; the backdrop blur is drawn with the clip as the node narrows it,
+  // before the scopes open.
+  const std::optional<Radii4> radii =
+      node_clip_device_radii(n, r.radii, g.total_scale, ds, snapped.z - snapped.x, snapped.w - snapped.y);
+  const ClipInputs clip_in{
+      .owner = i, .node_rect = snapped, .clip_radii = radii, .cache_eligible = cache.eligible, .culled = st.culled};
+  ClipOutcome clip = narrow_clip(st, clip_in);
   if (!st.culled && on_screen && op.visible && has_backdrop(d)) {
     const Radii4 device_radii = box_radii(r, n, ds * g.total_scale, node_box);
     push_backdrop(w, n, st, snapped, st.layer_opacity * op.own_opacity, device_radii, s_total);
   }
-
-  // Clip and scopes.
-  const std::optional<Radii4> radii =
-      node_clip_device_radii(n, r.radii, g.total_scale, ds, snapped.z - snapped.x, snapped.w - snapped.y);
-  const ClipOutcome clip = apply_clip(
-      w.stream, w.stack, st,
-      {.owner = i, .node_rect = snapped, .clip_radii = radii, .cache_eligible = cache.eligible, .culled = st.culled});
+  open_clip_scopes(w.stream, w.stack, st, clip_in, clip);
   const GroupOutcome group = apply_group(w.stream, w.stack, st, clip,
                                          {.owner = i,
                                           .node_rect = snapped,
