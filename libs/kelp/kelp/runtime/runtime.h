@@ -16,6 +16,7 @@
 #include <span>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "kelp/commit/flat_list.h"
@@ -35,6 +36,7 @@
 #include "kelp/runtime/playground_live.h"
 #include "kelp/runtime/reads/layout_reads.h"
 #include "kelp/paint/feed/text_flights.h"
+#include "kelp/paint/pass/time_step.h"
 #include "kelp/runtime/reads/text_snapshot.h"
 #include "kelp/runtime/root_view.h"
 #include "kelp/runtime/services.h"
@@ -80,10 +82,14 @@ struct PollSkipped {
 
 // A clock that follows the animation time at its own rate. Entry 0 stands for
 // the animation time itself and is never advanced.
-struct LoopClock {
-  double time = 0.0;
-  float rate = 1.0f;
-  bool active = true;
+using LoopClock = kelp::paint::pass::SubtreeClock;
+
+// The window settings a frame callback last asked for; none until one asks.
+// A request equal to the value here changes nothing and wants no frame.
+struct WindowSettings {
+  std::optional<bool> bool_setting;
+  std::optional<std::uint8_t> text_rendering;
+  std::optional<std::pair<std::string, std::string>> text_config;  // text and composition
 };
 
 // Frame-request bits read by the host.
@@ -232,6 +238,7 @@ class Runtime : public window_state::WindowState {
   // --- window ---
   // The window-active flags an overlay keeps asserting while it shows.
   std::array<bool, 3> window_active{};
+  WindowSettings window_settings;
 };
 
 }  // namespace kelp::runtime

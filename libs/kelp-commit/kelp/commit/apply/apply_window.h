@@ -49,6 +49,10 @@ struct ApplyWindow {
   // Lets the paint pass drop its retained layers: all of them when no node
   // is a cache root any more. Empty: the window keeps none.
   std::function<void(bool any_cached)> trim_cache_layers;
+  // Told of each node gone from the tree and from the scene, so that the
+  // window's hover lets it go and a told element hears its leave. Empty:
+  // nobody is told.
+  std::function<void(const FlatNode&)> forget_hover;
 };
 
 }  // namespace kelp::commit::apply

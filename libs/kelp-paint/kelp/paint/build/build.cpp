@@ -1185,17 +1185,19 @@ void paint_node(Walk& w, std::size_t i) {
   // A culled subtree is still walked: its nodes draw nothing, but keep their
   // hit regions, drawn rectangles and on-screen flags.
   if (cache.culled) st.culled = true;
+
+  // Clip and scopes; the backdrop blur is drawn with the clip as the node narrows it,
+  // before the scopes open.
+  const std::optional<Radii4> radii =
+      node_clip_device_radii(n, r.radii, g.total_scale, ds, snapped.z - snapped.x, snapped.w - snapped.y);
+  const ClipInputs clip_in{
+      .owner = i, .node_rect = snapped, .clip_radii = radii, .cache_eligible = cache.eligible, .culled = st.culled};
+  ClipOutcome clip = narrow_clip(st, clip_in);
   if (!st.culled && on_screen && op.visible && has_backdrop(d)) {
     const Radii4 device_radii = box_radii(r, n, ds * g.total_scale, node_box);
     push_backdrop(w, n, st, snapped, st.layer_opacity * op.own_opacity, device_radii, s_total);
   }
-
-  // Clip and scopes.
-  const std::optional<Radii4> radii =
-      node_clip_device_radii(n, r.radii, g.total_scale, ds, snapped.z - snapped.x, snapped.w - snapped.y);
-  const ClipOutcome clip = apply_clip(
-      w.stream, w.stack, st,
-      {.owner = i, .node_rect = snapped, .clip_radii = radii, .cache_eligible = cache.eligible, .culled = st.culled});
+  open_clip_scopes(w.stream, w.stack, st, clip_in, clip);
   const GroupOutcome group = apply_group(w.stream, w.stack, st, clip,
                                          {.owner = i,
                                           .node_rect = snapped,
@@ -1294,9 +1296,7 @@ void paint_node(Walk& w, std::size_t i) {
   }
 
   // What the children inherit.
-  // No step here shifts the children (scrolling does), so a snapped box hands on its
-  // reference whenever it paints one.
-  st.snap_reference = (snap_word && paints_a_box(n)) ? node_snap.reference : pixel_snap::SnapFrame{};
+  const std::array<float, 2> inherited_shift{st.layout_shift[0], st.layout_shift[1]};
   st.snap_layer = node_snap.layer.index;
   st.turn_layer = turn.turn_ref;
   if (turn.turn_ref != 0) st.no_snap = true;
@@ -1310,6 +1310,11 @@ void paint_node(Walk& w, std::size_t i) {
                        .clip = st.child_clip.rect});
   }
   hand_to_children(w, i, snapped, g.total_scale, st);
+  // A snapped box hands its reference on only to children it does not move: a scroll
+  // shifts them away from the box the reference was taken from.
+  const bool shifts_children = st.layout_shift[0] != inherited_shift[0] || st.layout_shift[1] != inherited_shift[1];
+  st.snap_reference =
+      (snap_word && paints_a_box(n) && !shifts_children) ? node_snap.reference : pixel_snap::SnapFrame{};
   st.zoom = g.total_scale;
   st.blur = g.blur_total;
   st.group_hover = op.group_hover;

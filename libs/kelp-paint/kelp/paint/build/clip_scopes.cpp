@@ -57,7 +57,7 @@ void open_scope(Stream& out, LayerScopeStack& stack, std::size_t owner, const dr
   if (clear_pending) st.pending_rounded_clip.reset();
 }
 
-ClipOutcome apply_clip(Stream& out, LayerScopeStack& stack, PaintState& st, const ClipInputs& in) {
+ClipOutcome narrow_clip(PaintState& st, const ClipInputs& in) {
   const bool clips = in.clip_radii.has_value();
   const Radii4 radii = in.clip_radii.value_or(Radii4{});
   Vec4 inner = intersect(st.child_clip.rect, st.clip.rect);
@@ -87,6 +87,12 @@ ClipOutcome apply_clip(Stream& out, LayerScopeStack& stack, PaintState& st, cons
       }
     }
   }
+  return outcome;
+}
+
+void open_clip_scopes(Stream& out, LayerScopeStack& stack, PaintState& st, const ClipInputs& in,
+                      ClipOutcome& outcome) {
+  const Radii4 radii = in.clip_radii.value_or(Radii4{});
   const bool pending = st.pending_rounded_clip.has_value();
   if (!in.culled && (outcome.own_round || pending)) {
     const Vec4 r = pending ? st.pending_rounded_clip->rect : in.node_rect;
@@ -107,7 +113,6 @@ ClipOutcome apply_clip(Stream& out, LayerScopeStack& stack, PaintState& st, cons
     st.clip.rect = intersect(st.clip.rect, st.pending_rounded_clip->rect);
   }
   outcome.any_round = st.pending_rounded_clip.has_value();
-  return outcome;
 }
 
 GroupOutcome apply_group(Stream& out, LayerScopeStack& stack, PaintState& st, const ClipOutcome& clip,

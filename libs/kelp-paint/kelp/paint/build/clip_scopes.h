@@ -40,9 +40,13 @@ struct ClipOutcome {
   bool any_round = false;  // a rounded clip is in force after the steps
 };
 
-// Derives the children's clip, settles the pending and own rounded clips and opens the
-// clip-bake and rounded-clip scopes a single instance cannot express.
-ClipOutcome apply_clip(Stream& out, LayerScopeStack& stack, PaintState& st, const ClipInputs& in);
+// Derives the children's clip and settles the pending and own rounded clips: the clip
+// state a node's backdrop is drawn with.
+ClipOutcome narrow_clip(PaintState& st, const ClipInputs& in);
+// Opens the clip-bake and rounded-clip scopes a single instance cannot express, and
+// makes the node's rounded clip the pending one.
+void open_clip_scopes(Stream& out, LayerScopeStack& stack, PaintState& st, const ClipInputs& in,
+                      ClipOutcome& outcome);
 
 struct GroupInputs {
   std::size_t owner = 0;

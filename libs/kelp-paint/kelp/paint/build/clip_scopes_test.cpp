@@ -11,6 +11,13 @@ struct Fixture {
   std::vector<LayerScopeEntry> storage;
   Stream out{list, springs};
   LayerScopeStack stack{storage};
+
+  // The node's clip steps as the build runs them, with no backdrop between them.
+  ClipOutcome clip(PaintState& st, const ClipInputs& in) {
+    ClipOutcome outcome = narrow_clip(st, in);
+    open_clip_scopes(out, stack, st, in, outcome);
+    return outcome;
+  }
 };
 
 TEST(ClipRadii, ClampedToHalfTheShorterSide) {
@@ -30,7 +37,7 @@ PaintState pending_parent(const Vec4& rect, float r) {
 TEST(ClipState, ChildWellInsideDropsTheRoundedClip) {
   Fixture f;
   PaintState st = pending_parent({0, 0, 200, 100}, 8);
-  const ClipOutcome c = apply_clip(f.out, f.stack, st, {.node_rect = {20, 20, 180, 80}});
+  const ClipOutcome c = f.clip(st, {.node_rect = {20, 20, 180, 80}});
   EXPECT_FALSE(st.pending_rounded_clip);
   EXPECT_FALSE(c.any_round);
   EXPECT_EQ(st.clip.rect, (Vec4{0, 0, 200, 100}));
@@ -40,7 +47,7 @@ TEST(ClipState, ChildWellInsideDropsTheRoundedClip) {
 TEST(ClipState, ChildInTheCornerKeepsItPendingWithoutALayer) {
   Fixture f;
   PaintState st = pending_parent({0, 0, 200, 100}, 8);
-  const ClipOutcome c = apply_clip(f.out, f.stack, st, {.node_rect = {0, 0, 50, 50}});
+  const ClipOutcome c = f.clip(st, {.node_rect = {0, 0, 50, 50}});
   EXPECT_TRUE(c.any_round);
   EXPECT_TRUE(st.pending_rounded_clip);
   EXPECT_TRUE(f.list.instances.empty());
@@ -49,8 +56,7 @@ TEST(ClipState, ChildInTheCornerKeepsItPendingWithoutALayer) {
 TEST(ClipState, ClippingChildInTheCornerBakesItsParentsRoundedClip) {
   Fixture f;
   PaintState st = pending_parent({0, 0, 200, 100}, 8);
-  const ClipOutcome c =
-      apply_clip(f.out, f.stack, st, {.owner = 3, .node_rect = {0, 0, 50, 50}, .clip_radii = Radii4{4, 4, 4, 4}});
+  const ClipOutcome c = f.clip(st, {.owner = 3, .node_rect = {0, 0, 50, 50}, .clip_radii = Radii4{4, 4, 4, 4}});
   EXPECT_TRUE(c.own_round);
   ASSERT_EQ(f.list.instances.size(), 1u);
   const draw::Instance& scope = f.list.instances[0];
@@ -67,7 +73,7 @@ TEST(ClipState, ClippingChildInTheCornerBakesItsParentsRoundedClip) {
 TEST(ClipState, IdenticalPendingClipOpensNothing) {
   Fixture f;
   PaintState st = pending_parent({0, 0, 50, 50}, 4);
-  apply_clip(f.out, f.stack, st, {.node_rect = {0, 0, 50, 50}, .clip_radii = Radii4{4, 4, 4, 4}});
+  f.clip(st, {.node_rect = {0, 0, 50, 50}, .clip_radii = Radii4{4, 4, 4, 4}});
   EXPECT_TRUE(f.list.instances.empty());
 }
 
@@ -75,7 +81,7 @@ TEST(ClipState, OuterRectClipCuttingARoundedContainerIsBaked) {
   Fixture f;
   PaintState st;
   st.clip = {.rect = {0, 100, 400, 300}, .fades = {0, 20, 0, 0}, .origin = {0, 100, 400, 300}};
-  apply_clip(f.out, f.stack, st, {.node_rect = {10, 50, 390, 250}, .clip_radii = Radii4{12, 12, 12, 12}});
+  f.clip(st, {.node_rect = {10, 50, 390, 250}, .clip_radii = Radii4{12, 12, 12, 12}});
   ASSERT_EQ(f.list.instances.size(), 1u);
   const draw::Instance& bake = f.list.instances[0];
   EXPECT_EQ(bake.clip, (Vec4{0, 100, 400, 300}));
@@ -89,8 +95,7 @@ TEST(ClipState, OuterRectClipCuttingARoundedContainerIsBaked) {
 TEST(ClipState, CulledNodeNarrowsWithoutScopes) {
   Fixture f;
   PaintState st = pending_parent({0, 0, 200, 100}, 8);
-  apply_clip(f.out, f.stack, st,
-             {.node_rect = {0, 0, 50, 50}, .clip_radii = Radii4{4, 4, 4, 4}, .culled = true});
+  f.clip(st, {.node_rect = {0, 0, 50, 50}, .clip_radii = Radii4{4, 4, 4, 4}, .culled = true});
   EXPECT_TRUE(f.list.instances.empty());
   EXPECT_EQ(st.pending_rounded_clip, (RoundedClip{{0, 0, 50, 50}, {4, 4, 4, 4}}));
 }
@@ -98,7 +103,7 @@ TEST(ClipState, CulledNodeNarrowsWithoutScopes) {
 TEST(ClipState, ZeroRadiiClipIsARectangle) {
   Fixture f;
   PaintState st;
-  const ClipOutcome c = apply_clip(f.out, f.stack, st, {.node_rect = {10, 10, 50, 50}, .clip_radii = Radii4{}});
+  const ClipOutcome c = f.clip(st, {.node_rect = {10, 10, 50, 50}, .clip_radii = Radii4{}});
   EXPECT_FALSE(c.own_round);
   EXPECT_FALSE(st.pending_rounded_clip);
   EXPECT_EQ(st.clip.rect, (Vec4{10, 10, 50, 50}));

@@ -1,5 +1,6 @@
 #include "kelp/runtime/commit_driver/apply_window.h"
 
+#include "kelp/input/hover/hover.h"
 #include "kelp/runtime/cache_layer_trim.h"
 #include "kelp/runtime/runtime.h"
 
@@ -29,7 +30,8 @@ commit::apply::ApplyWindow apply_window(runtime::Runtime& rt) {
               [&rt](bool any_cached) {
                 if (auto* owner = dynamic_cast<runtime::CacheLayerOwner*>(rt.services.paint.get()))
                   owner->trim_cache_layers(rt, any_cached);
-              }};
+              },
+          .forget_hover = [&rt](const commit::FlatNode& gone) { input::hover::forget_key(rt, gone); }};
 }
 
 }  // namespace kelp::runtime::commit_driver

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "kelp/paint/pass/time_step.h"
 #include "kelp/runtime/runtime.h"
 
 namespace kelp::runtime {
@@ -16,12 +17,7 @@ void advance_clock(Runtime& rt, double span) {
   rt.clock = since.count() >= 0.0 ? since.count() : 0.0;
 }
 
-void advance_loop_clocks(Runtime& rt, double d) {
-  for (std::size_t i = 1; i < rt.loop_clocks.size(); ++i) {
-    LoopClock& c = rt.loop_clocks[i];
-    if (c.active && c.rate != 0.0f) c.time += d * static_cast<double>(c.rate);
-  }
-}
+void advance_loop_clocks(Runtime& rt, double d) { kelp::paint::pass::advance_clocks(rt.loop_clocks, d); }
 
 void motion_catch_up(Runtime& rt, double span) {
   if (!rt.motion_wake || rt.animating) return;

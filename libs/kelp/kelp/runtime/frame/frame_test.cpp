@@ -102,10 +102,10 @@ TEST(FrameClock, PollSkipSkipsTheTickOnceUnlessADeadlineIsDue) {
 TEST(FrameClock, LoopClocksFollowTheAnimationTimeAtTheirRate) {
   FrameWatch watch;
   auto rt = make_runtime(watch);
-  rt->loop_clocks = {{.time = 0, .rate = 1, .active = true},
-                     {.time = 0, .rate = 2, .active = true},
-                     {.time = 0, .rate = 0, .active = true},
-                     {.time = 0, .rate = 2, .active = false}};
+  rt->loop_clocks = {{.time = 0, .rate = 1, .running = true},
+                     {.time = 0, .rate = 2, .running = true},
+                     {.time = 0, .rate = 0, .running = true},
+                     {.time = 0, .rate = 2, .running = false}};
   rt->frame(0.1, 0.0);
   EXPECT_DOUBLE_EQ(rt->anim_t, 0.1);
   EXPECT_EQ(rt->loop_clocks[0].time, 0.0);
@@ -117,7 +117,7 @@ TEST(FrameClock, LoopClocksFollowTheAnimationTimeAtTheirRate) {
 TEST(FrameClock, MotionCatchesUpToItsWakeAfterAnIdleStretch) {
   FrameWatch watch;
   auto rt = make_runtime(watch);
-  rt->loop_clocks = {{}, {.time = 0, .rate = 2, .active = true}};
+  rt->loop_clocks = {{}, {.time = 0, .rate = 2, .running = true}};
   rt->motion_wake = MotionWake{.wake_at = 0.5, .motion_target = 1.0};
   rt->frame(0.0, 0.1);
   // Animations must reach 1.0 at clock 0.5: 0.4 s of clock and this frame's 0.1 s remain.

@@ -38,10 +38,21 @@ bool requests_pending(const Tx& tx) {
          !tx.playground.empty() || tx.selection.has_value();
 }
 
-// A window setting the transaction asks for. The runtime keeps no current
-// value of these settings yet, so any request counts as a change.
-bool window_setting_requested(const Tx& tx) {
-  return tx.bool_setting.has_value() || tx.text_rendering.has_value() || tx.text_config.has_value();
+template <typename T>
+bool differs(const std::optional<T>& requested, const std::optional<T>& current) {
+  return requested.has_value() && requested != current;
+}
+
+// A window setting the transaction asks for that differs from the one last
+// asked for; the settings asked for become the window's.
+bool window_setting_changed(WindowSettings& current, const Tx& tx) {
+  const bool changed = differs(tx.bool_setting, current.bool_setting) ||
+                       differs(tx.text_rendering, current.text_rendering) ||
+                       differs(tx.text_config, current.text_config);
+  if (tx.bool_setting) current.bool_setting = tx.bool_setting;
+  if (tx.text_rendering) current.text_rendering = tx.text_rendering;
+  if (tx.text_config) current.text_config = tx.text_config;
+  return changed;
 }
 
 bool zero_wake(const Tx& tx) {
@@ -49,10 +60,21 @@ bool zero_wake(const Tx& tx) {
                      [](const WakeAfter& w) { return w.seconds == 0 && w.nanos == 0; });
 }
 
+// Live values count only while they are taken in: a window that is not
+// active leaves its changed values for when it is again.
+bool live_changed(const Runtime& rt) {
+  return rt.active && (rt.live_dirty || (rt.wake_handle && rt.wake_handle->requested()));
+}
+
+// A stepping loop's next step is a wake time of its own: once it is due the
+// animation time must catch up with it, so the runtime is not idle.
+bool motion_wake_due(const Runtime& rt) { return rt.motion_wake && !total_less(rt.clock, rt.motion_wake->wake_at); }
+
 bool work_pending(const Runtime& rt) {
   return rt.animating || rt.frame_requests != 0 || rt.needs_commit || rt.needs_relayout || rt.settle_pending ||
+         motion_wake_due(rt) ||
          rt.instant_frame || requests_pending(rt.pending_tx) || !rt.events.empty() || !rt.delayed_hovers.empty() ||
-         rt.live_dirty || (rt.wake_handle && rt.wake_handle->requested()) || (rt.inbox && !rt.inbox->empty()) ||
+         live_changed(rt) || (rt.inbox && !rt.inbox->empty()) ||
          (!rt.wake_deadlines.empty() && !total_less(rt.clock, rt.wake_deadlines.front())) ||
          rt.held_press.has_value() || rt.pending_drag_end.has_value() || !rt.deferred_events.empty();
 }
@@ -70,7 +92,7 @@ bool tick(Runtime& rt) {
   Tx tx;
   const bool changed = rt.tick(rt.state_ref(), tx, rt.clock);
   rt.needs_commit |= changed;
-  bool wanted = window_setting_requested(tx) || (tx.release_focus && rt.focused_key.has_value());
+  bool wanted = window_setting_changed(rt.window_settings, tx) || (tx.release_focus && rt.focused_key.has_value());
   rt.services.input->effects_apply(rt, tx);
   wanted = wanted || changed || requests_pending(tx);
   rt.pending_tx.append(std::move(tx));

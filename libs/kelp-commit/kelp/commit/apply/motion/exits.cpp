@@ -85,7 +85,11 @@ std::size_t exit_removed_nodes(kelp_motion::Scene& scene, const ExitInputs& in) 
 
   for (std::size_t i = 0; i < in.old_nodes.size(); ++i) {
     const FlatNode& node = in.old_nodes[i];
-    if (node.taken || index.contains(node.id) || !scene.slot_of(node.id)) continue;
+    if (node.taken || index.contains(node.id)) continue;
+    if (!scene.slot_of(node.id)) {
+      if (in.forget) in.forget(node);
+      continue;
+    }
     const ParentOf parent = parent_of(node, in.old_nodes, index, real_count);
     if (parent.kind != Parent::Gone) {
       const FlatNode* living = parent.kind == Parent::Living ? &in.new_nodes.at(*parent.new_index) : nullptr;

@@ -29,6 +29,9 @@ struct ExitInputs {
   float scale = 1.0f;
   // Whether a node is in flight to its place (the settle list); none: no node is.
   std::function<bool(NodeId)> in_flight;
+  // Told of each node that left the tree with no scene node left (its exit has
+  // ended, or it never had one), so that hover lets it go; none: nobody is.
+  std::function<void(const FlatNode&)> forget;
 };
 
 // Returns how many ghosts were appended.

@@ -110,7 +110,8 @@ void SceneMotion::exits(const ApplyWindow& window, ApplyState& st, const ApplyPl
                                   .in_flight = [&](NodeId id) {
                                     return std::ranges::any_of(flights_.settle,
                                                                [&](const SettleEntry& e) { return e.id == id; });
-                                  }});
+                                  },
+                                  .forget = window.forget_hover});
   // The ghosts join the loop clocks at their parent's rate.
   if (!clocks_ran_) return;
   commit::motion::loop_clock::advance({plan.new_nodes, *window.scene, timed_texts_, window.loops},
