@@ -19,7 +19,9 @@
 #include "kelp/tooling/capture.h"
 #include "kelp/tooling/exit_with_message.h"
 #include "kelp/tooling/frame_plan.h"
+#include "kelp/tooling/strip.h"
 #include "kelp/tooling/record/frame_writers.h"
+#include "kelp/tooling/record/save_png.h"
 #include "kelp/tooling/record/video_args.h"
 
 namespace kelp::tooling::headless {
@@ -50,11 +52,12 @@ void refuse_missing_outputs(const ToolingArgs& options) {
     bool asked;
     const char* name;
   } outputs[] = {
-      {options.script.has_value(), "--script"}, {options.strip.has_value(), "--strip"},
+      {options.script.has_value(), "--script"},
       {options.tree.has_value(), "--tree"},     {options.trace.has_value(), "--trace"},
       {options.first_pixels, "--first-pixels"}, {options.keys.has_value(), "--keys"},
       {options.pointer, "--pointer"},           {options.playground.has_value(), "--playground"},
-      {!options.crop_rects.empty() || options.crop_key.has_value(), "--crop"},
+      {options.crop_key.has_value(), "--crop KEY"},
+      {!options.crop_rects.empty() && !options.strip, "--crop without --strip"},
       {options.chrome, "--chrome"},
   };
   for (const auto& o : outputs)
@@ -117,10 +120,23 @@ class OffscreenWindow {
   std::optional<gpu::OffscreenTarget> target_;
 };
 
+// The strip's tiles as the run collects them: each dumped frame reduced to
+// its tile at once, so that only tiles stay in memory.
+struct StripTiles {
+  std::vector<strip::PixelRect> rects;
+  std::uint32_t gap = 0;
+  std::vector<pixels::RgbaImage> tiles;
+};
+
 // Hands a read-back frame to the outputs that want it.
-std::expected<void, std::string> write_frame(record::FrameWriters& writers, const ToolingArgs& options,
-                                             const FramePlan& plan, const FrameCapture& capture,
-                                             pixels::RgbaImage frame) {
+std::expected<void, std::string> write_frame(record::FrameWriters& writers, StripTiles& strip,
+                                             const ToolingArgs& options, const FramePlan& plan,
+                                             const FrameCapture& capture, pixels::RgbaImage frame) {
+  if (capture.dump && options.strip) {
+    auto tile = strip::stack_crops(frame, strip.rects, strip.gap);
+    if (!tile) return std::unexpected(tile.error());
+    strip.tiles.push_back(std::move(*tile));
+  }
   if (capture.dump && options.out) {
     const std::filesystem::path file =
         std::filesystem::path(*options.out) / frame_file_name(capture.index - plan.start_frame);
@@ -135,6 +151,13 @@ std::expected<void, std::string> write_frame(record::FrameWriters& writers, cons
   return {};
 }
 
+void write_strip(const std::string& path, const StripTiles& strip, std::uint64_t cols) {
+  const std::optional<pixels::RgbaImage> canvas = strip::compose(strip.tiles, strip.gap, cols);
+  if (!canvas) return;
+  if (auto saved = record::save_png(path, canvas->width, canvas->height, canvas->pixels); !saved)
+    exit_with_message(path + ": " + saved.error());
+}
+
 struct FrameCount {
   std::uint64_t video = 0;
 };
@@ -143,7 +166,7 @@ struct FrameCount {
 // it returns, so that an error can end the process after them.
 std::expected<FrameCount, std::string> run_frames(const app::AppSpec& spec, const ToolingArgs& options,
                                                   const FramePlan& plan, const FrameSize& size,
-                                                  record::FrameWriters& writers) {
+                                                  record::FrameWriters& writers, StripTiles& strip) {
   const bool dark = options.theme != "light";
   std::unique_ptr<runtime::Runtime> rt = app::App::create_runtime(
       spec, app::App::build_state(spec, options.scene), dark, size.width, size.height, size.scale);
@@ -158,7 +181,7 @@ std::expected<FrameCount, std::string> run_frames(const app::AppSpec& spec, cons
     std::optional<pixels::RgbaImage> frame = window.draw(capture.any());
     if (!frame) continue;
     count.video += capture.video ? 1 : 0;
-    if (auto written = write_frame(writers, options, plan, capture, std::move(*frame)); !written)
+    if (auto written = write_frame(writers, strip, options, plan, capture, std::move(*frame)); !written)
       return std::unexpected(written.error());
   }
   context->device->poll(true);
@@ -177,18 +200,20 @@ void run(const app::AppSpec& spec, const ToolingArgs& options, bool /*straight_a
   const FrameSize size = frame_size(spec, options);
   const runtime::paint::TargetSize pixels = runtime::paint::target_size({size.width, size.height}, size.scale);
   std::expected<FrameCount, std::string> ran;
+  StripTiles strip{.rects = strip::pixel_rects(options.crop_rects, size.scale), .gap = strip::gap_for(size.scale)};
   {
     record::FrameWriters writers(pixels.width, pixels.height);
     if (auto video = options.video ? writers.spawn_video(*options.video, plan.fps) : std::expected<void, std::string>{};
         !video) {
       ran = std::unexpected(video.error());
     } else {
-      ran = run_frames(spec, options, plan, size, writers);
+      ran = run_frames(spec, options, plan, size, writers, strip);
     }
     // The writers finish what they were given, and ffmpeg its file, either way.
     if (auto joined = writers.join(); !joined && ran) ran = std::unexpected(joined.error());
   }
   if (!ran) exit_with_message(ran.error());
+  if (options.strip) write_strip(*options.strip, strip, options.cols);
   if (options.video)
     std::fprintf(stderr, "kelp: wrote %s (%llu frames at %s fps)\n", options.video->c_str(),
                  static_cast<unsigned long long>(ran->video), record::shortest_decimal(plan.fps).c_str());

@@ -188,7 +188,33 @@ TEST(HeadlessRun, AVideoHoldsEveryCapturedFrameInItsContainersFormat) {
   }
 }
 
+TEST(HeadlessRun, AStripTilesTheCroppedRegionOfEveryDumpedFrame) {
+  const base::testing::TempDir dir("kelp-headless-strip");
+  ToolingArgs options;
+  options.strip = (dir.path() / "strip.png").string();
+  options.crop_rects = {{.x = 15, .y = 0, .width = 10, .height = 30}};
+  options.frames = 3;
+  options.scale = 1;
+  run(tiles_spec(), options, false);
+  const pixels::RgbaImage strip = read_png_file(dir.path() / "strip.png");
+  // Three tiles of 10 x 30 with 4-pixel gaps; each the red-blue seam.
+  ASSERT_EQ(strip.width, 3u * 10 + 2 * 4);
+  ASSERT_EQ(strip.height, 30u);
+  EXPECT_EQ(pixel(strip, 0, 0), (std::array<std::uint8_t, 4>{255, 0, 0, 255}));
+  EXPECT_EQ(pixel(strip, 9, 29), (std::array<std::uint8_t, 4>{0, 0, 255, 255}));
+  EXPECT_EQ(pixel(strip, 11, 10), (std::array<std::uint8_t, 4>{128, 128, 128, 255}));
+  EXPECT_EQ(pixel(strip, 14, 10), (std::array<std::uint8_t, 4>{255, 0, 0, 255}));
+}
+
 TEST(HeadlessRunDeathTest, OutputsThatCannotBeMadeEndTheRunWithTheirReason) {
+  ToolingArgs outside;
+  outside.strip = "never.png";
+  outside.crop_rects = {{.x = 30, .y = 0, .width = 20, .height = 30}};
+  outside.frames = 1;
+  outside.scale = 1;
+  EXPECT_EXIT(run(tiles_spec(), outside, false), ::testing::ExitedWithCode(2),
+              ::testing::EndsWith("--crop outside the frame\n"));
+
   const base::testing::TempDir dir("kelp-headless-fail");
   std::ofstream(dir.path() / "taken") << "a file, not a folder";
   ToolingArgs dump;
