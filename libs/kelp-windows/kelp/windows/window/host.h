@@ -215,6 +215,9 @@ class WindowHost final : public AnyHost {
   // The colour the window's frames clear to, for the platform window to show
   // until its first frame; none when the runtime has nothing to show yet.
   std::optional<platform::Rgb8> clear_background();
+  // The colour each frame clears to before its display list: the runtime's
+  // window clear colour, premultiplied.
+  std::array<float, 4> frame_clear_color() const;
   void ensure_target();
   // Window events.
   void on_resized(platform::PhysicalSize size);

@@ -8,6 +8,8 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -203,6 +205,66 @@ TEST(WindowHost, AClickReachesThePressableElementUnderThePointer) {
   EXPECT_EQ(presses(), 1);
 }
 
+// A view whose bar takes presses and has a press look: pressed, it darkens and shrinks.
+el::El pressable_view(el::StateRef) {
+  el::HoverStyle look;
+  look.hover_amount = 0.2f;
+  look.press_amount = 0.3f;
+  look.press_scale = 0.95f;
+  return el::El::column()
+      .key("app")
+      .padding(12)
+      .background({1, 1, 1, 1})
+      .align_items(el::item_align::start)
+      .child(el::El::column()
+                 .key("bar")
+                 .size(120, 20)
+                 .background({0.2f, 0.6f, 0.3f, 1})
+                 .hover_style(look)
+                 .on_press([](testing::TestState&, el::Tx&) {}));
+}
+
+// Once the press look has sprung back after a release, the window wakes no
+// more than it did before the press: none at all while nothing changes
+// (the press motion kept after a release is at rest).
+TEST(WindowHost, AfterAPressTheWindowWakesNoMoreThanBefore) {
+  WindowRun run(spec_of({200, 120}), pressable_view);
+  ASSERT_EQ(run.failure(), "");
+  ASSERT_TRUE(run.until([&] { return run.host() && run.host()->launched() && run.host()->idle(); }));
+  WindowHost& host = *run.host();
+  const auto presses = [&] { return std::count(run.seen().begin(), run.seen().end(), runtime::EventKind::press); };
+  const auto wakes = [&] { return host.presented_frames() + host.skipped_repeats(); };
+  const auto wakes_during = [&](std::chrono::milliseconds span) {
+    const std::uint64_t start = wakes();
+    const auto end = std::chrono::steady_clock::now() + span;
+    run.until([&] { return std::chrono::steady_clock::now() >= end; });
+    return wakes() - start;
+  };
+  const platform::PhysicalPosition origin = host.window()->inner_position().value_or(platform::PhysicalPosition{});
+  platform::testing::FakeInput input;
+  // The bar lies at (12, 12) to (132, 32): the pointer rests on it, hovering.
+  input.move_to(static_cast<std::int16_t>(origin.x + 60), static_cast<std::int16_t>(origin.y + 22));
+  input.sync();
+  ASSERT_TRUE(run.until([&] { return host.runtime().input.pointer.inside && host.idle(); }));
+  (void)wakes_during(std::chrono::milliseconds(500));  // the hover look settles
+  const std::uint64_t before = wakes_during(std::chrono::seconds(1));
+  input.button(1, true);
+  input.sync();
+  const std::uint64_t pressing = wakes_during(std::chrono::milliseconds(400));  // the press look springs in
+  input.button(1, false);
+  input.sync();
+  ASSERT_TRUE(run.until([&] { return presses() >= 1; }));
+  const std::uint64_t springing = wakes_during(std::chrono::milliseconds(800));  // and back
+  const std::uint64_t after = wakes_during(std::chrono::seconds(1));
+  std::printf("wake-ups in a second: %llu before the press, %llu after it (%llu while pressed, %llu after the release)\n",
+              static_cast<unsigned long long>(before), static_cast<unsigned long long>(after),
+              static_cast<unsigned long long>(pressing), static_cast<unsigned long long>(springing));
+  EXPECT_GT(pressing, 0u) << "the press was drawn";
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(after, 0u);
+  EXPECT_TRUE(host.idle());
+}
+
 // Delivers one platform event to the host through the registry, as the loop does.
 void deliver(WindowRun& run, platform::WindowEvent event) {
   LoopView view(run.loop());
@@ -249,19 +311,22 @@ TEST(WindowHost, ScaleChangeReachesTheRuntime) {
   ASSERT_TRUE(run.until([&] { return run.host() && run.host()->launched() && run.host()->idle(); }));
   WindowHost& host = *run.host();
   EXPECT_EQ(host.runtime().scale, 1.0f);
-  // The desktop's font resolution doubles: the window keeps its pixels, the
-  // runtime lays out half as many points at twice the scale.
+  // The desktop's font resolution doubles: the window keeps its size in
+  // points, so it takes twice the pixels, and the runtime lays out the same
+  // points at twice the scale, drawn whole in a surface of the new size.
   const auto handle = std::get<platform::XcbWindowHandle>(host.window()->native_handle());
   const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> c(xcb_connect(nullptr, nullptr), xcb_disconnect);
   const std::string resources = "Xft.dpi:\t192\n";
   xcb_change_property(c.get(), XCB_PROP_MODE_REPLACE, handle.root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 8,
                       static_cast<std::uint32_t>(resources.size()), resources.data());
   xcb_flush(c.get());
-  ASSERT_TRUE(run.until([&] { return host.runtime().scale == 2.0f && host.idle(); }));
-  const platform::PhysicalSize inner = host.window()->inner_size();
-  EXPECT_EQ(host.runtime().viewport,
-            (std::array<float, 2>{static_cast<float>(inner.width) / 2, static_cast<float>(inner.height) / 2}));
-  EXPECT_EQ(host.swapchain()->config().width, inner.width);
+  ASSERT_TRUE(run.until([&] {
+    return host.runtime().scale == 2.0f && host.window()->inner_size() == platform::PhysicalSize{480, 320} &&
+           host.idle();
+  }));
+  EXPECT_EQ(host.runtime().viewport, (std::array<float, 2>{240, 160}));
+  EXPECT_EQ(host.swapchain()->config().width, 480u);
+  EXPECT_EQ(host.swapchain()->config().height, 320u);
 }
 
 // Not shown yet, the window has no platform window; a key the shell queues
