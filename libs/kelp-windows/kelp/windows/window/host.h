@@ -224,6 +224,8 @@ class WindowHost final : public AnyHost {
   void on_scale_changed();
   bool apply_position();
   void on_focused(EventLoop& loop, bool focused);
+  // The desktop's reduced-motion setting into the runtime, which commits anew when it changed.
+  void read_animation_setting();
   void on_key(const platform::KeyboardInput& input);
   // Nothing waits in the runtime: a release can be handled at once.
   bool keys_idle() const;

@@ -8,6 +8,9 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <filesystem>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -269,6 +272,37 @@ TEST(WindowHost, AfterAPressTheWindowWakesNoMoreThanBefore) {
 void deliver(WindowRun& run, platform::WindowEvent event) {
   LoopView view(run.loop());
   run.registry().window_event(view, run.host()->window()->id(), WindowEvent{.payload = std::move(event)});
+}
+
+// The desktop's animation setting is read whenever the window gains or loses
+// the focus (it gains it when first mapped); a change commits the view anew.
+TEST(WindowHost, FocusReadsTheDesktopAnimationSettingAgain) {
+  char pattern[] = "/tmp/window-motion-XXXXXX";
+  const std::filesystem::path dir = mkdtemp(pattern);
+  const auto write_factor = [&](const char* factor) {
+    std::ofstream(dir / "kdeglobals") << "[KDE]\nAnimationDurationFactor=" << factor << "\n";
+  };
+  setenv("XDG_CURRENT_DESKTOP", "KDE", 1);
+  setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+  write_factor("0");
+  {
+    WindowRun run(spec_of({200, 120}));
+    ASSERT_EQ(run.failure(), "");
+    ASSERT_TRUE(run.until([&] { return run.host() && run.host()->launched() && run.host()->idle(); }));
+    runtime::Runtime& rt = run.host()->runtime();
+    EXPECT_TRUE(rt.reduced_motion) << "read when first focused";
+    write_factor("1");
+    rt.needs_commit = false;
+    deliver(run, platform::Focused{.focused = false});
+    EXPECT_FALSE(rt.reduced_motion);
+    EXPECT_TRUE(rt.needs_commit);
+    write_factor("0");
+    deliver(run, platform::Focused{.focused = true});
+    EXPECT_TRUE(rt.reduced_motion);
+  }
+  unsetenv("XDG_CURRENT_DESKTOP");
+  unsetenv("XDG_CONFIG_HOME");
+  std::filesystem::remove_all(dir);
 }
 
 TEST(WindowHost, AnOccludedWindowRunsItsRuntimeButPresentsNothing) {
