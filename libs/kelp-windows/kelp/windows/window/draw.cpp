@@ -26,8 +26,14 @@ constexpr double kLongestStep = 0.25;
 }  // namespace
 
 pacing::FrameFacts WindowHost::frame_facts() {
-  return pacing::frame_facts(*runtime_, road_, swapchain_ ? &swapchain_->config() : nullptr, timer_reference_,
-                             displayed_);
+  pacing::FrameFacts facts = pacing::frame_facts(*runtime_, road_, swapchain_ ? &swapchain_->config() : nullptr,
+                                                 timer_reference_, displayed_);
+  // A runtime whose last frame asked for the next one while motion still runs
+  // (a press look springing back, a fade) is not quiet: the window keeps
+  // drawing until the motion settles. Loops wake the window at their own steps.
+  facts.activity.frame_in_progress =
+      runtime_->animating && runtime_->motion && runtime_->motion->store.running_count() > 0;
+  return facts;
 }
 
 bool WindowHost::run_frame(Instant frame_start, bool wants_frame) {
