@@ -8,15 +8,18 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <fstream>
-#include <filesystem>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "kelp/commit/flat_node.h"
+#include "kelp/el/motion_prop.h"
 #include "kelp/gpu/testing/gpu_test.h"
 #include "kelp/keys/host_queue.h"
 #include "kelp/platform/testing/fake_input.h"
@@ -227,42 +230,49 @@ el::El pressable_view(el::StateRef) {
                  .on_press([](testing::TestState&, el::Tx&) {}));
 }
 
-// Once the press look has sprung back after a release, the window wakes no
-// more than it did before the press: none at all while nothing changes
+// The press look springs in while the button is held on a still pointer and
+// back after the release, drawn frame after frame; once it rests the window
+// wakes no more than it did before the press: not at all while nothing changes
 // (the press motion kept after a release is at rest).
 TEST(WindowHost, AfterAPressTheWindowWakesNoMoreThanBefore) {
   WindowRun run(spec_of({200, 120}), pressable_view);
   ASSERT_EQ(run.failure(), "");
   ASSERT_TRUE(run.until([&] { return run.host() && run.host()->launched() && run.host()->idle(); }));
   WindowHost& host = *run.host();
+  const runtime::Runtime& rt = host.runtime();
   const auto presses = [&] { return std::count(run.seen().begin(), run.seen().end(), runtime::EventKind::press); };
   const auto wakes = [&] { return host.presented_frames() + host.skipped_repeats(); };
-  const auto wakes_during = [&](std::chrono::milliseconds span) {
+  const auto wakes_in_a_second = [&] {
     const std::uint64_t start = wakes();
-    const auto end = std::chrono::steady_clock::now() + span;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
     run.until([&] { return std::chrono::steady_clock::now() >= end; });
     return wakes() - start;
+  };
+  // The press value of the bar as last drawn; none before its first press.
+  const auto press_value = [&]() -> std::optional<float> {
+    for (const commit::FlatNode& n : rt.nodes) {
+      if (n.key_path.ends_with("/bar")) return rt.motion->store.value1(n.id, el::prop_id(el::MotionProp::press));
+    }
+    return std::nullopt;
   };
   const platform::PhysicalPosition origin = host.window()->inner_position().value_or(platform::PhysicalPosition{});
   platform::testing::FakeInput input;
   // The bar lies at (12, 12) to (132, 32): the pointer rests on it, hovering.
   input.move_to(static_cast<std::int16_t>(origin.x + 60), static_cast<std::int16_t>(origin.y + 22));
   input.sync();
-  ASSERT_TRUE(run.until([&] { return host.runtime().input.pointer.inside && host.idle(); }));
-  (void)wakes_during(std::chrono::milliseconds(500));  // the hover look settles
-  const std::uint64_t before = wakes_during(std::chrono::seconds(1));
+  ASSERT_TRUE(run.until([&] { return rt.input.pointer.inside && host.idle(); }));
+  const std::uint64_t before = wakes_in_a_second();
+
   input.button(1, true);
   input.sync();
-  const std::uint64_t pressing = wakes_during(std::chrono::milliseconds(400));  // the press look springs in
+  ASSERT_TRUE(run.until([&] { return press_value() == 1.0f && host.idle(); })) << "the press look springs in";
   input.button(1, false);
   input.sync();
-  ASSERT_TRUE(run.until([&] { return presses() >= 1; }));
-  const std::uint64_t springing = wakes_during(std::chrono::milliseconds(800));  // and back
-  const std::uint64_t after = wakes_during(std::chrono::seconds(1));
-  std::printf("wake-ups in a second: %llu before the press, %llu after it (%llu while pressed, %llu after the release)\n",
-              static_cast<unsigned long long>(before), static_cast<unsigned long long>(after),
-              static_cast<unsigned long long>(pressing), static_cast<unsigned long long>(springing));
-  EXPECT_GT(pressing, 0u) << "the press was drawn";
+  ASSERT_TRUE(run.until([&] { return presses() >= 1 && press_value() == 0.0f && host.idle(); }))
+      << "and back after the release";
+  const std::uint64_t after = wakes_in_a_second();
+  std::printf("wake-ups in a second: %llu before the press, %llu after it\n", static_cast<unsigned long long>(before),
+              static_cast<unsigned long long>(after));
   EXPECT_EQ(after, before);
   EXPECT_EQ(after, 0u);
   EXPECT_TRUE(host.idle());
