@@ -333,6 +333,32 @@ TEST(WindowHost, AnOccludedWindowRunsItsRuntimeButPresentsNothing) {
   ASSERT_TRUE(run.until([&] { return host.presented_frames() > presented && host.idle(); }));
 }
 
+// Covered by another client's window on the X server, the window stops
+// presenting; uncovered, it draws again without any input.
+TEST(WindowHost, AWindowCoveredByAnotherIsOccludedUntilUncovered) {
+  WindowRun run(spec_of({200, 120}));
+  ASSERT_EQ(run.failure(), "");
+  ASSERT_TRUE(run.until([&] { return run.host() && run.host()->launched() && run.host()->idle(); }));
+  WindowHost& host = *run.host();
+  const auto handle = std::get<platform::XcbWindowHandle>(host.window()->native_handle());
+  const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> c(xcb_connect(nullptr, nullptr), xcb_disconnect);
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c.get())).data;
+  const xcb_window_t cover = xcb_generate_id(c.get());
+  xcb_create_window(c.get(), XCB_COPY_FROM_PARENT, cover, handle.root, 0, 0, screen->width_in_pixels,
+                    screen->height_in_pixels, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+  xcb_map_window(c.get(), cover);
+  xcb_flush(c.get());
+  ASSERT_TRUE(run.until([&] { return host.occluded(); }));
+  EXPECT_FALSE(host.displayed());
+  const std::uint64_t presented = host.presented_frames();
+  xcb_unmap_window(c.get(), cover);
+  xcb_flush(c.get());
+  ASSERT_TRUE(run.until([&] { return !host.occluded() && host.presented_frames() > presented && host.idle(); }));
+  EXPECT_TRUE(host.displayed());
+  xcb_destroy_window(c.get(), cover);
+  xcb_flush(c.get());
+}
+
 TEST(WindowHost, ATimerRedrawThatWouldRepeatTheLastFrameIsSkipped) {
   WindowRun run(spec_of({200, 120}));
   ASSERT_EQ(run.failure(), "");
