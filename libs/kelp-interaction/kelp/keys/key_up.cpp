@@ -157,6 +157,9 @@ bool dispatch_key_up(window_state::WindowState& rt, const el::KeyEvent& release,
       tx.live_only = false;
       continue;
     }
+    // The release names its key, as the press of the same key already did
+    // ("key " and its printed form), so it tells nothing more; a secure
+    // field's keys are never named.
     if (window::interaction_tracing(rt)) {
       rt.interaction_log.push(redacted ? std::string("key-up [redacted]") : "key-up " + el::debug_form(release.key));
     }

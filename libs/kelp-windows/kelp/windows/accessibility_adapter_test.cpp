@@ -113,12 +113,14 @@ TEST(AccessibilityAdapter, PublishesTheTreeWhileAScreenReaderListensAndTurnsCall
     std::string name;
     std::optional<std::string> text;
     bool editable = false;
+    bool acts = false;  // offers the Action interface
   };
+  // A label is named by its text; only a node with actions offers Action.
   const Element elements[] = {
-      {"ok", atspi::AtspiRole::push_button, "Save", std::nullopt},
+      {"ok", atspi::AtspiRole::push_button, "Save", std::nullopt, false, true},
       {"panel", atspi::AtspiRole::panel, "", std::nullopt},
-      {"greeting", atspi::AtspiRole::label, "", "Hello"},
-      {"note", atspi::AtspiRole::entry, "", "draft", true},
+      {"greeting", atspi::AtspiRole::label, "Hello", "Hello"},
+      {"note", atspi::AtspiRole::entry, "", "draft", true, true},
   };
   using Box = sdbus::Struct<std::int32_t, std::int32_t, std::int32_t, std::int32_t>;
   for (const Element& e : elements) {
@@ -132,6 +134,7 @@ TEST(AccessibilityAdapter, PublishesTheTreeWhileAScreenReaderListensAndTurnsCall
     const auto offers = [&](const char* name) { return std::ranges::find(interfaces, std::string(name)) != interfaces.end(); };
     EXPECT_EQ(offers(atspi::kText), e.text.has_value()) << e.key;
     EXPECT_EQ(offers(atspi::kEditableText), e.editable) << e.key;
+    EXPECT_EQ(offers(atspi::kAction), e.acts) << e.key;
     if (e.text) {
       EXPECT_EQ(client.call<std::string>(ref, atspi::kText, "GetText", std::int32_t{0}, std::int32_t{-1}), *e.text);
     }
@@ -144,6 +147,25 @@ TEST(AccessibilityAdapter, PublishesTheTreeWhileAScreenReaderListensAndTurnsCall
                               static_cast<std::int32_t>(std::lround(n.width())),
                               static_cast<std::int32_t>(std::lround(n.height()))))
         << e.key;
+  }
+  // The cache hands out every node at once, each as its own calls describe it.
+  using CacheItem = sdbus::Struct<Ref, Ref, Ref, std::int32_t, std::int32_t, std::vector<std::string>, std::string,
+                                  std::uint32_t, std::string, std::vector<std::uint32_t>>;
+  const auto items =
+      client.call<std::vector<CacheItem>>(Ref(app, sdbus::ObjectPath(atspi::kCachePath)), atspi::kCache, "GetItems");
+  EXPECT_EQ(items.size(), reached.size());
+  for (const CacheItem& item : items) {
+    const Ref self = item.get<0>();
+    SCOPED_TRACE(std::string(self.get<1>()));
+    EXPECT_TRUE(reached.contains(std::string(self.get<1>())));
+    EXPECT_EQ(std::string(item.get<1>().get<1>()), atspi::kRootPath);
+    EXPECT_EQ(item.get<2>(), client.property<Ref>(self, atspi::kAccessible, "Parent"));
+    EXPECT_EQ(item.get<3>(), client.call<std::int32_t>(self, atspi::kAccessible, "GetIndexInParent"));
+    EXPECT_EQ(item.get<4>(), client.property<std::int32_t>(self, atspi::kAccessible, "ChildCount"));
+    EXPECT_EQ(item.get<5>(), client.call<std::vector<std::string>>(self, atspi::kAccessible, "GetInterfaces"));
+    EXPECT_EQ(item.get<6>(), client.property<std::string>(self, atspi::kAccessible, "Name"));
+    EXPECT_EQ(item.get<7>(), client.call<std::uint32_t>(self, atspi::kAccessible, "GetRole"));
+    EXPECT_EQ(item.get<9>(), client.call<std::vector<std::uint32_t>>(self, atspi::kAccessible, "GetState"));
   }
   EXPECT_EQ(client.call<std::uint32_t>(at("secret"), atspi::kAccessible, "GetRole"),
             static_cast<std::uint32_t>(atspi::AtspiRole::password_text));

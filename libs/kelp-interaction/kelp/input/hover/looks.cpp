@@ -1,6 +1,7 @@
 #include "kelp/input/hover/looks.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "kelp/commit/flat_node.h"
 #include "kelp/commit/key_path.h"
@@ -51,6 +52,9 @@ void move_value(kelp_motion::Store& store, commit::NodeId id, kelp_motion::PropI
 
 Transition spring(float duration, float bounce) { return Transition::of(MotionSpec::spring(duration, bounce)); }
 
+// A value that is not its goal; NaN never is.
+bool differs(float value, float goal) { return std::isnan(value) || value != goal; }
+
 bool press_pass(window_state::WindowState& rt, const HitView& v, std::uint32_t i, const el::HoverStyle& s,
                 const std::optional<std::string>& key) {
   const commit::FlatNode& n = rt.nodes[i];
@@ -60,19 +64,23 @@ bool press_pass(window_state::WindowState& rt, const HitView& v, std::uint32_t i
   kelp_motion::Store& store = rt.motion->store;
   bool moved = false;
   const float goal = pressed && s.has_press() ? 1.0f : 0.0f;
-  if (store.find(n.id, el::prop_id(el::MotionProp::press)) || goal == 1.0f) {
-    move_value(store, n.id, el::prop_id(el::MotionProp::press), kelp_motion::ValueKind::Fraction, 0.0f, goal,
+  const kelp_motion::PropId press = el::prop_id(el::MotionProp::press);
+  if (store.find(n.id, press) || goal == 1.0f) {
+    move_value(store, n.id, press, kelp_motion::ValueKind::Fraction, 0.0f, goal,
                spring(goal == 1.0f ? 0.1f : 0.25f, 0.0f));
-    moved = true;
   }
+  // Only a press value that has not reached its goal asks for the next frame:
+  // a settled press motion kept after the release is at rest.
+  moved |= differs(store.value1(n.id, press).value_or(0.0f), goal);
   if (s.press_scale) {
     const bool released = !pressed || rt.reduced_motion;
     const float scale_goal = released ? 1.0f : *s.press_scale;
-    if (store.find(n.id, el::prop_id(el::MotionProp::press_scale)) || scale_goal != 1.0f) {
-      move_value(store, n.id, el::prop_id(el::MotionProp::press_scale), kelp_motion::ValueKind::Ratio, 1.0f, scale_goal,
+    const kelp_motion::PropId scale = el::prop_id(el::MotionProp::press_scale);
+    if (store.find(n.id, scale) || scale_goal != 1.0f) {
+      move_value(store, n.id, scale, kelp_motion::ValueKind::Ratio, 1.0f, scale_goal,
                  released ? spring(0.25f, 0.15f) : spring(0.1f, 0.0f));
-      moved = true;
     }
+    moved |= differs(store.value1(n.id, scale).value_or(1.0f), scale_goal);
   }
   return moved;
 }
@@ -128,12 +136,19 @@ std::optional<StyleState> style_state(const window_state::WindowState& rt, std::
       commit::key_path::is_self_or_below(rt.nodes[*boundary].key_path, n.key_path))
     on = false;
   if (on && key && !commit::key_path::is_self_or_below(*key, n.key_path)) on = false;
-  const float current = rt.motion->store.goal1(n.id, el::prop_id(el::MotionProp::hover)).value_or(0.0f);
+  // Changed: the new goal differs from the hover value where it is now (0
+  // without a value) or that value is NaN, or from the goal it is moving to
+  // (a goal set this frame is not sampled yet).
+  const kelp_motion::Store& store = rt.motion->store;
+  const kelp_motion::PropId hover = el::prop_id(el::MotionProp::hover);
+  const float goal = on ? 1.0f : 0.0f;
+  const bool changed = differs(store.value1(n.id, hover).value_or(0.0f), goal) ||
+                       differs(store.goal1(n.id, hover).value_or(0.0f), goal);
   return StyleState{.transition = hover_transition(*s, on),
                     .node = node,
                     .id = n.id,
                     .on = on,
-                    .changed = (on ? 1.0f : 0.0f) != current,
+                    .changed = changed,
                     .ineligible_off = ineligible};
 }
 

@@ -25,7 +25,7 @@ struct StyleState {
   std::uint32_t node = 0;
   commit::NodeId id = 0;
   bool on = false;
-  bool changed = false;         // differs from the hover value's current goal
+  bool changed = false;         // the goal differs from the hover value now or its goal, or the value is NaN
   bool ineligible_off = false;  // off only because the node takes no input
 };
 

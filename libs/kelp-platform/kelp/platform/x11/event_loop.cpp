@@ -321,8 +321,14 @@ void X11EventLoop::translate(const xcb_generic_event_t& event, std::vector<Deliv
     case XCB_PROPERTY_NOTIFY: {
       const auto& e = reinterpret_cast<const xcb_property_notify_event_t&>(event);
       c.set_time(e.time);
+      const double before = c.scale();
       if (e.window == c.root() && e.atom == c.atoms()[Atom::RESOURCE_MANAGER] && c.reload_scale()) {
-        for (const auto& [id, w] : c.windows()) out.emplace_back(id, ScaleFactorChanged{c.scale()});
+        // Each window keeps its size in points: it is resized to the new
+        // scale, and its handler hears the new scale before the new size.
+        for (const auto& [id, w] : c.windows()) {
+          w->rescale(before, c.scale());
+          out.emplace_back(id, ScaleFactorChanged{c.scale()});
+        }
       }
       return;
     }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -384,6 +385,23 @@ void X11Window::write_title(std::string_view title) {
   const Atoms& atoms = connection_->atoms();
   set_bytes(c, window_, atoms[Atom::_NET_WM_NAME], atoms[Atom::UTF8_STRING], title);
   set_bytes(c, window_, XCB_ATOM_WM_NAME, atoms[Atom::UTF8_STRING], title);
+}
+
+void X11Window::rescale(double from, double to) {
+  if (from <= 0 || to <= 0 || from == to) return;
+  const double ratio = to / from;
+  const PhysicalSize want = at_least_one(PhysicalSize{
+      static_cast<std::uint32_t>(std::lround(static_cast<double>(size_.width) * ratio)),
+      static_cast<std::uint32_t>(std::lround(static_cast<double>(size_.height) * ratio))});
+  // The limits are written at the new scale and hold the new size, so a
+  // window that may not be resized takes it too.
+  const PhysicalSize before = size_;
+  size_ = want;
+  write_size_hints();
+  size_ = before;
+  const std::uint32_t values[] = {clamp16(want.width), clamp16(want.height)};
+  xcb_configure_window(connection_->xcb(), window_, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
+  xcb_flush(connection_->xcb());
 }
 
 void X11Window::write_size_hints() {

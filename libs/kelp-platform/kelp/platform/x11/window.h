@@ -86,6 +86,10 @@ class X11Window final : public PlatformWindow {
   bool mapped() const { return mapped_; }
   std::optional<PhysicalPosition> last_position() const { return last_position_; }
   void note_position(PhysicalPosition position) { last_position_ = position; }
+  // The desktop's scale went from `from` to `to`: the window keeps its size in
+  // points, so its pixels and its size limits follow the new scale. The
+  // server's configure notify then reports the new size.
+  void rescale(double from, double to);
 
  private:
   std::expected<void, base::Error> build(const WindowAttributes& attributes);

@@ -176,10 +176,13 @@ TEST_F(X11Window, ANewXftDpiChangesTheScaleFactor) {
   EXPECT_EQ(handler_.all<ScaleFactorChanged>(id), std::vector<ScaleFactorChanged>{{1.5}});
   EXPECT_EQ(window->scale_factor(), 1.5f);
   EXPECT_EQ(loop_->primary_display()->scale_factor, 1.5);
+  // The window keeps its size in points: its 200 x 100 pixels become 300 x 150.
+  ASSERT_TRUE(until([&] { return handler_.has<Resized>(id); }));
+  EXPECT_EQ(handler_.all<Resized>(id).back(), (Resized{{300, 150}}));
+  EXPECT_EQ(window->inner_size(), (PhysicalSize{300, 150}));
   // Sizes in points now take one and a half pixels each.
   window->request_inner_size(LogicalSize{100, 60});
-  ASSERT_TRUE(until([&] { return handler_.has<Resized>(id); }));
-  EXPECT_EQ(handler_.all<Resized>(id).back(), (Resized{{150, 90}}));
+  ASSERT_TRUE(until([&] { return handler_.all<Resized>(id).back() == Resized{{150, 90}}; }));
 }
 
 TEST_F(X11Window, RedrawRequestsFoldIntoOneEventAfterTheOthers) {

@@ -1,6 +1,7 @@
 #include "kelp/a11y/atspi/objects.h"
 
 #include <map>
+#include <vector>
 #include <tuple>
 #include <utility>
 
@@ -42,11 +43,67 @@ Objects::Objects(dbus_layer::Bus& bus, const PublishedTree& tree, std::string ap
       unique_name_(bus.unique_name()),
       parent_(std::string(), sdbus::ObjectPath(kNullPath)) {
   export_application();
+  export_cache();
 }
 
 Objects::~Objects() {
   nodes_.clear();
+  cache_.reset();
   application_.reset();
+}
+
+std::vector<std::string> Objects::interfaces_of(Shape shape) {
+  std::vector<std::string> out{kAccessible, kComponent};
+  if (shape.action) out.push_back(kAction);
+  if (shape.text) out.push_back(kText);
+  if (shape.editable) out.push_back(kEditableText);
+  if (shape.value) out.push_back(kValue);
+  return out;
+}
+
+std::vector<std::uint32_t> Objects::state_words(std::uint64_t id) const {
+  StateSet s = tree_.states(id);
+  // The window is active while it has the keyboard focus.
+  const auto active = static_cast<std::uint32_t>(State::active);
+  if (id == tree_.root() && !frame_.focused) s[active / 32] &= ~(1u << (active % 32));
+  return std::vector<std::uint32_t>{s[0], s[1]};
+}
+
+std::int32_t Objects::index_in_parent(std::uint64_t id) const {
+  const std::optional<std::uint64_t> p = tree_.parent(id);
+  if (!p) return std::int32_t{0};  // the window, the application's only child
+  const std::vector<std::uint64_t> siblings = tree_.visible_children(*p);
+  for (std::size_t i = 0; i < siblings.size(); ++i) {
+    if (siblings[i] == id) return static_cast<std::int32_t>(i);
+  }
+  return std::int32_t{-1};
+}
+
+Objects::CacheItem Objects::cache_item(std::uint64_t id, Shape shape) const {
+  const node::Node& n = node(id);
+  const std::optional<std::uint64_t> p = tree_.parent(id);
+  return CacheItem(ref(id), app_ref(), p ? ref(*p) : app_ref(), index_in_parent(id),
+                   static_cast<std::int32_t>(tree_.visible_children(id).size()), interfaces_of(shape), tree_.name(id),
+                   static_cast<std::uint32_t>(atspi_role(n.role)), n.description.value_or(""), state_words(id));
+}
+
+// The cache: every exported node at once, for the client that starts
+// reading, and a signal for each node exported or dropped afterwards.
+void Objects::export_cache() {
+  auto o = sdbus::createObject(bus_.connection(), kCachePath);
+  o->registerMethod("GetItems").onInterface(kCache).implementedAs([this] {
+    std::vector<CacheItem> out;
+    out.reserve(nodes_.size());
+    for (const std::uint64_t id : tree_.ids()) {
+      const auto found = nodes_.find(id);
+      if (found != nodes_.end()) out.push_back(cache_item(id, found->second.shape));
+    }
+    return out;
+  });
+  o->registerSignal("AddAccessible").onInterface(kCache).withParameters<CacheItem>();
+  o->registerSignal("RemoveAccessible").onInterface(kCache).withParameters<Ref>();
+  o->finishRegistration();
+  cache_ = std::move(o);
 }
 
 Ref Objects::ref(std::uint64_t id) const { return Ref(unique_name_, sdbus::ObjectPath(path_of(id))); }
@@ -118,7 +175,10 @@ void Objects::export_application() {
 std::unique_ptr<sdbus::IObject> Objects::export_node(std::uint64_t id, Shape shape) {
   auto o = sdbus::createObject(bus_.connection(), path_of(id));
   // Accessible.
-  o->registerProperty("Name").onInterface(kAccessible).withGetter([this, id] { return node(id).name.value_or(""); });
+  o->registerProperty("Name").onInterface(kAccessible).withGetter([this, id] {
+    static_cast<void>(node(id));
+    return tree_.name(id);
+  });
   o->registerProperty("Description").onInterface(kAccessible).withGetter([this, id] {
     return node(id).description.value_or("");
   });
@@ -144,13 +204,8 @@ std::unique_ptr<sdbus::IObject> Objects::export_node(std::uint64_t id, Shape sha
     return out;
   });
   o->registerMethod("GetIndexInParent").onInterface(kAccessible).implementedAs([this, id] {
-    const std::optional<std::uint64_t> p = tree_.parent(id);
-    if (!p) return std::int32_t{0};  // the window, the application's only child
-    const std::vector<std::uint64_t> siblings = tree_.visible_children(*p);
-    for (std::size_t i = 0; i < siblings.size(); ++i) {
-      if (siblings[i] == id) return static_cast<std::int32_t>(i);
-    }
-    return std::int32_t{-1};
+    static_cast<void>(node(id));
+    return index_in_parent(id);
   });
   o->registerMethod("GetRelationSet").onInterface(kAccessible).implementedAs([] { return Relations{}; });
   o->registerMethod("GetRole").onInterface(kAccessible).implementedAs([this, id] {
@@ -164,11 +219,7 @@ std::unique_ptr<sdbus::IObject> Objects::export_node(std::uint64_t id, Shape sha
   });
   o->registerMethod("GetState").onInterface(kAccessible).implementedAs([this, id] {
     static_cast<void>(node(id));
-    StateSet s = tree_.states(id);
-    // The window is active while it has the keyboard focus.
-    const auto active = static_cast<std::uint32_t>(State::active);
-    if (id == tree_.root() && !frame_.focused) s[active / 32] &= ~(1u << (active % 32));
-    return std::vector<std::uint32_t>{s[0], s[1]};
+    return state_words(id);
   });
   o->registerMethod("GetAttributes").onInterface(kAccessible).implementedAs([this, id] {
     const node::Node& n = node(id);
@@ -179,13 +230,7 @@ std::unique_ptr<sdbus::IObject> Objects::export_node(std::uint64_t id, Shape sha
     return out;
   });
   o->registerMethod("GetApplication").onInterface(kAccessible).implementedAs([this] { return app_ref(); });
-  o->registerMethod("GetInterfaces").onInterface(kAccessible).implementedAs([shape] {
-    std::vector<std::string> out{kAccessible, kComponent, kAction};
-    if (shape.text) out.push_back(kText);
-    if (shape.editable) out.push_back(kEditableText);
-    if (shape.value) out.push_back(kValue);
-    return out;
-  });
+  o->registerMethod("GetInterfaces").onInterface(kAccessible).implementedAs([shape] { return interfaces_of(shape); });
   o->registerSignal(kEventObject, "StateChanged", "siiva{sv}");
   o->registerSignal(kEventObject, "ChildrenChanged", "siiva{sv}");
   o->registerSignal(kEventObject, "PropertyChange", "siiva{sv}");
@@ -232,7 +277,21 @@ std::unique_ptr<sdbus::IObject> Objects::export_node(std::uint64_t id, Shape sha
   o->registerMethod("ScrollTo").onInterface(kComponent).implementedAs([this, id](std::uint32_t) {
     return ask(actions::Kind::scroll_into_view, id);
   });
-  // Action.
+  // Action, only where the node has actions to offer.
+  if (shape.action) register_actions(*o, id);
+  if (shape.text) register_text(*o, id);
+  if (shape.editable) {
+    o->registerMethod("SetTextContents").onInterface(kEditableText).implementedAs([this, id](std::string value) {
+      return ask(actions::Kind::set_value, id, std::move(value));
+    });
+  }
+  if (shape.value) register_value(*o, id);
+  o->finishRegistration();
+  return o;
+}
+
+void Objects::register_actions(sdbus::IObject& object, std::uint64_t id) {
+  sdbus::IObject* const o = &object;
   o->registerProperty("NActions").onInterface(kAction).withGetter([this, id] {
     return static_cast<std::int32_t>(offered_by(node(id)).size());
   });
@@ -262,7 +321,11 @@ std::unique_ptr<sdbus::IObject> Objects::export_node(std::uint64_t id, Shape sha
   o->registerMethod("DoAction").onInterface(kAction).implementedAs([this, id, action_at](std::int32_t i) {
     return ask(action_at(i).kind, id);
   });
-  if (shape.text) {
+}
+
+void Objects::register_text(sdbus::IObject& object, std::uint64_t id) {
+  sdbus::IObject* const o = &object;
+  {
     const auto text_of = [this, id] {
       static_cast<void>(node(id));
       return tree_.text(id).value_or("");
@@ -323,12 +386,11 @@ std::unique_ptr<sdbus::IObject> Objects::export_node(std::uint64_t id, Shape sha
       return select(start, end);
     });
   }
-  if (shape.editable) {
-    o->registerMethod("SetTextContents").onInterface(kEditableText).implementedAs([this, id](std::string value) {
-      return ask(actions::Kind::set_value, id, std::move(value));
-    });
-  }
-  if (shape.value) {
+}
+
+void Objects::register_value(sdbus::IObject& object, std::uint64_t id) {
+  sdbus::IObject* const o = &object;
+  {
     const auto number = [this, id](std::optional<double> node::Node::*member) {
       return (node(id).*member).value_or(0.0);
     };
@@ -349,22 +411,36 @@ std::unique_ptr<sdbus::IObject> Objects::export_node(std::uint64_t id, Shape sha
         .withGetter([number] { return number(&node::Node::numeric_value); })
         .withSetter([this, id](const double& value) { ask(actions::Kind::set_value, id, value); });
   }
-  o->finishRegistration();
-  return o;
 }
 
 void Objects::sync() {
-  std::erase_if(nodes_, [this](const auto& entry) { return tree_.find(entry.first) == nullptr; });
+  std::vector<std::uint64_t> gone;
+  for (const auto& [id, exported] : nodes_) {
+    if (tree_.find(id) == nullptr) gone.push_back(id);
+  }
+  for (const std::uint64_t id : gone) nodes_.erase(id);
+  std::vector<std::uint64_t> added;
   for (const std::uint64_t id : tree_.ids()) {
     const node::Node& n = *tree_.find(id);
     if (n.role == node::Role::text_run) continue;  // offered through the element's text
-    const Shape shape{.text = tree_.text(id).has_value(),
+    const Shape shape{.action = !offered_by(n).empty(),
+                      .text = tree_.text(id).has_value(),
                       .editable = n.has(node::Action::set_value) && !n.numeric_value,
                       .value = n.numeric_value.has_value()};
     const auto found = nodes_.find(id);
     if (found != nodes_.end() && found->second.shape == shape) continue;
     if (found != nodes_.end()) found->second.object.reset();  // its interfaces change: export it anew
     nodes_[id] = Exported{.object = export_node(id, shape), .shape = shape};
+    added.push_back(id);
+  }
+  // The cache's clients hear of each node that went and each that came or
+  // changed its interfaces; a signal that cannot be sent is lost.
+  try {
+    for (const std::uint64_t id : gone) cache_->emitSignal("RemoveAccessible").onInterface(kCache).withArguments(ref(id));
+    for (const std::uint64_t id : added) {
+      cache_->emitSignal("AddAccessible").onInterface(kCache).withArguments(cache_item(id, nodes_.at(id).shape));
+    }
+  } catch (const sdbus::Error&) {
   }
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 // The published tree as objects on the accessibility bus: the application
 // object at the root path, one object per node the client can see with the
-// Accessible, Component (with the point lookup) and Action interfaces (Text,
-// with character boxes, and EditableText where the node has text, Value where
-// it has a number), and the change signals. Requests that arrive become action
-// requests handed to `request`; nothing here touches UI state.
+// Accessible and Component (with the point lookup) interfaces, Action where
+// the node offers actions, Text (with character boxes) and EditableText where
+// the node has text, Value where it has a number, and the change signals; and
+// the cache object that hands a client every node at once (GetItems) and tells
+// it of nodes that come and go. Requests that arrive become action requests
+// handed to `request`; nothing here touches UI state.
 
 #include <array>
 #include <cstdint>
@@ -34,6 +36,8 @@ inline constexpr const char* kEditableText = "org.a11y.atspi.EditableText";
 inline constexpr const char* kValue = "org.a11y.atspi.Value";
 inline constexpr const char* kEventObject = "org.a11y.atspi.Event.Object";
 inline constexpr const char* kEventWindow = "org.a11y.atspi.Event.Window";
+inline constexpr const char* kCachePath = "/org/a11y/atspi/cache";
+inline constexpr const char* kCache = "org.a11y.atspi.Cache";
 
 // A reference to an accessible object: its bus name and object path.
 using Ref = sdbus::Struct<std::string, sdbus::ObjectPath>;
@@ -61,6 +65,7 @@ class Objects {
  private:
   // The interfaces a node is exported with beyond the ones every node has.
   struct Shape {
+    bool action = false;    // Action
     bool text = false;      // Text
     bool editable = false;  // EditableText
     bool value = false;     // Value
@@ -70,9 +75,21 @@ class Objects {
     std::unique_ptr<sdbus::IObject> object;
     Shape shape;
   };
+  // One node as the cache hands it out: itself, the application, its parent,
+  // its index there, its child count, interfaces, name, role, description, states.
+  using CacheItem = sdbus::Struct<Ref, Ref, Ref, std::int32_t, std::int32_t, std::vector<std::string>, std::string,
+                                  std::uint32_t, std::string, std::vector<std::uint32_t>>;
+  static std::vector<std::string> interfaces_of(Shape shape);
   Ref ref(std::uint64_t id) const;
   void export_application();
+  void export_cache();
+  CacheItem cache_item(std::uint64_t id, Shape shape) const;
+  std::vector<std::uint32_t> state_words(std::uint64_t id) const;
+  std::int32_t index_in_parent(std::uint64_t id) const;
   std::unique_ptr<sdbus::IObject> export_node(std::uint64_t id, Shape shape);
+  void register_actions(sdbus::IObject& object, std::uint64_t id);
+  void register_text(sdbus::IObject& object, std::uint64_t id);
+  void register_value(sdbus::IObject& object, std::uint64_t id);
   const node::Node& node(std::uint64_t id) const;
   bool ask(actions::Kind kind, std::uint64_t id, actions::Data data = {}) const;
 
@@ -85,6 +102,7 @@ class Objects {
   std::int32_t app_id_ = 0;
   Frame frame_;
   std::unique_ptr<sdbus::IObject> application_;
+  std::unique_ptr<sdbus::IObject> cache_;
   std::unordered_map<std::uint64_t, Exported> nodes_;
 };
 

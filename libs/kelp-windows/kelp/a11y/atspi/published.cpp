@@ -17,6 +17,13 @@ bool is_run_id(std::uint64_t id) {
   return (id >> 16) != 0 && low >= 1 && low <= tree::kSubLimit;
 }
 
+// A label or a heading is named by its text when it has no name of its own.
+std::string served_name(const node::Node& n, const std::optional<std::string>& text) {
+  if (n.name && !n.name->empty()) return *n.name;
+  if ((n.role == node::Role::label || n.role == node::Role::heading) && text) return *text;
+  return n.name.value_or("");
+}
+
 std::vector<std::uint64_t> without_runs(const std::vector<std::uint64_t>& children) {
   std::vector<std::uint64_t> out;
   out.reserve(children.size());
@@ -176,9 +183,10 @@ std::vector<Change> PublishedTree::changes(
   for (const auto& [id, old] : before) {
     const node::Node* now = find(id);
     if (now == nullptr || *now == old) continue;
-    if (now->name != old.name) {
-      out.push_back({.id = id, .member = "PropertyChange", .detail = "accessible-name",
-                     .text = now->name.value_or("")});
+    const auto text_was = texts_before.find(id);
+    const std::string name_was = served_name(old, text_was != texts_before.end() ? text_was->second : text(id));
+    if (const std::string name_now = name(id); name_now != name_was) {
+      out.push_back({.id = id, .member = "PropertyChange", .detail = "accessible-name", .text = name_now});
     }
     if (now->description != old.description) {
       out.push_back({.id = id, .member = "PropertyChange", .detail = "accessible-description",
@@ -310,6 +318,11 @@ std::optional<std::string> PublishedTree::text(std::uint64_t id) const {
   }
   if (joined) return joined;
   return n->value;
+}
+
+std::string PublishedTree::name(std::uint64_t id) const {
+  const node::Node* n = find(id);
+  return n == nullptr ? std::string() : served_name(*n, text(id));
 }
 
 std::optional<std::int32_t> PublishedTree::caret(std::uint64_t id) const {

@@ -66,6 +66,10 @@ class PublishedTree {
   std::optional<std::uint64_t> at_point(std::uint64_t id, std::int32_t x, std::int32_t y) const;
   // The node's text: its text runs joined, else its value.
   std::optional<std::string> text(std::uint64_t id) const;
+  // The accessible name a client reads: the node's own name, and for a
+  // label or a heading without one, its text (clients read a label's words
+  // from its name, not through the Text interface).
+  std::string name(std::uint64_t id) const;
   // A position in the node's runs as a character offset into `text`.
   std::optional<std::int32_t> offset_of(std::uint64_t id, const node::TextPosition& at) const;
   // The caret as a character offset into `text`, from the node's selection.

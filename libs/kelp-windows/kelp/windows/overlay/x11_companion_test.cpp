@@ -4,12 +4,12 @@
 #include <xcb/shape.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <thread>
+#include <condition_variable>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -139,24 +139,34 @@ TEST_F(X11OverlayCompanion, ShowingRestacksByLevelThenByOrder) {
   EXPECT_EQ(thread_overlay_stack().raise_order(), (std::vector{a.window(), b.window()}));
 }
 
-// Waits up to five seconds for `done`; the watcher's worker reports on its own thread.
-bool soon(const std::function<bool()>& done) {
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > limit) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+// The watcher's worker reports on its own thread and wakes the overlay each
+// time; the test waits on those wakes.
+struct CompanionReports {
+  std::mutex mutex;
+  std::condition_variable changed;
+  int count = 0;
+  void wake() {
+    {
+      const std::lock_guard lock(mutex);
+      ++count;
+    }
+    changed.notify_all();
   }
-  return true;
-}
+  // Waits, woken by each report, until `done` holds; false after five seconds.
+  bool until(const std::function<bool()>& done) {
+    std::unique_lock lock(mutex);
+    return changed.wait_for(lock, std::chrono::seconds(5), done);
+  }
+};
 
 TEST_F(X11OverlayCompanion, WatchesThePointerOverTheScreenOnlyWhileItsOverlayNeedsIt) {
   auto window = overlay_window();
   ASSERT_NE(window, nullptr);
   window->set_outer_position({100, 80});
   window->set_visible(true);
-  auto wakes = std::make_shared<std::atomic<int>>(0);
+  auto reports = std::make_shared<CompanionReports>();
   auto companion = X11Companion::connect(static_cast<xcb_window_t>(window->id()), InputMode::Regions, false,
-                                         [wakes] { ++*wakes; });
+                                         [reports] { reports->wake(); });
   ASSERT_TRUE(companion) << companion.error().full();
   X11Companion& c = **companion;
   input_->move_to(0, 0);
@@ -171,10 +181,10 @@ TEST_F(X11OverlayCompanion, WatchesThePointerOverTheScreenOnlyWhileItsOverlayNee
   const auto moved_to = [&](std::int16_t x, std::int16_t y) {
     input_->move_to(x, y);
     input_->sync();
-    return soon([&] { return (moved = c.pointer_moved(2.0f)).has_value(); });
+    return reports->until([&] { return (moved = c.pointer_moved(2.0f)).has_value(); });
   };
   ASSERT_TRUE(moved_to(130, 100));
-  EXPECT_GT(wakes->load(), 0);
+  EXPECT_GT(reports->count, 0);
   EXPECT_EQ(*moved, (std::pair<float, float>{15.0f, 10.0f}));
   // The first position outside is reported, so the overlay sees the pointer leave.
   ASSERT_TRUE(moved_to(400, 300));

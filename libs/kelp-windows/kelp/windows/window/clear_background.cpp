@@ -1,4 +1,5 @@
-// The colour a new platform window shows before its first frame.
+// The colour a window's frames clear to, and the one a new platform window
+// shows before its first frame.
 
 #include <cmath>
 
@@ -34,6 +35,18 @@ std::optional<platform::Rgb8> WindowHost::clear_background() {
                                                                     .srgb_blend = false,
                                                                     .store = runtime_->motion->store});
   return platform::Rgb8{.r = srgb_byte(c.r), .g = srgb_byte(c.g), .b = srgb_byte(c.b)};
+}
+
+std::array<float, 4> WindowHost::frame_clear_color() const {
+  // The root's fill, or its running fill motion; clear for a frameless
+  // window. A target the shaders encode themselves gets encoded values.
+  const kelp_motion::Color c = runtime::motion::window_clear_color(
+      {.nodes = runtime_->nodes,
+       .playground_root = std::nullopt,
+       .frameless = runtime_->description.transparent,
+       .srgb_blend = renderer_ && renderer_->srgb_encode(),
+       .store = runtime_->motion->store});
+  return {c.r * c.a, c.g * c.a, c.b * c.a, c.a};
 }
 
 }  // namespace kelp::windows

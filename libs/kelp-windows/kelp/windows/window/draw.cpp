@@ -26,8 +26,14 @@ constexpr double kLongestStep = 0.25;
 }  // namespace
 
 pacing::FrameFacts WindowHost::frame_facts() {
-  return pacing::frame_facts(*runtime_, road_, swapchain_ ? &swapchain_->config() : nullptr, timer_reference_,
-                             displayed_);
+  pacing::FrameFacts facts = pacing::frame_facts(*runtime_, road_, swapchain_ ? &swapchain_->config() : nullptr,
+                                                 timer_reference_, displayed_);
+  // A runtime whose last frame asked for the next one while motion still runs
+  // (a press look springing back, a fade) is not quiet: the window keeps
+  // drawing until the motion settles. Loops wake the window at their own steps.
+  facts.activity.frame_in_progress =
+      runtime_->animating && runtime_->motion && runtime_->motion->store.running_count() > 0;
+  return facts;
 }
 
 bool WindowHost::run_frame(Instant frame_start, bool wants_frame) {
@@ -98,6 +104,9 @@ void WindowHost::redraw(EventLoop& loop) {
     wants_another = run_frame(monotonic_now(), runtime_->animating);
     ran = true;
     if (pacing::is_repeat(retained_, frame_facts(), false, monotonic_now())) {
+      // The frame repeats the last one, but what it decided of the cursor
+      // still reaches the window (the input method follows in the sync).
+      apply_cursor();
       stats_.set_pacing(PacingMode{.tag = PacingMode::Tag::idle});
       ++skipped_repeats_;
       sync(loop);
@@ -122,13 +131,14 @@ void WindowHost::redraw(EventLoop& loop) {
   if (!ran) wants_another = run_frame(start, runtime_->animating);
   backoff_ = pacing::backoff_floor;
   next_draw_.reset();
+  // 14. The frame's cursor to the window; the input method follows in the sync.
+  apply_cursor();
   // 15 to 20. The frame goes into the render target, which is copied into the
   // surface's image; a straight-alpha surface gets it through the straight-alpha pass.
   ensure_target();
   const gpu::GpuContext& context = swapchain_->context();
   gpu::vk::CommandEncoder encoder(context.device, "frame");
-  const float clear = runtime_->dark ? 0.0f : 1.0f;
-  render::render_for_surface(*renderer_, encoder, target_->view, straight_alpha_.get(), {clear, clear, clear, 1.0f});
+  render::render_for_surface(*renderer_, encoder, target_->view, straight_alpha_.get(), frame_clear_color());
   renderer_->submit(*context.queue, std::move(encoder));
   // 21.
   window_->pre_present_notify();

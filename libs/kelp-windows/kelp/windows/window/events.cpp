@@ -11,6 +11,7 @@
 #include "kelp/keys/key_entry.h"
 #include "kelp/keys/key_up.h"
 #include "kelp/runtime/runtime.h"
+#include "kelp/windows/reduce_motion.h"
 #include "kelp/windows/window/host.h"
 #include "kelp/windows/window/input_method.h"
 #include "kelp/windows/window/key_translation.h"
@@ -146,6 +147,9 @@ bool WindowHost::apply_position() {
 
 void WindowHost::on_focused(EventLoop& loop, bool focused) {
   glue::set_window_focus(*runtime_, focused);
+  // The user may have changed the desktop's animation setting while the
+  // window was in the background.
+  read_animation_setting();
   // A composition in progress ends with the focus; the input-method step
   // of the sync turns the platform's input method off.
   if (!focused) input::queue_ime_reset(*runtime_);
@@ -183,6 +187,13 @@ void WindowHost::on_key(const platform::KeyboardInput& input) {
     input::queue_event(*runtime_, std::move(*key), 0);
   }
   request_redraw();
+}
+
+void WindowHost::read_animation_setting() {
+  const bool reduce = appearance::desktop_reduce_motion();
+  if (runtime_->reduced_motion == reduce) return;
+  runtime_->reduced_motion = reduce;
+  runtime_->needs_commit = true;
 }
 
 bool WindowHost::keys_idle() const {

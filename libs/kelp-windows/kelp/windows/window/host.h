@@ -215,12 +215,17 @@ class WindowHost final : public AnyHost {
   // The colour the window's frames clear to, for the platform window to show
   // until its first frame; none when the runtime has nothing to show yet.
   std::optional<platform::Rgb8> clear_background();
+  // The colour each frame clears to before its display list: the runtime's
+  // window clear colour, premultiplied.
+  std::array<float, 4> frame_clear_color() const;
   void ensure_target();
   // Window events.
   void on_resized(platform::PhysicalSize size);
   void on_scale_changed();
   bool apply_position();
   void on_focused(EventLoop& loop, bool focused);
+  // The desktop's reduced-motion setting into the runtime, which commits anew when it changed.
+  void read_animation_setting();
   void on_key(const platform::KeyboardInput& input);
   // Nothing waits in the runtime: a release can be handled at once.
   bool keys_idle() const;

@@ -8,10 +8,18 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "kelp/commit/flat_node.h"
+#include "kelp/el/motion_prop.h"
 #include "kelp/gpu/testing/gpu_test.h"
 #include "kelp/keys/host_queue.h"
 #include "kelp/platform/testing/fake_input.h"
@@ -203,10 +211,108 @@ TEST(WindowHost, AClickReachesThePressableElementUnderThePointer) {
   EXPECT_EQ(presses(), 1);
 }
 
+// A view whose bar takes presses and has a press look: pressed, it darkens and shrinks.
+el::El pressable_view(el::StateRef) {
+  el::HoverStyle look;
+  look.hover_amount = 0.2f;
+  look.press_amount = 0.3f;
+  look.press_scale = 0.95f;
+  return el::El::column()
+      .key("app")
+      .padding(12)
+      .background({1, 1, 1, 1})
+      .align_items(el::item_align::start)
+      .child(el::El::column()
+                 .key("bar")
+                 .size(120, 20)
+                 .background({0.2f, 0.6f, 0.3f, 1})
+                 .hover_style(look)
+                 .on_press([](testing::TestState&, el::Tx&) {}));
+}
+
+// The press look springs in while the button is held on a still pointer and
+// back after the release, drawn frame after frame; once it rests the window
+// wakes no more than it did before the press: not at all while nothing changes
+// (the press motion kept after a release is at rest).
+TEST(WindowHost, AfterAPressTheWindowWakesNoMoreThanBefore) {
+  WindowRun run(spec_of({200, 120}), pressable_view);
+  ASSERT_EQ(run.failure(), "");
+  ASSERT_TRUE(run.until([&] { return run.host() && run.host()->launched() && run.host()->idle(); }));
+  WindowHost& host = *run.host();
+  const runtime::Runtime& rt = host.runtime();
+  const auto presses = [&] { return std::count(run.seen().begin(), run.seen().end(), runtime::EventKind::press); };
+  const auto wakes = [&] { return host.presented_frames() + host.skipped_repeats(); };
+  const auto wakes_in_a_second = [&] {
+    const std::uint64_t start = wakes();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    run.until([&] { return std::chrono::steady_clock::now() >= end; });
+    return wakes() - start;
+  };
+  // The press value of the bar as last drawn; none before its first press.
+  const auto press_value = [&]() -> std::optional<float> {
+    for (const commit::FlatNode& n : rt.nodes) {
+      if (n.key_path.ends_with("/bar")) return rt.motion->store.value1(n.id, el::prop_id(el::MotionProp::press));
+    }
+    return std::nullopt;
+  };
+  const platform::PhysicalPosition origin = host.window()->inner_position().value_or(platform::PhysicalPosition{});
+  platform::testing::FakeInput input;
+  // The bar lies at (12, 12) to (132, 32): the pointer rests on it, hovering.
+  input.move_to(static_cast<std::int16_t>(origin.x + 60), static_cast<std::int16_t>(origin.y + 22));
+  input.sync();
+  ASSERT_TRUE(run.until([&] { return rt.input.pointer.inside && host.idle(); }));
+  const std::uint64_t before = wakes_in_a_second();
+
+  input.button(1, true);
+  input.sync();
+  ASSERT_TRUE(run.until([&] { return press_value() == 1.0f && host.idle(); })) << "the press look springs in";
+  input.button(1, false);
+  input.sync();
+  ASSERT_TRUE(run.until([&] { return presses() >= 1 && press_value() == 0.0f && host.idle(); }))
+      << "and back after the release";
+  const std::uint64_t after = wakes_in_a_second();
+  std::printf("wake-ups in a second: %llu before the press, %llu after it\n", static_cast<unsigned long long>(before),
+              static_cast<unsigned long long>(after));
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(after, 0u);
+  EXPECT_TRUE(host.idle());
+}
+
 // Delivers one platform event to the host through the registry, as the loop does.
 void deliver(WindowRun& run, platform::WindowEvent event) {
   LoopView view(run.loop());
   run.registry().window_event(view, run.host()->window()->id(), WindowEvent{.payload = std::move(event)});
+}
+
+// The desktop's animation setting is read whenever the window gains or loses
+// the focus (it gains it when first mapped); a change commits the view anew.
+TEST(WindowHost, FocusReadsTheDesktopAnimationSettingAgain) {
+  char pattern[] = "/tmp/window-motion-XXXXXX";
+  const std::filesystem::path dir = mkdtemp(pattern);
+  const auto write_factor = [&](const char* factor) {
+    std::ofstream(dir / "kdeglobals") << "[KDE]\nAnimationDurationFactor=" << factor << "\n";
+  };
+  setenv("XDG_CURRENT_DESKTOP", "KDE", 1);
+  setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+  write_factor("0");
+  {
+    WindowRun run(spec_of({200, 120}));
+    ASSERT_EQ(run.failure(), "");
+    ASSERT_TRUE(run.until([&] { return run.host() && run.host()->launched() && run.host()->idle(); }));
+    runtime::Runtime& rt = run.host()->runtime();
+    EXPECT_TRUE(rt.reduced_motion) << "read when first focused";
+    write_factor("1");
+    rt.needs_commit = false;
+    deliver(run, platform::Focused{.focused = false});
+    EXPECT_FALSE(rt.reduced_motion);
+    EXPECT_TRUE(rt.needs_commit);
+    write_factor("0");
+    deliver(run, platform::Focused{.focused = true});
+    EXPECT_TRUE(rt.reduced_motion);
+  }
+  unsetenv("XDG_CURRENT_DESKTOP");
+  unsetenv("XDG_CONFIG_HOME");
+  std::filesystem::remove_all(dir);
 }
 
 TEST(WindowHost, AnOccludedWindowRunsItsRuntimeButPresentsNothing) {
@@ -225,6 +331,32 @@ TEST(WindowHost, AnOccludedWindowRunsItsRuntimeButPresentsNothing) {
   deliver(run, platform::Occluded{false});  // revealed: drawn in full at the next redraw
   EXPECT_TRUE(host.displayed());
   ASSERT_TRUE(run.until([&] { return host.presented_frames() > presented && host.idle(); }));
+}
+
+// Covered by another client's window on the X server, the window stops
+// presenting; uncovered, it draws again without any input.
+TEST(WindowHost, AWindowCoveredByAnotherIsOccludedUntilUncovered) {
+  WindowRun run(spec_of({200, 120}));
+  ASSERT_EQ(run.failure(), "");
+  ASSERT_TRUE(run.until([&] { return run.host() && run.host()->launched() && run.host()->idle(); }));
+  WindowHost& host = *run.host();
+  const auto handle = std::get<platform::XcbWindowHandle>(host.window()->native_handle());
+  const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> c(xcb_connect(nullptr, nullptr), xcb_disconnect);
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c.get())).data;
+  const xcb_window_t cover = xcb_generate_id(c.get());
+  xcb_create_window(c.get(), XCB_COPY_FROM_PARENT, cover, handle.root, 0, 0, screen->width_in_pixels,
+                    screen->height_in_pixels, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+  xcb_map_window(c.get(), cover);
+  xcb_flush(c.get());
+  ASSERT_TRUE(run.until([&] { return host.occluded(); }));
+  EXPECT_FALSE(host.displayed());
+  const std::uint64_t presented = host.presented_frames();
+  xcb_unmap_window(c.get(), cover);
+  xcb_flush(c.get());
+  ASSERT_TRUE(run.until([&] { return !host.occluded() && host.presented_frames() > presented && host.idle(); }));
+  EXPECT_TRUE(host.displayed());
+  xcb_destroy_window(c.get(), cover);
+  xcb_flush(c.get());
 }
 
 TEST(WindowHost, ATimerRedrawThatWouldRepeatTheLastFrameIsSkipped) {
@@ -249,19 +381,22 @@ TEST(WindowHost, ScaleChangeReachesTheRuntime) {
   ASSERT_TRUE(run.until([&] { return run.host() && run.host()->launched() && run.host()->idle(); }));
   WindowHost& host = *run.host();
   EXPECT_EQ(host.runtime().scale, 1.0f);
-  // The desktop's font resolution doubles: the window keeps its pixels, the
-  // runtime lays out half as many points at twice the scale.
+  // The desktop's font resolution doubles: the window keeps its size in
+  // points, so it takes twice the pixels, and the runtime lays out the same
+  // points at twice the scale, drawn whole in a surface of the new size.
   const auto handle = std::get<platform::XcbWindowHandle>(host.window()->native_handle());
   const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> c(xcb_connect(nullptr, nullptr), xcb_disconnect);
   const std::string resources = "Xft.dpi:\t192\n";
   xcb_change_property(c.get(), XCB_PROP_MODE_REPLACE, handle.root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 8,
                       static_cast<std::uint32_t>(resources.size()), resources.data());
   xcb_flush(c.get());
-  ASSERT_TRUE(run.until([&] { return host.runtime().scale == 2.0f && host.idle(); }));
-  const platform::PhysicalSize inner = host.window()->inner_size();
-  EXPECT_EQ(host.runtime().viewport,
-            (std::array<float, 2>{static_cast<float>(inner.width) / 2, static_cast<float>(inner.height) / 2}));
-  EXPECT_EQ(host.swapchain()->config().width, inner.width);
+  ASSERT_TRUE(run.until([&] {
+    return host.runtime().scale == 2.0f && host.window()->inner_size() == platform::PhysicalSize{480, 320} &&
+           host.idle();
+  }));
+  EXPECT_EQ(host.runtime().viewport, (std::array<float, 2>{240, 160}));
+  EXPECT_EQ(host.swapchain()->config().width, 480u);
+  EXPECT_EQ(host.swapchain()->config().height, 320u);
 }
 
 // Not shown yet, the window has no platform window; a key the shell queues

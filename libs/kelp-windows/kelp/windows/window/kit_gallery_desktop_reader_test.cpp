@@ -232,6 +232,7 @@ struct ReadAccessible {
   std::set<std::string> states;
   std::optional<std::vector<double>> value;  // current, minimum, maximum
   std::optional<std::string> text;
+  std::set<std::string> interfaces;
 };
 
 std::optional<ReadAccessible> parse_read_line(const std::string& line) {
@@ -255,6 +256,11 @@ std::optional<ReadAccessible> parse_read_line(const std::string& line) {
     for (const json::Value& v : *value->second.as_array()) out.value->push_back(v.as_f64().value_or(-1));
   }
   if (o.contains("text")) out.text = text_at("text");
+  if (const auto interfaces = o.find("interfaces"); interfaces != o.end() && interfaces->second.as_array()) {
+    for (const json::Value& s : *interfaces->second.as_array()) {
+      if (s.as_string()) out.interfaces.insert(*s.as_string());
+    }
+  }
   return out;
 }
 
@@ -343,7 +349,8 @@ TEST(KitGalleryDesktopReader, ReadsEveryControlOverTheDesktopsOwnServices) {
     std::optional<std::string> text = std::nullopt;
   } cases[] = {
       {"button-neutral-normal", nullptr, "push button", std::nullopt, {"sensitive", "enabled", "focusable"}, {}},
-      {"button-neutral-normal", "label", "label", std::nullopt, {}, {}, "", "Neutral"},
+      // A label is named by its text, as clients read it.
+      {"button-neutral-normal", "label", "label", "Neutral", {}, {}, "", "Neutral"},
       {"button-primary-hover", nullptr, "push button", std::nullopt, {"sensitive", "focusable"}, {}},
       {"button-strong-disabled", nullptr, "push button", std::nullopt, {}, {"sensitive", "enabled", "focusable"}},
       {"button-inert-normal", nullptr, "push button", std::nullopt, {}, {"sensitive", "focusable"}},
@@ -395,6 +402,12 @@ TEST(KitGalleryDesktopReader, ReadsEveryControlOverTheDesktopsOwnServices) {
     for (const std::string& s : c.on) EXPECT_TRUE(read->states.contains(s)) << s;
     for (const std::string& s : c.off) EXPECT_FALSE(read->states.contains(s)) << s;
   }
+
+  // Only what can be acted on offers actions: a button does, its label does not.
+  EXPECT_TRUE(tree.find("button-neutral-normal", nullptr)->interfaces.contains("Action"));
+  EXPECT_FALSE(tree.find("button-neutral-normal", "label")->interfaces.contains("Action"));
+  // The client found the application's cache where it looks for it first.
+  EXPECT_EQ(file_text(err).find("Unknown object"), std::string::npos) << file_text(err);
 
   // A fraction is read to four places, within its range.
   const ReadAccessible* const part = tree.find("progress-part", nullptr);

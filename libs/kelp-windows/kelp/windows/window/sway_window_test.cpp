@@ -1,15 +1,21 @@
 // A main window on a headless sway: named after the program that made it,
 // it takes the size of its tile and of a floating resize, and draws the whole
-// of it without any input.
+// of it without any input; Control+V typed into its field pastes what
+// another client (wl-copy) put on the clipboard.
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "base/run_program.h"
 #include "base/testing/scoped_env.h"
+#include "kelp/el/el.h"
 #include "kelp/platform/wayland/testing/headless_sway.h"
 #include "kelp/runtime/runtime.h"
+#include "kelp/window_state/window_state.h"
 #include "kelp/windows/testing/window_run.h"
 
 namespace kelp::windows {
@@ -17,6 +23,7 @@ namespace {
 
 namespace wt = platform::wayland::testing;
 using testing::Desktop;
+using testing::TestState;
 using testing::WindowRun;
 
 // Without an application id of its own, the window's app id is the program's name.
@@ -64,6 +71,49 @@ TEST(WindowOnSway, TheWindowFillsItsTileAndAFloatingResize) {
     })) << step.name << ": sway " << (view ? std::to_string(view->width) + "x" + std::to_string(view->height) : "-")
         << ", drawn " << host.runtime().viewport[0] << "x" << host.runtime().viewport[1];
   }
+}
+
+// One text field bound to the application's draft.
+el::El field_view(el::StateRef state) {
+  return el::El::column()
+      .key("app")
+      .padding(8)
+      .background({1, 1, 1, 1})
+      .child(el::El::text_input(state.as<TestState>().draft, el::TextStyle{})
+                 .key("field")
+                 .size(180, 30)
+                 .bind_edit([](TestState& s) -> el::EditState& { return s.draft; }));
+}
+
+// A program the test runs on the compositor, to its end.
+bool ran(std::vector<std::string> argv) {
+  const auto out = base::run_program({.argv = std::move(argv),
+                                      .environment = std::nullopt,
+                                      .input = std::nullopt,
+                                      .capture_output = false,
+                                      .deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1)});
+  return out && out->status && out->status->success();
+}
+
+TEST(WindowOnSway, ControlVInAFieldPastesWhatWlCopyOffers) {
+  wt::HeadlessSway sway;
+  const base::testing::ScopedEnv display("WAYLAND_DISPLAY", sway.display());
+  const base::testing::ScopedEnv runtime_dir("XDG_RUNTIME_DIR", std::nullopt);
+  sway.use();
+  sway.hold_keyboard();
+  WindowRun run(tile_spec(), field_view, Desktop::environment);
+  ASSERT_EQ(run.failure(), "");
+  ASSERT_TRUE(run.until([&] { return run.host() && run.host()->launched() && run.host()->idle(); }));
+  ASSERT_TRUE(run.loop().backend() == platform::Backend::Wayland);
+  // Tab moves the keyboard focus into the field.
+  ASSERT_TRUE(ran({"wtype", "-k", "Tab"}));
+  ASSERT_TRUE(run.until([&] { return run.state().focused_key.value_or("").ends_with("field"); }));
+  // wl-copy serves the clipboard from its own background process.
+  ASSERT_TRUE(ran({"wl-copy", "pasted words"}));
+  ASSERT_TRUE(ran({"wtype", "-M", "ctrl", "v", "-m", "ctrl"}));
+  const TestState& state = run.state().state_ref().as<TestState>();
+  // The paste lands whole, and no "v" is typed beside it.
+  EXPECT_TRUE(run.until([&] { return state.draft.text == "pasted words" && run.host()->idle(); })) << state.draft.text;
 }
 
 }  // namespace

@@ -139,5 +139,43 @@ TEST(HoverLooks, PressLookAndScale) {
   }
 }
 
+// After a release the press and press-scale values spring back; once they are
+// at rest the pass asks for no more frames, though their motions remain
+// (only a press value that differs from its goal continues the frame).
+TEST(HoverLooks, ASettledPressAsksForNoMoreFrames) {
+  TestWindow w;
+  el::Handlers h;
+  h.on_press = w.logs("press");
+  w.install({{.key = "b", .parent = std::nullopt, .rect = {0, 0, 100, 100}, .handlers = std::move(h)}});
+  el::HoverStyle s;
+  s.press_amount = 0.3f;
+  s.press_scale = 0.9f;
+  style(w, 0, s);
+  kelp_motion::Store& store = w.state().motion->store;
+  const commit::NodeId id = w.state().nodes[0].id;
+  pointer::motion(w.state(), true, 50, 50);
+  pointer::button(w.state(), 50, 50);
+  EXPECT_TRUE(hover::update(w.state(), false)) << "the press starts its motion";
+  double t = store.time();
+  const auto settle = [&] {
+    for (int i = 0; i < 120 && (store.is_running(id, el::prop_id(el::MotionProp::press)) ||
+                                store.is_running(id, el::prop_id(el::MotionProp::press_scale)));
+         ++i) {
+      t += 1.0 / 60;
+      store.set_time(t);
+      store.step();
+    }
+  };
+  settle();
+  EXPECT_FALSE(hover::update(w.state(), false)) << "held and at rest";
+  pointer::button_release(w.state(), 50, 50);
+  EXPECT_TRUE(hover::update(w.state(), false)) << "the release springs it back";
+  settle();
+  ASSERT_FALSE(store.is_running(id, el::prop_id(el::MotionProp::press)));
+  ASSERT_TRUE(store.find(id, el::prop_id(el::MotionProp::press)).has_value()) << "the settled motion is kept";
+  EXPECT_FALSE(hover::update(w.state(), false)) << "nothing left to move";
+  EXPECT_FALSE(hover::update(w.state(), false));
+}
+
 }  // namespace
 }  // namespace kelp::input
