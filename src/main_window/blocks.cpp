@@ -154,20 +154,4 @@ El app_mark(const KitTheme& theme) {
       .child(bar(7));
 }
 
-El page_frame(std::string_view key, std::string_view title, std::string_view empty_line, const KitTheme& theme) {
-  return El::column()
-      .key(std::string(key))
-      .flex(1)
-      .height_percent(1)
-      .padding(32)
-      .gap(24)
-      .child(page_header(title, std::nullopt, theme))
-      .child(El::column()
-                 .key(std::string(key) + "-empty")
-                 .flex(1)
-                 .align_items(center)
-                 .justify_content(kelp::el::content_align::center)
-                 .child(El::text(empty_line).text_style(theme.text_styles.body).color(theme.colors.text_muted)));
-}
-
 }  // namespace talvo::main_window

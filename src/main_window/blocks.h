@@ -37,8 +37,4 @@ El app_mark(const KitTheme& theme);
 // A text style of the given size, weight and line height.
 TextStyle text_style(float size, float weight, float line_height);
 
-// The empty state of a page not built yet: the page frame
-// with its title and one line.
-El page_frame(std::string_view key, std::string_view title, std::string_view empty_line, const KitTheme& theme);
-
 }  // namespace talvo::main_window

@@ -59,6 +59,7 @@ struct ControllerFacts {
   bool stream_open = false;
   float level = 0;             // the open stream's live input level
   std::uint64_t polls = 0;     // Controller::poll runs so far
+  std::uint64_t main_window_requests = 0;  // how many times the main window was asked to show
   bool operator==(const ControllerFacts&) const = default;
 
   // Recording or Writing, an uncopied NotPasted, a kept job, queued pastes.
