@@ -30,7 +30,7 @@ void refresh_link(main_window::ControllerLink& link) {
   if (auto* bridged = dynamic_cast<BridgeLink*>(&link)) bridged->refresh();
 }
 
-kelp::windows::WindowSpec main_spec(std::shared_ptr<WindowBridge> bridge) {
+kelp::windows::WindowSpec main_spec(std::shared_ptr<WindowBridge> bridge, kelp::windows::AppHandle window_app) {
   kelp::windows::WindowSpec spec;
   spec.key = "main";
   spec.title = "Talvo";
@@ -41,9 +41,14 @@ kelp::windows::WindowSpec main_spec(std::shared_ptr<WindowBridge> bridge) {
   spec.visible = false;
   // Closing hides the window: dictation goes on and the tray brings it back.
   spec.hide_on_close = true;
-  spec.on_close = kelp::el::TxHandler([bridge](const kelp::el::HandlerStates& states, kelp::el::Tx&) {
+  spec.on_close = kelp::el::TxHandler([bridge, window_app](const kelp::el::HandlerStates& states, kelp::el::Tx&) {
     states.get<main_window::MainWindow>().on_close();
-    if (!bridge->has_tray()) std::fprintf(stderr, "%s\n", kNoTrayCloseNote);
+    // The window's hooks also run when the run ends: the note is posted to the
+    // window's own loop, which runs it only when the application goes on.
+    window_app.send([bridge](const kelp::el::HandlerStates&, kelp::runtime::Tx&) {
+      if (!bridge->has_tray()) std::fprintf(stderr, "%s\n", kNoTrayCloseNote);
+      return false;
+    });
   });
   spec.make_runtime = [bridge](kelp::windows::Points size, float scale, bool dark) {
     return main_window_runtime(main_window::MainWindow(std::make_shared<BridgeLink>(bridge)), dark, size.width,
@@ -97,7 +102,7 @@ std::expected<kelp::windows::RunEnd, base::Error> run_app_windows(std::shared_pt
   kelp::windows::LoopAppHandle app(**loop, std::move(window_app));
   kelp::windows::PlainRegistryServices services;
   kelp::windows::Windows registry(
-      [main = main_spec(bridge), pill = pill_spec(bridge)](kelp::windows::StartContext& context) mutable {
+      [main = main_spec(bridge, app.app()), pill = pill_spec(bridge)](kelp::windows::StartContext& context) mutable {
         context.windows.push_back(std::make_unique<MainWithPill>(std::move(main), std::move(pill)));
       },
       std::make_unique<kelp::windows::PlainAppData>(), app, services);

@@ -110,7 +110,8 @@ TEST(WindowGolden, MainWindowStatesAtDeviceScaleOneAndTwo) {
 
 TEST(WindowGolden, PillStatesAtDeviceScaleOneAndTwo) {
   using main_window::Phase;
-  const auto now = main_window::MonoClock::now();
+  // Instants ahead of the clock count as no time passed: nothing fades or runs down.
+  const auto now = main_window::MonoClock::now() + std::chrono::hours(1);
   struct Case {
     const char* name;
     Phase phase;

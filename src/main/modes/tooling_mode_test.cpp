@@ -203,12 +203,13 @@ TEST(ToolingMode, ChromiumLaysTheHtmlPageOutAsKelpDid) {
   const base::testing::TempDir dir("talvo-html-browser");
   std::ofstream(dir.path() / "inter.html") << kInterTemplate;
   const ProcessResult made = run_talvo(
-      {"--list-scenes", "--html", "page.html", "--html-widths", "1000,360,640", "--html-template", "inter.html"}, {},
+      {"--list-scenes", "--html", "page.html", "--html-widths", "1300,960,1180", "--html-template", "inter.html"}, {},
       dir.path());
   ASSERT_EQ(made.status, 0) << made.err;
   const std::string page = page_file_text(dir.path() / "page.html");
   const float height = main_window::kMainHeight;
-  for (const int width : {360, 640, 1000}) {
+  // The widths the main window can take, from its minimum to its maximum.
+  for (const int width : {960, 1180, 1300}) {
     const std::vector<BoxRect> want = kelp_rects(static_cast<float>(width), height);
     const std::vector<BoxRect> got = chromium_rects(dir.path(), page, width, static_cast<int>(height));
     ASSERT_EQ(got.size(), want.size()) << "at " << width;
