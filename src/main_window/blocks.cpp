@@ -50,38 +50,6 @@ El settings_card(std::string key, std::vector<El> rows, const KitTheme& theme) {
   return card;
 }
 
-El settings_section(std::string_view title, std::vector<El> rows, const KitTheme& theme) {
-  return El::column()
-      .gap(10)
-      .child(styled_text(title, text_style(13, 600, 18), theme.colors.label).padding_x(2))
-      .child(settings_card(std::string(title), std::move(rows), theme));
-}
-
-El setting_row(std::string_view title, std::optional<std::string> description, std::optional<std::string> caveat,
-               El control, const KitTheme& theme) {
-  El block = El::column().gap(2).flex(1).min_width(0).child(
-      styled_text(title, theme.text_styles.body_strong, theme.colors.label));
-  if (description) {
-    block = std::move(block).child(
-        El::text(std::move(*description)).text_style(theme.text_styles.body).color(theme.colors.text_muted).wrap());
-  }
-  if (caveat) {
-    block = std::move(block).child(El::text(std::move(*caveat))
-                                       .text_style(kelp_kit::with_line_height(theme.text_styles.small, 16))
-                                       .color(theme.colors.text_faint)
-                                       .wrap());
-  }
-  return El()
-      .width_percent(1)
-      .gap(16)
-      .align_items(center)
-      .justify_content(kelp::el::content_align::space_between)
-      .padding_y(12)
-      .padding_x(16)
-      .child(std::move(block))
-      .child(std::move(control));
-}
-
 El tinted_icon(const kelp_kit::KitIcon& icon, float size, kelp_kit::Color color) {
   return El::icon(icon.drawing, size).color(color);
 }
@@ -93,47 +61,6 @@ El note_text(std::string_view text, kelp_kit::Color color, const TextStyle& styl
       .align_items(kelp::el::item_align::start)
       .child(tinted_icon(app_icon("talvo-alert"), 13, color).margin_top(3))
       .child(El::text(text).text_style(style).color(color).flex(1).min_width(0).wrap());
-}
-
-El callout(std::string_view text, const Tone& tone, const TextStyle& style) {
-  return El::column()
-      .padding_y(9)
-      .padding_x(12)
-      .radius(8)
-      .background(tone.fill)
-      .border(1, tone.border)
-      .border_in_layout()
-      .child(El::text(text).text_style(style).color(tone.text).wrap());
-}
-
-El shortcut_keys(const std::vector<std::string>& labels, const std::vector<bool>& held, const KitTheme& theme) {
-  bool complete = held.size() == labels.size();
-  for (bool h : held) complete = complete && h;
-  El row = El().gap(4).align_items(kelp::el::item_align::start);
-  const TextStyle label_style = kelp_kit::with_line_height(theme.text_styles.small_strong, 20);
-  for (std::size_t i = 0; i < labels.size(); ++i) {
-    const bool pressed = i < held.size() && held[i];
-    kelp_kit::Color fill = theme.colors.raised_fill, border = theme.colors.control_border, ink = theme.colors.label;
-    if (complete) {
-      fill = theme.colors.success_soft;
-      border = theme.colors.success_border;
-      ink = theme.colors.success_text;
-    } else if (pressed) {
-      fill = theme.translucent(theme.colors.accent, 0.12f);
-      border = theme.colors.accent;
-      ink = theme.colors.accent;
-    }
-    El cap = El()
-                 .height(22)
-                 .padding_x(7)
-                 .radius(5)
-                 .background(fill)
-                 .border_sides(1, 1, pressed ? 1 : 2, 1, border)
-                 .child(styled_text(labels[i], label_style, ink));
-    if (pressed) cap = std::move(cap).margin_top(1);
-    row = std::move(row).child(std::move(cap));
-  }
-  return row;
 }
 
 El shortcut_hint(std::string_view letter, const KitTheme& theme) {

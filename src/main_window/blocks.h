@@ -17,20 +17,11 @@ using El = kelp::el::El;
 using kelp_kit::KitTheme;
 using kelp_kit::TextStyle;
 
-struct Tone {
-  kelp_kit::Color fill, text, border;
-};
-
 El page_header(std::string_view title, std::optional<std::string> description, const KitTheme& theme);
 El settings_card(std::string key, std::vector<El> rows, const KitTheme& theme);
-El settings_section(std::string_view title, std::vector<El> rows, const KitTheme& theme);
-El setting_row(std::string_view title, std::optional<std::string> description, std::optional<std::string> caveat,
-               El control, const KitTheme& theme);
 El note_text(std::string_view text, kelp_kit::Color color, const TextStyle& style);
-El callout(std::string_view text, const Tone& tone, const TextStyle& style);
 El styled_text(std::string_view text, const TextStyle& style, kelp_kit::Color color);
 El tinted_icon(const kelp_kit::KitIcon& icon, float size, kelp_kit::Color color);
-El shortcut_keys(const std::vector<std::string>& labels, const std::vector<bool>& held, const KitTheme& theme);
 El shortcut_hint(std::string_view letter, const KitTheme& theme);
 El app_mark(const KitTheme& theme);
 

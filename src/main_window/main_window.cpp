@@ -161,12 +161,6 @@ bool MainWindow::on_close() {
   return true;
 }
 
-void MainWindow::on_focus(bool focused_now) {
-  focused = focused_now;
-  link->ask(Ask::WindowFocused, focused_now ? 1 : 0);
-  if (!focused_now) cancel_key_capture();
-}
-
 void MainWindow::toggle_palette() {
   if (palette) {
     palette.reset();

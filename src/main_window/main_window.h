@@ -97,7 +97,6 @@ struct MainWindow {
   bool on_key(const KeyEvent& key, Tx& tx);
   // The window was asked to close: true when it may close now.
   bool on_close();
-  void on_focus(bool focused_now);
 
   bool sync();
   bool leave_page(std::uint8_t target);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "kelp/runtime/tx.h"
+#include "kelp/window_state/popup_state.h"
 #include "kelp_kit/controls/progress.h"
 #include "main_window/look.h"
 
@@ -121,6 +122,16 @@ El faded_in(El el) {
 
 }  // namespace
 
+void open_pill_menu(kelp::el::Point at, kelp::runtime::Tx& tx) {
+  kelp::window_state::PopupMenu menu =
+      kelp::window_state::PopupMenu{}.push(kelp::window_state::MenuItem{.id = "quit", .title = "Quit"});
+  tx.menus.push_back(std::make_shared<kelp::window_state::PopupRequest>(
+      std::move(menu), kelp::window_state::PointAnchor{at.x, at.y},
+      [](const kelp::el::HandlerStates& states, std::optional<std::string_view> id, kelp::runtime::Tx&) {
+        if (id == "quit") states.get<Pill>().link->ask(Ask::Quit);
+      }));
+}
+
 El pill_row(std::string key) {
   return El()
       .key(std::move(key))
@@ -234,7 +245,9 @@ El pill_view(const PillModel& m) {
                                                  p.link->ask(Ask::PillAction, code);
                                                }));
   }
-  indicator = std::move(indicator).on_press([](Pill& p, kelp::runtime::Tx&) { p.link->ask(Ask::PillPress); });
+  indicator = std::move(indicator)
+                  .on_press([](Pill& p, kelp::runtime::Tx&) { p.link->ask(Ask::PillPress); })
+                  .on_secondary_press([](Pill&, kelp::el::Point at, kelp::runtime::Tx& tx) { open_pill_menu(at, tx); });
   return std::move(root).child(std::move(indicator));
 }
 

@@ -1,5 +1,7 @@
 #include "pill/pill.h"
 
+#include "kelp/window_state/popup_state.h"
+
 #include <gtest/gtest.h>
 
 namespace talvo::pill {
@@ -112,6 +114,30 @@ TEST(Pill, UpdateAnswersWhetherTheModelChanged) {
   EXPECT_TRUE(pill.update(kT0));
   EXPECT_TRUE(pill.model.busy);
   EXPECT_FALSE(pill.update(kT0));
+}
+
+TEST(Pill, ItsContextMenuOffersQuitAtThePointer) {
+  kelp::runtime::Tx tx;
+  open_pill_menu({12, 7}, tx);
+  ASSERT_EQ(tx.menus.size(), 1u);
+  auto& request = dynamic_cast<kelp::window_state::PopupRequest&>(*tx.menus[0]);
+  ASSERT_EQ(request.menu.items.size(), 1u);
+  const auto& item = std::get<kelp::window_state::MenuItem>(request.menu.items[0]);
+  EXPECT_EQ(item.id, "quit");
+  EXPECT_EQ(item.title, "Quit");
+  const auto& anchor = std::get<kelp::window_state::PointAnchor>(request.anchor);
+  EXPECT_EQ(anchor.x, 12);
+  EXPECT_EQ(anchor.y, 7);
+  // Choosing it asks the controller to quit; cancelling asks nothing.
+  auto link = std::make_shared<main_window::HeldLink>();
+  Pill pill(link);
+  const kelp::el::HandlerStates states{kelp::el::StateRef::of(pill), std::nullopt};
+  kelp::runtime::Tx after;
+  request.callback(states, std::nullopt, after);
+  EXPECT_TRUE(link->asked.empty());
+  request.callback(states, "quit", after);
+  ASSERT_EQ(link->asked.size(), 1u);
+  EXPECT_EQ(link->asked[0].first, main_window::Ask::Quit);
 }
 
 }  // namespace

@@ -117,7 +117,11 @@ TEST_F(MainWindowInput, TheRailAndThePaletteAnswerRealClicksAndKeys) {
   EXPECT_TRUE(eventually([&] { return pixel(c, window, 150, 300).luma() + 10 < page.luma(); }))
       << "the scrim shows";
 
-  // Typing a setting's name and Enter open its page and close the palette.
+  // A click in the query field, typing a setting's name and Enter open its
+  // page and close the palette.
+  input.move_to(500, 138);
+  input.button(1, true);
+  input.button(1, false);
   for (const char ch : std::string("theme")) input.tap(static_cast<std::uint32_t>(ch));
   input.tap(kReturn);
   input.sync();
