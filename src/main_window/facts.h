@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "history/account_stats.h"
 #include "history/saved.h"
 
 namespace talvo::main_window {
@@ -76,6 +77,8 @@ struct StoreFacts {
   bool loading = true;
   std::string setup_status = "pending";  // "pending", "later" or "complete"
   bool update_channel_set = false;
+  std::optional<history::AccountStats> stats;  // a signed-in account's statistics, once loaded
+  history::BillingState billing = history::billing::Idle{};
 };
 
 // What a handler asks of the controller; it runs where the controller lives.
@@ -92,6 +95,7 @@ enum class Ask : std::uint8_t {
   Quit,
   WindowFocused,    // with 1 or 0
   SetTheme,         // with the theme byte
+  OpenBilling,      // with 0 for the subscription portal, 1 for the checkout
 };
 
 class ControllerLink {

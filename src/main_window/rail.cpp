@@ -1,6 +1,9 @@
+#include <algorithm>
 #include <array>
 
 #include "kelp_kit/controls/button.h"
+#include "kelp_kit/controls/progress.h"
+#include "main_window/formats.h"
 #include "main_window/blocks.h"
 #include "main_window/look.h"
 #include "main_window/views.h"
@@ -73,6 +76,77 @@ El tab(const MainWindow& w, std::uint8_t i, const kelp_kit::KitTheme& t) {
   return std::move(row).on_press([i](MainWindow& s, Tx&) { s.show_page(i); });
 }
 
+// The plan card of a signed-in account whose statistics carry a quota.
+El plan_card(const MainWindow& w, const history::AccountQuota& quota, const history::AccountStats& stats,
+             const kelp_kit::KitTheme& t) {
+  const bool unlimited = quota.plan == history::Plan::unlimited;
+  const history::BillingState& billing = w.link->store().billing;
+  const bool waiting = std::holds_alternative<history::billing::AwaitingPurchase>(billing);
+  const bool opening = std::holds_alternative<history::billing::Opening>(billing);
+  const std::uint64_t used = quota.words_used;
+  const std::uint64_t limit = quota.daily_word_limit.value_or(500);
+  const std::uint64_t remaining = quota.remaining_words.value_or(limit > used ? limit - used : 0);
+  const bool at_limit = !unlimited && !waiting && remaining == 0;
+  std::string note;
+  if (unlimited) {
+    note = format_word_count(used) + " today. No daily limit.";
+  } else if (waiting) {
+    note = "Finish checkout in your browser.";
+  } else if (remaining == 0) {
+    note = "You used today's " + format_grouped_number(limit) + " words. More at midnight.";
+  } else {
+    note = format_grouped_number(used) + " of " + format_grouped_number(limit) + " words today";
+  }
+  El card = rail_card(t).key("plan-card").child(
+      title_and_note(unlimited ? "Unlimited" : "Free plan", note, at_limit ? t.colors.warning : t.colors.text_muted, t));
+  if (at_limit) card = std::move(card).background(t.colors.warning_soft).border(1, t.colors.warning_border);
+  if (!unlimited && !at_limit && !waiting) {
+    const float fraction = std::min(1.0f, static_cast<float>(used) / static_cast<float>(std::max<std::uint64_t>(limit, 1)));
+    card = std::move(card).child(kelp_kit::ProgressBar::view(kelp_kit::ProgressBar{.value = fraction}, t));
+  }
+  if ((unlimited && !stats.gift) || (!unlimited && (stats.purchases || waiting))) {
+    const char* label = opening ? "Opening\u2026"
+                        : unlimited ? "Manage subscription"
+                        : waiting   ? "Waiting for checkout\u2026"
+                                    : "Upgrade";
+    const bool disabled = opening || (!unlimited && waiting);
+    kelp_kit::Modifiers mods;
+    mods.push_back([unlimited](El e) {
+      return std::move(e).on_press([unlimited](MainWindow& s, Tx&) { s.link->ask(Ask::OpenBilling, unlimited ? 0 : 1); });
+    });
+    card = std::move(card).child(kelp_kit::Button::view(ButtonConfig{.label = label,
+                                                                     .modifiers = std::move(mods),
+                                                                     .size = 2,
+                                                                     .state = disabled ? ControlState::Disabled : ControlState::Normal,
+                                                                     .kind = unlimited ? ButtonKind::Neutral : ButtonKind::Primary},
+                                                        t)
+                                     .key("rail-billing")
+                                     .width_percent(1));
+  }
+  if (!unlimited && !waiting) {
+    card = std::move(card).child(
+        El::text(stats.purchases ? "Unlimited is $5 a month." : "Unlimited is not available right now.")
+            .text_style(kelp_kit::with_line_height(t.text_styles.small, 16))
+            .color(t.colors.text_faint)
+            .wrap());
+  }
+  if (const auto* failed = std::get_if<history::billing::Failed>(&billing)) {
+    card = std::move(card).child(note_text(failed->sentence, t.colors.danger, t.text_styles.small));
+  }
+  kelp_kit::Modifiers sign_out;
+  sign_out.push_back([](El e) {
+    return std::move(e).on_press([](MainWindow& s, Tx&) {
+      if (window_status(s.link->controller()).account == AccountStage::SignedIn) s.link->ask(Ask::SignOut);
+    });
+  });
+  El link = kelp_kit::Button::view(ButtonConfig{.label = "Sign out", .modifiers = std::move(sign_out), .size = 2,
+                                                .kind = ButtonKind::Subtle},
+                                   t)
+                .key("sign-out");
+  return El::column().gap(6).child(std::move(card)).child(
+      El().justify_content(kelp::el::content_align::center).child(std::move(link)));
+}
+
 }  // namespace
 
 El rail_view(const MainWindow& w, const kelp_kit::KitTheme& t) {
@@ -128,6 +202,10 @@ El rail_view(const MainWindow& w, const kelp_kit::KitTheme& t) {
             .child(std::move(button)));
   }
 
+  const std::optional<history::AccountStats>& stats = w.link->store().stats;
+  if (w.status.account == AccountStage::SignedIn && stats && stats->quota) {
+    return std::move(rail).child(plan_card(w, *stats->quota, *stats, t));
+  }
   const AccountRow row = account_row(w.status.account);
   El section = El::column().key("account-section").padding_x(2).gap(10);
   if (row.title) section = std::move(section).child(title_and_note(row.title, row.note, t.colors.text_muted, t));

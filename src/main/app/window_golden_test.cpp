@@ -82,6 +82,7 @@ TEST(WindowGolden, MainWindowStatesAtDeviceScaleOneAndTwo) {
     const char* query;  // the palette open with this query; none: closed
     std::uint8_t page = 0;
     bool signed_out = false;
+    bool free_plan = false;  // statistics with a free plan's quota
   };
   const Case cases[] = {
       {"main_dictation_light_1x", 0, 1, nullptr},
@@ -91,12 +92,19 @@ TEST(WindowGolden, MainWindowStatesAtDeviceScaleOneAndTwo) {
       {"main_palette_empty_dark_1x", 1, 1, ""},
       {"main_settings_dark_1x", 1, 1, nullptr, 3},
       {"main_signed_out_light_1x", 0, 1, nullptr, 0, true},
+      {"main_free_plan_light_1x", 0, 1, nullptr, 0, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto link = signed_in_link();
     link->records.theme = c.theme;
     if (c.signed_out) link->facts.auth = main_window::Auth::SignedOut;
+    if (c.free_plan) {
+      history::AccountStats stats;
+      stats.quota = history::AccountQuota{.daily_word_limit = 2000, .words_used = 1204};
+      stats.purchases = true;
+      link->records.stats = stats;
+    }
     MainWindow state(link);
     state.page = c.page;
     if (c.query) {

@@ -81,6 +81,8 @@ mw::StoreFacts store_facts(const history::LocalStore& store) {
     case history::SetupStatus::later: f.setup_status = "later"; break;
     case history::SetupStatus::complete: f.setup_status = "complete"; break;
   }
+  f.stats = store.account_stats();
+  f.billing = store.billing();
   f.update_channel_set = updates::update_channel_info().channel != updates::UpdateChannel::unavailable;
   return f;
 }
@@ -117,6 +119,12 @@ void apply_ask(Controller& c, mw::Ask what, std::uint8_t value) {
     case mw::Ask::Quit: c.quit(); break;
     case mw::Ask::WindowFocused: c.window_focused = value != 0; break;
     case mw::Ask::SetTheme: break;
+    case mw::Ask::OpenBilling:
+      // A second press while the page opens does nothing.
+      if (!std::holds_alternative<history::billing::Opening>(c.store->billing())) {
+        c.store->open_billing_page(value == 0 ? history::BillingKind::portal : history::BillingKind::checkout);
+      }
+      break;
   }
 }
 
