@@ -57,7 +57,9 @@ kelp::windows::WindowSpec main_spec(std::shared_ptr<WindowBridge> bridge, kelp::
   return spec;
 }
 
-kelp::windows::overlay::OverlaySpec pill_spec(std::shared_ptr<WindowBridge> bridge) {
+}  // namespace
+
+kelp::windows::overlay::OverlaySpec pill_overlay_spec(std::shared_ptr<WindowBridge> bridge) {
   kelp::windows::overlay::OverlaySpec spec;
   spec.name = "Talvo";
   spec.declared = {.width = pill::kPillWidth,
@@ -73,6 +75,8 @@ kelp::windows::overlay::OverlaySpec pill_spec(std::shared_ptr<WindowBridge> brid
   };
   return spec;
 }
+
+namespace {
 
 // The main window with the pill beside it: the registry builds both.
 class MainWithPill final : public kelp::windows::WindowDecl {
@@ -102,7 +106,7 @@ std::expected<kelp::windows::RunEnd, base::Error> run_app_windows(std::shared_pt
   kelp::windows::LoopAppHandle app(**loop, std::move(window_app));
   kelp::windows::PlainRegistryServices services;
   kelp::windows::Windows registry(
-      [main = main_spec(bridge, app.app()), pill = pill_spec(bridge)](kelp::windows::StartContext& context) mutable {
+      [main = main_spec(bridge, app.app()), pill = pill_overlay_spec(bridge)](kelp::windows::StartContext& context) mutable {
         context.windows.push_back(std::make_unique<MainWithPill>(std::move(main), std::move(pill)));
       },
       std::make_unique<kelp::windows::PlainAppData>(), app, services);

@@ -9,6 +9,7 @@
 
 #include "kelp/el/el.h"
 #include "kelp/runtime/runtime.h"
+#include "kelp/windows/overlay/host.h"
 #include "main/app/window_bridge.h"
 #include "main_window/main_window.h"
 
@@ -32,6 +33,10 @@ std::unique_ptr<kelp::runtime::Runtime> main_window_runtime(
 // The pill overlay's runtime over the bridge.
 std::unique_ptr<kelp::runtime::Runtime> pill_runtime(std::shared_ptr<WindowBridge> bridge, float width, float height,
                                                      float scale);
+
+// The pill overlay's declaration: 440 x 112 points at the bottom centre,
+// shown from the start, its runtime over the bridge.
+kelp::windows::overlay::OverlaySpec pill_overlay_spec(std::shared_ptr<WindowBridge> bridge);
 
 // What the window's close says on standard error when no tray icon can bring it back.
 inline constexpr const char* kNoTrayCloseNote =
