@@ -8,6 +8,7 @@
 #include "base/thread_name.h"
 #include "kelp/open_url/incoming.h"
 #include "kelp/platform/event_loop.h"
+#include "kelp/render/warm.h"
 #include "kelp/runtime/paint/window_services.h"
 #include "kelp/text/text_cx.h"
 #include "kelp/windows/overlay/host.h"
@@ -114,6 +115,16 @@ std::expected<kelp::windows::RunEnd, base::Error> run_app_windows(std::shared_pt
   return (*loop)->run(runner) ? kelp::windows::RunEnd::finished : kelp::windows::RunEnd::display_lost;
 }
 
+// The windows and the pill, then what the pill's closed overlay parked for a
+// later one: nothing reuses it once the run is over.
+std::expected<kelp::windows::RunEnd, base::Error> run_and_release(std::shared_ptr<WindowBridge> bridge,
+                                                                  std::shared_ptr<kelp::windows::RunStop> stop,
+                                                                  kelp::windows::AppHandle window_app) {
+  auto ran = run_app_windows(std::move(bridge), std::move(stop), std::move(window_app));
+  kelp::render::warm::discard();
+  return ran;
+}
+
 }  // namespace
 
 void enable_app_windows() { g_enabled = true; }
@@ -167,7 +178,7 @@ AppWindows::AppWindows(std::shared_ptr<WindowBridge> bridge, kelp::windows::AppH
   thread_ = std::thread([stop = stop_, bridge = std::move(bridge), window_app = std::move(window_app),
                          display_lost = std::move(display_lost)] {
     base::name_this_thread("kelp-ui");
-    const auto ran = run_app_windows(bridge, stop, window_app);
+    const auto ran = run_and_release(bridge, stop, window_app);
     if (!ran) {
       std::fprintf(stderr, "kelp: no window: %s\n", ran.error().message().c_str());
     } else if (*ran == kelp::windows::RunEnd::display_lost) {
