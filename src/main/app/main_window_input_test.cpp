@@ -15,6 +15,7 @@
 
 #include "base/testing/data_home.h"
 #include "kelp/platform/testing/fake_input.h"
+#include "main/app/app_windows.h"
 #include "main/testing/run_talvo.h"
 #include "platform/linux/x11.h"
 #include "platform/testing/x_server_test.h"
@@ -130,6 +131,23 @@ TEST_F(MainWindowInput, TheRailAndThePaletteAnswerRealClicksAndKeys) {
 
   app.signal(SIGTERM);
   (void)app.finish(30s);
+}
+
+// Closing the window hides it and leaves the application dictating; without
+// a tray to bring it back, standard error says how to get it back.
+TEST_F(MainWindowInput, ClosingWithoutATraySaysHowToGetTheWindowBack) {
+  testing::TalvoProcess app({}, env());
+  kelp::platform::testing::FakeInput input;
+  xcb_connection_t* c = input.connection();
+  xcb_window_t window = XCB_NONE;
+  ASSERT_TRUE(eventually([&] { return (window = find_main_window(c, input.root())) != XCB_NONE; }));
+  input.send_delete_window(window);
+  input.sync();
+  EXPECT_TRUE(app.wait_for_err(std::string(kNoTrayCloseNote) + "\n"));
+  EXPECT_TRUE(eventually([&] { return find_main_window(c, input.root()) == XCB_NONE; })) << "the window hid";
+  app.signal(SIGTERM);
+  const auto ended = app.finish(30s);
+  EXPECT_EQ(ended.status, 0) << "the application ran on until its session ended: " << ended.err;
 }
 
 }  // namespace
