@@ -27,11 +27,17 @@ std::string first_line(std::string_view text) {
 
 std::vector<PaletteRow> transcript_rows(const LocalStore& store, const PaletteMatcher& matcher, std::size_t most,
                                         std::chrono::year_month_day today) {
+  return transcript_rows(store.saved(), store.scope(), matcher, most, today);
+}
+
+std::vector<PaletteRow> transcript_rows(const Saved& saved, const std::optional<std::string>& scope,
+                                        const PaletteMatcher& matcher, std::size_t most,
+                                        std::chrono::year_month_day today) {
   std::vector<PaletteRow> rows;
-  if (!store.scope()) return rows;
-  for (const HistoryEntry& entry : store.saved().entries) {
+  if (!scope) return rows;
+  for (const HistoryEntry& entry : saved.entries) {
     if (rows.size() >= most) break;
-    if (entry.scope != *store.scope()) continue;
+    if (entry.scope != *scope) continue;
     auto ranges = matcher.match(entry.text, history_local_day(entry));
     if (!ranges) continue;
     rows.push_back(PaletteRow{PaletteKind::transcript, entry.id, entry.text, in_title(*ranges, entry.text.size()),
@@ -41,10 +47,15 @@ std::vector<PaletteRow> transcript_rows(const LocalStore& store, const PaletteMa
 }
 
 std::vector<PaletteRow> snippet_rows(const LocalStore& store, const PaletteMatcher& matcher, std::size_t most) {
+  return snippet_rows(store.saved(), store.scope(), matcher, most);
+}
+
+std::vector<PaletteRow> snippet_rows(const Saved& saved, const std::optional<std::string>& scope,
+                                     const PaletteMatcher& matcher, std::size_t most) {
   std::vector<PaletteRow> rows;
-  if (!store.scope()) return rows;
-  auto cache = store.saved().snippet_cache.find(*store.scope());
-  if (cache == store.saved().snippet_cache.end()) return rows;
+  if (!scope) return rows;
+  auto cache = saved.snippet_cache.find(*scope);
+  if (cache == saved.snippet_cache.end()) return rows;
   for (const auto& snippet : cache->second.snippets) {
     if (rows.size() >= most) break;
     auto ranges = matcher.match(snippet.phrase + " " + snippet.text, std::nullopt);

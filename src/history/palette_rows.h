@@ -56,6 +56,12 @@ inline constexpr std::size_t palette_rows_per_kind = 6;
 std::vector<PaletteRow> transcript_rows(const LocalStore& store, const PaletteMatcher& matcher, std::size_t most,
                                         std::chrono::year_month_day today);
 std::vector<PaletteRow> snippet_rows(const LocalStore& store, const PaletteMatcher& matcher, std::size_t most);
+// The same over a copy of the saved records and the account scope it was taken under.
+std::vector<PaletteRow> transcript_rows(const Saved& saved, const std::optional<std::string>& scope,
+                                        const PaletteMatcher& matcher, std::size_t most,
+                                        std::chrono::year_month_day today);
+std::vector<PaletteRow> snippet_rows(const Saved& saved, const std::optional<std::string>& scope,
+                                     const PaletteMatcher& matcher, std::size_t most);
 std::vector<PaletteRow> spelling_rows(const std::vector<std::string>& words, const PaletteMatcher& matcher,
                                       std::size_t most);
 std::vector<PaletteRow> setting_rows(const std::vector<SettingsItem>& items, bool updates_available,

@@ -8,7 +8,6 @@
 
 #include "base/error.h"
 #include "main/app/build_app.h"
-#include "main/app/placeholder_window.h"
 #include "main/command_line.h"
 #include "main/configuration.h"
 #include "main/instance_lock.h"
@@ -21,12 +20,7 @@ std::expected<void, base::Error> run_windowed(bool inspect) {
   auto lock = acquire_instance_lock();
   if (!lock) return std::unexpected(lock.error());
   updates::run_updates();
-  std::optional<PlaceholderWindow> window;
-  // A display that goes away takes the window, the shortcut and the tray with
-  // it: the application leaves as at the end of the session.
-  if (placeholder_window_enabled()) window.emplace(end_session);
   const AppExit exit = build_app(inspect);
-  window.reset();
   // The store is on disk and the lock is let go before an update replaces
   // the program, so the restarted instance can take the lock and finds every
   // change.

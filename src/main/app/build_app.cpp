@@ -11,7 +11,10 @@
 #include "corrections/correction_watch.h"
 #include "history/local_store.h"
 #include "latency/log.h"
+#include "main/app/app_windows.h"
+#include "main/app/window_bridge.h"
 #include "main/controller/controller.h"
+#include "main/controller/window_facts.h"
 #include "main/controller/workers.h"
 #include "platform/linux_clipboard/clipboard_service.h"
 #include "platform/linux_wayland/shortcuts/global_shortcuts.h"
@@ -66,6 +69,32 @@ std::optional<controller::Instant> next_turn(const controller::Controller& contr
   return std::min(*next_tick, *due);
 }
 
+// Hands the windows what changed in a turn, and shows the main window when
+// the controller asked for it since the last turn.
+class FactsPublisher {
+ public:
+  void publish(const controller::Controller& controller, const history::LocalStore& store, WindowBridge& bridge,
+               const kelp::windows::AppHandle& window_app) {
+    bridge.set_tray(controller.tray.has_value());
+    std::optional<main_window::StoreFacts> records;
+    if (store.revision() != revision_ || store.loading() != loading_) {
+      revision_ = store.revision();
+      loading_ = store.loading();
+      records = controller::store_facts(store);
+    }
+    bridge.publish(controller::controller_facts(controller), std::move(records));
+    if (controller.main_window_requests != shown_requests_) {
+      shown_requests_ = controller.main_window_requests;
+      window_app.activate();
+    }
+  }
+
+ private:
+  std::uint64_t revision_ = ~std::uint64_t{0};
+  bool loading_ = true;
+  std::uint64_t shown_requests_ = 0;
+};
+
 }  // namespace
 
 void end_session() {
@@ -112,6 +141,15 @@ AppExit build_app(bool inspect) {
 
   if (inspect) controller::post(app, controller::app_message::ShowMainWindow{});
 
+  // The windows run on their own thread and see the controller through the bridge.
+  auto bridge = std::make_shared<WindowBridge>(app);
+  const kelp::windows::AppHandle window_app;
+  std::optional<AppWindows> windows;
+  // A display that goes away takes the window, the shortcut and the tray with
+  // it: the application leaves as at the end of the session.
+  if (app_windows_enabled()) windows.emplace(bridge, window_app, end_session);
+  FactsPublisher publisher;
+
   // The UI thread's loop: a turn whenever a worker, the store, the tray or a
   // signal wakes it, and every 33 ms while something time-driven is pending.
   std::optional<controller::Instant> next_tick;
@@ -123,9 +161,11 @@ AppExit build_app(bool inspect) {
     controller::run_messages(app, controller);
     controller.poll();
     if (app.shared().quitting()) break;
+    publisher.publish(controller, *store, *bridge, window_app);
     loop_wake.wait(next_turn(controller, *store, next_tick));
   }
   g_wake_fd = -1;
+  windows.reset();
 
   // Everything changed so far reaches the disk before the lock is let go.
   store->flush();

@@ -15,6 +15,7 @@
 #include "corrections/correction_watch.h"
 #include "kelp/windows/app/app_handle.h"
 #include "main/controller/types.h"
+#include "main_window/facts.h"
 
 namespace talvo::main::controller {
 
@@ -32,9 +33,15 @@ struct Suggestions {
 };
 // Request code 1: show the main window.
 struct ShowMainWindow {};
+// What a handler of the main window or the pill asks of the controller.
+struct WindowAsk {
+  main_window::Ask what = main_window::Ask::Quit;
+  std::uint8_t value = 0;
+};
 }  // namespace app_message
 
-using ControllerMessage = std::variant<app_message::ShowNotice, app_message::Suggestions, app_message::ShowMainWindow>;
+using ControllerMessage = std::variant<app_message::ShowNotice, app_message::Suggestions, app_message::ShowMainWindow,
+                                       app_message::WindowAsk>;
 
 // Any thread: posts `message` for the controller the UI thread runs the
 // inbox against, and wakes the loop.

@@ -5,6 +5,7 @@
 
 #include "latency/account_scope.h"
 #include "main/controller/controller.h"
+#include "main/controller/window_facts.h"
 #include "transcription/api_client.h"
 
 namespace talvo::main::controller {
@@ -70,6 +71,8 @@ void Controller::apply_message(ControllerMessage message) {
             const bool queued = std::find(suggestions.begin(), suggestions.end(), pair) != suggestions.end();
             if (!queued && suggestion != pair) suggestions.push_back(std::move(pair));
           }
+        } else if constexpr (std::is_same_v<M, app_message::WindowAsk>) {
+          apply_ask(*this, m.what, m.value);
         } else {
           ++main_window_requests;
         }

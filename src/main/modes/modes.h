@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/error.h"
+#include "kelp/app/app.h"
 
 namespace talvo::main::modes {
 
@@ -24,6 +25,8 @@ ModeResult check_microphone(Args args);
 ModeResult transcribe_file(Args args);
 ModeResult transcribe_stream_file(Args args);
 ModeResult encode_opus(Args args);
+// The main window as the tooling runs declare it.
+kelp::app::AppSpec talvo_app_spec();
 // A UI tooling run; `args` start with the tooling option itself.
 ModeResult tooling(Args args);
 

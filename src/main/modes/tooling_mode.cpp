@@ -2,22 +2,25 @@
 
 #include "kelp/app/app.h"
 #include "kelp/tooling/args_parse.h"
-#include "main/app/placeholder_window.h"
+#include "main_window/views.h"
 #include "main/modes/modes.h"
 
 namespace talvo::main::modes {
-namespace {
-
-struct WindowlessState {};
-
 kelp::app::AppSpec talvo_app_spec() {
+  // A tooling run has no controller: the window shows a signed-out account
+  // with no records, through a link that keeps what it is asked.
   return {.title = "Talvo",
-          .view = placeholder_view,
-          .initial_state = [] { return kelp::runtime::app_state(WindowlessState{}); },
-          .geometry = {.width = kPlaceholderSize[0], .height = kPlaceholderSize[1]}};
+          .view = [](kelp::el::StateRef s) { return main_window::main_window_view(s.as<main_window::MainWindow>(), false); },
+          .initial_state =
+              [] {
+                auto link = std::make_shared<main_window::HeldLink>();
+                link->facts.auth = main_window::Auth::SignedOut;
+                link->facts.client_ready = true;
+                link->records.loading = false;
+                return kelp::runtime::app_state(main_window::MainWindow(std::move(link)));
+              },
+          .geometry = {.width = main_window::kMainWidth, .height = main_window::kMainHeight}};
 }
-
-}  // namespace
 
 ModeResult tooling(Args args) {
   kelp::tooling::ToolingArgs options = kelp::tooling::args::parse(args).options;

@@ -16,7 +16,8 @@
 #include "kelp/app/app.h"
 #include "kelp/export/element_html.h"
 #include "kelp/export/flat_source.h"
-#include "main/app/placeholder_window.h"
+#include "main/modes/modes.h"
+#include "main_window/views.h"
 #include "main/command_line.h"
 #include "main/testing/run_talvo.h"
 
@@ -172,15 +173,10 @@ std::vector<BoxRect> chromium_rects(const std::filesystem::path& dir, const std:
   return out;
 }
 
-struct WindowlessPageState {};
-
 // The window laid out as the page export lays it out, and the rectangles of
 // the exported elements.
 std::vector<BoxRect> kelp_rects(float width, float height) {
-  const kelp::app::AppSpec spec{.title = "Talvo",
-                                .view = placeholder_view,
-                                .initial_state = [] { return kelp::runtime::app_state(WindowlessPageState{}); },
-                                .geometry = {.width = kPlaceholderSize[0], .height = kPlaceholderSize[1]}};
+  const kelp::app::AppSpec spec = modes::talvo_app_spec();
   const auto rt = kelp::app::App::create_runtime(spec, spec.initial_state(), true, width, height, 2);
   bool pending = rt->frame(0.0, 0.0);
   for (int i = 0; pending && i < 240; ++i) pending = rt->frame(1.0 / 60.0, 1.0 / 60.0);
@@ -207,12 +203,13 @@ TEST(ToolingMode, ChromiumLaysTheHtmlPageOutAsKelpDid) {
   const base::testing::TempDir dir("talvo-html-browser");
   std::ofstream(dir.path() / "inter.html") << kInterTemplate;
   const ProcessResult made = run_talvo(
-      {"--list-scenes", "--html", "page.html", "--html-widths", "1000,360,640", "--html-template", "inter.html"}, {},
+      {"--list-scenes", "--html", "page.html", "--html-widths", "1300,960,1180", "--html-template", "inter.html"}, {},
       dir.path());
   ASSERT_EQ(made.status, 0) << made.err;
   const std::string page = page_file_text(dir.path() / "page.html");
-  const float height = kPlaceholderSize[1];
-  for (const int width : {360, 640, 1000}) {
+  const float height = main_window::kMainHeight;
+  // The widths the main window can take, from its minimum to its maximum.
+  for (const int width : {960, 1180, 1300}) {
     const std::vector<BoxRect> want = kelp_rects(static_cast<float>(width), height);
     const std::vector<BoxRect> got = chromium_rects(dir.path(), page, width, static_cast<int>(height));
     ASSERT_EQ(got.size(), want.size()) << "at " << width;

@@ -1,0 +1,111 @@
+// The real application's main window read back by the screen readers' client
+// library, pyatspi, over the desktop's own accessibility services: the rail's
+// tabs are named by their pages, and the search palette's results by their
+// titles once Primary+K opened it and a query found them.
+#include <sys/wait.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "base/testing/data_home.h"
+#include "kelp/a11y/atspi/testing/spi_desktop.h"
+#include "kelp/platform/testing/fake_input.h"
+#include "main/testing/run_talvo.h"
+#include "platform/testing/x_server_test.h"
+#include "talvo_build_paths.h"
+
+namespace talvo::main {
+namespace {
+
+namespace spi = kelp::a11y::atspi::testing;
+using namespace std::chrono_literals;
+
+class MainWindowReader : public fixtures::XServerTest {
+ protected:
+  // The tree as pyatspi reads it once an application named Talvo shows.
+  spi::DesktopRead read_tree(const spi::SpiDesktop& desktop) {
+    const std::filesystem::path out = desktop.folder() / "read.jsonl", err = desktop.folder() / "read.err";
+    const std::string script = std::string(TALVO_SOURCE_DIR) + "/libs/kelp-windows/kelp/a11y/atspi/testing/read_tree.py";
+    const pid_t reader = spi::start_process(
+        {spi::kDebianPython, script, "Talvo", std::to_string(spi::kReaderPatienceSeconds)},
+        spi::environment_with({"DBUS_SESSION_BUS_ADDRESS", "DISPLAY", "WAYLAND_DISPLAY", "AT_SPI_BUS_ADDRESS"},
+                              {"DBUS_SESSION_BUS_ADDRESS=" + desktop.session_address()}),
+        out, err);
+    int status = -1;
+    EXPECT_GT(reader, 0);
+    if (reader > 0) waitpid(reader, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << spi::file_text(err);
+    std::vector<spi::ReadAccessible> lines;
+    std::istringstream printed(spi::file_text(out));
+    for (std::string line; std::getline(printed, line);) {
+      if (auto read = spi::parse_read_line(line)) lines.push_back(*read);
+    }
+    return spi::DesktopRead(std::move(lines));
+  }
+
+  base::testing::DataHome home_;
+};
+
+TEST_F(MainWindowReader, TheRailsTabsAndThePalettesResultsAreNamed) {
+  spi::SpiDesktop desktop;
+  ASSERT_EQ(desktop.failure(), "");
+  desktop.turn_screen_reader_on();
+  testing::TalvoProcess app({}, {{"XAUTHORITY", (home_.root() / "Xauthority").string()},
+                                 {"DBUS_SESSION_BUS_ADDRESS", desktop.session_address()},
+                                 {"TALVO_API_URL", "http://127.0.0.1:9"},
+                                 {"TALVO_CLERK_ISSUER", "https://127.0.0.1:9"},
+                                 {"TALVO_CLERK_CLIENT_ID", "talvo-test"}});
+  const spi::DesktopRead rail = read_tree(desktop);
+  const struct {
+    const char* key;
+    const char* name;
+  } tabs[] = {{"nav-Dictation", "Dictation"}, {"nav-Snippets", "Snippets"}, {"nav-Words", "Words"},
+              {"nav-Settings", "Settings"}};
+  for (const auto& tab : tabs) {
+    SCOPED_TRACE(tab.key);
+    const spi::ReadAccessible* read = rail.find(tab.key, nullptr);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->role, "page tab");
+    EXPECT_EQ(read->name, tab.name);
+  }
+  EXPECT_TRUE(rail.find("nav-Dictation", nullptr)->states.contains("selected"));
+  EXPECT_FALSE(rail.find("nav-Settings", nullptr)->states.contains("selected"));
+
+  // Primary+K, a click in the query field and a query that finds two settings.
+  kelp::platform::testing::FakeInput input;
+  input.move_to(600, 400);
+  input.key(0xffe3, true);
+  input.tap('k');
+  input.key(0xffe3, false);
+  input.sync();
+  std::this_thread::sleep_for(500ms);
+  input.move_to(500, 138);
+  input.button(1, true);
+  input.button(1, false);
+  for (const char ch : std::string("sound")) input.tap(static_cast<std::uint32_t>(ch));
+  input.sync();
+  std::this_thread::sleep_for(1s);
+  const spi::DesktopRead palette = read_tree(desktop);
+  const spi::ReadAccessible* dialog = palette.find("palette", nullptr);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->role, "dialog");
+  EXPECT_EQ(dialog->name, "Search");
+  const struct {
+    const char* key;
+    const char* name;
+  } hits[] = {{"palette-hit-0", "Start and end sound"}, {"palette-hit-1", "Done sound"}, {"palette-hit-2", "Error sound"}};
+  for (const auto& hit : hits) {
+    SCOPED_TRACE(hit.key);
+    const spi::ReadAccessible* read = palette.find(hit.key, nullptr);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->name, hit.name);
+  }
+  app.signal(SIGTERM);
+  (void)app.finish(30s);
+}
+
+}  // namespace
+}  // namespace talvo::main

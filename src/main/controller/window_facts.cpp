@@ -1,0 +1,131 @@
+#include "main/controller/window_facts.h"
+
+#include <variant>
+
+#include "main/controller/controller.h"
+#include "paste/paste_target.h"
+#include "updates/updates.h"
+
+namespace talvo::main::controller {
+
+namespace mw = main_window;
+
+namespace {
+
+mw::Auth auth_of(AuthState a) {
+  switch (a) {
+    case AuthState::Starting: return mw::Auth::Starting;
+    case AuthState::Checking: return mw::Auth::Checking;
+    case AuthState::SignedOut: return mw::Auth::SignedOut;
+    case AuthState::SigningIn: return mw::Auth::SigningIn;
+    case AuthState::SignedIn: return mw::Auth::SignedIn;
+  }
+  return mw::Auth::Starting;
+}
+
+void phase_facts(const DictationPhase& phase, mw::ControllerFacts& f) {
+  std::visit(
+      [&](const auto& p) {
+        using P = std::decay_t<decltype(p)>;
+        if constexpr (std::is_same_v<P, phase::Idle>) f.phase = mw::Phase::Idle;
+        if constexpr (std::is_same_v<P, phase::Recording>) f.phase = mw::Phase::Recording;
+        if constexpr (std::is_same_v<P, phase::Writing>) f.phase = mw::Phase::Writing;
+        if constexpr (std::is_same_v<P, phase::Failed>) {
+          f.phase = mw::Phase::Failed;
+          f.failure = p.message;
+          f.failed_at = p.since;
+        }
+        if constexpr (std::is_same_v<P, phase::NotPasted>) {
+          f.phase = mw::Phase::NotPasted;
+          f.not_pasted = p.reason;
+          f.copied = p.copied;
+        }
+      },
+      phase);
+}
+
+}  // namespace
+
+mw::ControllerFacts controller_facts(const Controller& c) {
+  mw::ControllerFacts f;
+  phase_facts(c.phase, f);
+  f.auth = auth_of(c.auth);
+  f.signing_out = c.signing_out;
+  f.client_ready = c.client != nullptr;
+  f.client_starting = c.client_starting;
+  if (c.notice) {
+    f.notice = mw::NoticeFacts{c.notice->message, c.notice->created, static_cast<mw::NoticeKind>(c.notice->kind)};
+  }
+  if (c.suggestion) {
+    f.suggestion = mw::SuggestionFacts{c.suggestion->written, c.suggestion->corrected, c.suggestion_shown_at};
+  }
+  f.update_ready = c.update_ready;
+  f.pastes_queued = c.paste_queue.size();
+  f.job_kept = c.pending_job.has_value();
+  f.stream_open = c.microphone.has_value();
+  if (c.microphone) f.level = c.microphone->recorder()->level();
+  f.polls = c.polls;
+  f.main_window_requests = c.main_window_requests;
+  return f;
+}
+
+mw::StoreFacts store_facts(const history::LocalStore& store) {
+  mw::StoreFacts f;
+  f.revision = store.revision();
+  f.saved = store.saved();
+  f.scope = store.scope();
+  f.theme = static_cast<std::uint8_t>(store.theme());
+  f.loading = store.loading();
+  switch (store.setup().status) {
+    case history::SetupStatus::pending: f.setup_status = "pending"; break;
+    case history::SetupStatus::later: f.setup_status = "later"; break;
+    case history::SetupStatus::complete: f.setup_status = "complete"; break;
+  }
+  f.stats = store.account_stats();
+  f.billing = store.billing();
+  f.update_channel_set = updates::update_channel_info().channel != updates::UpdateChannel::unavailable;
+  return f;
+}
+
+void apply_ask(Controller& c, mw::Ask what, std::uint8_t value) {
+  switch (what) {
+    case mw::Ask::BeginSignIn: c.begin_sign_in(); break;
+    case mw::Ask::CancelSignIn:
+      if (c.auth == AuthState::SigningIn && !c.signing_out) c.pill_action(PillAction::Cancel);
+      break;
+    case mw::Ask::SignOut:
+      if (c.auth == AuthState::SignedIn && !c.signing_out) c.sign_out();
+      break;
+    case mw::Ask::Restart:
+      if (c.update_ready && !c.dictation_busy()) {
+        c.restart_requested = true;
+        c.quit();
+      }
+      break;
+    case mw::Ask::PillPress:
+      if (std::holds_alternative<phase::Recording>(c.phase)) {
+        c.finish_recording(MonoClock::now());
+      } else if (!std::holds_alternative<phase::Writing>(c.phase)) {
+        c.press(paste::current_paste_target(), true);
+      }
+      break;
+    case mw::Ask::CancelDictation: c.cancel_dictation(); break;
+    case mw::Ask::AddSpelling: c.add_spelling(); break;
+    case mw::Ask::DismissSuggestion: c.dismiss_suggestion(); break;
+    case mw::Ask::PillAction:
+      // 1 cancels the sign-in, 2 starts it, 3 retries; any other code copies.
+      c.pill_action(value == 1 ? PillAction::Cancel : value == 2 ? PillAction::SignIn : value == 3 ? PillAction::Retry : PillAction::Copy);
+      break;
+    case mw::Ask::Quit: c.quit(); break;
+    case mw::Ask::WindowFocused: c.window_focused = value != 0; break;
+    case mw::Ask::SetTheme: break;
+    case mw::Ask::OpenBilling:
+      // A second press while the page opens does nothing.
+      if (!std::holds_alternative<history::billing::Opening>(c.store->billing())) {
+        c.store->open_billing_page(value == 0 ? history::BillingKind::portal : history::BillingKind::checkout);
+      }
+      break;
+  }
+}
+
+}  // namespace talvo::main::controller

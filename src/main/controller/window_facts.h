@@ -1,0 +1,19 @@
+#pragma once
+// What the windows see of the controller and the local store, and what their
+// handlers ask of the controller: taken and carried out where the controller
+// lives.
+
+#include <cstdint>
+
+#include "history/local_store.h"
+#include "main_window/facts.h"
+
+namespace talvo::main::controller {
+
+class Controller;
+
+main_window::ControllerFacts controller_facts(const Controller& c);
+main_window::StoreFacts store_facts(const history::LocalStore& store);
+void apply_ask(Controller& c, main_window::Ask what, std::uint8_t value);
+
+}  // namespace talvo::main::controller

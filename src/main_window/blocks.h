@@ -1,0 +1,31 @@
+#pragma once
+// Page building blocks: plain element builders the pages, the
+// rail, the palette and the dialogs share. None keeps state or registers
+// handlers; interactive parts come in as finished elements.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kelp/el/el.h"
+#include "kelp_kit/theme/kit_theme.h"
+
+namespace talvo::main_window {
+
+using El = kelp::el::El;
+using kelp_kit::KitTheme;
+using kelp_kit::TextStyle;
+
+El page_header(std::string_view title, std::optional<std::string> description, const KitTheme& theme);
+El settings_card(std::string key, std::vector<El> rows, const KitTheme& theme);
+El note_text(std::string_view text, kelp_kit::Color color, const TextStyle& style);
+El styled_text(std::string_view text, const TextStyle& style, kelp_kit::Color color);
+El tinted_icon(const kelp_kit::KitIcon& icon, float size, kelp_kit::Color color);
+El shortcut_hint(std::string_view letter, const KitTheme& theme);
+El app_mark(const KitTheme& theme);
+
+// A text style of the given size, weight and line height.
+TextStyle text_style(float size, float weight, float line_height);
+
+}  // namespace talvo::main_window

@@ -1,0 +1,98 @@
+#include "main_window/blocks.h"
+#include "main_window/formats.h"
+#include "main_window/look.h"
+#include "main_window/views.h"
+
+namespace talvo::main_window {
+namespace {
+
+// Pages not built yet show their frame with the empty state the account's
+// stage and the records call for.
+struct EmptyState {
+  const char* title;
+  std::string body;
+};
+
+EmptyState transcripts_empty(const MainWindow& w) {
+  const StoreFacts& store = w.link->store();
+  if (!store.scope) {
+    if (w.status.account == AccountStage::SignedOut) return {"Sign in to see your history", ""};
+    if (w.status.account == AccountStage::SigningIn) return {"Signing in", "Continue in your browser."};
+    return {"Loading history\u2026", ""};
+  }
+  if (store.loading) return {"Loading history\u2026", ""};
+  if (w.visible.empty()) return {"No transcripts yet", "Hold the shortcut in any app to dictate."};
+  return {"Transcripts", format_transcript_count(w.visible.size())};
+}
+
+EmptyState snippets_empty(const MainWindow& w) {
+  if (!w.link->store().scope) {
+    if (w.status.account == AccountStage::SignedOut) return {"Sign in to use snippets", ""};
+    if (w.status.account == AccountStage::SigningIn) return {"Signing in", "Continue in your browser."};
+  }
+  return {"No snippets yet", "Say a phrase, and Talvo types the saved text."};
+}
+
+El empty_card(std::string_view key, const EmptyState& state, const kelp_kit::KitTheme& t) {
+  El col = El::column()
+               .width_percent(1)
+               .padding_x(24)
+               .padding_y(40)
+               .gap(6)
+               .align_items(kelp::el::item_align::center)
+               .child(styled_text(state.title, text_style(16, 600, 22), t.colors.label));
+  if (!state.body.empty()) {
+    col = std::move(col).child(El::text(state.body).text_style(t.text_styles.body).color(t.colors.text_muted).wrap());
+  }
+  std::vector<El> rows;
+  rows.push_back(std::move(col));
+  return settings_card(std::string(key), std::move(rows), t);
+}
+
+El page_view(const MainWindow& w, const kelp_kit::KitTheme& t) {
+  El page = El::column().flex(1).min_width(0).height_percent(1).padding(32).gap(20);
+  switch (w.page) {
+    case kPageSnippets:
+      return std::move(page).key("snippets").child(page_header("Snippets", "Phrases that Talvo expands into saved text.", t))
+          .child(empty_card("snippets-empty", snippets_empty(w), t));
+    case kPageWords:
+      return std::move(page).key("words").child(page_header("Words", std::nullopt, t))
+          .child(empty_card("dictionary-nothing", {"No words yet", "Add names and terms that the speech model spells wrong."}, t));
+    case kPageSettings:
+      return std::move(page).key("settings").child(page_header("Settings", "How Talvo listens, sounds and saves.", t));
+    default: break;
+  }
+  page = std::move(page).key("dictation").child(page_header("Dictation", std::nullopt, t));
+  if (w.status.message) page = std::move(page).child(note_text(w.status.message->text, t.colors.danger, t.text_styles.body));
+  return std::move(page).child(empty_card("feed-empty", transcripts_empty(w), t));
+}
+
+}  // namespace
+
+bool main_window_key(kelp::el::StateRef state, const KeyEvent& key, Tx& tx) {
+  return state.as<MainWindow>().on_key(key, tx);
+}
+
+El main_window_view(MainWindow& w, bool system_dark) {
+  w.system_dark = system_dark;
+  const kelp_kit::KitTheme& t = kit_theme(w.dark());
+  std::vector<El> layers;
+  El root = El()
+                .key("main")
+                .width_percent(1)
+                .height_percent(1)
+                .background(t.colors.background);
+  if (!w.setup_open) {
+    El page = page_view(w, t);
+    palette_view(w, t, layers);
+    root = std::move(root).child(rail_view(w, t)).child(std::move(page));
+  } else {
+    // The setup flow is built with its pages; while it runs there is no rail and no palette.
+    root = std::move(root).child(El::column().key("setup").flex(1));
+  }
+  El kit_root = El().key("kit-root").width_percent(1).height_percent(1).child(std::move(root));
+  for (El& layer : layers) kit_root = std::move(kit_root).child(std::move(layer));
+  return kit_root;
+}
+
+}  // namespace talvo::main_window
