@@ -237,6 +237,11 @@ function(talvo_tests target)
   if(TALVO_PCH AND TALVO_SANITIZE AND test_count GREATER_EQUAL TALVO_TEST_PCH_MIN_FILES)
     target_precompile_headers(${target} PRIVATE ${TALVO_TEST_PCH_HEADERS})
   endif()
+  # The leak check at exit passes over the system libraries' own leaks; the
+  # programs a test starts (talvo itself) inherit the setting.
+  if(TALVO_SANITIZE)
+    list(APPEND A_ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/scripts/lsan-suppressions.txt:print_suppressions=0")
+  endif()
   # The suites are read from the program when CTest runs, so a test added or
   # renamed needs no new configure step.
   set(suites_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)

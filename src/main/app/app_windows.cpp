@@ -6,13 +6,10 @@
 #include <vector>
 
 #include "base/thread_name.h"
-#include "kelp/open_url/incoming.h"
-#include "kelp/platform/event_loop.h"
-#include "kelp/render/warm.h"
+#include "kelp/app/app.h"
 #include "kelp/runtime/paint/window_services.h"
 #include "kelp/text/text_cx.h"
 #include "kelp/windows/overlay/host.h"
-#include "kelp/windows/run.h"
 #include "kelp/windows/window/host.h"
 #include "main_window/views.h"
 #include "pill/pill.h"
@@ -31,11 +28,10 @@ void refresh_link(main_window::ControllerLink& link) {
   if (auto* bridged = dynamic_cast<BridgeLink*>(&link)) bridged->refresh();
 }
 
-kelp::windows::WindowSpec main_spec(std::shared_ptr<WindowBridge> bridge, kelp::windows::AppHandle window_app) {
-  kelp::windows::WindowSpec spec;
-  spec.key = "main";
-  spec.title = "Talvo";
-  spec.size = {main_window::kMainWidth, main_window::kMainHeight};
+// The main window's own options as a platform window: its size limits,
+// hidden until the controller asks, and a close that hides it.
+void main_window_options(kelp::windows::WindowSpec& spec, const std::shared_ptr<WindowBridge>& bridge,
+                         const kelp::windows::AppHandle& window_app) {
   spec.min_size = kelp::windows::Points{main_window::kMainMinWidth, main_window::kMainMinHeight};
   spec.max_size = kelp::windows::Points{1300, 1100};
   // Shown when the controller asks (a missing tray, setup still to do, the tray's Open).
@@ -51,11 +47,6 @@ kelp::windows::WindowSpec main_spec(std::shared_ptr<WindowBridge> bridge, kelp::
       return false;
     });
   });
-  spec.make_runtime = [bridge](kelp::windows::Points size, float scale, bool dark) {
-    return main_window_runtime(main_window::MainWindow(std::make_shared<BridgeLink>(bridge)), dark, size.width,
-                               size.height, scale, [bridge](const auto& wake) { bridge->watch(wake); });
-  };
-  return spec;
 }
 
 }  // namespace
@@ -79,56 +70,49 @@ kelp::windows::overlay::OverlaySpec pill_overlay_spec(std::shared_ptr<WindowBrid
 
 namespace {
 
-// The main window with the pill beside it: the registry builds both.
-class MainWithPill final : public kelp::windows::WindowDecl {
- public:
-  MainWithPill(kelp::windows::WindowSpec main, kelp::windows::overlay::OverlaySpec pill)
-      : main_(std::move(main)), pill_(std::move(pill)) {}
-  std::string_view key() const override { return main_.key; }
-  std::unique_ptr<kelp::windows::AnyHost> build(kelp::windows::HostInputs inputs) override {
-    inputs.overlays.push_back(std::make_unique<kelp::windows::overlay::OverlayHost>(std::move(pill_)));
-    std::optional<kelp::windows::AppHandle> app;
-    if (inputs.primary) app = inputs.handle.app();
-    return std::make_unique<kelp::windows::WindowHost>(std::move(main_), inputs.host_index, inputs.handle.proxy(),
-                                                       std::move(app));
-  }
-
- private:
-  kelp::windows::WindowSpec main_;
-  kelp::windows::overlay::OverlaySpec pill_;
-};
-
-std::expected<kelp::windows::RunEnd, base::Error> run_app_windows(std::shared_ptr<WindowBridge> bridge,
-                                                                  std::shared_ptr<kelp::windows::RunStop> stop,
-                                                                  kelp::windows::AppHandle window_app) {
-  kelp::open_url::incoming::prepare();
-  auto loop = kelp::platform::create_event_loop();
-  if (!loop) return std::unexpected(loop.error());
-  kelp::windows::LoopAppHandle app(**loop, std::move(window_app));
-  kelp::windows::PlainRegistryServices services;
-  kelp::windows::Windows registry(
-      [main = main_spec(bridge, app.app()), pill = pill_overlay_spec(bridge)](kelp::windows::StartContext& context) mutable {
-        context.windows.push_back(std::make_unique<MainWithPill>(std::move(main), std::move(pill)));
+// The application as the shell runs it: the main window keyed "main" over
+// the bridge, with the pill overlay attached after it.
+kelp::app::AppSpec windows_spec(const std::shared_ptr<WindowBridge>& bridge, const kelp::windows::AppHandle& window_app) {
+  auto runtime = std::make_shared<kelp::runtime::Runtime*>(nullptr);
+  kelp::app::AppSpec spec{
+      .title = "Talvo",
+      .sans_family = "Inter",
+      .mono_family = "monospace",
+      .view = [runtime](kelp::el::StateRef s) {
+        return main_window::main_window_view(s.as<main_window::MainWindow>(), *runtime && (*runtime)->dark);
       },
-      std::make_unique<kelp::windows::PlainAppData>(), app, services);
-  kelp::windows::Runner runner(registry, **loop, app.take_receiver(), std::move(stop));
-  return (*loop)->run(runner) ? kelp::windows::RunEnd::finished : kelp::windows::RunEnd::display_lost;
-}
-
-// The windows and the pill, then what the pill's closed overlay parked for a
-// later one: nothing reuses it once the run is over.
-std::expected<kelp::windows::RunEnd, base::Error> run_and_release(std::shared_ptr<WindowBridge> bridge,
-                                                                  std::shared_ptr<kelp::windows::RunStop> stop,
-                                                                  kelp::windows::AppHandle window_app) {
-  auto ran = run_app_windows(std::move(bridge), std::move(stop), std::move(window_app));
-  kelp::render::warm::discard();
-  return ran;
+      .initial_state = [bridge] {
+        return kelp::runtime::app_state(main_window::MainWindow(std::make_shared<BridgeLink>(bridge)));
+      },
+      .geometry = {.width = main_window::kMainWidth, .height = main_window::kMainHeight}};
+  spec.handle = window_app;
+  spec.hosts.push_back(std::make_unique<kelp::windows::overlay::OverlayHost>(pill_overlay_spec(bridge)));
+  spec.platform_window = [bridge, window_app](kelp::windows::WindowSpec& w) {
+    main_window_options(w, bridge, window_app);
+  };
+  spec.on_runtime = [runtime, bridge](kelp::runtime::Runtime& rt) {
+    *runtime = &rt;
+    attach_main_window_hooks(rt, [bridge](const auto& wake) { bridge->watch(wake); });
+  };
+  return spec;
 }
 
 }  // namespace
 
 void enable_app_windows() { g_enabled = true; }
 bool app_windows_enabled() { return g_enabled; }
+
+void attach_main_window_hooks(kelp::runtime::Runtime& rt,
+                              std::function<void(const std::shared_ptr<kelp::runtime::live::WakeHandle>&)> wake) {
+  rt.key_hook = main_window::main_window_key;
+  rt.tick = [runtime = &rt, wake = std::move(wake)](kelp::el::StateRef s, kelp::runtime::Tx&, double) {
+    if (wake) wake(runtime->wake_handle);
+    auto& w = s.as<main_window::MainWindow>();
+    refresh_link(*w.link);
+    return w.tick();
+  };
+  rt.start_instant = std::chrono::steady_clock::now();
+}
 
 std::unique_ptr<kelp::runtime::Runtime> main_window_runtime(
     main_window::MainWindow state, bool dark, float width, float height, float scale,
@@ -142,14 +126,7 @@ std::unique_ptr<kelp::runtime::Runtime> main_window_runtime(
       kelp::runtime::app_state(std::move(state)), dark, text_context(), width, height, scale,
       kelp::runtime::paint::window_services());
   *holder = rt.get();
-  rt->key_hook = main_window::main_window_key;
-  rt->tick = [holder, wake = std::move(wake)](kelp::el::StateRef s, kelp::runtime::Tx&, double) {
-    if (wake && *holder) wake((*holder)->wake_handle);
-    auto& w = s.as<main_window::MainWindow>();
-    refresh_link(*w.link);
-    return w.tick();
-  };
-  rt->start_instant = std::chrono::steady_clock::now();
+  attach_main_window_hooks(*rt, std::move(wake));
   return rt;
 }
 
@@ -174,22 +151,25 @@ std::unique_ptr<kelp::runtime::Runtime> pill_runtime(std::shared_ptr<WindowBridg
 
 AppWindows::AppWindows(std::shared_ptr<WindowBridge> bridge, kelp::windows::AppHandle window_app,
                        std::function<void()> display_lost)
-    : stop_(std::make_shared<kelp::windows::RunStop>()) {
-  thread_ = std::thread([stop = stop_, bridge = std::move(bridge), window_app = std::move(window_app),
+    : window_app_(window_app) {
+  thread_ = std::thread([bridge = std::move(bridge), window_app = std::move(window_app),
                          display_lost = std::move(display_lost)] {
     base::name_this_thread("kelp-ui");
-    const auto ran = run_and_release(bridge, stop, window_app);
-    if (!ran) {
-      std::fprintf(stderr, "kelp: no window: %s\n", ran.error().message().c_str());
-    } else if (*ran == kelp::windows::RunEnd::display_lost) {
+    const auto ran = kelp::app::App::run_windowed(windows_spec(bridge, window_app), {});
+    if (ran) return;
+    // The loop's own failure while it ran is the display going away.
+    const std::string& why = ran.error().message();
+    if (why.starts_with("run: ")) {
       std::fprintf(stderr, "kelp: the display went away\n");
       display_lost();
+    } else {
+      std::fprintf(stderr, "kelp: no window: %s\n", why.c_str());
     }
   });
 }
 
 AppWindows::~AppWindows() {
-  stop_->request();
+  window_app_.request_quit();
   thread_.join();
 }
 

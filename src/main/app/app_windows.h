@@ -13,10 +13,6 @@
 #include "main/app/window_bridge.h"
 #include "main_window/main_window.h"
 
-namespace kelp::windows {
-class RunStop;
-}
-
 namespace talvo::main {
 
 // Lets the windowed run open its windows (the talvo program does; the test
@@ -30,6 +26,9 @@ bool app_windows_enabled();
 std::unique_ptr<kelp::runtime::Runtime> main_window_runtime(
     main_window::MainWindow state, bool dark, float width, float height, float scale,
     std::function<void(const std::shared_ptr<kelp::runtime::live::WakeHandle>&)> wake = nullptr);
+// The main window's key hook and per-frame hook on a runtime made for it.
+void attach_main_window_hooks(kelp::runtime::Runtime& rt,
+                              std::function<void(const std::shared_ptr<kelp::runtime::live::WakeHandle>&)> wake);
 // The pill overlay's runtime over the bridge.
 std::unique_ptr<kelp::runtime::Runtime> pill_runtime(std::shared_ptr<WindowBridge> bridge, float width, float height,
                                                      float scale);
@@ -55,7 +54,8 @@ class AppWindows {
   AppWindows& operator=(const AppWindows&) = delete;
 
  private:
-  std::shared_ptr<kelp::windows::RunStop> stop_;
+  // The windows' own application record: quitting through it ends their run.
+  kelp::windows::AppHandle window_app_;
   std::thread thread_;
 };
 
