@@ -24,8 +24,8 @@ inline constexpr std::uint8_t Backquote = 0, Backslash = 1, BracketLeft = 2, Bra
                               Semicolon = 48, Slash = 49;
 }  // namespace code
 
-// The character a physical key types; none for keys without one. A code
-// outside the key table stops the program.
+// The character a physical key types; none for keys without one and for a
+// code outside the key table.
 std::optional<char32_t> key_character(std::uint8_t key);
 
 // The label of a key given as a character: "Space" for a blank, A to Z for

@@ -42,7 +42,7 @@ TEST(ShortcutKeyCharacter, KeysWithoutACharacterAndUnknownCodes) {
   EXPECT_EQ(key_character(code::Digit0 + 9), U'9');
   EXPECT_EQ(key_character(code::Backquote), U'`');
   EXPECT_EQ(key_character(159), std::nullopt);  // F1
-  EXPECT_DEATH(key_character(200), "validated physical shortcut key");
+  EXPECT_EQ(key_character(200), std::nullopt);  // no such key: none, the program goes on
 }
 
 }  // namespace

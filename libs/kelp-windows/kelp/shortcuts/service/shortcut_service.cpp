@@ -207,11 +207,6 @@ std::optional<std::uint32_t> ShortcutService::find(std::uint8_t key, std::uint8_
   return std::nullopt;
 }
 
-bool ShortcutService::has_backend() {
-  std::lock_guard guard(backend_lock_);
-  return backend_ != nullptr;
-}
-
 void ShortcutService::shut_down() {
   {
     std::lock_guard guard(jobs_lock_);

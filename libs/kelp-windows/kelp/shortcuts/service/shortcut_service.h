@@ -131,9 +131,6 @@ class ShortcutService {
   // Stops the service's thread, releases the back end and every registration.
   void shut_down();
 
-  // Whether a back end is running (tests).
-  bool has_backend();
-
  private:
   struct Job {
     std::uint32_t id;
