@@ -18,23 +18,21 @@ PortalBackend::~PortalBackend() {
   if (thread_.joinable()) thread_.join();
 }
 
-ShortcutResult PortalBackend::ask(PortalCommand command) {
-  std::future<ShortcutResult> reply = command.reply.get_future();
-  if (!commands_->push(std::move(command))) return std::unexpected(ShortcutError::backend("portal disconnected"));
-  try {
-    return reply.get();
-  } catch (const std::future_error&) {
+ShortcutResult PortalBackend::ask(PortalCommand::Kind kind, std::uint32_t id, Shortcut shortcut) {
+  auto [reply, answer] = base::bounded_channel<ShortcutResult>(1);
+  if (!commands_->push({.kind = kind, .id = id, .shortcut = shortcut, .reply = std::move(reply)})) {
     return std::unexpected(ShortcutError::backend("portal disconnected"));
   }
+  std::optional<ShortcutResult> result = answer.recv();
+  if (!result) return std::unexpected(ShortcutError::backend("portal disconnected"));
+  return std::move(*result);
 }
 
 ShortcutResult PortalBackend::register_shortcut(std::uint32_t id, Shortcut shortcut) {
-  return ask({.kind = PortalCommand::Kind::Register, .id = id, .shortcut = shortcut, .reply = {}});
+  return ask(PortalCommand::Kind::Register, id, shortcut);
 }
 
-ShortcutResult PortalBackend::unregister(std::uint32_t id) {
-  return ask({.kind = PortalCommand::Kind::Unregister, .id = id, .shortcut = {}, .reply = {}});
-}
+ShortcutResult PortalBackend::unregister(std::uint32_t id) { return ask(PortalCommand::Kind::Unregister, id, {}); }
 
 std::expected<std::unique_ptr<ShortcutBackend>, ShortcutError> spawn(bool use_portal, SharedOnActivate on_activate) {
   if (!use_portal) {
@@ -43,8 +41,7 @@ std::expected<std::unique_ptr<ShortcutBackend>, ShortcutError> spawn(bool use_po
     return std::unique_ptr<ShortcutBackend>(std::move(*x11));
   }
   auto commands = std::make_shared<CommandQueue>();
-  std::promise<ShortcutResult> startup;
-  std::future<ShortcutResult> started = startup.get_future();
+  auto [startup, started] = base::bounded_channel<ShortcutResult>(1);
   std::thread thread;
   try {
     thread = std::thread(session, std::move(startup), commands, std::move(on_activate));
@@ -52,12 +49,8 @@ std::expected<std::unique_ptr<ShortcutBackend>, ShortcutError> spawn(bool use_po
     return std::unexpected(ShortcutError::backend(std::strerror(e.code().value())));
   }
   base::name_thread(thread.native_handle(), "kelp-shortcuts-portal");
-  ShortcutResult report;
-  try {
-    report = started.get();
-  } catch (const std::future_error&) {
-    report = std::unexpected(ShortcutError::unsupported());
-  }
+  // A thread that ends without a report found no portal.
+  ShortcutResult report = started.recv().value_or(std::unexpected(ShortcutError::unsupported()));
   if (!report) {
     commands->close();
     thread.join();

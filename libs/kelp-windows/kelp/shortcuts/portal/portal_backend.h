@@ -26,7 +26,7 @@ class PortalBackend final : public ShortcutBackend {
   ShortcutResult unregister(std::uint32_t id) override;
 
  private:
-  ShortcutResult ask(PortalCommand command);
+  ShortcutResult ask(PortalCommand::Kind kind, std::uint32_t id, Shortcut shortcut);
   std::shared_ptr<CommandQueue> commands_;
   std::thread thread_;
 };

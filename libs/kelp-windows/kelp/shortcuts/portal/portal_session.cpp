@@ -45,7 +45,7 @@ class Session {
   void handle(PortalCommand command) {
     ShortcutResult result = command.kind == PortalCommand::Kind::Register ? bind(command.id, command.shortcut)
                                                                           : unbind(command.id);
-    command.reply.set_value(std::move(result));
+    command.reply.send(std::move(result));
   }
 
   ShortcutResult bind(std::uint32_t id, const Shortcut& shortcut) {
@@ -177,7 +177,7 @@ void CommandQueue::finish() {
     dropped = std::move(commands_);
     commands_.clear();
   }
-  // Their promises break: the callers see the task gone.
+  // Their reply senders go unanswered: the callers see the task gone.
 }
 
 std::optional<std::uint32_t> parse_shortcut_id(std::string_view text) {
@@ -192,17 +192,17 @@ std::optional<std::uint32_t> parse_shortcut_id(std::string_view text) {
   return static_cast<std::uint32_t>(value);
 }
 
-void session(std::promise<ShortcutResult> startup, std::shared_ptr<CommandQueue> commands,
+void session(base::Sender<ShortcutResult> startup, std::shared_ptr<CommandQueue> commands,
              SharedOnActivate on_activate) {
   auto opened = proxy(deadlines().open);
   if (!opened) {
     commands->finish();
-    startup.set_value(std::unexpected(std::move(opened.error())));
+    startup.send(std::unexpected(std::move(opened.error())));
     return;
   }
   std::unique_ptr<PortalConnection> connection = std::move(*opened);
   commands->attach(connection->reactor);
-  startup.set_value({});
+  startup.send({});
   {
     Session s(*connection, commands, std::move(on_activate));
     s.serve();

@@ -8,13 +8,13 @@
 
 #include <cstdint>
 #include <deque>
-#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "base/channel.h"
 #include "dbus_layer/reactor.h"
 #include "kelp/shortcuts/service/shortcut_error.h"
 
@@ -26,7 +26,7 @@ struct PortalCommand {
   std::uint32_t id = 0;
   Shortcut shortcut;
   // The one reply; dropped unanswered when the task ends first.
-  std::promise<ShortcutResult> reply;
+  base::Sender<ShortcutResult> reply;
 };
 
 // The unbounded command queue: any thread pushes, the session task takes.
@@ -59,7 +59,7 @@ std::optional<std::uint32_t> parse_shortcut_id(std::string_view text);
 
 // The task: reports the opening on `startup`, then serves until the queue
 // closes or the portal goes.
-void session(std::promise<ShortcutResult> startup, std::shared_ptr<CommandQueue> commands,
+void session(base::Sender<ShortcutResult> startup, std::shared_ptr<CommandQueue> commands,
              SharedOnActivate on_activate);
 
 }  // namespace kelp::shortcuts::portal

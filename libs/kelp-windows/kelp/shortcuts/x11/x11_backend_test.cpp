@@ -148,9 +148,10 @@ TEST_F(X11Shortcuts, TheServiceRefusesASecondRegistrationAndRunsTheHandler) {
   int ran = 0;
   a->add("ctrl+k", [&](const el::HandlerStates&, runtime::Tx&) { ++ran; });
   b->add("ctrl+k", [](const el::HandlerStates&, runtime::Tx&) {});
+  // The first application's registration is answered before the second asks.
   ShortcutAttachment one = attach_shortcuts(a, first.shared, {.no_platform = false, .use_portal = false});
-  ShortcutAttachment two = attach_shortcuts(b, second.shared, {.no_platform = false, .use_portal = false});
   one.settle();
+  ShortcutAttachment two = attach_shortcuts(b, second.shared, {.no_platform = false, .use_portal = false});
   two.settle();
   ASSERT_TRUE(a->errors().empty()) << a->errors().front().message();
   ASSERT_EQ(b->errors().size(), 1u);
