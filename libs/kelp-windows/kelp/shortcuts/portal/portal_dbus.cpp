@@ -8,6 +8,9 @@ namespace {
 
 namespace dp = dbus_layer::portal;
 
+constexpr const char* kTimedOut = "portal request timed out";
+constexpr const char* kDisconnected = "portal disconnected";
+
 constexpr std::array<std::string_view, 5> kUnsupportedNames{
     "org.freedesktop.DBus.Error.ServiceUnknown", "org.freedesktop.DBus.Error.NameHasNoOwner",
     "org.freedesktop.DBus.Error.UnknownMethod", "org.freedesktop.DBus.Error.UnknownObject",
@@ -22,16 +25,21 @@ std::string error_text(const base::Error& error) {
   return error.message();
 }
 
-// Runs `op` on the connection's reactor until it completes or `limit` passes.
+// Runs `op` on the connection's reactor until it completes or `limit` passes;
+// a connection that breaks meanwhile ends it as the portal's disconnection.
 template <class T>
 std::expected<T, base::Error> run_within(PortalConnection& c, dbus_layer::Op<T> op, std::chrono::milliseconds limit,
                                          const char* expired) {
+  if (c.lost) return std::unexpected(base::Error(kDisconnected));
   auto raced = dbus_layer::race(std::move(op), dbus_layer::fail_after<T>(c.reactor, limit, base::Error(expired)));
-  auto polled = dbus_layer::block_on(c.reactor, raced);
-  return std::move(*polled);
+  try {
+    auto polled = dbus_layer::block_on(c.reactor, raced);
+    return std::move(*polled);
+  } catch (const sdbus::Error&) {
+    c.lost = true;
+    return std::unexpected(base::Error(kDisconnected));
+  }
 }
-
-constexpr const char* kTimedOut = "portal request timed out";
 
 }  // namespace
 
@@ -146,6 +154,7 @@ std::expected<dp::Results, ShortcutError> request(PortalConnection& c, dbus_laye
                                  .other_path = dp::OtherPath::Refuse,
                                  .gone = [&c] { return c.gone; }});
   auto answer = run_within(c, std::move(op), deadlines().request, kTimedOut);
+  if (c.lost) return std::unexpected(ShortcutError::backend(kDisconnected));
   std::expected<dp::Results, ShortcutError> result;
   bool sent = true;
   if (!answer) {
@@ -195,9 +204,15 @@ ShortcutResult close_session(PortalConnection& c, const std::string& session_han
     return std::unexpected(ShortcutError::backend("invalid session handle " + session_handle));
   }
   auto close = c.bus->method(dp::kService, session_handle, kSessionInterface, "Close");
+  if (c.lost) return std::unexpected(ShortcutError::backend(kDisconnected));
   auto op = dbus_layer::call(*c.bus, std::move(close));
-  auto polled = dbus_layer::block_on(c.reactor, op);
-  if (!*polled) return std::unexpected(map_error(polled->error(), ErrorOrigin::MethodReply));
+  try {
+    auto polled = dbus_layer::block_on(c.reactor, op);
+    if (!*polled) return std::unexpected(map_error(polled->error(), ErrorOrigin::MethodReply));
+  } catch (const sdbus::Error&) {
+    c.lost = true;
+    return std::unexpected(ShortcutError::backend(kDisconnected));
+  }
   return {};
 }
 
@@ -207,6 +222,7 @@ ShortcutResult with_timeout(PortalConnection& c, const std::string& session_hand
   }
   auto close = c.bus->method(dp::kService, session_handle, kSessionInterface, "Close");
   auto reply = run_within(c, dbus_layer::call(*c.bus, std::move(close)), deadlines().close, kTimedOut);
+  if (c.lost) return std::unexpected(ShortcutError::backend(kDisconnected));
   if (!reply) {
     if (reply.error().message() == kTimedOut && reply.error().find<dbus_layer::DbusError>() == nullptr) {
       return std::unexpected(ShortcutError::backend(kTimedOut));

@@ -51,6 +51,8 @@ struct PortalConnection {
   std::deque<ActivatedSignal> activations;
   // The portal left the bus: the subscription has ended.
   bool gone = false;
+  // The connection itself broke: nothing more goes over it.
+  bool lost = false;
 
   ~PortalConnection();
 };

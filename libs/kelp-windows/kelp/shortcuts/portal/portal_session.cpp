@@ -25,8 +25,8 @@ class Session {
       const bool closed = commands_->closed();
       const bool signal = !c_.activations.empty();
       if (!command && !signal) {
-        if (closed || c_.gone) break;
-        c_.reactor.run_once(std::nullopt);
+        if (closed || c_.gone || c_.lost) break;
+        wait();
         continue;
       }
       const bool command_first = coin.flip();
@@ -42,6 +42,15 @@ class Session {
   }
 
  private:
+  // One round of the reactor; a broken connection ends the Activated stream.
+  void wait() {
+    try {
+      c_.reactor.run_once(std::nullopt);
+    } catch (const sdbus::Error&) {
+      c_.lost = true;
+    }
+  }
+
   void handle(PortalCommand command) {
     ShortcutResult result = command.kind == PortalCommand::Kind::Register ? bind(command.id, command.shortcut)
                                                                           : unbind(command.id);
@@ -119,7 +128,9 @@ class Session {
   }
 
   void shut_down() {
-    for (const auto& [id, session] : registrations_) (void)with_timeout(c_, session);
+    for (const auto& [id, session] : registrations_) {
+      if (!c_.lost) (void)with_timeout(c_, session);
+    }
     registrations_.clear();
   }
 
