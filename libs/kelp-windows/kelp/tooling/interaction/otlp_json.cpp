@@ -111,8 +111,19 @@ std::string decimal(U128 value) {
   return out;
 }
 
-json::Value integer(std::uint64_t n) { return json::Value(n); }
-json::Value ms(double value) { return json::Value(round_ms(value)); }
+// Attributes whose kind is known need no look at the written value.
+json::Value typed_attribute(std::string key, const char* member, json::Value value) {
+  return json::Value::Object{{"key", std::move(key)}, {"value", json::Value::Object{{member, std::move(value)}}}};
+}
+json::Value int_attribute(std::string key, std::uint64_t n) {
+  return typed_attribute(std::move(key), "intValue", std::to_string(n));
+}
+json::Value ms_attribute(std::string key, double ms) {
+  return typed_attribute(std::move(key), "doubleValue", round_ms(ms));
+}
+json::Value text_attribute(std::string key, std::string text) {
+  return typed_attribute(std::move(key), "stringValue", std::move(text));
+}
 
 std::string counted(const SharedText& name, std::uint64_t count) {
   return (name ? *name : std::string()) + " (" + std::to_string(count) + ")";
@@ -200,14 +211,14 @@ json::Value resource_json() {
                                         ec ? std::nullopt : std::optional<std::string_view>(exe_text));
   return json::Value::Object{{"attributes", json::Value::Array{
                                                 attribute_json("service.name", name),
-                                                attribute_json("process.pid", integer(static_cast<std::uint64_t>(::getpid()))),
+                                                int_attribute("process.pid", static_cast<std::uint64_t>(::getpid())),
                                                 attribute_json("kelp.version", "0.0.1"),
                                             }}};
 }
 
 void samples(const SampleSummary& summary, json::Value::Array& a) {
-  a.push_back(attribute_json("kelp.samples", integer(summary.samples)));
-  a.push_back(attribute_json("kelp.samples_waiting", integer(summary.samples_waiting)));
+  a.push_back(int_attribute("kelp.samples", summary.samples));
+  a.push_back(int_attribute("kelp.samples_waiting", summary.samples_waiting));
   for (std::size_t i = 0; i < summary.hot.size() && i < 3; ++i) {
     const auto& [name, count] = summary.hot[i];
     a.push_back(attribute_json("kelp.hot." + std::to_string(i), (name ? *name : std::string()) + " (" +
@@ -229,22 +240,22 @@ std::vector<json::Value> interaction_span(const InteractionRecord& r) {
   json::Value::Array a;
   const std::string route = r.route ? *r.route : std::string();
   const std::string control = r.control ? *r.control : std::string();
-  a.push_back(attribute_json("kelp.route", route));
-  a.push_back(attribute_json("kelp.control", control));
-  a.push_back(attribute_json("kelp.action", std::string(r.action)));
+  a.push_back(text_attribute("kelp.route", route));
+  a.push_back(text_attribute("kelp.control", control));
+  a.push_back(text_attribute("kelp.action", std::string(r.action)));
   a.push_back(attribute_json("kelp.signature", route + " " + control + " " + std::string(r.action)));
-  a.push_back(attribute_json("kelp.input_to_present_ms", ms(span_ms(r.input, r.present))));
-  a.push_back(attribute_json("kelp.work_ms", ms(span_ms(r.handle_start, r.encode_end))));
-  a.push_back(attribute_json("kelp.nodes", integer(r.nodes)));
-  a.push_back(attribute_json("kelp.reused_nodes", integer(r.reused_nodes)));
-  a.push_back(attribute_json("kelp.commits", integer(r.commits)));
-  a.push_back(attribute_json("kelp.shaped", integer(r.shaped)));
+  a.push_back(ms_attribute("kelp.input_to_present_ms", span_ms(r.input, r.present)));
+  a.push_back(ms_attribute("kelp.work_ms", span_ms(r.handle_start, r.encode_end)));
+  a.push_back(int_attribute("kelp.nodes", r.nodes));
+  a.push_back(int_attribute("kelp.reused_nodes", r.reused_nodes));
+  a.push_back(int_attribute("kelp.commits", r.commits));
+  a.push_back(int_attribute("kelp.shaped", r.shaped));
   if (r.commit_why != 0) a.push_back(attribute_json("kelp.commit_why", commit_reason_names(r.commit_why, ",")));
   for (std::size_t i = 0; i < r.rebuilt.size() && i < 3; ++i) {
     a.push_back(attribute_json("kelp.rebuilt." + std::to_string(i), counted(r.rebuilt[i].first, r.rebuilt[i].second)));
   }
-  a.push_back(attribute_json("kelp.cause", std::string(cause_name(r.cause))));
-  if (r.cpu_ms) a.push_back(attribute_json("kelp.cpu_ms", ms(*r.cpu_ms)));
+  a.push_back(text_attribute("kelp.cause", std::string(cause_name(r.cause))));
+  if (r.cpu_ms) a.push_back(ms_attribute("kelp.cpu_ms", *r.cpu_ms));
   if (r.samples) samples(*r.samples, a);
 
   std::vector<json::Value> spans;
@@ -256,7 +267,7 @@ std::vector<json::Value> interaction_span(const InteractionRecord& r) {
   };
   child("queue_wait", r.input, r.handle_start, {});
   if (r.update_end > r.handle_start) {
-    json::Value::Array update{attribute_json("kelp.handler_ms", ms(r.handler_ms))};
+    json::Value::Array update{ms_attribute("kelp.handler_ms", r.handler_ms)};
     const std::array<std::pair<const char*, double>, 6> phases{{{"kelp.view_ms", r.view_ms},
                                                                {"kelp.commit_ms", r.commit_ms},
                                                                {"kelp.layout_ms", r.layout_ms},
@@ -264,7 +275,7 @@ std::vector<json::Value> interaction_span(const InteractionRecord& r) {
                                                                {"kelp.paint_ms", r.paint_ms},
                                                                {"kelp.apply_ms", r.apply_ms}}};
     for (const auto& [key, value] : phases) {
-      if (value > 0.0) update.push_back(attribute_json(key, ms(value)));
+      if (value > 0.0) update.push_back(ms_attribute(key, value));
     }
     child("update", r.handle_start, r.update_end, std::move(update));
   }
@@ -276,9 +287,9 @@ std::vector<json::Value> interaction_span(const InteractionRecord& r) {
 json::Value frame_span(const FrameRecord& r) {
   const std::uint64_t hi = new_id();
   const std::uint64_t lo = new_id();
-  json::Value::Array a{attribute_json("kelp.work_ms", ms(span_ms(r.start, r.end))),
-                       attribute_json("kelp.nodes", integer(r.nodes)),
-                       attribute_json("kelp.cause", std::string(cause_name(r.cause)))};
+  json::Value::Array a{ms_attribute("kelp.work_ms", span_ms(r.start, r.end)),
+                       int_attribute("kelp.nodes", r.nodes),
+                       text_attribute("kelp.cause", std::string(cause_name(r.cause)))};
   if (r.commit_why != 0) a.push_back(attribute_json("kelp.commit_why", commit_reason_names(r.commit_why, ",")));
   samples(r.samples, a);
   const SpanIds ids{.trace_hi = hi, .trace_lo = lo, .span = new_id(), .parent = std::nullopt};
@@ -290,12 +301,12 @@ json::Value rollup_span(const RollupEntry& e, Instant window_start, Instant wind
   json::Value::Array a{attribute_json("kelp.route", e.route),
                        attribute_json("kelp.control", e.control),
                        attribute_json("kelp.action", e.action),
-                       attribute_json("kelp.count", integer(e.count)),
-                       attribute_json("kelp.slow", integer(e.slow)),
-                       attribute_json("kelp.scheduler_wait", integer(e.scheduler_wait)),
-                       attribute_json("kelp.p50_ms", ms(e.p50_ms)),
-                       attribute_json("kelp.p98_ms", ms(e.p98_ms)),
-                       attribute_json("kelp.max_ms", ms(e.max_ms))};
+                       int_attribute("kelp.count", e.count),
+                       int_attribute("kelp.slow", e.slow),
+                       int_attribute("kelp.scheduler_wait", e.scheduler_wait),
+                       ms_attribute("kelp.p50_ms", e.p50_ms),
+                       ms_attribute("kelp.p98_ms", e.p98_ms),
+                       ms_attribute("kelp.max_ms", e.max_ms)};
   return span_json(ids, "ui.rollup", window_start, window_end, std::move(a));
 }
 
