@@ -142,20 +142,26 @@ TEST_F(PortalShortcutsTest, AnswersMapOntoShortcutErrors) {
     std::string text;
     std::string last_call;  // what the portal saw last ("" when not checked)
   };
+  // Each case changes one answer of the stand-in's defaults.
+  const auto with = [](auto change) {
+    StandInShortcutsPortal::Behaviour behaviour;
+    change(behaviour);
+    return behaviour;
+  };
   const std::vector<Case> cases{
-      {{.bind_response = 1}, "shortcut permission was declined", "Close"},
-      {{.bind_response = 2}, "shortcut backend: portal response 2", "Close"},
-      {{.create_response = 1}, "shortcut permission was declined", "RequestClose"},
-      {{.bind_error = "org.freedesktop.portal.Error.Exist"}, "shortcut is already registered", "Close"},
-      {{.bind_error = "org.freedesktop.portal.Error.NotAllowed"}, "shortcut permission was declined", "Close"},
-      {{.bind_error = "org.freedesktop.portal.Error.InvalidArgument"},
+      {with([](auto& b) { b.bind_response = 1; }), "shortcut permission was declined", "Close"},
+      {with([](auto& b) { b.bind_response = 2; }), "shortcut backend: portal response 2", "Close"},
+      {with([](auto& b) { b.create_response = 1; }), "shortcut permission was declined", "RequestClose"},
+      {with([](auto& b) { b.bind_error = "org.freedesktop.portal.Error.Exist"; }), "shortcut is already registered", "Close"},
+      {with([](auto& b) { b.bind_error = "org.freedesktop.portal.Error.NotAllowed"; }), "shortcut permission was declined", "Close"},
+      {with([](auto& b) { b.bind_error = "org.freedesktop.portal.Error.InvalidArgument"; }),
        "invalid accelerator: org.freedesktop.portal.Error.InvalidArgument: the stand-in refuses", "Close"},
-      {{.bind_error = "org.freedesktop.DBus.Error.UnknownMethod"},
+      {with([](auto& b) { b.bind_error = "org.freedesktop.DBus.Error.UnknownMethod"; }),
        "shortcut backend: org.freedesktop.DBus.Error.UnknownMethod: the stand-in refuses", "Close"},
-      {{.omit_session_handle = true}, "shortcut backend: portal omitted session_handle", "CreateSession"},
-      {{.confirm_bind = false}, "shortcut permission was declined", "Close"},
-      {{.wrong_request_path = true}, "shortcut backend: portal returned an unexpected request path", "Close"},
-      {{.answer_bind = false}, "shortcut backend: portal request timed out", "Close"},
+      {with([](auto& b) { b.omit_session_handle = true; }), "shortcut backend: portal omitted session_handle", "CreateSession"},
+      {with([](auto& b) { b.confirm_bind = false; }), "shortcut permission was declined", "Close"},
+      {with([](auto& b) { b.wrong_request_path = true; }), "shortcut backend: portal returned an unexpected request path", "Close"},
+      {with([](auto& b) { b.answer_bind = false; }), "shortcut backend: portal request timed out", "Close"},
   };
   for (const Case& c : cases) {
     auto backend = start(c.behaviour);
