@@ -66,8 +66,9 @@ struct Exporter {
 };
 
 struct ExporterSlot {
-  std::once_flag started;
-  Exporter* exporter = nullptr;
+  std::mutex lock;
+  bool started = false;
+  std::unique_ptr<Exporter> exporter;
 };
 ExporterSlot& slot() {
   static ExporterSlot s;
@@ -91,18 +92,18 @@ void append_spans(std::vector<json::Value>& spans, std::vector<base::Sender<std:
   std::visit(visit, message);
 }
 
-Exporter* start() {
+std::unique_ptr<Exporter> start() {
   const std::optional<Endpoint> endpoint = collector();
   if (!endpoint) return nullptr;
-  static Exporter exporter;
+  auto exporter = std::make_unique<Exporter>();
   auto [tx, rx] = base::channel<ExportMessage>();
   json::Value resource = resource_json();
   auto receiver = std::make_shared<base::Receiver<ExportMessage>>(std::move(rx));
-  exporter.threads.start([receiver, endpoint = *endpoint, resource = std::move(resource)]() mutable {
+  exporter->threads.start([receiver, endpoint = *endpoint, resource = std::move(resource)]() mutable {
     run(std::move(*receiver), std::move(endpoint), std::move(resource));
   });
-  exporter.sender = std::move(tx);
-  return &exporter;
+  exporter->sender = std::move(tx);
+  return exporter;
 }
 
 bool write_all(int fd, std::string_view bytes) {
@@ -233,7 +234,11 @@ std::optional<Endpoint> collector() {
 
 void send(ExportMessage message) {
   ExporterSlot& s = slot();
-  std::call_once(s.started, [&s] { s.exporter = start(); });
+  std::lock_guard guard(s.lock);
+  if (!s.started) {
+    s.exporter = start();
+    s.started = true;
+  }
   if (s.exporter == nullptr || !s.exporter->sender) return;
   s.exporter->sender->send(std::move(message));
 }
@@ -264,6 +269,14 @@ void post(const Endpoint& c, std::string_view body) {
 }
 
 void reset_for_tests() {
+  {
+    // The exporter's sender goes first: its thread ends and is joined.
+    ExporterSlot& s = slot();
+    std::lock_guard guard(s.lock);
+    if (s.exporter) s.exporter->sender.reset();
+    s.exporter.reset();
+    s.started = false;
+  }
   state.store(TelemetryState::Unknown);
   std::lock_guard guard(stored_collector().lock);
   stored_collector().endpoint.reset();

@@ -57,7 +57,7 @@ void run(base::Receiver<ExportMessage> receiver, Endpoint collector, json::Value
 // One HTTP request with `body` to the collector; the outcome is not reported.
 void post(const Endpoint& collector, std::string_view body);
 
-// Forgets the stored answer and the collector (tests: the exporter thread stays).
+// Forgets the stored answer and the collector, and stops the exporter (tests).
 void reset_for_tests();
 
 }  // namespace kelp::tooling::interaction::exporter
