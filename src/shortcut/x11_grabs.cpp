@@ -8,44 +8,9 @@
 namespace talvo::shortcut {
 namespace {
 
-struct ModifierMap {
-  std::vector<std::uint8_t> keycodes;  // eight rows: Shift, Lock, Control, Mod1..Mod5
-  std::size_t per_row = 0;
-};
+namespace key_grabs = kelp::platform::key_grabs;
 
-std::expected<ModifierMap, base::Error> read_modifier_map(xcb_connection_t* c) {
-  auto cookie = xcb_get_modifier_mapping(c);
-  if (!platform::connection_ok(c)) return std::unexpected(platform::send_error(c, "could not request the X11 modifier map"));
-  xcb_generic_error_t* error = nullptr;
-  xcb_get_modifier_mapping_reply_t* reply = xcb_get_modifier_mapping_reply(c, cookie, &error);
-  if (reply == nullptr) {
-    base::Error cause = error != nullptr ? platform::x11_error(error) : base::Error(platform::connection_error_text(c));
-    return std::unexpected(std::move(cause).context("could not read the X11 modifier map"));
-  }
-  ModifierMap map;
-  map.per_row = reply->keycodes_per_modifier;
-  const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(reply);
-  map.keycodes.assign(codes, codes + xcb_get_modifier_mapping_keycodes_length(reply));
-  std::free(reply);
-  return map;
-}
-
-// The mask bits of every modifier row that holds one of `keycodes`.
-std::uint16_t mask_of(const ModifierMap& map, const std::vector<std::uint8_t>& keycodes) {
-  std::uint16_t mask = 0;
-  if (map.per_row == 0) return 0;
-  for (std::size_t row = 0; row < 8; ++row) {
-    for (std::size_t i = 0; i < map.per_row; ++i) {
-      const std::size_t at = row * map.per_row + i;
-      if (at >= map.keycodes.size()) break;
-      const std::uint8_t code = map.keycodes[at];
-      if (code != 0 && std::find(keycodes.begin(), keycodes.end(), code) != keycodes.end()) {
-        mask = static_cast<std::uint16_t>(mask | (1u << row));
-      }
-    }
-  }
-  return mask;
-}
+base::Error grab_error(const key_grabs::GrabFailure& failure) { return base::Error(failure.text); }
 
 }  // namespace
 
@@ -78,8 +43,8 @@ std::expected<GrabSet, base::Error> x11_grab_set(xcb_connection_t* conn, const p
   set.key_keycodes = platform::keycodes_for_keysyms(map, key_syms);
   if (set.key_keycodes.empty()) return std::unexpected(base::Error("The keyboard has no shortcut key"));
 
-  auto modifiers = read_modifier_map(conn);
-  if (!modifiers) return std::unexpected(modifiers.error());
+  auto modifiers = key_grabs::read_modifier_mapping(conn);
+  if (!modifiers) return std::unexpected(grab_error(modifiers.error()).context("could not read the X11 modifier map"));
   struct Required {
     bool wanted;
     std::array<std::uint32_t, 2> syms;
@@ -94,7 +59,7 @@ std::expected<GrabSet, base::Error> x11_grab_set(xcb_connection_t* conn, const p
   for (const Required& r : required) {
     if (!r.wanted) continue;
     auto codes = platform::keycodes_for_keysyms(map, r.syms);
-    const std::uint16_t mask = mask_of(*modifiers, codes);
+    const std::uint16_t mask = modifiers->mask_of(codes);
     if (modifiers->keycodes.size() < 8 || codes.empty() || mask == 0) {
       return std::unexpected(base::Error("A shortcut modifier is unavailable on X11"));
     }
@@ -102,39 +67,44 @@ std::expected<GrabSet, base::Error> x11_grab_set(xcb_connection_t* conn, const p
     set.modifier_keycodes.push_back(std::move(codes));
   }
 
-  std::vector<std::uint16_t> combos = {0};
+  // Caps Lock, Num Lock and Scroll Lock, wherever the server maps them.
+  std::vector<std::uint16_t> locks;
   for (std::uint32_t lock : {0xffe5u, 0xff7fu, 0xff14u}) {
     const std::array<std::uint32_t, 1> syms = {lock};
-    const std::uint16_t mask = mask_of(*modifiers, platform::keycodes_for_keysyms(map, syms));
-    if (mask == 0) continue;
-    const std::size_t n = combos.size();
-    for (std::size_t i = 0; i < n; ++i) combos.push_back(static_cast<std::uint16_t>(combos[i] | mask));
+    const std::uint16_t mask = modifiers->mask_of(platform::keycodes_for_keysyms(map, syms));
+    if (mask != 0) locks.push_back(mask);
   }
-  std::sort(combos.begin(), combos.end());
-  combos.erase(std::unique(combos.begin(), combos.end()), combos.end());
+  const std::vector<std::uint16_t> masks = key_grabs::lock_variants(base_mask, locks);
   for (std::uint8_t keycode : set.key_keycodes) {
-    for (std::uint16_t combo : combos) set.grabs.emplace_back(keycode, static_cast<std::uint16_t>(base_mask | combo));
+    for (std::uint16_t mask : masks) set.grabs.emplace_back(keycode, mask);
   }
   return set;
 }
 
+namespace {
+
+std::vector<key_grabs::Grab> on_root(xcb_window_t root, std::span<const GrabPair> pairs) {
+  std::vector<key_grabs::Grab> grabs;
+  grabs.reserve(pairs.size());
+  for (const auto& [keycode, mask] : pairs) grabs.push_back({.root = root, .mask = mask, .keycode = keycode});
+  return grabs;
+}
+
+}  // namespace
+
 void ungrab_keys(xcb_connection_t* conn, xcb_window_t root, std::span<const GrabPair> pairs) {
-  for (const auto& [keycode, mask] : pairs) xcb_ungrab_key(conn, keycode, root, mask);
-  xcb_flush(conn);
+  // What cannot be released goes with the connection.
+  (void)key_grabs::ungrab_all(conn, on_root(root, pairs));
 }
 
 std::expected<void, base::Error> grab_keys(xcb_connection_t* conn, xcb_window_t root, std::span<const GrabPair> pairs) {
-  for (std::size_t i = 0; i < pairs.size(); ++i) {
-    auto cookie = xcb_grab_key_checked(conn, 0, root, pairs[i].second, pairs[i].first, XCB_GRAB_MODE_ASYNC,
-                                       XCB_GRAB_MODE_ASYNC);
-    if (!platform::connection_ok(conn)) return std::unexpected(platform::send_error(conn, "Could not request the shortcut"));
-    if (xcb_generic_error_t* error = xcb_request_check(conn, cookie)) {
-      ungrab_keys(conn, root, pairs.first(i));
-      return std::unexpected(platform::x11_error(error).context("Another app owns this shortcut"));
-    }
+  auto grabbed = key_grabs::grab_all(conn, on_root(root, pairs));
+  if (grabbed) return {};
+  const key_grabs::GrabFailure& first = grabbed.error().first;
+  if (first.kind == key_grabs::GrabFailure::Kind::Connection) {
+    return std::unexpected(grab_error(first).context("Could not request the shortcut"));
   }
-  if (xcb_flush(conn) <= 0) return std::unexpected(platform::send_error(conn, "Could not request the shortcut"));
-  return {};
+  return std::unexpected(grab_error(first).context("Another app owns this shortcut"));
 }
 
 }  // namespace talvo::shortcut

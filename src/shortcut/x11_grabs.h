@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "kelp/platform/key_grabs/key_grabs.h"
 #include "platform/linux/x11.h"
 #include "shortcut/shortcut.h"
 

@@ -72,3 +72,22 @@ void append_utf8(std::string& out, char32_t c) {
 }
 
 }  // namespace base
+
+namespace base {
+
+std::string lossy_utf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  while (!text.empty()) {
+    if (const std::optional<Utf8Char> c = decode_utf8_char(text)) {
+      out.append(text.substr(0, c->size));
+      text.remove_prefix(c->size);
+    } else {
+      append_utf8(out, U'\uFFFD');
+      text.remove_prefix(1);
+    }
+  }
+  return out;
+}
+
+}  // namespace base

@@ -28,3 +28,11 @@ bool is_valid_utf8(std::string_view text);
 void append_utf8(std::string& out, char32_t c);
 
 }  // namespace base
+
+namespace base {
+
+// `text` with every byte that does not start a well-formed character replaced
+// by U+FFFD.
+std::string lossy_utf8(std::string_view text);
+
+}  // namespace base

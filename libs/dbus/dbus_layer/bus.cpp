@@ -11,7 +11,7 @@
 namespace dbus_layer {
 
 base::Error from_sdbus(const sdbus::Error& error) {
-  return base::Error(error.getMessage().empty() ? error.getName() : error.getMessage());
+  return base::Error::of(DbusError{error.getName(), error.getMessage()});
 }
 
 std::expected<std::unique_ptr<Bus>, base::Error> Bus::session() {

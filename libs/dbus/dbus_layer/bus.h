@@ -18,7 +18,16 @@
 
 namespace dbus_layer {
 
-// The D-Bus error as the project's error: its message (or, when empty, its name).
+// An error of the D-Bus client by its name and message, kept as the kind of
+// the error that from_sdbus makes; its text is the message (or, when empty, the name).
+struct DbusError {
+  std::string name;
+  std::string detail;
+  std::string message() const { return detail.empty() ? name : detail; }
+};
+
+// The D-Bus error as the project's error: its message (or, when empty, its
+// name), with its name and message kept as a DbusError.
 base::Error from_sdbus(const sdbus::Error& error);
 
 // The reply of a method call once it has arrived.

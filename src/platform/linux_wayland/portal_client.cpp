@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <random>
 
+#include "dbus_layer/portal/portal_request.h"
+#include "platform/linux_wayland/portal_request.h"
+
 namespace talvo::platform {
 namespace {
 using namespace std::chrono_literals;
@@ -72,13 +75,6 @@ std::string PortalClient::token() {
   return "talvo" + std::to_string(++next_token_) + "_" + std::to_string(random() % 1'000'000'000);
 }
 
-std::string PortalClient::request_path(const std::string& token) const {
-  std::string sender = bus_->unique_name();
-  if (!sender.empty() && sender[0] == ':') sender.erase(0, 1);
-  std::replace(sender.begin(), sender.end(), '.', '_');
-  return std::string(kPortalPath) + "/request/" + sender + "/" + token;
-}
-
 dbus_layer::Bus::Call PortalClient::method(const std::string& interface, const std::string& member,
                                            const std::string& path) {
   return bus_->method(kPortalName, path, interface, member);
@@ -101,37 +97,14 @@ std::expected<sdbus::MethodReply, base::Error> PortalClient::call(dbus_layer::Bu
 
 std::expected<PortalResponse, base::Error> PortalClient::request(dbus_layer::Bus::Call call, const std::string& token,
                                                                  const std::string& call_failed) {
-  std::optional<PortalResponse> response;
-  auto on_response = [&response](sdbus::Message& m) {
-    PortalResponse r;
-    m >> r.code >> r.results;
-    response = std::move(r);
-  };
-  std::string path = request_path(token);
-  auto subscription = bus_->subscribe({portal_, path, "org.freedesktop.portal.Request", "Response"}, on_response);
-  if (!subscription) return std::unexpected(subscription.error().context(call_failed));
-  auto reply = this->call(std::move(call));
-  if (!reply) {
-    if (reply.error().is<PortalStopped>()) return std::unexpected(reply.error());
-    return std::unexpected(reply.error().context(call_failed));
-  }
-  sdbus::ObjectPath handle;
-  try {
-    *reply >> handle;
-  } catch (const sdbus::Error& e) {
-    return std::unexpected(dbus_layer::from_sdbus(e).context(call_failed));
-  }
-  if (handle != path && !response) {
-    // An older portal chose its own request path: listen there instead.
-    auto moved = bus_->subscribe({portal_, handle, "org.freedesktop.portal.Request", "Response"}, on_response);
-    if (!moved) return std::unexpected(moved.error().context(call_failed));
-    subscription = std::move(moved);
-  }
-  if (auto ran = run_until([&] { return response.has_value() || portal_gone_; }); !ran) {
-    return std::unexpected(ran.error());
-  }
-  if (!response) return std::unexpected(base::Error("the desktop portal left the bus").context(call_failed));
-  return std::move(*response);
+  auto op = request_op(*this, std::move(call), token, call_failed);
+  dbus_layer::Poll<PortalResponse> result;
+  auto ran = run_until([&] {
+    if (!result) result = op.poll();
+    return result.has_value();
+  });
+  if (!ran) return std::unexpected(ran.error());
+  return std::move(*result);
 }
 
 std::optional<std::string> session_handle(const PortalResponse& response) {

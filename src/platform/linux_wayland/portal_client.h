@@ -56,8 +56,6 @@ class PortalClient {
 
   // A fresh token for handle_token and session_handle_token.
   std::string token();
-  // The path the portal will give to a request made with `token`.
-  std::string request_path(const std::string& token) const;
 
   dbus_layer::Bus::Call method(const std::string& interface, const std::string& member,
                                const std::string& path = kPortalPath);

@@ -9,60 +9,37 @@ base::Error refused(const PortalResponse& response, const std::string& what) {
   return base::Error(reason).context(what);
 }
 
+namespace {
+
+// The shared handshake's failures in this client's words.
+std::expected<PortalResponse, base::Error> response_of(std::expected<dbus_layer::portal::Answer, base::Error> answer,
+                                                       const std::string& call_failed) {
+  if (answer) return PortalResponse{.code = answer->code, .results = std::move(answer->results)};
+  using Kind = dbus_layer::portal::RequestFailure::Kind;
+  const auto* failure = answer.error().find<dbus_layer::portal::RequestFailure>();
+  if (failure == nullptr) return std::unexpected(answer.error().context(call_failed));
+  switch (failure->kind) {
+    case Kind::Decode: return PortalResponse{.code = 2, .results = {}};
+    case Kind::Disconnected: return std::unexpected(base::Error("the desktop portal left the bus").context(call_failed));
+    default: break;
+  }
+  if (failure->cause) return std::unexpected(failure->cause->context(call_failed));
+  return std::unexpected(base::Error(failure->message()).context(call_failed));
+}
+
+}  // namespace
+
 dbus_layer::Op<PortalResponse> request_op(PortalClient& portal, dbus_layer::Bus::Call call, const std::string& token,
                                           const std::string& call_failed) {
-  struct State {
-    std::shared_ptr<std::optional<PortalResponse>> response = std::make_shared<std::optional<PortalResponse>>();
-    dbus_layer::Subscription subscription;
-    dbus_layer::Op<sdbus::MethodReply> reply;
-    std::optional<base::Error> failed;
-  };
-  State state;
-  const std::string path = portal.request_path(token);
-  auto listen = [&portal, response = state.response](const std::string& at) {
-    return portal.bus().subscribe({portal.portal(), at, "org.freedesktop.portal.Request", "Response"},
-                                  [response](sdbus::Message& m) {
-                                    PortalResponse r;
-                                    try {
-                                      m >> r.code >> r.results;
-                                    } catch (const sdbus::Error&) {
-                                      r.code = 2;
-                                    }
-                                    *response = std::move(r);
-                                  });
-  };
-  if (auto subscribed = listen(path); subscribed) {
-    state.subscription = std::move(*subscribed);
-    state.reply = dbus_layer::call(portal.bus(), std::move(call));
-  } else {
-    state.failed = subscribed.error().context(call_failed);
-  }
-  return dbus_layer::Op<PortalResponse>(
-      [&portal, state = std::move(state), path, listen, call_failed]() mutable -> dbus_layer::Poll<PortalResponse> {
-        if (state.failed) return std::unexpected(*state.failed);
-        if (state.reply.live()) {
-          auto polled = state.reply.poll();
-          if (!polled) return std::nullopt;
-          state.reply.drop();
-          if (!*polled) return std::unexpected(polled->error().context(call_failed));
-          sdbus::ObjectPath handle;
-          try {
-            **polled >> handle;
-          } catch (const sdbus::Error& e) {
-            return std::unexpected(dbus_layer::from_sdbus(e).context(call_failed));
-          }
-          if (handle != path && !*state.response) {
-            // An older portal chose its own request path: listen there instead.
-            auto moved = listen(handle);
-            if (!moved) return std::unexpected(moved.error().context(call_failed));
-            state.subscription = std::move(*moved);
-          }
-        }
-        if (*state.response) return std::move(**state.response);
-        if (portal.portal_gone()) {
-          return std::unexpected(base::Error("the desktop portal left the bus").context(call_failed));
-        }
-        return std::nullopt;
+  // An older portal may answer at a request path of its own choosing; it is followed.
+  auto op = dbus_layer::portal::request(portal.bus(), {.portal = portal.portal(),
+                                                       .call = std::move(call),
+                                                       .token = token,
+                                                       .other_path = dbus_layer::portal::OtherPath::Follow,
+                                                       .gone = [&portal] { return portal.portal_gone(); }});
+  return dbus_layer::then<PortalResponse>(
+      std::move(op), [call_failed](std::expected<dbus_layer::portal::Answer, base::Error> answer) {
+        return response_of(std::move(answer), call_failed);
       });
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "dbus_layer/async.h"
+#include "dbus_layer/portal/portal_request.h"
 #include "platform/linux_wayland/portal_client.h"
 
 namespace talvo::platform {

@@ -116,6 +116,9 @@ class Tx {
   std::optional<std::string> control_name;
   bool repeat = false;
   std::optional<std::uint8_t> physical_key;
+  // The desktop's activation token of the global shortcut whose handler runs,
+  // set for that call only.
+  std::optional<std::string> activation_token;
   // Cleared when an application handler declines a key, so that what it
   // requested is still committed.
   bool live_only = false;

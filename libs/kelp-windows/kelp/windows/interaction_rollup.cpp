@@ -1,6 +1,7 @@
 #include "kelp/windows/interaction_rollup.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace kelp::windows::rollup {
 
@@ -13,6 +14,17 @@ std::size_t bucket_of(double total_ms) {
     upper += width;
   }
   return bucket_count - 1;
+}
+
+double upper_bound(std::size_t b) {
+  if (b + 1 >= bucket_count) return std::numeric_limits<double>::infinity();
+  double upper = 0.1;
+  double width = 0.1;
+  for (std::size_t i = 0; i < b; ++i) {
+    width *= 1.15;
+    upper += width;
+  }
+  return upper;
 }
 
 void add(Table& table, const Key& key, bool slow, bool scheduler_wait, double total_ms) {

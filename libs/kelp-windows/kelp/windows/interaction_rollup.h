@@ -34,6 +34,8 @@ using Table = std::map<Key, Entry>;
 // Bucket 0 holds up to 0.1 ms; each further bucket is 15% wider than the one
 // before; the last is open-ended.
 std::size_t bucket_of(double total_ms);
+// The largest total that bucket `b` holds; the last one has no bound (infinity).
+double upper_bound(std::size_t b);
 
 void add(Table& table, const Key& key, bool slow, bool scheduler_wait, double total_ms);
 

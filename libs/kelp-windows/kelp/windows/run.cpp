@@ -4,6 +4,10 @@
 #include <utility>
 #include <variant>
 
+#include "kelp/shortcuts/service/shortcut_service.h"
+#include "kelp/tooling/interaction/exporter.h"
+#include "kelp/tooling/perf_warn/launch.h"
+
 namespace kelp::windows {
 
 bool ChannelProxy::send(WakeEvent event) {
@@ -113,8 +117,22 @@ std::expected<RunEnd, base::Error> run_windows(std::vector<WindowSpec> windows, 
       },
       std::make_unique<PlainAppData>(), app, services);
   Runner runner(registry, **loop, app.take_receiver(), std::move(stop));
+  // The application's global shortcuts for the run: the portal's on Wayland,
+  // X11 key grabs otherwise; activations wake the loop through the inbox.
+  const std::weak_ptr<AppShared> shared = app.app().weak();
+  shortcuts::ShortcutAttachment shortcuts = shortcuts::attach_shortcuts(
+      shortcuts::shortcuts_of(shared.lock()), shared,
+      {.waker = [shared] { if (auto s = shared.lock()) s->wake(); },
+       .no_platform = false,
+       .use_portal = (*loop)->backend() == platform::Backend::Wayland});
+  tooling::perf_warn::launch::loop_started();
   // The loop fails only when its connection to the display breaks.
-  return (*loop)->run(runner) ? RunEnd::finished : RunEnd::display_lost;
+  const bool finished = (*loop)->run(runner).has_value();
+  shortcuts.detach();
+  tooling::perf_warn::launch::finish();
+  // The last batch of telemetry is normally posted before the process goes.
+  if (tooling::interaction::exporter::enabled()) tooling::interaction::exporter::flush();
+  return finished ? RunEnd::finished : RunEnd::display_lost;
 }
 
 }  // namespace kelp::windows

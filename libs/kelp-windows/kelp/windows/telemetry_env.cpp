@@ -1,43 +1,18 @@
 #include "kelp/windows/telemetry_env.h"
 
-#include <cstdlib>
-#include <mutex>
-#include <thread>
 #include <typeinfo>
 
-#include "base/environment.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/runtime/timing/clock.h"
 #include "kelp/runtime/timing/frame_timing.h"
+#include "kelp/tooling/interaction/exporter.h"
+#include "kelp/tooling/interaction/window_records.h"
+#include "kelp/tooling/perf_warn/runq.h"
 
 namespace kelp::windows {
-namespace {
-
-std::optional<double> one_minute_load() {
-  double load[1] = {};
-  if (getloadavg(load, 1) != 1) return std::nullopt;
-  return load[0];
-}
-
-// The load average is read at most once every five seconds for the process.
-bool sampled_overloaded(Instant now) {
-  static std::mutex mutex;
-  static std::optional<Instant> taken;
-  static bool answer = false;
-  const std::lock_guard lock(mutex);
-  if (!taken || now - *taken >= std::chrono::seconds(5)) {
-    answer = overloaded(one_minute_load(), std::thread::hardware_concurrency());
-    taken = now;
-  }
-  return answer;
-}
-
-}  // namespace
 
 bool telemetry_wanted(std::optional<std::string_view> kelp_perf, std::optional<std::string_view> otlp_endpoint) {
-  if (kelp_perf == "1") return true;
-  if (kelp_perf == "0") return false;
-  return otlp_endpoint && !otlp_endpoint->empty();
+  return tooling::interaction::exporter::decide(kelp_perf, otlp_endpoint, false).has_value();
 }
 
 bool overloaded(std::optional<double> load_average, unsigned processors) {
@@ -49,16 +24,14 @@ Instant ProcessTelemetry::now() { return runtime::timing::monotonic_now(); }
 
 double ProcessTelemetry::thread_cpu_ms() { return read_thread_cpu_ms(); }
 
-bool ProcessTelemetry::overloaded() { return sampled_overloaded(now()); }
+bool ProcessTelemetry::overloaded() { return tooling::perf_warn::runq::sample(); }
 
 void ProcessTelemetry::send_rollup(RollupBatch batch) {
   if (senders_.rollup) senders_.rollup(std::move(batch));
 }
 
-bool ProcessTelemetry::telemetry_wanted() {
-  return windows::telemetry_wanted(base::environment_variable("KELP_PERF"),
-                                   base::environment_variable("OTEL_EXPORTER_OTLP_ENDPOINT"));
-}
+// The runtime keeps the answer for the process; deciding stores the collector.
+bool ProcessTelemetry::telemetry_wanted() { return tooling::interaction::exporter::configure(false); }
 
 void ProcessTelemetry::send_report(InteractionReport report) {
   if (senders_.report) senders_.report(std::move(report));
@@ -71,6 +44,8 @@ void install_host_timing(runtime::Runtime& rt, TelemetrySenders senders) {
       timing != nullptr && typeid(*timing) != typeid(runtime::RuntimeTiming)) {
     return;
   }
+  // A host that names no senders of its own reports to the process's exporter.
+  if (!senders.report && !senders.rollup) senders = tooling::interaction::exporter::exporter_senders();
   rt.services.timing = std::make_unique<HostTiming>(std::make_unique<ProcessTelemetry>(std::move(senders)));
 }
 

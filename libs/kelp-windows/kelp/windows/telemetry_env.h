@@ -23,8 +23,9 @@ struct TelemetrySenders {
   std::function<void(RollupBatch)> rollup;
 };
 
-// "1" turns telemetry on and "0" off; any other `KELP_PERF` leaves the choice
-// to whether an OTLP endpoint is set (and not empty).
+// "1" (blanks around it allowed) turns telemetry on and "0" off; any other
+// `KELP_PERF` leaves the choice to whether the OTLP endpoint names a
+// loopback collector.
 bool telemetry_wanted(std::optional<std::string_view> kelp_perf, std::optional<std::string_view> otlp_endpoint);
 
 // The system is overloaded when the one-minute load average is at least the

@@ -27,9 +27,11 @@ TEST(WindowTelemetry, TheSwitchFollowsKelpPerfThenTheCollector) {
     S perf, endpoint;
     bool on;
   };
-  for (const Case& c : {Case{"1", std::nullopt, true}, Case{"0", "http://collector:4318", false},
-                        Case{"yes", "http://collector:4318", true}, Case{std::nullopt, "", false},
-                        Case{std::nullopt, std::nullopt, false}, Case{"", "http://collector:4318", true}}) {
+  // Only a loopback collector over plain HTTP counts as an endpoint.
+  for (const Case& c : {Case{"1", std::nullopt, true}, Case{"0", "http://localhost:4318", false},
+                        Case{"yes", "http://localhost:4318", true}, Case{std::nullopt, "", false},
+                        Case{std::nullopt, std::nullopt, false}, Case{"", "http://127.0.0.1:4318", true},
+                        Case{"yes", "http://collector:4318", false}, Case{" 1 ", "https://localhost:4318", true}}) {
     EXPECT_EQ(telemetry_wanted(c.perf, c.endpoint), c.on)
         << c.perf.value_or("(unset)") << " / " << c.endpoint.value_or("(unset)");
   }

@@ -107,6 +107,12 @@ const KeyRow& key_row(std::uint8_t code) {
   return *row;
 }
 
+std::optional<std::string_view> key_name(std::uint8_t code) {
+  const auto row = std::ranges::find(kKeyRows, code, &KeyRow::code);
+  if (row == kKeyRows.end()) return std::nullopt;
+  return row->name;
+}
+
 std::optional<std::uint8_t> code_of_name(std::string_view name) {
   const auto row = std::ranges::find(kKeyRows, name, &KeyRow::name);
   if (row == kKeyRows.end()) return std::nullopt;

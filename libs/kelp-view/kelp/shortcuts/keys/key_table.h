@@ -18,6 +18,8 @@ struct KeyRow {
 
 // The code of the key named `name` (lower case); none for a name not in the table.
 std::optional<std::uint8_t> code_of_name(std::string_view name);
+// The name of a key code; none for a code outside the table.
+std::optional<std::string_view> key_name(std::uint8_t code);
 // The row of a key code; a code outside the table stops the program.
 const KeyRow& key_row(std::uint8_t code);
 

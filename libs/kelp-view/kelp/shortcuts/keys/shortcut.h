@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kelp/el/key.h"
@@ -23,9 +24,18 @@ inline constexpr std::uint8_t Backquote = 0, Backslash = 1, BracketLeft = 2, Bra
                               Semicolon = 48, Slash = 49;
 }  // namespace code
 
-// The character a physical key types; none for keys without one. A code
-// outside the key table stops the program.
+// The character a physical key types; none for keys without one and for a
+// code outside the key table.
 std::optional<char32_t> key_character(std::uint8_t key);
+
+// The label of a key given as a character: "Space" for a blank, A to Z for
+// a to z, any other character as itself.
+std::string key_label(char32_t character);
+// The punctuation character of a punctuation key's name ("minus" gives "-");
+// any other name is returned unchanged.
+std::string punctuation_character(std::string_view name);
+// The X keysym name of a key ("Next" for pagedown, "F5" for f5, "k" for k).
+std::string_view x_keysym_name(std::uint8_t key);
 
 struct ModifierFlags {
   bool shift = false, ctrl = false, alt = false, primary = false, super_ = false;
@@ -44,6 +54,12 @@ struct Shortcut {
   // The modifier labels, then the key's label ("Page Down", "Esc", "A");
   // callers join them with "+".
   std::vector<std::string> label() const;
+  // The text form: "ctrl+", "alt+", "shift+", "super+" for the modifiers
+  // present, then the key's name (ctrl+shift+pagedown).
+  std::string fmt() const;
+  // The desktop portal's trigger: "CTRL+", "ALT+", "SHIFT+", "LOGO+", then
+  // the key's X keysym name (CTRL+SHIFT+Next).
+  std::string preferred_trigger() const;
   bool operator==(const Shortcut&) const = default;
 };
 

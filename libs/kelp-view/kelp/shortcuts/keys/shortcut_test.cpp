@@ -42,7 +42,55 @@ TEST(ShortcutKeyCharacter, KeysWithoutACharacterAndUnknownCodes) {
   EXPECT_EQ(key_character(code::Digit0 + 9), U'9');
   EXPECT_EQ(key_character(code::Backquote), U'`');
   EXPECT_EQ(key_character(159), std::nullopt);  // F1
-  EXPECT_DEATH(key_character(200), "validated physical shortcut key");
+  EXPECT_EQ(key_character(200), std::nullopt);  // no such key: none, the program goes on
+}
+
+}  // namespace
+}  // namespace kelp::shortcuts::keys
+
+namespace kelp::shortcuts::keys {
+namespace {
+
+std::string joined(const std::vector<std::string>& parts) {
+  std::string out;
+  for (const auto& p : parts) out += (out.empty() ? "" : "+") + p;
+  return out;
+}
+
+TEST(ShortcutText, FormLabelAndTriggerFollowTheKeyTable) {
+  struct Case {
+    Shortcut shortcut;
+    const char* fmt;
+    const char* label;
+    const char* trigger;
+  };
+  const std::vector<Case> cases{
+      {{.key = 77, .modifiers = Modifiers::Ctrl | Modifiers::Shift}, "ctrl+shift+pagedown", "Ctrl+Shift+Page Down",
+       "CTRL+SHIFT+Next"},
+      {{.key = 62, .modifiers = Modifiers::Super}, "super+space", "Super+Space", "LOGO+space"},
+      {{.key = code::Quote, .modifiers = Modifiers::Alt}, "alt+quote", "Alt+'", "ALT+apostrophe"},
+      {{.key = code::Backquote, .modifiers = Modifiers::Ctrl}, "ctrl+backquote", "Ctrl+`", "CTRL+grave"},
+      {{.key = 170, .modifiers = 0}, "f12", "F12", "F12"},
+      {{.key = code::KeyA + 10, .modifiers = Modifiers::Ctrl | Modifiers::Alt}, "ctrl+alt+k", "Ctrl+Alt+K",
+       "CTRL+ALT+k"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.shortcut.fmt(), c.fmt);
+    EXPECT_EQ(joined(c.shortcut.label()), c.label) << c.fmt;
+    EXPECT_EQ(c.shortcut.preferred_trigger(), c.trigger) << c.fmt;
+  }
+}
+
+TEST(ShortcutText, KeyLabelsAndPunctuation) {
+  EXPECT_EQ(key_label(U'q'), "Q");
+  EXPECT_EQ(key_label(U'1'), "1");
+  EXPECT_EQ(key_label(U' '), "Space");
+  EXPECT_EQ(key_label(U'é'), "é");
+  EXPECT_EQ(punctuation_character("minus"), "-");
+  EXPECT_EQ(punctuation_character("backquote"), "`");
+  EXPECT_EQ(punctuation_character("pagedown"), "pagedown");
+  EXPECT_EQ(key_character(62), std::nullopt);
+  EXPECT_EQ(key_character(code::Quote), U'\'');
 }
 
 }  // namespace

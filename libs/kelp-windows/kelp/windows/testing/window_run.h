@@ -16,6 +16,7 @@
 #include "kelp/platform/event_loop.h"
 #include "kelp/runtime/events/input_event.h"
 #include "kelp/runtime/root_view.h"
+#include "kelp/window_state/window_state.h"
 #include "kelp/windows/registry.h"
 #include "kelp/windows/run.h"
 #include "kelp/windows/window/host.h"
