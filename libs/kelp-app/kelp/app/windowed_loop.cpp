@@ -58,7 +58,9 @@ std::expected<void, base::Error> run_windowed_loop(std::unique_ptr<WindowSource>
     if (preferred) registry.set_preferred_key(std::move(preferred));
     open_url::incoming::prepare();
     windows::Runner runner(registry, **loop, link.take_receiver());
+    windows::RunServices services_of_run = windows::begin_run(link.app(), **loop);
     ran = (*loop)->run(runner);
+    windows::end_run(services_of_run);
   }
   loop->reset();
   shut_down_services();

@@ -4,7 +4,6 @@
 #include <utility>
 #include <variant>
 
-#include "kelp/shortcuts/service/shortcut_service.h"
 #include "kelp/tooling/interaction/exporter.h"
 #include "kelp/tooling/perf_warn/launch.h"
 
@@ -104,6 +103,26 @@ LoopAppHandle::LoopAppHandle(platform::EventLoop& loop, AppHandle app) : AppLink
 
 base::Receiver<WakeEvent> LoopAppHandle::take_receiver() { return std::move(*std::exchange(receiver_, std::nullopt)); }
 
+RunServices begin_run(const AppHandle& app, platform::EventLoop& loop) {
+  // The application's global shortcuts for the run: the portal's on Wayland,
+  // X11 key grabs otherwise; activations wake the loop through the inbox.
+  const std::weak_ptr<AppShared> shared = app.weak();
+  RunServices out{.shortcuts = shortcuts::attach_shortcuts(
+                      shortcuts::shortcuts_of(shared.lock()), shared,
+                      {.waker = [shared] { if (auto s = shared.lock()) s->wake(); },
+                       .no_platform = false,
+                       .use_portal = loop.backend() == platform::Backend::Wayland})};
+  tooling::perf_warn::launch::loop_started();
+  return out;
+}
+
+void end_run(RunServices& services) {
+  services.shortcuts.detach();
+  tooling::perf_warn::launch::finish();
+  // The last batch of telemetry is normally posted before the process goes.
+  if (tooling::interaction::exporter::enabled()) tooling::interaction::exporter::flush();
+}
+
 std::expected<RunEnd, base::Error> run_windows(std::vector<WindowSpec> windows, std::shared_ptr<RunStop> stop,
                                                AppHandle handle) {
   open_url::incoming::prepare();
@@ -117,21 +136,10 @@ std::expected<RunEnd, base::Error> run_windows(std::vector<WindowSpec> windows, 
       },
       std::make_unique<PlainAppData>(), app, services);
   Runner runner(registry, **loop, app.take_receiver(), std::move(stop));
-  // The application's global shortcuts for the run: the portal's on Wayland,
-  // X11 key grabs otherwise; activations wake the loop through the inbox.
-  const std::weak_ptr<AppShared> shared = app.app().weak();
-  shortcuts::ShortcutAttachment shortcuts = shortcuts::attach_shortcuts(
-      shortcuts::shortcuts_of(shared.lock()), shared,
-      {.waker = [shared] { if (auto s = shared.lock()) s->wake(); },
-       .no_platform = false,
-       .use_portal = (*loop)->backend() == platform::Backend::Wayland});
-  tooling::perf_warn::launch::loop_started();
+  RunServices services_of_run = begin_run(app.app(), **loop);
   // The loop fails only when its connection to the display breaks.
   const bool finished = (*loop)->run(runner).has_value();
-  shortcuts.detach();
-  tooling::perf_warn::launch::finish();
-  // The last batch of telemetry is normally posted before the process goes.
-  if (tooling::interaction::exporter::enabled()) tooling::interaction::exporter::flush();
+  end_run(services_of_run);
   return finished ? RunEnd::finished : RunEnd::display_lost;
 }
 

@@ -17,6 +17,7 @@
 #include "kelp/windows/handle.h"
 #include "kelp/windows/clipboard_worker.h"
 #include "kelp/windows/registry.h"
+#include "kelp/shortcuts/service/shortcut_service.h"
 #include "kelp/windows/window/host.h"
 
 namespace kelp::windows {
@@ -112,6 +113,16 @@ class PlainRegistryServices final : public RegistryServices {
   void discard_parked_gpu() override {}
   void shutdown_clipboard() override { clipboard::stop_worker(); }
 };
+
+// kelp's services around one windowed run: the application's global
+// shortcuts attached while the loop runs, the launch report's start; at the
+// end the shortcuts let go, the launch report finished and the interaction
+// telemetry flushed.
+struct RunServices {
+  shortcuts::ShortcutAttachment shortcuts;
+};
+RunServices begin_run(const AppHandle& app, platform::EventLoop& loop);
+void end_run(RunServices& services);
 
 // How a windowed run that had its display ended.
 enum class RunEnd : std::uint8_t {
