@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "kelp/commit/flat_node.h"
 #include "kelp/el/visual.h"
@@ -10,12 +11,26 @@ namespace kelp::commit::reveal {
 namespace {
 
 using scroll_requests::ContainerScroll;
+using scroll_requests::RevealRequest;
 using scroll_requests::ScrollPort;
 
 // A pass that moved no more than this left the container where it was.
 constexpr double kStill = 0.5;
 // Passes after the first, each after a commit that built new rows.
 constexpr int kFurtherPasses = 8;
+// The angular frequency of the default settle spring, 2π / 0.32 s.
+constexpr double kOmega = 2.0 * std::numbers::pi / 0.32;
+
+// Whether `path` has `scope` as one of its "/"-separated segments (always without one).
+bool has_segment(std::string_view path, const std::optional<std::string>& scope) {
+  if (!scope) return true;
+  for (std::size_t start = 0;;) {
+    const std::size_t end = path.find('/', start);
+    if (path.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start) == *scope) return true;
+    if (end == std::string_view::npos) return false;
+    start = end + 1;
+  }
+}
 
 struct Found {
   std::uint32_t target = 0;
@@ -23,9 +38,13 @@ struct Found {
   ContainerScroll* state = nullptr;
 };
 
-// The target and, from its parent up, the nearest container that scrolls on the axis.
-std::optional<Found> find(ScrollPort& port, std::string_view key, bool vertical) {
-  const std::optional<std::uint32_t> target = scroll_requests::resolve_target(port, key);
+// The target, under the scope, and from its parent up the nearest container that
+// scrolls on the axis.
+std::optional<Found> find(ScrollPort& port, const RevealRequest& r, bool vertical) {
+  const std::optional<std::uint32_t> target = scroll_requests::resolve_target(port, r.key, [&](std::uint32_t i) {
+    const std::optional<std::uint32_t> p = port.nodes()[i].parent;
+    return !p || has_segment(port.nodes()[*p].key_path, r.scope);
+  });
   if (!target) return std::nullopt;
   const std::span<const FlatNode> nodes = port.nodes();
   const std::optional<std::uint32_t> parent = nodes[*target].parent;
@@ -40,13 +59,13 @@ std::optional<Found> find(ScrollPort& port, std::string_view key, bool vertical)
 float margin_of(const FlatNode& container) { return container.visual ? container.visual->values.reveal_margin : 0; }
 
 double new_offset(const FlatNode& target, const FlatNode& container, const scroll_requests::AxisScroll& axis,
-                  bool vertical) {
+                  bool vertical, bool centre) {
   const Span span = vertical ? Span{.start = target.rect.y0 - container.rect.y0, .length = target.height()}
                              : Span{.start = target.rect.x0 - container.rect.x0, .length = target.width()};
   const Viewport view{.offset = axis.offset,
                       .length = vertical ? container.height() : container.width(),
                       .margin = margin_of(container)};
-  return std::clamp(nearest_edge(span, view), 0.0, axis.max);
+  return std::clamp(centre ? centred(span, view) : nearest_edge(span, view), 0.0, axis.max);
 }
 
 void stop_vertical_motion(ContainerScroll& s) {
@@ -55,15 +74,32 @@ void stop_vertical_motion(ContainerScroll& s) {
   s.animating = false;
 }
 
-// One vertical pass; true when it moved the container and a commit built new rows, so
-// the target's place is worth computing again.
-bool vertical_pass(ScrollPort& port, std::string_view key, bool first) {
-  const std::optional<Found> f = find(port, key, true);
+// What the first pass found before it stopped the container's motion.
+struct First {
+  bool found = false;
+  commit::NodeId container = 0;
+  std::optional<float> spring_velocity;  // the settle spring's, when one ran
+  double before = 0;                     // the offset before the pass
+  double viewport = 0;
+};
+
+// One vertical pass; `again` when it moved the container and a commit built new rows,
+// so the target's place is worth computing again.
+bool vertical_pass(ScrollPort& port, const RevealRequest& r, First* first) {
+  const std::optional<Found> f = find(port, r, true);
   if (!f) return false;
   ContainerScroll& s = *f->state;
-  if (first) stop_vertical_motion(s);
   const std::span<const FlatNode> nodes = port.nodes();
-  const double to = new_offset(nodes[f->target], nodes[f->container], s.y, true);
+  if (first) {
+    *first = First{.found = true,
+                   .container = nodes[f->container].id,
+                   .spring_velocity = s.y.target || s.animating ? std::optional(s.y.velocity.value_or(0.0f))
+                                                                : std::nullopt,
+                   .before = s.y.offset,
+                   .viewport = nodes[f->container].height()};
+    stop_vertical_motion(s);
+  }
+  const double to = new_offset(nodes[f->target], nodes[f->container], s.y, true, r.centre);
   if (std::fabs(to - s.y.offset) < kStill) {
     if (first) s.pinned = false;
     return false;
@@ -78,13 +114,37 @@ bool vertical_pass(ScrollPort& port, std::string_view key, bool first) {
   return true;
 }
 
-// Sideways the container jumps by the same rule, without centring or animation.
-void horizontal_pass(ScrollPort& port, std::string_view key) {
-  const std::optional<Found> f = find(port, key, false);
+// The container starts at most two viewports from its new place and springs there; a
+// spring that already ran toward it keeps its speed, capped to what the default spring
+// would reach from that distance.
+void animate(ScrollPort& port, const First& first) {
+  ContainerScroll* s = port.state(first.container);
+  if (!s) return;
+  const double to = s->y.offset;
+  if (std::fabs(to - first.before) <= kStill) return;
+  const double from = std::clamp(first.before, to - 2.0 * first.viewport, to + 2.0 * first.viewport);
+  const auto d = static_cast<float>(from - to);
+  float g = first.spring_velocity.value_or(0.0f);
+  if (g * d < 0.0f && std::fabs(g) > std::fabs(d) * static_cast<float>(kOmega)) {
+    g = -std::copysign(std::fabs(d) * static_cast<float>(kOmega), d);
+  }
+  s->y.offset = from;
+  s->y.target = to;
+  s->y.velocity = g;
+  s->spring.reset();
+  s->animating = false;
+  s->pinned = false;
+  s->moved_by_request = true;
+  if (port.needs_rows()) port.commit();
+}
+
+// Sideways the container jumps by the nearest-edge rule, without centring or animation.
+void horizontal_pass(ScrollPort& port, const RevealRequest& r) {
+  const std::optional<Found> f = find(port, r, false);
   if (!f) return;
   ContainerScroll& s = *f->state;
   const std::span<const FlatNode> nodes = port.nodes();
-  const double to = new_offset(nodes[f->target], nodes[f->container], s.x, false);
+  const double to = new_offset(nodes[f->target], nodes[f->container], s.x, false, false);
   if (to == s.x.offset) return;
   s.x.offset = to;
   s.x.velocity.reset();
@@ -106,10 +166,17 @@ double nearest_edge(Span target, Viewport view) {
   return cur;
 }
 
-void apply_request(ScrollPort& port, const scroll_requests::RevealRequest& request) {
-  bool again = vertical_pass(port, request.key, true);
-  for (int pass = 0; again && pass < kFurtherPasses; ++pass) again = vertical_pass(port, request.key, false);
-  horizontal_pass(port, request.key);
+double centred(Span target, Viewport view) {
+  const double half = std::max((view.length - target.length) * 0.5, 0.0);
+  return std::max(target.start - half, 0.0);
+}
+
+void apply_request(ScrollPort& port, const RevealRequest& request, bool motion_off) {
+  First first;
+  bool again = vertical_pass(port, request, &first);
+  for (int pass = 0; again && pass < kFurtherPasses; ++pass) again = vertical_pass(port, request, nullptr);
+  if (!motion_off && first.found) animate(port, first);
+  horizontal_pass(port, request);
 }
 
 }  // namespace kelp::commit::reveal

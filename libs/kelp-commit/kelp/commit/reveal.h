@@ -27,7 +27,15 @@ struct Viewport {
 // whole viewport. The margin never exceeds half of the room the target leaves.
 double nearest_edge(Span target, Viewport view);
 
-// Reveals the element `request.key` names. Never animated: the container jumps.
-void apply_request(scroll_requests::ScrollPort& port, const scroll_requests::RevealRequest& request);
+// The offset that puts the centre of `target` at the centre of `view`, before clamping to
+// the range's end; a target taller than the viewport starts at its top.
+double centred(Span target, Viewport view);
+
+// Reveals the element `request.key` names under its scope, by the nearest edge or
+// centred. With `motion_off` (reduced motion, an instant frame, a request that does not
+// animate) the container jumps; otherwise it starts at most two viewports away and its
+// settle spring carries it to the new place.
+void apply_request(scroll_requests::ScrollPort& port, const scroll_requests::RevealRequest& request,
+                   bool motion_off);
 
 }  // namespace kelp::commit::reveal
