@@ -13,11 +13,15 @@ namespace {
 using scroll_requests::ContainerScroll;
 using scroll_requests::RevealRequest;
 using scroll_requests::ScrollPort;
+using runtime::scroll_requests::RevealRecord;
+using Records = std::vector<RevealRecord>;
 
 // A pass that moved no more than this left the container where it was.
 constexpr double kStill = 0.5;
 // Passes after the first, each after a commit that built new rows.
 constexpr int kFurtherPasses = 8;
+// A pending reveal moves its container when its place changed by this much.
+constexpr double kRetarget = 1.0 / 64.0;
 // The angular frequency of the default settle spring, 2π / 0.32 s.
 constexpr double kOmega = 2.0 * std::numbers::pi / 0.32;
 
@@ -83,14 +87,22 @@ struct First {
   double viewport = 0;
 };
 
+// The reveal stays pending for its container, in place of any earlier one there.
+void keep_for_container(Records* pending, const RevealRequest& r, const std::string& container) {
+  if (!pending) return;
+  std::erase_if(*pending, [&](const RevealRecord& q) { return q.container == container; });
+  pending->push_back({.key = r.key, .container = container, .scope = r.scope, .centre = r.centre});
+}
+
 // One vertical pass; `again` when it moved the container and a commit built new rows,
 // so the target's place is worth computing again.
-bool vertical_pass(ScrollPort& port, const RevealRequest& r, First* first) {
+bool vertical_pass(ScrollPort& port, const RevealRequest& r, First* first, Records* pending) {
   const std::optional<Found> f = find(port, r, true);
   if (!f) return false;
   ContainerScroll& s = *f->state;
   const std::span<const FlatNode> nodes = port.nodes();
   if (first) {
+    keep_for_container(pending, r, nodes[f->container].key_path);
     *first = First{.found = true,
                    .container = nodes[f->container].id,
                    .spring_velocity = s.y.target || s.animating ? std::optional(s.y.velocity.value_or(0.0f))
@@ -171,12 +183,51 @@ double centred(Span target, Viewport view) {
   return std::max(target.start - half, 0.0);
 }
 
-void apply_request(ScrollPort& port, const RevealRequest& request, bool motion_off) {
+void apply_request(ScrollPort& port, const RevealRequest& request, bool motion_off, Records* pending) {
   First first;
-  bool again = vertical_pass(port, request, &first);
-  for (int pass = 0; again && pass < kFurtherPasses; ++pass) again = vertical_pass(port, request, nullptr);
+  bool again = vertical_pass(port, request, &first, pending);
+  for (int pass = 0; again && pass < kFurtherPasses; ++pass) again = vertical_pass(port, request, nullptr, nullptr);
   if (!motion_off && first.found) animate(port, first);
   horizontal_pass(port, request);
+}
+
+bool correct_pending(ScrollPort& port, const Records& pending) {
+  bool moved = false;
+  for (const RevealRecord& rec : pending) {
+    const RevealRequest r{.key = rec.key, .scope = rec.scope, .centre = rec.centre};
+    const std::optional<Found> f = find(port, r, true);
+    if (!f) continue;
+    const std::span<const FlatNode> nodes = port.nodes();
+    const FlatNode& c = nodes[f->container];
+    if (c.key_path != rec.container) continue;
+    ContainerScroll& s = *f->state;
+    const double to = new_offset(nodes[f->target], c, s.y, true, rec.centre);
+    if (s.y.target) {
+      // A running spring aims at the new place instead of the container jumping.
+      if (std::fabs(to - *s.y.target) >= kRetarget) s.y.target = to;
+      continue;
+    }
+    if (std::fabs(to - s.y.offset) < kRetarget) continue;
+    s.y.offset = to;
+    s.y.velocity.reset();
+    s.animating = false;
+    s.pinned = c.visual->scroll_kind == el::ScrollKind::StickToEnd && to >= s.y.max - kStill;
+    s.moved_by_request = true;
+    moved = true;
+  }
+  return moved;
+}
+
+bool keep_pending(ScrollPort& port, const RevealRecord& record, const std::function<bool(std::uint32_t)>& animating) {
+  const std::span<const FlatNode> nodes = port.nodes();
+  const auto c = std::ranges::find(nodes, record.container, &FlatNode::key_path);
+  if (c == nodes.end()) return false;
+  const auto index = static_cast<std::uint32_t>(c - nodes.begin());
+  if (const ContainerScroll* s = port.state(c->id); s && s->y.target) return true;
+  if (!animating(index)) return false;
+  const RevealRequest r{.key = record.key, .scope = record.scope};
+  const std::optional<Found> f = find(port, r, true);
+  return f && f->container == index;
 }
 
 }  // namespace kelp::commit::reveal

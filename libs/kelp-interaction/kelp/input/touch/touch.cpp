@@ -12,6 +12,7 @@
 #include "kelp/input/view.h"
 #include "kelp/pointer/pointer.h"
 #include "kelp/pointer/scroll_input.h"
+#include "kelp/runtime/services.h"
 #include "kelp/window_state/window_state.h"
 
 namespace kelp::input::touch {
@@ -95,15 +96,11 @@ bool press_drags(const window_state::WindowState& rt) {
   return pressed && static_cast<bool>(handlers_of(rt.nodes[*pressed]).on_drag);
 }
 
-void decide(window_state::WindowState& rt, float dx, float dy) {
+// Sideways when the finger went mostly sideways over a container that scrolls so,
+// else the vertical container caught at touch-down, else the pressed element's drag.
+void decide_scroll(window_state::WindowState& rt, float dx, float dy) {
   TouchState& t = rt.input.touch.touch;
   FlingState& fling = rt.input.touch.fling;
-  if (press_drags(rt)) {
-    t.mode = TouchMode::ElementDrag;
-    t.on_container = false;
-    t.horizontal = false;
-    return;
-  }
   if (const std::optional<std::uint32_t> h = scroll_x::container_at(rt, {t.start_x, t.start_y});
       h && std::fabs(dx) > std::fabs(dy)) {
     const commit::NodeId hid = rt.nodes[*h].id;
@@ -124,6 +121,19 @@ void decide(window_state::WindowState& rt, float dx, float dy) {
   } else {
     t.mode = TouchMode::ElementDrag;
   }
+}
+
+void decide(window_state::WindowState& rt, float dx, float dy) {
+  TouchState& t = rt.input.touch.touch;
+  if (press_drags(rt)) {
+    t.mode = TouchMode::ElementDrag;
+    t.on_container = false;
+    t.horizontal = false;
+    return;
+  }
+  decide_scroll(rt, dx, dy);
+  // The user scrolls: what programs asked to keep in place or in view gives way.
+  if (t.mode == TouchMode::ScrollDrag) rt.services.scroll->clear_requests(rt);
 }
 
 void drag(window_state::WindowState& rt, float travel) {

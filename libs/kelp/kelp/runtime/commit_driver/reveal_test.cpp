@@ -190,6 +190,47 @@ TEST(RevealFrames, AScopedRevealOnlyFindsTargetsUnderItsScope) {
   EXPECT_EQ(w.offset("vp"), 340.0 - 100);
 }
 
+// vp (320 x 100) > list (follows its rows) > p0 (`first` high), p1 to p9 (50 each).
+el::El pending_view(float first) {
+  el::El list = el::El::column().key("list").follow({});
+  list = std::move(list).child(el::El().key("p0").size(320, first));
+  for (int i = 1; i < 10; ++i) list = std::move(list).child(el::El().key("p" + std::to_string(i)).size(320, 50));
+  return el::El::column().key("app").child(
+      el::El::column().key("vp").size(320, 100).scroll(el::ScrollKind::Plain).child(std::move(list)));
+}
+
+TEST(RevealFrames, ARevealStaysPendingWhileTheRowsAroundItMoveAndFollowsTheirNewLayout) {
+  auto first = std::make_shared<float>(50.0f);
+  runtime::paint::testing::Window w([first](el::StateRef) { return pending_view(*first); });
+  w.frame(0.01);
+  w.frame(0.01);
+  const auto& pending = w.driver.state.pending_scroll.reveals;
+  // The first row grows as the last one is revealed: its rows move for a while.
+  *first = 150;
+  w.rt.tick = [once = true](el::StateRef, runtime::Tx& tx, double) mutable {
+    if (std::exchange(once, false)) {
+      tx.request_commit();
+      tx.reveal("p9");
+    }
+    return false;
+  };
+  w.frame(1.0 / 60);
+  EXPECT_EQ(w.offset("vp"), 150.0 + 450 - 100);
+  ASSERT_EQ(pending.size(), 1u);
+  EXPECT_EQ(pending[0].container, w.node("vp").key_path);
+  // A later commit lays the rows out again: the target is brought back into view.
+  *first = 250;
+  w.commit_next_frame();
+  w.frame(1.0 / 60);
+  EXPECT_EQ(w.offset("vp"), 250.0 + 450 - 100);
+  for (int i = 0; i < 240 && !pending.empty(); ++i) w.frame(1.0 / 60);
+  EXPECT_TRUE(pending.empty()) << "once the rows rest the reveal is done";
+  *first = 350;
+  w.commit_next_frame();
+  w.frame(1.0 / 60);
+  EXPECT_EQ(w.offset("vp"), 600.0) << "a reveal that is done moves nothing";
+}
+
 // vp (320 x 100) > a multi-line field 600 high with lines 20 points high.
 el::EditState reveal_field_state;
 

@@ -1,6 +1,7 @@
 #include "kelp/runtime/commit_driver/scroll.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 #include "kelp/commit/flat_node.h"
@@ -199,7 +200,9 @@ void StateScroll::step(runtime::Runtime& rt, float dt) {
     const std::optional<StackChild> child = v.scrolls_y() ? stack_child(rt, stacks, i) : std::nullopt;
     // A request that keeps an element in place while the content grows holds the pin off.
     const bool requested =
-        std::ranges::any_of(pending, [&](const auto& q) { return q.viewport == n.key_path; });
+        std::ranges::any_of(pending, [&](const auto& q) { return q.viewport == n.key_path; }) ||
+        std::ranges::any_of(driver_.state.pending_scroll.reveals,
+                            [&](const auto& r) { return r.container == n.key_path; });
     const bool hold_pin = requested && child && child->stack->growing;
     input::scroll_y::advance(s, {.sticks = sticks, .dt = dt, .hold_pin = hold_pin});
     if (sticks && v.scrolls_y() && gap_due(n, s, dt)) step_gap(rt, i, s, child, dt);
@@ -226,6 +229,7 @@ void StateScroll::add_anchors(runtime::Runtime& rt, runtime::Tx& tx) {
       .drawn = drawn_current ? std::span<const el::Rect>(rt.input.painted.visual) : std::span<const el::Rect>(),
       .states = driver_.state.scroll_states,
       .pending = driver_.state.pending_scroll.requests,
+      .reveals = driver_.state.pending_scroll.reveals,
       .is_virtual_stack = [&rt](std::string_view path) { return rt.virtual_stacks.contains(path); },
       .is_exiting = [&rt](std::uint32_t i) { return runtime::in_leaving_subtree(rt.nodes, rt.motion.get(), i); }};
   std::vector<runtime::ScrollToKeyRequest> anchors = commit::scroll_anchor::anchor_requests(in);
@@ -236,17 +240,25 @@ void StateScroll::add_anchors(runtime::Runtime& rt, runtime::Tx& tx) {
 void StateScroll::sticky_layout(runtime::Runtime& rt, runtime::Tx& tx) {
   StatePort port(rt, driver_);
   add_anchors(rt, tx);
-  commit::scroll_requests::capture(port, tx.scroll_to_keys, driver_.state.pending_scroll.requests);
+  runtime::scroll_requests::PendingScroll& pending = driver_.state.pending_scroll;
+  commit::scroll_requests::capture(port, tx.scroll_to_keys, pending.requests);
+  // A request kept for a container replaces the reveal pending there.
+  std::erase_if(pending.reveals, [&](const runtime::scroll_requests::RevealRecord& r) {
+    return std::ranges::any_of(pending.requests, [&](const auto& q) { return q.viewport == r.container; });
+  });
   MinimalScroll::sticky_layout(rt, tx);
 }
 
 void StateScroll::reveal(runtime::Runtime& rt, const runtime::RevealRequest& request, bool instant) {
   StatePort port(rt, driver_);
   const bool motion_off = rt.instant_frame || rt.reduced_motion || !request.animate || request.instant || instant;
-  commit::reveal::apply_request(port, request, motion_off);
+  commit::reveal::apply_request(port, request, motion_off, &driver_.state.pending_scroll.reveals);
 }
 
-void StateScroll::clear_requests(window_state::WindowState&) { driver_.state.pending_scroll.requests.clear(); }
+void StateScroll::clear_requests(window_state::WindowState&) {
+  driver_.state.pending_scroll.requests.clear();
+  driver_.state.pending_scroll.reveals.clear();
+}
 
 bool StateScroll::virtual_needs_rewindow(runtime::Runtime& rt, bool builder_only) {
   return window::any_needs_rows(rt, driver_.state.scroll_states, builder_only);
@@ -278,6 +290,30 @@ void StateScroll::frame_requests(runtime::Runtime& rt, runtime::Tx& tx, bool hov
                                    .motion_reduced = rt.reduced_motion,
                                    .paint_instant = rt.instant_frame,
                                    .hover_dispatched = hover_call_seen});
+  keep_reveals(rt, port);
+  // A container that still moves by itself (a fling, a settle spring, the settle gap)
+  // needs the next frame: the window host draws it at its next frame deadline.
+  if (any_motion(rt)) rt.add_wake_deadlines(std::array{runtime::WakeAfter{}}, rt.clock);
+}
+
+// Every pending reveal keeps its target in view where this frame's layout puts it,
+// and stays pending while its container still moves.
+void StateScroll::keep_reveals(runtime::Runtime& rt, StatePort& port) {
+  std::vector<runtime::scroll_requests::RevealRecord>& reveals = driver_.state.pending_scroll.reveals;
+  if (reveals.empty()) return;
+  commit::reveal::correct_pending(port, reveals);
+  const auto* motion = dynamic_cast<commit::apply::motion::SceneMotion*>(&driver_.motion());
+  const auto animating = [&](std::uint32_t c) {
+    if (!motion) return false;
+    for (std::uint32_t k = c + 1; k < rt.nodes.size() && rt.nodes[k].parent && *rt.nodes[k].parent >= c; ++k) {
+      const auto stack = motion->follow_stacks().find(rt.nodes[k].id);
+      if (stack != motion->follow_stacks().end() && stack->second.moving) return true;
+    }
+    return false;
+  };
+  std::erase_if(reveals, [&](const runtime::scroll_requests::RevealRecord& r) {
+    return !commit::reveal::keep_pending(port, r, animating);
+  });
 }
 
 }  // namespace kelp::runtime::commit_driver

@@ -75,6 +75,7 @@ class StateScroll final : public runtime::MinimalScroll {
 
  private:
   void add_anchors(runtime::Runtime& rt, runtime::Tx& tx);
+  void keep_reveals(runtime::Runtime& rt, StatePort& port);
   void drop_folded_requests();
   Driver& driver_;
   float follower_remainder_ = 0;  // time not yet stepped, carried to the next frame

@@ -155,3 +155,33 @@ TEST(TouchScrollFrames, ASecondFingerIsIgnoredWhileTheFirstIsDown) {
 
 }  // namespace
 }  // namespace kelp::runtime::commit_driver
+
+namespace kelp::runtime::commit_driver {
+namespace {
+
+// vp (320 x 100, anchors) > twelve rows of 30, the first three 60 once grown.
+el::El anchored_rows(bool grown) {
+  el::El vp = el::El::column().key("vp").size(320, 100).scroll(el::ScrollKind::Plain).scroll_anchoring();
+  for (int i = 0; i < 12; ++i) vp = std::move(vp).child(el::El().key("a" + std::to_string(i)).size(320, grown && i < 3 ? 60 : 30));
+  return el::El::column().key("app").child(std::move(vp));
+}
+
+TEST(TouchScrollFrames, RowsGrowingAboveAfterATouchScrollLeaveTheRowAtTheTopInPlace) {
+  auto grown = std::make_shared<bool>(false);
+  runtime::paint::testing::Window w([grown](el::StateRef) { return anchored_rows(*grown); });
+  w.frame(1.0 / 60);
+  w.frame(1.0 / 60);
+  double now = 1;
+  input::touch::handle(w.rt, 1, Phase::Began, 100, 95, now);
+  for (int i = 1; i <= 10; ++i) input::touch::handle(w.rt, 1, Phase::Moved, 100, 95 - 10.0f * i, now += 0.01);
+  input::touch::handle(w.rt, 1, Phase::Ended, 100, -5, now += 0.3);
+  for (int i = 0; i < 5; ++i) w.frame(1.0 / 60);
+  ASSERT_NEAR(w.offset("vp"), 100.0, 1e-4);
+  *grown = true;
+  w.commit_next_frame();
+  w.frame(1.0 / 60);
+  EXPECT_NEAR(w.offset("vp"), 190.0, 0.5);
+}
+
+}  // namespace
+}  // namespace kelp::runtime::commit_driver
