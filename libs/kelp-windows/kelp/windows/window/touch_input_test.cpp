@@ -25,15 +25,14 @@ namespace {
 using testing::TestState;
 using testing::WindowRun;
 
-// app (padding 8): list (180 x 100 at 8..108, anchors) > twelve rows of 30, of 60 for
-// the first three once a press was heard; a button "grow" below (8..188, 116..146).
-el::El touch_view(el::StateRef state) {
-  const bool grown = !state.as<TestState>().heard.empty();
-  el::El rows = el::El::column().key("list").size(180, 100).scroll(el::ScrollKind::Plain).scroll_anchoring();
+// app (padding 8): list (180 x 100 at 8..108) > twelve rows of 30; a button "grow"
+// below (8..188, 116..146) that notes its presses.
+el::El touch_view(el::StateRef) {
+  el::El rows = el::El::column().key("list").size(180, 100).scroll(el::ScrollKind::Plain);
   for (int i = 0; i < 12; ++i) {
     rows = std::move(rows).child(el::El::column()
                                      .key("row" + std::to_string(i))
-                                     .size(180, grown && i < 3 ? 60 : 30)
+                                     .size(180, 30)
                                      .background({0.2f, 0.3f + 0.05f * static_cast<float>(i), 0.6f, 1}));
   }
   return el::El::column()
