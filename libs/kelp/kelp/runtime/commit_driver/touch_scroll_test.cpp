@@ -159,16 +159,23 @@ TEST(TouchScrollFrames, ASecondFingerIsIgnoredWhileTheFirstIsDown) {
 namespace kelp::runtime::commit_driver {
 namespace {
 
-// vp (320 x 100, anchors) > twelve rows of 30, the first three 60 once grown.
-el::El anchored_rows(bool grown) {
+// vp (320 x 100, anchors) > twelve rows of 30, the first three 60 once grown; below it
+// a button (100..130) that grows them.
+el::El anchored_rows(const std::shared_ptr<bool>& grown) {
   el::El vp = el::El::column().key("vp").size(320, 100).scroll(el::ScrollKind::Plain).scroll_anchoring();
-  for (int i = 0; i < 12; ++i) vp = std::move(vp).child(el::El().key("a" + std::to_string(i)).size(320, grown && i < 3 ? 60 : 30));
-  return el::El::column().key("app").child(std::move(vp));
+  for (int i = 0; i < 12; ++i) {
+    vp = std::move(vp).child(el::El().key("a" + std::to_string(i)).size(320, *grown && i < 3 ? 60 : 30));
+  }
+  return el::El::column().key("app").child(std::move(vp)).child(
+      el::El().key("grow").size(320, 30).on_press([grown](runtime::paint::testing::NoState&, el::Tx& tx) {
+        *grown = true;
+        tx.request_commit();
+      }));
 }
 
 TEST(TouchScrollFrames, RowsGrowingAboveAfterATouchScrollLeaveTheRowAtTheTopInPlace) {
   auto grown = std::make_shared<bool>(false);
-  runtime::paint::testing::Window w([grown](el::StateRef) { return anchored_rows(*grown); });
+  runtime::paint::testing::Window w([grown](el::StateRef) { return anchored_rows(grown); });
   w.frame(1.0 / 60);
   w.frame(1.0 / 60);
   double now = 1;
@@ -177,9 +184,12 @@ TEST(TouchScrollFrames, RowsGrowingAboveAfterATouchScrollLeaveTheRowAtTheTopInPl
   input::touch::handle(w.rt, 1, Phase::Ended, 100, -5, now += 0.3);
   for (int i = 0; i < 5; ++i) w.frame(1.0 / 60);
   ASSERT_NEAR(w.offset("vp"), 100.0, 1e-4);
-  *grown = true;
-  w.commit_next_frame();
+  // A tap on the button grows the rows above.
+  input::touch::handle(w.rt, 2, Phase::Began, 100, 115, now += 1);
+  input::touch::handle(w.rt, 2, Phase::Ended, 100, 115, now += 0.05);
   w.frame(1.0 / 60);
+  w.frame(1.0 / 60);
+  ASSERT_TRUE(*grown);
   EXPECT_NEAR(w.offset("vp"), 190.0, 0.5);
 }
 
