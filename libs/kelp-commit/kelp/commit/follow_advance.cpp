@@ -5,6 +5,7 @@
 
 #include "kelp/el/visual.h"
 #include "kelp/runtime/motion/follow_step.h"
+#include "kelp_motion/spring.h"
 
 namespace kelp::commit {
 namespace {
@@ -96,8 +97,11 @@ void advance_stack(FollowStackState& stack, RowFollowers& followers, std::uint32
       release_held(stack, id, f, clock.now - remainder - k * static_cast<double>(runtime::scroll::kFollowStep));
       runtime::scroll::follow_step(f, settings, capped, duration_factor(stack.spec, f), stack.spec.bounce);
     }
+    stack.growth += std::fmax(f.value - before, 0.0f);
     growing = growing || f.target > f.value + kRest;
     moving = moving || !resting(f) || std::fabs(f.value - before) > kStill;
+    const float spring = std::fmax(settings.base_duration, 0.05f) * stack.spec.duration;
+    if (!stack.pushes.empty() && step_intervals(stack.pushes, id, f, steps, spring, stack.spec.bounce)) moving = true;
   }
   drop_folded(stack, followers);
   growing = growing || !stack.held_extents.empty();
@@ -106,6 +110,38 @@ void advance_stack(FollowStackState& stack, RowFollowers& followers, std::uint32
 }
 
 }  // namespace
+
+bool step_intervals(std::vector<apply::motion::PendingPush>& intervals, NodeId row, const ScrollFollower& f,
+                    std::uint32_t steps, float duration, float bounce) {
+  const float dt = static_cast<float>(steps) * runtime::scroll::kFollowStep;
+  for (apply::motion::PendingPush& in : intervals) {
+    if (in.row != row) continue;
+    if (in.rescaling) {
+      const float d = f.target - in.shown;
+      if (std::fabs(d) <= 0.015625f || d * in.amount >= 0.0f) {
+        in.rescaling = false;
+      } else {
+        const float q = (f.target - f.value) / d;
+        const float ratio = std::isnan(q) ? 0.0f : std::clamp(q, 0.0f, 1.0f);
+        const float next = ratio * in.amount;
+        if (dt > 0.0f) in.velocity = (next - in.amount) / dt;
+        in.amount = next;
+        in.shown = f.value;
+        continue;
+      }
+    }
+    for (std::uint32_t k = 0; k < steps; ++k) {
+      const kelp_motion::spring::State s =
+          kelp_motion::spring::solve(duration, bounce, in.amount, in.velocity, 0.0f, runtime::scroll::kFollowStep);
+      in.amount = s.value;
+      in.velocity = s.velocity;
+    }
+  }
+  std::erase_if(intervals, [](const apply::motion::PendingPush& in) {
+    return std::fabs(in.amount) <= 0.0078125f && (in.rescaling || std::fabs(in.velocity) <= 0.5f);
+  });
+  return std::ranges::any_of(intervals, [row](const apply::motion::PendingPush& in) { return in.row == row; });
+}
 
 std::uint32_t follow_steps(float& remainder, float dt) {
   const float t = remainder + dt;

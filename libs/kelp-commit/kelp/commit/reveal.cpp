@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "kelp/commit/flat_node.h"
 #include "kelp/el/visual.h"
@@ -10,12 +11,30 @@ namespace kelp::commit::reveal {
 namespace {
 
 using scroll_requests::ContainerScroll;
+using scroll_requests::RevealRequest;
 using scroll_requests::ScrollPort;
+using runtime::scroll_requests::RevealRecord;
+using Records = std::vector<RevealRecord>;
 
 // A pass that moved no more than this left the container where it was.
 constexpr double kStill = 0.5;
 // Passes after the first, each after a commit that built new rows.
 constexpr int kFurtherPasses = 8;
+// A pending reveal moves its container when its place changed by this much.
+constexpr double kRetarget = 1.0 / 64.0;
+// The angular frequency of the default settle spring, 2π / 0.32 s.
+constexpr double kOmega = 2.0 * std::numbers::pi / 0.32;
+
+// Whether `path` has `scope` as one of its "/"-separated segments (always without one).
+bool has_segment(std::string_view path, const std::optional<std::string>& scope) {
+  if (!scope) return true;
+  for (std::size_t start = 0;;) {
+    const std::size_t end = path.find('/', start);
+    if (path.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start) == *scope) return true;
+    if (end == std::string_view::npos) return false;
+    start = end + 1;
+  }
+}
 
 struct Found {
   std::uint32_t target = 0;
@@ -23,9 +42,13 @@ struct Found {
   ContainerScroll* state = nullptr;
 };
 
-// The target and, from its parent up, the nearest container that scrolls on the axis.
-std::optional<Found> find(ScrollPort& port, std::string_view key, bool vertical) {
-  const std::optional<std::uint32_t> target = scroll_requests::resolve_target(port, key);
+// The target, under the scope, and from its parent up the nearest container that
+// scrolls on the axis.
+std::optional<Found> find(ScrollPort& port, const RevealRequest& r, bool vertical) {
+  const std::optional<std::uint32_t> target = scroll_requests::resolve_target(port, r.key, [&](std::uint32_t i) {
+    const std::optional<std::uint32_t> p = port.nodes()[i].parent;
+    return !p || has_segment(port.nodes()[*p].key_path, r.scope);
+  });
   if (!target) return std::nullopt;
   const std::span<const FlatNode> nodes = port.nodes();
   const std::optional<std::uint32_t> parent = nodes[*target].parent;
@@ -40,13 +63,13 @@ std::optional<Found> find(ScrollPort& port, std::string_view key, bool vertical)
 float margin_of(const FlatNode& container) { return container.visual ? container.visual->values.reveal_margin : 0; }
 
 double new_offset(const FlatNode& target, const FlatNode& container, const scroll_requests::AxisScroll& axis,
-                  bool vertical) {
+                  bool vertical, bool centre) {
   const Span span = vertical ? Span{.start = target.rect.y0 - container.rect.y0, .length = target.height()}
                              : Span{.start = target.rect.x0 - container.rect.x0, .length = target.width()};
   const Viewport view{.offset = axis.offset,
                       .length = vertical ? container.height() : container.width(),
                       .margin = margin_of(container)};
-  return std::clamp(nearest_edge(span, view), 0.0, axis.max);
+  return std::clamp(centre ? centred(span, view) : nearest_edge(span, view), 0.0, axis.max);
 }
 
 void stop_vertical_motion(ContainerScroll& s) {
@@ -55,15 +78,40 @@ void stop_vertical_motion(ContainerScroll& s) {
   s.animating = false;
 }
 
-// One vertical pass; true when it moved the container and a commit built new rows, so
-// the target's place is worth computing again.
-bool vertical_pass(ScrollPort& port, std::string_view key, bool first) {
-  const std::optional<Found> f = find(port, key, true);
+// What the first pass found before it stopped the container's motion.
+struct First {
+  bool found = false;
+  commit::NodeId container = 0;
+  std::optional<float> spring_velocity;  // the settle spring's, when one ran
+  double before = 0;                     // the offset before the pass
+  double viewport = 0;
+};
+
+// The reveal stays pending for its container, in place of any earlier one there.
+void keep_for_container(Records* pending, const RevealRequest& r, const std::string& container) {
+  if (!pending) return;
+  std::erase_if(*pending, [&](const RevealRecord& q) { return q.container == container; });
+  pending->push_back({.key = r.key, .container = container, .scope = r.scope, .centre = r.centre});
+}
+
+// One vertical pass; `again` when it moved the container and a commit built new rows,
+// so the target's place is worth computing again.
+bool vertical_pass(ScrollPort& port, const RevealRequest& r, First* first, Records* pending) {
+  const std::optional<Found> f = find(port, r, true);
   if (!f) return false;
   ContainerScroll& s = *f->state;
-  if (first) stop_vertical_motion(s);
   const std::span<const FlatNode> nodes = port.nodes();
-  const double to = new_offset(nodes[f->target], nodes[f->container], s.y, true);
+  if (first) {
+    keep_for_container(pending, r, nodes[f->container].key_path);
+    *first = First{.found = true,
+                   .container = nodes[f->container].id,
+                   .spring_velocity = s.y.target || s.animating ? std::optional(s.y.velocity.value_or(0.0f))
+                                                                : std::nullopt,
+                   .before = s.y.offset,
+                   .viewport = nodes[f->container].height()};
+    stop_vertical_motion(s);
+  }
+  const double to = new_offset(nodes[f->target], nodes[f->container], s.y, true, r.centre);
   if (std::fabs(to - s.y.offset) < kStill) {
     if (first) s.pinned = false;
     return false;
@@ -78,13 +126,37 @@ bool vertical_pass(ScrollPort& port, std::string_view key, bool first) {
   return true;
 }
 
-// Sideways the container jumps by the same rule, without centring or animation.
-void horizontal_pass(ScrollPort& port, std::string_view key) {
-  const std::optional<Found> f = find(port, key, false);
+// The container starts at most two viewports from its new place and springs there; a
+// spring that already ran toward it keeps its speed, capped to what the default spring
+// would reach from that distance.
+void animate(ScrollPort& port, const First& first) {
+  ContainerScroll* s = port.state(first.container);
+  if (!s) return;
+  const double to = s->y.offset;
+  if (std::fabs(to - first.before) <= kStill) return;
+  const double from = std::clamp(first.before, to - 2.0 * first.viewport, to + 2.0 * first.viewport);
+  const auto d = static_cast<float>(from - to);
+  float g = first.spring_velocity.value_or(0.0f);
+  if (g * d < 0.0f && std::fabs(g) > std::fabs(d) * static_cast<float>(kOmega)) {
+    g = -std::copysign(std::fabs(d) * static_cast<float>(kOmega), d);
+  }
+  s->y.offset = from;
+  s->y.target = to;
+  s->y.velocity = g;
+  s->spring.reset();
+  s->animating = false;
+  s->pinned = false;
+  s->moved_by_request = true;
+  if (port.needs_rows()) port.commit();
+}
+
+// Sideways the container jumps by the nearest-edge rule, without centring or animation.
+void horizontal_pass(ScrollPort& port, const RevealRequest& r) {
+  const std::optional<Found> f = find(port, r, false);
   if (!f) return;
   ContainerScroll& s = *f->state;
   const std::span<const FlatNode> nodes = port.nodes();
-  const double to = new_offset(nodes[f->target], nodes[f->container], s.x, false);
+  const double to = new_offset(nodes[f->target], nodes[f->container], s.x, false, false);
   if (to == s.x.offset) return;
   s.x.offset = to;
   s.x.velocity.reset();
@@ -106,10 +178,56 @@ double nearest_edge(Span target, Viewport view) {
   return cur;
 }
 
-void apply_request(ScrollPort& port, const scroll_requests::RevealRequest& request) {
-  bool again = vertical_pass(port, request.key, true);
-  for (int pass = 0; again && pass < kFurtherPasses; ++pass) again = vertical_pass(port, request.key, false);
-  horizontal_pass(port, request.key);
+double centred(Span target, Viewport view) {
+  const double half = std::max((view.length - target.length) * 0.5, 0.0);
+  return std::max(target.start - half, 0.0);
+}
+
+void apply_request(ScrollPort& port, const RevealRequest& request, bool motion_off, Records* pending) {
+  First first;
+  bool again = vertical_pass(port, request, &first, pending);
+  for (int pass = 0; again && pass < kFurtherPasses; ++pass) again = vertical_pass(port, request, nullptr, nullptr);
+  if (!motion_off && first.found) animate(port, first);
+  horizontal_pass(port, request);
+}
+
+bool correct_pending(ScrollPort& port, const Records& pending) {
+  bool moved = false;
+  for (const RevealRecord& rec : pending) {
+    const RevealRequest r{.key = rec.key, .scope = rec.scope, .centre = rec.centre};
+    const std::optional<Found> f = find(port, r, true);
+    if (!f) continue;
+    const std::span<const FlatNode> nodes = port.nodes();
+    const FlatNode& c = nodes[f->container];
+    if (c.key_path != rec.container) continue;
+    ContainerScroll& s = *f->state;
+    const double to = new_offset(nodes[f->target], c, s.y, true, rec.centre);
+    if (s.y.target) {
+      // A running spring aims at the new place instead of the container jumping.
+      if (std::fabs(to - *s.y.target) >= kRetarget) s.y.target = to;
+      continue;
+    }
+    if (std::fabs(to - s.y.offset) < kRetarget) continue;
+    s.y.offset = to;
+    s.y.velocity.reset();
+    s.animating = false;
+    s.pinned = c.visual->scroll_kind == el::ScrollKind::StickToEnd && to >= s.y.max - kStill;
+    s.moved_by_request = true;
+    moved = true;
+  }
+  return moved;
+}
+
+bool keep_pending(ScrollPort& port, const RevealRecord& record, const std::function<bool(std::uint32_t)>& animating) {
+  const std::span<const FlatNode> nodes = port.nodes();
+  const auto c = std::ranges::find(nodes, record.container, &FlatNode::key_path);
+  if (c == nodes.end()) return false;
+  const auto index = static_cast<std::uint32_t>(c - nodes.begin());
+  if (const ContainerScroll* s = port.state(c->id); s && s->y.target) return true;
+  if (!animating(index)) return false;
+  const RevealRequest r{.key = record.key, .scope = record.scope};
+  const std::optional<Found> f = find(port, r, true);
+  return f && f->container == index;
 }
 
 }  // namespace kelp::commit::reveal

@@ -5,7 +5,9 @@
 // rows a virtual stack has not built, the frame commits and the target is placed
 // again from the new layout, a bounded number of times.
 
+#include <functional>
 #include <optional>
+#include <vector>
 
 #include "kelp/commit/scroll_requests.h"
 
@@ -27,7 +29,28 @@ struct Viewport {
 // whole viewport. The margin never exceeds half of the room the target leaves.
 double nearest_edge(Span target, Viewport view);
 
-// Reveals the element `request.key` names. Never animated: the container jumps.
-void apply_request(scroll_requests::ScrollPort& port, const scroll_requests::RevealRequest& request);
+// The offset that puts the centre of `target` at the centre of `view`, before clamping to
+// the range's end; a target taller than the viewport starts at its top.
+double centred(Span target, Viewport view);
+
+// Reveals the element `request.key` names under its scope, by the nearest edge or
+// centred. With `motion_off` (reduced motion, an instant frame, a request that does not
+// animate) the container jumps; otherwise it starts at most two viewports away and its
+// settle spring carries it to the new place.
+// The reveal stays in `pending` for its vertical container, replacing the one there.
+void apply_request(scroll_requests::ScrollPort& port, const scroll_requests::RevealRequest& request,
+                   bool motion_off, std::vector<runtime::scroll_requests::RevealRecord>* pending = nullptr);
+
+// After a commit, every pending reveal brings its target into view again where the
+// layout now puts it: a container whose settle spring runs gets a new spring target,
+// another jumps. True when an offset jumped.
+bool correct_pending(scroll_requests::ScrollPort& port,
+                     const std::vector<runtime::scroll_requests::RevealRecord>& pending);
+
+// Whether `record` stays pending: while its container's settle spring runs, or while
+// something inside the container still moves (`animating`, by the container's index)
+// and the target still lies directly in it.
+bool keep_pending(scroll_requests::ScrollPort& port, const runtime::scroll_requests::RevealRecord& record,
+                  const std::function<bool(std::uint32_t)>& animating);
 
 }  // namespace kelp::commit::reveal

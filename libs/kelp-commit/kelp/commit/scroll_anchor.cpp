@@ -45,6 +45,7 @@ bool has_children(const AnchorInputs& in, std::uint32_t k) {
 bool eligible(const AnchorInputs& in, std::uint32_t c) {
   const FlatNode& n = in.nodes[c];
   if (std::ranges::any_of(in.pending, [&](const auto& q) { return q.viewport == n.key_path; })) return false;
+  if (std::ranges::any_of(in.reveals, [&](const auto& r) { return r.container == n.key_path; })) return false;
   const auto found = in.states.find(n.id);
   if (found == in.states.end()) return false;
   const ScrollState& s = found->second;

@@ -21,6 +21,7 @@ struct AnchorInputs {
   std::span<const el::Rect> drawn;  // where the last paint drew each node; as many as nodes
   const ScrollStates& states;
   std::span<const runtime::scroll_requests::ScrollRequest> pending;  // keep-in-place requests
+  std::span<const runtime::scroll_requests::RevealRecord> reveals;   // reveals still pending
   std::function<bool(std::string_view key_path)> is_virtual_stack;
   std::function<bool(std::uint32_t node)> is_exiting;
 };

@@ -354,14 +354,19 @@ std::string row_reveal_key(std::string_view stack_key_path, std::string_view row
   return out;
 }
 
-std::optional<std::uint32_t> resolve_target(ScrollPort& port, std::string_view key) {
+std::optional<std::uint32_t> resolve_target(ScrollPort& port, std::string_view key,
+                                            const std::function<bool(std::uint32_t)>& accept) {
   const std::span<const FlatNode> nodes = port.nodes();
   for (std::uint32_t i = 0; i < nodes.size(); ++i) {
     const FlatNode& n = nodes[i];
     const bool matches = n.key_path == key || kelp_layout::path_matches_key(key, n.key_path, n.key);
-    if (matches && !port.is_exiting(i)) return i;
+    if (matches && !port.is_exiting(i) && (!accept || accept(i))) return i;
   }
   return std::nullopt;
+}
+
+std::optional<std::uint32_t> resolve_target(ScrollPort& port, std::string_view key) {
+  return resolve_target(port, key, {});
 }
 
 std::optional<std::uint32_t> container_of(std::span<const FlatNode> nodes, std::uint32_t node, bool horizontal,

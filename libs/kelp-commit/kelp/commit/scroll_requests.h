@@ -6,6 +6,7 @@
 // times, and the requests that must land exactly are resolved once more.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "kelp/commit/flat_list.h"
 #include "kelp/el/handler_args.h"
+#include "kelp/runtime/motion/follow_step.h"
 #include "kelp/runtime/scroll_requests_pending.h"
 #include "kelp/runtime/tx.h"
 
@@ -37,8 +39,26 @@ struct AxisScroll {
   std::optional<double> target;  // animation target
 };
 
+// The settle gap of a container that sticks to its end: while it is pinned and its
+// drawn bottom edge moves down, the gap keeps the content where it was drawn, and a
+// chase follower then closes it (its target stays 0); content growing at the end
+// fills it at once. Paint adds the gap to the drawn offset.
+struct SettleGap {
+  runtime::scroll::ScrollFollower follower;  // `value` is the gap in points
+  double changed_at = 0;   // clock time of the content stack's last growth
+  bool baseline = false;   // the two drawn edges below are valid
+  float last_top = 0;      // the container's drawn top at the last update
+  float last_bottom = 0;   // its drawn bottom
+  float time = 0;          // seconds not yet integrated by the follower
+  bool active = false;     // the follower runs
+  bool moved = false;      // the gap changed by more than 1e-5 at the last update
+
+  float value() const { return follower.value; }
+};
+
 struct ContainerScroll {
   AxisScroll x, y;
+  SettleGap gap;
   std::optional<SpringSpec> spring;  // the request's spring; none: the physics' default
   bool pinned = false;               // pinned to the end
   bool moved_by_request = false;    // moved by input (wheel, keys) or a request since the last step
@@ -103,6 +123,9 @@ std::string row_reveal_key(std::string_view stack_key_path, std::string_view row
 // The first node that `key` names (exactly, or by the key-path rule) and that is not
 // leaving.
 std::optional<std::uint32_t> resolve_target(ScrollPort& port, std::string_view key);
+// The same, among the nodes `accept` lets through.
+std::optional<std::uint32_t> resolve_target(ScrollPort& port, std::string_view key,
+                                            const std::function<bool(std::uint32_t)>& accept);
 
 // The nearest node from `node` up whose scroll mode scrolls on the asked axes.
 std::optional<std::uint32_t> container_of(std::span<const commit::FlatNode> nodes, std::uint32_t node, bool horizontal,

@@ -21,8 +21,19 @@ struct ScrollRequest {
   float offset = 0;                           // the element's place below the viewport's top, points
 };
 
+// A reveal that keeps its target in view while what is around it moves: applied again
+// after every commit until its container rests, then dropped.
+struct RevealRecord {
+  std::string key;                   // the request's key
+  std::string container;             // key path of the vertical container the reveal moved
+  std::optional<std::string> scope;  // the request's scope
+  bool centre = false;
+};
+
 struct PendingScroll {
   std::vector<ScrollRequest> requests;
+  // At most one per container.
+  std::vector<RevealRecord> reveals;
   // Per row of a following stack whose shrink was held: the key path of the
   // scroll target inside that row.
   std::unordered_map<std::uint64_t, std::string> held_targets;

@@ -36,10 +36,11 @@ bool key_command(window_state::WindowState& rt, const el::KeyEvent& e, bool repe
     return true;
   }
   if (in_rows) {
-    std::optional<std::string> text = rows::copy_text(rt);
-    if (!text) return false;
-    rt.services.timing->log_interaction(rt, "copy " + *s.anchor_key);
-    tx.set_clipboard_text(std::move(*text));
+    std::optional<rows::CopiedText> copied = rows::copy_text(rt);
+    if (!copied) return false;
+    // A copy cut at the 4 MiB or the 10,000-row limit says so.
+    rt.services.timing->log_interaction(rt, "copy " + *s.anchor_key + (copied->cut ? " (cut at the copy limit)" : ""));
+    tx.set_clipboard_text(std::move(copied->text));
     return true;
   }
   if (!anchor) return false;

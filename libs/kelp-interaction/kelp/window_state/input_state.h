@@ -22,6 +22,7 @@
 #include "kelp/window_state/gesture_state.h"
 #include "kelp/window_state/painted.h"
 #include "kelp/window_state/pointer_state.h"
+#include "kelp/window_state/touch_state.h"
 
 namespace kelp::window_state {
 struct WindowState;
@@ -74,6 +75,8 @@ struct InputState {
   // Events whose handlers changed only live values; the frame then polls them.
   std::uint64_t live_only_count = 0;
   bool live_refresh = false;
+  // The finger followed on a touch screen and the container it caught.
+  Touch touch;
 };
 
 }  // namespace kelp::window_state

@@ -27,6 +27,9 @@ struct SelectedText {
   std::vector<SelectedPiece> pieces;  // document order
   std::string text;
   bool backward = false;  // the focus lies before the anchor
+  // The text stops short of the selection's end: at the copy limit (4 MiB) or after
+  // the most rows one collection builds (10,000).
+  bool cut = false;
 };
 
 // What `on_selection_change` hears: the whole selection when the element

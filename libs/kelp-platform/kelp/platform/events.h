@@ -91,6 +91,14 @@ struct Button {
 };
 
 enum class TouchPhase : std::uint8_t { Started, Moved, Ended, Cancelled };
+// One finger of a touch screen that came down, moved, lifted or was taken away by the
+// system, at a position in the window's physical pixels from its top left.
+struct Touch {
+  TouchPhase phase = TouchPhase::Started;
+  std::uint64_t id = 0;  // the platform's identifier of the finger
+  double x = 0, y = 0;
+  bool operator==(const Touch&) const = default;
+};
 struct LineDelta {
   float x = 0, y = 0;  // lines (wheel notches); positive y scrolls content up
   bool operator==(const LineDelta&) const = default;
@@ -144,7 +152,7 @@ struct VisibilityChanged {
 using WindowEvent =
     std::variant<Resized, Moved, CloseRequested, Destroyed, Focused, KeyboardInput, ModifiersChanged, Ime,
                  PointerEntered, PointerMoved, PointerLeft, Button, Wheel, ScaleFactorChanged, ThemeChanged, Occluded,
-                 RedrawRequested, HoveredFile, HoveredFileCancelled, DroppedFile, VisibilityChanged>;
+                 RedrawRequested, HoveredFile, HoveredFileCancelled, DroppedFile, VisibilityChanged, Touch>;
 
 // Why the loop woke up for this iteration.
 struct TimerReached {

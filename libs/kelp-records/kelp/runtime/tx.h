@@ -80,6 +80,8 @@ class Tx {
     text_origins.push_back({.key = std::move(key), .reply = reply});
   }
   void reveal(std::string key) { reveals.push_back({.key = std::move(key)}); }
+  // A reveal with its scope, centring and animation.
+  void reveal_with(RevealRequest r) { reveals.push_back(std::move(r)); }
   void scroll_to_end(std::string key, bool animate) { scroll_to_ends.push_back({std::move(key), animate}); }
   void page(std::string key, std::int32_t pages) { page_requests.push_back({std::move(key), pages}); }
   void scroll_to_key(ScrollToKeyRequest r) { scroll_to_keys.push_back(std::move(r)); }

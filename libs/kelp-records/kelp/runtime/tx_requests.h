@@ -37,6 +37,10 @@ struct WakeAfter {
 struct RevealRequest {
   std::string key;
   bool instant = false;  // jump instead of animating
+  // The target must lie under a parent whose key path has this "/"-separated segment.
+  std::optional<std::string> scope;
+  bool centre = false;   // centre the target vertically instead of the nearest edge
+  bool animate = false;  // the vertical scroll springs to its place
 };
 
 struct ScrollToEndRequest {

@@ -60,7 +60,7 @@ bool advance(ContainerScroll& s, VerticalStep step) {
     moves = scroll_x::glide(s.y, step.dt);
   }
   s.y.offset = std::clamp(s.y.offset, 0.0, s.y.max);
-  if (step.sticks) pin_at_rest(s);
+  if (step.sticks && !step.hold_pin) pin_at_rest(s);
   return moves;
 }
 

@@ -11,6 +11,9 @@ namespace kelp::input::scroll_y {
 struct VerticalStep {
   bool sticks = false;  // the container sticks to its end
   float dt = 0;         // seconds; 0 re-evaluates without moving time
+  // A keep-in-place request names the container while its content stack grows: the
+  // request, not the pin, decides where it stands.
+  bool hold_pin = false;
 };
 
 // Advances `s` vertically; its range end `s.y.max` is already set. True while the

@@ -71,8 +71,11 @@ class Collector {
 
   std::optional<el::SelectedText> finish(bool backward) {
     if (text_.empty()) return std::nullopt;
-    return el::SelectedText{.pieces = std::move(pieces_), .text = std::move(text_), .backward = backward};
+    return el::SelectedText{.pieces = std::move(pieces_), .text = std::move(text_), .backward = backward, .cut = cut_};
   }
+
+  // The walk stopped before the selection's end.
+  void mark_cut() { cut_ = true; }
 
   std::uint64_t size() const { return text_.size(); }
 
@@ -90,6 +93,7 @@ class Collector {
 
   void add(el::SelectedPiece p, std::optional<char> sep) {
     full_ = append_capped(text_, p.text, sep, kCopyLimit);
+    if (full_) cut_ = true;  // the piece or its separator did not go in whole
     pieces_.push_back(std::move(p));
   }
 
@@ -98,6 +102,7 @@ class Collector {
   std::string scope_;
   std::optional<std::uint32_t> base_;
   std::optional<std::string_view> base_path_;
+  bool cut_ = false;
   std::string text_;
   std::vector<el::SelectedPiece> pieces_;
   std::optional<std::uint32_t> previous_live_;
@@ -165,7 +170,7 @@ void walk_rows(const RowsCx& cx, Collector& c, const End& start, const End& end,
                            [&](const RowText& t) { return t.row_key == key; });
     }
     if (texts.empty()) {
-      if (built >= kRowBuildLimit || c.size() >= kCopyLimit) return;
+      if (built >= kRowBuildLimit || c.size() >= kCopyLimit) return c.mark_cut();
       extract_row(cx, list, r, texts, handlers);
       ++built;
     }
@@ -244,6 +249,12 @@ std::optional<el::SelectedText> collect(const RowsCx& cx, const window_state::Se
 }
 
 std::optional<std::string> selection_text(const RowsCx& cx, const window_state::SelectionState& s) {
+  std::optional<CopiedText> copied = selection_copy(cx, s);
+  if (!copied) return std::nullopt;
+  return std::move(copied->text);
+}
+
+std::optional<CopiedText> selection_copy(const RowsCx& cx, const window_state::SelectionState& s) {
   const std::optional<Point> a = anchor_point(cx, s);
   const std::optional<Point> f = a ? focus_point(cx, s, a) : std::nullopt;
   if (!a || !f) return std::nullopt;
@@ -262,9 +273,11 @@ std::optional<std::string> selection_text(const RowsCx& cx, const window_state::
   std::optional<el::SelectedText> collected = collect(cx, s, handler);
   if (!collected) return std::nullopt;
   if (handler) {
-    if (std::optional<std::string> replaced = cx.v.nodes[*handler].handlers->on_copy(*collected)) return replaced;
+    if (std::optional<std::string> replaced = cx.v.nodes[*handler].handlers->on_copy(*collected)) {
+      return CopiedText{.text = std::move(*replaced), .cut = collected->cut};
+    }
   }
-  return std::move(collected->text);
+  return CopiedText{.text = std::move(collected->text), .cut = collected->cut};
 }
 
 }  // namespace kelp::selection::rows

@@ -31,7 +31,13 @@ std::optional<el::SelectedText> collect(const RowsCx& cx, const window_state::Se
                                     std::optional<std::uint32_t> base = std::nullopt);
 
 // What copying puts on the clipboard when the selection needs the rows: the
-// collected text, or what an `on_copy` handler around both ends makes of it.
+// collected text, or what an `on_copy` handler around both ends makes of it;
+// `cut` when the collected text stopped at a limit before the selection's end.
+struct CopiedText {
+  std::string text;
+  bool cut = false;
+};
+std::optional<CopiedText> selection_copy(const RowsCx& cx, const window_state::SelectionState& s);
 std::optional<std::string> selection_text(const RowsCx& cx, const window_state::SelectionState& s);
 
 }  // namespace kelp::selection::rows

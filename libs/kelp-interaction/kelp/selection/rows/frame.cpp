@@ -91,9 +91,9 @@ bool request_in_rows(window_state::WindowState& rt, const runtime::SelectionRequ
   });
 }
 
-std::optional<std::string> copy_text(window_state::WindowState& rt) {
-  return with_rows(rt, std::optional<std::string>(),
-                   [&](const RowsCx& cx) { return selection_text(cx, rt.selection.state); });
+std::optional<CopiedText> copy_text(window_state::WindowState& rt) {
+  return with_rows(rt, std::optional<CopiedText>(),
+                   [&](const RowsCx& cx) { return selection_copy(cx, rt.selection.state); });
 }
 
 }  // namespace kelp::selection::rows

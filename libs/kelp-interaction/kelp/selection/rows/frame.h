@@ -7,6 +7,7 @@
 #include <string>
 
 #include "kelp/runtime/virtual/row_window.h"
+#include "kelp/selection/rows/collect.h"
 #include "kelp/selection/rows/store.h"
 
 namespace kelp::runtime {
@@ -40,7 +41,8 @@ bool ends_in_rows(window_state::WindowState& rt);
 // Select-all and copy where the rows decide; none leaves the key to the
 // live-only commands.
 std::optional<std::string> select_all(window_state::WindowState& rt);
-std::optional<std::string> copy_text(window_state::WindowState& rt);
+// The copy says whether it was cut at the copy or row limit.
+std::optional<CopiedText> copy_text(window_state::WindowState& rt);
 
 // A handler's request for a range or a whole element that names no live text:
 // the rows outside the stacks' windows are searched. True when it selected.

@@ -152,6 +152,7 @@ void EffectFeed::gather_scrolls(const window_state::WindowState& rt, const commi
     const el::ScrollEdges edges = v ? v->scroll_edges : el::ScrollEdges{};
     scrolls_[id] = {.position = {.offset_y = s.y.offset,
                                  .max_y = s.y.max,
+                                 .adjust_y = s.gap.value(),  // the settle gap
                                  .offset_x = s.x.offset,
                                  .max_x = s.x.max,
                                  .pinned_y = s.pinned ? std::optional(s.y.max) : std::nullopt},

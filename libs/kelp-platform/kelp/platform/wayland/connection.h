@@ -56,6 +56,18 @@ struct KeyRepeat {
   Instant next{};
 };
 
+// A finger on the seat's touch screen: the window it came down on, that window's scale
+// then, and its last position in the window's pixels.
+struct TouchPoint {
+  WindowId window = 0;
+  double scale = 1.0;
+  double x = 0, y = 0;
+};
+struct Touches {
+  wl_touch* touch = nullptr;
+  std::map<std::int32_t, TouchPoint> down;  // by the compositor's id of the finger
+};
+
 struct Pointer {
   wl_pointer* pointer = nullptr;
   wp_cursor_shape_device_v1* shape_device = nullptr;
@@ -119,6 +131,7 @@ class Connection {
   WaylandWindow* keyboard_focus = nullptr;
   KeyRepeat repeat;
   Pointer pointer;
+  Touches touch;
   zwp_text_input_v3* text_input = nullptr;
   WaylandWindow* text_input_focus = nullptr;
 
@@ -126,6 +139,8 @@ class Connection {
   void on_global(wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t version);
   void on_global_remove(std::uint32_t name);
   void on_seat_capabilities(std::uint32_t capabilities);
+  // The seat gained or lost its touch screen (touch.cpp).
+  void on_touch_capability(bool present);
   // An output's properties changed (its scale among them).
   void on_output_done(wl_output* output);
   // Forgets a window the seat's objects point at.

@@ -240,6 +240,7 @@ void Connection::on_seat_capabilities(std::uint32_t caps) {
     keyboard_focus = nullptr;
     repeat.key.reset();
   }
+  on_touch_capability((caps & WL_SEAT_CAPABILITY_TOUCH) != 0);
   if (text_input_manager != nullptr && text_input == nullptr) {
     text_input = zwp_text_input_manager_v3_get_text_input(text_input_manager, seat);
     zwp_text_input_v3_add_listener(text_input, &text_input_listener, this);

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "kelp/platform/x11/custom_cursor.h"
+#include "kelp/platform/x11/touch.h"
 #include "kelp/platform/x11/window.h"
 
 namespace kelp::platform::x11 {
@@ -171,6 +172,10 @@ void X11EventLoop::translate(const xcb_generic_event_t& event, std::vector<Deliv
   if (const auto randr = c.randr_first_event();
       randr && (type == *randr + XCB_RANDR_SCREEN_CHANGE_NOTIFY || type == *randr + XCB_RANDR_NOTIFY)) {
     c.reload_displays();
+    return;
+  }
+  if (const auto touch = touch_of(c.xcb(), event)) {
+    if (c.window(touch->first) != nullptr) out.emplace_back(touch->first, touch->second);
     return;
   }
   switch (type) {

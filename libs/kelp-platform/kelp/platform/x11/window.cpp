@@ -16,6 +16,7 @@
 #include "kelp/platform/cursor.h"
 #include "kelp/platform/x11/custom_cursor.h"
 #include "kelp/platform/x11/properties.h"
+#include "kelp/platform/x11/touch.h"
 #include "kelp/platform/x11/reply.h"
 #include "kelp/platform/x11/xdnd.h"
 
@@ -131,6 +132,8 @@ std::expected<void, base::Error> X11Window::build(const WindowAttributes& a) {
     return std::unexpected(base::Error("the X server refused the window (error " + std::to_string(code) + ")"));
   }
   connection_->windows()[window_] = this;
+  // Touch screens answer the window with touch events; without XInput 2.2 it has none.
+  select_touch(c, window_);
 
   const Atoms& atoms = connection_->atoms();
   write_title(a.title);

@@ -55,6 +55,8 @@ void WindowHost::window_event(EventLoop& loop, WindowId id, const WindowEvent& w
           on_button(e);
         } else if constexpr (std::is_same_v<E, platform::Wheel>) {
           on_wheel(e);
+        } else if constexpr (std::is_same_v<E, platform::Touch>) {
+          on_touch(e);
         } else if constexpr (std::is_same_v<E, platform::Ime>) {
           on_input_method(e.event);
         } else if constexpr (std::is_same_v<E, platform::ScaleFactorChanged>) {

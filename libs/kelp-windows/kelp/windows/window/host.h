@@ -173,6 +173,9 @@ class WindowHost final : public AnyHost {
   // the posted messages in order, then the requests; a frame only when
   // something changed. `from_wake`: the application's wake asked for it.
   void pump_window(EventLoop& loop, bool from_wake);
+  // One event of the window's touch screen; `time` in seconds of a
+  // monotonic clock, else the host's own since the process's first touch.
+  void on_touch(const platform::Touch& touch, std::optional<double> time = std::nullopt);
 
   // What tests and the shell read.
   runtime::Runtime& runtime() { return *runtime_; }

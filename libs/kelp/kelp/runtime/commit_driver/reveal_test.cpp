@@ -3,7 +3,10 @@
 // the fold scrolls its container after it.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kelp/el/el.h"
@@ -105,6 +108,127 @@ TEST(RevealFrames, ATargetInASidewaysListMovesOnlyTheNearestContainerOfEachAxis)
   EXPECT_EQ(state("vp").y.offset, 360.0 - 100);
   EXPECT_EQ(state("strip").x.offset, 600.0 - 200);
   EXPECT_EQ(state("wide").x.offset, 0.0);
+}
+
+// Asks for `request` once, at the next frame's tick.
+void reveal_once(runtime::paint::testing::Window& w, runtime::RevealRequest request) {
+  auto pending = std::make_shared<std::optional<runtime::RevealRequest>>(std::move(request));
+  w.rt.tick = [pending](el::StateRef, runtime::Tx& tx, double) {
+    if (*pending) tx.reveal_with(*std::exchange(*pending, std::nullopt));
+    return false;
+  };
+}
+
+TEST(RevealFrames, ACentredRevealPutsTheTargetsMiddleInTheViewportsMiddle) {
+  struct Case {
+    const char* name;
+    float height;
+    double from;
+    double to;
+  };
+  // The target spans 300 to 300 + height of the content, the viewport is 100 high and
+  // the range ends at 600 + height - 100.
+  const std::vector<Case> cases{
+      {"visible already, still centred", 40, 280, 300 - 30},
+      {"from above", 40, 0, 270},
+      {"taller than the viewport: its top at the viewport's top", 150, 0, 300},
+  };
+  for (const Case& c : cases) {
+    runtime::paint::testing::Window w([r = RevealSetup{c.height, 20}](el::StateRef) { return reveal_view(r); });
+    w.frame(0.01);
+    w.driver.state.scroll_states.at(w.node("vp").id).y.offset = c.from;
+    reveal_once(w, {.key = "target", .centre = true});
+    w.frame(0.01);
+    EXPECT_EQ(w.offset("vp"), c.to) << c.name;
+  }
+}
+
+TEST(RevealFrames, AnAnimatedRevealStartsTwoViewportsAwayAndSpringsToItsPlace) {
+  runtime::paint::testing::Window w([](el::StateRef) { return reveal_view({40, 0}); });
+  w.frame(0.01);
+  commit::ScrollState& s = w.driver.state.scroll_states.at(w.node("vp").id);
+  ASSERT_EQ(s.y.max, 540.0);
+  s.y.offset = 540;  // five viewports and more below the target's place, 300
+  reveal_once(w, {.key = "target", .animate = true});
+  w.frame(0.0);
+  // The spring starts from 300 + 2 x 100 and has not moved yet on a frame of no time.
+  EXPECT_EQ(s.y.offset, 500.0);
+  ASSERT_TRUE(s.y.target.has_value());
+  EXPECT_EQ(*s.y.target, 300.0);
+  double last = s.y.offset;
+  int frames = 0;
+  for (; frames < 120 && s.y.target; ++frames) {
+    w.frame(1.0 / 60);
+    EXPECT_LE(s.y.offset, last) << frames;
+    last = s.y.offset;
+  }
+  EXPECT_GT(frames, 5) << "it moves over frames";
+  EXPECT_LT(frames, 120);
+  EXPECT_EQ(s.y.offset, 300.0);
+}
+
+TEST(RevealFrames, AnAnimatedRevealJumpsUnderReducedMotionOrWhenInstant) {
+  for (const bool reduced : {true, false}) {
+    runtime::paint::testing::Window w([](el::StateRef) { return reveal_view({40, 0}); });
+    w.rt.reduced_motion = reduced;
+    w.frame(0.01);
+    w.driver.state.scroll_states.at(w.node("vp").id).y.offset = 540;
+    reveal_once(w, {.key = "target", .instant = !reduced, .animate = true});
+    w.frame(0.0);
+    EXPECT_EQ(w.offset("vp"), 300.0) << reduced;
+  }
+}
+
+TEST(RevealFrames, AScopedRevealOnlyFindsTargetsUnderItsScope) {
+  runtime::paint::testing::Window w([](el::StateRef) { return reveal_view({40, 0}); });
+  w.frame(0.01);
+  reveal_once(w, {.key = "target", .scope = "elsewhere"});
+  w.frame(0.01);
+  EXPECT_EQ(w.offset("vp"), 0.0) << "no target under the scope: nothing moves";
+  reveal_once(w, {.key = "target", .scope = "vp"});
+  w.frame(0.01);
+  EXPECT_EQ(w.offset("vp"), 340.0 - 100);
+}
+
+// vp (320 x 100) > list (follows its rows) > p0 (`first` high), p1 to p9 (50 each).
+el::El pending_view(float first) {
+  el::El list = el::El::column().key("list").follow({});
+  list = std::move(list).child(el::El().key("p0").size(320, first));
+  for (int i = 1; i < 10; ++i) list = std::move(list).child(el::El().key("p" + std::to_string(i)).size(320, 50));
+  return el::El::column().key("app").child(
+      el::El::column().key("vp").size(320, 100).scroll(el::ScrollKind::Plain).child(std::move(list)));
+}
+
+TEST(RevealFrames, ARevealStaysPendingWhileTheRowsAroundItMoveAndFollowsTheirNewLayout) {
+  auto first = std::make_shared<float>(50.0f);
+  runtime::paint::testing::Window w([first](el::StateRef) { return pending_view(*first); });
+  w.frame(0.01);
+  w.frame(0.01);
+  const auto& pending = w.driver.state.pending_scroll.reveals;
+  // The first row grows as the last one is revealed: its rows move for a while.
+  *first = 150;
+  w.rt.tick = [once = true](el::StateRef, runtime::Tx& tx, double) mutable {
+    if (std::exchange(once, false)) {
+      tx.request_commit();
+      tx.reveal("p9");
+    }
+    return false;
+  };
+  w.frame(1.0 / 60);
+  EXPECT_EQ(w.offset("vp"), 150.0 + 450 - 100);
+  ASSERT_EQ(pending.size(), 1u);
+  EXPECT_EQ(pending[0].container, w.node("vp").key_path);
+  // A later commit lays the rows out again: the target is brought back into view.
+  *first = 250;
+  w.commit_next_frame();
+  w.frame(1.0 / 60);
+  EXPECT_EQ(w.offset("vp"), 250.0 + 450 - 100);
+  for (int i = 0; i < 240 && !pending.empty(); ++i) w.frame(1.0 / 60);
+  EXPECT_TRUE(pending.empty()) << "once the rows rest the reveal is done";
+  *first = 350;
+  w.commit_next_frame();
+  w.frame(1.0 / 60);
+  EXPECT_EQ(w.offset("vp"), 600.0) << "a reveal that is done moves nothing";
 }
 
 // vp (320 x 100) > a multi-line field 600 high with lines 20 points high.

@@ -1,6 +1,7 @@
 #include "kelp/runtime/commit_driver/scroll.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 #include "kelp/commit/flat_node.h"
@@ -12,7 +13,9 @@
 #include "kelp/el/visual.h"
 #include "kelp/fields/caret.h"
 #include "kelp/input/scroll_x/step.h"
+#include "kelp/input/scroll_y/settle_gap.h"
 #include "kelp/input/scroll_y/step.h"
+#include "kelp/input/touch/touch.h"
 #include "kelp/runtime/commit_driver/driver.h"
 #include "kelp/runtime/leaving.h"
 #include "kelp/runtime/runtime.h"
@@ -45,7 +48,8 @@ void clamp_axis(commit::scroll_requests::AxisScroll& axis, float room) {
 
 }  // namespace
 
-void refresh_scroll_states(std::span<const commit::FlatNode> nodes, commit::ScrollStates& scrolls) {
+void refresh_scroll_states(std::span<const commit::FlatNode> nodes, commit::ScrollStates& scrolls,
+                           const window_state::FlingState* fling) {
   for (std::size_t i = 0; i < nodes.size(); ++i) {
     const commit::FlatNode& n = nodes[i];
     if (!n.visual || !n.visual->scrolls()) continue;
@@ -53,8 +57,13 @@ void refresh_scroll_states(std::span<const commit::FlatNode> nodes, commit::Scro
     const bool sticks = n.visual->scroll_kind == el::ScrollKind::StickToEnd;
     commit::ScrollState& s = scrolls.try_emplace(n.id, commit::ScrollState{.pinned = sticks}).first->second;
     const commit::ScrollRoom room = commit::scroll_room(nodes, i);
-    clamp_axis(s.x, room.x);
-    clamp_axis(s.y, room.y);
+    // The axis a finger holds or flings may lie past its ends: its fling brings it back.
+    const bool caught = fling && fling->node == n.id;
+    const auto caught_on = [&](window_state::TouchAxis axis) { return caught && fling->axis == axis; };
+    if (caught_on(window_state::TouchAxis::Horizontal)) s.x.max = std::max(static_cast<double>(room.x), 0.0);
+    else clamp_axis(s.x, room.x);
+    if (caught_on(window_state::TouchAxis::Vertical)) s.y.max = std::max(static_cast<double>(room.y), 0.0);
+    else clamp_axis(s.y, room.y);
     if (s.pinned && !s.y.target) s.y.offset = s.y.max;
   }
 }
@@ -108,20 +117,105 @@ void StateScroll::advance_followers(runtime::Runtime& rt, float dt) {
                             {.now = rt.clock, .dt = dt, .reduced_motion = rt.reduced_motion});
 }
 
+namespace {
+
+// A direct child of `c` that is present and not leaving.
+bool live_child(const runtime::Runtime& rt, std::uint32_t c, std::uint32_t k) {
+  return rt.nodes[k].parent == c && !runtime::in_leaving_subtree(rt.nodes, rt.motion.get(), k);
+}
+
+// The first live direct child of `c` that follows its rows, with its stack.
+struct StackChild {
+  std::uint32_t index = 0;
+  commit::apply::motion::FollowStackState* stack = nullptr;
+};
+std::optional<StackChild> stack_child(runtime::Runtime& rt, commit::apply::motion::FollowStacks* stacks,
+                                      std::uint32_t c) {
+  if (!stacks) return std::nullopt;
+  for (std::uint32_t k = c + 1; k < rt.nodes.size() && rt.nodes[k].parent && *rt.nodes[k].parent >= c; ++k) {
+    if (!live_child(rt, c, k) || !rt.nodes[k].has_follow()) continue;
+    const auto found = stacks->find(rt.nodes[k].id);
+    if (found != stacks->end()) return StackChild{.index = k, .stack = &found->second};
+  }
+  return std::nullopt;
+}
+
+// The settle gap of a container that sticks to its end. Its edges are
+// taken where the layout puts them, so that the gap opens in the zero step right after
+// the commit that moved them, before that frame paints.
+void step_gap(runtime::Runtime& rt, std::uint32_t c, commit::ScrollState& s, const std::optional<StackChild>& child,
+              float dt) {
+  const commit::FlatNode& n = rt.nodes[c];
+  input::scroll_y::GapFrame f{.pinned = s.pinned, .top = n.rect.y0, .bottom = n.rect.y1, .clock = rt.clock,
+                              .elapsed = dt};
+  const el::FollowSpec* spec = child ? &*rt.nodes[child->index].visual->follow : nullptr;
+  f.applies = spec && !spec->no_settle_gap && !rt.reduced_motion;
+  if (f.applies) {
+    commit::apply::motion::FollowStackState& stack = *child->stack;
+    f.growth = std::exchange(stack.growth, 0.0f);
+    f.growing = stack.growing;
+    const commit::FlatNode& content = rt.nodes[child->index];
+    if (n.rect.y1 > content.rect.y1 + 0.5f) f.short_content_end = content.rect.y1;
+    f.settings = {.level_limit = spec->tuning[4],
+                  .level_floor = spec->tuning[5],
+                  .level_fall_rate = spec->tuning[6],
+                  .pinned_speed_factor = spec->tuning[7],
+                  .base_duration = spec->tuning[8]};
+    f.duration = spec->duration;
+    f.bounce = spec->bounce;
+  }
+  input::scroll_y::update_gap(s.gap, f);
+}
+
+// Time has passed, or the container's edges moved since the gap last looked.
+bool gap_due(const commit::FlatNode& n, const commit::ScrollState& s, float dt) {
+  return dt > 0.0f || (s.gap.baseline && (s.gap.last_top != n.rect.y0 || s.gap.last_bottom != n.rect.y1));
+}
+
+}  // namespace
+
 void StateScroll::step(runtime::Runtime& rt, float dt) {
-  refresh_scroll_states(rt.nodes, driver_.state.scroll_states);
-  any_container(rt, driver_.state.scroll_states, [dt](const el::VisualRecord& v, commit::ScrollState& s) {
-    if (v.scrolls_x()) input::scroll_x::advance(s.x, s.spring, dt);
-    input::scroll_y::advance(s, {.sticks = v.scroll_kind == el::ScrollKind::StickToEnd, .dt = dt});
-    return false;
-  });
+  commit::ScrollStates& states = driver_.state.scroll_states;
+  window_state::FlingState& fling = rt.input.touch.fling;
+  refresh_scroll_states(rt.nodes, states, &fling);
+  auto* motion = dynamic_cast<commit::apply::motion::SceneMotion*>(&driver_.motion());
+  commit::apply::motion::FollowStacks* stacks = motion ? &motion->follow_stacks() : nullptr;
+  const auto& pending = driver_.state.pending_scroll.requests;
+  for (std::uint32_t i = 0; i < rt.nodes.size(); ++i) {
+    const commit::FlatNode& n = rt.nodes[i];
+    if (!n.visual || !n.visual->scrolls()) continue;
+    const auto found = states.find(n.id);
+    if (found == states.end() || runtime::in_leaving_subtree(rt.nodes, rt.motion.get(), i)) continue;
+    commit::ScrollState& s = found->second;
+    const el::VisualRecord& v = *n.visual;
+    // A container a finger caught moves by its fling on that axis alone.
+    const bool flung_x = v.scrolls_x() && input::touch::fling_step(fling, n.id, window_state::TouchAxis::Horizontal, s,
+                                                                    s.x.max, dt) != 2;
+    if (v.scrolls_x() && !flung_x) input::scroll_x::advance(s.x, s.spring, dt);
+    if (v.scrolls_y() &&
+        input::touch::fling_step(fling, n.id, window_state::TouchAxis::Vertical, s, s.y.max, dt) != 2) {
+      continue;
+    }
+    const bool sticks = v.scroll_kind == el::ScrollKind::StickToEnd;
+    const std::optional<StackChild> child = v.scrolls_y() ? stack_child(rt, stacks, i) : std::nullopt;
+    // A request that keeps an element in place while the content grows holds the pin off.
+    const bool requested =
+        std::ranges::any_of(pending, [&](const auto& q) { return q.viewport == n.key_path; }) ||
+        std::ranges::any_of(driver_.state.pending_scroll.reveals,
+                            [&](const auto& r) { return r.container == n.key_path; });
+    const bool hold_pin = requested && child && child->stack->growing;
+    input::scroll_y::advance(s, {.sticks = sticks, .dt = dt, .hold_pin = hold_pin});
+    if (sticks && v.scrolls_y() && gap_due(n, s, dt)) step_gap(rt, i, s, child, dt);
+  }
 }
 
 void StateScroll::process_requests(runtime::Runtime& rt) { step(rt, 0.0f); }
 
 bool StateScroll::any_motion(const window_state::WindowState& rt) {
+  const window_state::FlingState& fling = rt.input.touch.fling;
+  if (fling.axis != window_state::TouchAxis::None && !fling.hold) return true;
   return any_container(rt, driver_.state.scroll_states, [](const el::VisualRecord& v, const commit::ScrollState& s) {
-    return (v.scrolls_x() && input::scroll_x::moving(s.x)) || input::scroll_y::moving(s);
+    return (v.scrolls_x() && input::scroll_x::moving(s.x)) || input::scroll_y::moving(s) || s.gap.value() > 0.0f;
   });
 }
 
@@ -135,6 +229,7 @@ void StateScroll::add_anchors(runtime::Runtime& rt, runtime::Tx& tx) {
       .drawn = drawn_current ? std::span<const el::Rect>(rt.input.painted.visual) : std::span<const el::Rect>(),
       .states = driver_.state.scroll_states,
       .pending = driver_.state.pending_scroll.requests,
+      .reveals = driver_.state.pending_scroll.reveals,
       .is_virtual_stack = [&rt](std::string_view path) { return rt.virtual_stacks.contains(path); },
       .is_exiting = [&rt](std::uint32_t i) { return runtime::in_leaving_subtree(rt.nodes, rt.motion.get(), i); }};
   std::vector<runtime::ScrollToKeyRequest> anchors = commit::scroll_anchor::anchor_requests(in);
@@ -145,16 +240,25 @@ void StateScroll::add_anchors(runtime::Runtime& rt, runtime::Tx& tx) {
 void StateScroll::sticky_layout(runtime::Runtime& rt, runtime::Tx& tx) {
   StatePort port(rt, driver_);
   add_anchors(rt, tx);
-  commit::scroll_requests::capture(port, tx.scroll_to_keys, driver_.state.pending_scroll.requests);
+  runtime::scroll_requests::PendingScroll& pending = driver_.state.pending_scroll;
+  commit::scroll_requests::capture(port, tx.scroll_to_keys, pending.requests);
+  // A request kept for a container replaces the reveal pending there.
+  std::erase_if(pending.reveals, [&](const runtime::scroll_requests::RevealRecord& r) {
+    return std::ranges::any_of(pending.requests, [&](const auto& q) { return q.viewport == r.container; });
+  });
   MinimalScroll::sticky_layout(rt, tx);
 }
 
-void StateScroll::reveal(runtime::Runtime& rt, const runtime::RevealRequest& request, bool) {
+void StateScroll::reveal(runtime::Runtime& rt, const runtime::RevealRequest& request, bool instant) {
   StatePort port(rt, driver_);
-  commit::reveal::apply_request(port, request);
+  const bool motion_off = rt.instant_frame || rt.reduced_motion || !request.animate || request.instant || instant;
+  commit::reveal::apply_request(port, request, motion_off, &driver_.state.pending_scroll.reveals);
 }
 
-void StateScroll::clear_requests(window_state::WindowState&) { driver_.state.pending_scroll.requests.clear(); }
+void StateScroll::clear_requests(window_state::WindowState&) {
+  driver_.state.pending_scroll.requests.clear();
+  driver_.state.pending_scroll.reveals.clear();
+}
 
 bool StateScroll::virtual_needs_rewindow(runtime::Runtime& rt, bool builder_only) {
   return window::any_needs_rows(rt, driver_.state.scroll_states, builder_only);
@@ -186,6 +290,30 @@ void StateScroll::frame_requests(runtime::Runtime& rt, runtime::Tx& tx, bool hov
                                    .motion_reduced = rt.reduced_motion,
                                    .paint_instant = rt.instant_frame,
                                    .hover_dispatched = hover_call_seen});
+  keep_reveals(rt, port);
+  // A container that still moves by itself (a fling, a settle spring, the settle gap)
+  // needs the next frame: the window host draws it at its next frame deadline.
+  if (any_motion(rt)) rt.add_wake_deadlines(std::array{runtime::WakeAfter{}}, rt.clock);
+}
+
+// Every pending reveal keeps its target in view where this frame's layout puts it,
+// and stays pending while its container still moves.
+void StateScroll::keep_reveals(runtime::Runtime& rt, StatePort& port) {
+  std::vector<runtime::scroll_requests::RevealRecord>& reveals = driver_.state.pending_scroll.reveals;
+  if (reveals.empty()) return;
+  commit::reveal::correct_pending(port, reveals);
+  const auto* motion = dynamic_cast<commit::apply::motion::SceneMotion*>(&driver_.motion());
+  const auto animating = [&](std::uint32_t c) {
+    if (!motion) return false;
+    for (std::uint32_t k = c + 1; k < rt.nodes.size() && rt.nodes[k].parent && *rt.nodes[k].parent >= c; ++k) {
+      const auto stack = motion->follow_stacks().find(rt.nodes[k].id);
+      if (stack != motion->follow_stacks().end() && stack->second.moving) return true;
+    }
+    return false;
+  };
+  std::erase_if(reveals, [&](const runtime::scroll_requests::RevealRecord& r) {
+    return !commit::reveal::keep_pending(port, r, animating);
+  });
 }
 
 }  // namespace kelp::runtime::commit_driver

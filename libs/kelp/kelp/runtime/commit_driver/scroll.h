@@ -11,6 +11,7 @@
 #include "kelp/commit/scroll_requests.h"
 #include "kelp/commit/view_cx.h"
 #include "kelp/runtime/services_minimal.h"
+#include "kelp/window_state/touch_state.h"
 
 namespace kelp::runtime::commit_driver {
 
@@ -19,7 +20,9 @@ class Driver;
 // Every scroll viewport of `nodes` gets a state; each state's limits come from the
 // laid-out content, its offsets are clamped into them and a pinned viewport sits at
 // its end. States of nodes that are gone are kept (the apply drops them).
-void refresh_scroll_states(std::span<const commit::FlatNode> nodes, commit::ScrollStates& scrolls);
+// The axis a finger holds or flings (`fling`) keeps its offset past the ends.
+void refresh_scroll_states(std::span<const commit::FlatNode> nodes, commit::ScrollStates& scrolls,
+                           const window_state::FlingState* fling = nullptr);
 
 class StatePort final : public commit::scroll_requests::ScrollPort {
  public:
@@ -63,8 +66,8 @@ class StateScroll final : public runtime::MinimalScroll {
   // keep-in-place requests become pending, so that the commit's apply sees them;
   // sticky keys are consumed as before.
   void sticky_layout(runtime::Runtime& rt, runtime::Tx& tx) override;
-  // The nearest containers of the target jump to bring it into view; the frame's
-  // instant mark changes nothing, as a reveal is never animated.
+  // The nearest containers of the target bring it into view; an animated request
+  // springs there unless motion is reduced or the frame or request is instant.
   void reveal(runtime::Runtime& rt, const runtime::RevealRequest& request, bool instant) override;
   void clear_requests(window_state::WindowState& rt) override;
   // Whether a live stack's built rows no longer cover its viewport at its offset.
@@ -72,6 +75,7 @@ class StateScroll final : public runtime::MinimalScroll {
 
  private:
   void add_anchors(runtime::Runtime& rt, runtime::Tx& tx);
+  void keep_reveals(runtime::Runtime& rt, StatePort& port);
   void drop_folded_requests();
   Driver& driver_;
   float follower_remainder_ = 0;  // time not yet stepped, carried to the next frame

@@ -29,12 +29,15 @@ inline constexpr float kLineFloor = 1.0f / 64.0f;
 
 // A node at the top of a row that moved while the row's extent changes the
 // other way: the per-frame follower steps take it up.
+// It is one of the stack's intervals: while `rescaling`, it shrinks with
+// the row follower's progress toward its target, then it springs back to 0.
 struct PendingPush {
-  float shown = 0;  // the row's shown extent when the push was noted
+  float shown = 0;  // the row's shown extent when the push was noted, or last rescaled
   NodeId node = 0;
   NodeId row = 0;
   float amount = 0;
   float velocity = 0;
+  bool rescaling = true;
   bool operator==(const PendingPush&) const = default;
 };
 
@@ -51,6 +54,9 @@ struct FollowStackState {
   float width = 0;
   bool growing = false;  // some row grows, or extents are held
   bool moving = false;   // some row grows, is held, or its follower is not at rest
+  // What the rows' shown extents rose by since the settle gap of the stack's scroll
+  // container last read it (which resets it).
+  float growth = 0;
   // How far each row that came back in another order was displaced this commit.
   commit::row_reorder::Offsets reorder;
   // The stack's follow settings as of the last apply; the per-frame steps read them.

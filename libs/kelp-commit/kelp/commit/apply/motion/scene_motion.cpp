@@ -1,8 +1,10 @@
 #include "kelp/commit/apply/motion/scene_motion.h"
 
 #include <algorithm>
+#include <string>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "kelp/commit/apply/motion/exits.h"
 #include "kelp/commit/apply/motion/loops.h"
@@ -19,6 +21,8 @@ void SceneMotion::follow_pass(const ApplyWindow& window, ApplyState& st, const A
   if (window.scene) window.scene->clear_invalidations();
   const runtime::Tx& tx = plan.tx;
   const float hint = tx.motion && tx.motion->spring ? 1.15f * tx.motion->spring->duration : 0.0f;
+  std::vector<std::string> reveal_viewports;
+  for (const runtime::scroll_requests::RevealRecord& r : st.pending_scroll.reveals) reveal_viewports.push_back(r.container);
   follow_stacks_on_commit(stacks_, followers_,
                           {.plan = plan,
                            .t = window.clock,
@@ -29,7 +33,8 @@ void SceneMotion::follow_pass(const ApplyWindow& window, ApplyState& st, const A
                            .pending = &st.pending_scroll,
                            .scrolls = &st.scroll_states,
                            .paint = &st.last_paint,
-                           .virtual_stacks = &window.virtual_stacks});
+                           .virtual_stacks = &window.virtual_stacks,
+                           .reveal_viewports = reveal_viewports});
   // Stacks that left the tree and rows no stack holds any more are dropped.
   std::unordered_set<NodeId> live, rows;
   for (const FlatNode& n : plan.new_nodes) live.insert(n.id);
