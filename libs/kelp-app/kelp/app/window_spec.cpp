@@ -1,5 +1,7 @@
 #include "kelp/app/window_spec.h"
 
+#include "kelp/app/app.h"
+
 #include <utility>
 
 namespace kelp::app {

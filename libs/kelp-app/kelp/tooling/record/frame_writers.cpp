@@ -111,6 +111,8 @@ std::expected<void, std::string> make_parent(const std::string& path) {
 
 unsigned png_writer_count(unsigned processors) { return processors == 0 ? 2 : std::min(processors, 4u); }
 
+FrameWriters::FrameWriters(std::uint32_t width, std::uint32_t height) : width_(width), height_(height) {}
+
 FrameWriters::~FrameWriters() {
   if (auto joined = join(); !joined) std::fprintf(stderr, "kelp: %s\n", joined.error().c_str());
 }

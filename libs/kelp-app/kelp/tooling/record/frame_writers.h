@@ -25,7 +25,7 @@ struct PngJob {
 
 class FrameWriters {
  public:
-  FrameWriters(std::uint32_t width, std::uint32_t height) : width_(width), height_(height) {}
+  FrameWriters(std::uint32_t width, std::uint32_t height);
   // Joins; an error not taken by `join` is printed as "kelp: " and its text.
   ~FrameWriters();
   FrameWriters(const FrameWriters&) = delete;
