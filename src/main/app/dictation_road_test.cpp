@@ -179,7 +179,7 @@ TEST_F(DictationRoad, HoldingTheShortcutDictatesIntoTheFocusedWindow) {
   if (!target.received()) {
     app.signal(SIGTERM);
     const auto ended = app.finish(30s);
-    FAIL() << "no text was pasted; the program said: " << ended.err << ended.out;
+    FAIL() << "no text was pasted; the program (exit status " << ended.status << ") said: " << ended.err << ended.out;
   }
   const std::vector<api::snippet_model::Snippet> snippets{snippet};
   const std::string expected = spoken::apply_transcript_rules(spoken, history::OutputSettings{}, snippets);

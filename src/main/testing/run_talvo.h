@@ -6,11 +6,14 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -18,10 +21,12 @@
 #include <vector>
 #include "talvo_build_paths.h"
 
+extern char** environ;
+
 namespace talvo::main::testing {
 
 struct ProcessResult {
-  int status = -1;  // exit status; -1 when killed
+  int status = -1;  // exit status; -1 when killed, 127 when it could not start (standard error says why)
   std::string out;
   std::string err;
 };
@@ -38,28 +43,45 @@ class TalvoProcess {
   TalvoProcess(const std::vector<std::string>& args, const std::map<std::string, std::optional<std::string>>& env = {},
                const std::optional<std::filesystem::path>& cwd = std::nullopt,
                const std::filesystem::path& binary = talvo_binary()) {
-    int out_pipe[2], err_pipe[2];
-    if (::pipe2(out_pipe, O_CLOEXEC) != 0 || ::pipe2(err_pipe, O_CLOEXEC) != 0) return;
     const std::string program = binary.string();
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::dup2(out_pipe[1], 1);
-      ::dup2(err_pipe[1], 2);
-      const int null = ::open("/dev/null", O_RDONLY);
-      ::dup2(null, 0);
-      for (const auto& [name, value] : env) {
-        if (value) ::setenv(name.c_str(), value->c_str(), 1);
-        else ::unsetenv(name.c_str());
-      }
-      if (cwd && ::chdir(cwd->c_str()) != 0) ::_exit(127);
-      std::vector<char*> argv{const_cast<char*>(program.c_str())};
-      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      ::execv(program.c_str(), argv.data());
-      ::_exit(127);
+    int out_pipe[2], err_pipe[2];
+    if (::pipe2(out_pipe, O_CLOEXEC) != 0) {
+      not_started(program, errno);
+      return;
     }
+    if (::pipe2(err_pipe, O_CLOEXEC) != 0) {
+      const int code = errno;
+      ::close(out_pipe[0]);
+      ::close(out_pipe[1]);
+      not_started(program, code);
+      return;
+    }
+    // The tests that start the program have threads of their own. A child of
+    // fork() that set its environment or allocated before its exec could wait
+    // forever on a lock another thread held at the fork, and the program would
+    // never start; posix_spawn runs nothing of this process in the child, so
+    // the environment and the arguments are made here.
+    std::vector<std::string> arguments{program};
+    arguments.insert(arguments.end(), args.begin(), args.end());
+    const std::vector<std::string> environment = environment_with(env);
+    const std::vector<char*> argv = pointers(arguments);
+    const std::vector<char*> envp = pointers(environment);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (cwd) posix_spawn_file_actions_addchdir_np(&actions, cwd->c_str());
+    const int rc = ::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
     ::close(out_pipe[1]);
     ::close(err_pipe[1]);
+    if (rc != 0) {
+      ::close(out_pipe[0]);
+      ::close(err_pipe[0]);
+      not_started(program, rc);
+      return;
+    }
     fds_[0].fd = out_pipe[0];
     fds_[1].fd = err_pipe[0];
     open_fds_ = 2;
@@ -102,6 +124,7 @@ class TalvoProcess {
       if (f.fd >= 0) ::close(f.fd);
       f.fd = -1;
     }
+    if (pid_ <= 0) return result_;
     int wstatus = 0;
     ::waitpid(pid_, &wstatus, 0);
     done_ = true;
@@ -110,6 +133,32 @@ class TalvoProcess {
   }
 
  private:
+  // This process's environment with `changes` made to it.
+  static std::vector<std::string> environment_with(const std::map<std::string, std::optional<std::string>>& changes) {
+    std::vector<std::string> out;
+    for (char** e = environ; *e != nullptr; ++e) {
+      const std::string entry(*e);
+      if (!changes.contains(entry.substr(0, entry.find('=')))) out.push_back(entry);
+    }
+    for (const auto& [name, value] : changes) {
+      if (value) out.push_back(name + "=" + *value);
+    }
+    return out;
+  }
+
+  static std::vector<char*> pointers(const std::vector<std::string>& texts) {
+    std::vector<char*> out;
+    for (const std::string& t : texts) out.push_back(const_cast<char*>(t.c_str()));
+    out.push_back(nullptr);
+    return out;
+  }
+
+  void not_started(const std::string& program, int code) {
+    pid_ = -1;
+    result_.status = 127;
+    result_.err = "could not start " + program + ": " + std::strerror(code);
+  }
+
   // One read from whichever pipe is ready; false once `deadline` passed.
   bool read_some(std::chrono::steady_clock::time_point deadline) {
     const auto left =

@@ -6,6 +6,8 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -97,12 +99,28 @@ class Xvfb {
   void stop() {
     if (pid_ <= 0) return;
     kill(pid_, SIGTERM);
+    // The server's handler only sets a flag, which its loop looks at before
+    // each sleep: a signal that lands between the look and the sleep is seen
+    // when the sleep ends, up to ten minutes later on the screen saver's timer.
+    // A connection made after the signal ends any such sleep.
+    wake_server();
     int status = 0;
     waitpid(pid_, &status, 0);
     pid_ = 0;
   }
 
  private:
+  void wake_server() const {
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string path = "/tmp/.X11-unix/X" + display_.substr(1);
+    path.copy(address.sun_path, sizeof address.sun_path - 1);
+    (void)connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    close(fd);
+  }
+
   pid_t pid_ = 0;
   std::string display_;
 };
